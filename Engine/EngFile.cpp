@@ -1,0 +1,880 @@
+// EngFile.cpp - the file object, the path layer and the whole-file helpers, on stdio and POSIX.
+//
+// Index
+//   1. Path layer
+//   2. EngFile: opening and closing
+//   3. EngFile: atomic saving
+//   4. EngFile: reading, writing, positions
+//   5. Whole files and the file system
+#include "EngFile.h"
+
+#include "EngCharset.h"
+#include "EngDebug.h"
+#include "EngMemory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// ================================================================================================
+// 1. Path layer
+// ================================================================================================
+
+namespace
+{
+bool PathExists(const std::string& path)
+{
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of folder whose name equals name without regard to ASCII case; the lowest in byte order
+// when several do, so the answer does not depend on the order of the folder on disk.
+bool FindEntryIgnoringCase(const std::string& folder, const std::string& name, std::string* found)
+{
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir)
+    return false;
+  bool any = false;
+  while (dirent* e = readdir(dir))
+  {
+    if (strcasecmp(e->d_name, name.c_str()) == 0 && (!any || strcmp(e->d_name, found->c_str()) < 0))
+    {
+      *found = e->d_name;
+      any = true;
+    }
+  }
+  closedir(dir);
+  return any;
+}
+
+bool IsAscii(const std::string& s)
+{
+  return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// One part of a path as it is on disk: as given; else (for non-ASCII text) its UTF-8 form; else the
+// entry that matches either without regard to case. A part found in none of these ways is named as
+// given when that is UTF-8 already, else in UTF-8. *found tells whether it exists.
+std::string ResolvePart(const std::string& folder, const std::string& part, bool* found)
+{
+  *found = true;
+  if (part == "." || part == ".." || PathExists(folder + part))
+    return part;
+  const bool ascii = IsAscii(part);
+  const std::string utf8 = ascii ? part : EngCharsetCp1252ToUtf8(part);
+  if (!ascii && PathExists(folder + utf8))
+    return utf8;
+  std::string match;
+  if (FindEntryIgnoringCase(folder, part, &match) || (!ascii && FindEntryIgnoringCase(folder, utf8, &match)))
+    return match;
+  *found = false;
+  return (ascii || EngCharsetIsNonAsciiUtf8(part)) ? part : utf8;
+}
+
+// Narrow paths hold Windows-1252 names, while folders from the system (the user's home) arrive in
+// UTF-8: each part is taken as it is on disk whichever form it came in.
+std::string ResolvePath(const std::string& path)
+{
+  std::string resolved;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/')
+  {
+    resolved = "/";
+    pos = 1;
+  }
+  bool found = true;
+  while (pos <= path.size())
+  {
+    size_t slash = path.find('/', pos);
+    if (slash == std::string::npos)
+      slash = path.size();
+    std::string part = path.substr(pos, slash - pos);
+    if (!part.empty())
+    {
+      if (found)
+        resolved += ResolvePart(resolved, part, &found);
+      else
+        resolved += (IsAscii(part) || EngCharsetIsNonAsciiUtf8(part)) ? part : EngCharsetCp1252ToUtf8(part);
+    }
+    if (slash < path.size())
+      resolved += '/';
+    pos = slash + 1;
+  }
+  return resolved;
+}
+}  // namespace
+
+std::string EngFileNativePath(const char* path)
+{
+  if (!path || !path[0])
+    return std::string();
+  std::string p(path);
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (PathExists(p))
+    return p;
+  return ResolvePath(p);
+}
+
+bool EngFileIsNameSafe(const char* name)
+{
+  if (!name || !name[0] || strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+    return false;
+  for (const char* p = name; *p; ++p)
+  {
+    unsigned char c = (unsigned char)*p;
+    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':')
+      return false;
+  }
+  return true;
+}
+
+// ================================================================================================
+// 2. EngFile: opening and closing
+// ================================================================================================
+
+EngFile::EngFile() = default;
+
+EngFile::EngFile(const char* path, char write, char text)
+{
+  if (write)
+    OpenForWriting(path, text);
+  else
+    OpenForReading(path, text, 1);
+}
+
+EngFile::~EngFile() { Close(); }
+
+bool EngFile::OpenStream(const char* path, const char* mode, bool reading, char text)
+{
+  std::string native = EngFileNativePath(path);
+  FILE* f = fopen(native.c_str(), mode);
+  if (!f)
+    return false;
+  // Windows refuses to open a folder as a file; so do we (reading one would fail later with EISDIR).
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode))
+  {
+    fclose(f);
+    errno = EISDIR;
+    return false;
+  }
+  stream = f;
+  open = 1;
+  forReading = reading ? 1 : 0;
+  textMode = text ? 1 : 0;
+  writeFailed = 0;
+  return true;
+}
+
+bool EngFile::OpenForReading(const char* path, char text, char report)
+{
+  if (open)
+  {
+    DebugError(ENG_FN, "File was already opened [%s]", EngStringOrNone(path));
+    Close();
+  }
+  if (!path || !path[0])
+  {
+    if (report)
+      DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  if (OpenStream(path, "rbe", true, text))
+    return true;
+  if (report)
+    DebugError(ENG_FN, "Could not open file <%s>", path);
+  return false;
+}
+
+bool EngFile::CreateForWriting(const char* path, char text)
+{
+  if (!PrepareOpen(ENG_FN, path))
+    return false;
+  if (OpenStream(path, "wbe", false, text))
+    return true;
+  DebugError(ENG_FN, "Could not create file <%s>", path);
+  return false;
+}
+
+bool EngFile::OpenForWriting(const char* path, char text)
+{
+  if (!PrepareOpen(ENG_FN, path))
+    return false;
+  if (OpenStream(path, "wbe", false, text))
+    return true;
+  DebugErrorSilent(ENG_FN, "Could not open or create file <%s>", path);
+  return false;
+}
+
+bool EngFile::OpenForAppending(const char* path, char text)
+{
+  if (!PrepareOpen(ENG_FN, path))
+    return false;
+  if (OpenStream(path, "abe", false, text))
+    return true;
+  DebugError(ENG_FN, "Could not open or create file <%s>", path);
+  return false;
+}
+
+// The checks every writing open starts with: a path, and an open file closed first.
+bool EngFile::PrepareOpen(const char* fn, const char* path)
+{
+  if (!path || !path[0])
+  {
+    DebugError(fn, "No filename specified");
+    return false;
+  }
+  if (open)
+  {
+    DebugError(fn, "File was already opened [%s]", path);
+    Close();
+  }
+  return true;
+}
+
+void EngFile::Close()
+{
+  if (!tempPath.empty())
+  {
+    DebugError(ENG_FN, "Unfinished save of <%s> thrown away", savePath.c_str());
+    DiscardSave();
+    return;
+  }
+  if (stream)
+    fclose(stream);
+  stream = nullptr;
+  open = forReading = textMode = writeFailed = 0;
+}
+
+// ================================================================================================
+// 3. EngFile: atomic saving
+// ================================================================================================
+
+bool EngFile::OpenForSaving(const char* path, char text)
+{
+  if (!PrepareOpen(ENG_FN, path))
+    return false;
+  std::string target = EngFileNativePath(path);
+  if (IsDirectory(target))
+  {
+    DebugError(ENG_FN, "Could not create file <%s>", path);
+    return false;
+  }
+  // The temporary sits in the target's folder, so the rename never crosses file systems. Its name ends
+  // in neither the target's extension nor a known one, so listings by extension never offer it.
+  static std::atomic<unsigned> counter{0};
+  struct stat old;
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  int fd = -1;
+  std::string temp;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
+  {
+    temp = target + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST)
+      break;
+  }
+  if (fd < 0)
+  {
+    DebugError(ENG_FN, "Could not create file <%s>", path);
+    return false;
+  }
+  if (hadOld)
+    fchmod(fd, old.st_mode & 07777);
+  stream = fdopen(fd, "wb");
+  if (!stream)
+  {
+    ::close(fd);
+    unlink(temp.c_str());
+    DebugError(ENG_FN, "Could not create file <%s>", path);
+    return false;
+  }
+  open = 1;
+  forReading = 0;
+  textMode = text ? 1 : 0;
+  writeFailed = 0;
+  savePath = target;
+  tempPath = temp;
+  return true;
+}
+
+void EngFile::DiscardSave()
+{
+  if (stream)
+    fclose(stream);
+  unlink(tempPath.c_str());
+  stream = nullptr;
+  open = forReading = textMode = writeFailed = 0;
+  savePath.clear();
+  tempPath.clear();
+}
+
+bool EngFile::FinishSaving()
+{
+  if (tempPath.empty() || !stream)
+  {
+    DebugError(ENG_FN, "File is not open for saving");
+    return false;
+  }
+  const std::string target = savePath;
+  bool ok = !writeFailed && fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+  if (!ok)
+  {
+    DebugError(ENG_FN, "Could not write to file <%s>: %s", target.c_str(), strerror(errno));
+    DiscardSave();
+    return false;
+  }
+  int closed = fclose(stream);
+  stream = nullptr;
+  if (closed != 0 || rename(tempPath.c_str(), target.c_str()) != 0)
+  {
+    DebugError(ENG_FN, "Could not replace file <%s>: %s", target.c_str(), strerror(errno));
+    DiscardSave();
+    return false;
+  }
+  // Make the rename itself durable.
+  std::string folder = target.substr(0, target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/'));
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0)
+  {
+    fsync(dirFd);
+    ::close(dirFd);
+  }
+  tempPath.clear();
+  savePath.clear();
+  open = forReading = textMode = writeFailed = 0;
+  return true;
+}
+
+// ================================================================================================
+// 4. EngFile: reading, writing, positions
+// ================================================================================================
+
+bool EngFile::Read(void* buffer, unsigned size, char report)
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not open");
+    return false;
+  }
+  if (!forReading)
+  {
+    DebugError(ENG_FN, "File is not open for reading");
+    return false;
+  }
+  if (!buffer)
+  {
+    DebugError(ENG_FN, "Nowhere to read to");
+    return false;
+  }
+  size_t count = fread(buffer, 1, size, stream);
+  if (count == 0)
+  {
+    if (report)
+      DebugError(ENG_FN, "Could not read from file");
+    return false;
+  }
+  if (count != size)
+  {
+    DebugError(ENG_FN, "Problem reading from file [ read %u not %u ]", unsigned(count), size);
+    return false;
+  }
+  return true;
+}
+
+bool EngFile::ReadLine(char* buffer, unsigned size)
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not open");
+    return false;
+  }
+  if (!forReading)
+  {
+    DebugError(ENG_FN, "File is not open for reading");
+    return false;
+  }
+  if (!buffer)
+  {
+    DebugError(ENG_FN, "Nowhere to read to");
+    return false;
+  }
+  if (size == 0)
+    return false;
+  return fgets(buffer, int(size), stream) != nullptr;
+}
+
+bool EngFile::Write(const void* data, unsigned size)
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not open");
+    return false;
+  }
+  if (forReading)
+  {
+    DebugError(ENG_FN, "File is not open for writing");
+    return false;
+  }
+  if (!data)
+  {
+    DebugError(ENG_FN, "Nowhere to write from");
+    return false;
+  }
+  size_t count = fwrite(data, 1, size, stream);
+  if (count == 0)
+  {
+    writeFailed = 1;
+    DebugError(ENG_FN, "Could not write to file");
+    return false;
+  }
+  if (count != size && !textMode)
+  {
+    writeFailed = 1;
+    DebugError(ENG_FN, "Only wrote %u of %u bytes to file", unsigned(count), size);
+    return false;
+  }
+  return true;
+}
+
+unsigned EngFile::FWrite(const void* data, unsigned size)
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not open");
+    return 0;
+  }
+  if (forReading)
+  {
+    DebugError(ENG_FN, "File is not open for writing");
+    return 0;
+  }
+  if (!data)
+  {
+    DebugError(ENG_FN, "Nowhere to write from");
+    return 0;
+  }
+  size_t count = fwrite(data, 1, size, stream);
+  if (count != size)
+    writeFailed = 1;
+  return unsigned(count);
+}
+
+bool EngFile::Printf(const char* format, ...)
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not open");
+    return false;
+  }
+  if (forReading)
+  {
+    DebugError(ENG_FN, "File is not open for writing");
+    return false;
+  }
+  // A buffer of our own rather than a shared static one: files are written from worker threads too.
+  char text[2058];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof(text), format ? format : "", args);
+  va_end(args);
+  size_t len = strlen(text);
+  if (len == 0)
+    return true;
+  if (!Write(text, unsigned(len)))
+  {
+    DebugError(ENG_FN, "Could not write to file");
+    return false;
+  }
+  return true;
+}
+
+unsigned EngFile::GetSize()
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not opened");
+    return 0;
+  }
+  off_t pos = ftello(stream);
+  if (fseeko(stream, 0, SEEK_END) != 0)
+  {
+    DebugError(ENG_FN, "Problem getting size");
+    return 0;
+  }
+  off_t end = ftello(stream);
+  if (pos >= 0)
+    fseeko(stream, pos, SEEK_SET);
+  if (end < 0)
+  {
+    DebugError(ENG_FN, "Problem getting size");
+    return 0;
+  }
+  return unsigned(end);
+}
+
+bool EngFile::MoveToEnd()
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not opened");
+    return false;
+  }
+  if (fseeko(stream, 0, SEEK_END) != 0)
+  {
+    DebugError(ENG_FN, "Error moving to end of file");
+    return false;
+  }
+  return true;
+}
+
+bool EngFile::Rewind()
+{
+  if (!stream)
+  {
+    DebugError(ENG_FN, "File is not opened");
+    return false;
+  }
+  if (fseeko(stream, 0, SEEK_SET) != 0)
+  {
+    DebugError(ENG_FN, "Error rewinding file");
+    return false;
+  }
+  clearerr(stream);
+  return true;
+}
+
+// ================================================================================================
+// 5. Whole files and the file system
+// ================================================================================================
+
+bool EngFileExists(const char* path, char report)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  // A local file object (not a shared static one): worker threads ask too.
+  EngFile file;
+  if (file.OpenForReading(path, 0, 0))
+    return true;
+  if (report)
+    DebugError(ENG_FN, "File not found: %s", path);
+  return false;
+}
+
+bool EngFileDirectoryExists(const char* path)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  return IsDirectory(EngFileNativePath(path));
+}
+
+unsigned EngFileGetFileSize(const char* path, char text)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return 0;
+  }
+  EngFile file;
+  if (!file.OpenForReading(path, text, 1))
+  {
+    DebugError(ENG_FN, "Could not open file <%s>", path);
+    return 0;
+  }
+  return file.GetSize();
+}
+
+// Copies source into an open saving file.
+static bool CopyStream(EngFile* from, EngFile* to)
+{
+  char chunk[65536];
+  FILE* in = from->GetStream();
+  for (;;)
+  {
+    size_t n = fread(chunk, 1, sizeof(chunk), in);
+    if (n > 0 && !to->Write(chunk, unsigned(n)))
+      return false;
+    if (n < sizeof(chunk))
+      return !ferror(in);
+  }
+}
+
+bool EngFileCopyFile(const char* source, const char* target, char failIfExists)
+{
+  if (!source || !source[0] || !target || !target[0])
+  {
+    DebugError(ENG_FN, "Invalid parameters");
+    return false;
+  }
+  if (strcmp(source, target) == 0)
+  {
+    DebugError(ENG_FN, "Files are the same <%s>", source);
+    return false;
+  }
+  if (failIfExists && EngFileExists(target, 0))
+  {
+    DebugError(ENG_FN, "File <%s> exists", target);
+    return false;
+  }
+  if (!EngFileExists(source, 0))
+  {
+    DebugError(ENG_FN, "File <%s> does not exist", source);
+    return false;
+  }
+  // Copied into a temporary and renamed over the target: a failed copy leaves an existing target whole.
+  EngFile in, out;
+  bool ok = in.OpenForReading(source, 0, 1) && out.OpenForSaving(target, 0) && CopyStream(&in, &out) &&
+            out.FinishSaving();
+  if (!ok)
+  {
+    out.Close();
+    DebugError(ENG_FN, "CopyFile failed (%s -> %s)", source, target);
+    return false;
+  }
+  if (!EngFileExists(target, 0))
+  {
+    DebugError(ENG_FN, "File was not copied: <%s> to <%s>", source, target);
+    return false;
+  }
+  return true;
+}
+
+bool EngFileMoveFile(const char* source, const char* target)
+{
+  if (!source || !source[0] || !target || !target[0])
+  {
+    DebugError(ENG_FN, "Invalid parameters");
+    return false;
+  }
+  if (EngFileExists(target, 0))
+  {
+    DebugError(ENG_FN, "File <%s> exists", target);
+    return false;
+  }
+  if (!EngFileExists(source, 0))
+  {
+    DebugError(ENG_FN, "File <%s> does not exist", source);
+    return false;
+  }
+  std::string from = EngFileNativePath(source), to = EngFileNativePath(target);
+  if (rename(from.c_str(), to.c_str()) != 0 && errno == EXDEV && EngFileCopyFile(source, target, 1))
+    unlink(from.c_str());
+  if (!EngFileExists(target, 0))
+  {
+    DebugError(ENG_FN, "File was not moved: <%s> to <%s>", source, target);
+    return false;
+  }
+  if (EngFileExists(source, 0))
+  {
+    DebugError(ENG_FN, "Existing file still exists: <%s> to <%s>", source, target);
+    return false;
+  }
+  return true;
+}
+
+bool EngFileDelete(const char* path, char report)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  if (unlink(EngFileNativePath(path).c_str()) != 0)
+  {
+    if (report)
+      DebugError(ENG_FN, "Deletion failed.");
+    return false;
+  }
+  return true;
+}
+
+bool EngFileDeleteIfExists(const char* path, char report)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  if (!EngFileExists(path, 0))
+    return true;
+  return EngFileDelete(path, report);
+}
+
+bool EngFileCreateDirectory(const char* path, char report)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  std::string native = EngFileNativePath(path);
+  if (mkdir(native.c_str(), 0777) != 0)
+  {
+    if (report)
+      DebugError(ENG_FN, "Failed to create directory <%s>", path);
+    return false;
+  }
+  if (!IsDirectory(native))
+  {
+    if (report)
+      DebugError(ENG_FN, "Directory was not created <%s>", path);
+    return false;
+  }
+  return true;
+}
+
+bool EngFileDeleteDirectory(const char* path)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No name specified");
+    return false;
+  }
+  if (rmdir(EngFileNativePath(path).c_str()) != 0)
+  {
+    DebugError(ENG_FN, "Deletion failed.");
+    return false;
+  }
+  return true;
+}
+
+bool EngFileOpenReadAndClose(const char* path, char text, void* buffer, unsigned size)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  EngFile file;
+  if (!file.OpenForReading(path, text, 1))
+  {
+    DebugError(ENG_FN, "Could not open file <%s>", path);
+    return false;
+  }
+  if (file.GetSize() != size)
+  {
+    DebugError(ENG_FN, "Invalid file size in <%s>", path);
+    return false;
+  }
+  if (!file.Read(buffer, size, 1))
+  {
+    DebugError(ENG_FN, "Could not read from file <%s>", path);
+    return false;
+  }
+  return true;
+}
+
+static bool SaveWholeFile(const char* fn, const char* path, char text, const void* data, unsigned size)
+{
+  if (!path || !path[0])
+  {
+    DebugError(fn, "No filename specified");
+    return false;
+  }
+  EngFile file;
+  if (!file.OpenForSaving(path, text))
+  {
+    DebugError(fn, "Could not open file <%s>", path);
+    return false;
+  }
+  if ((size > 0 && !file.Write(data, size)) || !file.FinishSaving())
+  {
+    file.Close();
+    DebugError(fn, "Could not write to file <%s>", path);
+    return false;
+  }
+  return true;
+}
+
+bool EngFileOpenWriteAndClose(const char* path, char text, const void* data, unsigned size)
+{
+  return SaveWholeFile(ENG_FN, path, text, data, size);
+}
+
+bool EngFileSaveAtomically(const char* path, const void* data, unsigned size)
+{
+  return SaveWholeFile(ENG_FN, path, 0, data, size);
+}
+
+void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extra, unsigned* sizeOut)
+{
+  if (sizeOut)
+    *sizeOut = 0;
+  if (!path || !path[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return nullptr;
+  }
+  if (!EngFileExists(path, 0))
+  {
+    DebugError(ENG_FN, "File does not exist.");
+    return nullptr;
+  }
+  EngFile file(path, 0, text);
+  if (!file.IsOpen())
+  {
+    DebugError(ENG_FN, "Could not open file.");
+    return nullptr;
+  }
+  unsigned size = file.GetSize();
+  if (size == 0)
+  {
+    DebugError(ENG_FN, "File is empty.");
+    return nullptr;
+  }
+  char* block = (char*)EngMalloc(extra + size + 1, "EngFileReadFileContentsToMemory", 1);
+  if (!block)
+    return nullptr;
+  if (!file.Read(block, size, 1))
+  {
+    EngFree(block, 0, ENG_FN);
+    DebugError(ENG_FN, "Could not read file");
+    return nullptr;
+  }
+  if (sizeOut)
+    *sizeOut = extra + size;
+  return block;
+}
+
+void EngFileOutputLastError(const char* name, const char* text, char givenCode, unsigned code, char silent)
+{
+  if (!givenCode)
+    code = unsigned(errno);
+  char shortName[256];
+  DebugMakeNameFromDecoratedName(name ? name : "", shortName, sizeof(shortName));
+  char buf[512];
+  const char* systemText = strerror_r(int(code), buf, sizeof(buf));
+  const char* what = text ? text : "";
+  if (silent)
+  {
+    if (systemText && systemText[0])
+      DebugErrorSilent(shortName, "%s: Error 0x%x: %s", what, code, systemText);
+    else
+      DebugErrorSilent(shortName, "%s: Unknown error 0x%x", what, code);
+    return;
+  }
+  if (systemText && systemText[0])
+    DebugError(shortName, "%s: Error 0x%x: %s", what, code, systemText);
+  else
+    DebugError(shortName, "%s: Unknown error 0x%x", what, code);
+}

@@ -1,0 +1,113 @@
+// EngFile.h - the engine's file object and whole-file helpers; the one file layer of the game.
+//
+// Paths: every path given here is in the engine's narrow text with "\" or "/" between folders (the game
+// builds "Data\Main\..." as Windows did). The layer turns "\" into "/", converts the name to UTF-8, and
+// when the path does not exist as named looks each part up without regard to case, as the game's
+// Windows file names expect. EngFileNativePath gives that path for code that must call the system.
+//
+// Saving: files the player keeps are written by EngFileSaveAtomically (or EngFile::OpenForSaving +
+// EngFile::FinishSaving): the bytes go to a temporary file in the same folder, are flushed to the disk
+// and the temporary is renamed over the old file, so a crash or a full disk never leaves a half-written
+// file. EngFileOpenWriteAndClose and EngFileCopyFile save this way too.
+//
+// Failures are logged under the operation's name and returned as false, 0 or null.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class EngFile
+{
+public:
+  EngFile();
+  // Opens at once: with write through OpenForWriting, else through OpenForReading with report.
+  EngFile(const char* path, char write, char text);
+  ~EngFile();
+  EngFile(const EngFile&) = delete;
+  EngFile& operator=(const EngFile&) = delete;
+
+  // An open file is closed first (logged). text: text mode (no newline translation on this platform).
+  bool OpenForReading(const char* path, char text, char report);
+  bool OpenForReading(const char* path, char text) { return OpenForReading(path, text, 0); }
+  // Creates or empties the file ("Could not create file <%s>" on failure).
+  bool CreateForWriting(const char* path, char text);
+  // As CreateForWriting, but a failure leaves no log line.
+  bool OpenForWriting(const char* path, char text);
+  bool OpenForAppending(const char* path, char text);
+  // Writes go to a temporary file beside path; FinishSaving puts it in place. Closing without
+  // FinishSaving (or after a failed write) throws the temporary away and leaves the old file as it was.
+  bool OpenForSaving(const char* path, char text);
+  // Flushes to the disk and renames the temporary over the target; closes the file. True only when the
+  // complete file is in place.
+  bool FinishSaving();
+  // Harmless on a closed file.
+  void Close();
+
+  bool IsOpen() const { return open != 0; }
+  // Exactly size bytes; a count of 0 is reported only with report.
+  bool Read(void* buffer, unsigned size, char report);
+  // One line as fgets reads it: at most size - 1 characters, the newline kept, terminated.
+  bool ReadLine(char* buffer, unsigned size);
+  bool Write(const void* data, unsigned size);
+  // Writes and returns the count the stream accepted, unchecked.
+  unsigned FWrite(const void* data, unsigned size);
+  // Formatted text, cut to 2057 characters. An empty result writes nothing and succeeds.
+  bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The length in bytes; the position is kept.
+  unsigned GetSize();
+  bool MoveToEnd();
+  bool Rewind();
+  // The stream, for readers that need the C library directly (null when closed).
+  FILE* GetStream() const { return stream; }
+
+private:
+  bool PrepareOpen(const char* fn, const char* path);
+  bool OpenStream(const char* path, const char* mode, bool forReading, char text);
+  void DiscardSave();
+
+  char open = 0;
+  char forReading = 0;
+  char textMode = 0;
+  FILE* stream = nullptr;
+  char writeFailed = 0;     // a write of a saving file failed: FinishSaving refuses
+  std::string savePath;     // the target of OpenForSaving (native), empty otherwise
+  std::string tempPath;     // its temporary file
+};
+
+// ---- Paths -----------------------------------------------------------------------------------------
+// The path as the file system names it (see the top of this file). Never fails: a part that cannot be
+// found is kept as named.
+std::string EngFileNativePath(const char* path);
+// True for a single file or folder name that cannot leave its folder: not empty, not "." or "..", and
+// without "/", "\", ":" or control characters. Names built from player input must pass it.
+bool EngFileIsNameSafe(const char* name);
+
+// ---- Whole files and the file system ---------------------------------------------------------------
+// True when path names a file that can be opened for reading; false for a folder.
+bool EngFileExists(const char* path, char report);
+bool EngFileDirectoryExists(const char* path);
+// 0 on failure.
+unsigned EngFileGetFileSize(const char* path, char text);
+// An existing target is replaced only once the copy is complete.
+bool EngFileCopyFile(const char* source, const char* target, char failIfExists);
+// The target must not exist; true when the target exists and the source no longer does.
+bool EngFileMoveFile(const char* source, const char* target);
+bool EngFileDelete(const char* path, char report);
+// True when the file is gone (also when it never existed).
+bool EngFileDeleteIfExists(const char* path, char report);
+// Fails for an existing folder (logged only with report).
+bool EngFileCreateDirectory(const char* path, char report);
+// Removes an empty folder.
+bool EngFileDeleteDirectory(const char* path);
+// Reads a whole file that must be exactly size bytes long.
+bool EngFileOpenReadAndClose(const char* path, char text, void* buffer, unsigned size);
+// Saves data as the whole file (atomically, as EngFileSaveAtomically).
+bool EngFileOpenWriteAndClose(const char* path, char text, const void* data, unsigned size);
+// The project's one atomic save: data becomes the whole file at path or, on any failure, the old file
+// stays untouched. The temporary file is flushed to the disk before the rename.
+bool EngFileSaveAtomically(const char* path, const void* data, unsigned size);
+// The whole file in a new block of extra + size + 1 bytes, zero after the data (text arrives
+// terminated); *sizeOut = extra + size. Free with EngFree. Null on failure.
+void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extra, unsigned* sizeOut);
+// Logs the system's text for an error code (the thread's errno unless givenCode) under name.
+void EngFileOutputLastError(const char* name, const char* text, char givenCode, unsigned code, char silent);

@@ -1,0 +1,65 @@
+// EngMain.h - process start and end, the engine clock and the timing values the whole game reads.
+#pragma once
+
+#include "EngTypes.h"
+
+class EngProgram;
+struct _EngCreateWindowParms;
+
+// ---- Engine timing (main thread writes, everyone reads) -----------------------------------------
+extern double EngMainTime;            // seconds since the clock was started; 0 until the first update
+extern float EngMainFrameTime;        // seconds of the last frame; 1/60 at start
+extern float EngMainFramesPerSecond;  // 60 at start
+
+void EngMainStartClock();
+// Seconds since EngMainStartClock (monotonic clock).
+double EngMainGetTime();
+// Reads EngMainGetTime into EngMainTime and returns it.
+double EngMainUpdateTime();
+
+// The clock and the sleeps of the engine can be replaced, so tests run waits of seconds in microseconds.
+struct EngClockSource
+{
+  double (*now)();                  // seconds, monotonic
+  void (*sleepMs)(unsigned ms);     // waits (a fake advances its clock)
+};
+// Null restores the real clock.
+void EngMainSetClockSource(const EngClockSource* source);
+void EngMainSleepMs(unsigned ms);
+
+// ---- Start and end ------------------------------------------------------------------------------
+// The process entry (WinMain): the whole command line as one text. Returns the exit code.
+int EngWinMain(const char* commandLine);
+// 1 go on; 0 the game stopped quietly; any other value is the exit code the game asked for.
+char EngMainCreateMainProgram(void* instance, const char* commandLine);
+char EngMainCreateMainWindow();
+bool EngMainCreateMainGraphicsDevice();
+void EngMainDestroyMainProgram();
+void EngMainCheckInternals();
+void EngMainRecordMainThread();
+bool EngMainIsThisTheMainThread();
+// On the main thread ends the process with code; on another thread ends only that thread.
+[[noreturn]] void EngMainCallExit(int code);
+void EngMainForceExitNow(const char* caption, const char* text);
+int EngMainShowFatalErrorBox();
+bool EngMiscExitProgramNow(bool returnAfterwards);
+void EngMiscCloseProgram();
+
+EngProgram* EngMainGetProgram();
+_EngDeviceType EngMainGetDeviceType();
+const char* EngMainGetCommandLine();
+bool EngMainIsPublishTest();
+void EngMainSetPublishTest(bool on);
+// Whether the test mode's screenshot was written (the exit code is 100 only then).
+bool EngMainPublishTestSucceeded();
+// Where the test mode saves its screenshot: "Projects/Publish_ScreenShot.png" in the user-data folder
+// the game named (EngMainSetUserDataFolder), else in the current folder.
+void EngMainSetUserDataFolder(const char* folder);
+const char* EngMainGetUserDataFolder();
+
+// ---- Provided by the game ------------------------------------------------------------------------
+bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
+void MainDestroyMainProgram();
+const char* MainGetWindowClassName();
+const char* MainGetTitle();
+_EngCreateWindowParms* MainGetCreateWindowParms();

@@ -1,0 +1,24 @@
+// EngPlatform.h - the few platform services the engine's front ends call directly (EngPlatform_PC.cpp
+// implements them on SDL and POSIX). No platform types appear here: windows and contexts are void*.
+#pragma once
+
+// ---- Video ----------------------------------------------------------------------------------------
+// Starts the video and event side of the platform once; false when no display can be opened.
+bool EngPlatformInitVideo();
+// An OpenGL 3.3 core context for the window (an SDL_Window*), made current. Null on failure.
+void* EngPlatformGLCreateContext(void* window);
+void EngPlatformGLDestroyContext(void* context);
+void EngPlatformGLSwap(void* window);
+// 0 off, 1 on, -1 adaptive; false when refused.
+bool EngPlatformGLSetSwapInterval(int interval);
+void EngPlatformGLDrawableSize(void* window, int* width, int* height);
+
+// ---- Events ---------------------------------------------------------------------------------------
+// Drops pending key, character, button and wheel events; stops at a quit event (removed too).
+void EngPlatformClearPendingInput();
+// Removes pending events without handling them until none is left or the seconds have passed.
+void EngPlatformDrainEvents(double seconds);
+
+// ---- Files ----------------------------------------------------------------------------------------
+// Makes a folder and its missing parents; true when it exists afterwards.
+bool EngPlatformMakeFolders(const char* path);

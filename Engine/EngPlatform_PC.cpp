@@ -1,0 +1,104 @@
+// EngPlatform_PC.cpp - SDL and POSIX services behind EngPlatform.h.
+#include "EngPlatform.h"
+
+#include "EngDebug.h"
+#include "EngMain.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+bool EngPlatformInitVideo()
+{
+  if (SDL_WasInit(SDL_INIT_VIDEO))
+    return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+  {
+    DebugError(ENG_FN, "SDL video: %s", SDL_GetError());
+    return false;
+  }
+  // Loaded once for the whole process: re-creating the window must not unload and reload the driver.
+  if (SDL_GL_LoadLibrary(nullptr) != 0)
+    DebugError(ENG_FN, "SDL_GL_LoadLibrary: %s", SDL_GetError());
+  return true;
+}
+
+void* EngPlatformGLCreateContext(void* window)
+{
+  SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+  if (!context)
+  {
+    DebugError(ENG_FN, "SDL_GL_CreateContext: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context);
+  return context;
+}
+
+void EngPlatformGLDestroyContext(void* context)
+{
+  if (context)
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+void EngPlatformGLSwap(void* window) { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window)); }
+
+bool EngPlatformGLSetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
+void EngPlatformGLDrawableSize(void* window, int* width, int* height)
+{
+  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), width, height);
+}
+
+void EngPlatformClearPendingInput()
+{
+  if (!SDL_WasInit(SDL_INIT_EVENTS))
+    return;
+  SDL_PumpEvents();
+  SDL_Event e;
+  // Input is dropped; a quit ends the clearing; everything else is kept for the window to handle.
+  if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+  {
+    SDL_FlushEvent(SDL_QUIT);
+    return;
+  }
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+  SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+}
+
+void EngPlatformDrainEvents(double seconds)
+{
+  if (!SDL_WasInit(SDL_INIT_EVENTS))
+    return;
+  double end = EngMainGetTime() + seconds;
+  SDL_Event e;
+  do
+  {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
+      return;
+  } while (EngMainGetTime() < end);
+}
+
+bool EngPlatformMakeFolders(const char* path)
+{
+  if (!path || !path[0])
+    return false;
+  std::string p(path);
+  for (size_t i = 1; i <= p.size(); ++i)
+  {
+    if (i < p.size() && p[i] != '/')
+      continue;
+    std::string part = p.substr(0, i);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+    {
+      DebugError(ENG_FN, "Could not create folder <%s>: %s", part.c_str(), strerror(errno));
+      return false;
+    }
+  }
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}

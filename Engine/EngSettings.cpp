@@ -1,0 +1,183 @@
+// EngSettings.cpp - the settings file: read once, then answered from memory under a lock.
+#include "EngSettings.h"
+
+#include "EngDebug.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <strings.h>
+
+namespace
+{
+std::mutex g_lock;
+std::map<std::string, std::string> g_values;
+std::string g_path;
+bool g_loaded = false;
+
+std::string Trim(const std::string& s)
+{
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos)
+    return std::string();
+  size_t e = s.find_last_not_of(" \t\r\n");
+  return s.substr(b, e - b + 1);
+}
+
+std::string ResolvePath(const char* path)
+{
+  if (path && path[0])
+    return path;
+  const char* env = getenv(ENG_SETTINGS_ENV);
+  if (env && env[0])
+    return env;
+  return ENG_SETTINGS_FILE_NAME;
+}
+
+// Caller holds g_lock.
+bool LoadLocked(const char* path)
+{
+  g_values.clear();
+  g_path = ResolvePath(path);
+  g_loaded = true;
+  std::ifstream file(g_path, std::ios::binary);
+  if (!file)
+    return false;
+  std::string line;
+  int number = 0;
+  while (std::getline(file, line))
+  {
+    ++number;
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#' || t[0] == ';')
+      continue;
+    size_t eq = t.find('=');
+    std::string key = eq == std::string::npos ? std::string() : Trim(t.substr(0, eq));
+    if (key.empty())
+    {
+      DebugError(ENG_FN, "Bad line %d in <%s>", number, g_path.c_str());
+      continue;
+    }
+    g_values[key] = Trim(t.substr(eq + 1));
+  }
+  return true;
+}
+
+// The value of key, loading the file on first use. False when absent.
+bool Lookup(const char* key, std::string* out)
+{
+  if (!key || !key[0])
+    return false;
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (!g_loaded)
+    LoadLocked(nullptr);
+  auto it = g_values.find(key);
+  if (it == g_values.end())
+    return false;
+  *out = it->second;
+  return true;
+}
+}  // namespace
+
+bool EngSettingsLoad(const char* path)
+{
+  std::lock_guard<std::mutex> lock(g_lock);
+  return LoadLocked(path);
+}
+
+std::string EngSettingsGetPath()
+{
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_path;
+}
+
+bool EngSettingsHasKey(const char* key)
+{
+  std::string v;
+  return Lookup(key, &v);
+}
+
+std::string EngSettingsGetString(const char* key, const char* def)
+{
+  std::string v;
+  if (Lookup(key, &v))
+    return v;
+  return def ? def : "";
+}
+
+int EngSettingsGetInt(const char* key, int def)
+{
+  std::string v;
+  if (!Lookup(key, &v))
+    return def;
+  errno = 0;
+  char* end = nullptr;
+  long n = strtol(v.c_str(), &end, 10);
+  if (v.empty() || *end || errno == ERANGE || n < INT32_MIN || n > INT32_MAX)
+  {
+    DebugError(ENG_FN, "Bad value for <%s>", key);
+    return def;
+  }
+  return int(n);
+}
+
+double EngSettingsGetDouble(const char* key, double def)
+{
+  std::string v;
+  if (!Lookup(key, &v))
+    return def;
+  errno = 0;
+  char* end = nullptr;
+  double d = strtod(v.c_str(), &end);
+  if (v.empty() || *end || errno == ERANGE || !std::isfinite(d))
+  {
+    DebugError(ENG_FN, "Bad value for <%s>", key);
+    return def;
+  }
+  return d;
+}
+
+bool EngSettingsGetBool(const char* key, bool def)
+{
+  std::string v;
+  if (!Lookup(key, &v))
+    return def;
+  static const char* const kTrue[] = {"1", "true", "yes", "on"};
+  static const char* const kFalse[] = {"0", "false", "no", "off"};
+  for (const char* t : kTrue)
+    if (strcasecmp(v.c_str(), t) == 0)
+      return true;
+  for (const char* f : kFalse)
+    if (strcasecmp(v.c_str(), f) == 0)
+      return false;
+  DebugError(ENG_FN, "Bad value for <%s>", key);
+  return def;
+}
+
+std::string EngSettingsGetWebServiceAddress()
+{
+  std::string a = EngSettingsGetString(ENG_SETTING_WEB_SERVICE, ENG_SETTING_WEB_SERVICE_DEFAULT);
+  while (!a.empty() && a.back() == '/')
+    a.pop_back();
+  return a;
+}
+
+void EngSettingsSet(const char* key, const char* value)
+{
+  if (!key || !key[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_lock);
+  if (!g_loaded)
+    LoadLocked(nullptr);
+  if (value)
+    g_values[key] = value;
+  else
+    g_values.erase(key);
+}

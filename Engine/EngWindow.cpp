@@ -1,0 +1,490 @@
+// EngWindow.cpp - the main window's platform-independent half: screen metrics, device creation and
+// destruction, resolution changes, full-screen switches, activation.
+//
+//   1. Screen metrics
+//   2. Construction and creation
+//   3. Device creation and destruction
+//   4. Mode changes
+//   5. Activation and size changes
+#include "EngWindow.h"
+
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngMain.h"
+#include "EngMiscSystem.h"
+#include "EngProgram.h"
+#include "EngResModes.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+// ================================================================================================
+// 1. Screen metrics
+// ================================================================================================
+char EngScreenWindowed = 1;
+int EngScreenWidth = 640, EngScreenHeight = 480;
+int EngScreenBits = 32, EngScreenRefresh = 60;
+float EngScreenRatioX = 1, EngScreenRatioY = 1;
+float EngScreenInvRatioX = 1, EngScreenInvRatioY = 1;
+float EngInterfaceScaleX = 1, EngInterfaceScaleY = 1;
+float EngScreenWidthFactor = 1;
+int EngMainAntiAliasingType = 0, EngMainAntiAliasingQuality = 0;
+unsigned char EngKeyStates[256];
+
+namespace
+{
+int g_orientation = ENG_ORIENTATION_LANDSCAPE;
+EngWindow* g_mainWindow = nullptr;
+}  // namespace
+
+int EngMainGetOrientation() { return g_orientation; }
+void EngMainSetOrientation(int orientation) { g_orientation = orientation; }
+bool EngMainIsPortrait() { return g_orientation < ENG_ORIENTATION_LANDSCAPE; }
+EngWindow* EngMainGetMainWindow() { return g_mainWindow; }
+const char* EngUtilsGetPlatformName() { return "Linux"; }
+bool EngUtilsIsDesktop() { return true; }
+bool EngUtilsIsMobileDevice() { return false; }
+
+void EngMainComputeScreenMetrics(int width, int height)
+{
+  EngScreenWidth = std::max(1, width);
+  EngScreenHeight = std::max(1, height);
+  float w = float(EngScreenWidth), h = float(EngScreenHeight);
+  EngScreenRatioX = w / 640.0f;
+  EngScreenRatioY = h / 480.0f;
+  EngScreenInvRatioX = 640.0f / w;
+  EngScreenInvRatioY = 480.0f / h;
+  EngInterfaceScaleX = std::min(1.0f, h / w * (4.0f / 3.0f));
+  EngInterfaceScaleY = std::min(1.0f, w / h);
+  if (EngUtilsIsMobileDevice())
+  {
+    EngInterfaceScaleY *= 4.0f / 3.0f;
+    if (EngInterfaceScaleY >= 0.75f)
+      EngInterfaceScaleY = 1.0f;
+  }
+  EngScreenWidthFactor = EngInterfaceScaleX;
+  g_orientation = EngScreenWidth < EngScreenHeight ? ENG_ORIENTATION_PORTRAIT : ENG_ORIENTATION_LANDSCAPE;
+}
+
+bool EngMainChangeScreenPosTo640x480(float x, float y, float* outX, float* outY)
+{
+  if (EngScreenWidth <= 0 || EngScreenHeight <= 0 || !outX || !outY)
+    return false;
+  *outX = x * 640.0f / float(EngScreenWidth);
+  *outY = y * 480.0f / float(EngScreenHeight);
+  return true;
+}
+
+// ================================================================================================
+// 2. Construction and creation
+// ================================================================================================
+EngWindow::EngWindow(EngProgram* owner, const char* title) : owner(owner)
+{
+  snprintf(this->title, sizeof(this->title), "%s", title ? title : "");
+  memset(EngKeyStates, 0, sizeof(EngKeyStates));
+}
+
+EngWindow::~EngWindow() { Destroy(); }
+
+char EngWindow::Create(_EngCreateWindowParms* p)
+{
+  if (!owner || !p)
+    return 0;
+  char r = owner->PreCreateWindowCB(this, p);
+  if (r < 1)
+  {
+    if (r == 0)
+      DebugError(ENG_FN, "PreCreateWindowCB() failed");
+    return r;
+  }
+  parms = *p;
+  if (!Create_PC())
+    return 0;
+  windowCreated = 1;
+  EngMainAntiAliasingType = parms.antiAliasingType;
+  EngMainAntiAliasingQuality = parms.antiAliasingQuality;
+  g_mainWindow = this;
+  return 1;
+}
+
+void EngWindow::SetMode(char windowed, int width, int height, int bits, int refresh)
+{
+  if (windowed <= 1)
+    EngScreenWindowed = windowed;
+  if (bits > 0)
+    EngScreenBits = bits;
+  if (refresh > 0)
+    EngScreenRefresh = refresh;
+  EngMainComputeScreenMetrics(width > 0 ? width : EngScreenWidth, height > 0 ? height : EngScreenHeight);
+  if (device)
+    device->UpdateScreenSize();
+}
+
+void EngWindow::Destroy()
+{
+  if (device)
+    DestroyGraphicsDevice();
+  DestroyPlatformWindow();
+  if (g_mainWindow == this)
+    g_mainWindow = nullptr;
+}
+
+// ================================================================================================
+// 3. Device creation and destruction
+// ================================================================================================
+bool EngWindow::CreateGraphicsDevice()
+{
+  if (!owner)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  if (!changingMode && owner->PreDeviceInitCB() == 0)
+  {
+    DebugError(ENG_FN, "PreDeviceInitCB() failed");
+    return false;
+  }
+  if (!device)
+    device = new EngDevice(this);
+  if (!DoCreateGraphicsDevice(1))
+  {
+    DebugError(ENG_FN, "DoCreateGraphicsDevice() failed");
+    return false;
+  }
+  if (!changingMode)
+  {
+    char r = owner->PostDeviceInitCB();
+    if (r <= 0)
+    {
+      if (r == 0)
+        DebugError(ENG_FN, "PostDeviceInitCB() failed");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EngWindow::DoCreateGraphicsDevice(char newDevice)
+{
+  if (!device)
+  {
+    DebugError(ENG_FN, "No device");
+    return false;
+  }
+  if (newDevice)
+  {
+    if (device->IsCreated())
+    {
+      DebugError(ENG_FN, "Device already created");
+      return true;
+    }
+    if (!device->Create(EngScreenWindowed, EngScreenWidth, EngScreenHeight, EngScreenBits, EngScreenRefresh))
+      return false;
+  }
+  char r = owner->PreCreateGraphicsObjectsCB();
+  if (r <= 0)
+  {
+    if (r == 0)
+      DebugError(ENG_FN, "PreCreateGraphicsObjectsCB() failed");
+    return false;
+  }
+  if (!owner->CreateGraphicsObjectsCB())
+  {
+    DebugError(ENG_FN, "CreateGraphicsObjectsCB() failed");
+    return false;
+  }
+  r = owner->PostCreateGraphicsObjectsCB();
+  if (r <= 0)
+  {
+    if (r == 0)
+      DebugError(ENG_FN, "PostCreateGraphicsObjectsCB() failed");
+    return false;
+  }
+  owner->CallDisplayChanged();
+  return true;
+}
+
+void EngWindow::DoDestroyGraphicsDevice(char releaseDevice)
+{
+  if (owner)
+  {
+    owner->PreDestroyGraphicsObjectsCB();
+    owner->DestroyGraphicsObjectsCB();
+  }
+  if (releaseDevice && device)
+    device->Destroy();
+  if (owner)
+    owner->PostDestroyGraphicsObjectsCB();
+}
+
+void EngWindow::DestroyGraphicsDevice()
+{
+  if (!device)
+    return;
+  if (!changingMode && owner)
+    owner->PreDestroyDeviceCB();
+  DoDestroyGraphicsDevice(1);
+  delete device;
+  device = nullptr;
+  if (!changingMode && owner)
+    owner->PostDestroyDeviceCB();
+  mouseOutside = 1;
+}
+
+// ================================================================================================
+// 4. Mode changes
+// ================================================================================================
+bool EngWindow::ChangeDeviceResolutionOnNextTick(const _EngWindowResChangeSettings* settings, void (*done)(void*),
+                                                 void* data)
+{
+  if (!settings || !settings->valid)
+  {
+    DebugError(ENG_FN, "Invalid parameter");
+    return false;
+  }
+  resChange = *settings;
+  resChangeRequested = 1;
+  resChangeDone = done;
+  resChangeData = data;
+  return true;
+}
+
+void EngWindow::CallResChangeDone()
+{
+  if (!resChangeDone)
+    return;
+  void (*done)(void*) = resChangeDone;
+  resChangeDone = nullptr;
+  done(resChangeData);
+}
+
+// Takes the desktop's mode for a window or the closest full-screen mode the display offers.
+bool EngWindow::ApplyModeList(_EngCreateWindowParms* p, bool windowed)
+{
+  EngResModes modes;
+  if (!modes.IsSetup())
+  {
+    DebugError(ENG_FN, "No modes.");
+    return false;
+  }
+  int fourth = 0;
+  if (windowed)
+  {
+    int w = p->width, h = p->height, bits = p->bitsPerPixel;
+    modes.GetWindowedModeDetails(&w, &h, &bits, &fourth);
+    p->bitsPerPixel = bits;
+  }
+  else
+    modes.GetClosestFullScreenModeToMode(&p->width, &p->height, &p->bitsPerPixel, &fourth);
+  return true;
+}
+
+bool EngWindow::DoChangeResolution()
+{
+  if (!device || !device->IsCreated())
+  {
+    DebugError(ENG_FN, "Device not created");
+    resChangeRequested = 0;
+    return false;
+  }
+  if (!resChangeRequested)
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    return false;
+  }
+  changingMode = 1;
+  Destroy();
+  owner->ClearQuitFlag();
+  _EngCreateWindowParms p = parms;
+  p.windowed = resChange.windowed;
+  p.width = resChange.width;
+  p.height = resChange.height;
+  p.bitsPerPixel = resChange.bitsPerPixel;
+  p.x = resChange.x;
+  p.y = resChange.y;
+  p.refreshRate = resChange.refreshRate;
+  p.reserved = resChange.reserved;
+  p.antiAliasingType = resChange.antiAliasingType;
+  p.antiAliasingQuality = resChange.antiAliasingQuality;
+  resChangeRequested = 0;
+  bool ok = ApplyModeList(&p, p.windowed != 0);
+  if (ok && Create(&p) <= 0)
+  {
+    DebugError(ENG_FN, "Could not re-create window");
+    ok = false;
+  }
+  if (ok && !CreateGraphicsDevice())
+  {
+    DebugError(ENG_FN, "Could not re-create graphics device and/or objects");
+    ok = false;
+  }
+  changingMode = 0;
+  if (ok)
+    SetMode(2, -1, -1, -1, -1);
+  return ok;
+}
+
+void EngWindow::SetModeSwitchSizes(int ww, int wh, int wbits, int wrefresh, int wx, int wy, int fw, int fh,
+                                   int fbits, int frefresh)
+{
+  int v[10] = {ww, wh, wbits, wrefresh, wx, wy, fw, fh, fbits, frefresh};
+  memcpy(switchSizes, v, sizeof(v));
+}
+
+bool EngWindow::ToggleFullscreenMode(char forceWindowed)
+{
+  if (!device || !device->IsCreated())
+  {
+    DebugError(ENG_FN, "Device not created");
+    return false;
+  }
+  int oldOrientation = EngMainGetOrientation();
+  bool toWindowed = forceWindowed || !EngScreenWindowed;
+  changingMode = 1;
+  Destroy();
+  owner->ClearQuitFlag();
+
+  _EngCreateWindowParms p = parms;
+  p.windowed = toWindowed ? 1 : 0;
+  // Remembered sizes of the target mode win over the current ones: windowed 0..5, full screen 6..9.
+  const int* s = toWindowed ? switchSizes : switchSizes + 6;
+  p.width = s[0] >= 1 ? s[0] : EngScreenWidth;
+  p.height = s[1] >= 1 ? s[1] : EngScreenHeight;
+  p.bitsPerPixel = s[2] >= 1 ? s[2] : EngScreenBits;
+  p.refreshRate = s[3] >= 0 ? s[3] : EngScreenRefresh;
+  if (toWindowed)
+  {
+    p.x = switchSizes[4] >= 1 ? switchSizes[4] : 0;
+    p.y = switchSizes[5] >= 1 ? switchSizes[5] : 0;
+  }
+  for (int i = 0; i < 10; ++i)
+    if (i != 4 && i != 5)
+      switchSizes[i] = -1;
+
+  bool ok = ApplyModeList(&p, toWindowed);
+  if (ok && Create(&p) <= 0)
+  {
+    DebugError(ENG_FN, "Could not re-create window");
+    ok = false;
+  }
+  if (ok && !CreateGraphicsDevice())
+  {
+    DebugError(ENG_FN, "Could not re-create graphics device and/or objects");
+    ok = false;
+  }
+  changingMode = 0;
+  if (!ok)
+    return false;
+  SetMode(2, -1, -1, -1, -1);
+  owner->CallDisplayChanged();
+  if (EngMainGetOrientation() != oldOrientation)
+    owner->OrientationChangedCB(EngMainGetOrientation());
+  return true;
+}
+
+bool EngWindow::RecreateDevice() { return DoRecreateDevice(EngMainGetDeviceType()); }
+
+bool EngWindow::DoRecreateDevice(_EngDeviceType type)
+{
+  if (!device)
+  {
+    DebugError(ENG_FN, "No device");
+    return false;
+  }
+  if (device->IsCreated())
+  {
+    recreatingDevice = 1;
+    DoDestroyGraphicsDevice(1);
+    if (!EngScreenWindowed)
+      Minimize(1);
+  }
+  EngProgram::SetMainDeviceType(type);
+  if (!PrepareMode())
+  {
+    DebugError(ENG_FN, "Could not prepare mode");
+    recreatingDevice = 0;
+    return false;
+  }
+  if (!DoCreateGraphicsDevice(1))
+  {
+    DebugError(ENG_FN, "Could not re-create graphics device and/or objects");
+    recreatingDevice = 0;
+    return false;
+  }
+  recreatingDevice = 0;
+  SetMode(2, -1, -1, -1, -1);
+  return true;
+}
+
+// ================================================================================================
+// 5. Activation and size changes
+// ================================================================================================
+void EngWindow::SetActive(char value)
+{
+  if (!owner || owner->IsQuitting() || recreatingDevice || changingMode || active == value)
+    return;
+  active = value;
+  if (value)
+  {
+    EngKeyStates[18] = EngKeyStates[121] = EngKeyStates[122] = EngKeyStates[123] = 0;  // Alt, F10, F11, F12
+    if (!EngScreenWindowed && device && !device->IsCreated())
+    {
+      if (!PrepareMode())
+      {
+        EngMainForceExitNow("ERROR", "Could not prepare for fullscreen mode");
+        EngMainCallExit(-1);
+      }
+      if (!DoCreateGraphicsDevice(1))
+      {
+        EngMainForceExitNow("ERROR", "Could not re-create graphics device and/or objects");
+        EngMainCallExit(-1);
+      }
+    }
+  }
+  else if (!EngScreenWindowed && device && device->IsCreated())
+  {
+    DoDestroyGraphicsDevice(1);
+    Minimize(1);
+  }
+  owner->CallActivated(value != 0);
+}
+
+void EngWindow::SizeChanged(int width, int height)
+{
+  int oldOrientation = EngMainGetOrientation();
+  SetMode(2, width, height, -1, -1);
+  if (device)
+    EngDeviceWindowSizeChanged();
+  if (owner)
+  {
+    owner->CallDisplayChanged();
+    if (EngMainGetOrientation() != oldOrientation)
+      owner->OrientationChangedCB(EngMainGetOrientation());
+  }
+}
+
+void EngWindow::SetCursorPosWasSetCallback(void (*callback)(char before, void* data), void* data)
+{
+  if (cursorSetCallback && callback)
+    DebugWarningFn(ENG_FN, "Already set. Overwriting...");
+  cursorSetCallback = callback;
+  cursorSetData = data;
+}
+
+void EngWindow::GetMousePos(float* x, float* y)
+{
+  int px = 0, py = 0;
+  GetMousePosPixels(&px, &py);
+  if (x)
+    *x = float(px) * EngScreenInvRatioX;
+  if (y)
+    *y = float(py) * EngScreenInvRatioY;
+}
+
+void EngWindow::RenderTextureCursor()
+{
+  // The cursor picture is drawn once textures exist on the device; until it is loaded nothing shows.
+  if (!device || !textureCursorOn || !cursorTexture || !cursorShown || cursorPointerOutside)
+    return;
+}

@@ -1,0 +1,174 @@
+// EngWindow.h - the one main window: its creation, modes, events and the screen metrics.
+//
+// The data and device handling are platform-independent; EngWindow_PC.cpp is the only file that knows
+// SDL. Every window event becomes a program callback (input, activation, minimise, size changes).
+#pragma once
+
+#include "EngTypes.h"
+
+class EngProgram;
+class EngDevice;
+class EngTexture;
+class EngWindow;
+
+// The window request (the game keeps its own copy filled from its resolution settings).
+struct _EngCreateWindowParms
+{
+  int x = -1, y = -1;  // -1: centred in the desktop work area
+  int width = 1024, height = 768;
+  int bitsPerPixel = 32;
+  char windowed = 1;
+  int refreshRate = 60;
+  int reserved = 0;
+  int antiAliasingType = 0;
+  int antiAliasingQuality = 0;
+  char doubleClicks = 0;
+  int presentationChoice = 0;
+  int cursorResource = 0;
+  char className[256] = "EngineClass";
+};
+
+struct _EngWindowResChangeSettings
+{
+  char valid;
+  char windowed;
+  int width, height, bitsPerPixel, x, y, refreshRate, reserved, antiAliasingType, antiAliasingQuality;
+};
+
+enum _EngOrientation
+{
+  ENG_ORIENTATION_PORTRAIT = 0,
+  ENG_ORIENTATION_PORTRAIT_UPSIDE_DOWN = 1,
+  ENG_ORIENTATION_LANDSCAPE = 2,
+  ENG_ORIENTATION_LANDSCAPE_RIGHT = 3,
+};
+
+// ---- Screen metrics (main thread) ---------------------------------------------------------------
+extern char EngScreenWindowed;
+extern int EngScreenWidth, EngScreenHeight;  // pixels, at least 1
+extern int EngScreenBits, EngScreenRefresh;
+extern float EngScreenRatioX, EngScreenRatioY;        // width / 640, height / 480: pixels per unit
+extern float EngScreenInvRatioX, EngScreenInvRatioY;  // units per pixel
+extern float EngInterfaceScaleX;  // min(1, height / width * 4/3)
+extern float EngInterfaceScaleY;  // min(1, width / height)
+extern float EngScreenWidthFactor;  // the horizontal interface scale, by its other name
+extern int EngMainAntiAliasingType, EngMainAntiAliasingQuality;
+// Indexed by Windows virtual-key code: 2 down, 0 up. Mouse buttons: 1 left, 2 right, 4 middle.
+extern unsigned char EngKeyStates[256];
+
+int EngMainGetOrientation();
+void EngMainSetOrientation(int orientation);
+bool EngMainIsPortrait();
+bool EngMainChangeScreenPosTo640x480(float x, float y, float* outX, float* outY);
+// Recomputes ratios, interface scales and orientation from a size (what EngWindow::SetMode does).
+void EngMainComputeScreenMetrics(int width, int height);
+EngWindow* EngMainGetMainWindow();
+const char* EngUtilsGetPlatformName();
+bool EngUtilsIsDesktop();
+bool EngUtilsIsMobileDevice();
+
+class EngWindow
+{
+public:
+  EngWindow(EngProgram* owner, const char* title);
+  ~EngWindow();
+
+  char Create(_EngCreateWindowParms* parms);
+  void SetMode(char windowed, int width, int height, int bits, int refresh);
+  bool CreateGraphicsDevice();
+  bool DoCreateGraphicsDevice(char newDevice);
+  void DoDestroyGraphicsDevice(char releaseDevice);
+  void DestroyGraphicsDevice();
+  // Device, then platform window.
+  void Destroy();
+  void DestroyPlatformWindow();
+  bool ChangeDeviceResolutionOnNextTick(const _EngWindowResChangeSettings* settings, void (*done)(void*), void* data);
+  bool DoChangeResolution();
+  bool ToggleFullscreenMode(char forceWindowed);
+  void SetModeSwitchSizes(int ww, int wh, int wbits, int wrefresh, int wx, int wy, int fw, int fh, int fbits,
+                          int frefresh);
+  void RequestDeviceRecreate() { recreateRequested = 1; }
+  bool RecreateDevice();
+  bool DoRecreateDevice(_EngDeviceType type);
+  void SetActive(char active);
+  void Minimize(char minimise);
+  void ShowWindow(char show);
+  void GetMousePosPixels(int* x, int* y);
+  void GetMousePos(float* x, float* y);
+  void SetMousePos(float x, float y);
+  void SetCursorPosWasSetCallback(void (*callback)(char before, void* data), void* data);
+  char GetWindowPos(int* x, int* y);
+  void HideCursor();
+  void ShowCursor();
+  char SetupTextureCursor_PC(const char* fileName, signed char dataType, char alphaType, int width, int height,
+                             char interfaceScaled, int hotX, int hotY);
+  void RenderTextureCursor();
+  // -1 quit message, 0 none pending, 1 one dispatched.
+  char ProcessOneMessage();
+  void PollPointer();
+  void SizeChanged(int width, int height);
+  void CheckClientSize(bool force);
+  // Installed by the input devices: key events go to it instead of InputCB.
+  void SetKeyboardCallback(void (*callback)(int key, char down, int extra)) { keyboardCallback = callback; }
+
+  bool IsActive() const { return active != 0; }
+  bool IsMinimised() const { return minimised != 0; }
+  bool IsChangingMode() const { return changingMode != 0; }
+  bool IsRecreateRequested() const { return recreateRequested != 0; }
+  void ClearRecreateRequest() { recreateRequested = 0; }
+  bool IsResChangeRequested() const { return resChangeRequested != 0; }
+  void CallResChangeDone();
+  EngDevice* GetDevice() const { return device; }
+  const _EngCreateWindowParms& GetParms() const { return parms; }
+  EngProgram* GetOwner() const { return owner; }
+  const char* GetTitle() const { return title; }
+  bool PlatformWindowExists() const { return platformWindowExists != 0; }
+  // The SDL window (SDL_Window*), for the platform back ends of the device and the input only.
+  void* GetPlatformHandle() const { return platformHandle; }
+  // Feeds one platform event (an SDL_Event*) through the window procedure.
+  void HandlePlatformEvent(const void* event);
+
+private:
+  char Create_PC();
+  bool PrepareMode();
+  bool ApplyModeList(_EngCreateWindowParms* p, bool windowed);
+  void SaveWindowRect();
+
+  EngProgram* owner;
+  char title[255];
+  char active = 1, recreatingDevice = 0, recreateRequested = 0, changingMode = 0;
+  int switchSizes[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  char cursorShown = 1, windowCreated = 0;
+  _EngWindowResChangeSettings resChange = {};
+  char resChangeRequested = 0;
+  void (*resChangeDone)(void*) = nullptr;
+  void* resChangeData = nullptr;
+  void (*cursorSetCallback)(char, void*) = nullptr;
+  void* cursorSetData = nullptr;
+  EngDevice* device = nullptr;
+
+  // Platform part.
+  void* platformHandle = nullptr;
+  char maximisedState = 0;
+  char mouseOutside = 1;
+  int lastPointerX = 0, lastPointerY = 0;
+  char leftHeldWhenLeaving = 0, releasedOutside = 0;
+  char savedRectValid = 0;
+  int savedRect[4] = {0, 0, 0, 0};
+  void (*keyboardCallback)(int, char, int) = nullptr;
+  double lastDoubleClickTime = -1;
+  char minimised = 0, platformWindowExists = 0;
+  _EngCreateWindowParms parms;
+
+  // Texture cursor.
+  char textureCursorOn = 0;
+  char cursorFile[128] = "";
+  signed char cursorDataType = 0;
+  char cursorAlphaType = 0;
+  int cursorWidth = 0, cursorHeight = 0;
+  char cursorInterfaceScaled = 0;
+  int cursorPixelW = 0, cursorPixelH = 0;
+  char cursorPointerOutside = 0;
+  int cursorHotX = 0, cursorHotY = 0, cursorHotPixelX = 0, cursorHotPixelY = 0;
+  EngTexture* cursorTexture = nullptr;
+};

@@ -1,0 +1,649 @@
+// EngDeviceGL.cpp - the GL device's life: creation from the window's mode, the engine-owned frame, the
+// frame calls, the lost-device cycle, GPU synchronisation, screenshots and release.
+//
+//   1. Process-wide state and test hooks
+//   2. Construction, creation and release
+//   3. The frame: begin, end, present, read back
+//   4. Lost device
+//   5. GPU synchronisation
+//   6. Screenshots
+#include "EngDeviceGL.h"
+
+#include "EngDebug.h"
+#include "EngDeviceGLShader.h"
+#include "EngDeviceSettings.h"
+#include "EngMain.h"
+#include "EngMiscSystem.h"
+#include "EngPlatform.h"
+#include "EngProgram.h"
+#include "EngSettings.h"
+#include "EngUtilsGL.h"
+#include "EngWindow.h"
+
+#include <epoxy/gl.h>
+#include <lodepng.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+// stb_image_write's implementation lives in Debian's libstb; its header is not installed.
+extern "C" {
+int stbi_write_bmp(char const* filename, int w, int h, int comp, const void* data);
+int stbi_write_jpg(char const* filename, int w, int h, int comp, const void* data, int quality);
+}
+
+// ================================================================================================
+// 1. Process-wide state and test hooks
+// ================================================================================================
+int EngBlendZero = 1, EngBlendOne = 2, EngBlendSrcColour = 3, EngBlendInvSrcColour = 4, EngBlendSrcAlpha = 5,
+    EngBlendInvSrcAlpha = 6, EngBlendDestAlpha = 7, EngBlendInvDestAlpha = 8, EngBlendDestColour = 9,
+    EngBlendInvDestColour = 10, EngBlendSrcAlphaSat = 11;
+
+// The setting that silences the software-renderer warning box (the log line stays).
+constexpr const char* kSoftwareWarningSetting = "SoftwareRendererWarning";
+constexpr const char* kSoftwareWarning = "Switching to sofware renderer and no hardware renderer found.";
+
+namespace
+{
+unsigned g_generation = 0;
+EngDeviceGLTextureResolver g_textureResolver = nullptr;
+bool g_testLost = false;
+unsigned g_testFailSync = 0;
+bool g_testNoClipControl = false;
+bool g_softwareWarningShown = false;
+
+void* WindowHandle(EngDevice* owner)
+{
+  EngWindow* window = owner ? owner->GetOwner() : nullptr;
+  return window ? window->GetPlatformHandle() : nullptr;
+}
+
+bool IsSoftwareRenderer(const char* name)
+{
+  return strstr(name, "llvmpipe") || strstr(name, "softpipe") || strstr(name, "Software Rasterizer") ||
+         strstr(name, "swrast");
+}
+
+// The warning box would wait for a click: an unattended run (the test mode, a software renderer asked
+// for on purpose, or the setting off) only logs it.
+bool ShowSoftwareWarningBox()
+{
+  return !EngMainIsPublishTest() && !getenv("LIBGL_ALWAYS_SOFTWARE") &&
+         EngSettingsGetBool(kSoftwareWarningSetting, true);
+}
+}  // namespace
+
+unsigned EngDeviceGLGetGeneration() { return g_generation; }
+
+EngUInt32 EngDeviceGLPackColour(float red, float green, float blue, float alpha)
+{
+  auto byte = [](float v) { return EngUInt32(v <= 0.0f ? 0.0f : v >= 1.0f ? 255.0f : v * 255.0f); };
+  return (byte(alpha) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
+}
+
+void EngDeviceGLSetTextureResolver(EngDeviceGLTextureResolver resolver) { g_textureResolver = resolver; }
+
+unsigned EngDeviceGLGetTextureName(const EngTexture* texture)
+{
+  return texture && g_textureResolver ? g_textureResolver(texture) : 0;
+}
+
+void EngDeviceGL::TestSetLost(bool lost) { g_testLost = lost; }
+void EngDeviceGL::TestFailSyncMethods(unsigned mask) { g_testFailSync = mask; }
+void EngDeviceGL::TestForceNoClipControl(bool on) { g_testNoClipControl = on; }
+void EngDeviceGL::TestResetSoftwareWarning() { g_softwareWarningShown = false; }
+
+// ================================================================================================
+// 2. Construction, creation and release
+// ================================================================================================
+EngDeviceGL::EngDeviceGL(EngDevice* owner) : owner(owner)
+{
+  projection.SetIdentity();
+  view.SetIdentity();
+  world.SetIdentity();
+  identity.SetIdentity();
+  EngBlendZero = 1, EngBlendOne = 2, EngBlendSrcColour = 3, EngBlendInvSrcColour = 4, EngBlendSrcAlpha = 5;
+  EngBlendInvSrcAlpha = 6, EngBlendDestAlpha = 7, EngBlendInvDestAlpha = 8, EngBlendDestColour = 9;
+  EngBlendInvDestColour = 10, EngBlendSrcAlphaSat = 11;
+}
+
+EngDeviceGL::~EngDeviceGL()
+{
+  DoSyncGpuWithCpu(0, 1);
+  DoSyncGpuWithCpu(1, 1);
+  EngDimEnd_GL();
+  Cleanup3DEnvironment();
+}
+
+bool EngDeviceGL::Create(char windowedMode, int w, int h, int bits, int refresh)
+{
+  if (!SetupCreate(windowedMode, w, h, bits, refresh))
+  {
+    // A failed change leaves no device behind.
+    Cleanup3DEnvironment();
+    return false;
+  }
+  RestoreStates();
+  return true;
+}
+
+bool EngDeviceGL::StartGL()
+{
+  if (context)
+    return true;
+  void* handle = WindowHandle(owner);
+  if (!handle)
+  {
+    EngMiscShowPopupMessage(ENG_POPUP_ERROR, "EngDeviceGL::DoChangeDevice", "No parent window");
+    return false;
+  }
+  context = EngPlatformGLCreateContext(handle);
+  if (!context)
+  {
+    EngMiscShowPopupMessage(ENG_POPUP_ERROR, "Error", "Could not create the OpenGL context");
+    return false;
+  }
+  if (epoxy_gl_version() < 33)
+  {
+    DebugError(ENG_FN, "OpenGL %d.%d", epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+    EngMiscShowPopupMessage(ENG_POPUP_ERROR, "Error", "Incorrect OpenGL Version (3.3 is needed)");
+    EngPlatformGLDestroyContext(context);
+    context = nullptr;
+    return false;
+  }
+  ++g_generation;
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  snprintf(renderer, sizeof(renderer), "%s", name ? name : "");
+  clipControl = !g_testNoClipControl && (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control"));
+  shader = new EngDeviceGLShader();
+  if (!shader->Create(!clipControl))
+  {
+    EngMiscShowPopupMessage(ENG_POPUP_ERROR, "Error", "Could not create the OpenGL shaders");
+    return false;
+  }
+  return true;
+}
+
+bool EngDeviceGL::SetupCreate(char windowedMode, int w, int h, int bits, int refresh)
+{
+  if (!StartGL())
+    return false;
+  EngWindow* window = owner->GetOwner();
+  const _EngCreateWindowParms& parms = window->GetParms();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  _EngDeviceSettings request = {windowedMode, w, h, bits, refresh,
+                                EngDeviceSamplesForAntiAliasing(parms.antiAliasingType, parms.antiAliasingQuality,
+                                                                INT_MAX),
+                                0};
+  _EngDeviceSettings found;
+  if (!EngDeviceFindValidSettings(&found, &request, maxSamples, parms.presentationChoice))
+  {
+    DebugError(ENG_FN, "Could not find valid settings");
+    EngMiscShowPopupMessage(ENG_POPUP_ERROR, "EngDeviceGL::Create", "Could not find valid settings");
+    return false;
+  }
+  if (!DoChangeDevice(found))
+  {
+    DebugError(ENG_FN, "Could not change device");
+    return false;
+  }
+  return true;
+}
+
+bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
+{
+  windowed = s.windowed;
+  bitsPerPixel = s.bitsPerPixel;
+  refreshRate = s.refreshRate;
+  samples = s.samples;
+  swapInterval = s.swapInterval;
+  if (IsSoftwareRenderer(renderer) && !g_softwareWarningShown)
+  {
+    // Once per run: a full-screen game re-creates its device on every return to it.
+    g_softwareWarningShown = true;
+    DebugWarningFn(ENG_FN, "%s (%s)", kSoftwareWarning, renderer);
+    if (ShowSoftwareWarningBox())
+      EngMiscShowPopupMessage(ENG_POPUP_WARNING, "", kSoftwareWarning);
+  }
+  EngPlatformGLSetSwapInterval(swapInterval);
+  EngPlatformGLDrawableSize(WindowHandle(owner), &width, &height);
+  if (!MakeFramebuffer())
+  {
+    if (samples)
+      EngMiscShowPopupMessage(ENG_POPUP_ERROR, "Cannot Create Graphics Device",
+                              "Try turning off anti aliasing, or running in a lower resolution.");
+    else
+      EngMiscShowPopupMessage(ENG_POPUP_ERROR, "EngDeviceGL::DoChangeDevice", "Could not create the graphics device");
+    return false;
+  }
+  glGenSamplers(1, &sampler);
+  glBindSampler(0, sampler);
+  if (clipControl)
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  // Clockwise on screen is the front. glClipControl's upper-left origin makes GL judge the winding as it
+  // is seen; the shader's own y flip does not, so there clockwise on screen is GL's counter-clockwise.
+  frontFaceClockwise = clipControl ? 1 : 0;
+  glFrontFace(frontFaceClockwise ? GL_CW : GL_CCW);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  EngWindow* window = owner->GetOwner();
+  window->SetMode(windowed, width, height, bitsPerPixel, refreshRate);
+  DebugInfo("OpenGL device: %s, %s, %d x %d, %d samples", renderer,
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)), width, height, samples);
+  return EngUtilsGL_CheckGL(ENG_FN, "DoChangeDevice");
+}
+
+bool EngDeviceGL::MakeFramebuffer()
+{
+  glGenFramebuffers(1, &framebuffer);
+  glGenRenderbuffers(1, &colourBuffer);
+  glGenRenderbuffers(1, &depthBuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+  bool ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus", glCheckFramebufferStatus(GL_FRAMEBUFFER));
+  if (ok && samples)
+  {
+    glGenFramebuffers(1, &resolveFramebuffer);
+    glGenRenderbuffers(1, &resolveColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
+    ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus(2)", glCheckFramebufferStatus(GL_FRAMEBUFFER));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  }
+  if (!ok || !EngUtilsGL_CheckGL(ENG_FN, "glRenderbufferStorage"))
+  {
+    FreeFramebuffer();
+    return false;
+  }
+  // The frame's alpha stays 1 (alpha writes are masked), so destination alpha reads as an opaque frame.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  if (cropOn)
+    glEnable(GL_SCISSOR_TEST);
+  return true;
+}
+
+void EngDeviceGL::FreeFramebuffer()
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  unsigned fbos[] = {framebuffer, resolveFramebuffer};
+  unsigned rbs[] = {colourBuffer, depthBuffer, resolveColour};
+  glDeleteFramebuffers(2, fbos);
+  glDeleteRenderbuffers(3, rbs);
+  framebuffer = colourBuffer = depthBuffer = resolveFramebuffer = resolveColour = 0;
+}
+
+void EngDeviceGL::Cleanup3DEnvironment()
+{
+  if (!context)
+    return;
+  FreeFramebuffer();
+  if (sampler)
+    glDeleteSamplers(1, &sampler);
+  sampler = 0;
+  if (shader)
+  {
+    shader->Release();
+    delete shader;
+    shader = nullptr;
+  }
+  EngUtilsGL_CheckGL(ENG_FN, "Release");
+  EngPlatformGLDestroyContext(context);
+  context = nullptr;
+  rendering = 0;
+}
+
+void EngDeviceGL::UpdateScreenSize()
+{
+  ReadFullScreenViewport();
+  void* handle = WindowHandle(owner);
+  if (!context || !handle)
+    return;
+  int w = 0, h = 0;
+  EngPlatformGLDrawableSize(handle, &w, &h);
+  if (w > 0 && h > 0 && (w != width || h != height))
+  {
+    // The frame follows the window: the interface is laid out for the window's size.
+    FreeFramebuffer();
+    width = w;
+    height = h;
+    MakeFramebuffer();
+  }
+  if (viewportFullScreen)
+    SetViewportFullScreen();
+}
+
+void EngDeviceGL::RestoreDefaultRenderTarget()
+{
+  if (!context)
+    return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  ApplyViewport(viewportFullScreen ? fullViewport : viewport);
+}
+
+// ================================================================================================
+// 3. The frame
+// ================================================================================================
+bool EngDeviceGL::BeginRendering()
+{
+  if (!context)
+    return false;
+  if (lost)
+  {
+    // Begins fail until the device may be used again and five seconds have passed since the loss; then
+    // the window re-creates the device on its next event processing.
+    if (!TestCooperativeLevel())
+      return false;
+    EngWindow* window = owner ? owner->GetOwner() : nullptr;
+    if (window && EngDeviceGetCurrent() && EngMainTime - timeOfLoss > 5.0)
+    {
+      DebugInfo("Re-creating device that was lost.");
+      lost = 0;
+      timeOfLoss = 0;
+      window->RequestDeviceRecreate();
+    }
+    return false;
+  }
+  if (rendering)
+  {
+    DebugError(ENG_FN, "Already rendering");
+    EndRendering();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  rendering = 1;
+  return true;
+}
+
+void EngDeviceGL::EndRendering()
+{
+  if (!context)
+    return;
+  if (!rendering)
+  {
+    DebugError(ENG_FN, "Not rendering");
+    return;
+  }
+  rendering = 0;
+}
+
+void EngDeviceGL::SwapBuffers()
+{
+  if (!context)
+  {
+    DebugError(ENG_FN, "No device");
+    return;
+  }
+  void* handle = WindowHandle(owner);
+  int w = width, h = height;
+  if (handle)
+    EngPlatformGLDrawableSize(handle, &w, &h);
+  glDisable(GL_SCISSOR_TEST);
+  unsigned source = framebuffer;
+  if (samples)
+  {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    source = resolveFramebuffer;
+  }
+  // The frame's row 0 is its top; the window's is its bottom.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, w == width && h == height ? GL_NEAREST : GL_LINEAR);
+  if (handle)
+    EngPlatformGLSwap(handle);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  if (cropOn)
+    glEnable(GL_SCISSOR_TEST);
+  unsigned result = TestCooperativeLevel() ? ENG_GL_OK : ENG_GL_ERR_DEVICELOST;
+  if (result == ENG_GL_ERR_DEVICELOST)
+  {
+    DebugInfo("Warning: Device Lost...");
+    if (!lost)
+      timeOfLoss = EngMainTime;
+    lost = 1;
+  }
+  else if (result != ENG_GL_OK)
+    DebugError(ENG_FN, "Unexpected error.");
+}
+
+bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
+{
+  if (!context || !out || w != width || h != height)
+    return false;
+  unsigned source = framebuffer;
+  if (samples)
+  {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (cropOn)
+      glEnable(GL_SCISSOR_TEST);
+    source = resolveFramebuffer;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  return EngUtilsGL_CheckGL(ENG_FN, "glReadPixels");
+}
+
+void EngDeviceGL::Finish()
+{
+  if (context)
+    glFinish();
+}
+
+// ================================================================================================
+// 4. Lost device
+// ================================================================================================
+// GL reports a lost context only on robust contexts (a reset); the test hook stands in for the rest.
+bool EngDeviceGL::TestCooperativeLevel() const
+{
+  if (g_testLost)
+    return false;
+  if (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness"))
+    return glGetGraphicsResetStatus() == GL_NO_ERROR;
+  return true;
+}
+
+// ================================================================================================
+// 5. GPU synchronisation
+// ================================================================================================
+void EngDeviceGL::SyncWithGPU()
+{
+  EngProgram* program = EngMainGetProgram();
+  if (!program || !context || program->GetGPUSyncMethod() < 0)
+    return;
+  int method = program->GetGPUSyncMethod();
+  if (DoSyncGpuWithCpu(method, 0))
+    return;
+  DoSyncGpuWithCpu(method, 1);
+  DebugError(ENG_FN, "Sync method %d failed", method);
+  if (!program->GetGPUSyncTryOther())
+  {
+    program->SetGPUSyncMethodValue(-1);
+    return;
+  }
+  method = method == 0 ? 1 : 0;
+  program->SetGPUSyncMethodValue(method);
+  DebugInfo("EngDeviceGL::SyncWithGPU - Trying method %d ...", method);
+  if (!DoSyncGpuWithCpu(method, 0))
+  {
+    DoSyncGpuWithCpu(method, 1);
+    DebugError(ENG_FN, "Sync method %d failed", method);
+    program->SetGPUSyncMethodValue(-1);
+  }
+}
+
+bool EngDeviceGL::DoSyncGpuWithCpu(int method, char cleanup)
+{
+  if (method == 0 && !SyncUsingPreviousFrame(cleanup))
+  {
+    DebugError(ENG_FN, "DoSyncGpuWithCpuUsingPreviousFrame() failed");
+    return false;
+  }
+  if (method == 1 && !SyncUsingEvents(cleanup))
+  {
+    DebugError(ENG_FN, "DoSyncGpuWithCpuUsingEvents() failed");
+    return false;
+  }
+  return true;
+}
+
+namespace
+{
+// Waits for a fence; false when the wait failed.
+bool WaitFence(void* fence)
+{
+  for (;;)
+  {
+    GLenum r = glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, 100000000);
+    if (r == GL_ALREADY_SIGNALED || r == GL_CONDITION_SATISFIED)
+      return true;
+    if (r == GL_WAIT_FAILED)
+      return false;
+  }
+}
+
+void DeleteFence(void** fence)
+{
+  if (*fence && EngDeviceGLGetReady())
+    glDeleteSync(static_cast<GLsync>(*fence));
+  *fence = nullptr;
+}
+}  // namespace
+
+// Method 1: the CPU waits until the GPU has finished this frame.
+bool EngDeviceGL::SyncUsingEvents(char cleanup)
+{
+  if (cleanup)
+  {
+    if (!context && syncFence)
+      DebugError(ENG_FN, "Could not cleanup as device not ok");
+    DeleteFence(&syncFence);
+    return true;
+  }
+  if (!context || (g_testFailSync & 2))
+    return false;
+  syncFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!syncFence)
+  {
+    EngUtilsGL_CheckGL(ENG_FN, "glFenceSync");
+    return false;
+  }
+  bool ok = WaitFence(syncFence);
+  DeleteFence(&syncFence);
+  return ok;
+}
+
+// Method 0: the CPU waits for the previous frame, so it never runs more than one frame ahead.
+bool EngDeviceGL::SyncUsingPreviousFrame(char cleanup)
+{
+  if (cleanup)
+  {
+    DeleteFence(&previousFence);
+    return true;
+  }
+  if (!context || (g_testFailSync & 1))
+    return false;
+  bool ok = !previousFence || WaitFence(previousFence);
+  DeleteFence(&previousFence);
+  previousFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!previousFence)
+  {
+    EngUtilsGL_CheckGL(ENG_FN, "glFenceSync");
+    return false;
+  }
+  return ok;
+}
+
+// ================================================================================================
+// 6. Screenshots
+// ================================================================================================
+bool EngDeviceGL::SaveScreenCaptureToFile(const char* file, int kind, bool wholeWindow)
+{
+  if (!context)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  if (kind != ENG_IMAGE_BMP && kind != ENG_IMAGE_JPEG && kind != ENG_IMAGE_PNG)
+  {
+    DebugError(ENG_FN, "File ext not supported: %d", kind);
+    return false;
+  }
+  // The frame is the client area: there is no frame or caption to cut, whole window or not.
+  std::vector<unsigned char> pixels(size_t(width) * height * 4);
+  if (!ReadFrame(pixels.data(), width, height))
+  {
+    DebugError(ENG_FN, "Could not read the frame");
+    return false;
+  }
+  return EngDeviceGL_SavePixelsToFile(unsigned(width), unsigned(height), unsigned(width) * 4, pixels.data(), file,
+                                      kind);
+}
+
+bool EngDeviceGL_SavePixelsToFile(unsigned width, unsigned height, unsigned stride, const unsigned char* pixels,
+                                  const char* file, int kind)
+{
+  if (!file || !file[0] || !pixels || width == 0 || height == 0 || stride < width * 4)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return false;
+  }
+  if (kind != ENG_IMAGE_BMP && kind != ENG_IMAGE_JPEG && kind != ENG_IMAGE_PNG)
+  {
+    DebugError(ENG_FN, "File ext not supported: %d", kind);
+    return false;
+  }
+  if (kind == ENG_IMAGE_JPEG && stride != width * 4)
+  {
+    DebugError(ENG_FN, "Stride %d != %d x 4", int(stride), int(width));
+    return false;
+  }
+  // The writers take R, G, B rows: blue and red swap, the padding and the filler alpha go.
+  std::vector<unsigned char> rgb(size_t(width) * height * 3);
+  for (unsigned y = 0; y < height; ++y)
+  {
+    const unsigned char* src = pixels + size_t(y) * stride;
+    unsigned char* dst = rgb.data() + size_t(y) * width * 3;
+    for (unsigned x = 0; x < width; ++x, src += 4, dst += 3)
+    {
+      dst[0] = src[2];
+      dst[1] = src[1];
+      dst[2] = src[0];
+    }
+  }
+  bool ok = false;
+  if (kind == ENG_IMAGE_PNG)
+  {
+    unsigned err = lodepng_encode24_file(file, rgb.data(), width, height);
+    ok = err == 0;
+    if (!ok)
+      DebugError(ENG_FN, "PNG not written <%s>: %s", file, lodepng_error_text(err));
+    return ok;
+  }
+  if (kind == ENG_IMAGE_BMP)
+    ok = stbi_write_bmp(file, int(width), int(height), 3, rgb.data()) != 0;
+  else
+    ok = stbi_write_jpg(file, int(width), int(height), 3, rgb.data(), 90) != 0;
+  if (!ok)
+    DebugError(ENG_FN, "Image not written <%s>", file);
+  return ok;
+}

@@ -1,0 +1,211 @@
+// EngTextureGL.h - the OpenGL back end of one EngTexture: the image in memory, its GL copy, its quad.
+//
+// Every texture keeps its pixels in memory (blue, green, red, alpha for the 32-bit formats; row 0 is
+// the top; pitch = width x bytes per pixel). Locks, pixel operations and file export are plain memory
+// work; the GL texture is made and refreshed from memory when the texture is next drawn or bound, and
+// made again after the device was re-created (a GL name of an older context is never used). A texture
+// drawn into as a render target is read back into memory when the default target is restored.
+//
+// Images keep their own size (the classic loader rounded sizes up to powers of two: author images in
+// powers of two). This header names GL objects as unsigned ids and includes no GL.
+#pragma once
+
+#include "EngDevice.h"
+#include "EngTexture.h"
+
+#include <vector>
+
+class EngVertexBufferGL;
+
+// Transforms of TransformPixels.
+enum
+{
+  ENG_PIXELS_SET = 0,       // channel = value x 255
+  ENG_PIXELS_INVERT = 1,    // channel = 255 - channel where the value is exactly 1
+  ENG_PIXELS_MULTIPLY = 2,  // channel x value, at most 255
+  ENG_PIXELS_POWER = 3,     // (channel / 255) ^ value x 255
+};
+
+// The pixels of an open texture: bytes from one row to the next and the top row's first byte.
+struct _EngLockedRect
+{
+  int pitch;
+  unsigned char* bits;
+};
+
+// Largest side of an image accepted from a file: bigger ones are refused before any allocation.
+constexpr int ENG_TEXTURE_MAX_SIDE = 8192;
+
+class EngTextureGL
+{
+public:
+  explicit EngTextureGL(EngTexture* owner);
+  // Destroy, then the quad.
+  ~EngTextureGL();
+  EngTextureGL(const EngTextureGL&) = delete;
+  EngTextureGL& operator=(const EngTextureGL&) = delete;
+
+  // ---- Creation (EngTextureGL.cpp) -------------------------------------------------------------
+  // An empty texture, contents zero (the filler byte of X8R8G8B8 255); twoD gives a 2-D (pixel) quad,
+  // renderTarget a texture that can be drawn into, lightOnly a one-byte luminance texture. The sizes
+  // made are written back.
+  bool DoCreateEmptyTexture(int* width, int* height, char alpha, char twoD, char renderTarget, char lightOnly);
+  // kind 0: 3-D quad, 1: 2-D quad, 2: 2-D quad on a render target. With alpha and alphaType other than
+  // 2 and 9 the alpha channel is filled from the brightness (SetupAlphaChannel).
+  bool DoLoadFromFile(const char* path, char alpha, char alphaType, char kind, char lightOnly);
+  bool LoadFromFile(const char* path, char alpha, char alphaType, char flag);
+  bool LoadFromFileRenderTarget(const char* path);
+  bool LoadFromFileUsingExt(const char* path, char alpha, char alphaType, _EngTextureFileExt datType, char flag);
+  // Releases the image, its GL copy and the quad; the object can be created again.
+  void Destroy();
+  bool IsCreated() const { return created != 0; }
+
+  // ---- Quad ------------------------------------------------------------------------------------
+  bool TextureBufferCreate();
+  bool TextureBufferCreate2D();
+  // A 3-D quad turns coloured (and stays so) at the first colour other than opaque white, or at once
+  // with force; a 2-D quad stays white.
+  void TextureBufferSetColour(float red, float green, float blue, float alpha, char force);
+  void SetColour(float red, float green, float blue, float alpha) { TextureBufferSetColour(red, green, blue, alpha, 0); }
+  void SetTextureCoordinates(float u0, float v0, float u1, float v1);
+  // Null: ResetTextureCoordinates.
+  void SetTextureCoordinates(const _TexCoords* coords);
+  // Half a texel inside each edge (pending until the next draw).
+  void ResetTextureCoordinates();
+
+  // ---- Position --------------------------------------------------------------------------------
+  void PositionPure(float x, float y, float width, float height);
+  void PositionRatioed(float x, float y, float width, float height);
+  void PositionRatioed(int x, int y, int width, int height);
+  void PositionRatioed(const _Dimension* rect);
+  void Position3d(char plane, const _Vector3d* corner1, const _Vector3d* corner2);
+
+  // ---- Drawing ---------------------------------------------------------------------------------
+  void Draw();
+  void DrawPart(float u0, float v0, float u1, float v1);
+  void DrawPartWithColour(float u0, float v0, float u1, float v1, float red, float green, float blue, float alpha);
+  void DrawWithColour(float red, float green, float blue, float alpha);
+  void DrawBox(float cornerWidth, float cornerHeight, float insetU, float insetV, char drawMiddle);
+  // Binds the GL texture to stage 0 of the device; false when not created or without a device.
+  bool SetDeviceTexture();
+
+  // ---- Render target ---------------------------------------------------------------------------
+  // Takes level 0 as the surface to draw into ("No texture", "Surface not NULL").
+  bool GetInternalSurface();
+  void ReleaseInternalSurface();
+  // Draws go into this texture (its whole size is the viewport) until RestoreDefaultRenderTarget.
+  bool SetRenderTargetToTexture();
+  // Back to the device's frame and viewport; the drawn pixels are read into memory.
+  bool RestoreDefaultRenderTarget();
+  bool IsHoldingSurface() const { return holdingSurface != 0; }
+
+  // ---- Information -----------------------------------------------------------------------------
+  int GetWidth() const { return width; }
+  int GetHeight() const { return height; }
+  int GetBits() const { return bits; }
+  int GetFormat() const { return format; }
+  bool HasAlpha() const { return hasAlpha != 0; }
+  bool Is2D() const { return twoD != 0; }
+  bool IsColoured() const { return coloured != 0; }
+  // The quad's rectangle in its own units (clip space or pixels).
+  _Dimension GetRect() const { return {rectX, rectY, rectW, rectH}; }
+  _TexCoords GetTextureCoordinates() const { return coords; }
+  bool AreCoordinatesPending() const { return coordsPending != 0; }
+  EngVertexBufferGL* GetQuad() const { return quad; }
+  // The GL texture, made or refreshed from memory as needed; 0 when not created or without a device.
+  unsigned GetGLTexture();
+
+  // ---- Pixels (EngTextureGLPixels.cpp) -----------------------------------------------------------
+  // Opens the whole image: pitch and first byte. Refused while already open. UnlockSurface closes it
+  // and marks the GL copy stale.
+  bool LockSurface(_EngLockedRect* out);
+  void UnlockSurface();
+  bool IsLocked() const { return locked != 0; }
+  bool PrepareToGetPixelData(_EngTextureGetPixelDataInfo* info, char forReading, char forWriting);
+  // The record's first byte ("No gpdi." and null without one).
+  static unsigned char* GetPixelDataBuffer(const _EngTextureGetPixelDataInfo* info);
+  void ReleasePixelData(_EngTextureGetPixelDataInfo* info);
+  static bool GetPixelData(const _EngTextureGetPixelDataInfo* info, int x, int y, unsigned char* red,
+                           unsigned char* green, unsigned char* blue, unsigned char* alpha);
+  static bool SetPixelData(const _EngTextureGetPixelDataInfo* info, int x, int y, unsigned char red,
+                           unsigned char green, unsigned char blue, unsigned char alpha);
+  bool SetTextureFromExternalPixelDataBuffer(const unsigned char* pixels, char fourBytes);
+  bool SetupAlphaChannel(char alphaType);
+  // ENG_PIXELS_* on a rectangle (width / height below 0: the whole texture); a negative value leaves
+  // its channel.
+  bool TransformPixels(int type, int x, int y, int width, int height, float red, float green, float blue,
+                       float alpha);
+  bool MultiplyPixels(int x, int y, int width, int height, float red, float green, float blue, float alpha)
+  {
+    return TransformPixels(ENG_PIXELS_MULTIPLY, x, y, width, height, red, green, blue, alpha);
+  }
+  // Nearest-pixel copy of a scaled part of another texture; mulRed 0 or above multiplies the colour.
+  bool CopyPartFromAnotherTextureWithColour(EngTexture* from, float fromX, float fromY, float fromW, float fromH,
+                                            float toX, float toY, float toW, float toH, char useAlpha, float mulRed,
+                                            float mulGreen, float mulBlue,
+                                            const _EngTextureCopyPartSettings* settings);
+  bool CopyPartOfAnotherTexture(EngTexture* from, float fromX, float fromY, float fromW, float fromH, float toX,
+                                float toY, float toW, float toH, char useAlpha,
+                                const _EngTextureCopyPartSettings* settings)
+  {
+    return CopyPartFromAnotherTextureWithColour(from, fromX, fromY, fromW, fromH, toX, toY, toW, toH, useAlpha, -1,
+                                                -1, -1, settings);
+  }
+
+  // ---- Tests -----------------------------------------------------------------------------------
+  // While on, textures (and font sheets) are made in memory without a device: everything but drawing
+  // and the quad works, so pixel work is tested headless.
+  static void TestSetMemoryOnly(bool on);
+  // A live device to make textures on, or the memory-only test mode.
+  static bool IsAvailable();
+  // Non-zero: the next empty textures take this format (the 16-bit ones included).
+  static void TestForceFormat(int format);
+
+private:
+  bool MakeImage(int width, int height, int format, char twoD, char renderTarget);
+  bool DoFinaliseTextureCreation(int width, int height, int bits, int format, char twoD);
+  void ReleaseGL();
+  void UploadToGL();
+  bool ReadBackFromGL();
+  void WriteQuadPositions();
+
+  // 1 Owner and state.
+  EngTexture* owner;
+  char created = 0;
+  // 2 The quad's rectangle in its own units, and its last 3-D placement (plane -1: none).
+  float rectX = 0, rectY = 0, rectW = 0, rectH = 0;
+  signed char plane = -1;
+  _Vector3d corner1 = {}, corner2 = {};
+  // 3 Size, coordinates, format.
+  int width = 0, height = 0;
+  char coordsPending = 0;
+  _TexCoords coords = {0, 0, 1, 1};
+  int bits = 0;
+  int format = 0;
+  char hasAlpha = 0;
+  char renderTarget = 0;
+  // 4 The image in memory.
+  std::vector<unsigned char> pixels;
+  int pitch = 0;
+  char locked = 0;
+  // 5 The GL copy: texture, framebuffer (render targets), the device generation they belong to, and
+  // whether memory is newer.
+  unsigned glTexture = 0, glFramebuffer = 0, glGeneration = 0;
+  char glStale = 1;
+  // 6 Render target state: the surface held, the device's viewport to put back.
+  char holdingSurface = 0, drawingInto = 0;
+  _EngViewport savedViewport = {};
+  // 7 Quad.
+  char twoD = 0, coloured = 0;
+  EngVertexBufferGL* quad = nullptr;
+};
+
+// The classic name of a surface format ("D3DFMT_A8R8G8B8"...; "???" for an unknown value). The text is
+// in a static buffer that the next call overwrites.
+const char* EngTextureGL_GetFormatName(int format);
+// 16-bit pixel <-> channels for R5G6B5 (23), X1R5G5B5 / A1R5G5B5 (24, 25), A4R4G4B4 / X4R4G4B4 (26,
+// 30). False with "Format not supported: %d" for any other format.
+char EngTextureGL_GetColPartsFromBit16(const _EngTextureBit16* pixel, int format, unsigned char* red,
+                                       unsigned char* green, unsigned char* blue, unsigned char* alpha);
+char EngTextureGL_SetBit16FromColParts(unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha,
+                                       int format, _EngTextureBit16* pixel);

@@ -1,0 +1,96 @@
+// EngTriangleList.cpp - the triangle list's front end: each call acts only with the main back end selected.
+#include "EngTriangleList.h"
+
+#include "EngMain.h"
+
+namespace
+{
+bool MainBackEnd() { return EngMainGetDeviceType() == ENG_DEVICE_MAIN; }
+}  // namespace
+
+char EngTriangleListIsAvailable() { return MainBackEnd() ? 1 : 0; }
+
+EngTriangleList::~EngTriangleList() { Destroy(); }
+
+char EngTriangleList::Create(_EngTriangleListType newType, EngTexture* tex, unsigned newCount)
+{
+  return MainBackEnd() ? Create_GL(newType, tex, newCount) : 0;
+}
+
+void EngTriangleList::Destroy()
+{
+  if (MainBackEnd())
+    Destroy_GL();
+}
+
+void EngTriangleList::SetPositions(unsigned triangle, float x0, float y0, float z0, float x1, float y1, float z1,
+                                   float x2, float y2, float z2)
+{
+  const _Vector3d p0 = {x0, y0, z0}, p1 = {x1, y1, z1}, p2 = {x2, y2, z2};
+  SetPositionsP(triangle, &p0, &p1, &p2);
+}
+
+void EngTriangleList::SetPositionsP(unsigned triangle, const _Vector3d* p0, const _Vector3d* p1, const _Vector3d* p2)
+{
+  if (MainBackEnd())
+    SetPositionsP_GL(triangle, p0, p1, p2);
+}
+
+void EngTriangleList::SetPositionsRatioed(unsigned triangle, float x0, float y0, float z0, float x1, float y1,
+                                          float z1, float x2, float y2, float z2)
+{
+  SetPositions(triangle, x0 / 320.0f - 1.0f, 1.0f - y0 / 240.0f, z0, x1 / 320.0f - 1.0f, 1.0f - y1 / 240.0f, z1,
+               x2 / 320.0f - 1.0f, 1.0f - y2 / 240.0f, z2);
+}
+
+void EngTriangleList::SetTextureCoordinates(unsigned triangle, float u0, float v0, float u1, float v1, float u2,
+                                            float v2)
+{
+  const float uv[6] = {u0, v0, u1, v1, u2, v2};
+  if (MainBackEnd())
+    SetTextureCoordinates_GL(triangle, uv);
+}
+
+void EngTriangleList::SetColour(unsigned triangle, float red, float green, float blue, float alpha)
+{
+  if (MainBackEnd())
+    SetColour_GL(triangle, red, green, blue, alpha);
+}
+
+void EngTriangleList::SetColour(unsigned triangle, const _ColourRGBA* colour)
+{
+  if (colour)
+    SetColour(triangle, colour->red, colour->green, colour->blue, colour->alpha);
+  else
+    SetColour(triangle, 1, 1, 1, 1);
+}
+
+void EngTriangleList::SetVertexColour(unsigned triangle, unsigned corner, const _ColourRGBA* colour)
+{
+  if (MainBackEnd())
+    SetVertexColour_GL(triangle, corner, colour);
+}
+
+void EngTriangleList::StartDrawing()
+{
+  if (MainBackEnd())
+    StartDrawing_GL();
+}
+
+void EngTriangleList::Draw(unsigned first, unsigned n)
+{
+  if (MainBackEnd())
+    Draw_GL(first, n);
+}
+
+void EngTriangleList::AfterDrawing()
+{
+  if (MainBackEnd())
+    AfterDrawing_GL();
+}
+
+void EngTriangleList::DrawAll()
+{
+  if (MainBackEnd())
+    DrawAll_GL();
+}

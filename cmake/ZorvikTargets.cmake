@@ -1,0 +1,21 @@
+# zorvik_library(NAME FOLDER DEPS ...): a static library of every .cpp in FOLDER (not its sub-folders,
+# which are libraries of their own). Sub-folder "Platform" of the engine holds only the entry point.
+set(ZORVIK_ALL_LIBS "")
+function(zorvik_library name folder)
+  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC ${ZL_DEPS})
+  set(ZORVIK_ALL_LIBS ${ZORVIK_ALL_LIBS} ${name} PARENT_SCOPE)
+endfunction()
+
+# The subsystems call each other both ways (the engine calls the game's Main* functions, the match
+# calls the program's Game getters), so every program links all of them in one rescanned group.
+macro(zorvik_finish_libraries)
+  add_library(zorvik_all_libs INTERFACE)
+  string(REPLACE ";" "," _zl "${ZORVIK_ALL_LIBS}")
+  target_link_libraries(zorvik_all_libs INTERFACE "$<LINK_GROUP:RESCAN,${_zl}>" zorvik_deps)
+endmacro()

@@ -1,0 +1,785 @@
+// BallPath.cpp - the ball's flight step, a whole path simulated with its events, its playback by time,
+// saving and restoring it, and rebuilding it from a network peer's header.
+//
+// Sections
+//   1. Flight step
+//   2. Path storage
+//   3. Simulation: BallPathSet and the per-frame event tests
+//   4. Rebuilding from a peer's header
+//   5. Playback
+//   6. Saving and restoring
+//
+// Every frame is a pure function of the start state and the few settings named in Play.h. Keep this
+// file plain single-precision float code: replays, the opponent's look-ahead, saved matches and the
+// network peer all simulate the same flights again and rely on getting the same bits.
+#include "Play.h"
+
+#include "EngDebug.h"
+#include "EngMemory.h"
+
+#include <cmath>
+#include <cstring>
+
+// ================================================================================================
+// 1. Flight step
+// ================================================================================================
+
+namespace
+{
+bool CurrentPathIsRolling(const MatchContext* game)
+{
+  return game->play && game->play->path && game->play->path->header.rolling;
+}
+}  // namespace
+
+void BallFlightStepAxis(const MatchContext* game, int axis, float* position, float* velocity, float* spin,
+                        char rollingCheck)
+{
+  const float dt = game->tickTime;
+  float& p = *position;
+  float& v = *velocity;
+  float& w = *spin;
+  if (axis == 0)
+  {
+    // Across the table the drag on the position grows with the speed.
+    p += dt * (2.0f * v - BALL_DRAG * fabsf(v) * v * dt) / 2.0f;
+    v += dt * w;
+  }
+  else if (axis == 1)
+  {
+    p += dt * (2.0f * v - BALL_DRAG * v * dt) / 2.0f;
+    v -= dt * w;
+  }
+  else
+  {
+    if (rollingCheck && CurrentPathIsRolling(game))
+      return;
+    p += dt * ((2.0f * v - BALL_GRAVITY * dt) - BALL_DRAG * v * dt) / 2.0f;
+    v -= BALL_GRAVITY * dt - BALL_SPIN_LIFT * dt * w;
+  }
+  w *= game->physics.spinKeep;
+  v -= dt * BALL_DRAG * v;
+}
+
+void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck)
+{
+  BallFlightStepAxis(game, 0, &ball->position.x, &ball->velocity.x, &ball->spin.x, rollingCheck);
+  BallFlightStepAxis(game, 1, &ball->position.y, &ball->velocity.y, &ball->spin.y, rollingCheck);
+  BallFlightStepAxis(game, 2, &ball->position.z, &ball->velocity.z, &ball->spin.z, rollingCheck);
+  ball->rotation.x = ball->spinAngles.x + 2.0f * ball->spin.y;
+  ball->rotation.y = ball->spinAngles.y;
+  ball->rotation.z = ball->spinAngles.z - 2.0f * ball->spin.x;
+}
+
+// ================================================================================================
+// 2. Path storage
+// ================================================================================================
+
+Play::Play(MatchContext* owner) : game(owner)
+{
+  // The flight step finds the current path (its rolling byte) through the game.
+  if (!game->play)
+    game->play = this;
+  BallPathInit();
+  restitution = BALL_RESTITUTION;
+}
+
+Play::~Play()
+{
+  if (game->play == this)
+    game->play = nullptr;
+  BallPathFree();
+}
+
+void Play::BallPathInit()
+{
+  BallPathFree();
+  // Allocated once: simulating a path allocates nothing.
+  path = static_cast<BallPath*>(EngMalloc(sizeof(BallPath), "CPlay::BallPathInit", 1));
+  pathHitter = -1;
+  bpi = bpni = 0;
+  startState = Object();
+  startKind = 0;
+  startHitter = 0;
+  pathActive = 0;
+  pathSaved = 0;
+  savedPath = BallPathStorage{};
+}
+
+void Play::BallPathFree()
+{
+  if (path)
+    EngFree(path, 0, "CPlay::BallPathFree");
+  path = nullptr;
+}
+
+// ================================================================================================
+// 3. Simulation
+// ================================================================================================
+
+// The working state of one path simulation.
+struct BallPathSim
+{
+  Object s;            // the ball
+  EngVector previous;  // its position at the end of the previous frame
+  int frame;
+  int bounce;          // -1 before a serve's first bounce, 0 before the first receiving bounce, then 1, 2 ...
+  float startY;        // the hitter's end: the sides of the good bounces follow from it
+  char kind;
+  char blocks;         // the Blocks mini-game: the wall replaces the net, every bounce is good
+  char stop;           // the point is decided: the tail of the path runs out
+  char netMet;
+  char missSeen;       // the first miss or underside touch of the point was handled
+};
+
+void Play::BallPathSet(const Object* start, char kind, char hitter)
+{
+  if (!start)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  if (!path)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  // The start may be a frame of the path about to be overwritten.
+  const Object first = *start;
+  MatchContext& g = *game;
+  const float keptRate = g.tickRate, keptSpeed = g.gameSpeed, keptScaledDt = g.scaledTickDt;
+
+  pathActive = 1;
+  path->header.start = first;
+  path->header.kind = kind;
+  path->header.hitter = hitter;
+  startState = first;
+  startKind = kind;
+  startHitter = hitter;
+  serverAtStart = g.vars.server;
+  nextHitterAtStart = g.vars.nextHitter;
+
+  if (!g.simulating && (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH))
+    g.Links()->ReplayNewPathShot(first, kind, hitter);
+
+  // The flight step reads the game's time base: 500 steps a second while simulating.
+  g.tickRate = float(BALL_PATH_FRAMES_PER_SECOND);
+  g.tickTime = BALL_PATH_STEP;
+  g.gameSpeed = 1.0f;
+  g.scaledTickDt = BALL_PATH_STEP;
+  BallPathSimulate(&first, kind);
+  g.tickRate = keptRate;
+  g.gameSpeed = keptSpeed;
+  g.scaledTickDt = keptScaledDt;
+  g.tickTime = 1.0f / g.tickRate;
+
+  g.vars.pathTick = 0;
+  bpi = bpni = 0;
+  lastHandledFrame = 0;
+  pathHitter = hitter;
+
+  if (g.gameState != GAME_STATE_REPLAY && g.gameState != GAME_STATE_LAST_SHOT_REPLAY &&
+      g.gameType == GAME_TYPE_NETWORK && hitter == 0)
+  {
+    const BallPathHeader condensed = path->header;
+    g.Links()->SendCondensedBallPath(condensed);
+    BallPathCalcNetRate();
+  }
+  g.Links()->ResetTrail();
+}
+
+void Play::BallPathSimulate(const Object* start, char kind)
+{
+  BallPathHeader& h = path->header;
+  h.frameCount = 0;
+  h.endFrame = BALL_PATH_NO_FRAME;
+  for (int b = 0; b < BALL_PATH_MAX_BOUNCES; ++b)
+    h.bounceFrame[b] = BALL_PATH_NO_FRAME;
+  h.missFrame = h.serveBounceFrame = h.netFrame = BALL_PATH_NO_FRAME;
+  h.endFaceFrame = h.wallFrame = h.undersideFrame = BALL_PATH_NO_FRAME;
+  std::memset(&h.endFound, 0, offsetof(BallPathHeader, rolling) - offsetof(BallPathHeader, endFound) + 1);
+  h.toss = kind == BALL_PATH_TOSS;
+  h.serveBouncePosition = EngVector{0.0f, 0.0f, BALL_PATH_UNSET_Z};
+  h.firstBouncePosition = EngVector{0.0f, 0.0f, BALL_PATH_UNSET_Z};
+  h.startPosition = start->position;
+
+  const bool toss = kind == BALL_PATH_TOSS;
+  BallPathSim sim{};
+  sim.s = *start;
+  sim.previous = start->position;
+  sim.bounce = kind != BALL_PATH_RALLY ? -1 : 0;
+  sim.startY = start->position.y;
+  sim.kind = kind;
+  sim.blocks = game->gameState == GAME_STATE_BLOCKS;
+
+  int tail = 0;
+  for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
+  {
+    sim.frame = i;
+    BallFlightStep(game, &sim.s, 1);
+
+    if (sim.blocks)
+    {
+      if (i > 0 && !toss)
+        BallPathWallTest(sim);
+    }
+    else if (i > 0 && !sim.netMet)
+      BallPathNetTest(sim);
+
+    if (!toss)
+    {
+      if (i > 0)
+        BallPathTableTest(sim);
+    }
+    else if (sim.s.position.z < -1.65f)
+    {
+      // A toss nobody hit: it ends as soon as it has fallen well below the floor.
+      sim.stop = 1;
+      tail = BALL_PATH_TAIL_FRAMES;
+    }
+
+    if (!toss && CollideBallWithTableEnd(&sim.s))
+      h.endFaceFrame = i;
+    else if (sim.s.position.z <= FLOOR_HEIGHT)
+      sim.stop = 1;
+
+    path->frames[i] = sim.s;
+
+    if (sim.stop && ++tail > BALL_PATH_TAIL_FRAMES)
+    {
+      h.frameCount = i;
+      h.finished = 1;
+      break;
+    }
+    sim.previous = sim.s.position;
+  }
+
+  if (h.frameCount == 0)
+  {
+    DebugGameError(game->logId, ENG_FN, "Path did not end");
+    h.frameCount = 2000;
+  }
+}
+
+void Play::BallPathRecordEnd(char reason, int frame)
+{
+  BallPathHeader& h = path->header;
+  if (h.endFound)
+    return;
+  h.endFound = 1;
+  h.endReason = reason;
+  h.endFrame = frame;
+}
+
+void Play::BallPathNetTest(BallPathSim& sim)
+{
+  Object& s = sim.s;
+  const float before = sim.previous.y, now = s.position.y;
+  if (!((before > 0.0f && now <= 0.0f) || (before < 0.0f && now >= 0.0f)))
+    return;
+
+  const EngVector kept = s.position;
+  // At frame 1 the position itself stands for the crossing point.
+  if (sim.frame >= 2)
+    CrossingPoint(&kept, &sim.previous, 1, 0.0f, &s.position);
+
+  BallPathHeader& h = path->header;
+  const char result = NetRegion(s.position.x, s.position.z);
+  if (result == NET_RESULT_BODY)
+  {
+    h.netResult = NET_RESULT_BODY;
+    BallPathRecordEnd(sim.kind == BALL_PATH_RALLY ? END_REASON_NET : END_REASON_SERVE_NET, sim.frame);
+    h.netFrame = sim.frame;
+    CollideBallWithNet(&s, NET_RESULT_BODY);
+    sim.stop = 1;
+    sim.netMet = 1;
+  }
+  else if (result == NET_RESULT_CORD)
+  {
+    h.netFrame = sim.frame;
+    h.netResult = NET_RESULT_CORD;
+    CollideBallWithNet(&s, NET_RESULT_CORD);
+    sim.netMet = 1;
+  }
+  else
+    s.position = kept;
+}
+
+void Play::BallPathTableTest(BallPathSim& sim)
+{
+  Object& s = sim.s;
+  const float before = sim.previous.z, now = s.position.z, vz = s.velocity.z;
+  const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
+  float plane;
+  if (before > top && now <= top && vz < 0.0f)
+    plane = top;
+  else if (before < bottom && now >= bottom && vz > 0.0f)
+    plane = bottom;
+  else
+    return;
+
+  const EngVector kept = s.position;
+  CrossingPoint(&kept, &sim.previous, 2, plane, &s.position);
+  const char region = TableRegion(&s);
+  if (region == TABLE_REGION_NOTHING)
+  {
+    s.position = kept;
+    return;
+  }
+
+  BallPathHeader& h = path->header;
+  const int i = sim.frame;
+  const float y = s.position.y;
+
+  if (region == TABLE_REGION_TABLE || region == TABLE_REGION_EDGE)
+  {
+    CollideBallWithTable(&s, region);
+    if (sim.bounce == -1)
+    {
+      // A serve's first bounce belongs on the server's side.
+      h.serveBouncePosition = s.position;
+      h.serveBounceRegion = region;
+      h.serveBounceFrame = i;
+      const bool good = sim.blocks || (sim.startY < 0.0f ? y < 0.0f : y > 0.0f);
+      h.serveBounceGood = good;
+      if (!good)
+      {
+        sim.stop = 1;
+        BallPathRecordEnd(END_REASON_SERVE_WRONG_SIDE, i);
+      }
+      sim.bounce = 0;
+    }
+    else if (sim.bounce == 0)
+    {
+      // The first bounce on the receiving side: the far side from the hitter's end.
+      h.firstBouncePosition = s.position;
+      const bool good = sim.blocks || (sim.startY < 0.0f ? y > 0.0f : y < 0.0f);
+      h.bounceGood[0] = good;
+      if (!good)
+      {
+        sim.stop = 1;
+        BallPathRecordEnd(END_REASON_OWN_SIDE, i);
+      }
+      h.bounceRegion[0] = region;
+      h.bounceFrame[0] = i;
+      if (sim.kind != BALL_PATH_RALLY && h.netResult == NET_RESULT_CORD)
+      {
+        sim.stop = 1;
+        BallPathRecordEnd(END_REASON_SERVE_LET, i);
+      }
+      sim.bounce = 1;
+    }
+    else
+    {
+      // Later bounces decide nothing; bounces past the tenth (in the tail) are not recorded.
+      if (sim.bounce < BALL_PATH_MAX_BOUNCES)
+      {
+        h.bounceGood[sim.bounce] = 1;
+        h.bounceRegion[sim.bounce] = region;
+        h.bounceFrame[sim.bounce] = i;
+      }
+      ++sim.bounce;
+      if (sim.bounce > 4)
+        sim.stop = 1;
+    }
+    return;
+  }
+
+  // Missed the table (region 0) or met its underside (region 3).
+  if (region == TABLE_REGION_UNDERSIDE)
+  {
+    CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
+    h.undersideFrame = i;
+  }
+  else if (sim.bounce == 0)
+  {
+    h.missFrame = i;
+    s.position = kept;
+  }
+
+  if (sim.bounce >= 1)
+  {
+    if (sim.bounce < BALL_PATH_MAX_BOUNCES)
+    {
+      h.bounceGood[sim.bounce] = 0;
+      h.bounceRegion[sim.bounce] = region;
+    }
+    return;
+  }
+  if (sim.missSeen)
+    return;
+  sim.missSeen = 1;
+  if (sim.bounce == -1)
+  {
+    h.serveBounceGood = 0;
+    h.serveBounceRegion = region;
+    BallPathRecordEnd(END_REASON_SERVE_MISSED, i);
+  }
+  else
+  {
+    h.bounceGood[0] = 0;
+    h.bounceRegion[0] = region;
+    BallPathRecordEnd(END_REASON_MISSED, i);
+  }
+  h.firstBouncePosition = s.position;
+  sim.stop = 1;
+}
+
+void Play::BallPathWallTest(BallPathSim& sim)
+{
+  Object& s = sim.s;
+  const float plane = -BALL_RADIUS;
+  if (!(sim.previous.y < plane && s.position.y >= plane && s.velocity.y > 0.0f))
+    return;
+
+  const EngVector kept = s.position;
+  CrossingPoint(&kept, &sim.previous, 1, plane, &s.position);
+  BallPathHeader& h = path->header;
+  const char region = Table90Region(&s);
+  if (region != TABLE_REGION_MISSED)
+  {
+    CollideBallWithTable90(&s, region);
+    h.wallHit = 1;
+    h.wallRegion = region;
+    h.wallFrame = sim.frame;
+    sim.bounce = 0;
+  }
+  else
+  {
+    s.position = kept;
+    h.wallHit = 0;
+    h.wallRegion = 0;
+    BallPathRecordEnd(END_REASON_MISSED, sim.frame);
+    sim.stop = 1;
+  }
+}
+
+// ================================================================================================
+// 4. Rebuilding from a peer's header
+// ================================================================================================
+
+namespace
+{
+// Far beyond any real position, speed or spin, yet small enough that a step of the flight stays finite.
+constexpr float HEADER_VALUE_LIMIT = 100000.0f;
+
+bool ValueOk(float v) { return std::isfinite(v) && fabsf(v) <= HEADER_VALUE_LIMIT; }
+bool VectorOk(EngVector v) { return ValueOk(v.x) && ValueOk(v.y) && ValueOk(v.z); }
+
+const char* HeaderProblem(const BallPathHeader& h)
+{
+  const EngInt32 count = h.frameCount;
+  if (count < 1 || count > BALL_PATH_MAX_FRAMES)
+    return "frame count";
+  if (h.kind < BALL_PATH_RALLY || h.kind > BALL_PATH_TOSS)
+    return "kind";
+  if (h.hitter != 0 && h.hitter != 1)
+    return "hitter";
+  // An event may fall on the last simulated frame, which is stored but not played.
+  auto frameOk = [count](EngInt32 f) { return f == BALL_PATH_NO_FRAME || (f >= 0 && f <= count); };
+  const EngInt32 frames[] = {h.endFrame,  h.missFrame,    h.serveBounceFrame, h.netFrame,
+                             h.endFaceFrame, h.wallFrame, h.undersideFrame};
+  for (EngInt32 f : frames)
+    if (!frameOk(f))
+      return "event frame";
+  for (int b = 0; b < BALL_PATH_MAX_BOUNCES; ++b)
+  {
+    if (!frameOk(h.bounceFrame[b]))
+      return "bounce frame";
+    if (h.bounceRegion[b] < TABLE_REGION_MISSED || h.bounceRegion[b] > TABLE_REGION_UNDERSIDE)
+      return "bounce region";
+  }
+  if (h.serveBounceRegion < TABLE_REGION_MISSED || h.serveBounceRegion > TABLE_REGION_UNDERSIDE)
+    return "serve bounce region";
+  if (h.wallRegion < TABLE_REGION_MISSED || h.wallRegion > TABLE_REGION_EDGE)
+    return "wall region";
+  if (h.netResult < NET_RESULT_BODY || h.netResult > NET_RESULT_CORD)
+    return "net result";
+  if (h.endReason < END_REASON_NONE || h.endReason > END_REASON_SERVE_NET)
+    return "end reason";
+
+  const Object start = h.start;
+  if (!VectorOk(start.position) || !VectorOk(start.rotation) || !VectorOk(start.velocity) ||
+      !VectorOk(start.spin) || !VectorOk(start.spinAngles))
+    return "start state";
+  for (const auto& row : start.matrix.m)
+    for (float v : row)
+      if (!std::isfinite(v))
+        return "start matrix";
+  if (!VectorOk(h.serveBouncePosition) || !VectorOk(h.firstBouncePosition) || !VectorOk(h.startPosition))
+    return "position";
+  return nullptr;
+}
+}  // namespace
+
+bool BallPathHeaderIsValid(const BallPathHeader* header, int logId)
+{
+  if (!header)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return false;
+  }
+  if (const char* problem = HeaderProblem(*header))
+  {
+    DebugGameError(logId, ENG_FN, "Refused ball path header: bad %s", problem);
+    return false;
+  }
+  return true;
+}
+
+bool Play::BallPathSetFromHeader(const BallPathHeader* header)
+{
+  if (!path)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  if (!BallPathHeaderIsValid(header, game->logId))
+    return false;
+  const BallPathHeader received = *header;
+  const Object start = received.start;
+  MatchContext& g = *game;
+
+  if (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH)
+    g.Links()->ReplayNewPathShot(start, received.kind, received.hitter);
+
+  const float keptRate = g.tickRate;
+  g.tickRate = float(BALL_PATH_FRAMES_PER_SECOND);
+  g.tickTime = BALL_PATH_STEP;
+  pathActive = 1;
+  path->header = received;
+  // Playback state is ours to find, not the sender's.
+  path->header.roomHit = 0;
+  path->header.rolling = 0;
+  // Kept as for a path simulated here, so saving this path saves this shot.
+  startState = start;
+  startKind = received.kind;
+  startHitter = received.hitter;
+  serverAtStart = g.vars.server;
+  nextHitterAtStart = g.vars.nextHitter;
+  BallPathRebuildFrames();
+  g.tickRate = keptRate;
+  g.tickTime = 1.0f / g.tickRate;
+
+  g.vars.pathTick = 0;
+  bpi = bpni = 0;
+  lastHandledFrame = 0;
+  pathHitter = received.hitter;
+  g.Links()->ResetTrail();
+  return true;
+}
+
+void Play::BallPathRebuildFrames()
+{
+  const BallPathHeader& h = path->header;
+  Object s = h.start;
+  int bounce = 0;
+  const int count = h.frameCount;
+  for (int i = 0; i < count; ++i)
+  {
+    BallFlightStep(game, &s, 1);
+    if (i == h.netFrame)
+      CollideBallWithNet(&s, h.netResult);
+    if (i == h.serveBounceFrame)
+      CollideBallWithTable(&s, h.serveBounceRegion);
+    if (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce])
+    {
+      if (bounce == 0)
+        s.position = h.firstBouncePosition;
+      CollideBallWithTable(&s, h.bounceRegion[bounce]);
+      ++bounce;
+    }
+    if (i == h.undersideFrame)
+      CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
+    if (i == h.endFaceFrame)
+      s.velocity.y = -s.velocity.y;
+    path->frames[i] = s;
+  }
+}
+
+// ================================================================================================
+// 5. Playback
+// ================================================================================================
+
+void Play::BallPathCalcIndii()
+{
+  MatchContext& g = *game;
+  const float ticks = float(g.vars.pathTick);
+  bpi = int(ticks * float(BALL_PATH_FRAMES_PER_SECOND) * g.scaledTickDt);
+  bpni = int((ticks + 1.0f) * float(BALL_PATH_FRAMES_PER_SECOND) * g.scaledTickDt);
+  if (g.gameState == GAME_STATE_NETWORK_MATCH && g.vars.phase == MATCH_PHASE_RALLY && g.vars.nextHitter == 1)
+  {
+    const float rate = g.Links()->GetNetPlaybackRate();
+    bpi = int(float(bpi) * rate);
+    bpni = int(float(bpni) * rate);
+  }
+  if (bpi < 0)
+  {
+    DebugGameError(g.logId, ENG_FN, "Bad bpi: %d", bpi);
+    bpi = 0;
+  }
+  if (bpni < 0)
+  {
+    DebugGameError(g.logId, ENG_FN, "Bad bpni: %d", bpni);
+    bpni = 0;
+  }
+}
+
+void Play::BallPathCalcNetRate()
+{
+  if (!path)
+    return;
+  const BallPathHeader& h = path->header;
+  const int b = h.kind != BALL_PATH_RALLY ? 1 : 0;
+  const int reference = h.bounceGood[b] ? h.bounceFrame[b] : h.endFrame;
+  const float oneWay = game->Links()->NetworkRoundTripMs() / 2000.0f;
+  const float speed = game->gameSpeed;
+  if (reference > 1 && speed > 0.0f)
+  {
+    const float t = (float(reference) / (powf(speed, 0.8f) * float(BALL_PATH_FRAMES_PER_SECOND))) * 0.5f;
+    if (oneWay > 0.0f && t > 0.0f)
+      game->Links()->SetNetPlaybackRate(t / (t + oneWay));
+  }
+}
+
+namespace
+{
+// Replay speed slows the free flight after a room hit: each component moves back towards where it was,
+// unless it changed sign.
+void DampTowards(float* value, float kept, float factor)
+{
+  if (EngMathSameSign(*value, kept))
+    *value = (*value - kept) * factor + kept;
+}
+}  // namespace
+
+void Play::BallPathSetCurrentFrame(char replaySpeed, char updateGameFlow)
+{
+  MatchContext& g = *game;
+  const bool replaying = g.gameState == GAME_STATE_REPLAY || g.gameState == GAME_STATE_LAST_SHOT_REPLAY;
+  Object* ball = replaying ? g.Links()->ReplayBall() : nullptr;
+  if (!ball)
+    ball = g.Ball();
+
+  if (!path || !pathActive || g.vars.pathTick < 0)
+  {
+    if (g.gameState != GAME_STATE_REPLAY)
+      BallFlightStep(game, ball, 1);
+    CollideBallWithRoom(&ball->position, &ball->velocity, &ball->spin, 0);
+    BallPathStop();
+    return;
+  }
+
+  BallPathCalcIndii();
+  BallPathHeader& h = path->header;
+  if (bpi < h.frameCount)
+  {
+    if (!h.roomHit)
+    {
+      const Object& frame = path->frames[bpi];
+      ball->position = frame.position;
+      ball->velocity = frame.velocity;
+      ball->spin = frame.spin;
+      ball->rotation = frame.rotation;
+      // From the next tick on the ball flies freely off whatever it met.
+      if (CollideBallWithRoom(&ball->position, &ball->velocity, &ball->spin, 0))
+        h.roomHit = 1;
+    }
+    else
+    {
+      const EngVector keptPosition = ball->position, keptVelocity = ball->velocity;
+      const float factor = replaySpeed ? g.Links()->ReplaySpeedFactor() : 1.0f;
+      BallFlightStep(game, ball, 1);
+      CollideBallWithRoom(&ball->position, &ball->velocity, &ball->spin, 0);
+      if (replaySpeed)
+      {
+        DampTowards(&ball->position.x, keptPosition.x, factor);
+        DampTowards(&ball->position.y, keptPosition.y, factor);
+        DampTowards(&ball->position.z, keptPosition.z, factor);
+        DampTowards(&ball->velocity.x, keptVelocity.x, factor);
+        DampTowards(&ball->velocity.y, keptVelocity.y, factor);
+        DampTowards(&ball->velocity.z, keptVelocity.z, factor);
+      }
+    }
+    ++g.vars.pathTick;
+    if (updateGameFlow && !replaying)
+      g.Links()->BallPathUpdateGameFlow(bpi, bpni);
+    return;
+  }
+
+  if (!h.finished)
+    DebugGameError(g.logId, ENG_FN, "Ball Path does not finish");
+  if (updateGameFlow && !replaying)
+    g.Links()->PointOver();
+  BallPathStop();
+}
+
+void Play::BallPathStop()
+{
+  pathActive = 0;
+  game->vars.pathTick = -1;
+}
+
+bool Play::HasBallPathEnded() const
+{
+  const int count = path ? path->header.frameCount : 0;
+  return !(game->vars.pathTick >= 0 && bpni < count);
+}
+
+// ================================================================================================
+// 6. Saving and restoring
+// ================================================================================================
+
+void Play::BallPathSaveToStruct(BallPathStorage* storage) const
+{
+  if (!storage)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  storage->start = startState;
+  storage->kind = startKind;
+  storage->hitter = char(startHitter);
+  storage->gap[0] = storage->gap[1] = 0;
+  storage->bpi = bpi;
+  storage->bpni = bpni;
+  storage->pathTick = game->vars.pathTick;
+}
+
+void Play::BallPathRestoreFromStruct(const BallPathStorage* storage)
+{
+  if (!storage)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  // The storage may be our own: take what it holds before the path is rebuilt.
+  const BallPathStorage saved = *storage;
+  BallPathSet(&saved.start, saved.kind, saved.hitter);
+  bpi = saved.bpi;
+  bpni = saved.bpni;
+  game->vars.pathTick = saved.pathTick;
+}
+
+void Play::BallPathSave()
+{
+  if (pathSaved)
+  {
+    DebugError(ENG_FN, "Already a ball path saved - returning");
+    return;
+  }
+  BallPathSaveToStruct(&savedPath);
+  pathSaved = 1;
+}
+
+void Play::BallPathRestore(char quiet)
+{
+  if (!pathSaved)
+  {
+    if (!quiet)
+      DebugError(ENG_FN, "No Ball Path Saved");
+    return;
+  }
+  BallPathRestoreFromStruct(&savedPath);
+  pathSaved = 0;
+}

@@ -1,0 +1,130 @@
+// BallPath.h - a struck ball's whole flight, simulated at once at 500 steps a second and stored as
+// frames with the frame indices of its events, and the flight step itself.
+//
+// `BallPathHeader` is a format (269 packed bytes): it is the body of a network shot message and is read
+// by the computer's look-ahead. `BallPathStorage` (144 bytes) is the saved form of a path inside a saved
+// match: a path is rebuilt by simulating its start state again, so the storage holds no frames.
+// `Play` (Play.h) owns the one path buffer and runs the simulation and the playback.
+#pragma once
+
+#include "Object.h"
+
+#include <cstddef>
+
+constexpr int BALL_PATH_MAX_FRAMES = 10000;
+constexpr int BALL_PATH_FRAMES_PER_SECOND = 500;
+constexpr float BALL_PATH_STEP = 0.002f;        // seconds per frame
+constexpr int BALL_PATH_TAIL_FRAMES = 375;      // 0.75 s played from the frame the point was decided
+constexpr int BALL_PATH_MAX_BOUNCES = 10;
+constexpr int BALL_PATH_NO_FRAME = -1;
+
+// Flight model.
+constexpr float BALL_DRAG = 0.15f;
+constexpr float BALL_GRAVITY = 9.81f;
+constexpr float BALL_SPIN_LIFT = 0.3f;          // share of spin z that acts against gravity
+
+// What started a path.
+enum
+{
+  BALL_PATH_RALLY = 0,
+  BALL_PATH_SERVE = 1,
+  BALL_PATH_TOSS = 2,
+};
+
+// z of a header position not yet set.
+constexpr float BALL_PATH_UNSET_Z = -9999.0f;
+
+#pragma pack(push, 1)
+// Fields follow each other without gaps. The record is packed and may sit at any address (a network
+// buffer): its object and vectors are read and written by value.
+struct BallPathHeader
+{
+  EngInt32 frameCount;          // frames 0 .. frameCount - 1 are played
+  PackedObject start;           // start state
+  char kind;                    // BALL_PATH_*
+  char hitter;                  // 0 or 1
+  EngInt32 endFrame;            // the point's end; -1 none
+  EngInt32 bounceFrame[BALL_PATH_MAX_BOUNCES];  // table bounces; bounce 0 is the first on the receiving side
+  EngInt32 missFrame;           // the ball passed outside the table where the first receiving bounce was due
+  EngInt32 serveBounceFrame;    // a serve's first bounce (on the server's side)
+  EngInt32 netFrame;
+  EngInt32 endFaceFrame;        // the hit on a table end face
+  EngInt32 wallFrame;           // the hit on the Blocks wall
+  EngInt32 undersideFrame;
+  char endFound;                // the end of the point has been recorded
+  char endReason;               // END_REASON_*
+  char bounceGood[BALL_PATH_MAX_BOUNCES];
+  char bounceRegion[BALL_PATH_MAX_BOUNCES];  // TABLE_REGION_* (0 missed, 1 table, 2 edge band, 3 underside)
+  char netResult;               // NET_RESULT_BODY or NET_RESULT_CORD
+  char wallHit;
+  char wallRegion;
+  char serveBounceGood;
+  char serveBounceRegion;
+  char toss;                    // kind is BALL_PATH_TOSS
+  char finished;                // the path ended normally
+  char roomHit;                 // set during playback: the ball has met the room and flies freely
+  char rolling;                 // set during playback: the ball rolls on the floor; the flight leaves z alone
+  PackedVector serveBouncePosition;  // (0, 0, -9999) until set
+  PackedVector firstBouncePosition;  // first bounce on the receiving side; (0, 0, -9999) until set
+  PackedVector startPosition;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(BallPathHeader) == 269, "BallPathHeader is a 269-byte format");
+static_assert(offsetof(BallPathHeader, start) == 4 && offsetof(BallPathHeader, kind) == 132 &&
+                offsetof(BallPathHeader, hitter) == 133 && offsetof(BallPathHeader, endFrame) == 134 &&
+                offsetof(BallPathHeader, bounceFrame) == 138 && offsetof(BallPathHeader, missFrame) == 178 &&
+                offsetof(BallPathHeader, serveBounceFrame) == 182 && offsetof(BallPathHeader, netFrame) == 186 &&
+                offsetof(BallPathHeader, endFaceFrame) == 190 && offsetof(BallPathHeader, wallFrame) == 194 &&
+                offsetof(BallPathHeader, undersideFrame) == 198 && offsetof(BallPathHeader, endFound) == 202 &&
+                offsetof(BallPathHeader, endReason) == 203 && offsetof(BallPathHeader, bounceGood) == 204 &&
+                offsetof(BallPathHeader, bounceRegion) == 214 && offsetof(BallPathHeader, netResult) == 224 &&
+                offsetof(BallPathHeader, wallHit) == 225 && offsetof(BallPathHeader, wallRegion) == 226 &&
+                offsetof(BallPathHeader, serveBounceGood) == 227 &&
+                offsetof(BallPathHeader, serveBounceRegion) == 228 && offsetof(BallPathHeader, toss) == 229 &&
+                offsetof(BallPathHeader, finished) == 230 && offsetof(BallPathHeader, roomHit) == 231 &&
+                offsetof(BallPathHeader, rolling) == 232 && offsetof(BallPathHeader, serveBouncePosition) == 233 &&
+                offsetof(BallPathHeader, firstBouncePosition) == 245 &&
+                offsetof(BallPathHeader, startPosition) == 257,
+              "BallPathHeader field offsets are a format");
+
+// The path buffer: the header and up to 10,000 frames, frame i being the state 0.002 x (i + 1) s after
+// the start. Three bytes after the header keep the frames aligned for direct use as `Object`s.
+struct BallPath
+{
+  BallPathHeader header;
+  char gap[3];
+  Object frames[BALL_PATH_MAX_FRAMES];
+};
+static_assert(offsetof(BallPath, frames) == 272, "frames follow the header, aligned");
+
+// A saved path: enough to simulate it again and resume its playback.
+struct BallPathStorage
+{
+  Object start;
+  char kind;
+  char hitter;
+  char gap[2];
+  EngInt32 bpi;
+  EngInt32 bpni;
+  EngInt32 pathTick;  // the game's path tick counter
+};
+static_assert(sizeof(BallPathStorage) == 144, "BallPathStorage is a 144-byte format");
+static_assert(offsetof(BallPathStorage, kind) == 128 && offsetof(BallPathStorage, hitter) == 129 &&
+                offsetof(BallPathStorage, bpi) == 132 && offsetof(BallPathStorage, bpni) == 136 &&
+                offsetof(BallPathStorage, pathTick) == 140,
+              "BallPathStorage field offsets are a format");
+
+// ---- Flight ------------------------------------------------------------------------------------
+// One integration step of one axis (0 x, 1 y, 2 z) over the game's tick time: drag, gravity on z, spin
+// as an acceleration, then the spin decays by the physics settings' spin keep. With rollingCheck the z
+// axis is left alone while the current path's rolling byte is set.
+void BallFlightStepAxis(const MatchContext* game, int axis, float* position, float* velocity, float* spin,
+                        char rollingCheck);
+// The three axes in the order x, y, z, then the displayed rotation from the spin angles and the spin.
+void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck);
+
+// True when a header received from a network peer may be rebuilt: frame count 1..10,000, kind, hitter,
+// codes and regions in range, every event frame -1 or within the path, every float finite and of a
+// plausible size. A refusal is logged with its reason.
+bool BallPathHeaderIsValid(const BallPathHeader* header, int logId);

@@ -1,0 +1,171 @@
+// MatchServices.h - what bat control, bat hits, the rules and the match step need of the rest of the
+// game: the players' options, the control modes' automatic movement, the computer opponent, the
+// camera, the scene's texts and sounds, the replay, the network match and the competitions.
+//
+// The game implements one MatchServices and installs it on its MatchContext (MatchServicesInstall),
+// which makes it the context's links as well: the ball path then hands the frames it plays and the
+// path's end to the rules through it. Every operation has a default that lets a match run without the
+// rest of the game (tests, a match simulated off screen): human bats moved by hand, no computer
+// opponent, 11-point games, no camera turn, nothing shown, sent or recorded.
+// "Player" and "bat" are indices 0 and 1 (player 0 at negative y). Main thread only.
+#pragma once
+
+#include "GameVariables.h"
+#include "MatchContext.h"
+
+class EngControllers;
+
+// The five sensitivities of a player's controls, each already multiplied by the Overall one.
+enum _MatchSensitivity
+{
+  SENSITIVITY_MOVE = 0,
+  SENSITIVITY_SHOT_POWER = 1,
+  SENSITIVITY_SHOT_SIDE = 2,
+  SENSITIVITY_SPIN_Y = 3,  // top and back spin
+  SENSITIVITY_SPIN_X = 4,  // side spin
+  NUM_SENSITIVITIES = 5,
+};
+
+// The six floats of an advanced serve (the serves options): [0] vertical speed, [1] the toss height
+// negated, [3] spin, [5] forward base speed; the others are the options screen's.
+constexpr int ADVANCED_SERVE_VALUES = 6;
+
+class MatchServices : public MatchLinks
+{
+public:
+  // The context this serves; set by MatchServicesInstall.
+  MatchContext* game = nullptr;
+
+  // ---- Links of the ball path -------------------------------------------------------------------
+  // Hand the played frames and the path's end to the rules (Play::BallPathUpdateGameFlow, PointOver).
+  void BallPathUpdateGameFlow(int fromFrame, int toFrame) override;
+  void PointOver() override;
+
+  // ---- Players' options ---------------------------------------------------------------------------
+  virtual int ForceField(char player) { return 0; }  // 0 off, 1 small, 2 big
+  virtual int PointsPerGame() { return 11; }         // 11 or 21
+  virtual bool AdvancedServesOn(char player) { return false; }
+  // The player's advanced serve for a shot type (0..3) into out; zeros by default.
+  virtual void AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES]);
+  virtual bool SpinControlsOn(char player) { return false; }  // the control mode with spin controls
+  // SENSITIVITY_*; the defaults are the default device settings (Overall 1, Move 6, the others 1).
+  virtual float Sensitivity(char player, int which);
+  // Power (option 1) and spin (option 2) have controls of their own on a device the player uses.
+  virtual bool SeparatePowerControls(char player) { return false; }
+  virtual bool SeparateSpinControls(char player) { return false; }
+  virtual int BatSurfaceType(char player) { return 0; }
+  virtual float LoadedBatAngle(char player) { return 0.0f; }  // radians
+  virtual bool UmpireSoundOn() { return false; }
+  virtual int InstantReplayLevel() { return 0; }  // 0 off .. 5
+  virtual int InstantReplayFor() { return 1; }    // 1: human players' shots only
+  // The controls screen's "changed" flag of the player's options.
+  virtual void ClearControlsChanged(char player) {}
+
+  // ---- Players --------------------------------------------------------------------------------
+  // A human player's name ("" when the player has no profile) / a computer person's (2..32); out
+  // holds size characters with the terminator.
+  virtual void GetUserName(char player, char* out, int size);
+  virtual void GetPersonName(int person, char* out, int size);
+
+  // ---- Control modes: the automatic bat movement of human players -------------------------------
+  // The player's control mode 0..3 (2 and 3 move the bat by hand; 3 has the spin controls).
+  virtual int ControlMode(char player) { return 2; }
+  virtual bool ControlModeIsUserMoved(char bat) { return true; }
+  virtual bool ControlModeIsAtReadyPos(char bat) { return true; }
+  virtual void ControlModeAutoMoveToReadyPos(char bat) {}
+  virtual bool ControlModeAutoMoveUpdate(char bat, char swing, float speed) { return true; }
+  virtual void ControlModeAutoMoveStart() {}
+  virtual void ControlModeAutoMoveResetAll() {}
+
+  // ---- Computer opponent ----------------------------------------------------------------------
+  virtual void ComputerTick() {}
+  virtual void ComputerMoveBat(char bat) {}
+  // One tick of a computer serve; non-zero on the tick the serve is struck.
+  virtual char ComputerServeTick(char bat) { return 0; }
+  virtual void ComputerRallyTick(char bat) {}
+  // Resets the computer bats' per-shot state (drawMoveWait: draw a new move wait).
+  virtual void ComputerResetForPoint(char drawMoveWait) {}
+  // The computer's return of the ball at its bat (a new path).
+  virtual void ComputerTakeShot(char bat, float edgeAmount) {}
+  // The computer player at bat starts preparing the return of the shot just struck.
+  virtual void ComputerPrepareReturn(char bat) {}
+  // How hard a shot was to play, 0 (hardest) .. 1, from the hitter's bat position, the first bounce
+  // and the shot type (the computer's shot accuracy); the replay rating scales it.
+  virtual float ShotAccuracy(const EngVector& batPosition, float bounceX, float bounceY, int shotType)
+  {
+    return 1.0f;
+  }
+
+  // ---- The game's state and time base --------------------------------------------------------
+  // Takes up the measured frame rate when the hold flag allows it.
+  virtual void UpdateTickRate() {}
+  // Swallows input for ticks ticks in mode (the game keys' reset).
+  virtual void ResetInputState(int ticks, char mode) {}
+  virtual bool IsPaused() { return false; }
+  virtual bool IsInputLocked() { return false; }   // bat movement and power are ignored
+  virtual bool IsHoldingInput() { return false; }  // shot buttons are ignored
+  virtual bool IsInstantReplayPlaying() { return false; }
+  virtual bool IsAfterPoint() { return false; }    // between a point's end and the next serve
+  virtual void DemoIdleResetTimer() {}
+  // Ends a demo match (an idle demo goes back to the start screen).
+  virtual void EndDemo() {}
+  // Hides the force-field models of the game-won sequence.
+  virtual void HideWonSequenceModels() {}
+
+  // ---- Camera ---------------------------------------------------------------------------------
+  // The mode in which mouse movement and shot buttons adjust the camera.
+  virtual bool IsCameraAdjustMode() { return false; }
+  virtual void CameraAdjust(float dx, float dy) {}
+  virtual void CameraShotButton(char player, char shotType, char pressed) {}
+  // Two players on one computer with a split screen.
+  virtual bool IsSplitScreen() { return false; }
+  // The camera's eye and target for a view (0; 1 the second player's half of a split screen); by
+  // default straight behind player 0's end.
+  virtual void GetCameraView(int view, EngVector* eye, EngVector* target);
+
+  // ---- Presentation ---------------------------------------------------------------------------
+  // The volume of a sound bank slot for its next play (0..1).
+  virtual void SetSoundVolume(int slot, float volume) {}
+  virtual void RefreshScoreText() {}
+  virtual void HideMatchTexts() {}
+  virtual void HideTrail() {}
+  // A game was won: the game-won sequence, then (after the competitions are told) the game-over scene.
+  virtual void PlayGameWonSequence(char winner) {}
+  virtual void StartGameOverScene() {}
+
+  // ---- Replay ---------------------------------------------------------------------------------
+  // A shot was returned: the ball's position and the returned path's first receiving bounce.
+  virtual void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) {}
+  virtual void StartInstantReplay() {}
+
+  // ---- Network match --------------------------------------------------------------------------
+  virtual int NetworkStartServer() { return 0; }
+  virtual bool IsNetworkHost() { return true; }
+  virtual bool IsNetworkStateOk() { return true; }
+  // winner: the game's winner + 1, 0 when the game goes on.
+  virtual void SendPointOver(const GameVariables& vars, char replay, char winner) {}
+  virtual void SetNetworkPlayState(int state) {}  // 1 waiting, 7 replay
+  virtual void SetNetworkGameWinner(int winner) {}
+  virtual void NetworkSetupForNewMatch() {}
+
+  // ---- Competitions, mini-games and simulated matches -----------------------------------------
+  virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints) {}
+  virtual void TournamentGameOver(int winnerPerson) {}
+  virtual void BlocksWallHit() {}
+  virtual void BlocksPointOver() {}
+  // False when the turn passes to the next player and the point ends here.
+  virtual bool DisksCheckBounce(float x, float y) { return true; }
+  virtual void DisksPointOver() {}
+  virtual void DisksStartNewMatch() {}
+  virtual void SimulationPointWon(char winner) {}
+  virtual void SimulationGameWon(char winner) {}
+
+  // ---- Devices --------------------------------------------------------------------------------
+  // The menus' controller layer, which gives its controllers up while a match takes them.
+  virtual EngControllers* MenuControllers() { return nullptr; }
+};
+
+// Makes services the context's services and links. Null restores the defaults (and no links).
+void MatchServicesInstall(MatchContext* game, MatchServices* services);
+// The context's services, or defaults that serve no context.
+MatchServices* MatchServicesOf(const MatchContext* game);

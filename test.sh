@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test (sanitizer build; window tests under a private Xvfb).
+set -euo pipefail
+source "$(dirname "$0")/tools/setup.sh"
+zorvik_install_packages
+build="$zorvik_root/build/test"
+zorvik_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_SANITIZE=ON -DZORVIK_BENCH=ON
+
+# A display of our own, found free by Xvfb itself, stopped whatever happens.
+
+displayfile=$(mktemp)
+Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp 4>"$displayfile" 2>/dev/null &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$displayfile")"
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+export ALSOFT_DRIVERS=null
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$zorvik_root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -1,0 +1,234 @@
+// The file object, the path layer, whole-file helpers and the atomic save.
+#include "EngFile.h"
+#include "EngMemory.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class FileTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    dir = TestMakeTempDir("files");
+    TestClearLog();
+  }
+  std::string Path(const char* name) const { return dir + "/" + name; }
+  std::string dir;
+};
+
+// Limits the size of files this process may write, so a write past the limit fails as on a full disk.
+class FileSizeLimit
+{
+public:
+  explicit FileSizeLimit(rlim_t bytes)
+  {
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limit = old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+  }
+
+private:
+  rlimit old;
+  sighandler_t oldHandler;
+};
+}  // namespace
+
+TEST_F(FileTest, ReadsAndWritesExactly)
+{
+  TestWriteFile(Path("four.bin"), "abcd");
+  EngFile f;
+  ASSERT_TRUE(f.OpenForReading(Path("four.bin").c_str(), 0, 1));
+  EXPECT_EQ(f.GetSize(), 4u);
+  char buf[10];
+  EXPECT_FALSE(f.Read(buf, 10, 1));
+  EXPECT_TRUE(TestLogContains("Problem reading from file [ read 4 not 10 ]"));
+  TestClearLog();
+  EXPECT_FALSE(f.Read(buf, 1, 0));  // at the end, without report: no line
+  EXPECT_EQ(TestLogLines().size(), 0u);
+  EXPECT_FALSE(f.Write("x", 1));
+  EXPECT_TRUE(TestLogContains("File is not open for writing"));
+  EXPECT_TRUE(f.Rewind());
+  EXPECT_TRUE(f.Read(buf, 4, 1));
+  f.Close();
+  f.Close();
+
+  EngFile w;
+  ASSERT_TRUE(w.CreateForWriting(Path("text.txt").c_str(), 1));
+  EXPECT_TRUE(w.Write("line one\nline two\n", 18));
+  EXPECT_TRUE(w.Printf("%s", ""));
+  EXPECT_TRUE(w.Printf("%d-%s", 7, "x"));
+  w.Close();
+  EXPECT_EQ(TestReadFile(Path("text.txt")), "line one\nline two\n7-x");
+
+  EngFile a;
+  ASSERT_TRUE(a.OpenForAppending(Path("text.txt").c_str(), 1));
+  EXPECT_TRUE(a.Write("!", 1));
+  a.Close();
+  EXPECT_EQ(TestReadFile(Path("text.txt")), "line one\nline two\n7-x!");
+
+  EngFile lines(Path("text.txt").c_str(), 0, 1);
+  char line[32];
+  ASSERT_TRUE(lines.ReadLine(line, sizeof(line)));
+  EXPECT_STREQ(line, "line one\n");
+}
+
+TEST_F(FileTest, PathLayerTakesBackslashesAndAnyCase)
+{
+  fs::create_directories(Path("Data/Main"));
+  TestWriteFile(Path("Data/Main/Table.X"), "mesh");
+  std::string windowsStyle = dir + "\\data\\MAIN\\table.x";
+  EXPECT_EQ(EngFileNativePath(windowsStyle.c_str()), Path("Data/Main/Table.X"));
+  EXPECT_TRUE(EngFileExists(windowsStyle.c_str(), 0));
+  EXPECT_EQ(EngFileGetFileSize(windowsStyle.c_str(), 0), 4u);
+  EXPECT_TRUE(EngFileDirectoryExists((dir + "\\DATA").c_str()));
+
+  // A new file in an existing folder of another case lands in that folder.
+  EXPECT_TRUE(EngFileOpenWriteAndClose((dir + "\\data\\main\\new.dat").c_str(), 0, "n", 1));
+  EXPECT_EQ(TestReadFile(Path("Data/Main/new.dat")), "n");
+
+  // Narrow (Windows-1252) names are UTF-8 on disk.
+  EXPECT_TRUE(EngFileOpenWriteAndClose(Path("Zo\xe9.usr").c_str(), 0, "z", 1));
+  EXPECT_TRUE(fs::exists(fs::path(Path("Zo\xc3\xa9.usr"))));
+  EXPECT_TRUE(EngFileExists(Path("ZO\xe9.usr").c_str(), 0));
+
+  struct Name
+  {
+    const char* name;
+    bool safe;
+  } names[] = {{"Bob", true}, {"Zo\xe9 2", true}, {"..", false}, {".", false}, {"a/b", false},
+               {"a\\b", false}, {"", false}, {"c:x", false}, {"tab\t", false}};
+  for (const Name& n : names)
+    EXPECT_EQ(EngFileIsNameSafe(n.name), n.safe) << n.name;
+}
+
+TEST_F(FileTest, ExistenceDirectoriesAndDeletion)
+{
+  EXPECT_FALSE(EngFileExists(dir.c_str(), 1));  // a folder is no file
+  EXPECT_TRUE(TestLogContains("File not found"));
+  EXPECT_TRUE(EngFileDirectoryExists(dir.c_str()));
+
+  std::string sub = Path("sub");
+  EXPECT_TRUE(EngFileCreateDirectory(sub.c_str(), 1));
+  TestClearLog();
+  EXPECT_FALSE(EngFileCreateDirectory(sub.c_str(), 0));
+  EXPECT_EQ(TestLogLines().size(), 0u);
+  EXPECT_FALSE(EngFileCreateDirectory(sub.c_str(), 1));
+  EXPECT_TRUE(TestLogContains("Failed to create directory"));
+
+  TestWriteFile(Path("sub/f"), "x");
+  EXPECT_FALSE(EngFileDeleteDirectory(sub.c_str()));  // not empty
+  EXPECT_TRUE(EngFileDeleteIfExists(Path("sub/f").c_str(), 1));
+  EXPECT_TRUE(EngFileDeleteIfExists(Path("sub/f").c_str(), 1));
+  EXPECT_FALSE(EngFileDelete(Path("sub/f").c_str(), 1));
+  EXPECT_TRUE(TestLogContains("Deletion failed."));
+  EXPECT_TRUE(EngFileDeleteDirectory(sub.c_str()));
+  EXPECT_FALSE(EngFileDirectoryExists(sub.c_str()));
+}
+
+TEST_F(FileTest, CopyAndMove)
+{
+  TestWriteFile(Path("a"), "alpha");
+  EXPECT_FALSE(EngFileCopyFile(Path("a").c_str(), Path("a").c_str(), 0));
+  EXPECT_TRUE(TestLogContains("Files are the same"));
+  EXPECT_TRUE(EngFileCopyFile(Path("a").c_str(), Path("b").c_str(), 1));
+  EXPECT_FALSE(EngFileCopyFile(Path("a").c_str(), Path("b").c_str(), 1));
+  EXPECT_TRUE(TestLogContains("exists"));
+  TestWriteFile(Path("c"), "old target text");
+  EXPECT_TRUE(EngFileCopyFile(Path("a").c_str(), Path("c").c_str(), 0));
+  EXPECT_EQ(TestReadFile(Path("c")), "alpha");
+  EXPECT_FALSE(EngFileCopyFile(Path("none").c_str(), Path("d").c_str(), 0));
+  EXPECT_TRUE(TestLogContains("does not exist"));
+
+  EXPECT_FALSE(EngFileMoveFile(Path("a").c_str(), Path("b").c_str()));  // target exists
+  EXPECT_TRUE(EngFileMoveFile(Path("a").c_str(), Path("moved").c_str()));
+  EXPECT_FALSE(fs::exists(Path("a")));
+  EXPECT_EQ(TestReadFile(Path("moved")), "alpha");
+}
+
+TEST_F(FileTest, WholeFiles)
+{
+  TestWriteFile(Path("five"), "12345");
+  char buf[8] = {};
+  EXPECT_TRUE(EngFileOpenReadAndClose(Path("five").c_str(), 0, buf, 5));
+  EXPECT_EQ(std::string(buf, 5), "12345");
+  char untouched[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_FALSE(EngFileOpenReadAndClose(Path("five").c_str(), 0, untouched, 4));
+  EXPECT_TRUE(TestLogContains("Invalid file size in"));
+  EXPECT_EQ(untouched[0], 'x');
+
+  unsigned size = 0;
+  char* block = (char*)EngFileReadFileContentsToMemory(Path("five").c_str(), 0, 3, &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(memcmp(block, "12345\0\0\0\0", 9), 0);
+  EngFree(block, 0, nullptr);
+  TestWriteFile(Path("empty"), "");
+  EXPECT_EQ(EngFileReadFileContentsToMemory(Path("empty").c_str(), 0, 0, &size), nullptr);
+  EXPECT_TRUE(TestLogContains("File is empty."));
+  EXPECT_EQ(EngFileReadFileContentsToMemory(Path("missing").c_str(), 0, 0, &size), nullptr);
+  EXPECT_TRUE(TestLogContains("File does not exist."));
+  EXPECT_EQ(size, 0u);
+}
+
+TEST_F(FileTest, AtomicSaveReplacesWholeOrNotAtAll)
+{
+  const std::string profile = Path("Player.usr");
+  const std::string oldBytes(3000, 'o');
+  TestWriteFile(profile, oldBytes);
+
+  EXPECT_TRUE(EngFileSaveAtomically(profile.c_str(), "new", 3));
+  EXPECT_EQ(TestReadFile(profile), "new");
+  TestWriteFile(profile, oldBytes);
+
+  // A save that runs out of room fails and leaves the old file whole, with no temporary behind.
+  std::string big(100000, 'n');
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_FALSE(EngFileSaveAtomically(profile.c_str(), big.data(), unsigned(big.size())));
+    EXPECT_FALSE(EngFileOpenWriteAndClose(profile.c_str(), 0, big.data(), unsigned(big.size())));
+  }
+  EXPECT_EQ(TestReadFile(profile), oldBytes);
+  EXPECT_TRUE(TestLogContains("Could not write to file"));
+
+  // A streaming save that ends without FinishSaving (an early return) changes nothing either.
+  {
+    EngFile f;
+    ASSERT_TRUE(f.OpenForSaving(profile.c_str(), 0));
+    EXPECT_TRUE(f.Write("half", 4));
+  }
+  EXPECT_EQ(TestReadFile(profile), oldBytes);
+
+  EngFile f;
+  ASSERT_TRUE(f.OpenForSaving(profile.c_str(), 0));
+  EXPECT_TRUE(f.Printf("%s", "complete"));
+  EXPECT_TRUE(f.FinishSaving());
+  EXPECT_EQ(TestReadFile(profile), "complete");
+
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    entries += e.path().filename() != "Player.usr";
+  EXPECT_EQ(entries, 0);
+
+  // A folder where the file should go is refused.
+  fs::create_directories(Path("folder"));
+  EXPECT_FALSE(EngFileSaveAtomically(Path("folder").c_str(), "x", 1));
+}

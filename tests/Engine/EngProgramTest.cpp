@@ -1,0 +1,277 @@
+// Program start and end (exit codes), the main loop's timing, window metrics and display modes.
+#include "EngMain.h"
+#include "EngMiscSystem.h"
+#include "EngProgram.h"
+#include "EngResModes.h"
+#include "EngWindow.h"
+
+#include "StubGame.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_boxes;
+int RecordBox(int kind, const char* caption, const char* text)
+{
+  g_boxes.push_back(std::string(caption) + "|" + text);
+  return 0;  // "No" to the question of opening the log
+}
+
+// A program whose callbacks answer what a test sets, and record their order.
+struct ScriptedProgram : EngProgram
+{
+  static inline char initResult = 1;
+  static inline char preCreateResult = 1;
+  static inline int quitAfterTicks = 3;
+  static inline std::vector<std::string> calls;
+  int ticks = 0;
+
+  char InitCB(char*) override { calls.push_back("Init"); return initResult; }
+  char PreCreateWindowCB(EngWindow*, _EngCreateWindowParms*) override
+  {
+    calls.push_back("PreCreateWindow");
+    SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+    ConstantFrameRateLoopSetAdaptive();
+    return preCreateResult;
+  }
+  char PreDeviceInitCB() override { calls.push_back("PreDeviceInit"); return 1; }
+  char PostDeviceInitCB() override { calls.push_back("PostDeviceInit"); return 1; }
+  char PreCreateGraphicsObjectsCB() override { calls.push_back("PreCreateGO"); return 1; }
+  bool CreateGraphicsObjectsCB() override { calls.push_back("CreateGO"); return true; }
+  char PostCreateGraphicsObjectsCB() override { calls.push_back("PostCreateGO"); return 1; }
+  void DisplayChangedCB() override { calls.push_back("DisplayChanged"); }
+  bool TickCB() override
+  {
+    if (++ticks == quitAfterTicks)
+      SetQuitFlag();
+    return true;
+  }
+  void PreDestroyDeviceCB() override { calls.push_back("PreDestroyDevice"); }
+  void PreDestroyGraphicsObjectsCB() override { calls.push_back("PreDestroyGO"); }
+  void DestroyGraphicsObjectsCB() override { calls.push_back("DestroyGO"); }
+  void PostDestroyGraphicsObjectsCB() override { calls.push_back("PostDestroyGO"); }
+  void PostDestroyDeviceCB() override { calls.push_back("PostDestroyDevice"); }
+  void ExitCB() override { calls.push_back("Exit"); }
+};
+
+class ProgramStart : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    StubGame::Reset();
+    StubGame::factory = []() -> EngProgram* { return new ScriptedProgram(); };
+    ScriptedProgram::initResult = 1;
+    ScriptedProgram::preCreateResult = 1;
+    ScriptedProgram::calls.clear();
+    g_boxes.clear();
+    EngMiscSetMessageBoxHandler(RecordBox);
+    TestClearLog();
+  }
+  void TearDown() override { EngMiscSetMessageBoxHandler(nullptr); }
+};
+}  // namespace
+
+TEST_F(ProgramStart, InitResultsGiveTheirExitCodes)
+{
+  ScriptedProgram::initResult = -1;
+  EXPECT_EQ(EngWinMain(""), 0);
+  EXPECT_TRUE(g_boxes.empty());
+  EXPECT_EQ(EngMainGetProgram(), nullptr);
+
+  ScriptedProgram::initResult = 0;
+  EXPECT_EQ(EngWinMain(""), -1);
+  EXPECT_TRUE(TestLogContains("Init Failed"));
+  EXPECT_TRUE(TestLogContains("Init returned 0,  Exit -1."));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].find("Error Running Program|The program had to terminate prematurely."), std::string::npos);
+  EXPECT_EQ(EngMainGetProgram(), nullptr);
+
+  StubGame::factory = []() -> EngProgram* { return nullptr; };
+  EXPECT_EQ(EngWinMain(""), -1);
+  EXPECT_TRUE(TestLogContains("No memory"));
+}
+
+TEST_F(ProgramStart, NegativePreCreateWindowStopsQuietly)
+{
+  ScriptedProgram::preCreateResult = -2;
+  EXPECT_EQ(EngWinMain(""), -2);
+  EXPECT_TRUE(g_boxes.empty());
+  // No shut-down on this road: the program object is still there.
+  EXPECT_EQ(StubGame::destroyCalls, 0);
+  EngMainDestroyMainProgram();
+}
+
+TEST_F(ProgramStart, SecondProgramIsRefused)
+{
+  EngProgram first;
+  EXPECT_EQ(EngWinMain(""), -1);
+  EXPECT_TRUE(TestLogContains("eng_main_program already exists."));
+  EXPECT_TRUE(ScriptedProgram::calls.empty());
+}
+
+TEST_F(ProgramStart, PublishTestNeedsTheExactCase)
+{
+  ScriptedProgram::preCreateResult = -1;
+  EngWinMain("publish_test");
+  EXPECT_FALSE(EngMainIsPublishTest());
+  EngMainDestroyMainProgram();
+  EngWinMain("Publish_Test");
+  EXPECT_TRUE(EngMainIsPublishTest());
+  EXPECT_TRUE(TestLogContains("PUBLISH TEST"));
+  EngMainDestroyMainProgram();
+}
+
+TEST_F(ProgramStart, WholeRunCallsBackInOrder)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  EXPECT_EQ(EngWinMain(""), 0);
+  std::vector<std::string> expected = {"Init",         "PreCreateWindow", "PreDeviceInit",  "PreCreateGO",
+                                       "CreateGO",     "PostCreateGO",    "DisplayChanged", "PostDeviceInit",
+                                       "PreDestroyDevice", "PreDestroyGO", "DestroyGO",     "PostDestroyGO",
+                                       "PostDestroyDevice", "Exit"};
+  // A window manager may add display changes (size events) between the start and the end.
+  std::vector<std::string> got;
+  for (const std::string& c : ScriptedProgram::calls)
+    if (c != "DisplayChanged" || got.size() == 6)
+      got.push_back(c);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(EngMainGetProgram(), nullptr);
+}
+
+TEST(MainLoop, AdaptationTable)
+{
+  struct Case
+  {
+    float target;
+    int waits;
+    float expected;
+  } cases[] = {
+    {60, 36, 63},   {237, 40, 240}, {240, 80, 240},  // plenty of spare time climbs to 240
+    {60, 20, 63},   {117, 35, 120}, {120, 35, 120}, {150, 30, 150},  // some spare time only to 120
+    {63, 3, 60},    {60, 0, 60},    {150, 4, 150},   // none: down by 3, never below 60
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(EngProgram::AdaptConstantFrameRate(c.target, c.waits), c.expected) << c.target << " " << c.waits;
+}
+
+TEST(MainLoop, AdaptiveTargetClimbsOnAnIdleMachine)
+{
+  TestFakeClock clock;
+  EngProgram program;
+  program.SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+  program.ConstantFrameRateLoopSetAdaptive();
+  EngMainTestResetTiming();
+  // With no work at all every frame waits its whole period in 1 ms steps: about 17 waits at 60 frames a
+  // second, so the target climbs in steps of 3 until four frames hold fewer than 36 waits.
+  float last = program.GetConstantFrameRateTarget();
+  for (int i = 0; i < 2000; ++i)
+  {
+    ASSERT_TRUE(program.DoConstantFrameRateTick());
+    float t = program.GetConstantFrameRateTarget();
+    ASSERT_TRUE(t == last || t == last + 3 || t == last - 3);
+    ASSERT_EQ(int(t) % 3, 0);
+    last = t;
+  }
+  EXPECT_GT(last, 110.0f);
+  EXPECT_LT(last, 130.0f);
+  EXPECT_NEAR(EngMainFramesPerSecond, last, last * 0.1f);
+}
+
+TEST(MainLoop, FrameTimeIsTheRealFrameTime)
+{
+  TestFakeClock clock;
+  EngProgram program;
+  program.SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+  program.ConstantFrameRateLoopSetConstantFrameRate(50);
+  EXPECT_FLOAT_EQ(EngMainFrameTime, 0.02f);
+  ASSERT_TRUE(program.DoConstantFrameRateTick());
+  EXPECT_NEAR(EngMainFrameTime, 0.02f, 0.0011f);
+  program.SetMainLoopType(ENG_LOOP_EVENT_DRIVEN);
+  TestClearLog();
+  program.ConstantFrameRateLoopSetConstantFrameRate(30);
+  EXPECT_TRUE(TestLogContains("Constant frame rates not setup"));
+}
+
+TEST(Window, ScreenMetrics)
+{
+  EngMainComputeScreenMetrics(1920, 1080);
+  EXPECT_FLOAT_EQ(EngScreenRatioX, 3.0f);
+  EXPECT_FLOAT_EQ(EngScreenRatioY, 2.25f);
+  EXPECT_FLOAT_EQ(EngInterfaceScaleX, 0.75f);
+  EXPECT_FLOAT_EQ(EngInterfaceScaleY, 1.0f);
+  EXPECT_FALSE(EngMainIsPortrait());
+  EngMainComputeScreenMetrics(600, 800);
+  EXPECT_TRUE(EngMainIsPortrait());
+  EXPECT_FLOAT_EQ(EngInterfaceScaleX, 1.0f);
+  EXPECT_FLOAT_EQ(EngInterfaceScaleY, 0.75f);
+  float x = 0, y = 0;
+  EXPECT_TRUE(EngMainChangeScreenPosTo640x480(300, 400, &x, &y));
+  EXPECT_FLOAT_EQ(x, 320.0f);
+  EXPECT_FLOAT_EQ(y, 240.0f);
+  EngMainComputeScreenMetrics(640, 480);
+}
+
+namespace
+{
+int FakeModes(_EngResMode* out, int max)
+{
+  const _EngResMode list[] = {{800, 600, 32, 1, 0, {}},  {1024, 768, 32, 1, 0, {}}, {1024, 768, 32, 2, 0, {}},
+                              {1000, 700, 16, 3, 0, {}}, {1280, 1024, 32, 1, 0, {}}, {640, 480, 16, 3, 0, {}}};
+  int n = 0;
+  for (const _EngResMode& m : list)
+    if (n < max)
+      out[n++] = m;
+  return n;
+}
+bool FakeDesktop(_EngResMode* out)
+{
+  *out = {1280, 1024, 32, 1, 0, {}};
+  return true;
+}
+int NoSamples(int*, int) { return 0; }
+int SomeSamples(int* out, int max)
+{
+  out[0] = 2;
+  out[1] = 4;
+  return 2;
+}
+}  // namespace
+
+TEST(DisplayModes, ListIsDeduplicatedSortedAndSearched)
+{
+  EngResModeSource source = {FakeModes, FakeDesktop, SomeSamples};
+  EngResModesSetSource(&source);
+  {
+    EngResModes modes;
+    ASSERT_TRUE(modes.IsSetup());
+    EXPECT_EQ(modes.GetNumModes(), 5);  // two 1024 x 768 x 32 formats give one entry
+    EXPECT_STREQ(modes.GetFullScreenResModeEntryAsString(0), "1280 x 1024 x 32");
+    EXPECT_EQ(modes.GetMode(4)->bitsPerPixel, 16);
+    EXPECT_STREQ(modes.GetAAEntryForFullscreenModeAsString(0, 0), "Off");
+    EXPECT_STREQ(modes.GetAAEntryForFullscreenModeAsString(0, 2), "4x4");
+    EXPECT_STREQ(modes.GetAAEntryForFullscreenModeAsString(0, 9), "Invalid AA Number");
+    EXPECT_EQ(modes.GetMode(9), nullptr);
+
+    int w = 1000, h = 700, bits = 32, fourth = 5;
+    ASSERT_TRUE(modes.GetClosestFullScreenModeToMode(&w, &h, &bits, &fourth));
+    EXPECT_EQ(w, 1024);  // 32 bits win over the exact 16-bit size
+    EXPECT_EQ(h, 768);
+    EXPECT_EQ(fourth, 0);
+    EXPECT_EQ(modes.GetFullscreenModeNumberFromSettings(1000, 700, 16), 3);
+  }
+  source.sampleCounts = NoSamples;
+  {
+    EngResModes modes;
+    EXPECT_EQ(modes.GetNumAAEntriesForFullscreenMode(0), 1);
+  }
+  EngResModesSetSource(nullptr);
+  EXPECT_EQ(EngLayoutGetLayoutNum(-1), 0);
+  EXPECT_EQ(EngLayoutGetLayoutNum(2), 2);
+}

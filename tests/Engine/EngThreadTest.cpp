@@ -1,0 +1,294 @@
+// Worker threads, wait threads and the engine mutex. Also run under ThreadSanitizer (ZORVIK_TSAN).
+#include "EngThread.h"
+
+#include "EngDebug.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Waits up to seconds for cond; true when it became true.
+template <class F>
+bool WaitFor(F cond, double seconds = 5.0)
+{
+  auto start = Clock::now();
+  while (!cond())
+  {
+    if (SecondsSince(start) > seconds)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Records what the thread saw; ticks end the thread after tickLimit ticks (0: never).
+class CountingThread : public EngThread
+{
+public:
+  explicit CountingThread(int tickLimit, bool initResult = true)
+    : EngThread("Counting", 0), m_tickLimit(tickLimit), m_initResult(initResult)
+  {
+  }
+  ~CountingThread() override { Destroy(1); }
+  bool InitCB() override
+  {
+    ++inits;
+    return m_initResult;
+  }
+  bool TickCB() override
+  {
+    int n = ++ticks;
+    return m_tickLimit == 0 || n < m_tickLimit;
+  }
+  void ExitCB(char destroyedByOwner) override
+  {
+    ++exits;
+    exitFlag = destroyedByOwner;
+  }
+  std::atomic<int> inits{0}, ticks{0}, exits{0};
+  std::atomic<int> exitFlag{-1};
+
+private:
+  int m_tickLimit;
+  bool m_initResult;
+};
+}  // namespace
+
+TEST(Thread, TickFalseEndsThreadAfterExitCB)
+{
+  CountingThread t(3);
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return t.exits.load() == 1; }));
+  EXPECT_EQ(t.inits, 1);
+  EXPECT_EQ(t.ticks, 3);
+  EXPECT_EQ(t.exitFlag, 0);
+  EXPECT_FALSE(t.IsThreadRunning());  // reclaims the ended thread
+  EXPECT_FALSE(t.IsRunning());
+}
+
+TEST(Thread, InitFalseEndsBeforeFirstTick)
+{
+  CountingThread t(0, false);
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return t.exits.load() == 1; }));
+  EXPECT_EQ(t.ticks, 0);
+  EXPECT_FALSE(t.IsThreadRunning());
+}
+
+TEST(Thread, DestroyRunsExitCBWithOwnerFlagAndJoins)
+{
+  CountingThread t(0);
+  t.SetTickInterval(0.001);
+  ASSERT_TRUE(t.Create("Renamed"));
+  EXPECT_STREQ(t.GetName(), "Renamed");
+  ASSERT_TRUE(WaitFor([&] { return t.ticks.load() > 2; }));
+  EXPECT_TRUE(t.IsThreadRunning());
+  t.Destroy(1);
+  EXPECT_EQ(t.exits, 1);
+  EXPECT_EQ(t.exitFlag, 1);
+  int ticks = t.ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(t.ticks, ticks);  // nothing runs after Destroy returned
+  EXPECT_FALSE(t.IsThreadRunning());
+}
+
+TEST(Thread, CreateTwiceDestroysTheFirstThread)
+{
+  CountingThread t(0);
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return t.ticks.load() > 0; }));
+  TestClearLog();
+  ASSERT_TRUE(t.Create());
+  EXPECT_TRUE(TestLogContains("Already Initialsed [2]"));
+  EXPECT_EQ(t.exits, 1);
+  ASSERT_TRUE(WaitFor([&] { return t.inits.load() == 2; }));
+  t.Destroy(1);
+  EXPECT_EQ(t.exits, 2);
+}
+
+namespace
+{
+std::atomic<int> g_tickCalls{0};
+std::atomic<int> g_exitCalls{0};
+char TickCallback(int data)
+{
+  return ++g_tickCalls < data;
+}
+void ExitCallback(int data) { g_exitCalls += data; }
+}  // namespace
+
+TEST(Thread, DefaultCallbacksReceiveTheirData)
+{
+  g_tickCalls = 0;
+  g_exitCalls = 0;
+  EngThread t("Callbacks", 0);
+  t.SetTickCallback(TickCallback, 4);
+  t.SetExitCallback(ExitCallback, 7);
+  t.SetTickInterval(-1);  // negative becomes 0
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return g_exitCalls.load() == 7; }));
+  EXPECT_EQ(g_tickCalls, 4);
+  EXPECT_FALSE(t.IsThreadRunning());
+}
+
+TEST(Thread, SharedMutexKeepsTheThreadFromTickingAndRefusesASecondLock)
+{
+  CountingThread t(0);
+  t.SetTickInterval(0);
+  EXPECT_FALSE(t.WaitForMutex());  // not set up
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return t.ticks.load() > 0; }));
+  ASSERT_TRUE(t.WaitForMutex());
+  EXPECT_TRUE(t.HasMutex());
+  TestClearLog();
+  EXPECT_FALSE(t.WaitForMutex());
+  EXPECT_TRUE(TestLogContains("Already have mutex"));
+  int ticks = t.ticks;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_LE(t.ticks - ticks, 1);  // at most the tick that was under way
+  t.DoneWithMutex();
+  EXPECT_FALSE(t.HasMutex());
+  ASSERT_TRUE(WaitFor([&] { return t.ticks.load() > ticks + 2; }));
+  // Destroy while the owner holds the mutex releases it first.
+  ASSERT_TRUE(t.WaitForMutex());
+  t.Destroy(1);
+  EXPECT_EQ(t.exits, 1);
+}
+
+TEST(Thread, FunctionWithTimeoutReturnsWhenTheFunctionEnds)
+{
+  std::atomic<int> calls{0};
+  auto start = Clock::now();
+  EXPECT_TRUE(EngThreadFunctionWithTimeout([&] { ++calls; }, 5.0, "Quick", 0));
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Thread, FunctionWithTimeoutLeavesALongFunctionRunning)
+{
+  // The function's data is owned by its closure, so it outlives the call.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  auto start = Clock::now();
+  EXPECT_TRUE(EngThreadFunctionWithTimeout(
+    [release, done] {
+      while (!*release)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      *done = true;
+    },
+    0.2, "Slow", 2));
+  double waited = SecondsSince(start);
+  EXPECT_GE(waited, 0.19);
+  EXPECT_LT(waited, 1.5);
+  EXPECT_FALSE(*done);
+  EXPECT_TRUE(TestLogContains("ETCFWT Slow> Timeout => Leaving thread running and returning."));
+  EXPECT_EQ(EngThreadReapWaitThreads(0), 1);
+  *release = true;
+  EXPECT_EQ(EngThreadReapWaitThreads(5.0), 0);
+  EXPECT_TRUE(*done);
+}
+
+namespace
+{
+void CountCall(void* data) { ++*static_cast<std::atomic<int>*>(data); }
+}  // namespace
+
+TEST(Thread, FunctionWithTimeoutPlainForm)
+{
+  std::atomic<int> calls{0};
+  EXPECT_TRUE(EngThreadFunctionWithTimeout(CountCall, &calls, 5.0, "Plain", 0));
+  EXPECT_EQ(calls, 1);
+}
+
+// ---- EngMutex ------------------------------------------------------------------------------------
+TEST(Mutex, NotSetUpAndSetupTwice)
+{
+  EngMutex m;
+  TestClearLog();
+  EXPECT_FALSE(m.Lock());
+  EXPECT_TRUE(TestLogContains("Mutex not setup."));
+  EXPECT_FALSE(m.Unlock());
+  EXPECT_TRUE(m.Setup(0));
+  EXPECT_FALSE(m.Setup(0));
+  EXPECT_TRUE(TestLogContains("Already setup."));
+  EXPECT_TRUE(m.SetupIfNeeded(0));
+  EXPECT_TRUE(m.Lock());
+  EXPECT_TRUE(m.Unlock());
+}
+
+TEST(Mutex, LockGivesUpAfterItsTimeOut)
+{
+  EngMutex m(0.1);
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
+    m.Lock();
+    held = true;
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m.Unlock();
+  });
+  ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+  TestClearLog();
+  auto start = Clock::now();
+  EXPECT_FALSE(m.Lock());
+  double waited = SecondsSince(start);
+  EXPECT_GE(waited, 0.09);
+  EXPECT_LT(waited, 1.0);
+  EXPECT_TRUE(TestLogContains("Could not lock mutex."));
+  EXPECT_FALSE(m.Unlock());  // not ours
+
+  // A longer time-out outlasts the holder.
+  EngMutex patient(5.0);
+  std::atomic<bool> patientHeld{false};
+  std::thread holder2([&] {
+    patient.Lock();
+    patientHeld = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    patient.Unlock();
+  });
+  ASSERT_TRUE(WaitFor([&] { return patientHeld.load(); }));
+  EXPECT_TRUE(patient.Lock());
+  EXPECT_TRUE(patient.Unlock());
+  release = true;
+  holder.join();
+  holder2.join();
+}
+
+TEST(Mutex, SecondLockByTheHolderIsRefused)
+{
+  EngMutex m(0.05);
+  ASSERT_TRUE(m.Lock());
+  TestClearLog();
+  EXPECT_FALSE(m.Lock());  // not recursive: refused instead of a deadlock
+  EXPECT_TRUE(TestLogContains("Could not lock mutex."));
+  EXPECT_TRUE(m.Unlock());
+  EXPECT_FALSE(m.Unlock());
+}
+
+TEST(Mutex, GuardsACounterAcrossThreads)
+{
+  EngMutex m(5.0);
+  int counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i)
+      {
+        ASSERT_TRUE(m.Lock());
+        ++counter;
+        m.Unlock();
+      }
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(counter, 4000);
+}

@@ -1,0 +1,594 @@
+// BallPathTest.cpp - the flight step, whole paths with their events, playback by time, saving and
+// restoring, and rebuilding a path from a peer's header.
+#include "MatchTestFixture.h"
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+namespace
+{
+// ---- Flight step ---------------------------------------------------------------------------------
+
+TEST_F(MatchFixture, FlightStepFollowsTheFlightFormulas)
+{
+  game.tickTime = 0.002f;
+  Object ball = MakeBall({0.1f, -1.0f, 0.3f}, {-2.0f, 5.0f, 1.0f}, {3.0f, -4.0f, 10.0f});
+  ball.spinAngles = {0.5f, 0.25f, 1.0f};
+  BallFlightStep(&game, &ball, 1);
+
+  // Written out independently, in double: x drags with |v| v, y and z with v; spin acts, then decays.
+  const double dt = 0.002, k = 0.15, g = 9.81;
+  const double x = 0.1 + dt * (2 * -2.0 - k * 2.0 * -2.0 * dt) / 2;
+  const double vx = (-2.0 + dt * 3.0) * (1 - dt * k);
+  const double y = -1.0 + dt * (2 * 5.0 - k * 5.0 * dt) / 2;
+  const double vy = (5.0 - dt * -4.0) * (1 - dt * k);
+  const double z = 0.3 + dt * ((2 * 1.0 - g * dt) - k * 1.0 * dt) / 2;
+  const double vz = (1.0 - (g * dt - 0.3 * dt * 10.0)) * (1 - dt * k);
+  EXPECT_NEAR(ball.position.x, x, 1e-6);
+  EXPECT_NEAR(ball.velocity.x, vx, 1e-5);
+  EXPECT_NEAR(ball.position.y, y, 1e-6);
+  EXPECT_NEAR(ball.velocity.y, vy, 1e-5);
+  EXPECT_NEAR(ball.position.z, z, 1e-6);
+  EXPECT_NEAR(ball.velocity.z, vz, 1e-5);
+  EXPECT_FLOAT_EQ(ball.spin.x, 3.0f * 0.988f);
+  EXPECT_FLOAT_EQ(ball.spin.z, 10.0f * 0.988f);
+  // The displayed rotation turns with the (decayed) spin.
+  EXPECT_FLOAT_EQ(ball.rotation.x, 0.5f + 2.0f * ball.spin.y);
+  EXPECT_FLOAT_EQ(ball.rotation.y, 0.25f);
+  EXPECT_FLOAT_EQ(ball.rotation.z, 1.0f - 2.0f * ball.spin.x);
+}
+
+TEST_F(MatchFixture, RollingPathLeavesHeightAloneOnlyWithTheRollingCheck)
+{
+  game.tickTime = 0.002f;
+  play.path->header.rolling = 1;
+  Object rolling = MakeBall({1.0f, 3.0f, BALL_RADIUS + FLOOR_HEIGHT}, {0.5f, 0.5f, 0.0f});
+  BallFlightStep(&game, &rolling, 1);
+  EXPECT_EQ(rolling.position.z, BALL_RADIUS + FLOOR_HEIGHT);
+  EXPECT_EQ(rolling.velocity.z, 0.0f);
+  EXPECT_GT(rolling.position.x, 1.0f);
+
+  Object falling = MakeBall({1.0f, 3.0f, BALL_RADIUS + FLOOR_HEIGHT}, {0.5f, 0.5f, 0.0f});
+  BallFlightStep(&game, &falling, 0);
+  EXPECT_LT(falling.velocity.z, 0.0f);
+}
+
+TEST_F(MatchFixture, FrameZeroIsOneStepAfterTheStart)
+{
+  const Object start = MakeBall({0.0f, -1.5f, 0.3f}, {0.2f, 5.0f, 1.0f}, {1.0f, 2.0f, 3.0f});
+  Shoot(start, BALL_PATH_RALLY, 0);
+  MatchContext stepper;
+  stepper.tickTime = BALL_PATH_STEP;
+  Object stepped = start;
+  BallFlightStep(&stepper, &stepped, 1);
+  EXPECT_EQ(std::memcmp(&stepped, &Frame(0), sizeof(Object)), 0);
+}
+
+// ---- Whole paths: end reasons and events ---------------------------------------------------------
+
+struct BounceEvent
+{
+  int frame, region, good;
+};
+
+struct PathCase
+{
+  const char* name;
+  int gameState;
+  EngVector position, velocity, spin;
+  char kind;
+  int frameCount, endReason, endFrame;
+  int serveFrame, serveRegion, serveGood;
+  int netFrame, netResult;
+  int missFrame, undersideFrame, endFaceFrame, wallFrame;
+  std::vector<BounceEvent> bounces;
+};
+
+// Start states chosen to cover every end reason and every kind of event. The hitter is the player at
+// the start's end of the table.
+const PathCase PATH_CASES[] = {
+  // A normal serve: its own half first, then the receiver's, then off the end and down to the floor.
+  {"ServeGood", 2, {0, -1.551f, 0.225f}, {0, 4.448958f, -1}, {}, 1, 953, 0, -1, 63, 1, 1, -1, 0, -1, -1, -1, -1,
+   {{266, 1, 1}}},
+  {"RallyLong", 2, {0, -1.5f, 0.3f}, {0, 12, 1}, {}, 0, 556, 1, 181, -1, 0, 0, -1, 0, 181, -1, -1, -1, {}},
+  {"ServeWide", 2, {0, -1.55f, 0.3f}, {6, 1, 0}, {}, 1, 495, 2, 120, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
+  {"RallyOwnSide", 2, {0, -1.5f, 0.3f}, {0, 2, -1}, {}, 0, 454, 3, 79, -1, 0, 0, -1, 0, -1, -1, -1, -1,
+   {{79, 1, 0}, {309, 1, 1}}},
+  // The serve's wrong first bounce ends the point; its later pass outside the table is still noted.
+  {"ServeWrongSide", 2, {0, -1.55f, 0.4f}, {0, 8, 0.5f}, {}, 1, 543, 4, 168, 168, 1, 0, -1, 0, 418, -1, -1, -1,
+   {}},
+  {"RallyNet", 2, {0, -1.2f, 0.12f}, {0, 8, 0.3f}, {}, 0, 450, 5, 75, -1, 0, 0, 75, 0, -1, -1, -1, -1,
+   {{89, 1, 0}, {222, 1, 1}, {341, 1, 1}, {447, 1, 1}}},
+  {"ServeLet", 2, {0, -1.55f, 0.2f}, {0, 3.93f, -1}, {}, 1, 718, 6, 343, 58, 1, 1, 204, 2, -1, -1, -1, -1,
+   {{343, 1, 1}, {511, 1, 1}, {661, 1, 1}}},
+  {"ServeNet", 2, {0, -1.55f, 0.3f}, {0, 8, 0}, {}, 1, 473, 7, 98, 120, 1, 1, 98, 0, -1, -1, -1, -1,
+   {{332, 1, 0}}},
+  {"EdgeBand", 2, {0.765f, -1.5f, 0.3f}, {0, 5, 1.5f}, {}, 0, 769, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1,
+   {{218, 2, 1}}},
+  // Bounce 4 after the first receiving bounce stops the path without an end reason; the tail's bounces
+  // are still recorded.
+  {"FiveBounces", 2, {0, -0.05f, 0.5f}, {0, 0.5f, 0}, {}, 0, 1455, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1,
+   {{157, 1, 1}, {432, 1, 1}, {675, 1, 1}, {890, 1, 1}, {1080, 1, 1}, {1248, 1, 1}, {1397, 1, 1}}},
+  {"Underside", 2, {0, 0.5f, -0.2f}, {0, 0, 2}, {}, 0, 442, 1, 67, -1, 0, 0, -1, 0, -1, 67, -1, -1,
+   {{-1, 3, 0}}},
+  {"EndFace", 2, {0, -1.40f, -0.01f}, {0, 3, 0}, {}, 0, 572, 0, -1, -1, 0, 0, -1, 0, -1, -1, 1, -1, {}},
+  {"Toss", 2, {0, -1.55f, 0.3f}, {0, 0, 3.5f}, {}, 2, 541, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
+  {"ReturnFromPlayer1", 2, {0.2f, 1.6f, 0.25f}, {-0.3f, -5.5f, 1.5f}, {}, 0, 933, 0, -1, -1, 0, 0, -1, 0, -1, -1,
+   -1, -1, {{208, 1, 1}}},
+  {"TopSpinRally", 2, {0, -1.6f, 0.25f}, {0, 6, 1.2f}, {0, -5, -10}, 0, 879, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1,
+   -1, {{165, 1, 1}}},
+  // Blocks: the wall in the net plane replaces the net, and restarts the bounce count.
+  {"BlocksWall", 8, {0, -1.5f, 0.5f}, {0, 5, 0.5f}, {}, 0, 945, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, 151,
+   {{185, 1, 1}}},
+  {"BlocksWallMissed", 8, {0, -1.5f, 0.5f}, {0, 5, 5}, {}, 0, 526, 1, 151, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
+};
+
+class PathTable : public MatchFixture, public testing::WithParamInterface<PathCase>
+{
+};
+
+TEST_P(PathTable, RecordsTheEventsOfTheFlight)
+{
+  const PathCase& c = GetParam();
+  game.gameState = c.gameState;
+  Shoot(MakeBall(c.position, c.velocity, c.spin), c.kind, c.position.y < 0.0f ? 0 : 1);
+  const BallPathHeader& h = Header();
+
+  EXPECT_EQ(+h.frameCount, c.frameCount);
+  EXPECT_EQ(+h.finished, 1);
+  EXPECT_EQ(+h.endReason, c.endReason);
+  EXPECT_EQ(+h.endFound, c.endReason != 0);
+  EXPECT_EQ(+h.endFrame, c.endFrame);
+  EXPECT_EQ(+h.serveBounceFrame, c.serveFrame);
+  EXPECT_EQ(+h.serveBounceRegion, c.serveRegion);
+  EXPECT_EQ(+h.serveBounceGood, c.serveGood);
+  EXPECT_EQ(+h.netFrame, c.netFrame);
+  EXPECT_EQ(+h.netResult, c.netResult);
+  EXPECT_EQ(+h.missFrame, c.missFrame);
+  EXPECT_EQ(+h.undersideFrame, c.undersideFrame);
+  EXPECT_EQ(+h.endFaceFrame, c.endFaceFrame);
+  EXPECT_EQ(+h.wallFrame, c.wallFrame);
+  EXPECT_EQ(+h.wallHit, c.wallFrame >= 0);
+  EXPECT_EQ(+h.toss, c.kind == BALL_PATH_TOSS);
+  for (int b = 0; b < BALL_PATH_MAX_BOUNCES; ++b)
+  {
+    const BounceEvent expected = b < int(c.bounces.size()) ? c.bounces[size_t(b)] : BounceEvent{-1, 0, 0};
+    EXPECT_EQ(+h.bounceFrame[b], expected.frame) << "bounce " << b;
+    EXPECT_EQ(+h.bounceRegion[b], expected.region) << "bounce " << b;
+    EXPECT_EQ(+h.bounceGood[b], expected.good) << "bounce " << b;
+  }
+
+  // How the frame count follows from the stop: a toss ends at its first frame below -1.65; every other
+  // path plays 375 frames from the frame its point was decided or it reached the floor.
+  if (c.kind == BALL_PATH_TOSS)
+  {
+    EXPECT_LT(Frame(h.frameCount).position.z, -1.65f);
+    for (int i = 0; i < h.frameCount; ++i)
+      ASSERT_GE(Frame(i).position.z, -1.65f) << i;
+  }
+  else
+  {
+    int floor = 0;
+    while (floor <= h.frameCount && Frame(floor).position.z > FLOOR_HEIGHT)
+      ++floor;
+    int stop = floor;
+    if (h.endFound)
+      stop = std::min(stop, int(h.endFrame));
+    if (c.bounces.size() >= 5 && h.endReason == 0)
+      stop = std::min(stop, c.bounces[4].frame);
+    EXPECT_EQ(+h.frameCount, stop + BALL_PATH_TAIL_FRAMES);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BallPath, PathTable, testing::ValuesIn(PATH_CASES),
+                         [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+TEST_F(MatchFixture, DefaultServeLandsOnEachHalfWhereExpected)
+{
+  // A normal serve as the serve hit builds it, from a bat at (0, -1.57) and a height of 0.225.
+  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
+  const BallPathHeader& h = Header();
+  const EngVector serveBounce = h.serveBouncePosition, firstBounce = h.firstBouncePosition;
+  EXPECT_NEAR(serveBounce.y, -0.99f, 0.02f);
+  EXPECT_NEAR(firstBounce.y, 0.72f, 0.02f);
+  EXPECT_FLOAT_EQ(serveBounce.z, BALL_RADIUS);
+  EXPECT_FLOAT_EQ(firstBounce.z, BALL_RADIUS);
+  // The bounce frames store the ball on its way back up.
+  EXPECT_GT(Frame(h.serveBounceFrame).velocity.z, 0.0f);
+  EXPECT_GT(Frame(h.bounceFrame[0]).velocity.z, 0.0f);
+}
+
+TEST_F(MatchFixture, EdgeBandBounceDropsTheBallOutwards)
+{
+  Shoot(MakeBall({0.765f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.5f}), BALL_PATH_RALLY, 0);
+  const Object& bounced = Frame(Header().bounceFrame[0]);
+  EXPECT_GT(bounced.velocity.x, 0.0f);
+  EXPECT_LT(bounced.velocity.z, 0.0f);
+}
+
+TEST_F(MatchFixture, PathThatNeverStopsPlaysItsFirstFourSeconds)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  TestClearLog();
+  Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 0.0f, nan}), BALL_PATH_RALLY, 0);
+  EXPECT_EQ(+Header().frameCount, 2000);
+  EXPECT_EQ(+Header().finished, 0);
+  EXPECT_TRUE(TestLogContains("Path did not end"));
+}
+
+TEST_F(MatchFixture, SimulationLeavesTheTimeBaseAndIgnoresTheGameSpeed)
+{
+  const Object start = MakeBall({0.1f, -1.5f, 0.3f}, {0.3f, 5.0f, 1.0f}, {2.0f, 1.0f, -3.0f});
+  game.tickRate = 240.0f;
+  game.tickTime = 1.0f / 240.0f;
+  game.gameSpeed = 0.24f;
+  game.scaledTickDt = game.tickTime * game.gameSpeed;
+  Shoot(start, BALL_PATH_RALLY, 0);
+  EXPECT_EQ(game.tickRate, 240.0f);
+  EXPECT_EQ(game.tickTime, 1.0f / 240.0f);
+  EXPECT_EQ(game.gameSpeed, 0.24f);
+  EXPECT_EQ(game.scaledTickDt, (1.0f / 240.0f) * 0.24f);
+
+  MatchContext other;
+  Play otherPlay(&other);
+  other.play = &otherPlay;
+  otherPlay.BallPathSet(&start, BALL_PATH_RALLY, 0);
+  ASSERT_EQ(+otherPlay.path->header.frameCount, +Header().frameCount);
+  EXPECT_TRUE(SameFrames(play.path, otherPlay.path, Header().frameCount));
+}
+
+TEST_F(MatchFixture, StartMayBeAFrameOfTheCurrentPath)
+{
+  Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
+  const Object from = Frame(40);
+  play.BallPathSet(&play.path->frames[40], BALL_PATH_RALLY, 0);
+  const Object start = Header().start;
+  EXPECT_EQ(std::memcmp(&start, &from, sizeof(Object)), 0);
+}
+
+// ---- Links to the rest of the game ---------------------------------------------------------------
+
+TEST_F(MatchFixture, ReplayRecorderHearsOfShotsInMatchesOnly)
+{
+  const Object start = MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f});
+  Shoot(start, BALL_PATH_RALLY, 0);
+  game.gameState = GAME_STATE_NETWORK_MATCH;
+  Shoot(start, BALL_PATH_RALLY, 0);
+  EXPECT_EQ(links.replayShots, 2);
+  game.simulating = 1;
+  Shoot(start, BALL_PATH_RALLY, 0);
+  game.simulating = 0;
+  game.gameState = GAME_STATE_INTRO;
+  Shoot(start, BALL_PATH_RALLY, 0);
+  EXPECT_EQ(links.replayShots, 2);
+  EXPECT_EQ(links.trailResets, 4);
+}
+
+TEST_F(MatchFixture, NetworkOpponentIsSentTheLocalPlayersShots)
+{
+  game.gameType = GAME_TYPE_NETWORK;
+  game.gameState = GAME_STATE_NETWORK_MATCH;
+  links.roundTripMs = 100.0f;
+  Shoot(MakeBall({0.0f, -1.6f, 0.25f}, {0.0f, 6.0f, 1.2f}, {0.0f, -5.0f, -10.0f}), BALL_PATH_RALLY, 0);
+  ASSERT_EQ(links.sent, 1);
+  ASSERT_EQ(+Header().bounceGood[0], 1);
+  EXPECT_EQ(std::memcmp(&links.lastSent, &Header(), sizeof(BallPathHeader)), 0);
+
+  // The playback slows by the share of the one-way delay in the time to the receiving bounce.
+  const float t = (float(Header().bounceFrame[0]) / 500.0f) * 0.5f;
+  EXPECT_EQ(links.rateSets, 1);
+  EXPECT_FLOAT_EQ(links.playbackRate, t / (t + 0.05f));
+
+  Shoot(MakeBall({0.0f, 1.5f, 0.3f}, {0.0f, -5.0f, 1.0f}), BALL_PATH_RALLY, 1);
+  game.gameState = GAME_STATE_REPLAY;
+  Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
+  EXPECT_EQ(links.sent, 1);
+}
+
+// ---- Playback --------------------------------------------------------------------------------------
+
+struct IndiiCase
+{
+  float tickRate, speed;
+  int tick, bpi, bpni;
+};
+
+TEST_F(MatchFixture, FramesOfATickFollowTheScaledTickTime)
+{
+  const IndiiCase cases[] = {
+    {60.0f, 1.0f, 0, 0, 8},     {60.0f, 1.0f, 1, 8, 16},     {60.0f, 1.0f, 3, 25, 33},
+    {240.0f, 0.24f, 0, 0, 0},   {240.0f, 0.24f, 1, 0, 1},    {240.0f, 0.24f, 7, 3, 4},
+    {30.0f, 1.35f, 2, 45, 67},
+  };
+  for (const IndiiCase& c : cases)
+  {
+    game.tickRate = c.tickRate;
+    game.tickTime = 1.0f / c.tickRate;
+    game.gameSpeed = c.speed;
+    game.scaledTickDt = game.tickTime * c.speed;
+    game.vars.pathTick = c.tick;
+    play.BallPathCalcIndii();
+    EXPECT_EQ(play.bpi, c.bpi) << c.tickRate << " " << c.speed << " " << c.tick;
+    EXPECT_EQ(play.bpni, c.bpni) << c.tickRate << " " << c.speed << " " << c.tick;
+  }
+
+  TestClearLog();
+  game.vars.pathTick = -5;
+  play.BallPathCalcIndii();
+  EXPECT_EQ(play.bpi, 0);
+  EXPECT_EQ(play.bpni, 0);
+  EXPECT_TRUE(TestLogContains("Bad bpi: -"));
+  EXPECT_TRUE(TestLogContains("Bad bpni: -"));
+}
+
+TEST_F(MatchFixture, NetworkPlaybackSlowsOnlyWhileTheOpponentIsToHit)
+{
+  game.gameState = GAME_STATE_NETWORK_MATCH;
+  game.vars.phase = MATCH_PHASE_RALLY;
+  game.vars.nextHitter = 1;
+  links.playbackRate = 0.5f;
+  game.vars.pathTick = 3;
+  play.BallPathCalcIndii();
+  EXPECT_EQ(play.bpi, 12);
+  EXPECT_EQ(play.bpni, 16);
+  game.vars.nextHitter = 0;
+  play.BallPathCalcIndii();
+  EXPECT_EQ(play.bpi, 25);
+}
+
+TEST_F(MatchFixture, PlaybackShowsEachTicksFrameAndEndsThePoint)
+{
+  game.room = 11;  // no room: the ball follows the path to its end
+  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
+  const int count = Header().frameCount;
+  int expectedFrom = 0;
+  EXPECT_FALSE(play.HasBallPathEnded());
+  while (play.IsBallPathActive())
+  {
+    play.BallPathSetCurrentFrame(0, 1);
+    if (!play.IsBallPathActive())
+      break;
+    const Object& frame = Frame(play.bpi);
+    ASSERT_EQ(std::memcmp(&game.Ball()->position, &frame.position, sizeof(EngVector)), 0);
+    ASSERT_EQ(game.Ball()->velocity.z, frame.velocity.z);
+    ASSERT_EQ(links.flow.back().first, expectedFrom);
+    expectedFrom = links.flow.back().second;
+  }
+  // Ticks of 8.33 frames cover every frame once; the tick after the last frame ends the point.
+  EXPECT_GE(expectedFrom, count);
+  EXPECT_EQ(links.pointsOver, 1);
+  EXPECT_EQ(+game.vars.pathTick, -1);
+  EXPECT_TRUE(play.HasBallPathEnded());
+  EXPECT_EQ(int(links.flow.size()), (count * 60 + 499) / 500);
+}
+
+TEST_F(MatchFixture, PlaybackPastAnUnfinishedPathIsReported)
+{
+  Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
+  play.path->header.finished = 0;
+  game.vars.pathTick = 10000;
+  TestClearLog();
+  play.BallPathSetCurrentFrame(0, 0);
+  EXPECT_TRUE(TestLogContains("Ball Path does not finish"));
+  EXPECT_FALSE(play.IsBallPathActive());
+  EXPECT_EQ(links.pointsOver, 0);  // the game flow was not asked for
+}
+
+TEST_F(MatchFixture, BallFliesFreeAfterMeetingTheRoom)
+{
+  game.room = 0;
+  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
+  bool sawHit = false;
+  float lowest = 1.0f;
+  while (play.IsBallPathActive())
+  {
+    play.BallPathSetCurrentFrame(0, 1);
+    lowest = std::fmin(lowest, game.Ball()->position.z);
+    if (!sawHit && Header().roomHit)
+    {
+      sawHit = true;
+      EXPECT_GT(game.Ball()->velocity.z, 0.0f) << "bounced off the floor";
+    }
+  }
+  EXPECT_TRUE(sawHit);
+  // The floor holds the ball: it never sinks more than one tick's fall below the floor.
+  EXPECT_GT(lowest, FLOOR_HEIGHT - 0.1f);
+  ASSERT_FALSE(links.sounds.empty());
+  EXPECT_EQ(links.sounds.front(), SOUND_SLOT_GROUND);
+}
+
+TEST_F(MatchFixture, ReplayPlaybackMovesTheReplaysBall)
+{
+  game.room = 11;
+  Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
+  Object replayBall;
+  links.replayBall = &replayBall;
+  game.gameState = GAME_STATE_REPLAY;
+  const EngVector before = game.Ball()->position;
+  play.BallPathSetCurrentFrame(1, 1);
+  play.BallPathSetCurrentFrame(1, 1);
+  EXPECT_EQ(std::memcmp(&replayBall.position, &Frame(8).position, sizeof(EngVector)), 0);
+  EXPECT_EQ(std::memcmp(&game.Ball()->position, &before, sizeof(EngVector)), 0);
+  EXPECT_TRUE(links.flow.empty());  // the rules sit out replays
+}
+
+// ---- Saving and restoring ------------------------------------------------------------------------
+
+TEST_F(MatchFixture, RestoredPathReproducesEveryFrameBitForBit)
+{
+  Shoot(MakeBall({0.12f, -1.58f, 0.27f}, {-0.4f, 6.3f, 1.1f}, {4.0f, -3.0f, -7.0f}), BALL_PATH_RALLY, 0);
+  for (int t = 0; t < 12; ++t)
+    play.BallPathSetCurrentFrame(0, 1);
+  const int count = Header().frameCount;
+  const BallPathHeader header = Header();
+  std::vector<Object> frames(play.path->frames, play.path->frames + count + 1);
+  const int bpi = play.bpi, bpni = play.bpni, tick = game.vars.pathTick;
+
+  play.BallPathSave();
+  Shoot(MakeBall({0.0f, 1.5f, 0.3f}, {0.0f, -5.0f, 1.0f}), BALL_PATH_RALLY, 1);
+  TestClearLog();
+  play.BallPathSave();
+  EXPECT_TRUE(TestLogContains("Already a ball path saved - returning"));
+  play.BallPathRestore(0);
+
+  EXPECT_EQ(std::memcmp(&Header(), &header, sizeof(BallPathHeader)), 0);
+  EXPECT_EQ(std::memcmp(play.path->frames, frames.data(), sizeof(Object) * frames.size()), 0);
+  EXPECT_EQ(play.bpi, bpi);
+  EXPECT_EQ(play.bpni, bpni);
+  EXPECT_EQ(+game.vars.pathTick, tick);
+  EXPECT_EQ(play.pathHitter, 0);
+
+  TestClearLog();
+  play.BallPathRestore(1);
+  EXPECT_FALSE(TestLogContains("No Ball Path Saved"));
+  play.BallPathRestore(0);
+  EXPECT_TRUE(TestLogContains("No Ball Path Saved"));
+  play.BallPathSaveToStruct(nullptr);
+  play.BallPathRestoreFromStruct(nullptr);
+  EXPECT_TRUE(TestLogContains("Bad parameters."));
+}
+
+// ---- Rebuilding from a peer's header -------------------------------------------------------------
+
+struct GuestFixture : MatchFixture
+{
+  MatchContext guest;
+  Play guestPlay{&guest};
+  GuestFixture()
+  {
+    guest.play = &guestPlay;
+    guest.gameState = GAME_STATE_NETWORK_MATCH;
+    guest.gameType = GAME_TYPE_NETWORK;
+  }
+};
+
+TEST_F(GuestFixture, GuestRebuildsTheHostsFlightFromItsEvents)
+{
+  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
+  const BallPathHeader& h = Header();
+  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&h));
+
+  EXPECT_TRUE(guestPlay.IsBallPathActive());
+  EXPECT_EQ(+guest.vars.pathTick, 0);
+  EXPECT_EQ(guestPlay.pathHitter, 0);
+  EXPECT_EQ(guest.tickTime, 1.0f / 60.0f);
+  // Up to the first event both sides run the same steps.
+  EXPECT_TRUE(SameFrames(play.path, guestPlay.path, h.serveBounceFrame - 1));
+  // After it, the guest bounces where its own step ended rather than at the crossing point: close, and
+  // back on the recorded spot at the receiving bounce.
+  for (int i = h.serveBounceFrame; i < h.bounceFrame[0]; ++i)
+    ASSERT_NEAR(guestPlay.path->frames[i].position.y, Frame(i).position.y, 0.02f) << i;
+  const EngVector first = h.firstBouncePosition;
+  EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.x, first.x);
+  EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.y, first.y);
+
+  // Saving the guest's path keeps the received shot.
+  BallPathStorage storage;
+  guestPlay.BallPathSaveToStruct(&storage);
+  EXPECT_EQ(std::memcmp(&storage.start, &h.start, sizeof(Object)), 0);
+}
+
+TEST_F(GuestFixture, GuestReversesAtTheEndFaceWithoutRestitution)
+{
+  Shoot(MakeBall({0.0f, -1.40f, -0.01f}, {0.0f, 3.0f, 0.0f}), BALL_PATH_RALLY, 0);
+  ASSERT_EQ(+Header().endFaceFrame, 1);
+  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&Header()));
+  const float hostVy = Frame(1).velocity.y, guestVy = guestPlay.path->frames[1].velocity.y;
+  EXPECT_LT(guestVy, 0.0f);
+  EXPECT_FLOAT_EQ(hostVy, guestVy * BALL_RESTITUTION);
+}
+
+TEST_F(GuestFixture, NetCordMetHigherOnTheGuestStaysFinite)
+{
+  Shoot(MakeBall({0.0f, -1.55f, 0.2f}, {0.0f, 3.93f, -1.0f}), BALL_PATH_SERVE, 0);
+  ASSERT_EQ(+Header().netResult, NET_RESULT_CORD);
+  BallPathHeader header = Header();
+  // The guest meets the cord's frame a little higher than the band (its own step, not the crossing).
+  Object start = header.start;
+  start.position.z += 0.03f;
+  header.start = start;
+  TestClearLog();
+  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&header));
+  EXPECT_TRUE(TestLogContains("Got PP of"));
+  for (int i = 0; i < header.frameCount; ++i)
+    ASSERT_TRUE(std::isfinite(guestPlay.path->frames[i].velocity.y) &&
+                std::isfinite(guestPlay.path->frames[i].velocity.z))
+      << i;
+}
+
+struct BadHeader
+{
+  const char* name;
+  void (*spoil)(BallPathHeader* h);
+};
+
+void SetInt(BallPathHeader* h, size_t offset, EngInt32 value) { std::memcpy(reinterpret_cast<char*>(h) + offset, &value, 4); }
+void SetByte(BallPathHeader* h, size_t offset, int value) { reinterpret_cast<char*>(h)[offset] = char(value); }
+void SetFloat(BallPathHeader* h, size_t offset, float value) { std::memcpy(reinterpret_cast<char*>(h) + offset, &value, 4); }
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float Inf = std::numeric_limits<float>::infinity();
+constexpr size_t START = offsetof(BallPathHeader, start);
+
+const BadHeader BAD_HEADERS[] = {
+  {"CountZero", [](BallPathHeader* h) { SetInt(h, 0, 0); }},
+  {"CountNegative", [](BallPathHeader* h) { SetInt(h, 0, -1); }},
+  {"CountPastBuffer", [](BallPathHeader* h) { SetInt(h, 0, BALL_PATH_MAX_FRAMES + 1); }},
+  {"CountHuge", [](BallPathHeader* h) { SetInt(h, 0, INT_MAX); }},
+  {"CountMin", [](BallPathHeader* h) { SetInt(h, 0, INT_MIN); }},
+  {"Kind", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, kind), 3); }},
+  {"KindNegative", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, kind), 0xFF); }},
+  {"Hitter", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, hitter), 2); }},
+  {"EndFrame", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, endFrame), -2); }},
+  {"NetFrameMin", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, netFrame), INT_MIN); }},
+  {"UndersidePastCount", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, undersideFrame), 100000); }},
+  {"BounceFrame", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, bounceFrame) + 36, 1 << 30); }},
+  {"BounceRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, bounceRegion) + 3, 4); }},
+  {"BounceRegionNegative", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, bounceRegion), 0x80); }},
+  {"ServeRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, serveBounceRegion), 9); }},
+  {"WallRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, wallRegion), 3); }},
+  {"NetResult", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, netResult), 3); }},
+  {"EndReason", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, endReason), 8); }},
+  {"VelocityNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, velocity) + 4, NaN); }},
+  {"PositionInfinite", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, position), Inf); }},
+  {"SpinHuge", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, spin) + 8, 1e20f); }},
+  {"RotationNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, rotation), NaN); }},
+  {"MatrixNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, matrix) + 20, NaN); }},
+  {"FirstBounceNaN", [](BallPathHeader* h) { SetFloat(h, offsetof(BallPathHeader, firstBouncePosition), NaN); }},
+  {"StartPositionInfinite",
+   [](BallPathHeader* h) { SetFloat(h, offsetof(BallPathHeader, startPosition) + 8, -Inf); }},
+};
+
+TEST_F(GuestFixture, MalformedHeadersAreRefusedAndLeaveThePath)
+{
+  // The guest already plays a path of its own.
+  const Object own = MakeBall({0.0f, 1.5f, 0.3f}, {0.0f, -5.0f, 1.0f});
+  guestPlay.BallPathSet(&own, BALL_PATH_RALLY, 1);
+  const BallPathHeader ownHeader = guestPlay.path->header;
+  const std::vector<Object> ownFrames(guestPlay.path->frames, guestPlay.path->frames + BALL_PATH_MAX_FRAMES);
+  guest.vars.pathTick = 7;
+
+  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
+  for (const BadHeader& bad : BAD_HEADERS)
+  {
+    BallPathHeader header = Header();
+    bad.spoil(&header);
+    TestClearLog();
+    EXPECT_FALSE(guestPlay.BallPathSetFromHeader(&header)) << bad.name;
+    EXPECT_TRUE(TestLogContains("Refused ball path header")) << bad.name;
+  }
+  EXPECT_FALSE(guestPlay.BallPathSetFromHeader(nullptr));
+  EXPECT_EQ(std::memcmp(&guestPlay.path->header, &ownHeader, sizeof(BallPathHeader)), 0);
+  EXPECT_EQ(std::memcmp(guestPlay.path->frames, ownFrames.data(), sizeof(Object) * ownFrames.size()), 0);
+  EXPECT_EQ(+guest.vars.pathTick, 7);
+
+  // An event on the last simulated frame (stored, not played) is within the path.
+  BallPathHeader edge = Header();
+  SetInt(&edge, offsetof(BallPathHeader, undersideFrame), edge.frameCount);
+  EXPECT_TRUE(guestPlay.BallPathSetFromHeader(&edge));
+}
+}  // namespace

@@ -1,0 +1,16 @@
+// StubGame.h - a stand-in for the game's program in engine tests: each test installs a factory for
+// its own EngProgram subclass, and the engine's start-up calls it as it would call the game.
+#pragma once
+
+#include "EngWindow.h"
+
+class EngProgram;
+
+struct StubGame
+{
+  // Makes the program (null: "No memory"). Reset to a plain EngProgram by Reset().
+  static EngProgram* (*factory)();
+  static _EngCreateWindowParms windowParms;
+  static int destroyCalls;
+  static void Reset();
+};

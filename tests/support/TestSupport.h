@@ -1,0 +1,36 @@
+// TestSupport.h - what every test program shares: its private temporary home, log inspection, a
+// fake engine clock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The process's private folder (HOME and the XDG folders point inside it); removed at exit.
+const std::string& TestTempRoot();
+// A fresh empty folder inside the temporary root.
+std::string TestMakeTempDir(const char* name);
+// The build's generated Data folder and the source tree.
+std::string TestDataDir();
+std::string TestSourceDir();
+// True when a display is available (the window tests skip themselves otherwise).
+bool TestHaveDisplay();
+
+// Lines currently in the log's message table.
+std::vector<std::string> TestLogLines();
+// True when some line in the log table contains text.
+bool TestLogContains(const char* text);
+// Empties the log table (and starts a fresh log file).
+void TestClearLog();
+
+std::string TestReadFile(const std::string& path);
+void TestWriteFile(const std::string& path, const std::string& bytes);
+
+// A manual engine clock: now() returns the set time, sleeps advance it.
+struct TestFakeClock
+{
+  TestFakeClock();   // installs itself, time 0
+  ~TestFakeClock();  // restores the real clock
+  void Set(double seconds);
+  void Advance(double seconds);
+  double Now() const;
+};
