@@ -179,6 +179,29 @@ bool EngMainCreateMainGraphicsDevice()
 
 void EngMainDestroyMainProgram() { MainDestroyMainProgram(); }
 
+bool EngMainInitGameProgram(EngProgram* program, void* instance, const char* commandLine, int* exitCode)
+{
+  if (!program)
+  {
+    DebugError(ENG_FN, "No memory");
+    *exitCode = -1;
+    return false;
+  }
+  char r = program->Init(instance, commandLine);
+  if (r < 0)
+  {
+    *exitCode = 0;
+    return false;
+  }
+  if (r == 0)
+  {
+    DebugError(ENG_FN, "Init Failed");
+    *exitCode = -1;
+    return false;
+  }
+  return true;
+}
+
 int EngWinMain(const char* commandLine)
 {
   if (EngMainGetProgram())

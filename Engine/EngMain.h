@@ -57,6 +57,11 @@ bool EngMainPublishTestSucceeded();
 void EngMainSetUserDataFolder(const char* folder);
 const char* EngMainGetUserDataFolder();
 
+// The game's share of creating its program: runs Init on the program it made (null: "No memory") and
+// turns the result into the protocol's answer: true to go on; false with *exitCode 0 for a quiet stop
+// (Init < 0) or -1 for a failure ("Init Failed").
+bool EngMainInitGameProgram(EngProgram* program, void* instance, const char* commandLine, int* exitCode);
+
 // ---- Provided by the game ------------------------------------------------------------------------
 bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
 void MainDestroyMainProgram();

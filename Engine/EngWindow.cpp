@@ -308,8 +308,18 @@ bool EngWindow::DoChangeResolution()
   p.antiAliasingType = resChange.antiAliasingType;
   p.antiAliasingQuality = resChange.antiAliasingQuality;
   resChangeRequested = 0;
-  bool ok = ApplyModeList(&p, p.windowed != 0);
-  if (ok && Create(&p) <= 0)
+  bool ok = RecreateInMode(&p);
+  if (ok)
+    SetMode(2, -1, -1, -1, -1);
+  return ok;
+}
+
+// The second half of every mode change: the window (already destroyed) and its device made again in the
+// mode p asks for, adjusted to what the display offers. Clears the changing-mode flag in every case.
+bool EngWindow::RecreateInMode(_EngCreateWindowParms* p)
+{
+  bool ok = ApplyModeList(p, p->windowed != 0);
+  if (ok && Create(p) <= 0)
   {
     DebugError(ENG_FN, "Could not re-create window");
     ok = false;
@@ -320,8 +330,6 @@ bool EngWindow::DoChangeResolution()
     ok = false;
   }
   changingMode = 0;
-  if (ok)
-    SetMode(2, -1, -1, -1, -1);
   return ok;
 }
 
@@ -362,19 +370,7 @@ bool EngWindow::ToggleFullscreenMode(char forceWindowed)
     if (i != 4 && i != 5)
       switchSizes[i] = -1;
 
-  bool ok = ApplyModeList(&p, toWindowed);
-  if (ok && Create(&p) <= 0)
-  {
-    DebugError(ENG_FN, "Could not re-create window");
-    ok = false;
-  }
-  if (ok && !CreateGraphicsDevice())
-  {
-    DebugError(ENG_FN, "Could not re-create graphics device and/or objects");
-    ok = false;
-  }
-  changingMode = 0;
-  if (!ok)
+  if (!RecreateInMode(&p))
     return false;
   SetMode(2, -1, -1, -1, -1);
   owner->CallDisplayChanged();

@@ -132,6 +132,7 @@ private:
   char Create_PC();
   bool PrepareMode();
   bool ApplyModeList(_EngCreateWindowParms* p, bool windowed);
+  bool RecreateInMode(_EngCreateWindowParms* p);
   void SaveWindowRect();
 
   EngProgram* owner;

@@ -6,6 +6,8 @@ pkg_check_modules(ZDEPS REQUIRED IMPORTED_TARGET
   sdl2 epoxy openal libcurl gtk+-3.0 webkit2gtk-4.1 zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb)
 
 add_library(zorvik_deps INTERFACE)
+# Programs load only the libraries they use: a test of the match need not map the web view's toolkits.
+target_link_options(zorvik_deps INTERFACE "LINKER:--as-needed")
 target_link_libraries(zorvik_deps INTERFACE PkgConfig::ZDEPS lodepng nlohmann_json::nlohmann_json
                       Threads::Threads ${CMAKE_DL_LIBS})
 # libtomcrypt's headers need to know which maths provider the Debian build uses (none is used here).

@@ -52,6 +52,7 @@ EngDeviceGLTextureResolver g_textureResolver = nullptr;
 bool g_testLost = false;
 unsigned g_testFailSync = 0;
 bool g_testNoClipControl = false;
+int g_testSamples = 0;
 bool g_softwareWarningShown = false;
 
 void* WindowHandle(EngDevice* owner)
@@ -83,7 +84,12 @@ EngUInt32 EngDeviceGLPackColour(float red, float green, float blue, float alpha)
   return (byte(alpha) << 24) | (byte(red) << 16) | (byte(green) << 8) | byte(blue);
 }
 
-void EngDeviceGLSetTextureResolver(EngDeviceGLTextureResolver resolver) { g_textureResolver = resolver; }
+EngDeviceGLTextureResolver EngDeviceGLSetTextureResolver(EngDeviceGLTextureResolver resolver)
+{
+  EngDeviceGLTextureResolver previous = g_textureResolver;
+  g_textureResolver = resolver;
+  return previous;
+}
 
 unsigned EngDeviceGLGetTextureName(const EngTexture* texture)
 {
@@ -93,6 +99,7 @@ unsigned EngDeviceGLGetTextureName(const EngTexture* texture)
 void EngDeviceGL::TestSetLost(bool lost) { g_testLost = lost; }
 void EngDeviceGL::TestFailSyncMethods(unsigned mask) { g_testFailSync = mask; }
 void EngDeviceGL::TestForceNoClipControl(bool on) { g_testNoClipControl = on; }
+void EngDeviceGL::TestForceSamples(int count) { g_testSamples = count; }
 void EngDeviceGL::TestResetSoftwareWarning() { g_softwareWarningShown = false; }
 
 // ================================================================================================
@@ -174,10 +181,10 @@ bool EngDeviceGL::SetupCreate(char windowedMode, int w, int h, int bits, int ref
   const _EngCreateWindowParms& parms = window->GetParms();
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  _EngDeviceSettings request = {windowedMode, w, h, bits, refresh,
-                                EngDeviceSamplesForAntiAliasing(parms.antiAliasingType, parms.antiAliasingQuality,
-                                                                INT_MAX),
-                                0};
+  const int wanted = g_testSamples ? g_testSamples
+                                   : EngDeviceSamplesForAntiAliasing(parms.antiAliasingType,
+                                                                     parms.antiAliasingQuality, INT_MAX);
+  _EngDeviceSettings request = {windowedMode, w, h, bits, refresh, wanted, 0};
   _EngDeviceSettings found;
   if (!EngDeviceFindValidSettings(&found, &request, maxSamples, parms.presentationChoice))
   {
@@ -231,50 +238,65 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
   glDepthMask(GL_TRUE);
   EngWindow* window = owner->GetOwner();
   window->SetMode(windowed, width, height, bitsPerPixel, refreshRate);
-  DebugInfo("OpenGL device: %s, %s, %d x %d, %d samples", renderer,
-            reinterpret_cast<const char*>(glGetString(GL_VERSION)), width, height, samples);
+  DebugInfo("OpenGL device: %s, %s, %d x %d, %d samples, %s frame%s", renderer,
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)), width, height, samples,
+            frameAlphaMasked ? "RGBA8" : "RGB8", clipControl ? "" : ", clip control in the shader");
   return EngUtilsGL_CheckGL(ENG_FN, "DoChangeDevice");
 }
 
 bool EngDeviceGL::MakeFramebuffer()
 {
-  glGenFramebuffers(1, &framebuffer);
-  glGenRenderbuffers(1, &colourBuffer);
-  glGenRenderbuffers(1, &depthBuffer);
-  glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
-  bool ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus", glCheckFramebufferStatus(GL_FRAMEBUFFER));
-  if (ok && samples)
+  // The frame has no alpha channel, as the classic X8R8G8B8 back buffer: destination alpha reads 1 and
+  // drawing into textures (which have alpha) needs no special mask. A driver that cannot render to RGB8
+  // gets RGBA8 with alpha writes masked, which keeps the frame's alpha at 1 the same way.
+  for (GLenum format : {GL_RGB8, GL_RGBA8})
   {
-    glGenFramebuffers(1, &resolveFramebuffer);
-    glGenRenderbuffers(1, &resolveColour);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
-    ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus(2)", glCheckFramebufferStatus(GL_FRAMEBUFFER));
+    frameAlphaMasked = format == GL_RGBA8;
+    glGenFramebuffers(1, &framebuffer);
+    glGenRenderbuffers(1, &colourBuffer);
+    glGenRenderbuffers(1, &depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthBuffer);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_UNSUPPORTED && format == GL_RGB8)
+    {
+      FreeFramebuffer();
+      glGetError();
+      continue;
+    }
+    bool ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus", status);
+    if (ok && samples)
+    {
+      glGenFramebuffers(1, &resolveFramebuffer);
+      glGenRenderbuffers(1, &resolveColour);
+      glBindRenderbuffer(GL_RENDERBUFFER, resolveColour);
+      glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+      glBindFramebuffer(GL_FRAMEBUFFER, resolveFramebuffer);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColour);
+      ok = EngUtilsGL_ErrorCheck(ENG_FN, "glCheckFramebufferStatus(2)", glCheckFramebufferStatus(GL_FRAMEBUFFER));
+      glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    }
+    if (!ok || !EngUtilsGL_CheckGL(ENG_FN, "glRenderbufferStorage"))
+    {
+      FreeFramebuffer();
+      return false;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
+    if (cropOn)
+      glEnable(GL_SCISSOR_TEST);
+    return true;
   }
-  if (!ok || !EngUtilsGL_CheckGL(ENG_FN, "glRenderbufferStorage"))
-  {
-    FreeFramebuffer();
-    return false;
-  }
-  // The frame's alpha stays 1 (alpha writes are masked), so destination alpha reads as an opaque frame.
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  if (cropOn)
-    glEnable(GL_SCISSOR_TEST);
-  return true;
+  return false;
 }
 
 void EngDeviceGL::FreeFramebuffer()
@@ -332,6 +354,7 @@ void EngDeviceGL::RestoreDefaultRenderTarget()
   if (!context)
     return;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
   ApplyViewport(viewportFullScreen ? fullViewport : viewport);
 }
 
@@ -403,7 +426,8 @@ void EngDeviceGL::SwapBuffers()
   // The frame's row 0 is its top; the window's is its bottom.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT, w == width && h == height ? GL_NEAREST : GL_LINEAR);
+  glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                    w == width && h == height ? GL_NEAREST : GL_LINEAR);
   if (handle)
     EngPlatformGLSwap(handle);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -134,7 +134,8 @@ public:
   int GetSamples() const { return samples; }
   // The framebuffer everything is drawn into (render targets come back to it).
   unsigned GetFramebuffer() const { return framebuffer; }
-  // Binds the engine framebuffer and the viewport in force again (after drawing into a texture).
+  // Binds the engine framebuffer and the viewport in force again (after drawing into a texture). A frame
+  // without an alpha channel keeps every colour write on; drawing into a texture needs no mask change.
   void RestoreDefaultRenderTarget();
   void UpdateScreenSize();
   // The GL renderer's name (empty without a context).
@@ -248,6 +249,8 @@ public:
   static void TestFailSyncMethods(unsigned mask);
   // Tests: do without glClipControl on the next creation (the shader does its work).
   static void TestForceNoClipControl(bool on);
+  // Tests: ask for this many samples on the next creation, whatever the window asks (0: the window's).
+  static void TestForceSamples(int samples);
   // Tests: show the software-renderer warning again (it is shown once per run).
   static void TestResetSoftwareWarning();
 
@@ -318,6 +321,7 @@ private:
   int width = 0, height = 0;
   unsigned framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
   unsigned resolveFramebuffer = 0, resolveColour = 0;  // single-sample copy when multisampling
+  char frameAlphaMasked = 0;  // the frame is RGBA8 (the driver cannot render RGB8): alpha writes masked
   unsigned sampler = 0;
   char clipControl = 0, frontFaceClockwise = 0;
   // GPU synchronisation: this frame's fence and the previous frame's.
@@ -342,6 +346,7 @@ void EngDimEnd_GL();
 
 // How the textures hand their GL texture name to the drawing objects (0: the texture has none).
 typedef unsigned (*EngDeviceGLTextureResolver)(const EngTexture* texture);
-void EngDeviceGLSetTextureResolver(EngDeviceGLTextureResolver resolver);
+// Installs the resolver and returns the one it replaces.
+EngDeviceGLTextureResolver EngDeviceGLSetTextureResolver(EngDeviceGLTextureResolver resolver);
 // The GL texture of a texture through the resolver; 0 for null, no resolver or no texture.
 unsigned EngDeviceGLGetTextureName(const EngTexture* texture);

@@ -7,13 +7,12 @@
 
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
-#include "EngDeviceMatrix.h"
 #include "EngUtilsGL.h"
 
 #include <epoxy/gl.h>
 
 #include <cmath>
-#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // ================================================================================================

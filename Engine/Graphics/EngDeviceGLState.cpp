@@ -18,7 +18,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cmath>
 
 namespace
 {

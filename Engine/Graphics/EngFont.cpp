@@ -95,16 +95,24 @@ void EngFont::Reset()
 
 void EngFont::SetGlyphEffects(const _EngFontGlyphEffects* e) { effects = e ? *e : _EngFontGlyphEffects{}; }
 
-void EngFont::Destroy()
+void EngFont::ReleaseCreation()
 {
   if (quads)
     for (int i = 0; i < charCount; ++i)
       quads[i].Destroy();
   quads.reset();
+  quadGeneration = 0;
   sheets.clear();
   glyphs.clear();
   sheetData.clear();
   sheetData.shrink_to_fit();
+  numSheets = 0;
+  memset(advances, 0, sizeof(advances));
+}
+
+void EngFont::Destroy()
+{
+  ReleaseCreation();
   Reset();
 }
 
@@ -282,7 +290,9 @@ struct EngFontBuilder
     const float advance = float(glyph.glyph ? (face->glyph->advance.x >> 6) : 0);
     font.advances[code] = advance * scaleX;
     const int left = bitmap ? bitmap->left : 0, top = bitmap ? bitmap->top : 0;
-    if (!CreateTextureFromData_GL(code, w, h, cell.data(), left, top, advance))
+    // Without the main back end a font only measures: advances, no sheets or quads.
+    const bool mainBackEnd = EngMainGetDeviceType() == ENG_DEVICE_MAIN;
+    if (mainBackEnd && !CreateTextureFromData_GL(code, w, h, cell.data(), left, top, advance))
       return -1;
     return 1;
   }
@@ -396,7 +406,7 @@ bool EngFont::CreateFromFontFile(const char* fontFile, char twoChannels, int not
     DebugError(ENG_FN, "Bad has_two_channels [%d]", twoChannels);
     return false;
   }
-  if (!EngTextureGL::IsAvailable())
+  if (EngMainGetDeviceType() == ENG_DEVICE_MAIN && !EngTextureGL::IsAvailable())
   {
     DebugError(ENG_FN, "No GL device");
     return false;
@@ -423,9 +433,9 @@ bool EngFont::CreateFromFontFile(const char* fontFile, char twoChannels, int not
   lineHeight = float(maxBitmapSize) * newScaleY + lineGap;
   FT_Set_Char_Size(face.face, maxBitmapSize * 64, maxBitmapSize * 64, 150, 150);
 
-  // Whatever fails from here on leaves nothing behind.
+  // Whatever fails from here on leaves nothing behind (the effects stay for another try).
   auto fail = [this]() {
-    Destroy();
+    ReleaseCreation();
     return false;
   };
   glyphs.assign(size_t(charCount), _EngFontGlyph{0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -485,6 +495,9 @@ bool EngFont::CreateFromFontFile(const char* fontFile, char twoChannels, int not
     }
   }
   CopySheetDataToTexture(builder.sheetCount - 1);
+  quadGeneration = EngDeviceGLGetReady() ? EngDeviceGLGetGeneration() : 0;
+  quadScaleX = newScaleX;
+  quadScaleY = newScaleY;
   sheetData.clear();
   sheetData.shrink_to_fit();
   scaleX = scaleY = 1;
@@ -636,24 +649,21 @@ bool BlurChannel(int channels, int offset, int passes, int w, int h, unsigned ch
   if (passes <= 0 || w < 3 || h < 3)
     return true;
   std::vector<unsigned char> from, to;
-  try
-  {
-    from.resize(size_t(w) * h);
-  }
-  catch (const std::bad_alloc&)
-  {
-    DebugError(ENG_FN, "No memory (1)");
+  const char* fn = ENG_FN;
+  auto allocate = [&](std::vector<unsigned char>& buffer, const char* failure) {
+    try
+    {
+      buffer.resize(size_t(w) * h);
+      return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+      DebugError(fn, "%s", failure);
+      return false;
+    }
+  };
+  if (!allocate(from, "No memory (1)") || !allocate(to, "No memory (2)"))
     return false;
-  }
-  try
-  {
-    to.resize(size_t(w) * h);
-  }
-  catch (const std::bad_alloc&)
-  {
-    DebugError(ENG_FN, "No memory (2)");
-    return false;
-  }
   for (size_t i = 0; i < from.size(); ++i)
     from[i] = pixels[i * channels + offset];
   for (int pass = 0; pass < passes; ++pass)

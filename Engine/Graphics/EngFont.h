@@ -145,10 +145,14 @@ public:
 private:
   friend struct EngFontBuilder;
   void Reset();
+  // Frees sheets, quads and tables (not the settings).
+  void ReleaseCreation();
   char AllocSheetPart(int* sheetCount, int* x, int* y, int* rowHeight, int w, int h, int* outX, int* outY,
                       char measureOnly);
   bool CopySheetDataToTexture(int sheet);
+  // Before drawing: sheets up to date on the GPU, glyph quads made on the device in use.
   bool RefreshSheets();
+  void EnsureGlyphQuads();
 
   char created = 0;
   float lineHeight = 0;
@@ -166,6 +170,8 @@ private:
   float leftClipX = 0;
   std::vector<std::unique_ptr<EngTexture>> sheets;
   std::unique_ptr<EngVertexBufferGL[]> quads;
+  unsigned quadGeneration = 0;         // the device the quads were made on (0: none)
+  float quadScaleX = 1, quadScaleY = 1;  // the creation's scales: quad size = cell x scale
   std::vector<_EngFontGlyph> glyphs;  // charCount entries
   char hasTwoChannels = 0;
   std::vector<unsigned char> sheetData;  // alive during creation only

@@ -234,6 +234,24 @@ bool EngFont::RefreshSheets()
   return true;
 }
 
+void EngFont::EnsureGlyphQuads()
+{
+  // Quads made on an older device (or none, for a font made in memory) are made on this one.
+  const unsigned generation = EngDeviceGLGetGeneration();
+  if (!quads || quadGeneration == generation || !EngDeviceGLGetReady())
+    return;
+  for (int c = 0; c < charCount; ++c)
+  {
+    const _EngFontGlyph& g = glyphs[size_t(c)];
+    EngTexture* sheet = GetSheetTexture(g.sheet);
+    if (!sheet || !quads[c].Create(EVBT_POS_COL_TEX, sheet))
+      continue;
+    quads[c].SetPositions(0, 0, float(g.cellW) * quadScaleX, float(g.cellH) * quadScaleY);
+    quads[c].SetTextureCoordinates(g.u0, g.v0, g.u1, g.v1);
+  }
+  quadGeneration = generation;
+}
+
 namespace
 {
 struct GlyphDraw
@@ -283,6 +301,7 @@ float EngFont::DrawStringPart(float x, float y, const char* text, int count, flo
     return 0;
   }
   RefreshSheets();
+  EnsureGlyphQuads();
   const float top = g_state.mode == 1 ? 480.0f - y : g_state.mode == 2 ? -y : float(EngScreenHeight) - y;
   EngMatrix base, previous;
   base.SetTranslation(x, top, 0);
@@ -373,7 +392,8 @@ void EngFont::LayoutMultilineText(float y, float width, float height, const char
     lines = 1;
     return output(lh);
   }
-  // Width of a character in the fit test: newlines, blanks and the end take none.
+  // Width of a character in the measure: newlines, blanks and the end take none (a line that starts at
+  // the blank where it was wrapped is drawn without it).
   auto fitWidth = [&](size_t i) {
     if (i >= length || text[i] == '\n' || IsBlank(text[i]))
       return 0.0f;
@@ -389,7 +409,7 @@ void EngFont::LayoutMultilineText(float y, float width, float height, const char
     float cur = 0, lineWidth = 0;
     while (pos < length && text[pos] != '\n' && cur + fitWidth(pos) + fitWidth(pos + 1) < width)
     {
-      cur += advances[(unsigned char)text[pos]] * sx;
+      cur += fitWidth(pos);
       lineWidth = std::max(lineWidth, cur);
       ++pos;
     }

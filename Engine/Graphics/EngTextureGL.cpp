@@ -278,6 +278,7 @@ void EngTextureGL::Destroy()
   ReleaseGL();
   created = 0;
   twoD = coloured = renderTarget = 0;
+  colour = {1, 1, 1, 1};
   holdingSurface = drawingInto = 0;
   locked = 0;
   pixels.clear();
@@ -386,36 +387,44 @@ void EngTextureGL::ReleaseGL()
 // =====================================================================================================
 // 4. Quad, coordinates, colour
 // =====================================================================================================
-bool EngTextureGL::TextureBufferCreate()
+bool EngTextureGL::CreateQuad(const char* fn, char newTwoD)
 {
   if (!EngDeviceGLGetReady())
     return false;
   if (quad && quad->IsCreated())
   {
-    DebugError(ENG_FN, "Buffer already created");
+    DebugError(fn, "Buffer already created");
     return false;
   }
   if (!quad)
     quad = new EngVertexBufferGL();
   coloured = 0;
-  twoD = 0;
-  return quad->Create(EVBT_POS_TEX, owner) != 0;
+  twoD = newTwoD;
+  quadGeneration = EngDeviceGLGetGeneration();
+  return quad->Create(newTwoD ? EVBT_POS_TEX_2D : EVBT_POS_TEX, owner) != 0;
 }
 
-bool EngTextureGL::TextureBufferCreate2D()
+bool EngTextureGL::TextureBufferCreate() { return CreateQuad(ENG_FN, 0); }
+
+bool EngTextureGL::TextureBufferCreate2D() { return CreateQuad(ENG_FN, 1); }
+
+bool EngTextureGL::RebuildQuad(int type)
 {
-  if (!EngDeviceGLGetReady())
-    return false;
-  if (quad && quad->IsCreated())
-  {
-    DebugError(ENG_FN, "Buffer already created");
-    return false;
-  }
   if (!quad)
     quad = new EngVertexBufferGL();
-  coloured = 0;
-  twoD = 1;
-  return quad->Create(EVBT_POS_TEX_2D, owner) != 0;
+  quad->Destroy();
+  if (!quad->Create(_EngVertexBufferType(type), owner))
+    return false;
+  quadGeneration = EngDeviceGLGetGeneration();
+  if (plane == -1)
+    quad->SetPositions(rectX, rectY, rectW, rectH);
+  else
+    quad->SetPositions3dVec3(plane, &corner1, &corner2);
+  if (!coordsPending)
+    quad->SetTextureCoordinates(coords.u0, coords.v0, coords.u1, coords.v1);
+  if (type == EVBT_POS_COL_TEX)
+    quad->SetColour(colour.red, colour.green, colour.blue, colour.alpha);
+  return true;
 }
 
 void EngTextureGL::TextureBufferSetColour(float red, float green, float blue, float alpha, char force)
@@ -432,18 +441,25 @@ void EngTextureGL::TextureBufferSetColour(float red, float green, float blue, fl
       DebugErrorCode(ENG_FN, IERR);
       return;
     }
-    quad->Destroy();
-    if (!quad->Create(EVBT_POS_COL_TEX, owner))
+    colour = {1, 1, 1, 1};
+    if (!RebuildQuad(EVBT_POS_COL_TEX))
       return;
-    if (plane == -1)
-      quad->SetPositions(rectX, rectY, rectW, rectH);
-    else
-      quad->SetPositions3dVec3(plane, &corner1, &corner2);
-    if (!coordsPending)
-      quad->SetTextureCoordinates(coords.u0, coords.v0, coords.u1, coords.v1);
     coloured = 1;
   }
   quad->SetColour(red, green, blue, alpha);
+  // Kept as the quad keeps it (a negative channel leaves the last one), for a quad made again.
+  if (red >= 0 && green >= 0 && blue >= 0)
+    colour.red = red, colour.green = green, colour.blue = blue;
+  colour.alpha = alpha;
+}
+
+void EngTextureGL::EnsureQuad()
+{
+  // A quad made on an older device binds a GL name of a dead context, and a texture made in memory has
+  // none: either is made (again) before it is drawn.
+  if (!EngDeviceGLGetReady() || (quad && quad->IsCreated() && quadGeneration == EngDeviceGLGetGeneration()))
+    return;
+  RebuildQuad(twoD ? EVBT_POS_TEX_2D : coloured ? EVBT_POS_COL_TEX : EVBT_POS_TEX);
 }
 
 void EngTextureGL::ResetTextureCoordinates()
@@ -562,7 +578,10 @@ void EngTextureGL::Draw()
     coordsPending = 0;
   }
   // The quad binds the GL name it was given; refreshing it first brings pixels changed in memory.
-  if (quad && GetGLTexture())
+  if (!GetGLTexture())
+    return;
+  EnsureQuad();
+  if (quad && quad->IsCreated())
     quad->Draw();
 }
 

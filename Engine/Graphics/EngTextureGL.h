@@ -2,9 +2,10 @@
 //
 // Every texture keeps its pixels in memory (blue, green, red, alpha for the 32-bit formats; row 0 is
 // the top; pitch = width x bytes per pixel). Locks, pixel operations and file export are plain memory
-// work; the GL texture is made and refreshed from memory when the texture is next drawn or bound, and
-// made again after the device was re-created (a GL name of an older context is never used). A texture
-// drawn into as a render target is read back into memory when the default target is restored.
+// work. The GL texture is made from memory when the texture is first drawn or bound, brought up to date
+// whenever the image is closed after a change, and made again after the device was re-created (a GL
+// name of an older context is never used). A texture drawn into as a render target is read back into
+// memory when the default target is restored.
 //
 // Images keep their own size (the classic loader rounded sizes up to powers of two: author images in
 // powers of two). This header names GL objects as unsigned ids and includes no GL.
@@ -66,7 +67,10 @@ public:
   // A 3-D quad turns coloured (and stays so) at the first colour other than opaque white, or at once
   // with force; a 2-D quad stays white.
   void TextureBufferSetColour(float red, float green, float blue, float alpha, char force);
-  void SetColour(float red, float green, float blue, float alpha) { TextureBufferSetColour(red, green, blue, alpha, 0); }
+  void SetColour(float red, float green, float blue, float alpha)
+  {
+    TextureBufferSetColour(red, green, blue, alpha, 0);
+  }
   void SetTextureCoordinates(float u0, float v0, float u1, float v1);
   // Null: ResetTextureCoordinates.
   void SetTextureCoordinates(const _TexCoords* coords);
@@ -168,6 +172,11 @@ private:
   void UploadToGL();
   bool ReadBackFromGL();
   void WriteQuadPositions();
+  // A plain quad, 3-D or 2-D, for a texture just made.
+  bool CreateQuad(const char* fn, char twoD);
+  // Makes the quad in the given layout with the rectangle, coordinates and colour kept here.
+  bool RebuildQuad(int type);
+  void EnsureQuad();
 
   // 1 Owner and state.
   EngTexture* owner;
@@ -195,9 +204,11 @@ private:
   // 6 Render target state: the surface held, the device's viewport to put back.
   char holdingSurface = 0, drawingInto = 0;
   _EngViewport savedViewport = {};
-  // 7 Quad.
+  // 7 Quad, the device generation it was made on, its colour.
   char twoD = 0, coloured = 0;
   EngVertexBufferGL* quad = nullptr;
+  unsigned quadGeneration = 0;
+  _ColourRGBA colour = {1, 1, 1, 1};
 };
 
 // The classic name of a surface format ("D3DFMT_A8R8G8B8"...; "???" for an unknown value). The text is

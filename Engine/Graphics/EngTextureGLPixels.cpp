@@ -33,6 +33,9 @@ enum
 
 unsigned char ClampByte(float value) { return value >= 255.0f ? 255 : value <= 0.0f ? 0 : (unsigned char)value; }
 
+// Largest coordinate or size of a copy's rectangles (textures are at most ENG_TEXTURE_MAX_SIDE).
+constexpr float kMaxCopyCoordinate = 1.0e6f;
+
 // Log budgets of the whole run.
 int g_formatLines = 0;          // "Format %d not supported" of single-pixel access
 bool g_reversedWarned = false;  // "Check call, prob. bits need to be reversed."
@@ -92,6 +95,10 @@ void EngTextureGL::UnlockSurface()
     return;
   locked = 0;
   glStale = 1;
+  // Drawing objects keep the GL name they were given and bind it without asking again, so a GL copy
+  // that exists is brought up to date at once.
+  if (glTexture)
+    GetGLTexture();
 }
 
 bool EngTextureGL::PrepareToGetPixelData(_EngTextureGetPixelDataInfo* info, char forReading, char forWriting)
@@ -346,7 +353,7 @@ bool EngTextureGL::TransformPixels(int type, int x, int y, int w, int h, float r
     w = width;
   if (h < 0)
     h = height;
-  if (x < 0 || w < 1 || x + w > width || y < 0 || h < 1 || y + h > height)
+  if (x < 0 || w < 1 || w > width - x || y < 0 || h < 1 || h > height - y)
   {
     DebugError(ENG_FN, "Invalid sizes");
     return false;
@@ -422,12 +429,15 @@ bool EngTextureGL::CopyPartFromAnotherTextureWithColour(EngTexture* from, float 
     toW = float(width);
   if (toH < 0)
     toH = float(height);
-  if (fromW <= 0 || fromH <= 0)
+  // Rectangles far beyond any texture are refused whole: their corners could not even be turned into
+  // pixel numbers.
+  auto sane = [](float a, float b) { return std::fabs(a) < kMaxCopyCoordinate && std::fabs(b) < kMaxCopyCoordinate; };
+  if (fromW <= 0 || fromH <= 0 || !sane(fromX, fromY) || !sane(fromW, fromH))
   {
     DebugError(ENG_FN, "Invalid from sizes");
     return false;
   }
-  if (toW <= 0 || toH <= 0)
+  if (toW <= 0 || toH <= 0 || !sane(toX, toY) || !sane(toW, toH))
   {
     DebugError(ENG_FN, "Invalid to sizes");
     return false;

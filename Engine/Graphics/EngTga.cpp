@@ -31,6 +31,23 @@ void FillRect(unsigned char* data, int bufferWidth, int x, int y, int w, int h, 
       memcpy(p, pixel, 4);
   }
 }
+
+// The back end of a texture that holds an image; null (logged under fn) otherwise.
+EngTextureGL* CreatedBackEnd(const char* fn, EngTexture* texture, const char* invalidText)
+{
+  EngTextureGL* tex = texture->GetBackEnd();
+  if (!tex)
+  {
+    DebugError(fn, "No tex (gl)");
+    return nullptr;
+  }
+  if (!tex->IsCreated() || tex->GetWidth() == 0 || tex->GetHeight() == 0)
+  {
+    DebugError(fn, "%s", invalidText);
+    return nullptr;
+  }
+  return tex;
+}
 }  // namespace
 
 void EngTga::Destroy()
@@ -118,18 +135,10 @@ bool EngTga::FillFromTexture_GL(int fromX, int fromY, int fromW, int fromH, EngT
     DebugError(ENG_FN, "Invalid parameters");
     return false;
   }
-  EngTextureGL* tex = texture->GetBackEnd();
+  EngTextureGL* tex = CreatedBackEnd(ENG_FN, texture, "Invalid texture");
   if (!tex)
-  {
-    DebugError(ENG_FN, "No tex (gl)");
     return false;
-  }
   const int texW = tex->GetWidth(), texH = tex->GetHeight();
-  if (!tex->IsCreated() || texW == 0 || texH == 0)
-  {
-    DebugError(ENG_FN, "Invalid texture");
-    return false;
-  }
   if (bits != 32 || !dataSize || !data)
   {
     DebugError(ENG_FN, "Invalid data");
@@ -220,18 +229,10 @@ bool EngTga::UpdateTexCharBufferFromTexture_GL(EngTexture* texture, unsigned cha
     DebugError(ENG_FN, "Invalid parameters");
     return false;
   }
-  EngTextureGL* tex = texture->GetBackEnd();
+  EngTextureGL* tex = CreatedBackEnd(ENG_FN, texture, "Invalid texure");
   if (!tex)
-  {
-    DebugError(ENG_FN, "No tex (gl)");
     return false;
-  }
   const int texW = tex->GetWidth(), texH = tex->GetHeight(), format = tex->GetFormat();
-  if (!tex->IsCreated() || texW == 0 || texH == 0)
-  {
-    DebugError(ENG_FN, "Invalid texure");
-    return false;
-  }
   if (size != unsigned(texW) * unsigned(texH) * unsigned(tex->GetBits()) / 8)
   {
     DebugError(ENG_FN, "Invalid data size");

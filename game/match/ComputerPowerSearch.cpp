@@ -155,7 +155,10 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
             Play::ExchangeSpinOnBounce(&unused, &w, &unused, nullptr, &vel);
           }
           else
+          {
+            bounce = start + p;
             Play::ExchangeSpinOnBounce(&w, &unused, &unused, &vel, nullptr);
+          }
         }
         const float now = start + p;
         if (forward)
@@ -188,9 +191,12 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
       if (fabsf(error) < BALL_RADIUS)
       {
         g_remembered[axis] = v;
-        // A serve first bounces on the server's own half, clear of its end line.
+        // A serve first bounces on the server's own half, clear of its end line, and (a ball curled by
+        // side spin may swing out first) on the table.
         if (serve && forward &&
             (bounceStep >= steps || !(bounce * start > 0.0f) || fabsf(bounce) > TABLE_HALF_LENGTH - BALL_RADIUS))
+          return false;
+        if (serve && !forward && bounceStep < steps && fabsf(bounce) > TABLE_HALF_WIDTH - BALL_RADIUS)
           return false;
         return true;
       }
@@ -272,8 +278,10 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
 
   int netStep = -1;
   float yBefore = from->y, yAt = from->y;
+  // A forward speed beyond any shot counts as not found.
   if (!ComputerSearchAxisPower(game, 1, serve, from->y, to->y, *spins, steps, bounceStep, &velocity->y,
-                               &endVelocity->y, endSpins, &netStep, &yBefore, &yAt))
+                               &endVelocity->y, endSpins, &netStep, &yBefore, &yAt) ||
+      fabsf(velocity->y) > FORWARD_FAIL_LIMIT)
   {
     if (fabsf(velocity->y) > FORWARD_FAIL_LIMIT)
       velocity->y = (7.0f + EngMiscRandFloat(3.0f, 0)) * (to->y < 0.0f ? -1.0f : 1.0f);

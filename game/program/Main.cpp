@@ -2,8 +2,10 @@
 #include "Main.h"
 
 #include "EngDebug.h"
+#include "EngEncryption.h"
 #include "EngMain.h"
 #include "EngPrefFolder.h"
+#include "EngSettings.h"
 #include "EngWindow.h"
 #include "Program.h"
 
@@ -27,6 +29,9 @@ void MainSetupMainSettings()
 {
   if (g_settingsDone)
     return;
+  // The pass phrase of every encrypted file; a setting, with the game's own phrase as its default.
+  EngSettingsLoad();
+  EngEncryptionInit(EngSettingsGetString(ENG_SETTING_FILE_PASS_PHRASE, "KelpMarVoxa73").c_str());
   const char* folder = PrefFolderInit(MainGetShortName(), 1, "LogFile.txt", 1, 0, 0);
   EngMainSetUserDataFolder(folder);
   g_settingsDone = true;
@@ -36,25 +41,7 @@ bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* 
 {
   MainSetupMainSettings();
   g_mainProgram = new (std::nothrow) Program();
-  if (!g_mainProgram)
-  {
-    DebugError(ENG_FN, "No memory");
-    *exitCode = -1;
-    return false;
-  }
-  char r = g_mainProgram->Init(instance, commandLine);
-  if (r < 0)
-  {
-    *exitCode = 0;
-    return false;
-  }
-  if (r == 0)
-  {
-    DebugError(ENG_FN, "Init Failed");
-    *exitCode = -1;
-    return false;
-  }
-  return true;
+  return EngMainInitGameProgram(g_mainProgram, instance, commandLine, exitCode);
 }
 
 void MainDestroyMainProgram()

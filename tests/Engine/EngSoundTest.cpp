@@ -233,13 +233,13 @@ TEST_F(EngSoundTest, LoadAndRefusalTable)
   floats.bits = 32;
   bits24.bits = 24;
 
-  std::string fmt = [&] { std::string c; PutChunk(c, "fmt ", FormatBody(mono16)); return c; }();
-  std::string data = SampleData(mono16);
   auto chunk = [](const char* id, const std::string& body, unsigned claimed = ~0u) {
     std::string c;
     PutChunk(c, id, body, claimed);
     return c;
   };
+  std::string fmt = chunk("fmt ", FormatBody(mono16));
+  std::string data = SampleData(mono16);
   std::string truncated = Riff(fmt + chunk("data", data, unsigned(data.size()) * 2));  // claims twice what is there
   std::string streamed = Riff(fmt + chunk("data", data), 0xFFFFFFFFu);
   std::string oddList = Riff(fmt + chunk("LIST", "odd") + chunk("data", data));
@@ -482,6 +482,6 @@ TEST_F(EngSoundTest, ThreeDPositionSetsDistanceAndSide)
   Level side = PlayAndMeasure(tone, 1, 1.0f, &right);
   ASSERT_GT(near.left, 0.02);
   // Inverse distance: ten times as far is a tenth as loud.
-  EXPECT_NEAR(far.left / near.left, 0.1, 0.02);
+  EXPECT_NEAR(far.left / near.left, 0.1, 0.01);
   EXPECT_GT(side.right, 2 * side.left);
 }

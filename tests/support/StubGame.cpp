@@ -27,25 +27,7 @@ void StubGame::Reset()
 bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode)
 {
   g_stubProgram = StubGame::factory();
-  if (!g_stubProgram)
-  {
-    DebugError(ENG_FN, "No memory");
-    *exitCode = -1;
-    return false;
-  }
-  char r = g_stubProgram->Init(instance, commandLine);
-  if (r < 0)
-  {
-    *exitCode = 0;
-    return false;
-  }
-  if (r == 0)
-  {
-    DebugError(ENG_FN, "Init Failed");
-    *exitCode = -1;
-    return false;
-  }
-  return true;
+  return EngMainInitGameProgram(g_stubProgram, instance, commandLine, exitCode);
 }
 
 void MainDestroyMainProgram()

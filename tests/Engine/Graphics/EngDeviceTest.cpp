@@ -340,6 +340,24 @@ TEST_F(GraphicsGL, ScreenshotsInThreeFormatsShowTheFrameTopRowFirst)
   EXPECT_FALSE(device->SaveScreenCaptureToFile("", ENG_IMAGE_BMP, false));
 }
 
+TEST_F(GraphicsGL, MultisampledFrameIsResolvedForReadingAndShowing)
+{
+  EngDeviceGL::TestForceSamples(4);
+  bool made = GraphicsTestWindow::Window()->RecreateDevice();
+  EngDeviceGL::TestForceSamples(0);
+  ASSERT_TRUE(made);
+  gl = EngDeviceGLGet();
+  EXPECT_GE(gl->GetSamples(), 2);
+  DrawMarkedFrame(device);
+  device->SwapBuffers();
+  std::vector<unsigned char> frame = GraphicsTestWindow::Frame();
+  EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 40, 30), (Rgb{255, 0, 0}));
+  EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 280, 200), (Rgb{51, 102, 153}));
+  std::string file = TestMakeTempDir("msaa") + "/shot.png";
+  EXPECT_TRUE(device->SaveScreenCaptureToFile(file.c_str(), ENG_IMAGE_PNG, true));
+  EXPECT_TRUE(EngUtilsGL_CheckGL("Test", "multisampling"));
+}
+
 TEST(DeviceScreenshots, JpegNeedsPackedRows)
 {
   std::string dir = TestMakeTempDir("pixels");

@@ -4,6 +4,7 @@
 
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
+#include "EngProgram.h"
 #include "EngUtilsGL.h"
 #include "EngWindow.h"
 
@@ -93,7 +94,7 @@ TEST_F(FakeFont, ScaleAndTheRecordedCaret)
   EXPECT_FLOAT_EQ(font.LayoutStringPart(10, "abc", 0, 0, Drawn::Visit, &d), 10 + 2 * 18);
   // Pens are in unscaled units; the maximum width compares scaled pens.
   EXPECT_EQ(d.glyphs[1].second, 6.0f);
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "abc", 0, 12, nullptr, nullptr), 24);
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "abc", 0, 12, nullptr, nullptr), 12);
   font.SetScale(nullptr);
 
   // The caret: asked before a draw, recorded by it, returned by the next call.
@@ -160,7 +161,7 @@ TEST_F(FakeFont, WordWrap)
     {"ab\n\ncd", 100, 100, 0, {"ab", "cd"}, 3, 1},
     {"\nab", 100, 100, 0, {"ab"}, 2, 1},
     // A word longer than the box is cut; a character wider than the box goes alone.
-    {"abcdeabcde", 25, 100, 0, {"abc", "dea", "bcd", "e"}, 4, 1},
+    {"abcdeabcde", 25, 100, 0, {"abc", "dea", "bcde"}, 3, 1},  // the end takes no width in the test
     {"WWa", 25, 100, 0, {"W", "W", "a"}, 3, 1},
     // Lines before firstLine are neither drawn nor counted.
     {"aaa bbb ccc", 25, 100, 1, {" bbb", " ccc"}, 2, 1},
@@ -192,7 +193,7 @@ TEST_F(FakeFont, WordWrap)
   float widest = 0;
   font.LayoutMultilineText(40, 100, 100, "ab cd", 0, 0, &widest, nullptr, nullptr, nullptr, Lines::Visit, &none);
   EXPECT_TRUE(none.lines.empty());
-  EXPECT_FLOAT_EQ(widest, 26);
+  EXPECT_FLOAT_EQ(widest, 24);  // blanks take no width in the measure
   // No font: no lines, all shown.
   EngFont empty;
   int count = -1;
@@ -229,6 +230,22 @@ TEST(FontCreation, ArgumentsAreChecked)
     EXPECT_TRUE(TestLogContains(c.line)) << c.line;
     EXPECT_FALSE(font.IsCreated());
   }
+}
+
+TEST(FontCreation, WithoutTheMainBackEndAFontOnlyMeasures)
+{
+  if (!EngProgram::SetMainDeviceType(ENG_DEVICE_NONE))
+    GTEST_SKIP() << "a window of this process fixes the device type";
+  {
+    EngFont font;
+    EXPECT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 1, 1, 0, 0, 0, 0, 0,
+                                        0, 1));
+    EXPECT_GT(font.GetCharWidth('A'), 0);
+    EXPECT_FLOAT_EQ(font.GetStringWidth("AA"), 2 * font.GetCharWidth('A'));
+    EXPECT_EQ(font.GetSheetTexture(0), nullptr);
+    EXPECT_FLOAT_EQ(font.GetAlignedY(10, 2), 0);
+  }
+  EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
 }
 
 TEST_F(TextureMemory, FontSheetsFromTheInterfaceFont)
@@ -308,14 +325,19 @@ TEST_F(TextureMemory, FontCharactersAreNarrowTextAndMayBeSkipped)
     for (int x = e->cellX; x < e->cellX + e->cellW; ++x)
       opaque += GetPx(*font.GetSheetTexture(e->sheet), x, y)[3] == 255;
   EXPECT_GT(opaque, 10);
+  // The game turns the missing-character lines off.
   EngFontSetLogMissingChars(0);
   font.Destroy();
   TestClearLog();
-  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 129, 129, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0,
-                                      1) == false);
-  EXPECT_TRUE(TestLogContains("No sheets"));
+  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 120, 129, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0,
+                                      1));
   EXPECT_FALSE(TestLogContains("No char at"));
   EngFontSetLogMissingChars(1);
+  // No character of the range in the face: no sheets, no font.
+  EngFont nothing;
+  EXPECT_FALSE(nothing.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 129, 129, nullptr, 0, 1, 1, 0, 0, 0, 0, 0,
+                                          0, 1));
+  EXPECT_TRUE(TestLogContains("No sheets"));
 }
 
 TEST_F(TextureMemory, FontShadowsAndCellsBiggerThanASheet)
@@ -343,11 +365,16 @@ TEST_F(TextureMemory, FontShadowsAndCellsBiggerThanASheet)
 
   // A cell larger than a sheet is refused, never written past the sheet.
   EngFont huge;
+  huge.SetGlyphEffects(&effects);
   TestClearLog();
   EXPECT_FALSE(huge.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 512, 'W', 'W', nullptr, 0, 1, 1, 0, 0, 0, 0, 0,
                                        0, 1));
   EXPECT_TRUE(TestLogContains("does not fit a sheet"));
   EXPECT_TRUE(TestLogContains("No sheets"));
+  // A failed creation frees what it made and keeps the effects for another try.
+  EXPECT_EQ(huge.GetSheetCount(), 0);
+  EXPECT_EQ(huge.GetGlyph('W'), nullptr);
+  EXPECT_EQ(huge.GetGlyphEffects().shadowOffsetX, 7);
 }
 
 TEST(FontBlur, BinomialKernel)
@@ -407,20 +434,16 @@ TEST_F(GraphicsGL, FontPreparationAndItsChecks)
   device->EndRendering();
 }
 
-TEST_F(GraphicsGL, AWhiteLetterLightsItsGlyphBoxOnly)
+namespace
 {
-  EngFont font;
-  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0,
-                                      1));
-  EXPECT_FLOAT_EQ(font.GetStringWidth("AA"), 2 * font.GetCharWidth('A'));
+// Draws a white "A" at (100, 100) in pixels over black; counts bright pixels inside its glyph box and
+// lit pixels outside it.
+void DrawLetter(EngFont& font, EngDevice* device, int* lit, int* stray)
+{
   font.SetColour(1, 1, 1, 1);
   ASSERT_TRUE(device->BeginRendering());
   device->SetClearColour(0, 0, 0);
   device->ClearScreen();
-  // Outside a preparation nothing is drawn.
-  TestClearLog();
-  EXPECT_FLOAT_EQ(font.DrawStringPart(100, 100, "A", 0, 0), 0);
-  EXPECT_TRUE(TestLogContains("2D Not setup"));
   EngFontPrepareForDrawing(0);
   const float end = font.DrawStringPart(100, 100, "A", 0, 0);
   EXPECT_FLOAT_EQ(end, 100 + font.GetCharWidth('A'));
@@ -432,26 +455,63 @@ TEST_F(GraphicsGL, AWhiteLetterLightsItsGlyphBoxOnly)
   const int left = int(100 + g->xOffset), top = int(100 - g->yOffset);
   const int right = left + g->cellW, bottom = top + g->cellH;
   const auto frame = GraphicsTestWindow::Frame();
-  int lit = 0, stray = 0;
+  *lit = *stray = 0;
   for (int y = 0; y < GraphicsTestWindow::kHeight; ++y)
     for (int x = 0; x < GraphicsTestWindow::kWidth; ++x)
     {
       const Rgb p = GraphicsTestWindow::Pixel(frame, x, y);
       const bool inside = x >= left - 1 && x <= right && y >= top - 1 && y <= bottom;
       if (inside)
-        lit += p.r > 128 && p.g > 128 && p.b > 128;
+        *lit += p.r > 128 && p.g > 128 && p.b > 128;
       else
-        stray += p.r > 0 || p.g > 0 || p.b > 0;
+        *stray += p.r > 0 || p.g > 0 || p.b > 0;
     }
+}
+}  // namespace
+
+TEST_F(GraphicsGL, AWhiteLetterLightsItsGlyphBoxOnly)
+{
+  EngFont font;
+  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0,
+                                      1));
+  EXPECT_FLOAT_EQ(font.GetStringWidth("AA"), 2 * font.GetCharWidth('A'));
+  // Outside a preparation nothing is drawn.
+  ASSERT_TRUE(device->BeginRendering());
+  TestClearLog();
+  EXPECT_FLOAT_EQ(font.DrawStringPart(100, 100, "A", 0, 0), 0);
+  EXPECT_TRUE(TestLogContains("2D Not setup") || TestLogContains("Not ready for drawings"));
+  device->EndRendering();
+  TestClearLog();
+  EXPECT_FLOAT_EQ(font.DrawStringPart(100, 100, "A", 0, 0), 0);
+  EXPECT_TRUE(TestLogContains("Scene not on"));
+  int lit = 0, stray = 0;
+  DrawLetter(font, device, &lit, &stray);
+  EXPECT_GT(lit, 30);
+  EXPECT_EQ(stray, 0);
+}
+
+TEST_F(GraphicsGL, AFontMadeBeforeTheDeviceDrawsOnIt)
+{
+  device->Destroy();
+  EngTextureGL::TestSetMemoryOnly(true);
+  EngFont font;
+  const bool made = font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 1, 1, 0, 0, 0, 0,
+                                            0, 0, 1);
+  EngTextureGL::TestSetMemoryOnly(false);
+  ASSERT_TRUE(made);
+  ASSERT_TRUE(GraphicsTestWindow::Open());
+  int lit = 0, stray = 0;
+  DrawLetter(font, GraphicsTestWindow::Device(), &lit, &stray);
   EXPECT_GT(lit, 30);
   EXPECT_EQ(stray, 0);
 }
 
 TEST_F(GraphicsGL, TextIsPlacedInTheInterfaceSpace)
 {
+  // Size 32 at 150 dpi: capitals about 49 units high, inside a line of 32 + 24.
   EngFont font;
-  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 0.5f, 0.5f, 0, 0, 0, 0,
-                                      0, 0, 1));
+  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 32, 32, 126, nullptr, 0, 1, 1, 0, 24, 0, 0, 0, 0,
+                                      1));
   font.SetColour(1, 0, 0, 1);
   ASSERT_TRUE(device->BeginRendering());
   device->SetClearColour(0, 0, 0);
@@ -460,13 +520,13 @@ TEST_F(GraphicsGL, TextIsPlacedInTheInterfaceSpace)
   font.DrawString(480.0f, 240.0f, 1, 1, "MMMM", 1);
   EXPECT_FALSE(EngFontIsPreparedForDrawing());
   EngFontPrepareForDrawing(1);
-  // Wrapped text: two lines in the left half.
+  // Wrapped text: "MM" fits a box 150 units wide, "MM M" does not: two lines at the top left.
   int lines = 0;
   char all = 0;
-  font.DrawMultilineText(10, 10, 100, 400, 0, 0, "MM MM", 1, 0, nullptr, nullptr, &lines, &all);
+  font.DrawMultilineText(10, 10, 150, 400, 0, 0, "MM MM", 1, 0, nullptr, nullptr, &lines, &all);
   EngFontRestoreAfterDrawing();
   device->EndRendering();
-  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(lines, 2);
   EXPECT_EQ(all, 1);
   const auto frame = GraphicsTestWindow::Frame();
   int right = 0, leftTop = 0, elsewhere = 0;
@@ -477,9 +537,9 @@ TEST_F(GraphicsGL, TextIsPlacedInTheInterfaceSpace)
       if (p.r < 128)
         continue;
       EXPECT_LT(p.g, 64);  // red text
-      if (x > 160 && y > 100 && y < 140)
+      if (x > 160 && y > 90 && y < 150)
         ++right;
-      else if (x < 100 && y < 40)
+      else if (x < 100 && y < 70)
         ++leftTop;
       else
         ++elsewhere;

@@ -8,6 +8,7 @@
 #include "EngProgram.h"
 #include "EngTextureGL.h"
 #include "EngUtilsGL.h"
+#include "EngVertexBufferGL.h"
 #include "EngWindow.h"
 
 #include "GraphicsTestWindow.h"
@@ -582,6 +583,8 @@ TEST_F(TextureMemory, CopyingPartsOfAnotherTexture)
     {sixteen.get(), 1, 1, "Formats are not the same [26,21]"},
     {source.get(), 0, 1, "Invalid from sizes"},
     {source.get(), 1, 0, "Invalid to sizes"},
+    {source.get(), 1e30f, 1, "Invalid from sizes"},
+    {source.get(), 1, 1e30f, "Invalid to sizes"},
   };
   for (const Refusal& r : refusals)
   {
@@ -676,6 +679,16 @@ TEST_F(GraphicsGL, PixelsChangedInMemoryAreDrawnAndColoursTint)
   EndFrame(device);
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(80, 60), {0, 255, 255}, 2));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(240, 180), {0, 0, 0}, 0));
+
+  // A quad of other code binds the texture by the name it was given: it sees later changes too.
+  EngVertexBufferGL quad;
+  ASSERT_TRUE(quad.Create(EVBT_POS_TEX_2D, texture.get()));
+  quad.SetPositions(0, 0, 320, 240);
+  FillPx(*texture, {0, 0, 255, 255});
+  BeginFrame(device, gl, 0, 0, 0);
+  quad.Draw();
+  EndFrame(device);
+  EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(160, 120), {255, 0, 0}, 1));
 }
 
 TEST_F(GraphicsGL, RenderToTextureKeepsRowZeroAtTheTop)
@@ -750,14 +763,27 @@ TEST_F(GraphicsGL, TexturesSurviveANewDevice)
 {
   auto texture = MakeTexture(2, 2, 0);
   FillPx(*texture, {0, 255, 255, 255});
-  const unsigned first = texture->GetBackEnd()->GetGLTexture();
-  ASSERT_NE(first, 0u);
+  texture->SetColour(1, 0, 1, 1);  // yellow tinted to red
+  ASSERT_NE(texture->GetBackEnd()->GetGLTexture(), 0u);
+  // Without a device a texture is made in memory only (no quad), as in the logic tests.
+  device->Destroy();
+  EngTextureGL::TestSetMemoryOnly(true);
+  auto early = MakeTexture(2, 2, 0);
+  EngTextureGL::TestSetMemoryOnly(false);
+  FillPx(*early, {255, 0, 0, 255});
+  EXPECT_EQ(early->GetBackEnd()->GetQuad(), nullptr);
+
   ASSERT_TRUE(GraphicsTestWindow::Open());  // a new device, a new context
   device = GraphicsTestWindow::Device();
   gl = GraphicsTestWindow::GL();
   EXPECT_TRUE(texture->SetGLDeviceTextureToTexture());
   EXPECT_EQ(gl->GetTexture(), texture->GetBackEnd()->GetGLTexture());
   gl->SetNoTexture();
-  // The quad was made on the old device; a new quad is made by loading again, the image stays.
-  EXPECT_EQ(GetPx(*texture, 1, 1), (Bgra{0, 255, 255, 255}));
+  // The image, its place and its colour come along to the new device; the early one draws now.
+  BeginFrame(device, gl, 0, 0, 0);
+  texture->DrawRatioed(0, 0, 640, 480);
+  early->DrawRatioed(0, 0, 320, 240);
+  EndFrame(device);
+  EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(240, 180), {255, 0, 0}, 1));
+  EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(80, 60), {0, 0, 255}, 1));
 }

@@ -6,23 +6,10 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace
 {
-float F(const EngTriangleList& list, int vertex, int offset)
-{
-  float v;
-  memcpy(&v, list.GetVertexData() + vertex * list.GetStride() + offset, 4);
-  return v;
-}
-
-EngUInt32 U(const EngTriangleList& list, int vertex, int offset)
-{
-  EngUInt32 v;
-  memcpy(&v, list.GetVertexData() + vertex * list.GetStride() + offset, 4);
-  return v;
-}
+float F(const EngTriangleList& l, int vertex, int offset) { return VertexField<float>(l, vertex, offset); }
+EngUInt32 U(const EngTriangleList& l, int vertex, int offset) { return VertexField<EngUInt32>(l, vertex, offset); }
 }  // namespace
 
 TEST_F(GraphicsGL, TriangleListDefaultsAndChecks)
@@ -126,7 +113,7 @@ TEST_F(GraphicsGL, TexturedListBindsItsTextureOncePerRun)
   glBindTexture(GL_TEXTURE_2D, g_texture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_BGRA, GL_UNSIGNED_BYTE, texel);
   glBindTexture(GL_TEXTURE_2D, 0);
-  EngDeviceGLSetTextureResolver(Resolve);
+  EngDeviceGLTextureResolver previous = EngDeviceGLSetTextureResolver(Resolve);
 
   EngTriangleList list;
   ASSERT_TRUE(list.Create(ETLT_POS_COL_TEX, kTexture, 2));
@@ -154,6 +141,6 @@ TEST_F(GraphicsGL, TexturedListBindsItsTextureOncePerRun)
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(40, 40), {255, 128, 0}, 1));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(280, 200), {255, 128, 0}, 1));
 
-  EngDeviceGLSetTextureResolver(nullptr);
+  EngDeviceGLSetTextureResolver(previous);
   glDeleteTextures(1, &g_texture);
 }

@@ -5,23 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace
 {
-float F(const EngVertexBufferGL& vb, int vertex, int offset)
-{
-  float v;
-  memcpy(&v, vb.GetVertexData() + vertex * vb.GetStride() + offset, 4);
-  return v;
-}
-
-EngUInt32 U(const EngVertexBufferGL& vb, int vertex, int offset)
-{
-  EngUInt32 v;
-  memcpy(&v, vb.GetVertexData() + vertex * vb.GetStride() + offset, 4);
-  return v;
-}
+float F(const EngVertexBufferGL& vb, int vertex, int offset) { return VertexField<float>(vb, vertex, offset); }
+EngUInt32 U(const EngVertexBufferGL& vb, int vertex, int offset) { return VertexField<EngUInt32>(vb, vertex, offset); }
 }  // namespace
 
 TEST_F(GraphicsGL, VertexBufferLayoutsPutEachFieldAtItsOffset)

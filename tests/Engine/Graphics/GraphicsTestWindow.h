@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 // A program whose graphics-object callbacks a test can hook (the window calls them on re-creation).
@@ -122,6 +123,15 @@ protected:
   EngDevice* device = nullptr;
   EngDeviceGL* gl = nullptr;
 };
+
+// A float or 32-bit colour of one vertex of a drawing object's memory copy (GetVertexData, GetStride).
+template <class Value, class Object>
+Value VertexField(const Object& object, int vertex, int offset)
+{
+  Value v;
+  memcpy(&v, object.GetVertexData() + vertex * object.GetStride() + offset, sizeof(v));
+  return v;
+}
 
 inline bool operator==(const Rgb& a, const Rgb& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 inline std::ostream& operator<<(std::ostream& os, const Rgb& c)

@@ -114,8 +114,8 @@ TEST(Object, LineMeetsPlane)
 TEST_F(MatchFixture, SavedMatchResumesInAFreshGame)
 {
   MatchStateRecord computer;
-  computer.bytes[0] = 7;
-  computer.bytes[1071] = 9;
+  computer.predictionState = 7;  // the first and the last byte of the record
+  computer.reserved[sizeof computer.reserved - 1] = 9;
   game.computer = &computer;
   game.vars.points[0] = 7;
   game.vars.points[1] = 9;

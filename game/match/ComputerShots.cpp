@@ -1,0 +1,891 @@
+// ComputerShots.cpp - the computer's choice of returns and serves and the velocities that play them.
+//
+// Sections
+//   1. Tables
+//   2. Incoming classes and play style
+//   3. Weights
+//   4. Choosing the return
+//   5. Accuracy and errors
+//   6. Computing the shot
+//   7. Serves
+#include "ComputerShots.h"
+
+#include "BallCollisions.h"
+#include "ComputerBat.h"
+#include "ComputerPowerSearch.h"
+#include "EngDebug.h"
+#include "EngMisc.h"
+#include "MatchContext.h"
+#include "SimulatedMatch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+constexpr float HW = TABLE_HALF_WIDTH;
+constexpr float HL = TABLE_HALF_LENGTH;
+constexpr float R = BALL_RADIUS;
+
+// ================================================================================================
+// 1. Tables
+// ================================================================================================
+
+// Weight rows a play style names by number (signed bytes in the original tables).
+constexpr EngInt8 SIDE_WEIGHT_ROWS[NUM_SIDE_WEIGHT_ROWS][6] = {
+  {0, 0, 0, 0, 0, 0},    {2, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {0, 0, 2, 0, 0, 0},
+  {0, 0, 0, 2, 0, 0},    {0, 0, 0, 0, 2, 0}, {0, 0, 0, 0, 0, 2}, {1, 0, 1, 0, 0, 0},
+  {1, 0, 0, 0, 1, 0},    {0, 0, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1},
+};
+constexpr EngInt8 DEPTH_WEIGHT_ROWS[NUM_DEPTH_WEIGHT_ROWS][6] = {
+  {0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0}, {0, 0, 2, 0, 0, 0},
+  {0, 0, 0, 2, 0, 0}, {0, 0, 0, 0, 2, 0}, {0, 0, 0, 0, 0, 2}, {1, 0, 1, 0, 0, 0},
+  {0, 1, 1, 0, 0, 0}, {1, 0, 0, 0, 1, 0}, {0, 1, 0, 0, 1, 0},
+};
+constexpr EngInt8 SIDE_SPIN_ROWS[NUM_SIDE_SPIN_ROWS][7] = {
+  {0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0}, {0, 0, 2, 0, 0, 0, 0},
+  {0, 0, 0, 2, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0}, {0, 0, 0, 2, 0, 0, 0}, {0, 0, 0, 0, 2, 0, 0},
+};
+constexpr EngInt8 TOP_SPIN_ROWS[NUM_TOP_SPIN_ROWS][4] = {
+  {0, 0, 0, 0}, {2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 2}, {1, 0, 1, 0}, {0, 1, 0, 1},
+};
+
+constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
+
+// The serve choice's random redraw is bounded (it cannot end when the grid has no possible serve).
+constexpr int MAX_REDRAWS = 2000;
+
+// The serves grid's vertical speeds are retried in this order.
+constexpr int SERVE_D_ORDER[SERVE_D] = {5, 4, 6, 3, 7, 2, 8, 1, 9, 0};
+
+float RandomBetween(float lo, float hi) { return EngMiscRandFloatBetween(lo, hi, 0); }
+float RandomBelow(float max) { return EngMiscRandFloat(max, 0); }
+
+int KindIndex(int kind) { return std::clamp(kind, 1, NUM_SHOT_KINDS) - 1; }
+
+// Half the weighted sum of a row; a sum outside 0..2 means a broken row.
+float HalfOfSum(float sum, const char* fn)
+{
+  if (sum < 0.0f || sum > 2.0f)
+  {
+    DebugError(fn, "Weight array problem");
+    return 0.0f;
+  }
+  return sum * 0.5f;
+}
+
+float RowSum(const EngInt8 row[6], float u, float v, float w)
+{
+  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v) + row[4] * w + row[5] * (1.0f - w);
+}
+}  // namespace
+
+const float COMPUTER_FORWARD_BASE[4] = {5.0892305f, 10.246015f, 6.5816116f, 5.0862355f};
+const float COMPUTER_SPIN_CLASS_SIDE[GRID_SPIN_CLASSES] = {0, -1, 1, 0, -1, 1, 0, -1, 1, 0, -1, 1};
+const float COMPUTER_SPIN_CLASS_TOP[GRID_SPIN_CLASSES] = {0, 0, 0, 1, 1, 1, -1, -1, -1, -0.5f, -0.5f, -0.5f};
+
+const PersonRecord& ComputerPersonOf(const MatchContext* game, char bat)
+{
+  return PeopleGet(game->objects[bat == 1 ? 1 : 0].kind);
+}
+
+// ================================================================================================
+// 2. Incoming classes and play style
+// ================================================================================================
+
+namespace
+{
+// The class of value over count ascending lower bounds; low / high set when clamped at an end.
+int ClassOf(float value, const float* bounds, int count, int fallback, bool* low, bool* high)
+{
+  int n;
+  if (value < bounds[0])
+  {
+    n = 0;
+    *low = true;
+  }
+  else if (value >= bounds[count - 1])
+  {
+    n = count - 1;
+    *high = true;
+  }
+  else
+  {
+    n = -1;
+    for (int i = 0; i < count - 1; ++i)
+      if (bounds[i] <= value && value < bounds[i + 1])
+      {
+        n = i;
+        break;
+      }
+  }
+  return n >= 0 && n < count ? n : fallback;
+}
+}  // namespace
+
+void ComputerGPlayCalcFromIndexes(const EngVector* pos, int* ix, int* iy, int* iz, char* outside)
+{
+  const ReturnsGrid* grid = ComputerGridGet();
+  *ix = 8;
+  *iy = 10;
+  *iz = 8;
+  *outside = COMPUTER_INSIDE;
+  if (!grid)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  float x = pos->x, y = pos->y;
+  if (x < 0.0f)
+  {
+    DebugError(ENG_FN, "-ve X value");
+    x = -x;
+  }
+  if (y < 0.0f)
+  {
+    DebugError(ENG_FN, "-ve Y value");
+    y = -y;
+  }
+  bool lowX = false, highX = false, lowY = false, highY = false, lowZ = false, highZ = false;
+  *ix = ClassOf(x, grid->sideBounds, GRID_SIDE_CLASSES, 8, &lowX, &highX);
+  *iy = ClassOf(y, grid->depthBounds, GRID_DEPTH_CLASSES, 10, &lowY, &highY);
+  *iz = ClassOf(pos->z, grid->heightBounds, GRID_HEIGHT_CLASSES, 8, &lowZ, &highZ);
+  if (lowX || lowY || lowZ || highX || highY)
+    *outside = COMPUTER_OUTSIDE_LOW;
+  if (highZ)
+    *outside = COMPUTER_OUTSIDE_HIGH;
+}
+
+int ComputerGPlayGetAiPlayNum(const MatchContext* game, char bat)
+{
+  const PersonRecord& p = ComputerPersonOf(game, bat);
+  int sum = 0;
+  for (const PersonPlay& play : p.plays)
+    sum += play.chance;
+  const int pick = sum > 0 ? rand() % sum : 0;
+  int from = 0;
+  for (int s = 0; s < NUM_PLAY_STYLES; ++s)
+  {
+    if (pick >= from && pick < from + p.plays[s].chance)
+      return s;
+    from += p.plays[s].chance;
+  }
+  DebugError(ENG_FN, "Could not get play num");
+  return 0;
+}
+
+// ================================================================================================
+// 3. Weights
+// ================================================================================================
+
+float ComputerWeightsCalcXWeight(int row, float a, float A, float ox)
+{
+  if (row == 0)
+    return 1.0f;
+  const float u = fabsf(a) / HW;
+  const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
+  const float w = std::min(1.0f, fabsf(A - ox) / (3.0f * HW));
+  return HalfOfSum(RowSum(SIDE_WEIGHT_ROWS[row], u, v, w), ENG_FN);
+}
+
+float ComputerWeightsCalcYWeight(int row, float e, float B, float oy)
+{
+  if (row == 0)
+    return 1.0f;
+  const float u = fabsf(e) / HL;
+  const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
+  const float w = std::min(1.0f, fabsf(B - oy) / (2.0f * HL));
+  return HalfOfSum(RowSum(DEPTH_WEIGHT_ROWS[row], u, v, w), ENG_FN);
+}
+
+float ComputerWeightsCalcXSpinWeight(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
+                                     char mirrorX, char mirrorY)
+{
+  if (k == 0)
+    return sideSpinRow != 0 ? 0.0f : 1.0f;
+  if (k == 3 || k == 6 || k == 9)
+    return NOT_ALLOWED;
+  if (topSpinRow == 0 && k >= 3)
+    return NOT_ALLOWED;
+  if ((topSpinRow == 3 || topSpinRow == 4) && (k == 4 || k == 5))
+    return NOT_ALLOWED;
+  if ((topSpinRow == 1 || topSpinRow == 2) && k > 5)
+    return NOT_ALLOWED;
+  float g = COMPUTER_SPIN_CLASS_SIDE[k];
+  if (mirrorX)
+    g = -g;
+  if (mirrorY)
+    g = -g;
+  if (g == 0.0f)
+    return 0.0f;
+  const EngInt8* p = SIDE_SPIN_ROWS[sideSpinRow];
+  const float m = fabsf(g);
+  float sum = p[0] * m;
+  sum += ((a >= 0.0f) == (g > 0.0f) ? p[1] : p[2]) * m;
+  sum += ((a > ox && g > 0.0f) || (a < ox && g < 0.0f) ? p[3] : p[4]) * m;
+  sum += ((A > ox && g > 0.0f) || (A < ox && g < 0.0f) ? p[5] : p[6]) * m;
+  return HalfOfSum(sum, ENG_FN);
+}
+
+float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, float oy)
+{
+  if (k == 0)
+    return topSpinRow != 0 ? 0.0f : 1.0f;
+  if (k == 1 || k == 2)
+    return NOT_ALLOWED;
+  if (topSpinRow == 0)
+    return NOT_ALLOWED;  // k > 2 here
+  if ((topSpinRow == 3 || topSpinRow == 4) && k < 6)
+    return NOT_ALLOWED;
+  if ((topSpinRow == 1 || topSpinRow == 2) && (k < 3 || k > 5))
+    return NOT_ALLOWED;
+  if (sideSpinRow == 0 && (k == 4 || k == 5 || k == 7 || k == 8 || k == 10 || k == 11))
+    return NOT_ALLOWED;
+  const float top = COMPUTER_SPIN_CLASS_TOP[k];
+  const float t = std::max(top, 0.0f), q = std::max(-top, 0.0f), d = fabsf(oy);
+  const EngInt8* p = TOP_SPIN_ROWS[topSpinRow];
+  float sum = p[0] * t;
+  if (p[1] != 0 && d > HL)
+    sum += (d - HL) * p[1] / (2.0f * HL) * t;
+  sum += p[2] * q;
+  if (p[3] != 0)
+  {
+    if (d < 0.75f * HL)
+      sum += q;
+    else if (d < 1.75f * HL)
+      sum += q * (HL - (d - 0.75f * HL)) / HL * p[3];
+  }
+  return HalfOfSum(sum, ENG_FN);
+}
+
+// ================================================================================================
+// 4. Choosing the return
+// ================================================================================================
+
+float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4], int c, int k, float a, float A,
+                                  float e, float B, float ox, float oy, char mirrorX, char mirrorY)
+{
+  const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
+  const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
+  const float wS = ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
+  const float wZ = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
+  const bool topOnly = k == 3 || k == 6 || k == 9, sideOnly = k == 1 || k == 2;
+  if (topOnly ? wZ == NOT_ALLOWED : sideOnly ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED))
+    return COMPUTER_SCORE_DROPPED;
+  const float m = style.spinMultiplier;
+  const float termX = (1.0f - RandomBetween(shares[0], 1.0f)) + shares[0] * wX;
+  const float termY = (1.0f - RandomBetween(shares[1], 1.0f)) + shares[1] * wY;
+  const float termS = (1.0f - RandomBetween(shares[2], 1.0f)) + shares[2] * m * wS;
+  const float termZ = (1.0f - RandomBetween(shares[3], 1.0f)) + shares[3] * m * wZ;
+  const float spin = topOnly ? termZ : sideOnly ? termS : (termS + termZ) * 0.5f;
+  return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
+}
+
+
+namespace
+{
+// The candidates of one choice, numbered in the order of the pick's count: kind fastest, then spin
+// class, then depth class, then side class slowest. Only those the grid permits and the style allows
+// are scored and listed (in that order). Main thread only: one choice at a time.
+struct Candidates
+{
+  int considered[GRID_NUM_CANDIDATES];
+  float score[GRID_NUM_CANDIDATES];  // of considered[n]
+  int numConsidered;
+  int ok[GRID_NUM_CANDIDATES];       // positions in considered of the good returns
+  int seen[GRID_NUM_CANDIDATES];
+};
+Candidates g_candidates;
+
+constexpr int CandidateIndex(int i, int j, int k, int c)
+{
+  return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
+}
+}  // namespace
+
+void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
+{
+  const ReturnsGrid* grid = ComputerGridGet();
+  if (!grid)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  MatchStateRecord& st = ComputerState(game);
+  ComputerShotRecord& shot = st.shot[int(bat)];
+  const PersonRecord& person = ComputerPersonOf(game, bat);
+
+  // 1. The hit position, mirrored to x >= 0 and y >= 0 with the opponent.
+  CompCalcsCheckPlayTypeSetupOk(game, bat);
+  EngVector hit = st.classPosition[int(bat)][int(st.playType[int(bat)])];
+  const Object& opponent = game->objects[1 - bat];
+  float ox = opponent.position.x, oy = opponent.position.y;
+  const char mirrorX = hit.x < 0.0f, mirrorY = hit.y < 0.0f;
+  if (mirrorX)
+  {
+    hit.x = -hit.x;
+    ox = -ox;
+  }
+  if (mirrorY)
+  {
+    hit.y = -hit.y;
+    oy = -oy;
+  }
+
+  // 2. Incoming classes and the style.
+  int ix, iy, iz;
+  char outside;
+  ComputerGPlayCalcFromIndexes(&hit, &ix, &iy, &iz, &outside);
+  const PersonPlay& style = person.plays[ComputerGPlayGetAiPlayNum(game, bat)];
+
+  // 3. Score every candidate the grid permits (and the style allows).
+  Candidates& cand = g_candidates;
+  const float shares[4] = {RandomBetween(style.sideShare[0], style.sideShare[1]),
+                           RandomBetween(style.depthShare[0], style.depthShare[1]),
+                           RandomBetween(style.sideSpinShare[0], style.sideSpinShare[1]),
+                           RandomBetween(style.topSpinShare[0], style.topSpinShare[1])};
+  int n = 0;
+  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+  {
+    const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f;
+    for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+    {
+      const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
+      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+        for (int c = 0; c < GRID_KINDS; ++c)
+        {
+          const int si = GridSideIndex(c, ix, iz, i, k), di = GridDepthIndex(c, iy, iz, j, k);
+          if (!grid->sidePermit[si] || !grid->depthPermit[di])
+            continue;
+          const float A = float(grid->sideOutcome[si]) * 0.001f, B = float(grid->depthOutcome[di]) * 0.001f;
+          const float score = ComputerGPlayScoreCandidate(style, shares, c, k, a, A, e, B, ox, oy, mirrorX, mirrorY);
+          if (score == COMPUTER_SCORE_DROPPED)
+            continue;
+          cand.considered[n] = CandidateIndex(i, j, k, c);
+          cand.score[n++] = score;
+        }
+    }
+  }
+  cand.numConsidered = n;
+
+  // 4. Shift the scores so that the lowest is at most -0.01.
+  if (n > 0)
+  {
+    const float lowest = *std::min_element(cand.score, cand.score + n);
+    if (lowest < 0.0f)
+      for (int m = 0; m < n; ++m)
+        cand.score[m] -= lowest + 0.01f;
+  }
+
+  // 5. A ball met outside the grid's classes: deep targets and the lifted kinds.
+  if (outside != COMPUTER_INSIDE)
+    for (int m = 0; m < n; ++m)
+    {
+      const int idx = cand.considered[m];
+      const int c = idx % GRID_KINDS, k = (idx / GRID_KINDS) % GRID_SPIN_CLASSES;
+      const int j = (idx / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
+      float f;
+      if (outside == COMPUTER_OUTSIDE_LOW)
+      {
+        f = powf(float(j) / 9.0f, 7.0f) * (c == 2 ? 10.0f : c == 0 ? 0.1f : 1.0f);
+        if (k > 5)
+          f *= 0.01f;
+      }
+      else
+        f = c == 0 ? 2.0f : c == 1 ? 1.5f : 1.0f;
+      cand.score[m] *= f;
+    }
+
+  // 6. Aim bias towards the centre (above 0.5) or the lines (below).
+  const float bias = RandomBetween(person.aimBias[0], person.aimBias[1]);
+  if (bias != 0.5f)
+  {
+    const bool centre = bias > 0.5f;
+    const float strength = fabsf(bias - 0.5f) * 2.0f;
+    float maxS = 0.0f, minS = 0.0f;
+    bool seenPositive = false;
+    for (int m = 0; m < n; ++m)
+      if (cand.score[m] > 0.0f)
+      {
+        maxS = std::max(maxS, cand.score[m]);
+        minS = seenPositive ? std::min(minS, cand.score[m]) : cand.score[m];
+        seenPositive = true;
+      }
+    float xs[GRID_TARGET_SIDES], ys[GRID_TARGET_DEPTHS];
+    for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+    {
+      xs[i] = fabsf(grid->targetSide[i]) / HW;
+      if (centre)
+        xs[i] = 1.0f - xs[i];
+    }
+    for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+    {
+      const float y = fabsf(grid->targetDepth[j]) / HL;
+      ys[j] = y > 0.8f ? (y - 0.8f) * 3.0f : (0.8f - y) * 2.0f;
+      if (centre)
+        ys[j] = 1.0f - ys[j];
+    }
+    const float gain = strength * (maxS - minS) * 0.4f;
+    for (int m = 0; m < n; ++m)
+      if (cand.score[m] > 0.0f)
+      {
+        const int idx = cand.considered[m];
+        const int j = (idx / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
+        const int i = idx / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
+        cand.score[m] += (2.0f * ys[j] + 2.0f * xs[i]) * gain;
+      }
+  }
+
+  // 7. Good returns. With none every candidate counts as good, unscored (and so never seen).
+  int numOk = 0;
+  for (int m = 0; m < n; ++m)
+    if (cand.score[m] > 0.0f)
+      cand.ok[numOk++] = m;
+  const bool noneGood = numOk == 0;
+
+  // 8. Vision: the share of the best that the person considers.
+  float hi = 0.0f, lo = 0.0f;
+  for (int m = 0; m < numOk; ++m)
+  {
+    const float s = cand.score[cand.ok[m]];
+    hi = m == 0 ? s : std::max(hi, s);
+    lo = m == 0 ? s : std::min(lo, s);
+  }
+  float fraction = RandomBetween(style.vision[0], style.vision[1]);
+  SimulateGetCompPlayMult(game, bat, &fraction);
+  const float threshold = lo + (hi - lo) * fraction;
+  int numSeen = 0;
+  for (int m = 0; m < numOk; ++m)
+    if (cand.score[cand.ok[m]] >= threshold)
+      cand.seen[numSeen++] = cand.ok[m];
+
+  // 9. The pick.
+  int pick = -1;
+  if (numSeen > 0)
+    pick = cand.considered[cand.seen[rand() % numSeen]];
+  else if (noneGood)
+    pick = rand() % GRID_NUM_CANDIDATES;
+  else
+    pick = cand.considered[cand.ok[numOk == 1 ? 0 : rand() % numOk]];
+  const int c = pick % GRID_KINDS, k = (pick / GRID_KINDS) % GRID_SPIN_CLASSES;
+  const int j = (pick / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
+  const int i = pick / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
+
+  // 10, 11. Kind, target and accuracies.
+  int kind = c + 1;
+  if (outside == COMPUTER_OUTSIDE_HIGH && kind == 3)
+    kind = 2;
+  const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f, e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
+  EngVector target{grid->targetSide[i], grid->targetDepth[j], R};
+  shot.kind = char(kind);
+  float accuracy = ComputerGPlayGetShotAccuracy(&person.acc, &target, a, e, char(kind));
+  float incoming = ComputerIncomingAccuracy(game, bat);
+  SimulateGetCompPlayMult(game, bat, &accuracy);
+  SimulateGetCompPlayMult(game, bat, &incoming);
+  shot.targetAccuracy = accuracy;
+  shot.incomingAccuracy = incoming;
+  target.x *= 0.95f;
+  target.y *= 0.95f;
+  target.z *= 0.95f;
+
+  // 12. Spins.
+  float sideAmount = 0.0f, topAmount = 0.0f;
+  if (rand() % 10 <= style.spinChance && style.sideSpin[1] > 0.0f)
+  {
+    sideAmount = RandomBetween(style.sideSpin[0], style.sideSpin[1]);
+    SimulateGetCompPlayMult(game, bat, &sideAmount);
+    sideAmount *= person.spinMultiplier;
+  }
+  if (rand() % 10 <= style.spinChance && style.topSpin[1] > 0.0f)
+  {
+    topAmount = RandomBetween(style.topSpin[0], style.topSpin[1]);
+    SimulateGetCompPlayMult(game, bat, &topAmount);
+    topAmount *= person.spinMultiplier;
+  }
+  float side = grid->spin[k].side * sideAmount;
+  const float top = grid->spin[k].top * topAmount;
+
+  // 13. Back from the mirrored frame.
+  if (mirrorX)
+    target.x = -target.x;
+  if (mirrorY)
+  {
+    target.y = -target.y;
+    side = -side;
+  }
+  shot.target = target;
+  shot.spins = {side, 0.0f, top};
+  game->vars.spinInput[int(bat)] = EngVector{side, 0.0f, top};
+}
+
+// ================================================================================================
+// 5. Accuracy and errors
+// ================================================================================================
+
+float ComputerGPlayGetShotAccuracy(const PersonAcc* acc, const EngVector* target, float sideRef, float depthRef,
+                                   char kind)
+{
+  const ComputerGridTables& w = ComputerGridGetTables();
+  float a = sideRef, e = depthRef;
+  const float aa = fabsf(a), ae = fabsf(e);
+  if ((aa > HW && aa < 1.2f * HW) || (ae > HL && ae < 1.2f * HL))
+  {
+    a = std::clamp(a, -HW, HW);
+    e = std::clamp(e, -HL, HL);
+  }
+  const float dx = fabsf(target->x - a), dy = fabsf(target->y - e);
+  const float m =
+    dx >= w.sideErrorStart ? 1.0f - (1.0f - acc->side) * (std::min(dx, w.sideErrorEnd) - w.sideErrorStart) / w.sideErrorRange
+                           : 1.0f;
+  const float u = dy >= w.depthErrorStart
+                    ? 1.0f - (1.0f - acc->depth) * (std::min(dy, w.depthErrorEnd) - w.depthErrorStart) / w.depthErrorRange
+                    : 1.0f;
+  const float ee = fabsf(e);
+  const float shortBall =
+    ee <= w.shortBall ? 1.0f - ((1.0f - std::max(ee, 0.0f) / w.shortBall) * 0.5f + 0.5f) * (1.0f - acc->shortBall) : 1.0f;
+  float edge = acc->edge;
+  if (edge >= 0.2f)
+    edge -= 0.2f;
+  auto edgeFactor = [&](float margin) {
+    return margin >= 0.0f && margin <= w.edgeMargin ? 1.0f - (1.0f - margin / w.edgeMargin) * (1.0f - edge) : 1.0f;
+  };
+  const float result = u * m * shortBall * (acc->kind[KindIndex(kind == 0 ? 3 : kind)] * 0.5f + 0.5f) *
+                       edgeFactor(HW - fabsf(a)) * edgeFactor(HL - fabsf(e));
+  if (result < 0.0f)
+    DebugError(ENG_FN, "Got -ve return value");
+  return result;
+}
+
+float ComputerIncomingAccuracy(const MatchContext* game, char bat)
+{
+  const MatchStateRecord& st = ComputerState(game);
+  const PersonRecord& person = ComputerPersonOf(game, bat);
+  const ComputerGridTables& w = ComputerGridGetTables();
+  const int type = std::clamp(int(st.playType[int(bat)]), 0, COMPUTER_NUM_HIT_CLASSES - 1);
+  const float s = fabsf(st.classVelocity[int(bat)][type].y);
+  float d = 1.0f;
+  if (s >= w.serveSpeedStart)
+    d = 1.0f - (1.0f - person.fastBallFactor) * (std::min(s, w.serveSpeedEnd) - w.serveSpeedStart) / w.serveSpeedRange;
+  const EngVector spin = bat == 0 ? game->vars.hitSpin2 : game->vars.hitSpin;  // the opponent's last hit
+  const float h = fabsf(spin.x) + fabsf(spin.z);
+  if (h > 0.0f)
+    d *= 1.0f - (1.0f - person.spinBallFactor) * std::min(h, w.serveSpinEnd) / w.serveSpinRange;
+  return d;
+}
+
+float ComputerScaleBySkill(float skill, float value, char plain)
+{
+  if (skill == 0.5f)
+    return value;
+  if (skill > 0.5f)
+    return 1.0f - (1.0f - 2.0f * (skill - 0.5f)) * (1.0f - value);
+  if (plain)
+    return 2.0f * skill * value;
+  return value < 0.7f ? value : 0.7f + (value - 0.7f) * 2.0f * skill;
+}
+
+void ComputerAddAimError(const MatchContext* game, char bat, char kind, EngVector* velocity)
+{
+  const ComputerShotRecord& shot = ComputerState(game).shot[int(bat)];
+  const PersonRecord& person = ComputerPersonOf(game, bat);
+  const float q = (1.0f - (1.0f - shot.targetAccuracy) * 0.08f) * (person.acc.kind[KindIndex(kind)] * 0.2f + 0.8f) *
+                  (1.0f - (1.0f - shot.incomingAccuracy) * 0.16f);
+  const float e = 2.0f * (1.0f - ComputerScaleBySkill(person.acc.skill, q, 0));
+  velocity->x += EngMiscRandFloat(e, 1);
+  velocity->y += EngMiscRandFloat(e, 1);
+}
+
+// ================================================================================================
+// 6. Computing the shot
+// ================================================================================================
+
+namespace
+{
+// A return's velocity from `from` to `to` with the spins given (x side, z top); false when not found.
+bool SearchReturn(MatchContext* game, int kind, const EngVector& from, const EngVector& to, EngVector spins,
+                  EngVector* velocity)
+{
+  EngVector endVelocity, endSpins;
+  float peak;
+  return ComputerCalcShotPowerUsingZdir(game, 0, char(kind), 0.0f, &from, &to, &spins, velocity, &endVelocity,
+                                        &endSpins, &peak, 0) != 0;
+}
+}  // namespace
+
+void ComputerCalcShot(MatchContext* game, char bat)
+{
+  if (game->vars.countdown != 0)
+    return;
+  MatchStateRecord& st = ComputerState(game);
+  ComputerShotRecord& shot = st.shot[int(bat)];
+  const PersonRecord& person = ComputerPersonOf(game, bat);
+  CompCalcsCheckPlayTypeSetupOk(game, bat);
+  const int type = st.playType[int(bat)];
+  const EngVector from = st.classPosition[int(bat)][type];
+
+  // 1, 2. The shot itself; a kind that cannot reach is played as the next lifted kind.
+  int kind = KindIndex(shot.kind) + 1;
+  EngVector velocity{};
+  bool found = SearchReturn(game, kind, from, shot.target, shot.spins, &velocity);
+  while (!found && kind < 3)
+    found = SearchReturn(game, ++kind, from, shot.target, shot.spins, &velocity);
+  shot.kind = char(kind);
+  shot.shotVelocity = velocity;
+  ComputerAddAimError(game, bat, char(kind), &shot.shotVelocity);
+  ComputerSetMoveWait(game, bat, 0, 0);
+  st.reactionWait[int(bat)] = 0;
+  ComputerSetReactionWait(game, bat);
+
+  // 3. The target moved towards the lines by the person's adjustment.
+  const float adjust = RandomBetween(person.adjust[0], person.adjust[1]);
+  EngVector adjusted = shot.target;
+  if (fabsf(adjusted.x) > 0.7f * HW)
+    adjusted.x *= (1.0f - adjust) * 0.7f + 0.3f;
+  const float ay = fabsf(adjusted.y);
+  if (ay < 0.5f * HL)
+    adjusted.y *= adjust * 0.5f + 1.0f;
+  else if (ay < 0.7f * HL)
+    adjusted.y *= adjust * 0.4f + 1.0f;
+  else if (ay < 0.9f * HL)
+    adjusted.y *= adjust * 0.2f + 1.0f;
+
+  // 4, 5. Without spin: straight, the late-swing kinds, plain.
+  SearchReturn(game, kind, from, adjusted, {}, &shot.straightVelocity);
+  shot.kind2Velocity = {};
+  shot.kind3Velocity = {};
+  if (kind == 1)
+    SearchReturn(game, 2, from, adjusted, {}, &shot.kind2Velocity);
+  else if (kind == 2)
+    SearchReturn(game, 3, from, adjusted, {}, &shot.kind3Velocity);
+  const bool spun = shot.spins.x != 0.0f || shot.spins.z != 0.0f;
+  if (spun)
+    SearchReturn(game, kind, from, shot.target, {}, &shot.plainVelocity);
+  else
+    shot.plainVelocity = shot.straightVelocity;
+
+  // 6. Their errors.
+  ComputerAddAimError(game, bat, char(kind), &shot.straightVelocity);
+  if (kind == 1)
+    ComputerAddAimError(game, bat, 2, &shot.kind2Velocity);
+  else if (kind == 2)
+    ComputerAddAimError(game, bat, 3, &shot.kind3Velocity);
+  ComputerAddAimError(game, bat, char(kind), &shot.plainVelocity);
+
+  // 7, 8. Swing bases and aim targets.
+  const float towards = game->objects[int(bat)].position.y > 0.0f ? -1.0f : 1.0f;
+  shot.classHeight = st.classHeight[int(bat)][type];
+  shot.forwardBase = COMPUTER_FORWARD_BASE[kind] * towards;
+  shot.forwardBase2 = COMPUTER_FORWARD_BASE[2] * towards;
+  shot.forwardBase3 = COMPUTER_FORWARD_BASE[3] * towards;
+  shot.aimTarget[0] = shot.shotVelocity.x;
+  shot.aimTarget[1] = shot.shotVelocity.y - shot.forwardBase;
+  shot.aimCurrent[0] = shot.aimCurrent[1] = 0.0f;
+  shot.spinCurrent[0] = shot.spinCurrent[1] = 0.0f;
+  st.angleReady[int(bat)] = 0;
+  st.spinsReady[int(bat)] = 0;
+  ComputerSetTurnRates(game, bat, 0);
+  st.shotChosen[int(bat)] = 1;
+}
+
+// ================================================================================================
+// 7. Serves
+// ================================================================================================
+
+namespace
+{
+// The preference factor of each class of one dimension: 2 (1 - |value - W| / range) around a wanted
+// value W drawn within the person's (low, high) fractions of the dimension's range.
+void DimensionFactors(const float* values, int count, float first, float range, const float pref[2], float* out)
+{
+  const float wanted = first + range * pref[0] + RandomBelow(range * (pref[1] - pref[0]));
+  for (int n = 0; n < count; ++n)
+    out[n] = range != 0.0f ? 2.0f * (1.0f - fabsf(values[n] - wanted) / range) : 1.0f;
+}
+}  // namespace
+
+void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
+{
+  *a = *b = *c = *d = 0;
+  const ServesGrid* grid = ComputerGrid2Get();
+  if (!grid)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  const PersonRecord& person = ComputerPersonOf(game, bat);
+  // (The choice does not depend on the end the bat serves from: no mirroring is needed.)
+  float fa[SERVE_A], fb[SERVE_B], fc[SERVE_C], fd[SERVE_D];
+  DimensionFactors(grid->a, SERVE_A, grid->a[0], grid->a[SERVE_A - 1] - grid->a[0], &person.servePrefs[0], fa);
+  DimensionFactors(grid->b, SERVE_B, grid->b[0], grid->b[SERVE_B - 1] - grid->b[0], &person.servePrefs[2], fb);
+  const float c1 = fabsf(grid->c[1]);
+  DimensionFactors(grid->c, SERVE_C, -c1, 2.0f * c1, &person.servePrefs[4], fc);
+  DimensionFactors(grid->d, SERVE_D, grid->d[0], grid->d[SERVE_D - 1] - grid->d[0], &person.servePrefs[6], fd);
+  const float s = RandomBelow(person.serveRisk) * 0.75f;
+
+  // Every possible serve's factor; the highest wins, equal ones are chosen among at random.
+  static float factor[SERVE_RECORDS];  // main thread only
+  float best = 0.0f;
+  int numBest = 0;
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+  {
+    const ServeRecord& serve = grid->serves[idx];
+    factor[idx] = 0.0f;
+    if (!serve.possible)
+      continue;
+    const int id = idx % SERVE_D, ic = (idx / SERVE_D) % SERVE_C, ib = (idx / (SERVE_D * SERVE_C)) % SERVE_B;
+    const int ia = idx / (SERVE_D * SERVE_C * SERVE_B);
+    float f = fa[ia] * fb[ib] * fc[ic] * fd[id];
+    if (serve.risk > s && serve.risk != 0.0f)
+      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+    factor[idx] = f;
+    if (numBest == 0 || f > best)
+    {
+      best = f;
+      numBest = 1;
+    }
+    else if (f == best)
+      ++numBest;
+  }
+  if (numBest > 0)
+  {
+    int n = rand() % numBest, bestIndex = -1;
+    for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
+      if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
+        bestIndex = idx;
+    if (bestIndex >= 0)
+    {
+      *d = bestIndex % SERVE_D;
+      *c = (bestIndex / SERVE_D) % SERVE_C;
+      *b = (bestIndex / (SERVE_D * SERVE_C)) % SERVE_B;
+      *a = bestIndex / (SERVE_D * SERVE_C * SERVE_B);
+      return;
+    }
+    DebugError(ENG_FN, "Factor selection error");
+  }
+  if (numBest == 0)
+    DebugError(ENG_FN, "No highest factors");
+  DebugError(ENG_FN, "     picking random serve...");
+  for (int tries = 0; tries < MAX_REDRAWS; ++tries)
+  {
+    *a = rand() % SERVE_A;
+    *b = rand() % SERVE_B;
+    *c = rand() % SERVE_C;
+    *d = rand() % SERVE_D;
+    if (grid->serves[ServeIndex(*a, *b, *c, *d)].possible)
+      return;
+  }
+  DebugError(ENG_FN, "[%d] *** picked an NON OK serve *** %d %d %d %d", int(bat), *a, *b, *c, *d);
+}
+
+void ComputerChooseServe(MatchContext* game, char bat)
+{
+  const ServesGrid* grid = ComputerGrid2Get();
+  MatchStateRecord& st = ComputerState(game);
+  int a, b, c, d;
+  ComputerG2PlayGetGrid2Entry(game, bat, &a, &b, &c, &d);
+  EngVector start{EngMiscRandFloat(0.75f * HW, 1), grid ? grid->a[a] : HL + 0.2f, grid ? grid->b[b] : 0.2f};
+  if (game->objects[int(bat)].position.y < 0.0f)
+    start.y = -start.y;
+  st.serveStart[int(bat)] = start;
+  const int indexes[4] = {a, b, c, d};
+  std::copy(indexes, indexes + 4, st.serveIndexes[int(bat)]);
+}
+
+void ComputerServeTarget(MatchContext* game, char bat, EngVector* target, EngVector* spins)
+{
+  const float* f = ComputerPersonOf(game, bat).serveValues;
+  const Object& receiver = game->objects[1 - bat];
+  const float rx = receiver.position.x;
+
+  // Side: away from the receiver, or either way.
+  float x = (HW - R) * (f[3] + RandomBelow(f[4] - f[3]));
+  if (f[5] > RandomBelow(1.0f))
+    x = rx >= 0.0f ? -fabsf(x) : fabsf(x);
+  else
+    x *= float(EngMiscRandSign());
+
+  // Side spin: curling away from the receiver, or either way.
+  float side = (f[7] + RandomBelow(f[8] - f[7])) * game->physics.shotInputLimitX;
+  if (f[6] > RandomBelow(1.0f))
+    side = rx > x ? -fabsf(side) : fabsf(side);
+  else
+    side *= float(EngMiscRandSign());
+
+  // Depth: short against a receiver far back, long against one close to the table.
+  const float dLow = 0.7f * HL * f[0] + 0.3f * HL - R, dHigh = 0.7f * HL * f[1] + 0.3f * HL - R;
+  float depth = 0.7f * HL * (f[0] + RandomBelow(f[1] - f[0])) + 0.3f * HL - R;
+  if (f[2] > RandomBelow(1.0f))
+  {
+    if (fabsf(receiver.position.y) > 1.3f * HL)
+      depth = std::max(dLow, 0.7f * depth < 0.3f * HL ? 0.3f * HW : 0.7f * depth);
+    else
+      depth = std::min({dHigh, HL - R, 1.3f * depth});
+  }
+  const bool serverAtPositiveY = game->objects[int(bat)].position.y > 0.0f;
+  *target = {x, serverAtPositiveY ? -depth : depth, R};
+  *spins = {side, 0.0f, 0.0f};
+}
+
+bool ComputerG2PlayGetServePower(MatchContext* game, char bat, int a, int b, int c, int d, EngVector* target,
+                                 EngVector* velocity, EngVector* spins)
+{
+  const ServesGrid* grid = ComputerGrid2Get();
+  if (!grid)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  a = std::clamp(a, 0, SERVE_A - 1);
+  b = std::clamp(b, 0, SERVE_B - 1);
+  c = std::clamp(c, 0, SERVE_C - 1);
+  d = std::clamp(d, 0, SERVE_D - 1);
+  if (!grid->serves[ServeIndex(a, b, c, d)].possible)
+    DebugError(ENG_FN, "Serve passed in is not ok");
+  const EngVector from = ComputerState(game).serveStart[int(bat)];
+  auto search = [&](int speedClass, const EngVector& to) {
+    EngVector s = *spins, endVelocity, endSpins;
+    float peak;
+    const bool ok = ComputerCalcShotPowerUsingZdir(game, 1, -1, grid->d[speedClass], &from, &to, &s, velocity,
+                                                   &endVelocity, &endSpins, &peak, 0) != 0;
+    *spins = s;
+    return ok;
+  };
+  if (search(d, *target))
+    return true;
+  EngVector ground = *target;
+  ground.z = 0.0f;
+  if (search(d, ground))
+    return true;
+  const int at = int(std::find(SERVE_D_ORDER, SERVE_D_ORDER + SERVE_D, d) - SERVE_D_ORDER);
+  for (int n = 1; n < SERVE_D; ++n)
+    if (search(SERVE_D_ORDER[(at + n) % SERVE_D], *target))
+      return true;
+  DebugError(ENG_FN, "Couldn't get good serve");
+  // Strong side spin can curl every version of this serve off the table: played without it, the serve
+  // lands instead of giving the point away.
+  if (spins->x != 0.0f)
+  {
+    spins->x = 0.0f;
+    for (int n = 0; n < SERVE_D; ++n)
+      if (search(SERVE_D_ORDER[(at + n) % SERVE_D], *target))
+        return true;
+  }
+  return false;
+}
+
+void ComputerCalcServe(MatchContext* game, char bat)
+{
+  MatchStateRecord& st = ComputerState(game);
+  ComputerShotRecord& shot = st.shot[int(bat)];
+  EngVector target, spins, velocity{};
+  ComputerServeTarget(game, bat, &target, &spins);
+  const int* idx = st.serveIndexes[int(bat)];
+  ComputerG2PlayGetServePower(game, bat, idx[0], idx[1], idx[2], idx[3], &target, &velocity, &spins);
+  shot.target = target;
+  shot.shotVelocity = velocity;
+  shot.aimTarget[0] = velocity.x;
+  shot.aimTarget[1] = velocity.y;
+  shot.spins = {spins.x, 0.0f, spins.z};
+  shot.spinCurrent[0] = shot.spinCurrent[1] = 0.0f;
+}

@@ -1,0 +1,200 @@
+// SimulatedMatch.cpp - a computer-against-computer game played off screen, and the play multipliers.
+#include "SimulatedMatch.h"
+
+#include "ComputerBat.h"
+#include "ComputerServices.h"
+#include "EngDebug.h"
+#include "EngMisc.h"
+#include "MatchStep.h"
+#include "Play.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+struct Simulation
+{
+  char gameWon = 0;
+  MWinButton* progress = nullptr;
+  float accuracy[2] = {1.0f, 1.0f};
+  float speed[2] = {1.0f, 1.0f};
+};
+Simulation g_sim;
+
+// The game's tick-rate setter: the rate and what follows from it.
+void SetTickRate(MatchContext* game, float rate)
+{
+  game->tickRate = rate;
+  game->tickTime = 1.0f / rate;
+  game->scaledTickDt = game->tickTime * game->gameSpeed;
+  if (game->play)
+    game->play->SetBatHeightSteps();
+}
+
+// Everything a simulated game changes, put aside and put back. Besides the records the live match
+// holds (its variables, shot state, computer state, objects, state, type, tick rate), the ball path
+// (rebuilt by simulating it again), the match information with the players' names, the first servers
+// and the time base: without them a paused match would resume on the simulated game's ball and names.
+struct SavedLiveMatch
+{
+  explicit SavedLiveMatch(MatchContext* g) : game(g)
+  {
+    vars = game->vars;
+    shot = game->shot;
+    computer = ComputerState(game);
+    std::memcpy(static_cast<void*>(objects), game->objects, sizeof objects);
+    gameState = game->gameState;
+    gameType = game->gameType;
+    tickRate = game->tickRate;
+    tickTime = game->tickTime;
+    scaledTickDt = game->scaledTickDt;
+    gameSpeed = game->gameSpeed;
+    holdTickRate = game->holdTickRate;
+    serveHoverAngle = game->serveHoverAngle;
+    info = game->info;
+    std::memcpy(firstServers, game->firstServers, sizeof firstServers);
+    if (game->play)
+    {
+      game->play->BallPathSaveToStruct(&path);
+      pathActive = game->play->pathActive;
+      pathHitter = game->play->pathHitter;
+      lastHandledFrame = game->play->lastHandledFrame;
+    }
+  }
+
+  // Called while the simulating flag is still set and the game type is the simulation's: rebuilding
+  // the path must not be recorded for a replay or sent to a network peer.
+  void Restore()
+  {
+    game->vars = vars;
+    game->shot = shot;
+    ComputerState(game) = computer;
+    game->info = info;
+    std::memcpy(game->firstServers, firstServers, sizeof firstServers);
+    game->gameSpeed = gameSpeed;
+    SetTickRate(game, tickRate);
+    if (game->play)
+    {
+      game->play->BallPathRestoreFromStruct(&path);
+      game->play->pathActive = pathActive;
+      game->play->pathHitter = pathHitter;
+      game->play->lastHandledFrame = lastHandledFrame;
+      game->vars.pathTick = vars.pathTick;
+    }
+    std::memcpy(static_cast<void*>(game->objects), objects, sizeof objects);
+    game->gameState = gameState;
+    game->gameType = gameType;
+    game->tickTime = tickTime;
+    game->scaledTickDt = scaledTickDt;
+    game->holdTickRate = holdTickRate;
+    game->serveHoverAngle = serveHoverAngle;
+  }
+
+  MatchContext* game;
+  GameVariables vars;
+  ShotState shot;
+  MatchStateRecord computer;
+  Object objects[NUM_OBJECTS];
+  int gameState, gameType;
+  float tickRate, tickTime, scaledTickDt, gameSpeed, serveHoverAngle;
+  char holdTickRate;
+  MatchInfo info;
+  EngInt8 firstServers[MATCH_MAX_GAMES];
+  BallPathStorage path{};
+  char pathActive = 0;
+  int pathHitter = -1, lastHandledFrame = 0;
+};
+}  // namespace
+
+void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* pointsA, int* pointsB, char* bWon,
+                           MWinButton* progress, unsigned maxTicks)
+{
+  SavedLiveMatch saved(game);
+
+  // Fresh objects for the two persons.
+  for (Object& object : game->objects)
+    object = Object();
+  game->objects[OBJECT_BAT_0].kind = personA;
+  game->objects[OBJECT_BAT_1].kind = personB;
+  game->vars.computer[0] = game->vars.computer[1] = 1;
+  game->gameType = GAME_TYPE_DEMO;
+  game->gameState = GAME_STATE_MATCH;
+  if (game->vars.phase == MATCH_PHASE_NONE)
+    game->vars.phase = MATCH_PHASE_SERVE;
+  SetTickRate(game, SIMULATE_TICK_RATE);
+
+  game->simulating = 1;
+  g_sim.gameWon = 0;
+  g_sim.progress = progress;
+  GameSetupNewMatch(game);
+  game->info.ready = 1;
+
+  unsigned ticks = 0;
+  while (game->info.ready && game->gameState == GAME_STATE_MATCH && !g_sim.gameWon)
+  {
+    if (ticks++ >= maxTicks)
+    {
+      DebugError(ENG_FN, "Simulated match stopped after %u ticks at %d - %d", maxTicks, game->vars.points[0],
+                 game->vars.points[1]);
+      break;
+    }
+    GameMatchStep(game);
+  }
+
+  *pointsA = game->vars.points[0];
+  *pointsB = game->vars.points[1];
+  *bWon = *pointsB >= *pointsA ? 1 : 0;
+  g_sim.gameWon = 0;
+  saved.Restore();
+  game->simulating = 0;
+  g_sim.progress = nullptr;
+}
+
+void SimulateResetPlayMults()
+{
+  g_sim.accuracy[0] = g_sim.accuracy[1] = 1.0f;
+  g_sim.speed[0] = g_sim.speed[1] = 1.0f;
+}
+
+void SimulateSetRandomPlayMults()
+{
+  g_sim.accuracy[0] = EngMiscRandFloatBetween(0.666f, 1.5f, 0);
+  g_sim.accuracy[1] = EngMiscRandFloatBetween(0.666f, 1.5f, 0);
+  g_sim.speed[0] = EngMiscRandFloatBetween(0.75f, 1.333f, 0);
+  g_sim.speed[1] = EngMiscRandFloatBetween(0.75f, 1.333f, 0);
+}
+
+void SimulateGetCompPlayMult(const MatchContext* game, char bat, float* value)
+{
+  if (*value < 0.0f || *value > 1.0f)
+  {
+    DebugError(ENG_FN, "Incoming value not in range 0 to 1");
+    return;
+  }
+  const float m = g_sim.accuracy[bat == 1 ? 1 : 0];
+  if (!game->simulating || m == 1.0f)
+    return;
+  const float factor = m < 1.0f ? EngMiscRandFloatBetween(m, 1.0f, 0) : EngMiscRandFloatBetween(1.0f, m, 0);
+  *value = std::clamp(*value * factor, 0.0f, 1.0f);
+}
+
+void SimulateApplySpeedMult(const MatchContext* game, char bat, float* speed)
+{
+  const float m = g_sim.speed[bat == 1 ? 1 : 0];
+  if (game->simulating && m != 1.0f)
+    *speed *= m;
+}
+
+void SimulateGameWon() { g_sim.gameWon = 1; }
+
+void SimulateShowProgress(MatchContext* game)
+{
+  if (!g_sim.progress)
+    return;
+  char first[64], second[64];
+  snprintf(first, sizeof first, "%s %02d", game->info.player1Name, game->vars.points[0]);
+  snprintf(second, sizeof second, "%s %02d", game->info.player2Name, game->vars.points[1]);
+  ComputerServicesOf(game)->ShowSimulationProgress(g_sim.progress, first, second);
+}

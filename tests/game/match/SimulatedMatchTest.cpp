@@ -1,0 +1,180 @@
+// SimulatedMatchTest.cpp - games between computer persons played off screen: legal scores, the stronger
+// person winning most, the live match untouched, the tick cap, and the play multipliers.
+#include "ComputerTestFixture.h"
+#include "SavedMatchState.h"
+#include "TestSupport.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+bool LegalGameScore(int a, int b)
+{
+  const int winner = std::max(a, b), loser = std::min(a, b);
+  return (winner == 11 && loser <= 9) || (loser >= 10 && winner == loser + 2);
+}
+
+struct ProgressServices : ComputerServices
+{
+  std::vector<std::string> shown;
+  void ShowSimulationProgress(MWinButton*, const char* first, const char* second) override
+  {
+    shown.push_back(std::string(first) + " | " + second);
+  }
+};
+
+struct SimulationFixture : ComputerMatchFixture
+{
+  ProgressServices progress;
+
+  SimulationFixture()
+  {
+    MatchServicesInstall(&game, &progress);
+    game.tickRate = 60.0f;
+    game.tickTime = 1.0f / 60.0f;
+    game.gameSpeed = 0.57f;
+    game.scaledTickDt = game.tickTime * game.gameSpeed;
+  }
+
+  // A live match of two humans in the middle of a rally, as a league match paused by the player.
+  void LiveMatch()
+  {
+    StartMatch(0, 1);
+    Vars().points[0] = 4;
+    Vars().points[1] = 7;
+    Vars().phase = MATCH_PHASE_RALLY;
+    Object ball = *game.Ball();
+    ball.position = {0.1f, -1.6f, 0.25f};
+    ball.velocity = {0.3f, 6.0f, 1.5f};
+    play.BallPathSet(&ball, BALL_PATH_RALLY, 0);
+    for (int t = 0; t < 12; ++t)
+      play.BallPathSetCurrentFrame(0, 1);
+    computer.readyPosition[1] = {0.3f, 1.9f, 0.2f};
+  }
+};
+
+TEST_F(SimulationFixture, GamesEndWithLegalScoresAndTheStrongerWinsMost)
+{
+  struct
+  {
+    int a, b;
+    bool bStronger;
+  } pairs[] = {{2, 16, true}, {16, 2, false}, {17, 32, true}};
+  SimulateSetRandomPlayMults();
+  for (const auto& pair : pairs)
+  {
+    int strongerWins = 0;
+    for (int n = 0; n < 50; ++n)
+    {
+      int a = -1, b = -1;
+      char bWon = 0;
+      SimulateComputerMatch(&game, char(pair.a), char(pair.b), &a, &b, &bWon, nullptr);
+      EXPECT_TRUE(LegalGameScore(a, b)) << pair.a << " vs " << pair.b << ": " << a << "-" << b;
+      EXPECT_EQ(bWon, b >= a);
+      strongerWins += (bWon != 0) == pair.bStronger;
+    }
+    EXPECT_GT(strongerWins, 35) << pair.a << " vs " << pair.b;
+  }
+}
+
+TEST_F(SimulationFixture, TheLiveMatchIsRestoredExactly)
+{
+  LiveMatch();
+  SavedMatchState before{}, after{};
+  game.SaveMatchState(&before);
+  const Object ball = *game.Ball();
+  const MatchInfo info = game.info;
+  const int frames = Header().frameCount;
+  const float rate = game.tickRate, dt = game.scaledTickDt;
+
+  int a, b;
+  char bWon;
+  SimulateComputerMatch(&game, 5, 9, &a, &b, &bWon, nullptr);
+
+  game.SaveMatchState(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(game.Ball(), &ball, sizeof ball), 0);
+  EXPECT_STREQ(game.info.player1Name, info.player1Name);
+  EXPECT_EQ(Header().frameCount, frames);
+  EXPECT_EQ(game.tickRate, rate);
+  EXPECT_EQ(game.scaledTickDt, dt);
+  EXPECT_EQ(game.gameType, GAME_TYPE_DEMO);
+  EXPECT_EQ(game.simulating, 0);
+  EXPECT_EQ(game.objects[OBJECT_BAT_1].kind, 1);
+}
+
+TEST_F(SimulationFixture, ProgressIsShownAfterEveryPoint)
+{
+  int a, b;
+  char bWon;
+  SimulateComputerMatch(&game, 3, 4, &a, &b, &bWon, reinterpret_cast<MWinButton*>(&progress));
+  ASSERT_EQ(int(progress.shown.size()), a + b);
+  char last[128];
+  snprintf(last, sizeof last, "%.15s %02d | %.15s %02d", PeopleGet(3).name, a, PeopleGet(4).name, b);
+  EXPECT_EQ(progress.shown.back(), last);
+
+  // Without a progress button nothing is shown.
+  progress.shown.clear();
+  SimulateComputerMatch(&game, 3, 4, &a, &b, &bWon, nullptr);
+  EXPECT_TRUE(progress.shown.empty());
+}
+
+// A server whose serve never comes: the game cannot end by itself.
+struct StuckServices : ComputerServices
+{
+  char ComputerServeTick(char) override { return 0; }
+};
+
+TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
+{
+  StuckServices stuck;
+  MatchServicesInstall(&game, &stuck);
+  int a = -1, b = -1;
+  char bWon = 0;
+  TestClearLog();
+  SimulateComputerMatch(&game, 2, 3, &a, &b, &bWon, nullptr, 5000);
+  EXPECT_TRUE(TestLogContains("Simulated match stopped after 5000 ticks at 0 - 0"));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(bWon, 1);  // equal points give B the game
+  EXPECT_EQ(game.simulating, 0);
+}
+
+TEST_F(SimulationFixture, PlayMultipliers)
+{
+  float v = 0.8f;
+  SimulateSetRandomPlayMults();
+  SimulateGetCompPlayMult(&game, 0, &v);
+  EXPECT_EQ(v, 0.8f);  // not simulating: unchanged
+
+  game.simulating = 1;
+  SimulateResetPlayMults();
+  SimulateGetCompPlayMult(&game, 1, &v);
+  EXPECT_EQ(v, 0.8f);  // multiplier 1: unchanged
+  float speed = 0.02f;
+  SimulateApplySpeedMult(&game, 1, &speed);
+  EXPECT_EQ(speed, 0.02f);
+
+  srand(3);
+  for (int n = 0; n < 50; ++n)
+  {
+    SimulateSetRandomPlayMults();
+    float value = 0.9f, s = 1.0f;
+    SimulateGetCompPlayMult(&game, 0, &value);
+    SimulateApplySpeedMult(&game, 1, &s);
+    EXPECT_GE(value, 0.9f * 0.666f - 1e-5f);
+    EXPECT_LE(value, 1.0f);
+    EXPECT_GE(s, 0.75f);
+    EXPECT_LE(s, 1.333f);
+  }
+  TestClearLog();
+  float outside = 1.5f;
+  SimulateGetCompPlayMult(&game, 0, &outside);
+  EXPECT_EQ(outside, 1.5f);
+  EXPECT_TRUE(TestLogContains("Incoming value not in range 0 to 1"));
+  game.simulating = 0;
+  SimulateResetPlayMults();
+}
+}  // namespace
