@@ -142,6 +142,27 @@ bool EngFileIsNameSafe(const char* name)
   return true;
 }
 
+bool EngFileIsRelativePathSafe(const char* path)
+{
+  if (!path || !path[0] || path[0] == '/' || path[0] == '\\')
+    return false;
+  const char* part = path;
+  for (const char* p = path;; ++p)
+  {
+    const unsigned char c = (unsigned char)*p;
+    if (c == 0 || c == '/' || c == '\\')
+    {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.')
+        return false;
+      if (c == 0)
+        return true;
+      part = p + 1;
+    }
+    else if (c < 32 || c == 127 || c == ':')
+      return false;
+  }
+}
+
 // ================================================================================================
 // 2. EngFile: opening and closing
 // ================================================================================================

@@ -81,6 +81,10 @@ std::string EngFileNativePath(const char* path);
 // True for a single file or folder name that cannot leave its folder: not empty, not "." or "..", and
 // without "/", "\", ":" or control characters. Names built from player input must pass it.
 bool EngFileIsNameSafe(const char* name);
+// True for a relative path (folders and a name, "/" or "\" between them) that cannot leave the folder it
+// is joined to: not empty, not absolute, no drive (":"), no ".." part, no control characters. Paths read
+// from data files (texture names inside meshes and pictures) must pass it.
+bool EngFileIsRelativePathSafe(const char* path);
 
 // ---- Whole files and the file system ---------------------------------------------------------------
 // True when path names a file that can be opened for reading; false for a folder.

@@ -14,6 +14,7 @@
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
 #include "EngResModes.h"
+#include "EngTexture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,7 +86,11 @@ EngWindow::EngWindow(EngProgram* owner, const char* title) : owner(owner)
   memset(EngKeyStates, 0, sizeof(EngKeyStates));
 }
 
-EngWindow::~EngWindow() { Destroy(); }
+EngWindow::~EngWindow()
+{
+  Destroy();
+  delete cursorTexture;
+}
 
 char EngWindow::Create(_EngCreateWindowParms* p)
 {
@@ -181,6 +186,7 @@ bool EngWindow::DoCreateGraphicsDevice(char newDevice)
     }
     if (!device->Create(EngScreenWindowed, EngScreenWidth, EngScreenHeight, EngScreenBits, EngScreenRefresh))
       return false;
+    LoadTextureCursor();
   }
   char r = owner->PreCreateGraphicsObjectsCB();
   if (r <= 0)
@@ -478,9 +484,55 @@ void EngWindow::GetMousePos(float* x, float* y)
     *y = float(py) * EngScreenInvRatioY;
 }
 
+// ---- Texture cursor --------------------------------------------------------------------------------
+// Loaded when a device is made (the pixels are kept in memory, so a re-created device draws it again).
+void EngWindow::LoadTextureCursor()
+{
+  if (!textureCursorOn || cursorTexture)
+    return;
+  cursorTexture = new EngTexture();
+  if (!cursorTexture->LoadFromFileUsingExt(cursorFile, 1, cursorAlphaType, cursorDataType, 0))
+  {
+    DebugError(ENG_FN, "Could not load cursor <%s>", cursorFile);
+    delete cursorTexture;
+    cursorTexture = nullptr;
+  }
+}
+
 void EngWindow::RenderTextureCursor()
 {
-  // The cursor picture is drawn once textures exist on the device; until it is loaded nothing shows.
-  if (!device || !textureCursorOn || !cursorTexture || !cursorShown || cursorPointerOutside)
+  if (!device || !textureCursorOn || !cursorTexture || !cursorTexture->IsCreated() || !cursorShown ||
+      cursorPointerOutside)
     return;
+  // The size and hot spot are in 640 by 480 units, optionally kept to the interface's proportions.
+  float sx = cursorInterfaceScaled ? EngInterfaceScaleX : 1.0f;
+  float sy = cursorInterfaceScaled ? EngInterfaceScaleY : 1.0f;
+  cursorPixelW = int(float(cursorWidth) * sx * EngScreenRatioX + 0.5f);
+  cursorPixelH = int(float(cursorHeight) * sy * EngScreenRatioY + 0.5f);
+  cursorHotPixelX = int(float(cursorHotX) * sx * EngScreenRatioX + 0.5f);
+  cursorHotPixelY = int(float(cursorHotY) * sy * EngScreenRatioY + 0.5f);
+
+  bool began = device->BeginRenderingIfNotStarted();
+  bool entered2D = device->PrepareFor2DIfNotPrepared(false);
+  char blendOn = 0;
+  int source = 0, destination = 0;
+  device->GetBlendingState(&blendOn, &source, &destination);
+  bool zWasOn = device->TurnOffZBufferIfOn();
+  bool lightWasOn = device->TurnOffLightingIfOn();
+  device->EnableBlendingType(3);
+  cursorTexture->DrawRatioed(float(pointerX - cursorHotPixelX) * EngScreenInvRatioX,
+                              float(pointerY - cursorHotPixelY) * EngScreenInvRatioY,
+                              float(cursorPixelW) * EngScreenInvRatioX, float(cursorPixelH) * EngScreenInvRatioY);
+  if (blendOn)
+    device->SetAlphaBlending(true, source, destination);
+  else
+    device->DisableBlending();
+  if (zWasOn)
+    device->TurnOnZBuffer();
+  if (lightWasOn)
+    device->TurnOnLighting();
+  if (entered2D)
+    device->RestoreAfter2D();
+  if (began)
+    device->EndRendering();
 }

@@ -134,6 +134,7 @@ private:
   bool ApplyModeList(_EngCreateWindowParms* p, bool windowed);
   bool RecreateInMode(_EngCreateWindowParms* p);
   void SaveWindowRect();
+  void LoadTextureCursor();
 
   EngProgram* owner;
   char title[255];
@@ -153,6 +154,7 @@ private:
   char maximisedState = 0;
   char mouseOutside = 1;
   int lastPointerX = 0, lastPointerY = 0;
+  int pointerX = 0, pointerY = 0;  // the pointer in client pixels, as the last move event said
   char leftHeldWhenLeaving = 0, releasedOutside = 0;
   char savedRectValid = 0;
   int savedRect[4] = {0, 0, 0, 0};

@@ -306,6 +306,8 @@ void EngWindow::HandlePlatformEvent(const void* event)
   }
 
   case SDL_MOUSEMOTION:
+    pointerX = e.motion.x;
+    pointerY = e.motion.y;
     input(ENG_INPUT_POINTER_MOVE, float(e.motion.x), float(e.motion.y));
     inputArrived(true);
     break;

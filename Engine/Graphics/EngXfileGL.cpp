@@ -17,25 +17,6 @@
 
 namespace
 {
-// A texture name stored in a mesh is data: it may name a file beside the mesh or below it, never one
-// outside (an absolute path, a drive or a ".." step).
-bool IsStoredNameSafe(const std::string& name)
-{
-  if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-    return false;
-  size_t start = 0;
-  while (start <= name.size())
-  {
-    size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos)
-      end = name.size();
-    if (name.compare(start, end - start, "..") == 0)
-      return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 _EngVertexLayout LayoutOf(const _EngXfileMesh& mesh)
 {
   return {mesh.stride, 0, mesh.Offset(ENG_XFVF_NORMAL), mesh.Offset(ENG_XFVF_DIFFUSE), -1, mesh.Offset(ENG_XFVF_TEX1)};
@@ -145,7 +126,7 @@ bool EngXfileGL::LoadMaterialTexture(int material, const char* path, const std::
   const char* replaced = callback ? callback(owner, material, path, stored.c_str(), user1, user2, user3) : nullptr;
   if (replaced)
     file = replaced;
-  else if (!IsStoredNameSafe(stored))
+  else if (!EngFileIsRelativePathSafe(stored.c_str()))  // data: it may not name a file outside the folder
   {
     DebugError(ENG_FN, "Unsafe texture name <%s>", stored.c_str());
     return false;

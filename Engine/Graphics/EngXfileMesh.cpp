@@ -395,6 +395,40 @@ private:
   {
     return OpenObject(nullptr) && SkipBody(depth);
   }
+  // The next child of an object being read (where names it for the log): a named child (its identifier
+  // in *child), a reference "{" (only when references are wanted; otherwise references are skipped),
+  // the object's closing "}", or a failure.
+  enum class Child
+  {
+    Named,
+    Reference,
+    Closed,
+    Failed,
+  };
+  Child NextChild(int depth, const char* where, bool references, Token* child)
+  {
+    for (;;)
+    {
+      const Token t = lex.Next();
+      if (t.kind == Tok::Close)
+        return Child::Closed;
+      if (t.kind == Tok::Open && references)
+        return Child::Reference;
+      if (t.kind == Tok::Open)
+      {
+        if (!SkipBody(depth))
+          return Child::Failed;
+        continue;
+      }
+      if (t.kind != Tok::Word)
+      {
+        Fail(t.kind == Tok::End ? "file ends inside %s" : "object expected in %s", where);
+        return Child::Failed;
+      }
+      *child = t;
+      return Child::Named;
+    }
+  }
 
   bool ParseTopLevel();
   bool ParseFrame(int parent, int depth);
@@ -476,17 +510,10 @@ bool Parser::ParseFrame(int parent, int depth)
   bool haveMatrix = false;
   for (;;)
   {
-    const Token t = lex.Next();
-    if (t.kind == Tok::Close)
-      return true;
-    if (t.kind == Tok::Open)
-    {
-      if (!SkipBody(depth))
-        return false;
-      continue;
-    }
-    if (t.kind != Tok::Word)
-      return Fail(t.kind == Tok::End ? "file ends inside a frame" : "object expected in a frame");
+    Token t;
+    const Child next = NextChild(depth, "a frame", false, &t);
+    if (next != Child::Named)
+      return next == Child::Closed;
     if (SameName(t.text, "FrameTransformMatrix"))
     {
       if (haveMatrix)
@@ -585,17 +612,10 @@ bool Parser::ParseMesh(RawMesh* mesh, int depth)
 
   for (;;)
   {
-    const Token t = lex.Next();
-    if (t.kind == Tok::Close)
-      return true;
-    if (t.kind == Tok::Open)
-    {
-      if (!SkipBody(depth))
-        return false;
-      continue;
-    }
-    if (t.kind != Tok::Word)
-      return Fail(t.kind == Tok::End ? "file ends inside a mesh" : "object expected in a mesh (a count too small?)");
+    Token t;
+    const Child next = NextChild(depth, "a mesh", false, &t);
+    if (next != Child::Named)
+      return next == Child::Closed;
     bool ok;
     if (SameName(t.text, "MeshNormals"))
       ok = !mesh->hasNormals && OpenObject(nullptr) && ParseNormals(mesh);
@@ -708,10 +728,13 @@ bool Parser::ParseMaterialList(RawMesh* mesh, int depth)
 
   for (;;)
   {
-    const Token t = lex.Next();
-    if (t.kind == Tok::Close)
+    Token t;
+    const Child next = NextChild(depth, "a material list", true, &t);
+    if (next == Child::Failed)
+      return false;
+    if (next == Child::Closed)
       break;
-    if (t.kind == Tok::Open)  // a reference to a material at the top level
+    if (next == Child::Reference)  // to a material at the top level
     {
       const Token ref = lex.Next();
       if (ref.kind != Tok::Word && ref.kind != Tok::Guid)
@@ -729,8 +752,6 @@ bool Parser::ParseMaterialList(RawMesh* mesh, int depth)
       mesh->materials.push_back(*found);
       continue;
     }
-    if (t.kind != Tok::Word)
-      return Fail(t.kind == Tok::End ? "file ends inside a material list" : "material expected");
     if (SameName(t.text, "Material"))
     {
       mesh->materials.emplace_back();
@@ -759,17 +780,10 @@ bool Parser::ParseMaterial(_EngXfileMaterial* material, int depth)
   SkipSemicolons();
   for (;;)
   {
-    const Token t = lex.Next();
-    if (t.kind == Tok::Close)
-      return true;
-    if (t.kind == Tok::Open)
-    {
-      if (!SkipBody(depth))
-        return false;
-      continue;
-    }
-    if (t.kind != Tok::Word)
-      return Fail(t.kind == Tok::End ? "file ends inside a material" : "object expected in a material");
+    Token t;
+    const Child next = NextChild(depth, "a material", false, &t);
+    if (next != Child::Named)
+      return next == Child::Closed;
     if (SameName(t.text, "TextureFilename"))
     {
       if (!OpenObject(nullptr))

@@ -407,7 +407,8 @@ char MWinButton::SetFont(const char* font)
     SetFont(MWIN_FONT_DEFAULT);
     return 0;
   }
-  MWinCopyID(fontId, font);
+  if (font != fontId)
+    MWinCopyID(fontId, font);
   if (strcmp(font, MWIN_FONT_DEFAULT) == 0)
     fontNum = -1;
   else if (strcmp(font, MWIN_FONT_NONE) == 0)
@@ -511,7 +512,8 @@ char MWinButton::SetBackTexButToTexBut(const char* id_)
     ClearTexBut();
     return 1;
   }
-  MWinCopyID(texButId, id_);
+  if (id_ != texButId)
+    MWinCopyID(texButId, id_);
   if (strcmp(id_, MWIN_TEXBUT_DEFAULT) == 0)
   {
     defaultTexBut = 1;

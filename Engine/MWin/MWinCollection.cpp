@@ -360,7 +360,8 @@ char MWinCollection::ButtonPressed(int button, int pressed, int flag)
   MWinWindow* current = GetCurrentWindow();
   if (current)
   {
-    if (current->IsPointerOver() && (!hasModal || current->IsModal()))
+    // A window being dragged gets the release wherever the pointer is (the drag would stick otherwise).
+    if (current->IsMovingOrScrolling() || (current->IsPointerOver() && (!hasModal || current->IsModal())))
       return current->HandleButtonPressed(button, pressed, flag, 0);
     if (current->IsPressConsumed())
     {

@@ -151,11 +151,7 @@ MWinButton* MWinDesktop::GetActiveButton() const
 char MWinDesktop::SelectCollectionUnderPointer()
 {
   if (collections.empty())
-  {
-    for (MWinCollection* c : collections)
-      c->Deactivate();
     return 0;
-  }
   MWinCollection* last = collections.back();
   if (!last->IsActive())
   {

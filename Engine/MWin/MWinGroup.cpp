@@ -91,7 +91,8 @@ char MWinGroup::RemoveButton(MWinButton* button)
   const int index = IndexOf(button);
   if (index < 0)
   {
-    DebugError(ENG_FN, "Button <%s> not in window <%s>", button->GetID(), window->GetID());
+    // A button not in the list may be one removed (and deleted) before: never read it.
+    DebugError(ENG_FN, "Button <%p> not in window <%s>", static_cast<void*>(button), window->GetID());
     return 0;
   }
   buttons.erase(buttons.begin() + index);

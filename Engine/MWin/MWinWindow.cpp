@@ -407,6 +407,9 @@ void MWinWindow::UpdateHideAndExtraButtons(char recreateHide, char recreateExtra
                                                texButFor(info.hideTexBut), "", 0, 0, W, H);
     if (!hideButton)
       DebugError(ENG_FN, "Could not create hide button");
+    // The window's callback is installed now, so Escape and the controller press it as the pointer does.
+    else if (hideCallback)
+      hideButton->SetPlainCallback(hideCallback, hideCallbackData);
   }
   if (hideButton)
   {
@@ -424,6 +427,8 @@ void MWinWindow::UpdateHideAndExtraButtons(char recreateHide, char recreateExtra
                                                 texButFor(info.extraTexBut), "", 0, 0, W, H);
     if (!extraButton)
       DebugError(ENG_FN, "Could not create extra button");
+    else if (extraCallback)
+      extraButton->SetPlainCallback(extraCallback, extraCallbackData);
   }
   if (extraButton)
   {
@@ -480,20 +485,23 @@ int MWinWindow::LookUpTexBut(const char* texButId, int standardNumber, char* sto
   if (MWinIsIDEmpty(texButId) || strcmp(texButId, MWIN_TEXBUT_NONE) == 0)
   {
     *index = -1;
-    MWinCopyID(stored, MWIN_TEXBUT_NONE);
+    if (stored != texButId)
+      MWinCopyID(stored, MWIN_TEXBUT_NONE);
     return 1;
   }
   if (strcmp(texButId, MWIN_TEXBUT_DEFAULT) == 0)
   {
     *index = mwin->GetTextures()->GetStandardTexButNum(standardNumber);
-    MWinCopyID(stored, MWIN_TEXBUT_DEFAULT);
+    if (stored != texButId)
+      MWinCopyID(stored, MWIN_TEXBUT_DEFAULT);
     return 1;
   }
   const int found = mwin->GetTextures()->GetTexButNum(texButId);
   if (found < 0)
     return 0;
   *index = found;
-  MWinCopyID(stored, texButId);
+  if (stored != texButId)
+    MWinCopyID(stored, texButId);
   return 1;
 }
 
@@ -533,21 +541,24 @@ char MWinWindow::SetTitleFont(const char* font, char store)
     titleFont = -1;
   else
     titleFont = mwin->GetFonts()->GetFontNumFromID(font);
-  if (store && font)
+  if (store && font && font != info.font)
     MWinCopyID(info.font, font);
   return titleFont != -2 || (font && strcmp(font, MWIN_FONT_NONE) == 0);
 }
 
 void MWinWindow::SetTitleText(const char* text)
 {
-  EngSafeStrcpy(info.title, text ? text : "", sizeof(info.title));
+  if (text != info.title)
+    EngSafeStrcpy(info.title, text ? text : "", sizeof(info.title));
   info.titleToken[0] = 0;
   titleTokenNum = -1;
 }
 
 void MWinWindow::SetTitleToken(const char* token)
 {
-  EngSafeStrcpy(info.titleToken, token ? token : "", sizeof(info.titleToken));
+  // The constructor applies the description's own token (the same buffer).
+  if (token != info.titleToken)
+    EngSafeStrcpy(info.titleToken, token ? token : "", sizeof(info.titleToken));
   titleTokenNum = info.titleToken[0] && EngLanguagesIsSetup() ? EngLanguagesGetTokenNumForToken(info.titleToken, 0)
                                                               : -1;
 }
@@ -578,12 +589,16 @@ void MWinWindow::SetHideCallback(MWinPlainDataCallback callback, void* data)
 {
   hideCallback = callback;
   hideCallbackData = data;
+  if (hideButton && callback)
+    hideButton->SetPlainCallback(callback, data);
 }
 
 void MWinWindow::SetExtraCallback(MWinPlainDataCallback callback, void* data)
 {
   extraCallback = callback;
   extraCallbackData = data;
+  if (extraButton && callback)
+    extraButton->SetPlainCallback(callback, data);
 }
 
 void MWinWindow::ReloadLanguageTexts()
@@ -703,7 +718,7 @@ char MWinWindow::Render()
                                titleTextArea.height};
       const _MWinLayoutSettings* layout = GetScreenLayout();
       mwin->DrawTextInDimension(titleFont, titleAlign, layout ? layout->titleTextValue : 0.0f, &area, nullptr, title,
-                                active, 0, 1);
+                                active, 0, 0);
     }
     for (MWinButton* b : {hideButton, extraButton})
       if (b && b->IsEnabled() && b->IsVisible())

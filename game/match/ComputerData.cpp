@@ -12,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngMemory.h"
+#include "EngSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,11 @@ void InstallGrid(const Grid* from, Grid** slot, const char* fn)
     std::memcpy(*slot, from, sizeof(Grid));
 }
 }  // namespace
+
+char GameFileEncryptionInit()
+{
+  return EngEncryptionInit(EngSettingsGetString(ENG_SETTING_FILE_PASS_PHRASE, GAME_FILE_PASS_PHRASE).c_str());
+}
 
 char PeopleLoadFrom(const char* path)
 {

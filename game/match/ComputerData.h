@@ -245,6 +245,9 @@ constexpr const char* RETURNS_GRID_FILE = "Data/Main/1221.dat";
 constexpr const char* SERVES_GRID_FILE = "Data/Main/1222.dat";
 // The file encryption's built-in pass phrase (the settings file may replace it: FilePassPhrase).
 constexpr const char* GAME_FILE_PASS_PHRASE = "KelpMarVoxa73";
+// Sets the key of every encrypted file from the settings' pass phrase (the built-in one by default).
+// The start-up does this first; the data generator and the tests do it before touching the files.
+char GameFileEncryptionInit();
 
 // ================================================================================================
 // Tables the grid set-up computes

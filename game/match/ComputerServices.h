@@ -5,7 +5,8 @@
 // (MatchServices.h). This class answers those hooks with ComputerBat.h, ControlModes.h and
 // SimulatedMatch.h; the game derives its own services from it and answers the players' options, the
 // presentation and the few questions below. Tests and the benchmarks use it as it is: two computer
-// persons (or humans who move their bats by hand) playing without the rest of the game.
+// persons (or humans who move their bats by hand) playing without the rest of the game. The context
+// must hold its computer state (game->computer) and its Play.
 #pragma once
 
 #include "MatchServices.h"

@@ -263,13 +263,12 @@ float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
 // 4. Choosing the return
 // ================================================================================================
 
-float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4], int c, int k, float a, float A,
-                                  float e, float B, float ox, float oy, char mirrorX, char mirrorY)
+namespace
 {
-  const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
-  const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
-  const float wS = ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
-  const float wZ = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
+// The score of a candidate from its four weights: random mixing by the drawn shares, then the kind's
+// weight. Dropped when a weight the spin class needs is not allowed.
+float MixScore(const PersonPlay& style, const float shares[4], int c, int k, float wX, float wY, float wS, float wZ)
+{
   const bool topOnly = k == 3 || k == 6 || k == 9, sideOnly = k == 1 || k == 2;
   if (topOnly ? wZ == NOT_ALLOWED : sideOnly ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED))
     return COMPUTER_SCORE_DROPPED;
@@ -281,7 +280,16 @@ float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4]
   const float spin = topOnly ? termZ : sideOnly ? termS : (termS + termZ) * 0.5f;
   return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
 }
+}  // namespace
 
+float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4], int c, int k, float a, float A,
+                                  float e, float B, float ox, float oy, char mirrorX, char mirrorY)
+{
+  return MixScore(style, shares, c, k, ComputerWeightsCalcXWeight(style.sideRow, a, A, ox),
+                  ComputerWeightsCalcYWeight(style.depthRow, e, B, oy),
+                  ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY),
+                  ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy));
+}
 
 namespace
 {
@@ -292,7 +300,6 @@ struct Candidates
 {
   int considered[GRID_NUM_CANDIDATES];
   float score[GRID_NUM_CANDIDATES];  // of considered[n]
-  int numConsidered;
   int ok[GRID_NUM_CANDIDATES];       // positions in considered of the good returns
   int seen[GRID_NUM_CANDIDATES];
 };
@@ -345,29 +352,66 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
                            RandomBetween(style.depthShare[0], style.depthShare[1]),
                            RandomBetween(style.sideSpinShare[0], style.sideSpinShare[1]),
                            RandomBetween(style.topSpinShare[0], style.topSpinShare[1])};
-  int n = 0;
-  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+  // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
+  // spin class) only: their permissions and weights are gathered once (this ball's rows of the grid lie
+  // far apart), then every pair is mixed.
+  struct Part
   {
-    const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f;
+    bool permitted;
+    float weight, spinWeight;
+  };
+  static Part sidePart[GRID_KINDS][GRID_TARGET_SIDES][GRID_SPIN_CLASSES];
+  static Part depthPart[GRID_KINDS][GRID_TARGET_DEPTHS][GRID_SPIN_CLASSES];
+  float topWeight[GRID_SPIN_CLASSES];
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
+  for (int c = 0; c < GRID_KINDS; ++c)
+  {
+    for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+    {
+      const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f;
+      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+      {
+        const int cell = GridSideIndex(c, ix, iz, i, k);
+        Part& part = sidePart[c][i][k];
+        part.permitted = grid->sidePermit[cell] != 0;
+        if (!part.permitted)
+          continue;
+        const float A = float(grid->sideOutcome[cell]) * 0.001f;
+        part.weight = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
+        part.spinWeight =
+          ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
+      }
+    }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
       for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+      {
+        const int cell = GridDepthIndex(c, iy, iz, j, k);
+        Part& part = depthPart[c][j][k];
+        part.permitted = grid->depthPermit[cell] != 0;
+        if (part.permitted)
+          part.weight = ComputerWeightsCalcYWeight(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy);
+      }
+    }
+  }
+  int n = 0;
+  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+    for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
         for (int c = 0; c < GRID_KINDS; ++c)
         {
-          const int si = GridSideIndex(c, ix, iz, i, k), di = GridDepthIndex(c, iy, iz, j, k);
-          if (!grid->sidePermit[si] || !grid->depthPermit[di])
+          const Part& x = sidePart[c][i][k];
+          const Part& y = depthPart[c][j][k];
+          if (!x.permitted || !y.permitted)
             continue;
-          const float A = float(grid->sideOutcome[si]) * 0.001f, B = float(grid->depthOutcome[di]) * 0.001f;
-          const float score = ComputerGPlayScoreCandidate(style, shares, c, k, a, A, e, B, ox, oy, mirrorX, mirrorY);
+          const float score = MixScore(style, shares, c, k, x.weight, y.weight, x.spinWeight, topWeight[k]);
           if (score == COMPUTER_SCORE_DROPPED)
             continue;
           cand.considered[n] = CandidateIndex(i, j, k, c);
           cand.score[n++] = score;
         }
-    }
-  }
-  cand.numConsidered = n;
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)

@@ -21,7 +21,6 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngEncryption.h"
-#include "EngSettings.h"
 #include "MatchContext.h"
 #include "Play.h"
 
@@ -47,7 +46,7 @@ constexpr float HL = TABLE_HALF_LENGTH;
 constexpr float R = BALL_RADIUS;
 
 // Bump when the way the grids are made changes in a way the key below cannot see.
-constexpr const char* GRID_RECIPE = "computer grids 1";
+constexpr const char* GRID_RECIPE = "computer grids 2";
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -199,16 +198,16 @@ PersonRecord MakePerson(const PersonSource& source, float t, int level)
   p.lateSwing[0] = 0.6f;
   p.lateSwing[1] = 0.4f;
   p.lateSwingBlend = 0.5f;
-  p.acc.skill = Lerp(0.25f, 0.95f, t);
-  p.acc.side = Lerp(0.5f, 0.95f, t);
-  p.acc.depth = Lerp(0.5f, 0.95f, t);
-  p.acc.shortBall = Lerp(0.4f, 0.9f, t);
-  p.acc.edge = Lerp(0.3f, 0.9f, t);
-  p.acc.kind[0] = Lerp(0.4f, 0.95f, t);
-  p.acc.kind[1] = Lerp(0.6f, 0.98f, t);
-  p.acc.kind[2] = Lerp(0.8f, 1.0f, t);
-  p.fastBallFactor = Lerp(0.5f, 0.95f, t);
-  p.spinBallFactor = Lerp(0.5f, 0.95f, t);
+  p.acc.skill = Lerp(0.05f, 0.6f, t);
+  p.acc.side = Lerp(0.3f, 0.9f, t);
+  p.acc.depth = Lerp(0.3f, 0.9f, t);
+  p.acc.shortBall = Lerp(0.2f, 0.85f, t);
+  p.acc.edge = Lerp(0.2f, 0.85f, t);
+  p.acc.kind[0] = Lerp(0.2f, 0.9f, t);
+  p.acc.kind[1] = Lerp(0.4f, 0.95f, t);
+  p.acc.kind[2] = Lerp(0.6f, 1.0f, t);
+  p.fastBallFactor = Lerp(0.3f, 0.9f, t);
+  p.spinBallFactor = Lerp(0.3f, 0.9f, t);
   p.readySide = 0.3f;
   p.readyMiddle = Lerp(0.3f, 0.8f, t);
   p.readyDepth[0] = defender ? 0.3f : 0.1f;
@@ -272,6 +271,9 @@ constexpr float HEIGHT_FIRST = -0.15f, HEIGHT_STEP = 0.05f;  // z -0.15 .. 0.65
 constexpr float SPIN_SHARE = 0.75f;
 // A return whose side speed exceeds this is no shot.
 constexpr float MAX_SIDE_SPEED = 6.0f;
+// Each kind is played within its band of forward speeds (m/s): the flat kind 1 is hit hard, the lifted
+// kind 3 softly; outside its band a return is the job of another kind.
+constexpr float KIND_SPEEDS[GRID_KINDS][2] = {{7.0f, 14.0f}, {4.5f, 10.5f}, {3.0f, 8.0f}};
 // The outcomes A and B: where the ball is this long after its bounce (flight steps).
 constexpr int AFTER_BOUNCE_STEPS = 125;
 
@@ -367,8 +369,10 @@ void ComputeReturnsGrid(MatchContext* game, ReturnsGrid* g)
             const EngVector to{0.0f, g->targetDepth[j] * 0.95f, R};
             EngVector spins{0.0f, 0.0f, g->spin[k].top * SPIN_SHARE}, velocity{}, endVelocity{}, endSpins{};
             float peak = 0.0f;
-            const bool ok = ComputerCalcShotPowerUsingZdir(game, 0, char(c + 1), 0.0f, &from, &to, &spins, &velocity,
-                                                           &endVelocity, &endSpins, &peak, 0) != 0;
+            const bool found = ComputerCalcShotPowerUsingZdir(game, 0, char(c + 1), 0.0f, &from, &to, &spins,
+                                                              &velocity, &endVelocity, &endSpins, &peak, 0) != 0;
+            const float speed = fabsf(velocity.y);
+            const bool ok = found && speed >= KIND_SPEEDS[c][0] && speed <= KIND_SPEEDS[c][1];
             g->depthPermit[cell] = ok;
             if (ok)
             {
@@ -383,6 +387,10 @@ void ComputeReturnsGrid(MatchContext* game, ReturnsGrid* g)
 // ================================================================================================
 // 3. Serves grid
 // ================================================================================================
+
+// Each serve is tried to these depths (shares of the half length); the third must land for the serve to
+// be possible, the others count towards its risk.
+constexpr float SERVE_DEPTHS[4] = {0.45f, 0.65f, 0.8f, 0.92f};
 
 void MakeServeTables(ServesGrid* g)
 {
@@ -402,8 +410,6 @@ void MakeServeTables(ServesGrid* g)
 void ComputeServesGrid(MatchContext* game, ServesGrid* g)
 {
   ComputerPowerSearchReset();
-  // Each serve is tried to these depths (share of the half length); the middle one must land.
-  static const float depths[4] = {0.45f, 0.65f, 0.8f, 0.92f};
   for (int a = 0; a < SERVE_A; ++a)
     for (int b = 0; b < SERVE_B; ++b)
       for (int c = 0; c < SERVE_C; ++c)
@@ -415,7 +421,7 @@ void ComputeServesGrid(MatchContext* game, ServesGrid* g)
           int landed = 0;
           for (int t = 0; t < 4; ++t)
           {
-            const EngVector to{g->c[c] * (HW - R), -depths[t] * HL, R};
+            const EngVector to{g->c[c] * (HW - R), -SERVE_DEPTHS[t] * HL, R};
             EngVector spins{}, velocity{}, endVelocity{}, endSpins{};
             float peak = 0.0f;
             const bool ok = ComputerCalcShotPowerUsingZdir(game, 1, -1, g->d[d], &from, &to, &spins, &velocity,
@@ -593,6 +599,10 @@ void GridKey(MatchContext* game, const ReturnsGrid& returns, const ServesGrid& s
   auto add = [&material](const void* p, size_t n) { material.append(static_cast<const char*>(p), n); };
   add(returns.sideBounds, offsetof(ReturnsGrid, spin) + sizeof returns.spin - offsetof(ReturnsGrid, sideBounds));
   add(serves.a, sizeof serves.a + sizeof serves.b + sizeof serves.c + sizeof serves.d);
+  const float constants[] = {SPIN_SHARE, MAX_SIDE_SPEED, float(AFTER_BOUNCE_STEPS), KIND_SPEEDS[0][0], KIND_SPEEDS[0][1],
+                             KIND_SPEEDS[1][0], KIND_SPEEDS[1][1], KIND_SPEEDS[2][0], KIND_SPEEDS[2][1]};
+  add(constants, sizeof constants);
+  add(SERVE_DEPTHS, sizeof SERVE_DEPTHS);
   ComputerPowerSearchReset();
   for (int n = 0; n < 8; ++n)
   {
@@ -628,7 +638,7 @@ bool LoadKeptGrids(const DataGenContext& ctx, const EngUInt8 key[ENG_SHA256_SIZE
 
 ZORVIK_DATAGEN(computer_players)
 {
-  if (!EngEncryptionInit(EngSettingsGetString(ENG_SETTING_FILE_PASS_PHRASE, GAME_FILE_PASS_PHRASE).c_str()))
+  if (!GameFileEncryptionInit())
     return false;
 
   std::vector<PersonSource> sources;

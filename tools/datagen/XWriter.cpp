@@ -63,18 +63,16 @@ void Close(std::string* out, int depth)
 void WriteMaterial(std::string* out, int depth, const XMaterial& m)
 {
   Open(out, depth, "Material");
-  Indent(out, depth + 1);
-  WriteFloats(out, m.diffuse);
-  out->append(";\n");
-  Indent(out, depth + 1);
-  Number(out, m.power);
-  out->append(";\n");
-  Indent(out, depth + 1);
-  WriteFloats(out, m.specular);
-  out->append(";\n");
-  Indent(out, depth + 1);
-  WriteFloats(out, m.emissive);
-  out->append(";\n");
+  // Each member on its own line, ended by ";" (a colour's own floats each end in ";" before it).
+  auto member = [&](auto write) {
+    Indent(out, depth + 1);
+    write();
+    out->append(";\n");
+  };
+  member([&] { WriteFloats(out, m.diffuse); });
+  member([&] { Number(out, m.power); });
+  member([&] { WriteFloats(out, m.specular); });
+  member([&] { WriteFloats(out, m.emissive); });
   if (!m.texture.empty())
   {
     Open(out, depth + 1, "TextureFilename");

@@ -529,6 +529,23 @@ TEST_F(XfileObject, MaterialSettersAndDrawFlagsWithoutADevice)
   EXPECT_EQ(materialSet, 1);
 }
 
+// Texture names stored in meshes (and pictures) go through the file layer's check.
+TEST(XfileFrontEnd, StoredTextureNamesMayNotLeaveTheirFolder)
+{
+  const struct
+  {
+    const char* name;
+    bool safe;
+  } names[] = {
+    {"Stand1.bmp", true},     {"Textures\\Quad.png", true}, {"a/b/c.png", true},     {"..a.png", true},
+    {"", false},              {"/etc/passwd", false},       {"\\share\\x.bmp", false}, {"C:\\x.bmp", false},
+    {"../x.png", false},      {"a\\..\\..\\x.png", false}, {"a/..", false},          {"a\tb.png", false},
+  };
+  for (const auto& n : names)
+    EXPECT_EQ(EngFileIsRelativePathSafe(n.name), n.safe) << n.name;
+  EXPECT_FALSE(EngFileIsRelativePathSafe(nullptr));
+}
+
 TEST(XfileFrontEnd, WithoutTheMainBackEndNothingLoads)
 {
   if (!EngProgram::SetMainDeviceType(ENG_DEVICE_NONE))

@@ -38,6 +38,32 @@
 // white and yellow cells of 32 x 32).
 inline std::string TestAtlasPath() { return TestDataDir() + "/Tests/MWinTestAtlas.tga"; }
 
+// Registers the test atlas with standard texture buttons (window back: blue, title: white, push
+// button: the nine-part frame with 16 x 12 borders, outline: yellow) and the plain colours "Blue",
+// "White" and "Yellow".
+inline void RegisterTestAtlas(MWinTextures* t)
+{
+  ASSERT_TRUE(t->AddTexture("Atlas", TestAtlasPath().c_str(), 1, 2));
+  const struct
+  {
+    int standard;
+    const char* id;
+    float l, t, r, b;
+  } buttons[] = {
+    {MWIN_STD_TEX_WIN_BACK, "StdWinBack", 0.5f, 0, 1, 0.5f},    {MWIN_STD_TEX_WIN_TITLE, "StdWinTitle", 0, 0.5f, 0.5f, 1},
+    {MWIN_STD_TEX_PUSH_BUTTON, "StdPushButton", 0, 0, 0.5f, 0.5f}, {MWIN_STD_TEX_OUTLINE, "StdOutline", 0.5f, 0.5f, 1, 1},
+    {-1, "Blue", 0.5f, 0, 1, 0.5f},                               {-1, "White", 0, 0.5f, 0.5f, 1},
+    {-1, "Yellow", 0.5f, 0.5f, 1, 1},
+  };
+  for (const auto& b : buttons)
+  {
+    ASSERT_TRUE(t->AddTextureButton(b.id, "Atlas", b.l, b.t, b.r, b.b, "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
+    if (b.standard >= 0)
+      ASSERT_TRUE(t->SetStandardTextureToTexBut(b.standard, b.id));
+  }
+  ASSERT_TRUE(t->SetTexButDrawStyle("StdPushButton", 2, 0.25f, 16, 2, 0.25f, 12));
+}
+
 // Every drawing call of the toolkit, in order.
 class RecordingDevice : public MWinDrawRecorder
 {
@@ -190,22 +216,7 @@ protected:
     EngMainComputeScreenMetrics(640, 480);
   }
 
-  // Registers the test atlas with a few standard texture buttons: window back (blue), title (white),
-  // push button (the nine-part frame) and outline (yellow).
-  void RegisterAtlas()
-  {
-    MWinTextures* t = mwin->GetTextures();
-    ASSERT_TRUE(t->AddTexture("Atlas", TestAtlasPath().c_str(), 1, 2));
-    ASSERT_TRUE(t->AddStandardTextureButton(MWIN_STD_TEX_WIN_BACK, "StdWinBack", "Atlas", 0.5f, 0, 1, 0.5f, "", 0, 0,
-                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-    ASSERT_TRUE(t->AddStandardTextureButton(MWIN_STD_TEX_WIN_TITLE, "StdWinTitle", "Atlas", 0, 0.5f, 0.5f, 1, "", 0,
-                                            0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-    ASSERT_TRUE(t->AddStandardTextureButton(MWIN_STD_TEX_PUSH_BUTTON, "StdPushButton", "Atlas", 0, 0, 0.5f, 0.5f, "",
-                                            0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-    ASSERT_TRUE(t->SetTexButDrawStyle("StdPushButton", 2, 0.25f, 16, 2, 0.25f, 12));
-    ASSERT_TRUE(t->AddStandardTextureButton(MWIN_STD_TEX_OUTLINE, "StdOutline", "Atlas", 0.5f, 0.5f, 1, 1, "", 0, 0,
-                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-  }
+  void RegisterAtlas() { RegisterTestAtlas(mwin->GetTextures()); }
 
   // The pointer reported at (x, y) (the test screen is 640 x 480 pixels: pixels are units).
   char MoveTo(float x, float y)
@@ -251,6 +262,21 @@ protected:
   _Vector2d pointer = {-1, -1};
   std::vector<_Vector2d> warps;
   std::vector<std::string> presses;
+};
+
+// The root started with the test atlas and one collection "C" on the desktop.
+class MWinStartedTest : public MWinTest
+{
+protected:
+  void SetUp() override
+  {
+    MWinTest::SetUp();
+    RegisterAtlas();
+    mwin->Startup();
+    collection = mwin->GetDesktop()->AddCollection("C");
+    TestClearLog();
+  }
+  MWinCollection* collection = nullptr;
 };
 
 // A program with a window and device (320 x 240) for the drawing tests; its render draws the toolkit
@@ -306,19 +332,7 @@ protected:
     EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
   }
 
-  void RegisterAtlas()
-  {
-    MWinTextures* t = mwin->GetTextures();
-    ASSERT_TRUE(t->AddTexture("Atlas", TestAtlasPath().c_str(), 1, 2));
-    ASSERT_TRUE(t->AddStandardTextureButton(MWIN_STD_TEX_PUSH_BUTTON, "StdPushButton", "Atlas", 0, 0, 0.5f, 0.5f, "",
-                                            0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-    ASSERT_TRUE(t->SetTexButDrawStyle("StdPushButton", 2, 0.25f, 16, 2, 0.25f, 12));
-    ASSERT_TRUE(t->AddTextureButton("Blue", "Atlas", 0.5f, 0, 1, 0.5f, "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-    ASSERT_TRUE(t->AddTextureButton("White", "Atlas", 0, 0.5f, 0.5f, 1, "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0,
-                                    0));
-    ASSERT_TRUE(t->AddTextureButton("Yellow", "Atlas", 0.5f, 0.5f, 1, 1, "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0,
-                                    0));
-  }
+  void RegisterAtlas() { RegisterTestAtlas(mwin->GetTextures()); }
 
   // Renders one frame through the program and presents it.
   void RenderFrame()

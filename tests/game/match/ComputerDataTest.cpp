@@ -3,6 +3,7 @@
 #include "ComputerData.h"
 #include "ComputerTestFixture.h"
 #include "EngEncryption.h"
+#include "PeoplePictures.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -224,5 +225,26 @@ TEST_F(ComputerDataFixture, PersonsClimbTheirLaddersAndTheGridsPermitPlayableRet
     possible += s.possible != 0;
   printf("serves %d of %d\n", possible, SERVE_RECORDS);
   EXPECT_GT(possible, SERVE_RECORDS / 4);
+}
+}  // namespace
+
+namespace
+{
+TEST(PeoplePictures, CallbackKindsWithoutADevice)
+{
+  // No graphics device here: the textures cannot be made, which is reported; the states still follow
+  // the screens' calls and nothing is drawn.
+  TestClearLog();
+  PeoplePicturesCallback(0);
+  EXPECT_TRUE(PeoplePicturesAreWanted());
+  EXPECT_FALSE(PeoplePicturesAreLoaded());
+  EXPECT_TRUE(TestLogContains("Could not load the picture <Data/Main/1237.dat>"));
+  PeoplePicturesCallback(2);
+  PeoplePicturesCallback(3);
+  PeoplePicturesCallback(7);
+  PeoplePicturesCallback(1);
+  EXPECT_FALSE(PeoplePicturesAreWanted());
+  PeoplePicturesLoad();  // not wanted: nothing
+  EXPECT_FALSE(PeoplePicturesAreLoaded());
 }
 }  // namespace

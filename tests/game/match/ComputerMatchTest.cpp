@@ -11,7 +11,7 @@ namespace
 {
 struct RallyCount
 {
-  int serves = 0, legalServes = 0, lets = 0;
+  int serves = 0, legalServes = 0;
   int returns[2] = {}, landed[2] = {};
   int points = 0;
 };
@@ -30,8 +30,8 @@ struct ComputerRallyFixture : ComputerMatchFixture
       const bool fault = h.endFound && (h.endReason == END_REASON_SERVE_MISSED ||
                                         h.endReason == END_REASON_SERVE_WRONG_SIDE ||
                                         h.endReason == END_REASON_SERVE_NET || h.endReason == END_REASON_MISSED);
+      // A let (the net cord, then a good bounce) is no fault.
       count->legalServes += !fault && h.serveBounceGood && h.bounceGood[0];
-      count->lets += h.endReason == END_REASON_SERVE_LET;
     }
     else if (h.kind == BALL_PATH_RALLY)
     {
@@ -60,8 +60,8 @@ struct ComputerRallyFixture : ComputerMatchFixture
       for (int b = 0; b < 2; ++b)
       {
         const EngVector p = game.objects[b].position;
-        if (std::fabs(p.x) < TABLE_HALF_WIDTH && std::fabs(p.y) < TABLE_HALF_LENGTH)
-          EXPECT_GE(p.z, BAT_PLAY_HEIGHT - 1e-5f) << "bat " << b << " tick " << ticks;
+        const bool overTable = std::fabs(p.x) < TABLE_HALF_WIDTH && std::fabs(p.y) < TABLE_HALF_LENGTH;
+        EXPECT_TRUE(!overTable || p.z >= BAT_PLAY_HEIGHT - 1e-5f) << "bat " << b << " tick " << ticks;
       }
       // A game won: the next one (the rules leave the restart to the game's won sequence).
       if (Vars().points[0] >= 11 || Vars().points[1] >= 11)
@@ -79,9 +79,9 @@ struct ComputerRallyFixture : ComputerMatchFixture
 TEST_F(ComputerRallyFixture, WeakAgainstStrongServesLegallyAndReturnsLand)
 {
   const RallyCount c = PlayPoints(2, 16, 200);
-  printf("serves %d legal %d lets %d; returns weak %d/%d strong %d/%d\n", c.serves, c.legalServes, c.lets,
-         c.landed[0], c.returns[0], c.landed[1], c.returns[1]);
-  EXPECT_EQ(c.legalServes + c.lets, c.serves);
+  printf("serves %d legal %d; returns weak %d/%d strong %d/%d\n", c.serves, c.legalServes, c.landed[0], c.returns[0],
+         c.landed[1], c.returns[1]);
+  EXPECT_EQ(c.legalServes, c.serves);
   const int returns = c.returns[0] + c.returns[1], landed = c.landed[0] + c.landed[1];
   ASSERT_GT(returns, 100);
   EXPECT_GE(landed * 100, returns * 80);

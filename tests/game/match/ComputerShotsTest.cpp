@@ -261,8 +261,7 @@ TEST_F(ShotChoiceFixture, ChosenShotIsComputedIntoAimTargets)
   EXPECT_EQ(shot.aimCurrent[0], 0.0f);
   EXPECT_GT(shot.aimRate[0] + shot.aimRate[1], 0.0f);
   EXPECT_EQ(shot.plainVelocity.z, shot.shotVelocity.z);
-  if (shot.kind == 3)
-    EXPECT_EQ(shot.kind2Velocity.y, 0.0f);
+  EXPECT_TRUE(shot.kind != 3 || (shot.kind2Velocity.y == 0.0f && shot.kind3Velocity.y == 0.0f));
 
   // Nothing is computed while the countdown runs.
   computer.shotChosen[1] = 0;

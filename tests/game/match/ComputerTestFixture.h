@@ -6,7 +6,6 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
-#include "EngEncryption.h"
 #include "EngMain.h"
 #include "MatchStep.h"
 #include "Play.h"
@@ -23,7 +22,7 @@ inline void ComputerTestLoadData(bool reload = false)
   static bool loaded = false;
   if (loaded && !reload)
     return;
-  ASSERT_TRUE(EngEncryptionInit(GAME_FILE_PASS_PHRASE));
+  ASSERT_TRUE(GameFileEncryptionInit());
   ASSERT_TRUE(ComputerDataInit()) << "run from the build folder after the data generator";
   loaded = true;
 }
@@ -48,7 +47,7 @@ struct ComputerMatchFixture : testing::Test
     EngMainFrameTime = 1.0f / 60.0f;
     SimulateResetPlayMults();
     ComputerPowerSearchReset();
-    srand(getenv("ZSEED") ? unsigned(atoi(getenv("ZSEED"))) : 11u);
+    srand(11);
   }
 
   // Persons of both bats, a new match set up and ready.

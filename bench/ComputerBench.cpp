@@ -1,0 +1,115 @@
+// ComputerBench.cpp - the computer opponent's costs: one simulated 11-point game between two computer
+// persons (leagues simulate many; the aim is under 5 ms), one shot decision (choosing a return from
+// the grid and computing its velocities: inside one game tick), and one serve choice. Run from the
+// build folder: the generated data is read from Data/Main.
+#include "ComputerBat.h"
+#include "ComputerData.h"
+#include "ComputerPowerSearch.h"
+#include "ComputerServices.h"
+#include "ComputerShots.h"
+#include "MatchStep.h"
+#include "Play.h"
+#include "SimulatedMatch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+bool LoadData()
+{
+  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
+  return loaded;
+}
+
+// A game context with the computer wired in.
+struct Match
+{
+  MatchContext game;
+  MatchStateRecord computer;
+  ComputerServices services;
+  Play play{&game};
+
+  Match()
+  {
+    game.play = &play;
+    game.computer = &computer;
+    MatchServicesInstall(&game, &services);
+    game.gameState = GAME_STATE_MATCH;
+    game.gameSpeed = 0.57f;
+    game.scaledTickDt = game.tickTime * game.gameSpeed;
+  }
+};
+
+void BM_SimulatedGame(benchmark::State& state)
+{
+  if (!LoadData())
+  {
+    state.SkipWithError("no computer data (run from the build folder)");
+    return;
+  }
+  Match m;
+  srand(5);
+  const char a = char(state.range(0)), b = char(state.range(1));
+  int points = 0, games = 0;
+  for (auto _ : state)
+  {
+    int pa = 0, pb = 0;
+    char bWon = 0;
+    SimulateComputerMatch(&m.game, a, b, &pa, &pb, &bWon, nullptr);
+    points += pa + pb;
+    ++games;
+  }
+  state.counters["points"] = double(points) / double(games);
+}
+BENCHMARK(BM_SimulatedGame)->Args({2, 16})->Args({9, 9})->Args({17, 32})->Unit(benchmark::kMillisecond);
+
+void BM_ShotDecision(benchmark::State& state)
+{
+  if (!LoadData())
+  {
+    state.SkipWithError("no computer data (run from the build folder)");
+    return;
+  }
+  Match m;
+  m.game.objects[OBJECT_BAT_0].kind = 9;
+  m.game.objects[OBJECT_BAT_1].kind = 16;
+  m.game.objects[OBJECT_BAT_0].position = {0.2f, -1.8f, 0.2f};
+  m.game.objects[OBJECT_BAT_1].position = {-0.1f, 1.9f, 0.2f};
+  m.game.vars.computer[0] = m.game.vars.computer[1] = 1;
+  srand(5);
+  ComputerResetForPoint(&m.game, 0);
+  for (auto _ : state)
+  {
+    m.computer.playType[1] = 0;
+    m.computer.classPosition[1][0] = {-0.3f, 1.9f, 0.24f};
+    m.computer.classVelocity[1][0] = {0.4f, 5.5f, -0.5f};
+    m.computer.classHeight[1][0] = 0.24f;
+    ComputerGPlayGetShotToPlay(&m.game, 1);
+    ComputerCalcShot(&m.game, 1);
+    benchmark::DoNotOptimize(m.computer.shot[1].shotVelocity);
+  }
+}
+BENCHMARK(BM_ShotDecision)->Unit(benchmark::kMicrosecond);
+
+void BM_ServeChoice(benchmark::State& state)
+{
+  if (!LoadData())
+  {
+    state.SkipWithError("no computer data (run from the build folder)");
+    return;
+  }
+  Match m;
+  m.game.objects[OBJECT_BAT_1].kind = 20;
+  m.game.objects[OBJECT_BAT_1].position = {0.0f, 1.6f, 0.2f};
+  srand(5);
+  for (auto _ : state)
+  {
+    ComputerChooseServe(&m.game, 1);
+    ComputerCalcServe(&m.game, 1);
+    benchmark::DoNotOptimize(m.computer.shot[1].shotVelocity);
+  }
+}
+BENCHMARK(BM_ServeChoice)->Unit(benchmark::kMicrosecond);
+}  // namespace
