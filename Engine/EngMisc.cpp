@@ -735,12 +735,12 @@ bool EngMiscRandChance(int n)
 {
   if (n < 1)
     return false;
-  return rand() % (n + 1) != 0;
+  return EngMiscRand() % (n + 1) != 0;
 }
 
 float EngMiscRandFloat(float max, char randomSign)
 {
-  // The grid coarsens with the size, so rand()'s range covers every size it is asked for.
+  // The grid coarsens with the size, so EngMiscRand()'s range covers every size it is asked for.
   static const struct
   {
     float below;
@@ -762,10 +762,10 @@ float EngMiscRandFloat(float max, char randomSign)
   const int modulus = grid >= double(INT_MAX) ? INT_MAX : int(grid);
   if (modulus <= 0)
     return 0.0f;
-  float result = float(rand() % modulus) / steps;
+  float result = float(EngMiscRand() % modulus) / steps;
   if (result < 0.0f || result >= c)
     DebugError(ENG_FN, "Function not working properly");
-  if (randomSign && rand() % 2 == 0)
+  if (randomSign && EngMiscRand() % 2 == 0)
     result = -result;
   return result;
 }
@@ -786,13 +786,13 @@ int EngMiscRandIntBetween(int min, int max, char randomSign)
   int result = min;
   bool ordered = min < max;
   if (ordered)
-    result = int(min + rand() % ((long long)max - min));
+    result = int(min + EngMiscRand() % ((long long)max - min));
   if (randomSign && EngMiscRandChance(1) == ordered)
     result = -result;
   return result;
 }
 
-int EngMiscRandSign() { return (rand() & 1) ? 1 : -1; }
+int EngMiscRandSign() { return (EngMiscRand() & 1) ? 1 : -1; }
 
 // ================================================================================================
 // 5. Blend variable and throb
@@ -902,4 +902,28 @@ float EngMiscThrobUpdate(float* angle, float speed, char* cycleDone)
   if (cycleDone)
     *cycleDone = done;
   return (sinf(*angle + 3.0f * ENG_MATH_HALF_PI) + 1.0f) * 0.5f;
+}
+
+// ---- Random numbers ------------------------------------------------------------------------------
+namespace
+{
+thread_local EngUInt64 g_randState = 0x853C49E6748FEA9BULL;
+}
+
+void EngMiscSeedRand(unsigned seed)
+{
+  // splitmix64 of the seed, so neighbouring seeds give unrelated sequences (never the all-zero state).
+  EngUInt64 z = EngUInt64(seed) + 0x9E3779B97F4A7C15ULL;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  g_randState = (z ^ (z >> 31)) | 1;
+}
+
+int EngMiscRand()
+{
+  // xorshift64*, top 31 bits: RAND_MAX is 2^31 - 1 with glibc.
+  g_randState ^= g_randState >> 12;
+  g_randState ^= g_randState << 25;
+  g_randState ^= g_randState >> 27;
+  return int((g_randState * 0x2545F4914F6CDD1DULL) >> 33);
 }

@@ -4,7 +4,7 @@
 // throb wave. (Popups, waiting and the user's folders are in EngMiscSystem.h.)
 //
 // Every function checks its arguments, reports misuse through the log and returns a neutral value.
-// Narrow text is Windows-1252. Random numbers come from the C library's rand(), seeded at start-up.
+// Narrow text is Windows-1252. Random numbers come from EngMiscRand, seeded at start-up.
 #pragma once
 
 #include "EngMath.h"
@@ -136,6 +136,11 @@ void EngMiscConvertRGBToHSV(float r, float g, float b, float* hue, float* satura
 // ---- Random numbers --------------------------------------------------------------------------------
 // True with probability n / (n + 1); false for n below 1.
 bool EngMiscRandChance(int n);
+// The engine's random numbers: the C library's rand() contract (0..RAND_MAX, same sequence for the
+// same seed) from a small generator of the calling thread's own. The computer opponent draws thousands
+// of numbers for every decision, and the C library's generator takes a lock on each call.
+int EngMiscRand();
+void EngMiscSeedRand(unsigned seed);
 // A value in [0, |max|) on a grid that coarsens with |max|; negated half of the time with randomSign.
 float EngMiscRandFloat(float max, char randomSign);
 float EngMiscRandFloatBetween(float min, float max, char randomSign);

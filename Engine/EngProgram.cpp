@@ -6,6 +6,7 @@
 //   4. Loop building blocks: events, tick, render, frame timing
 //   5. The five loop kinds
 //   6. Publish_Test
+#include "EngMisc.h"
 #include "EngProgram.h"
 
 #include "EngDebug.h"
@@ -66,7 +67,7 @@ EngProgram::EngProgram()
   EngMainRecordMainThread();
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  srand(unsigned(ts.tv_sec * 1000 + ts.tv_nsec / 1000000));
+  EngMiscSeedRand(unsigned(ts.tv_sec * 1000 + ts.tv_nsec / 1000000));
   g_signalQuit = 0;
   EngMainFrameTime = 1.0f / 60.0f;
   EngMainFramesPerSecond = 60.0f;

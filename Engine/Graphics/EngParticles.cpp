@@ -351,7 +351,7 @@ void EngParticles::AddSpread(_Vector3d* p)
     break;
   }
   case 3:
-    switch (rand() % 4)
+    switch (EngMiscRand() % 4)
     {
     case 0: p->x += lo / d, p->y += between() / d; break;
     case 1: p->x += hi / d, p->y += between() / d; break;
@@ -372,7 +372,7 @@ void EngParticles::AddSpread(_Vector3d* p)
   case 8:
     if (parms.spreadTableCount > 1 && parms.spreadTable && parms.spreadTableWidth > 0 && parms.spreadTableHeight > 0)
     {
-      const _EngParticleSpreadEntry& e = parms.spreadTable[unsigned(rand()) % parms.spreadTableCount];
+      const _EngParticleSpreadEntry& e = parms.spreadTable[unsigned(EngMiscRand()) % parms.spreadTableCount];
       p->x += (lo + float(e.x - parms.spreadTableX) / float(parms.spreadTableWidth) * (hi - lo)) / d;
       p->y += (lo + float(e.y - parms.spreadTableY) / float(parms.spreadTableHeight) * (hi - lo)) / d;
     }

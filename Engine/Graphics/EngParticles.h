@@ -8,7 +8,7 @@
 // - 0: particles are emitted and stay where they were made (never aged or moved); the pool fills;
 // - 1 and 2: a Tick with mode 0 ages and moves the particles and answers 0 once all have died; a Tick
 //   with another mode (a burst) emits without moving anything. Mode 1 systems emit only in bursts.
-// Random numbers come from the engine's helpers (the C library's rand()), so a seeded run repeats.
+// Random numbers come from the engine's helpers (EngMiscRand), so a seeded run repeats.
 //
 // Drawing (Render) is the only part that needs the device; simulation runs with device type 0.
 #pragma once

@@ -7,6 +7,7 @@
 //   5. Press path
 //   6. Input operations
 //   7. Drawing
+#include "EngMisc.h"
 #include "MWinButton.h"
 
 #include "EngFont.h"
@@ -117,7 +118,7 @@ MWinButton::MWinButton(MWin* mwin_, const char* id_, MWinGroup* group_, int type
       type == MWIN_BUTTON_CHECKBOX)
     active = 1;
   aliveMarker = 1;
-  stamp = (unsigned short)(rand() % 65533 + 1);
+  stamp = (unsigned short)(EngMiscRand() % 65533 + 1);
   stampCheck = (unsigned short)(stamp + 1);
   SetText(text);
 }
@@ -461,6 +462,13 @@ void MWinButton::SetTextScale(float x, float y)
   RequestRender();
 }
 
+void MWinButton::SetTextScaleRelative(char relative, char check)
+{
+  if (check)
+    DebugError(ENG_FN, "Check call.");
+  textScaleRelative = relative;
+}
+
 void MWinButton::SetColourMultiplier(float red, float green, float blue, float alpha)
 {
   multiplierMode = 1;
@@ -552,6 +560,11 @@ void MWinButton::PrepareFont(EngFont* font)
   {
     sx *= layout->fontScaleX;
     sy *= layout->fontScaleY;
+  }
+  if (textScaleRelative)
+  {
+    sx *= EngScreenInvRatioX;
+    sy *= EngScreenInvRatioY;
   }
   if (window && window->GetVirtualWidth() > 0.0f && window->GetVirtualHeight() > 0.0f)
   {

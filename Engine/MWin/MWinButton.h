@@ -127,6 +127,8 @@ public:
   void SetTextColour(float red, float green, float blue, float alpha);
   void SetTextColourRGBA(const _ColourRGBA* colour);
   void SetTextScale(float x, float y);
+  // relative: the text scale also follows the units per pixel of the window size; check only logs.
+  void SetTextScaleRelative(char relative, char check);
   void SetTextAlign(int align) { textAlign = char(align); }
   void SetWordWrap(char on) { wordWrap = on; }
   void SetColourMultiplier(float red, float green, float blue, float alpha);
@@ -238,6 +240,7 @@ protected:
   _Dimension drawRect = {0, 0, 0, 0};
   int type = -1;
   float textScaleX = 1, textScaleY = 1;
+  char textScaleRelative = 0;
   _ColourRGBA textColour = {0, 0, 0, 1};
   char multiplierMode = 0;  // 0 off, 1 on, 2 on and the text colour set since
   _ColourRGBA multiplier = {1, 1, 1, 1};

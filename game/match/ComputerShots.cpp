@@ -163,7 +163,7 @@ int ComputerGPlayGetAiPlayNum(const MatchContext* game, char bat)
   int sum = 0;
   for (const PersonPlay& play : p.plays)
     sum += play.chance;
-  const int pick = sum > 0 ? rand() % sum : 0;
+  const int pick = sum > 0 ? EngMiscRand() % sum : 0;
   int from = 0;
   for (int s = 0; s < NUM_PLAY_STYLES; ++s)
   {
@@ -507,11 +507,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // 9. The pick.
   int pick = -1;
   if (numSeen > 0)
-    pick = cand.considered[cand.seen[rand() % numSeen]];
+    pick = cand.considered[cand.seen[EngMiscRand() % numSeen]];
   else if (noneGood)
-    pick = rand() % GRID_NUM_CANDIDATES;
+    pick = EngMiscRand() % GRID_NUM_CANDIDATES;
   else
-    pick = cand.considered[cand.ok[numOk == 1 ? 0 : rand() % numOk]];
+    pick = cand.considered[cand.ok[numOk == 1 ? 0 : EngMiscRand() % numOk]];
   const int c = pick % GRID_KINDS, k = (pick / GRID_KINDS) % GRID_SPIN_CLASSES;
   const int j = (pick / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
   const int i = pick / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
@@ -535,13 +535,13 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
 
   // 12. Spins.
   float sideAmount = 0.0f, topAmount = 0.0f;
-  if (rand() % 10 <= style.spinChance && style.sideSpin[1] > 0.0f)
+  if (EngMiscRand() % 10 <= style.spinChance && style.sideSpin[1] > 0.0f)
   {
     sideAmount = RandomBetween(style.sideSpin[0], style.sideSpin[1]);
     SimulateGetCompPlayMult(game, bat, &sideAmount);
     sideAmount *= person.spinMultiplier;
   }
-  if (rand() % 10 <= style.spinChance && style.topSpin[1] > 0.0f)
+  if (EngMiscRand() % 10 <= style.spinChance && style.topSpin[1] > 0.0f)
   {
     topAmount = RandomBetween(style.topSpin[0], style.topSpin[1]);
     SimulateGetCompPlayMult(game, bat, &topAmount);
@@ -793,7 +793,7 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
   }
   if (numBest > 0)
   {
-    int n = rand() % numBest, bestIndex = -1;
+    int n = EngMiscRand() % numBest, bestIndex = -1;
     for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
       if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
         bestIndex = idx;
@@ -812,10 +812,10 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
   DebugError(ENG_FN, "     picking random serve...");
   for (int tries = 0; tries < MAX_REDRAWS; ++tries)
   {
-    *a = rand() % SERVE_A;
-    *b = rand() % SERVE_B;
-    *c = rand() % SERVE_C;
-    *d = rand() % SERVE_D;
+    *a = EngMiscRand() % SERVE_A;
+    *b = EngMiscRand() % SERVE_B;
+    *c = EngMiscRand() % SERVE_C;
+    *d = EngMiscRand() % SERVE_D;
     if (grid->serves[ServeIndex(*a, *b, *c, *d)].possible)
       return;
   }

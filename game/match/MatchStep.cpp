@@ -6,6 +6,7 @@
 //   2. Set-up
 //   3. Hitters and time base
 //   4. Sounds
+#include "EngMisc.h"
 #include "MatchStep.h"
 
 #include "EngDebug.h"
@@ -157,12 +158,12 @@ void GameInitVariables(MatchContext* game)
   else if (played > 0)
     server = played - 1 < MATCH_MAX_GAMES ? 1 - game->firstServers[played - 1] : -1;
   else
-    server = rand() % 2;
+    server = EngMiscRand() % 2;
   if (server < 0 || server > 1)
   {
     if (game->gameState != GAME_STATE_BLOCKS)
       DebugGameError(game->logId, ENG_FN, "Server: %d", server);
-    server = rand() % 2;
+    server = EngMiscRand() % 2;
   }
   // A saved match can carry more games than the table remembers: those are not written.
   if (!network && played >= 0 && played < MATCH_MAX_GAMES)
@@ -335,4 +336,4 @@ void GamePlayBatSounds(MatchContext* game, char player)
 
 void GamePlayPositionedSound(MatchContext* game, int slot) { game->Links()->PlaySound(slot, game->Ball()->position); }
 
-void GamePlayRandomBallSound(MatchContext* game) { GamePlayPositionedSound(game, rand() % NUM_TABLE_SOUNDS); }
+void GamePlayRandomBallSound(MatchContext* game) { GamePlayPositionedSound(game, EngMiscRand() % NUM_TABLE_SOUNDS); }

@@ -1,4 +1,5 @@
 // Scalar helpers, angles, boxes and the row-vector matrices of the scene.
+#include "EngMisc.h"
 #include "EngMath.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ TEST(MathScalars, DimensionsAndBoxes)
   for (const Box& b : boxes)
     EXPECT_EQ(EngMathIsBoxValid(b.b), b.valid);
 
-  srand(7);
+  EngMiscSeedRand(7);
   const float box[6] = {-1, 1, 2, 3, 10, 10};
   for (int i = 0; i < 200; ++i)
   {

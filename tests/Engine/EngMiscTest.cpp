@@ -339,7 +339,7 @@ TEST(MiscNumbers, Colours)
 
 TEST(MiscRandom, GridsAndRanges)
 {
-  srand(1234);
+  EngMiscSeedRand(1234);
   for (int i = 0; i < 2000; ++i)
   {
     float half = EngMiscRandFloat(0.5f, 0);

@@ -1,5 +1,6 @@
 // Particle systems: creation rules, emission counts and gaps, ageing, fades, oscillation, spreads, and
 // the quads drawn under GL. Random numbers are seeded, so every run sees the same particles.
+#include "EngMisc.h"
 #include "EngParticles.h"
 
 #include "EngDebug.h"
@@ -48,7 +49,7 @@ class Particles : public testing::Test
 protected:
   void SetUp() override
   {
-    srand(1234);
+    EngMiscSeedRand(1234);
     TestClearLog();
   }
 };
@@ -343,7 +344,7 @@ TEST_F(Particles, MovementAttractionAndTurns)
 // ================================================================================================
 TEST_F(GraphicsGL, ParticlesDrawOneQuadEachAndPutTheStatesBack)
 {
-  srand(99);
+  EngMiscSeedRand(99);
   EngParticles system;
   _EngParticleSystemParms p = StillParms();
   p.emissionRate = 0;

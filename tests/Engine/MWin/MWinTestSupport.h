@@ -59,7 +59,9 @@ inline void RegisterTestAtlas(MWinTextures* t)
   {
     ASSERT_TRUE(t->AddTextureButton(b.id, "Atlas", b.l, b.t, b.r, b.b, "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
     if (b.standard >= 0)
+    {
       ASSERT_TRUE(t->SetStandardTextureToTexBut(b.standard, b.id));
+    }
   }
   ASSERT_TRUE(t->SetTexButDrawStyle("StdPushButton", 2, 0.25f, 16, 2, 0.25f, 12));
 }

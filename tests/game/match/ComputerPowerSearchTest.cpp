@@ -1,5 +1,6 @@
 // ComputerPowerSearchTest.cpp - the launch-velocity search: returns and serves found by it land where
 // they were aimed when the match simulates them, and the refusals and fallbacks of its edge cases.
+#include "EngMisc.h"
 #include "ComputerPowerSearch.h"
 #include "MatchTestFixture.h"
 #include "TestSupport.h"
@@ -9,14 +10,14 @@
 
 namespace
 {
-float Uniform(float lo, float hi) { return lo + (hi - lo) * float(rand()) / float(RAND_MAX); }
+float Uniform(float lo, float hi) { return lo + (hi - lo) * float(EngMiscRand()) / float(RAND_MAX); }
 
 struct PowerSearchFixture : MatchFixture
 {
   PowerSearchFixture()
   {
     ComputerPowerSearchReset();
-    srand(2024);
+    EngMiscSeedRand(2024);
   }
 
   // A search from `from` to `to`; the result in velocity.

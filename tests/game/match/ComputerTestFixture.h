@@ -2,6 +2,7 @@
 // two players with the computer opponent wired in (ComputerServices), ready to step.
 #pragma once
 
+#include "EngMisc.h"
 #include "ComputerBat.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
@@ -47,7 +48,7 @@ struct ComputerMatchFixture : testing::Test
     EngMainFrameTime = 1.0f / 60.0f;
     SimulateResetPlayMults();
     ComputerPowerSearchReset();
-    srand(11);
+    EngMiscSeedRand(11);
   }
 
   // Persons of both bats, a new match set up and ready.

@@ -3,6 +3,7 @@
 // recorded by name, in order.
 #pragma once
 
+#include "EngMisc.h"
 #include "EngMain.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
@@ -141,7 +142,7 @@ struct PlayFixture : testing::Test
     EngMainTime = 0.0;
     EngMainFrameTime = 1.0f / 60.0f;
     play.SetBatHeightSteps();
-    srand(7);
+    EngMiscSeedRand(7);
   }
   ~PlayFixture() override { EngMainTime = 0.0; }
 

@@ -1,5 +1,6 @@
 // SimulatedMatchTest.cpp - games between computer persons played off screen: legal scores, the stronger
 // person winning most, the live match untouched, the tick cap, and the play multipliers.
+#include "EngMisc.h"
 #include "ComputerTestFixture.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
@@ -157,7 +158,7 @@ TEST_F(SimulationFixture, PlayMultipliers)
   SimulateApplySpeedMult(&game, 1, &speed);
   EXPECT_EQ(speed, 0.02f);
 
-  srand(3);
+  EngMiscSeedRand(3);
   for (int n = 0; n < 50; ++n)
   {
     SimulateSetRandomPlayMults();
