@@ -2,10 +2,10 @@
 #include "Main.h"
 
 #include "EngDebug.h"
-#include "EngEncryption.h"
 #include "EngMain.h"
 #include "EngPrefFolder.h"
 #include "EngSettings.h"
+#include "ComputerData.h"
 #include "EngWindow.h"
 #include "Program.h"
 
@@ -29,9 +29,9 @@ void MainSetupMainSettings()
 {
   if (g_settingsDone)
     return;
-  // The pass phrase of every encrypted file; a setting, with the game's own phrase as its default.
+  // The pass phrase of every encrypted file: a setting, with the game's own phrase as its default.
   EngSettingsLoad();
-  EngEncryptionInit(EngSettingsGetString(ENG_SETTING_FILE_PASS_PHRASE, "KelpMarVoxa73").c_str());
+  GameFileEncryptionInit();
   const char* folder = PrefFolderInit(MainGetShortName(), 1, "LogFile.txt", 1, 0, 0);
   EngMainSetUserDataFolder(folder);
   g_settingsDone = true;

@@ -1,11 +1,15 @@
 // Program.cpp - the game's program object.
 #include "Program.h"
 
+#include "ComputerData.h"
 #include "EngMain.h"
 
 char Program::InitCB(char* commandLine)
 {
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  // Without the computer players' data nothing can be played: refuse to start (a failing exit).
+  if (!ComputerDataInit())
+    return 0;
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <lodepng.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -14,15 +15,16 @@ extern char** environ;
 
 namespace
 {
-// Runs the built game with one argument in a private home; returns its exit status (-1: killed).
-int RunGame(const std::string& home, const char* argument)
+// Runs a game program with one argument in a private home; returns its exit status (-1: killed).
+int RunGame(const std::string& home, const char* argument, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik",
+            bool withDisplay = true)
 {
-  std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik";
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
   {
     std::string v = *e;
-    if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0)
+    if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
+        (!withDisplay && v.rfind("DISPLAY=", 0) == 0))
       continue;
     env.push_back(v);
   }
@@ -68,4 +70,17 @@ TEST(PublishTest, SavesScreenshotAndExitsWith100)
   EXPECT_NE(log.find(" :  PUBLISH TEST"), std::string::npos);
   EXPECT_NE(log.find(" :  PublishTest> Saving screenshot..."), std::string::npos);
   EXPECT_NE(log.find(" :  PublishTest> Exiting program"), std::string::npos);
+}
+
+TEST(GameStart, RefusesToStartWithoutTheComputerPlayersData)
+{
+  // The game reads Data/ beside itself: a copy of it in an empty folder has none. Without a display
+  // the error box goes to the log and the terminal instead of waiting for a click.
+  std::string home = TestMakeTempDir("nodata");
+  std::string exe = home + "/Zorvik";
+  std::filesystem::copy_file(std::string(ZORVIK_BUILD_DIR) + "/Zorvik", exe);
+  EXPECT_EQ(RunGame(home, "", exe, false), 255);
+  std::string log = TestReadFile(home + "/data/Korrin/ZorvikLite/LogFile.txt");
+  EXPECT_NE(log.find("Internal Error loading computer players"), std::string::npos);
+  EXPECT_NE(log.find("Init Failed"), std::string::npos);
 }
