@@ -18,6 +18,16 @@ void EngPlatformGLDrawableSize(void* window, int* width, int* height);
 void EngPlatformClearPendingInput();
 // Removes pending events without handling them until none is left or the seconds have passed.
 void EngPlatformDrainEvents(double seconds);
+// True when a display server is named in the environment (X11 or Wayland).
+bool EngPlatformHaveDisplay();
+
+// ---- Idle pumps -----------------------------------------------------------------------------------
+// Windows of other toolkits (GTK's native window and browser) need their own event loops turned while
+// the game runs: the main window's message processing calls every registered pump once per pass.
+// Adding a pump twice keeps one entry; at most eight pumps. Main thread only.
+void EngPlatformAddIdlePump(void (*pump)());
+void EngPlatformRemoveIdlePump(void (*pump)());
+void EngPlatformRunIdlePumps();
 
 // ---- Files ----------------------------------------------------------------------------------------
 // Makes a folder and its missing parents; true when it exists afterwards.

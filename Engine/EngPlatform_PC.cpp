@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -81,6 +82,51 @@ void EngPlatformDrainEvents(double seconds)
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0)
       return;
   } while (EngMainGetTime() < end);
+}
+
+bool EngPlatformHaveDisplay()
+{
+  const char* x11 = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (x11 && x11[0]) || (wayland && wayland[0]);
+}
+
+namespace
+{
+void (*g_idlePumps[8])() = {};
+}  // namespace
+
+void EngPlatformAddIdlePump(void (*pump)())
+{
+  void (**free)() = nullptr;
+  for (auto& slot : g_idlePumps)
+  {
+    if (slot == pump)
+      return;
+    if (!slot && !free)
+      free = &slot;
+  }
+  if (!free)
+  {
+    DebugError(ENG_FN, "No room for another idle pump");
+    return;
+  }
+  *free = pump;
+}
+
+void EngPlatformRemoveIdlePump(void (*pump)())
+{
+  for (auto& slot : g_idlePumps)
+    if (slot == pump)
+      slot = nullptr;
+}
+
+void EngPlatformRunIdlePumps()
+{
+  // A pump may remove itself (or another) while it runs: each slot is read when its turn comes.
+  for (auto& slot : g_idlePumps)
+    if (void (*pump)() = slot)
+      pump();
 }
 
 bool EngPlatformMakeFolders(const char* path)

@@ -171,6 +171,7 @@ void EngWindow::SaveWindowRect()
 // ================================================================================================
 char EngWindow::ProcessOneMessage()
 {
+  EngPlatformRunIdlePumps();  // the GTK windows (browser, native window) turn with the game's loop
   if (!platformHandle)
     return 0;
   SDL_Event e;

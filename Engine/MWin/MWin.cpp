@@ -189,6 +189,7 @@ char MWin::Startup()
   if (MWinGetDrawDevice() && !CreateGraphicsObjects())
     DebugError(ENG_FN, "Could not create graphics objects");
   SelectScreenLayout();
+  PopupRegisterWithEngine(1);
   return 1;
 }
 
@@ -203,6 +204,7 @@ char MWin::Shutdown()
     cursorCallbackRegistered = 0;
   }
   PopupCloseIfOn();
+  PopupRegisterWithEngine(0);
   desktop->RemoveAllCollections();
   if (!on)
     DebugError(ENG_FN, "MWin not on");
@@ -243,6 +245,7 @@ char MWin::CreateGraphicsObjects()
     ok = 0;
   if (!CreateBgClearImage())
     ok = 0;
+  ColourCreateGraphics();
   ButtonsChanged();
   return ok;
 }
@@ -254,6 +257,7 @@ void MWin::DestroyGraphicsObjects()
   if (fonts->AreFontsLoaded())
     fonts->DestroyFonts();
   desktop->DestroyGraphics();
+  ColourDestroyGraphics();
   bgTexture.reset();
 }
 
@@ -841,63 +845,6 @@ void MWin::ReloadLanguageTexts()
       w->ReloadLanguageTexts();
 }
 
-// ---- Popups -----------------------------------------------------------------------------------
-MWinCollection* MWin::GetPopupCollection() const
-{
-  return popupOn ? desktop->GetCollectionFromID(popupCollectionId, 0) : nullptr;
-}
-
-MWinCollection* MWin::PopupBegin(const char* collectionId)
-{
-  if (popupOn)
-  {
-    DebugError(ENG_FN, "Popup already on");
-    return nullptr;
-  }
-  // The popup collection's id must begin with M (RenderPopupCollection draws only such a collection).
-  if (MWinIsIDEmpty(collectionId) || collectionId[0] != 'M')
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return nullptr;
-  }
-  for (MWinCollection* c : desktop->GetCollections())
-  {
-    c->SetPopupSavedActive(c->IsActive());
-    c->Deactivate();
-  }
-  MWinCollection* popup = desktop->AddCollection(collectionId);
-  if (!popup)
-  {
-    for (MWinCollection* c : desktop->GetCollections())
-      if (c->GetPopupSavedActive())
-        c->Activate();
-    return nullptr;
-  }
-  MWinCopyID(popupCollectionId, collectionId);
-  popupOn = 1;
-  desktop->SetDim(1, 0.5f);
-  return popup;
-}
-
-void MWin::PopupCloseIfOn()
-{
-  if (!popupOn)
-    return;
-  DispatchGuard guard(this);
-  popupOn = 0;
-  desktop->SetDim(0, 0.5f);
-  if (desktop->CollectionExists(popupCollectionId))
-    desktop->RemoveCollection(popupCollectionId);
-  popupCollectionId[0] = 0;
-  for (MWinCollection* c : desktop->GetCollections())
-    if (c->GetPopupSavedActive())
-    {
-      c->SetPopupSavedActive(0);
-      c->Activate();
-    }
-  RequestRender();
-}
-
 // ================================================================================================
 // 8. Tick, rendering and text
 // ================================================================================================
@@ -907,6 +854,7 @@ char MWin::Tick()
   if (highlightActive)
     highlightColour.alpha = 0.8f + 0.2f * EngMiscThrobUpdate(&throbAngle, 3.0f * EngMainFrameTime, nullptr);
   highlightRequested = 0;
+  PopupCheckAutoClose();
   if (ProcessQueueMessages())
     return 1;
   if (!desktop)

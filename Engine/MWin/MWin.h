@@ -16,8 +16,10 @@
 //   2. Construction and life cycle    6. Queued message and look-ups
 //   3. Deferred removal               7. Layouts and settings
 //   4. Pointer and input routing      8. Tick, rendering and text
+// The popups are in MWinPopups.cpp, the colour chooser's graphics in MWinColourChooser.cpp.
 #pragma once
 
+#include "MWinPopups.h"
 #include "MWinTypes.h"
 
 #include <memory>
@@ -166,13 +168,78 @@ public:
   char IsCropOn() const { return cropOn; }
   void SetCrop(char on) { cropOn = on; }
 
-  // ---- Popups (the popup kinds build on these) ---------------------------------------------------------
+  // ---- Popups (MWinPopups.cpp) ------------------------------------------------------------------
+  // Each kind returns 1 when the popup is shown; title and message may be null. A popup is refused while
+  // the interface is off ("MWin is not on") or another popup is shown ("Popup already on"). The done
+  // callback runs after the popup has closed, with the _MWinPopupResult of the button pressed.
+  char PopupMessage(const char* title, const char* message);
+  char PopupMessageNoTitle(const char* message);
+  char PopupMessageWithCB(const char* title, const char* message, MWinPopupDoneCallback done, void* user);
+  // In the error colour; the title is "Common_Error" (else "Error") unless given.
+  char PopupError(const char* message);
+  char PopupErrorWithTitle(const char* title, const char* message);
+  char PopupErrorWithCB(const char* title, const char* message, MWinPopupDoneCallback done, void* user);
+  char PopupOkCancel(const char* title, const char* message, MWinPopupDoneCallback done, void* user);
+  // Yes 1, No 0.
+  char PopupYesNo(const char* title, const char* message, MWinPopupDoneCallback done, void* user);
+  // Yes 1, No 2, Cancel 0.
+  char PopupYesNoCancel(const char* title, const char* message, MWinPopupDoneCallback done, void* user);
+  // No buttons: the caller closes it (PopupCloseIfOn).
+  char PopupMessageNoButtons(const char* title, const char* message);
+  // Shown for two rendered frames, then closed (blocks).
+  char PopupFlashMessage(const char* title, const char* message);
+  // Shown for the time, rendering frames itself; with fade (over 0.2 s) it fades in and out (blocks).
+  char PopupMessageForTime(const char* title, const char* message, double seconds, char fade);
+  // A text edit over buffer, which holds at least maxLength + 1 bytes and is edited in place; OK and
+  // Cancel. Enter in the edit presses OK.
+  char PopupGetText(const char* title, const char* message, char* buffer, int maxLength, MWinPopupDoneCallback done,
+                    void* user);
+  // A list of entries from fill (rows: rows per page) of width x height units; **selection is the
+  // selected entry, kept up to date. An activated entry (Enter, double click) presses OK.
+  char PopupPanel(const char* title, const char* message, int entries, int rows, float width, float height,
+                  MWinFillCallback fill, char withOk, int** selection, MWinPopupPanelCallback panelCallback,
+                  MWinPopupDoneCallback done, void* user);
   bool IsPopupOn() const { return popupOn != 0; }
+  // Closes a shown popup without its done callback; 1 if one was shown.
+  char PopupCloseIfOn();
+  // Texts for the next popup's buttons (null keeps the standard text).
+  void PopupSetButtonTexts(const char* ok, const char* cancel);
+  void PopupSetButtonTexts3(const char* ok, const char* no, const char* cancel);
+  void PopupSetNextAsError() { popup.nextIsError = 1; }
+  // The shown popup closes by itself after seconds (0 or less: never).
+  void PopupSetAutoClose(double seconds);
+  // Popup buttons 1.5 times as wide from now on.
+  void PopupSetLargeButtons();
+  // Empty ids and negative values keep the current ones. Colours in the order red, blue, green, alpha.
+  void PopupSetStyle(const char* windowTexBut, const char* titleTexBut, const char* titleFont,
+                     const char* buttonTexBut, const char* buttonFont, float buttonRed, float buttonBlue,
+                     float buttonGreen, float buttonAlpha, float buttonScaleX, float buttonScaleY, float windowRed,
+                     float windowBlue, float windowGreen, float windowAlpha, float titleScaleX, float titleScaleY,
+                     int titleAlign);
+  // Options for the next text entry: input kind (MWinTextEditKind), password, automatic capitals.
+  void PopupGetTextSetOptions(int inputKind, char password, char capitals);
+  const _MWinPopupState& GetPopupState() const { return popup; }
   MWinCollection* GetPopupCollection() const;
+  MWinWindow* GetPopupWindow() const;
+  // The steps every kind is built from: the collection (collections saved and deactivated, desktop
+  // dimmed), the window with its label and buttons, and the completion (callback, focus).
+  MWinCollection* PopupCreateCollection();
   // Saves and deactivates the collections, dims the desktop and adds the popup collection on top.
   MWinCollection* PopupBegin(const char* collectionId);
-  // Removes the popup collection and gives the collections back their active state.
-  void PopupCloseIfOn();
+  char PopupSetupDefaultButtons(const char* title, const char* message, char okKind, char cancelKind, char third,
+                                char fourth, float extraWidth, float extraHeight);
+  char PopupCompleteSetup(MWinPopupDoneCallback done, void* user);
+  // Removes the popup and gives the collections back their active state and current windows.
+  char PopupCloseCollection();
+  void PopupStyleButton(MWinButton* button);
+  void PopupSetAlpha(float alpha);
+  // A popup button was pressed: close, then the done callback.
+  void PopupButtonPressed(int result);
+
+  // ---- Colour chooser graphics (MWinColourChooser.cpp) ----------------------------------------------
+  // The three bar textures (256 by 32) and every chooser's pictures.
+  char ColourCreateGraphics();
+  void ColourDestroyGraphics();
 
   // ---- Tick and rendering ----------------------------------------------------------------------------
   // Throb; the queued message (a tick that delivers it ticks nothing else); else the desktop.
@@ -202,6 +269,10 @@ private:
   friend class DispatchGuard;
   void FlushRetired();
   void ApplyDefaultSettings();
+  // The popups the engine's browser hand-off borrows (on) or gives back (off).
+  void PopupRegisterWithEngine(char on);
+  // Closes the shown popup when its auto-close time has come.
+  void PopupCheckAutoClose();
   EngFont* FontForText(int font) const;
   static void CursorWasSet_Static(char before, void* data);
 
@@ -232,6 +303,7 @@ private:
   void* pointerSetUser = nullptr;
   char popupOn = 0;
   char popupCollectionId[MWIN_ID_SIZE] = "";
+  _MWinPopupState popup;
   _MWinSettings settings;
   _MWinLayoutSettings scaledLayouts[MWIN_NUM_LAYOUTS];
   char on = 0;

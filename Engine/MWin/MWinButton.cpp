@@ -2,80 +2,21 @@
 //
 //   1. Construction and destruction
 //   2. Geometry and layout
-//   3. Texts, font, colours and looks
-//   4. Visibility and focus
-//   5. Press path
-//   6. Input operations
-//   7. Drawing
-#include "EngMisc.h"
+//   3. Focus, capture and the kinds' shares of the virtual operations
+//   4. The registered variable and entry texts
 #include "MWinButton.h"
 
-#include "EngFont.h"
 #include "EngLanguages.h"
+#include "EngMisc.h"
 #include "EngWindow.h"
 #include "MWin.h"
 #include "MWinCollection.h"
-#include "MWinCollectionController.h"
-#include "MWinDraw.h"
-#include "MWinFonts.h"
 #include "MWinGroup.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-namespace
-{
-// Texts longer than this are kept but reported.
-constexpr size_t kMaxTextLength = 511;
-
-// Where a button was when a delivery began: its root and ids (slots 0 keys, 1 panel keys, 2 presses).
-struct StillExistsSlot
-{
-  char collectionId[MWIN_ID_SIZE];
-  char windowId[MWIN_ID_SIZE];
-  char buttonId[MWIN_ID_SIZE];
-  MWin* mwin;
-};
-StillExistsSlot g_stillExists[4];
-
-// The standard texture button each kind is drawn with by default.
-int DefaultStdTexBut(int type)
-{
-  switch (type)
-  {
-  case MWIN_BUTTON_PUSH:
-  case MWIN_BUTTON_CHECKBOX: return MWIN_STD_TEX_PUSH_BUTTON;
-  case MWIN_BUTTON_LABEL:
-  case MWIN_BUTTON_PLAIN6:
-  case MWIN_BUTTON_TABPANEL: return MWIN_STD_TEX_BUTTON_BACK2;
-  case MWIN_BUTTON_TEXTEDIT: return MWIN_STD_TEX_TEXT_EDIT;
-  case MWIN_BUTTON_HORZ_SCROLLBAR:
-  case MWIN_BUTTON_COLOUR:
-  case MWIN_BUTTON_RANGE_SLIDER: return MWIN_STD_TEX_SCROLL_BACK;
-  case MWIN_BUTTON_VERT_SCROLLBAR: return MWIN_STD_TEX_VSCROLL_BACK;
-  case MWIN_BUTTON_LIST:
-  case MWIN_BUTTON_CHOICE: return MWIN_STD_TEX_CHOICE;
-  case MWIN_BUTTON_PANEL: return MWIN_STD_TEX_PANEL;
-  default: return MWIN_STD_TEX_BUTTON_BACK;
-  }
-}
-
-// Kinds whose own classes must take the controller operations.
-bool OwnControllerKind(int type)
-{
-  return type == MWIN_BUTTON_HORZ_SCROLLBAR || type == MWIN_BUTTON_VERT_SCROLLBAR || type == MWIN_BUTTON_SCRIPT ||
-         type == MWIN_BUTTON_TABPANEL;
-}
-
-bool PushKind(int type) { return type == MWIN_BUTTON_PUSH || type == MWIN_BUTTON_TITLEBAR; }
-
-char g_insideEnable = 0;
-}  // namespace
 
 // ================================================================================================
 // 1. Construction and destruction
@@ -114,9 +55,15 @@ MWinButton::MWinButton(MWin* mwin_, const char* id_, MWinGroup* group_, int type
     y = areaH * 0.5f - h * 0.5f;
   SetDimension(x, y, w, h);
   SetFont(MWIN_FONT_DEFAULT);
-  if (type == MWIN_BUTTON_TITLEBAR || type == MWIN_BUTTON_PUSH || type == MWIN_BUTTON_LABEL ||
-      type == MWIN_BUTTON_CHECKBOX)
-    active = 1;
+  switch (type)
+  {
+  case MWIN_BUTTON_TITLEBAR:
+  case MWIN_BUTTON_PUSH:
+  case MWIN_BUTTON_LABEL:
+  case MWIN_BUTTON_CHECKBOX: active = 1; break;
+  case MWIN_BUTTON_PANEL: PanelUpdateNumPerPageVar(-1); break;
+  default: break;
+  }
   aliveMarker = 1;
   stamp = (unsigned short)(EngMiscRand() % 65533 + 1);
   stampCheck = (unsigned short)(stamp + 1);
@@ -147,6 +94,25 @@ const _MWinLayoutSettings* MWinButton::GetLayoutSettings() const
   if (!mwin)
     return nullptr;
   return window ? window->GetScreenLayout() : mwin->GetScreenLayout();
+}
+
+float MWinButton::InterfaceScaleX() const
+{
+  return window && window->GetVirtualWidth() > 0.0f && window->GetVirtualHeight() > 0.0f ? EngInterfaceScaleX : 1.0f;
+}
+
+float MWinButton::InterfaceScaleY() const
+{
+  return window && window->GetVirtualWidth() > 0.0f && window->GetVirtualHeight() > 0.0f ? EngInterfaceScaleY : 1.0f;
+}
+
+void MWinButton::SetArrows(char left, char right)
+{
+  if (leftArrow == left && rightArrow == right)
+    return;
+  leftArrow = left;
+  rightArrow = right;
+  RequestRender();
 }
 
 void MWinButton::SetDimension(float x, float y, float w, float h)
@@ -246,14 +212,20 @@ void MWinButton::Relayout()
       drawRect.width = drawRect.height = 0.0f;
   }
   textInset = layout->textInset;
-  if ((type == MWIN_BUTTON_PUSH || type == MWIN_BUTTON_LABEL || type == MWIN_BUTTON_HORZ_SCROLLBAR) && texBut >= 0)
+  if ((type == MWIN_BUTTON_PUSH || type == MWIN_BUTTON_LABEL || type == MWIN_BUTTON_HORZ_SCROLLBAR) &&
+      (texBut >= 0 || customTexturesOn))
     textInset = layout->textInsetFactor * screenRect.width + layout->textInset;
   const _Dimension& s = screenRect;
   onScreen = !(s.y + s.height < 0.0f || s.y > MWIN_VIRTUAL_HEIGHT || s.x + s.width < 0.0f || s.x > MWIN_VIRTUAL_WIDTH);
   DimensionChanged();
 }
 
-void MWinButton::DimensionChanged() { RequestRender(); }
+void MWinButton::DimensionChanged()
+{
+  if (type == MWIN_BUTTON_PANEL)
+    PanelUpdateNumPerPageVar(-99);
+  RequestRender();
+}
 
 bool MWinButton::GetDimension(_Dimension* out) const
 {
@@ -270,6 +242,8 @@ bool MWinButton::GetScreenDimension(_Dimension* out) const
   *out = screenRect;
   return true;
 }
+
+bool MWinButton::IsKeyHeld(int key) { return key >= 0 && key < 256 && EngKeyStates[key] > 1; }
 
 bool MWinButton::IsPointerOver() const
 {
@@ -299,384 +273,85 @@ bool MWinButton::CanTakeFocus()
 }
 
 // ================================================================================================
-// 3. Texts, font, colours and looks
+// 3. Focus, capture and the kinds' shares of the virtual operations
 // ================================================================================================
-void MWinButton::RequestRender() const
+char MWinButton::CreateGraphics()
 {
-  if (mwin)
-    mwin->RequestRender();
-}
-
-void MWinButton::SetText(const char* text)
-{
-  textFromToken = 0;
-  texts[0] = text ? text : "";
-  if (texts[0].size() > kMaxTextLength)
-    DebugError(ENG_FN, "String too long");
-  RequestRender();
-}
-
-void MWinButton::SetText2(const char* text)
-{
-  texts[1] = text ? text : "";
-  if (texts[1].size() > kMaxTextLength)
-    DebugError(ENG_FN, "String too long");
-  RequestRender();
-}
-
-void MWinButton::SetTexts(const char* first, const char* second)
-{
-  SetText(first);
-  SetText2(second);
-}
-
-char MWinButton::SetTextf(const char* format, ...)
-{
-  char buffer[611];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(buffer, sizeof(buffer), format ? format : "", args);
-  va_end(args);
-  buffer[510] = 0;
-  SetText(buffer);
+  CreateCustomTexBut();
+  Relayout();
   return 1;
 }
 
-const char* MWinButton::GetTextP(int n) const
+char MWinButton::Tick()
 {
-  if (n < 0 || n > 1)
-  {
-    DebugError(ENG_FN, "Invalid text number %d", n);
-    return nullptr;
-  }
-  if (texts[n].empty())
-  {
-    DebugError(ENG_FN, n == 0 ? "No text present. Ensure call HasText() first."
-                              : "No text present. Ensure call HasText2() first.");
-    return nullptr;
-  }
-  return texts[n].c_str();
-}
-
-bool MWinButton::HasText(int n) const
-{
-  if (n < 0 || n > 1)
-  {
-    DebugError(ENG_FN, "Invalid text number %d", n);
-    return false;
-  }
-  return !texts[n].empty();
-}
-
-char MWinButton::SetTextLanguageToken(const char* newToken)
-{
-  int subTexts = 0;
-  int number = -1;
-  if (EngLanguagesIsSetup() && !MWinIsIDEmpty(newToken) && strlen(newToken) < sizeof(token))
-    number = EngLanguagesGetTokenNumAndNumSubTextsForToken(newToken, &subTexts);
-  if (number < 0)
-  {
-    textFromToken = 0;
-    token[0] = 0;
-    tokenNum = -1;
-    subTextCount = 0;
+  if (!active || !enabled || !visible)
     return 0;
-  }
-  snprintf(token, sizeof(token), "%s", newToken);
-  tokenNum = number;
-  subTextCount = subTexts;
-  textFromToken = 1;
-  RequestRender();
-  return 1;
-}
-
-void MWinButton::ReloadLanguageToken()
-{
-  if (!token[0])
-    return;
-  char copy[sizeof(token)];
-  snprintf(copy, sizeof(copy), "%s", token);
-  SetTextLanguageToken(copy);
-  RequestRender();
-}
-
-char MWinButton::SetFont(const char* font)
-{
-  if (MWinIsIDEmpty(font))
+  if (focused && CanTakeFocus())
+    mwin->SetControllerHighlight(this, &screenRect);
+  switch (type)
   {
-    DebugError(ENG_FN, "Font id is empty");
-    SetFont(MWIN_FONT_DEFAULT);
+  case MWIN_BUTTON_TEXTEDIT: return TextEditTick();
+  case MWIN_BUTTON_LIST: return ListTick();
+  case MWIN_BUTTON_PANEL: return 0;
+  default: return PictureTick();
+  }
+}
+
+char MWinButton::HandleDoubleClick(int button)
+{
+  if (!active || !focused || !visible || !enabled || button != 0)
     return 0;
-  }
-  if (font != fontId)
-    MWinCopyID(fontId, font);
-  if (strcmp(font, MWIN_FONT_DEFAULT) == 0)
-    fontNum = -1;
-  else if (strcmp(font, MWIN_FONT_NONE) == 0)
-    fontNum = -2;
-  else
+  if (type == MWIN_BUTTON_CHECKBOX)
   {
-    fontNum = mwin->GetFonts()->GetFontNumFromID(font);
-    if (fontNum == -2)
-    {
-      DebugError(ENG_FN, "User font <%s> not found", font);
-      SetFont(MWIN_FONT_DEFAULT);
-      return 0;
-    }
-  }
-  RequestRender();
-  return 1;
-}
-
-EngFont* MWinButton::GetFont() const { return mwin && fontNum >= -1 ? mwin->GetFonts()->GetFont(fontNum) : nullptr; }
-
-void MWinButton::SetTextColour(float red, float green, float blue, float alpha)
-{
-  if (red >= 0.0f)
-    textColour.red = red;
-  if (green >= 0.0f)
-    textColour.green = green;
-  if (blue >= 0.0f)
-    textColour.blue = blue;
-  if (alpha >= 0.0f)
-    textColour.alpha = alpha;
-  if (multiplierMode == 1)
-    multiplierMode = 2;
-  RequestRender();
-}
-
-void MWinButton::SetTextColourRGBA(const _ColourRGBA* colour)
-{
-  if (!colour)
-    return;
-  textColour = *colour;
-  if (multiplierMode == 1)
-    multiplierMode = 2;
-  RequestRender();
-}
-
-void MWinButton::SetTextScale(float x, float y)
-{
-  textScaleX = x;
-  textScaleY = y;
-  RequestRender();
-}
-
-void MWinButton::SetTextScaleRelative(char relative, char check)
-{
-  if (check)
-    DebugError(ENG_FN, "Check call.");
-  textScaleRelative = relative;
-}
-
-void MWinButton::SetColourMultiplier(float red, float green, float blue, float alpha)
-{
-  multiplierMode = 1;
-  multiplier = {red, green, blue, alpha};
-  RequestRender();
-}
-
-void MWinButton::SetColourMultiplierP(const _ColourRGBA* colour)
-{
-  if (!colour)
-  {
-    multiplierMode = 0;
-    return;
-  }
-  SetColourMultiplier(colour->red, colour->green, colour->blue, colour->alpha);
-}
-
-void MWinButton::SetAlpha(float alpha)
-{
-  if (alpha == 1.0f && multiplierMode == 0)
-  {
-    if (multiplier.alpha != 1.0f)
-    {
-      multiplier.alpha = 1.0f;
-      RequestRender();
-    }
-    return;
-  }
-  multiplierMode = 1;
-  if (multiplier.alpha != alpha)
-  {
-    multiplier.alpha = alpha;
-    RequestRender();
-  }
-}
-
-char MWinButton::SetBackTexButToTexBut(const char* id_)
-{
-  MWinTextures* textures = mwin->GetTextures();
-  if (MWinIsIDEmpty(id_))
-  {
-    DebugError(ENG_FN, "No id");
-    ClearTexBut();
-    return 0;
-  }
-  defaultTexBut = 0;
-  if (strcmp(id_, MWIN_TEXBUT_NONE) == 0)
-  {
-    ClearTexBut();
+    CheckboxSet(char(1 - checkbox.state), 1);
     return 1;
   }
-  if (id_ != texButId)
-    MWinCopyID(texButId, id_);
-  if (strcmp(id_, MWIN_TEXBUT_DEFAULT) == 0)
-  {
-    defaultTexBut = 1;
-    texBut = textures->GetStandardTexButNum(DefaultStdTexBut(type));
-  }
-  else
-    texBut = textures->GetTexButNumFromID(id_);
-  Relayout();
-  return texBut >= 0 || defaultTexBut;
+  if (type == MWIN_BUTTON_PANEL)
+    return PanelHandleDoubleClick();
+  return 0;
 }
 
-void MWinButton::ClearTexBut()
+void MWinButton::CancelPress()
 {
-  defaultTexBut = 0;
-  MWinCopyID(texButId, MWIN_TEXBUT_NONE);
-  texBut = -1;
-}
-
-_ColourRGBA MWinButton::TextColourForDrawing() const
-{
-  _ColourRGBA c = textColour;
-  if (multiplierMode == 1)
-    c = {c.red * multiplier.red, c.green * multiplier.green, c.blue * multiplier.blue, c.alpha * multiplier.alpha};
-  if (!enabled)
-    c.alpha *= mwin->GetGeneralSettings().disabledTextAlpha;
-  return c;
-}
-
-void MWinButton::PrepareFont(EngFont* font)
-{
-  if (!font)
+  if (!active)
     return;
-  float sx = textScaleX, sy = textScaleY;
-  const _MWinLayoutSettings* layout = GetLayoutSettings();
-  if (layout && layout->fontScaleX > 0.0f && layout->fontScaleY > 0.0f)
-  {
-    sx *= layout->fontScaleX;
-    sy *= layout->fontScaleY;
-  }
-  if (textScaleRelative)
-  {
-    sx *= EngScreenInvRatioX;
-    sy *= EngScreenInvRatioY;
-  }
-  if (window && window->GetVirtualWidth() > 0.0f && window->GetVirtualHeight() > 0.0f)
-  {
-    sx *= EngInterfaceScaleX;
-    sy *= EngInterfaceScaleY;
-  }
-  font->SetScale(sx, sy);
-  const _ColourRGBA c = TextColourForDrawing();
-  font->SetColour(&c);
-}
-
-// ================================================================================================
-// 4. Visibility and focus
-// ================================================================================================
-void MWinButton::Hide()
-{
-  if (focused)
-    LoseFocus();
-  if (visible)
-  {
-    visible = 0;
-    RequestRender();
-  }
-}
-
-void MWinButton::Enable()
-{
-  if (enabled || g_insideEnable)
-    return;
-  g_insideEnable = 1;
-  enabled = 1;
-  if (visible && window && IsPointerOver())
-    window->HandleMouseMove();
-  RequestRender();
-  g_insideEnable = 0;
-}
-
-void MWinButton::Disable()
-{
-  if (!enabled)
-    return;
-  if (focused)
-    LoseFocus();
-  enabled = 0;
-  RequestRender();
-}
-
-char MWinButton::SetDefaultButtonForParentWindow()
-{
-  if (!window)
-  {
-    DebugError(ENG_FN, "No parent");
-    return 0;
-  }
-  window->SetDefaultButton(this);
-  return 1;
-}
-
-char MWinButton::SetEscapeButtonForParentWindow()
-{
-  if (!window)
-  {
-    DebugError(ENG_FN, "No parent");
-    return 0;
-  }
-  window->SetEscapeButton(this);
-  return 1;
-}
-
-char MWinButton::SetFocusButtonForParentWindow()
-{
-  if (!window)
-  {
-    DebugError(ENG_FN, "No parent");
-    return 0;
-  }
-  window->SetFocusButton(this);
-  return 1;
-}
-
-char MWinButton::IsHideButtonOfParentWindow() const
-{
-  if (!window)
-  {
-    DebugError(ENG_FN, "No parent");
-    return 0;
-  }
-  return window->GetHideButton() == this;
-}
-
-void MWinButton::GainFocus()
-{
-  if (focused)
-    return;
-  focused = 1;
-  RequestRender();
-}
-
-void MWinButton::LoseFocus()
-{
-  if (type == MWIN_BUTTON_TEXTEDIT)
-    textEditing = 0;
-  if (type == MWIN_BUTTON_LIST)
-    listOpen = 0;
-  CancelPress();
+  pressed = 0;
   captureState = 0;
-  if (focused)
+}
+
+char MWinButton::HandleMouseMove()
+{
+  if (!active || !visible)
+    return 0;
+  switch (type)
   {
-    focused = 0;
-    RequestRender();
+  case MWIN_BUTTON_LIST: return ListHandleMouseMove();
+  case MWIN_BUTTON_PANEL: return PanelHandleMouseMove();
+  default: captureState = 0; return 0;
   }
 }
+
+char MWinButton::HandleMouseWheel(int steps)
+{
+  if (!active || !focused || !visible)
+    return 0;
+  if (wheelCallback)
+    return wheelCallback(steps);
+  if (type == MWIN_BUTTON_LIST)
+    return ListHandleWheel(steps);
+  if (type == MWIN_BUTTON_PANEL)
+    return PanelHandleWheel(steps);
+  return 0;
+}
+
+char MWinButton::HandleChar(unsigned char character)
+{
+  if (!active || !focused || !visible || type != MWIN_BUTTON_TEXTEDIT)
+    return 0;
+  return TextEditHandleKeyDownUChar(character);
+}
+
+char MWinButton::HandleKeyUp(int key) { return 0; }
 
 char MWinButton::IsCapturingInput()
 {
@@ -691,417 +366,155 @@ char MWinButton::IsCapturingInput()
   }
 }
 
-// ================================================================================================
-// 5. Press path
-// ================================================================================================
-char MWinButton::SetCallback(MWinButtonCallback callback, int a, int b, char check)
+void MWinButton::GainFocus()
 {
-  if (check && callback && window && window->GetController(0))
-  {
-    DebugError(ENG_FN, "Use controller");
-    return 0;
-  }
-  ClearCallbacks();
-  callbackA = callback;
-  callbackArgA = a;
-  callbackArgB = b;
-  callbackSet = 1;
-  return 1;
-}
-
-char MWinButton::SetCallback(MWinButtonCallbackB callback, int a, int b, void* data, char check)
-{
-  if (check && callback && window && window->GetController(0))
-  {
-    DebugError(ENG_FN, "Use controller");
-    return 0;
-  }
-  ClearCallbacks();
-  callbackB = callback;
-  callbackArgA = a;
-  callbackArgB = b;
-  callbackData = data;
-  callbackSet = 1;
-  return 1;
-}
-
-char MWinButton::SetPlainCallback(MWinPlainDataCallback callback, void* data)
-{
-  if (callback && window && window->GetController(0))
-  {
-    DebugError(ENG_FN, "Use controller");
-    return 0;
-  }
-  ClearCallbacks();
-  callbackPlainData = callback;
-  callbackData = data;
-  callbackSet = 1;
-  return 1;
-}
-
-char MWinButton::SetPlainCallback(MWinPlainCallback callback)
-{
-  if (callback && window && window->GetController(0))
-  {
-    DebugError(ENG_FN, "Use controller");
-    return 0;
-  }
-  ClearCallbacks();
-  callbackPlain = callback;
-  callbackSet = 1;
-  return 1;
-}
-
-void MWinButton::ClearCallbacks()
-{
-  callbackA = nullptr;
-  callbackPlain = nullptr;
-  callbackPlainData = nullptr;
-  callbackB = nullptr;
-  callbackData = nullptr;
-  callbackArgA = callbackArgB = 0;
-  callbackSet = 0;
-}
-
-void MWinButton::SetExtraRenderCallback(MWinExtraRenderCallback callback, int value, void* context)
-{
-  extraRender = callback;
-  extraRenderValue = value;
-  extraRenderContext = context;
-}
-
-void MWinButton::FillCallbackInfo(_MWinButtonCallbackInfo* info) const
-{
-  if (!info)
+  if (focused)
     return;
-  memset(info, 0, sizeof(*info));
-  MWinCopyID(info->buttonId, id);
-  if (window)
-    MWinCopyID(info->windowId, window->GetID());
-  info->button = const_cast<MWinButton*>(this);
+  focused = 1;
+  RequestRender();
 }
 
-char MWinButton::HasCallback() const
+void MWinButton::LoseFocus()
 {
-  return (window && window->GetController(0)) || callbackA || callbackPlain || callbackPlainData || callbackB;
-}
-
-char MWinButton::CallCallbacks(_MWinButtonCallbackInfo* info)
-{
-  // The callback may remove this button's screen: the guard keeps it in memory until the outermost
-  // dispatch ends, and the ids remembered in slot 2 tell whether it still exists afterwards.
+  // Ending an edit or closing a list reports it, and the report may remove this button.
+  IdRecord record;
+  CaptureIds(&record);
   MWin::DispatchGuard guard(mwin);
-  const int kind = type;
-  _MWinButtonCallbackInfo local;
-  if (!info)
+  if (type == MWIN_BUTTON_TEXTEDIT && textEditing)
+    TextEditTurnOffEditing(0);
+  else if (type == MWIN_BUTTON_LIST && listOpen)
+    ListClose(0, 1);
+  if (!StillExists(record))
+    return;
+  CancelPress();
+  captureState = 0;
+  if (focused)
   {
-    FillCallbackInfo(&local);
-    info = &local;
+    focused = 0;
+    RequestRender();
   }
-  FillStillExistsCheckInfo(2);
-  if (MWinCollectionController* controller = window ? window->GetController(0) : nullptr)
+}
+
+// ================================================================================================
+// 4. The registered variable and entry texts
+// ================================================================================================
+char MWinButton::RegisterCharVariable(char* var)
+{
+  variable = _MWinRegisteredVariable();
+  if (var)
   {
-    if (controller->ButtonsCallback(this, info) && kind == MWIN_BUTTON_PUSH)
-      MWinPlaySound(MWIN_SOUND_PRESS);
+    variable.kind = MWIN_VAR_CHAR;
+    variable.charVar = var;
   }
-  else
-  {
-    if (callbackA)
-      callbackA(mwin, info, callbackArgA, callbackArgB);
-    else if (callbackPlain)
-      callbackPlain();
-    else if (callbackPlainData)
-      callbackPlainData(callbackData);
-    else if (callbackB)
-      callbackB(mwin, info, callbackArgA, callbackArgB, callbackData);
-    else
-      return 0;
-    if (kind == MWIN_BUTTON_PUSH)
-      MWinPlaySound(MWIN_SOUND_PRESS);
-  }
-  if (!DoWeStillExist(2))
-    return 0;
-  RequestRender();
   return 1;
 }
 
-void MWinButton::FillStillExistsCheckInfo(int slot)
+char MWinButton::RegisterIntVariable(int* var, int multiplier)
 {
-  if (slot < 0 || slot > 3)
+  if (multiplier == 0)
   {
-    DebugErrorCode(ENG_FN, IERR);
-    return;
+    DebugError(ENG_FN, "ID: %s - 0 val passed as mult", id);
+    return 0;
   }
-  StillExistsSlot& s = g_stillExists[slot];
-  memset(&s, 0, sizeof(s));
-  s.mwin = mwin;
-  MWinCopyID(s.buttonId, id);
+  variable = _MWinRegisteredVariable();
+  if (var)
+  {
+    variable.kind = MWIN_VAR_INT;
+    variable.intVar = var;
+    variable.intMultiplier = multiplier;
+  }
+  return 1;
+}
+
+char MWinButton::RegisterFloatVariable(float* var, float multiplier)
+{
+  variable = _MWinRegisteredVariable();
+  if (var)
+  {
+    variable.kind = MWIN_VAR_FLOAT;
+    variable.floatVar = var;
+    variable.floatMultiplier = multiplier;
+  }
+  return 1;
+}
+
+char MWinButton::RegisterFloatTripleVariable(float* rgb)
+{
+  variable = _MWinRegisteredVariable();
+  if (rgb)
+  {
+    variable.kind = MWIN_VAR_FLOAT_TRIPLE;
+    variable.floatTriple = rgb;
+  }
+  return 1;
+}
+
+void MWinButton::WriteChoiceVariable(int value)
+{
+  if (variable.kind == MWIN_VAR_CHAR && variable.charVar)
+    *variable.charVar = char(value);
+  else if (variable.kind == MWIN_VAR_INT && variable.intVar)
+    *variable.intVar = value;
+}
+
+int MWinButton::ReadChoiceVariable() const
+{
+  if (variable.kind == MWIN_VAR_CHAR && variable.charVar)
+    return *variable.charVar;
+  if (variable.kind == MWIN_VAR_INT && variable.intVar)
+    return *variable.intVar;
+  return 0;
+}
+
+const char* MWinButton::EntryText(int entry, int count, MWinFillCallback fill, const char** array, char tokenMode)
+{
+  if (entry < 0 || entry >= count)
+    return "";
+  const char* text = nullptr;
+  if (fill)
+    text = fill(entry, this, fillData);
+  else if (array)
+    text = array[entry];
+  else if (tokenMode && token[0] && tokenNum >= 0 && entry < subTextCount)
+    text = EngLanguagesGetString(tokenNum, entry);
+  return text ? text : "";
+}
+
+// Notify is here because every kind uses it; the press path itself is in MWinButtonInput.cpp.
+void MWinButton::CaptureIds(IdRecord* record) const
+{
+  // A part of another button (a colour chooser's bar) is not in its window's lists: it lives as long as
+  // the button that owns it, so that button's ids stand for it.
+  const MWinButton* named = parent ? parent : this;
+  memset(record, 0, sizeof(*record));
+  record->mwin = mwin;
+  MWinCopyID(record->buttonId, named->id);
   if (window)
   {
-    MWinCopyID(s.windowId, window->GetID());
+    MWinCopyID(record->windowId, window->GetID());
     if (window->GetCollection())
-      MWinCopyID(s.collectionId, window->GetCollection()->GetID());
+      MWinCopyID(record->collectionId, window->GetCollection()->GetID());
   }
 }
 
-char MWinButton::DoWeStillExist(int slot)
+bool MWinButton::StillExists(const IdRecord& record) const
 {
-  if (slot < 0 || slot > 3)
-  {
-    DebugErrorCode(ENG_FN, IERR);
-    return 0;
-  }
-  const StillExistsSlot& s = g_stillExists[slot];
-  if (!s.mwin || MWinIsIDEmpty(s.collectionId) || MWinIsIDEmpty(s.windowId) || MWinIsIDEmpty(s.buttonId))
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    return 0;
-  }
-  return s.mwin->IsOn() && s.mwin->GetButtonFromIDs(s.collectionId, s.windowId, s.buttonId, 0) == this && IsAlive();
+  // A button of a window outside any collection (one being built) cannot be looked up: trusted.
+  if (!record.collectionId[0] || !record.windowId[0] || !record.buttonId[0])
+    return record.mwin != nullptr;
+  const MWinButton* named = parent ? parent : this;
+  return record.mwin->IsOn() &&
+         record.mwin->GetButtonFromIDs(record.collectionId, record.windowId, record.buttonId, 0) == named &&
+         named->IsAlive() && IsAlive();
 }
 
-// ================================================================================================
-// 6. Input operations
-// ================================================================================================
-char MWinButton::Tick()
+bool MWinButton::Notify(_MWinButtonCallbackInfo* info)
 {
-  if (!active || !enabled || !visible)
-    return 0;
-  if (focused && CanTakeFocus())
-    mwin->SetControllerHighlight(this, &screenRect);
-  return 0;
-}
-
-char MWinButton::CreateGraphics()
-{
-  Relayout();
-  return 1;
-}
-
-char MWinButton::HandleMouseButton(int button, char down, int unused)
-{
-  if (!active)
-    return 0;
-  if (!focused || !enabled || !visible)
-  {
-    pressed = 0;
-    captureState = 0;
-    return 0;
-  }
-  if (button != 0)
-    return 0;
-  RequestRender();
-  if (captureState && !down)
-  {
-    captureState = 0;
-    return 0;
-  }
-  if (down)
-  {
-    pressed = 1;
-    if (pressOnDown)
-      CallCallbacks(nullptr);
-    return 1;
-  }
-  if (pressed)
-  {
-    pressed = 0;
-    if (type == MWIN_BUTTON_TEXTEDIT)
-      textEditing = 1;
-    else
-      CallCallbacks(nullptr);
-  }
-  return 1;
-}
-
-char MWinButton::HandleDoubleClick(int button) { return 0; }
-
-void MWinButton::CancelPress()
-{
-  if (!active)
-    return;
-  pressed = 0;
-  captureState = 0;
-}
-
-char MWinButton::HandleMouseMove()
-{
-  if (!active || !visible)
-    return 0;
-  if (type != MWIN_BUTTON_PANEL)
-    captureState = 0;
-  return 0;
-}
-
-char MWinButton::HandleMouseWheel(int steps)
-{
-  if (!active || !focused || !visible)
-    return 0;
-  return wheelCallback ? wheelCallback(steps) : 0;
-}
-
-char MWinButton::HandleKeyDown(int key)
-{
-  if (!active || !focused || !visible)
-    return 0;
-  FillStillExistsCheckInfo(0);
-  char handled = 0;
-  if (PushKind(type) && (key == MWIN_KEY_ENTER || key == MWIN_KEY_SPACE))
-  {
-    _MWinButtonCallbackInfo info;
-    FillCallbackInfo(&info);
-    handled = CallCallbacks(&info);
-  }
-  if (!DoWeStillExist(0))
-    return handled;
-  if (handled)
-    return 1;
-  return keyCallback ? keyCallback(key, this) : 0;
-}
-
-char MWinButton::HandleChar(unsigned char character) { return 0; }
-
-char MWinButton::HandleKeyUp(int key) { return 0; }
-
-char MWinButton::ProcessControllerInput(const _MWinControllerInputData* data)
-{
-  if (!data || !active || !focused || !visible)
-    return 0;
-  if (OwnControllerKind(type))
-  {
-    DebugErrorCode(ENG_FN, IERR);
-    return 0;
-  }
-  if (!PushKind(type))
-    return 0;
-  const bool press = data->kind == MWIN_CI_A || data->kind == MWIN_CI_X;
-  if (data->pressed)
-  {
-    if (data->repeated)
-      return data->kind == MWIN_CI_Y;
-    if (press)
-      return HandleKeyDown(MWIN_KEY_ENTER);
-    if (data->kind == MWIN_CI_Y)
-      return HandleKeyDown(MWIN_KEY_ESCAPE);
-    return 0;
-  }
-  if (press)
-    return HandleKeyUp(MWIN_KEY_ENTER);
-  if (data->kind == MWIN_CI_Y)
-    return HandleKeyUp(MWIN_KEY_ESCAPE);
-  return 0;
-}
-
-char MWinButton::HandleControllerRightStickInput(const _Vector2d* stick)
-{
-  if (!stick || !active || !focused || !visible)
-    return 0;
-  if (OwnControllerKind(type))
-    DebugErrorCode(ENG_FN, IERR);
-  return 0;
-}
-
-// ================================================================================================
-// 7. Drawing
-// ================================================================================================
-char MWinButton::TurnOnCrop()
-{
-  if (!MWinCanDraw() || drawRect.height <= 0.0f)
-    return 0;
-  if (type == MWIN_BUTTON_LABEL && texBut < 0)
-    return 1;
-  if (mwin->IsCropOn())
-    MWinCropOn(drawRect);
-  return 1;
-}
-
-void MWinButton::TurnOffCrop()
-{
-  if (!MWinCanDraw() || drawRect.height <= 0.0f || (type == MWIN_BUTTON_LABEL && texBut < 0))
-    return;
-  if (mwin->IsCropOn())
-    MWinCropOff();
-}
-
-void MWinButton::Render()
-{
-  if (!onScreen || !visible || (multiplierMode && multiplier.alpha == 0.0f))
-    return;
-  if (!TurnOnCrop())
-    return;
-  const int state = GetTextureState();
-  RenderBack(state);
-  RenderText(state);
-  if (extraRender && type != MWIN_BUTTON_PANEL)
-    extraRender(this, &screenRect, state, extraRenderValue, extraRenderContext);
-  TurnOffCrop();
-}
-
-void MWinButton::RenderNoCrop()
-{
-  if (!onScreen)
-    return;
-  const int state = GetTextureState();
-  RenderBack(state);
-  RenderText(state);
-  if (extraRender)
-    extraRender(this, &screenRect, state, extraRenderValue, extraRenderContext);
-}
-
-void MWinButton::RenderBack(int state) { DrawBack(state, &screenRect); }
-
-void MWinButton::DrawBack(int state, const _Dimension* rect)
-{
-  if (texBut >= 0)
-    mwin->GetTextures()->DrawTexButArea(texBut, state, rect, multiplierMode ? &multiplier : nullptr);
-}
-
-void MWinButton::RenderText(int state)
-{
-  EngFont* font = GetFont();
-  if (!font)
-    return;
-  PrepareFont(font);
-  if (wordWrap && HasText(0))
-    mwin->DrawMultilineTextInArea(fontNum, textAlign, textInset, &screenRect, nullptr, texts[0].c_str(), 0);
-  else
-    DrawTextLines();
-}
-
-void MWinButton::DrawTextLines()
-{
-  const _MWinLayoutSettings* layout = GetLayoutSettings();
-  if (!layout)
-    return;
-  const char* first = nullptr;
-  const char* second = nullptr;
-  if (textFromToken)
-  {
-    if (subTextCount >= 1 && subTextCount <= 2)
-      first = EngLanguagesGetString(tokenNum, 0);
-    if (subTextCount == 2)
-      second = EngLanguagesGetString(tokenNum, 1);
-  }
-  else
-  {
-    if (!texts[0].empty())
-      first = texts[0].c_str();
-    if (first && !texts[1].empty())
-      second = texts[1].c_str();
-  }
-  if (!first)
-    return;
-  if (!second)
-  {
-    mwin->DrawTextInDimension(fontNum, textAlign, textInset, &screenRect, nullptr, first, 0, 0, shrinkToFit);
-    return;
-  }
-  float d = -layout->twoLineOffset * textScaleY;
-  if (layout->fontScaleY > 0.0f)
-    d *= layout->fontScaleY;
-  _Dimension upper = screenRect, lower = screenRect;
-  upper.y += d;
-  lower.y -= d;
-  mwin->DrawTextInDimension(fontNum, textAlign, textInset, &upper, nullptr, first, 0, 0, shrinkToFit);
-  mwin->DrawTextInDimension(fontNum, textAlign, textInset, &lower, nullptr, second, 0, 0, shrinkToFit);
+  if (!HasCallback())
+    return true;
+  IdRecord record;
+  CaptureIds(&record);
+  MWin::DispatchGuard guard(mwin);
+  CallCallbacks(info);
+  return StillExists(record);
 }

@@ -5,6 +5,9 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinCollection.h"
+#include "MWinColourChooser.h"
+#include "MWinFrameButton.h"
+#include "MWinHorzScrollbar.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 
@@ -64,6 +67,44 @@ MWinButton* MWinGroup::AddButton(const char* id, int type, const char* texButId,
   if (button)
     button->SetCallback(callback, a, b, 0);
   return button;
+}
+
+namespace
+{
+// The shared body of the add operations of the kinds with classes of their own.
+template <class Kind>
+Kind* AddKind(MWinGroup* group, MWin* mwin, const char* id, int type, const char* texButId, const char* text,
+              float x, float y, float w, float h)
+{
+  float rect[4] = {x, y, w, h};
+  group->PreAddButton(id, type, rect);
+  Kind* button = new (std::nothrow) Kind(mwin, id, group, texButId, text, x, y, w, h);
+  if (!button)
+  {
+    DebugErrorCode(ENG_FN, OMEM);
+    return nullptr;
+  }
+  group->CompleteAddButton(button);
+  return button;
+}
+}  // namespace
+
+MWinColour* MWinGroup::AddColour(const char* id, const char* texButId, const char* text, float x, float y, float w,
+                                 float h)
+{
+  return AddKind<MWinColour>(this, mwin, id, MWIN_BUTTON_COLOUR, texButId, text, x, y, w, h);
+}
+
+MWinFrameButton* MWinGroup::AddFrameButton(const char* id, const char* texButId, const char* text, float x, float y,
+                                           float w, float h)
+{
+  return AddKind<MWinFrameButton>(this, mwin, id, MWIN_BUTTON_FRAME, texButId, text, x, y, w, h);
+}
+
+MWinHorzScrollbar* MWinGroup::AddHorzScrollbar(const char* id, const char* texButId, const char* text, float x,
+                                               float y, float w, float h)
+{
+  return AddKind<MWinHorzScrollbar>(this, mwin, id, MWIN_BUTTON_HORZ_SCROLLBAR, texButId, text, x, y, w, h);
 }
 
 void MWinGroup::CompleteAddButton(MWinButton* button)

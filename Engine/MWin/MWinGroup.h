@@ -10,6 +10,10 @@
 
 #include <vector>
 
+class MWinColour;
+class MWinFrameButton;
+class MWinHorzScrollbar;
+
 class MWinGroup
 {
 public:
@@ -27,6 +31,13 @@ public:
   // The same with its own press callback and the two ints handed to it.
   MWinButton* AddButton(const char* id, int type, const char* texButId, const char* text, float x, float y, float w,
                         float h, MWinButtonCallback callback, int a, int b);
+  // The kinds with classes of their own: colour chooser (11), frame button (17), horizontal scroll bar
+  // (4). Null on failure (OMEM).
+  MWinColour* AddColour(const char* id, const char* texButId, const char* text, float x, float y, float w, float h);
+  MWinFrameButton* AddFrameButton(const char* id, const char* texButId, const char* text, float x, float y, float w,
+                                  float h);
+  MWinHorzScrollbar* AddHorzScrollbar(const char* id, const char* texButId, const char* text, float x, float y,
+                                      float w, float h);
   // Run before each creation: 0 (NSTP) without a window, else 1.
   char PreAddButton(const char* id, int type, float* rect);
   // Appends a button made by a subclass's own add operation (or by a caller) and tells the window.

@@ -249,6 +249,8 @@ struct _MWinButtonCallbackInfo
   int panelEvent;               // 0 selected, 1 activated
   int panelEntry;
   char panelHow;                // 0 program or Enter, 1 pointer, 2 key or controller
+  double scrollPos;             // scroll bars: the new position
+  char dragging;                // scroll bars and colour choosers: a thumb is being dragged
 };
 
 // Press callbacks (at most one is set): A, plain, plain with data, B.
@@ -256,6 +258,8 @@ typedef void (*MWinButtonCallback)(MWin* mwin, _MWinButtonCallbackInfo* info, in
 typedef void (*MWinPlainCallback)();
 typedef void (*MWinPlainDataCallback)(void* data);
 typedef void (*MWinButtonCallbackB)(MWin* mwin, _MWinButtonCallbackInfo* info, int a, int b, void* data);
+// The text of an entry of a list, choice or panel (null: no text); user is the button's fill data.
+typedef const char* (*MWinFillCallback)(int entry, MWinButton* button, void* user);
 // Keys the button's kind did not take.
 typedef char (*MWinButtonKeyCallback)(int key, MWinButton* button);
 typedef char (*MWinWheelCallback)(int steps);

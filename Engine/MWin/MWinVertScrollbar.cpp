@@ -42,8 +42,7 @@ void MWinVertScrollbar::SetPosDouble(double pos, char draggingFlag, char force, 
     return;
   }
   position = ApplySnap(pos);
-  if (variable)
-    *variable = variableMultiplier > 0.0f ? float(position / variableMultiplier) : float(position);
+  WriteVariable();
   RequestRender();
   if (draggingFlag)
     movedWhileDragging = 1;
@@ -62,18 +61,57 @@ void MWinVertScrollbar::SetRangeDouble(double minimum_, double maximum_, double 
   setUp = 1;
 }
 
-void MWinVertScrollbar::RegisterFloatVariable(float* variable_, float multiplier, char call)
+void MWinVertScrollbar::WriteVariable()
 {
-  variable = variable_;
-  variableMultiplier = multiplier;
-  if (variable)
-    SetPosFloat(*variable * multiplier, call);
+  const double rounded = std::round(position);
+  switch (variable.kind)
+  {
+  case MWIN_VAR_CHAR:
+    if (variable.charVar)
+      *variable.charVar = char(std::clamp(rounded, -127.0, 127.0));
+    break;
+  case MWIN_VAR_INT:
+    if (variable.intVar)
+      *variable.intVar = int(rounded);
+    break;
+  case MWIN_VAR_FLOAT:
+    if (variable.floatVar)
+      *variable.floatVar =
+        variable.floatMultiplier > 0.0f ? float(position / variable.floatMultiplier) : float(position);
+    break;
+  default: break;
+  }
+}
+
+void MWinVertScrollbar::RegisterFloatVariable(float* floatVar, float multiplier, char call)
+{
+  variable = _MWinRegisteredVariable();
+  if (!floatVar)
+    return;
+  variable.kind = MWIN_VAR_FLOAT;
+  variable.floatVar = floatVar;
+  variable.floatMultiplier = multiplier;
+  SetPosFloat(*floatVar * multiplier, call);
 }
 
 void MWinVertScrollbar::UpdateFromVariable(char call)
 {
-  if (variable)
-    SetPosFloat(*variable * variableMultiplier, call);
+  switch (variable.kind)
+  {
+  case MWIN_VAR_CHAR:
+    if (variable.charVar)
+      SetPosInt(*variable.charVar, call);
+    break;
+  case MWIN_VAR_INT:
+    if (variable.intVar)
+      SetPosInt(*variable.intVar * variable.intMultiplier, call);
+    break;
+  case MWIN_VAR_FLOAT:
+    if (variable.floatVar)
+      SetPosFloat(*variable.floatVar * variable.floatMultiplier, call);
+    break;
+  default: break;
+  }
 }
 
 double MWinVertScrollbar::ApplySnap(double value)
@@ -161,7 +199,7 @@ void MWinVertScrollbar::EndDrag()
 {
   const bool moved = movedWhileDragging != 0;
   movedWhileDragging = 0;
-  dragging = 0;
+  captureState = 0;
   pressed = 0;
   if (moved)
     SetPosDouble(position, 0, 0, 1);
@@ -177,7 +215,7 @@ char MWinVertScrollbar::HandleMouseButton(int button, char down, int)
   pressed = 0;
   if (!down)
   {
-    const char wasDragging = dragging;
+    const char wasDragging = captureState;
     EndDrag();
     return wasDragging;
   }
@@ -188,8 +226,8 @@ char MWinVertScrollbar::HandleMouseButton(int button, char down, int)
   const float thumbTop = GetThumbTop(), thumbHeight = GetThumbHeight();
   if (y >= thumbTop && y <= thumbTop + thumbHeight)
   {
-    dragging = 1;
-    dragOffset = y - thumbTop - thumbHeight * 0.5f;
+    captureState = 1;
+    dragAnchor = y - thumbTop - thumbHeight * 0.5f;
     return 1;
   }
   const double target = PositionAtY(y);
@@ -200,16 +238,16 @@ char MWinVertScrollbar::HandleMouseButton(int button, char down, int)
 
 void MWinVertScrollbar::CancelPress()
 {
-  if (dragging)
+  if (captureState)
     EndDrag();
   pressed = 0;
 }
 
 char MWinVertScrollbar::HandleMouseMove()
 {
-  if (!dragging)
+  if (!captureState)
     return 0;
-  SetPosDouble(PositionAtY(mwin->GetPointerY() - dragOffset), 1, 0, 1);
+  SetPosDouble(PositionAtY(mwin->GetPointerY() - dragAnchor), 1, 0, 1);
   RequestRender();
   return 1;
 }
@@ -271,7 +309,7 @@ char MWinVertScrollbar::HandleControllerRightStickInput(const _Vector2d* stick)
 
 void MWinVertScrollbar::LoseFocus()
 {
-  if (dragging)
+  if (captureState)
     EndDrag();
   MWinButton::LoseFocus();
 }

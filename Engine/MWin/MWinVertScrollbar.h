@@ -51,8 +51,10 @@ public:
   double GetBigStep() const { return bigStep; }
   double GetSmallStep() const { return smallStep; }
   bool IsSetUp() const { return setUp != 0; }
-  // Binds a float (may be null to unbind): the position is variable * multiplier.
+  // Binds a float (may be null to unbind) as the button's registered variable: the position is
+  // variable * multiplier.
   void RegisterFloatVariable(float* variable, float multiplier, char call);
+  // Reads any registered kind (char, int times multiplier, float times multiplier).
   void UpdateFromVariable(char call);
   // Snap 0 off; 1, 0.1, 0.01, 0.001 round to 0..3 decimals; others log and switch snapping off.
   void SetSnap(float value) { snap = value; }
@@ -71,7 +73,7 @@ public:
   float GetThumbHeight() const;
   // The position under a pointer y.
   double PositionAtY(float y) const;
-  bool IsDragging() const { return dragging != 0; }
+  bool IsDragging() const { return captureState != 0; }
 
   // What the last report told the callbacks (the toolkit's callback record carries no scroll fields).
   char GetReportDragging() const { return reportDragging; }
@@ -87,7 +89,7 @@ public:
   char HandleKeyDown(int key) override;
   char ProcessControllerInput(const _MWinControllerInputData* data) override;
   char HandleControllerRightStickInput(const _Vector2d* stick) override;
-  char IsCapturingInput() override { return dragging; }
+  char IsCapturingInput() override { return captureState; }
   void LoseFocus() override;
 
   // Whether the owner's keys and wheel reach it: set up and shown (the owner holds the highlight).
@@ -96,16 +98,14 @@ public:
 private:
   void Report(char draggingFlag);
   void EndDrag();
+  // Writes the position into the registered variable (rounded for the char and int kinds).
+  void WriteVariable();
   float TrackMargin() const;
 
   double position = 0, minimum = 0, maximum = 100, bigStep = 10, smallStep = 1;
   float snap = 0;
   char movedWhileDragging = 0;
-  char dragging = 0;
   char setUp = 0;
-  float dragOffset = 0;
-  float* variable = nullptr;
-  float variableMultiplier = 1;
   char reportDragging = 0;
   double reportPosition = 0;
 };

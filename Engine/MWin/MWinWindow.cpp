@@ -152,6 +152,39 @@ MWinButton* MWinWindow::AddButton(const char* buttonId, int type, const char* te
   return currentGroup->AddButton(buttonId, type, texButId, text, bx, by, bw, bh, callback, a, b);
 }
 
+MWinColour* MWinWindow::AddColour(const char* buttonId, const char* texButId, const char* text, float bx, float by,
+                                  float bw, float bh)
+{
+  if (!currentGroup)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return nullptr;
+  }
+  return currentGroup->AddColour(buttonId, texButId, text, bx, by, bw, bh);
+}
+
+MWinFrameButton* MWinWindow::AddFrameButton(const char* buttonId, const char* texButId, const char* text, float bx,
+                                            float by, float bw, float bh)
+{
+  if (!currentGroup)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return nullptr;
+  }
+  return currentGroup->AddFrameButton(buttonId, texButId, text, bx, by, bw, bh);
+}
+
+MWinHorzScrollbar* MWinWindow::AddHorzScrollbar(const char* buttonId, const char* texButId, const char* text,
+                                                float bx, float by, float bw, float bh)
+{
+  if (!currentGroup)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return nullptr;
+  }
+  return currentGroup->AddHorzScrollbar(buttonId, texButId, text, bx, by, bw, bh);
+}
+
 void MWinWindow::RemoveAllButtons()
 {
   for (MWinGroup* g : groups)

@@ -17,6 +17,9 @@
 #include <vector>
 
 class EngTexture;
+class MWinColour;
+class MWinFrameButton;
+class MWinHorzScrollbar;
 
 typedef char (*MWinWindowBackPressCallback)(MWinWindow* window, int user);
 typedef char (*MWinWindowKeyCallback)(int key, MWinWindow* window);
@@ -41,6 +44,12 @@ public:
                         float h);
   MWinButton* AddButton(const char* id, int type, const char* texButId, const char* text, float x, float y, float w,
                         float h, MWinButtonCallback callback, int a, int b);
+  // The kinds with classes of their own (colour chooser, frame button, horizontal scroll bar).
+  MWinColour* AddColour(const char* id, const char* texButId, const char* text, float x, float y, float w, float h);
+  MWinFrameButton* AddFrameButton(const char* id, const char* texButId, const char* text, float x, float y, float w,
+                                  float h);
+  MWinHorzScrollbar* AddHorzScrollbar(const char* id, const char* texButId, const char* text, float x, float y,
+                                      float w, float h);
   // Every group removes its buttons; every group but the first is deleted.
   void RemoveAllButtons();
   MWinGroup* GetFirstGroup() const { return groups.empty() ? nullptr : groups.front(); }

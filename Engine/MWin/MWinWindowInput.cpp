@@ -47,7 +47,8 @@ MWinButton* TopmostFirst(const std::vector<MWinGroup*>& groups, MWinGroup* curre
     if (!(*g)->IsShown())
       continue;
     for (int i = (*g)->GetNumButtons() - 1; i >= 0; --i)
-      if (MWinButton* b = (*g)->GetButton(i); visit(b))
+      // A visit may end an edit whose report removes buttons: the list can shrink under the walk.
+      if (MWinButton* b = (*g)->GetButton(i); b && visit(b))
         return b;
   }
   return nullptr;

@@ -3,10 +3,14 @@
 
 #include "ComputerData.h"
 #include "EngMain.h"
+#include "EngPictureChooser.h"
+#include "GetFileWin.h"
 
 char Program::InitCB(char* commandLine)
 {
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  // Pictures (the account's photo) are chosen through the game's own file chooser.
+  EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
   // Without the computer players' data nothing can be played: refuse to start (a failing exit).
   if (!ComputerDataInit())
     return 0;

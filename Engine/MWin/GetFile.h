@@ -1,0 +1,155 @@
+// GetFile.h - the in-game file chooser: quick folders, the entries of the current folder (an Up entry,
+// sub-folders, the files a filter accepts), the chosen path, and an edit mode with Move, Copy, Paste,
+// Delete, Rename and Create Dir.
+//
+// Paths are POSIX: "/" is the root (where other systems have drive letters) and the only quick "drive";
+// Desktop, Documents, Downloads and Photos come from the engine's folder getters (XDG user folders).
+// Paths longer than a path field holds (1024 characters) are refused, never cut. File operations that
+// cross file systems copy and then delete (rename answers EXDEV there).
+//
+// The chooser owns no widgets. Its logic works on its own entry list and selection, so it runs without a
+// screen; the screen (GetFileWin.h) binds it to a files panel and reports through the callbacks.
+//
+// Sections: settings, listing and navigation, choosing, edit menu.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class MWin;
+
+constexpr int GETFILE_PATH_MAX = 1024;  // characters of a path field (its buffer holds one more)
+
+enum _GetFileEntryType : unsigned char
+{
+  GETFILE_FILE = 0,
+  GETFILE_FOLDER = 1,
+  GETFILE_UP = 2,
+};
+
+struct _GetFileEntry
+{
+  std::string name;  // ".." for the Up entry
+  unsigned char type = GETFILE_FILE;
+};
+
+class GetFile
+{
+public:
+  typedef void (*FinishCallback)(int event, void* user);  // 0 cancelled, 1 chosen, 2 selection changed
+  typedef void (*FolderCallback)(int event, void* user);  // 0 entered or left, 1 quick folder, 2 folder selected
+  // How a refusal or result is told to the user (the screen shows it in a timed popup).
+  typedef void (*MessageCallback)(const char* title, const char* text, void* user);
+  // The rename the file operations use; tests put in one that answers EXDEV.
+  typedef int (*RenameFunction)(const char* from, const char* to);
+
+  GetFile();
+
+  // ---- Settings --------------------------------------------------------------------------------------
+  // Null: "Select A File"; 255 characters or more are ignored.
+  void SetTitle(const char* title);
+  const char* GetTitle() const { return title.c_str(); }
+  // A missing, empty, over-long or non-existent folder gives the Desktop; "." the process's folder.
+  void SetStartDir(const char* dir);
+  void SetBrowse(char on) { browse = on; }
+  void SetChooseFolders(char on) { chooseFolders = on; }
+  void SetNeedsActivation(char on) { needsActivation = on; }
+  void SetShowHidden(char on) { showHidden = on; }
+  // The leading given filters shorter than 10 characters (without the dot); none: every file.
+  void SetFilters(const char* const filters[10]);
+  void SetFinishCallback(FinishCallback callback) { finish = callback; }
+  void SetFolderCallback(FolderCallback callback) { folderCallback = callback; }
+  void SetMessageCallback(MessageCallback callback) { message = callback; }
+  void SetUserData(void* data) { user = data; }
+  static void SetRenameFunction(RenameFunction function);
+
+  // ---- Listing and navigation ---------------------------------------------------------------------------
+  // Opens the chooser: quick folders, then the listing of the current folder.
+  char Start();
+  void Reset();
+  bool IsOpen() const { return open != 0; }
+  // Re-reads the current folder (a folder that cannot be read gives the Documents folder).
+  void UpdateFiles();
+  void GoUp();
+  // Enters quick folder n (its path plus a separator).
+  void ChooseQuickFolder(int n);
+  const std::vector<std::string>& GetQuickFolders() const { return quickFolders; }
+  // "Desktop", "Documents", "Downloads", "Photos" or the root.
+  static const char* QuickFolderName(const std::string& record);
+  int GetNumEntries() const { return int(entries.size()); }
+  // Null (logged) outside the entries.
+  const char* GetFileEntry(int n, char* typeOut);
+  const char* GetFileEntryWithPath(int n, char* typeOut);
+  // "( Up )" for the Up entry, else the name.
+  const char* GetEntryText(int n) const;
+  const char* GetCurrentDir() const { return currentDir.c_str(); }
+  int GetHistoryDepth() const { return historyDepth; }
+  // The first quick folder holding the current folder (-1 none), and the folder label: the current
+  // folder below that quick folder ("" at its top), or the whole folder when none holds it.
+  int GetQuickFolderMatch(std::string* label) const;
+
+  // ---- Choosing ------------------------------------------------------------------------------------------
+  // A press on entry n of the files panel; acted: entered or chosen (else only selected); cause 2 = a
+  // double click or key move, which finishes with a file.
+  void EntryChosen(int n, char acted, char cause);
+  // Backspace goes up when the list begins with the Up entry.
+  char HandleKey(int key);
+  // File mode: the selected file's path or ""; folder mode: the selected entry's path, else the folder.
+  const char* GetSelectedFileWithPath();
+  int GetSelectedEntry() const { return selected; }
+  // OK is enabled (folder mode, or a valid selection).
+  bool OkEnabled() const;
+  void Ok();
+  void Cancel();
+
+  // ---- Edit menu ---------------------------------------------------------------------------------------
+  void SwitchEditMode();
+  bool IsEditMode() const { return editMode != 0; }
+  // The edit-mode selection of the files panel.
+  void SetEditSelection(const std::vector<int>& rows);
+  // Enabled states of Move, Copy, Paste, Delete, Rename and Create Dir. for the current selection.
+  void GetEditButtonStates(bool states[6]) const;
+  void CutOrCopyCB(char copy);
+  bool ClipboardFull() const { return clipboard.size() > 1 && clipboardMode != 0; }
+  void PasteCB();
+  // Asks for confirmation through the message callback and, with yes, deletes.
+  void DeleteCB(char yes);
+  // Checks and makes the folder; false (told to the user) when refused or failed.
+  bool NewDir(const char* name);
+  // Renames the first selected entry.
+  bool Rename(const char* name);
+  // A name that Create Dir. and Rename accept (no path or shell characters, not starting with '.').
+  static bool IsNameAllowed(const char* name);
+
+private:
+  void Tell(const char* title, const char* text);
+  bool QuickFolderPath(const std::string& record, std::string* out) const;
+  bool MatchesFilter(const std::string& name) const;
+  std::string PathOf(int n) const;
+  // Joins folder and name with one separator; false when the result would not fit a path field.
+  static bool Join(const std::string& folder, const std::string& name, std::string* out);
+  bool ChangeDir(const std::string& dir);
+  std::vector<int> SelectedRows() const;
+
+  char open = 0;
+  std::string title = "Select A File";
+  std::string currentDir = "/";
+  FinishCallback finish = nullptr;
+  FolderCallback folderCallback = nullptr;
+  MessageCallback message = nullptr;
+  void* user = nullptr;
+  char editMode = 0;
+  std::string result;
+  // Record 0 is the source folder; then the entries to paste.
+  std::vector<_GetFileEntry> clipboard;
+  char clipboardMode = 0;  // 0 empty, 1 copy, 2 move
+  char pasteDone = 0;
+  std::vector<_GetFileEntry> entries;
+  int selected = -1;
+  std::vector<int> editSelection;
+  std::vector<std::string> quickFolders;  // "DT", "DO", "DW", "PI" or a root path
+  char browse = 1, chooseFolders = 0, needsActivation = 0, showHidden = 0;
+  std::vector<std::string> filters;
+  int historyDepth = 0;
+  int history[20] = {};
+};

@@ -1,0 +1,364 @@
+// File chooser: filters, navigation up to the root, choosing, and the edit menu's refusals and moves.
+#include "GetFile.h"
+#include "GetFileWin.h"
+#include "MWinTestSupport.h"
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace
+{
+class GetFileTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    TestClearLog();
+    root = TestMakeTempDir("GetFile");
+    Touch("a.JPG");
+    Touch("b.png");
+    Touch("png");
+    Touch(".hidden.png");
+    Touch("c.txt");
+    mkdir((root + "/Sub").c_str(), 0755);
+    mkdir((root + "/.secret").c_str(), 0755);
+    Touch("Sub/inner.png");
+    chooser.SetMessageCallback(
+      [](const char*, const char* text, void* self) { static_cast<GetFileTest*>(self)->messages.push_back(text); });
+    chooser.SetUserData(this);
+    chooser.SetFinishCallback([](int event, void* self) { static_cast<GetFileTest*>(self)->finished.push_back(event); });
+    const char* filters[10] = {"jpg", "png"};
+    chooser.SetFilters(filters);
+    chooser.SetStartDir(root.c_str());
+    ASSERT_STREQ(chooser.GetCurrentDir(), root.c_str());
+    ASSERT_TRUE(chooser.Start());
+  }
+  void TearDown() override { GetFile::SetRenameFunction(nullptr); }
+  void Touch(const std::string& name) { std::ofstream(root + "/" + name) << "data"; }
+  std::vector<std::string> Names()
+  {
+    std::vector<std::string> names;
+    for (int n = 0; n < chooser.GetNumEntries(); ++n)
+      names.push_back(chooser.GetEntryText(n));
+    return names;
+  }
+  int Find(const char* name)
+  {
+    for (int n = 0; n < chooser.GetNumEntries(); ++n)
+      if (std::string(chooser.GetFileEntry(n, nullptr)) == name)
+        return n;
+    return -1;
+  }
+  static bool Exists(const std::string& path)
+  {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+  std::string root;
+  GetFile chooser;
+  std::vector<std::string> messages;
+  std::vector<int> finished;
+};
+}  // namespace
+
+TEST_F(GetFileTest, FiltersHiddenEntriesAndOrder)
+{
+  // Up, folders, then files; the filter ignores case; "png" without a dot, dot files and hidden
+  // folders are not listed.
+  EXPECT_EQ(Names(), (std::vector<std::string>{"( Up )", "Sub", "a.JPG", "b.png"}));
+  chooser.SetShowHidden(1);
+  chooser.UpdateFiles();
+  EXPECT_EQ(Find(".secret"), 1);  // names sort without regard to case: "." before "S"
+  EXPECT_EQ(Find(".hidden.png"), -1);
+  const char* none[10] = {};
+  chooser.SetFilters(none);
+  chooser.UpdateFiles();
+  EXPECT_NE(Find("c.txt"), -1);
+  // A single "exe" filter leaves out Downloads and Photos.
+  const char* exe[10] = {"exe"};
+  chooser.SetFilters(exe);
+  chooser.Start();
+  for (const auto& q : chooser.GetQuickFolders())
+    EXPECT_TRUE(q != "DW" && q != "PI") << q;
+  EXPECT_EQ(chooser.GetQuickFolders().back(), "/");
+}
+
+TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
+{
+  chooser.EntryChosen(Find("Sub"), 1, 1);
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), root + "/Sub");
+  EXPECT_EQ(chooser.GetHistoryDepth(), 1);
+  EXPECT_TRUE(chooser.HandleKey(8));  // Backspace goes up
+  EXPECT_STREQ(chooser.GetCurrentDir(), root.c_str());
+  EXPECT_EQ(chooser.GetHistoryDepth(), 0);
+  EXPECT_FALSE(chooser.HandleKey('A'));
+  // Up and up again ends at "/", which has no Up entry.
+  for (int guard = 0; guard < 64 && std::string(chooser.GetCurrentDir()) != "/"; ++guard)
+    chooser.GoUp();
+  EXPECT_STREQ(chooser.GetCurrentDir(), "/");
+  ASSERT_GT(chooser.GetNumEntries(), 0);
+  char type = 0;
+  chooser.GetFileEntry(0, &type);
+  EXPECT_NE(type, GETFILE_UP);
+  // The root's quick folder enters "/".
+  chooser.SetStartDir(root.c_str());
+  chooser.Start();
+  chooser.ChooseQuickFolder(int(chooser.GetQuickFolders().size()) - 1);
+  EXPECT_STREQ(chooser.GetCurrentDir(), "/");
+  std::string label;
+  EXPECT_EQ(chooser.GetQuickFolderMatch(&label), int(chooser.GetQuickFolders().size()) - 1);
+  EXPECT_EQ(label, "");
+}
+
+TEST_F(GetFileTest, ChoosingFilesAndFolders)
+{
+  const int a = Find("a.JPG");
+  chooser.EntryChosen(a, 1, 1);  // a click selects and waits for OK
+  EXPECT_TRUE(finished.empty());
+  EXPECT_EQ(std::string(chooser.GetSelectedFileWithPath()), root + "/a.JPG");
+  chooser.EntryChosen(a, 1, 2);  // a key move or double click finishes
+  EXPECT_EQ(finished, std::vector<int>{1});
+  chooser.Cancel();
+  EXPECT_EQ(finished.back(), 0);
+  // Folder mode with nothing selected answers the current folder.
+  chooser.SetChooseFolders(1);
+  chooser.UpdateFiles();
+  EXPECT_EQ(chooser.GetNumEntries(), 2);  // no files in folder mode
+  EXPECT_STREQ(chooser.GetSelectedFileWithPath(), root.c_str());
+  EXPECT_EQ(chooser.GetFileEntry(9, nullptr), nullptr);
+  EXPECT_TRUE(TestLogContains("Invalid num 9"));
+}
+
+TEST_F(GetFileTest, StartFolderFallsBackAndOverlongPathsAreRefused)
+{
+  GetFile other;
+  other.SetStartDir((root + "/missing").c_str());
+  EXPECT_TRUE(TestLogContains("directory does not exist"));
+  other.SetStartDir((root + "/Sub/").c_str());
+  EXPECT_EQ(std::string(other.GetCurrentDir()), root + "/Sub");
+  const std::string longName(GETFILE_PATH_MAX + 1, 'x');
+  other.SetStartDir(longName.c_str());
+  EXPECT_TRUE(TestLogContains("dir too long"));
+  // Joining a name that does not fit is refused, not cut.
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("b.png")});
+  EXPECT_FALSE(chooser.Rename(std::string(GETFILE_PATH_MAX, 'n').c_str()));
+  EXPECT_TRUE(Exists(root + "/b.png"));
+}
+
+TEST_F(GetFileTest, EditButtonStatesFollowTheSelection)
+{
+  chooser.SwitchEditMode();
+  const struct
+  {
+    std::vector<int> rows;
+    std::array<bool, 6> states;  // Move, Copy, Paste, Delete, Rename, Create Dir.
+  } cases[] = {
+    {{2}, {true, true, false, true, true, true}},
+    {{2, 3}, {true, true, false, true, false, true}},
+    {{1}, {false, false, false, true, true, true}},
+    {{0, 2}, {false, false, false, false, false, true}},  // the Up entry with a file
+    {{1, 2}, {false, false, false, false, false, true}},
+  };
+  for (const auto& c : cases)
+  {
+    chooser.SetEditSelection(c.rows);
+    bool states[6];
+    chooser.GetEditButtonStates(states);
+    EXPECT_EQ(std::vector<bool>(states, states + 6), std::vector<bool>(c.states.begin(), c.states.end()));
+  }
+}
+
+TEST_F(GetFileTest, PasteRefusalsLeaveTheClipboard)
+{
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("b.png")});
+  chooser.CutOrCopyCB(1);
+  EXPECT_FALSE(chooser.IsEditMode());
+  ASSERT_TRUE(chooser.ClipboardFull());
+  chooser.PasteCB();
+  EXPECT_EQ(messages.back(), "Choose a different directory first.");
+  EXPECT_TRUE(chooser.ClipboardFull());
+  chooser.EntryChosen(Find("Sub"), 1, 1);
+  Touch("Sub/b.png");
+  chooser.PasteCB();
+  EXPECT_EQ(messages.back(), "A file with the same name already exists.");
+  EXPECT_TRUE(chooser.ClipboardFull());
+  remove((root + "/Sub/b.png").c_str());
+  chooser.PasteCB();
+  EXPECT_TRUE(Exists(root + "/Sub/b.png"));
+  EXPECT_TRUE(Exists(root + "/b.png"));  // copied
+  EXPECT_FALSE(chooser.ClipboardFull());
+  chooser.PasteCB();
+  EXPECT_EQ(messages.back(), "Nothing to paste");
+}
+
+TEST_F(GetFileTest, MoveAcrossFileSystemsCopiesThenDeletes)
+{
+  GetFile::SetRenameFunction([](const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+  });
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("a.JPG")});
+  chooser.CutOrCopyCB(0);
+  chooser.EntryChosen(Find("Sub"), 1, 1);
+  chooser.PasteCB();
+  EXPECT_TRUE(Exists(root + "/Sub/a.JPG"));
+  EXPECT_FALSE(Exists(root + "/a.JPG"));
+  // A folder cannot be moved across file systems by copying one file.
+  chooser.GoUp();
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("Sub")});
+  EXPECT_FALSE(chooser.Rename("Other"));
+  EXPECT_EQ(messages.back(), "Rename failed");
+  EXPECT_TRUE(Exists(root + "/Sub/inner.png"));
+}
+
+TEST_F(GetFileTest, NamesForRenameAndNewFolder)
+{
+  const struct
+  {
+    const char* name;
+    bool allowed;
+  } names[] = {{"Pictures", true}, {"My Pictures 2", true}, {"a.png", false}, {"../up", false}, {"a/b", false},
+               {"x*y", false},     {"~home", false},        {"", false},      {".dot", false}};
+  for (const auto& n : names)
+    EXPECT_EQ(GetFile::IsNameAllowed(n.name), n.allowed) << n.name;
+  EXPECT_TRUE(chooser.NewDir("Made"));
+  EXPECT_NE(Find("Made"), -1);
+  EXPECT_FALSE(chooser.NewDir("Made"));
+  EXPECT_EQ(messages.back(), "Folder already exists");
+  EXPECT_FALSE(chooser.NewDir("a.b"));
+  EXPECT_EQ(messages.back(), "Invalid folder name");
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("b.png")});
+  EXPECT_FALSE(chooser.Rename("c.png"));
+  EXPECT_EQ(messages.back(), "Invalid name");
+  EXPECT_TRUE(chooser.Rename("renamed"));
+  EXPECT_TRUE(Exists(root + "/renamed"));
+  EXPECT_FALSE(Exists(root + "/b.png"));
+  chooser.SetEditSelection({Find("Sub")});
+  EXPECT_FALSE(chooser.Rename("Made"));
+  EXPECT_EQ(messages.back(), "File already exists");
+}
+
+TEST_F(GetFileTest, DeletingANonEmptyFolderIsRefused)
+{
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("Sub")});
+  chooser.DeleteCB(0);
+  EXPECT_EQ(messages.back(), "Are you sure you want to delete this directory?\n\nIt must be empty first.");
+  chooser.DeleteCB(1);
+  EXPECT_EQ(messages.back(), "Deletion Failed");
+  EXPECT_TRUE(Exists(root + "/Sub/inner.png"));
+  // Files go after the question.
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("a.JPG"), Find("b.png")});
+  chooser.DeleteCB(0);
+  EXPECT_EQ(messages.back(), "Are you sure you want to delete these file?\n\nThis cannot be undone!");
+  chooser.DeleteCB(1);
+  EXPECT_FALSE(Exists(root + "/a.JPG"));
+  EXPECT_FALSE(Exists(root + "/b.png"));
+  EXPECT_TRUE(Exists(root + "/Sub"));
+}
+
+namespace
+{
+class GetFileWinTest : public MWinStartedTest
+{
+protected:
+  static void Finished(GetFile* chooser, char event, void* self)
+  {
+    auto* t = static_cast<GetFileWinTest*>(self);
+    t->events.push_back(event);
+    if (chooser)
+      t->pathInCallback = chooser->GetSelectedFileWithPath();
+  }
+  MWinButton* Widget(const char* id)
+  {
+    MWinCollection* c = mwin->GetDesktop()->GetCollectionFromID("GetFile", 0);
+    MWinWindow* w = c ? c->GetWindowFromID("GetFile", 0) : nullptr;
+    return w ? w->GetButtonFromID(id, 0) : nullptr;
+  }
+  std::vector<char> events;
+  std::string pathInCallback;
+};
+}  // namespace
+
+TEST_F(GetFileWinTest, ListsAFolderAndHandsBackTheChoice)
+{
+  const std::string dir = TestMakeTempDir("GetFileWin");
+  std::ofstream(dir + "/one.png") << "x";
+  std::ofstream(dir + "/two.txt") << "x";
+  const char* filters[10] = {"jpg", "gif", "png", "tga", "bmp"};
+  mwin->AllowKeyInput(1);
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin.get(), "Pick", dir.c_str(), 1, 0, Finished, this, filters));
+  EXPECT_FALSE(mwin->IsKeyInputAllowed());
+  MWinButton* files = Widget("Files");
+  ASSERT_NE(files, nullptr);
+  ASSERT_EQ(files->PanelGetNumEntries(), 2);  // Up and one.png
+  EXPECT_STREQ(files->PanelGetEntryText(0), "( Up )");
+  EXPECT_STREQ(files->PanelGetEntryText(1), "one.png");
+  std::string label;
+  const int quick = screen.GetChooser()->GetQuickFolderMatch(&label);
+  ASSERT_GE(quick, 0);  // at least the root holds every folder
+  EXPECT_EQ(Widget("Drives")->PanelGetPos(), quick);
+  EXPECT_EQ(std::string(Widget("Dir")->GetTextP() ? Widget("Dir")->GetTextP() : ""), label);
+  EXPECT_NE(label.find("GetFileWin"), std::string::npos);
+  EXPECT_FLOAT_EQ(Widget("Files")->GetDimensionP()->x, 150);
+  screen.GetChooser()->EntryChosen(1, 1, 1);
+  Widget("Ok")->CallCallbacks(nullptr);
+  EXPECT_EQ(events, std::vector<char>{1});
+  EXPECT_EQ(pathInCallback, dir + "/one.png");
+  EXPECT_EQ(std::string(screen.GetFilename()), dir + "/one.png");
+  EXPECT_EQ(std::string(screen.GetLastDir()), dir);
+  EXPECT_EQ(screen.GetChooser(), nullptr);  // gone once the callback returned
+  EXPECT_FALSE(screen.IsOpen());
+  EXPECT_TRUE(mwin->IsKeyInputAllowed());
+}
+
+TEST_F(GetFileWinTest, CancelClosesAndAnInterfaceItStartedStopsAgain)
+{
+  mwin->Shutdown();
+  GetFileWin screen;
+  const char* filters[10] = {};
+  ASSERT_TRUE(screen.StartGetFile(mwin.get(), nullptr, TestMakeTempDir("GetFileWinCancel").c_str(), 1, 0, Finished,
+                                  this, filters));
+  EXPECT_TRUE(mwin->IsOn());
+  Widget("Cancel")->CallCallbacks(nullptr);
+  EXPECT_EQ(events, std::vector<char>{0});
+  EXPECT_FALSE(mwin->IsOn());
+  EXPECT_STREQ(screen.GetFilename(), "");
+}
+
+class GetFileWinGL : public MWinGL
+{
+};
+
+TEST_F(GetFileWinGL, ScreenListsATemporaryFolder)
+{
+  RegisterAtlas();
+  ASSERT_TRUE(mwin->Startup());
+  const std::string dir = TestMakeTempDir("GetFileWinGL");
+  for (const char* name : {"a.png", "b.png", "c.png"})
+    std::ofstream(dir + "/" + name) << "x";
+  const char* filters[10] = {"png"};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin, "Pick", dir.c_str(), 1, 0, nullptr, nullptr, filters));
+  MWinButton* files = mwin->GetDesktop()->GetCollectionFromID("GetFile", 0)->GetWindowFromID("GetFile", 0)
+                        ->GetButtonFromID("Files", 0);
+  ASSERT_NE(files, nullptr);
+  files->SetBackTexButToTexBut("Blue");
+  RenderFrame();
+  const auto frame = Frame();
+  // The files panel's first rows (x 150..450 from y 105 in 640 x 480 units; pixels are half units) are
+  // drawn blue over the black clear.
+  const auto inside = Pixel(frame, 150, 60);
+  EXPECT_GT(inside[2], 100);
+  EXPECT_EQ(files->PanelGetNumEntries(), 4);  // Up and the three pictures
+  EXPECT_STREQ(files->PanelGetEntryText(3), "c.png");
+  screen.End();
+}
