@@ -100,6 +100,9 @@ TEST_F(MWinGL, EveryKindDrawsInsideItsOwnRectangle)
     b->SetTextScale(0.3f, 0.3f);
   }
 
+  // The push button carries an attached texture drawn with a blending type of its own.
+  kinds[0]->PictureAttachTextureToButton(mwin->GetTextures()->GetTexture(0), 1);
+  kinds[0]->PictureSetMarginsPercent(80, 20, 5, 20);
   RenderFrame();
   const auto frameData = Frame();
   const std::string shot = std::string(ZORVIK_BUILD_DIR) + "/MWinAllKinds.png";
@@ -136,5 +139,16 @@ TEST_F(MWinGL, EveryKindDrawsInsideItsOwnRectangle)
                           int((hueBar->y + 2) / 2));
   EXPECT_GT(blue[2], 150);
   EXPECT_LT(blue[0], 100);
+
+  // Drawing an attached texture leaves the device's one saved blending state to whoever holds it.
+  for (MWinButton* b : kinds)
+    if (b != kinds[0])
+      b->Hide();
+  kinds[0]->SetText("");
+  EngDevice* device = program->GetMainWindow()->GetDevice();
+  ASSERT_TRUE(device->SaveOrRestoreBlendingState(true));
+  RenderFrame();
+  EXPECT_TRUE(device->SaveOrRestoreBlendingState(false));
+  EXPECT_FALSE(TestLogContains("Already saved"));
   mwin->Shutdown();
 }
