@@ -9,6 +9,9 @@
 //   6. Frame work
 #include "MWinWindow.h"
 
+#include "MWinScriptButton.h"
+#include "MWinTabPanel.h"
+
 #include "EngDebug.h"
 #include "EngFont.h"
 #include "EngLanguages.h"
@@ -183,6 +186,17 @@ MWinHorzScrollbar* MWinWindow::AddHorzScrollbar(const char* buttonId, const char
     return nullptr;
   }
   return currentGroup->AddHorzScrollbar(buttonId, texButId, text, bx, by, bw, bh);
+}
+
+MWinTabPanel* MWinWindow::AddTabPanel(const char* buttonId, const char* texButId, float bx, float by, float bw, float bh)
+{
+  return MWinAddTabPanel(this, buttonId, texButId, bx, by, bw, bh);
+}
+
+MWinScriptButton* MWinWindow::AddScriptButton(const char* buttonId, const char* texButId, float bx, float by, float bw,
+                                              float bh)
+{
+  return MWinAddScriptButton(this, buttonId, texButId, bx, by, bw, bh);
 }
 
 void MWinWindow::RemoveAllButtons()

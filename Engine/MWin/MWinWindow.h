@@ -20,6 +20,8 @@ class EngTexture;
 class MWinColour;
 class MWinFrameButton;
 class MWinHorzScrollbar;
+class MWinScriptButton;
+class MWinTabPanel;
 
 typedef char (*MWinWindowBackPressCallback)(MWinWindow* window, int user);
 typedef char (*MWinWindowKeyCallback)(int key, MWinWindow* window);
@@ -50,6 +52,9 @@ public:
                                   float h);
   MWinHorzScrollbar* AddHorzScrollbar(const char* id, const char* texButId, const char* text, float x, float y,
                                       float w, float h);
+  // A table of columns and rows (kind 15) and a formatted text (kind 14) in the current group.
+  MWinTabPanel* AddTabPanel(const char* id, const char* texButId, float x, float y, float w, float h);
+  MWinScriptButton* AddScriptButton(const char* id, const char* texButId, float x, float y, float w, float h);
   // Every group removes its buttons; every group but the first is deleted.
   void RemoveAllButtons();
   MWinGroup* GetFirstGroup() const { return groups.empty() ? nullptr : groups.front(); }

@@ -19,7 +19,7 @@ protected:
     ASSERT_TRUE(font.TestCreateFromAdvances(advances, 10));
     mwin->GetFonts()->AddFontPointer(nullptr, &font);
     window = AddWindow(collection, "W", 0, 0, 640, 480);
-    script = MWinAddScriptButton(window, "Script", MWIN_TEXBUT_NONE, 10, 10, 200, 0);
+    script = window->AddScriptButton("Script", MWIN_TEXBUT_NONE, 10, 10, 200, 0);
     ASSERT_NE(script, nullptr);
     layout = script->GetLayoutSettings();
   }

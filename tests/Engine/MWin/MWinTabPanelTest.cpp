@@ -20,7 +20,7 @@ protected:
     MWinStartedTest::SetUp();
     window = AddWindow(collection, "W", 0, 0, 640, 480);
     // 200 high: 10 automatic rows of 20 units on the normal layout.
-    panel = MWinAddTabPanel(window, "Table", MWIN_TEXBUT_NONE, 20, 20, 400, 200);
+    panel = window->AddTabPanel("Table", MWIN_TEXBUT_NONE, 20, 20, 400, 200);
     ASSERT_NE(panel, nullptr);
     panel->SetCallback(
       [](MWin*, _MWinButtonCallbackInfo* info, int, int, void* self) {
@@ -263,7 +263,7 @@ TEST_F(MWinTabPanelGL, ThreeColumnsOfFifteenRowsDrawWithTheirScrollBar)
   MWinCollection* collection = mwin->GetDesktop()->AddCollection("C");
   _MWinWindowCreateInfo info = WindowInfo(0, 0, 640, 480);
   MWinWindow* window = collection->AddWindow("W", &info);
-  MWinTabPanel* panel = MWinAddTabPanel(window, "Table", "Blue", 40, 40, 400, 200);
+  MWinTabPanel* panel = window->AddTabPanel("Table", "Blue", 40, 40, 400, 200);
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->SetEntryCallback(15, 3, 0, CellText));
   ASSERT_TRUE(panel->HasScrollbar(1));
