@@ -12,6 +12,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -738,7 +739,7 @@ bool EngMiscRandChance(int n)
   return EngMiscRand() % (n + 1) != 0;
 }
 
-float EngMiscRandFloat(float max, char randomSign)
+EngMiscRandBelow::EngMiscRandBelow(float max)
 {
   // The grid coarsens with the size, so EngMiscRand()'s range covers every size it is asked for.
   static const struct
@@ -746,24 +747,31 @@ float EngMiscRandFloat(float max, char randomSign)
     float below;
     float steps;  // steps per unit
   } kGrid[] = {{0.01f, 1000000.0f}, {0.1f, 100000.0f}, {1.0f, 10000.0f}, {10.0f, 1000.0f}, {100.0f, 100.0f}};
-  float c = fabsf(max);
-  float steps = 1.0f;
+  const float c = fabsf(max);
   for (const auto& g : kGrid)
   {
     if (c < g.below)
     {
       steps = g.steps;
+      stepSize = 1.0f / g.steps;
       break;
     }
   }
   if (!(c > 0.0f))  // also NaN
-    return 0.0f;
+    return;
   const double grid = trunc(double(c) * double(steps));
-  const int modulus = grid >= double(INT_MAX) ? INT_MAX : int(grid);
-  if (modulus <= 0)
+  modulus = grid >= double(INT_MAX) ? INT_MAX : EngUInt32(std::max(int(grid), 0));
+  if (modulus > 0)
+    magic = ~EngUInt64(0) / modulus + 1;
+}
+
+float EngMiscRandFloat(float max, char randomSign)
+{
+  const EngMiscRandBelow below(max);
+  if (below.modulus == 0)
     return 0.0f;
-  float result = float(EngMiscRand() % modulus) / steps;
-  if (result < 0.0f || result >= c)
+  float result = below();
+  if (result < 0.0f || result >= fabsf(max))
     DebugError(ENG_FN, "Function not working properly");
   if (randomSign && EngMiscRand() % 2 == 0)
     result = -result;
@@ -905,10 +913,7 @@ float EngMiscThrobUpdate(float* angle, float speed, char* cycleDone)
 }
 
 // ---- Random numbers ------------------------------------------------------------------------------
-namespace
-{
-thread_local EngUInt64 g_randState = 0x853C49E6748FEA9BULL;
-}
+constinit thread_local EngUInt64 g_engMiscRandState = 0x853C49E6748FEA9BULL;
 
 void EngMiscSeedRand(unsigned seed)
 {
@@ -916,14 +921,5 @@ void EngMiscSeedRand(unsigned seed)
   EngUInt64 z = EngUInt64(seed) + 0x9E3779B97F4A7C15ULL;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  g_randState = (z ^ (z >> 31)) | 1;
-}
-
-int EngMiscRand()
-{
-  // xorshift64*, top 31 bits: RAND_MAX is 2^31 - 1 with glibc.
-  g_randState ^= g_randState >> 12;
-  g_randState ^= g_randState << 25;
-  g_randState ^= g_randState >> 27;
-  return int((g_randState * 0x2545F4914F6CDD1DULL) >> 33);
+  g_engMiscRandState = (z ^ (z >> 31)) | 1;
 }

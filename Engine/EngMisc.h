@@ -139,14 +139,48 @@ bool EngMiscRandChance(int n);
 // The engine's random numbers: the C library's rand() contract (0..RAND_MAX, same sequence for the
 // same seed) from a small generator of the calling thread's own. The computer opponent draws thousands
 // of numbers for every decision, and the C library's generator takes a lock on each call.
-int EngMiscRand();
+inline int EngMiscRand();
 void EngMiscSeedRand(unsigned seed);
 // A value in [0, |max|) on a grid that coarsens with |max|; negated half of the time with randomSign.
 float EngMiscRandFloat(float max, char randomSign);
+// EngMiscRandFloat(max, 0) with its grid worked out once, for callers drawing many values below the
+// same size (the same draws and results as the function).
+struct EngMiscRandBelow
+{
+  explicit EngMiscRandBelow(float max);
+  float operator()() const
+  {
+    if (modulus == 0)
+      return 0.0f;
+    // EngMiscRand() % modulus by multiplications (exact for 32-bit values): no division per draw.
+    const EngUInt32 r = EngUInt32(EngMiscRand());
+    const EngUInt32 rest = EngUInt32((unsigned __int128)(magic * r) * modulus >> 64);
+    return float(rest) * stepSize;
+  }
+  float steps = 1.0f;
+  float stepSize = 1.0f;  // 1 / steps
+  EngUInt32 modulus = 0;  // 0: every draw is 0 and uses no random number
+  EngUInt64 magic = 0;    // 2^64 / modulus, rounded up
+};
 float EngMiscRandFloatBetween(float min, float max, char randomSign);
 int EngMiscRandIntBetween(int min, int max, char randomSign);
 // +1 or -1.
 int EngMiscRandSign();
+
+// The calling thread's generator state (xorshift64*); EngMiscSeedRand sets it.
+extern constinit thread_local EngUInt64 g_engMiscRandState;
+
+inline int EngMiscRand()
+{
+  // xorshift64*, top 31 bits: RAND_MAX is 2^31 - 1 with glibc. Inline: the computer opponent draws
+  // thousands of numbers for every decision.
+  EngUInt64 x = g_engMiscRandState;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  g_engMiscRandState = x;
+  return int((x * 0x2545F4914F6CDD1DULL) >> 33);
+}
 
 // ---- Blend variable and throb --------------------------------------------------------------------
 // Clears the record and sets the four values, high value 1, repeat and fall on.

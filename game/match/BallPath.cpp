@@ -35,30 +35,13 @@ bool CurrentPathIsRolling(const MatchContext* game)
 void BallFlightStepAxis(const MatchContext* game, int axis, float* position, float* velocity, float* spin,
                         char rollingCheck)
 {
-  const float dt = game->tickTime;
-  float& p = *position;
-  float& v = *velocity;
-  float& w = *spin;
+  const float dt = game->tickTime, keep = game->physics.spinKeep;
   if (axis == 0)
-  {
-    // Across the table the drag on the position grows with the speed.
-    p += dt * (2.0f * v - BALL_DRAG * fabsf(v) * v * dt) / 2.0f;
-    v += dt * w;
-  }
+    BallFlightStepAxisWith<0>(dt, keep, *position, *velocity, *spin);
   else if (axis == 1)
-  {
-    p += dt * (2.0f * v - BALL_DRAG * v * dt) / 2.0f;
-    v -= dt * w;
-  }
-  else
-  {
-    if (rollingCheck && CurrentPathIsRolling(game))
-      return;
-    p += dt * ((2.0f * v - BALL_GRAVITY * dt) - BALL_DRAG * v * dt) / 2.0f;
-    v -= BALL_GRAVITY * dt - BALL_SPIN_LIFT * dt * w;
-  }
-  w *= game->physics.spinKeep;
-  v -= dt * BALL_DRAG * v;
+    BallFlightStepAxisWith<1>(dt, keep, *position, *velocity, *spin);
+  else if (!(rollingCheck && CurrentPathIsRolling(game)))
+    BallFlightStepAxisWith<2>(dt, keep, *position, *velocity, *spin);
 }
 
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck)

@@ -10,6 +10,7 @@
 #include "Object.h"
 
 #include <cstddef>
+#include <cmath>
 
 constexpr int BALL_PATH_MAX_FRAMES = 10000;
 constexpr int BALL_PATH_FRAMES_PER_SECOND = 500;
@@ -121,6 +122,30 @@ static_assert(offsetof(BallPathStorage, kind) == 128 && offsetof(BallPathStorage
 // axis is left alone while the current path's rolling byte is set.
 void BallFlightStepAxis(const MatchContext* game, int axis, float* position, float* velocity, float* spin,
                         char rollingCheck);
+// The same step with the tick time and spin keep given: inlined into the searches, which run it
+// hundreds of thousands of times a match (the rolling check is the caller's).
+template <int Axis>
+inline void BallFlightStepAxisWith(float dt, float spinKeep, float& p, float& v, float& w)
+{
+  if constexpr (Axis == 0)
+  {
+    // Across the table the drag on the position grows with the speed.
+    p += dt * (2.0f * v - BALL_DRAG * fabsf(v) * v * dt) / 2.0f;
+    v += dt * w;
+  }
+  else if constexpr (Axis == 1)
+  {
+    p += dt * (2.0f * v - BALL_DRAG * v * dt) / 2.0f;
+    v -= dt * w;
+  }
+  else
+  {
+    p += dt * ((2.0f * v - BALL_GRAVITY * dt) - BALL_DRAG * v * dt) / 2.0f;
+    v -= BALL_GRAVITY * dt - BALL_SPIN_LIFT * dt * w;
+  }
+  w *= spinKeep;
+  v -= dt * BALL_DRAG * v;
+}
 // The three axes in the order x, y, z, then the displayed rotation from the spin angles and the spin.
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck);
 

@@ -70,11 +70,12 @@ int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, flo
   if (peak)
     *peak = 0.0f;
   float p = z, v = vz, w = topSpin * game->tickRate;
+  const float dt = game->tickTime, keep = game->physics.spinKeep;
   bool bounced = false, justBounced = false, peakFound = false;
   for (int s = 1; s <= BALL_PATH_MAX_FRAMES; ++s)
   {
     const float before = v;
-    BallFlightStepAxis(game, 2, &p, &v, &w, 0);
+    BallFlightStepAxisWith<2>(dt, keep, p, v, w);
     if (serve && bounced && !peakFound && before > 0.0f && v <= 0.0f)
     {
       peakFound = true;
@@ -129,7 +130,7 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
     return !forward;
   }
 
-  const float rate = game->tickRate;
+  const float rate = game->tickRate, dt = game->tickTime, keep = game->physics.spinKeep;
   float v = *speed;
   for (int pass = 0; pass < PASSES; ++pass)
   {
@@ -146,7 +147,10 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
       float before = start, at = start, last = start;
       for (int i = 0; i < steps; ++i)
       {
-        BallFlightStepAxis(game, axis, &p, &vel, &w, 0);
+        if (forward)
+          BallFlightStepAxisWith<1>(dt, keep, p, vel, w);
+        else
+          BallFlightStepAxisWith<0>(dt, keep, p, vel, w);
         if (serve && i == bounceStep)
         {
           if (forward)
@@ -304,10 +308,11 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
   if (netStep >= 1)
   {
     float p = from->z, v = vz, w = spins->z * game->tickRate, zBefore = p;
+    const float dt = game->tickTime, keep = game->physics.spinKeep;
     for (int i = 0; i <= netStep; ++i)
     {
       zBefore = p;
-      BallFlightStepAxis(game, 2, &p, &v, &w, 0);
+      BallFlightStepAxisWith<2>(dt, keep, p, v, w);
       if (serve && p <= BALL_RADIUS && v < 0.0f)
         v = -v * BALL_RESTITUTION;
     }

@@ -265,19 +265,54 @@ float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
 
 namespace
 {
-// The score of a candidate from its four weights: random mixing by the drawn shares, then the kind's
-// weight. Dropped when a weight the spin class needs is not allowed.
-float MixScore(const PersonPlay& style, const float shares[4], int c, int k, float wX, float wY, float wS, float wZ)
+// The four mixing draws of one choice, each random between a drawn share and 1, with their grids worked
+// out once: a choice scores thousands of candidates.
+struct MixDraws
 {
-  const bool topOnly = k == 3 || k == 6 || k == 9, sideOnly = k == 1 || k == 2;
-  if (topOnly ? wZ == NOT_ALLOWED : sideOnly ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED))
-    return COMPUTER_SCORE_DROPPED;
+  float share[4];
+  EngMiscRandBelow below[4];
+
+  explicit MixDraws(const float shares[4])
+    : share{shares[0], shares[1], shares[2], shares[3]},
+      below{Below(shares[0]), Below(shares[1]), Below(shares[2]), Below(shares[3])}
+  {
+  }
+  static EngMiscRandBelow Below(float s) { return EngMiscRandBelow(s < 1.0f ? 1.0f - s : 0.0f); }
+  // 1 - (random between share n and 1), as EngMiscRandFloatBetween(share, 1) draws it.
+  float Rest(int n) const { return 1.0f - (share[n] + below[n]()); }
+};
+
+// A candidate's four weights times their shares (the spin weights also times the style's spin
+// multiplier): all of the score that does not depend on the random draws.
+struct MixTerms
+{
+  float x, y, s, z;
+};
+
+MixTerms MixTermsOf(const PersonPlay& style, const float shares[4], float wX, float wY, float wS, float wZ)
+{
   const float m = style.spinMultiplier;
-  const float termX = (1.0f - RandomBetween(shares[0], 1.0f)) + shares[0] * wX;
-  const float termY = (1.0f - RandomBetween(shares[1], 1.0f)) + shares[1] * wY;
-  const float termS = (1.0f - RandomBetween(shares[2], 1.0f)) + shares[2] * m * wS;
-  const float termZ = (1.0f - RandomBetween(shares[3], 1.0f)) + shares[3] * m * wZ;
-  const float spin = topOnly ? termZ : sideOnly ? termS : (termS + termZ) * 0.5f;
+  return {shares[0] * wX, shares[1] * wY, shares[2] * m * wS, shares[3] * m * wZ};
+}
+
+bool TopSpinOnly(int k) { return k == 3 || k == 6 || k == 9; }
+bool SideSpinOnly(int k) { return k == 1 || k == 2; }
+
+// A candidate is dropped when a weight its spin class needs is not allowed.
+bool MixDropped(int k, float wS, float wZ)
+{
+  return TopSpinOnly(k) ? wZ == NOT_ALLOWED : SideSpinOnly(k) ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED);
+}
+
+// The score of a kept candidate: random mixing by the drawn shares (four draws, in the order side,
+// depth, side spin, top spin), then the kind's weight.
+float MixScore(const PersonPlay& style, const MixDraws& draws, int c, int k, const MixTerms& t)
+{
+  const float termX = draws.Rest(0) + t.x;
+  const float termY = draws.Rest(1) + t.y;
+  const float termS = draws.Rest(2) + t.s;
+  const float termZ = draws.Rest(3) + t.z;
+  const float spin = TopSpinOnly(k) ? termZ : SideSpinOnly(k) ? termS : (termS + termZ) * 0.5f;
   return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
 }
 }  // namespace
@@ -285,10 +320,13 @@ float MixScore(const PersonPlay& style, const float shares[4], int c, int k, flo
 float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4], int c, int k, float a, float A,
                                   float e, float B, float ox, float oy, char mirrorX, char mirrorY)
 {
-  return MixScore(style, shares, c, k, ComputerWeightsCalcXWeight(style.sideRow, a, A, ox),
-                  ComputerWeightsCalcYWeight(style.depthRow, e, B, oy),
-                  ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY),
-                  ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy));
+  const float wS = ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
+  const float wZ = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
+  if (MixDropped(k, wS, wZ))
+    return COMPUTER_SCORE_DROPPED;
+  const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
+  const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
+  return MixScore(style, MixDraws(shares), c, k, MixTermsOf(style, shares, wX, wY, wS, wZ));
 }
 
 namespace
@@ -352,19 +390,35 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
                            RandomBetween(style.depthShare[0], style.depthShare[1]),
                            RandomBetween(style.sideSpinShare[0], style.sideSpinShare[1]),
                            RandomBetween(style.topSpinShare[0], style.topSpinShare[1])};
+  const MixDraws draws(shares);
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
-  // spin class) only: their permissions and weights are gathered once (this ball's rows of the grid lie
-  // far apart), then every pair is mixed.
-  struct Part
+  // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
+  // grid lie far apart). Each target side class keeps the list of its kept (spin class, kind) pairs in
+  // that order, each target depth class its permissions as bits over the same pairs; mixing then walks
+  // the pairs both permit, in the pick's order.
+  constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+  static_assert(PAIRS <= 64, "depth permissions are one 64-bit word");
+  struct SideEntry
   {
-    bool permitted;
-    float weight, spinWeight;
+    EngInt8 k, c;
+    float x, s;
   };
-  static Part sidePart[GRID_KINDS][GRID_TARGET_SIDES][GRID_SPIN_CLASSES];
-  static Part depthPart[GRID_KINDS][GRID_TARGET_DEPTHS][GRID_SPIN_CLASSES];
-  float topWeight[GRID_SPIN_CLASSES];
+  static SideEntry sideEntries[GRID_TARGET_SIDES][PAIRS];
+  static float depthTerm[GRID_TARGET_DEPTHS][PAIRS];
+  int sideCount[GRID_TARGET_SIDES] = {};
+  EngUInt64 depthPermitted[GRID_TARGET_DEPTHS] = {};
+  float topWeight[GRID_SPIN_CLASSES], topTerm[GRID_SPIN_CLASSES];
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
+    topTerm[k] = MixTermsOf(style, shares, 0.0f, 0.0f, 0.0f, topWeight[k]).z;
+  }
+  struct SidePart
+  {
+    bool kept;
+    float x, s;
+  };
+  SidePart sidePart[GRID_TARGET_SIDES][PAIRS];
   for (int c = 0; c < GRID_KINDS; ++c)
   {
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
@@ -373,14 +427,17 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
       {
         const int cell = GridSideIndex(c, ix, iz, i, k);
-        Part& part = sidePart[c][i][k];
-        part.permitted = grid->sidePermit[cell] != 0;
-        if (!part.permitted)
+        SidePart& part = sidePart[i][k * GRID_KINDS + c];
+        part.kept = false;
+        if (!grid->sidePermit[cell])
           continue;
         const float A = float(grid->sideOutcome[cell]) * 0.001f;
-        part.weight = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
-        part.spinWeight =
+        const float wS =
           ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
+        if (MixDropped(k, wS, topWeight[k]))
+          continue;
+        const MixTerms t = MixTermsOf(style, shares, ComputerWeightsCalcXWeight(style.sideRow, a, A, ox), 0.0f, wS, 0.0f);
+        part = {true, t.x, t.s};
       }
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
@@ -389,29 +446,35 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
       {
         const int cell = GridDepthIndex(c, iy, iz, j, k);
-        Part& part = depthPart[c][j][k];
-        part.permitted = grid->depthPermit[cell] != 0;
-        if (part.permitted)
-          part.weight = ComputerWeightsCalcYWeight(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy);
+        if (!grid->depthPermit[cell])
+          continue;
+        const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy);
+        const int pair = k * GRID_KINDS + c;
+        depthPermitted[j] |= EngUInt64(1) << pair;
+        depthTerm[j][pair] = MixTermsOf(style, shares, 0.0f, wY, 0.0f, 0.0f).y;
       }
     }
   }
+  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+    for (int pair = 0; pair < PAIRS; ++pair)
+      if (sidePart[i][pair].kept)
+        sideEntries[i][sideCount[i]++] = {EngInt8(pair / GRID_KINDS), EngInt8(pair % GRID_KINDS),
+                                          sidePart[i][pair].x, sidePart[i][pair].s};
   int n = 0;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
-      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-        for (int c = 0; c < GRID_KINDS; ++c)
-        {
-          const Part& x = sidePart[c][i][k];
-          const Part& y = depthPart[c][j][k];
-          if (!x.permitted || !y.permitted)
-            continue;
-          const float score = MixScore(style, shares, c, k, x.weight, y.weight, x.spinWeight, topWeight[k]);
-          if (score == COMPUTER_SCORE_DROPPED)
-            continue;
-          cand.considered[n] = CandidateIndex(i, j, k, c);
-          cand.score[n++] = score;
-        }
+    {
+      const EngUInt64 permitted = depthPermitted[j];
+      for (int m = 0; m < sideCount[i]; ++m)
+      {
+        const SideEntry& x = sideEntries[i][m];
+        const int pair = x.k * GRID_KINDS + x.c;
+        if (!((permitted >> pair) & 1))
+          continue;
+        cand.considered[n] = CandidateIndex(i, j, x.k, x.c);
+        cand.score[n++] = MixScore(style, draws, x.c, x.k, {x.x, depthTerm[j][pair], x.s, topTerm[x.k]});
+      }
+    }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)
@@ -771,26 +834,31 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
   static float factor[SERVE_RECORDS];  // main thread only
   float best = 0.0f;
   int numBest = 0;
-  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
-  {
-    const ServeRecord& serve = grid->serves[idx];
-    factor[idx] = 0.0f;
-    if (!serve.possible)
-      continue;
-    const int id = idx % SERVE_D, ic = (idx / SERVE_D) % SERVE_C, ib = (idx / (SERVE_D * SERVE_C)) % SERVE_B;
-    const int ia = idx / (SERVE_D * SERVE_C * SERVE_B);
-    float f = fa[ia] * fb[ib] * fc[ic] * fd[id];
-    if (serve.risk > s && serve.risk != 0.0f)
-      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
-    factor[idx] = f;
-    if (numBest == 0 || f > best)
-    {
-      best = f;
-      numBest = 1;
-    }
-    else if (f == best)
-      ++numBest;
-  }
+  int idx = 0;
+  for (int ia = 0; ia < SERVE_A; ++ia)
+    for (int ib = 0; ib < SERVE_B; ++ib)
+      for (int ic = 0; ic < SERVE_C; ++ic)
+      {
+        const float fabc = fa[ia] * fb[ib] * fc[ic];
+        for (int id = 0; id < SERVE_D; ++id, ++idx)
+        {
+          const ServeRecord& serve = grid->serves[idx];
+          factor[idx] = 0.0f;
+          if (!serve.possible)
+            continue;
+          float f = fabc * fd[id];
+          if (serve.risk > s && serve.risk != 0.0f)
+            f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+          factor[idx] = f;
+          if (numBest == 0 || f > best)
+          {
+            best = f;
+            numBest = 1;
+          }
+          else if (f == best)
+            ++numBest;
+        }
+      }
   if (numBest > 0)
   {
     int n = EngMiscRand() % numBest, bestIndex = -1;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -369,6 +370,42 @@ TEST(MiscRandom, GridsAndRanges)
   for (int i = 0; i < 4000; ++i)
     trues += EngMiscRandChance(3);
   EXPECT_NEAR(trues / 4000.0, 0.75, 0.05);
+}
+
+// The prepared draw finds the remainder by multiplications: it must agree with the plain remainder
+// for every draw, across grids and sizes up to the clamp, and a size with an empty grid draws nothing.
+TEST(MiscRandom, PreparedDrawsMatchThePlainRemainder)
+{
+  struct Case
+  {
+    float max, steps;
+  };
+  const Case cases[] = {{0.005f, 1000000.0f}, {0.37f, 10000.0f}, {1.0f, 1000.0f}, {7.5f, 1000.0f},
+                        {99.9f, 100.0f},      {150.0f, 1.0f},    {-2.5f, 1000.0f}, {3.0e9f, 1.0f}};
+  for (const Case& c : cases)
+  {
+    const EngMiscRandBelow below(c.max);
+    const double grid = std::trunc(double(std::fabs(c.max)) * double(c.steps));
+    const EngUInt32 modulus = grid >= double(INT_MAX) ? EngUInt32(INT_MAX) : EngUInt32(grid);
+    ASSERT_EQ(below.modulus, modulus) << c.max;
+    for (int i = 0; i < 3000; ++i)
+    {
+      EngMiscSeedRand(unsigned(i * 7919 + 1));
+      const float drawn = below();
+      EngMiscSeedRand(unsigned(i * 7919 + 1));
+      const EngUInt32 r = EngUInt32(EngMiscRand());
+      ASSERT_EQ(drawn, float(r % modulus) * (1.0f / c.steps)) << c.max << " " << r;
+      ASSERT_LT(drawn, std::fabs(c.max));
+    }
+  }
+  for (float empty : {0.0f, 0.0000001f, std::nanf("")})
+  {
+    EngMiscSeedRand(3);
+    const int next = EngMiscRand();
+    EngMiscSeedRand(3);
+    EXPECT_EQ(EngMiscRandBelow(empty)(), 0.0f);
+    EXPECT_EQ(EngMiscRand(), next) << "an empty grid used a random number";
+  }
 }
 
 // ---- Blend variable and throb ----------------------------------------------------------------------
