@@ -1,5 +1,7 @@
 // GetFile.cpp - the file chooser's settings, listing, navigation, choosing and edit menu.
 //
+// The widget binding, the preview and the edit menu's buttons and popups are in GetFileButtons.cpp.
+//
 // Index: 1. Settings  2. Listing and navigation  3. Choosing  4. Edit menu
 #include "GetFile.h"
 
@@ -7,6 +9,9 @@
 #include "EngDirList.h"
 #include "EngFile.h"
 #include "EngMiscSystem.h"
+#include "EngTexture.h"
+#include "MWin.h"
+#include "MWinButton.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,6 +61,8 @@ bool MovePath(const std::string& from, const std::string& to)
 // ================================================================================================
 GetFile::GetFile() { SetStartDir(nullptr); }
 
+GetFile::~GetFile() { Reset(); }
+
 void GetFile::SetRenameFunction(RenameFunction function)
 {
   renameFunction = function ? function : [](const char* from, const char* to) { return rename(from, to); };
@@ -96,11 +103,23 @@ void GetFile::SetFilters(const char* const given[10])
     filters.emplace_back(given[n]);
 }
 
-void GetFile::Tell(const char* heading, const char* text)
+void GetFile::Tell(const char* heading, const char* text, double seconds)
 {
   DebugInfoFn(ENG_FN, "%s", text);
   if (message)
+  {
     message(heading, text, user);
+    return;
+  }
+  if (!mwin || !mwin->IsOn())
+    return;
+  const char* shownTitle = heading && heading[0] ? heading : nullptr;
+  if (seconds > 0)
+    mwin->PopupMessageForTime(shownTitle, text, seconds, 0);
+  else if (seconds == kTellWithOk)
+    mwin->PopupMessageNoTitle(text);
+  else
+    mwin->PopupFlashMessage(shownTitle, text);
 }
 
 // ================================================================================================
@@ -158,13 +177,17 @@ char GetFile::Start()
       quickFolders.push_back("PI");
   }
   quickFolders.push_back("/");  // the one root of a POSIX file system stands where drives would
+  StartButtons();
   open = 1;
+  previewState = 0;
+  DropPreview();
   UpdateFiles();
   return 1;
 }
 
 void GetFile::Reset()
 {
+  ReleaseButtons();
   title = "Select File";
   SetStartDir(nullptr);
   filters.clear();
@@ -262,6 +285,7 @@ void GetFile::UpdateFiles()
       return a.type > b.type;
     return strcasecmp(a.name.c_str(), b.name.c_str()) < 0;
   });
+  RefreshButtons();
 }
 
 bool GetFile::ChangeDir(const std::string& dir)
@@ -291,6 +315,11 @@ void GetFile::GoUp()
   if (popped >= 0 && popped < 20 && history[popped] >= 0 && history[popped] < int(entries.size()) &&
       entries[size_t(history[popped])].type == GETFILE_FOLDER)
   {
+    if (files)
+    {
+      files->PanelSetPos(history[popped], 0, 0);
+      files->PanelScrollToSelected();
+    }
     EntryChosen(history[popped], 0, 0);
     return;
   }
@@ -387,8 +416,16 @@ bool GetFile::OkEnabled() const
 
 void GetFile::EntryChosen(int n, char acted, char cause)
 {
-  if (editMode || n < 0 || n >= int(entries.size()))
+  if (editMode)
+  {
+    // Presses only change the selection the menu acts on; folders are not entered.
+    SyncEditSelection();
+    UpdateEditButtons();
     return;
+  }
+  if (n < 0 || n >= int(entries.size()))
+    return;
+  previewState = 1;
   if (needsActivation && cause != 2)
     acted = acted && cause == 2;
   const _GetFileEntry& entry = entries[size_t(n)];
@@ -403,6 +440,7 @@ void GetFile::EntryChosen(int n, char acted, char cause)
       return;
     }
     selected = n;
+    UpdateEditButtons();
     if (finish)
       finish(2, user);
     return;
@@ -426,7 +464,8 @@ void GetFile::EntryChosen(int n, char acted, char cause)
     return;
   }
   selected = n;
-  if (cause == 2 && finish)
+  UpdateEditButtons();
+  if ((cause == 2 || (files && !ok)) && finish)
     finish(1, user);
 }
 
@@ -467,6 +506,7 @@ void GetFile::SwitchEditMode()
 {
   editMode = !editMode;
   editSelection.clear();
+  SwitchEditModeButtons();
 }
 
 void GetFile::SetEditSelection(const std::vector<int>& rows)
@@ -514,11 +554,13 @@ void GetFile::CutOrCopyCB(char copy)
   if (!clipboardMode)
     return;
   if (!pasteDone)
-    Tell("", copy ? "Files copied.\n\nChange to a different directory, then select \"Edit\" & \"Paste\" to copy the "
-                    "files."
-                  : "Change to a different directory, then select \"Edit\" & \"Paste\" to move the files.");
+    Tell("",
+         copy ? "Files copied.\n\nChange to a different directory, then select \"Edit\" & \"Paste\" to copy the "
+                "files."
+              : "Change to a different directory, then select \"Edit\" & \"Paste\" to move the files.",
+         kTellWithOk);
   else
-    Tell("", copy ? "Files copied." : "Files ready to be moved.");
+    Tell("", copy ? "Files copied." : "Files ready to be moved.", 1.0);
 }
 
 void GetFile::PasteCB()
@@ -528,6 +570,7 @@ void GetFile::PasteCB()
     Tell("", "Nothing to paste");
     clipboardMode = 0;
     clipboard.clear();
+    UpdateEditButtons();
     return;
   }
   if (clipboard[0].name == currentDir)
@@ -551,12 +594,12 @@ void GetFile::PasteCB()
       refusal = "A file with the same name already exists.";
     if (refusal)
     {
-      Tell("Error", refusal);
+      Tell(MWinPopupErrorTitle(), refusal);
       return;
     }
     work.emplace_back(source, target);
   }
-  Tell("", clipboardMode == 1 ? "Copying file(s)..." : "Moving file(s)...");
+  Tell("", clipboardMode == 1 ? "Copying file(s)..." : "Moving file(s)...", kTellFlash);
   int failures = 0;
   for (const auto& [source, target] : work)
     if (!(clipboardMode == 1 ? EngFileCopyFile(source.c_str(), target.c_str(), 1) : MovePath(source, target)))
@@ -568,7 +611,7 @@ void GetFile::PasteCB()
   pasteDone = 1;
   UpdateFiles();
   if (failures)
-    Tell("Error", "Some problems occurred during the paste.");
+    Tell(MWinPopupErrorTitle(), "Some problems occurred during the paste.");
 }
 
 void GetFile::DeleteCB(char yes)
@@ -592,7 +635,7 @@ void GetFile::DeleteCB(char yes)
     }
     if (!yes)
     {
-      Tell("DELETE DIRECTORY", "Are you sure you want to delete this directory?\n\nIt must be empty first.");
+      AskDelete("DELETE DIRECTORY", "Are you sure you want to delete this directory?\n\nIt must be empty first.");
       return;
     }
     // Only an empty folder goes: rmdir refuses one that holds entries.
@@ -610,9 +653,9 @@ void GetFile::DeleteCB(char yes)
   if (!yes)
   {
     if (editSelection.size() == 1)
-      Tell("DELETE FILE", "Are you sure you want to delete this file?\n\nThis cannot be undone!");
+      AskDelete("DELETE FILE", "Are you sure you want to delete this file?\n\nThis cannot be undone!");
     else
-      Tell("DELETE FILES", "Are you sure you want to delete these file?\n\nThis cannot be undone!");
+      AskDelete("DELETE FILES", "Are you sure you want to delete these file?\n\nThis cannot be undone!");
     return;
   }
   int failures = 0;

@@ -8,15 +8,21 @@
 // cross file systems copy and then delete (rename answers EXDEV there).
 //
 // The chooser owns no widgets. Its logic works on its own entry list and selection, so it runs without a
-// screen; the screen (GetFileWin.h) binds it to a files panel and reports through the callbacks.
+// screen. Bound to widgets (SetupButtons), it fills them, loads the picture preview in Tick and, with an
+// edit button, runs the edit menu with the toolkit's popups (GetFileButtons.cpp); the screen
+// (GetFileWin.h) keeps the press callbacks of the files panel, quick folders, OK and Cancel so that it
+// can end the chooser once their callbacks have returned.
 //
-// Sections: settings, listing and navigation, choosing, edit menu.
+// Sections: settings, listing and navigation, choosing, widgets and preview, edit menu.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class EngTexture;
 class MWin;
+class MWinButton;
 
 constexpr int GETFILE_PATH_MAX = 1024;  // characters of a path field (its buffer holds one more)
 
@@ -44,6 +50,9 @@ public:
   typedef int (*RenameFunction)(const char* from, const char* to);
 
   GetFile();
+  ~GetFile();
+  GetFile(const GetFile&) = delete;
+  GetFile& operator=(const GetFile&) = delete;
 
   // ---- Settings --------------------------------------------------------------------------------------
   // Null: "Select A File"; 255 characters or more are ignored.
@@ -102,6 +111,32 @@ public:
   void Ok();
   void Cancel();
 
+  // ---- Widgets and preview (GetFileButtons.cpp) ------------------------------------------------------------
+  // Binds the widgets of one window; only the files panel is required ("Must at least have a files
+  // button"), and its window, collection and desktop must belong to its own MWin (IERR). Clears edit mode.
+  char SetupButtons(MWinButton* titleLabel, MWinButton* folderLabel, MWinButton* quickList, MWinButton* files,
+                    MWinButton* ok, MWinButton* cancel, MWinButton* preview, MWinButton* edit);
+  // Forgets the widgets, detaching the preview picture first; call before the widgets are removed.
+  void ReleaseButtons();
+  // Shows the entries (coloured for the mode), the folder label, the quick-folder highlight and the
+  // button states on the bound widgets.
+  void RefreshButtons();
+  // OK enabled for the selection, or in edit mode the menu buttons for the selected entries.
+  void UpdateEditButtons();
+  // Once per frame while open (false while closed): loads the selected picture into the preview, showing
+  // "Loading" for the two frames it renders first. A file that does not load leaves the preview empty.
+  char Tick();
+  // 0 idle, 1 load requested, 2 loaded (attached on the next Tick).
+  int GetPreviewState() const { return previewState; }
+  EngTexture* GetPreviewTexture() const { return previewTexture.get(); }
+  // The edit-menu button of index 0..5 (Move, Copy, Paste, Delete, Rename, Create Dir.); null when not shown.
+  MWinButton* GetEditMenuButton(int index) const;
+  // The menu button of that index was pressed.
+  void EditButtonPressed(int index);
+  // The entry texts the files panel and the quick-folder list show (user: the chooser).
+  static const char* GetFileFilesFillCB(int entry, MWinButton* button, void* user);
+  static const char* GetFileDriveFillCB(int entry, MWinButton* button, void* user);
+
   // ---- Edit menu ---------------------------------------------------------------------------------------
   void SwitchEditMode();
   bool IsEditMode() const { return editMode != 0; }
@@ -112,8 +147,12 @@ public:
   void CutOrCopyCB(char copy);
   bool ClipboardFull() const { return clipboard.size() > 1 && clipboardMode != 0; }
   void PasteCB();
-  // Asks for confirmation through the message callback and, with yes, deletes.
+  // Asks for confirmation (a Yes/No popup, or the message callback) and, with yes, deletes.
   void DeleteCB(char yes);
+  // Ask for the new name of the first selected entry / of a new folder with the text popup; OK renames
+  // or creates (Rename, NewDir).
+  void RenameCB();
+  void NewDirCB();
   // Checks and makes the folder; false (told to the user) when refused or failed.
   bool NewDir(const char* name);
   // Renames the first selected entry.
@@ -122,7 +161,21 @@ public:
   static bool IsNameAllowed(const char* name);
 
 private:
-  void Tell(const char* title, const char* text);
+  // How long a message shows: seconds, or one of these.
+  static constexpr double kTellWithOk = 0, kTellFlash = -1;
+  // Logs the text and tells the user: the message callback when set, else a popup (timed, with an OK
+  // button or flashed) while the interface is on.
+  void Tell(const char* title, const char* text, double seconds = 2.0);
+  // A Yes/No question whose Yes deletes (DeleteCB(1)); the message callback when set.
+  void AskDelete(const char* title, const char* question);
+  // The text popup for a name (the buffer holds the text to edit); OK renames (rename set) or creates.
+  void AskName(char rename);
+  void StartButtons();
+  void SwitchEditModeButtons();
+  void SyncEditSelection();
+  void ColourEntries();
+  void DropPreview();
+  void EndPreview();
   bool QuickFolderPath(const std::string& record, std::string* out) const;
   bool MatchesFilter(const std::string& name) const;
   std::string PathOf(int n) const;
@@ -152,4 +205,14 @@ private:
   std::vector<std::string> filters;
   int historyDepth = 0;
   int history[20] = {};
+
+  // Widgets (not owned; null when not bound).
+  MWin* mwin = nullptr;
+  MWinButton *titleLabel = nullptr, *folderLabel = nullptr, *quickList = nullptr, *files = nullptr, *ok = nullptr,
+             *cancel = nullptr, *preview = nullptr, *editButton = nullptr;
+  MWinButton* editMenu[6] = {};
+  float savedEditRect[4] = {};  // x, y, width, height of the edit button outside edit mode
+  char previewState = 0;
+  std::unique_ptr<EngTexture> previewTexture;
+  char nameBuffer[128] = "";  // the text popups' answer
 };

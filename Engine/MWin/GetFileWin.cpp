@@ -117,6 +117,11 @@ char GetFileWin::StartGetFile(MWin* mwin_, const char* title, const char* startD
   chooser->SetUserData(this);
   chooser->SetFinishCallback(FinishCB);
   chooser->SetFilters(filters);
+  if (!chooser->SetupButtons(c->Title, c->Dir, c->Drives, c->Files, c->Ok, c->Cancel, c->Preview, nullptr))
+  {
+    End();
+    return 0;
+  }
   // The widgets' own callbacks take the presses.
   c->window->SetController(nullptr);
   c->Files->SetCallback(FilesPressed, 0, 0, this, 0);
@@ -125,8 +130,6 @@ char GetFileWin::StartGetFile(MWin* mwin_, const char* title, const char* startD
     c->Ok->SetCallback(OkPressed, 0, 0, this, 0);
   if (c->Cancel)
     c->Cancel->SetCallback(CancelPressed, 0, 0, this, 0);
-  if (c->Title)
-    c->Title->SetText(chooser->GetTitle());
   // The quick-folder list narrows to 90 and the files panel starts 5 to its right.
   const _Dimension drives = *c->Drives->GetDimensionP(), files = *c->Files->GetDimensionP();
   c->Drives->SetDimension(drives.x, drives.y, 90.0f, drives.height);
@@ -138,44 +141,21 @@ char GetFileWin::StartGetFile(MWin* mwin_, const char* title, const char* startD
     End();
     return 0;
   }
-  c->Drives->PanelSetStringsCallback(int(chooser->GetQuickFolders().size()), std::max(1, int(drives.height / 20)),
-                                     DrivesFill, this);
-  Refresh();
   savedKeyInput = (unsigned char)mwin->IsKeyInputAllowed();
   mwin->AllowKeyInput(0);
   return 1;
 }
 
-void GetFileWin::Refresh()
-{
-  if (!controller || !chooser || !controller->Files)
-    return;
-  MWinButton* files = controller->Files;
-  files->PanelSetStringsCallback(chooser->GetNumEntries(),
-                                 std::max(1, int(files->GetDimensionP()->height / 20)), FilesFill, this);
-  std::string label;
-  const int quick = chooser->GetQuickFolderMatch(&label);
-  if (controller->Dir)
-    controller->Dir->SetText(label.c_str());
-  if (controller->Drives)
-    controller->Drives->PanelSetPos(quick >= 0 ? quick : 0, 0, 0);
-  if (controller->Ok)
-  {
-    if (chooser->OkEnabled())
-      controller->Ok->Enable();
-    else
-      controller->Ok->Disable();
-  }
-}
-
 char GetFileWin::Tick()
 {
   FinishPendingEnd();
-  return open && chooser ? 1 : 0;
+  return open && chooser ? chooser->Tick() : 0;
 }
 
 void GetFileWin::Close()
 {
+  if (chooser)
+    chooser->ReleaseButtons();  // before its widgets go
   if (open && mwin && mwin->IsOn() && collection)
   {
     mwin->GetDesktop()->RemoveCollection("GetFile");
@@ -237,23 +217,6 @@ void GetFileWin::FinishCB(int event, void* user_)
   self->pendingEnd = 1;
 }
 
-const char* GetFileWin::FilesFill(int entry, MWinButton*, void* user_)
-{
-  auto* self = static_cast<GetFileWin*>(user_);
-  if (!self || !self->chooser)
-    return "XX2";
-  return self->chooser->GetEntryText(entry);
-}
-
-const char* GetFileWin::DrivesFill(int entry, MWinButton*, void* user_)
-{
-  auto* self = static_cast<GetFileWin*>(user_);
-  if (!self || !self->chooser)
-    return "XX2";
-  const auto& folders = self->chooser->GetQuickFolders();
-  return entry >= 0 && entry < int(folders.size()) ? GetFile::QuickFolderName(folders[size_t(entry)]) : "";
-}
-
 void GetFileWin::FilesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, void* user_)
 {
   auto* self = static_cast<GetFileWin*>(user_);
@@ -262,9 +225,7 @@ void GetFileWin::FilesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, vo
   const char activated = info->panelEvent == 1;
   const char cause = activated || info->panelHow == 2 ? 2 : 1;
   self->chooser->EntryChosen(info->panelEntry, 1, cause);
-  if (self->pendingEnd)
-    return self->FinishPendingEnd();
-  self->Refresh();
+  self->FinishPendingEnd();
 }
 
 void GetFileWin::DrivesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, void* user_)
@@ -273,7 +234,6 @@ void GetFileWin::DrivesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, v
   if (!self || !self->chooser || !info)
     return;
   self->chooser->ChooseQuickFolder(info->panelEntry);
-  self->Refresh();
 }
 
 void GetFileWin::OkPressed(MWin*, _MWinButtonCallbackInfo*, int, int, void* user_)

@@ -55,7 +55,7 @@ public:
   // Starts the interface when it is off (and shuts it down again on close); key input is off while open.
   char StartGetFile(MWin* mwin, const char* title, const char* startDir, char browse, char chooseFolders,
                     FinishCallback finish, void* user, const char* const filters[10]) override;
-  // Once per frame; false while closed.
+  // Once per frame (the chooser's preview work); false while closed.
   char Tick() override;
   void End() override;
   bool IsOpen() const { return open != 0; }
@@ -64,13 +64,8 @@ public:
   const char* GetFilename() override { return filename.c_str(); }
   const char* GetLastDir() override { return lastDir.c_str(); }
 
-  // Shows the chooser's current folder and entries on the widgets.
-  void Refresh();
-
 private:
   static void FinishCB(int event, void* user);
-  static const char* FilesFill(int entry, MWinButton* button, void* user);
-  static const char* DrivesFill(int entry, MWinButton* button, void* user);
   static void FilesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, void* user);
   static void DrivesPressed(MWin*, _MWinButtonCallbackInfo* info, int, int, void* user);
   static void OkPressed(MWin*, _MWinButtonCallbackInfo*, int, int, void* user);

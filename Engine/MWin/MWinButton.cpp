@@ -508,6 +508,17 @@ bool MWinButton::StillExists(const IdRecord& record) const
          named->IsAlive() && IsAlive();
 }
 
+void MWinButton::NotifyScroll(double position, char dragging)
+{
+  if (!HasCallback())
+    return;
+  _MWinButtonCallbackInfo info;
+  FillCallbackInfo(&info);
+  info.scrollPos = position;
+  info.dragging = dragging;
+  Notify(&info);
+}
+
 bool MWinButton::Notify(_MWinButtonCallbackInfo* info)
 {
   if (!HasCallback())

@@ -290,6 +290,8 @@ public:
   char SetBackTexButToTexBut(const char* texButId);
   void ClearTexBut();
   int GetTexButIndex() const { return texBut; }
+  const char* GetTexButID() const { return texButId; }
+  const char* GetFontID() const { return fontId; }
   // The program's own texture for a state (-1: state 0), drawn from the given texture coordinates in
   // the colour; replaces the texture button. The texture is not owned. Other states keep theirs.
   char SetCustomTexture(int state, EngTexture* texture, char unused, float left, float top, float right, float bottom,
@@ -518,6 +520,8 @@ protected:
   bool StillExists(const IdRecord& record) const;
   // The press path for a kind's report; false when the button went away (do not touch it then).
   bool Notify(_MWinButtonCallbackInfo* info);
+  // A scroll bar's report: the position and whether its thumb is being dragged (only with callbacks).
+  void NotifyScroll(double position, char dragging);
   // LoseFocus; false when the report it made removed the button (do not touch it then).
   bool LoseFocusAndSurvive();
   // The button has a window; logs "No parent" under fn otherwise.

@@ -53,16 +53,7 @@ void MWinHorzScrollbar::SetPosDouble(double value, char drag, char force, char c
     Report(drag);
 }
 
-void MWinHorzScrollbar::Report(char drag)
-{
-  if (!HasCallback())
-    return;
-  _MWinButtonCallbackInfo info;
-  FillCallbackInfo(&info);
-  info.scrollPos = position;
-  info.dragging = drag;
-  Notify(&info);
-}
+void MWinHorzScrollbar::Report(char drag) { NotifyScroll(position, drag); }
 
 void MWinHorzScrollbar::WriteVariable()
 {

@@ -120,6 +120,8 @@ void Flash(MWin* root, const char* text)
 // ================================================================================================
 // 1. Opening, completing, closing
 // ================================================================================================
+const char* MWinPopupErrorTitle() { return LanguageOr("Common_Error", "Error"); }
+
 MWinCollection* MWin::GetPopupCollection() const
 {
   return popupOn ? desktop->GetCollectionFromID(popupCollectionId, 0) : nullptr;
@@ -495,7 +497,7 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
 // ================================================================================================
 namespace
 {
-const char* ErrorTitle(const char* title) { return title ? title : LanguageOr("Common_Error", "Error"); }
+const char* ErrorTitle(const char* title) { return title ? title : MWinPopupErrorTitle(); }
 }  // namespace
 
 char MWin::PopupMessage(const char* title, const char* message) { return PopupMessageWithCB(title, message, nullptr, nullptr); }

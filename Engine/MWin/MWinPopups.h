@@ -28,6 +28,9 @@ typedef void (*MWinPopupDoneCallback)(MWin* mwin, char result, void* user);
 // A popup list's selection moved (entry: the selected entry).
 typedef void (*MWinPopupPanelCallback)(MWin* mwin, int entry, void* user);
 
+// The title of error popups: the language's "Common_Error" text when the token exists, else "Error".
+const char* MWinPopupErrorTitle();
+
 // The popups' looks (the game's skin sets them once).
 struct _MWinPopupStyle
 {

@@ -342,12 +342,15 @@ void MWinTabPanel::SetSelectionMode(char mode)
 // ================================================================================================
 void MWinTabPanel::Report(int row, char headingClicked, char cause)
 {
-  lastEvent.row = row;
-  lastEvent.selected = IsRowSelected(row) ? 1 : 0;
-  lastEvent.headingClicked = headingClicked;
-  lastEvent.cause = cause;
-  if (HasCallback())
-    CallCallbacks(nullptr);
+  if (!HasCallback())
+    return;
+  _MWinButtonCallbackInfo info;
+  FillCallbackInfo(&info);
+  info.tabPanelRow = row;
+  info.tabPanelSelected = IsRowSelected(row) ? 1 : 0;
+  info.tabPanelHeadingClicked = headingClicked;
+  info.tabPanelCause = cause;
+  Notify(&info);
 }
 
 char MWinTabPanel::SelectRow(int row, char select, char call, char cause)

@@ -61,15 +61,6 @@ struct _MWinTabPanelSortInfo
   char previousDirection = 0;
 };
 
-// The panel's part of a press report (the toolkit's callback record has no room for it).
-struct _MWinTabPanelEvent
-{
-  int row = -1;
-  char selected = 0;
-  char headingClicked = 0;
-  char cause = 0;  // 0 program, key, wheel or controller; 1 click; 2 double click
-};
-
 class MWinTabPanel : public MWinButton
 {
 public:
@@ -133,7 +124,6 @@ public:
   float GetRowHeight() const { return rowHeight; }
   float GetHeadingHeight() const { return headingHeight; }
   bool IsSetUp() const { return setUp != 0; }
-  const _MWinTabPanelEvent& GetLastEvent() const { return lastEvent; }
 
   // ---- Sort and scrolling ----------------------------------------------------------------------------
   _MWinTabPanelSortInfo* GetSortInfo() { return &sort; }
@@ -207,7 +197,6 @@ private:
   char scrolling = 0;
   char setUp = 0;
   MWinVertScrollbar* scrollbar = nullptr;
-  _MWinTabPanelEvent lastEvent;
 };
 
 // Makes a tab panel in the window's current group (the window's AddTabPanel). Null on failure.

@@ -251,6 +251,10 @@ struct _MWinButtonCallbackInfo
   char panelHow;                // 0 program or Enter, 1 pointer, 2 key or controller
   double scrollPos;             // scroll bars: the new position
   char dragging;                // scroll bars and colour choosers: a thumb is being dragged
+  int tabPanelRow;              // tab panels: the row reported (-1 none)
+  char tabPanelSelected;        // the row's new selected flag
+  char tabPanelHeadingClicked;  // 1 when the press was a click on a heading
+  char tabPanelCause;           // 0 program, key, wheel or controller; 1 click; 2 double click
 };
 
 // Press callbacks (at most one is set): A, plain, plain with data, B.

@@ -19,13 +19,7 @@ MWinVertScrollbar::MWinVertScrollbar(MWin* mwin_, const char* id_, MWinGroup* gr
 // ================================================================================================
 // Position and range
 // ================================================================================================
-void MWinVertScrollbar::Report(char draggingFlag)
-{
-  reportDragging = draggingFlag;
-  reportPosition = position;
-  if (HasCallback())
-    CallCallbacks(nullptr);
-}
+void MWinVertScrollbar::Report(char draggingFlag) { NotifyScroll(position, draggingFlag); }
 
 void MWinVertScrollbar::SetPosDouble(double pos, char draggingFlag, char force, char call)
 {

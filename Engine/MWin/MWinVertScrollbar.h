@@ -75,10 +75,6 @@ public:
   double PositionAtY(float y) const;
   bool IsDragging() const { return captureState != 0; }
 
-  // What the last report told the callbacks (the toolkit's callback record carries no scroll fields).
-  char GetReportDragging() const { return reportDragging; }
-  double GetReportPosition() const { return reportPosition; }
-
   // ---- Virtual operations ------------------------------------------------------------------------------
   void Render() override;
   char HandleMouseButton(int button, char down, int unused) override;
@@ -106,6 +102,4 @@ private:
   float snap = 0;
   char movedWhileDragging = 0;
   char setUp = 0;
-  char reportDragging = 0;
-  double reportPosition = 0;
 };

@@ -1,10 +1,14 @@
-// File chooser: filters, navigation up to the root, choosing, and the edit menu's refusals and moves.
+// File chooser: filters, navigation up to the root, choosing, the edit menu's refusals and moves, the
+// edit menu on its buttons and popups, and the picture preview.
+#include "EngTexture.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
+#include "MWinButtonTestSupport.h"
 #include "MWinTestSupport.h"
 
 #include <cerrno>
 #include <fstream>
+#include <lodepng.h>
 #include <sys/stat.h>
 
 namespace
@@ -361,4 +365,186 @@ TEST_F(GetFileWinGL, ScreenListsATemporaryFolder)
   EXPECT_EQ(files->PanelGetNumEntries(), 4);  // Up and the three pictures
   EXPECT_STREQ(files->PanelGetEntryText(3), "c.png");
   screen.End();
+}
+
+TEST_F(GetFileWinGL, PreviewLoadsAPictureAndADamagedOneStaysEmpty)
+{
+  RegisterAtlas();
+  ASSERT_TRUE(mwin->Startup());
+  const std::string dir = TestMakeTempDir("GetFilePreview");
+  const std::vector<unsigned char> white(8 * 8 * 4, 255);
+  ASSERT_EQ(lodepng_encode32_file((dir + "/good.png").c_str(), white.data(), 8, 8), 0u);
+  std::ofstream(dir + "/bad.png") << "\x89PNG\r\n\x1a\n but nothing after the signature";
+  const char* filters[10] = {"png"};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin, "Pick", dir.c_str(), 1, 0, nullptr, nullptr, filters));
+  MWinWindow* window = mwin->GetDesktop()->GetCollectionFromID("GetFile", 0)->GetWindowFromID("GetFile", 0);
+  MWinButton* preview = window->GetButtonFromID("Preview", 0);
+  MWinButton* files = window->GetButtonFromID("Files", 0);
+  GetFile* chooser = screen.GetChooser();
+  ASSERT_STREQ(chooser->GetFileEntry(2, nullptr), "good.png");  // after Up and bad.png
+  auto text = [](MWinButton* b) { return std::string(b->GetTextP() ? b->GetTextP() : ""); };
+
+  chooser->EntryChosen(2, 1, 1);  // a click selects and asks for the preview
+  EXPECT_EQ(chooser->GetPreviewState(), 1);
+  EXPECT_TRUE(screen.Tick());
+  EXPECT_EQ(chooser->GetPreviewState(), 2);
+  EXPECT_EQ(text(preview), "Loading");
+  EXPECT_FALSE(files->IsEnabled());
+  ASSERT_NE(chooser->GetPreviewTexture(), nullptr);
+  EXPECT_TRUE(chooser->GetPreviewTexture()->IsCreated());
+  EXPECT_TRUE(screen.Tick());
+  EXPECT_EQ(chooser->GetPreviewState(), 0);
+  EXPECT_NE(preview->PictureGetKind(), 0);
+  EXPECT_EQ(text(preview), "");
+  EXPECT_TRUE(files->IsEnabled());
+
+  TestClearLog();
+  chooser->EntryChosen(1, 1, 1);
+  EXPECT_TRUE(screen.Tick());
+  EXPECT_EQ(chooser->GetPreviewState(), 0);
+  EXPECT_EQ(chooser->GetPreviewTexture(), nullptr);
+  EXPECT_EQ(preview->PictureGetKind(), 0);
+  EXPECT_TRUE(files->IsEnabled());
+  EXPECT_TRUE(TestLogContains("Could not load preview"));
+  RenderFrame();  // an empty preview draws
+  screen.End();
+}
+
+namespace
+{
+// A chooser bound to widgets of a window with an edit button, in edit mode.
+class GetFileEditMenuTest : public MWinButtonTest
+{
+protected:
+  void SetUp() override
+  {
+    MWinButtonTest::SetUp();
+    root = TestMakeTempDir("GetFileEdit");
+    std::ofstream(root + "/a.txt") << "a";
+    std::ofstream(root + "/b.txt") << "b";
+    mkdir((root + "/Sub").c_str(), 0755);
+    files = Add(MWIN_BUTTON_PANEL, "Files", 150, 105, 300, 295);
+    ok = Add(MWIN_BUTTON_PUSH, "Ok", 235, 410, 70, 25, "OK");
+    cancel = Add(MWIN_BUTTON_PUSH, "Cancel", 335, 410, 70, 25, "Cancel");
+    edit = Add(MWIN_BUTTON_PUSH, "Edit", 500, 410, 70, 25, "Edit");
+    EXPECT_FALSE(chooser.SetupButtons(nullptr, nullptr, nullptr, nullptr, ok, cancel, nullptr, edit));
+    EXPECT_TRUE(TestLogContains("Must at least have a files button"));
+    ASSERT_TRUE(chooser.SetupButtons(nullptr, nullptr, nullptr, files, ok, cancel, nullptr, edit));
+    chooser.SetStartDir(root.c_str());
+    ASSERT_TRUE(chooser.Start());
+    edit->CallCallbacks(nullptr);
+    ASSERT_TRUE(chooser.IsEditMode());
+  }
+  void TearDown() override
+  {
+    chooser.ReleaseButtons();
+    MWinButtonTest::TearDown();
+  }
+  // Adds the entry to the panel's selection as a click on it does.
+  void Select(const char* name)
+  {
+    for (int n = 0; n < chooser.GetNumEntries(); ++n)
+      if (std::string(chooser.GetFileEntry(n, nullptr)) == name)
+      {
+        files->PanelSetSelected(n, 1);
+        chooser.EntryChosen(n, 1, 1);
+        return;
+      }
+    ADD_FAILURE() << name;
+  }
+  MWinButton* PopupButton(const char* id)
+  {
+    MWinWindow* w = mwin->GetPopupWindow();
+    return w ? w->GetButtonFromID(id, 0) : nullptr;
+  }
+  void Answer(const char* typed)
+  {
+    ASSERT_NE(PopupButton("TEXTEDIT"), nullptr);
+    const char* shown = PopupButton("TEXTEDIT")->GetTextP();
+    for (size_t n = shown ? strlen(shown) : 0; n > 0; --n)
+      Key(MWIN_KEY_BACKSPACE);
+    Type(typed);
+    Key(MWIN_KEY_ENTER);
+    mwin->Tick();
+    EXPECT_FALSE(mwin->IsPopupOn());
+  }
+  static bool Exists(const std::string& path)
+  {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+  }
+  std::string root;
+  GetFile chooser;
+  MWinButton *files = nullptr, *ok = nullptr, *cancel = nullptr, *edit = nullptr;
+};
+}  // namespace
+
+TEST_F(GetFileEditMenuTest, TheMenuReplacesOkAndFollowsTheSelection)
+{
+  EXPECT_FALSE(ok->IsVisible());
+  EXPECT_FALSE(cancel->IsVisible());
+  EXPECT_STREQ(edit->GetTextP(), "Done");
+  for (int i = 0; i < 6; ++i)
+    ASSERT_NE(chooser.GetEditMenuButton(i), nullptr) << i;
+  EXPECT_STREQ(chooser.GetEditMenuButton(5)->GetTextP(), "Create Dir.");
+  // A column on the edit button's x; the edit button itself goes to its foot.
+  EXPECT_FLOAT_EQ(chooser.GetEditMenuButton(0)->GetDimensionP()->x, 500);
+  EXPECT_FLOAT_EQ(chooser.GetEditMenuButton(0)->GetDimensionP()->y, -3.5f * 35 + 250);
+  EXPECT_FLOAT_EQ(edit->GetDimensionP()->y, 2.5f * 35 + 250);
+  EXPECT_FALSE(chooser.GetEditMenuButton(3)->IsEnabled());  // nothing selected
+  Select("a.txt");
+  EXPECT_TRUE(chooser.GetEditMenuButton(3)->IsEnabled());
+  Select("Sub");  // a folder with a file: no Delete, Move or Rename
+  EXPECT_FALSE(chooser.GetEditMenuButton(3)->IsEnabled());
+  EXPECT_FALSE(chooser.GetEditMenuButton(0)->IsEnabled());
+  EXPECT_TRUE(chooser.GetEditMenuButton(5)->IsEnabled());
+
+  edit->CallCallbacks(nullptr);  // Done leaves the mode
+  EXPECT_FALSE(chooser.IsEditMode());
+  EXPECT_TRUE(ok->IsVisible());
+  EXPECT_STREQ(edit->GetTextP(), "Edit");
+  EXPECT_FLOAT_EQ(edit->GetDimensionP()->y, 410);
+  EXPECT_EQ(window->GetButtonFromID("GF_EB_DELETE", 0), nullptr);
+}
+
+TEST_F(GetFileEditMenuTest, DeleteAsksYesNoAndDeletesOnlyOnYes)
+{
+  Select("a.txt");
+  chooser.GetEditMenuButton(3)->CallCallbacks(nullptr);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  EXPECT_STREQ(PopupButton("MSG")->GetTextP(), "Are you sure you want to delete this file?\n\nThis cannot be undone!");
+  PopupButton("CANCEL")->CallCallbacks(nullptr);  // No
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_TRUE(Exists(root + "/a.txt"));
+
+  chooser.GetEditMenuButton(3)->CallCallbacks(nullptr);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  PopupButton("OK")->CallCallbacks(nullptr);  // Yes
+  EXPECT_FALSE(Exists(root + "/a.txt"));
+  EXPECT_TRUE(Exists(root + "/b.txt"));
+  EXPECT_EQ(files->PanelGetNumEntries(), 3);  // Up, Sub and b.txt
+  EXPECT_STREQ(files->PanelGetEntryText(2), "b.txt");
+}
+
+TEST_F(GetFileEditMenuTest, RenameAndCreateDirTakeTheNameFromTheTextPopup)
+{
+  Select("Sub");
+  chooser.GetEditMenuButton(4)->CallCallbacks(nullptr);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  EXPECT_STREQ(PopupButton("TEXTEDIT")->GetTextP(), "Sub");  // the old name to edit
+  Answer("Renamed");
+  EXPECT_TRUE(Exists(root + "/Renamed"));
+  EXPECT_FALSE(Exists(root + "/Sub"));
+
+  chooser.GetEditMenuButton(5)->CallCallbacks(nullptr);
+  Answer("Made");
+  EXPECT_TRUE(Exists(root + "/Made"));
+  EXPECT_STREQ(files->PanelGetEntryText(1), "Made");  // the list shows it
+
+  // Cancel creates nothing.
+  chooser.GetEditMenuButton(5)->CallCallbacks(nullptr);
+  Type("Never");
+  PopupButton("CANCEL")->CallCallbacks(nullptr);
+  EXPECT_FALSE(Exists(root + "/Never"));
 }

@@ -47,7 +47,9 @@ TEST_F(MWinButtonTest, ACheckboxTogglesByPointerKeysAndDoubleClickAndKeepsItsVar
     EXPECT_EQ(box->CheckboxIsChecked(), c.expected) << c.name;
     EXPECT_EQ(sound, c.expected) << c.name;
     if (infos.size() > before)
+    {
       EXPECT_EQ(infos.back().checkboxState, c.expected) << c.name;
+    }
   }
   EXPECT_EQ(infos.size(), 5u);
 

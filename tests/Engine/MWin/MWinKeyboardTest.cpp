@@ -118,3 +118,21 @@ TEST_F(MWinKeyboardPopupTest, NumberKeyboardHasNoShiftAndLayoutIsBuilt)
   EXPECT_STREQ(layout.Del->GetTextP(), "Delete");
   EXPECT_FLOAT_EQ(layout.KeysBack->GetDimensionP()->y, 137.5f);
 }
+
+TEST_F(MWinKeyboardPopupTest, TheTextPopupUsesTheKeyboardWhileAControllerIsInUse)
+{
+  static int reported = -1;
+  static MWin* root = nullptr;
+  char buffer[16] = "";
+  Controller(MWIN_CI_DOWN);
+  ASSERT_TRUE(mwin->IsControllerInUse());
+  ASSERT_TRUE(mwin->PopupGetText("Name", nullptr, buffer, 15, [](MWin* m, char r, void*) { root = m, reported = r; },
+                                 nullptr));
+  ASSERT_NE(Key("KEY_B"), nullptr);  // the keyboard, not a text edit
+  Key("KEY_B")->CallCallbacks(nullptr);
+  Key("Done")->CallCallbacks(nullptr);
+  EXPECT_STREQ(buffer, "b");
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(root, mwin.get());
+  EXPECT_FALSE(mwin->IsPopupOn());
+}

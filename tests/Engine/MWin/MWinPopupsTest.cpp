@@ -1,11 +1,13 @@
 // MWinPopupsTest.cpp - the popups: the kinds and their buttons and results, keys, settings for the next
 // popup, the screen restored after one closes, timed and auto-closing popups, text entry and the list,
-// and the engine's browser question.
+// the engine's browser question, and the generated texts the toolkit shows.
 #include "MWinButtonTestSupport.h"
 
 #include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMiscSystem.h"
+
+#include <unistd.h>
 
 namespace
 {
@@ -344,4 +346,22 @@ TEST_F(MWinPopupsTest, TheBrowserQuestionIsAnOkCancelPopup)
   EXPECT_FALSE(mwin->IsPopupOn());
   mwin->Shutdown();
   // Off, the toolkit lends nothing: the page would open without asking (not tried here).
+}
+
+TEST(MWinLanguageTexts, TheGeneratedTextsHoldEveryTokenTheToolkitShows)
+{
+  // The game reads its texts relative to its own folder, which is the build folder here.
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+  const std::string data = TestDataDir();
+  ASSERT_EQ(chdir(data.substr(0, data.find_last_of('/')).c_str()), 0);
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitAddCommonTextsPath() &&
+              EngLanguagesInitFinished());
+  for (const char* token : {"Common_Error", "Common_ButtonOk", "Common_ButtonDone", "GetFile_Title", "Popup_OK",
+                            "Popup_Yes", "Popup_Cancel", "Popup_No", "Misc_ShiftKey", "Boards_Delete"})
+    EXPECT_TRUE(EngLangTokenExists(token)) << token;
+  EXPECT_STREQ(MWinPopupErrorTitle(), "Error");
+  EXPECT_STREQ(EngLanguagesGetString("GetFile_Title"), "Choose File");
+  EngLanguagesExit();
+  ASSERT_EQ(chdir(saved), 0);
 }

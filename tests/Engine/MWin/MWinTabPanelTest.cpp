@@ -24,8 +24,9 @@ protected:
     ASSERT_NE(panel, nullptr);
     panel->SetCallback(
       [](MWin*, _MWinButtonCallbackInfo* info, int, int, void* self) {
+        // The press report itself carries the panel's fields.
         static_cast<MWinTabPanelTest*>(self)->events.push_back(
-          static_cast<MWinTabPanel*>(info->button)->GetLastEvent());
+          {info->tabPanelRow, info->tabPanelSelected, info->tabPanelHeadingClicked, info->tabPanelCause});
       },
       0, 0, this, 0);
   }
@@ -50,7 +51,12 @@ protected:
   }
   MWinWindow* window = nullptr;
   MWinTabPanel* panel = nullptr;
-  std::vector<_MWinTabPanelEvent> events;
+  struct Event
+  {
+    int row;
+    char selected, headingClicked, cause;
+  };
+  std::vector<Event> events;
 };
 }  // namespace
 

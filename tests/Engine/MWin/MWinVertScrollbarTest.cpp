@@ -16,8 +16,7 @@ protected:
     bar->Relayout();
     bar->SetCallback(
       [](MWin*, _MWinButtonCallbackInfo* info, int, int, void* self) {
-        auto* bar = static_cast<MWinVertScrollbar*>(info->button);
-        static_cast<MWinVertScrollbarTest*>(self)->reports.push_back({bar->GetReportDragging(), bar->GetReportPosition()});
+        static_cast<MWinVertScrollbarTest*>(self)->reports.push_back({info->dragging, info->scrollPos});
       },
       0, 0, this, 0);
   }
