@@ -676,11 +676,11 @@ void GetFile::DeleteCB(char yes)
     Tell("", "Some problems occurred during the deletion");
 }
 
-bool GetFile::IsNameAllowed(const char* name)
+bool GetFile::IsNameAllowed(const char* name, bool allowDot)
 {
   if (!name || !name[0] || name[0] == '.')
     return false;
-  return strpbrk(name, "~`'\"{}[]|\\/.!@#$%^&*()") == nullptr;
+  return strpbrk(name, allowDot ? "~`'\"{}[]|\\/!@#$%^&*()" : "~`'\"{}[]|\\/.!@#$%^&*()") == nullptr;
 }
 
 bool GetFile::NewDir(const char* name)
@@ -720,7 +720,9 @@ bool GetFile::Rename(const char* name)
   const unsigned char type = entries[size_t(first)].type;
   if (!name || !name[0] || name[0] == '.')
     return false;
-  if (!IsNameAllowed(name))
+  // Full stops are allowed here (unlike new folders): the name the popup offers is the entry's own,
+  // and a file renamed without its extension would drop out of the chooser's filtered list.
+  if (!IsNameAllowed(name, true))
   {
     Tell("", "Invalid name");
     return false;

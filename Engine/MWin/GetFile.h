@@ -158,7 +158,8 @@ public:
   // Renames the first selected entry.
   bool Rename(const char* name);
   // A name that Create Dir. and Rename accept (no path or shell characters, not starting with '.').
-  static bool IsNameAllowed(const char* name);
+  // Full stops inside the name only with allowDot: a renamed file keeps its extension that way.
+  static bool IsNameAllowed(const char* name, bool allowDot = false);
 
 private:
   // How long a message shows: seconds, or one of these.

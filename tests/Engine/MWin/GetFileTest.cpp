@@ -230,6 +230,10 @@ TEST_F(GetFileTest, NamesForRenameAndNewFolder)
                {"x*y", false},     {"~home", false},        {"", false},      {".dot", false}};
   for (const auto& n : names)
     EXPECT_EQ(GetFile::IsNameAllowed(n.name), n.allowed) << n.name;
+  // Renaming keeps extensions; the other refusals stay.
+  EXPECT_TRUE(GetFile::IsNameAllowed("a.png", true));
+  for (const char* refused : {".dot", "..", "../up", "a/b", "x*y"})
+    EXPECT_FALSE(GetFile::IsNameAllowed(refused, true)) << refused;
   EXPECT_TRUE(chooser.NewDir("Made"));
   EXPECT_NE(Find("Made"), -1);
   EXPECT_FALSE(chooser.NewDir("Made"));
@@ -238,10 +242,10 @@ TEST_F(GetFileTest, NamesForRenameAndNewFolder)
   EXPECT_EQ(messages.back(), "Invalid folder name");
   chooser.SwitchEditMode();
   chooser.SetEditSelection({Find("b.png")});
-  EXPECT_FALSE(chooser.Rename("c.png"));
+  EXPECT_FALSE(chooser.Rename("c*.png"));
   EXPECT_EQ(messages.back(), "Invalid name");
-  EXPECT_TRUE(chooser.Rename("renamed"));
-  EXPECT_TRUE(Exists(root + "/renamed"));
+  EXPECT_TRUE(chooser.Rename("renamed.png"));
+  EXPECT_TRUE(Exists(root + "/renamed.png"));
   EXPECT_FALSE(Exists(root + "/b.png"));
   chooser.SetEditSelection({Find("Sub")});
   EXPECT_FALSE(chooser.Rename("Made"));
