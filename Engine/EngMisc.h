@@ -143,25 +143,6 @@ inline int EngMiscRand();
 void EngMiscSeedRand(unsigned seed);
 // A value in [0, |max|) on a grid that coarsens with |max|; negated half of the time with randomSign.
 float EngMiscRandFloat(float max, char randomSign);
-// EngMiscRandFloat(max, 0) with its grid worked out once, for callers drawing many values below the
-// same size (the same draws and results as the function).
-struct EngMiscRandBelow
-{
-  explicit EngMiscRandBelow(float max);
-  float operator()() const
-  {
-    if (modulus == 0)
-      return 0.0f;
-    // EngMiscRand() % modulus by multiplications (exact for 32-bit values): no division per draw.
-    const EngUInt32 r = EngUInt32(EngMiscRand());
-    const EngUInt32 rest = EngUInt32((unsigned __int128)(magic * r) * modulus >> 64);
-    return float(rest) * stepSize;
-  }
-  float steps = 1.0f;
-  float stepSize = 1.0f;  // 1 / steps
-  EngUInt32 modulus = 0;  // 0: every draw is 0 and uses no random number
-  EngUInt64 magic = 0;    // 2^64 / modulus, rounded up
-};
 float EngMiscRandFloatBetween(float min, float max, char randomSign);
 int EngMiscRandIntBetween(int min, int max, char randomSign);
 // +1 or -1.
@@ -170,17 +151,55 @@ int EngMiscRandSign();
 // The calling thread's generator state (xorshift64*); EngMiscSeedRand sets it.
 extern constinit thread_local EngUInt64 g_engMiscRandState;
 
-inline int EngMiscRand()
+// One step of the generator: xorshift64*, top 31 bits (RAND_MAX is 2^31 - 1 with glibc).
+inline int EngMiscRandStep(EngUInt64& x)
 {
-  // xorshift64*, top 31 bits: RAND_MAX is 2^31 - 1 with glibc. Inline: the computer opponent draws
-  // thousands of numbers for every decision.
-  EngUInt64 x = g_engMiscRandState;
   x ^= x >> 12;
   x ^= x << 25;
   x ^= x >> 27;
-  g_engMiscRandState = x;
   return int((x * 0x2545F4914F6CDD1DULL) >> 33);
 }
+
+// Inline: the computer opponent draws thousands of numbers for every decision.
+inline int EngMiscRand() { return EngMiscRandStep(g_engMiscRandState); }
+
+// The calling thread's generator held in a local for a burst of draws: the same sequence as
+// EngMiscRand, without a trip through memory per draw; the state goes back when the burst ends. Do
+// not call EngMiscRand while a burst is alive.
+class EngMiscRandBurst
+{
+public:
+  EngMiscRandBurst() : x(g_engMiscRandState) {}
+  ~EngMiscRandBurst() { g_engMiscRandState = x; }
+  EngMiscRandBurst(const EngMiscRandBurst&) = delete;
+  EngMiscRandBurst& operator=(const EngMiscRandBurst&) = delete;
+  int Next() { return EngMiscRandStep(x); }
+
+private:
+  EngUInt64 x;
+};
+
+// EngMiscRandFloat(max, 0) with its grid worked out once, for callers drawing many values below the
+// same size (the same draws and results as the function).
+struct EngMiscRandBelow
+{
+  explicit EngMiscRandBelow(float max);
+  float operator()() const { return FromDraw(modulus ? EngMiscRand() : 0); }
+  float operator()(EngMiscRandBurst& burst) const { return FromDraw(modulus ? burst.Next() : 0); }
+  // The value for a draw of the generator (only drawn when modulus is not 0).
+  float FromDraw(int draw) const
+  {
+    if (modulus == 0)
+      return 0.0f;
+    // draw % modulus by multiplications (exact for 32-bit values): no division per draw.
+    const EngUInt32 rest = EngUInt32((unsigned __int128)(magic * EngUInt32(draw)) * modulus >> 64);
+    return float(rest) * stepSize;
+  }
+  float steps = 1.0f;
+  float stepSize = 1.0f;  // 1 / steps
+  EngUInt32 modulus = 0;  // 0: every draw is 0 and uses no random number
+  EngUInt64 magic = 0;    // 2^64 / modulus, rounded up
+};
 
 // ---- Blend variable and throb --------------------------------------------------------------------
 // Clears the record and sets the four values, high value 1, repeat and fall on.

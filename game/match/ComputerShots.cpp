@@ -19,6 +19,7 @@
 #include "SimulatedMatch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -279,7 +280,7 @@ struct MixDraws
   }
   static EngMiscRandBelow Below(float s) { return EngMiscRandBelow(s < 1.0f ? 1.0f - s : 0.0f); }
   // 1 - (random between share n and 1), as EngMiscRandFloatBetween(share, 1) draws it.
-  float Rest(int n) const { return 1.0f - (share[n] + below[n]()); }
+  float Rest(int n, EngMiscRandBurst& burst) const { return 1.0f - (share[n] + below[n](burst)); }
 };
 
 // A candidate's four weights times their shares (the spin weights also times the style's spin
@@ -306,12 +307,13 @@ bool MixDropped(int k, float wS, float wZ)
 
 // The score of a kept candidate: random mixing by the drawn shares (four draws, in the order side,
 // depth, side spin, top spin), then the kind's weight.
-float MixScore(const PersonPlay& style, const MixDraws& draws, int c, int k, const MixTerms& t)
+[[gnu::always_inline]] inline float MixScore(const PersonPlay& style, const MixDraws& draws, EngMiscRandBurst& burst,
+                                             int c, int k, const MixTerms& t)
 {
-  const float termX = draws.Rest(0) + t.x;
-  const float termY = draws.Rest(1) + t.y;
-  const float termS = draws.Rest(2) + t.s;
-  const float termZ = draws.Rest(3) + t.z;
+  const float termX = draws.Rest(0, burst) + t.x;
+  const float termY = draws.Rest(1, burst) + t.y;
+  const float termS = draws.Rest(2, burst) + t.s;
+  const float termZ = draws.Rest(3, burst) + t.z;
   const float spin = TopSpinOnly(k) ? termZ : SideSpinOnly(k) ? termS : (termS + termZ) * 0.5f;
   return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
 }
@@ -326,7 +328,8 @@ float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4]
     return COMPUTER_SCORE_DROPPED;
   const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
   const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
-  return MixScore(style, MixDraws(shares), c, k, MixTermsOf(style, shares, wX, wY, wS, wZ));
+  EngMiscRandBurst burst;
+  return MixScore(style, MixDraws(shares), burst, c, k, MixTermsOf(style, shares, wX, wY, wS, wZ));
 }
 
 namespace
@@ -393,32 +396,23 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   const MixDraws draws(shares);
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
-  // grid lie far apart). Each target side class keeps the list of its kept (spin class, kind) pairs in
-  // that order, each target depth class its permissions as bits over the same pairs; mixing then walks
-  // the pairs both permit, in the pick's order.
+  // grid lie far apart), as bits and terms over the (spin class, kind) pairs. Mixing then walks the
+  // pairs that both a side and a depth class keep, lowest first: the pick's order.
   constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
-  static_assert(PAIRS <= 64, "depth permissions are one 64-bit word");
-  struct SideEntry
+  static_assert(PAIRS <= 64, "a class's pairs are one 64-bit word");
+  struct SideTerms
   {
-    EngInt8 k, c;
     float x, s;
   };
-  static SideEntry sideEntries[GRID_TARGET_SIDES][PAIRS];
+  static SideTerms sideTerm[GRID_TARGET_SIDES][PAIRS];
   static float depthTerm[GRID_TARGET_DEPTHS][PAIRS];
-  int sideCount[GRID_TARGET_SIDES] = {};
-  EngUInt64 depthPermitted[GRID_TARGET_DEPTHS] = {};
+  EngUInt64 sideKept[GRID_TARGET_SIDES] = {}, depthPermitted[GRID_TARGET_DEPTHS] = {};
   float topWeight[GRID_SPIN_CLASSES], topTerm[GRID_SPIN_CLASSES];
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
   {
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
     topTerm[k] = MixTermsOf(style, shares, 0.0f, 0.0f, 0.0f, topWeight[k]).z;
   }
-  struct SidePart
-  {
-    bool kept;
-    float x, s;
-  };
-  SidePart sidePart[GRID_TARGET_SIDES][PAIRS];
   for (int c = 0; c < GRID_KINDS; ++c)
   {
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
@@ -427,8 +421,6 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
       {
         const int cell = GridSideIndex(c, ix, iz, i, k);
-        SidePart& part = sidePart[i][k * GRID_KINDS + c];
-        part.kept = false;
         if (!grid->sidePermit[cell])
           continue;
         const float A = float(grid->sideOutcome[cell]) * 0.001f;
@@ -437,7 +429,9 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         if (MixDropped(k, wS, topWeight[k]))
           continue;
         const MixTerms t = MixTermsOf(style, shares, ComputerWeightsCalcXWeight(style.sideRow, a, A, ox), 0.0f, wS, 0.0f);
-        part = {true, t.x, t.s};
+        const int pair = k * GRID_KINDS + c;
+        sideKept[i] |= EngUInt64(1) << pair;
+        sideTerm[i][pair] = {t.x, t.s};
       }
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
@@ -455,26 +449,19 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       }
     }
   }
-  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
-    for (int pair = 0; pair < PAIRS; ++pair)
-      if (sidePart[i][pair].kept)
-        sideEntries[i][sideCount[i]++] = {EngInt8(pair / GRID_KINDS), EngInt8(pair % GRID_KINDS),
-                                          sidePart[i][pair].x, sidePart[i][pair].s};
   int n = 0;
-  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
-    for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
-    {
-      const EngUInt64 permitted = depthPermitted[j];
-      for (int m = 0; m < sideCount[i]; ++m)
-      {
-        const SideEntry& x = sideEntries[i][m];
-        const int pair = x.k * GRID_KINDS + x.c;
-        if (!((permitted >> pair) & 1))
-          continue;
-        cand.considered[n] = CandidateIndex(i, j, x.k, x.c);
-        cand.score[n++] = MixScore(style, draws, x.c, x.k, {x.x, depthTerm[j][pair], x.s, topTerm[x.k]});
-      }
-    }
+  {
+    EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
+    for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+      for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+        for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
+        {
+          const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
+          const SideTerms& x = sideTerm[i][pair];
+          cand.considered[n] = CandidateIndex(i, j, k, c);
+          cand.score[n++] = MixScore(style, draws, burst, c, k, {x.x, depthTerm[j][pair], x.s, topTerm[k]});
+        }
+  }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)

@@ -408,6 +408,25 @@ TEST(MiscRandom, PreparedDrawsMatchThePlainRemainder)
   }
 }
 
+// A burst draws the thread's sequence from a local and hands the state back when it ends.
+TEST(MiscRandom, BurstDrawsTheSameSequence)
+{
+  EngMiscSeedRand(99);
+  int expected[5];
+  for (int& e : expected)
+    e = EngMiscRand();
+  const int after = EngMiscRand();
+  EngMiscSeedRand(99);
+  const EngMiscRandBelow below(0.5f);
+  {
+    EngMiscRandBurst burst;
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(burst.Next(), expected[i]);
+    EXPECT_EQ(below(burst), below.FromDraw(expected[4]));
+  }
+  EXPECT_EQ(EngMiscRand(), after);
+}
+
 // ---- Blend variable and throb ----------------------------------------------------------------------
 
 TEST(MiscBlend, OneCycleThroughThePhases)
