@@ -519,6 +519,22 @@ void MWinButton::NotifyScroll(double position, char dragging)
   Notify(&info);
 }
 
+bool MWinButton::EntrySourceOk(const char* fn, int count, int minCount, bool countNamesEntries, bool haveSource,
+                                const char* what) const
+{
+  if (count < minCount)
+  {
+    DebugError(fn, "invalid num%s %d (ID: %s)", countNamesEntries ? " entries" : "", count, id);
+    return false;
+  }
+  if (!haveSource)
+  {
+    DebugError(fn, "Null %s (ID: %s)", what, id);
+    return false;
+  }
+  return true;
+}
+
 bool MWinButton::Notify(_MWinButtonCallbackInfo* info)
 {
   if (!HasCallback())

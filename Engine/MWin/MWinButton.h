@@ -520,6 +520,10 @@ protected:
   bool StillExists(const IdRecord& record) const;
   // The press path for a kind's report; false when the button went away (do not touch it then).
   bool Notify(_MWinButtonCallbackInfo* info);
+  // The entry-source setters' checks, logged under fn: "invalid num <count>" ("invalid num entries
+  // <count>" with countNamesEntries) below minCount, then "Null <what>" without a source.
+  bool EntrySourceOk(const char* fn, int count, int minCount, bool countNamesEntries, bool haveSource,
+                     const char* what) const;
   // A scroll bar's report: the position and whether its thumb is being dragged (only with callbacks).
   void NotifyScroll(double position, char dragging);
   // LoseFocus; false when the report it made removed the button (do not touch it then).

@@ -150,16 +150,8 @@ void MWinButton::ChoiceSetSource(int count, MWinFillCallback fill, const char** 
 
 void MWinButton::ChoiceSetStrings(int count, const char** texts_)
 {
-  if (count <= 0)
-  {
-    DebugError(ENG_FN, "invalid num %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 1, false, texts_ != nullptr, "strings"))
     return;
-  }
-  if (!texts_)
-  {
-    DebugError(ENG_FN, "Null strings (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(nullptr);
   ChoiceSetSource(count, nullptr, texts_, 0);
 }
@@ -168,32 +160,16 @@ void MWinButton::ChoiceSetStringsCallback(int count, MWinFillCallback fill, void
 {
   if (user)
     fillData = user;
-  if (count <= 0)
-  {
-    DebugError(ENG_FN, "invalid num entries %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 1, true, fill != nullptr, "callback entry"))
     return;
-  }
-  if (!fill)
-  {
-    DebugError(ENG_FN, "Null callback entry (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(nullptr);
   ChoiceSetSource(count, fill, nullptr, 0);
 }
 
 void MWinButton::ChoiceSetStringsLanguageToken(int count, const char* newToken)
 {
-  if (count <= 0)
-  {
-    DebugError(ENG_FN, "invalid num %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 1, false, !MWinIsIDEmpty(newToken), "token"))
     return;
-  }
-  if (MWinIsIDEmpty(newToken))
-  {
-    DebugError(ENG_FN, "Null token (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(newToken);
   // The token holds the entries; the button's own text shows the chosen one.
   textFromToken = 0;

@@ -72,16 +72,8 @@ void MWinButton::ListSetStrings(int count, const char** texts_)
 {
   if (!ListCheck(ENG_FN))
     return;
-  if (count <= 0)
-  {
-    DebugError(ENG_FN, "invalid num %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 1, false, texts_ != nullptr, "strings"))
     return;
-  }
-  if (!texts_)
-  {
-    DebugError(ENG_FN, "Null strings (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(nullptr);
   // The button's text shows the entry after the next ListSetPos.
   ListSetSource(count, nullptr, texts_, 0);
@@ -93,16 +85,8 @@ void MWinButton::ListSetStringsCallback(int count, MWinFillCallback fill, void* 
     fillData = user;
   if (!ListCheck(ENG_FN))
     return;
-  if (count < 0)
-  {
-    DebugError(ENG_FN, "invalid num entries %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 0, true, fill != nullptr, "callback entry"))
     return;
-  }
-  if (!fill)
-  {
-    DebugError(ENG_FN, "Null callback entry (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(nullptr);
   ListSetSource(count, fill, nullptr, 0);
   if (count >= 1)
@@ -113,16 +97,8 @@ void MWinButton::ListSetStringsLanguageToken(int count, const char* newToken)
 {
   if (!ListCheck(ENG_FN))
     return;
-  if (count < 1)
-  {
-    DebugError(ENG_FN, "invalid num %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 1, false, !MWinIsIDEmpty(newToken), "token"))
     return;
-  }
-  if (MWinIsIDEmpty(newToken))
-  {
-    DebugError(ENG_FN, "Null token (ID: %s)", id);
-    return;
-  }
   SetTextLanguageToken(newToken);
   ListSetSource(count, nullptr, nullptr, 1);
   // The token stays bound for the entries; the button's own text shows the chosen one.

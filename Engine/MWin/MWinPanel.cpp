@@ -53,16 +53,8 @@ void MWinButton::PanelSetStrings(int count, int perPage, const char** texts_)
 {
   panel.flags.clear();
   panel.colours.clear();
-  if (count < 0)
-  {
-    DebugError(ENG_FN, "invalid num entries %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 0, true, texts_ != nullptr, "strings"))
     return;
-  }
-  if (!texts_)
-  {
-    DebugError(ENG_FN, "Null strings (ID: %s)", id);
-    return;
-  }
   PanelSetSource(count, perPage, nullptr, texts_);
 }
 
@@ -72,16 +64,8 @@ void MWinButton::PanelSetStringsCallback(int count, int perPage, MWinFillCallbac
   panel.colours.clear();
   if (user)
     fillData = user;
-  if (count < 0)
-  {
-    DebugError(ENG_FN, "invalid num entries %d (ID: %s)", count, id);
+  if (!EntrySourceOk(ENG_FN, count, 0, true, fill != nullptr, "callback entry"))
     return;
-  }
-  if (!fill)
-  {
-    DebugError(ENG_FN, "Null callback entry (ID: %s)", id);
-    return;
-  }
   PanelSetSource(count, perPage, fill, nullptr);
 }
 
