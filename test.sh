@@ -22,4 +22,4 @@ export LSAN_OPTIONS="suppressions=$zorvik_root/tests/lsan.supp:print_suppression
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+ctest --output-on-failure --parallel "${ZORVIK_JOBS:-$(nproc)}" --timeout 600 "$@"

@@ -25,5 +25,5 @@ zorvik_build() {
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S "$zorvik_root" -B "$dir" -G Ninja "$@"
   fi
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "${ZORVIK_JOBS:-$(nproc)}"
 }
