@@ -12,21 +12,30 @@
 #include <string>
 #include <vector>
 
-// The skin's texture buttons the layouts use, each a flat cell of the test atlas.
+// The skin's texture buttons the layouts use, each on a cell of the test atlas: boxes and backdrops
+// blue, lines yellow, action buttons the red-bordered green frame ("White" is the atlas's own).
 inline void RegisterLayoutSkin(MWinTextures* t)
 {
   RegisterTestAtlas(t);
-  static const char* const ids[] = {"Back", "Back1", "Back2", "Back3", "BackTransparent", "Option", "Go", "Start",
-                                    "Stop", "LineHorz", "LineVert", "Main", "MenuTopBar", "MenuTopKrLogo",
-                                    "MenuBottomStripe", "TutArrow", "BigArrowUp", "BigArrowLeft", "BigArrowRight",
-                                    "BigArrowDownLeft", "BigArrowDownRight", "Black", "Green"};
-  // Cells of the test atlas: blue, white, yellow (the frame cell is the push buttons' standard).
-  static const float cells[][4] = {{0.5f, 0, 1, 0.5f}, {0, 0.5f, 0.5f, 1}, {0.5f, 0.5f, 1, 1}};
-  int n = 0;
-  for (const char* id : ids)
+  const float blue[4] = {0.5f, 0, 1, 0.5f}, white[4] = {0, 0.5f, 0.5f, 1}, yellow[4] = {0.5f, 0.5f, 1, 1},
+              frame[4] = {0, 0, 0.5f, 0.5f};
+  const struct
   {
-    const float* c = cells[n++ % 3];
-    ASSERT_TRUE(t->AddTextureButton(id, "Atlas", c[0], c[1], c[2], c[3], "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
+    const char* id;
+    const float* cell;
+  } buttons[] = {
+    {"Back", blue},       {"Back1", blue},         {"Back2", blue},          {"Back3", blue},
+    {"BackTransparent", blue}, {"Option", blue},   {"Black", blue},          {"Green", white},
+    {"MenuTopBar", blue}, {"MenuTopKrLogo", white}, {"MenuBottomStripe", yellow}, {"LineHorz", yellow},
+    {"LineVert", yellow}, {"Go", frame},           {"Start", frame},         {"Stop", frame},
+    {"Main", frame},      {"TutArrow", frame},     {"BigArrowUp", frame},    {"BigArrowLeft", frame},
+    {"BigArrowRight", frame}, {"BigArrowDownLeft", frame}, {"BigArrowDownRight", frame},
+  };
+  for (const auto& b : buttons)
+  {
+    const float* c = b.cell;
+    ASSERT_TRUE(t->AddTextureButton(b.id, "Atlas", c[0], c[1], c[2], c[3], "", 0, 0, 0, 0, "", 0, 0, 0, 0, "", 0, 0,
+                                    0, 0));
   }
 }
 
