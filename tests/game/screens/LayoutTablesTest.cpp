@@ -365,6 +365,66 @@ TEST_F(LayoutTest, PlayerTwosBlocksArePlayerOnesMovedByTheirOffsets)
   EXPECT_STREQ(Row(schedule, "Player2Name7").text, "unset");
 }
 
+// Columns the descriptions give by a rule: y = y0 + dy k, one x for all.
+TEST_F(LayoutTest, ColumnsFollowTheirSpacingRules)
+{
+  struct Column
+  {
+    const char* layout;
+    std::vector<const char*> ids;
+    float x, y0, dy;
+  } columns[] = {
+    {"Startup",
+     {"OnePlayer", "TwoPlayers", "Multiplayer", "League", "Tournament", "Disks", "Blocks", "Practice", "ReplayView",
+      "Demo", "Stats", "Player", "ExitGame"},
+     480, 62, 26},
+    {"Options",
+     {"Graphics", "Settings", "Serves", "Tables", "Bats", "Camera", "Controls", "Sound", "Multiplayer", "System",
+      "Language"},
+     230, 60, 30.5f},
+    {"Serves", {"Angle", "Height", "Power", "YSpin"}, 54, 227, 28},
+    {"Controls",
+     {"OverallSensitivity", "MoveSensitivity", "ShotPowerSensitivity", "ShotSideSensitivity", "SpinYSensitivity",
+      "SpinXSensitivity"},
+     460, 75, 15},
+    {"Camera", {"BvHeight", "BvDistance", "BvCatchup", "BvElevation", "BvFollowOpp"}, 321, 171, 26},
+    {"Camera",
+     {"SvBaseline", "SvHeightTo", "SvHeightFrom", "SvLength", "SvXDistance", "SvYDistance", "SvSmoothness",
+      "SvFollowOpp", "SvSlide"},
+     392, 171, 17},
+    {"Camera", {"RvHeight", "RvRadius", "RvSpeed"}, 252, 171, 26},
+    {"Camera",
+     {"FBvBehindBall", "FBvHeight", "FBvDistance", "FBvElevation", "FBvStaySide", "FBvFromXPos", "FBvFromYPos",
+      "FBvFromZPos", "FBvCatchup"},
+     466, 171, 17},
+    {"Camera", {"RVvTime", "RVvCatchup"}, 545, 172, 26},
+  };
+  for (const Column& c : columns)
+  {
+    const LayoutSpec& spec = *FindLayout(c.layout).spec;
+    for (size_t k = 0; k < c.ids.size(); ++k)
+    {
+      const LayoutRow& r = Row(spec, c.ids[k]);
+      EXPECT_TRUE(r.x == c.x && Same(r.y, c.y0 + c.dy * float(k))) << c.layout << " " << r.id << " at " << r.y;
+    }
+  }
+  // The camera screen: 32 scroll bars, and every widget but the three captions is read.
+  const LayoutSpec& camera = *FindLayout("Camera").spec;
+  int bars = 0, unread = 0;
+  for (int i = 0; i < camera.count; ++i)
+  {
+    bars += camera.rows[i].kind == LayoutKind::Scroll;
+    unread += !(camera.rows[i].marks & LAYOUT_READ);
+  }
+  EXPECT_EQ(bars, 32);
+  EXPECT_EQ(unread, 3);
+  // Tournament set-up: one scroll bar, four lists.
+  const LayoutSpec& tnew = *FindLayout("TournamentNew").spec;
+  for (const char* id : {"PlayersSet", "NumberGames", "Difficulty", "GameLength"})
+    EXPECT_EQ(Row(tnew, id).kind, LayoutKind::List) << id;
+  EXPECT_EQ(Row(tnew, "GameSpeed").kind, LayoutKind::Scroll);
+}
+
 TEST_F(LayoutTest, TheControlsMappingRowsFollowTheirFourForms)
 {
   struct Part
