@@ -9,57 +9,17 @@
 
 namespace
 {
-// The standard texture buttons of the widget kinds, on the atlas's cells.
-void RegisterStandardTextures(MWinTextures* t)
-{
-  struct Cell
-  {
-    float l, t, r, b;
-  };
-  const Cell F = {0, 0, 0.5f, 0.5f}, B = {0.5f, 0, 1, 0.5f}, W = {0, 0.5f, 0.5f, 1}, Y = {0.5f, 0.5f, 1, 1};
-  const struct
-  {
-    int number;
-    const char* id;
-    Cell cell;
-  } buttons[] = {
-    {MWIN_STD_TEX_BUTTON_BACK, "StdButtonBack", B},      {MWIN_STD_TEX_BUTTON_BACK2, "StdButtonBack2", W},
-    {MWIN_STD_TEX_LEFT_ARROW, "StdLeftArrow", Y},         {MWIN_STD_TEX_RIGHT_ARROW, "StdRightArrow", Y},
-    {MWIN_STD_TEX_UP_ARROW, "StdUpArrow", Y},             {MWIN_STD_TEX_DOWN_ARROW, "StdDownArrow", Y},
-    {MWIN_STD_TEX_SCROLL_BUTTON, "StdScrollButton", Y},   {MWIN_STD_TEX_SCROLL_BACK, "StdScrollBack", B},
-    {MWIN_STD_TEX_VSCROLL_BUTTON, "StdVScrollButton", Y}, {MWIN_STD_TEX_VSCROLL_BACK, "StdVScrollBack", W},
-    {MWIN_STD_TEX_LIST_OPEN_MAIN, "StdListOpenMain", W},  {MWIN_STD_TEX_LIST_OPEN_SEL, "StdListOpenSel", Y},
-    {MWIN_STD_TEX_CHECK_BUTTON, "StdCheckButton", Y},     {MWIN_STD_TEX_UNCHECK_BUTTON, "StdUnCheckButton", W},
-    {MWIN_STD_TEX_BACK_HEADING, "StdBackHeading", Y},     {MWIN_STD_TEX_BACK_MAIN, "StdBackMain", B},
-    {MWIN_STD_TEX_TEXT_EDIT, "StdTextEdit", W},           {MWIN_STD_TEX_CHOICE, "StdChoice", F},
-    {MWIN_STD_TEX_PANEL, "StdPanel", B},
-  };
-  for (const auto& b : buttons)
-    ASSERT_TRUE(t->AddStandardTextureButton(b.number, b.id, "Atlas", b.cell.l, b.cell.t, b.cell.r, b.cell.b, "", 0, 0,
-                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-}
-
-// A 640 by 480 window (a pixel a unit) drawing the toolkit over a black frame.
-class LayoutGL : public testing::Test
+// A 640 by 480 window (a pixel a unit) with the layouts' skin, the interface font, a screen manager and
+// a pointer the test places.
+class LayoutGL : public MWinGL
 {
 protected:
-  static constexpr int kWidth = 640, kHeight = 480;
-
+  LayoutGL() : MWinGL(640, 480) {}
   void SetUp() override
   {
-    if (!TestHaveDisplay())
-      GTEST_SKIP() << "needs a display";
-    EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
-    program = new MWinTestProgram();
-    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
-    _EngCreateWindowParms parms;
-    parms.width = kWidth;
-    parms.height = kHeight;
-    ASSERT_TRUE(program->CreateMainWindow("ScreensTests", "ScreensTestsClass", &parms));
-    ASSERT_TRUE(program->CreateMainGraphicsDevice());
-    EngDeviceGLGet()->SetTextureQuality(0);
-    mwin = new MWin(nullptr);
-    program->mwin = mwin;
+    MWinGL::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     mwin->SetPointerPositionCallback(
       [](float* x, float* y, void* self, void*) {
         *x = static_cast<LayoutGL*>(self)->pointerX;
@@ -67,7 +27,7 @@ protected:
       },
       this, nullptr);
     RegisterLayoutSkin(mwin->GetTextures());
-    RegisterStandardTextures(mwin->GetTextures());
+    RegisterTestStandardTextures(mwin->GetTextures());
     // The interface font at the size the game's skin draws it.
     ASSERT_TRUE(font.CreateFromFontFile((TestDataDir() + "/Main/VeraBd.ttf").c_str(), 1, 144, 32, 32, 254, nullptr, 0,
                                         0.16f, 0.205f, 1.702f, 6.747f, 0, 0, 0, 0, 1));
@@ -80,25 +40,8 @@ protected:
   void TearDown() override
   {
     delete screens;
-    delete mwin;
-    delete program;
-    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
-  }
-  void RenderFrame()
-  {
-    program->RenderCB();
-    program->GetMainWindow()->GetDevice()->SwapBuffers();
-  }
-  std::vector<unsigned char> Frame()
-  {
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    EXPECT_TRUE(EngDeviceGLGet()->ReadFrame(pixels.data(), kWidth, kHeight));
-    return pixels;
-  }
-  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
-  {
-    const unsigned char* p = frame.data() + (size_t(y) * kWidth + size_t(x)) * 4;
-    return {p[2], p[1], p[0]};
+    screens = nullptr;
+    MWinGL::TearDown();
   }
   void Click(float x, float y)
   {
@@ -110,8 +53,6 @@ protected:
     mwin->Tick();
   }
 
-  MWinTestProgram* program = nullptr;
-  MWin* mwin = nullptr;
   MWinScreens* screens = nullptr;
   EngFont font;
   float pointerX = -1, pointerY = -1;
