@@ -22,7 +22,8 @@
 //     screen's controller. CreateXxxCollectionController(mwin, keep) makes the singleton
 //     (XxxCollectionController::singleton), XxxCollectionControllerRemoveVars() clears its pointers,
 //     panels also have XxxCollectionControllerAddMainWinWindowButtonsToWindowNormal(window) and the
-//     overlay ReplayCollectionControllerCreateCollection(mwin).
+//     overlay ReplayCollectionControllerCreateCollection(mwin). The overlay has a RemoveVars function
+//     too: the screen change must clear its pointers with the others', or they outlive its widgets.
 //     BEHAVIOUR: the four slots StartingCB, TickCB, RenderCB and ButtonsCallback are declared by the
 //     class and defined empty in game/screens/XxxSlots.cpp. To give the screen its behaviour, delete
 //     that one file and define the four methods in your own subsystem's source (state of your own goes
