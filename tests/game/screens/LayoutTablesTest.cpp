@@ -91,6 +91,34 @@ TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
   EXPECT_FALSE(TestLogContains("not found"));
 }
 
+// Each widget is bound to its own row's token: a language whose every text names its token shows it.
+TEST_F(LayoutTest, EveryWidgetIsBoundToItsRowsToken)
+{
+  std::string lines;
+  std::set<std::string> tokens;
+  for (const LayoutCase& c : AllLayouts())
+    for (int i = 0; i < c.spec->count; ++i)
+      if (c.spec->rows[i].token && tokens.insert(c.spec->rows[i].token).second)
+        lines += std::string(c.spec->rows[i].token) + "=[" + c.spec->rows[i].token + "]#<2>\n";
+  LanguageScope language(lines);
+  ASSERT_TRUE(language.ok);
+  for (const LayoutCase& c : AllLayouts())
+  {
+    auto layout = Build(c);
+    for (int i = 0; i < c.spec->count; ++i)
+    {
+      const LayoutRow& r = c.spec->rows[i];
+      MWinButton* b = layout->Widget(i);
+      if (r.kind == LayoutKind::TabPanel)
+        continue;
+      const std::string shown = b->GetShownText(0);
+      EXPECT_EQ(shown, r.token ? "[" + std::string(r.token) + "]" : std::string(r.text)) << c.name << " " << r.id;
+      EXPECT_EQ(b->IsTextFromToken(), r.token != nullptr) << c.name << " " << r.id;
+    }
+    RemoveAll();
+  }
+}
+
 // The ids a layout's behaviour names exist and ids are unique within a layout.
 TEST_F(LayoutTest, IdsAreUniqueWithinEachLayout)
 {
