@@ -99,7 +99,7 @@ TEST_F(LayoutTest, EveryWidgetIsBoundToItsRowsToken)
   for (const LayoutCase& c : AllLayouts())
     for (int i = 0; i < c.spec->count; ++i)
       if (c.spec->rows[i].token && tokens.insert(c.spec->rows[i].token).second)
-        lines += std::string(c.spec->rows[i].token) + "=[" + c.spec->rows[i].token + "]#<2>\n";
+        lines += std::string(c.spec->rows[i].token) + "=[" + c.spec->rows[i].token + "]\n";
   LanguageScope language(lines);
   ASSERT_TRUE(language.ok);
   for (const LayoutCase& c : AllLayouts())
