@@ -14,7 +14,7 @@ namespace
 class LayoutGL : public MWinGL
 {
 protected:
-  LayoutGL() : MWinGL(640, 480) {}
+  explicit LayoutGL(int width = 640, int height = 480) : MWinGL(width, height) {}
   void SetUp() override
   {
     MWinGL::SetUp();
@@ -43,11 +43,12 @@ protected:
     screens = nullptr;
     MWinGL::TearDown();
   }
+  // A click at (x, y) units: the platform reports pixels, the pointer is asked for in units.
   void Click(float x, float y)
   {
     pointerX = x;
     pointerY = y;
-    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, x, y);
+    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, x * float(kWidth) / 640, y * float(kHeight) / 480);
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 1);
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 0);
     mwin->Tick();
@@ -56,6 +57,13 @@ protected:
   MWinScreens* screens = nullptr;
   EngFont font;
   float pointerX = -1, pointerY = -1;
+};
+
+// A wide window, where the toolkit scales the interface to 16:9.
+class LayoutGLWide : public LayoutGL
+{
+protected:
+  LayoutGLWide() : LayoutGL(1280, 720) {}
 };
 
 bool IsScreen(const LayoutCase& c)
@@ -137,4 +145,20 @@ TEST_F(LayoutGL, AClickOnAPushButtonReachesItsController)
   EXPECT_EQ(startup.pressed.size(), 1u);
   Click(555, 385);
   EXPECT_EQ(startup.pressed, (std::vector<std::string>{"OnePlayer", "ExitGame"}));
+}
+
+TEST_F(LayoutGLWide, AWideWindowDrawsAndTakesClicksWhereTheButtonsAre)
+{
+  Concrete<StartupCollectionController> startup(screens);
+  ASSERT_EQ(startup.CreateCollection(mwin), 1);
+  Concrete<CommonCollectionController> common(screens);
+  ASSERT_EQ(common.AddMainWinWindowButtonsToWindowNormal(startup.GetWindowP()), 1);
+  while (glGetError() != GL_NO_ERROR)
+  {
+  }
+  RenderFrame();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  const _Dimension* r = startup.Get(StartupW::Practice)->GetScreenDimensionP();
+  Click(r->x + r->width / 2, r->y + r->height / 2);
+  EXPECT_EQ(startup.pressed, (std::vector<std::string>{"Practice"}));
 }
