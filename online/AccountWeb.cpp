@@ -742,6 +742,62 @@ char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* 
   return 0;
 }
 
+char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* userName)
+{
+  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  if (!userName || !userName[0])
+  {
+    DebugError(ENG_FN, "No user name");
+    Account_ReportProblem(mwin, showPopups, "Internal Error (NUN).");
+    return 0;
+  }
+  FormAnswer answer = SendForm(ENG_FN, "AccRSAE", "ac=3&un=" + FormValue(userName), false);
+  const std::string& reply = answer.reply;
+  if (answer.outcome == FORM_REPLY && reply == "Y")
+    return 1;
+  const char* text = "Could not connect to the server.";
+  if (answer.outcome == FORM_NO_REPLY)
+    text = "No data was received from the server.";
+  else if (answer.outcome == FORM_REPLY && reply == "X NODB")
+    text = "Server could not connect to the database.";
+  else if (answer.outcome == FORM_REPLY && reply == "X UNUN")
+  {
+    DebugError(ENG_FN, "%s", reply.c_str());
+    text = "Internal Error (NU).";
+  }
+  else if (answer.outcome == FORM_REPLY)
+  {
+    DebugError(ENG_FN, "Read %lu bytes: [ %s ]", (unsigned long)reply.size(), reply.c_str());
+    text = "Internal Error (BD).";
+  }
+  Account_ReportProblem(mwin, showPopups, text);
+  return 0;
+}
+
+char Account_AddProductOnServer(const char* program, const char* email)
+{
+  if (!program || !program[0] || !email || !email[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  std::string form = "ac=7&pr=" + FormValue(program) + "&em=" + FormValue(email) + TokenField(email);
+  FormAnswer answer = SendForm(ENG_FN, "Accounts", form, true);
+  if (answer.outcome == FORM_REPLY && answer.reply == "Y")
+    return 1;
+  if (answer.outcome == FORM_REPLY)
+  {
+    DebugError(ENG_FN, "unexpected data: [%s].", answer.reply.c_str());
+    if (IsTokenRefusal(answer.reply))
+      Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+    return 0;
+  }
+  if (answer.outcome == FORM_REFUSED)
+    return 0;
+  DebugError(ENG_FN, answer.outcome == FORM_NO_REPLY ? "No data received from server." : "Problem connecting to server.");
+  return -1;
+}
+
 char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char* newName)
 {
   if (!oldName || !oldName[0] || !newName || !newName[0])

@@ -110,6 +110,11 @@ char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* s
 // both go into local file names.
 char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
                                    char* countryOut, char* avatarExtOut, char reportUnknown);
+// Asks the service to send the activation e-mail again ("ac=3"); 1 when it did. Problems are reported.
+char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* userName);
+// Registers the program with the account of that e-mail ("ac=7", with the session token): 1 done, 0 refused,
+// -1 no answer.
+char Account_AddProductOnServer(const char* program, const char* email);
 // 1 when renamed (the session follows the new name).
 char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char* newName);
 
