@@ -1094,7 +1094,11 @@ char Account_UploadAvatarToServer(const char* userName, const char* path)
     return 0;
   }
   unsigned size = 0;
-  char* bytes = static_cast<char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
+  char* bytes = reinterpret_cast<char*>(Account_GetPngDataFromPhoto(path, &size));
+  if (bytes)
+    ext = "png";
+  else
+    bytes = static_cast<char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
   if (!bytes || size == 0)
   {
     DebugError(ENG_FN, "Empty file.");

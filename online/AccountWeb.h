@@ -136,7 +136,12 @@ _DataQueryResult* Account_GetGamesFromServer(const char* program, const char* ro
 // ---- Avatars -------------------------------------------------------------------------------------
 // Downloads "<avatars>/<remoteName, URL-encoded>" to localPath; both need an extension.
 char Account_DownloadAvatarToFile(const char* remoteName, const char* localPath);
-// Uploads the picture file as it is, named by its extension; 1 when the service stored every byte.
+constexpr unsigned ACCOUNT_AVATAR_MAX_SIDE = 256;
+// The picture as a 32-bit PNG of at most ACCOUNT_AVATAR_MAX_SIDE pixels a side (halved until it fits);
+// EngMalloc'd (free with EngFree), *sizeOut its size; null when it cannot be read.
+unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut);
+// Uploads the picture as PNG (Account_GetPngDataFromPhoto), or, when it cannot be converted, the file
+// as it is with its own extension; 1 when the service stored every byte.
 char Account_UploadAvatarToServer(const char* userName, const char* path);
 // The upload payload before enciphering: "UN:" name "_^_" extension "_^_" token "_#_" bytes.
 std::string Account_MakeAvatarUploadPayload(const char* userName, const char* extension, const char* token,

@@ -12,6 +12,7 @@
 #include "WebService.h"
 
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <chrono>
 #include <map>
@@ -492,5 +493,57 @@ TEST_F(AccountWebTest, AvatarsGoUpWithTheTokenAndComeDown)
   EXPECT_FALSE(EngFileExists((dir + "/none.png").c_str(), 0));
   EXPECT_EQ(Account_DownloadAvatarToFile("Bob", (dir + "/x.png").c_str()), 0);
   EXPECT_TRUE(TestLogContains("No extension in filename2 [Bob]."));
+}
+}  // namespace
+
+namespace
+{
+// A PNG file of w x h pixels, and the size of a PNG held in memory.
+void WritePng(const std::string& path, unsigned w, unsigned h)
+{
+  std::vector<unsigned char> rgba(size_t(w) * h * 4, 180);
+  ASSERT_EQ(lodepng_encode32_file(path.c_str(), rgba.data(), w, h), 0u);
+}
+std::pair<unsigned, unsigned> PngSize(const unsigned char* png, size_t size)
+{
+  unsigned char* out = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32(&out, &w, &h, png, size) != 0)
+    return {0, 0};
+  free(out);
+  return {w, h};
+}
+
+TEST_F(AccountWebTest, PhotosBecomeSmallPngs)
+{
+  std::string dir = TestMakeTempDir("photos");
+  struct
+  {
+    unsigned w, h, outW, outH;
+  } cases[] = {{512, 300, 256, 150}, {200, 200, 200, 200}, {1000, 100, 250, 25}};
+  for (const auto& c : cases)
+  {
+    std::string path = dir + "/p" + std::to_string(c.w) + ".png";
+    WritePng(path, c.w, c.h);
+    unsigned size = 0;
+    unsigned char* png = Account_GetPngDataFromPhoto(path.c_str(), &size);
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(PngSize(png, size), std::make_pair(c.outW, c.outH));
+    EngFree(png, 0, "test");
+  }
+  TestWriteFile(dir + "/broken.jpg", "not a picture");
+  unsigned size = 7;
+  EXPECT_EQ(Account_GetPngDataFromPhoto((dir + "/broken.jpg").c_str(), &size), nullptr);
+  EXPECT_EQ(size, 0u);
+
+  // A picture goes up as PNG.
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
+  ASSERT_EQ(Account_UploadAvatarToServer("Bob", (dir + "/p512.png").c_str()), 1);
+  std::string sent = LastCall().text;
+  size_t start = sent.find("_#_") + 3;
+  EXPECT_EQ(sent.substr(0, 8), "UN:Bob_^");
+  EXPECT_EQ(PngSize(reinterpret_cast<const unsigned char*>(sent.data()) + start, sent.size() - start),
+            std::make_pair(256u, 150u));
+  EXPECT_EQ(service.Account("Bob").avatarExt, "png");
 }
 }  // namespace
