@@ -19,6 +19,7 @@
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
+#include "EngPrefFolder.h"
 #include "MWin.h"
 #include "WebService.h"
 
@@ -648,6 +649,9 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   {
     if (answer.reply.size() > 2)
       Account_SetSession(userName, email, answer.reply.c_str() + 2);
+    if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
+      Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
+                                   pictureSource, mwin, showPopups);
     return 1;
   }
   static const ReplyText kErrors[] = {
@@ -1123,5 +1127,48 @@ char Account_UploadAvatarToServer(const char* userName, const char* path)
   EngFree(sealed, 0, ENG_FN);
   if (!ok)
     DebugError(ENG_FN, "Problem uploading avatar.");
+  return ok;
+}
+
+namespace
+{
+AccountPictureDownloader g_pictureDownloaders[ACCOUNT_TYPE_APPLE + 1] = {};
+}
+
+void Account_SetProviderPictureDownloader(_AccountType type, AccountPictureDownloader downloader)
+{
+  if (type >= ACCOUNT_TYPE_NONE && type <= ACCOUNT_TYPE_APPLE)
+    g_pictureDownloaders[type] = downloader;
+}
+
+char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const char* facebookId,
+                                  const char* imageUrl, MWin* mwin, char showPopups)
+{
+  if (type != ACCOUNT_TYPE_FACEBOOK && type != ACCOUNT_TYPE_GOOGLE)
+  {
+    DebugError(ENG_FN, "Bad account type %d.", int(type));
+    return 0;
+  }
+  const char* source = type == ACCOUNT_TYPE_FACEBOOK ? facebookId : imageUrl;
+  if (!Account_IsUserNameValid(userName) || !source || !source[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  std::string file = PrefFolderGetMainFolderWithFileAppended((std::string(userName) + ".jpg").c_str());
+  if (showPopups)
+    FlashContacting(mwin, "Getting info...");
+  AccountPictureDownloader download = g_pictureDownloaders[type];
+  char ok = 0;
+  if (download && download(source, file.c_str()))
+  {
+    if (showPopups)
+      FlashContacting(mwin, "Updating info...");
+    ok = Account_UploadAvatarToServer(userName, file.c_str());
+  }
+  else if (!download)
+    DebugError(ENG_FN, "No picture source for account type %d.", int(type));
+  EngFileDeleteIfExists(file.c_str(), 0);
   return ok;
 }

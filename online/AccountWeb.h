@@ -143,6 +143,14 @@ unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut);
 // Uploads the picture as PNG (Account_GetPngDataFromPhoto), or, when it cannot be converted, the file
 // as it is with its own extension; 1 when the service stored every byte.
 char Account_UploadAvatarToServer(const char* userName, const char* path);
+// The sign-ins install how their provider's picture is fetched into a file (Facebook: by the user id at
+// 256 x 256; Google: by the picture's address); 1 when the file was written.
+typedef char (*AccountPictureDownloader)(const char* idOrAddress, const char* path);
+void Account_SetProviderPictureDownloader(_AccountType type, AccountPictureDownloader downloader);
+// For Facebook and Google accounts: fetches the provider's picture into a temporary file and uploads it
+// as the avatar; 1 when both worked. The temporary file is removed either way.
+char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const char* facebookId,
+                                  const char* imageUrl, MWin* mwin, char showPopups);
 // The upload payload before enciphering: "UN:" name "_^_" extension "_^_" token "_#_" bytes.
 std::string Account_MakeAvatarUploadPayload(const char* userName, const char* extension, const char* token,
                                             const void* data, unsigned size);

@@ -6,6 +6,7 @@
 #include "EngDataQuery.h"
 #include "EngFile.h"
 #include "EngMemory.h"
+#include "EngPrefFolder.h"
 #include "EngSettings.h"
 #include "TestSupport.h"
 #include "TestWebService.h"
@@ -545,5 +546,31 @@ TEST_F(AccountWebTest, PhotosBecomeSmallPngs)
   EXPECT_EQ(PngSize(reinterpret_cast<const unsigned char*>(sent.data()) + start, sent.size() - start),
             std::make_pair(256u, 150u));
   EXPECT_EQ(service.Account("Bob").avatarExt, "png");
+}
+}  // namespace
+
+namespace
+{
+std::string g_pictureAsked;
+char FakeFacebookPicture(const char* id, const char* path)
+{
+  g_pictureAsked = id;
+  std::vector<unsigned char> rgba(64 * 64 * 4, 90);
+  return lodepng_encode32_file(path, rgba.data(), 64, 64) == 0 ? 1 : 0;
+}
+
+TEST_F(AccountWebTest, ProviderRegistrationTakesTheProvidersPicture)
+{
+  Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, FakeFacebookPicture);
+  ASSERT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", nullptr, "F_777", nullptr, "fay@example.com", "GB",
+                                    nullptr, nullptr, 0),
+            1);
+  Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, nullptr);
+  EXPECT_EQ(g_pictureAsked, "777");
+  EXPECT_EQ(service.Account("Fay").avatarExt, "png");
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("Fay.jpg"), 0));
+  // Without a way to fetch it, the registration stands and no avatar is made.
+  EXPECT_EQ(Account_UpdateAvatarIfNeeded(ACCOUNT_TYPE_GOOGLE, "Fay", nullptr, "http://pic", nullptr, 0), 0);
+  EXPECT_EQ(Account_UpdateAvatarIfNeeded(ACCOUNT_TYPE_OWN, "Fay", "1", nullptr, nullptr, 0), 0);
 }
 }  // namespace
