@@ -254,8 +254,8 @@ void Account::RefreshCountryName()
   }
 }
 
-char Account::SetupFromNetworkAccount(_AccountType type, const char* userName, const char* extraId, const char* email,
-                                      const char* countryCode, char verified)
+char Account::SetupFromNetworkAccount(_AccountType type, const char* userName, const char*, const char* extraId,
+                                      const char* email, const char* countryCode, char verified)
 {
   if (!userName || !userName[0] || !countryCode || !countryCode[0])
   {
@@ -815,21 +815,83 @@ char Account::CreateGraphics(_AccountAvatarBlendType blend)
     DebugError(ENG_FN, "No tex");
     return 0;
   }
+  return Account_LoadAvatarTextureToTexture(path.c_str(), blend, avatarTexture);
+}
+
+char Account_LoadAvatarTextureToTexture(const char* path, _AccountAvatarBlendType blend, EngTexture* texture)
+{
+  if (!path || !path[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  if (!texture)
+  {
+    DebugError(ENG_FN, "No tex.");
+    return 0;
+  }
   if (blend < 0 || blend > 6)
   {
     DebugWarningFn(ENG_FN, "Warning: Bad blend type %d.", blend);
     blend = 0;
   }
+  if (texture->IsCreated())
+  {
+    DebugWarningFn(ENG_FN, "Warning: Texture was already created.");
+    texture->Destroy();
+  }
   // The loader's alpha mode per blend type; a plain JPEG or BMP photo is loaded as it is.
   static const char kBlendModes[7] = {9, 3, 4, 5, 6, 7, 8};
-  _EngTextureFileExt kind = EngTexture_GetFileTypeFromExtension(path.c_str(), 0);
+  _EngTextureFileExt kind = EngTexture_GetFileTypeFromExtension(path, 0);
   bool photo = blend == 0 && (kind == ENG_IMAGE_JPEG || kind == ENG_IMAGE_BMP);
-  if (!(photo ? avatarTexture->LoadFromFile(path.c_str(), 1, 0, 0)
-              : avatarTexture->LoadFromFile(path.c_str(), 1, kBlendModes[blend], 1)))
+  if (!(photo ? texture->LoadFromFile(path, 1, 0, 0) : texture->LoadFromFile(path, 1, kBlendModes[blend], 1)))
   {
     DebugError(ENG_FN, "Could not load texture.");
     return 0;
   }
+  Account_AddFrameToTextureIfNeeded(texture);
+  return 1;
+}
+
+char Account_AddFrameToTextureIfNeeded(EngTexture* texture)
+{
+  if (!texture)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  if (!texture->IsCreated())
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return 0;
+  }
+  if (texture->GetNumBytesPerPixel() != 4)
+  {
+    DebugError(ENG_FN, "No alpha channel.");
+    return 0;
+  }
+  _EngTextureGetPixelDataInfo info{};
+  if (!texture->PrepareToGetPixelData(&info, 1, 1))
+    return 0;
+  const int W = info.width, H = info.height;
+  std::vector<unsigned char> pixels(size_t(W) * size_t(H) * 4);
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+    {
+      unsigned char* p = &pixels[(size_t(y) * size_t(W) + size_t(x)) * 4];
+      texture->GetPixelData(&info, x, y, p, p + 1, p + 2, p + 3);
+    }
+  if (Account_AddFrameToTexDataIfNeeded(pixels.data(), W, H, 4))
+  {
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+      {
+        const unsigned char* p = &pixels[(size_t(y) * size_t(W) + size_t(x)) * 4];
+        texture->SetPixelData(&info, x, y, p[0], p[1], p[2], p[3]);
+      }
+    texture->UpdateTextureFromPixelData(&info, 0);
+  }
+  texture->ReleasePixelData(&info);
   return 1;
 }
 

@@ -132,6 +132,12 @@ void Account_FillGamesFromRows(_AccountRating* rating, const _DataQueryResult* r
 // nothing was changed (already shaped, or bad arguments).
 char Account_AddFrameToTexDataIfNeeded(unsigned char* pixels, int width, int height, int channels);
 
+// Loads any avatar picture into the texture (the loader's alpha mode by blend type) and frames it;
+// also used for the opponents' avatars and the registration screen's photo.
+char Account_LoadAvatarTextureToTexture(const char* path, _AccountAvatarBlendType blend, EngTexture* texture);
+// Account_AddFrameToTexDataIfNeeded on the texture's pixels (4 bytes a pixel only).
+char Account_AddFrameToTextureIfNeeded(EngTexture* texture);
+
 class Account
 {
 public:
@@ -161,8 +167,9 @@ public:
   const char* GetProgramName() const { return programName.c_str(); }
 
   // ---- Setting up ----
-  char SetupFromNetworkAccount(_AccountType type, const char* userName, const char* extraId, const char* email,
-                               const char* countryCode, char verified);
+  // passwordHash is accepted for the callers' sake and never kept (see the top of this file).
+  char SetupFromNetworkAccount(_AccountType type, const char* userName, const char* passwordHash, const char* extraId,
+                               const char* email, const char* countryCode, char verified);
   char UpdateCountryCode(const char* code);
   // The avatar's extension (null clears it); recreates the texture when a graphics device exists.
   char UpdateAvatar(const char* extension);

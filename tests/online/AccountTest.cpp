@@ -37,7 +37,7 @@ struct AccountTest : testing::Test
   static std::string Path(const char* ext) { return Account_GetUsersFolder() + "/Bob." + ext; }
   static void SetUpBob(Account& a)
   {
-    ASSERT_TRUE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", nullptr, "bob@example.com", "DE", 1));
+    ASSERT_TRUE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "bob@example.com", "DE", 1));
   }
 };
 
@@ -203,9 +203,9 @@ TEST_F(AccountTest, ExtraIds)
   EXPECT_FALSE(Account_IsExtraIdValid("F_1", ACCOUNT_TYPE_GOOGLE));
 
   Account a(nullptr, "Zorvik");
-  EXPECT_FALSE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_GOOGLE, "Gil", "F_1", nullptr, "GB", 1));
-  EXPECT_FALSE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Gil", nullptr, nullptr, "GB", 1));
-  EXPECT_TRUE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_GOOGLE, "Gil", "G_1", nullptr, "GB", 1));
+  EXPECT_FALSE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_GOOGLE, "Gil", nullptr, "F_1", nullptr, "GB", 1));
+  EXPECT_FALSE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Gil", nullptr, nullptr, nullptr, "GB", 1));
+  EXPECT_TRUE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_GOOGLE, "Gil", nullptr, "G_1", nullptr, "GB", 1));
 }
 
 // A games table of rows of eleven cells.
