@@ -401,3 +401,41 @@ TEST_F(AccountTest, AvatarFrame)
   EXPECT_FALSE(Account_AddFrameToTexDataIfNeeded(shaped.data(), W, H, 3));
 }
 }  // namespace
+
+#include "../Engine/Graphics/GraphicsTestWindow.h"
+#include "EngTexture.h"
+
+#include <lodepng.h>
+
+namespace
+{
+TEST_F(AccountTest, AvatarTextureIsLoadedAndFramed)
+{
+  if (!GraphicsTestWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  {
+    Account a(nullptr, "Zorvik");
+    SetUpBob(a);
+    a.UpdateAvatar("png");
+    std::vector<unsigned char> rgba(128 * 128 * 4, 255);
+    ASSERT_EQ(lodepng_encode32_file(a.GetAvatarFullFilename().c_str(), rgba.data(), 128, 128), 0u);
+    ASSERT_TRUE(a.CreateGraphics(0));
+    EngTexture* texture = a.GetAvatarTexture();
+    ASSERT_TRUE(texture->IsCreated());
+    _EngTextureGetPixelDataInfo info{};
+    ASSERT_TRUE(texture->PrepareToGetPixelData(&info, 1, 0));
+    unsigned char alpha[3] = {};
+    texture->GetPixelData(&info, 0, 64, nullptr, nullptr, nullptr, &alpha[0]);
+    texture->GetPixelData(&info, 1, 64, nullptr, nullptr, nullptr, &alpha[1]);
+    texture->GetPixelData(&info, 64, 64, nullptr, nullptr, nullptr, &alpha[2]);
+    texture->ReleasePixelData(&info);
+    EXPECT_EQ(alpha[0], 0);
+    EXPECT_EQ(alpha[1], 85);
+    EXPECT_EQ(alpha[2], 255);
+    a.DestroyGraphics();
+    EXPECT_FALSE(texture->IsCreated());
+  }
+  GraphicsTestWindow::Close();
+  EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+}
+}  // namespace
