@@ -574,3 +574,60 @@ TEST_F(AccountWebTest, ProviderRegistrationTakesTheProvidersPicture)
   EXPECT_EQ(Account_UpdateAvatarIfNeeded(ACCOUNT_TYPE_OWN, "Fay", "1", nullptr, nullptr, 0), 0);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(AccountWebTest, EncryptedRequestsReadTheirShortReplies)
+{
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
+  const std::string email = WebServiceScript(WEB_SCRIPT_CHANGE_EMAIL).path;
+  const std::string details = WebServiceScript(WEB_SCRIPT_UPDATE_DETAILS).path;
+  const std::string stats = WebServiceScript(WEB_SCRIPT_UPDATE_STATS).path;
+  struct
+  {
+    const char* reply;
+    char result;
+    const char* emailLine;
+  } cases[] = {
+      {"Y done", 1, nullptr},
+      {"X NODB", 0, "Error changing email [X NODB]."},
+      {"Yes", 0, "Error changing email [Yes]."},
+      {"", 0, "Error changing email [(no data)]."},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.reply);
+    TestClearLog();
+    Account_ClearLastProblem();
+    for (const std::string* path : {&email, &details, &stats})
+      Reply(*path, c.reply);
+    EXPECT_EQ(Account_ChangeEmailAddress(nullptr, "Bob", nullptr, "new@example.com"), c.result);
+    EXPECT_EQ(Account_UpdateCountryCodeOnServer("Bob", "FR"), c.result);
+    EXPECT_EQ(Account_ReportQuitter("Eve", "Zorvik", "R1", 0, "Bob"), c.result);
+    if (c.emailLine)
+    {
+      EXPECT_TRUE(TestLogContains(c.emailLine));
+      EXPECT_STREQ(Account_GetLastProblem(), "A problem occurred at the server.");
+      EXPECT_TRUE(TestLogContains("Error uploading details."));
+      EXPECT_TRUE(TestLogContains("Error reporting."));
+    }
+  }
+  // The old address may be empty; a bad one (or a bad new one) never reaches the service.
+  EXPECT_EQ(LastCall().path, stats);
+  EXPECT_EQ(Account_ChangeEmailAddress(nullptr, "Bob", "not-an-address", "new@example.com"), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), "Your old email address is not valid.");
+  EXPECT_EQ(Account_ChangeEmailAddress(nullptr, "Bob", "", "new@"), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), "Your new email address is not valid.");
+  EXPECT_EQ(LastCall().path, stats);
+}
+
+TEST_F(AccountWebTest, InflatedTablesAreCapped)
+{
+  // A tiny answer that would inflate to many megabytes is refused, not allocated.
+  std::string huge = R"({"rc":1,"num_cols":5,"rows":[{"_0":")" + std::string(8 << 20, 'a') + R"("}]})";
+  service.SetTable(WebServiceScript(WEB_SCRIPT_GET_RATINGS).path, huge);
+  unsigned played = 0;
+  EXPECT_EQ(Account_GetRatingsFromServer("Zorvik", "Main", 2, "Bob", &played, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(TestLogContains("buffer overrun"));
+}
+}  // namespace
