@@ -20,7 +20,7 @@
 // (Account_GetPasswordHashFromPassword of the typed password: two random letters, the SHA-256 digest, two
 // random letters) in a POST body; the service checks the digest against its own salted stored hash and
 // answers "Y <status digit> <session token> <account data as JSON>" ({"un","em","cc","ave"}), or
-// "X PWBD" for a wrong password. The token (ACCOUNT_TOKEN_LENGTH letters and digits) is kept in memory
+// "X PWBD" for a wrong password; registration answers "Y <session token>" for the new account. The token (ACCOUNT_TOKEN_LENGTH letters and digits) is kept in memory
 // for the session under the account's name and e-mail (Account_SetSession), never saved or logged, and
 // every request that changes an account carries it: "tk=" in forms, "tk" in JSON payloads, "_TK_:" in the
 // details text and a "_^_" field in the avatar upload. The service answers "X NOTK" to a changing request
