@@ -105,6 +105,11 @@ void Account_SetCountryNameLookup(AccountCountryNameLookup lookup)
   g_countryLookup = lookup;
 }
 
+const char* Account_GetOverrideAvatarFilename(char*)
+{
+  return nullptr;
+}
+
 // ================================================================================================
 // 2. Extra ids
 // ================================================================================================

@@ -116,6 +116,10 @@ std::string Account_GetUsersFolder();
 typedef void (*AccountCountryNameLookup)(const char* code, char* name, int size);
 void Account_SetCountryNameLookup(AccountCountryNameLookup lookup);
 
+// An avatar file that would replace the account's (for the network match's pre-game avatars): none in
+// this game, so null, with *used left as it is.
+const char* Account_GetOverrideAvatarFilename(char* used);
+
 // ---- Extra ids -----------------------------------------------------------------------------------
 _AccountType Account_GetAccountTypeFromExtraId(const char* extraId, char nullIsOwn);
 // The provider id behind its type's prefix (EngMalloc; free with EngFree), or null.
