@@ -196,6 +196,15 @@ TEST_F(UpdaterTest, FailedSmallOrCancelledDownloadsLeaveNothing)
   }
   EXPECT_TRUE(TestLogContains("Part file is too small"));
 
+  // A transfer cut short.
+  TestHttpReply cut;
+  cut.body = std::string(5000, 'c');
+  cut.cutAfterBytes = 3000;
+  service.SetReply("/f/Cut.exe", cut);
+  EXPECT_FALSE(UpdaterStartDownload(service.Url("/f/Cut.exe").c_str()));
+  EXPECT_TRUE(DesktopFiles().empty());
+  EXPECT_FALSE(EngFileExists(part.c_str(), 0));
+
   UpdaterSetWindowHook(CancelAtOnce);
   EXPECT_FALSE(UpdaterStartDownload(service.Url("/f/Big.exe").c_str()));
   EXPECT_TRUE(DesktopFiles().empty());
@@ -213,6 +222,13 @@ TEST_F(UpdaterTest, CheckOffersTheDownloadWhenOutOfDate)
   EXPECT_FALSE(UpdaterInternetTest(text, sizeof text));
   EXPECT_STREQ(text, "Could not read result from the URL");
   EngSettingsSet(ENG_SETTING_WEB_SERVICE, service.Url().c_str());
+  // A service that never answers: the check gives up after its time-out.
+  TestHttpReply never;
+  never.neverAnswer = true;
+  service.SetReply(WebServiceScript(WEB_SCRIPT_CHECK_VERSION).path, never);
+  EXPECT_FALSE(UpdaterCheckForNewVersion(UPDATER_PROGRAM_ID, 3));
+  EXPECT_STREQ(UpdaterGetErrorText(), "Could not read result from the URL");
+  service.ClearReply(WebServiceScript(WEB_SCRIPT_CHECK_VERSION).path);
   EXPECT_TRUE(UpdaterInternetTest(text, sizeof text));
   EXPECT_STREQ(text, "Internet Test Ok");
 
