@@ -41,26 +41,12 @@ AccountCountryNameLookup g_countryLookup = nullptr;
 constexpr unsigned kPiece = 16;  // the file encryption's initial counter block
 constexpr unsigned kRatingsHeader = 2 * (kPiece + 4);
 
-// Copies at most size - 1 characters and terminates.
-void CopyText(char* to, const char* from, size_t size)
-{
-  snprintf(to, size, "%s", from ? from : "");
-}
 
 // Every text field ends inside its array: the files are deciphered, not authenticated.
 template <size_t N>
 void Terminate(char (&text)[N])
 {
   text[N - 1] = 0;
-}
-
-bool IsAvatarExtensionAllowed(const char* ext)
-{
-  static const char* const kAllowed[] = {"", "png", "jpg", "jpeg", "bmp", "tga"};
-  for (const char* allowed : kAllowed)
-    if (strcmp(ext, allowed) == 0)
-      return true;
-  return false;
 }
 }  // namespace
 
@@ -280,7 +266,7 @@ char Account::SetupFromNetworkAccount(_AccountType type, const char* userName, c
   if (!Account_IsExtraIdValid(extraId, type))
     return 0;
   char ext[5];
-  CopyText(ext, record.avatarExt, sizeof ext);
+  EngSafeStrcpy(ext, record.avatarExt, unsigned(sizeof ext));
   char blend = record.avatarBlend;
   std::vector<_AccountRating> keptRatings;
   keptRatings.swap(ratings);
@@ -288,11 +274,11 @@ char Account::SetupFromNetworkAccount(_AccountType type, const char* userName, c
   ratings.swap(keptRatings);
   record.verified = verified;
   record.accountType = char(type);
-  CopyText(record.userName, userName, sizeof record.userName);
-  CopyText(record.extraId, extraId, sizeof record.extraId);
-  CopyText(record.email, email, sizeof record.email);
-  CopyText(record.countryCode, countryCode, sizeof record.countryCode);
-  CopyText(record.avatarExt, ext, sizeof record.avatarExt);
+  EngSafeStrcpy(record.userName, userName, unsigned(sizeof record.userName));
+  EngSafeStrcpy(record.extraId, extraId, unsigned(sizeof record.extraId));
+  EngSafeStrcpy(record.email, email, unsigned(sizeof record.email));
+  EngSafeStrcpy(record.countryCode, countryCode, unsigned(sizeof record.countryCode));
+  EngSafeStrcpy(record.avatarExt, ext, unsigned(sizeof record.avatarExt));
   record.avatarBlend = blend;
   record.setUp = 1;
   RefreshCountryName();
@@ -306,14 +292,19 @@ char Account::UpdateCountryCode(const char* code)
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  CopyText(record.countryCode, code, sizeof record.countryCode);
+  EngSafeStrcpy(record.countryCode, code, unsigned(sizeof record.countryCode));
   RefreshCountryName();
   return 1;
 }
 
 char Account::UpdateAvatar(const char* extension)
 {
-  CopyText(record.avatarExt, extension, sizeof record.avatarExt);
+  if (!Account_IsAvatarExtensionAllowed(extension ? extension : ""))
+  {
+    DebugError(ENG_FN, "Bad avatar extension.");
+    extension = nullptr;
+  }
+  EngSafeStrcpy(record.avatarExt, extension, unsigned(sizeof record.avatarExt));
   if (EngDeviceGetCurrent())
     RecreateGraphics(record.avatarBlend);
   return 1;
@@ -351,8 +342,8 @@ char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, c
                                        record.avatarExt, showErrors);
     if (ok)
     {
-      CopyText(record.userName, userName, sizeof record.userName);
-      CopyText(record.extraId, extraId, sizeof record.extraId);
+      EngSafeStrcpy(record.userName, userName, unsigned(sizeof record.userName));
+      EngSafeStrcpy(record.extraId, extraId, unsigned(sizeof record.extraId));
       record.verified = 1;
     }
     EngFree(extraId, 0, ENG_FN);
@@ -458,7 +449,7 @@ char Account::LoadFromFile(const char* path)
   memset(loaded.passwordHash, 0, sizeof loaded.passwordHash);
   if (loaded.accountType < ACCOUNT_TYPE_NONE || loaded.accountType > ACCOUNT_TYPE_APPLE ||
       (loaded.setUp != 0 && loaded.setUp != 1) || (loaded.userName[0] && !Account_IsUserNameValid(loaded.userName)) ||
-      !IsAvatarExtensionAllowed(loaded.avatarExt))
+      !Account_IsAvatarExtensionAllowed(loaded.avatarExt))
   {
     DebugError(ENG_FN, "Invalid account file <%s>.", path);
     Clear();
@@ -469,7 +460,7 @@ char Account::LoadFromFile(const char* path)
   if (loaded.legacyExtraId[0])
   {
     DebugInfoFn(ENG_FN, "Account: Updating old extra id: %s", loaded.legacyExtraId);
-    CopyText(loaded.extraId, loaded.legacyExtraId, sizeof loaded.extraId);
+    EngSafeStrcpy(loaded.extraId, loaded.legacyExtraId, unsigned(sizeof loaded.extraId));
     memset(loaded.legacyExtraId, 0, sizeof loaded.legacyExtraId);
   }
   record = loaded;
@@ -639,7 +630,7 @@ char Account::SetCurrentRoomAndGameType(const char* roomName, signed char gameTy
   }
   _AccountRating rating;
   memset(&rating, 0, sizeof rating);
-  CopyText(rating.roomName, roomName, sizeof rating.roomName);
+  EngSafeStrcpy(rating.roomName, roomName, unsigned(sizeof rating.roomName));
   rating.gameType = gameType;
   rating.pending = 1;
   ratings.push_back(rating);
@@ -737,7 +728,7 @@ void Account_FillGamesFromRows(_AccountRating* rating, const _DataQueryResult* r
     for (int j = 0; j < players; j++)
     {
       _AccountGamePlayer& p = game.players[j];
-      CopyText(p.name, cell(r, unsigned(j)), sizeof p.name);
+      EngSafeStrcpy(p.name, cell(r, unsigned(j)), unsigned(sizeof p.name));
       p.value = EngInt16(number(cell(r, unsigned(j) + 4)));
       p.marked = (mask >> j) & 1 ? 1 : 0;
     }

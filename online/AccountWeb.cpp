@@ -270,15 +270,6 @@ json::Object TableQuestion(const char* program, const char* roomName, signed cha
   EngJsonAddStringToObject(object, "user_name", userName);
   return object;
 }
-
-bool IsAvatarExtensionAllowed(const char* ext)
-{
-  static const char* const kAllowed[] = {"", "png", "jpg", "jpeg", "bmp", "tga"};
-  for (const char* allowed : kAllowed)
-    if (strcmp(ext, allowed) == 0)
-      return true;
-  return false;
-}
 }  // namespace
 
 // ================================================================================================
@@ -334,6 +325,15 @@ char Account_IsUserNameValid(const char* name)
 char Account_IsEmailValid(const char* email)
 {
   return EngMiscIsEmailAddressValid(email, ACCOUNT_EMAIL_MAX) ? 1 : 0;
+}
+
+char Account_IsAvatarExtensionAllowed(const char* extension)
+{
+  static const char* const kAllowed[] = {"", "png", "jpg", "jpeg", "bmp", "tga"};
+  for (const char* allowed : kAllowed)
+    if (extension && strcmp(extension, allowed) == 0)
+      return 1;
+  return 0;
 }
 
 char Account_IsPasswordValid(const char* password)
@@ -717,7 +717,7 @@ char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* 
         !EngJsonGetStringFromObjectElement(data, "ave", ave, sizeof ave, 1))
       return 0;
     // The name and extension make the local avatar file's name.
-    if (!Account_IsUserNameValid(un) || !IsAvatarExtensionAllowed(ave))
+    if (!Account_IsUserNameValid(un) || !Account_IsAvatarExtensionAllowed(ave))
     {
       DebugError(ENG_FN, "Bad account data from the server.");
       return 0;

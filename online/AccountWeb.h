@@ -64,6 +64,9 @@ char Account_IsEmailValid(const char* email);
 // The one password rule of the game (sign-in and registration screens alike): 1 to ACCOUNT_PASSWORD_MAX
 // characters, each from '!' to '~' (no blanks, nothing outside ASCII).
 char Account_IsPasswordValid(const char* password);
+// Avatar file extensions the game accepts from the service and from files ("" means no avatar): png, jpg,
+// jpeg, bmp, tga. The extension becomes part of a local file name.
+char Account_IsAvatarExtensionAllowed(const char* extension);
 // The local rules for player names (the players' screens install theirs); null accepts every name that
 // passes Account_IsUserNameValid. The check returns null when acceptable, else a static message.
 typedef const char* (*AccountLocalNameCheck)(const char* name);

@@ -12,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
+#include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
@@ -52,10 +53,6 @@ UpdaterState& State()
 
 constexpr const char* kKnownPrograms[] = {UPDATER_PROGRAM_ID};
 
-void CopyText(char* to, const char* from, size_t size)
-{
-  snprintf(to, size, "%s", from ? from : "");
-}
 
 const char* Text(const char* token, const char* english)
 {
@@ -169,7 +166,7 @@ bool UpdaterReadURL(const char* url, bool testOnly)
   if (!url || !url[0] ||
       !transfer.DownloadFromUrl(url, nullptr, sizeof s.reply, 0, UPDATER_REPLY_TIMEOUT_SECONDS, nullptr))
   {
-    CopyText(s.errorText, "Could not read result from the URL", sizeof s.errorText);
+    EngSafeStrcpy(s.errorText, "Could not read result from the URL", unsigned(sizeof s.errorText));
     return false;
   }
   unsigned size = transfer.GetDownloadedDataSize();
@@ -183,7 +180,7 @@ bool UpdaterReadURL(const char* url, bool testOnly)
   if (!s.reply[0] || (s.reply[0] == ' ' && s.reply[1] == 'X'))
   {
     DebugError(ENG_FN, "Got result <%s>", s.reply);
-    CopyText(s.errorText, "Error returned from the URL", sizeof s.errorText);
+    EngSafeStrcpy(s.errorText, "Error returned from the URL", unsigned(sizeof s.errorText));
     return false;
   }
   if (char* marker = strstr(s.reply, "#DL:<"))
@@ -194,7 +191,7 @@ bool UpdaterReadURL(const char* url, bool testOnly)
       if (length > 10)
       {
         std::string link(marker + 5);
-        CopyText(s.link, link.substr(0, link.find('>')).c_str(), sizeof s.link);
+        EngSafeStrcpy(s.link, link.substr(0, link.find('>')).c_str(), unsigned(sizeof s.link));
       }
       *marker = 0;
     }
@@ -298,7 +295,7 @@ void UpdaterSafeFileName(const char* link, char* out, int size)
       c = '_';
   size_t first = name.find_first_not_of('.');
   name = first == std::string::npos ? "" : name.substr(first);
-  CopyText(out, name.c_str(), size_t(size));
+  EngSafeStrcpy(out, name.c_str(), unsigned(size));
 }
 
 namespace
@@ -405,7 +402,7 @@ bool UpdaterStartDownload(const char* link)
   UpdaterState& s = State();
   if (link)
   {
-    CopyText(s.link, link, sizeof s.link);
+    EngSafeStrcpy(s.link, link, unsigned(sizeof s.link));
     s.linkGiven = 1;
   }
   else
@@ -481,10 +478,10 @@ bool UpdaterInternetTest(char* out, int size)
   if (UpdaterReadURL(url.c_str(), true))
   {
     if (out && size > 32)
-      CopyText(out, "Internet Test Ok", size_t(size));
+      EngSafeStrcpy(out, "Internet Test Ok", unsigned(size));
     return true;
   }
   if (out && size > 1)
-    CopyText(out, s.errorText, size_t(size));
+    EngSafeStrcpy(out, s.errorText, unsigned(size));
   return false;
 }

@@ -61,6 +61,10 @@ TEST_F(AccountTest, AccountFileRoundTripsAndIsSavedWhole)
   EXPECT_FALSE(b.LoadFromUserFileIfExists("Nobody"));
   // Names that could leave the players' folder are never used as file names.
   EXPECT_FALSE(a.SaveToUserFile("Bob", "../Bob"));
+  a.UpdateAvatar("/..");
+  EXPECT_EQ(a.GetAvatarFilename(), nullptr);
+  a.UpdateAvatar("jpg");
+  EXPECT_STREQ(a.GetAvatarFilename(), "Bob.jpg");
 }
 
 TEST_F(AccountTest, DamagedAccountFilesAreRefused)
