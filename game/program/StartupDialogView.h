@@ -35,3 +35,5 @@ bool StartupDialogViewClose();
 // What a control shows: false when the dialog has no such control. text: its label (UTF-8), or a list's
 // chosen item; items: a list's item count (0 for other controls).
 bool StartupDialogViewGet(int control, bool* visible, bool* sensitive, std::string* text, int* items);
+// Saves the dialog as it is drawn now as a PNG file.
+bool StartupDialogViewSaveScreenshot(const char* path);

@@ -29,6 +29,7 @@ struct View
   GtkWidget* dialog = nullptr;
   std::map<int, GtkWidget*> controls;  // by control identifier
   bool updating = false;               // set while the controls are set from the state
+  GtkSizeGroup* labels = nullptr;      // both frames' label columns share one width
 };
 
 View* g_view = nullptr;
@@ -169,7 +170,9 @@ GtkWidget* Button(View* view, int control)
 // One row of a settings grid: label, list, and a help button when there is one.
 void AddListRow(View* view, GtkGrid* grid, int row, int label, int list, int help)
 {
-  gtk_grid_attach(grid, Label(view, label, 0.0f), 0, row, 1, 1);
+  GtkWidget* text = Label(view, label, 0.0f);
+  gtk_size_group_add_widget(view->labels, text);
+  gtk_grid_attach(grid, text, 0, row, 1, 1);
   GtkWidget* combo = Remember(view, list, gtk_combo_box_text_new());
   gtk_widget_set_hexpand(combo, TRUE);
   g_signal_connect(combo, "changed", G_CALLBACK(OnChanged), view);
@@ -204,6 +207,7 @@ GtkWidget* Picture(const char* file)
 void Build(View* view)
 {
   view->dialog = gtk_dialog_new();
+  view->labels = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
   GtkWindow* window = GTK_WINDOW(view->dialog);
   gtk_window_set_title(window, MainGetTitle());
   gtk_window_set_resizable(window, FALSE);
@@ -236,7 +240,9 @@ void Build(View* view)
 
   GtkWidget* grid;
   GtkWidget* video = Frame(view, STARTUP_VIDEO_GROUP, &grid);
-  gtk_grid_attach(GTK_GRID(grid), Label(view, STARTUP_DISPLAY_MODE_TEXT, 0.0f), 0, 0, 1, 1);
+  GtkWidget* displayMode = Label(view, STARTUP_DISPLAY_MODE_TEXT, 0.0f);
+  gtk_size_group_add_widget(view->labels, displayMode);
+  gtk_grid_attach(GTK_GRID(grid), displayMode, 0, 0, 1, 1);
   GtkWidget* radios = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   GtkWidget* full = Remember(view, STARTUP_FULL_SCREEN, gtk_radio_button_new_with_label(nullptr, ""));
   GtkWidget* windowed =
@@ -271,6 +277,7 @@ void Build(View* view)
   GtkWidget* play = Remember(view, STARTUP_PLAY, gtk_button_new_with_label(""));
   g_signal_connect(play, "clicked", G_CALLBACK(OnClicked), view);
   gtk_widget_set_can_default(play, TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(play), GTK_STYLE_CLASS_SUGGESTED_ACTION);
   gtk_widget_set_size_request(play, 160, 40);
   gtk_widget_set_halign(play, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(content), play, FALSE, FALSE, 4);
@@ -317,6 +324,7 @@ int StartupDialogRunGtk(StartupDialogModel* model)
   int response = gtk_dialog_run(GTK_DIALOG(view.dialog));
   g_view = nullptr;
   gtk_widget_destroy(view.dialog);
+  g_object_unref(view.labels);
   // Nothing of the dialog may be left for the game's window to inherit (a grab, a pending unmap).
   while (gtk_events_pending())
     gtk_main_iteration_do(FALSE);
@@ -393,4 +401,22 @@ bool StartupDialogViewGet(int control, bool* visible, bool* sensitive, std::stri
     g_free(chosen);
   }
   return true;
+}
+
+bool StartupDialogViewSaveScreenshot(const char* path)
+{
+  if (!g_view)
+    return false;
+  // Let the dialog finish drawing before its pixels are read.
+  while (gtk_events_pending())
+    gtk_main_iteration_do(FALSE);
+  GdkWindow* window = gtk_widget_get_window(g_view->dialog);
+  GdkPixbuf* shot = window ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
+                                                        gdk_window_get_height(window))
+                           : nullptr;
+  if (!shot)
+    return false;
+  bool saved = gdk_pixbuf_save(shot, path, "png", nullptr, nullptr);
+  g_object_unref(shot);
+  return saved;
 }
