@@ -8,6 +8,7 @@
 #include "Program.h"
 
 #include "ComputerData.h"
+#include "Config.h"
 #include "CurlInterface.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
@@ -18,11 +19,14 @@
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngPictureChooser.h"
+#include "Game.h"
+#include "MWin.h"
 #include "GetFileWin.h"
 #include "Main.h"
 #include "Resolution.h"
 
 #include <cstring>
+#include <new>
 
 namespace
 {
@@ -42,6 +46,7 @@ EngFont* ProgramGetMainFont() { return &g_mainFont; }
 // ================================================================================================
 char Program::InitCB(char* commandLine)
 {
+  game = nullptr;
   CurlInterface_InitCurl();
 
   ResolutionSettings* settings = ResolutionGetSettings();
@@ -57,9 +62,12 @@ char Program::InitCB(char* commandLine)
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
 
   bool forceDialog = ProgramIsConfigurationCommand(commandLine);
+  // The weekly check saves the settings with this program's version, so whether they were last saved
+  // by another version is read before it: settings of another version always show the dialog.
+  bool otherVersion = ResolutionLoadSettings() && !EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
   if (ResolutionDoWeeklyVersionCheck())
     return -1;
-  bool skipDialog = !forceDialog && ResolutionLoadSettings() && !settings->showDialog &&
+  bool skipDialog = !forceDialog && !otherVersion && ResolutionLoadSettings() && !settings->showDialog &&
                     EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
   if (!skipDialog)
   {
@@ -82,9 +90,14 @@ char Program::InitCB(char* commandLine)
   ResolutionSaveSettings();
   settings->showDialog = showDialog;
 
-  // Without the computer players' data nothing can be played: refuse to start (a failing exit).
+  // Without the computer players' data nothing can be played: refuse to start (a failing exit) before
+  // a window opens.
   if (!ComputerDataInit())
     return 0;
+
+  game = new (std::nothrow) Game(this, nullptr, 0);
+  main_game = game;
+  DebugAssert(game != nullptr, ENG_FN, "No game");
   return 1;
 }
 
@@ -95,16 +108,24 @@ char Program::PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms)
 {
   SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
   ConstantFrameRateLoopSetAdaptive();
-  return 1;
+  if (!ConfigLoadSettings())
+    ConfigSetDefaults();
+  return game ? game->PreCreateWindow() : 0;
+}
+
+char Program::PreDeviceInitCB()
+{
+  ConfigCheckSettingsFile();
+  return game ? game->PreDeviceInit() : 0;
 }
 
 char Program::PostDeviceInitCB()
 {
   SetupInput();
-  return 1;
+  return game ? game->Post3dInit() : 0;
 }
 
-bool Program::CreateGraphicsObjectsCB() { return CreateMainGraphics(); }
+bool Program::CreateGraphicsObjectsCB() { return CreateMainGraphics() && game && game->CreateGraphicsObjects(); }
 
 bool Program::CreateMainGraphics()
 {
@@ -132,7 +153,12 @@ bool Program::CreateFont()
   return true;
 }
 
-void Program::DestroyGraphicsObjectsCB() { g_mainFont.Destroy(); }
+void Program::DestroyGraphicsObjectsCB()
+{
+  if (game)
+    game->DestroyGraphicsObjects();
+  g_mainFont.Destroy();
+}
 
 // ================================================================================================
 // 3. Input and the game controllers
@@ -171,7 +197,12 @@ void Program::ControllerInputOccurredCB_Static(EngControllersAction* action, voi
 
 void Program::ControllerInputOccurredCB(EngControllersAction* action)
 {
-  DebugError(ENG_FN, "No game.");
+  if (!game)
+  {
+    DebugError(ENG_FN, "No game.");
+    return;
+  }
+  game->ProcessControllerInput(action);
 }
 
 // ================================================================================================
@@ -185,13 +216,67 @@ bool Program::TickCB()
     return true;
   if (controllers)
     controllers->Tick();
+  if (game)
+    game->Tick();
   return true;
 }
 
-void Program::PreDestroyDeviceCB() { ShutdownInput(); }
+void Program::RenderCB()
+{
+  if (game && EngDeviceGetCurrent())
+    game->Render();
+}
+
+bool Program::InputCB(_EngDesktopInputType kind, EngInputParm1 p1, EngInputParm2 p2)
+{
+  return game && game->ProcessInput(int(kind), p1, p2);
+}
+
+void Program::ComputerSleepingCB(bool sleeping)
+{
+  if (game)
+    game->ComputerSleepingCB(sleeping ? 1 : 0);
+}
+
+void Program::ActivatedCB(bool active)
+{
+  if (game)
+    game->Activated(active ? 1 : 0);
+}
+
+void Program::MinimisedCB(bool minimised)
+{
+  if (game)
+    game->Minimised(minimised ? 1 : 0);
+}
+
+void Program::DisplayChangedCB()
+{
+  if (game)
+    game->GraphicsRecreated();
+  ResolutionUpdateSettingsFromCurrent();
+  ResolutionPassModesToWindow();
+}
+
+void Program::PreDestroyDeviceCB()
+{
+  if (game)
+    game->SaveAllOnExit();
+  ShutdownInput();
+}
 
 void Program::ExitCB()
 {
+  MWinSetSoundPlayCallback(nullptr, nullptr);
+  if (game)
+  {
+    game->Exit();
+    // Config.dat belongs to no player: written as the game ends.
+    ConfigSaveSettings();
+    delete game;
+    game = nullptr;
+    main_game = nullptr;
+  }
   CurlInterface_CleanupCurl();
   EngLanguagesExit();
 }

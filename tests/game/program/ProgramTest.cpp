@@ -2,9 +2,11 @@
 // dialog at start and the dialog-free start of a scripted run.
 #include "StartupFixture.h"
 
+#include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
+#include "Game.h"
 #include "GameProcess.h"
 #include "Program.h"
 #include "StartupDialog.h"
@@ -136,4 +138,62 @@ TEST(GameStartWithoutDialog, WritesItsSettingsAndClosesWithZeroWhenAsked)
   std::string settings = TestReadFile(folder + "/Resolution.dat");
   ASSERT_EQ(settings.size(), 424u);
   EXPECT_EQ(settings[8], 1);  // kept set until the game saves its settings
+}
+
+TEST_F(ProgramStart, TheDialogIsShownWhenTheSettingsAskForIt)
+{
+  // The automatic answer stands in for the player; its log line tells that the dialog was due.
+  setenv(STARTUP_DIALOG_ENV, "auto", 1);
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0));  // the program's own start-up replaces these
+  EngLanguagesExit();
+  struct Case
+  {
+    const char* name;
+    bool file;
+    uint8_t showDialog;
+    float programVersion;
+    const char* commandLine;
+    bool shown;
+  };
+  const Case cases[] = {
+    {"no settings yet", false, 0, 3.0f, "", true},
+    {"settings of this version", true, 0, 3.0f, "", false},
+    {"the show-dialog flag", true, 1, 3.0f, "", true},
+    {"settings of another version", true, 0, 2.3f, "", true},
+    {"CONFIGURATION", true, 0, 3.0f, "CONFIGURATION", true},
+    {"configuration in lower case", true, 0, 3.0f, "configuration", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::remove(ResolutionFile().c_str());
+    if (c.file)
+    {
+      ResolutionSetDefaults();
+      ResolutionSettings r = *ResolutionGetSettings();
+      r.showDialog = c.showDialog;
+      r.programVersion = c.programVersion;
+      r.windowed = 1;
+      ResolutionGetFileName();
+      TestWriteFile(ResolutionFile(), std::string(reinterpret_cast<const char*>(&r), sizeof(r)));
+    }
+    TestClearLog();
+    Program program;
+    char line[64];
+    snprintf(line, sizeof(line), "%s", c.commandLine);
+    ASSERT_EQ(program.InitCB(line), 1);
+    EXPECT_EQ(TestLogContains("answered automatically"), c.shown);
+    // The game exists from here on, and the settings file keeps the show-dialog flag set until the
+    // game saves its settings.
+    EXPECT_NE(program.GetGame(), nullptr);
+    EXPECT_EQ(main_game, program.GetGame());
+    std::string file = TestReadFile(ResolutionFile());
+    ASSERT_EQ(file.size(), 424u);
+    EXPECT_EQ(file[8], 1);
+    EXPECT_EQ(ResolutionGetSettings()->showDialog, c.file ? c.showDialog : 1);  // in memory: as stored
+    program.Shutdown();
+    EXPECT_EQ(main_game, nullptr);
+    EXPECT_EQ(TestReadFile(home + "/Korrin/ZorvikLite/Config.dat").size(), 312u);
+  }
+  unsetenv(STARTUP_DIALOG_ENV);
 }

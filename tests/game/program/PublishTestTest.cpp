@@ -1,5 +1,5 @@
 // End to end: the game started with "Publish_Test" under a display runs, saves a screenshot of its
-// first screen into its user-data folder and exits with 100.
+// first screen into its user-data folder and exits with 100; without its data it refuses to start.
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include "GameProcess.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 TEST(PublishTest, SavesScreenshotAndExitsWith100)
@@ -21,18 +22,23 @@ TEST(PublishTest, SavesScreenshotAndExitsWith100)
   unsigned char* rgba = nullptr;
   unsigned w = 0, h = 0;
   ASSERT_EQ(lodepng_decode32_file(&rgba, &w, &h, (folder + "/Projects/Publish_ScreenShot.png").c_str()), 0u);
-  ASSERT_GT(w, 0u);
-  const unsigned char* centre = rgba + (size_t(h / 2) * w + w / 2) * 4;
-  // The default clear colour: red 0.2, green 0.4, blue 0.3.
-  EXPECT_NEAR(centre[0], 51, 2);
-  EXPECT_NEAR(centre[1], 102, 2);
-  EXPECT_NEAR(centre[2], 76, 2);
   free(rgba);
+  // The test mode starts without the dialog, with the settings it finds (a first start: full screen at
+  // the desktop's size), and the window it opens is the one those settings ask for.
+  std::string settings = TestReadFile(folder + "/Resolution.dat");
+  ASSERT_EQ(settings.size(), 424u);
+  int32_t width, height;
+  memcpy(&width, settings.data() + 44, 4);
+  memcpy(&height, settings.data() + 48, 4);
+  EXPECT_EQ(settings[20], 0);
+  EXPECT_EQ(w, unsigned(width));
+  EXPECT_EQ(h, unsigned(height));
 
   std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_NE(log.find(" :  PUBLISH TEST"), std::string::npos);
   EXPECT_NE(log.find(" :  PublishTest> Saving screenshot..."), std::string::npos);
   EXPECT_NE(log.find(" :  PublishTest> Exiting program"), std::string::npos);
+  EXPECT_NE(log.find("Game Exited Ok"), std::string::npos);
 }
 
 TEST(GameStart, RefusesToStartWithoutItsData)
