@@ -32,6 +32,8 @@ bool StartupDialogViewPress(int control);
 bool StartupDialogViewChoose(int control, int item);
 // The window's close box.
 bool StartupDialogViewClose();
+// A press of the Escape key in the dialog.
+bool StartupDialogViewEscape();
 // What a control shows: false when the dialog has no such control. text: its label (UTF-8), or a list's
 // chosen item; items: a list's item count (0 for other controls).
 bool StartupDialogViewGet(int control, bool* visible, bool* sensitive, std::string* text, int* items);

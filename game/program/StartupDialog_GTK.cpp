@@ -374,6 +374,28 @@ bool StartupDialogViewClose()
   return true;
 }
 
+bool StartupDialogViewEscape()
+{
+  if (!g_view)
+    return false;
+  GdkWindow* window = gtk_widget_get_window(g_view->dialog);
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(window));
+  event->key.send_event = TRUE;
+  event->key.keyval = GDK_KEY_Escape;
+  event->key.time = GDK_CURRENT_TIME;
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_window_get_display(window)), GDK_KEY_Escape,
+                                        &keys, &count) && count > 0)
+    event->key.hardware_keycode = guint16(keys[0].keycode);
+  g_free(keys);
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_window_get_display(window))));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  return true;
+}
+
 bool StartupDialogViewGet(int control, bool* visible, bool* sensitive, std::string* text, int* items)
 {
   GtkWidget* widget = Control(control);

@@ -3,11 +3,14 @@
 #include "StartupFixture.h"
 
 #include "EngMisc.h"
+#include "EngMiscSystem.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
+#include "StartupDialogView.h"
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace
 {
@@ -315,4 +318,76 @@ TEST_F(ResolutionSettingsFile, EverythingRefusesBeforeTheSetUp)
   ResolutionSaveSettings();
   EXPECT_TRUE(TestLogContains("Module not setup"));
   EXPECT_FALSE(std::ifstream(ResolutionFile()).good());
+}
+
+namespace
+{
+int g_tests = 0;
+ResolutionInternetTestResult g_outcome = RESOLUTION_INTERNET_FAILED;
+ResolutionInternetTestResult InternetTest(char* message, int limit)
+{
+  ++g_tests;
+  snprintf(message, size_t(limit), "No route to the test server");
+  return g_outcome;
+}
+std::vector<std::string> g_boxTexts;
+std::vector<int> g_answers;  // Yes (1) / No (0) in turn
+int Box(int kind, const char* caption, const char* text)
+{
+  g_boxTexts.push_back(std::string(caption) + ": " + text);
+  if (kind != 4 || g_answers.empty())
+    return 0;
+  int answer = g_answers.front();
+  g_answers.erase(g_answers.begin());
+  return answer;
+}
+}  // namespace
+
+TEST_F(ResolutionSettingsFile, TheInternetTestRunsOncePerProgramVersion)
+{
+  EngProgram program;
+  setenv(STARTUP_DIALOG_ENV, "auto", 1);
+  EngMiscSetMessageBoxHandler(Box);
+  ResolutionOnlineServices services;
+  services.internetTest = InternetTest;
+  ResolutionSetOnlineServices(services);
+
+  // Failed, tried again, failed, declined: 0 is stored.
+  g_tests = 0;
+  g_outcome = RESOLUTION_INTERNET_FAILED;
+  g_answers = {1, 0};
+  g_boxTexts.clear();
+  EXPECT_EQ(ResolutionDoDialog(), 1);
+  EXPECT_EQ(g_tests, 2);
+  EXPECT_EQ(TestReadFile(ResolutionFile())[312], 0);
+  ASSERT_GE(g_boxTexts.size(), 2u);
+  EXPECT_EQ(g_boxTexts[1], "Internet Test Failed: No route to the test server");
+
+  // Not offered again while the program version stays.
+  EXPECT_EQ(ResolutionDoDialog(), 1);
+  EXPECT_EQ(g_tests, 2);
+
+  // Settings of another version: the test runs again, and this time it passes.
+  ResolutionSettings* r = ResolutionGetSettings();
+  r->programVersion = 2.3f;
+  std::string bytes = TestReadFile(ResolutionFile());
+  memcpy(bytes.data() + 4, &r->programVersion, 4);
+  TestWriteFile(ResolutionFile(), bytes);
+  g_outcome = RESOLUTION_INTERNET_PASSED;
+  g_boxTexts.clear();
+  EXPECT_EQ(ResolutionDoDialog(), 1);
+  EXPECT_EQ(g_tests, 3);
+  EXPECT_EQ(TestReadFile(ResolutionFile())[312], 1);
+  EXPECT_EQ(g_boxTexts.back(), "Internet Test: Connection to the internet okay.");
+
+  // A test that does not apply (no service yet) asks nothing and leaves the result "not done".
+  ResolutionSetOnlineServices(ResolutionOnlineServices());
+  std::remove(ResolutionFile().c_str());
+  g_boxTexts.clear();
+  EXPECT_EQ(ResolutionDoDialog(), 1);
+  EXPECT_TRUE(g_boxTexts.empty());
+  EXPECT_EQ((unsigned char)TestReadFile(ResolutionFile())[312], 255);
+
+  EngMiscSetMessageBoxHandler(nullptr);
+  unsetenv(STARTUP_DIALOG_ENV);
 }

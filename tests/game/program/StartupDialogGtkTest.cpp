@@ -2,6 +2,7 @@
 // C number format kept under a German locale.
 #include "StartupFixture.h"
 
+#include "EngGtk.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngProgram.h"
@@ -58,6 +59,7 @@ void SeeAndPressPlay(void* data)
 }
 
 void Close(void*) { StartupDialogViewClose(); }
+void PressEscape(void*) { StartupDialogViewEscape(); }
 
 int g_boxes = 0;
 int CountBox(int, const char*, const char*)
@@ -169,11 +171,21 @@ TEST_F(StartupDialogGtk, PlayStoresTheChoicesAndTheNumbersKeepTheirFullStop)
   EXPECT_EQ(atof("2.5"), 2.5);
 }
 
-TEST_F(StartupDialogGtk, TheCloseBoxEndsTheDialogWithoutPlaying)
+TEST_F(StartupDialogGtk, TheCloseBoxAndEscapeEndTheDialogWithoutPlaying)
 {
   EngProgram program;
-  StartupDialogSetShownHook(Close, nullptr);
-  EXPECT_EQ(ResolutionDoDialog(), -1);
-  EXPECT_FALSE(std::ifstream(ResolutionFile()).good());
-  EXPECT_EQ(g_boxes, 0);
+  struct Case
+  {
+    const char* name;
+    void (*hook)(void*);
+  };
+  for (Case c : {Case{"close box", Close}, Case{"Escape", PressEscape}})
+  {
+    SCOPED_TRACE(c.name);
+    StartupDialogSetShownHook(c.hook, nullptr);
+    EXPECT_EQ(ResolutionDoDialog(), -1);
+    EXPECT_FALSE(std::ifstream(ResolutionFile()).good());
+    EXPECT_EQ(g_boxes, 0);
+    EXPECT_EQ(EngGtkCountWindows(), 0);  // nothing of the dialog is left
+  }
 }
