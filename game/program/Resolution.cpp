@@ -339,7 +339,11 @@ bool ResolutionDoWeeklyVersionCheck()
   for (int i = 0; i < 7; ++i)
     EngMiscGetPreviousDay(&limit);
   bool mustClose = false;
-  if (!EngMiscIsDateAfterDate(&g_record.lastCheckDate, &limit))
+  // A stored date after today (a clock that was wrong, a damaged file) would hold the check off for
+  // good: it counts as due.
+  bool due = !EngMiscIsDateAfterDate(&g_record.lastCheckDate, &limit) ||
+             EngMiscIsDateAfterDate(&g_record.lastCheckDate, &today);
+  if (due)
   {
     g_record.lastCheckDate = today;
     mustClose = ResolutionRunVersionCheck();

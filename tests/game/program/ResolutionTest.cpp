@@ -283,6 +283,7 @@ TEST_F(ResolutionSettingsFile, TheVersionCheckRunsOnceInSevenDays)
     {{2026, 11, 30}, true},
     {{0, 0, 0}, true},       // never
     {{2026, 12, 14}, false},
+    {{2031, 1, 1}, true},    // in the future: a wrong clock must not hold the check off for good
   };
   for (const Case& c : cases)
   {
