@@ -66,7 +66,10 @@ char Program::InitCB(char* commandLine)
   // by another version is read before it: settings of another version always show the dialog.
   bool otherVersion = ResolutionLoadSettings() && !EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
   if (ResolutionDoWeeklyVersionCheck())
+  {
+    DebugInfo("A newer version is being fetched: not starting");
     return -1;
+  }
   bool skipDialog = !forceDialog && !otherVersion && ResolutionLoadSettings() && !settings->showDialog &&
                     EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
   if (!skipDialog)
