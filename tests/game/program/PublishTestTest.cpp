@@ -1,11 +1,11 @@
 // End to end: the game started with "Publish_Test" under a display runs, saves a screenshot of its
 // first screen into its user-data folder and exits with 100; without its data it refuses to start.
+#include "GameProcess.h"
+#include "StartupFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
-
-#include "GameProcess.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,23 +16,28 @@ TEST(PublishTest, SavesScreenshotAndExitsWith100)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   std::string home = TestMakeTempDir("publish");
-  ASSERT_EQ(GameProcess().Run(home, "Publish_Test"), 100);
-
   std::string folder = home + "/data/Korrin/ZorvikLite";
+  // Settings that ask for an 800 x 600 window: the test display is shared with other tests, and a
+  // full-screen game gives its device up whenever another window takes the focus.
+  ResolutionSetup(startup_test::GameSetup());
+  ResolutionSetDefaults();
+  ResolutionSettings settings = *ResolutionGetSettings();
+  settings.windowed = 1;
+  settings.windowWidth = 800;
+  settings.windowHeight = 600;
+  std::filesystem::create_directories(folder);
+  TestWriteFile(folder + "/Resolution.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof(settings)));
+
+  ASSERT_EQ(GameProcess().Run(home, "Publish_Test"), 100);
+  // The test mode starts without the dialog, with the settings it finds, and the window it opens is
+  // the one they ask for.
   unsigned char* rgba = nullptr;
   unsigned w = 0, h = 0;
   ASSERT_EQ(lodepng_decode32_file(&rgba, &w, &h, (folder + "/Projects/Publish_ScreenShot.png").c_str()), 0u);
   free(rgba);
-  // The test mode starts without the dialog, with the settings it finds (a first start: full screen at
-  // the desktop's size), and the window it opens is the one those settings ask for.
-  std::string settings = TestReadFile(folder + "/Resolution.dat");
-  ASSERT_EQ(settings.size(), 424u);
-  int32_t width, height;
-  memcpy(&width, settings.data() + 44, 4);
-  memcpy(&height, settings.data() + 48, 4);
-  EXPECT_EQ(settings[20], 0);
-  EXPECT_EQ(w, unsigned(width));
-  EXPECT_EQ(h, unsigned(height));
+  EXPECT_EQ(w, 800u);
+  EXPECT_EQ(h, 600u);
+  EXPECT_EQ(TestReadFile(folder + "/Resolution.dat").size(), 424u);
 
   std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_NE(log.find(" :  PUBLISH TEST"), std::string::npos);
