@@ -23,19 +23,8 @@ namespace
 {
 Program* g_mainProgram = nullptr;
 bool g_settingsDone = false;
+// The record's own defaults are the game's first request: centred, 1024 x 768 x 32, windowed, 60 Hz.
 _EngCreateWindowParms g_windowParms;
-
-_EngCreateWindowParms InitialWindowParms()
-{
-  _EngCreateWindowParms p;
-  p.x = p.y = -1;
-  p.width = 1024;
-  p.height = 768;
-  p.bitsPerPixel = 32;
-  p.windowed = 1;
-  p.refreshRate = 60;
-  return p;
-}
 
 // The older version's folder beside the program, and what is copied from it.
 constexpr const char* kOlderFolder = "Zorvik V2 Lite";
@@ -53,16 +42,7 @@ const char* MainGetWindowClassName() { return "ZorvikLiteClass"; }
 const char* MainGetShortName() { return "ZorvikLite"; }
 float MainGetVersion() { return 3.0f; }
 
-_EngCreateWindowParms* MainGetCreateWindowParms()
-{
-  static bool initialised = false;
-  if (!initialised)
-  {
-    g_windowParms = InitialWindowParms();
-    initialised = true;
-  }
-  return &g_windowParms;
-}
+_EngCreateWindowParms* MainGetCreateWindowParms() { return &g_windowParms; }
 
 const char* MainGetWebPageAddress(int type)
 {
