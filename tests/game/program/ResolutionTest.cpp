@@ -264,6 +264,15 @@ TEST_F(ResolutionSettingsFile, TheRecordReachesTheEngineAndTheWindowRequest)
   ResolutionSettings before = r;
   ResolutionUpdateSettingsFromCurrent();
   EXPECT_EQ(memcmp(&r, &before, sizeof(r)), 0);
+
+  // A window larger than the desktop's work area is made to fit it.
+  int left, top, width, height;
+  EngMiscGetDesktopDimensions(&left, &top, &width, &height, 1, 1);
+  r.windowWidth = width + 3000;
+  r.windowHeight = height + 2000;
+  ASSERT_EQ(ResolutionSetSettings(), 1);
+  EXPECT_EQ(p->width, width);
+  EXPECT_EQ(p->height, height);
 }
 
 TEST_F(ResolutionSettingsFile, TheVersionCheckRunsOnceInSevenDays)
