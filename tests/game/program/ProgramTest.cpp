@@ -121,23 +121,29 @@ TEST(GameStartWithoutDialog, WritesItsSettingsAndClosesWithZeroWhenAsked)
   std::string folder = home + "/data/Korrin/ZorvikLite";
   GameProcess game;
   ASSERT_TRUE(game.Start(home, "", {"ZORVIK_STARTUP_DIALOG=auto"}));
-  // Running means the main loop is up: the log says so once the window exists.
+  // Running means the graphics device is up (the log names it): the start-up is over by then and a
+  // request to close goes through the game's own shut-down.
   bool running = false;
-  for (int i = 0; i < 600 && !running; ++i)
+  for (int i = 0; i < 900 && !running; ++i)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    running = TestReadFile(folder + "/LogFile.txt").find("answered automatically") != std::string::npos &&
-              fs::exists(folder + "/Resolution.dat") && waitpid(game.pid, nullptr, WNOHANG) == 0;
+    std::string log = TestReadFile(folder + "/LogFile.txt");
+    running = log.find("answered automatically") != std::string::npos &&
+              log.find("OpenGL device:") != std::string::npos;
     if (waitpid(game.pid, nullptr, WNOHANG) != 0)
+    {
+      game.pid = 0;
       break;
+    }
   }
   ASSERT_TRUE(running) << TestReadFile(folder + "/LogFile.txt");
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(game.pid, SIGTERM);
   EXPECT_EQ(game.Wait(), 0) << TestReadFile(folder + "/LogFile.txt");
   std::string settings = TestReadFile(folder + "/Resolution.dat");
   ASSERT_EQ(settings.size(), 424u);
   EXPECT_EQ(settings[8], 1);  // kept set until the game saves its settings
+  EXPECT_NE(TestReadFile(folder + "/LogFile.txt").find("Game Exited Ok"), std::string::npos);
 }
 
 TEST_F(ProgramStart, TheDialogIsShownWhenTheSettingsAskForIt)
