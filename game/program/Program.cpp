@@ -56,6 +56,8 @@ char Program::InitCB(char* commandLine)
     DebugError(ENG_FN, "Could not load the language files");
     return 0;
   }
+  // The player-file and country modules are set up here when they come, with the two callbacks below
+  // (Program_GetModulesItemFilenameCB, Program_SetEngPictureTextureFileOverwriteCB).
   // Pictures (the account's photo) are chosen through the game's own file chooser.
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
 
@@ -76,11 +78,12 @@ char Program::InitCB(char* commandLine)
   {
     settings->showDialog = 1;
     char result = ResolutionDoDialog();
+    if (result < 0)
+      DebugInfo("Start-up settings closed: not starting");
+    else if (result == 0)
+      DebugError(ENG_FN, "Start-up settings failed");
     if (result <= 0)
-    {
-      DebugInfo(result < 0 ? "Start-up settings closed: not starting" : "Start-up settings failed");
       return result;
-    }
   }
   if (settings->languageName[0])
     EngLanguagesSetCurrentLanguage(settings->languageName);
