@@ -18,6 +18,7 @@
 #include <cstring>
 #include <unistd.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -77,6 +78,12 @@ protected:
   {
     if (!TestHaveDisplay())
       return;
+    for (Saved& v : Environment())
+    {
+      const char* value = getenv(v.name);
+      v.had = value != nullptr;
+      v.value = value ? value : "";
+    }
     std::string locales = TestMakeTempDir("locales");
     std::string command = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (system(command.c_str()) == 0)
@@ -86,9 +93,27 @@ protected:
   }
   static void TearDownTestSuite()
   {
-    unsetenv("LC_ALL");
-    unsetenv("LANG");
-    unsetenv("LOCPATH");
+    if (!TestHaveDisplay())
+      return;
+    for (const Saved& v : Environment())
+    {
+      if (v.had)
+        setenv(v.name, v.value.c_str(), 1);
+      else
+        unsetenv(v.name);
+    }
+  }
+  // The locale variables as they were before this suite.
+  struct Saved
+  {
+    const char* name;
+    bool had;
+    std::string value;
+  };
+  static std::vector<Saved>& Environment()
+  {
+    static std::vector<Saved> saved = {{"LC_ALL", false, ""}, {"LANG", false, ""}, {"LOCPATH", false, ""}};
+    return saved;
   }
   void SetUp() override
   {
