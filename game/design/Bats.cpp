@@ -212,10 +212,10 @@ bool Bats::SetupUserBatSet(int index, bool preferUserFile)
     EngSafeStrcpy(set.FileName, userFile.c_str(), sizeof set.FileName);
     return BatsLoadSet(index);
   }
-  snprintf(set.FileName, sizeof set.FileName, "Design/Bats/Default_Bat_%02d.ttb", index + 1);
+  snprintf(set.FileName, sizeof set.FileName, "Data/Design/Bats/Default_Bat_%02d.ttb", index + 1);
   if (!EngFileExists(set.FileName, 0))
   {
-    EngSafeStrcpy(set.FileName, "Design/Bats/New_Bat.ttb", sizeof set.FileName);
+    EngSafeStrcpy(set.FileName, "Data/Design/Bats/New_Bat.ttb", sizeof set.FileName);
     set.Active = 0;
   }
   const bool ok = BatsLoadSet(index);

@@ -125,13 +125,13 @@ bool TablesResetSet(int index, bool fromUserFile)
     EngSafeStrcpy(set->FileName, userFile.c_str(), sizeof set->FileName);
     return TablesReadSetFile(set, set->FileName);
   }
-  snprintf(set->FileName, sizeof set->FileName, "Design/Tables/Default_Table_%02d.ttt", index + 1);
+  snprintf(set->FileName, sizeof set->FileName, "Data/Design/Tables/Default_Table_%02d.ttt", index + 1);
   bool ok;
   if (EngFileExists(set->FileName, 0))
     ok = TablesReadSetFile(set, set->FileName);
   else
   {
-    EngSafeStrcpy(set->FileName, "Design/Tables/New_Table.ttt", sizeof set->FileName);
+    EngSafeStrcpy(set->FileName, "Data/Design/Tables/New_Table.ttt", sizeof set->FileName);
     ok = TablesReadSetFile(set, set->FileName);
     snprintf(set->Name, sizeof set->Name, "Table %d", index + 1);
   }
@@ -165,8 +165,8 @@ struct _PictureList
   _TableTexture** entries = nullptr;
   int count = 0;
 };
-_PictureList g_textures;  // "Design/Textures", "Tex_"
-_PictureList g_logos;     // "Design/Logos", "Logo_"
+_PictureList g_textures;  // "Data/Design/Textures", "Tex_"
+_PictureList g_logos;     // "Data/Design/Logos", "Logo_"
 
 _PictureList& List(bool logoList) { return logoList ? g_logos : g_textures; }
 
@@ -291,9 +291,9 @@ bool TablesSetupDesignTexturesDoSetup(_TableTexture*** listOut, const char* fold
 void TablesSetupDesignTextures()
 {
   if (!g_textures.entries)
-    TablesSetupDesignTexturesDoSetup(&g_textures.entries, "Design/Textures", "Tex_", &g_textures.count);
+    TablesSetupDesignTexturesDoSetup(&g_textures.entries, "Data/Design/Textures", "Tex_", &g_textures.count);
   if (!g_logos.entries)
-    TablesSetupDesignTexturesDoSetup(&g_logos.entries, "Design/Logos", "Logo_", &g_logos.count);
+    TablesSetupDesignTexturesDoSetup(&g_logos.entries, "Data/Design/Logos", "Logo_", &g_logos.count);
 }
 
 bool TablesSetupDesignTexturesIfNeeded()

@@ -1,5 +1,5 @@
 // TableSet.h - the table designs a player owns, their ".ttt" text files, and the two lists of
-// ready-made pictures ("Design/Textures", "Design/Logos") the bat and table designers offer.
+// ready-made pictures ("Data/Design/Textures", "Data/Design/Logos") the bat and table designers offer.
 //
 // Contents
 //   1. Records (file layouts: they travel inside the player file and the options file)
@@ -201,7 +201,7 @@ const char* TablesGetSetFileName(int index);
 bool TablesGetCurrentSet(_TableSet** set);
 bool TablesGetCurrentSetDesign(_TableDesign** design);
 // Player 1's set index: with fromUserFile and the player's own file present, loaded from it; otherwise
-// from "Design/Tables/Default_Table_%02d.ttt", else "Design/Tables/New_Table.ttt" named "Table %d"; the
+// from "Data/Design/Tables/Default_Table_%02d.ttt", else "Data/Design/Tables/New_Table.ttt" named "Table %d"; the
 // player's own file is then deleted. Changed is cleared.
 bool TablesResetSet(int index, bool fromUserFile);
 // Zeroes player 1's fifty sets and fills each from the defaults; random table on, current set 0.
@@ -220,7 +220,7 @@ struct _TableTexture
 #pragma pack(pop)
 static_assert(sizeof(_TableTexture) == 320, "picture list entry is 320 bytes");
 
-// Builds whichever list is missing ("Design/Textures" with "Tex_", "Design/Logos" with "Logo_").
+// Builds whichever list is missing ("Data/Design/Textures" with "Tex_", "Data/Design/Logos" with "Logo_").
 void TablesSetupDesignTextures();
 // Builds one list from the files of folder whose names begin with prefix (case ignored), sorted by
 // display name. False with a log line when the list exists, the folder cannot be listed or holds none.
