@@ -27,7 +27,7 @@ bool LoadPartPicture(int part, bool isLogo, EngUInt8 type, char* file, char* lis
     path = TablesGetDesignTextureFile(isLogo, listName);
   else
     return false;
-  if (TableLoadTextureWithAlpha(CustomTexPart(CUSTOM_TEX_BAT_FACE + part), isLogo, transPart != 0, path.c_str(),
+  if (TableLoadTextureWithAlpha(CustomTexPart(CUSTOM_TEX_BAT_FACE + part), isLogo, transPart, path.c_str(),
                                 BAT_TEXTURE_SIZE, BAT_TEXTURE_SIZE, texture))
     return true;
   char* name = type == 1 ? file : listName;

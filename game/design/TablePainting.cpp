@@ -58,6 +58,14 @@ _TableSet* TableSetForParts()
   return TablesGetCurrentSet(&set) ? set : nullptr;
 }
 
+// The first row and the height of a table part in a texture H rows high: the top 3H/4 rows, then the
+// two side strips of H/8.
+void PartRows(int part, int H, int* first, int* height)
+{
+  *first = part == CUSTOM_TEX_TABLE_TOP ? 0 : part == CUSTOM_TEX_TABLE_SIDES_1 ? 3 * H / 4 : 7 * H / 8;
+  *height = part == CUSTOM_TEX_TABLE_TOP ? 3 * H / 4 : H / 8;
+}
+
 _TableRegion* RegionOfPart(int part)
 {
   _TableSet* set = TableSetForParts();
@@ -169,7 +177,7 @@ void TablesDeletePartImageFile(CustomTexPart part, bool isLogo)
 // =====================================================================================================
 // 2. Picture loading and its cache
 // =====================================================================================================
-bool TableLoadTextureWithAlpha(CustomTexPart part, bool isLogo, bool hasTransPart, const char* path, int maxWidth,
+bool TableLoadTextureWithAlpha(CustomTexPart part, bool isLogo, int transPart, const char* path, int maxWidth,
                                int maxHeight, EngTexture* texture)
 {
   if (!texture)
@@ -181,9 +189,12 @@ bool TableLoadTextureWithAlpha(CustomTexPart part, bool isLogo, bool hasTransPar
   }
   if (!path || !path[0] || !EngFileExists(path, 0))
     return false;
-  // Opaque without a transparent part; with one, the alpha a TGA file carries or the brightness.
+  // Opaque without a transparent part; with one, the alpha a TGA file carries, or for other files the
+  // brightness when black parts are to vanish. Brightness as alpha would hide the dark parts as well
+  // when the white parts are to vanish, leaving nothing of the picture: such pictures load opaque,
+  // and the white-clear blend alone clears their light parts.
   const bool isTga = EngTexture_GetFileTypeFromExtension(path, 2) == 2;
-  const char alpha = hasTransPart ? 1 : 0;
+  const char alpha = transPart == 1 || (transPart == 2 && isTga) ? 1 : 0;
   const char alphaType = isTga ? 2 : 3;
 
   // The cache is used only when its note names this very picture as it is now: a hand-edited design
@@ -433,9 +444,8 @@ bool TableApplyLines(CustomTexPart part, EngTga* tga, bool blocksMode)
   if (!r->LinesOn)
     return true;
   const int W = tga->GetWidth(), H = tga->GetHeight();
-  static const int firstRow[3] = {0, 3, 7};  // in eighths of H
-  const int T = H * firstRow[part] / 8;
-  const int P = part == CUSTOM_TEX_TABLE_TOP ? 3 * H / 4 : H / 8;
+  int T, P;
+  PartRows(part, H, &T, &P);
   _LinesSetup s = {};
   for (int c = 0; c < 3; ++c)
     s.line[c] = std::clamp(int(r->LinesCol[c] * 255.0f), 0, 255);
@@ -523,7 +533,7 @@ bool LoadPicture(CustomTexPart part, bool isLogo, EngUInt8 type, char* file, cha
   if (type != 1 && type != 2)
     return false;
   const std::string path = PicturePath(type, file, listName, isLogo);
-  if (TableLoadTextureWithAlpha(part, isLogo, transPart != 0, path.c_str(), maxW, maxH, texture))
+  if (TableLoadTextureWithAlpha(part, isLogo, transPart, path.c_str(), maxW, maxH, texture))
     return true;
   char* name = type == 1 ? file : listName;
   if (name[0])
@@ -536,9 +546,8 @@ void PaintPart(_TableSet* set, CustomTexPart part, EngTga* tga)
 {
   _TableRegion& r = part == CUSTOM_TEX_TABLE_TOP ? set->Design.Top : set->Design.Sides;
   const int W = tga->GetWidth(), H = tga->GetHeight();
-  static const int firstRow[3] = {0, 3, 7};
-  const int T = H * firstRow[part] / 8;
-  const int P = part == CUSTOM_TEX_TABLE_TOP ? 3 * H / 4 : H / 8;
+  int T, P;
+  PartRows(part, H, &T, &P);
 
   EngTexture picture;
   if (LoadPicture(part, false, r.ImageType, r.ImageFile, r.ImageTexture, r.ImageTransPart, W, H, &picture))

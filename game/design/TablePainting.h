@@ -32,10 +32,11 @@ bool TableCreateTableTexture();
 // whether or not it is the current set.
 bool TablePaintTableTexture(_TableSet* set, int quality, bool blocksMode, EngTga* tga);
 
-// Loads a picture for painting into texture. Opaque without a transparent part; with one, the alpha of
-// a ".tga" file or the brightness of other kinds. A cache copy at maxWidth x maxHeight is used when it
-// is current, and written when the picture is larger than that in both dimensions.
-bool TableLoadTextureWithAlpha(CustomTexPart part, bool isLogo, bool hasTransPart, const char* path, int maxWidth,
+// Loads a picture for painting into texture. transPart is the design's transparent part (0 none, 1
+// black, 2 white): opaque without one; with one, the alpha of a ".tga" file, or for other kinds the
+// brightness when black is to vanish (opaque when white is). A cache copy at maxWidth x maxHeight is used
+// when it is current, and written when the picture is larger than that in both dimensions.
+bool TableLoadTextureWithAlpha(CustomTexPart part, bool isLogo, int transPart, const char* path, int maxWidth,
                                int maxHeight, EngTexture* texture);
 // The part's gradient over a rectangle of tga ("Bad Tga Data", "Bad Dimensions").
 bool TableApplyGradient(CustomTexPart part, EngTga* tga, int x, int y, int width, int height);
