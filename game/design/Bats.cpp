@@ -25,8 +25,10 @@ namespace
 {
 // 359 degrees: the largest angle a design may turn its bat.
 constexpr float MAX_BAT_ROTATION = 6.265732f;
-const char* const g_modelFiles[BATS_NUM_MODELS] = {"Data/Main/1561.dat", "Data/Main/1563.dat",
-                                                   "Data/Main/1565.dat", "Data/Main/1567.dat"};
+const char* const g_gameModelFiles[BATS_NUM_MODELS] = {"Data/Main/1561.dat", "Data/Main/1563.dat",
+                                                       "Data/Main/1565.dat", "Data/Main/1567.dat"};
+const char* g_modelFiles[BATS_NUM_MODELS] = {g_gameModelFiles[0], g_gameModelFiles[1], g_gameModelFiles[2],
+                                             g_gameModelFiles[3]};
 char g_userBatFileName[DESIGN_PATH_SIZE];
 
 bool ValidPlayer(int player) { return player == 0 || player == 1; }
@@ -297,6 +299,12 @@ bool Bats::UpdateLoadedBatFromCompBat(int player)
 const char* Bats::GetModelFile(int modelNum)
 {
   return modelNum >= 0 && modelNum < BATS_NUM_MODELS ? g_modelFiles[modelNum] : g_modelFiles[0];
+}
+
+void Bats::SetModelFile(int modelNum, const char* file)
+{
+  if (modelNum >= 0 && modelNum < BATS_NUM_MODELS)
+    g_modelFiles[modelNum] = file ? file : g_gameModelFiles[modelNum];
 }
 
 const char* Bats::MaterialTexture(int player)

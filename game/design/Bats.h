@@ -80,6 +80,9 @@ public:
   bool LoadBatModelFromCurrentlyLoadedBat(int player, bool force);
   // The model file of ModelNum 0..3.
   static const char* GetModelFile(int modelNum);
+  // Points a model number at another mesh file (the designers' preview bat; tests); the text must outlive
+  // its use. Null: the game's own file again.
+  static void SetModelFile(int modelNum, const char* file);
   // The material callback of the mesh loader: the texture to use instead of the model's own "BatSurface.bmp".
   static const char* XfileMaterialOverwrite(EngXfile* mesh, int material, const char* path, const char* name,
                                             void* user1, void* user2, void* user3);
