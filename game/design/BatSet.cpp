@@ -17,7 +17,6 @@ const _BatPartRect g_batPartRects[BAT_NUM_PARTS] = {
   {192, 192, 64, 64},   // Join
   {224, 144, 32, 48},   // Base
 };
-const char* const g_batPartNames[BAT_NUM_PARTS] = {"Face", "Sides", "HFront", "HSides", "Join", "Base"};
 
 namespace
 {

@@ -159,6 +159,8 @@ bool TablesExtractStringFromLine(const char* line, const char* key, char* out, i
 // =====================================================================================================
 // 3. Key tables of the table and bat sets
 // =====================================================================================================
+const char* const g_batPartNames[BAT_NUM_PARTS] = {"Face", "Sides", "HFront", "HSides", "Join", "Base"};
+
 namespace
 {
 void Add(std::vector<_DesignKey>& keys, std::string key, _DesignValueKind kind, void* a, void* b = nullptr,
