@@ -51,6 +51,9 @@ public:
   virtual void SetDefaultControllerConfig(int player) {}
   // Applies the stored game speed to the match.
   virtual void ApplyGameSpeed() {}
+  // The rooms the game offers and their names ("---" for a number it does not know).
+  virtual int NumRooms() { return 0; }
+  virtual const char* RoomName(int room) { return "---"; }
   // The match's serve vertical speed for a shot type 0..3 (the physics settings).
   virtual float ServeVerticalSpeed(int shotType);
 
