@@ -497,8 +497,22 @@ bool TableApplyLines(CustomTexPart part, EngTga* tga, bool blocksMode)
   for (int y = 0; y < P; ++y)
   {
     EngUInt32* row = pixels + size_t(T + y) * W;
-    for (int x = 0; x < W; ++x)
+    const bool innerRow = s.by < y && y < s.bottom && !(s.centre > 0 && s.blocks && s.d0 <= y && y <= s.d1);
+    if (!innerRow)
+    {
+      for (int x = 0; x < W; ++x)
+        LinesPixel(s, x, y, &row[x]);
+      continue;
+    }
+    // Inside the edge bands only the side bands and the centre band can be line texels: the columns
+    // between are skipped rather than tested one by one (most of a large texture).
+    for (int x = 0; x <= std::min(s.bx, W - 1); ++x)
       LinesPixel(s, x, y, &row[x]);
+    for (int x = std::max(s.right, s.bx + 1); x < W; ++x)
+      LinesPixel(s, x, y, &row[x]);
+    if (s.centre > 0)
+      for (int x = std::max(s.c0, s.bx + 1); x <= std::min(s.c1, s.right - 1); ++x)
+        LinesPixel(s, x, y, &row[x]);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include "DesignServices.h"
 #include "EngEncryption.h"
 #include "EngPrefFolder.h"
+#include "EngProgram.h"
 #include "EngTextureGL.h"
 #include "EngTga.h"
 #include "TestSupport.h"
@@ -26,6 +27,9 @@ protected:
   {
     PrefFolderSetFolderName(("DesignTest" + std::to_string(++runs)).c_str());
     ASSERT_TRUE(EngEncryptionInit("DesignTestKey"));
+    // Painting works on the pixels in memory, as on the game's device (other fixtures of the program
+    // may have chosen none).
+    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
     EngTextureGL::TestSetMemoryOnly(true);
     for (auto& o : options)
     {
