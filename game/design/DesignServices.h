@@ -44,6 +44,11 @@ public:
   virtual void GetBlocksSettings(EngUInt8 out[OPTIONS_BLOCKS_SETTINGS_SIZE]);
   virtual void SetBlocksSettings(const EngUInt8 in[OPTIONS_BLOCKS_SETTINGS_SIZE]);
 
+  // ---- Screens ----------------------------------------------------------------------------------
+  // The tournament continues after its options were changed; the screen manager goes back a screen.
+  virtual void TournamentResume() {}
+  virtual void GoBackScreen() {}
+
   // ---- Defaults of other components -------------------------------------------------------------
   // The camera component's default settings into both sets (zeros by default).
   virtual void SetDefaultCameraSettings(PlayerOptions* options) {}

@@ -24,6 +24,9 @@ namespace
 OptionsRecord g_record;
 char g_fileName[PREF_FOLDER_MAX_PATH];
 
+bool g_openedFromTournament = false;
+bool g_openedFromLeague = false;
+
 // Version 2.31 exactly, compared by its bits (a float compare would do the same; the bits say what the
 // file holds).
 bool IsVersionOk(float version)
@@ -101,6 +104,21 @@ bool OptionsSave()
     return false;
   }
   return true;
+}
+
+void OptionsSetOpenedFrom(bool tournament, bool league)
+{
+  g_openedFromTournament = tournament;
+  g_openedFromLeague = league;
+}
+
+void OptionsBackCB()
+{
+  OptionsSave();
+  if (g_openedFromTournament)
+    Design().TournamentResume();
+  Design().GoBackScreen();
+  g_openedFromTournament = g_openedFromLeague = false;
 }
 
 void OptionsSaveToStruct(OptionsRecord* record)

@@ -220,6 +220,11 @@ bool OptionsSave();
 // version is not 2.31; restored all the same). Texts and choice fields are made safe on the way in.
 void OptionsSaveToStruct(OptionsRecord* record);
 void OptionsRestoreFromStruct(OptionsRecord* record);
+// The options screen's Back: saves the options, resumes a tournament the options were opened from,
+// goes back a screen, and forgets where the options were opened from.
+void OptionsBackCB();
+// The options screens were opened from the tournament's or the league's screens.
+void OptionsSetOpenedFrom(bool tournament, bool league);
 // The static record (the snapshot the demo and the replay viewer share).
 OptionsRecord* OptionsGetStaticRecord();
 // Terminates the texts of a block read from outside and holds its design indices and types in range.
