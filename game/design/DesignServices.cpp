@@ -24,7 +24,10 @@ PlayerOptions* DesignServices::GetPlayerOptions(int player)
 const char* DesignServices::GetPlayerFileName() { return options[0] ? playerName : ""; }
 
 void DesignServices::GetMatchInfo(EngUInt8 out[OPTIONS_MATCH_INFO_SIZE]) { memcpy(out, matchInfo, sizeof matchInfo); }
-void DesignServices::SetMatchInfo(const EngUInt8 in[OPTIONS_MATCH_INFO_SIZE]) { memcpy(matchInfo, in, sizeof matchInfo); }
+void DesignServices::SetMatchInfo(const EngUInt8 in[OPTIONS_MATCH_INFO_SIZE])
+{
+  memcpy(matchInfo, in, sizeof matchInfo);
+}
 void DesignServices::GetIntroChoices(EngUInt8 out[OPTIONS_INTRO_BLOCK_SIZE])
 {
   memcpy(out, introChoices, sizeof introChoices);

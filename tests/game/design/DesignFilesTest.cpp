@@ -438,3 +438,32 @@ TEST_F(DesignFiles, PictureListsAreSortedAndLookedUpByName)
   EXPECT_STREQ(name, "Ring");
   TablesFreeDesignTextures();
 }
+
+TEST_F(DesignFiles, ResettingASetPrefersThePlayersFileOrRevertsAndDeletesIt)
+{
+  TablesResetAllSets();
+  strcpy(P1().TablesOptions.Sets[1].Name, "Mine");
+  ASSERT_TRUE(TablesSaveSet(1));
+  const std::string own = TablesGetSetFileName(1);
+  ASSERT_TRUE(EngFileExists(own.c_str(), 0));
+  strcpy(P1().TablesOptions.Sets[1].Name, "Changed");
+  ASSERT_TRUE(TablesResetSet(1, true));
+  EXPECT_STREQ(P1().TablesOptions.Sets[1].Name, "Mine");
+  EXPECT_EQ(P1().TablesOptions.Sets[1].FileName, own);
+  // Reverting: the shipped design again, and the player's file is gone.
+  ASSERT_TRUE(TablesResetSet(1, false));
+  EXPECT_STREQ(P1().TablesOptions.Sets[1].Name, "Classic Green");
+  EXPECT_STREQ(P1().TablesOptions.Sets[1].FileName, "Data/Design/Tables/Default_Table_02.ttt");
+  EXPECT_FALSE(EngFileExists(own.c_str(), 0));
+
+  Bats bats(nullptr);
+  bats.SetupUserBatSets();
+  strcpy(P1().BatsOptions.Sets[2].Name, "My Bat");
+  ASSERT_TRUE(BatsSaveSet(2));
+  ASSERT_TRUE(bats.SetupUserBatSet(2, true));
+  EXPECT_STREQ(P1().BatsOptions.Sets[2].Name, "My Bat");
+  ASSERT_TRUE(bats.SetupUserBatSet(2, false));
+  EXPECT_STREQ(P1().BatsOptions.Sets[2].Name, "User Bat 3");
+  EXPECT_FALSE(EngFileExists(Bats::GetUserBatFileName(2), 0));
+  EXPECT_EQ(LogText(), "");
+}

@@ -271,7 +271,8 @@ TEST_F(TablePainting, LinesAndTheCentreLine)
   top.LinesInnerBlur = 1;
   Paint();
   EXPECT_EQ(Px(tga, 6, 100), white);
-  EXPECT_EQ(Px(tga, 7, 100), (std::array<int, 4>{25 + (255 - 25) / 2, 51 + (255 - 51) / 2, 102 + (255 - 102) / 2, 255}));
+  const std::array<int, 4> half = {25 + (255 - 25) / 2, 51 + (255 - 51) / 2, 102 + (255 - 102) / 2, 255};
+  EXPECT_EQ(Px(tga, 7, 100), half);
   EXPECT_EQ(Px(tga, 8, 100), base);
   // Half-transparent lines mix with what is below; their alpha adds to the texel's.
   top.LinesInnerBlur = 0;
