@@ -110,6 +110,16 @@ void TableGetTextureSize(int quality, int* width, int* height)
   *height = sizes[quality][1];
 }
 
+void TablesSetTextureBuilt(_TableSet* set, EngUInt8 value)
+{
+  if (!set)
+    return;
+  if (Design().BlocksModeWithoutInterface())
+    set->TextureBuiltBlocks = value;
+  else
+    set->TextureBuilt = value;
+}
+
 const char* TablesGetTgaFilename()
 {
   g_tgaFileName[0] = 0;
@@ -696,9 +706,6 @@ bool TableCreateTableTexture()
   }
   if (!tga.SaveToFile(file.c_str()))
     return false;
-  if (blocks)
-    set->TextureBuiltBlocks = 1;
-  else
-    set->TextureBuilt = 1;
+  TablesSetTextureBuilt(set, 1);
   return true;
 }

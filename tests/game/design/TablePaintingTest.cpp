@@ -307,6 +307,19 @@ TEST_F(TablePainting, TheTextureFileAndItsHeader)
   EXPECT_EQ((unsigned char)file[18 + 2], 76);
   // The last row stored is the first row of the top: its far edge line, white.
   EXPECT_EQ((unsigned char)file[file.size() - 4 + 2], 255);
+  // In the blocks mini-game without the interface the texture is a file of its own, with its own flag.
+  struct Blocks : DesignServices
+  {
+    bool BlocksModeWithoutInterface() override { return true; }
+  } blocks;
+  blocks.options[0] = options[0].get();
+  strcpy(blocks.playerName, "Tester");
+  DesignServicesInstall(&blocks);
+  ASSERT_TRUE(TableCreateTableTexture());
+  EXPECT_EQ(set->TextureBuiltBlocks, 1);
+  EXPECT_NE(std::string(TablesGetTgaFilename()).find("/TexOut/Tester_Table_01_s.tga"), std::string::npos);
+  EXPECT_TRUE(EngFileExists(TablesGetTgaFilename(), 0));
+  DesignServicesInstall(nullptr);
   // Without a player there is no file to write.
   Design().options[0] = nullptr;
   EXPECT_FALSE(TableCreateTableTexture());
