@@ -82,10 +82,13 @@ TEST_F(TablePainting, SizesBaseColoursAndTheirAlpha)
   set->Design.Sides.MainTrans = 0.25f;
   Paint();
   EXPECT_EQ(Px(tga, 5, 5)[3], 255);
-  set->Design.BlendType = 2;
-  Paint();
-  EXPECT_EQ(Px(tga, 5, 5)[3], 127);
-  EXPECT_EQ(Px(tga, 5, 250)[3], 63);
+  for (EngUInt8 blend = 1; blend <= 5; ++blend)
+  {
+    set->Design.BlendType = blend;
+    Paint();
+    EXPECT_EQ(Px(tga, 5, 5)[3], 127) << int(blend);
+    EXPECT_EQ(Px(tga, 5, 250)[3], 63) << int(blend);
+  }
 }
 
 TEST_F(TablePainting, Gradients)
