@@ -9,6 +9,7 @@
 //   5. Getters and free forms
 #include "Game.h"
 
+#include "Bats.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
@@ -71,6 +72,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   MatchServicesInstall(&match, services);
 
   mwin = new MWin(this);
+  bats = new Bats(this);
   input = new Input(&match);
   play = new Play(&match);
   match.play = play;
@@ -86,6 +88,8 @@ Game::~Game()
   match.play = nullptr;
   delete input;
   input = nullptr;
+  delete bats;
+  bats = nullptr;
   delete mwin;
   mwin = nullptr;
   MatchServicesInstall(&match, nullptr);
