@@ -24,7 +24,7 @@ struct TableSceneDesign
   float netSpecular[3] = {0.3f, 0.3f, 0.3f};
   float netPower = 100;
   char netDetail = 2;  // 0..4: the mesh texture Data/Main/3200.tga .. 3204.tga
-  signed char standNumber = 3;  // 0 none, 1..8
+  signed char standNumber = 4;  // 0 none, 1..8
   char standBlending = 0;
   float standTransparency = 1;
   float standColour[2][3] = {{0.15f, 0.25f, 0.55f}, {0.35f, 0.12f, 0.1f}};

@@ -1,0 +1,93 @@
+// The match scene drawn under a display: each room with the default table, net and ball from the
+// default match camera. The screenshots stay in the build folder (SceneShots/) for review.
+#include "SceneTestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace
+{
+struct Rgb
+{
+  int r, g, b;
+};
+
+Rgb PixelAt(const std::vector<unsigned char>& frame, int x, int y)
+{
+  const unsigned char* p = frame.data() + (size_t(y) * SceneWindow::kWidth + x) * 4;
+  return {p[2], p[1], p[0]};
+}
+
+// The pixel whose ray meets the plane z = height nearest to (wx, wy); false when the point is off screen.
+bool PixelOf(EngDevice* device, float wx, float wy, float height, int* px, int* py)
+{
+  float best = 1e9f;
+  for (int y = 0; y < SceneWindow::kHeight; y += 2)
+    for (int x = 0; x < SceneWindow::kWidth; x += 2)
+    {
+      float gx, gy;
+      if (!device->GetWorldPosFromScreenPos(x, y, height, &gx, &gy))
+        continue;
+      const float d = std::hypot(gx - wx, gy - wy);
+      if (d < best)
+        best = d, *px = x, *py = y;
+    }
+  return best < 0.05f;
+}
+
+void DrawFrame(SceneTestHost& host)
+{
+  EngDevice* device = SceneWindow::Device();
+  host.meshes.SetupRoomLights();
+  host.camera.Update();
+  ASSERT_TRUE(device->BeginRendering());
+  device->TurnOnLighting();
+  device->TurnOnSpecular(false);
+  host.pass.ForceFullClears();
+  host.pass.ClearForRender();
+  host.pass.RenderScene();
+  device->EndRendering();
+  device->SwapBuffers();
+}
+}  // namespace
+
+TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  EngDevice* device = SceneWindow::Device();
+  const std::string shots = std::string(ZORVIK_BUILD_DIR) + "/SceneShots";
+  std::filesystem::create_directories(shots);
+  for (int room = 0; room < NUM_ROOMS; ++room)
+  {
+    SCOPED_TRACE(room);
+    TestClearLog();
+    SceneTestHost host;
+    ASSERT_TRUE(host.LoadMatchScene(room));
+    EXPECT_EQ(host.models.IsLoaded(MODEL_ROOM), room != 11);
+    DrawFrame(host);
+    char name[64];
+    snprintf(name, sizeof(name), "/room_%02d.png", room);
+    EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
+    const std::vector<unsigned char> frame = SceneWindow::Frame();
+
+    // The playing surface between the net and the near end line, clear of the centre line.
+    int x = 0, y = 0;
+    ASSERT_TRUE(PixelOf(device, 0.3f, -0.6f, 0.0f, &x, &y));
+    const Rgb table = PixelAt(frame, x, y);
+    EXPECT_GT(table.b, table.r + 30) << x << "," << y;
+    EXPECT_GT(table.b, table.g + 10);
+    // The floor beside the table: the room (in the BLACK room, its black background).
+    ASSERT_TRUE(PixelOf(device, 3.0f, 1.8f, FLOOR_HEIGHT, &x, &y));
+    const Rgb floor = PixelAt(frame, x, y);
+    if (room == 11)
+      EXPECT_LT(floor.r + floor.g + floor.b, 10);
+    else
+      EXPECT_GT(floor.r + floor.g + floor.b, 30) << x << "," << y;
+    for (const std::string& line : TestLogLines())
+      EXPECT_EQ(line.find("GL"), std::string::npos) << line;
+  }
+}
