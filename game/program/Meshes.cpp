@@ -184,13 +184,9 @@ constexpr MaterialName kMaterials[] = {
 };
 }  // namespace
 
-const char* Meshes::XfileMaterialOverwrite(EngXfile* mesh, int material, const char* path, const char* storedName)
+const char* Meshes::MaterialFile(const char* storedName, bool forRoom)
 {
-  (void)mesh;
-  (void)material;
   nameBuffer[0] = 0;
-  if (path)
-    return nullptr;
   if (!storedName || !storedName[0])
   {
     DebugError(ENG_FN, "No file name");
@@ -213,13 +209,22 @@ const char* Meshes::XfileMaterialOverwrite(EngXfile* mesh, int material, const c
   for (const MaterialName& m : kMaterials)
     if (strcasecmp(storedName, m.name) == 0)
     {
-      const int number = (loadingRoom && m.lowNumber && host->RoomTexturesQuality() == 0) ? m.lowNumber : m.number;
+      const int number = (forRoom && m.lowNumber && host->RoomTexturesQuality() == 0) ? m.lowNumber : m.number;
       snprintf(nameBuffer, sizeof(nameBuffer), "Data/Main/%d.%s", number,
                (m.tga && number == m.number) ? "tga" : "dat");
       return nameBuffer;
     }
   DebugError(ENG_FN, "Material not handled: %s", storedName);
   return nameBuffer;
+}
+
+const char* Meshes::XfileMaterialOverwrite(EngXfile* mesh, int material, const char* path, const char* storedName)
+{
+  (void)mesh;
+  (void)material;
+  if (path)
+    return nullptr;
+  return MaterialFile(storedName, loadingRoom);
 }
 
 const char* Meshes::XfileMaterialOverwriteCB(EngXfile* mesh, int material, const char* path, const char* storedName,

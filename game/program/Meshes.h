@@ -101,6 +101,8 @@ public:
   // object, overwritten by the next call. Null when path is set; "" (and "Material not handled: %s")
   // for an unknown name.
   const char* XfileMaterialOverwrite(EngXfile* mesh, int material, const char* path, const char* storedName);
+  // The same for a name, as for the room (forRoom: the room-texture quality applies) or another model.
+  const char* MaterialFile(const char* storedName, bool forRoom);
   static const char* XfileMaterialOverwriteCB(EngXfile* mesh, int material, const char* path,
                                               const char* storedName, void* user1, void* user2, void* user3);
 

@@ -295,7 +295,7 @@ std::string Basket()
 {
   MeshBuilder b;
   const uint32_t wire = b.Material(MeshBuilder::Colour(0.3f, 0.3f, 0.32f, 20, 0.5f));
-  const uint32_t balls = b.Material(MeshBuilder::Colour(1, 1, 1, 20, 0.5f, "BallNew.jpg"));
+  const uint32_t balls = b.Material(MeshBuilder::Colour(1.0f, 0.55f, 0.15f, 20, 0.5f));  // loaded without texture names
   b.Band(wire, 0, 0, 15, 15, 0, 18, 18, 25, 16, false);
   b.Band(wire, 0, 0, 15, 15, 0, 18, 18, 25, 16, true);
   b.Ring(wire, 0, 0, 0, 0, 15, 15, 0.5f, 16, true);
