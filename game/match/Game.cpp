@@ -9,6 +9,7 @@
 //   5. Getters and free forms
 #include "Game.h"
 
+#include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
@@ -16,10 +17,13 @@
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "GameServices.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
+#include "Meshes.h"
+#include "Models.h"
 #include "Play.h"
 #include "SavedMatchState.h"
 
@@ -74,6 +78,10 @@ Game::Game(Program* program_, const char* name_, int logId_)
   input = new Input(&match);
   play = new Play(&match);
   match.play = play;
+  scene = new GameScene(this);
+  meshes = new Meshes(scene);
+  models = new Models(scene);
+  camera = new Camera(scene);
   CreateNetworkGame();
 }
 
@@ -81,6 +89,16 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete camera;
+  camera = nullptr;
+  delete models;
+  models = nullptr;
+  if (meshes)
+    meshes->DestroyAll();
+  delete meshes;
+  meshes = nullptr;
+  delete scene;
+  scene = nullptr;
   delete play;
   play = nullptr;
   match.play = nullptr;
@@ -130,6 +148,7 @@ void Game::ResetFields()
   models = nullptr;
   intro = nullptr;
   camera = nullptr;
+  scene = nullptr;
   sprites = nullptr;
   bats = nullptr;
   play = nullptr;

@@ -301,7 +301,7 @@ bool Meshes::LoadRoom(char force)
     host->SetRoomOption(0);
   }
   const int quality = host->RoomTexturesQuality() ? 1 : 0;
-  EngXfile* slot = host->Model(MODEL_ROOM);
+  EngXfile* slot = host->Model(MODEL_SLOT_ROOM);
   if (!slot)
     return false;
   if (!force && roomLoaded == room && roomQuality == quality && (slot->IsLoaded() || !RoomHasModel()))
@@ -313,7 +313,7 @@ bool Meshes::LoadRoom(char force)
   if (!info.modelFile[0])
     return true;
   loadingRoom = true;
-  const bool ok = Load(MODEL_ROOM, info.modelFile, 0.01f, 0.01f, 0.01f, &convert[2], 1, 2, true);
+  const bool ok = Load(MODEL_SLOT_ROOM, info.modelFile, 0.01f, 0.01f, 0.01f, &convert[2], 1, 2, true);
   loadingRoom = false;
   if (!ok)
   {
@@ -338,7 +338,7 @@ bool Meshes::LoadTableSet(char force)
   MatchContext& match = host->Match();
   const bool blocks = !host->InterfaceOn() && match.gameState == GAME_STATE_BLOCKS;
   signed char& remembered = blocks ? tableSetBlocks : tableSetNormal;
-  EngXfile* slot = host->Model(blocks ? MODEL_BLOCKS_TABLE : MODEL_TABLE);
+  EngXfile* slot = host->Model(blocks ? MODEL_SLOT_BLOCKS_TABLE : MODEL_SLOT_TABLE);
   // The scene knows one design at a time (the game's current set); its number is 0 here.
   if (!force && remembered == 0 && slot && slot->IsLoaded())
     return true;
@@ -351,9 +351,9 @@ bool Meshes::LoadTableSet(char force)
 bool Meshes::LoadBall()
 {
   const float s = BALL_RADIUS * 0.01f;
-  if (!Load(MODEL_BALL, "Data/Main/1586.dat", s, s, s, &convert[0], 0, 0, true))
+  if (!Load(MODEL_SLOT_BALL, "Data/Main/1586.dat", s, s, s, &convert[0], 0, 0, true))
     return false;
-  EngXfile* m = host->Model(MODEL_BALL);
+  EngXfile* m = host->Model(MODEL_SLOT_BALL);
   m->SetAllMaterialsColour(1, 1, 1);
   m->SetAllMaterialsSpecularColour(1, 1, 1, 20);
   return true;
@@ -362,9 +362,9 @@ bool Meshes::LoadBall()
 bool Meshes::LoadShadow()
 {
   const float s = BALL_RADIUS * 0.01f * 0.8f;
-  if (!Load(MODEL_SHADOW, "Data/Main/1587.dat", s, s, s, &shadowConvert, 0, 0, false))
+  if (!Load(MODEL_SLOT_SHADOW, "Data/Main/1587.dat", s, s, s, &shadowConvert, 0, 0, false))
     return false;
-  EngXfile* m = host->Model(MODEL_SHADOW);
+  EngXfile* m = host->Model(MODEL_SLOT_SHADOW);
   m->SetAllMaterialsColour(0.01f, 0.01f, 0.01f);
   m->SetAllMaterialsTransparency(0.3f);
   return true;
@@ -383,14 +383,14 @@ bool Meshes::LoadDisk(int disk, float size)
   }
   char file[32];
   snprintf(file, sizeof(file), "Data/Main/%d.dat", 1589 + disk);
-  return Load(MODEL_DISK, file, s * 0.01f, s * 0.01f, s * 0.01f, &convert[0], 0, 0, false);
+  return Load(MODEL_SLOT_DISK, file, s * 0.01f, s * 0.01f, s * 0.01f, &convert[0], 0, 0, false);
 }
 
 bool Meshes::LoadForceField(char player, float size)
 {
   if (player < 0 || player > 1)
     return false;
-  const int slot = MODEL_FORCE_FIELD_0 + player;
+  const int slot = MODEL_SLOT_FORCE_FIELD_0 + player;
   if (!Load(slot, "Data/Main/1581.dat", size * 0.01f, size * 0.01f, size * 0.01f, &convert[0], 0, 0, false))
     return false;
   host->Model(slot)->SetAllMaterialsSpecularColour(0.5f, 0.5f, 0.5f, 10);
@@ -399,10 +399,10 @@ bool Meshes::LoadForceField(char player, float size)
 
 bool Meshes::LoadBallMachine()
 {
-  if (!Load(MODEL_BALL_MACHINE, "Data/Main/1580.dat", BALL_MACHINE_SCALE_X, BALL_MACHINE_SCALE_Y,
+  if (!Load(MODEL_SLOT_BALL_MACHINE, "Data/Main/1580.dat", BALL_MACHINE_SCALE_X, BALL_MACHINE_SCALE_Y,
             BALL_MACHINE_SCALE_Z, &convert[0], 0, 0, true))
     return false;
-  EngXfile* m = host->Model(MODEL_BALL_MACHINE);
+  EngXfile* m = host->Model(MODEL_SLOT_BALL_MACHINE);
   m->SetMaterialColour(3, 0, 0, 0);
   m->SetMaterialColour(1, 0.2f, 0.22f, 0.24f);
   return true;
@@ -410,45 +410,45 @@ bool Meshes::LoadBallMachine()
 
 void Meshes::DestroyBallMachine()
 {
-  if (EngXfile* m = host->Model(MODEL_BALL_MACHINE))
+  if (EngXfile* m = host->Model(MODEL_SLOT_BALL_MACHINE))
     m->Destroy();
 }
 
 bool Meshes::LoadExtraModel(char force)
 {
-  EngXfile* m = host->Model(MODEL_EXTRA);
+  EngXfile* m = host->Model(MODEL_SLOT_EXTRA);
   if (!m)
     return false;
   if (!force && m->IsLoaded())
     return true;
-  return Load(MODEL_EXTRA, "Data/Main/1582.dat", EXTRA_MODEL_SCALE, EXTRA_MODEL_SCALE, EXTRA_MODEL_SCALE, &convert[0],
+  return Load(MODEL_SLOT_EXTRA, "Data/Main/1582.dat", EXTRA_MODEL_SCALE, EXTRA_MODEL_SCALE, EXTRA_MODEL_SCALE, &convert[0],
               0, 0, true);
 }
 
 bool Meshes::LoadScene7()
 {
-  return Load(MODEL_SCENE_7, "Data/Main/1595.dat", 0.01f, 0.01f, 0.01f, &convert[1], 0, 0, false);
+  return Load(MODEL_SLOT_SCENE_7, "Data/Main/1595.dat", 0.01f, 0.01f, 0.01f, &convert[1], 0, 0, false);
 }
 
 void Meshes::ShowCup(int slot)
 {
-  if (slot != MODEL_CUP)
+  if (slot != MODEL_SLOT_CUP)
     return;
-  EngXfile* m = host->Model(MODEL_CUP);
+  EngXfile* m = host->Model(MODEL_SLOT_CUP);
   if (m && !m->IsLoaded())
   {
     const float s = TROPHY_SCALE * 0.01f;
-    Load(MODEL_CUP, "Data/Main/1584.dat", s, s, s, &convert[0], 0, 0, true);
+    Load(MODEL_SLOT_CUP, "Data/Main/1584.dat", s, s, s, &convert[0], 0, 0, true);
   }
   if (Models* models = host->SceneModels())
-    models->Show(MODEL_CUP);
+    models->Show(MODEL_SLOT_CUP);
 }
 
 void Meshes::HideCup()
 {
   if (Models* models = host->SceneModels())
-    models->Hide(MODEL_CUP);
-  if (EngXfile* m = host->Model(MODEL_CUP))
+    models->Hide(MODEL_SLOT_CUP);
+  if (EngXfile* m = host->Model(MODEL_SLOT_CUP))
     m->Destroy();
 }
 

@@ -156,7 +156,7 @@ void Models::CalcModelsMatrix(int slot, EngMatrix* out)
       const bool linked = s.linkedPosition && s.linkedRotation;
       const _Vector3d* angles = linked ? s.linkedRotation : &s.rotation;
       const _Vector3d* position = linked ? s.linkedPosition : &s.position;
-      if (linked && slot == MODEL_BALL)
+      if (linked && slot == MODEL_SLOT_BALL)
         m.SetRotationXYZ(angles);
       else
         m.SetRotationYXZ(angles);
@@ -184,15 +184,15 @@ void Models::DrawAll()
 {
   ScenePass* pass = host->Pass();
   auto ready = [&](int slot) { return IsShown(slot) && IsLoaded(slot); };
-  if (ready(MODEL_ROOM))
+  if (ready(MODEL_SLOT_ROOM))
   {
-    CalcModelsMatrix(MODEL_ROOM);
+    CalcModelsMatrix(MODEL_SLOT_ROOM);
     if (pass)
       pass->DrawRoom();
     else
-      host->Model(MODEL_ROOM)->Draw();
+      host->Model(MODEL_SLOT_ROOM)->Draw();
   }
-  for (int slot : {MODEL_BLOCKS_TABLE, MODEL_TABLE})
+  for (int slot : {MODEL_SLOT_BLOCKS_TABLE, MODEL_SLOT_TABLE})
     if (ready(slot))
     {
       CalcModelsMatrix(slot);
@@ -201,25 +201,25 @@ void Models::DrawAll()
       else
         host->Model(slot)->Draw();
     }
-  if (ready(MODEL_DISK))
+  if (ready(MODEL_SLOT_DISK))
   {
-    CalcModelsMatrix(MODEL_DISK);
+    CalcModelsMatrix(MODEL_SLOT_DISK);
     if (pass)
       pass->DrawDisk();
   }
   host->DrawModeModels();
-  DrawModel(MODEL_BAT_1);
-  DrawModel(MODEL_BAT_0);
+  DrawModel(MODEL_SLOT_BAT_1);
+  DrawModel(MODEL_SLOT_BAT_0);
   if (pass)
     pass->DrawShadows();
-  if (IsShown(MODEL_BALL))
+  if (IsShown(MODEL_SLOT_BALL))
   {
     host->DrawBallTrail();
-    DrawModel(MODEL_BALL);
+    DrawModel(MODEL_SLOT_BALL);
   }
   if (pass)
     pass->DrawAimGuide();
-  for (int slot : {MODEL_FORCE_FIELD_0, MODEL_FORCE_FIELD_1})
+  for (int slot : {MODEL_SLOT_FORCE_FIELD_0, MODEL_SLOT_FORCE_FIELD_1})
     if (ready(slot))
     {
       CalcModelsMatrix(slot);
@@ -231,34 +231,34 @@ void Models::DrawAll()
     pass->DrawForceFieldFlash(0);
     pass->DrawForceFieldFlash(1);
   }
-  if (ready(MODEL_NET))
+  if (ready(MODEL_SLOT_NET))
   {
-    CalcModelsMatrix(MODEL_NET);
+    CalcModelsMatrix(MODEL_SLOT_NET);
     if (pass)
       pass->DrawNet();
     else
-      host->Model(MODEL_NET)->Draw();
+      host->Model(MODEL_SLOT_NET)->Draw();
   }
-  DrawModel(MODEL_EXTRA);
+  DrawModel(MODEL_SLOT_EXTRA);
 }
 
 void Models::DrawCups()
 {
   ScenePass* pass = host->Pass();
-  if (IsShown(MODEL_CUP) && IsLoaded(MODEL_CUP))
+  if (IsShown(MODEL_SLOT_CUP) && IsLoaded(MODEL_SLOT_CUP))
   {
-    CalcModelsMatrix(MODEL_CUP);
+    CalcModelsMatrix(MODEL_SLOT_CUP);
     if (pass)
       pass->DrawTrophy();
     else
-      host->Model(MODEL_CUP)->Draw();
+      host->Model(MODEL_SLOT_CUP)->Draw();
   }
-  if (IsShown(MODEL_CUP_2) && IsLoaded(MODEL_CUP_2))
+  if (IsShown(MODEL_SLOT_CUP_2) && IsLoaded(MODEL_SLOT_CUP_2))
   {
     EngDevice* device = EngDeviceGetCurrent();
     if (device)
       device->EnableBlendingType(0);
-    DrawModel(MODEL_CUP_2);
+    DrawModel(MODEL_SLOT_CUP_2);
     if (device)
       device->DisableBlending();
   }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "BallCollisions.h"
+#include "Game.h"
 #include "MatchContext.h"
 
 #include <string>
@@ -20,31 +21,6 @@ class EngFont;
 class ScenePass;
 struct CameraSetting;
 struct TableSceneDesign;
-
-// The nineteen model slots of the scene (see Meshes.h for who loads each).
-enum
-{
-  MODEL_BAT_0 = 0,
-  MODEL_BAT_1 = 1,
-  MODEL_BALL = 2,
-  MODEL_SHADOW = 3,
-  MODEL_DISK = 4,
-  MODEL_CUP = 5,
-  MODEL_CUP_2 = 6,
-  MODEL_SCENE_7 = 7,
-  MODEL_TUTORIAL = 8,
-  MODEL_EXTRA = 9,
-  MODEL_FORCE_FIELD_0 = 10,
-  MODEL_FORCE_FIELD_1 = 11,
-  MODEL_NET = 12,
-  MODEL_TABLE = 13,
-  MODEL_BLOCKS_TABLE = 14,
-  MODEL_STAND = 15,
-  MODEL_ROOM = 16,
-  MODEL_UNUSED = 17,
-  MODEL_BALL_MACHINE = 18,
-  NUM_MODEL_SLOTS = 19,
-};
 
 class SceneHost
 {

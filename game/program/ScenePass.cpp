@@ -170,7 +170,7 @@ void ScenePass::DrawReplayScene()
 // =====================================================================================================
 void ScenePass::DrawRoom()
 {
-  EngXfile* room = host->Model(MODEL_ROOM);
+  EngXfile* room = host->Model(MODEL_SLOT_ROOM);
   EngDevice* device = Device();
   if (room && room->IsLoaded())
   {
@@ -201,7 +201,7 @@ void ScenePass::DrawTable(int slot)
     return;
   if (TablesHasStand(design))
   {
-    EngXfile* stand = host->Model(MODEL_STAND);
+    EngXfile* stand = host->Model(MODEL_SLOT_STAND);
     if (stand && stand->IsLoaded())
     {
       if (design->standBlending)
@@ -212,7 +212,7 @@ void ScenePass::DrawTable(int slot)
     }
   }
   Models* models = host->SceneModels();
-  const int tableSlot = (models && models->IsShown(MODEL_BLOCKS_TABLE)) ? MODEL_BLOCKS_TABLE : slot;
+  const int tableSlot = (models && models->IsShown(MODEL_SLOT_BLOCKS_TABLE)) ? MODEL_SLOT_BLOCKS_TABLE : slot;
   EngXfile* table = host->Model(tableSlot);
   if (!table || !table->IsLoaded())
     return;
@@ -230,7 +230,7 @@ void ScenePass::DrawTable(int slot)
 
 void ScenePass::DrawNet()
 {
-  EngXfile* net = host->Model(MODEL_NET);
+  EngXfile* net = host->Model(MODEL_SLOT_NET);
   EngDevice* device = Device();
   if (!net || !net->IsLoaded() || !device)
     return;
@@ -244,7 +244,7 @@ void ScenePass::DrawNet()
 
 void ScenePass::DrawDisk()
 {
-  EngXfile* disk = host->Model(MODEL_DISK);
+  EngXfile* disk = host->Model(MODEL_SLOT_DISK);
   EngDevice* device = Device();
   if (!disk || !disk->IsLoaded() || !device)
     return;
@@ -270,11 +270,11 @@ void ScenePass::DrawShadows()
 {
   Models* models = host->SceneModels();
   EngDevice* device = Device();
-  if (!models || !device || !models->IsShown(MODEL_SHADOW) || !models->IsLoaded(MODEL_SHADOW))
+  if (!models || !device || !models->IsShown(MODEL_SLOT_SHADOW) || !models->IsLoaded(MODEL_SLOT_SHADOW))
     return;
-  models->CalcModelsMatrix(MODEL_SHADOW);
+  models->CalcModelsMatrix(MODEL_SLOT_SHADOW);
   device->EnableBlendingType(BLEND_ALPHA);
-  host->Model(MODEL_SHADOW)->Draw();
+  host->Model(MODEL_SLOT_SHADOW)->Draw();
   device->DisableBlending();
 }
 
@@ -298,7 +298,7 @@ void ScenePass::DrawAimGuide()
 
 void ScenePass::DrawTrophy()
 {
-  EngXfile* cup = host->Model(MODEL_CUP);
+  EngXfile* cup = host->Model(MODEL_SLOT_CUP);
   EngDevice* device = Device();
   if (!cup || !cup->IsLoaded() || !device)
     return;
@@ -353,7 +353,7 @@ void ScenePass::DrawForceFieldFlash(int player)
   }
   Models* models = host->SceneModels();
   EngDevice* device = Device();
-  const int slot = MODEL_FORCE_FIELD_0 + p;
+  const int slot = MODEL_SLOT_FORCE_FIELD_0 + p;
   if (!models || !device || !models->IsLoaded(slot))
     return;
   models->SetLinkedObject(slot, &host->Match().objects[p]);

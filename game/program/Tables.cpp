@@ -87,7 +87,7 @@ bool TablesLoadTableModel(SceneHost* host, char force)
   if (!design)
     return false;
   const bool blocks = !host->InterfaceOn() && host->Match().gameState == GAME_STATE_BLOCKS;
-  const int slot = blocks ? MODEL_BLOCKS_TABLE : MODEL_TABLE;
+  const int slot = blocks ? MODEL_SLOT_BLOCKS_TABLE : MODEL_SLOT_TABLE;
   EngXfile* mesh = host->Model(slot);
   if (!mesh)
     return false;
@@ -111,7 +111,7 @@ bool TablesLoadTableModel(SceneHost* host, char force)
 bool TablesLoadNetModel(SceneHost* host)
 {
   const TableSceneDesign* design = host->CurrentTableDesign();
-  EngXfile* mesh = host->Model(MODEL_NET);
+  EngXfile* mesh = host->Model(MODEL_SLOT_NET);
   if (!design || !mesh)
     return false;
   const _XfileConvert convert = TableConvert();
@@ -133,7 +133,7 @@ bool TablesLoadNetModel(SceneHost* host)
 bool TablesLoadStandModel(SceneHost* host)
 {
   const TableSceneDesign* design = host->CurrentTableDesign();
-  EngXfile* mesh = host->Model(MODEL_STAND);
+  EngXfile* mesh = host->Model(MODEL_SLOT_STAND);
   if (!design || !mesh)
     return false;
   Models* models = host->SceneModels();
@@ -141,7 +141,7 @@ bool TablesLoadStandModel(SceneHost* host)
   {
     mesh->Destroy();
     if (models)
-      models->Hide(MODEL_STAND);
+      models->Hide(MODEL_SLOT_STAND);
     return true;
   }
   int stand = design->standNumber;
@@ -159,14 +159,14 @@ bool TablesLoadStandModel(SceneHost* host)
     return false;
   TablesSetStandTextures(host);
   if (models)
-    models->Show(MODEL_STAND);
+    models->Show(MODEL_SLOT_STAND);
   return true;
 }
 
 void TablesSetStandTextures(SceneHost* host)
 {
   const TableSceneDesign* design = host->CurrentTableDesign();
-  EngXfile* mesh = host->Model(MODEL_STAND);
+  EngXfile* mesh = host->Model(MODEL_SLOT_STAND);
   if (!design || !mesh || !mesh->IsLoaded())
     return;
   for (int part = 0; part < 2; ++part)
@@ -186,7 +186,7 @@ void TablesSetStandTextures(SceneHost* host)
 void TablesSetStandColours(SceneHost* host)
 {
   const TableSceneDesign* design = host->CurrentTableDesign();
-  EngXfile* mesh = host->Model(MODEL_STAND);
+  EngXfile* mesh = host->Model(MODEL_SLOT_STAND);
   if (!design || !mesh || !mesh->IsLoaded())
     return;
   if (design->standBlending)

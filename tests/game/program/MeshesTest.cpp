@@ -113,14 +113,14 @@ TEST_F(MeshesTest, DiskSizesAndNumbers)
   EXPECT_FLOAT_EQ(host.meshes.LastDiskSize(), 0.45f);
   EXPECT_FALSE(host.meshes.LoadDisk(5, 0.3f));
   EXPECT_TRUE(TestLogContains("Invalid Disk Num 5."));
-  EXPECT_TRUE(host.models.IsLoaded(MODEL_DISK));
+  EXPECT_TRUE(host.models.IsLoaded(MODEL_SLOT_DISK));
 }
 
 TEST_F(MeshesTest, RoomLoadsOnlyWhenSomethingChanged)
 {
   host.match.room = 4;
   ASSERT_TRUE(host.meshes.LoadRoom(0));
-  EngXfile& room = host.slots[MODEL_ROOM];
+  EngXfile& room = host.slots[MODEL_SLOT_ROOM];
   ASSERT_TRUE(room.IsLoaded());
   room.SetMaterialColour(0, 0.25f, 0.25f, 0.25f);
   _EngMaterial m;
@@ -149,12 +149,12 @@ TEST_F(MeshesTest, RoomLoadsOnlyWhenSomethingChanged)
 TEST_F(MeshesTest, OnlySlotFiveHoldsTheTrophy)
 {
   host.meshes.ShowCup(4);
-  EXPECT_FALSE(host.models.IsLoaded(MODEL_CUP));
-  host.meshes.ShowCup(MODEL_CUP);
-  EXPECT_TRUE(host.models.IsShown(MODEL_CUP));
+  EXPECT_FALSE(host.models.IsLoaded(MODEL_SLOT_CUP));
+  host.meshes.ShowCup(MODEL_SLOT_CUP);
+  EXPECT_TRUE(host.models.IsShown(MODEL_SLOT_CUP));
   host.meshes.HideCup();
-  EXPECT_FALSE(host.models.IsShown(MODEL_CUP));
-  EXPECT_FALSE(host.models.IsLoaded(MODEL_CUP));
+  EXPECT_FALSE(host.models.IsShown(MODEL_SLOT_CUP));
+  EXPECT_FALSE(host.models.IsLoaded(MODEL_SLOT_CUP));
 }
 
 TEST_F(MeshesTest, EveryModelLoadsWithAllItsTextures)
@@ -189,8 +189,8 @@ TEST_F(MeshesTest, EveryModelLoadsWithAllItsTextures)
     EXPECT_EQ(line.find("not handled"), std::string::npos) << line;
     EXPECT_EQ(line.find("Could not load"), std::string::npos) << line;
   }
-  EXPECT_GE(host.slots[MODEL_NET].GetNumMaterials(), 3u);
-  EXPECT_GE(host.slots[MODEL_BALL_MACHINE].GetNumMaterials(), 4u);
+  EXPECT_GE(host.slots[MODEL_SLOT_NET].GetNumMaterials(), 3u);
+  EXPECT_GE(host.slots[MODEL_SLOT_BALL_MACHINE].GetNumMaterials(), 4u);
 }
 
 // ---- The meshes against the physics ----------------------------------------------------------------
@@ -259,7 +259,7 @@ TEST_F(MeshesTest, RoomsStandWhereTheBallMeetsTheirWallsFloorAndCeiling)
     SCOPED_TRACE(room);
     host.match.room = room;
     ASSERT_TRUE(host.meshes.LoadRoom(1));
-    const EngXfile& mesh = host.slots[MODEL_ROOM];
+    const EngXfile& mesh = host.slots[MODEL_SLOT_ROOM];
     const RoomCollisionInfo& physics = ROOM_COLLISION_TABLE[room];
     const float wallX = physics.radiusX;
     const float wallY = room == ROOM_HALL ? 10.0f : physics.radiusY;  // the hall's tunnels run on to |y| = 10
@@ -288,7 +288,7 @@ TEST_F(MeshesTest, TableAndNetMatchThePhysicsTableAndNet)
 {
   ASSERT_TRUE(host.meshes.LoadTableSet(1));
   float maxX = 0, maxY = 0, top = -1;
-  for (const Vertex& p : Vertices(host.slots[MODEL_TABLE], 2))
+  for (const Vertex& p : Vertices(host.slots[MODEL_SLOT_TABLE], 2))
   {
     maxX = std::max(maxX, std::fabs(p.x));
     maxY = std::max(maxY, std::fabs(p.y));
@@ -298,14 +298,14 @@ TEST_F(MeshesTest, TableAndNetMatchThePhysicsTableAndNet)
   EXPECT_NEAR(maxY, TABLE_HALF_LENGTH, 0.001f);
   EXPECT_NEAR(top, 0.0f, 0.0005f);
   float bottom = 0;
-  for (const Vertex& p : Vertices(host.slots[MODEL_TABLE], 0))
+  for (const Vertex& p : Vertices(host.slots[MODEL_SLOT_TABLE], 0))
     bottom = std::min(bottom, p.z);
   EXPECT_NEAR(bottom, -TABLE_THICKNESS, 0.001f);
 
   float bandTop = 0, meshX = 0;
-  for (const Vertex& p : Vertices(host.slots[MODEL_NET], 1))
+  for (const Vertex& p : Vertices(host.slots[MODEL_SLOT_NET], 1))
     bandTop = std::max(bandTop, p.z);
-  for (const Vertex& p : Vertices(host.slots[MODEL_NET], 2))
+  for (const Vertex& p : Vertices(host.slots[MODEL_SLOT_NET], 2))
     meshX = std::max(meshX, std::fabs(p.x));
   EXPECT_NEAR(bandTop, NET_HEIGHT, 0.0005f);
   EXPECT_NEAR(meshX, NET_HALF_LENGTH, 0.001f);

@@ -67,7 +67,7 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
     TestClearLog();
     SceneTestHost host;
     ASSERT_TRUE(host.LoadMatchScene(room));
-    EXPECT_EQ(host.models.IsLoaded(MODEL_ROOM), room != 11);
+    EXPECT_EQ(host.models.IsLoaded(MODEL_SLOT_ROOM), room != 11);
     DrawFrame(host);
     char name[64];
     snprintf(name, sizeof(name), "/room_%02d.png", room);

@@ -57,11 +57,11 @@ public:
   {
     match.room = room;
     bool ok = meshes.LoadRoom(1) && meshes.LoadTableSet(1) && meshes.LoadBall() && meshes.LoadShadow();
-    for (int slot : {MODEL_ROOM, MODEL_TABLE, MODEL_NET, MODEL_BALL, MODEL_SHADOW})
+    for (int slot : {MODEL_SLOT_ROOM, MODEL_SLOT_TABLE, MODEL_SLOT_NET, MODEL_SLOT_BALL, MODEL_SLOT_SHADOW})
       models.Show(slot);
-    models.SetLinkedObject(MODEL_BALL, match.Ball());
+    models.SetLinkedObject(MODEL_SLOT_BALL, match.Ball());
     match.Ball()->position = {0.25f, -0.6f, 0.3f};
-    models.SetLinkedObject(MODEL_SHADOW, match.Ball());
+    models.SetLinkedObject(MODEL_SLOT_SHADOW, match.Ball());
     return ok;
   }
 
