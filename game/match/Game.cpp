@@ -22,6 +22,7 @@
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
+#include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
@@ -239,9 +240,25 @@ void Game::DestroyGraphicsObjects()
     mwin->DestroyGraphicsObjects();
 }
 
-char Game::CreateUserGraphics() { return 1; }
+char Game::CreateUserGraphics()
+{
+  // The scene's meshes of the player's room and table, the snow of the back room and the score box.
+  if (meshes)
+    meshes->LoadAll();
+  if (scene)
+    scene->Pass()->LoadSnowTexture();
+  parts->TextsSetupTexture();
+  return 1;
+}
 
-void Game::DestroyUserGraphics() {}
+void Game::DestroyUserGraphics()
+{
+  if (scene)
+    scene->Pass()->DestroySnowTexture();
+  if (meshes)
+    meshes->DestroyAll();
+  TextsDestroyTexture();
+}
 
 void Game::ComputerSleepingCB(char sleeping)
 {

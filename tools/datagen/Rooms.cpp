@@ -118,7 +118,7 @@ std::string GamesRoom()
   for (float y : {2.0f, 3.0f, 4.0f})
   {
     b.Box(arcade, {3.3f, y - 0.35f, kFloor}, {4.0f, y + 0.35f, kFloor + 1.8f});
-    Panel(&b, screen, RIGHT, kBoxX, kBoxY, -(y - 0.28f), -(y + 0.28f), kFloor + 1.1f, kFloor + 1.6f, 0.71f);
+    Panel(&b, screen, RIGHT, kBoxX, kBoxY, -(y + 0.28f), -(y - 0.28f), kFloor + 1.1f, kFloor + 1.6f, 0.71f);
   }
   b.Box(sofa, {-1.5f, -6.5f, kFloor}, {1.5f, -5.7f, kFloor + 0.45f});
   b.Box(sofa, {-1.5f, -6.5f, kFloor + 0.45f}, {1.5f, -6.25f, kFloor + 0.95f});

@@ -89,5 +89,13 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
       EXPECT_GT(floor.r + floor.g + floor.b, 30) << x << "," << y;
     for (const std::string& line : TestLogLines())
       EXPECT_EQ(line.find("GL"), std::string::npos) << line;
+
+    // A wider look at the room for review: the far end from behind the near end, high up.
+    host.match.gameState = GAME_STATE_REPLAY;
+    host.watchIndex = 11;
+    host.watchSet[11].fixed = {{0, 2.5f, 0.2f}, {0.8f, -5.4f, 1.9f}, 62.0f, 1.29f};
+    DrawFrame(host);
+    snprintf(name, sizeof(name), "/room_%02d_wide.png", room);
+    EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
   }
 }
