@@ -10,6 +10,7 @@
 #include "Models.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -207,4 +208,54 @@ bool TablesLoadAll(SceneHost* host, char force)
   TablesLoadStandModel(host);
   TablesLoadNetModel(host);
   return true;
+}
+
+int TablesPickRandomTableIndex(bool active[TABLES_NUM_SETS], int* current, bool keepCurrent, bool randomTables)
+{
+  if (keepCurrent && !randomTables)
+    return *current;
+  if (*current < 0 || *current >= TABLES_NUM_SETS)
+  {
+    DebugError(ENG_FN, "Bad table set %d", *current);
+    *current = 0;
+  }
+  int count = 0;
+  for (int i = 0; i < TABLES_NUM_SETS; ++i)
+    count += active[i] ? 1 : 0;
+  if (count == 0)
+  {
+    active[*current] = true;
+    count = 1;
+  }
+  int rank = count <= 1 ? 0 : rand() % count;
+  for (int i = 0; i < TABLES_NUM_SETS; ++i)
+    if (active[i] && rank-- == 0)
+      return i;
+  DebugError(ENG_FN, "Should never get here");
+  return 0;
+}
+
+namespace
+{
+std::string SetFilename(const char* folder, const char* player, int index, const char* tail)
+{
+  if (!folder || !player || !EngFileIsNameSafe(player) || index < 0 || index >= TABLES_NUM_SETS)
+  {
+    DebugError("TablesFilename", "Unusable player name or set for a table file");
+    return {};
+  }
+  char name[1024];
+  snprintf(name, sizeof(name), "%s/%s_Table_%02d%s", folder, player, index + 1, tail);
+  return name;
+}
+}  // namespace
+
+std::string TablesTgaFilename(const char* folder, const char* player, int index, bool blocks)
+{
+  return SetFilename(folder, player, index, blocks ? "_s.tga" : "_n.tga");
+}
+
+std::string TablesTttFilename(const char* folder, const char* player, int index)
+{
+  return SetFilename(folder, player, index, ".ttt");
 }

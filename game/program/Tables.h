@@ -9,6 +9,8 @@
 
 #include "SceneHost.h"
 
+#include <string>
+
 class EngXfile;
 class Meshes;
 
@@ -53,6 +55,19 @@ void TablesSetStandColours(SceneHost* host);
 bool TablesHasStand(const TableSceneDesign* design);
 // Blending 1..5 as device blend factors; any other value blending type 0.
 void TablesSetBlending(int blending);
+// ---- Sets of the player's options (fifty designs, one current) ----
+constexpr int TABLES_NUM_SETS = 50;
+// The index of a random active set: the current one when keepCurrent is set and random tables are off;
+// a current index outside 0..49 is repaired to 0 ("Bad table set %d"); with no active set the current
+// one is made active; with one, the first active set; otherwise rand() mod (active sets) picks one in
+// index order.
+int TablesPickRandomTableIndex(bool active[TABLES_NUM_SETS], int* current, bool keepCurrent, bool randomTables);
+// "<folder>/<player>_Table_NN_n.tga" (normal) or "_s.tga" (Blocks) for set index (NN = index + 1), and
+// "<folder>/<player>_Table_NN.ttt"; empty (and a log line) for a player's name that is not a plain file
+// name, so no name can lead outside the folder.
+std::string TablesTgaFilename(const char* folder, const char* player, int index, bool blocks);
+std::string TablesTttFilename(const char* folder, const char* player, int index);
+
 // The material callback of the table and stand: "TableNewTex.bmp" -> the table's texture,
 // "Stand1.bmp" / "Stand2.bmp" -> Data/Main/3100.dat, others "XXXX"; "XXX" without a design.
 const char* TablesXfileMaterialOverwrite(EngXfile* mesh, int material, const char* path, const char* storedName,

@@ -73,3 +73,47 @@ TEST(Tables, DesignBlendingsAsDeviceFactors)
   }
   device->DisableBlending();
 }
+
+TEST(Tables, RandomTablePick)
+{
+  bool active[TABLES_NUM_SETS] = {};
+  int current = 7;
+  // Keep the current set unless random tables are on.
+  EXPECT_EQ(TablesPickRandomTableIndex(active, &current, true, false), 7);
+  // No active set: the current one becomes active and is the pick.
+  EXPECT_EQ(TablesPickRandomTableIndex(active, &current, false, true), 7);
+  EXPECT_TRUE(active[7]);
+  // One active set: always that one.
+  active[7] = false;
+  active[12] = true;
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(TablesPickRandomTableIndex(active, &current, false, true), 12);
+  // Several: only active ones, each of them in time.
+  active[30] = true;
+  active[49] = true;
+  bool seen[TABLES_NUM_SETS] = {};
+  srand(11);
+  for (int i = 0; i < 200; ++i)
+  {
+    const int pick = TablesPickRandomTableIndex(active, &current, false, true);
+    ASSERT_TRUE(active[pick]) << pick;
+    seen[pick] = true;
+  }
+  EXPECT_TRUE(seen[12] && seen[30] && seen[49]);
+  // A current index out of range is repaired to 0.
+  current = 50;
+  TestClearLog();
+  TablesPickRandomTableIndex(active, &current, false, true);
+  EXPECT_EQ(current, 0);
+  EXPECT_TRUE(TestLogContains("Bad table set 50"));
+}
+
+TEST(Tables, SetFileNamesStayInTheirFolder)
+{
+  EXPECT_EQ(TablesTgaFilename("TexOut", "Anna", 4, false), "TexOut/Anna_Table_05_n.tga");
+  EXPECT_EQ(TablesTgaFilename("TexOut", "Anna", 0, true), "TexOut/Anna_Table_01_s.tga");
+  EXPECT_EQ(TablesTttFilename("Tables", "Anna", 49), "Tables/Anna_Table_50.ttt");
+  for (const char* bad : {"../Anna", "a/b", "..", "", "a\\b"})
+    EXPECT_EQ(TablesTgaFilename("TexOut", bad, 0, false), "") << bad;
+  EXPECT_EQ(TablesTttFilename("Tables", "Anna", 50), "");
+}
