@@ -90,6 +90,56 @@ TEST_F(MeshesTest, MaterialNamesMapToTheirNumberedFilesAndTheRoomQuality)
   EXPECT_EQ(host.meshes.XfileMaterialOverwrite(nullptr, 0, "Data", "Niceball.bmp"), nullptr);
 }
 
+TEST_F(MeshesTest, EveryNamedTextureOfTheListResolvesToAGeneratedFile)
+{
+  // The groups of names sharing a numbering, in their order, with the number of the first.
+  const struct
+  {
+    int first;
+    std::vector<const char*> names;
+  } groups[] = {
+    {2120, {"DomeFloor.bmp", "DomeWalls.jpg", "DomeMarble.bmp", "DomeRoof.bmp", "DomeColRim.bmp", "DomeFloorRim.bmp"}},
+    {2140, {"CourtBase.bmp", "CourtInnerFloor.bmp", "CourtOuterFloor.bmp", "CourtPillar.bmp", "CourtWallBack.bmp",
+            "CourtDoor.bmp"}},
+    {2160, {"NrDoors.bmp", "NrFloor.bmp", "NrPic.bmp", "NrPic2.bmp", "NrRoof.bmp", "NrWall.bmp", "NrWindows.bmp"}},
+    {2180, {"GarStoneFloor.bmp", "GarBricks.jpg", "GarDoors.bmp", "GarVent.bmp", "GarWindows.bmp", "GarRoof.bmp",
+            "GarWood.bmp"}},
+    {2220, {"CaveFloor.jpg", "CaveMain.jpg", "CaveRock.bmp"}},
+    {2300, {"Cabin_WoodWall.bmp", "Cabin_BrickLedge.bmp", "Cabin_Curtains.bmp", "Cabin_Door.bmp",
+            "Cabin_FloorTile.jpg", "Cabin_Pic1.bmp", "Cabin_Pic2.bmp", "Cabin_Pic3.bmp"}},
+    {2320, {"JpDoor.bmp", "JpFloor.bmp", "JpPic1.jpg", "JpPic2.jpg", "JpPic3.jpg", "JpWall.bmp", "JpWood.bmp"}},
+    {2340, {"GymBackWall.bmp", "GymBench.bmp", "GymCeiling.bmp", "GymFloor.jpg", "GymFrontWall.bmp", "GymTowel.bmp",
+            "GymWalls.bmp"}},
+    {2360, {"StStadiumFloor.jpg", "StBaseChairBack.jpg", "StBaseFront.jpg", "StBasePlain.jpg", "StBaseTop.jpg",
+            "StEndBlock.jpg", "StEndBlock2.jpg", "StGapPlain.jpg"}},
+    {2380, {"LivWoodFloor.jpg", "LivWindow.jpg", "LivDoor.bmp", "LivLeather.jpg", "LivFabric.bmp", "LivPic1.bmp",
+            "LivPic2.bmp", "LivPic3.bmp", "LivPic4.bmp"}},
+    {2390, {"LivWalls.bmp", "LivTableTop.jpg"}},
+    {2100, {"JrFrontWall.bmp", "JrBackWall.bmp", "JrLeftWall.bmp", "JrRightWall.bmp", "JrFloor.jpg"}},
+    {3252, {"TourCupMain.jpg", "TourCupHandle.bmp", "LeagueCupMain.bmp", "LeagueCupPoles.bmp", "BallNew.jpg",
+            "Robot.jpg"}},
+    {3100, {"BatSurface.bmp"}},
+    {3251, {"Niceball.bmp"}},
+  };
+  int count = 0;
+  for (const auto& g : groups)
+    for (size_t i = 0; i < g.names.size(); ++i, ++count)
+    {
+      const std::string want = "Data/Main/" + std::to_string(g.first + int(i)) + ".dat";
+      EXPECT_EQ(File(host.meshes.MaterialFile(g.names[i], false)), want);
+      EXPECT_TRUE(EngFileExists(want.c_str(), 0)) << want;
+    }
+  // With the two .tga names and the net's, the whole list of 86.
+  for (const char* tga : {"LivLight.tga", "JrTree.tga", "Net1.tga"})
+  {
+    ++count;
+    const std::string file = File(host.meshes.MaterialFile(tga, false));
+    EXPECT_TRUE(EngFileExists(file.c_str(), 0)) << file;
+  }
+  EXPECT_EQ(count, 86);
+  EXPECT_FALSE(TestLogContains("not handled"));
+}
+
 TEST_F(MeshesTest, NetTextureFollowsTheDesignsDetail)
 {
   for (int detail = 0; detail <= 4; ++detail)
