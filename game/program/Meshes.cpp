@@ -285,7 +285,9 @@ void Meshes::LoadAll()
   LoadRoom(1);
   LoadBall();
   LoadExtraModel(1);
-  LoadDisk(1, lastDiskSize);
+  // The last size is already scaled: reloading keeps it (scaling it again would shrink the disk by a
+  // tenth at every reload).
+  LoadDiskSized(1, lastDiskSize);
   LoadShadow();
   SetupPlayerModels(0, 1);
   SetupPlayerModels(1, 1);
@@ -375,6 +377,11 @@ bool Meshes::LoadDisk(int disk, float size)
   float s = size * 0.9f;
   if (s == 0.0f)
     s = lastDiskSize;
+  return LoadDiskSized(disk, s);
+}
+
+bool Meshes::LoadDiskSized(int disk, float s)
+{
   lastDiskSize = s;
   if (disk < 0 || disk > 4)
   {

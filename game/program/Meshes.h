@@ -114,6 +114,7 @@ public:
   signed char LoadedRoom() const { return roomLoaded; }
 
 private:
+  bool LoadDiskSized(int disk, float scaledSize);
   bool Load(int slot, const char* file, float sx, float sy, float sz, const _XfileConvert* conv, char alpha,
             char alphaType, bool callback);
 

@@ -161,6 +161,10 @@ TEST_F(MeshesTest, DiskSizesAndNumbers)
   // Size 0 takes the last size as it stands (already scaled).
   ASSERT_TRUE(host.meshes.LoadDisk(2, 0.0f));
   EXPECT_FLOAT_EQ(host.meshes.LastDiskSize(), 0.45f);
+  // Reloading the whole scene keeps the disk's size.
+  host.meshes.LoadAll();
+  host.meshes.LoadAll();
+  EXPECT_FLOAT_EQ(host.meshes.LastDiskSize(), 0.45f);
   EXPECT_FALSE(host.meshes.LoadDisk(5, 0.3f));
   EXPECT_TRUE(TestLogContains("Invalid Disk Num 5."));
   EXPECT_TRUE(host.models.IsLoaded(MODEL_SLOT_DISK));
