@@ -189,6 +189,8 @@ void DrawBoxTexts(SceneHost* host, const BoxLayout& l)
     return;
   font->SetScale(l.scaleX / l.widthFactor, l.scaleY);
   const float rx = EngScreenRatioX, ry = EngScreenRatioY;
+  char prepared = 0;
+  EngFontPrepareForDrawingWithOrientationIfNeeded(1, &prepared);
   for (int line = 0; line < b.lineCount; ++line)
     for (int part = 0; part < b.parts[line]; ++part)
     {
@@ -202,6 +204,8 @@ void DrawBoxTexts(SceneHost* host, const BoxLayout& l)
       font->SetColour(b.colours[line][0], b.colours[line][1], b.colours[line][2], b.colours[line][3]);
       font->DrawString(x / rx, y / ry, 0, 2, b.texts[line][part], 0);
     }
+  if (prepared)
+    EngFontRestoreAfterDrawing();
 }
 }  // namespace
 
@@ -242,19 +246,20 @@ bool TextsSetupTexture(SceneHost* host)
   float sx = 1, sy = 1;
   if (font)
     font->GetScale(&sx, &sy);
+  // The frame begins first: beginning it binds the screen's target.
+  const bool begun = device->BeginRenderingIfNotStarted();
   bool ok = target->SetRenderTargetToTexture();
   if (ok)
   {
-    const bool begun = device->BeginRenderingIfNotStarted();
     device->SetClearColour(0, 0, 0);
     device->ClearTarget();
     device->PrepareFor2D(true);
     DrawBoxTexts(host, l);
     device->RestoreAfter2D();
-    if (begun)
-      device->EndRendering();
     ok = target->RestoreDefaultRenderTarget();
   }
+  if (begun)
+    device->EndRendering();
   if (font)
     font->SetScale(sx, sy);
   if (!ok)
@@ -403,11 +408,15 @@ void TextsDrawCentred(SceneHost* host, float x, float y, float width, float heig
   if (!font || !text)
     return;
   font->SetScale(width * 0.12f, height * 0.12f);
+  char prepared = 0;
+  EngFontPrepareForDrawingWithOrientationIfNeeded(1, &prepared);
   const float grey = TextsShadowGrey(r, g, b);
   font->SetColour(grey, grey, grey, 1);
   font->DrawString(x + shadow / 2, y + shadow / 2, 1, 1, text, 0);
   font->SetColour(r / 255.0f, g / 255.0f, b / 255.0f, 1);
   font->DrawString(x, y, 1, 1, text, 0);
+  if (prepared)
+    EngFontRestoreAfterDrawing();
 }
 
 bool TextsDrawMatchTexts(SceneHost* host, char query)

@@ -102,6 +102,9 @@ SceneViewport ScenePass::SplitViewport(int mode, int width, int height, int half
 
 void ScenePass::ModelPass()
 {
+  // The models are lit (the snow and the overlays switch lighting off for themselves).
+  if (EngDevice* device = Device())
+    device->TurnOnLighting();
   if (Models* models = host->SceneModels())
     models->DrawAll();
 }

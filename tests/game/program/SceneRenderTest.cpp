@@ -1,11 +1,14 @@
 // The match scene drawn under a display: each room with the default table, net and ball from the
 // default match camera. The screenshots stay in the build folder (SceneShots/) for review.
+#include "EngFont.h"
+#include "MatchTexts.h"
 #include "SceneTestHost.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -98,4 +101,56 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
     snprintf(name, sizeof(name), "/room_%02d_wide.png", room);
     EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
   }
+}
+
+TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(host.font.CreateFromFontFile("Data/Main/VeraBd.ttf", 0, 0, 32, 32, 126, nullptr, 0, 0.15f, 0.15f, 0, 0, 0, 0,
+                                           0, 0, 1));
+  strcpy(host.match.info.player1Name, "Anna");
+  strcpy(host.match.info.player2Name, "Bart");
+  host.match.vars.points[0] = 7;
+  host.match.vars.points[1] = 3;
+  TextsUpdateScore(&host);
+  ASSERT_TRUE(TextsTextureMade());
+  float width = 0, height = 0;
+  ASSERT_TRUE(TextsGetBoxSize(&host, &width, &height));
+  EXPECT_FLOAT_EQ(height, 50.0f);
+  EXPECT_GT(width, 0.0f);
+
+  // Drawn over a black screen, the box shows its texts (coloured pixels) inside its rectangle only.
+  EngDevice* device = SceneWindow::Device();
+  device->SetClearColour(0, 0, 0);
+  ASSERT_TRUE(device->BeginRendering());
+  device->ClearScreen();
+  device->PrepareFor2D(true);
+  TextsDraw(&host);
+  device->RestoreAfter2D();
+  device->EndRendering();
+  device->SwapBuffers();
+  device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/score_box.png").c_str(), ENG_IMAGE_PNG,
+                                  true);
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  const float rx = SceneWindow::kWidth / 640.0f, ry = SceneWindow::kHeight / 480.0f;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < SceneWindow::kHeight; ++y)
+    for (int x = 0; x < SceneWindow::kWidth; ++x)
+    {
+      const Rgb p = PixelAt(frame, x, y);
+      if (p.r + p.g + p.b < 60)
+        continue;
+      const bool in = x >= 10 * rx - 1 && x <= (10 + width) * rx + 1 && y >= 10 * ry - 1 && y <= (10 + height) * ry + 1;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+  TextsDestroyTexture();
+  EXPECT_FALSE(TextsTextureMade());
 }
