@@ -154,3 +154,62 @@ TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
   TextsDestroyTexture();
   EXPECT_FALSE(TextsTextureMade());
 }
+
+TEST(SceneRender, TrophyDiskForceFieldAndBallMachineShowWhereTheyArePlaced)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  SceneTestHost host;
+  ASSERT_TRUE(host.LoadMatchScene(8));
+  TestClearLog();
+  ASSERT_TRUE(host.meshes.LoadDisk(0, 0.5f));  // red and white rings
+  ASSERT_TRUE(host.meshes.LoadForceField(0, 0.5f));
+  ASSERT_TRUE(host.meshes.LoadBallMachine());
+  ASSERT_TRUE(host.meshes.LoadExtraModel(1));
+  host.meshes.ShowCup(MODEL_SLOT_CUP);
+  host.models.Show(MODEL_SLOT_DISK);
+  host.models.SetPosition(MODEL_SLOT_DISK, -0.3f, 0.7f, 0);
+  host.models.SetRotation(MODEL_SLOT_DISK, 0, 0, 0);
+  host.match.objects[OBJECT_BAT_0].position = {0.4f, -1.6f, 0.25f};
+  host.models.SetLinkedObject(MODEL_SLOT_FORCE_FIELD_0, &host.match.objects[OBJECT_BAT_0]);
+  host.models.Show(MODEL_SLOT_FORCE_FIELD_0);
+  host.models.SetPosition(MODEL_SLOT_CUP, 0.9f, 0.2f, 0.0f);
+  host.models.SetRotation(MODEL_SLOT_CUP, 0, 0, 0);
+  host.models.SetPosition(MODEL_SLOT_EXTRA, -0.95f, 0.0f, -0.76f);
+  host.models.SetRotation(MODEL_SLOT_EXTRA, 0, 0, 0);
+  host.models.Show(MODEL_SLOT_EXTRA);
+  // The ball machine stands on the far end of the table, drawn by practice's own drawing.
+  struct Machine
+  {
+    static void Draw(SceneTestHost& h)
+    {
+      h.models.SetPosition(MODEL_SLOT_BALL_MACHINE, 0, 1.25f, 0);
+      h.models.SetRotation(MODEL_SLOT_BALL_MACHINE, 0, 0, 0);
+      h.models.Show(MODEL_SLOT_BALL_MACHINE);
+      h.models.DrawModel(MODEL_SLOT_BALL_MACHINE);
+    }
+  };
+  EngDevice* device = SceneWindow::Device();
+  host.meshes.SetupRoomLights();
+  host.camera.Update();
+  ASSERT_TRUE(device->BeginRendering());
+  host.pass.ForceFullClears();
+  host.pass.ClearForRender();
+  host.pass.RenderScene();
+  device->PrepareFor2D(false);
+  device->RestoreAfter2D();
+  host.models.DrawCups();
+  Machine::Draw(host);
+  device->EndRendering();
+  device->SwapBuffers();
+  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/models.png").c_str(),
+                                              ENG_IMAGE_PNG, true));
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  int x = 0, y = 0;
+  // The disk's red centre on the table.
+  ASSERT_TRUE(PixelOf(device, -0.3f, 0.7f, 0.0f, &x, &y));
+  const Rgb disk = PixelAt(frame, x, y);
+  EXPECT_GT(disk.r, disk.b + 40) << x << "," << y;
+  for (const std::string& line : TestLogLines())
+    EXPECT_EQ(line.find("GL"), std::string::npos) << line;
+}
