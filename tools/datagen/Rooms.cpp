@@ -395,11 +395,22 @@ std::string LogCabin()
   const uint32_t pic2 = b.Material(MeshBuilder::Textured("Cabin_Pic2.bmp"));
   const uint32_t pic3 = b.Material(MeshBuilder::Textured("Cabin_Pic3.bmp"));
   const uint32_t fire = b.Material(Lit(1.0f, 0.45f, 0.1f, 1.0f));
+  const uint32_t flame = b.Material(Lit(1.0f, 0.85f, 0.25f, 1.0f));
+  const uint32_t soot = b.Material(Lit(0.05f, 0.04f, 0.04f));
   const uint32_t window = b.Material(Lit(0.1f, 0.15f, 0.3f, 0.6f));
   BoxShell(&b, floor, int(logs), {logs, logs, logs, logs}, kBoxX, kBoxY, kFloor, kCeiling, 0.8f, 1.2f);
   // Fireplace in the far wall: brick surround, hearth ledge and the fire.
   Panel(&b, bricks, FRONT, kBoxX, kBoxY, -1.2f, 1.2f, kFloor, kCeiling, 0.01f, 0.6f);
-  Panel(&b, fire, FRONT, kBoxX, kBoxY, -0.5f, 0.5f, kFloor + 0.15f, kFloor + 0.75f, 0.02f);
+  // The hearth's opening: soot behind a bed of embers and tongues of flame, all flat on the wall.
+  Panel(&b, soot, FRONT, kBoxX, kBoxY, -0.5f, 0.5f, kFloor + 0.15f, kFloor + 0.75f, 0.02f);
+  Panel(&b, fire, FRONT, kBoxX, kBoxY, -0.42f, 0.42f, kFloor + 0.15f, kFloor + 0.25f, 0.03f);
+  for (int k = 0; k < 7; ++k)
+  {
+    const float x = -0.36f + k * 0.12f, h = 0.22f + 0.14f * float((k * 5) % 3), y = kBoxY - 0.035f;
+    const V3 n = {0, -1, 0};
+    b.Poly(k % 2 ? flame : fire, {{x + 0.07f, y, kFloor + 0.2f}, {x, y, kFloor + 0.2f + h}, {x - 0.07f, y, kFloor + 0.2f}},
+           {n, n, n}, {{0, 0}, {0.5f, 1}, {1, 0}});
+  }
   b.Box(bricks, {-1.3f, kBoxY - 0.35f, kFloor}, {1.3f, kBoxY, kFloor + 0.15f}, 0.4f);
   Panel(&b, door, BACK, kBoxX, kBoxY, 1.5f, 2.5f, kFloor, 1.3f);
   for (Side s : {LEFT, RIGHT})
