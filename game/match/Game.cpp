@@ -83,6 +83,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   meshes = new Meshes(scene);
   models = new Models(scene);
   camera = new Camera(scene);
+  CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   CreateNetworkGame();
 }
 
