@@ -213,3 +213,37 @@ TEST(SceneRender, TrophyDiskForceFieldAndBallMachineShowWhereTheyArePlaced)
   for (const std::string& line : TestLogLines())
     EXPECT_EQ(line.find("GL"), std::string::npos) << line;
 }
+
+TEST(SceneRender, VersusTextsOverTheScene)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(host.font.CreateFromFontFile("Data/Main/VeraBd.ttf", 0, 0, 32, 32, 126, nullptr, 0, 0.15f, 0.15f, 0, 0, 0,
+                                           0, 0, 0, 1));
+  ASSERT_TRUE(host.LoadMatchScene(11));
+  strcpy(host.match.info.player1Name, "Anna");
+  strcpy(host.match.info.player2Name, "Bart");
+  host.match.info.showVsCounter = 100;
+  host.match.vars.matchLength = 1;
+  DrawFrame(host);
+  EngDevice* device = SceneWindow::Device();
+  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/versus.png").c_str(),
+                                              ENG_IMAGE_PNG, true));
+  // Player 1's name in player 1's colour around (320, 360) of the 640 by 480 space.
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  int colour[3];
+  host.PlayerColour(0, colour);
+  int hits = 0;
+  for (int y = int(320 * 1.25f); y < int(400 * 1.25f); ++y)
+    for (int x = int(200 * 1.25f); x < int(440 * 1.25f); ++x)
+    {
+      const Rgb p = PixelAt(frame, x, y);
+      hits += std::abs(p.r - colour[0]) < 30 && std::abs(p.g - colour[1]) < 30 && std::abs(p.b - colour[2]) < 30;
+    }
+  EXPECT_GT(hits, 100);
+}
