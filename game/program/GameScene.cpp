@@ -4,6 +4,7 @@
 #include "EngMain.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Play.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
 {
@@ -49,6 +50,21 @@ Object* GameScene::IntroObject(int which)
 {
   Object* o = game->GetParts()->IntroObjects();
   return o ? &o[which] : nullptr;
+}
+
+// A path runs from its hit until its last frame has played; its first bounce on the receiving side is
+// known once the simulation found one.
+bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
+{
+  const Play* play = game->GetPlay();
+  if (!play || !play->path || play->pathHitter < 0)
+    return false;
+  const BallPathHeader& h = play->path->header;
+  if (h.frameCount <= 0 || play->bpi >= h.frameCount || h.firstBouncePosition.z < -1000.0f)
+    return false;
+  *start = {h.startPosition.x, h.startPosition.y, h.startPosition.z};
+  *firstBounce = {h.firstBouncePosition.x, h.firstBouncePosition.y, h.firstBouncePosition.z};
+  return true;
 }
 
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }

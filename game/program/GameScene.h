@@ -30,6 +30,7 @@ public:
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;
+  bool BallPathPoints(_Vector3d* start, _Vector3d* firstBounce) override;
   void DrawModeModels() override;
   bool SceneSpritesOn() override;
   void DrawLogo() override;
