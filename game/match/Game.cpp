@@ -10,6 +10,7 @@
 #include "Game.h"
 
 #include "Bats.h"
+#include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
@@ -17,10 +18,14 @@
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "GameServices.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
+#include "MatchTexts.h"
+#include "Meshes.h"
+#include "Models.h"
 #include "Play.h"
 #include "SavedMatchState.h"
 
@@ -76,6 +81,11 @@ Game::Game(Program* program_, const char* name_, int logId_)
   input = new Input(&match);
   play = new Play(&match);
   match.play = play;
+  scene = new GameScene(this);
+  meshes = new Meshes(scene);
+  models = new Models(scene);
+  camera = new Camera(scene);
+  CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   CreateNetworkGame();
 }
 
@@ -83,6 +93,16 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete camera;
+  camera = nullptr;
+  delete models;
+  models = nullptr;
+  if (meshes)
+    meshes->DestroyAll();
+  delete meshes;
+  meshes = nullptr;
+  delete scene;
+  scene = nullptr;
   delete play;
   play = nullptr;
   match.play = nullptr;
@@ -134,6 +154,7 @@ void Game::ResetFields()
   models = nullptr;
   intro = nullptr;
   camera = nullptr;
+  scene = nullptr;
   sprites = nullptr;
   bats = nullptr;
   play = nullptr;
@@ -224,9 +245,25 @@ void Game::DestroyGraphicsObjects()
     mwin->DestroyGraphicsObjects();
 }
 
-char Game::CreateUserGraphics() { return 1; }
+char Game::CreateUserGraphics()
+{
+  // The scene's meshes of the player's room and table, the snow of the back room and the score box.
+  if (meshes)
+    meshes->LoadAll();
+  if (scene)
+    scene->Pass()->LoadSnowTexture();
+  parts->TextsSetupTexture();
+  return 1;
+}
 
-void Game::DestroyUserGraphics() {}
+void Game::DestroyUserGraphics()
+{
+  if (scene)
+    scene->Pass()->DestroySnowTexture();
+  if (meshes)
+    meshes->DestroyAll();
+  TextsDestroyTexture();
+}
 
 void Game::ComputerSleepingCB(char sleeping)
 {
