@@ -330,11 +330,7 @@ void Game::InitPhysicsSettings()
 }
 
 void Game::InitVariables() { GameInitVariables(&match); }
-void Game::SetupNewMatch()
-{
-  parts->DemoIdleResetTimer(0);
-  GameSetupNewMatch(&match);
-}
+void Game::SetupNewMatch() { GameSetupNewMatch(&match); }
 void Game::SetupPlayersForMatch() { GameSetupPlayersForMatch(&match); }
 void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, player, out); }
 void Game::ResetMatchInfo(char names)
