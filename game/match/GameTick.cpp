@@ -116,7 +116,7 @@ char Game::Tick()
         parts->DisksTick();
       parts->SnowTick();
       // The won sequence records its own frames.
-      if (match.gameState == GAME_STATE_MATCH && match.info.wonSequenceCounter == 0)
+      if (match.info.wonSequenceCounter == 0)
         parts->ReplayAddCurrentFrame(0);
       break;
     case GAME_STATE_NETWORK_MATCH:
