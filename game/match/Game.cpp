@@ -12,7 +12,9 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
+#include "EngInput.h"
 #include "EngMain.h"
+#include "EngProgram.h"
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
@@ -175,8 +177,13 @@ void Game::SetParts(GameParts* replacement) { parts = replacement ? replacement 
 
 char Game::PreCreateWindow()
 {
-  // The main-loop kind and the configuration file are the program's (Program::PreCreateWindowCB).
-  return EngMainGetProgram() ? 1 : 0;
+  EngProgram* engineProgram = EngMainGetProgram();
+  if (!engineProgram)
+    return 0;
+  // A constant frame rate whose target adapts to the machine.
+  engineProgram->SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+  engineProgram->ConstantFrameRateLoopSetAdaptive();
+  return 1;
 }
 
 char Game::PreDeviceInit()
@@ -187,6 +194,12 @@ char Game::PreDeviceInit()
 
 char Game::Post3dInit()
 {
+  EngInputSetDevicesToUse(1, 1, 1, 1);
+  if (!EngInputSetup())
+  {
+    DebugGameError(logId, ENG_FN, "Could not init input");
+    return 0;
+  }
   // The computer's data and shot grids: without them nothing can be played. The start-up fails with
   // a logged error (exit code -1) rather than stopping quietly as if all was well.
   if ((!ComputerGridGet() || !ComputerGrid2Get()) && !ComputerDataInit())
