@@ -114,8 +114,9 @@ public:
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen) {}
-  // The shared controls' Start callback: false when none is set.
-  virtual bool RunStartCallback() { return false; }
+  // The shared controls' Start callback.
+  virtual bool HasStartCallback() { return false; }
+  virtual void RunStartCallback() {}
   virtual void ScreensGoBackInterface() {}
 
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------

@@ -324,8 +324,11 @@ void Game::ProcessControllerInput(EngControllersAction* action)
   {
     if (!startOrBack)
       EngControllers_PassActionToMWin(action, mwin);
-    else if (action->value == 0 && parts->RunStartCallback())
+    else if (action->value == 0 && parts->HasStartCallback())
+    {
       parts->PlaySound(SOUND_CLICK, 1.0f);
+      parts->RunStartCallback();
+    }
     return;
   }
   if (startOrBack && action->value == 0)
