@@ -3,6 +3,7 @@
 #include "GameTestFixture.h"
 #include "EngControllers.h"
 #include "EngMiscSystem.h"
+#include "MWin.h"
 #include "MWinTypes.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
@@ -187,5 +188,46 @@ TEST_F(GameFixture, ASavedMatchComesBackWithItsPathAndToldNobody)
   EXPECT_EQ(std::memcmp(&game->GetPlay()->path->header, &header, sizeof header), 0);
   EXPECT_EQ(Vars().phase, MATCH_PHASE_RALLY);
   MatchServicesInstall(&Match(), game->GetServices());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(GameFixture, TheSceneIsDrawnBehindTheInterfaceExceptOnFullScreenPages)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
+  EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  EngWindow window(&program, "Game render test");
+  _EngCreateWindowParms parms;
+  parms.width = 320;
+  parms.height = 240;
+  ASSERT_EQ(window.Create(&parms), 1);
+  ASSERT_TRUE(window.CreateGraphicsDevice());
+  MWin* mwin = game->GetMWin(0);
+  mwin->Startup();
+  struct Case
+  {
+    EngUInt32 screen;
+    bool scene;
+  } cases[] = {{EngFourCC("STAR"), true},  {EngFourCC("SING"), true},  {EngFourCC("SETT"), false},
+               {EngFourCC("CAMS"), false}, {EngFourCC("MTUT"), false}, {EngFourCC("TBLS"), false}};
+  for (const Case& c : cases)
+  {
+    parts->screens = {c.screen};
+    parts->log.clear();
+    game->Render();
+    EXPECT_EQ(parts->Logged("SceneRender"), c.scene) << LoggingParts::Name(c.screen);
+    EXPECT_EQ(parts->log.front(), "SceneClear") << LoggingParts::Name(c.screen);
+    EXPECT_EQ(parts->log.back(), "ScreensRender 2") << LoggingParts::Name(c.screen);
+  }
+  // With the interface off the scene is all there is.
+  mwin->Shutdown();
+  parts->screens.clear();
+  parts->log.clear();
+  game->Render();
+  EXPECT_EQ(parts->log, (std::vector<std::string>{"SceneClear", "SceneRender"}));
+  window.Destroy();
 }
 }  // namespace

@@ -71,6 +71,9 @@ struct LoggingParts : GameParts
   void TutorialEndIfRunning() override { Log("TutorialEndIfRunning"); }
   void PracticeEnd() override { Log("PracticeEnd"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
+  void SceneClear() override { Log("SceneClear"); }
+  void SceneRender() override { Log("SceneRender"); }
+  void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }
   void CameraStoreChoice(char player, char watching, int camera) override
   {
     log.push_back("Camera " + std::to_string(player) + (watching ? " watch " : " play ") + std::to_string(camera));
