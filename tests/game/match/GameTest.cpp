@@ -187,6 +187,23 @@ TEST_F(GameFixture, ASavedMatchComesBackWithItsPathAndToldNobody)
   EXPECT_EQ(services.sent, 0);
   EXPECT_EQ(std::memcmp(&game->GetPlay()->path->header, &header, sizeof header), 0);
   EXPECT_EQ(Vars().phase, MATCH_PHASE_RALLY);
+
+  // A record from a damaged file is refused and changes nothing.
+  const GameVariables kept = Vars();
+  struct Damage
+  {
+    void (*apply)(SavedMatchState&);
+  } damages[] = {{[](SavedMatchState& s) { s.vars.server = 7; }},
+                 {[](SavedMatchState& s) { s.vars.phase = 9; }},
+                 {[](SavedMatchState& s) { s.vars.games[1] = 4000; }},
+                 {[](SavedMatchState& s) { s.objects[1].kind = 99; }}};
+  for (const Damage& d : damages)
+  {
+    SavedMatchState bad = saved;
+    d.apply(bad);
+    EXPECT_FALSE(GameRestoreMatchState(bad));
+    EXPECT_EQ(std::memcmp(&Vars(), &kept, sizeof kept), 0);
+  }
   MatchServicesInstall(&Match(), game->GetServices());
 }
 }  // namespace
