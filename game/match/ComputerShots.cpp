@@ -277,10 +277,15 @@ struct ShareDraw
   float operator()(EngMiscRandBurst& burst) const { return low + below(burst); }
 };
 
-// 1 - (random between share and 1), as EngMiscRandFloatBetween(share, 1) draws it.
-float MixRest(float share, EngMiscRandBurst& burst)
+// 1 - (random between share and 1), as EngMiscRandFloatBetween(share, 1) draws it: the same grid as
+// EngMiscRandBelow (finer for a narrower range) worked out inline, as each candidate has its own share.
+[[gnu::always_inline]] inline float MixRest(float share, EngMiscRandBurst& burst)
 {
-  return 1.0f - (share + EngMiscRandBelow(share < 1.0f ? 1.0f - share : 0.0f)(burst));
+  const float range = share < 1.0f ? 1.0f - share : 0.0f;
+  const float steps = range < 0.01f ? 1000000.0f : range < 0.1f ? 100000.0f : range < 1.0f ? 10000.0f : 1000.0f;
+  const EngUInt32 modulus = range > 0.0f ? EngUInt32(std::max(int(std::trunc(double(range) * double(steps))), 0)) : 0;
+  const float below = modulus ? float(EngUInt32(burst.Next()) % modulus) * (1.0f / steps) : 0.0f;
+  return 1.0f - (share + below);
 }
 
 // A candidate's four weights (the spin weights already times the style's spin multiplier).
