@@ -232,3 +232,30 @@ TEST_F(GameFixture, InputSwallowModesClearTheirKeys)
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 0);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(GameFixture, APressTheBallCanNoLongerAnswerIsDroppedOnTheEleventhTick)
+{
+  StartMatch(0, 12);
+  Vars().phase = MATCH_PHASE_RALLY;
+  Vars().server = 1;
+  Vars().bounceCounter = 0;
+  game->GetPlay()->BallPathStop();  // no ball in play: it can no longer reach the bat
+  game->pressCheckCounter = 0;
+  Match().shot.pressed[0] = 1;
+  for (int i = 0; i < 10; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 1);
+  game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 0);
+
+  // The server's press during its serve stays: it is the serve's own.
+  Vars().phase = MATCH_PHASE_SERVE;
+  Vars().server = 0;
+  Match().shot.pressed[0] = 1;
+  for (int i = 0; i < 11; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 1);
+}
+}  // namespace
