@@ -11,4 +11,4 @@ char GameParts::ProcessEvents()
   return program ? program->ProcessEvents() : 0;
 }
 
-void GameParts::RenderFrameNow(char present) { EngMiscRenderFrameNow(1, present, present ? 0 : 1); }
+void GameParts::RenderFrameNow(char timing, char noSwap) { EngMiscRenderFrameNow(1, timing, noSwap); }

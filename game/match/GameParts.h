@@ -40,8 +40,9 @@ public:
   virtual bool ScreensTick() { return false; }
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
   virtual char ProcessEvents();
-  // The engine renders one frame at once through the program's render callback.
-  virtual void RenderFrameNow(char present);
+  // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
+  // with its frame timing and no-swap flags).
+  virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick() {}

@@ -75,9 +75,9 @@ char Game::Tick()
     if (settleState == SETTLE_REQUESTED)
     {
       settleState = SETTLE_RUNNING;
-      settleDeadline = EngMainUpdateTime() + SETTLE_SECONDS;
+      settleDeadline = EngMainGetTime() + SETTLE_SECONDS;
     }
-    else if (EngMainUpdateTime() >= settleDeadline)
+    else if (EngMainGetTime() >= settleDeadline)
     {
       settleState = SETTLE_NONE;
       settleDeadline = 0.0;
@@ -530,14 +530,4 @@ void Game::ResetInputState(int ticks, char mode)
     default:
       break;
   }
-}
-
-void GameRenderPausedFrame()
-{
-  Game* game = main_game;
-  if (!game)
-    return;
-  game->pausedFrame = 1;
-  game->GetParts()->RenderFrameNow(0);
-  game->pausedFrame = 0;
 }

@@ -42,7 +42,7 @@ struct LoggingParts : GameParts
   }
 
   char ProcessEvents() override { return eventsResult; }
-  void RenderFrameNow(char present) override { Log("RenderFrameNow"); }
+  void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void LogoTick() override { Log("LogoTick"); }
   void LogoSkip() override { Log("LogoSkip"); }
   void DisksTick() override { Log("DisksTick"); }
