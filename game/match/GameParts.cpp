@@ -19,7 +19,7 @@ char GameParts::ProcessEvents()
   return program ? program->ProcessEvents() : 0;
 }
 
-void GameParts::RenderFrameNow(char present) { EngMiscRenderFrameNow(1, present, present ? 0 : 1); }
+void GameParts::RenderFrameNow(char timing, char noSwap) { EngMiscRenderFrameNow(1, timing, noSwap); }
 
 // ---- Scene: camera, models, texts, lights ------------------------------------------------------------
 // Each reaches the scene's part through the game and does nothing while that part is missing.

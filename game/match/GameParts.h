@@ -40,8 +40,9 @@ public:
   virtual bool ScreensTick() { return false; }
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
   virtual char ProcessEvents();
-  // The engine renders one frame at once through the program's render callback.
-  virtual void RenderFrameNow(char present);
+  // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
+  // with its frame timing and no-swap flags).
+  virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick() {}
@@ -114,8 +115,9 @@ public:
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen) {}
-  // The shared controls' Start callback: false when none is set.
-  virtual bool RunStartCallback() { return false; }
+  // The shared controls' Start callback.
+  virtual bool HasStartCallback() { return false; }
+  virtual void RunStartCallback() {}
   virtual void ScreensGoBackInterface() {}
 
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
