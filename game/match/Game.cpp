@@ -12,6 +12,7 @@
 #include "Bats.h"
 #include "Camera.h"
 #include "ComputerData.h"
+#include "Config.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
 #include "EngInput.h"
@@ -208,6 +209,8 @@ char Game::PreCreateWindow()
   // A constant frame rate whose target adapts to the machine.
   engineProgram->SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
   engineProgram->ConstantFrameRateLoopSetAdaptive();
+  if (!ConfigLoadSettings())
+    ConfigSetDefaults();
   return 1;
 }
 
