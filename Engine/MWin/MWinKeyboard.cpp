@@ -178,6 +178,12 @@ void DonePressed(MWin*, _MWinButtonCallbackInfo*, int, int, void*)
 
 MWinKeyboard* MWinKeyboardGetCurrent() { return state.keyboard.get(); }
 
+void MWinKeyboardPopupClosed(MWin* mwin)
+{
+  if (state.mwin == mwin)
+    state = KeyboardState();
+}
+
 void MWinPopupGetTextSetOptions(int kind, char password, char capitals)
 {
   optionKind = kind;

@@ -219,6 +219,7 @@ char MWin::PopupCloseCollection()
   if (popupCollectionId[0] && desktop->CollectionExists(popupCollectionId))
     desktop->RemoveCollection(popupCollectionId);
   popupCollectionId[0] = 0;
+  MWinKeyboardPopupClosed(this);
   popup.panelCallback = nullptr;
   popup.autoCloseTime = 0;
   desktop->SetDim(0, 0.5f);

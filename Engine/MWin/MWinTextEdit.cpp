@@ -314,6 +314,16 @@ void MWinButton::TextEditHandleMousePress()
   }
 }
 
+void MWinButton::TextEditForgetPopup()
+{
+  if (g_popupEdit != this)
+    return;
+  g_popupEdit = nullptr;
+  // The popup (or the on-screen keyboard) writes into this field's copy of the text.
+  if (mwin && mwin->IsPopupOn())
+    mwin->PopupCloseIfOn();
+}
+
 void MWinButton::TextEditPopupDoneCB(char ok)
 {
   char reason = 0;

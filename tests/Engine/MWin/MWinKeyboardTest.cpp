@@ -136,3 +136,55 @@ TEST_F(MWinKeyboardPopupTest, TheTextPopupUsesTheKeyboardWhileAControllerIsInUse
   EXPECT_EQ(root, mwin.get());
   EXPECT_FALSE(mwin->IsPopupOn());
 }
+
+// Text typed on the keyboard reaches the field and its variable on a window with an escape, default
+// or focus button too: the pointer moving there as the popup closes must not end the edit first.
+TEST_F(MWinKeyboardPopupTest, TypedTextReachesTheFieldWhateverButtonsItsWindowHas)
+{
+  for (int kind = 0; kind < 3; ++kind)
+  {
+    SCOPED_TRACE(kind);
+    MWinWindow* window = AddWindow(collection, ("W" + std::to_string(kind)).c_str(), 0, 0, 640, 480);
+    MWinButton* back = AddPush(window, "Back", 10, 400);
+    MWinButton* edit = window->AddButton("Edit", MWIN_BUTTON_TEXTEDIT, MWIN_TEXBUT_DEFAULT, "old", 100, 100, 200, 20);
+    char name[16] = "old";
+    edit->TextEditSetLength(15);
+    edit->TextEditRegisterCharVariable(name, sizeof(name));
+    if (kind == 0)
+      window->SetEscapeButton(back);
+    else if (kind == 1)
+      window->SetDefaultButton(back);
+    else
+      window->SetFocusButton(back);
+    Controller(MWIN_CI_DOWN);
+    ASSERT_TRUE(mwin->IsControllerInUse());
+    edit->TextEditHandleMousePress();
+    ASSERT_NE(Key("KEY_B"), nullptr);
+    for (int n = 0; n < 3; ++n)
+      Key("Del")->CallCallbacks(nullptr);
+    for (const char* id : {"KEY_N", "KEY_E", "KEY_W"})
+      Key(id)->CallCallbacks(nullptr);
+    Key("Done")->CallCallbacks(nullptr);
+    EXPECT_FALSE(mwin->IsPopupOn());
+    EXPECT_STREQ(edit->GetTextP(), "new");
+    EXPECT_STREQ(name, "new");
+    EXPECT_FALSE(edit->TextEditIsOn());
+    collection->RemoveAllWindows();
+  }
+}
+
+// A field removed while the keyboard edits its text closes the keyboard: nothing writes into the
+// field's copy of the text afterwards.
+TEST_F(MWinKeyboardPopupTest, RemovingTheFieldClosesItsKeyboard)
+{
+  MWinWindow* window = AddWindow(collection, "W", 0, 0, 640, 480);
+  MWinButton* edit = window->AddButton("Edit", MWIN_BUTTON_TEXTEDIT, MWIN_TEXBUT_DEFAULT, "", 100, 100, 200, 20);
+  edit->TextEditSetLength(15);
+  Controller(MWIN_CI_DOWN);
+  edit->TextEditHandleMousePress();
+  ASSERT_TRUE(mwin->IsPopupOn());
+  collection->RemoveAllWindows();
+  mwin->Tick();
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(MWinKeyboardGetCurrent(), nullptr);
+}
