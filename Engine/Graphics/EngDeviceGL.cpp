@@ -226,6 +226,7 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
       EngMiscShowPopupMessage(ENG_POPUP_ERROR, "EngDeviceGL::DoChangeDevice", "Could not create the graphics device");
     return false;
   }
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   glGenSamplers(1, &sampler);
   glBindSampler(0, sampler);
   if (clipControl)
@@ -246,6 +247,7 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
 
 bool EngDeviceGL::MakeFramebuffer()
 {
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   // The frame has no alpha channel, as the classic X8R8G8B8 back buffer: destination alpha reads 1 and
   // drawing into textures (which have alpha) needs no special mask. A driver that cannot render to RGB8
   // gets RGBA8 with alpha writes masked, which keeps the frame's alpha at 1 the same way.
@@ -449,6 +451,7 @@ bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
 {
   if (!context || !out || w != width || h != height)
     return false;
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   unsigned source = framebuffer;
   if (samples)
   {
