@@ -82,6 +82,14 @@ GetFile::~GetFile()
   LiveChoosers().erase(token);
 }
 
+GetFile* GetFile::FromFilesButton(const MWinButton* button)
+{
+  for (const auto& [token, chooser] : LiveChoosers())
+    if (button && chooser->files == button && chooser->open)
+      return chooser;
+  return nullptr;
+}
+
 GetFile* GetFile::FromPopupToken(void* given)
 {
   const auto found = LiveChoosers().find(reinterpret_cast<uintptr_t>(given));

@@ -172,6 +172,8 @@ public:
   static bool IsNameAllowed(const char* name, bool allowDot = false);
   // The chooser a popup's user data names, or null once that chooser is gone.
   static GetFile* FromPopupToken(void* token);
+  // The open chooser bound to this files panel, or null.
+  static GetFile* FromFilesButton(const MWinButton* files);
 
 private:
   // How long a message shows: seconds, or one of these.

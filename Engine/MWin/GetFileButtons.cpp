@@ -141,9 +141,25 @@ void GetFile::StartButtons()
   if (titleLabel)
     titleLabel->SetText(title.c_str());
   if (quickList)
-    quickList->PanelSetStringsCallback(int(quickFolders.size()),
-                                       std::max(1, int(quickList->GetDimensionP()->height / kRowHeight)),
-                                       GetFileDriveFillCB, this);
+  {
+    // The list shrinks to its entries (it keeps its top), so no empty rows show below them.
+    const _Dimension d = *quickList->GetDimensionP();
+    const int rows = std::max(1, std::min(int(quickFolders.size()), int(d.height / kRowHeight)));
+    if (float(rows) * kRowHeight < d.height)
+      quickList->SetDimension(d.x, d.y, d.width, float(rows) * kRowHeight);
+    quickList->PanelSetStringsCallback(int(quickFolders.size()), rows, GetFileDriveFillCB, this);
+  }
+  if (files)
+  {
+    // Backspace in the files panel goes up a folder.
+    files->SetKeyCallback([](int key, MWinButton* button) -> char {
+      GetFile* self = GetFile::FromFilesButton(button);
+      return self ? self->HandleKey(key) : 0;
+    });
+    // The edit menu's buttons and the panel report to their own callbacks, not to a screen controller.
+    if (MWinWindow* window = files->GetWindow())
+      window->SetController(nullptr);
+  }
 }
 
 const char* GetFile::GetFileFilesFillCB(int entry, MWinButton*, void* user)

@@ -437,13 +437,22 @@ char MWinButton::TextEditCharAllowed(unsigned char c) const
       return text.find('.') == std::string::npos;
     return std::isdigit(c) != 0;
   case MWIN_TEXTEDIT_ADDRESS:
+  {
+    // The cursor may stand anywhere: both neighbours count, and the digits on both sides of it.
+    const bool dotBefore = at > 0 && text[size_t(at - 1)] == '.';
+    const bool dotAfter = at < int(text.size()) && text[size_t(at)] == '.';
     if (c == '.')
-      return at > 0 && text[size_t(at - 1)] != '.';
+      return at > 0 && !dotBefore && !dotAfter;
     if (!std::isdigit(c))
       return 0;
     // At most three digits in a part.
-    return !(at >= 3 && std::isdigit((unsigned char)text[size_t(at - 1)]) &&
-             std::isdigit((unsigned char)text[size_t(at - 2)]) && std::isdigit((unsigned char)text[size_t(at - 3)]));
+    int run = 0;
+    for (int i = at - 1; i >= 0 && std::isdigit((unsigned char)text[size_t(i)]); --i)
+      ++run;
+    for (int i = at; i < int(text.size()) && std::isdigit((unsigned char)text[size_t(i)]); ++i)
+      ++run;
+    return run < 3;
+  }
   case MWIN_TEXTEDIT_NO_SPACES: return c != ' ' && c != '\t';
   default: return 1;
   }

@@ -454,6 +454,24 @@ TEST_F(GetFileWinTest, ListsAFolderAndHandsBackTheChoice)
   EXPECT_TRUE(mwin->IsKeyInputAllowed());
 }
 
+// Backspace in the files panel goes up a folder, and the quick-folder list is no taller than its
+// entries.
+TEST_F(GetFileWinTest, BackspaceGoesUpAndTheQuickListFitsItsEntries)
+{
+  const std::string dir = TestMakeTempDir("GetFileWinKeys");
+  mkdir((dir + "/Sub").c_str(), 0755);
+  const char* filters[10] = {};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin.get(), "Pick", (dir + "/Sub").c_str(), 1, 0, Finished, this, filters));
+  Widget("Files")->GainFocus();
+  EXPECT_TRUE(Widget("Files")->HandleKeyDown(MWIN_KEY_BACKSPACE));
+  EXPECT_EQ(std::string(screen.GetChooser()->GetCurrentDir()), EngFileExactPath(dir));
+  MWinButton* quick = Widget("Drives");
+  const int entries = int(screen.GetChooser()->GetQuickFolders().size());
+  EXPECT_LE(quick->GetDimensionP()->height, float(entries) * 20.0f);
+  screen.End();
+}
+
 TEST_F(GetFileWinTest, CancelClosesAndAnInterfaceItStartedStopsAgain)
 {
   mwin->Shutdown();
