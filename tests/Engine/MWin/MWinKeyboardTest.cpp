@@ -99,6 +99,32 @@ TEST_F(MWinKeyboardPopupTest, KeysTypeIntoTheBufferAndDoneCloses)
   EXPECT_EQ(MWinKeyboardGetCurrent(), nullptr);
 }
 
+// The keys take the key area's looks (texture button, font, text colour) and the popup opens with a
+// clean log.
+TEST_F(MWinKeyboardPopupTest, KeysTakeTheKeyAreasLooks)
+{
+  // The layout's key area uses the skin's "Back1".
+  ASSERT_TRUE(mwin->GetTextures()->AddTextureButton("Back1", "Atlas", 0.5f, 0.5f, 1, 1, "", 0, 0, 0, 0, "", 0, 0, 0,
+                                                    0, "", 0, 0, 0, 0));
+  char buffer[16] = "";
+  TestClearLog();
+  ASSERT_TRUE(MWinPopupGetText_Mobile(mwin.get(), "Name", nullptr, buffer, 15, Done, this));
+  MWinButton* area = Key("KeysBack");
+  ASSERT_NE(area, nullptr);
+  ASSERT_GE(area->GetTexButIndex(), 0);
+  for (const char* id : {"KEY_Q", "KEY_1", "KEY_ "})
+  {
+    MWinButton* key = Key(id);
+    ASSERT_NE(key, nullptr) << id;
+    EXPECT_EQ(key->GetTexButIndex(), area->GetTexButIndex()) << id;
+    EXPECT_STREQ(key->GetFontID(), area->GetFontID()) << id;
+    EXPECT_FLOAT_EQ(key->GetTextColour().red, area->GetTextColour().red) << id;
+    EXPECT_FLOAT_EQ(key->GetTextColour().blue, area->GetTextColour().blue) << id;
+  }
+  EXPECT_FALSE(TestLogContains("No id"));
+  mwin->PopupCloseIfOn();
+}
+
 TEST_F(MWinKeyboardPopupTest, NumberKeyboardHasNoShiftAndLayoutIsBuilt)
 {
   char buffer[8] = "";
