@@ -180,6 +180,10 @@ TEST(DirListing, SortedFilteredAndInOrder)
   const char* first = list.GetNextFilenameInDir();
   EXPECT_EQ(std::string(list.GetFilenameWithPath(first)), dir + "/A.dat");
   EXPECT_TRUE(EngFileExists(list.GetFilenameWithPath("Zo\xe9.dat"), 0));
+  // A name that does not fit the list's buffer (the folder's length + 512) is refused, not cut.
+  TestClearLog();
+  EXPECT_STREQ(list.GetFilenameWithPath(std::string(600, 'n').c_str()), "");
+  EXPECT_TRUE(TestLogContains("Path too long"));
   list.CleanupAfterGettingFilenamesInDir();
   list.CleanupAfterGettingFilenamesInDir();
   EXPECT_TRUE(TestLogContains("Not getting files in dir"));
