@@ -307,7 +307,9 @@ void MWinButton::TextEditHandleMousePress()
   memcpy(g_popupWindow, record.windowId, MWIN_ID_SIZE);
   memcpy(g_popupButton, record.buttonId, MWIN_ID_SIZE);
   mwin->PopupGetTextSetOptions(textEdit.inputKind, textEdit.password, textEdit.autoCapitals);
-  if (!mwin->PopupGetText(nullptr, nullptr, textEdit.popupBuffer.data(), textEdit.maxLength, PopupDone, nullptr))
+  // The popup's user data marks it as the text edits' own (see TextEditForgetPopup).
+  if (!mwin->PopupGetText(nullptr, nullptr, textEdit.popupBuffer.data(), textEdit.maxLength, PopupDone,
+                          &g_popupEdit))
   {
     g_popupEdit = nullptr;
     TextEditTurnOffEditing(0);
@@ -319,8 +321,9 @@ void MWinButton::TextEditForgetPopup()
   if (g_popupEdit != this)
     return;
   g_popupEdit = nullptr;
-  // The popup (or the on-screen keyboard) writes into this field's copy of the text.
-  if (mwin && mwin->IsPopupOn())
+  // The popup (or the on-screen keyboard) writes into this field's copy of the text: closed when it is
+  // still the one shown.
+  if (mwin && mwin->IsPopupOn() && mwin->GetPopupState().user == &g_popupEdit)
     mwin->PopupCloseIfOn();
 }
 
