@@ -1,0 +1,463 @@
+// ZorvikScreens.cpp - the game's screen manager (see ZorvikScreens.h).
+//
+// Index
+//   1. The screen table and the other owners' screens
+//   2. Plain screens
+//   3. Construction, registration
+//   4. Changes of screen and their effect on the scene
+//   5. Questions, graphics
+#include "ZorvikScreens.h"
+
+#include "CommonCC.h"
+#include "EngDebug.h"
+#include "EngLights.h"
+#include "EngMain.h"
+#include "EngMemory.h"
+#include "MWin.h"
+#include "MWinCollection.h"
+#include "MWinDesktop.h"
+#include "MWinWindow.h"
+#include "ZorvikScreenIds.h"
+
+#include <cstring>
+
+// ================================================================================================
+// 1. The screen table
+// ================================================================================================
+// Registration order: player statistics screens, main screens, network match screens, league screens,
+// tournament screens, option screens, help screens, game screens. Camera 1, no models, light (500, 1000,
+// 0) with ambient 0.3 and diffuse 0.7 unless a row says otherwise.
+namespace
+{
+constexpr EngUInt32 Slots(std::initializer_list<int> slots)
+{
+  EngUInt32 mask = 0;
+  for (int s : slots)
+    mask |= 1u << s;
+  return mask;
+}
+constexpr float kNoLevel = -1;
+
+// Rows: id, controller, make, camera, models A, scene B, light?, direction, ambient, diffuse, room lights,
+// cleared by RemoveAllVars.
+#define PLAIN(id, name) {id, name, nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true}
+#define LIT(id, name, x, y, z) {id, name, nullptr, 1, 0, false, true, x, y, z, kNoLevel, kNoLevel, false, true}
+
+const ZorvikScreenRow kScreens[] = {
+  // Player statistics
+  PLAIN(SCREEN_tUIN, "TUserInfo"),
+  PLAIN(SCREEN_tUST, "TUserStats"),
+  // Main screens
+  {SCREEN_STAR, "StartupCC", nullptr, 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
+  {SCREEN_SING, "SinglesCC", nullptr, 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  {SCREEN_TWOP, "TwoPlayers", nullptr, 1, Slots({0, 1}), false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  LIT(SCREEN_DISK, "Disks", -1, 8, 3),
+  PLAIN(SCREEN_PRAC, "Practice"),
+  PLAIN(SCREEN_REPL, "ReplayView"),
+  {SCREEN_CPLY, "DemoCC", nullptr, 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  PLAIN(SCREEN_MODE, "Mode"),
+  {SCREEN_MTUT, "ModeTut", nullptr, 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  // Network match screens
+  LIT(SCREEN_tmPG, "ZorvikMpPreGameCC", -1, 8, 3),
+  PLAIN(SCREEN_tmGO, "ZorvikMpGameOverCC"),
+  PLAIN(SCREEN_tmPU, "ZorvikMpGamePausedCC"),
+  // League screens
+  PLAIN(SCREEN_lSEL, "LeagueSelect"),
+  PLAIN(SCREEN_lPLR, "LeaguePlayers"),
+  PLAIN(SCREEN_lNEW, "LeagueNew"),
+  {SCREEN_lSCH, "LeagueSchedule", nullptr, 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_lSTN, "LeagueStandings", nullptr, 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_lUGM, "LeagueUsergame", nullptr, 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  // Tournament screens
+  PLAIN(SCREEN_tSEL, "TournamentSelect"),
+  PLAIN(SCREEN_tNEW, "TournamentNew"),
+  {SCREEN_tMAN, "TournamentMain", nullptr, 8, 0, false, true, 0, 4, 6, kNoLevel, kNoLevel, false, true},
+  LIT(SCREEN_tUMT, "TournamentUserMatch", -1, 8, 3),
+  // Option screens
+  PLAIN(SCREEN_OPTS, "Options"),
+  {SCREEN_CAMS, "Camera", nullptr, -1, Slots({0, 1, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_GRAP, "Graphics"),
+  {SCREEN_CTRL, "ControlsCC", nullptr, 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_SETT, "Settings", nullptr, 4, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_TBLS, "Tables", nullptr, 10, 0, true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_BATS, "Bats", nullptr, 11, Slots({0}), false, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_SOND, "Sound"),
+  PLAIN(SCREEN_MUSC, "Music"),
+  {SCREEN_SRVS, "Serves", nullptr, 5, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_mSYS, "SystemCC", nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  // Help screens
+  PLAIN(SCREEN_HELP, "Help"),
+  {SCREEN_HSHT, "HelpShots", nullptr, 12, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_HCRE, "HelpCredits"),
+  {SCREEN_mLOG, "LogCC", nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  PLAIN(SCREEN_cGRD, "ComputerGrid"),
+  // Game screens
+  {SCREEN_PAUS, "PauseCC", nullptr, -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  PLAIN(SCREEN_GOVR, "GameOver"),
+  PLAIN(SCREEN_BLSC, "Blocks"),
+};
+#undef PLAIN
+#undef LIT
+
+// The slots the common flags B switch: net, table, stand and room.
+constexpr int kSceneSlots[] = {12, 13, 15, 16};
+
+const EngUInt32 kUserScreens[] = {SCREEN_uSEL, SCREEN_uUSR, SCREEN_uLOD, SCREEN_uNEW, SCREEN_mCTY};
+const EngUInt32 kNetworkScreens[] = {SCREEN_mpOL, SCREEN_mpSL, SCREEN_mpNW, SCREEN_mpDS, SCREEN_mpDC};
+const EngUInt32 kAccountScreens[] = {SCREEN_aNSL, SCREEN_aARG, SCREEN_aLGN, SCREEN_aFBK,
+                                     SCREEN_aGOG, SCREEN_aPRO, SCREEN_aRNK};
+// The network match screens owned here.
+const EngUInt32 kMatchNetworkScreens[] = {SCREEN_tmGO, SCREEN_tmPG, SCREEN_tmPU};
+
+template <size_t N>
+bool In(const EngUInt32 (&ids)[N], EngUInt32 id)
+{
+  for (EngUInt32 i : ids)
+    if (i == id)
+      return true;
+  return false;
+}
+}  // namespace
+
+std::span<const ZorvikScreenRow> ZorvikScreenTable() { return kScreens; }
+bool ZorvikScreensIsUserScreen(EngUInt32 id) { return In(kUserScreens, id); }
+bool ZorvikScreensIsNetworkScreen(EngUInt32 id) { return In(kNetworkScreens, id); }
+bool ZorvikScreensIsAccountScreen(EngUInt32 id) { return In(kAccountScreens, id); }
+
+ZorvikScreenName ZorvikScreenIdText(EngUInt32 id)
+{
+  ZorvikScreenName n;
+  for (int i = 0; i < 4; ++i)
+    n.text[i] = char((id >> (24 - 8 * i)) & 0xFF);
+  n.text[4] = 0;
+  return n;
+}
+
+namespace
+{
+// One directional light of the engine's light system.
+void SetEngineDirectionalLight(float x, float y, float z, float diffuse, float ambient, float specular)
+{
+  EngLightsSetDirectionalLightSystem();
+  EngLightsSetDirectionalLightDirection(x, y, z);
+  EngLightsSetDirectionalLightColours(diffuse, diffuse, diffuse, 0, 0, 0);
+  EngLightsSetAmbientColour(ambient, ambient, ambient);
+  EngLightsSetDirectionalLightSpecular(specular, specular, specular);
+}
+}  // namespace
+
+void ZorvikScreenScene::SetDirectionalLight(float x, float y, float z, float diffuse, float ambient, float specular)
+{
+  SetEngineDirectionalLight(x, y, z, diffuse, ambient, specular);
+}
+
+// ================================================================================================
+// 2. Plain screens
+// ================================================================================================
+// A screen whose own controller does not exist yet: an empty collection with its main window and the
+// menu frame, titled with the controller's name, with Main Menu and Back.
+class ZorvikScreens::PlainScreen : public MWinCollectionController
+{
+public:
+  PlainScreen(ZorvikScreens* owner_, EngUInt32 id_, const char* name_) : owner(owner_), id(id_), name(name_)
+  {
+    SetScreens(owner_);
+  }
+  char CreateCollection(MWin* root) override
+  {
+    if (!root)
+    {
+      DebugError(ENG_FN, "No mwinp");
+      return 0;
+    }
+    collection = root->GetDesktop()->AddCollection(name);
+    if (!collection)
+      return 0;
+    _MWinWindowCreateInfo info;
+    memset(&info, 0, sizeof(info));
+    info.width = 640;
+    info.height = 480;
+    strcpy(info.backTexBut, MWIN_TEXBUT_NONE);
+    strcpy(info.titleTexBut, MWIN_TEXBUT_NONE);
+    strcpy(info.font, MWIN_FONT_DEFAULT);
+    MWinWindow* window = collection->AddWindow("MainWin", &info);
+    if (!window)
+      return 0;
+    window->SetController(this);
+    return 1;
+  }
+  void RemoveVars() override { collection = nullptr; }
+  void StartingCB(void*) override
+  {
+    CommonCC* frame = owner->GetCommonCC();
+    frame->SetupMenuButtonsAndTitle(name, 0, 0);
+    frame->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+    if (id != SCREEN_STAR)
+      frame->AddMainMenuButton(nullptr, CommonCC::PlainCallback(nullptr), 0);
+  }
+  void TickCB() override {}
+  void RenderCB(int) override {}
+  char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override
+  {
+    return owner->GetCommonCC()->ButtonsCallback(button, info);
+  }
+
+private:
+  ZorvikScreens* owner;
+  EngUInt32 id;
+  const char* name;
+  MWinCollection* collection = nullptr;
+};
+
+// ================================================================================================
+// 3. Construction, registration
+// ================================================================================================
+ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MWinScreens(mwin_, 0), game(game_)
+{
+  memset(screenData, 0, sizeof(screenData));
+  common = std::make_unique<CommonCC>(this);
+}
+
+ZorvikScreens::~ZorvikScreens()
+{
+  RemoveAllScreens();
+  plainScreens.clear();
+  common.reset();
+}
+
+CommonCC* ZorvikScreens::GetCommonCC() const
+{
+  DebugAssert(common != nullptr, ENG_FN, "No common controller");
+  return common.get();
+}
+
+ScreenData* ZorvikScreens::AddScreen(EngUInt32 id, MWinCollectionController* controller)
+{
+  if (!controller)
+  {
+    DebugError(ENG_FN, "No controller.");
+    return nullptr;
+  }
+  if (numScreenData >= ZORVIK_MAX_SCREEN_DATA)
+  {
+    DebugError(ENG_FN, "Too many screens.");
+    return nullptr;
+  }
+  // A screen the stack refuses (a second registration of the same id) gets no record either, so no
+  // record can stand for a screen that is not there.
+  if (!MWinScreens::AddScreen(id, controller))
+    return nullptr;
+  ScreenData* data = &screenData[numScreenData++];
+  data->id = id;
+  return data;
+}
+
+char ZorvikScreens::CreateAllScreens()
+{
+  RemoveAllScreens();
+  controllers.clear();
+  plainScreens.clear();
+  for (ScreenData& d : screenData)
+  {
+    memset(&d, 0, sizeof(d));
+    d.camera = 1;
+    d.lightX = 500;
+    d.lightY = 1000;
+    d.lightZ = 0;
+    d.ambient = 0.3f;
+    d.diffuse = 0.7f;
+    d.specular = 0;
+  }
+  numScreenData = 0;
+
+  controllers.assign(std::size(kScreens), nullptr);
+  for (size_t i = 0; i < std::size(kScreens); ++i)
+  {
+    const ZorvikScreenRow& row = kScreens[i];
+    MWinCollectionController* controller = row.make ? row.make(this, row.id) : nullptr;
+    if (!controller)
+    {
+      plainScreens.push_back(std::make_unique<PlainScreen>(this, row.id, row.controller));
+      controller = plainScreens.back().get();
+    }
+    ScreenData* d = AddScreen(row.id, controller);
+    if (!d)
+      continue;
+    controllers[i] = controller;
+    d->camera = row.camera;
+    for (int slot = 0; slot < ZORVIK_SCREEN_MODEL_SLOTS; ++slot)
+      d->modelsA[slot] = (row.modelsA >> slot) & 1;
+    if (row.sceneB)
+      for (int slot : kSceneSlots)
+        d->modelsB[slot] = 1;
+    if (row.light)
+    {
+      d->lightX = row.lightX;
+      d->lightY = row.lightY;
+      d->lightZ = row.lightZ;
+    }
+    if (row.ambient >= 0)
+      d->ambient = row.ambient;
+    if (row.diffuse >= 0)
+      d->diffuse = row.diffuse;
+    d->roomLights = row.roomLights ? 1 : 0;
+  }
+  // The player screens lead when their owner is there; until then the start screen does.
+  MWinScreens::SetCurrentScreen(SCREEN_STAR);
+  return 1;
+}
+
+MWinCollectionController* ZorvikScreens::GetController(EngUInt32 id) const
+{
+  for (size_t i = 0; i < controllers.size(); ++i)
+    if (kScreens[i].id == id)
+      return controllers[i];
+  return nullptr;
+}
+
+void ZorvikScreens::RemoveAllVars()
+{
+  for (size_t i = 0; i < controllers.size(); ++i)
+    if (controllers[i] && kScreens[i].removeVars)
+      controllers[i]->RemoveVars();
+  common->RemoveVars();
+}
+
+// ================================================================================================
+// 4. Changes of screen
+// ================================================================================================
+void ZorvikScreens::GoToScreen(EngUInt32 id)
+{
+  RemoveAllVars();
+  MWinScreens::GotoScreen(id, nullptr);
+}
+
+void ZorvikScreens::GoBack()
+{
+  RemoveAllVars();
+  MWinScreens::GoBack();
+}
+
+bool ZorvikScreens::SetCurrentScreen(EngUInt32 id)
+{
+  RemoveAllVars();
+  return MWinScreens::SetCurrentScreen(id) != 0;
+}
+
+void ZorvikScreens::Start(char fadeOut, char fadeIn)
+{
+  RemoveAllVars();
+  PreChanging();
+  MWinScreens::Start(1, fadeOut, fadeIn);
+}
+
+void ZorvikScreens::ApplyRecord(const ScreenData& data, bool models)
+{
+  if (scene && models)
+  {
+    for (int slot = 0; slot < ZORVIK_SCREEN_MODEL_SLOTS; ++slot)
+      if (data.modelsA[slot] == 1 || data.modelsB[slot] == 1)
+        scene->ShowModel(slot);
+      else
+        scene->HideModel(slot);
+    if (data.id == SCREEN_tMAN || data.id == SCREEN_lSCH || data.id == SCREEN_lSTN)
+      scene->PrepareTrophies(data.id);
+  }
+  if (scene)
+    scene->SetScreenCamera(data.camera);
+  ApplyScreenLights();
+  if (scene)
+  {
+    if (scene->IsUserLoaded())
+      scene->ResetIntroPlacement();
+    scene->RefreshSceneTexts();
+  }
+}
+
+void ZorvikScreens::PreChanging()
+{
+  int index = -1;
+  if (const ScreenData* data = GetScreenDataFromID(GetCurrentScreen(), &index))
+    ApplyRecord(*data, true);
+}
+
+void ZorvikScreens::PostChanging(EngUInt32)
+{
+  int index = -1;
+  if (const ScreenData* data = GetScreenDataFromID(GetCurrentScreen(), &index))
+    ApplyRecord(*data, false);
+}
+
+void ZorvikScreens::ApplyScreenLights()
+{
+  if (!lightsOn)
+    return;
+  int index = -1;
+  const ScreenData* d = GetScreenDataFromID(GetCurrentScreen(), &index);
+  if (!d)
+    return;
+  if (d->roomLights)
+  {
+    if (scene)
+      scene->SetupRoomLights();
+    return;
+  }
+  // The light's direction is kept in the scene's hand; the main device turns it round.
+  const float s = EngMainGetDeviceType() == ENG_DEVICE_MAIN ? -1.0f : 1.0f;
+  if (scene)
+    scene->SetDirectionalLight(d->lightX * s, -d->lightY * s, d->lightZ * s, d->diffuse, d->ambient, d->specular);
+  else
+    SetEngineDirectionalLight(d->lightX * s, -d->lightY * s, d->lightZ * s, d->diffuse, d->ambient, d->specular);
+}
+
+void ZorvikScreens::TickScene()
+{
+  if (!scene)
+    return;
+  scene->PlaceParkedObject(parkPosition);
+  scene->TickScreenScene(GetCurrentScreen());
+}
+
+// ================================================================================================
+// 5. Questions, graphics
+// ================================================================================================
+const ScreenData* ZorvikScreens::GetScreenDataFromID(EngUInt32 id, int* index) const
+{
+  for (int i = 0; i < numScreenData; ++i)
+    if (screenData[i].id == id)
+    {
+      if (index)
+        *index = i;
+      return &screenData[i];
+    }
+  if (ZorvikScreensIsUserScreen(id) || ZorvikScreensIsAccountScreen(id) || ZorvikScreensIsNetworkScreen(id))
+    return nullptr;
+  DebugError(ENG_FN, "Screen [%s] not found.", EngIDToString(id));
+  if (index)
+    *index = -1;
+  return nullptr;
+}
+
+bool ZorvikScreens::IsCurrentScreenAMultiplayerScreen()
+{
+  if (!IsOn())
+  {
+    DebugError(ENG_FN, "Screens are not on.");
+    return false;
+  }
+  const EngUInt32 id = GetCurrentScreen();
+  return ZorvikScreensIsNetworkScreen(id) || In(kMatchNetworkScreens, id);
+}
+
+bool ZorvikScreens::IsScreenShadowOn()
+{
+  if (!GetMWin()->IsOn())
+    return true;
+  int index = -1;
+  const ScreenData* d = GetScreenDataFromID(GetCurrentScreen(), &index);
+  return d && (d->modelsA[3] == 1 || d->modelsB[3] == 1);
+}
+
+char ZorvikScreens::CreateGraphics() { return 1; }
+
+void ZorvikScreens::DestroyGraphics() {}
