@@ -278,7 +278,7 @@ std::string Cursor()
 {
   Canvas c(32, 32);
   const float sx = 32.0f / 14.0f, sy = 32.0f / 20.0f;
-  const std::vector<CanvasPoint> shape = {{0.6f, 0.6f}, {0.6f, 16.5f}, {4.4f, 12.9f}, {7.2f, 19.2f},
+  const std::vector<CanvasPoint> shape = {{0, 0}, {0, 16.5f}, {4.4f, 12.9f}, {7.2f, 19.2f},
                                           {9.8f, 18.1f}, {7.1f, 11.9f}, {12.6f, 11.9f}};
   std::vector<CanvasPoint> outer, inner;
   for (const CanvasPoint& p : shape)
