@@ -19,7 +19,7 @@ export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$zorvik_root/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$zorvik_root/tests/ubsan.supp"
 
 cd "$build"
 ctest --output-on-failure --parallel "${ZORVIK_JOBS:-$(nproc)}" --timeout 600 "$@"

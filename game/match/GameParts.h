@@ -1,0 +1,162 @@
+// GameParts.h - every call the game makes into a part that another file provides: the screen manager,
+// the logo, the intro scene and the idle demo, the replay, the scene (camera, models, texts, snow,
+// trail), the sound bank, the mini-games, practice, the tutorial and the network match.
+//
+// The game never calls those parts directly: it calls the one GameParts it holds (Game::GetParts). The
+// defaults below are what the game does while a part does not exist yet (nothing, or the safe answer),
+// so a match plays headless; as each part lands, its default here becomes a null-checked call of the
+// part (`if (Intro* i = game->GetIntro()) i->Tick();`). Tests install their own GameParts to log the
+// order of the calls or to stand in for the screen manager. Main thread only.
+#pragma once
+
+#include "EngMath.h"
+#include "EngTypes.h"
+
+class Game;
+struct Object;
+struct EngControllersAction;
+
+// Jingles of the game-won sequence.
+enum
+{
+  GAME_JINGLE_WIN = 0,
+  GAME_JINGLE_LOSE = 1,
+};
+
+class GameParts
+{
+public:
+  explicit GameParts(Game* game_) : game(game_) {}
+  virtual ~GameParts() = default;
+
+  Game* game;
+
+  // ---- Program loop ---------------------------------------------------------------------------
+  // The network game's tick; true ends the game's tick.
+  virtual bool NetworkTick() { return false; }
+  // The controllers drive the interface pointer with the sticks.
+  virtual void ControlInterfaceWithSticks() {}
+  // The screen manager's tick; false lets the interface tick.
+  virtual bool ScreensTick() { return false; }
+  // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
+  virtual char ProcessEvents();
+  // The engine renders one frame at once through the program's render callback.
+  virtual void RenderFrameNow(char present);
+
+  // ---- State steps ----------------------------------------------------------------------------
+  virtual void LogoTick() {}
+  virtual void LogoSkip() {}
+  virtual void DisksTick() {}
+  virtual void SnowTick() {}
+  virtual void NetworkMatchStep() {}
+  virtual void ReplayTick() {}
+  virtual void ReplayScreenTick() {}
+  virtual void ReplayLastShotTick() {}
+  virtual void IntroTick() {}
+  virtual void DemoIdleTick() {}
+  virtual void IntroSecondTick() {}
+  virtual void BlocksTick() {}
+  virtual void PracticeTick() {}
+  virtual void TutorialTick() {}
+
+  // ---- Replay ---------------------------------------------------------------------------------
+  // Records the current frame (wonSequence: a frame of the game-won sequence).
+  virtual void ReplayAddCurrentFrame(char wonSequence) {}
+  virtual void ReplayLastShotEnd() {}
+  virtual bool ReplayControlsShowing() { return false; }
+  // Steps the replay by frames (negative: back).
+  virtual void ReplayStep(int frames) {}
+  virtual bool ReplayIsAvailable() { return false; }
+  virtual void ReplayStart() {}
+  virtual void ReplayStop() {}
+  virtual void ReplayRestoreStateIfSaved() {}
+  // The replay of the last point (Space during a serve).
+  virtual void ReplayStartLastPoint() {}
+  virtual void ReplayUpdateInfoScene() {}
+  virtual void ReplayOverlaySetup() {}
+  // The replay's seventeen objects (states 4 and 5); null: the game's own.
+  virtual Object* ReplayObjects() { return nullptr; }
+
+  // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
+  virtual void IntroPauseMatch() {}
+  virtual void IntroCompleteGameOver() {}
+  virtual void IntroStart(int startType) {}
+  virtual void IntroEnd() {}
+  // The second player of a two-player game sits at this computer.
+  virtual bool IntroSecondPlayerHere() { return false; }
+  // The intro scene's objects (state 6); null: the game's own.
+  virtual Object* IntroObjects() { return nullptr; }
+  // Where the ball rests in the intro scene.
+  virtual EngVector IntroBallPosition() { return {0.0f, 0.0f, 0.2f}; }
+  virtual void IntroUpdateSceneForScreen() {}
+  virtual void IntroUpdateCameraAndLights() {}
+  virtual void DemoIdleStop() {}
+  virtual void DemoIdleEnd() {}
+  virtual void DemoIdleResetTimer(char moved) {}
+  virtual bool BlocksIsSetUp() { return false; }
+  virtual void BlocksSubmitScore() {}
+  // The ball machine is not playing back a ball: the tick rate may be measured.
+  virtual bool PracticeCanSettle() { return true; }
+  virtual void PracticeEnd() {}
+  virtual void PracticeSetup() {}
+  virtual void TutorialStop() {}
+  virtual void TutorialEndIfRunning() {}
+  virtual float TutorialGameSpeed() { return 0.2f; }
+
+  // ---- Screens --------------------------------------------------------------------------------
+  virtual bool ScreensOn() { return false; }
+  // The current screen's identifier; 0 none.
+  virtual EngUInt32 CurrentScreen() { return 0; }
+  virtual void ScreensGoBack() {}
+  virtual void ScreensGoToScreen(EngUInt32 screen) {}
+  virtual void ScreensRender(int pass) {}
+  virtual void ScreensApplyLights() {}
+  // The screen's own action that leaves it for the main menu (the close action on the options and help
+  // screens); see Game::ReturnToMainScreenCB.
+  virtual void ScreenMainMenuAction(EngUInt32 screen) {}
+  // The shared controls' Start callback: false when none is set.
+  virtual bool RunStartCallback() { return false; }
+  virtual void ScreensGoBackInterface() {}
+
+  // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
+  virtual void CameraChooseSetting(int view) {}
+  // Stores a camera choice (0..11) of a player: watching or playing.
+  virtual void CameraStoreChoice(char player, char watching, int camera) {}
+  virtual void CameraSetDragMode(int view, int mode) {}
+  virtual void CameraMoveByMouse(int view, float dx, float dy) {}
+  // The camera's override setting of the game-won sequence (behind the winner's bat).
+  virtual void CameraSetWonOverride() {}
+  virtual void ModelsSetLinkedObject(int slot, Object* object) {}
+  virtual void ModelsSetColour(int slot, float r, float g, float b) {}
+  virtual void ModelsDrawAll() {}
+  virtual void ModelsDrawCups() {}
+  virtual void DisksLinkModel() {}
+  virtual void TrailUpdate() {}
+  virtual void TrailNewGameSpeedSet() {}
+  virtual void TextsHide() {}
+  virtual void TextsUpdateScore() {}
+  virtual void TextsRefresh(char force) {}
+  virtual void TextsSetupTexture() {}
+  virtual char TextsDraw() { return 0; }
+  virtual char SpritesEnabled() { return 0; }
+  virtual void SpritesDraw() {}
+  virtual void LogoRender() {}
+  virtual void SceneClear() {}
+  virtual void SceneRender() {}
+  virtual void SceneBehindInterface() {}
+  virtual void RoomLights() {}
+  virtual void ForceFullClears() {}
+  // The scene's random choices of a new scene: number of rooms, a random table and bat.
+  virtual int NumberOfRooms() { return 12; }
+  virtual void PickRandomTableAndBat() {}
+  virtual bool RoomHasModel(int room) { return false; }
+  virtual void LoadRoomModel(int room) {}
+
+  // ---- Sounds ---------------------------------------------------------------------------------
+  virtual void PlaySound(int slot, float volume) {}
+  virtual void PlayJingle(int jingle) {}
+
+  // ---- Network match --------------------------------------------------------------------------
+  virtual void NetworkMatchPause() {}
+  virtual void NetworkRender() {}
+};

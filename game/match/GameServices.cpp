@@ -1,0 +1,51 @@
+// GameServices.cpp - the match core's services answered by the running game.
+#include "GameServices.h"
+
+#include "Game.h"
+#include "GameParts.h"
+
+namespace
+{
+constexpr int MAX_SLOTS = 64;
+}  // namespace
+
+int GameServices::PointsPerGame() { return pointsPerGame; }
+
+int GameServices::ControlMode(char player) { return player == 0 || player == 1 ? controlMode[int(player)] : 2; }
+
+void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
+void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
+void GameServices::DemoIdleResetTimer() { owner->GetParts()->DemoIdleResetTimer(0); }
+void GameServices::EndDemo() { owner->GetParts()->DemoIdleStop(); }
+
+void GameServices::HideWonSequenceModels()
+{
+  owner->modelShown[MODEL_SLOT_FORCE_FIELD_0] = owner->modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+}
+
+void GameServices::SetSoundVolume(int slot, float volume)
+{
+  if (slot < 0 || slot >= MAX_SLOTS)
+    return;
+  nextVolume[slot] = volume;
+  volumeSet[slot] = true;
+}
+
+void GameServices::PlaySound(int slot, const EngVector& at)
+{
+  if (game && game->simulating)
+    return;
+  float volume = 1.0f;
+  if (slot >= 0 && slot < MAX_SLOTS && volumeSet[slot])
+  {
+    volume = nextVolume[slot];
+    volumeSet[slot] = false;
+  }
+  owner->GetParts()->PlaySound(slot, volume);
+}
+
+void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
+void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
+void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
+void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+void GameServices::ResetTrail() {}

@@ -1,0 +1,47 @@
+// GameServices.h - the match core's services as the running game answers them.
+//
+// The game installs one GameServices on its match context: the computer opponent and the control
+// modes come from ComputerServices; the players' options, the time base, the input swallowing, the
+// sounds and the game-won sequence come from the game. Until the players' profiles exist the options
+// are the values kept here (a player's control mode, the points of a game), which the screens that set
+// up a match may change. Main thread only.
+#pragma once
+
+#include "ComputerServices.h"
+
+class Game;
+
+class GameServices : public ComputerServices
+{
+public:
+  explicit GameServices(Game* owner) : owner(owner) {}
+
+  Game* owner;
+  // The options used while no player profile is loaded.
+  int controlMode[2] = {2, 2};
+  int pointsPerGame = 11;
+  int gameSpeedOption = 7;        // 0..9, the first player's game-speed option
+  char ballShadow = 1;            // the ball casts its shadow
+  int roomChoice[2] = {0, 0};     // 0 random, else room + 1
+  int ballColourChoice[2] = {0, 0};
+  int ballColourInUse = 0;
+
+  int PointsPerGame() override;
+  int ControlMode(char player) override;
+  void UpdateTickRate() override;
+  void ResetInputState(int ticks, char mode) override;
+  void DemoIdleResetTimer() override;
+  void EndDemo() override;
+  void HideWonSequenceModels() override;
+  void SetSoundVolume(int slot, float volume) override;
+  void PlaySound(int slot, const EngVector& at) override;
+  void RefreshScoreText() override;
+  void HideMatchTexts() override;
+  void PlayGameWonSequence(char winner) override;
+  void StartGameOverScene() override;
+  void ResetTrail() override;
+
+private:
+  float nextVolume[64] = {};
+  bool volumeSet[64] = {};
+};
