@@ -190,6 +190,16 @@ void Canvas::Clear(const CanvasBox& box, CanvasColour c)
       pixels[size_t(y) * width + x] = c;
 }
 
+Canvas Canvas::Crop(int x, int y, int w, int h) const
+{
+  Canvas out(w, h);
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col)
+      if (x + col < width && y + row < height)
+        out.pixels[size_t(row) * w + col] = Pixel(x + col, y + row);
+  return out;
+}
+
 float Canvas::TextWidth(const std::string& fontFile, const std::string& text, float capHeight, float xScale)
 {
   Face& f = TheFace();

@@ -58,6 +58,8 @@ public:
   void FillPolygon(const std::vector<CanvasPoint>& points, const CanvasPaint& paint);
   // Replaces (not composites) every pixel of the box.
   void Clear(const CanvasBox& box, CanvasColour c);
+  // A copy of the w by h pixels from (x, y).
+  Canvas Crop(int x, int y, int w, int h) const;
 
   // Text centred on (cx, cy) (the middle of the capitals), set from a TrueType file at a capital height
   // of capHeight pixels and squeezed horizontally by xScale. False when the font cannot be read.
