@@ -22,7 +22,7 @@ int LayoutSpec::IndexOf(const char* id) const
   return -1;
 }
 
-LayoutController::LayoutController(MWinScreens* screens_)
+LayoutController::LayoutController(const LayoutSpec& spec_, MWinScreens* screens_) : spec(&spec_)
 {
   screens = screens_;
   mwin = nullptr;
@@ -150,9 +150,16 @@ MWinWindow* LayoutController::AddMainWinWindowToCollectionNormal(MWinCollection*
 
 namespace
 {
+LayoutTrace g_trace = nullptr;
+void* g_traceUser = nullptr;
+
+bool Trace(const char* call, const LayoutRow& r) { return !g_trace || g_trace(g_traceUser, call, r); }
+
 // The window's Add call for the row's kind.
 MWinButton* AddRow(MWinWindow* window, const LayoutRow& r)
 {
+  if (!Trace("Add", r))
+    return nullptr;
   switch (r.kind)
   {
   case LayoutKind::Scroll:
@@ -173,26 +180,48 @@ MWinButton* AddRow(MWinWindow* window, const LayoutRow& r)
 // The setters of a made widget, in the family's order.
 void ApplyRow(MWinButton* b, const LayoutRow& r)
 {
+  Trace("SetFont", r);
   b->SetFont(LAYOUT_FONT);
+  Trace("SetTextColour", r);
   b->SetTextColour(r.style.r, r.style.g, r.style.b, r.style.a);
+  Trace("SetTextScale", r);
   b->SetTextScale(r.style.sx, r.style.sy);
+  Trace("SetTextAlign", r);
   b->SetTextAlign(r.style.align);
   if (r.kind == LayoutKind::Script)
   {
+    Trace("SetText", r);
     b->SetText(r.text);
     if (r.token)
+    {
+      Trace("SetTextLanguageToken", r);
       b->SetTextLanguageToken(r.token);
+    }
+    Trace("SetTextPointerToButtonText", r);
     static_cast<MWinScriptButton*>(b)->SetTextPointerToButtonText();
     return;
   }
-  if (r.text2 && (r.marks & LAYOUT_TEXT2_FIRST))
+  const bool text2First = (r.marks & LAYOUT_TEXT2_FIRST) != 0;
+  if (r.text2 && text2First)
+  {
+    Trace("SetText2", r);
     b->SetText2(r.text2);
+  }
   if (r.token)
+  {
+    Trace("SetTextLanguageToken", r);
     b->SetTextLanguageToken(r.token);
-  if (r.text2 && !(r.marks & LAYOUT_TEXT2_FIRST))
+  }
+  if (r.text2 && !text2First)
+  {
+    Trace("SetText2", r);
     b->SetText2(r.text2);
+  }
   if (r.tint.on)
+  {
+    Trace("SetColourMultiplier", r);
     b->SetColourMultiplier(r.tint.r, r.tint.g, r.tint.b, r.tint.a);
+  }
 }
 }  // namespace
 
@@ -253,6 +282,12 @@ void LayoutController::ReportNotAScreen() const
 {
   char fn[128];
   DebugErrorCode(Identity("StartingCB", fn, sizeof(fn)), EngFourCC("FILL"));
+}
+
+void LayoutSetTrace(LayoutTrace trace, void* user)
+{
+  g_trace = trace;
+  g_traceUser = user;
 }
 
 void LayoutCreateSingletonCheck(MWin* mwin, const char* fn) { DebugAssert(mwin != nullptr, fn, "No mwin"); }

@@ -177,7 +177,7 @@ public:
   // Fatal when the screen manager has no root; then SetScreens.
   void SetScreensVar(MWinScreens* screens);
 
-  virtual const LayoutSpec& Spec() const = 0;
+  const LayoutSpec& Spec() const { return *spec; }
   MWinCollection* GetCollectionP() const { return collection; }
   MWinWindow* GetWindowP() const { return window; }
   // The widget of row index (creation order from 0), or with the id; null when not made or unknown.
@@ -186,7 +186,7 @@ public:
 
 protected:
   // Stores the screen manager, clears every pointer, then SetScreensVar when a manager is given.
-  explicit LayoutController(MWinScreens* screens);
+  LayoutController(const LayoutSpec& spec, MWinScreens* screens);
   // The layout's widget pointers, Spec().count of them.
   virtual MWinButton** Widgets() = 0;
   virtual MWinButton* const* Widgets() const = 0;
@@ -200,6 +200,7 @@ protected:
   // Logs the error code of "Function not present." (the panels are never screens of their own).
   void ReportNotAScreen() const;
 
+  const LayoutSpec* const spec;
   MWinCollection* collection = nullptr;
   MWinWindow* window = nullptr;
 
@@ -245,8 +246,7 @@ struct LayoutKindOf<MWinFrameButton>
 public:                                                                                                    \
   using W = Name##W;                                                                                       \
   static const LayoutSpec layoutSpec;                                                                      \
-  explicit Name##CollectionController(MWinScreens* screens) : LayoutController(screens) {}                \
-  const LayoutSpec& Spec() const override { return layoutSpec; }                                           \
+  explicit Name##CollectionController(MWinScreens* screens) : LayoutController(layoutSpec, screens) {}    \
   template <class T = MWinButton>                                                                          \
   T* Get(Name##W id) const                                                                                 \
   {                                                                                                        \
@@ -314,6 +314,13 @@ public:
   void Name##CollectionController::TickCB() {}                                                            \
   void Name##CollectionController::RenderCB(int) {}                                                       \
   char Name##CollectionController::ButtonsCallback(MWinButton*, _MWinButtonCallbackInfo*) { return 0; }
+
+// Tests: told of every toolkit call a build step makes on a widget, in order ("Add", "SetFont",
+// "SetTextColour", "SetTextScale", "SetTextAlign", "SetText", "SetTextLanguageToken", "SetText2",
+// "SetColourMultiplier", "SetTextPointerToButtonText"); null switches it off. Returning false on "Add"
+// makes the build step act as if the toolkit could not make that widget.
+using LayoutTrace = bool (*)(void* user, const char* call, const LayoutRow& row);
+void LayoutSetTrace(LayoutTrace trace, void* user);
 
 // Makes a layout's singleton: fatal without a root ("No mwin"); an existing one is kept when keep is
 // non-zero, else it is reported (ALEX) and replaced. The root's screen manager is fatal when missing.
