@@ -1,7 +1,7 @@
 // CommonCC.cpp - the menu frame's behaviour (see CommonCC.h).
 //
 // Index
-//   1. The frame's buttons and their build step
+//   1. Construction
 //   2. Set-up at the start of a screen
 //   3. The Add operations
 //   4. Presses and actions
@@ -21,49 +21,10 @@
 #include <cstring>
 
 // ================================================================================================
-// 1. The frame's buttons
+// 1. Construction
 // ================================================================================================
 namespace
 {
-// In build order: the top bar, the logo, the stripe, the faint debug button, the title, then the five
-// actions. Back stands over Help and Options: a screen shows either Back or the Help and Options pair.
-const CommonCCFrameButton kFrame[] = {
-  {"MenuTopBar", MWIN_BUTTON_LABEL, "MenuTopBar", "", nullptr, 0, 0, 640, 40},
-  {"MenuTopKrLogo", MWIN_BUTTON_PUSH, "MenuTopKrLogo", "", nullptr, 480, 6, 150, 28},
-  {"MenuBottomStripe", MWIN_BUTTON_LABEL, "MenuBottomStripe", "", nullptr, 0, 415, 640, 8},
-  {"Debug", MWIN_BUTTON_PUSH, "Go", "Debug", nullptr, 409.93f, 439, 52.95f, 22},
-  {"Title", MWIN_BUTTON_LABEL, MWIN_TEXBUT_NONE, "UNSET TITLE", nullptr, 3, 9, 415, 23},
-  {"Start", MWIN_BUTTON_PUSH, "Start", "Start Game", "START_GAME", 245, 435, 150, 32},
-  {"Help", MWIN_BUTTON_PUSH, MWIN_TEXBUT_DEFAULT, "Help", "HELP", 480, 435, 72, 32},
-  {"Options", MWIN_BUTTON_PUSH, MWIN_TEXBUT_DEFAULT, "Options", "OPTIONS", 558, 435, 72, 32},
-  {"Back", MWIN_BUTTON_PUSH, MWIN_TEXBUT_DEFAULT, "Back", "BACK", 520, 435, 72, 32},
-  {"MainMenu", MWIN_BUTTON_PUSH, MWIN_TEXBUT_DEFAULT, "Main Menu", "MAIN_MENU", 10, 435, 150, 32},
-};
-constexpr int kFrameButtons = int(sizeof(kFrame) / sizeof(kFrame[0]));
-
-// Texts: white and slightly transparent on the buttons, larger and left-aligned in the title.
-void StyleFrameButton(MWinButton* b, int index)
-{
-  b->SetFont("Main");
-  if (index < 3)
-  {
-    b->SetTextColour(0, 0, 0, 1);
-    return;
-  }
-  if (index == 4)
-  {
-    b->SetTextColour(1, 1, 1, 0.8f);
-    b->SetTextScale(1.3f, 1.3f);
-    b->SetTextAlign(0);
-    return;
-  }
-  b->SetTextColour(1, 1, 1, 0.8f);
-  b->SetTextScale(1, 1);
-  b->SetTextAlign(1);
-  if (index == 3)
-    b->SetColourMultiplier(1, 1, 1, 0.235f);
-}
-
 void ShowButton(MWinButton* b)
 {
   if (b)
@@ -76,56 +37,17 @@ void HideButton(MWinButton* b)
 }
 }  // namespace
 
-CommonCC::CommonCC(MWinScreens* screens_)
+// The layout is given the screens once this object is whole: its check names the layout through a
+// virtual call, which must not run while the base is being built.
+CommonCC::CommonCC(MWinScreens* screens_) : CommonCollectionController(nullptr)
 {
-  SetScreens(screens_);
+  SetScreensVar(screens_);
   title[0] = 0;
-}
-
-char CommonCC::AddMainWinWindowButtonsToWindowNormal(MWinWindow* w)
-{
-  if (!w)
-  {
-    DebugError(ENG_FN, "No window");
-    return 0;
-  }
-  MWinButton** slots[kFrameButtons] = {&topBar, &logo,  &bottomStripe, &debug, &titleButton,
-                                       &start,  &help,  &options,      &back,  &mainMenu};
-  char ok = 1;
-  for (int i = 0; i < kFrameButtons; ++i)
-  {
-    const CommonCCFrameButton& f = kFrame[i];
-    MWinButton* b = w->AddButton(f.id, f.kind, f.texBut, f.text, f.x, f.y, f.w, f.h);
-    *slots[i] = b;
-    if (!b)
-    {
-      ok = 0;
-      continue;
-    }
-    StyleFrameButton(b, i);
-    if (f.token)
-      b->SetTextLanguageToken(f.token);
-  }
-  if (!ok)
-    DebugError(ENG_FN, "Could not add button(s) to window");
-  return ok;
-}
-
-char CommonCC::CreateCollection(MWin* root)
-{
-  if (!root)
-  {
-    DebugError(ENG_FN, "No mwinp");
-    return 0;
-  }
-  return 1;
 }
 
 void CommonCC::RemoveVars()
 {
-  collection = nullptr;
-  window = nullptr;
-  topBar = logo = bottomStripe = debug = titleButton = start = help = options = back = mainMenu = nullptr;
+  CommonCollectionController::RemoveVars();
   onTitle = onStart = onMainMenu = onBack = onHelp = onOptions = nullptr;
 }
 
@@ -151,6 +73,8 @@ void CommonCC::SetupMenuButtons(char keepHeader, char keepBottom, char showLogo,
   collection = first;
   window = first->GetWindows().front();
   AddMainWinWindowButtonsToWindowNormal(window);
+  MWinButton *start = GetStartButton(), *help = GetHelpButton(), *options = GetOptionsButton(),
+             *back = GetBackButton(), *mainMenu = GetMainMenuButton(), *logo = GetLogo();
 
   if (own)
   {
@@ -172,14 +96,14 @@ void CommonCC::SetupMenuButtons(char keepHeader, char keepBottom, char showLogo,
   }
   else
   {
-    HideButton(topBar);
+    HideButton(GetTopBar());
     HideButton(logo);
-    HideButton(titleButton);
+    HideButton(GetTitleButton());
   }
   if (!keepBottom)
-    HideButton(bottomStripe);
+    HideButton(GetBottomStripe());
 
-  for (MWinButton* b : {start, help, options, back, mainMenu, debug})
+  for (MWinButton* b : {start, help, options, back, mainMenu, GetDebugButton()})
     HideButton(b);
   helpAction = optionsAction = backAction = mainMenuAction = startAction = Action();
   onTitle = onStart = onMainMenu = onBack = onHelp = onOptions = nullptr;
@@ -200,9 +124,9 @@ void CommonCC::AddTitleButtonOnly(const char* text)
   }
   memcpy(title, text, strlen(text) + 1);
   EngMiscMakeStringUpperCase(title);
-  if (titleButton)
+  if (MWinButton* titleButton = GetTitleButton())
     titleButton->SetText(title);
-  onTitle = titleButton;
+  onTitle = GetTitleButton();
 }
 
 // ================================================================================================
@@ -210,6 +134,7 @@ void CommonCC::AddTitleButtonOnly(const char* text)
 // ================================================================================================
 void CommonCC::AddStartButton(const char* text, ValueCallback callback, void* value)
 {
+  MWinButton* start = GetStartButton();
   if (!callback)
   {
     DebugError(ENG_FN, "No callback");
@@ -226,6 +151,7 @@ void CommonCC::AddStartButton(const char* text, ValueCallback callback, void* va
 
 void CommonCC::AddStartButton(const char* text, PlainCallback callback)
 {
+  MWinButton* start = GetStartButton();
   if (!callback)
   {
     DebugError(ENG_FN, "No callback");
@@ -242,6 +168,7 @@ void CommonCC::AddStartButton(const char* text, PlainCallback callback)
 
 void CommonCC::AddBackButton(const char* text, ValueCallback callback, void* value)
 {
+  MWinButton* back = GetBackButton();
   if (onHelp || onOptions)
     DebugError(ENG_FN, "Option or Help button already on");
   ShowButton(back);
@@ -257,6 +184,7 @@ void CommonCC::AddBackButton(const char* text, ValueCallback callback, void* val
 
 void CommonCC::AddBackButton(const char* text, PlainCallback callback)
 {
+  MWinButton* back = GetBackButton();
   if (onHelp || onOptions)
     DebugError(ENG_FN, "Option or Help button already on");
   ShowButton(back);
@@ -272,6 +200,7 @@ void CommonCC::AddBackButton(const char* text, PlainCallback callback)
 
 void CommonCC::AddHelpAndOptionButtons(ValueCallback helpCB, ValueCallback optionsCB, void* value)
 {
+  MWinButton* help = GetHelpButton(), *options = GetOptionsButton();
   if (onBack)
     DebugError(ENG_FN, "Back button already on");
   ShowButton(help);
@@ -284,6 +213,7 @@ void CommonCC::AddHelpAndOptionButtons(ValueCallback helpCB, ValueCallback optio
 
 void CommonCC::AddHelpAndOptionButtons(PlainCallback helpCB, PlainCallback optionsCB)
 {
+  MWinButton* help = GetHelpButton(), *options = GetOptionsButton();
   if (onBack)
     DebugError(ENG_FN, "Back button already on");
   ShowButton(help);
@@ -296,6 +226,7 @@ void CommonCC::AddHelpAndOptionButtons(PlainCallback helpCB, PlainCallback optio
 
 void CommonCC::AddMainMenuButton(const char* text, ValueCallback callback, void* value, char escape)
 {
+  MWinButton* mainMenu = GetMainMenuButton();
   ShowButton(mainMenu);
   if (mainMenu)
   {
@@ -310,6 +241,7 @@ void CommonCC::AddMainMenuButton(const char* text, ValueCallback callback, void*
 
 void CommonCC::AddMainMenuButton(const char* text, PlainCallback callback, char escape)
 {
+  MWinButton* mainMenu = GetMainMenuButton();
   ShowButton(mainMenu);
   if (mainMenu)
   {
@@ -352,8 +284,9 @@ char CommonCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info
   {
     MWinButton* button;
     void (CommonCC::*action)();
-  } actions[] = {{start, &CommonCC::StartCB},     {mainMenu, &CommonCC::MainMenuCB}, {back, &CommonCC::BackCB},
-                 {options, &CommonCC::OptionsCB}, {help, &CommonCC::HelpCB},         {logo, &CommonCC::LogoCB}};
+  } actions[] = {{GetStartButton(), &CommonCC::StartCB},     {GetMainMenuButton(), &CommonCC::MainMenuCB},
+                 {GetBackButton(), &CommonCC::BackCB},       {GetOptionsButton(), &CommonCC::OptionsCB},
+                 {GetHelpButton(), &CommonCC::HelpCB},       {GetLogo(), &CommonCC::LogoCB}};
   for (const auto& a : actions)
     if (a.button && a.button == button)
     {

@@ -10,24 +10,15 @@
 // handle), or, when the frame was set up with its own callbacks, through the buttons' plain callbacks.
 #pragma once
 
-#include "MWinCollectionController.h"
+#include "CommonCollectionController.h"
 
 class MWinButton;
 class MWinCollection;
 class MWinWindow;
 
-// The frame's buttons as they join a screen's main window (640 by 480 units).
-struct CommonCCFrameButton
-{
-  const char* id;
-  int kind;             // _MWinButtonType
-  const char* texBut;
-  const char* text;     // default text
-  const char* token;    // language token, null for none
-  float x, y, w, h;
-};
-
-class CommonCC : public MWinCollectionController
+// The frame's widgets come from its layout (CommonCollectionController): the top bar, the maker's logo,
+// the stripe, a faint debug button, the title, then Start, Help, Options, Back and Main Menu.
+class CommonCC : public CommonCollectionController
 {
 public:
   typedef void (*PlainCallback)();
@@ -76,8 +67,7 @@ public:
   static void LogoCB_Static(void* self) { static_cast<CommonCC*>(self)->LogoCB(); }
 
   // ---- Controller operations -------------------------------------------------------------------------
-  // The frame is not a screen of its own: its collection is the current screen's.
-  char CreateCollection(MWin* root) override;
+  // The layout's pointers, and the actions turned on for the current screen.
   void RemoveVars() override;
   void StartingCB(void* data) override {}
   void TickCB() override {}
@@ -86,22 +76,19 @@ public:
   // press still handled) when the frame has its own callbacks.
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
 
-  // Adds the frame's ten buttons to a window and keeps their pointers; "No window", or "Could not add
-  // button(s) to window" when one could not be added.
-  char AddMainWinWindowButtonsToWindowNormal(MWinWindow* window);
-
   // ---- Inspection ------------------------------------------------------------------------------------
   const char* GetTitle() const { return title; }
-  MWinButton* GetTopBar() const { return topBar; }
-  MWinButton* GetLogo() const { return logo; }
-  MWinButton* GetBottomStripe() const { return bottomStripe; }
-  MWinButton* GetDebugButton() const { return debug; }
-  MWinButton* GetTitleButton() const { return titleButton; }
-  MWinButton* GetStartButton() const { return start; }
-  MWinButton* GetHelpButton() const { return help; }
-  MWinButton* GetOptionsButton() const { return options; }
-  MWinButton* GetBackButton() const { return back; }
-  MWinButton* GetMainMenuButton() const { return mainMenu; }
+  MWinButton* GetTopBar() const { return Get(CommonW::MenuTopBar); }
+  MWinButton* GetLogo() const { return Get(CommonW::MenuTopKrLogo); }
+  MWinButton* GetBottomStripe() const { return Get(CommonW::MenuBottomStripe); }
+  MWinButton* GetDebugButton() const { return Get(CommonW::Debug); }
+  MWinButton* GetTitleButton() const { return Get(CommonW::Title); }
+  MWinButton* GetStartButton() const { return Get(CommonW::Start); }
+  MWinButton* GetHelpButton() const { return Get(CommonW::Help); }
+  MWinButton* GetOptionsButton() const { return Get(CommonW::Options); }
+  MWinButton* GetBackButton() const { return Get(CommonW::Back); }
+  MWinButton* GetMainMenuButton() const { return Get(CommonW::MainMenu); }
+  // The current screen's window the frame joined (null before the screen set the frame up).
   MWinWindow* GetMainWindow() const { return window; }
 
 private:
@@ -115,10 +102,6 @@ private:
     bool Run() const;
   };
 
-  MWinCollection* collection = nullptr;
-  MWinWindow* window = nullptr;
-  MWinButton *topBar = nullptr, *logo = nullptr, *bottomStripe = nullptr, *debug = nullptr, *titleButton = nullptr,
-             *start = nullptr, *help = nullptr, *options = nullptr, *back = nullptr, *mainMenu = nullptr;
   Action helpAction, optionsAction, backAction, mainMenuAction, startAction;
   char ownCallbacks = 0;
   char title[255];

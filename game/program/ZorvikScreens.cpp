@@ -17,9 +17,12 @@
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
+#include "Layouts.h"
 #include "ZorvikScreenIds.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 // ================================================================================================
 // 1. The screen table
@@ -38,64 +41,130 @@ constexpr EngUInt32 Slots(std::initializer_list<int> slots)
 }
 constexpr float kNoLevel = -1;
 
+// How a screen's controller is made.
+// A generated layout that is its screen's controller: its Create function makes the singleton.
+template <class L, void (*Create)(MWin*, char)>
+MWinCollectionController* MakeLayout(ZorvikScreens* screens, EngUInt32)
+{
+  Create(screens->GetMWin(), screens->GetKeepFlag());
+  return L::singleton;
+}
+// A layout whose hand-written controller derives from it: the manager makes and owns the controller.
+// A layout whose hand-written controller does not exist yet stands in for it, without behaviour of its
+// own: presses go to the menu frame.
+template <class Layout>
+class LayoutScreen : public Layout
+{
+public:
+  // The screens are set once the object is whole (the layout's check makes a virtual call).
+  explicit LayoutScreen(ZorvikScreens* owner) : Layout(nullptr) { this->SetScreensVar(owner); }
+  void StartingCB(void*) override {}
+  void TickCB() override {}
+  void RenderCB(int) override {}
+  char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override
+  {
+    return static_cast<ZorvikScreens*>(this->screens)->GetCommonCC()->ButtonsCallback(button, info);
+  }
+};
+template <class Layout>
+MWinCollectionController* MakeOwned(ZorvikScreens* screens, EngUInt32)
+{
+  return screens->Own(std::make_unique<LayoutScreen<Layout>>(screens));
+}
+
+// The generated layout's singleton goes with the screens (a new manager makes it again).
+template <class L>
+void DropLayout()
+{
+  delete L::singleton;
+  L::singleton = nullptr;
+}
+
 // Rows: id, controller, make, camera, models A, scene B, light?, direction, ambient, diffuse, room lights,
 // cleared by RemoveAllVars.
-#define PLAIN(id, name) {id, name, nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true}
-#define LIT(id, name, x, y, z) {id, name, nullptr, 1, 0, false, true, x, y, z, kNoLevel, kNoLevel, false, true}
+#define L(Name)                                                                                   \
+  #Name, &MakeLayout<Name##CollectionController, Create##Name##CollectionController>,              \
+    &DropLayout<Name##CollectionController>
+#define OWN(Name, cc) cc, &MakeOwned<Name##CollectionController>, nullptr
+#define NONE(cc) cc, nullptr, nullptr
+#define PLAIN(id, what) {id, what, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true}
+#define LIT(id, what, x, y, z) {id, what, 1, 0, false, true, x, y, z, kNoLevel, kNoLevel, false, true}
 
 const ZorvikScreenRow kScreens[] = {
   // Player statistics
-  PLAIN(SCREEN_tUIN, "TUserInfo"),
-  PLAIN(SCREEN_tUST, "TUserStats"),
+  PLAIN(SCREEN_tUIN, L(TUserInfo)),
+  PLAIN(SCREEN_tUST, L(TUserStats)),
   // Main screens
-  {SCREEN_STAR, "StartupCC", nullptr, 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
-  {SCREEN_SING, "SinglesCC", nullptr, 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
-  {SCREEN_TWOP, "TwoPlayers", nullptr, 1, Slots({0, 1}), false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
-  LIT(SCREEN_DISK, "Disks", -1, 8, 3),
-  PLAIN(SCREEN_PRAC, "Practice"),
-  PLAIN(SCREEN_REPL, "ReplayView"),
-  {SCREEN_CPLY, "DemoCC", nullptr, 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
-  PLAIN(SCREEN_MODE, "Mode"),
-  {SCREEN_MTUT, "ModeTut", nullptr, 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_STAR, OWN(Startup, "StartupCC"), 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
+  {SCREEN_SING, OWN(Singles, "SinglesCC"), 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  {SCREEN_TWOP, L(TwoPlayers), 1, Slots({0, 1}), false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  LIT(SCREEN_DISK, L(Disks), -1, 8, 3),
+  PLAIN(SCREEN_PRAC, L(Practice)),
+  PLAIN(SCREEN_REPL, L(ReplayView)),
+  {SCREEN_CPLY, OWN(Demo, "DemoCC"), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  PLAIN(SCREEN_MODE, L(Mode)),
+  {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
-  LIT(SCREEN_tmPG, "ZorvikMpPreGameCC", -1, 8, 3),
-  PLAIN(SCREEN_tmGO, "ZorvikMpGameOverCC"),
-  PLAIN(SCREEN_tmPU, "ZorvikMpGamePausedCC"),
+  LIT(SCREEN_tmPG, NONE("ZorvikMpPreGameCC"), -1, 8, 3),
+  PLAIN(SCREEN_tmGO, NONE("ZorvikMpGameOverCC")),
+  PLAIN(SCREEN_tmPU, NONE("ZorvikMpGamePausedCC")),
   // League screens
-  PLAIN(SCREEN_lSEL, "LeagueSelect"),
-  PLAIN(SCREEN_lPLR, "LeaguePlayers"),
-  PLAIN(SCREEN_lNEW, "LeagueNew"),
-  {SCREEN_lSCH, "LeagueSchedule", nullptr, 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
-  {SCREEN_lSTN, "LeagueStandings", nullptr, 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
-  {SCREEN_lUGM, "LeagueUsergame", nullptr, 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  PLAIN(SCREEN_lSEL, L(LeagueSelect)),
+  PLAIN(SCREEN_lPLR, L(LeaguePlayers)),
+  PLAIN(SCREEN_lNEW, L(LeagueNew)),
+  {SCREEN_lSCH, L(LeagueSchedule), 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_lSTN, L(LeagueStandings), 8, 0, false, true, 4, 4, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_lUGM, L(LeagueUsergame), 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
   // Tournament screens
-  PLAIN(SCREEN_tSEL, "TournamentSelect"),
-  PLAIN(SCREEN_tNEW, "TournamentNew"),
-  {SCREEN_tMAN, "TournamentMain", nullptr, 8, 0, false, true, 0, 4, 6, kNoLevel, kNoLevel, false, true},
-  LIT(SCREEN_tUMT, "TournamentUserMatch", -1, 8, 3),
+  PLAIN(SCREEN_tSEL, L(TournamentSelect)),
+  PLAIN(SCREEN_tNEW, L(TournamentNew)),
+  {SCREEN_tMAN, L(TournamentMain), 8, 0, false, true, 0, 4, 6, kNoLevel, kNoLevel, false, true},
+  LIT(SCREEN_tUMT, L(TournamentUserMatch), -1, 8, 3),
   // Option screens
-  PLAIN(SCREEN_OPTS, "Options"),
-  {SCREEN_CAMS, "Camera", nullptr, -1, Slots({0, 1, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  PLAIN(SCREEN_GRAP, "Graphics"),
-  {SCREEN_CTRL, "ControlsCC", nullptr, 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
-  {SCREEN_SETT, "Settings", nullptr, 4, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  {SCREEN_TBLS, "Tables", nullptr, 10, 0, true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  {SCREEN_BATS, "Bats", nullptr, 11, Slots({0}), false, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  PLAIN(SCREEN_SOND, "Sound"),
-  PLAIN(SCREEN_MUSC, "Music"),
-  {SCREEN_SRVS, "Serves", nullptr, 5, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  {SCREEN_mSYS, "SystemCC", nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  PLAIN(SCREEN_OPTS, L(Options)),
+  {SCREEN_CAMS, L(Camera), -1, Slots({0, 1, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_GRAP, L(Graphics)),
+  {SCREEN_CTRL, OWN(Controls, "ControlsCC"), 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_SETT, L(Settings), 4, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_TBLS, L(Tables), 10, 0, true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_BATS, L(Bats), 11, Slots({0}), false, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_SOND, L(Sound)),
+  PLAIN(SCREEN_MUSC, L(Music)),
+  {SCREEN_SRVS, L(Serves), 5, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  {SCREEN_mSYS, NONE("SystemCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
   // Help screens
-  PLAIN(SCREEN_HELP, "Help"),
-  {SCREEN_HSHT, "HelpShots", nullptr, 12, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  PLAIN(SCREEN_HCRE, "HelpCredits"),
-  {SCREEN_mLOG, "LogCC", nullptr, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
-  PLAIN(SCREEN_cGRD, "ComputerGrid"),
+  PLAIN(SCREEN_HELP, L(Help)),
+  {SCREEN_HSHT, L(HelpShots), 12, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
+  PLAIN(SCREEN_HCRE, L(HelpCredits)),
+  {SCREEN_mLOG, NONE("LogCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  PLAIN(SCREEN_cGRD, L(ComputerGrid)),
   // Game screens
-  {SCREEN_PAUS, "PauseCC", nullptr, -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
-  PLAIN(SCREEN_GOVR, "GameOver"),
-  PLAIN(SCREEN_BLSC, "Blocks"),
+  {SCREEN_PAUS, OWN(Pause, "PauseCC"), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  PLAIN(SCREEN_GOVR, L(GameOver)),
+  PLAIN(SCREEN_BLSC, L(Blocks)),
 };
+
+// Layouts made with the screens but not registered: the replay overlay (its own collection over a
+// replay) and the panels the bat and table designers add into their windows. The overlay keeps its
+// pointers through a replay, so RemoveAllVars leaves it alone.
+struct MadeLayout
+{
+  void (*create)(MWin* mwin, char keep);
+  MWinCollectionController* (*get)();
+  void (*drop)();
+  bool removeVars;
+};
+#define MADE(Name, clear)                                                                                 \
+  {Create##Name##CollectionController,                                                                    \
+   [] { return static_cast<MWinCollectionController*>(Name##CollectionController::singleton); },          \
+   &DropLayout<Name##CollectionController>, clear}
+const MadeLayout kMadeLayouts[] = {
+  MADE(Replay, false), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
+};
+#undef MADE
+#undef L
+#undef OWN
+#undef NONE
 #undef PLAIN
 #undef LIT
 
@@ -151,18 +220,38 @@ void ZorvikScreenScene::SetDirectionalLight(float x, float y, float z, float dif
   SetEngineDirectionalLight(x, y, z, diffuse, ambient, specular);
 }
 
+namespace
+{
+// The title a screen without behaviour shows: its controller's name in words ("LeagueSelect" ->
+// "League Select"), without the hand-written controllers' marks ("CC", "ZorvikMp").
+std::string PlainTitle(std::string name)
+{
+  if (name.size() > 2 && name.compare(name.size() - 2, 2, "CC") == 0)
+    name.resize(name.size() - 2);
+  if (name.rfind("ZorvikMp", 0) == 0)
+    name.erase(0, 8);
+  std::string out;
+  for (size_t i = 0; i < name.size(); ++i)
+  {
+    if (i > 0 && isupper((unsigned char)name[i]) && islower((unsigned char)name[i - 1]))
+      out += ' ';
+    out += name[i];
+  }
+  return out;
+}
+}  // namespace
+
 // ================================================================================================
 // 2. Plain screens
 // ================================================================================================
-// A screen whose own controller does not exist yet: an empty collection with its main window and the
-// menu frame, titled with the controller's name, with Main Menu and Back.
-class ZorvikScreens::PlainScreen : public MWinCollectionController
+namespace
+{
+// A screen without a layout of its own yet: an empty collection with its main window (the menu frame
+// joins it); presses go to the frame.
+class PlainScreen : public MWinCollectionController
 {
 public:
-  PlainScreen(ZorvikScreens* owner_, EngUInt32 id_, const char* name_) : owner(owner_), id(id_), name(name_)
-  {
-    SetScreens(owner_);
-  }
+  PlainScreen(ZorvikScreens* owner_, const char* name_) : owner(owner_), name(name_) { SetScreens(owner_); }
   char CreateCollection(MWin* root) override
   {
     if (!root)
@@ -170,7 +259,7 @@ public:
       DebugError(ENG_FN, "No mwinp");
       return 0;
     }
-    collection = root->GetDesktop()->AddCollection(name);
+    MWinCollection* collection = root->GetDesktop()->AddCollection(name);
     if (!collection)
       return 0;
     _MWinWindowCreateInfo info;
@@ -186,15 +275,8 @@ public:
     window->SetController(this);
     return 1;
   }
-  void RemoveVars() override { collection = nullptr; }
-  void StartingCB(void*) override
-  {
-    CommonCC* frame = owner->GetCommonCC();
-    frame->SetupMenuButtonsAndTitle(name, 0, 0);
-    frame->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
-    if (id != SCREEN_STAR)
-      frame->AddMainMenuButton(nullptr, CommonCC::PlainCallback(nullptr), 0);
-  }
+  void RemoveVars() override {}
+  void StartingCB(void*) override {}
   void TickCB() override {}
   void RenderCB(int) override {}
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override
@@ -204,10 +286,9 @@ public:
 
 private:
   ZorvikScreens* owner;
-  EngUInt32 id;
   const char* name;
-  MWinCollection* collection = nullptr;
 };
+}  // namespace
 
 // ================================================================================================
 // 3. Construction, registration
@@ -221,8 +302,25 @@ ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MWinScreens(mwin_, 0), 
 ZorvikScreens::~ZorvikScreens()
 {
   RemoveAllScreens();
-  plainScreens.clear();
+  DropControllers();
   common.reset();
+}
+
+MWinCollectionController* ZorvikScreens::Own(std::unique_ptr<MWinCollectionController> controller)
+{
+  owned.push_back(std::move(controller));
+  return owned.back().get();
+}
+
+void ZorvikScreens::DropControllers()
+{
+  for (const ZorvikScreenRow& row : kScreens)
+    if (row.drop)
+      row.drop();
+  for (const MadeLayout& made : kMadeLayouts)
+    made.drop();
+  controllers.clear();
+  owned.clear();
 }
 
 CommonCC* ZorvikScreens::GetCommonCC() const
@@ -255,8 +353,7 @@ ScreenData* ZorvikScreens::AddScreen(EngUInt32 id, MWinCollectionController* con
 char ZorvikScreens::CreateAllScreens()
 {
   RemoveAllScreens();
-  controllers.clear();
-  plainScreens.clear();
+  DropControllers();
   for (ScreenData& d : screenData)
   {
     memset(&d, 0, sizeof(d));
@@ -270,16 +367,15 @@ char ZorvikScreens::CreateAllScreens()
   }
   numScreenData = 0;
 
+  for (const MadeLayout& made : kMadeLayouts)
+    made.create(GetMWin(), keep);
   controllers.assign(std::size(kScreens), nullptr);
   for (size_t i = 0; i < std::size(kScreens); ++i)
   {
     const ZorvikScreenRow& row = kScreens[i];
     MWinCollectionController* controller = row.make ? row.make(this, row.id) : nullptr;
     if (!controller)
-    {
-      plainScreens.push_back(std::make_unique<PlainScreen>(this, row.id, row.controller));
-      controller = plainScreens.back().get();
-    }
+      controller = Own(std::make_unique<PlainScreen>(this, row.controller));
     ScreenData* d = AddScreen(row.id, controller);
     if (!d)
       continue;
@@ -320,6 +416,9 @@ void ZorvikScreens::RemoveAllVars()
   for (size_t i = 0; i < controllers.size(); ++i)
     if (controllers[i] && kScreens[i].removeVars)
       controllers[i]->RemoveVars();
+  for (const MadeLayout& made : kMadeLayouts)
+    if (made.removeVars && made.get())
+      made.get()->RemoveVars();
   common->RemoveVars();
 }
 
@@ -376,6 +475,8 @@ void ZorvikScreens::ApplyRecord(const ScreenData& data, bool models)
 
 void ZorvikScreens::PreChanging()
 {
+  // The old screen's collection is about to go: the frame forgets its buttons.
+  common->RemoveVars();
   int index = -1;
   if (const ScreenData* data = GetScreenDataFromID(GetCurrentScreen(), &index))
     ApplyRecord(*data, true);
@@ -384,8 +485,22 @@ void ZorvikScreens::PreChanging()
 void ZorvikScreens::PostChanging(EngUInt32)
 {
   int index = -1;
-  if (const ScreenData* data = GetScreenDataFromID(GetCurrentScreen(), &index))
-    ApplyRecord(*data, false);
+  const ScreenData* data = GetScreenDataFromID(GetCurrentScreen(), &index);
+  if (!data)
+    return;
+  // A screen of the table that did not put up the menu frame (its behaviour is still to come) gets the
+  // frame with Back and Main Menu, so no screen leaves the player without a way out.
+  if (!common->GetMainWindow() && GetMWin()->IsOn())
+  {
+    common->SetupMenuButtonsAndTitle(PlainTitle(kScreens[index].controller).c_str(), 0, 1);
+    if (data->id != SCREEN_STAR)
+    {
+      common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+      common->AddMainMenuButton(nullptr, CommonCC::PlainCallback(nullptr), 0);
+    }
+    GetMWin()->ButtonsChanged();
+  }
+  ApplyRecord(*data, false);
 }
 
 void ZorvikScreens::ApplyScreenLights()

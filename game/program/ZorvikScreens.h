@@ -73,7 +73,8 @@ struct ZorvikScreenRow
 {
   EngUInt32 id;
   const char* controller;  // the controller's name (layout name, or hand-written class)
-  ZorvikScreenMake make;   // null: a plain screen with the menu frame until the screen's own exists
+  ZorvikScreenMake make;   // null: an empty screen (with the menu frame) until the screen's own exists
+  void (*drop)();          // deletes a generated layout's singleton with the manager (null: none)
   int camera;
   EngUInt32 modelsA;       // bit n set: slot n shown
   bool sceneB;             // net, table, stand and room (slots 12, 13, 15, 16) shown
@@ -143,17 +144,20 @@ public:
   CommonCC* GetCommonCC() const;
   Game* GetGame() const { return game; }
   char GetKeepFlag() const { return keep; }
+  // Keeps a controller the manager made (until the manager goes or registers its screens again).
+  MWinCollectionController* Own(std::unique_ptr<MWinCollectionController> controller);
 
 private:
-  class PlainScreen;
   ScreenData* AddScreen(EngUInt32 id, MWinCollectionController* controller);
   void RemoveAllVars();
+  // Deletes the controllers made for the screens (owned ones and the layouts' singletons).
+  void DropControllers();
   void ApplyRecord(const ScreenData& data, bool models);
 
   Game* game;
   std::unique_ptr<CommonCC> common;
-  // The plain screens standing for screens whose own controller does not exist yet.
-  std::vector<std::unique_ptr<PlainScreen>> plainScreens;
+  // Controllers the manager made: layouts standing in for hand-written controllers, empty screens.
+  std::vector<std::unique_ptr<MWinCollectionController>> owned;
   // Controllers registered from the table, by table row (null when not registered).
   std::vector<MWinCollectionController*> controllers;
   ScreenData screenData[ZORVIK_MAX_SCREEN_DATA];
