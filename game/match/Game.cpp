@@ -17,11 +17,15 @@
 #include "EngXfile.h"
 #include "GameParts.h"
 #include "GameServices.h"
+#include "Logo.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
 #include "Play.h"
 #include "SavedMatchState.h"
+#include "Sprites.h"
+#include "ZorvikScreens.h"
+#include "ZorvikSkin.h"
 
 #include <cstring>
 
@@ -71,7 +75,10 @@ Game::Game(Program* program_, const char* name_, int logId_)
   MatchServicesInstall(&match, services);
 
   mwin = new MWin(this);
+  screens = new ZorvikScreens(this, mwin);
+  screens->SetupAllScreens();
   input = new Input(&match);
+  sprites = new Sprites(this);
   play = new Play(&match);
   match.play = play;
   CreateNetworkGame();
@@ -84,8 +91,12 @@ Game::~Game()
   delete play;
   play = nullptr;
   match.play = nullptr;
+  delete sprites;
+  sprites = nullptr;
   delete input;
   input = nullptr;
+  delete screens;
+  screens = nullptr;
   delete mwin;
   mwin = nullptr;
   MatchServicesInstall(&match, nullptr);
@@ -182,6 +193,9 @@ char Game::PreCreateWindow()
 char Game::PreDeviceInit()
 {
   InitPhysicsSettings();
+  // The interface's look: atlas, texture buttons, font, metrics and the game's interface habits. The
+  // start-up settings' texture pointer joins when they are read here.
+  ZorvikSkinApply(mwin, GetMainFont(), 0);
   return 1;
 }
 
@@ -198,7 +212,7 @@ char Game::Post3dInit()
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
   RefreshAfterReset();
-  SetGameState(GAME_STATE_LOGO);
+  LogoStart();
   return 1;
 }
 
@@ -206,6 +220,10 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (screens)
+    screens->CreateGraphics();
+  if (match.gameState == GAME_STATE_LOGO)
+    LogoLoadTextures();
   if (IsUserLoaded() && !CreateUserGraphics())
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
@@ -215,14 +233,21 @@ char Game::CreateGraphicsObjects()
 
 void Game::DestroyGraphicsObjects()
 {
+  LogoDestroyTextures();
+  if (screens)
+    screens->DestroyGraphics();
   DestroyUserGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
 }
 
-char Game::CreateUserGraphics() { return 1; }
+char Game::CreateUserGraphics() { return !sprites || sprites->Init(); }
 
-void Game::DestroyUserGraphics() {}
+void Game::DestroyUserGraphics()
+{
+  if (sprites)
+    sprites->Destroy();
+}
 
 void Game::ComputerSleepingCB(char sleeping)
 {
@@ -254,6 +279,7 @@ void Game::SaveAllOnExit()
 
 void Game::Exit()
 {
+  LogoDestroyIfShowing();
   parts->IntroEnd();
   parts->ReplayStop();
   static const char line[] = "---------------------------------------------------------------------------";
