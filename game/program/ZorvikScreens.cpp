@@ -3,9 +3,10 @@
 // Index
 //   1. The screen table and the other owners' screens
 //   2. Plain screens
-//   3. Construction, registration
-//   4. Changes of screen and their effect on the scene
-//   5. Questions, graphics
+//   3. The game's scene
+//   4. Construction, registration
+//   5. Changes of screen and their effect on the scene
+//   6. Questions, graphics
 #include "ZorvikScreens.h"
 
 #include "CommonCC.h"
@@ -13,6 +14,8 @@
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMemory.h"
+#include "Game.h"
+#include "GameParts.h"
 #include "MWin.h"
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
@@ -291,12 +294,45 @@ private:
 }  // namespace
 
 // ================================================================================================
-// 3. Construction, registration
+// 3. The game's scene
+// ================================================================================================
+namespace
+{
+// The scene the game shows behind its screens: its model slots, room lights, players and texts. The
+// camera's screen index, the trophies and the intro's placements join as those parts come.
+class GameScreenScene : public ZorvikScreenScene
+{
+public:
+  explicit GameScreenScene(Game* game_) : game(game_) {}
+  void ShowModel(int slot) override { SetShown(slot, 1); }
+  void HideModel(int slot) override { SetShown(slot, 0); }
+  void SetScreenCamera(int) override {}
+  void SetupRoomLights() override { game->GetParts()->RoomLights(); }
+  bool IsUserLoaded() override { return game->IsUserLoaded() != 0; }
+  void RefreshSceneTexts() override { game->RefreshSceneTexts(0); }
+
+private:
+  void SetShown(int slot, char shown)
+  {
+    if (slot >= 0 && slot < NUM_MODEL_SLOTS)
+      game->modelShown[slot] = shown;
+  }
+  Game* game;
+};
+}  // namespace
+
+// ================================================================================================
+// 4. Construction, registration
 // ================================================================================================
 ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MWinScreens(mwin_, 0), game(game_)
 {
   memset(screenData, 0, sizeof(screenData));
   common = std::make_unique<CommonCC>(this);
+  if (game)
+  {
+    gameScene = std::make_unique<GameScreenScene>(game);
+    scene = gameScene.get();
+  }
 }
 
 ZorvikScreens::~ZorvikScreens()
@@ -423,7 +459,7 @@ void ZorvikScreens::RemoveAllVars()
 }
 
 // ================================================================================================
-// 4. Changes of screen
+// 5. Changes of screen
 // ================================================================================================
 void ZorvikScreens::GoToScreen(EngUInt32 id)
 {
@@ -534,7 +570,7 @@ void ZorvikScreens::TickScene()
 }
 
 // ================================================================================================
-// 5. Questions, graphics
+// 6. Questions, graphics
 // ================================================================================================
 const ScreenData* ZorvikScreens::GetScreenDataFromID(EngUInt32 id, int* index) const
 {

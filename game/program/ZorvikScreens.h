@@ -119,6 +119,7 @@ public:
   void Start(char fadeOut, char fadeIn);
 
   // ---- The scene behind the screens ----------------------------------------------------------------------
+  // The manager made with a game links the game's scene; another may be linked (not owned; null: none).
   void SetScene(ZorvikScreenScene* scene_) { scene = scene_; }
   ZorvikScreenScene* GetScene() const { return scene; }
   // The intro scene's tick: the parked object, then the current screen's scene animation.
@@ -166,4 +167,5 @@ private:
   char lightsOn = 1;
   char keep = 0;  // handed to the layouts' Create functions
   ZorvikScreenScene* scene = nullptr;
+  std::unique_ptr<ZorvikScreenScene> gameScene;  // the game's own scene (tests link a fake instead)
 };

@@ -3,6 +3,8 @@
 #include "ScreensTestSupport.h"
 
 #include "EngMain.h"
+#include "Game.h"
+#include "Program.h"
 
 namespace
 {
@@ -183,4 +185,25 @@ TEST_F(ScreensTest, SceneTickParksTheSpareObjectAndTicksTheScreensScene)
   EXPECT_FLOAT_EQ(scene.parked.y, -1430.6f);
   EXPECT_FLOAT_EQ(scene.parked.z, -1072.3f);
   EXPECT_EQ(scene.scenesTicked, std::vector<EngUInt32>{SCREEN_SING});
+}
+
+// The manager the game makes: its screens registered at once, and a change of screen shows and hides
+// the game's own model slots.
+TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
+{
+  EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+  Program program;
+  Game game(&program, nullptr, 0);
+  ZorvikScreens* screens = game.GetScreens(0);
+  EXPECT_EQ(screens->GetNumScreenData(), 43);
+  EXPECT_NE(screens->GetScene(), nullptr);
+  EngFont font;
+  game.GetMWin(0)->GetFonts()->AddUserFontPointer("Main", &font);
+  game.GetMWin(0)->Startup();
+  screens->Start(0, 0);
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  screens->GoToScreen(SCREEN_HSHT);
+  const std::set<int> shown = {0, 2, 3, 12, 13, 15, 16};
+  for (int slot = 0; slot < ZORVIK_SCREEN_MODEL_SLOTS; ++slot)
+    EXPECT_EQ(game.modelShown[slot], shown.count(slot) ? 1 : 0) << slot;
 }
