@@ -473,3 +473,60 @@ TEST_F(SkinPictureTest, PointerPictureLoads)
   EXPECT_EQ(Px(cursor, 3, 8)[3], 255);
   EXPECT_EQ(Px(cursor, 31, 0)[3], 0);    // clear beside it
 }
+
+// The skin as the toolkit draws it (the drawing recorded, the atlas loaded in memory).
+TEST_F(SkinPictureTest, ButtonsDrawAsTheSkinSays)
+{
+  MWinTextures* t = mwin->GetTextures();
+  ASSERT_TRUE(ZorvikMWinSetupTexturesAndTexButs(mwin.get()));
+  ASSERT_TRUE(t->CreateTextures());
+  auto bounds = [&](const char* id, int state, float x, float y, float w, float h) {
+    recorder.Reset();
+    EXPECT_TRUE(t->DrawTexBut(t->GetTexButNum(id), state, x, y, w, h, nullptr)) << id;
+    _Dimension b = recorder.quads.at(0).rect;
+    float r = b.x + b.width, bottom = b.y + b.height;
+    for (const auto& q : recorder.quads)
+    {
+      b.x = std::min(b.x, q.rect.x);
+      b.y = std::min(b.y, q.rect.y);
+      r = std::max(r, q.rect.x + q.rect.width);
+      bottom = std::max(bottom, q.rect.y + q.rect.height);
+    }
+    return _Dimension{b.x, b.y, r - b.x, bottom - b.y};
+  };
+
+  // The focus outline: 5 units wider (2.5 a side), 4.3 up and 3.4 down, nine pieces, green-cyan.
+  const _Dimension outline = bounds("StdOutline", 0, 100, 100, 50, 20);
+  EXPECT_EQ(recorder.quads.size(), 9u);
+  EXPECT_FLOAT_EQ(outline.x, 97.5f);
+  EXPECT_FLOAT_EQ(outline.width, 55);
+  EXPECT_FLOAT_EQ(outline.y, 95.7f);
+  EXPECT_FLOAT_EQ(outline.height, 27.7f);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.red, 0);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.green, 1);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.blue, 0.81f);
+
+  // Without an over image the normal one is drawn; the big arrows show theirs unmultiplied when the
+  // pointer is over them, greyer otherwise.
+  bounds("Back", 1, 10, 10, 100, 60);
+  EXPECT_FLOAT_EQ(recorder.quads[0].uv.u0, 0.002f);
+  EXPECT_FLOAT_EQ(recorder.quads[0].uv.v0, 0.502f);
+  bounds("TutArrow", 1, 10, 10, 33, 41);
+  ASSERT_EQ(recorder.quads.size(), 1u);
+  EXPECT_FLOAT_EQ(recorder.quads[0].uv.u0, 0.256f);
+  bounds("BigArrowUp", 1, 10, 10, 40, 40);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.red, 1);
+  bounds("BigArrowUp", 0, 10, 10, 40, 40);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.red, 0.83f);
+  bounds("BigArrowUp", 3, 10, 10, 40, 40);
+  EXPECT_FLOAT_EQ(recorder.quads[0].colour.red, 0.273f);
+  // The top bar: three parts across the screen, its ends 4.1 units wide.
+  bounds("MenuTopBar", 0, 0, 0, 640, 40);
+  ASSERT_EQ(recorder.quads.size(), 3u);
+  EXPECT_FLOAT_EQ(recorder.quads[0].rect.width, 4.1f);
+  // Nothing at all for the buttons without a picture.
+  recorder.Reset();
+  EXPECT_FALSE(t->DrawTexBut(t->GetTexButNum("Z_FixMWinProb"), 0, 0, 0, 10, 10, nullptr));
+  EXPECT_TRUE(recorder.quads.empty());
+  t->DestroyTextures();
+}
