@@ -8,7 +8,7 @@
 #include "CommonCC.h"
 
 #include "EngDebug.h"
-#include "EngGoOnline.h"
+#include "Game.h"
 #include "EngMisc.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -326,4 +326,4 @@ void CommonCC::OptionsCB()
     screens->GotoScreen(SCREEN_OPTS, nullptr);
 }
 
-void CommonCC::LogoCB() { VariousGoToWebsitePage(mwin, "Exit game and go online?", nullptr, 1, 1, 1, 1); }
+void CommonCC::LogoCB() { GameAskExitAndGoOnline(0); }
