@@ -16,11 +16,11 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Layouts.h"
 #include "MWin.h"
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
-#include "Layouts.h"
 #include "ZorvikScreenIds.h"
 
 #include <cctype>
@@ -44,17 +44,16 @@ constexpr EngUInt32 Slots(std::initializer_list<int> slots)
 }
 constexpr float kNoLevel = -1;
 
-// How a screen's controller is made.
-// A generated layout that is its screen's controller: its Create function makes the singleton.
+// How a screen's controller is made. A generated layout that is its screen's controller: its Create
+// function makes the singleton.
 template <class L, void (*Create)(MWin*, char)>
 MWinCollectionController* MakeLayout(ZorvikScreens* screens, EngUInt32)
 {
   Create(screens->GetMWin(), screens->GetKeepFlag());
   return L::singleton;
 }
-// A layout whose hand-written controller derives from it: the manager makes and owns the controller.
-// A layout whose hand-written controller does not exist yet stands in for it, without behaviour of its
-// own: presses go to the menu frame.
+// A layout whose hand-written controller derives from it: until that controller exists, the manager
+// makes and owns the layout standing in for it, without behaviour of its own (presses go to the frame).
 template <class Layout>
 class LayoutScreen : public Layout
 {

@@ -3,6 +3,7 @@
 #include "../../Engine/MWin/MWinTestSupport.h"
 
 #include "EngTextureGL.h"
+#include "Logo.h"
 #include "Sprites.h"
 
 #include <unistd.h>
@@ -163,6 +164,10 @@ TEST_F(SpritePictures, SpritesAndIconsLoad)
   EXPECT_TRUE(sprites.Init());
   ASSERT_TRUE(PlatformCreateGraphics());
   ASSERT_TRUE(PlatformCreateGraphics());  // already there
+  // The start-up logo's four quarters, one picture.
+  EXPECT_TRUE(LogoLoadTextures());
+  EXPECT_TRUE(LogoTexturesCreated());
+  LogoDestroyTextures();
   EXPECT_TRUE(TestLogLines().empty());
 }
 
