@@ -8,8 +8,8 @@
 #include "CommonCC.h"
 
 #include "EngDebug.h"
-#include "Game.h"
 #include "EngMisc.h"
+#include "Game.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinCollection.h"
@@ -37,13 +37,7 @@ void HideButton(MWinButton* b)
 }
 }  // namespace
 
-// The layout is given the screens once this object is whole: its check names the layout through a
-// virtual call, which must not run while the base is being built.
-CommonCC::CommonCC(MWinScreens* screens_) : CommonCollectionController(nullptr)
-{
-  SetScreensVar(screens_);
-  title[0] = 0;
-}
+CommonCC::CommonCC(MWinScreens* screens_) : CommonCollectionController(screens_) { title[0] = 0; }
 
 void CommonCC::RemoveVars()
 {

@@ -58,8 +58,7 @@ template <class Layout>
 class LayoutScreen : public Layout
 {
 public:
-  // The screens are set once the object is whole (the layout's check makes a virtual call).
-  explicit LayoutScreen(ZorvikScreens* owner) : Layout(nullptr) { this->SetScreensVar(owner); }
+  explicit LayoutScreen(ZorvikScreens* owner) : Layout(owner) {}
   void StartingCB(void*) override {}
   void TickCB() override {}
   void RenderCB(int) override {}
