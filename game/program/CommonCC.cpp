@@ -126,35 +126,32 @@ void CommonCC::AddTitleButtonOnly(const char* text)
 // ================================================================================================
 // 3. The Add operations
 // ================================================================================================
-void CommonCC::AddStartButton(const char* text, ValueCallback callback, void* value)
+// Each Add operation has a plain-callback form and a user-value form; both store one Action, which
+// replaces whatever form the button had before.
+CommonCC::Action CommonCC::Plain(PlainCallback callback) { return {callback, nullptr, nullptr}; }
+CommonCC::Action CommonCC::WithValue(ValueCallback callback, void* value)
 {
-  MWinButton* start = GetStartButton();
-  if (!callback)
-  {
-    DebugError(ENG_FN, "No callback");
-    return;
-  }
-  ShowButton(start);
-  if (start && text)
-    start->SetText(text);
-  startAction = {nullptr, callback, value};
-  onStart = start;
-  if (start)
-    start->SetFocusButtonForParentWindow();
+  return {nullptr, callback, callback ? value : nullptr};
 }
 
-void CommonCC::AddStartButton(const char* text, PlainCallback callback)
+void CommonCC::AddStartButton(const char* text, ValueCallback callback, void* value)
 {
-  MWinButton* start = GetStartButton();
-  if (!callback)
+  AddStart(text, WithValue(callback, value));
+}
+void CommonCC::AddStartButton(const char* text, PlainCallback callback) { AddStart(text, Plain(callback)); }
+
+void CommonCC::AddStart(const char* text, const Action& action)
+{
+  if (!action.plain && !action.withValue)
   {
     DebugError(ENG_FN, "No callback");
     return;
   }
+  MWinButton* start = GetStartButton();
   ShowButton(start);
   if (start && text)
     start->SetText(text);
-  startAction = {callback, nullptr, nullptr};
+  startAction = action;
   onStart = start;
   if (start)
     start->SetFocusButtonForParentWindow();
@@ -162,25 +159,15 @@ void CommonCC::AddStartButton(const char* text, PlainCallback callback)
 
 void CommonCC::AddBackButton(const char* text, ValueCallback callback, void* value)
 {
-  MWinButton* back = GetBackButton();
-  if (onHelp || onOptions)
-    DebugError(ENG_FN, "Option or Help button already on");
-  ShowButton(back);
-  if (back)
-  {
-    back->SetEscapeButtonForParentWindow();
-    if (text)
-      back->SetText(text);
-  }
-  backAction = {nullptr, callback, callback ? value : nullptr};
-  onBack = back;
+  AddBack(text, WithValue(callback, value));
 }
+void CommonCC::AddBackButton(const char* text, PlainCallback callback) { AddBack(text, Plain(callback)); }
 
-void CommonCC::AddBackButton(const char* text, PlainCallback callback)
+void CommonCC::AddBack(const char* text, const Action& action)
 {
-  MWinButton* back = GetBackButton();
   if (onHelp || onOptions)
     DebugError(ENG_FN, "Option or Help button already on");
+  MWinButton* back = GetBackButton();
   ShowButton(back);
   if (back)
   {
@@ -188,52 +175,41 @@ void CommonCC::AddBackButton(const char* text, PlainCallback callback)
     if (text)
       back->SetText(text);
   }
-  backAction = {callback, nullptr, nullptr};
+  backAction = action;
   onBack = back;
 }
 
 void CommonCC::AddHelpAndOptionButtons(ValueCallback helpCB, ValueCallback optionsCB, void* value)
 {
-  MWinButton* help = GetHelpButton(), *options = GetOptionsButton();
-  if (onBack)
-    DebugError(ENG_FN, "Back button already on");
-  ShowButton(help);
-  ShowButton(options);
-  helpAction = {nullptr, helpCB, helpCB ? value : nullptr};
-  optionsAction = {nullptr, optionsCB, optionsCB ? value : nullptr};
-  onHelp = help;
-  onOptions = options;
+  AddHelpAndOptions(WithValue(helpCB, value), WithValue(optionsCB, value));
 }
-
 void CommonCC::AddHelpAndOptionButtons(PlainCallback helpCB, PlainCallback optionsCB)
 {
-  MWinButton* help = GetHelpButton(), *options = GetOptionsButton();
+  AddHelpAndOptions(Plain(helpCB), Plain(optionsCB));
+}
+
+void CommonCC::AddHelpAndOptions(const Action& helpCB, const Action& optionsCB)
+{
   if (onBack)
     DebugError(ENG_FN, "Back button already on");
-  ShowButton(help);
-  ShowButton(options);
-  helpAction = {helpCB, nullptr, nullptr};
-  optionsAction = {optionsCB, nullptr, nullptr};
-  onHelp = help;
-  onOptions = options;
+  ShowButton(GetHelpButton());
+  ShowButton(GetOptionsButton());
+  helpAction = helpCB;
+  optionsAction = optionsCB;
+  onHelp = GetHelpButton();
+  onOptions = GetOptionsButton();
 }
 
 void CommonCC::AddMainMenuButton(const char* text, ValueCallback callback, void* value, char escape)
 {
-  MWinButton* mainMenu = GetMainMenuButton();
-  ShowButton(mainMenu);
-  if (mainMenu)
-  {
-    if (escape && !onBack)
-      mainMenu->SetEscapeButtonForParentWindow();
-    if (text)
-      mainMenu->SetText(text);
-  }
-  mainMenuAction = {nullptr, callback, callback ? value : nullptr};
-  onMainMenu = mainMenu;
+  AddMainMenu(text, WithValue(callback, value), escape);
+}
+void CommonCC::AddMainMenuButton(const char* text, PlainCallback callback, char escape)
+{
+  AddMainMenu(text, Plain(callback), escape);
 }
 
-void CommonCC::AddMainMenuButton(const char* text, PlainCallback callback, char escape)
+void CommonCC::AddMainMenu(const char* text, const Action& action, char escape)
 {
   MWinButton* mainMenu = GetMainMenuButton();
   ShowButton(mainMenu);
@@ -244,7 +220,7 @@ void CommonCC::AddMainMenuButton(const char* text, PlainCallback callback, char 
     if (text)
       mainMenu->SetText(text);
   }
-  mainMenuAction = {callback, nullptr, nullptr};
+  mainMenuAction = action;
   onMainMenu = mainMenu;
 }
 

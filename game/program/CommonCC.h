@@ -101,6 +101,12 @@ private:
     void* value = nullptr;
     bool Run() const;
   };
+  static Action Plain(PlainCallback callback);
+  static Action WithValue(ValueCallback callback, void* value);
+  void AddStart(const char* text, const Action& action);
+  void AddBack(const char* text, const Action& action);
+  void AddHelpAndOptions(const Action& help, const Action& options);
+  void AddMainMenu(const char* text, const Action& action, char escape);
 
   Action helpAction, optionsAction, backAction, mainMenuAction, startAction;
   char ownCallbacks = 0;
