@@ -1,5 +1,6 @@
 // LogoTest.cpp - the start-up logo's states and timings on a fake clock, skipping it, and what it asks
 // of the game (headless: the pictures are not drawn, the timing runs all the same).
+#include "EngTextureGL.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Logo.h"
@@ -8,6 +9,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace
 {
@@ -111,4 +114,27 @@ TEST_F(LogoTest, SkippingStartsTheIntroAtOnce)
   EXPECT_EQ(parts->calls, (std::vector<std::string>{"IntroStart 0", "TextsRefresh 1"}));
   EXPECT_EQ(TickAt(102), 1);
   EXPECT_EQ(parts->calls.size(), 2u);
+}
+
+// A new device during the logo (the game's graphics made again in state 1) loads the pictures again;
+// they go with the graphics.
+TEST_F(LogoTest, TheGamesGraphicsStepReloadsThePictures)
+{
+  char oldDir[4096];
+  ASSERT_TRUE(getcwd(oldDir, sizeof(oldDir)));
+  ASSERT_EQ(chdir(ZORVIK_BUILD_DIR), 0);
+  game->SetGameState(GAME_STATE_LOGO);
+  EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  EngTextureGL::TestSetMemoryOnly(true);
+  EXPECT_TRUE(game->CreateGraphicsObjects());
+  EXPECT_TRUE(LogoTexturesCreated());
+  game->DestroyGraphicsObjects();
+  EXPECT_FALSE(LogoTexturesCreated());
+  game->SetGameState(GAME_STATE_INTRO);
+  EXPECT_TRUE(game->CreateGraphicsObjects());
+  EXPECT_FALSE(LogoTexturesCreated());
+  game->DestroyGraphicsObjects();
+  EngTextureGL::TestSetMemoryOnly(false);
+  EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+  EXPECT_EQ(chdir(oldDir), 0);
 }
