@@ -8,6 +8,13 @@
 // (hooks PreChanging and PostChanging) through a ZorvikScreenScene, the small seam to the scene's
 // models, camera and lights that the game provides and tests fake. Screens change at once (no fade).
 //
+// A screen's controller is the generated layout's singleton (its Create function is called first), a
+// hand-written controller that derives from its layout, or, until that exists, the layout itself
+// standing in for it; the screens of the system, the log and the network match have none yet and show
+// an empty collection. A screen whose behaviour does not put up the menu frame gets the frame with Back
+// and Main Menu from the manager, so every screen can be left. To give a screen its own controller,
+// change the make function of its row in ZorvikScreens.cpp.
+//
 // Screen changes that go through the manager (GoToScreen, GoBack, SetCurrentScreen, Start) first clear
 // every controller's stored button pointers (RemoveAllVars); the toolkit's own GotoScreen and GoBack
 // skip that, as the menu frame's default actions do.
