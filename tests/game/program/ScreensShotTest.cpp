@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 namespace
@@ -18,6 +19,7 @@ struct ShotProgram : EngProgram
 {
   MWin* mwin = nullptr;
   ZorvikScreens* screens = nullptr;
+  std::function<void()> overlay;  // drawn last, in the interface's space
   void RenderCB() override
   {
     EngDevice* device = GetMainWindow()->GetDevice();
@@ -31,6 +33,13 @@ struct ShotProgram : EngProgram
     if (screens)
       screens->Render(1);
     mwin->RenderPopups();
+    if (overlay)
+    {
+      device->PrepareFor2D(true);
+      device->EnableBlendingType(0);
+      overlay();
+      device->RestoreAfter2D();
+    }
     device->EndRendering();
   }
 };
@@ -203,4 +212,40 @@ TEST_F(ScreensShot, PopupsTakeTheSkinsLook)
   const auto middle = Pixel(Frame(), 320, 240);
   EXPECT_GT(middle[2], middle[0]);
   mwin->PopupCloseIfOn();
+}
+
+// The skin's states side by side: normal, mouse over, pressed and disabled differ clearly, the pointer
+// brightens, a disabled button is the darkest.
+TEST_F(ScreensShot, ButtonStatesAreToldApart)
+{
+  screens->End(0);
+  MWinTextures* t = mwin->GetTextures();
+  const char* const names[] = {"Main", "Start", "Stop", "Option"};
+  program->overlay = [&] {
+    for (int r = 0; r < 4; ++r)
+      for (int state = 0; state < 4; ++state)
+        t->DrawTexBut(t->GetTexButNum(names[r]), state, 40.0f + state * 145, 60.0f + r * 80, 120, 40, nullptr);
+  };
+  RenderFrame();
+  Save("ButtonStates");
+  const auto frame = Frame();
+  auto sum = [](const std::array<int, 3>& p) { return p[0] + p[1] + p[2]; };
+  for (int r = 0; r < 4; ++r)
+  {
+    SCOPED_TRACE(names[r]);
+    std::array<int, 3> looks[4];
+    for (int state = 0; state < 4; ++state)
+      looks[state] = Pixel(frame, 40.0f + state * 145 + 20, 60.0f + r * 80 + 22);
+    for (int a = 0; a < 4; ++a)
+      for (int b = a + 1; b < 4; ++b)
+      {
+        const int d = std::abs(looks[a][0] - looks[b][0]) + std::abs(looks[a][1] - looks[b][1]) +
+                      std::abs(looks[a][2] - looks[b][2]);
+        EXPECT_GT(d, 45) << "states " << a << " and " << b;
+      }
+    EXPECT_GT(sum(looks[1]), sum(looks[0]));
+    for (int state = 0; state < 3; ++state)
+      EXPECT_LT(sum(looks[3]), sum(looks[state])) << state;
+  }
+  program->overlay = nullptr;
 }
