@@ -7,8 +7,6 @@
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
-#include "EngProgram.h"
-#include "EngWindow.h"
 #include "EngTexture.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -32,12 +30,8 @@ struct LogoModule
   signed char firstTick = -1;  // 1: the next tick takes the start time; 0 running; -1 no logo
 } g_logo;
 
-EngDevice* Device()
-{
-  EngProgram* program = EngMainGetProgram();
-  EngWindow* window = program ? program->GetMainWindow() : nullptr;
-  return window ? window->GetDevice() : nullptr;
-}
+// The device the game draws with (none before it exists).
+EngDevice* Device() { return EngDeviceGetCurrent(); }
 }  // namespace
 
 void LogoStart()

@@ -10,7 +10,6 @@
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMain.h"
-#include "EngProgram.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "MWinButton.h"
@@ -54,12 +53,8 @@ constexpr int kMaxUnknownReports = 20;
 
 SpritesCountryLink g_country = {nullptr, nullptr};
 
-EngDevice* Device()
-{
-  EngProgram* program = EngMainGetProgram();
-  EngWindow* window = program ? program->GetMainWindow() : nullptr;
-  return window ? window->GetDevice() : nullptr;
-}
+// The device the game draws with (none before it exists).
+EngDevice* Device() { return EngDeviceGetCurrent(); }
 }  // namespace
 
 void SpritesSetCountryLink(const SpritesCountryLink* link) { g_country = link ? *link : SpritesCountryLink{}; }

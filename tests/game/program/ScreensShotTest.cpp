@@ -4,6 +4,9 @@
 #include "ScreensTestSupport.h"
 
 #include "EngTextureGL.h"
+#include "Game.h"
+#include "Logo.h"
+#include "Program.h"
 #include "ZorvikSkin.h"
 
 #include <epoxy/gl.h>
@@ -248,4 +251,45 @@ TEST_F(ScreensShot, ButtonStatesAreToldApart)
       EXPECT_LT(sum(looks[3]), sum(looks[state])) << state;
   }
   program->overlay = nullptr;
+}
+
+// The start-up logo on the device: black first, then the picture fading in and shown whole.
+TEST_F(ScreensShot, LogoShowsItsPicture)
+{
+  // One screen manager at a time: the game makes its own.
+  screens->End(0);
+  delete screens;
+  screens = nullptr;
+  program->screens = nullptr;
+  Program gameProgram;
+  TestFakeClock clock;
+  clock.Set(50);
+  Game* game = new Game(&gameProgram, nullptr, 0);
+  main_game = game;
+  // As the game draws it: the picture with the scene, then the dimming over everything.
+  program->overlay = [this] {
+    LogoRender();
+    EngDevice* device = program->GetMainWindow()->GetDevice();
+    if (device->IsDimOn())
+      device->RedoDimScreen();
+  };
+  LogoStart();
+  ASSERT_TRUE(LogoTexturesCreated());
+  LogoTick();
+  RenderFrame();
+  // The bat's red blade stands left of the middle, above the name; black while the logo waits.
+  EXPECT_LT(Pixel(Frame(), 305, 207)[0], 20);
+  clock.Set(53);
+  LogoTick();
+  ASSERT_EQ(LogoGetState(), LOGO_STATE_SHOWN);
+  RenderFrame();
+  Save("Logo");
+  const auto blade = Pixel(Frame(), 305, 207);
+  EXPECT_GT(blade[0], 150);
+  EXPECT_LT(blade[1], 100);
+  LogoEnd();
+  EXPECT_FALSE(LogoTexturesCreated());
+  program->overlay = nullptr;
+  delete game;
+  main_game = nullptr;
 }
