@@ -416,17 +416,30 @@ protected:
     EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
     SkinTest::TearDown();
   }
-  // Blue, green, red, alpha of pixel (x, y).
-  static std::array<unsigned char, 4> Px(EngTexture& t, int x, int y)
+  // A texture's pixels, read under one lock (an unlock may send the whole picture to a device).
+  struct Pixels
   {
-    _EngLockedRect rect;
-    std::array<unsigned char, 4> out = {};
-    if (!t.GetBackEnd()->LockSurface(&rect))
+    explicit Pixels(EngTexture& t) : width(t.GetWidth())
+    {
+      _EngLockedRect rect;
+      if (!t.GetBackEnd()->LockSurface(&rect))
+        return;
+      bytes.resize(size_t(width) * t.GetHeight() * 4);
+      for (int y = 0; y < t.GetHeight(); ++y)
+        memcpy(&bytes[size_t(y) * width * 4], rect.bits + size_t(y) * rect.pitch, size_t(width) * 4);
+      t.GetBackEnd()->UnlockSurface();
+    }
+    // Blue, green, red, alpha of pixel (x, y).
+    std::array<unsigned char, 4> operator()(int x, int y) const
+    {
+      std::array<unsigned char, 4> out = {};
+      if (!bytes.empty())
+        memcpy(out.data(), &bytes[(size_t(y) * width + x) * 4], 4);
       return out;
-    memcpy(out.data(), rect.bits + size_t(y) * rect.pitch + size_t(x) * 4, 4);
-    t.GetBackEnd()->UnlockSurface();
-    return out;
-  }
+    }
+    int width;
+    std::vector<unsigned char> bytes;
+  };
 };
 
 TEST_F(SkinPictureTest, AtlasHasOpaquePixelsInsideEveryImage)
@@ -434,6 +447,7 @@ TEST_F(SkinPictureTest, AtlasHasOpaquePixelsInsideEveryImage)
   EngTexture atlas;
   ASSERT_TRUE(atlas.LoadFromFileUsingExt(ZORVIK_SKIN_ATLAS_FILE, 1, 2, ENG_IMAGE_TGA, 0));
   const int w = atlas.GetWidth(), h = atlas.GetHeight();
+  const Pixels Px(atlas);
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 1024);
   for (const ZorvikSkinTexBut& b : ZorvikSkinTexButs())
@@ -445,7 +459,7 @@ TEST_F(SkinPictureTest, AtlasHasOpaquePixelsInsideEveryImage)
       int opaque = 0;
       for (int y = int(i.top * h) + 1; y < int(i.bottom * h) - 1; ++y)
         for (int x = int(i.left * w) + 1; x < int(i.right * w) - 1; ++x)
-          opaque += Px(atlas, x, y)[3] == 255;
+          opaque += Px(x, y)[3] == 255;
       EXPECT_GT(opaque, 0) << b.name << " state " << s;
     }
   // Pictures whose colour the screens rely on: the statistics bars' white, the flag box's black, the
@@ -453,7 +467,7 @@ TEST_F(SkinPictureTest, AtlasHasOpaquePixelsInsideEveryImage)
   auto centre = [&](const char* name) {
     for (const ZorvikSkinTexBut& b : ZorvikSkinTexButs())
       if (!strcmp(b.name, name))
-        return Px(atlas, int((b.images[0].left + b.images[0].right) * 0.5f * w),
+        return Px(int((b.images[0].left + b.images[0].right) * 0.5f * w),
                   int((b.images[0].top + b.images[0].bottom) * 0.5f * h));
     return std::array<unsigned char, 4>{};
   };
@@ -469,9 +483,10 @@ TEST_F(SkinPictureTest, PointerPictureLoads)
 {
   EngTexture cursor;
   ASSERT_TRUE(cursor.LoadFromFile(ZORVIK_SKIN_CURSOR_FILE, 1, 2, 0));
-  EXPECT_GT(Px(cursor, 0, 0)[3], 0);      // the tip at the hot spot
-  EXPECT_EQ(Px(cursor, 3, 8)[3], 255);
-  EXPECT_EQ(Px(cursor, 31, 0)[3], 0);    // clear beside it
+  const Pixels Px(cursor);
+  EXPECT_GT(Px(0, 0)[3], 0);      // the tip at the hot spot
+  EXPECT_EQ(Px(3, 8)[3], 255);
+  EXPECT_EQ(Px(31, 0)[3], 0);    // clear beside it
 }
 
 // The skin as the toolkit draws it (the drawing recorded, the atlas loaded in memory).
