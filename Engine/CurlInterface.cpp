@@ -502,6 +502,9 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, un
     rc = curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1,localhost");
   if (rc == CURLE_OK && (step = 4))
     rc = curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(ENG_CURL_MAX_FILE_SIZE));
+  // An error page (status 400 and above) is no file: the transfer fails and nothing is saved.
+  if (rc == CURLE_OK && (step = 5))
+    rc = curl_easy_setopt(easy, CURLOPT_FAILONERROR, 1L);
   int result = rc;
   if (rc == CURLE_OK)
   {

@@ -48,7 +48,8 @@ public:
   char DownloadFromUrlWithPost(const char* url, const char* query, unsigned maxBytes, const void* postData,
                                unsigned postSize, char stripNewlines, int timeoutSeconds, char* exited);
   // GET into a new file at path (any old file there is deleted first; the new one appears only once
-  // complete). Requires CurlInterface_InitCurl. Answers larger than ENG_CURL_MAX_FILE_SIZE are refused.
+  // complete). Requires CurlInterface_InitCurl. Answers larger than ENG_CURL_MAX_FILE_SIZE and answers
+  // with an HTTP error status (400 and above) are refused.
   char DownloadFromUrlToFile(const char* url, const char* query, unsigned spare, char textMode, const char* path,
                              int timeoutSeconds, char* exited);
   // POST of the block with "Content-Type: text/xml"; the server answers "Y <bytes stored>", and the

@@ -55,13 +55,16 @@ void GameParts::ScreensApplyLights()
     screens->ApplyScreenLights();
 }
 
-bool GameParts::RunStartCallback()
+bool GameParts::HasStartCallback()
 {
   ZorvikScreens* screens = game->GetScreens(1);
-  if (!screens || !screens->GetCommonCC()->HasStartCallback())
-    return false;
-  screens->GetCommonCC()->StartCB();
-  return true;
+  return screens && screens->GetCommonCC()->HasStartCallback();
+}
+
+void GameParts::RunStartCallback()
+{
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    screens->GetCommonCC()->StartCB();
 }
 
 void GameParts::ScreensGoBackInterface()

@@ -22,7 +22,8 @@
 //     screen's controller. CreateXxxCollectionController(mwin, keep) makes the singleton
 //     (XxxCollectionController::singleton), XxxCollectionControllerRemoveVars() clears its pointers,
 //     panels also have XxxCollectionControllerAddMainWinWindowButtonsToWindowNormal(window) and the
-//     overlay ReplayCollectionControllerCreateCollection(mwin).
+//     overlay ReplayCollectionControllerCreateCollection(mwin). The overlay has a RemoveVars function
+//     too: the screen change must clear its pointers with the others', or they outlive its widgets.
 //     BEHAVIOUR: the four slots StartingCB, TickCB, RenderCB and ButtonsCallback are declared by the
 //     class and defined empty in game/screens/XxxSlots.cpp. To give the screen its behaviour, delete
 //     that one file and define the four methods in your own subsystem's source (state of your own goes
@@ -210,36 +211,20 @@ private:
   const char* Identity(const char* method, char* buf, int size) const;
 };
 
-template <>
-struct LayoutKindOf<MWinButton>
-{
-  static constexpr int kind = 0;
-};
-template <>
-struct LayoutKindOf<MWinHorzScrollbar>
-{
-  static constexpr int kind = MWIN_BUTTON_HORZ_SCROLLBAR;
-};
-template <>
-struct LayoutKindOf<MWinColour>
-{
-  static constexpr int kind = MWIN_BUTTON_COLOUR;
-};
-template <>
-struct LayoutKindOf<MWinScriptButton>
-{
-  static constexpr int kind = MWIN_BUTTON_SCRIPT;
-};
-template <>
-struct LayoutKindOf<MWinTabPanel>
-{
-  static constexpr int kind = MWIN_BUTTON_TABPANEL;
-};
-template <>
-struct LayoutKindOf<MWinFrameButton>
-{
-  static constexpr int kind = MWIN_BUTTON_FRAME;
-};
+// The typed pointers a row's kind gives (MWinButton stands for any kind).
+#define ZORVIK_LAYOUT_KIND_OF(Type, number)                                                                 \
+  template <>                                                                                              \
+  struct LayoutKindOf<Type>                                                                                \
+  {                                                                                                        \
+    static constexpr int kind = number;                                                                    \
+  };
+ZORVIK_LAYOUT_KIND_OF(MWinButton, 0)
+ZORVIK_LAYOUT_KIND_OF(MWinHorzScrollbar, MWIN_BUTTON_HORZ_SCROLLBAR)
+ZORVIK_LAYOUT_KIND_OF(MWinColour, MWIN_BUTTON_COLOUR)
+ZORVIK_LAYOUT_KIND_OF(MWinScriptButton, MWIN_BUTTON_SCRIPT)
+ZORVIK_LAYOUT_KIND_OF(MWinTabPanel, MWIN_BUTTON_TABPANEL)
+ZORVIK_LAYOUT_KIND_OF(MWinFrameButton, MWIN_BUTTON_FRAME)
+#undef ZORVIK_LAYOUT_KIND_OF
 
 // The body every layout class shares: its table, ids and widget pointers.
 #define ZORVIK_LAYOUT_BODY(Name, Count)                                                                     \

@@ -10,37 +10,6 @@
 
 namespace
 {
-// Every standard texture button a kind draws with, on a cell of the test atlas: the red-bordered green
-// frame (F), blue (B), white (W) and yellow (Y).
-void RegisterKindTextures(MWinTextures* t)
-{
-  struct Cell
-  {
-    float l, t, r, b;
-  };
-  const Cell F = {0, 0, 0.5f, 0.5f}, B = {0.5f, 0, 1, 0.5f}, W = {0, 0.5f, 0.5f, 1}, Y = {0.5f, 0.5f, 1, 1};
-  const struct
-  {
-    int number;
-    const char* id;
-    Cell cell;
-  } buttons[] = {
-    {MWIN_STD_TEX_BUTTON_BACK, "StdButtonBack", B},      {MWIN_STD_TEX_BUTTON_BACK2, "StdButtonBack2", W},
-    {MWIN_STD_TEX_LEFT_ARROW, "StdLeftArrow", Y},         {MWIN_STD_TEX_RIGHT_ARROW, "StdRightArrow", Y},
-    {MWIN_STD_TEX_UP_ARROW, "StdUpArrow", Y},             {MWIN_STD_TEX_DOWN_ARROW, "StdDownArrow", Y},
-    {MWIN_STD_TEX_SCROLL_BUTTON, "StdScrollButton", Y},   {MWIN_STD_TEX_SCROLL_BACK, "StdScrollBack", B},
-    {MWIN_STD_TEX_VSCROLL_BUTTON, "StdVScrollButton", Y}, {MWIN_STD_TEX_VSCROLL_BACK, "StdVScrollBack", W},
-    {MWIN_STD_TEX_LIST_OPEN_MAIN, "StdListOpenMain", W},  {MWIN_STD_TEX_LIST_OPEN_SEL, "StdListOpenSel", Y},
-    {MWIN_STD_TEX_CHECK_BUTTON, "StdCheckButton", Y},     {MWIN_STD_TEX_UNCHECK_BUTTON, "StdUnCheckButton", W},
-    {MWIN_STD_TEX_BACK_HEADING, "StdBackHeading", Y},     {MWIN_STD_TEX_BACK_MAIN, "StdBackMain", B},
-    {MWIN_STD_TEX_TEXT_EDIT, "StdTextEdit", W},           {MWIN_STD_TEX_CHOICE, "StdChoice", F},
-    {MWIN_STD_TEX_PANEL, "StdPanel", B},
-  };
-  for (const auto& b : buttons)
-    ASSERT_TRUE(t->AddStandardTextureButton(b.number, b.id, "Atlas", b.cell.l, b.cell.t, b.cell.r, b.cell.b, "", 0, 0,
-                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-}
-
 const char* kChoices[] = {"One", "Two", "Three"};
 const char* kNames[] = {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gina"};
 }  // namespace
@@ -48,7 +17,7 @@ const char* kNames[] = {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gina"}
 TEST_F(MWinGL, EveryKindDrawsInsideItsOwnRectangle)
 {
   RegisterAtlas();
-  RegisterKindTextures(mwin->GetTextures());
+  RegisterTestStandardTextures(mwin->GetTextures());
   EngFont font;
   ASSERT_TRUE(font.CreateFromFontFile((TestDataDir() + "/Main/VeraBd.ttf").c_str(), 0, 0, 32, 32, 126, nullptr, 0, 1,
                                       1, 0, 0, 0, 0, 0, 0, 1));

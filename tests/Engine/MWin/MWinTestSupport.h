@@ -66,6 +66,37 @@ inline void RegisterTestAtlas(MWinTextures* t)
   ASSERT_TRUE(t->SetTexButDrawStyle("StdPushButton", 2, 0.25f, 16, 2, 0.25f, 12));
 }
 
+// Every standard texture button the widget kinds draw with, on a cell of the test atlas: the red-bordered
+// green frame (F), blue (B), white (W) and yellow (Y).
+inline void RegisterTestStandardTextures(MWinTextures* t)
+{
+  struct Cell
+  {
+    float l, t, r, b;
+  };
+  const Cell F = {0, 0, 0.5f, 0.5f}, B = {0.5f, 0, 1, 0.5f}, W = {0, 0.5f, 0.5f, 1}, Y = {0.5f, 0.5f, 1, 1};
+  const struct
+  {
+    int number;
+    const char* id;
+    Cell cell;
+  } buttons[] = {
+    {MWIN_STD_TEX_BUTTON_BACK, "StdButtonBack", B},      {MWIN_STD_TEX_BUTTON_BACK2, "StdButtonBack2", W},
+    {MWIN_STD_TEX_LEFT_ARROW, "StdLeftArrow", Y},         {MWIN_STD_TEX_RIGHT_ARROW, "StdRightArrow", Y},
+    {MWIN_STD_TEX_UP_ARROW, "StdUpArrow", Y},             {MWIN_STD_TEX_DOWN_ARROW, "StdDownArrow", Y},
+    {MWIN_STD_TEX_SCROLL_BUTTON, "StdScrollButton", Y},   {MWIN_STD_TEX_SCROLL_BACK, "StdScrollBack", B},
+    {MWIN_STD_TEX_VSCROLL_BUTTON, "StdVScrollButton", Y}, {MWIN_STD_TEX_VSCROLL_BACK, "StdVScrollBack", W},
+    {MWIN_STD_TEX_LIST_OPEN_MAIN, "StdListOpenMain", W},  {MWIN_STD_TEX_LIST_OPEN_SEL, "StdListOpenSel", Y},
+    {MWIN_STD_TEX_CHECK_BUTTON, "StdCheckButton", Y},     {MWIN_STD_TEX_UNCHECK_BUTTON, "StdUnCheckButton", W},
+    {MWIN_STD_TEX_BACK_HEADING, "StdBackHeading", Y},     {MWIN_STD_TEX_BACK_MAIN, "StdBackMain", B},
+    {MWIN_STD_TEX_TEXT_EDIT, "StdTextEdit", W},           {MWIN_STD_TEX_CHOICE, "StdChoice", F},
+    {MWIN_STD_TEX_PANEL, "StdPanel", B},
+  };
+  for (const auto& b : buttons)
+    ASSERT_TRUE(t->AddStandardTextureButton(b.number, b.id, "Atlas", b.cell.l, b.cell.t, b.cell.r, b.cell.b, "", 0, 0,
+                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
+}
+
 // Every drawing call of the toolkit, in order.
 class RecordingDevice : public MWinDrawRecorder
 {
@@ -308,7 +339,11 @@ struct MWinTestProgram : EngProgram
 class MWinGL : public testing::Test
 {
 protected:
-  static constexpr int kWidth = 320, kHeight = 240;
+  MWinGL() = default;
+  // A window of another size (the layouts' tests draw a pixel a unit).
+  MWinGL(int width, int height) : kWidth(width), kHeight(height) {}
+
+  const int kWidth = 320, kHeight = 240;
 
   void SetUp() override
   {
@@ -349,7 +384,7 @@ protected:
     return pixels;
   }
   // Red, green, blue of pixel (x, y) of a frame (pixels of the 320 x 240 frame: half the units).
-  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, int x, int y)
+  std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, int x, int y) const
   {
     const unsigned char* p = frame.data() + (size_t(y) * kWidth + x) * 4;
     return {p[2], p[1], p[0]};

@@ -3,26 +3,10 @@
 // functions, and language tokens, second texts and the welcome script on the widgets.
 #include "LayoutTestSupport.h"
 
-#include "EngLanguages.h"
-
 #include <cstring>
 
 namespace
 {
-// A small language: a known token, a two-line token and the welcome text.
-class LanguageScope
-{
-public:
-  explicit LanguageScope(const std::string& lines)
-  {
-    const std::string dir = TestMakeTempDir("LayoutTexts");
-    TestWriteFile(dir + "/English.txt", "Language=English\nFlagCountryCode=GB\n" + lines);
-    ok = EngLanguagesInit(dir.c_str(), "English", 0) && EngLanguagesInitFinished();
-  }
-  ~LanguageScope() { EngLanguagesExit(); }
-  bool ok = false;
-};
-
 std::string ParagraphText(MWinScriptButton* script, int n)
 {
   const _MWinScriptParagraph& p = script->GetParagraphs().at(size_t(n));

@@ -9,57 +9,17 @@
 
 namespace
 {
-// The standard texture buttons of the widget kinds, on the atlas's cells.
-void RegisterStandardTextures(MWinTextures* t)
-{
-  struct Cell
-  {
-    float l, t, r, b;
-  };
-  const Cell F = {0, 0, 0.5f, 0.5f}, B = {0.5f, 0, 1, 0.5f}, W = {0, 0.5f, 0.5f, 1}, Y = {0.5f, 0.5f, 1, 1};
-  const struct
-  {
-    int number;
-    const char* id;
-    Cell cell;
-  } buttons[] = {
-    {MWIN_STD_TEX_BUTTON_BACK, "StdButtonBack", B},      {MWIN_STD_TEX_BUTTON_BACK2, "StdButtonBack2", W},
-    {MWIN_STD_TEX_LEFT_ARROW, "StdLeftArrow", Y},         {MWIN_STD_TEX_RIGHT_ARROW, "StdRightArrow", Y},
-    {MWIN_STD_TEX_UP_ARROW, "StdUpArrow", Y},             {MWIN_STD_TEX_DOWN_ARROW, "StdDownArrow", Y},
-    {MWIN_STD_TEX_SCROLL_BUTTON, "StdScrollButton", Y},   {MWIN_STD_TEX_SCROLL_BACK, "StdScrollBack", B},
-    {MWIN_STD_TEX_VSCROLL_BUTTON, "StdVScrollButton", Y}, {MWIN_STD_TEX_VSCROLL_BACK, "StdVScrollBack", W},
-    {MWIN_STD_TEX_LIST_OPEN_MAIN, "StdListOpenMain", W},  {MWIN_STD_TEX_LIST_OPEN_SEL, "StdListOpenSel", Y},
-    {MWIN_STD_TEX_CHECK_BUTTON, "StdCheckButton", Y},     {MWIN_STD_TEX_UNCHECK_BUTTON, "StdUnCheckButton", W},
-    {MWIN_STD_TEX_BACK_HEADING, "StdBackHeading", Y},     {MWIN_STD_TEX_BACK_MAIN, "StdBackMain", B},
-    {MWIN_STD_TEX_TEXT_EDIT, "StdTextEdit", W},           {MWIN_STD_TEX_CHOICE, "StdChoice", F},
-    {MWIN_STD_TEX_PANEL, "StdPanel", B},
-  };
-  for (const auto& b : buttons)
-    ASSERT_TRUE(t->AddStandardTextureButton(b.number, b.id, "Atlas", b.cell.l, b.cell.t, b.cell.r, b.cell.b, "", 0, 0,
-                                            0, 0, "", 0, 0, 0, 0, "", 0, 0, 0, 0));
-}
-
-// A 640 by 480 window (a pixel a unit) drawing the toolkit over a black frame.
-class LayoutGL : public testing::Test
+// A 640 by 480 window (a pixel a unit) with the layouts' skin, the interface font, a screen manager and
+// a pointer the test places.
+class LayoutGL : public MWinGL
 {
 protected:
-  static constexpr int kWidth = 640, kHeight = 480;
-
+  explicit LayoutGL(int width = 640, int height = 480) : MWinGL(width, height) {}
   void SetUp() override
   {
-    if (!TestHaveDisplay())
-      GTEST_SKIP() << "needs a display";
-    EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
-    program = new MWinTestProgram();
-    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
-    _EngCreateWindowParms parms;
-    parms.width = kWidth;
-    parms.height = kHeight;
-    ASSERT_TRUE(program->CreateMainWindow("ScreensTests", "ScreensTestsClass", &parms));
-    ASSERT_TRUE(program->CreateMainGraphicsDevice());
-    EngDeviceGLGet()->SetTextureQuality(0);
-    mwin = new MWin(nullptr);
-    program->mwin = mwin;
+    MWinGL::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
     mwin->SetPointerPositionCallback(
       [](float* x, float* y, void* self, void*) {
         *x = static_cast<LayoutGL*>(self)->pointerX;
@@ -67,7 +27,7 @@ protected:
       },
       this, nullptr);
     RegisterLayoutSkin(mwin->GetTextures());
-    RegisterStandardTextures(mwin->GetTextures());
+    RegisterTestStandardTextures(mwin->GetTextures());
     // The interface font at the size the game's skin draws it.
     ASSERT_TRUE(font.CreateFromFontFile((TestDataDir() + "/Main/VeraBd.ttf").c_str(), 1, 144, 32, 32, 254, nullptr, 0,
                                         0.16f, 0.205f, 1.702f, 6.747f, 0, 0, 0, 0, 1));
@@ -80,41 +40,30 @@ protected:
   void TearDown() override
   {
     delete screens;
-    delete mwin;
-    delete program;
-    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+    screens = nullptr;
+    MWinGL::TearDown();
   }
-  void RenderFrame()
-  {
-    program->RenderCB();
-    program->GetMainWindow()->GetDevice()->SwapBuffers();
-  }
-  std::vector<unsigned char> Frame()
-  {
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    EXPECT_TRUE(EngDeviceGLGet()->ReadFrame(pixels.data(), kWidth, kHeight));
-    return pixels;
-  }
-  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
-  {
-    const unsigned char* p = frame.data() + (size_t(y) * kWidth + size_t(x)) * 4;
-    return {p[2], p[1], p[0]};
-  }
+  // A click at (x, y) units: the platform reports pixels, the pointer is asked for in units.
   void Click(float x, float y)
   {
     pointerX = x;
     pointerY = y;
-    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, x, y);
+    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, x * float(kWidth) / 640, y * float(kHeight) / 480);
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 1);
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 0);
     mwin->Tick();
   }
 
-  MWinTestProgram* program = nullptr;
-  MWin* mwin = nullptr;
   MWinScreens* screens = nullptr;
   EngFont font;
   float pointerX = -1, pointerY = -1;
+};
+
+// A wide window, where the toolkit scales the interface to 16:9.
+class LayoutGLWide : public LayoutGL
+{
+protected:
+  LayoutGLWide() : LayoutGL(1280, 720) {}
 };
 
 bool IsScreen(const LayoutCase& c)
@@ -196,4 +145,20 @@ TEST_F(LayoutGL, AClickOnAPushButtonReachesItsController)
   EXPECT_EQ(startup.pressed.size(), 1u);
   Click(555, 385);
   EXPECT_EQ(startup.pressed, (std::vector<std::string>{"OnePlayer", "ExitGame"}));
+}
+
+TEST_F(LayoutGLWide, AWideWindowDrawsAndTakesClicksWhereTheButtonsAre)
+{
+  Concrete<StartupCollectionController> startup(screens);
+  ASSERT_EQ(startup.CreateCollection(mwin), 1);
+  Concrete<CommonCollectionController> common(screens);
+  ASSERT_EQ(common.AddMainWinWindowButtonsToWindowNormal(startup.GetWindowP()), 1);
+  while (glGetError() != GL_NO_ERROR)
+  {
+  }
+  RenderFrame();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  const _Dimension* r = startup.Get(StartupW::Practice)->GetScreenDimensionP();
+  Click(r->x + r->width / 2, r->y + r->height / 2);
+  EXPECT_EQ(startup.pressed, (std::vector<std::string>{"Practice"}));
 }

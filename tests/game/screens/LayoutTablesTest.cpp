@@ -22,6 +22,36 @@ const LayoutRow& Row(const LayoutSpec& spec, const char* id)
   EXPECT_GE(i, 0) << spec.name << " " << id;
   return spec.rows[i < 0 ? 0 : i];
 }
+// The toolkit calls a row stands for, in order.
+std::vector<std::string> CallsOf(const LayoutRow& r)
+{
+  std::vector<std::string> calls = {"Add", "SetFont", "SetTextColour", "SetTextScale", "SetTextAlign"};
+  if (r.kind == LayoutKind::Script)
+  {
+    calls.push_back("SetText");
+    if (r.token)
+      calls.push_back("SetTextLanguageToken");
+    calls.push_back("SetTextPointerToButtonText");
+    return calls;
+  }
+  const bool text2First = r.marks & LAYOUT_TEXT2_FIRST;
+  if (r.text2 && text2First)
+    calls.push_back("SetText2");
+  if (r.token)
+    calls.push_back("SetTextLanguageToken");
+  if (r.text2 && !text2First)
+    calls.push_back("SetText2");
+  if (r.tint.on)
+    calls.push_back("SetColourMultiplier");
+  return calls;
+}
+
+bool RecordCall(void* calls, const char* call, const LayoutRow& row)
+{
+  static_cast<std::vector<std::string>*>(calls)->push_back(std::string(row.id) + " " + call);
+  return true;
+}
+
 bool Inside(const LayoutRow& inner, const LayoutRow& outer)
 {
   return inner.x >= outer.x - 1e-3f && inner.y >= outer.y - 1e-3f && inner.x + inner.w <= outer.x + outer.w + 1e-3f &&
@@ -44,7 +74,14 @@ TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
     EXPECT_STREQ(spec.name, c.name);
     EXPECT_EQ(std::string(spec.className), std::string(c.name) + "CollectionController");
     total += spec.count;
+    std::vector<std::string> calls, expected;
+    LayoutSetTrace(&RecordCall, &calls);
     auto layout = Build(c);
+    LayoutSetTrace(nullptr, nullptr);
+    for (int i = 0; i < spec.count; ++i)
+      for (const std::string& call : CallsOf(spec.rows[i]))
+        expected.push_back(std::string(spec.rows[i].id) + " " + call);
+    EXPECT_EQ(calls, expected);
     MWinWindow* window = layout->GetWindowP();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->GetNumButtons(), spec.count);
@@ -89,6 +126,34 @@ TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
   }
   EXPECT_EQ(total, 1178);
   EXPECT_FALSE(TestLogContains("not found"));
+}
+
+// Each widget is bound to its own row's token: a language whose every text names its token shows it.
+TEST_F(LayoutTest, EveryWidgetIsBoundToItsRowsToken)
+{
+  std::string lines;
+  std::set<std::string> tokens;
+  for (const LayoutCase& c : AllLayouts())
+    for (int i = 0; i < c.spec->count; ++i)
+      if (c.spec->rows[i].token && tokens.insert(c.spec->rows[i].token).second)
+        lines += std::string(c.spec->rows[i].token) + "=[" + c.spec->rows[i].token + "]\n";
+  LanguageScope language(lines);
+  ASSERT_TRUE(language.ok);
+  for (const LayoutCase& c : AllLayouts())
+  {
+    auto layout = Build(c);
+    for (int i = 0; i < c.spec->count; ++i)
+    {
+      const LayoutRow& r = c.spec->rows[i];
+      MWinButton* b = layout->Widget(i);
+      if (r.kind == LayoutKind::TabPanel)
+        continue;
+      const std::string shown = b->GetShownText(0);
+      EXPECT_EQ(shown, r.token ? "[" + std::string(r.token) + "]" : std::string(r.text)) << c.name << " " << r.id;
+      EXPECT_EQ(b->IsTextFromToken(), r.token != nullptr) << c.name << " " << r.id;
+    }
+    RemoveAll();
+  }
 }
 
 // The ids a layout's behaviour names exist and ids are unique within a layout.

@@ -5,6 +5,7 @@
 
 #include "../../Engine/MWin/MWinTestSupport.h"
 
+#include "EngLanguages.h"
 #include "Layouts.h"
 
 #include <functional>
@@ -102,6 +103,20 @@ inline const LayoutCase& FindLayout(const std::string& name)
   ADD_FAILURE() << "no layout " << name;
   return AllLayouts().front();
 }
+
+// A language of the given "TOKEN=Text" lines, current while the object lives.
+class LanguageScope
+{
+public:
+  explicit LanguageScope(const std::string& lines)
+  {
+    const std::string dir = TestMakeTempDir("LayoutTexts");
+    TestWriteFile(dir + "/English.txt", "Language=English\nFlagCountryCode=GB\n" + lines);
+    ok = EngLanguagesInit(dir.c_str(), "English", 0) && EngLanguagesInitFinished();
+  }
+  ~LanguageScope() { EngLanguagesExit(); }
+  bool ok = false;
+};
 
 // The ids of a window's widgets in list order.
 inline std::vector<std::string> WindowIds(MWinWindow* window)

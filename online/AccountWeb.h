@@ -1,0 +1,168 @@
+// AccountWeb.h - every request the game makes to the account scripts of the maker's web service.
+//
+// Each call is one blocking transfer on the main thread (a fresh CurlInterface, WebServiceTimeoutSeconds
+// to connect and again to complete) and returns a simple result; player-facing problems go through
+// Account_ReportProblem (a popup with a window system and popups allowed, else a log line).
+//
+// Wire forms (WebService.h has the addresses):
+//  - Form requests to the account script: "ac=<code>&key=value...", every text value as the URL-safe
+//    base64 of its bytes except the country code, the password proof and the session token, which are
+//    sent as they are. Requests that carry a secret or a token (sign-in, registration, rename, product
+//    registration) are POSTed as the body; the others are GET queries. A form longer than
+//    ACCOUNT_FORM_SIZE - 1 characters is refused, never cut. Replies: "Y", "N", "Y " + data,
+//    "N " + message, "X " + code; at most ACCOUNT_REPLY_MAX bytes; trailing CR, LF and blanks are not
+//    part of the reply.
+//  - Encrypted requests (ChangeEmail, UpdateStatsIG, UpdateDetailsIG, GetRatings, GetGames, the avatar
+//    upload): the payload enciphered with the script's key, compressed and URL-safe base64 encoded
+//    (EngCompression.h); the avatar upload skips the base64.
+//
+// Signing in. The service never hands out a password hash. The game sends the name and a password proof
+// (Account_GetPasswordHashFromPassword of the typed password: two random letters, the SHA-256 digest, two
+// random letters) in a POST body; the service checks the digest against its own salted stored hash and
+// answers "Y <status digit> <session token> <account data as JSON>" ({"un","em","cc","ave"}), or
+// "X PWBD" for a wrong password; registration answers "Y <session token>" for the new account. The token (ACCOUNT_TOKEN_LENGTH letters and digits) is kept in memory
+// for the session under the account's name and e-mail (Account_SetSession), never saved or logged, and
+// every request that changes an account carries it: "tk=" in forms, "tk" in JSON payloads, "_TK_:" in the
+// details text and a "_^_" field in the avatar upload. The service answers "X NOTK" to a changing request
+// without a valid token, which the game reports as ACCOUNT_TEXT_SIGN_IN_AGAIN.
+#pragma once
+
+#include "EngTypes.h"
+
+#include <string>
+
+class MWin;
+struct _DataQueryResult;
+
+// The account's kind (one byte in the account record).
+enum _AccountType
+{
+  ACCOUNT_TYPE_NONE = 0,
+  ACCOUNT_TYPE_OWN = 1,       // the maker's own account, no extra-id prefix
+  ACCOUNT_TYPE_FACEBOOK = 2,  // "F_"
+  ACCOUNT_TYPE_GOOGLE = 3,    // "G_"
+  ACCOUNT_TYPE_STEAM = 4,     // "S_" (recognised, never created)
+  ACCOUNT_TYPE_APPLE = 5,     // "A_" (recognised, never created)
+};
+
+constexpr unsigned ACCOUNT_FORM_SIZE = 512;
+constexpr unsigned ACCOUNT_REPLY_MAX = 1024;
+constexpr unsigned ACCOUNT_SHORT_REPLY_MAX = 16;  // the encrypted update scripts
+constexpr unsigned ACCOUNT_HASH_LENGTH = 48;
+constexpr unsigned ACCOUNT_TOKEN_LENGTH = 48;
+constexpr unsigned ACCOUNT_PASSWORD_MAX = 64;
+constexpr unsigned ACCOUNT_EMAIL_MAX = 100;
+
+constexpr const char* ACCOUNT_TEXT_SIGN_IN_AGAIN =
+    "The server did not accept this change because you are not signed in.\n\nPlease sign in again.";
+
+// ---- Rules on names, e-mails and passwords -------------------------------------------------------
+// 1 when made only of letters, digits and blanks that are neither first nor last.
+char Account_IsUserNameValid(const char* name);
+// EngMiscIsEmailAddressValid with fewer than ACCOUNT_EMAIL_MAX characters.
+char Account_IsEmailValid(const char* email);
+// The one password rule of the game (sign-in and registration screens alike): 1 to ACCOUNT_PASSWORD_MAX
+// characters, each from '!' to '~' (no blanks, nothing outside ASCII).
+char Account_IsPasswordValid(const char* password);
+// Avatar file extensions the game accepts from the service and from files ("" means no avatar): png, jpg,
+// jpeg, bmp, tga. The extension becomes part of a local file name.
+char Account_IsAvatarExtensionAllowed(const char* extension);
+// The local rules for player names (the players' screens install theirs); null accepts every name that
+// passes Account_IsUserNameValid. The check returns null when acceptable, else a static message.
+typedef const char* (*AccountLocalNameCheck)(const char* name);
+void Account_SetLocalNameCheck(AccountLocalNameCheck check);
+
+// ---- Password proof ------------------------------------------------------------------------------
+// The 48-character proof of the password (EngMalloc; free with EngFree), different at every call; null
+// for an empty password ("No password.").
+char* Account_GetPasswordHashFromPassword(const char* password);
+// 1 when the digest inside the proof is the password's (the random letters are not compared).
+char Account_IsPasswordCorrect(const char* password, const char* hashText);
+
+// ---- Session -------------------------------------------------------------------------------------
+// Keeps the token for the account's name and e-mail (either may be null); a bad token is refused.
+bool Account_SetSession(const char* userName, const char* email, const char* token);
+// The token for a name or e-mail; empty when not signed in this session.
+std::string Account_GetSessionToken(const char* nameOrEmail);
+// Forgets the sessions of that name or e-mail (and of the account they belong to); null forgets all.
+void Account_EndSession(const char* nameOrEmail);
+
+// ---- Requests to the account script --------------------------------------------------------------
+// Null when acceptable, else a message (EngMallocStringFromString; the caller frees it with EngFree).
+char* Account_CheckUserNameIsAcceptableOnline(const char* name);
+// 1 free, 0 taken, -1 error.
+char Account_IsUserNameAvaliable(const char* name);
+char Account_IsEmailOrExtraIdAvaliable(const char* email, const char* extraId);
+char Account_IsEmailAvaliable(const char* email);
+char Account_IsExtraIdAvaliable(const char* extraId);
+// Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
+// the session token is then kept and *statusOut (when given) is the account's status digit.
+char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* password, int* statusOut,
+                                  char showPopups);
+// 1 when registered. Own accounts need a name, password and e-mail and no extra id; provider accounts a
+// name and extra id and no password. *emailInUseOut (when given) becomes 1 when the e-mail is taken.
+// pictureSource is the provider's picture address (kept for the provider's avatar step).
+char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
+                             const char* pictureSource, const char* email, const char* countryCode,
+                             char* emailInUseOut, MWin* mwin, char showPopups);
+// 1 when a status came back (*statusOut the digit; 0 first). The service re-sends the verification
+// e-mail of an unverified account.
+char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* statusOut);
+// Exactly one of name (or e-mail) and extra id. Outputs (when given) of 20, 100, 3 and 5 bytes. A user
+// name that breaks the name rule or an avatar extension outside png, jpg, jpeg, bmp and tga is refused:
+// both go into local file names.
+char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
+                                   char* countryOut, char* avatarExtOut, char reportUnknown);
+// Asks the service to send the activation e-mail again ("ac=3"); 1 when it did. Problems are reported.
+char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* userName);
+// Registers the program with the account of that e-mail ("ac=7", with the session token): 1 done, 0 refused,
+// -1 no answer.
+char Account_AddProductOnServer(const char* program, const char* email);
+// 1 when renamed (the session follows the new name).
+char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char* newName);
+
+// ---- Encrypted requests --------------------------------------------------------------------------
+char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* oldEmail, const char* newEmail);
+char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode);
+char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId);
+// The reporter's session token goes with the report (a report without a signed-in reporter is refused).
+char Account_ReportQuitter(const char* quitter, const char* program, const char* roomShort, signed char gameType,
+                           const char* reporter);
+// 1 when read (also when the service has no rating: the outputs are then left as they are).
+char Account_GetRatingsFromServer(const char* program, const char* roomName, signed char gameType,
+                                  const char* userName, unsigned* played, unsigned* won, unsigned* lost,
+                                  unsigned short* level);
+// The table of recent games (DataFreeQueryResult), or null.
+_DataQueryResult* Account_GetGamesFromServer(const char* program, const char* roomName, signed char gameType,
+                                             const char* userName);
+
+// ---- Avatars -------------------------------------------------------------------------------------
+// Downloads "<avatars>/<remoteName, URL-encoded>" to localPath; both need an extension.
+char Account_DownloadAvatarToFile(const char* remoteName, const char* localPath);
+constexpr unsigned ACCOUNT_AVATAR_MAX_SIDE = 256;
+// The picture as a 32-bit PNG of at most ACCOUNT_AVATAR_MAX_SIDE pixels a side (halved until it fits);
+// EngMalloc'd (free with EngFree), *sizeOut its size; null when it cannot be read.
+unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut);
+// Uploads the picture as PNG (Account_GetPngDataFromPhoto), or, when it cannot be converted, the file
+// as it is with its own extension; 1 when the service stored every byte.
+char Account_UploadAvatarToServer(const char* userName, const char* path);
+// The sign-ins install how their provider's picture is fetched into a file (Facebook: by the user id at
+// 256 x 256; Google: by the picture's address); 1 when the file was written.
+typedef char (*AccountPictureDownloader)(const char* idOrAddress, const char* path);
+void Account_SetProviderPictureDownloader(_AccountType type, AccountPictureDownloader downloader);
+// For Facebook and Google accounts: fetches the provider's picture into a temporary file and uploads it
+// as the avatar; 1 when both worked. The temporary file is removed either way.
+char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const char* facebookId,
+                                  const char* imageUrl, MWin* mwin, char showPopups);
+// The upload payload before enciphering: "UN:" name "_^_" extension "_^_" token "_#_" bytes.
+std::string Account_MakeAvatarUploadPayload(const char* userName, const char* extension, const char* token,
+                                            const void* data, unsigned size);
+
+// ---- Reporting -----------------------------------------------------------------------------------
+// A popup when a window system is given, on, without a popup showing and popups are allowed; else the
+// log line "[text]" under "Account". The text is also kept for Account_GetLastProblem.
+void Account_ReportProblem(MWin* mwin, char showPopups, const char* text);
+// The last text reported by the requests (through Account_ReportProblem or their popups); empty after
+// Account_ClearLastProblem.
+const char* Account_GetLastProblem();
+void Account_ClearLastProblem();
