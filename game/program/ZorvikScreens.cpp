@@ -14,6 +14,7 @@
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMemory.h"
+#include "Camera.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Layouts.h"
@@ -21,6 +22,7 @@
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
+#include "Models.h"
 #include "ZorvikScreenIds.h"
 
 #include <cctype>
@@ -296,15 +298,29 @@ private:
 // ================================================================================================
 namespace
 {
-// The scene the game shows behind its screens: its model slots, room lights, players and texts. The
-// camera's screen index, the trophies and the intro's placements join as those parts come.
+// The scene the game shows behind its screens: its models, the camera's screen setting, the room's
+// lights, the players and the texts. The trophies and the intro's placements join as those parts come.
 class GameScreenScene : public ZorvikScreenScene
 {
 public:
   explicit GameScreenScene(Game* game_) : game(game_) {}
-  void ShowModel(int slot) override { SetShown(slot, 1); }
-  void HideModel(int slot) override { SetShown(slot, 0); }
-  void SetScreenCamera(int) override {}
+  void ShowModel(int slot) override
+  {
+    SetShown(slot, 1);
+    if (Models* models = game->GetModels())
+      models->Show(slot);
+  }
+  void HideModel(int slot) override
+  {
+    SetShown(slot, 0);
+    if (Models* models = game->GetModels())
+      models->Hide(slot);
+  }
+  void SetScreenCamera(int index) override
+  {
+    if (Camera* camera = game->GetCamera())
+      camera->screenSettingIndex = index;
+  }
   void SetupRoomLights() override { game->GetParts()->RoomLights(); }
   bool IsUserLoaded() override { return game->IsUserLoaded() != 0; }
   void RefreshSceneTexts() override { game->RefreshSceneTexts(0); }
@@ -333,11 +349,31 @@ ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MWinScreens(mwin_, 0), 
   }
 }
 
+namespace
+{
+// The manager whose screens hold the layouts' singletons (one at a time: the singletons are the
+// program's).
+ZorvikScreens* g_layoutsOwner = nullptr;
+}  // namespace
+
 ZorvikScreens::~ZorvikScreens()
 {
   RemoveAllScreens();
-  DropControllers();
+  if (g_layoutsOwner == this)
+  {
+    DropControllers();
+    g_layoutsOwner = nullptr;
+  }
+  controllers.clear();
+  owned.clear();
   common.reset();
+}
+
+void ZorvikScreens::ReleaseScreens()
+{
+  RemoveAllScreens();
+  controllers.clear();
+  numScreenData = 0;
 }
 
 MWinCollectionController* ZorvikScreens::Own(std::unique_ptr<MWinCollectionController> controller)
@@ -387,7 +423,12 @@ ScreenData* ZorvikScreens::AddScreen(EngUInt32 id, MWinCollectionController* con
 char ZorvikScreens::CreateAllScreens()
 {
   RemoveAllScreens();
+  // A second manager (a second game in the same process) takes the layouts over: the first one's
+  // screens are unregistered before their controllers go.
+  if (g_layoutsOwner && g_layoutsOwner != this)
+    g_layoutsOwner->ReleaseScreens();
   DropControllers();
+  g_layoutsOwner = this;
   for (ScreenData& d : screenData)
   {
     memset(&d, 0, sizeof(d));

@@ -160,6 +160,8 @@ private:
   void RemoveAllVars();
   // Deletes the controllers made for the screens (owned ones and the layouts' singletons).
   void DropControllers();
+  // Unregisters every screen (another manager takes the layouts over).
+  void ReleaseScreens();
   void ApplyRecord(const ScreenData& data, bool models);
 
   Game* game;

@@ -3,6 +3,7 @@
 #include "ScreensTestSupport.h"
 
 #include "EngMain.h"
+#include "Camera.h"
 #include "Game.h"
 #include "Program.h"
 
@@ -206,4 +207,8 @@ TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
   const std::set<int> shown = {0, 2, 3, 12, 13, 15, 16};
   for (int slot = 0; slot < ZORVIK_SCREEN_MODEL_SLOTS; ++slot)
     EXPECT_EQ(game.modelShown[slot], shown.count(slot) ? 1 : 0) << slot;
+  EXPECT_EQ(game.GetCamera()->screenSettingIndex, 12);
+  screens->GoToScreen(SCREEN_PAUS);
+  EXPECT_EQ(game.GetCamera()->screenSettingIndex, -1);
+  EXPECT_EQ(game.modelShown[0], 0);
 }
