@@ -23,6 +23,7 @@
 #include "GameParts.h"
 #include "GameScene.h"
 #include "GameServices.h"
+#include "Logo.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
@@ -31,6 +32,9 @@
 #include "Models.h"
 #include "Play.h"
 #include "SavedMatchState.h"
+#include "Sprites.h"
+#include "ZorvikScreens.h"
+#include "ZorvikSkin.h"
 
 #include <cstring>
 
@@ -80,8 +84,11 @@ Game::Game(Program* program_, const char* name_, int logId_)
   MatchServicesInstall(&match, services);
 
   mwin = new MWin(this);
+  screens = new ZorvikScreens(this, mwin);
+  screens->SetupAllScreens();
   bats = new Bats(this);
   input = new Input(&match);
+  sprites = new Sprites(this);
   play = new Play(&match);
   match.play = play;
   scene = new GameScene(this);
@@ -109,10 +116,14 @@ Game::~Game()
   delete play;
   play = nullptr;
   match.play = nullptr;
+  delete sprites;
+  sprites = nullptr;
   delete input;
   input = nullptr;
   delete bats;
   bats = nullptr;
+  delete screens;
+  screens = nullptr;
   delete mwin;
   mwin = nullptr;
   MatchServicesInstall(&match, nullptr);
@@ -217,6 +228,9 @@ char Game::PreCreateWindow()
 char Game::PreDeviceInit()
 {
   InitPhysicsSettings();
+  // The interface's look: atlas, texture buttons, font, metrics and the game's interface habits. The
+  // start-up settings' texture pointer joins when they are read here.
+  ZorvikSkinApply(mwin, GetMainFont(), 0);
   return 1;
 }
 
@@ -239,7 +253,7 @@ char Game::Post3dInit()
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
   RefreshAfterReset();
-  SetGameState(GAME_STATE_LOGO);
+  LogoStart();
   return 1;
 }
 
@@ -247,6 +261,10 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (screens)
+    screens->CreateGraphics();
+  if (match.gameState == GAME_STATE_LOGO)
+    LogoLoadTextures();
   if (IsUserLoaded() && !CreateUserGraphics())
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
@@ -256,6 +274,9 @@ char Game::CreateGraphicsObjects()
 
 void Game::DestroyGraphicsObjects()
 {
+  LogoDestroyTextures();
+  if (screens)
+    screens->DestroyGraphics();
   DestroyUserGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
@@ -263,17 +284,20 @@ void Game::DestroyGraphicsObjects()
 
 char Game::CreateUserGraphics()
 {
-  // The scene's meshes of the player's room and table, the snow of the back room and the score box.
+  // The scene's meshes of the player's room and table, the snow of the back room and the score box;
+  // the sprites (the game cannot show its replays and fades without them).
   if (meshes)
     meshes->LoadAll();
   if (scene)
     scene->Pass()->LoadSnowTexture();
   parts->TextsSetupTexture();
-  return 1;
+  return !sprites || sprites->Init();
 }
 
 void Game::DestroyUserGraphics()
 {
+  if (sprites)
+    sprites->Destroy();
   if (scene)
     scene->Pass()->DestroySnowTexture();
   if (meshes)
@@ -311,6 +335,7 @@ void Game::SaveAllOnExit()
 
 void Game::Exit()
 {
+  LogoDestroyIfShowing();
   parts->IntroEnd();
   parts->ReplayStop();
   static const char line[] = "---------------------------------------------------------------------------";

@@ -57,7 +57,7 @@ TEST(GameDeathTest, AMissingPartAskedForIsFatal)
     {
       Program program;
       Game game(&program, nullptr, 0);
-      game.GetScreens(0);
+      game.GetUser(0);
     },
     testing::ExitedWithCode(255), "");
   EXPECT_EXIT(Game(nullptr, nullptr, 0), testing::ExitedWithCode(255), "");
