@@ -13,6 +13,7 @@
 #include "Camera.h"
 #include "ComputerData.h"
 #include "Config.h"
+#include "GameDesignServices.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
 #include "EngInput.h"
@@ -87,6 +88,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   screens = new ZorvikScreens(this, mwin);
   screens->SetupAllScreens();
   bats = new Bats(this);
+  designServices = new GameDesignServices(this);
+  DesignServicesInstall(designServices);
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -120,6 +123,9 @@ Game::~Game()
   sprites = nullptr;
   delete input;
   input = nullptr;
+  DesignServicesInstall(nullptr);
+  delete designServices;
+  designServices = nullptr;
   delete bats;
   bats = nullptr;
   delete screens;
@@ -189,6 +195,7 @@ void Game::ResetFields()
   secondView = 0;
   pausedFrame = 0;
   services = nullptr;
+  designServices = nullptr;
   ownParts = nullptr;
   parts = nullptr;
 

@@ -36,6 +36,7 @@ class EngFont;
 class EngXfile;
 class GameParts;
 class GameScene;
+class GameDesignServices;
 class GameServices;
 class Input;
 class Intro;
@@ -327,6 +328,7 @@ public:
 
 private:
   GameServices* services;              // owned; installed on match
+  GameDesignServices* designServices;  // owned; installed for the equipment code
   GameParts* ownParts;                 // owned
   GameParts* parts;                    // ownParts or a test's
 };

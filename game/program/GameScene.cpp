@@ -2,6 +2,7 @@
 #include "GameScene.h"
 
 #include "EngMain.h"
+#include "Bats.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Play.h"
@@ -72,3 +73,22 @@ void GameScene::DrawModeModels() {}
 bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
 void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
 void GameScene::DrawSprites() { game->GetParts()->SpritesDraw(); }
+
+bool GameScene::LoadPlayerModel(int player, bool force)
+{
+  Bats* bats = game->GetBats();
+  if (!bats || (player != 0 && player != 1))
+    return false;
+  Object& bat = GameGetObjects()[player == 1 ? OBJECT_BAT_1 : OBJECT_BAT_0];
+  if (bat.kind > 32)
+    bat.kind = 16;
+  if (game->GetGameState() == GAME_STATE_REPLAY || game->GetGameType() == GAME_TYPE_REPLAY_FILE)
+    bats->SetReplayBatLoaded(player);
+  else if (player == 1 && game->GetGameType() == GAME_TYPE_NETWORK)
+    bats->SetMpOppBatLoaded();
+  else if (bat.kind < 2)
+    bats->UpdateLoadedBatFromUserBat(player, force);
+  else
+    bats->UpdateLoadedBatFromCompBat(player);
+  return bats->LoadBatModelFromCurrentlyLoadedBat(player, force);
+}

@@ -35,7 +35,9 @@ public:
   bool SceneSpritesOn() override;
   void DrawLogo() override;
   void DrawSprites() override;
-  bool LoadPlayerModel(int player, bool force) override { return false; }
+  // The bat the player holds: a replay's, the network opponent's, the player's own design or the computer
+  // person's (the kind of the player's bat object), then its model into the player's slot.
+  bool LoadPlayerModel(int player, bool force) override;
 
   // The F1..F12 choice of a player's play set (or, while watching, the watch set).
   void StoreChoice(char player, char watching, int index);

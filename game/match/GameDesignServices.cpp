@@ -1,0 +1,43 @@
+// GameDesignServices.cpp - the equipment code's services as the running game answers them.
+#include "GameDesignServices.h"
+
+#include "ComputerData.h"
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "Game.h"
+
+#include <algorithm>
+#include <cmath>
+
+int GameDesignServices::GetPersonOfPlayer(int player)
+{
+  return GameGetObjects()[player == 1 ? OBJECT_BAT_1 : OBJECT_BAT_0].kind;
+}
+
+bool GameDesignServices::GetPersonBat(int person, int* model, int* angleDegrees, int colour[3], char* textureFile,
+                                      int textureFileSize)
+{
+  if (person < 2 || person > 32 || !model || !angleDegrees || !colour || !textureFile || textureFileSize < 20)
+    return false;
+  char file[32];
+  if (!PeopleGetTextureFileName(char(person), file))
+    return false;
+  EngSafeStrcpy(textureFile, file, textureFileSize);
+  // Computer persons all play the first bat shape; their colour values (0..1 in the record) light it.
+  *model = 0;
+  *angleDegrees = PeopleGetBatAngle(person);
+  const PersonRecord& record = PeopleGet(person);
+  for (int i = 0; i < 3; ++i)
+  {
+    const float value = record.league[i];
+    colour[i] = std::isfinite(value) ? int(std::clamp(value, 0.0f, 1.0f) * 255.0f) : 255;
+  }
+  return true;
+}
+
+EngXfile* GameDesignServices::GetBatMesh(int player)
+{
+  if (player != 0 && player != 1)
+    return nullptr;
+  return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
+}
