@@ -32,6 +32,8 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
+#include "Program.h"
+#include "Resolution.h"
 #include "SavedMatchState.h"
 #include "Sprites.h"
 #include "ZorvikScreens.h"
@@ -235,9 +237,9 @@ char Game::PreCreateWindow()
 char Game::PreDeviceInit()
 {
   InitPhysicsSettings();
-  // The interface's look: atlas, texture buttons, font, metrics and the game's interface habits. The
-  // start-up settings' texture pointer joins when they are read here.
-  ZorvikSkinApply(mwin, GetMainFont(), 0);
+  // The interface's look: the pointer picture (unless the start-up settings ask for the system's),
+  // atlas, texture buttons, font, metrics and the game's interface habits.
+  ZorvikSkinApply(mwin, GetMainFont(), ResolutionGetSettings()->cursorType == 0);
   return 1;
 }
 
@@ -487,7 +489,7 @@ UserOptions* Game::GetUserOptions(char mayBeMissing)
   CheckPart(user, mayBeMissing, ENG_FN);
   return nullptr;
 }
-EngFont* Game::GetMainFont() { return nullptr; }
+EngFont* Game::GetMainFont() { return ProgramGetMainFont(); }
 // The players' data blocks live in the players of the game (TUser); none while they do not exist.
 PlayerInfo* Game::GetPlayer1Info() { return GetPlayerInfo(0); }
 PlayerInfo* Game::GetPlayer2Info() { return GetPlayerInfo(1); }

@@ -1,6 +1,7 @@
 // Logo.cpp - the start-up logo (see Logo.h).
 #include "Logo.h"
 
+#include "Camera.h"
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngLanguages.h"
@@ -42,6 +43,16 @@ void LogoStart()
   GameParts* parts = main_game->GetParts();
   parts->ForceFullClears();
   parts->TextsHide();
+  // The camera stands still while the logo shows: a fixed setting just above the table's centre.
+  if (Camera* camera = main_game->GetCamera())
+  {
+    CameraSetting& s = camera->logoSetting;
+    CameraSettingSetDefaults(&s);
+    s.kind = 0;
+    const float lookAt[3] = {0, 0, 0}, eye[3] = {0, 0.5f, -0.04f};
+    std::copy(lookAt, lookAt + 3, s.fixed.lookAt);
+    std::copy(eye, eye + 3, s.fixed.eye);
+  }
   LogoLoadTextures();
   if (EngDevice* device = Device())
     device->StartDim(g_logo.fade);

@@ -24,6 +24,7 @@
 #include "GetFileWin.h"
 #include "Main.h"
 #include "Resolution.h"
+#include "ZorvikSkin.h"
 
 #include <cstring>
 #include <new>
@@ -148,9 +149,10 @@ bool Program::CreateFont()
   if (g_mainFont.IsCreated())
     return true;
   EngFontSetLogMissingChars(0);
-  if (!g_mainFont.CreateFromFontFile(kMainFontFile, 0, 0, 32, 32, 255, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1))
+  // The interface font as the skin makes it (shadowed glyphs at the interface's size).
+  if (!ZorvikMWinCreateFontApart(0, kMainFontFile, &g_mainFont, 0))
   {
-    DebugError(ENG_FN, "Main font creation failed");
+    DebugError(ENG_FN, "ZorvikMWinCreateFontApart() failed");
     return false;
   }
   return true;
