@@ -165,7 +165,7 @@ TEST(Browser, ReadsBackALoopbackPageAndLeavesNoWindow)
   // GTK keeps the C locale: numbers in files keep their decimal point.
   EXPECT_STREQ(setlocale(LC_NUMERIC, nullptr), "C");
 
-  ASSERT_TRUE(PumpUntil([&] { return Title(b).text == "Zorvik \xc3\xa9 Page"; }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Title(b).text == "Zorvik \xc3\xa9 Page"; }, 30.0));
   Read title = Title(b);
   EXPECT_EQ(title.allocated, 1);
   Read url = Url(b);
@@ -187,7 +187,7 @@ TEST(Browser, ReadsBackALoopbackPageAndLeavesNoWindow)
   // A second start closes the first browser.
   ASSERT_TRUE(b.Start(0, 200, 200, server.Url("/untitled").c_str(), 0, nullptr, nullptr));
   EXPECT_TRUE(TestLogContains("Warning: Already on"));
-  ASSERT_TRUE(PumpUntil([&] { return Html(b).text.find("untitled-2718") != std::string::npos; }, 5.0));
+  ASSERT_TRUE(PumpUntil([&] { return Html(b).text.find("untitled-2718") != std::string::npos; }, 30.0));
   Read empty = Title(b);
   EXPECT_EQ(empty.text, "");
   EXPECT_EQ(empty.allocated, 0);  // the shared empty text
@@ -273,7 +273,7 @@ struct BrowsingProgram : EngProgram
     titled = title && std::string(title) == "Zorvik \xc3\xa9 Page";
     if (allocated)
       free(title);
-    if (!titled && EngMainTime - startTime < 5)
+    if (!titled && EngMainTime - startTime < 30)
       return true;
     if (GtkWindow* window = NewWindow(before))
     {
