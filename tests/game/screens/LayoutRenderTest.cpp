@@ -2,6 +2,7 @@
 // frame on the screens) and drawn once without a GL error, topmost widgets showing their own colour,
 // a handful of frames kept as PNG files in the build folder, and a click reaching the controller.
 #include "LayoutTestSupport.h"
+#include "ZorvikSkin.h"
 
 #include <epoxy/gl.h>
 
@@ -14,7 +15,10 @@ namespace
 class LayoutGL : public MWinGL
 {
 protected:
-  explicit LayoutGL(int width = 640, int height = 480) : MWinGL(width, height) {}
+  explicit LayoutGL(int width = 640, int height = 480, bool gameSkin_ = false)
+      : MWinGL(width, height), gameSkin(gameSkin_)
+  {
+  }
   void SetUp() override
   {
     MWinGL::SetUp();
@@ -26,8 +30,16 @@ protected:
         *y = static_cast<LayoutGL*>(self)->pointerY;
       },
       this, nullptr);
-    RegisterLayoutSkin(mwin->GetTextures());
-    RegisterTestStandardTextures(mwin->GetTextures());
+    if (gameSkin)
+    {
+      ASSERT_EQ(ZorvikMWinSetupTexturesAndTexButs(mwin), 1);
+      ASSERT_EQ(ZorvikMWinSetupSkinMetrics(mwin), 1);
+    }
+    else
+    {
+      RegisterLayoutSkin(mwin->GetTextures());
+      RegisterTestStandardTextures(mwin->GetTextures());
+    }
     // The interface font at the size the game's skin draws it.
     ASSERT_TRUE(font.CreateFromFontFile((TestDataDir() + "/Main/VeraBd.ttf").c_str(), 1, 144, 32, 32, 254, nullptr, 0,
                                         0.16f, 0.205f, 1.702f, 6.747f, 0, 0, 0, 0, 1));
@@ -54,6 +66,11 @@ protected:
     mwin->Tick();
   }
 
+  // Every layout, each screen with its menu frame and the designers with their panels, drawn once; the
+  // named ones are kept as PNG files in folder.
+  void DrawEveryLayout(const std::string& folder, const std::set<std::string>& kept);
+
+  bool gameSkin;  // the game's own skin (else flat colours, where each widget shows as its own area)
   MWinScreens* screens = nullptr;
   EngFont font;
   float pointerX = -1, pointerY = -1;
@@ -66,6 +83,13 @@ protected:
   LayoutGLWide() : LayoutGL(1280, 720) {}
 };
 
+// The game's own skin (the generated atlas and metrics).
+class LayoutGLGameSkin : public LayoutGL
+{
+protected:
+  LayoutGLGameSkin() : LayoutGL(640, 480, true) {}
+};
+
 bool IsScreen(const LayoutCase& c)
 {
   const std::string name = c.name;
@@ -73,11 +97,8 @@ bool IsScreen(const LayoutCase& c)
 }
 }  // namespace
 
-TEST_F(LayoutGL, EveryLayoutDrawsWithoutAGLError)
+void LayoutGL::DrawEveryLayout(const std::string& folder, const std::set<std::string>& kept)
 {
-  const std::set<std::string> kept = {"Startup", "Singles", "Options", "Controls", "Bats", "LeagueStandings",
-                                      "TournamentMain", "Demo"};
-  const std::string folder = std::string(ZORVIK_BUILD_DIR) + "/LayoutScreens";
   std::filesystem::create_directories(folder);
   Concrete<CommonCollectionController> common(screens);
   std::vector<std::unique_ptr<LayoutController>> panels;
@@ -112,6 +133,19 @@ TEST_F(LayoutGL, EveryLayoutDrawsWithoutAGLError)
     mwin->GetDesktop()->RemoveAllCollections();
     panels.clear();
   }
+}
+
+const std::set<std::string> kKeptLayouts = {"Startup", "Singles", "Options", "Controls", "Bats", "LeagueStandings",
+                                            "TournamentMain", "Demo"};
+
+TEST_F(LayoutGL, EveryLayoutDrawsWithoutAGLError)
+{
+  DrawEveryLayout(std::string(ZORVIK_BUILD_DIR) + "/LayoutScreens", kKeptLayouts);
+}
+
+TEST_F(LayoutGLGameSkin, EveryLayoutDrawsInTheGamesSkinWithoutAGLError)
+{
+  DrawEveryLayout(std::string(ZORVIK_BUILD_DIR) + "/LayoutScreens/GameSkin", kKeptLayouts);
 }
 
 TEST_F(LayoutGL, ALaterWidgetDrawsOverTheFrameItLiesOn)
