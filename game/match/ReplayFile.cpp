@@ -19,6 +19,8 @@ struct Reader
   {
     if (n > Left())
       return false;
+    if (n == 0)  // an empty vector's data() may be null
+      return true;
     std::memcpy(out, data + at, n);
     at += n;
     return true;
