@@ -46,6 +46,8 @@ public:
   bool DoSaveToFile(const char* filename, EngTexture* texture);
 
   const unsigned char* GetData() const { return data; }
+  // The pixels for painters that work on them in place (null while empty).
+  unsigned char* GetData() { return data; }
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
   int GetBits() const { return bits; }

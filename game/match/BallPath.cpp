@@ -130,6 +130,30 @@ void Play::BallPathSet(const Object* start, char kind, char hitter)
   // The start may be a frame of the path about to be overwritten.
   const Object first = *start;
   MatchContext& g = *game;
+  if (!g.simulating && (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH))
+    g.Links()->ReplayNewPathShot(first, kind, hitter);
+
+  BallPathResimulate(&first, kind, hitter);
+
+  if (g.gameState != GAME_STATE_REPLAY && g.gameState != GAME_STATE_LAST_SHOT_REPLAY &&
+      g.gameType == GAME_TYPE_NETWORK && hitter == 0)
+  {
+    const BallPathHeader condensed = path->header;
+    g.Links()->SendCondensedBallPath(condensed);
+    BallPathCalcNetRate();
+  }
+  g.Links()->ResetTrail();
+}
+
+void Play::BallPathResimulate(const Object* start, char kind, char hitter)
+{
+  if (!start || !path)
+  {
+    DebugErrorCode(ENG_FN, start ? NSTP : BAPA);
+    return;
+  }
+  const Object first = *start;
+  MatchContext& g = *game;
   const float keptRate = g.tickRate, keptSpeed = g.gameSpeed, keptScaledDt = g.scaledTickDt;
 
   pathActive = 1;
@@ -141,9 +165,6 @@ void Play::BallPathSet(const Object* start, char kind, char hitter)
   startHitter = hitter;
   serverAtStart = g.vars.server;
   nextHitterAtStart = g.vars.nextHitter;
-
-  if (!g.simulating && (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH))
-    g.Links()->ReplayNewPathShot(first, kind, hitter);
 
   // The flight step reads the game's time base: 500 steps a second while simulating.
   g.tickRate = float(BALL_PATH_FRAMES_PER_SECOND);
@@ -160,15 +181,6 @@ void Play::BallPathSet(const Object* start, char kind, char hitter)
   bpi = bpni = 0;
   lastHandledFrame = 0;
   pathHitter = hitter;
-
-  if (g.gameState != GAME_STATE_REPLAY && g.gameState != GAME_STATE_LAST_SHOT_REPLAY &&
-      g.gameType == GAME_TYPE_NETWORK && hitter == 0)
-  {
-    const BallPathHeader condensed = path->header;
-    g.Links()->SendCondensedBallPath(condensed);
-    BallPathCalcNetRate();
-  }
-  g.Links()->ResetTrail();
 }
 
 void Play::BallPathSimulate(const Object* start, char kind)
@@ -738,7 +750,7 @@ void Play::BallPathRestoreFromStruct(const BallPathStorage* storage)
   }
   // The storage may be our own: take what it holds before the path is rebuilt.
   const BallPathStorage saved = *storage;
-  BallPathSet(&saved.start, saved.kind, saved.hitter);
+  BallPathResimulate(&saved.start, saved.kind, saved.hitter);
   bpi = saved.bpi;
   bpni = saved.bpni;
   game->vars.pathTick = saved.pathTick;

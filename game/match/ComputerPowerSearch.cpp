@@ -30,6 +30,16 @@ constexpr float NET_CLEARANCE_FACTOR = 1.05f;
 float g_remembered[2] = {0.0f, 0.0f};
 
 float SignTowards(float distance) { return distance < 0.0f ? -1.0f : 1.0f; }
+
+// Remembers an axis's last speed. One search from a NaN start or towards an absurd target must not
+// poison every later search: only a finite speed is kept, and no faster than a first guess.
+void Remember(int axis, float v)
+{
+  if (!std::isfinite(v))
+    g_remembered[axis] = 0.0f;
+  else
+    g_remembered[axis] = std::clamp(v, -FIRST_SPEED, FIRST_SPEED);
+}
 }  // namespace
 
 // ================================================================================================
@@ -122,6 +132,12 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
 {
   const bool forward = axis == 1;
   const float wanted = destination - start;
+  if (!std::isfinite(wanted) || !std::isfinite(spins.x) || !std::isfinite(spins.y) || !std::isfinite(spins.z))
+  {
+    DebugGameError(game->logId, ENG_FN, "Not a place to search for [%f, %f]", double(start), double(destination));
+    *speed = 0.0f;
+    return false;
+  }
   const float axisSpin = forward ? spins.y : spins.x;
   const bool noSpin = forward ? (spins.y == 0.0f && spins.z == 0.0f) : spins.x == 0.0f;
   if (wanted == 0.0f && noSpin)
@@ -194,13 +210,10 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
       const float error = wanted - covered;
       if (fabsf(error) < BALL_RADIUS)
       {
-        g_remembered[axis] = v;
-        // A serve first bounces on the server's own half, clear of its end line, and (a ball curled by
-        // side spin may swing out first) on the table.
+        Remember(axis, v);
+        // A serve first bounces on the server's own half, clear of its end line.
         if (serve && forward &&
             (bounceStep >= steps || !(bounce * start > 0.0f) || fabsf(bounce) > TABLE_HALF_LENGTH - BALL_RADIUS))
-          return false;
-        if (serve && !forward && bounceStep < steps && fabsf(bounce) > TABLE_HALF_WIDTH - BALL_RADIUS)
           return false;
         return true;
       }
@@ -245,7 +258,7 @@ bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float sta
       havePrevious = true;
       v = next;
     }
-    g_remembered[axis] = v;
+    Remember(axis, v);
   }
   return false;
 }

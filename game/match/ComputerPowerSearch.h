@@ -40,7 +40,7 @@ private:
 // velocity, after a failure the speeds tried last. endVelocity: x, y at the end of the axis searches, z
 // at the table; endSpins the spins after the flight (cleared first). peak: a serve's height at the top
 // of its bounce on the server's half. netMargin raises the net clearance asked for by netMargin x r / 2.
-// A serve (serve 1) must bounce on the server's half first, at least r inside the end and side lines.
+// A serve (serve 1) must bounce on the server's half first, at least r inside its end line.
 // True when the ball lands within r of the target and clears the net. Every pointer must be valid.
 char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, float zdir, const EngVector* from,
                                     const EngVector* to, EngVector* spins, EngVector* velocity, EngVector* endVelocity,
@@ -59,8 +59,7 @@ int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, flo
 // crossed 0, -1 none), given to the side search; beforeNet and atNet the positions before and at it.
 // speed receives the result (the last speed tried on failure), endSpeed and endSpins the state after
 // the last trial. The forward search fails for a zero distance without spin; a serve's forward search
-// fails when its bounce is not on the server's half at least r inside the end line, its side search
-// when the bounce is not at least r inside the side line.
+// fails when its bounce is not on the server's half at least r inside the end line.
 bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float start, float destination,
                              const EngVector& spins, int steps, int bounceStep, float* speed, float* endSpeed,
                              EngVector* endSpins, int* netStep, float* beforeNet, float* atNet);

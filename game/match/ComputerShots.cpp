@@ -266,35 +266,33 @@ float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
 
 namespace
 {
-// The four mixing draws of one choice, each random between a drawn share and 1, with their grids worked
-// out once: a choice scores thousands of candidates.
-struct MixDraws
+// A share drawn at random within a style's range, as RandomBetween draws it, with its grid worked out
+// once: a choice draws four shares for each of thousands of candidates.
+struct ShareDraw
 {
-  float share[4];
-  EngMiscRandBelow below[4];
+  float low;
+  EngMiscRandBelow below;
 
-  explicit MixDraws(const float shares[4])
-    : share{shares[0], shares[1], shares[2], shares[3]},
-      below{Below(shares[0]), Below(shares[1]), Below(shares[2]), Below(shares[3])}
-  {
-  }
-  static EngMiscRandBelow Below(float s) { return EngMiscRandBelow(s < 1.0f ? 1.0f - s : 0.0f); }
-  // 1 - (random between share n and 1), as EngMiscRandFloatBetween(share, 1) draws it.
-  float Rest(int n, EngMiscRandBurst& burst) const { return 1.0f - (share[n] + below[n](burst)); }
+  ShareDraw(const float range[2]) : low(range[0]), below(range[1] > range[0] ? range[1] - range[0] : 0.0f) {}
+  float operator()(EngMiscRandBurst& burst) const { return low + below(burst); }
 };
 
-// A candidate's four weights times their shares (the spin weights also times the style's spin
-// multiplier): all of the score that does not depend on the random draws.
-struct MixTerms
+// 1 - (random between share and 1), as EngMiscRandFloatBetween(share, 1) draws it: the same grid as
+// EngMiscRandBelow (finer for a narrower range) worked out inline, as each candidate has its own share.
+[[gnu::always_inline]] inline float MixRest(float share, EngMiscRandBurst& burst)
+{
+  const float range = share < 1.0f ? 1.0f - share : 0.0f;
+  const float steps = range < 0.01f ? 1000000.0f : range < 0.1f ? 100000.0f : range < 1.0f ? 10000.0f : 1000.0f;
+  const EngUInt32 modulus = range > 0.0f ? EngUInt32(std::max(int(std::trunc(double(range) * double(steps))), 0)) : 0;
+  const float below = modulus ? float(EngUInt32(burst.Next()) % modulus) * (1.0f / steps) : 0.0f;
+  return 1.0f - (share + below);
+}
+
+// A candidate's four weights (the spin weights already times the style's spin multiplier).
+struct MixWeights
 {
   float x, y, s, z;
 };
-
-MixTerms MixTermsOf(const PersonPlay& style, const float shares[4], float wX, float wY, float wS, float wZ)
-{
-  const float m = style.spinMultiplier;
-  return {shares[0] * wX, shares[1] * wY, shares[2] * m * wS, shares[3] * m * wZ};
-}
 
 bool TopSpinOnly(int k) { return k == 3 || k == 6 || k == 9; }
 bool SideSpinOnly(int k) { return k == 1 || k == 2; }
@@ -305,15 +303,15 @@ bool MixDropped(int k, float wS, float wZ)
   return TopSpinOnly(k) ? wZ == NOT_ALLOWED : SideSpinOnly(k) ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED);
 }
 
-// The score of a kept candidate: random mixing by the drawn shares (four draws, in the order side,
+// The score of a kept candidate from its four shares: random mixing (four draws, in the order side,
 // depth, side spin, top spin), then the kind's weight.
-[[gnu::always_inline]] inline float MixScore(const PersonPlay& style, const MixDraws& draws, EngMiscRandBurst& burst,
-                                             int c, int k, const MixTerms& t)
+[[gnu::always_inline]] inline float MixScore(const PersonPlay& style, const float share[4], EngMiscRandBurst& burst,
+                                             int c, int k, const MixWeights& w)
 {
-  const float termX = draws.Rest(0, burst) + t.x;
-  const float termY = draws.Rest(1, burst) + t.y;
-  const float termS = draws.Rest(2, burst) + t.s;
-  const float termZ = draws.Rest(3, burst) + t.z;
+  const float termX = MixRest(share[0], burst) + share[0] * w.x;
+  const float termY = MixRest(share[1], burst) + share[1] * w.y;
+  const float termS = MixRest(share[2], burst) + share[2] * w.s;
+  const float termZ = MixRest(share[3], burst) + share[3] * w.z;
   const float spin = TopSpinOnly(k) ? termZ : SideSpinOnly(k) ? termS : (termS + termZ) * 0.5f;
   return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
 }
@@ -329,7 +327,8 @@ float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4]
   const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
   const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
   EngMiscRandBurst burst;
-  return MixScore(style, MixDraws(shares), burst, c, k, MixTermsOf(style, shares, wX, wY, wS, wZ));
+  const float m = style.spinMultiplier;
+  return MixScore(style, shares, burst, c, k, {wX, wY, m * wS, m * wZ});
 }
 
 namespace
@@ -389,11 +388,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
 
   // 3. Score every candidate the grid permits (and the style allows).
   Candidates& cand = g_candidates;
-  const float shares[4] = {RandomBetween(style.sideShare[0], style.sideShare[1]),
-                           RandomBetween(style.depthShare[0], style.depthShare[1]),
-                           RandomBetween(style.sideSpinShare[0], style.sideSpinShare[1]),
-                           RandomBetween(style.topSpinShare[0], style.topSpinShare[1])};
-  const MixDraws draws(shares);
+  // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
+  // the spread of the shares is what sets the styles apart.
+  const ShareDraw shareDraw[4] = {ShareDraw(style.sideShare), ShareDraw(style.depthShare),
+                                  ShareDraw(style.sideSpinShare), ShareDraw(style.topSpinShare)};
+  const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
   // grid lie far apart), as bits and terms over the (spin class, kind) pairs. Mixing then walks the
@@ -411,7 +410,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
   {
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
-    topTerm[k] = MixTermsOf(style, shares, 0.0f, 0.0f, 0.0f, topWeight[k]).z;
+    topTerm[k] = spinMultiplier * topWeight[k];
   }
   for (int c = 0; c < GRID_KINDS; ++c)
   {
@@ -428,7 +427,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
           ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
         if (MixDropped(k, wS, topWeight[k]))
           continue;
-        const MixTerms t = MixTermsOf(style, shares, ComputerWeightsCalcXWeight(style.sideRow, a, A, ox), 0.0f, wS, 0.0f);
+        const MixWeights t = {ComputerWeightsCalcXWeight(style.sideRow, a, A, ox), 0.0f, spinMultiplier * wS, 0.0f};
         const int pair = k * GRID_KINDS + c;
         sideKept[i] |= EngUInt64(1) << pair;
         sideTerm[i][pair] = {t.x, t.s};
@@ -445,7 +444,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy);
         const int pair = k * GRID_KINDS + c;
         depthPermitted[j] |= EngUInt64(1) << pair;
-        depthTerm[j][pair] = MixTermsOf(style, shares, 0.0f, wY, 0.0f, 0.0f).y;
+        depthTerm[j][pair] = wY;
       }
     }
   }
@@ -459,7 +458,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
           const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
           const SideTerms& x = sideTerm[i][pair];
           cand.considered[n] = CandidateIndex(i, j, k, c);
-          cand.score[n++] = MixScore(style, draws, burst, c, k, {x.x, depthTerm[j][pair], x.s, topTerm[k]});
+          const float share[4] = {shareDraw[0](burst), shareDraw[1](burst), shareDraw[2](burst), shareDraw[3](burst)};
+          cand.score[n++] = MixScore(style, share, burst, c, k, {x.x, depthTerm[j][pair], x.s, topTerm[k]});
         }
   }
 
@@ -718,12 +718,11 @@ void ComputerCalcShot(MatchContext* game, char bat)
   const int type = st.playType[int(bat)];
   const EngVector from = st.classPosition[int(bat)][type];
 
-  // 1, 2. The shot itself; a kind that cannot reach is played as the next lifted kind.
+  // 1, 2. The shot itself; a kind that cannot reach is tried once as the next lifted kind.
   int kind = KindIndex(shot.kind) + 1;
   EngVector velocity{};
-  bool found = SearchReturn(game, kind, from, shot.target, shot.spins, &velocity);
-  while (!found && kind < 3)
-    found = SearchReturn(game, ++kind, from, shot.target, shot.spins, &velocity);
+  if (!SearchReturn(game, kind, from, shot.target, shot.spins, &velocity) && kind < 3)
+    SearchReturn(game, ++kind, from, shot.target, shot.spins, &velocity);
   shot.kind = char(kind);
   shot.shotVelocity = velocity;
   ComputerAddAimError(game, bat, char(kind), &shot.shotVelocity);
@@ -961,15 +960,6 @@ bool ComputerG2PlayGetServePower(MatchContext* game, char bat, int a, int b, int
     if (search(SERVE_D_ORDER[(at + n) % SERVE_D], *target))
       return true;
   DebugError(ENG_FN, "Couldn't get good serve");
-  // Strong side spin can curl every version of this serve off the table: played without it, the serve
-  // lands instead of giving the point away.
-  if (spins->x != 0.0f)
-  {
-    spins->x = 0.0f;
-    for (int n = 0; n < SERVE_D; ++n)
-      if (search(SERVE_D_ORDER[(at + n) % SERVE_D], *target))
-        return true;
-  }
   return false;
 }
 

@@ -9,17 +9,25 @@
 //   5. Getters and free forms
 #include "Game.h"
 
+#include "Bats.h"
+#include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
+#include "EngInput.h"
 #include "EngMain.h"
+#include "EngProgram.h"
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "GameServices.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
+#include "MatchTexts.h"
+#include "Meshes.h"
+#include "Models.h"
 #include "Play.h"
 #include "SavedMatchState.h"
 
@@ -71,9 +79,15 @@ Game::Game(Program* program_, const char* name_, int logId_)
   MatchServicesInstall(&match, services);
 
   mwin = new MWin(this);
+  bats = new Bats(this);
   input = new Input(&match);
   play = new Play(&match);
   match.play = play;
+  scene = new GameScene(this);
+  meshes = new Meshes(scene);
+  models = new Models(scene);
+  camera = new Camera(scene);
+  CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   CreateNetworkGame();
 }
 
@@ -81,11 +95,23 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete camera;
+  camera = nullptr;
+  delete models;
+  models = nullptr;
+  if (meshes)
+    meshes->DestroyAll();
+  delete meshes;
+  meshes = nullptr;
+  delete scene;
+  scene = nullptr;
   delete play;
   play = nullptr;
   match.play = nullptr;
   delete input;
   input = nullptr;
+  delete bats;
+  bats = nullptr;
   delete mwin;
   mwin = nullptr;
   MatchServicesInstall(&match, nullptr);
@@ -130,6 +156,7 @@ void Game::ResetFields()
   models = nullptr;
   intro = nullptr;
   camera = nullptr;
+  scene = nullptr;
   sprites = nullptr;
   bats = nullptr;
   play = nullptr;
@@ -175,8 +202,13 @@ void Game::SetParts(GameParts* replacement) { parts = replacement ? replacement 
 
 char Game::PreCreateWindow()
 {
-  // The main-loop kind and the configuration file are the program's (Program::PreCreateWindowCB).
-  return EngMainGetProgram() ? 1 : 0;
+  EngProgram* engineProgram = EngMainGetProgram();
+  if (!engineProgram)
+    return 0;
+  // A constant frame rate whose target adapts to the machine.
+  engineProgram->SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+  engineProgram->ConstantFrameRateLoopSetAdaptive();
+  return 1;
 }
 
 char Game::PreDeviceInit()
@@ -187,6 +219,12 @@ char Game::PreDeviceInit()
 
 char Game::Post3dInit()
 {
+  EngInputSetDevicesToUse(1, 1, 1, 1);
+  if (!EngInputSetup())
+  {
+    DebugGameError(logId, ENG_FN, "Could not init input");
+    return 0;
+  }
   // The computer's data and shot grids: without them nothing can be played. The start-up fails with
   // a logged error (exit code -1) rather than stopping quietly as if all was well.
   if ((!ComputerGridGet() || !ComputerGrid2Get()) && !ComputerDataInit())
@@ -220,9 +258,25 @@ void Game::DestroyGraphicsObjects()
     mwin->DestroyGraphicsObjects();
 }
 
-char Game::CreateUserGraphics() { return 1; }
+char Game::CreateUserGraphics()
+{
+  // The scene's meshes of the player's room and table, the snow of the back room and the score box.
+  if (meshes)
+    meshes->LoadAll();
+  if (scene)
+    scene->Pass()->LoadSnowTexture();
+  parts->TextsSetupTexture();
+  return 1;
+}
 
-void Game::DestroyUserGraphics() {}
+void Game::DestroyUserGraphics()
+{
+  if (scene)
+    scene->Pass()->DestroySnowTexture();
+  if (meshes)
+    meshes->DestroyAll();
+  TextsDestroyTexture();
+}
 
 void Game::ComputerSleepingCB(char sleeping)
 {
@@ -330,11 +384,7 @@ void Game::InitPhysicsSettings()
 }
 
 void Game::InitVariables() { GameInitVariables(&match); }
-void Game::SetupNewMatch()
-{
-  parts->DemoIdleResetTimer(0);
-  GameSetupNewMatch(&match);
-}
+void Game::SetupNewMatch() { GameSetupNewMatch(&match); }
 void Game::SetupPlayersForMatch() { GameSetupPlayersForMatch(&match); }
 void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, player, out); }
 void Game::ResetMatchInfo(char names)
@@ -355,6 +405,24 @@ void Game::SaveMatchState(SavedMatchState* out) { match.SaveMatchState(out); }
 
 bool Game::RestoreMatchState(SavedMatchState saved)
 {
+  // A saved match comes from a league or tournament file: its players, phase and score index tables
+  // and steer the match, so a record out of range is refused rather than played.
+  const GameVariables& v = saved.vars;
+  auto player = [](char p) { return p == 0 || p == 1; };
+  bool sound = player(v.server) && player(v.nextHitter) && player(v.lastHitter) && player(v.lastToucher) &&
+               v.phase >= MATCH_PHASE_NONE && v.phase <= MATCH_PHASE_RALLY && v.pathTick >= -1;
+  for (int p = 0; p < 2; ++p)
+  {
+    const int kind = Object(saved.objects[p]).kind;
+    sound = sound && v.points[p] >= 0 && v.games[p] >= 0 && v.games[p] < MATCH_MAX_GAMES / 2 && kind >= 0 &&
+            kind <= LAST_PERSON;
+  }
+  if (!sound)
+  {
+    DebugGameError(logId, ENG_FN, "Saved match refused [server %d, phase %d, games %d %d]", int(v.server),
+                   int(v.phase), v.games[0], v.games[1]);
+    return false;
+  }
   match.RestoreMatchState(saved);
   return true;
 }

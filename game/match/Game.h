@@ -35,6 +35,7 @@ class Disks;
 class EngFont;
 class EngXfile;
 class GameParts;
+class GameScene;
 class GameServices;
 class Input;
 class Intro;
@@ -63,7 +64,7 @@ struct UserInfo;
 struct UserOptions;
 struct PlayerInfo;
 
-// Model slots of the scene (the drawable models the game owns).
+// Model slots of the scene (the drawable models the game owns; Meshes.h says who loads each).
 constexpr int NUM_MODEL_SLOTS = 19;
 enum
 {
@@ -72,9 +73,21 @@ enum
   MODEL_SLOT_BALL = 2,
   MODEL_SLOT_SHADOW = 3,
   MODEL_SLOT_DISK = 4,
+  MODEL_SLOT_CUP = 5,
+  MODEL_SLOT_CUP_2 = 6,
+  MODEL_SLOT_SCENE_7 = 7,
+  MODEL_SLOT_TUTORIAL = 8,
+  MODEL_SLOT_EXTRA = 9,
   MODEL_SLOT_FORCE_FIELD_0 = 10,
   MODEL_SLOT_FORCE_FIELD_1 = 11,
+  MODEL_SLOT_NET = 12,
+  MODEL_SLOT_TABLE = 13,
+  MODEL_SLOT_BLOCKS_TABLE = 14,
+  MODEL_SLOT_STAND = 15,
+  MODEL_SLOT_ROOM = 16,
   MODEL_SLOT_ROOM_EXTRA = 16,
+  MODEL_SLOT_UNUSED = 17,
+  MODEL_SLOT_BALL_MACHINE = 18,
 };
 
 // Settle states of the frame-rate settling (Game::NeedToSettleFrameRate).
@@ -228,6 +241,7 @@ public:
   Models* GetModels() { return models; }
   Bats* GetBats() { return bats; }
   Camera* GetCamera() { return camera; }
+  GameScene* GetScene() { return scene; }
   Disks* GetDisks() { return disks; }
   Input* GetInput() { return input; }
   Play* GetPlay() { return play; }
@@ -283,6 +297,7 @@ public:
   Models* models;
   Intro* intro;
   Camera* camera;
+  GameScene* scene;                    // the scene's host: what Meshes, Models and Camera ask of the game
   Sprites* sprites;
   Bats* bats;
   Play* play;

@@ -16,6 +16,7 @@
 #include "GameParts.h"
 #include "GameServices.h"
 #include "MWin.h"
+#include "MWinPopups.h"
 
 #include <cstring>
 
@@ -214,7 +215,7 @@ void Game::ReturnToMainScreenCB()
 
 static void ExitAndGoOnlineDone(MWin* mwin, char result, void* user)
 {
-  if (result != 1)
+  if (result != MWIN_POPUP_RESULT_OK)
     return;
   EngMiscCloseProgram();
   EngMiscOpenWithDesktop_PC(MAKER_PAGE);

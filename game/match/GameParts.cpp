@@ -1,9 +1,17 @@
-// GameParts.cpp - the defaults of the calls into the game's parts that reach the engine.
+// GameParts.cpp - the defaults of the calls into the game's parts that reach the engine, and the calls
+// into the scene.
 #include "GameParts.h"
 
+#include "Camera.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
+#include "Game.h"
+#include "GameScene.h"
+#include "MatchTexts.h"
+#include "Meshes.h"
+#include "Models.h"
+#include "ScenePass.h"
 
 char GameParts::ProcessEvents()
 {
@@ -11,4 +19,141 @@ char GameParts::ProcessEvents()
   return program ? program->ProcessEvents() : 0;
 }
 
-void GameParts::RenderFrameNow(char present) { EngMiscRenderFrameNow(1, present, present ? 0 : 1); }
+void GameParts::RenderFrameNow(char timing, char noSwap) { EngMiscRenderFrameNow(1, timing, noSwap); }
+
+// ---- Scene: camera, models, texts, lights ------------------------------------------------------------
+// Each reaches the scene's part through the game and does nothing while that part is missing.
+namespace
+{
+ScenePass* PassOf(Game* game) { return game->GetScene() ? game->GetScene()->Pass() : nullptr; }
+}  // namespace
+
+void GameParts::SnowTick()
+{
+  if (ScenePass* pass = PassOf(game))
+    pass->TickSnow();
+}
+
+void GameParts::CameraChooseSetting(int view)
+{
+  if (Camera* camera = game->GetCamera())
+    camera->ChooseSetting(char(view));
+}
+
+void GameParts::CameraStoreChoice(char player, char watching, int camera)
+{
+  if (GameScene* scene = game->GetScene())
+    scene->StoreChoice(player, watching, camera);
+}
+
+void GameParts::CameraSetDragMode(int view, int mode)
+{
+  if (Camera* camera = game->GetCamera())
+    camera->dragMode[view & 1] = uint8_t(mode);
+}
+
+void GameParts::CameraMoveByMouse(int view, float dx, float dy)
+{
+  if (Camera* camera = game->GetCamera())
+    camera->MoveByMouse(char(view), dx, dy);
+  ForceFullClears();
+}
+
+void GameParts::ModelsSetLinkedObject(int slot, Object* object)
+{
+  if (Models* models = game->GetModels())
+    models->SetLinkedObject(slot, object);
+}
+
+void GameParts::ModelsSetColour(int slot, float r, float g, float b)
+{
+  if (Models* models = game->GetModels())
+    models->SetColour(slot, r, g, b);
+}
+
+void GameParts::ModelsDrawAll()
+{
+  if (Models* models = game->GetModels())
+    models->DrawAll();
+}
+
+void GameParts::ModelsDrawCups()
+{
+  if (Models* models = game->GetModels())
+    models->DrawCups();
+}
+
+void GameParts::TextsHide() { ::TextsHide(); }
+
+void GameParts::TextsUpdateScore()
+{
+  if (GameScene* scene = game->GetScene())
+    ::TextsUpdateScore(scene);
+}
+
+void GameParts::TextsRefresh(char force)
+{
+  (void)force;
+  ForceFullClears();
+  TextsUpdateScore();
+}
+
+void GameParts::TextsSetupTexture()
+{
+  if (GameScene* scene = game->GetScene())
+    ::TextsSetupTexture(scene);
+}
+
+char GameParts::TextsDraw()
+{
+  GameScene* scene = game->GetScene();
+  if (!scene || !TextsTextureMade())
+    return 0;
+  ::TextsDraw(scene);
+  return 1;
+}
+
+void GameParts::SceneClear()
+{
+  if (ScenePass* pass = PassOf(game))
+    pass->ClearForRender();
+}
+
+void GameParts::SceneRender()
+{
+  if (ScenePass* pass = PassOf(game))
+    pass->RenderScene();
+}
+
+void GameParts::SceneBehindInterface()
+{
+  if (ScenePass* pass = PassOf(game))
+    pass->DrawSceneBehindInterface();
+}
+
+void GameParts::RoomLights()
+{
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->SetupRoomLights();
+}
+
+void GameParts::ForceFullClears()
+{
+  if (ScenePass* pass = PassOf(game))
+    pass->ForceFullClears();
+}
+
+bool GameParts::RoomHasModel(int room)
+{
+  Meshes* meshes = game->GetMeshes();
+  return meshes && room >= 0 && room < NUM_ROOMS && meshes->Room(room).modelFile[0] != 0;
+}
+
+void GameParts::LoadRoomModel(int room)
+{
+  Meshes* meshes = game->GetMeshes();
+  if (!meshes || room < 0 || room >= NUM_ROOMS)
+    return;
+  game->match.room = room;
+  meshes->LoadRoom(0);
+}

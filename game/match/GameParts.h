@@ -40,14 +40,15 @@ public:
   virtual bool ScreensTick() { return false; }
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
   virtual char ProcessEvents();
-  // The engine renders one frame at once through the program's render callback.
-  virtual void RenderFrameNow(char present);
+  // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
+  // with its frame timing and no-swap flags).
+  virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick() {}
   virtual void LogoSkip() {}
   virtual void DisksTick() {}
-  virtual void SnowTick() {}
+  virtual void SnowTick();
   virtual void NetworkMatchStep() {}
   virtual void ReplayTick() {}
   virtual void ReplayScreenTick() {}
@@ -114,43 +115,44 @@ public:
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen) {}
-  // The shared controls' Start callback: false when none is set.
-  virtual bool RunStartCallback() { return false; }
+  // The shared controls' Start callback.
+  virtual bool HasStartCallback() { return false; }
+  virtual void RunStartCallback() {}
   virtual void ScreensGoBackInterface() {}
 
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
-  virtual void CameraChooseSetting(int view) {}
+  virtual void CameraChooseSetting(int view);
   // Stores a camera choice (0..11) of a player: watching or playing.
-  virtual void CameraStoreChoice(char player, char watching, int camera) {}
-  virtual void CameraSetDragMode(int view, int mode) {}
-  virtual void CameraMoveByMouse(int view, float dx, float dy) {}
+  virtual void CameraStoreChoice(char player, char watching, int camera);
+  virtual void CameraSetDragMode(int view, int mode);
+  virtual void CameraMoveByMouse(int view, float dx, float dy);
   // The camera's override setting of the game-won sequence (behind the winner's bat).
   virtual void CameraSetWonOverride() {}
-  virtual void ModelsSetLinkedObject(int slot, Object* object) {}
-  virtual void ModelsSetColour(int slot, float r, float g, float b) {}
-  virtual void ModelsDrawAll() {}
-  virtual void ModelsDrawCups() {}
+  virtual void ModelsSetLinkedObject(int slot, Object* object);
+  virtual void ModelsSetColour(int slot, float r, float g, float b);
+  virtual void ModelsDrawAll();
+  virtual void ModelsDrawCups();
   virtual void DisksLinkModel() {}
   virtual void TrailUpdate() {}
   virtual void TrailNewGameSpeedSet() {}
-  virtual void TextsHide() {}
-  virtual void TextsUpdateScore() {}
-  virtual void TextsRefresh(char force) {}
-  virtual void TextsSetupTexture() {}
-  virtual char TextsDraw() { return 0; }
+  virtual void TextsHide();
+  virtual void TextsUpdateScore();
+  virtual void TextsRefresh(char force);
+  virtual void TextsSetupTexture();
+  virtual char TextsDraw();
   virtual char SpritesEnabled() { return 0; }
   virtual void SpritesDraw() {}
   virtual void LogoRender() {}
-  virtual void SceneClear() {}
-  virtual void SceneRender() {}
-  virtual void SceneBehindInterface() {}
-  virtual void RoomLights() {}
-  virtual void ForceFullClears() {}
+  virtual void SceneClear();
+  virtual void SceneRender();
+  virtual void SceneBehindInterface();
+  virtual void RoomLights();
+  virtual void ForceFullClears();
   // The scene's random choices of a new scene: number of rooms, a random table and bat.
   virtual int NumberOfRooms() { return 12; }
   virtual void PickRandomTableAndBat() {}
-  virtual bool RoomHasModel(int room) { return false; }
-  virtual void LoadRoomModel(int room) {}
+  virtual bool RoomHasModel(int room);
+  virtual void LoadRoomModel(int room);
 
   // ---- Sounds ---------------------------------------------------------------------------------
   virtual void PlaySound(int slot, float volume) {}

@@ -164,7 +164,7 @@ void Game::RefreshScene(char render)
     RenderFrameNow(0);
 }
 
-void Game::RenderFrameNow(char present) { parts->RenderFrameNow(present); }
+void Game::RenderFrameNow(char present) { parts->RenderFrameNow(present, present ? 0 : 1); }
 
 void Game::RefreshAfterReset()
 {
@@ -324,8 +324,11 @@ void Game::ProcessControllerInput(EngControllersAction* action)
   {
     if (!startOrBack)
       EngControllers_PassActionToMWin(action, mwin);
-    else if (action->value == 0 && parts->RunStartCallback())
+    else if (action->value == 0 && parts->HasStartCallback())
+    {
       parts->PlaySound(SOUND_CLICK, 1.0f);
+      parts->RunStartCallback();
+    }
     return;
   }
   if (startOrBack && action->value == 0)
@@ -333,6 +336,16 @@ void Game::ProcessControllerInput(EngControllersAction* action)
     parts->PlaySound(SOUND_CLICK, 1.0f);
     EngKeyStates[MWIN_KEY_ESCAPE] = 2;
   }
+}
+
+void GameRenderPausedFrame()
+{
+  Game* game = main_game;
+  if (!game)
+    return;
+  game->pausedFrame = 1;
+  game->GetParts()->RenderFrameNow(0, 0);
+  game->pausedFrame = 0;
 }
 
 char GameDrawSprites()

@@ -1,6 +1,7 @@
 // GameServices.cpp - the match core's services answered by the running game.
 #include "GameServices.h"
 
+#include "Bats.h"
 #include "Game.h"
 #include "GameParts.h"
 
@@ -49,3 +50,15 @@ void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
 void GameServices::ResetTrail() {}
+
+float GameServices::LoadedBatAngle(char player)
+{
+  Bats* bats = owner ? owner->GetBats() : nullptr;
+  return bats ? bats->GetLoadedBatAngle(player) : 0.0f;
+}
+
+int GameServices::BatSurfaceType(char player)
+{
+  Bats* bats = owner ? owner->GetBats() : nullptr;
+  return bats ? bats->GetLoadedBatSurfaceType(player) : 0;
+}

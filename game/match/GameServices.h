@@ -28,6 +28,9 @@ public:
 
   int PointsPerGame() override;
   int ControlMode(char player) override;
+  // From the bat each player holds (zero until a bat is loaded).
+  float LoadedBatAngle(char player) override;
+  int BatSurfaceType(char player) override;
   void UpdateTickRate() override;
   void ResetInputState(int ticks, char mode) override;
   void DemoIdleResetTimer() override;

@@ -75,9 +75,9 @@ char Game::Tick()
     if (settleState == SETTLE_REQUESTED)
     {
       settleState = SETTLE_RUNNING;
-      settleDeadline = EngMainUpdateTime() + SETTLE_SECONDS;
+      settleDeadline = EngMainGetTime() + SETTLE_SECONDS;
     }
-    else if (EngMainUpdateTime() >= settleDeadline)
+    else if (EngMainGetTime() >= settleDeadline)
     {
       settleState = SETTLE_NONE;
       settleDeadline = 0.0;
@@ -116,7 +116,7 @@ char Game::Tick()
         parts->DisksTick();
       parts->SnowTick();
       // The won sequence records its own frames.
-      if (match.gameState == GAME_STATE_MATCH && match.info.wonSequenceCounter == 0)
+      if (match.info.wonSequenceCounter == 0)
         parts->ReplayAddCurrentFrame(0);
       break;
     case GAME_STATE_NETWORK_MATCH:
@@ -530,14 +530,4 @@ void Game::ResetInputState(int ticks, char mode)
     default:
       break;
   }
-}
-
-void GameRenderPausedFrame()
-{
-  Game* game = main_game;
-  if (!game)
-    return;
-  game->pausedFrame = 1;
-  game->GetParts()->RenderFrameNow(0);
-  game->pausedFrame = 0;
 }

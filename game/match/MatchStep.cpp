@@ -10,6 +10,7 @@
 #include "MatchStep.h"
 
 #include "EngDebug.h"
+#include "ComputerPowerSearch.h"
 #include "EngMemory.h"
 #include "MatchServices.h"
 #include "Play.h"
@@ -197,6 +198,8 @@ void GameSetupNewMatch(MatchContext* game)
   MatchServices* services = MatchServicesOf(game);
   services->DemoIdleResetTimer();
   GameResetMatchInfo(game, 0);
+  // Every match starts its power searches afresh, so a match depends on its seed alone.
+  ComputerPowerSearchReset();
   GameInitVariables(game);
   GameSetupPlayersForMatch(game);
   if (game->play)

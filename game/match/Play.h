@@ -36,6 +36,9 @@ public:
   // tells the replay recorder (game states 2, 3) and, for the local player's shot in a network match,
   // the opponent; playback starts at frame 0. The game's time base is left as it was.
   void BallPathSet(const Object* start, char kind, char hitter);
+  // The same flight into the buffer with nothing told to anyone (no replay shot, no network message, no
+  // trail reset): a stored path simulated again (a restored match, a demonstration flight).
+  void BallPathResimulate(const Object* start, char kind, char hitter);
   // Rebuilds a path from a network peer's header by stepping its start state and applying its recorded
   // events. A header that fails BallPathHeaderIsValid is refused (false), leaving the current path.
   bool BallPathSetFromHeader(const BallPathHeader* header);
@@ -60,7 +63,8 @@ public:
   // and free the storage ("No Ball Path Saved" unless quiet).
   void BallPathSave();
   void BallPathRestore(char quiet);
-  // The same into and from a caller's storage (BAPA for null). Restoring simulates the path again.
+  // The same into and from a caller's storage (BAPA for null). Restoring simulates the path again
+  // without side effects (BallPathResimulate).
   void BallPathSaveToStruct(BallPathStorage* storage) const;
   void BallPathRestoreFromStruct(const BallPathStorage* storage);
 

@@ -224,6 +224,9 @@ void Play::PointOver()
   // The host decides the point and sends it (MpIncomingPointOver).
   if (g.gameType == GAME_TYPE_NETWORK && !services->IsNetworkHost())
     return;
+  // The point is decided once: a path left running would reach its end again on the next tick and
+  // award the point (and a won game, a league result, a network message) a second time.
+  BallPathStop();
   services->ControlModeAutoMoveResetAll();
   const bool blocks = g.gameState == GAME_STATE_BLOCKS;
   if (blocks)

@@ -1,21 +1,39 @@
 // Main.cpp - creating, describing and destroying the game's program; the first start-up step.
 #include "Main.h"
 
+#include "ComputerData.h"
 #include "EngDebug.h"
+#include "EngFile.h"
+#include "EngGoOnline.h"
 #include "EngMain.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
 #include "EngSettings.h"
-#include "ComputerData.h"
 #include "EngWindow.h"
 #include "Program.h"
+#include "Resolution.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
 
 namespace
 {
 Program* g_mainProgram = nullptr;
 bool g_settingsDone = false;
+// The record's own defaults are the game's first request: centred, 1024 x 768 x 32, windowed, 60 Hz.
 _EngCreateWindowParms g_windowParms;
+
+// The older version's folder beside the program, and what is copied from it.
+constexpr const char* kOlderFolder = "Zorvik V2 Lite";
+struct OlderFiles
+{
+  const char* folder;
+  const char* ending;
+};
+const OlderFiles kOlderFiles[] = {{"Users", ".usr"}, {"Replays", ".rep"}};
 }  // namespace
 
 const char* MainGetTitle() { return "Zorvik Lite"; }
@@ -23,7 +41,42 @@ const char* MainGetTitleCapitals() { return "ZORVIK LITE"; }
 const char* MainGetWindowClassName() { return "ZorvikLiteClass"; }
 const char* MainGetShortName() { return "ZorvikLite"; }
 float MainGetVersion() { return 3.0f; }
+
 _EngCreateWindowParms* MainGetCreateWindowParms() { return &g_windowParms; }
+
+const char* MainGetWebPageAddress(int type)
+{
+  static std::string address;
+  if (type != 1 && type != 2)
+    return nullptr;
+  address = EngSettingsGetString(ENG_SETTING_WEB_SITE, ENG_SETTING_WEB_SITE_DEFAULT);
+  while (!address.empty() && address.back() == '/')
+    address.pop_back();
+  address += type == 1 ? "/" : "/forums/";
+  return address.c_str();
+}
+
+bool MainIsVersionSupported(float version)
+{
+  return EngMiscFloatsAlmostEqual(version, 3.0f) || EngMiscFloatsAlmostEqual(version, 2.3f);
+}
+
+void MainCopyOlderUserFiles(const char* programsFolder)
+{
+  DebugInfo("Checking for older user files...");
+  if (!programsFolder || !programsFolder[0])
+    return;
+  std::string old = std::string(programsFolder) + "/" + kOlderFolder;
+  for (const OlderFiles& f : kOlderFiles)
+  {
+    std::string from = old + "/" + f.folder;
+    if (!EngFileDirectoryExists(from.c_str()))
+      continue;
+    DebugInfo("Copying old files from folder: %s", from.c_str());
+    std::string to = PrefFolderGetSubFolder(f.folder, 1);
+    PrefFolderCopyFilesFromFolderToFolder(from.c_str(), to.c_str(), f.ending, 0, 0);
+  }
+}
 
 void MainSetupMainSettings()
 {
@@ -32,8 +85,33 @@ void MainSetupMainSettings()
   // The pass phrase of every encrypted file: a setting, with the game's own phrase as its default.
   EngSettingsLoad();
   GameFileEncryptionInit();
+
+  PrefFolderSetFolderName(MainGetShortName());
+  bool folderExisted = EngFileDirectoryExists(PrefFolderGetMainFolder(0));
   const char* folder = PrefFolderInit(MainGetShortName(), 1, "LogFile.txt", 1, 0, 0);
   EngMainSetUserDataFolder(folder);
+
+  if (!folderExisted)
+  {
+    char programs[PREF_FOLDER_MAX_PATH];
+    if (EngMiscGetWindowsDirectory_PC(programs, sizeof(programs)))
+      MainCopyOlderUserFiles(programs);
+  }
+
+  ResolutionSetupValues setup;
+  setup.productNumber = 13;
+  setup.variant = 0;
+  setup.programVersion = MainGetVersion();
+  setup.formatVersion = 2.5f;
+  setup.webPage = MainGetWebPageAddress;
+  setup.useStoredLanguage = 1;
+  setup.extraBox = 0;
+  setup.soundBox = setup.tableTextureBox = setup.roomTextureBox = 1;
+  setup.extraInternetTest = nullptr;
+  setup.tableTextureLevels = 1;
+  setup.roomTextureLevels = 0;
+  ResolutionSetup(setup);
+  ResolutionLoadSettings();
   g_settingsDone = true;
 }
 

@@ -6,9 +6,17 @@ struct _EngCreateWindowParms;
 
 // Encryption key, user-data folder and log, older files, start-up settings. Once per process.
 void MainSetupMainSettings();
-const char* MainGetTitle();
-const char* MainGetTitleCapitals();
+const char* MainGetTitle();          // "Zorvik Lite": the window title
+const char* MainGetTitleCapitals();  // "ZORVIK LITE"
 const char* MainGetWindowClassName();
-const char* MainGetShortName();
-float MainGetVersion();
+const char* MainGetShortName();      // "ZorvikLite": the user-data folder and the lobby
+float MainGetVersion();              // 3.0: program and data version
+// The window request: 1024 x 768 windowed at first; the start-up settings fill it before the window.
 _EngCreateWindowParms* MainGetCreateWindowParms();
+// Type 1: the game's home page; 2: its forum page; any other type: null.
+const char* MainGetWebPageAddress(int type);
+// True for the versions whose player files the game reads (3.0 and 2.3).
+bool MainIsVersionSupported(float version);
+// Copies the player and replay files of the older version's folder (beside the program) into the
+// user-data folder. Called by the first start-up step only when the user-data folder is new.
+void MainCopyOlderUserFiles(const char* programsFolder);

@@ -1,25 +1,305 @@
 // Program.cpp - the game's program object.
+//
+//   1. Start-up (InitCB)
+//   2. Window, device and graphics objects
+//   3. Input and the game controllers
+//   4. Tick and shut-down
+//   5. Callbacks installed into other modules
 #include "Program.h"
 
 #include "ComputerData.h"
+#include "Config.h"
+#include "CurlInterface.h"
+#include "EngControllers.h"
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngFont.h"
+#include "EngInput.h"
+#include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngMisc.h"
 #include "EngPictureChooser.h"
+#include "Game.h"
+#include "MWin.h"
 #include "GetFileWin.h"
+#include "Main.h"
+#include "Resolution.h"
 
+#include <cstring>
+#include <new>
+
+namespace
+{
+EngFont g_mainFont;
+constexpr const char* kMainFontFile = "Data/Main/VeraBd.ttf";
+}  // namespace
+
+bool ProgramIsConfigurationCommand(const char* commandLine)
+{
+  return commandLine && strcmp(commandLine, "CONFIGURATION") == 0;
+}
+
+EngFont* ProgramGetMainFont() { return &g_mainFont; }
+
+// ================================================================================================
+// 1. Start-up
+// ================================================================================================
 char Program::InitCB(char* commandLine)
 {
-  EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  game = nullptr;
+  CurlInterface_InitCurl();
+
+  ResolutionSettings* settings = ResolutionGetSettings();
+  if (!EngLanguagesInit("Data/Texts", settings->languageName, 0) || !EngLanguagesInitAddCommonTextsPath() ||
+      !EngLanguagesInitFinished())
+  {
+    DebugError(ENG_FN, "Could not load the language files");
+    return 0;
+  }
+  // The player-file and country modules are set up here when they come, with the two callbacks below
+  // (Program_GetModulesItemFilenameCB, Program_SetEngPictureTextureFileOverwriteCB).
   // Pictures (the account's photo) are chosen through the game's own file chooser.
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
-  // Without the computer players' data nothing can be played: refuse to start (a failing exit).
+
+  EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+
+  bool forceDialog = ProgramIsConfigurationCommand(commandLine);
+  // The weekly check saves the settings with this program's version, so whether they were last saved
+  // by another version is read before it: settings of another version always show the dialog.
+  bool otherVersion = ResolutionLoadSettings() && !EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
+  if (ResolutionDoWeeklyVersionCheck())
+  {
+    DebugInfo("A newer version is being fetched: not starting");
+    return -1;
+  }
+  bool skipDialog = !forceDialog && !otherVersion && ResolutionLoadSettings() && !settings->showDialog &&
+                    EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
+  if (!skipDialog)
+  {
+    settings->showDialog = 1;
+    char result = ResolutionDoDialog();
+    if (result < 0)
+      DebugInfo("Start-up settings closed: not starting");
+    else if (result == 0)
+      DebugError(ENG_FN, "Start-up settings failed");
+    if (result <= 0)
+      return result;
+  }
+  if (settings->languageName[0])
+    EngLanguagesSetCurrentLanguage(settings->languageName);
+
+  // The file keeps the show-dialog flag set until the settings are next saved by the game, so a start
+  // that fails before then shows the dialog again.
+  uint8_t showDialog = settings->showDialog;
+  settings->showDialog = 1;
+  ResolutionUpdateSettingsFromCurrent();
+  ResolutionSaveSettings();
+  settings->showDialog = showDialog;
+
+  // Without the computer players' data nothing can be played: refuse to start (a failing exit) before
+  // a window opens.
   if (!ComputerDataInit())
     return 0;
+
+  game = new (std::nothrow) Game(this, nullptr, 0);
+  main_game = game;
+  DebugAssert(game != nullptr, ENG_FN, "No game");
   return 1;
 }
 
+// ================================================================================================
+// 2. Window, device and graphics objects
+// ================================================================================================
 char Program::PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms)
 {
-  SetMainLoopType(0);
+  SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
   ConstantFrameRateLoopSetAdaptive();
-  return 1;
+  if (!ConfigLoadSettings())
+    ConfigSetDefaults();
+  return game ? game->PreCreateWindow() : 0;
+}
+
+char Program::PreDeviceInitCB()
+{
+  ConfigCheckSettingsFile();
+  return game ? game->PreDeviceInit() : 0;
+}
+
+char Program::PostDeviceInitCB()
+{
+  SetupInput();
+  return game ? game->Post3dInit() : 0;
+}
+
+bool Program::CreateGraphicsObjectsCB() { return CreateMainGraphics() && game && game->CreateGraphicsObjects(); }
+
+bool Program::CreateMainGraphics()
+{
+  if (EngMainGetDeviceType() == ENG_DEVICE_MAIN)
+    if (EngDevice* device = EngDeviceGetCurrent())
+      device->TurnOnSpecular(true);
+  if (!CreateFont())
+  {
+    DebugError(ENG_FN, "Could not create font");
+    return false;
+  }
+  return true;
+}
+
+bool Program::CreateFont()
+{
+  if (g_mainFont.IsCreated())
+    return true;
+  EngFontSetLogMissingChars(0);
+  if (!g_mainFont.CreateFromFontFile(kMainFontFile, 0, 0, 32, 32, 255, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0, 1))
+  {
+    DebugError(ENG_FN, "Main font creation failed");
+    return false;
+  }
+  return true;
+}
+
+void Program::DestroyGraphicsObjectsCB()
+{
+  if (game)
+    game->DestroyGraphicsObjects();
+  g_mainFont.Destroy();
+}
+
+// ================================================================================================
+// 3. Input and the game controllers
+// ================================================================================================
+bool Program::SetupInput()
+{
+  EngInputInit();
+  EngInputSetDevicesToUse(1, 1, 1, 1);
+  if (!EngInputSetup())
+  {
+    DebugError(ENG_FN, "EngInputSetup() Failed");
+    return false;
+  }
+  EngInputCreateAllDevices();
+  controllers = new EngControllers(false, ControllerInputOccurredCB_Static, this, nullptr, true, false);
+  controllers->RescanControllers();
+  return true;
+}
+
+void Program::ShutdownInput()
+{
+  if (controllers)
+  {
+    controllers->UnacquireControllers(1);
+    delete controllers;
+    controllers = nullptr;
+  }
+  EngInputUnacquireAllDevices(1);
+  EngInputExit();
+}
+
+void Program::ControllerInputOccurredCB_Static(EngControllersAction* action, void* program)
+{
+  static_cast<Program*>(program)->ControllerInputOccurredCB(action);
+}
+
+void Program::ControllerInputOccurredCB(EngControllersAction* action)
+{
+  if (!game)
+  {
+    DebugError(ENG_FN, "No game.");
+    return;
+  }
+  game->ProcessControllerInput(action);
+}
+
+// ================================================================================================
+// 4. Tick and shut-down
+// ================================================================================================
+bool Program::TickCB()
+{
+  if (!EngDeviceGetCurrent())
+    return false;
+  if (!GetMainWindow())
+    return true;
+  if (controllers)
+    controllers->Tick();
+  if (game)
+    game->Tick();
+  return true;
+}
+
+void Program::RenderCB()
+{
+  if (game && EngDeviceGetCurrent())
+    game->Render();
+}
+
+bool Program::InputCB(_EngDesktopInputType kind, EngInputParm1 p1, EngInputParm2 p2)
+{
+  return game && game->ProcessInput(int(kind), p1, p2);
+}
+
+void Program::ComputerSleepingCB(bool sleeping)
+{
+  if (game)
+    game->ComputerSleepingCB(sleeping ? 1 : 0);
+}
+
+void Program::ActivatedCB(bool active)
+{
+  if (game)
+    game->Activated(active ? 1 : 0);
+}
+
+void Program::MinimisedCB(bool minimised)
+{
+  if (game)
+    game->Minimised(minimised ? 1 : 0);
+}
+
+void Program::DisplayChangedCB()
+{
+  if (game)
+    game->GraphicsRecreated();
+  ResolutionUpdateSettingsFromCurrent();
+  ResolutionPassModesToWindow();
+}
+
+void Program::PreDestroyDeviceCB()
+{
+  if (game)
+    game->SaveAllOnExit();
+  ShutdownInput();
+}
+
+void Program::ExitCB()
+{
+  MWinSetSoundPlayCallback(nullptr, nullptr);
+  if (game)
+  {
+    game->Exit();
+    // Config.dat belongs to no player: written as the game ends.
+    ConfigSaveSettings();
+    delete game;
+    game = nullptr;
+    main_game = nullptr;
+  }
+  CurlInterface_CleanupCurl();
+  EngLanguagesExit();
+}
+
+// ================================================================================================
+// 5. Callbacks installed into other modules
+// ================================================================================================
+const char* Program_GetModulesItemFilenameCB(int item)
+{
+  if (item == 0)
+    return "Data/Main/1247.jpg";
+  DebugError(ENG_FN, "Unexpected item %d", item);
+  return "";
+}
+
+char Program_SetEngPictureTextureFileOverwriteCB(const char* name, const char* file, char* out, int size)
+{
+  DebugError(ENG_FN, "Unexpected file <%s>", file ? file : "");
+  return 0;
 }

@@ -154,3 +154,32 @@ TEST_F(PowerSearchFixture, TimeBaseIsRestoredAndTheSearchIsReproducible)
   EXPECT_EQ(velocity.y, first.y);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PowerSearchFixture, ANaNStartOrAnAbsurdTargetLeavesLaterSearchesWorking)
+{
+  const EngVector from{0.1f, -1.8f, 0.25f}, to{0.2f, 0.9f, BALL_RADIUS};
+  ASSERT_TRUE(Search(0, 3, 0.0f, from, to));
+  const EngVector good = velocity;
+
+  const float nan = std::nanf("");
+  struct Case
+  {
+    EngVector from, to;
+  } poison[] = {{{nan, -1.8f, 0.25f}, to}, {{0.1f, nan, 0.25f}, to}, {from, {0.0f, 1e30f, BALL_RADIUS}},
+                {from, {-1e30f, 0.9f, BALL_RADIUS}}};
+  for (const Case& c : poison)
+  {
+    EXPECT_FALSE(Search(0, 3, 0.0f, c.from, c.to));
+    // The next search finds the same ball as before the poisoned one.
+    ComputerPowerSearchReset();
+    ASSERT_TRUE(Search(0, 3, 0.0f, from, to));
+    Search(0, 3, 0.0f, c.from, c.to);
+    ASSERT_TRUE(Search(0, 3, 0.0f, from, to));
+    EXPECT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z));
+    EXPECT_NEAR(velocity.y, good.y, 0.05f);
+    EXPECT_NEAR(velocity.x, good.x, 0.05f);
+  }
+}
+}  // namespace

@@ -1,0 +1,74 @@
+// GameScene.cpp - the scene's host over the Game (see GameScene.h).
+#include "GameScene.h"
+
+#include "EngMain.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "Play.h"
+
+GameScene::GameScene(Game* owner) : game(owner), pass(this)
+{
+  for (int p = 0; p < 2; ++p)
+    CamerasSetDefaultSettings(nullptr, playSet[p], watchSet[p], 1, 0, 0, 0);
+}
+
+MatchContext& GameScene::Match() { return game->match; }
+EngXfile* GameScene::Model(int slot) { return (slot >= 0 && slot < NUM_MODEL_SLOTS) ? game->GetModel(slot) : nullptr; }
+Models* GameScene::SceneModels() { return game->GetModels(); }
+Meshes* GameScene::SceneMeshes() { return game->GetMeshes(); }
+Camera* GameScene::SceneCamera() { return game->GetCamera(); }
+float GameScene::FrameRate() { return game->match.tickRate; }
+float GameScene::FrameTime() { return game->match.tickTime; }
+double GameScene::ProgramTime() { return EngMainGetTime(); }
+bool GameScene::InterfaceOn() { return game->GetParts()->ScreensOn(); }
+bool GameScene::CameraOverride() { return game->match.info.cameraOverride != 0; }
+bool GameScene::Watching() { return game->match.vars.computer[0] && game->match.vars.computer[1]; }
+
+CameraSetting* GameScene::PlayerCameraSetting(int view, bool watch)
+{
+  const int p = view & 1;
+  return watch ? &watchSet[p][watchIndex[p]] : &playSet[p][playIndex[p]];
+}
+
+void GameScene::StoreChoice(char player, char watching, int index)
+{
+  if (index < 0 || index >= CAMERA_SET_SIZE)
+    return;
+  const int p = player & 1;
+  (watching ? watchIndex : playIndex)[p] = index;
+}
+
+EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+
+Object* GameScene::ReplayObject(int which)
+{
+  Object* o = game->GetParts()->ReplayObjects();
+  return o ? &o[which] : nullptr;
+}
+
+Object* GameScene::IntroObject(int which)
+{
+  Object* o = game->GetParts()->IntroObjects();
+  return o ? &o[which] : nullptr;
+}
+
+// A path runs from its hit until its last frame has played; its first bounce on the receiving side is
+// known once the simulation found one.
+bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
+{
+  const Play* play = game->GetPlay();
+  if (!play || !play->path || play->pathHitter < 0)
+    return false;
+  const BallPathHeader& h = play->path->header;
+  if (h.frameCount <= 0 || play->bpi >= h.frameCount || h.firstBouncePosition.z < -1000.0f)
+    return false;
+  *start = {h.startPosition.x, h.startPosition.y, h.startPosition.z};
+  *firstBounce = {h.firstBouncePosition.x, h.firstBouncePosition.y, h.firstBouncePosition.z};
+  return true;
+}
+
+bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
+void GameScene::DrawModeModels() {}
+bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
+void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
+void GameScene::DrawSprites() { game->GetParts()->SpritesDraw(); }

@@ -1,0 +1,49 @@
+// GameScene.h - the scene's host in the running game: answers the scene's questions (SceneHost) from the
+// Game, and owns the render pass and, until the player's options carry them, the camera sets.
+#pragma once
+
+#include "Camera.h"
+#include "SceneHost.h"
+#include "ScenePass.h"
+
+class Game;
+
+class GameScene : public SceneHost
+{
+public:
+  explicit GameScene(Game* game);
+
+  MatchContext& Match() override;
+  EngXfile* Model(int slot) override;
+  Models* SceneModels() override;
+  Meshes* SceneMeshes() override;
+  Camera* SceneCamera() override;
+  ScenePass* Pass() override { return &pass; }
+  float FrameRate() override;
+  float FrameTime() override;
+  double ProgramTime() override;
+  bool InterfaceOn() override;
+  bool CameraOverride() override;
+  bool Watching() override;
+  CameraSetting* PlayerCameraSetting(int view, bool watch) override;
+  EngFont* MainFont() override;
+  Object* ReplayObject(int which) override;
+  Object* IntroObject(int which) override;
+  bool BlocksSetUp() override;
+  bool BallPathPoints(_Vector3d* start, _Vector3d* firstBounce) override;
+  void DrawModeModels() override;
+  bool SceneSpritesOn() override;
+  void DrawLogo() override;
+  void DrawSprites() override;
+  bool LoadPlayerModel(int player, bool force) override { return false; }
+
+  // The F1..F12 choice of a player's play set (or, while watching, the watch set).
+  void StoreChoice(char player, char watching, int index);
+
+private:
+  Game* game;
+  ScenePass pass;
+  CameraSetting playSet[2][CAMERA_SET_SIZE]{};
+  CameraSetting watchSet[2][CAMERA_SET_SIZE]{};
+  int playIndex[2] = {0, 0}, watchIndex[2] = {0, 0};
+};

@@ -1,0 +1,449 @@
+// Resolution.cpp - the start-up settings module.
+//
+//   1. Module state and set-up
+//   2. Defaults, loading and saving Resolution.dat
+//   3. The record and the engine's display settings
+//   4. The weekly version check
+//   5. The dialog and the internet test
+#include "Resolution.h"
+
+#include "EngDebug.h"
+#include "EngFile.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "EngMiscSystem.h"
+#include "EngPrefFolder.h"
+#include "EngProgram.h"
+#include "EngResModes.h"
+#include "EngWindow.h"
+#include "Main.h"
+#include "StartupDialog.h"
+#include "StartupDialogView.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+// ================================================================================================
+// 1. Module state and set-up
+// ================================================================================================
+namespace
+{
+ResolutionSetupValues g_setup;
+ResolutionSettings g_record;
+ResolutionOnlineServices g_services;
+void (*g_today)(_EngMiscDate*) = nullptr;
+char g_fileName[PREF_FOLDER_MAX_PATH];
+
+bool IsSetup(const char* fn)
+{
+  if (g_setup.productNumber != RESOLUTION_NOT_SETUP)
+    return true;
+  DebugError(fn, "Module not setup");
+  return false;
+}
+
+// The engine has no vertical-sync global of its own: the window-creation record carries it, and the
+// main window keeps a copy of that record once it exists.
+int CurrentVSync()
+{
+  if (EngWindow* window = EngMainGetMainWindow())
+    return window->GetParms().presentationChoice;
+  return MainGetCreateWindowParms()->presentationChoice;
+}
+
+// Text fields come from the disk: make sure each is terminated within its field, and that the values
+// with a fixed range are in it, so nothing downstream reads past a field or indexes past a list.
+void Sanitise(ResolutionSettings* r)
+{
+  r->languageName[sizeof(r->languageName) - 1] = 0;
+  r->reservedText[sizeof(r->reservedText) - 1] = 0;
+  r->lastPlayerName[sizeof(r->lastPlayerName) - 1] = 0;
+  if (r->mouseSync < 0 || r->mouseSync > 2)
+    r->mouseSync = 2;
+  if (r->cursorType > 1)
+    r->cursorType = 1;
+  if (r->soundOutputMode < 1 || r->soundOutputMode > 2)
+    r->soundOutputMode = 2;
+  r->windowed = r->windowed ? 1 : 0;
+}
+}  // namespace
+
+bool ResolutionSetup(const ResolutionSetupValues& values)
+{
+  g_setup = values;
+  return true;
+}
+
+const ResolutionSetupValues& ResolutionGetSetup() { return g_setup; }
+ResolutionSettings* ResolutionGetSettings() { return &g_record; }
+void ResolutionSetOnlineServices(const ResolutionOnlineServices& services) { g_services = services; }
+void ResolutionSetDateSource(void (*today)(_EngMiscDate*)) { g_today = today; }
+
+// ================================================================================================
+// 2. Defaults, loading and saving
+// ================================================================================================
+const char* ResolutionGetFileName()
+{
+  EngSafeStrcpy(g_fileName, PrefFolderGetMainFolderWithFileAppended("Resolution.dat"), sizeof(g_fileName));
+  return g_fileName;
+}
+
+void ResolutionSetDefaults()
+{
+  ResolutionSettings& r = g_record;
+  memset(&r, 0, sizeof(r));
+  r.formatVersion = g_setup.formatVersion;
+  r.programVersion = g_setup.programVersion;
+  r.showDialog = 1;
+  r.windowed = 0;
+  r.windowX = r.windowY = -1;
+  int left = 0, top = 0, width = 0, height = 0;
+  EngMiscGetDesktopDimensions(&left, &top, &width, &height, 1, 1);
+  r.windowWidth = width;
+  r.windowHeight = height;
+  r.windowBits = 32;
+  EngMiscGetDesktopDimensions(&left, &top, &width, &height, 0, 1);
+  r.fullScreenWidth = width;
+  r.fullScreenHeight = height;
+  r.fullScreenBits = 32;
+  r.refreshRate = 60;
+  r.tableTextureLevel = 1;
+  r.roomTextureLevel = 1;
+  EngLanguagesSetLangNameStringToEnglish(r.languageName, 0, 0);
+  r.languageChosen = 1;
+  r.mouseSync = 2;
+  r.cursorType = 1;
+  r.soundOn = 1;
+  r.extraBoxValue = 1;
+  r.internetTest[0] = r.internetTest[1] = RESOLUTION_TEST_NOT_DONE;
+  r.reserved356[1] = 1;
+  r.soundOutputMode = 2;
+}
+
+char ResolutionLoadSettings()
+{
+  if (!IsSetup(ENG_FN))
+    return 0;
+  const char* name = ResolutionGetFileName();
+  ResolutionSettings read;
+  bool ok = false;
+  EngFile file;
+  if (file.OpenForReading(name, 0) && file.GetSize() == RESOLUTION_FILE_SIZE && file.Read(&read, sizeof(read), 1) &&
+      read.formatVersion == g_setup.formatVersion)
+  {
+    file.Close();
+    Sanitise(&read);
+    g_record = read;
+    ok = ResolutionSetSettings() != 0;
+  }
+  file.Close();
+  if (!ok)
+  {
+    ResolutionSetDefaults();
+    return 0;
+  }
+  if (g_record.programVersion != g_setup.programVersion)
+  {
+    g_record.internetTest[0] = g_record.internetTest[1] = RESOLUTION_TEST_NOT_DONE;
+    g_record.reserved314[0] = g_record.reserved314[1] = 0;
+  }
+  return 1;
+}
+
+namespace
+{
+// Writes a copy of the record with the current program version: through a temporary file renamed into
+// place, so a failed write leaves the old settings as they were.
+void WriteFile(const ResolutionSettings& record)
+{
+  ResolutionSettings copy = record;
+  copy.programVersion = g_setup.programVersion;
+  const char* name = ResolutionGetFileName();
+  char text[PREF_FOLDER_MAX_PATH + 160];
+  EngFile file;
+  if (!file.OpenForSaving(name, 0))
+  {
+    snprintf(text, sizeof(text),
+             "Could not create file  %s  . \n\n Ensure the disk is not full and has writing permission.", name);
+    DebugError(ENG_FN, "%s", text);
+    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Problem Creating to Resolution File", text);
+    return;
+  }
+  if (!file.Write(&copy, sizeof(copy)) || !file.FinishSaving())
+  {
+    snprintf(text, sizeof(text), "Could not write to file  %s  .", name);
+    DebugError(ENG_FN, "%s", text);
+    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Problem Writing to Resolution File", text);
+  }
+}
+}  // namespace
+
+void ResolutionSaveSettings()
+{
+  if (!IsSetup(ENG_FN))
+    return;
+  g_record.programVersion = g_setup.programVersion;
+  ResolutionClampWindowToDesktop();
+  WriteFile(g_record);
+}
+
+// ================================================================================================
+// 3. The record and the engine's display settings
+// ================================================================================================
+char ResolutionSetSettings()
+{
+  if (!IsSetup(ENG_FN))
+    return 0;
+  const ResolutionSettings& r = g_record;
+  if (r.windowWidth <= 0 || r.windowHeight <= 0 || r.fullScreenWidth <= 0 || r.fullScreenHeight <= 0 ||
+      r.windowBits <= 0 || r.fullScreenBits <= 0)
+  {
+    DebugError(ENG_FN, "Bad resolution values");
+    return 0;
+  }
+  EngScreenWindowed = r.windowed;
+  int width, height, vsync;
+  if (r.windowed)
+  {
+    width = r.windowWidth;
+    height = r.windowHeight;
+    EngScreenBits = r.windowBits;
+    EngMainAntiAliasingType = r.windowAAType;
+    EngMainAntiAliasingQuality = r.windowAAQuality;
+    vsync = r.windowVSync;
+  }
+  else
+  {
+    width = r.fullScreenWidth;
+    height = r.fullScreenHeight;
+    EngScreenBits = r.fullScreenBits;
+    EngScreenRefresh = r.refreshRate;
+    EngMainAntiAliasingType = r.fullScreenAAType;
+    EngMainAntiAliasingQuality = r.fullScreenAAQuality;
+    vsync = r.fullScreenVSync;
+  }
+  // With a window the size is the window's own; before it, the engine's size is the request.
+  if (!EngMainGetMainWindow())
+    EngMainComputeScreenMetrics(width, height);
+  ResolutionClampWindowToDesktop();
+
+  // Off, method 1 and method 2 become none (-1), 0 and 1.
+  if (EngProgram* program = EngMainGetProgram())
+    program->SetGPUSyncMethod(r.mouseSync != 0, r.mouseSync - 1, true);
+
+  _EngCreateWindowParms* parms = MainGetCreateWindowParms();
+  parms->windowed = EngScreenWindowed;
+  if (EngScreenWindowed)
+  {
+    parms->x = r.windowX;
+    parms->y = r.windowY;
+  }
+  parms->width = EngScreenWidth;
+  parms->height = EngScreenHeight;
+  parms->bitsPerPixel = EngScreenBits;
+  parms->refreshRate = EngScreenRefresh;
+  parms->presentationChoice = vsync;
+  parms->antiAliasingType = EngMainAntiAliasingType;
+  parms->antiAliasingQuality = EngMainAntiAliasingQuality;
+  return 1;
+}
+
+void ResolutionUpdateSettingsFromCurrent()
+{
+  if (!IsSetup(ENG_FN))
+    return;
+  ResolutionClampWindowToDesktop();
+  ResolutionSettings& r = g_record;
+  r.windowed = EngScreenWindowed ? 1 : 0;
+  if (r.windowed)
+  {
+    if (EngWindow* window = EngMainGetMainWindow())
+    {
+      int x = 0, y = 0;
+      if (window->GetWindowPos(&x, &y))
+      {
+        r.windowX = x;
+        r.windowY = y;
+      }
+    }
+    r.windowWidth = EngScreenWidth;
+    r.windowHeight = EngScreenHeight;
+    r.windowBits = EngScreenBits;
+    r.windowVSync = uint8_t(CurrentVSync());
+    r.windowAAType = EngMainAntiAliasingType;
+    r.windowAAQuality = EngMainAntiAliasingQuality;
+  }
+  else
+  {
+    r.fullScreenWidth = EngScreenWidth;
+    r.fullScreenHeight = EngScreenHeight;
+    r.fullScreenBits = EngScreenBits;
+    r.refreshRate = EngScreenRefresh;
+    r.fullScreenVSync = uint8_t(CurrentVSync());
+    r.fullScreenAAType = EngMainAntiAliasingType;
+    r.fullScreenAAQuality = EngMainAntiAliasingQuality;
+  }
+  if (EngProgram* program = EngMainGetProgram())
+    r.mouseSync = program->GetGPUSyncMethod() + 1;
+  else
+    DebugError(ENG_FN, "No main program");
+  // The sound output here has one mode, so the stored sound output mode stays as the player left it.
+}
+
+void ResolutionPassModesToWindow()
+{
+  EngWindow* window = EngMainGetMainWindow();
+  if (!window)
+    return;
+  const ResolutionSettings& r = g_record;
+  window->SetModeSwitchSizes(r.windowWidth, r.windowHeight, r.windowBits, -1, r.windowX, r.windowY, r.fullScreenWidth,
+                             r.fullScreenHeight, r.fullScreenBits, r.refreshRate);
+}
+
+void ResolutionClampWindowToDesktop()
+{
+  // A window that exists was already placed within the desktop by the window layer.
+  if (!EngScreenWindowed || EngMainGetMainWindow())
+    return;
+  int left = 0, top = 0, width = 0, height = 0;
+  EngMiscGetDesktopDimensions(&left, &top, &width, &height, 1, 1);
+  if (width > 0 && height > 0 && (EngScreenWidth > width || EngScreenHeight > height))
+    EngMainComputeScreenMetrics(EngScreenWidth > width ? width : EngScreenWidth,
+                                EngScreenHeight > height ? height : EngScreenHeight);
+}
+
+// ================================================================================================
+// 4. The weekly version check
+// ================================================================================================
+bool ResolutionRunVersionCheck()
+{
+  return g_services.versionCheck && g_services.versionCheck(g_setup.productNumber, g_setup.programVersion, g_setup.variant);
+}
+
+bool ResolutionDoWeeklyVersionCheck()
+{
+  if (!IsSetup(ENG_FN))
+    return false;
+  if (g_setup.productNumber == RESOLUTION_NO_WEEKLY_CHECK)
+    return false;
+  ResolutionLoadSettings();
+  _EngMiscDate today;
+  if (g_today)
+    g_today(&today);
+  else
+    EngMiscGetTodaysDate(&today);
+  _EngMiscDate limit = today;
+  for (int i = 0; i < 7; ++i)
+    EngMiscGetPreviousDay(&limit);
+  bool mustClose = false;
+  // A stored date after today (a clock that was wrong, a damaged file) would hold the check off for
+  // good: it counts as due.
+  bool due = !EngMiscIsDateAfterDate(&g_record.lastCheckDate, &limit) ||
+             EngMiscIsDateAfterDate(&g_record.lastCheckDate, &today);
+  if (due)
+  {
+    g_record.lastCheckDate = today;
+    mustClose = ResolutionRunVersionCheck();
+  }
+  ResolutionSaveSettings();
+  return mustClose;
+}
+
+// ================================================================================================
+// 5. The dialog and the internet test
+// ================================================================================================
+char ResolutionDoDialog()
+{
+  if (!IsSetup(ENG_FN))
+    return 0;
+  ResolutionGetFileName();
+  ResolutionLoadSettings();
+  if (g_setup.useStoredLanguage)
+    EngLanguagesSetCurrentLanguage(g_record.languageName);
+  char result = ResolutionRunDialog();
+  if (result > 0)
+  {
+    ResolutionSetSettings();
+    ResolutionSaveSettings();
+  }
+  return result;
+}
+
+namespace
+{
+// Runs the internet test until it passes or the player declines another try; the result byte of the
+// set-up variant records the outcome. A test that does not apply leaves it "not done", silently.
+void RunInternetTest()
+{
+  uint8_t& result = g_record.internetTest[g_setup.variant == 1 ? 1 : 0];
+  if (!g_services.internetTest)
+    return;
+  EngMiscShowMessageBox_PC(ENG_POPUP_PLAIN, "Internet Test",
+                           "Performing a test needed for the game's online features.\n\nIf your firewall system pops up a "
+                           "message, be sure to choose   ALLOW   or   UNBLOCK   to give the program access to the "
+                           "internet.");
+  for (;;)
+  {
+    char message[256] = "";
+    ResolutionInternetTestResult outcome = g_services.internetTest(message, 200);
+    message[sizeof(message) - 1] = 0;
+    if (outcome == RESOLUTION_INTERNET_NOT_APPLICABLE)
+      return;
+    bool passed = outcome == RESOLUTION_INTERNET_PASSED &&
+                  (!g_setup.extraInternetTest || g_setup.extraInternetTest(0));
+    if (passed)
+    {
+      EngMiscShowMessageBox_PC(ENG_POPUP_PLAIN, "Internet Test", "Connection to the internet okay.");
+      result = 1;
+      return;
+    }
+    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Internet Test Failed", message);
+    if (EngMiscAskYesNo_PC("Internet Test Failed",
+                           "Try Again ?\n\nIf you select no, you may have problems using the internet features of the "
+                           "game.") != 1)
+    {
+      result = 0;
+      return;
+    }
+  }
+}
+}  // namespace
+
+char ResolutionRunDialog()
+{
+  if (!EngMainGetProgram())
+    return 0;
+  std::unique_ptr<EngResModes> modes(new EngResModes());
+  if (!modes->IsSetup())
+    modes.reset();
+  char result;
+  {
+    StartupDialogModel model(&g_record, &g_setup, modes.get());
+    result = char(StartupDialogRun(&model));
+  }
+  modes.reset();
+  if (result < 1)
+    return result;
+
+  if (g_record.programVersion != g_setup.programVersion)
+  {
+    g_record.internetTest[0] = g_record.internetTest[1] = RESOLUTION_TEST_NOT_DONE;
+    g_record.reserved314[0] = 0;
+  }
+  if (g_record.internetTest[g_setup.variant == 1 ? 1 : 0] != RESOLUTION_TEST_NOT_DONE)
+    return 1;
+  RunInternetTest();
+  return 1;
+}
+
+// Used by the dialog: store its choices and write the file as a save does, keeping the record's own
+// program version in memory (the internet test after the dialog compares it).
+void ResolutionStoreFromDialog()
+{
+  ResolutionSetSettings();
+  ResolutionClampWindowToDesktop();
+  WriteFile(g_record);
+}

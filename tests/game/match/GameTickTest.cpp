@@ -1,0 +1,261 @@
+// GameTickTest.cpp - the game's tick: the steps each state runs and their order, settling, the tick
+// rate held through a rally and measured again at the next serve, and the game keys.
+#include "GameTestFixture.h"
+#include "MWinTypes.h"
+#include "MWinVertScrollbar.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using Log = std::vector<std::string>;
+
+// The parts' log of the state steps (camera and trail calls are not logged by the fake). The match
+// steps show as the computer's tick: the fake services below log it.
+struct StepServices : GameServices
+{
+  using GameServices::GameServices;
+  std::vector<std::string>* log = nullptr;
+  void ComputerTick() override { log->push_back("MatchStep"); }
+  void ControlModeAutoMoveToReadyPos(char bat) override { log->push_back("SinglePlayerStep"); }
+};
+
+struct StateCase
+{
+  int state;
+  int type;
+  Log steps;
+};
+
+class StateSteps : public GameFixture, public testing::WithParamInterface<StateCase>
+{
+};
+
+TEST_P(StateSteps, RunInTheirOrder)
+{
+  const StateCase& c = GetParam();
+  StepServices services(game);
+  services.log = &parts->log;
+  MatchServicesInstall(&Match(), &services);
+  StartMatch(2, 3, c.state);
+  game->SetGameType(c.type);
+  Vars().phase = MATCH_PHASE_SERVE;
+  parts->log.clear();
+  game->Tick();
+  EXPECT_EQ(parts->log, c.steps);
+  MatchServicesInstall(&Match(), game->GetServices());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Game, StateSteps,
+  testing::Values(StateCase{GAME_STATE_LOGO, 0, {"LogoTick"}},
+                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick", "SnowTick"}},
+                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick", "SnowTick"}},
+                  StateCase{GAME_STATE_INTRO, 0, {"IntroTick", "DemoIdleTick", "IntroSecondTick"}},
+                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
+                  StateCase{GAME_STATE_PRACTICE, 0, {"PracticeTick", "SnowTick"}},
+                  StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep", "SnowTick"}},
+                  StateCase{42, 0, {}}));
+
+TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
+{
+  StartMatch(4, 12, GAME_STATE_LOGO);
+  Match().info.ready = 0;
+  EXPECT_EQ(game->Tick(), 0);
+  EXPECT_TRUE(parts->log.empty());
+}
+
+TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
+{
+  StartMatch(4, 12, GAME_STATE_LOGO);
+  static int calls;
+  static void* seen;
+  calls = 0;
+  int data = 0;
+  game->NeedToSettleFrameRate([](void* d) { ++calls, seen = d; }, &data);
+  game->Tick();
+  // Asked again without a callback (as every scene refresh does): the pending one stays.
+  game->NeedToSettleFrameRate(nullptr, nullptr);
+  for (int i = 0; i < 29; ++i)
+  {
+    g_fakeNow += 1.0 / 60.0;
+    game->Tick();
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(parts->log.empty()) << "no state step while settling";
+  for (int i = 0; i < 40; ++i)
+  {
+    g_fakeNow += 1.0 / 60.0;
+    game->Tick();
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(seen, &data);
+  EXPECT_EQ(game->IsSettling(), SETTLE_NONE);
+  EXPECT_TRUE(parts->Logged("LogoTick"));
+}
+
+TEST_F(GameFixture, ADifferentSettleCallbackDisplacesThePendingOneAtOnce)
+{
+  static std::vector<int> calls;
+  calls.clear();
+  game->NeedToSettleFrameRate([](void*) { calls.push_back(1); }, nullptr);
+  game->NeedToSettleFrameRate([](void*) { calls.push_back(2); }, nullptr);
+  EXPECT_EQ(calls, std::vector<int>{1});
+}
+
+TEST_F(GameFixture, TheTickRateIsHeldThroughARallyAndMeasuredAtTheNextServe)
+{
+  StartMatch(4, 12);
+  EngMainFramesPerSecond = 60.0f;
+  // Play until a rally runs.
+  int tick = 0;
+  while (Vars().phase != MATCH_PHASE_RALLY && tick++ < 20000)
+    game->Tick();
+  ASSERT_EQ(Vars().phase, MATCH_PHASE_RALLY);
+  EXPECT_FLOAT_EQ(Match().tickRate, 60.0f);
+  // The frame rate drops during the rally: the tick rate stays.
+  EngMainFramesPerSecond = 30.0f;
+  while (Vars().phase == MATCH_PHASE_RALLY && tick++ < 40000)
+  {
+    game->Tick();
+    if (Vars().phase == MATCH_PHASE_RALLY)
+      ASSERT_FLOAT_EQ(Match().tickRate, 60.0f);
+  }
+  // The next serve, before its hit stage: measured again.
+  while (Vars().phase != MATCH_PHASE_SERVE && tick++ < 60000)
+    game->Tick();
+  game->Tick();
+  EXPECT_FLOAT_EQ(Match().tickRate, 30.0f);
+  // Never below 15.
+  EngMainFramesPerSecond = 4.0f;
+  game->SetTickRate(4.0f);
+  EXPECT_FLOAT_EQ(Match().tickRate, 15.0f);
+  EXPECT_FLOAT_EQ(Match().tickTime, 1.0f / 15.0f);
+}
+
+TEST_F(GameFixture, InsertRestsTheGameKeysForTenTicksInAnyState)
+{
+  StartMatch(0, 12, GAME_STATE_PRACTICE);
+  Press(45);  // Insert: outside a match or replay nothing changes
+  game->ProcessGameKeys();
+  EXPECT_EQ(EngKeyStates[45], 0);
+  EXPECT_EQ(game->keyDelay, GAME_KEY_DELAY);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_PRACTICE);
+  // Escape is ignored while the delay runs down.
+  Press(MWIN_KEY_ESCAPE);
+  for (int i = 0; i < GAME_KEY_DELAY; ++i)
+    game->ProcessGameKeys();
+  EXPECT_FALSE(parts->Logged("PracticeEnd"));
+  game->ProcessGameKeys();
+  EXPECT_TRUE(parts->Logged("PracticeEnd"));
+  EXPECT_TRUE(parts->Logged("IntroStart 18"));
+}
+
+TEST_F(GameFixture, ReplayStepsEveryTickWithUpAndDownAndEveryEleventhWithLeftAndRight)
+{
+  StartMatch(4, 12, GAME_STATE_REPLAY);
+  Press(MWIN_KEY_DOWN);
+  for (int i = 0; i < 22; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "ReplayForward"), 22);
+  Release(MWIN_KEY_DOWN);
+  parts->log.clear();
+  Press(MWIN_KEY_LEFT);
+  for (int i = 0; i < 22; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "ReplayBack"), 2);
+}
+
+TEST_F(GameFixture, TheHighestFunctionKeyChoosesTheCamera)
+{
+  struct Case
+  {
+    int state;
+    int person0;
+    const char* stored;
+  } cases[] = {{GAME_STATE_MATCH, 0, "Camera 0 play 6"},
+               {GAME_STATE_MATCH, 4, "Camera 0 watch 6"},  // two computers: watching
+               {GAME_STATE_REPLAY, 0, "Camera 0 watch 6"},
+               {GAME_STATE_PRACTICE, 0, "Camera 0 play 6"}};
+  for (const Case& c : cases)
+  {
+    StartMatch(c.person0, 12, c.state);
+    parts->log.clear();
+    game->keyDelay = 0;
+    Press(112 + 2);  // F3
+    Press(112 + 6);  // F7 wins
+    game->ProcessGameKeys();
+    Release(112 + 2);
+    Release(112 + 6);
+    EXPECT_TRUE(parts->Logged(c.stored)) << c.state;
+    EXPECT_EQ(game->keyDelay, GAME_KEY_DELAY);
+  }
+}
+
+TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)
+{
+  StartMatch(4, 12);
+  MatchInfo& info = Match().info;
+  info.wonSequenceCounter = info.wonSequenceDuration = 600;
+  info.showWinnerCountdown = 300;
+  Press(MWIN_KEY_ESCAPE);
+  game->ProcessGameKeys();
+  EXPECT_EQ(info.wonSequenceCounter, 0);
+  EXPECT_EQ(info.showWinnerCountdown, 0);
+  EXPECT_TRUE(parts->Logged("IntroCompleteGameOver"));
+}
+
+TEST_F(GameFixture, InputSwallowModesClearTheirKeys)
+{
+  struct Case
+  {
+    char mode;
+    int key;
+    bool cleared;
+  } cases[] = {{1, 'A', true}, {2, MWIN_KEY_ESCAPE, true}, {2, 'Q', false}, {3, 'Q', true},
+               {3, MWIN_KEY_BACKSPACE, false}, {5, MWIN_KEY_BACKSPACE, true}, {4, 1, true}};
+  for (const Case& c : cases)
+  {
+    Press(c.key);
+    game->ResetInputState(20, c.mode);
+    EXPECT_EQ(EngKeyStates[c.key] == 0, c.cleared) << int(c.mode) << " " << c.key;
+    Release(c.key);
+  }
+  // The swallow keeps acting on each call until the counter has run down.
+  Press(MWIN_KEY_ESCAPE);
+  game->ResetInputState(0, 0);
+  EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 0);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(GameFixture, APressTheBallCanNoLongerAnswerIsDroppedOnTheEleventhTick)
+{
+  StartMatch(0, 12);
+  Vars().phase = MATCH_PHASE_RALLY;
+  Vars().server = 1;
+  Vars().bounceCounter = 0;
+  game->GetPlay()->BallPathStop();  // no ball in play: it can no longer reach the bat
+  game->pressCheckCounter = 0;
+  Match().shot.pressed[0] = 1;
+  for (int i = 0; i < 10; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 1);
+  game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 0);
+
+  // The server's press during its serve stays: it is the serve's own.
+  Vars().phase = MATCH_PHASE_SERVE;
+  Vars().server = 0;
+  Match().shot.pressed[0] = 1;
+  for (int i = 0; i < 11; ++i)
+    game->ProcessGameKeys();
+  EXPECT_EQ(Match().shot.pressed[0], 1);
+}
+}  // namespace

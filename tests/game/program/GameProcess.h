@@ -1,0 +1,67 @@
+// GameProcess.h - running the game program itself in a private home, for the end-to-end tests.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+struct GameProcess
+{
+  // Starts exe (the built game by default) with one argument; HOME and the XDG folders point into home,
+  // extraEnv ("NAME=value") is added. Without a display, DISPLAY is left out.
+  bool Start(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
+             bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
+  {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+    {
+      std::string v = *e;
+      if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
+          v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 || (!withDisplay && v.rfind("DISPLAY=", 0) == 0))
+        continue;
+      env.push_back(v);
+    }
+    env.push_back("HOME=" + home);
+    env.push_back("XDG_DATA_HOME=" + home + "/data");
+    env.push_back("XDG_CONFIG_HOME=" + home + "/config");
+    // Leak reports of the display drivers at exit are not the game's: keep them out of its exit code.
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    for (const std::string& e : extraEnv)
+      env.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& v : env)
+      envp.push_back(v.data());
+    envp.push_back(nullptr);
+    char* argv[] = {exe.data(), const_cast<char*>(argument), nullptr};
+    return posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+  }
+  // The exit status (-1: killed by a signal).
+  int Wait()
+  {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Runs to the end: the exit status, or -2 when the program could not be started.
+  int Run(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
+          bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
+  {
+    return Start(home, argument, extraEnv, withDisplay, exe) ? Wait() : -2;
+  }
+  ~GameProcess()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGKILL);
+      Wait();
+    }
+  }
+  pid_t pid = 0;
+};

@@ -1,0 +1,249 @@
+// The match scene drawn under a display: each room with the default table, net and ball from the
+// default match camera. The screenshots stay in the build folder (SceneShots/) for review.
+#include "EngFont.h"
+#include "MatchTexts.h"
+#include "SceneTestHost.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+struct Rgb
+{
+  int r, g, b;
+};
+
+Rgb PixelAt(const std::vector<unsigned char>& frame, int x, int y)
+{
+  const unsigned char* p = frame.data() + (size_t(y) * SceneWindow::kWidth + x) * 4;
+  return {p[2], p[1], p[0]};
+}
+
+// The pixel whose ray meets the plane z = height nearest to (wx, wy); false when the point is off screen.
+bool PixelOf(EngDevice* device, float wx, float wy, float height, int* px, int* py)
+{
+  float best = 1e9f;
+  for (int y = 0; y < SceneWindow::kHeight; y += 2)
+    for (int x = 0; x < SceneWindow::kWidth; x += 2)
+    {
+      float gx, gy;
+      if (!device->GetWorldPosFromScreenPos(x, y, height, &gx, &gy))
+        continue;
+      const float d = std::hypot(gx - wx, gy - wy);
+      if (d < best)
+        best = d, *px = x, *py = y;
+    }
+  return best < 0.05f;
+}
+
+void DrawFrame(SceneTestHost& host)
+{
+  EngDevice* device = SceneWindow::Device();
+  host.meshes.SetupRoomLights();
+  host.camera.Update();
+  ASSERT_TRUE(device->BeginRendering());
+  device->TurnOnLighting();
+  device->TurnOnSpecular(false);
+  host.pass.ForceFullClears();
+  host.pass.ClearForRender();
+  host.pass.RenderScene();
+  device->EndRendering();
+  device->SwapBuffers();
+}
+}  // namespace
+
+TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  EngDevice* device = SceneWindow::Device();
+  const std::string shots = std::string(ZORVIK_BUILD_DIR) + "/SceneShots";
+  std::filesystem::create_directories(shots);
+  for (int room = 0; room < NUM_ROOMS; ++room)
+  {
+    SCOPED_TRACE(room);
+    TestClearLog();
+    SceneTestHost host;
+    ASSERT_TRUE(host.LoadMatchScene(room));
+    EXPECT_EQ(host.models.IsLoaded(MODEL_SLOT_ROOM), room != 11);
+    DrawFrame(host);
+    char name[64];
+    snprintf(name, sizeof(name), "/room_%02d.png", room);
+    EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
+    const std::vector<unsigned char> frame = SceneWindow::Frame();
+
+    // The playing surface between the net and the near end line, clear of the centre line.
+    int x = 0, y = 0;
+    ASSERT_TRUE(PixelOf(device, 0.3f, -0.6f, 0.0f, &x, &y));
+    const Rgb table = PixelAt(frame, x, y);
+    EXPECT_GT(table.b, table.r + 30) << x << "," << y;
+    EXPECT_GT(table.b, table.g + 10);
+    // The floor beside the table: the room (in the BLACK room, its black background).
+    ASSERT_TRUE(PixelOf(device, 3.0f, 1.8f, FLOOR_HEIGHT, &x, &y));
+    const Rgb floor = PixelAt(frame, x, y);
+    if (room == 11)
+      EXPECT_LT(floor.r + floor.g + floor.b, 10);
+    else
+      EXPECT_GT(floor.r + floor.g + floor.b, 30) << x << "," << y;
+    for (const std::string& line : TestLogLines())
+      EXPECT_EQ(line.find("GL"), std::string::npos) << line;
+
+    // A wider look at the room for review: the far end from behind the near end, high up.
+    host.match.gameState = GAME_STATE_REPLAY;
+    host.watchIndex = 11;
+    host.watchSet[11].fixed = {{0, 2.5f, 0.2f}, {0.8f, -5.4f, 1.9f}, 62.0f, 1.29f};
+    DrawFrame(host);
+    snprintf(name, sizeof(name), "/room_%02d_wide.png", room);
+    EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
+  }
+}
+
+TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(host.font.CreateFromFontFile("Data/Main/VeraBd.ttf", 0, 0, 32, 32, 126, nullptr, 0, 0.15f, 0.15f, 0, 0, 0, 0,
+                                           0, 0, 1));
+  strcpy(host.match.info.player1Name, "Anna");
+  strcpy(host.match.info.player2Name, "Bart");
+  host.match.vars.points[0] = 7;
+  host.match.vars.points[1] = 3;
+  TextsUpdateScore(&host);
+  ASSERT_TRUE(TextsTextureMade());
+  float width = 0, height = 0;
+  ASSERT_TRUE(TextsGetBoxSize(&host, &width, &height));
+  EXPECT_FLOAT_EQ(height, 50.0f);
+  EXPECT_GT(width, 0.0f);
+
+  // Drawn over a black screen, the box shows its texts (coloured pixels) inside its rectangle only.
+  EngDevice* device = SceneWindow::Device();
+  device->SetClearColour(0, 0, 0);
+  ASSERT_TRUE(device->BeginRendering());
+  device->ClearScreen();
+  device->PrepareFor2D(true);
+  TextsDraw(&host);
+  device->RestoreAfter2D();
+  device->EndRendering();
+  device->SwapBuffers();
+  device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/score_box.png").c_str(), ENG_IMAGE_PNG,
+                                  true);
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  const float rx = SceneWindow::kWidth / 640.0f, ry = SceneWindow::kHeight / 480.0f;
+  int inside = 0, outside = 0;
+  for (int y = 0; y < SceneWindow::kHeight; ++y)
+    for (int x = 0; x < SceneWindow::kWidth; ++x)
+    {
+      const Rgb p = PixelAt(frame, x, y);
+      if (p.r + p.g + p.b < 60)
+        continue;
+      const bool in = x >= 10 * rx - 1 && x <= (10 + width) * rx + 1 && y >= 10 * ry - 1 && y <= (10 + height) * ry + 1;
+      (in ? inside : outside)++;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+  TextsDestroyTexture();
+  EXPECT_FALSE(TextsTextureMade());
+}
+
+TEST(SceneRender, TrophyDiskForceFieldAndBallMachineShowWhereTheyArePlaced)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  SceneTestHost host;
+  ASSERT_TRUE(host.LoadMatchScene(8));
+  TestClearLog();
+  ASSERT_TRUE(host.meshes.LoadDisk(0, 0.5f));  // red and white rings
+  ASSERT_TRUE(host.meshes.LoadForceField(0, 0.5f));
+  ASSERT_TRUE(host.meshes.LoadBallMachine());
+  ASSERT_TRUE(host.meshes.LoadExtraModel(1));
+  host.meshes.ShowCup(MODEL_SLOT_CUP);
+  host.models.Show(MODEL_SLOT_DISK);
+  host.models.SetPosition(MODEL_SLOT_DISK, -0.3f, 0.7f, 0);
+  host.models.SetRotation(MODEL_SLOT_DISK, 0, 0, 0);
+  host.match.objects[OBJECT_BAT_0].position = {0.4f, -1.6f, 0.25f};
+  host.models.SetLinkedObject(MODEL_SLOT_FORCE_FIELD_0, &host.match.objects[OBJECT_BAT_0]);
+  host.models.Show(MODEL_SLOT_FORCE_FIELD_0);
+  host.models.SetPosition(MODEL_SLOT_CUP, 0.9f, 0.2f, 0.0f);
+  host.models.SetRotation(MODEL_SLOT_CUP, 0, 0, 0);
+  host.models.SetPosition(MODEL_SLOT_EXTRA, -0.95f, 0.0f, -0.76f);
+  host.models.SetRotation(MODEL_SLOT_EXTRA, 0, 0, 0);
+  host.models.Show(MODEL_SLOT_EXTRA);
+  // The ball machine stands on the far end of the table, drawn by practice's own drawing.
+  struct Machine
+  {
+    static void Draw(SceneTestHost& h)
+    {
+      h.models.SetPosition(MODEL_SLOT_BALL_MACHINE, 0, 1.25f, 0);
+      h.models.SetRotation(MODEL_SLOT_BALL_MACHINE, 0, 0, 0);
+      h.models.Show(MODEL_SLOT_BALL_MACHINE);
+      h.models.DrawModel(MODEL_SLOT_BALL_MACHINE);
+    }
+  };
+  EngDevice* device = SceneWindow::Device();
+  host.meshes.SetupRoomLights();
+  host.camera.Update();
+  ASSERT_TRUE(device->BeginRendering());
+  host.pass.ForceFullClears();
+  host.pass.ClearForRender();
+  host.pass.RenderScene();
+  device->PrepareFor2D(false);
+  device->RestoreAfter2D();
+  host.models.DrawCups();
+  Machine::Draw(host);
+  device->EndRendering();
+  device->SwapBuffers();
+  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/models.png").c_str(),
+                                              ENG_IMAGE_PNG, true));
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  int x = 0, y = 0;
+  // The disk's red centre on the table.
+  ASSERT_TRUE(PixelOf(device, -0.3f, 0.7f, 0.0f, &x, &y));
+  const Rgb disk = PixelAt(frame, x, y);
+  EXPECT_GT(disk.r, disk.b + 40) << x << "," << y;
+  for (const std::string& line : TestLogLines())
+    EXPECT_EQ(line.find("GL"), std::string::npos) << line;
+}
+
+TEST(SceneRender, VersusTextsOverTheScene)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(host.font.CreateFromFontFile("Data/Main/VeraBd.ttf", 0, 0, 32, 32, 126, nullptr, 0, 0.15f, 0.15f, 0, 0, 0,
+                                           0, 0, 0, 1));
+  ASSERT_TRUE(host.LoadMatchScene(11));
+  strcpy(host.match.info.player1Name, "Anna");
+  strcpy(host.match.info.player2Name, "Bart");
+  host.match.info.showVsCounter = 100;
+  host.match.vars.matchLength = 1;
+  DrawFrame(host);
+  EngDevice* device = SceneWindow::Device();
+  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/versus.png").c_str(),
+                                              ENG_IMAGE_PNG, true));
+  // Player 1's name in player 1's colour around (320, 360) of the 640 by 480 space.
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  int colour[3];
+  host.PlayerColour(0, colour);
+  int hits = 0;
+  for (int y = int(320 * 1.25f); y < int(400 * 1.25f); ++y)
+    for (int x = int(200 * 1.25f); x < int(440 * 1.25f); ++x)
+    {
+      const Rgb p = PixelAt(frame, x, y);
+      hits += std::abs(p.r - colour[0]) < 30 && std::abs(p.g - colour[1]) < 30 && std::abs(p.b - colour[2]) < 30;
+    }
+  EXPECT_GT(hits, 100);
+}
