@@ -10,6 +10,10 @@
 #include "Game.h"
 
 #include "Bats.h"
+#include "ControlIndicators.h"
+#include "Practice.h"
+#include "Replay.h"
+#include "Trail.h"
 #include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
@@ -88,6 +92,9 @@ Game::Game(Program* program_, const char* name_, int logId_)
   models = new Models(scene);
   camera = new Camera(scene);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
+  replay = new ReplayClass(this);
+  trail = new Trail(this);
+  indicators = new ControlIndicators(this);
   CreateNetworkGame();
 }
 
@@ -95,6 +102,13 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete indicators;
+  indicators = nullptr;
+  delete trail;
+  trail = nullptr;
+  delete replay;
+  replay = nullptr;
+  PracticeEnd();
   delete camera;
   camera = nullptr;
   delete models;
@@ -266,11 +280,19 @@ char Game::CreateUserGraphics()
   if (scene)
     scene->Pass()->LoadSnowTexture();
   parts->TextsSetupTexture();
+  if (indicators && !indicators->CreateGraphics())
+    return 0;
+  if (trail)
+    trail->CreateGraphics();
   return 1;
 }
 
 void Game::DestroyUserGraphics()
 {
+  if (trail)
+    trail->DestroyGraphics();
+  if (indicators)
+    indicators->DestroyGraphics();
   if (scene)
     scene->Pass()->DestroySnowTexture();
   if (meshes)
@@ -384,7 +406,12 @@ void Game::InitPhysicsSettings()
 }
 
 void Game::InitVariables() { GameInitVariables(&match); }
-void Game::SetupNewMatch() { GameSetupNewMatch(&match); }
+void Game::SetupNewMatch()
+{
+  GameSetupNewMatch(&match);
+  if (replay)
+    replay->InitForNewMatch();
+}
 void Game::SetupPlayersForMatch() { GameSetupPlayersForMatch(&match); }
 void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, player, out); }
 void Game::ResetMatchInfo(char names)
