@@ -292,6 +292,9 @@ void Trail::Render()
   device->TurnOffLighting();
   device->EnableBlendingType(0);
   device->SetAlphaModulate();
+  // The billboard turn may leave the sprite's back towards the camera.
+  const bool twoSided = device->IsShowingTwoSidedPolygons();
+  device->ShowTwoSidedPolygons(true);
   triangles->StartDrawing();
   for (int i = firstLive; i < used; ++i)
   {
@@ -305,6 +308,7 @@ void Trail::Render()
     triangles->Draw(unsigned(i), 1);
   }
   triangles->AfterDrawing();
+  device->ShowTwoSidedPolygons(twoSided);
   device->SetTextureBlendModeAlpha();
   device->DisableBlending();
   device->TurnOnZBuffer();

@@ -134,3 +134,57 @@ TEST(TrailHiding, TheTableHidesPointsBelowItsTopFromAbove)
   EXPECT_FALSE(Trail::PointHiddenByTable({1.5f, 0.0f, -0.1f}, {1.5f, 0.0f, 2.0f})) << "beside the table";
 }
 }  // namespace
+
+// Drawn on a real device: the frame along a flight differs with the trail from the same frame without.
+#include "../../Engine/Graphics/GraphicsTestWindow.h"
+#include "MatchServices.h"
+
+namespace
+{
+TEST(TrailDrawing, AFlightLeavesAVisibleTrail)
+{
+  if (!GraphicsTestWindow::Open())
+    GTEST_SKIP() << "no display";
+  MatchContext game;
+  Play play{&game};
+  game.play = &play;
+  EngMainFrameTime = 1.0f / 60.0f;
+  Trail trail{&game, TRAIL_CAPACITY};
+  trail.SetSetting(101);
+  ASSERT_TRUE(trail.CreateGraphics());
+  // A ball flying across in front of the default camera, at full speed.
+  Object& ball = game.objects[OBJECT_BALL];
+  ball.position = {-0.8f, -1.0f, 0.3f};
+  ball.velocity = {14.0f, 0.0f, 0.0f};
+  trail.Start();
+  for (int i = 0; i < 16; ++i)
+  {
+    ball.position.x += 0.1f;
+    trail.Tick();
+  }
+  ASSERT_GT(trail.Used(), 0);
+
+  EngDevice* device = GraphicsTestWindow::Device();
+  EngVector eye, target;
+  MatchServicesOf(&game)->GetCameraView(0, &eye, &target);
+  auto draw = [&](bool withTrail) {
+    EXPECT_TRUE(device->BeginRendering());
+    device->SetClearColour(0, 0, 0);
+    device->ClearScreen();
+    device->SetViewMatrixLookAt(&eye, &target);
+    if (withTrail)
+      trail.Render();
+    device->EndRendering();
+    return GraphicsTestWindow::Frame();
+  };
+  const std::vector<unsigned char> with = draw(true);
+  // Kept in the build folder for a look.
+  device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/TrailDrawing.png").c_str(), ENG_IMAGE_PNG, true);
+  const std::vector<unsigned char> without = draw(false);
+  int changed = 0;
+  for (size_t i = 0; i < with.size(); i += 4)
+    changed += with[i] != without[i] || with[i + 1] != without[i + 1] || with[i + 2] != without[i + 2];
+  EXPECT_GT(changed, 50) << "pixels the trail changed";
+  trail.DestroyGraphics();
+}
+}  // namespace
