@@ -20,6 +20,7 @@
 #include "MatchServices.h"
 #include "Play.h"
 #include "BallCollisions.h"
+#include "Bats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,8 +143,59 @@ void ReplayClass::InitForNewMatch()
   UpdateInfoScene();
   for (int b = 0; b < 2; ++b)
     objects[b].kind = match->objects[b].kind;
+  TakeBatsFromGame();
   lastShotNoted = false;
   anchorIndex[0] = anchorIndex[1] = -1;
+}
+
+void ReplayClass::TakeBatsFromGame()
+{
+  Bats* bats = game ? game->GetBats() : nullptr;
+  if (!bats)
+    return;
+  for (int b = 0; b < 2; ++b)
+  {
+    _BatDesignMain* design = nullptr;
+    if (bats->GetCurrentBatDesign(b, false, &design) && design)
+      std::memcpy(data.batDesign[b], design, REPLAY_BAT_DESIGN_SIZE);
+    const char* texture = bats->GetBatTextureFileName(b);
+    SetBatTextureFile(b, texture);
+    if (data.info.batOwner[b] < 2)
+    {
+      data.info.batModel[b] = EngUInt8(std::clamp(bats->GetLoadedBatModelNum(b), 0, 255));
+      data.info.batSurface[b] = EngUInt8(std::clamp(bats->GetLoadedBatSurfaceType(b), 0, 255));
+      data.info.batAngle[b] = EngInt32(std::lround(bats->GetLoadedBatAngle(b) * 180.0f / ENG_MATH_PI));
+    }
+  }
+}
+
+bool ReplayClass::GiveBatsToGame()
+{
+  Bats* bats = game ? game->GetBats() : nullptr;
+  if (!bats)
+    return true;
+  char user[REPLAY_NAME_SIZE] = {};
+  MatchServicesOf(match)->GetUserName(0, user, sizeof user);
+  for (int b = 0; b < 2; ++b)
+  {
+    // A human's texture is a painted TGA, a computer person's a BMP.
+    const char* ending = data.info.batOwner[b] < 2 ? "tga" : "bmp";
+    const std::string path = std::string(GetTexOutPath(1)) + "/" + (EngFileIsNameSafe(user) ? user : "Player") +
+                             "_LoadedReplayBat" + std::to_string(b) + "." + ending;
+    EngFileDeleteIfExists(path.c_str(), 0);
+    const std::vector<EngUInt8>& bytes = data.texture[b];
+    if (!EngFileSaveAtomically(path.c_str(), bytes.data(), unsigned(bytes.size())))
+    {
+      DebugError(ENG_FN, "Could not write to file <%s>", path.c_str());
+      return false;
+    }
+    bats->SetReplayTextureFileName(b, path.c_str());
+    _BatDesignMain design;
+    std::memcpy(&design, data.batDesign[b], REPLAY_BAT_DESIGN_SIZE);
+    bats->SetReplayDesign(b, &design);
+    bats->SetReplayBatLoaded(b);
+  }
+  return true;
 }
 
 void ReplayClass::UpdateInfoScene()
@@ -749,6 +801,14 @@ bool ReplayClass::LoadFile(const char* path, bool* oldVersion, std::string* erro
   }
   data = std::move(read);
   current = Count() > 0 ? 0 : -1;
+  if (!GiveBatsToGame())
+  {
+    Clear();
+    data = ReplayContents{};
+    if (error)
+      *error = "Problem reading bat textures from replay file";
+    return false;
+  }
   return true;
 }
 

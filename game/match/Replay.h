@@ -159,6 +159,11 @@ private:
   // Samples (and, with sounds, one sound event) due by time.
   void AdvanceSamples(const ReplayShot& shot, int time, bool sounds);
   void SetHold(char hold);
+  // The bats' designs, textures and (for human players) model, surface and angle from the game's bats.
+  void TakeBatsFromGame();
+  // A loaded replay's bat textures written to the texture folder and handed to the game's bats with
+  // their designs; false when a texture cannot be written.
+  bool GiveBatsToGame();
 
   Game* game = nullptr;
   MatchContext* match;

@@ -186,5 +186,7 @@ TEST(TrailDrawing, AFlightLeavesAVisibleTrail)
     changed += with[i] != without[i] || with[i + 1] != without[i + 1] || with[i + 2] != without[i + 2];
   EXPECT_GT(changed, 50) << "pixels the trail changed";
   trail.DestroyGraphics();
+  // The game's own window tests open windows of their own.
+  GraphicsTestWindow::Close();
 }
 }  // namespace
