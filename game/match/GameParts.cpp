@@ -247,5 +247,16 @@ void GameParts::TrailNewGameSpeedSet()
 
 void GameParts::PracticeTick() { ::PracticeTick(&game->match); }
 bool GameParts::PracticeCanSettle() { return PracticeCanSettleTickRate(&game->match); }
-void GameParts::PracticeEnd() { ::PracticeEnd(); }
-void GameParts::PracticeSetup() { ::PracticeSetup(&game->match); }
+void GameParts::PracticeEnd()
+{
+  ::PracticeEnd();
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->DestroyBallMachine();
+}
+
+void GameParts::PracticeSetup()
+{
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->LoadBallMachine();
+  ::PracticeSetup(&game->match);
+}

@@ -9,6 +9,8 @@
 //   7. Instant replay
 #include "Replay.h"
 
+#include "BallCollisions.h"
+#include "Bats.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -16,11 +18,11 @@
 #include "EngPrefFolder.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "GameServices.h"
 #include "MatchServices.h"
+#include "MatchTexts.h"
 #include "Play.h"
-#include "BallCollisions.h"
-#include "Bats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,6 +350,7 @@ bool ReplayClass::Start(char anchor)
   for (int b = 0; b < 2; ++b)
     objects[b].kind = data.info.batOwner[b];
   ApplySpeed();
+  shownPoints[0] = shownPoints[1] = -1;  // the score is shown again
   const int index = current;
   current = -2;  // forces the shot to be started
   SeekToIndex(index < 0 ? 0 : index);
@@ -447,8 +450,15 @@ void ReplayClass::PlayStartShot()
     objects[OBJECT_BALL].position = {0.0f, 0.0f, HIDDEN_Z};
     objects[OBJECT_SHADOW].position = {0.0f, 0.0f, HIDDEN_Z};
   }
-  if (game)
-    game->GetParts()->TextsUpdateScore();
+  // The score box shows the shot's score, the second player over the first.
+  if (game && game->GetScene() &&
+      (shownPoints[0] != shot->header.points[0] || shownPoints[1] != shot->header.points[1]))
+  {
+    shownPoints[0] = shot->header.points[0];
+    shownPoints[1] = shot->header.points[1];
+    TextsSetNamesAndScores(game->GetScene(), ReplayInfoName(data.info, 1).c_str(), shownPoints[1],
+                           ReplayInfoName(data.info, 0).c_str(), shownPoints[0], 1);
+  }
   SetHold(shot->IsFree() ? 0 : 1);
 }
 

@@ -182,6 +182,7 @@ private:
   int nextSample = 0;
   int nextSound = 0;
   char fromAnchor = 0;
+  int shownPoints[2] = {-1, -1};   // the score the score box shows during playback
   int speedIndex = REPLAY_SPEED_NORMAL;
   char paused = 0;
   float instantFactor = 1.0f;
