@@ -22,6 +22,8 @@ struct ReplayServices : ComputerServices
   Object* ReplayBall() override { return replay->Ball(); }
   float ReplaySpeedFactor() override { return replay->SpeedFactor(); }
   void PlaySound(int slot, const EngVector&) override { replay->AddSoundEvent(slot); }
+  void ReplayNoteHit(const EngVector& ball, const EngVector& bounce) override { replay->NoteLastShot(ball, bounce); }
+  bool IsInstantReplayPlaying() override { return replay->IsLastShotPlaying(); }
 };
 
 // What a recorded flight must come out as again.
@@ -165,6 +167,34 @@ TEST_F(ReplayFixture, WatchingFromAMatchGivesTheMatchBackAsItWas)
   TestClearLog();
   replay.RestoreState();
   EXPECT_TRUE(TestLogContains("State not saved"));
+}
+
+TEST_F(ReplayFixture, TheInstantReplayPlaysInSlowMotionEndsByItselfAndGivesTheMatchBack)
+{
+  Record(2);
+  const GameVariables vars = game.vars;
+  const int shots = replay.Count();
+  // Seen from a serve, the last hit noted.
+  replay.LastShotBegin();
+  ASSERT_TRUE(replay.IsLastShotPlaying());
+  EXPECT_EQ(game.gameState, GAME_STATE_LAST_SHOT_REPLAY);
+  EXPECT_EQ(replay.GetSpeedIndex(), REPLAY_SPEED_INSTANT);
+  EXPECT_FLOAT_EQ(replay.SpeedFactor(), 0.45f) << "slow motion at the default game speed (option 7)";
+  int ticks = 0;
+  while (replay.IsLastShotPlaying() && ticks < 20000)
+  {
+    replay.LastShotTick();
+    ++ticks;
+  }
+  EXPECT_FALSE(replay.IsLastShotPlaying());
+  EXPECT_LT(ticks, 20000);
+  EXPECT_EQ(game.gameState, GAME_STATE_MATCH);
+  EXPECT_EQ(replay.GetSpeedIndex(), REPLAY_SPEED_NORMAL);
+  EXPECT_EQ(0, std::memcmp(&vars, &game.vars, sizeof vars));
+  EXPECT_EQ(replay.Count(), shots);
+  TestClearLog();
+  replay.LastShotTick();
+  EXPECT_TRUE(TestLogContains("Not setup"));
 }
 
 TEST_F(ReplayFixture, UnchangedTicksAreSkippedAndAFullShotIsThinnedToItsEvenSamples)
