@@ -11,6 +11,7 @@
 
 #include "BallCollisions.h"
 #include "Bats.h"
+#include "Camera.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -853,6 +854,8 @@ void ReplayClass::LastShotBegin()
   }
   else
     instantFactor = INSTANT_FACTORS[option];
+  fromAnchor = anchor;
+  LastShotSetupCamera();
   if (!Start(anchor))
   {
     lastShotPlaying = false;
@@ -864,6 +867,60 @@ void ReplayClass::LastShotBegin()
   SkipIntoShot();
   endCountdown = 0;
   HoldGameForReplay();
+}
+
+void ReplayClass::LastShotSetupCamera()
+{
+  Camera* camera = game ? game->GetCamera() : nullptr;
+  if (!camera)
+    return;
+  constexpr float L = TABLE_HALF_LENGTH;
+  float c = 3.2f * L + (EngMiscRandChance(3) ? L : 0.0f);
+  constexpr float SCALE[3] = {1.0f, 1.1f, 1.2f}, RAISE[3] = {0.165f, 0.198f, 0.231f};
+  const int pick = EngMiscRand() % 3;
+  c *= SCALE[pick];
+  const float raise = RAISE[pick];
+  int choice = EngMiscRand() % 4;
+  if (choice == 3 && EngMiscRandChance(2))
+    choice = EngMiscRand() % 3;
+  // The pair of the shot the replay shows: the newer for the winning shot, the older otherwise.
+  const int pair = fromAnchor == 2 ? 1 : 0;
+  const EngVector hit = hitPosition[pair], bounce = bouncePosition[pair];
+  CameraSetting& s = camera->lastShotSetting;
+  s = CameraSetting{};
+  CameraSettingSetDefaults(&s);
+  s.kind = CAMERA_FIXED;
+  _CameraFixedSetting& f = s.fixed;
+  auto set = [&f](const EngVector& eye, const EngVector& at, float fov) {
+    f.eye[0] = eye.x, f.eye[1] = eye.y, f.eye[2] = eye.z;
+    f.lookAt[0] = at.x, f.lookAt[1] = at.y, f.lookAt[2] = at.z;
+    f.fov = fov;
+  };
+  const float side = hit.x < 0.0f ? -1.0f : 1.0f;
+  switch (choice)
+  {
+    case 0:
+    {
+      // Behind the shot: on the line from the bounce through the hit, rising from the bounce's height
+      // towards the hit's.
+      const float height = std::max(hit.z, 0.075f) + raise * c / L;
+      set(Camera::CalcPointBehind(hit, c, height, bounce), bounce, 34.38f);
+      break;
+    }
+    case 1:
+      set({side * (2.5f + EngMiscRandFloat(1.5f, 0)), EngMiscRandFloatBetween(-1.0f, 1.0f, 0),
+           0.5f + EngMiscRandFloat(1.0f, 0)},
+          {0.0f, 0.0f, 0.0f}, 38.96f);
+      break;
+    case 2:
+      set({0.0f, -7.5f, 1.0f + EngMiscRandFloat(1.5f, 0)}, {0.0f, EngMiscRandFloatBetween(-0.5f, 0.5f, 0), 0.0f},
+          38.96f);
+      break;
+    default:
+      // A raised view from one corner, mirrored at random.
+      set({EngMiscRandSign() * 2.2f, EngMiscRandSign() * 3.6f, 1.6f}, {0.0f, 0.0f, 0.0f}, 38.96f);
+      break;
+  }
 }
 
 void ReplayClass::HoldGameForReplay()

@@ -120,6 +120,9 @@ public:
   void LastShotTick();
   void LastShotEnd();
   void LastShotEndIfPlaying();
+  // One of the instant replay's camera set-ups, at random: behind the shot, beside the table, far
+  // behind, or a raised corner view.
+  void LastShotSetupCamera();
   bool IsLastShotPlaying() const { return lastShotPlaying; }
   void HoldGameForReplay();
 
