@@ -22,7 +22,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <strings.h>
 #include <thread>
 
 // ================================================================================================
@@ -45,8 +47,10 @@ CURLcode EngCurlSetCommonOptions(CURL* easy, const char* url, long connectTimeou
   CURLcode rc = curl_easy_setopt(easy, CURLOPT_URL, url);
   if (rc == CURLE_OK)
     rc = curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A redirect never leaves https for clear text: that would undo the certificate check.
   if (rc == CURLE_OK)
-    rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    rc = curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR,
+                          url && strncasecmp(url, "https:", 6) == 0 ? "https" : "http,https");
   if (rc == CURLE_OK)
     rc = curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   if (rc == CURLE_OK)
@@ -74,6 +78,9 @@ CURLcode EngCurlSetCommonOptions(CURL* easy, const char* url, long connectTimeou
 
 char CurlInterface_InitCurl()
 {
+  // Transfer objects on several threads may ask at once; libcurl's global start is not thread-safe.
+  static std::mutex startLock;
+  std::lock_guard<std::mutex> lock(startLock);
   if (g_curlSetup)
   {
     DebugError(ENG_FN, "Already setup.");
@@ -123,8 +130,8 @@ CurlInterface::~CurlInterface()
   ExitWithWait();
   m_self = nullptr;
   m_check = 0;
-  if (m_ownsGlobal)
-    CurlInterface_CleanupCurl();
+  // libcurl's global state belongs to the program (ended at its exit), never to one transfer object:
+  // another object or the internet worker may be mid-transfer.
 }
 
 bool CurlInterface::BeginTransfer(const char* fn, char kind)
@@ -297,7 +304,6 @@ char CurlInterface::DoDownloadFromUrl(const char* url, const char* query, unsign
   {
     if (!CurlInterface_InitCurl())
       return 0;
-    m_ownsGlobal = 1;
   }
   Exit();
   if (!url || !url[0] || maxBytes == 0 || maxBytes == 0xFFFFFFFFu)

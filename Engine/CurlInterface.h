@@ -98,7 +98,6 @@ private:
   void CleanupHandles();
   bool IsExiting() const { return m_exiting.load() != 0; }
 
-  char m_ownsGlobal = 0;
   char* m_buffer = nullptr;
   std::atomic<unsigned> m_received{0};
   unsigned m_bufferSize = 0;

@@ -209,7 +209,7 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
     m.game = (game >= -1 && game < DEBUG_MAX_GAMES) ? (signed char)game : -1;
     m.code = code;
     m.note = note;
-    m.time = EngMainTime;
+    m.time = EngMainTimeAnyThread();  // lines come from worker threads too
     if (code == DEBUG_MSG_RAW)
       snprintf(m.text, sizeof(m.text), "%s", text);
     else
@@ -366,9 +366,10 @@ void DebugInfoFn(const char* fn, const char* fmt, ...)
 
 bool DebugInfoTimed(double* next, double interval, const char* fmt, ...)
 {
-  if (!next || EngMainTime < *next)
+  const double now = EngMainTimeAnyThread();  // the internet worker logs through this
+  if (!next || now < *next)
     return false;
-  *next = EngMainTime + interval;
+  *next = now + interval;
   char text[kFormatSize];
   DEBUG_FORWARD(VFormat(text, fmt, args));
   DebugAddString(-1, text, DEBUG_MSG_INFO, 0);

@@ -104,7 +104,7 @@ bool DirList::PrepareToGetFilenamesInDir()
     while (dirent* e = readdir(d))
     {
       bool lossy = false;
-      std::string name = EngCharsetUtf8ToCp1252(e->d_name, '?', &lossy);
+      std::string name = exactNames ? std::string(e->d_name) : EngCharsetUtf8ToCp1252(e->d_name, '?', &lossy);
       if (!lossy && !name.empty())
         entries.push_back(std::move(name));
     }
@@ -154,7 +154,13 @@ const char* DirList::GetFilenameWithPath(const char* name)
     pathWithName += '/';
   pathWithName += name;
   if (pathWithName.size() >= size_t(bufferSize))
-    pathWithName.resize(size_t(bufferSize) - 1);
+  {
+    DebugError(ENG_FN, "Path too long <%s>", name);
+    pathWithName.clear();
+    return "";
+  }
+  if (exactNames)
+    pathWithName = EngFileExactPath(EngFileNativePath(directory.c_str()) + pathWithName.substr(directory.size()));
   return pathWithName.c_str();
 }
 

@@ -28,12 +28,16 @@ public:
   bool PrepareToGetFilenamesInDir();
   // The next accepted name (without its folder); an empty text at the end. Valid until the next call.
   const char* GetNextFilenameInDir();
-  // The directory joined with name (owned by the list, valid until the next call).
+  // The directory joined with name (owned by the list, valid until the next call); "" (logged) when
+  // the joined path would be longer than the list's buffer: a cut path could name another file.
   const char* GetFilenameWithPath(const char* name);
   // Ends the listing; the directory stays opened.
   void CleanupAfterGettingFilenamesInDir();
   void CloseDir();
   void SetIncludeParentDir(char flag) { includeParent = flag ? 1 : 0; }
+  // With exact names, names are handed out as they are on disk (UTF-8 bytes, none left out) and
+  // GetFilenameWithPath gives an exact path (EngFileExactPath): for code that acts on the listed entry.
+  void SetExactNames(char flag) { exactNames = flag ? 1 : 0; }
 
 private:
   bool AllocBuffers(int pathLength);
@@ -49,5 +53,6 @@ private:
   std::vector<std::string> entries;  // the sorted listing being handed out
   size_t nextEntry = 0;
   char includeParent = 0;
+  char exactNames = 0;
   DirListFilterCallback filter = nullptr;
 };

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdarg>
 #include <cstring>
 #include <dirent.h>
@@ -118,10 +120,28 @@ std::string ResolvePath(const std::string& path)
 }
 }  // namespace
 
+namespace
+{
+// Starts an exact path: a control character, which no name a player types or a data file holds may
+// contain (EngFileIsNameSafe and EngFileIsRelativePathSafe refuse them).
+constexpr char kExactMark = '\x01';
+}  // namespace
+
+std::string EngFileExactPath(const std::string& nativePath)
+{
+  if (nativePath.empty() || nativePath[0] == kExactMark)
+    return nativePath;
+  return kExactMark + nativePath;
+}
+
+bool EngFileIsExactPath(const char* path) { return path && path[0] == kExactMark; }
+
 std::string EngFileNativePath(const char* path)
 {
   if (!path || !path[0])
     return std::string();
+  if (path[0] == kExactMark)
+    return path + 1;
   std::string p(path);
   std::replace(p.begin(), p.end(), '\\', '/');
   if (PathExists(p))
@@ -352,7 +372,10 @@ bool EngFile::FinishSaving()
     return false;
   }
   const std::string target = savePath;
-  bool ok = !writeFailed && fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+  // The stream's own error flag catches a failure no single call reported (a write that came up
+  // short inside the buffer); the flush and fsync catch what is still on its way to the disk.
+  bool ok = !writeFailed && !ferror(stream) && fflush(stream) == 0 && !ferror(stream) &&
+            fsync(fileno(stream)) == 0;
   if (!ok)
   {
     DebugError(ENG_FN, "Could not write to file <%s>: %s", target.c_str(), strerror(errno));
@@ -463,7 +486,9 @@ bool EngFile::Write(const void* data, unsigned size)
     DebugError(ENG_FN, "Could not write to file");
     return false;
   }
-  if (count != size && !textMode)
+  // This platform translates no line ends, so text mode writes every byte as given: a short write
+  // is a failure in both modes (a full disk or a size limit must never pass as a whole save).
+  if (count != size)
   {
     writeFailed = 1;
     DebugError(ENG_FN, "Only wrote %u of %u bytes to file", unsigned(count), size);
@@ -545,6 +570,12 @@ unsigned EngFile::GetSize()
     DebugError(ENG_FN, "Problem getting size");
     return 0;
   }
+  // Sizes are 32-bit in this API: a larger file is refused rather than reported cut to its low bits.
+  if (uint64_t(end) > UINT_MAX)
+  {
+    DebugError(ENG_FN, "File too large");
+    return 0;
+  }
   return unsigned(end);
 }
 
@@ -608,6 +639,8 @@ bool EngFileDirectoryExists(const char* path)
   }
   return IsDirectory(EngFileNativePath(path));
 }
+
+bool EngFilePathExists(const char* path) { return path && path[0] && PathExists(EngFileNativePath(path)); }
 
 unsigned EngFileGetFileSize(const char* path, char text)
 {
@@ -861,6 +894,13 @@ void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extr
   if (size == 0)
   {
     DebugError(ENG_FN, "File is empty.");
+    return nullptr;
+  }
+  // The sum is checked: a file within extra + 1 bytes of the 32-bit limit must not wrap it to a
+  // small block that the read then overruns.
+  if (uint64_t(extra) + size + 1 > UINT_MAX)
+  {
+    DebugError(ENG_FN, "File too large.");
     return nullptr;
   }
   char* block = (char*)EngMalloc(extra + size + 1, "EngFileReadFileContentsToMemory", 1);

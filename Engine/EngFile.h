@@ -78,6 +78,12 @@ private:
 // The path as the file system names it (see the top of this file). Never fails: a part that cannot be
 // found is kept as named.
 std::string EngFileNativePath(const char* path);
+// An exact path: the path as the system names it (UTF-8 bytes, "/" between folders), marked so that
+// this layer takes it unchanged, with no "\" conversion, no character conversion and no search without
+// case. A name read from a listing is handed on this way, so what is checked and acted on is the entry
+// that was listed (a listed name may hold "\" or differ from another only in case).
+std::string EngFileExactPath(const std::string& nativePath);
+bool EngFileIsExactPath(const char* path);
 // True for a single file or folder name that cannot leave its folder: not empty, not "." or "..", and
 // without "/", "\", ":" or control characters. Names built from player input must pass it.
 bool EngFileIsNameSafe(const char* name);
@@ -90,6 +96,8 @@ bool EngFileIsRelativePathSafe(const char* path);
 // True when path names a file that can be opened for reading; false for a folder.
 bool EngFileExists(const char* path, char report);
 bool EngFileDirectoryExists(const char* path);
+// True when anything (a file, a folder, a link, even a dangling one) is at path.
+bool EngFilePathExists(const char* path);
 // 0 on failure.
 unsigned EngFileGetFileSize(const char* path, char text);
 // An existing target is replaced only once the copy is complete.

@@ -99,7 +99,7 @@ const char* ElementNameOrEmpty(const _EngInputDevice* d, int element)
   return d && element >= 0 && element < d->numElements ? d->elements[element].name : "";
 }
 
-// The window hands keys with an int third argument; the Part's callback takes a char.
+// The window hands keys with an int third argument; the input callback takes a char.
 void KeyboardHook(int key, char down, int extra) { EngInputKeyboardInputCB(key, down, char(extra != 0)); }
 }  // namespace
 

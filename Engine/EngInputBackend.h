@@ -17,7 +17,7 @@ struct _EngInputBackendDevice
   EngUInt64 handle;  // the platform's key for this attachment of the device; never 0, never reused
 };
 
-// Where an element's data lands in the device's maps (the data positions of the Part's standard formats).
+// Where an element's data lands in the device's maps (the data positions of the standard keyboard, mouse and joystick formats).
 enum _EngInputSlotKind
 {
   ENG_INPUT_SLOT_NONE = 0,    // an element with no data position (a ninth axis): named, never reported

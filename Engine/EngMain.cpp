@@ -11,6 +11,7 @@
 #include "EngProgram.h"
 #include "EngWindow.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -66,10 +67,21 @@ double EngMainGetTime()
   return g_clock->now() - g_clockStart;
 }
 
+namespace
+{
+std::atomic<double> g_publishedTime{0.0};
+}  // namespace
+
 double EngMainUpdateTime()
 {
   EngMainTime = EngMainGetTime();
+  g_publishedTime.store(EngMainTime, std::memory_order_relaxed);
   return EngMainTime;
+}
+
+double EngMainTimeAnyThread()
+{
+  return EngMainIsThisTheMainThread() ? EngMainTime : g_publishedTime.load(std::memory_order_relaxed);
 }
 
 // ================================================================================================
@@ -241,6 +253,11 @@ int EngWinMain(const char* commandLine)
 // ================================================================================================
 // 4. Ways out
 // ================================================================================================
+namespace
+{
+thread_local bool g_threadFatal = false;
+}  // namespace
+
 void EngMainCallExit(int code)
 {
   DebugInfo("Exiting.");
@@ -250,8 +267,10 @@ void EngMainCallExit(int code)
     _exit(code);
   }
   DebugError(ENG_FN, "Exiting thread...");
-  pthread_exit(nullptr);
+  g_threadFatal = true;
 }
+
+bool EngMainThreadHadFatalError() { return g_threadFatal; }
 
 void EngMainForceExitNow(const char* caption, const char* text)
 {

@@ -16,6 +16,9 @@ void EngMainStartClock();
 double EngMainGetTime();
 // Reads EngMainGetTime into EngMainTime and returns it.
 double EngMainUpdateTime();
+// EngMainTime for code that may run on any thread (the log): on the main thread EngMainTime itself,
+// elsewhere a copy the main loop publishes with each update, never the variable it is writing.
+double EngMainTimeAnyThread();
 
 // The clock and the sleeps of the engine can be replaced, so tests run waits of seconds in microseconds.
 struct EngClockSource
@@ -38,8 +41,12 @@ void EngMainDestroyMainProgram();
 void EngMainCheckInternals();
 void EngMainRecordMainThread();
 bool EngMainIsThisTheMainThread();
-// On the main thread ends the process with code; on another thread ends only that thread.
-[[noreturn]] void EngMainCallExit(int code);
+// On the main thread ends the process with code. On another thread it returns: the thread is marked
+// (EngMainThreadHadFatalError) and an engine thread then runs its normal exit, so its owner's
+// shut-down completes (ending the thread inside the engine would leave that owner waiting for ever).
+void EngMainCallExit(int code);
+// True on a thread that reported a fatal error.
+bool EngMainThreadHadFatalError();
 void EngMainForceExitNow(const char* caption, const char* text);
 int EngMainShowFatalErrorBox();
 bool EngMiscExitProgramNow(bool returnAfterwards);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
@@ -142,10 +143,15 @@ bool EngMiscOpenWithDesktop_PC(const char* target)
     DebugError(ENG_FN, "Could not start xdg-open: %s", strerror(rc));
     return false;
   }
-  // xdg-open hands over to the desktop and returns at once; reap it so no zombie is left.
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // Without a desktop of its own, xdg-open runs the browser in the foreground and returns only when
+  // it is closed: never wait for it here. A thread of its own reaps it, so no zombie is left.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+  }).detach();
+  return true;
 }
 
 bool EngMiscGetUserApplicationDataDirectory_PC(char* buffer, int size)

@@ -29,7 +29,15 @@ bool EngPlatformInitVideo()
 
 void* EngPlatformGLCreateContext(void* window)
 {
+  // A robust context reports a lost device (glGetGraphicsResetStatus) instead of failing silently;
+  // a driver without robustness gets a plain context.
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
   SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
+  if (!context)
+    context = SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
   if (!context)
   {
     DebugError(ENG_FN, "SDL_GL_CreateContext: %s", SDL_GetError());

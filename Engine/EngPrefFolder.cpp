@@ -45,8 +45,15 @@ bool StaysInside(const char* name)
 
 char* Join(char* buffer, const char* folder, const char* name)
 {
-  // folder may be buffer itself, so join through a copy.
+  // folder may be buffer itself, so join through a copy. A path that does not fit is refused, never
+  // cut (a cut path can name another file): the folder itself is answered, where no file can be
+  // opened or saved.
   std::string joined = std::string(folder) + "/" + name;
+  if (joined.size() >= size_t(PREF_FOLDER_MAX_PATH))
+  {
+    DebugError("Join@PrefFolder", "Path too long <%s/%s>", folder, name);
+    joined = folder;
+  }
   snprintf(buffer, PREF_FOLDER_MAX_PATH, "%s", joined.c_str());
   return buffer;
 }

@@ -9,6 +9,7 @@
 #include "EngThread.h"
 
 #include "EngDebug.h"
+#include "EngMain.h"
 #include "EngMemory.h"
 
 #include <cerrno>
@@ -227,7 +228,7 @@ void EngThread::DoThreadMain()
       {
         m_initRequested = 0;
         DoneWithMutex();
-        if (!InitCB())
+        if (!InitCB() || EngMainThreadHadFatalError())
           SetExitRequest();
         continue;
       }
@@ -243,7 +244,8 @@ void EngThread::DoThreadMain()
 
     if (state == 2)
     {
-      if (!TickCB())
+      // A fatal error reported on this thread ends it through its normal exit, like a false tick.
+      if (!TickCB() || EngMainThreadHadFatalError())
         SetExitRequest();
       else if (EngUInt32 ms = m_tickIntervalMs.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -318,8 +320,15 @@ void EngThread::Destroy(char byOwner)
   // object that is about to go away. Say so once, then go on waiting.
   double start = Now();
   bool reported = false;
+  bool joined = false;
   while (!m_exited)
   {
+    // A thread that ended some other way never sets m_exited: notice it rather than wait for ever.
+    if (pthread_tryjoin_np(m_thread, nullptr) == 0)
+    {
+      joined = true;
+      break;
+    }
     if (!reported && Now() - start > 10.0)
     {
       DebugError(ENG_FN, "Still waiting for thread <%s> to end", m_name);
@@ -327,7 +336,8 @@ void EngThread::Destroy(char byOwner)
     }
     SleepSeconds(0.001);
   }
-  pthread_join(m_thread, nullptr);
+  if (!joined)
+    pthread_join(m_thread, nullptr);
   ResetVars();
   DebugInfoQuickAlt(ENG_FN, "Thread <%s> destroyed.", m_name);
 }

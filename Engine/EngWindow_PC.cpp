@@ -395,6 +395,14 @@ void EngWindow::PollPointer()
       owner->InputArrived(true);
     }
   }
+  // The button went up outside the window, where no release event reaches us: report the release
+  // here, so a drag (a scroll bar's thumb, a window) ends instead of staying on.
+  if (releasedOutside && owner)
+  {
+    releasedOutside = 0;
+    owner->InputCB(ENG_INPUT_BUTTON, 0.0f, 0.0f);
+    owner->InputArrived(true);
+  }
 }
 
 void EngWindow::GetMousePosPixels(int* x, int* y)

@@ -7,13 +7,13 @@
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
 #include "ComputerShots.h"
+#include "EngMisc.h"
 #include "MatchStep.h"
 #include "Play.h"
 #include "SimulatedMatch.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -50,7 +50,9 @@ void BM_SimulatedGame(benchmark::State& state)
     return;
   }
   Match m;
-  srand(5);
+  // The game's own generator and the search's remembered speeds: each run starts from the same state.
+  EngMiscSeedRand(5);
+  ComputerPowerSearchReset();
   const char a = char(state.range(0)), b = char(state.range(1));
   int points = 0, games = 0;
   for (auto _ : state)
@@ -78,7 +80,9 @@ void BM_ShotDecision(benchmark::State& state)
   m.game.objects[OBJECT_BAT_0].position = {0.2f, -1.8f, 0.2f};
   m.game.objects[OBJECT_BAT_1].position = {-0.1f, 1.9f, 0.2f};
   m.game.vars.computer[0] = m.game.vars.computer[1] = 1;
-  srand(5);
+  // The game's own generator and the search's remembered speeds: each run starts from the same state.
+  EngMiscSeedRand(5);
+  ComputerPowerSearchReset();
   ComputerResetForPoint(&m.game, 0);
   for (auto _ : state)
   {
@@ -103,7 +107,9 @@ void BM_ServeChoice(benchmark::State& state)
   Match m;
   m.game.objects[OBJECT_BAT_1].kind = 20;
   m.game.objects[OBJECT_BAT_1].position = {0.0f, 1.6f, 0.2f};
-  srand(5);
+  // The game's own generator and the search's remembered speeds: each run starts from the same state.
+  EngMiscSeedRand(5);
+  ComputerPowerSearchReset();
   for (auto _ : state)
   {
     ComputerChooseServe(&m.game, 1);

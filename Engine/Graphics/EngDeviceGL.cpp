@@ -10,6 +10,7 @@
 #include "EngDeviceGL.h"
 
 #include "EngDebug.h"
+#include "EngFile.h"
 #include "EngDeviceGLShader.h"
 #include "EngDeviceSettings.h"
 #include "EngMain.h"
@@ -28,11 +29,8 @@
 #include <cstring>
 #include <vector>
 
-// stb_image_write's implementation lives in Debian's libstb; its header is not installed.
-extern "C" {
-int stbi_write_bmp(char const* filename, int w, int h, int comp, const void* data);
-int stbi_write_jpg(char const* filename, int w, int h, int comp, const void* data, int quality);
-}
+// stb_image_write's implementation lives in Debian's libstb (its header only declares it).
+#include <stb/stb_image_write.h>
 
 // ================================================================================================
 // 1. Process-wide state and test hooks
@@ -226,6 +224,7 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
       EngMiscShowPopupMessage(ENG_POPUP_ERROR, "EngDeviceGL::DoChangeDevice", "Could not create the graphics device");
     return false;
   }
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   glGenSamplers(1, &sampler);
   glBindSampler(0, sampler);
   if (clipControl)
@@ -246,6 +245,7 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
 
 bool EngDeviceGL::MakeFramebuffer()
 {
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   // The frame has no alpha channel, as the classic X8R8G8B8 back buffer: destination alpha reads 1 and
   // drawing into textures (which have alpha) needs no special mask. A driver that cannot render to RGB8
   // gets RGBA8 with alpha writes masked, which keeps the frame's alpha at 1 the same way.
@@ -449,6 +449,7 @@ bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
 {
   if (!context || !out || w != width || h != height)
     return false;
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   unsigned source = framebuffer;
   if (samples)
   {
@@ -654,19 +655,37 @@ bool EngDeviceGL_SavePixelsToFile(unsigned width, unsigned height, unsigned stri
       dst[2] = src[0];
     }
   }
+  // Encoded in memory, then saved through the file layer: its path rules and its atomic save (a full
+  // disk leaves no half picture).
+  std::vector<unsigned char> encoded;
   bool ok = false;
   if (kind == ENG_IMAGE_PNG)
   {
-    unsigned err = lodepng_encode24_file(file, rgb.data(), width, height);
+    unsigned char* png = nullptr;
+    size_t size = 0;
+    unsigned err = lodepng_encode24(&png, &size, rgb.data(), width, height);
     ok = err == 0;
+    if (ok)
+      encoded.assign(png, png + size);
+    free(png);
     if (!ok)
+    {
       DebugError(ENG_FN, "PNG not written <%s>: %s", file, lodepng_error_text(err));
-    return ok;
+      return false;
+    }
   }
-  if (kind == ENG_IMAGE_BMP)
-    ok = stbi_write_bmp(file, int(width), int(height), 3, rgb.data()) != 0;
   else
-    ok = stbi_write_jpg(file, int(width), int(height), 3, rgb.data(), 90) != 0;
+  {
+    const auto append = [](void* context, void* data, int size) {
+      auto* out = static_cast<std::vector<unsigned char>*>(context);
+      out->insert(out->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (kind == ENG_IMAGE_BMP)
+      ok = stbi_write_bmp_to_func(append, &encoded, int(width), int(height), 3, rgb.data()) != 0;
+    else
+      ok = stbi_write_jpg_to_func(append, &encoded, int(width), int(height), 3, rgb.data(), 90) != 0;
+  }
+  ok = ok && !encoded.empty() && EngFileSaveAtomically(file, encoded.data(), unsigned(encoded.size()));
   if (!ok)
     DebugError(ENG_FN, "Image not written <%s>", file);
   return ok;

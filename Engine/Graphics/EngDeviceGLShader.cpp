@@ -407,6 +407,7 @@ bool EngGLVertexArray::Create(const _EngVertexLayout& layout, unsigned bytes)
 
 bool EngGLVertexArray::Build(const _EngVertexLayout& layout)
 {
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &vbo);
   glBindVertexArray(vao);

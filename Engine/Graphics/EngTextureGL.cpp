@@ -336,6 +336,7 @@ void EngTextureGL::UploadToGL()
     }
     data = converted.data();
   }
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   GLint unit = 0, bound = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
   glActiveTexture(GL_TEXTURE0);
@@ -358,6 +359,7 @@ bool EngTextureGL::ReadBackFromGL()
 {
   if (!glFramebuffer || (format != ENG_FMT_A8R8G8B8 && format != ENG_FMT_X8R8G8B8))
     return false;
+  EngUtilsGL_ClearPendingErrors(ENG_FN);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, glFramebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   // The frame's row 0 is the top of the picture, as row 0 of the image in memory.

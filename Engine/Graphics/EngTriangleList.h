@@ -89,7 +89,6 @@ private:
   unsigned count = 0;
   EngTexture* bound = nullptr;  // the texture stage 0 holds on behalf of this list
   EngGLVertexArray array;
-  unsigned glTexture = 0;
   _EngVertexLayout layout = {};
   std::vector<unsigned char> vertices;
 };

@@ -65,8 +65,9 @@ char EngTriangleList::Create_GL(_EngTriangleListType newType, EngTexture* tex, u
     SetTextureCoordinates_GL(t, uv);
     SetColour_GL(t, 1, 1, 1, 1);
   }
+  // The texture's GL name is looked up at each draw, never kept: a reloaded texture or a new device
+  // gives it another name, and a kept one would draw a dead or a foreign texture.
   texture = tex;
-  glTexture = EngDeviceGLGetTextureName(tex);
   return 1;
 }
 
@@ -150,6 +151,7 @@ void EngTriangleList::Draw_GL(unsigned first, unsigned n)
     return;
   if (n > count - first)
     n = count - first;
+  const unsigned glTexture = EngDeviceGLGetTextureName(texture);
   if (glTexture && bound != texture)
   {
     device->SetTexture(glTexture);
@@ -166,7 +168,7 @@ void EngTriangleList::Draw_GL(unsigned first, unsigned n)
 void EngTriangleList::AfterDrawing_GL()
 {
   EngDeviceGL* device = EngDeviceGLGetReady();
-  if (glTexture && device)
+  if (texture && device)
     device->SetTexture(0);
   bound = nullptr;
 }
@@ -176,6 +178,7 @@ void EngTriangleList::DrawAll_GL()
   EngDeviceGL* device = EngDeviceGLGetReady();
   if (!created || !device)
     return;
+  const unsigned glTexture = EngDeviceGLGetTextureName(texture);
   if (glTexture)
     device->SetTexture(glTexture);
   array.Draw(layout, vertices.data(), ENG_PRIM_TRIANGLE_LIST, 0, count * 3);

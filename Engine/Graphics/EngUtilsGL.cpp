@@ -150,6 +150,17 @@ char EngUtilsGL_CheckGL(const char* function, const char* call)
   return EngUtilsGL_ErrorCheck(function, call, first);
 }
 
+void EngUtilsGL_ClearPendingErrors(const char* function)
+{
+  for (int i = 0; i < 16; ++i)
+  {
+    const GLenum pending = glGetError();
+    if (pending == GL_NO_ERROR)
+      return;
+    DebugWarningFn(function, "GL error left by an earlier GL call: %s", EngUtilsGL_GetResultText(pending));
+  }
+}
+
 char EngUtilsGL_GetBackBuffer(unsigned* framebuffer)
 {
   if (!framebuffer)

@@ -43,6 +43,10 @@ char EngUtilsGL_ErrorCheck(const char* function, const char* call, unsigned resu
 char EngUtilsGL_WarningCheck(const char* function, const char* call, unsigned result);
 // Reads GL's pending errors (all of them, so none is left for the next check) and checks the first.
 char EngUtilsGL_CheckGL(const char* function, const char* call);
+// Reads and logs the GL errors still pending from earlier calls (as "left by an earlier GL call"), so
+// the checked operation that follows answers for its own calls only. Call before the GL calls a
+// EngUtilsGL_CheckGL covers.
+void EngUtilsGL_ClearPendingErrors(const char* function);
 // The text of a result code ("Unknown error <0x%x>" for one outside the table, in a static buffer).
 const char* EngUtilsGL_GetResultText(unsigned result);
 

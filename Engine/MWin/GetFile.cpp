@@ -5,6 +5,7 @@
 // Index: 1. Settings  2. Listing and navigation  3. Choosing  4. Edit menu
 #include "GetFile.h"
 
+#include "EngCharset.h"
 #include "EngDebug.h"
 #include "EngDirList.h"
 #include "EngFile.h"
@@ -14,27 +15,23 @@
 #include "MWinButton.h"
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 
 namespace
 {
 GetFile::RenameFunction renameFunction = [](const char* from, const char* to) { return rename(from, to); };
 
-bool IsDirectory(const std::string& path)
-{
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+// The chooser's paths are on disk (UTF-8, no exact mark); the file layer is always handed them exact, so
+// it acts on that very entry.
+std::string Exact(const std::string& path) { return EngFileExactPath(path); }
 
-bool PathExists(const std::string& path)
-{
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
+bool IsDirectory(const std::string& path) { return !path.empty() && EngFileDirectoryExists(Exact(path).c_str()); }
+
+bool PathExists(const std::string& path) { return !path.empty() && EngFilePathExists(Exact(path).c_str()); }
 
 // Moves a file or folder; across file systems (EXDEV) a file is copied and then deleted.
 bool MovePath(const std::string& from, const std::string& to)
@@ -45,23 +42,59 @@ bool MovePath(const std::string& from, const std::string& to)
     return true;
   if (errno != EXDEV || IsDirectory(from))
     return false;
-  if (!EngFileCopyFile(from.c_str(), to.c_str(), 1))
+  if (!EngFileCopyFile(Exact(from).c_str(), Exact(to).c_str(), 1))
     return false;
-  if (!EngFileDelete(from.c_str(), 1))
+  if (!EngFileDelete(Exact(from).c_str(), 1))
   {
-    EngFileDelete(to.c_str(), 0);  // keep one copy, not two
+    EngFileDelete(Exact(to).c_str(), 0);  // keep one copy, not two
     return false;
   }
   return true;
 }
+
+// A name typed by the player (narrow text) as it goes on disk.
+std::string DiskNameOf(const char* typed) { return EngCharsetCp1252ToUtf8(typed); }
 }  // namespace
 
 // ================================================================================================
 // 1. Settings
 // ================================================================================================
-GetFile::GetFile() { SetStartDir(nullptr); }
+namespace
+{
+// The live choosers by token, so a popup's done callback finds its chooser or learns it is gone.
+std::map<uintptr_t, GetFile*>& LiveChoosers()
+{
+  static std::map<uintptr_t, GetFile*> live;
+  return live;
+}
+uintptr_t g_nextToken = 1;
+}  // namespace
 
-GetFile::~GetFile() { Reset(); }
+GetFile::GetFile() : token(g_nextToken++)
+{
+  LiveChoosers()[token] = this;
+  SetStartDir(nullptr);
+}
+
+GetFile::~GetFile()
+{
+  Reset();
+  LiveChoosers().erase(token);
+}
+
+GetFile* GetFile::FromFilesButton(const MWinButton* button)
+{
+  for (const auto& [token, chooser] : LiveChoosers())
+    if (button && chooser->files == button && chooser->open)
+      return chooser;
+  return nullptr;
+}
+
+GetFile* GetFile::FromPopupToken(void* given)
+{
+  const auto found = LiveChoosers().find(reinterpret_cast<uintptr_t>(given));
+  return found == LiveChoosers().end() ? nullptr : found->second;
+}
 
 void GetFile::SetRenameFunction(RenameFunction function)
 {
@@ -81,17 +114,19 @@ void GetFile::SetStartDir(const char* dir)
   char buffer[GETFILE_PATH_MAX + 1] = "";
   if (dir && strcmp(dir, ".") == 0 && EngMiscGetCurrentDirectory(buffer, sizeof(buffer)))
     dir = buffer;
-  if (!dir || !dir[0] || strlen(dir) > GETFILE_PATH_MAX || !IsDirectory(dir))
+  // Resolved once, here, to the folder on disk (an exact path, the chooser's own, is taken as it is).
+  const std::string onDisk = dir && dir[0] ? EngFileNativePath(dir) : std::string();
+  if (onDisk.empty() || onDisk.size() > GETFILE_PATH_MAX || !IsDirectory(onDisk))
   {
-    if (dir && strlen(dir) > GETFILE_PATH_MAX)
+    if (onDisk.size() > GETFILE_PATH_MAX)
       DebugError(ENG_FN, "dir too long");
-    else if (dir && dir[0])
-      DebugError(ENG_FN, "directory does not exist <%s>", dir);
+    else if (!onDisk.empty())
+      DebugError(ENG_FN, "directory does not exist <%s>", onDisk.c_str());
     char desktop[GETFILE_PATH_MAX + 1] = "";
-    currentDir = EngMiscGetDesktopDirectory(desktop, sizeof(desktop)) ? desktop : "";
+    currentDir = EngMiscGetDesktopDirectory(desktop, sizeof(desktop)) ? EngFileNativePath(desktop) : "";
   }
   else
-    currentDir = dir;
+    currentDir = onDisk;
   if (currentDir.size() > 1 && currentDir.back() == '/')
     currentDir.pop_back();
 }
@@ -152,7 +187,7 @@ bool GetFile::QuickFolderPath(const std::string& record, std::string* out) const
     ok = EngMiscGetUserPhotosFolder(buffer, sizeof(buffer));
   else
     snprintf(buffer, sizeof(buffer), "%s", record.c_str());
-  *out = buffer;
+  *out = buffer[0] ? EngFileNativePath(buffer) : std::string();
   return ok && buffer[0];
 }
 
@@ -238,11 +273,12 @@ void GetFile::UpdateFiles()
   {
     DebugError(ENG_FN, "Cannot access start dir <%s>", currentDir.c_str());
     char documents[GETFILE_PATH_MAX + 1] = "";
-    currentDir = EngMiscGetDocumentsDirectory(documents, sizeof(documents)) ? documents : "/";
+    currentDir = EngMiscGetDocumentsDirectory(documents, sizeof(documents)) ? EngFileNativePath(documents) : "/";
   }
   DirList list;
   list.SetIncludeParentDir(1);
-  if (!list.OpenDir(currentDir.c_str(), nullptr, nullptr, 1) || !list.PrepareToGetFilenamesInDir())
+  list.SetExactNames(1);
+  if (!list.OpenDir(Exact(currentDir).c_str(), nullptr, nullptr, 1) || !list.PrepareToGetFilenamesInDir())
   {
     DebugError(ENG_FN, "Could not open directory");
     return;
@@ -257,15 +293,9 @@ void GetFile::UpdateFiles()
     if (up && atRoot)
       continue;  // the root has nothing above it
     _GetFileEntry entry;
-    entry.name = name;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-    {
-      DebugError(ENG_FN, "Could not get attribs for file <%s>", path.c_str());
-      entry.type = GETFILE_FILE;
-    }
-    else
-      entry.type = up ? GETFILE_UP : S_ISDIR(st.st_mode) ? GETFILE_FOLDER : GETFILE_FILE;
+    entry.diskName = name;
+    entry.name = EngCharsetUtf8ToCp1252(name, '?');
+    entry.type = up ? GETFILE_UP : IsDirectory(path) ? GETFILE_FOLDER : GETFILE_FILE;
     const bool hidden = !up && name[0] == '.';
     if (hidden && !showHidden && entry.type != GETFILE_FILE)
       continue;
@@ -358,12 +388,19 @@ int GetFile::GetQuickFolderMatch(std::string* label) const
         (!root && currentDir.size() > path.size() && currentDir[path.size()] != '/'))
       continue;
     if (label)
-      *label = currentDir.size() > path.size() ? currentDir.substr(path.size() + (root ? 0 : 1)) : "";
+      *label = EngCharsetUtf8ToCp1252(
+          currentDir.size() > path.size() ? currentDir.substr(path.size() + (root ? 0 : 1)) : "", '?');
     return n;
   }
   if (label)
-    *label = currentDir;
+    *label = EngCharsetUtf8ToCp1252(currentDir, '?');
   return -1;
+}
+
+const char* GetFile::GetCurrentDir()
+{
+  currentDirExact = Exact(currentDir);
+  return currentDirExact.c_str();
 }
 
 const char* GetFile::GetFileEntry(int n, char* typeOut)
@@ -386,7 +423,7 @@ const char* GetFile::GetFileEntry(int n, char* typeOut)
 std::string GetFile::PathOf(int n) const
 {
   std::string path;
-  if (n < 0 || n >= int(entries.size()) || !Join(currentDir, entries[size_t(n)].name, &path))
+  if (n < 0 || n >= int(entries.size()) || !Join(currentDir, entries[size_t(n)].diskName, &path))
     return "";
   return path;
 }
@@ -395,7 +432,7 @@ const char* GetFile::GetFileEntryWithPath(int n, char* typeOut)
 {
   if (!GetFileEntry(n, typeOut))
     return nullptr;
-  result = PathOf(n);
+  result = Exact(PathOf(n));
   return result.c_str();
 }
 
@@ -452,8 +489,8 @@ void GetFile::EntryChosen(int n, char acted, char cause)
   }
   if (entry.type == GETFILE_FOLDER)
   {
-    std::string path;
-    if (!Join(currentDir, entry.name, &path) || !ChangeDir(path))
+    const std::string path = PathOf(n);
+    if (path.empty() || !ChangeDir(path))
       return;  // refused: the current folder stays
     if (historyDepth < 20)
       history[historyDepth] = n;
@@ -481,9 +518,9 @@ char GetFile::HandleKey(int key)
 const char* GetFile::GetSelectedFileWithPath()
 {
   if (selected >= 0 && selected < int(entries.size()))
-    result = PathOf(selected);
+    result = Exact(PathOf(selected));
   else
-    result = chooseFolders ? currentDir : "";
+    result = chooseFolders ? Exact(currentDir) : "";
   return result.c_str();
 }
 
@@ -543,7 +580,7 @@ void GetFile::CutOrCopyCB(char copy)
   clipboardMode = 0;
   if (!entries.empty() && !editSelection.empty())
   {
-    clipboard.push_back({currentDir, 255});
+    clipboard.push_back({"", currentDir, 255});
     for (int r : editSelection)
       clipboard.push_back(entries[size_t(r)]);
     if (clipboard.size() > 1)
@@ -573,7 +610,7 @@ void GetFile::PasteCB()
     UpdateEditButtons();
     return;
   }
-  if (clipboard[0].name == currentDir)
+  if (clipboard[0].diskName == currentDir)
   {
     Tell("", "Choose a different directory first.");
     return;
@@ -586,9 +623,10 @@ void GetFile::PasteCB()
     const char* refusal = nullptr;
     if (clipboard[n].type != GETFILE_FILE)
       refusal = "Cannot copy or move directories";
-    else if (!Join(clipboard[0].name, clipboard[n].name, &source) || !Join(currentDir, clipboard[n].name, &target))
+    else if (!Join(clipboard[0].diskName, clipboard[n].diskName, &source) ||
+             !Join(currentDir, clipboard[n].diskName, &target))
       refusal = "Path too long";
-    else if (!EngFileExists(source.c_str(), 0))
+    else if (!EngFileExists(Exact(source).c_str(), 0))
       refusal = "Files do not exist anymore";
     else if (PathExists(target))
       refusal = "A file with the same name already exists.";
@@ -602,7 +640,8 @@ void GetFile::PasteCB()
   Tell("", clipboardMode == 1 ? "Copying file(s)..." : "Moving file(s)...", kTellFlash);
   int failures = 0;
   for (const auto& [source, target] : work)
-    if (!(clipboardMode == 1 ? EngFileCopyFile(source.c_str(), target.c_str(), 1) : MovePath(source, target)))
+    if (!(clipboardMode == 1 ? EngFileCopyFile(Exact(source).c_str(), Exact(target).c_str(), 1)
+                             : MovePath(source, target)))
       ++failures;
   clipboardMode = 0;
   clipboard.clear();
@@ -639,7 +678,7 @@ void GetFile::DeleteCB(char yes)
       return;
     }
     // Only an empty folder goes: rmdir refuses one that holds entries.
-    if (EngFileDeleteDirectory(path.c_str()))
+    if (EngFileDeleteDirectory(Exact(path).c_str()))
     {
       clipboardMode = 0;
       clipboard.clear();
@@ -666,7 +705,8 @@ void GetFile::DeleteCB(char yes)
       Tell("", "Internal Error (A)");
       return;
     }
-    if (!EngFileDelete(PathOf(r).c_str(), 1))
+    const std::string file = PathOf(r);
+    if (file.empty() || !EngFileDelete(Exact(file).c_str(), 1))
       ++failures;
   }
   clipboardMode = 0;
@@ -693,7 +733,7 @@ bool GetFile::NewDir(const char* name)
     return false;
   }
   std::string path;
-  if (!Join(currentDir, name, &path))
+  if (!Join(currentDir, DiskNameOf(name), &path))
   {
     Tell("", "Memory error");
     return false;
@@ -703,7 +743,7 @@ bool GetFile::NewDir(const char* name)
     Tell("", "Folder already exists");
     return false;
   }
-  if (!EngFileCreateDirectory(path.c_str(), 1))
+  if (!EngFileCreateDirectory(Exact(path).c_str(), 1))
   {
     Tell("", "Creation failed");
     return false;
@@ -730,7 +770,7 @@ bool GetFile::Rename(const char* name)
   if (type != GETFILE_FILE && type != GETFILE_FOLDER)
     return false;
   std::string from = PathOf(first), to;
-  if (from.empty() || !Join(currentDir, name, &to))
+  if (from.empty() || !Join(currentDir, DiskNameOf(name), &to))
   {
     Tell("", "Memory error");
     return false;

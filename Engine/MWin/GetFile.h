@@ -2,6 +2,10 @@
 // sub-folders, the files a filter accepts), the chosen path, and an edit mode with Move, Copy, Paste,
 // Delete, Rename and Create Dir.
 //
+// Paths: the chooser works on the names as they are on disk (UTF-8) and hands every path out as an exact
+// path (EngFileExactPath), which the file layer takes unchanged: a listed name holding "\" or one
+// differing from another only in case is never confused with another file. Names are shown in the
+// engine's narrow text and names the player types are converted to UTF-8 once, here.
 // Paths are POSIX: "/" is the root (where other systems have drive letters) and the only quick "drive";
 // Desktop, Documents, Downloads and Photos come from the engine's folder getters (XDG user folders).
 // Paths longer than a path field holds (1024 characters) are refused, never cut. File operations that
@@ -16,6 +20,7 @@
 // Sections: settings, listing and navigation, choosing, widgets and preview, edit menu.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,9 +38,12 @@ enum _GetFileEntryType : unsigned char
   GETFILE_UP = 2,
 };
 
+// An entry keeps the name it has on disk beside the name it shows: every check and every action uses
+// the name on disk, exactly, so the chooser acts on the file it shows.
 struct _GetFileEntry
 {
-  std::string name;  // ".." for the Up entry
+  std::string name;      // shown, in the engine's narrow text; ".." for the Up entry
+  std::string diskName;  // the name on disk (UTF-8 bytes, any character but "/")
   unsigned char type = GETFILE_FILE;
 };
 
@@ -58,7 +66,8 @@ public:
   // Null: "Select A File"; 255 characters or more are ignored.
   void SetTitle(const char* title);
   const char* GetTitle() const { return title.c_str(); }
-  // A missing, empty, over-long or non-existent folder gives the Desktop; "." the process's folder.
+  // A missing, empty, over-long or non-existent folder gives the Desktop; "." the process's folder. An
+  // exact path (one the chooser handed out) is taken as it is; another goes through the file layer.
   void SetStartDir(const char* dir);
   void SetBrowse(char on) { browse = on; }
   void SetChooseFolders(char on) { chooseFolders = on; }
@@ -91,7 +100,8 @@ public:
   const char* GetFileEntryWithPath(int n, char* typeOut);
   // "( Up )" for the Up entry, else the name.
   const char* GetEntryText(int n) const;
-  const char* GetCurrentDir() const { return currentDir.c_str(); }
+  // The current folder as an exact path.
+  const char* GetCurrentDir();
   int GetHistoryDepth() const { return historyDepth; }
   // The first quick folder holding the current folder (-1 none), and the folder label: the current
   // folder below that quick folder ("" at its top), or the whole folder when none holds it.
@@ -160,6 +170,10 @@ public:
   // A name that Create Dir. and Rename accept (no path or shell characters, not starting with '.').
   // Full stops inside the name only with allowDot: a renamed file keeps its extension that way.
   static bool IsNameAllowed(const char* name, bool allowDot = false);
+  // The chooser a popup's user data names, or null once that chooser is gone.
+  static GetFile* FromPopupToken(void* token);
+  // The open chooser bound to this files panel, or null.
+  static GetFile* FromFilesButton(const MWinButton* files);
 
 private:
   // How long a message shows: seconds, or one of these.
@@ -171,6 +185,10 @@ private:
   void AskDelete(const char* title, const char* question);
   // The text popup for a name (the buffer holds the text to edit); OK renames (rename set) or creates.
   void AskName(char rename);
+  // Closes the popup this chooser opened when it is still shown (Reset, ReleaseButtons, deletion).
+  void ClosePopup();
+  // The user data of this chooser's popups: a number of its own, never its address.
+  void* PopupToken() const { return reinterpret_cast<void*>(token); }
   void StartButtons();
   void SwitchEditModeButtons();
   void SyncEditSelection();
@@ -179,6 +197,7 @@ private:
   void EndPreview();
   bool QuickFolderPath(const std::string& record, std::string* out) const;
   bool MatchesFilter(const std::string& name) const;
+  // The path on disk of entry n (no exact mark); "" outside the entries or when too long.
   std::string PathOf(int n) const;
   // Joins folder and name with one separator; false when the result would not fit a path field.
   static bool Join(const std::string& folder, const std::string& name, std::string* out);
@@ -187,7 +206,8 @@ private:
 
   char open = 0;
   std::string title = "Select A File";
-  std::string currentDir = "/";
+  std::string currentDir = "/";  // on disk (UTF-8), without the exact mark
+  std::string currentDirExact;
   FinishCallback finish = nullptr;
   FolderCallback folderCallback = nullptr;
   MessageCallback message = nullptr;
@@ -216,4 +236,6 @@ private:
   char previewState = 0;
   std::unique_ptr<EngTexture> previewTexture;
   char nameBuffer[128] = "";  // the text popups' answer
+  char popupOpened = 0;       // a popup of this chooser may be shown
+  uintptr_t token = 0;        // this chooser's number (see PopupToken)
 };

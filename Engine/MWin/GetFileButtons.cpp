@@ -33,11 +33,16 @@ constexpr MenuButton kMenu[6] = {
   {"GF_EB_DELETE", "Delete"}, {"GF_EB_RENAME", "Rename"}, {"GF_EB_NEWDIR", "Create Dir."},
 };
 
+// A popup's done callback may run after its chooser was reset or deleted: it carries the chooser's
+// token, never its address, and finds the chooser again here (null once the chooser is gone).
 GetFile* ChooserOf(void* user, const char* where)
 {
   if (!user)
     DebugError(where, "No popup user data");
-  return static_cast<GetFile*>(user);
+  GetFile* chooser = GetFile::FromPopupToken(user);
+  if (user && !chooser)
+    DebugInfoFn(where, "The chooser is gone");
+  return chooser;
 }
 
 void GetFileEditCB(MWin*, _MWinButtonCallbackInfo*, int, int, void* user)
@@ -116,6 +121,7 @@ char GetFile::SetupButtons(MWinButton* titleLabel_, MWinButton* folderLabel_, MW
 
 void GetFile::ReleaseButtons()
 {
+  ClosePopup();
   DropPreview();
   mwin = nullptr;
   titleLabel = folderLabel = quickList = files = ok = cancel = preview = editButton = nullptr;
@@ -135,9 +141,25 @@ void GetFile::StartButtons()
   if (titleLabel)
     titleLabel->SetText(title.c_str());
   if (quickList)
-    quickList->PanelSetStringsCallback(int(quickFolders.size()),
-                                       std::max(1, int(quickList->GetDimensionP()->height / kRowHeight)),
-                                       GetFileDriveFillCB, this);
+  {
+    // The list shrinks to its entries (it keeps its top), so no empty rows show below them.
+    const _Dimension d = *quickList->GetDimensionP();
+    const int rows = std::max(1, std::min(int(quickFolders.size()), int(d.height / kRowHeight)));
+    if (float(rows) * kRowHeight < d.height)
+      quickList->SetDimension(d.x, d.y, d.width, float(rows) * kRowHeight);
+    quickList->PanelSetStringsCallback(int(quickFolders.size()), rows, GetFileDriveFillCB, this);
+  }
+  if (files)
+  {
+    // Backspace in the files panel goes up a folder.
+    files->SetKeyCallback([](int key, MWinButton* button) -> char {
+      GetFile* self = GetFile::FromFilesButton(button);
+      return self ? self->HandleKey(key) : 0;
+    });
+    // The edit menu's buttons and the panel report to their own callbacks, not to a screen controller.
+    if (MWinWindow* window = files->GetWindow())
+      window->SetController(nullptr);
+  }
 }
 
 const char* GetFile::GetFileFilesFillCB(int entry, MWinButton*, void* user)
@@ -383,7 +405,8 @@ void GetFile::AskDelete(const char* heading, const char* question)
       if (GetFile* self = ChooserOf(user, "void GetFile::AfterDeletePopupCB()"); self && answer == 1)
         self->DeleteCB(1);
     },
-    this);
+    PopupToken());
+  popupOpened = mwin->IsPopupOn();
 }
 
 void GetFile::RenameCB()
@@ -425,5 +448,15 @@ void GetFile::AskName(char rename)
         self->NewDir(self->nameBuffer);
     };
   mwin->PopupGetTextSetOptions(0, 0, 0);
-  mwin->PopupGetText(nullptr, "Enter name:", nameBuffer, int(sizeof(nameBuffer)) - 1, after, this);
+  mwin->PopupGetText(nullptr, "Enter name:", nameBuffer, int(sizeof(nameBuffer)) - 1, after, PopupToken());
+  popupOpened = mwin->IsPopupOn();
+}
+
+void GetFile::ClosePopup()
+{
+  // Only the popup this chooser opened, and only while it is still the one shown: its text field is
+  // bound to nameBuffer.
+  if (popupOpened && mwin && mwin->IsPopupOn() && mwin->GetPopupState().user == PopupToken())
+    mwin->PopupCloseIfOn();
+  popupOpened = 0;
 }

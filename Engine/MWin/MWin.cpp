@@ -708,6 +708,20 @@ void MWin::RemoveAnyQueuedMessagesForButton(MWinButton* button, MWinWindow* wind
       messageCount = 0;
     return;
   }
+  // A retired button (its collection, window or itself already unlinked) is deleted after its
+  // successor with the same ids exists: a popup opened from a popup's done callback, a screen that
+  // reloads itself from a press. Finding the successor is no fault then.
+  const auto& collections = desktop->GetCollections();
+  const auto& windows = collection->GetWindows();
+  bool linked = std::find(collections.begin(), collections.end(), collection) != collections.end() &&
+                std::find(windows.begin(), windows.end(), window) != windows.end();
+  for (int i = 0; linked && i < window->GetNumButtons(); ++i)
+    if (window->GetNthButton(i) == button)
+      break;
+    else if (i == window->GetNumButtons() - 1)
+      linked = false;
+  if (!linked || window->GetNumButtons() == 0)
+    return;
   for (int i = 0; i < window->GetNumButtons(); ++i)
     if (MWinButton* b = window->GetNthButton(i))
       DebugError(ENG_FN, "(%s) [w:%s] [b:%s]", collection->GetID(), window->GetID(), b->GetID());

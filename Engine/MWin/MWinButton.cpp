@@ -72,6 +72,8 @@ MWinButton::MWinButton(MWin* mwin_, const char* id_, MWinGroup* group_, int type
 
 MWinButton::~MWinButton()
 {
+  if (type == MWIN_BUTTON_TEXTEDIT)
+    TextEditForgetPopup();
   MWinCollection* collection = window ? window->GetCollection() : nullptr;
   if (mwin->IsOn() && collection && IsAlive() && active)
     mwin->RemoveAnyQueuedMessagesForButton(this, window, collection);

@@ -489,6 +489,10 @@ public:
   char TextEditIsEditing() const { return textEditing; }
   // Editing mode: 0 not, 1 keys and pointer, 2 through the text-entry popup.
   bool TextEditIsOn() const { return type == MWIN_BUTTON_TEXTEDIT && textEdit.editMode != 0; }
+  // Editing through a text popup (the desktop's or the on-screen keyboard): the popup ends the edit.
+  bool TextEditIsInPopup() const { return type == MWIN_BUTTON_TEXTEDIT && textEdit.editMode == 2; }
+  // The field is going: a text popup still editing its copy of the text is closed first.
+  void TextEditForgetPopup();
   int TextEditGetCursor() const { return textEdit.cursor; }
   void TextEditTurnOnEditing(int mode);
   // reason 0 ended, 1 Enter, 2 accepted in the popup: the edited text becomes the button's text and the

@@ -178,6 +178,12 @@ void DonePressed(MWin*, _MWinButtonCallbackInfo*, int, int, void*)
 
 MWinKeyboard* MWinKeyboardGetCurrent() { return state.keyboard.get(); }
 
+void MWinKeyboardPopupClosed(MWin* mwin)
+{
+  if (state.mwin == mwin)
+    state = KeyboardState();
+}
+
 void MWinPopupGetTextSetOptions(int kind, char password, char capitals)
 {
   optionKind = kind;
@@ -235,12 +241,16 @@ bool PlaceKeys(MWinWindow* window, MWinButton* area, int kind)
       char id[8] = "KEY_";
       id[4] = c;
       const char caption[2] = {c, 0};
-      MWinButton* key = window->AddButton(id, MWIN_BUTTON_PUSH, area->GetTexButIndex() >= 0 ? "" : MWIN_TEXBUT_DEFAULT,
-                                          space ? "Space" : caption, x, y, space ? 4 * keyW + 3 * gap : keyW, keyH);
+      // Each key takes the key area's looks: its texture button, font and text colour.
+      const char* texBut = area->GetTexButIndex() >= 0 && area->GetTexButID()[0] ? area->GetTexButID()
+                                                                                : MWIN_TEXBUT_DEFAULT;
+      MWinButton* key = window->AddButton(id, MWIN_BUTTON_PUSH, texBut, space ? "Space" : caption, x, y,
+                                          space ? 4 * keyW + 3 * gap : keyW, keyH);
       if (!key)
         continue;
-      if (area->GetTexButIndex() >= 0)
-        key->SetBackTexButToTexBut(MWIN_TEXBUT_DEFAULT);
+      if (area->GetFontID()[0])
+        key->SetFont(area->GetFontID());
+      key->SetTextColourRGBA(&area->GetTextColour());
       key->SetTextAlign(MWIN_ALIGN_CENTRE);
       key->SetTextScale(space ? 1.1f * 0.75f : 1.1f, space ? 1.1f * 0.75f : 1.1f);
       key->SetCallback(KeyPressed, (unsigned char)c, 0, nullptr, 0);
@@ -318,5 +328,7 @@ char MWinPopupGetText_Mobile(MWin* mwin, const char* title, const char* message,
     cc->Shift->Hide();
   cc->KeysBack->Hide();
   UpdateCaptions();
+  // The popup is complete: the buttons are known to the root and the pointer goes to the focus button.
+  mwin->PopupCompleteSetup(nullptr, nullptr);
   return 1;
 }

@@ -52,3 +52,6 @@ char MWinPopupGetText_Mobile(MWin* mwin, const char* title, const char* message,
 void MWinPopupGetTextSetButtonText_Mobile(MWinButton* button, const char* text);
 // The keyboard shown now (null when none).
 MWinKeyboard* MWinKeyboardGetCurrent();
+// The keyboard's popup of this root has closed, whichever way: the keyboard forgets its caller's
+// buffer and callback, so nothing writes into or reports to a caller that may be gone.
+void MWinKeyboardPopupClosed(MWin* mwin);

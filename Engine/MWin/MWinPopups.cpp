@@ -219,6 +219,7 @@ char MWin::PopupCloseCollection()
   if (popupCollectionId[0] && desktop->CollectionExists(popupCollectionId))
     desktop->RemoveCollection(popupCollectionId);
   popupCollectionId[0] = 0;
+  MWinKeyboardPopupClosed(this);
   popup.panelCallback = nullptr;
   popup.autoCloseTime = 0;
   desktop->SetDim(0, 0.5f);
@@ -612,7 +613,12 @@ char MWin::PopupGetText(const char* title, const char* message, char* buffer, in
     g_keyboardUser = user;
     g_keyboardRoot = this;
     if (MWinPopupGetText_Mobile(this, title, message, buffer, maxLength, KeyboardDone, nullptr))
+    {
+      // The caller's user data names the popup, as for the desktop's text popup: an owner going away
+      // finds and closes the keyboard that writes into its buffer.
+      popup.user = user;
       return 1;
+    }
     g_keyboardDone = nullptr;
     PopupCloseIfOn();
     return 0;

@@ -96,7 +96,9 @@ void MWinTabPanel::DeleteScrollbar()
     return;
   scrollbar->ClearCallbacks();
   scrollbar->RegisterFloatVariable(nullptr, 1, 0);
-  delete scrollbar;
+  // The bar may be the one reporting right now (a screen that changes the row count from the bar's
+  // own report): it goes once the outermost dispatch has ended, like every other widget.
+  mwin->Retire(scrollbar);
   scrollbar = nullptr;
 }
 

@@ -307,11 +307,24 @@ void MWinButton::TextEditHandleMousePress()
   memcpy(g_popupWindow, record.windowId, MWIN_ID_SIZE);
   memcpy(g_popupButton, record.buttonId, MWIN_ID_SIZE);
   mwin->PopupGetTextSetOptions(textEdit.inputKind, textEdit.password, textEdit.autoCapitals);
-  if (!mwin->PopupGetText(nullptr, nullptr, textEdit.popupBuffer.data(), textEdit.maxLength, PopupDone, nullptr))
+  // The popup's user data marks it as the text edits' own (see TextEditForgetPopup).
+  if (!mwin->PopupGetText(nullptr, nullptr, textEdit.popupBuffer.data(), textEdit.maxLength, PopupDone,
+                          &g_popupEdit))
   {
     g_popupEdit = nullptr;
     TextEditTurnOffEditing(0);
   }
+}
+
+void MWinButton::TextEditForgetPopup()
+{
+  if (g_popupEdit != this)
+    return;
+  g_popupEdit = nullptr;
+  // The popup (or the on-screen keyboard) writes into this field's copy of the text: closed when it is
+  // still the one shown.
+  if (mwin && mwin->IsPopupOn() && mwin->GetPopupState().user == &g_popupEdit)
+    mwin->PopupCloseIfOn();
 }
 
 void MWinButton::TextEditPopupDoneCB(char ok)
@@ -427,13 +440,22 @@ char MWinButton::TextEditCharAllowed(unsigned char c) const
       return text.find('.') == std::string::npos;
     return std::isdigit(c) != 0;
   case MWIN_TEXTEDIT_ADDRESS:
+  {
+    // The cursor may stand anywhere: both neighbours count, and the digits on both sides of it.
+    const bool dotBefore = at > 0 && text[size_t(at - 1)] == '.';
+    const bool dotAfter = at < int(text.size()) && text[size_t(at)] == '.';
     if (c == '.')
-      return at > 0 && text[size_t(at - 1)] != '.';
+      return at > 0 && !dotBefore && !dotAfter;
     if (!std::isdigit(c))
       return 0;
     // At most three digits in a part.
-    return !(at >= 3 && std::isdigit((unsigned char)text[size_t(at - 1)]) &&
-             std::isdigit((unsigned char)text[size_t(at - 2)]) && std::isdigit((unsigned char)text[size_t(at - 3)]));
+    int run = 0;
+    for (int i = at - 1; i >= 0 && std::isdigit((unsigned char)text[size_t(i)]); --i)
+      ++run;
+    for (int i = at; i < int(text.size()) && std::isdigit((unsigned char)text[size_t(i)]); ++i)
+      ++run;
+    return run < 3;
+  }
   case MWIN_TEXTEDIT_NO_SPACES: return c != ' ' && c != '\t';
   default: return 1;
   }

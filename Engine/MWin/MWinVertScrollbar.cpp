@@ -65,8 +65,10 @@ void MWinVertScrollbar::WriteVariable()
       *variable.charVar = char(std::clamp(rounded, -127.0, 127.0));
     break;
   case MWIN_VAR_INT:
+    // In the variable's own units, as it was read (value times the multiplier), like the horizontal bar.
     if (variable.intVar)
-      *variable.intVar = int(rounded);
+      *variable.intVar =
+        int(std::round(position / double(variable.intMultiplier != 0 ? variable.intMultiplier : 1)));
     break;
   case MWIN_VAR_FLOAT:
     if (variable.floatVar)

@@ -497,7 +497,9 @@ void MWinWindow::MoveMouseToButton(MWinButton* button)
   if (MWinButton* active = GetActiveButton(0))
   {
     active->CancelPress();
-    if (active->TextEditIsOn())
+    // An edit waiting for its text popup is left to the popup: a popup closing moves the pointer to
+    // the focus button before its result is applied, and ending the edit here would drop the typed text.
+    if (active->TextEditIsOn() && !active->TextEditIsInPopup())
       active->TextEditTurnOffEditing();
   }
   if (!mwin->IsOn())

@@ -10,12 +10,10 @@
 #include "Game.h"
 
 #include "Bats.h"
-#include "ControlIndicators.h"
-#include "Practice.h"
-#include "Replay.h"
-#include "Trail.h"
 #include "Camera.h"
 #include "ComputerData.h"
+#include "Config.h"
+#include "ControlIndicators.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
 #include "EngInput.h"
@@ -26,6 +24,7 @@
 #include "GameParts.h"
 #include "GameScene.h"
 #include "GameServices.h"
+#include "Logo.h"
 #include "Input.h"
 #include "MWin.h"
 #include "MatchStep.h"
@@ -33,7 +32,13 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
+#include "Practice.h"
+#include "Replay.h"
 #include "SavedMatchState.h"
+#include "Sprites.h"
+#include "Trail.h"
+#include "ZorvikScreens.h"
+#include "ZorvikSkin.h"
 
 #include <cstring>
 
@@ -83,8 +88,11 @@ Game::Game(Program* program_, const char* name_, int logId_)
   MatchServicesInstall(&match, services);
 
   mwin = new MWin(this);
+  screens = new ZorvikScreens(this, mwin);
+  screens->SetupAllScreens();
   bats = new Bats(this);
   input = new Input(&match);
+  sprites = new Sprites(this);
   play = new Play(&match);
   match.play = play;
   scene = new GameScene(this);
@@ -122,10 +130,14 @@ Game::~Game()
   delete play;
   play = nullptr;
   match.play = nullptr;
+  delete sprites;
+  sprites = nullptr;
   delete input;
   input = nullptr;
   delete bats;
   bats = nullptr;
+  delete screens;
+  screens = nullptr;
   delete mwin;
   mwin = nullptr;
   MatchServicesInstall(&match, nullptr);
@@ -222,12 +234,17 @@ char Game::PreCreateWindow()
   // A constant frame rate whose target adapts to the machine.
   engineProgram->SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
   engineProgram->ConstantFrameRateLoopSetAdaptive();
+  if (!ConfigLoadSettings())
+    ConfigSetDefaults();
   return 1;
 }
 
 char Game::PreDeviceInit()
 {
   InitPhysicsSettings();
+  // The interface's look: atlas, texture buttons, font, metrics and the game's interface habits. The
+  // start-up settings' texture pointer joins when they are read here.
+  ZorvikSkinApply(mwin, GetMainFont(), 0);
   return 1;
 }
 
@@ -250,7 +267,7 @@ char Game::Post3dInit()
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
   RefreshAfterReset();
-  SetGameState(GAME_STATE_LOGO);
+  LogoStart();
   return 1;
 }
 
@@ -258,6 +275,10 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (screens)
+    screens->CreateGraphics();
+  if (match.gameState == GAME_STATE_LOGO)
+    LogoLoadTextures();
   if (IsUserLoaded() && !CreateUserGraphics())
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
@@ -267,6 +288,9 @@ char Game::CreateGraphicsObjects()
 
 void Game::DestroyGraphicsObjects()
 {
+  LogoDestroyTextures();
+  if (screens)
+    screens->DestroyGraphics();
   DestroyUserGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
@@ -274,7 +298,8 @@ void Game::DestroyGraphicsObjects()
 
 char Game::CreateUserGraphics()
 {
-  // The scene's meshes of the player's room and table, the snow of the back room and the score box.
+  // The scene's meshes of the player's room and table, the snow of the back room and the score box;
+  // the sprites (the game cannot show its replays and fades without them).
   if (meshes)
     meshes->LoadAll();
   if (scene)
@@ -284,7 +309,7 @@ char Game::CreateUserGraphics()
     return 0;
   if (trail)
     trail->CreateGraphics();
-  return 1;
+  return !sprites || sprites->Init();
 }
 
 void Game::DestroyUserGraphics()
@@ -293,6 +318,8 @@ void Game::DestroyUserGraphics()
     trail->DestroyGraphics();
   if (indicators)
     indicators->DestroyGraphics();
+  if (sprites)
+    sprites->Destroy();
   if (scene)
     scene->Pass()->DestroySnowTexture();
   if (meshes)
@@ -330,6 +357,7 @@ void Game::SaveAllOnExit()
 
 void Game::Exit()
 {
+  LogoDestroyIfShowing();
   parts->IntroEnd();
   parts->ReplayStop();
   static const char line[] = "---------------------------------------------------------------------------";

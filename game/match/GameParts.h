@@ -37,7 +37,7 @@ public:
   // The controllers drive the interface pointer with the sticks.
   virtual void ControlInterfaceWithSticks() {}
   // The screen manager's tick; false lets the interface tick.
-  virtual bool ScreensTick() { return false; }
+  virtual bool ScreensTick();
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
   virtual char ProcessEvents();
   // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
@@ -45,8 +45,8 @@ public:
   virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
-  virtual void LogoTick() {}
-  virtual void LogoSkip() {}
+  virtual void LogoTick();
+  virtual void LogoSkip();
   virtual void DisksTick() {}
   virtual void SnowTick();
   virtual void NetworkMatchStep() {}
@@ -105,20 +105,20 @@ public:
   virtual float TutorialGameSpeed() { return 0.2f; }
 
   // ---- Screens --------------------------------------------------------------------------------
-  virtual bool ScreensOn() { return false; }
+  virtual bool ScreensOn();
   // The current screen's identifier; 0 none.
-  virtual EngUInt32 CurrentScreen() { return 0; }
-  virtual void ScreensGoBack() {}
-  virtual void ScreensGoToScreen(EngUInt32 screen) {}
-  virtual void ScreensRender(int pass) {}
-  virtual void ScreensApplyLights() {}
+  virtual EngUInt32 CurrentScreen();
+  virtual void ScreensGoBack();
+  virtual void ScreensGoToScreen(EngUInt32 screen);
+  virtual void ScreensRender(int pass);
+  virtual void ScreensApplyLights();
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen) {}
   // The shared controls' Start callback.
-  virtual bool HasStartCallback() { return false; }
-  virtual void RunStartCallback() {}
-  virtual void ScreensGoBackInterface() {}
+  virtual bool HasStartCallback();
+  virtual void RunStartCallback();
+  virtual void ScreensGoBackInterface();
 
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
   virtual void CameraChooseSetting(int view);
@@ -140,9 +140,9 @@ public:
   virtual void TextsRefresh(char force);
   virtual void TextsSetupTexture();
   virtual char TextsDraw();
-  virtual char SpritesEnabled() { return 0; }
-  virtual void SpritesDraw() {}
-  virtual void LogoRender() {}
+  virtual char SpritesEnabled();
+  virtual void SpritesDraw();
+  virtual void LogoRender();
   virtual void SceneClear();
   virtual void SceneRender();
   virtual void SceneBehindInterface();

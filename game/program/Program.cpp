@@ -46,7 +46,7 @@ EngFont* ProgramGetMainFont() { return &g_mainFont; }
 // ================================================================================================
 char Program::InitCB(char* commandLine)
 {
-  game = nullptr;
+  main_game = nullptr;
   CurlInterface_InitCurl();
 
   ResolutionSettings* settings = ResolutionGetSettings();
@@ -101,9 +101,8 @@ char Program::InitCB(char* commandLine)
   if (!ComputerDataInit())
     return 0;
 
-  game = new (std::nothrow) Game(this, nullptr, 0);
-  main_game = game;
-  DebugAssert(game != nullptr, ENG_FN, "No game");
+  main_game = new (std::nothrow) Game(this, nullptr, 0);
+  DebugAssert(main_game != nullptr, ENG_FN, "No game");
   return 1;
 }
 
@@ -112,26 +111,24 @@ char Program::InitCB(char* commandLine)
 // ================================================================================================
 char Program::PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms)
 {
-  SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
-  ConstantFrameRateLoopSetAdaptive();
-  if (!ConfigLoadSettings())
-    ConfigSetDefaults();
-  return game ? game->PreCreateWindow() : 0;
+  return main_game ? main_game->PreCreateWindow() : 0;
 }
 
 char Program::PreDeviceInitCB()
 {
   ConfigCheckSettingsFile();
-  return game ? game->PreDeviceInit() : 0;
+  return main_game ? main_game->PreDeviceInit() : 0;
 }
 
 char Program::PostDeviceInitCB()
 {
   SetupInput();
-  return game ? game->Post3dInit() : 0;
+  return main_game ? main_game->Post3dInit() : 0;
 }
 
-bool Program::CreateGraphicsObjectsCB() { return CreateMainGraphics() && game && game->CreateGraphicsObjects(); }
+Game* Program::GetGame() const { return main_game; }
+
+bool Program::CreateGraphicsObjectsCB() { return CreateMainGraphics() && main_game && main_game->CreateGraphicsObjects(); }
 
 bool Program::CreateMainGraphics()
 {
@@ -161,8 +158,8 @@ bool Program::CreateFont()
 
 void Program::DestroyGraphicsObjectsCB()
 {
-  if (game)
-    game->DestroyGraphicsObjects();
+  if (main_game)
+    main_game->DestroyGraphicsObjects();
   g_mainFont.Destroy();
 }
 
@@ -203,12 +200,12 @@ void Program::ControllerInputOccurredCB_Static(EngControllersAction* action, voi
 
 void Program::ControllerInputOccurredCB(EngControllersAction* action)
 {
-  if (!game)
+  if (!main_game)
   {
     DebugError(ENG_FN, "No game.");
     return;
   }
-  game->ProcessControllerInput(action);
+  main_game->ProcessControllerInput(action);
 }
 
 // ================================================================================================
@@ -222,65 +219,65 @@ bool Program::TickCB()
     return true;
   if (controllers)
     controllers->Tick();
-  if (game)
-    game->Tick();
+  if (main_game)
+    main_game->Tick();
   return true;
 }
 
 void Program::RenderCB()
 {
-  if (game && EngDeviceGetCurrent())
-    game->Render();
+  if (main_game && EngDeviceGetCurrent())
+    main_game->Render();
 }
 
 bool Program::InputCB(_EngDesktopInputType kind, EngInputParm1 p1, EngInputParm2 p2)
 {
-  return game && game->ProcessInput(int(kind), p1, p2);
+  return main_game && main_game->ProcessInput(int(kind), p1, p2);
 }
 
 void Program::ComputerSleepingCB(bool sleeping)
 {
-  if (game)
-    game->ComputerSleepingCB(sleeping ? 1 : 0);
+  if (main_game)
+    main_game->ComputerSleepingCB(sleeping ? 1 : 0);
 }
 
 void Program::ActivatedCB(bool active)
 {
-  if (game)
-    game->Activated(active ? 1 : 0);
+  if (main_game)
+    main_game->Activated(active ? 1 : 0);
 }
 
 void Program::MinimisedCB(bool minimised)
 {
-  if (game)
-    game->Minimised(minimised ? 1 : 0);
+  if (main_game)
+    main_game->Minimised(minimised ? 1 : 0);
 }
 
 void Program::DisplayChangedCB()
 {
-  if (game)
-    game->GraphicsRecreated();
+  if (main_game)
+    main_game->GraphicsRecreated();
   ResolutionUpdateSettingsFromCurrent();
   ResolutionPassModesToWindow();
 }
 
 void Program::PreDestroyDeviceCB()
 {
-  if (game)
-    game->SaveAllOnExit();
+  if (main_game)
+    main_game->SaveAllOnExit();
   ShutdownInput();
 }
 
 void Program::ExitCB()
 {
   MWinSetSoundPlayCallback(nullptr, nullptr);
-  if (game)
+  if (main_game)
   {
-    game->Exit();
+    main_game->Exit();
     // Config.dat belongs to no player: written as the game ends.
     ConfigSaveSettings();
-    delete game;
-    game = nullptr;
+    delete main_game;
+    main_game = nullptr;
     main_game = nullptr;
   }
   CurlInterface_CleanupCurl();

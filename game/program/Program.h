@@ -19,7 +19,7 @@ public:
   ~Program() override = default;
 
   char InitCB(char* commandLine) override;
-  // The constant-frame-rate loop with the adaptive target, Config.dat, then the game's own step.
+  // The game chooses the loop and loads Config.dat.
   char PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms) override;
   // The options file check, then the game's own step.
   char PreDeviceInitCB() override;
@@ -42,7 +42,8 @@ public:
   // The game ends (Config.dat saved) and is deleted; the web library and languages end.
   void ExitCB() override;
 
-  Game* GetGame() const { return game; }
+  // The game is main_game (made in InitCB, deleted in ExitCB); tests may make their own.
+  Game* GetGame() const;
   EngControllers* GetControllers() const { return controllers; }
 
 private:
@@ -53,7 +54,6 @@ private:
   void ControllerInputOccurredCB(EngControllersAction* action);
   static void ControllerInputOccurredCB_Static(EngControllersAction* action, void* program);
 
-  Game* game = nullptr;                  // from InitCB to ExitCB; also main_game
   EngControllers* controllers = nullptr;  // from PostDeviceInitCB until the device goes
 };
 

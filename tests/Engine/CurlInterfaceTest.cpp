@@ -4,12 +4,21 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngSettings.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -195,13 +204,15 @@ TEST_F(CurlFixture, DownloadToFile)
   TestClearLog();
   EXPECT_FALSE(curl.DownloadFromUrlToFile(server->Url("/file").c_str(), nullptr, 0, 0, path.c_str(), 5, nullptr));
   EXPECT_TRUE(TestLogContains("Curl is not setup."));
-  // A memory download starts libcurl itself and releases it with the object.
+  // A memory download starts libcurl itself. Its end belongs to the program, not to the object: a
+  // transfer of another object may still be running when this one goes.
   {
     CurlInterface own;
     EXPECT_TRUE(own.DownloadFromUrl(server->Url("/echo").c_str(), nullptr, 100, 0, 5, nullptr));
     EXPECT_TRUE(CurlInterface_IsCurlSetup());
   }
-  EXPECT_FALSE(CurlInterface_IsCurlSetup());
+  EXPECT_TRUE(CurlInterface_IsCurlSetup());
+  EXPECT_TRUE(curl.DownloadFromUrl(server->Url("/echo").c_str(), nullptr, 100, 0, 5, nullptr));
 }
 
 TEST_F(CurlFixture, UploadsCheckTheConfirmedCount)
@@ -230,4 +241,92 @@ TEST_F(CurlFixture, UploadsCheckTheConfirmedCount)
   EXPECT_EQ(curl.GetLastResultCode(), 28);
 
   EXPECT_FALSE(curl.UploadToUrl(server->Url("/upload").c_str(), nullptr, 100, 5, nullptr));
+}
+
+namespace
+{
+// A TLS server on loopback: openssl's own s_server with a certificate the test makes, serving the
+// files of its folder as whole HTTP answers. Stopped (by its process id) when the object goes.
+class TestTlsServer
+{
+public:
+  explicit TestTlsServer(const std::map<std::string, std::string>& files)
+  {
+    dir = TestMakeTempDir("tls");
+    for (const auto& [name, answer] : files)
+      TestWriteFile(dir + "/" + name, answer);
+    const std::string make = "cd '" + dir +
+                             "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 1 "
+                             "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1";
+    if (system(make.c_str()) != 0)
+      return;
+    port = TestHttpServer::UnusedPort();
+    const std::string accept = "127.0.0.1:" + std::to_string(port);  // made before the fork: no allocation after
+    pid = fork();
+    if (pid == 0)
+    {
+      if (chdir(dir.c_str()) != 0)
+        _exit(127);
+      execlp("openssl", "openssl", "s_server", "-quiet", "-accept", accept.c_str(), "-cert", "cert.pem", "-key",
+             "key.pem", "-HTTP", (char*)nullptr);
+      _exit(127);
+    }
+    // Ready once it takes connections.
+    for (int i = 0; i < 500 && !ready; ++i)
+    {
+      int s = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in a = {};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(uint16_t(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      ready = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+      close(s);
+      if (!ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~TestTlsServer()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  std::string Url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+  std::string CertificateFile() const { return dir + "/cert.pem"; }
+  bool ready = false;
+
+private:
+  std::string dir;
+  int port = 0;
+  pid_t pid = -1;
+};
+}  // namespace
+
+// Certificates are checked: a server whose certificate the trusted authorities vouch for is reached,
+// one they do not is refused, and an https address is never redirected to clear text.
+TEST_F(CurlFixture, HttpsTrustsOnlyVerifiedServersAndStaysEncrypted)
+{
+  const std::string plain = server->Url("/page5000");
+  TestTlsServer tls({{"ok", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 7\r\n\r\nsecured"},
+                     {"down", "HTTP/1.0 302 Found\r\nLocation: " + plain + "\r\nContent-Length: 0\r\n\r\n"},
+                     {"up", "HTTP/1.0 302 Found\r\nLocation: /ok\r\nContent-Length: 0\r\n\r\n"}});
+  ASSERT_TRUE(tls.ready);
+  CurlInterface curl("Tls");
+
+  // Not trusted: the system's authorities know nothing of the test's certificate.
+  EngSettingsSet(ENG_SETTING_CERTIFICATE_FILE, nullptr);
+  EXPECT_FALSE(curl.DownloadFromUrl(tls.Url("/ok").c_str(), nullptr, 100, 0, 5, nullptr));
+  EXPECT_EQ(curl.GetDownloadedData(), nullptr);
+
+  // Trusted through the certificate file setting.
+  EngSettingsSet(ENG_SETTING_CERTIFICATE_FILE, tls.CertificateFile().c_str());
+  ASSERT_TRUE(curl.DownloadFromUrl(tls.Url("/ok").c_str(), nullptr, 100, 0, 5, nullptr));
+  EXPECT_STREQ(curl.GetDownloadedData(), "secured");
+  ASSERT_TRUE(curl.DownloadFromUrl(tls.Url("/up").c_str(), nullptr, 100, 0, 5, nullptr));
+  EXPECT_STREQ(curl.GetDownloadedData(), "secured");
+  EXPECT_FALSE(curl.DownloadFromUrl(tls.Url("/down").c_str(), nullptr, 6000, 0, 5, nullptr));
+  EXPECT_EQ(curl.GetDownloadedDataSize(), 0u);
+  EngSettingsSet(ENG_SETTING_CERTIFICATE_FILE, nullptr);
 }

@@ -10,7 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <climits>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -28,28 +32,28 @@ protected:
   std::string dir;
 };
 
-// Limits the size of files this process may write, so a write past the limit fails as on a full disk.
-class FileSizeLimit
+// Runs body in a child process whose files may not grow past bytes, so a write past the limit fails
+// as on a full disk without touching this process's own limits. Answers 1 when body answered true
+// and the log holds expectLine, 0 when it answered false and the log holds expectLine, -1 otherwise.
+int InChildWithSizeLimit(rlim_t bytes, const char* expectLine, const std::function<bool()>& body)
 {
-public:
-  explicit FileSizeLimit(rlim_t bytes)
+  pid_t pid = fork();
+  if (pid == 0)
   {
-    oldHandler = signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit limit = old;
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = bytes;
     setrlimit(RLIMIT_FSIZE, &limit);
+    TestClearLog();
+    bool result = body();
+    _exit(TestLogContains(expectLine) ? (result ? 1 : 0) : 2);
   }
-  ~FileSizeLimit()
-  {
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
-  }
-
-private:
-  rlimit old;
-  sighandler_t oldHandler;
-};
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status) == 2 ? -1 : WEXITSTATUS(status);
+}
 }  // namespace
 
 TEST_F(FileTest, ReadsAndWritesExactly)
@@ -187,6 +191,18 @@ TEST_F(FileTest, WholeFiles)
   EXPECT_EQ(EngFileReadFileContentsToMemory(Path("missing").c_str(), 0, 0, &size), nullptr);
   EXPECT_TRUE(TestLogContains("File does not exist."));
   EXPECT_EQ(size, 0u);
+
+  // Sparse files at the 32-bit edge: the size sum must not wrap to a small block, and a file past
+  // the limit is refused rather than taken as its low 32 bits.
+  const std::pair<const char*, off_t> huge[] = {{"edge", off_t(UINT_MAX) - 2}, {"over", off_t(UINT_MAX) + 6}};
+  for (const auto& [name, length] : huge)
+  {
+    SCOPED_TRACE(name);
+    TestClearLog();
+    ASSERT_EQ(truncate((TestWriteFile(Path(name), ""), Path(name)).c_str(), length), 0);
+    EXPECT_EQ(EngFileReadFileContentsToMemory(Path(name).c_str(), 0, 8, &size), nullptr);
+    EXPECT_TRUE(TestLogContains("File too large"));
+  }
 }
 
 TEST_F(FileTest, AtomicSaveReplacesWholeOrNotAtAll)
@@ -199,15 +215,27 @@ TEST_F(FileTest, AtomicSaveReplacesWholeOrNotAtAll)
   EXPECT_EQ(TestReadFile(profile), "new");
   TestWriteFile(profile, oldBytes);
 
-  // A save that runs out of room fails and leaves the old file whole, with no temporary behind.
+  // A save that runs out of room fails and leaves the old file whole, in binary and in text mode,
+  // through the whole-file helpers and through a streaming save.
   std::string big(100000, 'n');
+  const std::function<bool()> saves[] = {
+    [&] { return EngFileSaveAtomically(profile.c_str(), big.data(), unsigned(big.size())); },
+    [&] { return EngFileOpenWriteAndClose(profile.c_str(), 0, big.data(), unsigned(big.size())); },
+    [&] { return EngFileOpenWriteAndClose(profile.c_str(), 1, big.data(), unsigned(big.size())); },
+    [&] {
+      EngFile f;
+      if (!f.OpenForSaving(profile.c_str(), 1))
+        return false;
+      f.Write(big.data(), unsigned(big.size()));
+      return f.FinishSaving();
+    },
+  };
+  for (size_t i = 0; i < std::size(saves); i++)
   {
-    FileSizeLimit limit(4096);
-    EXPECT_FALSE(EngFileSaveAtomically(profile.c_str(), big.data(), unsigned(big.size())));
-    EXPECT_FALSE(EngFileOpenWriteAndClose(profile.c_str(), 0, big.data(), unsigned(big.size())));
+    SCOPED_TRACE(i);
+    EXPECT_EQ(InChildWithSizeLimit(4096, "Could not write to file", saves[i]), 0);
+    EXPECT_EQ(TestReadFile(profile), oldBytes);
   }
-  EXPECT_EQ(TestReadFile(profile), oldBytes);
-  EXPECT_TRUE(TestLogContains("Could not write to file"));
 
   // A streaming save that ends without FinishSaving (an early return) changes nothing either.
   {

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -43,7 +45,19 @@ protected:
     EngScreenWindowed = savedWindowed;
     VariousSetToolkit(nullptr);
   }
-  std::string Opened() const { return fs::exists(record) ? TestReadFile(record) : ""; }
+  // What the opener was given: the game does not wait for it, so this waits (up to 10 s) until the
+  // record holds as many lines as expected.
+  std::string Opened(int lines = -1) const
+  {
+    for (int i = 0; i < 1000; ++i)
+    {
+      std::string text = fs::exists(record) ? TestReadFile(record) : "";
+      if (lines < 0 || std::count(text.begin(), text.end(), '\n') >= lines)
+        return text;
+      usleep(10000);
+    }
+    return fs::exists(record) ? TestReadFile(record) : "";
+  }
 
   std::string bin, record, savedPath;
   char savedWindowed = 1;
@@ -78,14 +92,14 @@ TEST_F(FakeOpener, OnlyWebAddressesAreOpened)
   VariousGoOnlineNow("");
   EXPECT_TRUE(TestLogContains("No url"));
   VariousGoOnlineNow("https://example.org/a;b$(c)");
-  EXPECT_EQ(Opened(), "https://example.org/a;b$(c)\n");
+  EXPECT_EQ(Opened(1), "https://example.org/a;b$(c)\n");
 }
 
 TEST_F(FakeOpener, GoOnlineAsksWhenTheModeSaysSo)
 {
   // Windowed, no question, no exit: opened at once.
   VariousGoOnline(nullptr, nullptr, "https://example.org/1", 1, 0, 1, 0);
-  EXPECT_EQ(Opened(), "https://example.org/1\n");
+  EXPECT_EQ(Opened(1), "https://example.org/1\n");
 
   // With a toolkit the question comes first; Cancel opens nothing, OK opens and flashes.
   EngGoOnlineToolkit toolkit = {Ask, Flash};
@@ -97,7 +111,7 @@ TEST_F(FakeOpener, GoOnlineAsksWhenTheModeSaysSo)
   g_done(0);
   EXPECT_EQ(Opened(), "https://example.org/1\n");
   g_done(1);
-  EXPECT_EQ(Opened(), "https://example.org/1\nhttps://example.org/2\n");
+  EXPECT_EQ(Opened(2), "https://example.org/1\nhttps://example.org/2\n");
   EXPECT_EQ(g_flashed, "Opening browser...");
 
   VariousGoOnline(kRoot, "Visit?", "https://example.org/3", 0, 1, 0, 0);
@@ -111,7 +125,10 @@ TEST_F(FakeOpener, GoOnlineAsksWhenTheModeSaysSo)
   VariousGoToWebsitePage(nullptr, nullptr, "/help/index.html", 0, 0, 0, 0);
   VariousGoToWebsitePage(nullptr, nullptr, nullptr, 0, 0, 0, 0);
   EngSettingsSet(ENG_SETTING_WEB_SITE, nullptr);
-  EXPECT_NE(Opened().find("https://site.example/help/index.html\nhttps://site.example\n"), std::string::npos);
+  // The openers run side by side now: either may write first.
+  const std::string opened = Opened(4);
+  EXPECT_NE(opened.find("https://site.example/help/index.html\n"), std::string::npos);
+  EXPECT_NE(opened.find("https://site.example\n"), std::string::npos);
 }
 
 TEST_F(FakeOpener, ExitFirstOpensAfterTheProgramEnds)
@@ -124,7 +141,21 @@ TEST_F(FakeOpener, ExitFirstOpensAfterTheProgramEnds)
   EXPECT_TRUE(program->IsQuitting());
   EXPECT_EQ(Opened(), "");
   EngMainDestroyMainProgram();
-  EXPECT_EQ(Opened(), "https://example.org/after\n");
+  EXPECT_EQ(Opened(1), "https://example.org/after\n");
+}
+
+// An opener that runs until it is told to end (a browser started in the foreground, as xdg-open does
+// without a desktop of its own) does not hold the game: the call returns while it still runs.
+TEST_F(FakeOpener, OpeningDoesNotWaitForTheBrowser)
+{
+  const std::string release = bin + "/release";
+  TestWriteFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record + "'\nn=0\nwhile [ ! -f '" +
+                                       release + "' ]; do sleep 0.01; n=$((n+1)); [ $n -ge 500 ] && echo gave-up >> '" +
+                                       record + "' && exit 1; done\n");
+  chmod((bin + "/xdg-open").c_str(), 0755);
+  VariousGoOnlineNow("https://example.org/long");
+  TestWriteFile(release, "");  // ends the browser only once the call has come back
+  EXPECT_EQ(Opened(1), "https://example.org/long\n");
 }
 
 namespace

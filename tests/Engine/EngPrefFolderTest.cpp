@@ -94,6 +94,26 @@ TEST_F(PrefFolder, MainAndSubFolders)
   EXPECT_TRUE(TestLogContains("Folder name is empty"));
 }
 
+// A joined path that would not fit is refused, never cut: the folder is answered, not a shortened name
+// that could be another file.
+TEST_F(PrefFolder, OverlongPathsAreRefusedNotCut)
+{
+  const std::string saved = getenv("XDG_DATA_HOME");
+  std::string deep = TestMakeTempDir("deepprefs");
+  while (deep.size() < size_t(PREF_FOLDER_MAX_PATH) - 130)
+    deep += "/" + std::string(50, 'd');
+  fs::create_directories(deep);
+  setenv("XDG_DATA_HOME", deep.c_str(), 1);
+  const std::string sub = PrefFolderGetSubFolder("Replays", 1);
+  ASSERT_EQ(sub, deep + "/Korrin/ZorvikTest/Replays");
+  TestClearLog();
+  const std::string name(size_t(PREF_FOLDER_MAX_PATH) - sub.size(), 'n');  // one more than fits
+  ASSERT_LT(name.size(), size_t(PREF_FOLDER_MAX_NAME));
+  EXPECT_EQ(std::string(PrefFolderGetSubFolderWithFileAppended("Replays", name.c_str(), 1)), sub);
+  EXPECT_TRUE(TestLogContains("Path too long"));
+  setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
 TEST_F(PrefFolder, LogFileInTheFolder)
 {
   const std::string previous = DebugGetLogFilename();
@@ -160,6 +180,10 @@ TEST(DirListing, SortedFilteredAndInOrder)
   const char* first = list.GetNextFilenameInDir();
   EXPECT_EQ(std::string(list.GetFilenameWithPath(first)), dir + "/A.dat");
   EXPECT_TRUE(EngFileExists(list.GetFilenameWithPath("Zo\xe9.dat"), 0));
+  // A name that does not fit the list's buffer (the folder's length + 512) is refused, not cut.
+  TestClearLog();
+  EXPECT_STREQ(list.GetFilenameWithPath(std::string(600, 'n').c_str()), "");
+  EXPECT_TRUE(TestLogContains("Path too long"));
   list.CleanupAfterGettingFilenamesInDir();
   list.CleanupAfterGettingFilenamesInDir();
   EXPECT_TRUE(TestLogContains("Not getting files in dir"));

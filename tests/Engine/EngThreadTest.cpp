@@ -2,6 +2,7 @@
 #include "EngThread.h"
 
 #include "EngDebug.h"
+#include "EngMain.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +292,49 @@ TEST(Mutex, GuardsACounterAcrossThreads)
   for (std::thread& t : threads)
     t.join();
   EXPECT_EQ(counter, 4000);
+}
+
+// A fatal error reported on a worker ends that thread through its normal exit, so the owner's
+// shut-down completes instead of waiting for ever.
+TEST(Thread, FatalErrorOnAWorkerEndsItThroughItsNormalExit)
+{
+  struct FailingThread : CountingThread
+  {
+    FailingThread() : CountingThread(0) {}
+    bool TickCB() override
+    {
+      ++ticks;
+      DebugFatal("FailingThread", "worker gave up");
+      return true;
+    }
+  } t;
+  ASSERT_TRUE(t.Create());
+  ASSERT_TRUE(WaitFor([&] { return t.exits.load() == 1; }));
+  EXPECT_EQ(t.ticks, 1);
+  t.Destroy(1);
+  EXPECT_FALSE(t.IsThreadRunning());
+  EXPECT_TRUE(TestLogContains("worker gave up"));
+  DebugResetForTests();  // the log stops taking lines after a fatal error
+}
+
+// Lines logged by a worker carry the engine time while the main loop advances it (run under
+// ThreadSanitizer: the log must not read the variable the main loop writes).
+TEST(Thread, WorkersLogWhileTheMainLoopAdvancesTheClock)
+{
+  TestClearLog();
+  std::atomic<bool> go{false};
+  std::thread worker([&] {
+    while (!go)
+      std::this_thread::yield();
+    for (int i = 0; i < 200; ++i)
+      DebugInfo("worker line %d", i);
+    double next = 0;
+    DebugInfoTimed(&next, 1.0, "timed worker line");
+  });
+  go = true;
+  for (int i = 0; i < 2000; ++i)
+    EngMainUpdateTime();
+  worker.join();
+  EXPECT_TRUE(TestLogContains("worker line 199"));
+  EXPECT_TRUE(TestLogContains("timed worker line"));
 }

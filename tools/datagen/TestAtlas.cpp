@@ -5,10 +5,10 @@
 //   top right:    blue;
 //   bottom left:  white;
 //   bottom right: yellow.
-// Written as an uncompressed 32-bit TGA, origin at the lower left (rows bottom first), opaque.
+// Written as an uncompressed 32-bit TGA (Canvas::EncodeTga), opaque.
+#include "Canvas.h"
 #include "DataGen.h"
 
-#include <string>
 
 namespace
 {
@@ -38,22 +38,12 @@ Rgb AtlasPixel(int x, int y)
 
 ZORVIK_DATAGEN(TestAtlas)
 {
-  std::string bytes(18, '\0');
-  bytes[2] = 2;  // uncompressed true colour
-  bytes[12] = char(kSize & 255);
-  bytes[13] = char(kSize >> 8);
-  bytes[14] = char(kSize & 255);
-  bytes[15] = char(kSize >> 8);
-  bytes[16] = 32;
-  bytes[17] = 8;  // eight alpha bits, origin at the lower left
-  for (int row = kSize - 1; row >= 0; --row)
+  Canvas c(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
     {
-      const Rgb p = AtlasPixel(x, row);
-      bytes += char(p.b);
-      bytes += char(p.g);
-      bytes += char(p.r);
-      bytes += char(255);
+      const Rgb p = AtlasPixel(x, y);
+      c.Clear({float(x), float(y), float(x + 1), float(y + 1)}, CanvasRgb(p.r, p.g, p.b));
     }
-  return DataGenWrite(ctx, "Tests/MWinTestAtlas.tga", bytes);
+  return DataGenWrite(ctx, "Tests/MWinTestAtlas.tga", c.EncodeTga());
 }

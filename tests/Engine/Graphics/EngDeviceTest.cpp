@@ -302,18 +302,23 @@ TEST_F(GraphicsGL, ScreenshotsInThreeFormatsShowTheFrameTopRowFirst)
 {
   DrawMarkedFrame(device);
   std::string dir = TestMakeTempDir("shots");
+  // The names go through the engine's path rules like every other file: "\\" between folders, names in
+  // the engine's narrow text (written in UTF-8).
   struct Case
   {
     int kind;
     const char* name;
+    const char* onDisk;
     int tolerance;
-  } cases[] = {{ENG_IMAGE_PNG, "/shot.png", 0}, {ENG_IMAGE_BMP, "/shot.bmp", 0}, {ENG_IMAGE_JPEG, "/shot.jpg", 6}};
+  } cases[] = {{ENG_IMAGE_PNG, "\\shot.png", "/shot.png", 0},
+               {ENG_IMAGE_BMP, "/sh\xf4t.bmp", "/sh\xc3\xb4t.bmp", 0},
+               {ENG_IMAGE_JPEG, "/shot.jpg", "/shot.jpg", 6}};
   for (const Case& c : cases)
   {
     std::string file = dir + c.name;
     ASSERT_TRUE(device->SaveScreenCaptureToFile(file.c_str(), c.kind, false)) << c.name;
     int w = 0, h = 0, n = 0;
-    unsigned char* rgb = stbi_load(file.c_str(), &w, &h, &n, 3);
+    unsigned char* rgb = stbi_load((dir + c.onDisk).c_str(), &w, &h, &n, 3);
     ASSERT_NE(rgb, nullptr) << c.name;
     ASSERT_EQ(w, GraphicsTestWindow::kWidth);
     ASSERT_EQ(h, GraphicsTestWindow::kHeight);

@@ -1,5 +1,8 @@
 // Triangle lists: defaults, what each Set call accepts, the ratioed mapping, drawing runs.
 #include "EngTriangleList.h"
+#include "EngTexture.h"
+#include "EngTextureGL.h"
+#include "EngUtilsGL.h"
 
 #include "GraphicsTestWindow.h"
 
@@ -143,4 +146,72 @@ TEST_F(GraphicsGL, TexturedListBindsItsTextureOncePerRun)
 
   EngDeviceGLSetTextureResolver(previous);
   glDeleteTextures(1, &g_texture);
+}
+
+// A textured list draws its texture as it is now: after the texture was made again (a reload) and
+// after a new device, never a dead GL name or one that now belongs to another texture.
+TEST_F(GraphicsGL, TexturedListFollowsItsTextureAcrossReloadAndNewDevice)
+{
+  const auto filled = [](EngTexture& t, Rgb c) {
+    ASSERT_TRUE(t.CreateEmpty(4, 4, 0));
+    _EngLockedRect rect;
+    ASSERT_TRUE(t.GetBackEnd()->LockSurface(&rect));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+      {
+        unsigned char* p = rect.bits + size_t(y) * rect.pitch + size_t(x) * 4;
+        p[0] = (unsigned char)c.b, p[1] = (unsigned char)c.g, p[2] = (unsigned char)c.r, p[3] = 255;
+      }
+    t.GetBackEnd()->UnlockSurface();
+  };
+  const auto drawn = [&](EngTriangleList& list) {
+    EXPECT_TRUE(device->BeginRendering());
+    device->SetClearColour(0, 0, 0);
+    device->ClearScreen();
+    device->PrepareFor2D(true);
+    list.StartDrawing();
+    list.Draw(0, 2);
+    list.AfterDrawing();
+    device->RestoreAfter2D();
+    device->EndRendering();
+    return GraphicsTestWindow::Pixel(160, 120);
+  };
+  EngTexture texture;
+  filled(texture, {255, 0, 0});
+  EngTriangleList list;
+  ASSERT_TRUE(list.Create(ETLT_POS_COL_TEX, &texture, 2));
+  list.SetPositionsRatioed(0, 0, 0, 0, 640, 0, 0, 0, 480, 0);
+  list.SetPositionsRatioed(1, 640, 0, 0, 640, 480, 0, 0, 480, 0);
+  EXPECT_TRUE(Near(drawn(list), {255, 0, 0}, 1));
+
+  texture.Destroy();
+  filled(texture, {0, 0, 255});
+  EXPECT_TRUE(Near(drawn(list), {0, 0, 255}, 1));
+
+  ASSERT_TRUE(GraphicsTestWindow::Window()->DoRecreateDevice(ENG_DEVICE_MAIN));
+  EngTexture other;  // likely to get the name the list's texture had in the old device
+  filled(other, {0, 255, 0});
+  EXPECT_TRUE(Near(drawn(list), {0, 0, 255}, 1));
+  EXPECT_FALSE(TestLogContains("GL error"));
+}
+
+// A stray GL error is reported against "an earlier GL call" and fails none of the checked operations
+// that follow it (a vertex buffer, a texture upload, a screenshot's read-back).
+TEST_F(GraphicsGL, AStrayGLErrorFailsNoLaterOperation)
+{
+  const auto stray = [] { glBindTexture(GL_TEXTURE_2D, 0x7FFFFFF0u); };  // a name never made
+  stray();
+  EngTriangleList list;
+  EXPECT_TRUE(list.Create(ETLT_POS_COL, nullptr, 1));
+  stray();
+  EngTexture texture;
+  ASSERT_TRUE(texture.CreateEmpty(4, 4, 0));
+  _EngLockedRect rect;
+  ASSERT_TRUE(texture.GetBackEnd()->LockSurface(&rect));
+  texture.GetBackEnd()->UnlockSurface();
+  EXPECT_FALSE(TestLogContains("glTexImage2D"));
+  stray();
+  std::vector<unsigned char> pixels(size_t(GraphicsTestWindow::kWidth) * GraphicsTestWindow::kHeight * 4);
+  EXPECT_TRUE(gl->ReadFrame(pixels.data(), GraphicsTestWindow::kWidth, GraphicsTestWindow::kHeight));
+  EXPECT_TRUE(TestLogContains("GL error left by an earlier GL call"));
 }

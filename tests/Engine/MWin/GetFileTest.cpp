@@ -1,5 +1,7 @@
 // File chooser: filters, navigation up to the root, choosing, the edit menu's refusals and moves, the
 // edit menu on its buttons and popups, and the picture preview.
+#include "EngFile.h"
+#include "EngMemory.h"
 #include "EngTexture.h"
 #include "GetFile.h"
 #include "GetFileWin.h"
@@ -35,7 +37,7 @@ protected:
     const char* filters[10] = {"jpg", "png"};
     chooser.SetFilters(filters);
     chooser.SetStartDir(root.c_str());
-    ASSERT_STREQ(chooser.GetCurrentDir(), root.c_str());
+    ASSERT_EQ(std::string(chooser.GetCurrentDir()), X(root));
     ASSERT_TRUE(chooser.Start());
   }
   void TearDown() override { GetFile::SetRenameFunction(nullptr); }
@@ -54,6 +56,8 @@ protected:
         return n;
     return -1;
   }
+  // Every path the chooser hands out is exact.
+  static std::string X(const std::string& path) { return EngFileExactPath(path); }
   static bool Exists(const std::string& path)
   {
     struct stat st;
@@ -91,16 +95,16 @@ TEST_F(GetFileTest, FiltersHiddenEntriesAndOrder)
 TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
 {
   chooser.EntryChosen(Find("Sub"), 1, 1);
-  EXPECT_EQ(std::string(chooser.GetCurrentDir()), root + "/Sub");
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root + "/Sub"));
   EXPECT_EQ(chooser.GetHistoryDepth(), 1);
   EXPECT_TRUE(chooser.HandleKey(8));  // Backspace goes up
-  EXPECT_STREQ(chooser.GetCurrentDir(), root.c_str());
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root));
   EXPECT_EQ(chooser.GetHistoryDepth(), 0);
   EXPECT_FALSE(chooser.HandleKey('A'));
   // Up and up again ends at "/", which has no Up entry.
-  for (int guard = 0; guard < 64 && std::string(chooser.GetCurrentDir()) != "/"; ++guard)
+  for (int guard = 0; guard < 64 && std::string(chooser.GetCurrentDir()) != X("/"); ++guard)
     chooser.GoUp();
-  EXPECT_STREQ(chooser.GetCurrentDir(), "/");
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), X("/"));
   ASSERT_GT(chooser.GetNumEntries(), 0);
   char type = 0;
   chooser.GetFileEntry(0, &type);
@@ -109,7 +113,7 @@ TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
   chooser.SetStartDir(root.c_str());
   chooser.Start();
   chooser.ChooseQuickFolder(int(chooser.GetQuickFolders().size()) - 1);
-  EXPECT_STREQ(chooser.GetCurrentDir(), "/");
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), X("/"));
   std::string label;
   EXPECT_EQ(chooser.GetQuickFolderMatch(&label), int(chooser.GetQuickFolders().size()) - 1);
   EXPECT_EQ(label, "");
@@ -120,7 +124,7 @@ TEST_F(GetFileTest, ChoosingFilesAndFolders)
   const int a = Find("a.JPG");
   chooser.EntryChosen(a, 1, 1);  // a click selects and waits for OK
   EXPECT_TRUE(finished.empty());
-  EXPECT_EQ(std::string(chooser.GetSelectedFileWithPath()), root + "/a.JPG");
+  EXPECT_EQ(std::string(chooser.GetSelectedFileWithPath()), X(root + "/a.JPG"));
   chooser.EntryChosen(a, 1, 2);  // a key move or double click finishes
   EXPECT_EQ(finished, std::vector<int>{1});
   chooser.Cancel();
@@ -129,7 +133,7 @@ TEST_F(GetFileTest, ChoosingFilesAndFolders)
   chooser.SetChooseFolders(1);
   chooser.UpdateFiles();
   EXPECT_EQ(chooser.GetNumEntries(), 2);  // no files in folder mode
-  EXPECT_STREQ(chooser.GetSelectedFileWithPath(), root.c_str());
+  EXPECT_EQ(std::string(chooser.GetSelectedFileWithPath()), X(root));
   EXPECT_EQ(chooser.GetFileEntry(9, nullptr), nullptr);
   EXPECT_TRUE(TestLogContains("Invalid num 9"));
 }
@@ -140,15 +144,30 @@ TEST_F(GetFileTest, StartFolderFallsBackAndOverlongPathsAreRefused)
   other.SetStartDir((root + "/missing").c_str());
   EXPECT_TRUE(TestLogContains("directory does not exist"));
   other.SetStartDir((root + "/Sub/").c_str());
-  EXPECT_EQ(std::string(other.GetCurrentDir()), root + "/Sub");
+  EXPECT_EQ(std::string(other.GetCurrentDir()), X(root + "/Sub"));
+  other.SetStartDir(chooser.GetCurrentDir());  // a folder the chooser handed out comes back unchanged
+  EXPECT_EQ(std::string(other.GetCurrentDir()), X(root));
   const std::string longName(GETFILE_PATH_MAX + 1, 'x');
   other.SetStartDir(longName.c_str());
   EXPECT_TRUE(TestLogContains("dir too long"));
-  // Joining a name that does not fit is refused, not cut.
+  // Joining a name that does not fit is refused, not cut: a short name in a deep folder, which the
+  // file system itself would accept.
+  std::string deep = root;
+  while (deep.size() < GETFILE_PATH_MAX - 60)
+  {
+    deep += "/" + std::string(std::min<size_t>(200, GETFILE_PATH_MAX - 60 - deep.size() + 1), 'd');
+    ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+  }
+  std::ofstream(deep + "/b.png") << "x";
+  chooser.SetStartDir(deep.c_str());
+  chooser.Start();
   chooser.SwitchEditMode();
   chooser.SetEditSelection({Find("b.png")});
-  EXPECT_FALSE(chooser.Rename(std::string(GETFILE_PATH_MAX, 'n').c_str()));
-  EXPECT_TRUE(Exists(root + "/b.png"));
+  TestClearLog();
+  EXPECT_FALSE(chooser.Rename(std::string(100, 'n').c_str()));
+  EXPECT_TRUE(TestLogContains("Path too long"));
+  EXPECT_EQ(messages.back(), "Memory error");
+  EXPECT_TRUE(Exists(deep + "/b.png"));
 }
 
 TEST_F(GetFileTest, EditButtonStatesFollowTheSelection)
@@ -272,6 +291,113 @@ TEST_F(GetFileTest, DeletingANonEmptyFolderIsRefused)
   EXPECT_TRUE(Exists(root + "/Sub"));
 }
 
+// A listed name holding "\" names that entry and no other: every action reaches the listed file, never
+// the one the name would reach with "\" taken as a separator.
+TEST_F(GetFileTest, ActsOnTheListedEntryExactly)
+{
+  const std::string dl = root + "/dl", trick = "x\\..\\..\\victim.png";
+  ASSERT_EQ(mkdir(dl.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dl + "/x").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dl + "/in").c_str(), 0755), 0);
+  std::ofstream(root + "/victim.png") << "outside";
+  const auto reset = [&] {
+    std::ofstream(dl + "/" + trick) << "listed";
+    chooser.SetStartDir(dl.c_str());
+    chooser.Start();
+    if (chooser.IsEditMode())
+      chooser.SwitchEditMode();
+  };
+  const auto select = [&] {
+    chooser.SwitchEditMode();
+    chooser.SetEditSelection({Find(trick.c_str())});
+  };
+  const auto victimIntact = [&] {
+    std::ifstream victim(root + "/victim.png");
+    return std::string(std::istreambuf_iterator<char>(victim), {}) == "outside";
+  };
+  reset();
+  ASSERT_NE(Find(trick.c_str()), -1);
+
+  // The chosen path (the preview and the owner load it) reads the listed file.
+  chooser.EntryChosen(Find(trick.c_str()), 1, 1);
+  unsigned size = 0;
+  char* bytes = (char*)EngFileReadFileContentsToMemory(chooser.GetSelectedFileWithPath(), 0, 0, &size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, size), "listed");
+  EngFree(bytes, 0, nullptr);
+
+  select();
+  chooser.DeleteCB(1);
+  EXPECT_FALSE(Exists(dl + "/" + trick));
+  EXPECT_TRUE(victimIntact());
+
+  reset();
+  select();
+  EXPECT_TRUE(chooser.Rename("kept.png"));
+  EXPECT_TRUE(Exists(dl + "/kept.png"));
+  EXPECT_TRUE(victimIntact());
+
+  // Copy and move into a sub-folder, and a move across file systems (copy, then delete the source).
+  for (int mode : {1, 0, 2})
+  {
+    SCOPED_TRACE(mode);
+    remove((dl + "/in/" + trick).c_str());
+    reset();
+    if (mode == 2)
+      GetFile::SetRenameFunction([](const char*, const char*) {
+        errno = EXDEV;
+        return -1;
+      });
+    select();
+    chooser.CutOrCopyCB(char(mode == 1));
+    chooser.EntryChosen(Find("in"), 1, 1);
+    chooser.PasteCB();
+    EXPECT_TRUE(Exists(dl + "/in/" + trick));
+    EXPECT_EQ(Exists(dl + "/" + trick), mode == 1);
+    EXPECT_TRUE(victimIntact());
+  }
+}
+
+// Names on disk are UTF-8; the chooser shows them in the engine's narrow text and writes typed names
+// in UTF-8, so a folder like "Música" can be entered and every action finds its entry.
+TEST_F(GetFileTest, NamesBeyondAsciiAreListedEnteredAndWrittenInUtf8)
+{
+  ASSERT_EQ(mkdir((root + "/M\xc3\xbasica").c_str(), 0755), 0);
+  Touch("M\xc3\xbasica/song.png");
+  Touch("caf\xc3\xa9.png");
+  chooser.UpdateFiles();
+  const int folder = Find("M\xfasica"), cafe = Find("caf\xe9.png");
+  ASSERT_NE(folder, -1);
+  ASSERT_NE(cafe, -1);
+  char type = 0;
+  chooser.GetFileEntry(folder, &type);
+  EXPECT_EQ(type, GETFILE_FOLDER);
+  EXPECT_STREQ(chooser.GetEntryText(cafe), "caf\xe9.png");
+
+  chooser.EntryChosen(folder, 1, 1);
+  EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root + "/M\xc3\xbasica"));
+  EXPECT_NE(Find("song.png"), -1);
+  std::string label;
+  chooser.GetQuickFolderMatch(&label);
+  EXPECT_NE(label.find("M\xfasica"), std::string::npos);
+  chooser.GoUp();
+
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("caf\xe9.png")});
+  EXPECT_TRUE(chooser.Rename("na\xefve.png"));
+  EXPECT_TRUE(Exists(root + "/na\xc3\xafve.png"));
+  EXPECT_FALSE(Exists(root + "/caf\xc3\xa9.png"));
+  EXPECT_TRUE(chooser.NewDir("D\xe9j\xe0"));
+  EXPECT_TRUE(Exists(root + "/D\xc3\xa9j\xc3\xa0"));
+  chooser.GetFileEntry(Find("D\xe9j\xe0"), &type);
+  EXPECT_EQ(type, GETFILE_FOLDER);
+  chooser.SwitchEditMode();
+  chooser.SetEditSelection({Find("na\xefve.png")});
+  chooser.DeleteCB(1);
+  EXPECT_FALSE(Exists(root + "/na\xc3\xafve.png"));
+  EXPECT_TRUE(messages.empty()) << messages.back();
+}
+
 namespace
 {
 class GetFileWinTest : public MWinStartedTest
@@ -320,12 +446,30 @@ TEST_F(GetFileWinTest, ListsAFolderAndHandsBackTheChoice)
   screen.GetChooser()->EntryChosen(1, 1, 1);
   Widget("Ok")->CallCallbacks(nullptr);
   EXPECT_EQ(events, std::vector<char>{1});
-  EXPECT_EQ(pathInCallback, dir + "/one.png");
-  EXPECT_EQ(std::string(screen.GetFilename()), dir + "/one.png");
-  EXPECT_EQ(std::string(screen.GetLastDir()), dir);
+  EXPECT_EQ(pathInCallback, EngFileExactPath(dir + "/one.png"));
+  EXPECT_EQ(std::string(screen.GetFilename()), EngFileExactPath(dir + "/one.png"));
+  EXPECT_EQ(std::string(screen.GetLastDir()), EngFileExactPath(dir));
   EXPECT_EQ(screen.GetChooser(), nullptr);  // gone once the callback returned
   EXPECT_FALSE(screen.IsOpen());
   EXPECT_TRUE(mwin->IsKeyInputAllowed());
+}
+
+// Backspace in the files panel goes up a folder, and the quick-folder list is no taller than its
+// entries.
+TEST_F(GetFileWinTest, BackspaceGoesUpAndTheQuickListFitsItsEntries)
+{
+  const std::string dir = TestMakeTempDir("GetFileWinKeys");
+  mkdir((dir + "/Sub").c_str(), 0755);
+  const char* filters[10] = {};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin.get(), "Pick", (dir + "/Sub").c_str(), 1, 0, Finished, this, filters));
+  Widget("Files")->GainFocus();
+  EXPECT_TRUE(Widget("Files")->HandleKeyDown(MWIN_KEY_BACKSPACE));
+  EXPECT_EQ(std::string(screen.GetChooser()->GetCurrentDir()), EngFileExactPath(dir));
+  MWinButton* quick = Widget("Drives");
+  const int entries = int(screen.GetChooser()->GetQuickFolders().size());
+  EXPECT_LE(quick->GetDimensionP()->height, float(entries) * 20.0f);
+  screen.End();
 }
 
 TEST_F(GetFileWinTest, CancelClosesAndAnInterfaceItStartedStopsAgain)
@@ -551,4 +695,34 @@ TEST_F(GetFileEditMenuTest, RenameAndCreateDirTakeTheNameFromTheTextPopup)
   Type("Never");
   PopupButton("CANCEL")->CallCallbacks(nullptr);
   EXPECT_FALSE(Exists(root + "/Never"));
+}
+
+// The chooser's name and delete popups never outlive it: a reset or a deletion while one is shown
+// closes it, and nothing reaches the chooser or its name buffer afterwards.
+TEST_F(GetFileEditMenuTest, PopupsCloseWithTheirChooser)
+{
+  for (int way = 0; way < 3; ++way)
+  {
+    SCOPED_TRACE(way);
+    auto other = std::make_unique<GetFile>();
+    ASSERT_TRUE(other->SetupButtons(nullptr, nullptr, nullptr, files, ok, cancel, nullptr, nullptr));
+    other->SetStartDir(root.c_str());
+    ASSERT_TRUE(other->Start());
+    if (way == 2)
+      other->DeleteCB(0);  // without an edit selection: nothing to ask
+    other->NewDirCB();
+    ASSERT_TRUE(mwin->IsPopupOn());
+    Type("Late");
+    if (way == 0)
+      other->Reset();
+    else
+      other.reset();
+    EXPECT_FALSE(mwin->IsPopupOn());
+    mwin->Tick();
+    EXPECT_FALSE(Exists(root + "/Late"));
+  }
+  // A popup the chooser did not open stays.
+  mwin->PopupMessage("Other", "Not the chooser's");
+  chooser.Reset();
+  EXPECT_TRUE(mwin->IsPopupOn());
 }

@@ -99,6 +99,32 @@ TEST_F(MWinKeyboardPopupTest, KeysTypeIntoTheBufferAndDoneCloses)
   EXPECT_EQ(MWinKeyboardGetCurrent(), nullptr);
 }
 
+// The keys take the key area's looks (texture button, font, text colour) and the popup opens with a
+// clean log.
+TEST_F(MWinKeyboardPopupTest, KeysTakeTheKeyAreasLooks)
+{
+  // The layout's key area uses the skin's "Back1".
+  ASSERT_TRUE(mwin->GetTextures()->AddTextureButton("Back1", "Atlas", 0.5f, 0.5f, 1, 1, "", 0, 0, 0, 0, "", 0, 0, 0,
+                                                    0, "", 0, 0, 0, 0));
+  char buffer[16] = "";
+  TestClearLog();
+  ASSERT_TRUE(MWinPopupGetText_Mobile(mwin.get(), "Name", nullptr, buffer, 15, Done, this));
+  MWinButton* area = Key("KeysBack");
+  ASSERT_NE(area, nullptr);
+  ASSERT_GE(area->GetTexButIndex(), 0);
+  for (const char* id : {"KEY_Q", "KEY_1", "KEY_ "})
+  {
+    MWinButton* key = Key(id);
+    ASSERT_NE(key, nullptr) << id;
+    EXPECT_EQ(key->GetTexButIndex(), area->GetTexButIndex()) << id;
+    EXPECT_STREQ(key->GetFontID(), area->GetFontID()) << id;
+    EXPECT_FLOAT_EQ(key->GetTextColour().red, area->GetTextColour().red) << id;
+    EXPECT_FLOAT_EQ(key->GetTextColour().blue, area->GetTextColour().blue) << id;
+  }
+  EXPECT_FALSE(TestLogContains("No id"));
+  mwin->PopupCloseIfOn();
+}
+
 TEST_F(MWinKeyboardPopupTest, NumberKeyboardHasNoShiftAndLayoutIsBuilt)
 {
   char buffer[8] = "";
@@ -135,4 +161,56 @@ TEST_F(MWinKeyboardPopupTest, TheTextPopupUsesTheKeyboardWhileAControllerIsInUse
   EXPECT_EQ(reported, 1);
   EXPECT_EQ(root, mwin.get());
   EXPECT_FALSE(mwin->IsPopupOn());
+}
+
+// Text typed on the keyboard reaches the field and its variable on a window with an escape, default
+// or focus button too: the pointer moving there as the popup closes must not end the edit first.
+TEST_F(MWinKeyboardPopupTest, TypedTextReachesTheFieldWhateverButtonsItsWindowHas)
+{
+  for (int kind = 0; kind < 3; ++kind)
+  {
+    SCOPED_TRACE(kind);
+    MWinWindow* window = AddWindow(collection, ("W" + std::to_string(kind)).c_str(), 0, 0, 640, 480);
+    MWinButton* back = AddPush(window, "Back", 10, 400);
+    MWinButton* edit = window->AddButton("Edit", MWIN_BUTTON_TEXTEDIT, MWIN_TEXBUT_DEFAULT, "old", 100, 100, 200, 20);
+    char name[16] = "old";
+    edit->TextEditSetLength(15);
+    edit->TextEditRegisterCharVariable(name, sizeof(name));
+    if (kind == 0)
+      window->SetEscapeButton(back);
+    else if (kind == 1)
+      window->SetDefaultButton(back);
+    else
+      window->SetFocusButton(back);
+    Controller(MWIN_CI_DOWN);
+    ASSERT_TRUE(mwin->IsControllerInUse());
+    edit->TextEditHandleMousePress();
+    ASSERT_NE(Key("KEY_B"), nullptr);
+    for (int n = 0; n < 3; ++n)
+      Key("Del")->CallCallbacks(nullptr);
+    for (const char* id : {"KEY_N", "KEY_E", "KEY_W"})
+      Key(id)->CallCallbacks(nullptr);
+    Key("Done")->CallCallbacks(nullptr);
+    EXPECT_FALSE(mwin->IsPopupOn());
+    EXPECT_STREQ(edit->GetTextP(), "new");
+    EXPECT_STREQ(name, "new");
+    EXPECT_FALSE(edit->TextEditIsOn());
+    collection->RemoveAllWindows();
+  }
+}
+
+// A field removed while the keyboard edits its text closes the keyboard: nothing writes into the
+// field's copy of the text afterwards.
+TEST_F(MWinKeyboardPopupTest, RemovingTheFieldClosesItsKeyboard)
+{
+  MWinWindow* window = AddWindow(collection, "W", 0, 0, 640, 480);
+  MWinButton* edit = window->AddButton("Edit", MWIN_BUTTON_TEXTEDIT, MWIN_TEXBUT_DEFAULT, "", 100, 100, 200, 20);
+  edit->TextEditSetLength(15);
+  Controller(MWIN_CI_DOWN);
+  edit->TextEditHandleMousePress();
+  ASSERT_TRUE(mwin->IsPopupOn());
+  collection->RemoveAllWindows();
+  mwin->Tick();
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(MWinKeyboardGetCurrent(), nullptr);
 }

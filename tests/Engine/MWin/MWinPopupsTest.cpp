@@ -365,3 +365,26 @@ TEST(MWinLanguageTexts, TheGeneratedTextsHoldEveryTokenTheToolkitShows)
   EngLanguagesExit();
   ASSERT_EQ(chdir(saved), 0);
 }
+
+// A popup whose done callback opens the next popup (a question, then its answer) leaves a clean log:
+// the old buttons go after the new ones with the same ids exist, which is no internal error.
+TEST_F(MWinPopupsTest, APopupOpenedFromADoneCallbackLogsNoError)
+{
+  static int answered = 0;
+  answered = 0;
+  ASSERT_TRUE(mwin->PopupYesNo(
+    "Delete", "Sure?",
+    [](MWin* root, char, void*) {
+      ++answered;
+      root->PopupMessageWithCB("Result", "Deletion Failed", nullptr, nullptr);
+    },
+    this));
+  TestClearLog();
+  ClickButton("OK");
+  mwin->Tick();
+  ASSERT_TRUE(mwin->IsPopupOn());
+  EXPECT_EQ(answered, 1);
+  EXPECT_FALSE(TestLogContains("Internal"));
+  EXPECT_FALSE(TestLogContains("[b:"));
+  mwin->PopupCloseIfOn();
+}

@@ -264,3 +264,19 @@ TEST(EngScreensStack, ControllersWithoutARootAreNotCleared)
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(stack.GetNumScreens(), 0);
 }
+
+// A screen that reloads itself from its own press gets new buttons with the ids of the old ones
+// before the old ones go: that is no internal error, and the log stays clean.
+TEST_F(MWinScreensTest, AScreenReloadedFromItsOwnPressLogsNoError)
+{
+  a.buttons = {{"Go", 100, 100, 60, 20}, {"Two", 200, 100, 60, 20}, {"Three", 300, 100, 60, 20}};
+  screens->ReloadCurrentScreen();
+  int reloads = 0;
+  a.onPress = [&](MWinButton*, _MWinButtonCallbackInfo*) { return ++reloads, screens->ReloadCurrentScreen(), char(1); };
+  TestClearLog();
+  EXPECT_TRUE(Click(110, 110));
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(screens->GetCurrentScreen(), kA);
+  EXPECT_FALSE(TestLogContains("Internal"));
+  EXPECT_FALSE(TestLogContains("[b:"));
+}

@@ -140,6 +140,39 @@ TEST_F(MWinTabPanelTest, ScrollBarAppearsWhenRowsDoNotFit)
   EXPECT_FALSE(panel->HasScrollbar(1));
 }
 
+// A screen that changes the row count from the scroll bar's own report (a refresh on any press) takes
+// the bar away while it is still reporting: it must stay alive until the report has ended.
+TEST_F(MWinTabPanelTest, RowCountChangedFromTheScrollBarsReport)
+{
+  std::vector<std::string> log;
+  TestController screen("C", &log);
+  window->SetController(&screen);
+  int reports = 0;
+  screen.onPress = [&](MWinButton* button, _MWinButtonCallbackInfo*) {
+    if (button == panel->GetScrollbar())
+    {
+      ++reports;
+      panel->SetNumRows(panel->GetNumRows() == 30 ? 4 : 30);
+    }
+    return char(1);
+  };
+  ASSERT_TRUE(panel->SetEntryCallback(30, 2, 0, CellText));
+  ASSERT_TRUE(panel->HasScrollbar(1));
+  const _Dimension bar = *panel->GetScrollbar()->GetScreenDimensionP();
+  MoveTo(bar.x + bar.width / 2, bar.y + bar.height / 2);
+  mwin->MouseWheelMoved(-1);
+  EXPECT_EQ(reports, 1);
+  EXPECT_FALSE(panel->HasScrollbar(1));
+  // A drag on a new bar, whose report takes it away again.
+  ASSERT_TRUE(panel->SetNumRows(30));
+  const _Dimension again = *panel->GetScrollbar()->GetScreenDimensionP();
+  MoveTo(again.x + again.width / 2, again.y + again.height - 2);
+  Press();
+  MoveTo(again.x + again.width / 2, again.y + again.height / 2);
+  Release();
+  EXPECT_GE(reports, 2);
+}
+
 TEST_F(MWinTabPanelTest, ClicksSelectWithCtrlAndShiftAndToggleInModeTwo)
 {
   ASSERT_TRUE(panel->SetEntryCallback(6, 2, 0, CellText));

@@ -82,6 +82,39 @@ TEST_F(MWinTextEditTest, EachInputKindTakesOnlyItsCharacters)
   }
 }
 
+// The address rules hold wherever the cursor stands: both neighbours of a '.', and the whole run of
+// digits around the cursor.
+TEST_F(MWinTextEditTest, AddressRulesHoldInsideTheText)
+{
+  struct Case
+  {
+    const char* text;
+    int cursor;
+    char typed;
+    const char* expected;
+  } cases[] = {
+    {"1.2", 1, '.', "1.2"},      // no '.' before a '.'
+    {"1.2", 2, '.', "1.2"},      // nor after one
+    {"123", 0, '9', "123"},      // a fourth digit in front
+    {"12.3", 1, '9', "192.3"},   // a third digit in the middle
+    {"123.4", 4, '5', "123.54"}, // the next part has room
+    {"12.34", 2, '.', "12.34"},
+    {"1234", 2, '.', "12.34"},
+  };
+  for (const Case& c : cases)
+  {
+    edit->TextEditSetInputKind(MWIN_TEXTEDIT_ADDRESS);
+    edit->TextEditSetText(c.text);
+    StartEditing();
+    Key(MWinButton::kKeyHome);
+    for (int n = 0; n < c.cursor; ++n)
+      Key(MWinButton::kKeyRight);
+    Char(c.typed);
+    EXPECT_STREQ(edit->TextEditGetTextP(), c.expected) << c.text << " at " << c.cursor << " + " << c.typed;
+    Key(MWIN_KEY_ENTER);
+  }
+}
+
 TEST_F(MWinTextEditTest, KeysMoveTheCursorAndEdit)
 {
   edit->TextEditSetText("abcd");

@@ -110,6 +110,21 @@ TEST_F(MWinVertScrollbarTest, SamePositionStillReportsAndTheVariableFollows)
   EXPECT_DOUBLE_EQ(bar->GetPosDouble(), 6);
 }
 
+// An int variable goes back in its own units, as the horizontal bar writes it: a read and a write
+// leave it as it was.
+TEST_F(MWinVertScrollbarTest, AnIntVariableKeepsItsUnits)
+{
+  bar->SetRangeDouble(0, 100, 10, 1);
+  int percent = 4;
+  ASSERT_TRUE(bar->RegisterIntVariable(&percent, 10));
+  bar->UpdateFromVariable(0);
+  EXPECT_DOUBLE_EQ(bar->GetPosDouble(), 40);
+  bar->SetPosDouble(40, 0, 0, 0);
+  EXPECT_EQ(percent, 4);
+  bar->SetPosDouble(76, 0, 0, 0);
+  EXPECT_EQ(percent, 8);
+}
+
 TEST_F(MWinVertScrollbarTest, DragReportsWhileMovingThenOnceMoreAtTheEnd)
 {
   bar->SetRangeDouble(0, 100, 10, 1);

@@ -207,7 +207,7 @@ TEST_F(ComputerDataFixture, PersonsClimbTheirLaddersAndTheGridsPermitPlayableRet
       EXPECT_STRNE(PeopleGet(p).name, PeopleGet(p + 1).name);
     }
   }
-  // Every incoming class has returns; the flat kind 1 has fewer than the lifted kinds.
+  // The flat kind 1 has fewer returns than the lifted kinds.
   const ReturnsGrid& g = *ComputerGridGet();
   int side[GRID_KINDS] = {}, depth[GRID_KINDS] = {};
   for (int c = 0; c < GRID_KINDS; ++c)
@@ -217,13 +217,49 @@ TEST_F(ComputerDataFixture, PersonsClimbTheirLaddersAndTheGridsPermitPlayableRet
     for (int n = 0; n < GRID_DEPTH_CELLS / GRID_KINDS; ++n)
       depth[c] += g.depthPermit[c * (GRID_DEPTH_CELLS / GRID_KINDS) + n] != 0;
   }
-  printf("side %d %d %d of %d, depth %d %d %d of %d\n", side[0], side[1], side[2], GRID_SIDE_CELLS / 3, depth[0],
-         depth[1], depth[2], GRID_DEPTH_CELLS / 3);
+  // Every incoming class (side, depth, height) taken at 0.25 m or higher has at least one permitted
+  // return: a kind and spin class whose side part reaches some target side and whose depth part
+  // reaches some target depth. Lower balls have fewer or none: from below the net no kind's fixed
+  // vertical speed lifts the ball over it, and the choice falls back to a random candidate there.
+  static bool sideAny[GRID_KINDS][GRID_SIDE_CLASSES][GRID_HEIGHT_CLASSES][GRID_SPIN_CLASSES];
+  static bool depthAny[GRID_KINDS][GRID_DEPTH_CLASSES][GRID_HEIGHT_CLASSES][GRID_SPIN_CLASSES];
+  for (int c = 0; c < GRID_KINDS; ++c)
+    for (int iz = 0; iz < GRID_HEIGHT_CLASSES; ++iz)
+      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+      {
+        for (int ix = 0; ix < GRID_SIDE_CLASSES; ++ix)
+        {
+          sideAny[c][ix][iz][k] = false;
+          for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+            sideAny[c][ix][iz][k] |= g.sidePermit[GridSideIndex(c, ix, iz, i, k)] != 0;
+        }
+        for (int iy = 0; iy < GRID_DEPTH_CLASSES; ++iy)
+        {
+          depthAny[c][iy][iz][k] = false;
+          for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+            depthAny[c][iy][iz][k] |= g.depthPermit[GridDepthIndex(c, iy, iz, j, k)] != 0;
+        }
+      }
+  int without = 0;
+  std::string first;
+  for (int ix = 0; ix < GRID_SIDE_CLASSES; ++ix)
+    for (int iy = 0; iy < GRID_DEPTH_CLASSES; ++iy)
+      for (int iz = 0; iz < GRID_HEIGHT_CLASSES; ++iz)
+      {
+        if (g.heightBounds[iz] < 0.25f - 1e-4f)
+          continue;
+        bool any = false;
+        for (int c = 0; c < GRID_KINDS && !any; ++c)
+          for (int k = 0; k < GRID_SPIN_CLASSES && !any; ++k)
+            any = sideAny[c][ix][iz][k] && depthAny[c][iy][iz][k];
+        if (!any && without++ == 0)
+          first = std::to_string(ix) + " " + std::to_string(iy) + " " + std::to_string(iz);
+      }
+  EXPECT_EQ(without, 0) << "incoming classes without a return, the first (side, depth, height): " << first;
   EXPECT_LT(depth[0], depth[1]);
   int possible = 0;
   for (const ServeRecord& s : ComputerGrid2Get()->serves)
     possible += s.possible != 0;
-  printf("serves %d of %d\n", possible, SERVE_RECORDS);
   EXPECT_GT(possible, SERVE_RECORDS / 4);
 }
 }  // namespace

@@ -57,7 +57,7 @@ TEST(GameDeathTest, AMissingPartAskedForIsFatal)
     {
       Program program;
       Game game(&program, nullptr, 0);
-      game.GetScreens(0);
+      game.GetUser(0);
     },
     testing::ExitedWithCode(255), "");
   EXPECT_EXIT(Game(nullptr, nullptr, 0), testing::ExitedWithCode(255), "");
@@ -130,7 +130,7 @@ TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
   _EngCreateWindowParms parms;
   parms.width = 320;
   parms.height = 240;
-  ASSERT_EQ(window.Create(&parms), 1);
+  ASSERT_EQ(window.Create(&parms), 1) << [] { std::string all; for (auto& l : TestLogLines()) all += l + "\n"; return all; }();
   StartMatch(0, 12);
   EngControllersAction start = {18, 0, 0};
   game->ProcessControllerInput(&start);

@@ -17,9 +17,12 @@ protected:
   void SetUp() override
   {
     ASSERT_EQ(chdir(ZORVIK_BUILD_DIR), 0);
+    deviceType = EngMainGetDeviceType();
     EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
     TestClearLog();
   }
+  void TearDown() override { EngProgram::SetMainDeviceType(deviceType); }
+  _EngDeviceType deviceType = ENG_DEVICE_NONE;
   SceneTestHost host;
 };
 

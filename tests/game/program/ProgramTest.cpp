@@ -109,7 +109,7 @@ TEST_F(ProgramStart, ConfigurationShowsTheDialogAndClosingItEndsQuietly)
   EXPECT_EQ(g_boxes, 0);  // a quiet stop: no error box
   EXPECT_EQ(EngMainGetProgram(), nullptr);
   std::string log = TestReadFile(home + "/Korrin/ZorvikLite/LogFile.txt");
-  EXPECT_NE(log.find("Start-up settings closed"), std::string::npos);
+  EXPECT_NE(log.find("Start-up settings closed"), std::string::npos) << log;
   EXPECT_EQ(log.find("Init Failed"), std::string::npos);
 }
 

@@ -9,6 +9,8 @@
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
+
+#include <gtest/gtest.h>
 #include "EngWindow.h"
 #include "EngXfile.h"
 #include "Meshes.h"
@@ -118,7 +120,24 @@ public:
     return pixels;
   }
 
+  // Ends the shared window and its program. The program registers itself as the engine's one program,
+  // which would make the program start-up tests of the same process refuse to start a second one, so
+  // the window lives for one test suite at a time.
+  static void Close()
+  {
+    delete window;
+    window = nullptr;
+    delete program;
+    program = nullptr;
+  }
+
 private:
+  struct SuiteEndCloser : testing::EmptyTestEventListener
+  {
+    void OnTestSuiteEnd(const testing::TestSuite&) override { Close(); }
+  };
   static inline EngProgram* program = nullptr;
   static inline EngWindow* window = nullptr;
+  static inline const bool closerInstalled =
+      (testing::UnitTest::GetInstance()->listeners().Append(new SuiteEndCloser), true);
 };

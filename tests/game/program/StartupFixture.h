@@ -2,7 +2,9 @@
 // settings module set up as the game sets it up, and a fixed display with known modes.
 #pragma once
 
+#include "EngMain.h"
 #include "EngPrefFolder.h"
+#include "EngProgram.h"
 #include "EngResModes.h"
 #include "Main.h"
 #include "Resolution.h"
@@ -72,15 +74,21 @@ protected:
     ResolutionSetOnlineServices(ResolutionOnlineServices());
     ResolutionSetDateSource(nullptr);
     EngResModesSetSource(&startup_test::kTwoModes);
+    // The start-up chooses the graphics device before it lists the display modes; other tests of
+    // this program may have left the choice either way.
+    deviceType = EngMainGetDeviceType();
+    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
     TestClearLog();
   }
   void TearDown() override
   {
     EngResModesSetSource(nullptr);
+    EngProgram::SetMainDeviceType(deviceType);
     ResolutionSetDateSource(nullptr);
     ResolutionSetOnlineServices(ResolutionOnlineServices());
     setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
   }
+  _EngDeviceType deviceType = ENG_DEVICE_NONE;
   // Resolution.dat of this test's user-data folder.
   std::string ResolutionFile() const { return home + "/Korrin/ZorvikLite/Resolution.dat"; }
 
