@@ -5,6 +5,7 @@
 //   3. Overlay (game state 4)
 #include "ReplayScreens.h"
 
+#include "CommonCC.h"
 #include "EngDebug.h"
 #include "EngDirList.h"
 #include "EngFile.h"
@@ -16,6 +17,7 @@
 #include "Replay.h"
 #include "ReplayCollectionController.h"
 #include "ReplayViewCollectionController.h"
+#include "ZorvikScreens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -75,6 +77,13 @@ void EnableIf(MWinButton* b, bool on)
     b->Disable();
 }
 
+// The menu frame of the running game's screens; null without them (tests).
+CommonCC* Frame()
+{
+  ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr;
+  return screens ? screens->GetCommonCC() : nullptr;
+}
+
 bool ValidSelection() { return selected >= 0 && selected < int(names.size()); }
 
 const char* FillName(int entry, MWinButton*, void*)
@@ -129,6 +138,13 @@ const std::vector<std::string>& ReplayViewNames() { return names; }
 
 void ReplayViewCollectionController::StartingCB(void*)
 {
+  if (CommonCC* frame = Frame())
+  {
+    frame->SetupMenuButtonsAndTitle(Text("REPLAY_VIEWER"), 0, 0);
+    frame->AddStartButton(Text("VIEW_REPLAY"), ReplayViewStart);
+    frame->AddHelpAndOptionButtons(CommonCC::PlainCallback(nullptr), CommonCC::PlainCallback(nullptr));
+    frame->AddMainMenuButton(nullptr, CommonCC::PlainCallback(nullptr), 1);
+  }
   loadedFromFile = false;
   names = ReplayViewListFiles();
   if (selected >= int(names.size()))
@@ -231,7 +247,8 @@ char ReplayViewCollectionController::ButtonsCallback(MWinButton* button, _MWinBu
       "This replay is from an older version of the game and may not display correctly.");
     return 1;
   }
-  return 0;
+  CommonCC* frame = Frame();
+  return frame ? frame->ButtonsCallback(button, info) : 0;
 }
 
 void ReplayViewCollectionController::TickCB() {}
