@@ -14,6 +14,7 @@
 #include "ComputerData.h"
 #include "Config.h"
 #include "GameDesignServices.h"
+#include "ControlIndicators.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
 #include "EngInput.h"
@@ -34,8 +35,11 @@
 #include "Play.h"
 #include "Program.h"
 #include "Resolution.h"
+#include "Practice.h"
+#include "Replay.h"
 #include "SavedMatchState.h"
 #include "Sprites.h"
+#include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
 
@@ -101,6 +105,9 @@ Game::Game(Program* program_, const char* name_, int logId_)
   models = new Models(scene);
   camera = new Camera(scene);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
+  replay = new ReplayClass(this);
+  trail = new Trail(this);
+  indicators = new ControlIndicators(this);
   CreateNetworkGame();
 }
 
@@ -108,6 +115,13 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete indicators;
+  indicators = nullptr;
+  delete trail;
+  trail = nullptr;
+  delete replay;
+  replay = nullptr;
+  PracticeEnd();
   delete camera;
   camera = nullptr;
   delete models;
@@ -300,11 +314,19 @@ char Game::CreateUserGraphics()
   if (scene)
     scene->Pass()->LoadSnowTexture();
   parts->TextsSetupTexture();
+  if (indicators && !indicators->CreateGraphics())
+    return 0;
+  if (trail)
+    trail->CreateGraphics();
   return !sprites || sprites->Init();
 }
 
 void Game::DestroyUserGraphics()
 {
+  if (trail)
+    trail->DestroyGraphics();
+  if (indicators)
+    indicators->DestroyGraphics();
   if (sprites)
     sprites->Destroy();
   if (scene)
@@ -421,7 +443,12 @@ void Game::InitPhysicsSettings()
 }
 
 void Game::InitVariables() { GameInitVariables(&match); }
-void Game::SetupNewMatch() { GameSetupNewMatch(&match); }
+void Game::SetupNewMatch()
+{
+  GameSetupNewMatch(&match);
+  if (replay)
+    replay->InitForNewMatch();
+}
 void Game::SetupPlayersForMatch() { GameSetupPlayersForMatch(&match); }
 void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, player, out); }
 void Game::ResetMatchInfo(char names)

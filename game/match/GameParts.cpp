@@ -11,6 +11,10 @@
 #include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "Practice.h"
+#include "Replay.h"
+#include "ReplayScreens.h"
+#include "Trail.h"
 #include "ScenePass.h"
 
 char GameParts::ProcessEvents()
@@ -156,4 +160,103 @@ void GameParts::LoadRoomModel(int room)
     return;
   game->match.room = room;
   meshes->LoadRoom(0);
+}
+
+// ---- Replay, trail and practice --------------------------------------------------------------------
+void GameParts::ReplayTick()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->PlayTick();
+}
+
+void GameParts::ReplayScreenTick() { ReplayOverlayTick(); }
+
+void GameParts::ReplayLastShotTick()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->LastShotTick();
+}
+
+void GameParts::ReplayAddCurrentFrame(char)
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->AddCurrentFrame(0);
+}
+
+void GameParts::ReplayLastShotEnd()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->LastShotEndIfPlaying();
+}
+
+bool GameParts::ReplayControlsShowing() { return ReplayOverlayShowing(); }
+
+void GameParts::ReplayStep(int shots)
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->SeekToIndex(replay->CurrentIndex() + shots);
+}
+
+bool GameParts::ReplayIsAvailable() { return game->GetReplay() && game->GetReplay()->IsReplayAvailable(); }
+
+void GameParts::ReplayStart()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->Start(0);
+}
+
+void GameParts::ReplayStop()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->Stop();
+}
+
+void GameParts::ReplayRestoreStateIfSaved()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->RestoreStateIfSaved();
+}
+
+void GameParts::ReplayStartLastPoint()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->LastShotBegin();
+}
+
+void GameParts::ReplayUpdateInfoScene()
+{
+  if (ReplayClass* replay = game->GetReplay())
+    replay->UpdateInfoScene();
+}
+
+void GameParts::ReplayOverlaySetup() { ::ReplayOverlaySetup(); }
+
+Object* GameParts::ReplayObjects() { return game->GetReplay() ? game->GetReplay()->Objects() : nullptr; }
+
+void GameParts::TrailUpdate()
+{
+  if (Trail* trail = game->GetTrail())
+    trail->Tick();
+}
+
+void GameParts::TrailNewGameSpeedSet()
+{
+  if (Trail* trail = game->GetTrail())
+    trail->NewGameSpeedSet(1.0f);
+}
+
+void GameParts::PracticeTick() { ::PracticeTick(&game->match); }
+bool GameParts::PracticeCanSettle() { return PracticeCanSettleTickRate(&game->match); }
+void GameParts::PracticeEnd()
+{
+  ::PracticeEnd();
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->DestroyBallMachine();
+}
+
+void GameParts::PracticeSetup()
+{
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->LoadBallMachine();
+  ::PracticeSetup(&game->match);
 }

@@ -50,33 +50,33 @@ public:
   virtual void DisksTick() {}
   virtual void SnowTick();
   virtual void NetworkMatchStep() {}
-  virtual void ReplayTick() {}
-  virtual void ReplayScreenTick() {}
-  virtual void ReplayLastShotTick() {}
+  virtual void ReplayTick();
+  virtual void ReplayScreenTick();
+  virtual void ReplayLastShotTick();
   virtual void IntroTick() {}
   virtual void DemoIdleTick() {}
   virtual void IntroSecondTick() {}
   virtual void BlocksTick() {}
-  virtual void PracticeTick() {}
+  virtual void PracticeTick();
   virtual void TutorialTick() {}
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
-  virtual void ReplayAddCurrentFrame(char wonSequence) {}
-  virtual void ReplayLastShotEnd() {}
-  virtual bool ReplayControlsShowing() { return false; }
+  virtual void ReplayAddCurrentFrame(char wonSequence);
+  virtual void ReplayLastShotEnd();
+  virtual bool ReplayControlsShowing();
   // Steps the replay by frames (negative: back).
-  virtual void ReplayStep(int frames) {}
-  virtual bool ReplayIsAvailable() { return false; }
-  virtual void ReplayStart() {}
-  virtual void ReplayStop() {}
-  virtual void ReplayRestoreStateIfSaved() {}
+  virtual void ReplayStep(int frames);
+  virtual bool ReplayIsAvailable();
+  virtual void ReplayStart();
+  virtual void ReplayStop();
+  virtual void ReplayRestoreStateIfSaved();
   // The replay of the last point (Space during a serve).
-  virtual void ReplayStartLastPoint() {}
-  virtual void ReplayUpdateInfoScene() {}
-  virtual void ReplayOverlaySetup() {}
+  virtual void ReplayStartLastPoint();
+  virtual void ReplayUpdateInfoScene();
+  virtual void ReplayOverlaySetup();
   // The replay's seventeen objects (states 4 and 5); null: the game's own.
-  virtual Object* ReplayObjects() { return nullptr; }
+  virtual Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   virtual void IntroPauseMatch() {}
@@ -97,9 +97,9 @@ public:
   virtual bool BlocksIsSetUp() { return false; }
   virtual void BlocksSubmitScore() {}
   // The ball machine is not playing back a ball: the tick rate may be measured.
-  virtual bool PracticeCanSettle() { return true; }
-  virtual void PracticeEnd() {}
-  virtual void PracticeSetup() {}
+  virtual bool PracticeCanSettle();
+  virtual void PracticeEnd();
+  virtual void PracticeSetup();
   virtual void TutorialStop() {}
   virtual void TutorialEndIfRunning() {}
   virtual float TutorialGameSpeed() { return 0.2f; }
@@ -133,8 +133,8 @@ public:
   virtual void ModelsDrawAll();
   virtual void ModelsDrawCups();
   virtual void DisksLinkModel() {}
-  virtual void TrailUpdate() {}
-  virtual void TrailNewGameSpeedSet() {}
+  virtual void TrailUpdate();
+  virtual void TrailNewGameSpeedSet();
   virtual void TextsHide();
   virtual void TextsUpdateScore();
   virtual void TextsRefresh(char force);

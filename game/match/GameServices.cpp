@@ -4,6 +4,8 @@
 #include "Bats.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Replay.h"
+#include "Trail.h"
 
 namespace
 {
@@ -43,13 +45,49 @@ void GameServices::PlaySound(int slot, const EngVector& at)
     volumeSet[slot] = false;
   }
   owner->GetParts()->PlaySound(slot, volume);
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->AddSoundEvent(slot);
 }
 
 void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
-void GameServices::ResetTrail() {}
+void GameServices::ResetTrail()
+{
+  if (Trail* trail = owner->GetTrail())
+    trail->Start();
+}
+
+void GameServices::HideTrail()
+{
+  if (Trail* trail = owner->GetTrail())
+    trail->Stop();
+}
+
+void GameServices::ReplayNewPathShot(const Object& start, char kind, char hitter)
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->NewPathShot(start, kind, hitter);
+}
+
+Object* GameServices::ReplayBall() { return owner->GetReplay() ? owner->GetReplay()->Ball() : nullptr; }
+
+float GameServices::ReplaySpeedFactor() { return owner->GetReplay() ? owner->GetReplay()->SpeedFactor() : 1.0f; }
+
+void GameServices::ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce)
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->NoteLastShot(ball, firstBounce);
+}
+
+bool GameServices::IsInstantReplayPlaying() { return owner->GetReplay() && owner->GetReplay()->IsLastShotPlaying(); }
+
+void GameServices::StartInstantReplay()
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->LastShotBegin();
+}
 
 float GameServices::LoadedBatAngle(char player)
 {

@@ -43,6 +43,13 @@ public:
   void PlayGameWonSequence(char winner) override;
   void StartGameOverScene() override;
   void ResetTrail() override;
+  void HideTrail() override;
+  void ReplayNewPathShot(const Object& start, char kind, char hitter) override;
+  Object* ReplayBall() override;
+  float ReplaySpeedFactor() override;
+  void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
+  bool IsInstantReplayPlaying() override;
+  void StartInstantReplay() override;
 
 private:
   float nextVolume[64] = {};

@@ -1,11 +1,16 @@
 // GameScene.cpp - the scene's host over the Game (see GameScene.h).
 #include "GameScene.h"
 
+#include "ControlIndicators.h"
+#include "EngDevice.h"
 #include "EngMain.h"
 #include "Bats.h"
+#include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Play.h"
+#include "Practice.h"
+#include "Trail.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
 {
@@ -69,7 +74,50 @@ bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
 }
 
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
-void GameScene::DrawModeModels() {}
+// Practice: the ball machine and the earlier balls still flying (each with its shadow when shadows are on).
+void GameScene::DrawModeModels()
+{
+  if (game->match.gameState != GAME_STATE_PRACTICE)
+    return;
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!device)
+    return;
+  EngXfile* machine = game->GetModel(MODEL_SLOT_BALL_MACHINE);
+  if (machine && machine->IsLoaded())
+  {
+    device->SetTransformMatrix(&PracticeGetMachine().matrix);
+    machine->Draw();
+  }
+  EngXfile* ball = game->GetModel(MODEL_SLOT_BALL);
+  if (!ball || !ball->IsLoaded())
+    return;
+  for (int i = 0; i < PracticeGetMachine().storedBalls; ++i)
+  {
+    const Object& stored = PracticeGetStoredBall(i).ball;
+    EngMatrix world;
+    world.SetRotationYXZ(&stored.rotation);
+    EngMatrix move;
+    move.SetTranslation(&stored.position);
+    world.Multiply(&move);
+    device->SetTransformMatrix(&world);
+    ball->Draw();
+  }
+}
+
+void GameScene::DrawBallTrail()
+{
+  if (Trail* trail = game->GetTrail())
+    trail->Render();
+}
+
+// The guides draw both players' at once (the network match's peer guide with them).
+void GameScene::DrawAimIndicator(int player)
+{
+  if (player == 0 && game->indicators)
+    game->indicators->Render();
+}
+
+_Vector3d GameScene::BallMachinePosition() { return PracticeGetMachine().position; }
 bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
 void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
 void GameScene::DrawSprites() { game->GetParts()->SpritesDraw(); }

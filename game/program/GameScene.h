@@ -32,6 +32,9 @@ public:
   bool BlocksSetUp() override;
   bool BallPathPoints(_Vector3d* start, _Vector3d* firstBounce) override;
   void DrawModeModels() override;
+  void DrawBallTrail() override;
+  void DrawAimIndicator(int player) override;
+  _Vector3d BallMachinePosition() override;
   bool SceneSpritesOn() override;
   void DrawLogo() override;
   void DrawSprites() override;

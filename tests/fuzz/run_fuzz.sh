@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds a fuzz target with clang++ and runs it for a bounded time (default 20 s): the .x reader
-# (XfileFuzz, the default) or the design-file reader (DesignFileFuzz).
+# (XfileFuzz, the default), the design-file reader (DesignFileFuzz) or the replay-file reader (ReplayFuzz).
 #   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target]
 # Exit codes: 0 no crash, 77 skipped (no clang++ on this machine), anything else a failure.
 set -eu
@@ -12,6 +12,7 @@ target=${3:-XfileFuzz}
 case "$target" in
   XfileFuzz) dict="$here/xfile.dict"; seeds="$root/tests/Engine/Graphics/fixtures" ;;
   DesignFileFuzz) dict="$here/design.dict"; seeds="$here/design_seeds" ;;
+  ReplayFuzz) dict="$here/replay.dict"; seeds="$here/replay_seeds" ;;
   *) echo "run_fuzz.sh: unknown target $target"; exit 2 ;;
 esac
 

@@ -1,0 +1,82 @@
+// Practice.h - practice with the ball machine (game state 9, and the tutorial's state 10): a machine
+// behind the far end of the table feeds player 0 one ball after another, each with a random placement,
+// target, spin and shot type from the practice settings. A ball may be launched before the one before
+// it has finished its flight: up to three earlier balls keep flying as stored balls, with their sounds.
+//
+// The machine turns its head and slides to the next placement (state 1), waits until player 0's return
+// has left (2), launches (3) and pauses for as long as the game speed's multiplier in seconds (4).
+// Times are engine-clock seconds (EngMainTime). One machine exists; its stored balls (each with a
+// whole ball path) are allocated by PracticeSetup and freed by PracticeEnd. Main thread only.
+#pragma once
+
+#include "BallPath.h"
+#include "EngMath.h"
+
+struct MatchContext;
+
+constexpr int PRACTICE_STORED_BALLS = 3;
+
+enum
+{
+  MACHINE_TURNING = 1,
+  MACHINE_WAITING = 2,
+  MACHINE_LAUNCH = 3,
+  MACHINE_PAUSE = 4,
+};
+
+// The player's practice settings (kept in the options block).
+struct PracticeSettings
+{
+  EngVector placeMin{-0.3f, 0.0f, 0.0f};     // the machine's placement offset range
+  EngVector placeMax{0.3f, 0.3f, 0.25f};
+  float targetMinX = -0.6f, targetMinY = 0.3f;  // where the balls land on player 0's half (y from the net)
+  float targetMaxX = 0.6f, targetMaxY = 1.2f;
+  float spinMin = -0.6f, spinMax = 0.6f;     // top (+) or back (-) spin, fractions of the input limit
+  float sideMin = -0.5f, sideMax = 0.5f;
+  float launchDelay = 0.4f;                  // seconds, added twice to the machine's wait
+  char allowType[3] = {1, 1, 1};             // shot types 1, 2 and 3
+};
+
+struct BallMachine
+{
+  EngMatrix matrix;
+  EngVector position{};
+  EngVector offset{};
+  EngVector headAngles{};      // x pitch, z yaw
+  char state = MACHINE_TURNING;
+  EngVector launchPoint{};
+  EngVector launchVelocity{};
+  EngVector spinInput{};
+  EngVector aimAngles{};
+  EngVector targetOffset{};
+  int storedBalls = 0;
+  double launchTime = 0.0;     // 0: not decided
+  double pauseEnd = 0.0;       // 0: over
+  float throb[2] = {};
+  int shotType = 1;
+};
+
+// An earlier ball still flying: its object, its whole path and its own tick counter.
+struct StoredBall
+{
+  Object ball;
+  BallPath path;
+  int ticks;
+};
+
+PracticeSettings& PracticeGetSettings();
+const BallMachine& PracticeGetMachine();
+const StoredBall& PracticeGetStoredBall(int index);
+
+void PracticeSetup(MatchContext* game);
+void PracticeChooseNextBall(MatchContext* game);
+// Game state 9's step, before the single player's step.
+void PracticeTick(MatchContext* game);
+void PracticeTurnMachine(MatchContext* game);
+// One tick of an earlier ball; false when its flight is over.
+bool PracticePlayStoredBall(MatchContext* game, StoredBall* stored);
+// Frees the stored balls.
+void PracticeEnd();
+bool PracticeIsLaunching();
+// The ball path is not running: the tick rate may be measured.
+bool PracticeCanSettleTickRate(const MatchContext* game);

@@ -1,5 +1,0 @@
-// ReplayViewSlots.cpp - the behaviour slots of the layout "ReplayView", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "ReplayViewCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(ReplayView)
