@@ -1,0 +1,111 @@
+// OptionMenuScreensTest.cpp - the options menu and the settings screen driven by pointer input: where
+// the menu leads, what the settings controls store, and that leaving the menu writes the options.
+#include "../program/ScreensTestSupport.h"
+
+#include "DesignTestFixture.h"
+#include "EngLanguages.h"
+#include "OptionsCollectionController.h"
+#include "PlayerOptions.h"
+#include "SettingsCollectionController.h"
+
+namespace
+{
+class OptionScreensTest : public ScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    ScreensTest::SetUp();
+    PrefFolderSetFolderName(("OptionScreensTest" + std::to_string(++runs)).c_str());
+    ASSERT_TRUE(EngEncryptionInit("OptionScreensKey"));
+    options = std::make_unique<PlayerOptions>();
+    memset(options.get(), 0, sizeof(PlayerOptions));
+    Design().options[0] = options.get();
+    OptionsSetDefaults();
+  }
+  void TearDown() override
+  {
+    screens->End(1);
+    Design().options[0] = nullptr;
+    ScreensTest::TearDown();
+  }
+  // A click at a fraction across the middle of a widget, then a tick.
+  void ClickOn(MWinButton* button, float across = 0.5f)
+  {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsVisible());
+    const _Dimension* r = button->GetScreenDimensionP();
+    Click(r->x + r->width * across, r->y + r->height / 2);
+    mwin->Tick();
+  }
+  SettingsCollectionController* Settings() { return SettingsCollectionController::singleton; }
+  OptionsCollectionController* Menu() { return OptionsCollectionController::singleton; }
+
+  std::unique_ptr<PlayerOptions> options;
+  static inline int runs = 0;
+};
+}  // namespace
+
+TEST_F(OptionScreensTest, MenuLeadsToTheOptionScreensAndBack)
+{
+  screens->GoToScreen(SCREEN_OPTS);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  struct Case
+  {
+    OptionsW button;
+    EngUInt32 screen;
+  };
+  for (const Case& c : {Case{OptionsW::Settings, SCREEN_SETT}, Case{OptionsW::Graphics, SCREEN_GRAP},
+                        Case{OptionsW::Controls, SCREEN_CTRL}, Case{OptionsW::Tables, SCREEN_TBLS}})
+  {
+    ClickOn(Menu()->Get(c.button));
+    EXPECT_EQ(screens->GetCurrentScreen(), c.screen);
+    ClickOn(Frame()->GetBackButton());
+    ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  }
+}
+
+TEST_F(OptionScreensTest, GameLengthChosenOnTheSettingsScreenIsSavedWhenTheMenuIsLeft)
+{
+  options->Settings.GameLength = 11;
+  screens->GoToScreen(SCREEN_OPTS);
+  ClickOn(Menu()->Get(OptionsW::Settings));
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_SETT);
+  MWinButton* length = Settings()->Get(SettingsW::GameLength);
+  ASSERT_NE(length, nullptr);
+  EXPECT_EQ(length->ChoiceGetSel(), 1);  // "11"
+
+  ClickOn(length, 0.2f);  // the "21" half
+  EXPECT_EQ(length->ChoiceGetSel(), 0);
+  EXPECT_EQ(options->Settings.GameLength, 21);
+
+  ClickOn(Frame()->GetBackButton());
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  ClickOn(Frame()->GetBackButton());  // leaving the menu writes the options
+  EXPECT_NE(screens->GetCurrentScreen(), SCREEN_OPTS);
+
+  options->Settings.GameLength = 0;
+  ASSERT_TRUE(OptionsLoad());
+  EXPECT_EQ(options->Settings.GameLength, 21);
+}
+
+TEST_F(OptionScreensTest, SettingsShowDependentControlsOnlyWhenTheyApply)
+{
+  options->Settings.InstantReplay = 0;
+  options->Settings.Arrows = 0;
+  screens->GoToScreen(SCREEN_SETT);
+  EXPECT_FALSE(Settings()->Get(SettingsW::InstantReplayWho)->IsVisible());
+  EXPECT_FALSE(Settings()->Get(SettingsW::IndicatorsLength)->IsVisible());
+  EXPECT_TRUE(Settings()->Get(SettingsW::GameLength)->IsVisible());
+  screens->GoBack();
+
+  options->Settings.InstantReplay = 3;
+  options->Settings.Arrows = 2;
+  OptionsSetOpenedFrom(false, true);  // from the league: the match's length and speed are fixed
+  screens->GoToScreen(SCREEN_SETT);
+  EXPECT_TRUE(Settings()->Get(SettingsW::InstantReplayWho)->IsVisible());
+  EXPECT_TRUE(Settings()->Get(SettingsW::IndicatorsTransparency)->IsVisible());
+  EXPECT_FALSE(Settings()->Get(SettingsW::GameLength)->IsVisible());
+  EXPECT_FALSE(Settings()->Get(SettingsW::GameSpeed)->IsVisible());
+  OptionsSetOpenedFrom(false, false);
+}
