@@ -24,6 +24,7 @@
 #include "Resolution.h"
 #include "SettingsCollectionController.h"
 #include "SoundCollectionController.h"
+#include "MWinHorzScrollbar.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
@@ -299,6 +300,172 @@ char SettingsCollectionController::ButtonsCallback(MWinButton* button, _MWinButt
   if (button == Get(SettingsW::GameSpeed) || button == Get(SettingsW::InstantReplayWho) ||
       button == Get(SettingsW::ForceField) || button == Get(SettingsW::IndicatorsLength) ||
       button == Get(SettingsW::IndicatorsTransparency))
+    return 1;
+  return PassToFrame(this, button, info);
+}
+
+// ================================================================================================
+// 4. Graphics (screen 'GRAP')
+// ================================================================================================
+
+namespace
+{
+void GraphicsWriteBallTrailText(GraphicsCollectionController* c, const PlayerOptions* o)
+{
+  if (MWinButton* trail = c->Get(GraphicsW::BallTrail))
+    trail->SetText(GraphicsBallTrailText(o->BallTrail).c_str());
+}
+}  // namespace
+
+void GraphicsCollectionController::StartingCB(void*)
+{
+  SetupFrame(this, Text("GRAPHICS"));
+  if (ZorvikScreens* manager = Manager(this))
+    manager->GetCommonCC()->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!o)
+    return;
+  SettingsInitRoomTypeList(Get(GraphicsW::RoomType));
+  if (MWinButton* colour = Get(GraphicsW::BallColour))
+  {
+    colour->ListSetStringsLanguageToken(3, "ball_colour_block");
+    colour->ListRegisterCharVariable(reinterpret_cast<char*>(&o->Settings.BallColourChoice));
+  }
+  if (MWinButton* shadow = Get(GraphicsW::BallShadow))
+  {
+    shadow->ChoiceSetStringsLanguageToken(2, "off_on_block");
+    shadow->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->Settings.BallShadow), 0);
+  }
+  o->BallTrail = EngUInt8(GraphicsOpeningBallTrail(o->BallTrail));
+  if (MWinHorzScrollbar* trail = Get<MWinHorzScrollbar>(GraphicsW::BallTrail))
+  {
+    trail->SetRangeIntSteps(1, 101, 10, 1);
+    trail->RegisterCharVariable(reinterpret_cast<char*>(&o->BallTrail), 0);
+  }
+  GraphicsWriteBallTrailText(this, o);
+  if (MWinButton* snow = Get(GraphicsW::HutSnowOn))
+  {
+    snow->ChoiceSetStringsLanguageToken(2, "off_on_block");
+    snow->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->Settings.BackRoomSnow), 0);
+  }
+  BindFloatSlider(Get<MWinHorzScrollbar>(GraphicsW::ScoreWidth), &o->GraphicsOptions.ScoreWidth, 0.5f, 2.0f, 2);
+  BindFloatSlider(Get<MWinHorzScrollbar>(GraphicsW::ScoreHeight), &o->GraphicsOptions.ScoreHeight, 0.5f, 2.0f, 2);
+  for (GraphicsW w : {GraphicsW::GTestsFrame, GraphicsW::GTestsTitle, GraphicsW::GTests})
+    if (MWinButton* b = Get(w))
+      b->Disable();
+}
+
+void GraphicsCollectionController::TickCB() {}
+void GraphicsCollectionController::RenderCB(int) {}
+
+char GraphicsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
+{
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!o)
+    return PassToFrame(this, button, info);
+  if (button == Get(GraphicsW::RoomType))
+  {
+    if (!RowChosen(info))
+      return 1;
+    if (o->Settings.RoomChoice > 0)
+      o->Settings.Room = EngUInt8(o->Settings.RoomChoice - 1);
+    if (main_game)
+    {
+      if (Meshes* meshes = GameGetMeshes())
+        meshes->SetupRoomLights();
+      UpdateSceneForScreen();
+      main_game->RefreshSceneTexts(1);
+    }
+    return 1;
+  }
+  if (button == Get(GraphicsW::BallColour))
+  {
+    if (!RowChosen(info))
+      return 1;
+    if (o->Settings.BallColourChoice > 0)
+      o->Settings.BallColour = EngUInt8(o->Settings.BallColourChoice - 1);
+    UpdateSceneForScreen();
+    return 1;
+  }
+  if (button == Get(GraphicsW::BallShadow))
+  {
+    UpdateSceneForScreen();
+    return 1;
+  }
+  if (button == Get(GraphicsW::BallTrail))
+  {
+    GraphicsWriteBallTrailText(this, o);
+    return 1;
+  }
+  if (button == Get(GraphicsW::HutSnowOn) || button == Get(GraphicsW::ScoreWidth) ||
+      button == Get(GraphicsW::ScoreHeight))
+    return 1;
+  return PassToFrame(this, button, info);
+}
+
+// ================================================================================================
+// 5. Sound (screen 'SOND')
+// ================================================================================================
+
+namespace
+{
+// The start-up settings' 3-D sound value: 1 off, 2 on (anything else is taken as on).
+EngUInt8 g_sound3dChoice = 1;
+}  // namespace
+
+void SoundCollectionController::StartingCB(void*)
+{
+  if (CommonCC* common = SetupFrame(this, Text("SOUND")))
+    common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!o)
+    return;
+  for (SoundW w : {SoundW::SoundQuality, SoundW::SoundQualityText})
+    if (MWinButton* b = Get(w))
+      b->Disable();
+  if (MWinButton* set = Get(SoundW::GameSoundsSet))
+  {
+    set->ChoiceSetStringsLanguageToken(2, "set_abc_block");
+    set->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->SoundOptions.GameSoundsSet), 0);
+  }
+  if (MWinButton* calls = Get(SoundW::OutCalls))
+  {
+    calls->ChoiceSetStringsLanguageToken(6, "off_rnd_set_abcd_block");
+    calls->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->SoundOptions.OutCalls), 0);
+  }
+  if (MWinButton* menu = Get(SoundW::MenuSounds))
+  {
+    menu->ChoiceSetStringsLanguageToken(2, "off_on_block");
+    menu->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->SoundOptions.MenuSounds), 0);
+  }
+  ResolutionSettings* startup = ResolutionGetSettings();
+  if (startup && startup->soundOutputMode != 1 && startup->soundOutputMode != 2)
+    startup->soundOutputMode = 2;
+  g_sound3dChoice = EngUInt8(startup && startup->soundOutputMode == 1 ? 0 : 1);
+  if (MWinButton* three = Get(SoundW::Id3dSounds))
+  {
+    three->ChoiceSetStringsLanguageToken(2, "off_on_block");
+    three->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&g_sound3dChoice), 0);
+  }
+  BindFloatSlider(Get<MWinHorzScrollbar>(SoundW::Volume), &o->SoundOptions.Volume, 0.1f, 1.0f, 2);
+}
+
+void SoundCollectionController::TickCB() {}
+void SoundCollectionController::RenderCB(int) {}
+
+char SoundCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
+{
+  if (button == Get(SoundW::Id3dSounds) || button == Get(SoundW::OutCalls))
+  {
+    // The 3-D sound value is a start-up setting: written at once.
+    if (ResolutionSettings* startup = ResolutionGetSettings())
+    {
+      startup->soundOutputMode = EngUInt8(g_sound3dChoice + 1);
+      ResolutionSaveSettings();
+    }
+    return 1;
+  }
+  if (button == Get(SoundW::GameSoundsSet) || button == Get(SoundW::MenuSounds) || button == Get(SoundW::Volume))
     return 1;
   return PassToFrame(this, button, info);
 }

@@ -4,6 +4,8 @@
 
 #include "DesignTestFixture.h"
 #include "EngLanguages.h"
+#include "GraphicsCollectionController.h"
+#include "MWinHorzScrollbar.h"
 #include "OptionsCollectionController.h"
 #include "PlayerOptions.h"
 #include "SettingsCollectionController.h"
@@ -108,4 +110,26 @@ TEST_F(OptionScreensTest, SettingsShowDependentControlsOnlyWhenTheyApply)
   EXPECT_FALSE(Settings()->Get(SettingsW::GameLength)->IsVisible());
   EXPECT_FALSE(Settings()->Get(SettingsW::GameSpeed)->IsVisible());
   OptionsSetOpenedFrom(false, false);
+}
+
+TEST_F(OptionScreensTest, GraphicsOpensAStoredTrailOfNoneAtHalfAndWritesItsText)
+{
+  options->BallTrail = 0;
+  options->Settings.Room = 3;
+  screens->GoToScreen(SCREEN_GRAP);
+  auto* trail = GraphicsCollectionController::singleton->Get<MWinHorzScrollbar>(GraphicsW::BallTrail);
+  ASSERT_NE(trail, nullptr);
+  EXPECT_EQ(options->BallTrail, 51);
+  EXPECT_STREQ(trail->GetTextP(), "50%");
+
+  trail->SetPosInt(1, 1);
+  EXPECT_EQ(options->BallTrail, 1);
+  EXPECT_STREQ(trail->GetTextP(), "Off");
+
+  // The "RANDOM" row keeps the room in use.
+  MWinButton* room = GraphicsCollectionController::singleton->Get(GraphicsW::RoomType);
+  room->ListSetPos(0, 1);
+  EXPECT_EQ(options->Settings.RoomChoice, 0);
+  EXPECT_EQ(options->Settings.Room, 3);
+  EXPECT_FALSE(GraphicsCollectionController::singleton->Get(GraphicsW::GTests)->IsEnabled());
 }
