@@ -24,6 +24,8 @@
 #include "Resolution.h"
 #include "SettingsCollectionController.h"
 #include "SoundCollectionController.h"
+#include "ServesCollectionController.h"
+#include "MatchRecords.h"
 #include "MWinHorzScrollbar.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
@@ -65,12 +67,6 @@ CommonCC* SetupFrame(const MWinCollectionController* c, const char* title)
 }
 
 // Screen changes go through the manager (it clears every controller's pointers first).
-void GoBack(const MWinCollectionController* c)
-{
-  if (ZorvikScreens* manager = Manager(c))
-    manager->GoBack();
-}
-
 void GoTo(const MWinCollectionController* c, EngUInt32 screen)
 {
   if (ZorvikScreens* manager = Manager(c))
@@ -466,6 +462,102 @@ char SoundCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonC
     return 1;
   }
   if (button == Get(SoundW::GameSoundsSet) || button == Get(SoundW::MenuSounds) || button == Get(SoundW::Volume))
+    return 1;
+  return PassToFrame(this, button, info);
+}
+
+// ================================================================================================
+// 6. Serves (screen 'SRVS')
+// ================================================================================================
+
+namespace
+{
+void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
+{
+  const PhysicsSettings defaults;
+  const PhysicsSettings* physics = main_game ? GameGetPhysicsSettings() : &defaults;
+  _AdvancedServe& serve = o->Serves.Serve[o->Serves.EditShotType];
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Angle), &serve.Angle, physics->serveRangeMin,
+                  physics->serveRangeMax, 2);
+  // The height is stored negated: the slider shows it upwards.
+  if (MWinHorzScrollbar* height = c->Get<MWinHorzScrollbar>(ServesW::Height))
+  {
+    height->SetRangeFloat(0.0f, 0.45f, 0, 0);
+    height->SetAutoTextFloat(1, 2, 0, 1.0f, 0);
+    height->SetPosFloat(-serve.Height, 0);
+  }
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Power), &serve.Power, 0.4f, 1.6f, 2);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::YSpin), &serve.YSpin, -1.0f, 1.0f, 2);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2);
+}
+
+void ServesUpdateVisibility(ServesCollectionController* c, const PlayerOptions* o)
+{
+  const bool on = o->Serves.ServesOn != 0;
+  for (int i = int(ServesW::ShotText); i < int(ServesW::Count); ++i)
+  {
+    const ServesW w = ServesW(i);
+    if (w == ServesW::B2Top || w == ServesW::B2Left || w == ServesW::B2Right || w == ServesW::B2Bottom)
+      continue;
+    ShowIf(c->Get(w), on && (w != ServesW::YSpin || ControlsSpinControlsOn(o->ModeSettings.ControlMode)));
+  }
+}
+}  // namespace
+
+void ServesCollectionController::StartingCB(void*)
+{
+  if (CommonCC* common = SetupFrame(this, Text("ADVANCED_SERVES")))
+    common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!o)
+    return;
+  o->Serves.EditShotType = EngUInt8(ServesEditedShotType(o->Serves.EditShotType));
+  if (MWinButton* on = Get(ServesW::ServesOn))
+  {
+    on->ChoiceSetStringsLanguageToken(2, "off_on_block");
+    on->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&o->Serves.ServesOn), 0);
+  }
+  if (MWinButton* shot = Get(ServesW::ShotChoice))
+  {
+    shot->ChoiceSetStringsLanguageToken(3, "shot_type_block");
+    shot->ChoiceSetSelNoCallback(o->Serves.EditShotType - 1);
+  }
+  ServesFillSliders(this, o);
+  ServesUpdateVisibility(this, o);
+}
+
+void ServesCollectionController::TickCB() {}
+
+void ServesCollectionController::RenderCB(int pass)
+{
+  if (pass == 0 && main_game)
+    GameDrawSceneBehindButtons(Get(ServesW::B2Top), Get(ServesW::B2Left), Get(ServesW::B2Right),
+                               Get(ServesW::B2Bottom));
+}
+
+char ServesCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
+{
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!o)
+    return PassToFrame(this, button, info);
+  if (button == Get(ServesW::ServesOn))
+  {
+    ServesUpdateVisibility(this, o);
+    return 1;
+  }
+  if (button == Get(ServesW::ShotChoice))
+  {
+    o->Serves.EditShotType = EngUInt8(ServesEditedShotType(button->ChoiceGetSel() + 1));
+    ServesFillSliders(this, o);
+    return 1;
+  }
+  if (button == Get(ServesW::Height))
+  {
+    o->Serves.Serve[o->Serves.EditShotType].Height = -Get<MWinHorzScrollbar>(ServesW::Height)->GetPosFloat();
+    return 1;
+  }
+  if (button == Get(ServesW::Angle) || button == Get(ServesW::Power) || button == Get(ServesW::YSpin) ||
+      button == Get(ServesW::DemoDistance))
     return 1;
   return PassToFrame(this, button, info);
 }

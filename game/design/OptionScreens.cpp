@@ -97,6 +97,8 @@ bool ControlsDeadZoneFromPercent(int percent, float* fraction)
   return true;
 }
 
+bool ControlsSpinControlsOn(int controlMode) { return controlMode == 3; }
+
 // ---- Graphics, settings, serves --------------------------------------------------------------------------
 std::string GraphicsBallTrailText(int value)
 {

@@ -43,6 +43,9 @@ int ControlsInvertValue(bool whenMoving, bool forPowerAndSpin);
 // A dead-zone entry in per cent: true with the fraction when 0..95.
 bool ControlsDeadZoneFromPercent(int percent, float* fraction);
 
+// Spin controls exist only in the professional control mode (3).
+bool ControlsSpinControlsOn(int controlMode);
+
 // ---- Graphics screen ----------------------------------------------------------------------------------
 // The ball-trail slider's text: "Off" at 1 (or below), else the value minus 1 and a per-cent sign.
 std::string GraphicsBallTrailText(int value);

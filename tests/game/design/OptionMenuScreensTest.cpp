@@ -9,6 +9,7 @@
 #include "OptionsCollectionController.h"
 #include "PlayerOptions.h"
 #include "SettingsCollectionController.h"
+#include "ServesCollectionController.h"
 
 namespace
 {
@@ -132,4 +133,33 @@ TEST_F(OptionScreensTest, GraphicsOpensAStoredTrailOfNoneAtHalfAndWritesItsText)
   EXPECT_EQ(options->Settings.RoomChoice, 0);
   EXPECT_EQ(options->Settings.Room, 3);
   EXPECT_FALSE(GraphicsCollectionController::singleton->Get(GraphicsW::GTests)->IsEnabled());
+}
+
+TEST_F(OptionScreensTest, ServesEditTheShotTypeShownAndHideSpinWithoutSpinControls)
+{
+  options->Serves.ServesOn = 1;
+  options->Serves.EditShotType = 0;
+  options->ModeSettings.ControlMode = 1;
+  options->Serves.Serve[3].Height = -0.2f;
+  screens->GoToScreen(SCREEN_SRVS);
+  ServesCollectionController* c = ServesCollectionController::singleton;
+  EXPECT_EQ(options->Serves.EditShotType, 3);
+  EXPECT_EQ(c->Get(ServesW::ShotChoice)->ChoiceGetSel(), 2);
+  EXPECT_FALSE(c->Get(ServesW::YSpin)->IsVisible());
+  EXPECT_TRUE(c->Get(ServesW::Power)->IsVisible());
+
+  auto* height = c->Get<MWinHorzScrollbar>(ServesW::Height);
+  EXPECT_NEAR(height->GetPosFloat(), 0.2f, 1e-6f);
+  height->SetPosFloat(0.4f, 1);
+  EXPECT_NEAR(options->Serves.Serve[3].Height, -0.4f, 1e-6f);
+
+  c->Get(ServesW::ShotChoice)->ChoiceSetSel(0, 1);  // the lob: its own record
+  EXPECT_EQ(options->Serves.EditShotType, 1);
+  c->Get<MWinHorzScrollbar>(ServesW::Power)->SetPosFloat(1.5f, 1);
+  EXPECT_FLOAT_EQ(options->Serves.Serve[1].Power, 1.5f);
+  screens->GoBack();
+
+  options->ModeSettings.ControlMode = 3;
+  screens->GoToScreen(SCREEN_SRVS);
+  EXPECT_TRUE(ServesCollectionController::singleton->Get(ServesW::YSpin)->IsVisible());
 }
