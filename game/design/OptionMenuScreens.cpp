@@ -38,7 +38,8 @@
 
 namespace
 {
-const char* Text(const char* token) { return EngLanguagesGetString(token); }
+// The token's text, or the English text when the languages do not have it.
+const char* Text(const char* token, const char* english) { return EngLanguagesGetStringOrDefault(token, english); }
 
 void ShowIf(MWinButton* b, bool on)
 {
@@ -135,8 +136,11 @@ const OptionsTarget kOptionsTargets[] = {
 
 void OptionsCollectionController::StartingCB(void*)
 {
-  if (CommonCC* common = SetupFrame(this, Text("OPTIONS")))
+  if (CommonCC* common = SetupFrame(this, Text("OPTIONS", "Options")))
+  {
     common->AddBackButton(nullptr, CommonCC::PlainCallback(OptionsBack));
+    common->AddMainMenuButton(nullptr, CommonCC::PlainCallback(nullptr), 0);
+  }
   const ResolutionSettings* startup = ResolutionGetSettings();
   ShowIf(Get(OptionsW::Sound), !startup || startup->soundOn);
   if (MWinButton* language = Get(OptionsW::Language))
@@ -201,7 +205,7 @@ void SettingsUpdateVisibility(SettingsCollectionController* c, const PlayerOptio
 void SettingsCollectionController::StartingCB(void*)
 {
   PlayerOptions* o = DesignGetOptions(0);
-  if (CommonCC* common = SetupFrame(this, Text("SETTINGS")))
+  if (CommonCC* common = SetupFrame(this, Text("SETTINGS", "Settings")))
     common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   if (!o)
     return;
@@ -285,7 +289,8 @@ char SettingsCollectionController::ButtonsCallback(MWinButton* button, _MWinButt
   if (button == Get(SettingsW::ForceFieldInfo))
   {
     if (GetMWin())
-      GetMWin()->PopupMessage(Text("FORCE_FIELD"), Text("ALLOWS_AN_AREA_AROUND_THE_BAT_MSG"));
+      GetMWin()->PopupMessage(Text("FORCE_FIELD", "Force Field"),
+                              Text("ALLOWS_AN_AREA_AROUND_THE_BAT_MSG", "The force field lets the bat reach further."));
     return 1;
   }
   if (button == Get(SettingsW::StartupWindowOn))
@@ -315,7 +320,7 @@ void GraphicsWriteBallTrailText(GraphicsCollectionController* c, const PlayerOpt
 
 void GraphicsCollectionController::StartingCB(void*)
 {
-  SetupFrame(this, Text("GRAPHICS"));
+  SetupFrame(this, Text("GRAPHICS", "Graphics"));
   if (ZorvikScreens* manager = Manager(this))
     manager->GetCommonCC()->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   PlayerOptions* o = DesignGetOptions(0);
@@ -411,7 +416,7 @@ EngUInt8 g_sound3dChoice = 1;
 
 void SoundCollectionController::StartingCB(void*)
 {
-  if (CommonCC* common = SetupFrame(this, Text("SOUND")))
+  if (CommonCC* common = SetupFrame(this, Text("SOUND", "Sound")))
     common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
@@ -506,7 +511,7 @@ void ServesUpdateVisibility(ServesCollectionController* c, const PlayerOptions* 
 
 void ServesCollectionController::StartingCB(void*)
 {
-  if (CommonCC* common = SetupFrame(this, Text("ADVANCED_SERVES")))
+  if (CommonCC* common = SetupFrame(this, Text("ADVANCED_SERVES", "Advanced Serves")))
     common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
