@@ -112,6 +112,8 @@ void OptionsSetOpenedFrom(bool tournament, bool league)
   g_openedFromLeague = league;
 }
 
+bool OptionsOpenedFromLeagueOrTournament() { return g_openedFromTournament || g_openedFromLeague; }
+
 void OptionsBackCB()
 {
   OptionsSave();

@@ -225,6 +225,7 @@ void OptionsRestoreFromStruct(OptionsRecord* record);
 void OptionsBackCB();
 // The options screens were opened from the tournament's or the league's screens.
 void OptionsSetOpenedFrom(bool tournament, bool league);
+bool OptionsOpenedFromLeagueOrTournament();
 // The static record (the snapshot the demo and the replay viewer share).
 OptionsRecord* OptionsGetStaticRecord();
 // Terminates the texts of a block read from outside and holds its design indices and types in range.

@@ -1,5 +1,0 @@
-// GraphicsSlots.cpp - the behaviour slots of the layout "Graphics", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "GraphicsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Graphics)

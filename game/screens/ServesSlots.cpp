@@ -1,5 +1,0 @@
-// ServesSlots.cpp - the behaviour slots of the layout "Serves", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "ServesCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Serves)

@@ -1,5 +1,0 @@
-// SettingsSlots.cpp - the behaviour slots of the layout "Settings", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "SettingsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Settings)

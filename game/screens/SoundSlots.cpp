@@ -1,5 +1,0 @@
-// SoundSlots.cpp - the behaviour slots of the layout "Sound", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "SoundCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Sound)
