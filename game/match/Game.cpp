@@ -32,6 +32,7 @@
 #include "Models.h"
 #include "Play.h"
 #include "SavedMatchState.h"
+#include "Sounds.h"
 #include "Sprites.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -95,6 +96,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   meshes = new Meshes(scene);
   models = new Models(scene);
   camera = new Camera(scene);
+  sounds = new Sounds(this);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   CreateNetworkGame();
 }
@@ -103,6 +105,8 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete sounds;
+  sounds = nullptr;
   delete camera;
   camera = nullptr;
   delete models;
@@ -249,6 +253,8 @@ char Game::Post3dInit()
     DebugGameError(logId, ENG_FN, "Could not load the computer players' data");
     return 0;
   }
+  if (sounds)
+    sounds->LoadAll();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;

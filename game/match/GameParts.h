@@ -155,8 +155,13 @@ public:
   virtual void LoadRoomModel(int room);
 
   // ---- Sounds ---------------------------------------------------------------------------------
-  virtual void PlaySound(int slot, float volume) {}
-  virtual void PlayJingle(int jingle) {}
+  // A match sound at the ball with a volume factor (the sound bank).
+  virtual void PlaySound(int slot, float volume);
+  virtual void PlayJingle(int jingle);
+  // The replay recorder keeps a sound played during a match (slots below 20).
+  virtual void ReplayRecordSound(int slot) {}
+  // Where the replay player places its sounds; false while no replay plays.
+  virtual bool ReplaySoundPosition(EngVector* out) { return false; }
 
   // ---- Network match --------------------------------------------------------------------------
   virtual void NetworkMatchPause() {}

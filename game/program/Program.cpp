@@ -24,6 +24,7 @@
 #include "GetFileWin.h"
 #include "Main.h"
 #include "Resolution.h"
+#include "Sounds.h"
 
 #include <cstring>
 #include <new>
@@ -117,6 +118,7 @@ char Program::PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms)
 char Program::PreDeviceInitCB()
 {
   ConfigCheckSettingsFile();
+  SoundsSetup();
   return main_game ? main_game->PreDeviceInit() : 0;
 }
 
@@ -278,8 +280,8 @@ void Program::ExitCB()
     ConfigSaveSettings();
     delete main_game;
     main_game = nullptr;
-    main_game = nullptr;
   }
+  SoundsShutdown();
   CurlInterface_CleanupCurl();
   EngLanguagesExit();
 }
