@@ -8,7 +8,7 @@ void GameParts::PlaySound(int slot, float volume)
 {
   if (Sounds* sounds = game->GetSounds())
   {
-    sounds->SetVolume(slot, volume);
+    sounds->SetVolume(slot, volume * SoundsSlotFactor(slot));
     sounds->PlayPositionedSound(slot, SOUND_AT_BALL);
   }
 }

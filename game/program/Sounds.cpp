@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace
 {
 bool g_idleDemoPlaying = false;
@@ -101,8 +103,10 @@ void SoundsSetup()
     return;
   if (settings->soundOutputMode < 1 || settings->soundOutputMode > 2)
     settings->soundOutputMode = 2;
+  // The output takes the sounds' own sample rate; without the file it runs at its default rate.
   std::string sample = SoundsGetFileName("SetA_B_Smash");
-  if (!EngSoundInit(ENG_SOUND_SYSTEM_MAIN, char(settings->soundOutputMode - 1), 0, 0, sample.c_str(), SOUNDS_NUM_SLOTS))
+  const char* sampleFile = access(sample.c_str(), R_OK) == 0 ? sample.c_str() : nullptr;
+  if (!EngSoundInit(ENG_SOUND_SYSTEM_MAIN, char(settings->soundOutputMode - 1), 0, 0, sampleFile, SOUNDS_NUM_SLOTS))
   {
     DebugInfo("Could not init EngSound");
     settings->soundOn = 0;
@@ -228,6 +232,15 @@ void Sounds::LoadOutCallSounds()
   char net[16];
   snprintf(net, sizeof net, "NetVoc%c", letter);
   LoadSlot(SOUND_NET_CALL, SoundsGetFileName(net), 1, UMPIRE_FACTOR, false);
+}
+
+float SoundsSlotFactor(int slot)
+{
+  if (slot == SOUND_NET_CALL || (slot >= SOUND_OUT_CALL && slot <= SOUND_OUT_CALL + 2))
+    return UMPIRE_FACTOR;
+  if (slot == SOUND_WIN_JINGLE || slot == SOUND_LOSE_JINGLE || (slot >= SOUND_MENU_PRESS && slot <= SOUND_MENU_CLICK))
+    return MENU_FACTOR;
+  return GAME_FACTOR;
 }
 
 bool Sounds::AddSound(int slot, const char* file, char want3d, float factor)

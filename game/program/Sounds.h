@@ -127,6 +127,8 @@ void SoundsSetup();
 void SoundsShutdown();
 // True when the start-up settings have sound on.
 bool SoundsOn();
+// The volume factor the bank gives a slot when it loads it (the umpire's calls 0.8, interface 0.3).
+float SoundsSlotFactor(int slot);
 // "Data/Sounds/<name>_.wav" and "Data/Sounds/Mui/<name>_.wav".
 std::string SoundsGetFileName(const char* name);
 std::string SoundsGetMenuFileName(const char* name);

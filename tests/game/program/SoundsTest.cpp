@@ -259,6 +259,11 @@ TEST_F(SoundsTest, InterfaceSoundsAndRefusedSlots)
   bank->SetVolume(-3, 1.0f);
   EXPECT_TRUE(TestLogContains("Bad sound slot 55"));
   EXPECT_TRUE(TestLogContains("Bad sound slot -3"));
+  // Match code playing a slot with its own volume keeps the slot's factor: the umpire stays quieter.
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_OUT_CALL + 2), 0.8f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_NET_CALL), 0.8f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_GROUND), 1.0f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_MENU_ON + 4), 0.3f);
   EXPECT_FALSE(bank->AddSound(SOUND_TABLE0, "Data/Sounds/Net_.wav", 1, 1.0f));
   EXPECT_TRUE(bank->AddSound(SOUND_LOBBY_FIRST, "Data/Sounds/Net_.wav", 0, 1.0f));
 }
