@@ -38,6 +38,7 @@
 #include "Practice.h"
 #include "Replay.h"
 #include "SavedMatchState.h"
+#include "Sounds.h"
 #include "Sprites.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
@@ -104,6 +105,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   meshes = new Meshes(scene);
   models = new Models(scene);
   camera = new Camera(scene);
+  sounds = new Sounds(this);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   replay = new ReplayClass(this);
   trail = new Trail(this);
@@ -122,6 +124,8 @@ Game::~Game()
   delete replay;
   replay = nullptr;
   PracticeEnd();
+  delete sounds;
+  sounds = nullptr;
   delete camera;
   camera = nullptr;
   delete models;
@@ -272,6 +276,8 @@ char Game::Post3dInit()
     DebugGameError(logId, ENG_FN, "Could not load the computer players' data");
     return 0;
   }
+  if (sounds)
+    sounds->LoadAll();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;

@@ -54,7 +54,6 @@ public:
   virtual void ReplayScreenTick();
   virtual void ReplayLastShotTick();
   virtual void IntroTick() {}
-  virtual void DemoIdleTick() {}
   virtual void IntroSecondTick() {}
   virtual void BlocksTick() {}
   virtual void PracticeTick();
@@ -83,6 +82,10 @@ public:
   virtual void IntroCompleteGameOver() {}
   virtual void IntroStart(int startType) {}
   virtual void IntroEnd() {}
+  // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
+  virtual void IntroEndAs(int endType) {}
+  // The intro scene makes its person choices valid for the current computer set.
+  virtual void IntroEnsurePeopleOK(char a, char b, char c) {}
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
   // The intro scene's objects (state 6); null: the game's own.
@@ -91,9 +94,10 @@ public:
   virtual EngVector IntroBallPosition() { return {0.0f, 0.0f, 0.2f}; }
   virtual void IntroUpdateSceneForScreen() {}
   virtual void IntroUpdateCameraAndLights() {}
-  virtual void DemoIdleStop() {}
-  virtual void DemoIdleEnd() {}
-  virtual void DemoIdleResetTimer(char moved) {}
+  virtual void DemoIdleTick();
+  virtual void DemoIdleStop();
+  virtual void DemoIdleEnd();
+  virtual void DemoIdleResetTimer(char moved);
   virtual bool BlocksIsSetUp() { return false; }
   virtual void BlocksSubmitScore() {}
   // The ball machine is not playing back a ball: the tick rate may be measured.
@@ -155,8 +159,13 @@ public:
   virtual void LoadRoomModel(int room);
 
   // ---- Sounds ---------------------------------------------------------------------------------
-  virtual void PlaySound(int slot, float volume) {}
-  virtual void PlayJingle(int jingle) {}
+  // A match sound at the ball with a volume factor (the sound bank).
+  virtual void PlaySound(int slot, float volume);
+  virtual void PlayJingle(int jingle);
+  // The replay recorder keeps a sound played during a match (slots below 20).
+  virtual void ReplayRecordSound(int slot) {}
+  // Where the replay player places its sounds; false while no replay plays.
+  virtual bool ReplaySoundPosition(EngVector* out) { return false; }
 
   // ---- Network match --------------------------------------------------------------------------
   virtual void NetworkMatchPause() {}

@@ -25,6 +25,7 @@
 #include "Main.h"
 #include "Resolution.h"
 #include "ZorvikSkin.h"
+#include "Sounds.h"
 
 #include <cstring>
 #include <new>
@@ -118,6 +119,7 @@ char Program::PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms)
 char Program::PreDeviceInitCB()
 {
   ConfigCheckSettingsFile();
+  SoundsSetup();
   return main_game ? main_game->PreDeviceInit() : 0;
 }
 
@@ -280,8 +282,8 @@ void Program::ExitCB()
     ConfigSaveSettings();
     delete main_game;
     main_game = nullptr;
-    main_game = nullptr;
   }
+  SoundsShutdown();
   CurlInterface_CleanupCurl();
   EngLanguagesExit();
 }

@@ -1,0 +1,234 @@
+// DemoIdle.cpp - the idle demo's timer, its start with two random computer players and its stop that
+// puts the options, the match and the screen back as they were.
+#include "DemoIdle.h"
+
+#include "DesignServices.h"
+#include "EngDebug.h"
+#include "EngMain.h"
+#include "EngMisc.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "MWin.h"
+#include "PlayerOptions.h"
+#include "SavedMatchState.h"
+#include "Sounds.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+constexpr int DELAY_OPTIONS = 70;
+constexpr int DELAY_START = 55;
+constexpr int DELAY_NEVER = 30000;
+constexpr int DELAY_OTHER = 40;
+constexpr int CHECK_EVERY = 10;  // ticks skipped between two checks
+constexpr int START_TYPE_IDLE_DEMO_RETURN = 12;
+constexpr int END_TYPE_IDLE_DEMO = 10;
+
+struct ScreenDelay
+{
+  const char* id;
+  int delay;
+};
+// Screens with their own delay; every other screen waits DELAY_OTHER. The help, league, tournament,
+// network and player screens are read or filled in at leisure: no demo there.
+constexpr ScreenDelay SCREEN_DELAYS[] = {
+  {"CAMS", DELAY_OPTIONS}, {"CTRL", DELAY_OPTIONS}, {"GRAP", DELAY_OPTIONS}, {"MUSC", DELAY_OPTIONS},
+  {"OPTS", DELAY_OPTIONS}, {"SETT", DELAY_OPTIONS}, {"SOND", DELAY_OPTIONS}, {"SRVS", DELAY_OPTIONS},
+  {"STAR", DELAY_START},
+  {"HCRE", DELAY_NEVER}, {"HELP", DELAY_NEVER}, {"HSHT", DELAY_NEVER}, {"MTUT", DELAY_NEVER},
+  {"lNEW", DELAY_NEVER}, {"lPLR", DELAY_NEVER}, {"lSCH", DELAY_NEVER}, {"lSEL", DELAY_NEVER},
+  {"lSTN", DELAY_NEVER}, {"lUGM", DELAY_NEVER}, {"mpDC", DELAY_NEVER}, {"mpDS", DELAY_NEVER},
+  {"mpNW", DELAY_NEVER}, {"mpOL", DELAY_NEVER}, {"mpSL", DELAY_NEVER}, {"tMAN", DELAY_NEVER},
+  {"tNEW", DELAY_NEVER}, {"tSEL", DELAY_NEVER}, {"tUMT", DELAY_NEVER}, {"tUIN", DELAY_NEVER},
+  {"tUST", DELAY_NEVER}, {"tmGO", DELAY_NEVER}, {"tmPG", DELAY_NEVER}, {"tmPU", DELAY_NEVER},
+  {"uSEL", DELAY_NEVER}, {"uUSR", DELAY_NEVER},
+};
+// Screens where the timer running out re-arms the full delay instead of starting the demo.
+constexpr const char* NO_START_SCREENS[] = {"SRVS", "MTUT", "HSHT"};
+
+EngUInt32 ScreenId(const char* id)
+{
+  return (EngUInt32(EngUInt8(id[0])) << 24) | (EngUInt32(EngUInt8(id[1])) << 16) | (EngUInt32(EngUInt8(id[2])) << 8) |
+         EngUInt32(EngUInt8(id[3]));
+}
+
+// What the idle demo changes and puts back.
+struct SavedState
+{
+  EngUInt32 screen = 0;
+  int gameState = 0;
+  int gameType = 0;
+  OptionsRecord options;
+  MatchInfo info;
+  EngUInt8 introChoices[OPTIONS_INTRO_BLOCK_SIZE] = {};
+  SavedMatchState match;
+};
+
+double g_startTime = 0.0;
+char g_fullDelay = 1;
+EngInt8 g_checkCountdown = 0;
+char g_running = 0;
+std::unique_ptr<SavedState> g_saved;
+
+Game* CurrentGame() { return main_game; }
+
+EngUInt32 CurrentScreen(Game* game) { return game ? game->GetParts()->CurrentScreen() : 0; }
+
+void SaveState(Game* game)
+{
+  if (!g_saved)
+    g_saved = std::make_unique<SavedState>();
+  SavedState& s = *g_saved;
+  s.screen = CurrentScreen(game);
+  s.gameState = game->GetGameState();
+  s.gameType = game->GetGameType();
+  OptionsSaveToStruct(&s.options);
+  s.info = game->match.info;
+  Design().GetIntroChoices(s.introChoices);
+  game->SaveMatchState(&s.match);
+}
+
+void RestoreState(Game* game)
+{
+  if (!g_saved)
+    return;
+  SavedState& s = *g_saved;
+  Design().SetIntroChoices(s.introChoices);
+  game->match.info = s.info;
+  OptionsRestoreFromStruct(&s.options);
+  game->RestoreMatchState(s.match);
+  game->ApplyGameSpeed();
+  game->SetGameState(s.gameState);
+  game->SetGameType(s.gameType);
+  game->RefreshScene(0);
+}
+}  // namespace
+
+int DemoIdleDelayForScreen(EngUInt32 screen)
+{
+  for (const ScreenDelay& d : SCREEN_DELAYS)
+    if (ScreenId(d.id) == screen)
+      return d.delay;
+  return DELAY_OTHER;
+}
+
+void DemoIdleResetTimer(char userActive)
+{
+  int delay = DemoIdleDelayForScreen(CurrentScreen(CurrentGame()));
+  if (userActive)
+    g_fullDelay = 1;
+  else if (!g_fullDelay)
+    delay /= 2;
+  g_startTime = EngMainGetTime() + delay;
+}
+
+void DemoIdleTick()
+{
+  Game* game = CurrentGame();
+  if (!game || game->GetGameState() != GAME_STATE_INTRO)
+    return;
+  if (g_checkCountdown > 0)
+  {
+    g_checkCountdown--;
+    return;
+  }
+  g_checkCountdown = CHECK_EVERY;
+  if (EngMainGetTime() < g_startTime)
+    return;
+  EngUInt32 screen = CurrentScreen(game);
+  for (const char* id : NO_START_SCREENS)
+    if (ScreenId(id) == screen)
+    {
+      DemoIdleResetTimer(1);
+      return;
+    }
+  DemoIdleStart();
+}
+
+void DemoIdleStart()
+{
+  Game* game = CurrentGame();
+  if (g_running || !game)
+    return;
+  MWin* mwin = game->GetMWin(1);
+  PlayerOptions* options = Design().GetPlayerOptions(0);
+  if ((mwin && mwin->IsPopupOn()) || !options)
+  {
+    DemoIdleResetTimer(0);
+    return;
+  }
+  SaveState(game);
+  g_running = 1;
+  Sounds::SetIdleDemoPlaying(true);
+
+  // Two neighbouring computer persons of the middle levels, often of the second set.
+  int first = EngMiscRandChance(5) ? 8 + rand() % 6 : 4 + rand() % 10;
+  int second = first + 1 + rand() % 3;
+  if (EngMiscRandChance(1))
+    std::swap(first, second);
+  if (EngMiscRandChance(2))
+    first += 16;
+  if (EngMiscRandChance(2))
+    second += 16;
+  game->match.objects[OBJECT_BAT_0].kind = first;
+  game->match.objects[OBJECT_BAT_1].kind = second;
+  EngUInt8 choices[OPTIONS_INTRO_BLOCK_SIZE];
+  Design().GetIntroChoices(choices);
+  choices[0] = EngUInt8(first);
+  choices[1] = EngUInt8(second);
+  Design().SetIntroChoices(choices);
+
+  game->match.vars.games[0] = game->match.vars.games[1] = 0;
+  game->match.vars.matchLength = 1;
+  game->SetGameType(GAME_TYPE_SINGLE);
+  game->GetParts()->IntroEnsurePeopleOK(0, 0, 1);
+  game->GetParts()->IntroEndAs(END_TYPE_IDLE_DEMO);
+  options->Settings.GameSpeed = EngUInt8(3 + rand() % 5);
+  game->ApplyGameSpeed();
+  g_fullDelay = 0;
+}
+
+void DemoIdleStop()
+{
+  Game* game = CurrentGame();
+  if (!g_running || !game)
+    return;
+  RestoreState(game);
+  g_running = 0;
+  Sounds::SetIdleDemoPlaying(false);
+  game->GetParts()->IntroStart(START_TYPE_IDLE_DEMO_RETURN);
+  DemoIdleResetTimer(0);
+}
+
+void DemoIdleEnd()
+{
+  Game* game = CurrentGame();
+  if (!g_running || !game)
+    return;
+  RestoreState(game);
+  g_running = 0;
+  Sounds::SetIdleDemoPlaying(false);
+}
+
+bool DemoIdleIsRunning() { return g_running != 0; }
+double DemoIdleGetStartTime() { return g_startTime; }
+EngUInt32 DemoIdleReturnScreen() { return g_saved ? g_saved->screen : 0; }
+
+void DemoIdleReset()
+{
+  g_startTime = 0.0;
+  g_fullDelay = 1;
+  g_checkCountdown = 0;
+  g_running = 0;
+  g_saved.reset();
+  Sounds::SetIdleDemoPlaying(false);
+}
+
+// ---- The game's calls -----------------------------------------------------------------------------
+void GameParts::DemoIdleTick() { ::DemoIdleTick(); }
+void GameParts::DemoIdleStop() { ::DemoIdleStop(); }
+void GameParts::DemoIdleEnd() { ::DemoIdleEnd(); }
+void GameParts::DemoIdleResetTimer(char moved) { ::DemoIdleResetTimer(moved); }

@@ -1,0 +1,210 @@
+// The idle demo's timer over a fake clock, and that stopping it leaves the options, the match and the
+// screen exactly as they were.
+#include "DemoIdle.h"
+
+#include "DesignServices.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "PlayerOptions.h"
+#include "Program.h"
+#include "SavedMatchState.h"
+#include "Sounds.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+EngUInt32 Id(const char (&s)[5]) { return EngFourCC(s); }
+
+struct OptionsServices : DesignServices
+{
+  std::unique_ptr<PlayerOptions> block = std::make_unique<PlayerOptions>();
+  OptionsServices() { options[0] = block.get(); }
+};
+
+struct DemoParts : GameParts
+{
+  using GameParts::GameParts;
+  EngUInt32 screen = 0;
+  std::vector<std::string> calls;
+  EngUInt32 CurrentScreen() override { return screen; }
+  void IntroStart(int type) override { calls.push_back("IntroStart " + std::to_string(type)); }
+  void IntroEndAs(int type) override { calls.push_back("IntroEndAs " + std::to_string(type)); }
+};
+
+class DemoIdleTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    clock.Set(100);
+    previous = &Design();
+    DesignServicesInstall(&services);
+    OptionsSetDefaults();
+    DemoIdleReset();
+    game = new Game(&program, nullptr, 0);
+    main_game = game;
+    parts = new DemoParts(game);
+    game->SetParts(parts);
+    game->match.gameState = GAME_STATE_INTRO;
+    parts->screen = Id("STAR");
+  }
+  void TearDown() override
+  {
+    DemoIdleReset();
+    delete game;
+    delete parts;
+    main_game = nullptr;
+    DesignServicesInstall(previous);
+  }
+  // Ticks until the check has run once at the current time (at most eleven ticks).
+  void TickThroughCheck()
+  {
+    for (int i = 0; i < 11; ++i)
+      DemoIdleTick();
+  }
+
+  TestFakeClock clock;
+  OptionsServices services;
+  DesignServices* previous = nullptr;
+  Program program;
+  Game* game = nullptr;
+  DemoParts* parts = nullptr;
+};
+}  // namespace
+
+TEST_F(DemoIdleTest, DelaysByScreen)
+{
+  const struct
+  {
+    EngUInt32 screen;
+    int delay;
+  } cases[] = {
+    {Id("STAR"), 55}, {Id("OPTS"), 70}, {Id("SRVS"), 70}, {Id("SING"), 40}, {Id("CPLY"), 40},
+    {Id("HELP"), 30000}, {Id("lSEL"), 30000}, {Id("mpOL"), 30000}, {Id("tUMT"), 30000}, {Id("uUSR"), 30000},
+  };
+  for (const auto& c : cases)
+  {
+    parts->screen = c.screen;
+    DemoIdleResetTimer(1);
+    EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100.0 + c.delay) << c.delay;
+  }
+}
+
+TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
+{
+  DemoIdleResetTimer(0);
+  clock.Set(154.9);
+  DemoIdleTick();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  // The check just ran: the next ten ticks skip it even though the time has come.
+  clock.Set(155.0);
+  for (int i = 0; i < 10; ++i)
+    DemoIdleTick();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  DemoIdleTick();
+  EXPECT_TRUE(DemoIdleIsRunning());
+  EXPECT_EQ(parts->calls, std::vector<std::string>{"IntroEndAs 10"});
+  EXPECT_TRUE(Sounds::IsIdleDemoPlaying());
+  // Both players are computer persons of the middle levels.
+  for (int p : {0, 1})
+  {
+    int kind = game->match.objects[p].kind;
+    EXPECT_TRUE((kind >= 4 && kind <= 16) || (kind >= 20 && kind <= 32)) << kind;
+  }
+  EXPECT_EQ(game->match.vars.matchLength, 1);
+  int speed = services.block->Settings.GameSpeed;
+  EXPECT_TRUE(speed >= 3 && speed <= 7) << speed;
+}
+
+TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
+{
+  // Help and the player screens: the wait is far beyond a session.
+  parts->screen = Id("HELP");
+  DemoIdleResetTimer(1);
+  clock.Set(100 + 29999);
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+
+  // The serves screen re-arms the full delay when the time runs out.
+  parts->screen = Id("SRVS");
+  DemoIdleResetTimer(1);
+  clock.Set(100 + 29999 + 70);
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 29999 + 70 + 70);
+
+  // Outside the intro scene's menus the timer does not count.
+  parts->screen = Id("STAR");
+  game->match.gameState = GAME_STATE_MATCH;
+  clock.Set(1e6);
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+
+  // Without a player there is no demo; the timer is re-armed.
+  game->match.gameState = GAME_STATE_INTRO;
+  services.options[0] = nullptr;
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 1e6 + 55);
+}
+
+TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
+{
+  // A player's state worth keeping: a match in progress, own options and intro choices.
+  game->match.gameType = GAME_TYPE_TWO_PLAYERS;
+  game->match.objects[OBJECT_BALL].position = {0.3f, -1.2f, 0.4f};
+  game->match.objects[0].kind = 1;
+  game->match.vars.points[0] = 7;
+  game->match.vars.matchLength = 5;
+  services.block->Settings.GameSpeed = 9;
+  services.block->SoundOptions.OutCalls = 3;
+  services.introChoices[0] = 1;
+  services.introChoices[1] = 21;
+  game->RefreshScene(0);  // the shadow under the ball, as every frame has it
+
+  auto before = std::make_unique<PlayerOptions>(*services.block);
+  auto matchBefore = std::make_unique<SavedMatchState>();
+  std::memset(matchBefore.get(), 0, sizeof(SavedMatchState));
+  game->SaveMatchState(matchBefore.get());
+  MatchInfo infoBefore = game->match.info;
+  EngUInt8 choicesBefore[OPTIONS_INTRO_BLOCK_SIZE];
+  std::memcpy(choicesBefore, services.introChoices, sizeof choicesBefore);
+
+  parts->screen = Id("SING");
+  DemoIdleStart();
+  ASSERT_TRUE(DemoIdleIsRunning());
+  EXPECT_EQ(DemoIdleReturnScreen(), Id("SING"));
+  // The demo match plays on.
+  game->match.gameState = GAME_STATE_IDLE_DEMO;
+  game->match.objects[OBJECT_BALL].position = {-0.5f, 1.0f, 0.2f};
+  game->match.vars.points[1] = 4;
+  parts->calls.clear();
+
+  DemoIdleStop();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_FALSE(Sounds::IsIdleDemoPlaying());
+  EXPECT_EQ(std::memcmp(before.get(), services.block.get(), sizeof(PlayerOptions)), 0);
+  auto matchAfter = std::make_unique<SavedMatchState>();
+  std::memset(matchAfter.get(), 0, sizeof(SavedMatchState));
+  game->SaveMatchState(matchAfter.get());
+  EXPECT_EQ(std::memcmp(matchBefore.get(), matchAfter.get(), sizeof(SavedMatchState)), 0);
+  EXPECT_EQ(std::memcmp(&infoBefore, &game->match.info, sizeof(MatchInfo)), 0);
+  EXPECT_EQ(std::memcmp(choicesBefore, services.introChoices, sizeof choicesBefore), 0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(game->GetGameType(), GAME_TYPE_TWO_PLAYERS);
+  EXPECT_EQ(parts->calls, std::vector<std::string>{"IntroStart 12"});
+
+  // Without the player in between, the next wait on the start screen is halved; activity restores it.
+  parts->screen = Id("STAR");
+  DemoIdleResetTimer(0);
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
+  DemoIdleResetTimer(1);
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 55);
+}

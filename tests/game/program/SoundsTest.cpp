@@ -1,0 +1,336 @@
+// The sound bank's rules (umpire, practice, jingles, replay recording, refused slots) over OpenAL
+// Soft's wave-file output, and the generated sound files.
+#include "Sounds.h"
+
+#include "DesignServices.h"
+#include "EngSound.h"
+#include "EngWav.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "PlayerOptions.h"
+#include "Program.h"
+#include "Resolution.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string g_outputFile;
+
+void UseWaveOutput()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::string dir = TestMakeTempDir("alsoft_bank");
+    g_outputFile = dir + "/out.wav";
+    std::string conf = dir + "/alsoft.conf";
+    TestWriteFile(conf, "[general]\ndrivers = wave\nsample-type = int16\nchannels = stereo\ndither = false\n"
+                        "[wave]\nfile = " + g_outputFile + "\n");
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+  });
+}
+
+struct OptionsServices : DesignServices
+{
+  std::unique_ptr<PlayerOptions> block = std::make_unique<PlayerOptions>();
+  OptionsServices() { options[0] = block.get(); }
+};
+
+struct RecordingParts : GameParts
+{
+  using GameParts::GameParts;
+  std::vector<int> recorded;
+  void ReplayRecordSound(int slot) override { recorded.push_back(slot); }
+};
+
+// Root mean square and peak of 16-bit samples (full scale 1).
+struct Level
+{
+  double rms = 0, peak = 0;
+};
+Level Measure(const EngWavInfo& info)
+{
+  Level level;
+  size_t n = info.dataSize / 2;
+  for (size_t i = 0; i < n; ++i)
+  {
+    double s = EngInt16(info.data[2 * i] | (info.data[2 * i + 1] << 8)) / 32768.0;
+    level.rms += s * s;
+    level.peak = std::max(level.peak, std::fabs(s));
+  }
+  level.rms = n ? std::sqrt(level.rms / double(n)) : 0.0;
+  return level;
+}
+
+class SoundsTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    UseWaveOutput();
+    TestClearLog();
+    previous = &Design();
+    DesignServicesInstall(&services);
+    SetOptions(0, 2, 1);
+    ResolutionGetSettings()->soundOn = 1;
+    ResolutionGetSettings()->soundOutputMode = 0;
+    SoundsSetup();
+    ASSERT_TRUE(EngSoundIsSetup());
+    game = new Game(&program, nullptr, 0);
+    main_game = game;
+    parts = new RecordingParts(game);
+    game->SetParts(parts);
+    bank = game->GetSounds();
+    ASSERT_NE(bank, nullptr);
+    bank->LoadAll();
+  }
+  void TearDown() override
+  {
+    Sounds::SetIdleDemoPlaying(false);
+    delete game;
+    delete parts;
+    main_game = nullptr;
+    SoundsShutdown();
+    ResolutionGetSettings()->soundOn = 0;
+    DesignServicesInstall(previous);
+  }
+  void SetOptions(int batSet, int umpire, int menuSounds)
+  {
+    _SoundOptions& o = services.block->SoundOptions;
+    o.GameSoundsSet = EngUInt8(batSet);
+    o.OutCalls = EngUInt8(umpire);
+    o.MenuSounds = EngUInt8(menuSounds);
+    o.Volume = 1.0f;
+  }
+  // Which of the slots first..last is playing now.
+  std::set<int> Playing(int first, int last)
+  {
+    std::set<int> playing;
+    for (int slot = first; slot <= last; ++slot)
+      if (bank->GetSound(slot)->IsPlaying())
+        playing.insert(slot);
+    return playing;
+  }
+
+  OptionsServices services;
+  DesignServices* previous = nullptr;
+  Program program;
+  Game* game = nullptr;
+  RecordingParts* parts = nullptr;
+  Sounds* bank = nullptr;
+};
+}  // namespace
+
+TEST_F(SoundsTest, APositionedSoundWritesNonSilentSamples)
+{
+  ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Has3dBuffer());
+  game->match.Ball()->position = {0.5f, 0.2f, 1.0f};
+  bank->PlayPositionedSound(SOUND_BAT_SMASH, SOUND_AT_BALL);
+  EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  delete game;
+  game = nullptr;
+  SoundsShutdown();  // closes the output file
+  std::string out = TestReadFile(g_outputFile);
+  EngWavInfo info;
+  ASSERT_EQ(EngWavParse(out.data(), out.size(), true, &info), ENG_WAV_OK);
+  EXPECT_GT(Measure(info).peak, 0.05);
+}
+
+TEST_F(SoundsTest, RecordsMatchSlotsBelowTwentyOnlyInMatches)
+{
+  const struct
+  {
+    int state;
+    int slot;
+    bool simulating, demo, recorded;
+  } cases[] = {
+    {GAME_STATE_MATCH, SOUND_GROUND, false, false, true},
+    {GAME_STATE_MATCH, SOUND_FORCE_FIELD, false, false, false},
+    {GAME_STATE_NETWORK_MATCH, SOUND_TABLE0, false, false, true},
+    {GAME_STATE_MATCH, SOUND_SHOT_WIN, false, false, false},
+    {GAME_STATE_PRACTICE, SOUND_NET, false, false, false},
+    {GAME_STATE_MATCH, SOUND_NET_TOP, true, false, false},     // a simulated match is silent
+    {GAME_STATE_MATCH, SOUND_TABLE_SIDE, false, true, false},  // so is the idle demo
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "state " << c.state << " slot " << c.slot);
+    parts->recorded.clear();
+    game->match.gameState = c.state;
+    game->match.simulating = c.simulating;
+    Sounds::SetIdleDemoPlaying(c.demo);
+    bank->PlayPositionedSound(c.slot, SOUND_AT_BALL);
+    EXPECT_EQ(parts->recorded, c.recorded ? std::vector<int>{c.slot} : std::vector<int>{});
+    EXPECT_EQ(bank->GetSound(c.slot)->IsPlaying(), !c.simulating && !c.demo);
+  }
+}
+
+TEST_F(SoundsTest, UmpireCallsFollowTheOption)
+{
+  // Umpire A: the calls are loaded and an out call plays one of the three, from a corner of the room.
+  EXPECT_EQ(bank->GetUmpire(), 0);
+  game->match.gameState = GAME_STATE_MATCH;
+  bank->PlayPositionedSound(SOUND_OUT_CALL, SOUND_AT_BALL);
+  EXPECT_EQ(Playing(SOUND_OUT_CALL, SOUND_OUT_CALL + 2).size(), 1u);
+  for (int s = SOUND_OUT_CALL; s <= SOUND_OUT_CALL + 2; ++s)
+    bank->GetSound(s)->Destroy();
+
+  // In practice there is no out call even with an umpire.
+  bank->LoadOutCallSounds();
+  game->match.gameState = GAME_STATE_PRACTICE;
+  bank->PlayPositionedSound(SOUND_OUT_CALL, SOUND_AT_BALL);
+  EXPECT_TRUE(Playing(SOUND_OUT_CALL, SOUND_OUT_CALL + 2).empty());
+
+  // No umpire: the calls' slots stay empty and nothing plays.
+  SetOptions(0, 0, 1);
+  bank->LoadOutCallSounds();
+  EXPECT_EQ(bank->GetUmpire(), -1);
+  game->match.gameState = GAME_STATE_MATCH;
+  bank->PlayPositionedSound(SOUND_OUT_CALL, SOUND_AT_BALL);
+  EXPECT_FALSE(bank->GetSound(SOUND_NET_CALL)->Exists());
+  EXPECT_FALSE(bank->GetSound(SOUND_OUT_CALL)->Exists());
+
+  // A random umpire is one of the four, picked again for every load.
+  SetOptions(0, 1, 1);
+  std::set<int> umpires;
+  for (int i = 0; i < 40; ++i)
+  {
+    bank->LoadOutCallSounds();
+    umpires.insert(bank->GetUmpire());
+    EXPECT_TRUE(bank->GetSound(SOUND_NET_CALL)->Exists());
+  }
+  EXPECT_EQ(umpires, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST_F(SoundsTest, JinglesCycleFromARandomStart)
+{
+  std::vector<int> lose, win;
+  for (int i = 0; i < 4; ++i)
+  {
+    bank->LoadAndPlayLoseSound();
+    lose.push_back(bank->GetLoseIndex());
+    bank->LoadAndPlayWinSound();
+    win.push_back(bank->GetWinIndex());
+  }
+  for (int i = 1; i < 4; ++i)
+  {
+    EXPECT_EQ(lose[i], (lose[i - 1] + 1) % 3);
+    EXPECT_EQ(win[i], (win[i - 1] + 1) % 2);
+  }
+  EXPECT_TRUE(bank->GetSound(SOUND_LOSE_JINGLE)->IsPlaying());
+  EXPECT_FALSE(bank->GetSound(SOUND_LOSE_JINGLE)->Has3dBuffer());
+}
+
+TEST_F(SoundsTest, InterfaceSoundsAndRefusedSlots)
+{
+  bank->PlayMenuSoundCB(MWIN_SOUND_FOCUS, 3);
+  EXPECT_EQ(Playing(SOUND_MENU_ON, SOUND_MENU_ON + 4), (std::set<int>{SOUND_MENU_ON + 3}));
+  // A hover count outside the five copies stays inside the bank.
+  bank->PlayMenuSoundCB(MWIN_SOUND_FOCUS, -7);
+  bank->PlayMenuSoundCB(MWIN_SOUND_FOCUS, 60);
+  EXPECT_TRUE(bank->GetSound(SOUND_MENU_ON)->IsPlaying());
+  bank->PlayMenuSoundCB(_MWinSoundEvent(9), 0);
+  EXPECT_TRUE(TestLogContains("Unexpected sound: 9"));
+
+  // Interface sounds off: nothing plays.
+  bank->GetSound(SOUND_MENU_PRESS)->Destroy();
+  bank->ReloadAll();
+  SetOptions(0, 2, 0);
+  bank->PlayMenuSoundCB(MWIN_SOUND_PRESS, 0);
+  EXPECT_FALSE(bank->GetSound(SOUND_MENU_PRESS)->IsPlaying());
+
+  EXPECT_EQ(bank->GetSound(SOUNDS_NUM_SLOTS), nullptr);
+  EXPECT_EQ(bank->GetSound(-1), nullptr);
+  bank->PlaySound(-1);
+  bank->PlayPositionedSound(SOUNDS_NUM_SLOTS, SOUND_AT_BALL);
+  bank->SetVolume(-3, 1.0f);
+  EXPECT_TRUE(TestLogContains("Bad sound slot 55"));
+  EXPECT_TRUE(TestLogContains("Bad sound slot -3"));
+  // Match code playing a slot with its own volume keeps the slot's factor: the umpire stays quieter.
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_OUT_CALL + 2), 0.8f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_NET_CALL), 0.8f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_GROUND), 1.0f);
+  EXPECT_FLOAT_EQ(SoundsSlotFactor(SOUND_MENU_ON + 4), 0.3f);
+  EXPECT_FALSE(bank->AddSound(SOUND_TABLE0, "Data/Sounds/Net_.wav", 1, 1.0f));
+  EXPECT_TRUE(bank->AddSound(SOUND_LOBBY_FIRST, "Data/Sounds/Net_.wav", 0, 1.0f));
+}
+
+TEST_F(SoundsTest, SoundOffLoadsAndPlaysNothing)
+{
+  for (int slot = 0; slot < SOUNDS_NUM_SLOTS; ++slot)
+    bank->GetSound(slot)->Destroy();
+  ResolutionGetSettings()->soundOn = 0;
+  bank->LoadAll();
+  bank->PlayAlertSound();
+  bank->LoadAndPlayLoseSound();
+  for (int slot = 0; slot < SOUNDS_NUM_SLOTS; ++slot)
+    EXPECT_FALSE(bank->GetSound(slot)->Exists()) << slot;
+  EXPECT_EQ(bank->GetLoseIndex(), -1);
+  ResolutionGetSettings()->soundOn = 1;
+}
+
+// ---- The generated files -------------------------------------------------------------------------
+
+TEST(GeneratedSounds, AreAudiblePcmAndMonoWhereThreeD)
+{
+  std::vector<std::string> threeD = {"Net", "NetTop", "TableEdge", "TableSide", "Ground", "ForceField", "ShotWin",
+                                     "ShotLose", "DiskUp", "DiskDown", "DiskSemi", "BlockUp", "BlockSemi", "BlockLife",
+                                     "BlockScore", "Alert"};
+  for (int i = 0; i < 7; ++i)
+    threeD.push_back("Table" + std::to_string(i));
+  for (const char* set : {"SetA", "SetB", "SetC"})
+    for (const char* bat : {"_B_Smash", "_B_Fast", "_B_Lob", "_B2_Smash", "_B2_Fast", "_B2_Lob", "_BatEdge"})
+      threeD.push_back(std::string(set) + bat);
+  for (const char* umpire : {"A", "B", "C", "D"})
+  {
+    threeD.push_back(std::string("NetVoc") + umpire);
+    for (int i = 1; i <= 3; ++i)
+      threeD.push_back(std::string("Out") + umpire + std::to_string(i));
+  }
+  struct File
+  {
+    std::string path;
+    bool mono;
+  };
+  std::vector<File> files;
+  for (const std::string& name : threeD)
+    files.push_back({SoundsGetFileName(name.c_str()), true});
+  for (const char* name : {"Press", "Short", "On", "Click"})
+    files.push_back({SoundsGetMenuFileName(name), false});
+  for (const char* name : {"Win1", "Win2", "Lose1", "Lose2", "Lose3"})
+    files.push_back({std::string("Data/Sounds/") + name + ".wav", false});
+
+  std::set<std::string> distinct;
+  for (const File& f : files)
+  {
+    SCOPED_TRACE(f.path);
+    std::string bytes = TestReadFile(f.path);
+    EngWavInfo info;
+    ASSERT_EQ(EngWavParse(bytes.data(), bytes.size(), true, &info), ENG_WAV_OK);
+    EXPECT_EQ(info.format.formatTag, ENG_WAVE_FORMAT_PCM);
+    EXPECT_EQ(info.format.bitsPerSample, 16);
+    if (f.mono)
+      EXPECT_EQ(info.format.channels, 1);
+    Level level = Measure(info);
+    EXPECT_GT(level.rms, 0.03);
+    EXPECT_GT(level.peak, 0.25);
+    // A short contact stays short; nothing runs on for long.
+    EXPECT_LT(info.dataSize / 2 / double(info.format.samplesPerSec), 4.0);
+    distinct.insert(bytes);
+  }
+  // No two sounds are the same file.
+  EXPECT_EQ(distinct.size(), files.size());
+}
