@@ -50,6 +50,7 @@ protected:
     DemoIdleReset();
     game = new Game(&program, nullptr, 0);
     main_game = game;
+    DesignServicesInstall(&services);  // over the game's own, which answer from a loaded player
     parts = new DemoParts(game);
     game->SetParts(parts);
     game->match.gameState = GAME_STATE_INTRO;

@@ -90,6 +90,7 @@ protected:
     ASSERT_TRUE(EngSoundIsSetup());
     game = new Game(&program, nullptr, 0);
     main_game = game;
+    DesignServicesInstall(&services);  // over the game's own, which answer from a loaded player
     parts = new RecordingParts(game);
     game->SetParts(parts);
     bank = game->GetSounds();
