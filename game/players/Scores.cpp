@@ -585,3 +585,373 @@ bool ScoresLocal::SaveScoresWithNewScoreToFile(const _ScoresScore* score, char r
   ReadScoresFromFile(1);
   return saved;
 }
+
+// ================================================================================================
+// The world list
+// ================================================================================================
+
+#include "EngInternetThread.h"
+#include "EngMain.h"
+#include "EngSettings.h"
+
+namespace
+{
+constexpr int kCacheHeader = 22;  // u16 version, date and time (16), i32 count
+
+int ReadTimeoutSeconds()
+{
+  const int seconds = EngSettingsGetInt("WebServiceTimeout", 15);
+  return seconds >= 1 && seconds <= 120 ? seconds : 15;
+}
+}  // namespace
+
+ScoresMain::ScoresMain()
+{
+  address = static_cast<char*>(EngMalloc(512, "ScoresMain::ScoresMain", 1));
+}
+
+ScoresMain::~ScoresMain()
+{
+  Shutdown();
+  for (auto*& reader : readers)
+  {
+    delete reader;  // its destructor ends the transfer and waits for the worker
+    reader = nullptr;
+  }
+  EngFree(address, 0, "ScoresMain::~ScoresMain");
+}
+
+void ScoresMain::Shutdown()
+{
+  if (updating)
+    StopUpdating();
+  EngFree(scores, 0, "ScoresMain::Shutdown");
+  EngFree(received, 0, "ScoresMain::Shutdown");
+  scores = nullptr;
+  received = nullptr;
+  numScores = 0;
+  nextUpdate = 0.0;
+  setUp = 0;
+}
+
+bool ScoresMain::Setup(_ScoresProgram prog, unsigned short version, int maximum, unsigned newSet, _ScoresRange newRange,
+                       ScoresValidityCB cb, char automatic, unsigned refresh)
+{
+  const char* fn = "ScoresMain::Setup";
+  Shutdown();
+  if (maximum <= 0 || maximum > 10000 || prog == SCORES_PROGRAM_NONE || version == 0 || int(newRange) < 0 ||
+      int(newRange) > 3 || refresh == 0 || !address)
+  {
+    DebugError(fn, "Bad parameters.");
+    return false;
+  }
+  scores = static_cast<_ScoresScore*>(EngMalloc(unsigned(maximum) * sizeof(_ScoresScore), fn, 1));
+  if (!scores)
+  {
+    DebugErrorCode(fn, OMEM);
+    return false;
+  }
+  program = prog;
+  gameVersion = version;
+  maxScores = maximum;
+  set = newSet;
+  range = newRange;
+  validity = cb;
+  automaticUpdate = automatic;
+  refreshMinutes = refresh;
+  if (!ScoresMain_GetFileName(program, set, range, cacheName, sizeof cacheName))
+    return false;
+  setUp = 1;
+  return true;
+}
+
+void ScoresMain::AdvanceRing()
+{
+  EngInternetThread*& slot = readers[current];
+  if (!slot)
+    return;
+  if (!slot->IsThreadRunning())
+  {
+    delete slot;
+    slot = nullptr;
+    return;
+  }
+  const int next = (current + 1) % kNumReaders;
+  if (readers[next])
+  {
+    readers[next]->Destroy();
+    delete readers[next];
+    readers[next] = nullptr;
+  }
+  slot->CancelReading();
+  current = next;
+}
+
+void ScoresMain::StopUpdating()
+{
+  EngFree(received, 0, "ScoresMain::StopUpdating");
+  received = nullptr;
+  AdvanceRing();
+  updating = 0;
+}
+
+bool ScoresMain::Update()
+{
+  const char* fn = "ScoresMain::Update";
+  if (!setUp)
+  {
+    DebugErrorCode(fn, NSTP);
+    return false;
+  }
+  if (updating)
+    return true;
+  AdvanceRing();
+  receivedSize = 0;
+  if (!received)
+    received = static_cast<char*>(EngMalloc(kReceiveSize, fn, 1));
+  if (!received)
+  {
+    DebugErrorCode(fn, OMEM);
+    return false;
+  }
+  const std::string host = EngSettingsGetWebServiceAddress();
+  if (!ScoresMainBuildRequest(host.c_str(), gameVersion, program, set, range, maxScores, address, 512))
+  {
+    StopUpdating();
+    return false;
+  }
+  char name[16];
+  std::snprintf(name, sizeof name, "SCMT%d", current);
+  if (!readers[current])
+    readers[current] = new EngInternetThread(name, 0);
+  if (!readers[current]->StartReading(address, kReceiveSize, ReadTimeoutSeconds()))
+  {
+    DebugError(fn, "StartReading() failed");
+    StopUpdating();
+    return false;
+  }
+  updating = 1;
+  nextUpdate = EngMainTime + double(refreshMinutes) * 60.0;
+  return true;
+}
+
+bool ScoresMain::LoadCache()
+{
+  const char* fn = "ScoresMain::LoadCache";
+  numScores = 0;
+  if (program == SCORES_PROGRAM_TEST || !EngFilePathExists(cacheName))
+    return false;
+  unsigned size = 0;
+  unsigned char* data = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(cacheName, 0, 0, &size));
+  if (!data)
+    return false;
+  bool ok = false;
+  unsigned short version = 0;
+  _EngMiscDateAndTime when{};
+  int count = -1;
+  if (size >= kCacheHeader)
+  {
+    std::memcpy(&version, data, 2);
+    std::memcpy(&when, data + 2, 16);
+    std::memcpy(&count, data + 18, 4);
+  }
+  _EngMiscDateAndTime now;
+  EngMiscGetCurrentDateAndTime(&now);
+  const long long fileMinutes = EngMiscIsDateValid(&when.date, 0) ? EngMiscGetMinutesFromDateAndTime(&when) : 0;
+  const long long nowMinutes = EngMiscGetMinutesFromDateAndTime(&now);
+  if (version == gameVersion && fileMinutes > 0 && nowMinutes - fileMinutes <= (long long)refreshMinutes &&
+      count >= 0 && count < maxScores && size == kCacheHeader + unsigned(count) * sizeof(_ScoresScore))
+  {
+    ok = true;
+    for (int i = 0; i < count; i++)
+    {
+      _ScoresScore s;
+      std::memcpy(&s, data + kCacheHeader + size_t(i) * sizeof s, sizeof s);
+      s.name[sizeof s.name - 1] = 0;
+      s.cc[sizeof s.cc - 1] = 0;
+      s.fb[sizeof s.fb - 1] = 0;
+      if (validity && !validity(&s))
+        continue;
+      scores[numScores++] = s;
+    }
+    nextUpdate = EngMainTime + double((long long)refreshMinutes + fileMinutes - nowMinutes) * 60.0;
+    // A cache exactly as old as the refresh time is used once, then thrown away.
+    if (nowMinutes - fileMinutes >= (long long)refreshMinutes)
+      EngFileDeleteIfExists(cacheName, 0);
+  }
+  else if (size > 0 && (size < kCacheHeader || (version == gameVersion && count >= 0 && count < maxScores &&
+                                                size != kCacheHeader + unsigned(count) * sizeof(_ScoresScore))))
+    DebugWarningFn(fn, "Damaged cache <%s> ignored.", cacheName);
+  EngFree(data, 0, fn);
+  return ok;
+}
+
+void ScoresMain::SaveCache()
+{
+  if (program == SCORES_PROGRAM_TEST)
+    return;
+  std::vector<unsigned char> out(kCacheHeader + size_t(numScores) * sizeof(_ScoresScore));
+  _EngMiscDateAndTime now;
+  std::memset(&now, 0, sizeof now);
+  EngMiscGetCurrentDateAndTime(&now);
+  std::memcpy(out.data(), &gameVersion, 2);
+  std::memcpy(out.data() + 2, &now, 16);
+  std::memcpy(out.data() + 18, &numScores, 4);
+  if (numScores > 0)
+    std::memcpy(out.data() + kCacheHeader, scores, size_t(numScores) * sizeof(_ScoresScore));
+  if (!EngFileSaveAtomically(cacheName, out.data(), unsigned(out.size())))
+    DebugError("ScoresMain::SaveCache", "Could not save <%s>.", cacheName);
+}
+
+int ScoresMain::UpdateIfNeeded(char force)
+{
+  if (!setUp)
+    return 0;
+  if (updating)
+    return 1;
+  if (force)
+    nextUpdate = EngMainTime - 0.001;
+  if (nextUpdate == 0.0)
+  {
+    nextUpdate = EngMainTime + 0.2;
+    return 0;
+  }
+  if (EngMainTime < nextUpdate)
+    return 0;
+  if (LoadCache())
+    return 2;
+  if (automaticUpdate)
+    return Update() ? 1 : 0;
+  return 0;
+}
+
+int ScoresMain::IsUpdateFinished(int* result, const char** message)
+{
+  const char* fn = "ScoresMain::IsUpdateFinished";
+  int dummy;
+  if (!result)
+    result = &dummy;
+  if (message)
+    *message = nullptr;
+  if (!setUp)
+  {
+    *result = 0;
+    return 0;
+  }
+  EngInternetThread* reader = readers[current];
+  if (!updating || !reader)
+  {
+    *result = 0;
+    return -1;
+  }
+  const int status = reader->GetReadingStatus(0.0);
+  if (status == ENG_INTERNET_READ_IN_PROGRESS)
+  {
+    *result = 1;
+    return 0;
+  }
+  if (status == ENG_INTERNET_READ_NONE)
+  {
+    *result = 0;
+    StopUpdating();
+    return -2;
+  }
+  if (status != ENG_INTERNET_READ_DONE)
+  {
+    DebugError(fn, "Update failed [%d]", status);
+    *result = status;
+    StopUpdating();
+    return -1;
+  }
+  unsigned size = 0;
+  char* data = reader->GetDataReadFreeWhenDone(&size);
+  if (!data || size == 0 || size >= kReceiveSize)
+  {
+    DebugError(fn, !data || size == 0 ? "Update failed" : "Too much data read.");
+    EngFree(data, 0, fn);
+    *result = ENG_INTERNET_READ_ERROR;
+    StopUpdating();
+    return -2;
+  }
+  std::memcpy(received, data, size);
+  received[size] = 0;
+  receivedSize = size;
+  EngFree(data, 0, fn);
+  char* keep = received;
+  received = nullptr;  // StopUpdating must not free the reply we are about to read
+  AdvanceRing();
+  updating = 0;
+  nextUpdate = EngMainTime + double(refreshMinutes) * 60.0;
+  received = keep;
+
+  int ret = -1;
+  if (size < 3)
+  {
+    DebugError(fn, "No data received");
+    *result = ENG_INTERNET_READ_ERROR;
+    return -2;
+  }
+  switch (ScoresMainGetReplyKind(received, size))
+  {
+    case SCORES_REPLY_LIST:
+      numScores = ScoresMainParseList(received, size, scores, maxScores);
+      SaveCache();
+      *result = ENG_INTERNET_READ_DONE;
+      ret = 1;
+      break;
+    case SCORES_REPLY_ERROR:
+      DebugError(fn, "Error received: <%.64s>", received);
+      *result = SCORES_READ_BAD_REPLY;
+      break;
+    case SCORES_REPLY_MESSAGE:
+      DebugInfo("Main scores message received: <%.64s>", received);
+      if (message)
+        *message = received + 3;
+      *result = ENG_INTERNET_READ_DONE;
+      break;
+    case SCORES_REPLY_VERSION:
+    {
+      int a = 0, b = 0, c = 0;
+      if (std::sscanf(received + 3, "%d %d %d", &a, &b, &c) == 3 && a == int(gameVersion) && a < b)
+        *result = SCORES_READ_NEWER_GAME;
+      else
+      {
+        DebugError(fn, "Version problem: <%.64s>  <%d,%d> <%d> <%d>", received, a, b, c, int(gameVersion));
+        *result = SCORES_READ_BAD_REPLY;
+      }
+      break;
+    }
+    default:
+      DebugError(fn, "Invalid data received: <%.64s>", received);
+      *result = SCORES_READ_BAD_REPLY;
+      break;
+  }
+  return ret;
+}
+
+bool ScoresMain::DeleteScoresFile()
+{
+  return setUp && EngFileDeleteIfExists(cacheName, 0);
+}
+
+const _ScoresScore* ScoresMain::GetScore(int number) const
+{
+  if (numScores <= 0)
+  {
+    DebugError("ScoresMain::GetScore", "No scores");
+    return nullptr;
+  }
+  if (number < 0 || number >= numScores)
+  {
+    DebugError("ScoresMain::GetScore", "Bad num %d (%d)", number, numScores);
+    return nullptr;
+  }
+  return &scores[number];
+}
+
+const _ScoresScore* ScoresMain::GetScoresList(char logWhenEmpty) const
+{
+  if (numScores <= 0 && logWhenEmpty)
+    DebugError("ScoresMain::GetScoresList", "No scores");
+  return scores;
+}

@@ -175,3 +175,74 @@ private:
   _ScoresRange range = SCORES_RANGE_ALL;
   char* fileName = nullptr;
 };
+
+// ---- The world list ------------------------------------------------------------------------------------
+class EngInternetThread;
+using ScoresValidityCB = bool (*)(const _ScoresScore*);
+
+// IsUpdateFinished's extra results besides the reader's own codes.
+enum
+{
+  SCORES_READ_BAD_REPLY = -4,   // an error reply, or one that could not be parsed
+  SCORES_READ_NEWER_GAME = -5,  // the web service knows a newer game version
+};
+
+// One world list: read from the web service on a reader thread polled each frame, kept in a cache file
+// for the refresh time. The address is the setting WebServiceAddress.
+class ScoresMain
+{
+public:
+  static constexpr int kNumReaders = 20;
+  static constexpr unsigned kReceiveSize = 8192;
+
+  ScoresMain();
+  ~ScoresMain();
+  ScoresMain(const ScoresMain&) = delete;
+  ScoresMain& operator=(const ScoresMain&) = delete;
+
+  bool Setup(_ScoresProgram program, unsigned short gameVersion, int maximum, unsigned set, _ScoresRange range,
+             ScoresValidityCB validity, char automaticUpdate, unsigned refreshMinutes);
+  // Starts a download unless one runs.
+  bool Update();
+  // 0 nothing done, 1 a download runs, 2 the list came from its cache file.
+  int UpdateIfNeeded(char force);
+  // 1 a new list is in place, 0 still reading (or not set up), -2 nothing read, -1 failure or a message
+  // (the message, when given, points into the list's receive buffer until the next download).
+  int IsUpdateFinished(int* result, const char** message);
+  bool IsUpdating() const { return updating != 0; }
+  void StopUpdating();
+  bool DeleteScoresFile();
+  const _ScoresScore* GetScore(int number) const;
+  const _ScoresScore* GetScoresList(char logWhenEmpty) const;
+  int GetNumScores() const { return numScores; }
+  unsigned GetSet() const { return set; }
+  _ScoresRange GetRange() const { return range; }
+  const char* GetRequestAddress() const { return address; }
+  double GetNextUpdateTime() const { return nextUpdate; }
+  void Shutdown();
+
+private:
+  void AdvanceRing();
+  bool LoadCache();
+  void SaveCache();
+
+  unsigned char setUp = 0;
+  _ScoresProgram program = SCORES_PROGRAM_NONE;
+  unsigned set = 0;
+  _ScoresRange range = SCORES_RANGE_ALL;
+  ScoresValidityCB validity = nullptr;
+  unsigned short gameVersion = 0;
+  int maxScores = 0;
+  char automaticUpdate = 0;
+  unsigned refreshMinutes = 0;
+  int numScores = 0;
+  _ScoresScore* scores = nullptr;
+  double nextUpdate = 0.0;
+  unsigned char updating = 0;
+  char* received = nullptr;
+  char cacheName[512] = {};
+  unsigned receivedSize = 0;
+  char* address = nullptr;
+  EngInternetThread* readers[kNumReaders] = {};
+  int current = 0;
+};
