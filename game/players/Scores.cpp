@@ -955,3 +955,212 @@ const _ScoresScore* ScoresMain::GetScoresList(char logWhenEmpty) const
     DebugError("ScoresMain::GetScoresList", "No scores");
   return scores;
 }
+
+// ================================================================================================
+// Submitting a score
+// ================================================================================================
+
+#include "CurlInterface.h"
+#include "EngCompression.h"
+#include "EngJson.h"
+#include "MWin.h"
+
+namespace
+{
+const char* const kSubmitPath = "/cgi-bin/common/scores/Scores.fcgi";
+
+const char* Text(const char* token, const char* english)
+{
+  return EngLanguagesGetStringOrDefault(token, english);
+}
+
+// Shows a popup when an interface is given, is on and shows no other popup.
+struct SubmitMessages
+{
+  MWin* mwin;
+  bool CanShow() const { return mwin && mwin->IsOn() && !mwin->IsPopupOn(); }
+  void Show(const std::string& title, const std::string& message, double autoClose = 0.0) const
+  {
+    if (!CanShow())
+      return;
+    if (autoClose > 0.0)
+      mwin->PopupMessageForTime(title.empty() ? nullptr : title.c_str(), message.c_str(), autoClose, 1);
+    else if (title.empty())
+      mwin->PopupMessageNoTitle(message.c_str());
+    else
+      mwin->PopupMessage(title.c_str(), message.c_str());
+  }
+};
+}  // namespace
+
+std::string ScoresBuildSubmissionJson(_ScoresProgram program, unsigned short gameVersion, unsigned set,
+                                      const _ScoresScore* s)
+{
+  if (!s)
+    return std::string();
+  try
+  {
+    json::Object o;
+    const char plat[2] = {SCORES_PLATFORM_LETTER, 0};
+    char name[sizeof s->name], cc[sizeof s->cc], fb[sizeof s->fb];
+    CopyText(name, s->name, sizeof name);
+    CopyText(cc, s->cc, sizeof cc);
+    CopyText(fb, s->fb, sizeof fb);
+    bool ok = EngJsonAddStringToObject(o, "ac", "Sub") && EngJsonAddInt32ToObject(o, "ver", 1) &&
+              EngJsonAddInt32ToObject(o, "prog", int(program)) && EngJsonAddInt32ToObject(o, "gver", gameVersion) &&
+              EngJsonAddUInt32ToObject(o, "set", set) && EngJsonAddInt32ToObject(o, "uid", s->userId) &&
+              EngJsonAddStringToObject(o, "name", name) && EngJsonAddStringToObject(o, "cc", cc) &&
+              EngJsonAddStringToObject(o, "fb", fb) && EngJsonAddInt32ToObject(o, "v1", s->v1) &&
+              EngJsonAddInt32ToObject(o, "v2", s->v2) && EngJsonAddUInt32ToObject(o, "v3", s->v3) &&
+              EngJsonAddUInt32ToObject(o, "v4", s->v4);
+    static const char* const kF[4] = {"f1", "f2", "f3", "f4"};
+    for (int i = 0; i < 4 && ok; i++)
+      ok = EngJsonAddInt32ToObject(o, kF[i], int((signed char)s->f[i]));
+    ok = ok && EngJsonAddUInt32ToObject(o, "date", ScoresDateAsNumber(&s->date)) &&
+         EngJsonAddStringToObject(o, "plat", plat);
+    if (!ok)
+      return std::string();
+    char* text = EngJsonWriteObjectToString(o);
+    if (!text)
+      return std::string();
+    std::string out(text);
+    EngFree(text, 0, "ScoresBuildSubmissionJson");
+    return out;
+  }
+  catch (const std::exception& e)
+  {
+    DebugError("ScoresBuildSubmissionJson", "json::Exception <%s>", e.what());
+    return std::string();
+  }
+}
+
+_ScoresSubmitResult ScoresJudgeSubmitReply(const char* reply, unsigned size, unsigned short gameVersion,
+                                           int* minimumScore, std::string* title, std::string* message)
+{
+  const char* fn = "ScoresSubmitScore";
+  std::string t, m;
+  _ScoresSubmitResult result = SCORES_SUBMIT_FAILED;
+  const std::string text = reply ? std::string(reply, std::min(size, 16u)) : std::string();
+  const std::string arg = text.size() > 3 ? text.substr(3) : std::string();
+  if (text.size() < 3)
+  {
+    DebugError(fn, "Problem submitting [%s].", text.empty() ? "(no data)" : text.c_str());
+    m = Text("Score_InternetProblemCommunicating", "Problem encountered communicating with Korrin");
+    result = SCORES_SUBMIT_COMMS;
+  }
+  else if (text[0] == ' ' && text[1] == 'A')
+  {
+    t = Text("Scores_Congratulations", "Congratulations!");
+    m = Text("Score_SubmittedScore", "Your score was submitted successfully!");
+    result = SCORES_SUBMIT_SUBMITTED;
+  }
+  else if (text[0] == ' ' && text[1] == 'B')
+  {
+    const int minimum = std::atoi(arg.c_str());
+    if (minimumScore)
+      *minimumScore = minimum;
+    t = Text("Common_Sorry", "Sorry");
+    m = std::string(Text("Score_InternetScoreTooLowMinIs",
+                         "Your score is too low for the internet high scores list.\n\nThe current minimum score "
+                         "needed is:")) +
+        " " + std::to_string(minimum);
+    result = SCORES_SUBMIT_TOO_LOW;
+  }
+  else if (text[0] == ' ' && text[1] == 'D')
+  {
+    m = Text("Score_BetterScoreExists", "You have already submitted as good a score or better.");
+    result = SCORES_SUBMIT_BETTER_EXISTS;
+  }
+  else if (text[0] == ' ' && text[1] == 'V')
+  {
+    unsigned seen = 0, latest = 0;
+    std::sscanf(arg.c_str(), "%u %u", &seen, &latest);
+    char buf[128];
+    if (seen != gameVersion)
+      std::snprintf(buf, sizeof buf, "Problem reading high scores list  [GV%d > CGV%d]", gameVersion, seen);
+    else if (latest == gameVersion)
+      std::snprintf(buf, sizeof buf, "Problem reading high scores list  [V SAME %d]", gameVersion);
+    else if (latest < gameVersion)
+      std::snprintf(buf, sizeof buf, "Problem reading high scores list  [V%d > V%u]", gameVersion, latest);
+    else
+      buf[0] = 0;
+    if (buf[0])
+    {
+      t = Text("Common_Error", "Error");
+      m = buf;
+    }
+    else
+    {
+      m = Text("Scores_OldVersionNormal", "This game is out of date - you need to download the latest version.");
+      result = SCORES_SUBMIT_OUT_OF_DATE;
+    }
+  }
+  else if (text[0] == ' ' && text[1] == 'X')
+  {
+    DebugError(fn, "CE: %s", arg.c_str());
+    t = Text("Common_Sorry", "Sorry");
+    m = "There was a problem submitting your score.";
+  }
+  else
+  {
+    DebugError(fn, "CE: Unknown [%s].", text.c_str());
+    t = Text("Common_Sorry", "Sorry");
+    m = "Unknown problem while submitting.";
+  }
+  if (title)
+    *title = t;
+  if (message)
+    *message = m;
+  return result;
+}
+
+_ScoresSubmitResult ScoresSubmitScore(_ScoresProgram program, unsigned short gameVersion, unsigned set,
+                                      const _ScoresScore* score, MWin* mwin, int* minimumScore)
+{
+  const char* fn = "ScoresSubmitScore";
+  const SubmitMessages ui{mwin};
+  if (!score)
+  {
+    DebugError(fn, "Parameters error");
+    ui.Show(Text("Common_InternalError", "Internal Error"), Text("Common_InternalError", "Internal Error"));
+    return SCORES_SUBMIT_FAILED;
+  }
+  if (!ScoresMainIsScoreValid(score, 0))
+  {
+    ui.Show("Error", "Internal Error 1");
+    return SCORES_SUBMIT_FAILED;
+  }
+  if (!EngInternetIsConnected())
+  {
+    ui.Show("", Text("Misc_NoInternetConnection", "No connection to internet found"));
+    return SCORES_SUBMIT_NO_INTERNET;
+  }
+  const std::string body = ScoresBuildSubmissionJson(program, gameVersion, set, score);
+  if (body.empty())
+  {
+    ui.Show("Error", "Internal Error 2");
+    return SCORES_SUBMIT_FAILED;
+  }
+  const std::string key = EngSettingsGetString("KeyScores", "MATCHK_R73");
+  char* encoded = EngZlibEncryptCompressAndEncodeToBase64Data(key.c_str(), body.data(), unsigned(body.size()), 0, 0,
+                                                             nullptr);
+  if (!encoded)
+  {
+    ui.Show("Error", "Internal Error 4");
+    return SCORES_SUBMIT_FAILED;
+  }
+  if (ui.CanShow())
+    mwin->PopupFlashMessage(nullptr, Text("Score_SubmittingScore", "Submitting your score..."));
+  const std::string url = EngSettingsGetWebServiceAddress() + kSubmitPath;
+  CurlInterface curl("ScoresSub");
+  const char ok = curl.DownloadFromUrlWithPost(url.c_str(), nullptr, 17, encoded, unsigned(std::strlen(encoded)) + 1, 0,
+                                               ReadTimeoutSeconds(), nullptr);
+  EngFree(encoded, 0, fn);
+  const char* data = ok ? curl.GetDownloadedData() : nullptr;
+  const unsigned size = data ? curl.GetDownloadedDataSize() : 0;
+  std::string title, message;
+  const _ScoresSubmitResult result = ScoresJudgeSubmitReply(data, size, gameVersion, minimumScore, &title, &message);
+  const double autoClose = result == SCORES_SUBMIT_SUBMITTED || result == SCORES_SUBMIT_BETTER_EXISTS ? 3.0 : 0.0;
+  ui.Show(title, message, autoClose);
+  return result;
+}

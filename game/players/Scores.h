@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <bit>
 
+#include <string>
+
 #include "EngTypes.h"
 
 #pragma pack(push, 4)
@@ -246,3 +248,17 @@ private:
   EngInternetThread* readers[kNumReaders] = {};
   int current = 0;
 };
+
+// ---- Submitting a score ----------------------------------------------------------------------------
+class MWin;
+// The submission body before encryption (the JSON text); empty on failure.
+std::string ScoresBuildSubmissionJson(_ScoresProgram program, unsigned short gameVersion, unsigned set,
+                                      const _ScoresScore* score);
+// Judges a submission reply. minimumScore receives the number of a "too low" reply; message (may be
+// null) the text to show, title its title (empty: a popup without title).
+_ScoresSubmitResult ScoresJudgeSubmitReply(const char* reply, unsigned size, unsigned short gameVersion,
+                                           int* minimumScore, std::string* title, std::string* message);
+// Posts the score to the web service (blocking, with a flash popup first). mwin may be null (no
+// messages); minimumScore may be null.
+_ScoresSubmitResult ScoresSubmitScore(_ScoresProgram program, unsigned short gameVersion, unsigned set,
+                                      const _ScoresScore* score, MWin* mwin, int* minimumScore);
