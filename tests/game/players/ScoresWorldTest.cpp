@@ -11,6 +11,7 @@
 #include "EngInternetThread.h"
 #include "EngMain.h"
 #include "EngMisc.h"
+#include "EngPrefFolder.h"
 #include "Scores.h"
 #include "TestSupport.h"
 #include "TestWebService.h"
@@ -36,6 +37,7 @@ struct WorldList : ::testing::Test
 {
   void SetUp() override
   {
+    PrefFolderSetFolderName("ScoresTests");
     EngMainTime = 1000.0;
     std::lock_guard<std::mutex> lock(mutex);
     reply = "Y \n9000 0 0 0 12 Al GB ab 2024-03-05 W\n8000 0 0 0 13 Bo FR cd 2024-03-06 W\n";
