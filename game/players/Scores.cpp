@@ -51,7 +51,7 @@ const char* ScoresGetRangeName(int range)
 {
   if (range < 0 || range >= SCORES_NUM_RANGES)
     return "?";
-  return kRangeNames[range];
+  return EngLanguagesGetStringOrDefault("Scores_RangeListShort", range, kRangeNames[range]);
 }
 
 // ================================================================================================
