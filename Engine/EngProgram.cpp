@@ -77,6 +77,9 @@ EngProgram::EngProgram()
 EngProgram::~EngProgram()
 {
   Shutdown();
+  // Shutdown acts only for the current program; a program that is no longer current (another was made
+  // after it) still owns its window and device.
+  DestroyWindowAndDevice();
   if (g_program == this)
     g_program = nullptr;
 }
