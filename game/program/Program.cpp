@@ -5,6 +5,8 @@
 //   3. Input and the game controllers
 //   4. Tick and shut-down
 //   5. Callbacks installed into other modules
+#include "Account.h"
+#include "User.h"
 #include "Program.h"
 
 #include "ComputerData.h"
@@ -56,8 +58,13 @@ char Program::InitCB(char* commandLine)
     DebugError(ENG_FN, "Could not load the language files");
     return 0;
   }
-  // The player-file and country modules are set up here when they come, with the two callbacks below
-  // (Program_GetModulesItemFilenameCB, Program_SetEngPictureTextureFileOverwriteCB).
+  // Player files are encrypted; files of the older version are converted when first loaded.
+  ModulesSettings modules{};
+  modules.Encryption = 1;
+  modules.Convert = UserConvertUserFile_V2;
+  ModulesSetup(&modules, Program_GetModulesItemFilenameCB);
+  // The online account's program-wide options (a profile makes its account when it loads).
+  Account_SetupGlobalVariables(1, 0, 0, 0, 2);
   // Pictures (the account's photo) are chosen through the game's own file chooser.
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
 
