@@ -17,61 +17,63 @@
 //   Q  quarters: top hoist, top fly, bottom hoist, bottom fly
 //   K  canton: field, canton colour (upper hoist quarter)
 //   D  diagonal halves: upper hoist, lower fly
-//   Emblems: o disc, O disc moved to the hoist, s star, c ring, + centred cross, u Union flag corner
+//   Emblems: o disc, O disc moved to the hoist, s star, S star in the upper hoist, q four small discs,
+//   c ring, + centred cross, u Union flag corner
 #include "Canvas.h"
 #include "DataGen.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace
 {
 // In table order: 0 Afghanistan .. 221 Zimbabwe.
 const char* const kFlags[222] = {
-  "V:kry",          "H:r s:k",        "V:gw s:r",       "E:n",            "V:byr",          // AF AL DZ AS AD
-  "H:rk s:y",       "E:n",            "H:w o:l",        "H:r s:k",        "H:lwl o:y",      // AO AI AQ AG AR
+  "V:kry",          "H:r s:k",        "V:gw s:r",       "H:n T:w s:y",            "V:byr o:y",          // AF AL DZ AS AD
+  "H:rk s:y",       "E:n o:o",            "H:w o:l",        "H:kbw s:y",        "H:lwl o:y",      // AO AI AQ AG AR
   "H:rbo",          "H:l s:r",        "E:n s:w",        "H:rwr",          "H:lrg",          // AM AW AU AT AZ
   "T:klyl",         "V:wr",           "H:g O:r",        "H:nyn",          "h:rrg",          // BS BH BD BB BY
   "V:kyr",          "h:rbr o:w",      "T:gyr",          "E:r",            "D:yo",           // BE BZ BJ BM BT
   "H:ryg",          "D:by s:w",       "h:lwkl",         "H:g o:y",        "D:yk",           // BO BA BW BR BN
   "H:wgr",          "H:rg s:y",       "H:bbr",          "H:brrb o:w",     "V:gry s:y",      // BG BF BI KH CM
-  "V:rwr s:r",      "h:bwrb c:y",     "E:n o:w",        "H:bwgy",         "V:byr",          // CA CV KY CF TD
-  "H:wr K:b s:w",   "H:r s:y",        "h:yybr",         "T:gywrb",        "D:gr",           // CL CN CO KM CG
+  "V:rwr s:r",      "h:bwrb c:y",     "E:n o:w",        "H:bwgy",         "V:nyr",          // CA CV KY CF TD
+  "H:wr K:b s:w",   "H:r S:y",        "h:yybr",         "T:gywrb",        "D:gr",           // CL CN CO KM CG
   "D:lr s:y",       "E:l c:w",        "h:bwrwb",        "V:owg",          "H:rwb o:r",      // CD CK CR CI HR
   "H:bwbwb T:r",    "H:w o:o",        "T:bwr",          "N:rw",           "H:lg s:r",       // CU CY CZ DK DJ
-  "C:gy o:r",       "Q:nrrn +:w",     "h:yybr",         "H:bwb o:y",      "H:kwr",          // DM DO EC EG SV
+  "C:gy o:r",       "Q:nrrn +:w",     "h:yybr o:g",         "H:rwk o:y",      "H:kwr",          // DM DO EC EG SV
   "C:wr",           "T:bgwr",         "D:gl T:r",       "H:bkw",          "H:gyr o:b",      // GB GQ ER EE ET
   "E:l",            "N:wb",           "V:bwr",          "H:gyb",          "H:rbg",          // FJ FI FR GA GM
-  "C:wr",           "H:kry",          "H:ryg s:k",      "H:wwr o:r",      "H:bwbwb K:b",    // GE DE GH GI GR
-  "H:wr o:r",       "H:rrry o:y",     "V:wr",           "E:n",            "V:lwl",          // GL GD GP GU GT
+  "C:wr q:r",           "H:kry",          "H:ryg s:k",      "H:wwr o:r",      "H:bwbwb K:b",    // GE DE GH GI GR
+  "H:wr o:r",       "H:rrry o:y",     "H:ry s:g",           "H:n c:r",            "V:lwl",          // GL GD GP GU GT
   "V:ryg",          "T:rygy s:k",     "T:rgyg",         "H:br o:w",       "H:bwb s:b",      // GN GW GY HT HN
   "H:r s:w",        "H:rwg",          "N:lw s:r",       "H:owg c:n",      "H:rw",           // HK HU IS IN ID
-  "H:gwr",          "H:rwk",          "V:gwo",          "H:r o:y",        "H:wbw s:b",      // IR IQ IE IM IL
-  "V:gwr",          "X:gy",           "H:w o:r",        "T:rkwg",         "H:l o:y",        // IT JM JP JO KZ
+  "H:gwr",          "H:rwk c:g",      "V:gwo",          "H:r o:y",        "H:wbw s:b",      // IR IQ IE IM IL
+  "V:gwr",          "X:gy",           "H:w o:r",        "T:rkwg O:w",         "H:l o:y",        // IT JM JP JO KZ
   "H:krg o:r",      "H:ry o:w",       "h:brb O:r",      "H:w c:r",        "T:kgwr",         // KE KI KP KR KW
-  "H:r o:y",        "H:rbr o:w",      "H:mwm",          "H:rrg T:w",      "H:bwg s:k",      // KG LA LV LB LS
-  "H:rwrwr K:b",    "H:rkg O:w",      "H:br o:y",       "H:ygr",          "H:rw",           // LR LY LI LT LU
-  "H:g o:w",        "H:r o:y",        "V:wrg",          "H:krg o:r",      "H:rwrwb K:b",    // MO MK MG MW MY
-  "H:r o:g",        "V:gyr",          "V:wr",           "D:oy",           "H:g s:y",        // MV ML MT MH MQ
-  "H:gr s:y",       "H:rbyg",         "V:gwr",          "H:l s:w",        "V:byr",          // MR MU MX FM MD
-  "H:rw",           "V:rbr s:y",      "H:r o:y",        "E:n",            "H:r s:g",        // MC MN ME MS MA
+  "H:r c:y",        "H:rbr o:w",      "H:mwm",          "H:rrg T:w",      "H:bwg s:k",      // KG LA LV LB LS
+  "H:rwrwr K:b",    "H:rkg O:w",      "H:br o:y",       "H:ygr",          "H:rwl",           // LR LY LI LT LU
+  "H:g o:w",        "H:r o:o",        "V:wrg",          "H:krg S:r",      "H:rwrwb K:b",    // MO MK MG MW MY
+  "H:r o:g",        "V:gyr",          "V:wwr",           "D:oy",           "H:g s:y",        // MV ML MT MH MQ
+  "H:gr s:y",       "H:rbyg",         "V:gwr o:d",          "H:l q:w",        "V:byr o:m",          // MR MU MX FM MD
+  "H:mw",           "V:rbr s:y",      "h:yrry o:y",        "E:n o:l",            "H:r s:g",        // MC MN ME MS MA
   "T:rgwky",        "H:ygr s:w",      "D:bg",           "H:nyn s:w",      "D:rb",           // MZ MM NA NR NP
   "H:rwb",          "V:wbw",          "V:bwr",          "E:n s:r",        "H:bwb o:y",      // NL AN NC NZ NI
-  "H:owg o:o",      "V:gwg",          "C:wr",           "N:rn",           "H:wrg T:r",      // NE NG G2 NO OM
+  "H:owg o:o",      "V:gwg",          "C:wr o:w",           "N:rn",           "H:wrg T:r",      // NE NG G2 NO OM
   "V:wg s:w",       "H:l O:y",        "T:rkwg",         "Q:wrbw",         "D:ry",           // PK PW PS PA PG
-  "H:rwb o:y",      "V:rwr",          "H:bwr o:y",      "V:grr o:y",      "V:wm",           // PY PE PH PL PT
-  "T:wrwb",         "V:wm",           "V:bwr",          "V:byr",          "H:wbr",          // PR QA RE RO RU
+  "H:rwb o:y",      "V:rwr",          "H:bwr o:y",      "V:grr o:y",      "V:gr O:y",           // PY PE PH PL PT
+  "T:wrwb",         "V:wm",           "H:b T:r s:y",          "V:byr",          "H:wbr",          // PR QA RE RO RU
   "h:lyg O:y",      "D:gr s:k",       "V:lyb",          "V:gyr s:k",      "H:r K:b",        // RW KN LC VC WS
-  "H:wl",           "H:gyg s:k",      "H:g o:w",        "X:bw",           "V:gyr s:g",      // SM ST SA G3 SN
-  "H:rbw",          "D:by",           "H:glb",          "H:rw",           "H:wbr O:r",      // RS SC SL SG SK
+  "H:wl",           "H:gyg s:k",      "H:g s:w",        "X:bw",           "V:gyr s:g",      // SM ST SA G3 SN
+  "H:rbw",          "D:by",           "H:glb",          "H:rw O:w",           "H:wbr O:r",      // RS SC SL SG SK
   "H:wbr O:b",      "D:bg s:y",       "H:l s:w",        "T:ggyk",         "H:ryr",          // SI SB SO ZA ES
   "V:ym o:y",       "T:grwk",         "H:ggry s:y",     "h:bryb o:k",     "N:by",           // LK SD SR SZ SE
   "C:rw",           "H:rwk s:g",      "H:r K:b o:w",    "H:rwg s:y",      "D:gl",           // CH SY TW TJ TZ
   "h:rwnwr",        "T:kry s:w",      "H:gygyg K:r",    "H:r K:w",        "H:rwb T:r",      // TH TL TG TO TT
-  "H:r o:w",        "H:r s:w",        "V:gr",           "E:n",            "E:n",            // TN TR TM TC TV
+  "H:r o:w",        "H:r O:w s:w",        "V:gr",           "E:n o:y",            "E:l s:y",            // TN TR TM TC TV
   "H:kyrkyr o:w",   "H:by",           "T:rgwk",         "H:rwrwr K:n",    "H:rwr K:n",      // UG UA AE US UY
   "H:lwg",          "D:rg T:k",       "V:yw",           "H:ybr s:w",      "H:r s:y",        // UZ VU VA VE VN
-  "E:n",            "H:w o:y",        "H:wg o:r",       "H:kwg s:r",      "H:rwk",          // VG VI G4 EH YE
+  "E:n o:g",            "H:w o:y",        "H:wg o:r",       "H:kwg s:r",      "H:rwk",          // VG VI G4 EH YE
   "H:ggg s:o",      "H:gyrkryg T:w",                                                          // ZM ZW
 };
 
@@ -207,6 +209,12 @@ struct FlagPainter
       case 'c': c.StrokeDisc(cx, cy, H() * 0.3f, H() * 0.07f, CanvasFlat(Colour(cols[0]))); break;
       case 'u': Union({box.x0, box.y0, cx, cy}); break;
       case '+': Cross(cx, cy, H() * 0.16f, cols[0]); break;
+      case 'S': Star(box.x0 + W() * 0.2f, box.y0 + H() * 0.3f, H() * 0.2f, cols[0]); break;
+      case 'q':
+        for (float qx : {0.25f, 0.75f})
+          for (float qy : {0.25f, 0.75f})
+            c.FillDisc(box.x0 + W() * qx, box.y0 + H() * qy, H() * 0.09f, CanvasFlat(Colour(cols[0])));
+        break;
       default: break;
     }
   }

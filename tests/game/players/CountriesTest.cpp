@@ -1,7 +1,9 @@
 // CountriesTest.cpp - country look-ups, flag cells and the local country from the locale.
 #include "Countries.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <lodepng.h>
 
 #include <cstdlib>
 #include <set>
@@ -83,4 +85,45 @@ TEST(CountriesTest, LocalCountryFromTheLocale)
     setenv("LANG", saved.c_str(), 1);
   else
     unsetenv("LANG");
+}
+
+// The generated flags: every flag of the table is in its cell and no two flags look the same at the
+// size they are drawn; cell 222 stays empty.
+TEST(CountriesTest, FlagsPictureHasOneDistinctFlagPerCell)
+{
+  for (const char* file : {"/Common/CountryFlags512.png", "/Common/CountryFlags1024.png"})
+  {
+    std::vector<unsigned char> rgba;
+    unsigned w = 0, h = 0;
+    ASSERT_EQ(lodepng::decode(rgba, w, h, TestDataDir() + file), 0u) << file;
+    ASSERT_EQ(w, h);
+    ASSERT_EQ(w % 16, 0u);
+    const unsigned cell = w / 16;
+    // A coarse 8 x 5 sample of each flag's colours, quantised so anti-aliasing does not matter.
+    std::set<std::string> seen;
+    for (int f = 0; f < 224; ++f)
+    {
+      float r[4];
+      std::string sample;
+      for (int sy = 0; sy < 5; ++sy)
+        for (int sx = 0; sx < 8; ++sx)
+        {
+          unsigned x = (f % 16) * cell + cell * (2 * sx + 1) / 16;
+          unsigned y = (f / 16) * cell + cell / 5 + (cell * 3 / 5) * (2 * sy + 1) / 10;
+          const unsigned char* p = &rgba[(size_t(y) * w + x) * 4];
+          for (int c = 0; c < 4; ++c)
+            sample += char(p[c] / 64);
+        }
+      if (f == 222)
+      {
+        EXPECT_EQ(sample, std::string(sample.size(), '\0')) << "cell 222 is empty";
+        continue;
+      }
+      if (f < 222)
+        ASSERT_TRUE(CountryGetFlagCell(f, r));
+      if (f == 142)
+        continue;  // New Caledonia is shown with France's cell
+      EXPECT_TRUE(seen.insert(sample).second) << file << ": flag " << f << " looks like another";
+    }
+  }
 }
