@@ -6,6 +6,8 @@
 //   4. Tick and shut-down
 //   5. Callbacks installed into other modules
 #include "Account.h"
+#include "AccountWeb.h"
+#include "Countries.h"
 #include "User.h"
 #include "Program.h"
 
@@ -27,6 +29,7 @@
 #include "Main.h"
 #include "Resolution.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -63,8 +66,14 @@ char Program::InitCB(char* commandLine)
   modules.Encryption = 1;
   modules.Convert = UserConvertUserFile_V2;
   ModulesSetup(&modules, Program_GetModulesItemFilenameCB);
-  // The online account's program-wide options (a profile makes its account when it loads).
+  // The online account's program-wide options (a profile makes its account when it loads), the
+  // players' name rules for names chosen online, and the country names for the account's code.
   Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+  Account_SetLocalNameCheck(UserCheckNameIsAcceptable);
+  Account_SetCountryNameLookup([](const char* code, char* name, int size) {
+    int number = code && *code ? CountryGetCountryNumFromCode(code, true) : -1;
+    snprintf(name, size_t(size), "%s", number >= 0 ? CountryGetCountryNameFromNum(number) : "");
+  });
   // Pictures (the account's photo) are chosen through the game's own file chooser.
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
 
