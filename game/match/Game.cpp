@@ -7,6 +7,8 @@
 //   3. Players
 //   4. Match records
 //   5. Getters and free forms
+#include "TUser.h"
+#include "User.h"
 #include "Game.h"
 
 #include "Bats.h"
@@ -91,6 +93,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   match.logId = logId;
   MatchServicesInstall(&match, services);
 
+  user = new UserClass(this, "Zorvik", 1);
+  tuser = new TUser(this);
   mwin = new MWin(this);
   screens = new ZorvikScreens(this, mwin);
   screens->SetupAllScreens();
@@ -126,6 +130,10 @@ Game::~Game()
   PracticeEnd();
   delete sounds;
   sounds = nullptr;
+  delete tuser;
+  tuser = nullptr;
+  delete user;
+  user = nullptr;
   delete camera;
   camera = nullptr;
   delete models;
@@ -385,21 +393,26 @@ void Game::Exit()
 // ================================================================================================
 // 3. Players
 // ================================================================================================
-// The main player's profile (UserClass) and the players of the game (TUser) are provided elsewhere;
-// until they exist no user is loaded and these do what the game does without one.
+// The main player's profile (UserClass) and the players of the game (TUser).
 
+// The profile has been loaded or created (the player screens' common end): hand it to the players of
+// the game, count the hand-over in the profile and go to the start screen. skip keeps the screen.
 void Game::AfterUserLoaded(char created, char skip)
 {
-  if (!IsUserLoaded())
+  if (!user || !user->IsLoaded() || !tuser)
   {
     DebugGameError(logId, ENG_FN, "User is not loaded [%d, %d].", int(created), int(skip));
     return;
   }
   if (skip)
     return;
+  if (created)
+    tuser->NewMainUserCreated(user->GetDisplayName(0), user->GetInfo(), nullptr);
+  else
+    tuser->NewMainUserLoaded(user->GetInfo(), nullptr);
+  user->GetInfo()->Options.TimesLoaded++;
   modeSetupStage = created ? 1 : 0;
-  if (!created)
-    parts->ScreensGoToScreen(GAME_START_SCREEN);
+  parts->ScreensGoToScreen(GAME_START_SCREEN);
 }
 
 void Game::SaveUser(char report)
@@ -410,8 +423,13 @@ void Game::SaveUser(char report)
       DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "No user.");
     return;
   }
-  if (!IsUserLoaded() && report)
-    DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
+  if (!IsUserLoaded())
+  {
+    if (report)
+      DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
+    return;
+  }
+  tuser->SaveMainUser();
 }
 
 void Game::UserIsBeingUnloaded()
@@ -430,7 +448,7 @@ void Game::UserIsBeingUnloaded()
   SetGameState(GAME_STATE_INTRO);
 }
 
-char Game::IsUserLoaded() { return 0; }
+char Game::IsUserLoaded() { return tuser && tuser->IsUserLoaded() && user && user->IsLoaded() ? 1 : 0; }
 
 // ================================================================================================
 // 4. Match records
@@ -514,22 +532,22 @@ NetworkControl* Game::GetNetworkControl(char mayBeMissing)
 }
 UserInfo* Game::GetUserInfo(char mayBeMissing)
 {
-  CheckPart(user, mayBeMissing, ENG_FN);
-  return nullptr;
+  UserClass* u = CheckPart(user, mayBeMissing, ENG_FN);
+  return u ? u->GetInfo() : nullptr;
 }
 UserOptions* Game::GetUserOptions(char mayBeMissing)
 {
-  CheckPart(user, mayBeMissing, ENG_FN);
-  return nullptr;
+  UserInfo* info = GetUserInfo(mayBeMissing);
+  return info ? &info->Options : nullptr;
 }
 EngFont* Game::GetMainFont() { return ProgramGetMainFont(); }
 // The players' data blocks live in the players of the game (TUser); none while they do not exist.
 PlayerInfo* Game::GetPlayer1Info() { return GetPlayerInfo(0); }
 PlayerInfo* Game::GetPlayer2Info() { return GetPlayerInfo(1); }
-PlayerInfo* Game::GetPlayerInfo(char second) { return nullptr; }
-UserOptions* Game::GetPlayer1Options() { return GetPlayerOptions(0); }
-UserOptions* Game::GetPlayer2Options() { return GetPlayerOptions(1); }
-UserOptions* Game::GetPlayerOptions(char second) { return nullptr; }
+PlayerInfo* Game::GetPlayerInfo(char second) { return tuser ? tuser->GetPlayerInfo(second) : nullptr; }
+PlayerOptions* Game::GetPlayer1Options() { return GetPlayerOptions(0); }
+PlayerOptions* Game::GetPlayer2Options() { return GetPlayerOptions(1); }
+PlayerOptions* Game::GetPlayerOptions(char second) { return tuser ? &tuser->GetPlayerInfo(second)->Options : nullptr; }
 EngXfile* Game::GetModel(int slot)
 {
   if (slot < 0 || slot >= NUM_MODEL_SLOTS)
@@ -560,9 +578,9 @@ Sprites* GameGetSprites() { return TheGame(ENG_FN)->GetSprites(); }
 Trail* GameGetTrail() { return TheGame(ENG_FN)->GetTrail(); }
 PlayerInfo* GameGetPlayer1Info() { return TheGame(ENG_FN)->GetPlayer1Info(); }
 PlayerInfo* GameGetPlayerInfo(char second) { return TheGame(ENG_FN)->GetPlayerInfo(second); }
-UserOptions* GameGetOptions() { return TheGame(ENG_FN)->GetPlayer1Options(); }
-UserOptions* GameGetPlayer2Options() { return TheGame(ENG_FN)->GetPlayer2Options(); }
-UserOptions* GameGetPlayerOptions(char second) { return TheGame(ENG_FN)->GetPlayerOptions(second); }
+PlayerOptions* GameGetOptions() { return TheGame(ENG_FN)->GetPlayer1Options(); }
+PlayerOptions* GameGetPlayer2Options() { return TheGame(ENG_FN)->GetPlayer2Options(); }
+PlayerOptions* GameGetPlayerOptions(char second) { return TheGame(ENG_FN)->GetPlayerOptions(second); }
 Object* GameGetObjects() { return TheGame(ENG_FN)->match.objects; }
 GameVariables* GameGetGameVariables() { return &TheGame(ENG_FN)->match.vars; }
 ShotState* GameGetShotState() { return &TheGame(ENG_FN)->match.shot; }

@@ -63,6 +63,7 @@ struct EngControllersAction;
 struct SavedMatchState;
 struct UserInfo;
 struct UserOptions;
+struct PlayerOptions;
 struct PlayerInfo;
 
 // Model slots of the scene (the drawable models the game owns; Meshes.h says who loads each).
@@ -254,9 +255,9 @@ public:
   PlayerInfo* GetPlayer1Info();
   PlayerInfo* GetPlayer2Info();
   PlayerInfo* GetPlayerInfo(char second);
-  UserOptions* GetPlayer1Options();
-  UserOptions* GetPlayer2Options();
-  UserOptions* GetPlayerOptions(char second);
+  PlayerOptions* GetPlayer1Options();
+  PlayerOptions* GetPlayer2Options();
+  PlayerOptions* GetPlayerOptions(char second);
   char IsNetworkGame() const { return match.gameType == GAME_TYPE_NETWORK; }
   EngXfile* GetModel(int slot);
   const char* GetName() const { return name; }
@@ -357,9 +358,9 @@ Sprites* GameGetSprites();
 Trail* GameGetTrail();
 PlayerInfo* GameGetPlayer1Info();
 PlayerInfo* GameGetPlayerInfo(char second);
-UserOptions* GameGetOptions();
-UserOptions* GameGetPlayer2Options();
-UserOptions* GameGetPlayerOptions(char second);
+PlayerOptions* GameGetOptions();
+PlayerOptions* GameGetPlayer2Options();
+PlayerOptions* GameGetPlayerOptions(char second);
 Object* GameGetObjects();
 GameVariables* GameGetGameVariables();
 ShotState* GameGetShotState();

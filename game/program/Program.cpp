@@ -5,6 +5,10 @@
 //   3. Input and the game controllers
 //   4. Tick and shut-down
 //   5. Callbacks installed into other modules
+#include "Account.h"
+#include "AccountWeb.h"
+#include "Countries.h"
+#include "User.h"
 #include "Program.h"
 
 #include "ComputerData.h"
@@ -27,6 +31,7 @@
 #include "ZorvikSkin.h"
 #include "Sounds.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -58,8 +63,19 @@ char Program::InitCB(char* commandLine)
     DebugError(ENG_FN, "Could not load the language files");
     return 0;
   }
-  // The player-file and country modules are set up here when they come, with the two callbacks below
-  // (Program_GetModulesItemFilenameCB, Program_SetEngPictureTextureFileOverwriteCB).
+  // Player files are encrypted; files of the older version are converted when first loaded.
+  ModulesSettings modules{};
+  modules.Encryption = 1;
+  modules.Convert = UserConvertUserFile_V2;
+  ModulesSetup(&modules, Program_GetModulesItemFilenameCB);
+  // The online account's program-wide options (a profile makes its account when it loads), the
+  // players' name rules for names chosen online, and the country names for the account's code.
+  Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+  Account_SetLocalNameCheck(UserCheckNameIsAcceptable);
+  Account_SetCountryNameLookup([](const char* code, char* name, int size) {
+    int number = code && *code ? CountryGetCountryNumFromCode(code, true) : -1;
+    snprintf(name, size_t(size), "%s", number >= 0 ? CountryGetCountryNameFromNum(number) : "");
+  });
   // Pictures (the account's photo) are chosen through the game's own file chooser.
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
 

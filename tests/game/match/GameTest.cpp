@@ -31,7 +31,7 @@ TEST_F(GameFixture, GettersOfMissingPartsAreQuietOnlyWhenAllowed)
 {
   EXPECT_EQ(game->GetMp(1), nullptr);
   EXPECT_EQ(game->GetNetworkGame(1), nullptr);
-  EXPECT_EQ(game->GetUser(1), nullptr);
+  EXPECT_NE(game->GetUser(1), nullptr);
   EXPECT_NE(game->GetMWin(0), nullptr);
   EXPECT_EQ(GameGetMWin(), game->GetMWin(0));
   EXPECT_EQ(GameGetPlay(), game->GetPlay());
@@ -57,7 +57,7 @@ TEST(GameDeathTest, AMissingPartAskedForIsFatal)
     {
       Program program;
       Game game(&program, nullptr, 0);
-      game.GetUser(0);
+      game.GetNetworkGame(0);
     },
     testing::ExitedWithCode(255), "");
   EXPECT_EXIT(Game(nullptr, nullptr, 0), testing::ExitedWithCode(255), "");

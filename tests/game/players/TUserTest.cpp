@@ -1,0 +1,141 @@
+// TUserTest.cpp - the players of the running game: records, statistics of finished games, play time.
+#include "Account.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
+#include "EngPrefFolder.h"
+#include "TUser.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+class TUserTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    PrefFolderSetFolderName(("TUserTest" + std::to_string(++runs)).c_str());
+    ASSERT_TRUE(EngEncryptionInit("TUserTestKey"));
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+    options = std::make_unique<PlayerOptions>();
+    memset(options.get(), 0, sizeof(PlayerOptions));
+    Design().options[0] = options.get();
+    ModulesSettings s{};
+    s.Encryption = 1;
+    ModulesSetup(&s, nullptr);
+    users = std::make_unique<TUser>(nullptr);
+    users->ResetUsersToDefaults();
+    users->SetName(0, "Ann");
+  }
+  void TearDown() override { Design().options[0] = nullptr; }
+  UserSpeedStats& Speed(int s) { return users->GetPlayerInfo(0)->Stats.Speed[s]; }
+
+  static inline int runs = 0;
+  std::unique_ptr<PlayerOptions> options;
+  std::unique_ptr<TUser> users;
+};
+
+TEST_F(TUserTest, ResetNamesPlayerTwoAndCutsLongNames)
+{
+  EXPECT_STREQ(users->GetUserName(1), "Player2");
+  users->SetName(1, "ABCDEFGHIJKLMNOPQRS");
+  EXPECT_STREQ(users->GetUserName(1), "ABCDEFGHIJKLMNO");
+  EXPECT_STREQ(users->GetUserName(0), "Ann");
+  EXPECT_EQ(*reinterpret_cast<EngInt32*>(reinterpret_cast<EngUInt8*>(&users->GetPlayerInfo(0)->Options.MpSettings) + 64), 80);
+}
+
+TEST_F(TUserTest, FinishedGamesCountOnlyInCountedModesAndRaiseLevels)
+{
+  TUserGameResult notCounted{0, 1, {11, 7}, 20, 0, 5};
+  EXPECT_FALSE(users->AddGameToStats(notCounted));
+  EXPECT_EQ(Speed(5).GamesPlayed, 0u);
+  TUserGameResult practice{2, 2, {11, 7}, 20, 0, 5};
+  EXPECT_FALSE(users->AddGameToStats(practice));
+  EXPECT_EQ(Speed(5).GamesPlayed, 0u);
+
+  TUserGameResult win{0, 2, {11, 7}, 20, 0, 5};  // person 20 is level 2
+  EXPECT_TRUE(users->AddGameToStats(win));
+  EXPECT_EQ(Speed(5).GamesPlayed, 1u);
+  EXPECT_EQ(Speed(5).GamesWon, 1u);
+  EXPECT_EQ(Speed(5).HighestLevel, 2);
+  for (int g : {0, 1})
+  {
+    const UserStatsGroup& s = Speed(5).Opponent[20].Group[g];
+    EXPECT_EQ(s.Won, 1u);
+    EXPECT_EQ(s.PointsWon, 11u);
+    EXPECT_EQ(s.PointsLost, 7u);
+    EXPECT_EQ(s.MaxWinMargin, 4u);
+    EXPECT_EQ(s.SumWinMargins, 4u);
+  }
+  EXPECT_EQ(Speed(5).Opponent[20].Group[2].Won, 0u);
+  EXPECT_FALSE(users->AddGameToStats(win));  // no higher level this time
+
+  TUserGameResult lostInLeague{3, 2, {5, 11}, 3, 0, 5};
+  EXPECT_FALSE(users->AddGameToStats(lostInLeague));
+  EXPECT_EQ(Speed(5).Opponent[3].Group[2].Lost, 1u);
+  EXPECT_EQ(Speed(5).Opponent[3].Group[2].MaxLoseMargin, 6u);
+
+  TUserGameResult network{1, 2, {11, 2}, 0, 3, 5};
+  EXPECT_TRUE(users->AddGameToStats(network));
+  EXPECT_EQ(Speed(5).MpLevel, 3);
+
+  // A record with more games won than played is cleared with its level by the next game.
+  Speed(7).GamesWon = 9;
+  Speed(7).GamesPlayed = 2;
+  Speed(7).HighestLevel = 6;
+  EXPECT_FALSE(users->AddGameToStats(lostInLeague));
+  EXPECT_EQ(Speed(7).GamesWon, 0u);
+  EXPECT_EQ(Speed(7).HighestLevel, 0);
+}
+
+TEST_F(TUserTest, PersonLevelsAndLevelTexts)
+{
+  const int expected[][2] = {{0, 0}, {15, 7}, {16, 7}, {17, 1}, {20, 2}, {30, 7}, {31, 7}, {39, 7}};
+  for (auto [person, level] : expected)
+    EXPECT_EQ(PeopleGetPersonLevel(person), level) << person;
+  Speed(0).HighestLevel = 8;
+  EXPECT_STREQ(users->GetUserLevelString(0, 0), " ");
+}
+
+TEST_F(TUserTest, PlayTimeTextsAndTiming)
+{
+  PlayerInfo p{};
+  char text[64];
+  p.PlayTime = 59 * 60000 + 59000;
+  TUser::GetPlayTimeString(text, &p);
+  EXPECT_STREQ(text, "59 mins");
+  p.PlayTime = 61 * 60000;
+  TUser::GetPlayTimeString(text, &p);
+  EXPECT_STREQ(text, "1 hrs 1 mins");
+
+  TestFakeClock clock;
+  clock.Set(10);
+  users->StopTimingGame(0);  // never started: nothing
+  EXPECT_EQ(users->GetPlayerInfo(0)->PlayTime, 0u);
+  users->StartTimingGame(0);
+  clock.Advance(2.5);
+  users->StopTimingGame(0);
+  EXPECT_EQ(users->GetPlayerInfo(0)->PlayTime, 2500u);
+  users->StartTimingGame(1, false);  // a computer player is not timed
+  clock.Advance(1);
+  users->StopTimingGame(1, false);
+  EXPECT_EQ(users->GetPlayerInfo(1)->PlayTime, 0u);
+}
+
+TEST_F(TUserTest, SecondPlayerComesFromTheirFile)
+{
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser("Bea", "DE", 0, nullptr));
+    u.GetInfo()->PlayTime = 777;
+    ASSERT_TRUE(u.Save(1));
+  }
+  EXPECT_FALSE(users->LoadUser2FromFile("Nobody"));
+  ASSERT_TRUE(users->LoadUser2FromFile("Bea"));
+  EXPECT_STREQ(users->GetUserName(1), "Bea");
+  EXPECT_EQ(users->GetPlayerInfo(1)->PlayTime, 777u);
+  EXPECT_FALSE(users->User2FileSave());
+}

@@ -1,0 +1,317 @@
+// UserTest.cpp - the player file: name check, create/save/load, refused files, rename and delete,
+// conversion of files of the older version.
+#include "Account.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngMemory.h"
+#include "EngPrefFolder.h"
+#include "Resolution.h"
+#include "TestSupport.h"
+#include "User.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+class UserTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    PrefFolderSetFolderName(("UserTest" + std::to_string(++runs)).c_str());
+    ASSERT_TRUE(EngEncryptionInit("UserTestKey"));
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+    options = std::make_unique<PlayerOptions>();
+    memset(options.get(), 0, sizeof(PlayerOptions));
+    Design().options[0] = options.get();
+    ModulesSettings s{};
+    s.Encryption = 1;
+    s.Convert = UserConvertUserFile_V2;
+    ModulesSetup(&s, nullptr);
+    folder = UserGetUsersFolder(1);
+    TestClearLog();
+  }
+  void TearDown() override { Design().options[0] = nullptr; }
+
+  std::string Path(const std::string& file) const { return folder + "/" + file; }
+  std::set<std::string> Files() const
+  {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+  // Creates and saves a profile; its options block is marked so a reload can be recognised.
+  void MakePlayer(const char* name, EngUInt32 playTime = 1234)
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser(name, "FR", 0, nullptr));
+    u.GetInfo()->PlayTime = playTime;
+    u.GetInfo()->Stats.Speed[5].GamesWon = 7;
+    ASSERT_TRUE(u.Save(1));
+  }
+
+  static inline int runs = 0;
+  std::unique_ptr<PlayerOptions> options;
+  std::string folder;
+};
+
+TEST_F(UserTest, NameCheckFollowsTheRulesAndRefusesNamesThatCannotBeFiles)
+{
+  struct Case
+  {
+    const char* name;
+    const char* reason;  // null: accepted
+  } cases[] = {
+    {"Ann", nullptr},
+    {"abcdefghijklmnopqrs", nullptr},  // 19 characters
+    {"abcdefghijklmnopqrst", "Name too long."},
+    {"Al", "Name too short."},
+    {"", "Invalid name."},
+    {" Ann", "Invalid name."},
+    {"Ann ", "Invalid name."},
+    {"_ST_Bot", "Invalid name."},
+    {"Ann/Bob", "Invalid name."},
+    {"..\\Ann", "Invalid name."},
+    {"Ann_B", "Invalid name."},
+    {"Admin", "Invalid name."},
+    {"Admins", nullptr},
+    {"xadmin", "Invalid name."},
+    {"Not Selected Yet", "Invalid name."},
+    {"KORRIN fan", "Invalid name."},
+    {"a.b.c.d", nullptr},
+    {"a.b.c.d.e", "Invalid name."},
+    {"a b c d e", "Invalid name."},
+    {"a-b-c-d-e", "Invalid name."},
+    {"Ann\x01x", "Invalid name."},
+    {"...", "Invalid name."},
+    {"Ann.png", "Invalid name."},  // Ann.png.usr and Ann's photo Ann.png would be mixed up
+    {"Ann.usr", "Invalid name."},
+  };
+  for (const Case& c : cases)
+  {
+    const char* r = UserCheckNameIsAcceptable(c.name);
+    if (c.reason)
+      EXPECT_STREQ(r, c.reason) << c.name;
+    else
+      EXPECT_EQ(r, nullptr) << c.name;
+  }
+}
+
+TEST_F(UserTest, CreatedPlayerSavesLoadsAndNamesTheLastPlayerOnlyAfterASave)
+{
+  UserClass main(nullptr, "Zorvik", 1);
+  ASSERT_TRUE(main.CreateNewUser("Ann", "FR", 0, nullptr));
+  EXPECT_GE(main.GetInfo()->UserId, 1);
+  EXPECT_LE(main.GetInfo()->UserId, 30000);
+  EXPECT_EQ(main.GetInfo()->Options.Network[16], 43710 & 0xFF);  // the port, at offset 18 of the block
+  main.GetInfo()->PlayTime = 99;
+  ASSERT_TRUE(main.Save(1));
+  EXPECT_EQ(fs::file_size(Path("Ann.usr")), 785904u + 16u);
+  EXPECT_STREQ(main.GetInfo()->GameVersion, "3000");
+  EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "Ann");
+
+  UserClass again(nullptr, "Zorvik", 1);
+  char always = 5, country[3] = {};
+  ASSERT_TRUE(again.LoadUser("Ann", 1, &always, country, nullptr));  // a probe leaves the object alone
+  EXPECT_FALSE(again.IsLoaded());
+  EXPECT_EQ(always, 0);
+  EXPECT_STREQ(country, "FR");
+  ASSERT_TRUE(again.LoadUser("Ann", 0, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(again.IsLoaded());
+  EXPECT_EQ(again.GetInfo()->PlayTime, 99u);
+  EXPECT_EQ(again.GetInfo()->UserId, main.GetInfo()->UserId);
+  EXPECT_STREQ(again.GetNameForFiles(1), "Ann");
+  EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "");
+  ASSERT_TRUE(again.Save(1));
+  EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "Ann");
+}
+
+TEST_F(UserTest, DamagedForeignOrUnknownVersionFilesAreRefusedAndLeftInPlace)
+{
+  MakePlayer("Good");
+  const std::string good = TestReadFile(Path("Good.usr"));
+  std::vector<char> plain(785904, 0);
+  const float v3 = 3.0f, v25 = 2.5f;
+  memcpy(plain.data(), &v3, 4);
+  std::vector<char> plain25 = plain;
+  memcpy(plain25.data(), &v25, 4);
+  void* enc25 = EngEncryptionEncrypt(plain25.data(), unsigned(plain25.size()));
+  std::string wrongVersion(static_cast<char*>(enc25), plain25.size() + 16);
+  EngFree(enc25, 0, "test");
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  } cases[] = {
+    {"Cut", good.substr(0, good.size() - 1), "Could not load user file"},
+    {"Long", good + "x", "Could not load user file"},
+    {"Foreign", std::string(good.size(), 'z'), "Invalid version in user file"},  // decrypts to noise
+    {"Plain", std::string(plain.begin(), plain.end()), "Could not load user file"},  // refused in mode 1
+    {"Twofive", wrongVersion, "Invalid version in user file"},
+  };
+  for (const Case& c : cases)
+  {
+    TestWriteFile(Path(std::string(c.name) + ".usr"), c.bytes);
+    TestClearLog();
+    UserClass u(nullptr, "Zorvik", 0);
+    EXPECT_FALSE(u.LoadUser(c.name, 0, nullptr, nullptr, nullptr)) << c.name;
+    EXPECT_FALSE(u.IsLoaded());
+    EXPECT_TRUE(TestLogContains(c.logged)) << c.name;
+    EXPECT_EQ(TestReadFile(Path(std::string(c.name) + ".usr")), c.bytes) << c.name;
+    EXPECT_FALSE(fs::exists(Path(std::string(c.name) + ".usr.bak"))) << c.name;
+  }
+  // Mode 2 accepts the plain file of the right size and version.
+  ModulesSettings s = ModulesGetSettings();
+  s.Encryption = 2;
+  ModulesSetup(&s, nullptr);
+  UserClass u(nullptr, "Zorvik", 0);
+  EXPECT_TRUE(u.LoadUser("Plain", 1, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(u.LoadUser("Good", 0, nullptr, nullptr, nullptr));
+}
+
+TEST_F(UserTest, RenameMovesExactlyThatPlayersFiles)
+{
+  MakePlayer("Ann");
+  MakePlayer("Ann.B");
+  for (const char* f : {"Ann.acc", "Ann.png", "Ann_League.dat", "Ann.B.png", "Annie.png"})
+    TestWriteFile(Path(f), f);
+  ASSERT_TRUE(UserRenameUser("Ann", "Bob"));
+  EXPECT_EQ(Files(), (std::set<std::string>{"Bob.usr", "Bob.acc", "Bob.png", "Ann_League.dat", "Ann.B.usr",
+                                            "Ann.B.png", "Annie.png"}));
+  EXPECT_EQ(TestReadFile(Path("Bob.acc")), "Ann.acc");
+
+  struct Case
+  {
+    const char* from;
+    const char* to;
+    const char* logged;
+  } refused[] = {
+    {"Bob", "Bob", "Names are the same."},
+    {"Nobody", "Carl", "Old user <Nobody> does not exist."},
+    {"Bob", "Ann.B", "New user <Ann.B> exists."},
+    {"Bob", "ann.b", "New user <ann.b> exists."},  // the file layer would find Ann.B's file for it
+    {"Bob", "../Bob", "Invlalid name parameter"},
+  };
+  for (const Case& c : refused)
+  {
+    TestClearLog();
+    EXPECT_FALSE(UserRenameUser(c.from, c.to)) << c.to;
+    EXPECT_TRUE(TestLogContains(c.logged)) << c.to;
+  }
+  EXPECT_TRUE(fs::exists(Path("Bob.usr")));
+}
+
+TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
+{
+  MakePlayer("Ann");
+  MakePlayer("Ann.B");
+  for (const char* f : {"Ann.acc", "Ann.acr", "Ann.png", "Ann_League.dat", "Ann.B.png", "Ann.B_Cup.dat"})
+    TestWriteFile(Path(f), f);
+
+  ASSERT_TRUE(UserDeleteUser("Ann", 1));  // reset: the profile only
+  EXPECT_FALSE(fs::exists(Path("Ann.usr")));
+  EXPECT_TRUE(fs::exists(Path("Ann.acc")));
+  EXPECT_FALSE(UserDeleteUser("Ann", 0));  // no profile any more
+  EXPECT_TRUE(TestLogContains("User <Ann> does not exist."));
+
+  MakePlayer("Ann");
+  UserDeleteUserExtraFiles(nullptr, "Ann", 0);
+  ASSERT_TRUE(UserDeleteUser("Ann", 0));
+  EXPECT_EQ(Files(), (std::set<std::string>{"Ann.B.usr", "Ann.B.png", "Ann.B_Cup.dat"}));
+  EXPECT_FALSE(UserDeleteUser("../Users/Ann.B", 0));
+  EXPECT_TRUE(fs::exists(Path("Ann.B.usr")));
+}
+
+// ---- Files of the older version ----------------------------------------------------------------
+namespace
+{
+// A scrambled older file: version, name, play time, statistics and the options sections marked.
+std::string OldFile(float version)
+{
+  std::vector<unsigned char> b(USER_V2_FILE_SIZE, 0);
+  memcpy(b.data(), &version, 4);
+  strcpy(reinterpret_cast<char*>(b.data() + 4), "Oldie");
+  const EngUInt32 playTime = 3600000;
+  memcpy(b.data() + 20, &playTime, 4);
+  b[24 + 5 * 5144] = 9;             // games won at speed 5
+  b[51488] = 0x42;                  // first byte of the music options
+  b[499124 + 10] = 0x77;            // inside the bat designs
+  const float robot[3] = {1.5f, 2.5f, 3.5f};
+  memcpy(b.data() + 786424, robot, 12);
+  const EngInt32 camera[3] = {4, 5, 6};
+  memcpy(b.data() + 786488, camera, 12);
+  b[786436] = 0xEE;                 // not taken over
+  UserUnscrambleData_V2(b.data(), unsigned(b.size()));  // the transform is its own inverse
+  return std::string(b.begin(), b.end());
+}
+}  // namespace
+
+TEST_F(UserTest, OlderFileConvertsKeepsItsBackupAndReloadsWithoutConverting)
+{
+  const std::string old = OldFile(2.3f);
+  TestWriteFile(Path("Oldie.usr"), old);
+  UserClass u(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(u.LoadUser("Oldie", 0, nullptr, nullptr, nullptr)) << TestLogLines().back();
+  EXPECT_TRUE(TestLogContains("Converted old user file for user Oldie."));
+  EXPECT_EQ(TestReadFile(Path("Oldie.usr.bak")), old);
+  EXPECT_EQ(fs::file_size(Path("Oldie.usr")), 785920u);
+  const UserInfo& r = *u.GetInfo();
+  EXPECT_FLOAT_EQ(r.Version, 2.3f);
+  EXPECT_STREQ(r.Name, "Oldie");
+  EXPECT_STREQ(r.Country, "");
+  EXPECT_EQ(r.PlayTime, 3600000u);
+  EXPECT_GE(r.UserId, 1);
+  EXPECT_EQ(r.Stats.Speed[5].GamesWon, 9u);
+  EXPECT_EQ(reinterpret_cast<const EngUInt8*>(&r.PlayerOpts.MusicOptions)[0], 0x42);
+  EXPECT_EQ(reinterpret_cast<const EngUInt8*>(&r.PlayerOpts.BatsOptions)[10], 0x77);
+  EXPECT_FLOAT_EQ(r.PlayerOpts.RobotPosMin[1], 2.5f);
+  EXPECT_FLOAT_EQ(r.PlayerOpts.RobotPosMax[2], 3.5f);
+  EXPECT_EQ(r.PlayerOpts.CameraChoiceB, 5);
+  EXPECT_EQ(r.Options.Network[16], 43710 & 0xFF);  // default network settings
+
+  TestClearLog();
+  UserClass again(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(again.LoadUser("Oldie", 0, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(TestLogContains("Trying to convert"));
+  EXPECT_EQ(again.GetInfo()->Stats.Speed[5].GamesWon, 9u);
+}
+
+TEST_F(UserTest, FailedConversionLosesNothing)
+{
+  struct Case
+  {
+    const char* name;
+    std::string bytes;
+    const char* logged;
+  } cases[] = {
+    {"Short", OldFile(2.3f).substr(1), "Convert: Size is 786499 not 786500"},
+    {"Newer", OldFile(3.0f), "Convert: Incompatible version (3.000)"},
+  };
+  for (const Case& c : cases)
+  {
+    TestWriteFile(Path(std::string(c.name) + ".usr"), c.bytes);
+    TestClearLog();
+    UserClass u(nullptr, "Zorvik", 0);
+    EXPECT_FALSE(u.LoadUser(c.name, 0, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(TestLogContains(c.logged)) << c.name;
+    EXPECT_EQ(TestReadFile(Path(std::string(c.name) + ".usr")), c.bytes);
+    EXPECT_FALSE(fs::exists(Path(std::string(c.name) + ".usr.bak")));
+  }
+  // A later conversion of the same name replaces the older backup.
+  TestWriteFile(Path("Oldie.usr.bak"), "stale");
+  TestWriteFile(Path("Oldie.usr"), OldFile(2.3f));
+  UserClass u(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(u.LoadUser("Oldie", 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(TestReadFile(Path("Oldie.usr.bak")), OldFile(2.3f));
+}
