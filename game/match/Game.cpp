@@ -21,6 +21,7 @@
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "GameScene.h"
 #include "GameServices.h"
 #include "Logo.h"
@@ -96,6 +97,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   models = new Models(scene);
   camera = new Camera(scene);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
+  intro = new Intro(this);
   CreateNetworkGame();
 }
 
@@ -103,6 +105,8 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete intro;
+  intro = nullptr;
   delete camera;
   camera = nullptr;
   delete models;
@@ -249,6 +253,7 @@ char Game::Post3dInit()
     DebugGameError(logId, ENG_FN, "Could not load the computer players' data");
     return 0;
   }
+  intro->Reset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;

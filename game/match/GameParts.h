@@ -53,7 +53,7 @@ public:
   virtual void ReplayTick() {}
   virtual void ReplayScreenTick() {}
   virtual void ReplayLastShotTick() {}
-  virtual void IntroTick() {}
+  virtual void IntroTick();
   virtual void DemoIdleTick() {}
   virtual void IntroSecondTick() {}
   virtual void BlocksTick() {}
@@ -79,17 +79,17 @@ public:
   virtual Object* ReplayObjects() { return nullptr; }
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
-  virtual void IntroPauseMatch() {}
-  virtual void IntroCompleteGameOver() {}
-  virtual void IntroStart(int startType) {}
+  virtual void IntroPauseMatch();
+  virtual void IntroCompleteGameOver();
+  virtual void IntroStart(int startType);
   virtual void IntroEnd() {}
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
   // The intro scene's objects (state 6); null: the game's own.
   virtual Object* IntroObjects() { return nullptr; }
   // Where the ball rests in the intro scene.
-  virtual EngVector IntroBallPosition() { return {0.0f, 0.0f, 0.2f}; }
-  virtual void IntroUpdateSceneForScreen() {}
+  virtual EngVector IntroBallPosition();
+  virtual void IntroUpdateSceneForScreen();
   virtual void IntroUpdateCameraAndLights() {}
   virtual void DemoIdleStop() {}
   virtual void DemoIdleEnd() {}
