@@ -12,6 +12,7 @@
 #include "Game.h"
 #include "GameOverCollectionController.h"
 #include "Intro.h"
+#include "Main.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
@@ -100,7 +101,7 @@ MWinButton* StartupCC::ButtonOfChoice(int choice) const
 void StartupCC::StartingCB(void*)
 {
   CommonCC* frame = Frame(screens);
-  frame->SetupMenuButtonsAndTitle(Text("GAME_TITLE"), 1, 0);
+  frame->SetupMenuButtonsAndTitle(MainGetTitleCapitals(), 1, 0);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   if (Intro* intro = TheIntro())
   {

@@ -6,6 +6,7 @@
 //   4. Tick and shut-down
 //   5. Callbacks installed into other modules
 #include "Program.h"
+#include "ScriptedInput.h"
 
 #include "ComputerData.h"
 #include "Config.h"
@@ -48,6 +49,7 @@ char Program::InitCB(char* commandLine)
 {
   main_game = nullptr;
   CurlInterface_InitCurl();
+  ScriptedInputStartFromEnvironment();
 
   ResolutionSettings* settings = ResolutionGetSettings();
   if (!EngLanguagesInit("Data/Texts", settings->languageName, 0) || !EngLanguagesInitAddCommonTextsPath() ||
@@ -221,6 +223,7 @@ bool Program::TickCB()
     controllers->Tick();
   if (main_game)
     main_game->Tick();
+  ScriptedInputTick();
   return true;
 }
 
