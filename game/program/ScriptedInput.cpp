@@ -155,9 +155,18 @@ bool ScriptedInput::Step(const std::string& line)
   {
     std::string name;
     in >> name;
+    // The game reads its keys' states once a tick: the key stays down for a tenth of a second.
     const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-    PushKey(key, true);
+    if (!keyDown)
+    {
+      PushKey(key, true);
+      keyDown = true;
+      return false;
+    }
+    if (EngMainGetTime() - stepStart < 0.1)
+      return false;
     PushKey(key, false);
+    keyDown = false;
     return true;
   }
   if (verb == "click")

@@ -38,6 +38,7 @@ private:
   size_t next = 0;
   double stepStart = -1;
   std::string shotFolder;
+  bool keyDown = false;
 };
 
 // The program's script (null when none runs).
