@@ -182,7 +182,7 @@ char StartupCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
       ClearGamesWon();
     if (route.button == W::Practice && main_game)
       main_game->SetGameType(GAME_TYPE_SINGLE);
-    GoTo(route.screen);
+    static_cast<ZorvikScreens*>(screens)->GoToScreen(route.screen);
     return 1;
   }
   if (button == Get(W::ExitGame))
