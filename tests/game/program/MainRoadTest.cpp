@@ -3,9 +3,7 @@
 // computer and plays it; the order of screens and states is read from the log and a screenshot of each
 // step is checked (not one colour).
 #include "GameProcess.h"
-#include "Resolution.h"
 #include "ScriptedInput.h"
-#include "StartupFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +62,6 @@ TEST(MainRoad, FromTheStartScreenIntoAMatchAgainstTheComputer)
   const std::string shots = home + "/shots";
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
-  // An 800 x 600 window: the test display is shared with other tests.
-  ResolutionSetup(startup_test::GameSetup());
-  ResolutionSetDefaults();
-  ResolutionSettings settings = *ResolutionGetSettings();
-  settings.windowed = 1;
-  settings.windowWidth = 800;
-  settings.windowHeight = 600;
-  TestWriteFile(folder + "/Resolution.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof(settings)));
-
   // One Player (535, 107) on the start screen, Start (320, 451) of the menu frame.
   TestWriteFile(home + "/script.txt", "screen STAR\nwait 0.5\nshot start\n"
                                       "click 535 107\nscreen SING\nwait 0.5\nshot singles\n"
