@@ -25,6 +25,7 @@
 #include "EngMemory.h"
 #include "EngXfile.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "GameScene.h"
 #include "GameServices.h"
 #include "Logo.h"
@@ -114,6 +115,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   replay = new ReplayClass(this);
   trail = new Trail(this);
   indicators = new ControlIndicators(this);
+  intro = new Intro(this);
   CreateNetworkGame();
 }
 
@@ -134,6 +136,8 @@ Game::~Game()
   tuser = nullptr;
   delete user;
   user = nullptr;
+  delete intro;
+  intro = nullptr;
   delete camera;
   camera = nullptr;
   delete models;
@@ -286,6 +290,7 @@ char Game::Post3dInit()
   }
   if (sounds)
     sounds->LoadAll();
+  intro->Reset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;

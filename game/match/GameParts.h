@@ -53,7 +53,7 @@ public:
   virtual void ReplayTick();
   virtual void ReplayScreenTick();
   virtual void ReplayLastShotTick();
-  virtual void IntroTick() {}
+  virtual void IntroTick();
   virtual void IntroSecondTick() {}
   virtual void BlocksTick() {}
   virtual void PracticeTick();
@@ -78,9 +78,9 @@ public:
   virtual Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
-  virtual void IntroPauseMatch() {}
-  virtual void IntroCompleteGameOver() {}
-  virtual void IntroStart(int startType) {}
+  virtual void IntroPauseMatch();
+  virtual void IntroCompleteGameOver();
+  virtual void IntroStart(int startType);
   virtual void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
   virtual void IntroEndAs(int endType) {}
@@ -91,8 +91,8 @@ public:
   // The intro scene's objects (state 6); null: the game's own.
   virtual Object* IntroObjects() { return nullptr; }
   // Where the ball rests in the intro scene.
-  virtual EngVector IntroBallPosition() { return {0.0f, 0.0f, 0.2f}; }
-  virtual void IntroUpdateSceneForScreen() {}
+  virtual EngVector IntroBallPosition();
+  virtual void IntroUpdateSceneForScreen();
   virtual void IntroUpdateCameraAndLights() {}
   virtual void DemoIdleTick();
   virtual void DemoIdleStop();

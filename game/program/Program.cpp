@@ -10,6 +10,7 @@
 #include "Countries.h"
 #include "User.h"
 #include "Program.h"
+#include "ScriptedInput.h"
 
 #include "ComputerData.h"
 #include "Config.h"
@@ -55,6 +56,7 @@ char Program::InitCB(char* commandLine)
 {
   main_game = nullptr;
   CurlInterface_InitCurl();
+  ScriptedInputStartFromEnvironment();
 
   ResolutionSettings* settings = ResolutionGetSettings();
   if (!EngLanguagesInit("Data/Texts", settings->languageName, 0) || !EngLanguagesInitAddCommonTextsPath() ||
@@ -241,6 +243,7 @@ bool Program::TickCB()
     controllers->Tick();
   if (main_game)
     main_game->Tick();
+  ScriptedInputTick();
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Layouts.h"
+#include "MainRoadScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
@@ -74,6 +75,12 @@ MWinCollectionController* MakeOwned(ZorvikScreens* screens, EngUInt32)
 {
   return screens->Own(std::make_unique<LayoutScreen<Layout>>(screens));
 }
+// A hand-written controller of its own.
+template <class Controller>
+MWinCollectionController* MakeController(ZorvikScreens* screens, EngUInt32)
+{
+  return screens->Own(std::make_unique<Controller>(screens));
+}
 
 // The generated layout's singleton goes with the screens (a new manager makes it again).
 template <class L>
@@ -89,6 +96,7 @@ void DropLayout()
   #Name, &MakeLayout<Name##CollectionController, Create##Name##CollectionController>,              \
     &DropLayout<Name##CollectionController>
 #define OWN(Name, cc) cc, &MakeOwned<Name##CollectionController>, nullptr
+#define CC(Class) #Class, &MakeController<Class>, nullptr
 #define NONE(cc) cc, nullptr, nullptr
 #define PLAIN(id, what) {id, what, 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true}
 #define LIT(id, what, x, y, z) {id, what, 1, 0, false, true, x, y, z, kNoLevel, kNoLevel, false, true}
@@ -98,8 +106,8 @@ const ZorvikScreenRow kScreens[] = {
   PLAIN(SCREEN_tUIN, L(TUserInfo)),
   PLAIN(SCREEN_tUST, L(TUserStats)),
   // Main screens
-  {SCREEN_STAR, OWN(Startup, "StartupCC"), 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
-  {SCREEN_SING, OWN(Singles, "SinglesCC"), 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  {SCREEN_STAR, CC(StartupCC), 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
+  {SCREEN_SING, CC(SinglesCC), 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
   {SCREEN_TWOP, L(TwoPlayers), 1, Slots({0, 1}), false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   LIT(SCREEN_DISK, L(Disks), -1, 8, 3),
   PLAIN(SCREEN_PRAC, L(Practice)),
@@ -142,7 +150,7 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_mLOG, NONE("LogCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
   PLAIN(SCREEN_cGRD, L(ComputerGrid)),
   // Game screens
-  {SCREEN_PAUS, OWN(Pause, "PauseCC"), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_GOVR, L(GameOver)),
   PLAIN(SCREEN_BLSC, L(Blocks)),
 };

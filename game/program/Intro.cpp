@@ -1,0 +1,849 @@
+// Intro.cpp - the intro scene and the switchboard between the menus and play (see Intro.h).
+//
+// Index
+//   1. The rules as tables and plain functions
+//   2. Construction, reset, persons and colours
+//   3. Start, end, pause and game over
+//   4. The scene
+//   5. The computer-opponent controls
+#include "Intro.h"
+
+#include "BallCollisions.h"
+#include "Bats.h"
+#include "Camera.h"
+#include "ComputerData.h"
+#include "DesignServices.h"
+#include "EngDebug.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngMisc.h"
+#include "EngProgram.h"
+#include "EngWindow.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "Input.h"
+#include "MWinButton.h"
+#include "Meshes.h"
+#include "Models.h"
+#include "Program.h"
+#include "ZorvikScreens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+char Intro::splitViewMode = 0;
+char Intro::twoPlayerMatchStarted = 0;
+
+// ================================================================================================
+// 1. The rules
+// ================================================================================================
+namespace
+{
+constexpr EngUInt32 kUserScreens = 0, kReturnScreen = 1, kIdleReturnScreen = 2;
+constexpr int kUnchanged = -1, kTwoPlayerHuman = -1;
+
+const IntroStartRow kStartRows[INTRO_START_LAST + 1] = {
+  {kUserScreens, kUnchanged, 1, 0},             // 0
+  {EngFourCC("PAUS"), 1, 1, kTwoPlayerHuman},   // 1
+  {EngFourCC("tmPU"), 1, 1, 1},                 // 2
+  {EngFourCC("lUGM"), 1, 1, 0},                 // 3
+  {EngFourCC("tUMT"), 1, 1, 0},                 // 4
+  {EngFourCC("GOVR"), 0, 1, 0},                 // 5
+  {EngFourCC("GOVR"), 0, 1, 1},                 // 6
+  {EngFourCC("tmGO"), 0, 1, 1},                 // 7
+  {kReturnScreen, 0, 1, 0},                     // 8
+  {EngFourCC("tUMT"), 0, 1, 0},                 // 9
+  {EngFourCC("CPLY"), 0, 0, 0},                 // 10
+  {EngFourCC("DISK"), 0, 1, 0},                 // 11
+  {kIdleReturnScreen, kUnchanged, 1, 0},        // 12
+  {EngFourCC("REPL"), 0, 1, 0},                 // 13
+  {EngFourCC("GOVR"), 0, 1, kTwoPlayerHuman},   // 14
+  {EngFourCC("tUMT"), kUnchanged, 1, 0},        // 15
+  {EngFourCC("lUGM"), kUnchanged, 1, 0},        // 16
+  {EngFourCC("PRAC"), kUnchanged, 1, 0},        // 17 ('BLSC' when the Blocks game is set up)
+  {EngFourCC("PRAC"), kUnchanged, 1, 0},        // 18
+  {EngFourCC("BLSC"), kUnchanged, 1, 0},        // 19
+  {EngFourCC("STAR"), kUnchanged, 1, 0},        // 20
+};
+
+// Game state by end type 1..19.
+const int kEndStates[20] = {
+  GAME_STATE_MATCH,                                                   // (0 unused)
+  GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_NETWORK_MATCH,       // 1..3
+  GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH,  // 4..8
+  GAME_STATE_MATCH, GAME_STATE_IDLE_DEMO, GAME_STATE_MATCH, GAME_STATE_NETWORK_MATCH,        // 9..12
+  GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH, GAME_STATE_MATCH,  // 13..17
+  GAME_STATE_BLOCKS, GAME_STATE_PRACTICE,                                                    // 18, 19
+};
+
+bool In(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
+
+PlayerOptions* Options() { return DesignGetOptions(0); }
+
+// A screen identifier as its four characters, for the log.
+struct ScreenName
+{
+  explicit ScreenName(EngUInt32 id)
+  {
+    for (int i = 0; i < 4; ++i)
+    {
+      const char c = static_cast<char>((id >> (24 - 8 * i)) & 0xFF);
+      text[i] = c >= 32 && c < 127 ? c : '?';
+    }
+  }
+  char text[5] = {};
+};
+}  // namespace
+
+IntroStartRow IntroStartRowFor(int type)
+{
+  if (type < 0 || type > INTRO_START_LAST)
+    return kStartRows[INTRO_START_MAIN];
+  return kStartRows[type];
+}
+
+int IntroGameStateForEnd(int endType)
+{
+  if (endType < 1 || endType > 19)
+    return GAME_STATE_MATCH;
+  return kEndStates[endType];
+}
+
+bool IntroEndKeepsScene(int endType) { return endType >= 13 && endType <= 17; }
+
+int IntroRoomFromChoice(int roomChoice, int pick) { return roomChoice == 0 ? pick : roomChoice - 1; }
+
+int IntroPickRoom(int roomCount, int randomValue)
+{
+  if (roomCount < 2)
+    return 0;
+  return std::abs(randomValue) % (roomCount - 1);
+}
+
+bool IntroCountsGame(int gameType, bool finished, int points0, int points1, bool networkCounting)
+{
+  if (finished)
+    return true;
+  if (gameType == GAME_TYPE_NETWORK)
+    return networkCounting && points0 > points1 && points0 >= 5;
+  if (In(gameType, {GAME_TYPE_SINGLE, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT}))
+    return points0 + points1 > 10 && points1 > points0;
+  return false;
+}
+
+bool IntroMatchOver(int games0, int games1, int bestOf)
+{
+  const int half = bestOf / 2;
+  return games0 > half || games1 > half;
+}
+
+int IntroForceFieldPlayers(int endType, bool computer0, bool computer1)
+{
+  if (endType < 1 || endType > 19)
+    return -1;
+  if (In(endType, {2, 3, 12}))
+    return 3;
+  if (In(endType, {9, 10, 13, 14, 15, 16, 17}))
+    return 0;
+  if (endType == 11)
+    return computer0 != computer1 ? 1 : 0;
+  return 1;
+}
+
+int IntroWonSequenceTicks(float tickRate, float seconds)
+{
+  const int ticks = static_cast<int>(tickRate * seconds);
+  return ticks == 0 ? 2 : ticks;
+}
+
+int IntroLevelOf(int person)
+{
+  if (person < INTRO_FIRST_PERSON || person > INTRO_LAST_PERSON)
+    return 0;
+  if (person <= 16)
+    return (person - 2) / 5;
+  return std::min((person - 17) / 5, 2);
+}
+
+int IntroFirstOfLevel(int person)
+{
+  if (person < INTRO_FIRST_PERSON || person > INTRO_LAST_PERSON)
+    return INTRO_FIRST_PERSON;
+  return (person <= 16 ? 2 : 17) + 5 * IntroLevelOf(person);
+}
+
+int IntroPanelPosOf(int person)
+{
+  if (person < INTRO_FIRST_PERSON || person > INTRO_LAST_PERSON)
+    return 0;
+  return person - IntroFirstOfLevel(person);
+}
+
+int IntroLevelCount(int person) { return person >= 27 && person <= 32 ? 6 : 5; }
+
+int IntroLadderChange(int person, int selection)
+{
+  if (selection == 1 && person <= 16)
+    return person + 15;
+  if (selection == 0 && person >= 17)
+  {
+    const int moved = person - 15;
+    return moved == 17 ? 16 : moved;
+  }
+  return person;
+}
+
+int IntroLevelChange(int person, int newLevel)
+{
+  const int from = person == 32 ? 31 : person;
+  const int moved = from + 5 * (newLevel - IntroLevelOf(person));
+  return std::clamp(moved, INTRO_FIRST_PERSON, INTRO_LAST_PERSON);
+}
+
+int IntroBestOfFromEntry(int entry)
+{
+  if (entry < 0 || entry > 4)
+    entry = 0;
+  return entry * 2 + 1;
+}
+
+int IntroEntryFromBestOf(int length)
+{
+  if (length >= 1 && length <= 9 && (length & 1))
+    return length / 2;
+  return -1;
+}
+
+// ================================================================================================
+// 2. Construction, reset, persons and colours
+// ================================================================================================
+Intro::Intro(Game* game_) : game(game_), returnScreen(GAME_START_SCREEN), idleDemoReturnScreen(GAME_START_SCREEN) {}
+
+Intro::~Intro() = default;
+
+void Intro::Reset()
+{
+  IntroSetDefaultChoices(choices);
+  returnScreen = GAME_START_SCREEN;
+  game->match.info.inProgress = 0;
+  if (Input* input = game->GetInput())
+    input->NewUsers(-1, 1);
+  SetPerson(0, 0);
+  game->match.objects[OBJECT_BAT_0].kind = 0;
+}
+
+void Intro::LoadPlayerModels(int player)
+{
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->SetupPlayerModels(static_cast<char>(player), 0);
+}
+
+void Intro::EnsurePeopleOK(char human0, char human1, char force)
+{
+  const char human[2] = {human0, human1};
+  for (int p = 0; p < 2; ++p)
+  {
+    Object& bat = game->match.objects[p];
+    if (GetCompPerson(p) < 2)
+    {
+      DebugGameInfo(game->GetLogId(), "comp_person_sel[%d] was %d", p, GetCompPerson(p));
+      SetCompPerson(p, 2);
+    }
+    if (human[p])
+    {
+      if (force || GetPerson(p) != p || bat.kind != p)
+      {
+        SetPerson(p, p);
+        bat.kind = p;
+        LoadPlayerModels(p);
+      }
+    }
+    else if (force || GetPerson(p) < 2 || bat.kind < 2)
+    {
+      if (GetPerson(p) < 2)
+        SetPerson(p, GetCompPerson(p));
+      else
+        SetCompPerson(p, GetPerson(p));
+      bat.kind = GetPerson(p);
+      LoadPlayerModels(p);
+    }
+    game->match.vars.computer[p] = bat.kind >= 2 ? 1 : 0;
+  }
+  SetupPlayers();
+}
+
+void Intro::SetupPlayers()
+{
+  for (int p = 0; p < 2; ++p)
+  {
+    if (IsHumanPlayer(static_cast<char>(p)))
+      SetupPlayer(static_cast<char>(p));
+    else
+    {
+      SetCompPerson(p, GetPerson(p));
+      game->match.objects[p].kind = GetPerson(p);
+      if (Bats* bats = game->GetBats())
+        bats->UpdateLoadedBatFromCompBat(p);
+      LoadPlayerModels(p);
+    }
+  }
+}
+
+char Intro::SetupPlayer(char player)
+{
+  if (!IsHumanPlayer(player))
+    return 0;
+  if (Bats* bats = game->GetBats())
+    bats->UpdateLoadedBatFromUserBat(player, false);
+  game->match.objects[player & 1].kind = player & 1;
+  Meshes* meshes = game->GetMeshes();
+  return meshes && meshes->SetupPlayerModels(player, 0) ? 1 : 0;
+}
+
+void Intro::BrightenColour(float* r, float* g, float* b)
+{
+  const float c = std::min(1.0f - std::max({*r, *g, *b}), 0.6f);
+  *r += c;
+  *g += c;
+  *b += c;
+}
+
+void Intro::SetPlayerColourFromBat(char player, float r, float g, float b)
+{
+  BrightenColour(&r, &g, &b);
+  const float in[3] = {r, g, b};
+  for (int i = 0; i < 3; ++i)
+  {
+    const int v = std::min(static_cast<int>(in[i] * 255.0f), 255);
+    memcpy(choices + INTRO_CHOICE_COLOUR + (player & 1) * 12 + i * 4, &v, 4);
+  }
+}
+
+void Intro::GetPlayerColour(int player, int out[3]) const
+{
+  memcpy(out, choices + INTRO_CHOICE_COLOUR + (player & 1) * 12, 12);
+}
+
+// ================================================================================================
+// 3. Start, end, pause and game over
+// ================================================================================================
+void Intro::Start(int type)
+{
+  GameParts* parts = game->GetParts();
+  parts->ReplayLastShotEnd();
+  if (Models* models = game->GetModels())
+    models->Hide(MODEL_SLOT_BLOCKS_TABLE);
+  if (game->IsUserLoaded())
+    if (Meshes* meshes = game->GetMeshes())
+      meshes->LoadTableSet(0);
+  if (Input* input = game->GetInput())
+    input->ReleaseDevices();
+  game->match.info.cameraOverride = 0;
+
+  if (type < 0 || type > INTRO_START_LAST)
+    DebugGameInfo(game->GetLogId(), "Bad start type %d", type);
+  const IntroStartRow row = IntroStartRowFor(type);
+  EngUInt32 screen = row.screen;
+  if (screen == kUserScreens)
+  {
+    // The player screens choose or make the player first; until they exist the game has its default
+    // player and goes straight to the start screen.
+    screen = GAME_START_SCREEN;
+    game->match.objects[0].kind = GetPerson(0);
+    game->match.objects[1].kind = GetPerson(1);
+  }
+  else if (screen == kReturnScreen)
+    screen = returnScreen;
+  else if (screen == kIdleReturnScreen)
+    screen = idleDemoReturnScreen;
+  else if ((type == 17 || type == 18) && parts->BlocksIsSetUp())
+    screen = EngFourCC("BLSC");
+  if (type == INTRO_START_REPLAYS)
+    game->SetGameType(GAME_TYPE_SINGLE);
+  if (row.progress != kUnchanged)
+    game->match.info.inProgress = static_cast<char>(row.progress);
+  const char human0 = static_cast<char>(row.human0);
+  const char human1 =
+    static_cast<char>(row.human1 == kTwoPlayerHuman ? game->GetGameType() == GAME_TYPE_TWO_PLAYERS : row.human1);
+
+  parts->TextsHide();
+  game->SetGameState(GAME_STATE_INTRO);
+  for (Object& o : objects)
+    o.position = EngVector{0.0f, -10000.0f, -10000.0f};
+
+  if (ZorvikScreens* screens = game->GetScreens(1))
+  {
+    screens->SetCurrentScreen(screen);
+    screens->Start(1, 1);
+  }
+  DebugGameInfo(game->GetLogId(), "Intro start %d: screen %s", type, ScreenName(screen).text);
+  game->RefreshScene(0);
+  if (Camera* camera = game->GetCamera())
+    camera->Update();
+  game->UpdateRoomLights();
+  if (type != INTRO_START_IDLE_DEMO && game->IsUserLoaded())
+    EnsurePeopleOK(human0, human1, 1);
+  UpdateSceneForScreen(0);
+  parts->DemoIdleResetTimer(0);
+  if (EngWindow* window = game->GetProgram() ? game->GetProgram()->GetMainWindow() : nullptr)
+    window->ShowCursor();
+  if (screen == GAME_START_SCREEN)
+    game->NeedToSettleFrameRate(nullptr, nullptr);
+}
+
+int Intro::NumRooms() { return NUM_ROOMS; }
+
+void Intro::End(int type, char settle)
+{
+  const bool keep = IntroEndKeepsScene(type);
+  PlayerOptions* options = Options();
+  if (type == INTRO_END_IDLE_DEMO)
+  {
+    if (options)
+    {
+      options->Settings.Room = static_cast<EngUInt8>(IntroPickRoom(NumRooms(), rand()));
+      options->Settings.BallColour = static_cast<EngUInt8>(rand() % 2);
+    }
+  }
+  else if (!keep)
+  {
+    if (In(type, {1, 2, 3, 4, 5, 7, 9, 18, 19}))
+    {
+      picks[2] = static_cast<signed char>(IntroPickRoom(NumRooms(), rand()));
+      picks[3] = static_cast<signed char>(rand() % 2);
+    }
+    else if (In(type, {6, 8}) && options)
+    {
+      picks[2] = static_cast<signed char>(options->Settings.Room);
+      picks[3] = static_cast<signed char>(options->Settings.BallColour);
+    }
+    if (options)
+    {
+      options->Settings.Room = static_cast<EngUInt8>(IntroRoomFromChoice(options->Settings.RoomChoice, picks[2]));
+      options->Settings.BallColour =
+        static_cast<EngUInt8>(IntroRoomFromChoice(options->Settings.BallColourChoice, picks[3]));
+    }
+  }
+  if (options)
+    game->match.room = options->Settings.Room;
+
+  game->ResetInputState(20, 3);
+  game->SetGameState(IntroGameStateForEnd(type));
+
+  Object* bats = game->match.objects;
+  bool newMatch = true;
+  if (In(type, {11, 12, 13}))
+  {
+    SetPerson(0, bats[0].kind);
+    SetPerson(1, bats[1].kind);
+    newMatch = false;
+  }
+  else if (In(type, {14, 15, 16, 17}))
+    newMatch = false;
+  else if (type == INTRO_END_NETWORK)
+  {
+    bats[0].kind = 0;
+    bats[1].kind = 1;
+    game->match.vars.computer[0] = game->match.vars.computer[1] = 0;
+  }
+  else if (type == INTRO_END_BLOCKS || type == INTRO_END_BALL_MACHINE)
+  {
+    bats[0].kind = 0;
+    game->match.vars.computer[0] = 0;
+  }
+  else
+  {
+    for (int p = 0; p < 2; ++p)
+    {
+      bats[p].kind = GetPerson(p);
+      game->match.vars.computer[p] = IsHumanPlayer(static_cast<char>(p)) ? 0 : 1;
+    }
+  }
+  if (newMatch)
+  {
+    game->SetupNewMatch();
+    if (game->match.vars.phase == 0)
+      game->match.vars.phase = 1;
+  }
+  LoadPlayerModels(0);
+  LoadPlayerModels(1);
+
+  if (!In(type, {10, 11, 12, 13, 15}))
+    if (ZorvikScreens* screens = game->GetScreens(1))
+      if (EngUInt32 current = screens->GetCurrentScreen())
+        returnScreen = current;
+
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    screens->End(-1);
+  SetupModelsForPlay();
+  game->SetupPlayersForMatch();
+  game->ApplyGameSpeed();
+  if (!keep)
+    game->match.info.inProgress = 1;
+
+  if (type == INTRO_END_BALL_MACHINE)
+    ballStart = EngVector{0.0f, 1.37f, -0.3355f};
+  else
+    ballStart = game->match.objects[OBJECT_BALL].position;
+  GameParts* parts = game->GetParts();
+  parts->TextsUpdateScore();
+
+  if (Input* input = game->GetInput())
+  {
+    if (type == INTRO_END_DEMO || type == INTRO_END_IDLE_DEMO || keep)
+      input->ReleaseDevices();
+    else
+      input->SetupDevicesForPlay();
+  }
+  UpdateCameraAndLights();
+  SetupForcefields(type);
+  if (!keep)
+    if (EngWindow* window = game->GetProgram() ? game->GetProgram()->GetMainWindow() : nullptr)
+      window->HideCursor();
+  lastEndType = type;
+  DebugGameInfo(game->GetLogId(), "Intro end %d: game state %d, game type %d", type, game->GetGameState(),
+                game->GetGameType());
+  SetupMatchStartCounters();
+  if (settle)
+    game->NeedToSettleFrameRate(&Intro::SetupMatchStartCountersCB, this);
+  game->ChooseCameraSetting(0);
+}
+
+void Intro::SetupForcefields(int type)
+{
+  const int players = IntroForceFieldPlayers(type, game->match.vars.computer[0], game->match.vars.computer[1]);
+  if (players < 0)
+  {
+    DebugGameInfo(game->GetLogId(), "Unknown End Type %d", type);
+    return;
+  }
+  PlayerOptions* options = Options();
+  Meshes* meshes = game->GetMeshes();
+  Models* models = game->GetModels();
+  for (int p = 0; p < 2; ++p)
+  {
+    PlayerOptions* own = DesignGetOptions(p);
+    if (!(players & (1 << p)) || game->match.vars.computer[p] || !own || !own->Settings.ForceField || !meshes ||
+        !models)
+      continue;
+    meshes->LoadForceField(static_cast<char>(p), own->Settings.ForceField * 0.075f + 0.075f);
+    models->Show(MODEL_SLOT_FORCE_FIELD_0 + p);
+    game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_FORCE_FIELD_0 + p, &game->match.objects[p]);
+  }
+  (void)options;
+}
+
+void Intro::SetupMatchStartCounters()
+{
+  MatchInfo& info = game->match.info;
+  const GameVariables& vars = game->match.vars;
+  const bool vs = In(lastEndType, {1, 2, 3, 5, 7, 9, 10}) && vars.points[0] == 0 && vars.points[1] == 0 &&
+                  (vars.phase == 0 || vars.phase == 1) &&
+                  In(game->GetGameState(), {GAME_STATE_MATCH, GAME_STATE_NETWORK_MATCH, GAME_STATE_IDLE_DEMO});
+  info.showVsCounter = vs ? static_cast<int>(game->match.tickRate * 3.5f) : 0;
+  info.wonSequenceDuration = IntroWonSequenceTicks(game->match.tickRate, 1.0f);
+  info.wonSequenceCounter = info.wonSequenceDuration;
+  game->RefreshScene(0);
+}
+
+void Intro::SetupMatchStartCountersCB(void* intro) { static_cast<Intro*>(intro)->SetupMatchStartCounters(); }
+
+void Intro::PauseMatch()
+{
+  switch (game->GetGameType())
+  {
+    case GAME_TYPE_LEAGUE:
+      game->SaveMatchState(nullptr);
+      Start(INTRO_START_LEAGUE_PAUSE);
+      break;
+    case GAME_TYPE_TOURNAMENT:
+      game->SaveMatchState(nullptr);
+      Start(INTRO_START_TOURNAMENT_PAUSE);
+      break;
+    case GAME_TYPE_DEMO: Start(INTRO_START_DEMO); break;
+    case GAME_TYPE_NETWORK: Start(INTRO_START_NETWORK_PAUSE); break;
+    default: Start(INTRO_START_PAUSE); break;
+  }
+}
+
+void Intro::GameOver(char finished)
+{
+  const int type = game->GetGameType();
+  const GameVariables& vars = game->match.vars;
+  if (type == GAME_TYPE_NETWORK)
+  {
+    Start(INTRO_START_NETWORK_GAME_OVER);
+    return;
+  }
+  if (In(type, {GAME_TYPE_SINGLE, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT}) &&
+      IntroCountsGame(type, finished, vars.points[0], vars.points[1], false))
+    DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
+  if (finished)
+  {
+    game->match.info.wonSequenceDuration = IntroWonSequenceTicks(game->match.tickRate, 10.0f);
+    game->match.info.wonSequenceCounter = game->match.info.wonSequenceDuration;
+    return;
+  }
+  if (type == GAME_TYPE_SINGLE)
+    returnScreen = EngFourCC("SING");
+  else if (type == GAME_TYPE_TWO_PLAYERS)
+    returnScreen = EngFourCC("TWOP");
+  game->match.info.inProgress = 0;
+  DebugGameInfo(game->GetLogId(), "Game abandoned: back to %s", ScreenName(returnScreen).text);
+  // Leave play for the scene first, then show the screen the match came from.
+  Start(INTRO_START_MAIN);
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    if (screens->GetCurrentScreen() != returnScreen)
+      screens->GoToScreen(returnScreen);
+}
+
+void Intro::CompleteGameOver()
+{
+  switch (game->GetGameType())
+  {
+    case GAME_TYPE_SINGLE: Start(INTRO_START_GAME_OVER); break;
+    case GAME_TYPE_TWO_PLAYERS: Start(INTRO_START_GAME_OVER_TWO); break;
+    case GAME_TYPE_DEMO: Start(INTRO_START_DEMO); break;
+    case GAME_TYPE_TOURNAMENT: Start(INTRO_START_TOURNAMENT_GAME_OVER); break;
+    case GAME_TYPE_LEAGUE: Start(INTRO_START_LEAGUE_GAME_OVER); break;
+    default: DebugGameInfo(game->GetLogId(), "Unexpected game type: %d", game->GetGameType()); break;
+  }
+}
+
+// ================================================================================================
+// 4. The scene
+// ================================================================================================
+char Intro::UpdateSceneForScreen(char force)
+{
+  const int state = game->GetGameState();
+  if (state == GAME_STATE_NONE || state == GAME_STATE_LOGO)
+    return 0;
+  Meshes* meshes = game->GetMeshes();
+  if (!meshes)
+    return 0;
+  meshes->LoadTableSet(force);
+  meshes->LoadRoom(force);
+  meshes->SetupPlayerModels(0, force);
+  meshes->SetupPlayerModels(1, force);
+  UpdateBallColour();
+  return 1;
+}
+
+char Intro::SetupModelsForPlay()
+{
+  Models* models = game->GetModels();
+  if (!models)
+    return 0;
+  const int state = game->GetGameState();
+  models->HideAll();
+  UpdateSceneForScreen(0);
+  models->Show(MODEL_SLOT_BAT_0);
+  if (!In(state, {GAME_STATE_BLOCKS, GAME_STATE_PRACTICE, GAME_STATE_TUTORIAL}))
+    models->Show(MODEL_SLOT_BAT_1);
+  models->Show(MODEL_SLOT_BALL);
+  PlayerOptions* options = Options();
+  if (!options || options->Settings.BallShadow)
+    models->Show(MODEL_SLOT_SHADOW);
+  models->Show(state == GAME_STATE_BLOCKS ? MODEL_SLOT_BLOCKS_TABLE : MODEL_SLOT_TABLE);
+  if (state != GAME_STATE_BLOCKS)
+    models->Show(MODEL_SLOT_NET);
+  models->Show(MODEL_SLOT_STAND);
+  Meshes* meshes = game->GetMeshes();
+  if (meshes && meshes->RoomHasModel())
+    models->Show(MODEL_SLOT_ROOM);
+  return 1;
+}
+
+void Intro::UpdateBallColour()
+{
+  PlayerOptions* options = Options();
+  if (!options || options->Settings.BallColour == 0)
+    game->GetParts()->ModelsSetColour(MODEL_SLOT_BALL, 1.0f, 1.0f, 1.0f);
+  else
+    game->GetParts()->ModelsSetColour(MODEL_SLOT_BALL, 1.0f, 0.7035156f, 0.3583984f);
+}
+
+void Intro::UpdateCameraAndLights()
+{
+  if (Camera* camera = game->GetCamera())
+    camera->Update();
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->SetupRoomLights();
+}
+
+void Intro::Tick()
+{
+  if (!game->match.info.ready)
+    return;
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    screens->TickScene();
+  TickModelSpin(game->match.tickTime);
+}
+
+void Intro::TickModelSpin(float dt)
+{
+  ZorvikScreens* screens = game->GetScreens(1);
+  const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
+  if (screen == EngFourCC("MTUT") || screen == EngFourCC("HSHT"))
+    return;
+  if (screen != EngFourCC("BATS") && screen != EngFourCC("SRVS"))
+  {
+    constexpr float kTwoPi = 6.2831853f;
+    for (int i = 0; i < 2; ++i)
+    {
+      batSpinAngle[i] += 1.8f * dt;
+      if (batSpinAngle[i] >= kTwoPi)
+        batSpinAngle[i] = 0.0f;
+      objects[i].rotation = EngVector{0.0f, 0.0f, batSpinAngle[i]};
+    }
+  }
+  if (resetRequest)
+    resetRequest = resetRequest == 1 ? 2 : 0;
+}
+
+void Intro::ApplySceneObjectsToModels() {}
+
+// ================================================================================================
+// 5. The computer-opponent controls
+// ================================================================================================
+void Intro::ComputerSetChoiceInit(MWinButton* choice, char player)
+{
+  if (!choice)
+  {
+    DebugGameInfo(game->GetLogId(), "No button: ComputerSetChoiceInit");
+    return;
+  }
+  choice->ChoiceSetStringsLanguageToken(2, "FeaturesList");
+  choice->ChoiceSetSelNoCallback(GetPerson(player) >= 17 ? 1 : 0);
+}
+
+void Intro::ComputerSetChoiceChange(MWinButton* choice, MWinButton* panel, char player)
+{
+  if (!choice)
+    return;
+  const int before = GetPerson(player);
+  const int after = IntroLadderChange(before, choice->ChoiceGetSel());
+  if (after == before)
+    return;
+  ComputerNameChange(after, player);
+  if (panel)
+    ComputerNamePanelInit(panel, player);
+}
+
+void Intro::ComputerLevelChoiceInit(MWinButton* choice, char player)
+{
+  if (!choice)
+    return;
+  choice->ChoiceSetStringsLanguageToken(3, "comp_level_block");
+  choice->ChoiceSetSelNoCallback(IntroLevelOf(GetPerson(player)));
+}
+
+void Intro::ComputerLevelChoiceChange(MWinButton* choice, MWinButton* panel, char player)
+{
+  if (!choice || !panel)
+  {
+    DebugGameInfo(game->GetLogId(), "No button(s): ComputerLevelChoiceChange");
+    return;
+  }
+  ComputerNameChange(IntroLevelChange(GetPerson(player), choice->ChoiceGetSel()), player);
+  ComputerNamePanelInit(panel, player);
+}
+
+namespace
+{
+const char* PanelName0(int entry, MWinButton*, void* user)
+{
+  return static_cast<Intro*>(user)->GetComputerPanelName(0, entry);
+}
+const char* PanelName1(int entry, MWinButton*, void* user)
+{
+  return static_cast<Intro*>(user)->GetComputerPanelName(1, entry);
+}
+}  // namespace
+
+void Intro::ComputerNamePanelInit(MWinButton* panel, char player)
+{
+  if (!panel)
+    return;
+  const int person = GetPerson(player);
+  const int count = IntroLevelCount(person);
+  panel->PanelSetStringsCallback(count, count, player ? &PanelName1 : &PanelName0, this);
+  const int pos = IntroPanelPosOf(person);
+  if (pos < 0 || pos >= count)
+    DebugGameInfo(game->GetLogId(), "Invalid pos %d (person: %d per: %d)", pos, person, player);
+  else
+    panel->PanelSetPos(pos, 1, 0);
+}
+
+void Intro::ComputerNamePanelChange(MWinButton* panel, char player)
+{
+  if (!panel || panel->PanelGetPos() < 0)
+    return;
+  const int person = GetPerson(player);
+  ComputerNameChange(person + panel->PanelGetPos() - IntroPanelPosOf(person), player);
+}
+
+const char* Intro::GetComputerPanelName(char player, int entry)
+{
+  const int person = GetPerson(player);
+  if (entry < 0 || entry >= IntroLevelCount(person))
+    return "***";
+  char* buffer = nameBuffers[player & 1][32];
+  snprintf(buffer, 101, "%s", PeopleGet(IntroFirstOfLevel(person) + entry).name);
+  return buffer;
+}
+
+void Intro::ComputerNameChange(int person, char player)
+{
+  if (player != 0 && player != 1)
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    return;
+  }
+  person = std::clamp(person, INTRO_FIRST_PERSON, INTRO_LAST_PERSON);
+  SetPerson(player, person);
+  SetCompPerson(player, person);
+  game->match.objects[static_cast<int>(player)].kind = person;
+  if (Bats* bats = game->GetBats())
+    bats->UpdateLoadedBatFromCompBat(player);
+  LoadPlayerModels(player);
+}
+
+void Intro::ComputerNameTextUpdate(MWinButton* button, char player)
+{
+  if (button)
+    button->SetText(PeopleGet(std::clamp(GetPerson(player), 0, INTRO_LAST_PERSON)).name);
+}
+
+void Intro::ComputerCountryUpdate(MWinButton* button, char player)
+{
+  if (!button)
+  {
+    DebugGameInfo(game->GetLogId(), "No country name button.");
+    return;
+  }
+  const int person = std::clamp(GetPerson(player), 0, INTRO_LAST_PERSON);
+  button->SetText(EngLanguagesGetStringOrDefault("comp_country_strs", person, ""));
+}
+
+void Intro::BestOfChoiceInit(MWinButton* choice, unsigned length)
+{
+  if (!choice)
+    return;
+  static const char* kEntries[5] = {"1", "3", "5", "7", "9"};
+  choice->ChoiceSetStrings(5, kEntries);
+  const int entry = IntroEntryFromBestOf(static_cast<int>(length));
+  if (entry >= 0)
+    choice->ChoiceSetSel(entry, 1);
+}
+
+void Intro::SetBestOfNumGamesFromChoice(MWinButton* choice, EngUInt8* out)
+{
+  const int length = IntroBestOfFromEntry(choice ? choice->ChoiceGetSel() : -1);
+  game->match.vars.matchLength = length;
+  if (out)
+    *out = static_cast<EngUInt8>(length);
+}

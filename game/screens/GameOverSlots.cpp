@@ -1,5 +1,0 @@
-// GameOverSlots.cpp - the behaviour slots of the layout "GameOver", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "GameOverCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(GameOver)

@@ -1,5 +1,0 @@
-// TwoPlayersSlots.cpp - the behaviour slots of the layout "TwoPlayers", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "TwoPlayersCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(TwoPlayers)

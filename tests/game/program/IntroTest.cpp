@@ -1,0 +1,268 @@
+// IntroTest.cpp - the intro scene's switchboard: the start and end types, the counting of games, the
+// end of a match, force fields, the start counters and the computer-opponent arithmetic; then the
+// operations on a headless game (no screens shown, no device).
+#include "Game.h"
+#include "GameParts.h"
+#include "Intro.h"
+#include "Program.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(IntroRules, StartTypesShowTheirScreenAndFlags)
+{
+  const struct
+  {
+    int type;
+    const char* screen;  // null: the return screen or the player screens
+    int progress, human0, human1;
+  } rows[] = {
+    {1, "PAUS", 1, 1, -1},  {2, "tmPU", 1, 1, 1},   {5, "GOVR", 0, 1, 0},  {6, "GOVR", 0, 1, 1},
+    {10, "CPLY", 0, 0, 0},  {12, nullptr, -1, 1, 0}, {13, "REPL", 0, 1, 0}, {14, "GOVR", 0, 1, -1},
+    {15, "tUMT", -1, 1, 0}, {20, "STAR", -1, 1, 0},  {21, "STAR", -1, 1, 0}, {-3, "STAR", -1, 1, 0},
+  };
+  for (const auto& r : rows)
+  {
+    const IntroStartRow row = IntroStartRowFor(r.type);
+    if (r.screen)
+      EXPECT_EQ(row.screen, EngFourCC(*reinterpret_cast<const char(*)[5]>(r.screen))) << r.type;
+    EXPECT_EQ(row.progress, r.progress) << r.type;
+    EXPECT_EQ(row.human0, r.human0) << r.type;
+    EXPECT_EQ(row.human1, r.human1) << r.type;
+  }
+}
+
+TEST(IntroRules, EndTypesLeadToTheirGameStateAndKeepTheSceneOnlyForReplays)
+{
+  const int states[20] = {0, 2, 2, 3, 2, 2, 2, 2, 2, 2, 7, 2, 3, 2, 2, 2, 2, 2, 8, 9};
+  for (int t = 1; t <= 19; ++t)
+  {
+    EXPECT_EQ(IntroGameStateForEnd(t), states[t]) << t;
+    EXPECT_EQ(IntroEndKeepsScene(t), t >= 13 && t <= 17) << t;
+  }
+}
+
+TEST(IntroRules, RoomChoiceOverridesThePickAndTheBlackRoomIsNeverPicked)
+{
+  EXPECT_EQ(IntroRoomFromChoice(3, 7), 2);
+  EXPECT_EQ(IntroRoomFromChoice(0, 7), 7);
+  for (int r = 0; r < 100; ++r)
+    EXPECT_LT(IntroPickRoom(12, r), 11);
+  EXPECT_EQ(IntroPickRoom(12, 10), 10);
+  EXPECT_EQ(IntroPickRoom(12, 11), 0);
+  EXPECT_EQ(IntroPickRoom(1, 5), 0);  // no division by zero with one room
+}
+
+TEST(IntroRules, AbandonedGamesCountOnlyWhenThePartWasPlayedOut)
+{
+  const struct
+  {
+    int type;
+    bool finished;
+    int p0, p1;
+    bool net;
+    bool counted;
+  } rows[] = {
+    {GAME_TYPE_SINGLE, false, 5, 6, false, true},   {GAME_TYPE_SINGLE, false, 6, 5, false, false},
+    {GAME_TYPE_SINGLE, false, 4, 6, false, false},  {GAME_TYPE_LEAGUE, false, 2, 9, false, true},
+    {GAME_TYPE_NETWORK, false, 5, 3, true, true},   {GAME_TYPE_NETWORK, false, 4, 2, true, false},
+    {GAME_TYPE_NETWORK, false, 5, 3, false, false}, {GAME_TYPE_TWO_PLAYERS, false, 3, 9, false, false},
+    {GAME_TYPE_TWO_PLAYERS, true, 0, 0, false, true}, {GAME_TYPE_SINGLE, true, 11, 2, false, true},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(IntroCountsGame(r.type, r.finished, r.p0, r.p1, r.net), r.counted)
+      << r.type << " " << r.p0 << "-" << r.p1;
+}
+
+TEST(IntroRules, AMatchIsOverOnceAPlayerHasMoreThanHalfItsGames)
+{
+  EXPECT_FALSE(IntroMatchOver(1, 1, 3));
+  EXPECT_TRUE(IntroMatchOver(2, 0, 3));
+  EXPECT_TRUE(IntroMatchOver(1, 2, 3));
+  EXPECT_FALSE(IntroMatchOver(2, 2, 5));
+  EXPECT_TRUE(IntroMatchOver(3, 1, 5));
+  EXPECT_TRUE(IntroMatchOver(1, 0, 1));
+  EXPECT_FALSE(IntroMatchOver(0, 0, 1));
+}
+
+TEST(IntroRules, ForceFieldsByEndTypeAndTheStartCounters)
+{
+  EXPECT_EQ(IntroForceFieldPlayers(11, false, false), 0);  // two humans
+  EXPECT_EQ(IntroForceFieldPlayers(11, false, true), 1);
+  EXPECT_EQ(IntroForceFieldPlayers(2, false, false), 3);
+  EXPECT_EQ(IntroForceFieldPlayers(9, false, true), 0);
+  EXPECT_EQ(IntroForceFieldPlayers(1, false, true), 1);
+  EXPECT_EQ(IntroForceFieldPlayers(20, false, true), -1);
+
+  EXPECT_EQ(IntroWonSequenceTicks(0.5f, 1.0f), 2);
+  EXPECT_EQ(IntroWonSequenceTicks(60.0f, 1.0f), 60);
+  EXPECT_EQ(IntroWonSequenceTicks(60.0f, 10.0f), 600);
+}
+
+TEST(IntroRules, OpponentChoiceArithmetic)
+{
+  // person, level, place, level count
+  const int places[][4] = {{2, 0, 0, 5}, {6, 0, 4, 5}, {7, 1, 0, 5}, {16, 2, 4, 5},
+                           {17, 0, 0, 5}, {26, 1, 4, 5}, {27, 2, 0, 6}, {32, 2, 5, 6}};
+  for (const auto& p : places)
+  {
+    EXPECT_EQ(IntroLevelOf(p[0]), p[1]) << p[0];
+    EXPECT_EQ(IntroPanelPosOf(p[0]), p[2]) << p[0];
+    EXPECT_EQ(IntroLevelCount(p[0]), p[3]) << p[0];
+  }
+  EXPECT_EQ(IntroLevelChange(32, 1), 26);
+  EXPECT_EQ(IntroLevelChange(31, 0), 21);
+  EXPECT_EQ(IntroLevelChange(2, 2), 12);
+  EXPECT_EQ(IntroLadderChange(32, 0), 16);
+  EXPECT_EQ(IntroLadderChange(16, 1), 31);
+  EXPECT_EQ(IntroLadderChange(5, 0), 5);
+  EXPECT_EQ(IntroLadderChange(20, 1), 20);
+  EXPECT_EQ(IntroBestOfFromEntry(-1), 1);
+  EXPECT_EQ(IntroBestOfFromEntry(4), 9);
+  EXPECT_EQ(IntroEntryFromBestOf(7), 3);
+  EXPECT_EQ(IntroEntryFromBestOf(11), -1);  // not offered: nothing selected
+}
+
+namespace
+{
+struct IntroParts : GameParts
+{
+  using GameParts::GameParts;
+  std::vector<std::string> calls;
+  void TextsHide() override { calls.push_back("TextsHide"); }
+  void TextsUpdateScore() override { calls.push_back("TextsUpdateScore"); }
+};
+
+class IntroGameTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    game = new Game(&program, nullptr, 0);
+    main_game = game;
+    parts = new IntroParts(game);
+    game->SetParts(parts);
+    intro = game->GetIntro();
+    ASSERT_NE(intro, nullptr);
+    intro->Reset();
+    TestClearLog();
+  }
+  void TearDown() override
+  {
+    delete game;
+    delete parts;
+    main_game = nullptr;
+  }
+  Program program;
+  Game* game = nullptr;
+  IntroParts* parts = nullptr;
+  Intro* intro = nullptr;
+};
+}  // namespace
+
+TEST_F(IntroGameTest, ResetGivesTheChoiceDefaults)
+{
+  EXPECT_EQ(intro->GetPerson(0), 0);
+  EXPECT_EQ(intro->GetCompPerson(0), 6);
+  EXPECT_EQ(intro->GetCompPerson(1), 4);
+  EXPECT_EQ(intro->BestOfSingle(), 1);
+  EXPECT_EQ(intro->GetReturnScreen(), EngFourCC("STAR"));
+}
+
+TEST_F(IntroGameTest, ABadStartTypeLogsAndShowsTheScene)
+{
+  intro->Start(21);
+  EXPECT_TRUE(TestLogContains("Bad start type 21"));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(parts->calls.front(), "TextsHide");
+}
+
+TEST_F(IntroGameTest, AMatchAgainstTheComputerStartsPausesAndIsAbandoned)
+{
+  intro->SetPerson(1, 20);
+  game->SetGameType(GAME_TYPE_SINGLE);
+  intro->End(INTRO_END_SINGLE, 0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
+  EXPECT_EQ(game->match.objects[1].kind, 20);
+  EXPECT_EQ(game->match.objects[0].kind, 0);
+  EXPECT_EQ(game->match.vars.computer[0], 0);
+  EXPECT_EQ(game->match.vars.computer[1], 1);
+  EXPECT_EQ(game->match.info.inProgress, 1);
+  EXPECT_EQ(intro->GetLastEndType(), INTRO_END_SINGLE);
+  EXPECT_GT(game->match.info.showVsCounter, 0);  // a new match shows the players' names first
+
+  intro->PauseMatch();
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(game->match.info.inProgress, 1);
+
+  intro->End(INTRO_END_RESUME, 0);  // back to the match: the persons come from the bats
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
+  EXPECT_EQ(intro->GetPerson(1), 20);
+  EXPECT_EQ(game->match.info.showVsCounter, 0);
+
+  game->match.vars.points[0] = 6;
+  game->match.vars.points[1] = 5;
+  intro->GameOver(0);
+  EXPECT_EQ(intro->GetReturnScreen(), EngFourCC("SING"));
+  EXPECT_EQ(game->match.info.inProgress, 0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_FALSE(TestLogContains("Game counted"));
+}
+
+TEST_F(IntroGameTest, AFinishedGameRunsTheWonSequenceThenTheGameOverScreen)
+{
+  game->SetGameType(GAME_TYPE_SINGLE);
+  intro->End(INTRO_END_SINGLE, 0);
+  game->match.tickRate = 50.0f;
+  intro->GameOver(1);
+  EXPECT_EQ(game->match.info.wonSequenceDuration, 500);
+  EXPECT_EQ(game->match.info.wonSequenceCounter, 500);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);  // the sequence runs in play
+  intro->CompleteGameOver();
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(game->match.info.inProgress, 0);
+
+  game->SetGameType(GAME_TYPE_BLOCKS);
+  TestClearLog();
+  intro->CompleteGameOver();
+  EXPECT_TRUE(TestLogContains("Unexpected game type: 6"));
+}
+
+TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)
+{
+  intro->SetCompPerson(1, 0);
+  intro->SetPerson(1, 0);
+  intro->EnsurePeopleOK(1, 0, 1);
+  EXPECT_TRUE(TestLogContains("comp_person_sel[1] was 0"));
+  EXPECT_EQ(intro->GetPerson(1), 2);
+  EXPECT_EQ(game->match.objects[1].kind, 2);
+  EXPECT_EQ(game->match.vars.computer[1], 1);
+
+  intro->ComputerNameChange(40, 1);  // clamped
+  EXPECT_EQ(intro->GetPerson(1), 32);
+  intro->EnsurePeopleOK(1, 1, 1);  // both human now; the computer person stays remembered
+  EXPECT_EQ(intro->GetPerson(1), 1);
+  EXPECT_EQ(intro->GetCompPerson(1), 32);
+  EXPECT_EQ(game->match.vars.computer[1], 0);
+}
+
+TEST_F(IntroGameTest, DisplayColoursAreBrightenedBatColours)
+{
+  int c[3];
+  intro->SetPlayerColourFromBat(0, 1, 1, 1);
+  intro->GetPlayerColour(0, c);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_EQ(c[2], 255);
+  intro->SetPlayerColourFromBat(1, 0, 0, 0);
+  intro->GetPlayerColour(1, c);
+  EXPECT_EQ(c[0], 153);
+  EXPECT_EQ(c[1], 153);
+  intro->SetPlayerColourFromBat(1, 0.5f, 0.25f, 0.0f);
+  intro->GetPlayerColour(1, c);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_EQ(c[1], 191);
+  EXPECT_EQ(c[2], 127);
+}

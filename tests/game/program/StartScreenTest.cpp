@@ -1,0 +1,91 @@
+// StartScreenTest.cpp - the start screen's behaviour: the focus follows the player's last main-menu
+// choice, a bad control mode is repaired, and the menu buttons store the choice and go to their screens.
+#include "ScreensTestSupport.h"
+
+#include "DesignServices.h"
+#include "MainRoadScreens.h"
+#include "MWinWindow.h"
+
+namespace
+{
+class StartScreenTest : public ScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    ScreensTest::SetUp();
+    saved = Design().options[0];
+    Design().options[0] = &options;
+  }
+  void TearDown() override
+  {
+    Design().options[0] = saved;
+    ScreensTest::TearDown();
+  }
+  StartupCC* Start()
+  {
+    auto* cc = dynamic_cast<StartupCC*>(screens->GetController(SCREEN_STAR));
+    EXPECT_NE(cc, nullptr);
+    if (cc)
+      cc->StartingCB(nullptr);
+    return cc;
+  }
+  PlayerOptions options{};
+  PlayerOptions* saved = nullptr;
+};
+}  // namespace
+
+TEST_F(StartScreenTest, FocusFollowsTheLastChoiceAndABadControlModeIsRepaired)
+{
+  options.StartScreenChoice = 8;
+  options.ModeSettings.ControlMode = 7;
+  StartupCC* cc = Start();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(options.ModeSettings.ControlMode, 1);
+  MWinButton* practice = cc->Get(StartupW::Practice);
+  ASSERT_NE(practice, nullptr);
+  EXPECT_EQ(practice->GetWindow()->GetFocusButton(), practice);
+  EXPECT_FALSE(cc->Get(StartupW::NewUserMsg1)->IsVisible());
+  EXPECT_FALSE(cc->Get(StartupW::ControlWarning)->IsVisible());
+  // One Player at the top, Exit at the bottom of the spaced group.
+  EXPECT_EQ(cc->Get(StartupW::OnePlayer)->GetDimensionP()->y, 95);
+  EXPECT_EQ(cc->Get(StartupW::ExitGame)->GetDimensionP()->height, 25);
+
+  EXPECT_EQ(cc->ButtonOfChoice(1), cc->Get(StartupW::OnePlayer));
+  EXPECT_EQ(cc->ButtonOfChoice(4), cc->Get(StartupW::League));
+  EXPECT_EQ(cc->ButtonOfChoice(9), cc->Get(StartupW::Demo));
+  EXPECT_EQ(cc->ButtonOfChoice(0), nullptr);
+  EXPECT_EQ(cc->ButtonOfChoice(10), nullptr);
+}
+
+TEST_F(StartScreenTest, MenuButtonsStoreTheChoiceAndGoToTheirScreens)
+{
+  const struct
+  {
+    StartupW button;
+    EngUInt32 screen;
+    int choice;
+  } rows[] = {
+    {StartupW::OnePlayer, SCREEN_SING, 1},
+    {StartupW::Practice, EngFourCC("PRAC"), 8},
+    {StartupW::Demo, EngFourCC("CPLY"), 9},
+    {StartupW::Stats, EngFourCC("tUIN"), 9},  // keeps the last choice
+  };
+  for (const auto& r : rows)
+  {
+    screens->GoToScreen(SCREEN_STAR);
+    StartupCC* cc = Start();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->ButtonsCallback(cc->Get(r.button), nullptr), 1);
+    EXPECT_EQ(screens->GetCurrentScreen(), r.screen) << int(r.button);
+    EXPECT_EQ(options.StartScreenChoice, r.choice) << int(r.button);
+  }
+}
+
+TEST(SinglesScreen, StoredOpponentsOutsideTheComputerPersonsBecomeFour)
+{
+  EXPECT_EQ(MainRoadValidOpponent(1), 4);
+  EXPECT_EQ(MainRoadValidOpponent(33), 4);
+  EXPECT_EQ(MainRoadValidOpponent(32), 32);
+  EXPECT_EQ(MainRoadValidOpponent(2), 2);
+}
