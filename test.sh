@@ -21,5 +21,16 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export LSAN_OPTIONS="suppressions=$zorvik_root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$zorvik_root/tests/ubsan.supp"
 
+# The thread tests under ThreadSanitizer: a build folder of their own holding only that program.
+tsan="$zorvik_root/build/tsan"
+if [ ! -f "$tsan/build.ninja" ]; then
+  cmake -S "$zorvik_root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_TSAN=ON
+fi
+cmake --build "$tsan" --parallel "${ZORVIK_JOBS:-$(nproc)}" --target ThreadTests
+
 cd "$build"
-ctest --output-on-failure --parallel "${ZORVIK_JOBS:-$(nproc)}" --timeout 600 "$@"
+status=0
+ctest --output-on-failure --parallel "${ZORVIK_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
+(cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  ctest --output-on-failure --timeout 600 "$@") || status=$?
+exit $status

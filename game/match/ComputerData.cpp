@@ -125,13 +125,14 @@ char LoadGrid(const char* path, Grid** slot, const char* fn)
   }
   if (!EngEncryptionReadFromFileAndDecrypt(path, grid, sizeof(Grid)))
   {
-    DebugError(fn, "Could not load the grid file");
+    DebugError(fn, "Could not load the grid file <%s>", path);
     EngFree(grid, 0, fn);
     return 0;
   }
   if (grid->version != COMPUTER_GRID_VERSION)
   {
-    DebugError(fn, "Wrong version [got %.2f, should be %.2f]", double(grid->version), double(COMPUTER_GRID_VERSION));
+    DebugError(fn, "Wrong version [got %.2f, should be %.2f] in <%s>", double(grid->version), double(COMPUTER_GRID_VERSION),
+               path);
     EngFree(grid, 0, fn);
     return 0;
   }
@@ -162,7 +163,7 @@ char PeopleLoadFrom(const char* path)
   static PeopleFile loaded;
   if (!EngEncryptionReadFromFileAndDecrypt(path, &loaded, sizeof loaded))
   {
-    DebugError(ENG_FN, "Load Data Failed");
+    DebugError(ENG_FN, "Load Data Failed <%s>", path);
     DebugError(ENG_FN, "Internal Error loading computer players");
     return 0;
   }

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Builds a fuzz target with clang++ and runs it for a bounded time (default 20 s): the .x reader
-# (XfileFuzz, the default), the design-file reader (DesignFileFuzz) or the replay-file reader (ReplayFuzz).
-#   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target]
+# Builds the fuzz targets with clang++ and runs them for a bounded time (default 20 s each).
+#   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target | all]
+# "all" (the test suite's choice) builds every target and runs them side by side, each for the given
+# seconds on one core; a single target runs alone (a longer run by hand: see README.md).
 # Exit codes: 0 no crash, 77 skipped (no clang++ on this machine), anything else a failure.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,21 +10,67 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/fuzz}
 seconds=${2:-20}
 target=${3:-XfileFuzz}
-case "$target" in
-  XfileFuzz) dict="$here/xfile.dict"; seeds="$root/tests/Engine/Graphics/fixtures" ;;
-  DesignFileFuzz) dict="$here/design.dict"; seeds="$here/design_seeds" ;;
-  ReplayFuzz) dict="$here/replay.dict"; seeds="$here/replay_seeds" ;;
-  *) echo "run_fuzz.sh: unknown target $target"; exit 2 ;;
-esac
+all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz EncryptedFileFuzz"
 
+# Dictionary and seed folder of a target (the seeds of the newer targets are under seeds/<target>).
+dict_of() {
+  case "$1" in
+    XfileFuzz) echo "-dict=$here/xfile.dict" ;;
+    DesignFileFuzz) echo "-dict=$here/design.dict" ;;
+    ReplayFuzz) echo "-dict=$here/replay.dict" ;;
+    *) echo "" ;;
+  esac
+}
+seeds_of() {
+  case "$1" in
+    XfileFuzz) echo "$root/tests/Engine/Graphics/fixtures" ;;
+    DesignFileFuzz) echo "$here/design_seeds" ;;
+    ReplayFuzz) echo "$here/replay_seeds" ;;
+    *) echo "$here/seeds/$1" ;;
+  esac
+}
+
+if [ "$target" != all ] && ! echo " $all_targets " | grep -q " $target "; then
+  echo "run_fuzz.sh: unknown target $target"
+  exit 2
+fi
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "run_fuzz.sh: clang++ not found - skipped"
   exit 77
 fi
+[ "$target" = all ] && targets=$all_targets || targets=$target
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "$target"
-# The corpus grows in the build folder; the hand-written fixtures seed it.
-mkdir -p "$build/corpus-$target"
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" --target $targets
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-exec "$build/$target" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
-  -dict="$dict" -print_final_stats=1 "$build/corpus-$target" "$seeds"
+run_one() {
+  # The corpus grows in the build folder; the seeds start it. Crashes land in the build folder.
+  mkdir -p "$build/corpus-$1"
+  # shellcheck disable=SC2046
+  "$build/$1" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$build/$1-" -print_final_stats=1 $(dict_of "$1") "$build/corpus-$1" "$(seeds_of "$1")"
+}
+if [ "$target" != all ]; then
+  run_one "$target"
+  exit $?
+fi
+
+# All at once: each log kept, every failure named at the end.
+pids=""
+for t in $targets; do
+  run_one "$t" >"$build/$t.log" 2>&1 &
+  pids="$pids $t:$!"
+done
+failed=0
+for entry in $pids; do
+  t=${entry%%:*}
+  if wait "${entry#*:}"; then
+    echo "$t: $(grep -E '^Done [0-9]+ runs' "$build/$t.log" || echo done)"
+  else
+    echo "$t: FAILED (log: $build/$t.log)"
+    tail -n 40 "$build/$t.log"
+    failed=1
+  fi
+done
+exit $failed

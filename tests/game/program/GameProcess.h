@@ -31,7 +31,12 @@ struct GameProcess
     env.push_back("XDG_DATA_HOME=" + home + "/data");
     env.push_back("XDG_CONFIG_HOME=" + home + "/config");
     // Leak reports of the display drivers at exit are not the game's: keep them out of its exit code.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // A test may give its own sanitizer options (for an exit code of their own) in extraEnv.
+    bool ownAsanOptions = false;
+    for (const std::string& e : extraEnv)
+      ownAsanOptions = ownAsanOptions || e.rfind("ASAN_OPTIONS=", 0) == 0;
+    if (!ownAsanOptions)
+      env.push_back("ASAN_OPTIONS=detect_leaks=0");
     for (const std::string& e : extraEnv)
       env.push_back(e);
     std::vector<char*> envp;

@@ -1,0 +1,70 @@
+// FuzzStandIns.cpp - the log for the fuzz targets built on the engine's own file, text, JSON, sound
+// and encryption code: each message is formatted (so a bad format argument shows under the
+// sanitizers) and dropped. Fatal errors and failed assertions stop the run as a crash would.
+#include "EngDebug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void Format(const char* fmt, va_list args)
+{
+  char text[2048];
+  vsnprintf(text, sizeof text, fmt, args);
+}
+}  // namespace
+
+#define FUZZ_DROP(fmt)   \
+  va_list args;          \
+  va_start(args, fmt);   \
+  Format(fmt, args);     \
+  va_end(args)
+
+void DebugError(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugErrorCode(const char*, EngUInt32) {}
+bool DebugCheck(bool cond, const char*, const char* fmt, ...)
+{
+  if (!cond)
+  {
+    FUZZ_DROP(fmt);
+  }
+  return cond;
+}
+void DebugWarningFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugWarningName(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugInfo(const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugInfoFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugNote(_DebugNoteType, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugNoteFn(_DebugNoteType, const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugRaw(const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugErrorSilent(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugInfoQuickAlt(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugFatal(const char*, const char* fmt, ...)
+{
+  FUZZ_DROP(fmt);
+  abort();
+}
+void DebugAssert(bool cond, const char*, const char* fmt, ...)
+{
+  if (!cond)
+  {
+    FUZZ_DROP(fmt);
+    abort();
+  }
+}
+void DebugAssertName(bool cond, const char*, const char* fmt, ...)
+{
+  if (!cond)
+  {
+    FUZZ_DROP(fmt);
+    abort();
+  }
+}
+
+const char* DebugMakeNameFromDecoratedName(const char* decorated, char* out, int size)
+{
+  snprintf(out, size_t(size), "%s", decorated ? decorated : "");
+  return out;
+}
