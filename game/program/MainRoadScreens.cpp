@@ -21,6 +21,7 @@
 #include "ZorvikScreens.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -125,21 +126,24 @@ void StartupCC::StartingCB(void*)
   if (MWinButton* b = Get(W::TutArrow1))
     b->Hide();
 
-  // The nine main buttons, 25 high, spaced evenly from One Player at y 95 down to Exit at y 335.
-  const StartupW spaced[] = {W::OnePlayer, W::TwoPlayers, W::Multiplayer, W::Practice, W::ReplayView,
-                             W::Demo,      W::Stats,      W::Player,      W::ExitGame};
-  MWinButton* group[10] = {};
+  // The main buttons, spaced evenly from One Player down to Exit. The shorter column of nine (25 high,
+  // y 95 to 335) left League, Tournament, Disks and Blocks lying under the others, so every main button
+  // takes part and the column keeps the layout's span and button height.
+  const StartupW spaced[] = {W::OnePlayer, W::TwoPlayers, W::Multiplayer, W::League, W::Tournament,
+                             W::Disks,     W::Blocks,     W::Practice,    W::ReplayView, W::Demo,
+                             W::Stats,     W::Player,     W::ExitGame};
+  MWinButton* group[std::size(spaced) + 1] = {};
   int n = 0;
   for (StartupW id : spaced)
     if (MWinButton* b = Get(id))
     {
-      b->SetHeight(25);
+      b->SetHeight(22);
       group[n++] = b;
     }
   if (MWinButton* b = Get(W::OnePlayer))
-    b->SetY(95);
+    b->SetY(62);
   if (MWinButton* b = Get(W::ExitGame))
-    b->SetY(335);
+    b->SetY(374);
   if (n && group[0]->GetWindow())
     group[0]->GetWindow()->SpaceGroupOfButtons(group, 0, 1);
 

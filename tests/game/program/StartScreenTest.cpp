@@ -47,9 +47,20 @@ TEST_F(StartScreenTest, FocusFollowsTheLastChoiceAndABadControlModeIsRepaired)
   EXPECT_EQ(practice->GetWindow()->GetFocusButton(), practice);
   EXPECT_FALSE(cc->Get(StartupW::NewUserMsg1)->IsVisible());
   EXPECT_FALSE(cc->Get(StartupW::ControlWarning)->IsVisible());
-  // One Player at the top, Exit at the bottom of the spaced group.
-  EXPECT_EQ(cc->Get(StartupW::OnePlayer)->GetDimensionP()->y, 95);
-  EXPECT_EQ(cc->Get(StartupW::ExitGame)->GetDimensionP()->height, 25);
+  // One Player at the top, Exit at the bottom of the spaced column, and no main button lies on another.
+  EXPECT_EQ(cc->Get(StartupW::OnePlayer)->GetDimensionP()->y, 62);
+  EXPECT_EQ(cc->Get(StartupW::ExitGame)->GetDimensionP()->y, 374);
+  const StartupW column[] = {StartupW::OnePlayer, StartupW::TwoPlayers, StartupW::Multiplayer, StartupW::League,
+                             StartupW::Tournament, StartupW::Disks, StartupW::Blocks, StartupW::Practice,
+                             StartupW::ReplayView, StartupW::Demo, StartupW::Stats, StartupW::Player,
+                             StartupW::ExitGame};
+  float lastBottom = 0;
+  for (StartupW id : column)
+  {
+    const _Dimension* d = cc->Get(id)->GetDimensionP();
+    EXPECT_GE(d->y, lastBottom) << int(id);
+    lastBottom = d->y + d->height;
+  }
 
   EXPECT_EQ(cc->ButtonOfChoice(1), cc->Get(StartupW::OnePlayer));
   EXPECT_EQ(cc->ButtonOfChoice(4), cc->Get(StartupW::League));
