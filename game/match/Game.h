@@ -328,6 +328,9 @@ public:
   char pausedFrame;                    // GameRenderPausedFrame is drawing
 
 private:
+  // Leaves the Blocks mini-game (submitting its score when it ran) or practice for the intro scene;
+  // false for any other state.
+  bool LeaveBlocksOrPractice(int state);
   GameServices* services;              // owned; installed on match
   GameDesignServices* designServices;  // owned; installed for the equipment code
   GameParts* ownParts;                 // owned

@@ -145,14 +145,8 @@ void Game::ReturnToMainScreenCB()
         parts->TutorialStop();
         break;
       case GAME_STATE_BLOCKS:
-        if (parts->BlocksIsSetUp())
-          parts->BlocksSubmitScore();
-        else
-          parts->IntroStart(INTRO_START_BLOCKS_ENDED);
-        break;
       case GAME_STATE_PRACTICE:
-        parts->PracticeEnd();
-        parts->IntroStart(INTRO_START_PRACTICE_ENDED);
+        LeaveBlocksOrPractice(match.gameState);
         break;
       default:
         DebugGameError(logId, ENG_FN, "Game state is %d.", match.gameState);

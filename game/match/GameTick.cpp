@@ -421,14 +421,8 @@ void Game::ProcessGameKeys()
         parts->NetworkMatchPause();
         break;
       case GAME_STATE_BLOCKS:
-        if (parts->BlocksIsSetUp())
-          parts->BlocksSubmitScore();
-        else
-          parts->IntroStart(INTRO_START_BLOCKS_ENDED);
-        return;
       case GAME_STATE_PRACTICE:
-        parts->PracticeEnd();
-        parts->IntroStart(INTRO_START_PRACTICE_ENDED);
+        LeaveBlocksOrPractice(state);
         return;
       default:
         break;
@@ -530,4 +524,23 @@ void Game::ResetInputState(int ticks, char mode)
     default:
       break;
   }
+}
+
+bool Game::LeaveBlocksOrPractice(int state)
+{
+  if (state == GAME_STATE_BLOCKS)
+  {
+    if (parts->BlocksIsSetUp())
+      parts->BlocksSubmitScore();
+    else
+      parts->IntroStart(INTRO_START_BLOCKS_ENDED);
+    return true;
+  }
+  if (state == GAME_STATE_PRACTICE)
+  {
+    parts->PracticeEnd();
+    parts->IntroStart(INTRO_START_PRACTICE_ENDED);
+    return true;
+  }
+  return false;
 }
