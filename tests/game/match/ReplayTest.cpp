@@ -195,6 +195,24 @@ TEST_F(ReplayFixture, TheInstantReplayPlaysInSlowMotionEndsByItselfAndGivesTheMa
   TestClearLog();
   replay.LastShotTick();
   EXPECT_TRUE(TestLogContains("Not setup"));
+
+  // A shot button held ends it at the next tick, except in a network match, where it plays on.
+  game.shot.pressed[0] = game.shot.pressed[1] = 0;
+  for (int type : {GAME_TYPE_NETWORK, GAME_TYPE_SINGLE})
+  {
+    SCOPED_TRACE(type);
+    game.gameType = type;
+    replay.LastShotBegin();
+    ASSERT_TRUE(replay.IsLastShotPlaying());
+    replay.LastShotTick();
+    ASSERT_TRUE(replay.IsLastShotPlaying());
+    game.shot.pressed[1] = 2;
+    replay.LastShotTick();
+    EXPECT_EQ(replay.IsLastShotPlaying(), type == GAME_TYPE_NETWORK);
+    game.shot.pressed[1] = 0;
+    replay.LastShotEndIfPlaying();
+  }
+  EXPECT_EQ(game.gameState, GAME_STATE_MATCH);
 }
 
 TEST_F(ReplayFixture, UnchangedTicksAreSkippedAndAFullShotIsThinnedToItsEvenSamples)
