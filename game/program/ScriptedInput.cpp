@@ -169,6 +169,19 @@ bool ScriptedInput::Step(const std::string& line)
     keyDown = false;
     return true;
   }
+  if (verb == "type")
+  {
+    // The text as the keyboard's text input gives it (the text edits take it, not the keys).
+    std::string text;
+    std::getline(in >> std::ws, text);
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    if (SDL_Window* w = MainSdlWindow())
+      e.text.windowID = SDL_GetWindowID(w);
+    snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    SDL_PushEvent(&e);
+    return true;
+  }
   if (verb == "click")
   {
     float x = 0, y = 0;

@@ -9,6 +9,7 @@
 //   point                     waits until a point has been scored in the current game
 //   key <SDL key name>        presses and releases a key ("Escape", "Return", "Space", "A", ...)
 //   click <x> <y>             moves the pointer there and clicks the left button
+//   type <text>               types the text (the rest of the line) into the text edit in use
 //   shot <name>               saves the last frame as <ZORVIK_SCRIPT_SHOTS>/<name>.png
 //   log <text>                writes "Script> <text>" to the log
 //   quit                      closes the program

@@ -19,6 +19,7 @@
 #include "GameParts.h"
 #include "Layouts.h"
 #include "MainRoadScreens.h"
+#include "UserScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
@@ -374,6 +375,7 @@ ZorvikScreens::~ZorvikScreens()
   }
   controllers.clear();
   owned.clear();
+  userScreens.reset();
   common.reset();
 }
 
@@ -481,7 +483,13 @@ char ZorvikScreens::CreateAllScreens()
       d->diffuse = row.diffuse;
     d->roomLights = row.roomLights ? 1 : 0;
   }
-  // The player screens lead when their owner is there; until then the start screen does.
+  // The player and country screens (the intro's first start goes to them).
+  if (game)
+  {
+    if (!userScreens)
+      userScreens = std::make_unique<UserScreens>(this);
+    userScreens->Register();
+  }
   MWinScreens::SetCurrentScreen(SCREEN_STAR);
   return 1;
 }
@@ -502,16 +510,18 @@ void ZorvikScreens::RemoveAllVars()
   for (const MadeLayout& made : kMadeLayouts)
     if (made.removeVars && made.get())
       made.get()->RemoveVars();
+  if (userScreens)
+    userScreens->RemoveVars();
   common->RemoveVars();
 }
 
 // ================================================================================================
 // 5. Changes of screen
 // ================================================================================================
-void ZorvikScreens::GoToScreen(EngUInt32 id)
+void ZorvikScreens::GoToScreen(EngUInt32 id, void* data)
 {
   RemoveAllVars();
-  MWinScreens::GotoScreen(id, nullptr);
+  MWinScreens::GotoScreen(id, data);
 }
 
 void ZorvikScreens::GoBack()
