@@ -5,9 +5,26 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "TUser.h"
 
 #include <algorithm>
 #include <cmath>
+
+PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
+{
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  if ((player != 0 && player != 1) || !players || !players->IsUserLoaded())
+    return nullptr;
+  if (player == 1 && !(players->GetUser2() && players->GetUser2()->IsLoaded()))
+    return nullptr;
+  return &players->GetPlayerInfo(char(player))->Options;
+}
+
+const char* GameDesignServices::GetPlayerFileName()
+{
+  UserClass* user = owner && owner->IsUserLoaded() ? owner->GetUser(1) : nullptr;
+  return user ? user->GetNameForFiles(0) : "";
+}
 
 int GameDesignServices::GetPersonOfPlayer(int player)
 {

@@ -13,6 +13,11 @@ class GameDesignServices : public DesignServices
 public:
   explicit GameDesignServices(Game* owner) : owner(owner) {}
 
+  // The running players' options: player 1's working record once a profile is loaded, player 2's while a
+  // second local player is loaded; null otherwise.
+  PlayerOptions* GetPlayerOptions(int player) override;
+  // The loaded profile's name for files ("" without one).
+  const char* GetPlayerFileName() override;
   // The person on that side: the kind of the player's bat object (2..32 a computer person).
   int GetPersonOfPlayer(int player) override;
   // A computer person's bat: model 0, the person's angle, its three colour values, its texture file.

@@ -10,6 +10,7 @@
 #include "GameParts.h"
 #include "Play.h"
 #include "Practice.h"
+#include "Tables.h"
 #include "Trail.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
@@ -45,6 +46,7 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
 
 Object* GameScene::ReplayObject(int which)
 {

@@ -22,6 +22,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Input.h"
+#include "MainRoadScreens.h"
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
@@ -349,8 +350,9 @@ void Intro::Start(int type)
   EngUInt32 screen = row.screen;
   if (screen == kUserScreens)
   {
-    // The player screens choose or make the player first; until they exist the game has its default
+    // The player screens choose or make the player first; until they exist the game takes its default
     // player and goes straight to the start screen.
+    MainRoadEnsurePlayer();
     screen = GAME_START_SCREEN;
     game->match.objects[0].kind = GetPerson(0);
     game->match.objects[1].kind = GetPerson(1);
