@@ -12,6 +12,7 @@
 #include "PlayerOptions.h"
 #include "Practice.h"
 #include "ScenePass.h"
+#include "Tables.h"
 #include "Trail.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
@@ -47,6 +48,7 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
 
 Object* GameScene::ReplayObject(int which)
 {

@@ -27,6 +27,8 @@ public:
   bool Watching() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
+  // The table designer's current set is not handed to the scene yet: every match has the default table.
+  const TableSceneDesign* CurrentTableDesign() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;

@@ -23,6 +23,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Input.h"
+#include "MainRoadScreens.h"
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
