@@ -43,6 +43,7 @@
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "Sprites.h"
+#include "Tournament.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -380,6 +381,7 @@ void Game::SaveAllOnExit()
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)
     play->BallPathRestore(1);
+  TournamentSaveOnExit();
   UserIsBeingUnloaded();
 }
 

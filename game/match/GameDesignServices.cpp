@@ -5,6 +5,7 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "Tournament.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,3 +42,5 @@ EngXfile* GameDesignServices::GetBatMesh(int player)
     return nullptr;
   return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
 }
+
+void GameDesignServices::TournamentResume() { ::TournamentResume(); }

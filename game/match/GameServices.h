@@ -50,6 +50,12 @@ public:
   void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
   bool IsInstantReplayPlaying() override;
   void StartInstantReplay() override;
+  // Tournament games: counted by the tournament; the computer plays at the tournament's difficulty.
+  void TournamentGameOver(int winnerPerson) override;
+  int CompetitionSpeedSetting() override;
+  // The running score of a simulated game on its progress button, with a frame drawn now and then (at
+  // most twenty a second) so the screen shows the game going on.
+  void ShowSimulationProgress(MWinButton* button, const char* first, const char* second) override;
 
 private:
   float nextVolume[64] = {};

@@ -26,6 +26,7 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Program.h"
+#include "Tournament.h"
 #include "ZorvikScreens.h"
 
 #include <algorithm>
@@ -560,7 +561,7 @@ void Intro::PauseMatch()
       Start(INTRO_START_LEAGUE_PAUSE);
       break;
     case GAME_TYPE_TOURNAMENT:
-      game->SaveMatchState(nullptr);
+      TournamentSaveUserMatchState();
       Start(INTRO_START_TOURNAMENT_PAUSE);
       break;
     case GAME_TYPE_DEMO: Start(INTRO_START_DEMO); break;
