@@ -4,6 +4,7 @@
 #include "DesignServices.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngLanguages.h"
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "MatchContext.h"
@@ -581,4 +582,144 @@ TEST_F(TournamentTest, ExitDuringAPausedUserMatchKeepsThePausedGame)
   TournamentSaveUserMatchState();
   memcpy(&paused, TournamentRecord().pausedMatch, sizeof paused);
   EXPECT_EQ(paused.vars.points[0], 4);
+}
+
+// ---- The bracket view -------------------------------------------------------------------------
+#include "TournamentScreens.h"
+
+TEST_F(TournamentTest, SixteenPlayersOpenOnTheFirstRoundWithUpOnly)
+{
+  NewTournament(0, 3);
+  TournamentData& r = TournamentRecord();
+  const TournamentView v = TournamentViewCompute(r);
+  EXPECT_EQ(r.viewTop, 1);
+  EXPECT_EQ(r.viewPage, 0);
+  EXPECT_TRUE(v.up);
+  EXPECT_FALSE(v.down);
+  EXPECT_FALSE(v.left);
+  EXPECT_TRUE(v.right);
+  // Box1 is level 1 place 0; the bottom row is places 0 to 7 of the first round.
+  EXPECT_EQ(v.boxLevel[0], 1);
+  EXPECT_EQ(v.boxPlace[0], 0);
+  for (int k = 0; k < 8; ++k)
+  {
+    EXPECT_EQ(v.boxLevel[7 + k], 4);
+    EXPECT_EQ(v.boxPlace[7 + k], k);
+  }
+  EXPECT_TRUE(TournamentViewShowsCurrentPair(r));
+}
+
+TEST_F(TournamentTest, ViewArrowsAndThePagesOfThirtyTwoPlayers)
+{
+  NewTournament(2, 3);
+  TournamentData& r = TournamentRecord();
+  struct Step
+  {
+    void (*arrow)(TournamentData&);
+    int top, page;
+  };
+  r.viewTop = 1;
+  r.viewPage = 1;
+  TournamentViewDownLeft(r);
+  TournamentViewCompute(r);
+  EXPECT_EQ(r.viewTop, 2);
+  EXPECT_EQ(r.viewPage, 1);
+  r.viewTop = 1;
+  r.viewPage = 1;
+  TournamentViewDownRight(r);
+  TournamentViewCompute(r);
+  EXPECT_EQ(r.viewTop, 2);
+  EXPECT_EQ(r.viewPage, 2);
+  const Step steps[] = {{&TournamentViewRight, 2, 3}, {&TournamentViewRight, 2, 3}, {&TournamentViewUp, 1, 1},
+                        {&TournamentViewUp, 0, 0},    {&TournamentViewUp, 0, 0},    {&TournamentViewLeft, 0, 0}};
+  for (const Step& s : steps)
+  {
+    s.arrow(r);
+    const TournamentView v = TournamentViewCompute(r);
+    EXPECT_EQ(r.viewTop, s.top);
+    EXPECT_EQ(r.viewPage, s.page);
+    EXPECT_EQ(v.down, r.viewTop < 2);
+  }
+  // At the lowest view the top row's side titles follow the half of the bracket shown.
+  r.viewTop = 2;
+  r.viewPage = 1;
+  TournamentView v = TournamentViewCompute(r);
+  EXPECT_TRUE(v.titleLeft);
+  EXPECT_FALSE(v.titleRight);
+  EXPECT_TRUE(v.right);
+  r.viewPage = 2;
+  v = TournamentViewCompute(r);
+  EXPECT_FALSE(v.titleLeft);
+  EXPECT_TRUE(v.left);
+  // An invalid view top is logged and reset.
+  r.viewTop = 7;
+  TestClearLog();
+  TournamentViewCompute(r);
+  EXPECT_TRUE(TestLogContains("Invalid y view 7"));
+  EXPECT_EQ(r.viewTop, 0);
+}
+
+TEST_F(TournamentTest, FollowingTheMatchKeepsBothPlacesOfThePairInView)
+{
+  NewTournament(0, 3);
+  TournamentData& r = TournamentRecord();
+  // The pair at places 4 and 5 of the top row's level: one box per page there, so the view goes up.
+  r.viewTop = 1;
+  r.currentLevel = 1;
+  r.currentPlace = 0;
+  TournamentViewFollow(r, false);
+  EXPECT_EQ(r.viewTop, 0);
+  r.viewTop = 1;
+  r.currentLevel = 2;
+  r.currentPlace = 2;
+  TournamentViewFollow(r, false);
+  EXPECT_EQ(r.viewTop, 1);
+  EXPECT_EQ(r.viewPage, 1);
+  EXPECT_TRUE(TournamentViewShowsCurrentPair(r));
+  // The first round's second half.
+  r.currentLevel = 4;
+  r.currentPlace = 10;
+  TournamentViewFollow(r, false);
+  EXPECT_EQ(r.viewTop, 1);
+  EXPECT_EQ(r.viewPage, 1);
+  // A level change lifts the view by one.
+  r.currentLevel = 3;
+  r.currentPlace = 0;
+  TournamentViewFollow(r, true);
+  EXPECT_EQ(r.viewTop, 0);
+  EXPECT_EQ(r.viewPage, 0);
+  EXPECT_TRUE(TournamentViewShowsCurrentPair(r));
+}
+
+TEST_F(TournamentTest, BoxColoursAndStartTexts)
+{
+  TournamentEntry e{};
+  e.occupied = 1;
+  struct Case
+  {
+    int level, user, state;
+    float r, g, b;
+  };
+  for (const Case& c : {Case{0, 1, 0, 0, 1, 1}, Case{1, 1, 3, 1, 0.9255f, 0.8902f}, Case{2, 1, 2, 1, 1, 1},
+                        Case{3, 0, 2, 1, 0.498f, 0.498f}, Case{3, 0, 3, 0.3984f, 0.8f, 0.3984f},
+                        Case{4, 0, 1, 0.498f, 1, 0.498f}})
+  {
+    e.user = static_cast<EngUInt8>(c.user);
+    e.state = static_cast<EngUInt8>(c.state);
+    const TournamentBoxColour colour = TournamentBoxColourFor(c.level, e);
+    EXPECT_FLOAT_EQ(colour.r, c.r);
+    EXPECT_FLOAT_EQ(colour.g, c.g);
+    EXPECT_FLOAT_EQ(colour.b, c.b);
+  }
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  EXPECT_STREQ(TournamentStartGameText(10), EngLanguagesGetString("START_GAME"));
+  EXPECT_STREQ(TournamentStartGameText(7), EngLanguagesGetString("start_nth_game_strs", 7));
+  EXPECT_STRNE(TournamentStartGameText(7), TournamentStartGameText(10));
+  EngLanguagesExit();
+  TournamentSetLevel4Title(true);
+  EXPECT_STREQ(TournamentLevelTitle(4, 0), "Last 16");
+  EXPECT_STREQ(TournamentLevelTitle(4, 1), "");
+  TournamentSetLevel4Title(false);
+  EXPECT_STREQ(TournamentLevelTitle(4, 0), "Preliminary");
+  EXPECT_STREQ(TournamentLevelTitle(4, 1), "Matches");
 }
