@@ -35,8 +35,14 @@
 // ================================================================================================
 const char* TournamentHost::UserName()
 {
+  // The first user's name; before a profile has given it one, the name the player's other files use.
   TUser* users = main_game ? main_game->GetTUser() : nullptr;
-  return users ? users->GetUserName(0) : "";
+  const char* name = users ? users->GetUserName(0) : "";
+  if (!name || !name[0])
+    name = Design().GetPlayerFileName();
+  if ((!name || !name[0]) && main_game)
+    name = main_game->match.info.player1Name;
+  return name ? name : "";
 }
 
 void TournamentHost::SimulateGame(int personA, int personB, int* pointsA, int* pointsB, char* bWon,
@@ -440,12 +446,14 @@ void TournamentGamesStart()
   int pointsA = 0, pointsB = 0;
   char bWon = 0;
   host->SimulateGame(a, b, &pointsA, &pointsB, &bWon, status);
+  DebugGameInfoFn(main_game ? main_game->GetLogId() : 0, ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
+                  record.currentLevel, record.currentPlace, First().name, pointsA, pointsB, Second().name);
   if (status)
   {
     // The finished game stays on show until the next one: both names, the score and the games so far.
     char text[96];
     snprintf(text, sizeof text, "%s %d - %d %s", First().name, pointsA, pointsB, Second().name);
-    status->SetText(text);
+    status->SetTexts(text, nullptr);
   }
   SetPairState(TOURNAMENT_PLAYING);
   TournamentGameOver(bWon ? b : a, false);

@@ -564,6 +564,8 @@ void TournamentMainControlDoUpdate(bool follow, bool levelChanged)
     TournamentMainControlSetButtonText(c->Get(BOX_IDS[b]), c->Get(MW(int(BOX_IDS[b]) + 1)), v.boxLevel[b],
                                        v.boxPlace[b]);
   const bool top = r.viewTop == 0;
+  // The winner's title has no place below the top view: hidden rather than shown dim.
+  ShowIf(c->Get(MW::Text1), top);
   EnableIf(c->Get(MW::Text1), top);
   EnableIf(c->Get(MW::Text1Left), !top && v.titleLeft);
   EnableIf(c->Get(MW::Text1Right), !top && v.titleRight);
@@ -617,6 +619,8 @@ void TournamentMainCollectionController::StartingCB(void*)
     DebugError(ENG_FN, "Tournament is not setup");
     TournamentSetupNew();
   }
+  // The bracket is tournament play: the games simulated here are saved when the program ends on it.
+  TournamentGetHost().SetGameType(GAME_TYPE_TOURNAMENT);
   EnableIf(Get(W::Status), false);
   if (MWinButton* status = Get(W::Status))
     status->SetTexts(" ", nullptr);
