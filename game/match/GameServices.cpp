@@ -53,6 +53,18 @@ void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+
+void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
+}
+
+int GameServices::CompetitionSpeedSetting()
+{
+  if (owner->GetGameType() == GAME_TYPE_LEAGUE)
+    return owner->GetParts()->LeagueDifficultySetting();
+  return ComputerServices::CompetitionSpeedSetting();
+}
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

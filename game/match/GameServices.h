@@ -50,6 +50,8 @@ public:
   void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
   bool IsInstantReplayPlaying() override;
   void StartInstantReplay() override;
+  void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints) override;
+  int CompetitionSpeedSetting() override;
 
 private:
   float nextVolume[64] = {};
