@@ -292,6 +292,7 @@ char Game::Post3dInit()
   if (sounds)
     sounds->LoadAll();
   intro->Reset();
+  parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
@@ -318,6 +319,7 @@ char Game::CreateGraphicsObjects()
 void Game::DestroyGraphicsObjects()
 {
   LogoDestroyTextures();
+  parts->LeagueGraphicsDestroyed();
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
@@ -381,6 +383,7 @@ void Game::SaveAllOnExit()
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)
     play->BallPathRestore(1);
+  parts->LeagueSaveOnExit();
   TournamentSaveOnExit();
   UserIsBeingUnloaded();
 }

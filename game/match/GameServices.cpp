@@ -57,10 +57,17 @@ void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
 
+void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
+}
+
 void GameServices::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
 
 int GameServices::CompetitionSpeedSetting()
 {
+  if (owner->GetGameType() == GAME_TYPE_LEAGUE)
+    return owner->GetParts()->LeagueDifficultySetting();
   if (owner->GetGameType() == GAME_TYPE_TOURNAMENT)
     return TournamentRecord().difficulty;
   return ComputerServices::CompetitionSpeedSetting();

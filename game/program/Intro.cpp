@@ -557,7 +557,7 @@ void Intro::PauseMatch()
   switch (game->GetGameType())
   {
     case GAME_TYPE_LEAGUE:
-      game->SaveMatchState(nullptr);
+      game->GetParts()->LeagueSaveMatchState();
       Start(INTRO_START_LEAGUE_PAUSE);
       break;
     case GAME_TYPE_TOURNAMENT:
