@@ -43,7 +43,7 @@
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "Sprites.h"
-#include "Tournament.h"
+#include "TournamentScreens.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -313,6 +313,7 @@ char Game::CreateGraphicsObjects()
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
     parts->PracticeSetup();
+  TournamentGraphicsCreated();
   return 1;
 }
 
@@ -320,6 +321,7 @@ void Game::DestroyGraphicsObjects()
 {
   LogoDestroyTextures();
   parts->LeagueGraphicsDestroyed();
+  TournamentCupEffectDestroy();
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();

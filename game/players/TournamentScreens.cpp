@@ -9,6 +9,7 @@
 #include "TournamentScreens.h"
 
 #include "CommonCC.h"
+#include "CupEffect.h"
 #include "ComputerData.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
@@ -437,8 +438,27 @@ constexpr MW BOX_IDS[BOXES] = {MW::Box1,  MW::Box2a, MW::Box2b, MW::Box3a, MW::B
                                MW::Box4b, MW::Box4c, MW::Box4d, MW::Box4e, MW::Box4f, MW::Box4g, MW::Box4h};
 constexpr MW TEXT_IDS[VIEW_ROWS] = {MW::Text1, MW::Text2, MW::Text3, MW::Text4};
 
+// The trophy of a won tournament: the intro scene's object 6 carries it; the trophy model fades in
+// over two seconds and turns once every ten seconds, with the cup effect's sparkle around it.
+constexpr int TROPHY_OBJECT = 6;
+constexpr float TROPHY_TURN_RATE = -0.6283185f;
 float trophyFade = 0.0f;
 bool trophyShown = false;
+CupEffectShow cupEffect(true);
+
+Object* TrophyObject()
+{
+  Intro* intro = TheIntro();
+  return intro ? &intro->GetObjects()[TROPHY_OBJECT] : nullptr;
+}
+
+void HideTrophy()
+{
+  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
+    meshes->HideCup();
+  TournamentCupEffectDestroy();
+  trophyShown = false;
+}
 
 TournamentMainCollectionController* MainScreen()
 {
@@ -449,33 +469,25 @@ TournamentMainCollectionController* MainScreen()
 
 void MainHelp()
 {
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
-    meshes->HideCup();
-  trophyShown = false;
+  HideTrophy();
   TournamentGoToHelp();
 }
 
 void MainOptions()
 {
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
-    meshes->HideCup();
-  trophyShown = false;
+  HideTrophy();
   TournamentGoToOptions();
 }
 
 void MainMainMenu()
 {
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
-    meshes->HideCup();
-  trophyShown = false;
+  HideTrophy();
   TournamentGoToMainMenu();
 }
 
 void MainStart()
 {
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
-    meshes->HideCup();
-  trophyShown = false;
+  HideTrophy();
   TournamentGetHost().GoToScreen(SCREEN_USER_MATCH);
 }
 
@@ -584,26 +596,49 @@ void TournamentMainControlDoUpdate(bool follow, bool levelChanged)
 
 void TournamentMainShowCup()
 {
-  if (!TournamentUserWon())
+  if (!TournamentUserWon() || !main_game)
     return;
   trophyFade = 0.0f;
   trophyShown = true;
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
+  // The trophy's model is the one the meshes load for the cup's slot; the tournament places it.
+  if (Meshes* meshes = main_game->GetMeshes())
     meshes->ShowCup(MODEL_SLOT_CUP);
-  if (Models* models = main_game ? main_game->GetModels() : nullptr)
+  if (Object* trophy = TrophyObject())
   {
-    models->SetPosition(MODEL_SLOT_CUP, 0.011f, 17.141f, -3.535f);
-    models->SetRotation(MODEL_SLOT_CUP, 0.0f, 0.0f, 0.0f);
-    models->Show(MODEL_SLOT_CUP);
+    ObjectSetRotation(trophy, 0.0f, 0.0f, 0.0f);
+    trophy->position = EngVector{0.011f, 17.141f, -3.535f};
+    main_game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, trophy);
   }
-  TournamentCupEffectCreate();
+  if (Models* models = main_game->GetModels())
+    models->Show(MODEL_SLOT_CUP);
+  if (EngXfile* model = main_game->GetModel(MODEL_SLOT_CUP))
+    model->SetAllMaterialsTransparency(0.0f);
+  if (!cupEffect.IsRunning())
+    TournamentCupEffectCreate();
 }
 
-// The trophy's particle effect joins with the cup effects of the competitions; until then a won
-// tournament shows the turning trophy alone.
-void TournamentCupEffectCreate() {}
-void TournamentCupEffectDestroy() {}
-void TournamentCupEffectRender() {}
+void TournamentCupEffectCreate()
+{
+  cupEffect.Stop();
+  if (TournamentUserWon())
+    cupEffect.Start();
+}
+
+void TournamentCupEffectDestroy() { cupEffect.Stop(); }
+
+void TournamentCupEffectRender()
+{
+  if (cupEffect.IsRunning())
+    cupEffect.Render(trophyFade * trophyFade * trophyFade * trophyFade);
+}
+
+bool TournamentCupEffectRunning() { return cupEffect.IsRunning(); }
+
+void TournamentGraphicsCreated()
+{
+  if (MainScreen() && trophyShown)
+    TournamentCupEffectCreate();
+}
 
 void TournamentMainCollectionController::StartingCB(void*)
 {
@@ -625,6 +660,7 @@ void TournamentMainCollectionController::StartingCB(void*)
   if (MWinButton* status = Get(W::Status))
     status->SetTexts(" ", nullptr);
   TournamentSetLevel4Title(r.levels == 6);
+  trophyShown = false;
   TournamentMainShowCup();
   TournamentMainControlDoUpdate(false, false);
 }
@@ -632,22 +668,27 @@ void TournamentMainCollectionController::StartingCB(void*)
 void TournamentMainCollectionController::TickCB()
 {
   TournamentGamesTick();
-  if (!trophyShown || !TournamentUserWon() || !main_game)
+  if (!TournamentUserWon() || !main_game)
     return;
-  static float angle = 0.0f;
-  const float dt = main_game->match.tickTime;
-  angle -= 0.6283185f * dt;
-  if (Models* models = main_game->GetModels())
-    models->SetRotation(MODEL_SLOT_CUP, 0.0f, angle, 0.0f);
+  // The final was won on this screen: the trophy comes now.
+  if (!trophyShown)
+    TournamentMainShowCup();
+  if (Object* trophy = TrophyObject())
+    ObjectRotateByRates(&main_game->match, trophy, 0.0f, 0.0f, TROPHY_TURN_RATE);
+  cupEffect.Tick();
   if (trophyFade < 1.0f)
   {
-    trophyFade = std::min(1.0f, trophyFade + dt * 0.5f);
+    trophyFade = std::min(1.0f, trophyFade + main_game->match.tickTime * 0.5f);
     if (EngXfile* model = main_game->GetModel(MODEL_SLOT_CUP))
       model->SetAllMaterialsTransparency(trophyFade);
   }
 }
 
-void TournamentMainCollectionController::RenderCB(int) {}
+void TournamentMainCollectionController::RenderCB(int pass)
+{
+  if (pass == 1)
+    TournamentCupEffectRender();
+}
 
 char TournamentMainCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {

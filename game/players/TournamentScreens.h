@@ -53,4 +53,7 @@ void TournamentUserMatchStartCB();
 void TournamentCupEffectCreate();
 void TournamentCupEffectDestroy();
 void TournamentCupEffectRender();
+bool TournamentCupEffectRunning();
+// The graphics objects were made again: the effect comes back while the bracket shows a won tournament.
+void TournamentGraphicsCreated();
 void TournamentMainShowCup();

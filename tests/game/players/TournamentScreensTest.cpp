@@ -4,12 +4,16 @@
 // player's tournament file when the program ends. The screenshots stay in the build folder
 // (ScreenShots/Tournament*.png).
 #include "../program/GameProcess.h"
+#include "ComputerData.h"
+#include "EngEncryption.h"
 #include "TestSupport.h"
+#include "Tournament.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -80,9 +84,48 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
     kept = kept || entry.path().filename().string().find("_Tournament.dat") != std::string::npos;
   EXPECT_TRUE(kept);
 
+  // The final of slot 1 won by the player: the bracket shows the trophy and its sparkle.
+  std::string file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().filename().string().find("_Tournament.dat") != std::string::npos)
+      file = entry.path().string();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(GameFileEncryptionInit());
+  std::vector<EngUInt8> plain(TOURNAMENT_FILE_SIZE);
+  ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  TournamentData r;
+  memcpy(&r, plain.data() + 4, sizeof r);
+  ASSERT_EQ(r.exists, 1);
+  const TournamentEntry* user = nullptr;
+  for (const TournamentEntry& e : r.bracket[r.levels - 1])
+    if (e.user)
+      user = &e;
+  ASSERT_NE(user, nullptr);
+  for (int level = 0; level <= 1; ++level)
+    for (int place = 0; place < (1 << level); ++place)
+    {
+      TournamentEntry& e = r.bracket[level][place];
+      e = place == 0 ? *user : r.bracket[r.levels - 1][user == &r.bracket[r.levels - 1][0] ? 1 : 0];
+      e.state = level == 0 ? 0 : TOURNAMENT_DECIDED;
+      e.games = level == 0 ? 0 : EngInt8(place == 0 ? 3 : 1);
+    }
+  r.currentLevel = 0;
+  r.currentPlace = 0;
+  memcpy(plain.data() + 4, &r, sizeof r);
+  ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  TestWriteFile(home + "/script2.txt", "screen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots_won\n"
+                                       "click 91 151\nscreen tMAN\nwait 2.5\nshot won\nquit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script2.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+            0);
+  const std::string log2 = TestReadFile(folder + "/LogFile.txt");
+  EXPECT_EQ(log2.find("Script> timed out"), std::string::npos) << log2;
+  EXPECT_EQ(log2.find("refused"), std::string::npos) << log2;
+  ExpectInOrder(log2, {"Script> screen tMAN", "Script> shot won", "Game Exited Ok"});
+
   const std::filesystem::path keep = std::filesystem::path(ZORVIK_BUILD_DIR) / "ScreenShots";
   std::filesystem::create_directories(keep);
-  for (const char* name : {"slots", "new", "bracket", "bracket2"})
+  for (const char* name : {"slots", "new", "bracket", "bracket2", "slots_won", "won"})
   {
     const std::string shot = shots + "/" + name + ".png";
     EXPECT_GT(CountColours(shot), 8u) << name;
