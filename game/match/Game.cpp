@@ -43,6 +43,7 @@
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "Sprites.h"
+#include "TournamentScreens.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -293,6 +294,7 @@ char Game::Post3dInit()
   if (sounds)
     sounds->LoadAll();
   intro->Reset();
+  parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
@@ -313,12 +315,15 @@ char Game::CreateGraphicsObjects()
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
     parts->PracticeSetup();
+  TournamentGraphicsCreated();
   return 1;
 }
 
 void Game::DestroyGraphicsObjects()
 {
   LogoDestroyTextures();
+  parts->LeagueGraphicsDestroyed();
+  TournamentCupEffectDestroy();
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
@@ -382,6 +387,8 @@ void Game::SaveAllOnExit()
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)
     play->BallPathRestore(1);
+  parts->LeagueSaveOnExit();
+  TournamentSaveOnExit();
   UserIsBeingUnloaded();
 }
 

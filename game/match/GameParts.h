@@ -167,6 +167,19 @@ public:
   // Where the replay player places its sounds; false while no replay plays.
   virtual bool ReplaySoundPosition(EngVector* out) { return false; }
 
+  // ---- Competitions: the league ----------------------------------------------------------------
+  // Start-up values of the league (once, with the game's set-up).
+  virtual void LeagueReset();
+  // A game of the player's league match ended.
+  virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints);
+  // The league's speed setting 0..2 for the computer opponent.
+  virtual int LeagueDifficultySetting();
+  // The running league match is put aside (the pause of a league match).
+  virtual void LeagueSaveMatchState();
+  virtual void LeagueSaveOnExit();
+  // The graphics objects go: the trophy's effect stops.
+  virtual void LeagueGraphicsDestroyed();
+
   // ---- Network match --------------------------------------------------------------------------
   virtual void NetworkMatchPause() {}
   virtual void NetworkRender() {}

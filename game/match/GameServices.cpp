@@ -3,9 +3,12 @@
 
 #include "Bats.h"
 #include "DesignServices.h"
+#include "EngMain.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "MWinButton.h"
 #include "Replay.h"
+#include "Tournament.h"
 #include "Trail.h"
 
 namespace
@@ -67,6 +70,35 @@ void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+
+void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
+}
+
+void GameServices::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
+
+int GameServices::CompetitionSpeedSetting()
+{
+  if (owner->GetGameType() == GAME_TYPE_LEAGUE)
+    return owner->GetParts()->LeagueDifficultySetting();
+  if (owner->GetGameType() == GAME_TYPE_TOURNAMENT)
+    return TournamentRecord().difficulty;
+  return ComputerServices::CompetitionSpeedSetting();
+}
+
+void GameServices::ShowSimulationProgress(MWinButton* button, const char* first, const char* second)
+{
+  if (!button)
+    return;
+  button->SetTexts(first, second);
+  static double lastFrame = 0.0;
+  const double now = EngMainGetTime();
+  if (now - lastFrame < 0.05 && now >= lastFrame)
+    return;
+  lastFrame = now;
+  owner->GetParts()->RenderFrameNow(0, 0);
+}
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

@@ -52,6 +52,14 @@ public:
   void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
   bool IsInstantReplayPlaying() override;
   void StartInstantReplay() override;
+  void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints) override;
+  // Tournament games: counted by the tournament.
+  void TournamentGameOver(int winnerPerson) override;
+  // The league's or the tournament's speed setting for the computer opponent.
+  int CompetitionSpeedSetting() override;
+  // The running score of a simulated game on its progress button, with a frame drawn now and then (at
+  // most twenty a second) so the screen shows the game going on.
+  void ShowSimulationProgress(MWinButton* button, const char* first, const char* second) override;
 
 private:
   float nextVolume[64] = {};
