@@ -9,6 +9,7 @@
 //   6. Questions, graphics
 #include "ZorvikScreens.h"
 
+#include "AccountScreens.h"
 #include "CommonCC.h"
 #include "EngDebug.h"
 #include "EngLights.h"
@@ -154,6 +155,14 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_GOVR, L(GameOver)),
   PLAIN(SCREEN_BLSC, L(Blocks)),
+  // Online account screens
+  PLAIN(SCREEN_aNSL, CC(AccNewSelCC)),
+  PLAIN(SCREEN_aARG, CC(AccRegCC)),
+  PLAIN(SCREEN_aLGN, CC(AccLoginCC)),
+  PLAIN(SCREEN_aFBK, CC(AccFacebookCC)),
+  PLAIN(SCREEN_aGOG, CC(AccGoogleCC)),
+  PLAIN(SCREEN_aPRO, CC(AccProfileCC)),
+  PLAIN(SCREEN_aRNK, CC(AccRankingsCC)),
 };
 
 // Layouts made with the screens but not registered: the replay overlay (its own collection over a
