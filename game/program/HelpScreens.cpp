@@ -267,13 +267,14 @@ void OpenWebPage(int type)
     s->GetMWin()->PopupOkCancel("", Text("Main_ExitGoOnlineMsg"), &GoOnlineDone, nullptr);
 }
 
-void HelpBackCB()
+}  // namespace
+
+void HelpBack()
 {
   if (HelpCollectionController* s = HelpCollectionController::singleton)
     static_cast<ZorvikScreens*>(s->GetScreens())->GoBack();
   Design().TournamentResume();
 }
-}  // namespace
 
 const HelpShot& HelpGetShot(int shot) { return kShots[(shot >= 0 && shot < HELP_NUM_SHOTS) ? shot : 0]; }
 
@@ -338,7 +339,7 @@ void HelpCollectionController::StartingCB(void*)
 {
   CommonCC* frame = Frame(screens);
   frame->SetupMenuButtonsAndTitle(Text("HELP"), 0, 0);
-  frame->AddBackButton(nullptr, &HelpBackCB);
+  frame->AddBackButton(nullptr, &HelpBack);
 }
 
 void HelpCollectionController::TickCB() {}

@@ -45,5 +45,7 @@ float HelpTurnAngle(float current, float target, float maxStep);
 // flag (-1 none).
 double HelpShotsNextStart();
 int HelpShotsSavedHold();
+// The help menu's Back: back a screen, resuming a tournament game that waits.
+void HelpBack();
 // Leaves the shot examples: the hold flag and the match's ball path back, long trail off, back a screen.
 void HelpShotsBack();
