@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 using W = ModeW;
 
@@ -58,7 +59,8 @@ void UpdateModeTexts()
     MWinButton* b = s->Get(kAspectLabels[aspect - 1]);
     if (!b)
       continue;
-    b->SetText(Text(ModeAspectToken(mode, aspect)));
+    const char* token = ModeAspectToken(mode, aspect);
+    b->SetText(EngLanguagesGetStringOrDefault(token, 0, std::strcmp(token, "Common_Disabled") == 0 ? "Disabled" : token));
     if (ModeAspectEnabled(mode, aspect))
       b->Enable();
     else

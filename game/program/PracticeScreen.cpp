@@ -124,7 +124,7 @@ void SoloCB()
     return;
   }
   if (Screen())
-    Screen()->GetMWin()->PopupMessage(Text("Common_Sorry"), Text("OnlyAdvancedControlModesMsg"));
+    Screen()->GetMWin()->PopupMessage(EngLanguagesGetStringOrDefault("Common_Sorry", 0, "Sorry"), Text("OnlyAdvancedControlModesMsg"));
 }
 
 void HelpCB()
