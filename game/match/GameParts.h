@@ -57,7 +57,7 @@ public:
   virtual void IntroSecondTick() {}
   virtual void BlocksTick() {}
   virtual void PracticeTick();
-  virtual void TutorialTick() {}
+  virtual void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
@@ -83,9 +83,9 @@ public:
   virtual void IntroStart(int startType);
   virtual void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
-  virtual void IntroEndAs(int endType) {}
+  virtual void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
-  virtual void IntroEnsurePeopleOK(char a, char b, char c) {}
+  virtual void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
   // The intro scene's objects (state 6); null: the game's own.
@@ -104,9 +104,9 @@ public:
   virtual bool PracticeCanSettle();
   virtual void PracticeEnd();
   virtual void PracticeSetup();
-  virtual void TutorialStop() {}
-  virtual void TutorialEndIfRunning() {}
-  virtual float TutorialGameSpeed() { return 0.2f; }
+  virtual void TutorialStop();
+  virtual void TutorialEndIfRunning();
+  virtual float TutorialGameSpeed();
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual bool ScreensOn();
@@ -118,7 +118,7 @@ public:
   virtual void ScreensApplyLights();
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
-  virtual void ScreenMainMenuAction(EngUInt32 screen) {}
+  virtual void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   virtual bool HasStartCallback();
   virtual void RunStartCallback();

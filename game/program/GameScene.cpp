@@ -5,6 +5,7 @@
 #include "EngDevice.h"
 #include "EngMain.h"
 #include "Bats.h"
+#include "CameraOptions.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -38,6 +39,8 @@ CameraSetting* GameScene::PlayerCameraSetting(int view, bool watch)
   const int p = view & 1;
   return watch ? &watchSet[p][watchIndex[p]] : &playSet[p][playIndex[p]];
 }
+
+bool GameScene::EditingWatchSet() { return CameraOptionsEditedSet() == 1; }
 
 void GameScene::StoreChoice(char player, char watching, int index)
 {

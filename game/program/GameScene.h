@@ -46,6 +46,12 @@ public:
 
   // The F1..F12 choice of a player's play set (or, while watching, the watch set).
   void StoreChoice(char player, char watching, int index);
+  // The camera options screen edits the sets in place: player 1's sets, the F-key choices, and which
+  // set the camera shows while it is edited.
+  CameraSetting* PlaySet(int p) { return playSet[p & 1]; }
+  CameraSetting* WatchSet(int p) { return watchSet[p & 1]; }
+  int* ChoiceIndex(char player, char watching) { return watching ? &watchIndex[player & 1] : &playIndex[player & 1]; }
+  bool EditingWatchSet() override;
 
 private:
   Game* game;

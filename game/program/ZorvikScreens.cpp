@@ -11,6 +11,7 @@
 
 #include "AccountScreens.h"
 #include "CommonCC.h"
+#include "DemoScreen.h"
 #include "EngDebug.h"
 #include "EngLights.h"
 #include "EngMain.h"
@@ -114,7 +115,7 @@ const ZorvikScreenRow kScreens[] = {
   LIT(SCREEN_DISK, L(Disks), -1, 8, 3),
   PLAIN(SCREEN_PRAC, L(Practice)),
   PLAIN(SCREEN_REPL, L(ReplayView)),
-  {SCREEN_CPLY, OWN(Demo, "DemoCC"), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  {SCREEN_CPLY, CC(DemoCC), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_MODE, L(Mode)),
   {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
