@@ -10,10 +10,13 @@
 #include "MWinButton.h"
 #include "MWinColourChooser.h"
 #include "MWinHorzScrollbar.h"
+#include "TableSet.h"
 #include "ZorvikScreens.h"
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace OptionScreenKit
 {
@@ -139,6 +142,29 @@ void PlaceGroupUnder(const Layout* layout, Id first, Id last, const MWinButton* 
       b->Enable();
       b->Show();
     }
+}
+
+// A list of the ready-made pictures (or logos) positioned at the entry named name ("---" when there
+// are none).
+inline void DesignFillPictureList(MWinButton* list, bool logos, const char* name)
+{
+  if (!list)
+    return;
+  const int count = TablesGetDesignTextureCount(logos);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i)
+  {
+    char buffer[DESIGN_NAME_SIZE] = "";
+    TablesCopyDesignTextureName(logos, i, buffer);
+    names.emplace_back(buffer);
+  }
+  if (names.empty())
+    names.emplace_back("---");
+  std::vector<const char*> texts;
+  for (const std::string& n : names)
+    texts.push_back(n.c_str());
+  list->ListSetStrings(int(texts.size()), texts.data());
+  list->ListSetPosNoCallback(TablesGetDesignTextureIndex(logos, name));
 }
 
 // The designers' picture browser: the in-game file chooser, made on first use, for pictures.

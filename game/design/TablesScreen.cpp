@@ -163,27 +163,6 @@ void SetFileLabel(MWinButton* label, const char* path)
     label->SetText(FileNamePart(path));
 }
 
-void PositionTextureList(MWinButton* list, bool logos, const char* name)
-{
-  if (!list)
-    return;
-  const int count = TablesGetDesignTextureCount(logos);
-  std::vector<std::string> names;
-  for (int i = 0; i < count; ++i)
-  {
-    char buffer[DESIGN_NAME_SIZE] = "";
-    TablesCopyDesignTextureName(logos, i, buffer);
-    names.emplace_back(buffer);
-  }
-  if (names.empty())
-    names.emplace_back("---");
-  std::vector<const char*> texts;
-  for (const std::string& n : names)
-    texts.push_back(n.c_str());
-  list->ListSetStrings(int(texts.size()), texts.data());
-  list->ListSetPosNoCallback(TablesGetDesignTextureIndex(logos, name));
-}
-
 // ================================================================================================
 // 2. Binding and the panels' groups
 // ================================================================================================
@@ -335,7 +314,7 @@ void Bind(bool withList)
   BindColour(P1()->Get<MWinColour>(T1::GradCol2), r->GradCol2);
   BindFloatSlider(P1()->Get<MWinHorzScrollbar>(T1::GradTrans), &r->GradStrength, 0, 1, 2);
   BindChoice(P1()->Get(T1::ImageType), 3, kImageTypes, &r->ImageType);
-  PositionTextureList(P1()->Get(T1::ImageTexture), false, r->ImageTexture);
+  DesignFillPictureList(P1()->Get(T1::ImageTexture), false, r->ImageTexture);
   SetFileLabel(P1()->Get(T1::ImageFile), r->ImageFile);
   for (auto [w, field] : {std::pair{T1::ImageHorzTile, &r->ImageTileH}, std::pair{T1::ImageVertTile, &r->ImageTileV}})
     if (MWinButton* tile = P1()->Get(w))
@@ -348,7 +327,7 @@ void Bind(bool withList)
 
   // Panel 2: the region's logo and lines; the net.
   BindChoice(P2()->Get(T2::LogoType), 3, kLogoTypes, &r->LogoType);
-  PositionTextureList(P2()->Get(T2::LogoTexture), true, r->LogoTexture);
+  DesignFillPictureList(P2()->Get(T2::LogoTexture), true, r->LogoTexture);
   SetFileLabel(P2()->Get(T2::LogoFile), r->LogoFile);
   BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoX), &r->LogoDim[0], 0, 0.98f, 2);
   BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoY), &r->LogoDim[1], 0, 0.48f, 2);
@@ -382,10 +361,10 @@ void Bind(bool withList)
   BindChoice(P3()->Get(T3::StandTransType), 6, kBlends, &d.StandTransType);
   BindFloatSlider(P3()->Get<MWinHorzScrollbar>(T3::StandTrans), &d.StandTrans, 0, 1, 2);
   BindChoice(P3()->Get(T3::StandImage1Type), 3, kImageTypes, &d.StandImageType1);
-  PositionTextureList(P3()->Get(T3::StandImage1Texture), false, d.StandImageTexture1);
+  DesignFillPictureList(P3()->Get(T3::StandImage1Texture), false, d.StandImageTexture1);
   SetFileLabel(P3()->Get(T3::StandImage1File), d.StandImageFile1);
   BindChoice(P3()->Get(T3::StandImage2Type), 3, kImageTypes, &d.StandImageType2);
-  PositionTextureList(P3()->Get(T3::StandImage2Texture), false, d.StandImageTexture2);
+  DesignFillPictureList(P3()->Get(T3::StandImage2Texture), false, d.StandImageTexture2);
   SetFileLabel(P3()->Get(T3::StandImage2File), d.StandImageFile2);
   UpdatePanels();
 }

@@ -4,6 +4,9 @@
 #include "../program/ScreensTestSupport.h"
 
 #include "Bats.h"
+#include "Bats1CollectionController.h"
+#include "BatsCollectionController.h"
+#include "MWinHorzScrollbar.h"
 #include "BatSet.h"
 #include "DesignTestFixture.h"
 #include "EngFile.h"
@@ -169,4 +172,84 @@ TEST_F(DesignerScreensTest, TablePanelsShowTheGroupOfThePartAndAspect)
   // Copy then Paste onto another set keeps that set's name.
   ClickOn(Tables()->Get(TablesW::Copy));
   EXPECT_TRUE(Tables()->Get(TablesW::Paste)->IsVisible());
+}
+
+namespace
+{
+class BatDesignerTest : public DesignerScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    DesignerScreensTest::SetUp();
+    Bats bats(nullptr);
+    bats.SetupUserBatSets();
+    options->BatsOptions.CurrentSet = 0;
+  }
+  _BatSet& Bat(int i) { return options->BatsOptions.Sets[i]; }
+  BatsCollectionController* Screen() { return BatsCollectionController::singleton; }
+  Bats1CollectionController* B1() { return Bats1CollectionController::singleton; }
+};
+}  // namespace
+
+TEST_F(BatDesignerTest, FaceColourChangedInTheDesignerIsSavedAndRepainted)
+{
+  screens->GoToScreen(SCREEN_OPTS);
+  ClickOn(OptionsCollectionController::singleton->Get(OptionsW::Bats));
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_BATS);
+  const std::string texture = BatsUserBatTextureFile(0);
+  ASSERT_TRUE(EngFileExists(texture.c_str(), 0)) << "the designer paints the bat it shows";
+  const _BatPartRect& face = g_batPartRects[0];
+  const float cx = (face.x + face.width / 2.0f) / BAT_TEXTURE_SIZE, cy = (face.y + face.height / 2.0f) / BAT_TEXTURE_SIZE;
+  const std::array<int, 3> before = TgaPixel(texture, cx, cy);
+
+  auto* colour = B1()->Get<MWinColour>(Bats1W::MainCol);
+  ASSERT_TRUE(colour && colour->IsVisible() && colour->IsEnabled());
+  colour->Set(0.1f, 0.8f, 0.2f, 1);
+  EXPECT_EQ(Bat(0).Changed, 1);
+  const std::array<int, 3> after = TgaPixel(texture, cx, cy);
+  EXPECT_NE(before, after);
+  EXPECT_GT(after[1], after[0]) << "the face turned green";
+
+  const std::string file = Bats::GetUserBatFileName(0);
+  EngFileDelete(file.c_str(), 1);
+  ClickOn(Frame()->GetBackButton());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  EXPECT_NE(ReadText(file).find("FaceCol:"), std::string::npos);
+  _BatSet read = Bat(0);
+  read.Parts[0].Col[1] = 0;
+  ASSERT_TRUE(BatsReadSetFile(&read, file.c_str()));
+  EXPECT_NEAR(read.Parts[0].Col[1], 0.8f, 1e-4f);
+}
+
+TEST_F(BatDesignerTest, RotationAloneLeavesTheSetUnchangedAndAnInactiveSetShowsOnlyItsTopRows)
+{
+  Bat(0).Active = 1;
+  screens->GoToScreen(SCREEN_BATS);
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(0, 1);  // the model
+  auto* rotation = B1()->Get<MWinHorzScrollbar>(Bats1W::Rotation);
+  ASSERT_TRUE(rotation && rotation->IsVisible());
+  rotation->SetPosFloat(1.0f, 1);
+  EXPECT_NEAR(Bat(0).Design.Rotation, 1.0f, 1e-3f);
+  EXPECT_EQ(Bat(0).Changed, 0);
+  const std::string file = Bats::GetUserBatFileName(0);
+  EngFileDelete(file.c_str(), 1);
+  ClickOn(Frame()->GetBackButton());
+  EXPECT_FALSE(EngFileExists(file.c_str(), 0)) << "an unchanged set is not written";
+
+  Bat(0).Active = 0;
+  screens->GoToScreen(SCREEN_BATS);
+  EXPECT_TRUE(Screen()->Get(BatsW::Bat)->IsVisible());
+  EXPECT_TRUE(Screen()->Get(BatsW::Active)->IsVisible());
+  EXPECT_TRUE(Screen()->Get(BatsW::Name)->IsVisible());
+  EXPECT_FALSE(Screen()->Get(BatsW::SettingsFor)->IsVisible());
+  EXPECT_FALSE(B1()->Get(Bats1W::Model)->IsVisible());
+  // Paste without a copy does nothing; CopyPart is out of use while the face is edited.
+  Bat(0).Active = 1;
+  Screen()->Get(BatsW::Active)->ChoiceSetSel(1, 1);
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(1, 1);
+  EXPECT_FALSE(B1()->Get(Bats1W::CopyPart)->IsEnabled());
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(2, 1);
+  EXPECT_TRUE(B1()->Get(Bats1W::CopyPart)->IsEnabled());
+  EXPECT_STREQ(B1()->Get(Bats1W::CopyPart)->GetTextP(), "Copy details from the bat face");
 }
