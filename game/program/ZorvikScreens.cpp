@@ -17,6 +17,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "Camera.h"
+#include "ControlsScreen.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Layouts.h"
@@ -138,7 +139,7 @@ const ZorvikScreenRow kScreens[] = {
   PLAIN(SCREEN_OPTS, L(Options)),
   {SCREEN_CAMS, L(Camera), -1, Slots({0, 1, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   PLAIN(SCREEN_GRAP, L(Graphics)),
-  {SCREEN_CTRL, OWN(Controls, "ControlsCC"), 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_CTRL, CC(ControlsCC), 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   {SCREEN_SETT, L(Settings), 4, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   {SCREEN_TBLS, L(Tables), 10, 0, true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   {SCREEN_BATS, L(Bats), 11, Slots({0}), false, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
