@@ -53,6 +53,11 @@ void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
+void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

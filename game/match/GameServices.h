@@ -50,6 +50,12 @@ public:
   void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
   bool IsInstantReplayPlaying() override;
   void StartInstantReplay() override;
+  // The mini-games, through the game's parts.
+  void BlocksWallHit() override;
+  void BlocksPointOver() override;
+  bool DisksCheckBounce(float x, float y) override;
+  void DisksPointOver() override;
+  void DisksStartNewMatch() override;
 
 private:
   float nextVolume[64] = {};
