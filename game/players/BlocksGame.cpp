@@ -19,9 +19,12 @@
 #include "MWin.h"
 #include "MatchServices.h"
 #include "MatchTexts.h"
+#include "Meshes.h"
+#include "Models.h"
 #include "Play.h"
 #include "PlayerOptions.h"
 #include "ScoresPair.h"
+#include "ScoresScreen.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"
@@ -95,25 +98,10 @@ unsigned BlocksScoreSet(int gameSpeed)
   return unsigned(gameSpeed + 1);
 }
 
-ScoresPlayer BlocksCurrentPlayer(Game* game)
-{
-  ScoresPlayer p;
-  TUser* user = game ? game->GetTUser() : nullptr;
-  if (!user || !user->IsUserLoaded())
-    return p;
-  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
-  p.userId = user->GetUserID();
-  p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
-  return p;
-}
-
 bool BlocksCheckScoreLists(Game* game)
 {
   BlocksState& s = State();
-  // The lists belong to a player.
-  const ScoresPlayer player = BlocksCurrentPlayer(game);
-  if (player.name.empty())
-    return false;
+  const ScoresPlayer player = ScoresCurrentPlayer(game);
   unsigned char settings[BlocksScores::kSettingsSize];
   s.scores.GetSettings(settings);
   const _ScoresRange range = settings[1] < SCORES_NUM_RANGES ? _ScoresRange(settings[1]) : SCORES_RANGE_YEAR;
@@ -224,6 +212,15 @@ void BlocksTick(Game* game)
     BlocksGameOver(game);
     return;
   }
+  // The scene loads its table while the menus are still fading out; the wall's table comes with play.
+  Models* models = game->GetModels();
+  Meshes* meshes = game->GetMeshes();
+  if (models && meshes && !models->IsShown(MODEL_SLOT_BLOCKS_TABLE) && !game->GetParts()->ScreensOn())
+  {
+    meshes->LoadTableSet(1);
+    models->Hide(MODEL_SLOT_TABLE);
+    models->Show(MODEL_SLOT_BLOCKS_TABLE);
+  }
   s.wall.SlideBlocks(GameGetScaledTickDt());
   if (m.vars.phase == MATCH_PHASE_SERVE)
     SpecialsStep(game);
@@ -237,8 +234,14 @@ void BlocksTick(Game* game)
 
 void BlocksRender(Game* game)
 {
+  if (game && game->match.gameState == GAME_STATE_BLOCKS)
+    BlocksRenderWall();
+}
+
+void BlocksRenderWall()
+{
   BlocksState& s = State();
-  if (!s.setUp || !game || game->match.gameState != GAME_STATE_BLOCKS)
+  if (!s.setUp)
     return;
   EngDevice* device = EngDeviceGetCurrent();
   if (!device)
@@ -291,7 +294,8 @@ void BlocksGameOver(Game* game)
 {
   BlocksState& s = State();
   const int score = s.wall.GetScore();
-  if (game && BlocksCheckScoreLists(game))
+  // A score needs a player to belong to.
+  if (game && !ScoresCurrentPlayer(game).name.empty() && BlocksCheckScoreLists(game))
   {
     s.scores.ClearLastAddedLocalScore();
     if (score > 0)
@@ -306,7 +310,7 @@ void BlocksGameOver(Game* game)
   game->match.info.showWinnerCountdown = 0;
   game->GetParts()->IntroStart(INTRO_START_BLOCKS);
   // The offer of a new record to the world list.
-  const int range = s.scores.FindNewRecordRange(BlocksCurrentPlayer(game));
+  const int range = s.scores.FindNewRecordRange(ScoresCurrentPlayer(game));
   MWin* mwin = game->GetMWin(1);
   if (range >= 0 && score > 0 && mwin && mwin->IsOn() && !mwin->IsPopupOn())
     mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score).c_str(), &OfferSubmissionDone, nullptr);

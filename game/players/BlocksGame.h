@@ -14,7 +14,6 @@
 
 class Game;
 class BlocksScores;
-struct ScoresPlayer;
 
 constexpr double BLOCKS_GAME_OVER_SECONDS = 3.0;
 
@@ -25,8 +24,6 @@ BlocksWall& BlocksGetWall();
 BlocksScores& BlocksGetScores();
 // The Blocks score set of a game speed (0..9): speed + 1.
 unsigned BlocksScoreSet(int gameSpeed);
-// The current player as the score lists know him (name, user id, country).
-ScoresPlayer BlocksCurrentPlayer(Game* game);
 // Sets the lists up for the current game speed and the settings' period; false without a player.
 bool BlocksCheckScoreLists(Game* game);
 
@@ -48,6 +45,8 @@ void BlocksTick(Game* game);
 bool BlocksIsGameOverWaiting();
 // Draws the wall (state 8 only).
 void BlocksRender(Game* game);
+// Draws the wall with the device's current view: quads 1 mm in front of the plane of the net.
+void BlocksRenderWall();
 // Ends the run: the score into the local list, textures gone, the scene back with its screen, and the
 // offer to submit a new record.
 void BlocksGameOver(Game* game);

@@ -42,9 +42,6 @@ void BlocksCollectionController::StartingCB(void*)
   frame->AddStartButton(nullptr, &BlocksStartGame);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &BlocksBackToMainMenu, 1);
-  // Nothing to set up before a player is loaded.
-  if (!DesignGetOptions(0))
-    return;
 
   Design().GetBlocksSettings(g_settings);
   ScoresScreen::RepairChoices(&g_settings[0], &g_settings[1]);
@@ -60,12 +57,15 @@ void BlocksCollectionController::StartingCB(void*)
   w.debugDelete = Get(W::DbgDelete);
   g_table.Attach(&BlocksGetScores(), &g_settings[0], &g_settings[1], &RefreshBlocksLists, w);
   g_table.Start();
+  if (EngDeviceGetCurrent())
+    PlatformCreateGraphics();
+  // The choices below are the player's options.
+  if (!DesignGetOptions(0))
+    return;
   SettingsSetupGameSpeedButtons(nullptr, nullptr, Get(W::GameSpeed), 2, true, -1, true);
   if (MWinButton* rooms = Get(W::RoomList))
     SettingsInitRoomTypeList(rooms);
   g_table.Fill();
-  if (EngDeviceGetCurrent())
-    PlatformCreateGraphics();
 }
 
 void BlocksCollectionController::TickCB()

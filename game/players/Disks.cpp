@@ -21,6 +21,7 @@
 #include "Models.h"
 #include "Play.h"
 #include "PlayerOptions.h"
+#include "ScoresScreen.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreens.h"
@@ -36,17 +37,6 @@ void OfferSubmissionDone(MWin*, char result, void* user)
   static_cast<Disks*>(user)->GetScores().SubmitLastAddedLocalScore(main_game->GetMWin(1));
 }
 
-ScoresPlayer CurrentPlayer(Game* game)
-{
-  ScoresPlayer p;
-  TUser* user = game ? game->GetTUser() : nullptr;
-  if (!user || !user->IsUserLoaded())
-    return p;
-  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
-  p.userId = user->GetUserID();
-  p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
-  return p;
-}
 }  // namespace
 
 Disks::Disks(Game* owner) : game(owner)
@@ -349,7 +339,7 @@ void Disks::GameOver(bool hasWon)
   if (!game)
     return;
   won = hasWon;
-  const ScoresPlayer player = CurrentPlayer(game);
+  const ScoresPlayer player = ScoresCurrentPlayer(game);
   if (!player.name.empty() && scores.CheckInstances(DisksCurrentScoreSet(), SCORES_RANGE_ALL, player))
   {
     scores.ClearLastAddedLocalScore();
@@ -383,7 +373,7 @@ void Disks::Tick()
     gameOverWaiting = false;
     game->match.info.showWinnerCountdown = 0;
     game->GetParts()->IntroStart(INTRO_START_DISKS);
-    const int range = scores.FindNewRecordRange(CurrentPlayer(game));
+    const int range = scores.FindNewRecordRange(ScoresCurrentPlayer(game));
     MWin* mwin = game->GetMWin(1);
     if (range >= 0 && score.score > 0 && mwin && mwin->IsOn() && !mwin->IsPopupOn())
       mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score.score).c_str(), &OfferSubmissionDone,

@@ -26,25 +26,10 @@ ScoresScreen g_table;
 // The list shown (0 local, 1 world) and its period.
 unsigned char g_which = 0, g_range = SCORES_RANGE_YEAR;
 
-ScoresPlayer CurrentPlayer()
-{
-  ScoresPlayer p;
-  TUser* user = main_game ? main_game->GetTUser() : nullptr;
-  if (!user || !user->IsUserLoaded())
-    return p;
-  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
-  p.userId = user->GetUserID();
-  p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
-  return p;
-}
-
 bool RefreshDisksLists()
 {
   Disks* disks = main_game ? main_game->GetDisks() : nullptr;
-  // The lists belong to a player.
-  const ScoresPlayer player = CurrentPlayer();
-  return disks && !player.name.empty() &&
-         disks->GetScores().CheckInstances(DisksCurrentScoreSet(), _ScoresRange(g_range), player);
+  return disks && disks->GetScores().CheckInstances(DisksCurrentScoreSet(), _ScoresRange(g_range), ScoresCurrentPlayer(main_game));
 }
 
 // A stored disk option outside 0..3: "Bad diff val." and 0.
@@ -74,9 +59,6 @@ void DisksCollectionController::StartingCB(void*)
   frame->AddStartButton(nullptr, &DisksStartGame);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &DisksBackToMainMenu, 1);
-  // Nothing to set up before a player is loaded.
-  if (!DesignGetOptions(0))
-    return;
   Disks* disks = main_game ? main_game->GetDisks() : nullptr;
   if (!disks)
     return;
@@ -92,6 +74,11 @@ void DisksCollectionController::StartingCB(void*)
   w.debugDelete = Get(W::DbgDelete);
   g_table.Attach(&disks->GetScores(), &g_which, &g_range, &RefreshDisksLists, w);
   g_table.Start();
+  if (EngDeviceGetCurrent())
+    PlatformCreateGraphics();
+  // The choices below are the player's options.
+  if (!DesignGetOptions(0))
+    return;
 
   Intro* intro = main_game->GetIntro();
   if (intro)
@@ -111,8 +98,6 @@ void DisksCollectionController::StartingCB(void*)
     intro->UpdateSceneForScreen(0);
   }
   g_table.Fill();
-  if (EngDeviceGetCurrent())
-    PlatformCreateGraphics();
 }
 
 void DisksCollectionController::TickCB() { g_table.Tick(main_game ? main_game->match.tickTime : 1.0f / 60.0f); }

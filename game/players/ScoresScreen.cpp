@@ -13,6 +13,8 @@
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
 #include "Sprites.h"
+#include "TUser.h"
+#include "Game.h"
 
 namespace
 {
@@ -38,6 +40,18 @@ void ResetAnswered(MWin*, char result, void*)
     g_shown->HandleButton(nullptr);
 }
 }  // namespace
+
+ScoresPlayer ScoresCurrentPlayer(Game* game)
+{
+  ScoresPlayer p;
+  TUser* user = game ? game->GetTUser() : nullptr;
+  if (!user || !user->IsUserLoaded())
+    return p;
+  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
+  p.userId = user->GetUserID();
+  p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
+  return p;
+}
 
 const char* ScoresScreenCellCB(int row, int column, MWinTabPanel*)
 {
@@ -149,27 +163,18 @@ void ScoresScreen::LineUpButtons()
     world ? w.reset->Hide() : w.reset->Show();
   if (w.range)
   {
-    static const char* texts[SCORES_NUM_RANGES];
-    const char* all = EngLanguagesGetStringOrDefault("Scores_RangeListShort", "All#Year#Month#Week");
+    // The world list offers year, month and week (entries 1 to 3 of the period texts).
     static std::string parts[SCORES_NUM_RANGES];
-    std::string s = all;
+    static const char* texts[SCORES_NUM_RANGES];
+    static const char* const kDefaults[SCORES_NUM_RANGES] = {"All", "Year", "Month", "Week"};
     for (int i = 0; i < SCORES_NUM_RANGES; i++)
     {
-      const size_t cut = s.find('#');
-      parts[i] = s.substr(0, cut);
-      s = cut == std::string::npos ? std::string() : s.substr(cut + 1);
+      parts[i] = EngLanguagesGetStringOrDefault("Scores_RangeListShort", i, kDefaults[i]);
       texts[i] = parts[i].c_str();
     }
-    if (world)
-    {
-      w.range->ChoiceSetStrings(SCORES_NUM_RANGES - 1, texts + 1);
-      w.range->ChoiceSetSelNoCallback(*range - 1);
-    }
-    else
-    {
-      w.range->ChoiceSetStrings(SCORES_NUM_RANGES, texts);
-      w.range->ChoiceSetSelNoCallback(*range);
-    }
+    const int first = world ? 1 : 0;
+    w.range->ChoiceSetStrings(SCORES_NUM_RANGES - first, texts + first);
+    w.range->ChoiceSetSelNoCallback(*range - first);
   }
 }
 

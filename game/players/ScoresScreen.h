@@ -11,8 +11,12 @@
 
 #include "ScoresPair.h"
 
+class Game;
 class MWinButton;
 class MWinTabPanel;
+
+// The game's first player as the score lists know him (empty without a loaded player).
+ScoresPlayer ScoresCurrentPlayer(Game* game);
 
 struct ScoresScreenWidgets
 {
