@@ -47,7 +47,7 @@ public:
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick();
   virtual void LogoSkip();
-  virtual void DisksTick() {}
+  virtual void DisksTick();
   virtual void SnowTick();
   virtual void NetworkMatchStep() {}
   virtual void ReplayTick();
@@ -55,7 +55,7 @@ public:
   virtual void ReplayLastShotTick();
   virtual void IntroTick();
   virtual void IntroSecondTick() {}
-  virtual void BlocksTick() {}
+  virtual void BlocksTick();
   virtual void PracticeTick();
   virtual void TutorialTick();
 
@@ -98,8 +98,19 @@ public:
   virtual void DemoIdleStop();
   virtual void DemoIdleEnd();
   virtual void DemoIdleResetTimer(char moved);
-  virtual bool BlocksIsSetUp() { return false; }
-  virtual void BlocksSubmitScore() {}
+  virtual bool BlocksIsSetUp();
+  // Ends a Blocks run (its score goes into the local list and may be offered for submission).
+  virtual void BlocksSubmitScore();
+  // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
+  virtual void BlocksBallHitsWall();
+  virtual void BlocksBallLost();
+  virtual void BlocksRender();
+  // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
+  // a point, a new match, the banner and floating texts in the scene.
+  virtual bool DisksBallBounce(float x, float y);
+  virtual void DisksPointOver();
+  virtual void DisksStartNewMatch();
+  virtual void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
   virtual bool PracticeCanSettle();
   virtual void PracticeEnd();
@@ -136,7 +147,7 @@ public:
   virtual void ModelsSetColour(int slot, float r, float g, float b);
   virtual void ModelsDrawAll();
   virtual void ModelsDrawCups();
-  virtual void DisksLinkModel() {}
+  virtual void DisksLinkModel();
   virtual void TrailUpdate();
   virtual void TrailNewGameSpeedSet();
   virtual void TextsHide();

@@ -99,6 +99,11 @@ void GameServices::ShowSimulationProgress(MWinButton* button, const char* first,
   lastFrame = now;
   owner->GetParts()->RenderFrameNow(0, 0);
 }
+void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
+void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

@@ -6,6 +6,8 @@
 #include "EngMain.h"
 #include "Bats.h"
 #include "CameraOptions.h"
+#include "BlocksGame.h"
+#include "Disks.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -81,9 +83,14 @@ bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
 }
 
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
-// Practice: the ball machine and the earlier balls still flying (each with its shadow when shadows are on).
+long GameScene::BlocksScore() { return BlocksGetScore(); }
+int GameScene::DisksScore() { return game->GetDisks() ? game->GetDisks()->GetScore() : 0; }
+// The Blocks wall in its game; practice: the ball machine and the earlier balls still flying (each with
+// its shadow when shadows are on).
 void GameScene::DrawModeModels()
 {
+  if (game->match.gameState == GAME_STATE_BLOCKS)
+    game->GetParts()->BlocksRender();
   if (game->match.gameState != GAME_STATE_PRACTICE)
     return;
   EngDevice* device = EngDeviceGetCurrent();
@@ -144,7 +151,12 @@ void GameScene::DrawAimIndicator(int player)
 _Vector3d GameScene::BallMachinePosition() { return PracticeGetMachine().position; }
 bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
 void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
-void GameScene::DrawSprites() { game->GetParts()->SpritesDraw(); }
+// The Disks game's banner and floating text go over the scene with the sprites.
+void GameScene::DrawSprites()
+{
+  game->GetParts()->SpritesDraw();
+  game->GetParts()->DisksRenderTexts();
+}
 
 bool GameScene::LoadPlayerModel(int player, bool force)
 {

@@ -32,6 +32,8 @@ public:
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;
+  long BlocksScore() override;
+  int DisksScore() override;
   bool BallPathPoints(_Vector3d* start, _Vector3d* firstBounce) override;
   void DrawModeModels() override;
   void DrawBallTrail() override;

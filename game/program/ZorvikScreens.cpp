@@ -21,6 +21,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Layouts.h"
+#include "LogScreen.h"
 #include "MainRoadScreens.h"
 #include "UserScreens.h"
 #include "MWin.h"
@@ -28,6 +29,7 @@
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
 #include "Models.h"
+#include "SystemScreen.h"
 #include "ZorvikScreenIds.h"
 
 #include <cctype>
@@ -146,12 +148,12 @@ const ZorvikScreenRow kScreens[] = {
   PLAIN(SCREEN_SOND, L(Sound)),
   PLAIN(SCREEN_MUSC, L(Music)),
   {SCREEN_SRVS, L(Serves), 5, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  {SCREEN_mSYS, NONE("SystemCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  {SCREEN_mSYS, CC(SystemCC), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   // Help screens
   PLAIN(SCREEN_HELP, L(Help)),
   {SCREEN_HSHT, L(HelpShots), 12, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   PLAIN(SCREEN_HCRE, L(HelpCredits)),
-  {SCREEN_mLOG, NONE("LogCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  {SCREEN_mLOG, CC(LogCC), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_cGRD, L(ComputerGrid)),
   // Game screens
   {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
