@@ -280,10 +280,7 @@ void ControlsCC::StartingCB(void*)
 
   InputPlayTable* t = Table();
   if (!t)
-  {
-    DebugError(ENG_FN, "No controller configuration");
-    return;
-  }
+    return;  // no game (no controller configuration): the screen shows its layout only
   const int n = NumDevices();
   if (t->activeDevice < 0 || t->activeDevice >= n)
     t->activeDevice = 0;

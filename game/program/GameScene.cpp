@@ -1,5 +1,6 @@
 // GameScene.cpp - the scene's host over the Game (see GameScene.h).
 #include "GameScene.h"
+#include "TablesScene.h"
 
 #include "ControlIndicators.h"
 #include "EngDevice.h"
@@ -140,3 +141,7 @@ bool GameScene::LoadPlayerModel(int player, bool force)
     bats->UpdateLoadedBatFromCompBat(player);
   return bats->LoadBatModelFromCurrentlyLoadedBat(player, force);
 }
+
+const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesCurrentSceneDesign(); }
+
+std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }

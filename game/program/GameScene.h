@@ -41,6 +41,9 @@ public:
   // The bat the player holds: a replay's, the network opponent's, the player's own design or the computer
   // person's (the kind of the player's bat object), then its model into the player's slot.
   bool LoadPlayerModel(int player, bool force) override;
+  // Player 1's current table design and its painted texture (TablesScene.h).
+  const TableSceneDesign* CurrentTableDesign() override;
+  std::string CurrentTableTexture() override;
 
   // The F1..F12 choice of a player's play set (or, while watching, the watch set).
   void StoreChoice(char player, char watching, int index);
