@@ -1,12 +1,15 @@
 // OptionMenuScreens.cpp - the options menu and the option screens that edit player 1's options in place
-// through bound controls: settings, graphics and sound. The options are written when the options menu
-// is left (OptionsBackCB).
+// through bound controls: settings, graphics, sound (with its test sound) and the advanced serves (with
+// their demonstration in the 3-D view). The options are written when the options menu is left
+// (OptionsBackCB).
 //
 //   1. Shared helpers
 //   2. Options menu (screen 'OPTS')
 //   3. Settings (screen 'SETT')
 //   4. Graphics (screen 'GRAP')
 //   5. Sound (screen 'SOND')
+//   6. Serves (screen 'SRVS')
+#include "BallCollisions.h"
 #include "CommonCC.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
@@ -206,7 +209,7 @@ void SettingsCollectionController::TickCB()
   if (!main_game)
     return;
   // The three objects of the intro scene stand round the table for the settings view.
-  constexpr float HALF_WIDTH = 0.7625f, HALF_LENGTH = 1.37f;
+  constexpr float HALF_WIDTH = TABLE_HALF_WIDTH, HALF_LENGTH = TABLE_HALF_LENGTH;
   const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, -0.1125f},
                               {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, -0.1125f},
                               {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, -0.15f}};
@@ -497,7 +500,6 @@ void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
 }
 
 // ---- The serve demonstration ----
-constexpr float TABLE_HALF_LENGTH = 1.37f;
 double g_demoTimer = 0;   // engine time of the next serve; 0 while a serve flies
 int g_rememberedHold = -1;  // the game's hold flag before the demonstration (-1: none remembered)
 int g_demoSteps = 0;
