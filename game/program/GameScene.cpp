@@ -46,6 +46,12 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+const TableSceneDesign* GameScene::CurrentTableDesign()
+{
+  const TableSceneDesign* design = TablesCurrentSceneDesign();
+  return design ? design : TablesDefaultDesign();
+}
+std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }
 
 Object* GameScene::ReplayObject(int which)
 {
@@ -141,7 +147,3 @@ bool GameScene::LoadPlayerModel(int player, bool force)
     bats->UpdateLoadedBatFromCompBat(player);
   return bats->LoadBatModelFromCurrentlyLoadedBat(player, force);
 }
-
-const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesCurrentSceneDesign(); }
-
-std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }

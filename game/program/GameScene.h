@@ -27,6 +27,10 @@ public:
   bool Watching() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
+  // Player 1's current table design and its painted texture (TablesScene.h); the default table while no
+  // player's options are loaded, the generated top while the design is not painted yet.
+  const TableSceneDesign* CurrentTableDesign() override;
+  std::string CurrentTableTexture() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;
@@ -41,9 +45,6 @@ public:
   // The bat the player holds: a replay's, the network opponent's, the player's own design or the computer
   // person's (the kind of the player's bat object), then its model into the player's slot.
   bool LoadPlayerModel(int player, bool force) override;
-  // Player 1's current table design and its painted texture (TablesScene.h).
-  const TableSceneDesign* CurrentTableDesign() override;
-  std::string CurrentTableTexture() override;
 
   // The F1..F12 choice of a player's play set (or, while watching, the watch set).
   void StoreChoice(char player, char watching, int index);
