@@ -1,5 +1,6 @@
 // GameScene.cpp - the scene's host over the Game (see GameScene.h).
 #include "GameScene.h"
+#include "TablesScene.h"
 
 #include "ControlIndicators.h"
 #include "EngDevice.h"
@@ -53,7 +54,12 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
-const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
+const TableSceneDesign* GameScene::CurrentTableDesign()
+{
+  const TableSceneDesign* design = TablesCurrentSceneDesign();
+  return design ? design : TablesDefaultDesign();
+}
+std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }
 
 Object* GameScene::ReplayObject(int which)
 {
