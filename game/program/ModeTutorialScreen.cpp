@@ -206,8 +206,7 @@ GameTutorialWorld g_world;
 // ================================================================================================
 const char* ShotTypeText(int entry, MWinButton*, void*)
 {
-  // The shot-type block lists smash, fast, lob.
-  return EngLanguagesGetStringOrDefault("shot_type_block", 2 - entry, kShotTokens[entry]);
+  return entry >= 0 && entry < 3 ? Text(kShotTokens[entry]) : "";
 }
 
 void ShotTypeChosen(int shotType)
