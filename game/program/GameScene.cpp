@@ -6,6 +6,7 @@
 #include "EngMain.h"
 #include "Bats.h"
 #include "CameraOptions.h"
+#include "ModeTutorialScreen.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -77,14 +78,18 @@ bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
 }
 
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
-// Practice: the ball machine and the earlier balls still flying (each with its shadow when shadows are on).
+// Practice and the tutorial: the ball machine and the earlier balls still flying (each with its shadow when shadows are on).
 void GameScene::DrawModeModels()
 {
-  if (game->match.gameState != GAME_STATE_PRACTICE)
+  const int state = game->match.gameState;
+  if (state != GAME_STATE_PRACTICE && state != GAME_STATE_TUTORIAL)
     return;
   EngDevice* device = EngDeviceGetCurrent();
   if (!device)
     return;
+  // The tutorial's target on the floor (its ball machine is drawn as in practice).
+  if (state == GAME_STATE_TUTORIAL)
+    ModeTutDrawTarget();
   EngXfile* machine = game->GetModel(MODEL_SLOT_BALL_MACHINE);
   if (machine && machine->IsLoaded())
   {

@@ -16,6 +16,7 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngTexture.h"
+#include "EngXfile.h"
 #include "EngWindow.h"
 #include "Meshes.h"
 #include "Game.h"
@@ -64,6 +65,8 @@ const char* const kShotTokens[3] = {"LOB", "FAST", "SMASH"};
 // The pictures (current and other form of each, then the pass and failure marks): while the screen is up.
 EngTexture g_textures[kNumTextures];
 bool g_texturesLoaded = false;
+// The target on the floor, scaled to its radius.
+EngXfile g_target;
 bool g_stopping = false;
 
 ModeTutCollectionController* Screen() { return ModeTutCollectionController::singleton; }
@@ -120,6 +123,10 @@ void LoadGraphics()
     }
   }
   g_texturesLoaded = ok;
+  const float scale = 0.01f * MODE_TUT_TARGET_RADIUS;
+  if (!g_target.LoadFromFile(nullptr, "Data/Main/1585.dat", scale, scale, scale, nullptr, 0, 0, nullptr, nullptr,
+                             nullptr, nullptr))
+    DebugError(ENG_FN, "Could not load the tutorial's target");
 }
 
 void ReleaseGraphics()
@@ -127,6 +134,7 @@ void ReleaseGraphics()
   for (EngTexture& t : g_textures)
     t.Destroy();
   g_texturesLoaded = false;
+  g_target.Destroy();
 }
 
 // Which controllers the player uses: 0 mouse, 1 gamepad, 2 both.
@@ -302,6 +310,33 @@ void ModeTutStep()
   if (!main_game)
     return;
   ModeTutStepWith(g_world, Mode(), TutorialSpeed(), SetupStage());
+}
+
+void ModeTutDrawTarget()
+{
+  ModeTutState& s = ModeTutGetState();
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!s.targetShown || !device || !main_game || !g_target.IsLoaded())
+    return;
+  // The target pulses between full and a fifth of its red.
+  s.brightness += s.brightnessChange * main_game->match.tickTime;
+  if (s.brightness > 1)
+  {
+    s.brightness = 1;
+    s.brightnessChange = -s.brightnessChange;
+  }
+  else if (s.brightness < 0.2f)
+  {
+    s.brightness = 0.2f;
+    s.brightnessChange = -s.brightnessChange;
+  }
+  g_target.SetAllMaterialsColour(s.brightness, 0, 0);
+  EngMatrix world;
+  world.SetTranslation(&s.target);
+  device->SetTransformMatrix(&world);
+  device->EnableBlendingType(2);
+  g_target.Draw();
+  device->DisableBlending();
 }
 
 void ModeTutDrawChecklist()
