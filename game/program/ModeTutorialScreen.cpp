@@ -68,6 +68,7 @@ bool g_texturesLoaded = false;
 // The target on the floor, scaled to its radius.
 EngXfile g_target;
 bool g_stopping = false;
+bool g_askShotType = false;
 
 ModeTutCollectionController* Screen() { return ModeTutCollectionController::singleton; }
 MWinButton* Button(W id) { return Screen() ? Screen()->Get(id) : nullptr; }
@@ -591,12 +592,9 @@ void ModeTutCollectionController::StartingCB(void*)
   }
 
   const char stage = SetupStage();
-  if (stage != 1 && mode != 0)
-  {
-    GetMWin()->PopupSetButtonTexts3(Text("LOB"), Text("FAST"), Text("SMASH"));
-    GetMWin()->PopupYesNoCancel(nullptr, Text("Mode_SelectShotType"), &ShotTypeAnswered, nullptr);
-  }
-  else
+  // The shot type is asked for once the screen is up (its first tick).
+  g_askShotType = stage != 1 && mode != 0;
+  if (!g_askShotType)
     ShotTypeChosen(MODE_TUT_LOB);
 
   if (stage == 1)
@@ -624,6 +622,12 @@ void ModeTutCollectionController::StartingCB(void*)
 
 void ModeTutCollectionController::TickCB()
 {
+  if (g_askShotType)
+  {
+    g_askShotType = false;
+    GetMWin()->PopupSetButtonTexts3(Text("LOB"), Text("FAST"), Text("SMASH"));
+    GetMWin()->PopupYesNoCancel(nullptr, Text("Mode_SelectShotType"), &ShotTypeAnswered, nullptr);
+  }
   if (SetupStage() != 1)
     return;
   if (MWinButton* arrow = Get(W::TutArrow3))
