@@ -2,6 +2,7 @@
 // puts the options, the match and the screen back as they were.
 #include "DemoIdle.h"
 
+#include "DemoScreen.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngMain.h"
@@ -248,5 +249,10 @@ void DemoIdleReset()
 // ---- The game's calls -----------------------------------------------------------------------------
 void GameParts::DemoIdleTick() { ::DemoIdleTick(); }
 void GameParts::DemoIdleStop() { ::DemoIdleStop(); }
-void GameParts::DemoIdleEnd() { ::DemoIdleEnd(); }
+// At exit the Demo screen's borrowed game speed goes back to the player too, before the options are kept.
+void GameParts::DemoIdleEnd()
+{
+  ::DemoIdleEnd();
+  DemoCC::RestoreGameSpeed();
+}
 void GameParts::DemoIdleResetTimer(char moved) { ::DemoIdleResetTimer(moved); }

@@ -5,6 +5,7 @@
 
 #include "DemoScreen.h"
 #include "DesignServices.h"
+#include "GameParts.h"
 #include "PlayerOptions.h"
 
 TEST(DemoScreen, InvalidStoredPlayersBecomeSevenAndEleven)
@@ -60,4 +61,14 @@ TEST_F(DemoScreenTest, StartingRepairsThePlayersAndGivesABorrowedSpeedBack)
   EXPECT_NEAR(cc->Get<MWinHorzScrollbar>(DemoW::GameSpeed)->GetPosFloat(), 3.0f, 1e-6);
   cc->MainMenuCB();
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+}
+
+TEST_F(DemoScreenTest, TheProgramsEndGivesABorrowedSpeedBack)
+{
+  options->Settings.GameSpeed = 9;
+  DemoCC::savedGameSpeed = 2 + 1;
+  GameParts parts(nullptr);
+  parts.DemoIdleEnd();
+  EXPECT_EQ(options->Settings.GameSpeed, 2);
+  EXPECT_EQ(DemoCC::savedGameSpeed, 0);
 }
