@@ -2,6 +2,7 @@
 // puts the options, the match and the screen back as they were.
 #include "DemoIdle.h"
 
+#include "Camera.h"
 #include "DemoScreen.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
@@ -206,6 +207,9 @@ void DemoIdleStart()
   game->GetParts()->IntroEnsurePeopleOK(0, 0, 1);
   game->GetParts()->IntroEndAs(END_TYPE_IDLE_DEMO);
   options->Settings.GameSpeed = EngUInt8(3 + rand() % 5);
+  // The demo's camera: mostly one of the two changing views, else the view behind a bat.
+  if (Camera* camera = game->GetCamera())
+    camera->demoSettingIndex = EngMiscRandChance(2) ? rand() % 2 : 2;
   game->ApplyGameSpeed();
   g_fullDelay = 0;
 }
