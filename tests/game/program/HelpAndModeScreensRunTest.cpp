@@ -119,3 +119,24 @@ TEST(ModeScreenRun, ListsTheControlModesAndOpensTheTutorial)
   EXPECT_GT(Colours(mode, 146, 103, 495, 378), 4u);
   EXPECT_GT(Colours(tutorial, 455, 56, 610, 300), 4u);
 }
+
+TEST(ModeScreenRun, TheTutorialPlaysAndTheProgramEndsCleanlyDuringPlay)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // Control mode, tutorial, Lob (260, 255) in the shot-type question, Start (367, 392); the program is
+  // closed while the balls come (its exit ends the play and puts the saved options back).
+  const std::string log = RunScript("tutorial",
+                                    "screen STAR\nwait 0.5\nclick 130 451\nscreen MODE\nwait 0.3\n"
+                                    "click 320 338\nscreen MTUT\nwait 0.5\nclick 260 255\nwait 0.3\n"
+                                    "click 367 392\nstate 10\nwait 3\nshot play\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> state 10"), std::string::npos) << log;
+  EXPECT_NE(log.find("Game Exited Ok", log.find("Script> shot play")), std::string::npos) << log;
+  EXPECT_EQ(log.find("ModeTutRestoreState"), std::string::npos) << log;  // saved and put back once
+  Png play;
+  ASSERT_TRUE(play.Load(shots + "/play.png"));
+  EXPECT_GT(Colours(play, 60, 96, 410, 362), 4u);
+}
