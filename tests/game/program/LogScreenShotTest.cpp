@@ -1,12 +1,15 @@
-// LogScreenShotTest.cpp - the log screen under a display in the game's skin: a log of 20,500 lines shows
-// the truncation line first and the last 20,000 lines; "Copy all" puts the header and every line on
-// the system clipboard (read back through SDL), "Copy selected" with nothing selected leaves it alone.
-// The screenshot stays in the build folder (MiniGameShots/).
+// LogScreenShotTest.cpp - the log and system screens under a display in the game's skin: a log of
+// 20,500 lines shows the truncation line first and the last 20,000 lines; "Copy all" puts the header and
+// every line on the system clipboard (read back through SDL), "Copy selected" with nothing selected
+// leaves it alone; the system screen offers "Change" only for a choice that differs from the display in
+// use and "Aa" only for a mode with anti-aliasing. Screenshots stay in the build folder (MiniGameShots/).
 #include "ScreensTestSupport.h"
 
 #include "EngDeviceGL.h"
 #include "EngDebug.h"
 #include "LogScreen.h"
+#include "StartupFixture.h"
+#include "SystemScreen.h"
 #include "Main.h"
 #include "ZorvikSkin.h"
 
@@ -145,4 +148,56 @@ TEST_F(LogScreenShot, ALongLogIsTruncatedAndCopiedWhole)
   EXPECT_NE(copied.find("line 20499 > last\n"), std::string::npos);
   EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2 + 20001);
   RenderAndSave("LogCopied");
+}
+
+namespace
+{
+int NoSamples(int*, int) { return 0; }
+const EngResModeSource kModesWithoutAA = {startup_test::ListModes, startup_test::Desktop, NoSamples};
+}  // namespace
+
+TEST_F(LogScreenShot, TheSystemScreenOffersOnlyRealChanges)
+{
+  EngResModesSetSource(&startup_test::kTwoModes);
+  screens->GoToScreen(SCREEN_mSYS);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mSYS);
+  SystemCC* system = dynamic_cast<SystemCC*>(screens->GetController(SCREEN_mSYS));
+  ASSERT_NE(system, nullptr);
+  MWinButton* mode = system->Get(SystemW::Mode);
+  MWinButton* change = system->Get(SystemW::Change);
+  MWinButton* aa = system->Get(SystemW::Aa);
+  MWinButton* res = system->Get(SystemW::Res);
+  ASSERT_TRUE(mode && change && aa && res);
+  const int start = mode->ChoiceGetSel();
+  EXPECT_FALSE(change->IsVisible());
+  EXPECT_TRUE(aa->IsVisible());  // none, 2x, 4x, 8x
+  EXPECT_EQ(res->IsVisible(), start == 0);
+
+  // The other display mode is a change; going back to the first is none.
+  mode->ChoiceSetSelNoCallback(1 - start);
+  system->UpdateButtons();
+  EXPECT_TRUE(change->IsVisible());
+  EXPECT_EQ(res->IsVisible(), start == 1);
+  RenderAndSave("SystemChanged");
+  mode->ChoiceSetSelNoCallback(start);
+  system->UpdateButtons();
+  EXPECT_FALSE(change->IsVisible());
+
+  // Another anti-aliasing level is a change too.
+  aa->ListSetPosNoCallback(2);
+  _MWinButtonCallbackInfo info{};
+  system->ButtonsCallback(aa, &info);
+  EXPECT_EQ(system->GetChosenAA(), 2);
+  EXPECT_TRUE(change->IsVisible());
+
+  // A display without multisampling: "Aa" goes.
+  EngResModesSetSource(&kModesWithoutAA);
+  screens->GoToScreen(SCREEN_STAR);
+  screens->GoToScreen(SCREEN_mSYS);
+  system = dynamic_cast<SystemCC*>(screens->GetController(SCREEN_mSYS));
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->Get(SystemW::Aa)->IsVisible());
+  EXPECT_EQ(system->GetChosenAA(), 0);
+  EXPECT_FALSE(system->Get(SystemW::Change)->IsVisible());
+  EngResModesSetSource(nullptr);
 }
