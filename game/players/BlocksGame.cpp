@@ -115,7 +115,7 @@ void BlocksUpdateScoreboard(Game* game)
     return;
   const BlocksWall& w = State().wall;
   if (GameScene* scene = game->GetScene())
-    TextsSetNamesAndScores(scene, EngLanguagesGetString("SCORE"), w.GetScore(), EngLanguagesGetString("LIVES"),
+    TextsSetNamesAndScores(scene, EngLanguagesGetStringOrDefault("SCORE", "Score"), w.GetScore(), EngLanguagesGetStringOrDefault("LIVES", "Lives"),
                            w.GetLives(), 0);
   game->GetParts()->TextsSetupTexture();
 }

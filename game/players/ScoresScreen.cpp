@@ -47,8 +47,11 @@ ScoresPlayer ScoresCurrentPlayer(Game* game)
   TUser* user = game ? game->GetTUser() : nullptr;
   if (!user || !user->IsUserLoaded())
     return p;
-  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
   p.userId = user->GetUserID();
+  // Scores belong to a player with a name and an id.
+  if (p.userId == 0 || !user->GetUserName(0) || !user->GetUserName(0)[0])
+    return ScoresPlayer{};
+  p.name = user->GetUserName(0);
   p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
   return p;
 }
