@@ -44,6 +44,7 @@
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "Sprites.h"
+#include "TournamentScreens.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -103,6 +104,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
+  // Until a player is loaded the screens and the scene read the options defaults.
+  tuser->ResetUsersToDefaults();
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -295,6 +298,7 @@ char Game::Post3dInit()
   if (sounds)
     sounds->LoadAll();
   intro->Reset();
+  parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
@@ -315,12 +319,15 @@ char Game::CreateGraphicsObjects()
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
     parts->PracticeSetup();
+  TournamentGraphicsCreated();
   return 1;
 }
 
 void Game::DestroyGraphicsObjects()
 {
   LogoDestroyTextures();
+  parts->LeagueGraphicsDestroyed();
+  TournamentCupEffectDestroy();
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
@@ -384,6 +391,8 @@ void Game::SaveAllOnExit()
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)
     play->BallPathRestore(1);
+  parts->LeagueSaveOnExit();
+  TournamentSaveOnExit();
   UserIsBeingUnloaded();
 }
 

@@ -57,7 +57,7 @@ public:
   virtual void IntroSecondTick() {}
   virtual void BlocksTick();
   virtual void PracticeTick();
-  virtual void TutorialTick() {}
+  virtual void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
@@ -83,9 +83,9 @@ public:
   virtual void IntroStart(int startType);
   virtual void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
-  virtual void IntroEndAs(int endType) {}
+  virtual void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
-  virtual void IntroEnsurePeopleOK(char a, char b, char c) {}
+  virtual void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
   // The intro scene's objects (state 6); null: the game's own.
@@ -115,9 +115,9 @@ public:
   virtual bool PracticeCanSettle();
   virtual void PracticeEnd();
   virtual void PracticeSetup();
-  virtual void TutorialStop() {}
-  virtual void TutorialEndIfRunning() {}
-  virtual float TutorialGameSpeed() { return 0.2f; }
+  virtual void TutorialStop();
+  virtual void TutorialEndIfRunning();
+  virtual float TutorialGameSpeed();
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual bool ScreensOn();
@@ -129,7 +129,7 @@ public:
   virtual void ScreensApplyLights();
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
-  virtual void ScreenMainMenuAction(EngUInt32 screen) {}
+  virtual void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   virtual bool HasStartCallback();
   virtual void RunStartCallback();
@@ -177,6 +177,19 @@ public:
   virtual void ReplayRecordSound(int slot) {}
   // Where the replay player places its sounds; false while no replay plays.
   virtual bool ReplaySoundPosition(EngVector* out) { return false; }
+
+  // ---- Competitions: the league ----------------------------------------------------------------
+  // Start-up values of the league (once, with the game's set-up).
+  virtual void LeagueReset();
+  // A game of the player's league match ended.
+  virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints);
+  // The league's speed setting 0..2 for the computer opponent.
+  virtual int LeagueDifficultySetting();
+  // The running league match is put aside (the pause of a league match).
+  virtual void LeagueSaveMatchState();
+  virtual void LeagueSaveOnExit();
+  // The graphics objects go: the trophy's effect stops.
+  virtual void LeagueGraphicsDestroyed();
 
   // ---- Network match --------------------------------------------------------------------------
   virtual void NetworkMatchPause() {}

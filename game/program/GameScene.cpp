@@ -5,13 +5,17 @@
 #include "EngDevice.h"
 #include "EngMain.h"
 #include "Bats.h"
+#include "CameraOptions.h"
 #include "BlocksGame.h"
 #include "Disks.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 #include "Practice.h"
+#include "ScenePass.h"
+#include "Tables.h"
 #include "Trail.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
@@ -38,6 +42,8 @@ CameraSetting* GameScene::PlayerCameraSetting(int view, bool watch)
   return watch ? &watchSet[p][watchIndex[p]] : &playSet[p][playIndex[p]];
 }
 
+bool GameScene::EditingWatchSet() { return CameraOptionsEditedSet() == 1; }
+
 void GameScene::StoreChoice(char player, char watching, int index)
 {
   if (index < 0 || index >= CAMERA_SET_SIZE)
@@ -47,6 +53,7 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
 
 Object* GameScene::ReplayObject(int which)
 {
@@ -89,18 +96,35 @@ void GameScene::DrawModeModels()
   EngDevice* device = EngDeviceGetCurrent();
   if (!device)
     return;
+  const BallMachine& m = PracticeGetMachine();
   EngXfile* machine = game->GetModel(MODEL_SLOT_BALL_MACHINE);
   if (machine && machine->IsLoaded())
   {
-    device->SetTransformMatrix(&PracticeGetMachine().matrix);
+    const float a = m.lights[0], b = m.lights[1];
+    machine->SetMaterialColour(BALL_MACHINE_LAMPS_MATERIAL, 0.3f * a, 0.15f * (a + b), 0.5f * b);
+    device->SetTransformMatrix(&m.matrix);
     machine->Draw();
   }
   EngXfile* ball = game->GetModel(MODEL_SLOT_BALL);
   if (!ball || !ball->IsLoaded())
     return;
-  for (int i = 0; i < PracticeGetMachine().storedBalls; ++i)
+  EngXfile* shadow = SettingsGetBallShadow() ? game->GetModel(MODEL_SLOT_SHADOW) : nullptr;
+  if (shadow && !shadow->IsLoaded())
+    shadow = nullptr;
+  for (int i = 0; i < m.storedBalls; ++i)
   {
     const Object& stored = PracticeGetStoredBall(i).ball;
+    if (shadow)
+    {
+      EngVector point;
+      game->ComputeShadowPoint(stored.position, &point);
+      EngMatrix at;
+      at.SetTranslation(&point);
+      device->SetTransformMatrix(&at);
+      device->EnableBlendingType(BLEND_ALPHA);
+      shadow->Draw();
+      device->DisableBlending();
+    }
     EngMatrix world;
     world.SetRotationYXZ(&stored.rotation);
     EngMatrix move;
