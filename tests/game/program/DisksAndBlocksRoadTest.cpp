@@ -1,7 +1,8 @@
-// DisksAndBlocksRoadTest.cpp - end to end under a display: from the start screen to the Disks screen,
-// whose local table shows the scores of a local score file, back to the start screen, then to the Blocks
-// screen and into a Blocks game with its wall. Screenshots of each step are kept in the test's home and
-// copied to the build folder (MiniGameShots/).
+// DisksAndBlocksRoadTest.cpp - end to end under a display, as a new player: from the start screen to the
+// Disks screen, whose local table shows the scores of a local score file, back to the start screen, then
+// to the Blocks screen and into a Blocks game with its wall; in a second start, into a Disks game with its
+// disk. Screenshots of each step are kept in the test's home and copied to the build folder
+// (MiniGameShots/).
 #include "GameProcess.h"
 #include "Scores.h"
 #include "TestSupport.h"
@@ -76,7 +77,13 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
                                              ".sco");
   // Disks (555, 203) and Blocks (555, 229) on the start screen; the frame's Start (320, 451) and Main
   // Menu (89, 451).
-  TestWriteFile(home + "/script.txt", "screen STAR\nwait 0.5\nclick 555 203\nscreen DISK\nwait 1\nshot disks\n"
+  // A first start makes the player; the next ones continue as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
+                                         "SDL_AUDIODRIVER=dummy"}),
+            0);
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\n"
+                                      "wait 0.5\nclick 555 203\nscreen DISK\nwait 1\nshot disks\n"
                                       "click 89 451\nscreen STAR\nwait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\n"
                                       "shot blocks_screen\nclick 320 451\nstate 8\nwait 3\nshot blocks_game\nquit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
@@ -88,7 +95,16 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   EXPECT_EQ(log.find("NUM PER PAGE"), std::string::npos);
   const std::string kept = std::string(ZORVIK_BUILD_DIR) + "/MiniGameShots";
   std::filesystem::create_directories(kept);
-  for (const char* name : {"disks", "blocks_screen", "blocks_game"})
+  // The third start plays Disks.
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 203\n"
+                                      "screen DISK\nwait 0.5\nclick 320 451\nstate 2\nwait 3\nshot disks_game\nquit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+            0);
+  const std::string second = TestReadFile(folder + "/LogFile.txt");
+  EXPECT_EQ(second.find("Script> timed out"), std::string::npos) << second;
+  EXPECT_NE(second.find("Intro end 4: game state 2, game type 5"), std::string::npos);
+  for (const char* name : {"disks", "blocks_screen", "blocks_game", "disks_game"})
     std::filesystem::copy_file(shots + "/" + name + ".png", kept + "/road_" + std::string(name) + ".png",
                                std::filesystem::copy_options::overwrite_existing);
 
