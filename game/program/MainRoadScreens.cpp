@@ -14,6 +14,8 @@
 #include "Input.h"
 #include "Intro.h"
 #include "Main.h"
+#include "MWinHorzScrollbar.h"
+#include "OptionsControls.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
@@ -299,6 +301,8 @@ void SinglesCC::StartingCB(void*)
   intro->ComputerLevelChoiceInit(Get(W::OpponentLevelChoice), 1);
   intro->ComputerNamePanelInit(Get(W::OpponentNamePanel), 1);
   intro->BestOfChoiceInit(Get(W::BestOfChoice), intro->BestOfSingle());
+  SettingsSetupGameSpeedButtons(Get<MWinHorzScrollbar>(W::GameSpeed), nullptr, nullptr, 1, true, -1, false);
+  SettingsInitRoomTypeList(Get(W::RoomList));
   UpdateOpponent();
   intro->UpdateSceneForScreen(0);
 }
@@ -330,6 +334,9 @@ char SinglesCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
     UpdateOpponent();
     return 1;
   }
+  // The game speed's slider and the room list keep player 1's options up to date themselves.
+  if (button == Get(W::GameSpeed) || button == Get(W::RoomList))
+    return 1;
   return Frame(screens)->ButtonsCallback(button, info);
 }
 
