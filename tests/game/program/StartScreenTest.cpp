@@ -1,10 +1,15 @@
 // StartScreenTest.cpp - the start screen's behaviour: the focus follows the player's last main-menu
-// choice, a bad control mode is repaired, and the menu buttons store the choice and go to their screens.
+// choice, a bad control mode is repaired, the menu buttons store the choice and go to their screens, and
+// the name of the player the game takes when nobody is loaded.
 #include "ScreensTestSupport.h"
 
 #include "DesignServices.h"
 #include "MainRoadScreens.h"
 #include "MWinWindow.h"
+#include "User.h"
+
+#include <set>
+#include <string>
 
 namespace
 {
@@ -99,4 +104,30 @@ TEST(SinglesScreen, StoredOpponentsOutsideTheComputerPersonsBecomeFour)
   EXPECT_EQ(MainRoadValidOpponent(33), 4);
   EXPECT_EQ(MainRoadValidOpponent(32), 32);
   EXPECT_EQ(MainRoadValidOpponent(2), 2);
+}
+
+// The player the game takes while the player screens have made none: the last player when that profile
+// exists, else the computer's user name, else "Player"; a name that could not be a player's is passed
+// over.
+TEST(StartScreenPlayer, DefaultPlayerNames)
+{
+  static const std::set<std::string> existing = {"Ann", "Bob"};
+  auto exists = [](const char* name) { return existing.count(name) != 0; };
+  const struct
+  {
+    const char* last;
+    const char* system;
+    const char* expected;
+  } cases[] = {
+    {"Ann", "carol", "Ann"},         // the last player comes back
+    {"Zed", "carol", "carol"},       // a last player whose profile is gone
+    {"", "carol", "carol"},          {nullptr, nullptr, "Player"},
+    {"Ann/../x", "Bob", "Bob"},      // the computer's user name may have a profile already: it is loaded
+    {"", "a\x01z", "Player"},        // a user name that cannot be a file name
+    {"", "x", "Player"},             // too short for a player's name
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MainRoadDefaultPlayerName(c.last, c.system, exists), c.expected)
+      << (c.last ? c.last : "null") << " / " << (c.system ? c.system : "null");
+  EXPECT_EQ(UserCheckNameIsAcceptable("Player"), nullptr);
 }
