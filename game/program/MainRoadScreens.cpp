@@ -2,6 +2,7 @@
 // MainRoadScreens.h).
 #include "MainRoadScreens.h"
 
+#include "Bats.h"
 #include "CommonCC.h"
 #include "ComputerData.h"
 #include "GameParts.h"
@@ -149,6 +150,12 @@ bool MainRoadEnsurePlayer()
   // The first-time control-mode set-up belongs to a player made on the new-player screen; the game's own
   // default player starts in the default control mode with every button of the start screen open.
   game->modeSetupStage = 0;
+  // A new player starts with the twenty bats of the designer's defaults.
+  if (Bats* bats = game->GetBats())
+  {
+    bats->SetupUserBatSets();
+    game->SaveUser(0);
+  }
   if (Input* input = game->GetInput())
     input->NewUsers(1, 1);
   return game->IsUserLoaded() != 0;
@@ -351,6 +358,7 @@ void SinglesCC::StartCB()
   if (ZorvikScreens* screens = main_game->GetScreens(1))
     screen = dynamic_cast<SinglesCC*>(screens->GetController(SCREEN_SING));
   intro->SetBestOfNumGamesFromChoice(screen ? screen->Get(W::BestOfChoice) : nullptr, &intro->BestOfSingle());
+  IntroTimeGame(main_game, true);
   intro->End(INTRO_END_SINGLE, 1);
 }
 
@@ -391,6 +399,7 @@ char PauseCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
   Intro* intro = TheIntro();
   if (intro && button == Get(W::Resume))
   {
+    IntroTimeGame(main_game, true);
     intro->End(INTRO_END_RESUME, 1);
     return 1;
   }
@@ -434,6 +443,7 @@ void GameOverStartCB()
     DebugGameInfo(main_game ? main_game->GetLogId() : 0, "Not in singles or two players mode");
     return;
   }
+  IntroTimeGame(main_game, true);
   intro->End(type == GAME_TYPE_SINGLE ? INTRO_END_SINGLE : INTRO_END_TWO_PLAYERS, 1);
 }
 
@@ -539,12 +549,15 @@ void TwoPlayersStart()
   ClearGamesWon();
   intro->SetBestOfNumGamesFromChoice(screen ? screen->Get(TwoPlayersW::BestOfChoice) : nullptr,
                                      &intro->BestOfTwo());
+  IntroTimeGame(main_game, true);
   intro->End(INTRO_END_TWO_PLAYERS, 1);
   Intro::twoPlayerMatchStarted = 1;
 }
 
 void TwoPlayersMainMenu()
 {
+  if (Input* input = main_game ? main_game->GetInput() : nullptr)
+    input->NewUsers(1, 1);
   Intro::splitViewMode = 0;
   GoTo(GAME_START_SCREEN);
 }
@@ -558,6 +571,13 @@ void TwoPlayersCollectionController::StartingCB(void*)
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &TwoPlayersMainMenu, 1);
   Intro* intro = TheIntro();
+  if (main_game)
+  {
+    main_game->SaveUser(0);
+    // Both players' controls (the second player's from the defaults until a second player is loaded).
+    if (Input* input = main_game->GetInput())
+      input->NewUsers(2, 0);
+  }
   if (MWinButton* b = Get(W::Player1Name))
     b->SetText(Design().GetPlayerFileName());
   if (!intro)
