@@ -13,9 +13,10 @@
 PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
 {
   TUser* players = owner ? owner->GetTUser() : nullptr;
-  if ((player != 0 && player != 1) || !players || !players->IsUserLoaded())
+  if ((player != 0 && player != 1) || !players)
     return nullptr;
-  if (player == 1 && !(players->GetUser2() && players->GetUser2()->IsLoaded()))
+  // Player 1's block also while a profile is being made: its defaults are written there first.
+  if (player == 1 && !(players->IsUserLoaded() && players->GetUser2() && players->GetUser2()->IsLoaded()))
     return nullptr;
   return &players->GetPlayerInfo(char(player))->Options;
 }

@@ -13,8 +13,8 @@ class GameDesignServices : public DesignServices
 public:
   explicit GameDesignServices(Game* owner) : owner(owner) {}
 
-  // The running players' options: player 1's working record once a profile is loaded, player 2's while a
-  // second local player is loaded; null otherwise.
+  // The running players' options: player 1's working record (the defaults of a new profile are made in
+  // it), player 2's while a second local player is loaded; null otherwise.
   PlayerOptions* GetPlayerOptions(int player) override;
   // The loaded profile's name for files ("" without one).
   const char* GetPlayerFileName() override;
