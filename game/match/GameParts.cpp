@@ -44,6 +44,24 @@ void GameParts::CameraChooseSetting(int view)
     camera->ChooseSetting(char(view));
 }
 
+// Behind the winner's bat, a little above and looking down on it.
+void GameParts::CameraSetWonOverride()
+{
+  Camera* camera = game->GetCamera();
+  if (!camera)
+    return;
+  CameraSetting& s = camera->overrideSetting;
+  s = CameraSetting{};
+  s.kind = CAMERA_BEHIND_BAT;
+  s.bat.height = 1.607143f;
+  s.bat.distance = 1.5f;
+  s.bat.elevation = -0.785714f;
+  s.bat.catchUp = 100.0f;
+  s.bat.followOpponent = 0;
+  s.bat.fov = 25.7831f;
+  s.bat.aspect = 1.29f;
+}
+
 void GameParts::CameraStoreChoice(char player, char watching, int camera)
 {
   if (GameScene* scene = game->GetScene())

@@ -144,7 +144,7 @@ public:
   virtual void CameraSetDragMode(int view, int mode);
   virtual void CameraMoveByMouse(int view, float dx, float dy);
   // The camera's override setting of the game-won sequence (behind the winner's bat).
-  virtual void CameraSetWonOverride() {}
+  virtual void CameraSetWonOverride();
   virtual void ModelsSetLinkedObject(int slot, Object* object);
   virtual void ModelsSetColour(int slot, float r, float g, float b);
   virtual void ModelsDrawAll();

@@ -13,6 +13,8 @@
 #include "Tournament.h"
 #include "Trail.h"
 
+#include <cstdio>
+
 namespace
 {
 constexpr int MAX_SLOTS = 64;
@@ -41,6 +43,19 @@ int GameServices::ControlMode(char player)
     return 2;
   const PlayerOptions* options = LoadedOptions(player);
   return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
+}
+
+void GameServices::GetUserName(char player, char* out, int size)
+{
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  const bool loaded = players && players->IsUserLoaded() &&
+                      (player == 0 || (player == 1 && players->GetUser2() && players->GetUser2()->IsLoaded()));
+  if (!loaded || !out || size <= 0)
+  {
+    MatchServices::GetUserName(player, out, size);
+    return;
+  }
+  snprintf(out, size_t(size), "%s", players->GetUserName(player));
 }
 
 int GameServices::GameSpeedOption()

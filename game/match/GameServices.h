@@ -29,6 +29,8 @@ public:
 
   int PointsPerGame() override;
   int ControlMode(char player) override;
+  // The loaded players' names ("Player1" / "Player2" for a player not loaded).
+  void GetUserName(char player, char* out, int size) override;
   // The first player's game-speed option 0..9 (out-of-range values are the caller's to repair).
   int GameSpeedOption();
   // From the bat each player holds (zero until a bat is loaded).

@@ -1,6 +1,9 @@
 // TUser.cpp - the players of the running game.
 #include "TUser.h"
 
+#include "Bats.h"
+#include "TableSet.h"
+
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
@@ -169,6 +172,10 @@ void TUser::NewMainUserCreated(const char* name, const UserInfo* record, MWinBut
     SetZorvikUserNameFromModUserInfo(0, record);
   else
     SetName(0, name);
+  // The new player's table designs start from the defaults, and the twenty bat sets are made.
+  TablesResetAllSets();
+  if (game && game->GetBats())
+    game->GetBats()->SetupUserBatSets();
   loaded = 1;  // so the save below writes the new player's record
   SaveMainUser();
   NewMainUserLoaded(nullptr, button);

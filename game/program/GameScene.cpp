@@ -13,6 +13,7 @@
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "Play.h"
 #include "PlayerOptions.h"
 #include "Practice.h"
@@ -35,6 +36,11 @@ float GameScene::FrameRate() { return game->match.tickRate; }
 float GameScene::FrameTime() { return game->match.tickTime; }
 double GameScene::ProgramTime() { return EngMainGetTime(); }
 bool GameScene::InterfaceOn() { return game->GetParts()->ScreensOn(); }
+int GameScene::SplitScreenMode()
+{
+  const int mode = Intro::splitViewMode;
+  return game->GetGameType() == GAME_TYPE_TWO_PLAYERS && mode >= 0 && mode <= 2 ? mode : 0;
+}
 bool GameScene::CameraOverride() { return game->match.info.cameraOverride != 0; }
 bool GameScene::Watching() { return game->match.vars.computer[0] && game->match.vars.computer[1]; }
 

@@ -23,6 +23,9 @@ public:
   float FrameTime() override;
   double ProgramTime() override;
   bool InterfaceOn() override;
+  // The two-player screen's split-view choice while the match it started runs (1 over and under, 2 side
+  // by side; the choice's entries are in that order).
+  int SplitScreenMode() override;
   bool CameraOverride() override;
   bool Watching() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;

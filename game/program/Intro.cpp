@@ -29,6 +29,7 @@
 #include "Models.h"
 #include "Program.h"
 #include "Tournament.h"
+#include "TUser.h"
 #include "ZorvikScreens.h"
 
 #include <algorithm>
@@ -553,8 +554,20 @@ void Intro::SetupMatchStartCounters()
 
 void Intro::SetupMatchStartCountersCB(void* intro) { static_cast<Intro*>(intro)->SetupMatchStartCounters(); }
 
+// The players' play time runs while they play: player 2's only in a match of two people.
+void IntroTimeGame(Game* game, bool start)
+{
+  TUser* players = game ? game->GetTUser() : nullptr;
+  if (!players || !players->IsUserLoaded())
+    return;
+  const bool two = game->GetGameType() == GAME_TYPE_TWO_PLAYERS;
+  for (char p = 0; p < (two ? 2 : 1); ++p)
+    start ? players->StartTimingGame(p) : players->StopTimingGame(p);
+}
+
 void Intro::PauseMatch()
 {
+  IntroTimeGame(game, false);
   switch (game->GetGameType())
   {
     case GAME_TYPE_LEAGUE:
@@ -580,9 +593,26 @@ void Intro::GameOver(char finished)
     Start(INTRO_START_NETWORK_GAME_OVER);
     return;
   }
+  IntroTimeGame(game, false);
   if (In(type, {GAME_TYPE_SINGLE, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT}) &&
       IntroCountsGame(type, finished, vars.points[0], vars.points[1], false))
+  {
     DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
+    TUser* players = game->GetTUser();
+    PlayerOptions* options = Options();
+    if (players && players->IsUserLoaded())
+    {
+      TUserGameResult result{};
+      result.gameType = type;
+      result.controlMode = options ? options->ModeSettings.ControlMode : 1;
+      result.points[0] = vars.points[0];
+      result.points[1] = vars.points[1];
+      result.opponent = game->match.objects[OBJECT_BAT_1].kind;
+      result.gameSpeed = options ? options->Settings.GameSpeed : 0;
+      if (players->AddGameToStats(result) && (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
+        returnScreen = EngFourCC("tUIN");
+    }
+  }
   if (finished)
   {
     game->match.info.wonSequenceDuration = IntroWonSequenceTicks(game->match.tickRate, 10.0f);

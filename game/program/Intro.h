@@ -113,6 +113,9 @@ int IntroForceFieldPlayers(int endType, bool computer0, bool computer1);
 // The won-sequence ticks: whole ticks of seconds at the tick rate, at least 2.
 int IntroWonSequenceTicks(float tickRate, float seconds);
 
+// Starts or stops the play time of the players of the match (player 2's only in a two-player match).
+void IntroTimeGame(Game* game, bool start);
+
 // ---- The computer-opponent arithmetic ----
 // Level 0..2 of a person, and its place in the level's panel; 0 for a person outside 2..32.
 int IntroLevelOf(int person);

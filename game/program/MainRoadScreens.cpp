@@ -2,6 +2,7 @@
 // MainRoadScreens.h).
 #include "MainRoadScreens.h"
 
+#include "Bats.h"
 #include "CommonCC.h"
 #include "ComputerData.h"
 #include "GameParts.h"
@@ -14,6 +15,8 @@
 #include "Input.h"
 #include "Intro.h"
 #include "Main.h"
+#include "MWinHorzScrollbar.h"
+#include "OptionsControls.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
@@ -94,63 +97,6 @@ int MainRoadLastChoice()
 }
 
 int MainRoadValidOpponent(int stored) { return stored < 2 || stored > 32 ? 4 : stored; }
-
-// ================================================================================================
-// The player the start screen needs
-// ================================================================================================
-std::string MainRoadDefaultPlayerName(const char* lastPlayer, const char* systemName, bool (*exists)(const char*))
-{
-  if (lastPlayer && *lastPlayer && !UserCheckNameIsAcceptable(lastPlayer) && exists(lastPlayer))
-    return lastPlayer;
-  if (systemName && *systemName && !UserCheckNameIsAcceptable(systemName))
-    return systemName;
-  return "Player";
-}
-
-bool MainRoadEnsurePlayer()
-{
-  Game* game = main_game;
-  if (!game)
-    return false;
-  if (game->IsUserLoaded())
-    return true;
-  UserClass* user = game->GetUser(1);
-  if (!user)
-    return false;
-  char systemName[21] = "";
-  if (!EngMiscGetDefaultUsersName(systemName, int(sizeof systemName)))
-    systemName[0] = 0;
-  const std::string name = MainRoadDefaultPlayerName(
-    ResolutionGetSettings()->lastPlayerName, systemName, [](const char* n) { return UserNameClashes(n) != 0; });
-  if (UserNameClashes(name.c_str()) && user->LoadUser(name.c_str(), 0, nullptr, nullptr, nullptr) && user->IsLoaded())
-  {
-    DebugGameInfo(game->GetLogId(), "Player %s loaded", name.c_str());
-    game->AfterUserLoaded(0, 0);
-    if (Input* input = game->GetInput())
-      input->NewUsers(1, 1);
-    return game->IsUserLoaded() != 0;
-  }
-  // A profile that cannot be read is left as it is: the game plays with a fresh one of a free name.
-  std::string fresh = name;
-  for (int n = 2; UserNameClashes(fresh.c_str()) && n < 100; ++n)
-    fresh = "Player" + std::to_string(n);
-  const char* country = CountryGetLocalCountryCode();
-  if (!country || strlen(country) != 2 || country[0] == '?')
-    country = "US";
-  if (!user->CreateNewUser(fresh.c_str(), country, 0, nullptr) || !user->Save(1))
-  {
-    DebugGameInfo(game->GetLogId(), "Could not create the player %s", fresh.c_str());
-    return false;
-  }
-  DebugGameInfo(game->GetLogId(), "Player %s created", fresh.c_str());
-  game->AfterUserLoaded(1, 0);
-  // The first-time control-mode set-up belongs to a player made on the new-player screen; the game's own
-  // default player starts in the default control mode with every button of the start screen open.
-  game->modeSetupStage = 0;
-  if (Input* input = game->GetInput())
-    input->NewUsers(1, 1);
-  return game->IsUserLoaded() != 0;
-}
 
 // ================================================================================================
 // The start screen
@@ -299,6 +245,8 @@ void SinglesCC::StartingCB(void*)
   intro->ComputerLevelChoiceInit(Get(W::OpponentLevelChoice), 1);
   intro->ComputerNamePanelInit(Get(W::OpponentNamePanel), 1);
   intro->BestOfChoiceInit(Get(W::BestOfChoice), intro->BestOfSingle());
+  SettingsSetupGameSpeedButtons(Get<MWinHorzScrollbar>(W::GameSpeed), nullptr, nullptr, 1, true, -1, false);
+  SettingsInitRoomTypeList(Get(W::RoomList));
   UpdateOpponent();
   intro->UpdateSceneForScreen(0);
 }
@@ -330,6 +278,9 @@ char SinglesCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
     UpdateOpponent();
     return 1;
   }
+  // The game speed's slider and the room list keep player 1's options up to date themselves.
+  if (button == Get(W::GameSpeed) || button == Get(W::RoomList))
+    return 1;
   return Frame(screens)->ButtonsCallback(button, info);
 }
 
@@ -344,6 +295,7 @@ void SinglesCC::StartCB()
   if (ZorvikScreens* screens = main_game->GetScreens(1))
     screen = dynamic_cast<SinglesCC*>(screens->GetController(SCREEN_SING));
   intro->SetBestOfNumGamesFromChoice(screen ? screen->Get(W::BestOfChoice) : nullptr, &intro->BestOfSingle());
+  IntroTimeGame(main_game, true);
   intro->End(INTRO_END_SINGLE, 1);
 }
 
@@ -384,6 +336,7 @@ char PauseCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
   Intro* intro = TheIntro();
   if (intro && button == Get(W::Resume))
   {
+    IntroTimeGame(main_game, true);
     intro->End(INTRO_END_RESUME, 1);
     return 1;
   }
@@ -427,6 +380,7 @@ void GameOverStartCB()
     DebugGameInfo(main_game ? main_game->GetLogId() : 0, "Not in singles or two players mode");
     return;
   }
+  IntroTimeGame(main_game, true);
   intro->End(type == GAME_TYPE_SINGLE ? INTRO_END_SINGLE : INTRO_END_TWO_PLAYERS, 1);
 }
 
@@ -532,12 +486,15 @@ void TwoPlayersStart()
   ClearGamesWon();
   intro->SetBestOfNumGamesFromChoice(screen ? screen->Get(TwoPlayersW::BestOfChoice) : nullptr,
                                      &intro->BestOfTwo());
+  IntroTimeGame(main_game, true);
   intro->End(INTRO_END_TWO_PLAYERS, 1);
   Intro::twoPlayerMatchStarted = 1;
 }
 
 void TwoPlayersMainMenu()
 {
+  if (Input* input = main_game ? main_game->GetInput() : nullptr)
+    input->NewUsers(1, 1);
   Intro::splitViewMode = 0;
   GoTo(GAME_START_SCREEN);
 }
@@ -551,6 +508,13 @@ void TwoPlayersCollectionController::StartingCB(void*)
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &TwoPlayersMainMenu, 1);
   Intro* intro = TheIntro();
+  if (main_game)
+  {
+    main_game->SaveUser(0);
+    // Both players' controls (the second player's from the defaults until a second player is loaded).
+    if (Input* input = main_game->GetInput())
+      input->NewUsers(2, 0);
+  }
   if (MWinButton* b = Get(W::Player1Name))
     b->SetText(Design().GetPlayerFileName());
   if (!intro)

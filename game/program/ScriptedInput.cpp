@@ -9,8 +9,10 @@
 #include "ControlModes.h"
 #include "DesignServices.h"
 #include "Game.h"
+#include "BatControl.h"
 #include "Input.h"
 #include "GameParts.h"
+#include "GameServices.h"
 #include "Program.h"
 
 #include <SDL.h>
@@ -65,6 +67,28 @@ void PushClick(int x, int y)
     e.button.y = y;
     SDL_PushEvent(&e);
   }
+}
+
+// A press or release of the first player's mouse button 0..2 (the shot buttons). The mouse reaches the
+// game through the input layer's polling, which reads the system's button state rather than the event
+// queue: the press goes in where the poll delivers it, through the player's bindings.
+bool PressPlayerButton(int button, bool down)
+{
+  Input* input = main_game ? main_game->GetInput() : nullptr;
+  if (!input || button < 0 || button > 2)
+    return false;
+  const int device = input->play[0].activeDevice;
+  const int element = device >= 0 && device < INPUT_MAX_DEVICES
+                        ? input->play[0].devices[device].elements[INPUT_ACTION_SHOT_LOB + button]
+                        : -1;
+  if (element < 0)
+  {
+    DebugInfo("Script> no button %d on the player's device", button);
+    return false;
+  }
+  _DeviceDataInfo event = {ENG_CONTROL_UNKNOWN, down ? 128.0f : 0.0f, 0, EngUInt8(down ? 1 : 0)};
+  input->UserDeviceDataCB(0, device, element, &event);
+  return true;
 }
 
 EngUInt32 ScreenId(const std::string& s)
@@ -210,30 +234,51 @@ bool ScriptedInput::Step(const std::string& line)
     return true;
   if (verb == "hold")
   {
-    // The mouse device's events reach the game through the input layer's polling, which reads the
-    // system's button state rather than the event queue: the press goes in where the poll delivers it.
     int button = 0;
     double seconds = 0;
     in >> button >> seconds;
-    Input* input = game ? game->GetInput() : nullptr;
-    if (!input || button < 0 || button > 2)
-      return true;
-    const int device = input->play[0].activeDevice;
-    const int element = device >= 0 && device < INPUT_MAX_DEVICES
-                          ? input->play[0].devices[device].elements[INPUT_ACTION_SHOT_LOB + button]
-                          : -1;
-    if (element < 0)
-    {
-      DebugInfo("Script> no button %d on the player's device", button);
-      return true;
-    }
     const bool release = keyDown && EngMainGetTime() - stepStart >= seconds;
     if (keyDown && !release)
       return false;
-    _DeviceDataInfo event = {ENG_CONTROL_UNKNOWN, release ? 0.0f : 128.0f, 0, EngUInt8(release ? 0 : 1)};
-    input->UserDeviceDataCB(0, device, element, &event);
+    if (!PressPlayerButton(button, !release))
+      return true;
     keyDown = !release;
     return release;
+  }
+  if (verb == "play")
+  {
+    // The first player serves whenever the ball waits on the bat (the rally is the control mode's).
+    std::string id;
+    in >> id;
+    const bool waiting = game && game->GetGameState() == GAME_STATE_MATCH &&
+                         game->match.vars.phase == MATCH_PHASE_SERVE && game->match.vars.server == 0 &&
+                         game->match.shot.serveStage[0] == SERVE_STAGE_WAITING;
+    // A press the game swallowed (the point's end clears the buttons) is let go and made again.
+    if (waiting && !keyDown)
+    {
+      PressPlayerButton(0, true);
+      keyDown = true;
+      pressTime = EngMainGetTime();
+    }
+    else if (keyDown && (!waiting || EngMainGetTime() - pressTime > 0.5))
+    {
+      PressPlayerButton(0, false);
+      keyDown = false;
+    }
+    const GameVariables* v = game ? &game->match.vars : nullptr;
+    const bool reached =
+      id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
+      : id == "rally" ? game && game->GetGameState() == GAME_STATE_MATCH && v->phase == MATCH_PHASE_RALLY
+                      : game && game->GetGameState() == GAME_STATE_INTRO &&
+                          game->GetParts()->CurrentScreen() == ScreenId(id);
+    if (reached)
+    {
+      if (keyDown)
+        PressPlayerButton(0, false);
+      keyDown = false;
+      return true;
+    }
+    return false;
   }
   if (verb == "timeout")
   {
@@ -255,6 +300,8 @@ bool ScriptedInput::Step(const std::string& line)
       options->ModeSettings.ControlMode = value;
     else if (name == "GameSpeed" && value >= 0 && value <= 9)
       options->Settings.GameSpeed = EngUInt8(value);
+    else if (name == "PointsPerGame" && value >= 1 && value <= 21 && game->GetServices())
+      game->GetServices()->pointsPerGame = value;
     else
       DebugInfo("Script> unknown option: %s", line.c_str());
     return true;

@@ -13,8 +13,12 @@
 //   shot <name>               saves the last frame as <ZORVIK_SCRIPT_SHOTS>/<name>.png
 //   log <text>                writes "Script> <text>" to the log
 //   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
+//   play <until>              serves for the first player whenever the ball waits on the bat (the
+//                             rallies are the control mode's) until: "rally" a rally runs, "point" a
+//                             point has been scored, or <ID> the current screen is ID
 //   timeout <seconds>         the limit of the waits that follow (20 s until set)
-//   option <name> <value>     sets player 1's option: ControlMode 0..3, GameSpeed 0..9
+//   option <name> <value>     sets player 1's option ControlMode 0..3 or GameSpeed 0..9, or the
+//                             game's PointsPerGame 1..21 (a short game for a test)
 //   quit                      closes the program
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
@@ -44,6 +48,7 @@ private:
   std::string shotFolder;
   bool keyDown = false;
   double waitLimit = 20.0;
+  double pressTime = 0;
 };
 
 // The program's script (null when none runs).

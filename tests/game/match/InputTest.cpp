@@ -443,3 +443,51 @@ TEST_F(PlayFixture, LeftArrowFromTheWindowReachesTheBatsMoveInput)
   window.Destroy();
 }
 }  // namespace
+
+// ---- Devices without an identity of their own ------------------------------------------------------
+
+// The system keyboard and mouse both have the empty identity: the record's entries are theirs by place.
+struct SharedIdentityFixture : PlayFixture
+{
+  FakeInput fake;
+  std::unique_ptr<Input> input;
+
+  SharedIdentityFixture()
+  {
+    fake.AddDevice("Mouse", ENG_INPUT_DEVICE_MOUSE);
+    fake.devices.back().listed.id = _EngInputID{};
+    auto& m = fake.devices.back().elements;
+    m.push_back(FakeInput::Element("X Axis", ENG_INPUT_ELEMENT_AXIS, ENG_INPUT_AXIS_RELATIVE, ENG_INPUT_SLOT_AXIS, 0));
+    m.push_back(FakeInput::Element("Button 0", ENG_INPUT_ELEMENT_BUTTON, ENG_INPUT_AXIS_NONE, ENG_INPUT_SLOT_BUTTON, 0));
+    EXPECT_TRUE(fake.Setup());
+    input = std::make_unique<Input>(&game);
+    play.ResetForMatch();
+  }
+};
+
+TEST_F(SharedIdentityFixture, KeyboardAndMouseKeepTheirOwnBindings)
+{
+  ASSERT_EQ(std::memcmp(&EngInputGetDevice(KEYBOARD)->id, &EngInputGetDevice(MOUSE)->id, sizeof(_EngInputID)), 0);
+  input->numUsers = 1;
+  input->SetDefaultConfig(0);
+  input->ApplyConfig(0);
+  const InputPlayEntry& keyboard = input->play[0].devices[KEYBOARD];
+  const InputPlayEntry& mouse = input->play[0].devices[MOUSE];
+  // The mouse plays; the keyboard keeps Escape and is not taken for play, so the menus' keys stay the
+  // window's.
+  EXPECT_EQ(+mouse.used, 1);
+  EXPECT_EQ(mouse.elements[INPUT_ACTION_MOVE_X], 0);
+  EXPECT_EQ(+keyboard.used, 0);
+  EXPECT_EQ(keyboard.elements[INPUT_ACTION_ESCAPE], 27);
+  input->SetupDevicesForPlay();
+  EXPECT_EQ(+input->handlers[KEYBOARD], 0);
+  EXPECT_EQ(+input->handlers[MOUSE], 1);
+
+  // A keyboard the player chose on the controls screen plays with its own keys.
+  input->saved[0].entries[KEYBOARD].used = 1;
+  input->ApplyConfig(0);
+  input->SetupDevicesForPlay();
+  EXPECT_EQ(input->GetAction(0, KEYBOARD, 27), INPUT_ACTION_ESCAPE);
+  EXPECT_EQ(input->GetAction(0, MOUSE, 1), INPUT_ACTION_SHOT_LOB);
+  input->ReleaseDevices();
+}

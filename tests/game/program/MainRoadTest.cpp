@@ -1,7 +1,7 @@
 // MainRoadTest.cpp - end to end under a display: the game started in a fresh home with a script of
-// player actions reaches the start screen, goes to the one-player screen, starts a match against the
-// computer and plays it; the order of screens and states is read from the log and a screenshot of each
-// step is checked (not one colour).
+// player actions reaches the start screen, goes to the one-player screen, plays a whole match against
+// the computer and comes back, or starts a two-player match on a split screen; the order of screens and
+// states is read from the log and a screenshot of each step is checked (not one colour).
 #include "GameProcess.h"
 #include "ScriptedInput.h"
 #include "TestSupport.h"
@@ -40,6 +40,39 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
     at = found + line.size();
   }
 }
+
+// Runs the game in a fresh home with a script; the log of the run (empty when the program failed).
+std::string RunScript(const std::string& home, const std::string& script)
+{
+  const std::string folder = home + "/data/Korrin/ZorvikLite";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(home + "/shots");
+  TestWriteFile(home + "/script.txt", script);
+  const int status = GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + home + "/shots",
+                                                  "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(status, 0);
+  return TestReadFile(folder + "/LogFile.txt");
+}
+
+// The share of a PNG's pixels inside a rectangle (fractions of the picture) that are the default table's
+// blue; -1 when the file cannot be read.
+double TableShare(const std::string& file, double left, double top, double right, double bottom)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return -1;
+  size_t all = 0, blue = 0;
+  for (unsigned y = unsigned(top * h); y < unsigned(bottom * h); y += 3)
+    for (unsigned x = unsigned(left * w); x < unsigned(right * w); x += 3)
+    {
+      const unsigned char* p = rgba + (size_t(y) * w + x) * 4;
+      ++all;
+      blue += p[2] > 100 && p[2] > p[0] + 60 && p[2] > p[1] + 30;
+    }
+  free(rgba);
+  return all ? double(blue) / double(all) : 0.0;
+}
 }  // namespace
 
 TEST(ScriptedInput, VirtualPositionsScaleToTheWindow)
@@ -53,33 +86,57 @@ TEST(ScriptedInput, VirtualPositionsScaleToTheWindow)
   EXPECT_EQ(y, 600);
 }
 
-TEST(MainRoad, FromTheStartScreenIntoAMatchAgainstTheComputer)
+// A whole match of one short game against the computer, from the start screen and back: the player's
+// default profile is made, One Player (555, 73) leads to the opponent choice, Start (320, 451) to the
+// match; the player's bat is moved and strikes by itself (control mode 0) and the script serves for
+// the player. Escape pauses, Return To Game (320, 177) resumes, the game is played out to the game-over
+// screen and Done (534, 455) goes back to the one-player screen, whose Main Menu (85, 451) leads home.
+TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   const std::string home = TestMakeTempDir("mainroad");
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
   const std::string shots = home + "/shots";
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(shots);
   // A first start makes the player; the next one continues as that player (Continue at 320, 447).
-  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
-                                         "SDL_AUDIODRIVER=dummy"}),
-            0);
-  // One Player (555, 73) on the start screen, Start (320, 451) of the menu frame.
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nshot start\n"
-                                      "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
-                                      "click 320 451\nstate 2\nwait 2\nshot match\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
-                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
-            0);
+  RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
+                                          "wait 0.5\nshot start\n"
+                                          "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
+                                          "click 320 451\nstate 2\nwait 0.5\nshot intro\n"
+                                          "play rally\nwait 0.3\nshot rally\nplay point\nwait 1.5\n"
+                                          "key Escape\nscreen PAUS\nwait 0.5\nshot pause\n"
+                                          "click 320 177\nstate 2\ntimeout 150\nplay GOVR\nwait 1\nshot gameover\n"
+                                          "timeout 20\nclick 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
+                                          "shot back\nquit\n");
 
-  const std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uUSR", "Script> screen STAR", "Script> click 555 73",
                       "Script> screen SING", "Script> click 320 451", "Intro end 1: game state 2, game type 0",
-                      "Script> state 2", "Script> shot match", "Game Exited Ok"});
-  for (const char* name : {"start", "singles", "match"})
+                      "Script> play rally", "Script> play point", "Intro start 1: screen PAUS", "Script> screen PAUS",
+                      "Intro end 11: game state 2, game type 0", "Intro start 5: screen GOVR", "Script> play GOVR",
+                      "Script> screen SING", "Script> screen STAR", "Game Exited Ok"});
+  // The won sequence has its own camera: no lens of zero size on the way.
+  EXPECT_EQ(log.find("Bad field val"), std::string::npos);
+  for (const char* name : {"start", "singles", "intro", "rally", "pause", "gameover", "back"})
     EXPECT_GT(CountColours(shots + "/" + name + ".png"), 4u) << name;
+  // The match shows the table (the bats and the ball lie on it).
+  EXPECT_GT(TableShare(shots + "/rally.png", 0.3, 0.2, 0.7, 0.55), 0.3);
+}
+
+// Two players on one computer: the two-player screen (555, 100) with the view split top and bottom
+// (320, 345) starts a match whose two halves both show the table.
+TEST(MainRoad, TwoPlayersOnASplitScreen)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  const std::string home = TestMakeTempDir("twoplayers");
+  const std::string shots = home + "/shots";
+  RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
+                                          "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\nquit\n");
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen TWOP", "Intro end 2: game state 2, game type 2", "Script> shot split"});
+  EXPECT_GT(CountColours(shots + "/twoplayers.png"), 4u);
+  EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.0, 1.0, 0.5), 0.05);
+  EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.5, 1.0, 1.0), 0.05);
 }

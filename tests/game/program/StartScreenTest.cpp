@@ -1,10 +1,15 @@
 // StartScreenTest.cpp - the start screen's behaviour: the focus follows the player's last main-menu
-// choice, a bad control mode is repaired, and the menu buttons store the choice and go to their screens.
+// choice, a bad control mode is repaired, the menu buttons store the choice and go to their screens, and
+// the name of the player the game takes when nobody is loaded.
 #include "ScreensTestSupport.h"
 
 #include "DesignServices.h"
 #include "MainRoadScreens.h"
 #include "MWinWindow.h"
+#include "User.h"
+
+#include <set>
+#include <string>
 
 namespace
 {
