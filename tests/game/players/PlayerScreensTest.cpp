@@ -8,6 +8,9 @@
 #include <lodepng.h>
 
 #include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <set>
 
 namespace
@@ -36,9 +39,66 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
   }
 }
 
-std::vector<std::string> Env(const std::string& home, const std::string& shots)
+// An X server of the test's own: other tests' windows and display changes on a shared display would
+// take the game's focus or device away. Stopped with the object.
+struct PrivateDisplay
 {
-  return {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
+  PrivateDisplay()
+  {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 4);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("4"),
+                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0)
+      pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[32] = {};
+    ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    close(fds[0]);
+    if (n > 0)
+      display = ":" + std::string(buffer, size_t(strcspn(buffer, "\n")));
+  }
+  ~PrivateDisplay()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  pid_t pid = 0;
+  std::string display;  // empty when no server could be started
+};
+
+// Runs the game to its end, but no longer than limit seconds (then it is stopped and -3 returned).
+int RunWithin(const std::string& home, const std::vector<std::string>& env, int limit = 180)
+{
+  GameProcess game;
+  if (!game.Start(home, "", env, false))
+    return -2;
+  for (int tenth = 0; tenth < limit * 10; ++tenth)
+  {
+    int status = 0;
+    if (waitpid(game.pid, &status, WNOHANG) == game.pid)
+    {
+      game.pid = 0;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(100000);
+  }
+  return -3;  // the destructor stops it
+}
+
+std::vector<std::string> Env(const std::string& home, const std::string& shots, const std::string& display)
+{
+  return {"DISPLAY=" + display, "ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
           "SDL_AUDIODRIVER=dummy", "LANG=en_GB.UTF-8", "LC_ALL=", "LC_MESSAGES="};
 }
 }  // namespace
@@ -47,6 +107,8 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
+  PrivateDisplay display;
+  ASSERT_FALSE(display.display.empty()) << "no X server of the test's own";
   const std::string home = TestMakeTempDir("playerscreens");
   const std::string folder = home + "/data/Korrin/ZorvikLite";
   const std::string shots = home + "/shots";
@@ -58,7 +120,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
   TestWriteFile(home + "/script.txt", "screen uNEW\nwait 0.5\nshot new\nclick 320 292\nscreen mCTY\nwait 0.5\n"
                                       "shot country\nclick 320 442\n" +
                                         GameNewPlayerScript("Quinn") + "wait 0.3\nshot start\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", Env(home, shots)), 0);
+  ASSERT_EQ(RunWithin(home, Env(home, shots, display.display)), 0) << TestReadFile(folder + "/LogFile.txt");
   std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uNEW", "Script> screen mCTY", "Script> type Quinn",
@@ -70,7 +132,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 
   // Next start: the players screen offers Quinn; Continue (320, 447) loads the player.
   TestWriteFile(home + "/script.txt", "screen uUSR\nwait 0.5\nshot players\nclick 320 447\nscreen STAR\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", Env(home, shots)), 0);
+  ASSERT_EQ(RunWithin(home, Env(home, shots, display.display)), 0) << TestReadFile(folder + "/LogFile.txt");
   log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uUSR", "Script> click 320 447", "Script> screen STAR", "Game Exited Ok"});
