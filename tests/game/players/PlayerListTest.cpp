@@ -25,6 +25,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
+#include <lodepng.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -276,4 +280,45 @@ TEST_F(PlayerGameTest, ATakenOrRefusedNameIsClearedFiveTicksAfterThePopup)
   strcpy(fresh->name, "ZOE");
   EXPECT_FALSE(fresh->CreateUser(0));
   EXPECT_FALSE(game->IsUserLoaded());
+}
+
+TEST_F(PlayerGameTest, AnAlwaysLoadedLastPlayerIsContinuedATenthOfASecondAfterThePlayersScreenStarts)
+{
+  {
+    UserClass main(nullptr, "Zorvik", 1);
+    ASSERT_TRUE(main.CreateNewUser("Quinn", "NZ", 0, nullptr));
+    ASSERT_TRUE(main.Save(1));
+  }
+  UsersCC* users = game->GetScreens(0)->GetUserScreens()->GetUsersCC();
+  users->StartingCB(nullptr);
+  EXPECT_EQ(users->autoContinueTime, 0);  // the player is offered, not continued
+
+  UserClass probe(nullptr, "Zorvik", 1);
+  ASSERT_TRUE(probe.LoadUser("Quinn", 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(probe.AlwaysLoadThisUser(1));
+  ASSERT_TRUE(probe.Save(1));
+  users->StartingCB(nullptr);
+  ASSERT_GT(users->autoContinueTime, 0);
+  users->TickCB();
+  EXPECT_FALSE(game->IsUserLoaded());
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  users->TickCB();
+  EXPECT_TRUE(game->IsUserLoaded());
+  EXPECT_STREQ(game->GetTUser()->GetUserName(0), "Quinn");
+  EXPECT_EQ(users->autoContinueTime, 0);
+}
+
+TEST_F(PlayerGameTest, ThePhotoIsWrittenForThePlayerAndTheOtherNameAndRemovedWithoutAPicture)
+{
+  const std::string picture = TestMakeTempDir("photo") + "/me.png";
+  std::vector<unsigned char> rgba(16 * 16 * 4, 200);
+  ASSERT_EQ(lodepng::encode(picture, rgba, 16, 16), 0u);
+  UserClass* user = game->GetUser(0);
+  ASSERT_TRUE(user->CreateNewUser("Mia", "IT", 0, nullptr));
+  ASSERT_TRUE(user->UpdatePhotoFromFile(picture.c_str(), "Mia.Old"));
+  EXPECT_GT(fs::file_size(folder + "/Mia.png"), 0u);
+  EXPECT_TRUE(fs::exists(folder + "/Mia.Old.png"));
+  ASSERT_TRUE(user->UpdatePhotoFromFile(nullptr, "Mia.Old"));
+  EXPECT_FALSE(fs::exists(folder + "/Mia.png"));
+  EXPECT_FALSE(fs::exists(folder + "/Mia.Old.png"));
 }
