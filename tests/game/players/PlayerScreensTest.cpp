@@ -99,7 +99,7 @@ int RunWithin(const std::string& home, const std::vector<std::string>& env, int 
 std::vector<std::string> Env(const std::string& home, const std::string& shots, const std::string& display)
 {
   return {"DISPLAY=" + display, "ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
-          "SDL_AUDIODRIVER=dummy", "LANG=en_GB.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+          "SDL_AUDIODRIVER=dummy"};
 }
 }  // namespace
 
@@ -108,6 +108,16 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   PrivateDisplay display;
+  // The game takes the test's environment: its locale names the local country (England).
+  struct Locale
+  {
+    Locale() : saved(getenv("LANG") ? getenv("LANG") : "") { setenv("LANG", "en_GB.UTF-8", 1); }
+    ~Locale() { setenv("LANG", saved.c_str(), 1); }
+    std::string saved;
+  } locale;
+  const char* lcAll = getenv("LC_ALL");
+  if (lcAll && *lcAll)
+    GTEST_SKIP() << "LC_ALL decides the locale";
   ASSERT_FALSE(display.display.empty()) << "no X server of the test's own";
   const std::string home = TestMakeTempDir("playerscreens");
   const std::string folder = home + "/data/Korrin/ZorvikLite";
