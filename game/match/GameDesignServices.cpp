@@ -6,6 +6,7 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "User.h"
+#include "Tournament.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,3 +56,5 @@ EngXfile* GameDesignServices::GetBatMesh(int player)
     return nullptr;
   return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
 }
+
+void GameDesignServices::TournamentResume() { ::TournamentResume(); }

@@ -27,6 +27,8 @@ public:
                     int textureFileSize) override;
   // The model slot of the player's bat.
   EngXfile* GetBatMesh(int player) override;
+  // The options screen's Back into a tournament: the tournament is loaded again, the options kept.
+  void TournamentResume() override;
 
 private:
   Game* owner;

@@ -23,10 +23,12 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Input.h"
+#include "MainRoadScreens.h"
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
 #include "Program.h"
+#include "Tournament.h"
 #include "ZorvikScreens.h"
 
 #include <algorithm>
@@ -556,11 +558,11 @@ void Intro::PauseMatch()
   switch (game->GetGameType())
   {
     case GAME_TYPE_LEAGUE:
-      game->SaveMatchState(nullptr);
+      game->GetParts()->LeagueSaveMatchState();
       Start(INTRO_START_LEAGUE_PAUSE);
       break;
     case GAME_TYPE_TOURNAMENT:
-      game->SaveMatchState(nullptr);
+      TournamentSaveUserMatchState();
       Start(INTRO_START_TOURNAMENT_PAUSE);
       break;
     case GAME_TYPE_DEMO: Start(INTRO_START_DEMO); break;
