@@ -41,7 +41,7 @@ namespace
 {
 constexpr const char* kHiddenPrefix = "_ST_";
 constexpr const char* kProfileExtension = ".usr";
-EngUInt32 newPlayerScreen = SCREEN_uNEW;
+EngUInt32 newPlayerScreen = SCREEN_aNSL;
 
 void CopyName(char* out, const char* in, size_t size)
 {

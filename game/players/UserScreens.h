@@ -43,7 +43,7 @@ bool UserIsLastUserLoadedOk(Game* game, char* outAlwaysLoad, char outCountry[3])
 EngUInt32 UserScreensFirstScreen();
 // The player screens' backdrop (their render hook's first pass).
 void UserScreensDrawBackdrop(MWin* mwin);
-// The screen New goes to (the new-player screen until the account screens register theirs).
+// The screen New goes to (the account selection screen, which offers an offline player too).
 void UserScreensSetNewPlayerScreen(EngUInt32 screen);
 EngUInt32 UserScreensGetNewPlayerScreen();
 
