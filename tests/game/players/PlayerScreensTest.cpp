@@ -8,8 +8,6 @@
 #include <lodepng.h>
 
 #include <filesystem>
-#include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 #include <set>
 
@@ -39,49 +37,11 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
   }
 }
 
-// An X server of the test's own: other tests' windows and display changes on a shared display would
-// take the game's focus or device away. Stopped with the object.
-struct PrivateDisplay
-{
-  PrivateDisplay()
-  {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 4);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("4"),
-                    const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ) != 0)
-      pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buffer[32] = {};
-    ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
-    close(fds[0]);
-    if (n > 0)
-      display = ":" + std::string(buffer, size_t(strcspn(buffer, "\n")));
-  }
-  ~PrivateDisplay()
-  {
-    if (pid > 0)
-    {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-  pid_t pid = 0;
-  std::string display;  // empty when no server could be started
-};
-
 // Runs the game to its end, but no longer than limit seconds (then it is stopped and -3 returned).
 int RunWithin(const std::string& home, const std::vector<std::string>& env, int limit = 180)
 {
   GameProcess game;
-  if (!game.Start(home, "", env, false))
+  if (!game.Start(home, "", env))
     return -2;
   for (int tenth = 0; tenth < limit * 10; ++tenth)
   {
@@ -96,9 +56,9 @@ int RunWithin(const std::string& home, const std::vector<std::string>& env, int 
   return -3;  // the destructor stops it
 }
 
-std::vector<std::string> Env(const std::string& home, const std::string& shots, const std::string& display)
+std::vector<std::string> Env(const std::string& home, const std::string& shots)
 {
-  return {"DISPLAY=" + display, "ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
+  return {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
           "SDL_AUDIODRIVER=dummy"};
 }
 }  // namespace
@@ -107,7 +67,6 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  PrivateDisplay display;
   // The game takes the test's environment: its locale names the local country (England).
   struct Locale
   {
@@ -118,7 +77,6 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
   const char* lcAll = getenv("LC_ALL");
   if (lcAll && *lcAll)
     GTEST_SKIP() << "LC_ALL decides the locale";
-  ASSERT_FALSE(display.display.empty()) << "no X server of the test's own";
   const std::string home = TestMakeTempDir("playerscreens");
   const std::string folder = home + "/data/Korrin/ZorvikLite";
   const std::string shots = home + "/shots";
@@ -130,7 +88,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
   TestWriteFile(home + "/script.txt", "screen uNEW\nwait 0.5\nshot new\nclick 320 292\nscreen mCTY\nwait 0.5\n"
                                       "shot country\nclick 320 442\n" +
                                         GameNewPlayerScript("Quinn") + "wait 0.3\nshot start\nquit\n");
-  ASSERT_EQ(RunWithin(home, Env(home, shots, display.display)), 0) << TestReadFile(folder + "/LogFile.txt");
+  ASSERT_EQ(RunWithin(home, Env(home, shots)), 0) << TestReadFile(folder + "/LogFile.txt");
   std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uNEW", "Script> screen mCTY", "Script> type Quinn",
@@ -142,7 +100,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 
   // Next start: the players screen offers Quinn; Continue (320, 447) loads the player.
   TestWriteFile(home + "/script.txt", "screen uUSR\nwait 0.5\nshot players\nclick 320 447\nscreen STAR\nquit\n");
-  ASSERT_EQ(RunWithin(home, Env(home, shots, display.display)), 0) << TestReadFile(folder + "/LogFile.txt");
+  ASSERT_EQ(RunWithin(home, Env(home, shots)), 0) << TestReadFile(folder + "/LogFile.txt");
   log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uUSR", "Script> click 320 447", "Script> screen STAR", "Game Exited Ok"});
