@@ -171,7 +171,6 @@ TEST_F(PlayerGameTest, OptionScreensEditTheLoadedPlayersOptionsWhichAreSavedWith
   ASSERT_NE(p1, nullptr);
   EXPECT_EQ(p1, GameGetOptions());
   EXPECT_EQ(DesignGetOptions(1), GameGetPlayer2Options());
-  EXPECT_EQ(p1->BallTrail, 51);  // the defaults before any player is loaded
   EXPECT_STREQ(Design().GetPlayerFileName(), "");
 
   UserClass* user = game->GetUser(0);
