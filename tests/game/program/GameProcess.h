@@ -26,12 +26,14 @@ struct GamePrivateDisplay
     int fds[2];
     if (pipe(fds) != 0)
       return;
+    // The server writes its display number to the pipe's write end, which it inherits as it is.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 4);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* args[] = {"Xvfb", "-displayfd", "4", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    const std::string fd = std::to_string(fds[1]);
+    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
     if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0)
       pid = 0;
     posix_spawn_file_actions_destroy(&actions);
