@@ -104,8 +104,6 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
-  // Until a player is loaded the screens and the scene read the options defaults.
-  tuser->ResetUsersToDefaults();
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);

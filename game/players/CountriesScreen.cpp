@@ -40,11 +40,11 @@ void CountryCC::StartingCB(void*)
   int local = CountryGetLocalCountryPos();
   if (CountrySelectedCode[0])
     local = std::max(local, CountryGetCountryNumFromCode(CountrySelectedCode, false));
+  // Without a local country nothing is chosen for the player: Continue then asks for a choice.
+  list->PanelAllowNoSelection();
+  list->PanelSetPos(local, 0, 0);
   if (local >= 0)
-  {
-    list->PanelSetPos(local, 0, 0);
     list->PanelScrollToSelected();
-  }
   const CountryW order[4] = {CountryW::Title, CountryW::Country, CountryW::Note, CountryW::Continue};
   if (firstEntry)
   {
@@ -85,6 +85,8 @@ void CountryCC::StartingCB(void*)
 
 void CountryCC::RenderCB(int pass)
 {
+  if (pass == 0)
+    UserScreensDrawBackdrop(mwin);
   MWinButton* list = Get(CountryW::Country);
   EngDevice* device = EngDeviceGetCurrent();
   if (pass != 1 || !device || !list || !list->IsVisible() || list->PanelGetNumVisible() < 1)

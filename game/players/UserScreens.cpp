@@ -16,10 +16,13 @@
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
+#include "EngDevice.h"
 #include "EngTexture.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "MWin.h"
+#include "MWinDraw.h"
+#include "MWinTextures.h"
 #include "MWinWindow.h"
 #include "Resolution.h"
 #include "Sprites.h"
@@ -38,7 +41,7 @@ namespace
 {
 constexpr const char* kHiddenPrefix = "_ST_";
 constexpr const char* kProfileExtension = ".usr";
-EngUInt32 newPlayerScreen = SCREEN_uNEW;
+EngUInt32 newPlayerScreen = SCREEN_aNSL;
 
 void CopyName(char* out, const char* in, size_t size)
 {
@@ -258,6 +261,31 @@ void SetupLanguageButton(MWinButton* flag)
     SpritesPutCountryFlagInButton(flag, EngLanguagesGetCurrentLanguageFlagCountryCode());
 }
 
+}  // namespace
+
+// The player screens' backdrop: a deep blue that lightens towards the foot of the screen, in bands of
+// the skin's plain white tinted (the players' screens come before any scene).
+void UserScreensDrawBackdrop(MWin* mwin)
+{
+  MWinTextures* textures = mwin ? mwin->GetTextures() : nullptr;
+  const int white = textures ? textures->GetTexButNum("White") : -1;
+  if (white < 0 || !EngDeviceGetCurrent())
+    return;
+  MWinDrawState state;
+  constexpr int kBands = 48;
+  constexpr float kTop[3] = {0.015f, 0.03f, 0.08f}, kFoot[3] = {0.06f, 0.13f, 0.27f};
+  for (int i = 0; i < kBands; ++i)
+  {
+    const float t = float(i) / float(kBands - 1);
+    const _ColourRGBA colour = {kTop[0] + (kFoot[0] - kTop[0]) * t, kTop[1] + (kFoot[1] - kTop[1]) * t,
+                                kTop[2] + (kFoot[2] - kTop[2]) * t, 1.0f};
+    const float h = 480.0f / kBands;
+    textures->DrawTexBut(white, 0, 0, h * float(i), 640, h + 0.5f, &colour);
+  }
+}
+
+namespace
+{
 // The common start of every player screen: the flags picture and the title.
 void CreateGraphics(MWinButton* title)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class Game;
+class MWin;
 class UserScreens;
 class ZorvikScreens;
 
@@ -40,7 +41,9 @@ std::vector<UserListEntry> UserBuildPlayerList(Game* game);
 bool UserIsLastUserLoadedOk(Game* game, char* outAlwaysLoad, char outCountry[3]);
 // The first screen of a start: the new-player screen while there is no player, else the players screen.
 EngUInt32 UserScreensFirstScreen();
-// The screen New goes to (the new-player screen until the account screens register theirs).
+// The player screens' backdrop (their render hook's first pass).
+void UserScreensDrawBackdrop(MWin* mwin);
+// The screen New goes to (the account selection screen, which offers an offline player too).
 void UserScreensSetNewPlayerScreen(EngUInt32 screen);
 EngUInt32 UserScreensGetNewPlayerScreen();
 
@@ -50,7 +53,11 @@ public:
   UsersCC(UserScreens* owner, MWinScreens* screens) : UsersCollectionController(screens), owner(owner) {}
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int pass) override {}
+  void RenderCB(int pass) override
+  {
+    if (pass == 0)
+      UserScreensDrawBackdrop(mwin);
+  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   void ContinueCB();
 
@@ -68,7 +75,11 @@ public:
   UserLoadCC(UserScreens* owner, MWinScreens* screens) : UserLoadCollectionController(screens), owner(owner) {}
   void StartingCB(void* data) override;
   void TickCB() override {}
-  void RenderCB(int pass) override {}
+  void RenderCB(int pass) override
+  {
+    if (pass == 0)
+      UserScreensDrawBackdrop(mwin);
+  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Rebuilds the list from the players' folder.
   void RebuildList();
@@ -92,7 +103,11 @@ public:
   UserNewCC(UserScreens* owner, MWinScreens* screens) : UserNewCollectionController(screens), owner(owner) {}
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int pass) override {}
+  void RenderCB(int pass) override
+  {
+    if (pass == 0)
+      UserScreensDrawBackdrop(mwin);
+  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Opens the name popup.
   void AskForName();
@@ -121,7 +136,11 @@ public:
   UserSelectCC(UserScreens* owner, MWinScreens* screens) : UserSelectCollectionController(screens), owner(owner) {}
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int pass) override {}
+  void RenderCB(int pass) override
+  {
+    if (pass == 0)
+      UserScreensDrawBackdrop(mwin);
+  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Leaves the player screens: their list and graphics go.
   void EndUserScreens();

@@ -70,6 +70,8 @@ char Program::InitCB(char* commandLine)
   modules.Encryption = 1;
   modules.Convert = UserConvertUserFile_V2;
   ModulesSetup(&modules, Program_GetModulesItemFilenameCB);
+  // The 1024 flags picture; the country screen keeps it when it continues.
+  CountrySetup(1, 0, nullptr, nullptr, 0, 0);
   // The online account's program-wide options (a profile makes its account when it loads), the
   // players' name rules for names chosen online, and the country names for the account's code.
   Account_SetupGlobalVariables(1, 0, 0, 0, 2);

@@ -1,5 +1,6 @@
 // CountriesTest.cpp - country look-ups, flag cells and the local country from the locale.
 #include "Countries.h"
+#include "EngTypes.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,4 +127,41 @@ TEST(CountriesTest, FlagsPictureHasOneDistinctFlagPerCell)
       EXPECT_TRUE(seen.insert(sample).second) << file << ": flag " << f << " looks like another";
     }
   }
+}
+
+// The flags file by the set-up's resolution, the continue callback, and drawing without the picture.
+TEST(CountriesTest, FlagsSetUpAndDrawingWithoutThePicture)
+{
+  CountrySetup(0, 1, nullptr, nullptr, 10, 5);
+  EXPECT_STREQ(CountryGetFlagsFilename(), "Data/Common/CountryFlags512.png");
+  float top = 0, bottom = 0;
+  CountryGetShifts(&top, &bottom);
+  EXPECT_EQ(top, 10);
+  EXPECT_EQ(bottom, 5);
+  EXPECT_EQ(CountryGetDestroyAfterContinue(), 1);
+
+  static std::string chosen;
+  int marker = 0;
+  CountrySetup(1, 0, [](const char* code, void*) { chosen = code; }, &marker, 0, 0);
+  EXPECT_STREQ(CountryGetFlagsFilename(), "Data/Common/CountryFlags1024.png");
+  void* user = nullptr;
+  CountryContinueCallback callback = CountryGetContinueCallback(&user);
+  ASSERT_NE(callback, nullptr);
+  EXPECT_EQ(user, &marker);
+  callback("NZ", user);
+  EXPECT_EQ(chosen, "NZ");
+  CountrySetContinueCallback(nullptr, nullptr);
+  EXPECT_EQ(CountryGetContinueCallback(&user), nullptr);
+
+  // Without the picture nothing is drawn, whatever the number.
+  CountryDestroyGraphics();
+  const _Dimension rect = {10, 10, 30, 20};
+  for (int number : {0, 60, 222, 223, -1, 300})
+    EXPECT_FALSE(CountryDrawFlag(number, &rect)) << number;
+  EXPECT_FALSE(CountryDrawFlag(0, nullptr));
+  float w = 0, change = 0, gap = 0;
+  CountryGetFlagSize(&w, &change, &gap);
+  EXPECT_EQ(change, -4);
+  EXPECT_EQ(gap, 5);
+  EXPECT_GT(w, 0);
 }

@@ -16,6 +16,7 @@
 #include "User.h"
 #include "UserScreens.h"
 #include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
+#include <lodepng.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -166,7 +171,6 @@ TEST_F(PlayerGameTest, OptionScreensEditTheLoadedPlayersOptionsWhichAreSavedWith
   ASSERT_NE(p1, nullptr);
   EXPECT_EQ(p1, GameGetOptions());
   EXPECT_EQ(DesignGetOptions(1), GameGetPlayer2Options());
-  EXPECT_EQ(p1->BallTrail, 51);  // the defaults before any player is loaded
   EXPECT_STREQ(Design().GetPlayerFileName(), "");
 
   UserClass* user = game->GetUser(0);
@@ -210,4 +214,110 @@ TEST_F(PlayerGameTest, AnOnlineAccountMakesOrLoadsItsPlayerAndRefusesUnsafeNames
   EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game.get(), "Cy", nullptr, ACCOUNT_TYPE_OWN, "", "",
                                                         "cy@x.org", "US", nullptr, 1));
   EXPECT_EQ(fs::file_size(folder + "/Cy.usr"), 64u);
+}
+
+TEST_F(PlayerGameTest, ResetOfAnUnreadablePlayerRemakesOnlyItsProfile)
+{
+  MakePlayer("Ann", "FR");
+  std::ofstream(folder + "/Ann.usr", std::ios::binary) << std::string(500, 'x');  // damaged
+  std::ofstream(folder + "/Ann.png", std::ios::binary) << "photo";
+  std::ofstream(folder + "/Ann_League.dat", std::ios::binary) << "league";
+  MakePlayer("Ann.B", "GB");
+
+  UserScreens* screens = game->GetScreens(0)->GetUserScreens();
+  ASSERT_NE(screens, nullptr);
+  UserLoadCC* load = screens->GetUserLoadCC();
+  load->RebuildList();
+  ASSERT_EQ(load->GetPlayers().size(), 2u);
+  ASSERT_STREQ(load->GetPlayers()[0].name, "Ann");
+  load->LoadPlayer(0);  // refused: the file stays as it was
+  EXPECT_FALSE(game->IsUserLoaded());
+  EXPECT_EQ(fs::file_size(folder + "/Ann.usr"), 500u);
+
+  load->DeletePlayer(0, 1);
+  EXPECT_FALSE(fs::exists(folder + "/Ann.usr"));
+  EXPECT_TRUE(fs::exists(folder + "/Ann.png"));
+  EXPECT_TRUE(fs::exists(folder + "/Ann_League.dat"));
+  EXPECT_TRUE(fs::exists(folder + "/Ann.B.usr"));
+  screens->GetUserNewCC()->ResetAndLoadUser("Ann");
+  EXPECT_EQ(fs::file_size(folder + "/Ann.usr"), 785904u + 16u);
+  EXPECT_FALSE(game->IsUserLoaded());  // a reset stays on the new-player screen
+
+  // Deleting (not a reset) takes Ann's files and none of Ann.B's.
+  load->RebuildList();
+  load->DeletePlayer(0, 0);
+  for (const char* gone : {"Ann.usr", "Ann.png", "Ann_League.dat"})
+    EXPECT_FALSE(fs::exists(folder + "/" + gone)) << gone;
+  EXPECT_TRUE(fs::exists(folder + "/Ann.B.usr"));
+}
+
+TEST_F(PlayerGameTest, ATakenOrRefusedNameIsClearedFiveTicksAfterThePopup)
+{
+  MakePlayer("Zoe", "DE");
+  UserNewCC* fresh = game->GetScreens(0)->GetUserScreens()->GetUserNewCC();
+  struct Case
+  {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"zoe", ""}, {"Al", ""}, {"Admin", ""}, {"Zed", "Zed"}};
+  for (const Case& c : cases)
+  {
+    strcpy(fresh->name, c.typed);
+    fresh->AfterNamePopup(1);
+    for (int tick = 0; tick < 4; ++tick)
+      fresh->TickCB();
+    EXPECT_STREQ(fresh->name, c.typed) << "checked too early";
+    fresh->TickCB();
+    EXPECT_STREQ(fresh->name, c.kept) << c.typed;
+  }
+  // A cancelled popup puts the name back.
+  strcpy(fresh->nameCopy, "Zed");
+  fresh->name[0] = 0;
+  fresh->AfterNamePopup(0);
+  EXPECT_STREQ(fresh->name, "Zed");
+  // Continue with a taken name makes nothing.
+  strcpy(fresh->name, "ZOE");
+  EXPECT_FALSE(fresh->CreateUser(0));
+  EXPECT_FALSE(game->IsUserLoaded());
+}
+
+TEST_F(PlayerGameTest, AnAlwaysLoadedLastPlayerIsContinuedATenthOfASecondAfterThePlayersScreenStarts)
+{
+  {
+    UserClass main(nullptr, "Zorvik", 1);
+    ASSERT_TRUE(main.CreateNewUser("Quinn", "NZ", 0, nullptr));
+    ASSERT_TRUE(main.Save(1));
+  }
+  UsersCC* users = game->GetScreens(0)->GetUserScreens()->GetUsersCC();
+  users->StartingCB(nullptr);
+  EXPECT_EQ(users->autoContinueTime, 0);  // the player is offered, not continued
+
+  UserClass probe(nullptr, "Zorvik", 1);
+  ASSERT_TRUE(probe.LoadUser("Quinn", 0, nullptr, nullptr, nullptr));
+  ASSERT_TRUE(probe.AlwaysLoadThisUser(1));
+  ASSERT_TRUE(probe.Save(1));
+  users->StartingCB(nullptr);
+  ASSERT_GT(users->autoContinueTime, 0);
+  users->TickCB();
+  EXPECT_FALSE(game->IsUserLoaded());
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  users->TickCB();
+  EXPECT_TRUE(game->IsUserLoaded());
+  EXPECT_STREQ(game->GetTUser()->GetUserName(0), "Quinn");
+  EXPECT_EQ(users->autoContinueTime, 0);
+}
+
+TEST_F(PlayerGameTest, ThePhotoIsWrittenForThePlayerAndTheOtherNameAndRemovedWithoutAPicture)
+{
+  const std::string picture = TestMakeTempDir("photo") + "/me.png";
+  std::vector<unsigned char> rgba(16 * 16 * 4, 200);
+  ASSERT_EQ(lodepng::encode(picture, rgba, 16, 16), 0u);
+  UserClass* user = game->GetUser(0);
+  ASSERT_TRUE(user->CreateNewUser("Mia", "IT", 0, nullptr));
+  ASSERT_TRUE(user->UpdatePhotoFromFile(picture.c_str(), "Mia.Old"));
+  EXPECT_GT(fs::file_size(folder + "/Mia.png"), 0u);
+  EXPECT_TRUE(fs::exists(folder + "/Mia.Old.png"));
+  ASSERT_TRUE(user->UpdatePhotoFromFile(nullptr, "Mia.Old"));
+  EXPECT_FALSE(fs::exists(folder + "/Mia.png"));
+  EXPECT_FALSE(fs::exists(folder + "/Mia.Old.png"));
 }

@@ -8,6 +8,7 @@
 #include <lodepng.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <set>
 
 namespace
@@ -36,10 +37,29 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
   }
 }
 
+// Runs the game to its end, but no longer than limit seconds (then it is stopped and -3 returned).
+int RunWithin(const std::string& home, const std::vector<std::string>& env, int limit = 180)
+{
+  GameProcess game;
+  if (!game.Start(home, "", env))
+    return -2;
+  for (int tenth = 0; tenth < limit * 10; ++tenth)
+  {
+    int status = 0;
+    if (waitpid(game.pid, &status, WNOHANG) == game.pid)
+    {
+      game.pid = 0;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(100000);
+  }
+  return -3;  // the destructor stops it
+}
+
 std::vector<std::string> Env(const std::string& home, const std::string& shots)
 {
   return {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
-          "SDL_AUDIODRIVER=dummy", "LANG=en_GB.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+          "SDL_AUDIODRIVER=dummy"};
 }
 }  // namespace
 
@@ -47,6 +67,16 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
+  // The game takes the test's environment: its locale names the local country (England).
+  struct Locale
+  {
+    Locale() : saved(getenv("LANG") ? getenv("LANG") : "") { setenv("LANG", "en_GB.UTF-8", 1); }
+    ~Locale() { setenv("LANG", saved.c_str(), 1); }
+    std::string saved;
+  } locale;
+  const char* lcAll = getenv("LC_ALL");
+  if (lcAll && *lcAll)
+    GTEST_SKIP() << "LC_ALL decides the locale";
   const std::string home = TestMakeTempDir("playerscreens");
   const std::string folder = home + "/data/Korrin/ZorvikLite";
   const std::string shots = home + "/shots";
@@ -58,7 +88,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
   TestWriteFile(home + "/script.txt", "screen uNEW\nwait 0.5\nshot new\nclick 320 292\nscreen mCTY\nwait 0.5\n"
                                       "shot country\nclick 320 442\n" +
                                         GameNewPlayerScript("Quinn") + "wait 0.3\nshot start\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", Env(home, shots)), 0);
+  ASSERT_EQ(RunWithin(home, Env(home, shots)), 0) << TestReadFile(folder + "/LogFile.txt");
   std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uNEW", "Script> screen mCTY", "Script> type Quinn",
@@ -70,7 +100,7 @@ TEST(PlayerScreens, FirstStartMakesAPlayerAndTheNextStartOffersIt)
 
   // Next start: the players screen offers Quinn; Continue (320, 447) loads the player.
   TestWriteFile(home + "/script.txt", "screen uUSR\nwait 0.5\nshot players\nclick 320 447\nscreen STAR\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", Env(home, shots)), 0);
+  ASSERT_EQ(RunWithin(home, Env(home, shots)), 0) << TestReadFile(folder + "/LogFile.txt");
   log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Intro start 0: screen uUSR", "Script> click 320 447", "Script> screen STAR", "Game Exited Ok"});

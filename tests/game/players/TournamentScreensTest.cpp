@@ -62,12 +62,12 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   const std::string shots = home + "/shots";
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
-  // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
-  // A first start makes the player; the next one continues as that player (Continue at 320, 447).
-  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tess") + "quit\n");
+  // A first start makes the player; the next ones continue as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
                                          "SDL_AUDIODRIVER=dummy"}),
             0);
+  // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
   TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
                                       "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
                                       "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"

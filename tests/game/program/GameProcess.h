@@ -5,13 +5,58 @@
 #include "User.h"
 
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <pwd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
+
+// An X server of one game's own: games started side by side on one display change its mode and take
+// each other's graphics device away. Stopped with the object; display is empty when none started.
+struct GamePrivateDisplay
+{
+  GamePrivateDisplay()
+  {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return;
+    // The server writes its display number to the pipe's write end, which it inherits as it is.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(fds[1]);
+    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
+    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0)
+      pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    close(fds[0]);
+    if (n > 0)
+      display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+  }
+  ~GamePrivateDisplay()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  GamePrivateDisplay(const GamePrivateDisplay&) = delete;
+  GamePrivateDisplay& operator=(const GamePrivateDisplay&) = delete;
+  pid_t pid = 0;
+  std::string display;
+};
 
 struct GameProcess
 {
@@ -20,15 +65,22 @@ struct GameProcess
   bool Start(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
              bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
+    // With a display the game gets an X server of its own (the test's display when none can start).
+    if (withDisplay && getenv("DISPLAY"))
+      privateDisplay = std::make_unique<GamePrivateDisplay>();
+    const bool ownDisplay = privateDisplay && !privateDisplay->display.empty();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
     {
       std::string v = *e;
       if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
-          v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 || (!withDisplay && v.rfind("DISPLAY=", 0) == 0))
+          v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 ||
+          ((!withDisplay || ownDisplay) && v.rfind("DISPLAY=", 0) == 0))
         continue;
       env.push_back(v);
     }
+    if (ownDisplay)
+      env.push_back("DISPLAY=" + privateDisplay->display);
     env.push_back("HOME=" + home);
     env.push_back("XDG_DATA_HOME=" + home + "/data");
     env.push_back("XDG_CONFIG_HOME=" + home + "/config");
@@ -71,6 +123,7 @@ struct GameProcess
     }
   }
   pid_t pid = 0;
+  std::unique_ptr<GamePrivateDisplay> privateDisplay;
 };
 
 // The script steps that make a new player named name on the first start's new-player screen and go on
