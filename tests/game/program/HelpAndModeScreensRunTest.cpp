@@ -69,10 +69,13 @@ std::string RunScript(const std::string& name, const std::string& script, std::s
   *shots = home + "/shots";
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(*shots);
-  TestWriteFile(home + "/script.txt", script);
-  EXPECT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + *shots,
-                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
-            0);
+  const std::vector<std::string> env = {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + *shots,
+                                        "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"};
+  // A first start makes the player; the script's run continues as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
+  EXPECT_EQ(GameProcess().Run(home, "", env), 0);
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\n" + script);
+  EXPECT_EQ(GameProcess().Run(home, "", env), 0);
   return TestReadFile(folder + "/LogFile.txt");
 }
 }  // namespace
