@@ -7,7 +7,7 @@
 //   'aPRO' AccProfileCC    the account's details, level and recent games;
 //   'aRNK' AccRankingsCC   the online rankings.
 //
-// The screen manager registers the seven controllers (ZorvikScreens rows). A screen is entered with a
+// The screen manager has them registered by AccountScreensAddToScreens while it sets up its screens. A screen is entered with a
 // text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
 // the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
 // sign-in screen an e-mail to prefill. AccountScreensGoTo changes screen with such a text.
@@ -42,8 +42,14 @@ constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
 constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
 constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
 
-// True for the seven account screens' identifiers.
-bool AccountScreensIsAccountScreen(EngUInt32 id);
+class ZorvikScreens;
+
+// Makes the seven controllers (kept by the screen manager) and registers them; true when all seven
+// were registered. Whether an identifier is an account screen: ZorvikScreensIsAccountScreen.
+bool AccountScreensAddToScreens(ZorvikScreens* screens);
+// The controller registered for an account screen by the last AccountScreensAddToScreens (null for
+// another identifier).
+MWinCollectionController* AccountScreensGetController(EngUInt32 id);
 // Changes to an account screen handing it text (null: none).
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
 // Leaves the account screens for the player screens (when registered), else goes back.
@@ -154,6 +160,8 @@ public:
   ~AccFacebookCC() override;
   ZORVIK_LAYOUT_SLOTS
   Facebook* GetFacebook() { return facebook.get(); }
+  // Tests sign in through a scripted browser.
+  void SetFacebook(std::unique_ptr<Facebook> replacement);
   static void FriendsListUpdatedCB(void* self);
   static void AfterSetupAccountCB(char result, void* self);
 
@@ -180,6 +188,7 @@ public:
   ~AccGoogleCC() override;
   ZORVIK_LAYOUT_SLOTS
   GPlus* GetGPlus() { return gplus.get(); }
+  void SetGPlus(std::unique_ptr<GPlus> replacement);
   static void ConnectionCompleteCB(void* self);
   static void AfterSetupAccountCB(char result, void* self);
 

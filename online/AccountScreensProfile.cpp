@@ -461,6 +461,9 @@ const char* AccRankingsCC::Cell(int row, int column)
 {
   AccRankingsTable& t = Table(kind);
   cell[0] = 0;
+  static const char* const kHeadings[6] = {"Pos.", "Name", "Played", "Won", "Lost", "Ranking"};
+  if (row == -1)
+    return column >= 0 && column < 6 ? kHeadings[column] : "";
   if (row < 0 || row >= int(t.rows.size()))
     return cell;
   const AccRankingsRow& r = t.rows[size_t(row)];
@@ -801,6 +804,9 @@ const _ColourRGBA* AccProfileCC::LevelColour(int row, int column)
 const char* AccProfileCC::GameCell(int row, int column)
 {
   cell[0] = 0;
+  static const char* const kHeadings[9] = {"Date", "Player 1", "", "Player 2", "", "Player 3", "", "Player 4", ""};
+  if (row == -1)
+    return column >= 0 && column < 9 ? kHeadings[column] : "";
   if (!rating || row < 0 || row >= rating->numGames || row >= ACCOUNT_MAX_GAMES)
     return cell;
   const _AccountGame& g = rating->games[row];

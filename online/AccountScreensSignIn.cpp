@@ -20,6 +20,7 @@
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "User.h"
+#include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
 #include <cstring>
@@ -30,8 +31,6 @@
 // ================================================================================================
 namespace
 {
-constexpr EngUInt32 kAccountScreens[] = {EngFourCC("aARG"), EngFourCC("aFBK"), EngFourCC("aGOG"), EngFourCC("aLGN"),
-                                         EngFourCC("aNSL"), EngFourCC("aPRO"), EngFourCC("aRNK")};
 constexpr EngUInt32 kUsersScreen = EngFourCC("uUSR");
 
 // The text handed to the next account screen entered by AccountScreensGoTo.
@@ -40,12 +39,49 @@ bool g_entryPending = false;
 std::string g_lastMessage;
 }  // namespace
 
-bool AccountScreensIsAccountScreen(EngUInt32 id)
+namespace
 {
-  for (EngUInt32 s : kAccountScreens)
-    if (s == id)
-      return true;
-  return false;
+struct Registered
+{
+  EngUInt32 id;
+  MWinCollectionController* controller;
+};
+Registered g_registered[7] = {};
+int g_numRegistered = 0;
+
+template <class C>
+bool Register(ZorvikScreens* screens, EngUInt32 id)
+{
+  MWinCollectionController* controller = screens->Own(std::make_unique<C>(screens));
+  if (g_numRegistered < 7)
+    g_registered[g_numRegistered++] = {id, controller};
+  return static_cast<MWinScreens*>(screens)->AddScreen(id, controller) != 0;
+}
+}  // namespace
+
+MWinCollectionController* AccountScreensGetController(EngUInt32 id)
+{
+  for (int i = 0; i < g_numRegistered; ++i)
+    if (g_registered[i].id == id)
+      return g_registered[i].controller;
+  return nullptr;
+}
+
+bool AccountScreensAddToScreens(ZorvikScreens* screens)
+{
+  DebugAssert(screens != nullptr, ENG_FN, "No screens");
+  if (!screens)
+    return false;
+  g_numRegistered = 0;
+  // Every registration is tried, whatever the ones before gave.
+  bool ok = Register<AccNewSelCC>(screens, SCREEN_aNSL);
+  ok &= Register<AccRegCC>(screens, SCREEN_aARG);
+  ok &= Register<AccLoginCC>(screens, SCREEN_aLGN);
+  ok &= Register<AccFacebookCC>(screens, SCREEN_aFBK);
+  ok &= Register<AccGoogleCC>(screens, SCREEN_aGOG);
+  ok &= Register<AccProfileCC>(screens, SCREEN_aPRO);
+  ok &= Register<AccRankingsCC>(screens, SCREEN_aRNK);
+  return ok;
 }
 
 const char* AccountScreensTakeEntryText(void* data)
@@ -878,6 +914,7 @@ AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
 }
 
 AccFacebookCC::~AccFacebookCC() = default;
+void AccFacebookCC::SetFacebook(std::unique_ptr<Facebook> replacement) { facebook = std::move(replacement); }
 
 void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
 void AccFacebookCC::TickCB() { Tick(screens, Get(W::Status)); }
@@ -944,6 +981,7 @@ AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
 }
 
 AccGoogleCC::~AccGoogleCC() = default;
+void AccGoogleCC::SetGPlus(std::unique_ptr<GPlus> replacement) { gplus = std::move(replacement); }
 
 void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
 void AccGoogleCC::TickCB() { Tick(screens, Get(W::Status)); }

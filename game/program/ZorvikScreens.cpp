@@ -154,14 +154,6 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_GOVR, L(GameOver)),
   PLAIN(SCREEN_BLSC, L(Blocks)),
-  // Online account screens
-  PLAIN(SCREEN_aNSL, CC(AccNewSelCC)),
-  PLAIN(SCREEN_aARG, CC(AccRegCC)),
-  PLAIN(SCREEN_aLGN, CC(AccLoginCC)),
-  PLAIN(SCREEN_aFBK, CC(AccFacebookCC)),
-  PLAIN(SCREEN_aGOG, CC(AccGoogleCC)),
-  PLAIN(SCREEN_aPRO, CC(AccProfileCC)),
-  PLAIN(SCREEN_aRNK, CC(AccRankingsCC)),
 };
 
 // Layouts made with the screens but not registered: the replay overlay (its own collection over a
@@ -490,6 +482,8 @@ char ZorvikScreens::CreateAllScreens()
       d->diffuse = row.diffuse;
     d->roomLights = row.roomLights ? 1 : 0;
   }
+  // The online-account screens register themselves, without records.
+  AccountScreensAddToScreens(this);
   // The player screens lead when their owner is there; until then the start screen does.
   MWinScreens::SetCurrentScreen(SCREEN_STAR);
   return 1;
