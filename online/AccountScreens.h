@@ -85,13 +85,6 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          const char* userName, const char* email, const char* extraId, GPlus* gplus,
                                          AccountSetupFinished finished, void* user);
 
-// Creates the local player of an account (empty playerName: a new player named after the account,
-// or the existing player of that name), or updates the named player, gives it the account and the
-// picture, saves it and hands it to the game's after-load step. 1 when the player was set up.
-char AccountScreens_SetupPlayerFromAccount(Game* game, const char* userName, const char* playerName, _AccountType type,
-                                           const char* extraId, const char* email, const char* countryCode,
-                                           const char* picturePath, int status);
-
 // ---- Screens ------------------------------------------------------------------------------------
 class AccNewSelCC : public AccNewSelCollectionController
 {

@@ -478,8 +478,8 @@ bool AccRegCC::Register()
   std::string photo = photoPath;
   std::string name = userName, mail = email, player = playerName;
   DestroyPhotoTexture();
-  if (!AccountScreens_SetupPlayerFromAccount(game, name.c_str(), player.c_str(), ACCOUNT_TYPE_OWN, nullptr,
-                                             mail.c_str(), country.c_str(), photo.empty() ? nullptr : photo.c_str(), 0))
+  if (!UserCreateOrUpdateUserFromNetworkAccount(game, name.c_str(), player.c_str(), ACCOUNT_TYPE_OWN, nullptr, "",
+                                                mail.c_str(), country.c_str(), photo.empty() ? nullptr : photo.c_str(), 0))
   {
     AccountScreensTell(mwin, nullptr,
                        "Your registration was successfull, but your player could not be setup for the game.", 0, true);

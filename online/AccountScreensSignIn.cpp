@@ -35,7 +35,6 @@ constexpr EngUInt32 kUsersScreen = EngFourCC("uUSR");
 
 // The text handed to the next account screen entered by AccountScreensGoTo.
 std::string g_entryText;
-bool g_entryPending = false;
 std::string g_lastMessage;
 }  // namespace
 
@@ -84,20 +83,7 @@ bool AccountScreensAddToScreens(ZorvikScreens* screens)
   return ok;
 }
 
-const char* AccountScreensTakeEntryText(void* data)
-{
-  static std::string taken;
-  if (data)
-  {
-    g_entryPending = false;
-    return static_cast<const char*>(data);
-  }
-  if (!g_entryPending)
-    return nullptr;
-  g_entryPending = false;
-  taken = g_entryText;
-  return taken.c_str();
-}
+const char* AccountScreensTakeEntryText(void* data) { return static_cast<const char*>(data); }
 
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
 {
@@ -106,12 +92,13 @@ void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
     DebugErrorCode(ENG_FN, BAPA);
     return;
   }
+  // The text outlives the change of screen: the screen entered copies it.
   g_entryText = text ? text : "";
-  g_entryPending = text != nullptr;
+  void* data = text ? static_cast<void*>(g_entryText.data()) : nullptr;
   if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
-    z->GoToScreen(id);
+    z->GoToScreen(id, data);
   else
-    screens->GotoScreen(id, nullptr);
+    screens->GotoScreen(id, data);
 }
 
 namespace
@@ -208,74 +195,32 @@ const char* AccountScreensCheckPassword(const char* password)
 // ================================================================================================
 // The local player of an account
 // ================================================================================================
-char AccountScreens_SetupPlayerFromAccount(Game* game, const char* userName, const char* playerName, _AccountType type,
-                                           const char* extraId, const char* email, const char* countryCode,
-                                           const char* picturePath, int status)
+namespace
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
-  if (!user || !userName || !*userName)
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return 0;
-  }
+// The local player of an account, through the players' own step; an avatar that came with the account
+// (ext not empty, the file beside the player's files) becomes the account's avatar.
+char SetupPlayer(Game* game, const char* userName, const char* playerName, _AccountType type, const char* extraId,
+                 const char* email, const char* countryCode, const char* picturePath, const char* avatarExt,
+                 char verified)
+{
   const char* country = countryCode && strlen(countryCode) == 2 ? countryCode : "??";
-  char created = 0;
-  const char* name = playerName && *playerName ? playerName : userName;
-  if (playerName && *playerName)
+  if (!UserCreateOrUpdateUserFromNetworkAccount(game, userName, playerName, char(type), nullptr, extraId ? extraId : "",
+                                                email, country, picturePath, verified))
+    return 0;
+  UserClass* user = game->GetUser(1);
+  Account* account = user ? user->GetAccount() : nullptr;
+  if (account && avatarExt && *avatarExt && picturePath && EngFileExists(picturePath, 0))
   {
-    if (!user->LoadUser(playerName, 0, nullptr, nullptr, nullptr))
+    std::string target = Account_GetUsersFolder() + "/" + user->GetNameForFiles(0) + "." + avatarExt;
+    if (target == picturePath || EngFileCopyFile(picturePath, target.c_str(), 0))
     {
-      DebugError(ENG_FN, "Could not load player [%s].", playerName);
-      return 0;
+      account->UpdateAvatar(avatarExt);
+      user->Save(0);
     }
   }
-  else if (UserNameClashes(name))
-  {
-    // The account's name is a player of this computer already: that player gets the account.
-    if (!user->LoadUser(name, 0, nullptr, nullptr, nullptr))
-      return 0;
-  }
-  else
-  {
-    if (const char* reason = UserCheckNameIsAcceptable(name))
-    {
-      DebugError(ENG_FN, "Name not acceptable: %s", reason);
-      return 0;
-    }
-    if (!user->CreateNewUser(name, country, 0, nullptr))
-      return 0;
-    created = 1;
-  }
-  Account* account = user->GetAccount();
-  if (!account)
-    return 0;
-  const char verified = type != ACCOUNT_TYPE_OWN || status == 1 ? 1 : 0;
-  if (!account->SetupFromNetworkAccount(type, userName, nullptr, extraId ? extraId : "", email ? email : "", country,
-                                        verified))
-    return 0;
-  if (created)
-    user->UpdateCountryCode(country);
-  // The picture becomes the account's avatar file beside the player's files.
-  if (picturePath && *picturePath && EngFileExists(picturePath, 0))
-  {
-    const char* ext = EngMiscGetExtensionFromFilename(picturePath);
-    std::string extension = ext ? ext : "";
-    for (char& c : extension)
-      c = char(tolower((unsigned char)c));
-    if (Account_IsAvatarExtensionAllowed(extension.c_str()))
-    {
-      std::string target = Account_GetUsersFolder() + "/" + user->GetNameForFiles(0) + "." + extension;
-      if (target == picturePath || EngFileCopyFile(picturePath, target.c_str(), 0))
-        account->UpdateAvatar(extension.c_str());
-      else
-        DebugError(ENG_FN, "Could not keep the picture.");
-    }
-  }
-  if (!user->Save(1))
-    return 0;
-  game->AfterUserLoaded(created, 0);
   return 1;
 }
+}  // namespace
 
 // ================================================================================================
 // Provider choice 'aNSL'
@@ -574,8 +519,8 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
       picture.clear();
   }
   (void)password;  // the account keeps no password material: the session token stands for it
-  if (!AccountScreens_SetupPlayerFromAccount(game, userName, playerName, type, extraId, email, country,
-                                             picture.empty() ? nullptr : picture.c_str(), status))
+  if (!SetupPlayer(game, userName, playerName, type, extraId, email, country, picture.empty() ? nullptr : picture.c_str(),
+                   picture.empty() ? "" : avatarExt, char(status)))
   {
     AccountScreensTell(mwin, nullptr, "You signed in ok, but your player could not be setup.", 0, true);
     if (!picture.empty())
@@ -700,9 +645,9 @@ void ContinueRegistration()
   bool got = g_setup.type == ACCOUNT_TYPE_FACEBOOK
                ? FacebookDownloadUsersPictureToFile(g_setup.extraId.c_str(), 256, 256, picture.c_str())
                : (g_setup.gplus && g_setup.gplus->DownloadUsersPictureToFile(picture.c_str(), 256));
-  char ok = AccountScreens_SetupPlayerFromAccount(g_setup.game, g_setup.pendingName, g_setup.playerName.c_str(),
-                                                  g_setup.type, g_setup.extraId.c_str(), g_setup.email.c_str(),
-                                                  country, got ? picture.c_str() : nullptr, 1);
+  char ok = SetupPlayer(g_setup.game, g_setup.pendingName, g_setup.playerName.c_str(), g_setup.type,
+                        g_setup.extraId.c_str(), g_setup.email.c_str(), country, got ? picture.c_str() : nullptr, "",
+                        g_setup.type != ACCOUNT_TYPE_OWN);
   EngFileDeleteIfExists(picture.c_str(), 0);
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_NO_PLAYER);
 }

@@ -12,6 +12,7 @@
 #include "Game.h"
 
 #include "Bats.h"
+#include "Disks.h"
 #include "Camera.h"
 #include "ComputerData.h"
 #include "Config.h"
@@ -43,6 +44,7 @@
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "Sprites.h"
+#include "TournamentScreens.h"
 #include "Trail.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -102,6 +104,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
+  // Until a player is loaded the screens and the scene read the options defaults.
+  tuser->ResetUsersToDefaults();
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -116,6 +120,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   trail = new Trail(this);
   indicators = new ControlIndicators(this);
   intro = new Intro(this);
+  disks = new Disks(this);
   CreateNetworkGame();
 }
 
@@ -123,6 +128,8 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete disks;
+  disks = nullptr;
   delete indicators;
   indicators = nullptr;
   delete trail;
@@ -291,6 +298,7 @@ char Game::Post3dInit()
   if (sounds)
     sounds->LoadAll();
   intro->Reset();
+  parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
@@ -311,12 +319,15 @@ char Game::CreateGraphicsObjects()
     return 0;
   if (match.gameState == GAME_STATE_PRACTICE)
     parts->PracticeSetup();
+  TournamentGraphicsCreated();
   return 1;
 }
 
 void Game::DestroyGraphicsObjects()
 {
   LogoDestroyTextures();
+  parts->LeagueGraphicsDestroyed();
+  TournamentCupEffectDestroy();
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
@@ -380,6 +391,8 @@ void Game::SaveAllOnExit()
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)
     play->BallPathRestore(1);
+  parts->LeagueSaveOnExit();
+  TournamentSaveOnExit();
   UserIsBeingUnloaded();
 }
 

@@ -2,9 +2,13 @@
 #include "GameServices.h"
 
 #include "Bats.h"
+#include "DesignServices.h"
+#include "EngMain.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "MWinButton.h"
 #include "Replay.h"
+#include "Tournament.h"
 #include "Trail.h"
 
 namespace
@@ -14,7 +18,20 @@ constexpr int MAX_SLOTS = 64;
 
 int GameServices::PointsPerGame() { return pointsPerGame; }
 
-int GameServices::ControlMode(char player) { return player == 0 || player == 1 ? controlMode[int(player)] : 2; }
+// A loaded player's own option; the fields serve while nobody is loaded.
+int GameServices::ControlMode(char player)
+{
+  if (player != 0 && player != 1)
+    return 2;
+  const PlayerOptions* options = DesignGetOptions(player);
+  return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
+}
+
+int GameServices::GameSpeedOption()
+{
+  const PlayerOptions* options = DesignGetOptions(0);
+  return options ? options->Settings.GameSpeed : gameSpeedOption;
+}
 
 void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
 void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
@@ -53,6 +70,40 @@ void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+
+void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
+}
+
+void GameServices::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
+
+int GameServices::CompetitionSpeedSetting()
+{
+  if (owner->GetGameType() == GAME_TYPE_LEAGUE)
+    return owner->GetParts()->LeagueDifficultySetting();
+  if (owner->GetGameType() == GAME_TYPE_TOURNAMENT)
+    return TournamentRecord().difficulty;
+  return ComputerServices::CompetitionSpeedSetting();
+}
+
+void GameServices::ShowSimulationProgress(MWinButton* button, const char* first, const char* second)
+{
+  if (!button)
+    return;
+  button->SetTexts(first, second);
+  static double lastFrame = 0.0;
+  const double now = EngMainGetTime();
+  if (now - lastFrame < 0.05 && now >= lastFrame)
+    return;
+  lastFrame = now;
+  owner->GetParts()->RenderFrameNow(0, 0);
+}
+void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
+void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

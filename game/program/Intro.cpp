@@ -19,13 +19,16 @@
 #include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
+#include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Input.h"
+#include "MainRoadScreens.h"
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
 #include "Program.h"
+#include "Tournament.h"
 #include "ZorvikScreens.h"
 
 #include <algorithm>
@@ -349,9 +352,8 @@ void Intro::Start(int type)
   EngUInt32 screen = row.screen;
   if (screen == kUserScreens)
   {
-    // The player screens choose or make the player first; until they exist the game has its default
-    // player and goes straight to the start screen.
-    screen = GAME_START_SCREEN;
+    // The player screens choose or make the player first (the new-player screen at the first start).
+    screen = game->GetScreens(1) && game->GetScreens(1)->GetUserScreens() ? UserScreensFirstScreen() : GAME_START_SCREEN;
     game->match.objects[0].kind = GetPerson(0);
     game->match.objects[1].kind = GetPerson(1);
   }
@@ -556,11 +558,11 @@ void Intro::PauseMatch()
   switch (game->GetGameType())
   {
     case GAME_TYPE_LEAGUE:
-      game->SaveMatchState(nullptr);
+      game->GetParts()->LeagueSaveMatchState();
       Start(INTRO_START_LEAGUE_PAUSE);
       break;
     case GAME_TYPE_TOURNAMENT:
-      game->SaveMatchState(nullptr);
+      TournamentSaveUserMatchState();
       Start(INTRO_START_TOURNAMENT_PAUSE);
       break;
     case GAME_TYPE_DEMO: Start(INTRO_START_DEMO); break;

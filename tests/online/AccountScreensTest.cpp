@@ -424,8 +424,8 @@ const char kRankingsReply[] =
 TEST_F(AccountScreensTest, RankingsShowTheRowsOfTheReplyWithThePlayersOwnRowMarked)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
-  ASSERT_TRUE(AccountScreens_SetupPlayerFromAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "bob@example.com", "DE",
-                                                    nullptr, 1));
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
+                                                       "DE", nullptr, 1));
   Account_SetupGlobalVariables(1, 1, 0, 0, 2);
   std::string sent;
   const std::string key = WebServiceKey(WEB_SCRIPT_GET_RATINGS_IG);
@@ -569,8 +569,8 @@ TEST(AccountProfile, DatesInThePlayersOrderAndEmailsCutForSmallLayouts)
 
 TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotKeep)
 {
-  ASSERT_TRUE(AccountScreens_SetupPlayerFromAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "bob@example.com", "US",
-                                                    nullptr, 1));
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
+                                                       "US", nullptr, 1));
   AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
   auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
   ASSERT_NE(profile, nullptr);

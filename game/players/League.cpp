@@ -1,0 +1,894 @@
+// League.cpp - the league's records, draw-up, results, table order, file and simulation (League.h).
+//
+// Index
+//   1. The working league and small helpers
+//   2. The file: name, check, load, save, erase
+//   3. Slots: store and retrieve
+//   4. Drawing up, ordering and sorting
+//   5. Results, simulation and the trophy
+#include "League.h"
+
+#include "ComputerData.h"
+#include "CupEffect.h"
+#include "DesignServices.h"
+#include "EngDebug.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngLanguages.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "Intro.h"
+#include "MWinButton.h"
+#include "Meshes.h"
+#include "MatchStep.h"
+#include "Models.h"
+#include "Object.h"
+#include "Replay.h"
+#include "SimulatedMatch.h"
+#include "TUser.h"
+#include "User.h"
+#include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <type_traits>
+#include <vector>
+
+static_assert(std::is_trivially_copyable_v<Object> && std::is_trivially_copyable_v<MatchStateRecord> &&
+              std::is_trivially_copyable_v<ShotState> && std::is_trivially_copyable_v<GameVariables>);
+static_assert(sizeof(LeagueData::vars) == sizeof(GameVariables) && sizeof(LeagueData::shot) == sizeof(ShotState) &&
+              sizeof(LeagueData::computer) == sizeof(MatchStateRecord) &&
+              sizeof(LeagueData::objects) == sizeof(Object) * NUM_OBJECTS);
+
+// ================================================================================================
+// 1. The working league
+// ================================================================================================
+namespace
+{
+LeagueState g_league;
+bool g_damaged[LEAGUE_SLOTS] = {};
+char g_fileName[1025] = {};
+LeagueSimulator g_simulator = nullptr;
+CupEffectShow g_cupEffect(false);
+
+constexpr int kPageRows = 15;
+
+const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
+
+Game* TheGame() { return main_game; }
+
+ZorvikScreens* Screens()
+{
+  Game* game = TheGame();
+  return game ? game->GetScreens(1) : nullptr;
+}
+
+EngUInt32 CurrentScreen()
+{
+  ZorvikScreens* screens = Screens();
+  return screens ? screens->GetCurrentScreen() : 0;
+}
+
+void GoTo(EngUInt32 id)
+{
+  if (ZorvikScreens* screens = Screens())
+    screens->GoToScreen(id);
+}
+
+bool IsHuman(int person) { return person < 2; }
+
+// The match-in-progress flag: the game's when it exists.
+EngUInt8& InProgressFlag()
+{
+  static EngUInt8 own = 0;
+  Game* game = TheGame();
+  return game ? reinterpret_cast<EngUInt8&>(game->match.info.inProgress) : own;
+}
+
+// A random value of 15 bits from the engine's generator.
+int Rand15() { return EngMiscRand() & 0x7FFF; }
+
+void DefaultSimulator(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton* progress)
+{
+  *pointsA = *pointsB = 0;
+  *bWon = 0;
+  Game* game = TheGame();
+  if (!game)
+    return;
+  SimulateComputerMatch(&game->match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
+                        bWon, progress);
+}
+
+void CopyName(char* out, const char* name)
+{
+  snprintf(out, LEAGUE_NAME_SIZE, "%s", name ? name : "");
+}
+
+// The player's name for files: the league file is named after it.
+const char* UserName()
+{
+  const char* name = Design().GetPlayerFileName();
+  return name ? name : "";
+}
+}  // namespace
+
+LeagueState& League() { return g_league; }
+
+namespace
+{
+// The working league holds its start-up values before the game sets it up.
+const bool g_startValues = (LeagueResetVariables(), true);
+}  // namespace
+
+bool LeagueCheckVersion(float version) { return version == LEAGUE_FILE_VERSION; }
+
+void LeagueSetSimulator(LeagueSimulator simulator) { g_simulator = simulator; }
+
+void LeagueResetVariables()
+{
+  LeagueState& l = g_league;
+  for (LeagueData& slot : l.slots)
+    slot.used = LEAGUE_SLOT_EMPTY;
+  std::fill(std::begin(g_damaged), std::end(g_damaged), false);
+  LeagueHeader& h = l.header;
+  h.players = h.matches = h.currentMatch = h.pageStart = 0;
+  h.legs = 1;
+  h.gamesPerMatch = 1;
+  h.difficulty = 2;
+  std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(1));
+  h.savedMatch.vars.points[0] = h.savedMatch.vars.points[1] = 0;
+  l.currentSlot = 0;
+  l.userWon = false;
+  l.tickCountdown = 0;
+  l.returnToSchedule = l.userMatchOver = false;
+}
+
+bool LeagueIsFinished() { return g_league.header.currentMatch >= g_league.header.matches; }
+
+bool LeagueCurrentMatchHasHuman()
+{
+  const LeagueState& l = g_league;
+  if (LeagueIsFinished() || l.header.currentMatch < 0)
+    return false;
+  const LeagueMatch& m = l.matches[l.header.currentMatch];
+  return IsHuman(l.players[m.a].person) || IsHuman(l.players[m.b].person);
+}
+
+float LeagueGetDifficulty()
+{
+  static const float kFactors[3] = {0.7f, 0.85f, 1.0f};
+  const int d = g_league.header.difficulty;
+  return d >= 0 && d <= 2 ? kFactors[d] : 1.0f;
+}
+
+bool LeagueMatchIsOver(const LeagueMatch& match, int gamesPerMatch)
+{
+  const int half = gamesPerMatch / 2;
+  return match.gamesA > half || match.gamesB > half;
+}
+
+// ================================================================================================
+// 2. The file
+// ================================================================================================
+const char* LeagueGetFileName()
+{
+  g_fileName[0] = 0;
+  const char* name = UserName();
+  if (!*name || !UserGetUserFileName(name, g_fileName, "_League.dat"))
+    g_fileName[0] = 0;
+  return g_fileName;
+}
+
+const char* LeagueCheckSlot(const LeagueData& s)
+{
+  const LeagueHeader& h = s.header;
+  if (h.players < 3 || h.players > LEAGUE_MAX_PLAYERS)
+    return "players";
+  if (h.legs < 1 || h.legs > 2)
+    return "legs";
+  if (h.gamesPerMatch != 1 && h.gamesPerMatch != 3 && h.gamesPerMatch != 5)
+    return "games per match";
+  if (h.difficulty < 0 || h.difficulty > 2)
+    return "difficulty";
+  if (h.matches < 0 || h.matches > LEAGUE_MAX_MATCHES)
+    return "matches";
+  if (h.currentMatch < 0 || h.currentMatch > h.matches)
+    return "current match";
+  if (h.pageStart < 0 || h.pageStart % kPageRows || h.pageStart > std::max(0, h.matches - 1))
+    return "page start";
+  if (s.gameSpeed > 9 || (s.gameLength != 11 && s.gameLength != 21))
+    return "game settings";
+  for (int i = 0; i < h.players; ++i)
+  {
+    const LeaguePlayer& p = s.players[i];
+    if (!(p.person == 0 || (p.person >= 2 && p.person <= LAST_PERSON)))
+      return "person";
+    if (!memchr(p.name, 0, sizeof p.name))
+      return "name";
+    if (p.played < 0 || p.won < 0 || p.lost < 0 || p.pointsFor < 0 || p.pointsAgainst < 0)
+      return "player counts";
+  }
+  for (int i = 0; i < h.matches; ++i)
+  {
+    const LeagueMatch& m = s.matches[i];
+    if (m.a < 0 || m.a >= h.players || m.b < 0 || m.b >= h.players || m.a == m.b)
+      return "match players";
+    if (m.gamesA < 0 || m.gamesB < 0 || m.gamesA > h.gamesPerMatch || m.gamesB > h.gamesPerMatch)
+      return "match games";
+  }
+  GameVariables vars;
+  memcpy(&vars, s.vars, sizeof vars);
+  for (int p = 0; p < 2; ++p)
+  {
+    if (vars.points[p] < 0 || vars.games[p] < 0 || vars.games[p] >= MATCH_MAX_GAMES / 2)
+      return "game variables";
+    Object object;
+    memcpy(&object, s.objects + p * sizeof(Object), sizeof object);
+    if (object.kind < 0 || object.kind > LAST_PERSON)
+      return "bats";
+  }
+  if (vars.server < 0 || vars.server > 1 || vars.phase < MATCH_PHASE_NONE || vars.phase > MATCH_PHASE_RALLY)
+    return "game variables";
+  return nullptr;
+}
+
+namespace
+{
+// Sets a bad file aside so a later save does not overwrite what may still be recovered.
+void SetFileAside(const char* path)
+{
+  char bad[1100];
+  snprintf(bad, sizeof bad, "%s.bad", path);
+  EngFileDeleteIfExists(bad, 0);
+  if (!EngFileMoveFile(path, bad))
+    DebugError(ENG_FN, "Could not move the league file <%s> aside", path);
+}
+
+void MarkAllEmpty()
+{
+  for (LeagueData& slot : g_league.slots)
+    slot.used = LEAGUE_SLOT_EMPTY;
+  std::fill(std::begin(g_damaged), std::end(g_damaged), false);
+}
+
+bool SlotIsDamaged(int slot) { return g_damaged[slot] || g_league.slots[slot].used > LEAGUE_SLOT_USED; }
+}  // namespace
+
+bool LeagueSlotIsDamaged(int slot) { return slot >= 0 && slot < LEAGUE_SLOTS && SlotIsDamaged(slot); }
+
+bool LeagueLoadFile()
+{
+  const char* path = LeagueGetFileName();
+  if (!*path || !EngFileExists(path, 0))
+    return false;
+  std::vector<EngUInt8> buffer(LEAGUE_FILE_SIZE);
+  float version = 0;
+  const bool read = EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) != 0;
+  if (read)
+    memcpy(&version, buffer.data(), sizeof version);
+  if (!read || !LeagueCheckVersion(version))
+  {
+    DebugError(ENG_FN, "League file <%s> unreadable (version %f): set aside", path, double(version));
+    SetFileAside(path);
+    MarkAllEmpty();
+    return false;
+  }
+  for (int s = 0; s < LEAGUE_SLOTS; ++s)
+  {
+    LeagueData& slot = g_league.slots[s];
+    memcpy(&slot, buffer.data() + 4 + s * sizeof(LeagueData), sizeof(LeagueData));
+    g_damaged[s] = false;
+    if (slot.used == LEAGUE_SLOT_USED)
+      if (const char* reason = LeagueCheckSlot(slot))
+      {
+        DebugError(ENG_FN, "League slot %d of <%s> damaged (%s)", s, path, reason);
+        g_damaged[s] = true;
+      }
+  }
+  return true;
+}
+
+bool LeagueSaveFile()
+{
+  const char* path = LeagueGetFileName();
+  if (!*path)
+  {
+    DebugError(ENG_FN, "No player: league not saved");
+    return false;
+  }
+  EngUInt8* buffer = static_cast<EngUInt8*>(EngMalloc(LEAGUE_FILE_SIZE, "LeagueSaveFile", 1));
+  if (!buffer)
+    return false;
+  const float version = LEAGUE_FILE_VERSION;
+  memcpy(buffer, &version, sizeof version);
+  memcpy(buffer + 4, g_league.slots, sizeof g_league.slots);
+  const bool ok = EngEncryptionEncryptAndWriteToFile(path, buffer, int(LEAGUE_FILE_SIZE)) != 0;
+  if (!ok)
+    DebugError(ENG_FN, "Error: Could not create League Save file : %s", path);
+  EngFree(buffer, 1, ENG_FN);
+  return ok;
+}
+
+void LeagueErase(int slot)
+{
+  if (slot < 0 || slot >= LEAGUE_SLOTS)
+  {
+    DebugError(ENG_FN, "LeagueErase(): invalid slot %d", slot);
+    return;
+  }
+  if (SlotIsDamaged(slot))
+  {
+    DebugError(ENG_FN, "LeagueErase(): damaged slot %d kept", slot);
+    return;
+  }
+  g_league.slots[slot].used = LEAGUE_SLOT_EMPTY;
+  LeagueSaveFile();
+}
+
+void LeagueSave()
+{
+  LeagueState& l = g_league;
+  if (l.currentSlot < 0 || l.currentSlot >= LEAGUE_SLOTS)
+  {
+    DebugError(ENG_FN, "League Save slot error - %d", l.currentSlot);
+    return;
+  }
+  LeagueData& slot = l.slots[l.currentSlot];
+  slot.used = LEAGUE_SLOT_USED;
+  g_damaged[l.currentSlot] = false;
+  slot.screen = CurrentScreen();
+  LeagueStoreToLeagueData(&slot);
+  LeagueSaveFile();
+}
+
+// ================================================================================================
+// 3. Slots
+// ================================================================================================
+void LeagueStoreSlotGameSettings(int slot)
+{
+  if (slot < 0 || slot >= LEAGUE_SLOTS)
+    return;
+  LeagueData& s = g_league.slots[slot];
+  if (PlayerOptions* options = DesignGetOptions(0))
+  {
+    s.gameSpeed = options->Settings.GameSpeed;
+    s.gameLength = options->Settings.GameLength;
+  }
+  else
+  {
+    s.gameSpeed = g_league.gameSpeed;
+    s.gameLength = g_league.gameLength;
+  }
+}
+
+void LeagueStoreToLeagueData(LeagueData* slot)
+{
+  LeagueState& l = g_league;
+  if (Game* game = TheGame())
+  {
+    memcpy(slot->vars, &game->match.vars, sizeof slot->vars);
+    memcpy(slot->computer, &game->computerState, sizeof slot->computer);
+    memcpy(slot->shot, &game->match.shot, sizeof slot->shot);
+    memcpy(slot->objects, game->match.objects, sizeof slot->objects);
+  }
+  slot->header = l.header;
+  PlayerOptions* options = DesignGetOptions(0);
+  slot->gameSpeed = options ? options->Settings.GameSpeed : l.gameSpeed;
+  slot->gameLength = options ? options->Settings.GameLength : l.gameLength;
+  memcpy(slot->matches, l.matches, sizeof slot->matches);
+  memcpy(slot->players, l.players, sizeof slot->players);
+  slot->inProgress = InProgressFlag();
+  slot->cameraChoiceA = options ? options->CameraChoiceA : 0;
+  slot->cameraChoiceB = options ? options->CameraChoiceB : 0;
+  slot->cameraSetting = 0;
+}
+
+bool LeagueRetrieveFromLeagueData(int slotNumber)
+{
+  if (slotNumber < 0 || slotNumber >= LEAGUE_SLOTS)
+  {
+    DebugError(ENG_FN, "LeagueRetrieveFromLeagueData(): Invalid Slot %d", slotNumber);
+    return false;
+  }
+  const LeagueData& slot = g_league.slots[slotNumber];
+  if (slot.used != LEAGUE_SLOT_USED || g_damaged[slotNumber])
+  {
+    DebugError(ENG_FN, "LeagueRetrieveFromLeagueData(): Empty slot %d", slotNumber);
+    return false;
+  }
+  LeagueState& l = g_league;
+  if (Game* game = TheGame())
+  {
+    memcpy(&game->match.vars, slot.vars, sizeof slot.vars);
+    memcpy(&game->computerState, slot.computer, sizeof slot.computer);
+    memcpy(&game->match.shot, slot.shot, sizeof slot.shot);
+    memcpy(game->match.objects, slot.objects, sizeof slot.objects);
+  }
+  l.header = slot.header;
+  PlayerOptions* options = DesignGetOptions(0);
+  if (options)
+  {
+    options->Settings.GameSpeed = slot.gameSpeed;
+    options->Settings.GameLength = slot.gameLength;
+  }
+  l.gameSpeed = slot.gameSpeed;
+  l.gameLength = slot.gameLength;
+  if (TheGame())
+    GameApplyGameSpeed();
+  memcpy(l.matches, slot.matches, sizeof l.matches);
+  memcpy(l.players, slot.players, sizeof l.players);
+  InProgressFlag() = slot.inProgress ? 1 : 0;
+  if (options)
+  {
+    options->CameraChoiceA = slot.cameraChoiceA;
+    options->CameraChoiceB = slot.cameraChoiceB;
+  }
+  return true;
+}
+
+bool LeagueLoad(int slot)
+{
+  LeagueState& l = g_league;
+  if (slot >= 0 && slot < LEAGUE_SLOTS && l.slots[slot].used == LEAGUE_SLOT_EMPTY && !g_damaged[slot])
+  {
+    l.currentSlot = slot;
+    LeagueStoreSlotGameSettings(slot);
+    GoTo(SCREEN_lPLR);
+    return true;
+  }
+  if (!LeagueLoadFile())
+    return false;
+  if (slot < 0 || slot >= LEAGUE_SLOTS)
+    return true;
+  if (SlotIsDamaged(slot))
+  {
+    DebugError(ENG_FN, "League slot %d is damaged: not loaded", slot);
+    return false;
+  }
+  if (l.slots[slot].used != LEAGUE_SLOT_USED)
+  {
+    DebugError(ENG_FN, "Loading from and empty slot: %d (league file <%s>)", slot, LeagueGetFileName());
+    return false;
+  }
+  l.currentSlot = slot;
+  if (!LeagueRetrieveFromLeagueData(slot))
+    return false;
+  if (Game* game = TheGame())
+  {
+    Intro* intro = game->GetIntro();
+    for (int p = 0; p < 2; ++p)
+      if (intro)
+        intro->SetPerson(p, game->match.objects[p].kind);
+    GameSetupPlayersForMatch();
+    if (intro)
+      intro->SetupPlayer(0);
+  }
+  LeagueScheduleShowCurrentPage();
+  const EngUInt32 screen = l.slots[slot].screen;
+  if (screen == SCREEN_lUGM)
+  {
+    LeagueResumeMatch();
+    GoTo(SCREEN_lUGM);
+  }
+  else if (screen == SCREEN_lSCH)
+    GoTo(SCREEN_lSCH);
+  else
+    GoTo(SCREEN_lSTN);
+  return true;
+}
+
+void LeagueSaveMatchState()
+{
+  if (Game* game = TheGame())
+    game->SaveMatchState(&g_league.header.savedMatch);
+}
+
+void LeagueResumeMatch()
+{
+  Game* game = TheGame();
+  if (!game || !InProgressFlag())
+    return;
+  if (!game->RestoreMatchState(g_league.header.savedMatch))
+  {
+    InProgressFlag() = 0;
+    return;
+  }
+  if (ReplayClass* replay = game->GetReplay())
+    replay->InitForNewMatch();
+  game->GetParts()->TextsUpdateScore();
+}
+
+void LeagueSaveOnExit()
+{
+  Game* game = TheGame();
+  if (!game || g_league.header.matches <= 0)
+    return;
+  const EngUInt32 screen = CurrentScreen();
+  if (game->GetGameState() == GAME_STATE_INTRO &&
+      (screen == SCREEN_lUGM || screen == SCREEN_lSCH || screen == SCREEN_lSTN))
+    LeagueSave();
+  else if (game->GetGameState() == GAME_STATE_MATCH && game->GetGameType() == GAME_TYPE_LEAGUE)
+  {
+    LeagueSaveMatchState();
+    LeagueSave();
+  }
+}
+
+// ================================================================================================
+// 4. Drawing up, ordering and sorting
+// ================================================================================================
+void LeagueInitLeague()
+{
+  LeagueState& l = g_league;
+  LeagueHeader& h = l.header;
+  InProgressFlag() = 0;
+  for (int i = 0; i < LEAGUE_MAX_PLAYERS; ++i)
+  {
+    LeaguePlayer& p = l.players[i];
+    p = LeaguePlayer{};
+    p.position = i;
+  }
+  int players = 0;
+  for (int i = 0; i < LEAGUE_MAX_PLAYERS; ++i)
+  {
+    if (!h.candidates[i])
+      continue;
+    LeaguePlayer& p = l.players[players++];
+    if (i == 0)
+    {
+      p.person = 0;
+      CopyName(p.name, UserName());
+      if (Game* game = TheGame())
+        if (TUser* tuser = game->GetTUser())
+          if (*tuser->GetUserName(0))
+            CopyName(p.name, tuser->GetUserName(0));
+    }
+    else
+    {
+      p.person = i + 1;
+      CopyName(p.name, PeopleGet(i + 1).name);
+    }
+  }
+  h.players = players;
+  if (h.legs < 1 || h.legs > 2)
+    h.legs = 1;
+  int n = 0;
+  for (int leg = 0; leg < h.legs; ++leg)
+  {
+    if (leg == 1)
+    {
+      memcpy(l.matches + n, l.matches, sizeof(LeagueMatch) * n);
+      n = 0;
+    }
+    for (int a = 0; a < players; ++a)
+      for (int b = a + 1; b < players; ++b)
+      {
+        if (n >= LEAGUE_MAX_MATCHES)
+        {
+          DebugError(ENG_FN, "Too many matches: %d", n);
+          continue;
+        }
+        LeagueMatch& m = l.matches[n++];
+        m = LeagueMatch{};
+        m.a = static_cast<EngInt8>(a);
+        m.b = static_cast<EngInt8>(b);
+      }
+    h.matches = n;
+    if (n >= 2)
+      for (int k = 0; k < 2000; ++k)
+      {
+        const int i = Rand15() % n;
+        int j = Rand15() % n;
+        while (j == i)
+          j = Rand15() % n;
+        const int c = Rand15();
+        const EngInt8 ia = l.matches[i].a, ib = l.matches[i].b;
+        l.matches[i].a = l.matches[j].a;
+        l.matches[i].b = l.matches[j].b;
+        if (c & 1)
+        {
+          l.matches[j].a = ia;
+          l.matches[j].b = ib;
+        }
+        else
+        {
+          l.matches[j].a = ib;
+          l.matches[j].b = ia;
+        }
+      }
+    LeagueOrderGames();
+  }
+  if (h.legs == 2)
+    n *= 2;
+  h.matches = n;
+  for (int i = 0; i < n; ++i)
+  {
+    LeagueMatch& m = l.matches[i];
+    if (IsHuman(l.players[m.b].person))
+      std::swap(m.a, m.b);
+  }
+  h.currentMatch = 0;
+  h.pageStart = 0;
+  l.userWon = false;
+  if (Game* game = TheGame())
+    if (Intro* intro = game->GetIntro())
+      intro->SetupPlayer(0);
+}
+
+void LeagueOrderGames()
+{
+  LeagueState& l = g_league;
+  const int n = l.header.matches;
+  const int players = l.header.players;
+  std::vector<LeagueMatch> work(l.matches, l.matches + n);
+  for (LeagueMatch& m : work)
+    m.mark = 0;
+  int* count = nullptr;
+  std::vector<int> counts(LEAGUE_MAX_PLAYERS, 0);
+  count = counts.data();
+  auto fewest = [&](int p) {
+    for (int e = 0; e < players; ++e)
+      if (e != p && count[p] > count[e])
+        return false;
+    return true;
+  };
+  auto strict = [&](const LeagueMatch& m) { return fewest(m.a) && fewest(m.b); };
+  auto relaxed = [&](const LeagueMatch& m) {
+    for (int e = 0; e < players; ++e)
+      if (e != m.a && e != m.b && count[e] < count[m.a] && count[e] < count[m.b])
+        return false;
+    return true;
+  };
+  int k = 0;
+  auto place = [&](LeagueMatch& m) {
+    ++count[m.a];
+    ++count[m.b];
+    m.mark = 1;
+    l.matches[k++] = m;
+  };
+  while (k < n)
+  {
+    bool progress = false;
+    bool accepted = false;
+    for (LeagueMatch& m : work)
+    {
+      if (m.mark)
+        continue;
+      if (accepted ? relaxed(m) : strict(m))
+      {
+        place(m);
+        accepted = progress = true;
+      }
+    }
+    if (!accepted)
+      for (LeagueMatch& m : work)
+        if (!m.mark && relaxed(m))
+        {
+          place(m);
+          progress = true;
+        }
+    if (!progress)
+    {
+      DebugError(ENG_FN, "Game ordering problem");
+      break;
+    }
+  }
+  for (int i = 0; i < LEAGUE_MAX_PLAYERS; ++i)
+    l.players[i].played = 0;
+  for (int i = 0; i < n; ++i)
+    l.matches[i].mark = 0;
+}
+
+void LeagueSortPlayers()
+{
+  LeagueState& l = g_league;
+  const int players = std::clamp(l.header.players, 0, LEAGUE_MAX_PLAYERS);
+  // An order of row indices: players with equal names (the player may share a computer person's
+  // name) keep places of their own.
+  int order[LEAGUE_MAX_PLAYERS];
+  std::iota(order, order + players, 0);
+  std::stable_sort(order, order + players, [&](int x, int y) {
+    const LeaguePlayer &a = l.players[x], &b = l.players[y];
+    if (a.won != b.won)
+      return a.won > b.won;
+    if (a.lost != b.lost)
+      return a.lost < b.lost;
+    const long long da = 0LL + a.pointsFor - a.pointsAgainst, db = 0LL + b.pointsFor - b.pointsAgainst;
+    if (da != db)
+      return da > db;
+    return strncmp(a.name, b.name, LEAGUE_NAME_SIZE) < 0;
+  });
+  for (int place = 0; place < players; ++place)
+    l.players[order[place]].position = place;
+}
+
+// ================================================================================================
+// 5. Results, simulation and the trophy
+// ================================================================================================
+void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  LeagueState& l = g_league;
+  LeagueHeader& h = l.header;
+  InProgressFlag() = 0;
+  if (h.currentMatch < 0 || h.currentMatch >= h.matches)
+  {
+    DebugError(ENG_FN, "No current league match (%d of %d)", h.currentMatch, h.matches);
+    return;
+  }
+  LeagueMatch& m = l.matches[h.currentMatch];
+  LeaguePlayer& a = l.players[m.a];
+  LeaguePlayer& b = l.players[m.b];
+  if (a.person == winnerPerson)
+  {
+    a.pointsFor += winnerPoints;
+    a.pointsAgainst += loserPoints;
+    b.pointsAgainst += winnerPoints;
+    b.pointsFor += loserPoints;
+    m.lastPointsA = winnerPoints;
+    m.lastPointsB = loserPoints;
+    ++m.gamesA;
+  }
+  else if (b.person == winnerPerson)
+  {
+    b.pointsFor += winnerPoints;
+    b.pointsAgainst += loserPoints;
+    a.pointsAgainst += winnerPoints;
+    a.pointsFor += loserPoints;
+    m.lastPointsA = loserPoints;
+    m.lastPointsB = winnerPoints;
+    ++m.gamesB;
+  }
+  const bool computersOnly = !IsHuman(a.person) && !IsHuman(b.person);
+  if (LeagueMatchIsOver(m, h.gamesPerMatch))
+  {
+    LeaguePlayer& winner = a.person == winnerPerson ? a : b;
+    LeaguePlayer& loser = &winner == &a ? b : a;
+    ++winner.won;
+    ++loser.lost;
+    ++a.played;
+    ++b.played;
+    if (computersOnly)
+    {
+      const bool shown = CurrentScreen() == SCREEN_lSCH && h.currentMatch >= h.pageStart &&
+                         h.currentMatch <= h.pageStart + kPageRows;
+      ++h.currentMatch;
+      if (shown && h.currentMatch >= h.pageStart + kPageRows + 1)
+        LeagueSchedulePage(1);
+    }
+    else
+    {
+      LeagueSave();
+      return;
+    }
+  }
+  LeagueSortPlayers();
+  if (computersOnly)
+  {
+    const EngUInt32 screen = CurrentScreen();
+    if (screen == SCREEN_lSTN)
+      LeagueStandingsControlUpdateCB();
+    else if (screen == SCREEN_lSCH)
+      LeagueScheduleRefresh();
+  }
+  else if (Game* game = TheGame())
+    if (Intro* intro = game->GetIntro())
+      intro->SetReturnScreen(SCREEN_lUGM);
+}
+
+void LeagueCheckUserWon(bool show)
+{
+  LeagueState& l = g_league;
+  l.userWon = false;
+  if (!LeagueIsFinished() || l.header.matches <= 0)
+    return;
+  for (int i = 0; i < std::clamp(l.header.players, 0, LEAGUE_MAX_PLAYERS); ++i)
+  {
+    const LeaguePlayer& p = l.players[i];
+    if (!IsHuman(p.person) || p.position != 0)
+      continue;
+    if (show)
+      if (Game* game = TheGame())
+      {
+        if (Meshes* meshes = game->GetMeshes())
+          meshes->ShowCup(MODEL_SLOT_CUP);
+        if (Intro* intro = game->GetIntro())
+        {
+          Object& cup = intro->GetObjects()[5];
+          cup.rotation = EngVector{0, 0, 0};
+          game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
+        }
+      }
+    l.userWon = true;
+    return;
+  }
+}
+
+void LeagueTick()
+{
+  LeagueState& l = g_league;
+  if (l.tickCountdown > 0)
+  {
+    --l.tickCountdown;
+    return;
+  }
+  MWinButton* status = LeagueStatusLabel();
+  if (LeagueIsFinished())
+  {
+    if (status)
+      status->SetText(Text("LEAGUE_FINISHED"));
+    if (l.userWon)
+    {
+      if (Game* game = TheGame())
+      {
+        if (Intro* intro = game->GetIntro())
+        {
+          Object& cup = intro->GetObjects()[5];
+          cup.position = EngVector{0.0f, 10.0f, -2.07f};
+          ObjectRotateByRates(&game->match, &cup, 0.0f, 0.0f, -0.314159f);
+          game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
+        }
+        if (Models* models = game->GetModels())
+          if (!models->IsShown(MODEL_SLOT_CUP))
+            models->Show(MODEL_SLOT_CUP);
+      }
+      if (!g_cupEffect.IsRunning())
+        LeagueCupEffectStart();
+      g_cupEffect.Tick();
+    }
+    else
+      LeagueCheckUserWon(true);
+    return;
+  }
+  l.userWon = false;
+  const LeagueMatch& m = l.matches[l.header.currentMatch];
+  const int personA = l.players[m.a].person, personB = l.players[m.b].person;
+  if (!IsHuman(personA) && !IsHuman(personB))
+  {
+    int pointsA = 0, pointsB = 0;
+    char bWon = 0;
+    SimulateSetRandomPlayMults();
+    (g_simulator ? g_simulator : DefaultSimulator)(personA, personB, &pointsA, &pointsB, &bWon, status);
+    SimulateResetPlayMults();
+    if (bWon)
+      LeagueGameOver(personB, pointsB, pointsA);
+    else
+      LeagueGameOver(personA, pointsA, pointsB);
+    if (MWinButton* label = LeagueStatusLabel())
+      label->SetText(" ");
+    l.tickCountdown = 1;
+  }
+  else if (status)
+    status->SetText(Text("AWAITING_USER"));
+}
+
+void LeagueCupEffectStart()
+{
+  g_cupEffect.Stop();
+  if (g_league.userWon)
+    g_cupEffect.Start();
+}
+
+void LeagueCupEffectStop() { g_cupEffect.Stop(); }
+
+void LeagueCupEffectRender() { g_cupEffect.Render(1.0f); }
+
+bool LeagueCupEffectRunning() { return g_cupEffect.IsRunning(); }
+
+void LeagueUpdatePlayButton(MWinButton* button)
+{
+  if (!button)
+    return;
+  button->SetText(Text(InProgressFlag() ? "RESUME_GAME" : "PLAY_GAME"));
+  const LeagueState& l = g_league;
+  if (!LeagueIsFinished() && l.header.currentMatch >= 0 &&
+      (l.players[l.matches[l.header.currentMatch].a].person == 0 ||
+       l.players[l.matches[l.header.currentMatch].b].person == 0))
+    button->Show();
+  else
+    button->Hide();
+}

@@ -1,5 +1,0 @@
-// LeagueNewSlots.cpp - the behaviour slots of the layout "LeagueNew", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeagueNewCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeagueNew)

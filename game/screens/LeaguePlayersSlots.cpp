@@ -1,5 +1,0 @@
-// LeaguePlayersSlots.cpp - the behaviour slots of the layout "LeaguePlayers", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeaguePlayersCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeaguePlayers)

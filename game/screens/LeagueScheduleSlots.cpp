@@ -1,5 +1,0 @@
-// LeagueScheduleSlots.cpp - the behaviour slots of the layout "LeagueSchedule", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeagueScheduleCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeagueSchedule)

@@ -1,5 +1,0 @@
-// LeagueSelectSlots.cpp - the behaviour slots of the layout "LeagueSelect", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeagueSelectCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeagueSelect)

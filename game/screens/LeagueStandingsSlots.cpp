@@ -1,5 +1,0 @@
-// LeagueStandingsSlots.cpp - the behaviour slots of the layout "LeagueStandings", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeagueStandingsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeagueStandings)

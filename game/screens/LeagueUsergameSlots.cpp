@@ -1,5 +1,0 @@
-// LeagueUsergameSlots.cpp - the behaviour slots of the layout "LeagueUsergame", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "LeagueUsergameCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(LeagueUsergame)

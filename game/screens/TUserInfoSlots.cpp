@@ -1,5 +1,0 @@
-// TUserInfoSlots.cpp - the behaviour slots of the layout "TUserInfo", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "TUserInfoCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(TUserInfo)

@@ -1,5 +1,0 @@
-// TournamentMainSlots.cpp - the behaviour slots of the layout "TournamentMain", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "TournamentMainCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(TournamentMain)

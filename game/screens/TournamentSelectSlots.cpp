@@ -1,5 +1,0 @@
-// TournamentSelectSlots.cpp - the behaviour slots of the layout "TournamentSelect", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "TournamentSelectCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(TournamentSelect)

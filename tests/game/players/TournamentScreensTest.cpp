@@ -1,0 +1,135 @@
+// TournamentScreensTest.cpp - end to end under a display: the game started in a fresh home with a script
+// of player actions opens the tournament from the start screen, starts a new one, shows the bracket
+// with its boxes and flags while the computer persons' games are simulated, and keeps it in the
+// player's tournament file when the program ends. The screenshots stay in the build folder
+// (ScreenShots/Tournament*.png).
+#include "../program/GameProcess.h"
+#include "ComputerData.h"
+#include "EngEncryption.h"
+#include "TestSupport.h"
+#include "Tournament.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+namespace
+{
+// The number of different colours of a PNG (0 when it cannot be read), counted up to limit.
+size_t CountColours(const std::string& file, size_t limit = 256)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return 0;
+  std::set<unsigned> colours;
+  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 3)
+    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
+  free(rgba);
+  return colours.size();
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+  size_t at = 0;
+  for (const std::string& line : lines)
+  {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line;
+    at = found + line.size();
+  }
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+}  // namespace
+
+TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  const std::string home = TestMakeTempDir("tournament");
+  const std::string folder = home + "/data/Korrin/ZorvikLite";
+  const std::string shots = home + "/shots";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(shots);
+  // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
+  TestWriteFile(home + "/script.txt", "screen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
+                                      "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
+                                      "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"
+                                      "quit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+            0);
+
+  const std::string log = TestReadFile(folder + "/LogFile.txt");
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen tSEL", "Script> screen tNEW", "Script> screen tMAN", "Script> shot bracket2",
+                      "Game Exited Ok"});
+  EXPECT_EQ(log.find("Invalid level"), std::string::npos);
+  EXPECT_EQ(log.find("Tournament is not setup"), std::string::npos);
+  // The computer persons' games went on while the bracket was up, and the program kept the tournament.
+  EXPECT_GT(Count(log, "Simulated game"), 0u) << log;
+  bool kept = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    kept = kept || entry.path().filename().string().find("_Tournament.dat") != std::string::npos;
+  EXPECT_TRUE(kept);
+
+  // The final of slot 1 won by the player: the bracket shows the trophy and its sparkle.
+  std::string file;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.path().filename().string().find("_Tournament.dat") != std::string::npos)
+      file = entry.path().string();
+  ASSERT_FALSE(file.empty());
+  ASSERT_TRUE(GameFileEncryptionInit());
+  std::vector<EngUInt8> plain(TOURNAMENT_FILE_SIZE);
+  ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  TournamentData r;
+  memcpy(&r, plain.data() + 4, sizeof r);
+  ASSERT_EQ(r.exists, 1);
+  const TournamentEntry* user = nullptr;
+  for (const TournamentEntry& e : r.bracket[r.levels - 1])
+    if (e.user)
+      user = &e;
+  ASSERT_NE(user, nullptr);
+  for (int level = 0; level <= 1; ++level)
+    for (int place = 0; place < (1 << level); ++place)
+    {
+      TournamentEntry& e = r.bracket[level][place];
+      e = place == 0 ? *user : r.bracket[r.levels - 1][user == &r.bracket[r.levels - 1][0] ? 1 : 0];
+      e.state = level == 0 ? 0 : TOURNAMENT_DECIDED;
+      e.games = level == 0 ? 0 : EngInt8(place == 0 ? 3 : 1);
+    }
+  r.currentLevel = 0;
+  r.currentPlace = 0;
+  memcpy(plain.data() + 4, &r, sizeof r);
+  ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  TestWriteFile(home + "/script2.txt", "screen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots_won\n"
+                                       "click 91 151\nscreen tMAN\nwait 2.5\nshot won\nquit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script2.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+            0);
+  const std::string log2 = TestReadFile(folder + "/LogFile.txt");
+  EXPECT_EQ(log2.find("Script> timed out"), std::string::npos) << log2;
+  EXPECT_EQ(log2.find("refused"), std::string::npos) << log2;
+  ExpectInOrder(log2, {"Script> screen tMAN", "Script> shot won", "Game Exited Ok"});
+
+  const std::filesystem::path keep = std::filesystem::path(ZORVIK_BUILD_DIR) / "ScreenShots";
+  std::filesystem::create_directories(keep);
+  for (const char* name : {"slots", "new", "bracket", "bracket2", "slots_won", "won"})
+  {
+    const std::string shot = shots + "/" + name + ".png";
+    EXPECT_GT(CountColours(shot), 8u) << name;
+    std::filesystem::copy_file(shot, keep / (std::string("Tournament_") + name + ".png"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+}
