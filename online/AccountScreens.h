@@ -122,7 +122,7 @@ public:
   int GetStep() const { return step; }
 
 protected:
-  void Start(void* data, MWinButton* status, MWinButton* back);
+  void Start(void* data, MWinButton* title, MWinButton* status, MWinButton* back);
   void Tick(MWinScreens* screens, MWinButton* status);
   void WriteStatus(MWinButton* status);
   void Reset();

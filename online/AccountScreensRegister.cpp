@@ -664,8 +664,8 @@ char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info
     const unsigned from = button == Get(W::Email) ? 2 : button == Get(W::UserName) ? 5 : 8;
     if (ended && step == from)
       step = from + 1;
-    else
-      UpdateVisibility();
+    // The fields follow the edits (the checks of the next tick read them).
+    UpdateVisibility();
     return 1;
   }
   if (button == Get(W::EmailChange))

@@ -125,6 +125,16 @@ void AccountScreensLeave(MWinScreens* screens)
 
 namespace
 {
+// The heading over the provider choice and the provider screens (the picture box of the layout).
+void SetHeading(MWinButton* title, const char* text)
+{
+  if (!title)
+    return;
+  title->SetText(text);
+  title->SetTextColour(1, 1, 1, 0.85f);
+  title->SetTextScale(1.3f, 1.3f);
+}
+
 // Leaving to the player screens: back when no player is named and one is loaded, else the player list.
 void LeaveToPlayers(MWinScreens* screens, Game* game, const char* playerName)
 {
@@ -233,6 +243,7 @@ void AccNewSelCC::StartingCB(void* data)
     if (*text)
       DebugInfoFn(ENG_FN, "Connecting [%s].", playerName);
   }
+  SetHeading(Get(W::TitlePic), "Online Account");
   if (MWinButton* b = Get(W::LoginFacebook))
   {
     b->SetColourMultiplier(0.349342f, 0.526974f, 0.9f, 1);
@@ -708,8 +719,9 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
 // ================================================================================================
 // Provider screens 'aFBK' and 'aGOG'
 // ================================================================================================
-void AccProviderScreen::Start(void* data, MWinButton* status, MWinButton* back)
+void AccProviderScreen::Start(void* data, MWinButton* title, MWinButton* status, MWinButton* back)
 {
+  SetHeading(title, (std::string("Sign in with ") + ProviderName()).c_str());
   if (const char* text = AccountScreensTakeEntryText(data))
     EngSafeStrcpy(playerName, text, sizeof(playerName));
   if (back)
@@ -861,7 +873,7 @@ AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
 AccFacebookCC::~AccFacebookCC() = default;
 void AccFacebookCC::SetFacebook(std::unique_ptr<Facebook> replacement) { facebook = std::move(replacement); }
 
-void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
+void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
 void AccFacebookCC::TickCB() { Tick(screens, Get(W::Status)); }
 void AccFacebookCC::RenderCB(int) {}
 int AccFacebookCC::TickProvider() { return facebook->Tick(); }
@@ -928,7 +940,7 @@ AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
 AccGoogleCC::~AccGoogleCC() = default;
 void AccGoogleCC::SetGPlus(std::unique_ptr<GPlus> replacement) { gplus = std::move(replacement); }
 
-void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
+void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
 void AccGoogleCC::TickCB() { Tick(screens, Get(W::Status)); }
 void AccGoogleCC::RenderCB(int) {}
 int AccGoogleCC::TickProvider() { return gplus->Tick(); }

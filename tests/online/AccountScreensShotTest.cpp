@@ -150,6 +150,13 @@ TEST_F(AccountScreensShot, ChoiceSignInRegistrationAndRankingsInTheGamesSkin)
   EXPECT_GT(LightPixels(frame, 230, 178, 180, 20), 30);
   EXPECT_GT(LightPixels(frame, 230, 378, 180, 20), 30);
 
+  AccountScreensGoTo(screens, SCREEN_aFBK, "");
+  frame = Render();
+  Save("AccountFacebook");
+  EXPECT_GT(LightPixels(frame, 180, 40, 280, 30), 30);  // the heading
+  EXPECT_GT(LightPixels(frame, 120, 260, 400, 25), 20);  // "Please wait..."
+  screens->GoBack();
+
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
   auto* login = dynamic_cast<AccLoginCC*>(AccountScreensGetController(SCREEN_aLGN));
   ASSERT_NE(login, nullptr);

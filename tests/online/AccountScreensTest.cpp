@@ -22,6 +22,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinFonts.h"
+#include "MWinPopups.h"
 #include "MWinTabPanel.h"
 #include "Program.h"
 #include "TestSupport.h"
@@ -120,9 +121,11 @@ struct AccountScreensTest : testing::Test
     info.textEditEvent = 1;
     c->ButtonsCallback(b, &info);
   }
+  // The player's typing: what an edit holds once its editing has ended.
   void Type(MWinButton* b, const char* text)
   {
     ASSERT_NE(b, nullptr);
+    b->TextEditTurnOffEditing(0);
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
@@ -590,4 +593,33 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
   auto* reg = Screen<AccRegCC>(SCREEN_aARG);
   ASSERT_NE(reg, nullptr);
   EXPECT_TRUE(reg->IsUpdateMode());
+}
+
+TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  AccountScreensGoTo(screens, SCREEN_aNSL, "");
+  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  Press(choice, choice->Get(AccNewSelW::Create));
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  reg->TickCB();  // starts editing the e-mail
+  EXPECT_EQ(reg->GetStep(), 2u);
+  Type(reg->Get(AccRegW::Email), "bob@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  EXPECT_EQ(reg->GetStep(), 3u);
+  reg->TickCB();  // checks the e-mail at the service
+  EXPECT_EQ(reg->GetStep(), 0u);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupCloseIfOn();
+  AccRegCC::AfterEmailInUsePopupCB(mwin, MWIN_POPUP_RESULT_OK, reg);
+
+  // Back on the provider choice and on to the sign-in, the e-mail filled in, nothing focused.
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  EXPECT_STREQ(login->Get(AccLoginW::NameOrEmail)->TextEditGetTextOrEmpty(), "bob@example.com");
+  EXPECT_EQ(login->GetStep(), 0u);
+  EXPECT_TRUE(login->Get(AccLoginW::Password)->IsVisible());
+  EXPECT_FALSE(login->Get(AccLoginW::Login)->IsVisible());
+  EXPECT_FALSE(service.HasAccount(""));
 }
