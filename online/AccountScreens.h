@@ -50,6 +50,12 @@ bool AccountScreensAddToScreens(ZorvikScreens* screens);
 // The controller registered for an account screen by the last AccountScreensAddToScreens (null for
 // another identifier).
 MWinCollectionController* AccountScreensGetController(EngUInt32 id);
+// Graphics objects: the registration screen's photo texture goes before the device's objects are
+// released and comes back after they were made again (when the registration screen is current).
+void AccountScreensDestroyGraphics();
+// A controller going away leaves the registry (its destructor calls this).
+void AccountScreensForgetController(MWinCollectionController* controller);
+void AccountScreensCreateGraphics(EngUInt32 currentScreen);
 // Changes to an account screen handing it text (null: none).
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
 // Leaves the account screens for the player screens (when registered), else goes back.
@@ -90,6 +96,7 @@ class AccNewSelCC : public AccNewSelCollectionController
 {
 public:
   explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens) {}
+  ~AccNewSelCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   const char* GetPlayerName() const { return playerName; }
 
@@ -101,6 +108,7 @@ class AccLoginCC : public AccLoginCollectionController
 {
 public:
   explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens) {}
+  ~AccLoginCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
   void UpdateVisibility();
@@ -253,6 +261,7 @@ class AccProfileCC : public AccProfileCollectionController
 {
 public:
   explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens) {}
+  ~AccProfileCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
   // The cells of the three tables (tests read them).
@@ -303,6 +312,7 @@ class AccRankingsCC : public AccRankingsCollectionController
 {
 public:
   explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens) {}
+  ~AccRankingsCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   // Fetches the current kind's table; false on failure (logged).
   bool GetRankings();

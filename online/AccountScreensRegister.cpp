@@ -59,7 +59,7 @@ void StartEditing(MWinButton* b)
 }
 }  // namespace
 
-AccRegCC::~AccRegCC() = default;
+AccRegCC::~AccRegCC() { AccountScreensForgetController(this); }
 
 void AccRegCC::StartingCB(void* data)
 {

@@ -66,6 +66,27 @@ MWinCollectionController* AccountScreensGetController(EngUInt32 id)
   return nullptr;
 }
 
+void AccountScreensForgetController(MWinCollectionController* controller)
+{
+  for (int i = 0; i < g_numRegistered; ++i)
+    if (g_registered[i].controller == controller)
+      g_registered[i].controller = nullptr;
+}
+
+void AccountScreensDestroyGraphics()
+{
+  if (auto* reg = dynamic_cast<AccRegCC*>(AccountScreensGetController(SCREEN_aARG)))
+    reg->DestroyPhotoTexture();
+}
+
+void AccountScreensCreateGraphics(EngUInt32 currentScreen)
+{
+  if (currentScreen != SCREEN_aARG)
+    return;
+  if (auto* reg = dynamic_cast<AccRegCC*>(AccountScreensGetController(SCREEN_aARG)))
+    reg->LoadPhotoTexture();
+}
+
 bool AccountScreensAddToScreens(ZorvikScreens* screens)
 {
   DebugAssert(screens != nullptr, ENG_FN, "No screens");
@@ -870,7 +891,7 @@ AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
   });
 }
 
-AccFacebookCC::~AccFacebookCC() = default;
+AccFacebookCC::~AccFacebookCC() { AccountScreensForgetController(this); }
 void AccFacebookCC::SetFacebook(std::unique_ptr<Facebook> replacement) { facebook = std::move(replacement); }
 
 void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
@@ -937,7 +958,7 @@ AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
   });
 }
 
-AccGoogleCC::~AccGoogleCC() = default;
+AccGoogleCC::~AccGoogleCC() { AccountScreensForgetController(this); }
 void AccGoogleCC::SetGPlus(std::unique_ptr<GPlus> replacement) { gplus = std::move(replacement); }
 
 void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
