@@ -32,20 +32,6 @@
 
 namespace
 {
-void GoBack(MWinScreens* screens)
-{
-  if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
-    z->GoBack();
-  else if (screens)
-    screens->GoBack();
-}
-
-Account* AccountOf(Game* game)
-{
-  UserClass* user = game ? game->GetUser(1) : nullptr;
-  return user ? user->GetAccount() : nullptr;
-}
-
 // The game shows the competitive rankings only (network play is not split into competitive and casual).
 constexpr bool kCompetitiveOnly = true;
 constexpr signed char kRankedGameType = 2;
@@ -225,7 +211,7 @@ bool AccRankingsCC::GetRankings()
     DebugErrorCode(ENG_FN, NAVL);
     return false;
   }
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   if (!account)
   {
     DebugErrorCode(ENG_FN, IERR);
@@ -276,7 +262,7 @@ bool AccRankingsCC::GetRankings()
   {
     DebugInfoFn(ENG_FN, "Need to re-enter screen.");
     Table(kind).requested = 0;
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return true;
   }
   if (strncmp(reply, "Y ", 2) != 0)
@@ -520,7 +506,7 @@ char AccRankingsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*
     return 0;
   if (button->IsHideButtonOfParentWindow())
   {
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   if (window && button == window->GetExtraButton())
@@ -579,7 +565,7 @@ void DisconnectAnswered(MWin*, char result, void* self)
     user->GetAccount()->Disconnect(user->GetNameForFiles(0));
     user->Save(0);
   }
-  GoBack(me->GetScreens());
+  AccountScreensGoBack(me->GetScreens());
 }
 
 void ResendAnswered(MWin* mwin, char result, void* self)
@@ -589,14 +575,14 @@ void ResendAnswered(MWin* mwin, char result, void* self)
     return;
   auto* me = static_cast<AccProfileCC*>(self);
   Game* game = me->GetGame();
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   AccountScreensFlash(mwin, "Contacting server...");
   if (account && account->ReSendActivationEmail(mwin, 1))
     AccountScreensTell(mwin, nullptr, "The activation email was re-sent.", 2, false);
 }
 }  // namespace
 
-Account* AccProfileCC::TheAccount() { return AccountOf(game); }
+Account* AccProfileCC::TheAccount() { return AccountScreensAccountOf(game); }
 
 std::string AccProfileCC::FormatDate(const char* stored, int year, bool us)
 {
@@ -891,7 +877,7 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   if (button->IsHideButtonOfParentWindow())
   {
     emailShown.clear();
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   return 0;

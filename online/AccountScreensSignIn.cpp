@@ -122,16 +122,19 @@ void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
     screens->GotoScreen(id, data);
 }
 
-namespace
-{
-void GoBack(MWinScreens* screens)
+void AccountScreensGoBack(MWinScreens* screens)
 {
   if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
     z->GoBack();
   else if (screens)
     screens->GoBack();
 }
-}  // namespace
+
+Account* AccountScreensAccountOf(Game* game)
+{
+  UserClass* user = game ? game->GetUser(1) : nullptr;
+  return user ? user->GetAccount() : nullptr;
+}
 
 void AccountScreensLeave(MWinScreens* screens)
 {
@@ -141,7 +144,7 @@ void AccountScreensLeave(MWinScreens* screens)
   AccountScreensGoTo(screens, kUsersScreen, nullptr);
   // Without the player screens the account screens go back where they came from.
   if (screens->GetCurrentScreen() == before)
-    GoBack(screens);
+    AccountScreensGoBack(screens);
 }
 
 namespace
@@ -161,7 +164,7 @@ void LeaveToPlayers(MWinScreens* screens, Game* game, const char* playerName)
 {
   UserClass* user = game ? game->GetUser(1) : nullptr;
   if ((!playerName || !*playerName) && user && user->IsLoaded())
-    GoBack(screens);
+    AccountScreensGoBack(screens);
   else
     AccountScreensLeave(screens);
 }
@@ -504,7 +507,7 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   {
     playerName[0] = 0;
     memset(password, 0, sizeof(password));
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   return 0;
