@@ -623,3 +623,29 @@ TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
   EXPECT_FALSE(login->Get(AccLoginW::Login)->IsVisible());
   EXPECT_FALSE(service.HasAccount(""));
 }
+
+TEST_F(AccountScreensTest, DisconnectForgetsTheAccountOnThisComputerOnlyWhenConfirmed)
+{
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
+                                                       "GB", nullptr, 1));
+  const std::string accountFile = Account_GetUsersFolder() + "/Bob.acc";
+  ASSERT_TRUE(EngFileExists(accountFile.c_str(), 0));
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
+  ASSERT_NE(profile, nullptr);
+
+  Press(profile, profile->Get(AccProfileW::Disconnect));
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_CANCEL);
+  EXPECT_TRUE(User()->GetAccount()->IsSetup());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aPRO);
+
+  Press(profile, profile->Get(AccProfileW::Disconnect));
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+  EXPECT_FALSE(User()->GetAccount()->IsSetup());
+  EXPECT_FALSE(EngFileExists(accountFile.c_str(), 0));
+  // The player stays, without its account.
+  EXPECT_TRUE(User()->IsLoaded());
+  EXPECT_NE(screens->GetCurrentScreen(), SCREEN_aPRO);
+}
