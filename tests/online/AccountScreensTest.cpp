@@ -17,6 +17,7 @@
 #include "EngProgram.h"
 #include "EngSettings.h"
 #include "FacebookLogin.h"
+#include "GoogleLogin.h"
 #include "Game.h"
 #include "Main.h"
 #include "MWin.h"
@@ -648,4 +649,66 @@ TEST_F(AccountScreensTest, DisconnectForgetsTheAccountOnThisComputerOnlyWhenConf
   // The player stays, without its account.
   EXPECT_TRUE(User()->IsLoaded());
   EXPECT_NE(screens->GetCurrentScreen(), SCREEN_aPRO);
+}
+
+TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPicture)
+{
+  std::string page = "about:blank", title;
+  struct TitledPages : ScriptedPages
+  {
+    std::string* title;
+    TitledPages(std::string* url_, std::string* title_) : ScriptedPages(url_), title(title_) {}
+    bool GetTitle(std::string* out) override
+    {
+      *out = *title;
+      return on;
+    }
+  };
+  std::string base;
+  TestHttpServer google([&](const TestHttpRequest& r) {
+    TestHttpReply reply;
+    if (r.path == "/o/oauth2/token")
+      reply.body = R"({"access_token":"ya29.x"})";
+    else if (r.path == "/plus/v1/people/me")
+      reply.body = R"({"id":"10987","displayName":"Ana Silva","emails":[{"value":"ana@example.com"}],)"
+                   R"("image":{"url":")" + base + R"(/pics/ana.jpg?sz=50"}})";
+    else if (r.path == "/pics/ana.jpg")
+      reply.body = "\xff\xd8\xff not really a picture";
+    else
+      reply.status = 404;
+    return reply;
+  });
+  base = google.Url("");
+  EngSettingsSet(GP_SETTING_ACCOUNTS, base.c_str());
+  EngSettingsSet(GP_SETTING_API, base.c_str());
+  AccountScreensGoTo(screens, SCREEN_aGOG, "");
+  auto* gog = Screen<AccGoogleCC>(SCREEN_aGOG);
+  ASSERT_NE(gog, nullptr);
+  gog->SetGPlus(std::make_unique<GPlus>("Accounts", mwin, 0, std::make_unique<TitledPages>(&page, &title)));
+  GPlus::ResetTickTimer();
+  EngMainTime = 3000;
+  gog->TickCB();
+  EXPECT_EQ(gog->GetStep(), 1);
+  page = base + "/o/oauth2/auth?x";
+  for (int i = 0; i < 3; ++i)
+  {
+    EngMainTime += GP_TICK_SECONDS;
+    gog->TickCB();
+  }
+  page = base + "/o/oauth2/approval?x";
+  title = "Success code=4/abc";
+  for (int i = 0; i < 4 && !User()->IsLoaded(); ++i)
+  {
+    EngMainTime += GP_TICK_SECONDS;
+    gog->TickCB();
+  }
+  EngSettingsSet(GP_SETTING_ACCOUNTS, nullptr);
+  EngSettingsSet(GP_SETTING_API, nullptr);
+  ASSERT_TRUE(service.HasAccount("Ana Silva")) << AccountScreensLastMessage();
+  EXPECT_EQ(service.Account("Ana Silva").extraId, "G_10987");
+  ASSERT_TRUE(User()->IsLoaded());
+  EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_GOOGLE);
+  EXPECT_EQ(gog->GetGPlus()->GetState(), GP_STATE_IDLE);
+  // The temporary picture is gone.
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("Temp.jpg"), 0));
 }
