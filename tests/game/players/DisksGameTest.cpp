@@ -7,6 +7,7 @@
 #include "Disks.h"
 #include "TestSupport.h"
 #include "GameVariables.h"
+#include "PlayerOptions.h"
 
 namespace
 {
@@ -16,6 +17,9 @@ struct DisksGameTest : GameFixture
   DisksGameTest()
   {
     StartMatch(0, 2);
+    // The easiest disks option: no factor of its own in the awards below.
+    if (PlayerOptions* o = game->GetPlayer1Options())
+      o->DisksDifficulty = 0;
     game->SetGameType(GAME_TYPE_DISKS);
     disks = game->GetDisks();
     disks->StartNewMatch();
