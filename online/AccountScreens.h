@@ -7,7 +7,7 @@
 //   'aPRO' AccProfileCC    the account's details, level and recent games;
 //   'aRNK' AccRankingsCC   the online rankings.
 //
-// The screen manager has them registered by AccountScreensAddToScreens while it sets up its screens. A screen is entered with a
+// The screen manager makes and registers the seven controllers (ZorvikScreens rows). A screen is entered with a
 // text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
 // the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
 // sign-in screen an e-mail to prefill. AccountScreensGoTo changes screen with such a text.
@@ -42,19 +42,17 @@ constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
 constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
 constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
 
-class ZorvikScreens;
-
-// Makes the seven controllers (kept by the screen manager) and registers them; true when all seven
-// were registered. Whether an identifier is an account screen: ZorvikScreensIsAccountScreen.
-bool AccountScreensAddToScreens(ZorvikScreens* screens);
-// The controller registered for an account screen by the last AccountScreensAddToScreens (null for
-// another identifier).
+// The account screens' controllers, made by the screen manager (ZorvikScreens rows), each known here
+// by its screen from its construction to its destruction. Whether an identifier is an account screen:
+// ZorvikScreensIsAccountScreen.
+void AccountScreensRememberController(EngUInt32 id, MWinCollectionController* controller);
+void AccountScreensForgetController(MWinCollectionController* controller);
+// The controller of an account screen (null for another identifier, or none made).
 MWinCollectionController* AccountScreensGetController(EngUInt32 id);
 // Graphics objects: the registration screen's photo texture goes before the device's objects are
 // released and comes back after they were made again (when the registration screen is current).
 void AccountScreensDestroyGraphics();
-// A controller going away leaves the registry (its destructor calls this).
-void AccountScreensForgetController(MWinCollectionController* controller);
+
 void AccountScreensCreateGraphics(EngUInt32 currentScreen);
 // Changes to an account screen handing it text (null: none).
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
@@ -95,7 +93,10 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
 class AccNewSelCC : public AccNewSelCollectionController
 {
 public:
-  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens) {}
+  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aNSL"), this);
+  }
   ~AccNewSelCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   const char* GetPlayerName() const { return playerName; }
@@ -107,7 +108,10 @@ private:
 class AccLoginCC : public AccLoginCollectionController
 {
 public:
-  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens) {}
+  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aLGN"), this);
+  }
   ~AccLoginCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
@@ -212,7 +216,10 @@ private:
 class AccRegCC : public AccRegCollectionController
 {
 public:
-  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens) {}
+  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aARG"), this);
+  }
   ~AccRegCC() override;
   ZORVIK_LAYOUT_SLOTS
   void UpdateVisibility();
@@ -260,7 +267,10 @@ private:
 class AccProfileCC : public AccProfileCollectionController
 {
 public:
-  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens) {}
+  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aPRO"), this);
+  }
   ~AccProfileCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
@@ -311,7 +321,10 @@ struct AccRankingsTable
 class AccRankingsCC : public AccRankingsCollectionController
 {
 public:
-  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens) {}
+  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aRNK"), this);
+  }
   ~AccRankingsCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   // Fetches the current kind's table; false on failure (logged).

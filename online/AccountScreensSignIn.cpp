@@ -40,37 +40,38 @@ std::string g_lastMessage;
 
 namespace
 {
-struct Registered
+struct Remembered
 {
   EngUInt32 id;
   MWinCollectionController* controller;
 };
-Registered g_registered[7] = {};
-int g_numRegistered = 0;
-
-template <class C>
-bool Register(ZorvikScreens* screens, EngUInt32 id)
-{
-  MWinCollectionController* controller = screens->Own(std::make_unique<C>(screens));
-  if (g_numRegistered < 7)
-    g_registered[g_numRegistered++] = {id, controller};
-  return static_cast<MWinScreens*>(screens)->AddScreen(id, controller) != 0;
-}
+Remembered g_controllers[7] = {};
 }  // namespace
+
+void AccountScreensRememberController(EngUInt32 id, MWinCollectionController* controller)
+{
+  for (Remembered& r : g_controllers)
+    if (r.id == id || !r.controller)
+    {
+      r = {id, controller};
+      return;
+    }
+  DebugErrorCode(ENG_FN, IERR);
+}
 
 MWinCollectionController* AccountScreensGetController(EngUInt32 id)
 {
-  for (int i = 0; i < g_numRegistered; ++i)
-    if (g_registered[i].id == id)
-      return g_registered[i].controller;
+  for (const Remembered& r : g_controllers)
+    if (r.id == id && r.controller)
+      return r.controller;
   return nullptr;
 }
 
 void AccountScreensForgetController(MWinCollectionController* controller)
 {
-  for (int i = 0; i < g_numRegistered; ++i)
-    if (g_registered[i].controller == controller)
-      g_registered[i].controller = nullptr;
+  for (Remembered& r : g_controllers)
+    if (r.controller == controller)
+      r.controller = nullptr;
 }
 
 void AccountScreensDestroyGraphics()
@@ -87,22 +88,6 @@ void AccountScreensCreateGraphics(EngUInt32 currentScreen)
     reg->LoadPhotoTexture();
 }
 
-bool AccountScreensAddToScreens(ZorvikScreens* screens)
-{
-  DebugAssert(screens != nullptr, ENG_FN, "No screens");
-  if (!screens)
-    return false;
-  g_numRegistered = 0;
-  // Every registration is tried, whatever the ones before gave.
-  bool ok = Register<AccNewSelCC>(screens, SCREEN_aNSL);
-  ok &= Register<AccRegCC>(screens, SCREEN_aARG);
-  ok &= Register<AccLoginCC>(screens, SCREEN_aLGN);
-  ok &= Register<AccFacebookCC>(screens, SCREEN_aFBK);
-  ok &= Register<AccGoogleCC>(screens, SCREEN_aGOG);
-  ok &= Register<AccProfileCC>(screens, SCREEN_aPRO);
-  ok &= Register<AccRankingsCC>(screens, SCREEN_aRNK);
-  return ok;
-}
 
 const char* AccountScreensTakeEntryText(void* data) { return static_cast<const char*>(data); }
 
@@ -889,6 +874,7 @@ void AccProviderScreen::AfterSetup(char result, MWinScreens* screens, MWinButton
 AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
   : AccFacebookCollectionController(screens_), facebook(std::make_unique<Facebook>("Accounts", mwin, 0))
 {
+  AccountScreensRememberController(SCREEN_aFBK, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, [](const char* id, const char* path) -> char {
     return FacebookDownloadUsersPictureToFile(id, 256, 256, path);
   });
@@ -956,6 +942,7 @@ char AccFacebookCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*
 AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
   : AccGoogleCollectionController(screens_), gplus(std::make_unique<GPlus>("Accounts", mwin, 0))
 {
+  AccountScreensRememberController(SCREEN_aGOG, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_GOOGLE, [](const char* address, const char* path) -> char {
     return GPlus_DownloadUsersPictureToFile(address, path, 256);
   });

@@ -159,6 +159,14 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_GOVR, L(GameOver)),
   PLAIN(SCREEN_BLSC, L(Blocks)),
+  // Online account screens
+  PLAIN(SCREEN_aNSL, CC(AccNewSelCC)),
+  PLAIN(SCREEN_aARG, CC(AccRegCC)),
+  PLAIN(SCREEN_aLGN, CC(AccLoginCC)),
+  PLAIN(SCREEN_aFBK, CC(AccFacebookCC)),
+  PLAIN(SCREEN_aGOG, CC(AccGoogleCC)),
+  PLAIN(SCREEN_aPRO, CC(AccProfileCC)),
+  PLAIN(SCREEN_aRNK, CC(AccRankingsCC)),
 };
 
 // Layouts made with the screens but not registered: the replay overlay (its own collection over a
@@ -495,8 +503,6 @@ char ZorvikScreens::CreateAllScreens()
       userScreens = std::make_unique<UserScreens>(this);
     userScreens->Register();
   }
-  // The online-account screens register themselves, without records.
-  AccountScreensAddToScreens(this);
   MWinScreens::SetCurrentScreen(SCREEN_STAR);
   return 1;
 }
