@@ -7,7 +7,7 @@
 //   'aPRO' AccProfileCC    the account's details, level and recent games;
 //   'aRNK' AccRankingsCC   the online rankings.
 //
-// The screen manager registers the seven controllers (ZorvikScreens rows). A screen is entered with a
+// The screen manager makes and registers the seven controllers (ZorvikScreens rows). A screen is entered with a
 // text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
 // the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
 // sign-in screen an e-mail to prefill. AccountScreensGoTo changes screen with such a text.
@@ -42,8 +42,18 @@ constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
 constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
 constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
 
-// True for the seven account screens' identifiers.
-bool AccountScreensIsAccountScreen(EngUInt32 id);
+// The account screens' controllers, made by the screen manager (ZorvikScreens rows), each known here
+// by its screen from its construction to its destruction. Whether an identifier is an account screen:
+// ZorvikScreensIsAccountScreen.
+void AccountScreensRememberController(EngUInt32 id, MWinCollectionController* controller);
+void AccountScreensForgetController(MWinCollectionController* controller);
+// The controller of an account screen (null for another identifier, or none made).
+MWinCollectionController* AccountScreensGetController(EngUInt32 id);
+// Graphics objects: the registration screen's photo texture goes before the device's objects are
+// released and comes back after they were made again (when the registration screen is current).
+void AccountScreensDestroyGraphics();
+
+void AccountScreensCreateGraphics(EngUInt32 currentScreen);
 // Changes to an account screen handing it text (null: none).
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
 // Leaves the account screens for the player screens (when registered), else goes back.
@@ -79,18 +89,15 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          const char* userName, const char* email, const char* extraId, GPlus* gplus,
                                          AccountSetupFinished finished, void* user);
 
-// Creates the local player of an account (empty playerName: a new player named after the account,
-// or the existing player of that name), or updates the named player, gives it the account and the
-// picture, saves it and hands it to the game's after-load step. 1 when the player was set up.
-char AccountScreens_SetupPlayerFromAccount(Game* game, const char* userName, const char* playerName, _AccountType type,
-                                           const char* extraId, const char* email, const char* countryCode,
-                                           const char* picturePath, int status);
-
 // ---- Screens ------------------------------------------------------------------------------------
 class AccNewSelCC : public AccNewSelCollectionController
 {
 public:
-  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens) {}
+  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aNSL"), this);
+  }
+  ~AccNewSelCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   const char* GetPlayerName() const { return playerName; }
 
@@ -101,7 +108,11 @@ private:
 class AccLoginCC : public AccLoginCollectionController
 {
 public:
-  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens) {}
+  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aLGN"), this);
+  }
+  ~AccLoginCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
   void UpdateVisibility();
@@ -123,7 +134,7 @@ public:
   int GetStep() const { return step; }
 
 protected:
-  void Start(void* data, MWinButton* status, MWinButton* back);
+  void Start(void* data, MWinButton* title, MWinButton* status, MWinButton* back);
   void Tick(MWinScreens* screens, MWinButton* status);
   void WriteStatus(MWinButton* status);
   void Reset();
@@ -154,6 +165,8 @@ public:
   ~AccFacebookCC() override;
   ZORVIK_LAYOUT_SLOTS
   Facebook* GetFacebook() { return facebook.get(); }
+  // Tests sign in through a scripted browser.
+  void SetFacebook(std::unique_ptr<Facebook> replacement);
   static void FriendsListUpdatedCB(void* self);
   static void AfterSetupAccountCB(char result, void* self);
 
@@ -180,6 +193,7 @@ public:
   ~AccGoogleCC() override;
   ZORVIK_LAYOUT_SLOTS
   GPlus* GetGPlus() { return gplus.get(); }
+  void SetGPlus(std::unique_ptr<GPlus> replacement);
   static void ConnectionCompleteCB(void* self);
   static void AfterSetupAccountCB(char result, void* self);
 
@@ -202,7 +216,10 @@ private:
 class AccRegCC : public AccRegCollectionController
 {
 public:
-  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens) {}
+  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aARG"), this);
+  }
   ~AccRegCC() override;
   ZORVIK_LAYOUT_SLOTS
   void UpdateVisibility();
@@ -250,7 +267,11 @@ private:
 class AccProfileCC : public AccProfileCollectionController
 {
 public:
-  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens) {}
+  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aPRO"), this);
+  }
+  ~AccProfileCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
   // The cells of the three tables (tests read them).
@@ -300,7 +321,11 @@ struct AccRankingsTable
 class AccRankingsCC : public AccRankingsCollectionController
 {
 public:
-  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens) {}
+  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens)
+  {
+    AccountScreensRememberController(EngFourCC("aRNK"), this);
+  }
+  ~AccRankingsCC() override { AccountScreensForgetController(this); }
   ZORVIK_LAYOUT_SLOTS
   // Fetches the current kind's table; false on failure (logged).
   bool GetRankings();

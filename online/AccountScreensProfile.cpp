@@ -32,20 +32,6 @@
 
 namespace
 {
-void GoBack(MWinScreens* screens)
-{
-  if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
-    z->GoBack();
-  else if (screens)
-    screens->GoBack();
-}
-
-Account* AccountOf(Game* game)
-{
-  UserClass* user = game ? game->GetUser(1) : nullptr;
-  return user ? user->GetAccount() : nullptr;
-}
-
 // The game shows the competitive rankings only (network play is not split into competitive and casual).
 constexpr bool kCompetitiveOnly = true;
 constexpr signed char kRankedGameType = 2;
@@ -225,7 +211,7 @@ bool AccRankingsCC::GetRankings()
     DebugErrorCode(ENG_FN, NAVL);
     return false;
   }
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   if (!account)
   {
     DebugErrorCode(ENG_FN, IERR);
@@ -276,7 +262,7 @@ bool AccRankingsCC::GetRankings()
   {
     DebugInfoFn(ENG_FN, "Need to re-enter screen.");
     Table(kind).requested = 0;
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return true;
   }
   if (strncmp(reply, "Y ", 2) != 0)
@@ -461,6 +447,9 @@ const char* AccRankingsCC::Cell(int row, int column)
 {
   AccRankingsTable& t = Table(kind);
   cell[0] = 0;
+  static const char* const kHeadings[6] = {"Pos.", "Name", "Played", "Won", "Lost", "Ranking"};
+  if (row == -1)
+    return column >= 0 && column < 6 ? kHeadings[column] : "";
   if (row < 0 || row >= int(t.rows.size()))
     return cell;
   const AccRankingsRow& r = t.rows[size_t(row)];
@@ -517,7 +506,7 @@ char AccRankingsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*
     return 0;
   if (button->IsHideButtonOfParentWindow())
   {
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   if (window && button == window->GetExtraButton())
@@ -576,7 +565,7 @@ void DisconnectAnswered(MWin*, char result, void* self)
     user->GetAccount()->Disconnect(user->GetNameForFiles(0));
     user->Save(0);
   }
-  GoBack(me->GetScreens());
+  AccountScreensGoBack(me->GetScreens());
 }
 
 void ResendAnswered(MWin* mwin, char result, void* self)
@@ -586,14 +575,14 @@ void ResendAnswered(MWin* mwin, char result, void* self)
     return;
   auto* me = static_cast<AccProfileCC*>(self);
   Game* game = me->GetGame();
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   AccountScreensFlash(mwin, "Contacting server...");
   if (account && account->ReSendActivationEmail(mwin, 1))
     AccountScreensTell(mwin, nullptr, "The activation email was re-sent.", 2, false);
 }
 }  // namespace
 
-Account* AccProfileCC::TheAccount() { return AccountOf(game); }
+Account* AccProfileCC::TheAccount() { return AccountScreensAccountOf(game); }
 
 std::string AccProfileCC::FormatDate(const char* stored, int year, bool us)
 {
@@ -801,6 +790,9 @@ const _ColourRGBA* AccProfileCC::LevelColour(int row, int column)
 const char* AccProfileCC::GameCell(int row, int column)
 {
   cell[0] = 0;
+  static const char* const kHeadings[9] = {"Date", "Player 1", "", "Player 2", "", "Player 3", "", "Player 4", ""};
+  if (row == -1)
+    return column >= 0 && column < 9 ? kHeadings[column] : "";
   if (!rating || row < 0 || row >= rating->numGames || row >= ACCOUNT_MAX_GAMES)
     return cell;
   const _AccountGame& g = rating->games[row];
@@ -885,7 +877,7 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   if (button->IsHideButtonOfParentWindow())
   {
     emailShown.clear();
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   return 0;

@@ -32,19 +32,7 @@ const char* kShowTypes[] = {"Show All",     "Hide Black 1", "Hide Black 2", "Hid
 
 const char* CountryNameCB(int entry, MWinButton*, void*) { return CountryGetCountryNameFromNum(entry); }
 
-Account* AccountOf(Game* game)
-{
-  UserClass* user = game ? game->GetUser(1) : nullptr;
-  return user ? user->GetAccount() : nullptr;
-}
 
-void GoBack(MWinScreens* screens)
-{
-  if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
-    z->GoBack();
-  else if (screens)
-    screens->GoBack();
-}
 
 void Label(MWinButton* b, const char* token, const char* def)
 {
@@ -59,7 +47,7 @@ void StartEditing(MWinButton* b)
 }
 }  // namespace
 
-AccRegCC::~AccRegCC() = default;
+AccRegCC::~AccRegCC() { AccountScreensForgetController(this); }
 
 void AccRegCC::StartingCB(void* data)
 {
@@ -77,7 +65,7 @@ void AccRegCC::StartingCB(void* data)
       EngSafeStrcpy(playerName, text, sizeof(playerName));
     }
   }
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   const bool setUp = account && account->IsSetup();
   if (updateMode)
   {
@@ -211,7 +199,7 @@ void AccRegCC::UpdateVisibility()
       b->SetBackTexButToTexBut("Back2");
     }
   }
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   show(W::PicShowType, photoTexture && account && account->IsSetup());
 }
 
@@ -228,7 +216,7 @@ void AccRegCC::DestroyPhotoTexture()
 void AccRegCC::LoadPhotoTexture()
 {
   DestroyPhotoTexture();
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   const bool setUp = account && account->IsSetup();
   std::string file = photoPath;
   if (file.empty() && updateMode && setUp)
@@ -343,7 +331,7 @@ void AccRegCC::Leave()
   chooser.reset();
   photoPath.clear();
   memset(password, 0, sizeof(password));
-  GoBack(screens);
+  AccountScreensGoBack(screens);
 }
 
 void AccRegCC::TickCB()
@@ -378,7 +366,7 @@ void AccRegCC::TickCB()
         {
           photoPath = file;
           DestroyPhotoTexture();
-          Account* account = AccountOf(game);
+          Account* account = AccountScreensAccountOf(game);
           if (account && account->IsSetup())
             ChangeCB(0);
           LoadPhotoTexture();
@@ -435,7 +423,7 @@ const char* AccRegCC::ChosenCountryCode()
 {
   if (MWinButton* b = Get(W::Country))
     return CountryGetCountryCodeFromNum(b->ListGetPos());
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   if (updateMode && account)
     return account->GetRecord().countryCode;
   UserInfo* info = game ? game->GetUserInfo(1) : nullptr;
@@ -478,8 +466,8 @@ bool AccRegCC::Register()
   std::string photo = photoPath;
   std::string name = userName, mail = email, player = playerName;
   DestroyPhotoTexture();
-  if (!AccountScreens_SetupPlayerFromAccount(game, name.c_str(), player.c_str(), ACCOUNT_TYPE_OWN, nullptr,
-                                             mail.c_str(), country.c_str(), photo.empty() ? nullptr : photo.c_str(), 0))
+  if (!UserCreateOrUpdateUserFromNetworkAccount(game, name.c_str(), player.c_str(), ACCOUNT_TYPE_OWN, nullptr, "",
+                                                mail.c_str(), country.c_str(), photo.empty() ? nullptr : photo.c_str(), 0))
   {
     AccountScreensTell(mwin, nullptr,
                        "Your registration was successfull, but your player could not be setup for the game.", 0, true);
@@ -492,7 +480,7 @@ bool AccRegCC::Register()
 
 bool AccRegCC::ChangeCB(char checkOnly)
 {
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   if (!updateMode || !account || !account->IsSetup())
   {
     if (!checkOnly)
@@ -532,7 +520,7 @@ bool AccRegCC::ChangeCB(char checkOnly)
 
 bool AccRegCC::Change2CB(char checkOnly)
 {
-  Account* account = AccountOf(game);
+  Account* account = AccountScreensAccountOf(game);
   if (!updateMode || !account || !account->IsSetup())
   {
     if (!checkOnly)
@@ -566,7 +554,7 @@ void AccRegCC_EmailEntered(MWin*, char result, void* self)
   if (result != MWIN_POPUP_RESULT_OK)
     return;
   DebugInfoFn(ENG_FN, "[%s]", me->newEmail);
-  Account* account = AccountOf(me->game);
+  Account* account = AccountScreensAccountOf(me->game);
   const char* user = account ? account->GetUserNameA() : me->userName;
   if (me->newEmail[0] && strcmp(me->newEmail, me->email) != 0 && Account_IsEmailValid(me->newEmail) &&
       Account_ChangeEmailAddress(me->mwin, user, me->email, me->newEmail))
@@ -593,7 +581,7 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
   auto* me = static_cast<AccRegCC*>(self);
   if (result != MWIN_POPUP_RESULT_OK || !me->newUserName[0] || strcmp(me->newUserName, me->userName) == 0)
     return;
-  Account* account = AccountOf(me->game);
+  Account* account = AccountScreensAccountOf(me->game);
   if (!account || !account->IsSetup())
   {
     DebugErrorCode(ENG_FN, IERR);
@@ -619,7 +607,7 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
     b->Hide();
   me->newUserName[0] = 0;
   MWin* mwin = me->mwin;
-  GoBack(me->screens);
+  AccountScreensGoBack(me->screens);
   AccountScreensTell(mwin, nullptr, "Your username has been updated.", 0, false);
 }
 
@@ -664,8 +652,8 @@ char AccRegCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info
     const unsigned from = button == Get(W::Email) ? 2 : button == Get(W::UserName) ? 5 : 8;
     if (ended && step == from)
       step = from + 1;
-    else
-      UpdateVisibility();
+    // The fields follow the edits (the checks of the next tick read them).
+    UpdateVisibility();
     return 1;
   }
   if (button == Get(W::EmailChange))

@@ -1,7 +1,10 @@
 // AccountScreensShared.h - what the account screens' source files share (not for other parts).
 #pragma once
 
+class Account;
+class Game;
 class MWin;
+class MWinScreens;
 
 // The text AccountScreensGoTo handed to the screen being entered: data when given, else the pending
 // text (taken once), else null.
@@ -15,3 +18,7 @@ bool AccountScreensPopupShown(MWin* mwin);
 // The last text the account screens told the player (tests).
 const char* AccountScreensLastMessage();
 void AccountScreensClearLastMessage();
+// Back to the previous screen through the game's manager (its controllers' pointers cleared first).
+void AccountScreensGoBack(MWinScreens* screens);
+// The account of the game's player, or null.
+Account* AccountScreensAccountOf(Game* game);

@@ -20,6 +20,7 @@
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "User.h"
+#include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
 #include <cstring>
@@ -30,38 +31,65 @@
 // ================================================================================================
 namespace
 {
-constexpr EngUInt32 kAccountScreens[] = {EngFourCC("aARG"), EngFourCC("aFBK"), EngFourCC("aGOG"), EngFourCC("aLGN"),
-                                         EngFourCC("aNSL"), EngFourCC("aPRO"), EngFourCC("aRNK")};
 constexpr EngUInt32 kUsersScreen = EngFourCC("uUSR");
 
 // The text handed to the next account screen entered by AccountScreensGoTo.
 std::string g_entryText;
-bool g_entryPending = false;
 std::string g_lastMessage;
 }  // namespace
 
-bool AccountScreensIsAccountScreen(EngUInt32 id)
+namespace
 {
-  for (EngUInt32 s : kAccountScreens)
-    if (s == id)
-      return true;
-  return false;
+struct Remembered
+{
+  EngUInt32 id;
+  MWinCollectionController* controller;
+};
+Remembered g_controllers[7] = {};
+}  // namespace
+
+void AccountScreensRememberController(EngUInt32 id, MWinCollectionController* controller)
+{
+  for (Remembered& r : g_controllers)
+    if (r.id == id || !r.controller)
+    {
+      r = {id, controller};
+      return;
+    }
+  DebugErrorCode(ENG_FN, IERR);
 }
 
-const char* AccountScreensTakeEntryText(void* data)
+MWinCollectionController* AccountScreensGetController(EngUInt32 id)
 {
-  static std::string taken;
-  if (data)
-  {
-    g_entryPending = false;
-    return static_cast<const char*>(data);
-  }
-  if (!g_entryPending)
-    return nullptr;
-  g_entryPending = false;
-  taken = g_entryText;
-  return taken.c_str();
+  for (const Remembered& r : g_controllers)
+    if (r.id == id && r.controller)
+      return r.controller;
+  return nullptr;
 }
+
+void AccountScreensForgetController(MWinCollectionController* controller)
+{
+  for (Remembered& r : g_controllers)
+    if (r.controller == controller)
+      r.controller = nullptr;
+}
+
+void AccountScreensDestroyGraphics()
+{
+  if (auto* reg = dynamic_cast<AccRegCC*>(AccountScreensGetController(SCREEN_aARG)))
+    reg->DestroyPhotoTexture();
+}
+
+void AccountScreensCreateGraphics(EngUInt32 currentScreen)
+{
+  if (currentScreen != SCREEN_aARG)
+    return;
+  if (auto* reg = dynamic_cast<AccRegCC*>(AccountScreensGetController(SCREEN_aARG)))
+    reg->LoadPhotoTexture();
+}
+
+
+const char* AccountScreensTakeEntryText(void* data) { return static_cast<const char*>(data); }
 
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
 {
@@ -70,24 +98,28 @@ void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
     DebugErrorCode(ENG_FN, BAPA);
     return;
   }
+  // The text outlives the change of screen: the screen entered copies it.
   g_entryText = text ? text : "";
-  g_entryPending = text != nullptr;
+  void* data = text ? static_cast<void*>(g_entryText.data()) : nullptr;
   if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
-    z->GoToScreen(id);
+    z->GoToScreen(id, data);
   else
-    screens->GotoScreen(id, nullptr);
+    screens->GotoScreen(id, data);
 }
 
-namespace
-{
-void GoBack(MWinScreens* screens)
+void AccountScreensGoBack(MWinScreens* screens)
 {
   if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
     z->GoBack();
   else if (screens)
     screens->GoBack();
 }
-}  // namespace
+
+Account* AccountScreensAccountOf(Game* game)
+{
+  UserClass* user = game ? game->GetUser(1) : nullptr;
+  return user ? user->GetAccount() : nullptr;
+}
 
 void AccountScreensLeave(MWinScreens* screens)
 {
@@ -97,17 +129,27 @@ void AccountScreensLeave(MWinScreens* screens)
   AccountScreensGoTo(screens, kUsersScreen, nullptr);
   // Without the player screens the account screens go back where they came from.
   if (screens->GetCurrentScreen() == before)
-    GoBack(screens);
+    AccountScreensGoBack(screens);
 }
 
 namespace
 {
+// The heading over the provider choice and the provider screens (the picture box of the layout).
+void SetHeading(MWinButton* title, const char* text)
+{
+  if (!title)
+    return;
+  title->SetText(text);
+  title->SetTextColour(1, 1, 1, 0.85f);
+  title->SetTextScale(1.3f, 1.3f);
+}
+
 // Leaving to the player screens: back when no player is named and one is loaded, else the player list.
 void LeaveToPlayers(MWinScreens* screens, Game* game, const char* playerName)
 {
   UserClass* user = game ? game->GetUser(1) : nullptr;
   if ((!playerName || !*playerName) && user && user->IsLoaded())
-    GoBack(screens);
+    AccountScreensGoBack(screens);
   else
     AccountScreensLeave(screens);
 }
@@ -172,74 +214,32 @@ const char* AccountScreensCheckPassword(const char* password)
 // ================================================================================================
 // The local player of an account
 // ================================================================================================
-char AccountScreens_SetupPlayerFromAccount(Game* game, const char* userName, const char* playerName, _AccountType type,
-                                           const char* extraId, const char* email, const char* countryCode,
-                                           const char* picturePath, int status)
+namespace
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
-  if (!user || !userName || !*userName)
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return 0;
-  }
+// The local player of an account, through the players' own step; an avatar that came with the account
+// (ext not empty, the file beside the player's files) becomes the account's avatar.
+char SetupPlayer(Game* game, const char* userName, const char* playerName, _AccountType type, const char* extraId,
+                 const char* email, const char* countryCode, const char* picturePath, const char* avatarExt,
+                 char verified)
+{
   const char* country = countryCode && strlen(countryCode) == 2 ? countryCode : "??";
-  char created = 0;
-  const char* name = playerName && *playerName ? playerName : userName;
-  if (playerName && *playerName)
+  if (!UserCreateOrUpdateUserFromNetworkAccount(game, userName, playerName, char(type), nullptr, extraId ? extraId : "",
+                                                email, country, picturePath, verified))
+    return 0;
+  UserClass* user = game->GetUser(1);
+  Account* account = user ? user->GetAccount() : nullptr;
+  if (account && avatarExt && *avatarExt && picturePath && EngFileExists(picturePath, 0))
   {
-    if (!user->LoadUser(playerName, 0, nullptr, nullptr, nullptr))
+    std::string target = Account_GetUsersFolder() + "/" + user->GetNameForFiles(0) + "." + avatarExt;
+    if (target == picturePath || EngFileCopyFile(picturePath, target.c_str(), 0))
     {
-      DebugError(ENG_FN, "Could not load player [%s].", playerName);
-      return 0;
+      account->UpdateAvatar(avatarExt);
+      user->Save(0);
     }
   }
-  else if (UserNameClashes(name))
-  {
-    // The account's name is a player of this computer already: that player gets the account.
-    if (!user->LoadUser(name, 0, nullptr, nullptr, nullptr))
-      return 0;
-  }
-  else
-  {
-    if (const char* reason = UserCheckNameIsAcceptable(name))
-    {
-      DebugError(ENG_FN, "Name not acceptable: %s", reason);
-      return 0;
-    }
-    if (!user->CreateNewUser(name, country, 0, nullptr))
-      return 0;
-    created = 1;
-  }
-  Account* account = user->GetAccount();
-  if (!account)
-    return 0;
-  const char verified = type != ACCOUNT_TYPE_OWN || status == 1 ? 1 : 0;
-  if (!account->SetupFromNetworkAccount(type, userName, nullptr, extraId ? extraId : "", email ? email : "", country,
-                                        verified))
-    return 0;
-  if (created)
-    user->UpdateCountryCode(country);
-  // The picture becomes the account's avatar file beside the player's files.
-  if (picturePath && *picturePath && EngFileExists(picturePath, 0))
-  {
-    const char* ext = EngMiscGetExtensionFromFilename(picturePath);
-    std::string extension = ext ? ext : "";
-    for (char& c : extension)
-      c = char(tolower((unsigned char)c));
-    if (Account_IsAvatarExtensionAllowed(extension.c_str()))
-    {
-      std::string target = Account_GetUsersFolder() + "/" + user->GetNameForFiles(0) + "." + extension;
-      if (target == picturePath || EngFileCopyFile(picturePath, target.c_str(), 0))
-        account->UpdateAvatar(extension.c_str());
-      else
-        DebugError(ENG_FN, "Could not keep the picture.");
-    }
-  }
-  if (!user->Save(1))
-    return 0;
-  game->AfterUserLoaded(created, 0);
   return 1;
 }
+}  // namespace
 
 // ================================================================================================
 // Provider choice 'aNSL'
@@ -252,6 +252,7 @@ void AccNewSelCC::StartingCB(void* data)
     if (*text)
       DebugInfoFn(ENG_FN, "Connecting [%s].", playerName);
   }
+  SetHeading(Get(W::TitlePic), "Online Account");
   if (MWinButton* b = Get(W::LoginFacebook))
   {
     b->SetColourMultiplier(0.349342f, 0.526974f, 0.9f, 1);
@@ -491,7 +492,7 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   {
     playerName[0] = 0;
     memset(password, 0, sizeof(password));
-    GoBack(screens);
+    AccountScreensGoBack(screens);
     return 1;
   }
   return 0;
@@ -538,8 +539,8 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
       picture.clear();
   }
   (void)password;  // the account keeps no password material: the session token stands for it
-  if (!AccountScreens_SetupPlayerFromAccount(game, userName, playerName, type, extraId, email, country,
-                                             picture.empty() ? nullptr : picture.c_str(), status))
+  if (!SetupPlayer(game, userName, playerName, type, extraId, email, country, picture.empty() ? nullptr : picture.c_str(),
+                   picture.empty() ? "" : avatarExt, char(status)))
   {
     AccountScreensTell(mwin, nullptr, "You signed in ok, but your player could not be setup.", 0, true);
     if (!picture.empty())
@@ -664,9 +665,9 @@ void ContinueRegistration()
   bool got = g_setup.type == ACCOUNT_TYPE_FACEBOOK
                ? FacebookDownloadUsersPictureToFile(g_setup.extraId.c_str(), 256, 256, picture.c_str())
                : (g_setup.gplus && g_setup.gplus->DownloadUsersPictureToFile(picture.c_str(), 256));
-  char ok = AccountScreens_SetupPlayerFromAccount(g_setup.game, g_setup.pendingName, g_setup.playerName.c_str(),
-                                                  g_setup.type, g_setup.extraId.c_str(), g_setup.email.c_str(),
-                                                  country, got ? picture.c_str() : nullptr, 1);
+  char ok = SetupPlayer(g_setup.game, g_setup.pendingName, g_setup.playerName.c_str(), g_setup.type,
+                        g_setup.extraId.c_str(), g_setup.email.c_str(), country, got ? picture.c_str() : nullptr, "",
+                        g_setup.type != ACCOUNT_TYPE_OWN);
   EngFileDeleteIfExists(picture.c_str(), 0);
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_NO_PLAYER);
 }
@@ -727,8 +728,9 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
 // ================================================================================================
 // Provider screens 'aFBK' and 'aGOG'
 // ================================================================================================
-void AccProviderScreen::Start(void* data, MWinButton* status, MWinButton* back)
+void AccProviderScreen::Start(void* data, MWinButton* title, MWinButton* status, MWinButton* back)
 {
+  SetHeading(title, (std::string("Sign in with ") + ProviderName()).c_str());
   if (const char* text = AccountScreensTakeEntryText(data))
     EngSafeStrcpy(playerName, text, sizeof(playerName));
   if (back)
@@ -872,14 +874,16 @@ void AccProviderScreen::AfterSetup(char result, MWinScreens* screens, MWinButton
 AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
   : AccFacebookCollectionController(screens_), facebook(std::make_unique<Facebook>("Accounts", mwin, 0))
 {
+  AccountScreensRememberController(SCREEN_aFBK, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, [](const char* id, const char* path) -> char {
     return FacebookDownloadUsersPictureToFile(id, 256, 256, path);
   });
 }
 
-AccFacebookCC::~AccFacebookCC() = default;
+AccFacebookCC::~AccFacebookCC() { AccountScreensForgetController(this); }
+void AccFacebookCC::SetFacebook(std::unique_ptr<Facebook> replacement) { facebook = std::move(replacement); }
 
-void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
+void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
 void AccFacebookCC::TickCB() { Tick(screens, Get(W::Status)); }
 void AccFacebookCC::RenderCB(int) {}
 int AccFacebookCC::TickProvider() { return facebook->Tick(); }
@@ -938,14 +942,16 @@ char AccFacebookCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*
 AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
   : AccGoogleCollectionController(screens_), gplus(std::make_unique<GPlus>("Accounts", mwin, 0))
 {
+  AccountScreensRememberController(SCREEN_aGOG, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_GOOGLE, [](const char* address, const char* path) -> char {
     return GPlus_DownloadUsersPictureToFile(address, path, 256);
   });
 }
 
-AccGoogleCC::~AccGoogleCC() = default;
+AccGoogleCC::~AccGoogleCC() { AccountScreensForgetController(this); }
+void AccGoogleCC::SetGPlus(std::unique_ptr<GPlus> replacement) { gplus = std::move(replacement); }
 
-void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::Status), Get(W::Back)); }
+void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
 void AccGoogleCC::TickCB() { Tick(screens, Get(W::Status)); }
 void AccGoogleCC::RenderCB(int) {}
 int AccGoogleCC::TickProvider() { return gplus->Tick(); }

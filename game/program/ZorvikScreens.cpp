@@ -679,6 +679,10 @@ bool ZorvikScreens::IsScreenShadowOn()
   return d && (d->modelsA[3] == 1 || d->modelsB[3] == 1);
 }
 
-char ZorvikScreens::CreateGraphics() { return 1; }
+char ZorvikScreens::CreateGraphics()
+{
+  AccountScreensCreateGraphics(GetCurrentScreen());
+  return 1;
+}
 
-void ZorvikScreens::DestroyGraphics() {}
+void ZorvikScreens::DestroyGraphics() { AccountScreensDestroyGraphics(); }
