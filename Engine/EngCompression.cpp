@@ -254,7 +254,7 @@ char* EngZlibUncompressData(const void* data, unsigned length, unsigned* uncompr
 // ================================================================================================
 namespace
 {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=";
 
 struct DecodeTable
 {

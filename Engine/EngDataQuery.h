@@ -33,5 +33,8 @@ _DataQueryResult* DataDoQueryURL(const char* url, const char* params, const char
 // as an encrypted web payload under key, by POST.
 _DataQueryResult* DataQueryURLWithJsonObject(const char* url, const json::Object* object, const char* key,
                                              unsigned maxBytes);
+// The answer's body as the transfer gave it (size bytes, terminated after them): its status, its
+// payload decoded with key, its table. Null after logging the refusal of anything malformed.
+_DataQueryResult* DataParseQueryAnswer(const char* body, unsigned size, const char* key);
 // Frees every cell, row table, the row table and the result; null is allowed.
 void DataFreeQueryResult(_DataQueryResult* result);

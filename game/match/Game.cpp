@@ -12,6 +12,7 @@
 #include "Game.h"
 
 #include "Bats.h"
+#include "Disks.h"
 #include "Camera.h"
 #include "ComputerData.h"
 #include "Config.h"
@@ -103,6 +104,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
+  // Until a player is loaded the screens and the scene read the options defaults.
+  tuser->ResetUsersToDefaults();
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -117,6 +120,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   trail = new Trail(this);
   indicators = new ControlIndicators(this);
   intro = new Intro(this);
+  disks = new Disks(this);
   CreateNetworkGame();
 }
 
@@ -124,6 +128,8 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  delete disks;
+  disks = nullptr;
   delete indicators;
   indicators = nullptr;
   delete trail;

@@ -5,10 +5,24 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "User.h"
 #include "Tournament.h"
 
 #include <algorithm>
 #include <cmath>
+
+PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
+{
+  if ((player != 0 && player != 1) || !owner)
+    return nullptr;
+  return owner->GetPlayerOptions(char(player));
+}
+
+const char* GameDesignServices::GetPlayerFileName()
+{
+  UserClass* user = owner ? owner->GetUser(1) : nullptr;
+  return user && user->IsLoaded() ? user->GetNameForFiles(0) : "";
+}
 
 int GameDesignServices::GetPersonOfPlayer(int player)
 {

@@ -1,7 +1,8 @@
 // GameDesignServices.h - the equipment code's services (bats, tables, options) as the running game
 // answers them: the bat meshes are the game's model slots, the persons and their bats come from the
-// computer players' data. What the players' profiles decide (options, file names) keeps the design
-// code's defaults until a profile is loaded. Main thread only.
+// computer players' data; the players' options are the running game's player records (TUser), so every
+// screen and the match read and write the loaded player's options, which are saved with the player.
+// Main thread only.
 #pragma once
 
 #include "DesignServices.h"
@@ -12,6 +13,12 @@ class GameDesignServices : public DesignServices
 {
 public:
   explicit GameDesignServices(Game* owner) : owner(owner) {}
+
+  // The options block of the running game's player record (0 player 1, 1 player 2): player 1's is
+  // copied into the main profile when it is saved. Null for another player or without the records.
+  PlayerOptions* GetPlayerOptions(int player) override;
+  // The main profile's name for files ("" while no profile is loaded).
+  const char* GetPlayerFileName() override;
 
   // The person on that side: the kind of the player's bat object (2..32 a computer person).
   int GetPersonOfPlayer(int player) override;

@@ -177,10 +177,11 @@ void GameParts::ReplayLastShotTick()
     replay->LastShotTick();
 }
 
-void GameParts::ReplayAddCurrentFrame(char)
+void GameParts::ReplayAddCurrentFrame(char wonSequence)
 {
+  // The won sequence's frames are kept as a serve-wait segment: the bats move, the ball is hidden.
   if (ReplayClass* replay = game->GetReplay())
-    replay->AddCurrentFrame(0);
+    replay->AddCurrentFrame(wonSequence);
 }
 
 void GameParts::ReplayLastShotEnd()

@@ -47,7 +47,7 @@ public:
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick();
   virtual void LogoSkip();
-  virtual void DisksTick() {}
+  virtual void DisksTick();
   virtual void SnowTick();
   virtual void NetworkMatchStep() {}
   virtual void ReplayTick();
@@ -55,9 +55,9 @@ public:
   virtual void ReplayLastShotTick();
   virtual void IntroTick();
   virtual void IntroSecondTick() {}
-  virtual void BlocksTick() {}
+  virtual void BlocksTick();
   virtual void PracticeTick();
-  virtual void TutorialTick() {}
+  virtual void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
@@ -83,9 +83,9 @@ public:
   virtual void IntroStart(int startType);
   virtual void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
-  virtual void IntroEndAs(int endType) {}
+  virtual void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
-  virtual void IntroEnsurePeopleOK(char a, char b, char c) {}
+  virtual void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
   // The intro scene's objects (state 6); null: the game's own.
@@ -98,15 +98,26 @@ public:
   virtual void DemoIdleStop();
   virtual void DemoIdleEnd();
   virtual void DemoIdleResetTimer(char moved);
-  virtual bool BlocksIsSetUp() { return false; }
-  virtual void BlocksSubmitScore() {}
+  virtual bool BlocksIsSetUp();
+  // Ends a Blocks run (its score goes into the local list and may be offered for submission).
+  virtual void BlocksSubmitScore();
+  // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
+  virtual void BlocksBallHitsWall();
+  virtual void BlocksBallLost();
+  virtual void BlocksRender();
+  // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
+  // a point, a new match, the banner and floating texts in the scene.
+  virtual bool DisksBallBounce(float x, float y);
+  virtual void DisksPointOver();
+  virtual void DisksStartNewMatch();
+  virtual void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
   virtual bool PracticeCanSettle();
   virtual void PracticeEnd();
   virtual void PracticeSetup();
-  virtual void TutorialStop() {}
-  virtual void TutorialEndIfRunning() {}
-  virtual float TutorialGameSpeed() { return 0.2f; }
+  virtual void TutorialStop();
+  virtual void TutorialEndIfRunning();
+  virtual float TutorialGameSpeed();
 
   // ---- Screens --------------------------------------------------------------------------------
   virtual bool ScreensOn();
@@ -118,7 +129,7 @@ public:
   virtual void ScreensApplyLights();
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
-  virtual void ScreenMainMenuAction(EngUInt32 screen) {}
+  virtual void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   virtual bool HasStartCallback();
   virtual void RunStartCallback();
@@ -136,7 +147,7 @@ public:
   virtual void ModelsSetColour(int slot, float r, float g, float b);
   virtual void ModelsDrawAll();
   virtual void ModelsDrawCups();
-  virtual void DisksLinkModel() {}
+  virtual void DisksLinkModel();
   virtual void TrailUpdate();
   virtual void TrailNewGameSpeedSet();
   virtual void TextsHide();

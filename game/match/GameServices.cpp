@@ -2,6 +2,7 @@
 #include "GameServices.h"
 
 #include "Bats.h"
+#include "DesignServices.h"
 #include "EngMain.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -17,7 +18,20 @@ constexpr int MAX_SLOTS = 64;
 
 int GameServices::PointsPerGame() { return pointsPerGame; }
 
-int GameServices::ControlMode(char player) { return player == 0 || player == 1 ? controlMode[int(player)] : 2; }
+// A loaded player's own option; the fields serve while nobody is loaded.
+int GameServices::ControlMode(char player)
+{
+  if (player != 0 && player != 1)
+    return 2;
+  const PlayerOptions* options = DesignGetOptions(player);
+  return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
+}
+
+int GameServices::GameSpeedOption()
+{
+  const PlayerOptions* options = DesignGetOptions(0);
+  return options ? options->Settings.GameSpeed : gameSpeedOption;
+}
 
 void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
 void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
@@ -85,6 +99,11 @@ void GameServices::ShowSimulationProgress(MWinButton* button, const char* first,
   lastFrame = now;
   owner->GetParts()->RenderFrameNow(0, 0);
 }
+void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
+void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

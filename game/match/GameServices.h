@@ -28,6 +28,8 @@ public:
 
   int PointsPerGame() override;
   int ControlMode(char player) override;
+  // The first player's game-speed option 0..9 (out-of-range values are the caller's to repair).
+  int GameSpeedOption();
   // From the bat each player holds (zero until a bat is loaded).
   float LoadedBatAngle(char player) override;
   int BatSurfaceType(char player) override;
@@ -58,6 +60,12 @@ public:
   // The running score of a simulated game on its progress button, with a frame drawn now and then (at
   // most twenty a second) so the screen shows the game going on.
   void ShowSimulationProgress(MWinButton* button, const char* first, const char* second) override;
+  // The mini-games, through the game's parts.
+  void BlocksWallHit() override;
+  void BlocksPointOver() override;
+  bool DisksCheckBounce(float x, float y) override;
+  void DisksPointOver() override;
+  void DisksStartNewMatch() override;
 
 private:
   float nextVolume[64] = {};

@@ -346,9 +346,15 @@ void Input::ApplyConfig(char player)
     const _EngInputDevice* device = EngInputGetDevice(d);
     if (!device)
       continue;
+    // Devices without an identity of their own (the system keyboard and mouse share the empty one) are
+    // told apart by their place in the record, which is the order of the devices it was made from.
+    bool shared = false;
+    for (int o = 0; o < n && !shared; ++o)
+      if (const _EngInputDevice* other = EngInputGetDevice(o); o != d && other && SameId(other->id, device->id))
+        shared = true;
     const InputDeviceEntry* entry = nullptr;
     for (int i = 0; i < entries && !entry; ++i)
-      if (r.entries[i].used && SameId(r.entries[i].id, device->id))
+      if (r.entries[i].used && SameId(r.entries[i].id, device->id) && (!shared || i == d))
         entry = &r.entries[i];
     InputDeviceEntry fallback;
     if (!entry)

@@ -170,8 +170,9 @@ void PracticeTick(MatchContext* game)
     game->Ball()->position = PARKED;
     game->vars.phase = MATCH_PHASE_RALLY;
   }
-  machine.throb[0] = std::fmod(machine.throb[0] + EngMainFrameTime * 0.8f, ENG_MATH_TWO_PI);
-  machine.throb[1] = std::fmod(machine.throb[1] + EngMainFrameTime * 0.6f, ENG_MATH_TWO_PI);
+  // The machine's lamps throb at two rates (drawn by the scene).
+  machine.lights[0] = EngMiscThrobUpdate(&machine.throb[0], float(EngMainFrameTime) * 0.8f, nullptr);
+  machine.lights[1] = EngMiscThrobUpdate(&machine.throb[1], float(EngMainFrameTime) * 0.6f, nullptr);
 
   switch (machine.state)
   {

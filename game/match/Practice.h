@@ -37,6 +37,9 @@ struct PracticeSettings
   char allowType[3] = {1, 1, 1};             // shot types 1, 2 and 3
 };
 
+// The machine model's material that the lamps' throb colours.
+constexpr int BALL_MACHINE_LAMPS_MATERIAL = 3;
+
 struct BallMachine
 {
   EngMatrix matrix;
@@ -52,7 +55,8 @@ struct BallMachine
   int storedBalls = 0;
   double launchTime = 0.0;     // 0: not decided
   double pauseEnd = 0.0;       // 0: over
-  float throb[2] = {};
+  float throb[2] = {};          // phases of the lamps' two throbs
+  float lights[2] = {};         // their values 0..1: the lamps' colour is (0.3a, 0.15(a + b), 0.5b)
   int shotType = 1;
 };
 

@@ -21,9 +21,11 @@
 #include "GameParts.h"
 #include "GameScene.h"
 #include "GameServices.h"
+#include "Input.h"
 #include "MatchServices.h"
 #include "MatchTexts.h"
 #include "Play.h"
+#include "Trail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -865,6 +867,8 @@ void ReplayClass::LastShotBegin()
   }
   PreviousShot();
   SkipIntoShot();
+  if (game && game->GetTrail())
+    game->GetTrail()->NewGameSpeedSet(instantFactor);
   endCountdown = 0;
   HoldGameForReplay();
 }
@@ -908,18 +912,39 @@ void ReplayClass::LastShotSetupCamera()
       break;
     }
     case 1:
-      set({side * (2.5f + EngMiscRandFloat(1.5f, 0)), EngMiscRandFloatBetween(-1.0f, 1.0f, 0),
-           0.5f + EngMiscRandFloat(1.0f, 0)},
-          {0.0f, 0.0f, 0.0f}, 38.96f);
+    {
+      // Beside the table on the side of the hits, turning to follow the ball.
+      s.kind = CAMERA_FROM_BEHIND_BALL;
+      _CameraFromBehindBallSetting& b = s.fromBehind;
+      b.from[0] = side * (2.5f + EngMiscRandFloat(1.5f, 0));
+      b.from[1] = EngMiscRandFloatBetween(-1.0f, 1.0f, 0);
+      b.from[2] = 0.5f + EngMiscRandFloat(1.0f, 0);
+      b.behindBall = 0;
+      b.catchUp = 60.0f;
+      b.fov = 38.96f;
       break;
+    }
     case 2:
       set({0.0f, -7.5f, 1.0f + EngMiscRandFloat(1.5f, 0)}, {0.0f, EngMiscRandFloatBetween(-0.5f, 0.5f, 0), 0.0f},
           38.96f);
       break;
     default:
-      // A raised view from one corner, mirrored at random.
-      set({EngMiscRandSign() * 2.2f, EngMiscRandSign() * 3.6f, 1.6f}, {0.0f, 0.0f, 0.0f}, 38.96f);
+    {
+      // One of the preset places (a high corner, low beside the net, far behind an end), mirrored
+      // across the table's axes at random.
+      struct Preset
+      {
+        EngVector eye, at;
+        float fov;
+      };
+      static const Preset PRESETS[3] = {{{2.2f, 3.6f, 1.6f}, {0.0f, 0.0f, 0.0f}, 38.96f},
+                                        {{2.4f, 0.4f, 0.45f}, {0.0f, 0.0f, 0.1f}, 45.0f},
+                                        {{0.6f, 5.2f, 2.2f}, {0.0f, -0.4f, 0.0f}, 30.0f}};
+      const Preset& p = PRESETS[EngMiscRand() % 3];
+      const float mx = EngMiscRandSign(), my = EngMiscRandSign();
+      set({mx * p.eye.x, my * p.eye.y, p.eye.z}, {mx * p.at.x, my * p.at.y, p.at.z}, p.fov);
       break;
+    }
   }
 }
 
@@ -937,7 +962,15 @@ void ReplayClass::LastShotTick()
     return;
   }
   bool going = PlayTick();
+  if (game && game->input)
+    game->input->Poll();
+  // The player can cut it short with a shot button or by starting to move the camera (not in a
+  // network match, where the peer's game goes on).
+  if (match->gameType != GAME_TYPE_NETWORK &&
+      (match->shot.pressed[0] || match->shot.pressed[1] || MatchServicesOf(match)->IsCameraAdjustMode()))
+    going = false;
   const int second = int(match->tickRate);
+  const bool roomHit = match->play && match->play->path && match->play->path->header.roomHit;
   if (endCountdown > 0)
   {
     if (--endCountdown <= 1)
@@ -945,6 +978,8 @@ void ReplayClass::LastShotTick()
   }
   else if (fromAnchor == 1 && current >= anchorIndex[1] && match->vars.pointEndExtra)
     endCountdown = std::max(2, second / 3);
+  else if (roomHit)
+    endCountdown = std::max(2, second * 2 / 3);
   else if (objects[OBJECT_BALL].position.z < 1.1f * FLOOR_HEIGHT)
     endCountdown = 1;
   if (!going)
@@ -966,6 +1001,11 @@ void ReplayClass::LastShotEnd()
   lastShotPlaying = false;
   if (game)
   {
+    if (Trail* trail = game->GetTrail())
+    {
+      trail->NewGameSpeedSet(1.0f);
+      trail->Stop();
+    }
     game->ResetInputState(20, 5);
     game->RefreshScene(0);
   }

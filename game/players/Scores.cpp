@@ -432,11 +432,9 @@ bool ScoresLocal::ReadScoresFromFile(char filterByRange)
     return false;
   }
   numScores = 0;
+  // No file yet: an empty list (nothing was ever saved here).
   if (!EngFilePathExists(fileName))
-  {
-    DebugInfo("SL> Scores file does not exist: %s", fileName);
     return true;
-  }
   unsigned size = 0;
   unsigned char* data = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(fileName, 0, 0, &size));
   if (!data)

@@ -70,6 +70,15 @@ char ModulesSetup(const ModulesSettings* given, ModulesItemFilenameCallback item
 }
 
 const ModulesSettings& ModulesGetSettings() { return settings; }
+const char* ModulesGetItemFilename(int item)
+{
+  if (!itemFilenameCallback)
+  {
+    DebugError(ENG_FN, "Users module is not setup");
+    return nullptr;
+  }
+  return itemFilenameCallback(item);
+}
 
 void UserOptionsSetDefaults(UserOptions* o)
 {
@@ -154,7 +163,7 @@ char* UserClass_GetFileNameForUserName(const char* name, const char* extension)
 }
 
 // The names in the players' folder (narrow text, as listed).
-static std::vector<std::string> ListUsersFolder()
+std::vector<std::string> UserListUsersFolder()
 {
   std::vector<std::string> names;
   DirList list;
@@ -172,7 +181,7 @@ char UserNameClashes(const char* name)
   if (!name || !*name)
     return 0;
   std::string profile = std::string(name) + ".usr";
-  for (const std::string& n : ListUsersFolder())
+  for (const std::string& n : UserListUsersFolder())
     if (strcasecmp(n.c_str(), profile.c_str()) == 0)
       return 1;
   return 0;
@@ -410,6 +419,7 @@ char UserClass::Save(char updateVersion)
 {
   if (!loaded)
     return 0;
+  CheckRenameNeededForUserAccountNameChange();
   char path[USER_PATH_SIZE];
   if (!UserGetUserFileName(nameForFiles, path, ".usr"))
   {
@@ -476,16 +486,18 @@ char UserClass::CreateNewUser(const char* displayName, const char* countryCode, 
                               const char* nameForFiles_)
 {
   (void)ignored;
-  if (!displayName || !countryCode || strlen(displayName) >= USER_NAME_SIZE || strlen(countryCode) >= 3)
+  // Names also come from the online service: a bad one is refused, the program goes on.
+  const char* files = nameForFiles_ && *nameForFiles_ ? nameForFiles_ : displayName;
+  if (!displayName || !countryCode || strlen(displayName) >= USER_NAME_SIZE || strlen(countryCode) >= 3 ||
+      !UserIsNameUsableForFiles(files))
   {
     DebugError(ENG_FN, "Invalid name or country");
-    EngMiscCloseProgram();
     return 0;
   }
   SetDefaultOptions();
   info->Version = USER_FILE_VERSION;
   info->UserId = EngUInt16(EngMiscRand() % 30000 + 1);
-  CopyText(nameForFiles, nameForFiles_ && *nameForFiles_ ? nameForFiles_ : displayName, sizeof(nameForFiles));
+  CopyText(nameForFiles, files, sizeof(nameForFiles));
   CopyText(info->Name, displayName, sizeof(info->Name));
   memset(info->Country, 0, sizeof(info->Country));
   CopyText(info->Country, countryCode, sizeof(info->Country));
@@ -623,7 +635,7 @@ static std::vector<std::string> FilesOfPlayer(const char* name)
 {
   std::vector<std::string> found;
   size_t n = strlen(name);
-  for (const std::string& file : ListUsersFolder())
+  for (const std::string& file : UserListUsersFolder())
   {
     if (file.compare(0, n, name) != 0)
       continue;
@@ -712,7 +724,7 @@ void UserDeleteUserExtraFiles(Game* game, const char* name, char reset)
   if (reset || !name || !*name || !IsFileNameSafe(name))
     return;
   std::string prefix = std::string(name) + "_";
-  for (const std::string& file : ListUsersFolder())
+  for (const std::string& file : UserListUsersFolder())
     if (file.compare(0, prefix.size(), prefix) == 0)
       EngFileDelete(UserGetUsersFolderWithFileAppended(file.c_str(), 0), 1);
 }

@@ -18,6 +18,8 @@
 #include "PlayerOptions.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class Game;
 class Account;
@@ -129,6 +131,8 @@ struct ModulesSettings
 
 // Copies the settings (when given), marks them ready and keeps the item-file-name callback. Always true.
 char ModulesSetup(const ModulesSettings* settings, ModulesItemFilenameCallback itemFilename);
+// The file of a module item (0: the player screens' title picture); null without the callback.
+const char* ModulesGetItemFilename(int item);
 // The settings in force (for tests and the player screens).
 const ModulesSettings& ModulesGetSettings();
 
@@ -168,6 +172,18 @@ public:
   char PrepareForSleep(char sleeping);
   char SaveAccount();
   char DoesUserFileExist(const char* name);
+  // The common end of every load or creation from the player and account screens: a new profile is
+  // saved (with the version update), then the running game takes it (Game::AfterUserLoaded) unless
+  // keepOnScreen is set, and the load screen's player list is emptied.
+  void AfterLoaded(char isNew, char keepOnScreen);
+  // The photo: pictureFile's picture as the player's ".png" (and otherName's, when given); without a
+  // picture file both are deleted. The account is told. False without a display name.
+  char UpdatePhotoFromFile(const char* pictureFile, const char* otherName);
+  // Saves and unloads the profile, then opens the account screens for this player.
+  char ConnectToOnlineAccount();
+  // When the linked account's user name names the player's files and differs from the name for files,
+  // the files are renamed to it (only a name that passes the players' name rules). Runs before a save.
+  void CheckRenameNeededForUserAccountNameChange();
   char IsLoaded() const { return loaded; }
   UserInfo* GetInfo() { return info; }
   Account* GetAccount() { return account; }
@@ -206,6 +222,8 @@ const char* UserCheckNameIsAcceptable(const char* name);
 // True when a profile file of this name exists in the players' folder, its case aside (the file layer
 // finds names regardless of case, so "ann" would open "Ann"'s files).
 char UserNameClashes(const char* name);
+// The names of the files in the players' folder (created when missing), in the listing's order.
+std::vector<std::string> UserListUsersFolder();
 // The players' folder (created when asked); the text lives in the preference folder's shared buffer.
 const char* UserGetUsersFolder(char create);
 const char* UserGetUsersFolderWithFileAppended(const char* file, char create);
@@ -222,6 +240,24 @@ char UserDeleteUser(const char* name, char reset);
 void UserDeleteUserExtraFiles(Game* game, const char* name, char reset);
 // Zeroes the record's UserOptions and puts player 1's default options block in the record.
 void UserInfoSetDefaults(Game* game, UserInfo* record);
+// True when name may name a player's files: a name the players' name rules accept, or one of 1..19
+// characters that cannot leave the players' folder and has no '_' (the mark of other parts' files).
+char UserIsNameUsableForFiles(const char* name);
+
+class MWin;
+// The main player's profile and record behind an interface (fatal without them).
+UserClass* UserFromMWin(MWin* mwin);
+UserInfo* UserInfoFromMWin(MWin* mwin);
+// Goes to the account selection screen with the player's name.
+char UserConnectToOnlineAccount(Game* game, const char* name);
+// An online account is ready for userName (sign-in or registration): loads that player's profile (or
+// oldName's), else creates it, sets its photo and account, and hands it to the running game. A name
+// another player already has, or one that cannot name files, is refused.
+char UserCreateOrUpdateUserFromNetworkAccount(Game* game, const char* userName, const char* oldName, char accountType,
+                                              const char* passwordHash, const char* extraId, const char* email,
+                                              const char* countryCode, const char* photoFile, char verified);
+// Called by UserClass::AfterLoaded to empty the load screen's player list (the player screens set it).
+void UserSetAfterLoadedHook(void (*hook)());
 
 // =====================================================================================================
 // 5. Files of the older version

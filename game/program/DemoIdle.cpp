@@ -8,6 +8,7 @@
 #include "EngMisc.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "MWin.h"
 #include "PlayerOptions.h"
 #include "SavedMatchState.h"
@@ -87,7 +88,13 @@ void SaveState(Game* game)
   s.gameType = game->GetGameType();
   OptionsSaveToStruct(&s.options);
   s.info = game->match.info;
-  Design().GetIntroChoices(s.introChoices);
+  if (Intro* intro = game->GetIntro())
+  {
+    std::memcpy(s.introChoices, intro->Choices(), sizeof s.introChoices);
+    intro->SetIdleDemoReturnScreen(s.screen);
+  }
+  else
+    Design().GetIntroChoices(s.introChoices);
   game->SaveMatchState(&s.match);
 }
 
@@ -96,7 +103,10 @@ void RestoreState(Game* game)
   if (!g_saved)
     return;
   SavedState& s = *g_saved;
-  Design().SetIntroChoices(s.introChoices);
+  if (Intro* intro = game->GetIntro())
+    std::memcpy(intro->Choices(), s.introChoices, sizeof s.introChoices);
+  else
+    Design().SetIntroChoices(s.introChoices);
   game->match.info = s.info;
   OptionsRestoreFromStruct(&s.options);
   game->RestoreMatchState(s.match);
@@ -175,11 +185,19 @@ void DemoIdleStart()
     second += 16;
   game->match.objects[OBJECT_BAT_0].kind = first;
   game->match.objects[OBJECT_BAT_1].kind = second;
-  EngUInt8 choices[OPTIONS_INTRO_BLOCK_SIZE];
-  Design().GetIntroChoices(choices);
-  choices[0] = EngUInt8(first);
-  choices[1] = EngUInt8(second);
-  Design().SetIntroChoices(choices);
+  if (Intro* intro = game->GetIntro())
+  {
+    intro->SetPerson(0, first);
+    intro->SetPerson(1, second);
+  }
+  else
+  {
+    EngUInt8 choices[OPTIONS_INTRO_BLOCK_SIZE];
+    Design().GetIntroChoices(choices);
+    choices[0] = EngUInt8(first);
+    choices[1] = EngUInt8(second);
+    Design().SetIntroChoices(choices);
+  }
 
   game->match.vars.games[0] = game->match.vars.games[1] = 0;
   game->match.vars.matchLength = 1;

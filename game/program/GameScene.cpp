@@ -5,11 +5,17 @@
 #include "EngDevice.h"
 #include "EngMain.h"
 #include "Bats.h"
+#include "CameraOptions.h"
+#include "BlocksGame.h"
+#include "Disks.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 #include "Practice.h"
+#include "ScenePass.h"
+#include "Tables.h"
 #include "Trail.h"
 
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
@@ -36,6 +42,8 @@ CameraSetting* GameScene::PlayerCameraSetting(int view, bool watch)
   return watch ? &watchSet[p][watchIndex[p]] : &playSet[p][playIndex[p]];
 }
 
+bool GameScene::EditingWatchSet() { return CameraOptionsEditedSet() == 1; }
+
 void GameScene::StoreChoice(char player, char watching, int index)
 {
   if (index < 0 || index >= CAMERA_SET_SIZE)
@@ -45,6 +53,7 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
+const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
 
 Object* GameScene::ReplayObject(int which)
 {
@@ -74,26 +83,48 @@ bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
 }
 
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
-// Practice: the ball machine and the earlier balls still flying (each with its shadow when shadows are on).
+long GameScene::BlocksScore() { return BlocksGetScore(); }
+int GameScene::DisksScore() { return game->GetDisks() ? game->GetDisks()->GetScore() : 0; }
+// The Blocks wall in its game; practice: the ball machine and the earlier balls still flying (each with
+// its shadow when shadows are on).
 void GameScene::DrawModeModels()
 {
+  if (game->match.gameState == GAME_STATE_BLOCKS)
+    game->GetParts()->BlocksRender();
   if (game->match.gameState != GAME_STATE_PRACTICE)
     return;
   EngDevice* device = EngDeviceGetCurrent();
   if (!device)
     return;
+  const BallMachine& m = PracticeGetMachine();
   EngXfile* machine = game->GetModel(MODEL_SLOT_BALL_MACHINE);
   if (machine && machine->IsLoaded())
   {
-    device->SetTransformMatrix(&PracticeGetMachine().matrix);
+    const float a = m.lights[0], b = m.lights[1];
+    machine->SetMaterialColour(BALL_MACHINE_LAMPS_MATERIAL, 0.3f * a, 0.15f * (a + b), 0.5f * b);
+    device->SetTransformMatrix(&m.matrix);
     machine->Draw();
   }
   EngXfile* ball = game->GetModel(MODEL_SLOT_BALL);
   if (!ball || !ball->IsLoaded())
     return;
-  for (int i = 0; i < PracticeGetMachine().storedBalls; ++i)
+  EngXfile* shadow = SettingsGetBallShadow() ? game->GetModel(MODEL_SLOT_SHADOW) : nullptr;
+  if (shadow && !shadow->IsLoaded())
+    shadow = nullptr;
+  for (int i = 0; i < m.storedBalls; ++i)
   {
     const Object& stored = PracticeGetStoredBall(i).ball;
+    if (shadow)
+    {
+      EngVector point;
+      game->ComputeShadowPoint(stored.position, &point);
+      EngMatrix at;
+      at.SetTranslation(&point);
+      device->SetTransformMatrix(&at);
+      device->EnableBlendingType(BLEND_ALPHA);
+      shadow->Draw();
+      device->DisableBlending();
+    }
     EngMatrix world;
     world.SetRotationYXZ(&stored.rotation);
     EngMatrix move;
@@ -120,7 +151,12 @@ void GameScene::DrawAimIndicator(int player)
 _Vector3d GameScene::BallMachinePosition() { return PracticeGetMachine().position; }
 bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
 void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
-void GameScene::DrawSprites() { game->GetParts()->SpritesDraw(); }
+// The Disks game's banner and floating text go over the scene with the sprites.
+void GameScene::DrawSprites()
+{
+  game->GetParts()->SpritesDraw();
+  game->GetParts()->DisksRenderTexts();
+}
 
 bool GameScene::LoadPlayerModel(int player, bool force)
 {

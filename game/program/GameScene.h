@@ -27,9 +27,13 @@ public:
   bool Watching() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
+  // The table designer's current set is not handed to the scene yet: every match has the default table.
+  const TableSceneDesign* CurrentTableDesign() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;
+  long BlocksScore() override;
+  int DisksScore() override;
   bool BallPathPoints(_Vector3d* start, _Vector3d* firstBounce) override;
   void DrawModeModels() override;
   void DrawBallTrail() override;
@@ -44,6 +48,12 @@ public:
 
   // The F1..F12 choice of a player's play set (or, while watching, the watch set).
   void StoreChoice(char player, char watching, int index);
+  // The camera options screen edits the sets in place: player 1's sets, the F-key choices, and which
+  // set the camera shows while it is edited.
+  CameraSetting* PlaySet(int p) { return playSet[p & 1]; }
+  CameraSetting* WatchSet(int p) { return watchSet[p & 1]; }
+  int* ChoiceIndex(char player, char watching) { return watching ? &watchIndex[player & 1] : &playIndex[player & 1]; }
+  bool EditingWatchSet() override;
 
 private:
   Game* game;

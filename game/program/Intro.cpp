@@ -19,9 +19,11 @@
 #include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
+#include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Input.h"
+#include "MainRoadScreens.h"
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
@@ -350,9 +352,8 @@ void Intro::Start(int type)
   EngUInt32 screen = row.screen;
   if (screen == kUserScreens)
   {
-    // The player screens choose or make the player first; until they exist the game has its default
-    // player and goes straight to the start screen.
-    screen = GAME_START_SCREEN;
+    // The player screens choose or make the player first (the new-player screen at the first start).
+    screen = game->GetScreens(1) && game->GetScreens(1)->GetUserScreens() ? UserScreensFirstScreen() : GAME_START_SCREEN;
     game->match.objects[0].kind = GetPerson(0);
     game->match.objects[1].kind = GetPerson(1);
   }

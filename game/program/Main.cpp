@@ -14,6 +14,8 @@
 #include "EngWindow.h"
 #include "Program.h"
 #include "Resolution.h"
+#include "StartupDialogView.h"
+#include "Updater.h"
 
 #include <cstdio>
 #include <new>
@@ -34,6 +36,17 @@ struct OlderFiles
   const char* ending;
 };
 const OlderFiles kOlderFiles[] = {{"Users", ".usr"}, {"Replays", ".rep"}};
+
+// The start-up's online steps, through the updater.
+bool MainVersionCheck(int /*productNumber*/, float programVersion, int /*variant*/)
+{
+  return UpdaterCheckForNewVersion(UPDATER_PROGRAM_ID, programVersion);
+}
+
+ResolutionInternetTestResult MainInternetTest(char* message, int limit)
+{
+  return UpdaterInternetTest(message, limit) ? RESOLUTION_INTERNET_PASSED : RESOLUTION_INTERNET_FAILED;
+}
 }  // namespace
 
 const char* MainGetTitle() { return "Zorvik Lite"; }
@@ -113,6 +126,21 @@ void MainSetupMainSettings()
   ResolutionSetup(setup);
   ResolutionLoadSettings();
   g_settingsDone = true;
+}
+
+void MainSetupOnlineServices()
+{
+  // Both online steps ask the player (the update offer, the internet test's boxes): an unattended
+  // start leaves them out, so its check finds no update and the test waits for an attended start.
+  ResolutionOnlineServices online;
+  if (StartupDialogIsUnattended())
+    DebugInfo("Unattended start: no version check or internet test");
+  else
+  {
+    online.versionCheck = MainVersionCheck;
+    online.internetTest = MainInternetTest;
+  }
+  ResolutionSetOnlineServices(online);
 }
 
 bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode)

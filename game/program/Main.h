@@ -6,6 +6,9 @@ struct _EngCreateWindowParms;
 
 // Encryption key, user-data folder and log, older files, start-up settings. Once per process.
 void MainSetupMainSettings();
+// The start-up's version check and internet test, through the updater; left out when nobody is there
+// to answer them (see StartupDialogIsUnattended). Called by the program's start-up before the check.
+void MainSetupOnlineServices();
 const char* MainGetTitle();          // "Zorvik Lite": the window title
 const char* MainGetTitleCapitals();  // "ZORVIK LITE"
 const char* MainGetWindowClassName();

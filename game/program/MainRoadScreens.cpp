@@ -11,16 +11,22 @@
 #include "EngMain.h"
 #include "Game.h"
 #include "GameOverCollectionController.h"
+#include "Input.h"
 #include "Intro.h"
 #include "Main.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
+#include "Countries.h"
+#include "EngMiscSystem.h"
+#include "Resolution.h"
 #include "TwoPlayersCollectionController.h"
+#include "User.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -88,6 +94,63 @@ int MainRoadLastChoice()
 }
 
 int MainRoadValidOpponent(int stored) { return stored < 2 || stored > 32 ? 4 : stored; }
+
+// ================================================================================================
+// The player the start screen needs
+// ================================================================================================
+std::string MainRoadDefaultPlayerName(const char* lastPlayer, const char* systemName, bool (*exists)(const char*))
+{
+  if (lastPlayer && *lastPlayer && !UserCheckNameIsAcceptable(lastPlayer) && exists(lastPlayer))
+    return lastPlayer;
+  if (systemName && *systemName && !UserCheckNameIsAcceptable(systemName))
+    return systemName;
+  return "Player";
+}
+
+bool MainRoadEnsurePlayer()
+{
+  Game* game = main_game;
+  if (!game)
+    return false;
+  if (game->IsUserLoaded())
+    return true;
+  UserClass* user = game->GetUser(1);
+  if (!user)
+    return false;
+  char systemName[21] = "";
+  if (!EngMiscGetDefaultUsersName(systemName, int(sizeof systemName)))
+    systemName[0] = 0;
+  const std::string name = MainRoadDefaultPlayerName(
+    ResolutionGetSettings()->lastPlayerName, systemName, [](const char* n) { return UserNameClashes(n) != 0; });
+  if (UserNameClashes(name.c_str()) && user->LoadUser(name.c_str(), 0, nullptr, nullptr, nullptr) && user->IsLoaded())
+  {
+    DebugGameInfo(game->GetLogId(), "Player %s loaded", name.c_str());
+    game->AfterUserLoaded(0, 0);
+    if (Input* input = game->GetInput())
+      input->NewUsers(1, 1);
+    return game->IsUserLoaded() != 0;
+  }
+  // A profile that cannot be read is left as it is: the game plays with a fresh one of a free name.
+  std::string fresh = name;
+  for (int n = 2; UserNameClashes(fresh.c_str()) && n < 100; ++n)
+    fresh = "Player" + std::to_string(n);
+  const char* country = CountryGetLocalCountryCode();
+  if (!country || strlen(country) != 2 || country[0] == '?')
+    country = "US";
+  if (!user->CreateNewUser(fresh.c_str(), country, 0, nullptr) || !user->Save(1))
+  {
+    DebugGameInfo(game->GetLogId(), "Could not create the player %s", fresh.c_str());
+    return false;
+  }
+  DebugGameInfo(game->GetLogId(), "Player %s created", fresh.c_str());
+  game->AfterUserLoaded(1, 0);
+  // The first-time control-mode set-up belongs to a player made on the new-player screen; the game's own
+  // default player starts in the default control mode with every button of the start screen open.
+  game->modeSetupStage = 0;
+  if (Input* input = game->GetInput())
+    input->NewUsers(1, 1);
+  return game->IsUserLoaded() != 0;
+}
 
 // ================================================================================================
 // The start screen

@@ -9,6 +9,8 @@
 #include "SinglesCollectionController.h"
 #include "StartupCollectionController.h"
 
+#include <string>
+
 class ZorvikScreens;
 
 class StartupCC : public StartupCollectionController
@@ -53,3 +55,13 @@ int MainRoadLastChoice();
 void GameOverStartCB();
 // A stored opponent person outside 2..32 becomes 4.
 int MainRoadValidOpponent(int stored);
+
+// The name of the player the game takes when nobody is loaded: the last player of the start-up settings
+// when that name is acceptable and its profile exists, else the computer's user name when acceptable
+// and free (an existing profile of that name is then loaded), else "Player". lastPlayer and systemName
+// may be null or empty; exists answers whether a profile of a name exists.
+std::string MainRoadDefaultPlayerName(const char* lastPlayer, const char* systemName, bool (*exists)(const char*));
+// Until the player screens choose or make the player, the start screen needs one: loads the last
+// player, else the profile of the default name, else creates and saves a new profile of that name with
+// the local country, and hands it to the game. True when a player is loaded afterwards.
+bool MainRoadEnsurePlayer();

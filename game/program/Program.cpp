@@ -87,6 +87,7 @@ char Program::InitCB(char* commandLine)
   // The weekly check saves the settings with this program's version, so whether they were last saved
   // by another version is read before it: settings of another version always show the dialog.
   bool otherVersion = ResolutionLoadSettings() && !EngMiscFloatsAlmostEqual(settings->programVersion, MainGetVersion());
+  MainSetupOnlineServices();
   if (ResolutionDoWeeklyVersionCheck())
   {
     DebugInfo("A newer version is being fetched: not starting");

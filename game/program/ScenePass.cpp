@@ -23,7 +23,6 @@ namespace
 constexpr int ROOM_BACK_ROOM = 3;
 constexpr int ROOM_WITH_BLENDED_SUBSET = 0;
 constexpr int BLENDED_SUBSET = 14;
-constexpr int BLEND_ALPHA = 0, BLEND_GLOW = 8, BLEND_FIELD = 17;
 
 EngDevice* Device() { return EngDeviceGetCurrent(); }
 

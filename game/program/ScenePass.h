@@ -6,6 +6,9 @@
 #include "EngTexture.h"
 #include "SceneHost.h"
 
+// The device blending types the scene uses: alpha, additive glow, the force field.
+constexpr int BLEND_ALPHA = 0, BLEND_GLOW = 8, BLEND_FIELD = 17;
+
 // Pixel rectangle of a viewport.
 struct SceneViewport
 {

@@ -6,7 +6,10 @@
 #include "EngMain.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
+#include "ControlModes.h"
+#include "DesignServices.h"
 #include "Game.h"
+#include "Input.h"
 #include "GameParts.h"
 #include "Program.h"
 
@@ -19,7 +22,6 @@
 
 namespace
 {
-constexpr double kWaitLimit = 20.0;
 std::unique_ptr<ScriptedInput> g_script;
 
 SDL_Window* MainSdlWindow()
@@ -115,7 +117,7 @@ bool ScriptedInput::Tick()
     ++next;
     stepStart = -1;
   }
-  else if (EngMainGetTime() - stepStart > kWaitLimit)
+  else if (EngMainGetTime() - stepStart > waitLimit)
   {
     DebugInfo("Script> timed out: %s", line.c_str());
     next = steps.size();
@@ -169,6 +171,19 @@ bool ScriptedInput::Step(const std::string& line)
     keyDown = false;
     return true;
   }
+  if (verb == "type")
+  {
+    // The text as the keyboard's text input gives it (the text edits take it, not the keys).
+    std::string text;
+    std::getline(in >> std::ws, text);
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    if (SDL_Window* w = MainSdlWindow())
+      e.text.windowID = SDL_GetWindowID(w);
+    snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+    SDL_PushEvent(&e);
+    return true;
+  }
   if (verb == "click")
   {
     float x = 0, y = 0;
@@ -193,6 +208,57 @@ bool ScriptedInput::Step(const std::string& line)
   }
   if (verb == "log")
     return true;
+  if (verb == "hold")
+  {
+    // The mouse device's events reach the game through the input layer's polling, which reads the
+    // system's button state rather than the event queue: the press goes in where the poll delivers it.
+    int button = 0;
+    double seconds = 0;
+    in >> button >> seconds;
+    Input* input = game ? game->GetInput() : nullptr;
+    if (!input || button < 0 || button > 2)
+      return true;
+    const int device = input->play[0].activeDevice;
+    const int element = device >= 0 && device < INPUT_MAX_DEVICES
+                          ? input->play[0].devices[device].elements[INPUT_ACTION_SHOT_LOB + button]
+                          : -1;
+    if (element < 0)
+    {
+      DebugInfo("Script> no button %d on the player's device", button);
+      return true;
+    }
+    const bool release = keyDown && EngMainGetTime() - stepStart >= seconds;
+    if (keyDown && !release)
+      return false;
+    _DeviceDataInfo event = {ENG_CONTROL_UNKNOWN, release ? 0.0f : 128.0f, 0, EngUInt8(release ? 0 : 1)};
+    input->UserDeviceDataCB(0, device, element, &event);
+    keyDown = !release;
+    return release;
+  }
+  if (verb == "timeout")
+  {
+    double seconds = 0;
+    if (in >> seconds && seconds > 0)
+      waitLimit = seconds;
+    return true;
+  }
+  if (verb == "option")
+  {
+    // The options a player sets on the option screens, for a test that plays a whole match quickly.
+    std::string name;
+    int value = -1;
+    in >> name >> value;
+    PlayerOptions* options = DesignGetOptions(0);
+    if (!options)
+      DebugInfo("Script> no player for: %s", line.c_str());
+    else if (name == "ControlMode" && value >= 0 && value < NUM_CONTROL_MODES)
+      options->ModeSettings.ControlMode = value;
+    else if (name == "GameSpeed" && value >= 0 && value <= 9)
+      options->Settings.GameSpeed = EngUInt8(value);
+    else
+      DebugInfo("Script> unknown option: %s", line.c_str());
+    return true;
+  }
   if (verb == "quit")
   {
     EngMiscCloseProgram();

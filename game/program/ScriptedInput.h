@@ -9,10 +9,14 @@
 //   point                     waits until a point has been scored in the current game
 //   key <SDL key name>        presses and releases a key ("Escape", "Return", "Space", "A", ...)
 //   click <x> <y>             moves the pointer there and clicks the left button
+//   type <text>               types the text (the rest of the line) into the text edit in use
 //   shot <name>               saves the last frame as <ZORVIK_SCRIPT_SHOTS>/<name>.png
 //   log <text>                writes "Script> <text>" to the log
+//   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
+//   timeout <seconds>         the limit of the waits that follow (20 s until set)
+//   option <name> <value>     sets player 1's option: ControlMode 0..3, GameSpeed 0..9
 //   quit                      closes the program
-// Every wait gives up after 20 s with "Script> timed out: <line>" in the log and the program closes
+// Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
 #pragma once
 
@@ -39,6 +43,7 @@ private:
   double stepStart = -1;
   std::string shotFolder;
   bool keyDown = false;
+  double waitLimit = 20.0;
 };
 
 // The program's script (null when none runs).

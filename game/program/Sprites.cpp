@@ -237,6 +237,8 @@ void SpritesDrawFlag(int flag, const _Dimension* rect)
     DrawCountryFlag(kFlagCountries[flag], rect);
 }
 
+void SpritesDrawCountryFlag(const char* code, const _Dimension* rect) { DrawCountryFlag(code, rect); }
+
 void SpritesDrawUserFlag(const _Dimension* rect)
 {
   DrawCountryFlag(g_country.firstPlayerCountry ? g_country.firstPlayerCountry() : nullptr, rect);

@@ -73,6 +73,8 @@ void SpritesPutFlagInButton(MWinButton* button, int n);
 void SpritesPutUserFlagInButton(MWinButton* button);
 // Draws a flag number's flag, or the first player's, in a rectangle (640 by 480 units).
 void SpritesDrawFlag(int flag, const _Dimension* rect);
+// Draws the flag of a two-letter country code (nothing for an unknown code).
+void SpritesDrawCountryFlag(const char* code, const _Dimension* rect);
 void SpritesDrawUserFlag(const _Dimension* rect);
 
 // ---- Platform icons: one texture of 4 by 4 cells, an icon per platform letter ---------------------------

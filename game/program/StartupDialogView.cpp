@@ -20,6 +20,12 @@ int StartupDialogRunAutomatic(StartupDialogModel* model)
   return model->Clicked(STARTUP_PLAY) == 1 ? 1 : -1;
 }
 
+bool StartupDialogIsUnattended()
+{
+  const char* mode = getenv(STARTUP_DIALOG_ENV);
+  return (mode && strcmp(mode, "auto") == 0) || EngMainIsPublishTest() || !EngPlatformHaveDisplay();
+}
+
 int StartupDialogRun(StartupDialogModel* model)
 {
   const char* mode = getenv(STARTUP_DIALOG_ENV);

@@ -20,6 +20,9 @@ constexpr const char* STARTUP_FLAG_FILE = "Data/Common/Startup/Flag_%s.png";
 int StartupDialogRun(StartupDialogModel* model);
 // The automatic answer alone.
 int StartupDialogRunAutomatic(StartupDialogModel* model);
+// True when nobody is there to answer the dialog (ZORVIK_STARTUP_DIALOG=auto, the Publish_Test mode, no
+// display): the other questions of start-up (the internet test, the update offer) are not asked either.
+bool StartupDialogIsUnattended();
 // The GTK dialog alone: 1 PLAY, -1 closed (close box or Escape), 0 when GTK cannot start.
 int StartupDialogRunGtk(StartupDialogModel* model);
 

@@ -9,21 +9,27 @@
 //   6. Questions, graphics
 #include "ZorvikScreens.h"
 
+#include "AccountScreens.h"
 #include "CommonCC.h"
+#include "DemoScreen.h"
 #include "EngDebug.h"
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "Camera.h"
+#include "ControlsScreen.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Layouts.h"
+#include "LogScreen.h"
 #include "MainRoadScreens.h"
+#include "UserScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
 #include "Models.h"
+#include "SystemScreen.h"
 #include "ZorvikScreenIds.h"
 
 #include <cctype>
@@ -112,7 +118,7 @@ const ZorvikScreenRow kScreens[] = {
   LIT(SCREEN_DISK, L(Disks), -1, 8, 3),
   PLAIN(SCREEN_PRAC, L(Practice)),
   PLAIN(SCREEN_REPL, L(ReplayView)),
-  {SCREEN_CPLY, OWN(Demo, "DemoCC"), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  {SCREEN_CPLY, CC(DemoCC), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_MODE, L(Mode)),
   {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
@@ -135,24 +141,32 @@ const ZorvikScreenRow kScreens[] = {
   PLAIN(SCREEN_OPTS, L(Options)),
   {SCREEN_CAMS, L(Camera), -1, Slots({0, 1, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   PLAIN(SCREEN_GRAP, L(Graphics)),
-  {SCREEN_CTRL, OWN(Controls, "ControlsCC"), 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
+  {SCREEN_CTRL, CC(ControlsCC), 2, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   {SCREEN_SETT, L(Settings), 4, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   {SCREEN_TBLS, L(Tables), 10, 0, true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   {SCREEN_BATS, L(Bats), 11, Slots({0}), false, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   PLAIN(SCREEN_SOND, L(Sound)),
   PLAIN(SCREEN_MUSC, L(Music)),
   {SCREEN_SRVS, L(Serves), 5, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
-  {SCREEN_mSYS, NONE("SystemCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  {SCREEN_mSYS, CC(SystemCC), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   // Help screens
   PLAIN(SCREEN_HELP, L(Help)),
   {SCREEN_HSHT, L(HelpShots), 12, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   PLAIN(SCREEN_HCRE, L(HelpCredits)),
-  {SCREEN_mLOG, NONE("LogCC"), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, false},
+  {SCREEN_mLOG, CC(LogCC), 1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_cGRD, L(ComputerGrid)),
   // Game screens
   {SCREEN_PAUS, CC(PauseCC), -1, 0, false, false, 0, 0, 0, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_GOVR, L(GameOver)),
   PLAIN(SCREEN_BLSC, L(Blocks)),
+  // Online account screens
+  PLAIN(SCREEN_aNSL, CC(AccNewSelCC)),
+  PLAIN(SCREEN_aARG, CC(AccRegCC)),
+  PLAIN(SCREEN_aLGN, CC(AccLoginCC)),
+  PLAIN(SCREEN_aFBK, CC(AccFacebookCC)),
+  PLAIN(SCREEN_aGOG, CC(AccGoogleCC)),
+  PLAIN(SCREEN_aPRO, CC(AccProfileCC)),
+  PLAIN(SCREEN_aRNK, CC(AccRankingsCC)),
 };
 
 // Layouts made with the screens but not registered: the replay overlay (its own collection over a
@@ -374,6 +388,7 @@ ZorvikScreens::~ZorvikScreens()
   }
   controllers.clear();
   owned.clear();
+  userScreens.reset();
   common.reset();
 }
 
@@ -481,7 +496,13 @@ char ZorvikScreens::CreateAllScreens()
       d->diffuse = row.diffuse;
     d->roomLights = row.roomLights ? 1 : 0;
   }
-  // The player screens lead when their owner is there; until then the start screen does.
+  // The player and country screens (the intro's first start goes to them).
+  if (game)
+  {
+    if (!userScreens)
+      userScreens = std::make_unique<UserScreens>(this);
+    userScreens->Register();
+  }
   MWinScreens::SetCurrentScreen(SCREEN_STAR);
   return 1;
 }
@@ -502,16 +523,18 @@ void ZorvikScreens::RemoveAllVars()
   for (const MadeLayout& made : kMadeLayouts)
     if (made.removeVars && made.get())
       made.get()->RemoveVars();
+  if (userScreens)
+    userScreens->RemoveVars();
   common->RemoveVars();
 }
 
 // ================================================================================================
 // 5. Changes of screen
 // ================================================================================================
-void ZorvikScreens::GoToScreen(EngUInt32 id)
+void ZorvikScreens::GoToScreen(EngUInt32 id, void* data)
 {
   RemoveAllVars();
-  MWinScreens::GotoScreen(id, nullptr);
+  MWinScreens::GotoScreen(id, data);
 }
 
 void ZorvikScreens::GoBack()

@@ -27,6 +27,7 @@
 #include <vector>
 
 class CommonCC;
+class UserScreens;
 class Game;
 class MWinCollectionController;
 class ZorvikScreens;
@@ -120,7 +121,7 @@ public:
   void PostChanging(EngUInt32 current) override;
 
   // ---- Changes that clear every controller's pointers first --------------------------------------------
-  void GoToScreen(EngUInt32 id);
+  void GoToScreen(EngUInt32 id, void* data = nullptr);
   void GoBack();
   bool SetCurrentScreen(EngUInt32 id);
   void Start(char fadeOut, char fadeIn);
@@ -150,6 +151,13 @@ public:
 
   // ---- Owned parts -------------------------------------------------------------------------------------------
   CommonCC* GetCommonCC() const;
+  // The player and country screens (made with a game's manager; null otherwise).
+  UserScreens* GetUserScreens() const { return userScreens.get(); }
+  // Registers a screen of another owner (player, account, network screens): no scene record.
+  bool AddUserScreen(EngUInt32 id, MWinCollectionController* controller)
+  {
+    return MWinScreens::AddScreen(id, controller) != 0;
+  }
   Game* GetGame() const { return game; }
   char GetKeepFlag() const { return keep; }
   // Keeps a controller the manager made (until the manager goes or registers its screens again).
@@ -177,4 +185,5 @@ private:
   char keep = 0;  // handed to the layouts' Create functions
   ZorvikScreenScene* scene = nullptr;
   std::unique_ptr<ZorvikScreenScene> gameScene;  // the game's own scene (tests link a fake instead)
+  std::unique_ptr<UserScreens> userScreens;
 };

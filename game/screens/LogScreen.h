@@ -26,3 +26,30 @@ public:
 private:
   std::vector<std::string> lines;
 };
+
+#include "LogCollectionController.h"
+
+// The log screen 'mLOG': the log's lines in a panel (several may be selected), copied to the system
+// clipboard with a header, and the log cleared.
+class LogCC : public LogCollectionController
+{
+public:
+  explicit LogCC(MWinScreens* screens) : LogCollectionController(screens) {}
+  void StartingCB(void* data) override;
+  void TickCB() override {}
+  void RenderCB(int) override {}
+  char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
+
+  void LoadLogs();
+  // Copies the selected lines (or all) to the clipboard; the popups tell how it went.
+  void DoCopy(bool selectedOnly);
+  void ClearLogs();
+  void RemoveLogEntries() { lines.Clear(); }
+  int GetNumLines() const { return lines.GetNumLines(); }
+  const char* GetLine(int index) const { return lines.GetLine(index); }
+
+private:
+  static void GoBackCB(void* self);
+  static const char* PanelStringsCB(int entry, MWinButton* button, void* user);
+  LogScreenLines lines;
+};

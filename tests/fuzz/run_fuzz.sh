@@ -10,7 +10,7 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/fuzz}
 seconds=${2:-20}
 target=${3:-XfileFuzz}
-all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz EncryptedFileFuzz"
+all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz EncryptedFileFuzz DataQueryFuzz LanguageFileFuzz"
 
 # Dictionary and seed folder of a target (the seeds of the newer targets are under seeds/<target>).
 dict_of() {

@@ -256,15 +256,19 @@ std::string ForceField()
   return b.Write("ForceField");
 }
 
-// The ball machine: body (0), legs (1), hopper (2), nozzle (3). Units: one is 11 cm across, 17 high.
+// The ball machine: body (0), legs (1), hopper (2), the two lamps beside the nozzle (3, which the game
+// throbs while the machine runs), nozzle (4). Units: one is 11 cm across, 17 high.
 std::string BallMachine()
 {
   MeshBuilder b;
   const uint32_t body = b.Material(MeshBuilder::Colour(1, 1, 1, 30, 0.6f, "Robot.jpg"));
   const uint32_t legs = b.Material(MeshBuilder::Colour(0.3f, 0.3f, 0.3f, 10, 0.3f));
   const uint32_t hopper = b.Material(MeshBuilder::Colour(0.95f, 0.55f, 0.1f, 20, 0.5f));
+  const uint32_t lamps = b.Material(MeshBuilder::Colour(0.3f, 0.3f, 0.5f, 60, 0.9f));
   const uint32_t nozzle = b.Material(MeshBuilder::Colour(0.05f, 0.05f, 0.05f, 10, 0.3f));
   b.Box(body, {-1, -1, 0}, {1, 1, 1.6f});
+  for (float sx : {-0.7f, 0.7f})
+    b.Box(lamps, {sx - 0.15f, -1.05f, 1.15f}, {sx + 0.15f, -1.0f, 1.45f});
   b.Cylinder(nozzle, 0, -1.1f, 0.35f, 0.35f, 0.9f, 1.4f, 12);
   b.Box(nozzle, {-0.3f, -1.6f, 1.0f}, {0.3f, -1, 1.3f});
   Lathe(&b, hopper, {{0.6f, 1.6f}, {1.3f, 2.6f}, {1.4f, 2.7f}}, 16);

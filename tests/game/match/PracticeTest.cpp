@@ -4,6 +4,8 @@
 #include "EngMain.h"
 #include "Practice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -109,3 +111,27 @@ TEST_F(PracticeFixture, ShotTypesComeFromTheAllowedOnesOrAnyWhenNoneIs)
   EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
 }
 }  // namespace
+
+TEST_F(PracticeFixture, TheLampsThrobAtTwoRates)
+{
+  EngMainFrameTime = 1.0f / 60.0f;
+  float low[2] = {1, 1}, high[2] = {0, 0};
+  for (int i = 0; i < 60 * 12; ++i)
+  {
+    PracticeTick(&game);
+    for (int k = 0; k < 2; ++k)
+    {
+      const float v = PracticeGetMachine().lights[k];
+      ASSERT_GE(v, 0.0f);
+      ASSERT_LE(v, 1.0f);
+      low[k] = std::min(low[k], v), high[k] = std::max(high[k], v);
+    }
+  }
+  // Over twelve seconds each lamp goes from dark to full and back; the two drift apart.
+  for (int k = 0; k < 2; ++k)
+  {
+    EXPECT_LT(low[k], 0.05f);
+    EXPECT_GT(high[k], 0.95f);
+  }
+  EXPECT_GT(std::abs(PracticeGetMachine().lights[0] - PracticeGetMachine().lights[1]), 0.01f);
+}

@@ -195,6 +195,24 @@ TEST_F(ReplayFixture, TheInstantReplayPlaysInSlowMotionEndsByItselfAndGivesTheMa
   TestClearLog();
   replay.LastShotTick();
   EXPECT_TRUE(TestLogContains("Not setup"));
+
+  // A shot button held ends it at the next tick, except in a network match, where it plays on.
+  game.shot.pressed[0] = game.shot.pressed[1] = 0;
+  for (int type : {GAME_TYPE_NETWORK, GAME_TYPE_SINGLE})
+  {
+    SCOPED_TRACE(type);
+    game.gameType = type;
+    replay.LastShotBegin();
+    ASSERT_TRUE(replay.IsLastShotPlaying());
+    replay.LastShotTick();
+    ASSERT_TRUE(replay.IsLastShotPlaying());
+    game.shot.pressed[1] = 2;
+    replay.LastShotTick();
+    EXPECT_EQ(replay.IsLastShotPlaying(), type == GAME_TYPE_NETWORK);
+    game.shot.pressed[1] = 0;
+    replay.LastShotEndIfPlaying();
+  }
+  EXPECT_EQ(game.gameState, GAME_STATE_MATCH);
 }
 
 TEST_F(ReplayFixture, UnchangedTicksAreSkippedAndAFullShotIsThinnedToItsEvenSamples)
@@ -220,6 +238,24 @@ TEST_F(ReplayFixture, UnchangedTicksAreSkippedAndAFullShotIsThinnedToItsEvenSamp
   EXPECT_EQ(shot.samples[1].bat0[0], 0.002f);
   EXPECT_EQ(shot.samples.back().bat0[0], 0.001f * float(REPLAY_MAX_SAMPLES));
   EXPECT_EQ(shot.header.numSamples, int(shot.samples.size()));
+
+  // The frames of a won game's closing scene make a serve-wait segment of their own, timed by its
+  // ticks like a free one; it plays back with the ball hidden.
+  for (int i = 0; i < 3; ++i)
+  {
+    game.objects[OBJECT_BAT_1].position.z = 0.01f * float(i + 1);
+    replay.AddCurrentFrame(1);
+  }
+  ASSERT_EQ(replay.Count(), 2);
+  const ReplayShot& wait = replay.Contents().shots[1];
+  EXPECT_TRUE(wait.IsServeWait());
+  ASSERT_EQ(wait.samples.size(), 3u);
+  EXPECT_EQ(wait.samples[0].time, 0);
+  EXPECT_GT(wait.samples[2].time, wait.samples[1].time);
+  // Back to free play: a new free segment follows.
+  replay.AddCurrentFrame(0);
+  ASSERT_EQ(replay.Count(), 3);
+  EXPECT_TRUE(replay.Contents().shots[2].IsFree());
 }
 
 TEST_F(ReplayFixture, EditingRemovesWholePointsAndKeepsOne)

@@ -41,7 +41,7 @@ TEST(LogScreen, CopyTextAndClipboard)
   LogScreenLines log;
   log.Load(path.c_str());
   const std::string all = log.MakeCopyText(nullptr, "Zorvik Lite", 3.0f);
-  ASSERT_EQ(all.rfind("Log entries for Zorvik Lite version 3.000 [Windows, ", 0), 0u) << all;
+  ASSERT_EQ(all.rfind("Log entries for Zorvik Lite version 3.000 [Linux, ", 0), 0u) << all;
   EXPECT_NE(all.find("]\n\nfirst\nsecond\nthird\n"), std::string::npos);
   const std::vector<int> chosen = {0, 2};
   const std::string some = log.MakeCopyText(&chosen, "Zorvik Lite", 3.0f);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "User.h"
 
 #include <csignal>
+#include <pwd.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -70,3 +72,17 @@ struct GameProcess
   }
   pid_t pid = 0;
 };
+
+// The script steps that make a new player named name on the first start's new-player screen and go on
+// to the start screen. The screen offers the computer's user name when the players' rules accept it;
+// otherwise it asks for a name at once.
+inline std::string GameNewPlayerScript(const std::string& name)
+{
+  std::string system;
+  if (passwd* pw = getpwuid(getuid()); pw && pw->pw_name)
+    system = pw->pw_name;
+  const bool offered = !system.empty() && system.size() < USER_NAME_SIZE && !UserCheckNameIsAcceptable(system.c_str());
+  // Name (320, 217) opens the name popup when none is open; Continue (320, 447) makes the player.
+  return std::string("screen uNEW\nwait 0.5\n") + (offered ? "click 320 217\nwait 0.3\n" : "") + "type " + name +
+         "\nkey Return\nwait 0.5\nclick 320 447\nscreen STAR\n";
+}

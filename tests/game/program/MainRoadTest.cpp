@@ -62,8 +62,13 @@ TEST(MainRoad, FromTheStartScreenIntoAMatchAgainstTheComputer)
   const std::string shots = home + "/shots";
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
+  // A first start makes the player; the next one continues as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
+                                         "SDL_AUDIODRIVER=dummy"}),
+            0);
   // One Player (555, 73) on the start screen, Start (320, 451) of the menu frame.
-  TestWriteFile(home + "/script.txt", "screen STAR\nwait 0.5\nshot start\n"
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nshot start\n"
                                       "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
                                       "click 320 451\nstate 2\nwait 2\nshot match\nquit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
@@ -72,7 +77,7 @@ TEST(MainRoad, FromTheStartScreenIntoAMatchAgainstTheComputer)
 
   const std::string log = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Intro start 0: screen STAR", "Script> screen STAR", "Script> click 555 73",
+  ExpectInOrder(log, {"Intro start 0: screen uUSR", "Script> screen STAR", "Script> click 555 73",
                       "Script> screen SING", "Script> click 320 451", "Intro end 1: game state 2, game type 0",
                       "Script> state 2", "Script> shot match", "Game Exited Ok"});
   for (const char* name : {"start", "singles", "match"})

@@ -4,6 +4,7 @@
 
 #include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
 #include "Game.h"
@@ -98,6 +99,7 @@ TEST_F(ProgramStart, ConfigurationShowsTheDialogAndClosingItEndsQuietly)
   ResolutionSettings* r = ResolutionGetSettings();
   r->showDialog = 0;
   r->windowed = 1;
+  EngMiscGetTodaysDate(&r->lastCheckDate);  // the weekly version check is not due
   ResolutionSaveSettings();
   g_dialogsShown = g_boxes = 0;
   StartupDialogSetShownHook(CloseDialog, nullptr);
@@ -143,7 +145,11 @@ TEST(GameStartWithoutDialog, WritesItsSettingsAndClosesWithZeroWhenAsked)
   std::string settings = TestReadFile(folder + "/Resolution.dat");
   ASSERT_EQ(settings.size(), 424u);
   EXPECT_EQ(settings[8], 1);  // kept set until the game saves its settings
-  EXPECT_NE(TestReadFile(folder + "/LogFile.txt").find("Game Exited Ok"), std::string::npos);
+  std::string log = TestReadFile(folder + "/LogFile.txt");
+  EXPECT_NE(log.find("Game Exited Ok"), std::string::npos);
+  // Nobody is there to answer the update offer or the internet test's boxes.
+  EXPECT_NE(log.find("Unattended start: no version check or internet test"), std::string::npos) << log;
+  EXPECT_EQ(settings[312], char(255));  // still to be done at the next attended start
 }
 
 TEST_F(ProgramStart, TheDialogIsShownWhenTheSettingsAskForIt)

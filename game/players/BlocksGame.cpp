@@ -1,0 +1,351 @@
+// BlocksGame.cpp - the blocks mini-game in the running game (see BlocksGame.h).
+#include "BlocksGame.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "BlocksTextures.h"
+#include "CommonCC.h"
+#include "DesignServices.h"
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngTriangleList.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "GameScene.h"
+#include "Intro.h"
+#include "MWin.h"
+#include "MatchServices.h"
+#include "MatchTexts.h"
+#include "Meshes.h"
+#include "Models.h"
+#include "Play.h"
+#include "PlayerOptions.h"
+#include "ScoresPair.h"
+#include "ScoresScreen.h"
+#include "Sprites.h"
+#include "TUser.h"
+#include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
+
+namespace
+{
+struct BlocksState
+{
+  bool setUp = false;
+  BlocksWall wall;
+  BlocksTextures textures;
+  // One list of quads per texture, filled each frame with the cells that use it.
+  std::unique_ptr<EngTriangleList> quads[BLOCKS_NUM_TEXTURES];
+  double lastSpecialsStep = 0.0;
+  bool gameOverWaiting = false;
+  double gameOverAt = 0.0;  // engine clock at which the game-over wait ends
+  BlocksScores scores;
+};
+
+BlocksState& State()
+{
+  static BlocksState state;
+  return state;
+}
+
+void PlayWallSounds(Game* game)
+{
+  for (int slot : State().wall.TakeSounds())
+    game->GetParts()->PlaySound(slot, 1.0f);
+}
+
+// At most once every (2 - game speed) x 0.5 seconds.
+void SpecialsStep(Game* game)
+{
+  BlocksState& s = State();
+  const double now = EngMainGetTime();
+  const double every = (2.0 - double(game->match.gameSpeed)) * 0.5;
+  if (now - s.lastSpecialsStep < every)
+    return;
+  s.lastSpecialsStep = now;
+  const Object& ball = game->match.objects[OBJECT_BALL];
+  s.wall.SpecialsStep(game->match.vars.phase == MATCH_PHASE_RALLY, ball.velocity.y < 0.0f, ball.position.y);
+}
+
+int ForceFieldOption(Game* game) { return MatchServicesOf(&game->match)->ForceField(0); }
+
+void OfferSubmissionDone(MWin*, char result, void*)
+{
+  if (result == MWIN_POPUP_RESULT_OK)
+    State().scores.SubmitLastAddedLocalScore(main_game ? main_game->GetMWin(1) : nullptr);
+}
+
+void DestroyQuads()
+{
+  for (auto& q : State().quads)
+    q.reset();
+}
+}  // namespace
+
+bool BlocksIsSetUp() { return State().setUp; }
+int BlocksGetScore() { return State().wall.GetScore(); }
+BlocksWall& BlocksGetWall() { return State().wall; }
+BlocksScores& BlocksGetScores() { return State().scores; }
+bool BlocksIsGameOverWaiting() { return State().gameOverWaiting; }
+
+unsigned BlocksScoreSet(int gameSpeed)
+{
+  if (gameSpeed < 0 || gameSpeed > 9)
+    gameSpeed = 5;
+  return unsigned(gameSpeed + 1);
+}
+
+bool BlocksCheckScoreLists(Game* game)
+{
+  BlocksState& s = State();
+  const ScoresPlayer player = ScoresCurrentPlayer(game);
+  unsigned char settings[BlocksScores::kSettingsSize];
+  s.scores.GetSettings(settings);
+  const _ScoresRange range = settings[1] < SCORES_NUM_RANGES ? _ScoresRange(settings[1]) : SCORES_RANGE_YEAR;
+  return s.scores.CheckInstances(BlocksScoreSet(SettingsGetGameSpeed()), range, player);
+}
+
+void BlocksUpdateScoreboard(Game* game)
+{
+  if (!game)
+    return;
+  const BlocksWall& w = State().wall;
+  if (GameScene* scene = game->GetScene())
+    TextsSetNamesAndScores(scene, EngLanguagesGetString("SCORE"), w.GetScore(), EngLanguagesGetString("LIVES"),
+                           w.GetLives(), 0);
+  game->GetParts()->TextsSetupTexture();
+}
+
+void BlocksCreateGraphics(Game* game)
+{
+  BlocksState& s = State();
+  if (!s.textures.Create())
+    DebugError(ENG_FN, "The blocks picture could not be loaded.");
+  DestroyQuads();
+  if (EngTriangleListIsAvailable())
+    for (int t = 0; t < BLOCKS_NUM_TEXTURES; t++)
+    {
+      auto list = std::make_unique<EngTriangleList>();
+      if (list->Create(ETLT_POS_COL_TEX, s.textures.Get(t / BLOCKS_NUM_VARIANTS, t % BLOCKS_NUM_VARIANTS),
+                       2 * BLOCKS_MAX_ROWS * BLOCKS_MAX_COLUMNS))
+        s.quads[t] = std::move(list);
+    }
+  s.setUp = true;
+  s.gameOverWaiting = false;
+  BlocksUpdateScoreboard(game);
+  if (game)
+    game->RefreshSceneTexts(1);
+}
+
+void BlocksDestroyGraphics()
+{
+  BlocksState& s = State();
+  DestroyQuads();
+  s.textures.Destroy();
+  s.setUp = false;
+  PlatformDestroyGraphics();
+}
+
+void BlocksResetGame()
+{
+  State().wall.Reset();
+  State().gameOverWaiting = false;
+}
+
+void BlocksBallHitsWall(Game* game)
+{
+  BlocksState& s = State();
+  if (!s.setUp || !game)
+    return;
+  MatchContext& m = game->match;
+  Object& ball = m.objects[OBJECT_BALL];
+  const BlocksHitResult hit =
+    s.wall.BallHitsWall(ball.position.x, ball.position.z, m.vars.ffAmount[0], ForceFieldOption(game));
+  PlayWallSounds(game);
+  if (hit.stopper && game->GetPlay())
+  {
+    Object start = ball;
+    start.position.y = -s.wall.GetHalfHeight();
+    start.velocity = EngVector{0.0f, -0.2f, 0.0f};
+    game->GetPlay()->BallPathSet(&start, BALL_PATH_RALLY, 1);
+  }
+  BlocksUpdateScoreboard(game);
+  if (!hit.cleared)
+    SpecialsStep(game);
+}
+
+void BlocksBallLost(Game* game)
+{
+  BlocksState& s = State();
+  if (!s.setUp || !game || game->match.gameState != GAME_STATE_BLOCKS || s.gameOverWaiting)
+    return;
+  const bool last = s.wall.BallLost();
+  PlayWallSounds(game);
+  BlocksUpdateScoreboard(game);
+  if (last)
+  {
+    // The game-over text shows while the game goes on; BlocksTick ends the run.
+    s.gameOverWaiting = true;
+    s.gameOverAt = EngMainGetTime() + BLOCKS_GAME_OVER_SECONDS;
+    game->match.info.showWinnerCountdown = 1;
+  }
+}
+
+void BlocksTick(Game* game)
+{
+  BlocksState& s = State();
+  if (!s.setUp || !game)
+    return;
+  MatchContext& m = game->match;
+  if (s.gameOverWaiting)
+  {
+    if (EngMainGetTime() < s.gameOverAt)
+    {
+      m.info.showWinnerCountdown = 1;
+      return;
+    }
+    m.info.showWinnerCountdown = 0;
+    s.gameOverWaiting = false;
+    BlocksGameOver(game);
+    return;
+  }
+  // The scene loads its table while the menus are still fading out; the wall's table comes with play.
+  Models* models = game->GetModels();
+  Meshes* meshes = game->GetMeshes();
+  if (models && meshes && !models->IsShown(MODEL_SLOT_BLOCKS_TABLE) && !game->GetParts()->ScreensOn())
+  {
+    meshes->LoadTableSet(1);
+    models->Hide(MODEL_SLOT_TABLE);
+    models->Show(MODEL_SLOT_BLOCKS_TABLE);
+  }
+  s.wall.SlideBlocks(GameGetScaledTickDt());
+  if (m.vars.phase == MATCH_PHASE_SERVE)
+    SpecialsStep(game);
+  const Object& ball = m.objects[OBJECT_BALL];
+  if (s.wall.GetWallHitCountdown() > 0 && ball.velocity.y > 0.0f && ball.position.y < -BLOCKS_HALF_TABLE_WIDTH / 4.0f)
+  {
+    game->SetTickRate((m.tickRate + EngMainFramesPerSecond) * 0.5f);
+    s.wall.SetWallHitCountdown(s.wall.GetWallHitCountdown() - 1);
+  }
+}
+
+void BlocksRender(Game* game)
+{
+  if (game && game->match.gameState == GAME_STATE_BLOCKS)
+    BlocksRenderWall();
+}
+
+void BlocksRenderWall()
+{
+  BlocksState& s = State();
+  if (!s.setUp)
+    return;
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!device)
+    return;
+  const BlocksWall& w = s.wall;
+  const float hw = w.GetHalfWidth(), hh = w.GetHalfHeight(), y = -0.001f;
+  int used[BLOCKS_NUM_TEXTURES] = {};
+  for (int i = 0; i < w.GetRows(); i++)
+    for (int j = 0; j < w.GetColumns(); j++)
+    {
+      const BlocksCell& c = w.Cell(i, j);
+      if (!c.present || c.type < 0 || c.type >= BLOCKS_NUM_TYPES)
+        continue;
+      const int t = c.type * BLOCKS_NUM_VARIANTS + (c.variant % BLOCKS_NUM_VARIANTS);
+      EngTriangleList* q = s.quads[t].get();
+      if (!q)
+        continue;
+      const unsigned k = unsigned(used[t]) * 2;
+      const float x0 = c.x - hw, x1 = c.x + hw, z0 = c.z - hh, z1 = c.z + hh;
+      // The picture's top row at the block's top.
+      q->SetPositions(k, x0, y, z1, x1, y, z1, x1, y, z0);
+      q->SetTextureCoordinates(k, 0, 0, 1, 0, 1, 1);
+      q->SetPositions(k + 1, x0, y, z1, x1, y, z0, x0, y, z0);
+      q->SetTextureCoordinates(k + 1, 0, 0, 1, 1, 0, 1);
+      q->SetColour(k, 1, 1, 1, 1);
+      q->SetColour(k + 1, 1, 1, 1, 1);
+      used[t]++;
+    }
+  EngMatrix identity;
+  identity.SetIdentity();
+  device->SetTransformMatrix(&identity);
+  device->TurnOffLighting();
+  device->EnableBlendingType(0);
+  device->SetAlphaModulate();
+  const bool twoSided = device->IsShowingTwoSidedPolygons();
+  device->ShowTwoSidedPolygons(true);
+  for (int t = 0; t < BLOCKS_NUM_TEXTURES; t++)
+    if (used[t] > 0 && s.quads[t])
+    {
+      s.quads[t]->StartDrawing();
+      s.quads[t]->Draw(0, unsigned(used[t]) * 2);
+      s.quads[t]->AfterDrawing();
+    }
+  device->ShowTwoSidedPolygons(twoSided);
+  device->DisableBlending();
+  device->TurnOnLighting();
+}
+
+void BlocksGameOver(Game* game)
+{
+  BlocksState& s = State();
+  const int score = s.wall.GetScore();
+  // A score needs a player to belong to.
+  if (game && !ScoresCurrentPlayer(game).name.empty() && BlocksCheckScoreLists(game))
+  {
+    s.scores.ClearLastAddedLocalScore();
+    if (score > 0)
+      s.scores.AddLocalScore(score);
+  }
+  s.setUp = false;
+  DestroyQuads();
+  s.textures.Destroy();
+  BlocksResetGame();
+  if (!game)
+    return;
+  game->match.info.showWinnerCountdown = 0;
+  game->GetParts()->IntroStart(INTRO_START_BLOCKS);
+  // The offer of a new record to the world list.
+  const int range = s.scores.FindNewRecordRange(ScoresCurrentPlayer(game));
+  MWin* mwin = game->GetMWin(1);
+  if (range >= 0 && score > 0 && mwin && mwin->IsOn() && !mwin->IsPopupOn())
+    mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score).c_str(), &OfferSubmissionDone, nullptr);
+}
+
+void BlocksStartGame()
+{
+  Game* game = main_game;
+  if (!game)
+    return;
+  game->SetGameType(GAME_TYPE_BLOCKS);
+  BlocksState& s = State();
+  unsigned char settings[BlocksScores::kSettingsSize];
+  s.scores.GetSettings(settings);
+  Design().SetBlocksSettings(settings);
+  BlocksScreenRelease();
+  s.scores.Destroy();
+  PlatformDestroyGraphics();
+  BlocksResetGame();
+  BlocksCreateGraphics(game);
+  if (Intro* intro = game->GetIntro())
+    intro->End(INTRO_END_BLOCKS, 1);
+  BlocksUpdateScoreboard(game);
+}
+
+void BlocksBackToMainMenu()
+{
+  BlocksState& s = State();
+  unsigned char settings[BlocksScores::kSettingsSize];
+  s.scores.GetSettings(settings);
+  Design().SetBlocksSettings(settings);
+  BlocksScreenRelease();
+  s.scores.Destroy();
+  PlatformDestroyGraphics();
+  if (main_game)
+    if (ZorvikScreens* screens = main_game->GetScreens(1))
+      screens->GoToScreen(GAME_START_SCREEN);
+}

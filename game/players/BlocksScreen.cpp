@@ -1,0 +1,111 @@
+// BlocksScreen.cpp - the Blocks set-up and high-score screen 'BLSC': game speed (each speed has its own
+// score set), the room, and the local and world lists of the current speed.
+#include "BlocksCollectionController.h"
+
+#include "BlocksGame.h"
+#include "CommonCC.h"
+#include "DesignServices.h"
+#include "EngDevice.h"
+#include "EngLanguages.h"
+#include "Game.h"
+#include "MWin.h"
+#include "OptionsControls.h"
+#include "PlayerOptions.h"
+#include "ScoresScreen.h"
+#include "Sprites.h"
+#include "ZorvikScreens.h"
+
+namespace
+{
+using W = BlocksW;
+
+ScoresScreen g_table;
+unsigned char g_settings[BlocksScores::kSettingsSize];
+unsigned g_set = 0;
+
+bool RefreshBlocksLists()
+{
+  BlocksGetScores().SetSettings(g_settings);
+  return BlocksCheckScoreLists(main_game);
+}
+
+CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
+const char* Text(const char* token, const char* fallback) { return EngLanguagesGetStringOrDefault(token, fallback); }
+}  // namespace
+
+void BlocksScreenRelease() { g_table.Detach(); }
+
+void BlocksCollectionController::StartingCB(void*)
+{
+  CommonCC* frame = Frame(screens);
+  frame->SetupMenuButtonsAndTitle(Text("BLOCKS_HIGH_SCORES", "BLOCKS HIGH SCORES"), 0, 0);
+  frame->AddStartButton(nullptr, &BlocksStartGame);
+  frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
+  frame->AddMainMenuButton(nullptr, &BlocksBackToMainMenu, 1);
+
+  Design().GetBlocksSettings(g_settings);
+  ScoresScreen::RepairChoices(&g_settings[0], &g_settings[1]);
+  g_set = BlocksScoreSet(SettingsGetGameSpeed());
+  ScoresScreenWidgets w;
+  w.table = Get<MWinTabPanel>(W::Scores);
+  w.which = Get(W::Which);
+  w.range = Get(W::Range);
+  w.submit = Get(W::Submit);
+  w.update = Get(W::Update);
+  w.reset = Get(W::Reset);
+  w.info = Get(W::Info);
+  w.debugDelete = Get(W::DbgDelete);
+  g_table.Attach(&BlocksGetScores(), &g_settings[0], &g_settings[1], &RefreshBlocksLists, w);
+  g_table.Start();
+  if (EngDeviceGetCurrent())
+    PlatformCreateGraphics();
+  // The choices below are the player's options.
+  if (!DesignGetOptions(0))
+    return;
+  SettingsSetupGameSpeedButtons(nullptr, nullptr, Get(W::GameSpeed), 2, true, -1, true);
+  if (MWinButton* rooms = Get(W::RoomList))
+    SettingsInitRoomTypeList(rooms);
+  g_table.Fill();
+}
+
+void BlocksCollectionController::TickCB()
+{
+  g_table.Tick(main_game ? main_game->match.tickTime : 1.0f / 60.0f);
+  Design().SetBlocksSettings(g_settings);
+}
+
+void BlocksCollectionController::RenderCB(int pass)
+{
+  if (pass == 1)
+    g_table.Render();
+}
+
+char BlocksCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
+{
+  if (button == Get(W::GameSpeed))
+  {
+    SettingsGameSpeedChangedCB(button->GetMWin(), info, 1, 0);
+    const unsigned set = BlocksScoreSet(SettingsGetGameSpeed());
+    if (set != g_set)
+    {
+      g_set = set;
+      BlocksGetScores().ClearLastAddedLocalScore();
+      g_table.Refresh();
+    }
+    return 1;
+  }
+  if (button == Get(W::GameSpeedInfo))
+  {
+    button->GetMWin()->PopupMessageNoTitle(
+      Text("Blocks_GameSpeedInfo", "Each game speed has its own set of scores."));
+    return 1;
+  }
+  if (g_table.HandleButton(button))
+  {
+    Design().SetBlocksSettings(g_settings);
+    return 1;
+  }
+  if (button == Get(W::RoomList) || button == Get(W::DbgDelete) || button == Get(W::Info))
+    return 1;
+  return Frame(screens)->ButtonsCallback(button, info);
+}

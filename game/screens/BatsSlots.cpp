@@ -1,5 +1,0 @@
-// BatsSlots.cpp - the behaviour slots of the layout "Bats", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "BatsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Bats)

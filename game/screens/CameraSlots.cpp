@@ -1,5 +1,0 @@
-// CameraSlots.cpp - the behaviour slots of the layout "Camera", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "CameraCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Camera)

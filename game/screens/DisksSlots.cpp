@@ -1,5 +1,0 @@
-// DisksSlots.cpp - the behaviour slots of the layout "Disks", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "DisksCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Disks)

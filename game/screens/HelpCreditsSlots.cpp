@@ -1,5 +1,0 @@
-// HelpCreditsSlots.cpp - the behaviour slots of the layout "HelpCredits", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "HelpCreditsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(HelpCredits)

@@ -1,5 +1,0 @@
-// HelpShotsSlots.cpp - the behaviour slots of the layout "HelpShots", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "HelpShotsCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(HelpShots)

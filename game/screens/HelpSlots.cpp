@@ -1,5 +1,0 @@
-// HelpSlots.cpp - the behaviour slots of the layout "Help", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "HelpCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Help)

@@ -1,5 +1,0 @@
-// ModeSlots.cpp - the behaviour slots of the layout "Mode", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "ModeCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Mode)

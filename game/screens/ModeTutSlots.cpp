@@ -1,5 +1,0 @@
-// ModeTutSlots.cpp - the behaviour slots of the layout "ModeTut", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "ModeTutCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(ModeTut)

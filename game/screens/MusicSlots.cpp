@@ -1,5 +1,0 @@
-// MusicSlots.cpp - the behaviour slots of the layout "Music", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "MusicCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Music)

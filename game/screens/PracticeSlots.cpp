@@ -1,5 +1,0 @@
-// PracticeSlots.cpp - the behaviour slots of the layout "Practice", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "PracticeCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Practice)

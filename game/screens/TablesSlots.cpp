@@ -1,5 +1,0 @@
-// TablesSlots.cpp - the behaviour slots of the layout "Tables", empty until its screen's behaviour is
-// written: then delete this file and define the four methods with the behaviour (LayoutFamily.h).
-#include "TablesCollectionController.h"
-
-ZORVIK_LAYOUT_EMPTY_SLOTS(Tables)

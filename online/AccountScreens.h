@@ -1,0 +1,328 @@
+// AccountScreens.h - the behaviour of the seven online-account screens (layouts in AccountLayouts.h):
+//   'aNSL' AccNewSelCC     choosing how to connect a player: own account, Facebook, Google, offline;
+//   'aLGN' AccLoginCC      signing in with a user name or e-mail and a password;
+//   'aFBK' AccFacebookCC   signing in through Facebook in the browser window;
+//   'aGOG' AccGoogleCC     signing in through Google in the browser window;
+//   'aARG' AccRegCC        registering a new account, or (entered with ACCOUNT_SCREENS_CHANGE) editing it;
+//   'aPRO' AccProfileCC    the account's details, level and recent games;
+//   'aRNK' AccRankingsCC   the online rankings.
+//
+// The screen manager registers the seven controllers (ZorvikScreens rows). A screen is entered with a
+// text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
+// the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
+// sign-in screen an e-mail to prefill. AccountScreensGoTo changes screen with such a text.
+//
+// A successful sign-in or registration creates (or updates) the local player, gives it the account and
+// hands over to the game's after-load step. Every web request blocks on the main thread until answered
+// or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
+// follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
+// both the sign-in and registration screens; no password or token is ever logged.
+#pragma once
+
+#include "AccountLayouts.h"
+#include "AccountWeb.h"
+#include "EngTypes.h"
+#include "EngPictureChooser.h"
+#include "EngTexture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Account;
+class Facebook;
+class GPlus;
+class Game;
+class MWin;
+class MWinScreens;
+struct _AccountRating;
+
+constexpr const char* ACCOUNT_SCREENS_CHANGE = "_^_Change_#_";
+constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
+constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
+constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
+
+// True for the seven account screens' identifiers.
+bool AccountScreensIsAccountScreen(EngUInt32 id);
+// Changes to an account screen handing it text (null: none).
+void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
+// Leaves the account screens for the player screens (when registered), else goes back.
+void AccountScreensLeave(MWinScreens* screens);
+
+// ---- Checks the screens make (a failure shows the message for 2 seconds when mwin is given) ------
+// Null when acceptable, else the player-facing reason.
+const char* AccountScreensCheckNameOrEmail(const char* text);
+const char* AccountScreensCheckPassword(const char* password);
+
+// ---- Signing in ---------------------------------------------------------------------------------
+// Completes a sign-in into the local player: reads the account's details from the service, fetches
+// its picture (the avatar, else the provider's picture), creates or updates the player and hands it to
+// the game. nameOrEmail empty: by the extra id alone. False (told to the player) on failure.
+bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
+                      const char* password, const char* extraId, const char* pictureSource, int status);
+
+// Results handed to the finish callback of the provider set-up.
+enum _AccountSetupResult
+{
+  ACCOUNT_SETUP_CANCELLED = 0,      // or failed; nothing changed
+  ACCOUNT_SETUP_DONE = 1,           // signed in or registered, the player set up
+  ACCOUNT_SETUP_NO_PLAYER = 2,      // registered, the player not set up
+  ACCOUNT_SETUP_SIGN_IN_FAILED = 3, // the account exists, signing in to it failed
+};
+typedef void (*AccountSetupFinished)(char result, void* user);
+
+// Turns a provider identity into an account of the service and a local player: signs in when the
+// identity is known, attaches it to the account of its e-mail, or registers a new account (asking the
+// player for another user name when the provider's cannot be used). Always ends with one call of
+// finished, possibly after popups.
+void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
+                                         const char* userName, const char* email, const char* extraId, GPlus* gplus,
+                                         AccountSetupFinished finished, void* user);
+
+// Creates the local player of an account (empty playerName: a new player named after the account,
+// or the existing player of that name), or updates the named player, gives it the account and the
+// picture, saves it and hands it to the game's after-load step. 1 when the player was set up.
+char AccountScreens_SetupPlayerFromAccount(Game* game, const char* userName, const char* playerName, _AccountType type,
+                                           const char* extraId, const char* email, const char* countryCode,
+                                           const char* picturePath, int status);
+
+// ---- Screens ------------------------------------------------------------------------------------
+class AccNewSelCC : public AccNewSelCollectionController
+{
+public:
+  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens) {}
+  ZORVIK_LAYOUT_SLOTS
+  const char* GetPlayerName() const { return playerName; }
+
+private:
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+};
+
+class AccLoginCC : public AccLoginCollectionController
+{
+public:
+  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens) {}
+  ZORVIK_LAYOUT_SLOTS
+  unsigned GetStep() const { return step; }
+  void UpdateVisibility();
+  // The Sign in button's work.
+  bool SignIn();
+
+private:
+  unsigned step = 0;
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char nameOrEmail[ACCOUNT_EMAIL_MAX] = "";
+  char password[30] = "";
+};
+
+// The two provider screens share their step machine.
+class AccProviderScreen
+{
+public:
+  virtual ~AccProviderScreen() = default;
+  int GetStep() const { return step; }
+
+protected:
+  void Start(void* data, MWinButton* status, MWinButton* back);
+  void Tick(MWinScreens* screens, MWinButton* status);
+  void WriteStatus(MWinButton* status);
+  void Reset();
+  void AfterSetup(char result, MWinScreens* screens, MWinButton* status, MWin* mwin);
+  // Provider specifics.
+  virtual const char* ProviderName() const = 0;
+  virtual _AccountType Type() const = 0;
+  virtual int TickProvider() = 0;           // the provider's tick result
+  virtual bool ProviderFailedOrIdle(int result) const = 0;
+  virtual bool StartProvider() = 0;
+  virtual void ClearProvider() = 0;
+  virtual const char* ProviderId() = 0;
+  virtual const char* ProviderName2() = 0;  // the user's name at the provider
+  virtual const char* ProviderEmail() = 0;
+  virtual void SetupAccount() = 0;
+  void DetailsArrived();
+
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  int step = 0;
+  std::string extraId, userName, email;
+  bool waitingForPopup = false;
+};
+
+class AccFacebookCC : public AccFacebookCollectionController, public AccProviderScreen
+{
+public:
+  explicit AccFacebookCC(MWinScreens* screens);
+  ~AccFacebookCC() override;
+  ZORVIK_LAYOUT_SLOTS
+  Facebook* GetFacebook() { return facebook.get(); }
+  static void FriendsListUpdatedCB(void* self);
+  static void AfterSetupAccountCB(char result, void* self);
+
+protected:
+  const char* ProviderName() const override { return "Facebook"; }
+  _AccountType Type() const override { return ACCOUNT_TYPE_FACEBOOK; }
+  int TickProvider() override;
+  bool ProviderFailedOrIdle(int result) const override { return result == 0 || result == 2; }
+  bool StartProvider() override;
+  void ClearProvider() override;
+  const char* ProviderId() override;
+  const char* ProviderName2() override;
+  const char* ProviderEmail() override;
+  void SetupAccount() override;
+
+private:
+  std::unique_ptr<Facebook> facebook;
+};
+
+class AccGoogleCC : public AccGoogleCollectionController, public AccProviderScreen
+{
+public:
+  explicit AccGoogleCC(MWinScreens* screens);
+  ~AccGoogleCC() override;
+  ZORVIK_LAYOUT_SLOTS
+  GPlus* GetGPlus() { return gplus.get(); }
+  static void ConnectionCompleteCB(void* self);
+  static void AfterSetupAccountCB(char result, void* self);
+
+protected:
+  const char* ProviderName() const override { return "Google"; }
+  _AccountType Type() const override { return ACCOUNT_TYPE_GOOGLE; }
+  int TickProvider() override;
+  bool ProviderFailedOrIdle(int result) const override { return result == 0 || result == 2; }
+  bool StartProvider() override;
+  void ClearProvider() override;
+  const char* ProviderId() override;
+  const char* ProviderName2() override;
+  const char* ProviderEmail() override;
+  void SetupAccount() override;
+
+private:
+  std::unique_ptr<GPlus> gplus;
+};
+
+class AccRegCC : public AccRegCollectionController
+{
+public:
+  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens) {}
+  ~AccRegCC() override;
+  ZORVIK_LAYOUT_SLOTS
+  void UpdateVisibility();
+  // Register (Create outside the edit mode); true when the account was made.
+  bool Register();
+  // Edit mode: sends what changed (checkOnly: only tells whether something would change).
+  bool ChangeCB(char checkOnly);
+  bool Change2CB(char checkOnly);
+  void LoadPhotoTexture();
+  void DestroyPhotoTexture();
+  // The photo to upload (tests and the picture chooser).
+  void SetPhotoPath(const char* path);
+  unsigned GetStep() const { return step; }
+  bool IsUpdateMode() const { return updateMode; }
+  static void AfterEmailInUsePopupCB(MWin* mwin, char result, void* self);
+
+private:
+  bool CheckEmail(bool quiet);
+  bool CheckUserName();
+  void Leave();
+  void ChangeEmail();
+  void ChangeUserName();
+  const char* ChosenCountryCode();
+
+  unsigned step = 0;
+  bool updateMode = false;
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char userName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char newUserName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char password[30] = "";
+  char email[ACCOUNT_EMAIL_MAX] = "";
+  char newEmail[ACCOUNT_EMAIL_MAX] = "";
+  int pictureStep = 0;
+  std::string photoPath;
+  std::unique_ptr<EngPictureChooser> chooser;
+  std::unique_ptr<EngTexture> photoTexture;
+  int blendType = 0;
+  int countryPos = 0;
+
+  friend void AccRegCC_EmailEntered(MWin*, char, void*);
+  friend void AccRegCC_UserNameEntered(MWin*, char, void*);
+  friend void AccRegCC_UserNameWarned(MWin*, char, void*);
+};
+
+class AccProfileCC : public AccProfileCollectionController
+{
+public:
+  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens) {}
+  ZORVIK_LAYOUT_SLOTS
+  void Refresh();
+  // The cells of the three tables (tests read them).
+  const char* InfoCell(int row, int column);
+  const char* LevelCell(int row, int column);
+  const char* GameCell(int row, int column);
+  const _ColourRGBA* LevelColour(int row, int column);
+  // Date text of a game ("YYYY-MM-DD") as shown: day/month (month/day with the US order), the year
+  // modulo 1000 added outside the current year.
+  static std::string FormatDate(const char* stored, int thisYear, bool usOrder);
+  // The e-mail as the layout shows it (cut in the phone and tablet layouts).
+  static std::string EmailForLayout(const char* email, int layout);
+  void SetThisYear(int year) { thisYear = year; }
+
+private:
+  Account* TheAccount();
+  _AccountRating* rating = nullptr;
+  char cell[128] = "";
+  std::string emailShown;
+  int thisYear = 0;
+  bool usOrder = false;
+};
+
+// One row of the rankings.
+struct AccRankingsRow
+{
+  int position;  // from 0
+  char name[21];
+  unsigned short ranking;
+  unsigned played, won, lost;
+};
+
+struct AccRankingsTable
+{
+  double requested = 0;  // engine time of the last request, 0 = never
+  std::vector<AccRankingsRow> rows;
+  int first = 0;
+  int own = -1;
+  void Clear()
+  {
+    rows.clear();
+    first = 0;
+    own = -1;
+  }
+};
+
+class AccRankingsCC : public AccRankingsCollectionController
+{
+public:
+  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens) {}
+  ZORVIK_LAYOUT_SLOTS
+  // Fetches the current kind's table; false on failure (logged).
+  bool GetRankings();
+  // Reads a decoded reply into the current kind's table.
+  bool ReadReply(const char* jsonText);
+  void SetChangedCB(int kind);
+  void RefreshTable();
+  void Sort();
+  int GetKind() const { return kind; }
+  AccRankingsTable& Table(int k) { return tables[k & 1]; }
+  const char* Cell(int row, int column);
+  const _ColourRGBA* RowColour(int row);
+
+private:
+  signed char kind = 0;
+  AccRankingsTable tables[2];
+  char cell[64] = "";
+  _ColourRGBA colour = {1, 1, 1, 1};
+};
+
+// Sorting the rankings: column 0 position, 1 name, 2 played, 3 won, 4 lost, 5 ranking; direction 0 is
+// each column's natural order (positions from the top, names from A, numbers from the largest).
+bool AccRankingsLess(const AccRankingsRow& a, const AccRankingsRow& b, int column, int direction);
+// The colour of a row at position p with the player's own position (-1 unknown).
+_ColourRGBA AccRankingsRowColour(int position, int own);

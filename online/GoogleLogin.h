@@ -1,0 +1,111 @@
+// GoogleLogin.h - signing a player in with a Google account so that a Google account of the game can be
+// made or used.
+//
+// Google's authorisation page opens hidden in the browser window and is shown once its first page has
+// arrived. After the player approves, the approval page carries the authorisation code in its title
+// ("Success ... code=<code>"); the code is exchanged for an access token at the token endpoint, and the
+// token reads the player's profile (id, display name, e-mail, first and last name, picture address).
+// The sign-in screen owns one GPlus, calls Tick every frame while it is shown and reads the details when
+// the object calls back (once per sign-in: the object returns to idle after reading them).
+//
+// The addresses, the client id and the client secret are settings (below), so tests point them at a
+// fake provider on 127.0.0.1. Neither the secret nor a token is ever logged; no refresh token is asked
+// for (the game has no use for one). Main thread only; each web read blocks at most
+// GP_READ_TIMEOUT_SECONDS.
+#pragma once
+
+#include "LoginBrowser.h"
+
+#include <memory>
+#include <string>
+
+class MWin;
+
+constexpr const char* GP_SETTING_ACCOUNTS = "GoogleAccountsAddress";
+constexpr const char* GP_DEFAULT_ACCOUNTS = "https://accounts.google.com";
+constexpr const char* GP_SETTING_API = "GoogleApiAddress";
+constexpr const char* GP_DEFAULT_API = "https://www.googleapis.com";
+constexpr const char* GP_SETTING_CLIENT_ID = "GoogleClientId";
+constexpr const char* GP_DEFAULT_CLIENT_ID = "zorvik-google-client.apps.googleusercontent.com";
+constexpr const char* GP_SETTING_CLIENT_SECRET = "GoogleClientSecret";
+constexpr const char* GP_DEFAULT_CLIENT_SECRET = "QRZbNMkwptey4HuJoKLs7wB-";
+constexpr const char* GP_REDIRECT = "urn%3Aietf%3Awg%3Aoauth%3A2.0%3Aoob";
+
+constexpr double GP_TICK_SECONDS = 0.5;
+constexpr double GP_TIMEOUT_SECONDS = 20.0;
+constexpr int GP_READ_TIMEOUT_SECONDS = 15;
+
+enum _GpTickResult
+{
+  GP_TICK_IDLE = 0,
+  GP_TICK_WORKING = 1,
+  GP_TICK_FAILED = 2,  // back to idle, the player was told
+  GP_TICK_DETAILS_READ = 4,
+};
+
+enum _GpState
+{
+  GP_STATE_IDLE = 0,
+  GP_STATE_STARTED = 1,
+  GP_STATE_LOGIN_NEEDS_USER_INPUT = 2,
+  GP_STATE_LOGGED_IN_OK = 3,
+};
+
+typedef void (*GPlusCallback)(void* data);
+
+class GPlus
+{
+public:
+  GPlus(const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser = nullptr);
+  ~GPlus();
+  GPlus(const GPlus&) = delete;
+  GPlus& operator=(const GPlus&) = delete;
+
+  // Starts a sign-in that reads the profile and then calls cb(data) once.
+  char UpdateUserDetails(GPlusCallback cb, void* data);
+  char StartBrowserForLoggingIn(int mode);
+  _GpTickResult Tick();
+
+  // Each needs the user id; else null and "User not setup." (always for the id, else with report).
+  const char* GetUserNameA(char report);
+  const char* GetUserId();
+  const char* GetUserEmail(char report);
+  const char* GetUserImageUrl(char report);
+  const char* GetFirstName() const { return firstName.c_str(); }
+  const char* GetLastName() const { return lastName.c_str(); }
+  // The profile picture at size (pixels a side) into a new ".jpg" file at path.
+  char DownloadUsersPictureToFile(const char* path, short size);
+
+  // Forgets the token and the details.
+  void Clear();
+  void ResetTimeout();
+
+  int GetState() const { return state; }
+  std::string AuthorisationAddress() const;
+  const std::string& GetLastMessage() const { return lastMessage; }
+  static void ResetTickTimer();
+
+private:
+  _GpTickResult Fail(const char* title, const char* message, bool error);
+  void Tell(const char* title, const char* message, bool error);
+  void CloseBrowser();
+  bool RequestToken(const std::string& code);
+  _GpTickResult ReadDetails();
+
+  char name[8];
+  MWin* mwin;
+  int verbose;
+  int state = GP_STATE_IDLE;
+  int mode = 0;
+  std::string accessToken;
+  std::string displayName, userId, firstName, lastName, email, imageUrl;
+  double deadline = 0;
+  std::unique_ptr<LoginBrowser> browser;
+  GPlusCallback callback = nullptr;
+  void* callbackData = nullptr;
+  std::string lastMessage;
+};
+
+// Fetches the picture at address (with "size=<size>" asked for) into a new ".jpg" file at path; ALEX
+// when the file exists. 1 when written.
+char GPlus_DownloadUsersPictureToFile(const char* address, const char* path, short size);

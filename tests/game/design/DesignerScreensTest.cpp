@@ -1,0 +1,255 @@
+// DesignerScreensTest.cpp - the table and bat designers driven through their controls: a colour changed
+// in a designer reaches the design's text file when the screen is left and changes the painted texture;
+// which groups of controls the panels show.
+#include "../program/ScreensTestSupport.h"
+
+#include "Bats.h"
+#include "Bats1CollectionController.h"
+#include "BatsCollectionController.h"
+#include "MWinHorzScrollbar.h"
+#include "BatSet.h"
+#include "DesignTestFixture.h"
+#include "EngFile.h"
+#include "MWinColourChooser.h"
+#include "OptionScreens.h"
+#include "OptionsCollectionController.h"
+#include "PlayerOptions.h"
+#include "TablePainting.h"
+#include "TableSet.h"
+#include "Tables1CollectionController.h"
+#include "Tables2CollectionController.h"
+#include "Tables3CollectionController.h"
+#include "TablesCollectionController.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+// A pixel (red, green, blue) of a 32-bit TGA file at x, y counted from the picture's top.
+std::array<int, 3> TgaPixel(const std::string& path, float fx, float fy)
+{
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 18)
+    return {-1, -1, -1};
+  const auto u8 = [&](size_t i) { return int(static_cast<unsigned char>(b[i])); };
+  const int w = u8(12) | u8(13) << 8, h = u8(14) | u8(15) << 8;
+  const bool topOrigin = (u8(17) & 0x20) != 0;
+  const int x = int(fx * w), y = int(fy * h), row = topOrigin ? y : h - 1 - y;
+  const size_t at = 18 + u8(0) + (size_t(row) * w + x) * 4;
+  if (at + 3 >= b.size())
+    return {-1, -1, -1};
+  return {u8(at + 2), u8(at + 1), u8(at)};
+}
+
+std::string ReadText(const std::string& path)
+{
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class DesignerScreensTest : public ScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    ScreensTest::SetUp();
+    PrefFolderSetFolderName(("DesignerScreensTest" + std::to_string(++runs)).c_str());
+    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+    EngTextureGL::TestSetMemoryOnly(true);
+    options = std::make_unique<PlayerOptions>();
+    memset(options.get(), 0, sizeof(PlayerOptions));
+    OptionsSetDefaults();
+    DesignServices& s = Design();
+    s.options[0] = options.get();
+    strcpy(s.playerName, "Tester");
+    s.tableQuality = 0;
+    TablesResetAllSets();
+    options->TablesOptions.CurrentSet = 0;
+  }
+  void TearDown() override
+  {
+    screens->End(1);
+    Design().options[0] = nullptr;
+    EngTextureGL::TestSetMemoryOnly(false);
+    ScreensTest::TearDown();
+  }
+  void ClickOn(MWinButton* button, float across = 0.5f)
+  {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsVisible());
+    const _Dimension* r = button->GetScreenDimensionP();
+    Click(r->x + r->width * across, r->y + r->height / 2);
+    mwin->Tick();
+  }
+  _TableSet& Set(int i) { return options->TablesOptions.Sets[i]; }
+  TablesCollectionController* Tables() { return TablesCollectionController::singleton; }
+  Tables1CollectionController* P1() { return Tables1CollectionController::singleton; }
+  Tables2CollectionController* P2() { return Tables2CollectionController::singleton; }
+  Tables3CollectionController* P3() { return Tables3CollectionController::singleton; }
+
+  std::unique_ptr<PlayerOptions> options;
+  static inline int runs = 0;
+};
+}  // namespace
+
+TEST_F(DesignerScreensTest, TableTopColourChangedInTheDesignerIsSavedAndRepainted)
+{
+  screens->GoToScreen(SCREEN_OPTS);
+  ClickOn(OptionsCollectionController::singleton->Get(OptionsW::Tables));
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_TBLS);
+  const std::string texture = TablesGetTgaFilename();
+  ASSERT_TRUE(EngFileExists(texture.c_str(), 0)) << "the first visit paints the table";
+  const std::array<int, 3> before = TgaPixel(texture, 0.25f, 0.375f);
+
+  auto* colour = P1()->Get<MWinColour>(Tables1W::MainCol);
+  ASSERT_TRUE(colour && colour->IsVisible() && colour->IsEnabled());
+  colour->Set(0.9f, 0.1f, 0.1f, 1);
+  EXPECT_FLOAT_EQ(Set(0).Design.Top.MainCol[0], 0.9f);
+  EXPECT_EQ(Set(0).Changed, 1);
+  const std::array<int, 3> after = TgaPixel(texture, 0.25f, 0.375f);
+  EXPECT_NE(before, after);
+  EXPECT_GT(after[0], after[2]) << "the top turned red";
+
+  const std::string file = TablesGetSetFileName(0);
+  EngFileDelete(file.c_str(), 1);
+  ClickOn(Frame()->GetBackButton());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  EXPECT_NE(ReadText(file).find("TopMainCol:"), std::string::npos);
+  _TableSet read = Set(0);
+  read.Design.Top.MainCol[0] = 0;
+  ASSERT_TRUE(TablesReadSetFile(&read, file.c_str()));
+  EXPECT_NEAR(read.Design.Top.MainCol[0], 0.9f, 1e-4f);
+  EXPECT_EQ(Set(0).Changed, 0);
+}
+
+TEST_F(DesignerScreensTest, TablePanelsShowTheGroupOfThePartAndAspect)
+{
+  Set(0).Active = 0;
+  screens->GoToScreen(SCREEN_TBLS);
+  // An inactive set shows only the top rows.
+  EXPECT_FALSE(Tables()->Get(TablesW::SettingsFor)->IsVisible());
+  EXPECT_FALSE(P1()->Get(Tables1W::MainCol)->IsVisible());
+  ClickOn(Tables()->Get(TablesW::Active), 0.75f);  // "yes"
+  ASSERT_EQ(Set(0).Active, 1);
+  EXPECT_TRUE(P1()->Get(Tables1W::MainCol)->IsVisible());
+
+  struct Case
+  {
+    int part, aspect;  // the aspect is chosen first (while the previous part is edited)
+    MWinButton* shown;
+    MWinButton* hidden;
+    int aspectAfter;
+  };
+  const Case cases[] = {
+    {TABLE_PART_TOP, TABLE_ASPECT_LINES, P2()->Get(Tables2W::LinesOn), P1()->Get(Tables1W::MainCol), TABLE_ASPECT_LINES},
+    // The stand has only a colour and an image group: a later aspect becomes the image.
+    {TABLE_PART_STAND, TABLE_ASPECT_LOGO, P3()->Get(Tables3W::StandImage1Type), P2()->Get(Tables2W::LogoType),
+     TABLE_ASPECT_IMAGE},
+    // The net shows its own group whatever the aspect says.
+    {TABLE_PART_NET, TABLE_ASPECT_COLOUR, P2()->Get(Tables2W::NetTopColour), P3()->Get(Tables3W::StandCol1), -1},
+    {TABLE_PART_TOP, TABLE_ASPECT_COLOUR, P1()->Get(Tables1W::MainCol), P2()->Get(Tables2W::NetTopColour),
+     TABLE_ASPECT_COLOUR},
+    {TABLE_PART_SIDES, TABLE_ASPECT_GRADIENT, P1()->Get(Tables1W::Gradient), P1()->Get(Tables1W::MainCol),
+     TABLE_ASPECT_GRADIENT},
+  };
+  for (const Case& c : cases)
+  {
+    Tables()->Get(TablesW::Adjust)->ChoiceSetSel(c.aspect, 1);
+    Tables()->Get(TablesW::SettingsFor)->ChoiceSetSel(c.part, 1);
+    EXPECT_TRUE(c.shown->IsVisible() && c.shown->IsEnabled()) << c.part << "/" << c.aspect;
+    EXPECT_FALSE(c.hidden->IsVisible()) << c.part << "/" << c.aspect;
+    EXPECT_EQ(Tables()->Get(TablesW::Adjust)->IsVisible(), c.part != TABLE_PART_NET);
+    if (c.aspectAfter >= 0)
+      EXPECT_EQ(Tables()->Get(TablesW::Adjust)->ChoiceGetSel(), c.aspectAfter) << c.part;
+  }
+  // The chosen group sits under the divider.
+  const _Dimension* divider = Tables()->Get(TablesW::MainDiv)->GetDimensionP();
+  const _Dimension* frame = P1()->Get(Tables1W::GradientFrame)->GetDimensionP();
+  EXPECT_EQ(int(frame->x), int(divider->x + 8));
+  EXPECT_EQ(int(frame->y), int(divider->y + divider->height + 10));
+  // Copy then Paste onto another set keeps that set's name.
+  ClickOn(Tables()->Get(TablesW::Copy));
+  EXPECT_TRUE(Tables()->Get(TablesW::Paste)->IsVisible());
+}
+
+namespace
+{
+class BatDesignerTest : public DesignerScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    DesignerScreensTest::SetUp();
+    Bats bats(nullptr);
+    bats.SetupUserBatSets();
+    options->BatsOptions.CurrentSet = 0;
+  }
+  _BatSet& Bat(int i) { return options->BatsOptions.Sets[i]; }
+  BatsCollectionController* Screen() { return BatsCollectionController::singleton; }
+  Bats1CollectionController* B1() { return Bats1CollectionController::singleton; }
+};
+}  // namespace
+
+TEST_F(BatDesignerTest, FaceColourChangedInTheDesignerIsSavedAndRepainted)
+{
+  screens->GoToScreen(SCREEN_OPTS);
+  ClickOn(OptionsCollectionController::singleton->Get(OptionsW::Bats));
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_BATS);
+  const std::string texture = BatsUserBatTextureFile(0);
+  ASSERT_TRUE(EngFileExists(texture.c_str(), 0)) << "the designer paints the bat it shows";
+  const _BatPartRect& face = g_batPartRects[0];
+  const float cx = (face.x + face.width / 2.0f) / BAT_TEXTURE_SIZE, cy = (face.y + face.height / 2.0f) / BAT_TEXTURE_SIZE;
+  const std::array<int, 3> before = TgaPixel(texture, cx, cy);
+
+  auto* colour = B1()->Get<MWinColour>(Bats1W::MainCol);
+  ASSERT_TRUE(colour && colour->IsVisible() && colour->IsEnabled());
+  colour->Set(0.1f, 0.8f, 0.2f, 1);
+  EXPECT_EQ(Bat(0).Changed, 1);
+  const std::array<int, 3> after = TgaPixel(texture, cx, cy);
+  EXPECT_NE(before, after);
+  EXPECT_GT(after[1], after[0]) << "the face turned green";
+
+  const std::string file = Bats::GetUserBatFileName(0);
+  EngFileDelete(file.c_str(), 1);
+  ClickOn(Frame()->GetBackButton());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
+  EXPECT_NE(ReadText(file).find("FaceCol:"), std::string::npos);
+  _BatSet read = Bat(0);
+  read.Parts[0].Col[1] = 0;
+  ASSERT_TRUE(BatsReadSetFile(&read, file.c_str()));
+  EXPECT_NEAR(read.Parts[0].Col[1], 0.8f, 1e-4f);
+}
+
+TEST_F(BatDesignerTest, RotationAloneLeavesTheSetUnchangedAndAnInactiveSetShowsOnlyItsTopRows)
+{
+  Bat(0).Active = 1;
+  screens->GoToScreen(SCREEN_BATS);
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(0, 1);  // the model
+  auto* rotation = B1()->Get<MWinHorzScrollbar>(Bats1W::Rotation);
+  ASSERT_TRUE(rotation && rotation->IsVisible());
+  rotation->SetPosFloat(1.0f, 1);
+  EXPECT_NEAR(Bat(0).Design.Rotation, 1.0f, 1e-3f);
+  EXPECT_EQ(Bat(0).Changed, 0);
+  const std::string file = Bats::GetUserBatFileName(0);
+  EngFileDelete(file.c_str(), 1);
+  ClickOn(Frame()->GetBackButton());
+  EXPECT_FALSE(EngFileExists(file.c_str(), 0)) << "an unchanged set is not written";
+
+  Bat(0).Active = 0;
+  screens->GoToScreen(SCREEN_BATS);
+  EXPECT_TRUE(Screen()->Get(BatsW::Bat)->IsVisible());
+  EXPECT_TRUE(Screen()->Get(BatsW::Active)->IsVisible());
+  EXPECT_TRUE(Screen()->Get(BatsW::Name)->IsVisible());
+  EXPECT_FALSE(Screen()->Get(BatsW::SettingsFor)->IsVisible());
+  EXPECT_FALSE(B1()->Get(Bats1W::Model)->IsVisible());
+  // Paste without a copy does nothing; CopyPart is out of use while the face is edited.
+  Bat(0).Active = 1;
+  Screen()->Get(BatsW::Active)->ChoiceSetSel(1, 1);
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(1, 1);
+  EXPECT_FALSE(B1()->Get(Bats1W::CopyPart)->IsEnabled());
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(2, 1);
+  EXPECT_TRUE(B1()->Get(Bats1W::CopyPart)->IsEnabled());
+  EXPECT_STREQ(B1()->Get(Bats1W::CopyPart)->GetTextP(), "Copy details from the bat face");
+}

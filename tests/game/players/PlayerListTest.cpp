@@ -1,0 +1,213 @@
+// PlayerListTest.cpp - what the player screens stand on: the stored players' list, the last player, the
+// names that may name files, the account set-up's refusals, and the running game's options being the
+// loaded player's.
+#include "Account.h"
+#include "AccountWeb.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngPrefFolder.h"
+#include "EngProgram.h"
+#include "Game.h"
+#include "Program.h"
+#include "Resolution.h"
+#include "TUser.h"
+#include "TestSupport.h"
+#include "User.h"
+#include "UserScreens.h"
+#include "ZorvikScreenIds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+class PlayerListTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    PrefFolderSetFolderName(("PlayerListTest" + std::to_string(++runs)).c_str());
+    ASSERT_TRUE(EngEncryptionInit("PlayerListKey"));
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+    options = std::make_unique<PlayerOptions>();
+    memset(options.get(), 0, sizeof(PlayerOptions));
+    Design().options[0] = options.get();
+    ModulesSettings s{};
+    s.Encryption = 1;
+    s.Convert = UserConvertUserFile_V2;
+    ModulesSetup(&s, nullptr);
+    folder = UserGetUsersFolder(1);
+    ResolutionGetSettings()->lastPlayerName[0] = 0;
+    TestClearLog();
+  }
+  void TearDown() override { Design().options[0] = nullptr; }
+
+  void MakePlayer(const char* name, const char* country)
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser(name, country, 0, nullptr));
+    ASSERT_TRUE(u.Save(1));
+  }
+  void WriteFile(const std::string& file, const std::string& bytes)
+  {
+    std::ofstream(folder + "/" + file, std::ios::binary) << bytes;
+  }
+
+  static inline int runs = 0;
+  std::unique_ptr<PlayerOptions> options;
+  std::string folder;
+};
+
+TEST_F(PlayerListTest, ListsExactlyThePlayersFilesWithTheirCountries)
+{
+  EXPECT_TRUE(UserBuildPlayerList(nullptr).empty());
+  EXPECT_EQ(UserScreensFirstScreen(), SCREEN_uNEW);
+
+  MakePlayer("Zoe", "DE");
+  MakePlayer("abc", "FR");  // a three-letter name is a player
+  MakePlayer("Ann.B", "GB");
+  WriteFile("_ST_Test.usr", "hidden");
+  WriteFile("Ann.usr", std::string(100, 'x'));  // damaged: listed without a country, left in place
+  WriteFile("Zoe_League.dat", "league");
+  WriteFile("Zoe.usr.bak", "backup");
+  WriteFile("Zoe.png", "photo");
+  WriteFile(".usr", "no name");
+
+  const std::vector<UserListEntry> list = UserBuildPlayerList(nullptr);
+  ASSERT_EQ(list.size(), 4u);
+  const char* names[] = {"Ann", "Ann.B", "Zoe", "abc"};
+  const char* countries[] = {"", "GB", "DE", "FR"};
+  for (size_t i = 0; i < list.size(); ++i)
+  {
+    EXPECT_STREQ(list[i].name, names[i]);
+    EXPECT_STREQ(list[i].country, countries[i]) << names[i];
+  }
+  EXPECT_EQ(fs::file_size(folder + "/Ann.usr"), 100u);
+  EXPECT_EQ(UserScreensFirstScreen(), SCREEN_uUSR);
+}
+
+TEST_F(PlayerListTest, TheLastPlayerIsOfferedOnlyWhenItsFileReads)
+{
+  char always = 9, country[3] = {};
+  EXPECT_FALSE(UserIsLastUserLoadedOk(nullptr, &always, country));
+
+  UserClass main(nullptr, "Zorvik", 1);  // the main profile names the last player when it saves
+  ASSERT_TRUE(main.CreateNewUser("Quinn", "NZ", 0, nullptr));
+  ASSERT_TRUE(main.AlwaysLoadThisUser(1));
+  ASSERT_TRUE(main.Save(1));
+  ASSERT_STREQ(ResolutionGetSettings()->lastPlayerName, "Quinn");
+  EXPECT_TRUE(UserIsLastUserLoadedOk(nullptr, &always, country));
+  EXPECT_EQ(always, 1);
+  EXPECT_STREQ(country, "NZ");
+
+  // A last player's name that could leave the folder is never looked up.
+  strcpy(ResolutionGetSettings()->lastPlayerName, "../Quinn");
+  EXPECT_FALSE(UserIsLastUserLoadedOk(nullptr, nullptr, nullptr));
+  strcpy(ResolutionGetSettings()->lastPlayerName, "Quinn");
+  fs::resize_file(folder + "/Quinn.usr", 1000);
+  EXPECT_FALSE(UserIsLastUserLoadedOk(nullptr, nullptr, nullptr));
+}
+
+TEST_F(PlayerListTest, NamesFromOutsideNameFilesOnlyWhenTheyStayInTheFolder)
+{
+  struct Case
+  {
+    const char* name;
+    bool usable;
+  } cases[] = {
+    {"Ann", true},           {"Ann.B", true},         {"Ann Lee", true},  {"", false},
+    {"../Ann", false},       {"a/b", false},          {"a\\b", false},    {"..", false},
+    {"Ann_B", false},        {"Ann\x01", false},      {"Ann.usr", false}, {"Ann.PNG", false},
+    {"Ann.usr.bak", false},  {"Ann.bak", false},      {"C:x", false},     {"abcdefghijklmnopqrst", false},
+    {"abcdefghijklmnopqrs", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(UserIsNameUsableForFiles(c.name) != 0, c.usable) << c.name;
+
+  // A name that cannot name files is refused without stopping the program.
+  UserClass u(nullptr, "Zorvik", 0);
+  EXPECT_FALSE(u.CreateNewUser("../evil", "US", 0, nullptr));
+  EXPECT_FALSE(u.CreateNewUser("abcdefghijklmnopqrstuvwxyz", "US", 0, nullptr));
+  EXPECT_FALSE(u.IsLoaded());
+}
+
+// The running game: its option getters, the design services and the player file hold one block.
+class PlayerGameTest : public PlayerListTest
+{
+protected:
+  void SetUp() override
+  {
+    PlayerListTest::SetUp();
+    Design().options[0] = nullptr;
+    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+    game = std::make_unique<Game>(&program, nullptr, 0);
+    main_game = game.get();
+  }
+  void TearDown() override
+  {
+    game.reset();
+    main_game = nullptr;
+    DesignServicesInstall(nullptr);
+    PlayerListTest::TearDown();
+  }
+  Program program;
+  std::unique_ptr<Game> game;
+};
+
+TEST_F(PlayerGameTest, OptionScreensEditTheLoadedPlayersOptionsWhichAreSavedWithThePlayer)
+{
+  PlayerOptions* p1 = DesignGetOptions(0);
+  ASSERT_NE(p1, nullptr);
+  EXPECT_EQ(p1, GameGetOptions());
+  EXPECT_EQ(DesignGetOptions(1), GameGetPlayer2Options());
+  EXPECT_EQ(p1->BallTrail, 51);  // the defaults before any player is loaded
+  EXPECT_STREQ(Design().GetPlayerFileName(), "");
+
+  UserClass* user = game->GetUser(0);
+  ASSERT_TRUE(user->CreateNewUser("Mia", "IT", 0, nullptr));
+  user->AfterLoaded(1, 0);
+  ASSERT_TRUE(game->IsUserLoaded());
+  EXPECT_STREQ(Design().GetPlayerFileName(), "Mia");
+  EXPECT_STREQ(game->GetTUser()->GetUserName(0), "Mia");
+  EXPECT_EQ(user->GetInfo()->Options.TimesLoaded, 1u);
+
+  // An option screen writes player 1's block; the next save carries it into the player file.
+  DesignGetOptions(0)->DisksDifficulty = 3;
+  game->SaveUser(1);
+  UserClass reread(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(reread.LoadUser("Mia", 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(reread.GetInfo()->PlayerOpts.DisksDifficulty, 3);
+  EXPECT_STREQ(reread.GetInfo()->Country, "IT");
+
+  // Loading the player again gives the game the saved options.
+  DesignGetOptions(0)->DisksDifficulty = 1;
+  ASSERT_TRUE(user->LoadUser("Mia", 0, nullptr, nullptr, nullptr));
+  user->AfterLoaded(0, 0);
+  EXPECT_EQ(DesignGetOptions(0)->DisksDifficulty, 3);
+}
+
+TEST_F(PlayerGameTest, AnOnlineAccountMakesOrLoadsItsPlayerAndRefusesUnsafeNames)
+{
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game.get(), "../evil", nullptr, ACCOUNT_TYPE_OWN, "", "",
+                                                        "e@x.org", "US", nullptr, 1));
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game.get(), "Ann_B", nullptr, ACCOUNT_TYPE_OWN, "", "",
+                                                        "e@x.org", "US", nullptr, 1));
+  EXPECT_TRUE(UserBuildPlayerList(nullptr).empty());
+
+  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game.get(), "Bob", nullptr, ACCOUNT_TYPE_OWN, "", "",
+                                                       "bob@x.org", "US", nullptr, 1));
+  EXPECT_TRUE(game->IsUserLoaded());
+  EXPECT_TRUE(fs::exists(folder + "/Bob.usr"));
+
+  // A profile file of that name that cannot be read is not replaced.
+  std::ofstream(folder + "/Cy.usr", std::ios::binary) << std::string(64, 'z');
+  EXPECT_FALSE(UserCreateOrUpdateUserFromNetworkAccount(game.get(), "Cy", nullptr, ACCOUNT_TYPE_OWN, "", "",
+                                                        "cy@x.org", "US", nullptr, 1));
+  EXPECT_EQ(fs::file_size(folder + "/Cy.usr"), 64u);
+}
