@@ -63,7 +63,13 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
   // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
-  TestWriteFile(home + "/script.txt", "screen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
+  // A first start makes the player; the next one continues as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
+  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
+                                         "SDL_AUDIODRIVER=dummy"}),
+            0);
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\n"
+                                      "wait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
                                       "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
                                       "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"
                                       "quit\n");
@@ -79,10 +85,7 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   EXPECT_EQ(log.find("Tournament is not setup"), std::string::npos);
   // The computer persons' games went on while the bracket was up, and the program kept the tournament.
   EXPECT_GT(Count(log, "Simulated game"), 0u) << log;
-  bool kept = false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    kept = kept || entry.path().filename().string().find("_Tournament.dat") != std::string::npos;
-  EXPECT_TRUE(kept);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Users/Tester_Tournament.dat"));
 
   // The final of slot 1 won by the player: the bracket shows the trophy and its sparkle.
   std::string file;
@@ -113,7 +116,9 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   r.currentPlace = 0;
   memcpy(plain.data() + 4, &r, sizeof r);
   ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
-  TestWriteFile(home + "/script2.txt", "screen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots_won\n"
+  // The next start continues as that player (Continue at 320, 447).
+  TestWriteFile(home + "/script2.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\n"
+                                       "screen tSEL\nwait 0.5\nshot slots_won\n"
                                        "click 91 151\nscreen tMAN\nwait 2.5\nshot won\nquit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script2.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
                                          "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
