@@ -120,6 +120,19 @@ void ApplyDesign(bool repaint, bool changed)
 
 void UpdateControls();
 
+// The set list: the twenty sets' names, at the current set.
+void FillSetList(_BatsOptions* b)
+{
+  MWinButton* list = Screen() ? Screen()->Get(B0::Bat) : nullptr;
+  if (!list)
+    return;
+  const char* names[BAT_NUM_SETS];
+  for (int i = 0; i < BAT_NUM_SETS; ++i)
+    names[i] = b->Sets[i].Name;
+  list->ListSetStrings(BAT_NUM_SETS, names);
+  list->ListSetPosNoCallback(b->CurrentSet);
+}
+
 void Bind(bool withList)
 {
   BatsCollectionController* s = Screen();
@@ -128,14 +141,7 @@ void Bind(bool withList)
   if (!s || !set || !P1() || !P2())
     return;
   if (withList)
-    if (MWinButton* list = s->Get(B0::Bat))
-    {
-      const char* names[BAT_NUM_SETS];
-      for (int i = 0; i < BAT_NUM_SETS; ++i)
-        names[i] = b->Sets[i].Name;
-      list->ListSetStrings(BAT_NUM_SETS, names);
-      list->ListSetPosNoCallback(b->CurrentSet);
-    }
+    FillSetList(b);
   BindChoiceToken(s->Get(B0::Active), 2, "no_yes_block", &set->Active);
   if (MWinButton* name = s->Get(B0::Name))
   {
@@ -304,8 +310,7 @@ void BatsBack()
     BatCreateBatTextureFromUserBatSet(0);
     if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
       meshes->SetupPlayerModels(0, 1);
-    if (main_game)
-      main_game->GetParts()->IntroUpdateSceneForScreen();
+    UpdateSceneForScreen();
   }
   if (ZorvikScreens* manager = Manager(s))
     manager->GoBack();
@@ -458,9 +463,10 @@ char BatsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCa
   }
   if (is(Get(B0::Name)))
   {
+    // The list shows the new name at once; the edit keeps its text and cursor.
     snprintf(set->Name, sizeof set->Name, "%s", button->TextEditGetTextOrEmpty());
     set->Changed = 1;
-    Bind(true);
+    FillSetList(b);
     return 1;
   }
   if (is(Get(B0::SettingsFor)))

@@ -280,10 +280,7 @@ void ControlsCC::StartingCB(void*)
 
   InputPlayTable* t = Table();
   if (!t)
-  {
-    DebugError(ENG_FN, "No controller configuration");
-    return;
-  }
+    return;  // no game (no controller configuration): the screen shows its layout only
   const int n = NumDevices();
   if (t->activeDevice < 0 || t->activeDevice >= n)
     t->activeDevice = 0;
@@ -931,7 +928,8 @@ void ControlsCC::BackCB()
     if (!anyActive && n > 0)
       t->devices[t->activeDevice].used = 1;
     input->StoreConfig(char(g_player));
-    if (!input->Save(char(g_player)))
+    // Without a player's name there is no file to write (the set-up lives until the program ends).
+    if (input->GetFileName(char(g_player))[0] && !input->Save(char(g_player)))
       DebugError(ENG_FN, "Could not save the controller file of player %d", g_player + 1);
   }
   SetUser(0, g_nameInTitle);

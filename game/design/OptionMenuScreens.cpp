@@ -1,27 +1,36 @@
 // OptionMenuScreens.cpp - the options menu and the option screens that edit player 1's options in place
-// through bound controls: settings, graphics and sound. The options are written when the options menu
-// is left (OptionsBackCB).
+// through bound controls: settings, graphics, sound (with its test sound) and the advanced serves (with
+// their demonstration in the 3-D view). The options are written when the options menu is left
+// (OptionsBackCB).
 //
 //   1. Shared helpers
 //   2. Options menu (screen 'OPTS')
 //   3. Settings (screen 'SETT')
 //   4. Graphics (screen 'GRAP')
 //   5. Sound (screen 'SOND')
+//   6. Serves (screen 'SRVS')
+#include "BallCollisions.h"
 #include "CommonCC.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngSound.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "GraphicsCollectionController.h"
 #include "MWin.h"
 #include "Meshes.h"
+#include "ComputerPowerSearch.h"
 #include "Object.h"
+#include "Play.h"
+#include "OptionScreenKit.h"
 #include "OptionScreens.h"
 #include "OptionsCollectionController.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
 #include "Resolution.h"
+#include "Sounds.h"
 #include "SettingsCollectionController.h"
 #include "SoundCollectionController.h"
 #include "ServesCollectionController.h"
@@ -31,42 +40,17 @@
 #include "ZorvikScreens.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 // ================================================================================================
 // 1. Shared helpers
 // ================================================================================================
 
+using namespace OptionScreenKit;
+
 namespace
 {
-// The token's text, or the English text when the languages do not have it.
-const char* Text(const char* token, const char* english) { return EngLanguagesGetStringOrDefault(token, english); }
-
-void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-// The game's screen manager behind a screen's controller (null when the controller has none).
-ZorvikScreens* Manager(const MWinCollectionController* c)
-{
-  return c ? dynamic_cast<ZorvikScreens*>(c->GetScreens()) : nullptr;
-}
-
-// The menu frame set up with the title; null without a manager.
-CommonCC* SetupFrame(const MWinCollectionController* c, const char* title)
-{
-  ZorvikScreens* manager = Manager(c);
-  CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
-  if (common)
-    common->SetupMenuButtonsAndTitle(title, 0, 0);
-  return common;
-}
-
 // Screen changes go through the manager (it clears every controller's pointers first).
 void GoTo(const MWinCollectionController* c, EngUInt32 screen)
 {
@@ -74,35 +58,7 @@ void GoTo(const MWinCollectionController* c, EngUInt32 screen)
     manager->GoToScreen(screen);
 }
 
-// The button is the frame's: its action runs.
-char PassToFrame(const MWinCollectionController* c, MWinButton* button, _MWinButtonCallbackInfo* info)
-{
-  ZorvikScreens* manager = Manager(c);
-  CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
-  return common ? common->ButtonsCallback(button, info) : 0;
-}
 
-void UpdateSceneForScreen()
-{
-  if (main_game)
-    main_game->GetParts()->IntroUpdateSceneForScreen();
-}
-
-// A slider over [min, max] bound to a float, showing its value with the decimals given.
-void BindFloatSlider(MWinHorzScrollbar* slider, float* value, float min, float max, int decimals)
-{
-  if (!slider)
-    return;
-  slider->SetRangeFloat(min, max, 0, 0);
-  slider->RegisterFloatVariable(value, 1.0f, 0);
-  slider->SetAutoTextFloat(1, char(decimals), 0, 1.0f, 0);
-}
-
-// A choice or list reports a change only once a row was chosen (not while it is being browsed).
-bool RowChosen(const _MWinButtonCallbackInfo* info)
-{
-  return !info || !info->button || info->button->GetType() != MWIN_BUTTON_LIST || info->listEvent == 1;
-}
 }  // namespace
 
 // ================================================================================================
@@ -253,7 +209,7 @@ void SettingsCollectionController::TickCB()
   if (!main_game)
     return;
   // The three objects of the intro scene stand round the table for the settings view.
-  constexpr float HALF_WIDTH = 0.7625f, HALF_LENGTH = 1.37f;
+  constexpr float HALF_WIDTH = TABLE_HALF_WIDTH, HALF_LENGTH = TABLE_HALF_LENGTH;
   const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, -0.1125f},
                               {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, -0.1125f},
                               {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, -0.15f}};
@@ -412,15 +368,51 @@ namespace
 {
 // The start-up settings' 3-D sound value: 1 off, 2 on (anything else is taken as on).
 EngUInt8 g_sound3dChoice = 1;
+// The screen's own test sound, played when the volume changes (at most every 0.15 s).
+std::unique_ptr<EngSound> g_testSound;
+double g_lastTestPlay = -1;
+bool g_soundFilling = false;
+constexpr double TEST_SOUND_GAP = 0.15;
+
+void LoadTestSound()
+{
+  if (!g_testSound)
+    g_testSound = std::make_unique<EngSound>();
+  const std::string file = SoundsGetFileName("SetA_B_Fast");
+  if (file.empty() || !g_testSound->LoadSoundFromFile(file.c_str(), 0))
+    DebugWarningFn(ENG_FN, "The test sound could not be loaded");
+}
+
+void SoundBack()
+{
+  g_testSound.reset();
+  if (ZorvikScreens* manager = Manager(SoundCollectionController::singleton))
+    manager->GoBack();
+}
 }  // namespace
+
+bool SoundTestSoundPlayed(double now)
+{
+  PlayerOptions* o = DesignGetOptions(0);
+  if (g_soundFilling || !o || (g_lastTestPlay >= 0 && now - g_lastTestPlay < TEST_SOUND_GAP))
+    return false;
+  g_lastTestPlay = now;
+  if (g_testSound && g_testSound->IsLoaded())
+  {
+    g_testSound->SetVolume(o->SoundOptions.Volume);
+    g_testSound->Play();
+  }
+  return true;
+}
 
 void SoundCollectionController::StartingCB(void*)
 {
   if (CommonCC* common = SetupFrame(this, Text("SOUND", "Sound")))
-    common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+    common->AddBackButton(nullptr, CommonCC::PlainCallback(SoundBack));
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
     return;
+  g_soundFilling = true;
   for (SoundW w : {SoundW::SoundQuality, SoundW::SoundQualityText})
     if (MWinButton* b = Get(w))
       b->Disable();
@@ -449,6 +441,8 @@ void SoundCollectionController::StartingCB(void*)
     three->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&g_sound3dChoice), 0);
   }
   BindFloatSlider(Get<MWinHorzScrollbar>(SoundW::Volume), &o->SoundOptions.Volume, 0.1f, 1.0f, 2);
+  g_soundFilling = false;
+  LoadTestSound();
 }
 
 void SoundCollectionController::TickCB() {}
@@ -458,15 +452,24 @@ char SoundCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonC
 {
   if (button == Get(SoundW::Id3dSounds) || button == Get(SoundW::OutCalls))
   {
-    // The 3-D sound value is a start-up setting: written at once.
+    // The 3-D sound value is a start-up setting: written at once; every sound is loaded again.
     if (ResolutionSettings* startup = ResolutionGetSettings())
     {
       startup->soundOutputMode = EngUInt8(g_sound3dChoice + 1);
       ResolutionSaveSettings();
     }
+    EngSoundSet3dOn(char(g_sound3dChoice));
+    if (Sounds* sounds = main_game ? GameGetSounds() : nullptr)
+      sounds->ReloadAll();
+    LoadTestSound();
     return 1;
   }
-  if (button == Get(SoundW::GameSoundsSet) || button == Get(SoundW::MenuSounds) || button == Get(SoundW::Volume))
+  if (button == Get(SoundW::Volume))
+  {
+    SoundTestSoundPlayed(EngMainTime);
+    return 1;
+  }
+  if (button == Get(SoundW::GameSoundsSet) || button == Get(SoundW::MenuSounds))
     return 1;
   return PassToFrame(this, button, info);
 }
@@ -496,6 +499,104 @@ void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
   BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2);
 }
 
+// ---- The serve demonstration ----
+double g_demoTimer = 0;   // engine time of the next serve; 0 while a serve flies
+int g_rememberedHold = -1;  // the game's hold flag before the demonstration (-1: none remembered)
+int g_demoSteps = 0;
+
+Object* DemoObjects()
+{
+  if (!main_game)
+    return nullptr;
+  Object* objects = main_game->GetParts()->IntroObjects();
+  return objects ? objects : GameGetObjects();
+}
+
+_AdvancedServe* EditedServe()
+{
+  PlayerOptions* o = DesignGetOptions(0);
+  return o ? &o->Serves.Serve[ServesEditedShotType(o->Serves.EditShotType)] : nullptr;
+}
+
+// The serving bat stands behind the end line at the demonstration distance and the serve's height.
+void ServesPlaceServe()
+{
+  Object* objects = DemoObjects();
+  const _AdvancedServe* serve = EditedServe();
+  if (objects && serve)
+    objects[OBJECT_BAT_0].position = EngVector{0, -(TABLE_HALF_LENGTH + serve->DemoDistance), serve->Height};
+}
+
+void ServesDemoReset()
+{
+  g_demoTimer = EngMainTime + 0.2;
+  if (g_rememberedHold < 0 && main_game)
+    g_rememberedHold = GameGetHoldFlag();
+  if (main_game)
+    GameSetHoldFlag(0);
+}
+
+void ServesDemoServe()
+{
+  Object* objects = DemoObjects();
+  Play* play = main_game ? GameGetPlay() : nullptr;
+  _AdvancedServe* serve = EditedServe();
+  PlayerOptions* o = DesignGetOptions(0);
+  if (!objects || !play || !serve || !o)
+    return;
+  const PhysicsSettings* physics = GameGetPhysicsSettings();
+  Object ball = objects[OBJECT_BALL];
+  ball.position = objects[OBJECT_BAT_0].position;
+  EngVector spin{0, 0, 0};
+  if (ControlsSpinControlsOn(o->ModeSettings.ControlMode) && physics)
+  {
+    const float limit = serve->YSpin >= 0 ? physics->shotInputLimitYPositive : physics->shotInputLimitYNegative;
+    spin.y = serve->YSpin * limit * physics->shotInputScale * 0.5f;
+  }
+  const EngVector to{0, 0.75f * TABLE_HALF_LENGTH, 0};
+  EngVector spins = spin, velocity{}, endVelocity{}, endSpins{};
+  float peak = 0;
+  ComputerCalcShotPowerUsingZdir(&main_game->match, 1, -1, serve->Angle, &ball.position, &to, &spins, &velocity,
+                                 &endVelocity, &endSpins, &peak, 0);
+  velocity = EngVector{velocity.x * serve->Power, velocity.y * serve->Power, velocity.z * serve->Power};
+  serve->Speed = velocity.y;
+  ball.velocity = velocity;
+  SetBallSpin(&ball, &spin, 0, 0, 0);
+  play->BallPathResimulate(&ball, BALL_PATH_SERVE, 0);
+  g_demoSteps = 0;
+}
+
+void ServesDemoStep()
+{
+  Play* play = main_game ? GameGetPlay() : nullptr;
+  if (!play || !play->BallPathInUse())
+  {
+    ServesDemoReset();
+    return;
+  }
+  play->BallPathCalcIndii();
+  if (play->HasBallPathEnded() || ++g_demoSteps > 600)
+  {
+    ServesDemoReset();
+    return;
+  }
+  play->BallPathSetCurrentFrame(0, 0);
+}
+
+void ServesBack()
+{
+  if (main_game)
+  {
+    if (g_rememberedHold >= 0)
+      GameSetHoldFlag(char(g_rememberedHold));
+    if (Play* play = GameGetPlay())
+      play->BallPathRestore(1);
+  }
+  g_rememberedHold = -1;
+  if (ZorvikScreens* manager = Manager(ServesCollectionController::singleton))
+    manager->GoBack();
+}
+
 void ServesUpdateVisibility(ServesCollectionController* c, const PlayerOptions* o)
 {
   const bool on = o->Serves.ServesOn != 0;
@@ -512,7 +613,9 @@ void ServesUpdateVisibility(ServesCollectionController* c, const PlayerOptions* 
 void ServesCollectionController::StartingCB(void*)
 {
   if (CommonCC* common = SetupFrame(this, Text("ADVANCED_SERVES", "Advanced Serves")))
-    common->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
+    common->AddBackButton(nullptr, CommonCC::PlainCallback(ServesBack));
+  if (Play* play = main_game ? GameGetPlay() : nullptr)
+    play->BallPathSave();
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
     return;
@@ -529,9 +632,25 @@ void ServesCollectionController::StartingCB(void*)
   }
   ServesFillSliders(this, o);
   ServesUpdateVisibility(this, o);
+  ServesDemoReset();
+  ServesPlaceServe();
 }
 
-void ServesCollectionController::TickCB() {}
+void ServesCollectionController::TickCB()
+{
+  Object* objects = DemoObjects();
+  if (!objects)
+    return;
+  objects[OBJECT_BAT_0].velocity = EngVector{0, 0, 0};
+  if (g_demoTimer == 0)
+    ServesDemoStep();
+  else if (EngMainTime >= g_demoTimer)
+  {
+    g_demoTimer = 0;
+    GameSetHoldFlag(1);
+    ServesDemoServe();
+  }
+}
 
 void ServesCollectionController::RenderCB(int pass)
 {
@@ -559,10 +678,14 @@ char ServesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   if (button == Get(ServesW::Height))
   {
     o->Serves.Serve[o->Serves.EditShotType].Height = -Get<MWinHorzScrollbar>(ServesW::Height)->GetPosFloat();
+    ServesPlaceServe();
     return 1;
   }
   if (button == Get(ServesW::Angle) || button == Get(ServesW::Power) || button == Get(ServesW::YSpin) ||
       button == Get(ServesW::DemoDistance))
+  {
+    ServesPlaceServe();
     return 1;
+  }
   return PassToFrame(this, button, info);
 }

@@ -5,6 +5,8 @@
 
 #include "CommonCC.h"
 #include "EngLanguages.h"
+#include "Game.h"
+#include "GameParts.h"
 #include "GetFileWin.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -68,6 +70,13 @@ inline char PassToFrame(const MWinCollectionController* c, MWinButton* button, _
   ZorvikScreens* manager = Manager(c);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   return common ? common->ButtonsCallback(button, info) : 0;
+}
+
+// The intro scene set up again for the current screen (nothing without a game).
+inline void UpdateSceneForScreen()
+{
+  if (main_game)
+    main_game->GetParts()->IntroUpdateSceneForScreen();
 }
 
 // A slider over [min, max] bound to a float, showing its value with the decimals given.

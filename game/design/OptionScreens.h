@@ -60,6 +60,11 @@ int SettingsChoiceFromGameLength(int points);
 // opened from the league or tournament screens; the game speed only in the latter test.
 bool SettingsOffersGameLength(bool matchInProgress, bool fromLeagueOrTournament);
 
+// ---- Sound screen -------------------------------------------------------------------------------------
+// A change of the volume slider plays the screen's test sound at the option's volume, unless the screen is
+// filling its controls or the last test play was less than 0.15 s before now; true when it played.
+bool SoundTestSoundPlayed(double now);
+
 // ---- Serves screen --------------------------------------------------------------------------------------
 // A stored shot type outside 1..3 is edited as 3.
 int ServesEditedShotType(int stored);

@@ -94,11 +94,6 @@ CustomTexPart RegionPart() { return g_editPart == TABLE_PART_SIDES ? CUSTOM_TEX_
 
 SceneHost* Scene() { return main_game ? main_game->GetScene() : nullptr; }
 
-void UpdateSceneForScreen()
-{
-  if (main_game)
-    main_game->GetParts()->IntroUpdateSceneForScreen();
-}
 
 // The table texture painted again (and the table model reloaded with it when the scene is up).
 void Repaint(_TableSet* set)
@@ -272,6 +267,19 @@ void UpdatePanels()
   }
 }
 
+// The Table list: the fifty sets' names, at the current set.
+void FillSetList(PlayerOptions* o)
+{
+  MWinButton* list = Screen() ? Screen()->Get(T0::Table) : nullptr;
+  if (!list)
+    return;
+  const char* names[TABLE_NUM_SETS];
+  for (int i = 0; i < TABLE_NUM_SETS; ++i)
+    names[i] = o->TablesOptions.Sets[i].Name;
+  list->ListSetStrings(TABLE_NUM_SETS, names);
+  list->ListSetPosNoCallback(o->TablesOptions.CurrentSet);
+}
+
 void Bind(bool withList)
 {
   TablesCollectionController* s = Screen();
@@ -282,14 +290,7 @@ void Bind(bool withList)
   _TableRegion* r = Region(set);
   _TableDesign& d = set->Design;
   if (withList)
-    if (MWinButton* list = s->Get(T0::Table))
-    {
-      const char* names[TABLE_NUM_SETS];
-      for (int i = 0; i < TABLE_NUM_SETS; ++i)
-        names[i] = o->TablesOptions.Sets[i].Name;
-      list->ListSetStrings(TABLE_NUM_SETS, names);
-      list->ListSetPosNoCallback(o->TablesOptions.CurrentSet);
-    }
+    FillSetList(o);
   BindChoiceToken(s->Get(T0::Active), 2, "no_yes_block", &set->Active);
   if (MWinButton* name = s->Get(T0::Name))
   {
@@ -597,9 +598,10 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   }
   if (is(Get(T0::Name)))
   {
+    // The list shows the new name at once; the edit keeps its text and cursor.
     snprintf(set->Name, sizeof set->Name, "%s", button->TextEditGetTextOrEmpty());
     set->Changed = 1;
-    Bind(true);
+    FillSetList(o);
     return 1;
   }
   if (is(Get(T0::SettingsFor)))

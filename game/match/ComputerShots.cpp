@@ -573,7 +573,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f, e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
   EngVector target{grid->targetSide[i], grid->targetDepth[j], R};
   shot.kind = char(kind);
-  float accuracy = ComputerGPlayGetShotAccuracy(&person.acc, &target, a, e, char(kind));
+  // How hard the shot is follows from how far it goes: from the hit (in the same mirrored frame) to
+  // where the target's ball lands, as a rally shot's difficulty is judged. Measured from the aim point
+  // instead, the distance was never more than 5 % of the target and no person's side or depth accuracy
+  // changed anything.
+  float accuracy = ComputerGPlayGetShotAccuracy(&person.acc, &hit, a, e, char(kind));
   float incoming = ComputerIncomingAccuracy(game, bat);
   SimulateGetCompPlayMult(game, bat, &accuracy);
   SimulateGetCompPlayMult(game, bat, &incoming);

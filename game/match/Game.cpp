@@ -387,6 +387,7 @@ void Game::GraphicsRecreated() { RefreshAfterReset(); }
 void Game::SaveAllOnExit()
 {
   parts->ReplayRestoreStateIfSaved();
+  parts->DesignersSaveOnExit();
   parts->TutorialEndIfRunning();
   parts->DemoIdleEnd();
   if (match.gameState == GAME_STATE_INTRO && play)

@@ -127,6 +127,8 @@ public:
   virtual void ScreensGoToScreen(EngUInt32 screen);
   virtual void ScreensRender(int pass);
   virtual void ScreensApplyLights();
+  // At program end: the bat or table design being edited is saved when changed.
+  virtual void DesignersSaveOnExit();
   // The screen's own action that leaves it for the main menu (the close action on the options and help
   // screens); see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen);

@@ -8,6 +8,8 @@
 #include "GameParts.h"
 #include "MWinButton.h"
 #include "Replay.h"
+#include "TUser.h"
+#include "User.h"
 #include "Tournament.h"
 #include "Trail.h"
 
@@ -18,18 +20,32 @@ constexpr int MAX_SLOTS = 64;
 
 int GameServices::PointsPerGame() { return pointsPerGame; }
 
-// A loaded player's own option; the fields serve while nobody is loaded.
+// The options of a loaded player (player 2's only while a second local player is loaded); null
+// otherwise, when the fields below serve.
+const PlayerOptions* GameServices::LoadedOptions(char player)
+{
+  if (!owner->IsUserLoaded())
+    return nullptr;
+  if (player == 1)
+  {
+    TUser* players = owner->GetTUser();
+    if (!players || !players->GetUser2() || !players->GetUser2()->IsLoaded())
+      return nullptr;
+  }
+  return DesignGetOptions(player);
+}
+
 int GameServices::ControlMode(char player)
 {
   if (player != 0 && player != 1)
     return 2;
-  const PlayerOptions* options = DesignGetOptions(player);
+  const PlayerOptions* options = LoadedOptions(player);
   return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
 }
 
 int GameServices::GameSpeedOption()
 {
-  const PlayerOptions* options = DesignGetOptions(0);
+  const PlayerOptions* options = LoadedOptions(0);
   return options ? options->Settings.GameSpeed : gameSpeedOption;
 }
 

@@ -10,6 +10,7 @@
 #include "ComputerServices.h"
 
 class Game;
+struct PlayerOptions;
 
 class GameServices : public ComputerServices
 {
@@ -68,6 +69,7 @@ public:
   void DisksStartNewMatch() override;
 
 private:
+  const PlayerOptions* LoadedOptions(char player);
   float nextVolume[64] = {};
   bool volumeSet[64] = {};
 };

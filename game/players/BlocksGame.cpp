@@ -41,6 +41,7 @@ struct BlocksState
   std::unique_ptr<EngTriangleList> quads[BLOCKS_NUM_TEXTURES];
   double lastSpecialsStep = 0.0;
   bool gameOverWaiting = false;
+  bool tableLoaded = false;  // the wall's table was asked for in this run
   double gameOverAt = 0.0;  // engine clock at which the game-over wait ends
   BlocksScores scores;
 };
@@ -114,7 +115,7 @@ void BlocksUpdateScoreboard(Game* game)
     return;
   const BlocksWall& w = State().wall;
   if (GameScene* scene = game->GetScene())
-    TextsSetNamesAndScores(scene, EngLanguagesGetString("SCORE"), w.GetScore(), EngLanguagesGetString("LIVES"),
+    TextsSetNamesAndScores(scene, EngLanguagesGetStringOrDefault("SCORE", "Score"), w.GetScore(), EngLanguagesGetStringOrDefault("LIVES", "Lives"),
                            w.GetLives(), 0);
   game->GetParts()->TextsSetupTexture();
 }
@@ -134,6 +135,7 @@ void BlocksCreateGraphics(Game* game)
         s.quads[t] = std::move(list);
     }
   s.setUp = true;
+  s.tableLoaded = false;
   s.gameOverWaiting = false;
   BlocksUpdateScoreboard(game);
   if (game)
@@ -215,8 +217,9 @@ void BlocksTick(Game* game)
   // The scene loads its table while the menus are still fading out; the wall's table comes with play.
   Models* models = game->GetModels();
   Meshes* meshes = game->GetMeshes();
-  if (models && meshes && !models->IsShown(MODEL_SLOT_BLOCKS_TABLE) && !game->GetParts()->ScreensOn())
+  if (!s.tableLoaded && models && meshes && !game->GetParts()->ScreensOn())
   {
+    s.tableLoaded = true;
     meshes->LoadTableSet(1);
     models->Hide(MODEL_SLOT_TABLE);
     models->Show(MODEL_SLOT_BLOCKS_TABLE);

@@ -164,7 +164,7 @@ void Disks::SetBanner(bool opponent)
   if (opponent)
     snprintf(text, sizeof text, "%s", PeopleGet(Opponent()).name);
   else
-    snprintf(text, sizeof text, "%s: %d", EngLanguagesGetString("LIVES"), score.lives);
+    snprintf(text, sizeof text, "%s: %d", EngLanguagesGetStringOrDefault("LIVES", "Lives"), score.lives);
   banner = text;
   bannerShown = true;
   bannerTime = 0.0f;
@@ -205,7 +205,7 @@ void Disks::UpdateScore(int points, float multiplier, bool shotBonus, bool atBal
     }
   }
   if (GameScene* scene = game->GetScene())
-    TextsSetNamesAndScores(scene, EngLanguagesGetString("SCORE"), score.score, EngLanguagesGetString("LIVES"),
+    TextsSetNamesAndScores(scene, EngLanguagesGetStringOrDefault("SCORE", "Score"), score.score, EngLanguagesGetStringOrDefault("LIVES", "Lives"),
                            score.lives, 0);
   game->GetParts()->TextsSetupTexture();
 }

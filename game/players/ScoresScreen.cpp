@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
@@ -47,8 +48,11 @@ ScoresPlayer ScoresCurrentPlayer(Game* game)
   TUser* user = game ? game->GetTUser() : nullptr;
   if (!user || !user->IsUserLoaded())
     return p;
-  p.name = user->GetUserName(0) ? user->GetUserName(0) : "";
   p.userId = user->GetUserID();
+  // Scores belong to a player with a name and an id.
+  if (p.userId == 0 || !user->GetUserName(0) || !user->GetUserName(0)[0])
+    return ScoresPlayer{};
+  p.name = user->GetUserName(0);
   p.cc = user->GetCountryCode() ? user->GetCountryCode() : "";
   return p;
 }
@@ -378,6 +382,11 @@ void ScoresScreen::Render()
 {
   if (!w.table || !list)
     return;
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!device)
+    return;
+  const bool entered = device->PrepareFor2DIfNotPrepared(true);
+  device->EnableBlendingType(0);
   const int shown = w.table->GetNumDisplayedRows();
   const int first = w.table->GetFirstDisplayedRow();
   for (int n = 0; n < shown; n++)
@@ -398,4 +407,6 @@ void ScoresScreen::Render()
       PlatformDrawIcon(e->platform, &icon, 1.0f);
     }
   }
+  if (entered)
+    device->RestoreAfter2D();
 }

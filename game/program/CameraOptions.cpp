@@ -4,12 +4,16 @@
 #include "BallCollisions.h"
 #include "Camera.h"
 #include "CommonCC.h"
+#include "ComputerPowerSearch.h"
 #include "DesignServices.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngMisc.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "GameScene.h"
+#include "Models.h"
+#include "Object.h"
 #include "MWinHorzScrollbar.h"
 #include "MWinWindow.h"
 #include "Play.h"
@@ -33,6 +37,10 @@ char g_refreshing = 0;
 EngInt8 g_updateCountdown = 0;
 int g_savedHold = -1;
 float g_batAngles[2] = {0, 0};
+// The test balls of the from-behind-the-ball kind: 0 launch, 1 flying, 2 landed, 3 waiting.
+int g_testState = 0;
+int g_testDirection = 1;
+double g_waitStart = 0;
 
 CameraCollectionController* Screen() { return CameraCollectionController::singleton; }
 MWinButton* Button(W id) { return Screen() ? Screen()->Get(id) : nullptr; }
@@ -418,6 +426,7 @@ void CameraOptionsDefault()
 
 void CameraOptionsBack()
 {
+  g_testState = 0;
   if (main_game)
   {
     if (g_savedHold >= 0)
@@ -509,6 +518,131 @@ void CameraCollectionController::StartingCB(void*)
   CameraOptionsRefresh();
 }
 
+int CameraOptionsTestState() { return g_testState; }
+
+namespace
+{
+// Physics setting n of the match (counted from 1, as the settings are numbered).
+float Physics(const MatchContext& m, int n)
+{
+  return reinterpret_cast<const float*>(&m.physics)[n - 1];
+}
+
+void ShowBall(bool shown)
+{
+  for (int slot : {2, 3})
+  {
+    if (slot == 3 && shown && !SettingsGetBallShadow())
+      continue;
+    main_game->modelShown[slot] = shown ? 1 : 0;
+    if (Models* models = main_game->GetModels())
+      shown ? models->Show(slot) : models->Hide(slot);
+  }
+}
+}  // namespace
+
+void CameraOptionsTickScene()
+{
+  if (!main_game)
+    return;
+  MatchContext& m = main_game->match;
+  Object& ball = m.objects[OBJECT_BALL];
+  const float hw = TABLE_HALF_WIDTH, hl = TABLE_HALF_LENGTH;
+  CameraSetting* s = Current();
+  if (!s || s->kind != CAMERA_FROM_BEHIND_BALL)
+  {
+    if (g_savedHold >= 0)
+    {
+      m.holdTickRate = char(g_savedHold);
+      g_savedHold = -1;
+    }
+    if (main_game->modelShown[2])
+      ShowBall(false);
+  }
+  else
+  {
+    Play* play = main_game->GetPlay();
+    switch (g_testState)
+    {
+    case 0:
+    {
+      if (!play)
+        break;
+      const float d = float(g_testDirection);
+      const EngVector from = {-0.75f * hw * d, -hl * d, 0.15f};
+      const EngVector to = {0.75f * hw * d, 0.9f * hl * d, 0.019f};
+      EngVector spins = {EngMiscRandFloatBetween(-0.7f * Physics(m, 8), 0.7f * Physics(m, 8), 0), 0,
+                         EngMiscRandFloatBetween(-0.3f * Physics(m, 9), 0.3f * Physics(m, 10), 0)};
+      EngVector velocity{}, endVelocity{}, endSpins{};
+      float peak = 0;
+      ball.position = from;
+      ComputerCalcShotPowerUsingZdir(&m, 0, 3, 0, &from, &to, &spins, &velocity, &endVelocity, &endSpins, &peak, 0);
+      velocity.z = Physics(m, 14);
+      ball.velocity = velocity;
+      SetBallSpin(&ball, &spins, velocity.y, 0, 0);
+      ObjectRandomiseSpinAngles(&ball);
+      play->BallPathSet(&ball, BALL_PATH_RALLY, 0);
+      g_testState = 1;
+      if (g_savedHold < 0)
+        g_savedHold = m.holdTickRate;
+      m.holdTickRate = 1;
+      break;
+    }
+    case 1:
+      if (play && play->path)
+      {
+        play->BallPathCalcIndii();
+        if (play->bpi < play->path->header.frameCount && m.vars.pathTick >= 0)
+        {
+          const Object& frame = play->path->frames[play->bpi];
+          ball.position = frame.position;
+          ball.rotation = frame.rotation;
+          ball.velocity = frame.velocity;
+          ball.spin = frame.spin;
+          ++m.vars.pathTick;
+        }
+        else
+          g_testState = 2;
+      }
+      else
+        g_testState = 2;
+      if ((g_testDirection == 1 && ball.velocity.y > 0 && ball.position.y >= hl) ||
+          (g_testDirection == -1 && ball.velocity.y < 0 && ball.position.y <= -hl))
+      {
+        g_testDirection = -g_testDirection;
+        g_testState = 2;
+      }
+      if (!main_game->modelShown[2])
+        ShowBall(true);
+      break;
+    case 2:
+      m.holdTickRate = 0;
+      g_waitStart = EngMainUpdateTime();
+      g_testState = 3;
+      break;
+    default:
+      if (EngMainUpdateTime() > g_waitStart + 0.5)
+      {
+        m.holdTickRate = 1;
+        g_testState = 0;
+      }
+      break;
+    }
+  }
+  // The test bats move on their paths at the chosen speed.
+  const PlayerOptions* options = DesignGetOptions(0);
+  const float speed = options ? options->CameraChoiceC : 0.0f;
+  m.objects[OBJECT_BAT_0].position = EngVector{std::cos(g_batAngles[0]) * 1.5f * hw,
+                                               std::sin(g_batAngles[1]) * 0.5f * hl - 1.5f * hl, 0.1125f};
+  m.objects[OBJECT_BAT_1].position = EngVector{0.5f * hw, hl + 0.3f, 0.1125f};
+  for (float& a : g_batAngles)
+  {
+    a += speed * m.tickTime;
+    if (a > 2 * kPi)
+      a -= 2 * kPi;
+  }
+}
+
 void CameraCollectionController::TickCB()
 {
   if (g_updateCountdown > 1)
@@ -530,22 +664,8 @@ void CameraCollectionController::TickCB()
     CameraOptionsShowSetting();
     CameraOptionsRefresh();
   }
-  // The test bats move on their paths at the chosen speed.
-  if (!main_game)
-    return;
-  const PlayerOptions* options = DesignGetOptions(0);
-  const float speed = options ? options->CameraChoiceC : 0.0f;
-  Object* objects = main_game->match.objects;
-  const float hw = TABLE_HALF_WIDTH, hl = TABLE_HALF_LENGTH;
-  objects[OBJECT_BAT_0].position = EngVector{std::cos(g_batAngles[0]) * 1.5f * hw,
-                                             std::sin(g_batAngles[1]) * 0.5f * hl - 1.5f * hl, 0.1125f};
-  objects[OBJECT_BAT_1].position = EngVector{0.5f * hw, hl + 0.3f, 0.1125f};
-  for (float& a : g_batAngles)
-  {
-    a += speed * main_game->match.tickTime;
-    if (a > 2 * kPi)
-      a -= 2 * kPi;
-  }
+  // The test scene behind the screen (test balls, test bats).
+  CameraOptionsTickScene();
 }
 
 void CameraCollectionController::RenderCB(int pass)

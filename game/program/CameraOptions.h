@@ -30,5 +30,9 @@ void CameraOptionsRefresh();
 void CameraOptionsEnableControls();
 void CameraOptionsDefault();
 void CameraOptionsBack();
+// The test scene: for the from-behind-the-ball kind, test balls fly over the table (the game held
+// meanwhile, its hold flag kept to be given back); test bats move at the near end.
+void CameraOptionsTickScene();
+int CameraOptionsTestState();
 // The saved hold flag (-1 none).
 int CameraOptionsSavedHold();

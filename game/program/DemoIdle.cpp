@@ -2,6 +2,8 @@
 // puts the options, the match and the screen back as they were.
 #include "DemoIdle.h"
 
+#include "Camera.h"
+#include "DemoScreen.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngMain.h"
@@ -205,6 +207,9 @@ void DemoIdleStart()
   game->GetParts()->IntroEnsurePeopleOK(0, 0, 1);
   game->GetParts()->IntroEndAs(END_TYPE_IDLE_DEMO);
   options->Settings.GameSpeed = EngUInt8(3 + rand() % 5);
+  // The demo's camera: mostly one of the two changing views, else the view behind a bat.
+  if (Camera* camera = game->GetCamera())
+    camera->demoSettingIndex = EngMiscRandChance(2) ? rand() % 2 : 2;
   game->ApplyGameSpeed();
   g_fullDelay = 0;
 }
@@ -248,5 +253,10 @@ void DemoIdleReset()
 // ---- The game's calls -----------------------------------------------------------------------------
 void GameParts::DemoIdleTick() { ::DemoIdleTick(); }
 void GameParts::DemoIdleStop() { ::DemoIdleStop(); }
-void GameParts::DemoIdleEnd() { ::DemoIdleEnd(); }
+// At exit the Demo screen's borrowed game speed goes back to the player too, before the options are kept.
+void GameParts::DemoIdleEnd()
+{
+  ::DemoIdleEnd();
+  DemoCC::RestoreGameSpeed();
+}
 void GameParts::DemoIdleResetTimer(char moved) { ::DemoIdleResetTimer(moved); }

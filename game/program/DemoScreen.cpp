@@ -121,7 +121,8 @@ void DemoCC::StartingCB(void*)
   }
   InitNameList(Get(W::Player1NameList), 0);
   InitNameList(Get(W::Player2NameList), 1);
-  if (MWinButton* rooms = Get(W::RoomList))
+  // The rooms' names come from the language file (none is loaded before the program's start-up).
+  if (MWinButton* rooms = Get(W::RoomList); rooms && EngLanguagesGetNumLanguages() > 0)
     SettingsInitRoomTypeList(rooms);
   if (MWinHorzScrollbar* speed = Get<MWinHorzScrollbar>(W::GameSpeed); speed && options)
   {

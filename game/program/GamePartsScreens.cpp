@@ -1,10 +1,12 @@
 // GamePartsScreens.cpp - the game's calls into the screen manager, the menu frame, the start-up logo
 // and the sprites (GameParts.h): null-checked calls of the parts the Game owns.
+#include "BatsScreen.h"
 #include "CommonCC.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Logo.h"
 #include "Sprites.h"
+#include "TablesScreen.h"
 #include "ZorvikScreens.h"
 
 // ---- The start-up logo --------------------------------------------------------------------------
@@ -80,4 +82,10 @@ void GameParts::SpritesDraw()
 {
   if (Sprites* sprites = game->GetSprites())
     sprites->Render();
+}
+
+void GameParts::DesignersSaveOnExit()
+{
+  TablesDesignScreenExit();
+  BatsScreenExit();
 }

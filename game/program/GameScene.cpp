@@ -1,5 +1,6 @@
 // GameScene.cpp - the scene's host over the Game (see GameScene.h).
 #include "GameScene.h"
+#include "TablesScene.h"
 
 #include "ControlIndicators.h"
 #include "EngDevice.h"
@@ -8,6 +9,7 @@
 #include "CameraOptions.h"
 #include "BlocksGame.h"
 #include "Disks.h"
+#include "ModeTutorialScreen.h"
 #include "EngXfile.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -53,7 +55,12 @@ void GameScene::StoreChoice(char player, char watching, int index)
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }
-const TableSceneDesign* GameScene::CurrentTableDesign() { return TablesDefaultDesign(); }
+const TableSceneDesign* GameScene::CurrentTableDesign()
+{
+  const TableSceneDesign* design = TablesCurrentSceneDesign();
+  return design ? design : TablesDefaultDesign();
+}
+std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }
 
 Object* GameScene::ReplayObject(int which)
 {
@@ -85,17 +92,21 @@ bool GameScene::BallPathPoints(_Vector3d* start, _Vector3d* firstBounce)
 bool GameScene::BlocksSetUp() { return game->GetParts()->BlocksIsSetUp(); }
 long GameScene::BlocksScore() { return BlocksGetScore(); }
 int GameScene::DisksScore() { return game->GetDisks() ? game->GetDisks()->GetScore() : 0; }
-// The Blocks wall in its game; practice: the ball machine and the earlier balls still flying (each with
-// its shadow when shadows are on).
+// The Blocks wall in its game; practice and the tutorial: the ball machine and the earlier balls still
+// flying (each with its shadow when shadows are on).
 void GameScene::DrawModeModels()
 {
-  if (game->match.gameState == GAME_STATE_BLOCKS)
+  const int state = game->match.gameState;
+  if (state == GAME_STATE_BLOCKS)
     game->GetParts()->BlocksRender();
-  if (game->match.gameState != GAME_STATE_PRACTICE)
+  if (state != GAME_STATE_PRACTICE && state != GAME_STATE_TUTORIAL)
     return;
   EngDevice* device = EngDeviceGetCurrent();
   if (!device)
     return;
+  // The tutorial's target on the floor (its ball machine is drawn as in practice).
+  if (state == GAME_STATE_TUTORIAL)
+    ModeTutDrawTarget();
   const BallMachine& m = PracticeGetMachine();
   EngXfile* machine = game->GetModel(MODEL_SLOT_BALL_MACHINE);
   if (machine && machine->IsLoaded())

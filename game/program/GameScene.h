@@ -27,8 +27,10 @@ public:
   bool Watching() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
-  // The table designer's current set is not handed to the scene yet: every match has the default table.
+  // Player 1's current table design and its painted texture (TablesScene.h); the default table while no
+  // player's options are loaded, the generated top while the design is not painted yet.
   const TableSceneDesign* CurrentTableDesign() override;
+  std::string CurrentTableTexture() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   bool BlocksSetUp() override;

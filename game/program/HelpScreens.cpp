@@ -31,6 +31,7 @@ namespace
 constexpr float kPi = 3.14159265f;
 constexpr float kBallRadius = 0.019f;
 constexpr int kSmashSound = 10;
+constexpr int kShotsCamera = 12;
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
@@ -206,6 +207,7 @@ void LaunchShot()
     play->BallPathSet(&ball, BALL_PATH_RALLY, 0);
   if (Sounds* sounds = main_game->GetSounds())
     sounds->PlaySound(kSmashSound);
+  DebugInfo("Shot example %d launched", ChosenShot());
 }
 
 void ShowShot()
@@ -227,9 +229,8 @@ void ShowShot()
   {
     if (Camera* camera = main_game->GetCamera())
     {
-      const int index = camera->screenSettingIndex;
-      CameraSetting& setting =
-        camera->screenSettings[(index >= 0 && index < CAMERA_SCREEN_SETTINGS) ? index : CAMERA_SCREEN_SETTINGS - 1];
+      // The shot examples' own screen camera (the screen manager gives the screen camera 12).
+      CameraSetting& setting = camera->screenSettings[kShotsCamera];
       setting.kind = CAMERA_FIXED;
       setting.fixed = HelpShotCamera(shot);
     }

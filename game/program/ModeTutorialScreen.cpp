@@ -16,6 +16,7 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngTexture.h"
+#include "EngXfile.h"
 #include "EngWindow.h"
 #include "Meshes.h"
 #include "Game.h"
@@ -64,7 +65,10 @@ const char* const kShotTokens[3] = {"LOB", "FAST", "SMASH"};
 // The pictures (current and other form of each, then the pass and failure marks): while the screen is up.
 EngTexture g_textures[kNumTextures];
 bool g_texturesLoaded = false;
+// The target on the floor, scaled to its radius.
+EngXfile g_target;
 bool g_stopping = false;
+bool g_askShotType = false;
 
 ModeTutCollectionController* Screen() { return ModeTutCollectionController::singleton; }
 MWinButton* Button(W id) { return Screen() ? Screen()->Get(id) : nullptr; }
@@ -120,6 +124,10 @@ void LoadGraphics()
     }
   }
   g_texturesLoaded = ok;
+  const float scale = 0.01f * MODE_TUT_TARGET_RADIUS;
+  if (!g_target.LoadFromFile(nullptr, "Data/Main/1585.dat", scale, scale, scale, nullptr, 0, 0, nullptr, nullptr,
+                             nullptr, nullptr))
+    DebugError(ENG_FN, "Could not load the tutorial's target");
 }
 
 void ReleaseGraphics()
@@ -127,6 +135,7 @@ void ReleaseGraphics()
   for (EngTexture& t : g_textures)
     t.Destroy();
   g_texturesLoaded = false;
+  g_target.Destroy();
 }
 
 // Which controllers the player uses: 0 mouse, 1 gamepad, 2 both.
@@ -206,8 +215,7 @@ GameTutorialWorld g_world;
 // ================================================================================================
 const char* ShotTypeText(int entry, MWinButton*, void*)
 {
-  // The shot-type block lists smash, fast, lob.
-  return EngLanguagesGetStringOrDefault("shot_type_block", 2 - entry, kShotTokens[entry]);
+  return entry >= 0 && entry < 3 ? Text(kShotTokens[entry]) : "";
 }
 
 void ShotTypeChosen(int shotType)
@@ -303,6 +311,33 @@ void ModeTutStep()
   if (!main_game)
     return;
   ModeTutStepWith(g_world, Mode(), TutorialSpeed(), SetupStage());
+}
+
+void ModeTutDrawTarget()
+{
+  ModeTutState& s = ModeTutGetState();
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!s.targetShown || !device || !main_game || !g_target.IsLoaded())
+    return;
+  // The target pulses between full and a fifth of its red.
+  s.brightness += s.brightnessChange * main_game->match.tickTime;
+  if (s.brightness > 1)
+  {
+    s.brightness = 1;
+    s.brightnessChange = -s.brightnessChange;
+  }
+  else if (s.brightness < 0.2f)
+  {
+    s.brightness = 0.2f;
+    s.brightnessChange = -s.brightnessChange;
+  }
+  g_target.SetAllMaterialsColour(s.brightness, 0, 0);
+  EngMatrix world;
+  world.SetTranslation(&s.target);
+  device->SetTransformMatrix(&world);
+  device->EnableBlendingType(2);
+  g_target.Draw();
+  device->DisableBlending();
 }
 
 void ModeTutDrawChecklist()
@@ -557,12 +592,9 @@ void ModeTutCollectionController::StartingCB(void*)
   }
 
   const char stage = SetupStage();
-  if (stage != 1 && mode != 0)
-  {
-    GetMWin()->PopupSetButtonTexts3(Text("LOB"), Text("FAST"), Text("SMASH"));
-    GetMWin()->PopupYesNoCancel(nullptr, Text("Mode_SelectShotType"), &ShotTypeAnswered, nullptr);
-  }
-  else
+  // The shot type is asked for once the screen is up (its first tick).
+  g_askShotType = stage != 1 && mode != 0;
+  if (!g_askShotType)
     ShotTypeChosen(MODE_TUT_LOB);
 
   if (stage == 1)
@@ -590,6 +622,12 @@ void ModeTutCollectionController::StartingCB(void*)
 
 void ModeTutCollectionController::TickCB()
 {
+  if (g_askShotType)
+  {
+    g_askShotType = false;
+    GetMWin()->PopupSetButtonTexts3(Text("LOB"), Text("FAST"), Text("SMASH"));
+    GetMWin()->PopupYesNoCancel(nullptr, Text("Mode_SelectShotType"), &ShotTypeAnswered, nullptr);
+  }
   if (SetupStage() != 1)
     return;
   if (MWinButton* arrow = Get(W::TutArrow3))

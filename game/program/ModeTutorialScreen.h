@@ -18,3 +18,5 @@ void ModeTutShotTypeChanged();
 void ModeTutShowProgress();
 // The checklist rows and marks from the tutorial's state.
 void ModeTutDrawChecklist();
+// The target on the floor while it is shown (the scene's model drawing, game state 10).
+void ModeTutDrawTarget();

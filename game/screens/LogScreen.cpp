@@ -163,8 +163,8 @@ void LogCC::DoCopy(bool selectedOnly)
   if (VariousCopyClipboardFromString(text.c_str()))
   {
     if (mwin)
-      mwin->PopupMessageNoTitle(Text("Logs_CopyDone", "Copy successful.\n\nYou can now use an external app's \"Paste\" "
-                                                      "command to paste the log entries into an e-mail or forum posting."));
+      mwin->PopupMessageNoTitle(Text("Logs_CopyDone", "Copy successful.\n\nYou can now use an external app's \"Paste\" command\n"
+                                                      "to paste the log entries into an e-mail or forum posting."));
   }
   else if (mwin)
     mwin->PopupError(Text("Logs_CopyFailed", "A problem occurred copying the log to the clipboard."));
@@ -207,7 +207,7 @@ char LogCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
   if (button == Get(LogW::Help))
   {
     mwin->PopupMessageNoTitle(Text("Logs_Help", "Use the copy buttons to copy the log entries to the system clipboard."
-                                                "\n\nYou can then use an external app's \"Paste\" command to paste the "
+                                                "\n\nYou can then use an external app's \"Paste\" command\nto paste the "
                                                 "entries into an e-mail or forum posting."));
     return 1;
   }

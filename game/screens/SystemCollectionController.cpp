@@ -17,7 +17,7 @@ const LayoutRow rows[] = {
   {"Aa", LIST, "MWIN_TEXBUT_DEFAULT", "Row 1", 290, 257, 160, 24, T2, nullptr, nullptr, READ},
   {"AaInfo", PUSH, "MWIN_TEXBUT_DEFAULT", "?", 455, 257, 29.46f, 24, T2, nullptr, nullptr, READ},
   {"Change", PUSH, "MWIN_TEXBUT_DEFAULT", "Change", 268.9f, 310.27f, 102.19f, 23.6f, T2, "System_Change", nullptr, READ},
-  {"Back", PUSH, "MWIN_TEXBUT_DEFAULT", "Back", 519.58f, 434.54f, 72.21f, 31.6f, T2, "Common_ButtonGoBack", nullptr, READ},
+  {"Back", PUSH, "MWIN_TEXBUT_DEFAULT", "Back", 519.58f, 434.54f, 72.21f, 31.6f, T2, "BACK", nullptr, READ},
 };
 // clang-format on
 }  // namespace

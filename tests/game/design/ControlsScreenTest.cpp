@@ -93,6 +93,16 @@ protected:
     MWinButton* label = w && mwin->IsPopupOn() ? w->GetButtonFromID("MSG", 0) : nullptr;
     return label && label->GetTextP() ? label->GetTextP() : "";
   }
+  void ClickPopup(const char* id)
+  {
+    MWinWindow* w = mwin->GetPopupWindow();
+    MWinButton* b = w ? w->GetButtonFromID(id, 0) : nullptr;
+    ASSERT_NE(b, nullptr) << id;
+    const _Dimension* r = b->GetScreenDimensionP();
+    Click(r->x + r->width / 2, r->y + r->height / 2);
+    mwin->Tick();
+    mwin->Tick();
+  }
   // A button's text ("" for none).
   static std::string TextOf(MWinButton* b) { return b && b->GetTextP() ? b->GetTextP() : ""; }
   const int* Elements(int device) { return input->play[0].devices[device].elements; }
@@ -219,4 +229,57 @@ TEST_F(ControlsScreenTest, SensitivitySlidersShowTheStoredValuesAndWriteTheirCur
   EXPECT_STREQ(move->GetTextP(), "Default");
   EXPECT_FLOAT_EQ(input->play[0].devices[0].settings[1], 6.0f);
   EXPECT_NEAR(ControlsCC::GetShotPowerSensitivity(0), 0.4f, 1e-5f);
+}
+
+TEST_F(ControlsScreenTest, DeadZoneEntriesAboveNinetyFiveAreRefusedAndOthersSetOnTheAxis)
+{
+  const int device = FakeInput::DeviceOf(pad);
+  const int xAxis = EngInputGetElementNumFromName(device, "X Axis");
+  ASSERT_GE(xAxis, 0);
+  input->play[0].devices[device].elements[INPUT_ACTION_MOVE_X] = xAxis;
+  OpenOn(device);
+  const int type = EngInputGetDevice(device)->elements[xAxis].controlType;
+  auto enter = [&](const char* percent) {
+    ClickOn(Screen()->Get(ControlsW::MoveLeftRightDeadZone));
+    ASSERT_TRUE(mwin->IsPopupOn());
+    for (int i = 0; i < 4; ++i)
+      Key(MWIN_KEY_BACKSPACE);
+    for (const char* p = percent; *p; ++p)
+      mwin->ProcessInput(ENG_INPUT_CHARACTER, float(*p), 0);
+    Key(MWIN_KEY_ENTER);
+    mwin->Tick();
+  };
+  enter("96");
+  EXPECT_EQ(PopupMessage(), "The value must be between 0 and 95.");
+  mwin->PopupCloseIfOn();
+  mwin->Tick();
+  EXPECT_NE(input->play[0].devices[device].deadZone[INPUT_ACTION_MOVE_X], 0.96f);
+
+  enter("95");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_FLOAT_EQ(input->play[0].devices[device].deadZone[INPUT_ACTION_MOVE_X], 0.95f);
+  float zone = 0;
+  ASSERT_TRUE(EngInputGetElementsAxisDeadzone(device, _EngInputControlType(type), &zone));
+  EXPECT_NEAR(zone, 0.95f, 1e-4f);
+}
+
+TEST_F(ControlsScreenTest, InvertingAMoveAxisAsksForMovingAndForPowerAndSpin)
+{
+  const int device = FakeInput::DeviceOf(pad);
+  const int yAxis = EngInputGetElementNumFromName(device, "Y Axis");
+  ASSERT_GE(yAxis, 0);
+  input->play[0].devices[device].elements[INPUT_ACTION_MOVE_Y] = yAxis;
+  OpenOn(device);
+  const auto type = _EngInputControlType(EngInputGetDevice(device)->elements[yAxis].controlType);
+  ClickOn(Screen()->Get(ControlsW::MoveUpDownInvert));
+  ASSERT_TRUE(mwin->IsPopupOn());
+  ClickPopup("OK");  // "yes" when moving
+  ASSERT_TRUE(mwin->IsPopupOn()) << "the second question";
+  ClickPopup("CANCEL");  // "no" for power and spin
+  EXPECT_FALSE(mwin->IsPopupOn()) << PopupMessage();
+  EXPECT_EQ(input->play[0].devices[device].invert[INPUT_ACTION_MOVE_Y], 2);
+  signed char value = 0;
+  ASSERT_TRUE(EngInputGetElementAxisInvertValue(device, type, &value));
+  EXPECT_EQ(value, 2);
+  EXPECT_FLOAT_EQ(Screen()->Get(ControlsW::MoveUpDownInvert)->GetTextColour().alpha, 0.702f);
 }

@@ -16,6 +16,7 @@
 #include "PlayerOptions.h"
 #include "TablePainting.h"
 #include "TableSet.h"
+#include "TablesScene.h"
 #include "Tables1CollectionController.h"
 #include "Tables2CollectionController.h"
 #include "Tables3CollectionController.h"
@@ -252,4 +253,36 @@ TEST_F(BatDesignerTest, RotationAloneLeavesTheSetUnchangedAndAnInactiveSetShowsO
   Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(2, 1);
   EXPECT_TRUE(B1()->Get(Bats1W::CopyPart)->IsEnabled());
   EXPECT_STREQ(B1()->Get(Bats1W::CopyPart)->GetTextP(), "Copy details from the bat face");
+}
+
+TEST(TablesScene, TheSceneTakesTheDesignsColoursInTheMeshesMaterialOrder)
+{
+  _TableSet set{};
+  _TableDesign& d = set.Design;
+  d.BlendType = 3;
+  d.Top.MainShinePower = 40;
+  d.Sides.MainShinePower = 90;
+  const float posts[3] = {0.1f, 0.2f, 0.3f}, band[3] = {0.9f, 0.8f, 0.7f}, netting[3] = {0.5f, 0.5f, 0.4f};
+  std::copy(posts, posts + 3, d.NetPostsCol);
+  std::copy(band, band + 3, d.NetTopCol);
+  std::copy(netting, netting + 3, d.NetNettingCol);
+  d.NetNettingType = 9;  // damaged: the last netting
+  d.StandModel = 3;
+  d.StandImageType1 = 1;
+  strcpy(d.StandImageFile1, "/pictures/wood.png");
+  d.StandImageType2 = 1;  // a file image without a file: none
+  TableSceneDesign scene;
+  TablesSceneDesignFromSet(set, &scene);
+  EXPECT_EQ(scene.tableBlending, 3);
+  EXPECT_FLOAT_EQ(scene.tablePower[0], 40);
+  EXPECT_FLOAT_EQ(scene.tablePower[1], 90);
+  // The net mesh's materials are posts, top band, netting.
+  EXPECT_FLOAT_EQ(scene.netColours[0][2], 0.3f);
+  EXPECT_FLOAT_EQ(scene.netColours[1][0], 0.9f);
+  EXPECT_FLOAT_EQ(scene.netColours[2][2], 0.4f);
+  EXPECT_EQ(scene.netDetail, 4);
+  EXPECT_EQ(scene.standNumber, 3);
+  EXPECT_EQ(scene.standTextureKind[0], 1);
+  EXPECT_EQ(scene.standTextureFile[0], "/pictures/wood.png");
+  EXPECT_EQ(scene.standTextureKind[1], 0);
 }

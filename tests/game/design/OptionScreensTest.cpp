@@ -2,6 +2,7 @@
 // redefinition, texts and the designers' groups.
 #include "OptionScreens.h"
 
+#include "DesignServices.h"
 #include "Input.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +211,21 @@ TEST(OptionScreens, DesignersConditionalControls)
   EXPECT_EQ(height, -0.1f);
   BatsCameraFor(1, 0.0f, &offsetY, &height);
   EXPECT_EQ(offsetY, -0.6f);
+}
+
+TEST(OptionScreens, VolumeChangesPlayTheTestSoundAtMostEveryFifteenHundredths)
+{
+  PlayerOptions options{};
+  Design().options[0] = &options;
+  struct Step
+  {
+    double time;
+    bool played;
+  };
+  // A slider dragged continuously: a change within 0.15 s of the last play is quiet.
+  const Step steps[] = {{100.0, true}, {100.05, false}, {100.14, false}, {100.16, true}, {100.2, false}, {101, true}};
+  for (const Step& s : steps)
+    EXPECT_EQ(SoundTestSoundPlayed(s.time), s.played) << s.time;
+  Design().options[0] = nullptr;
+  EXPECT_FALSE(SoundTestSoundPlayed(200)) << "no player: nothing to play";
 }

@@ -249,6 +249,34 @@ TEST_F(ShotChoiceFixture, MirroredHitPositionsMirrorTheTargetAndTheSideSpin)
   }
 }
 
+TEST_F(ShotChoiceFixture, APersonsAccuracyCountsMoreForLongerShots)
+{
+  PlainSpinningPerson();
+  PersonRecord p = PeopleGet(16);
+  p.acc.side = p.acc.depth = 0.2f;
+  PeopleSetRecord(16, p);
+  // A deep target struck from far behind the end is harder than a short one from near the table.
+  struct
+  {
+    EngVector hit;
+    int depthClass;
+  } cases[] = {{{0.3f, 1.5f, 0.25f}, 0}, {{0.3f, 3.2f, 0.25f}, 8}};
+  float accuracy[2];
+  for (int n = 0; n < 2; ++n)
+  {
+    PermitOnly(1, 7, cases[n].depthClass, 0);
+    HitAt(cases[n].hit);
+    ComputerGPlayGetShotToPlay(&game, 1);
+    accuracy[n] = Shot().targetAccuracy;
+  }
+  EXPECT_GT(accuracy[0], accuracy[1]);
+  // The same long shot by an accurate person keeps more of its accuracy.
+  p.acc.side = p.acc.depth = 0.9f;
+  PeopleSetRecord(16, p);
+  ComputerGPlayGetShotToPlay(&game, 1);
+  EXPECT_GT(Shot().targetAccuracy, accuracy[1]);
+}
+
 TEST_F(ShotChoiceFixture, ChosenShotIsComputedIntoAimTargets)
 {
   HitAt({0.3f, 2.0f, 0.25f});

@@ -7,6 +7,7 @@
 #include "Disks.h"
 #include "TestSupport.h"
 #include "GameVariables.h"
+#include "PlayerOptions.h"
 
 namespace
 {
@@ -16,6 +17,9 @@ struct DisksGameTest : GameFixture
   DisksGameTest()
   {
     StartMatch(0, 2);
+    // The easiest disks option: no factor of its own in the awards below.
+    if (PlayerOptions* o = game->GetPlayer1Options())
+      o->DisksDifficulty = 0;
     game->SetGameType(GAME_TYPE_DISKS);
     disks = game->GetDisks();
     disks->StartNewMatch();
@@ -27,8 +31,11 @@ struct DisksGameTest : GameFixture
     disks->SetDiskPosition(0.1f, 0.9f);
     TestClearLog();
   }
-  // The award for a hit before the opponent's and the option's factors.
-  float OpponentFactor(int person) { return 1.0f + 1.5f * PeopleGetDifficulty(char(person)); }
+  // The factors of an award besides the hit's: the opponent's difficulty and the player's disk option.
+  float Factors(int person)
+  {
+    return (1.0f + 1.5f * PeopleGetDifficulty(char(person))) * DisksGetOption(disks->GetOption()).pointsFactor;
+  }
 };
 }  // namespace
 
@@ -38,7 +45,7 @@ TEST_F(DisksGameTest, RimAndCentreHitsAndMisses)
   EXPECT_EQ(disks->GetLives(), 3);
   EXPECT_EQ(disks->GetScore(), 0);
   const float r = disks->GetRadius();
-  const float f = OpponentFactor(2);
+  const float f = Factors(2);
   // A miss takes 10 but the score stays at 0.
   EXPECT_TRUE(MatchServicesOf(&Match())->DisksCheckBounce(0.1f + r + 0.05f, 0.9f));
   EXPECT_EQ(disks->GetScore(), 0);

@@ -2,6 +2,8 @@
 // sort setting.
 #include "Statistics.h"
 
+#include "ComputerData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,7 +52,23 @@ protected:
   {
     speed = std::make_unique<UserSpeedStats>();
     memset(speed.get(), 0, sizeof *speed);
+    // The persons the tests use get no names (other tests of this program may have loaded the real
+    // ones), so equal values fall through the names to the order keys.
+    for (int person : kPersons)
+    {
+      kept[person] = PeopleGet(person);
+      PersonRecord p = kept[person];
+      p.name[0] = 0;
+      PeopleSetRecord(person, p);
+    }
   }
+  void TearDown() override
+  {
+    for (int person : kPersons)
+      PeopleSetRecord(person, kept[person]);
+  }
+  static constexpr int kPersons[] = {2, 3, 4, 5, 7, 9, 20};
+  PersonRecord kept[33]{};
   std::unique_ptr<UserSpeedStats> speed;
 };
 

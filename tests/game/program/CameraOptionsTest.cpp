@@ -3,7 +3,14 @@
 // no camera to edit.
 #include "ScreensTestSupport.h"
 
+#include "Camera.h"
 #include "CameraOptions.h"
+#include "DesignServices.h"
+#include "Game.h"
+#include "GameScene.h"
+#include "PlayerOptions.h"
+#include "Program.h"
+#include "TestSupport.h"
 
 #include <cstring>
 
@@ -72,4 +79,82 @@ TEST_F(CameraOptionsScreenTest, WithoutACameraTheScreenComesUpAndGoesBack)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   EXPECT_EQ(CameraOptionsSavedHold(), -1);
   CameraOptionsSetEditedSet(0);
+}
+
+namespace
+{
+// The screen over a real game (no display) editing an entry of the play set.
+class CameraOptionsGameTest : public ScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    clock.Set(20);
+    game = std::make_unique<Game>(&program, nullptr, 0);
+    main_game = game.get();
+    ScreensTest::SetUp();
+    saved = Design().options[0];
+    Design().options[0] = options.get();
+    game->match.gameState = GAME_STATE_INTRO;
+    game->match.holdTickRate = 0;
+    camera = game->GetCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->screenSettingIndex = -1;  // the camera shows the entry being edited
+    *game->GetScene()->ChoiceIndex(0, 0) = 4;
+  }
+  void TearDown() override
+  {
+    CameraOptionsBack();
+    Design().options[0] = saved;
+    ScreensTest::TearDown();
+    main_game = nullptr;
+    game.reset();
+  }
+  CameraSetting& Entry(int i) { return game->GetScene()->PlaySet(0)[i]; }
+
+  TestFakeClock clock;
+  Program program;
+  std::unique_ptr<Game> game;
+  Camera* camera = nullptr;
+  std::unique_ptr<PlayerOptions> options = std::make_unique<PlayerOptions>();
+  PlayerOptions* saved = nullptr;
+};
+}  // namespace
+
+TEST_F(CameraOptionsGameTest, DefaultDoesNothingWithTheIndexOutsideTheSet)
+{
+  screens->GoToScreen(SCREEN_CAMS);
+  camera->ChooseSetting(0);
+  ASSERT_EQ(camera->CurrentSetting(), &Entry(4));
+  Entry(4).kind = CAMERA_ROTATING;
+  Entry(4).rotating.radius = 9.5f;
+  *game->GetScene()->ChoiceIndex(0, 0) = 12;
+  CameraOptionsDefault();
+  EXPECT_EQ(Entry(4).kind, CAMERA_ROTATING);
+  EXPECT_FLOAT_EQ(Entry(4).rotating.radius, 9.5f);
+  // Inside the set the entry gets its designed default back.
+  *game->GetScene()->ChoiceIndex(0, 0) = 4;
+  CameraOptionsDefault();
+  EXPECT_FALSE(Entry(4).kind == CAMERA_ROTATING && Entry(4).rotating.radius == 9.5f);
+}
+
+TEST_F(CameraOptionsGameTest, LeavingWhileATestBallFliesGivesTheHoldFlagBack)
+{
+  Entry(4).kind = CAMERA_FROM_BEHIND_BALL;
+  screens->GoToScreen(SCREEN_CAMS);
+  camera->ChooseSetting(0);
+  CameraCollectionController* cc = CameraCollectionController::singleton;
+  ASSERT_NE(cc, nullptr);
+  cc->TickCB();  // launch
+  EXPECT_EQ(CameraOptionsTestState(), 1);
+  EXPECT_EQ(game->match.holdTickRate, 1);
+  EXPECT_EQ(CameraOptionsSavedHold(), 0);
+  const EngVector start = game->match.objects[OBJECT_BALL].position;
+  for (int i = 0; i < 20; ++i)
+    cc->TickCB();
+  EXPECT_NE(game->match.objects[OBJECT_BALL].position.y, start.y);
+  CameraOptionsBack();
+  EXPECT_EQ(game->match.holdTickRate, 0);
+  EXPECT_EQ(CameraOptionsSavedHold(), -1);
+  EXPECT_EQ(CameraOptionsTestState(), 0);
 }

@@ -2,6 +2,7 @@
 // screen exactly as they were.
 #include "DemoIdle.h"
 
+#include "Camera.h"
 #include "DesignServices.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -122,6 +123,10 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
   EXPECT_EQ(game->match.vars.matchLength, 1);
   int speed = services.block->Settings.GameSpeed;
   EXPECT_TRUE(speed >= 3 && speed <= 7) << speed;
+  // The demo is watched through one of the camera's first three demo views.
+  ASSERT_NE(game->GetCamera(), nullptr);
+  EXPECT_GE(game->GetCamera()->demoSettingIndex, 0);
+  EXPECT_LE(game->GetCamera()->demoSettingIndex, 2);
 }
 
 TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)

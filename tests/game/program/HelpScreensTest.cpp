@@ -4,6 +4,10 @@
 #include "ScreensTestSupport.h"
 
 #include "DesignServices.h"
+#include "Game.h"
+#include "Play.h"
+#include "Program.h"
+#include "TestSupport.h"
 #include "HelpScreens.h"
 #include "Main.h"
 #include "PlayerOptions.h"
@@ -112,5 +116,74 @@ TEST_F(HelpScreensTest, MenuButtonsAndCredits)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_HSHT);
   HelpShotsBack();
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_HELP);
+  EXPECT_EQ(HelpShotsSavedHold(), -1);
+}
+
+namespace
+{
+// The shot examples over a real game (no display): the scene's ball flies the chosen shot.
+class HelpShotsFlightTest : public HelpScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    // The game first: the screens made after it hold the layouts.
+    clock.Set(50);
+    game = std::make_unique<Game>(&program, nullptr, 0);
+    main_game = game.get();
+    HelpScreensTest::SetUp();
+    game->match.gameState = GAME_STATE_INTRO;
+    game->match.holdTickRate = 1;
+    options->HelpShotChoice = 1;
+  }
+  void TearDown() override
+  {
+    HelpScreensTest::TearDown();
+    main_game = nullptr;
+    game.reset();
+  }
+  TestFakeClock clock;
+  Program program;
+  std::unique_ptr<Game> game;
+};
+}  // namespace
+
+TEST_F(HelpShotsFlightTest, TheShotFliesOneSecondAfterOpeningAndAgainAfterItsFlight)
+{
+  screens->GoToScreen(SCREEN_HSHT);
+  HelpShotsCollectionController* cc = HelpShotsCollectionController::singleton;
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(HelpShotsSavedHold(), 1);
+  EXPECT_EQ(game->match.holdTickRate, 0);
+  EXPECT_DOUBLE_EQ(HelpShotsNextStart(), 51.0);
+  // The camera looks at the shot from its group's place.
+  EXPECT_FLOAT_EQ(game->GetCamera()->screenSettings[12].fixed.eye[0], HelpShotCamera(1).eye[0]);
+
+  const HelpShotMotion& m = HelpGetShotMotion(1);
+  clock.Set(50.9);
+  cc->TickCB();
+  EXPECT_NE(HelpShotsNextStart(), 0.0);
+  // Two seconds after opening the ball has left the bat and flies down the table over it.
+  clock.Set(51.0);
+  cc->TickCB();
+  EXPECT_EQ(HelpShotsNextStart(), 0.0);
+  EXPECT_EQ(game->match.holdTickRate, 1);
+  for (int i = 0; i < 60; ++i)
+    cc->TickCB();
+  const Object& ball = game->match.objects[OBJECT_BALL];
+  EXPECT_GT(ball.position.y, m.position.y + 0.3f);
+  EXPECT_GT(ball.position.z, 0.0f);
+  EXPECT_LT(std::fabs(ball.position.x), 0.7625f);
+  // The bat waits at the start of the shot.
+  EXPECT_NEAR(game->match.objects[OBJECT_BAT_0].position.y, m.position.y - 0.019f, 1e-5);
+
+  // After the flight the same shot is armed again, one second later.
+  for (int i = 0; i < 5000 && HelpShotsNextStart() == 0.0; ++i)
+    cc->TickCB();
+  EXPECT_DOUBLE_EQ(HelpShotsNextStart(), 52.0);
+
+  // Leaving gives the game its hold flag back.
+  HelpShotsBack();
+  EXPECT_EQ(game->match.holdTickRate, 1);
   EXPECT_EQ(HelpShotsSavedHold(), -1);
 }

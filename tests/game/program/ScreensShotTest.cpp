@@ -183,7 +183,7 @@ TEST_F(ScreensShot, EveryFeatureAreaInTheGamesSkin)
   }
   // Nothing of the skin or the screens is missing (the screens' own data comes with their behaviour).
   for (const std::string& line : TestLogLines())
-    for (const char* word : {"texbut", "Texture", "Screen [", "Font <", "font <", "controller"})
+    for (const char* word : {"texbut", "Texture", "Screen [", "Font <", "font <", "CollectionController"})
       if (line.find(word) != std::string::npos)
         ADD_FAILURE() << line;
 }

@@ -22,8 +22,8 @@ std::set<int> Hidden(const std::set<int>& shown)
 TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
 {
   const auto table = ZorvikScreenTable();
-  ASSERT_EQ(table.size(), 43u);
-  EXPECT_EQ(screens->GetNumScreenData(), 43);
+  ASSERT_EQ(table.size(), 50u);
+  EXPECT_EQ(screens->GetNumScreenData(), int(table.size()));
   std::set<EngUInt32> ids;
   for (const ZorvikScreenRow& row : table)
   {
@@ -196,7 +196,7 @@ TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
   Program program;
   Game game(&program, nullptr, 0);
   ZorvikScreens* screens = game.GetScreens(0);
-  EXPECT_EQ(screens->GetNumScreenData(), 43);
+  EXPECT_EQ(screens->GetNumScreenData(), int(ZorvikScreenTable().size()));
   EXPECT_NE(screens->GetScene(), nullptr);
   EngFont font;
   game.GetMWin(0)->GetFonts()->AddUserFontPointer("Main", &font);

@@ -633,7 +633,7 @@ TEST_F(LayoutTest, EveryTokenOfTheLayoutsIsInTheEnglishTexts)
       EXPECT_LT(strlen(r.token), 64u);
       ASSERT_TRUE(texts.count(r.token)) << c.name << " " << r.id << " " << r.token;
     }
-  EXPECT_EQ(tokens.size(), 191u);
+  EXPECT_EQ(tokens.size(), 190u);
   // The English text is what the widget shows without a language.
   EXPECT_EQ(texts["ONE_PLAYER"], "One Player");
   EXPECT_EQ(texts["TwoPlayers_NewUser"], "New#User");

@@ -1,0 +1,142 @@
+// HelpAndModeScreensRunTest.cpp - end to end under a display: from the start screen to the shot
+// examples, where the shot is launched a second after the screen comes and the scene is drawn inside the
+// picture frame; and to the control-mode screen, whose
+// tutorial button opens the tutorial.
+#include "GameProcess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace
+{
+struct Png
+{
+  std::vector<unsigned char> rgba;
+  unsigned w = 0, h = 0;
+  bool Load(const std::string& file)
+  {
+    unsigned char* data = nullptr;
+    if (lodepng_decode32_file(&data, &w, &h, file.c_str()) != 0)
+      return false;
+    rgba.assign(data, data + size_t(w) * h * 4);
+    free(data);
+    return true;
+  }
+  // The pixel at a position of the interface's 640 by 480 space.
+  const unsigned char* At(float x, float y) const
+  {
+    const unsigned px = std::min(w - 1, unsigned(x * w / 640)), py = std::min(h - 1, unsigned(y * h / 480));
+    return &rgba[(size_t(py) * w + px) * 4];
+  }
+};
+
+// The number of sampled positions inside the box whose colours differ between a and b.
+int Differences(const Png& a, const Png& b, float x0, float y0, float x1, float y1)
+{
+  int n = 0;
+  for (float y = y0; y < y1; y += 1)
+    for (float x = x0; x < x1; x += 1)
+    {
+      const unsigned char *p = a.At(x, y), *q = b.At(x, y);
+      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30)
+        ++n;
+    }
+  return n;
+}
+
+size_t Colours(const Png& a, float x0, float y0, float x1, float y1)
+{
+  std::set<unsigned> colours;
+  for (float y = y0; y < y1; y += 3)
+    for (float x = x0; x < x1; x += 3)
+    {
+      const unsigned char* p = a.At(x, y);
+      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+  return colours.size();
+}
+
+std::string RunScript(const std::string& name, const std::string& script, std::string* shots)
+{
+  const std::string home = TestMakeTempDir(name.c_str());
+  const std::string folder = home + "/data/Korrin/ZorvikLite";
+  *shots = home + "/shots";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(*shots);
+  TestWriteFile(home + "/script.txt", script);
+  EXPECT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + *shots,
+                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+            0);
+  return TestReadFile(folder + "/LogFile.txt");
+}
+}  // namespace
+
+TEST(HelpScreensRun, TheShotExamplesLaunchTheShotAndDrawTheSceneInsideTheFrame)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // Help (516, 451) of the menu frame, then Shot Examples (320, 138).
+  const std::string log = RunScript("helpshots",
+                                    "screen STAR\nwait 0.5\nclick 516 451\nscreen HELP\nwait 0.3\n"
+                                    "click 320 138\nscreen HSHT\nwait 2\nshot flight1\nwait 0.15\nshot flight2\n"
+                                    "click 556 451\nscreen HELP\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> screen HSHT"), std::string::npos) << log;
+  Png a, b;
+  ASSERT_TRUE(a.Load(shots + "/flight1.png"));
+  ASSERT_TRUE(b.Load(shots + "/flight2.png"));
+  // The shot was launched one second after the screen came, and the scene is drawn inside the frame
+  // while the list of shots at the left stays still.
+  EXPECT_NE(log.find("Shot example 0 launched"), std::string::npos) << log;
+  EXPECT_LT(log.find("Script> screen HSHT"), log.find("Shot example 0 launched"));
+  EXPECT_GT(Colours(a, 235, 100, 620, 375), 8u) << shots;
+  EXPECT_EQ(Differences(a, b, 15, 150, 215, 300), 0) << shots;
+}
+
+TEST(ModeScreenRun, ListsTheControlModesAndOpensTheTutorial)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // The start screen's control-mode button (130, 451), then the tutorial button (320, 338).
+  const std::string log = RunScript("modescreen",
+                                    "screen STAR\nwait 0.5\nclick 130 451\nscreen MODE\nwait 0.3\nshot mode\n"
+                                    "click 320 338\nscreen MTUT\nwait 0.5\nshot tutorial\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> screen MTUT"), std::string::npos) << log;
+  Png mode, tutorial;
+  ASSERT_TRUE(mode.Load(shots + "/mode.png"));
+  ASSERT_TRUE(tutorial.Load(shots + "/tutorial.png"));
+  EXPECT_GT(Colours(mode, 146, 103, 495, 378), 4u);
+  EXPECT_GT(Colours(tutorial, 455, 56, 610, 300), 4u);
+}
+
+TEST(ModeScreenRun, TheTutorialPlaysAndTheProgramEndsCleanlyDuringPlay)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // Control mode, tutorial, Lob (260, 255) in the shot-type question, Start (367, 392); the program is
+  // closed while the balls come (its exit ends the play and puts the saved options back).
+  const std::string log = RunScript("tutorial",
+                                    "screen STAR\nwait 0.5\nclick 130 451\nscreen MODE\nwait 0.3\n"
+                                    "click 320 338\nscreen MTUT\nwait 0.5\nclick 260 255\nwait 0.3\n"
+                                    "click 367 392\nstate 10\nwait 3\nshot play\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> state 10"), std::string::npos) << log;
+  EXPECT_NE(log.find("Game Exited Ok", log.find("Script> shot play")), std::string::npos) << log;
+  EXPECT_EQ(log.find("ModeTutRestoreState"), std::string::npos) << log;  // saved and put back once
+  Png play;
+  ASSERT_TRUE(play.Load(shots + "/play.png"));
+  EXPECT_GT(Colours(play, 60, 96, 410, 362), 4u);
+}

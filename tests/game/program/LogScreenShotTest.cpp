@@ -1,0 +1,203 @@
+// LogScreenShotTest.cpp - the log and system screens under a display in the game's skin: a log of
+// 20,500 lines shows the truncation line first and the last 20,000 lines; "Copy all" puts the header and
+// every line on the system clipboard (read back through SDL), "Copy selected" with nothing selected
+// leaves it alone; the system screen offers "Change" only for a choice that differs from the display in
+// use and "Aa" only for a mode with anti-aliasing. Screenshots stay in the build folder (MiniGameShots/).
+#include "ScreensTestSupport.h"
+
+#include "EngDeviceGL.h"
+#include "EngDebug.h"
+#include "LogScreen.h"
+#include "StartupFixture.h"
+#include "SystemScreen.h"
+#include "Main.h"
+#include "ZorvikSkin.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+struct LogShotProgram : EngProgram
+{
+  MWin* mwin = nullptr;
+  ZorvikScreens* screens = nullptr;
+  void RenderCB() override
+  {
+    EngDevice* device = GetMainWindow()->GetDevice();
+    if (!device->BeginRendering())
+      return;
+    device->SetClearColour(34 / 255.0f, 48 / 255.0f, 58 / 255.0f);
+    device->ClearScreen();
+    screens->Render(0);
+    mwin->RenderMain();
+    screens->Render(1);
+    mwin->RenderPopups();
+    device->EndRendering();
+  }
+};
+
+class LogScreenShot : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!TestHaveDisplay())
+      GTEST_SKIP() << "needs a display";
+    ASSERT_TRUE(getcwd(oldDir, sizeof(oldDir)));
+    ASSERT_EQ(chdir(ZORVIK_BUILD_DIR), 0);
+    EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
+    program = new LogShotProgram();
+    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+    _EngCreateWindowParms parms;
+    parms.width = 800;
+    parms.height = 600;
+    ASSERT_TRUE(program->CreateMainWindow("ProgramTests", "ProgramTestsClass", &parms));
+    ASSERT_TRUE(program->CreateMainGraphicsDevice());
+    mwin = new MWin(nullptr);
+    program->mwin = mwin;
+    ASSERT_TRUE(ZorvikMWinCreateFontApart(0, ZORVIK_SKIN_FONT_FILE, &font, 0));
+    ASSERT_TRUE(ZorvikSkinApply(mwin, &font, 0));
+    mwin->GetFonts()->AddFontPointer(nullptr, &font);
+    ASSERT_TRUE(mwin->Startup());
+    screens = new ZorvikScreens(nullptr, mwin);
+    program->screens = screens;
+    ASSERT_TRUE(screens->SetupAllScreens());
+    screens->SetCurrentScreen(SCREEN_STAR);
+    screens->Start(0, 0);
+  }
+  void TearDown() override
+  {
+    delete screens;
+    delete mwin;
+    delete program;
+    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+    TestClearLog();
+    if (oldDir[0])
+    {
+      EXPECT_EQ(chdir(oldDir), 0);
+    }
+  }
+  void RenderAndSave(const char* name)
+  {
+    program->RenderCB();
+    const std::string folder = std::string(ZORVIK_BUILD_DIR) + "/MiniGameShots";
+    std::filesystem::create_directories(folder);
+    const std::string shot = folder + "/" + name + ".png";
+    std::filesystem::remove(shot);
+    EXPECT_TRUE(program->GetMainWindow()->GetDevice()->SaveScreenCaptureToFile(shot.c_str(), 4, false));
+    program->GetMainWindow()->GetDevice()->SwapBuffers();
+  }
+  static std::string Clipboard()
+  {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+  }
+
+  char oldDir[4096] = {};
+  LogShotProgram* program = nullptr;
+  MWin* mwin = nullptr;
+  ZorvikScreens* screens = nullptr;
+  EngFont font;
+};
+}  // namespace
+
+TEST_F(LogScreenShot, ALongLogIsTruncatedAndCopiedWhole)
+{
+  // The game's own log file of 20,500 lines (one with a bar in it).
+  TestClearLog();
+  for (int i = 0; i < 20500; i++)
+    DebugInfoFn("LogTest", i == 20499 ? "line %d | last" : "line %d", i);
+  screens->GoToScreen(SCREEN_mLOG);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mLOG);
+  LogCC* log = dynamic_cast<LogCC*>(screens->GetController(SCREEN_mLOG));
+  ASSERT_NE(log, nullptr);
+  ASSERT_EQ(log->GetNumLines(), 20001);
+  EXPECT_STREQ(log->GetLine(0), "(Entries Truncated)");
+  EXPECT_NE(std::string(log->GetLine(1)).find("LogTest > line "), std::string::npos) << log->GetLine(1);
+  EXPECT_NE(std::string(log->GetLine(20000)).find("line 20499 > last"), std::string::npos);
+  MWinButton* panel = log->Get(LogW::Log);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->PanelGetNumEntries(), 20001);
+  EXPECT_STREQ(panel->PanelGetEntryText(0), "(Entries Truncated)");
+  EXPECT_EQ(panel->PanelGetNumSelected(), 0);
+  // Shown from the top for the screenshot.
+  panel->PanelSetScroll(0);
+  RenderAndSave("LogTruncated");
+
+  // Copy selected with nothing selected: the clipboard keeps what it held.
+  ASSERT_EQ(SDL_SetClipboardText("held before"), 0);
+  _MWinButtonCallbackInfo info{};
+  log->ButtonsCallback(log->Get(LogW::CopySel), &info);
+  EXPECT_EQ(Clipboard(), "held before");
+  EXPECT_TRUE(mwin->IsPopupOn());
+  mwin->PopupCloseIfOn();
+
+  // Copy all: the header, then every line with a line feed.
+  log->ButtonsCallback(log->Get(LogW::CopyAll), &info);
+  const std::string copied = Clipboard();
+  char header[96];
+  snprintf(header, sizeof header, "Log entries for %s version %.3f [Linux, ", MainGetTitle(), double(MainGetVersion()));
+  EXPECT_EQ(copied.rfind(header, 0), 0u) << copied.substr(0, 120);
+  EXPECT_NE(copied.find("]\n\n(Entries Truncated)\n"), std::string::npos);
+  EXPECT_NE(copied.find("line 20499 > last\n"), std::string::npos);
+  EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 2 + 20001);
+  RenderAndSave("LogCopied");
+}
+
+namespace
+{
+int NoSamples(int*, int) { return 0; }
+const EngResModeSource kModesWithoutAA = {startup_test::ListModes, startup_test::Desktop, NoSamples};
+}  // namespace
+
+TEST_F(LogScreenShot, TheSystemScreenOffersOnlyRealChanges)
+{
+  EngResModesSetSource(&startup_test::kTwoModes);
+  screens->GoToScreen(SCREEN_mSYS);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mSYS);
+  SystemCC* system = dynamic_cast<SystemCC*>(screens->GetController(SCREEN_mSYS));
+  ASSERT_NE(system, nullptr);
+  MWinButton* mode = system->Get(SystemW::Mode);
+  MWinButton* change = system->Get(SystemW::Change);
+  MWinButton* aa = system->Get(SystemW::Aa);
+  MWinButton* res = system->Get(SystemW::Res);
+  ASSERT_TRUE(mode && change && aa && res);
+  const int start = mode->ChoiceGetSel();
+  EXPECT_FALSE(change->IsVisible());
+  EXPECT_TRUE(aa->IsVisible());  // none, 2x, 4x, 8x
+  EXPECT_EQ(res->IsVisible(), start == 0);
+
+  // The other display mode is a change; going back to the first is none.
+  mode->ChoiceSetSelNoCallback(1 - start);
+  system->UpdateButtons();
+  EXPECT_TRUE(change->IsVisible());
+  EXPECT_EQ(res->IsVisible(), start == 1);
+  RenderAndSave("SystemChanged");
+  mode->ChoiceSetSelNoCallback(start);
+  system->UpdateButtons();
+  EXPECT_FALSE(change->IsVisible());
+
+  // Another anti-aliasing level is a change too.
+  aa->ListSetPosNoCallback(2);
+  _MWinButtonCallbackInfo info{};
+  system->ButtonsCallback(aa, &info);
+  EXPECT_EQ(system->GetChosenAA(), 2);
+  EXPECT_TRUE(change->IsVisible());
+
+  // A display without multisampling: "Aa" goes.
+  EngResModesSetSource(&kModesWithoutAA);
+  screens->GoToScreen(SCREEN_STAR);
+  screens->GoToScreen(SCREEN_mSYS);
+  system = dynamic_cast<SystemCC*>(screens->GetController(SCREEN_mSYS));
+  ASSERT_NE(system, nullptr);
+  EXPECT_FALSE(system->Get(SystemW::Aa)->IsVisible());
+  EXPECT_EQ(system->GetChosenAA(), 0);
+  EXPECT_FALSE(system->Get(SystemW::Change)->IsVisible());
+  EngResModesSetSource(nullptr);
+}
