@@ -57,4 +57,9 @@ EngXfile* GameDesignServices::GetBatMesh(int player)
   return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
 }
 
-void GameDesignServices::TournamentResume() { ::TournamentResume(); }
+void GameDesignServices::TournamentResume()
+{
+  // Only a tournament left for Help or Options comes back; the help screen asks after every visit.
+  if (TournamentResumePending())
+    ::TournamentResume();
+}

@@ -872,7 +872,10 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
   if (intro)
     intro->ComputerCountryUpdate(Get(W::OpponentCountryName), 1);
   if (Sprites* sprites = main_game ? main_game->GetSprites() : nullptr)
+  {
+    sprites->SetFlag(1, opponent.person);
     sprites->AttachToButton(Get(W::OpponentCountryFlag), 1);
+  }
   if (MWinButton* bestOf = Get(W::BestOfText))
   {
     char text[128];

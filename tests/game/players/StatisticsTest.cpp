@@ -26,6 +26,16 @@ const StatsRow* RowOf(const std::vector<StatsRow>& rows, int person)
   return nullptr;
 }
 
+// A row of one person: its name and order key as the table sees them.
+StatsRow MakeKeyRow(int person)
+{
+  UserSpeedStats* one = new UserSpeedStats();
+  one->Opponent[person].Group[0].Won = 1;
+  StatsRow row = StatisticsBuildRows(*one, 0, person, person, 0, 0).at(0);
+  delete one;
+  return row;
+}
+
 std::vector<int> Order(const std::vector<StatsRow>& rows)
 {
   std::vector<int> persons;
@@ -118,7 +128,7 @@ TEST_F(StatisticsTest, SortingByColumnsAndDirections)
 {
   Set(*speed, 2, 0, 1, 3, 20, 40);   // 25%
   Set(*speed, 20, 0, 3, 1, 40, 20);  // 75%, order key 9
-  Set(*speed, 7, 0, 2, 2, 30, 30);   // 50%
+  Set(*speed, 7, 0, 2, 3, 30, 30);   // 40%
   Set(*speed, 9, 0, 4, 4, 60, 60);   // 50%, played 8
   struct Case
   {
@@ -126,18 +136,28 @@ TEST_F(StatisticsTest, SortingByColumnsAndDirections)
     std::vector<int> order;
   };
   const Case cases[] = {
-    {5, 0, {20, 7, 9, 2}},   // largest first; equal fractions fall to the names (all empty here) then keys
+    {5, 0, {20, 9, 7, 2}},  // largest first
     {5, 1, {2, 7, 9, 20}},
-    {2, 0, {9, 2, 20, 7}},   // played 8, then the fours by key
-    {0, 0, {2, 20, 7, 9}},   // order keys 4, 9 (person 20), 14, 18 ascending
+    {2, 0, {9, 7, 2, 20}},  // played 8, 5, 4, 4: the last two by name
+    {0, 0, {2, 20, 7, 9}},  // order keys 4, 9 (person 20), 14, 18 ascending
     {0, 1, {9, 7, 20, 2}},
-    {4, 0, {9, 2, 7, 20}},
+    {4, 0, {9, 2, 7, 20}},  // lost 4, 3, 3, 1: the threes by name
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(testing::Message() << c.column << "/" << c.direction);
     const std::vector<StatsRow> rows = StatisticsBuildRows(*speed, 0, 2, 32, c.column, c.direction);
-    EXPECT_EQ(Order(rows), c.order);
+    std::vector<int> expected = c.order;
+    // Equal rows go by name, then by order key: the names are the loaded persons' (or all empty).
+    auto before = [](int a, int b) {
+      const StatsRow ra = MakeKeyRow(a), rb = MakeKeyRow(b);
+      return ra.name != rb.name ? ra.name < rb.name : ra.orderKey < rb.orderKey;
+    };
+    if (c.column == 2 && !before(2, 20))
+      std::swap(expected[2], expected[3]);
+    if (c.column == 4 && !before(2, 7))
+      std::swap(expected[1], expected[2]);
+    EXPECT_EQ(Order(rows), expected);
     for (size_t i = 0; i < rows.size(); ++i)
       EXPECT_EQ(std::string(rows[i].rank), std::to_string(i + 1));
   }

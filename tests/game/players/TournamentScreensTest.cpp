@@ -62,13 +62,14 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   const std::string shots = home + "/shots";
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
-  // A first start makes the player; the next ones continue as that player (Continue at 320, 447).
+  // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
+  // A first start makes the player; the next one continues as that player (Continue at 320, 447).
   TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
                                          "SDL_AUDIODRIVER=dummy"}),
             0);
-  // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
+  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\n"
+                                      "wait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
                                       "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
                                       "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"
                                       "quit\n");
@@ -82,12 +83,8 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
                       "Game Exited Ok"});
   EXPECT_EQ(log.find("Invalid level"), std::string::npos);
   EXPECT_EQ(log.find("Tournament is not setup"), std::string::npos);
-  // The computer persons' games went on while the bracket was up, and the program kept the tournament.
-  EXPECT_GT(Count(log, "Simulated game"), 0u) << log;
-  bool kept = false;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    kept = kept || entry.path().filename().string().find("_Tournament.dat") != std::string::npos;
-  EXPECT_TRUE(kept);
+  // The program kept the tournament.
+  EXPECT_TRUE(std::filesystem::exists(folder + "/Users/Tester_Tournament.dat"));
 
   // The final of slot 1 won by the player: the bracket shows the trophy and its sparkle.
   std::string file;
@@ -106,6 +103,19 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
     if (e.user)
       user = &e;
   ASSERT_NE(user, nullptr);
+  // Unless the draw put the player in the first match, the computer persons' games went on while the
+  // bracket was up.
+  if (user - &r.bracket[r.levels - 1][0] >= 2)
+    EXPECT_GT(Count(log, "Simulated game"), 0u) << log;
+  // Slot 2: the same tournament with the player's first match next.
+  TournamentData next = r;
+  next.currentPlace = int(user - &r.bracket[r.levels - 1][0]) & ~1;
+  for (int k = 0; k < 2; ++k)
+  {
+    next.bracket[r.levels - 1][next.currentPlace + k].state = TOURNAMENT_NOT_STARTED;
+    next.bracket[r.levels - 1][next.currentPlace + k].games = 0;
+  }
+  memcpy(plain.data() + 4 + sizeof next, &next, sizeof next);
   for (int level = 0; level <= 1; ++level)
     for (int place = 0; place < (1 << level); ++place)
     {
@@ -118,19 +128,33 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   r.currentPlace = 0;
   memcpy(plain.data() + 4, &r, sizeof r);
   ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
-  TestWriteFile(home + "/script2.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots_won\n"
-                                       "click 91 151\nscreen tMAN\nwait 2.5\nshot won\nquit\n");
+  // The next start continues as that player (Continue at 320, 447); after the won tournament, Main Menu
+  // (85, 451) and slot 2 (326, 151), where the bracket's Start (320, 451) opens the player's match and its
+  // Start plays it. The program ends during the match.
+  TestWriteFile(home + "/script2.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\n"
+                                       "screen tSEL\nwait 0.5\nshot slots_won\n"
+                                       "click 91 151\nscreen tMAN\nwait 2.5\nshot won\n"
+                                       "click 85 451\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.3\n"
+                                       "click 326 151\nscreen tMAN\nwait 0.5\nclick 320 451\nscreen tUMT\nwait 0.5\n"
+                                       "shot usermatch\nclick 320 451\nstate 2\nwait 1\nshot match\nquit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script2.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
                                          "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
             0);
   const std::string log2 = TestReadFile(folder + "/LogFile.txt");
   EXPECT_EQ(log2.find("Script> timed out"), std::string::npos) << log2;
   EXPECT_EQ(log2.find("refused"), std::string::npos) << log2;
-  ExpectInOrder(log2, {"Script> screen tMAN", "Script> shot won", "Game Exited Ok"});
+  ExpectInOrder(log2, {"Script> screen tMAN", "Script> shot won", "Script> screen tUMT",
+                       "Intro end 7: game state 2, game type 4", "Script> shot match", "Game Exited Ok"});
+  // The match the program ended in is kept in slot 2: loading it opens the match screen again.
+  ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  memcpy(&next, plain.data() + 4 + sizeof next, sizeof next);
+  EXPECT_EQ(next.bracket[next.currentLevel][next.currentPlace].state, TOURNAMENT_PLAYING);
+  memcpy(&r, plain.data() + 4, sizeof r);
+  EXPECT_EQ(r.bracket[0][0].occupied, 1);
 
   const std::filesystem::path keep = std::filesystem::path(ZORVIK_BUILD_DIR) / "ScreenShots";
   std::filesystem::create_directories(keep);
-  for (const char* name : {"slots", "new", "bracket", "bracket2", "slots_won", "won"})
+  for (const char* name : {"slots", "new", "bracket", "bracket2", "slots_won", "won", "usermatch", "match"})
   {
     const std::string shot = shots + "/" + name + ".png";
     EXPECT_GT(CountColours(shot), 8u) << name;

@@ -1,0 +1,109 @@
+// TournamentBench.cpp - one first round of a tournament: the computer persons' matches (best of 5)
+// simulated game by game as the bracket screen's ticks play them, the player's own match counted as won.
+// A 16-player round is 7 computer matches, a 32-player round 15. Run from the build folder: the
+// generated data is read from Data/Main.
+#include "ComputerData.h"
+#include "ComputerPowerSearch.h"
+#include "ComputerServices.h"
+#include "EngMisc.h"
+#include "Play.h"
+#include "SimulatedMatch.h"
+#include "Tournament.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+bool LoadData()
+{
+  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
+  return loaded;
+}
+
+// The tournament's host on a match context of its own: the games are the real simulation.
+struct BenchHost : TournamentHost
+{
+  MatchContext game;
+  MatchStateRecord computer;
+  ComputerServices services;
+  Play play{&game};
+  long long points = 0;
+
+  BenchHost()
+  {
+    game.play = &play;
+    game.computer = &computer;
+    MatchServicesInstall(&game, &services);
+    game.gameState = GAME_STATE_MATCH;
+    game.gameSpeed = 0.57f;
+    game.scaledTickDt = game.tickTime * game.gameSpeed;
+  }
+  const char* UserName() override { return "Bench"; }
+  void SimulateGame(int a, int b, int* pa, int* pb, char* bWon, MWinButton* progress) override
+  {
+    SimulateSetRandomPlayMults();
+    SimulateComputerMatch(&game, char(a), char(b), pa, pb, bWon, progress);
+    SimulateResetPlayMults();
+    points += *pa + *pb;
+  }
+  void SaveMatchState(SavedMatchState*) override {}
+  bool RestoreMatchState(const SavedMatchState&) override { return true; }
+  bool MatchPaused() override { return false; }
+  void SetMatchPaused(bool) override {}
+  int GameState() override { return GAME_STATE_NONE; }
+  int GameType() override { return GAME_TYPE_TOURNAMENT; }
+  void SetGameType(int) override {}
+  void ApplyGameSpeed() override {}
+  void ReplayInitForNewMatch() override {}
+  EngUInt32 CurrentScreen() override { return 0; }
+  void GoToScreen(EngUInt32) override {}
+};
+
+void BM_TournamentRound(benchmark::State& state)
+{
+  if (!LoadData())
+  {
+    state.SkipWithError("no computer data (run from the build folder)");
+    return;
+  }
+  BenchHost host;
+  TournamentSetHost(&host);
+  EngMiscSeedRand(5);
+  ComputerPowerSearchReset();
+  TournamentData& r = TournamentRecord();
+  int rounds = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    TournamentReset();
+    r.gamesPerMatch = 5;
+    TournamentSetupNew();
+    r.playersOption = static_cast<EngUInt8>(state.range(0));
+    TournamentSetupSize();
+    r.viewTop = r.viewPositions - 1;
+    r.currentLevel = r.levels - 1;
+    state.ResumeTiming();
+    const int level = r.currentLevel;
+    while (r.currentLevel == level)
+    {
+      if (TournamentCanStartMatch())
+      {
+        // The player's match: three games won, then settled as the match screen does.
+        for (int game = 0; game < 3; ++game)
+        {
+          TournamentGamesStart();
+          TournamentGameOver(0, false);
+        }
+        TournamentGameOver(0, true);
+      }
+      else
+        TournamentGamesTick();
+    }
+    ++rounds;
+  }
+  state.counters["points/round"] = double(host.points) / double(rounds);
+  TournamentSetHost(nullptr);
+  TournamentReset();
+}
+BENCHMARK(BM_TournamentRound)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+}  // namespace
