@@ -109,15 +109,31 @@ void CopyName(char* out, const char* name)
   snprintf(out, LEAGUE_NAME_SIZE, "%s", name ? name : "");
 }
 
-// The player's name for files: the league file is named after it.
+// The player's name for files: the league file is named after it. A game running without player
+// profiles keeps its leagues under the name its first player has there.
 const char* UserName()
 {
   const char* name = Design().GetPlayerFileName();
-  return name ? name : "";
+  if (name && *name)
+    return name;
+  return DesignGetOptions(0) ? "" : LEAGUE_NO_PROFILE_NAME;
 }
 }  // namespace
 
 LeagueState& League() { return g_league; }
+
+const char* LeagueUserName()
+{
+  if (Game* game = TheGame())
+  {
+    if (TUser* tuser = game->GetTUser())
+      if (const char* name = tuser->GetUserName(0); name && *name)
+        return name;
+    if (game->match.info.player1Name[0])
+      return game->match.info.player1Name;
+  }
+  return UserName();
+}
 
 namespace
 {
@@ -310,6 +326,8 @@ bool LeagueSaveFile()
   const bool ok = EngEncryptionEncryptAndWriteToFile(path, buffer, int(LEAGUE_FILE_SIZE)) != 0;
   if (!ok)
     DebugError(ENG_FN, "Error: Could not create League Save file : %s", path);
+  else
+    DebugInfo("League file saved (slot %d shown last)", g_league.currentSlot + 1);
   EngFree(buffer, 1, ENG_FN);
   return ok;
 }
@@ -542,11 +560,7 @@ void LeagueInitLeague()
     if (i == 0)
     {
       p.person = 0;
-      CopyName(p.name, UserName());
-      if (Game* game = TheGame())
-        if (TUser* tuser = game->GetTUser())
-          if (*tuser->GetUserName(0))
-            CopyName(p.name, tuser->GetUserName(0));
+      CopyName(p.name, LeagueUserName());
     }
     else
     {
@@ -819,8 +833,12 @@ void LeagueTick()
   MWinButton* status = LeagueStatusLabel();
   if (LeagueIsFinished())
   {
-    if (status)
+    if (status && strcmp(status->GetShownText(0), Text("LEAGUE_FINISHED")) != 0)
+    {
+      DebugInfo("League finished: %d matches played, %s", l.header.matches,
+                l.userWon ? "won by the player" : "the player did not win");
       status->SetText(Text("LEAGUE_FINISHED"));
+    }
     if (l.userWon)
     {
       if (Game* game = TheGame())

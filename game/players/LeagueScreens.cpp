@@ -270,8 +270,7 @@ const char* PlayerEntry(int entry, MWinButton*, void*)
 {
   if (entry == 0)
   {
-    const char* name = main_game && main_game->GetTUser() ? main_game->GetTUser()->GetUserName(0) : "";
-    snprintf(g_playerNames[0], LEAGUE_NAME_SIZE, "%s", name && *name ? name : Design().GetPlayerFileName());
+    snprintf(g_playerNames[0], LEAGUE_NAME_SIZE, "%s", LeagueUserName());
     return g_playerNames[0];
   }
   if (entry >= 1 && entry <= 15)
@@ -301,8 +300,13 @@ void PlayersRefresh(LeaguePlayersCollectionController* c)
     panel->PanelSetStringsCallback(6, 0, &PlayerEntry, nullptr);
     panel->PanelSetMultiSelection(1, 1);
     panel->PanelAllowNoSelection();
+    panel->PanelSetShowSelection(1);
+    static const _ColourRGBA kChosen = {0.55f, 1.0f, 0.55f, 1.0f}, kLeftOut = {0.62f, 0.62f, 0.68f, 1.0f};
     for (int i = 0; i < 6; ++i)
+    {
       panel->PanelSetSelected(i, l.header.candidates[i] ? 1 : 0);
+      panel->PanelSetEntryColour(i, l.header.candidates[i] ? &kChosen : &kLeftOut);
+    }
   }
   if (MWinButton* other = c->Get(LeaguePlayersW::Multisel2))
   {
@@ -360,7 +364,8 @@ char LeaguePlayersCollectionController::ButtonsCallback(MWinButton* button, _MWi
 namespace
 {
 // The remembered positions of the three lists, for the rest of the run.
-int g_legsPos = 0, g_gamesPos = 0, g_difficultyPos = 2;
+// They start as the league's start-up values: one leg, best of 1, the hardest difficulty.
+int g_legsPos = 0, g_gamesPos = 2, g_difficultyPos = 2;
 const char* const kLegs[] = {"1", "2"};
 const char* const kGames[] = {"5", "3", "1"};
 const EngInt8 kGamesValue[] = {5, 3, 1};
@@ -402,15 +407,15 @@ void StoreNew(LeagueNewCollectionController* c, LeagueNewW which, const _MWinBut
       }
       break;
     case LeagueNewW::GameSpeed:
-      if (options)
-      {
-        options->Settings.GameSpeed = static_cast<EngUInt8>(c->Get<MWinHorzScrollbar>(which)->GetPosInt());
-        SettingsSetGameSpeedText(c->Get(LeagueNewW::GameSpeedText), options->Settings.GameSpeed, true);
-      }
+    {
+      const int speed = c->Get<MWinHorzScrollbar>(which)->GetPosInt();
+      (options ? options->Settings.GameSpeed : League().gameSpeed) = static_cast<EngUInt8>(speed);
+      SettingsSetGameSpeedText(b, speed, true);
       break;
+    }
     case LeagueNewW::GameLength:
-      if (ListChosen(info) && options)
-        options->Settings.GameLength = b->ListGetPos() == 0 ? 21 : 11;
+      if (ListChosen(info))
+        (options ? options->Settings.GameLength : League().gameLength) = b->ListGetPos() == 0 ? 21 : 11;
       break;
     default: break;
   }
@@ -444,20 +449,20 @@ void LeagueNewCollectionController::StartingCB(void*)
     b->ListSetStringsLanguageToken(3, "difficulty_block");
     b->ListSetPosNoCallback(g_difficultyPos);
   }
+  EngUInt8& speed = options ? options->Settings.GameSpeed : League().gameSpeed;
+  const EngUInt8 length = options ? options->Settings.GameLength : League().gameLength;
   if (MWinButton* b = Get(LeagueNewW::GameLength))
   {
     b->ListSetStrings(2, const_cast<const char**>(kLengths));
-    b->ListSetPosNoCallback(options && options->Settings.GameLength == 21 ? 0 : 1);
+    b->ListSetPosNoCallback(length == 21 ? 0 : 1);
   }
-  if (options && options->Settings.GameSpeed >= 5)
-    options->Settings.GameSpeed = 2;
-  if (MWinHorzScrollbar* speed = Get<MWinHorzScrollbar>(LeagueNewW::GameSpeed))
+  if (speed >= 5)
+    speed = 2;
+  if (MWinHorzScrollbar* bar = Get<MWinHorzScrollbar>(LeagueNewW::GameSpeed))
   {
-    speed->SetRangeInt(0, 2, 1, 1);
-    speed->SetPosInt(options ? options->Settings.GameSpeed : 2, 0);
+    bar->SetRangeInt(0, 2, 1, 1);
+    bar->SetPosInt(speed, 0);
   }
-  if (options)
-    SettingsSetGameSpeedText(Get(LeagueNewW::GameSpeedText), options->Settings.GameSpeed, true);
   for (LeagueNewW w : {LeagueNewW::NumberMatches, LeagueNewW::NumberGames, LeagueNewW::Difficulty,
                        LeagueNewW::GameSpeed, LeagueNewW::GameLength})
     StoreNew(this, w, nullptr);
@@ -936,6 +941,8 @@ void LeagueUsergameCollectionController::StartingCB(void*)
     t->SetTextf("%d", m.gamesB);
   const bool replay = main_game && main_game->GetParts()->ReplayIsAvailable() && (m.gamesA + m.gamesB > 0 || inProgress);
   ShowIf(Get(LeagueUsergameW::ViewReplay), replay);
+  DebugInfo("League match of the player: %s against %s, games %d-%d, %s", a.name, b.name, m.gamesA, m.gamesB,
+            l.userMatchOver ? "over" : inProgress ? "resume" : "start");
 }
 
 void LeagueUsergameCollectionController::TickCB() {}

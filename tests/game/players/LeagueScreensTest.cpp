@@ -1,0 +1,134 @@
+// LeagueScreensTest.cpp - the league screens end to end: the game itself, in a fresh home, driven by a
+// script of clicks. A league of three computer persons is simulated on the fixture list to its end
+// while the window keeps drawing; a league with the player, left during the player's match, reopens on
+// the match screen offering to resume it.
+#include "../program/GameProcess.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Where the script clicks (the interface's 640 by 480 space).
+constexpr const char* kLeagueButton = "click 555 151\n";  // the start screen's League
+constexpr const char* kSlot1 = "click 91 155\n";          // 'lSEL' slot 1
+constexpr const char* kFrameStart = "click 320 451\n";    // the menu frame's Start (OK, Start League, Play)
+
+size_t CountColours(const std::string& file, size_t limit = 64)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return 0;
+  std::set<unsigned> colours;
+  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 7)
+    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
+  free(rgba);
+  return colours.size();
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+  size_t at = 0;
+  for (const std::string& line : lines)
+  {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
+struct GameRun
+{
+  std::string home, folder, shots;
+  explicit GameRun(const char* name)
+  {
+    home = TestMakeTempDir(name);
+    folder = home + "/data/Korrin/ZorvikLite";
+    shots = home + "/shots";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(shots);
+  }
+  int Play(const std::string& script, int pass)
+  {
+    const std::string file = home + "/script" + std::to_string(pass) + ".txt";
+    TestWriteFile(file, script);
+    std::filesystem::remove(folder + "/LogFile.txt");
+    return GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                        "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
+  }
+  std::string Log() const { return TestReadFile(folder + "/LogFile.txt"); }
+  // The screenshots stay in the build folder for a look (TestShots/League).
+  void KeepShots() const
+  {
+    const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / "League";
+    std::filesystem::create_directories(kept);
+    for (const auto& e : std::filesystem::directory_iterator(shots))
+      std::filesystem::copy_file(e.path(), kept / e.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+};
+}  // namespace
+
+TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_computers");
+  // Slot 1 (empty) -> players: none, then computer persons 2, 3 and 4 -> OK -> Start League.
+  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot slots\n" +
+                             kSlot1 + "screen lPLR\nclick 554 264\nwait 0.2\n" +
+                             "click 320 118\nclick 320 139\nclick 320 160\nwait 0.3\nshot players\n" + kFrameStart +
+                             "screen lNEW\nwait 0.3\nshot settings\n" + kFrameStart +
+                             "screen lSCH\nwait 0.2\nshot fixtures\nwait 6\nshot finished\nquit\n";
+  ASSERT_EQ(run.Play(script, 1), 0);
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> screen lPLR", "Script> screen lNEW", "Script> screen lSCH",
+                      "League finished: 3 matches played, the player did not win", "Game Exited Ok"});
+  for (const char* name : {"slots", "players", "settings", "fixtures", "finished"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
+
+TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResume)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_resume");
+  // A league of the player and five computer persons (every entry chosen at first); the computer
+  // persons' matches before the player's are played on the fixture list, then Play Game, Start, a
+  // moment of play, and the program closes in the middle of the match.
+  const std::string first = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\n" + kSlot1 +
+                            "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" + kFrameStart +
+                            "screen lSCH\nwait 8\n" + kFrameStart + "screen lUGM\nwait 0.3\nshot match_screen\n" +
+                            kFrameStart + "state 2\nwait 1.5\nshot playing\nquit\n";
+  ASSERT_EQ(run.Play(first, 1), 0);
+  std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSCH", "League match of the player:", "Script> screen lUGM",
+                      "Intro end 5: game state 2, game type 3", "Script> state 2", "Script> quit",
+                      "League file saved", "Game Exited Ok"});
+
+  // Opened again: slot 1 goes straight to the player's match screen, which offers to resume, and the
+  // match goes on.
+  const std::string second = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot saved_slots\n" +
+                             kSlot1 + "screen lUGM\nwait 0.3\nshot resume\n" + kFrameStart +
+                             "state 2\nwait 0.5\nshot resumed\nquit\n";
+  ASSERT_EQ(run.Play(second, 2), 0);
+  log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Saved match refused"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
+                      "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2",
+                      "Game Exited Ok"});
+  for (const char* name : {"match_screen", "playing", "saved_slots", "resume", "resumed"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
