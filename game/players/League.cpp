@@ -57,6 +57,8 @@ LeagueSimulator g_simulator = nullptr;
 CupEffectShow g_cupEffect(false);
 
 constexpr int kPageRows = 15;
+// Where the trophy stands in the menu scene: before the camera of the fixture list and the table.
+constexpr float LEAGUE_TROPHY_POSITION[3] = {-1.2f, 1.4f, 0.54f};
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
@@ -846,7 +848,7 @@ void LeagueTick()
         if (Intro* intro = game->GetIntro())
         {
           Object& cup = intro->GetObjects()[5];
-          cup.position = EngVector{0.0f, 10.0f, -2.07f};
+          cup.position = EngVector{LEAGUE_TROPHY_POSITION[0], LEAGUE_TROPHY_POSITION[1], LEAGUE_TROPHY_POSITION[2]};
           ObjectRotateByRates(&game->match, &cup, 0.0f, 0.0f, -0.314159f);
           game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
         }
@@ -887,8 +889,8 @@ void LeagueTick()
 void LeagueCupEffectStart()
 {
   g_cupEffect.Stop();
-  if (g_league.userWon)
-    g_cupEffect.Start();
+  if (g_league.userWon && g_cupEffect.Start())
+    DebugInfo("League trophy: the cup effect runs");
 }
 
 void LeagueCupEffectStop() { g_cupEffect.Stop(); }

@@ -767,9 +767,10 @@ void LeagueStandingsCollectionController::StartingCB(void*)
     static const int kAlign[8] = {2, 1, 0, 1, 1, 1, 1, 1};
     for (int c = 0; c < 8; ++c)
       table->SetColumnTextAlign(c, kAlign[c]);
+    // The flag column is wide enough for its heading.
     table->SetColumnWidthPercentage(0, 6);
-    table->SetColumnWidthPercentage(1, 7);
-    table->SetColumnWidthPercentage(2, 30);
+    table->SetColumnWidthPercentage(1, 10);
+    table->SetColumnWidthPercentage(2, 27);
   }
   LeagueStandingsControlUpdateCB();
 }

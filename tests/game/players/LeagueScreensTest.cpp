@@ -3,7 +3,13 @@
 // while the window keeps drawing; a league with the player, left during the player's match, reopens on
 // the match screen offering to resume it.
 #include "../program/GameProcess.h"
+#include "ComputerData.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
+#include "EngPrefFolder.h"
+#include "League.h"
 #include "TestSupport.h"
+#include "User.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -72,6 +78,8 @@ struct GameRun
     for (const auto& e : std::filesystem::directory_iterator(shots))
       std::filesystem::copy_file(e.path(), kept / e.path().filename(),
                                  std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder + "/LogFile.txt", kept / (std::filesystem::path(home).filename().string() + ".log"),
+                               std::filesystem::copy_options::overwrite_existing);
   }
 };
 }  // namespace
@@ -129,6 +137,50 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
                       "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2",
                       "Game Exited Ok"});
   for (const char* name : {"match_screen", "playing", "saved_slots", "resume", "resumed"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
+
+TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_won");
+  // A finished league won by the player, saved in slot 1 of the game's file (the game's own key).
+  ASSERT_TRUE(GameFileEncryptionInit());
+  ASSERT_TRUE(ComputerDataInit());
+  PrefFolderSetFolderName("LeagueScreensWon");
+  Design().options[0] = nullptr;
+  Design().playerName[0] = 0;
+  LeagueResetVariables();
+  LeagueHeader& h = League().header;
+  std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(0));
+  h.candidates[0] = h.candidates[1] = h.candidates[2] = 1;
+  LeagueInitLeague();
+  for (int i = 0; i < h.matches; ++i)
+  {
+    const LeagueMatch& m = League().matches[i];
+    const int a = League().players[m.a].person, b = League().players[m.b].person;
+    LeagueGameOver(a == 0 || b == 0 ? 0 : std::min(a, b), 11, 4);
+    if (a == 0 || b == 0)
+      ++h.currentMatch;
+  }
+  ASSERT_TRUE(LeagueIsFinished());
+  League().currentSlot = 0;
+  LeagueSave();
+  const std::string users = run.folder + "/Users";
+  std::filesystem::create_directories(users);
+  std::filesystem::copy_file(LeagueGetFileName(), users + "/" + LEAGUE_NO_PROFILE_NAME + "_League.dat");
+
+  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot won_slots\n" +
+                             kSlot1 + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\nscreen lSCH\nwait 1\n" +
+                             "shot trophy_fixtures\nquit\n";
+  ASSERT_EQ(run.Play(script, 1), 0);
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League trophy: the cup effect runs",
+                      "League finished: 3 matches played, won by the player", "Game Exited Ok"});
+  for (const char* name : {"won_slots", "trophy", "trophy_fixtures"})
     EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
   run.KeepShots();
 }
