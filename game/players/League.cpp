@@ -64,10 +64,12 @@ const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(toke
 
 Game* TheGame() { return main_game; }
 
+ZorvikScreens* g_notedScreens = nullptr;
+
 ZorvikScreens* Screens()
 {
   Game* game = TheGame();
-  return game ? game->GetScreens(1) : nullptr;
+  return game ? game->GetScreens(1) : g_notedScreens;
 }
 
 EngUInt32 CurrentScreen()
@@ -118,11 +120,15 @@ const char* UserName()
   const char* name = Design().GetPlayerFileName();
   if (name && *name)
     return name;
-  return DesignGetOptions(0) ? "" : LEAGUE_NO_PROFILE_NAME;
+  return TheGame() && !DesignGetOptions(0) ? LEAGUE_NO_PROFILE_NAME : "";
 }
 }  // namespace
 
 LeagueState& League() { return g_league; }
+
+void LeagueNoteScreens(ZorvikScreens* screens) { g_notedScreens = screens; }
+
+ZorvikScreens* LeagueGetScreens() { return Screens(); }
 
 const char* LeagueUserName()
 {

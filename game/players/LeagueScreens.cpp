@@ -34,7 +34,7 @@ constexpr int kPageRows = 15;
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-ZorvikScreens* Screens() { return main_game ? main_game->GetScreens(1) : nullptr; }
+ZorvikScreens* Screens() { return LeagueGetScreens(); }
 
 CommonCC* Frame() { return Screens() ? Screens()->GetCommonCC() : nullptr; }
 
@@ -233,6 +233,7 @@ void SelectRefresh(LeagueSelectCollectionController* c)
 
 void LeagueSelectCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_SLOT", false);
   SelectRefresh(this);
 }
@@ -328,6 +329,7 @@ void PlayersOkCB() { GoTo(SCREEN_lNEW); }
 
 void LeaguePlayersCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_PLAYERS", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("OK"), &PlayersOkCB);
@@ -410,7 +412,10 @@ void StoreNew(LeagueNewCollectionController* c, LeagueNewW which, const _MWinBut
     {
       const int speed = c->Get<MWinHorzScrollbar>(which)->GetPosInt();
       (options ? options->Settings.GameSpeed : League().gameSpeed) = static_cast<EngUInt8>(speed);
-      SettingsSetGameSpeedText(b, speed, true);
+      if (options)
+        SettingsSetGameSpeedText(b, speed, true);
+      else
+        b->SetTextf("%d", speed + 1);
       break;
     }
     case LeagueNewW::GameLength:
@@ -430,6 +435,7 @@ void LeagueStartCB()
 
 void LeagueNewCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("NEW_LEAGUE", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("START_LEAGUE"), &LeagueStartCB);
@@ -605,6 +611,7 @@ void LeagueScheduleShowCurrentPage()
 
 void LeagueScheduleCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("LEAGUE_GAMES_SCHEDULE", true);
   SetupPlayButton();
   LeagueScheduleRefresh();
@@ -727,9 +734,10 @@ const _ColourRGBA* CellColour(int row, int column, MWinTabPanel*)
   return nullptr;
 }
 
+// The table while the table screen's widgets exist.
 MWinTabPanel* StandingsTable()
 {
-  if (Current() != SCREEN_lSTN || !LeagueStandingsCollectionController::singleton)
+  if (!LeagueStandingsCollectionController::singleton)
     return nullptr;
   return LeagueStandingsCollectionController::singleton->Get<MWinTabPanel>(LeagueStandingsW::Table);
 }
@@ -753,6 +761,7 @@ void LeagueStandingsControlUpdateCB()
 
 void LeagueStandingsCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("LEAGUE_TABLE", true);
   ClearFrameFocus();
   SetupPlayButton();
@@ -869,6 +878,7 @@ void LeagueStartUserGameCB()
 
 void LeagueUsergameCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   LeagueState& l = League();
   SetupFrame("LEAGUE_GAME", false);
   ClearFrameFocus();
@@ -922,7 +932,14 @@ void LeagueUsergameCollectionController::StartingCB(void*)
   if (MWinButton* t = Get(LeagueUsergameW::OpponentName))
     t->SetText(b.name);
   if (intro)
+  {
+    using W = LeagueUsergameW;
+    MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
+    MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
+                                   Get(W::StatsSpinFrame)};
+    intro->DrawComputerStats(1, bars, frames);
     intro->ComputerCountryUpdate(Get(LeagueUsergameW::OpponentCountryName), 1);
+  }
   if (main_game && main_game->GetSprites())
     main_game->GetSprites()->AttachToButton(Get(LeagueUsergameW::OpponentCountryFlag), 1);
   if (MWinButton* t = Get(LeagueUsergameW::BestOfText))

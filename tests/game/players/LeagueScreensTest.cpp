@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -150,8 +152,11 @@ TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
   ASSERT_TRUE(GameFileEncryptionInit());
   ASSERT_TRUE(ComputerDataInit());
   PrefFolderSetFolderName("LeagueScreensWon");
-  Design().options[0] = nullptr;
-  Design().playerName[0] = 0;
+  auto options = std::make_unique<PlayerOptions>();
+  memset(options.get(), 0, sizeof(PlayerOptions));
+  options->Settings.GameLength = 11;
+  Design().options[0] = options.get();
+  snprintf(Design().playerName, sizeof Design().playerName, "%s", LEAGUE_NO_PROFILE_NAME);
   LeagueResetVariables();
   LeagueHeader& h = League().header;
   std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(0));
@@ -171,6 +176,8 @@ TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
   const std::string users = run.folder + "/Users";
   std::filesystem::create_directories(users);
   std::filesystem::copy_file(LeagueGetFileName(), users + "/" + LEAGUE_NO_PROFILE_NAME + "_League.dat");
+  Design().options[0] = nullptr;
+  Design().playerName[0] = 0;
 
   const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot won_slots\n" +
                              kSlot1 + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\nscreen lSCH\nwait 1\n" +
