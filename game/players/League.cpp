@@ -57,15 +57,19 @@ LeagueSimulator g_simulator = nullptr;
 CupEffectShow g_cupEffect(false);
 
 constexpr int kPageRows = 15;
+// Where the trophy stands in the menu scene: before the camera of the fixture list and the table.
+constexpr float LEAGUE_TROPHY_POSITION[3] = {-1.2f, 1.4f, 0.54f};
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
 Game* TheGame() { return main_game; }
 
+ZorvikScreens* g_notedScreens = nullptr;
+
 ZorvikScreens* Screens()
 {
   Game* game = TheGame();
-  return game ? game->GetScreens(1) : nullptr;
+  return game ? game->GetScreens(1) : g_notedScreens;
 }
 
 EngUInt32 CurrentScreen()
@@ -109,15 +113,35 @@ void CopyName(char* out, const char* name)
   snprintf(out, LEAGUE_NAME_SIZE, "%s", name ? name : "");
 }
 
-// The player's name for files: the league file is named after it.
+// The player's name for files: the league file is named after it. A game running without player
+// profiles keeps its leagues under the name its first player has there.
 const char* UserName()
 {
   const char* name = Design().GetPlayerFileName();
-  return name ? name : "";
+  if (name && *name)
+    return name;
+  return TheGame() && !DesignGetOptions(0) ? LEAGUE_NO_PROFILE_NAME : "";
 }
 }  // namespace
 
 LeagueState& League() { return g_league; }
+
+void LeagueNoteScreens(ZorvikScreens* screens) { g_notedScreens = screens; }
+
+ZorvikScreens* LeagueGetScreens() { return Screens(); }
+
+const char* LeagueUserName()
+{
+  if (Game* game = TheGame())
+  {
+    if (TUser* tuser = game->GetTUser())
+      if (const char* name = tuser->GetUserName(0); name && *name)
+        return name;
+    if (game->match.info.player1Name[0])
+      return game->match.info.player1Name;
+  }
+  return UserName();
+}
 
 namespace
 {
@@ -310,6 +334,8 @@ bool LeagueSaveFile()
   const bool ok = EngEncryptionEncryptAndWriteToFile(path, buffer, int(LEAGUE_FILE_SIZE)) != 0;
   if (!ok)
     DebugError(ENG_FN, "Error: Could not create League Save file : %s", path);
+  else
+    DebugInfo("League file saved (slot %d shown last)", g_league.currentSlot + 1);
   EngFree(buffer, 1, ENG_FN);
   return ok;
 }
@@ -542,11 +568,7 @@ void LeagueInitLeague()
     if (i == 0)
     {
       p.person = 0;
-      CopyName(p.name, UserName());
-      if (Game* game = TheGame())
-        if (TUser* tuser = game->GetTUser())
-          if (*tuser->GetUserName(0))
-            CopyName(p.name, tuser->GetUserName(0));
+      CopyName(p.name, LeagueUserName());
     }
     else
     {
@@ -819,8 +841,12 @@ void LeagueTick()
   MWinButton* status = LeagueStatusLabel();
   if (LeagueIsFinished())
   {
-    if (status)
+    if (status && strcmp(status->GetShownText(0), Text("LEAGUE_FINISHED")) != 0)
+    {
+      DebugInfo("League finished: %d matches played, %s", l.header.matches,
+                l.userWon ? "won by the player" : "the player did not win");
       status->SetText(Text("LEAGUE_FINISHED"));
+    }
     if (l.userWon)
     {
       if (Game* game = TheGame())
@@ -828,7 +854,7 @@ void LeagueTick()
         if (Intro* intro = game->GetIntro())
         {
           Object& cup = intro->GetObjects()[5];
-          cup.position = EngVector{0.0f, 10.0f, -2.07f};
+          cup.position = EngVector{LEAGUE_TROPHY_POSITION[0], LEAGUE_TROPHY_POSITION[1], LEAGUE_TROPHY_POSITION[2]};
           ObjectRotateByRates(&game->match, &cup, 0.0f, 0.0f, -0.314159f);
           game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
         }
@@ -869,8 +895,8 @@ void LeagueTick()
 void LeagueCupEffectStart()
 {
   g_cupEffect.Stop();
-  if (g_league.userWon)
-    g_cupEffect.Start();
+  if (g_league.userWon && g_cupEffect.Start())
+    DebugInfo("League trophy: the cup effect runs");
 }
 
 void LeagueCupEffectStop() { g_cupEffect.Stop(); }

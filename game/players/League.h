@@ -22,12 +22,15 @@
 #include <cstddef>
 
 class MWinButton;
+class ZorvikScreens;
 
 constexpr int LEAGUE_MAX_PLAYERS = 32;
 constexpr int LEAGUE_MAX_MATCHES = 1000;
 constexpr int LEAGUE_SLOTS = 6;
 constexpr float LEAGUE_FILE_VERSION = 3.0f;
 constexpr int LEAGUE_NAME_SIZE = 256;
+// The name of the league file's owner while the game runs without player profiles.
+constexpr const char* LEAGUE_NO_PROFILE_NAME = "Player";
 // Used byte of a slot: empty, holding a league; any other value marks a damaged slot.
 constexpr EngUInt8 LEAGUE_SLOT_EMPTY = 0;
 constexpr EngUInt8 LEAGUE_SLOT_USED = 1;
@@ -128,6 +131,8 @@ LeagueState& League();
 void LeagueResetVariables();
 // True when the version is 3.0 exactly (the league and the tournament files).
 bool LeagueCheckVersion(float version);
+// The player's name in the league's table: the running player's, else the name for files.
+const char* LeagueUserName();
 // The league file of the player; "" without a loaded player.
 const char* LeagueGetFileName();
 // The range check of a slot's records: players 3..32, legs 1..2, best of 1/3/5, difficulty 0..2,
@@ -186,6 +191,10 @@ typedef void (*LeagueSimulator)(int personA, int personB, int* pointsA, int* poi
 void LeagueSetSimulator(LeagueSimulator simulator);  // null: the match engine's
 
 // ---- The fixture-list and table screens -----------------------------------------------------------
+// The screen manager of the league's screens: the game's; without a game, the one whose league screen
+// started last (the screens note it; null forgets it).
+ZorvikScreens* LeagueGetScreens();
+void LeagueNoteScreens(ZorvikScreens* screens);
 void LeagueScheduleRefresh();
 void LeagueSchedulePage(EngInt8 direction);
 void LeagueScheduleShowCurrentPage();

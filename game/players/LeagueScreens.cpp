@@ -34,7 +34,7 @@ constexpr int kPageRows = 15;
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-ZorvikScreens* Screens() { return main_game ? main_game->GetScreens(1) : nullptr; }
+ZorvikScreens* Screens() { return LeagueGetScreens(); }
 
 CommonCC* Frame() { return Screens() ? Screens()->GetCommonCC() : nullptr; }
 
@@ -233,6 +233,7 @@ void SelectRefresh(LeagueSelectCollectionController* c)
 
 void LeagueSelectCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_SLOT", false);
   SelectRefresh(this);
 }
@@ -270,8 +271,7 @@ const char* PlayerEntry(int entry, MWinButton*, void*)
 {
   if (entry == 0)
   {
-    const char* name = main_game && main_game->GetTUser() ? main_game->GetTUser()->GetUserName(0) : "";
-    snprintf(g_playerNames[0], LEAGUE_NAME_SIZE, "%s", name && *name ? name : Design().GetPlayerFileName());
+    snprintf(g_playerNames[0], LEAGUE_NAME_SIZE, "%s", LeagueUserName());
     return g_playerNames[0];
   }
   if (entry >= 1 && entry <= 15)
@@ -301,8 +301,13 @@ void PlayersRefresh(LeaguePlayersCollectionController* c)
     panel->PanelSetStringsCallback(6, 0, &PlayerEntry, nullptr);
     panel->PanelSetMultiSelection(1, 1);
     panel->PanelAllowNoSelection();
+    panel->PanelSetShowSelection(1);
+    static const _ColourRGBA kChosen = {0.55f, 1.0f, 0.55f, 1.0f}, kLeftOut = {0.62f, 0.62f, 0.68f, 1.0f};
     for (int i = 0; i < 6; ++i)
+    {
       panel->PanelSetSelected(i, l.header.candidates[i] ? 1 : 0);
+      panel->PanelSetEntryColour(i, l.header.candidates[i] ? &kChosen : &kLeftOut);
+    }
   }
   if (MWinButton* other = c->Get(LeaguePlayersW::Multisel2))
   {
@@ -324,6 +329,7 @@ void PlayersOkCB() { GoTo(SCREEN_lNEW); }
 
 void LeaguePlayersCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_PLAYERS", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("OK"), &PlayersOkCB);
@@ -360,7 +366,8 @@ char LeaguePlayersCollectionController::ButtonsCallback(MWinButton* button, _MWi
 namespace
 {
 // The remembered positions of the three lists, for the rest of the run.
-int g_legsPos = 0, g_gamesPos = 0, g_difficultyPos = 2;
+// They start as the league's start-up values: one leg, best of 1, the hardest difficulty.
+int g_legsPos = 0, g_gamesPos = 2, g_difficultyPos = 2;
 const char* const kLegs[] = {"1", "2"};
 const char* const kGames[] = {"5", "3", "1"};
 const EngInt8 kGamesValue[] = {5, 3, 1};
@@ -402,15 +409,18 @@ void StoreNew(LeagueNewCollectionController* c, LeagueNewW which, const _MWinBut
       }
       break;
     case LeagueNewW::GameSpeed:
+    {
+      const int speed = c->Get<MWinHorzScrollbar>(which)->GetPosInt();
+      (options ? options->Settings.GameSpeed : League().gameSpeed) = static_cast<EngUInt8>(speed);
       if (options)
-      {
-        options->Settings.GameSpeed = static_cast<EngUInt8>(c->Get<MWinHorzScrollbar>(which)->GetPosInt());
-        SettingsSetGameSpeedText(c->Get(LeagueNewW::GameSpeedText), options->Settings.GameSpeed, true);
-      }
+        SettingsSetGameSpeedText(b, speed, true);
+      else
+        b->SetTextf("%d", speed + 1);
       break;
+    }
     case LeagueNewW::GameLength:
-      if (ListChosen(info) && options)
-        options->Settings.GameLength = b->ListGetPos() == 0 ? 21 : 11;
+      if (ListChosen(info))
+        (options ? options->Settings.GameLength : League().gameLength) = b->ListGetPos() == 0 ? 21 : 11;
       break;
     default: break;
   }
@@ -425,6 +435,7 @@ void LeagueStartCB()
 
 void LeagueNewCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("NEW_LEAGUE", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("START_LEAGUE"), &LeagueStartCB);
@@ -444,20 +455,20 @@ void LeagueNewCollectionController::StartingCB(void*)
     b->ListSetStringsLanguageToken(3, "difficulty_block");
     b->ListSetPosNoCallback(g_difficultyPos);
   }
+  EngUInt8& speed = options ? options->Settings.GameSpeed : League().gameSpeed;
+  const EngUInt8 length = options ? options->Settings.GameLength : League().gameLength;
   if (MWinButton* b = Get(LeagueNewW::GameLength))
   {
     b->ListSetStrings(2, const_cast<const char**>(kLengths));
-    b->ListSetPosNoCallback(options && options->Settings.GameLength == 21 ? 0 : 1);
+    b->ListSetPosNoCallback(length == 21 ? 0 : 1);
   }
-  if (options && options->Settings.GameSpeed >= 5)
-    options->Settings.GameSpeed = 2;
-  if (MWinHorzScrollbar* speed = Get<MWinHorzScrollbar>(LeagueNewW::GameSpeed))
+  if (speed >= 5)
+    speed = 2;
+  if (MWinHorzScrollbar* bar = Get<MWinHorzScrollbar>(LeagueNewW::GameSpeed))
   {
-    speed->SetRangeInt(0, 2, 1, 1);
-    speed->SetPosInt(options ? options->Settings.GameSpeed : 2, 0);
+    bar->SetRangeInt(0, 2, 1, 1);
+    bar->SetPosInt(speed, 0);
   }
-  if (options)
-    SettingsSetGameSpeedText(Get(LeagueNewW::GameSpeedText), options->Settings.GameSpeed, true);
   for (LeagueNewW w : {LeagueNewW::NumberMatches, LeagueNewW::NumberGames, LeagueNewW::Difficulty,
                        LeagueNewW::GameSpeed, LeagueNewW::GameLength})
     StoreNew(this, w, nullptr);
@@ -600,6 +611,7 @@ void LeagueScheduleShowCurrentPage()
 
 void LeagueScheduleCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("LEAGUE_GAMES_SCHEDULE", true);
   SetupPlayButton();
   LeagueScheduleRefresh();
@@ -722,9 +734,10 @@ const _ColourRGBA* CellColour(int row, int column, MWinTabPanel*)
   return nullptr;
 }
 
+// The table while the table screen's widgets exist.
 MWinTabPanel* StandingsTable()
 {
-  if (Current() != SCREEN_lSTN || !LeagueStandingsCollectionController::singleton)
+  if (!LeagueStandingsCollectionController::singleton)
     return nullptr;
   return LeagueStandingsCollectionController::singleton->Get<MWinTabPanel>(LeagueStandingsW::Table);
 }
@@ -748,6 +761,7 @@ void LeagueStandingsControlUpdateCB()
 
 void LeagueStandingsCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   SetupFrame("LEAGUE_TABLE", true);
   ClearFrameFocus();
   SetupPlayButton();
@@ -762,9 +776,10 @@ void LeagueStandingsCollectionController::StartingCB(void*)
     static const int kAlign[8] = {2, 1, 0, 1, 1, 1, 1, 1};
     for (int c = 0; c < 8; ++c)
       table->SetColumnTextAlign(c, kAlign[c]);
+    // The flag column is wide enough for its heading.
     table->SetColumnWidthPercentage(0, 6);
-    table->SetColumnWidthPercentage(1, 7);
-    table->SetColumnWidthPercentage(2, 30);
+    table->SetColumnWidthPercentage(1, 10);
+    table->SetColumnWidthPercentage(2, 27);
   }
   LeagueStandingsControlUpdateCB();
 }
@@ -863,6 +878,7 @@ void LeagueStartUserGameCB()
 
 void LeagueUsergameCollectionController::StartingCB(void*)
 {
+  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
   LeagueState& l = League();
   SetupFrame("LEAGUE_GAME", false);
   ClearFrameFocus();
@@ -916,7 +932,14 @@ void LeagueUsergameCollectionController::StartingCB(void*)
   if (MWinButton* t = Get(LeagueUsergameW::OpponentName))
     t->SetText(b.name);
   if (intro)
+  {
+    using W = LeagueUsergameW;
+    MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
+    MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
+                                   Get(W::StatsSpinFrame)};
+    intro->DrawComputerStats(1, bars, frames);
     intro->ComputerCountryUpdate(Get(LeagueUsergameW::OpponentCountryName), 1);
+  }
   if (main_game && main_game->GetSprites())
     main_game->GetSprites()->AttachToButton(Get(LeagueUsergameW::OpponentCountryFlag), 1);
   if (MWinButton* t = Get(LeagueUsergameW::BestOfText))
@@ -936,6 +959,8 @@ void LeagueUsergameCollectionController::StartingCB(void*)
     t->SetTextf("%d", m.gamesB);
   const bool replay = main_game && main_game->GetParts()->ReplayIsAvailable() && (m.gamesA + m.gamesB > 0 || inProgress);
   ShowIf(Get(LeagueUsergameW::ViewReplay), replay);
+  DebugInfo("League match of the player: %s against %s, games %d-%d, %s", a.name, b.name, m.gamesA, m.gamesB,
+            l.userMatchOver ? "over" : inProgress ? "resume" : "start");
 }
 
 void LeagueUsergameCollectionController::TickCB() {}

@@ -12,6 +12,7 @@
 #include "Bats.h"
 #include "Camera.h"
 #include "ComputerData.h"
+#include "ComputerShots.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
@@ -848,6 +849,54 @@ void Intro::ComputerNameTextUpdate(MWinButton* button, char player)
 {
   if (button)
     button->SetText(PeopleGet(std::clamp(GetPerson(player), 0, INTRO_LAST_PERSON)).name);
+}
+
+void Intro::DrawComputerStats(int player, MWinButton* const bars[4], MWinButton* const frames[4])
+{
+  for (int i = 0; i < 4; ++i)
+    if (!bars[i] || !frames[i])
+    {
+      DebugError(ENG_FN, "No prev button(s)");
+      return;
+    }
+  if (player < 0)
+  {
+    for (int i = 0; i < 4; ++i)
+      bars[i]->Hide();
+    return;
+  }
+  const PersonRecord& r = PeopleGet(GetPerson(player));
+  float accuracy = r.acc.side + r.acc.depth + r.acc.shortBall + r.acc.edge + r.acc.kind[0] + r.acc.kind[1] +
+                   r.acc.kind[2] + r.fastBallFactor + r.spinBallFactor;
+  float last = 0.0f;
+  memcpy(&last, r.unread228, sizeof last);
+  accuracy = (accuracy + (std::isfinite(last) ? last : 0.0f)) / 10.0f;
+  const float values[4] = {r.playSpeed[0] + (r.playSpeed[1] - r.playSpeed[0]) * 0.5f,
+                           r.moveDelay[0] + (r.moveDelay[1] - r.moveDelay[0]) * 0.5f,
+                           ComputerScaleBySkill(r.acc.skill, accuracy, 1), r.spinMultiplier};
+  for (int i = 0; i < 4; ++i)
+  {
+    const float v = std::isfinite(values[i]) ? std::clamp(values[i], 0.0f, 1.0f) : 0.0f;
+    _Dimension f;
+    frames[i]->GetDimension(&f);
+    const float w = (f.width - 4.0f) * v;
+    if (w <= 0.0f)
+    {
+      bars[i]->Hide();
+      continue;
+    }
+    const bool tall = f.height > 22.0f;
+    bars[i]->SetDimension(f.x + 2.0f, tall ? f.y + 2.0f : f.y + 1.5f, w, tall ? f.height - 3.5f : f.height - 2.4f);
+    bars[i]->Show();
+    float red = v, green = 1.0f - v;
+    const float m = std::max(red, green);
+    if (m != 0.0f && m != 1.0f)
+    {
+      red /= m;
+      green /= m;
+    }
+    bars[i]->SetColourMultiplier(red, green, 0.0f, 1.0f);
+  }
 }
 
 void Intro::ComputerCountryUpdate(MWinButton* button, char player)

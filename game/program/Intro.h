@@ -196,6 +196,10 @@ public:
   void ComputerNameChange(int person, char player);
   void ComputerNameTextUpdate(MWinButton* button, char player);
   void ComputerCountryUpdate(MWinButton* button, char player);
+  // The computer opponent's four statistics bars (speed, reaction, accuracy, spin), each drawn inside
+  // its frame as a share of the frame's width, green for low values through yellow to red for high
+  // ones. A negative player hides the bars.
+  void DrawComputerStats(int player, MWinButton* const bars[4], MWinButton* const frames[4]);
   void BestOfChoiceInit(MWinButton* choice, unsigned length);
   void SetBestOfNumGamesFromChoice(MWinButton* choice, EngUInt8* out);
 

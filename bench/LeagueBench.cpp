@@ -1,0 +1,83 @@
+// LeagueBench.cpp - one round of a league of six computer persons: the three matches (best of 3) in
+// which every person plays once, each game played off screen by the computer opponent as the fixture
+// list plays them (LeagueTick), with the results, table order and fixture list kept up to date. Run from
+// the build folder: the generated data is read from Data/Main.
+#include "ComputerData.h"
+#include "ComputerPowerSearch.h"
+#include "ComputerServices.h"
+#include "EngMisc.h"
+#include "League.h"
+#include "Play.h"
+#include "SimulatedMatch.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace
+{
+// A game context with the computer wired in, for the simulated games.
+struct LeagueMatchContext
+{
+  MatchContext game;
+  MatchStateRecord computer;
+  ComputerServices services;
+  Play play{&game};
+
+  LeagueMatchContext()
+  {
+    game.play = &play;
+    game.computer = &computer;
+    MatchServicesInstall(&game, &services);
+    game.gameState = GAME_STATE_MATCH;
+    game.gameSpeed = 0.57f;
+    game.scaledTickDt = game.tickTime * game.gameSpeed;
+  }
+};
+
+LeagueMatchContext* g_context = nullptr;
+
+void SimulateOnContext(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton* progress)
+{
+  SimulateComputerMatch(&g_context->game, char(personA), char(personB), pointsA, pointsB, bWon, progress);
+}
+
+void BM_LeagueRound(benchmark::State& state)
+{
+  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
+  if (!loaded)
+  {
+    state.SkipWithError("no computer data (run from the build folder)");
+    return;
+  }
+  LeagueMatchContext context;
+  g_context = &context;
+  LeagueSetSimulator(&SimulateOnContext);
+  EngMiscSeedRand(7);
+  ComputerPowerSearchReset();
+  int games = 0;
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    LeagueResetVariables();
+    LeagueHeader& h = League().header;
+    std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(0));
+    for (int c = 1; c <= 6; ++c)
+      h.candidates[c] = 1;
+    h.legs = 1;
+    h.gamesPerMatch = 3;
+    LeagueInitLeague();
+    state.ResumeTiming();
+    while (h.currentMatch < 3)
+    {
+      LeagueTick();
+      ++games;
+    }
+  }
+  state.counters["ticks"] = double(games) / double(state.iterations());
+  LeagueSetSimulator(nullptr);
+  g_context = nullptr;
+}
+BENCHMARK(BM_LeagueRound)->Unit(benchmark::kMillisecond);
+}  // namespace

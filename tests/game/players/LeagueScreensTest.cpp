@@ -1,0 +1,243 @@
+// LeagueScreensTest.cpp - the league screens end to end: the game itself, in a fresh home, driven by a
+// script of clicks. A league of three computer persons is simulated on the fixture list to its end
+// while the window keeps drawing; a league with the player, left during the player's match, reopens on
+// the match screen offering to resume it.
+#include "../program/GameProcess.h"
+#include "ComputerData.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
+#include "EngPrefFolder.h"
+#include "League.h"
+#include "TestSupport.h"
+#include "User.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <unistd.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Where the script clicks (the interface's 640 by 480 space).
+constexpr const char* kLeagueButton = "click 555 151\n";  // the start screen's League
+constexpr const char* kSlot1 = "click 91 155\n";          // 'lSEL' slot 1
+constexpr const char* kFrameStart = "click 320 451\n";    // the menu frame's Start (OK, Start League, Play)
+
+size_t CountColours(const std::string& file, size_t limit = 64)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return 0;
+  std::set<unsigned> colours;
+  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 7)
+    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
+  free(rgba);
+  return colours.size();
+}
+
+void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+  size_t at = 0;
+  for (const std::string& line : lines)
+  {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
+// An X server of the test's own: a game window that shares a display with another test's game loses
+// the focus to it and stops ticking, so each run of the game gets its own.
+struct PrivateDisplay
+{
+  pid_t pid = 0;
+  std::string name;
+  bool Start()
+  {
+    int fds[2];
+    if (pipe(fds) != 0)
+      return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+    const bool spawned =
+      posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (spawned && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(fds[0]);
+    if (!spawned || number.empty())
+      return false;
+    name = ":" + number;
+    return true;
+  }
+  ~PrivateDisplay()
+  {
+    if (pid > 0)
+    {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+struct GameRun
+{
+  std::string home, folder, shots;
+  explicit GameRun(const char* name)
+  {
+    home = TestMakeTempDir(name);
+    folder = home + "/data/Korrin/ZorvikLite";
+    shots = home + "/shots";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(shots);
+  }
+  int Play(const std::string& script, int pass)
+  {
+    const std::string file = home + "/script" + std::to_string(pass) + ".txt";
+    TestWriteFile(file, script);
+    std::filesystem::remove(folder + "/LogFile.txt");
+    PrivateDisplay display;
+    if (!display.Start())
+      return -3;
+    return GameProcess().Run(home, "",
+                             {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
+                              "SDL_AUDIODRIVER=dummy", "DISPLAY=" + display.name},
+                             false);
+  }
+  std::string Log() const { return TestReadFile(folder + "/LogFile.txt"); }
+  // The screenshots stay in the build folder for a look (TestShots/League).
+  void KeepShots() const
+  {
+    const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / "League";
+    std::filesystem::create_directories(kept);
+    for (const auto& e : std::filesystem::directory_iterator(shots))
+      std::filesystem::copy_file(e.path(), kept / e.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(folder + "/LogFile.txt", kept / (std::filesystem::path(home).filename().string() + ".log"),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+};
+}  // namespace
+
+TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_computers");
+  // Slot 1 (empty) -> players: none, then computer persons 2, 3 and 4 -> OK -> Start League.
+  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot slots\n" +
+                             kSlot1 + "screen lPLR\nclick 554 264\nwait 0.2\n" +
+                             "click 320 118\nclick 320 139\nclick 320 160\nwait 0.3\nshot players\n" + kFrameStart +
+                             "screen lNEW\nwait 0.3\nshot settings\n" + kFrameStart +
+                             "screen lSCH\nwait 0.2\nshot fixtures\nwait 6\nshot finished\nquit\n";
+  ASSERT_EQ(run.Play(script, 1), 0);
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> screen lPLR", "Script> screen lNEW", "Script> screen lSCH",
+                      "League finished: 3 matches played, the player did not win", "Game Exited Ok"});
+  for (const char* name : {"slots", "players", "settings", "fixtures", "finished"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
+
+TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResume)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_resume");
+  // A league of the player and five computer persons (every entry chosen at first); the computer
+  // persons' matches before the player's are played on the fixture list, then Play Game, Start, a
+  // moment of play, and the program closes in the middle of the match.
+  const std::string first = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\n" + kSlot1 +
+                            "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" + kFrameStart +
+                            "screen lSCH\nwait 8\n" + kFrameStart + "screen lUGM\nwait 0.3\nshot match_screen\n" +
+                            kFrameStart + "state 2\nwait 1.5\nshot playing\nquit\n";
+  ASSERT_EQ(run.Play(first, 1), 0);
+  std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSCH", "League match of the player:", "Script> screen lUGM",
+                      "Intro end 5: game state 2, game type 3", "Script> state 2", "Script> quit",
+                      "League file saved", "Game Exited Ok"});
+
+  // Opened again: slot 1 goes straight to the player's match screen, which offers to resume, and the
+  // match goes on.
+  const std::string second = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot saved_slots\n" +
+                             kSlot1 + "screen lUGM\nwait 0.3\nshot resume\n" + kFrameStart +
+                             "state 2\nwait 0.5\nshot resumed\nquit\n";
+  ASSERT_EQ(run.Play(second, 2), 0);
+  log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Saved match refused"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
+                      "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2",
+                      "Game Exited Ok"});
+  for (const char* name : {"match_screen", "playing", "saved_slots", "resume", "resumed"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
+
+TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_won");
+  // A finished league won by the player, saved in slot 1 of the game's file (the game's own key).
+  ASSERT_TRUE(GameFileEncryptionInit());
+  ASSERT_TRUE(ComputerDataInit());
+  PrefFolderSetFolderName("LeagueScreensWon");
+  auto options = std::make_unique<PlayerOptions>();
+  memset(options.get(), 0, sizeof(PlayerOptions));
+  options->Settings.GameLength = 11;
+  Design().options[0] = options.get();
+  snprintf(Design().playerName, sizeof Design().playerName, "%s", LEAGUE_NO_PROFILE_NAME);
+  LeagueResetVariables();
+  LeagueHeader& h = League().header;
+  std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(0));
+  h.candidates[0] = h.candidates[1] = h.candidates[2] = 1;
+  LeagueInitLeague();
+  for (int i = 0; i < h.matches; ++i)
+  {
+    const LeagueMatch& m = League().matches[i];
+    const int a = League().players[m.a].person, b = League().players[m.b].person;
+    LeagueGameOver(a == 0 || b == 0 ? 0 : std::min(a, b), 11, 4);
+    if (a == 0 || b == 0)
+      ++h.currentMatch;
+  }
+  ASSERT_TRUE(LeagueIsFinished());
+  League().currentSlot = 0;
+  LeagueSave();
+  const std::string users = run.folder + "/Users";
+  std::filesystem::create_directories(users);
+  std::filesystem::copy_file(LeagueGetFileName(), users + "/" + LEAGUE_NO_PROFILE_NAME + "_League.dat");
+  Design().options[0] = nullptr;
+  Design().playerName[0] = 0;
+
+  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot won_slots\n" +
+                             kSlot1 + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\nscreen lSCH\nwait 1\n" +
+                             "shot trophy_fixtures\nquit\n";
+  ASSERT_EQ(run.Play(script, 1), 0);
+  const std::string log = run.Log();
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League trophy: the cup effect runs",
+                      "League finished: 3 matches played, won by the player", "Game Exited Ok"});
+  for (const char* name : {"won_slots", "trophy", "trophy_fixtures"})
+    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.KeepShots();
+}
