@@ -15,6 +15,7 @@
 #include "Input.h"
 #include "Intro.h"
 #include "Main.h"
+#include "Program.h"
 #include "MWinHorzScrollbar.h"
 #include "OptionsControls.h"
 #include "MWin.h"
@@ -172,6 +173,10 @@ void StartupCC::StartingCB(void*)
       b->Show();
   }
 
+  // A player without a country chooses one first.
+  UserClass* user = main_game ? main_game->GetUser(1) : nullptr;
+  needsCountry = user && user->IsLoaded() && user->GetInfo()->Country[0] == 0;
+
   MWinButton* focus = stage == 0 ? ButtonOfChoice(MainRoadLastChoice()) : Get(W::Mode);
   if (focus && focus->IsVisible() && focus->IsEnabled() && focus->GetWindow())
   {
@@ -181,6 +186,20 @@ void StartupCC::StartingCB(void*)
   }
   if (MWinButton* b = Get(W::ControlWarning))
     b->Hide();
+}
+
+void StartupCC::TickCB()
+{
+  if (!needsCountry)
+    return;
+  needsCountry = false;
+  if (GetMWin()->IsPopupOn())
+  {
+    DebugInfo("Popup was on.");
+    GetMWin()->PopupCloseIfOn();
+  }
+  CountrySetContinueCallback(Program_CountryChangedCB, nullptr);
+  static_cast<ZorvikScreens*>(screens)->GoToScreen(SCREEN_mCTY);
 }
 
 char StartupCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)

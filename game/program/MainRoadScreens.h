@@ -18,11 +18,16 @@ class StartupCC : public StartupCollectionController
 public:
   explicit StartupCC(MWinScreens* screens) : StartupCollectionController(screens) {}
   void StartingCB(void* data) override;
-  void TickCB() override {}
+  void TickCB() override;
   void RenderCB(int) override {}
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // The last main-menu choice's button (1 one player .. 9 demo); null for another value.
   MWinButton* ButtonOfChoice(int choice) const;
+
+private:
+  // A player without a country goes to the country screen at the first tick (not while this screen
+  // is still being started).
+  bool needsCountry = false;
 };
 
 class SinglesCC : public SinglesCollectionController

@@ -29,6 +29,8 @@
 #include "GetFileWin.h"
 #include "Main.h"
 #include "Resolution.h"
+#include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
 #include "Sounds.h"
 
@@ -126,7 +128,25 @@ char Program::InitCB(char* commandLine)
 
   main_game = new (std::nothrow) Game(this, nullptr, 0);
   DebugAssert(main_game != nullptr, ENG_FN, "No game");
+  // The country screen's Continue, when the start screen sent a player without a country there.
+  CountrySetContinueCallback(Program_CountryChangedCB, nullptr);
   return 1;
+}
+
+void Program_CountryChangedCB(const char* code, void*)
+{
+  Game* game = main_game;
+  if (!game)
+    return;
+  UserClass* user = game->GetUser(1);
+  if (code && user && user->IsLoaded())
+  {
+    char country[3] = {};
+    snprintf(country, sizeof country, "%s", code);
+    user->UpdateCountryCode(country);
+  }
+  if (ZorvikScreens* screens = game->GetScreens(0))
+    screens->GoToScreen(SCREEN_STAR);
 }
 
 // ================================================================================================

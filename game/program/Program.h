@@ -65,3 +65,7 @@ EngFont* ProgramGetMainFont();
 const char* Program_GetModulesItemFilenameCB(int item);
 // The game replaces no picture texture: logged and refused.
 char Program_SetEngPictureTextureFileOverwriteCB(const char* name, const char* file, char* out, int size);
+
+// The country screen's Continue for the start screen's country choice: player 1's country becomes code,
+// then the start screen.
+void Program_CountryChangedCB(const char* code, void* unused);

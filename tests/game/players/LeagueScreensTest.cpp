@@ -55,48 +55,6 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
   }
 }
 
-// An X server of the test's own: a game window that shares a display with another test's game loses
-// the focus to it and stops ticking, so each run of the game gets its own.
-struct PrivateDisplay
-{
-  pid_t pid = 0;
-  std::string name;
-  bool Start()
-  {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-    const bool spawned =
-      posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (spawned && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(fds[0]);
-    if (!spawned || number.empty())
-      return false;
-    name = ":" + number;
-    return true;
-  }
-  ~PrivateDisplay()
-  {
-    if (pid > 0)
-    {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 struct GameRun
 {
   std::string home, folder, shots;
@@ -108,19 +66,30 @@ struct GameRun
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(shots);
   }
+  // Runs the game with script as the player "Tester" (made by a first run of its own); the script
+  // starts on the start screen.
   int Play(const std::string& script, int pass)
   {
-    const std::string file = home + "/script" + std::to_string(pass) + ".txt";
+    if (!havePlayer)
+    {
+      const int made = Run(GameNewPlayerScript(kPlayer) + "quit\n", "player");
+      if (made != 0)
+        return made;
+      havePlayer = true;
+    }
+    return Run("screen uUSR\nclick 320 447\nscreen STAR\nwait 1\n" + script, std::to_string(pass));
+  }
+  int Run(const std::string& script, const std::string& pass)
+  {
+    const std::string file = home + "/script" + pass + ".txt";
     TestWriteFile(file, script);
     std::filesystem::remove(folder + "/LogFile.txt");
-    PrivateDisplay display;
-    if (!display.Start())
-      return -3;
     return GameProcess().Run(home, "",
                              {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
-                              "SDL_AUDIODRIVER=dummy", "DISPLAY=" + display.name},
-                             false);
+                              "SDL_AUDIODRIVER=dummy"});
   }
+  static constexpr const char* kPlayer = "Tester";
+  bool havePlayer = false;
   std::string Log() const { return TestReadFile(folder + "/LogFile.txt"); }
   // The screenshots stay in the build folder for a look (TestShots/League).
   void KeepShots() const
@@ -225,7 +194,7 @@ TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
   LeagueSave();
   const std::string users = run.folder + "/Users";
   std::filesystem::create_directories(users);
-  std::filesystem::copy_file(LeagueGetFileName(), users + "/" + LEAGUE_NO_PROFILE_NAME + "_League.dat");
+  std::filesystem::copy_file(LeagueGetFileName(), users + "/" + GameRun::kPlayer + "_League.dat");
   Design().options[0] = nullptr;
   Design().playerName[0] = 0;
 

@@ -74,7 +74,8 @@ struct GameProcess
     {
       std::string v = *e;
       if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
-          v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 ||
+          v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LC_ALL=", 0) == 0 ||
+          v.rfind("LC_MESSAGES=", 0) == 0 ||
           ((!withDisplay || ownDisplay) && v.rfind("DISPLAY=", 0) == 0))
         continue;
       env.push_back(v);
@@ -91,6 +92,13 @@ struct GameProcess
       ownAsanOptions = ownAsanOptions || e.rfind("ASAN_OPTIONS=", 0) == 0;
     if (!ownAsanOptions)
       env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    // The locale names the local country, which a new player takes: British English unless the test
+    // gives its own (the machine's own locale may name none).
+    bool ownLocale = false;
+    for (const std::string& e : extraEnv)
+      ownLocale = ownLocale || e.rfind("LANG=", 0) == 0;
+    if (!ownLocale)
+      env.push_back("LANG=en_GB.UTF-8");
     for (const std::string& e : extraEnv)
       env.push_back(e);
     std::vector<char*> envp;
