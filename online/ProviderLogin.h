@@ -28,14 +28,14 @@ public:
   // What tells one provider's sign-in from the other's.
   struct Rules
   {
-    const char* logTag;       // starts the verbose log lines ("Facebook> ...")
-    double tickSeconds;       // Tick works at most this often
-    double timeoutSeconds;    // without progress the sign-in ends
-    double* nextTick;         // the tick timer, shared by every object of the provider
-    int stateLogVerbose;      // the verbosity from which every working tick logs the state
+    const char* logTag;  // starts the verbose log lines ("Facebook> ...")
+    double tickSeconds;  // Tick works at most this often
+    double timeoutSeconds;  // without progress the sign-in ends
+    double* nextTick;  // the tick timer, shared by every object of the provider
+    int stateLogVerbose;  // the verbosity from which every working tick logs the state
     const char* const* stateNames;  // the states' names for that line (null: their numbers)
-    const char* advice;       // added to the time-out's message: where else the player may sign in
-    const char* notSetUp;     // logged for a detail asked before it is known (null: the NSTP code)
+    const char* advice;  // added to the time-out's message: where else the player may sign in
+    const char* notSetUp;  // logged for a detail asked before it is known (null: the NSTP code)
   };
 
   virtual ~ProviderLogin();
