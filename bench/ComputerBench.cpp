@@ -1,8 +1,8 @@
 // ComputerBench.cpp - the computer opponent's costs: one simulated 11-point game between two computer
 // persons (leagues simulate many; the aim is under 5 ms), one shot decision (choosing a return from
 // the grid and computing its velocities: inside one game tick) for a ball met at a usual height and
-// for a low one that is lifted, and one serve choice. Run from the
-// build folder: the generated data is read from Data/Main.
+// for a low one that is lifted, and one serve choice. Run from the build folder: the generated data is
+// read from Data/Main.
 #include "ComputerBat.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"

@@ -603,8 +603,9 @@ void GridKey(MatchContext* game, const ReturnsGrid& returns, const ServesGrid& s
   auto add = [&material](const void* p, size_t n) { material.append(static_cast<const char*>(p), n); };
   add(returns.sideBounds, offsetof(ReturnsGrid, spin) + sizeof returns.spin - offsetof(ReturnsGrid, sideBounds));
   add(serves.a, sizeof serves.a + sizeof serves.b + sizeof serves.c + sizeof serves.d);
-  const float constants[] = {SPIN_SHARE, MAX_SIDE_SPEED, COMPUTER_LIFT_BELOW, float(AFTER_BOUNCE_STEPS), KIND_SPEEDS[0][0], KIND_SPEEDS[0][1],
-                             KIND_SPEEDS[1][0], KIND_SPEEDS[1][1], KIND_SPEEDS[2][0], KIND_SPEEDS[2][1]};
+  const float constants[] = {SPIN_SHARE,        MAX_SIDE_SPEED,    COMPUTER_LIFT_BELOW, float(AFTER_BOUNCE_STEPS),
+                             KIND_SPEEDS[0][0], KIND_SPEEDS[0][1], KIND_SPEEDS[1][0],   KIND_SPEEDS[1][1],
+                             KIND_SPEEDS[2][0], KIND_SPEEDS[2][1]};
   add(constants, sizeof constants);
   for (int c = 1; c <= GRID_KINDS; ++c)
     for (float z : {HEIGHT_FIRST, 0.0f, COMPUTER_LIFT_BELOW})
