@@ -1,7 +1,8 @@
 // ComputerBench.cpp - the computer opponent's costs: one simulated 11-point game between two computer
 // persons (leagues simulate many; the aim is under 5 ms), one shot decision (choosing a return from
-// the grid and computing its velocities: inside one game tick), and one serve choice. Run from the
-// build folder: the generated data is read from Data/Main.
+// the grid and computing its velocities: inside one game tick) for a ball met at a usual height and
+// for a low one that is lifted, and one serve choice. Run from the build folder: the generated data is
+// read from Data/Main.
 #include "ComputerBat.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
@@ -84,18 +85,20 @@ void BM_ShotDecision(benchmark::State& state)
   EngMiscSeedRand(5);
   ComputerPowerSearchReset();
   ComputerResetForPoint(&m.game, 0);
+  // The ball is met at this height (cm): a low one is lifted over the net.
+  const float z = float(state.range(0)) * 0.01f;
   for (auto _ : state)
   {
     m.computer.playType[1] = 0;
-    m.computer.classPosition[1][0] = {-0.3f, 1.9f, 0.24f};
+    m.computer.classPosition[1][0] = {-0.3f, 1.9f, z};
     m.computer.classVelocity[1][0] = {0.4f, 5.5f, -0.5f};
-    m.computer.classHeight[1][0] = 0.24f;
+    m.computer.classHeight[1][0] = z;
     ComputerGPlayGetShotToPlay(&m.game, 1);
     ComputerCalcShot(&m.game, 1);
     benchmark::DoNotOptimize(m.computer.shot[1].shotVelocity);
   }
 }
-BENCHMARK(BM_ShotDecision)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShotDecision)->Arg(24)->Arg(-5)->Unit(benchmark::kMicrosecond);
 
 void BM_ServeChoice(benchmark::State& state)
 {

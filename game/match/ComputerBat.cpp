@@ -995,8 +995,8 @@ void ComputerTakeShot(MatchContext* game, char bat, float edgeAmount)
   int kind;
   if (!st.shotChosen[b])
   {
-    // Nothing chosen in time: an emergency lob.
-    velocity = {0.0f, COMPUTER_FORWARD_BASE[3] * towards, game->physics.shotVerticalSpeed[SHOT_TYPE_LOB]};
+    // Nothing chosen in time: an emergency lob, lifted like any return when the ball is met low.
+    velocity = {0.0f, COMPUTER_FORWARD_BASE[3] * towards, ComputerReturnVerticalSpeed(game, 3, ball->position.z)};
     shot.spinCurrent[0] = shot.spinCurrent[1] = 0.0f;
     kind = 3;
   }

@@ -11,6 +11,7 @@
 #include "ComputerShots.h"
 
 #include "BallCollisions.h"
+#include "BallPath.h"
 #include "ComputerBat.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
@@ -698,16 +699,26 @@ void ComputerAddAimError(const MatchContext* game, char bat, char kind, EngVecto
 // 6. Computing the shot
 // ================================================================================================
 
+float ComputerReturnVerticalSpeed(const MatchContext* game, int kind, float z)
+{
+  const float own = game->physics.shotVerticalSpeed[KindIndex(kind) + 1];
+  if (!(z < COMPUTER_LIFT_BELOW))  // also a height that is no number
+    return own;
+  // Rising from z to the top the kind's own shot would reach from COMPUTER_LIFT_BELOW.
+  return sqrtf(own * own + 2.0f * BALL_GRAVITY * (COMPUTER_LIFT_BELOW - z));
+}
+
 namespace
 {
-// A return's velocity from `from` to `to` with the spins given (x side, z top); false when not found.
+// A return's velocity from `from` to `to` with the spins given (x side, z top), launched upwards as the
+// kind is from that height; false when not found.
 bool SearchReturn(MatchContext* game, int kind, const EngVector& from, const EngVector& to, EngVector spins,
                   EngVector* velocity)
 {
   EngVector endVelocity, endSpins;
   float peak;
-  return ComputerCalcShotPowerUsingZdir(game, 0, char(kind), 0.0f, &from, &to, &spins, velocity, &endVelocity,
-                                        &endSpins, &peak, 0) != 0;
+  return ComputerCalcShotPowerUsingZdir(game, 0, -1, ComputerReturnVerticalSpeed(game, kind, from.z), &from, &to,
+                                        &spins, velocity, &endVelocity, &endSpins, &peak, 0) != 0;
 }
 }  // namespace
 

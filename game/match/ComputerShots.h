@@ -54,6 +54,14 @@ float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
 // style does not allow it.
 float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4], int c, int k, float a, float A,
                                   float e, float B, float ox, float oy, char mirrorX, char mirrorY);
+// A ball met lower than this (m above the table top) is lifted: no kind's own vertical launch speed
+// carries it over the net from there and down onto the far half.
+constexpr float COMPUTER_LIFT_BELOW = 0.25f;
+// The vertical launch speed of a return of kind 1..3 (others clamped into it) struck at height z: the
+// kind's own speed, or, for a ball met below COMPUTER_LIFT_BELOW, the speed that makes it rise as high
+// as the same kind struck from COMPUTER_LIFT_BELOW would (the lower the ball, the more it is lifted).
+// The returns grid is made with these speeds, and ComputerCalcShot plays them.
+float ComputerReturnVerticalSpeed(const MatchContext* game, int kind, float z);
 // Chooses the return for the bat's hit-position class: target, kind, accuracies and spins into its
 // shot record (not yet velocities). Needs the grid; nothing without it.
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat);

@@ -20,6 +20,7 @@
 #include "BallPath.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
+#include "ComputerShots.h"
 #include "EngEncryption.h"
 #include "MatchContext.h"
 #include "Play.h"
@@ -46,7 +47,7 @@ constexpr float HL = TABLE_HALF_LENGTH;
 constexpr float R = BALL_RADIUS;
 
 // Bump when the way the grids are made changes in a way the key below cannot see.
-constexpr const char* GRID_RECIPE = "computer grids 2";
+constexpr const char* GRID_RECIPE = "computer grids 3";
 
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -272,7 +273,9 @@ constexpr float SPIN_SHARE = 0.75f;
 // A return whose side speed exceeds this is no shot.
 constexpr float MAX_SIDE_SPEED = 6.0f;
 // Each kind is played within its band of forward speeds (m/s): the flat kind 1 is hit hard, the lifted
-// kind 3 softly; outside its band a return is the job of another kind.
+// kind 3 softly; outside its band a return is the job of another kind. Every kind leaves the bat as
+// ComputerReturnVerticalSpeed says: a ball met low is lifted over the net, so every incoming class,
+// down to balls taken below the table's top behind the end line, has returns.
 constexpr float KIND_SPEEDS[GRID_KINDS][2] = {{7.0f, 14.0f}, {4.5f, 10.5f}, {3.0f, 8.0f}};
 // The outcomes A and B: where the ball is this long after its bounce (flight steps).
 constexpr int AFTER_BOUNCE_STEPS = 125;
@@ -331,9 +334,9 @@ void ComputeReturnsGrid(MatchContext* game, ReturnsGrid* g)
         {
           int bounce = -1;
           float endVz = 0.0f, peak = 0.0f;
-          steps[c][iz][k] = ComputerFlightToTable(game, 0, game->physics.shotVerticalSpeed[c + 1],
-                                                  Middle(HEIGHT_FIRST, HEIGHT_STEP, iz), g->spin[k].top * SPIN_SHARE,
-                                                  &bounce, &endVz, &peak);
+          const float z = Middle(HEIGHT_FIRST, HEIGHT_STEP, iz);
+          steps[c][iz][k] = ComputerFlightToTable(game, 0, ComputerReturnVerticalSpeed(game, c + 1, z), z,
+                                                  g->spin[k].top * SPIN_SHARE, &bounce, &endVz, &peak);
         }
 
     // Side: the side speed over the flight time to each target side.
@@ -369,8 +372,9 @@ void ComputeReturnsGrid(MatchContext* game, ReturnsGrid* g)
             const EngVector to{0.0f, g->targetDepth[j] * 0.95f, R};
             EngVector spins{0.0f, 0.0f, g->spin[k].top * SPIN_SHARE}, velocity{}, endVelocity{}, endSpins{};
             float peak = 0.0f;
-            const bool found = ComputerCalcShotPowerUsingZdir(game, 0, char(c + 1), 0.0f, &from, &to, &spins,
-                                                              &velocity, &endVelocity, &endSpins, &peak, 0) != 0;
+            const bool found =
+              ComputerCalcShotPowerUsingZdir(game, 0, -1, ComputerReturnVerticalSpeed(game, c + 1, from.z), &from, &to,
+                                             &spins, &velocity, &endVelocity, &endSpins, &peak, 0) != 0;
             const float speed = fabsf(velocity.y);
             const bool ok = found && speed >= KIND_SPEEDS[c][0] && speed <= KIND_SPEEDS[c][1];
             g->depthPermit[cell] = ok;
@@ -599,9 +603,16 @@ void GridKey(MatchContext* game, const ReturnsGrid& returns, const ServesGrid& s
   auto add = [&material](const void* p, size_t n) { material.append(static_cast<const char*>(p), n); };
   add(returns.sideBounds, offsetof(ReturnsGrid, spin) + sizeof returns.spin - offsetof(ReturnsGrid, sideBounds));
   add(serves.a, sizeof serves.a + sizeof serves.b + sizeof serves.c + sizeof serves.d);
-  const float constants[] = {SPIN_SHARE, MAX_SIDE_SPEED, float(AFTER_BOUNCE_STEPS), KIND_SPEEDS[0][0], KIND_SPEEDS[0][1],
-                             KIND_SPEEDS[1][0], KIND_SPEEDS[1][1], KIND_SPEEDS[2][0], KIND_SPEEDS[2][1]};
+  const float constants[] = {SPIN_SHARE,        MAX_SIDE_SPEED,    COMPUTER_LIFT_BELOW, float(AFTER_BOUNCE_STEPS),
+                             KIND_SPEEDS[0][0], KIND_SPEEDS[0][1], KIND_SPEEDS[1][0],   KIND_SPEEDS[1][1],
+                             KIND_SPEEDS[2][0], KIND_SPEEDS[2][1]};
   add(constants, sizeof constants);
+  for (int c = 1; c <= GRID_KINDS; ++c)
+    for (float z : {HEIGHT_FIRST, 0.0f, COMPUTER_LIFT_BELOW})
+    {
+      const float lifted = ComputerReturnVerticalSpeed(game, c, z);
+      add(&lifted, sizeof lifted);
+    }
   add(SERVE_DEPTHS, sizeof SERVE_DEPTHS);
   ComputerPowerSearchReset();
   for (int n = 0; n < 8; ++n)

@@ -229,19 +229,30 @@ TEST_F(BatFixture, ServeStagesEndInALegalServe)
 TEST_F(BatFixture, WithoutAChosenShotTheBallIsLobbed)
 {
   ChangePerson([](PersonRecord& p) { p.acc.skill = 1.0f; });  // no hit error
-  Object& bat = game.objects[OBJECT_BAT_1];
-  bat.position = {0.1f, 1.8f, 0.25f};
-  game.Ball()->position = bat.position;
-  computer.shotChosen[1] = 0;
-  ComputerTakeShot(&game, 1, 0.0f);
-  EXPECT_EQ(+Header().kind, +BALL_PATH_RALLY);
-  const Object start = Header().start;
-  EXPECT_FLOAT_EQ(start.velocity.x, 0.0f);
-  EXPECT_FLOAT_EQ(start.velocity.y, -5.0862355f);
-  EXPECT_FLOAT_EQ(start.velocity.z, 1.9f);
-  EXPECT_FLOAT_EQ(start.position.y, 1.8f - BALL_RADIUS);
-  EXPECT_EQ(+Vars().lastShotTypeOf[1], 3);
-  EXPECT_TRUE(computer.moveWait[1] == 0);
+  // At the lift height the lob leaves at its own 1.9 m/s; a ball met lower is lifted and still
+  // clears the net.
+  struct
+  {
+    float z, vz;
+  } cases[] = {{0.25f, 1.9f}, {0.0f, ComputerReturnVerticalSpeed(&game, 3, 0.0f)}};
+  for (const auto& c : cases)
+  {
+    Object& bat = game.objects[OBJECT_BAT_1];
+    bat.position = {0.1f, 1.8f, c.z};
+    game.Ball()->position = bat.position;
+    computer.shotChosen[1] = 0;
+    ComputerTakeShot(&game, 1, 0.0f);
+    EXPECT_EQ(+Header().kind, +BALL_PATH_RALLY);
+    const Object start = Header().start;
+    EXPECT_FLOAT_EQ(start.velocity.x, 0.0f);
+    EXPECT_FLOAT_EQ(start.velocity.y, -5.0862355f);
+    EXPECT_FLOAT_EQ(start.velocity.z, c.vz) << c.z;
+    EXPECT_FLOAT_EQ(start.position.y, 1.8f - BALL_RADIUS);
+    EXPECT_TRUE(Header().netFrame < 0 || Header().netResult != NET_RESULT_BODY) << c.z;
+    EXPECT_EQ(+Vars().lastShotTypeOf[1], 3);
+    EXPECT_TRUE(computer.moveWait[1] == 0);
+  }
+  EXPECT_GT(cases[1].vz, 1.9f);
 }
 
 TEST_F(BatFixture, ResetForPointSetsEveryComputerBatUp)

@@ -217,10 +217,10 @@ TEST_F(ComputerDataFixture, PersonsClimbTheirLaddersAndTheGridsPermitPlayableRet
     for (int n = 0; n < GRID_DEPTH_CELLS / GRID_KINDS; ++n)
       depth[c] += g.depthPermit[c * (GRID_DEPTH_CELLS / GRID_KINDS) + n] != 0;
   }
-  // Every incoming class (side, depth, height) taken at 0.25 m or higher has at least one permitted
-  // return: a kind and spin class whose side part reaches some target side and whose depth part
-  // reaches some target depth. Lower balls have fewer or none: from below the net no kind's fixed
-  // vertical speed lifts the ball over it, and the choice falls back to a random candidate there.
+  // Every incoming class (side, depth, height) has at least one permitted return: a kind and spin class
+  // whose side part reaches some target side and whose depth part reaches some target depth. The low
+  // classes, down to balls met below the table's top, have theirs through the lifted returns; without
+  // them the choice would fall back to a random candidate the power search cannot play.
   static bool sideAny[GRID_KINDS][GRID_SIDE_CLASSES][GRID_HEIGHT_CLASSES][GRID_SPIN_CLASSES];
   static bool depthAny[GRID_KINDS][GRID_DEPTH_CLASSES][GRID_HEIGHT_CLASSES][GRID_SPIN_CLASSES];
   for (int c = 0; c < GRID_KINDS; ++c)
@@ -246,8 +246,6 @@ TEST_F(ComputerDataFixture, PersonsClimbTheirLaddersAndTheGridsPermitPlayableRet
     for (int iy = 0; iy < GRID_DEPTH_CLASSES; ++iy)
       for (int iz = 0; iz < GRID_HEIGHT_CLASSES; ++iz)
       {
-        if (g.heightBounds[iz] < 0.25f - 1e-4f)
-          continue;
         bool any = false;
         for (int c = 0; c < GRID_KINDS && !any; ++c)
           for (int k = 0; k < GRID_SPIN_CLASSES && !any; ++k)

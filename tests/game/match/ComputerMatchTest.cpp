@@ -13,6 +13,7 @@ struct RallyCount
 {
   int serves = 0, legalServes = 0;
   int returns[2] = {}, landed[2] = {};
+  int lowReturns = 0, lowLanded = 0;  // struck below the lift height (either bat)
   int points = 0;
 };
 
@@ -37,7 +38,13 @@ struct ComputerRallyFixture : ComputerMatchFixture
     {
       const int hitter = h.hitter;
       ++count->returns[hitter];
-      count->landed[hitter] += h.bounceFrame[0] >= 0 && h.bounceGood[0] && h.bounceRegion[0] != TABLE_REGION_MISSED;
+      const bool landed = h.bounceFrame[0] >= 0 && h.bounceGood[0] && h.bounceRegion[0] != TABLE_REGION_MISSED;
+      count->landed[hitter] += landed;
+      if (Object(h.start).position.z < COMPUTER_LIFT_BELOW)
+      {
+        ++count->lowReturns;
+        count->lowLanded += landed;
+      }
     }
   }
 
@@ -79,12 +86,15 @@ struct ComputerRallyFixture : ComputerMatchFixture
 TEST_F(ComputerRallyFixture, WeakAgainstStrongServesLegallyAndReturnsLand)
 {
   const RallyCount c = PlayPoints(2, 16, 200);
-  printf("serves %d legal %d; returns weak %d/%d strong %d/%d\n", c.serves, c.legalServes, c.landed[0], c.returns[0],
-         c.landed[1], c.returns[1]);
+  printf("serves %d legal %d; returns weak %d/%d strong %d/%d, from low balls %d/%d\n", c.serves, c.legalServes,
+         c.landed[0], c.returns[0], c.landed[1], c.returns[1], c.lowLanded, c.lowReturns);
   EXPECT_EQ(c.legalServes, c.serves);
   const int returns = c.returns[0] + c.returns[1], landed = c.landed[0] + c.landed[1];
   ASSERT_GT(returns, 100);
   EXPECT_GE(landed * 100, returns * 80);
   EXPECT_GE(c.landed[1] * c.returns[0], c.landed[0] * c.returns[1]);  // the strong one lands more
+  // Balls met low are lifted over the net and land about as often as the others.
+  ASSERT_GT(c.lowReturns, 50);
+  EXPECT_GE(c.lowLanded * 100, c.lowReturns * 75);
 }
 }  // namespace

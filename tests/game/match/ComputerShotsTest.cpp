@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -296,6 +297,66 @@ TEST_F(ShotChoiceFixture, ChosenShotIsComputedIntoAimTargets)
   Vars().countdown = 5;
   ComputerCalcShot(&game, 1);
   EXPECT_FALSE(computer.shotChosen[1]);
+}
+
+TEST(ComputerShots, LowBallsAreLaunchedHigher)
+{
+  // From COMPUTER_LIFT_BELOW up every kind leaves the bat at its own vertical speed; below, the lower
+  // the ball, the faster it rises, to the top the kind's shot from COMPUTER_LIFT_BELOW reaches.
+  MatchContext game;
+  for (int kind = 1; kind <= 3; ++kind)
+  {
+    const float own = game.physics.shotVerticalSpeed[kind];
+    EXPECT_EQ(ComputerReturnVerticalSpeed(&game, kind, COMPUTER_LIFT_BELOW), own) << kind;
+    EXPECT_EQ(ComputerReturnVerticalSpeed(&game, kind, 0.5f), own) << kind;
+    EXPECT_EQ(ComputerReturnVerticalSpeed(&game, kind, NAN), own) << kind;
+    float previous = own;
+    for (float z : {0.2f, 0.1f, 0.0f, -0.15f})
+    {
+      const float lifted = ComputerReturnVerticalSpeed(&game, kind, z);
+      EXPECT_GT(lifted, previous) << kind << " " << z;
+      const float rise = lifted * lifted / (2.0f * BALL_GRAVITY);
+      EXPECT_NEAR(z + rise, COMPUTER_LIFT_BELOW + own * own / (2.0f * BALL_GRAVITY), 1e-4f) << kind << " " << z;
+      previous = lifted;
+    }
+  }
+}
+
+TEST_F(ShotChoiceFixture, LowBallsAreLiftedOverTheNetOntoTheFarHalf)
+{
+  // A person without aim errors meets balls from just under the lift height down to below the table's
+  // top behind the end line, from both sides; each return the generated grid lets it choose is
+  // launched higher than its kind alone would be, and the match's own flight carries it over the net
+  // onto the far half.
+  PersonRecord p = PeopleGet(16);
+  p.acc.skill = 1.0f;
+  PeopleSetRecord(16, p);
+  const EngVector hits[] = {{0.3f, 1.9f, 0.22f},  {-0.5f, 2.1f, 0.12f}, {0.1f, 2.6f, 0.02f},
+                            {-0.7f, 2.3f, -0.06f}, {0.9f, 3.1f, -0.12f}, {-0.2f, 3.4f, -0.14f}};
+  for (const EngVector& hit : hits)
+    for (int draw = 0; draw < 8; ++draw)
+    {
+      HitAt(hit);
+      ComputerGPlayGetShotToPlay(&game, 1);
+      ComputerCalcShot(&game, 1);
+      const ComputerShotRecord& shot = Shot();
+      const std::string where = std::to_string(hit.x) + " " + std::to_string(hit.y) + " " + std::to_string(hit.z) +
+                                " kind " + std::to_string(shot.kind) + " draw " + std::to_string(draw);
+      EXPECT_GT(shot.shotVelocity.z, game.physics.shotVerticalSpeed[int(shot.kind)]) << where;
+      EXPECT_FLOAT_EQ(shot.shotVelocity.z, ComputerReturnVerticalSpeed(&game, shot.kind, hit.z)) << where;
+
+      Object ball;
+      ball.position = hit;
+      ball.velocity = shot.shotVelocity;
+      SetBallSpin(&ball, &shot.spins, shot.shotVelocity.y, 0, 1);
+      play.BallPathSet(&ball, BALL_PATH_RALLY, 1);
+      const BallPathHeader& h = play.path->header;
+      EXPECT_TRUE(h.netFrame < 0 || h.netResult != NET_RESULT_BODY) << where;
+      ASSERT_GE(+h.bounceFrame[0], 0) << where;
+      EXPECT_TRUE(h.bounceGood[0]) << where;
+      const EngVector bounce = h.firstBouncePosition;  // the header is packed: copied out
+      EXPECT_LT(bounce.y, 0.0f) << where;
+    }
 }
 
 TEST_F(ShotChoiceFixture, ServeChoicesAreAlwaysInRangeAndPossible)
