@@ -88,7 +88,15 @@ const OptionsTarget kOptionsTargets[] = {
     {OptionsW::Controls, SCREEN_CTRL}, {OptionsW::Sound, SCREEN_SOND},    {OptionsW::Multiplayer, SCREEN_mpOL},
     {OptionsW::System, SCREEN_mSYS},
 };
+OptionsLanguageChooser g_chooseLanguage = nullptr;
+OptionsLanguageFlagSetup g_setupLanguageFlag = nullptr;
 }  // namespace
+
+void OptionsInstallLanguageChoice(OptionsLanguageChooser choose, OptionsLanguageFlagSetup setupFlag)
+{
+  g_chooseLanguage = choose;
+  g_setupLanguageFlag = setupFlag;
+}
 
 void OptionsCollectionController::StartingCB(void*)
 {
@@ -102,7 +110,13 @@ void OptionsCollectionController::StartingCB(void*)
   if (MWinButton* language = Get(OptionsW::Language))
     language->SetText(EngLanguagesGetCurrentLanguageName());
   if (MWinButton* flag = Get(OptionsW::LangFlag))
+  {
+    // The flag's picture is the whole button.
+    flag->ClearTexBut();
     flag->SetAlpha(0.7f);
+    if (g_setupLanguageFlag)
+      g_setupLanguageFlag(flag);
+  }
 }
 
 void OptionsCollectionController::TickCB() {}
@@ -118,8 +132,8 @@ char OptionsCollectionController::ButtonsCallback(MWinButton* button, _MWinButto
     }
   if (button == Get(OptionsW::Language))
   {
-    // The language choice belongs to the player screens; until they offer it the menu stays.
-    DebugInfoFn(ENG_FN, "The language is chosen on the player screens");
+    if (g_chooseLanguage)
+      g_chooseLanguage(this);
     return 1;
   }
   return PassToFrame(this, button, info);
@@ -223,7 +237,7 @@ void SettingsCollectionController::TickCB()
 void SettingsCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(SettingsW::TvTop), Get(SettingsW::TvLeft), Get(SettingsW::TvRight),
+    GameDrawSceneBehindButtons(Get(SettingsW::TvLeft), Get(SettingsW::TvTop), Get(SettingsW::TvRight),
                                Get(SettingsW::TvBottom));
 }
 
@@ -655,7 +669,7 @@ void ServesCollectionController::TickCB()
 void ServesCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(ServesW::B2Top), Get(ServesW::B2Left), Get(ServesW::B2Right),
+    GameDrawSceneBehindButtons(Get(ServesW::B2Left), Get(ServesW::B2Top), Get(ServesW::B2Right),
                                Get(ServesW::B2Bottom));
 }
 

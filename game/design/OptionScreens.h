@@ -46,6 +46,15 @@ bool ControlsDeadZoneFromPercent(int percent, float* fraction);
 // Spin controls exist only in the professional control mode (3).
 bool ControlsSpinControlsOn(int controlMode);
 
+// ---- Options menu -------------------------------------------------------------------------------------
+// The options menu's "Language" button opens the player screens' language choice and its flag is set up
+// as theirs; the player screens install both (without them the button does nothing).
+class MWinButton;
+class MWinCollectionController;
+using OptionsLanguageChooser = void (*)(MWinCollectionController* screen);
+using OptionsLanguageFlagSetup = void (*)(MWinButton* flag);
+void OptionsInstallLanguageChoice(OptionsLanguageChooser choose, OptionsLanguageFlagSetup setupFlag);
+
 // ---- Graphics screen ----------------------------------------------------------------------------------
 // The ball-trail slider's text: "Off" at 1 (or below), else the value minus 1 and a per-cent sign.
 std::string GraphicsBallTrailText(int value);
