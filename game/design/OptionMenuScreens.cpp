@@ -499,24 +499,25 @@ void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
   const PhysicsSettings defaults;
   const PhysicsSettings* physics = main_game ? GameGetPhysicsSettings() : &defaults;
   _AdvancedServe& serve = o->Serves.Serve[o->Serves.EditShotType];
+  // The sliders have no labels: each shows its name before its value.
   BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Angle), &serve.Angle, physics->serveRangeMin,
-                  physics->serveRangeMax, 2);
+                  physics->serveRangeMax, 2, true);
   // The height is stored negated: the slider shows it upwards.
   if (MWinHorzScrollbar* height = c->Get<MWinHorzScrollbar>(ServesW::Height))
   {
     height->SetRangeFloat(0.0f, 0.45f, 0, 0);
-    height->SetAutoTextFloat(1, 2, 0, 1.0f, 0);
+    height->SetAutoTextFloat(1, 2, 1, 1.0f, 0);
     height->SetPosFloat(-serve.Height, 0);
   }
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Power), &serve.Power, 0.4f, 1.6f, 2);
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::YSpin), &serve.YSpin, -1.0f, 1.0f, 2);
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Power), &serve.Power, 0.4f, 1.6f, 2, true);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::YSpin), &serve.YSpin, -1.0f, 1.0f, 2, true);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2, true);
 }
 
 // ---- The serve demonstration ----
 double g_demoTimer = 0;   // engine time of the next serve; 0 while a serve flies
 int g_rememberedHold = -1;  // the game's hold flag before the demonstration (-1: none remembered)
-int g_demoSteps = 0;
+int g_stepsAfterBounce = -1;  // steps since the demonstration's first bounce (-1: none yet)
 
 Object* DemoObjects()
 {
@@ -532,13 +533,14 @@ _AdvancedServe* EditedServe()
   return o ? &o->Serves.Serve[ServesEditedShotType(o->Serves.EditShotType)] : nullptr;
 }
 
-// The serving bat stands behind the end line at the demonstration distance and the serve's height.
+// The serving bat stands behind the end line at the demonstration distance and at the serve's height
+// over the table (the height is stored negated; match play serves from the same place).
 void ServesPlaceServe()
 {
   Object* objects = DemoObjects();
   const _AdvancedServe* serve = EditedServe();
   if (objects && serve)
-    objects[OBJECT_BAT_0].position = EngVector{0, -(TABLE_HALF_LENGTH + serve->DemoDistance), serve->Height};
+    objects[OBJECT_BAT_0].position = EngVector{0, -(TABLE_HALF_LENGTH + serve->DemoDistance), -serve->Height};
 }
 
 void ServesDemoReset()
@@ -561,12 +563,11 @@ void ServesDemoServe()
   const PhysicsSettings* physics = GameGetPhysicsSettings();
   Object ball = objects[OBJECT_BALL];
   ball.position = objects[OBJECT_BAT_0].position;
+  // Spin as a shot's spin input: x side spin, z top spin (back spin below 0).
   EngVector spin{0, 0, 0};
-  if (ControlsSpinControlsOn(o->ModeSettings.ControlMode) && physics)
-  {
-    const float limit = serve->YSpin >= 0 ? physics->shotInputLimitYPositive : physics->shotInputLimitYNegative;
-    spin.y = serve->YSpin * limit * physics->shotInputScale * 0.5f;
-  }
+  if (physics)
+    spin.z = ServesDemoTopSpin(serve->YSpin, ControlsSpinControlsOn(o->ModeSettings.ControlMode),
+                               physics->shotInputLimitYPositive, physics->shotInputLimitYNegative);
   const EngVector to{0, 0.75f * TABLE_HALF_LENGTH, 0};
   EngVector spins = spin, velocity{}, endVelocity{}, endSpins{};
   float peak = 0;
@@ -575,21 +576,29 @@ void ServesDemoServe()
   velocity = EngVector{velocity.x * serve->Power, velocity.y * serve->Power, velocity.z * serve->Power};
   serve->Speed = velocity.y;
   ball.velocity = velocity;
-  SetBallSpin(&ball, &spin, 0, 0, 0);
+  SetBallSpin(&ball, &spin, velocity.y, 0, 0);
   play->BallPathResimulate(&ball, BALL_PATH_SERVE, 0);
-  g_demoSteps = 0;
+  g_stepsAfterBounce = -1;
+  DebugInfoFn(ENG_FN, "Serve demonstration: shot type %d, speed %.3f, top spin %.4f (ball spin %.3f %.3f %.3f)",
+              int(o->Serves.EditShotType), velocity.y, spin.z, ball.spin.x, ball.spin.y, ball.spin.z);
 }
 
 void ServesDemoStep()
 {
   Play* play = main_game ? GameGetPlay() : nullptr;
-  if (!play || !play->BallPathInUse())
+  if (!play || !play->path || !play->BallPathInUse())
   {
     ServesDemoReset();
     return;
   }
   play->BallPathCalcIndii();
-  if (play->HasBallPathEnded() || ++g_demoSteps > 600)
+  const BallPathHeader& path = play->path->header;
+  const int firstBounce = path.serveBounceFrame != BALL_PATH_NO_FRAME ? path.serveBounceFrame : path.bounceFrame[0];
+  if (g_stepsAfterBounce < 0 && firstBounce != BALL_PATH_NO_FRAME && play->bpi >= firstBounce)
+    g_stepsAfterBounce = 0;
+  if (g_stepsAfterBounce >= 0)
+    ++g_stepsAfterBounce;
+  if (play->HasBallPathEnded() || g_stepsAfterBounce > SERVES_DEMO_STEPS_AFTER_BOUNCE)
   {
     ServesDemoReset();
     return;

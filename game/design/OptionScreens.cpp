@@ -118,6 +118,13 @@ bool SettingsOffersGameLength(bool matchInProgress, bool fromLeagueOrTournament)
 
 int ServesEditedShotType(int stored) { return stored >= 1 && stored <= 3 ? stored : 3; }
 
+float ServesDemoTopSpin(float ySpin, bool spinControlsOn, float topSpinLimit, float backSpinLimit)
+{
+  if (!spinControlsOn)
+    return 0.0f;
+  return ySpin * (ySpin >= 0.0f ? topSpinLimit : backSpinLimit) * 0.5f;
+}
+
 // ---- Table designer --------------------------------------------------------------------------------------
 TableGroup TablesGroupFor(bool active, int part, int* aspect)
 {

@@ -77,6 +77,12 @@ bool SoundTestSoundPlayed(double now);
 // ---- Serves screen --------------------------------------------------------------------------------------
 // A stored shot type outside 1..3 is edited as 3.
 int ServesEditedShotType(int stored);
+// The top spin input of the demonstration serve (the z of a shot's spin input, as match play's, in the
+// units of the physics' spin limits): half the slider's share of the top-spin limit (slider above 0) or of
+// the back-spin limit (below 0); none without spin controls.
+float ServesDemoTopSpin(float ySpin, bool spinControlsOn, float topSpinLimit, float backSpinLimit);
+// The demonstration is served again when its flight has ended, or this many steps after its first bounce.
+constexpr int SERVES_DEMO_STEPS_AFTER_BOUNCE = 100;
 
 // ---- Table designer -------------------------------------------------------------------------------------
 enum TableEditPart { TABLE_PART_TOP, TABLE_PART_SIDES, TABLE_PART_NET, TABLE_PART_STAND };

@@ -1,5 +1,6 @@
 // OptionScreensTest.cpp - the rules of the option and equipment screens: slider conversions, control
 // redefinition, texts and the designers' groups.
+#include "MatchRecords.h"
 #include "OptionScreens.h"
 
 #include "DesignServices.h"
@@ -123,6 +124,35 @@ TEST(OptionScreens, OptionTextsAndStoredValues)
   for (int stored : {0, 4, 255})
     EXPECT_EQ(ServesEditedShotType(stored), 3) << stored;
   EXPECT_EQ(ServesEditedShotType(1), 1);
+}
+
+// The demonstration serve's top spin: half the slider's share of the physics' top-spin limit (above 0) or
+// back-spin limit (below 0), as a shot's spin input; none without spin controls whatever the slider.
+TEST(OptionScreens, ServeDemonstrationSpinIsHalfTheSlidersShareOfTheSpinLimitOfItsSign)
+{
+  const PhysicsSettings physics;
+  struct Case
+  {
+    float slider;
+    bool spinControls;
+    float topSpin;
+  };
+  const Case cases[] = {
+    {1.0f, true, 0.5f * physics.shotInputLimitYPositive},
+    {-1.0f, true, -0.5f * physics.shotInputLimitYNegative},
+    {0.5f, true, 0.25f * physics.shotInputLimitYPositive},
+    {0.0f, true, 0.0f},
+    {1.0f, false, 0.0f},
+    {-0.6f, false, 0.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(ServesDemoTopSpin(c.slider, c.spinControls, physics.shotInputLimitYPositive,
+                                      physics.shotInputLimitYNegative),
+                    c.topSpin)
+      << c.slider << " " << c.spinControls;
+  // Different limits for the two signs are each used on their side.
+  EXPECT_FLOAT_EQ(ServesDemoTopSpin(1.0f, true, 0.08f, 0.02f), 0.04f);
+  EXPECT_FLOAT_EQ(ServesDemoTopSpin(-1.0f, true, 0.08f, 0.02f), -0.01f);
 }
 
 TEST(OptionScreens, TableDesignerShowsTheGroupOfPartAndAspect)
