@@ -222,11 +222,12 @@ void SettingsCollectionController::TickCB()
 {
   if (!main_game)
     return;
-  // The three objects of the intro scene stand round the table for the settings view.
+  // The three objects of the intro scene (the two bats and the ball) stand round the table for the
+  // settings view, above the table's height.
   constexpr float HALF_WIDTH = TABLE_HALF_WIDTH, HALF_LENGTH = TABLE_HALF_LENGTH;
-  const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, -0.1125f},
-                              {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, -0.1125f},
-                              {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, -0.15f}};
+  const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, 0.1125f},
+                              {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, 0.1125f},
+                              {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, 0.15f}};
   Object* objects = main_game->GetParts()->IntroObjects();
   if (!objects)
     objects = GameGetObjects();

@@ -190,7 +190,7 @@ void BatsCameraFor(int part, float rotation, float* offsetY, float* height)
 {
   const bool fromBelow = part == 6 && (rotation < 0.7854f || rotation > 5.4978f);
   *offsetY = fromBelow ? -0.3f : -0.6f;
-  *height = fromBelow ? 0.5f : -0.1f;
+  *height = fromBelow ? -0.5f : 0.1f;
 }
 
 DesignImageRules DesignImageControls(int type) { return {type == 2, type == 1, type != 0}; }

@@ -108,8 +108,9 @@ BatGroup BatsGroupFor(bool active, int part, int adjust);
 // The part "CopyPart" copies onto the edited part (-1: the button is disabled): Face onto Sides, the
 // handle front onto the handle sides and onto the base.
 int BatsCopyPartSource(int part);
-// The camera of the bat designer: with the base edited and the bat turned less than 45 degrees either
-// way it looks up from below.
+// The camera of the bat designer, from the bat (whose handle points down when it is not turned): with
+// the base edited and the bat turned less than 45 degrees either way it looks up at the handle's end
+// from below (0.3 in front, 0.5 down); otherwise from 0.6 in front and 0.1 up.
 void BatsCameraFor(int part, float rotation, float* offsetY, float* height);
 
 // Which of a group's conditional controls show, from the type choices (shared by both designers).

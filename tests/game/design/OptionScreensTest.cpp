@@ -232,15 +232,21 @@ TEST(OptionScreens, DesignersConditionalControls)
   EXPECT_EQ(BatsCopyPartSource(6), 3);
   EXPECT_EQ(BatsCopyPartSource(5), -1);
 
-  float offsetY = 0, height = 0;
-  BatsCameraFor(6, 0.5f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.3f);
-  EXPECT_EQ(height, 0.5f);
-  BatsCameraFor(6, 3.0f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.6f);
-  EXPECT_EQ(height, -0.1f);
-  BatsCameraFor(1, 0.0f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.6f);
+  // The camera: from below the handle's end only for the base of a bat turned less than 45 degrees.
+  struct CameraCase
+  {
+    int part;
+    float rotation, offsetY, height;
+  };
+  for (const CameraCase& c : {CameraCase{6, 0.5f, -0.3f, -0.5f}, CameraCase{6, 6.0f, -0.3f, -0.5f},
+                              CameraCase{6, 0.8f, -0.6f, 0.1f}, CameraCase{6, 3.0f, -0.6f, 0.1f},
+                              CameraCase{1, 0.0f, -0.6f, 0.1f}, CameraCase{0, 0.0f, -0.6f, 0.1f}})
+  {
+    float offsetY = 0, height = 0;
+    BatsCameraFor(c.part, c.rotation, &offsetY, &height);
+    EXPECT_EQ(offsetY, c.offsetY) << c.part << " " << c.rotation;
+    EXPECT_EQ(height, c.height) << c.part << " " << c.rotation;
+  }
 }
 
 TEST(OptionScreens, VolumeChangesPlayTheTestSoundAtMostEveryFifteenHundredths)
