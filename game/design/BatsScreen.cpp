@@ -20,6 +20,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Meshes.h"
+#include "Camera.h"
 #include "Object.h"
 #include "OptionScreenKit.h"
 #include "OptionScreens.h"
@@ -119,6 +120,26 @@ void ApplyDesign(bool repaint, bool changed)
 }
 
 void UpdateControls();
+
+// The designer's own setting of the camera's screen settings: it looks at the turning bat (at the
+// origin) from a place that shows the edited part (see BatsCameraFor).
+constexpr int kBatsCamera = 11;
+
+void PlaceCamera()
+{
+  _BatSet* set = CurrentSet();
+  Camera* camera = main_game ? GameGetCamera() : nullptr;
+  if (!set || !camera)
+    return;
+  float offsetY = 0, height = 0;
+  BatsCameraFor(g_part, set->Design.Rotation, &offsetY, &height);
+  CameraSetting& setting = camera->screenSettings[kBatsCamera];
+  setting.kind = CAMERA_FIXED;
+  const float lookAt[3] = {0, 0, 0};
+  const float eye[3] = {0, offsetY, height};
+  std::copy(std::begin(lookAt), std::end(lookAt), setting.fixed.lookAt);
+  std::copy(std::begin(eye), std::end(eye), setting.fixed.eye);
+}
 
 // The set list: the twenty sets' names, at the current set.
 void FillSetList(_BatsOptions* b)
@@ -381,6 +402,7 @@ void BatsCollectionController::StartingCB(void*)
     Bats2CollectionControllerAddMainWinWindowButtonsToWindowNormal(GetWindowP());
   TablesSetupDesignTexturesIfNeeded();
   Bind(true);
+  PlaceCamera();
   // The designer shows the current design from the start.
   ApplyDesign(true, false);
 }
@@ -409,7 +431,7 @@ void BatsCollectionController::TickCB()
 void BatsCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(B0::TvTop), Get(B0::TvLeft), Get(B0::TvRight), Get(B0::TvBottom));
+    GameDrawSceneBehindButtons(Get(B0::TvLeft), Get(B0::TvTop), Get(B0::TvRight), Get(B0::TvBottom));
 }
 
 void BatsScreenExit()
@@ -471,6 +493,7 @@ char BatsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCa
   }
   if (is(Get(B0::SettingsFor)))
   {
+    PlaceCamera();
     Bind(false);
     return 1;
   }
@@ -479,7 +502,13 @@ char BatsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCa
     UpdateControls();
     return 1;
   }
-  if (is(Get(B0::RandomBat)) || is(P1()->Get(B1::Rotation)) || is(P1()->Get(B1::Surface)))
+  if (is(P1()->Get(B1::Rotation)))
+  {
+    // The view of the base depends on how far the bat is turned.
+    PlaceCamera();
+    return 1;
+  }
+  if (is(Get(B0::RandomBat)) || is(P1()->Get(B1::Surface)))
     return 1;
   if (is(Get(B0::Copy)))
   {

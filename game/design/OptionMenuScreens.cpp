@@ -88,7 +88,15 @@ const OptionsTarget kOptionsTargets[] = {
     {OptionsW::Controls, SCREEN_CTRL}, {OptionsW::Sound, SCREEN_SOND},    {OptionsW::Multiplayer, SCREEN_mpOL},
     {OptionsW::System, SCREEN_mSYS},
 };
+OptionsLanguageChooser g_chooseLanguage = nullptr;
+OptionsLanguageFlagSetup g_setupLanguageFlag = nullptr;
 }  // namespace
+
+void OptionsInstallLanguageChoice(OptionsLanguageChooser choose, OptionsLanguageFlagSetup setupFlag)
+{
+  g_chooseLanguage = choose;
+  g_setupLanguageFlag = setupFlag;
+}
 
 void OptionsCollectionController::StartingCB(void*)
 {
@@ -102,7 +110,13 @@ void OptionsCollectionController::StartingCB(void*)
   if (MWinButton* language = Get(OptionsW::Language))
     language->SetText(EngLanguagesGetCurrentLanguageName());
   if (MWinButton* flag = Get(OptionsW::LangFlag))
+  {
+    // The flag's picture is the whole button.
+    flag->ClearTexBut();
     flag->SetAlpha(0.7f);
+    if (g_setupLanguageFlag)
+      g_setupLanguageFlag(flag);
+  }
 }
 
 void OptionsCollectionController::TickCB() {}
@@ -118,8 +132,8 @@ char OptionsCollectionController::ButtonsCallback(MWinButton* button, _MWinButto
     }
   if (button == Get(OptionsW::Language))
   {
-    // The language choice belongs to the player screens; until they offer it the menu stays.
-    DebugInfoFn(ENG_FN, "The language is chosen on the player screens");
+    if (g_chooseLanguage)
+      g_chooseLanguage(this);
     return 1;
   }
   return PassToFrame(this, button, info);
@@ -208,11 +222,12 @@ void SettingsCollectionController::TickCB()
 {
   if (!main_game)
     return;
-  // The three objects of the intro scene stand round the table for the settings view.
+  // The three objects of the intro scene (the two bats and the ball) stand round the table for the
+  // settings view, above the table's height.
   constexpr float HALF_WIDTH = TABLE_HALF_WIDTH, HALF_LENGTH = TABLE_HALF_LENGTH;
-  const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, -0.1125f},
-                              {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, -0.1125f},
-                              {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, -0.15f}};
+  const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, 0.1125f},
+                              {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, 0.1125f},
+                              {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, 0.15f}};
   Object* objects = main_game->GetParts()->IntroObjects();
   if (!objects)
     objects = GameGetObjects();
@@ -223,7 +238,7 @@ void SettingsCollectionController::TickCB()
 void SettingsCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(SettingsW::TvTop), Get(SettingsW::TvLeft), Get(SettingsW::TvRight),
+    GameDrawSceneBehindButtons(Get(SettingsW::TvLeft), Get(SettingsW::TvTop), Get(SettingsW::TvRight),
                                Get(SettingsW::TvBottom));
 }
 
@@ -485,24 +500,25 @@ void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
   const PhysicsSettings defaults;
   const PhysicsSettings* physics = main_game ? GameGetPhysicsSettings() : &defaults;
   _AdvancedServe& serve = o->Serves.Serve[o->Serves.EditShotType];
+  // The sliders have no labels: each shows its name before its value.
   BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Angle), &serve.Angle, physics->serveRangeMin,
-                  physics->serveRangeMax, 2);
+                  physics->serveRangeMax, 2, true);
   // The height is stored negated: the slider shows it upwards.
   if (MWinHorzScrollbar* height = c->Get<MWinHorzScrollbar>(ServesW::Height))
   {
     height->SetRangeFloat(0.0f, 0.45f, 0, 0);
-    height->SetAutoTextFloat(1, 2, 0, 1.0f, 0);
+    height->SetAutoTextFloat(1, 2, 1, 1.0f, 0);
     height->SetPosFloat(-serve.Height, 0);
   }
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Power), &serve.Power, 0.4f, 1.6f, 2);
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::YSpin), &serve.YSpin, -1.0f, 1.0f, 2);
-  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Power), &serve.Power, 0.4f, 1.6f, 2, true);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::YSpin), &serve.YSpin, -1.0f, 1.0f, 2, true);
+  BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::DemoDistance), &serve.DemoDistance, 0.0f, 1.875f, 2, true);
 }
 
 // ---- The serve demonstration ----
 double g_demoTimer = 0;   // engine time of the next serve; 0 while a serve flies
 int g_rememberedHold = -1;  // the game's hold flag before the demonstration (-1: none remembered)
-int g_demoSteps = 0;
+int g_stepsAfterBounce = -1;  // steps since the demonstration's first bounce (-1: none yet)
 
 Object* DemoObjects()
 {
@@ -518,13 +534,14 @@ _AdvancedServe* EditedServe()
   return o ? &o->Serves.Serve[ServesEditedShotType(o->Serves.EditShotType)] : nullptr;
 }
 
-// The serving bat stands behind the end line at the demonstration distance and the serve's height.
+// The serving bat stands behind the end line at the demonstration distance and at the serve's height
+// over the table (the height is stored negated; match play serves from the same place).
 void ServesPlaceServe()
 {
   Object* objects = DemoObjects();
   const _AdvancedServe* serve = EditedServe();
   if (objects && serve)
-    objects[OBJECT_BAT_0].position = EngVector{0, -(TABLE_HALF_LENGTH + serve->DemoDistance), serve->Height};
+    objects[OBJECT_BAT_0].position = EngVector{0, -(TABLE_HALF_LENGTH + serve->DemoDistance), -serve->Height};
 }
 
 void ServesDemoReset()
@@ -547,12 +564,11 @@ void ServesDemoServe()
   const PhysicsSettings* physics = GameGetPhysicsSettings();
   Object ball = objects[OBJECT_BALL];
   ball.position = objects[OBJECT_BAT_0].position;
+  // Spin as a shot's spin input: x side spin, z top spin (back spin below 0).
   EngVector spin{0, 0, 0};
-  if (ControlsSpinControlsOn(o->ModeSettings.ControlMode) && physics)
-  {
-    const float limit = serve->YSpin >= 0 ? physics->shotInputLimitYPositive : physics->shotInputLimitYNegative;
-    spin.y = serve->YSpin * limit * physics->shotInputScale * 0.5f;
-  }
+  if (physics)
+    spin.z = ServesDemoTopSpin(serve->YSpin, ControlsSpinControlsOn(o->ModeSettings.ControlMode),
+                               physics->shotInputLimitYPositive, physics->shotInputLimitYNegative);
   const EngVector to{0, 0.75f * TABLE_HALF_LENGTH, 0};
   EngVector spins = spin, velocity{}, endVelocity{}, endSpins{};
   float peak = 0;
@@ -561,21 +577,29 @@ void ServesDemoServe()
   velocity = EngVector{velocity.x * serve->Power, velocity.y * serve->Power, velocity.z * serve->Power};
   serve->Speed = velocity.y;
   ball.velocity = velocity;
-  SetBallSpin(&ball, &spin, 0, 0, 0);
+  SetBallSpin(&ball, &spin, velocity.y, 0, 0);
   play->BallPathResimulate(&ball, BALL_PATH_SERVE, 0);
-  g_demoSteps = 0;
+  g_stepsAfterBounce = -1;
+  DebugInfoFn(ENG_FN, "Serve demonstration: shot type %d, speed %.3f, top spin %.4f (ball spin %.3f %.3f %.3f)",
+              int(o->Serves.EditShotType), velocity.y, spin.z, ball.spin.x, ball.spin.y, ball.spin.z);
 }
 
 void ServesDemoStep()
 {
   Play* play = main_game ? GameGetPlay() : nullptr;
-  if (!play || !play->BallPathInUse())
+  if (!play || !play->path || !play->BallPathInUse())
   {
     ServesDemoReset();
     return;
   }
   play->BallPathCalcIndii();
-  if (play->HasBallPathEnded() || ++g_demoSteps > 600)
+  const BallPathHeader& path = play->path->header;
+  const int firstBounce = path.serveBounceFrame != BALL_PATH_NO_FRAME ? path.serveBounceFrame : path.bounceFrame[0];
+  if (g_stepsAfterBounce < 0 && firstBounce != BALL_PATH_NO_FRAME && play->bpi >= firstBounce)
+    g_stepsAfterBounce = 0;
+  if (g_stepsAfterBounce >= 0)
+    ++g_stepsAfterBounce;
+  if (play->HasBallPathEnded() || g_stepsAfterBounce > SERVES_DEMO_STEPS_AFTER_BOUNCE)
   {
     ServesDemoReset();
     return;
@@ -655,7 +679,7 @@ void ServesCollectionController::TickCB()
 void ServesCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(ServesW::B2Top), Get(ServesW::B2Left), Get(ServesW::B2Right),
+    GameDrawSceneBehindButtons(Get(ServesW::B2Left), Get(ServesW::B2Top), Get(ServesW::B2Right),
                                Get(ServesW::B2Bottom));
 }
 

@@ -79,14 +79,16 @@ inline void UpdateSceneForScreen()
     main_game->GetParts()->IntroUpdateSceneForScreen();
 }
 
-// A slider over [min, max] bound to a float, showing its value with the decimals given.
-inline void BindFloatSlider(MWinHorzScrollbar* slider, float* value, float min, float max, int decimals)
+// A slider over [min, max] bound to a float, showing its value with the decimals given (after its own
+// name with keepName: sliders without a label of their own).
+inline void BindFloatSlider(MWinHorzScrollbar* slider, float* value, float min, float max, int decimals,
+                            bool keepName = false)
 {
   if (!slider)
     return;
   slider->SetRangeFloat(min, max, 0, 0);
   slider->RegisterFloatVariable(value, 1.0f, 0);
-  slider->SetAutoTextFloat(1, char(decimals), 0, 1.0f, 0);
+  slider->SetAutoTextFloat(1, char(decimals), keepName ? 1 : 0, 1.0f, 0);
 }
 
 inline void BindColour(MWinColour* colour, float* rgb)

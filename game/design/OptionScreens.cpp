@@ -118,6 +118,13 @@ bool SettingsOffersGameLength(bool matchInProgress, bool fromLeagueOrTournament)
 
 int ServesEditedShotType(int stored) { return stored >= 1 && stored <= 3 ? stored : 3; }
 
+float ServesDemoTopSpin(float ySpin, bool spinControlsOn, float topSpinLimit, float backSpinLimit)
+{
+  if (!spinControlsOn)
+    return 0.0f;
+  return ySpin * (ySpin >= 0.0f ? topSpinLimit : backSpinLimit) * 0.5f;
+}
+
 // ---- Table designer --------------------------------------------------------------------------------------
 TableGroup TablesGroupFor(bool active, int part, int* aspect)
 {
@@ -183,7 +190,7 @@ void BatsCameraFor(int part, float rotation, float* offsetY, float* height)
 {
   const bool fromBelow = part == 6 && (rotation < 0.7854f || rotation > 5.4978f);
   *offsetY = fromBelow ? -0.3f : -0.6f;
-  *height = fromBelow ? 0.5f : -0.1f;
+  *height = fromBelow ? -0.5f : 0.1f;
 }
 
 DesignImageRules DesignImageControls(int type) { return {type == 2, type == 1, type != 0}; }

@@ -46,6 +46,15 @@ bool ControlsDeadZoneFromPercent(int percent, float* fraction);
 // Spin controls exist only in the professional control mode (3).
 bool ControlsSpinControlsOn(int controlMode);
 
+// ---- Options menu -------------------------------------------------------------------------------------
+// The options menu's "Language" button opens the player screens' language choice and its flag is set up
+// as theirs; the player screens install both (without them the button does nothing).
+class MWinButton;
+class MWinCollectionController;
+using OptionsLanguageChooser = void (*)(MWinCollectionController* screen);
+using OptionsLanguageFlagSetup = void (*)(MWinButton* flag);
+void OptionsInstallLanguageChoice(OptionsLanguageChooser choose, OptionsLanguageFlagSetup setupFlag);
+
 // ---- Graphics screen ----------------------------------------------------------------------------------
 // The ball-trail slider's text: "Off" at 1 (or below), else the value minus 1 and a per-cent sign.
 std::string GraphicsBallTrailText(int value);
@@ -68,6 +77,12 @@ bool SoundTestSoundPlayed(double now);
 // ---- Serves screen --------------------------------------------------------------------------------------
 // A stored shot type outside 1..3 is edited as 3.
 int ServesEditedShotType(int stored);
+// The top spin input of the demonstration serve (the z of a shot's spin input, as match play's, in the
+// units of the physics' spin limits): half the slider's share of the top-spin limit (slider above 0) or of
+// the back-spin limit (below 0); none without spin controls.
+float ServesDemoTopSpin(float ySpin, bool spinControlsOn, float topSpinLimit, float backSpinLimit);
+// The demonstration is served again when its flight has ended, or this many steps after its first bounce.
+constexpr int SERVES_DEMO_STEPS_AFTER_BOUNCE = 100;
 
 // ---- Table designer -------------------------------------------------------------------------------------
 enum TableEditPart { TABLE_PART_TOP, TABLE_PART_SIDES, TABLE_PART_NET, TABLE_PART_STAND };
@@ -93,8 +108,9 @@ BatGroup BatsGroupFor(bool active, int part, int adjust);
 // The part "CopyPart" copies onto the edited part (-1: the button is disabled): Face onto Sides, the
 // handle front onto the handle sides and onto the base.
 int BatsCopyPartSource(int part);
-// The camera of the bat designer: with the base edited and the bat turned less than 45 degrees either
-// way it looks up from below.
+// The camera of the bat designer, from the bat (whose handle points down when it is not turned): with
+// the base edited and the bat turned less than 45 degrees either way it looks up at the handle's end
+// from below (0.3 in front, 0.5 down); otherwise from 0.6 in front and 0.1 up.
 void BatsCameraFor(int part, float rotation, float* offsetY, float* height);
 
 // Which of a group's conditional controls show, from the type choices (shared by both designers).

@@ -542,7 +542,7 @@ void TablesCollectionController::TickCB() { g_browser.Tick(); }
 void TablesCollectionController::RenderCB(int pass)
 {
   if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(T0::TvTop), Get(T0::TvLeft), Get(T0::TvRight), Get(T0::TvBottom));
+    GameDrawSceneBehindButtons(Get(T0::TvLeft), Get(T0::TvTop), Get(T0::TvRight), Get(T0::TvBottom));
 }
 
 void TablesDesignScreenExit()

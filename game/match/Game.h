@@ -402,6 +402,7 @@ void GameResetShotState();
 void GameSetupNewMatch();
 void GameSetupPlayersForMatch();
 void GameSetReplayMode(char on);
+// The 3-D scene inside the frame of four lines, given in the order left, top, right, bottom.
 void GameDrawSceneBehindButtons(MWinButton* b1, MWinButton* b2, MWinButton* b3, MWinButton* b4);
 void GamePlayGameWonSequence(EngInt8 winner);
 char GameIsWatchingOnly();

@@ -24,6 +24,7 @@
 #include "MWinDraw.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
+#include "OptionScreens.h"
 #include "Resolution.h"
 #include "Sprites.h"
 #include "TUser.h"
@@ -238,6 +239,8 @@ void LanguageChosen(MWin* mwin, char result, void*)
     languageScreens->ReloadCurrentScreen();
 }
 
+}  // namespace
+
 void UsersControlLangCB(MWinCollectionController* c)
 {
   MWin* mwin = c ? c->GetMWin() : nullptr;
@@ -251,7 +254,7 @@ void UsersControlLangCB(MWinCollectionController* c)
                    nullptr);
 }
 
-void SetupLanguageButton(MWinButton* flag)
+void UsersControlSetupLangButton(MWinButton* flag)
 {
   if (!flag)
     return;
@@ -260,8 +263,6 @@ void SetupLanguageButton(MWinButton* flag)
   if (offer)
     SpritesPutCountryFlagInButton(flag, EngLanguagesGetCurrentLanguageFlagCountryCode());
 }
-
-}  // namespace
 
 // The player screens' backdrop: a deep blue that lightens towards the foot of the screen, in bands of
 // the skin's plain white tinted (the players' screens come before any scene).
@@ -325,7 +326,7 @@ void UsersCC::StartingCB(void*)
     DebugError(ENG_FN, "No continue button.");
   EnableIf(Get(UsersW::AlwaysLoad), last);
   CreateGraphics(Get(UsersW::TitlePic));
-  SetupLanguageButton(Get(UsersW::LangFlag));
+  UsersControlSetupLangButton(Get(UsersW::LangFlag));
   ShowIf(Get(UsersW::LoadProgress), false);
   ShowIf(Get(UsersW::Device), false);
   ShowIf(Get(UsersW::Import), false);
@@ -773,7 +774,7 @@ void UserSelectCC::StartingCB(void*)
   ShowIf(Get(UserSelectW::Import), false);
   ShowIf(Get(UserSelectW::Device), false);
   CreateGraphics(Get(UserSelectW::TitlePic));
-  SetupLanguageButton(Get(UserSelectW::LangFlag));
+  UsersControlSetupLangButton(Get(UserSelectW::LangFlag));
   const bool last = UserIsLastUserLoadedOk(game, &alwaysLoad, lastCountry);
   if (!last)
     return;
@@ -926,6 +927,7 @@ UserScreens::~UserScreens()
 
 void UserScreens::Register()
 {
+  OptionsInstallLanguageChoice(UsersControlLangCB, UsersControlSetupLangButton);
   screens->AddUserScreen(SCREEN_uSEL, select.get());
   screens->AddUserScreen(SCREEN_uUSR, users.get());
   screens->AddUserScreen(SCREEN_uLOD, load.get());

@@ -22,6 +22,8 @@
 
 class Game;
 class MWin;
+class MWinButton;
+class MWinCollectionController;
 class UserScreens;
 class ZorvikScreens;
 
@@ -46,6 +48,11 @@ void UserScreensDrawBackdrop(MWin* mwin);
 // The screen New goes to (the account selection screen, which offers an offline player too).
 void UserScreensSetNewPlayerScreen(EngUInt32 screen);
 EngUInt32 UserScreensGetNewPlayerScreen();
+// The language popup of the player screens (opened from screen c; a choice is stored in the start-up
+// settings and restarts the current screen), and the set-up of a language flag button: the current
+// language's flag, hidden while the game has only one language. The options menu offers both too.
+void UsersControlLangCB(MWinCollectionController* c);
+void UsersControlSetupLangButton(MWinButton* flag);
 
 // What the four player screens' controllers share: the owner that made them and the backdrop drawn in
 // the first pass.

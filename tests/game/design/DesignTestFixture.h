@@ -15,6 +15,8 @@
 #include <lodepng.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,4 +86,21 @@ inline std::array<int, 4> Px(const EngTga& tga, int x, int y)
 {
   const unsigned char* p = tga.GetData() + (size_t(y) * tga.GetWidth() + x) * 4;
   return {p[2], p[1], p[0], p[3]};
+}
+
+// A pixel (red, green, blue) of a 32-bit TGA file at x, y counted from the picture's top.
+inline std::array<int, 3> TgaPixel(const std::string& path, float fx, float fy)
+{
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (b.size() < 18)
+    return {-1, -1, -1};
+  const auto u8 = [&](size_t i) { return int(static_cast<unsigned char>(b[i])); };
+  const int w = u8(12) | u8(13) << 8, h = u8(14) | u8(15) << 8;
+  const bool topOrigin = (u8(17) & 0x20) != 0;
+  const int x = int(fx * w), y = int(fy * h), row = topOrigin ? y : h - 1 - y;
+  const size_t at = 18 + u8(0) + (size_t(row) * w + x) * 4;
+  if (at + 3 >= b.size())
+    return {-1, -1, -1};
+  return {u8(at + 2), u8(at + 1), u8(at)};
 }

@@ -1,5 +1,6 @@
 // OptionScreensTest.cpp - the rules of the option and equipment screens: slider conversions, control
 // redefinition, texts and the designers' groups.
+#include "MatchRecords.h"
 #include "OptionScreens.h"
 
 #include "DesignServices.h"
@@ -125,6 +126,35 @@ TEST(OptionScreens, OptionTextsAndStoredValues)
   EXPECT_EQ(ServesEditedShotType(1), 1);
 }
 
+// The demonstration serve's top spin: half the slider's share of the physics' top-spin limit (above 0) or
+// back-spin limit (below 0), as a shot's spin input; none without spin controls whatever the slider.
+TEST(OptionScreens, ServeDemonstrationSpinIsHalfTheSlidersShareOfTheSpinLimitOfItsSign)
+{
+  const PhysicsSettings physics;
+  struct Case
+  {
+    float slider;
+    bool spinControls;
+    float topSpin;
+  };
+  const Case cases[] = {
+    {1.0f, true, 0.5f * physics.shotInputLimitYPositive},
+    {-1.0f, true, -0.5f * physics.shotInputLimitYNegative},
+    {0.5f, true, 0.25f * physics.shotInputLimitYPositive},
+    {0.0f, true, 0.0f},
+    {1.0f, false, 0.0f},
+    {-0.6f, false, 0.0f},
+  };
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(ServesDemoTopSpin(c.slider, c.spinControls, physics.shotInputLimitYPositive,
+                                      physics.shotInputLimitYNegative),
+                    c.topSpin)
+      << c.slider << " " << c.spinControls;
+  // Different limits for the two signs are each used on their side.
+  EXPECT_FLOAT_EQ(ServesDemoTopSpin(1.0f, true, 0.08f, 0.02f), 0.04f);
+  EXPECT_FLOAT_EQ(ServesDemoTopSpin(-1.0f, true, 0.08f, 0.02f), -0.01f);
+}
+
 TEST(OptionScreens, TableDesignerShowsTheGroupOfPartAndAspect)
 {
   struct Case
@@ -202,15 +232,21 @@ TEST(OptionScreens, DesignersConditionalControls)
   EXPECT_EQ(BatsCopyPartSource(6), 3);
   EXPECT_EQ(BatsCopyPartSource(5), -1);
 
-  float offsetY = 0, height = 0;
-  BatsCameraFor(6, 0.5f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.3f);
-  EXPECT_EQ(height, 0.5f);
-  BatsCameraFor(6, 3.0f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.6f);
-  EXPECT_EQ(height, -0.1f);
-  BatsCameraFor(1, 0.0f, &offsetY, &height);
-  EXPECT_EQ(offsetY, -0.6f);
+  // The camera: from below the handle's end only for the base of a bat turned less than 45 degrees.
+  struct CameraCase
+  {
+    int part;
+    float rotation, offsetY, height;
+  };
+  for (const CameraCase& c : {CameraCase{6, 0.5f, -0.3f, -0.5f}, CameraCase{6, 6.0f, -0.3f, -0.5f},
+                              CameraCase{6, 0.8f, -0.6f, 0.1f}, CameraCase{6, 3.0f, -0.6f, 0.1f},
+                              CameraCase{1, 0.0f, -0.6f, 0.1f}, CameraCase{0, 0.0f, -0.6f, 0.1f}})
+  {
+    float offsetY = 0, height = 0;
+    BatsCameraFor(c.part, c.rotation, &offsetY, &height);
+    EXPECT_EQ(offsetY, c.offsetY) << c.part << " " << c.rotation;
+    EXPECT_EQ(height, c.height) << c.part << " " << c.rotation;
+  }
 }
 
 TEST(OptionScreens, VolumeChangesPlayTheTestSoundAtMostEveryFifteenHundredths)
