@@ -232,12 +232,12 @@ char StartupCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
   }
   if (button == Get(W::Multiplayer))
   {
-    MainRoadNetworkGame();
+    MainRoadNetworkGame(GetMWin());
     return 1;
   }
   if (button == Get(W::Player))
   {
-    MainRoadAskPlayerOrProfile();
+    MainRoadAskPlayerOrProfile(GetMWin());
     return 1;
   }
   return Frame(screens)->ButtonsCallback(button, info);
@@ -248,8 +248,6 @@ char StartupCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
 // ================================================================================================
 namespace
 {
-MWin* Root() { return main_game ? main_game->GetMWin(1) : nullptr; }
-
 UserClass* MainUser()
 {
   UserClass* user = main_game ? main_game->GetUser(1) : nullptr;
@@ -279,10 +277,9 @@ void AccountAnswered(MWin*, char result, void*)
     DebugError(ENG_FN, "No player to connect to an online account.");
 }
 
-void AskForOnlineAccount()
+void AskForOnlineAccount(MWin* mwin)
 {
-  if (MWin* mwin = Root())
-    mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
+  mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
 }
 
 // Another player: the current one is saved (no longer loaded by itself at the next start) and the
@@ -299,7 +296,7 @@ void ChangePlayer()
   GoTo(SCREEN_uUSR);
 }
 
-void PlayerOrProfileAnswered(MWin*, char result, void*)
+void PlayerOrProfileAnswered(MWin* mwin, char result, void*)
 {
   if (result == MWIN_POPUP_RESULT_OK)
     ChangePlayer();
@@ -308,14 +305,13 @@ void PlayerOrProfileAnswered(MWin*, char result, void*)
     if (HasOnlineAccount())
       GoTo(SCREEN_aPRO);
     else
-      AskForOnlineAccount();
+      AskForOnlineAccount(mwin);
   }
 }
 }  // namespace
 
-void MainRoadAskPlayerOrProfile()
+void MainRoadAskPlayerOrProfile(MWin* mwin)
 {
-  MWin* mwin = Root();
   if (!mwin)
     return;
   mwin->PopupSetButtonTexts3(Text("ChangePlayer"), Text("ViewProfile"),
@@ -323,9 +319,8 @@ void MainRoadAskPlayerOrProfile()
   mwin->PopupYesNoCancel(nullptr, Text("PlayerOrProfileMsg"), &PlayerOrProfileAnswered, nullptr);
 }
 
-void MainRoadNetworkGame()
+void MainRoadNetworkGame(MWin* mwin)
 {
-  MWin* mwin = Root();
   if (!mwin)
     return;
   const ResolutionSettings* settings = ResolutionGetSettings();
@@ -336,7 +331,7 @@ void MainRoadNetworkGame()
   }
   if (!HasOnlineAccount())
   {
-    AskForOnlineAccount();
+    AskForOnlineAccount(mwin);
     return;
   }
   // Network play has no screens in this version yet: say so instead of leaving the button dead.
@@ -843,7 +838,7 @@ char TwoPlayersCollectionController::ButtonsCallback(MWinButton* button, _MWinBu
   }
   if (button == Get(W::NewUser))
   {
-    MainRoadAskPlayerOrProfile();
+    MainRoadAskPlayerOrProfile(GetMWin());
     return 1;
   }
   if (button == Get(W::Player2List))

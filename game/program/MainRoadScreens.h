@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class MWin;
 class ZorvikScreens;
 
 class StartupCC : public StartupCollectionController
@@ -65,11 +66,11 @@ int MainRoadValidOpponent(int stored);
 
 // The start screen's Player question (change player, view the account profile, or cancel); the
 // two-player screen's New button asks it too.
-void MainRoadAskPlayerOrProfile();
+void MainRoadAskPlayerOrProfile(MWin* mwin);
 // The Network Game button: a failed firewall check in full screen is explained; a player with an online
 // account goes to the network screens (a message while this version has none); anyone else is asked to
 // connect to an online account first.
-void MainRoadNetworkGame();
+void MainRoadNetworkGame(MWin* mwin);
 
 // Player 2's entry in the two-player screen's list of stored players: the remembered name when it is in
 // the list (the exact name first, else the last name that begins with it, as names are remembered
