@@ -736,6 +736,7 @@ bool TwoPlayersLoadPlayer2(const char* name)
     return false;
   }
   RememberPlayer2(intro, name);
+  DebugGameInfo(main_game->GetLogId(), "Player 2: %s", name);
   if (Input* input = main_game->GetInput())
     input->NewUsers(2, 1);
   if (Bats* bats = main_game->GetBats())
