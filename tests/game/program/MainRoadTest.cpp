@@ -1,7 +1,8 @@
 // MainRoadTest.cpp - end to end under a display: the game started in a fresh home with a script of
 // player actions reaches the start screen, goes to the one-player screen, plays a whole match against
-// the computer and comes back, or starts a two-player match on a split screen; the order of screens and
-// states is read from the log and a screenshot of each step is checked (not one colour).
+// the computer and comes back, starts a two-player match on a split screen, or changes player and takes
+// another stored player as player 2; the order of screens and states is read from the log and a
+// screenshot of each step is checked (not one colour).
 #include "GameProcess.h"
 #include "ScriptedInput.h"
 #include "Screenshots.h"
@@ -134,7 +135,7 @@ TEST(MainRoad, ChangingPlayerAndAStoredPlayerAsPlayer2)
   ASSERT_TRUE(std::filesystem::exists(other + users + "Second.usr"));
   std::filesystem::copy_file(other + users + "Second.usr", home + users + "Second.usr");
 
-  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.3\nclick 555 359\nwait 0.5\n"
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "wait 0.3\nclick 555 359\nwait 0.5\n"
                                           "shot playerpopup\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"
                                           "click 320 447\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.5\nshot player2\n"
                                           "click 320 451\nstate 2\nwait 1\nshot player2match\nquit\n");
