@@ -615,9 +615,15 @@ void AccProfileCC::StartingCB(void*)
 {
   g_profile = this;
   Account* account = TheAccount();
-  DebugAssert(account != nullptr, ENG_FN, "No account");
   if (!account)
+  {
+    // No player is loaded (or the player has no account record): the profile shows as not connected and
+    // offers only what works without an account (Back, and Change, which explains what to do first).
+    DebugNoteFn(DEBUG_MSG_NOTE, ENG_FN, "No account: the profile shows as not connected.");
+    rating = nullptr;
+    Refresh();
     return;
+  }
   account->SetCurrentRoomAndGameType("", kRankedGameType);
   rating = Account_AreRatingsAvailable() ? account->GetCurrentRating(0) : nullptr;
   const _AccountRecord& record = account->GetRecord();
@@ -638,9 +644,7 @@ void AccProfileCC::StartingCB(void*)
 void AccProfileCC::Refresh()
 {
   Account* account = TheAccount();
-  if (!account)
-    return;
-  const bool setUp = account->IsSetup() != 0;
+  const bool setUp = account && account->IsSetup() != 0;
   emailShown = setUp ? EmailForLayout(account->GetRecord().email, mwin ? mwin->GetLayoutIndex() : 0) : "";
   if (MWinTabPanel* info = Get<MWinTabPanel>(W::Info))
   {
@@ -663,7 +667,9 @@ void AccProfileCC::Refresh()
   }
   if (MWinButton* b = Get(W::Verify))
     setUp && !account->GetRecord().verified ? b->Enable() : b->Disable();
-  if (!account->GetAvatarTexture())
+  if (MWinButton* b = Get(W::Disconnect))
+    account ? b->Enable() : b->Disable();
+  if (account && !account->GetAvatarTexture())
     account->RecreateGraphics(0);
   if (MWinButton* b = Get(W::Avatar))
   {

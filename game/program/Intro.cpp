@@ -29,6 +29,7 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Program.h"
+#include "Sprites.h"
 #include "Tournament.h"
 #include "TUser.h"
 #include "ZorvikScreens.h"
@@ -908,6 +909,8 @@ void Intro::ComputerCountryUpdate(MWinButton* button, char player)
   }
   const int person = std::clamp(GetPerson(player), 0, INTRO_LAST_PERSON);
   button->SetText(EngLanguagesGetStringOrDefault("comp_country_strs", person, ""));
+  if (Sprites* sprites = game->GetSprites())
+    sprites->SetFlag(player, person);
 }
 
 void Intro::BestOfChoiceInit(MWinButton* choice, unsigned length)

@@ -2,6 +2,7 @@
 // MainRoadScreens.h).
 #include "MainRoadScreens.h"
 
+#include "Account.h"
 #include "Bats.h"
 #include "CommonCC.h"
 #include "ComputerData.h"
@@ -21,11 +22,16 @@
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
+#include "ControlsScreen.h"
 #include "Countries.h"
 #include "EngMiscSystem.h"
+#include "EngWindow.h"
 #include "Resolution.h"
+#include "Sprites.h"
+#include "TUser.h"
 #include "TwoPlayersCollectionController.h"
 #include "User.h"
+#include "UserScreens.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
@@ -116,7 +122,7 @@ void StartupCC::StartingCB(void*)
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   if (Intro* intro = TheIntro())
   {
-    intro->startOffset[0] = 0.0235f;
+    intro->startOffset[0] = 0.0235f * EngInterfaceScaleX;
     intro->startOffset[1] = -0.0057f;
     intro->startOffset[2] = -0.0772f;
     intro->RequestSceneReset();
@@ -224,13 +230,118 @@ char StartupCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
     GetMWin()->PopupOkCancel(nullptr, text, &ExitAnswered, nullptr);
     return 1;
   }
-  if (button == Get(W::Multiplayer) || button == Get(W::Player))
+  if (button == Get(W::Multiplayer))
   {
-    // Online accounts and other players join with the player profiles.
-    GetMWin()->PopupOkCancel(nullptr, Text("MainRoad_NotYet"), nullptr, nullptr);
+    MainRoadNetworkGame(GetMWin());
+    return 1;
+  }
+  if (button == Get(W::Player))
+  {
+    MainRoadAskPlayerOrProfile(GetMWin());
     return 1;
   }
   return Frame(screens)->ButtonsCallback(button, info);
+}
+
+// ================================================================================================
+// The player question and the network game
+// ================================================================================================
+namespace
+{
+UserClass* MainUser()
+{
+  UserClass* user = main_game ? main_game->GetUser(1) : nullptr;
+  return user && user->IsLoaded() ? user : nullptr;
+}
+
+bool HasOnlineAccount()
+{
+  UserClass* user = MainUser();
+  return user && user->GetAccount() && user->GetAccount()->IsSetup();
+}
+
+bool ScreenExists(EngUInt32 id)
+{
+  ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr;
+  int index = -1;
+  return screens && screens->GetScreenDataFromID(id, &index) != nullptr;
+}
+
+void AccountAnswered(MWin*, char result, void*)
+{
+  if (result != MWIN_POPUP_RESULT_OK)
+    return;
+  if (UserClass* user = MainUser())
+    user->ConnectToOnlineAccount();
+  else
+    DebugError(ENG_FN, "No player to connect to an online account.");
+}
+
+void AskForOnlineAccount(MWin* mwin)
+{
+  mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
+}
+
+// Another player: the current one is saved (no longer loaded by itself at the next start) and the
+// player screens choose who plays.
+void ChangePlayer()
+{
+  if (!main_game)
+    return;
+  main_game->modeSetupStage = 99;
+  if (UserClass* user = MainUser())
+    user->GetInfo()->Options.AlwaysLoad = 0;
+  main_game->match.info.inProgress = 0;
+  main_game->UserIsBeingUnloaded();
+  GoTo(SCREEN_uUSR);
+}
+
+void PlayerOrProfileAnswered(MWin* mwin, char result, void*)
+{
+  if (result == MWIN_POPUP_RESULT_OK)
+    ChangePlayer();
+  else if (result == MWIN_POPUP_RESULT_NO)
+  {
+    if (HasOnlineAccount())
+      GoTo(SCREEN_aPRO);
+    else
+      AskForOnlineAccount(mwin);
+  }
+}
+}  // namespace
+
+void MainRoadAskPlayerOrProfile(MWin* mwin)
+{
+  if (!mwin)
+    return;
+  mwin->PopupSetButtonTexts3(Text("ChangePlayer"), Text("ViewProfile"),
+                             EngLanguagesGetStringOrDefault("Popup_Cancel", 0, "Cancel"));
+  mwin->PopupYesNoCancel(nullptr, Text("PlayerOrProfileMsg"), &PlayerOrProfileAnswered, nullptr);
+}
+
+void MainRoadNetworkGame(MWin* mwin)
+{
+  if (!mwin)
+    return;
+  const ResolutionSettings* settings = ResolutionGetSettings();
+  if (settings && settings->internetTest[0] == 0 && !EngScreenWindowed)
+  {
+    mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_FirewallCheck"));
+    return;
+  }
+  if (!HasOnlineAccount())
+  {
+    AskForOnlineAccount(mwin);
+    return;
+  }
+  // Network play has no screens in this version yet: say so instead of leaving the button dead.
+  if (!ScreenExists(SCREEN_mpSL))
+  {
+    mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_NoNetworkYet"));
+    return;
+  }
+  SetLastChoice(3);
+  GoTo(SCREEN_mpSL);
 }
 
 // ================================================================================================
@@ -240,6 +351,8 @@ namespace
 {
 void SinglesMainMenu()
 {
+  if (main_game)
+    main_game->match.info.inProgress = 0;
   GoTo(GAME_START_SCREEN);
 }
 }  // namespace
@@ -275,9 +388,15 @@ void SinglesCC::UpdateOpponent()
   Intro* intro = TheIntro();
   if (!intro)
     return;
-  intro->previewPosition[1] = EngVector{preview[0], preview[1], preview[2]};
+  intro->previewPosition[1] = EngVector{preview[0] * EngInterfaceScaleX, preview[1], preview[2]};
   intro->ComputerNameTextUpdate(Get(W::OpponentName), 1);
   intro->ComputerCountryUpdate(Get(W::OpponentCountryName), 1);
+  MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
+  MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
+                                 Get(W::StatsSpinFrame)};
+  intro->DrawComputerStats(1, bars, frames);
+  if (Sprites* sprites = main_game ? main_game->GetSprites() : nullptr)
+    sprites->AttachToButton(Get(W::OpponentCountryFlag), 1);
 }
 
 char SinglesCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
@@ -510,6 +629,56 @@ void TwoPlayersStart()
   Intro::twoPlayerMatchStarted = 1;
 }
 
+// The stored players of the two-player screen's list, and whether the next press of the list reads the
+// players' folder again first.
+std::vector<UserListEntry> player2List;
+bool player2ListRefresh = false;
+
+const char* Player2RowText(int entry, MWinButton*, void*)
+{
+  return entry >= 0 && entry < int(player2List.size()) ? player2List[size_t(entry)].name : "";
+}
+
+MWinButton* Player2ListButton()
+{
+  TwoPlayersCollectionController* screen = TwoPlayersCollectionController::singleton;
+  return screen ? screen->Get(TwoPlayersW::Player2List) : nullptr;
+}
+
+void ShowPlayer2List(int selected)
+{
+  MWinButton* list = Player2ListButton();
+  if (!list || player2List.empty())
+    return;
+  list->ListSetStringsCallback(int(player2List.size()), &Player2RowText, nullptr);
+  if (selected >= 0 && selected < int(player2List.size()))
+    list->ListSetPosNoCallback(selected);
+}
+
+// The remembered name of player 2 (kept in the match choices without an end mark when 15 long).
+std::string RememberedPlayer2(Intro* intro)
+{
+  return std::string(intro->Player2Name(), strnlen(intro->Player2Name(), INTRO_NAME_MAX));
+}
+
+void RememberPlayer2(Intro* intro, const char* name)
+{
+  memset(intro->Player2Name(), 0, INTRO_NAME_MAX);
+  memcpy(intro->Player2Name(), name, strnlen(name, INTRO_NAME_MAX));
+}
+
+const char* Player1Name()
+{
+  TUser* tuser = main_game ? main_game->GetTUser() : nullptr;
+  return tuser && tuser->IsUserLoaded() ? tuser->GetPlayerInfo(0)->Name : "";
+}
+
+const char* LoadedPlayer2Name()
+{
+  TUser* tuser = main_game ? main_game->GetTUser() : nullptr;
+  return tuser && tuser->GetUser2() && tuser->GetUser2()->IsLoaded() ? tuser->GetPlayerInfo(1)->Name : "";
+}
+
 void TwoPlayersMainMenu()
 {
   if (Input* input = main_game ? main_game->GetInput() : nullptr)
@@ -518,6 +687,92 @@ void TwoPlayersMainMenu()
   GoTo(GAME_START_SCREEN);
 }
 }  // namespace
+
+int MainRoadPlayer2Entry(const std::vector<std::string>& names, const char* remembered, const char* player1)
+{
+  if (names.empty())
+    return -1;
+  const size_t length = remembered ? strnlen(remembered, INTRO_NAME_MAX) : 0;
+  if (length)
+  {
+    int prefix = -1;
+    for (int i = 0; i < int(names.size()); ++i)
+    {
+      if (names[size_t(i)].size() == length && names[size_t(i)].compare(0, length, remembered, length) == 0)
+        return i;
+      if (names[size_t(i)].compare(0, length, remembered, length) == 0)
+        prefix = i;
+    }
+    if (prefix >= 0)
+      return prefix;
+  }
+  for (int i = int(names.size()) - 1; i >= 0; --i)
+    if (names[size_t(i)] != (player1 ? player1 : ""))
+      return i;
+  return 0;
+}
+
+bool TwoPlayersLoadPlayer2(const char* name)
+{
+  Intro* intro = TheIntro();
+  TUser* tuser = main_game ? main_game->GetTUser() : nullptr;
+  if (!intro || !tuser || !name || !name[0])
+    return false;
+  if (strcmp(name, Player1Name()) == 0)
+  {
+    // The same profile on both bats would share one controls file (both bats on the same keys): the
+    // second bat stays the guest's.
+    DebugGameInfo(main_game->GetLogId(), "Player 2 is player 1 (%s): the second bat keeps the guest's controls.", name);
+    tuser->UnloadUser2();
+    memset(tuser->GetPlayerInfo(1), 0, sizeof(PlayerInfo));
+    RememberPlayer2(intro, name);
+    if (Input* input = main_game->GetInput())
+      input->NewUsers(2, 1);
+    return true;
+  }
+  if (!tuser->LoadUser2FromFile(name))
+  {
+    DebugGameInfo(main_game->GetLogId(), "Player 2 (%s) could not be loaded.", name);
+    return false;
+  }
+  RememberPlayer2(intro, name);
+  DebugGameInfo(main_game->GetLogId(), "Player 2: %s", name);
+  if (Input* input = main_game->GetInput())
+    input->NewUsers(2, 1);
+  if (Bats* bats = main_game->GetBats())
+    bats->UpdateLoadedBatFromUserBat(1, true);
+  intro->SetupPlayer(1);
+  return true;
+}
+
+bool TwoPlayersGetUserForPlayer2()
+{
+  Intro* intro = TheIntro();
+  if (!intro || !main_game)
+    return false;
+  const std::string previous = LoadedPlayer2Name();
+  player2List = UserBuildPlayerList(main_game);
+  if (player2List.empty())
+    return false;
+  std::vector<std::string> names;
+  for (const UserListEntry& e : player2List)
+    names.emplace_back(e.name);
+  const std::string remembered = RememberedPlayer2(intro);
+  const int entry = MainRoadPlayer2Entry(names, remembered.c_str(), Player1Name());
+  if (entry < 0 || entry >= int(names.size()))
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    return false;
+  }
+  ShowPlayer2List(entry);
+  const std::string& chosen = names[size_t(entry)];
+  if (chosen == previous)
+  {
+    RememberPlayer2(intro, chosen.c_str());
+    return true;
+  }
+  return TwoPlayersLoadPlayer2(chosen.c_str());
+}
 
 void TwoPlayersCollectionController::StartingCB(void*)
 {
@@ -534,11 +789,14 @@ void TwoPlayersCollectionController::StartingCB(void*)
     if (Input* input = main_game->GetInput())
       input->NewUsers(2, 0);
   }
+  TwoPlayersGetUserForPlayer2();
   if (MWinButton* b = Get(W::Player1Name))
     b->SetText(Design().GetPlayerFileName());
   if (!intro)
     return;
   intro->EnsurePeopleOK(1, 1, 1);
+  intro->SetupPlayer(0);
+  intro->SetupPlayer(1);
   if (MWinButton* view = Get(W::ViewChoice))
   {
     view->ChoiceSetStringsLanguageToken(3, "split_view_strs");
@@ -546,14 +804,15 @@ void TwoPlayersCollectionController::StartingCB(void*)
   }
   intro->BestOfChoiceInit(Get(W::BestOfChoice), intro->BestOfTwo());
   Intro::splitViewMode = 0;
+  player2ListRefresh = true;
 }
 
 void TwoPlayersCollectionController::TickCB()
 {
   if (Intro* intro = TheIntro())
   {
-    intro->previewPosition[0] = EngVector{-0.326f, -13.048f, 9.756f};
-    intro->previewPosition[1] = EngVector{0.326f, -13.048f, 9.756f};
+    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
+    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
   }
 }
 
@@ -574,7 +833,37 @@ char TwoPlayersCollectionController::ButtonsCallback(MWinButton* button, _MWinBu
   }
   if (button == Get(W::Player1Controls) || button == Get(W::Player2Controls))
   {
+    ControlsCC::SetUser(button == Get(W::Player2Controls) ? 1 : 0, 1);
     GoTo(EngFourCC("CTRL"));
+    return 1;
+  }
+  if (button == Get(W::NewUser))
+  {
+    MainRoadAskPlayerOrProfile(GetMWin());
+    return 1;
+  }
+  if (button == Get(W::Player2List))
+  {
+    if (player2ListRefresh)
+    {
+      player2ListRefresh = false;
+      const int pos = button->ListGetPos();
+      const std::string current = pos >= 0 && pos < int(player2List.size()) ? player2List[size_t(pos)].name : "";
+      player2List = UserBuildPlayerList(main_game);
+      int keep = 0;
+      for (int i = 0; i < int(player2List.size()); ++i)
+        if (current == player2List[size_t(i)].name)
+          keep = i;
+      ShowPlayer2List(keep);
+    }
+    // A chosen row (not the highlight moving over the open list) loads that player.
+    if (!info || info->listEvent == 1)
+    {
+      const int pos = button->ListGetPos();
+      if (pos >= 0 && pos < int(player2List.size()) && player2List[size_t(pos)].name[0] &&
+          strcmp(player2List[size_t(pos)].name, LoadedPlayer2Name()) != 0)
+        TwoPlayersLoadPlayer2(player2List[size_t(pos)].name);
+    }
     return 1;
   }
   return Frame(screens)->ButtonsCallback(button, info);

@@ -10,7 +10,9 @@
 #include "StartupCollectionController.h"
 
 #include <string>
+#include <vector>
 
+class MWin;
 class ZorvikScreens;
 
 class StartupCC : public StartupCollectionController
@@ -39,6 +41,7 @@ public:
   void RenderCB(int) override {}
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   static void StartCB();
+  // The opponent's name, country, flag and statistics bars.
   void UpdateOpponent();
   // The screen's preview place of the opponent's bat.
   float preview[3] = {0.0f, -13.048f, 9.756f};
@@ -60,4 +63,24 @@ int MainRoadLastChoice();
 void GameOverStartCB();
 // A stored opponent person outside 2..32 becomes 4.
 int MainRoadValidOpponent(int stored);
+
+// The start screen's Player question (change player, view the account profile, or cancel); the
+// two-player screen's New button asks it too.
+void MainRoadAskPlayerOrProfile(MWin* mwin);
+// The Network Game button: a failed firewall check in full screen is explained; a player with an online
+// account goes to the network screens (a message while this version has none); anyone else is asked to
+// connect to an online account first.
+void MainRoadNetworkGame(MWin* mwin);
+
+// Player 2's entry in the two-player screen's list of stored players: the remembered name when it is in
+// the list (the exact name first, else the last name that begins with it, as names are remembered
+// shortened to 15 characters), otherwise the last player other than player 1, otherwise entry 0;
+// -1 for an empty list.
+int MainRoadPlayer2Entry(const std::vector<std::string>& names, const char* remembered, const char* player1);
+// Fills the two-player screen's list with the stored players and loads the chosen player 2 (when it is
+// not already the loaded one). False when there are no stored players or the choice cannot be loaded.
+bool TwoPlayersGetUserForPlayer2();
+// Loads a stored player as player 2 of the two-player match (remembered for the next visit): the
+// player's options, controls and bat take part in the match.
+bool TwoPlayersLoadPlayer2(const char* name);
 

@@ -5,6 +5,10 @@
 #include "GameParts.h"
 #include "Intro.h"
 #include "Program.h"
+#include "ComputerData.h"
+#include "Sprites.h"
+
+#include "../../Engine/MWin/MWinTestSupport.h"
 
 #include "TestSupport.h"
 
@@ -265,4 +269,87 @@ TEST_F(IntroGameTest, DisplayColoursAreBrightenedBatColours)
   EXPECT_EQ(c[0], 255);
   EXPECT_EQ(c[1], 191);
   EXPECT_EQ(c[2], 127);
+}
+
+// The opponent's statistics bars: each fills its frame's inner width by its value (a bar of no value is
+// hidden), inside a thin or a tall frame, green for low values through yellow to red for high ones; the
+// country line also sets the opponent's flag. A missing frame draws nothing; no player hides the bars.
+TEST_F(IntroGameTest, StatisticsBarsAndTheOpponentsCountry)
+{
+  EngFont font;
+  MWin* mwin = game->GetMWin(0);
+  mwin->GetFonts()->AddUserFontPointer("Main", &font);
+  mwin->Startup();
+  _MWinWindowCreateInfo info = WindowInfo(0, 0, 640, 480);
+  MWinWindow* window = mwin->GetDesktop()->AddCollection("C")->AddWindow("W", &info);
+  ASSERT_NE(window, nullptr);
+  const float frameHeights[4] = {18, 18, 30, 18};  // the third frame is a tall one
+  MWinButton* bars[4];
+  MWinButton* frames[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    const std::string id = std::to_string(i);
+    frames[i] = window->AddButton(("F" + id).c_str(), MWIN_BUTTON_LABEL, MWIN_TEXBUT_NONE, "", 320, 180 + 40.0f * i,
+                                  105, frameHeights[i]);
+    bars[i] = window->AddButton(("B" + id).c_str(), MWIN_BUTTON_LABEL, MWIN_TEXBUT_NONE, "", 0, 0, 10, 10);
+  }
+  // Person 9 gets known values: a speed of one half, no reaction, the strongest spin.
+  const PersonRecord saved = PeopleGet(9);
+  PersonRecord record = saved;
+  record.playSpeed[0] = 0.4f;
+  record.playSpeed[1] = 0.6f;
+  record.moveDelay[0] = record.moveDelay[1] = 0.0f;
+  record.spinMultiplier = 1.0f;
+  PeopleSetRecord(9, record);
+  intro->SetPerson(1, 9);
+  intro->DrawComputerStats(1, bars, frames);
+  PeopleSetRecord(9, saved);
+  EXPECT_TRUE(bars[0]->IsVisible());
+  EXPECT_FLOAT_EQ(bars[0]->GetDimensionP()->width, 50.5f);
+  EXPECT_FLOAT_EQ(bars[0]->GetColourMultiplier().red, 1.0f);  // yellow
+  EXPECT_FLOAT_EQ(bars[0]->GetColourMultiplier().green, 1.0f);
+  EXPECT_FALSE(bars[1]->IsVisible());
+  EXPECT_TRUE(bars[3]->IsVisible());
+  EXPECT_FLOAT_EQ(bars[3]->GetDimensionP()->width, 101.0f);
+  EXPECT_FLOAT_EQ(bars[3]->GetColourMultiplier().red, 1.0f);  // red
+  EXPECT_FLOAT_EQ(bars[3]->GetColourMultiplier().green, 0.0f);
+
+  for (int person : {2, 9, 17, 32})
+  {
+    SCOPED_TRACE(person);
+    intro->SetPerson(1, person);
+    intro->DrawComputerStats(1, bars, frames);
+    for (int i = 0; i < 4; ++i)
+    {
+      const _Dimension* f = frames[i]->GetDimensionP();
+      const _Dimension* b = bars[i]->GetDimensionP();
+      if (!bars[i]->IsVisible())
+        continue;
+      const bool tall = f->height > 22;
+      EXPECT_FLOAT_EQ(b->x, f->x + 2) << i;
+      EXPECT_FLOAT_EQ(b->y, f->y + (tall ? 2.0f : 1.5f)) << i;
+      EXPECT_FLOAT_EQ(b->height, f->height - (tall ? 3.5f : 2.4f)) << i;
+      const float v = b->width / (f->width - 4);
+      EXPECT_GT(v, 0.0f) << i;
+      EXPECT_LE(v, 1.0f) << i;
+      // Green to yellow to red: the larger of the two channels is full.
+      const _ColourRGBA& c = bars[i]->GetColourMultiplier();
+      EXPECT_NEAR(std::max(c.red, c.green), 1.0f, 1e-5f) << i;
+      EXPECT_NEAR(c.red / std::max(c.green, 1e-6f), v / std::max(1.0f - v, 1e-6f), 1e-3f) << i;
+      EXPECT_FLOAT_EQ(c.blue, 0.0f) << i;
+    }
+    intro->ComputerCountryUpdate(frames[0], 1);
+    EXPECT_EQ(game->GetSprites()->GetFlag(1), SpritesGetFlagNumForPerson(person));
+  }
+
+  intro->DrawComputerStats(-1, bars, frames);
+  for (MWinButton* bar : bars)
+    EXPECT_FALSE(bar->IsVisible());
+
+  MWinButton* missing[4] = {frames[0], nullptr, frames[2], frames[3]};
+  bars[0]->Show();
+  TestClearLog();
+  intro->DrawComputerStats(1, bars, missing);
+  EXPECT_TRUE(TestLogContains("No prev button(s)"));
+  EXPECT_TRUE(bars[0]->IsVisible());  // untouched
 }

@@ -1,7 +1,8 @@
 // MainRoadTest.cpp - end to end under a display: the game started in a fresh home with a script of
 // player actions reaches the start screen, goes to the one-player screen, plays a whole match against
-// the computer and comes back, or starts a two-player match on a split screen; the order of screens and
-// states is read from the log and a screenshot of each step is checked (not one colour).
+// the computer and comes back, starts a two-player match on a split screen, or changes player and takes
+// another stored player as player 2; the order of screens and states is read from the log and a
+// screenshot of each step is checked (not one colour).
 #include "GameProcess.h"
 #include "ScriptedInput.h"
 #include "Screenshots.h"
@@ -114,4 +115,34 @@ TEST(MainRoad, TwoPlayersOnASplitScreen)
   EXPECT_GT(CountColours(shots + "/twoplayers.png"), 4u);
   EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.0, 1.0, 0.5), 0.05);
   EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.5, 1.0, 1.0), 0.05);
+}
+
+// Another player from the start screen, and a stored player as player 2. A second player is made in a
+// home of its own and its profile put among the first home's players. Player (555, 359) asks which way;
+// Change Player (the popup's first button) leads to the player screens, where Continue (320, 447) takes
+// the first player again. The two-player screen (555, 100) then offers the other stored player as
+// player 2, whose profile plays the second bat.
+TEST(MainRoad, ChangingPlayerAndAStoredPlayerAsPlayer2)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  const std::string home = TestMakeTempDir("changeplayer");
+  const std::string other = TestMakeTempDir("secondplayer");
+  const std::string shots = home + "/shots";
+  RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  RunScript(other, GameNewPlayerScript("Second") + "quit\n");
+  const std::string users = "/data/Korrin/ZorvikLite/Users/";
+  ASSERT_TRUE(std::filesystem::exists(other + users + "Second.usr"));
+  std::filesystem::copy_file(other + users + "Second.usr", home + users + "Second.usr");
+
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "wait 0.3\nclick 555 359\nwait 0.5\n"
+                                          "shot playerpopup\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"
+                                          "click 320 447\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.5\nshot player2\n"
+                                          "click 320 451\nstate 2\nwait 1\nshot player2match\nquit\n");
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  ExpectInOrder(log, {"Script> click 555 359", "Script> shot playerpopup", "Script> screen uUSR", "Script> click 320 447",
+                      "Script> screen STAR", "Script> click 555 100", "Player 2: Second", "Script> screen TWOP",
+                      "Intro end 2: game state 2, game type 2", "Game Exited Ok"});
+  for (const char* name : {"playerpopup", "players", "player2", "player2match"})
+    EXPECT_GT(CountColours(shots + "/" + name + ".png"), 4u) << name;
 }

@@ -8,6 +8,9 @@
 #include "Game.h"
 #include "Program.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 std::set<int> Hidden(const std::set<int>& shown)
@@ -22,10 +25,6 @@ std::set<int> Hidden(const std::set<int>& shown)
 
 TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
 {
-  // One of the screens added with the player, account and competition screens ends this headless
-  // program when it starts without a running game; until that screen is found and mended the walk is
-  // not run (the screens are reached one by one by their own tests).
-  GTEST_SKIP() << "a screen ends the program when started without a running game";
   const auto table = ZorvikScreenTable();
   ASSERT_EQ(table.size(), 50u);
   EXPECT_EQ(screens->GetNumScreenData(), int(table.size()));
@@ -48,9 +47,17 @@ TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
     EXPECT_EQ(data->id, row.id);
     EXPECT_EQ(&table[index], &row);
   }
-  // (Texts are not laid out here: the font is not made without a device.)
+  // Without a game there is no player, no preference folder, no tournament (nor its players), no
+  // account service and only the test's few language tokens: the screens that need them say so and
+  // start anyway (the profile screen shows as not connected). Texts are not laid out here: the font is
+  // not made without a device.
+  EXPECT_TRUE(TestLogContains("No account: the profile shows as not connected."));
+  const char* const expected[] = {"CalcLinesInPars", "No account:", "Folder name is empty", "UserGetUserFileName",
+                                  "Token", "Tournament is not setup", "No Users", "Could not get local country pos",
+                                  "Not setup."};
   for (const std::string& line : TestLogLines())
-    if (line.find("CalcLinesInPars") == std::string::npos)
+    if (std::none_of(std::begin(expected), std::end(expected),
+                     [&](const char* e) { return line.find(e) != std::string::npos; }))
       ADD_FAILURE() << line;
 }
 

@@ -4,8 +4,10 @@
 #include "ScreensTestSupport.h"
 
 #include "DesignServices.h"
+#include "EngWindow.h"
 #include "MainRoadScreens.h"
 #include "MWinWindow.h"
+#include "Resolution.h"
 #include "User.h"
 
 #include <set>
@@ -96,6 +98,83 @@ TEST_F(StartScreenTest, MenuButtonsStoreTheChoiceAndGoToTheirScreens)
     EXPECT_EQ(screens->GetCurrentScreen(), r.screen) << int(r.button);
     EXPECT_EQ(options.StartScreenChoice, r.choice) << int(r.button);
   }
+}
+
+// Player asks which way (change player, view the online profile, or nothing); Network Game explains a
+// failed firewall check only in full screen, and otherwise asks for an online account first (nobody here
+// has one). The texts are the language tokens: the test has no language file.
+TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
+{
+  const struct
+  {
+    StartupW button;
+    char windowed;
+    EngUInt8 internetTest;
+    const char* message;
+    const char* okText;  // the first button's text (null: the standard one)
+    const char* noText;  // the middle button's text (null: no middle button)
+  } rows[] = {
+    {StartupW::Player, 1, 255, "PlayerOrProfileMsg", "ChangePlayer", "ViewProfile"},
+    {StartupW::Multiplayer, 0, 0, "MainRoad_FirewallCheck", nullptr, nullptr},
+    {StartupW::Multiplayer, 1, 0, "MainRoad_ConnectAccount", nullptr, nullptr},
+    {StartupW::Multiplayer, 0, 1, "MainRoad_ConnectAccount", nullptr, nullptr},
+  };
+  const char savedWindowed = EngScreenWindowed;
+  const EngUInt8 savedTest = ResolutionGetSettings()->internetTest[0];
+  for (const auto& r : rows)
+  {
+    SCOPED_TRACE(r.message);
+    EngScreenWindowed = r.windowed;
+    ResolutionGetSettings()->internetTest[0] = r.internetTest;
+    screens->GoToScreen(SCREEN_STAR);
+    StartupCC* cc = Start();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->ButtonsCallback(cc->Get(r.button), nullptr), 1);
+    EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+    ASSERT_TRUE(mwin->IsPopupOn());
+    MWinWindow* popup = mwin->GetPopupWindow();
+    ASSERT_NE(popup, nullptr);
+    MWinButton* message = popup->GetButtonFromID("MSG", 0);
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(std::string(message->GetTextP()).find(r.message), std::string::npos) << message->GetTextP();
+    if (r.okText)
+      EXPECT_STREQ(popup->GetButtonFromID("OK", 0)->GetTextP(), r.okText);
+    MWinButton* no = popup->GetButtonFromID("NO", 0);
+    EXPECT_EQ(no != nullptr, r.noText != nullptr);
+    if (no && r.noText)
+      EXPECT_STREQ(no->GetTextP(), r.noText);
+    mwin->PopupCloseIfOn();
+  }
+  EngScreenWindowed = savedWindowed;
+  ResolutionGetSettings()->internetTest[0] = savedTest;
+  EXPECT_EQ(options.StartScreenChoice, 0);  // no network game was entered
+}
+
+// Player 2 of the two-player screen among the stored players.
+TEST(TwoPlayersScreen, Player2IsTheRememberedPlayerElseTheLastOtherPlayer)
+{
+  const std::vector<std::string> players = {"Ann", "Anna", "Bob", "Carla", "LongNameOfSixte", "Zed"};
+  const struct
+  {
+    std::vector<std::string> names;
+    const char* remembered;
+    const char* player1;
+    int entry;
+  } rows[] = {
+    {{}, "Ann", "Bob", -1},                     // nobody stored
+    {{"Bob"}, "", "Bob", 0},                    // only player 1: that same player
+    {players, "", "Zed", 4},                    // the last player other than player 1
+    {players, "", "Bob", 5},
+    {players, "Bob", "Zed", 2},                 // remembered, wherever the list puts it
+    {{"Aaron", "Bob", "Zed"}, "Bob", "Zed", 1},
+    {players, "Ann", "Zed", 0},                 // the exact name, not a longer one beginning with it
+    {players, "LongNameOfSixte", "Zed", 4},     // remembered shortened to 15 characters
+    {players, "Gone", "Zed", 4},                // a remembered player who was deleted
+    {{"Bob", "Bob2"}, "", "Bob2", 0},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(MainRoadPlayer2Entry(r.names, r.remembered, r.player1), r.entry)
+      << (r.remembered ? r.remembered : "") << " / " << r.player1 << " of " << r.names.size();
 }
 
 TEST(SinglesScreen, StoredOpponentsOutsideTheComputerPersonsBecomeFour)
