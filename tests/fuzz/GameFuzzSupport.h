@@ -1,0 +1,87 @@
+// GameFuzzSupport.h - what the fuzz targets of the game's own files share: a private user-data folder
+// (a fresh temporary folder, which the stand-ins of the folder functions answer), writing the input
+// where the reader looks, the encryption set up, and a check that stops the run as a crash would.
+#pragma once
+
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngMemory.h"
+#include "EngPrefFolder.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+inline void FuzzCheck(bool condition)
+{
+  if (!condition)
+    __builtin_trap();
+}
+
+// Once per process: a fresh user-data folder, the encryption ready. Returns the main folder.
+inline const std::string& FuzzGameHome()
+{
+  static const std::string home = [] {
+    // Under TMPDIR when set (run_fuzz.sh points it into the build folder).
+    const char* tmp = getenv("TMPDIR");
+    static std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/zorvik-fuzz-XXXXXX";
+    FuzzCheck(mkdtemp(made.data()) != nullptr);
+    const char* folder = made.c_str();
+    atexit([] { std::filesystem::remove_all(made); });
+    PrefFolderSetFolderName(folder);
+    FuzzCheck(EngEncryptionInit("fuzz phrase") != 0);
+    return std::string(folder);
+  }();
+  return home;
+}
+
+// Writes bytes to path whole (replacing it), or removes it when bytes is null. A plain write: the
+// atomic helper's syncs would slow every run down to the disk's pace.
+inline void FuzzPutFile(const std::string& path, const uint8_t* bytes, size_t size)
+{
+  unlink(path.c_str());
+  if (!bytes)
+    return;
+  FILE* file = fopen(path.c_str(), "wb");
+  FuzzCheck(file != nullptr);
+  FuzzCheck(fwrite(bytes, 1, size, file) == size || size == 0);
+  FuzzCheck(fclose(file) == 0);
+}
+
+// A string terminated inside its array.
+template <size_t N>
+bool FuzzTerminated(const char (&text)[N])
+{
+  return memchr(text, 0, N) != nullptr;
+}
+
+// Seeds: run a target with ZORVIK_FUZZ_WRITE_SEEDS=<folder> and its LLVMFuzzerInitialize writes its
+// seed inputs there with the game's own writers, then the program ends. The seeds in seeds/<target>/
+// were made so; a change of a format writes them again.
+inline const char* FuzzSeedFolder() { return getenv("ZORVIK_FUZZ_WRITE_SEEDS"); }
+
+// Writes one seed: the chooser byte, then the file's bytes.
+inline void FuzzWriteSeed(const char* name, uint8_t chooser, const std::string& bytes)
+{
+  const std::string path = std::string(FuzzSeedFolder()) + "/" + name;
+  std::string seed(1, char(chooser));
+  seed += bytes;
+  FuzzCheck(EngFileSaveAtomically(path.c_str(), seed.data(), unsigned(seed.size())) != 0);
+}
+
+// The whole file at path as bytes (empty when it cannot be read).
+inline std::string FuzzFileBytes(const std::string& path)
+{
+  unsigned size = 0;
+  void* data = EngFileReadFileContentsToMemory(path.c_str(), 0, 0, &size);
+  if (!data)
+    return std::string();
+  std::string bytes(static_cast<const char*>(data), size);
+  EngFree(data, 0, "FuzzFileBytes");
+  return bytes;
+}
