@@ -2,8 +2,23 @@
 // messages, the engine's clock). Messages are dropped; the clock stands still.
 #include "EngDebug.h"
 #include "EngMain.h"
+#include "ComputerData.h"
+#include "CupEffect.h"
 #include "EngPrefFolder.h"
+#include "Game.h"
+#include "Intro.h"
+#include "League.h"
 #include "MWin.h"
+#include "MWinButton.h"
+#include "MWinScreens.h"
+#include "Meshes.h"
+#include "Models.h"
+#include "PlayerOptions.h"
+#include "Replay.h"
+#include "SimulatedMatch.h"
+#include "TUser.h"
+#include "User.h"
+#include "ZorvikScreens.h"
 
 #include <sys/stat.h>
 
@@ -53,3 +68,70 @@ char* PrefFolderGetSubFolderWithFileAppended(const char* subFolder, const char* 
 {
   return Joined(g_pathC, PrefFolderGetSubFolder(subFolder, create), fileName);
 }
+
+// The running game: none. The league and the tournament reach it through main_game (null here) and
+// the tournament's host (the targets install their own); the screens, the 3-D scene and the match
+// engine are never shown or run.
+Game* main_game = nullptr;
+ZorvikScreens* Game::GetScreens(char) { return nullptr; }
+void Game::SaveMatchState(SavedMatchState*) {}
+bool Game::RestoreMatchState(SavedMatchState) { return true; }
+void GameApplyGameSpeed() {}
+void GameSetupPlayersForMatch() {}
+char Intro::SetupPlayer(char) { return 1; }
+void ZorvikScreens::GoToScreen(EngUInt32, void*) {}
+EngUInt32 MWinScreens::GetCurrentScreen() const { return 0; }
+void ReplayClass::InitForNewMatch() {}
+const char* TUser::GetUserName(char) { return ""; }
+bool CupEffectShow::Start() { return false; }
+void CupEffectShow::Stop() {}
+void CupEffectShow::Tick() {}
+void CupEffectShow::Render(float) {}
+void Meshes::ShowCup(int) {}
+void Models::Show(int) {}
+bool Models::IsShown(int) const { return false; }
+void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB, char* bWon, MWinButton*, unsigned)
+{
+  *pointsA = 11;
+  *pointsB = 0;
+  *bWon = 0;
+}
+void SimulateResetPlayMults() {}
+void SimulateSetRandomPlayMults() {}
+
+// The computer persons: only their names are read by the draws.
+const PersonRecord& PeopleGet(int)
+{
+  static const PersonRecord person = [] {
+    PersonRecord p{};
+    snprintf(p.name, sizeof p.name, "%s", "Computer");
+    return p;
+  }();
+  return person;
+}
+
+// The league's screens and the interface's buttons.
+void LeagueSchedulePage(EngInt8) {}
+void LeagueScheduleRefresh() {}
+void LeagueScheduleShowCurrentPage() {}
+void LeagueStandingsControlUpdateCB() {}
+MWinButton* LeagueStatusLabel() { return nullptr; }
+void MWinButton::SetText(const char*) {}
+const char* MWinButton::GetShownText(int) const { return ""; }
+void MWinButton::Hide() {}
+
+// The player's files: <user-data folder>/<name><extension>.
+char* UserGetUserFileName(const char* name, char* out, const char* extension)
+{
+  snprintf(out, 512, "%s/%s%s", g_folder.c_str(), name, extension);
+  return out;
+}
+void Game::ApplyGameSpeed() {}
+void Game::SetGameType(int) {}
+void MWinButton::SetTexts(const char*, const char*) {}
+void MWinButton::Enable() {}
+void MWinButton::Disable() {}
+void OptionsSetOpenedFrom(bool, bool) {}
+void TournamentMainControlDoUpdate(bool, bool) {}
+bool TournamentMainControlAreViewingCurrentGame() { return false; }
+MWinButton* TournamentStatusButton() { return nullptr; }

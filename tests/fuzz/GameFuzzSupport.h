@@ -10,12 +10,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 inline void FuzzCheck(bool condition)
 {
@@ -65,13 +67,15 @@ bool FuzzTerminated(const char (&text)[N])
 // were made so; a change of a format writes them again.
 inline const char* FuzzSeedFolder() { return getenv("ZORVIK_FUZZ_WRITE_SEEDS"); }
 
-// Writes one seed: the chooser byte, then the file's bytes.
-inline void FuzzWriteSeed(const char* name, uint8_t chooser, const std::string& bytes)
+// Writes one seed as it is, or after a chooser byte (for targets whose first byte picks the reader).
+inline void FuzzWriteSeed(const char* name, const std::string& bytes)
 {
   const std::string path = std::string(FuzzSeedFolder()) + "/" + name;
-  std::string seed(1, char(chooser));
-  seed += bytes;
-  FuzzCheck(EngFileSaveAtomically(path.c_str(), seed.data(), unsigned(seed.size())) != 0);
+  FuzzCheck(EngFileSaveAtomically(path.c_str(), bytes.data(), unsigned(bytes.size())) != 0);
+}
+inline void FuzzWriteSeed(const char* name, uint8_t chooser, const std::string& bytes)
+{
+  FuzzWriteSeed(name, std::string(1, char(chooser)) + bytes);
 }
 
 // The whole file at path as bytes (empty when it cannot be read).
@@ -84,4 +88,57 @@ inline std::string FuzzFileBytes(const std::string& path)
   std::string bytes(static_cast<const char*>(data), size);
   EngFree(data, 0, "FuzzFileBytes");
   return bytes;
+}
+
+// Records larger than an input: the input is a list of patches laid over a plain record, each a 4-byte
+// offset (taken modulo the record's size), a 2-byte length and that many bytes (cut at the input's and
+// the record's end). FuzzPatchesOf writes a record's non-zero runs as such a list (the seeds).
+
+inline void FuzzApplyPatches(const uint8_t* data, size_t size, std::vector<uint8_t>& record)
+{
+  size_t at = 0;
+  while (at + 6 <= size && !record.empty())
+  {
+    uint32_t offset;
+    uint16_t length;
+    memcpy(&offset, data + at, 4);
+    memcpy(&length, data + at + 4, 2);
+    at += 6;
+    offset %= uint32_t(record.size());
+    const size_t n = std::min({size_t(length), size - at, record.size() - offset});
+    memcpy(record.data() + offset, data + at, n);
+    at += n;
+  }
+}
+
+inline std::string FuzzPatchesOf(const std::vector<uint8_t>& record)
+{
+  std::string out;
+  size_t i = 0;
+  while (i < record.size())
+  {
+    if (record[i] == 0)
+    {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    // A run goes on over short gaps of zeros, up to the largest length a patch holds.
+    while (end < record.size() && end - i < 0xFFF0)
+    {
+      size_t zeros = 0;
+      while (end + zeros < record.size() && record[end + zeros] == 0 && zeros < 8)
+        ++zeros;
+      if (zeros == 8 || end + zeros == record.size())
+        break;
+      end += zeros + 1;
+    }
+    const uint32_t offset = uint32_t(i);
+    const uint16_t length = uint16_t(end - i);
+    out.append(reinterpret_cast<const char*>(&offset), 4);
+    out.append(reinterpret_cast<const char*>(&length), 2);
+    out.append(reinterpret_cast<const char*>(record.data() + i), length);
+    i = end;
+  }
+  return out;
 }
