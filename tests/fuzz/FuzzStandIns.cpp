@@ -64,6 +64,8 @@ void DebugAssertName(bool cond, const char*, const char* fmt, ...)
   }
 }
 
+const char* DebugGetErrorString(EngUInt32) { return "error"; }
+
 const char* DebugMakeNameFromDecoratedName(const char* decorated, char* out, int size)
 {
   snprintf(out, size_t(size), "%s", decorated ? decorated : "");

@@ -4,10 +4,13 @@
 #include "EngMain.h"
 #include "ComputerData.h"
 #include "CupEffect.h"
+#include "EngDevice.h"
 #include "EngPrefFolder.h"
+#include "EngTexture.h"
 #include "Game.h"
 #include "Intro.h"
 #include "League.h"
+#include "Main.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinScreens.h"
@@ -17,6 +20,8 @@
 #include "Replay.h"
 #include "SimulatedMatch.h"
 #include "TUser.h"
+#include "User.h"
+#include "Resolution.h"
 #include "User.h"
 #include "ZorvikScreens.h"
 
@@ -39,6 +44,7 @@ char MWin::PopupMessage(const char*, const char*) { return 0; }
 char MWin::PopupMessageNoTitle(const char*) { return 0; }
 char MWin::PopupFlashMessage(const char*, const char*) { return 0; }
 char MWin::PopupMessageForTime(const char*, const char*, double, char) { return 0; }
+char MWin::PopupError(const char*) { return 0; }
 
 // The user-data folder: the folder FuzzGameHome made (given by its whole path as the folder's name).
 namespace
@@ -120,18 +126,55 @@ void MWinButton::SetText(const char*) {}
 const char* MWinButton::GetShownText(int) const { return ""; }
 void MWinButton::Hide() {}
 
-// The player's files: <user-data folder>/<name><extension>.
-char* UserGetUserFileName(const char* name, char* out, const char* extension)
-{
-  snprintf(out, 512, "%s/%s%s", g_folder.c_str(), name, extension);
-  return out;
-}
 void Game::ApplyGameSpeed() {}
 void Game::SetGameType(int) {}
 void MWinButton::SetTexts(const char*, const char*) {}
 void MWinButton::Enable() {}
 void MWinButton::Disable() {}
-void OptionsSetOpenedFrom(bool, bool) {}
 void TournamentMainControlDoUpdate(bool, bool) {}
 bool TournamentMainControlAreViewingCurrentGame() { return false; }
 MWinButton* TournamentStatusButton() { return nullptr; }
+
+// The player's game: none running (profiles are loaded and saved on their own), no window.
+void Game::AfterUserLoaded(char, char) {}
+void Game::SaveUser(char) {}
+char Game::IsUserLoaded() { return 0; }
+MWin* Game::GetMWin(char) { return nullptr; }
+UserClass* Game::GetUser(char) { return nullptr; }
+Game* MWin::GetGame(char) const { return nullptr; }
+float MainGetVersion() { return 3.0f; }
+ResolutionSettings* ResolutionGetSettings()
+{
+  static ResolutionSettings settings{};
+  return &settings;
+}
+void ResolutionSaveSettings() {}
+
+// Pictures (the account's avatar): no graphics device, so no texture is ever made.
+EngDevice* EngDeviceGetCurrent() { return nullptr; }
+EngTexture::EngTexture(const char*, char) {}
+EngTexture::~EngTexture() {}
+bool EngTexture::LoadFromFile(const char*, char, char, char) { return false; }
+bool EngTexture::IsCreated() const { return false; }
+void EngTexture::Destroy() {}
+int EngTexture::GetNumBytesPerPixel() const { return 4; }
+bool EngTexture::PrepareToGetPixelData(_EngTextureGetPixelDataInfo*, char, char) { return false; }
+bool EngTexture::GetPixelData(const _EngTextureGetPixelDataInfo*, int, int, unsigned char*, unsigned char*,
+                              unsigned char*, unsigned char*)
+{
+  return false;
+}
+bool EngTexture::SetPixelData(const _EngTextureGetPixelDataInfo*, int, int, unsigned char, unsigned char,
+                              unsigned char, unsigned char)
+{
+  return false;
+}
+bool EngTexture::UpdateTextureFromPixelData(const _EngTextureGetPixelDataInfo*, char) { return false; }
+void EngTexture::ReleasePixelData(_EngTextureGetPixelDataInfo*) {}
+_EngTextureFileExt EngTexture_GetFileTypeFromExtension(const char*, int) { return _EngTextureFileExt(0); }
+unsigned char* Account_GetPngDataFromPhoto(const char*, unsigned* size)
+{
+  if (size)
+    *size = 0;
+  return nullptr;
+}
