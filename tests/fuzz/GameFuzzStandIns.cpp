@@ -4,9 +4,12 @@
 #include "EngMain.h"
 #include "ComputerData.h"
 #include "CupEffect.h"
+#include "EngControllers.h"
 #include "EngDevice.h"
+#include "EngInputBackend.h"
 #include "EngPrefFolder.h"
 #include "EngTexture.h"
+#include "EngWindow.h"
 #include "Game.h"
 #include "Intro.h"
 #include "League.h"
@@ -16,6 +19,7 @@
 #include "MWinScreens.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "Play.h"
 #include "PlayerOptions.h"
 #include "Replay.h"
 #include "SimulatedMatch.h"
@@ -178,3 +182,22 @@ unsigned char* Account_GetPngDataFromPhoto(const char*, unsigned* size)
     *size = 0;
   return nullptr;
 }
+
+// Input: the tests' fake back end stands for the platform's; no controller menus; no match is played
+// (a device event would reach these).
+const EngInputBackend* EngInputGetPlatformBackend() { return nullptr; }
+unsigned char EngKeyStates[256];
+bool EngControllers::RescanControllers() { return false; }
+void EngControllers::UnacquireControllers(char) {}
+void Play::MoveAxisFloat(char, char, float, char, char) {}
+void Play::PowerAxisFloat(char, char, float, char, char) {}
+void Play::SpinAxisFloat(char, char, float, char, char) {}
+void Play::SetMoveKey(char, char, char) {}
+void Play::SetPowerKey(char, char, char) {}
+void Play::SetSpinKey(char, char, char) {}
+void Play::SetMoveDirection(char, char) {}
+void Play::SetPowerDirection(char, char) {}
+void Play::SetSpinDirection(char, char) {}
+bool Play::ShotButton(char, char, char, char) { return false; }
+void Play::BallPathUpdateGameFlow() {}
+void Play::PointOver() {}
