@@ -7,7 +7,10 @@
 #include "EngControllers.h"
 #include "EngDevice.h"
 #include "EngInputBackend.h"
+#include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
+#include "EngProgram.h"
+#include "EngResModes.h"
 #include "EngTexture.h"
 #include "EngWindow.h"
 #include "Game.h"
@@ -23,6 +26,8 @@
 #include "PlayerOptions.h"
 #include "Replay.h"
 #include "SimulatedMatch.h"
+#include "StartupDialog.h"
+#include "StartupDialogView.h"
 #include "TUser.h"
 #include "User.h"
 #include "Resolution.h"
@@ -147,12 +152,6 @@ MWin* Game::GetMWin(char) { return nullptr; }
 UserClass* Game::GetUser(char) { return nullptr; }
 Game* MWin::GetGame(char) const { return nullptr; }
 float MainGetVersion() { return 3.0f; }
-ResolutionSettings* ResolutionGetSettings()
-{
-  static ResolutionSettings settings{};
-  return &settings;
-}
-void ResolutionSaveSettings() {}
 
 // Pictures (the account's avatar): no graphics device, so no texture is ever made.
 EngDevice* EngDeviceGetCurrent() { return nullptr; }
@@ -201,3 +200,29 @@ void Play::SetSpinDirection(char, char) {}
 bool Play::ShotButton(char, char, char, char) { return false; }
 void Play::BallPathUpdateGameFlow() {}
 void Play::PointOver() {}
+
+// The display before the window: the engine's screen values are plain variables here; no window,
+// program, display modes, message boxes or start-up dialog.
+char EngScreenWindowed = 1;
+int EngScreenWidth = 640, EngScreenHeight = 480;
+int EngScreenBits = 32, EngScreenRefresh = 60;
+int EngMainAntiAliasingType = 0, EngMainAntiAliasingQuality = 0;
+void EngMainComputeScreenMetrics(int, int) {}
+EngWindow* EngMainGetMainWindow() { return nullptr; }
+EngProgram* EngMainGetProgram() { return nullptr; }
+void EngProgram::SetGPUSyncMethod(bool, int, bool) {}
+char EngWindow::GetWindowPos(int*, int*) { return 0; }
+void EngWindow::SetModeSwitchSizes(int, int, int, int, int, int, int, int, int, int) {}
+_EngCreateWindowParms* MainGetCreateWindowParms()
+{
+  static _EngCreateWindowParms parms;
+  return &parms;
+}
+void EngMiscShowMessageBox_PC(int, const char*, const char*) {}
+int EngMiscAskYesNo_PC(const char*, const char*) { return 0; }
+bool EngMiscGetDesktopDimensions(int*, int*, int*, int*, char, char) { return false; }
+EngResModes::EngResModes() {}
+EngResModes::~EngResModes() {}
+char EngResModes::IsSetup() { return 0; }
+StartupDialogModel::StartupDialogModel(ResolutionSettings*, const ResolutionSetupValues*, EngResModes*) {}
+int StartupDialogRun(StartupDialogModel*) { return 0; }
