@@ -1,12 +1,14 @@
-// GameFuzzStandIns.cpp - stand-ins for what the game's readers call beyond themselves (the interface's
-// messages, the engine's clock). Messages are dropped; the clock stands still.
-#include "EngDebug.h"
-#include "EngMain.h"
+// GameFuzzStandIns.cpp - stand-ins for what the game's readers call beyond themselves: the engine's
+// clock and log file, the user-data folder, the running game, its screens and 3-D scene, the interface's
+// messages and buttons, pictures, the display and the input platform. Messages are dropped, the clock
+// stands still, nothing is shown.
 #include "ComputerData.h"
 #include "CupEffect.h"
 #include "EngControllers.h"
+#include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngInputBackend.h"
+#include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
 #include "EngProgram.h"
@@ -28,9 +30,8 @@
 #include "SimulatedMatch.h"
 #include "StartupDialog.h"
 #include "StartupDialogView.h"
-#include "TUser.h"
-#include "User.h"
 #include "Resolution.h"
+#include "TUser.h"
 #include "User.h"
 #include "ZorvikScreens.h"
 
