@@ -439,6 +439,13 @@ bool ScoresLocal::ReadScoresFromFile(char filterByRange)
   unsigned char* data = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(fileName, 0, 0, &size));
   if (!data)
   {
+    // An empty file (a write cut short) is damaged like a short one: set aside, the list starts empty,
+    // and new scores can be saved again.
+    if (EngFileGetFileSize(fileName, 0) == 0)
+    {
+      RefuseFile("Scores file empty.");
+      return true;
+    }
     DebugError(fn, "Could not read <%s>.", fileName);
     return false;
   }

@@ -36,6 +36,7 @@ void DebugWarningFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugWarningName(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugInfo(const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugInfoFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+void DebugGameInfoFn(int, const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugNote(_DebugNoteType, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugNoteFn(_DebugNoteType, const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugRaw(const char* fmt, ...) { FUZZ_DROP(fmt); }
@@ -62,6 +63,8 @@ void DebugAssertName(bool cond, const char*, const char* fmt, ...)
     abort();
   }
 }
+
+const char* DebugGetErrorString(EngUInt32) { return "error"; }
 
 const char* DebugMakeNameFromDecoratedName(const char* decorated, char* out, int size)
 {

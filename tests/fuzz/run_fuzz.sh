@@ -11,6 +11,7 @@ build=${1:-$root/build/fuzz}
 seconds=${2:-20}
 target=${3:-XfileFuzz}
 all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz EncryptedFileFuzz DataQueryFuzz LanguageFileFuzz"
+all_targets="$all_targets ScoresFileFuzz ConfigFileFuzz LeagueFileFuzz TournamentFileFuzz PlayerFileFuzz ControllerFileFuzz ResolutionFileFuzz"
 
 # Dictionary and seed folder of a target (the seeds of the newer targets are under seeds/<target>).
 dict_of() {
@@ -44,6 +45,11 @@ cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" --target $targets
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# The targets of the game's files keep their user-data folders in memory when they can (the game's
+# saves sync to disk, which would set the pace), else in the build folder; removed at the end.
+scratch=$(mktemp -d /dev/shm/zorvik-fuzz.XXXXXX 2>/dev/null || mktemp -d "$build/tmp.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 run_one() {
   # The corpus grows in the build folder; the seeds start it. Crashes land in the build folder.
   mkdir -p "$build/corpus-$1"

@@ -169,6 +169,7 @@ TEST(ScoresLocal, DamagedFilesAreRefused)
       {"huge count", FileWith(300, 0x7fffffff, {good}), "does not match its count"},
       {"cut record", FileWith(300, 1, {good}).substr(0, 50), "does not match its count"},
       {"short header", std::string("\x2c\x01\x00", 3), "too short"},
+      {"empty", std::string(), "Scores file empty"},
   };
   for (const auto& c : cases)
   {
