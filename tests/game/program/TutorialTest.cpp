@@ -3,6 +3,7 @@
 // the first-time course, and the options put back on leaving with only the tutorial speed kept.
 #include "ModeTutorial.h"
 
+#include "../match/ComputerTestFixture.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "MatchContext.h"
@@ -333,4 +334,89 @@ TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
   TestClearLog();
   EXPECT_FALSE(ModeTutRestoreState(options.get(), &match));
   EXPECT_TRUE(TestLogContains("State not saved"));
+}
+
+namespace
+{
+// The tutorial over the real ball machine: a ball that is due waits for the tutorial to want one.
+struct MachineWorld : ComputerMatchFixture, ModeTutWorld
+{
+  double now = 10;
+  bool gated = true;  // the machine asks the tutorial before it launches, as the game's world does
+  int launches = 0;
+
+  MachineWorld()
+  {
+    ModeTutResetState();
+    game.gameState = GAME_STATE_TUTORIAL;
+    game.gameSpeed = 1.0f;
+    EngMainTime = 100.0;
+    EngMainFrameTime = 10.0f;  // the machine turns and slides in one tick
+    PracticeGetSettings() = PracticeSettings{};
+    PracticeGetSettings().launchDelay = 0.0f;
+  }
+  ~MachineWorld() override
+  {
+    PracticeEnd();
+    ModeTutResetState();
+  }
+  void TestBody() override {}
+
+  MatchContext& Match() override { return game; }
+  double Now() override { return now; }
+  void PracticeSetup() override { ::PracticeSetup(&game); }
+  void PracticeTick() override
+  {
+    const bool launch = PracticeGetMachine().state == MACHINE_LAUNCH;
+    ::PracticeTick(&game, gated ? &ModeTutIsWaitingForBall : nullptr);
+    launches += launch;
+  }
+  bool PracticeIsLaunching() override { return ::PracticeIsLaunching(); }
+  void PracticeChooseNextBall() override { ::PracticeChooseNextBall(&game); }
+  PracticeSettings* MachineSettings() override { return &PracticeGetSettings(); }
+  bool AutoMoveUpdate(char, float) override { return false; }
+  void StopBallPath() override { play.BallPathStop(); }
+  int Random() override { return 0; }
+
+  // Game ticks of a tenth of a second.
+  void Ticks(int n)
+  {
+    for (int i = 0; i < n; ++i)
+    {
+      EngMainTime += 0.1;
+      ModeTutStepWith(*this, 0, 2, 0);
+    }
+  }
+};
+}  // namespace
+
+TEST(TutorialMachine, ABallIsLaunchedOnlyWhileTheTutorialWaitsForOne)
+{
+  for (bool gated : {true, false})
+  {
+    MachineWorld w;
+    w.gated = gated;
+    w.Ticks(1);
+    ASSERT_TRUE(ModeTutIsWaitingForBall());
+    w.Ticks(10);
+    ASSERT_EQ(w.launches, 1);
+    ASSERT_FALSE(ModeTutIsWaitingForBall());
+    // The tutorial holds the next ball back (say, two seconds after a failure) while the machine, ready
+    // again, would launch as soon as the ball has gone.
+    ModeTutGetState().step = MODE_TUT_STEP_NEXT_BALL;
+    ModeTutGetState().nextAttempt = w.now + 2;
+    w.play.BallPathStop();
+    w.Ticks(30);
+    EXPECT_EQ(w.launches, gated ? 1 : 2) << gated;
+    if (!gated)
+      continue;
+    EXPECT_EQ(PracticeGetMachine().state, MACHINE_WAITING);
+    // Its time come, the tutorial asks for the next ball and the machine launches it.
+    w.now += 2.1;
+    w.Ticks(1);
+    EXPECT_TRUE(ModeTutIsWaitingForBall());
+    w.Ticks(10);
+    EXPECT_EQ(w.launches, 2);
+    EXPECT_EQ(ModeTutGetState().step, MODE_TUT_STEP_LAUNCHED);
+  }
 }
