@@ -4,6 +4,7 @@
 
 #include "Camera.h"
 #include "DesignServices.h"
+#include "EngProgram.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "GameServices.h"
@@ -331,5 +332,39 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     // Ended twice, nothing more happens.
     way.stop(game);
     EXPECT_EQ(game->match.vars.points[1], 6);
+  }
+}
+
+// Any key, click or wheel turn is the player: over the menus it gives back the full wait (after a demo
+// the waits are halved), and it ends a running idle demo.
+TEST_F(DemoIdleTest, AKeyOrAClickRearmsTheTimerAndEndsARunningDemo)
+{
+  const struct
+  {
+    int kind;
+    float x, y;
+    bool press;
+  } inputs[] = {
+    {ENG_INPUT_KEY_DOWN, 'A', 0, true},   {ENG_INPUT_BUTTON, 0, 1, true},  {ENG_INPUT_WHEEL, 120, 0, true},
+    {ENG_INPUT_DOUBLE_CLICK, 0, 0, true}, {ENG_INPUT_KEY_UP, 'A', 0, false}, {ENG_INPUT_BUTTON, 0, 0, false},
+  };
+  for (const auto& in : inputs)
+  {
+    SCOPED_TRACE(in.kind);
+    game->match.gameState = GAME_STATE_INTRO;
+    DemoIdleStart();
+    ASSERT_TRUE(DemoIdleIsRunning());
+    game->match.gameState = GAME_STATE_IDLE_DEMO;
+    game->ProcessInput(in.kind, in.x, in.y);
+    EXPECT_EQ(DemoIdleIsRunning(), !in.press);
+    if (DemoIdleIsRunning())
+      DemoIdleStop();
+
+    // Back on the start screen after a demo: the wait is halved until the player shows.
+    game->match.gameState = GAME_STATE_INTRO;
+    DemoIdleResetTimer(0);
+    ASSERT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
+    game->ProcessInput(in.kind, in.x, in.y);
+    EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + (in.press ? 55 : 27));
   }
 }
