@@ -312,9 +312,11 @@ TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
   MatchContext match;
   match.vars.points[0] = 7;
   match.gameState = 10;
+  match.room = 5;  // a random pick of the last match, not the options' room
 
   ASSERT_TRUE(ModeTutSaveState(options.get(), &match, 12));
-  EXPECT_EQ(options->Settings.Room, 11);  // the black room
+  EXPECT_EQ(options->Settings.Room, 11);  // the black room, shown
+  EXPECT_EQ(match.room, 11);
   EXPECT_EQ(match.vars.phase, MATCH_PHASE_RALLY);
   TestClearLog();
   EXPECT_FALSE(ModeTutSaveState(options.get(), &match, 12));
@@ -328,6 +330,7 @@ TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
   options->ModeSettings.Level[2] = 1;
   EXPECT_EQ(std::memcmp(options.get(), before.get(), sizeof(PlayerOptions)), 0);
   EXPECT_EQ(match.vars.points[0], 7);
+  EXPECT_EQ(match.room, 5);
   EXPECT_EQ(match.gameState, 6);
   EXPECT_EQ(match.gameType, 0);
 
