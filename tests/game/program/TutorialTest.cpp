@@ -423,3 +423,69 @@ TEST(TutorialMachine, ABallIsLaunchedOnlyWhileTheTutorialWaitsForOne)
     EXPECT_EQ(ModeTutGetState().step, MODE_TUT_STEP_LAUNCHED);
   }
 }
+
+namespace
+{
+// One ball through a control mode's whole checklist, done well or with the power left out (in mode 3,
+// where the power is built while the button is held, by letting go before any power is added).
+class TutorialEveryModeTest : public TutorialTest
+{
+protected:
+  int PlayBall(int mode, bool good)
+  {
+    LaunchBall(mode);
+    if (mode <= 1)
+    {
+      world.autoDone = true;
+      Step(mode);
+    }
+    else
+      ReachTarget(mode);
+    if (mode >= 1)
+    {
+      EXPECT_EQ(StepNo(), MODE_TUT_STEP_SHOT_TYPE) << mode;
+      world.match.vars.shotType[0] = SHOT_TYPE_LOB;
+      world.match.shot.pressed[0] = mode == 3 ? SHOT_TYPE_LOB : 0;
+      Step(mode);
+    }
+    if (mode == 3)
+    {
+      EXPECT_EQ(StepNo(), MODE_TUT_STEP_POWER);
+      if (good)
+        world.match.vars.shotInput[0] = EngVector{0, 0.01f, 0};
+      else
+        world.match.shot.pressed[0] = 0;
+      Step(3);
+      if (!good)
+        return StepNo();
+      world.match.shot.pressed[0] = 0;
+      Step(3);
+      world.match.vars.spinInput[0] = EngVector{0, 0, 0.001f};
+      Step(3);
+    }
+    ReturnBall(good ? 0.02f : 0.0f);
+    Step(mode);
+    return StepNo();
+  }
+};
+}  // namespace
+
+TEST_F(TutorialEveryModeTest, EachModesBallSucceedsWhenDoneAndFailsWithoutPower)
+{
+  for (int mode = 0; mode < 4; ++mode)
+    for (bool good : {true, false})
+    {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (good ? " done" : " without power"));
+      ModeTutResetState();
+      world = ScriptedWorld();
+      EXPECT_EQ(PlayBall(mode, good), good ? MODE_TUT_STEP_SUCCEEDED : MODE_TUT_STEP_FAILED);
+      Step(mode);
+      EXPECT_EQ(world.sounds.back(), good ? 26 : 27);
+      // Passed: every item of the mode; failed: the mark on the item after the last passed one.
+      if (good)
+        EXPECT_EQ(ModeTutGetState().passPos, ModeTutItemCount(mode) - 1);
+      else
+        EXPECT_EQ(ModeTutGetState().failPos, ModeTutGetState().passPos + 1);
+      EXPECT_EQ(world.holdDown, mode == 3 && !good);
+    }
+}
