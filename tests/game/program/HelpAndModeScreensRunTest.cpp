@@ -123,7 +123,7 @@ TEST(ModeScreenRun, EscapeStopsTheTutorialsBallsAndBackRestoresTheOptions)
   EXPECT_EQ(log.find("ModeTutSaveState"), std::string::npos) << log;
   EXPECT_EQ(log.find("ModeTutRestoreState"), std::string::npos) << log;
   // The waiting form is back: its green Start button where the play had hidden it.
-  Png stopped;
+  ShotPng stopped;
   ASSERT_TRUE(stopped.Load(shots + "/stopped.png"));
   const unsigned char* start = stopped.At(367, 392);
   EXPECT_GT(start[1], start[0] + 40) << shots;
