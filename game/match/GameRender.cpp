@@ -15,6 +15,7 @@
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMisc.h"
+#include "EngProgram.h"
 #include "EngWindow.h"
 #include "GameParts.h"
 #include "GameServices.h"
@@ -269,6 +270,17 @@ void Game::SetReplayMode(char on)
 
 char Game::ProcessInput(int kind, float x, float y)
 {
+  // A key, a click or the wheel shows the player as much as the pointer does: over the menus the idle
+  // demo waits its full delay again, and a running idle demo ends (the press acts on nothing else).
+  const bool press = kind == ENG_INPUT_KEY_DOWN || kind == ENG_INPUT_DOUBLE_CLICK || kind == ENG_INPUT_WHEEL ||
+                     (kind == ENG_INPUT_BUTTON && y != 0.0f);
+  if (press && match.gameState == GAME_STATE_INTRO)
+    parts->DemoIdleResetTimer(1);
+  else if (press && match.gameState == GAME_STATE_IDLE_DEMO)
+  {
+    parts->DemoIdleStop();
+    return 1;
+  }
   if (!EngMainGetMainWindow())
     return 0;
   if (mwin && mwin->ProcessInput(unsigned(kind), x, y))

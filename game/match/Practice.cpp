@@ -160,7 +160,7 @@ void PracticeTurnMachine(MatchContext*)
   }
 }
 
-void PracticeTick(MatchContext* game)
+void PracticeTick(MatchContext* game, bool (*launchAllowed)())
 {
   Play* play = game->play;
   if (!play)
@@ -182,7 +182,7 @@ void PracticeTick(MatchContext* game)
     case MACHINE_WAITING:
       if (machine.launchTime != 0.0)
       {
-        if (EngMainTime >= machine.launchTime)
+        if (EngMainTime >= machine.launchTime && (!launchAllowed || launchAllowed()))
         {
           machine.state = MACHINE_LAUNCH;
           machine.launchTime = 0.0;

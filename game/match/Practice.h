@@ -74,8 +74,9 @@ const StoredBall& PracticeGetStoredBall(int index);
 
 void PracticeSetup(MatchContext* game);
 void PracticeChooseNextBall(MatchContext* game);
-// Game state 9's step, before the single player's step.
-void PracticeTick(MatchContext* game);
+// Game state 9's step, before the single player's step. launchAllowed (the tutorial's, in game state
+// 10) holds back a launch that is due until it answers true; without it the machine launches when due.
+void PracticeTick(MatchContext* game, bool (*launchAllowed)() = nullptr);
 void PracticeTurnMachine(MatchContext* game);
 // One tick of an earlier ball; false when its flight is over.
 bool PracticePlayStoredBall(MatchContext* game, StoredBall* stored);

@@ -664,8 +664,6 @@ void CameraCollectionController::TickCB()
     CameraOptionsShowSetting();
     CameraOptionsRefresh();
   }
-  // The test scene behind the screen (test balls, test bats).
-  CameraOptionsTickScene();
 }
 
 void CameraCollectionController::RenderCB(int pass)

@@ -31,7 +31,8 @@ void CameraOptionsEnableControls();
 void CameraOptionsDefault();
 void CameraOptionsBack();
 // The test scene: for the from-behind-the-ball kind, test balls fly over the table (the game held
-// meanwhile, its hold flag kept to be given back); test bats move at the near end.
+// meanwhile, its hold flag kept to be given back); test bats move at the near end. Run by the screens'
+// scene tick on the camera and graphics options screens.
 void CameraOptionsTickScene();
 int CameraOptionsTestState();
 // The saved hold flag (-1 none).

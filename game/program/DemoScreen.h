@@ -26,8 +26,8 @@ public:
   static void MainMenuCB_Static(void* self) { static_cast<DemoCC*>(self)->MainMenuCB(); }
   // Gives a borrowed game speed back to the player.
   static void RestoreGameSpeed();
-  // The scene behind the screen: the two bats' places.
-  void SetupScene();
+  // The scene behind the screen, on every scene tick: the intro scene's two bats in their places.
+  static void SetupScene();
   void UpdatePanels();
   // The player's game speed plus one while a demo borrows it (0: nothing borrowed).
   static unsigned char savedGameSpeed;

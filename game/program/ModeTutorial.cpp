@@ -36,6 +36,7 @@ struct Saved
   bool saved = false;
   std::unique_ptr<PlayerOptions> options;
   GameVariables vars;
+  int room = 0;  // the room on show (the scene draws the match's room)
 };
 Saved g_saved;
 
@@ -398,10 +399,12 @@ bool ModeTutSaveState(PlayerOptions* options, MatchContext* match, int roomCount
     g_saved.options = std::make_unique<PlayerOptions>();
   std::memcpy(g_saved.options.get(), options, sizeof(PlayerOptions));
   g_saved.vars = match->vars;
+  g_saved.room = match->room;
   if (roomCount > 0)
   {
     options->Settings.RoomChoice = EngUInt8(roomCount);
     options->Settings.Room = EngUInt8(roomCount - 1);
+    match->room = roomCount - 1;
   }
   g_saved.saved = true;
   match->vars.phase = MATCH_PHASE_RALLY;
@@ -423,6 +426,7 @@ bool ModeTutRestoreState(PlayerOptions* options, MatchContext* match)
   std::memcpy(options, g_saved.options.get(), sizeof(PlayerOptions));
   options->ModeSettings.Level[mode] = speed;
   match->vars = g_saved.vars;
+  match->room = g_saved.room;
   match->gameState = GAME_STATE_INTRO;
   match->gameType = GAME_TYPE_SINGLE;
   g_saved.saved = false;

@@ -133,8 +133,9 @@ bool ModeTutIsWaitingForBall();
 void ModeTutStepWith(ModeTutWorld& world, int mode, int tutorialSpeed, char setupStage);
 
 // ---- Saved options and game variables ----
-// Copies the options and game variables (a second save logs "State already saved" and keeps the first);
-// then the options' room becomes the black room (the last of roomCount) and the match's phase rally.
+// Copies the options, the game variables and the match's room (a second save logs "State already saved"
+// and keeps the first); then the options' room and the room on show become the black room (the last of
+// roomCount) and the match's phase rally.
 bool ModeTutSaveState(PlayerOptions* options, MatchContext* match, int roomCount);
 // Puts them back, keeping the control mode's tutorial speed as it is now; game state 6, type 0. Without a
 // save "State not saved" and false.

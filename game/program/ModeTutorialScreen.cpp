@@ -165,7 +165,8 @@ public:
   MatchContext& Match() override { return main_game->match; }
   double Now() override { return EngMainUpdateTime(); }
   void PracticeSetup() override { ::PracticeSetup(&main_game->match); }
-  void PracticeTick() override { ::PracticeTick(&main_game->match); }
+  // The machine launches only when the tutorial waits for a ball.
+  void PracticeTick() override { ::PracticeTick(&main_game->match, &ModeTutIsWaitingForBall); }
   bool PracticeIsLaunching() override { return ::PracticeIsLaunching(); }
   void PracticeChooseNextBall() override { ::PracticeChooseNextBall(&main_game->match); }
   PracticeSettings* MachineSettings() override { return &PracticeGetSettings(); }

@@ -38,8 +38,10 @@ void PushKey(SDL_Keycode key, bool down)
   SDL_Event e = {};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.timestamp = SDL_GetTicks();
   e.key.keysym.sym = key;
   e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = Uint16(SDL_GetModState());
   if (SDL_Window* w = MainSdlWindow())
     e.key.windowID = SDL_GetWindowID(w);
   SDL_PushEvent(&e);
@@ -89,6 +91,36 @@ bool PressPlayerButton(int button, bool down)
   _DeviceDataInfo event = {ENG_CONTROL_UNKNOWN, down ? 128.0f : 0.0f, 0, EngUInt8(down ? 1 : 0)};
   input->UserDeviceDataCB(0, device, element, &event);
   return true;
+}
+
+// The options a script may set and check: player 1's control mode and game speed, the game's points per
+// game (a short game for a test).
+struct ScriptOption
+{
+  const char* name;
+  bool player;  // kept in player 1's options (a player must be loaded)
+  int min, max;
+  int (*get)(Game* game, PlayerOptions* options);
+  void (*set)(Game* game, PlayerOptions* options, int value);
+};
+const ScriptOption SCRIPT_OPTIONS[] = {
+  {"ControlMode", true, 0, NUM_CONTROL_MODES - 1, [](Game*, PlayerOptions* o) { return int(o->ModeSettings.ControlMode); },
+   [](Game*, PlayerOptions* o, int v) { o->ModeSettings.ControlMode = v; }},
+  {"GameSpeed", true, 0, 9, [](Game*, PlayerOptions* o) { return int(o->Settings.GameSpeed); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.GameSpeed = EngUInt8(v); }},
+  {"PointsPerGame", false, 1, 21,
+   [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->pointsPerGame : -1; },
+   [](Game* g, PlayerOptions*, int v) {
+     if (g->GetServices())
+       g->GetServices()->pointsPerGame = v;
+   }},
+};
+const ScriptOption* FindScriptOption(const std::string& name)
+{
+  for (const ScriptOption& o : SCRIPT_OPTIONS)
+    if (name == o.name)
+      return &o;
+  return nullptr;
 }
 
 EngUInt32 ScreenId(const std::string& s)
@@ -181,15 +213,28 @@ bool ScriptedInput::Step(const std::string& line)
   {
     std::string name;
     in >> name;
-    // The game reads its keys' states once a tick: the key stays down for a tenth of a second.
     const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key == SDLK_UNKNOWN)
+    {
+      DebugInfo("Script> unknown key: %s", line.c_str());
+      return true;
+    }
     if (!keyDown)
     {
+      // In play the game swallows the keys for a few ticks after a match starts or a point ends (a
+      // player's press is lost there too): the press waits until the game takes keys again.
+      if (game && game->GetGameState() != GAME_STATE_INTRO &&
+          (game->IsSettling() || !game->match.info.ready || game->match.info.inputSwallowCount > 0))
+        return false;
       PushKey(key, true);
       keyDown = true;
+      keyFrames = 0;
+      pressTime = EngMainGetTime();
       return false;
     }
-    if (EngMainGetTime() - stepStart < 0.1)
+    // The game reads its keys once a tick: the key stays down for a tenth of a second and for at least
+    // two frames (a slow frame must not see the press and the release together).
+    if (++keyFrames < 2 || EngMainGetTime() - pressTime < 0.1)
       return false;
     PushKey(key, false);
     keyDown = false;
@@ -287,23 +332,29 @@ bool ScriptedInput::Step(const std::string& line)
       waitLimit = seconds;
     return true;
   }
-  if (verb == "option")
+  if (verb == "option" || verb == "expect")
   {
-    // The options a player sets on the option screens, for a test that plays a whole match quickly.
+    // The options a player sets on the option screens, for a test that plays a whole match quickly; and
+    // the check that one holds a value (a mismatch is logged, the script goes on).
     std::string name;
     int value = -1;
     in >> name >> value;
+    const ScriptOption* option = FindScriptOption(name);
     PlayerOptions* options = DesignGetOptions(0);
-    if (!options)
-      DebugInfo("Script> no player for: %s", line.c_str());
-    else if (name == "ControlMode" && value >= 0 && value < NUM_CONTROL_MODES)
-      options->ModeSettings.ControlMode = value;
-    else if (name == "GameSpeed" && value >= 0 && value <= 9)
-      options->Settings.GameSpeed = EngUInt8(value);
-    else if (name == "PointsPerGame" && value >= 1 && value <= 21 && game->GetServices())
-      game->GetServices()->pointsPerGame = value;
-    else
+    if (!option)
       DebugInfo("Script> unknown option: %s", line.c_str());
+    else if (!game || (option->player && !options))
+      DebugInfo("Script> no player for: %s", line.c_str());
+    else if (verb == "expect")
+    {
+      const int now = option->get(game, options);
+      if (now != value)
+        DebugInfo("Script> expected %s %d, found %d", name.c_str(), value, now);
+    }
+    else if (value < option->min || value > option->max)
+      DebugInfo("Script> unknown option: %s", line.c_str());
+    else
+      option->set(game, options, value);
     return true;
   }
   if (verb == "quit")

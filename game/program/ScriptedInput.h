@@ -7,7 +7,12 @@
 //   screen <ID>               waits until the current screen is ID (four characters)
 //   state <n>                 waits until the game state is n
 //   point                     waits until a point has been scored in the current game
-//   key <SDL key name>        presses and releases a key ("Escape", "Return", "Space", "A", ...)
+//   key <SDL key name>        presses and releases a key ("Escape", "Return", "Space", "A", ...): an
+//                             SDL key event of the game's window, as the keyboard sends, so the game's
+//                             window, its toolkit and (while the keyboard is hooked for play) Input's
+//                             keyboard device take it; in play the press waits until the game takes
+//                             keys (not in its swallowing ticks after a match start or a point), and
+//                             the key stays down for 0.1 s and at least two frames
 //   click <x> <y>             moves the pointer there and clicks the left button
 //   type <text>               types the text (the rest of the line) into the text edit in use
 //   shot <name>               saves the last frame as <ZORVIK_SCRIPT_SHOTS>/<name>.png
@@ -19,6 +24,8 @@
 //   timeout <seconds>         the limit of the waits that follow (20 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3 or GameSpeed 0..9, or the
 //                             game's PointsPerGame 1..21 (a short game for a test)
+//   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
+//                             in the log when it differs (the script goes on)
 //   quit                      closes the program
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
@@ -49,6 +56,7 @@ private:
   bool keyDown = false;
   double waitLimit = 20.0;
   double pressTime = 0;
+  int keyFrames = 0;  // frames the scripted key has been down
 };
 
 // The program's script (null when none runs).

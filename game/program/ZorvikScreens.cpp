@@ -17,6 +17,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "Camera.h"
+#include "CameraOptions.h"
 #include "ControlsScreen.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -320,6 +321,19 @@ private:
 // ================================================================================================
 namespace
 {
+// The screens whose scene moves on every tick behind them: the Demo screen's two bats, the camera test
+// scene of the camera and graphics options.
+struct ScreenSceneTick
+{
+  EngUInt32 screen;
+  void (*tick)();
+};
+const ScreenSceneTick kScreenSceneTicks[] = {
+  {SCREEN_CPLY, &DemoCC::SetupScene},
+  {SCREEN_CAMS, &CameraOptionsTickScene},
+  {SCREEN_GRAP, &CameraOptionsTickScene},
+};
+
 // The scene the game shows behind its screens: its models, the camera's screen setting, the room's
 // lights, the players and the texts. The trophies and the intro's placements join as those parts come.
 class GameScreenScene : public ZorvikScreenScene
@@ -346,6 +360,12 @@ public:
   void SetupRoomLights() override { game->GetParts()->RoomLights(); }
   bool IsUserLoaded() override { return game->IsUserLoaded() != 0; }
   void RefreshSceneTexts() override { game->RefreshSceneTexts(0); }
+  void TickScreenScene(EngUInt32 screen) override
+  {
+    for (const ScreenSceneTick& t : kScreenSceneTicks)
+      if (t.screen == screen)
+        t.tick();
+  }
 
 private:
   void SetShown(int slot, char shown)

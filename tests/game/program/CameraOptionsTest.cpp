@@ -8,6 +8,7 @@
 #include "DesignServices.h"
 #include "Game.h"
 #include "GameScene.h"
+#include "Intro.h"
 #include "PlayerOptions.h"
 #include "Program.h"
 #include "TestSupport.h"
@@ -111,6 +112,15 @@ protected:
     game.reset();
   }
   CameraSetting& Entry(int i) { return game->GetScene()->PlaySet(0)[i]; }
+  // One scene tick of the screens over the game's own scene (the one its screen manager made).
+  void TickScene()
+  {
+    ZorvikScreens* own = game->GetScreens(1);
+    ASSERT_NE(own, nullptr);
+    screens->SetScene(own->GetScene());
+    screens->TickScene();
+    screens->SetScene(&scene);
+  }
 
   TestFakeClock clock;
   Program program;
@@ -145,16 +155,50 @@ TEST_F(CameraOptionsGameTest, LeavingWhileATestBallFliesGivesTheHoldFlagBack)
   camera->ChooseSetting(0);
   CameraCollectionController* cc = CameraCollectionController::singleton;
   ASSERT_NE(cc, nullptr);
-  cc->TickCB();  // launch
+  TickScene();  // launch
   EXPECT_EQ(CameraOptionsTestState(), 1);
   EXPECT_EQ(game->match.holdTickRate, 1);
   EXPECT_EQ(CameraOptionsSavedHold(), 0);
   const EngVector start = game->match.objects[OBJECT_BALL].position;
   for (int i = 0; i < 20; ++i)
-    cc->TickCB();
+    TickScene();
   EXPECT_NE(game->match.objects[OBJECT_BALL].position.y, start.y);
   CameraOptionsBack();
   EXPECT_EQ(game->match.holdTickRate, 0);
   EXPECT_EQ(CameraOptionsSavedHold(), -1);
   EXPECT_EQ(CameraOptionsTestState(), 0);
+}
+
+TEST_F(CameraOptionsGameTest, TheSceneTickMovesTheTestBatsBehindTheCameraAndGraphicsScreensAndTheDemoBats)
+{
+  Object* introObjects = game->GetIntro()->GetObjects();
+  const struct
+  {
+    EngUInt32 screen;
+    bool testBats, demoBats;
+  } rows[] = {
+    {SCREEN_CAMS, true, false}, {SCREEN_GRAP, true, false}, {SCREEN_CPLY, false, true},
+    {SCREEN_OPTS, false, false}, {SCREEN_STAR, false, false},
+  };
+  for (const auto& r : rows)
+  {
+    const EngVector away = {5, 5, 5};
+    game->match.objects[OBJECT_BAT_1].position = away;
+    introObjects[0].position = introObjects[1].position = away;
+    ASSERT_TRUE(screens->SetCurrentScreen(r.screen));
+    TickScene();
+    // The far test bat stands behind the far end; the Demo screen's bats hang before the camera.
+    EXPECT_EQ(game->match.objects[OBJECT_BAT_1].position.y == TABLE_HALF_LENGTH + 0.3f, r.testBats) << r.screen;
+    if (r.demoBats)
+    {
+      EXPECT_FLOAT_EQ(introObjects[0].position.x, 0.62f * EngScreenWidthFactor);
+      EXPECT_FLOAT_EQ(introObjects[0].position.y, -12.01f);
+      EXPECT_FLOAT_EQ(introObjects[0].position.z, 9.33f);
+      EXPECT_FLOAT_EQ(introObjects[1].position.x, 0.6f * EngScreenWidthFactor);
+      EXPECT_FLOAT_EQ(introObjects[1].position.y, -12.445f);
+      EXPECT_FLOAT_EQ(introObjects[1].position.z, 8.93f);
+    }
+    else
+      EXPECT_EQ(introObjects[1].position.y, 5.0f) << r.screen;
+  }
 }

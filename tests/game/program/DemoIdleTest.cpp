@@ -4,8 +4,11 @@
 
 #include "Camera.h"
 #include "DesignServices.h"
+#include "EngProgram.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "GameServices.h"
+#include "Intro.h"
 #include "PlayerOptions.h"
 #include "Program.h"
 #include "SavedMatchState.h"
@@ -213,4 +216,155 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
   DemoIdleResetTimer(1);
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 55);
+}
+
+namespace
+{
+// The game's own intro scene starts and ends the demo match; only the screen showing is the test's.
+struct ScreenOnlyParts : GameParts
+{
+  using GameParts::GameParts;
+  EngUInt32 screen = 0;
+  EngUInt32 CurrentScreen() override { return screen; }
+};
+
+class DemoIdleRealIntroTest : public DemoIdleTest
+{
+protected:
+  void SetUp() override
+  {
+    DemoIdleTest::SetUp();
+    own = new ScreenOnlyParts(game);
+    own->screen = Id("SING");
+    game->SetParts(own);
+  }
+  void TearDown() override
+  {
+    game->SetParts(parts);
+    delete own;
+    DemoIdleTest::TearDown();
+  }
+  ScreenOnlyParts* own = nullptr;
+};
+
+struct Snapshot
+{
+  std::unique_ptr<PlayerOptions> options = std::make_unique<PlayerOptions>();
+  std::unique_ptr<SavedMatchState> match = std::make_unique<SavedMatchState>();
+  MatchInfo info{};
+  int state = 0, type = 0;
+  float gameSpeed = 0;
+
+  void Take(Game* game, const PlayerOptions& from)
+  {
+    *options = from;
+    std::memset(static_cast<void*>(match.get()), 0, sizeof(SavedMatchState));
+    game->SaveMatchState(match.get());
+    std::memcpy(static_cast<void*>(&info), &game->match.info, sizeof info);
+    state = game->GetGameState();
+    type = game->GetGameType();
+    gameSpeed = game->match.gameSpeed;
+  }
+};
+}  // namespace
+
+// However the idle demo ends - the fifth point, Escape, the pointer, the window's activation, the return
+// to the main screen or the program's end - the player's options, the match, its game speed and the
+// game's state and type are those of before.
+TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
+{
+  const struct
+  {
+    const char* how;
+    void (*stop)(Game*);
+  } ways[] = {
+    {"fifth point", [](Game* g) { g->GetServices()->EndDemo(); }},
+    {"pointer", [](Game* g) {
+       g->settleState = SETTLE_NONE;  // the demo's first frames, measuring the frame rate, are over
+       g->ProcessMouseMove(0.0f, 0.0f);
+     }},
+    {"activation", [](Game* g) { g->Activated(0); }},
+    {"main screen", [](Game* g) { g->ReturnToMainScreenCB(); }},
+    {"program end", [](Game* g) { g->GetParts()->DemoIdleEnd(); }},
+  };
+  for (const auto& way : ways)
+  {
+    SCOPED_TRACE(way.how);
+    // The player's own match, paused, with options of their own.
+    game->match.gameState = GAME_STATE_INTRO;
+    game->match.gameType = GAME_TYPE_SINGLE;
+    game->match.objects[OBJECT_BAT_1].kind = 20;
+    game->match.vars.computer[1] = 1;
+    game->GetIntro()->SetPerson(1, 20);
+    game->GetIntro()->SetCompPerson(1, 20);
+    services.block->SinglesChoice = 20;
+    game->match.vars.points[0] = 3;
+    game->match.vars.points[1] = 6;
+    game->match.info.inProgress = 1;
+    services.block->Settings.GameSpeed = 8;
+    services.block->Settings.Room = 4;
+    services.block->Settings.BallColour = 1;
+    game->ApplyGameSpeed();
+    game->RefreshScene(0);
+    Snapshot before;
+    before.Take(game, *services.block);
+
+    DemoIdleStart();
+    ASSERT_TRUE(DemoIdleIsRunning());
+    ASSERT_EQ(game->GetGameState(), GAME_STATE_IDLE_DEMO);
+    EXPECT_EQ(game->match.vars.points[1], 0);  // a new match of its own
+    // The demo plays a while: its own points and ball.
+    game->match.vars.points[0] = 4;
+    game->match.objects[OBJECT_BALL].position = EngVector{0.2f, -0.9f, 0.3f};
+    game->match.objects[OBJECT_BALL].velocity = EngVector{0.0f, 3.0f, 1.0f};
+
+    way.stop(game);
+    EXPECT_FALSE(DemoIdleIsRunning());
+    Snapshot after;
+    after.Take(game, *services.block);
+    EXPECT_EQ(std::memcmp(before.options.get(), after.options.get(), sizeof(PlayerOptions)), 0);
+    EXPECT_EQ(after.options->Settings.GameSpeed, 8);
+    EXPECT_EQ(std::memcmp(before.match.get(), after.match.get(), sizeof(SavedMatchState)), 0);
+    EXPECT_EQ(std::memcmp(&before.info, &after.info, sizeof(MatchInfo)), 0);
+    EXPECT_EQ(after.state, GAME_STATE_INTRO);
+    EXPECT_EQ(after.type, GAME_TYPE_SINGLE);
+    EXPECT_FLOAT_EQ(after.gameSpeed, before.gameSpeed);
+    // Ended twice, nothing more happens.
+    way.stop(game);
+    EXPECT_EQ(game->match.vars.points[1], 6);
+  }
+}
+
+// Any key, click or wheel turn is the player: over the menus it gives back the full wait (after a demo
+// the waits are halved), and it ends a running idle demo.
+TEST_F(DemoIdleTest, AKeyOrAClickRearmsTheTimerAndEndsARunningDemo)
+{
+  const struct
+  {
+    int kind;
+    float x, y;
+    bool press;
+  } inputs[] = {
+    {ENG_INPUT_KEY_DOWN, 'A', 0, true},   {ENG_INPUT_BUTTON, 0, 1, true},  {ENG_INPUT_WHEEL, 120, 0, true},
+    {ENG_INPUT_DOUBLE_CLICK, 0, 0, true}, {ENG_INPUT_KEY_UP, 'A', 0, false}, {ENG_INPUT_BUTTON, 0, 0, false},
+  };
+  for (const auto& in : inputs)
+  {
+    SCOPED_TRACE(in.kind);
+    game->match.gameState = GAME_STATE_INTRO;
+    DemoIdleStart();
+    ASSERT_TRUE(DemoIdleIsRunning());
+    game->match.gameState = GAME_STATE_IDLE_DEMO;
+    game->ProcessInput(in.kind, in.x, in.y);
+    EXPECT_EQ(DemoIdleIsRunning(), !in.press);
+    if (DemoIdleIsRunning())
+      DemoIdleStop();
+
+    // Back on the start screen after a demo: the wait is halved until the player shows.
+    game->match.gameState = GAME_STATE_INTRO;
+    DemoIdleResetTimer(0);
+    ASSERT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
+    game->ProcessInput(in.kind, in.x, in.y);
+    EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + (in.press ? 55 : 27));
+  }
 }

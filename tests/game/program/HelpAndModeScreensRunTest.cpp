@@ -97,3 +97,53 @@ TEST(ModeScreenRun, TheTutorialPlaysAndTheProgramEndsCleanlyDuringPlay)
   ASSERT_TRUE(play.Load(shots + "/play.png"));
   EXPECT_GT(play.Colours(60, 96, 410, 362), 4u);
 }
+
+TEST(ModeScreenRun, EscapeStopsTheTutorialsBallsAndBackRestoresTheOptions)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // The tutorial as above; Escape during the play brings back its waiting form (game state 6 on 'MTUT'),
+  // Begin (320, 392) plays again, a second Escape stops again, and Back (556, 451) leaves for the
+  // control-mode screen with the options as they were.
+  const std::string log = RunScript("tutorialescape",
+                                    "screen STAR\nwait 0.5\noption GameSpeed 2\nclick 130 451\nscreen MODE\n"
+                                    "wait 0.3\nclick 320 338\nscreen MTUT\nwait 0.5\nclick 260 255\nwait 0.3\n"
+                                    "click 367 392\nstate 10\nwait 1.5\nkey Escape\nscreen MTUT\nwait 0.5\n"
+                                    "shot stopped\nclick 367 392\nstate 10\nwait 1\nkey Escape\nscreen MTUT\n"
+                                    "wait 0.5\nclick 556 451\nscreen MODE\nexpect GameSpeed 2\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Script> expected"), std::string::npos) << log;
+  const size_t firstEscape = log.find("Script> key Escape");
+  ASSERT_NE(firstEscape, std::string::npos) << log;
+  EXPECT_NE(log.find("Script> screen MTUT", firstEscape), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> screen MODE"), std::string::npos) << log;
+  // The options were saved once and put back once.
+  EXPECT_EQ(log.find("ModeTutSaveState"), std::string::npos) << log;
+  EXPECT_EQ(log.find("ModeTutRestoreState"), std::string::npos) << log;
+  // The waiting form is back: its green Start button where the play had hidden it.
+  ShotPng stopped;
+  ASSERT_TRUE(stopped.Load(shots + "/stopped.png"));
+  const unsigned char* start = stopped.At(367, 392);
+  EXPECT_GT(start[1], start[0] + 40) << shots;
+  EXPECT_GT(start[1], start[2] + 40) << shots;
+}
+
+TEST(DemoScreenRun, PausingADemoMatchAndLeavingForTheMainMenuGivesTheGameSpeedBack)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  std::string shots;
+  // Demo (555, 307) on the start screen, Start (320, 451) of the frame; Escape pauses the demo
+  // match back to the Demo screen, Main Menu goes to the start screen: the player's own speed is back.
+  const std::string log = RunScript("demopause",
+                                    "screen STAR\nwait 0.5\noption GameSpeed 1\nclick 555 307\nscreen CPLY\n"
+                                    "wait 0.3\nclick 320 451\nstate 2\nwait 1\nkey Escape\nscreen CPLY\n"
+                                    "expect GameSpeed 1\nwait 0.3\nclick 85 451\nscreen STAR\n"
+                                    "expect GameSpeed 1\nquit\n",
+                                    &shots);
+  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Script> expected"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script> state 2"), std::string::npos) << log;
+}

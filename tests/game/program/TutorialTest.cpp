@@ -3,6 +3,7 @@
 // the first-time course, and the options put back on leaving with only the tutorial speed kept.
 #include "ModeTutorial.h"
 
+#include "../match/ComputerTestFixture.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "MatchContext.h"
@@ -311,9 +312,11 @@ TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
   MatchContext match;
   match.vars.points[0] = 7;
   match.gameState = 10;
+  match.room = 5;  // a random pick of the last match, not the options' room
 
   ASSERT_TRUE(ModeTutSaveState(options.get(), &match, 12));
-  EXPECT_EQ(options->Settings.Room, 11);  // the black room
+  EXPECT_EQ(options->Settings.Room, 11);  // the black room, shown
+  EXPECT_EQ(match.room, 11);
   EXPECT_EQ(match.vars.phase, MATCH_PHASE_RALLY);
   TestClearLog();
   EXPECT_FALSE(ModeTutSaveState(options.get(), &match, 12));
@@ -327,10 +330,162 @@ TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
   options->ModeSettings.Level[2] = 1;
   EXPECT_EQ(std::memcmp(options.get(), before.get(), sizeof(PlayerOptions)), 0);
   EXPECT_EQ(match.vars.points[0], 7);
+  EXPECT_EQ(match.room, 5);
   EXPECT_EQ(match.gameState, 6);
   EXPECT_EQ(match.gameType, 0);
 
   TestClearLog();
   EXPECT_FALSE(ModeTutRestoreState(options.get(), &match));
   EXPECT_TRUE(TestLogContains("State not saved"));
+}
+
+namespace
+{
+// The tutorial over the real ball machine: a ball that is due waits for the tutorial to want one.
+struct MachineWorld : ComputerMatchFixture, ModeTutWorld
+{
+  double now = 10;
+  bool gated = true;  // the machine asks the tutorial before it launches, as the game's world does
+  int launches = 0;
+
+  MachineWorld()
+  {
+    ModeTutResetState();
+    game.gameState = GAME_STATE_TUTORIAL;
+    game.gameSpeed = 1.0f;
+    EngMainTime = 100.0;
+    EngMainFrameTime = 10.0f;  // the machine turns and slides in one tick
+    PracticeGetSettings() = PracticeSettings{};
+    PracticeGetSettings().launchDelay = 0.0f;
+  }
+  ~MachineWorld() override
+  {
+    PracticeEnd();
+    ModeTutResetState();
+  }
+  void TestBody() override {}
+
+  MatchContext& Match() override { return game; }
+  double Now() override { return now; }
+  void PracticeSetup() override { ::PracticeSetup(&game); }
+  void PracticeTick() override
+  {
+    const bool launch = PracticeGetMachine().state == MACHINE_LAUNCH;
+    ::PracticeTick(&game, gated ? &ModeTutIsWaitingForBall : nullptr);
+    launches += launch;
+  }
+  bool PracticeIsLaunching() override { return ::PracticeIsLaunching(); }
+  void PracticeChooseNextBall() override { ::PracticeChooseNextBall(&game); }
+  PracticeSettings* MachineSettings() override { return &PracticeGetSettings(); }
+  bool AutoMoveUpdate(char, float) override { return false; }
+  void StopBallPath() override { play.BallPathStop(); }
+  int Random() override { return 0; }
+
+  // Game ticks of a tenth of a second.
+  void Ticks(int n)
+  {
+    for (int i = 0; i < n; ++i)
+    {
+      EngMainTime += 0.1;
+      ModeTutStepWith(*this, 0, 2, 0);
+    }
+  }
+};
+}  // namespace
+
+TEST(TutorialMachine, ABallIsLaunchedOnlyWhileTheTutorialWaitsForOne)
+{
+  for (bool gated : {true, false})
+  {
+    MachineWorld w;
+    w.gated = gated;
+    w.Ticks(1);
+    ASSERT_TRUE(ModeTutIsWaitingForBall());
+    w.Ticks(10);
+    ASSERT_EQ(w.launches, 1);
+    ASSERT_FALSE(ModeTutIsWaitingForBall());
+    // The tutorial holds the next ball back (say, two seconds after a failure) while the machine, ready
+    // again, would launch as soon as the ball has gone.
+    ModeTutGetState().step = MODE_TUT_STEP_NEXT_BALL;
+    ModeTutGetState().nextAttempt = w.now + 2;
+    w.play.BallPathStop();
+    w.Ticks(30);
+    EXPECT_EQ(w.launches, gated ? 1 : 2) << gated;
+    if (!gated)
+      continue;
+    EXPECT_EQ(PracticeGetMachine().state, MACHINE_WAITING);
+    // Its time come, the tutorial asks for the next ball and the machine launches it.
+    w.now += 2.1;
+    w.Ticks(1);
+    EXPECT_TRUE(ModeTutIsWaitingForBall());
+    w.Ticks(10);
+    EXPECT_EQ(w.launches, 2);
+    EXPECT_EQ(ModeTutGetState().step, MODE_TUT_STEP_LAUNCHED);
+  }
+}
+
+namespace
+{
+// One ball through a control mode's whole checklist, done well or with the power left out (in mode 3,
+// where the power is built while the button is held, by letting go before any power is added).
+class TutorialEveryModeTest : public TutorialTest
+{
+protected:
+  int PlayBall(int mode, bool good)
+  {
+    LaunchBall(mode);
+    if (mode <= 1)
+    {
+      world.autoDone = true;
+      Step(mode);
+    }
+    else
+      ReachTarget(mode);
+    if (mode >= 1)
+    {
+      EXPECT_EQ(StepNo(), MODE_TUT_STEP_SHOT_TYPE) << mode;
+      world.match.vars.shotType[0] = SHOT_TYPE_LOB;
+      world.match.shot.pressed[0] = mode == 3 ? SHOT_TYPE_LOB : 0;
+      Step(mode);
+    }
+    if (mode == 3)
+    {
+      EXPECT_EQ(StepNo(), MODE_TUT_STEP_POWER);
+      if (good)
+        world.match.vars.shotInput[0] = EngVector{0, 0.01f, 0};
+      else
+        world.match.shot.pressed[0] = 0;
+      Step(3);
+      if (!good)
+        return StepNo();
+      world.match.shot.pressed[0] = 0;
+      Step(3);
+      world.match.vars.spinInput[0] = EngVector{0, 0, 0.001f};
+      Step(3);
+    }
+    ReturnBall(good ? 0.02f : 0.0f);
+    Step(mode);
+    return StepNo();
+  }
+};
+}  // namespace
+
+TEST_F(TutorialEveryModeTest, EachModesBallSucceedsWhenDoneAndFailsWithoutPower)
+{
+  for (int mode = 0; mode < 4; ++mode)
+    for (bool good : {true, false})
+    {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << (good ? " done" : " without power"));
+      ModeTutResetState();
+      world = ScriptedWorld();
+      EXPECT_EQ(PlayBall(mode, good), good ? MODE_TUT_STEP_SUCCEEDED : MODE_TUT_STEP_FAILED);
+      Step(mode);
+      EXPECT_EQ(world.sounds.back(), good ? 26 : 27);
+      // Passed: every item of the mode; failed: the mark on the item after the last passed one.
+      if (good)
+        EXPECT_EQ(ModeTutGetState().passPos, ModeTutItemCount(mode) - 1);
+      else
+        EXPECT_EQ(ModeTutGetState().failPos, ModeTutGetState().passPos + 1);
+      EXPECT_EQ(world.holdDown, mode == 3 && !good);
+    }
 }
