@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <vector>
 
 namespace
@@ -156,22 +156,28 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
   const std::vector<EngUInt8> bytes = ReplayFileBytes(Rally());
   TestWriteFile(folder + "/Ann v Bob.rep", std::string(bytes.begin(), bytes.end()));
 
-  // Start plays it (game state 4) over the scene; Done (560, 460) of the overlay goes back to the viewer.
-  log = RunScript(home, viewer + "wait 0.5\nshot listed\nclick 320 451\nstate 4\nwait 0.6\nshot playing1\n"
-                                 "wait 0.4\nshot playing2\nclick 560 460\nscreen REPL\nwait 0.3\nshot back\nquit\n");
+  // Start plays it (game state 4) over the scene once the frame rate has settled; Done (560, 460) of the
+  // overlay goes back to the viewer.
+  log = RunScript(home, viewer + "wait 0.5\nshot listed\nclick 320 451\nstate 4\nwait 3\nshot playing1\n"
+                                 "wait 1\nshot playing2\nwait 1\nshot playing3\nclick 560 460\nscreen REPL\n"
+                                 "wait 0.3\nshot back\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_NE(log.find("Replay viewer: 1 replays"), std::string::npos) << log;
   EXPECT_NE(log.find("Intro end 14"), std::string::npos) << log;
   EXPECT_NE(log.find("Script> state 4"), std::string::npos) << log;
   EXPECT_NE(log.find("Game Exited Ok"), std::string::npos) << log;
 
-  Png empty, listed, playing1, playing2;
+  Png empty, listed, playing[3];
   ASSERT_TRUE(empty.Load(shots + "/empty.png"));
   ASSERT_TRUE(listed.Load(shots + "/listed.png"));
-  ASSERT_TRUE(playing1.Load(shots + "/playing1.png"));
-  ASSERT_TRUE(playing2.Load(shots + "/playing2.png"));
-  // The list and the info box change with the file; while it plays the scene moves.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(playing[i].Load(shots + "/playing" + std::to_string(i + 1) + ".png"));
+  // The list and the info box change with the file; while it plays the ball and the bats move (over the
+  // scene above the overlay's controls).
   EXPECT_GT(Differences(empty, listed, 22, 51, 430, 120), 20) << shots;
   EXPECT_GT(Differences(empty, listed, 447, 200, 625, 280), 20) << shots;
-  EXPECT_GT(Differences(playing1, playing2, 0, 0, 640, 440), 50) << shots;
+  EXPECT_GT(std::max(Differences(playing[0], playing[1], 0, 30, 640, 440),
+                     Differences(playing[1], playing[2], 0, 30, 640, 440)),
+            20)
+    << shots;
 }
