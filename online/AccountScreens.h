@@ -32,6 +32,7 @@
 class Account;
 class Facebook;
 class GPlus;
+class ProviderLogin;
 class Game;
 class MWin;
 class MWinScreens;
@@ -90,14 +91,20 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
                                          AccountSetupFinished finished, void* user);
 
 // ---- Screens ------------------------------------------------------------------------------------
-class AccNewSelCC : public AccNewSelCollectionController
+// An account screen's controller on its layout, known here by its screen (AccountScreensGetController)
+// from its construction to its destruction.
+template <class Layout>
+class AccScreenCC : public Layout
 {
 public:
-  explicit AccNewSelCC(MWinScreens* screens) : AccNewSelCollectionController(screens)
-  {
-    AccountScreensRememberController(EngFourCC("aNSL"), this);
-  }
-  ~AccNewSelCC() override { AccountScreensForgetController(this); }
+  AccScreenCC(MWinScreens* screens, EngUInt32 id) : Layout(screens) { AccountScreensRememberController(id, this); }
+  ~AccScreenCC() override { AccountScreensForgetController(this); }
+};
+
+class AccNewSelCC : public AccScreenCC<AccNewSelCollectionController>
+{
+public:
+  explicit AccNewSelCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aNSL")) {}
   ZORVIK_LAYOUT_SLOTS
   const char* GetPlayerName() const { return playerName; }
 
@@ -105,14 +112,10 @@ private:
   char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
 };
 
-class AccLoginCC : public AccLoginCollectionController
+class AccLoginCC : public AccScreenCC<AccLoginCollectionController>
 {
 public:
-  explicit AccLoginCC(MWinScreens* screens) : AccLoginCollectionController(screens)
-  {
-    AccountScreensRememberController(EngFourCC("aLGN"), this);
-  }
-  ~AccLoginCC() override { AccountScreensForgetController(this); }
+  explicit AccLoginCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aLGN")) {}
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
   void UpdateVisibility();
@@ -142,13 +145,9 @@ protected:
   // Provider specifics.
   virtual const char* ProviderName() const = 0;
   virtual _AccountType Type() const = 0;
-  virtual int TickProvider() = 0;           // the provider's tick result
-  virtual bool ProviderFailedOrIdle(int result) const = 0;
+  virtual ProviderLogin* Provider() = 0;
+  // Starts the provider's sign-in, which calls DetailsArrived through the screen's callback.
   virtual bool StartProvider() = 0;
-  virtual void ClearProvider() = 0;
-  virtual const char* ProviderId() = 0;
-  virtual const char* ProviderName2() = 0;  // the user's name at the provider
-  virtual const char* ProviderEmail() = 0;
   virtual void SetupAccount() = 0;
   void DetailsArrived();
 
@@ -158,69 +157,70 @@ protected:
   bool waitingForPopup = false;
 };
 
-class AccFacebookCC : public AccFacebookCollectionController, public AccProviderScreen
+// A provider screen's controller: the step machine on a layout with a title picture, a status line and
+// Back ('aFBK', 'aGOG').
+template <class Layout>
+class AccProviderCC : public AccScreenCC<Layout>, public AccProviderScreen
+{
+public:
+  using AccScreenCC<Layout>::AccScreenCC;
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(int pass) override;
+  char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
+  // The provider's callback once the player's details are read.
+  static void DetailsArrivedCB(void* self);
+  // The account set-up's finish callback.
+  static void AfterSetupAccountCB(char result, void* self);
+
+protected:
+  // What the two callbacks above are handed.
+  void* Self() { return this; }
+};
+
+class AccFacebookCC : public AccProviderCC<AccFacebookCollectionController>
 {
 public:
   explicit AccFacebookCC(MWinScreens* screens);
   ~AccFacebookCC() override;
-  ZORVIK_LAYOUT_SLOTS
   Facebook* GetFacebook() { return facebook.get(); }
   // Tests sign in through a scripted browser.
   void SetFacebook(std::unique_ptr<Facebook> replacement);
-  static void FriendsListUpdatedCB(void* self);
-  static void AfterSetupAccountCB(char result, void* self);
 
 protected:
   const char* ProviderName() const override { return "Facebook"; }
   _AccountType Type() const override { return ACCOUNT_TYPE_FACEBOOK; }
-  int TickProvider() override;
-  bool ProviderFailedOrIdle(int result) const override { return result == 0 || result == 2; }
+  ProviderLogin* Provider() override;
   bool StartProvider() override;
-  void ClearProvider() override;
-  const char* ProviderId() override;
-  const char* ProviderName2() override;
-  const char* ProviderEmail() override;
   void SetupAccount() override;
 
 private:
   std::unique_ptr<Facebook> facebook;
 };
 
-class AccGoogleCC : public AccGoogleCollectionController, public AccProviderScreen
+class AccGoogleCC : public AccProviderCC<AccGoogleCollectionController>
 {
 public:
   explicit AccGoogleCC(MWinScreens* screens);
   ~AccGoogleCC() override;
-  ZORVIK_LAYOUT_SLOTS
   GPlus* GetGPlus() { return gplus.get(); }
   void SetGPlus(std::unique_ptr<GPlus> replacement);
-  static void ConnectionCompleteCB(void* self);
-  static void AfterSetupAccountCB(char result, void* self);
 
 protected:
   const char* ProviderName() const override { return "Google"; }
   _AccountType Type() const override { return ACCOUNT_TYPE_GOOGLE; }
-  int TickProvider() override;
-  bool ProviderFailedOrIdle(int result) const override { return result == 0 || result == 2; }
+  ProviderLogin* Provider() override;
   bool StartProvider() override;
-  void ClearProvider() override;
-  const char* ProviderId() override;
-  const char* ProviderName2() override;
-  const char* ProviderEmail() override;
   void SetupAccount() override;
 
 private:
   std::unique_ptr<GPlus> gplus;
 };
 
-class AccRegCC : public AccRegCollectionController
+class AccRegCC : public AccScreenCC<AccRegCollectionController>
 {
 public:
-  explicit AccRegCC(MWinScreens* screens) : AccRegCollectionController(screens)
-  {
-    AccountScreensRememberController(EngFourCC("aARG"), this);
-  }
-  ~AccRegCC() override;
+  explicit AccRegCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aARG")) {}
   ZORVIK_LAYOUT_SLOTS
   void UpdateVisibility();
   // Register (Create outside the edit mode); true when the account was made.
@@ -264,14 +264,10 @@ private:
   friend void AccRegCC_UserNameWarned(MWin*, char, void*);
 };
 
-class AccProfileCC : public AccProfileCollectionController
+class AccProfileCC : public AccScreenCC<AccProfileCollectionController>
 {
 public:
-  explicit AccProfileCC(MWinScreens* screens) : AccProfileCollectionController(screens)
-  {
-    AccountScreensRememberController(EngFourCC("aPRO"), this);
-  }
-  ~AccProfileCC() override { AccountScreensForgetController(this); }
+  explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aPRO")) {}
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
   // The cells of the three tables (tests read them).
@@ -318,14 +314,10 @@ struct AccRankingsTable
   }
 };
 
-class AccRankingsCC : public AccRankingsCollectionController
+class AccRankingsCC : public AccScreenCC<AccRankingsCollectionController>
 {
 public:
-  explicit AccRankingsCC(MWinScreens* screens) : AccRankingsCollectionController(screens)
-  {
-    AccountScreensRememberController(EngFourCC("aRNK"), this);
-  }
-  ~AccRankingsCC() override { AccountScreensForgetController(this); }
+  explicit AccRankingsCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aRNK")) {}
   ZORVIK_LAYOUT_SLOTS
   // Fetches the current kind's table; false on failure (logged).
   bool GetRankings();

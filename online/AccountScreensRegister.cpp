@@ -47,8 +47,6 @@ void StartEditing(MWinButton* b)
 }
 }  // namespace
 
-AccRegCC::~AccRegCC() { AccountScreensForgetController(this); }
-
 void AccRegCC::StartingCB(void* data)
 {
   if (const char* text = AccountScreensTakeEntryText(data))

@@ -754,7 +754,7 @@ void AccProviderScreen::WriteStatus(MWinButton* status)
 
 void AccProviderScreen::Reset()
 {
-  ClearProvider();
+  Provider()->Clear();
   extraId.clear();
   userName.clear();
   email.clear();
@@ -784,7 +784,7 @@ void AccProviderScreen::Tick(MWinScreens* screens, MWinButton* status)
     LeaveToPlayers(screens, game, playerName);
     return;
   }
-  int result = TickProvider();
+  const int result = Provider()->TickSteps();
   switch (step)
   {
   case 0:
@@ -797,7 +797,7 @@ void AccProviderScreen::Tick(MWinScreens* screens, MWinButton* status)
     }
     break;
   case 1:
-    if (ProviderFailedOrIdle(result))
+    if (result == ProviderLogin::TICK_IDLE || result == ProviderLogin::TICK_FAILED)
     {
       Reset();
       LeaveToPlayers(screens, game, playerName);
@@ -805,9 +805,9 @@ void AccProviderScreen::Tick(MWinScreens* screens, MWinButton* status)
     break;
   case 2:
   {
-    const char* id = ProviderId();
-    const char* name = ProviderName2();
-    const char* mail = ProviderEmail();
+    const char* id = Provider()->GetUserId();
+    const char* name = Provider()->GetUserNameA(0);
+    const char* mail = Provider()->GetUserEmail(0);
     if (id && *id && name && *name && mail && *mail)
     {
       char* prefixed = Account_GetExtraIdWithPrefix(Type(), id);
@@ -870,35 +870,66 @@ void AccProviderScreen::AfterSetup(char result, MWinScreens* screens, MWinButton
   }
 }
 
+template <class Layout>
+void AccProviderCC<Layout>::StartingCB(void* data)
+{
+  Start(data, this->Get(Layout::W::TitlePic), this->Get(Layout::W::Status), this->Get(Layout::W::Back));
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::TickCB()
+{
+  Tick(this->screens, this->Get(Layout::W::Status));
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::RenderCB(int)
+{
+}
+
+template <class Layout>
+char AccProviderCC<Layout>::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
+{
+  if (button == this->Get(Layout::W::Back))
+  {
+    Reset();
+    LeaveToPlayers(this->screens, this->game, playerName);
+    return 1;
+  }
+  return 0;
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::DetailsArrivedCB(void* self)
+{
+  auto* me = static_cast<AccProviderCC*>(self);
+  me->DetailsArrived();
+  me->WriteStatus(me->Get(Layout::W::Status));
+}
+
+template <class Layout>
+void AccProviderCC<Layout>::AfterSetupAccountCB(char result, void* self)
+{
+  auto* me = static_cast<AccProviderCC*>(self);
+  me->AfterSetup(result, me->screens, me->Get(Layout::W::Status), me->mwin);
+}
+
+template class AccProviderCC<AccFacebookCollectionController>;
+template class AccProviderCC<AccGoogleCollectionController>;
+
 // ---- Facebook -------------------------------------------------------------------------------------
 AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
-  : AccFacebookCollectionController(screens_), facebook(std::make_unique<Facebook>("Accounts", mwin, 0))
+  : AccProviderCC(screens_, SCREEN_aFBK), facebook(std::make_unique<Facebook>("Accounts", mwin, 0))
 {
-  AccountScreensRememberController(SCREEN_aFBK, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, [](const char* id, const char* path) -> char {
     return FacebookDownloadUsersPictureToFile(id, 256, 256, path);
   });
 }
 
-AccFacebookCC::~AccFacebookCC() { AccountScreensForgetController(this); }
+AccFacebookCC::~AccFacebookCC() = default;
 void AccFacebookCC::SetFacebook(std::unique_ptr<Facebook> replacement) { facebook = std::move(replacement); }
-
-void AccFacebookCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
-void AccFacebookCC::TickCB() { Tick(screens, Get(W::Status)); }
-void AccFacebookCC::RenderCB(int) {}
-int AccFacebookCC::TickProvider() { return facebook->Tick(); }
-bool AccFacebookCC::StartProvider() { return facebook->UpdateFriendsList(&FriendsListUpdatedCB, this) != 0; }
-void AccFacebookCC::ClearProvider() { facebook->Clear(); }
-const char* AccFacebookCC::ProviderId() { return facebook->GetUserId(); }
-const char* AccFacebookCC::ProviderName2() { return facebook->GetUserNameA(0); }
-const char* AccFacebookCC::ProviderEmail() { return facebook->GetUserEmail(0); }
-
-void AccFacebookCC::FriendsListUpdatedCB(void* self)
-{
-  auto* me = static_cast<AccFacebookCC*>(self);
-  me->DetailsArrived();
-  me->WriteStatus(me->Get(W::Status));
-}
+ProviderLogin* AccFacebookCC::Provider() { return facebook.get(); }
+bool AccFacebookCC::StartProvider() { return facebook->UpdateFriendsList(&DetailsArrivedCB, Self()) != 0; }
 
 void AccFacebookCC::SetupAccount()
 {
@@ -918,55 +949,22 @@ void AccFacebookCC::SetupAccount()
     return;
   }
   AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_FACEBOOK, game, mwin, playerName, userName.c_str(), email.c_str(),
-                                      extraId.c_str(), nullptr, &AfterSetupAccountCB, this);
-}
-
-void AccFacebookCC::AfterSetupAccountCB(char result, void* self)
-{
-  auto* me = static_cast<AccFacebookCC*>(self);
-  me->AfterSetup(result, me->screens, me->Get(W::Status), me->mwin);
-}
-
-char AccFacebookCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
-{
-  if (button == Get(W::Back))
-  {
-    Reset();
-    LeaveToPlayers(screens, game, playerName);
-    return 1;
-  }
-  return 0;
+                                      extraId.c_str(), nullptr, &AfterSetupAccountCB, Self());
 }
 
 // ---- Google ---------------------------------------------------------------------------------------
 AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
-  : AccGoogleCollectionController(screens_), gplus(std::make_unique<GPlus>("Accounts", mwin, 0))
+  : AccProviderCC(screens_, SCREEN_aGOG), gplus(std::make_unique<GPlus>("Accounts", mwin, 0))
 {
-  AccountScreensRememberController(SCREEN_aGOG, this);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_GOOGLE, [](const char* address, const char* path) -> char {
     return GPlus_DownloadUsersPictureToFile(address, path, 256);
   });
 }
 
-AccGoogleCC::~AccGoogleCC() { AccountScreensForgetController(this); }
+AccGoogleCC::~AccGoogleCC() = default;
 void AccGoogleCC::SetGPlus(std::unique_ptr<GPlus> replacement) { gplus = std::move(replacement); }
-
-void AccGoogleCC::StartingCB(void* data) { Start(data, Get(W::TitlePic), Get(W::Status), Get(W::Back)); }
-void AccGoogleCC::TickCB() { Tick(screens, Get(W::Status)); }
-void AccGoogleCC::RenderCB(int) {}
-int AccGoogleCC::TickProvider() { return gplus->Tick(); }
-bool AccGoogleCC::StartProvider() { return gplus->UpdateUserDetails(&ConnectionCompleteCB, this) != 0; }
-void AccGoogleCC::ClearProvider() { gplus->Clear(); }
-const char* AccGoogleCC::ProviderId() { return gplus->GetUserId(); }
-const char* AccGoogleCC::ProviderName2() { return gplus->GetUserNameA(0); }
-const char* AccGoogleCC::ProviderEmail() { return gplus->GetUserEmail(0); }
-
-void AccGoogleCC::ConnectionCompleteCB(void* self)
-{
-  auto* me = static_cast<AccGoogleCC*>(self);
-  me->DetailsArrived();
-  me->WriteStatus(me->Get(W::Status));
-}
+ProviderLogin* AccGoogleCC::Provider() { return gplus.get(); }
+bool AccGoogleCC::StartProvider() { return gplus->UpdateUserDetails(&DetailsArrivedCB, Self()) != 0; }
 
 void AccGoogleCC::SetupAccount()
 {
@@ -978,22 +976,5 @@ void AccGoogleCC::SetupAccount()
     return;
   }
   AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, playerName, userName.c_str(), email.c_str(),
-                                      extraId.c_str(), gplus.get(), &AfterSetupAccountCB, this);
-}
-
-void AccGoogleCC::AfterSetupAccountCB(char result, void* self)
-{
-  auto* me = static_cast<AccGoogleCC*>(self);
-  me->AfterSetup(result, me->screens, me->Get(W::Status), me->mwin);
-}
-
-char AccGoogleCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
-{
-  if (button == Get(W::Back))
-  {
-    Reset();
-    LeaveToPlayers(screens, game, playerName);
-    return 1;
-  }
-  return 0;
+                                      extraId.c_str(), gplus.get(), &AfterSetupAccountCB, Self());
 }

@@ -57,69 +57,39 @@ std::string Member(const json::Object& object, const char* key, unsigned size)
 }
 }  // namespace
 
-Facebook::Facebook(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
-  : mwin(mwin_), verbose(verbose_), browser(std::move(browser_))
-{
-  EngSafeStrcpy(name, name_ ? name_ : "", sizeof(name));
-  if (!browser)
-    browser = LoginBrowserMakeWindow();
-}
+static_assert(FB_STATE_IDLE == 0 && FB_STATE_STARTED == 1 && FB_STATE_INTERACTING == 2 && FB_STATE_TOKEN == 3,
+              "Facebook's states are the sign-in's steps");
+static_assert(FB_TICK_IDLE == 0 && FB_TICK_WORKING == 1 && FB_TICK_FAILED == 2, "and its tick results");
 
-Facebook::~Facebook()
+namespace
 {
-  Clear();
-  CloseBrowser();
+const ProviderLogin::Rules kRules = {
+  .logTag = "Facebook",
+  .tickSeconds = FB_TICK_SECONDS,
+  .timeoutSeconds = FB_TIMEOUT_SECONDS,
+  .nextTick = &g_nextTick,
+  .stateLogVerbose = 2,
+  .stateNames = nullptr,
+  .advice = kAdvice,
+  .notSetUp = nullptr,
+};
+}  // namespace
+
+Facebook::Facebook(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
+  : ProviderLogin(kRules, name_, mwin_, verbose_, std::move(browser_))
+{
 }
 
 void Facebook::ResetTickTimer() { g_nextTick = 0; }
 
-void Facebook::ResetTimeout() { deadline = EngMainTime + FB_TIMEOUT_SECONDS; }
-
-void Facebook::Clear()
+void Facebook::Popup(const char* title, const char* message, bool error)
 {
-  accessToken.clear();
-  userName.clear();
-  userId.clear();
-  firstName.clear();
-  lastName.clear();
-  email.clear();
-}
-
-void Facebook::ClosePopup()
-{
-  if (mwin && mwin->IsPopupOn())
-    mwin->PopupCloseIfOn();
-}
-
-void Facebook::CloseBrowser()
-{
-  if (browser && browser->IsOn())
-    browser->Close();
-}
-
-void Facebook::Tell(const char* title, const char* message, bool error, bool noButtons)
-{
-  lastMessage = message;
-  DebugInfoFn(ENG_FN, "[%s] %s", name, message);
-  if (!mwin || !mwin->IsOn())
-    return;
-  ClosePopup();
-  if (noButtons)
-    mwin->PopupMessageNoButtons(title, message);
-  else if (error)
+  if (error)
     mwin->PopupErrorWithTitle(title, message);
   else if (title)
     mwin->PopupMessage(title, message);
   else
     mwin->PopupMessageNoTitle(message);
-}
-
-_FbTickResult Facebook::Fail(const char* title, const char* message, bool error)
-{
-  CloseBrowser();
-  Tell(title, message, error, false);
-  state = FB_STATE_IDLE;
-  return FB_TICK_FAILED;
 }
 
 std::string Facebook::DialogAddress() const
@@ -144,8 +114,7 @@ char Facebook::UpdateFriendsList(FacebookCallback cb, void* data)
     DebugError(ENG_FN, "Already signing in [%d]", state);
     return 0;
   }
-  callback = cb;
-  callbackData = data;
+  SetCallback(cb, data);
   if (mwin)
   {
     mwin->PopupMessageNoButtons(nullptr, EngLanguagesGetStringOrDefault("Friends_ConnectingToFacebook",
@@ -156,9 +125,8 @@ char Facebook::UpdateFriendsList(FacebookCallback cb, void* data)
   if (!StartBrowserForLoggingIn(1))
   {
     ClosePopup();
-    Tell(nullptr, "Error starting browser.", false, false);
-    callback = nullptr;
-    callbackData = nullptr;
+    Tell(nullptr, "Error starting browser.", false);
+    SetCallback(nullptr, nullptr);
     return 0;
   }
   return 1;
@@ -166,20 +134,8 @@ char Facebook::UpdateFriendsList(FacebookCallback cb, void* data)
 
 char Facebook::StartBrowserForLoggingIn(int mode_)
 {
-  std::string address = DialogAddress();
-  if (!browser || !browser->Start(address.c_str()))
-  {
-    ClosePopup();
-    Tell("Sorry", "Could not load in-game browser", true, false);
-    return 0;
-  }
   retries = 0;
-  state = FB_STATE_STARTED;
-  mode = mode_;
-  ResetTimeout();
-  if (verbose > 0)
-    DebugInfoFn(ENG_FN, "Facebook> Browser started.");
-  return 1;
+  return StartBrowser(DialogAddress(), mode_);
 }
 
 char Facebook::IsFbUrl(const char* address, const char* path, int* end)
@@ -212,66 +168,31 @@ char Facebook::IsFbUrl(const char* address, const char* path, int* end)
   return 0;
 }
 
-_FbTickResult Facebook::Tick()
+int Facebook::OnAddress(const std::string& address)
 {
-  if (state == FB_STATE_IDLE)
-    return FB_TICK_IDLE;
-  if (!EngMiscHasTimeElapsed(&g_nextTick, FB_TICK_SECONDS))
-    return FB_TICK_WORKING;
-  if (verbose > 1)
-    DebugInfoFn(ENG_FN, "Facebook> state %d", state);
-  if (EngMainTime >= deadline)
+  int end = -1;
+  bool success = IsFbUrl(address.c_str(), kSuccessPath, &end) != 0;
+  if (state == FB_STATE_STARTED)
   {
-    ClosePopup();
-    return Fail(nullptr, (std::string("No response received.") + kAdvice).c_str(), false);
-  }
-  if (state == FB_STATE_STARTED || state == FB_STATE_INTERACTING)
-  {
-    std::string address;
-    bool have = browser->IsOn() && browser->GetURL(&address);
-    if (!have)
-    {
-      // The player closed the window: the sign-in ends without a word.
-      if (verbose > 0)
-        DebugInfoFn(ENG_FN, "Facebook> Browser closed.");
-      CloseBrowser();
-      state = FB_STATE_IDLE;
-      return FB_TICK_WORKING;
-    }
-    if (address.empty() || address == "about:blank")
-      return FB_TICK_WORKING;
-    int end = -1;
-    bool success = IsFbUrl(address.c_str(), kSuccessPath, &end) != 0;
-    if (state == FB_STATE_STARTED)
-    {
-      if (success)
-        return ProcessLoginSuccessUrl(address.c_str());
-      ResetTimeout();
-      if (!browser->Show())
-        DebugInfoFn(ENG_FN, "[%s] The browser window could not be shown.", name);
-      state = FB_STATE_INTERACTING;
-      return FB_TICK_WORKING;
-    }
     if (success)
-    {
-      std::string rest = address.substr(size_t(end));
-      if (Contains(rest, "error="))
-      {
-        ClosePopup();
-        return Fail("Sorry", "Did not login ok at Facebook.", true);
-      }
-      if (Contains(rest, "access_token="))
-        return ProcessLoginSuccessUrl(address.c_str());
-      return FB_TICK_WORKING;
-    }
+      return ProcessLoginSuccessUrl(address.c_str());
     ResetTimeout();
+    return ShowBrowser();
+  }
+  if (success)
+  {
+    std::string rest = address.substr(size_t(end));
+    if (Contains(rest, "error="))
+    {
+      ClosePopup();
+      return Fail("Sorry", "Did not login ok at Facebook.", true);
+    }
+    if (Contains(rest, "access_token="))
+      return ProcessLoginSuccessUrl(address.c_str());
     return FB_TICK_WORKING;
   }
-  if (state == FB_STATE_TOKEN && mode == 1)
-    return ReadDetails();
-  DebugErrorCode(ENG_FN, IERR);
-  state = FB_STATE_IDLE;
-  return FB_TICK_FAILED;
+  ResetTimeout();
+  return FB_TICK_WORKING;
 }
 
 _FbTickResult Facebook::ProcessLoginSuccessUrl(const char* address)
@@ -306,7 +227,7 @@ _FbTickResult Facebook::ProcessLoginSuccessUrl(const char* address)
   return FB_TICK_WORKING;
 }
 
-_FbTickResult Facebook::ReadDetails()
+int Facebook::ReadDetails()
 {
   ResetTimeout();
   ClosePopup();
@@ -334,15 +255,11 @@ _FbTickResult Facebook::ReadDetails()
     return Fail("Sorry", "Could not get data from Facebook", true);
   }
   _FbTickResult result = ProcessUpdatingHtml(transfer.GetDownloadedData());
-  if (result == FB_TICK_DETAILS_READ && callback)
+  if (result == FB_TICK_DETAILS_READ)
   {
-    FacebookCallback cb = callback;
-    void* data = callbackData;
-    callback = nullptr;
-    callbackData = nullptr;
     if (verbose > 0)
       DebugInfoFn(ENG_FN, "Calling after update cb.");
-    cb(data);
+    RunCallback();
   }
   return result;
 }
@@ -380,7 +297,7 @@ _FbTickResult Facebook::ProcessUpdatingHtml(const char* reply)
   if (!userId.empty() && userId != id)
   {
     Tell(nullptr, "The Facebook account logged in is not yours.\n\nPress \"Change\" to login to your Facebook account.",
-         false, false);
+         false);
     return FB_TICK_OTHER_ACCOUNT;
   }
   userId = id;
@@ -389,32 +306,6 @@ _FbTickResult Facebook::ProcessUpdatingHtml(const char* reply)
   lastName = Member(object, "last_name", 32);
   email = Member(object, "email", 100);
   return FB_TICK_DETAILS_READ;
-}
-
-const char* Facebook::GetUserNameA(char report)
-{
-  if (!userName.empty() && !userId.empty())
-    return userName.c_str();
-  if (report)
-    DebugErrorCode(ENG_FN, NSTP);
-  return nullptr;
-}
-
-const char* Facebook::GetUserId()
-{
-  if (!userName.empty() && !userId.empty())
-    return userId.c_str();
-  DebugErrorCode(ENG_FN, NSTP);
-  return nullptr;
-}
-
-const char* Facebook::GetUserEmail(char report)
-{
-  if (!email.empty() && !userId.empty())
-    return email.c_str();
-  if (report)
-    DebugErrorCode(ENG_FN, NSTP);
-  return nullptr;
 }
 
 char FacebookDownloadUsersPictureToFile(const char* id, short width, short height, const char* path)

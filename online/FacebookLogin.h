@@ -14,7 +14,7 @@
 // Main thread only; each web read blocks for at most FB_READ_TIMEOUT_SECONDS.
 #pragma once
 
-#include "LoginBrowser.h"
+#include "ProviderLogin.h"
 
 #include <memory>
 #include <string>
@@ -55,32 +55,21 @@ enum _FbState
   FB_STATE_TOKEN = 3,        // access token received
 };
 
-typedef void (*FacebookCallback)(void* data);
+typedef ProviderLoginCallback FacebookCallback;
 
-class Facebook
+class Facebook : public ProviderLogin
 {
 public:
   // name: for log lines (7 characters kept). mwin may be null (no popups). browser: null uses the game's
   // browser window.
   Facebook(const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser = nullptr);
-  ~Facebook();
-  Facebook(const Facebook&) = delete;
-  Facebook& operator=(const Facebook&) = delete;
 
   // Starts a sign-in that reads the player's details and then calls cb(data) once. Refused while a
   // sign-in is under way, or ("MWin not ready") while the window system is off or shows a popup.
   char UpdateFriendsList(FacebookCallback cb, void* data);
   // Opens the dialog hidden; state 1. Failures are told to the player.
   char StartBrowserForLoggingIn(int mode);
-  _FbTickResult Tick();
-
-  // The name (or e-mail) when it and the id are known, else null (NSTP logged when report is set); the id
-  // when known, else null (NSTP always).
-  const char* GetUserNameA(char report);
-  const char* GetUserId();
-  const char* GetUserEmail(char report);
-  const char* GetFirstName() const { return firstName.c_str(); }
-  const char* GetLastName() const { return lastName.c_str(); }
+  _FbTickResult Tick() { return _FbTickResult(TickSteps()); }
 
   // True when address starts with one of Facebook's web hosts (desktop, then mobile; https and http of
   // each) followed directly by "/" and path; *end then is the position after the path (-1 otherwise).
@@ -88,39 +77,22 @@ public:
   _FbTickResult ProcessLoginSuccessUrl(const char* address);
   _FbTickResult ProcessUpdatingHtml(const char* reply);
 
-  // Forgets the token and the details.
-  void Clear();
-  void ResetTimeout();
-
-  int GetState() const { return state; }
   bool HasAccessToken() const { return !accessToken.empty(); }
   // The dialog's address as StartBrowserForLoggingIn opens it.
   std::string DialogAddress() const;
-  // The last message shown to the player (also without a window system).
-  const std::string& GetLastMessage() const { return lastMessage; }
   // The tick timer is shared by every Facebook object; tests start it afresh.
   static void ResetTickTimer();
 
 private:
-  _FbTickResult Fail(const char* title, const char* message, bool error);
-  void Tell(const char* title, const char* message, bool error, bool noButtons);
-  void ClosePopup();
-  void CloseBrowser();
-  _FbTickResult ReadDetails();
+  int OnAddress(const std::string& address) override;
+  int ReadDetails() override;
+  void Popup(const char* title, const char* message, bool error) override;
+  _FbTickResult Fail(const char* title, const char* message, bool error)
+  {
+    return _FbTickResult(ProviderLogin::Fail(title, message, error));
+  }
 
-  char name[8];
-  MWin* mwin;
-  int verbose;
-  int state = FB_STATE_IDLE;
-  int mode = 0;
-  std::string accessToken;
-  std::string userName, userId, firstName, lastName, email;
-  double deadline = 0;
   int retries = 0;
-  std::unique_ptr<LoginBrowser> browser;
-  FacebookCallback callback = nullptr;
-  void* callbackData = nullptr;
-  std::string lastMessage;
 };
 
 // Fetches the profile picture of a Facebook id (a leading "F_" is dropped) into a new ".jpg" file at

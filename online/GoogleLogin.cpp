@@ -41,59 +41,43 @@ std::string Text(const json::Object& object, const char* key, unsigned size)
 }
 }  // namespace
 
-GPlus::GPlus(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
-  : mwin(mwin_), verbose(verbose_), browser(std::move(browser_))
-{
-  EngSafeStrcpy(name, name_ ? name_ : "", sizeof(name));
-  if (!browser)
-    browser = LoginBrowserMakeWindow();
-}
+static_assert(GP_STATE_IDLE == 0 && GP_STATE_STARTED == 1 && GP_STATE_LOGIN_NEEDS_USER_INPUT == 2 &&
+                GP_STATE_LOGGED_IN_OK == 3,
+              "Google's states are the sign-in's steps");
+static_assert(GP_TICK_IDLE == 0 && GP_TICK_WORKING == 1 && GP_TICK_FAILED == 2, "and its tick results");
 
-GPlus::~GPlus()
+namespace
 {
-  Clear();
-  CloseBrowser();
+const ProviderLogin::Rules kRules = {
+  .logTag = "GPlus",
+  .tickSeconds = GP_TICK_SECONDS,
+  .timeoutSeconds = GP_TIMEOUT_SECONDS,
+  .nextTick = &g_nextTick,
+  .stateLogVerbose = 1,
+  .stateNames = kStateNames,
+  .advice = kAdvice,
+  .notSetUp = "User not setup.",
+};
+}  // namespace
+
+GPlus::GPlus(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
+  : ProviderLogin(kRules, name_, mwin_, verbose_, std::move(browser_))
+{
 }
 
 void GPlus::ResetTickTimer() { g_nextTick = 0; }
-void GPlus::ResetTimeout() { deadline = EngMainTime + GP_TIMEOUT_SECONDS; }
 
-void GPlus::Clear()
+void GPlus::ClearDetails()
 {
-  accessToken.clear();
-  displayName.clear();
-  userId.clear();
-  firstName.clear();
-  lastName.clear();
-  email.clear();
+  ProviderLogin::ClearDetails();
   imageUrl.clear();
 }
 
-void GPlus::CloseBrowser()
+void GPlus::Popup(const char* title, const char* message, bool error)
 {
-  if (browser && browser->IsOn())
-    browser->Close();
-}
-
-void GPlus::Tell(const char* title, const char* message, bool error)
-{
-  lastMessage = message;
-  DebugInfoFn(ENG_FN, "[%s] %s", name, message);
-  if (!mwin || !mwin->IsOn())
-    return;
-  mwin->PopupCloseIfOn();
   if (error)
     mwin->PopupSetNextAsError();
   mwin->PopupMessageForTime(title, message, 3, 0);
-}
-
-_GpTickResult GPlus::Fail(const char* title, const char* message, bool error)
-{
-  accessToken.clear();
-  CloseBrowser();
-  Tell(title, message, error);
-  state = GP_STATE_IDLE;
-  return GP_TICK_FAILED;
 }
 
 std::string GPlus::AuthorisationAddress() const
@@ -105,97 +89,47 @@ std::string GPlus::AuthorisationAddress() const
 
 char GPlus::UpdateUserDetails(GPlusCallback cb, void* data)
 {
-  callback = cb;
-  callbackData = data;
+  SetCallback(cb, data);
   return StartBrowserForLoggingIn(1);
 }
 
-char GPlus::StartBrowserForLoggingIn(int mode_)
-{
-  std::string address = AuthorisationAddress();
-  if (!browser || !browser->Start(address.c_str()))
-  {
-    if (mwin)
-      mwin->PopupCloseIfOn();
-    Tell("Sorry", "Could not load in-game browser", true);
-    return 0;
-  }
-  state = GP_STATE_STARTED;
-  mode = mode_;
-  ResetTimeout();
-  return 1;
-}
+char GPlus::StartBrowserForLoggingIn(int mode_) { return StartBrowser(AuthorisationAddress(), mode_); }
 
-_GpTickResult GPlus::Tick()
+int GPlus::OnAddress(const std::string& address)
 {
-  if (state == GP_STATE_IDLE)
-    return GP_TICK_IDLE;
-  if (!EngMiscHasTimeElapsed(&g_nextTick, GP_TICK_SECONDS))
-    return GP_TICK_WORKING;
-  if (verbose > 0)
-    DebugInfoFn(ENG_FN, "GPlus> %s", kStateNames[state & 3]);
-  if (EngMainTime >= deadline)
+  ResetTimeout();
+  if (state == GP_STATE_STARTED)
+    return ShowBrowser();
+  std::string accounts = Accounts();
+  bool approval = StartsWith(address, accounts + "/o/oauth2/approval?") ||
+                  StartsWith(address, accounts + "/o/oauth2/approval/v2/approvalnativeapp?");
+  if (!approval)
   {
-    _GpTickResult r = Fail(nullptr, (std::string("No response received.") + kAdvice).c_str(), false);
-    ResetTimeout();
-    return r;
-  }
-  if (state == GP_STATE_STARTED || state == GP_STATE_LOGIN_NEEDS_USER_INPUT)
-  {
-    std::string address;
-    bool have = browser->IsOn() && browser->GetURL(&address);
-    if (!have)
-    {
-      CloseBrowser();
-      state = GP_STATE_IDLE;
-      return GP_TICK_WORKING;
-    }
-    if (address.empty() || address == "about:blank")
-      return GP_TICK_WORKING;
-    ResetTimeout();
-    if (state == GP_STATE_STARTED)
-    {
-      if (!browser->Show())
-        DebugInfoFn(ENG_FN, "[%s] The browser window could not be shown.", name);
-      state = GP_STATE_LOGIN_NEEDS_USER_INPUT;
-      return GP_TICK_WORKING;
-    }
-    std::string accounts = Accounts();
-    bool approval = StartsWith(address, accounts + "/o/oauth2/approval?") ||
-                    StartsWith(address, accounts + "/o/oauth2/approval/v2/approvalnativeapp?");
-    if (!approval)
-    {
-      if (verbose > 0 && StartsWith(address, accounts + "/o/oauth2/auth?"))
-        DebugInfoFn(ENG_FN, "User is authorizing...");
-      return GP_TICK_WORKING;
-    }
-    std::string title;
-    if (!browser->GetTitle(&title) || title.empty())
-    {
-      DebugError(ENG_FN, "Could not get title.");
-      return GP_TICK_WORKING;
-    }
-    accessToken.clear();
-    size_t success = title.find("Success");
-    size_t codeAt = success == std::string::npos ? std::string::npos : title.find("code=", success);
-    std::string code = codeAt == std::string::npos ? "" : title.substr(codeAt + 5);
-    while (!code.empty() && (code.back() == ' ' || code.back() == '\n' || code.back() == '\r'))
-      code.pop_back();
-    if (code.empty() || !RequestToken(code))
-    {
-      Fail("Sorry", "Did not login ok at Google.", true);
-      return GP_TICK_WORKING;
-    }
-    ResetTimeout();
-    CloseBrowser();
-    state = GP_STATE_LOGGED_IN_OK;
+    if (verbose > 0 && StartsWith(address, accounts + "/o/oauth2/auth?"))
+      DebugInfoFn(ENG_FN, "User is authorizing...");
     return GP_TICK_WORKING;
   }
-  if (state == GP_STATE_LOGGED_IN_OK && mode == 1)
-    return ReadDetails();
-  DebugErrorCode(ENG_FN, IERR);
-  state = GP_STATE_IDLE;
-  return GP_TICK_FAILED;
+  std::string title;
+  if (!browser->GetTitle(&title) || title.empty())
+  {
+    DebugError(ENG_FN, "Could not get title.");
+    return GP_TICK_WORKING;
+  }
+  accessToken.clear();
+  size_t success = title.find("Success");
+  size_t codeAt = success == std::string::npos ? std::string::npos : title.find("code=", success);
+  std::string code = codeAt == std::string::npos ? "" : title.substr(codeAt + 5);
+  while (!code.empty() && (code.back() == ' ' || code.back() == '\n' || code.back() == '\r'))
+    code.pop_back();
+  if (code.empty() || !RequestToken(code))
+  {
+    Fail("Sorry", "Did not login ok at Google.", true);
+    return GP_TICK_WORKING;
+  }
+  ResetTimeout();
+  CloseBrowser();
+  state = GP_STATE_LOGGED_IN_OK;
+  return GP_TICK_WORKING;
 }
 
 bool GPlus::RequestToken(const std::string& code)
@@ -221,17 +155,12 @@ bool GPlus::RequestToken(const std::string& code)
   return true;
 }
 
-_GpTickResult GPlus::ReadDetails()
+int GPlus::ReadDetails()
 {
   ResetTimeout();
   if (mwin && mwin->IsOn() && !mwin->IsPopupOn())
     mwin->PopupFlashMessage(nullptr, "Retrieving Information...");
-  displayName.clear();
-  userId.clear();
-  firstName.clear();
-  lastName.clear();
-  email.clear();
-  imageUrl.clear();
+  ClearDetails();
   if (!accessToken.empty())
   {
     std::string url = LoginSettingAddress(GP_SETTING_API, GP_DEFAULT_API) + "/plus/v1/people/me";
@@ -245,7 +174,7 @@ _GpTickResult GPlus::ReadDetails()
       try
       {
         userId = Text(profile, "id", 48);
-        displayName = Text(profile, "displayName", 64);
+        userName = Text(profile, "displayName", 64);
         auto emails = profile.find("emails");
         if (emails != profile.end() && emails->is_array())
           for (const json::Object& entry : *emails)
@@ -285,47 +214,15 @@ _GpTickResult GPlus::ReadDetails()
   // The sign-in is over either way: one profile read and one callback per sign-in.
   state = GP_STATE_IDLE;
   accessToken.clear();
-  if (!userId.empty() && !displayName.empty() && !email.empty())
+  if (!userId.empty() && !userName.empty() && !email.empty())
   {
-    if (mwin && mwin->IsPopupOn())
-      mwin->PopupCloseIfOn();
-    GPlusCallback cb = callback;
-    void* data = callbackData;
-    callback = nullptr;
-    callbackData = nullptr;
-    if (cb)
-      cb(data);
+    ClosePopup();
+    RunCallback();
     return GP_TICK_DETAILS_READ;
   }
   DebugError(ENG_FN, "Could not get data");
   Clear();
   return Fail(nullptr, (std::string("An error occurred while connecting.") + kAdvice).c_str(), false);
-}
-
-const char* GPlus::GetUserNameA(char report)
-{
-  if (!displayName.empty() && !userId.empty())
-    return displayName.c_str();
-  if (report)
-    DebugError(ENG_FN, "User not setup.");
-  return nullptr;
-}
-
-const char* GPlus::GetUserId()
-{
-  if (!displayName.empty() && !userId.empty())
-    return userId.c_str();
-  DebugError(ENG_FN, "User not setup.");
-  return nullptr;
-}
-
-const char* GPlus::GetUserEmail(char report)
-{
-  if (!email.empty() && !userId.empty())
-    return email.c_str();
-  if (report)
-    DebugError(ENG_FN, "User not setup.");
-  return nullptr;
 }
 
 const char* GPlus::GetUserImageUrl(char report)

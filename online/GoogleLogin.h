@@ -14,7 +14,7 @@
 // GP_READ_TIMEOUT_SECONDS.
 #pragma once
 
-#include "LoginBrowser.h"
+#include "ProviderLogin.h"
 
 #include <memory>
 #include <string>
@@ -51,59 +51,35 @@ enum _GpState
   GP_STATE_LOGGED_IN_OK = 3,
 };
 
-typedef void (*GPlusCallback)(void* data);
+typedef ProviderLoginCallback GPlusCallback;
 
-class GPlus
+class GPlus : public ProviderLogin
 {
 public:
   GPlus(const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser = nullptr);
-  ~GPlus();
-  GPlus(const GPlus&) = delete;
-  GPlus& operator=(const GPlus&) = delete;
 
   // Starts a sign-in that reads the profile and then calls cb(data) once.
   char UpdateUserDetails(GPlusCallback cb, void* data);
   char StartBrowserForLoggingIn(int mode);
-  _GpTickResult Tick();
+  _GpTickResult Tick() { return _GpTickResult(TickSteps()); }
 
-  // Each needs the user id; else null and "User not setup." (always for the id, else with report).
-  const char* GetUserNameA(char report);
-  const char* GetUserId();
-  const char* GetUserEmail(char report);
+  // The picture's address once the id is known, else null ("User not setup." logged with report); the
+  // other details as every sign-in gives them (ProviderLogin).
   const char* GetUserImageUrl(char report);
-  const char* GetFirstName() const { return firstName.c_str(); }
-  const char* GetLastName() const { return lastName.c_str(); }
   // The profile picture at size (pixels a side) into a new ".jpg" file at path.
   char DownloadUsersPictureToFile(const char* path, short size);
 
-  // Forgets the token and the details.
-  void Clear();
-  void ResetTimeout();
-
-  int GetState() const { return state; }
   std::string AuthorisationAddress() const;
-  const std::string& GetLastMessage() const { return lastMessage; }
   static void ResetTickTimer();
 
 private:
-  _GpTickResult Fail(const char* title, const char* message, bool error);
-  void Tell(const char* title, const char* message, bool error);
-  void CloseBrowser();
+  int OnAddress(const std::string& address) override;
+  int ReadDetails() override;
+  void Popup(const char* title, const char* message, bool error) override;
+  void ClearDetails() override;
   bool RequestToken(const std::string& code);
-  _GpTickResult ReadDetails();
 
-  char name[8];
-  MWin* mwin;
-  int verbose;
-  int state = GP_STATE_IDLE;
-  int mode = 0;
-  std::string accessToken;
-  std::string displayName, userId, firstName, lastName, email, imageUrl;
-  double deadline = 0;
-  std::unique_ptr<LoginBrowser> browser;
-  GPlusCallback callback = nullptr;
-  void* callbackData = nullptr;
-  std::string lastMessage;
+  std::string imageUrl;
 };
 
 // Fetches the picture at address (with "size=<size>" asked for) into a new ".jpg" file at path; ALEX

@@ -25,50 +25,59 @@ void Set3(float* out, float a, float b, float c)
   out[2] = c;
 }
 
-// The record of each effect; every field not set here stays 0.
-void FillLeague(_EngParticleSystemParms* p)
+// The values in which the two effects differ, one row each (league, tournament); SetupParameters sets
+// the rest, and every field named in neither stays 0.
+struct EffectValues
 {
-  p->emissionRate = 101;
-  p->minEmissionGap = 0.011536f;
-  p->attractX = 1;
-  p->attractY = 1;
-  p->attractZ = 0;
-  p->attractionMin = p->attractionMax = 0.165067f;
-  Set3(p->startColourA, 0.124536f, 0.09559f, 0.293388f);
-  p->startAlpha = 0.222308f;
-  p->endAlpha = 1.0f;
-  p->startSize = 0.0f;
-  p->endSize = 0.259805f;
-  p->spreadShape = 2;
-  p->spreadDivisor = 1.93972f;
-  p->spreadMin = -0.5f;
-  p->spreadMax = 0.5f;
-  p->emitter = {0.0f, 0.276593f, 0.0f};
-  p->acceleration[0] = 0.289602f;
-  p->acceleration[1] = 0.550671f;
-}
+  unsigned emissionRate;
+  float minEmissionGap;
+  int attract[3];  // x, y, z
+  float attractionMin, attractionMax;
+  float startColourA[3];
+  float startAlpha, endAlpha, startSize, endSize;
+  char spreadShape;
+  float spreadDivisor, spreadMin, spreadMax;
+  float emitterHeight;
+  float velocityScale[2];
+  float acceleration[2];
+};
 
-void FillTour(_EngParticleSystemParms* p)
+constexpr EffectValues kEffectValues[2] = {
+  {.emissionRate = 101, .minEmissionGap = 0.011536f, .attract = {1, 1, 0},
+   .attractionMin = 0.165067f, .attractionMax = 0.165067f, .startColourA = {0.124536f, 0.09559f, 0.293388f},
+   .startAlpha = 0.222308f, .endAlpha = 1.0f, .startSize = 0.0f, .endSize = 0.259805f,
+   .spreadShape = 2, .spreadDivisor = 1.93972f, .spreadMin = -0.5f, .spreadMax = 0.5f,
+   .emitterHeight = 0.276593f, .velocityScale = {0.0f, 0.0f}, .acceleration = {0.289602f, 0.550671f}},
+  {.emissionRate = 68, .minEmissionGap = 0.013947f, .attract = {1, 0, 0},
+   .attractionMin = -0.133f, .attractionMax = 0.09466f, .startColourA = {0.293388f, 0.283969f, 0.09559f},
+   .startAlpha = 1.0f, .endAlpha = 1.0f, .startSize = 0.029462f, .endSize = 0.858999f,
+   .spreadShape = 1, .spreadDivisor = 50.0f, .spreadMin = -0.699741f, .spreadMax = 0.299706f,
+   .emitterHeight = 0.127658f, .velocityScale = {-0.025858f, 0.377129f}, .acceleration = {0.0f, 0.0f}},
+};
+
+void Fill(_EngParticleSystemParms* p, const EffectValues& v)
 {
-  p->emissionRate = 68;
-  p->minEmissionGap = 0.013947f;
-  p->attractX = 1;
-  p->attractY = 0;
-  p->attractZ = 0;
-  p->attractionMin = -0.133f;
-  p->attractionMax = 0.09466f;
-  Set3(p->startColourA, 0.293388f, 0.283969f, 0.09559f);
-  p->startAlpha = 1.0f;
-  p->endAlpha = 1.0f;
-  p->startSize = 0.029462f;
-  p->endSize = 0.858999f;
-  p->spreadShape = 1;
-  p->spreadDivisor = 50.0f;
-  p->spreadMin = -0.699741f;
-  p->spreadMax = 0.299706f;
-  p->emitter = {0.0f, 0.127658f, 0.0f};
-  p->velocityScale[0] = -0.025858f;
-  p->velocityScale[1] = 0.377129f;
+  p->emissionRate = v.emissionRate;
+  p->minEmissionGap = v.minEmissionGap;
+  p->attractX = v.attract[0];
+  p->attractY = v.attract[1];
+  p->attractZ = v.attract[2];
+  p->attractionMin = v.attractionMin;
+  p->attractionMax = v.attractionMax;
+  Set3(p->startColourA, v.startColourA[0], v.startColourA[1], v.startColourA[2]);
+  p->startAlpha = v.startAlpha;
+  p->endAlpha = v.endAlpha;
+  p->startSize = v.startSize;
+  p->endSize = v.endSize;
+  p->spreadShape = v.spreadShape;
+  p->spreadDivisor = v.spreadDivisor;
+  p->spreadMin = v.spreadMin;
+  p->spreadMax = v.spreadMax;
+  p->emitter = {0.0f, v.emitterHeight, 0.0f};
+  p->velocityScale[0] = v.velocityScale[0];
+  p->velocityScale[1] = v.velocityScale[1];
+  p->acceleration[0] = v.acceleration[0];
+  p->acceleration[1] = v.acceleration[1];
 }
 }  // namespace
 
@@ -138,10 +147,7 @@ bool CupEffect::SetupParameters(int count_, float lifeFactor, EngTexture* textur
   p->directionCone = 360.0f;
   p->depthFlag = 1;
   p->twoSided = 0;
-  if (style.tournament)
-    FillTour(p);
-  else
-    FillLeague(p);
+  Fill(p, kEffectValues[style.tournament ? 1 : 0]);
   return true;
 }
 

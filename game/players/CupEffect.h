@@ -24,7 +24,7 @@ struct CupEffectStyle
   float drawScale[3];
   float baseLife;      // seconds
   int particleFactor;  // particles per 100 of the budget
-  bool tournament;     // which column of parameter values
+  bool tournament;     // which row of the effects' values
 };
 
 class CupEffect

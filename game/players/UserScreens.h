@@ -47,39 +47,43 @@ void UserScreensDrawBackdrop(MWin* mwin);
 void UserScreensSetNewPlayerScreen(EngUInt32 screen);
 EngUInt32 UserScreensGetNewPlayerScreen();
 
-class UsersCC : public UsersCollectionController
+// What the four player screens' controllers share: the owner that made them and the backdrop drawn in
+// the first pass.
+template <class Layout>
+class UserScreenCC : public Layout
 {
 public:
-  UsersCC(UserScreens* owner, MWinScreens* screens) : UsersCollectionController(screens), owner(owner) {}
-  void StartingCB(void* data) override;
-  void TickCB() override;
+  UserScreenCC(UserScreens* owner, MWinScreens* screens) : Layout(screens), owner(owner) {}
   void RenderCB(int pass) override
   {
     if (pass == 0)
-      UserScreensDrawBackdrop(mwin);
+      UserScreensDrawBackdrop(this->mwin);
   }
+
+protected:
+  UserScreens* owner;
+};
+
+class UsersCC : public UserScreenCC<UsersCollectionController>
+{
+public:
+  using UserScreenCC::UserScreenCC;
+  void StartingCB(void* data) override;
+  void TickCB() override;
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   void ContinueCB();
 
   double autoContinueTime = 0;
   char lastCountry[3] = {};
   char alwaysLoad = 0;
-
-private:
-  UserScreens* owner;
 };
 
-class UserLoadCC : public UserLoadCollectionController
+class UserLoadCC : public UserScreenCC<UserLoadCollectionController>
 {
 public:
-  UserLoadCC(UserScreens* owner, MWinScreens* screens) : UserLoadCollectionController(screens), owner(owner) {}
+  using UserScreenCC::UserScreenCC;
   void StartingCB(void* data) override;
   void TickCB() override {}
-  void RenderCB(int pass) override
-  {
-    if (pass == 0)
-      UserScreensDrawBackdrop(mwin);
-  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Rebuilds the list from the players' folder.
   void RebuildList();
@@ -92,22 +96,14 @@ public:
   std::vector<UserListEntry> players;
   int selected = -1;
   char resetName[USER_NAME_SIZE] = {};
-
-private:
-  UserScreens* owner;
 };
 
-class UserNewCC : public UserNewCollectionController
+class UserNewCC : public UserScreenCC<UserNewCollectionController>
 {
 public:
-  UserNewCC(UserScreens* owner, MWinScreens* screens) : UserNewCollectionController(screens), owner(owner) {}
+  using UserScreenCC::UserScreenCC;
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int pass) override
-  {
-    if (pass == 0)
-      UserScreensDrawBackdrop(mwin);
-  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Opens the name popup.
   void AskForName();
@@ -125,22 +121,14 @@ public:
   char started = 0;
   int countryNumber = -1;
   int checkCountdown = 0;
-
-private:
-  UserScreens* owner;
 };
 
-class UserSelectCC : public UserSelectCollectionController
+class UserSelectCC : public UserScreenCC<UserSelectCollectionController>
 {
 public:
-  UserSelectCC(UserScreens* owner, MWinScreens* screens) : UserSelectCollectionController(screens), owner(owner) {}
+  using UserScreenCC::UserScreenCC;
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int pass) override
-  {
-    if (pass == 0)
-      UserScreensDrawBackdrop(mwin);
-  }
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // Leaves the player screens: their list and graphics go.
   void EndUserScreens();
@@ -153,7 +141,6 @@ public:
 
 private:
   void LoadEntry(int entry);
-  UserScreens* owner;
 };
 
 class CountryCC : public CountryCollectionController

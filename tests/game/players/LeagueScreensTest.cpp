@@ -8,6 +8,7 @@
 #include "EngEncryption.h"
 #include "EngPrefFolder.h"
 #include "League.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -31,30 +32,6 @@ constexpr const char* kLeagueButton = "click 555 151\n";  // the start screen's 
 constexpr const char* kSlot1 = "click 91 155\n";          // 'lSEL' slot 1
 constexpr const char* kFrameStart = "click 320 451\n";    // the menu frame's Start (OK, Start League, Play)
 
-size_t CountColours(const std::string& file, size_t limit = 64)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return 0;
-  std::set<unsigned> colours;
-  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 7)
-    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
-  free(rgba);
-  return colours.size();
-}
-
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
-{
-  size_t at = 0;
-  for (const std::string& line : lines)
-  {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
-    at = found + line.size();
-  }
-}
-
 struct GameRun
 {
   std::string home, folder, shots;
@@ -77,7 +54,7 @@ struct GameRun
         return made;
       havePlayer = true;
     }
-    return Run("screen uUSR\nclick 320 447\nscreen STAR\nwait 1\n" + script, std::to_string(pass));
+    return Run(GameContinueAsPlayerScript() + "wait 1\n" + script, std::to_string(pass));
   }
   int Run(const std::string& script, const std::string& pass)
   {

@@ -2,6 +2,7 @@
 // home leads to the new-player screen, a typed name and Continue make the player file and reach the
 // start screen (by way of the country screen and its flags); the next start offers that player.
 #include "../program/GameProcess.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +14,6 @@
 
 namespace
 {
-size_t CountColours(const std::string& file)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return 0;
-  std::set<unsigned> colours;
-  for (size_t i = 0; i < size_t(w) * h && colours.size() < 256; i += 5)
-    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
-  free(rgba);
-  return colours.size();
-}
-
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
-{
-  size_t at = 0;
-  for (const std::string& line : lines)
-  {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
-    at = found + line.size();
-  }
-}
-
 // Runs the game to its end, but no longer than limit seconds (then it is stopped and -3 returned).
 int RunWithin(const std::string& home, const std::vector<std::string>& env, int limit = 180)
 {

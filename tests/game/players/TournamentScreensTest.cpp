@@ -6,6 +6,7 @@
 #include "../program/GameProcess.h"
 #include "ComputerData.h"
 #include "EngEncryption.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "Tournament.h"
 
@@ -19,31 +20,6 @@
 
 namespace
 {
-// The number of different colours of a PNG (0 when it cannot be read), counted up to limit.
-size_t CountColours(const std::string& file, size_t limit = 256)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return 0;
-  std::set<unsigned> colours;
-  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 3)
-    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
-  free(rgba);
-  return colours.size();
-}
-
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
-{
-  size_t at = 0;
-  for (const std::string& line : lines)
-  {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line;
-    at = found + line.size();
-  }
-}
-
 size_t Count(const std::string& text, const std::string& what)
 {
   size_t n = 0;
@@ -68,7 +44,7 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
                                          "SDL_AUDIODRIVER=dummy"}),
             0);
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\n"
+  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() +
                                       "wait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
                                       "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
                                       "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"
@@ -131,7 +107,7 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   // The next start continues as that player (Continue at 320, 447); after the won tournament, Main Menu
   // (85, 451) and slot 2 (326, 151), where the bracket's Start (320, 451) opens the player's match and its
   // Start plays it. The program ends during the match.
-  TestWriteFile(home + "/script2.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 177\n"
+  TestWriteFile(home + "/script2.txt", GameContinueAsPlayerScript() + "wait 0.5\nclick 555 177\n"
                                        "screen tSEL\nwait 0.5\nshot slots_won\n"
                                        "click 91 151\nscreen tMAN\nwait 2.5\nshot won\n"
                                        "click 85 451\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.3\n"

@@ -4,6 +4,7 @@
 // disk. Screenshots of each step are kept in the test's home and copied to the build folder
 // (MiniGameShots/).
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "Scores.h"
 #include "TestSupport.h"
 
@@ -15,19 +16,8 @@
 
 namespace
 {
-struct Png
+struct Png : ShotPng
 {
-  std::vector<unsigned char> rgba;
-  unsigned w = 0, h = 0;
-  bool Load(const std::string& file)
-  {
-    unsigned char* data = nullptr;
-    if (lodepng_decode32_file(&data, &w, &h, file.c_str()) != 0)
-      return false;
-    rgba.assign(data, data + size_t(w) * h * 4);
-    free(data);
-    return true;
-  }
   // Light (text) pixels inside a rectangle of 640 by 480 units.
   int LightPixels(float x, float y, float width, float height) const
   {
@@ -82,7 +72,7 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
                                          "SDL_AUDIODRIVER=dummy"}),
             0);
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\n"
+  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() +
                                       "wait 0.5\nclick 555 203\nscreen DISK\nwait 1\nshot disks\n"
                                       "click 89 451\nscreen STAR\nwait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\n"
                                       "shot blocks_screen\nclick 320 451\nstate 8\nwait 3\nshot blocks_game\nquit\n");
@@ -96,7 +86,7 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   const std::string kept = std::string(ZORVIK_BUILD_DIR) + "/MiniGameShots";
   std::filesystem::create_directories(kept);
   // The third start plays Disks.
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 203\n"
+  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() + "wait 0.5\nclick 555 203\n"
                                       "screen DISK\nwait 0.5\nclick 320 451\nstate 2\nwait 3\nshot disks_game\nquit\n");
   ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
                                          "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),

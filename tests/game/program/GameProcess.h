@@ -147,3 +147,7 @@ inline std::string GameNewPlayerScript(const std::string& name)
   return std::string("screen uNEW\nwait 0.5\n") + (offered ? "click 320 217\nwait 0.3\n" : "") + "type " + name +
          "\nkey Return\nwait 0.5\nclick 320 447\nscreen STAR\n";
 }
+
+// The script steps of every later start of that home: Continue as the player the first start made, on to
+// the start screen.
+inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320 447\nscreen STAR\n"; }

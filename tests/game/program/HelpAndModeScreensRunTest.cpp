@@ -3,6 +3,7 @@
 // picture frame; and to the control-mode screen, whose
 // tutorial button opens the tutorial.
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,53 +16,6 @@
 
 namespace
 {
-struct Png
-{
-  std::vector<unsigned char> rgba;
-  unsigned w = 0, h = 0;
-  bool Load(const std::string& file)
-  {
-    unsigned char* data = nullptr;
-    if (lodepng_decode32_file(&data, &w, &h, file.c_str()) != 0)
-      return false;
-    rgba.assign(data, data + size_t(w) * h * 4);
-    free(data);
-    return true;
-  }
-  // The pixel at a position of the interface's 640 by 480 space.
-  const unsigned char* At(float x, float y) const
-  {
-    const unsigned px = std::min(w - 1, unsigned(x * w / 640)), py = std::min(h - 1, unsigned(y * h / 480));
-    return &rgba[(size_t(py) * w + px) * 4];
-  }
-};
-
-// The number of sampled positions inside the box whose colours differ between a and b.
-int Differences(const Png& a, const Png& b, float x0, float y0, float x1, float y1)
-{
-  int n = 0;
-  for (float y = y0; y < y1; y += 1)
-    for (float x = x0; x < x1; x += 1)
-    {
-      const unsigned char *p = a.At(x, y), *q = b.At(x, y);
-      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30)
-        ++n;
-    }
-  return n;
-}
-
-size_t Colours(const Png& a, float x0, float y0, float x1, float y1)
-{
-  std::set<unsigned> colours;
-  for (float y = y0; y < y1; y += 3)
-    for (float x = x0; x < x1; x += 3)
-    {
-      const unsigned char* p = a.At(x, y);
-      colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
-    }
-  return colours.size();
-}
-
 std::string RunScript(const std::string& name, const std::string& script, std::string* shots)
 {
   const std::string home = TestMakeTempDir(name.c_str());
@@ -74,7 +28,7 @@ std::string RunScript(const std::string& name, const std::string& script, std::s
   // A first start makes the player; the script's run continues as that player (Continue at 320, 447).
   TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
   EXPECT_EQ(GameProcess().Run(home, "", env), 0);
-  TestWriteFile(home + "/script.txt", "screen uUSR\nclick 320 447\n" + script);
+  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() + script);
   EXPECT_EQ(GameProcess().Run(home, "", env), 0);
   return TestReadFile(folder + "/LogFile.txt");
 }
@@ -93,15 +47,15 @@ TEST(HelpScreensRun, TheShotExamplesLaunchTheShotAndDrawTheSceneInsideTheFrame)
                                     &shots);
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_NE(log.find("Script> screen HSHT"), std::string::npos) << log;
-  Png a, b;
+  ShotPng a, b;
   ASSERT_TRUE(a.Load(shots + "/flight1.png"));
   ASSERT_TRUE(b.Load(shots + "/flight2.png"));
   // The shot was launched one second after the screen came, and the scene is drawn inside the frame
   // while the list of shots at the left stays still.
   EXPECT_NE(log.find("Shot example 0 launched"), std::string::npos) << log;
   EXPECT_LT(log.find("Script> screen HSHT"), log.find("Shot example 0 launched"));
-  EXPECT_GT(Colours(a, 235, 100, 620, 375), 8u) << shots;
-  EXPECT_EQ(Differences(a, b, 15, 150, 215, 300), 0) << shots;
+  EXPECT_GT(a.Colours(235, 100, 620, 375), 8u) << shots;
+  EXPECT_EQ(ShotPng::Differences(a, b, 15, 150, 215, 300), 0) << shots;
 }
 
 TEST(ModeScreenRun, ListsTheControlModesAndOpensTheTutorial)
@@ -116,11 +70,11 @@ TEST(ModeScreenRun, ListsTheControlModesAndOpensTheTutorial)
                                     &shots);
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_NE(log.find("Script> screen MTUT"), std::string::npos) << log;
-  Png mode, tutorial;
+  ShotPng mode, tutorial;
   ASSERT_TRUE(mode.Load(shots + "/mode.png"));
   ASSERT_TRUE(tutorial.Load(shots + "/tutorial.png"));
-  EXPECT_GT(Colours(mode, 146, 103, 495, 378), 4u);
-  EXPECT_GT(Colours(tutorial, 455, 56, 610, 300), 4u);
+  EXPECT_GT(mode.Colours(146, 103, 495, 378), 4u);
+  EXPECT_GT(tutorial.Colours(455, 56, 610, 300), 4u);
 }
 
 TEST(ModeScreenRun, TheTutorialPlaysAndTheProgramEndsCleanlyDuringPlay)
@@ -139,7 +93,7 @@ TEST(ModeScreenRun, TheTutorialPlaysAndTheProgramEndsCleanlyDuringPlay)
   EXPECT_NE(log.find("Script> state 10"), std::string::npos) << log;
   EXPECT_NE(log.find("Game Exited Ok", log.find("Script> shot play")), std::string::npos) << log;
   EXPECT_EQ(log.find("ModeTutRestoreState"), std::string::npos) << log;  // saved and put back once
-  Png play;
+  ShotPng play;
   ASSERT_TRUE(play.Load(shots + "/play.png"));
-  EXPECT_GT(Colours(play, 60, 96, 410, 362), 4u);
+  EXPECT_GT(play.Colours(60, 96, 410, 362), 4u);
 }

@@ -4,6 +4,7 @@
 // leaves it alone; the system screen offers "Change" only for a choice that differs from the display in
 // use and "Aa" only for a mode with anti-aliasing. Screenshots stay in the build folder (MiniGameShots/).
 #include "ScreensTestSupport.h"
+#include "ScreensShotFixture.h"
 
 #include "EngDeviceGL.h"
 #include "EngDebug.h"
@@ -21,75 +22,15 @@
 
 namespace
 {
-struct LogShotProgram : EngProgram
-{
-  MWin* mwin = nullptr;
-  ZorvikScreens* screens = nullptr;
-  void RenderCB() override
-  {
-    EngDevice* device = GetMainWindow()->GetDevice();
-    if (!device->BeginRendering())
-      return;
-    device->SetClearColour(34 / 255.0f, 48 / 255.0f, 58 / 255.0f);
-    device->ClearScreen();
-    screens->Render(0);
-    mwin->RenderMain();
-    screens->Render(1);
-    mwin->RenderPopups();
-    device->EndRendering();
-  }
-};
-
-class LogScreenShot : public testing::Test
+class LogScreenShot : public ScreensShotFixture
 {
 protected:
-  void SetUp() override
-  {
-    if (!TestHaveDisplay())
-      GTEST_SKIP() << "needs a display";
-    ASSERT_TRUE(getcwd(oldDir, sizeof(oldDir)));
-    ASSERT_EQ(chdir(ZORVIK_BUILD_DIR), 0);
-    EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
-    program = new LogShotProgram();
-    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
-    _EngCreateWindowParms parms;
-    parms.width = 800;
-    parms.height = 600;
-    ASSERT_TRUE(program->CreateMainWindow("ProgramTests", "ProgramTestsClass", &parms));
-    ASSERT_TRUE(program->CreateMainGraphicsDevice());
-    mwin = new MWin(nullptr);
-    program->mwin = mwin;
-    ASSERT_TRUE(ZorvikMWinCreateFontApart(0, ZORVIK_SKIN_FONT_FILE, &font, 0));
-    ASSERT_TRUE(ZorvikSkinApply(mwin, &font, 0));
-    mwin->GetFonts()->AddFontPointer(nullptr, &font);
-    ASSERT_TRUE(mwin->Startup());
-    screens = new ZorvikScreens(nullptr, mwin);
-    program->screens = screens;
-    ASSERT_TRUE(screens->SetupAllScreens());
-    screens->SetCurrentScreen(SCREEN_STAR);
-    screens->Start(0, 0);
-  }
-  void TearDown() override
-  {
-    delete screens;
-    delete mwin;
-    delete program;
-    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
-    TestClearLog();
-    if (oldDir[0])
-    {
-      EXPECT_EQ(chdir(oldDir), 0);
-    }
-  }
+  void SetUp() override { SetUpScreens("ProgramTests"); }
   void RenderAndSave(const char* name)
   {
     program->RenderCB();
-    const std::string folder = std::string(ZORVIK_BUILD_DIR) + "/MiniGameShots";
-    std::filesystem::create_directories(folder);
-    const std::string shot = folder + "/" + name + ".png";
-    std::filesystem::remove(shot);
-    EXPECT_TRUE(program->GetMainWindow()->GetDevice()->SaveScreenCaptureToFile(shot.c_str(), 4, false));
-    program->GetMainWindow()->GetDevice()->SwapBuffers();
+    SaveShot(Device(), "MiniGameShots", name);
+    Device()->SwapBuffers();
   }
   static std::string Clipboard()
   {
@@ -98,12 +39,6 @@ protected:
     SDL_free(text);
     return out;
   }
-
-  char oldDir[4096] = {};
-  LogShotProgram* program = nullptr;
-  MWin* mwin = nullptr;
-  ZorvikScreens* screens = nullptr;
-  EngFont font;
 };
 }  // namespace
 

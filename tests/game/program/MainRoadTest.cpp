@@ -4,6 +4,7 @@
 // states is read from the log and a screenshot of each step is checked (not one colour).
 #include "GameProcess.h"
 #include "ScriptedInput.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +16,6 @@
 
 namespace
 {
-// The number of different colours of a PNG (0 when it cannot be read), counted up to limit.
-size_t CountColours(const std::string& file, size_t limit = 64)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return 0;
-  std::set<unsigned> colours;
-  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; i += 7)
-    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
-  free(rgba);
-  return colours.size();
-}
-
-// Every line in order in the log (each after the previous one).
-void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
-{
-  size_t at = 0;
-  for (const std::string& line : lines)
-  {
-    const size_t found = log.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line;
-    at = found + line.size();
-  }
-}
-
 // Runs the game in a fresh home with a script; the log of the run (empty when the program failed).
 std::string RunScript(const std::string& home, const std::string& script)
 {
@@ -99,7 +74,7 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
   const std::string shots = home + "/shots";
   // A first start makes the player; the next one continues as that player (Continue at 320, 447).
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "option ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
                                           "wait 0.5\nshot start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
                                           "click 320 451\nstate 2\nwait 0.5\nshot intro\n"
@@ -132,7 +107,7 @@ TEST(MainRoad, TwoPlayersOnASplitScreen)
   const std::string home = TestMakeTempDir("twoplayers");
   const std::string shots = home + "/shots";
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "click 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
                                           "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Script> screen TWOP", "Intro end 2: game state 2, game type 2", "Script> shot split"});

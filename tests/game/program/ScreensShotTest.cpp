@@ -2,6 +2,7 @@
 // without a GL error, the menu frame's bars where they belong, readable titles; one screenshot per
 // feature area kept in the build folder (ScreenShots/).
 #include "ScreensTestSupport.h"
+#include "Screenshots.h"
 
 #include "EngTextureGL.h"
 #include "Game.h"
@@ -111,30 +112,14 @@ protected:
   // Red, green, blue at (x, y) in 640 by 480 units.
   static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
   {
-    const int px = std::min(kWidth - 1, int(x * kWidth / 640)), py = std::min(kHeight - 1, int(y * kHeight / 480));
-    const unsigned char* p = frame.data() + (size_t(py) * kWidth + size_t(px)) * 4;
-    return {p[2], p[1], p[0]};
+    return ShotFrame{frame, kWidth, kHeight}.Pixel(x, y);
   }
   // Pixels near white (text) inside a rectangle of units.
   static int LightPixels(const std::vector<unsigned char>& frame, const _Dimension& r)
   {
-    int n = 0;
-    for (float y = r.y; y < r.y + r.height; y += 0.8f)
-      for (float x = r.x; x < r.x + r.width; x += 0.8f)
-      {
-        const auto p = Pixel(frame, x, y);
-        n += p[0] > 200 && p[1] > 200 && p[2] > 200;
-      }
-    return n;
+    return ShotFrame{frame, kWidth, kHeight}.LightPixels(r.x, r.y, r.width, r.height);
   }
-  void Save(const char* name)
-  {
-    const std::string folder = std::string(ZORVIK_BUILD_DIR) + "/ScreenShots";
-    std::filesystem::create_directories(folder);
-    const std::string shot = folder + "/" + name + ".png";
-    std::filesystem::remove(shot);
-    EXPECT_TRUE(program->GetMainWindow()->GetDevice()->SaveScreenCaptureToFile(shot.c_str(), 4, false));
-  }
+  void Save(const char* name) { SaveShot(program->GetMainWindow()->GetDevice(), "ScreenShots", name); }
 
   char oldDir[4096] = {};
   ShotProgram* program = nullptr;

@@ -1,0 +1,129 @@
+// Screenshots.h - what the tests that look at the game's pictures share: the order of lines in a log,
+// colours counted in a saved PNG, pixels read at a position of the interface's 640 by 480 space (from a
+// PNG or from a frame read back from the window), light (text) pixels in a rectangle, and a window's
+// picture saved into the build folder.
+#pragma once
+
+#include "EngDevice.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+// Every line in order in the log (each after the previous one); the log is shown when one is missing.
+inline void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+  size_t at = 0;
+  for (const std::string& line : lines)
+  {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing after position " << at << ": " << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
+// The number of different colours of a PNG, counted up to limit (0 when the file cannot be read).
+inline size_t CountColours(const std::string& file, size_t limit = 256)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return 0;
+  std::set<unsigned> colours;
+  for (size_t i = 0; i < size_t(w) * h && colours.size() < limit; ++i)
+    colours.insert(rgba[i * 4] << 16 | rgba[i * 4 + 1] << 8 | rgba[i * 4 + 2]);
+  free(rgba);
+  return colours.size();
+}
+
+// A saved screenshot (red, green, blue, alpha rows from the top), read at positions of 640 by 480 units.
+struct ShotPng
+{
+  std::vector<unsigned char> rgba;
+  unsigned w = 0, h = 0;
+  bool Load(const std::string& file)
+  {
+    unsigned char* data = nullptr;
+    if (lodepng_decode32_file(&data, &w, &h, file.c_str()) != 0)
+      return false;
+    rgba.assign(data, data + size_t(w) * h * 4);
+    free(data);
+    return true;
+  }
+  // The pixel at (x, y) in units.
+  const unsigned char* At(float x, float y) const
+  {
+    const unsigned px = std::min(w - 1, unsigned(x * w / 640)), py = std::min(h - 1, unsigned(y * h / 480));
+    return &rgba[(size_t(py) * w + px) * 4];
+  }
+  // The different colours sampled every 3 units inside the box from (x0, y0) to (x1, y1).
+  size_t Colours(float x0, float y0, float x1, float y1) const
+  {
+    std::set<unsigned> colours;
+    for (float y = y0; y < y1; y += 3)
+      for (float x = x0; x < x1; x += 3)
+      {
+        const unsigned char* p = At(x, y);
+        colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
+      }
+    return colours.size();
+  }
+  // The positions sampled every unit inside the box whose colours differ between a and b.
+  static int Differences(const ShotPng& a, const ShotPng& b, float x0, float y0, float x1, float y1)
+  {
+    int n = 0;
+    for (float y = y0; y < y1; y += 1)
+      for (float x = x0; x < x1; x += 1)
+      {
+        const unsigned char *p = a.At(x, y), *q = b.At(x, y);
+        if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30)
+          ++n;
+      }
+    return n;
+  }
+};
+
+// A frame read back from a window of width by height pixels (blue, green, red, alpha; EngDevice's
+// ReadFrame), read at positions of 640 by 480 units.
+struct ShotFrame
+{
+  const std::vector<unsigned char>& pixels;
+  int width, height;
+  // Red, green, blue at (x, y) in units.
+  std::array<int, 3> Pixel(float x, float y) const
+  {
+    const int px = std::min(width - 1, int(x * width / 640)), py = std::min(height - 1, int(y * height / 480));
+    const unsigned char* p = pixels.data() + (size_t(py) * width + size_t(px)) * 4;
+    return {p[2], p[1], p[0]};
+  }
+  // Pixels near white (text) inside a rectangle of units, sampled every 0.8 units.
+  int LightPixels(float x0, float y0, float w, float h) const
+  {
+    int n = 0;
+    for (float y = y0; y < y0 + h; y += 0.8f)
+      for (float x = x0; x < x0 + w; x += 0.8f)
+      {
+        const auto p = Pixel(x, y);
+        n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+};
+
+// Saves what the device shows as <build folder>/<folder>/<name>.png (a picture of an earlier run is
+// removed first, so a failed capture leaves none).
+inline void SaveShot(EngDevice* device, const char* folder, const char* name)
+{
+  const std::string dir = std::string(ZORVIK_BUILD_DIR) + "/" + folder;
+  std::filesystem::create_directories(dir);
+  const std::string shot = dir + "/" + name + ".png";
+  std::filesystem::remove(shot);
+  EXPECT_TRUE(device->SaveScreenCaptureToFile(shot.c_str(), 4, false)) << shot;
+}
