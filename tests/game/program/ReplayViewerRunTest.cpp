@@ -3,10 +3,10 @@
 // plays it over the scene, and Done comes back to the viewer.
 #include "GameProcess.h"
 #include "ReplayFile.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,41 +16,6 @@
 
 namespace
 {
-struct Png
-{
-  std::vector<unsigned char> rgba;
-  unsigned w = 0, h = 0;
-  bool Load(const std::string& file)
-  {
-    unsigned char* data = nullptr;
-    if (lodepng_decode32_file(&data, &w, &h, file.c_str()) != 0)
-      return false;
-    rgba.assign(data, data + size_t(w) * h * 4);
-    free(data);
-    return true;
-  }
-  // The pixel at a position of the interface's 640 by 480 space.
-  const unsigned char* At(float x, float y) const
-  {
-    const unsigned px = std::min(w - 1, unsigned(x * w / 640)), py = std::min(h - 1, unsigned(y * h / 480));
-    return &rgba[(size_t(py) * w + px) * 4];
-  }
-};
-
-// The sampled positions inside the box whose colours differ between a and b.
-int Differences(const Png& a, const Png& b, float x0, float y0, float x1, float y1)
-{
-  int n = 0;
-  for (float y = y0; y < y1; y += 1)
-    for (float x = x0; x < x1; x += 1)
-    {
-      const unsigned char *p = a.At(x, y), *q = b.At(x, y);
-      if (std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30)
-        ++n;
-    }
-  return n;
-}
-
 // A 64 by 64 bat face as a painted player's texture file is kept: an uncompressed 32-bit TGA, top row
 // first, in the player's colour with a white rim.
 std::vector<EngUInt8> BatTexture(EngUInt8 r, EngUInt8 g, EngUInt8 b)
@@ -145,7 +110,7 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
   // The first start only makes the player; later starts continue as that player to the start screen's
   // Replays (555, 281). Then the menu frame's Start (320, 451) with nothing to start.
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  const std::string toViewer = "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.5\nclick 555 281\nscreen REPL\n";
+  const std::string toViewer = GameContinueAsPlayerScript() + "wait 0.5\nclick 555 281\nscreen REPL\n";
   std::string log = RunScript(home, toViewer + "wait 0.5\nshot empty\nclick 320 451\nwait 0.5\nscreen REPL\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_NE(log.find("Replay viewer: 0 replays"), std::string::npos) << log;
@@ -162,22 +127,20 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
                                  "wait 1\nshot playing2\nwait 1\nshot playing3\nclick 560 460\nscreen REPL\n"
                                  "wait 0.3\nshot back\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  EXPECT_NE(log.find("Replay viewer: 1 replays"), std::string::npos) << log;
-  EXPECT_NE(log.find("Intro end 14"), std::string::npos) << log;
-  EXPECT_NE(log.find("Script> state 4"), std::string::npos) << log;
-  EXPECT_NE(log.find("Game Exited Ok"), std::string::npos) << log;
+  ExpectInOrder(log, {"Replay viewer: 1 replays", "Intro end 14: game state 2, game type 8", "Script> state 4",
+                      "Replay viewer: 1 replays", "Intro start 13: screen REPL", "Game Exited Ok"});
 
-  Png empty, listed, playing[3];
+  ShotPng empty, listed, playing[3];
   ASSERT_TRUE(empty.Load(shots + "/empty.png"));
   ASSERT_TRUE(listed.Load(shots + "/listed.png"));
   for (int i = 0; i < 3; ++i)
     ASSERT_TRUE(playing[i].Load(shots + "/playing" + std::to_string(i + 1) + ".png"));
   // The list and the info box change with the file; while it plays the ball and the bats move (over the
   // scene above the overlay's controls).
-  EXPECT_GT(Differences(empty, listed, 22, 51, 430, 120), 20) << shots;
-  EXPECT_GT(Differences(empty, listed, 447, 200, 625, 280), 20) << shots;
-  EXPECT_GT(std::max(Differences(playing[0], playing[1], 0, 30, 640, 440),
-                     Differences(playing[1], playing[2], 0, 30, 640, 440)),
+  EXPECT_GT(ShotPng::Differences(empty, listed, 22, 51, 430, 120), 20) << shots;
+  EXPECT_GT(ShotPng::Differences(empty, listed, 447, 200, 625, 280), 20) << shots;
+  EXPECT_GT(std::max(ShotPng::Differences(playing[0], playing[1], 0, 30, 640, 440),
+                     ShotPng::Differences(playing[1], playing[2], 0, 30, 640, 440)),
             20)
     << shots;
 }
