@@ -6,8 +6,10 @@
 #include "EngMemory.h"
 #include "EngTriangleList.h"
 #include "Game.h"
+#include "GameServices.h"
 #include "MatchServices.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,12 +55,31 @@ void ControlIndicators::DestroyGraphics()
   }
 }
 
+GuideOptions GuideOptionsFromPlayer(const PlayerOptions* player, const GuideOptions& fallback)
+{
+  if (!player)
+    return fallback;
+  const _Settings& s = player->Settings;
+  const GuideOptions defaults;
+  GuideOptions out;
+  out.mode = s.Arrows <= GUIDE_HUMAN_ONLY ? char(s.Arrows) : defaults.mode;
+  // NaN fails every comparison and takes the default.
+  out.lengthScale = s.ArrowLength >= 0.25f && s.ArrowLength <= 2.0f ? s.ArrowLength
+                    : s.ArrowLength > 2.0f                          ? 2.0f
+                    : s.ArrowLength < 0.25f                         ? 0.25f
+                                                                    : defaults.lengthScale;
+  out.opacity = s.ArrowTransparency >= 0.1f && s.ArrowTransparency <= 1.0f ? s.ArrowTransparency
+                : s.ArrowTransparency > 1.0f                               ? 1.0f
+                : s.ArrowTransparency < 0.1f                               ? 0.1f
+                                                                           : defaults.opacity;
+  out.showOpponent = player->MpSettings.Option63 ? 1 : 0;
+  return out;
+}
+
 void ControlIndicators::SetOptions(char guideMode, float scale, float guideOpacity, char opponent)
 {
-  mode = guideMode;
-  lengthScale = scale;
-  opacity = guideOpacity;
-  showOpponent = opponent;
+  fallback = GuideOptions{guideMode, scale, guideOpacity, opponent};
+  options = fallback;
 }
 
 bool ControlIndicators::IsComputer(int player) const { return match->vars.computer[player] != 0; }
@@ -73,9 +94,12 @@ void ControlIndicators::ClearSendCopy()
 
 void ControlIndicators::Render()
 {
+  if (game && game->GetServices())
+    options = GuideOptionsFromPlayer(game->GetServices()->LoadedOptions(0), fallback);
+  const char mode = options.mode;
   if (match->gameType == GAME_TYPE_NETWORK)
   {
-    if (showOpponent && received.length > 0.0f)
+    if (options.showOpponent && received.length > 0.0f)
       Draw(1, received.angle + ENG_MATH_PI, received.length, received.sideAngle, received.spinAngle, received.spin, 0);
     // The local guide is always worked out for the peer, and drawn when human guides are shown.
     const char valuesOnly = mode == GUIDE_BOTH || mode == GUIDE_HUMAN_ONLY ? 0 : 1;
@@ -97,7 +121,7 @@ char ControlIndicators::UpdatePlayer(char player, char valuesOnly)
   const int p = player & 1;
   if (IsComputer(p))
   {
-    if (!valuesOnly && mode != GUIDE_BOTH && mode != GUIDE_COMPUTER_ONLY)
+    if (!valuesOnly && options.mode != GUIDE_BOTH && options.mode != GUIDE_COMPUTER_ONLY)
       return 0;
     const MatchStateRecord* c = match->computer;
     if (!c || !c->shotChosen[p] || !c->active[p])
@@ -115,7 +139,7 @@ char ControlIndicators::UpdatePlayer(char player, char valuesOnly)
       return Compute(player, -x, y, speed, 0.0f, 0.0f, valuesOnly);
     return 0;
   }
-  if (!valuesOnly && mode != GUIDE_BOTH && mode != GUIDE_HUMAN_ONLY)
+  if (!valuesOnly && options.mode != GUIDE_BOTH && options.mode != GUIDE_HUMAN_ONLY)
     return 0;
   const int type = v.shotType[p];
   if (type <= 0 || type > 3)
@@ -166,7 +190,7 @@ char ControlIndicators::Compute(char player, float x, float y, float speed, floa
   const float sideAngle = side * (-ENG_MATH_PI / 5.0f) / ph.shotInputLimitX;
   const float spinAngle =
     spin * (ENG_MATH_PI / 5.0f) / (spin < 0.0f ? ph.shotInputLimitYNegative : ph.shotInputLimitYPositive);
-  Draw(player, angle, length * 0.15f * lengthScale, sideAngle, spinAngle, spin, valuesOnly);
+  Draw(player, angle, length * 0.15f * options.lengthScale, sideAngle, spinAngle, spin, valuesOnly);
   return 1;
 }
 
@@ -198,7 +222,7 @@ void ControlIndicators::Rebuild(int p, float length, float sideAngle, float spin
     const float w = widthStep * float(o);
     vx[2 * o] = {0.1f, y, 0.0f};
     vx[2 * o + 1] = {-0.1f, y, 0.0f};
-    const float rgba[4] = {c * w * 0.5f, b * w, a * w * 0.5f, opacity * float(o) / 10.0f};
+    const float rgba[4] = {c * w * 0.5f, b * w, a * w * 0.5f, options.opacity * float(o) / 10.0f};
     std::copy(rgba, rgba + 4, col[2 * o]);
     std::copy(rgba, rgba + 4, col[2 * o + 1]);
   }

@@ -14,6 +14,7 @@
 class EngTriangleList;
 class Game;
 struct MatchContext;
+struct PlayerOptions;
 
 // 11 rows of two vertices and 3 for the head; 20 triangles join the rows, one is the head.
 constexpr int GUIDE_VERTICES = 25;
@@ -33,6 +34,20 @@ struct GuideValues
 {
   float angle, length, sideAngle, spinAngle, spin;
 };
+
+// The player's guide options: which guides show, the length scale, the opacity, and (network matches)
+// whether the opponent's guide shows.
+struct GuideOptions
+{
+  char mode = GUIDE_BOTH;
+  float lengthScale = 1.0f;  // 0.25 .. 2
+  float opacity = 0.6f;      // 0.1 .. 1
+  char showOpponent = 1;
+};
+
+// A player's guide options from their options; damaged values fall back to the defaults or are held to
+// their ranges. No options: fallback.
+GuideOptions GuideOptionsFromPlayer(const PlayerOptions* options, const GuideOptions& fallback);
 
 class ControlIndicators
 {
@@ -54,8 +69,9 @@ public:
   void Draw(char player, float angle, float length, float sideAngle, float spinAngle, float spin, char valuesOnly);
   void ClearSendCopy();
 
-  // The player's options (set from the options block).
+  // The options used while no player is loaded; a loaded first player's own are read at every render.
   void SetOptions(char mode, float lengthScale, float opacity, char showOpponent);
+  const GuideOptions& Options() const { return options; }
 
   // ---- State for the network match and tests ----------------------------------------------------
   const EngVector* Vertices(int player) const { return vertices[player & 1]; }
@@ -78,8 +94,6 @@ private:
   float widthStep = 0.1f;
   EngTriangleList* triangles[2] = {};
   GuideValues sendCopy{};
-  char mode = GUIDE_BOTH;
-  float lengthScale = 1.0f;
-  float opacity = 0.6f;
-  char showOpponent = 1;
+  GuideOptions fallback;  // while no player is loaded
+  GuideOptions options;   // in use
 };

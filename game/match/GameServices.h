@@ -70,8 +70,10 @@ public:
   void DisksPointOver() override;
   void DisksStartNewMatch() override;
 
-private:
+  // The options of a loaded player; null while none is loaded (the fields above serve then).
   const PlayerOptions* LoadedOptions(char player);
+
+private:
   float nextVolume[64] = {};
   bool volumeSet[64] = {};
 };

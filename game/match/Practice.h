@@ -13,6 +13,7 @@
 #include "EngMath.h"
 
 struct MatchContext;
+struct PlayerOptions;
 
 constexpr int PRACTICE_STORED_BALLS = 3;
 
@@ -67,6 +68,12 @@ struct StoredBall
   BallPath path;
   int ticks;
 };
+
+// The machine's settings from a player's practice options: the robot box as the placement range, the
+// target box, the spin ranges, the robot speed as the launch delay and the allowed shot kinds. Every
+// value is held to the range the practice screen offers; a damaged (not a number) value takes the
+// options' default.
+PracticeSettings PracticeSettingsFromOptions(const PlayerOptions& options);
 
 PracticeSettings& PracticeGetSettings();
 const BallMachine& PracticeGetMachine();

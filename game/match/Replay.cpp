@@ -848,7 +848,7 @@ void ReplayClass::LastShotBegin()
   match->gameState = GAME_STATE_LAST_SHOT_REPLAY;
   speedIndex = REPLAY_SPEED_INSTANT;
   paused = 0;
-  int option = game && game->GetServices() ? game->GetServices()->gameSpeedOption : 7;
+  int option = game && game->GetServices() ? game->GetServices()->GameSpeedOption() : 7;
   if (option < 0 || option > 9)
   {
     DebugError(ENG_FN, "Bad game speed");

@@ -12,6 +12,7 @@
 #include "GameServices.h"
 #include "MatchServices.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,22 @@ void Trail::DestroyGraphics()
 int Trail::SpeedOption() const
 {
   if (game && game->GetServices())
-    return game->GetServices()->gameSpeedOption;
+    return game->GetServices()->GameSpeedOption();
   return speedOption;
+}
+
+int TrailSettingFromOptions(const PlayerOptions* options, int fallback)
+{
+  if (!options)
+    return fallback;
+  return std::min(int(options->BallTrail), 101);
+}
+
+int Trail::Setting() const
+{
+  if (game && game->GetServices())
+    return TrailSettingFromOptions(game->GetServices()->LoadedOptions(0), setting);
+  return setting;
 }
 
 void Trail::NewGameSpeedSet(float factor)
@@ -143,7 +158,8 @@ const EngVector& Trail::BallVelocity() const
 
 void Trail::Start()
 {
-  if (!enabled || setting <= 1 || capacity == 0)
+  runSetting = Setting();
+  if (!enabled || runSetting <= 1 || capacity == 0)
     return;
   if (fadeGrowth == FADE_GROWTH)
     fade = EngMainFrameTime * 0.02f;
@@ -220,7 +236,7 @@ void Trail::Tick()
     const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     const float speedFactor = std::min(FULL_STRENGTH_SPEED, speed) / FULL_STRENGTH_SPEED * 0.8f + 0.2f;
     const float pathFactor = PathFactor();
-    const float strength = baseAlpha * (float(setting) / 101.0f) * speedFactor;
+    const float strength = baseAlpha * (float(runSetting) / 101.0f) * speedFactor;
     if (strength > 0.0f && pathFactor > 0.0f)
     {
       // The tick's points fill the stretch the ball flew since the last tick: the first at the ball,

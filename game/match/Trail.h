@@ -14,6 +14,7 @@ class EngTexture;
 class EngTriangleList;
 class Game;
 struct MatchContext;
+struct PlayerOptions;
 
 // 36 bytes a point: colour and alpha go to its triangle together as one RGBA colour.
 struct TrailPoint
@@ -31,6 +32,10 @@ constexpr int TRAIL_CAPACITY = 500;
 constexpr const char* TRAIL_TEXTURE = "Data/Main/1246.tga";
 // Path frames over which a trail fades out after the first bounce (0.6 s of flight).
 constexpr int TRAIL_BOUNCE_FADE_FRAMES = 300;
+
+// A player's trail setting from their options: 1 (off) to 101 (full strength); a damaged value above 101
+// is 101. No options: fallback.
+int TrailSettingFromOptions(const PlayerOptions* options, int fallback);
 
 class Trail
 {
@@ -59,8 +64,11 @@ public:
   // Recolours every point (the intro's ball colour).
   void SetColour(float red, float green, float blue);
 
-  // The first player's trail setting: a percentage plus one (1 or less: off). Set from the options.
+  // The trail setting used while no player is loaded: a percentage plus one (1 or less: off). A loaded
+  // player's own setting is read from their options at every start.
   void SetSetting(int value) { setting = value; }
+  // The setting the next start uses: the loaded first player's, else the one set above.
+  int Setting() const;
   // The game-speed option 0..9 used without a game (a game's own option is read from its services).
   void SetSpeedOption(int option) { speedOption = option; }
   void SetEnabled(char on) { enabled = on ? 1 : 0; }
@@ -110,5 +118,6 @@ private:
   EngTriangleList* triangles = nullptr;
   bool trianglesChanged = false;
   int setting = 51;
+  int runSetting = 51;  // the setting the running trail started with
   int speedOption = 7;
 };

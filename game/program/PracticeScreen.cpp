@@ -184,32 +184,8 @@ void PracticeStoreControls()
 
 void PracticeApplyOptionsToMachine(const PlayerOptions* options)
 {
-  if (!options)
-    return;
-  const _ShotPracticeSettings& s = options->ShotPracticeSettings;
-  PracticeSettings& m = PracticeGetSettings();
-  m.targetMinX = s.MinWidth;
-  m.targetMaxX = s.MaxWidth;
-  m.targetMinY = s.MinLength;
-  m.targetMaxY = s.MaxLength;
-  m.spinMin = s.MinTopSpin;
-  m.spinMax = s.MaxTopSpin;
-  m.sideMin = s.MinSideSpin;
-  m.sideMax = s.MaxSideSpin;
-  // The stored speed is the machine's pause: 0.1 (fastest) to 1.5 seconds; the machine adds its delay
-  // twice, so half of it.
-  m.launchDelay = std::clamp(s.RobotSpeed, 0.1f, 1.5f) * 0.5f;
-  // Shot types 1 (smash), 2 (fast) and 3 (lob); a machine allowed none plays lobs.
-  m.allowType[0] = s.Smash ? 1 : 0;
-  m.allowType[1] = s.Fast ? 1 : 0;
-  m.allowType[2] = s.Lob ? 1 : 0;
-  if (!s.Smash && !s.Fast && !s.Lob)
-    m.allowType[2] = 1;
-  // The machine's head moves within the box around its resting place at the far end line.
-  m.placeMin = EngVector{options->RobotPosMin[0], options->RobotPosMin[1] + TABLE_HALF_LENGTH,
-                         options->RobotPosMin[2] - kMachineHeight / 5};
-  m.placeMax = EngVector{options->RobotPosMax[0], options->RobotPosMax[1] + TABLE_HALF_LENGTH,
-                         options->RobotPosMax[2] - kMachineHeight / 5};
+  if (options)
+    PracticeGetSettings() = PracticeSettingsFromOptions(*options);
 }
 
 void PracticeCollectionController::StartingCB(void*)

@@ -119,7 +119,7 @@ void Sprites::Render()
     return;
   if (fadeOn && fade.IsCreated())
   {
-    device->PrepareFor2D(true);
+    device->PrepareFor2DIfNotPrepared(true);
     device->EnableBlendingType(2);
     // One quarter-screen picture, four times.
     static const float corners[4][2] = {{0, 0}, {320, 0}, {0, 240}, {320, 240}};
@@ -139,7 +139,7 @@ void Sprites::Render()
   }
   if (blinkPhase != 0 && replay.IsCreated())
   {
-    device->PrepareFor2D(true);
+    device->PrepareFor2DIfNotPrepared(true);
     device->EnableBlendingType(5);
     replay.Draw();
   }

@@ -13,6 +13,7 @@
 #include "EngPrefFolder.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "MWin.h"
 #include "Replay.h"
 #include "ReplayCollectionController.h"
@@ -86,6 +87,14 @@ CommonCC* Frame()
 
 bool ValidSelection() { return selected >= 0 && selected < int(names.size()); }
 
+// Start and Delete act on the selected file: both are enabled exactly while one is selected.
+void EnableFileButtons(ReplayViewCollectionController* c, bool on)
+{
+  EnableIf(c->Get(ReplayViewW::Delete), on);
+  if (CommonCC* frame = Frame())
+    EnableIf(frame->GetStartButton(), on);
+}
+
 const char* FillName(int entry, MWinButton*, void*)
 {
   return entry >= 0 && entry < int(names.size()) ? names[size_t(entry)].c_str() : "-";
@@ -147,6 +156,7 @@ void ReplayViewCollectionController::StartingCB(void*)
   }
   loadedFromFile = false;
   names = ReplayViewListFiles();
+  DebugInfo("Replay viewer: %d replays", int(names.size()));
   if (selected >= int(names.size()))
     selected = int(names.size()) - 1;
   if (selected < 0)
@@ -172,10 +182,10 @@ void ReplayShowInfo()
   {
     if (info)
       info->SetText(names.empty() ? "No replays found." : "No replay selected.");
-    EnableIf(c->Get(ReplayViewW::Delete), false);
+    EnableFileButtons(c, false);
     return;
   }
-  EnableIf(c->Get(ReplayViewW::Delete), true);
+  EnableFileButtons(c, true);
   const std::string& name = names[size_t(selected)];
   std::string path, error;
   ReplayClass::PathForName(name.c_str(), &path, 0);
@@ -217,9 +227,9 @@ void ReplayViewStart()
   if (!main_game)
     return;
   main_game->SetGameType(GAME_TYPE_REPLAY_FILE);
-  main_game->GetParts()->IntroEnd();
-  // Replay viewing is entered from a match state, as the pause screen's replay is.
-  main_game->SetGameState(GAME_STATE_MATCH);
+  // The scene ends into a match state that keeps the current scene and players; replay viewing then
+  // starts from it, as the pause screen's replay does. Leaving it comes back to this screen.
+  main_game->GetParts()->IntroEndAs(INTRO_END_REPLAY_VIEWER);
   main_game->SetReplayMode(1);
 }
 

@@ -2,8 +2,11 @@
 // colours without spin and bent by side spin, and when no guide is shown.
 #include "ControlIndicators.h"
 #include "MatchTestFixture.h"
+#include "PlayerOptions.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -82,3 +85,53 @@ TEST_F(GuideFixture, NoGuideAfterTheSecondBounceAtThePointsEndOrWithoutDirection
   EXPECT_NEAR(guide.SendCopy().length, Length(), 1e-5f);
 }
 }  // namespace
+
+TEST(GuideOptions, AreThePlayersOwnAndDamagedValuesAreHeld)
+{
+  const GuideOptions fallback{GUIDE_HUMAN_ONLY, 1.5f, 0.3f, 0};
+  EXPECT_EQ(GuideOptionsFromPlayer(nullptr, fallback).mode, GUIDE_HUMAN_ONLY) << "no player loaded";
+  EXPECT_EQ(GuideOptionsFromPlayer(nullptr, fallback).lengthScale, 1.5f);
+
+  const float nan = std::nanf("");
+  const struct
+  {
+    int arrows;
+    float length, transparency;
+    int showOpponent;
+    GuideOptions expected;
+  } cases[] = {
+    {GUIDE_OFF, 0.25f, 0.1f, 0, {GUIDE_OFF, 0.25f, 0.1f, 0}},
+    {GUIDE_COMPUTER_ONLY, 2.0f, 1.0f, 1, {GUIDE_COMPUTER_ONLY, 2.0f, 1.0f, 1}},
+    {GUIDE_BOTH, 1.2f, 0.6f, 9, {GUIDE_BOTH, 1.2f, 0.6f, 1}},
+    // Damaged: an unknown mode is the default one; lengths and opacities are held to their ranges, a
+    // value that is not a number takes the default.
+    {4, 9.0f, 0.0f, 0, {GUIDE_BOTH, 2.0f, 0.1f, 0}},
+    {255, -1.0f, 7.0f, 0, {GUIDE_BOTH, 0.25f, 1.0f, 0}},
+    {GUIDE_HUMAN_ONLY, nan, nan, 1, {GUIDE_HUMAN_ONLY, 1.0f, 0.6f, 1}},
+  };
+  auto options = std::make_unique<PlayerOptions>();
+  for (const auto& c : cases)
+  {
+    std::memset(options.get(), 0, sizeof(PlayerOptions));
+    options->Settings.Arrows = EngUInt8(c.arrows);
+    options->Settings.ArrowLength = c.length;
+    options->Settings.ArrowTransparency = c.transparency;
+    options->MpSettings.Option63 = EngUInt8(c.showOpponent);
+    const GuideOptions got = GuideOptionsFromPlayer(options.get(), fallback);
+    EXPECT_EQ(got.mode, c.expected.mode) << c.arrows;
+    EXPECT_EQ(got.lengthScale, c.expected.lengthScale) << c.length;
+    EXPECT_EQ(got.opacity, c.expected.opacity) << c.transparency;
+    EXPECT_EQ(got.showOpponent, c.expected.showOpponent) << c.showOpponent;
+  }
+}
+
+TEST_F(GuideFixture, TheLengthScaleAndOpacityShapeTheArrow)
+{
+  guide.SetOptions(GUIDE_BOTH, 2.0f, 1.0f, 0);
+  ASSERT_TRUE(guide.UpdatePlayer(0, 0));
+  EXPECT_NEAR(guide.Vertices(0)[24].y, 2.0f * Length() + 0.1f, 1e-5f);
+  EXPECT_NEAR(guide.Colour(0, 20)[3], 1.0f, 1e-6f) << "the tip row is as opaque as the option";
+  // Computer-only guides leave the human's out.
+  guide.SetOptions(GUIDE_COMPUTER_ONLY, 1.0f, 1.0f, 0);
+  EXPECT_FALSE(guide.UpdatePlayer(0, 0));
+}

@@ -1,11 +1,15 @@
 // PracticeTest.cpp - the ball machine's cycle: the wait after a return, the pause that follows the game
 // speed, launching while earlier balls fly (a fourth drops the oldest), and the shot types it may use.
 #include "ComputerTestFixture.h"
+#include "BallCollisions.h"
 #include "EngMain.h"
+#include "PlayerOptions.h"
 #include "Practice.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -134,4 +138,114 @@ TEST_F(PracticeFixture, TheLampsThrobAtTwoRates)
     EXPECT_GT(high[k], 0.95f);
   }
   EXPECT_GT(std::abs(PracticeGetMachine().lights[0] - PracticeGetMachine().lights[1]), 0.01f);
+}
+
+namespace
+{
+// A player's options with the practice screen's defaults (the options block is large: on the heap).
+std::unique_ptr<PlayerOptions> PracticeOptions()
+{
+  auto o = std::make_unique<PlayerOptions>();
+  std::memset(o.get(), 0, sizeof(PlayerOptions));
+  _ShotPracticeSettings& p = o->ShotPracticeSettings;
+  p.MinLength = p.MaxLength = 0.9f;
+  p.RobotSpeed = 0.75f;
+  p.Fast = 1;
+  o->RobotPosMin[2] = o->RobotPosMax[2] = 0.1f;
+  return o;
+}
+}  // namespace
+
+TEST(PracticeOptions, TheMachineTakesThePlayersPracticeSettingsHeldToTheScreensRanges)
+{
+  const struct
+  {
+    const char* what;
+    void (*set)(PlayerOptions*);
+    bool (*check)(const PracticeSettings&);
+  } cases[] = {
+    {"values in range pass unchanged",
+     [](PlayerOptions* o) {
+       _ShotPracticeSettings& p = o->ShotPracticeSettings;
+       p.MinWidth = -0.5f, p.MaxWidth = 0.4f, p.MinLength = 0.5f, p.MaxLength = 1.2f;
+       p.MinTopSpin = -0.8f, p.MaxTopSpin = 0.3f, p.MinSideSpin = -0.2f, p.MaxSideSpin = 0.6f;
+       p.RobotSpeed = 1.2f;
+       o->RobotPosMin[0] = -0.4f, o->RobotPosMin[1] = -1.0f, o->RobotPosMin[2] = 0.05f;
+       o->RobotPosMax[0] = 0.3f, o->RobotPosMax[1] = 0.5f, o->RobotPosMax[2] = 0.15f;
+     },
+     [](const PracticeSettings& s) {
+       return s.targetMinX == -0.5f && s.targetMaxX == 0.4f && s.targetMinY == 0.5f && s.targetMaxY == 1.2f &&
+              s.spinMin == -0.8f && s.spinMax == 0.3f && s.sideMin == -0.2f && s.sideMax == 0.6f &&
+              s.launchDelay == 1.2f && s.placeMin.x == -0.4f && s.placeMin.y == -1.0f && s.placeMin.z == 0.05f &&
+              s.placeMax.x == 0.3f && s.placeMax.y == 0.5f && s.placeMax.z == 0.15f;
+     }},
+    {"values past the ranges are held at their ends",
+     [](PlayerOptions* o) {
+       _ShotPracticeSettings& p = o->ShotPracticeSettings;
+       p.MinWidth = -9.0f, p.MaxWidth = 9.0f, p.MinLength = 0.0f, p.MaxLength = 5.0f;
+       p.MinTopSpin = -3.0f, p.MaxSideSpin = 3.0f, p.RobotSpeed = 40.0f;
+       o->RobotPosMin[1] = -9.0f, o->RobotPosMax[1] = 9.0f, o->RobotPosMin[2] = 0.0f, o->RobotPosMax[0] = 2.0f;
+     },
+     [](const PracticeSettings& s) {
+       return s.targetMinX == -TABLE_HALF_WIDTH && s.targetMaxX == TABLE_HALF_WIDTH &&
+              s.targetMinY == TABLE_HALF_LENGTH / 3.0f && s.targetMaxY == TABLE_HALF_LENGTH && s.spinMin == -1.0f &&
+              s.sideMax == 1.0f && s.launchDelay == 1.5f && s.placeMin.y == -TABLE_HALF_LENGTH &&
+              std::abs(s.placeMax.y - (TABLE_HALF_LENGTH - 3 * 0.1096f)) < 1e-6f &&
+              std::abs(s.placeMin.z - 0.16775f / 5) < 1e-6f && std::abs(s.placeMax.x - (0.7625f - 0.114375f)) < 1e-6f;
+     }},
+    {"damaged numbers take the defaults",
+     [](PlayerOptions* o) {
+       _ShotPracticeSettings& p = o->ShotPracticeSettings;
+       p.MinWidth = p.MinLength = p.MinTopSpin = p.RobotSpeed = std::nanf("");
+       o->RobotPosMin[1] = o->RobotPosMax[2] = std::nanf("");
+     },
+     [](const PracticeSettings& s) {
+       return s.targetMinX == 0.0f && std::abs(s.targetMinY - 0.666666f * TABLE_HALF_LENGTH) < 1e-6f &&
+              s.spinMin == 0.0f && s.launchDelay == 0.75f && s.placeMin.y == 0.0f &&
+              std::abs(s.placeMax.z - 0.6f * 0.16775f) < 1e-6f;
+     }},
+    {"the shot kinds allowed follow the three flags",
+     [](PlayerOptions* o) {
+       o->ShotPracticeSettings.Smash = 1, o->ShotPracticeSettings.Fast = 0, o->ShotPracticeSettings.Lob = 7;
+     },
+     [](const PracticeSettings& s) { return s.allowType[0] == 1 && s.allowType[1] == 0 && s.allowType[2] == 1; }},
+    {"no kind allowed stays so (the machine then plays any)",
+     [](PlayerOptions* o) { o->ShotPracticeSettings.Fast = 0; },
+     [](const PracticeSettings& s) { return !s.allowType[0] && !s.allowType[1] && !s.allowType[2]; }},
+  };
+  for (const auto& c : cases)
+  {
+    auto o = PracticeOptions();
+    c.set(o.get());
+    EXPECT_TRUE(c.check(PracticeSettingsFromOptions(*o))) << c.what;
+  }
+}
+
+TEST_F(PracticeFixture, TheRobotBoxPlacesTheMachineAndItsSpeedIsTheWait)
+{
+  // The robot at rest (offset 0) stands just behind the far end line; the box moves it back (negative y)
+  // or towards the net, and up.
+  const struct
+  {
+    float x, y, z;
+  } places[] = {{0.0f, 0.0f, 0.05f}, {0.3f, -1.0f, 0.16775f}, {-0.2f, 0.9f, 0.1f}};
+  for (const auto& p : places)
+  {
+    auto o = PracticeOptions();
+    o->RobotPosMin[0] = o->RobotPosMax[0] = p.x;
+    o->RobotPosMin[1] = o->RobotPosMax[1] = p.y;
+    o->RobotPosMin[2] = o->RobotPosMax[2] = p.z;
+    o->ShotPracticeSettings.RobotSpeed = 0.4f;
+    PracticeGetSettings() = PracticeSettingsFromOptions(*o);
+    PracticeChooseNextBall(&game);
+    const EngVector at = PracticeGetMachine().launchPoint;
+    EXPECT_FLOAT_EQ(at.x, p.x);
+    EXPECT_FLOAT_EQ(at.y, TABLE_HALF_LENGTH + 0.1096f - p.y);
+    EXPECT_FLOAT_EQ(at.z, 0.16775f + p.z);
+  }
+  // The robot speed is the launch delay: the machine waits 0.1 s and twice the delay after a return.
+  PracticeTick(&game);
+  ASSERT_EQ(State(), MACHINE_WAITING);
+  PracticeTick(&game);
+  EXPECT_DOUBLE_EQ(PracticeGetMachine().launchTime, EngMainTime + 0.1 + 2 * double(0.4f));
 }

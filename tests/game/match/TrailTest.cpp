@@ -2,7 +2,11 @@
 // first bounce, the setting that switches it off, and the points the table hides.
 #include "EngMain.h"
 #include "MatchTestFixture.h"
+#include "PlayerOptions.h"
 #include "Trail.h"
+
+#include <cstring>
+#include <memory>
 
 namespace
 {
@@ -124,6 +128,37 @@ TEST_F(TrailFixture, OffSettingNeverStartsAndNoRecordsMeanNoTrail)
   none.Start();
   none.Tick();
   EXPECT_FALSE(none.IsActive());
+}
+
+TEST_F(TrailFixture, ThePlayersSettingScalesThePointsAndDamagedValuesAreHeld)
+{
+  auto options = std::make_unique<PlayerOptions>();
+  std::memset(options.get(), 0, sizeof(PlayerOptions));
+  const struct
+  {
+    int stored, setting;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {51, 51}, {101, 101}, {102, 101}, {255, 101}};
+  for (const auto& c : cases)
+  {
+    options->BallTrail = EngUInt8(c.stored);
+    EXPECT_EQ(TrailSettingFromOptions(options.get(), 7), c.setting) << c.stored;
+  }
+  EXPECT_EQ(TrailSettingFromOptions(nullptr, 7), 7) << "no player loaded";
+
+  // A point's strength is the setting's share of 101 (the fade after it takes the same from both).
+  trail.SetSpeedOption(0);
+  trail.NewGameSpeedSet(1.0f);
+  float first[2] = {};
+  int i = 0;
+  for (int setting : {101, 51})
+  {
+    trail.SetSetting(setting);
+    trail.Start();
+    Fly(2);
+    ASSERT_EQ(trail.Used(), 1);
+    first[i++] = trail.Point(0).remaining;
+  }
+  EXPECT_NEAR(first[0] - first[1], 0.12f * 50.0f / 101.0f, 1e-6f);
 }
 
 TEST(TrailHiding, TheTableHidesPointsBelowItsTopFromAbove)
