@@ -250,11 +250,38 @@ void Bats::SetupUserBatSets()
 // =====================================================================================================
 // 4. Loaded-bat type
 // =====================================================================================================
+// The second player of a two-player match has no bat sets of his own until he has a profile: his block
+// is a copy made before the first player's sets existed, so every part is black. He plays the second
+// default design (the first player's is the first), so the two players' colours differ.
+bool Bats::EnsureSecondPlayerBat()
+{
+  PlayerOptions* o = DesignGetOptions(1);
+  if (!o)
+    return false;
+  _BatsOptions& b = o->BatsOptions;
+  const int index = b.CurrentSet >= 0 && b.CurrentSet < BAT_NUM_SETS ? b.CurrentSet : 0;
+  _BatSet& set = b.Sets[index];
+  if (set.FileName[0])
+    return true;
+  char file[DESIGN_PATH_SIZE];
+  snprintf(file, sizeof file, "Data/Design/Bats/Default_Bat_%02d.ttb", 2);
+  if (!EngFileExists(file, 0))
+    EngSafeStrcpy(file, "Data/Design/Bats/New_Bat.ttb", sizeof file);
+  if (!BatsReadSetFile(&set, file))
+    return false;
+  EngSafeStrcpy(set.FileName, file, sizeof set.FileName);
+  set.Active = 1;
+  b.CurrentSet = index;
+  return true;
+}
+
 bool Bats::UpdateLoadedBatFromUserBat(int player, bool force)
 {
   if (!ValidPlayer(player))
     return false;
   loadedType[player] = LLBT_NONE;
+  if (player == 1)
+    EnsureSecondPlayerBat();
   _BatSet* set = nullptr;
   if (!GetCurrentSet(player, &set))
     return false;

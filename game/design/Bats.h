@@ -70,6 +70,8 @@ public:
   bool SetupUserBatSet(int index, bool preferUserFile);
 
   // ---- Loaded-bat type --------------------------------------------------------------------------
+  // Gives the second player, who has no bat sets of his own, a default design to play with.
+  bool EnsureSecondPlayerBat();
   bool UpdateLoadedBatFromUserBat(int player, bool force);
   bool UpdateLoadedBatFromCompBat(int player);
   void SetReplayBatLoaded(int player) { loadedType[player & 1] = LLBT_REPLAY; }
