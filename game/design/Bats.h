@@ -104,6 +104,7 @@ private:
   _LLBT loadedType[2] = {LLBT_NONE, LLBT_NONE};
   int loadingBat = 0;
   _BatDesignMain people[BATS_NUM_PEOPLE] = {};
+  bool peopleReady = false;  // people[] made (SetupPeopleBats)
   _BatDesignMain loaded[2] = {};
   _BatDesignMain lastLoaded[2] = {};
   _LLBT lastLoadedType[2] = {LLBT_NONE, LLBT_NONE};

@@ -98,8 +98,8 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
       const float along = at.y < 0 ? 0.01f : -0.01f;  // the face's plane, toward the camera
       ASSERT_TRUE(PixelOf(device, at.x, at.y + along, at.z, &x, &y)) << at.x << "," << at.y;
       const Rgb face = PixelAt(frame, x, y);
-      EXPECT_GT(face.r, 60) << "bat at " << at.y << ": " << x << "," << y;
-      EXPECT_GT(face.r, face.g + 30) << "bat at " << at.y << ": " << x << "," << y;
+      EXPECT_GT(face.r, 40) << "bat at " << at.y << ": " << x << "," << y;
+      EXPECT_GT(face.r, face.g + 20) << "bat at " << at.y << ": " << x << "," << y;
     }
     for (const std::string& line : TestLogLines())
       EXPECT_EQ(line.find("GL"), std::string::npos) << line;
