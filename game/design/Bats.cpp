@@ -63,7 +63,7 @@ void Bats::SetupPeopleBats()
     d.ModelShine[0] = d.ModelShine[1] = d.ModelShine[2] = 0.75f;
     d.ModelShine[3] = 100.0f;
     for (int i = 0; i < 3; ++i)
-      d.LightCol[i] = float(colour[i]) / 255.0f;
+      d.LightCol[i] = float(colour[i]);
   }
   peopleReady = true;
 }
