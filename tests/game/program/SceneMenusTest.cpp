@@ -72,7 +72,7 @@ TEST(SceneMenus, StartScreenOnePlayerScreenAndTheSplitScreenShowTheirScenes)
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
   // Continue (320, 447); One Player (555, 73) and back with Main Menu (85, 451); Two Players (555, 100),
   // views over and under (320, 345), Start (320, 451).
-  const std::string log = RunScript(home, "screen uUSR\nclick 320 447\nscreen STAR\nwait 0.3\nshot menu_start\n"
+  const std::string log = RunScript(home, "timeout 60\nscreen uUSR\nclick 320 447\nscreen STAR\nwait 0.3\nshot menu_start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot menu_singles\n"
                                           "click 85 451\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\n"
                                           "wait 0.3\nclick 320 451\nstate 2\nwait 2\nshot menu_split\nquit\n");
