@@ -54,7 +54,8 @@ void Bats::SetupPeopleBats()
     _BatDesignMain& d = people[person];
     memset(&d, 0, sizeof d);
     int model = 0, degrees = 0, colour[3] = {255, 255, 255};
-    Design().GetPersonBat(person, &model, &degrees, colour, nullptr, 0);
+    char texture[DESIGN_PATH_SIZE];
+    Design().GetPersonBat(person, &model, &degrees, colour, texture, int(sizeof texture));
     d.ModelNum = EngUInt8(model);
     d.Rotation = float(std::clamp(degrees, 0, 359)) * 0.017453292f;
     d.SurfaceType = 0;
@@ -64,6 +65,7 @@ void Bats::SetupPeopleBats()
     for (int i = 0; i < 3; ++i)
       d.LightCol[i] = float(colour[i]);
   }
+  peopleReady = true;
 }
 
 const _BatDesignMain* Bats::GetPersonDesign(int person) const
@@ -130,6 +132,9 @@ bool Bats::GetCurrentBatDesign(int player, bool allowReplay, _BatDesignMain** de
     const int person = Design().GetPersonOfPlayer(player);
     if (person < 0 || person >= BATS_NUM_PEOPLE)
       return false;
+    // The persons' designs are made on first use (a zeroed design would paint the bat black).
+    if (!peopleReady)
+      SetupPeopleBats();
     *design = &people[person];
     return true;
   }
@@ -250,11 +255,38 @@ void Bats::SetupUserBatSets()
 // =====================================================================================================
 // 4. Loaded-bat type
 // =====================================================================================================
+// The second player of a two-player match has no bat sets of his own until he has a profile: his block
+// is a copy made before the first player's sets existed, so every part is black. He plays the blue
+// default design (the first player's is the red one), so the two players' colours differ.
+bool Bats::EnsureSecondPlayerBat()
+{
+  PlayerOptions* o = DesignGetOptions(1);
+  if (!o)
+    return false;
+  _BatsOptions& b = o->BatsOptions;
+  const int index = b.CurrentSet >= 0 && b.CurrentSet < BAT_NUM_SETS ? b.CurrentSet : 0;
+  _BatSet& set = b.Sets[index];
+  if (set.FileName[0])
+    return true;
+  char file[DESIGN_PATH_SIZE];
+  snprintf(file, sizeof file, "Data/Design/Bats/Default_Bat_%02d.ttb", 3);
+  if (!EngFileExists(file, 0))
+    EngSafeStrcpy(file, "Data/Design/Bats/New_Bat.ttb", sizeof file);
+  if (!BatsReadSetFile(&set, file))
+    return false;
+  EngSafeStrcpy(set.FileName, file, sizeof set.FileName);
+  set.Active = 1;
+  b.CurrentSet = index;
+  return true;
+}
+
 bool Bats::UpdateLoadedBatFromUserBat(int player, bool force)
 {
   if (!ValidPlayer(player))
     return false;
   loadedType[player] = LLBT_NONE;
+  if (player == 1)
+    EnsureSecondPlayerBat();
   _BatSet* set = nullptr;
   if (!GetCurrentSet(player, &set))
     return false;

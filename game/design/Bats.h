@@ -70,6 +70,8 @@ public:
   bool SetupUserBatSet(int index, bool preferUserFile);
 
   // ---- Loaded-bat type --------------------------------------------------------------------------
+  // Gives the second player, who has no bat sets of his own, a default design to play with.
+  bool EnsureSecondPlayerBat();
   bool UpdateLoadedBatFromUserBat(int player, bool force);
   bool UpdateLoadedBatFromCompBat(int player);
   void SetReplayBatLoaded(int player) { loadedType[player & 1] = LLBT_REPLAY; }
@@ -102,6 +104,7 @@ private:
   _LLBT loadedType[2] = {LLBT_NONE, LLBT_NONE};
   int loadingBat = 0;
   _BatDesignMain people[BATS_NUM_PEOPLE] = {};
+  bool peopleReady = false;  // people[] made (SetupPeopleBats)
   _BatDesignMain loaded[2] = {};
   _BatDesignMain lastLoaded[2] = {};
   _LLBT lastLoadedType[2] = {LLBT_NONE, LLBT_NONE};

@@ -244,6 +244,8 @@ void OptionsSetDefaultCameras(PlayerOptions* o)
   o->CameraChoiceA = 0;
   o->CameraChoiceB = 9;
   o->CameraChoiceC = 1.0f;
+  // Emptied sets take the camera's designed defaults when the scene first reads them.
+  memset(o->CameraSettings, 0, sizeof o->CameraSettings);
   Design().SetDefaultCameraSettings(o);
 }
 

@@ -278,6 +278,21 @@ void Camera::ChooseSetting(char v)
   }
   if (device->GetAspect() != wanted)
     SetPerspectiveAspect(wanted);
+  appliedFov[view] = device->GetFOV();
+  appliedAspect[view] = device->GetAspect();
+}
+
+void Camera::ApplyView(char v)
+{
+  if (v < 0 || v > 1)
+    return;
+  view = v;
+  if (appliedFov[v] > 0 && device->GetFOV() != appliedFov[v])
+    device->SetFOV(appliedFov[v]);
+  if (appliedAspect[v] > 0 && device->GetAspect() != appliedAspect[v])
+    device->SetAspect(appliedAspect[v]);
+  if (device->Present())
+    device->SetView(appliedEye[v], appliedLookAt[v]);
 }
 
 void Camera::UseSetting(CameraSetting* s)

@@ -127,6 +127,9 @@ public:
   // Picks the view's setting (a view above 1 is ignored), computes and smooths its targets, applies
   // them and brings the device's field of view and aspect up to date.
   void ChooseSetting(char view);
+  // Gives the device a view's last eye, look-at, field of view and aspect again, without moving the
+  // camera: each half of a split screen is drawn through its own player's view.
+  void ApplyView(char view);
   // Snaps to the targets and settles (one hundred choices), unless the field of view or aspect is 0
   // or less ("Camera not ok.").
   void Update();
@@ -176,6 +179,7 @@ public:
   _Vector3d targetLookAt[2] = {{0, 0, 0}, {0, 0, 0}};
   _Vector3d targetEye[2] = {{0, -5, 3}, {0, -5, 3}};
   _Vector3d appliedEye[2] = {{0, 10, 10}, {0, 10, 10}};
+  float appliedFov[2] = {0, 0}, appliedAspect[2] = {0, 0};  // the lens each view last gave (0: none yet)
   _Vector3d appliedLookAt[2] = {{0, 0, 0}, {0, 0, 0}};
   _Vector3d currentEye[2] = {{0, 0, 1}, {0, 0, 1}};
   _Vector3d currentLookAt[2] = {{0, 0, 0}, {0, 0, 0}};

@@ -15,6 +15,7 @@
 #include "GameParts.h"
 #include "Intro.h"
 #include "Play.h"
+#include "DesignServices.h"
 #include "PlayerOptions.h"
 #include "Practice.h"
 #include "ScenePass.h"
@@ -44,10 +45,64 @@ int GameScene::SplitScreenMode()
 bool GameScene::CameraOverride() { return game->match.info.cameraOverride != 0; }
 bool GameScene::Watching() { return game->match.vars.computer[0] && game->match.vars.computer[1]; }
 
+namespace
+{
+static_assert(sizeof(CameraSetting) == CAMERA_SETTING_SIZE && NUM_CAMERA_SETTINGS == CAMERA_SET_SIZE,
+              "the options block holds the camera's records");
+
+// A player's camera sets in his options (the play set, then the watch set); null without a player. A
+// block that never held them (a second player's, or one saved before) gets the designed defaults.
+CameraSetting* OptionSets(int player)
+{
+  PlayerOptions* o = DesignGetOptions(player & 1);
+  if (!o)
+    return nullptr;
+  CameraSetting* sets = reinterpret_cast<CameraSetting*>(o->CameraSettings);
+  bool made = false;
+  for (int i = 0; i < 2 * CAMERA_SET_SIZE && !made; ++i)
+    made = sets[i].kind != CAMERA_FIXED || sets[i].fixed.fov > 0;
+  if (!made)
+    CamerasSetDefaultSettings(nullptr, sets, sets + CAMERA_SET_SIZE, 1, 0, 0, 0);
+  return sets;
+}
+
+// The F-key choice of a set in the player's options: A for the play set, B for the watch set.
+EngInt32* OptionChoice(int player, bool watch)
+{
+  PlayerOptions* o = DesignGetOptions(player & 1);
+  if (!o)
+    return nullptr;
+  EngInt32* index = watch ? &o->CameraChoiceB : &o->CameraChoiceA;
+  if (*index < 0 || *index >= CAMERA_SET_SIZE)
+    *index = 0;
+  return index;
+}
+}  // namespace
+
 CameraSetting* GameScene::PlayerCameraSetting(int view, bool watch)
 {
   const int p = view & 1;
-  return watch ? &watchSet[p][watchIndex[p]] : &playSet[p][playIndex[p]];
+  return (watch ? WatchSet(p) : PlaySet(p)) + *ChoiceIndex(char(p), char(watch));
+}
+
+CameraSetting* GameScene::PlaySet(int p)
+{
+  CameraSetting* sets = OptionSets(p);
+  return sets ? sets : playSet[p & 1];
+}
+
+CameraSetting* GameScene::WatchSet(int p)
+{
+  CameraSetting* sets = OptionSets(p);
+  return sets ? sets + CAMERA_SET_SIZE : watchSet[p & 1];
+}
+
+int* GameScene::ChoiceIndex(char player, char watching)
+{
+  static_assert(sizeof(EngInt32) == sizeof(int), "the choices are ints");
+  if (EngInt32* index = OptionChoice(player, watching != 0))
+    return reinterpret_cast<int*>(index);
+  return watching ? &watchIndex[player & 1] : &playIndex[player & 1];
 }
 
 bool GameScene::EditingWatchSet() { return CameraOptionsEditedSet() == 1; }
@@ -56,8 +111,7 @@ void GameScene::StoreChoice(char player, char watching, int index)
 {
   if (index < 0 || index >= CAMERA_SET_SIZE)
     return;
-  const int p = player & 1;
-  (watching ? watchIndex : playIndex)[p] = index;
+  *ChoiceIndex(player, watching) = index;
 }
 
 EngFont* GameScene::MainFont() { return game->GetMainFont(); }

@@ -1,5 +1,5 @@
 // GameScene.h - the scene's host in the running game: answers the scene's questions (SceneHost) from the
-// Game, and owns the render pass and, until the player's options carry them, the camera sets.
+// Game, and owns the render pass; the camera sets are read from the players' options.
 #pragma once
 
 #include "Camera.h"
@@ -55,9 +55,10 @@ public:
   void StoreChoice(char player, char watching, int index);
   // The camera options screen edits the sets in place: player 1's sets, the F-key choices, and which
   // set the camera shows while it is edited.
-  CameraSetting* PlaySet(int p) { return playSet[p & 1]; }
-  CameraSetting* WatchSet(int p) { return watchSet[p & 1]; }
-  int* ChoiceIndex(char player, char watching) { return watching ? &watchIndex[player & 1] : &playIndex[player & 1]; }
+  // They live in each player's options; the scene's own sets serve while no player is loaded.
+  CameraSetting* PlaySet(int p);
+  CameraSetting* WatchSet(int p);
+  int* ChoiceIndex(char player, char watching);
   bool EditingWatchSet() override;
 
 private:

@@ -715,6 +715,7 @@ void Intro::Tick()
   if (ZorvikScreens* screens = game->GetScreens(1))
     screens->TickScene();
   TickModelSpin(game->match.tickTime);
+  ApplySceneObjectsToModels();
 }
 
 void Intro::TickModelSpin(float dt)
@@ -734,11 +735,66 @@ void Intro::TickModelSpin(float dt)
       objects[i].rotation = EngVector{0.0f, 0.0f, batSpinAngle[i]};
     }
   }
-  if (resetRequest)
-    resetRequest = resetRequest == 1 ? 2 : 0;
+  // The medallion behind the start screen: a reset stands it face-on at the start screen's offset and
+  // still; then it waits a moment and tumbles, easing from one random spin to the next.
+  Object& medallion = objects[INTRO_MEDALLION_OBJECT];
+  if (resetRequest == 1)
+  {
+    medallion.position = EngVector{startOffset[0], startOffset[1], startOffset[2]};
+    medallion.rotation = EngVector{1.5707963f, 3.1415927f, 0.0f};
+    tumbleTarget = tumbleVelocity = EngVector{0, 0, 0};
+    resetRequest = 2;
+    return;
+  }
+  if (resetRequest == 2)
+  {
+    resetRequest = 0;
+    tumbleMoving = 0;
+    animationWait = 0;
+    tumbleVelocity = EngVector{0, 0, 0};
+    return;
+  }
+  if (tumbleMoving)
+  {
+    if (tumbleVelocity.x == tumbleTarget.x && tumbleVelocity.y == tumbleTarget.y && tumbleVelocity.z == tumbleTarget.z)
+    {
+      float target[3] = {0, 0, 0};
+      const int a = EngMiscRand() % 3, b = EngMiscRand() % 3;
+      auto draw = [] {
+        const float sign = EngMiscRand() % 2 ? 1.0f : -1.0f;
+        return sign * float(EngMiscRand() % 3 + 1) * 0.5f;
+      };
+      target[a] = draw();
+      const float second = draw();
+      target[b] = b == a ? second : second * 0.1f;
+      tumbleTarget = EngVector{target[0], target[1], target[2]};
+      tumbleMoving = 0;
+      tumbleWaitStart = EngMainGetTime();
+      animationWait = (EngMiscRand() % 8) * 0.001;
+    }
+    EngMiscMovePointTowards(&tumbleVelocity, &tumbleTarget, dt, nullptr);
+  }
+  else if (EngMainGetTime() - tumbleWaitStart > animationWait)
+    tumbleMoving = 1;
+  ObjectAddRotation(&medallion, tumbleVelocity.x * dt, 0, 0);
+  ObjectAddRotation(&medallion, 0, tumbleVelocity.y * dt, 0);
+  ObjectAddRotation(&medallion, 0, 0, tumbleVelocity.z * dt);
 }
 
-void Intro::ApplySceneObjectsToModels() {}
+// The scene props follow their objects while they are shown.
+void Intro::ApplySceneObjectsToModels()
+{
+  Models* models = game->GetModels();
+  if (!models)
+    return;
+  for (int slot = INTRO_FIRST_PROP_OBJECT; slot <= INTRO_MEDALLION_OBJECT; ++slot)
+    if (models->IsShown(slot))
+    {
+      const Object& o = objects[slot];
+      models->SetRotation(slot, o.rotation.x, o.rotation.y, o.rotation.z);
+      models->SetPosition(slot, o.position.x, o.position.y, o.position.z);
+    }
+}
 
 // ================================================================================================
 // 5. The computer-opponent controls

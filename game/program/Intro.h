@@ -80,6 +80,8 @@ enum
 };
 
 constexpr int INTRO_NUM_OBJECTS = 17;
+// The scene props whose places the screens set (slots 5 to 9); the last is the start screen's medallion.
+constexpr int INTRO_FIRST_PROP_OBJECT = 5, INTRO_MEDALLION_OBJECT = 9;
 constexpr int INTRO_FIRST_PERSON = 2;
 constexpr int INTRO_LAST_PERSON = 32;
 constexpr int INTRO_NAME_MAX = 15;
@@ -231,6 +233,10 @@ private:
   int lastEndType = 0;
   char nameBuffers[2][33][101] = {};
   float batSpinAngle[2] = {0, 0};
+  // The start screen's medallion (scene object 9): tumbling, its angular velocity easing to a target.
+  char tumbleMoving = 1;
+  EngVector tumbleVelocity = {0, 0, 0}, tumbleTarget = {0, 0, 0};
+  double tumbleWaitStart = 0, animationWait = 3.0;
   EngUInt8 choices[INTRO_CHOICES_SIZE] = {};
   Object objects[INTRO_NUM_OBJECTS];
   EngUInt32 returnScreen;

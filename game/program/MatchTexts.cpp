@@ -145,16 +145,30 @@ bool Layout(SceneHost* host, int screenWidth, int screenHeight, float ratioX, fl
   l.scaleX = 4 * ratioX;
   l.margin = 25 * ratioX;
   l.gap = 50 * ratioX;
+  // The font measures in the 640 by 480 space; the layout works in pixels.
   auto width = [&](const char* text) {
     if (!font)
       return float(strlen(text)) * 0.5f * l.scaleX * 8;  // no font: an even advance per character
     float sx, sy;
     font->GetScale(&sx, &sy);
     font->SetScale(l.scaleX, l.scaleY);
-    const float w = font->GetStringWidth(text);
+    const float w = font->GetStringWidth(text) * ratioX;
     font->SetScale(sx, sy);
     return w;
   };
+  // Each line stands on its baseline: its letters must fit in the space above it (the first line's
+  // between the box's top edge and its baseline), so a tall font is made lower rather than cut off.
+  if (font && ratioY > 0)
+  {
+    float sx, sy;
+    font->GetScale(&sx, &sy);
+    font->SetScale(l.scaleX, l.scaleY);
+    const float height = font->GetHeight(1) * ratioY;
+    font->SetScale(sx, sy);
+    const float room = b.lineCount == 2 ? l.baseline[0] - 0.06f * H : l.baseline[0] - 0.1f * H;
+    if (height > room && height > 0)
+      l.scaleY *= room / height;
+  }
   float w = 0;
   const bool twoParts = b.parts[0] == 2 || (b.lineCount == 2 && b.parts[1] == 2);
   if (b.lineCount == 1 && twoParts)

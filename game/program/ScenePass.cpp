@@ -120,18 +120,24 @@ void ScenePass::RenderScene()
   if (state == GAME_STATE_MATCH && split != 0)
   {
     const int width = EngScreenWidth, height = EngScreenHeight;
-    const SceneViewport first = SplitViewport(split, width, height, 0);
-    const SceneViewport second = SplitViewport(split, width, height, 1);
-    if (device)
-      device->SetViewportToSize(first.x, first.y, first.width, first.height);
+    auto use = [&](const SceneViewport& v) {
+      if (device)
+        device->SetViewportToSize(v.x, v.y, v.width, v.height);
+    };
+    Camera* camera = host->SceneCamera();
+    // The first half through player 1's view even when the last frame ended on player 2's.
+    if (camera)
+      camera->ApplyView(0);
+    use(SplitViewport(split, width, height, 0));
     ModelPass();
     secondView = true;
-    if (device)
-      device->SetViewportToSize(second.x, second.y, second.width, second.height);
-    if (Camera* camera = host->SceneCamera())
+    use(SplitViewport(split, width, height, 1));
+    if (camera)
       camera->ChooseSetting(1);
     ModelPass();
     secondView = false;
+    if (camera)
+      camera->ApplyView(0);
     if (device)
       device->SetViewportFullScreen();
   }

@@ -1,5 +1,5 @@
 // SceneModels.cpp - the models of the scene other than the rooms: table (1500), Blocks table (1501),
-// stands (1540-1547), ball machine (1580), force field (1581), score counter (1582), trophy (1584),
+// stands (1540-1547), ball machine (1580), force field (1581), start-screen medallion (1582), trophy (1584),
 // ball (1586), ball shadow (1587), net (1588), target disks (1589-1593) and the ball basket (1595).
 //
 // Each file is written in the units its loader scales: the table, stands and basket in centimetres
@@ -280,18 +280,23 @@ std::string BallMachine()
   return b.Write("BallMachine");
 }
 
-// A flip score counter for the side of the table (units of 1.25 cm).
-std::string ScoreCounter()
+// The start screen's medallion (model units of 1.25 cm): a two-sided disc in the x-z plane, its faces
+// towards -y and +y carrying the picture, with a gold edge.
+std::string StartMedallion()
 {
   MeshBuilder b;
-  const uint32_t frame = b.Material(MeshBuilder::Colour(0.15f, 0.15f, 0.18f, 20, 0.4f));
-  const uint32_t card = b.Material(MeshBuilder::Colour(0.95f, 0.95f, 0.9f, 10, 0.2f));
-  const uint32_t red = b.Material(MeshBuilder::Colour(0.8f, 0.1f, 0.1f, 10, 0.2f));
-  b.Box(frame, {-20, -6, 0}, {20, 6, 2});
-  b.Box(frame, {-18, -1, 2}, {18, 1, 26});
-  b.Box(card, {-17, -2, 4}, {-1, -1, 24});
-  b.Box(red, {1, -2, 4}, {17, -1, 24});
-  return b.Write("ScoreCounter");
+  const uint32_t face = b.Material(MeshBuilder::Colour(1, 1, 1, 30, 0.35f, "StartEmblem.bmp"));
+  const uint32_t edge = b.Material(MeshBuilder::Colour(0.85f, 0.65f, 0.25f, 30, 0.5f));
+  constexpr float kRadius = 4.6f, kHalfThickness = 0.2f;
+  b.Ring(face, 0, 0, 0, 0, kRadius, kRadius, kHalfThickness, 48, true);
+  b.Ring(face, 0, 0, 0, 0, kRadius, kRadius, -kHalfThickness, 48, false);
+  b.Band(edge, 0, 0, kRadius, kRadius, -kHalfThickness, kRadius, kRadius, kHalfThickness, 48, false);
+  // Stood up: the faces look along y.
+  for (auto& p : b.mesh.positions)
+    p = {p[0], -p[2], p[1]};
+  for (auto& n : b.mesh.normals)
+    n = {n[0], -n[2], n[1]};
+  return b.Write("StartMedallion");
 }
 
 // A basket of spare balls (centimetres).
@@ -316,7 +321,7 @@ ZORVIK_DATAGEN(SceneModels)
 {
   bool ok = DataGenWrite(ctx, "Main/1500.dat", Table(false)) && DataGenWrite(ctx, "Main/1501.dat", Table(true)) &&
             DataGenWrite(ctx, "Main/1580.dat", BallMachine()) && DataGenWrite(ctx, "Main/1581.dat", ForceField()) &&
-            DataGenWrite(ctx, "Main/1582.dat", ScoreCounter()) && DataGenWrite(ctx, "Main/1584.dat", Trophy()) &&
+            DataGenWrite(ctx, "Main/1582.dat", StartMedallion()) && DataGenWrite(ctx, "Main/1584.dat", Trophy()) &&
             DataGenWrite(ctx, "Main/1586.dat", Ball()) && DataGenWrite(ctx, "Main/1587.dat", Shadow()) &&
             DataGenWrite(ctx, "Main/1588.dat", Net()) && DataGenWrite(ctx, "Main/1595.dat", Basket());
   char name[32];

@@ -349,6 +349,73 @@ Image Ball(int n, Rgba base, Rgba band)
   return im;
 }
 
+// The start screen's medallion seen from above: a table with its lines and net on a warm wooden floor
+// inside a gold rim, a red and a black bat at the two ends and the ball in flight (u across, v along
+// the table). Every texel averages four samples so the edges stay smooth when the medallion fills the
+// screen.
+Image Emblem(int n)
+{
+  const Rgba rim = C(226, 170, 60), rimDark = C(150, 100, 30), floorIn = C(150, 88, 52), floorOut = C(86, 46, 30);
+  const Rgba table = C(24, 78, 160), line = C(245, 245, 245), net = C(40, 40, 46), red = C(205, 30, 30);
+  const Rgba black = C(35, 35, 40), wood = C(190, 140, 85), ball = C(252, 250, 240);
+  auto inBox = [](float u, float v, float cu, float cv, float hu, float hv) {
+    return std::fabs(u - cu) <= hu && std::fabs(v - cv) <= hv;
+  };
+  auto bat = [&](float u, float v, float cu, float cv, float dir, Rgba face, Rgba* out) {
+    const float du = u - cu, dv = v - cv;
+    const float r = std::sqrt(du * du + dv * dv);
+    if (r <= 0.105f)
+      *out = r > 0.095f ? wood : face;
+    else if (inBox(u, v, cu, cv + dir * 0.16f, 0.025f, 0.06f))
+      *out = wood;
+    else
+      return false;
+    return true;
+  };
+  auto sample = [&](float u, float v) -> Rgba {
+    const float r = std::sqrt(u * u + v * v);
+    if (r > 0.93f)
+      return r > 0.965f && r < 0.975f ? rimDark : Shade(rim, 0.85f + 0.15f * std::cos((r - 0.93f) * 40));
+    Rgba c = Mix(floorIn, floorOut, std::min(1.0f, r / 0.93f));
+    c = Shade(c, 0.92f + 0.08f * Noise((u + 1) * 20, (v + 1) * 3, 64, 77));
+    // The table's shadow, the top with its white edges and centre line, the net across the middle.
+    if (inBox(u, v, 0.03f, -0.03f, 0.26f, 0.46f))
+      c = Shade(c, 0.55f);
+    if (inBox(u, v, 0, 0, 0.25f, 0.45f))
+    {
+      c = inBox(u, v, 0, 0, 0.235f, 0.435f) && std::fabs(u) > 0.005f ? table : line;
+      c = Shade(c, 0.95f + 0.05f * Noise((u + 1) * 30, (v + 1) * 30, 64, 78));
+    }
+    if (inBox(u, v, 0, 0, 0.29f, 0.012f))
+      c = std::fabs(v) < 0.004f ? line : net;
+    Rgba b;
+    if (bat(u, v, 0.2f, -0.58f, -1, red, &b) || bat(u, v, -0.17f, 0.6f, 1, black, &b))
+      c = b;
+    // The ball and its shadow on the table.
+    const float bu = u - 0.08f, bv = v - 0.22f;
+    if ((bu + 0.03f) * (bu + 0.03f) + (bv + 0.03f) * (bv + 0.03f) < 0.035f * 0.035f)
+      c = Shade(c, 0.6f);
+    if (bu * bu + bv * bv < 0.035f * 0.035f)
+      c = Shade(ball, 1.0f - 0.25f * std::sqrt(bu * bu + bv * bv) / 0.035f);
+    return c;
+  };
+  Image im(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+    {
+      Rgba sum{0, 0, 0, 0};
+      for (int k = 0; k < 4; ++k)
+      {
+        const float u = ((x + 0.25f + 0.5f * (k & 1)) / n) * 2 - 1;
+        const float v = 1 - ((y + 0.25f + 0.5f * (k >> 1)) / n) * 2;
+        const Rgba c = sample(u, v);
+        sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4, sum.a + c.a / 4};
+      }
+      im.at(x, y) = sum;
+    }
+  return im;
+}
+
 Image Metal(int n, Rgba c)
 {
   Image im(n, n);
@@ -540,6 +607,8 @@ ZORVIK_DATAGEN(SceneTextures)
   }
   // The score box is drawn into a texture of this size; the file only gives the size.
   ok = DataGenWrite(ctx, "Main/3250.dat", Blank(512, 128).Png()) && ok;
+  // The start screen's medallion, large: it fills most of the screen.
+  ok = DataGenWrite(ctx, "Main/3258.dat", Emblem(512).Png()) && ok;
   // The table top used until a table design has painted its own.
   ok = DataGenWrite(ctx, "Main/3110.dat", DefaultTable(C(20, 70, 140)).Png()) && ok;
   return ok;

@@ -7,6 +7,7 @@
 #include "EngFile.h"
 #include "EngXfile.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace
@@ -85,6 +86,30 @@ TEST_F(BatsFixture, CurrentSetsAndDesignsByLoadedType)
   EXPECT_FALSE(bats->GetCurrentBatDesign(1, false, &design));
   EXPECT_TRUE(TestLogContains("Current bat loaded setup is a replay bat [1]"));
   EXPECT_TRUE(bats->GetCurrentBatDesign(1, true, &design));
+}
+
+// The persons' designs are made on first use: a computer's bat is lit in its model colour, not black,
+// and the second player without bat sets of his own plays a default design rather than a black one.
+TEST_F(BatsFixture, ComputerAndSecondPlayerBatsAreNeverBlack)
+{
+  ASSERT_TRUE(bats->UpdateLoadedBatFromCompBat(1));
+  _BatDesignMain* design = nullptr;
+  ASSERT_TRUE(bats->GetCurrentBatDesign(1, false, &design));
+  EXPECT_EQ(design->ModelCol[0], 1.0f);
+  EXPECT_EQ(design->ModelCol[1], 1.0f);
+  EXPECT_EQ(design->ModelCol[2], 1.0f);
+  EXPECT_EQ(design->ModelNum, 1);
+
+  memset(&options[1]->BatsOptions, 0, sizeof options[1]->BatsOptions);
+  ASSERT_TRUE(bats->EnsureSecondPlayerBat());
+  const _BatSet& set = options[1]->BatsOptions.Sets[0];
+  EXPECT_NE(set.FileName[0], 0);
+  EXPECT_GT(set.Parts[0].Col[0] + set.Parts[0].Col[1] + set.Parts[0].Col[2], 0.3f);
+  EXPECT_GT(set.Parts[0].Trans, 0.0f);
+  // A made set is the player's own: left as it is.
+  options[1]->BatsOptions.Sets[0].Parts[0].Col[0] = 0.25f;
+  ASSERT_TRUE(bats->EnsureSecondPlayerBat());
+  EXPECT_EQ(options[1]->BatsOptions.Sets[0].Parts[0].Col[0], 0.25f);
 }
 
 TEST_F(BatsFixture, TheUserBatTextureIsBuiltOnlyWhenStale)

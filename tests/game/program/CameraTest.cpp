@@ -113,6 +113,30 @@ TEST_F(CameraTest, FixedSettingOnViewOneMirrorsAlongTheTable)
   EXPECT_FLOAT_EQ(device.aspect, 1.58f);
 }
 
+// The split screen draws player 1's half after player 2's view was chosen last: applying view 0 again
+// gives the device player 1's eye, look-at and lens, without moving either view.
+TEST_F(CameraTest, ApplyingAViewAgainRestoresItsEyeAndLens)
+{
+  host.match.gameState = GAME_STATE_MATCH;
+  host.split = 1;
+  Play(0).fixed.fov = 40;
+  host.camera.ChooseSetting(0);
+  host.playSet[0].fixed.fov = 60;  // player 2's half chooses with another lens
+  host.camera.ChooseSetting(1);
+  ExpectVector(device.eye, 0, 3.254f, 1.333f);
+  EXPECT_FLOAT_EQ(device.fov, 60);
+  host.camera.ApplyView(0);
+  ExpectVector(device.eye, 0, -3.254f, 1.333f);
+  ExpectVector(device.lookAt, 0, 2, -2);
+  EXPECT_FLOAT_EQ(device.fov, 40);
+  EXPECT_FLOAT_EQ(device.aspect, 1.58f * 1.3f);
+  host.camera.ApplyView(1);
+  ExpectVector(device.eye, 0, 3.254f, 1.333f);
+  EXPECT_FLOAT_EQ(device.fov, 60);
+  host.camera.ApplyView(2);  // no such view: nothing changes
+  ExpectVector(device.eye, 0, 3.254f, 1.333f);
+}
+
 TEST_F(CameraTest, SplitScreenAspectInTheMatchStateOnly)
 {
   const struct

@@ -2,6 +2,7 @@
 // default match camera. The screenshots stay in the build folder (SceneShots/) for review.
 #include "EngFont.h"
 #include "MatchTexts.h"
+#include "ZorvikSkin.h"
 #include "SceneTestHost.h"
 #include "TestSupport.h"
 
@@ -70,6 +71,7 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
     TestClearLog();
     SceneTestHost host;
     ASSERT_TRUE(host.LoadMatchScene(room));
+    ASSERT_TRUE(host.LoadBats());
     EXPECT_EQ(host.models.IsLoaded(MODEL_SLOT_ROOM), room != 11);
     DrawFrame(host);
     char name[64];
@@ -90,6 +92,15 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
       EXPECT_LT(floor.r + floor.g + floor.b, 10);
     else
       EXPECT_GT(floor.r + floor.g + floor.b, 30) << x << "," << y;
+    // Both bats show their painted red face, lit by the room (not black, not washed out).
+    for (const _Vector3d& at : {host.match.objects[OBJECT_BAT_0].position, host.match.objects[OBJECT_BAT_1].position})
+    {
+      const float along = at.y < 0 ? 0.01f : -0.01f;  // the face's plane, toward the camera
+      ASSERT_TRUE(PixelOf(device, at.x, at.y + along, at.z, &x, &y)) << at.x << "," << at.y;
+      const Rgb face = PixelAt(frame, x, y);
+      EXPECT_GT(face.r, 40) << "bat at " << at.y << ": " << x << "," << y;
+      EXPECT_GT(face.r, face.g + 20) << "bat at " << at.y << ": " << x << "," << y;
+    }
     for (const std::string& line : TestLogLines())
       EXPECT_EQ(line.find("GL"), std::string::npos) << line;
 
@@ -112,11 +123,11 @@ TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
     EngFont* MainFont() override { return &font; }
     EngFont font;
   } host;
-  ASSERT_TRUE(host.font.CreateFromFontFile("Data/Main/VeraBd.ttf", 0, 0, 32, 32, 126, nullptr, 0, 0.15f, 0.15f, 0, 0, 0, 0,
-                                           0, 0, 1));
-  strcpy(host.match.info.player1Name, "Anna");
-  strcpy(host.match.info.player2Name, "Bart");
-  host.match.vars.points[0] = 7;
+  // The game's own font as the interface makes it, and names of the longest kind.
+  ASSERT_TRUE(ZorvikMWinCreateFontApart(0, "Data/Main/VeraBd.ttf", &host.font, 0));
+  strcpy(host.match.info.player1Name, "Annabel Westfal");
+  strcpy(host.match.info.player2Name, "Bartholomew Ng");
+  host.match.vars.points[0] = 10;
   host.match.vars.points[1] = 3;
   TextsUpdateScore(&host);
   ASSERT_TRUE(TextsTextureMade());
@@ -151,6 +162,41 @@ TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
     }
   EXPECT_GT(inside, 50);
   EXPECT_EQ(outside, 0);
+  // Nothing is cut off at the box's top edge, and on each line the points stand clear of the name:
+  // an empty stretch of columns lies between the two texts.
+  const int left = int(10 * rx) + 1, top = int(10 * ry) + 1, right = int((10 + width) * rx) - 1;
+  const int bottom = int((10 + height) * ry) - 1;
+  auto lit = [&](int x, int y) {
+    const Rgb p = PixelAt(frame, x, y);
+    return p.r + p.g + p.b >= 150;
+  };
+  for (int y = top; y < top + 2; ++y)
+    for (int x = left; x <= right; ++x)
+      EXPECT_FALSE(lit(x, y)) << "cut at the top: " << x << "," << y;
+  for (int line = 0; line < 2; ++line)
+  {
+    SCOPED_TRACE(line);
+    const int y0 = top + (bottom - top) * line / 2, y1 = top + (bottom - top) * (line + 1) / 2;
+    int first = -1, last = -1, gap = 0, run = 0;
+    for (int x = left; x <= right; ++x)
+    {
+      bool any = false;
+      for (int y = y0; y < y1 && !any; ++y)
+        any = lit(x, y);
+      if (any)
+      {
+        if (first >= 0)
+          gap = std::max(gap, run);
+        first = first < 0 ? x : first;
+        last = x;
+        run = 0;
+      }
+      else
+        ++run;
+    }
+    EXPECT_GT(last - first, 20);
+    EXPECT_GE(gap, 8);
+  }
   TextsDestroyTexture();
   EXPECT_FALSE(TextsTextureMade());
 }

@@ -18,6 +18,7 @@
 #include "ScenePass.h"
 #include "Tables.h"
 
+#include <cstring>
 #include <memory>
 #include <unistd.h>
 
@@ -67,6 +68,30 @@ public:
     return ok;
   }
 
+  // Both bats of the first shape with their painted face (a computer person's picture, the way the bat
+  // code names it to the loader), linked to the match's bat objects: player 1 near the camera to the
+  // right, player 2 beyond the net.
+  bool LoadBats(const char* texture = "Data/Main/1302.dat")
+  {
+    batTexture = texture;
+    auto face = [](EngXfile*, int, const char*, const char* name, void* user, void*, void*) -> const char* {
+      return name && strcmp(name, "BatSurface.bmp") == 0 ? static_cast<SceneTestHost*>(user)->batTexture : nullptr;
+    };
+    bool ok = true;
+    for (int p = 0; p < 2; ++p)
+    {
+      const int slot = p ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0;
+      ok = slots[slot].LoadFromFile(nullptr, "Data/Main/1561.dat", 0.01f, 0.01f, 0.01f, nullptr, 0, 0, face, this, nullptr,
+                                    nullptr) && ok;
+      slots[slot].SetAllMaterialsColour(1, 1, 1);
+      models.Show(slot);
+      models.SetLinkedObject(slot, &match.objects[p ? OBJECT_BAT_1 : OBJECT_BAT_0]);
+    }
+    match.objects[OBJECT_BAT_0].position = {0.45f, -1.75f, 0.15f};
+    match.objects[OBJECT_BAT_1].position = {-0.3f, 1.75f, 0.15f};
+    return ok;
+  }
+
   MatchContext match;
   EngXfile slots[NUM_MODEL_SLOTS];
   Meshes meshes;
@@ -76,6 +101,7 @@ public:
   CameraSetting playSet[CAMERA_SET_SIZE]{}, watchSet[CAMERA_SET_SIZE]{};
   int playIndex = 0, watchIndex = 0;
   TableSceneDesign design;
+  const char* batTexture = nullptr;
   bool hasDesign = true;
   float frameRate = 60, frameTime = 1.0f / 60;
   double time = 0;
