@@ -87,6 +87,12 @@ void GameParts::ModelsSetLinkedObject(int slot, Object* object)
     models->SetLinkedObject(slot, object);
 }
 
+void GameParts::ModelsSetLinkedRotation(int slot, const _Vector3d* angles)
+{
+  if (Models* models = game->GetModels())
+    models->SetLinkedRotation(slot, angles);
+}
+
 void GameParts::ModelsSetColour(int slot, float r, float g, float b)
 {
   if (Models* models = game->GetModels())

@@ -146,6 +146,8 @@ public:
   // The camera's override setting of the game-won sequence (behind the winner's bat).
   virtual void CameraSetWonOverride();
   virtual void ModelsSetLinkedObject(int slot, Object* object);
+  // The slot takes its angles from these (the object's own rotation for the ball and the bats).
+  virtual void ModelsSetLinkedRotation(int slot, const _Vector3d* angles);
   virtual void ModelsSetColour(int slot, float r, float g, float b);
   virtual void ModelsDrawAll();
   virtual void ModelsDrawCups();

@@ -135,6 +135,9 @@ void Game::UpdateModels(char force)
     Object* o = GetDisplayedObjects();
     for (int slot : {MODEL_SLOT_BALL, MODEL_SLOT_SHADOW, MODEL_SLOT_BAT_0, MODEL_SLOT_BAT_1})
       parts->ModelsSetLinkedObject(slot, &o[slot]);
+    // The ball and the bats turn with their objects; the shadow lies flat.
+    for (int slot : {MODEL_SLOT_BALL, MODEL_SLOT_BAT_0, MODEL_SLOT_BAT_1})
+      parts->ModelsSetLinkedRotation(slot, &o[slot].rotation);
     shadowObject = &o[OBJECT_SHADOW];
     ballPosition = &o[OBJECT_BALL].position;
     ballVelocity = &o[OBJECT_BALL].velocity;

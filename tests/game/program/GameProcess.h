@@ -32,8 +32,10 @@ struct GamePrivateDisplay
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string fd = std::to_string(fds[1]);
+    // -noreset: the game opens and closes more than one connection while it starts, and a server that
+    // resets as its last client leaves can drop the connection that comes in during the reset.
     const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          nullptr};
+                          "-noreset", nullptr};
     if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0)
       pid = 0;
     posix_spawn_file_actions_destroy(&actions);

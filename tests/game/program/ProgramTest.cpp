@@ -2,6 +2,7 @@
 // dialog at start and the dialog-free start of a scripted run.
 #include "StartupFixture.h"
 
+#include "ComputerData.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
@@ -156,6 +157,7 @@ TEST_F(ProgramStart, TheDialogIsShownWhenTheSettingsAskForIt)
 {
   // The automatic answer stands in for the player; its log line tells that the dialog was due.
   setenv(STARTUP_DIALOG_ENV, "auto", 1);
+  ASSERT_TRUE(GameFileEncryptionInit());  // the game's entry sets the files' key before the program starts
   ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0));  // the program's own start-up replaces these
   EngLanguagesExit();
   struct Case

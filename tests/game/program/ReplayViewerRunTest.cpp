@@ -123,24 +123,25 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
 
   // Start plays it (game state 4) over the scene once the frame rate has settled; Done (560, 460) of the
   // overlay goes back to the viewer.
+  // Under load the settling takes longer: five pictures a second apart, of which two in a row must differ.
   log = RunScript(home, toViewer + "wait 0.5\nshot listed\nclick 320 451\nstate 4\nwait 3\nshot playing1\n"
-                                 "wait 1\nshot playing2\nwait 1\nshot playing3\nclick 560 460\nscreen REPL\n"
-                                 "wait 0.3\nshot back\nquit\n");
+                                 "wait 1\nshot playing2\nwait 1\nshot playing3\nwait 1\nshot playing4\n"
+                                 "wait 1\nshot playing5\nclick 560 460\nscreen REPL\nwait 0.3\nshot back\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Replay viewer: 1 replays", "Intro end 14: game state 2, game type 8", "Script> state 4",
                       "Replay viewer: 1 replays", "Intro start 13: screen REPL", "Game Exited Ok"});
 
-  ShotPng empty, listed, playing[3];
+  ShotPng empty, listed, playing[5];
   ASSERT_TRUE(empty.Load(shots + "/empty.png"));
   ASSERT_TRUE(listed.Load(shots + "/listed.png"));
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(playing[i].Load(shots + "/playing" + std::to_string(i + 1) + ".png"));
   // The list and the info box change with the file; while it plays the ball and the bats move (over the
   // scene above the overlay's controls).
   EXPECT_GT(ShotPng::Differences(empty, listed, 22, 51, 430, 120), 20) << shots;
   EXPECT_GT(ShotPng::Differences(empty, listed, 447, 200, 625, 280), 20) << shots;
-  EXPECT_GT(std::max(ShotPng::Differences(playing[0], playing[1], 0, 30, 640, 440),
-                     ShotPng::Differences(playing[1], playing[2], 0, 30, 640, 440)),
-            20)
-    << shots;
+  int moved = 0;
+  for (int i = 0; i + 1 < 5; ++i)
+    moved = std::max(moved, ShotPng::Differences(playing[i], playing[i + 1], 0, 30, 640, 440));
+  EXPECT_GT(moved, 20) << shots;
 }

@@ -50,11 +50,11 @@ TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
   // Without a game there is no player, no preference folder, no tournament (nor its players), no
   // account service and only the test's few language tokens: the screens that need them say so and
   // start anyway (the profile screen shows as not connected). Texts are not laid out here: the font is
-  // not made without a device.
+  // not made without a device. The replay viewer tells how many replays it found.
   EXPECT_TRUE(TestLogContains("No account: the profile shows as not connected."));
   const char* const expected[] = {"CalcLinesInPars", "No account:", "Folder name is empty", "UserGetUserFileName",
                                   "Token", "Tournament is not setup", "No Users", "Could not get local country pos",
-                                  "Not setup."};
+                                  "Not setup.", "Replay viewer:"};
   for (const std::string& line : TestLogLines())
     if (std::none_of(std::begin(expected), std::end(expected),
                      [&](const char* e) { return line.find(e) != std::string::npos; }))
