@@ -383,6 +383,12 @@ void SinglesCC::StartingCB(void*)
   intro->UpdateSceneForScreen(0);
 }
 
+void SinglesCC::SetupScene()
+{
+  if (Intro* intro = TheIntro())
+    intro->GetObjects()[1].position = intro->previewPosition[1];
+}
+
 void SinglesCC::UpdateOpponent()
 {
   Intro* intro = TheIntro();

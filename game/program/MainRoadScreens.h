@@ -41,10 +41,12 @@ public:
   void RenderCB(int) override {}
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   static void StartCB();
+  // The scene tick behind the screen: the opponent's bat stands at the screen's preview place.
+  static void SetupScene();
   // The opponent's name, country, flag and statistics bars.
   void UpdateOpponent();
   // The screen's preview place of the opponent's bat.
-  float preview[3] = {0.0f, -13.048f, 9.756f};
+  float preview[3] = {0.413f, -13.151f, 9.76f};  // the opponent bat's place in the scene
 };
 
 class PauseCC : public PauseCollectionController

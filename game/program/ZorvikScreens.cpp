@@ -321,14 +321,15 @@ private:
 // ================================================================================================
 namespace
 {
-// The screens whose scene moves on every tick behind them: the Demo screen's two bats, the camera test
-// scene of the camera and graphics options.
+// The screens whose scene moves on every tick behind them: the one-player screen's opponent bat, the Demo
+// screen's two bats, the camera test scene of the camera and graphics options.
 struct ScreenSceneTick
 {
   EngUInt32 screen;
   void (*tick)();
 };
 const ScreenSceneTick kScreenSceneTicks[] = {
+  {SCREEN_SING, &SinglesCC::SetupScene},
   {SCREEN_CPLY, &DemoCC::SetupScene},
   {SCREEN_CAMS, &CameraOptionsTickScene},
   {SCREEN_GRAP, &CameraOptionsTickScene},
