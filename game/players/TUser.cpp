@@ -10,6 +10,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "Input.h"
 
 #include <cstdio>
 #include <cstring>
@@ -193,6 +194,10 @@ void TUser::NewMainUserLoaded(const UserInfo* record, MWinButton* button)
   {
     game->ApplyGameSpeed();
     game->CreateUserGraphics();
+    // The player's own controls, now that their name is known (their file, else the defaults saved
+    // under their name).
+    if (Input* input = game->GetInput())
+      input->NewUsers(-1, 1);
   }
 }
 
