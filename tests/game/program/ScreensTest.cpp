@@ -54,7 +54,7 @@ TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
   EXPECT_TRUE(TestLogContains("No account: the profile shows as not connected."));
   const char* const expected[] = {"CalcLinesInPars", "No account:", "Folder name is empty", "UserGetUserFileName",
                                   "Token", "Tournament is not setup", "No Users", "Could not get local country pos",
-                                  "Not setup."};
+                                  "Not setup.", "Replay viewer:"};
   for (const std::string& line : TestLogLines())
     if (std::none_of(std::begin(expected), std::end(expected),
                      [&](const char* e) { return line.find(e) != std::string::npos; }))
