@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -300,7 +301,23 @@ void MeasureText(MWin* mwin, const _MWinPopupStyle& style, const char* text, flo
   font->GetScale(&oldX, &oldY);
   font->SetScale(scaleX, scaleY);
   if (wrapWidth > 0.0f)
-    font->DrawMultilineText(0, 0, wrapWidth, 100000.0f, 0, 0, text, 0, 0, width, height, nullptr, nullptr);
+  {
+    // The wrapping leaves blanks out of its fit, but a line is drawn with its blanks: the width is
+    // that of the widest line as drawn (no wider than the wrapping allows, so the box stays in bounds).
+    struct Widest
+    {
+      EngFont* font;
+      float width;
+    } widest = {font, 0.0f};
+    font->LayoutMultilineText(0, wrapWidth, 100000.0f, text, 1, 0, nullptr, height, nullptr, nullptr,
+                              [](void* data, std::string_view line, float) {
+                                auto* w = static_cast<Widest*>(data);
+                                const std::string drawn(line);
+                                w->width = std::max(w->width, w->font->GetStringWidth(drawn.c_str()));
+                              },
+                              &widest);
+    *width = std::min(widest.width, wrapWidth);
+  }
   else
   {
     *width = font->GetStringWidth(text);
@@ -334,11 +351,13 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
     MeasureText(this, style, title, style.titleScaleX, style.titleScaleY, 0, &titleWidth, &titleHeight);
     minWidth = std::max(minWidth, std::min(maxWidth, titleWidth + extraWidth + 40.0f));
   }
+  // The message's label keeps the buttons' text margin on each side of its lines (as it draws them).
+  const float textMargin = GetScreenLayout()->textInset * EngInterfaceScaleX;
   float messageWidth = 0, messageHeight = 0;
   if (hasMessage)
   {
-    MeasureText(this, style, message, style.buttonScaleX, style.buttonScaleY, maxWidth - 60.0f - extraWidth,
-                &messageWidth, &messageHeight);
+    MeasureText(this, style, message, style.buttonScaleX, style.buttonScaleY,
+                maxWidth - 60.0f - extraWidth - 2.0f * textMargin, &messageWidth, &messageHeight);
     messageHeight += 3.0f;
     if (messageWidth > maxWidth)
     {
@@ -352,6 +371,7 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
     DebugInfoFn(ENG_FN, "box_w %.0f > max_box_w %0.f", boxWidth, maxWidth);
     messageWidth -= boxWidth - maxWidth;
   }
+  const float labelWidth = (messageWidth + 20.0f + (hasMessage ? 2.0f * textMargin : 0.0f)) / sh;
 
   // 2. Which buttons, by the kinds (see MWinPopups.h): ids in order left to right.
   std::vector<int> buttons;
@@ -393,7 +413,7 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
     height += h + 20.0f;
 
   // 3. The window.
-  const float windowWidth = 20.0f + std::max({rowWidth, minWidth, boxWidth, (messageWidth + 20.0f) / sh});
+  const float windowWidth = 20.0f + std::max({rowWidth, minWidth, boxWidth, labelWidth});
   const float windowHeight = height * (1.0f + 1.0f / sv) * 0.5f;
   _MWinWindowCreateInfo info;
   memset(&info, 0, sizeof(info));
@@ -428,7 +448,7 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
   {
     const float y = (n > 0 ? 10.0f : 6.0f) / sv;
     MWinButton* label = window->AddButton("MSG", MWIN_BUTTON_PUSH, MWIN_TEXBUT_NONE, message, -1, y,
-                                          (messageWidth + 20.0f) / sh, (messageHeight + 3.0f) / sv);
+                                          labelWidth, (messageHeight + 3.0f) / sv);
     if (label)
     {
       label->SetWordWrap(1);

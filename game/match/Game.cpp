@@ -368,7 +368,7 @@ void Game::ComputerSleepingCB(char sleeping)
 {
   DebugGameInfoFn(logId, ENG_FN, "Sleeping: %d", int(sleeping));
   if (IsUserLoaded() && sleeping)
-    SaveUser(1);
+    parts->DemoSaveUser();
 }
 
 void Game::Activated(char active)

@@ -97,6 +97,8 @@ public:
   virtual void DemoIdleTick();
   virtual void DemoIdleStop();
   virtual void DemoIdleEnd();
+  // Saves the player with their own values, never those a running demo put in their place.
+  virtual void DemoSaveUser();
   virtual void DemoIdleResetTimer(char moved);
   virtual bool BlocksIsSetUp();
   // Ends a Blocks run (its score goes into the local list and may be offered for submission).

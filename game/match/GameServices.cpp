@@ -58,6 +58,14 @@ void GameServices::GetUserName(char player, char* out, int size)
   snprintf(out, size_t(size), "%s", players->GetUserName(player));
 }
 
+bool GameServices::UserNameIsKnown(char player)
+{
+  if (player != 0)
+    return true;
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  return players && players->IsUserLoaded();
+}
+
 int GameServices::GameSpeedOption()
 {
   const PlayerOptions* options = LoadedOptions(0);

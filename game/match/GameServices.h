@@ -31,6 +31,9 @@ public:
   int ControlMode(char player) override;
   // The loaded players' names ("Player1" / "Player2" for a player not loaded).
   void GetUserName(char player, char* out, int size) override;
+  // The first player's name is known once a player is loaded; the second's stand-in "Player2" is the
+  // guest's own.
+  bool UserNameIsKnown(char player) override;
   // The first player's game-speed option 0..9 (out-of-range values are the caller's to repair).
   int GameSpeedOption();
   // From the bat each player holds (zero until a bat is loaded).

@@ -191,6 +191,9 @@ char* Input::GetFileName(char player)
   char* out = fileNames[int(player)];
   out[0] = 0;
   char name[128] = "";
+  // No player loaded yet: nothing is kept under the stand-in name.
+  if (!MatchServicesOf(game)->UserNameIsKnown(player))
+    return out;
   MatchServicesOf(game)->GetUserName(player, name, int(sizeof name));
   if (!name[0])
     return out;

@@ -139,8 +139,8 @@ public:
   // Loads (else makes and saves the defaults of) and applies the bindings of 1 or 2 players; -1 means
   // the number used the last time (1 when none). Other numbers are refused ("Invalid num users %d").
   bool NewUsers(char users, char unused);
-  // "<users folder>/<name>_Controllers.csc" in the player's buffer; "" for a player without a name or
-  // with a name that could leave the users folder.
+  // "<users folder>/<name>_Controllers.csc" in the player's buffer; "" for a player without a name, not
+  // loaded yet, or with a name that could leave the users folder.
   char* GetFileName(char player);
   // Reads the player's file: exactly 20,132 bytes, version 1.0, its count and names sound (names are
   // terminated, floats repaired). A refused file leaves the record as it was.

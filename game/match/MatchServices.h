@@ -65,6 +65,9 @@ public:
   // A human player's name ("" when the player has no profile) / a computer person's (2..32); out
   // holds size characters with the terminator.
   virtual void GetUserName(char player, char* out, int size);
+  // Whether the player's name is their own, so files may be kept under it (false while the first
+  // player's name is only the stand-in of a player not loaded yet).
+  virtual bool UserNameIsKnown(char player) { return true; }
   virtual void GetPersonName(int person, char* out, int size);
 
   // ---- Control modes: the automatic bat movement of human players -------------------------------

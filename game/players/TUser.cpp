@@ -10,6 +10,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "Input.h"
 
 #include <cstdio>
 #include <cstring>
@@ -143,26 +144,26 @@ char TUser::SetModUserInfoFromZorvikUser(int player, UserClass* profile)
   return 1;
 }
 
-char TUser::SaveZorvikUser()
+char TUser::SaveMainUser()
 {
   if (!loaded || !players[0].Name[0])
   {
     DebugError(ENG_FN, "Empty User Name");
     return 0;
   }
-  UserClass* user = MainUser();
-  if (!user || !user->IsLoaded())
-  {
-    DebugError(ENG_FN, "User is not loaded.");
-    return 0;
-  }
-  return SetModUserInfoFromZorvikUser(0, user);
+  return SavePlayerFile(0, MainUser());
 }
 
-char TUser::SaveMainUser()
+// One way for both players: the record into the profile, then the profile's file written whole
+// (to a new file that replaces the old one only once complete).
+char TUser::SavePlayerFile(int player, UserClass* profile)
 {
-  UserClass* user = MainUser();
-  return SaveZorvikUser() && user && user->Save(1) ? 1 : 0;
+  if (!profile || !profile->IsLoaded())
+  {
+    DebugError(ENG_FN, "Player %d is not loaded.", player + 1);
+    return 0;
+  }
+  return SetModUserInfoFromZorvikUser(player, profile) && profile->Save(1) ? 1 : 0;
 }
 
 void TUser::NewMainUserCreated(const char* name, const UserInfo* record, MWinButton* button)
@@ -193,6 +194,10 @@ void TUser::NewMainUserLoaded(const UserInfo* record, MWinButton* button)
   {
     game->ApplyGameSpeed();
     game->CreateUserGraphics();
+    // The player's own controls, now that their name is known (their file, else the defaults saved
+    // under their name).
+    if (Input* input = game->GetInput())
+      input->NewUsers(-1, 1);
   }
 }
 
@@ -358,8 +363,4 @@ void TUser::UnloadUser2()
   user2 = nullptr;
 }
 
-char TUser::User2FileSave()
-{
-  DebugErrorCode(ENG_FN, NIMP);
-  return 0;
-}
+char TUser::User2FileSave() { return SavePlayerFile(1, user2); }

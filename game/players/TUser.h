@@ -72,13 +72,15 @@ public:
   void StopTimingGame(char player, bool human = true);
   char LoadUser2FromFile(const char* name);
   void UnloadUser2();
+  // Player 2's record (play time, statistics, options) back into their file; 0 without a loaded player 2.
   char User2FileSave();
   void ResetUsersToDefaults();
   PlayerInfo* GetPlayerInfo(char second) { return &players[second ? 1 : 0]; }
   UserClass* GetUser2() { return user2; }
 
 private:
-  char SaveZorvikUser();
+  // Player 0 or 1's record into their profile and the profile saved.
+  char SavePlayerFile(int player, UserClass* profile);
   UserClass* MainUser();
 
   Game* game;

@@ -237,6 +237,42 @@ void DemoIdleEnd()
 }
 
 bool DemoIdleIsRunning() { return g_running != 0; }
+
+void DemoIdleWithPlayersOwnValues(const std::function<void()>& save)
+{
+  const bool idle = g_running && g_saved;
+  auto demoOptions = std::make_unique<OptionsRecord>();
+  EngUInt8 demoChoices[OPTIONS_INTRO_BLOCK_SIZE] = {};
+  Intro* intro = CurrentGame() ? CurrentGame()->GetIntro() : nullptr;
+  if (idle)
+  {
+    OptionsSaveToStruct(demoOptions.get());
+    if (intro)
+      std::memcpy(demoChoices, intro->Choices(), sizeof demoChoices);
+    else
+      Design().GetIntroChoices(demoChoices);
+    OptionsRestoreFromStruct(&g_saved->options);
+    if (intro)
+      std::memcpy(intro->Choices(), g_saved->introChoices, sizeof demoChoices);
+    else
+      Design().SetIntroChoices(g_saved->introChoices);
+  }
+  PlayerOptions* options = Design().GetPlayerOptions(0);
+  const EngUInt8 demoSpeed = options ? options->Settings.GameSpeed : 0;
+  if (options && DemoCC::savedGameSpeed)
+    options->Settings.GameSpeed = EngUInt8(DemoCC::savedGameSpeed - 1);
+  save();
+  if (options)
+    options->Settings.GameSpeed = demoSpeed;
+  if (idle)
+  {
+    OptionsRestoreFromStruct(demoOptions.get());
+    if (intro)
+      std::memcpy(intro->Choices(), demoChoices, sizeof demoChoices);
+    else
+      Design().SetIntroChoices(demoChoices);
+  }
+}
 double DemoIdleGetStartTime() { return g_startTime; }
 EngUInt32 DemoIdleReturnScreen() { return g_saved ? g_saved->screen : 0; }
 
@@ -258,5 +294,10 @@ void GameParts::DemoIdleEnd()
 {
   ::DemoIdleEnd();
   DemoCC::RestoreGameSpeed();
+}
+void GameParts::DemoSaveUser()
+{
+  if (game)
+    ::DemoIdleWithPlayersOwnValues([this] { game->SaveUser(1); });
 }
 void GameParts::DemoIdleResetTimer(char moved) { ::DemoIdleResetTimer(moved); }

@@ -9,6 +9,8 @@
 
 #include "EngTypes.h"
 
+#include <functional>
+
 class Game;
 
 // Delay in seconds before the idle demo on a screen (the full delay, before any halving).
@@ -23,6 +25,9 @@ void DemoIdleStop();
 // At exit: puts the saved state back without changing screen or timer.
 void DemoIdleEnd();
 bool DemoIdleIsRunning();
+// Runs save with the player's own values in place - the options and intro choices a running idle demo
+// put aside, the game speed the Demo screen borrowed - then puts the demo's values back.
+void DemoIdleWithPlayersOwnValues(const std::function<void()>& save);
 // When the timer fires (engine clock, seconds).
 double DemoIdleGetStartTime();
 // The screen the idle demo returns to (the one showing when it started).

@@ -565,6 +565,9 @@ void IntroTimeGame(Game* game, bool start)
   const bool two = game->GetGameType() == GAME_TYPE_TWO_PLAYERS;
   for (char p = 0; p < (two ? 2 : 1); ++p)
     start ? players->StartTimingGame(p) : players->StopTimingGame(p);
+  // A stored player 2 keeps the time played in their own file.
+  if (!start && two && players->GetUser2())
+    players->User2FileSave();
 }
 
 void Intro::PauseMatch()

@@ -616,8 +616,9 @@ void ZorvikScreens::PostChanging(EngUInt32)
   if (!data)
     return;
   // A screen of the table that did not put up the menu frame (its behaviour is still to come) gets the
-  // frame with Back and Main Menu, so no screen leaves the player without a way out.
-  if (!common->GetMainWindow() && GetMWin()->IsOn())
+  // frame with Back and Main Menu, so no screen leaves the player without a way out. The account
+  // screens fill the screen with a window and a Back of their own: a frame would cover both.
+  if (!common->GetMainWindow() && GetMWin()->IsOn() && !ZorvikScreensIsAccountScreen(data->id))
   {
     common->SetupMenuButtonsAndTitle(PlainTitle(kScreens[index].controller).c_str(), 0, 1);
     if (data->id != SCREEN_STAR)

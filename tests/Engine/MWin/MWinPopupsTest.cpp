@@ -388,3 +388,64 @@ TEST_F(MWinPopupsTest, APopupOpenedFromADoneCallbackLogsNoError)
   EXPECT_FALSE(TestLogContains("[b:"));
   mwin->PopupCloseIfOn();
 }
+
+// The message's label is measured with the text margins it draws inside: every line the popup measured
+// stays whole (a line that fitted is not broken or cut at its ends), whatever the skin's margin.
+TEST_F(MWinPopupsTest, TheMessageLabelHoldsItsMeasuredLinesInsideItsMargins)
+{
+  std::string words;
+  for (int i = 0; i < 40; ++i)
+    words += "word ";
+  const struct
+  {
+    const char* name;
+    std::string message;
+    int lines;  // as measured (0: more than one, as many as the measure gives)
+  } cases[] = {
+    {"one short line", "Connection not setup.", 1},
+    {"one line as wide as a title", "You may have registered already, sign in instead", 1},
+    {"two given lines", "You may have registered already.\nDo you wish to sign-in instead?", 2},
+    {"wrapped text", words, 0},
+  };
+  for (float margin : {0.0f, 6.0f, 14.0f})
+  {
+    _MWinSettings settings;
+    mwin->GetSettings(&settings);
+    for (_MWinLayoutSettings& layout : settings.layouts)
+      layout.textInset = margin;
+    mwin->SetSettings(&settings);
+    mwin->ScaleLayouts();
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.name) + ", margin " + std::to_string(margin));
+      ASSERT_TRUE(mwin->PopupMessage(nullptr, c.message.c_str()));
+      MWinButton* label = PopupButton("MSG");
+      ASSERT_NE(label, nullptr);
+      // The label's own line layout, inside its margins.
+      int lines = 0;
+      ASSERT_TRUE(label->GetMultilineTextSize(&lines, nullptr));
+      // The widest line, at the label's own text scale, fits between the margins.
+      float sx = 1, sy = 1;
+      label->GetTextScale(&sx, &sy);
+      font.SetScale(sx * mwin->GetScreenLayout()->fontScaleX, sy * mwin->GetScreenLayout()->fontScaleY);
+      const float inside = label->GetDimensionP()->width - 2.0f * mwin->GetScreenLayout()->textInset;
+      float widest = 0;
+      for (size_t start = 0; start <= c.message.size();)
+      {
+        const size_t end = std::min(c.message.find('\n', start), c.message.size());
+        if (c.lines > 0)
+          widest = std::max(widest, font.GetStringWidth(c.message.substr(start, end - start).c_str()));
+        start = end + 1;
+      }
+      if (c.lines > 0)
+      {
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_GE(inside + 0.01f, widest);
+      }
+      else
+        EXPECT_GT(lines, 1);
+      EXPECT_LE(mwin->GetPopupWindow()->GetDimensionP()->width, 640.0f);
+      mwin->PopupCloseIfOn();
+    }
+  }
+}

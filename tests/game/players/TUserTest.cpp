@@ -137,5 +137,34 @@ TEST_F(TUserTest, SecondPlayerComesFromTheirFile)
   ASSERT_TRUE(users->LoadUser2FromFile("Bea"));
   EXPECT_STREQ(users->GetUserName(1), "Bea");
   EXPECT_EQ(users->GetPlayerInfo(1)->PlayTime, 777u);
+}
+
+// After a two-player match player 2's play time and statistics go back into their own file (written
+// whole), player 1's file untouched; without a stored player 2 nothing is written.
+TEST_F(TUserTest, SecondPlayersTimeAndStatisticsAreSavedToTheirFile)
+{
+  EXPECT_FALSE(users->User2FileSave());  // no player 2 loaded
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser("Bea", "DE", 0, nullptr));
+    u.GetInfo()->PlayTime = 777;
+    ASSERT_TRUE(u.Save(1));
+  }
+  ASSERT_TRUE(users->LoadUser2FromFile("Bea"));
+  users->GetPlayerInfo(1)->PlayTime += 60000;
+  users->GetPlayerInfo(1)->Stats.Speed[3].GamesPlayed = 4;
+  users->GetPlayerInfo(1)->Options.Settings.GameSpeed = 6;
+  users->GetPlayerInfo(0)->PlayTime = 5;  // player 1's record stays out of it
+  ASSERT_TRUE(users->User2FileSave());
+
+  UserClass reread(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(reread.LoadUser("Bea", 0, nullptr, nullptr, nullptr));
+  EXPECT_EQ(reread.GetInfo()->PlayTime, 777u + 60000u);
+  EXPECT_EQ(reread.GetInfo()->Stats.Speed[3].GamesPlayed, 4u);
+  EXPECT_EQ(reread.GetInfo()->PlayerOpts.Settings.GameSpeed, 6);
+  EXPECT_STREQ(reread.GetInfo()->Name, "Bea");
+
+  // Unloaded again: nothing more is written.
+  users->UnloadUser2();
   EXPECT_FALSE(users->User2FileSave());
 }

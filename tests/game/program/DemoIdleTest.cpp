@@ -3,6 +3,7 @@
 #include "DemoIdle.h"
 
 #include "Camera.h"
+#include "DemoScreen.h"
 #include "DesignServices.h"
 #include "EngProgram.h"
 #include "Game.h"
@@ -332,6 +333,68 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     // Ended twice, nothing more happens.
     way.stop(game);
     EXPECT_EQ(game->match.vars.points[1], 6);
+  }
+}
+
+// The computer going to sleep saves the player: during the idle demo or a Demo screen match the save
+// holds the player's own options, room and game speed, and the demo plays on with its own afterwards.
+TEST_F(DemoIdleRealIntroTest, SavingDuringADemoWritesThePlayersOwnValues)
+{
+  const struct
+  {
+    const char* what;
+    bool idle;
+    unsigned char borrowed;  // the Demo screen's borrowed speed plus one
+  } cases[] = {
+    {"idle demo", true, 0},
+    {"Demo screen match", false, 7 + 1},
+    {"no demo", false, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    game->match.gameState = GAME_STATE_INTRO;
+    services.block->Settings.GameSpeed = 7;
+    services.block->Settings.Room = 4;
+    services.block->SoundOptions.OutCalls = 2;
+    game->GetIntro()->SetPerson(0, 1);
+    game->GetIntro()->SetPerson(1, 20);
+    auto own = std::make_unique<PlayerOptions>(*services.block);
+    EngUInt8 ownChoices[OPTIONS_INTRO_BLOCK_SIZE];
+    std::memcpy(ownChoices, game->GetIntro()->Choices(), sizeof ownChoices);
+    if (c.idle)
+    {
+      DemoIdleStart();
+      ASSERT_TRUE(DemoIdleIsRunning());
+      services.block->Settings.Room = 2;  // the demo's own room
+    }
+    DemoCC::savedGameSpeed = c.borrowed;
+    if (c.borrowed)
+      services.block->Settings.GameSpeed = 3;  // the Demo screen's speed
+    auto demo = std::make_unique<PlayerOptions>(*services.block);
+    EngUInt8 demoChoices[OPTIONS_INTRO_BLOCK_SIZE];
+    std::memcpy(demoChoices, game->GetIntro()->Choices(), sizeof demoChoices);
+
+    auto saved = std::make_unique<PlayerOptions>();
+    EngUInt8 savedChoices[OPTIONS_INTRO_BLOCK_SIZE] = {};
+    int saves = 0;
+    DemoIdleWithPlayersOwnValues([&] {
+      *saved = *services.block;
+      std::memcpy(savedChoices, game->GetIntro()->Choices(), sizeof savedChoices);
+      ++saves;
+    });
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(saved->Settings.GameSpeed, 7);
+    EXPECT_EQ(saved->Settings.Room, 4);
+    EXPECT_EQ(std::memcmp(own.get(), saved.get(), sizeof(PlayerOptions)), 0);
+    EXPECT_EQ(std::memcmp(ownChoices, savedChoices, sizeof ownChoices), 0);
+    // The demo goes on with its own values.
+    EXPECT_EQ(std::memcmp(demo.get(), services.block.get(), sizeof(PlayerOptions)), 0);
+    EXPECT_EQ(std::memcmp(demoChoices, game->GetIntro()->Choices(), sizeof demoChoices), 0);
+    EXPECT_EQ(DemoIdleIsRunning(), c.idle);
+    EXPECT_EQ(DemoCC::savedGameSpeed, c.borrowed);
+    DemoCC::savedGameSpeed = 0;
+    DemoIdleEnd();
   }
 }
 

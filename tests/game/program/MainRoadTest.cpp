@@ -75,6 +75,10 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
   const std::string shots = home + "/shots";
   // A first start makes the player; the next one continues as that player (Continue at 320, 447).
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  // Nothing is kept under a stand-in name before the player is known.
+  const std::string users = home + "/data/Korrin/ZorvikLite/Users/";
+  ASSERT_TRUE(std::filesystem::exists(users + "Tester.usr"));
+  EXPECT_FALSE(std::filesystem::exists(users + "Player1_Controllers.csc"));
   const std::string log = RunScript(home, GameContinueAsPlayerScript() + "option ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
                                           "wait 0.5\nshot start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
@@ -91,6 +95,9 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
                       "Script> play rally", "Script> play point", "Intro start 1: screen PAUS", "Script> screen PAUS",
                       "Intro end 11: game state 2, game type 0", "Intro start 5: screen GOVR", "Script> play GOVR",
                       "Script> screen SING", "Script> screen STAR", "Game Exited Ok"});
+  // The player's controls are kept under their own name.
+  EXPECT_TRUE(std::filesystem::exists(users + "Tester_Controllers.csc"));
+  EXPECT_FALSE(std::filesystem::exists(users + "Player1_Controllers.csc"));
   // The won sequence has its own camera: no lens of zero size on the way.
   EXPECT_EQ(log.find("Bad field val"), std::string::npos);
   for (const char* name : {"start", "singles", "intro", "rally", "pause", "gameover", "back"})

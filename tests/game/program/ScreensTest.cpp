@@ -229,3 +229,25 @@ TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
   EXPECT_EQ(game.GetCamera()->screenSettingIndex, -1);
   EXPECT_EQ(game.modelShown[0], 0);
 }
+
+// The account screens fill the screen with a window and a Back of their own: no menu frame is put over
+// them (its title, Back and Main Menu would cover their buttons and take their clicks), while a screen
+// of the table without a frame of its own still gets one.
+TEST_F(ScreensTest, AccountScreensShowNoMenuFrameOverTheirOwnWindow)
+{
+  const struct
+  {
+    EngUInt32 id;
+    bool frame;
+  } cases[] = {
+    {SCREEN_aNSL, false}, {SCREEN_aARG, false}, {SCREEN_aLGN, false},
+    {SCREEN_aPRO, false}, {SCREEN_aRNK, false}, {SCREEN_cGRD, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(ZorvikScreenIdText(c.id).text);
+    screens->GoToScreen(c.id);
+    ASSERT_EQ(screens->GetCurrentScreen(), c.id);
+    EXPECT_EQ(Frame()->GetMainWindow() != nullptr, c.frame);
+  }
+}
