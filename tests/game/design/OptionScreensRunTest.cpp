@@ -80,53 +80,6 @@ size_t Differences(const Shot& a, const Shot& b, float left, float top, float ri
   return n;
 }
 
-struct GameRun
-{
-  std::string home, folder, shots;
-  explicit GameRun(const char* name)
-  {
-    home = TestMakeTempDir(name);
-    folder = home + "/data/Korrin/ZorvikLite";
-    shots = home + "/shots";
-    std::filesystem::create_directories(folder);
-    std::filesystem::create_directories(shots);
-  }
-  // Runs the game with script as the player "Tester" (made by a first run of its own); the script starts
-  // on the start screen.
-  int Play(const std::string& script, int pass)
-  {
-    if (!havePlayer)
-    {
-      const int made = Run(GameNewPlayerScript("Tester") + "quit\n", "player");
-      if (made != 0)
-        return made;
-      havePlayer = true;
-    }
-    return Run("screen uUSR\nclick 320 447\nscreen STAR\nwait 1\n" + script, std::to_string(pass));
-  }
-  int Run(const std::string& script, const std::string& pass)
-  {
-    const std::string file = home + "/script" + pass + ".txt";
-    TestWriteFile(file, script);
-    std::filesystem::remove(folder + "/LogFile.txt");
-    const int status = GameProcess().Run(home, "",
-                                         {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
-                                          "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
-    log = TestReadFile(folder + "/LogFile.txt");
-    return status;
-  }
-  Shot Picture(const char* name) const { return Shot(shots + "/" + name + ".png"); }
-  // The screenshots and the last log stay in the build folder for a look.
-  void KeepShots() const
-  {
-    const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / "Options";
-    std::filesystem::create_directories(kept);
-    for (const auto& e : std::filesystem::directory_iterator(shots))
-      std::filesystem::copy_file(e.path(), kept / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
-  }
-  bool havePlayer = false;
-  std::string log;
-};
 
 bool Finished(const std::string& log)
 {
@@ -142,6 +95,8 @@ std::unique_ptr<OptionsRecord> ReadOptions(const GameRun& run)
     return nullptr;
   return record;
 }
+
+Shot Picture(const GameRun& run, const char* name) { return Shot(run.shots + "/" + name + ".png"); }
 }  // namespace
 
 TEST(OptionScreensRun, GameLengthChosenOnTheSettingsScreenIsInTheOptionsFileAfterTheMenuAndLanguageOpensItsChoice)
@@ -170,8 +125,8 @@ TEST(OptionScreensRun, GameLengthChosenOnTheSettingsScreenIsInTheOptionsFileAfte
     EXPECT_EQ(options->Options.Settings.GameLength, p.points);
   }
   // The language choice opens over the menu.
-  EXPECT_GT(Differences(run.Picture("menu"), run.Picture("language"), 160, 100, 480, 400), 200u);
-  run.KeepShots();
+  EXPECT_GT(Differences(Picture(run, "menu"), Picture(run, "language"), 160, 100, 480, 400), 200u);
+  run.KeepShots("Options");
 }
 
 TEST(OptionScreensRun, DesignersShowTheirDesignInTheFrameAndSaveAndRepaintAChangedColour)
@@ -195,9 +150,9 @@ TEST(OptionScreensRun, DesignersShowTheirDesignInTheFrameAndSaveAndRepaintAChang
   ASSERT_NE(batBefore[0], -1);
 
   // The 3-D view fills the frame (the room, the table and the turning bat, not an empty frame).
-  EXPECT_GT(run.Picture("tables").ColoursIn(336, 142, 620, 376), 40u);
+  EXPECT_GT(Picture(run, "tables").ColoursIn(336, 142, 620, 376), 40u);
   size_t batPixels = 0;
-  run.Picture("bats").ForEachIn(336, 142, 620, 376, [&](const std::array<int, 3>& c) { batPixels += c[0] > 60; });
+  Picture(run, "bats").ForEachIn(336, 142, 620, 376, [&](const std::array<int, 3>& c) { batPixels += c[0] > 60; });
   EXPECT_GT(batPixels, 300u) << "the red bat shows in the frame";
 
   // The main colour's hue bar of the top and of the face is clicked away from its thumb (the pointer
@@ -212,9 +167,9 @@ TEST(OptionScreensRun, DesignersShowTheirDesignInTheFrameAndSaveAndRepaintAChang
   EXPECT_NE(TestReadFile(run.folder + "/Bats/Tester_Bat_01.ttb").find("FaceCol:"), std::string::npos);
   EXPECT_NE(TgaPixel(tableTexture, 0.25f, 0.375f), tableBefore);
   EXPECT_NE(TgaPixel(batTexture, faceX, faceY), batBefore);
-  EXPECT_GT(Differences(run.Picture("bats"), run.Picture("bats_changed"), 336, 142, 620, 376), 100u)
+  EXPECT_GT(Differences(Picture(run, "bats"), Picture(run, "bats_changed"), 336, 142, 620, 376), 100u)
     << "the bat in the frame took the new colour";
-  run.KeepShots();
+  run.KeepShots("Options");
 }
 
 TEST(OptionScreensRun, ServesScreenDemonstratesTheEditedServeWithItsSpin)
@@ -241,6 +196,6 @@ TEST(OptionScreensRun, ServesScreenDemonstratesTheEditedServeWithItsSpin)
   // Three steps of a tenth of the slider's range (-1 to 1) make 0.6 of full top spin; half of that is served.
   EXPECT_NEAR(spin, 0.5f * 0.6f * physics.shotInputLimitYPositive, 1e-4f) << run.log;
   // The ball flies: the frame changes between two moments of the flight.
-  EXPECT_GT(Differences(run.Picture("serve1"), run.Picture("serve2"), 330, 112, 619, 328), 3u);
-  run.KeepShots();
+  EXPECT_GT(Differences(Picture(run, "serve1"), Picture(run, "serve2"), 330, 112, 619, 328), 3u);
+  run.KeepShots("Options");
 }

@@ -31,55 +31,6 @@ namespace
 constexpr const char* kLeagueButton = "click 555 151\n";  // the start screen's League
 constexpr const char* kSlot1 = "click 91 155\n";          // 'lSEL' slot 1
 constexpr const char* kFrameStart = "click 320 451\n";    // the menu frame's Start (OK, Start League, Play)
-
-struct GameRun
-{
-  std::string home, folder, shots;
-  explicit GameRun(const char* name)
-  {
-    home = TestMakeTempDir(name);
-    folder = home + "/data/Korrin/ZorvikLite";
-    shots = home + "/shots";
-    std::filesystem::create_directories(folder);
-    std::filesystem::create_directories(shots);
-  }
-  // Runs the game with script as the player "Tester" (made by a first run of its own); the script
-  // starts on the start screen.
-  int Play(const std::string& script, int pass)
-  {
-    if (!havePlayer)
-    {
-      const int made = Run(GameNewPlayerScript(kPlayer) + "quit\n", "player");
-      if (made != 0)
-        return made;
-      havePlayer = true;
-    }
-    return Run(GameContinueAsPlayerScript() + "wait 1\n" + script, std::to_string(pass));
-  }
-  int Run(const std::string& script, const std::string& pass)
-  {
-    const std::string file = home + "/script" + pass + ".txt";
-    TestWriteFile(file, script);
-    std::filesystem::remove(folder + "/LogFile.txt");
-    return GameProcess().Run(home, "",
-                             {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
-                              "SDL_AUDIODRIVER=dummy"});
-  }
-  static constexpr const char* kPlayer = "Tester";
-  bool havePlayer = false;
-  std::string Log() const { return TestReadFile(folder + "/LogFile.txt"); }
-  // The screenshots stay in the build folder for a look (TestShots/League).
-  void KeepShots() const
-  {
-    const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / "League";
-    std::filesystem::create_directories(kept);
-    for (const auto& e : std::filesystem::directory_iterator(shots))
-      std::filesystem::copy_file(e.path(), kept / e.path().filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(folder + "/LogFile.txt", kept / (std::filesystem::path(home).filename().string() + ".log"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-};
 }  // namespace
 
 TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
@@ -94,13 +45,13 @@ TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
                              "screen lNEW\nwait 0.3\nshot settings\n" + kFrameStart +
                              "screen lSCH\nwait 0.2\nshot fixtures\nwait 6\nshot finished\nquit\n";
   ASSERT_EQ(run.Play(script, 1), 0);
-  const std::string log = run.Log();
+  const std::string log = run.log;
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Script> screen lSEL", "Script> screen lPLR", "Script> screen lNEW", "Script> screen lSCH",
                       "League finished: 3 matches played, the player did not win", "Game Exited Ok"});
   for (const char* name : {"slots", "players", "settings", "fixtures", "finished"})
     EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
-  run.KeepShots();
+  run.KeepShots("League");
 }
 
 TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResume)
@@ -116,7 +67,7 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
                             "screen lSCH\nwait 8\n" + kFrameStart + "screen lUGM\nwait 0.3\nshot match_screen\n" +
                             kFrameStart + "state 2\nwait 1.5\nshot playing\nquit\n";
   ASSERT_EQ(run.Play(first, 1), 0);
-  std::string log = run.Log();
+  std::string log = run.log;
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Script> screen lSCH", "League match of the player:", "Script> screen lUGM",
                       "Intro end 5: game state 2, game type 3", "Script> state 2", "Script> quit",
@@ -128,7 +79,7 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
                              kSlot1 + "screen lUGM\nwait 0.3\nshot resume\n" + kFrameStart +
                              "state 2\nwait 0.5\nshot resumed\nquit\n";
   ASSERT_EQ(run.Play(second, 2), 0);
-  log = run.Log();
+  log = run.log;
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_EQ(log.find("Saved match refused"), std::string::npos) << log;
   ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
@@ -136,7 +87,7 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
                       "Game Exited Ok"});
   for (const char* name : {"match_screen", "playing", "saved_slots", "resume", "resumed"})
     EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
-  run.KeepShots();
+  run.KeepShots("League");
 }
 
 TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
@@ -179,11 +130,11 @@ TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
                              kSlot1 + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\nscreen lSCH\nwait 1\n" +
                              "shot trophy_fixtures\nquit\n";
   ASSERT_EQ(run.Play(script, 1), 0);
-  const std::string log = run.Log();
+  const std::string log = run.log;
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League trophy: the cup effect runs",
                       "League finished: 3 matches played, won by the player", "Game Exited Ok"});
   for (const char* name : {"won_slots", "trophy", "trophy_fixtures"})
     EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
-  run.KeepShots();
+  run.KeepShots("League");
 }

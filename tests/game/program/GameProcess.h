@@ -4,9 +4,13 @@
 #include "TestSupport.h"
 #include "User.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
@@ -118,11 +122,29 @@ struct GameProcess
     pid = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Runs to the end: the exit status, or -2 when the program could not be started.
+  // Runs to the end: the exit status, or -2 when the program could not be started. A run whose own X
+  // server ended under it (seen now and then on a loaded machine: the game then ends with "X connection
+  // broken") is run once more on a new server; the game's failures are never repeated.
   int Run(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
           bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
-    return Start(home, argument, extraEnv, withDisplay, exe) ? Wait() : -2;
+    for (int attempt = 1;; ++attempt)
+    {
+      if (!Start(home, argument, extraEnv, withDisplay, exe))
+        return -2;
+      const int status = Wait();
+      if (status == 0 || attempt == 2 || !DisplayEnded())
+        return status;
+      fprintf(stderr, "GameProcess: the game's X server ended during the run; running it once more\n");
+    }
+  }
+  // The game's own X server has ended (it is reaped here).
+  bool DisplayEnded()
+  {
+    if (!privateDisplay || privateDisplay->pid <= 0 || waitpid(privateDisplay->pid, nullptr, WNOHANG) != privateDisplay->pid)
+      return false;
+    privateDisplay->pid = 0;
+    return true;
   }
   ~GameProcess()
   {
@@ -153,3 +175,66 @@ inline std::string GameNewPlayerScript(const std::string& name)
 // The script steps of every later start of that home: Continue as the player the first start made, on to
 // the start screen.
 inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320 447\nscreen STAR\n"; }
+
+// Runs the game once in home with script (saved as home/script<tag>.txt): its screenshots go to shots
+// (home/shots when empty), the start-up dialog is answered automatically, and the log of the run is
+// returned. The exit status goes to status; without one it is expected to be 0.
+inline std::string GameRunScript(const std::string& home, const std::string& script, std::string shots = "",
+                                 int* status = nullptr, const std::string& tag = "")
+{
+  const std::string folder = home + "/data/Korrin/ZorvikLite";
+  if (shots.empty())
+    shots = home + "/shots";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(shots);
+  const std::string file = home + "/script" + tag + ".txt";
+  TestWriteFile(file, script);
+  std::filesystem::remove(folder + "/LogFile.txt");
+  const int exit = GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
+                                                "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
+  if (status)
+    *status = exit;
+  else
+    EXPECT_EQ(exit, 0);
+  return TestReadFile(folder + "/LogFile.txt");
+}
+
+// A home of its own for several runs of the game as the player "Tester", whom the first Play makes.
+struct GameRun
+{
+  std::string home, folder, shots, log;
+  explicit GameRun(const char* name)
+    : home(TestMakeTempDir(name)), folder(home + "/data/Korrin/ZorvikLite"), shots(home + "/shots")
+  {
+  }
+  // Runs the game with script as the player; the script starts on the start screen. The exit status.
+  int Play(const std::string& script, int pass)
+  {
+    if (!havePlayer)
+    {
+      const int made = Run(GameNewPlayerScript(kPlayer) + "quit\n", "player");
+      if (made != 0)
+        return made;
+      havePlayer = true;
+    }
+    return Run(GameContinueAsPlayerScript() + "wait 1\n" + script, std::to_string(pass));
+  }
+  // One run of script as it is; its log is kept in log.
+  int Run(const std::string& script, const std::string& pass)
+  {
+    int status = 0;
+    log = GameRunScript(home, script, shots, &status, pass);
+    return status;
+  }
+  // The screenshots and the last log stay in the build folder's TestShots/<under> for a look.
+  void KeepShots(const char* under) const
+  {
+    const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / under;
+    std::filesystem::create_directories(kept);
+    for (const auto& e : std::filesystem::directory_iterator(shots))
+      std::filesystem::copy_file(e.path(), kept / e.path().filename(), std::filesystem::copy_options::overwrite_existing);
+    TestWriteFile((kept / (std::filesystem::path(home).filename().string() + ".log")).string(), log);
+  }
+  static constexpr const char* kPlayer = "Tester";
+  bool havePlayer = false;
+};

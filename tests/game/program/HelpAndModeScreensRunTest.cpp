@@ -16,21 +16,13 @@
 
 namespace
 {
+// A first start makes the player; the script's run continues as that player.
 std::string RunScript(const std::string& name, const std::string& script, std::string* shots)
 {
   const std::string home = TestMakeTempDir(name.c_str());
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
   *shots = home + "/shots";
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(*shots);
-  const std::vector<std::string> env = {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + *shots,
-                                        "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"};
-  // A first start makes the player; the script's run continues as that player (Continue at 320, 447).
-  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
-  EXPECT_EQ(GameProcess().Run(home, "", env), 0);
-  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() + script);
-  EXPECT_EQ(GameProcess().Run(home, "", env), 0);
-  return TestReadFile(folder + "/LogFile.txt");
+  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  return GameRunScript(home, GameContinueAsPlayerScript() + script);
 }
 }  // namespace
 

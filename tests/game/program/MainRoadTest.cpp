@@ -18,17 +18,7 @@
 namespace
 {
 // Runs the game in a fresh home with a script; the log of the run (empty when the program failed).
-std::string RunScript(const std::string& home, const std::string& script)
-{
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(home + "/shots");
-  TestWriteFile(home + "/script.txt", script);
-  const int status = GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + home + "/shots",
-                                                  "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
-  EXPECT_EQ(status, 0);
-  return TestReadFile(folder + "/LogFile.txt");
-}
+std::string RunScript(const std::string& home, const std::string& script) { return GameRunScript(home, script); }
 
 // The share of a PNG's pixels inside a rectangle (fractions of the picture) that are the default table's
 // blue; -1 when the file cannot be read.

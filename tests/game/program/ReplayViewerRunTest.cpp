@@ -88,15 +88,7 @@ ReplayContents Rally()
   return c;
 }
 
-std::string RunScript(const std::string& home, const std::string& script)
-{
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
-  const std::vector<std::string> env = {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + home + "/shots",
-                                        "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"};
-  TestWriteFile(home + "/script.txt", script);
-  EXPECT_EQ(GameProcess().Run(home, "", env), 0);
-  return TestReadFile(folder + "/LogFile.txt");
-}
+std::string RunScript(const std::string& home, const std::string& script) { return GameRunScript(home, script); }
 }  // namespace
 
 TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)

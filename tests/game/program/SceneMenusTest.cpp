@@ -48,19 +48,13 @@ bool NearBlack(int r, int g, int b) { return r + g + b < 45; }
 // Runs the game in home with a script, keeping its screenshots in the build folder's MenuShots/ too.
 std::string RunScript(const std::string& home, const std::string& script)
 {
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(home + "/shots");
-  TestWriteFile(home + "/script.txt", script);
-  const int status = GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + home + "/shots",
-                                                  "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
-  EXPECT_EQ(status, 0);
+  const std::string log = GameRunScript(home, script);
   const std::string kept = std::string(ZORVIK_BUILD_DIR) + "/MenuShots";
   std::filesystem::create_directories(kept);
   for (const auto& entry : std::filesystem::directory_iterator(home + "/shots"))
     std::filesystem::copy_file(entry.path(), kept + "/" + entry.path().filename().string(),
                                std::filesystem::copy_options::overwrite_existing);
-  return TestReadFile(folder + "/LogFile.txt");
+  return log;
 }
 }  // namespace
 
