@@ -56,6 +56,15 @@ void DrawFrame(SceneTestHost& host)
   device->EndRendering();
   device->SwapBuffers();
 }
+
+// Where a screenshot of this file is kept for review (the folder is made when missing: each test may run
+// first in its process).
+std::string ShotPath(const char* name)
+{
+  const std::string folder = std::string(ZORVIK_BUILD_DIR) + "/SceneShots";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name;
+}
 }  // namespace
 
 TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
@@ -146,7 +155,7 @@ TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
   device->RestoreAfter2D();
   device->EndRendering();
   device->SwapBuffers();
-  device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/score_box.png").c_str(), ENG_IMAGE_PNG,
+  device->SaveScreenCaptureToFile(ShotPath("score_box.png").c_str(), ENG_IMAGE_PNG,
                                   true);
   const std::vector<unsigned char> frame = SceneWindow::Frame();
   const float rx = SceneWindow::kWidth / 640.0f, ry = SceneWindow::kHeight / 480.0f;
@@ -248,7 +257,7 @@ TEST(SceneRender, TrophyDiskForceFieldAndBallMachineShowWhereTheyArePlaced)
   Machine::Draw(host);
   device->EndRendering();
   device->SwapBuffers();
-  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/models.png").c_str(),
+  EXPECT_TRUE(device->SaveScreenCaptureToFile(ShotPath("models.png").c_str(),
                                               ENG_IMAGE_PNG, true));
   const std::vector<unsigned char> frame = SceneWindow::Frame();
   int x = 0, y = 0;
@@ -278,7 +287,7 @@ TEST(SceneRender, VersusTextsOverTheScene)
   host.match.vars.matchLength = 1;
   DrawFrame(host);
   EngDevice* device = SceneWindow::Device();
-  EXPECT_TRUE(device->SaveScreenCaptureToFile((std::string(ZORVIK_BUILD_DIR) + "/SceneShots/versus.png").c_str(),
+  EXPECT_TRUE(device->SaveScreenCaptureToFile(ShotPath("versus.png").c_str(),
                                               ENG_IMAGE_PNG, true));
   // Player 1's name in player 1's colour around (320, 360) of the 640 by 480 space.
   const std::vector<unsigned char> frame = SceneWindow::Frame();
