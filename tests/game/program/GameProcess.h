@@ -112,7 +112,15 @@ struct GameProcess
       envp.push_back(v.data());
     envp.push_back(nullptr);
     char* argv[] = {exe.data(), const_cast<char*>(argument), nullptr};
-    return posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) == 0;
+    // The game's error output is kept (and passed on when it ends) to tell a lost X connection.
+    errorsFile = std::filesystem::is_directory(home) ? home + "/game-errors.txt" : "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorsFile.empty())
+      posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started;
   }
   // The exit status (-1: killed by a signal).
   int Wait()
@@ -120,11 +128,14 @@ struct GameProcess
     int status = 0;
     waitpid(pid, &status, 0);
     pid = 0;
+    errors = errorsFile.empty() ? "" : TestReadFile(errorsFile);
+    fputs(errors.c_str(), stderr);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Runs to the end: the exit status, or -2 when the program could not be started. A run whose own X
-  // server ended under it (seen now and then on a loaded machine: the game then ends with "X connection
-  // broken") is run once more on a new server; the game's failures are never repeated.
+  // Runs to the end: the exit status, or -2 when the program could not be started. A run that lost its
+  // X server (seen now and then on a loaded machine: the server ends or drops the game, which then ends
+  // with "X connection to :N broken") is run once more on a new server; the game's own failures are
+  // never repeated.
   int Run(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
           bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
@@ -133,9 +144,11 @@ struct GameProcess
       if (!Start(home, argument, extraEnv, withDisplay, exe))
         return -2;
       const int status = Wait();
-      if (status == 0 || attempt == 2 || !DisplayEnded())
+      const bool lost = DisplayEnded() || (errors.find("X connection to") != std::string::npos &&
+                                            errors.find("broken") != std::string::npos);
+      if (status == 0 || attempt == 2 || !lost)
         return status;
-      fprintf(stderr, "GameProcess: the game's X server ended during the run; running it once more\n");
+      fprintf(stderr, "GameProcess: the game lost its X server during the run; running it once more\n");
     }
   }
   // The game's own X server has ended (it is reaped here).
@@ -156,6 +169,7 @@ struct GameProcess
   }
   pid_t pid = 0;
   std::unique_ptr<GamePrivateDisplay> privateDisplay;
+  std::string errorsFile, errors;  // where the game's error output goes, and that of the last run
 };
 
 // The script steps that make a new player named name on the first start's new-player screen and go on
