@@ -3,6 +3,7 @@
 // the grid and computing its velocities: inside one game tick) for a ball met at a usual height and
 // for a low one that is lifted, and one serve choice. Run from the build folder: the generated data is
 // read from Data/Main.
+#include "BenchMatch.h"
 #include "ComputerBat.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
@@ -18,30 +19,9 @@
 
 namespace
 {
-bool LoadData()
-{
-  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
-  return loaded;
-}
+bool LoadData() { return BenchLoadComputerData(); }
 
-// A game context with the computer wired in.
-struct Match
-{
-  MatchContext game;
-  MatchStateRecord computer;
-  ComputerServices services;
-  Play play{&game};
-
-  Match()
-  {
-    game.play = &play;
-    game.computer = &computer;
-    MatchServicesInstall(&game, &services);
-    game.gameState = GAME_STATE_MATCH;
-    game.gameSpeed = 0.57f;
-    game.scaledTickDt = game.tickTime * game.gameSpeed;
-  }
-};
+using Match = BenchMatch;
 
 void BM_SimulatedGame(benchmark::State& state)
 {

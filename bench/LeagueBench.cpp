@@ -2,6 +2,7 @@
 // which every person plays once, each game played off screen by the computer opponent as the fixture
 // list plays them (LeagueTick), with the results, table order and fixture list kept up to date. Run from
 // the build folder: the generated data is read from Data/Main.
+#include "BenchMatch.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
@@ -18,23 +19,7 @@
 namespace
 {
 // A game context with the computer wired in, for the simulated games.
-struct LeagueMatchContext
-{
-  MatchContext game;
-  MatchStateRecord computer;
-  ComputerServices services;
-  Play play{&game};
-
-  LeagueMatchContext()
-  {
-    game.play = &play;
-    game.computer = &computer;
-    MatchServicesInstall(&game, &services);
-    game.gameState = GAME_STATE_MATCH;
-    game.gameSpeed = 0.57f;
-    game.scaledTickDt = game.tickTime * game.gameSpeed;
-  }
-};
+using LeagueMatchContext = BenchMatch;
 
 LeagueMatchContext* g_context = nullptr;
 
@@ -45,8 +30,7 @@ void SimulateOnContext(int personA, int personB, int* pointsA, int* pointsB, cha
 
 void BM_LeagueRound(benchmark::State& state)
 {
-  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
-  if (!loaded)
+  if (!BenchLoadComputerData())
   {
     state.SkipWithError("no computer data (run from the build folder)");
     return;

@@ -2,6 +2,7 @@
 // simulated game by game as the bracket screen's ticks play them, the player's own match counted as won.
 // A 16-player round is 7 computer matches, a 32-player round 15. Run from the build folder: the
 // generated data is read from Data/Main.
+#include "BenchMatch.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
@@ -16,28 +17,14 @@ namespace
 {
 bool LoadData()
 {
-  static const bool loaded = GameFileEncryptionInit() && ComputerDataInit();
-  return loaded;
+  return BenchLoadComputerData();
 }
 
 // The tournament's host on a match context of its own: the games are the real simulation.
-struct BenchHost : TournamentHost
+struct BenchHost : TournamentHost, BenchMatch
 {
-  MatchContext game;
-  MatchStateRecord computer;
-  ComputerServices services;
-  Play play{&game};
   long long points = 0;
 
-  BenchHost()
-  {
-    game.play = &play;
-    game.computer = &computer;
-    MatchServicesInstall(&game, &services);
-    game.gameState = GAME_STATE_MATCH;
-    game.gameSpeed = 0.57f;
-    game.scaledTickDt = game.tickTime * game.gameSpeed;
-  }
   const char* UserName() override { return "Bench"; }
   void SimulateGame(int a, int b, int* pa, int* pb, char* bWon, MWinButton* progress) override
   {
