@@ -64,6 +64,17 @@ protected:
     Release();
   }
 
+  // Every layout's text margin (the skin's inset of a text inside its widget).
+  void SetTextMargin(float margin)
+  {
+    _MWinSettings settings;
+    mwin->GetSettings(&settings);
+    for (_MWinLayoutSettings& layout : settings.layouts)
+      layout.textInset = margin;
+    mwin->SetSettings(&settings);
+    mwin->ScaleLayouts();
+  }
+
   CountingProgram* frames = nullptr;
   MWinWindow* under = nullptr;
   std::vector<int> results;
@@ -409,12 +420,7 @@ TEST_F(MWinPopupsTest, TheMessageLabelHoldsItsMeasuredLinesInsideItsMargins)
   };
   for (float margin : {0.0f, 6.0f, 14.0f})
   {
-    _MWinSettings settings;
-    mwin->GetSettings(&settings);
-    for (_MWinLayoutSettings& layout : settings.layouts)
-      layout.textInset = margin;
-    mwin->SetSettings(&settings);
-    mwin->ScaleLayouts();
+    SetTextMargin(margin);
     for (const auto& c : cases)
     {
       SCOPED_TRACE(std::string(c.name) + ", margin " + std::to_string(margin));
@@ -465,12 +471,7 @@ TEST_F(MWinPopupsTest, AWrappedMessageIsDrawnInsideItsLabel)
     mixed += i % 3 ? "to  " : "connection ";
   for (float margin : {0.0f, 6.0f})
   {
-    _MWinSettings settings;
-    mwin->GetSettings(&settings);
-    for (_MWinLayoutSettings& layout : settings.layouts)
-      layout.textInset = margin;
-    mwin->SetSettings(&settings);
-    mwin->ScaleLayouts();
+    SetTextMargin(margin);
     for (const std::string& message : {shortWords, longWords, mixed})
     {
       SCOPED_TRACE(message.substr(0, 24) + ", margin " + std::to_string(margin));
