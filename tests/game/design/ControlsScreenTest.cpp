@@ -73,14 +73,6 @@ protected:
     ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_CTRL);
   }
   ControlsCC* Screen() { return dynamic_cast<ControlsCC*>(screens->GetController(SCREEN_CTRL)); }
-  void ClickOn(MWinButton* button)
-  {
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->IsVisible());
-    const _Dimension* r = button->GetScreenDimensionP();
-    Click(r->x + r->width / 2, r->y + r->height / 2);
-    mwin->Tick();
-  }
   // Presses a control's mapping button while key is typed.
   void Redefine(int control, int key)
   {

@@ -59,14 +59,6 @@ protected:
     EngTextureGL::TestSetMemoryOnly(false);
     ScreensTest::TearDown();
   }
-  void ClickOn(MWinButton* button, float across = 0.5f)
-  {
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->IsVisible());
-    const _Dimension* r = button->GetScreenDimensionP();
-    Click(r->x + r->width * across, r->y + r->height / 2);
-    mwin->Tick();
-  }
   _TableSet& Set(int i) { return options->TablesOptions.Sets[i]; }
   TablesCollectionController* Tables() { return TablesCollectionController::singleton; }
   Tables1CollectionController* P1() { return Tables1CollectionController::singleton; }

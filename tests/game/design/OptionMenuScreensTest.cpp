@@ -32,15 +32,6 @@ protected:
     Design().options[0] = nullptr;
     ScreensTest::TearDown();
   }
-  // A click at a fraction across the middle of a widget, then a tick.
-  void ClickOn(MWinButton* button, float across = 0.5f)
-  {
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->IsVisible());
-    const _Dimension* r = button->GetScreenDimensionP();
-    Click(r->x + r->width * across, r->y + r->height / 2);
-    mwin->Tick();
-  }
   SettingsCollectionController* Settings() { return SettingsCollectionController::singleton; }
   OptionsCollectionController* Menu() { return OptionsCollectionController::singleton; }
 

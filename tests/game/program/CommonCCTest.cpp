@@ -69,15 +69,6 @@ protected:
     screens->GoToScreen(kScreenB);
     ASSERT_EQ(screens->GetCurrentScreen(), kScreenB);
   }
-  // A click in the middle of a frame button, delivered as the toolkit delivers it.
-  void ClickOn(MWinButton* button)
-  {
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->IsVisible());
-    const _Dimension* r = button->GetScreenDimensionP();
-    Click(r->x + r->width / 2, r->y + r->height / 2);
-    mwin->Tick();
-  }
   void Escape()
   {
     Key(MWIN_KEY_ESCAPE);

@@ -74,6 +74,16 @@ protected:
     ASSERT_TRUE(static_cast<MWinScreens*>(screens.get())->AddScreen(id, controller));
   }
   CommonCC* Frame() { return screens->GetCommonCC(); }
+  // A click on a shown widget, at a fraction across its middle, delivered as the toolkit delivers it,
+  // then a tick.
+  void ClickOn(MWinButton* button, float across = 0.5f)
+  {
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->IsVisible());
+    const _Dimension* r = button->GetScreenDimensionP();
+    Click(r->x + r->width * across, r->y + r->height / 2);
+    mwin->Tick();
+  }
 
   EngFont mainFont;  // not created: texts are laid out but not drawn
   FakeScene scene;
