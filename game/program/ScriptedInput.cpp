@@ -338,8 +338,9 @@ bool ScriptedInput::Step(const std::string& line)
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
       : id == "rally" ? game && game->GetGameState() == GAME_STATE_MATCH && v->phase == MATCH_PHASE_RALLY
-                      : game && game->GetGameState() == GAME_STATE_INTRO &&
-                          game->GetParts()->CurrentScreen() == ScreenId(id);
+      : id == "winner"
+        ? game && game->GetGameState() == GAME_STATE_MATCH && game->match.info.showWinnerCountdown > 0
+        : game && game->GetGameState() == GAME_STATE_INTRO && game->GetParts()->CurrentScreen() == ScreenId(id);
     if (reached)
     {
       if (keyDown)

@@ -1,6 +1,6 @@
-// PlayerChangeTest.cpp - end to end under a display: a finished game counts in the player's statistics,
-// which reach the player's file; changing player lets go of the first player's scene and the next match
-// is played with the next player's bat.
+// PlayerChangeTest.cpp - end to end under a display: a finished game shows its winner and counts in the
+// player's statistics, which reach the player's file; changing player lets go of the first player's
+// scene and the next match is played with the next player's bat.
 #include "GameProcess.h"
 #include "Screenshots.h"
 
@@ -51,7 +51,7 @@ Share BatShares(const std::string& file) { return ColourShares(file, 0.44, 0.47,
 
 // Tester plays the green bat set (the fourth default set), Second the first one, which is red; neither
 // shows a force field over the bat. Tester plays a short game to its end on control mode 2 (the mode whose
-// games are counted), changes player from the start screen (Player at 555, 359, then Change Player at
+// games are counted), sees the winner shown over the table, goes on to the game-over screen, changes player from the start screen (Player at 555, 359, then Change Player at
 // 252, 262) and loads Second (Load Player at 75, 400; Second is the first row of the list, Load at 505,
 // 162), who starts a match of their own. A last start loads Tester again (second row at 320, 194), whose
 // file holds the counted game.
@@ -71,7 +71,8 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
     run.Run(GameContinueAsPlayerScript() +
               "wait 0.5\noption ControlMode 2\noption GameSpeed 9\noption PointsPerGame 2\n"
               "click 555 73\nscreen SING\nclick 320 451\nstate 2\nwait 4.5\nshot tester\n"
-              "timeout 150\nplay GOVR\ntimeout 20\nwait 0.5\nshot gameover\n"
+              "timeout 150\nplay winner\ntimeout 20\nwait 1.5\nshot winner\nkey Escape\nscreen GOVR\nwait 0.5\n"
+              "shot gameover\n"
               "click 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
               "click 555 359\nwait 0.5\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"
               "click 75 400\nscreen uLOD\nwait 0.5\nclick 505 162\nscreen STAR\nwait 0.5\n"
@@ -82,7 +83,7 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   EXPECT_EQ(run.log.find("Script> timed out"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
   ExpectInOrder(run.log, {"Intro end 1: game state 2, game type 0", "Script> shot tester", "Game counted in the statistics",
-                          "Intro start 5: screen GOVR", "Script> screen uUSR", "Script> screen uLOD", "Script> screen STAR",
+                          "Script> shot winner", "Intro start 5: screen GOVR", "Script> screen uUSR", "Script> screen uLOD", "Script> screen STAR",
                           "Intro end 1: game state 2, game type 0", "Script> shot second", "Game Exited Ok"});
 
   const Share tester = BatShares(run.shots + "/tester.png");
@@ -93,6 +94,8 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   EXPECT_LT(second.green, 0.01);
   // The player screens stand on their own background: the first player's table is not left behind them.
   EXPECT_LT(ColourShares(run.shots + "/players.png", 0.2, 0.3, 0.8, 0.7).blue, 0.02);
+  // The won game shows its winner over the table before the game-over screen (Escape ends the display).
+  EXPECT_GT(ColourShares(run.shots + "/winner.png", 0.1, 0.3, 0.9, 0.9).blue, 0.3);
   EXPECT_GT(CountColours(run.shots + "/gameover.png"), 4u);
 
   // The counted game is in Tester's file (at the game speed it was played at); Second has none.
