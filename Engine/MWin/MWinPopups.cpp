@@ -281,49 +281,119 @@ void MWin::PopupStyleButton(MWinButton* button)
 
 namespace
 {
-// The width (the widest line when wrapping) and height of a text in the popup buttons' font at a scale,
-// as a label styled for the popup would measure it.
-void MeasureText(MWin* mwin, const _MWinPopupStyle& style, const char* text, float scaleX, float scaleY,
-                 float wrapWidth, float* width, float* height)
+// The room the message's label gives its lines beyond the widest of them.
+constexpr float kMessagePadding = 20.0f;
+
+// The popup buttons' font at a scale (times the layout's font scale), as a label styled for the popup
+// draws with; the font's own scale is restored with the object. font is null without a font.
+struct PopupFontAtScale
+{
+  PopupFontAtScale(MWin* mwin, const _MWinPopupStyle& style, float scaleX, float scaleY)
+  {
+    const int number = mwin->GetFonts()->GetFontNumFromID(style.buttonFont);
+    font = number >= -1 ? mwin->GetFonts()->GetFont(number) : nullptr;
+    if (!font)
+      return;
+    const _MWinLayoutSettings* layout = mwin->GetScreenLayout();
+    if (layout->fontScaleX > 0.0f && layout->fontScaleY > 0.0f)
+    {
+      scaleX *= layout->fontScaleX;
+      scaleY *= layout->fontScaleY;
+    }
+    font->GetScale(&oldX, &oldY);
+    font->SetScale(scaleX, scaleY);
+  }
+  ~PopupFontAtScale()
+  {
+    if (font)
+      font->SetScale(oldX, oldY);
+  }
+  PopupFontAtScale(const PopupFontAtScale&) = delete;
+  PopupFontAtScale& operator=(const PopupFontAtScale&) = delete;
+  EngFont* font = nullptr;
+  float oldX = 1, oldY = 1;
+};
+
+// A text word-wrapped at width, given back with a line break at every place the wrap broke a line (the
+// blank a line was wrapped at dropped), so that it is laid out in the same lines at any width that holds
+// its widest line; that widest line as drawn (blanks and all).
+std::string BreakIntoLines(EngFont* font, const char* text, float width, float* widest)
+{
+  struct Lines
+  {
+    EngFont* font;
+    const char* text;
+    std::string out;
+    size_t end = 0;  // where the last line drawn ended in text
+    bool first = true;
+    float widest = 0;
+  } lines = {font, text};
+  font->LayoutMultilineText(0, width, 100000.0f, text, 1, 0, nullptr, nullptr, nullptr, nullptr,
+                            [](void* data, std::string_view line, float) {
+                              auto* l = static_cast<Lines*>(data);
+                              const size_t start = size_t(line.data() - l->text);
+                              // Before a line: the newlines given, or one where the wrap broke the line.
+                              const std::string_view gap(l->text + l->end, start - l->end);
+                              const auto given = size_t(std::count(gap.begin(), gap.end(), '\n'));
+                              l->end = start + line.size();
+                              if (given > 0)
+                                l->out.append(given, '\n');
+                              else if (!l->first)
+                              {
+                                l->out += '\n';
+                                if (EngFont::IsBlank(line.front()))
+                                  line.remove_prefix(1);
+                              }
+                              l->first = false;
+                              const std::string drawn(line);
+                              l->widest = std::max(l->widest, l->font->GetStringWidth(drawn.c_str()));
+                              l->out += drawn;
+                            },
+                            &lines);
+  // Newlines after the last line drawn stay.
+  const std::string_view rest(text + lines.end);
+  lines.out.append(size_t(std::count(rest.begin(), rest.end(), '\n')), '\n');
+  *widest = lines.widest;
+  return lines.out;
+}
+
+// The width and height of a title in the popup's font at a scale.
+void MeasureLine(MWin* mwin, const _MWinPopupStyle& style, const char* text, float scaleX, float scaleY, float* width,
+                 float* height)
 {
   *width = *height = 0.0f;
-  const int number = mwin->GetFonts()->GetFontNumFromID(style.buttonFont);
-  EngFont* font = number >= -1 ? mwin->GetFonts()->GetFont(number) : nullptr;
-  if (!font || !text || !text[0])
+  PopupFontAtScale at(mwin, style, scaleX, scaleY);
+  if (!at.font || !text || !text[0])
     return;
-  const _MWinLayoutSettings* layout = mwin->GetScreenLayout();
-  if (layout->fontScaleX > 0.0f && layout->fontScaleY > 0.0f)
+  *width = at.font->GetStringWidth(text);
+  *height = at.font->GetHeight(1);
+}
+
+// A message laid out for its label in the popup's font at a scale: word-wrapped at most maxWidth wide,
+// with a line break wherever the wrap broke a line (the text the label shows), the widest line as drawn
+// and the height of the lines. The label's own wrap leaves blanks out of its fit while a line is drawn
+// with them, so the label is given lines it keeps whole (at the width of the widest plus its padding)
+// rather than lines to wrap again; a line whose blanks make it wider than maxWidth wraps narrower.
+std::string LayOutMessage(MWin* mwin, const _MWinPopupStyle& style, const char* text, float maxWidth, float padding,
+                          float* width, float* height)
+{
+  *width = *height = 0.0f;
+  PopupFontAtScale at(mwin, style, style.buttonScaleX, style.buttonScaleY);
+  if (!at.font || !text || !text[0])
+    return text ? text : "";
+  std::string lines;
+  float wrap = maxWidth, widest = 0;
+  for (int round = 0; round < 8; ++round)
   {
-    scaleX *= layout->fontScaleX;
-    scaleY *= layout->fontScaleY;
+    lines = BreakIntoLines(at.font, text, wrap, &widest);
+    if (widest <= maxWidth || wrap <= 1.0f)
+      break;
+    wrap = std::max(1.0f, wrap * maxWidth / widest - 1.0f);
   }
-  float oldX = 1, oldY = 1;
-  font->GetScale(&oldX, &oldY);
-  font->SetScale(scaleX, scaleY);
-  if (wrapWidth > 0.0f)
-  {
-    // The wrapping leaves blanks out of its fit, but a line is drawn with its blanks: the width is
-    // that of the widest line as drawn (no wider than the wrapping allows, so the box stays in bounds).
-    struct Widest
-    {
-      EngFont* font;
-      float width;
-    } widest = {font, 0.0f};
-    font->LayoutMultilineText(0, wrapWidth, 100000.0f, text, 1, 0, nullptr, height, nullptr, nullptr,
-                              [](void* data, std::string_view line, float) {
-                                auto* w = static_cast<Widest*>(data);
-                                const std::string drawn(line);
-                                w->width = std::max(w->width, w->font->GetStringWidth(drawn.c_str()));
-                              },
-                              &widest);
-    *width = std::min(widest.width, wrapWidth);
-  }
-  else
-  {
-    *width = font->GetStringWidth(text);
-    *height = font->GetHeight(1);
-  }
-  font->SetScale(oldX, oldY);
+  at.font->LayoutMultilineText(0, widest + padding, 100000.0f, lines.c_str(), 0, 0, nullptr, height, nullptr, nullptr,
+                               nullptr, nullptr);
+  *width = widest;
+  return lines;
 }
 }  // namespace
 
@@ -348,16 +418,17 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
   if (hasTitle)
   {
     float titleWidth = 0, titleHeight = 0;
-    MeasureText(this, style, title, style.titleScaleX, style.titleScaleY, 0, &titleWidth, &titleHeight);
+    MeasureLine(this, style, title, style.titleScaleX, style.titleScaleY, &titleWidth, &titleHeight);
     minWidth = std::max(minWidth, std::min(maxWidth, titleWidth + extraWidth + 40.0f));
   }
   // The message's label keeps the buttons' text margin on each side of its lines (as it draws them).
   const float textMargin = GetScreenLayout()->textInset * EngInterfaceScaleX;
   float messageWidth = 0, messageHeight = 0;
+  std::string shown;  // the message in the lines its label shows
   if (hasMessage)
   {
-    MeasureText(this, style, message, style.buttonScaleX, style.buttonScaleY,
-                maxWidth - 60.0f - extraWidth - 2.0f * textMargin, &messageWidth, &messageHeight);
+    shown = LayOutMessage(this, style, message, maxWidth - 60.0f - extraWidth - 2.0f * textMargin, kMessagePadding,
+                          &messageWidth, &messageHeight);
     messageHeight += 3.0f;
     if (messageWidth > maxWidth)
     {
@@ -370,8 +441,15 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
   {
     DebugInfoFn(ENG_FN, "box_w %.0f > max_box_w %0.f", boxWidth, maxWidth);
     messageWidth -= boxWidth - maxWidth;
+    // The narrower label wraps its lines again: measured again at that width.
+    if (hasMessage)
+    {
+      shown = LayOutMessage(this, style, message, std::max(1.0f, messageWidth), kMessagePadding, &messageWidth,
+                            &messageHeight);
+      messageHeight += 3.0f;
+    }
   }
-  const float labelWidth = (messageWidth + 20.0f + (hasMessage ? 2.0f * textMargin : 0.0f)) / sh;
+  const float labelWidth = (messageWidth + kMessagePadding + (hasMessage ? 2.0f * textMargin : 0.0f)) / sh;
 
   // 2. Which buttons, by the kinds (see MWinPopups.h): ids in order left to right.
   std::vector<int> buttons;
@@ -447,7 +525,7 @@ char MWin::PopupSetupDefaultButtons(const char* title, const char* message, char
   if (hasMessage)
   {
     const float y = (n > 0 ? 10.0f : 6.0f) / sv;
-    MWinButton* label = window->AddButton("MSG", MWIN_BUTTON_PUSH, MWIN_TEXBUT_NONE, message, -1, y,
+    MWinButton* label = window->AddButton("MSG", MWIN_BUTTON_PUSH, MWIN_TEXBUT_NONE, shown.c_str(), -1, y,
                                           labelWidth, (messageHeight + 3.0f) / sv);
     if (label)
     {

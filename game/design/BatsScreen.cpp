@@ -16,6 +16,7 @@
 #include "BatSet.h"
 #include "CommonCC.h"
 #include "DesignServices.h"
+#include "DesignSurfaceKit.h"
 #include "EngDebug.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -32,7 +33,7 @@
 #include <string>
 #include <vector>
 
-using namespace OptionScreenKit;
+using namespace DesignSurfaceKit;
 
 // ================================================================================================
 // 1. State and helpers
@@ -62,10 +63,6 @@ OptionScreenKit::PictureBrowser g_browser;
 const char* const kParts[] = {"Model", "Face", "Sides", "Handle Front", "Handle Sides", "Joining", "Base"};
 const char* const kAdjust[] = {"Colour", "Image", "Gradient", "Logo"};
 const char* const kModels[] = {"A", "B", "C", "D"};
-const char* const kGradients[] = {"Off", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
-const char* const kImageTypes[] = {"None", "File Image", "Texture"};
-const char* const kLogoTypes[] = {"None", "File Image", "Preset"};
-const char* const kTransParts[] = {"None", "Black", "White"};
 
 BatsCollectionController* Screen() { return BatsCollectionController::singleton; }
 Bats1CollectionController* P1() { return Bats1CollectionController::singleton; }
@@ -88,6 +85,41 @@ _BatSet* CurrentSet()
     b->CurrentSet = 0;
   }
   return &b->Sets[b->CurrentSet];
+}
+
+// The part's controls on the two panels.
+SurfaceControls PartControls()
+{
+  SurfaceControls c;
+  if (Bats1CollectionController* p1 = P1())
+  {
+    c.colour = p1->Get<MWinColour>(B1::MainCol);
+    c.colourTrans = p1->Get<MWinHorzScrollbar>(B1::MainTrans);
+    c.gradient = p1->Get(B1::Gradient);
+    c.gradCol1 = p1->Get<MWinColour>(B1::GradCol1);
+    c.gradCol2 = p1->Get<MWinColour>(B1::GradCol2);
+    c.gradTrans = p1->Get<MWinHorzScrollbar>(B1::GradTrans);
+    c.imageType = p1->Get(B1::ImageType);
+    c.imageTexture = p1->Get(B1::ImageTexture);
+    c.imageFile = p1->Get(B1::ImageFileName);
+    c.imageTrans = p1->Get<MWinHorzScrollbar>(B1::ImageTrans);
+    c.imageTransPart = p1->Get(B1::ImageTransPart);
+  }
+  if (Bats2CollectionController* p2 = P2())
+  {
+    c.logoType = p2->Get(B2::LogoType);
+    c.logoTexture = p2->Get(B2::LogoTexture);
+    c.logoFile = p2->Get(B2::LogoFileName);
+    c.logoX = p2->Get<MWinHorzScrollbar>(B2::LogoX);
+    c.logoY = p2->Get<MWinHorzScrollbar>(B2::LogoY);
+    c.logoW = p2->Get<MWinHorzScrollbar>(B2::LogoW);
+    c.logoH = p2->Get<MWinHorzScrollbar>(B2::LogoH);
+    c.logoTrans = p2->Get<MWinHorzScrollbar>(B2::LogoTrans);
+    c.logoTransPart = p2->Get(B2::LogoTransPart);
+    c.logoXCentre = p2->Get(B2::LogoXCen);
+    c.logoYCentre = p2->Get(B2::LogoYCen);
+  }
+  return c;
 }
 
 _BatPart* Part(_BatSet* set) { return set && g_part >= 1 && g_part <= BAT_NUM_PARTS ? &set->Parts[g_part - 1] : nullptr; }
@@ -144,14 +176,7 @@ void PlaceCamera()
 // The set list: the twenty sets' names, at the current set.
 void FillSetList(_BatsOptions* b)
 {
-  MWinButton* list = Screen() ? Screen()->Get(B0::Bat) : nullptr;
-  if (!list)
-    return;
-  const char* names[BAT_NUM_SETS];
-  for (int i = 0; i < BAT_NUM_SETS; ++i)
-    names[i] = b->Sets[i].Name;
-  list->ListSetStrings(BAT_NUM_SETS, names);
-  list->ListSetPosNoCallback(b->CurrentSet);
+  DesignSurfaceKit::FillSetList(Screen() ? Screen()->Get(B0::Bat) : nullptr, b->Sets, BAT_NUM_SETS, b->CurrentSet);
 }
 
 void Bind(bool withList)
@@ -164,11 +189,7 @@ void Bind(bool withList)
   if (withList)
     FillSetList(b);
   BindChoiceToken(s->Get(B0::Active), 2, "no_yes_block", &set->Active);
-  if (MWinButton* name = s->Get(B0::Name))
-  {
-    name->TextEditSetLength(DESIGN_NAME_SIZE - 1);
-    name->TextEditSetText(set->Name);
-  }
+  BindSetName(s->Get(B0::Name), set->Name);
   BindChoice(s->Get(B0::SettingsFor), 7, kParts, &g_part);
   BindChoice(s->Get(B0::Adjust), 4, kAdjust, &g_adjust);
   BindChoiceToken(s->Get(B0::RandomBat), 2, "no_yes_block", &b->RandomBat);
@@ -184,30 +205,7 @@ void Bind(bool withList)
   _BatPart* p = Part(set);
   if (!p)
     p = &set->Parts[0];  // the model is edited: the part controls stay hidden
-  BindColour(P1()->Get<MWinColour>(B1::MainCol), p->Col);
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(B1::MainTrans), &p->Trans, 0, 1, 2);
-  BindChoice(P1()->Get(B1::Gradient), 11, kGradients, &p->GradType);
-  BindColour(P1()->Get<MWinColour>(B1::GradCol1), p->GradCol1);
-  BindColour(P1()->Get<MWinColour>(B1::GradCol2), p->GradCol2);
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(B1::GradTrans), &p->GradStrength, 0, 1, 2);
-  BindChoice(P1()->Get(B1::ImageType), 3, kImageTypes, &p->ImageType);
-  if (MWinButton* list = P1()->Get(B1::ImageTexture))
-    DesignFillPictureList(list, false, p->ImageTexture);
-  if (MWinButton* label = P1()->Get(B1::ImageFileName))
-    label->SetText(FileNamePart(p->ImageFile));
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(B1::ImageTrans), &p->ImageTrans, 0.0001f, 1, 2);
-  BindChoice(P1()->Get(B1::ImageTransPart), 3, kTransParts, &p->ImageTransPart);
-  BindChoice(P2()->Get(B2::LogoType), 3, kLogoTypes, &p->LogoType);
-  if (MWinButton* list = P2()->Get(B2::LogoTexture))
-    DesignFillPictureList(list, true, p->LogoTexture);
-  if (MWinButton* label = P2()->Get(B2::LogoFileName))
-    label->SetText(FileNamePart(p->LogoFile));
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(B2::LogoX), &p->LogoDim[0], 0, 0.98f, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(B2::LogoY), &p->LogoDim[1], 0, 0.98f, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(B2::LogoW), &p->LogoDim[2], 0.02f, 1, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(B2::LogoH), &p->LogoDim[3], 0.02f, 1, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(B2::LogoTrans), &p->LogoTrans, 0.0001f, 1, 2);
-  BindChoice(P2()->Get(B2::LogoTransPart), 3, kTransParts, &p->LogoTransPart);
+  BindSurface(PartControls(), p, p->Col, &p->Trans, 0.98f, 1);
   if (MWinButton* copy = P1()->Get(B1::CopyPart))
   {
     const int source = BatsCopyPartSource(g_part);
@@ -303,10 +301,8 @@ void BrowseFinished(bool chosen, const char* path, const char* folder, void*)
   snprintf(o->TablesOptions.BrowseFolder, sizeof o->TablesOptions.BrowseFolder, "%s", folder);
   const bool logo = g_browseLogo;
   snprintf(logo ? p->LogoFile : p->ImageFile, DESIGN_PATH_SIZE, "%s", path);
-  MWinButton* label = logo ? (P2() ? P2()->Get(B2::LogoFileName) : nullptr)
-                           : (P1() ? P1()->Get(B1::ImageFileName) : nullptr);
-  if (label)
-    label->SetText(FileNamePart(path));
+  const SurfaceControls controls = PartControls();
+  SetFileLabel(logo ? controls.logoFile : controls.imageFile, path);
   g_browseImage = g_browseLogo = false;
   TablesDeletePartImageFile(PaintPart(), logo);
   ApplyDesign(true, true);
@@ -318,15 +314,7 @@ void BatsBack()
   BatsCollectionController* s = Screen();
   if (_BatSet* set = CurrentSet())
   {
-    if (MWinButton* name = s ? s->Get(B0::Name) : nullptr)
-    {
-      const char* text = name->TextEditGetTextOrEmpty();
-      if (strcmp(text, set->Name) != 0)
-      {
-        snprintf(set->Name, sizeof set->Name, "%s", text);
-        set->Changed = 1;
-      }
-    }
+    TakeSetName(s ? s->Get(B0::Name) : nullptr, set);
     SaveIfChanged();
     BatCreateBatTextureFromUserBatSet(0);
     if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
@@ -430,8 +418,8 @@ void BatsCollectionController::TickCB()
 
 void BatsCollectionController::RenderCB(int pass)
 {
-  if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(B0::TvLeft), Get(B0::TvTop), Get(B0::TvRight), Get(B0::TvBottom));
+  if (pass == 0)
+    DrawSceneInFrame<B0>(this);
 }
 
 void BatsScreenExit()
@@ -559,38 +547,14 @@ char BatsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCa
     }
   if (!p)
     return PassToFrame(this, button, info);
-  for (MWinButton* w : {P1()->Get(B1::MainCol), P1()->Get(B1::MainTrans), P1()->Get(B1::GradCol1),
-                        P1()->Get(B1::GradCol2), P1()->Get(B1::GradTrans), P1()->Get(B1::ImageTrans),
-                        P1()->Get(B1::ImageTransPart), P2()->Get(B2::LogoX), P2()->Get(B2::LogoY), P2()->Get(B2::LogoW),
-                        P2()->Get(B2::LogoH), P2()->Get(B2::LogoTrans), P2()->Get(B2::LogoTransPart)})
-    if (is(w))
-    {
-      if (!StillMoving(info))
-        ApplyDesign(true, true);
-      return 1;
-    }
-  if (is(P1()->Get(B1::Gradient)))
+  switch (SurfacePressed(PartControls(), p, button, info, PaintPart()))
   {
+  case SurfaceChange::NotASurfaceControl: break;
+  case SurfaceChange::Nothing: return 1;
+  case SurfaceChange::Repaint: ApplyDesign(true, true); return 1;
+  case SurfaceChange::RepaintAndShow:
     ApplyDesign(true, true);
     UpdateControls();
-    return 1;
-  }
-  if (is(P1()->Get(B1::ImageType)) || is(P2()->Get(B2::LogoType)))
-  {
-    TablesDeletePartImageFile(PaintPart(), is(P2()->Get(B2::LogoType)));
-    ApplyDesign(true, true);
-    UpdateControls();
-    return 1;
-  }
-  if (is(P1()->Get(B1::ImageTexture)) || is(P2()->Get(B2::LogoTexture)))
-  {
-    if (RowChosen(info))
-    {
-      const bool logo = is(P2()->Get(B2::LogoTexture));
-      TablesCopyDesignTextureName(logo, button->ListGetPos(), logo ? p->LogoTexture : p->ImageTexture);
-      TablesDeletePartImageFile(PaintPart(), logo);
-      ApplyDesign(true, true);
-    }
     return 1;
   }
   if (is(P1()->Get(B1::ImageBrowse)) || is(P2()->Get(B2::LogoBrowse)))
@@ -602,15 +566,6 @@ char BatsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCa
     if (!o || !g_browser.Open(mwin, g_browseLogo ? "Choose an image for the logo" : "Choose an image for the bat top",
                               o->TablesOptions.BrowseFolder, &BrowseFinished, nullptr))
       g_browseImage = g_browseLogo = false;
-    return 1;
-  }
-  if (is(P2()->Get(B2::LogoXCen)) || is(P2()->Get(B2::LogoYCen)))
-  {
-    const bool across = is(P2()->Get(B2::LogoXCen));
-    p->LogoDim[across ? 0 : 1] = 0.5f;
-    if (auto* slider = P2()->Get<MWinHorzScrollbar>(across ? B2::LogoX : B2::LogoY))
-      slider->SetPosFloat(0.5f, 0);
-    ApplyDesign(true, true);
     return 1;
   }
   if (is(P1()->Get(B1::CopyPart)))

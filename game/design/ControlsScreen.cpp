@@ -83,16 +83,6 @@ bool IsSpinControl(int c) { return c >= INPUT_ACTION_SPIN_X && c < INPUT_ACTION_
 
 const char* Text(const char* token, const char* english) { return EngLanguagesGetStringOrDefault(token, english); }
 
-void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
 int g_player = 0;
 bool g_nameInTitle = false;
 Input* g_input = nullptr;

@@ -505,30 +505,37 @@ void ClampChoice(EngUInt8& value, int last)
     value = 0;
 }
 
+// The fields a bat's part and a table's region share: the gradient, the picture and the logo.
+template <class Surface>
+void SanitiseSurface(Surface& s)
+{
+  ClampChoice(s.GradType, 10);
+  ClampColour(s.GradCol1);
+  ClampColour(s.GradCol2);
+  ClampFloat(s.GradStrength, 0, 1);
+  ClampChoice(s.ImageType, 2);
+  Terminate(s.ImageTexture);
+  Terminate(s.ImageFile);
+  ClampFloat(s.ImageTrans, 0, 1);
+  ClampChoice(s.ImageTransPart, 2);
+  ClampChoice(s.LogoType, 2);
+  Terminate(s.LogoTexture);
+  Terminate(s.LogoFile);
+  ClampFloat(s.LogoDim[0], 0, 0.98f);
+  ClampFloat(s.LogoDim[1], 0, 0.98f);
+  ClampFloat(s.LogoDim[2], 0, 1);
+  ClampFloat(s.LogoDim[3], 0, 1);
+  ClampFloat(s.LogoTrans, 0, 1);
+  ClampChoice(s.LogoTransPart, 2);
+}
+
 void SanitiseRegion(_TableRegion& r)
 {
   ClampColour(r.MainCol);
   ClampColour(r.MainShineCol);
   ClampFloat(r.MainShinePower, 0, 128);
   ClampFloat(r.MainTrans, 0, 1);
-  ClampChoice(r.GradType, 10);
-  ClampColour(r.GradCol1);
-  ClampColour(r.GradCol2);
-  ClampFloat(r.GradStrength, 0, 1);
-  ClampChoice(r.ImageType, 2);
-  Terminate(r.ImageTexture);
-  Terminate(r.ImageFile);
-  ClampFloat(r.ImageTrans, 0, 1);
-  ClampChoice(r.ImageTransPart, 2);
-  ClampChoice(r.LogoType, 2);
-  Terminate(r.LogoTexture);
-  Terminate(r.LogoFile);
-  ClampFloat(r.LogoDim[0], 0, 0.98f);
-  ClampFloat(r.LogoDim[1], 0, 0.98f);
-  ClampFloat(r.LogoDim[2], 0, 1);
-  ClampFloat(r.LogoDim[3], 0, 1);
-  ClampFloat(r.LogoTrans, 0, 1);
-  ClampChoice(r.LogoTransPart, 2);
+  SanitiseSurface(r);
   if (r.LinesOn > 1)
     r.LinesOn = 1;
   ClampChoice(r.LinesCentre, 3);
@@ -588,23 +595,6 @@ void BatsSanitiseSet(_BatSet* set)
   {
     ClampColour(b.Col);
     ClampFloat(b.Trans, 0, 1);
-    ClampChoice(b.GradType, 10);
-    ClampColour(b.GradCol1);
-    ClampColour(b.GradCol2);
-    ClampFloat(b.GradStrength, 0, 1);
-    ClampChoice(b.ImageType, 2);
-    Terminate(b.ImageTexture);
-    Terminate(b.ImageFile);
-    ClampFloat(b.ImageTrans, 0, 1);
-    ClampChoice(b.ImageTransPart, 2);
-    ClampChoice(b.LogoType, 2);
-    Terminate(b.LogoTexture);
-    Terminate(b.LogoFile);
-    ClampFloat(b.LogoDim[0], 0, 0.98f);
-    ClampFloat(b.LogoDim[1], 0, 0.98f);
-    ClampFloat(b.LogoDim[2], 0, 1);
-    ClampFloat(b.LogoDim[3], 0, 1);
-    ClampFloat(b.LogoTrans, 0, 1);
-    ClampChoice(b.LogoTransPart, 2);
+    SanitiseSurface(b);
   }
 }

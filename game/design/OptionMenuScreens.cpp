@@ -605,6 +605,18 @@ void ServesDemoStep()
     return;
   }
   play->BallPathSetCurrentFrame(0, 0);
+  // The path moves the game's ball; the scene behind the screens shows the intro scene's.
+  Object* objects = DemoObjects();
+  const Object& flown = GameGetObjects()[OBJECT_BALL];
+  if (objects && objects != GameGetObjects())
+  {
+    Object& ball = objects[OBJECT_BALL];
+    ball.position = flown.position;
+    ball.rotation = flown.rotation;
+    ball.velocity = flown.velocity;
+    ball.spin = flown.spin;
+    ball.spinAngles = flown.spinAngles;
+  }
 }
 
 void ServesBack()

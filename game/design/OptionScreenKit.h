@@ -8,6 +8,7 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "GetFileWin.h"
+#include "LayoutFamily.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinColourChooser.h"
@@ -28,25 +29,9 @@ inline const char* Text(const char* token, const char* english)
   return EngLanguagesGetStringOrDefault(token, english);
 }
 
-inline void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-inline void EnableIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
+// The screens' own (LayoutFamily.h).
+using ::EnableIf;
+using ::ShowIf;
 
 // The game's screen manager behind a controller (null when it has none).
 inline ZorvikScreens* Manager(const MWinCollectionController* c)

@@ -9,6 +9,7 @@
 //   4. Buttons
 #include "CommonCC.h"
 #include "DesignServices.h"
+#include "DesignSurfaceKit.h"
 #include "EngDebug.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -33,7 +34,7 @@
 #include <string>
 #include <vector>
 
-using namespace OptionScreenKit;
+using namespace DesignSurfaceKit;
 
 // ================================================================================================
 // 1. State and helpers
@@ -63,10 +64,6 @@ OptionScreenKit::PictureBrowser g_browser;
 const char* const kParts[] = {"Top", "Sides", "Net", "Stand"};
 const char* const kAspects[] = {"Colour", "Image", "Gradient", "Logo", "Lines"};
 const char* const kBlends[] = {"Off", "A", "B", "C", "D", "E"};
-const char* const kGradients[] = {"Off", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
-const char* const kImageTypes[] = {"None", "File Image", "Texture"};
-const char* const kLogoTypes[] = {"None", "File Image", "Preset"};
-const char* const kTransParts[] = {"None", "Black", "White"};
 const char* const kCentreLines[] = {"Off", "Thin", "Normal", "Thick"};
 const char* const kBlurs[] = {"Off", "Weak", "Strong"};
 const char* const kNettings[] = {"A", "B", "C", "D", "E"};
@@ -88,6 +85,40 @@ _TableSet* CurrentSet()
 _TableRegion* Region(_TableSet* set)
 {
   return set ? (g_editPart == TABLE_PART_SIDES ? &set->Design.Sides : &set->Design.Top) : nullptr;
+}
+
+// The region's controls on the first two panels.
+SurfaceControls RegionControls()
+{
+  SurfaceControls c;
+  if (Tables1CollectionController* p1 = P1())
+  {
+    c.colour = p1->Get<MWinColour>(T1::MainCol);
+    c.colourTrans = p1->Get<MWinHorzScrollbar>(T1::MainTrans);
+    c.gradient = p1->Get(T1::Gradient);
+    c.gradCol1 = p1->Get<MWinColour>(T1::GradCol1);
+    c.gradCol2 = p1->Get<MWinColour>(T1::GradCol2);
+    c.gradTrans = p1->Get<MWinHorzScrollbar>(T1::GradTrans);
+    c.imageType = p1->Get(T1::ImageType);
+    c.imageTexture = p1->Get(T1::ImageTexture);
+    c.imageFile = p1->Get(T1::ImageFile);
+    c.imageTrans = p1->Get<MWinHorzScrollbar>(T1::ImageTrans);
+    c.imageTransPart = p1->Get(T1::ImageTransPart);
+  }
+  if (Tables2CollectionController* p2 = P2())
+  {
+    c.logoType = p2->Get(T2::LogoType);
+    c.logoTexture = p2->Get(T2::LogoTexture);
+    c.logoFile = p2->Get(T2::LogoFile);
+    c.logoX = p2->Get<MWinHorzScrollbar>(T2::LogoX);
+    c.logoY = p2->Get<MWinHorzScrollbar>(T2::LogoY);
+    c.logoW = p2->Get<MWinHorzScrollbar>(T2::LogoW);
+    c.logoH = p2->Get<MWinHorzScrollbar>(T2::LogoH);
+    c.logoTrans = p2->Get<MWinHorzScrollbar>(T2::LogoTrans);
+    c.logoTransPart = p2->Get(T2::LogoTransPart);
+    c.logoXCentre = p2->Get(T2::LogoXCen);
+  }
+  return c;
 }
 
 CustomTexPart RegionPart() { return g_editPart == TABLE_PART_SIDES ? CUSTOM_TEX_TABLE_SIDES_1 : CUSTOM_TEX_TABLE_TOP; }
@@ -150,12 +181,6 @@ void SetRoomSettingFromChoice()
   PlayerOptions* o = DesignGetOptions(0);
   if (o)
     o->Settings.RoomChoice = EngUInt8(TablesRoomSetting(g_randomRoom != 0, o->Settings.Room));
-}
-
-void SetFileLabel(MWinButton* label, const char* path)
-{
-  if (label)
-    label->SetText(FileNamePart(path));
 }
 
 // ================================================================================================
@@ -270,14 +295,8 @@ void UpdatePanels()
 // The Table list: the fifty sets' names, at the current set.
 void FillSetList(PlayerOptions* o)
 {
-  MWinButton* list = Screen() ? Screen()->Get(T0::Table) : nullptr;
-  if (!list)
-    return;
-  const char* names[TABLE_NUM_SETS];
-  for (int i = 0; i < TABLE_NUM_SETS; ++i)
-    names[i] = o->TablesOptions.Sets[i].Name;
-  list->ListSetStrings(TABLE_NUM_SETS, names);
-  list->ListSetPosNoCallback(o->TablesOptions.CurrentSet);
+  DesignSurfaceKit::FillSetList(Screen() ? Screen()->Get(T0::Table) : nullptr, o->TablesOptions.Sets, TABLE_NUM_SETS,
+                                o->TablesOptions.CurrentSet);
 }
 
 void Bind(bool withList)
@@ -292,11 +311,7 @@ void Bind(bool withList)
   if (withList)
     FillSetList(o);
   BindChoiceToken(s->Get(T0::Active), 2, "no_yes_block", &set->Active);
-  if (MWinButton* name = s->Get(T0::Name))
-  {
-    name->TextEditSetLength(DESIGN_NAME_SIZE - 1);
-    name->TextEditSetText(set->Name);
-  }
+  BindSetName(s->Get(T0::Name), set->Name);
   BindChoice(s->Get(T0::BlendType), 6, kBlends, &d.BlendType);
   if (MWinButton* adjust = s->Get(T0::Adjust))
   {
@@ -305,37 +320,18 @@ void Bind(bool withList)
     adjust->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&g_editAspect), 0);
   }
 
-  // Panel 1: the region's colour, gradient and picture.
-  BindColour(P1()->Get<MWinColour>(T1::MainCol), r->MainCol);
+  // Panels 1 and 2: the region's colour, gradient, picture and logo; its shine and the picture's tiling.
+  BindSurface(RegionControls(), r, r->MainCol, &r->MainTrans, 0.48f, TablesLogoHeightMax(g_editPart));
   BindColour(P1()->Get<MWinColour>(T1::MainShineCol), r->MainShineCol);
   BindFloatSlider(P1()->Get<MWinHorzScrollbar>(T1::MainShinePower), &r->MainShinePower, 0, 128, 0);
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(T1::MainTrans), &r->MainTrans, 0, 1, 2);
-  BindChoice(P1()->Get(T1::Gradient), 11, kGradients, &r->GradType);
-  BindColour(P1()->Get<MWinColour>(T1::GradCol1), r->GradCol1);
-  BindColour(P1()->Get<MWinColour>(T1::GradCol2), r->GradCol2);
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(T1::GradTrans), &r->GradStrength, 0, 1, 2);
-  BindChoice(P1()->Get(T1::ImageType), 3, kImageTypes, &r->ImageType);
-  DesignFillPictureList(P1()->Get(T1::ImageTexture), false, r->ImageTexture);
-  SetFileLabel(P1()->Get(T1::ImageFile), r->ImageFile);
   for (auto [w, field] : {std::pair{T1::ImageHorzTile, &r->ImageTileH}, std::pair{T1::ImageVertTile, &r->ImageTileV}})
     if (MWinButton* tile = P1()->Get(w))
     {
       tile->ListSetStrings(15, const_cast<const char**>(kTilings));
       tile->ListRegisterCharVariable(reinterpret_cast<char*>(field));
     }
-  BindFloatSlider(P1()->Get<MWinHorzScrollbar>(T1::ImageTrans), &r->ImageTrans, 0.0001f, 1, 2);
-  BindChoice(P1()->Get(T1::ImageTransPart), 3, kTransParts, &r->ImageTransPart);
 
-  // Panel 2: the region's logo and lines; the net.
-  BindChoice(P2()->Get(T2::LogoType), 3, kLogoTypes, &r->LogoType);
-  DesignFillPictureList(P2()->Get(T2::LogoTexture), true, r->LogoTexture);
-  SetFileLabel(P2()->Get(T2::LogoFile), r->LogoFile);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoX), &r->LogoDim[0], 0, 0.98f, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoY), &r->LogoDim[1], 0, 0.48f, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoW), &r->LogoDim[2], 0.02f, 1, 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoH), &r->LogoDim[3], 0.02f, TablesLogoHeightMax(g_editPart), 2);
-  BindFloatSlider(P2()->Get<MWinHorzScrollbar>(T2::LogoTrans), &r->LogoTrans, 0.0001f, 1, 2);
-  BindChoice(P2()->Get(T2::LogoTransPart), 3, kTransParts, &r->LogoTransPart);
+  // Panel 2: the region's lines; the net.
   BindChoiceToken(P2()->Get(T2::LinesOn), 2, "off_on_block", &r->LinesOn);
   BindChoice(P2()->Get(T2::CenterLine), 4, kCentreLines, &r->LinesCentre);
   BindColour(P2()->Get<MWinColour>(T2::LinesColour), r->LinesCol);
@@ -447,15 +443,7 @@ void TablesBack()
   TablesCollectionController* s = Screen();
   if (_TableSet* set = CurrentSet())
   {
-    if (MWinButton* name = s ? s->Get(T0::Name) : nullptr)
-    {
-      const char* text = name->TextEditGetTextOrEmpty();
-      if (strcmp(text, set->Name) != 0)
-      {
-        snprintf(set->Name, sizeof set->Name, "%s", text);
-        set->Changed = 1;
-      }
-    }
+    TakeSetName(s ? s->Get(T0::Name) : nullptr, set);
     if (set->Changed)
       TablesSaveSet(DesignGetOptions(0)->TablesOptions.CurrentSet);
     SetRoomSettingFromChoice();
@@ -541,8 +529,8 @@ void TablesCollectionController::TickCB() { g_browser.Tick(); }
 
 void TablesCollectionController::RenderCB(int pass)
 {
-  if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(T0::TvLeft), Get(T0::TvTop), Get(T0::TvRight), Get(T0::TvBottom));
+  if (pass == 0)
+    DrawSceneInFrame<T0>(this);
 }
 
 void TablesDesignScreenExit()
@@ -683,10 +671,17 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   Tables3CollectionController* p3 = P3();
   if (!p1 || !p2 || !p3)
     return PassToFrame(this, button, info);
-  for (MWinButton* b : {p1->Get(T1::MainCol), p1->Get(T1::MainShineCol), p1->Get(T1::MainShinePower),
-                        p1->Get(T1::MainTrans), p1->Get(T1::GradCol1), p1->Get(T1::GradCol2), p1->Get(T1::GradTrans),
-                        p1->Get(T1::ImageTrans), p2->Get(T2::LogoX), p2->Get(T2::LogoY), p2->Get(T2::LogoW),
-                        p2->Get(T2::LogoH), p2->Get(T2::LogoTrans), p2->Get(T2::LinesColour),
+  switch (SurfacePressed(RegionControls(), r, button, info, RegionPart()))
+  {
+  case SurfaceChange::NotASurfaceControl: break;
+  case SurfaceChange::Nothing: return 1;
+  case SurfaceChange::Repaint: Repaint(set); return 1;
+  case SurfaceChange::RepaintAndShow:
+    Repaint(set);
+    UpdatePanels();
+    return 1;
+  }
+  for (MWinButton* b : {p1->Get(T1::MainShineCol), p1->Get(T1::MainShinePower), p2->Get(T2::LinesColour),
                         p2->Get(T2::LinesThickness), p2->Get(T2::LinesTrans)})
     if (is(b))
     {
@@ -694,39 +689,13 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
         Repaint(set);
       return 1;
     }
-  if (is(p1->Get(T1::Gradient)))
-  {
-    Repaint(set);
-    UpdatePanels();
-    return 1;
-  }
-  if (is(p1->Get(T1::ImageType)) || is(p2->Get(T2::LogoType)))
-  {
-    const bool logo = is(p2->Get(T2::LogoType));
-    TablesDeletePartImageFile(RegionPart(), logo);
-    Repaint(set);
-    UpdatePanels();
-    return 1;
-  }
-  if (is(p1->Get(T1::ImageTexture)) || is(p2->Get(T2::LogoTexture)))
-  {
-    if (RowChosen(info))
-    {
-      const bool logo = is(p2->Get(T2::LogoTexture));
-      TablesCopyDesignTextureName(logo, button->ListGetPos(), logo ? r->LogoTexture : r->ImageTexture);
-      TablesDeletePartImageFile(RegionPart(), logo);
-      Repaint(set);
-    }
-    return 1;
-  }
   if (is(p1->Get(T1::ImageHorzTile)) || is(p1->Get(T1::ImageVertTile)))
   {
     if (RowChosen(info))
       Repaint(set);
     return 1;
   }
-  for (MWinButton* b : {p1->Get(T1::ImageTransPart), p2->Get(T2::LogoTransPart), p2->Get(T2::CenterLine),
-                        p2->Get(T2::LinesInnerBlur), p2->Get(T2::LinesSidesBlur)})
+  for (MWinButton* b : {p2->Get(T2::CenterLine), p2->Get(T2::LinesInnerBlur), p2->Get(T2::LinesSidesBlur)})
     if (is(b))
     {
       Repaint(set);
@@ -745,14 +714,6 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   if (is(p3->Get(T3::StandImage1Browse)) || is(p3->Get(T3::StandImage2Browse)))
   {
     Browse(this, is(p3->Get(T3::StandImage1Browse)) ? 2 : 3, "Choose an image for the stand");
-    return 1;
-  }
-  if (is(p2->Get(T2::LogoXCen)))
-  {
-    r->LogoDim[0] = 0.5f;
-    if (auto* slider = p2->Get<MWinHorzScrollbar>(T2::LogoX))
-      slider->SetPosFloat(0.5f, 0);
-    Repaint(set);
     return 1;
   }
   if (is(p2->Get(T2::LinesOn)))

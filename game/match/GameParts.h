@@ -90,8 +90,9 @@ public:
   virtual void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
   virtual bool IntroSecondPlayerHere() { return false; }
-  // The intro scene's objects (state 6); null: the game's own.
-  virtual Object* IntroObjects() { return nullptr; }
+  // The intro scene's seventeen objects, shown in state 6 (the bats and ball the screens place); null
+  // without an intro scene: the game's own.
+  virtual Object* IntroObjects();
   // Where the ball rests in the intro scene.
   virtual EngVector IntroBallPosition();
   virtual void IntroUpdateSceneForScreen();

@@ -23,6 +23,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTypes.h"
+#include "Models.h"
 
 #include <cmath>
 
@@ -384,5 +385,15 @@ char GameDrawMatchTexts()
 
 void IntroPlaceModelAtObject(int index)
 {
-  // The models and the intro scene place the slot themselves once they exist.
+  Game* game = main_game;
+  if (!game || index < 0 || index >= NUM_OBJECTS)
+    return;
+  Object* objects = game->GetParts()->IntroObjects();
+  Models* models = game->GetModels();
+  if (!objects || !models)
+    return;
+  const Object& o = objects[index];
+  models->SetRotation(index, o.rotation.x, o.rotation.y, o.rotation.z);
+  models->SetPosition(index, o.position.x, o.position.y, o.position.z);
+  models->SetScale(index, EngScreenWidthFactor, 1.0f, 1.0f);
 }

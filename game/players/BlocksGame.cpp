@@ -319,12 +319,12 @@ void BlocksGameOver(Game* game)
     mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score).c_str(), &OfferSubmissionDone, nullptr);
 }
 
-void BlocksStartGame()
+namespace
 {
-  Game* game = main_game;
-  if (!game)
-    return;
-  game->SetGameType(GAME_TYPE_BLOCKS);
+// Leaving the Blocks screen: the score choices kept in the player's options, the screen's table and
+// score lists and the screen's pictures let go.
+void LeaveScoresScreen()
+{
   BlocksState& s = State();
   unsigned char settings[BlocksScores::kSettingsSize];
   s.scores.GetSettings(settings);
@@ -332,6 +332,16 @@ void BlocksStartGame()
   BlocksScreenRelease();
   s.scores.Destroy();
   PlatformDestroyGraphics();
+}
+}  // namespace
+
+void BlocksStartGame()
+{
+  Game* game = main_game;
+  if (!game)
+    return;
+  game->SetGameType(GAME_TYPE_BLOCKS);
+  LeaveScoresScreen();
   BlocksResetGame();
   BlocksCreateGraphics(game);
   if (Intro* intro = game->GetIntro())
@@ -341,13 +351,7 @@ void BlocksStartGame()
 
 void BlocksBackToMainMenu()
 {
-  BlocksState& s = State();
-  unsigned char settings[BlocksScores::kSettingsSize];
-  s.scores.GetSettings(settings);
-  Design().SetBlocksSettings(settings);
-  BlocksScreenRelease();
-  s.scores.Destroy();
-  PlatformDestroyGraphics();
+  LeaveScoresScreen();
   if (main_game)
     if (ZorvikScreens* screens = main_game->GetScreens(1))
       screens->GoToScreen(GAME_START_SCREEN);

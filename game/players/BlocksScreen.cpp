@@ -46,15 +46,7 @@ void BlocksCollectionController::StartingCB(void*)
   Design().GetBlocksSettings(g_settings);
   ScoresScreen::RepairChoices(&g_settings[0], &g_settings[1]);
   g_set = BlocksScoreSet(SettingsGetGameSpeed());
-  ScoresScreenWidgets w;
-  w.table = Get<MWinTabPanel>(W::Scores);
-  w.which = Get(W::Which);
-  w.range = Get(W::Range);
-  w.submit = Get(W::Submit);
-  w.update = Get(W::Update);
-  w.reset = Get(W::Reset);
-  w.info = Get(W::Info);
-  w.debugDelete = Get(W::DbgDelete);
+  const ScoresScreenWidgets w = ScoresScreenWidgetsOf<W>(this);
   g_table.Attach(&BlocksGetScores(), &g_settings[0], &g_settings[1], &RefreshBlocksLists, w);
   g_table.Start();
   if (EngDeviceGetCurrent())

@@ -63,15 +63,7 @@ void DisksCollectionController::StartingCB(void*)
   if (!disks)
     return;
 
-  ScoresScreenWidgets w;
-  w.table = Get<MWinTabPanel>(W::Scores);
-  w.which = Get(W::Which);
-  w.range = Get(W::Range);
-  w.submit = Get(W::Submit);
-  w.update = Get(W::Update);
-  w.reset = Get(W::Reset);
-  w.info = Get(W::Info);
-  w.debugDelete = Get(W::DbgDelete);
+  const ScoresScreenWidgets w = ScoresScreenWidgetsOf<W>(this);
   g_table.Attach(&disks->GetScores(), &g_which, &g_range, &RefreshDisksLists, w);
   g_table.Start();
   if (EngDeviceGetCurrent())

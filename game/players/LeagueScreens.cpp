@@ -21,6 +21,7 @@
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
 #include "Replay.h"
+#include "SlotScreens.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"
@@ -44,26 +45,6 @@ void GoTo(EngUInt32 id)
 {
   if (ZorvikScreens* s = Screens())
     s->GoToScreen(id);
-}
-
-void ShowIf(MWinButton* b, bool shown)
-{
-  if (!b)
-    return;
-  if (shown)
-    b->Show();
-  else
-    b->Hide();
-}
-
-void EnableIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
 }
 
 void HideCup()
@@ -198,36 +179,15 @@ void SelectRefresh(LeagueSelectCollectionController* c)
   for (LeagueData& slot : l.slots)
     slot.used = LEAGUE_SLOT_EMPTY;
   LeagueLoadFile();
-  for (int s = 0; s < LEAGUE_SLOTS; ++s)
-  {
-    MWinButton* load = c->Get(LeagueSelectW(int(LeagueSelectW::Load1) + s));
-    MWinButton* erase = c->Get(LeagueSelectW(int(LeagueSelectW::Erase1) + s));
-    if (!load)
-      continue;
-    char second[64];
-    snprintf(second, sizeof second, "%s %d", Text("SLOT"), s + 1);
+  SlotsShow<LeagueSelectW>(c, LEAGUE_SLOTS, [&l](int s) {
     const LeagueData& slot = l.slots[s];
     if (LeagueSlotIsDamaged(s))
-    {
-      load->SetTexts("---", "---");
-      load->Hide();
-      ShowIf(erase, false);
-      continue;
-    }
+      return SlotLook{"---", "---", false, true, false};
     if (slot.used == LEAGUE_SLOT_EMPTY)
-    {
-      load->SetTexts(Text("START_NEW_LEAGUE"), second);
-      load->Show();
-      ShowIf(erase, false);
-    }
-    else
-    {
-      const bool finished = slot.header.currentMatch >= slot.header.matches;
-      load->SetTexts(Text(finished ? "LEAGUE_FINISHED" : "CONTINUE_LEAGUE"), second);
-      load->Show();
-      ShowIf(erase, true);
-    }
-  }
+      return SlotLook{Text("START_NEW_LEAGUE"), nullptr, true, true, false};
+    const bool finished = slot.header.currentMatch >= slot.header.matches;
+    return SlotLook{Text(finished ? "LEAGUE_FINISHED" : "CONTINUE_LEAGUE"), nullptr, true, true, true};
+  });
 }
 }  // namespace
 
@@ -243,20 +203,8 @@ void LeagueSelectCollectionController::RenderCB(int) {}
 
 char LeagueSelectCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  for (int s = 0; s < LEAGUE_SLOTS; ++s)
-  {
-    if (button && button == Get(LeagueSelectW(int(LeagueSelectW::Load1) + s)))
-    {
-      LeagueLoad(s);
-      return 1;
-    }
-    if (button && button == Get(LeagueSelectW(int(LeagueSelectW::Erase1) + s)))
-    {
-      LeagueErase(s);
-      SelectRefresh(this);
-      return 1;
-    }
-  }
+  if (SlotsPressed<LeagueSelectW>(this, button, LEAGUE_SLOTS, LeagueLoad, LeagueErase, [this] { SelectRefresh(this); }))
+    return 1;
   return Frame() ? Frame()->ButtonsCallback(button, info) : 0;
 }
 

@@ -25,6 +25,23 @@ struct ScoresScreenWidgets
              *info = nullptr, *debugDelete = nullptr;
 };
 
+// The widgets of a score screen's layout whose widget ids (Id) name them Scores, Which, Range, Submit,
+// Update, Reset, Info and DbgDelete.
+template <class Id, class Layout>
+ScoresScreenWidgets ScoresScreenWidgetsOf(Layout* layout)
+{
+  ScoresScreenWidgets w;
+  w.table = layout->template Get<MWinTabPanel>(Id::Scores);
+  w.which = layout->Get(Id::Which);
+  w.range = layout->Get(Id::Range);
+  w.submit = layout->Get(Id::Submit);
+  w.update = layout->Get(Id::Update);
+  w.reset = layout->Get(Id::Reset);
+  w.info = layout->Get(Id::Info);
+  w.debugDelete = layout->Get(Id::DbgDelete);
+  return w;
+}
+
 // The table's six columns.
 enum
 {

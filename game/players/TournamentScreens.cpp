@@ -27,6 +27,7 @@
 #include "PlayerOptions.h"
 #include "Replay.h"
 #include "SavedMatchState.h"
+#include "SlotScreens.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "TournamentMainCollectionController.h"
@@ -57,26 +58,6 @@ const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(toke
 CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
 
 Intro* TheIntro() { return main_game ? main_game->GetIntro() : nullptr; }
-
-void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-void EnableIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
 
 // A list change acts when an entry was chosen (or when called without information).
 bool ListChosen(const _MWinButtonCallbackInfo* info) { return !info || info->listEvent == 1; }
@@ -222,13 +203,6 @@ void TournamentViewDownRight(TournamentData& r)
 // ================================================================================================
 namespace
 {
-constexpr TournamentSelectW LOADS[TOURNAMENT_SLOTS] = {TournamentSelectW::Load1, TournamentSelectW::Load2,
-                                                       TournamentSelectW::Load3, TournamentSelectW::Load4,
-                                                       TournamentSelectW::Load5, TournamentSelectW::Load6};
-constexpr TournamentSelectW ERASES[TOURNAMENT_SLOTS] = {TournamentSelectW::Erase1, TournamentSelectW::Erase2,
-                                                        TournamentSelectW::Erase3, TournamentSelectW::Erase4,
-                                                        TournamentSelectW::Erase5, TournamentSelectW::Erase6};
-
 void SelectMainMenu()
 {
   TournamentGetHost().SetGameType(GAME_TYPE_SINGLE);
@@ -241,22 +215,14 @@ void TournamentSelectUpdateSlots()
   TournamentFileCheckSlots();
   if (!c)
     return;
-  for (int i = 0; i < TOURNAMENT_SLOTS; ++i)
-  {
+  SlotsShow<TournamentSelectW>(c, TOURNAMENT_SLOTS, [](int i) {
     const TournamentSlotInfo& slot = TournamentSlot(i);
-    char second[64];
-    snprintf(second, sizeof second, "%s %d", Text("SLOT"), i + 1);
     const char* first = !slot.holds    ? Text("START_NEW_TOURNAMENT")
                         : slot.damaged ? Text("DAMAGED_TOURNAMENT")
                         : slot.finished ? Text("TOURNAMENT_FINISHED")
                                         : Text("CONTINUE_TOURNAMENT");
-    if (MWinButton* load = c->Get(LOADS[i]))
-    {
-      load->SetTexts(first, second);
-      EnableIf(load, !slot.damaged);
-    }
-    ShowIf(c->Get(ERASES[i]), slot.holds);
-  }
+    return SlotLook{first, nullptr, true, !slot.damaged, slot.holds};
+  });
 }
 }  // namespace
 
@@ -274,20 +240,10 @@ void TournamentSelectCollectionController::RenderCB(int) {}
 
 char TournamentSelectCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  for (int i = 0; i < TOURNAMENT_SLOTS; ++i)
-  {
-    if (button && button == Get(LOADS[i]))
-    {
-      TournamentLoad(i, true);
-      return 1;
-    }
-    if (button && button == Get(ERASES[i]))
-    {
-      TournamentEraseSlot(i);
-      TournamentSelectUpdateSlots();
-      return 1;
-    }
-  }
+  if (SlotsPressed<TournamentSelectW>(
+        this, button, TOURNAMENT_SLOTS, [](int slot) { TournamentLoad(slot, true); }, TournamentEraseSlot,
+        TournamentSelectUpdateSlots))
+    return 1;
   return Frame(screens)->ButtonsCallback(button, info);
 }
 

@@ -113,26 +113,6 @@ namespace
 {
 const char* Text(const char* token, const char* english) { return EngLanguagesGetStringOrDefault(token, english); }
 
-void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-void EnableIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
-
 ZorvikScreens* Manager(const MWinCollectionController* c)
 {
   return c ? dynamic_cast<ZorvikScreens*>(c->GetScreens()) : nullptr;

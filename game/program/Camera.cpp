@@ -174,7 +174,9 @@ void CamerasSetDefaultSettings(Camera* camera, CameraSetting* playSet, CameraSet
         CameraSettingSetDefaults(&camera->screenSettings[i]);
       CameraSetting* sc = camera->screenSettings;
       Fixed(&sc[0], {0, 0.01f, 0.2f}, {0, 0, 0}, 25.78f);
-      Fixed(&sc[1], {2.8f, -3.6f, 1.2f}, {0, 0, -0.2f}, 40.0f);
+      // The match screens' preview camera: high behind the near end, with the preview bats a couple
+      // of metres in front of it, each seen inside its screen's bat frame.
+      Fixed(&sc[1], {0, -14.888f, 11.12f}, {0, -0.934f, 0}, 25.0f);
       Fixed(&sc[2], {-2.8f, -3.6f, 1.4f}, {0, 0, -0.2f}, 40.0f);
       Fixed(&sc[3], {0, -5.5f, 2.5f}, {0, 0.5f, -0.5f}, 34.0f);
       Fixed(&sc[4], {3.5f, 2.0f, 1.6f}, {0, 0, -0.3f}, 38.0f);

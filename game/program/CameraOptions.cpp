@@ -11,6 +11,7 @@
 #include "EngMisc.h"
 #include "EngWindow.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GameScene.h"
 #include "Models.h"
 #include "Object.h"
@@ -546,7 +547,11 @@ void CameraOptionsTickScene()
   if (!main_game)
     return;
   MatchContext& m = main_game->match;
-  Object& ball = m.objects[OBJECT_BALL];
+  // The test ball and bats are the intro scene's (the scene behind the screens shows them).
+  Object* objects = main_game->GetParts()->IntroObjects();
+  if (!objects)
+    objects = m.objects;
+  Object& ball = objects[OBJECT_BALL];
   const float hw = TABLE_HALF_WIDTH, hl = TABLE_HALF_LENGTH;
   CameraSetting* s = Current();
   if (!s || s->kind != CAMERA_FROM_BEHIND_BALL)
@@ -632,9 +637,9 @@ void CameraOptionsTickScene()
   // The test bats move on their paths at the chosen speed.
   const PlayerOptions* options = DesignGetOptions(0);
   const float speed = options ? options->CameraChoiceC : 0.0f;
-  m.objects[OBJECT_BAT_0].position = EngVector{std::cos(g_batAngles[0]) * 1.5f * hw,
-                                               std::sin(g_batAngles[1]) * 0.5f * hl - 1.5f * hl, 0.1125f};
-  m.objects[OBJECT_BAT_1].position = EngVector{0.5f * hw, hl + 0.3f, 0.1125f};
+  objects[OBJECT_BAT_0].position = EngVector{std::cos(g_batAngles[0]) * 1.5f * hw,
+                                             std::sin(g_batAngles[1]) * 0.5f * hl - 1.5f * hl, 0.1125f};
+  objects[OBJECT_BAT_1].position = EngVector{0.5f * hw, hl + 0.3f, 0.1125f};
   for (float& a : g_batAngles)
   {
     a += speed * m.tickTime;

@@ -219,9 +219,7 @@ void DemoIdleStop()
   Game* game = CurrentGame();
   if (!g_running || !game)
     return;
-  RestoreState(game);
-  g_running = 0;
-  Sounds::SetIdleDemoPlaying(false);
+  DemoIdleEnd();
   game->GetParts()->IntroStart(START_TYPE_IDLE_DEMO_RETURN);
   DemoIdleResetTimer(0);
 }

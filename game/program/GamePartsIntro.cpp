@@ -46,3 +46,9 @@ void GameParts::IntroUpdateSceneForScreen()
   if (Intro* intro = game->GetIntro())
     intro->UpdateSceneForScreen(0);
 }
+
+Object* GameParts::IntroObjects()
+{
+  Intro* intro = game->GetIntro();
+  return intro ? intro->GetObjects() : nullptr;
+}

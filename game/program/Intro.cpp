@@ -725,6 +725,20 @@ void Intro::UpdateCameraAndLights()
     meshes->SetupRoomLights();
 }
 
+void Intro::ResetScene()
+{
+  UpdateSceneForScreen(0);
+  if (Models* models = game->GetModels())
+  {
+    models->SetColour(INTRO_MEDALLION_OBJECT, 1.0f, 1.0f, 0.0f);
+    models->SetSpecular(INTRO_MEDALLION_OBJECT, 0.22f, 0.22f, 0.22f, 10.0f);
+  }
+  for (int i : {0, 1, INTRO_MEDALLION_OBJECT})
+    objects[i].rotation = EngVector{0, 0, 0};
+  ObjectAddRotation(&objects[INTRO_MEDALLION_OBJECT], 2.4f, 0, 0);
+  ObjectAddRotation(&objects[INTRO_MEDALLION_OBJECT], 0, 1.8f, -1.8f);
+}
+
 void Intro::Tick()
 {
   if (!game->match.info.ready)
@@ -732,7 +746,65 @@ void Intro::Tick()
   if (ZorvikScreens* screens = game->GetScreens(1))
     screens->TickScene();
   TickModelSpin(game->match.tickTime);
+  TickLightColour(game->match.tickTime);
   ApplySceneObjectsToModels();
+}
+
+const EngUInt8 kIntroPalette[INTRO_PALETTE_SIZE][3] = {
+  {251, 139, 19}, {250, 212, 0},  {189, 216, 96}, {62, 178, 92},  {108, 224, 165},
+  {127, 233, 209}, {107, 154, 211}, {44, 96, 226},  {79, 70, 252},  {141, 107, 229},
+  {215, 158, 242}, {211, 125, 161}, {190, 22, 94},  {222, 0, 21},   {240, 49, 40},
+};
+
+int IntroPaletteStep(int index, int step)
+{
+  const int next = index + step;
+  return ((next % INTRO_PALETTE_SIZE) + INTRO_PALETTE_SIZE) % INTRO_PALETTE_SIZE;
+}
+
+void Intro::TickLightColour(float dt)
+{
+  const float step = dt * 0.05f;
+  if (resetRequest == 1 || resetRequest == 2)
+  {
+    lightColour = EngVector{1, 1, 1};
+    lightMoving = 0;
+  }
+  if (resetRequest == 0 && lightMoving)
+  {
+    if (lightColour.x == lightTarget.x && lightColour.y == lightTarget.y && lightColour.z == lightTarget.z)
+    {
+      // Two times in three a colour of the wheel (the next one along once a colour is showing, now and
+      // then turning back the other way), else white for a while.
+      if (EngMiscRandChance(2))
+      {
+        if (paletteIndex < 0)
+          paletteIndex = EngMiscRand() % INTRO_PALETTE_SIZE;
+        else
+        {
+          if (paletteStep == 0)
+            paletteStep = EngMiscRand() % 2 ? 1 : -1;
+          if (!EngMiscRandChance(5))
+            paletteStep = -paletteStep;
+          paletteIndex = IntroPaletteStep(paletteIndex, paletteStep);
+        }
+        const EngUInt8* c = kIntroPalette[paletteIndex];
+        lightTarget = EngVector{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f};
+      }
+      else
+      {
+        paletteIndex = -1;
+        lightTarget = EngVector{1, 1, 1};
+      }
+      lightWaitStart = EngMainUpdateTime();
+      lightMoving = 0;
+      animationWait = (EngMiscRand() % 20) * 0.001;
+    }
+    EngMiscMovePointTowards(&lightColour, &lightTarget, step, nullptr);
+  }
+  else if (EngMainGetTime() - lightWaitStart > animationWait)
+    lightMoving = 1;
+  game->GetParts()->ModelsSetColour(INTRO_MEDALLION_OBJECT, lightColour.x, lightColour.y, lightColour.z);
 }
 
 void Intro::TickModelSpin(float dt)

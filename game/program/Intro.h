@@ -119,6 +119,12 @@ int IntroForceFieldPlayers(int endType, bool computer0, bool computer1);
 // The won-sequence ticks: whole ticks of seconds at the tick rate, at least 2.
 int IntroWonSequenceTicks(float tickRate, float seconds);
 
+// The light-colour wheel of the scene's slot-9 model: fifteen colours (red, green, blue bytes).
+constexpr int INTRO_PALETTE_SIZE = 15;
+extern const EngUInt8 kIntroPalette[INTRO_PALETTE_SIZE][3];
+// A palette index moved by step (+1 or -1), wrapping round the wheel (15 is 0, -1 is 14).
+int IntroPaletteStep(int index, int step);
+
 // Starts or stops the play time of the players of the match (player 2's only in a two-player match).
 void IntroTimeGame(Game* game, bool start);
 
@@ -185,8 +191,15 @@ public:
   char SetupModelsForPlay();
   void UpdateBallColour();
   void UpdateCameraAndLights();
+  // The scene as the screen changes: the scene for the screen, the slot-9 model's colours and the
+  // preview bats and the model of slot 9 turned back to their start.
+  void ResetScene();
   void Tick();
   void TickModelSpin(float dt);
+  // Eases the slot-9 model's colour round the colour wheel (white between colours).
+  void TickLightColour(float dt);
+  EngVector GetLightColour() const { return lightColour; }
+  int GetPaletteIndex() const { return paletteIndex; }
   void RequestSceneReset() { resetRequest = 1; }
   void ApplySceneObjectsToModels();
   Object* GetObjects() { return objects; }
@@ -241,7 +254,13 @@ private:
   // The start screen's medallion (scene object 9): tumbling, its angular velocity easing to a target.
   char tumbleMoving = 1;
   EngVector tumbleVelocity = {0, 0, 0}, tumbleTarget = {0, 0, 0};
-  double tumbleWaitStart = 0, animationWait = 3.0;
+  double tumbleWaitStart = 0, animationWait = 3.0;  // the wait is shared with the light colour
+  // The light colour: easing towards its target while moving, else waiting; the palette index (-1
+  // white) and the direction it steps round the wheel (0 until first drawn).
+  char lightMoving = 0;
+  EngVector lightColour = {1, 1, 1}, lightTarget = {1, 1, 1};
+  double lightWaitStart = 0;
+  int paletteIndex = -1, paletteStep = 0;
   EngUInt8 choices[INTRO_CHOICES_SIZE] = {};
   Object objects[INTRO_NUM_OBJECTS];
   EngUInt32 returnScreen;

@@ -818,10 +818,13 @@ void TwoPlayersCollectionController::StartingCB(void*)
 
 void TwoPlayersCollectionController::TickCB()
 {
+  // The two players' bats turn in their frames.
   if (Intro* intro = TheIntro())
   {
     intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
     intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
+    for (int p = 0; p < 2; ++p)
+      intro->GetObjects()[p].position = intro->previewPosition[p];
   }
 }
 

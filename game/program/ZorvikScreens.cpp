@@ -21,6 +21,7 @@
 #include "ControlsScreen.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Intro.h"
 #include "Layouts.h"
 #include "LogScreen.h"
 #include "MainRoadScreens.h"
@@ -336,7 +337,7 @@ const ScreenSceneTick kScreenSceneTicks[] = {
 };
 
 // The scene the game shows behind its screens: its models, the camera's screen setting, the room's
-// lights, the players and the texts. The trophies and the intro's placements join as those parts come.
+// lights, the intro scene's placements, the players and the texts. The trophies join as they come.
 class GameScreenScene : public ZorvikScreenScene
 {
 public:
@@ -360,6 +361,11 @@ public:
   }
   void SetupRoomLights() override { game->GetParts()->RoomLights(); }
   bool IsUserLoaded() override { return game->IsUserLoaded() != 0; }
+  void ResetIntroPlacement() override
+  {
+    if (Intro* intro = game->GetIntro())
+      intro->ResetScene();
+  }
   void RefreshSceneTexts() override { game->RefreshSceneTexts(0); }
   void TickScreenScene(EngUInt32 screen) override
   {

@@ -154,6 +154,28 @@ constexpr unsigned char READ = LAYOUT_READ, TEXT2_FIRST = LAYOUT_TEXT2_FIRST;
 // The window every layout builds.
 #define LAYOUT_WINDOW "MainWin"
 
+// A widget shown or hidden, enabled or disabled, as a condition says (nothing for a widget the layout
+// does not have): what the screens' behaviours do to their widgets all the time.
+inline void ShowIf(MWinButton* b, bool on)
+{
+  if (!b)
+    return;
+  if (on)
+    b->Show();
+  else
+    b->Hide();
+}
+
+inline void EnableIf(MWinButton* b, bool on)
+{
+  if (!b)
+    return;
+  if (on)
+    b->Enable();
+  else
+    b->Disable();
+}
+
 // Which kind a typed pointer stands for (MWinButton: any kind).
 template <class T>
 struct LayoutKindOf;

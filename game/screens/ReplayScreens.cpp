@@ -58,26 +58,6 @@ ReplayClass* TheReplay()
 
 const char* Text(const char* token) { return EngLanguagesGetString(token); }
 
-void ShowIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Show();
-  else
-    b->Hide();
-}
-
-void EnableIf(MWinButton* b, bool on)
-{
-  if (!b)
-    return;
-  if (on)
-    b->Enable();
-  else
-    b->Disable();
-}
-
 // The menu frame of the running game's screens; null without them (tests).
 CommonCC* Frame()
 {

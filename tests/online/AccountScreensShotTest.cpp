@@ -12,12 +12,6 @@ class AccountScreensShot : public ScreensShotFixture
 {
 protected:
   void SetUp() override { SetUpScreens("OnlineTests"); }
-  // Near-white pixels (text) inside a rectangle of units.
-  static int LightPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h)
-  {
-    return ShotFrame{frame, kWidth, kHeight}.LightPixels(x0, y0, w, h);
-  }
-  void Save(const char* name) { SaveShot(Device(), "ScreenShots", name); }
 };
 
 const char kReply[] =

@@ -36,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -68,6 +70,41 @@ std::string Png(int w, int h)
   std::vector<unsigned char> out;
   lodepng::encode(out, rgba, unsigned(w), unsigned(h));
   return std::string(out.begin(), out.end());
+}
+
+// A sign-in provider's web service on 127.0.0.1 (reply answers each request, given the service's own
+// address) with the two settings that name the provider's addresses pointed at it while it runs; page is
+// where the scripted browser stands.
+struct ProviderService
+{
+  using Reply = std::function<TestHttpReply(const TestHttpRequest&, const std::string& base)>;
+  ProviderService(const char* setting1, const char* setting2, Reply reply)
+    : server([this, reply](const TestHttpRequest& r) { return reply(r, base); }), base(server.Url("")),
+      settings{setting1, setting2}
+  {
+    for (const char* setting : settings)
+      EngSettingsSet(setting, base.c_str());
+  }
+  ~ProviderService()
+  {
+    for (const char* setting : settings)
+      EngSettingsSet(setting, nullptr);
+  }
+  TestHttpServer server;
+  const std::string base;
+  const char* settings[2];
+  std::string page = "about:blank";
+};
+
+// A provider screen's ticks, each a tick's time after the last, until done() or after at most rounds.
+template <class Screen, class Done>
+void TickUntil(Screen* screen, double seconds, int rounds, Done done)
+{
+  for (int i = 0; i < rounds && !done(); ++i)
+  {
+    EngMainTime += seconds;
+    screen->TickCB();
+  }
 }
 
 int g_runs = 0;
@@ -130,6 +167,25 @@ struct AccountScreensTest : testing::Test
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
+  // Player 1 made from an own account "Bob" (bob@example.com) of the country given.
+  bool MakeBob(const char* country)
+  {
+    return UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
+                                                    country, nullptr, 1);
+  }
+  // The Facebook screen opened with the scripted browser on the provider's pages; its first tick (at
+  // time start) opens the login page.
+  AccFacebookCC* OpenFacebook(ProviderService& provider, double start)
+  {
+    AccountScreensGoTo(screens, SCREEN_aFBK, "");
+    auto* fb = Screen<AccFacebookCC>(SCREEN_aFBK);
+    if (!fb)
+      return nullptr;
+    fb->SetFacebook(std::make_unique<Facebook>("Accounts", mwin, 0, std::make_unique<ScriptedPages>(&provider.page)));
+    Facebook::ResetTickTimer();
+    EngMainTime = start;
+    return fb;
+  }
 
   Program program;
   Game* game = nullptr;
@@ -171,35 +227,35 @@ TEST_F(AccountScreensTest, ProviderChoiceLeadsToEachWayOfConnecting)
 
 TEST_F(AccountScreensTest, NameAndPasswordChecksShareTheAccountsPasswordRule)
 {
+  const auto name = AccountScreensCheckNameOrEmail, password = AccountScreensCheckPassword;
   const struct
   {
+    const char* (*check)(const char*);
     const char* text;
     const char* reason;  // null: accepted
-  } names[] = {
-    {"Bob", nullptr},          {"Bo", "Username is too short."},   {"Ann Lee", nullptr},
-    {" Ann", "Invalid username."}, {"Ann ", "Invalid username."}, {"a@b", "The email entered is not valid."},
-    {"ann@example.com", nullptr},
+  } cases[] = {
+    {name, "Bob", nullptr},
+    {name, "Bo", "Username is too short."},
+    {name, "Ann Lee", nullptr},
+    {name, " Ann", "Invalid username."},
+    {name, "Ann ", "Invalid username."},
+    {name, "a@b", "The email entered is not valid."},
+    {name, "ann@example.com", nullptr},
+    {password, "abcd", nullptr},
+    {password, "abc", "Password too short."},
+    {password, "ab!d", nullptr},
+    {password, "ab cd", "Invalid password."},
+    {password, "", "Invalid password."},
   };
-  for (const auto& c : names)
+  for (const auto& c : cases)
   {
-    const char* got = AccountScreensCheckNameOrEmail(c.text);
+    const char* got = c.check(c.text);
     EXPECT_STREQ(got ? got : "(ok)", c.reason ? c.reason : "(ok)") << c.text;
-  }
-  const struct
-  {
-    const char* text;
-    const char* reason;
-  } passwords[] = {
-    {"abcd", nullptr}, {"abc", "Password too short."}, {"ab!d", nullptr}, {"ab cd", "Invalid password."},
-    {"", "Invalid password."},
-  };
-  for (const auto& c : passwords)
-  {
-    const char* got = AccountScreensCheckPassword(c.text);
-    EXPECT_STREQ(got ? got : "(ok)", c.reason ? c.reason : "(ok)") << c.text;
-    // The same rule as the sign-in request itself.
-    if (!c.reason)
+    // A password takes the same rule as the sign-in request itself.
+    if (c.check == password && !c.reason)
+    {
       EXPECT_TRUE(Account_IsPasswordValid(c.text)) << c.text;
+    }
   }
 }
 
@@ -300,8 +356,7 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
 
 TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
 {
-  std::string page = "about:blank";
-  TestHttpServer graph([](const TestHttpRequest& r) {
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
     TestHttpReply reply;
     if (r.path == "/me")
       reply.body = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
@@ -309,29 +364,16 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
       reply.status = 404;
     return reply;
   });
-  const std::string base = graph.Url("");
-  EngSettingsSet(FB_SETTING_GRAPH, base.c_str());
-  EngSettingsSet(FB_SETTING_WEB, base.c_str());
-  AccountScreensGoTo(screens, SCREEN_aFBK, "");
-  auto* fb = Screen<AccFacebookCC>(SCREEN_aFBK);
+  auto* fb = OpenFacebook(provider, 500);
   ASSERT_NE(fb, nullptr);
-  fb->SetFacebook(std::make_unique<Facebook>("Accounts", mwin, 0, std::make_unique<ScriptedPages>(&page)));
-  Facebook::ResetTickTimer();
   EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
-  EngMainTime = 500;
   fb->TickCB();
   EXPECT_EQ(fb->GetStep(), 1);
   mwin->PopupCloseIfOn();
   EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
-  page = base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
+  provider.page = provider.base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
   // The token, then the details; the screen sets the account up in the same tick.
-  for (int i = 0; i < 4 && !User()->IsLoaded(); ++i)
-  {
-    EngMainTime += FB_TICK_SECONDS;
-    fb->TickCB();
-  }
-  EngSettingsSet(FB_SETTING_GRAPH, nullptr);
-  EngSettingsSet(FB_SETTING_WEB, nullptr);
+  TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
 
   ASSERT_TRUE(service.HasAccount("Fay Book")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Fay Book").extraId, "F_1234567");
@@ -343,74 +385,53 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
 
 TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
 {
-  struct Outcome
-  {
+  // A Google identity set up as the provider's sign-in does: the outcome it reports (-1: none yet).
+  auto setUp = [this](const char* name, const char* email, const std::string& id) {
     char result = -1;
-  } outcome;
-  auto finished = [](char result, void* user) { static_cast<Outcome*>(user)->result = result; };
+    AccLoginCC_SetupAccountFromProvider(
+      ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), nullptr,
+      [](char outcome, void* user) { *static_cast<char*>(user) = outcome; }, &result);
+    return int(result);
+  };
 
   // A known extra id signs in to its account.
   service.AddProviderAccount("Gus", "G_777", "gus@example.com");
-  AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, "", "Gus Whatever", "gus@example.com", "G_777",
-                                      nullptr, finished, &outcome);
-  EXPECT_EQ(outcome.result, ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
+  EXPECT_EQ(setUp("Gus Whatever", "gus@example.com", "G_777"), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
   ASSERT_TRUE(User()->IsLoaded());
   EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Gus");
 
   // An extra id of 51 characters is refused before any request; one of 50 is asked about.
   service.ClearCalls();
   const std::string id50 = "G_" + std::string(48, '4'), id51 = id50 + "5";
-  outcome.result = -1;
-  AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, "", "Hal", "hal@example.com", id51.c_str(),
-                                      nullptr, finished, &outcome);
-  EXPECT_EQ(outcome.result, ACCOUNT_SETUP_CANCELLED);
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id51), ACCOUNT_SETUP_CANCELLED);
   EXPECT_STREQ(AccountScreensLastMessage(), "An internal error occurred (Extra ID too long).");
   EXPECT_TRUE(service.Calls().empty());
   mwin->PopupCloseIfOn();
-  outcome.result = -1;
-  AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, "", "Hal", "hal@example.com", id50.c_str(),
-                                      nullptr, finished, &outcome);
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id50), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
   EXPECT_FALSE(service.Calls().empty());
-  EXPECT_EQ(outcome.result, ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Hal").extraId, id50);
 
   // A user name the service refuses asks the player for another one.
   mwin->PopupCloseIfOn();
-  outcome.result = -1;
   service.AddAccount("Ivy", "pass1234", "other@example.com");
-  AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, "", "Ivy", "ivy@example.com", "G_888", nullptr,
-                                      finished, &outcome);
-  EXPECT_EQ(outcome.result, -1);  // waiting for the player
+  EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888"), -1);  // waiting for the player
   EXPECT_NE(std::string(AccountScreensLastMessage()).find("The username 'Ivy' cannot be used"), std::string::npos);
   EXPECT_TRUE(mwin->IsPopupOn());
 }
 
 TEST_F(AccountScreensTest, FacebookScreenRefusesAMadeUpAddressWithoutAnyRequest)
 {
-  std::string page = "about:blank";
-  TestHttpServer graph([](const TestHttpRequest& r) {
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
     TestHttpReply reply;
     reply.body = r.path == "/me" ? R"({"id":"55","name":"Pat","email":"pat@proxymail.facebook.com"})" : "";
     return reply;
   });
-  const std::string base = graph.Url("");
-  EngSettingsSet(FB_SETTING_GRAPH, base.c_str());
-  EngSettingsSet(FB_SETTING_WEB, base.c_str());
-  AccountScreensGoTo(screens, SCREEN_aFBK, "");
-  auto* fb = Screen<AccFacebookCC>(SCREEN_aFBK);
-  fb->SetFacebook(std::make_unique<Facebook>("Accounts", mwin, 0, std::make_unique<ScriptedPages>(&page)));
-  Facebook::ResetTickTimer();
-  EngMainTime = 800;
+  auto* fb = OpenFacebook(provider, 800);
+  ASSERT_NE(fb, nullptr);
   fb->TickCB();
   mwin->PopupCloseIfOn();
-  page = base + "/connect/login_success.html#access_token=Tk&x=1";
-  for (int i = 0; i < 6 && fb->GetStep() != 0; ++i)
-  {
-    EngMainTime += FB_TICK_SECONDS;
-    fb->TickCB();
-  }
-  EngSettingsSet(FB_SETTING_GRAPH, nullptr);
-  EngSettingsSet(FB_SETTING_WEB, nullptr);
+  provider.page = provider.base + "/connect/login_success.html#access_token=Tk&x=1";
+  TickUntil(fb, FB_TICK_SECONDS, 6, [&] { return fb->GetStep() == 0; });
   EXPECT_STREQ(AccountScreensLastMessage(), "An invalid email was returned");
   EXPECT_TRUE(service.Calls().empty());
   EXPECT_FALSE(User()->IsLoaded());
@@ -428,8 +449,7 @@ const char kRankingsReply[] =
 TEST_F(AccountScreensTest, RankingsShowTheRowsOfTheReplyWithThePlayersOwnRowMarked)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
-  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
-                                                       "DE", nullptr, 1));
+  ASSERT_TRUE(MakeBob("DE"));
   Account_SetupGlobalVariables(1, 1, 0, 0, 2);
   std::string sent;
   const std::string key = WebServiceKey(WEB_SCRIPT_GET_RATINGS_IG);
@@ -573,8 +593,7 @@ TEST(AccountProfile, DatesInThePlayersOrderAndEmailsCutForSmallLayouts)
 
 TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotKeep)
 {
-  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
-                                                       "US", nullptr, 1));
+  ASSERT_TRUE(MakeBob("US"));
   AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
   auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
   ASSERT_NE(profile, nullptr);
@@ -627,8 +646,7 @@ TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 
 TEST_F(AccountScreensTest, DisconnectForgetsTheAccountOnThisComputerOnlyWhenConfirmed)
 {
-  ASSERT_TRUE(UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
-                                                       "GB", nullptr, 1));
+  ASSERT_TRUE(MakeBob("GB"));
   const std::string accountFile = Account_GetUsersFolder() + "/Bob.acc";
   ASSERT_TRUE(EngFileExists(accountFile.c_str(), 0));
   AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
@@ -653,7 +671,7 @@ TEST_F(AccountScreensTest, DisconnectForgetsTheAccountOnThisComputerOnlyWhenConf
 
 TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPicture)
 {
-  std::string page = "about:blank", title;
+  std::string title;
   struct TitledPages : ScriptedPages
   {
     std::string* title;
@@ -664,8 +682,7 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
       return on;
     }
   };
-  std::string base;
-  TestHttpServer google([&](const TestHttpRequest& r) {
+  ProviderService google(GP_SETTING_ACCOUNTS, GP_SETTING_API, [](const TestHttpRequest& r, const std::string& base) {
     TestHttpReply reply;
     if (r.path == "/o/oauth2/token")
       reply.body = R"({"access_token":"ya29.x"})";
@@ -678,32 +695,19 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
       reply.status = 404;
     return reply;
   });
-  base = google.Url("");
-  EngSettingsSet(GP_SETTING_ACCOUNTS, base.c_str());
-  EngSettingsSet(GP_SETTING_API, base.c_str());
   AccountScreensGoTo(screens, SCREEN_aGOG, "");
   auto* gog = Screen<AccGoogleCC>(SCREEN_aGOG);
   ASSERT_NE(gog, nullptr);
-  gog->SetGPlus(std::make_unique<GPlus>("Accounts", mwin, 0, std::make_unique<TitledPages>(&page, &title)));
+  gog->SetGPlus(std::make_unique<GPlus>("Accounts", mwin, 0, std::make_unique<TitledPages>(&google.page, &title)));
   GPlus::ResetTickTimer();
   EngMainTime = 3000;
   gog->TickCB();
   EXPECT_EQ(gog->GetStep(), 1);
-  page = base + "/o/oauth2/auth?x";
-  for (int i = 0; i < 3; ++i)
-  {
-    EngMainTime += GP_TICK_SECONDS;
-    gog->TickCB();
-  }
-  page = base + "/o/oauth2/approval?x";
+  google.page = google.base + "/o/oauth2/auth?x";
+  TickUntil(gog, GP_TICK_SECONDS, 3, [] { return false; });
+  google.page = google.base + "/o/oauth2/approval?x";
   title = "Success code=4/abc";
-  for (int i = 0; i < 4 && !User()->IsLoaded(); ++i)
-  {
-    EngMainTime += GP_TICK_SECONDS;
-    gog->TickCB();
-  }
-  EngSettingsSet(GP_SETTING_ACCOUNTS, nullptr);
-  EngSettingsSet(GP_SETTING_API, nullptr);
+  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
   ASSERT_TRUE(service.HasAccount("Ana Silva")) << AccountScreensLastMessage();
   EXPECT_EQ(service.Account("Ana Silva").extraId, "G_10987");
   ASSERT_TRUE(User()->IsLoaded());

@@ -1,7 +1,8 @@
 // ScreensShotFixture.h - the game's screens drawn under a display, as the game draws them: an 800 by 600
 // window (1.25 pixels a unit) over the colour of a dim room, the game's skin and font, the screen manager
 // with every screen set up and started on the start screen. The tests' own log is cleared once it is
-// up and again at the end. Tests without a display are skipped.
+// up and again at the end. Tests without a display are skipped. Pixels are read at positions of the
+// interface's 640 by 480 units (ShotFrame).
 #pragma once
 
 #include "Screenshots.h"
@@ -15,6 +16,7 @@
 #include "EngWindow.h"
 #include "MWin.h"
 #include "MWinFonts.h"
+#include "MWinTextures.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -22,14 +24,18 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <unistd.h>
 #include <vector>
 
-// Draws the screen's passes around the toolkit and its popups.
+// Draws the screen's passes (while there is a screen manager) around the toolkit and its popups, and
+// last a test's own overlay in the interface's space.
 struct ScreensShotProgram : EngProgram
 {
   MWin* mwin = nullptr;
   ZorvikScreens* screens = nullptr;
+  std::function<void()> overlay;
   void RenderCB() override
   {
     EngDevice* device = GetMainWindow()->GetDevice();
@@ -37,10 +43,19 @@ struct ScreensShotProgram : EngProgram
       return;
     device->SetClearColour(34 / 255.0f, 48 / 255.0f, 58 / 255.0f);
     device->ClearScreen();
-    screens->Render(0);
+    if (screens)
+      screens->Render(0);
     mwin->RenderMain();
-    screens->Render(1);
+    if (screens)
+      screens->Render(1);
     mwin->RenderPopups();
+    if (overlay)
+    {
+      device->PrepareFor2D(true);
+      device->EnableBlendingType(0);
+      overlay();
+      device->RestoreAfter2D();
+    }
     device->EndRendering();
   }
 };
@@ -73,6 +88,7 @@ protected:
     ASSERT_TRUE(ZorvikSkinApply(mwin, &font, 0));
     mwin->GetFonts()->AddFontPointer(nullptr, &font);
     ASSERT_TRUE(mwin->Startup());
+    ASSERT_TRUE(mwin->GetTextures()->AreTexturesLoaded());
     screens = new ZorvikScreens(nullptr, mwin);
     program->screens = screens;
     ASSERT_TRUE(screens->SetupAllScreens());
@@ -106,6 +122,18 @@ protected:
     return pixels;
   }
   EngDevice* Device() { return program->GetMainWindow()->GetDevice(); }
+  // Red, green, blue at (x, y) in units.
+  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
+  {
+    return ShotFrame{frame, kWidth, kHeight}.Pixel(x, y);
+  }
+  // Near-white pixels (text) inside a rectangle of units.
+  static int LightPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h)
+  {
+    return ShotFrame{frame, kWidth, kHeight}.LightPixels(x0, y0, w, h);
+  }
+  // What the window shows, kept as <build folder>/<folder>/<name>.png.
+  void Save(const char* name, const char* folder = "ScreenShots") { SaveShot(Device(), folder, name); }
 
   char oldDir[4096] = {};
   ScreensShotProgram* program = nullptr;

@@ -75,6 +75,18 @@ struct ShotPng
       }
     return colours.size();
   }
+  // Light (text) pixels inside a rectangle of units, every pixel of the picture counted.
+  int LightPixels(float x, float y, float width, float height) const
+  {
+    int n = 0;
+    for (unsigned py = unsigned(y * h / 480); py < unsigned((y + height) * h / 480) && py < h; py++)
+      for (unsigned px = unsigned(x * w / 640); px < unsigned((x + width) * w / 640) && px < w; px++)
+      {
+        const unsigned char* p = &rgba[(size_t(py) * w + px) * 4];
+        n += p[0] > 170 && p[1] > 170 && p[2] > 170;
+      }
+    return n;
+  }
   // The positions sampled every unit inside the box whose colours differ between a and b.
   static int Differences(const ShotPng& a, const ShotPng& b, float x0, float y0, float x1, float y1)
   {

@@ -58,12 +58,14 @@ XMesh BatMesh(const char* name, const BatShape& shape, float bladeCentreZ)
   for (float x : {-hx, hx})
     twoSided({vertex(x, -hy, top, 0.875f, 0), vertex(x, hy, top, 1, 0), vertex(x, hy, bottom, 1, 0.5625f),
               vertex(x, -hy, bottom, 0.875f, 0.5625f)});
-  // One flat normal per face, from its first three corners.
+  // One flat normal per face, from its first three corners. The bats are loaded as written (no winding
+  // reversal), so the copy of a two-sided face that shows is the one whose corners run clockwise seen
+  // from outside: its normal is (c - a) x (b - a), pointing out of the bat.
   for (const std::vector<uint32_t>& face : m.faces)
   {
     const auto& a = m.positions[face[0]];
-    const auto& b = m.positions[face[1]];
-    const auto& c = m.positions[face[2]];
+    const auto& b = m.positions[face[2]];
+    const auto& c = m.positions[face[1]];
     const float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
     float n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
     const float length = std::max(1e-6f, std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));

@@ -64,6 +64,17 @@ protected:
     Release();
   }
 
+  // Every layout's text margin (the skin's inset of a text inside its widget).
+  void SetTextMargin(float margin)
+  {
+    _MWinSettings settings;
+    mwin->GetSettings(&settings);
+    for (_MWinLayoutSettings& layout : settings.layouts)
+      layout.textInset = margin;
+    mwin->SetSettings(&settings);
+    mwin->ScaleLayouts();
+  }
+
   CountingProgram* frames = nullptr;
   MWinWindow* under = nullptr;
   std::vector<int> results;
@@ -409,12 +420,7 @@ TEST_F(MWinPopupsTest, TheMessageLabelHoldsItsMeasuredLinesInsideItsMargins)
   };
   for (float margin : {0.0f, 6.0f, 14.0f})
   {
-    _MWinSettings settings;
-    mwin->GetSettings(&settings);
-    for (_MWinLayoutSettings& layout : settings.layouts)
-      layout.textInset = margin;
-    mwin->SetSettings(&settings);
-    mwin->ScaleLayouts();
+    SetTextMargin(margin);
     for (const auto& c : cases)
     {
       SCOPED_TRACE(std::string(c.name) + ", margin " + std::to_string(margin));
@@ -444,6 +450,62 @@ TEST_F(MWinPopupsTest, TheMessageLabelHoldsItsMeasuredLinesInsideItsMargins)
       }
       else
         EXPECT_GT(lines, 1);
+      EXPECT_LE(mwin->GetPopupWindow()->GetDimensionP()->width, 640.0f);
+      mwin->PopupCloseIfOn();
+    }
+  }
+}
+
+// A wrapped message is laid out by its label at the label's own width: every line the label draws, blanks
+// and all, stays inside the label's margins, and all its lines fit the label's height (texts with many
+// blanks, where a line's blanks are most of its width, and long words). The label shows every word: its
+// lines are the message broken at blanks.
+TEST_F(MWinPopupsTest, AWrappedMessageIsDrawnInsideItsLabel)
+{
+  std::string shortWords, longWords, mixed;
+  for (int i = 0; i < 60; ++i)
+    shortWords += "a ";
+  for (int i = 0; i < 12; ++i)
+    longWords += "Unreadable profile files ";
+  for (int i = 0; i < 30; ++i)
+    mixed += i % 3 ? "to  " : "connection ";
+  for (float margin : {0.0f, 6.0f})
+  {
+    SetTextMargin(margin);
+    for (const std::string& message : {shortWords, longWords, mixed})
+    {
+      SCOPED_TRACE(message.substr(0, 24) + ", margin " + std::to_string(margin));
+      ASSERT_TRUE(mwin->PopupMessage("Title", message.c_str()));
+      MWinButton* label = PopupButton("MSG");
+      ASSERT_NE(label, nullptr);
+      float sx = 1, sy = 1;
+      label->GetTextScale(&sx, &sy);
+      font.SetScale(sx * mwin->GetScreenLayout()->fontScaleX, sy * mwin->GetScreenLayout()->fontScaleY);
+      const float inside = label->GetDimensionP()->width - 2.0f * mwin->GetScreenLayout()->textInset;
+      struct Drawn
+      {
+        EngFont* font;
+        bool left;
+        float widest;
+        int lines;
+      } drawn = {&font, label->GetTextAlign() == MWIN_ALIGN_LEFT, 0.0f, 0};
+      const std::string shown = label->GetTextP();
+      std::string joined = shown;
+      std::replace(joined.begin(), joined.end(), '\n', ' ');
+      EXPECT_EQ(joined, message);
+      float height = 0;
+      font.LayoutMultilineText(0, inside, 100000.0f, shown.c_str(), 1, 0, nullptr, &height, nullptr, nullptr,
+                               [](void* data, std::string_view line, float) {
+                                 auto* d = static_cast<Drawn*>(data);
+                                 if (d->left && !line.empty() && line.front() == ' ')
+                                   line.remove_prefix(1);
+                                 d->widest = std::max(d->widest, d->font->GetStringWidth(std::string(line).c_str()));
+                                 ++d->lines;
+                               },
+                               &drawn);
+      EXPECT_GT(drawn.lines, 1);
+      EXPECT_LE(drawn.widest, inside + 0.01f);
+      EXPECT_LE(height, label->GetDimensionP()->height + 0.01f);
       EXPECT_LE(mwin->GetPopupWindow()->GetDimensionP()->width, 640.0f);
       mwin->PopupCloseIfOn();
     }

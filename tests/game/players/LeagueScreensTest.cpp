@@ -28,9 +28,15 @@
 namespace
 {
 // Where the script clicks (the interface's 640 by 480 space).
-constexpr const char* kLeagueButton = "click 555 151\n";  // the start screen's League
-constexpr const char* kSlot1 = "click 91 155\n";          // 'lSEL' slot 1
-constexpr const char* kFrameStart = "click 320 451\n";    // the menu frame's Start (OK, Start League, Play)
+constexpr const char* kFrameStart = "click 320 451\n";  // the menu frame's Start (OK, Start League, Play)
+
+// From the start screen by its League button (555, 151) to the league slots, a screenshot of them (named
+// slotsShot, none when empty), and on to slot 1 (91, 155).
+std::string ToSlot1(const std::string& slotsShot)
+{
+  return "screen STAR\nclick 555 151\nscreen lSEL\n" + (slotsShot.empty() ? "" : "wait 0.3\nshot " + slotsShot + "\n") +
+         "click 91 155\n";
+}
 }  // namespace
 
 TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
@@ -39,18 +45,14 @@ TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
     GTEST_SKIP() << "needs a display";
   GameRun run("league_computers");
   // Slot 1 (empty) -> players: none, then computer persons 2, 3 and 4 -> OK -> Start League.
-  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot slots\n" +
-                             kSlot1 + "screen lPLR\nclick 554 264\nwait 0.2\n" +
+  const std::string script = ToSlot1("slots") + "screen lPLR\nclick 554 264\nwait 0.2\n" +
                              "click 320 118\nclick 320 139\nclick 320 160\nwait 0.3\nshot players\n" + kFrameStart +
                              "screen lNEW\nwait 0.3\nshot settings\n" + kFrameStart +
                              "screen lSCH\nwait 0.2\nshot fixtures\nwait 6\nshot finished\nquit\n";
   ASSERT_EQ(run.Play(script, 1), 0);
-  const std::string log = run.log;
-  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen lSEL", "Script> screen lPLR", "Script> screen lNEW", "Script> screen lSCH",
-                      "League finished: 3 matches played, the player did not win", "Game Exited Ok"});
-  for (const char* name : {"slots", "players", "settings", "fixtures", "finished"})
-    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.ExpectLog({"Script> screen lSEL", "Script> screen lPLR", "Script> screen lNEW", "Script> screen lSCH",
+                 "League finished: 3 matches played, the player did not win", "Game Exited Ok"});
+  run.ExpectShots({"slots", "players", "settings", "fixtures", "finished"});
   run.KeepShots("League");
 }
 
@@ -62,31 +64,23 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
   // A league of the player and five computer persons (every entry chosen at first); the computer
   // persons' matches before the player's are played on the fixture list, then Play Game, Start, a
   // moment of play, and the program closes in the middle of the match.
-  const std::string first = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\n" + kSlot1 +
-                            "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" + kFrameStart +
-                            "screen lSCH\nwait 8\n" + kFrameStart + "screen lUGM\nwait 0.3\nshot match_screen\n" +
-                            kFrameStart + "state 2\nwait 1.5\nshot playing\nquit\n";
+  const std::string first = ToSlot1("") + "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" +
+                            kFrameStart + "screen lSCH\nwait 8\n" + kFrameStart +
+                            "screen lUGM\nwait 0.3\nshot match_screen\n" + kFrameStart + "state 2\nwait 1.5\nshot playing\nquit\n";
   ASSERT_EQ(run.Play(first, 1), 0);
-  std::string log = run.log;
-  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen lSCH", "League match of the player:", "Script> screen lUGM",
-                      "Intro end 5: game state 2, game type 3", "Script> state 2", "Script> quit",
-                      "League file saved", "Game Exited Ok"});
+  run.ExpectLog({"Script> screen lSCH", "League match of the player:", "Script> screen lUGM",
+                 "Intro end 5: game state 2, game type 3", "Script> state 2", "Script> quit",
+                 "League file saved", "Game Exited Ok"});
 
   // Opened again: slot 1 goes straight to the player's match screen, which offers to resume, and the
   // match goes on.
-  const std::string second = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot saved_slots\n" +
-                             kSlot1 + "screen lUGM\nwait 0.3\nshot resume\n" + kFrameStart +
+  const std::string second = ToSlot1("saved_slots") + "screen lUGM\nwait 0.3\nshot resume\n" + kFrameStart +
                              "state 2\nwait 0.5\nshot resumed\nquit\n";
   ASSERT_EQ(run.Play(second, 2), 0);
-  log = run.log;
-  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  EXPECT_EQ(log.find("Saved match refused"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
-                      "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2",
-                      "Game Exited Ok"});
-  for (const char* name : {"match_screen", "playing", "saved_slots", "resume", "resumed"})
-    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  EXPECT_EQ(run.log.find("Saved match refused"), std::string::npos) << run.log;
+  run.ExpectLog({"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
+                 "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2", "Game Exited Ok"});
+  run.ExpectShots({"match_screen", "playing", "saved_slots", "resume", "resumed"});
   run.KeepShots("League");
 }
 
@@ -126,15 +120,11 @@ TEST(LeagueScreens, WonLeagueShowsTheTrophyWithItsCupEffect)
   Design().options[0] = nullptr;
   Design().playerName[0] = 0;
 
-  const std::string script = std::string("screen STAR\n") + kLeagueButton + "screen lSEL\nwait 0.3\nshot won_slots\n" +
-                             kSlot1 + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\nscreen lSCH\nwait 1\n" +
-                             "shot trophy_fixtures\nquit\n";
+  const std::string script = ToSlot1("won_slots") + "screen lSTN\nwait 1.5\nshot trophy\nclick 51 294\n" +
+                             "screen lSCH\nwait 1\nshot trophy_fixtures\nquit\n";
   ASSERT_EQ(run.Play(script, 1), 0);
-  const std::string log = run.log;
-  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen lSEL", "Script> click 91 155", "League trophy: the cup effect runs",
-                      "League finished: 3 matches played, won by the player", "Game Exited Ok"});
-  for (const char* name : {"won_slots", "trophy", "trophy_fixtures"})
-    EXPECT_GT(CountColours(run.shots + "/" + name + ".png"), 4u) << name;
+  run.ExpectLog({"Script> screen lSEL", "Script> click 91 155", "League trophy: the cup effect runs",
+                 "League finished: 3 matches played, won by the player", "Game Exited Ok"});
+  run.ExpectShots({"won_slots", "trophy", "trophy_fixtures"});
   run.KeepShots("League");
 }

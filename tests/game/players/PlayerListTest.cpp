@@ -12,6 +12,7 @@
 #include "Program.h"
 #include "Resolution.h"
 #include "TUser.h"
+#include "PlayerFilesTest.h"
 #include "TestSupport.h"
 #include "User.h"
 #include "UserScreens.h"
@@ -32,26 +33,16 @@
 
 namespace fs = std::filesystem;
 
-class PlayerListTest : public testing::Test
+class PlayerListTest : public PlayerFilesTest
 {
 protected:
   void SetUp() override
   {
-    PrefFolderSetFolderName(("PlayerListTest" + std::to_string(++runs)).c_str());
-    ASSERT_TRUE(EngEncryptionInit("PlayerListKey"));
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    options = std::make_unique<PlayerOptions>();
-    memset(options.get(), 0, sizeof(PlayerOptions));
-    Design().options[0] = options.get();
-    ModulesSettings s{};
-    s.Encryption = 1;
-    s.Convert = UserConvertUserFile_V2;
-    ModulesSetup(&s, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetUpPlayerFiles("PlayerListTest", "PlayerListKey", true));
     folder = UserGetUsersFolder(1);
     ResolutionGetSettings()->lastPlayerName[0] = 0;
     TestClearLog();
   }
-  void TearDown() override { Design().options[0] = nullptr; }
 
   void MakePlayer(const char* name, const char* country)
   {
@@ -64,8 +55,6 @@ protected:
     std::ofstream(folder + "/" + file, std::ios::binary) << bytes;
   }
 
-  static inline int runs = 0;
-  std::unique_ptr<PlayerOptions> options;
   std::string folder;
 };
 

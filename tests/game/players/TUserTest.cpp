@@ -4,6 +4,7 @@
 #include "EngEncryption.h"
 #include "EngPrefFolder.h"
 #include "TUser.h"
+#include "PlayerFilesTest.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,18 @@
 #include <memory>
 #include <string>
 
-class TUserTest : public testing::Test
+class TUserTest : public PlayerFilesTest
 {
 protected:
   void SetUp() override
   {
-    PrefFolderSetFolderName(("TUserTest" + std::to_string(++runs)).c_str());
-    ASSERT_TRUE(EngEncryptionInit("TUserTestKey"));
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    options = std::make_unique<PlayerOptions>();
-    memset(options.get(), 0, sizeof(PlayerOptions));
-    Design().options[0] = options.get();
-    ModulesSettings s{};
-    s.Encryption = 1;
-    ModulesSetup(&s, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetUpPlayerFiles("TUserTest", "TUserTestKey", false));
     users = std::make_unique<TUser>(nullptr);
     users->ResetUsersToDefaults();
     users->SetName(0, "Ann");
   }
-  void TearDown() override { Design().options[0] = nullptr; }
   UserSpeedStats& Speed(int s) { return users->GetPlayerInfo(0)->Stats.Speed[s]; }
 
-  static inline int runs = 0;
-  std::unique_ptr<PlayerOptions> options;
   std::unique_ptr<TUser> users;
 };
 

@@ -2,21 +2,16 @@
 // of player actions opens the tournament from the start screen, starts a new one, shows the bracket
 // with its boxes and flags while the computer persons' games are simulated, and keeps it in the
 // player's tournament file when the program ends. The screenshots stay in the build folder
-// (ScreenShots/Tournament*.png).
+// (TestShots/Tournament).
 #include "../program/GameProcess.h"
 #include "ComputerData.h"
 #include "EngEncryption.h"
-#include "Screenshots.h"
 #include "TestSupport.h"
 #include "Tournament.h"
 
 #include <gtest/gtest.h>
-#include <lodepng.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 namespace
 {
@@ -33,38 +28,24 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  const std::string home = TestMakeTempDir("tournament");
-  const std::string folder = home + "/data/Korrin/ZorvikLite";
-  const std::string shots = home + "/shots";
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(shots);
+  GameRun run("tournament");
   // Tournament (555, 177) in the start screen's column, slot 1 (91, 151), the frame's Start (320, 451).
-  // A first start makes the player; the next one continues as that player (Continue at 320, 447).
-  TestWriteFile(home + "/script.txt", GameNewPlayerScript("Tester") + "quit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_STARTUP_DIALOG=auto",
-                                         "SDL_AUDIODRIVER=dummy"}),
+  ASSERT_EQ(run.Play("click 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
+                     "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
+                     "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\nquit\n",
+                     1),
             0);
-  TestWriteFile(home + "/script.txt", GameContinueAsPlayerScript() +
-                                      "wait 0.5\nclick 555 177\nscreen tSEL\nwait 0.5\nshot slots\n"
-                                      "click 91 151\nscreen tNEW\nwait 0.5\nshot new\n"
-                                      "click 320 451\nscreen tMAN\nwait 0.3\nshot bracket\nwait 3\nshot bracket2\n"
-                                      "quit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
-                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
-            0);
-
-  const std::string log = TestReadFile(folder + "/LogFile.txt");
-  EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen tSEL", "Script> screen tNEW", "Script> screen tMAN", "Script> shot bracket2",
-                      "Game Exited Ok"});
+  const std::string log = run.log;
+  run.ExpectLog({"Script> screen tSEL", "Script> screen tNEW", "Script> screen tMAN", "Script> shot bracket2",
+                 "Game Exited Ok"});
   EXPECT_EQ(log.find("Invalid level"), std::string::npos);
   EXPECT_EQ(log.find("Tournament is not setup"), std::string::npos);
   // The program kept the tournament.
-  EXPECT_TRUE(std::filesystem::exists(folder + "/Users/Tester_Tournament.dat"));
+  EXPECT_TRUE(std::filesystem::exists(run.folder + "/Users/" + GameRun::kPlayer + "_Tournament.dat"));
 
   // The final of slot 1 won by the player: the bracket shows the trophy and its sparkle.
   std::string file;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder))
     if (entry.path().filename().string().find("_Tournament.dat") != std::string::npos)
       file = entry.path().string();
   ASSERT_FALSE(file.empty());
@@ -104,23 +85,18 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   r.currentPlace = 0;
   memcpy(plain.data() + 4, &r, sizeof r);
   ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
-  // The next start continues as that player (Continue at 320, 447); after the won tournament, Main Menu
-  // (85, 451) and slot 2 (326, 151), where the bracket's Start (320, 451) opens the player's match and its
-  // Start plays it. The program ends during the match.
-  TestWriteFile(home + "/script2.txt", GameContinueAsPlayerScript() + "wait 0.5\nclick 555 177\n"
-                                       "screen tSEL\nwait 0.5\nshot slots_won\n"
-                                       "click 91 151\nscreen tMAN\nwait 2.5\nshot won\n"
-                                       "click 85 451\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.3\n"
-                                       "click 326 151\nscreen tMAN\nwait 0.5\nclick 320 451\nscreen tUMT\nwait 0.5\n"
-                                       "shot usermatch\nclick 320 451\nstate 2\nwait 1\nshot match\nquit\n");
-  ASSERT_EQ(GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + home + "/script2.txt", "ZORVIK_SCRIPT_SHOTS=" + shots,
-                                         "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"}),
+  // After the won tournament, Main Menu (85, 451) and slot 2 (326, 151), where the bracket's Start
+  // (320, 451) opens the player's match and its Start plays it. The program ends during the match.
+  ASSERT_EQ(run.Play("click 555 177\nscreen tSEL\nwait 0.5\nshot slots_won\n"
+                     "click 91 151\nscreen tMAN\nwait 2.5\nshot won\n"
+                     "click 85 451\nscreen STAR\nwait 0.5\nclick 555 177\nscreen tSEL\nwait 0.3\n"
+                     "click 326 151\nscreen tMAN\nwait 0.5\nclick 320 451\nscreen tUMT\nwait 0.5\n"
+                     "shot usermatch\nclick 320 451\nstate 2\nwait 1\nshot match\nquit\n",
+                     2),
             0);
-  const std::string log2 = TestReadFile(folder + "/LogFile.txt");
-  EXPECT_EQ(log2.find("Script> timed out"), std::string::npos) << log2;
-  EXPECT_EQ(log2.find("refused"), std::string::npos) << log2;
-  ExpectInOrder(log2, {"Script> screen tMAN", "Script> shot won", "Script> screen tUMT",
-                       "Intro end 7: game state 2, game type 4", "Script> shot match", "Game Exited Ok"});
+  run.ExpectLog({"Script> screen tMAN", "Script> shot won", "Script> screen tUMT",
+                 "Intro end 7: game state 2, game type 4", "Script> shot match", "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("refused"), std::string::npos) << run.log;
   // The match the program ended in is kept in slot 2: loading it opens the match screen again.
   ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(file.c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
   memcpy(&next, plain.data() + 4 + sizeof next, sizeof next);
@@ -128,13 +104,6 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   memcpy(&r, plain.data() + 4, sizeof r);
   EXPECT_EQ(r.bracket[0][0].occupied, 1);
 
-  const std::filesystem::path keep = std::filesystem::path(ZORVIK_BUILD_DIR) / "ScreenShots";
-  std::filesystem::create_directories(keep);
-  for (const char* name : {"slots", "new", "bracket", "bracket2", "slots_won", "won", "usermatch", "match"})
-  {
-    const std::string shot = shots + "/" + name + ".png";
-    EXPECT_GT(CountColours(shot), 8u) << name;
-    std::filesystem::copy_file(shot, keep / (std::string("Tournament_") + name + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
-  }
+  run.ExpectShots({"slots", "new", "bracket", "bracket2", "slots_won", "won", "usermatch", "match"}, 8);
+  run.KeepShots("Tournament");
 }

@@ -7,6 +7,7 @@
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
 #include "Resolution.h"
+#include "PlayerFilesTest.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -22,25 +23,15 @@
 
 namespace fs = std::filesystem;
 
-class UserTest : public testing::Test
+class UserTest : public PlayerFilesTest
 {
 protected:
   void SetUp() override
   {
-    PrefFolderSetFolderName(("UserTest" + std::to_string(++runs)).c_str());
-    ASSERT_TRUE(EngEncryptionInit("UserTestKey"));
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    options = std::make_unique<PlayerOptions>();
-    memset(options.get(), 0, sizeof(PlayerOptions));
-    Design().options[0] = options.get();
-    ModulesSettings s{};
-    s.Encryption = 1;
-    s.Convert = UserConvertUserFile_V2;
-    ModulesSetup(&s, nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetUpPlayerFiles("UserTest", "UserTestKey", true));
     folder = UserGetUsersFolder(1);
     TestClearLog();
   }
-  void TearDown() override { Design().options[0] = nullptr; }
 
   std::string Path(const std::string& file) const { return folder + "/" + file; }
   std::set<std::string> Files() const
@@ -60,8 +51,6 @@ protected:
     ASSERT_TRUE(u.Save(1));
   }
 
-  static inline int runs = 0;
-  std::unique_ptr<PlayerOptions> options;
   std::string folder;
 };
 

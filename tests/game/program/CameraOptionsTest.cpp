@@ -159,10 +159,13 @@ TEST_F(CameraOptionsGameTest, LeavingWhileATestBallFliesGivesTheHoldFlagBack)
   EXPECT_EQ(CameraOptionsTestState(), 1);
   EXPECT_EQ(game->match.holdTickRate, 1);
   EXPECT_EQ(CameraOptionsSavedHold(), 0);
-  const EngVector start = game->match.objects[OBJECT_BALL].position;
+  // The test ball is the intro scene's (the scene behind the screens shows it), not the match's.
+  const Object* ball = &game->GetIntro()->GetObjects()[OBJECT_BALL];
+  const EngVector start = ball->position, matchBall = game->match.objects[OBJECT_BALL].position;
   for (int i = 0; i < 20; ++i)
     TickScene();
-  EXPECT_NE(game->match.objects[OBJECT_BALL].position.y, start.y);
+  EXPECT_NE(ball->position.y, start.y);
+  EXPECT_EQ(game->match.objects[OBJECT_BALL].position.y, matchBall.y);
   CameraOptionsBack();
   EXPECT_EQ(game->match.holdTickRate, 0);
   EXPECT_EQ(CameraOptionsSavedHold(), -1);
@@ -183,12 +186,11 @@ TEST_F(CameraOptionsGameTest, TheSceneTickMovesTheTestBatsBehindTheCameraAndGrap
   for (const auto& r : rows)
   {
     const EngVector away = {5, 5, 5};
-    game->match.objects[OBJECT_BAT_1].position = away;
     introObjects[0].position = introObjects[1].position = away;
     ASSERT_TRUE(screens->SetCurrentScreen(r.screen));
     TickScene();
     // The far test bat stands behind the far end; the Demo screen's bats hang before the camera.
-    EXPECT_EQ(game->match.objects[OBJECT_BAT_1].position.y == TABLE_HALF_LENGTH + 0.3f, r.testBats) << r.screen;
+    EXPECT_EQ(introObjects[1].position.y == TABLE_HALF_LENGTH + 0.3f, r.testBats) << r.screen;
     if (r.demoBats)
     {
       EXPECT_FLOAT_EQ(introObjects[0].position.x, 0.62f * EngScreenWidthFactor);
@@ -198,7 +200,7 @@ TEST_F(CameraOptionsGameTest, TheSceneTickMovesTheTestBatsBehindTheCameraAndGrap
       EXPECT_FLOAT_EQ(introObjects[1].position.y, -12.445f);
       EXPECT_FLOAT_EQ(introObjects[1].position.z, 8.93f);
     }
-    else
+    else if (!r.testBats)
       EXPECT_EQ(introObjects[1].position.y, 5.0f) << r.screen;
   }
 }

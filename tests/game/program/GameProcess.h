@@ -1,6 +1,7 @@
 // GameProcess.h - running the game program itself in a private home, for the end-to-end tests.
 #pragma once
 
+#include "Screenshots.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -239,6 +240,18 @@ struct GameRun
     int status = 0;
     log = GameRunScript(home, script, shots, &status, pass);
     return status;
+  }
+  // The last run's script went through without a step that timed out, and its log holds lines in order.
+  void ExpectLog(const std::vector<std::string>& lines) const
+  {
+    EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+    ExpectInOrder(log, lines);
+  }
+  // Each named screenshot of the runs is a picture of more than minColours colours.
+  void ExpectShots(const std::vector<std::string>& names, size_t minColours = 4) const
+  {
+    for (const std::string& name : names)
+      EXPECT_GT(CountColours(shots + "/" + name + ".png"), minColours) << name;
   }
   // The screenshots and the last log stay in the build folder's TestShots/<under> for a look.
   void KeepShots(const char* under) const

@@ -5,6 +5,7 @@
 
 #include "DesignServices.h"
 #include "Game.h"
+#include "Intro.h"
 #include "Play.h"
 #include "Program.h"
 #include "TestSupport.h"
@@ -170,12 +171,14 @@ TEST_F(HelpShotsFlightTest, TheShotFliesOneSecondAfterOpeningAndAgainAfterItsFli
   EXPECT_EQ(game->match.holdTickRate, 1);
   for (int i = 0; i < 60; ++i)
     cc->TickCB();
-  const Object& ball = game->match.objects[OBJECT_BALL];
+  // The shot is the intro scene's ball and bat (the scene behind the screens shows them).
+  const Object* objects = game->GetIntro()->GetObjects();
+  const Object& ball = objects[OBJECT_BALL];
   EXPECT_GT(ball.position.y, m.position.y + 0.3f);
   EXPECT_GT(ball.position.z, 0.0f);
   EXPECT_LT(std::fabs(ball.position.x), 0.7625f);
   // The bat waits at the start of the shot.
-  EXPECT_NEAR(game->match.objects[OBJECT_BAT_0].position.y, m.position.y - 0.019f, 1e-5);
+  EXPECT_NEAR(objects[OBJECT_BAT_0].position.y, m.position.y - 0.019f, 1e-5);
 
   // After the flight the same shot is armed again, one second later.
   for (int i = 0; i < 5000 && HelpShotsNextStart() == 0.0; ++i)

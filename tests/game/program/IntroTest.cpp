@@ -6,6 +6,8 @@
 #include "Intro.h"
 #include "Program.h"
 #include "ComputerData.h"
+#include "EngMain.h"
+#include "EngMisc.h"
 #include "Sprites.h"
 
 #include "../../Engine/MWin/MWinTestSupport.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
 
 TEST(IntroRules, StartTypesShowTheirScreenAndFlags)
 {
@@ -358,4 +362,72 @@ TEST_F(IntroGameTest, StatisticsBarsAndTheOpponentsCountry)
   intro->DrawComputerStats(1, bars, missing);
   EXPECT_TRUE(TestLogContains("No prev button(s)"));
   EXPECT_TRUE(bars[0]->IsVisible());  // untouched
+}
+
+// The medallion's colour wheel steps round its fifteen colours both ways.
+TEST(IntroRules, PaletteStepsWrapRoundTheWheel)
+{
+  EXPECT_EQ(IntroPaletteStep(14, 1), 0);
+  EXPECT_EQ(IntroPaletteStep(0, -1), 14);
+  EXPECT_EQ(IntroPaletteStep(6, 1), 7);
+  EXPECT_EQ(IntroPaletteStep(6, -1), 5);
+}
+
+// The medallion's colour eases by at most a twentieth of the frame time per channel, stays a colour, and
+// only ever steps to a neighbour of the colour before it (or starts anywhere after white); a scene reset
+// makes it white.
+TEST_F(IntroGameTest, TheMedallionsColourEasesRoundTheWheelAndAResetMakesItWhite)
+{
+  EngMiscSeedRand(11);
+  const float dt = 0.4f;  // at most 0.02 a channel each tick
+  // The scene reset of the start screen ends the first wait (three seconds from the start).
+  intro->RequestSceneReset();
+  intro->TickModelSpin(dt);
+  intro->TickModelSpin(dt);
+  EngVector last = intro->GetLightColour();
+  int lastIndex = intro->GetPaletteIndex();
+  std::set<int> seen;
+  const double end = EngMainGetTime() + 5.0;
+  while (seen.size() < 3 && EngMainGetTime() < end)
+  {
+    intro->TickLightColour(dt);
+    const EngVector c = intro->GetLightColour();
+    for (float d : {c.x - last.x, c.y - last.y, c.z - last.z})
+      ASSERT_LE(std::fabs(d), 0.02f + 1e-6f);
+    for (float v : {c.x, c.y, c.z})
+      ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
+    const int index = intro->GetPaletteIndex();
+    ASSERT_TRUE(index >= -1 && index < INTRO_PALETTE_SIZE);
+    if (index != lastIndex && index >= 0 && lastIndex >= 0)
+      EXPECT_TRUE(index == IntroPaletteStep(lastIndex, 1) || index == IntroPaletteStep(lastIndex, -1))
+        << lastIndex << " -> " << index;
+    if (index >= 0)
+      seen.insert(index);
+    last = c;
+    lastIndex = index;
+  }
+  EXPECT_GE(seen.size(), 3u);  // the wheel turns (in real time: the waits between colours are short)
+  EXPECT_FALSE(last.x == 1.0f && last.y == 1.0f && last.z == 1.0f);
+
+  intro->RequestSceneReset();
+  intro->TickLightColour(dt);
+  const EngVector white = intro->GetLightColour();
+  EXPECT_EQ(white.x, 1.0f);
+  EXPECT_EQ(white.y, 1.0f);
+  EXPECT_EQ(white.z, 1.0f);
+}
+
+// A change of screen stands the preview bats face on and turns the medallion to its starting angle.
+TEST_F(IntroGameTest, ASceneResetStandsTheBatsAndTurnsTheMedallion)
+{
+  Object* objects = intro->GetObjects();
+  for (int i : {0, 1, 9})
+    objects[i].rotation = EngVector{0.3f, 0.2f, 1.0f};
+  intro->ResetScene();
+  EXPECT_EQ(objects[0].rotation.z, 0.0f);
+  EXPECT_EQ(objects[1].rotation.x, 0.0f);
+  EXPECT_NEAR(objects[9].rotation.x, 2.4f, 1e-5f);
+  EXPECT_NEAR(objects[9].rotation.y, 1.8f, 1e-5f);
+  EXPECT_NEAR(objects[9].rotation.z, 2 * 3.14159265f - 1.8f, 1e-5f);
+  EXPECT_EQ(parts->IntroObjects(), objects);  // the scene shows these in the intro state
 }

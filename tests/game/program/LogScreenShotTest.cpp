@@ -29,7 +29,7 @@ protected:
   void RenderAndSave(const char* name)
   {
     program->RenderCB();
-    SaveShot(Device(), "MiniGameShots", name);
+    Save(name, "MiniGameShots");
     Device()->SwapBuffers();
   }
   static std::string Clipboard()

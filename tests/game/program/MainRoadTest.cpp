@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 namespace
 {
@@ -38,6 +42,51 @@ double TableShare(const std::string& file, double left, double top, double right
     }
   free(rgba);
   return all ? double(blue) / double(all) : 0.0;
+}
+
+// Hue in degrees (0..360) of a colour; -1 for a grey.
+double Hue(int r, int g, int b)
+{
+  const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  if (hi == lo)
+    return -1;
+  const double d = hi - lo;
+  double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+  h *= 60;
+  return h < 0 ? h + 360 : h;
+}
+
+// The share of the pixels inside a box of 640 by 480 units that show a bat of the given rubber colour:
+// a lit or shaded pixel of clearly that hue (the frame's tint and the light keep the hue, not the level).
+double BatColourShare(const ShotPng& shot, float x0, float y0, float x1, float y1, const int rubber[3])
+{
+  const double want = Hue(rubber[0], rubber[1], rubber[2]);
+  size_t all = 0, hits = 0;
+  for (float y = y0; y < y1; y += 1)
+    for (float x = x0; x < x1; x += 1)
+    {
+      const unsigned char* p = shot.At(x, y);
+      const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+      ++all;
+      if (hi < 45 || hi - lo < 0.45 * hi)
+        continue;
+      const double off = std::fabs(Hue(p[0], p[1], p[2]) - want);
+      hits += std::min(off, 360 - off) < 20;
+    }
+  return all ? double(hits) / double(all) : 0.0;
+}
+
+// A computer person's rubber colour as the data generator's table of persons gives it.
+bool PersonRubber(int person, int out[3])
+{
+  std::istringstream lines(TestReadFile(std::string(ZORVIK_SOURCE_DIR) + "/tools/datagen/computer_persons.txt"));
+  for (std::string line; std::getline(lines, line);)
+  {
+    if (line.empty() || line[0] == '#' || std::atoi(line.c_str()) != person)
+      continue;
+    return std::sscanf(line.c_str() + line.rfind('|') + 1, "%d,%d,%d", &out[0], &out[1], &out[2]) == 3;
+  }
+  return false;
 }
 }  // namespace
 
@@ -142,4 +191,57 @@ TEST(MainRoad, ChangingPlayerAndAStoredPlayerAsPlayer2)
                       "Intro end 2: game state 2, game type 2", "Game Exited Ok"});
   for (const char* name : {"playerpopup", "players", "player2", "player2match"})
     EXPECT_GT(CountColours(shots + "/" + name + ".png"), 4u) << name;
+}
+
+// The bats of the match screens turn in their frames, each in its own colour: on the one-player screen
+// the chosen opponent's (the default, Otto Fennick, person 4), on the two-player screen the first
+// player's own bat (Classic Red) and the second player's (Blue Spin, given to a second player without a
+// bat of their own), and on the Demo screen the two computer players' once each has been moved to the
+// Champions set (Champions at (155, 105) and (156, 291): persons 7 and 11 become 22 and 26). A bat turns
+// once in about 3.5 s: of four shots 0.9 s apart one shows its face.
+TEST(MainRoad, TheMatchScreensShowTheirPlayersBatsInTheirFrames)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  auto shots = [](const char* name) {
+    std::string s;
+    for (int i = 1; i <= 4; ++i)
+      s += "wait 0.9\nshot " + std::string(name) + std::to_string(i) + "\n";
+    return s;
+  };
+  GameRun run("previewbats");
+  ASSERT_EQ(run.Play("click 555 73\nscreen SING\n" + shots("singles") + "click 85 451\nscreen STAR\n"
+                     "click 555 100\nscreen TWOP\n" + shots("twoplayers") + "click 85 451\nscreen STAR\n"
+                     "click 555 307\nscreen CPLY\nwait 0.3\nclick 155 105\nwait 0.2\nclick 156 291\n" +
+                     shots("demo") + "quit\n", 1),
+            0);
+  run.KeepShots("PreviewBats");
+  EXPECT_EQ(run.log.find("Script> timed out"), std::string::npos) << run.log;
+
+  int opponent[3], demo1[3], demo2[3];
+  ASSERT_TRUE(PersonRubber(4, opponent));
+  ASSERT_TRUE(PersonRubber(22, demo1));
+  ASSERT_TRUE(PersonRubber(26, demo2));
+  const int classicRed[3] = {199, 15, 13}, blueSpin[3] = {20, 64, 191};
+  const struct
+  {
+    const char* shot;
+    float x0, y0, x1, y1;  // the frame, without its heading and the country strip at its foot
+    const int* rubber;
+  } frames[] = {
+    {"singles", 438, 142, 622, 300, opponent},   {"twoplayers", 69, 131, 249, 261, classicRed},
+    {"twoplayers", 391, 131, 571, 261, blueSpin}, {"demo", 434, 82, 614, 168, demo1},
+    {"demo", 435, 267, 615, 353, demo2},
+  };
+  for (const auto& f : frames)
+  {
+    double best = 0;
+    for (int i = 1; i <= 4; ++i)
+    {
+      ShotPng shot;
+      ASSERT_TRUE(shot.Load(run.shots + "/" + f.shot + std::to_string(i) + ".png")) << f.shot << i;
+      best = std::max(best, BatColourShare(shot, f.x0, f.y0, f.x1, f.y1, f.rubber));
+    }
+    EXPECT_GT(best, 0.02) << f.shot << " frame at " << f.x0 << ", " << f.y0;
+  }
 }

@@ -1,8 +1,8 @@
 // ScreensShotTest.cpp - under a display: the game's screens in the game's own skin and font, drawn
 // without a GL error, the menu frame's bars where they belong, readable titles; one screenshot per
 // feature area kept in the build folder (ScreenShots/).
+#include "ScreensShotFixture.h"
 #include "ScreensTestSupport.h"
-#include "Screenshots.h"
 
 #include "EngTextureGL.h"
 #include "Game.h"
@@ -13,119 +13,14 @@
 #include <epoxy/gl.h>
 
 #include <filesystem>
-#include <functional>
 #include <unistd.h>
 
 namespace
 {
-// Draws what the game draws with the interface on: the screen's passes around the toolkit and its popups.
-struct ShotProgram : EngProgram
-{
-  MWin* mwin = nullptr;
-  ZorvikScreens* screens = nullptr;
-  std::function<void()> overlay;  // drawn last, in the interface's space
-  void RenderCB() override
-  {
-    EngDevice* device = GetMainWindow()->GetDevice();
-    if (!device->BeginRendering())
-      return;
-    device->SetClearColour(34 / 255.0f, 48 / 255.0f, 58 / 255.0f);
-    device->ClearScreen();
-    if (screens)
-      screens->Render(0);
-    mwin->RenderMain();
-    if (screens)
-      screens->Render(1);
-    mwin->RenderPopups();
-    if (overlay)
-    {
-      device->PrepareFor2D(true);
-      device->EnableBlendingType(0);
-      overlay();
-      device->RestoreAfter2D();
-    }
-    device->EndRendering();
-  }
-};
-
-// An 800 by 600 window (1.25 pixels a unit) over the colour of a dim room.
-class ScreensShot : public testing::Test
+class ScreensShot : public ScreensShotFixture
 {
 protected:
-  static constexpr int kWidth = 800, kHeight = 600;
-
-  void SetUp() override
-  {
-    if (!TestHaveDisplay())
-      GTEST_SKIP() << "needs a display";
-    ASSERT_TRUE(getcwd(oldDir, sizeof(oldDir)));
-    ASSERT_EQ(chdir(ZORVIK_BUILD_DIR), 0);
-    EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
-    program = new ShotProgram();
-    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
-    _EngCreateWindowParms parms;
-    parms.width = kWidth;
-    parms.height = kHeight;
-    ASSERT_TRUE(program->CreateMainWindow("ProgramTests", "ProgramTestsClass", &parms));
-    ASSERT_TRUE(program->CreateMainGraphicsDevice());
-    EngDeviceGLGet()->SetTextureQuality(0);
-    mwin = new MWin(nullptr);
-    program->mwin = mwin;
-    ASSERT_TRUE(ZorvikMWinCreateFontApart(0, ZORVIK_SKIN_FONT_FILE, &font, 0));
-    ASSERT_TRUE(ZorvikSkinApply(mwin, &font, 0));
-    mwin->GetFonts()->AddFontPointer(nullptr, &font);
-    ASSERT_TRUE(mwin->Startup());
-    ASSERT_TRUE(mwin->GetTextures()->AreTexturesLoaded());
-    screens = new ZorvikScreens(nullptr, mwin);
-    program->screens = screens;
-    ASSERT_TRUE(screens->SetupAllScreens());
-    screens->SetCurrentScreen(SCREEN_STAR);
-    screens->Start(0, 0);
-    TestClearLog();
-  }
-  void TearDown() override
-  {
-    delete screens;
-    delete mwin;
-    delete program;
-    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
-    if (oldDir[0])
-    {
-      EXPECT_EQ(chdir(oldDir), 0);
-    }
-  }
-  void RenderFrame()
-  {
-    while (glGetError() != GL_NO_ERROR)
-    {
-    }
-    program->RenderCB();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    program->GetMainWindow()->GetDevice()->SwapBuffers();
-  }
-  std::vector<unsigned char> Frame()
-  {
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    EXPECT_TRUE(EngDeviceGLGet()->ReadFrame(pixels.data(), kWidth, kHeight));
-    return pixels;
-  }
-  // Red, green, blue at (x, y) in 640 by 480 units.
-  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
-  {
-    return ShotFrame{frame, kWidth, kHeight}.Pixel(x, y);
-  }
-  // Pixels near white (text) inside a rectangle of units.
-  static int LightPixels(const std::vector<unsigned char>& frame, const _Dimension& r)
-  {
-    return ShotFrame{frame, kWidth, kHeight}.LightPixels(r.x, r.y, r.width, r.height);
-  }
-  void Save(const char* name) { SaveShot(program->GetMainWindow()->GetDevice(), "ScreenShots", name); }
-
-  char oldDir[4096] = {};
-  ShotProgram* program = nullptr;
-  MWin* mwin = nullptr;
-  ZorvikScreens* screens = nullptr;
-  EngFont font;
+  void SetUp() override { SetUpScreens("ProgramTests"); }
 };
 
 bool IsBackground(const std::array<int, 3>& p) { return std::abs(p[0] - 34) + std::abs(p[1] - 48) + std::abs(p[2] - 58) < 12; }
@@ -148,8 +43,7 @@ TEST_F(ScreensShot, EveryFeatureAreaInTheGamesSkin)
     SCOPED_TRACE(s.name);
     screens->GoToScreen(s.id);
     ASSERT_EQ(screens->GetCurrentScreen(), s.id);
-    RenderFrame();
-    const auto frame = Frame();
+    const auto frame = Render();
     Save(s.name);
     // The top bar across the top 40 units, dark blue with its amber edge near its foot; the stripe's
     // white core at y 419; under the stripe the room shows again.
@@ -164,7 +58,7 @@ TEST_F(ScreensShot, EveryFeatureAreaInTheGamesSkin)
       EXPECT_GT(stripe[0] + stripe[1] + stripe[2], 3 * 200) << x;
     }
     // The maker's logo at the bar's right end.
-    EXPECT_GT(LightPixels(frame, {490, 10, 130, 20}), 20);
+    EXPECT_GT(LightPixels(frame, 490, 10, 130, 20), 20);
   }
   // Nothing of the skin or the screens is missing (the screens' own data comes with their behaviour, and
   // a behaviour that finds no game state of its own here, no tournament, no controllers, may say so).
@@ -177,14 +71,13 @@ TEST_F(ScreensShot, EveryFeatureAreaInTheGamesSkin)
 TEST_F(ScreensShot, TitlesAndButtonTextsAreReadable)
 {
   screens->GoToScreen(SCREEN_OPTS);
-  RenderFrame();
-  const auto frame = Frame();
+  const auto frame = Render();
   // The title in the bar, the texts of Back and Main Menu on their buttons; nothing light where the
   // title's box is empty.
-  EXPECT_GT(LightPixels(frame, {3, 9, 200, 23}), 40);
-  EXPECT_EQ(LightPixels(frame, {300, 9, 118, 23}), 0);
-  EXPECT_GT(LightPixels(frame, {520, 435, 72, 32}), 15);
-  EXPECT_GT(LightPixels(frame, {10, 435, 150, 32}), 15);
+  EXPECT_GT(LightPixels(frame, 3, 9, 200, 23), 40);
+  EXPECT_EQ(LightPixels(frame, 300, 9, 118, 23), 0);
+  EXPECT_GT(LightPixels(frame, 520, 435, 72, 32), 15);
+  EXPECT_GT(LightPixels(frame, 10, 435, 150, 32), 15);
   // The Back button itself: a blue push button, not the room behind it.
   const auto back = Pixel(frame, 524, 451);
   EXPECT_FALSE(IsBackground(back));
@@ -195,10 +88,10 @@ TEST_F(ScreensShot, PopupsTakeTheSkinsLook)
 {
   screens->GoToScreen(SCREEN_OPTS);
   ASSERT_TRUE(mwin->PopupYesNo("Zorvik", "Leave the options without saving?", nullptr, nullptr));
-  RenderFrame();
+  const auto frame = Render();
   Save("Popup");
   // The popup's window in the middle: the skin's window back, not the screen behind.
-  const auto middle = Pixel(Frame(), 320, 240);
+  const auto middle = Pixel(frame, 320, 240);
   EXPECT_GT(middle[2], middle[0]);
   mwin->PopupCloseIfOn();
 }
@@ -215,9 +108,8 @@ TEST_F(ScreensShot, ButtonStatesAreToldApart)
       for (int state = 0; state < 4; ++state)
         t->DrawTexBut(t->GetTexButNum(names[r]), state, 40.0f + state * 145, 60.0f + r * 80, 120, 40, nullptr);
   };
-  RenderFrame();
+  const auto frame = Render();
   Save("ButtonStates");
-  const auto frame = Frame();
   auto sum = [](const std::array<int, 3>& p) { return p[0] + p[1] + p[2]; };
   for (int r = 0; r < 4; ++r)
   {
@@ -262,15 +154,14 @@ TEST_F(ScreensShot, LogoShowsItsPicture)
   LogoStart();
   ASSERT_TRUE(LogoTexturesCreated());
   LogoTick();
-  RenderFrame();
   // The bat's red blade stands left of the middle, above the name; black while the logo waits.
-  EXPECT_LT(Pixel(Frame(), 305, 207)[0], 20);
+  EXPECT_LT(Pixel(Render(), 305, 207)[0], 20);
   clock.Set(53);
   LogoTick();
   ASSERT_EQ(LogoGetState(), LOGO_STATE_SHOWN);
-  RenderFrame();
+  const auto frame = Render();
   Save("Logo");
-  const auto blade = Pixel(Frame(), 305, 207);
+  const auto blade = Pixel(frame, 305, 207);
   EXPECT_GT(blade[0], 150);
   EXPECT_LT(blade[1], 100);
   LogoEnd();
