@@ -461,7 +461,11 @@ void Game::UserIsBeingUnloaded()
     DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
     return;
   }
+  // The time of a game still in play counts up to here, so it reaches the file saved now.
+  tuser->StopTimingGame(0);
   SaveUser(1);
+  user->Unload();
+  tuser->ForgetPlayers();
   SetGameState(GAME_STATE_INTRO);
 }
 

@@ -150,6 +150,8 @@ public:
   // ---- Players (Game.cpp) ------------------------------------------------------------------------
   void AfterUserLoaded(char created, char skip);
   void SaveUser(char report);
+  // The main player leaves (another player takes over, or the game closes): their file is saved, the
+  // profile unloaded, the players of the game let the second player go, and the scene state (6) follows.
   void UserIsBeingUnloaded();
   char IsUserLoaded();
 

@@ -79,6 +79,8 @@ public:
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   virtual void IntroPauseMatch();
+  // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
+  virtual void IntroGameOver(char finished);
   virtual void IntroCompleteGameOver();
   virtual void IntroStart(int startType);
   virtual void IntroEnd() {}

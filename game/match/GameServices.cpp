@@ -108,7 +108,7 @@ void GameServices::PlaySound(int slot, const EngVector& at)
 void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
-void GameServices::StartGameOverScene() { owner->GetParts()->IntroCompleteGameOver(); }
+void GameServices::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
 
 void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
 {

@@ -364,3 +364,12 @@ void TUser::UnloadUser2()
 }
 
 char TUser::User2FileSave() { return SavePlayerFile(1, user2); }
+
+void TUser::ForgetPlayers()
+{
+  StopTimingGame(1);
+  if (user2 && user2->IsLoaded())
+    User2FileSave();
+  UnloadUser2();
+  memset(&players[1], 0, sizeof(PlayerInfo));
+}

@@ -72,6 +72,11 @@ public:
   void StopTimingGame(char player, bool human = true);
   char LoadUser2FromFile(const char* name);
   void UnloadUser2();
+  // The main player is being unloaded (another player takes over, or the game closes): a stored second
+  // player keeps the time played in their file and is let go, and player 2's record is emptied as at
+  // start, so the next main player's guest does not play with this player's bats and options. Player 1's
+  // record stays until the next player is loaded over it.
+  void ForgetPlayers();
   // Player 2's record (play time, statistics, options) back into their file; 0 without a loaded player 2.
   char User2FileSave();
   void ResetUsersToDefaults();

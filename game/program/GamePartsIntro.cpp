@@ -16,6 +16,12 @@ void GameParts::IntroPauseMatch()
     intro->PauseMatch();
 }
 
+void GameParts::IntroGameOver(char finished)
+{
+  if (Intro* intro = game->GetIntro())
+    intro->GameOver(finished);
+}
+
 void GameParts::IntroCompleteGameOver()
 {
   if (Intro* intro = game->GetIntro())

@@ -131,13 +131,20 @@ int IntroPickRoom(int roomCount, int randomValue)
 
 bool IntroCountsGame(int gameType, bool finished, int points0, int points1, bool networkCounting)
 {
+  // The statistics keep games against the computer and network games; a game of two people on this
+  // computer, a mini-game, the demo or a replay is never counted.
+  if (!IntroGameTypeHasStatistics(gameType))
+    return false;
   if (finished)
     return true;
   if (gameType == GAME_TYPE_NETWORK)
     return networkCounting && points0 > points1 && points0 >= 5;
-  if (In(gameType, {GAME_TYPE_SINGLE, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT}))
-    return points0 + points1 > 10 && points1 > points0;
-  return false;
+  return points0 + points1 > 10 && points1 > points0;
+}
+
+bool IntroGameTypeHasStatistics(int gameType)
+{
+  return In(gameType, {GAME_TYPE_SINGLE, GAME_TYPE_NETWORK, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT});
 }
 
 bool IntroMatchOver(int games0, int games1, int bestOf)
@@ -589,34 +596,41 @@ void Intro::PauseMatch()
   }
 }
 
-void Intro::GameOver(char finished)
+// The game that has just ended into player 1's statistics (when it counts); a raised level sends the player
+// from the menus to the statistics screen after the match.
+void Intro::CountGameInStatistics(char finished)
 {
   const int type = game->GetGameType();
   const GameVariables& vars = game->match.vars;
+  // No network match keeps the flag that counts an abandoned network game here.
+  if (!IntroCountsGame(type, finished != 0, vars.points[0], vars.points[1], false))
+    return;
+  TUser* players = game->GetTUser();
+  if (!players || !players->IsUserLoaded())
+    return;
+  DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
+  PlayerOptions* options = Options();
+  TUserGameResult result{};
+  result.gameType = type;
+  result.controlMode = options ? options->ModeSettings.ControlMode : 1;
+  result.points[0] = vars.points[0];
+  result.points[1] = vars.points[1];
+  result.opponent = game->match.objects[OBJECT_BAT_1].kind;
+  result.gameSpeed = options ? options->Settings.GameSpeed : 0;
+  if (players->AddGameToStats(result) && type != GAME_TYPE_NETWORK &&
+      (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
+    returnScreen = EngFourCC("tUIN");
+}
+
+void Intro::GameOver(char finished)
+{
+  const int type = game->GetGameType();
+  IntroTimeGame(game, false);
+  CountGameInStatistics(finished);
   if (type == GAME_TYPE_NETWORK)
   {
     Start(INTRO_START_NETWORK_GAME_OVER);
     return;
-  }
-  IntroTimeGame(game, false);
-  if (In(type, {GAME_TYPE_SINGLE, GAME_TYPE_LEAGUE, GAME_TYPE_TOURNAMENT}) &&
-      IntroCountsGame(type, finished, vars.points[0], vars.points[1], false))
-  {
-    DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
-    TUser* players = game->GetTUser();
-    PlayerOptions* options = Options();
-    if (players && players->IsUserLoaded())
-    {
-      TUserGameResult result{};
-      result.gameType = type;
-      result.controlMode = options ? options->ModeSettings.ControlMode : 1;
-      result.points[0] = vars.points[0];
-      result.points[1] = vars.points[1];
-      result.opponent = game->match.objects[OBJECT_BAT_1].kind;
-      result.gameSpeed = options ? options->Settings.GameSpeed : 0;
-      if (players->AddGameToStats(result) && (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
-        returnScreen = EngFourCC("tUIN");
-    }
   }
   if (finished)
   {

@@ -106,8 +106,12 @@ bool IntroEndKeepsScene(int endType);
 int IntroRoomFromChoice(int roomChoice, int pick);
 // A random room: never the last one (the black room); 0 when there are fewer than two rooms.
 int IntroPickRoom(int roomCount, int randomValue);
-// Whether a game that ends (finished) or is abandoned is added to the player's statistics.
+// Whether a game that ends (finished) or is abandoned is added to the player's statistics: only games
+// against the computer (single, league, tournament) and network games have statistics; an abandoned one
+// counts when player 1 trailed after more than 10 points (network: with the counting flag, when player 1
+// led with at least 5).
 bool IntroCountsGame(int gameType, bool finished, int points0, int points1, bool networkCounting);
+bool IntroGameTypeHasStatistics(int gameType);
 // A match of bestOf games is over once a player has won more than half of them.
 bool IntroMatchOver(int games0, int games1, int bestOf);
 // Which players may get a force field for an end type (bit 0 player 0, bit 1 player 1); -1 unknown type.
@@ -155,6 +159,7 @@ public:
   void Start(int type);
   void End(int type, char settle);
   void GameOver(char finished);
+  void CountGameInStatistics(char finished);
   void PauseMatch();
   void CompleteGameOver();
   void SetupForcefields(int type);

@@ -282,8 +282,10 @@ void AskForOnlineAccount(MWin* mwin)
   mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
 }
 
-// Another player: the current one is saved (no longer loaded by itself at the next start) and the
-// player screens choose who plays.
+// Another player: the current one is saved (no longer loaded by itself at the next start) and unloaded,
+// the scene lets go of what was made for them (their room, table and bats with their textures, the trail,
+// the indicators and the sprites; the next player's are made when they are loaded) and the player screens
+// choose who plays.
 void ChangePlayer()
 {
   if (!main_game)
@@ -293,6 +295,7 @@ void ChangePlayer()
     user->GetInfo()->Options.AlwaysLoad = 0;
   main_game->match.info.inProgress = 0;
   main_game->UserIsBeingUnloaded();
+  main_game->DestroyUserGraphics();
   GoTo(SCREEN_uUSR);
 }
 

@@ -14,6 +14,7 @@
 #include "GameParts.h"
 #include "GameServices.h"
 #include "Program.h"
+#include "TUser.h"
 
 #include <SDL.h>
 
@@ -93,8 +94,16 @@ bool PressPlayerButton(int button, bool down)
   return true;
 }
 
-// The options a script may set and check: player 1's control mode and game speed, the game's points per
-// game (a short game for a test).
+// Player 1's statistics at their game speed.
+UserSpeedStats* StatsAtSpeed(Game* game, PlayerOptions* options)
+{
+  TUser* players = game->GetTUser();
+  const int speed = options->Settings.GameSpeed;
+  return players && speed >= 0 && speed < USER_NUM_SPEEDS ? &players->GetPlayerInfo(0)->Stats.Speed[speed] : nullptr;
+}
+
+// The options a script may set and check: player 1's control mode, game speed, bat set and force field,
+// player 1's games played (statistics), the game's points per game (a short game for a test).
 struct ScriptOption
 {
   const char* name;
@@ -108,6 +117,21 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game*, PlayerOptions* o, int v) { o->ModeSettings.ControlMode = v; }},
   {"GameSpeed", true, 0, 9, [](Game*, PlayerOptions* o) { return int(o->Settings.GameSpeed); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.GameSpeed = EngUInt8(v); }},
+  // The bat set the player plays with, as chosen on the bats screen (random choice off).
+  {"BatSet", true, 0, BAT_NUM_SETS - 1, [](Game*, PlayerOptions* o) { return int(o->BatsOptions.CurrentSet); },
+   [](Game*, PlayerOptions* o, int v) {
+     o->BatsOptions.CurrentSet = EngInt8(v);
+     o->BatsOptions.RandomBat = 0;
+   }},
+  {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},
+  // Player 1's games against the computer at the current game speed (the statistics kept in their file).
+  {"GamesPlayed", true, 0, 1000000,
+   [](Game* g, PlayerOptions* o) { return int(StatsAtSpeed(g, o) ? StatsAtSpeed(g, o)->GamesPlayed : -1); },
+   [](Game* g, PlayerOptions* o, int v) {
+     if (UserSpeedStats* s = StatsAtSpeed(g, o))
+       s->GamesPlayed = EngUInt32(v);
+   }},
   {"PointsPerGame", false, 1, 21,
    [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->pointsPerGame : -1; },
    [](Game* g, PlayerOptions*, int v) {
@@ -314,8 +338,9 @@ bool ScriptedInput::Step(const std::string& line)
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
       : id == "rally" ? game && game->GetGameState() == GAME_STATE_MATCH && v->phase == MATCH_PHASE_RALLY
-                      : game && game->GetGameState() == GAME_STATE_INTRO &&
-                          game->GetParts()->CurrentScreen() == ScreenId(id);
+      : id == "winner"
+        ? game && game->GetGameState() == GAME_STATE_MATCH && game->match.info.showWinnerCountdown > 0
+        : game && game->GetGameState() == GAME_STATE_INTRO && game->GetParts()->CurrentScreen() == ScreenId(id);
     if (reached)
     {
       if (keyDown)

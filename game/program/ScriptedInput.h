@@ -20,9 +20,12 @@
 //   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
 //   play <until>              serves for the first player whenever the ball waits on the bat (the
 //                             rallies are the control mode's) until: "rally" a rally runs, "point" a
-//                             point has been scored, or <ID> the current screen is ID
+//                             point has been scored, "winner" a won game shows its winner, or <ID>
+//                             the current screen is ID
 //   timeout <seconds>         the limit of the waits that follow (20 s until set)
-//   option <name> <value>     sets player 1's option ControlMode 0..3 or GameSpeed 0..9, or the
+//   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
+//                             bat set played, not drawn at random), ForceField 0..2 or GamesPlayed
+//                             (games against the computer at the current game speed), or the
 //                             game's PointsPerGame 1..21 (a short game for a test)
 //   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
 //                             in the log when it differs (the script goes on)

@@ -66,7 +66,7 @@ struct GameMatchFixture : GameFixture
         record.firstServers.push_back(Vars().server);
       }
     }
-    record.wonSequences = int(std::count(parts->log.begin(), parts->log.end(), "IntroCompleteGameOver"));
+    record.wonSequences = int(std::count(parts->log.begin(), parts->log.end(), "IntroGameOver"));
     return record;
   }
 };
@@ -104,7 +104,7 @@ TEST_F(GameMatchFixture, AWinningPathPlayedToItsEndAwardsOnePoint)
   EXPECT_EQ(Vars().points[0], atEnd.points[0]);
   EXPECT_EQ(Vars().points[1], atEnd.points[1]);
   EXPECT_EQ(Vars().games[0] + Vars().games[1], 1);
-  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "IntroCompleteGameOver"), 1);
+  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "IntroGameOver"), 1);
 }
 
 TEST_F(GameMatchFixture, AHumanOnControlModeZeroReturnsAndScoresAgainstTheComputer)

@@ -64,6 +64,7 @@ struct LoggingParts : GameParts
   }
   void ReplayStep(int frames) override { Log(frames < 0 ? "ReplayBack" : "ReplayForward"); }
   void IntroPauseMatch() override { Log("IntroPauseMatch"); }
+  void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
   void IntroCompleteGameOver() override { Log("IntroCompleteGameOver"); }
   void IntroStart(int type) override { log.push_back("IntroStart " + std::to_string(type)); }
   void DemoIdleStop() override { Log("DemoIdleStop"); }

@@ -158,3 +158,34 @@ TEST_F(TUserTest, SecondPlayersTimeAndStatisticsAreSavedToTheirFile)
   users->UnloadUser2();
   EXPECT_FALSE(users->User2FileSave());
 }
+
+// When the main player leaves, a stored player 2 keeps the time they were playing in their file and is
+// let go; player 2's record is empty again (the next main player's guest starts from nothing of theirs),
+// player 1's stays until the next player is loaded over it.
+TEST_F(TUserTest, ForgettingThePlayersSavesAndLetsGoOfPlayerTwo)
+{
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser("Cid", "FR", 0, nullptr));
+    u.GetInfo()->PlayTime = 1000;
+    ASSERT_TRUE(u.Save(1));
+  }
+  ASSERT_TRUE(users->LoadUser2FromFile("Cid"));
+  users->GetPlayerInfo(1)->Options.BatsOptions.CurrentSet = 4;
+  users->StartTimingGame(1);
+  users->ForgetPlayers();
+  EXPECT_EQ(users->GetUser2(), nullptr);
+  EXPECT_EQ(users->GetPlayerInfo(1)->Name[0], 0);
+  EXPECT_EQ(users->GetPlayerInfo(1)->Options.BatsOptions.CurrentSet, 0);
+  EXPECT_STREQ(users->GetUserName(0), "Ann");
+
+  UserClass reread(nullptr, "Zorvik", 0);
+  ASSERT_TRUE(reread.LoadUser("Cid", 0, nullptr, nullptr, nullptr));
+  EXPECT_GE(reread.GetInfo()->PlayTime, 1000u);
+  EXPECT_EQ(reread.GetInfo()->PlayerOpts.BatsOptions.CurrentSet, 4);
+
+  // Without a stored player 2 nothing is written and the record is still emptied.
+  strcpy(users->GetPlayerInfo(1)->Name, "Guest");
+  users->ForgetPlayers();
+  EXPECT_EQ(users->GetPlayerInfo(1)->Name[0], 0);
+}

@@ -64,6 +64,8 @@ TEST(IntroRules, RoomChoiceOverridesThePickAndTheBlackRoomIsNeverPicked)
   EXPECT_EQ(IntroPickRoom(1, 5), 0);  // no division by zero with one room
 }
 
+// Games against the computer and network games are counted when finished, and when abandoned only as
+// the rules say; a game of two players on this computer, a mini-game, the demo or a replay never is.
 TEST(IntroRules, AbandonedGamesCountOnlyWhenThePartWasPlayedOut)
 {
   const struct
@@ -78,7 +80,11 @@ TEST(IntroRules, AbandonedGamesCountOnlyWhenThePartWasPlayedOut)
     {GAME_TYPE_SINGLE, false, 4, 6, false, false},  {GAME_TYPE_LEAGUE, false, 2, 9, false, true},
     {GAME_TYPE_NETWORK, false, 5, 3, true, true},   {GAME_TYPE_NETWORK, false, 4, 2, true, false},
     {GAME_TYPE_NETWORK, false, 5, 3, false, false}, {GAME_TYPE_TWO_PLAYERS, false, 3, 9, false, false},
-    {GAME_TYPE_TWO_PLAYERS, true, 0, 0, false, true}, {GAME_TYPE_SINGLE, true, 11, 2, false, true},
+    {GAME_TYPE_TWO_PLAYERS, true, 11, 3, false, false}, {GAME_TYPE_TWO_PLAYERS, false, 5, 7, false, false},
+    {GAME_TYPE_SINGLE, true, 11, 2, false, true},    {GAME_TYPE_SINGLE, true, 2, 11, false, true},
+    {GAME_TYPE_TOURNAMENT, false, 5, 6, false, true}, {GAME_TYPE_TOURNAMENT, true, 11, 0, false, true},
+    {GAME_TYPE_NETWORK, true, 3, 11, false, true},   {GAME_TYPE_DISKS, true, 11, 0, false, false},
+    {GAME_TYPE_DEMO, true, 11, 9, false, false},     {GAME_TYPE_REPLAY_LAST_MATCH, true, 11, 9, false, false},
   };
   for (const auto& r : rows)
     EXPECT_EQ(IntroCountsGame(r.type, r.finished, r.p0, r.p1, r.net), r.counted)
