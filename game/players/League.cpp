@@ -285,34 +285,51 @@ bool SlotIsDamaged(int slot) { return g_damaged[slot] || g_league.slots[slot].us
 
 bool LeagueSlotIsDamaged(int slot) { return slot >= 0 && slot < LEAGUE_SLOTS && SlotIsDamaged(slot); }
 
+bool LeagueTakeFileContent(const EngUInt8* plain, const char* source)
+{
+  float version = 0;
+  memcpy(&version, plain, sizeof version);
+  if (!LeagueCheckVersion(version))
+  {
+    DebugError(ENG_FN, "League file <%s> has version %f, not %f", source, double(version),
+               double(LEAGUE_FILE_VERSION));
+    return false;
+  }
+  for (int s = 0; s < LEAGUE_SLOTS; ++s)
+  {
+    LeagueData& slot = g_league.slots[s];
+    memcpy(&slot, plain + 4 + s * sizeof(LeagueData), sizeof(LeagueData));
+    g_damaged[s] = false;
+    if (slot.used == LEAGUE_SLOT_USED)
+      if (const char* reason = LeagueCheckSlot(slot))
+      {
+        DebugError(ENG_FN, "League slot %d of <%s> damaged (%s)", s, source, reason);
+        g_damaged[s] = true;
+      }
+  }
+  return true;
+}
+
+void LeagueMakeFileContent(EngUInt8* plain)
+{
+  const float version = LEAGUE_FILE_VERSION;
+  memcpy(plain, &version, sizeof version);
+  memcpy(plain + 4, g_league.slots, sizeof g_league.slots);
+}
+
 bool LeagueLoadFile()
 {
   const char* path = LeagueGetFileName();
   if (!*path || !EngFileExists(path, 0))
     return false;
   std::vector<EngUInt8> buffer(LEAGUE_FILE_SIZE);
-  float version = 0;
-  const bool read = EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) != 0;
-  if (read)
-    memcpy(&version, buffer.data(), sizeof version);
-  if (!read || !LeagueCheckVersion(version))
+  if (!EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) ||
+      !LeagueTakeFileContent(buffer.data(), path))
   {
-    DebugError(ENG_FN, "League file <%s> unreadable (version %f): set aside", path, double(version));
+    DebugError(ENG_FN, "League file <%s> unreadable: set aside", path);
     SetFileAside(path);
     MarkAllEmpty();
     return false;
-  }
-  for (int s = 0; s < LEAGUE_SLOTS; ++s)
-  {
-    LeagueData& slot = g_league.slots[s];
-    memcpy(&slot, buffer.data() + 4 + s * sizeof(LeagueData), sizeof(LeagueData));
-    g_damaged[s] = false;
-    if (slot.used == LEAGUE_SLOT_USED)
-      if (const char* reason = LeagueCheckSlot(slot))
-      {
-        DebugError(ENG_FN, "League slot %d of <%s> damaged (%s)", s, path, reason);
-        g_damaged[s] = true;
-      }
   }
   return true;
 }
@@ -328,9 +345,7 @@ bool LeagueSaveFile()
   EngUInt8* buffer = static_cast<EngUInt8*>(EngMalloc(LEAGUE_FILE_SIZE, "LeagueSaveFile", 1));
   if (!buffer)
     return false;
-  const float version = LEAGUE_FILE_VERSION;
-  memcpy(buffer, &version, sizeof version);
-  memcpy(buffer + 4, g_league.slots, sizeof g_league.slots);
+  LeagueMakeFileContent(buffer);
   const bool ok = EngEncryptionEncryptAndWriteToFile(path, buffer, int(LEAGUE_FILE_SIZE)) != 0;
   if (!ok)
     DebugError(ENG_FN, "Error: Could not create League Save file : %s", path);
@@ -356,20 +371,26 @@ void LeagueErase(int slot)
   LeagueSaveFile();
 }
 
-void LeagueSave()
+bool LeagueStoreCurrentSlot()
 {
   LeagueState& l = g_league;
   if (l.currentSlot < 0 || l.currentSlot >= LEAGUE_SLOTS)
   {
     DebugError(ENG_FN, "League Save slot error - %d", l.currentSlot);
-    return;
+    return false;
   }
   LeagueData& slot = l.slots[l.currentSlot];
   slot.used = LEAGUE_SLOT_USED;
   g_damaged[l.currentSlot] = false;
   slot.screen = CurrentScreen();
   LeagueStoreToLeagueData(&slot);
-  LeagueSaveFile();
+  return true;
+}
+
+void LeagueSave()
+{
+  if (LeagueStoreCurrentSlot())
+    LeagueSaveFile();
 }
 
 // ================================================================================================

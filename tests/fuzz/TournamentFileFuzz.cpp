@@ -95,24 +95,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
       TournamentGamesTick();
     FuzzCheck(TournamentSave(false));
   }
-  std::vector<uint8_t> plain(TOURNAMENT_FILE_SIZE);
-  FuzzCheck(EngEncryptionReadFromFileAndDecrypt(TournamentGetFilename(), plain.data(), TOURNAMENT_FILE_SIZE) != 0);
-  FuzzWriteSeed("two-tournaments.pat", FuzzPatchesOf(plain));
+  FuzzWriteRecordSeed("two-tournaments.pat", TournamentGetFilename(), TOURNAMENT_FILE_SIZE);
   exit(0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   Setup();
-  std::vector<uint8_t> plain(TOURNAMENT_FILE_SIZE, 0);
-  const float version = 3.0f;
-  memcpy(plain.data(), &version, 4);
-  FuzzApplyPatches(data, size, plain);
+  const std::vector<uint8_t>& plain = FuzzPatchedRecord(data, size, TOURNAMENT_FILE_SIZE, 3.0f);
   TournamentReset();
-  const std::string path = TournamentGetFilename();
-  FuzzCheck(!path.empty());
-  EngFileDeleteIfExists(path.c_str(), 0);
-  FuzzCheck(EngEncryptionEncryptAndWriteToFile(path.c_str(), plain.data(), int(plain.size())) != 0);
+  FuzzWriteEncrypted(TournamentGetFilename(), plain);
   TournamentFileCheckSlots();
   for (int slot = 0; slot < TOURNAMENT_SLOTS; ++slot)
   {
