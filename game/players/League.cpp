@@ -244,20 +244,42 @@ const char* LeagueCheckSlot(const LeagueData& s)
       return "match players";
     if (m.gamesA < 0 || m.gamesB < 0 || m.gamesA > h.gamesPerMatch || m.gamesB > h.gamesPerMatch)
       return "match games";
+    // The matches are played in order: none after the current one has a game yet, and a match between
+    // computer persons moves the league on the moment it is decided (only the player's own match waits,
+    // decided, until the player goes on).
+    if (i > h.currentMatch && (m.gamesA || m.gamesB))
+      return "games of a later match";
+    if (i == h.currentMatch && LeagueMatchIsOver(m, h.gamesPerMatch) && s.players[m.a].person >= 2 &&
+        s.players[m.b].person >= 2)
+      return "current match decided";
   }
+  // The live match kept with the slot goes back into the game as it is, and so does the saved match
+  // the player's match resumes from.
   GameVariables vars;
   memcpy(&vars, s.vars, sizeof vars);
-  for (int p = 0; p < 2; ++p)
+  if (const char* problem = GameVariablesProblem(vars))
+    return problem;
+  MatchStateRecord computer;
+  memcpy(&computer, s.computer, sizeof computer);
+  if (const char* problem = MatchStateRecordProblem(computer))
+    return problem;
+  ShotState shot;
+  memcpy(&shot, s.shot, sizeof shot);
+  if (const char* problem = ShotStateProblem(shot))
+    return problem;
+  for (int i = 0; i < NUM_OBJECTS; ++i)
   {
-    if (vars.points[p] < 0 || vars.games[p] < 0 || vars.games[p] >= MATCH_MAX_GAMES / 2)
-      return "game variables";
     Object object;
-    memcpy(&object, s.objects + p * sizeof(Object), sizeof object);
-    if (object.kind < 0 || object.kind > LAST_PERSON)
-      return "bats";
+    memcpy(&object, s.objects + i * sizeof(Object), sizeof object);
+    if (const char* problem = SavedObjectProblem(object, i == OBJECT_BAT_0 || i == OBJECT_BAT_1))
+      return problem;
   }
-  if (vars.server < 0 || vars.server > 1 || vars.phase < MATCH_PHASE_NONE || vars.phase > MATCH_PHASE_RALLY)
-    return "game variables";
+  if (const char* problem = SavedMatchStateProblem(h.savedMatch))
+  {
+    static char reason[80];
+    snprintf(reason, sizeof reason, "saved match: %s", problem);
+    return reason;
+  }
   return nullptr;
 }
 
@@ -764,6 +786,12 @@ void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
     return;
   }
   LeagueMatch& m = l.matches[h.currentMatch];
+  if (LeagueMatchIsOver(m, h.gamesPerMatch))
+  {
+    // The player's decided match waits for the player to go on; a game more would count twice.
+    DebugError(ENG_FN, "League match %d is decided (%d-%d): game not counted", h.currentMatch, m.gamesA, m.gamesB);
+    return;
+  }
   LeaguePlayer& a = l.players[m.a];
   LeaguePlayer& b = l.players[m.b];
   if (a.person == winnerPerson)

@@ -137,7 +137,9 @@ const char* LeagueUserName();
 const char* LeagueGetFileName();
 // The range check of a slot's records: players 3..32, legs 1..2, best of 1/3/5, difficulty 0..2,
 // matches 0..1000, current match 0..matches, page start, match rows inside the player table, persons
-// 0 or 2..32, speed 0..9, length 11 or 21, names terminated. Null when sound, else the reason.
+// 0 or 2..32, speed 0..9, length 11 or 21, names terminated; the live match kept with the slot and the
+// saved match within the ranges the match plays from (SavedMatchState.h). Null when sound, else the
+// reason.
 const char* LeagueCheckSlot(const LeagueData& slot);
 // Takes the file's plain content (LEAGUE_FILE_SIZE bytes: the version, then the six slots; source names
 // it in the log) into the six slots; slots out of range become damaged. False (logged, the slots

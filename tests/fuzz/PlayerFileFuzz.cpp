@@ -25,11 +25,17 @@ namespace
 {
 constexpr const char* kName = "Fuzz";
 
-std::string UserPath(const char* extension)
+std::string UserPath(const char* extension, const char* name = kName)
 {
   char path[1100];
-  FuzzCheck(UserGetUserFileName(kName, path, extension) != nullptr);
+  FuzzCheck(UserGetUserFileName(name, path, extension) != nullptr);
   return path;
+}
+
+void RemoveFiles(std::initializer_list<const char*> extensions, const char* name = kName)
+{
+  for (const char* extension : extensions)
+    unlink(UserPath(extension, name).c_str());
 }
 
 // encryption 0 reads the profile in its plain form only; 2 also reads an encrypted one and converts an
@@ -96,7 +102,11 @@ void Load(bool full)
   const UserInfo* info = user.GetInfo();
   FuzzCheck(FuzzTerminated(info->Name) && info->Country[2] == 0);
   FuzzCheck(user.Save(0));
-  FuzzCheck(Reader(1).LoadUser(kName, 0, nullptr, nullptr, nullptr));
+  // An account whose name differs (and may name files) takes the player's files over to its name.
+  const std::string name = user.GetNameForFiles(0);
+  FuzzCheck(Reader(1).LoadUser(name.c_str(), 0, nullptr, nullptr, nullptr));
+  if (name != kName)
+    RemoveFiles({".usr", ".usr.bak", ".acc", ".acr"}, name.c_str());
 }
 
 // The account's files as the profile load reads them; one that is taken saves and reads back.
@@ -113,11 +123,6 @@ void LoadAccount()
   FuzzCheck(again.LoadFromUserFileIfExists(kName));
 }
 
-void RemoveFiles(std::initializer_list<const char*> extensions)
-{
-  for (const char* extension : extensions)
-    unlink(UserPath(extension).c_str());
-}
 }  // namespace
 
 // Seeds: a profile and its account files as the game writes them, and an older-format profile's head.

@@ -3,6 +3,8 @@
 #   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target | all]
 # "all" (the test suite's choice) builds every target and runs them side by side, each for the given
 # seconds on one core; a single target runs alone (a longer run by hand: see README.md).
+# ZORVIK_FUZZ_RUNS=N stops each target after N executions instead (the seconds stay an upper bound):
+#   ZORVIK_FUZZ_RUNS=1000000 tests/fuzz/run_fuzz.sh build/fuzz 5400 LeagueFileFuzz
 # Exit codes: 0 no crash, 77 skipped (no clang++ on this machine), anything else a failure.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,7 +56,7 @@ run_one() {
   # The corpus grows in the build folder; the seeds start it. Crashes land in the build folder.
   mkdir -p "$build/corpus-$1"
   # shellcheck disable=SC2046
-  "$build/$1" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  "$build/$1" -max_total_time="$seconds" ${ZORVIK_FUZZ_RUNS:+-runs=$ZORVIK_FUZZ_RUNS} -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$build/$1-" -print_final_stats=1 $(dict_of "$1") "$build/corpus-$1" "$(seeds_of "$1")"
 }
 if [ "$target" != all ]; then

@@ -7,6 +7,7 @@
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "League.h"
+#include "SavedMatchDamage.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -442,6 +443,66 @@ TEST_F(LeagueFileTest, SlotOutOfRangeIsDamagedWhileTheOthersLoadAndStayUntouched
     EXPECT_EQ(SlotBytes(Plain(), 0), SlotBytes(written, 0)) << f.what;
   }
   EXPECT_EQ(LeagueCheckSlot(forged), nullptr);
+}
+
+TEST_F(LeagueFileTest, MatchOutOfRangeInASlotMarksItDamagedAndNothingElseIsLost)
+{
+  SaveLeagues({0, 1, 4});
+  const std::vector<EngUInt8> plain = Plain();
+  LeagueData sound;
+  memcpy(&sound, plain.data() + 4 + sizeof(LeagueData), sizeof sound);
+  ASSERT_EQ(LeagueCheckSlot(sound), nullptr);
+  bool throughTheFile[2] = {true, true};  // the first row of each kind goes through the file and a save
+  for (const SavedMatchDamage& d : SavedMatchDamages())
+    for (bool live : {false, true})
+    {
+      if (live && !d.live)
+        continue;
+      SCOPED_TRACE(std::string(d.what) + (live ? " (live match)" : " (saved match)"));
+      LeagueData bad = sound;
+      if (live)
+      {
+        // The live match the slot keeps beside its saved match: the same records, as bytes.
+        SavedMatchState s;
+        memcpy(&s.vars, bad.vars, sizeof bad.vars);
+        memcpy(&s.computer, bad.computer, sizeof bad.computer);
+        memcpy(&s.shot, bad.shot, sizeof bad.shot);
+        memcpy(s.objects, bad.objects, sizeof bad.objects);
+        d.apply(s);
+        memcpy(bad.vars, &s.vars, sizeof bad.vars);
+        memcpy(bad.computer, &s.computer, sizeof bad.computer);
+        memcpy(bad.shot, &s.shot, sizeof bad.shot);
+        memcpy(bad.objects, s.objects, sizeof bad.objects);
+      }
+      else
+        d.apply(bad.header.savedMatch);
+      EXPECT_NE(LeagueCheckSlot(bad), nullptr);
+      std::vector<EngUInt8> forged = plain;
+      memcpy(forged.data() + 4 + sizeof(LeagueData), &bad, sizeof bad);
+      LeagueResetVariables();
+      TestClearLog();
+      if (!throughTheFile[live])
+      {
+        ASSERT_TRUE(LeagueTakeFileContent(forged.data(), "forged"));
+        EXPECT_TRUE(LeagueSlotIsDamaged(1));
+        EXPECT_TRUE(TestLogContains("damaged"));
+        EXPECT_FALSE(LeagueRetrieveFromLeagueData(1));
+        EXPECT_FALSE(LeagueSlotIsDamaged(0));
+        continue;
+      }
+      throughTheFile[live] = false;
+      WritePlain(forged);
+      ASSERT_TRUE(LeagueLoadFile());
+      EXPECT_TRUE(LeagueSlotIsDamaged(1));
+      EXPECT_TRUE(TestLogContains("damaged"));
+      EXPECT_FALSE(LeagueLoad(1));
+      EXPECT_FALSE(LeagueSlotIsDamaged(0));
+      ASSERT_TRUE(LeagueLoad(4));
+      // Saving the other league keeps the damaged slot's bytes as they were.
+      LeagueSave();
+      EXPECT_EQ(SlotBytes(Plain(), 1), SlotBytes(forged, 1));
+      EXPECT_EQ(SlotBytes(Plain(), 0), SlotBytes(plain, 0));
+    }
 }
 
 TEST_F(LeagueFileTest, UnreadableFileIsSetAsideAndTheSlotsAreEmpty)
