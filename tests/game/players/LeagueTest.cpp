@@ -216,6 +216,27 @@ TEST_F(LeagueTest, BestOfThresholdsAndGameResults)
   EXPECT_EQ(l.matches[1].gamesA + l.matches[1].gamesB, 0);
 }
 
+TEST_F(LeagueTest, ThePlayersDecidedMatchCountsNoMoreGames)
+{
+  // The player's match waits, decided, until the player goes on: a game more (a resumed file, a second
+  // press) must not count the result twice.
+  DrawUp({0, 1, 2}, 1, 1);
+  LeagueState& l = League();
+  const LeagueMatch& m = l.matches[0];
+  ASSERT_EQ(l.players[m.a].person, 0);
+  LeagueGameOver(0, 11, 3);
+  ASSERT_EQ(l.header.currentMatch, 0);
+  ASSERT_EQ(m.gamesA, 1);
+  const LeagueMatch matchBefore = m;
+  const std::vector<LeaguePlayer> playersBefore(std::begin(l.players), std::end(l.players));
+  TestClearLog();
+  LeagueGameOver(0, 11, 3);
+  LeagueGameOver(l.players[m.b].person, 11, 3);
+  EXPECT_TRUE(TestLogContains("game not counted"));
+  EXPECT_EQ(memcmp(&m, &matchBefore, sizeof matchBefore), 0);
+  EXPECT_EQ(memcmp(l.players, playersBefore.data(), sizeof l.players), 0);
+}
+
 TEST_F(LeagueTest, TableOrderWithTiesAndEqualNames)
 {
   LeagueState& l = League();
@@ -418,6 +439,9 @@ TEST_F(LeagueFileTest, SlotOutOfRangeIsDamagedWhileTheOthersLoadAndStayUntouched
     {"current match", [](LeagueData& d) { d.header.currentMatch = d.header.matches + 1; }},
     {"person", [](LeagueData& d) { d.players[1].person = 1; }},
     {"name", [](LeagueData& d) { memset(d.players[0].name, 'x', sizeof d.players[0].name); }},
+    // The matches are played in order, and a computer match moves on the moment it is decided.
+    {"games of a later match", [](LeagueData& d) { d.matches[d.header.currentMatch + 1].gamesA = 1; }},
+    {"computer match decided", [](LeagueData& d) { d.matches[d.header.currentMatch].gamesB = 2; }},
   };
   for (const Forgery& f : forgeries)
   {
