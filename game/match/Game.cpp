@@ -514,22 +514,13 @@ void Game::SaveMatchState(SavedMatchState* out) { match.SaveMatchState(out); }
 
 bool Game::RestoreMatchState(SavedMatchState saved)
 {
-  // A saved match comes from a league or tournament file: its players, phase and score index tables
-  // and steer the match, so a record out of range is refused rather than played.
-  const GameVariables& v = saved.vars;
-  auto player = [](char p) { return p == 0 || p == 1; };
-  bool sound = player(v.server) && player(v.nextHitter) && player(v.lastHitter) && player(v.lastToucher) &&
-               v.phase >= MATCH_PHASE_NONE && v.phase <= MATCH_PHASE_RALLY && v.pathTick >= -1;
-  for (int p = 0; p < 2; ++p)
+  // A saved match comes from a league or tournament file: its players, phases and states steer the
+  // match and index its tables, so a record out of range is refused rather than played.
+  if (const char* problem = SavedMatchStateProblem(saved))
   {
-    const int kind = Object(saved.objects[p]).kind;
-    sound = sound && v.points[p] >= 0 && v.games[p] >= 0 && v.games[p] < MATCH_MAX_GAMES / 2 && kind >= 0 &&
-            kind <= LAST_PERSON;
-  }
-  if (!sound)
-  {
-    DebugGameError(logId, ENG_FN, "Saved match refused [server %d, phase %d, games %d %d]", int(v.server),
-                   int(v.phase), v.games[0], v.games[1]);
+    const GameVariables& v = saved.vars;
+    DebugGameError(logId, ENG_FN, "Saved match refused (%s) [server %d, phase %d, games %d %d]", problem,
+                   int(v.server), int(v.phase), v.games[0], v.games[1]);
     return false;
   }
   match.RestoreMatchState(saved);

@@ -37,3 +37,18 @@ struct SavedMatchRecord
 };
 static_assert(sizeof(SavedMatchRecord) == 3784, "SavedMatchRecord is a 3,784-byte format");
 static_assert(offsetof(SavedMatchRecord, state) == 52, "SavedMatchRecord field offsets are a format");
+
+// ---- Range checks ----------------------------------------------------------------------------------
+// A saved match comes back from the player's league and tournament files, which may be damaged or
+// edited: its players, phases, stages and states steer the match and index its tables, so each value
+// must lie in the range the match plays from, and every float must be finite. Each check returns null
+// when the record is sound, else what is out of range (for the log line).
+const char* GameVariablesProblem(const GameVariables& vars);
+const char* MatchStateRecordProblem(const MatchStateRecord& computer);
+const char* ShotStateProblem(const ShotState& shot);
+// A bat's kind is the person playing it, 0..LAST_PERSON; other objects' kinds are not read back.
+const char* SavedObjectProblem(const Object& object, bool bat);
+const char* BallPathStorageProblem(const BallPathStorage& path);
+// The whole saved match: the four objects it keeps, the match's values, the computer's and the shot's
+// state and the ball's path.
+const char* SavedMatchStateProblem(const SavedMatchState& saved);

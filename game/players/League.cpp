@@ -244,20 +244,42 @@ const char* LeagueCheckSlot(const LeagueData& s)
       return "match players";
     if (m.gamesA < 0 || m.gamesB < 0 || m.gamesA > h.gamesPerMatch || m.gamesB > h.gamesPerMatch)
       return "match games";
+    // The matches are played in order: none after the current one has a game yet, and a match between
+    // computer persons moves the league on the moment it is decided (only the player's own match waits,
+    // decided, until the player goes on).
+    if (i > h.currentMatch && (m.gamesA || m.gamesB))
+      return "games of a later match";
+    if (i == h.currentMatch && LeagueMatchIsOver(m, h.gamesPerMatch) && s.players[m.a].person >= 2 &&
+        s.players[m.b].person >= 2)
+      return "current match decided";
   }
+  // The live match kept with the slot goes back into the game as it is, and so does the saved match
+  // the player's match resumes from.
   GameVariables vars;
   memcpy(&vars, s.vars, sizeof vars);
-  for (int p = 0; p < 2; ++p)
+  if (const char* problem = GameVariablesProblem(vars))
+    return problem;
+  MatchStateRecord computer;
+  memcpy(&computer, s.computer, sizeof computer);
+  if (const char* problem = MatchStateRecordProblem(computer))
+    return problem;
+  ShotState shot;
+  memcpy(&shot, s.shot, sizeof shot);
+  if (const char* problem = ShotStateProblem(shot))
+    return problem;
+  for (int i = 0; i < NUM_OBJECTS; ++i)
   {
-    if (vars.points[p] < 0 || vars.games[p] < 0 || vars.games[p] >= MATCH_MAX_GAMES / 2)
-      return "game variables";
     Object object;
-    memcpy(&object, s.objects + p * sizeof(Object), sizeof object);
-    if (object.kind < 0 || object.kind > LAST_PERSON)
-      return "bats";
+    memcpy(&object, s.objects + i * sizeof(Object), sizeof object);
+    if (const char* problem = SavedObjectProblem(object, i == OBJECT_BAT_0 || i == OBJECT_BAT_1))
+      return problem;
   }
-  if (vars.server < 0 || vars.server > 1 || vars.phase < MATCH_PHASE_NONE || vars.phase > MATCH_PHASE_RALLY)
-    return "game variables";
+  if (const char* problem = SavedMatchStateProblem(h.savedMatch))
+  {
+    static char reason[80];
+    snprintf(reason, sizeof reason, "saved match: %s", problem);
+    return reason;
+  }
   return nullptr;
 }
 
@@ -285,34 +307,51 @@ bool SlotIsDamaged(int slot) { return g_damaged[slot] || g_league.slots[slot].us
 
 bool LeagueSlotIsDamaged(int slot) { return slot >= 0 && slot < LEAGUE_SLOTS && SlotIsDamaged(slot); }
 
+bool LeagueTakeFileContent(const EngUInt8* plain, const char* source)
+{
+  float version = 0;
+  memcpy(&version, plain, sizeof version);
+  if (!LeagueCheckVersion(version))
+  {
+    DebugError(ENG_FN, "League file <%s> has version %f, not %f", source, double(version),
+               double(LEAGUE_FILE_VERSION));
+    return false;
+  }
+  for (int s = 0; s < LEAGUE_SLOTS; ++s)
+  {
+    LeagueData& slot = g_league.slots[s];
+    memcpy(&slot, plain + 4 + s * sizeof(LeagueData), sizeof(LeagueData));
+    g_damaged[s] = false;
+    if (slot.used == LEAGUE_SLOT_USED)
+      if (const char* reason = LeagueCheckSlot(slot))
+      {
+        DebugError(ENG_FN, "League slot %d of <%s> damaged (%s)", s, source, reason);
+        g_damaged[s] = true;
+      }
+  }
+  return true;
+}
+
+void LeagueMakeFileContent(EngUInt8* plain)
+{
+  const float version = LEAGUE_FILE_VERSION;
+  memcpy(plain, &version, sizeof version);
+  memcpy(plain + 4, g_league.slots, sizeof g_league.slots);
+}
+
 bool LeagueLoadFile()
 {
   const char* path = LeagueGetFileName();
   if (!*path || !EngFileExists(path, 0))
     return false;
   std::vector<EngUInt8> buffer(LEAGUE_FILE_SIZE);
-  float version = 0;
-  const bool read = EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) != 0;
-  if (read)
-    memcpy(&version, buffer.data(), sizeof version);
-  if (!read || !LeagueCheckVersion(version))
+  if (!EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) ||
+      !LeagueTakeFileContent(buffer.data(), path))
   {
-    DebugError(ENG_FN, "League file <%s> unreadable (version %f): set aside", path, double(version));
+    DebugError(ENG_FN, "League file <%s> unreadable: set aside", path);
     SetFileAside(path);
     MarkAllEmpty();
     return false;
-  }
-  for (int s = 0; s < LEAGUE_SLOTS; ++s)
-  {
-    LeagueData& slot = g_league.slots[s];
-    memcpy(&slot, buffer.data() + 4 + s * sizeof(LeagueData), sizeof(LeagueData));
-    g_damaged[s] = false;
-    if (slot.used == LEAGUE_SLOT_USED)
-      if (const char* reason = LeagueCheckSlot(slot))
-      {
-        DebugError(ENG_FN, "League slot %d of <%s> damaged (%s)", s, path, reason);
-        g_damaged[s] = true;
-      }
   }
   return true;
 }
@@ -328,9 +367,7 @@ bool LeagueSaveFile()
   EngUInt8* buffer = static_cast<EngUInt8*>(EngMalloc(LEAGUE_FILE_SIZE, "LeagueSaveFile", 1));
   if (!buffer)
     return false;
-  const float version = LEAGUE_FILE_VERSION;
-  memcpy(buffer, &version, sizeof version);
-  memcpy(buffer + 4, g_league.slots, sizeof g_league.slots);
+  LeagueMakeFileContent(buffer);
   const bool ok = EngEncryptionEncryptAndWriteToFile(path, buffer, int(LEAGUE_FILE_SIZE)) != 0;
   if (!ok)
     DebugError(ENG_FN, "Error: Could not create League Save file : %s", path);
@@ -356,20 +393,26 @@ void LeagueErase(int slot)
   LeagueSaveFile();
 }
 
-void LeagueSave()
+bool LeagueStoreCurrentSlot()
 {
   LeagueState& l = g_league;
   if (l.currentSlot < 0 || l.currentSlot >= LEAGUE_SLOTS)
   {
     DebugError(ENG_FN, "League Save slot error - %d", l.currentSlot);
-    return;
+    return false;
   }
   LeagueData& slot = l.slots[l.currentSlot];
   slot.used = LEAGUE_SLOT_USED;
   g_damaged[l.currentSlot] = false;
   slot.screen = CurrentScreen();
   LeagueStoreToLeagueData(&slot);
-  LeagueSaveFile();
+  return true;
+}
+
+void LeagueSave()
+{
+  if (LeagueStoreCurrentSlot())
+    LeagueSaveFile();
 }
 
 // ================================================================================================
@@ -743,6 +786,12 @@ void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
     return;
   }
   LeagueMatch& m = l.matches[h.currentMatch];
+  if (LeagueMatchIsOver(m, h.gamesPerMatch))
+  {
+    // The player's decided match waits for the player to go on; a game more would count twice.
+    DebugError(ENG_FN, "League match %d is decided (%d-%d): game not counted", h.currentMatch, m.gamesA, m.gamesB);
+    return;
+  }
   LeaguePlayer& a = l.players[m.a];
   LeaguePlayer& b = l.players[m.b];
   if (a.person == winnerPerson)

@@ -137,8 +137,16 @@ const char* LeagueUserName();
 const char* LeagueGetFileName();
 // The range check of a slot's records: players 3..32, legs 1..2, best of 1/3/5, difficulty 0..2,
 // matches 0..1000, current match 0..matches, page start, match rows inside the player table, persons
-// 0 or 2..32, speed 0..9, length 11 or 21, names terminated. Null when sound, else the reason.
+// 0 or 2..32, speed 0..9, length 11 or 21, names terminated; the live match kept with the slot and the
+// saved match within the ranges the match plays from (SavedMatchState.h). Null when sound, else the
+// reason.
 const char* LeagueCheckSlot(const LeagueData& slot);
+// Takes the file's plain content (LEAGUE_FILE_SIZE bytes: the version, then the six slots; source names
+// it in the log) into the six slots; slots out of range become damaged. False (logged, the slots
+// untouched) for another version.
+bool LeagueTakeFileContent(const EngUInt8* plain, const char* source);
+// The file's plain content of the six slots as they stand (LEAGUE_FILE_SIZE bytes).
+void LeagueMakeFileContent(EngUInt8* plain);
 // Reads the file into the six slots (slots out of range become damaged). False when there is no file
 // or it was unreadable (then moved aside) - the slots are then all empty.
 bool LeagueLoadFile();
@@ -149,7 +157,10 @@ bool LeagueLoad(int slot);
 bool LeagueSlotIsDamaged(int slot);
 // Marks the slot empty and writes the file; refuses a slot outside 0..5 or a damaged slot.
 void LeagueErase(int slot);
-// Stores the working league into the current slot (and the screen shown) and writes the file.
+// Stores the working league into the current slot (and the screen shown); false (logged) for a
+// current slot outside 0..5.
+bool LeagueStoreCurrentSlot();
+// Stores the working league into the current slot and writes the file.
 void LeagueSave();
 // Writes the six slots (atomically); false on a failed write (logged; memory unchanged).
 bool LeagueSaveFile();

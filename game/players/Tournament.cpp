@@ -144,6 +144,7 @@ TournamentSlotInfo slots[TOURNAMENT_SLOTS];
 bool resumePending = false;
 int simulationPause = 0;
 char fileName[1040];
+EngUInt8* fileInMemory = nullptr;  // TournamentKeepFileIn
 
 void DefaultMatchImages(TournamentData& r)
 {
@@ -268,6 +269,18 @@ bool TournamentRecordIsValid(const TournamentData& r, const char* caller)
   if (r.currentPlace < 0 || r.currentPlace % 2 != 0 || r.currentPlace >= r.places[r.currentLevel] ||
       (r.currentLevel == 0 && r.currentPlace != 0))
     return refuse("current place", r.currentPlace);
+  // The live game and the paused match go back into the match when the tournament goes on.
+  for (const EngUInt8* image : {r.savedState, r.pausedMatch})
+  {
+    SavedMatchState saved;
+    memcpy(&saved, image, sizeof saved);
+    if (const char* problem = SavedMatchStateProblem(saved))
+    {
+      DebugError(caller, "Tournament record refused: %s out of range (%s)",
+                 image == r.savedState ? "saved game" : "paused match", problem);
+      return false;
+    }
+  }
   const int most = TournamentGamesToWin(r.gamesPerMatch);
   for (int level = 0; level < TOURNAMENT_LEVELS_MAX; ++level)
     for (int place = 0; place < TOURNAMENT_PLACES_MAX; ++place)
@@ -551,6 +564,11 @@ enum class ReadResult
 
 ReadResult ReadFile(EngUInt8* block)
 {
+  if (fileInMemory)
+  {
+    memcpy(block, fileInMemory, TOURNAMENT_FILE_SIZE);
+    return VersionOk(block) ? ReadResult::Good : ReadResult::Damaged;
+  }
   const char* path = TournamentGetFilename();
   if (!path[0] || !EngFileExists(path, 0))
     return ReadResult::Missing;
@@ -565,6 +583,11 @@ ReadResult ReadFile(EngUInt8* block)
 // nothing the player saved is thrown away; the next save starts a new file.
 void SetDamagedFileAside(const char* path)
 {
+  if (fileInMemory)
+  {
+    DebugError(ENG_FN, "Damaged tournament file <%s> (in memory)", path);
+    return;
+  }
   std::string aside = std::string(path) + ".bad";
   EngFileDeleteIfExists(aside.c_str(), 0);
   if (!EngFileMoveFile(path, aside.c_str()))
@@ -572,6 +595,8 @@ void SetDamagedFileAside(const char* path)
   DebugError(ENG_FN, "Damaged tournament file <%s> set aside", path);
 }
 }  // namespace
+
+void TournamentKeepFileIn(EngUInt8* plain) { fileInMemory = plain; }
 
 const char* TournamentGetFilename()
 {
@@ -712,7 +737,9 @@ bool TournamentSave(bool erase)
     memcpy(slot, &record, sizeof record);
   }
   memcpy(file.bytes.get(), &FILE_VERSION, sizeof FILE_VERSION);
-  if (!EngEncryptionEncryptAndWriteToFile(path, file.bytes.get(), TOURNAMENT_FILE_SIZE))
+  if (fileInMemory)
+    memcpy(fileInMemory, file.bytes.get(), TOURNAMENT_FILE_SIZE);
+  else if (!EngEncryptionEncryptAndWriteToFile(path, file.bytes.get(), TOURNAMENT_FILE_SIZE))
   {
     // The save is atomic: the old file stays as it was.
     DebugError(ENG_FN, "Could not write to tournament file.");

@@ -168,6 +168,10 @@ float TournamentGetDifficultyMult();
 
 // ---- File ----------------------------------------------------------------------------------------
 const char* TournamentGetFilename();
+// Keeps the file's plain content (TOURNAMENT_FILE_SIZE bytes, the caller's) in memory instead of on the
+// disk: reads take it from there and saves write it there, unencrypted; a damaged one is not set aside.
+// For checks that run the file's code thousands of times a second; null goes back to the disk.
+void TournamentKeepFileIn(EngUInt8* plain);
 void TournamentFileCheckSlots();
 // False when nothing was loaded (empty slot, unreadable file, damaged slot).
 bool TournamentLoad(int slot, bool goOn);

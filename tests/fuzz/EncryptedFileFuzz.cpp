@@ -23,8 +23,11 @@ const std::string& Folder()
 {
   static const std::string folder = []
   {
-    char name[] = "/tmp/zorvik-cryptfuzz-XXXXXX";
-    Check(mkdtemp(name) != nullptr);
+    // Under TMPDIR when set (run_fuzz.sh keeps it in memory).
+    const char* tmp = getenv("TMPDIR");
+    std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/zorvik-cryptfuzz-XXXXXX";
+    Check(mkdtemp(made.data()) != nullptr);
+    const char* name = made.c_str();
     Check(EngEncryptionInit("fuzz phrase") != 0);
     return std::string(name);
   }();

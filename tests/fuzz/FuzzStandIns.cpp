@@ -1,6 +1,6 @@
 // FuzzStandIns.cpp - the log for the fuzz targets built on the engine's own file, text, JSON, sound
 // and encryption code: each message is formatted (so a bad format argument shows under the
-// sanitizers) and dropped. Fatal errors and failed assertions stop the run as a crash would.
+// sanitizers) and dropped (shown with ZORVIK_FUZZ_LOG). Fatal errors and failed assertions stop the run as a crash would.
 #include "EngDebug.h"
 
 #include <cstdarg>
@@ -9,10 +9,15 @@
 
 namespace
 {
+// ZORVIK_FUZZ_LOG set: the messages go to the error output (to see why a crashing input went where
+// it did).
 void Format(const char* fmt, va_list args)
 {
   char text[2048];
   vsnprintf(text, sizeof text, fmt, args);
+  static const bool show = getenv("ZORVIK_FUZZ_LOG") != nullptr;
+  if (show)
+    fprintf(stderr, "log: %s\n", text);
 }
 }  // namespace
 

@@ -55,6 +55,31 @@ inline void FuzzPutFile(const std::string& path, const uint8_t* bytes, size_t si
   FuzzCheck(fclose(file) == 0);
 }
 
+// Writes bytes over the file at path in place: the same file is kept (created when missing), so its
+// pages are reused rather than allocated again for every input, which is what sets the pace for
+// records of hundreds of kilobytes. A plain write, like FuzzPutFile.
+inline void FuzzOverwriteFile(const std::string& path, const uint8_t* bytes, size_t size)
+{
+  FILE* file = fopen(path.c_str(), "r+b");
+  if (!file)
+    file = fopen(path.c_str(), "wb");
+  FuzzCheck(file != nullptr);
+  FuzzCheck(fwrite(bytes, 1, size, file) == size || size == 0);
+  FuzzCheck(fflush(file) == 0 && ftruncate(fileno(file), off_t(size)) == 0);
+  FuzzCheck(fclose(file) == 0);
+}
+
+// Whether this input also takes the slow road: the whole round trip through the files on disk, saved
+// and read back. Most inputs are checked on the reader's own content in memory; one in oneIn, chosen by
+// the input's bytes (so a crash reproduces), goes the way the game goes from the disk.
+inline bool FuzzFullRoundTrip(const uint8_t* data, size_t size, uint32_t oneIn)
+{
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i)
+    hash = (hash ^ data[i]) * 16777619u;
+  return (hash >> 7) % oneIn == 0;
+}
+
 // A string terminated inside its array.
 template <size_t N>
 bool FuzzTerminated(const char (&text)[N])
@@ -88,6 +113,19 @@ inline std::string FuzzFileBytes(const std::string& path)
   std::string bytes(static_cast<const char*>(data), size);
   EngFree(data, 0, "FuzzFileBytes");
   return bytes;
+}
+
+// The record files of leagues, tournaments and older profiles: the plain content of a record of
+// recordSize bytes that starts with its version, with the input's patches (below) laid over it. One
+// buffer, kept from input to input.
+inline std::vector<uint8_t>& FuzzPatchedRecord(const uint8_t* data, size_t size, size_t recordSize, float version);
+
+// The slow road's file: the plain record encrypted with the game's key and written whole at path.
+inline void FuzzWriteEncrypted(const std::string& path, const std::vector<uint8_t>& record)
+{
+  FuzzCheck(!path.empty());
+  EngFileDeleteIfExists(path.c_str(), 0);
+  FuzzCheck(EngEncryptionEncryptAndWriteToFile(path.c_str(), record.data(), int(record.size())) != 0);
 }
 
 // Records larger than an input: the input is a list of patches laid over a plain record, each a 4-byte
@@ -141,4 +179,22 @@ inline std::string FuzzPatchesOf(const std::vector<uint8_t>& record)
     i = end;
   }
   return out;
+}
+
+inline std::vector<uint8_t>& FuzzPatchedRecord(const uint8_t* data, size_t size, size_t recordSize, float version)
+{
+  static std::vector<uint8_t> record;
+  record.assign(recordSize, 0);
+  memcpy(record.data(), &version, sizeof version);
+  FuzzApplyPatches(data, size, record);
+  return record;
+}
+
+// A seed of a record-file target: the encrypted file at path (a record of recordSize bytes) as patches
+// over the zeros the target starts from.
+inline void FuzzWriteRecordSeed(const char* name, const char* path, size_t recordSize)
+{
+  std::vector<uint8_t> plain(recordSize);
+  FuzzCheck(EngEncryptionReadFromFileAndDecrypt(path, plain.data(), unsigned(recordSize)) != 0);
+  FuzzWriteSeed(name, FuzzPatchesOf(plain));
 }

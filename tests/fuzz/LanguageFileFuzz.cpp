@@ -30,9 +30,11 @@ const std::string& Folder()
 {
   static const std::string folder = []
   {
-    char name[] = "/tmp/zorvik-langfuzz-XXXXXX";
-    Check(mkdtemp(name) != nullptr);
-    return std::string(name);
+    // Under TMPDIR when set (run_fuzz.sh keeps it in memory).
+    const char* tmp = getenv("TMPDIR");
+    std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/zorvik-langfuzz-XXXXXX";
+    Check(mkdtemp(name.data()) != nullptr);
+    return name;
   }();
   return folder;
 }

@@ -1,8 +1,11 @@
 // LeagueFileFuzz.cpp - libFuzzer target for the league file (<player>_League.dat). The input is a list
-// of patches (GameFuzzSupport.h) over the file's plain content, which starts with the right version;
-// the target encrypts it with the game's key and writes it where the player's leagues are kept. Every
-// slot the reader accepts must then load, be played on (standings, a game over, the player's match)
-// and save and read back accepted; a slot it refuses stays damaged and cannot be loaded.
+// of patches (GameFuzzSupport.h) over the file's plain content, which starts with the right version.
+// Every slot the reader accepts must then load, be played on (standings, a game over, the player's
+// match) and save and read back accepted; a slot it refuses stays damaged and cannot be loaded.
+// Most inputs go through the reader's plain content in memory (the file is 266,884 bytes, and
+// encrypting, writing and reading it several times an input made a few runs a second); on the slow road
+// (FuzzFullRoundTrip) the content is encrypted with the game's key and written where the player's
+// leagues are kept, and every load and save goes through the file.
 #include "DesignServices.h"
 #include "GameFuzzSupport.h"
 #include "League.h"
@@ -27,25 +30,23 @@ void Setup()
     options->Settings.GameSpeed = 6;
     options->Settings.GameLength = 11;
     Design().options[0] = options.get();
-    snprintf(Design().playerName, sizeof Design().playerName, "%s", "Fuzz");
     LeagueSetSimulator(&Simulate);
     return true;
   }();
   FuzzCheck(ready);
 }
 
-std::vector<uint8_t> PlainStart()
+// Loads the slot, plays on and saves it; it must read back accepted.
+void PlaySlot(int slot, bool full)
 {
-  std::vector<uint8_t> plain(LEAGUE_FILE_SIZE, 0);
-  const float version = 3.0f;
-  memcpy(plain.data(), &version, 4);
-  return plain;
-}
-
-void PlaySlot(int slot)
-{
-  FuzzCheck(LeagueLoad(slot));
   LeagueState& l = League();
+  if (full)
+    FuzzCheck(LeagueLoad(slot));
+  else
+  {
+    FuzzCheck(LeagueRetrieveFromLeagueData(slot));
+    l.currentSlot = slot;
+  }
   (void)LeagueCurrentMatchHasHuman();
   (void)LeagueGetDifficulty();
   LeagueSortPlayers();
@@ -59,9 +60,20 @@ void PlaySlot(int slot)
   LeagueTick();
   LeagueCheckUserWon(false);
   l.currentSlot = slot;
-  LeagueSave();
-  LeagueResetVariables();
-  FuzzCheck(LeagueLoadFile());
+  if (full)
+  {
+    LeagueSave();
+    LeagueResetVariables();
+    FuzzCheck(LeagueLoadFile());
+  }
+  else
+  {
+    FuzzCheck(LeagueStoreCurrentSlot());
+    static std::vector<uint8_t> plain(LEAGUE_FILE_SIZE);
+    LeagueMakeFileContent(plain.data());
+    LeagueResetVariables();
+    FuzzCheck(LeagueTakeFileContent(plain.data(), "saved"));
+  }
   FuzzCheck(!LeagueSlotIsDamaged(slot) && l.slots[slot].used == LEAGUE_SLOT_USED);
 }
 }  // namespace
@@ -72,6 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   if (!FuzzSeedFolder())
     return 0;
   Setup();
+  snprintf(Design().playerName, sizeof Design().playerName, "%s", "Fuzz");
   LeagueResetVariables();
   for (int slot : {0, 3})
   {
@@ -86,30 +99,33 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     League().currentSlot = slot;
     LeagueSave();
   }
-  std::vector<uint8_t> plain(LEAGUE_FILE_SIZE);
-  FuzzCheck(EngEncryptionReadFromFileAndDecrypt(LeagueGetFileName(), plain.data(), LEAGUE_FILE_SIZE) != 0);
-  FuzzWriteSeed("two-leagues.pat", FuzzPatchesOf(plain));
+  FuzzWriteRecordSeed("two-leagues.pat", LeagueGetFileName(), LEAGUE_FILE_SIZE);
   exit(0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   Setup();
-  std::vector<uint8_t> plain = PlainStart();
-  FuzzApplyPatches(data, size, plain);
-  const std::string path = LeagueGetFileName();
-  FuzzCheck(!path.empty());
-  EngFileDeleteIfExists(path.c_str(), 0);
-  FuzzCheck(EngEncryptionEncryptAndWriteToFile(path.c_str(), plain.data(), int(plain.size())) != 0);
+  const bool full = FuzzFullRoundTrip(data, size, 128);
+  // Without a player the league has no file: the saves the league makes by itself on the quick road
+  // (a finished match of the player's) are refused at once.
+  snprintf(Design().playerName, sizeof Design().playerName, "%s", full ? "Fuzz" : "");
+  const std::vector<uint8_t>& plain = FuzzPatchedRecord(data, size, LEAGUE_FILE_SIZE, LEAGUE_FILE_VERSION);
   LeagueResetVariables();
-  if (!LeagueLoadFile())
+  if (full)
+  {
+    FuzzWriteEncrypted(LeagueGetFileName(), plain);
+    if (!LeagueLoadFile())
+      return 0;
+  }
+  else if (!LeagueTakeFileContent(plain.data(), "input"))
     return 0;
   for (int slot = 0; slot < LEAGUE_SLOTS; ++slot)
   {
     if (LeagueSlotIsDamaged(slot))
-      FuzzCheck(!LeagueLoad(slot));
+      FuzzCheck(full ? !LeagueLoad(slot) : !LeagueRetrieveFromLeagueData(slot));
     else if (League().slots[slot].used == LEAGUE_SLOT_USED)
-      PlaySlot(slot);
+      PlaySlot(slot, full);
   }
   return 0;
 }

@@ -3,12 +3,16 @@
 // the older format (converted on load), and the online account's files beside it (Name.acc, Name.acr).
 // The first byte chooses what the rest is:
 //   0  patches (GameFuzzSupport.h) over a new player's profile,
-//   1  patches over an older-format profile (its version set), which the target scrambles as that
-//      format is kept,
+//   1  patches over an older-format profile (its version set, plain),
 //   2  the account record (336 bytes, zeros after the input), encrypted with the game's key,
 //   3  the ratings file as it lies on disk.
-// A profile the reader accepts must load whole (names terminated), save, and load again; a refused one
-// is left on the disk as it was; a converted one keeps the older file as Name.usr.bak.
+// Every profile is probed as the player screens do; on the slow road (FuzzFullRoundTrip) one the
+// reader accepts must load whole (names terminated), save, and load again. An older profile is converted in memory
+// by the game's converter; on the slow road it lies scrambled on the disk and is converted on load, the
+// older file kept as Name.usr.bak. The account files are read, saved and read again by the account's
+// own reader; on the slow road through the whole profile load. The profile is written over the same
+// file each time and the readers are made once: a profile is 785,904 bytes, and fresh pages for it on
+// every input set the pace (a few runs a second instead of hundreds).
 #include "Account.h"
 #include "DesignServices.h"
 #include "GameFuzzSupport.h"
@@ -21,11 +25,27 @@ namespace
 {
 constexpr const char* kName = "Fuzz";
 
-std::string UserPath(const char* extension)
+std::string UserPath(const char* extension, const char* name = kName)
 {
   char path[1100];
-  FuzzCheck(UserGetUserFileName(kName, path, extension) != nullptr);
+  FuzzCheck(UserGetUserFileName(name, path, extension) != nullptr);
   return path;
+}
+
+void RemoveFiles(std::initializer_list<const char*> extensions, const char* name = kName)
+{
+  for (const char* extension : extensions)
+    unlink(UserPath(extension, name).c_str());
+}
+
+// encryption 0 reads the profile in its plain form only; 2 also reads an encrypted one and converts an
+// older one (the game's own setting, 1, would refuse the plain form the target writes).
+void SetEncryption(char encryption)
+{
+  ModulesSettings s{};
+  s.Encryption = encryption;
+  s.Convert = UserConvertUserFile_V2;
+  ModulesSetup(&s, nullptr);
 }
 
 void Setup()
@@ -35,14 +55,18 @@ void Setup()
     Account_SetupGlobalVariables(1, 1, 0, 0, 2);
     static std::unique_ptr<PlayerOptions> options(new PlayerOptions());
     Design().options[0] = options.get();
-    ModulesSettings s{};
-    s.Encryption = 0;
-    s.Convert = UserConvertUserFile_V2;
-    ModulesSetup(&s, nullptr);
+    SetEncryption(0);
     UserGetUsersFolder(1);
     return true;
   }();
   FuzzCheck(ready);
+}
+
+// The readers, made once (each holds a profile's worth of memory).
+UserClass& Reader(int which)
+{
+  static UserClass* readers[2] = {new UserClass(nullptr, "Zorvik", 0), new UserClass(nullptr, "Zorvik", 0)};
+  return *readers[which];
 }
 
 // A new player's profile as the game writes it.
@@ -58,15 +82,19 @@ std::vector<uint8_t> NewProfile()
 
 void PutProfile(const std::vector<uint8_t>& record)
 {
-  FuzzPutFile(UserPath(".usr"), record.data(), record.size());
+  FuzzOverwriteFile(UserPath(".usr"), record.data(), record.size());
 }
 
-// Loads the player fully; a profile that loads must save and load again, names terminated.
-void Load()
+// The profile's reader: on the quick road the probe the player screens make (the file read and
+// checked, nothing kept); on the slow road the player is loaded fully (names terminated, the account
+// files read, the profile saved), the probe must agree, and the profile saved must load again.
+void Load(bool full)
 {
-  UserClass user(nullptr, "Zorvik", 0);
+  UserClass& user = Reader(0);
   char alwaysLoad = 0, country[3] = {};
   const char probed = user.LoadUser(kName, 1, &alwaysLoad, country, nullptr);
+  if (!full)
+    return;
   const char loaded = user.LoadUser(kName, 0, nullptr, nullptr, nullptr);
   FuzzCheck(probed == loaded);
   if (!loaded)
@@ -74,15 +102,27 @@ void Load()
   const UserInfo* info = user.GetInfo();
   FuzzCheck(FuzzTerminated(info->Name) && info->Country[2] == 0);
   FuzzCheck(user.Save(0));
-  UserClass again(nullptr, "Zorvik", 0);
-  FuzzCheck(again.LoadUser(kName, 0, nullptr, nullptr, nullptr));
+  // An account whose name differs (and may name files) takes the player's files over to its name.
+  const std::string name = user.GetNameForFiles(0);
+  FuzzCheck(Reader(1).LoadUser(name.c_str(), 0, nullptr, nullptr, nullptr));
+  if (name != kName)
+    RemoveFiles({".usr", ".usr.bak", ".acc", ".acr"}, name.c_str());
 }
 
-void RemovePlayerFiles()
+// The account's files as the profile load reads them; one that is taken saves and reads back.
+void LoadAccount()
 {
-  for (const char* extension : {".usr", ".usr.bak", ".acc", ".acr"})
-    FuzzPutFile(UserPath(extension), nullptr, 0);
+  Account account(nullptr, "Zorvik");
+  if (!account.LoadFromUserFileIfExists(kName))
+    return;
+  FuzzCheck(FuzzTerminated(account.GetRecord().userName));
+  if (!account.GetUserNameA() || !account.GetUserNameA()[0])
+    return;
+  FuzzCheck(account.SaveToUserFile(kName, kName));
+  Account again(nullptr, "Zorvik");
+  FuzzCheck(again.LoadFromUserFileIfExists(kName));
 }
+
 }  // namespace
 
 // Seeds: a profile and its account files as the game writes them, and an older-format profile's head.
@@ -91,7 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
   if (!FuzzSeedFolder())
     return 0;
   Setup();
-  RemovePlayerFiles();
+  RemoveFiles({".usr", ".usr.bak", ".acc", ".acr"});
   std::vector<uint8_t> profile = NewProfile();
   // Only what differs from the record the target starts from goes into the seed.
   const std::vector<uint8_t> start = profile;
@@ -127,46 +167,68 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (size == 0)
     return 0;
   static const std::vector<uint8_t> profile = [] {
-    RemovePlayerFiles();
+    RemoveFiles({".usr", ".usr.bak", ".acc", ".acr"});
     return NewProfile();
   }();
-  RemovePlayerFiles();
+  const bool full = FuzzFullRoundTrip(data, size, 64);
   const uint8_t* rest = data + 1;
   const size_t restSize = size - 1;
+  RemoveFiles({".usr.bak", ".acc", ".acr"});
   switch (data[0] % 4)
   {
     case 0:
     {
-      std::vector<uint8_t> record = profile;
+      static std::vector<uint8_t> record;
+      record = profile;
       FuzzApplyPatches(rest, restSize, record);
       PutProfile(record);
+      Load(full);
       break;
     }
     case 1:
     {
-      std::vector<uint8_t> old(USER_V2_FILE_SIZE, 0);
+      static std::vector<uint8_t> old(USER_V2_FILE_SIZE);
+      std::fill(old.begin(), old.end(), uint8_t(0));
       memcpy(old.data(), &USER_FILE_VERSION_V2, 4);
       FuzzApplyPatches(rest, restSize, old);
+      if (!full)
+      {
+        float version;
+        memcpy(&version, old.data(), 4);
+        static std::unique_ptr<UserInfo> converted(new UserInfo);
+        if (UserIsVersion_V2(version) && UserConvertUserData_V2(old.data(), converted.get()))
+          FuzzCheck(FuzzTerminated(converted->Name));
+        break;
+      }
       UserUnscrambleData_V2(old.data(), unsigned(old.size()));  // the scrambling is its own inverse
-      PutProfile(old);
-      Load();
+      FuzzPutFile(UserPath(".usr"), old.data(), old.size());
+      SetEncryption(2);
+      Load(true);
+      SetEncryption(0);
       if (FuzzFileBytes(UserPath(".usr.bak")).size() == USER_V2_FILE_SIZE)
         FuzzCheck(FuzzFileBytes(UserPath(".usr")).size() != USER_V2_FILE_SIZE);
-      return 0;
+      break;
     }
     case 2:
     {
       std::vector<uint8_t> record(sizeof(_AccountRecord), 0);
       memcpy(record.data(), rest, std::min(restSize, record.size()));
-      PutProfile(profile);
       FuzzCheck(EngEncryptionEncryptAndWriteToFile(UserPath(".acc").c_str(), record.data(), int(record.size())) != 0);
       break;
     }
     default:
-      PutProfile(profile);
       FuzzPutFile(UserPath(".acr"), rest, restSize);
       break;
   }
-  Load();
+  if (data[0] % 4 >= 2)
+  {
+    if (full)
+    {
+      PutProfile(profile);
+      Load(true);
+    }
+    else
+      LoadAccount();
+  }
   return 0;
 }

@@ -1,8 +1,10 @@
 // TournamentFileFuzz.cpp - libFuzzer target for the tournament file (<player>_Tournament.dat). The
 // input is a list of patches (GameFuzzSupport.h) over the file's plain content, which starts with the
-// right version; the target encrypts it with the game's key and writes it where the player's files are
-// kept. Every slot the check accepts must load and be played on to its end (the draw's games, the
-// player's matches) and save and read back accepted; a slot it calls damaged must not load.
+// right version. Every slot the check accepts must load and be played on to its end (the draw's games,
+// the player's matches) and save and read back accepted; a slot it calls damaged must not load. Most
+// inputs keep the file in memory (TournamentKeepFileIn: each load and save would otherwise encrypt or
+// decrypt 68,260 bytes); on the slow road (FuzzFullRoundTrip) the content is encrypted with the game's
+// key and written where the player's files are kept, and every read and save goes through the disk.
 #include "DesignServices.h"
 #include "GameFuzzSupport.h"
 #include "PlayerOptions.h"
@@ -95,24 +97,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
       TournamentGamesTick();
     FuzzCheck(TournamentSave(false));
   }
-  std::vector<uint8_t> plain(TOURNAMENT_FILE_SIZE);
-  FuzzCheck(EngEncryptionReadFromFileAndDecrypt(TournamentGetFilename(), plain.data(), TOURNAMENT_FILE_SIZE) != 0);
-  FuzzWriteSeed("two-tournaments.pat", FuzzPatchesOf(plain));
+  FuzzWriteRecordSeed("two-tournaments.pat", TournamentGetFilename(), TOURNAMENT_FILE_SIZE);
   exit(0);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   Setup();
-  std::vector<uint8_t> plain(TOURNAMENT_FILE_SIZE, 0);
-  const float version = 3.0f;
-  memcpy(plain.data(), &version, 4);
-  FuzzApplyPatches(data, size, plain);
+  std::vector<uint8_t>& plain = FuzzPatchedRecord(data, size, TOURNAMENT_FILE_SIZE, 3.0f);
   TournamentReset();
-  const std::string path = TournamentGetFilename();
-  FuzzCheck(!path.empty());
-  EngFileDeleteIfExists(path.c_str(), 0);
-  FuzzCheck(EngEncryptionEncryptAndWriteToFile(path.c_str(), plain.data(), int(plain.size())) != 0);
+  if (FuzzFullRoundTrip(data, size, 64))
+  {
+    TournamentKeepFileIn(nullptr);
+    FuzzWriteEncrypted(TournamentGetFilename(), plain);
+  }
+  else
+    TournamentKeepFileIn(plain.data());
   TournamentFileCheckSlots();
   for (int slot = 0; slot < TOURNAMENT_SLOTS; ++slot)
   {

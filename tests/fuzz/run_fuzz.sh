@@ -3,6 +3,8 @@
 #   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target | all]
 # "all" (the test suite's choice) builds every target and runs them side by side, each for the given
 # seconds on one core; a single target runs alone (a longer run by hand: see README.md).
+# ZORVIK_FUZZ_RUNS=N stops each target after N executions instead (the seconds stay an upper bound):
+#   ZORVIK_FUZZ_RUNS=1000000 tests/fuzz/run_fuzz.sh build/fuzz 5400 LeagueFileFuzz
 # Exit codes: 0 no crash, 77 skipped (no clang++ on this machine), anything else a failure.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,7 +46,9 @@ cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Rel
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" --target $targets
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# Freed memory stays with the sanitizer's allocator: giving it back to the system now and then stalled
+# a run for seconds on a busy virtual machine (taken for a hang by -timeout).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_release_to_os_interval_ms=-1"
 # The targets of the game's files keep their user-data folders in memory when they can (the game's
 # saves sync to disk, which would set the pace), else in the build folder; removed at the end.
 scratch=$(mktemp -d /dev/shm/zorvik-fuzz.XXXXXX 2>/dev/null || mktemp -d "$build/tmp.XXXXXX")
@@ -54,7 +58,7 @@ run_one() {
   # The corpus grows in the build folder; the seeds start it. Crashes land in the build folder.
   mkdir -p "$build/corpus-$1"
   # shellcheck disable=SC2046
-  "$build/$1" -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+  "$build/$1" -max_total_time="$seconds" ${ZORVIK_FUZZ_RUNS:+-runs=$ZORVIK_FUZZ_RUNS} -max_len=8192 -timeout=30 -rss_limit_mb=2048 \
     -artifact_prefix="$build/$1-" -print_final_stats=1 $(dict_of "$1") "$build/corpus-$1" "$(seeds_of "$1")"
 }
 if [ "$target" != all ]; then

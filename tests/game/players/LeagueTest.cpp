@@ -7,6 +7,7 @@
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "League.h"
+#include "SavedMatchDamage.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -215,6 +216,27 @@ TEST_F(LeagueTest, BestOfThresholdsAndGameResults)
   EXPECT_EQ(l.matches[1].gamesA + l.matches[1].gamesB, 0);
 }
 
+TEST_F(LeagueTest, ThePlayersDecidedMatchCountsNoMoreGames)
+{
+  // The player's match waits, decided, until the player goes on: a game more (a resumed file, a second
+  // press) must not count the result twice.
+  DrawUp({0, 1, 2}, 1, 1);
+  LeagueState& l = League();
+  const LeagueMatch& m = l.matches[0];
+  ASSERT_EQ(l.players[m.a].person, 0);
+  LeagueGameOver(0, 11, 3);
+  ASSERT_EQ(l.header.currentMatch, 0);
+  ASSERT_EQ(m.gamesA, 1);
+  const LeagueMatch matchBefore = m;
+  const std::vector<LeaguePlayer> playersBefore(std::begin(l.players), std::end(l.players));
+  TestClearLog();
+  LeagueGameOver(0, 11, 3);
+  LeagueGameOver(l.players[m.b].person, 11, 3);
+  EXPECT_TRUE(TestLogContains("game not counted"));
+  EXPECT_EQ(memcmp(&m, &matchBefore, sizeof matchBefore), 0);
+  EXPECT_EQ(memcmp(l.players, playersBefore.data(), sizeof l.players), 0);
+}
+
 TEST_F(LeagueTest, TableOrderWithTiesAndEqualNames)
 {
   LeagueState& l = League();
@@ -417,6 +439,9 @@ TEST_F(LeagueFileTest, SlotOutOfRangeIsDamagedWhileTheOthersLoadAndStayUntouched
     {"current match", [](LeagueData& d) { d.header.currentMatch = d.header.matches + 1; }},
     {"person", [](LeagueData& d) { d.players[1].person = 1; }},
     {"name", [](LeagueData& d) { memset(d.players[0].name, 'x', sizeof d.players[0].name); }},
+    // The matches are played in order, and a computer match moves on the moment it is decided.
+    {"games of a later match", [](LeagueData& d) { d.matches[d.header.currentMatch + 1].gamesA = 1; }},
+    {"computer match decided", [](LeagueData& d) { d.matches[d.header.currentMatch].gamesB = 2; }},
   };
   for (const Forgery& f : forgeries)
   {
@@ -442,6 +467,66 @@ TEST_F(LeagueFileTest, SlotOutOfRangeIsDamagedWhileTheOthersLoadAndStayUntouched
     EXPECT_EQ(SlotBytes(Plain(), 0), SlotBytes(written, 0)) << f.what;
   }
   EXPECT_EQ(LeagueCheckSlot(forged), nullptr);
+}
+
+TEST_F(LeagueFileTest, MatchOutOfRangeInASlotMarksItDamagedAndNothingElseIsLost)
+{
+  SaveLeagues({0, 1, 4});
+  const std::vector<EngUInt8> plain = Plain();
+  LeagueData sound;
+  memcpy(&sound, plain.data() + 4 + sizeof(LeagueData), sizeof sound);
+  ASSERT_EQ(LeagueCheckSlot(sound), nullptr);
+  bool throughTheFile[2] = {true, true};  // the first row of each kind goes through the file and a save
+  for (const SavedMatchDamage& d : SavedMatchDamages())
+    for (bool live : {false, true})
+    {
+      if (live && !d.live)
+        continue;
+      SCOPED_TRACE(std::string(d.what) + (live ? " (live match)" : " (saved match)"));
+      LeagueData bad = sound;
+      if (live)
+      {
+        // The live match the slot keeps beside its saved match: the same records, as bytes.
+        SavedMatchState s;
+        memcpy(&s.vars, bad.vars, sizeof bad.vars);
+        memcpy(&s.computer, bad.computer, sizeof bad.computer);
+        memcpy(&s.shot, bad.shot, sizeof bad.shot);
+        memcpy(s.objects, bad.objects, sizeof bad.objects);
+        d.apply(s);
+        memcpy(bad.vars, &s.vars, sizeof bad.vars);
+        memcpy(bad.computer, &s.computer, sizeof bad.computer);
+        memcpy(bad.shot, &s.shot, sizeof bad.shot);
+        memcpy(bad.objects, s.objects, sizeof bad.objects);
+      }
+      else
+        d.apply(bad.header.savedMatch);
+      EXPECT_NE(LeagueCheckSlot(bad), nullptr);
+      std::vector<EngUInt8> forged = plain;
+      memcpy(forged.data() + 4 + sizeof(LeagueData), &bad, sizeof bad);
+      LeagueResetVariables();
+      TestClearLog();
+      if (!throughTheFile[live])
+      {
+        ASSERT_TRUE(LeagueTakeFileContent(forged.data(), "forged"));
+        EXPECT_TRUE(LeagueSlotIsDamaged(1));
+        EXPECT_TRUE(TestLogContains("damaged"));
+        EXPECT_FALSE(LeagueRetrieveFromLeagueData(1));
+        EXPECT_FALSE(LeagueSlotIsDamaged(0));
+        continue;
+      }
+      throughTheFile[live] = false;
+      WritePlain(forged);
+      ASSERT_TRUE(LeagueLoadFile());
+      EXPECT_TRUE(LeagueSlotIsDamaged(1));
+      EXPECT_TRUE(TestLogContains("damaged"));
+      EXPECT_FALSE(LeagueLoad(1));
+      EXPECT_FALSE(LeagueSlotIsDamaged(0));
+      ASSERT_TRUE(LeagueLoad(4));
+      // Saving the other league keeps the damaged slot's bytes as they were.
+      LeagueSave();
+      EXPECT_EQ(SlotBytes(Plain(), 1), SlotBytes(forged, 1));
+      EXPECT_EQ(SlotBytes(Plain(), 0), SlotBytes(plain, 0));
+    }
 }
 
 TEST_F(LeagueFileTest, UnreadableFileIsSetAsideAndTheSlotsAreEmpty)

@@ -9,6 +9,7 @@
 #include "EngPrefFolder.h"
 #include "MatchContext.h"
 #include "PlayerOptions.h"
+#include "SavedMatchDamage.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
 #include "Tournament.h"
@@ -92,6 +93,7 @@ protected:
   }
   void TearDown() override
   {
+    TournamentKeepFileIn(nullptr);
     TournamentSetHost(nullptr);
     TournamentReset();
     Design().options[0] = nullptr;
@@ -512,6 +514,61 @@ TEST_F(TournamentTest, ForgedRecordsAreRefusedAndMarkedDamaged)
   EXPECT_FALSE(TournamentLoad(1, false));
   EXPECT_TRUE(TournamentSlot(1).damaged);
   EXPECT_EQ(TournamentCurrentSlot(), -1);
+}
+
+TEST_F(TournamentTest, SavedGameOrPausedMatchOutOfRangeMarksTheSlotDamaged)
+{
+  NewTournament(0, 3);
+  for (int slot : {0, 1})
+  {
+    TournamentSetCurrentSlot(slot);
+    ASSERT_TRUE(TournamentSave(false));
+  }
+  std::vector<EngUInt8> plain(TOURNAMENT_FILE_SIZE);
+  ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(File().c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
+  const size_t at = 4 + sizeof(TournamentData);
+  bool throughTheFile[2] = {true, true};  // the first row of each kind goes through the file on disk
+  for (const SavedMatchDamage& d : SavedMatchDamages())
+    for (bool paused : {false, true})
+    {
+      SCOPED_TRACE(std::string(d.what) + (paused ? " (paused match)" : " (saved game)"));
+      std::vector<EngUInt8> forged = plain;
+      TournamentData slot1;
+      memcpy(&slot1, forged.data() + at, sizeof slot1);
+      EngUInt8* image = paused ? slot1.pausedMatch : slot1.savedState;
+      SavedMatchState state;
+      memcpy(&state, image, sizeof state);
+      d.apply(state);
+      memcpy(image, &state, sizeof state);
+      memcpy(forged.data() + at, &slot1, sizeof slot1);
+      // The other rows keep the file in memory.
+      TournamentKeepFileIn(throughTheFile[paused] ? nullptr : forged.data());
+      if (throughTheFile[paused])
+        ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(File().c_str(), forged.data(), TOURNAMENT_FILE_SIZE));
+
+      TournamentReset();
+      TestClearLog();
+      TournamentFileCheckSlots();
+      EXPECT_TRUE(TournamentSlot(1).holds);
+      EXPECT_TRUE(TournamentSlot(1).damaged);
+      EXPECT_TRUE(TestLogContains(paused ? "paused match out of range" : "saved game out of range"));
+      EXPECT_FALSE(TournamentSlot(0).damaged);
+      const int restores = host.restores;
+      EXPECT_FALSE(TournamentLoad(1, true));
+      EXPECT_EQ(host.restores, restores);  // refused before any of it reaches the match
+      EXPECT_EQ(TournamentCurrentSlot(), -1);
+
+      // The other slot loads and saves; the damaged one keeps its bytes.
+      const std::vector<EngUInt8> before = forged;
+      ASSERT_TRUE(TournamentLoad(0, false));
+      ASSERT_TRUE(TournamentSave(false));
+      std::vector<EngUInt8> now = forged;
+      if (throughTheFile[paused])
+        ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(File().c_str(), now.data(), TOURNAMENT_FILE_SIZE));
+      EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + sizeof(TournamentData), now.begin() + at));
+      TournamentKeepFileIn(nullptr);
+      throughTheFile[paused] = false;
+    }
 }
 
 TEST_F(TournamentTest, DamagedFileIsSetAsideNotLost)
