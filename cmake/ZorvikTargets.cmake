@@ -1,18 +1,3 @@
-# The standard headers the game's sources use most, precompiled once (target zorvik_pch) and reused by
-# every library and program built with the game's own flags: parsing them was over half of each
-# file's compile under the sanitizers. zorvik_use_pch(TARGET) gives a target that header.
-function(zorvik_use_pch target)
-  if(NOT TARGET zorvik_pch)
-    add_library(zorvik_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-    target_link_libraries(zorvik_pch PUBLIC zorvik_deps)
-    target_precompile_headers(zorvik_pch PRIVATE
-      <algorithm> <array> <atomic> <cctype> <cerrno> <chrono> <climits> <cmath> <cstdarg> <cstdint>
-      <cstdio> <cstdlib> <cstring> <ctime> <functional> <map> <memory> <mutex> <new> <string> <thread>
-      <vector>)
-  endif()
-  target_precompile_headers(${target} REUSE_FROM zorvik_pch)
-endfunction()
-
 # zorvik_library(NAME FOLDER DEPS ...): a static library of every .cpp in FOLDER (not its sub-folders,
 # which are libraries of their own). Sub-folder "Platform" of the engine holds only the entry point.
 set(ZORVIK_ALL_LIBS "")
@@ -24,7 +9,6 @@ function(zorvik_library name folder)
   endif()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC ${ZL_DEPS})
-  zorvik_use_pch(${name})
   set(ZORVIK_ALL_LIBS ${ZORVIK_ALL_LIBS} ${name} PARENT_SCOPE)
 endfunction()
 
