@@ -28,9 +28,12 @@ if [ ! -f "$tsan/build.ninja" ]; then
 fi
 cmake --build "$tsan" --parallel "${ZORVIK_JOBS:-$(nproc)}" --target ThreadTests
 
+# One CTest entry more than there are cores: the end-to-end tests spend about a third of their time
+# waiting on the game they started and its X server, which another entry can use.
+test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$(( $(nproc) + 1 ))}}
 cd "$build"
 status=0
-ctest --output-on-failure --parallel "${ZORVIK_JOBS:-$(nproc)}" --timeout 600 "$@" || status=$?
+ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
 (cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --output-on-failure --timeout 600 "$@") || status=$?
 exit $status
