@@ -63,7 +63,7 @@ void Bats::SetupPeopleBats()
     d.ModelShine[0] = d.ModelShine[1] = d.ModelShine[2] = 0.75f;
     d.ModelShine[3] = 100.0f;
     for (int i = 0; i < 3; ++i)
-      d.LightCol[i] = float(colour[i]);
+      d.LightCol[i] = float(colour[i]) / 255.0f;
   }
   peopleReady = true;
 }
@@ -80,7 +80,8 @@ void Bats::SetLoadedBatAngle(int player, float angle) { loaded[player & 1].Rotat
 
 void Bats::GetLoadedBatLightColour(int player, float* red, float* green, float* blue) const
 {
-  const float* c = loaded[player & 1].LightCol;
+  float c[3];  // the design record is packed: copy its colour out
+  memcpy(c, loaded[player & 1].LightCol, sizeof c);
   if (red)
     *red = c[0];
   if (green)

@@ -105,7 +105,7 @@ struct PersonRecord
   float serveRisk;           // risk tolerance of the serve choice
   float toss[2];             // toss speed = 1.5 + 3.5 x a value in this range (m/s)
   float serveValues[9];      // f0..f8 of the serve target (ComputerServeTarget)
-  float league[3];           // read by the league code
+  float batColour[3];        // the colour of the person's bat, 0 to 1
   EngInt32 batAngle;         // degrees, clamped 0..359 by the reader
   EngUInt8 batSurface;
   EngUInt8 gap369[3];
@@ -121,7 +121,7 @@ static_assert(offsetof(PersonRecord, title) == 100 && offsetof(PersonRecord, pla
                 offsetof(PersonRecord, shotHeight) == 252 && offsetof(PersonRecord, preferredClass) == 260 &&
                 offsetof(PersonRecord, readyRecompute) == 264 && offsetof(PersonRecord, servePrefs) == 272 &&
                 offsetof(PersonRecord, serveRisk) == 304 && offsetof(PersonRecord, toss) == 308 &&
-                offsetof(PersonRecord, serveValues) == 316 && offsetof(PersonRecord, league) == 352 &&
+                offsetof(PersonRecord, serveValues) == 316 && offsetof(PersonRecord, batColour) == 352 &&
                 offsetof(PersonRecord, batAngle) == 364 && offsetof(PersonRecord, batSurface) == 368 &&
                 offsetof(PersonRecord, spinMultiplier) == 372 && offsetof(PersonRecord, plays) == 472,
               "PersonRecord field offsets are a format");

@@ -38,13 +38,13 @@ bool GameDesignServices::GetPersonBat(int person, int* model, int* angleDegrees,
   if (!PeopleGetTextureFileName(char(person), file))
     return false;
   EngSafeStrcpy(textureFile, file, textureFileSize);
-  // Computer persons all play the first bat shape; their colour values (0..1 in the record) light it.
+  // Computer persons all play the first bat shape; the record keeps their rubber's colour (0..1).
   *model = 0;
   *angleDegrees = PeopleGetBatAngle(person);
   const PersonRecord& record = PeopleGet(person);
   for (int i = 0; i < 3; ++i)
   {
-    const float value = record.league[i];
+    const float value = record.batColour[i];
     colour[i] = std::isfinite(value) ? int(std::clamp(value, 0.0f, 1.0f) * 255.0f) : 255;
   }
   return true;

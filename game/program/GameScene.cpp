@@ -128,6 +128,15 @@ Object* GameScene::ReplayObject(int which)
   return o ? &o[which] : nullptr;
 }
 
+// The players' display colours follow the bats they hold (worked out by the intro as bats load).
+void GameScene::PlayerColour(int player, int rgb[3])
+{
+  if (Intro* intro = game->GetIntro())
+    intro->GetPlayerColour(player, rgb);
+  else
+    SceneHost::PlayerColour(player, rgb);
+}
+
 Object* GameScene::IntroObject(int which)
 {
   Object* o = game->GetParts()->IntroObjects();

@@ -36,6 +36,7 @@ public:
   std::string CurrentTableTexture() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
+  void PlayerColour(int player, int rgb[3]) override;
   bool BlocksSetUp() override;
   long BlocksScore() override;
   int DisksScore() override;

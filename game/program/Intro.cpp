@@ -303,6 +303,7 @@ void Intro::SetupPlayers()
       LoadPlayerModels(p);
     }
   }
+  SetPlayerColoursFromBats();
 }
 
 char Intro::SetupPlayer(char player)
@@ -313,7 +314,10 @@ char Intro::SetupPlayer(char player)
     bats->UpdateLoadedBatFromUserBat(player, false);
   game->match.objects[player & 1].kind = player & 1;
   Meshes* meshes = game->GetMeshes();
-  return meshes && meshes->SetupPlayerModels(player, 0) ? 1 : 0;
+  if (!meshes || !meshes->SetupPlayerModels(player, 0))
+    return 0;
+  SetPlayerColoursFromBats();
+  return 1;
 }
 
 void Intro::BrightenColour(float* r, float* g, float* b)
@@ -324,7 +328,21 @@ void Intro::BrightenColour(float* r, float* g, float* b)
   *b += c;
 }
 
-void Intro::SetPlayerColourFromBat(char player, float r, float g, float b)
+void Intro::SetPlayerColourFromBat(char player)
+{
+  float r = 1, g = 1, b = 1;
+  if (Bats* bats = game->GetBats())
+    bats->GetLoadedBatLightColour(player & 1, &r, &g, &b);
+  SetPlayerColour(player, r, g, b);
+}
+
+void Intro::SetPlayerColoursFromBats()
+{
+  SetPlayerColourFromBat(0);
+  SetPlayerColourFromBat(1);
+}
+
+void Intro::SetPlayerColour(char player, float r, float g, float b)
 {
   BrightenColour(&r, &g, &b);
   const float in[3] = {r, g, b};
@@ -482,6 +500,7 @@ void Intro::End(int type, char settle)
   }
   LoadPlayerModels(0);
   LoadPlayerModels(1);
+  SetPlayerColoursFromBats();
 
   if (!In(type, {10, 11, 12, 13, 15}))
     if (ZorvikScreens* screens = game->GetScreens(1))
@@ -680,6 +699,7 @@ char Intro::UpdateSceneForScreen(char force)
   meshes->SetupPlayerModels(0, force);
   meshes->SetupPlayerModels(1, force);
   UpdateBallColour();
+  SetPlayerColoursFromBats();
   return 1;
 }
 

@@ -182,7 +182,10 @@ public:
     choices[INTRO_CHOICE_COMP_PERSON + (player & 1)] = static_cast<EngUInt8>(person);
   }
   // Display colours (0..255) from the players' bat colours.
-  void SetPlayerColourFromBat(char player, float r, float g, float b);
+  // The player's display colour (score box, match texts) from the colour of the bat they hold.
+  void SetPlayerColourFromBat(char player);
+  void SetPlayerColoursFromBats();
+  void SetPlayerColour(char player, float r, float g, float b);
   static void BrightenColour(float* r, float* g, float* b);
   void GetPlayerColour(int player, int out[3]) const;
 

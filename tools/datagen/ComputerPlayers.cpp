@@ -227,9 +227,8 @@ PersonRecord MakePerson(const PersonSource& source, float t, int level)
     0.5f, 0.95f, Lerp(0.0f, 0.6f, t), 0.1f, Lerp(0.5f, 0.85f, t), Lerp(0.2f, 0.8f, t), Lerp(0.2f, 0.8f, t), 0.0f,
     Lerp(0.2f, 1.0f, t)};
   std::copy(serveValues, serveValues + 9, p.serveValues);
-  p.league[0] = t;
-  p.league[1] = 0.5f;
-  p.league[2] = 0.5f;
+  for (int c = 0; c < 3; ++c)  // the rubber's colour, as the bat's texture is painted
+    p.batColour[c] = source.colour[c] / 255.0f;
   p.batAngle = std::clamp(source.batAngle, 0, 359);
   p.batSurface = 0;
   p.spinMultiplier = Lerp(0.5f, 1.0f, t);

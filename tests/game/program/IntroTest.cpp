@@ -266,15 +266,15 @@ TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)
 TEST_F(IntroGameTest, DisplayColoursAreBrightenedBatColours)
 {
   int c[3];
-  intro->SetPlayerColourFromBat(0, 1, 1, 1);
+  intro->SetPlayerColour(0, 1, 1, 1);
   intro->GetPlayerColour(0, c);
   EXPECT_EQ(c[0], 255);
   EXPECT_EQ(c[2], 255);
-  intro->SetPlayerColourFromBat(1, 0, 0, 0);
+  intro->SetPlayerColour(1, 0, 0, 0);
   intro->GetPlayerColour(1, c);
   EXPECT_EQ(c[0], 153);
   EXPECT_EQ(c[1], 153);
-  intro->SetPlayerColourFromBat(1, 0.5f, 0.25f, 0.0f);
+  intro->SetPlayerColour(1, 0.5f, 0.25f, 0.0f);
   intro->GetPlayerColour(1, c);
   EXPECT_EQ(c[0], 255);
   EXPECT_EQ(c[1], 191);
