@@ -79,7 +79,7 @@ TEST_F(BatsFixture, CurrentSetsAndDesignsByLoadedType)
   EXPECT_EQ(design->ModelNum, 1);
   EXPECT_EQ(design->Rotation, 359 * 0.017453292f);  // 400 degrees held at 359
   EXPECT_EQ(bats->GetPersonDesign(6)->Rotation, 0.0f);
-  EXPECT_EQ(design->LightCol[2], 5.0f);
+  EXPECT_FLOAT_EQ(design->LightCol[2], 5 / 255.0f);  // the person's colour, 0 to 1
   EXPECT_EQ(design->ModelShine[3], 100.0f);
 
   bats->SetReplayBatLoaded(1);
