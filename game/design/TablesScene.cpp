@@ -4,6 +4,7 @@
 #include "DesignServices.h"
 #include "EngFile.h"
 #include "TablePainting.h"
+#include "TableSet.h"
 
 #include <algorithm>
 
@@ -72,4 +73,27 @@ std::string TablesCurrentSceneTexture()
     return {};
   const char* file = TablesGetTgaFilename();
   return file && file[0] && EngFileExists(file, 0) ? file : std::string();
+}
+
+bool TablesEnsureSceneTexture()
+{
+  // The quality this program last painted at; -1 accepts a texture painted by an earlier run.
+  static int paintedQuality = -1;
+  _TableSet* set = nullptr;
+  if (!Design().GetPlayerFileName()[0] || !TablesGetCurrentSet(&set))
+    return false;  // no player yet: the scene shows the generated table
+  const std::string file = TablesGetTgaFilename();
+  if (file.empty())
+    return false;
+  const int quality = Design().TableTexturesQuality();
+  const bool built = Design().BlocksModeWithoutInterface() ? set->TextureBuiltBlocks : set->TextureBuilt;
+  if (built && EngFileExists(file.c_str(), 0) && (paintedQuality < 0 || paintedQuality == quality))
+    return true;
+  const bool builtLists = TablesSetupDesignTexturesIfNeeded();
+  const bool ok = TableCreateTableTexture();
+  if (builtLists)
+    TablesFreeDesignTextures();
+  if (ok)
+    paintedQuality = quality;
+  return ok;
 }

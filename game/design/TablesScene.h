@@ -13,3 +13,6 @@ void TablesSceneDesignFromSet(const _TableSet& set, TableSceneDesign* out);
 const TableSceneDesign* TablesCurrentSceneDesign();
 // The painted texture of player 1's current design; empty while it is not painted.
 std::string TablesCurrentSceneTexture();
+// Paints the current design's texture when its built flag is clear, its file is missing or the texture
+// quality changed since this program last painted one; false when it could not be painted.
+bool TablesEnsureSceneTexture();

@@ -174,7 +174,7 @@ public:
   virtual void ForceFullClears();
   // The scene's random choices of a new scene: number of rooms, a random table and bat.
   virtual int NumberOfRooms() { return 12; }
-  virtual void PickRandomTableAndBat() {}
+  virtual void PickRandomTableAndBat();
   virtual bool RoomHasModel(int room);
   virtual void LoadRoomModel(int room);
 

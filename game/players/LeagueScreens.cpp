@@ -12,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
+#include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Intro.h"
@@ -907,6 +908,9 @@ void LeagueUsergameCollectionController::StartingCB(void*)
     t->SetTextf("%d", m.gamesB);
   const bool replay = main_game && main_game->GetParts()->ReplayIsAvailable() && (m.gamesA + m.gamesB > 0 || inProgress);
   ShowIf(Get(LeagueUsergameW::ViewReplay), replay);
+  // The opponent's bat turns in its frame beside the statistics.
+  if (intro)
+    intro->GetObjects()[1].position = EngVector{0.198f * EngInterfaceScaleX, -13.594f, 10.012f};
   DebugInfo("League match of the player: %s against %s, games %d-%d, %s", a.name, b.name, m.gamesA, m.gamesB,
             l.userMatchOver ? "over" : inProgress ? "resume" : "start");
 }

@@ -10,6 +10,12 @@ void GameParts::IntroTick()
     intro->Tick();
 }
 
+void GameParts::PickRandomTableAndBat()
+{
+  if (Intro* intro = game->GetIntro())
+    intro->PickRandomTableAndBat();
+}
+
 void GameParts::IntroPauseMatch()
 {
   if (Intro* intro = game->GetIntro())

@@ -121,6 +121,12 @@ const TableSceneDesign* GameScene::CurrentTableDesign()
   return design ? design : TablesDefaultDesign();
 }
 std::string GameScene::CurrentTableTexture() { return TablesCurrentSceneTexture(); }
+void GameScene::PrepareTableTexture() { TablesEnsureSceneTexture(); }
+int GameScene::TableSetIndex()
+{
+  const PlayerOptions* options = DesignGetOptions(0);
+  return options ? options->TablesOptions.CurrentSet : 0;
+}
 
 Object* GameScene::ReplayObject(int which)
 {

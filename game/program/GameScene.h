@@ -34,6 +34,8 @@ public:
   // player's options are loaded, the generated top while the design is not painted yet.
   const TableSceneDesign* CurrentTableDesign() override;
   std::string CurrentTableTexture() override;
+  void PrepareTableTexture() override;
+  int TableSetIndex() override;
   Object* ReplayObject(int which) override;
   Object* IntroObject(int which) override;
   void PlayerColour(int player, int rgb[3]) override;

@@ -30,6 +30,7 @@
 #include "Models.h"
 #include "Program.h"
 #include "Sprites.h"
+#include "Tables.h"
 #include "Tournament.h"
 #include "TUser.h"
 #include "ZorvikScreens.h"
@@ -434,6 +435,7 @@ void Intro::End(int type, char settle)
   {
     if (options)
     {
+      options->TablesOptions.CurrentSet = static_cast<EngInt8>(TablesPickRandomTable(false));
       options->Settings.Room = static_cast<EngUInt8>(IntroPickRoom(NumRooms(), rand()));
       options->Settings.BallColour = static_cast<EngUInt8>(rand() % 2);
     }
@@ -442,16 +444,28 @@ void Intro::End(int type, char settle)
   {
     if (In(type, {1, 2, 3, 4, 5, 7, 9, 18, 19}))
     {
+      picks[0] = static_cast<signed char>(TablesPickRandomTable(true));
+      Bats* bats = game->GetBats();
+      if (type == INTRO_END_NETWORK || !bats)
+        picks[1] = options ? options->BatsOptions.CurrentSet : -1;
+      else
+        picks[1] = static_cast<signed char>(bats->PickRandomBat(0, true));
       picks[2] = static_cast<signed char>(IntroPickRoom(NumRooms(), rand()));
       picks[3] = static_cast<signed char>(rand() % 2);
     }
     else if (In(type, {6, 8}) && options)
     {
+      picks[0] = options->TablesOptions.CurrentSet;
+      picks[1] = options->BatsOptions.CurrentSet;
       picks[2] = static_cast<signed char>(options->Settings.Room);
       picks[3] = static_cast<signed char>(options->Settings.BallColour);
     }
     if (options)
     {
+      if (picks[0] >= 0)
+        options->TablesOptions.CurrentSet = picks[0];
+      if (picks[1] >= 0)
+        options->BatsOptions.CurrentSet = picks[1];
       options->Settings.Room = static_cast<EngUInt8>(IntroRoomFromChoice(options->Settings.RoomChoice, picks[2]));
       options->Settings.BallColour =
         static_cast<EngUInt8>(IntroRoomFromChoice(options->Settings.BallColourChoice, picks[3]));
@@ -743,6 +757,16 @@ void Intro::UpdateCameraAndLights()
     camera->Update();
   if (Meshes* meshes = game->GetMeshes())
     meshes->SetupRoomLights();
+}
+
+void Intro::PickRandomTableAndBat()
+{
+  PlayerOptions* options = Options();
+  if (!options)
+    return;
+  options->TablesOptions.CurrentSet = static_cast<EngInt8>(TablesPickRandomTable(true));
+  if (Bats* bats = game->GetBats())
+    options->BatsOptions.CurrentSet = static_cast<EngInt8>(bats->PickRandomBat(0, true));
 }
 
 void Intro::ResetScene()

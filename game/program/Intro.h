@@ -197,6 +197,9 @@ public:
   // The scene as the screen changes: the scene for the screen, the slot-9 model's colours and the
   // preview bats and the model of slot 9 turned back to their start.
   void ResetScene();
+  // A random active table set and bat set (each the current one unless the player asked for random
+  // ones) become player 1's current sets; the scene reloads them as it is next updated.
+  void PickRandomTableAndBat();
   void Tick();
   void TickModelSpin(float dt);
   // Eases the slot-9 model's colour round the colour wheel (white between colours).
@@ -269,5 +272,6 @@ private:
   EngUInt32 returnScreen;
   EngUInt32 idleDemoReturnScreen;
   EngVector ballStart = {0, 0, 0};
-  signed char picks[4] = {0, 0, 0, 0};  // table set, bat set, room, ball colour
+  // The scene picks of the last match start: table set, bat set (-1 until first picked), room, ball colour.
+  signed char picks[4] = {-1, -1, 0, 0};
 };

@@ -341,12 +341,13 @@ bool Meshes::LoadTableSet(char force)
   const bool blocks = !host->InterfaceOn() && match.gameState == GAME_STATE_BLOCKS;
   signed char& remembered = blocks ? tableSetBlocks : tableSetNormal;
   EngXfile* slot = host->Model(blocks ? MODEL_SLOT_BLOCKS_TABLE : MODEL_SLOT_TABLE);
-  // The scene knows one design at a time (the game's current set); its number is 0 here.
-  if (!force && remembered == 0 && slot && slot->IsLoaded())
+  // The table is loaded again when the current set changed (a random table at the start of a match).
+  const int set = host->TableSetIndex();
+  if (!force && remembered == set && slot && slot->IsLoaded())
     return true;
   if (!TablesLoadAll(host, force))
     return false;
-  remembered = 0;
+  remembered = static_cast<signed char>(set);
   return true;
 }
 

@@ -71,6 +71,10 @@ public:
   virtual const TableSceneDesign* CurrentTableDesign() { return nullptr; }
   // The texture file of the current table (the designer's TGA); empty: the generated default.
   virtual std::string CurrentTableTexture() { return {}; }
+  // Paints the current table's texture when it is not painted yet (before the table model loads).
+  virtual void PrepareTableTexture() {}
+  // The index of the current table set (the scene reloads the table when it changes).
+  virtual int TableSetIndex() { return 0; }
 
   // ---- Drawing owned by other parts of the game (each checks for itself whether it draws) ----
   // The mini-games' and modes' own models: Disks, Blocks, the tutorial, practice (the ball machine).

@@ -102,8 +102,8 @@ UserSpeedStats* StatsAtSpeed(Game* game, PlayerOptions* options)
   return players && speed >= 0 && speed < USER_NUM_SPEEDS ? &players->GetPlayerInfo(0)->Stats.Speed[speed] : nullptr;
 }
 
-// The options a script may set and check: player 1's control mode, game speed, bat set and force field,
-// player 1's games played (statistics), the game's points per game (a short game for a test).
+// The options a script may set and check: player 1's control mode, game speed, bat and table sets and
+// force field, player 1's games played (statistics), the game's points per game (a short game for a test).
 struct ScriptOption
 {
   const char* name;
@@ -122,6 +122,12 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game*, PlayerOptions* o, int v) {
      o->BatsOptions.CurrentSet = EngInt8(v);
      o->BatsOptions.RandomBat = 0;
+   }},
+  // The table set the player plays on (random choice off).
+  {"TableSet", true, 0, TABLE_NUM_SETS - 1, [](Game*, PlayerOptions* o) { return int(o->TablesOptions.CurrentSet); },
+   [](Game*, PlayerOptions* o, int v) {
+     o->TablesOptions.CurrentSet = EngInt8(v);
+     o->TablesOptions.RandomTable = 0;
    }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},

@@ -2,12 +2,14 @@
 #include "Tables.h"
 
 #include "BallCollisions.h"
+#include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFile.h"
 #include "EngXfile.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "PlayerOptions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,7 +85,7 @@ void TablesSetBlending(int blending)
 
 bool TablesLoadTableModel(SceneHost* host, char force)
 {
-  (void)force;  // the painted texture is the designer's; the scene only loads the model
+  (void)force;  // a painted texture is kept; it is painted again only when it is out of date
   const TableSceneDesign* design = host->CurrentTableDesign();
   if (!design)
     return false;
@@ -92,6 +94,7 @@ bool TablesLoadTableModel(SceneHost* host, char force)
   EngXfile* mesh = host->Model(slot);
   if (!mesh)
     return false;
+  host->PrepareTableTexture();
   const std::string texture = host->CurrentTableTexture();
   if (!texture.empty() && !FileExists(texture))
     DebugError(ENG_FN, "Table texture missing: %s", texture.c_str());
@@ -233,6 +236,23 @@ int TablesPickRandomTableIndex(bool active[TABLES_NUM_SETS], int* current, bool 
       return i;
   DebugError(ENG_FN, "Should never get here");
   return 0;
+}
+
+int TablesPickRandomTable(bool keepCurrent)
+{
+  PlayerOptions* options = DesignGetOptions(0);
+  if (!options)
+    return 0;
+  _TablesOptions& t = options->TablesOptions;
+  bool active[TABLES_NUM_SETS];
+  for (int i = 0; i < TABLES_NUM_SETS; ++i)
+    active[i] = t.Sets[i].Active != 0;
+  int current = t.CurrentSet;
+  const int pick = TablesPickRandomTableIndex(active, &current, keepCurrent, t.RandomTable != 0);
+  t.CurrentSet = static_cast<EngInt8>(current);
+  for (int i = 0; i < TABLES_NUM_SETS; ++i)
+    t.Sets[i].Active = active[i] ? 1 : 0;
+  return pick;
 }
 
 namespace

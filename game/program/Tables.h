@@ -62,6 +62,9 @@ constexpr int TABLES_NUM_SETS = 50;
 // one is made active; with one, the first active set; otherwise rand() mod (active sets) picks one in
 // index order.
 int TablesPickRandomTableIndex(bool active[TABLES_NUM_SETS], int* current, bool keepCurrent, bool randomTables);
+// The same over player 1's sets and random-table flag (a repaired current index and a set made active are
+// kept in the options); 0 without a player.
+int TablesPickRandomTable(bool keepCurrent);
 // "<folder>/<player>_Table_NN_n.tga" (normal) or "_s.tga" (Blocks) for set index (NN = index + 1), and
 // "<folder>/<player>_Table_NN.ttt"; empty (and a log line) for a player's name that is not a plain file
 // name, so no name can lead outside the folder.

@@ -41,8 +41,10 @@ std::string Table(bool blocks)
   const uint32_t legs = b.Material(MeshBuilder::Colour(1, 1, 1, 20, 0.2f, "TableNewTex.bmp"));
   const uint32_t top = b.Material(MeshBuilder::Colour(1, 1, 1, 40, 0.3f, "TableNewTex.bmp"));
   const float W = kHalfWidth, L = kHalfLength, T = kThickness;
-  auto uvTop = [&](V3 p) -> std::array<float, 2> { return {(p[0] + W) / (2 * W), (L - p[1]) / (2 * L)}; };
-  const std::array<float, 2> plain = {0.3f, 0.3f};  // inside the lines, off the centre line
+  // The table texture's layout (the table designer paints the same): the playing surface over the first
+  // three quarters of v, the colour of the sides and legs in the last quarter.
+  auto uvTop = [&](V3 p) -> std::array<float, 2> { return {(p[0] + W) / (2 * W), 0.75f * (L - p[1]) / (2 * L)}; };
+  const std::array<float, 2> plain = {0.3f, 0.9f};  // inside the band of the sides' colour
   auto topQuad = [&](V3 a, V3 bb, V3 c, V3 d, V3 n, bool upright) {
     // Upright, the far half's picture keeps its orientation as if it had been folded up.
     auto uv = [&](V3 p) { return upright ? uvTop(V3{p[0], -p[2], 0}) : uvTop(p); };
@@ -61,7 +63,7 @@ std::string Table(bool blocks)
     topQuad({-W, -0.01f, 0}, {W, -0.01f, 0}, {W, -0.01f, L}, {-W, -0.01f, L}, {0, -1, 0}, true);
     b.Box(sides, {-W, 0, 0}, {W, T, L}, 0, false, 1 << 2);
   }
-  // Sides and legs take one texel from the playing area.
+  // Sides and legs take one texel of the sides' colour.
   for (size_t f = 0; f < b.mesh.faces.size(); ++f)
     if (b.mesh.faceMaterials[f] == sides)
       for (uint32_t i : b.mesh.faces[f])

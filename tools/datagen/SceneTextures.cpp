@@ -450,13 +450,18 @@ Image Robot(int n)
 // 2 cm and the 3 mm centre line on the playing colour; the outer rim of the picture colours the sides.
 Image DefaultTable(Rgba colour)
 {
-  const int w = 256, h = 512;
+  // The layout the table mesh and the table designer share: the playing surface in the first three
+  // quarters of the rows, the sides' colour in the last quarter.
+  const int w = 256, h = 512, top = h * 3 / 4;
   Image im(w, h);
   const float line = 0.02f;
-  for (int y = 0; y < h; ++y)
+  for (int y = top; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      im.at(x, y) = Shade(colour, 0.8f);
+  for (int y = 0; y < top; ++y)
     for (int x = 0; x < w; ++x)
     {
-      const float u = (x + 0.5f) / w * 1.525f, v = (y + 0.5f) / h * 2.74f;
+      const float u = (x + 0.5f) / w * 1.525f, v = (y + 0.5f) / top * 2.74f;
       Rgba c = Shade(colour, 0.95f + 0.08f * Noise(x * 0.1f, y * 0.1f, 64, 5));
       const bool edge = u < line || u > 1.525f - line || v < line || v > 2.74f - line;
       const bool centre = std::fabs(u - 0.7625f) < 0.003f * 2;

@@ -81,6 +81,10 @@ TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResu
   run.ExpectLog({"Script> screen lSEL", "Script> click 91 155", "League match of the player:", ", resume",
                  "Script> screen lUGM", "Intro end 6: game state 2, game type 3", "Script> state 2", "Game Exited Ok"});
   run.ExpectShots({"match_screen", "playing", "saved_slots", "resume", "resumed"});
+  // The opponent's bat turns in its place beside the statistics (the screen's background is black).
+  ShotPng shot;
+  ASSERT_TRUE(shot.Load(run.shots + "/match_screen.png"));
+  EXPECT_GT(shot.Colours(390, 220, 470, 370), 20u);
   run.KeepShots("League");
 }
 

@@ -9,6 +9,7 @@
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "Sprites.h"
+#include "PlayerOptions.h"
 
 #include "../../Engine/MWin/MWinTestSupport.h"
 
@@ -243,6 +244,58 @@ TEST_F(IntroGameTest, AFinishedGameRunsTheWonSequenceThenTheGameOverScreen)
   TestClearLog();
   intro->CompleteGameOver();
   EXPECT_TRUE(TestLogContains("Unexpected game type: 6"));
+}
+
+TEST_F(IntroGameTest, AMatchStartTakesTheTableAndBatSetsThePlayerAllows)
+{
+  PlayerOptions* options = game->GetPlayerOptions(0);
+  ASSERT_NE(options, nullptr);
+  _TablesOptions& tables = options->TablesOptions;
+  _BatsOptions& bats = options->BatsOptions;
+  for (_TableSet& set : tables.Sets)
+    set.Active = 0;
+  for (_BatSet& set : bats.Sets)
+    set.Active = 0;
+  tables.Sets[3].Active = tables.Sets[7].Active = 1;
+  bats.Sets[2].Active = bats.Sets[5].Active = 1;
+  game->SetGameType(GAME_TYPE_SINGLE);
+  auto picksOver = [&](int endType, int times) {
+    std::set<int> table, bat;
+    for (int i = 0; i < times; ++i)
+    {
+      intro->End(endType, 0);
+      table.insert(tables.CurrentSet);
+      bat.insert(bats.CurrentSet);
+    }
+    return std::make_pair(table, bat);
+  };
+
+  // Random choice off: the player's own sets stay, active or not.
+  tables.RandomTable = bats.RandomBat = 0;
+  tables.CurrentSet = 4;
+  bats.CurrentSet = 9;
+  EXPECT_EQ(picksOver(INTRO_END_SINGLE, 1), std::make_pair(std::set<int>{4}, std::set<int>{9}));
+  // The idle demo draws a random active table all the same, and leaves the bat.
+  EXPECT_EQ(picksOver(INTRO_END_IDLE_DEMO, 30), std::make_pair(std::set<int>{3, 7}, std::set<int>{9}));
+
+  // Random choice on: only active sets, each of them in time.
+  tables.RandomTable = bats.RandomBat = 1;
+  EXPECT_EQ(picksOver(INTRO_END_TOURNAMENT, 30), std::make_pair(std::set<int>{3, 7}, std::set<int>{2, 5}));
+  // A network match plays with the player's current bat.
+  bats.CurrentSet = 9;
+  EXPECT_EQ(picksOver(INTRO_END_NETWORK, 30).second, std::set<int>{9});
+
+  // Resuming a match keeps the last picks; resuming a league match takes the options' sets.
+  intro->End(INTRO_END_SINGLE, 0);
+  const std::pair<std::set<int>, std::set<int>> picked = {{tables.CurrentSet}, {bats.CurrentSet}};
+  tables.CurrentSet = 0;
+  bats.CurrentSet = 0;
+  EXPECT_EQ(picksOver(INTRO_END_RESUME, 1), picked);
+  tables.CurrentSet = 12;
+  bats.CurrentSet = 11;
+  EXPECT_EQ(picksOver(INTRO_END_LEAGUE_RESUME, 1), std::make_pair(std::set<int>{12}, std::set<int>{11}));
+  // Replays keep the scene.
+  EXPECT_EQ(picksOver(INTRO_END_REPLAY_VIEWER, 1), std::make_pair(std::set<int>{12}, std::set<int>{11}));
 }
 
 TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)

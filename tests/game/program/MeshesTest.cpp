@@ -204,6 +204,26 @@ TEST_F(MeshesTest, RoomLoadsOnlyWhenSomethingChanged)
   EXPECT_TRUE(room.IsLoaded());
 }
 
+TEST_F(MeshesTest, TableLoadsAgainOnlyWhenTheCurrentSetChanged)
+{
+  ASSERT_TRUE(host.meshes.LoadTableSet(0));
+  EXPECT_EQ(host.tablePreparations, 1);  // its texture is made ready before the model loads
+  EngXfile& table = host.slots[MODEL_SLOT_TABLE];
+  ASSERT_TRUE(table.IsLoaded());
+  table.SetMaterialColour(0, 0.25f, 0.25f, 0.25f);
+  _EngMaterial m;
+  ASSERT_TRUE(host.meshes.LoadTableSet(0));
+  ASSERT_TRUE(table.GetMaterial(0, &m));
+  EXPECT_EQ(m.diffuse.red, 0.25f);
+  EXPECT_EQ(host.tablePreparations, 1);
+  // Another set (a random table picked at the start of a match): loaded again, materials white.
+  host.tableSet = 7;
+  ASSERT_TRUE(host.meshes.LoadTableSet(0));
+  ASSERT_TRUE(table.GetMaterial(0, &m));
+  EXPECT_EQ(m.diffuse.red, 1.0f);
+  EXPECT_EQ(host.tablePreparations, 2);
+}
+
 TEST_F(MeshesTest, OnlySlotFiveHoldsTheTrophy)
 {
   host.meshes.ShowCup(4);

@@ -62,8 +62,8 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   GameRun run("playerchange");
   const std::string other = TestMakeTempDir("playerchange-second");
   const std::string users = "/data/Korrin/ZorvikLite/Users/";
-  ASSERT_EQ(run.Run(GameNewPlayerScript("Tester") + "option BatSet 3\noption ForceField 0\nquit\n", "made"), 0);
-  GameRunScript(other, GameNewPlayerScript("Second") + "option ForceField 0\nquit\n");
+  ASSERT_EQ(run.Run(GameNewPlayerScript("Tester") + "option BatSet 3\noption TableSet 0\noption ForceField 0\nquit\n", "made"), 0);
+  GameRunScript(other, GameNewPlayerScript("Second") + "option BatSet 0\noption TableSet 0\noption ForceField 0\nquit\n");
   ASSERT_TRUE(std::filesystem::exists(other + users + "Second.usr"));
   std::filesystem::copy_file(other + users + "Second.usr", run.home + users + "Second.usr");
 

@@ -63,7 +63,7 @@ TEST(SceneMenus, StartScreenOnePlayerScreenAndTheSplitScreenShowTheirScenes)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   const std::string home = TestMakeTempDir("scenemenus");
-  RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  RunScript(home, GameNewPlayerScript("Tester") + "option TableSet 0\nquit\n");  // the blue table
   // Continue (320, 447); One Player (555, 73) and back with Main Menu (85, 451); Two Players (555, 100),
   // views over and under (320, 345), Start (320, 451).
   const std::string log = RunScript(home, "timeout 60\nscreen uUSR\nclick 320 447\nscreen STAR\nwait 0.3\nshot menu_start\n"

@@ -54,6 +54,8 @@ public:
     return watch ? &watchSet[watchIndex] : &playSet[playIndex];
   }
   const TableSceneDesign* CurrentTableDesign() override { return hasDesign ? &design : nullptr; }
+  void PrepareTableTexture() override { ++tablePreparations; }
+  int TableSetIndex() override { return tableSet; }
 
   // Room, table set, ball and shadow loaded and shown; the ball linked to the match's ball object.
   bool LoadMatchScene(int room)
@@ -103,6 +105,8 @@ public:
   TableSceneDesign design;
   const char* batTexture = nullptr;
   bool hasDesign = true;
+  int tableSet = 0;
+  int tablePreparations = 0;
   float frameRate = 60, frameTime = 1.0f / 60;
   double time = 0;
   bool interfaceOn = false, snow = true;
