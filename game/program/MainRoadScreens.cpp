@@ -115,18 +115,26 @@ MWinButton* StartupCC::ButtonOfChoice(int choice) const
   return Get(kChoiceButtons[choice]);
 }
 
+void StartupCC::SetupScene()
+{
+  Intro* intro = TheIntro();
+  if (!intro)
+    return;
+  intro->startOffset[0] = 0.0235f * EngInterfaceScaleX;
+  intro->startOffset[1] = -0.0057f;
+  intro->startOffset[2] = -0.0772f;
+  intro->GetObjects()[INTRO_MEDALLION_OBJECT].position =
+    EngVector{intro->startOffset[0], intro->startOffset[1], intro->startOffset[2]};
+}
+
 void StartupCC::StartingCB(void*)
 {
   CommonCC* frame = Frame(screens);
   frame->SetupMenuButtonsAndTitle(MainGetTitleCapitals(), 1, 0);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
+  SetupScene();
   if (Intro* intro = TheIntro())
-  {
-    intro->startOffset[0] = 0.0235f * EngInterfaceScaleX;
-    intro->startOffset[1] = -0.0057f;
-    intro->startOffset[2] = -0.0772f;
     intro->RequestSceneReset();
-  }
 
   PlayerOptions* options = DesignGetOptions(0);
   if (options && (options->ModeSettings.ControlMode < 0 || options->ModeSettings.ControlMode > 3))

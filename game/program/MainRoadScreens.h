@@ -25,6 +25,9 @@ public:
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
   // The last main-menu choice's button (1 one player .. 9 demo); null for another value.
   MWinButton* ButtonOfChoice(int choice) const;
+  // The scene tick behind the screen: the medallion stands at the start screen's place (the screen
+  // manager parks it out of sight before every screen's scene tick).
+  static void SetupScene();
 
 private:
   // A player without a country goes to the country screen at the first tick (not while this screen

@@ -322,14 +322,16 @@ private:
 // ================================================================================================
 namespace
 {
-// The screens whose scene moves on every tick behind them: the one-player screen's opponent bat, the Demo
-// screen's two bats, the camera test scene of the camera and graphics options.
+// The screens whose scene moves on every tick behind them: the start screen's medallion, the one-player
+// screen's opponent bat, the Demo screen's two bats, the camera test scene of the camera and graphics
+// options.
 struct ScreenSceneTick
 {
   EngUInt32 screen;
   void (*tick)();
 };
 const ScreenSceneTick kScreenSceneTicks[] = {
+  {SCREEN_STAR, &StartupCC::SetupScene},
   {SCREEN_SING, &SinglesCC::SetupScene},
   {SCREEN_CPLY, &DemoCC::SetupScene},
   {SCREEN_CAMS, &CameraOptionsTickScene},
@@ -367,6 +369,12 @@ public:
       intro->ResetScene();
   }
   void RefreshSceneTexts() override { game->RefreshSceneTexts(0); }
+  // The medallion leaves the view; the start screen's scene tick puts it back in its place.
+  void PlaceParkedObject(const _Vector3d& position) override
+  {
+    if (Intro* intro = game->GetIntro())
+      intro->GetObjects()[INTRO_MEDALLION_OBJECT].position = EngVector{position.x, position.y, position.z};
+  }
   void TickScreenScene(EngUInt32 screen) override
   {
     for (const ScreenSceneTick& t : kScreenSceneTicks)

@@ -9,6 +9,7 @@
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "Sprites.h"
+#include "ZorvikScreens.h"
 #include "PlayerOptions.h"
 
 #include "../../Engine/MWin/MWinTestSupport.h"
@@ -296,6 +297,21 @@ TEST_F(IntroGameTest, AMatchStartTakesTheTableAndBatSetsThePlayerAllows)
   EXPECT_EQ(picksOver(INTRO_END_LEAGUE_RESUME, 1), std::make_pair(std::set<int>{12}, std::set<int>{11}));
   // Replays keep the scene.
   EXPECT_EQ(picksOver(INTRO_END_REPLAY_VIEWER, 1), std::make_pair(std::set<int>{12}, std::set<int>{11}));
+}
+
+TEST_F(IntroGameTest, TheMedallionStandsOnlyBehindTheStartScreen)
+{
+  ZorvikScreens* screens = game->GetScreens(1);
+  ASSERT_NE(screens, nullptr);
+  game->match.info.ready = 1;
+  const EngVector& medallion = intro->GetObjects()[INTRO_MEDALLION_OBJECT].position;
+  ASSERT_TRUE(screens->SetCurrentScreen(EngFourCC("SING")));
+  intro->Tick();
+  EXPECT_LT(medallion.y, -1000.0f);  // parked out of sight
+  ASSERT_TRUE(screens->SetCurrentScreen(EngFourCC("STAR")));
+  intro->Tick();
+  EXPECT_FLOAT_EQ(medallion.y, -0.0057f);
+  EXPECT_FLOAT_EQ(medallion.z, -0.0772f);
 }
 
 TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)
