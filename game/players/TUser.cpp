@@ -11,6 +11,7 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "Input.h"
+#include "PlayerOptions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -116,6 +117,7 @@ char TUser::SetZorvikUserFromModUserInfo(int player, const UserInfo* record)
   p.PlayTime = record->PlayTime;
   p.Stats = record->Stats;
   p.Options = record->PlayerOpts;
+  OptionsSanitise(&p.Options);  // a copied or damaged profile: every design's texts end, values in range
   return 1;
 }
 

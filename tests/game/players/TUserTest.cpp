@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,17 @@ protected:
     users->SetName(0, "Ann");
   }
   UserSpeedStats& Speed(int s) { return users->GetPlayerInfo(0)->Stats.Speed[s]; }
+  // A stored player of that name and play time; change may set more of the record before it is saved.
+  void StorePlayer(const char* name, const char* country, EngUInt32 playTime,
+                   const std::function<void(UserInfo*)>& change = {})
+  {
+    UserClass u(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(u.CreateNewUser(name, country, 0, nullptr));
+    u.GetInfo()->PlayTime = playTime;
+    if (change)
+      change(u.GetInfo());
+    ASSERT_TRUE(u.Save(1));
+  }
 
   std::unique_ptr<TUser> users;
 };
@@ -117,16 +129,27 @@ TEST_F(TUserTest, PlayTimeTextsAndTiming)
 
 TEST_F(TUserTest, SecondPlayerComesFromTheirFile)
 {
-  {
-    UserClass u(nullptr, "Zorvik", 0);
-    ASSERT_TRUE(u.CreateNewUser("Bea", "DE", 0, nullptr));
-    u.GetInfo()->PlayTime = 777;
-    ASSERT_TRUE(u.Save(1));
-  }
+  ASSERT_NO_FATAL_FAILURE(StorePlayer("Bea", "DE", 777));
   EXPECT_FALSE(users->LoadUser2FromFile("Nobody"));
   ASSERT_TRUE(users->LoadUser2FromFile("Bea"));
   EXPECT_STREQ(users->GetUserName(1), "Bea");
   EXPECT_EQ(users->GetPlayerInfo(1)->PlayTime, 777u);
+}
+
+// A profile copied in from elsewhere may hold design texts without their ends: they are cut as it loads.
+TEST_F(TUserTest, AStoredPlayersOptionsAreRepairedAsTheyLoad)
+{
+  ASSERT_NO_FATAL_FAILURE(StorePlayer("Dee", "IT", 0, [](UserInfo* info) {
+    _TablesOptions& tables = info->PlayerOpts.TablesOptions;
+    memset(tables.Sets[2].Name, 'x', sizeof tables.Sets[2].Name);
+    memset(tables.BrowseFolder, 'y', sizeof tables.BrowseFolder);
+    memset(info->PlayerOpts.BatsOptions.Sets[1].Name, 'z', sizeof info->PlayerOpts.BatsOptions.Sets[1].Name);
+  }));
+  ASSERT_TRUE(users->LoadUser2FromFile("Dee"));
+  const PlayerOptions& o = users->GetPlayerInfo(1)->Options;
+  EXPECT_LT(strnlen(o.TablesOptions.Sets[2].Name, sizeof o.TablesOptions.Sets[2].Name), sizeof o.TablesOptions.Sets[2].Name);
+  EXPECT_LT(strnlen(o.TablesOptions.BrowseFolder, sizeof o.TablesOptions.BrowseFolder), sizeof o.TablesOptions.BrowseFolder);
+  EXPECT_LT(strnlen(o.BatsOptions.Sets[1].Name, sizeof o.BatsOptions.Sets[1].Name), sizeof o.BatsOptions.Sets[1].Name);
 }
 
 // After a two-player match player 2's play time and statistics go back into their own file (written
@@ -134,12 +157,7 @@ TEST_F(TUserTest, SecondPlayerComesFromTheirFile)
 TEST_F(TUserTest, SecondPlayersTimeAndStatisticsAreSavedToTheirFile)
 {
   EXPECT_FALSE(users->User2FileSave());  // no player 2 loaded
-  {
-    UserClass u(nullptr, "Zorvik", 0);
-    ASSERT_TRUE(u.CreateNewUser("Bea", "DE", 0, nullptr));
-    u.GetInfo()->PlayTime = 777;
-    ASSERT_TRUE(u.Save(1));
-  }
+  ASSERT_NO_FATAL_FAILURE(StorePlayer("Bea", "DE", 777));
   ASSERT_TRUE(users->LoadUser2FromFile("Bea"));
   users->GetPlayerInfo(1)->PlayTime += 60000;
   users->GetPlayerInfo(1)->Stats.Speed[3].GamesPlayed = 4;
@@ -164,12 +182,7 @@ TEST_F(TUserTest, SecondPlayersTimeAndStatisticsAreSavedToTheirFile)
 // player 1's stays until the next player is loaded over it.
 TEST_F(TUserTest, ForgettingThePlayersSavesAndLetsGoOfPlayerTwo)
 {
-  {
-    UserClass u(nullptr, "Zorvik", 0);
-    ASSERT_TRUE(u.CreateNewUser("Cid", "FR", 0, nullptr));
-    u.GetInfo()->PlayTime = 1000;
-    ASSERT_TRUE(u.Save(1));
-  }
+  ASSERT_NO_FATAL_FAILURE(StorePlayer("Cid", "FR", 1000));
   ASSERT_TRUE(users->LoadUser2FromFile("Cid"));
   users->GetPlayerInfo(1)->Options.BatsOptions.CurrentSet = 4;
   users->StartTimingGame(1);
