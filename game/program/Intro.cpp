@@ -15,11 +15,13 @@
 #include "ComputerShots.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
+#include "EngXfile.h"
 #include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -368,9 +370,12 @@ void Intro::Start(int type)
   parts->ReplayLastShotEnd();
   if (Models* models = game->GetModels())
     models->Hide(MODEL_SLOT_BLOCKS_TABLE);
+  if (EngXfile* blocksTable = game->GetModel(MODEL_SLOT_BLOCKS_TABLE))
+    blocksTable->Destroy();
   if (game->IsUserLoaded())
     if (Meshes* meshes = game->GetMeshes())
       meshes->LoadTableSet(0);
+  ResetClearColour();
   if (Input* input = game->GetInput())
     input->ReleaseDevices();
   game->match.info.cameraOverride = 0;
@@ -767,6 +772,12 @@ void Intro::PickRandomTableAndBat()
   options->TablesOptions.CurrentSet = static_cast<EngInt8>(TablesPickRandomTable(true));
   if (Bats* bats = game->GetBats())
     options->BatsOptions.CurrentSet = static_cast<EngInt8>(bats->PickRandomBat(0, true));
+}
+
+void Intro::ResetClearColour()
+{
+  if (EngDevice* device = EngDeviceGetCurrent())
+    device->SetClearColour(0, 0, 0);
 }
 
 void Intro::ResetScene()

@@ -194,6 +194,8 @@ public:
   char SetupModelsForPlay();
   void UpdateBallColour();
   void UpdateCameraAndLights();
+  // The device's clear colour becomes black (when there is a device).
+  void ResetClearColour();
   // The scene as the screen changes: the scene for the screen, the slot-9 model's colours and the
   // preview bats and the model of slot 9 turned back to their start.
   void ResetScene();
