@@ -30,7 +30,9 @@
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "Play.h"
 #include "Program.h"
+#include "Sounds.h"
 #include "Sprites.h"
 #include "Tables.h"
 #include "Tournament.h"
@@ -526,6 +528,8 @@ void Intro::End(int type, char settle)
       if (EngUInt32 current = screens->GetCurrentScreen())
         returnScreen = current;
 
+  if (Sounds* sounds = game->GetSounds())
+    sounds->LoadOutCallSounds();  // a random umpire is drawn again for each match
   if (ZorvikScreens* screens = game->GetScreens(1))
     screens->End(-1);
   SetupModelsForPlay();
@@ -548,6 +552,8 @@ void Intro::End(int type, char settle)
     else
       input->SetupDevicesForPlay();
   }
+  if (Play* play = game->GetPlay())
+    play->ResetAxes();
   UpdateCameraAndLights();
   SetupForcefields(type);
   if (!keep)
