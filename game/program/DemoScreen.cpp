@@ -41,28 +41,6 @@ const char* PersonName(int entry, MWinButton*, void* user)
   const int first = int(reinterpret_cast<intptr_t>(user));
   return PeopleGet(first + entry).name;
 }
-
-// A 0..1 figure of a person's play for the statistics bars.
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-struct PersonStats
-{
-  float speed, reaction, accuracy, spin;
-};
-PersonStats StatsOf(int person)
-{
-  const PersonRecord& p = PeopleGet(person);
-  return {Clamp01((p.playSpeed[0] + p.playSpeed[1]) * 0.5f), Clamp01((p.reaction[0] + p.reaction[1]) * 0.5f),
-          Clamp01(p.acc.skill), Clamp01(p.spinBallFactor)};
-}
-
-void SetBar(MWinButton* bar, float value)
-{
-  if (!bar)
-    return;
-  // The bars are 100 units long at full value; a tiny stub stays visible at 0.
-  const _Dimension* d = bar->GetDimensionP();
-  bar->SetDimension(d->x, d->y, std::max(2.0f, 100.0f * value), d->height);
-}
 }  // namespace
 
 int DemoValidPlayer(int stored, int side)
@@ -147,6 +125,10 @@ void DemoCC::UpdatePanels()
   const W flags[2] = {W::Player1CountryFlag, W::Player2CountryFlag};
   const W bars[2][4] = {{W::Player1StatsSpeed, W::Player1StatsReaction, W::Player1StatsAccuracy, W::Player1StatsSpin},
                         {W::Player2StatsSpeed, W::Player2StatsReaction, W::Player2StatsAccuracy, W::Player2StatsSpin}};
+  const W frames[2][4] = {{W::Player1StatsSpeedFrame, W::Player1StatsReactionFrame, W::Player1StatsAccuracyFrame,
+                           W::Player1StatsSpinFrame},
+                          {W::Player2StatsSpeedFrame, W::Player2StatsReactionFrame, W::Player2StatsAccuracyFrame,
+                           W::Player2StatsSpinFrame}};
   for (int p = 0; p < 2; ++p)
   {
     const int person = intro->GetPerson(p);
@@ -158,10 +140,9 @@ void DemoCC::UpdatePanels()
       b->SetText(text);
     }
     intro->ComputerCountryUpdate(Get(countries[p]), char(p));
-    const PersonStats s = StatsOf(person);
-    const float values[4] = {s.speed, s.reaction, s.accuracy, s.spin};
-    for (int i = 0; i < 4; ++i)
-      SetBar(Get(bars[p][i]), values[i]);
+    MWinButton* const bar[4] = {Get(bars[p][0]), Get(bars[p][1]), Get(bars[p][2]), Get(bars[p][3])};
+    MWinButton* const frame[4] = {Get(frames[p][0]), Get(frames[p][1]), Get(frames[p][2]), Get(frames[p][3])};
+    intro->DrawComputerStats(p, bar, frame);
     if (Sprites* sprites = main_game ? main_game->GetSprites() : nullptr)
     {
       sprites->SetFlag(p, person);

@@ -14,6 +14,7 @@
 #include "ComputerData.h"
 #include "ComputerShots.h"
 #include "DesignServices.h"
+#include "Disks.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
@@ -25,6 +26,7 @@
 #include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "Input.h"
 #include "MainRoadScreens.h"
 #include "MWinButton.h"
@@ -32,10 +34,12 @@
 #include "Models.h"
 #include "Play.h"
 #include "Program.h"
+#include "ScenePass.h"
 #include "Sounds.h"
 #include "Sprites.h"
 #include "Tables.h"
 #include "Tournament.h"
+#include "Trail.h"
 #include "TUser.h"
 #include "ZorvikScreens.h"
 
@@ -721,10 +725,23 @@ char Intro::UpdateSceneForScreen(char force)
     return 0;
   meshes->LoadTableSet(force);
   meshes->LoadRoom(force);
+  ZorvikScreens* screens = game->GetScreens(1);
+  const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
+  Models* models = game->GetModels();
+  // A room loaded just now is shown where it was shown before, and behind the screens that edit it.
+  if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == EngFourCC("SETT") || screen == EngFourCC("TBLS")))
+    models->Show(MODEL_SLOT_ROOM);
+  else if (models)
+    models->Hide(MODEL_SLOT_ROOM);
   meshes->SetupPlayerModels(0, force);
   meshes->SetupPlayerModels(1, force);
   UpdateBallColour();
   SetPlayerColoursFromBats();
+  const PlayerOptions* options = Options();
+  if (models && (!options || options->Settings.BallShadow) && (!screens || screens->IsScreenShadowOn()))
+    models->Show(MODEL_SLOT_SHADOW);
+  else if (models)
+    models->Hide(MODEL_SLOT_SHADOW);
   return 1;
 }
 
@@ -747,19 +764,26 @@ char Intro::SetupModelsForPlay()
   if (state != GAME_STATE_BLOCKS)
     models->Show(MODEL_SLOT_NET);
   models->Show(MODEL_SLOT_STAND);
+  if (game->GetGameType() == GAME_TYPE_DISKS)
+    if (Disks* disks = game->GetDisks())
+      disks->ShowDiskModel();
   Meshes* meshes = game->GetMeshes();
-  if (meshes && meshes->RoomHasModel())
-    models->Show(MODEL_SLOT_ROOM);
-  return 1;
+  if (!meshes || !meshes->RoomHasModel())
+    return 0;
+  models->Show(MODEL_SLOT_ROOM);
+  // The back room's snow: loaded when it is that room and snow is on, let go otherwise.
+  GameScene* scene = game->GetScene();
+  return scene && scene->Pass() && scene->Pass()->LoadSnowTexture() ? 1 : 0;
 }
 
 void Intro::UpdateBallColour()
 {
   PlayerOptions* options = Options();
-  if (!options || options->Settings.BallColour == 0)
-    game->GetParts()->ModelsSetColour(MODEL_SLOT_BALL, 1.0f, 1.0f, 1.0f);
-  else
-    game->GetParts()->ModelsSetColour(MODEL_SLOT_BALL, 1.0f, 0.7035156f, 0.3583984f);
+  const bool white = !options || options->Settings.BallColour == 0;
+  const float green = white ? 1.0f : 0.7035156f, blue = white ? 1.0f : 0.3583984f;
+  game->GetParts()->ModelsSetColour(MODEL_SLOT_BALL, 1.0f, green, blue);
+  if (Trail* trail = game->GetTrail())
+    trail->SetColour(1.0f, green, blue);
 }
 
 void Intro::UpdateCameraAndLights()

@@ -56,4 +56,15 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   // Below the third row the table is empty.
   EXPECT_LT(disks.LightPixels(50, 260, 540, 100), 20);
   run.ExpectShots({"blocks_game"}, 8);
+  // The Disks game shows its light blue target disk on the far half from the start.
+  ShotPng game;
+  ASSERT_TRUE(game.Load(run.shots + "/disks_game.png"));
+  int disk = 0;
+  for (float y = 80; y < 130; y += 1)
+    for (float x = 250; x < 400; x += 1)
+    {
+      const unsigned char* p = game.At(x, y);
+      disk += p[2] > 180 && p[1] > 150 && p[0] < 150;
+    }
+  EXPECT_GT(disk, 100);
 }
