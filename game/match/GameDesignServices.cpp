@@ -5,10 +5,12 @@
 #include "EngDebug.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "Intro.h"
 #include "User.h"
 #include "Tournament.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
@@ -16,6 +18,23 @@ PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
   if ((player != 0 && player != 1) || !owner)
     return nullptr;
   return owner->GetPlayerOptions(char(player));
+}
+
+void GameDesignServices::GetIntroChoices(EngUInt8 out[OPTIONS_INTRO_BLOCK_SIZE])
+{
+  Intro* intro = owner ? owner->GetIntro() : nullptr;
+  if (!intro)
+    return DesignServices::GetIntroChoices(out);
+  static_assert(INTRO_CHOICES_SIZE == OPTIONS_INTRO_BLOCK_SIZE);
+  memcpy(out, intro->Choices(), OPTIONS_INTRO_BLOCK_SIZE);
+}
+
+void GameDesignServices::SetIntroChoices(const EngUInt8 in[OPTIONS_INTRO_BLOCK_SIZE])
+{
+  Intro* intro = owner ? owner->GetIntro() : nullptr;
+  if (!intro)
+    return DesignServices::SetIntroChoices(in);
+  memcpy(intro->Choices(), in, OPTIONS_INTRO_BLOCK_SIZE);
 }
 
 const char* GameDesignServices::GetPlayerFileName()

@@ -17,6 +17,9 @@ public:
   // The options block of the running game's player record (0 player 1, 1 player 2): player 1's is
   // copied into the main profile when it is saved. Null for another player or without the records.
   PlayerOptions* GetPlayerOptions(int player) override;
+  // The intro's match choices are the block the options file keeps.
+  void GetIntroChoices(EngUInt8 out[OPTIONS_INTRO_BLOCK_SIZE]) override;
+  void SetIntroChoices(const EngUInt8 in[OPTIONS_INTRO_BLOCK_SIZE]) override;
   // The main profile's name for files ("" while no profile is loaded).
   const char* GetPlayerFileName() override;
 

@@ -33,6 +33,7 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 #include "Program.h"
 #include "ScenePass.h"
 #include "Sounds.h"
@@ -251,6 +252,7 @@ void Intro::Reset()
   IntroSetDefaultChoices(choices);
   returnScreen = GAME_START_SCREEN;
   game->match.info.inProgress = 0;
+  OptionsLoad();  // the last session's match choices (the player's own options come with their profile)
   if (Input* input = game->GetInput())
     input->NewUsers(-1, 1);
   SetPerson(0, 0);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
@@ -312,6 +313,20 @@ TEST_F(IntroGameTest, TheMedallionStandsOnlyBehindTheStartScreen)
   intro->Tick();
   EXPECT_FLOAT_EQ(medallion.y, -0.0057f);
   EXPECT_FLOAT_EQ(medallion.z, -0.0772f);
+}
+
+// The match choices go into the options file as the program ends and come back at the next start.
+TEST_F(IntroGameTest, TheMatchChoicesOfTheLastSessionComeBackAtTheStart)
+{
+  ASSERT_TRUE(GameFileEncryptionInit());
+  intro->SetCompPerson(1, 21);
+  intro->BestOfSingle() = 3;
+  ASSERT_TRUE(OptionsSave());
+  intro->Reset();
+  EXPECT_EQ(intro->GetCompPerson(1), 21);
+  EXPECT_EQ(intro->BestOfSingle(), 3);
+  EXPECT_EQ(intro->GetPerson(0), 0);  // player 1 is human again
+  std::remove(OptionsGetFileName());  // the other tests start without one
 }
 
 TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)
