@@ -694,11 +694,9 @@ void Intro::GameOver(char finished)
     returnScreen = EngFourCC("TWOP");
   game->match.info.inProgress = 0;
   DebugGameInfo(game->GetLogId(), "Game abandoned: back to %s", ScreenName(returnScreen).text);
-  // Leave play for the scene first, then show the screen the match came from.
-  Start(INTRO_START_MAIN);
+  // From the pause screen straight back to the screen the match came from.
   if (ZorvikScreens* screens = game->GetScreens(1))
-    if (screens->GetCurrentScreen() != returnScreen)
-      screens->GoToScreen(returnScreen);
+    screens->GoToScreen(returnScreen);
 }
 
 void Intro::CompleteGameOver()

@@ -222,8 +222,11 @@ TEST_F(IntroGameTest, AMatchAgainstTheComputerStartsPausesAndIsAbandoned)
 
   game->match.vars.points[0] = 6;
   game->match.vars.points[1] = 5;
-  intro->GameOver(0);
+  intro->PauseMatch();
+  intro->GameOver(0);  // End Game on the pause screen
   EXPECT_EQ(intro->GetReturnScreen(), EngFourCC("SING"));
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    EXPECT_EQ(screens->GetCurrentScreen(), EngFourCC("SING"));
   EXPECT_EQ(game->match.info.inProgress, 0);
   EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
   EXPECT_FALSE(TestLogContains("Game counted"));

@@ -148,7 +148,7 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
 }
 
 // Two players on one computer: the two-player screen (555, 100) with the view split top and bottom
-// (320, 345) starts a match whose two halves both show the table.
+// (320, 345) starts a match whose two halves both show the table; Escape and End Game lead back.
 TEST(MainRoad, TwoPlayersOnASplitScreen)
 {
   if (!TestHaveDisplay())
@@ -157,9 +157,13 @@ TEST(MainRoad, TwoPlayersOnASplitScreen)
   const std::string shots = home + "/shots";
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
   const std::string log = RunScript(home, GameContinueAsPlayerScript() + "click 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
-                                          "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\nquit\n");
+                                          "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\n"
+                                          "key Escape\nscreen PAUS\nwait 0.3\nclick 321 297\nscreen TWOP\nwait 0.5\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
-  ExpectInOrder(log, {"Script> screen TWOP", "Intro end 2: game state 2, game type 2", "Script> shot split"});
+  // End Game on the pause screen (321, 297) goes straight back to the two-player screen.
+  ExpectInOrder(log, {"Script> screen TWOP", "Intro end 2: game state 2, game type 2", "Script> shot split",
+                      "Intro start 1: screen PAUS", "Game abandoned: back to TWOP", "Script> screen TWOP"});
+  EXPECT_EQ(log.find("Intro start 20"), std::string::npos) << log;
   EXPECT_GT(CountColours(shots + "/twoplayers.png"), 4u);
   EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.0, 1.0, 0.5), 0.05);
   EXPECT_GT(TableShare(shots + "/split.png", 0.0, 0.5, 1.0, 1.0), 0.05);
