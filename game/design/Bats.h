@@ -46,6 +46,8 @@ public:
   void GetLoadedBatLightColour(int player, float* red, float* green, float* blue) const;
   void SetLoadedBatAngle(int player, float angle);
   _LLBT GetLoadedType(int player) const { return loadedType[player & 1]; }
+  // The face picture of the computer person whose bat was loaded last for the player.
+  const char* GetComputerTextureFileName(int player) const { return computerTexture[player & 1]; }
 
   // ---- Sets and designs -------------------------------------------------------------------------
   // The player's current bat set (an index outside 0..19 is logged and reset to 0).

@@ -174,11 +174,16 @@ char DemoCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
       intro->ComputerSetChoiceChange(button, nullptr, char(p));
       InitNameList(Get(lists[p]), p);
     }
+    else if (info && info->listEvent == 0 && button->ListIsOpen())
+    {
+      // Pointing at a name of the open list shows that person's bat; the choice stays as it was.
+      intro->ComputerNameListChange(button, char(p), 0);
+      return 1;
+    }
     else
     {
-      const int pos = info ? info->listPos : button->ListGetPos();
-      if (pos >= 0)
-        intro->ComputerNameChange(LadderFirst(intro->GetPerson(p)) + pos, char(p));
+      // Chosen, or closed without a choice (the chosen person's bat comes back).
+      intro->ComputerNameListChange(button, char(p), 1);
     }
     if (options)
       (p ? options->DemoChoiceB : options->DemoChoiceA) = EngUInt8(intro->GetPerson(p));

@@ -1076,6 +1076,30 @@ void Intro::ComputerNameChange(int person, char player)
   LoadPlayerModels(player);
 }
 
+void Intro::ComputerNameListChange(MWinButton* list, char player, char final)
+{
+  if (!list || (player != 0 && player != 1))
+    return;
+  const int first = GetPerson(player) >= 17 ? 17 : INTRO_FIRST_PERSON;
+  if (final)
+    ComputerNameChange(first + list->ListGetPos(), player);
+  else
+    ComputerNamePreview(first + list->ListGetHighlighted(), player);
+}
+
+void Intro::ComputerNamePreview(int person, char player)
+{
+  if (player != 0 && player != 1)
+    return;
+  Object& bat = game->match.objects[static_cast<int>(player)];
+  const int kept = bat.kind;
+  bat.kind = std::clamp(person, INTRO_FIRST_PERSON, INTRO_LAST_PERSON);
+  if (Bats* bats = game->GetBats())
+    bats->UpdateLoadedBatFromCompBat(player);
+  LoadPlayerModels(player);
+  bat.kind = kept;
+}
+
 void Intro::ComputerNameTextUpdate(MWinButton* button, char player)
 {
   if (button)

@@ -222,6 +222,11 @@ public:
   void ComputerNamePanelChange(MWinButton* panel, char player);
   const char* GetComputerPanelName(char player, int entry);
   void ComputerNameChange(int person, char player);
+  // The name list of the Demo screen: final takes the list's chosen entry (ComputerNameChange); otherwise
+  // the entry under the pointer of the open list only shows its person's bat (ComputerNamePreview).
+  void ComputerNameListChange(MWinButton* list, char player, char final);
+  // The player's bat becomes that person's while the player's person and bat object stay as they are.
+  void ComputerNamePreview(int person, char player);
   void ComputerNameTextUpdate(MWinButton* button, char player);
   void ComputerCountryUpdate(MWinButton* button, char player);
   // The computer opponent's four statistics bars (speed, reaction, accuracy, spin), each drawn inside

@@ -5,6 +5,7 @@
 #include "GameParts.h"
 #include "Intro.h"
 #include "Program.h"
+#include "Bats.h"
 #include "ComputerData.h"
 #include "EngMain.h"
 #include "EngMisc.h"
@@ -330,6 +331,27 @@ TEST_F(IntroGameTest, TheMatchChoicesOfTheLastSessionComeBackAtTheStart)
   EXPECT_EQ(intro->BestOfSingle(), 3);
   EXPECT_EQ(intro->GetPerson(0), 0);  // player 1 is human again
   std::remove(OptionsGetFileName());  // the other tests start without one
+}
+
+// Pointing at a name of the Demo screen's open list shows that person's bat; the choice stays.
+TEST_F(IntroGameTest, ANamePointedAtShowsItsPersonsBatAndKeepsTheChoice)
+{
+  Bats* bats = game->GetBats();
+  ASSERT_NE(bats, nullptr);
+  // The bat's painted face: each computer person's own picture.
+  auto shownFace = [&] { return std::string(bats->GetComputerTextureFileName(1)); };
+  intro->ComputerNameChange(20, 1);
+  const auto other = shownFace();
+  intro->ComputerNameChange(4, 1);
+  const auto chosen = shownFace();
+  ASSERT_NE(chosen, other);  // two persons with bats apart
+
+  intro->ComputerNamePreview(20, 1);
+  EXPECT_EQ(shownFace(), other);
+  EXPECT_EQ(intro->GetPerson(1), 4);
+  EXPECT_EQ(game->match.objects[1].kind, 4);
+  intro->ComputerNameChange(intro->GetPerson(1), 1);  // the list closed without a choice
+  EXPECT_EQ(shownFace(), chosen);
 }
 
 TEST_F(IntroGameTest, ComputerPlayersTakeTheirRememberedPersons)
