@@ -104,6 +104,7 @@ public:
   virtual void DemoSaveUser();
   virtual void DemoIdleResetTimer(char moved);
   virtual bool BlocksIsSetUp();
+  virtual void BlocksDestroyGraphics();
   // Ends a Blocks run (its score goes into the local list and may be offered for submission).
   virtual void BlocksSubmitScore();
   // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.

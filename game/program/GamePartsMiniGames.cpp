@@ -5,6 +5,7 @@
 #include "GameParts.h"
 
 bool GameParts::BlocksIsSetUp() { return ::BlocksIsSetUp(); }
+void GameParts::BlocksDestroyGraphics() { ::BlocksDestroyGraphics(); }
 void GameParts::BlocksSubmitScore() { BlocksGameOver(game); }
 void GameParts::BlocksTick() { ::BlocksTick(game); }
 void GameParts::BlocksBallHitsWall() { ::BlocksBallHitsWall(game); }

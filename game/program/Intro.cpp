@@ -404,7 +404,10 @@ void Intro::Start(int type)
   else if (screen == kIdleReturnScreen)
     screen = idleDemoReturnScreen;
   else if ((type == 17 || type == 18) && parts->BlocksIsSetUp())
+  {
+    parts->BlocksDestroyGraphics();  // made again when the next Blocks game starts
     screen = EngFourCC("BLSC");
+  }
   if (type == INTRO_START_REPLAYS)
     game->SetGameType(GAME_TYPE_SINGLE);
   if (row.progress != kUnchanged)
