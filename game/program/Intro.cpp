@@ -1084,10 +1084,14 @@ void Intro::ComputerNameListChange(MWinButton* list, char player, char final)
   if (!list || (player != 0 && player != 1))
     return;
   const int first = GetPerson(player) >= 17 ? 17 : INTRO_FIRST_PERSON;
+  // No entry (an empty list, or none under the pointer) changes nothing: it would reach the other ladder.
+  const int entry = final ? list->ListGetPos() : list->ListGetHighlighted();
+  if (entry < 0)
+    return;
   if (final)
-    ComputerNameChange(first + list->ListGetPos(), player);
+    ComputerNameChange(first + entry, player);
   else
-    ComputerNamePreview(first + list->ListGetHighlighted(), player);
+    ComputerNamePreview(first + entry, player);
 }
 
 void Intro::ComputerNamePreview(int person, char player)

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -68,15 +70,22 @@ struct Shot
   std::vector<unsigned char> rgba;
 };
 
-// How many sampled pixels of the frame differ between two pictures.
+// How many sampled places of the frame differ clearly between two pictures, compared at the same places
+// of the 640 by 480 space (the window of one run can be of another size than the other's).
 size_t Differences(const Shot& a, const Shot& b, float left, float top, float right, float bottom)
 {
-  if (a.rgba.empty() || a.width != b.width || a.height != b.height)
+  if (a.rgba.empty() || b.rgba.empty())
     return 0;
+  auto at = [](const Shot& s, float x, float y) {
+    return s.At(std::min(s.width - 1, unsigned(x * s.width / 640)), std::min(s.height - 1, unsigned(y * s.height / 480)));
+  };
   size_t n = 0;
-  for (unsigned y = unsigned(top * a.height / 480); y < unsigned(bottom * a.height / 480); y += 3)
-    for (unsigned x = unsigned(left * a.width / 640); x < unsigned(right * a.width / 640); x += 3)
-      n += a.At(x, y) != b.At(x, y);
+  for (float y = top; y < bottom; y += 1.5f)
+    for (float x = left; x < right; x += 1.5f)
+    {
+      const std::array<int, 3> p = at(a, x, y), q = at(b, x, y);
+      n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
+    }
   return n;
 }
 
