@@ -135,8 +135,8 @@ struct GameProcess
   }
   // Runs to the end: the exit status, or -2 when the program could not be started. A run that lost its
   // X server (seen now and then on a loaded machine: the server ends or drops the game, which then ends
-  // with "X connection to :N broken") is run once more on a new server; the game's own failures are
-  // never repeated.
+  // with "X connection to :N broken") is run again on a new server, up to three runs in all; the game's
+  // own failures are never repeated.
   int Run(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
           bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
@@ -147,7 +147,7 @@ struct GameProcess
       const int status = Wait();
       const bool lost = DisplayEnded() || (errors.find("X connection to") != std::string::npos &&
                                             errors.find("broken") != std::string::npos);
-      if (status == 0 || attempt == 2 || !lost)
+      if (status == 0 || attempt == 3 || !lost)
         return status;
       fprintf(stderr, "GameProcess: the game lost its X server during the run; running it once more\n");
     }
