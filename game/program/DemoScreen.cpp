@@ -32,10 +32,6 @@ constexpr int kDefaultLeft = 7, kDefaultRight = 11;
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 Intro* TheIntro() { return main_game ? main_game->GetIntro() : nullptr; }
 
-// The persons a ladder choice lists: 2..16 or 17..32.
-int LadderFirst(int person) { return person >= 17 ? 17 : 2; }
-int LadderLast(int person) { return person >= 17 ? 32 : 16; }
-
 const char* PersonName(int entry, MWinButton*, void* user)
 {
   const int first = int(reinterpret_cast<intptr_t>(user));
@@ -65,8 +61,8 @@ void DemoCC::InitNameList(MWinButton* list, int player)
   if (!list || !intro)
     return;
   const int person = intro->GetPerson(player);
-  const int first = LadderFirst(person);
-  list->ListSetStringsCallback(LadderLast(person) - first + 1, &PersonName, reinterpret_cast<void*>(intptr_t(first)));
+  const int first = IntroLadderFirst(person);
+  list->ListSetStringsCallback(IntroLadderLast(person) - first + 1, &PersonName, reinterpret_cast<void*>(intptr_t(first)));
   list->ListSetPosNoCallback(person - first);
 }
 

@@ -1083,7 +1083,7 @@ void Intro::ComputerNameListChange(MWinButton* list, char player, char final)
 {
   if (!list || (player != 0 && player != 1))
     return;
-  const int first = GetPerson(player) >= 17 ? 17 : INTRO_FIRST_PERSON;
+  const int first = IntroLadderFirst(GetPerson(player));
   // No entry (an empty list, or none under the pointer) changes nothing: it would reach the other ladder.
   const int entry = final ? list->ListGetPos() : list->ListGetHighlighted();
   if (entry < 0)

@@ -131,6 +131,9 @@ void IntroTimeGame(Game* game, bool start);
 // ---- The computer-opponent arithmetic ----
 // Level 0..2 of a person, and its place in the level's panel; 0 for a person outside 2..32.
 int IntroLevelOf(int person);
+// The first and last persons of a person's ladder: 2..16 (club players) or 17..32 (champions).
+inline int IntroLadderFirst(int person) { return person >= 17 ? 17 : INTRO_FIRST_PERSON; }
+inline int IntroLadderLast(int person) { return person >= 17 ? INTRO_LAST_PERSON : 16; }
 int IntroPanelPosOf(int person);
 // The first person of a person's level, and the number of persons in the level (5; 6 for 27..32).
 int IntroFirstOfLevel(int person);
