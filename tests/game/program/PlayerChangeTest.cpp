@@ -44,9 +44,9 @@ Share ColourShares(const std::string& file, double left, double top, double righ
   return share;
 }
 
-// Where the first player's bat waits to serve in the match's first camera: below the middle of the
-// near end of the table.
-Share BatShares(const std::string& file) { return ColourShares(file, 0.44, 0.47, 0.56, 0.60); }
+// Where the first player's bat waits in the match's first camera: below the middle of the near end of
+// the table, to serve, or lower down when the opponent serves first.
+Share BatShares(const std::string& file) { return ColourShares(file, 0.44, 0.47, 0.56, 0.76); }
 }  // namespace
 
 // Tester plays the green bat set (the fourth default set), Second the first one, which is red; neither
