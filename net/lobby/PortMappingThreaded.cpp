@@ -62,7 +62,7 @@ bool IsOurs(const MappingEntry& entry, const char* lanAddress)
 // 1. PortMappingThreadedClass
 // ================================================================================================
 PortMappingThreadedClass::PortMappingThreadedClass(const char* name, char verbosity)
-    : EngThread(name, verbosity), m_pmVerbosity(verbosity)
+    : EngThread(name, verbosity)
 {
 }
 
@@ -75,14 +75,14 @@ PortMappingThreadedClass::~PortMappingThreadedClass()
 
 bool PortMappingThreadedClass::InitCB()
 {
-  if (m_pmVerbosity)
+  if (m_verbosity)
     DebugInfo("PortMappingThreadedClass::InitCB");
   return true;
 }
 
 bool PortMappingThreadedClass::TickCB()
 {
-  if (m_pmVerbosity == 1)
+  if (m_verbosity == 1)
   {
     double now = EngMainGetTime();
     if (now >= m_nextTickLog)
@@ -94,7 +94,7 @@ bool PortMappingThreadedClass::TickCB()
   switch (GetState())
   {
     case PORT_MAPPING_REQUESTED:
-      if (m_pmVerbosity)
+      if (m_verbosity)
         DebugInfo("PortMappingThreadedClass:: Opening port...");
       if (!DoOpenLocalPort())
       {
@@ -107,7 +107,7 @@ bool PortMappingThreadedClass::TickCB()
       }
       return true;
     case PORT_MAPPING_DONE:
-      if (m_pmVerbosity)
+      if (m_verbosity)
         DebugInfo("PortMappingThreadedClass:: Done opening port.");
       return false;
     default:
@@ -117,13 +117,13 @@ bool PortMappingThreadedClass::TickCB()
 
 void PortMappingThreadedClass::ExitCB(char destroyedByOwner)
 {
-  if (m_pmVerbosity)
+  if (m_verbosity)
     DebugInfo("PortMappingThreadedClass::ExitCB %d", int(destroyedByOwner));
 }
 
 void PortMappingThreadedClass::Exit(bool doNotRemoveMappings)
 {
-  if (m_pmVerbosity)
+  if (m_verbosity)
   {
     DebugInfo("PortMappingThreadedClass::Exit(): Start...");
     if (doNotRemoveMappings)
@@ -135,7 +135,7 @@ void PortMappingThreadedClass::Exit(bool doNotRemoveMappings)
   m_conflict = 0;
   m_failedTries = 0;
   m_state.store(PORT_MAPPING_IDLE, std::memory_order_release);
-  if (m_pmVerbosity)
+  if (m_verbosity)
     DebugInfo("PortMappingThreadedClass::Exit(): Done.");
 }
 
@@ -164,7 +164,7 @@ signed char PortMappingThreadedClass::HasLocalPortBeenOpened2(EngUInt16 port, En
   {
     if (port == m_port)
     {
-      if (m_pmVerbosity)
+      if (m_verbosity)
         DebugInfo("Port Mapping > Ports already opened before");
       if (externalPort)
         *externalPort = m_externalPort;
@@ -175,12 +175,12 @@ signed char PortMappingThreadedClass::HasLocalPortBeenOpened2(EngUInt16 port, En
     // Another port: start again from idle with a thread of its own.
     Destroy(1);
     Exit(false);
-    m_threadStarted = false;
+    SetThreadStarted(false);
     return 0;
   }
   if (HasNoDevices())
   {
-    if (m_pmVerbosity)
+    if (m_verbosity)
       DebugInfo("Port Mapping > No devices present.");
     return -1;
   }
@@ -210,7 +210,7 @@ signed char PortMappingThreadedClass::HasLocalPortBeenOpened2(EngUInt16 port, En
 // ================================================================================================
 bool PortMappingThreadedClass::DoOpenLocalPort()
 {
-  const char verbose = m_pmVerbosity;
+  const char verbose = m_verbosity;
   if (HasNoDevices())
   {
     if (verbose)
@@ -346,7 +346,7 @@ signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16
   PortMappingThreadedClass* pm = g_portMapping;
   if (pm->GetState() < PORT_MAPPING_DONE)
   {
-    if (!pm->m_threadStarted)
+    if (!pm->WasThreadStarted())
     {
       pm->SetTickInterval(PORT_MAPPING_TICK_SECONDS);
       if (verbosity)
@@ -356,7 +356,7 @@ signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16
         DebugError(ENG_FN, "Could not create thread");
         return 0;
       }
-      pm->m_threadStarted = true;
+      pm->SetThreadStarted(true);
     }
     else if (!pm->IsThreadRunning() && !pm->HasNoDevices())
     {
@@ -369,7 +369,7 @@ signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16
 
   signed char result = pm->HasLocalPortBeenOpened2(port, externalPort, lanAddress, description);
 
-  if (pm->GetState() >= PORT_MAPPING_DONE && pm->m_threadStarted)
+  if (pm->GetState() >= PORT_MAPPING_DONE && pm->WasThreadStarted())
   {
     if (verbosity)
       DebugInfo("PortMappingThreaded > Done with thread.");

@@ -55,13 +55,15 @@ public:
   // The port is mapped to another computer of the LAN: no try can succeed.
   bool HasConflict() const { return m_conflict.load() != 0; }
 
-  // Owner side: whether this object's thread was started (and not yet finished with by the owner).
-  bool m_threadStarted = false;
+  // Owner side: whether this object's thread was started for the current request (an ended thread
+  // that was started has given up; one never started is started by the next poll).
+  bool WasThreadStarted() const { return m_threadStarted; }
+  void SetThreadStarted(bool started) { m_threadStarted = started; }
 
 private:
   void Publish(EngUInt16 externalPort, const char* lanAddress, bool openedByUs);
 
-  char m_pmVerbosity;
+  bool m_threadStarted = false;  // owner only
   std::atomic<char> m_openedByUs{0};
   std::atomic<char> m_alreadyOpened{0};
   std::atomic<char> m_noDevices{0};

@@ -3,7 +3,6 @@
 
 #include "MpStun.h"
 #include "PortMappingThreaded.h"
-#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -46,8 +45,10 @@ signed char TestPollPortMapping(int port, double seconds, EngUInt16* externalPor
   do
   {
     r = PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16(port), &ext, address, "Zorvik", 1);
-    // A thread that gave up leaves the answer at 0 for good.
-    if (r != 0 || TestLogContains("Thread is not running"))
+    // A thread that gave up leaves the answer at 0 for good. (Asked of the object, not the log: the
+    // log's table is not read while a worker may write it.)
+    PortMappingThreadedClass* pm = PortMappingThreadedGetObject();
+    if (r != 0 || (pm && pm->WasThreadStarted() && !pm->IsRunning() && pm->GetState() < PORT_MAPPING_DONE))
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   } while (std::chrono::steady_clock::now() < end);

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Polls PortMappingThreadedHasLocalPortBeenOpened2 for port as the network control does (every 10 ms,
-// description "Zorvik") until it answers 1 or -1, the thread has given up, or the seconds have passed.
+// description "Zorvik") until it answers 1 or -1, its thread has given up, or the seconds have passed.
 signed char TestPollPortMapping(int port, double seconds, EngUInt16* externalPort = nullptr,
                                 std::string* lanAddress = nullptr);
 
