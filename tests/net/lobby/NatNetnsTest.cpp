@@ -79,7 +79,15 @@ TEST_F(NatNetns, StunGivesTheRoutersAddressAndItsNatType)
   EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(localPort), address, &port, false));
   EXPECT_EQ(std::string(address), Env("ZORVIK_NETNS_EXPECT_ADDRESS"));
   EXPECT_NE(port, 0);
+
+  // Without the verbose flag only a port-dependent filter's lines are logged.
   MpSystemSetStunVerbose(false);
+  TestClearLog();
+  EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(TestFreeUdpPortPair()), address, &port, false));
+  EXPECT_FALSE(TestLogContains("STUN> Primary"));
+  EXPECT_EQ(TestLogContains("STUN> Independent Mapping, Port Dependent Filter"),
+            Env("ZORVIK_NETNS_EXPECT_NAT") == "6");
+  EXPECT_EQ(TestLogContains("STUN> preserves ports"), Env("ZORVIK_NETNS_EXPECT_NAT") == "6");
 
   StunAddress4 dest{};
   ASSERT_TRUE(stunParseServerName(server.c_str(), &dest));
