@@ -56,6 +56,12 @@ table inet miniupnpd {
   }
 }
 NFT
+# Router A's own firewall lets in the STUN server's answers to the router itself: miniupnpd's own check
+# (below) is answered from the server's other address and port, which no connection of the router knows.
+# The home's STUN answers that no mapping of the router knows still end at the router, so home A's NAT
+# type stays what the masquerading makes it.
+netns_exec router_a nft insert rule ip zorvik_nat input iifname wan0 ip saddr "{ $NETNS_WAN_IP, $STUN_ALT_IP }" \
+  udp sport "{ 3478, 3479 }" accept
 # The wide-area addresses of the test network are documentation addresses, which miniupnpd takes for a
 # private outside address and refuses to forward to; asking the STUN server shows it that the address
 # is reached from outside as it is, which turns forwarding on.
