@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -737,7 +738,10 @@ NatType stunNatType(const StunAddress4& dest, bool verbose, bool* preservePort, 
   int count = 0;
   bool firstWait = true;
   bool failed = false;
-  while (count < 3)
+  // Only silent waits count towards the end, so datagrams that keep arriving (answers to nothing, or
+  // a flood) would hold the test for ever: it also ends at a fixed time, within the login's wait for it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(STUN_TEST_MAX_MS);
+  while (count < 3 && std::chrono::steady_clock::now() < deadline)
   {
     fd_set fdSet;
     FD_ZERO(&fdSet);

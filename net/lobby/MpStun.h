@@ -31,6 +31,8 @@ constexpr int STUN_MAX_UNKNOWN_ATTRIBUTES = 8;
 constexpr int STUN_MAX_MESSAGE_SIZE = 2048;
 constexpr unsigned int STUN_HEADER_SIZE = 20;
 constexpr const char* STUN_CLIENT_VERSION = "0.96";
+// The longest a NAT type test runs, whatever arrives (the login gives its thread 7 s).
+constexpr int STUN_TEST_MAX_MS = 5000;
 
 // Settings: the default and the alternative STUN server, "name" or "name:port". The built-in names are
 // reserved ones that never resolve until the settings file names real servers.

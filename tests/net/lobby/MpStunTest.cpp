@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -343,6 +344,37 @@ TEST(MpStun, AnswerWithAForeignTransactionIdIsIgnored)
   EXPECT_EQ(stunNatType(dest, false, &preserve, &hairpin, TestFreeUdpPortPair(), &mapped), StunTypeBlocked);
   EXPECT_GT(server.Requests(), 2);  // the requests went out and were retried
   EXPECT_EQ(mapped.addr, 0u);
+}
+
+// Datagrams that keep arriving (answers to nothing) never hold the test beyond its time: it ends while
+// the flood still goes on.
+TEST(MpStun, FloodOfStrayDatagramsDoesNotHoldTheTest)
+{
+  int localPort = TestFreeUdpPortPair();
+  int silentPort = TestFreeUdpPortPair();
+  std::atomic<bool> stop{false};
+  std::atomic<bool> flooding{true};
+  std::thread flood([&] {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(EngUInt16(localPort));
+    to.sin_addr.s_addr = htonl(0x7F000001);
+    // A well-formed answer to no request (test number 0), every 20 ms for at most 30 s.
+    const std::string stray = Message(BindResponseMsg, Bytes()).replace(4, 16, std::string(16, '\0'));
+    for (int i = 0; i < 1500 && !stop; ++i)
+    {
+      sendto(fd, stray.data(), stray.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    flooding = false;
+    close(fd);
+  });
+  StunAddress4 dest{EngUInt16(silentPort), 0x7F000001};
+  EXPECT_EQ(stunNatType(dest, false, nullptr, nullptr, localPort, nullptr), StunTypeBlocked);
+  EXPECT_TRUE(flooding.load());
+  stop = true;
+  flood.join();
 }
 
 TEST(MpStun, AnswerWithTheRequestsIdIsTaken)
