@@ -135,8 +135,9 @@ public:
   virtual void ScreensApplyLights();
   // At program end: the bat or table design being edited is saved when changed.
   virtual void DesignersSaveOnExit();
-  // The screen's own action that leaves it for the main menu (the close action on the options and help
-  // screens); see Game::ReturnToMainScreenCB.
+  // The screen's own action that leaves it for the main menu, the one the player's own click runs: the
+  // close action of the options and help screens, the Back of the screens under the options menu, the
+  // Main Menu of the others; see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   virtual bool HasStartCallback();

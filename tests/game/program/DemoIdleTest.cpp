@@ -291,6 +291,9 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
   for (const auto& way : ways)
   {
     SCOPED_TRACE(way.how);
+    // The demo starts over the one-player screen; called home, the player comes back to the start
+    // screen, whose own way out keeps the paused match (the one-player screen's would end it).
+    own->screen = std::string(way.how) == "main screen" ? Id("STAR") : Id("SING");
     // The player's own match, paused, with options of their own.
     game->match.gameState = GAME_STATE_INTRO;
     game->match.gameType = GAME_TYPE_SINGLE;
