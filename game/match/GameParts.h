@@ -74,6 +74,8 @@ public:
   virtual void ReplayStartLastPoint();
   virtual void ReplayUpdateInfoScene();
   virtual void ReplayOverlaySetup();
+  // The interface was shut down, its collections gone: the overlay forgets its widgets.
+  virtual void ReplayOverlayRemoved();
   // The replay's seventeen objects (states 4 and 5); null: the game's own.
   virtual Object* ReplayObjects();
 

@@ -250,6 +250,7 @@ void Game::SetReplayMode(char on)
   {
     if (mwin && mwin->IsOn())
       mwin->Shutdown();
+    parts->ReplayOverlayRemoved();
     parts->ReplayStop();
     ResetInputState(20, 5);
     SetGameState(GAME_STATE_MATCH);

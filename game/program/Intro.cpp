@@ -673,6 +673,8 @@ void Intro::CountGameInStatistics(char finished)
   if (players->AddGameToStats(result) && type != GAME_TYPE_NETWORK &&
       (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
     returnScreen = EngFourCC("tUIN");
+  // The profile keeps the game at once, not only when the program ends.
+  game->SaveUser(0);
 }
 
 void Intro::GameOver(char finished)

@@ -187,7 +187,7 @@ struct MadeLayout
    [] { return static_cast<MWinCollectionController*>(Name##CollectionController::singleton); },          \
    &DropLayout<Name##CollectionController>, clear}
 const MadeLayout kMadeLayouts[] = {
-  MADE(Replay, false), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
+  MADE(Replay, true), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
 };
 #undef MADE
 #undef L
