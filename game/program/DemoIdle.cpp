@@ -167,7 +167,8 @@ void DemoIdleStart()
     return;
   MWin* mwin = game->GetMWin(1);
   PlayerOptions* options = Design().GetPlayerOptions(0);
-  if ((mwin && mwin->IsPopupOn()) || !options)
+  // No demo before a player is loaded (the new-player screen of a first start has options but no player).
+  if ((mwin && mwin->IsPopupOn()) || !options || !*Design().GetPlayerFileName())
   {
     DemoIdleResetTimer(0);
     return;
