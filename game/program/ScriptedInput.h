@@ -29,7 +29,9 @@
 //                             game's PointsPerGame 1..21 (a short game for a test)
 //   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
 //                             in the log when it differs (the script goes on)
-//   quit                      closes the program
+//   mainmenu                  returns to the main menu from wherever the player is, as the game does
+//                             when called away (Game::ReturnToMainScreenCB)
+//   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
 #pragma once
