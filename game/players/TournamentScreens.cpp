@@ -686,15 +686,6 @@ bool PairDecided(const TournamentData& r, const TournamentEntry& a, const Tourna
   return a.games > half || b.games > half;
 }
 
-// A bar of the opponent's panel: the share of the bar's full width for a value 0..1.
-void SetBar(MWinButton* bar, float value)
-{
-  if (!bar)
-    return;
-  static constexpr float FULL = 103.0f;
-  const _Dimension* at = bar->GetDimensionP();
-  bar->SetDimension(at->x, at->y, std::max(1.0f, FULL * std::clamp(value, 0.0f, 1.0f)), at->height);
-}
 }  // namespace
 
 void TournamentUserMatchStartCB()
@@ -812,14 +803,13 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
     if (start)
       start->SetTexts(Text("CONTINUE_TOURNAMENT"), nullptr);
   }
-  if (opponent.person >= 2 && opponent.person <= 32)
+  if (intro)
   {
-    const PersonRecord& person = PeopleGet(opponent.person);
-    // The panel's bars: play speed, reaction, accuracy (the level) and spin (the difficulty).
-    SetBar(Get(W::StatsSpeed), (person.playSpeed[0] + person.playSpeed[1]) * 0.5f);
-    SetBar(Get(W::StatsReaction), (person.reaction[0] + person.reaction[1]) * 0.5f);
-    SetBar(Get(W::StatsAccuracy), (float(PeopleGetLevel(opponent.person)) + 1.0f) / 8.0f);
-    SetBar(Get(W::StatsSpin), PeopleGetDifficulty(static_cast<char>(opponent.person)));
+    // The opponent's bars, coloured as on every panel of a computer person.
+    MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
+    MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
+                                   Get(W::StatsSpinFrame)};
+    intro->DrawComputerStats(1, bars, frames);
   }
   if (MWinButton* b2 = Get(W::OpponentNameText))
     b2->SetTextLanguageToken("OPPONENT");
