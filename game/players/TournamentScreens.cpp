@@ -518,25 +518,30 @@ void TournamentMainControlDoUpdate(bool follow, bool levelChanged)
   if (follow)
     TournamentViewFollow(r, levelChanged);
   const TournamentView v = TournamentViewCompute(r);
+  // A line or title the view does not use is hidden: drawn disabled it showed dim (a line through the
+  // titles, a second "Final", the layout's "Unset").
+  auto use = [](MWinButton* b, bool on) {
+    ShowIf(b, on);
+    EnableIf(b, on);
+  };
   ShowIf(c->Get(MW::Up), v.up);
-  EnableIf(c->Get(MW::LineUp), v.up);
+  use(c->Get(MW::LineUp), v.up);
   ShowIf(c->Get(MW::DownLeft), v.down);
   ShowIf(c->Get(MW::DownRight), v.down);
   for (int i = int(MW::LineDown1); i <= int(MW::LineDown8); ++i)
-    EnableIf(c->Get(MW(i)), v.down);
+    use(c->Get(MW(i)), v.down);
   ShowIf(c->Get(MW::Left), v.left);
   ShowIf(c->Get(MW::Right), v.right);
-  EnableIf(c->Get(MW::LineUpLeft), v.up && v.titleLeft);
-  EnableIf(c->Get(MW::LineUpRight), v.up && v.titleRight);
+  use(c->Get(MW::LineUpLeft), v.up && v.titleLeft);
+  use(c->Get(MW::LineUpRight), v.up && v.titleRight);
   for (int b = 0; b < BOXES; ++b)
     TournamentMainControlSetButtonText(c->Get(BOX_IDS[b]), c->Get(MW(int(BOX_IDS[b]) + 1)), v.boxLevel[b],
                                        v.boxPlace[b]);
   const bool top = r.viewTop == 0;
   // The winner's title has no place below the top view: hidden rather than shown dim.
-  ShowIf(c->Get(MW::Text1), top);
-  EnableIf(c->Get(MW::Text1), top);
-  EnableIf(c->Get(MW::Text1Left), !top && v.titleLeft);
-  EnableIf(c->Get(MW::Text1Right), !top && v.titleRight);
+  use(c->Get(MW::Text1), top);
+  use(c->Get(MW::Text1Left), !top && v.titleLeft);
+  use(c->Get(MW::Text1Right), !top && v.titleRight);
   if (top)
     SetTitle(c->Get(MW::Text1), 0);
   else
@@ -614,7 +619,11 @@ void TournamentMainCollectionController::StartingCB(void*)
   TournamentGetHost().SetGameType(GAME_TYPE_TOURNAMENT);
   EnableIf(Get(W::Status), false);
   if (MWinButton* status = Get(W::Status))
+  {
+    // Shown while a simulated game's result stands in it.
     status->SetTexts(" ", nullptr);
+    status->Hide();
+  }
   TournamentSetLevel4Title(r.levels == 6);
   trophyShown = false;
   TournamentMainShowCup();
