@@ -373,6 +373,21 @@ bool ScriptedInput::Step(const std::string& line)
       waitLimit = seconds;
     return true;
   }
+  if (verb == "until")
+  {
+    // Waits until a value of those the script may check is above a number.
+    std::string name, above;
+    int value = 0;
+    in >> name >> above >> value;
+    const ScriptOption* option = FindScriptOption(name);
+    PlayerOptions* options = DesignGetOptions(0);
+    if (!option || above != "above")
+    {
+      DebugInfo("Script> unknown step: %s", line.c_str());
+      return true;
+    }
+    return game && (!option->player || options) && option->get(game, options) > value;
+  }
   if (verb == "option" || verb == "expect")
   {
     // The options a player sets on the option screens, for a test that plays a whole match quickly; and

@@ -32,6 +32,8 @@
 //                             in the log when it differs (the script goes on); "expect <name> above
 //                             <value>" wants more than the value. Two more can be checked, not set:
 //                             TrailPoints (the ball trail's points) and ForceFieldsShown (0 to 2)
+//   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
+//                             above n
 //   quit                      closes the program
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
