@@ -247,9 +247,21 @@ void Game::ResetFields()
   match.holdTickRate = 0;
   match.firstServers[0] = -1;
   shadowObject = &match.objects[OBJECT_SHADOW];
-  for (char& shown : modelShown)
-    shown = 1;
 }
+
+void Game::ShowModel(int slot)
+{
+  if (models)
+    models->Show(slot);
+}
+
+void Game::HideModel(int slot)
+{
+  if (models)
+    models->Hide(slot);
+}
+
+bool Game::IsModelShown(int slot) const { return models && models->IsShown(slot); }
 
 void Game::SetParts(GameParts* replacement) { parts = replacement ? replacement : ownParts; }
 
@@ -503,7 +515,8 @@ void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, pla
 void Game::ResetMatchInfo(char names)
 {
   GameResetMatchInfo(&match, names);
-  modelShown[MODEL_SLOT_FORCE_FIELD_0] = modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+  HideModel(MODEL_SLOT_FORCE_FIELD_0);
+  HideModel(MODEL_SLOT_FORCE_FIELD_1);
 }
 void Game::ResetShotState() { GameResetShotState(&match); }
 void Game::SetServer(char player) { GameSetServer(&match, player); }

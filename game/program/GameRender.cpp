@@ -219,10 +219,10 @@ void Game::ChooseRandomScene(char which)
   if (parts->RoomHasModel(match.room))
   {
     parts->LoadRoomModel(match.room);
-    modelShown[MODEL_SLOT_ROOM_EXTRA] = 1;
+    ShowModel(MODEL_SLOT_ROOM_EXTRA);
   }
   else
-    modelShown[MODEL_SLOT_ROOM_EXTRA] = 0;
+    HideModel(MODEL_SLOT_ROOM_EXTRA);
   parts->ReplayUpdateInfoScene();
   parts->IntroUpdateSceneForScreen();
   parts->IntroUpdateCameraAndLights();

@@ -119,6 +119,10 @@ void AccRegCC::StartingCB(void* data)
     int pos = -1;
     if (updateMode && setUp)
       pos = CountryGetCountryNumFromCode(account->GetRecord().countryCode, true);
+    // A new account takes the player's own country, else the machine's.
+    const UserInfo* player = game ? game->GetUserInfo(1) : nullptr;
+    if ((pos < 0 || pos >= CountryGetNumCountries()) && player && player->Country[0])
+      pos = CountryGetCountryNumFromCode(player->Country, true);
     if (pos < 0 || pos >= CountryGetNumCountries())
       pos = CountryGetLocalCountryPos();
     countryPos = pos < 0 ? 0 : pos;
@@ -268,7 +272,8 @@ bool AccRegCC::CheckEmail(bool quiet)
   }
   if (free < 0)
   {
-    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 3, true);
+    // Shown until the player closes it: the form cannot go on without the check.
+    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 0, true);
     return false;
   }
   return true;

@@ -716,3 +716,14 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
   // The temporary picture is gone.
   EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("Temp.jpg"), 0));
 }
+
+// A new account of a loaded player starts with the player's own country, not the first of the list.
+TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
+{
+  ASSERT_TRUE(MakeBob("CL"));
+  AccountScreensGoTo(screens, SCREEN_aARG, "");
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_FALSE(reg->IsUpdateMode());
+  EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
+}
