@@ -35,11 +35,13 @@
 // ================================================================================================
 const char* TournamentHost::UserName()
 {
-  // The first user's name; before a profile has given it one, the name the player's other files use.
+  // The player's name for files, as the league and the profile use: the first user's shown name is cut
+  // to 15 characters and would give two players one file. A game without profiles names it after the
+  // first user.
+  const char* name = Design().GetPlayerFileName();
   TUser* users = main_game ? main_game->GetTUser() : nullptr;
-  const char* name = users ? users->GetUserName(0) : "";
-  if (!name || !name[0])
-    name = Design().GetPlayerFileName();
+  if ((!name || !name[0]) && users)
+    name = users->GetUserName(0);
   if ((!name || !name[0]) && main_game)
     name = main_game->match.info.player1Name;
   return name ? name : "";

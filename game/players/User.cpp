@@ -105,7 +105,10 @@ void UserInfoSetDefaults(Game* game, UserInfo* record)
 // =====================================================================================================
 // 2. Players' folder and file names
 // =====================================================================================================
-const char* const UserFileExtensions[5] = {".usr", ".usr.bak", ".png", ".acc", ".acr"};
+// Avatars keep the extension of the picture they came as (every one Account_IsAvatarExtensionAllowed
+// takes), so each of them moves and goes with its player.
+const char* const UserFileExtensions[10] = {".usr", ".usr.bak", ".png", ".jpg", ".jpeg", ".bmp", ".tga",
+                                            ".acc", ".acr", ".acs"};
 
 const char* UserGetUsersFolder(char create) { return PrefFolderGetSubFolder(USERS_SUB_FOLDER, create); }
 

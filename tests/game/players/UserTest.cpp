@@ -174,11 +174,11 @@ TEST_F(UserTest, RenameMovesExactlyThatPlayersFiles)
 {
   MakePlayer("Ann");
   MakePlayer("Ann.B");
-  for (const char* f : {"Ann.acc", "Ann.png", "Ann_League.dat", "Ann.B.png", "Annie.png"})
+  for (const char* f : {"Ann.acc", "Ann.png", "Ann.jpg", "Ann_League.dat", "Ann.B.png", "Annie.png"})
     TestWriteFile(Path(f), f);
   ASSERT_TRUE(UserRenameUser("Ann", "Bob"));
-  EXPECT_EQ(Files(), (std::set<std::string>{"Bob.usr", "Bob.acc", "Bob.png", "Ann_League.dat", "Ann.B.usr",
-                                            "Ann.B.png", "Annie.png"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"Bob.usr", "Bob.acc", "Bob.png", "Bob.jpg", "Ann_League.dat",
+                                            "Ann.B.usr", "Ann.B.png", "Annie.png"}));
   EXPECT_EQ(TestReadFile(Path("Bob.acc")), "Ann.acc");
 
   struct Case
@@ -206,7 +206,8 @@ TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
 {
   MakePlayer("Ann");
   MakePlayer("Ann.B");
-  for (const char* f : {"Ann.acc", "Ann.acr", "Ann.png", "Ann_League.dat", "Ann.B.png", "Ann.B_Cup.dat"})
+  for (const char* f : {"Ann.acc", "Ann.acr", "Ann.png", "Ann.jpg", "Ann.tga", "Ann_League.dat", "Ann.B.png",
+                        "Ann.B_Cup.dat"})
     TestWriteFile(Path(f), f);
 
   ASSERT_TRUE(UserDeleteUser("Ann", 1));  // reset: the profile only
