@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
@@ -1024,8 +1025,11 @@ std::string ScoresBuildSubmissionJson(_ScoresProgram program, unsigned short gam
     static const char* const kF[4] = {"f1", "f2", "f3", "f4"};
     for (int i = 0; i < 4 && ok; i++)
       ok = EngJsonAddInt32ToObject(o, kF[i], int((signed char)s->f[i]));
+    // Signed with the session of the player's account ("tk", empty when not signed in): the service
+    // takes a score under a name only from that name's session.
     ok = ok && EngJsonAddUInt32ToObject(o, "date", ScoresDateAsNumber(&s->date)) &&
-         EngJsonAddStringToObject(o, "plat", plat);
+         EngJsonAddStringToObject(o, "plat", plat) &&
+         EngJsonAddStringToObject(o, "tk", Account_GetSessionToken(name).c_str());
     if (!ok)
       return std::string();
     char* text = EngJsonWriteObjectToString(o);
