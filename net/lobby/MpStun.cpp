@@ -236,6 +236,9 @@ bool stunParseAtrIntegrity(const char* body, unsigned int hdrLen, StunAtrIntegri
 std::atomic<bool> g_stunVerbose{false};
 
 // The generator of transaction ids and random ports: one per thread, seeded from the system's source.
+// Not the engine's EngMiscRand: that one is the game's, shared with the main thread and seeded for
+// repeatable tests, while a transaction id must not be guessable by a host that would answer in the
+// server's place.
 std::mt19937& StunGenerator()
 {
   thread_local std::mt19937 generator(std::random_device{}());
