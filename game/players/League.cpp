@@ -903,7 +903,7 @@ void LeagueTick()
     {
       DebugInfo("League finished: %d matches played, %s", l.header.matches,
                 l.userWon ? "won by the player" : "the player did not win");
-      status->SetText(Text("LEAGUE_FINISHED"));
+      status->SetTexts(Text("LEAGUE_FINISHED"), nullptr);  // without the last simulated score
     }
     if (l.userWon)
     {
@@ -943,11 +943,11 @@ void LeagueTick()
     else
       LeagueGameOver(personA, pointsA, pointsB);
     if (MWinButton* label = LeagueStatusLabel())
-      label->SetText(" ");
+      label->SetTexts(" ", nullptr);
     l.tickCountdown = 1;
   }
   else if (status)
-    status->SetText(Text("AWAITING_USER"));
+    status->SetTexts(Text("AWAITING_USER"), nullptr);
 }
 
 void LeagueCupEffectStart()

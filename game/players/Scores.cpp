@@ -870,6 +870,10 @@ int ScoresMain::IsUpdateFinished(int* result, const char** message)
     DebugError(fn, "Update failed [%d]", status);
     *result = status;
     StopUpdating();
+    // The list stays empty: the player is told why.
+    if (message)
+      *message = EngLanguagesGetStringOrDefault(
+        "Scores_WorldListFailed", 0, "The world scores could not be read: the score server could not be reached.");
     return -1;
   }
   unsigned size = 0;

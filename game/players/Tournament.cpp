@@ -460,6 +460,8 @@ void TournamentGamesStart()
   const int a = First().person, b = Second().person;
   int pointsA = 0, pointsB = 0;
   char bWon = 0;
+  if (status)
+    status->Show();  // the game's progress shows in it
   host->SimulateGame(a, b, &pointsA, &pointsB, &bWon, status);
   DebugGameInfoFn(main_game ? main_game->GetLogId() : 0, ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
                   record.currentLevel, record.currentPlace, First().name, pointsA, pointsB, Second().name);
@@ -508,7 +510,10 @@ void TournamentGameOver(int winnerPerson, bool settle)
   }
   viewing = TournamentMainControlAreViewingCurrentGame();
   if (MWinButton* status = TournamentStatusButton())
+  {
     status->SetTexts(" ", nullptr);
+    status->Hide();  // an empty box says nothing
+  }
   if (first.games == second.games)
   {
     // Equal games cannot decide a match: the record is inconsistent. Nobody moves up and the pair

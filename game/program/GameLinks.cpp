@@ -1,0 +1,247 @@
+// GameLinks.cpp - the game's links to network play (the network game's callbacks, the return to the
+// main screen from wherever the player is) and the two links outside the game: leaving to go online
+// and the documents folder.
+//
+// Sections
+//   1. Network game and its callbacks
+//   2. Return to the main screen
+//   3. Links outside the game
+#include "Game.h"
+
+#include "EngDebug.h"
+#include "EngGoOnline.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngMisc.h"
+#include "EngMiscSystem.h"
+#include "GameParts.h"
+#include "GameServices.h"
+#include "Main.h"
+#include "MWin.h"
+#include "MWinPopups.h"
+#include "PlayerOptions.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr EngUInt32 Id(const char (&text)[5]) { return EngFourCC(text); }
+
+// Screens below an options screen: the return leaves them first.
+constexpr EngUInt32 SUB_SCREENS[] = {Id("SETT"), Id("CTRL"), Id("BATS"), Id("CAMS"), Id("GRAP"),
+                                     Id("MUSC"), Id("TBLS"), Id("SOND"), Id("SRVS"), Id("mpOL")};
+// Screens whose own main-menu action takes the player back (the steps are the screens' own).
+constexpr EngUInt32 MAIN_MENU_SCREENS[] = {Id("DISK"), Id("CPLY"), Id("BLSC"), Id("MODE"), Id("PAUS"),
+                                          Id("PRAC"), Id("SING"), Id("TWOP")};
+// Screens left straight for the start screen.
+constexpr EngUInt32 TO_START_SCREENS[] = {Id("REPL"), Id("mpNW"), Id("tUIN"), Id("tUST")};
+
+// Intro start types when a mode is left for the main screen.
+constexpr int INTRO_START_BLOCKS_ENDED = 17;
+constexpr int INTRO_START_PRACTICE_ENDED = 18;
+
+template <size_t N>
+bool OneOf(EngUInt32 id, const EngUInt32 (&table)[N])
+{
+  for (EngUInt32 entry : table)
+    if (entry == id)
+      return true;
+  return false;
+}
+
+// The four characters of a screen identifier.
+struct ScreenName
+{
+  char text[5];
+  explicit ScreenName(EngUInt32 id)
+  {
+    for (int i = 0; i < 4; ++i)
+      text[i] = char((id >> (24 - 8 * i)) & 0xff);
+    text[4] = 0;
+  }
+};
+}  // namespace
+
+// ================================================================================================
+// 1. Network game and its callbacks
+// ================================================================================================
+
+void Game::CreateNetworkGame()
+{
+  // The network game is provided by network play; until it exists there is no connection object and
+  // every caller of the network game checks for null.
+  mp = nullptr;
+}
+
+void Game::SetMpCB(char cleared)
+{
+  if (cleared || !networkGame)
+    mp = nullptr;
+}
+
+char Game::IsNetworkMatchRunning()
+{
+  if (match.gameType != GAME_TYPE_NETWORK)
+    return 0;
+  if (match.gameState == GAME_STATE_NETWORK_MATCH)
+    return 1;
+  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == Id("unu2");
+}
+
+char Game::MpPunishIfQuitsCB()
+{
+  DebugErrorCode(ENG_FN, NIMP);
+  return 0;
+}
+
+void Game::GoToScreenCB(EngUInt32 screen)
+{
+  ReturnToMainScreenCB();
+  parts->ScreensGoToScreen(screen);
+}
+
+void Game::GoToScreenAfterNetworkCB(EngUInt32 screen)
+{
+  if (!(parts->ScreensOn() && parts->CurrentScreen() == Id("mpNW")))
+    ReturnToMainScreenCB();
+  parts->ScreensGoToScreen(screen);
+}
+
+void Game::NetworkOptionsScreenDoneCB()
+{
+  if (!parts->ScreensOn())
+  {
+    DebugGameError(logId, ENG_FN, "Screens should have been on.");
+    return;
+  }
+  ResetInputState(20, 2);
+  parts->ScreensGoBackInterface();
+}
+
+void Game::EndNetworkSession() { SetGameType(GAME_TYPE_SINGLE); }
+
+// ================================================================================================
+// 2. Return to the main screen
+// ================================================================================================
+
+void Game::ReturnToMainScreenCB()
+{
+  if (!mwin)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  if (!parts->ScreensOn())
+  {
+    switch (match.gameState)
+    {
+      case GAME_STATE_MATCH:
+        parts->IntroPauseMatch();
+        break;
+      case GAME_STATE_IDLE_DEMO:
+        parts->DemoIdleStop();
+        break;
+      case GAME_STATE_TUTORIAL:
+        parts->TutorialStop();
+        break;
+      case GAME_STATE_BLOCKS:
+      case GAME_STATE_PRACTICE:
+        LeaveBlocksOrPractice(match.gameState);
+        break;
+      default:
+        DebugGameError(logId, ENG_FN, "Game state is %d.", match.gameState);
+        break;
+    }
+    if (!parts->ScreensOn())
+    {
+      DebugGameError(logId, ENG_FN, "Screens are not on (A).");
+      return;
+    }
+  }
+
+  // A screen under the options menu is left by its own Back (which puts back what it changed).
+  if (OneOf(parts->CurrentScreen(), SUB_SCREENS))
+    parts->ScreenMainMenuAction(parts->CurrentScreen());
+
+  // The options and help screens close themselves (their close actions go back a screen).
+  EngUInt32 screen = parts->CurrentScreen();
+  if (screen == Id("OPTS") || screen == Id("HELP"))
+    parts->ScreenMainMenuAction(screen);
+  else if (screen == Id("HCRE"))
+  {
+    parts->ScreensGoBack();
+    parts->ScreenMainMenuAction(Id("HELP"));
+  }
+  else if (screen == Id("HSHT"))
+  {
+    parts->ScreenMainMenuAction(Id("HSHT"));
+    parts->ScreenMainMenuAction(Id("HELP"));
+  }
+
+  screen = parts->CurrentScreen();
+  if (screen == Id("MTUT"))
+  {
+    parts->TutorialEndIfRunning();
+    parts->ScreenMainMenuAction(Id("MTUT"));
+    parts->ScreenMainMenuAction(Id("MODE"));
+  }
+  else if (OneOf(screen, MAIN_MENU_SCREENS))
+    parts->ScreenMainMenuAction(screen);
+  else if (screen == GAME_START_SCREEN)
+  {
+  }
+  else if (OneOf(screen, TO_START_SCREENS))
+    parts->ScreensGoToScreen(GAME_START_SCREEN);
+  else
+  {
+    DebugGameError(logId, ENG_FN, "Screen is %s. Game type is %d.", ScreenName(screen).text, match.gameType);
+    parts->ScreensGoToScreen(GAME_START_SCREEN);
+  }
+
+  if (!parts->ScreensOn())
+    DebugGameError(logId, ENG_FN, "Screens are not on (B).");
+  else if (parts->CurrentScreen() != GAME_START_SCREEN)
+    DebugGameError(logId, ENG_FN, "Screen is %s.", ScreenName(parts->CurrentScreen()).text);
+}
+
+// ================================================================================================
+// 3. Links outside the game
+// ================================================================================================
+
+namespace
+{
+// The page the question of GameAskExitAndGoOnlineTo leaves for.
+std::string g_goOnlineAddress;
+
+void ExitAndGoOnlineDone(MWin*, char result, void*)
+{
+  if (result != MWIN_POPUP_RESULT_OK)
+    return;
+  OptionsSave();
+  EngMiscCloseProgram();
+  VariousGoOnlineNow(g_goOnlineAddress.c_str());
+}
+}  // namespace
+
+void GameAskExitAndGoOnline(char unused) { GameAskExitAndGoOnlineTo(MainGetWebPageAddress(1)); }
+
+void GameAskExitAndGoOnlineTo(const char* address)
+{
+  Game* game = main_game;
+  MWin* mwin = game ? game->GetMWin(1) : nullptr;
+  if (!mwin || !address)
+    return;
+  g_goOnlineAddress = address;
+  mwin->PopupOkCancel("", EngLanguagesGetString("Main_ExitGoOnlineMsg"), ExitAndGoOnlineDone, nullptr);
+}
+
+void GetMyDocumentsFolder(char* out)
+{
+  if (!out)
+    return;
+  out[0] = 0;
+  // The caller's buffer holds a path (at least 256 characters, as every folder buffer of the game).
+  if (!EngMiscGetDocumentsDirectory(out, 256))
+    out[0] = 0;
+}

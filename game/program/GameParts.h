@@ -1,0 +1,210 @@
+// GameParts.h - every call the game makes into a part that another file provides: the screen manager,
+// the logo, the intro scene and the idle demo, the replay, the scene (camera, models, texts, snow,
+// trail), the sound bank, the mini-games, practice, the tutorial and the network match.
+//
+// The game never calls those parts directly: it calls the one GameParts it holds (Game::GetParts). The
+// defaults below are what the game does while a part does not exist yet (nothing, or the safe answer),
+// so a match plays headless; as each part lands, its default here becomes a null-checked call of the
+// part (`if (Intro* i = game->GetIntro()) i->Tick();`). Tests install their own GameParts to log the
+// order of the calls or to stand in for the screen manager. Main thread only.
+#pragma once
+
+#include "EngMath.h"
+#include "EngTypes.h"
+
+class Game;
+struct Object;
+struct EngControllersAction;
+
+// Jingles of the game-won sequence.
+enum
+{
+  GAME_JINGLE_WIN = 0,
+  GAME_JINGLE_LOSE = 1,
+};
+
+class GameParts
+{
+public:
+  explicit GameParts(Game* game_) : game(game_) {}
+  virtual ~GameParts() = default;
+
+  Game* game;
+
+  // ---- Program loop ---------------------------------------------------------------------------
+  // The network game's tick; true ends the game's tick.
+  virtual bool NetworkTick() { return false; }
+  // The controllers drive the interface pointer with the sticks.
+  virtual void ControlInterfaceWithSticks() {}
+  // The screen manager's tick; false lets the interface tick.
+  virtual bool ScreensTick();
+  // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
+  virtual char ProcessEvents();
+  // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
+  // with its frame timing and no-swap flags).
+  virtual void RenderFrameNow(char timing, char noSwap);
+
+  // ---- State steps ----------------------------------------------------------------------------
+  virtual void LogoTick();
+  virtual void LogoSkip();
+  virtual void DisksTick();
+  virtual void SnowTick();
+  virtual void NetworkMatchStep() {}
+  virtual void ReplayTick();
+  virtual void ReplayScreenTick();
+  virtual void ReplayLastShotTick();
+  virtual void IntroTick();
+  virtual void IntroSecondTick() {}
+  virtual void BlocksTick();
+  virtual void PracticeTick();
+  virtual void TutorialTick();
+
+  // ---- Replay ---------------------------------------------------------------------------------
+  // Records the current frame (wonSequence: a frame of the game-won sequence).
+  virtual void ReplayAddCurrentFrame(char wonSequence);
+  virtual void ReplayLastShotEnd();
+  virtual bool ReplayControlsShowing();
+  // Steps the replay by frames (negative: back).
+  virtual void ReplayStep(int frames);
+  virtual bool ReplayIsAvailable();
+  virtual void ReplayStart();
+  virtual void ReplayStop();
+  virtual void ReplayRestoreStateIfSaved();
+  // The replay of the last point (Space during a serve).
+  virtual void ReplayStartLastPoint();
+  virtual void ReplayUpdateInfoScene();
+  virtual void ReplayOverlaySetup();
+  // The interface was shut down, its collections gone: the overlay forgets its widgets.
+  virtual void ReplayOverlayRemoved();
+  // The replay's seventeen objects (states 4 and 5); null: the game's own.
+  virtual Object* ReplayObjects();
+
+  // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
+  virtual void IntroPauseMatch();
+  // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
+  virtual void IntroGameOver(char finished);
+  virtual void IntroCompleteGameOver();
+  virtual void IntroStart(int startType);
+  virtual void IntroEnd() {}
+  // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
+  virtual void IntroEndAs(int endType);
+  // The intro scene makes its person choices valid for the current computer set.
+  virtual void IntroEnsurePeopleOK(char a, char b, char c);
+  // The second player of a two-player game sits at this computer.
+  virtual bool IntroSecondPlayerHere() { return false; }
+  // The intro scene's seventeen objects, shown in state 6 (the bats and ball the screens place); null
+  // without an intro scene: the game's own.
+  virtual Object* IntroObjects();
+  // Where the ball rests in the intro scene.
+  virtual EngVector IntroBallPosition();
+  virtual void IntroUpdateSceneForScreen();
+  virtual void IntroUpdateCameraAndLights() {}
+  virtual void DemoIdleTick();
+  virtual void DemoIdleStop();
+  virtual void DemoIdleEnd();
+  // Saves the player with their own values, never those a running demo put in their place.
+  virtual void DemoSaveUser();
+  virtual void DemoIdleResetTimer(char moved);
+  virtual bool BlocksIsSetUp();
+  virtual void BlocksDestroyGraphics();
+  // Ends a Blocks run (its score goes into the local list and may be offered for submission).
+  virtual void BlocksSubmitScore();
+  // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
+  virtual void BlocksBallHitsWall();
+  virtual void BlocksBallLost();
+  virtual void BlocksRender();
+  // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
+  // a point, a new match, the banner and floating texts in the scene.
+  virtual bool DisksBallBounce(float x, float y);
+  virtual void DisksPointOver();
+  virtual void DisksStartNewMatch();
+  virtual void DisksRenderTexts();
+  // The ball machine is not playing back a ball: the tick rate may be measured.
+  virtual bool PracticeCanSettle();
+  virtual void PracticeEnd();
+  virtual void PracticeSetup();
+  virtual void TutorialStop();
+  virtual void TutorialEndIfRunning();
+  virtual float TutorialGameSpeed();
+
+  // ---- Screens --------------------------------------------------------------------------------
+  virtual bool ScreensOn();
+  // The current screen's identifier; 0 none.
+  virtual EngUInt32 CurrentScreen();
+  virtual void ScreensGoBack();
+  virtual void ScreensGoToScreen(EngUInt32 screen);
+  virtual void ScreensRender(int pass);
+  virtual void ScreensApplyLights();
+  // At program end: the bat or table design being edited is saved when changed.
+  virtual void DesignersSaveOnExit();
+  // The screen's own action that leaves it for the main menu, the one the player's own click runs: the
+  // close action of the options and help screens, the Back of the screens under the options menu, the
+  // Main Menu of the others; see Game::ReturnToMainScreenCB.
+  virtual void ScreenMainMenuAction(EngUInt32 screen);
+  // The shared controls' Start callback.
+  virtual bool HasStartCallback();
+  virtual void RunStartCallback();
+  virtual void ScreensGoBackInterface();
+
+  // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
+  virtual void CameraChooseSetting(int view);
+  // Stores a camera choice (0..11) of a player: watching or playing.
+  virtual void CameraStoreChoice(char player, char watching, int camera);
+  virtual void CameraSetDragMode(int view, int mode);
+  virtual void CameraMoveByMouse(int view, float dx, float dy);
+  // The camera's override setting of the game-won sequence (behind the winner's bat).
+  virtual void CameraSetWonOverride();
+  virtual void ModelsSetLinkedObject(int slot, Object* object);
+  // The slot takes its angles from these (the object's own rotation for the ball and the bats).
+  virtual void ModelsSetLinkedRotation(int slot, const _Vector3d* angles);
+  virtual void ModelsSetColour(int slot, float r, float g, float b);
+  virtual void ModelsDrawAll();
+  virtual void ModelsDrawCups();
+  virtual void DisksLinkModel();
+  virtual void TrailUpdate();
+  virtual void TrailNewGameSpeedSet();
+  virtual void TextsHide();
+  virtual void TextsUpdateScore();
+  virtual void TextsRefresh(char force);
+  virtual void TextsSetupTexture();
+  virtual char TextsDraw();
+  virtual char SpritesEnabled();
+  virtual void SpritesDraw();
+  virtual void LogoRender();
+  virtual void SceneClear();
+  virtual void SceneRender();
+  virtual void SceneBehindInterface();
+  virtual void RoomLights();
+  virtual void ForceFullClears();
+  // The scene's random choices of a new scene: number of rooms, a random table and bat.
+  virtual int NumberOfRooms() { return 12; }
+  virtual void PickRandomTableAndBat();
+  virtual bool RoomHasModel(int room);
+  virtual void LoadRoomModel(int room);
+
+  // ---- Sounds ---------------------------------------------------------------------------------
+  // A match sound at the ball with a volume factor (the sound bank).
+  virtual void PlaySound(int slot, float volume);
+  virtual void PlayJingle(int jingle);
+  // The replay recorder keeps a sound played during a match (slots below 20).
+  virtual void ReplayRecordSound(int slot) {}
+  // Where the replay player places its sounds; false while no replay plays.
+  virtual bool ReplaySoundPosition(EngVector* out) { return false; }
+
+  // ---- Competitions: the league ----------------------------------------------------------------
+  // Start-up values of the league (once, with the game's set-up).
+  virtual void LeagueReset();
+  // A game of the player's league match ended.
+  virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints);
+  // The league's speed setting 0..2 for the computer opponent.
+  virtual int LeagueDifficultySetting();
+  // The running league match is put aside (the pause of a league match).
+  virtual void LeagueSaveMatchState();
+  virtual void LeagueSaveOnExit();
+  // The graphics objects go: the trophy's effect stops.
+  virtual void LeagueGraphicsDestroyed();
+
+  // ---- Network match --------------------------------------------------------------------------
+  virtual void NetworkMatchPause() {}
+  virtual void NetworkRender() {}
+};
