@@ -698,7 +698,9 @@ EngFileState EngFileGetState(const char* path)
   if (!path || !path[0])
     return ENG_FILE_MISSING;
   struct stat st;
-  if (stat(EngFileNativePath(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+  // Only what cannot be there counts as missing; anything else (no permission to look, an I/O error)
+  // may hide a file.
+  if (stat(EngFileNativePath(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG))
     return ENG_FILE_MISSING;
   // A local file object (not a shared static one): worker threads ask too.
   EngFile file;

@@ -607,18 +607,7 @@ char Account_IsExtraIdAvaliable(const char* extraId)
   return Account_IsEmailOrExtraIdAvaliable(nullptr, extraId);
 }
 
-namespace
-{
-struct SignInReply
-{
-  int status = 0;
-  std::string token;
-  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
-};
-
-// "Y <status digit> <session token>" and, after a blank, the account data as JSON ({"un","em","cc",
-// "ave"}, each optional here, each refused when too long).
-bool ReadSignInReply(const std::string& reply, SignInReply* out)
+bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out)
 {
   const size_t tokenEnd = 4 + ACCOUNT_TOKEN_LENGTH;
   if (reply.size() < tokenEnd || reply.compare(0, 2, "Y ") != 0 || reply[2] < '0' || reply[2] > '9' || reply[3] != ' ')
@@ -642,6 +631,8 @@ bool ReadSignInReply(const std::string& reply, SignInReply* out)
   return true;
 }
 
+namespace
+{
 void StartSession(const std::string& userName, const std::string& email, const std::string& token)
 {
   Account_SetSession(userName.empty() ? nullptr : userName.c_str(), email.empty() ? nullptr : email.c_str(),
@@ -688,8 +679,8 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
       Account_ReportProblem(mwin, showPopups, "This account needs to connected using Google+ or Facebook.");
       return 0;
     }
-    SignInReply in;
-    if (!ReadSignInReply(reply, &in))
+    AccountSignInAnswer in;
+    if (!Account_ReadSignInAnswer(reply, &in))
     {
       Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
       return 0;
@@ -724,10 +715,10 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
   std::string form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
   FormAnswer answer = SendForm(ENG_FN, "AccPSI", form, true);
   const std::string& reply = answer.reply;
-  SignInReply in;
+  AccountSignInAnswer in;
   if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
   {
-    if (!ReadSignInReply(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
+    if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
         !Account_IsAvatarExtensionAllowed(in.avatarExt))
     {
       Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
@@ -865,6 +856,24 @@ char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* s
   return 0;
 }
 
+bool Account_ReadAccountDetails(const std::string& reply, char* userName, char* email, char* country, char* avatarExt)
+{
+  json::Object data;
+  if (reply.compare(0, 2, "Y ") != 0 || !EngJsonReadObjectFromString(&data, reply.c_str() + 2) ||
+      !EngJsonGetStringFromObjectElement(data, "un", userName, 20, 1) ||
+      !EngJsonGetStringFromObjectElement(data, "em", email, ACCOUNT_EMAIL_MAX, 1) ||
+      !EngJsonGetStringFromObjectElement(data, "cc", country, 3, 1) ||
+      !EngJsonGetStringFromObjectElement(data, "ave", avatarExt, 5, 1))
+    return false;
+  // The name and extension make the local avatar file's name.
+  if (!Account_IsUserNameValid(userName) || !Account_IsAvatarExtensionAllowed(avatarExt))
+  {
+    DebugError(ENG_FN, "Bad account data from the server.");
+    return false;
+  }
+  return true;
+}
+
 char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
                                    char* countryOut, char* avatarExtOut, char reportUnknown)
 {
@@ -882,20 +891,9 @@ char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* 
   const std::string& reply = answer.reply;
   if (answer.outcome == FORM_REPLY && reply.size() >= 3 && reply.compare(0, 2, "Y ") == 0)
   {
-    json::Object data;
     char un[20], em[ACCOUNT_EMAIL_MAX], cc[3], ave[5];
-    if (!EngJsonReadObjectFromString(&data, reply.c_str() + 2) ||
-        !EngJsonGetStringFromObjectElement(data, "un", un, sizeof un, 1) ||
-        !EngJsonGetStringFromObjectElement(data, "em", em, sizeof em, 1) ||
-        !EngJsonGetStringFromObjectElement(data, "cc", cc, sizeof cc, 1) ||
-        !EngJsonGetStringFromObjectElement(data, "ave", ave, sizeof ave, 1))
+    if (!Account_ReadAccountDetails(reply, un, em, cc, ave))
       return 0;
-    // The name and extension make the local avatar file's name.
-    if (!Account_IsUserNameValid(un) || !Account_IsAvatarExtensionAllowed(ave))
-    {
-      DebugError(ENG_FN, "Bad account data from the server.");
-      return 0;
-    }
     for (auto [out, value] : {std::pair{userNameOut, un}, {emailOut, em}, {countryOut, cc}, {avatarExtOut, ave}})
       if (out)
         strcpy(out, value);

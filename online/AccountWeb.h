@@ -185,6 +185,21 @@ char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const
 std::string Account_MakeAvatarUploadPayload(const char* userName, const char* extension, const char* token,
                                             const void* data, unsigned size);
 
+// ---- Reading the service's answers ----------------------------------------------------------------
+// What the requests above make of the service's replies (the fuzz targets feed them any bytes).
+struct AccountSignInAnswer
+{
+  int status = 0;
+  std::string token;
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+};
+// A sign-in's answer: "Y <status digit> <session token>" and, after a blank, the account data as JSON
+// ({"un","em","cc","ave"}, each optional, texts cut to their fields). False for anything else.
+bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out);
+// The account data of "ac=5": "Y " and JSON with every one of "un", "em", "cc", "ave", the name and the
+// avatar extension passing their rules (they make a local file name). Outputs of 20, 100, 3 and 5 bytes.
+bool Account_ReadAccountDetails(const std::string& reply, char* userName, char* email, char* country, char* avatarExt);
+
 // ---- Reporting -----------------------------------------------------------------------------------
 // A popup when a window system is given, on, without a popup showing and popups are allowed; else the
 // log line "[text]" under "Account". The text is also kept for Account_GetLastProblem.
