@@ -2,6 +2,7 @@
 // the offsets the wire fixes, a good message read back whole, and short, long, unterminated, too-large
 // counts and out-of-range numbers dropped with a log line.
 #include "LobbyProtocol.h"
+#include "LobbySamples.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,32 +41,6 @@ KRsPlayerRecord SamplePlayer(uint16_t tableId, const char* name)
   p.internalAddress = "192.168.1.20|43710";
   p.internalPort = 43710;
   return p;
-}
-
-KRsLoginMsg SampleLogin()
-{
-  KRsLoginMsg m;
-  m.gameType = LOBBY_GAME_CASUAL;
-  m.loginProgram = "ZorvikR3";
-  m.netProgram = "ZorvikNet";
-  m.platform = 'W';
-  m.version = LobbyLoginVersion(3.0);
-  m.userId = 30090;
-  m.userName = "Dr. Pong";
-  m.room = "Main";
-  m.country = "GB";
-  m.playerPort = 43710;
-  m.externalIp = "203.0.113.7";
-  m.localPublicIp = "198.51.100.2";
-  m.lanIp = "192.168.1.20";
-  m.stunIp = "";
-  m.extraInfo = "C";
-  m.accountVerified = 1;
-  m.guid = "1234567890123";
-  m.internalIp = "192.168.1.20";
-  m.internalPort = 43710;
-  m.loadCount = 10000;
-  return m;
 }
 
 KRsLobbyGame SampleGame(int players)
