@@ -2,7 +2,7 @@
 // stands in for the screens, intro, replay and scene; the engine clock driven by the test.
 #pragma once
 
-#include "ComputerTestFixture.h"
+#include "../match/ComputerTestFixture.h"
 #include "EngMain.h"
 #include "EngWindow.h"
 #include "Game.h"
