@@ -393,3 +393,12 @@ TEST(LobbyProtocol, ExternalHeaderAndPayload)
   EXPECT_STREQ(MpSystemGetMessageName(126), "JOIN_COMPLETE");
   EXPECT_STREQ(MpSystemGetMessageName(100), "???");
 }
+
+TEST(LobbyProtocol, FormatNameStripsTheTwentySixCharacters)
+{
+  EXPECT_EQ(MpSytemFormatName("Dr. [Pong]"), "Dr. Pong");
+  EXPECT_EQ(MpSytemFormatName("a\"'(){}[]\\/<>,:;!@#$%^&*~`|b-_.+=?"), "ab-_.+=?");
+  const std::string tooLong = "[" + std::string(127, 'x');  // 128 characters: unchanged, logged
+  EXPECT_EQ(MpSytemFormatName(tooLong), tooLong);
+  EXPECT_EQ(MpSytemFormatName(""), "");
+}
