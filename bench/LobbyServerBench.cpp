@@ -1,13 +1,16 @@
 // LobbyServerBench.cpp - the lobby server program under load: 1,000 scripted clients on loopback log in
 // (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
-// percentile), and the server's memory. The server runs on one processor of its own.
+// percentile), and the server's memory. The server is kept on one processor.
 //
 //   ZorvikBench --benchmark_filter=LobbyServerLoad
-//   ZORVIK_LOBBY_BENCH_CLIENTS=200 (fewer clients), ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor)
+//   ZORVIK_LOBBY_BENCH_CLIENTS=200 (fewer clients), ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor),
+//   ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500), ZORVIK_LOBBY_BENCH_LINES=60
 //
-// The delay is measured in this process, which also runs the 1,000 clients (a thread each in the peer
-// layer), so it is an upper bound of the server's own relay time.
+// Every line goes to every client: 1,000 datagrams a line. On loopback the kernel delivers each of them
+// on the sending processor, so the server's processor also carries the receiving half of the network.
+// The delay is measured in this process, which also runs the 1,000 clients (a service thread each in
+// the peer layer): an upper bound of the server's own relay time.
 #include "LobbyServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -46,6 +51,23 @@ double MemoryMiB(pid_t pid, const char* field)
     if (line.rfind(field, 0) == 0)
       return std::atof(line.c_str() + strlen(field) + 1) / 1024.0;
   return 0;
+}
+
+// User and system processor seconds a process has used.
+double CpuSeconds(pid_t pid)
+{
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');  // the name may hold blanks
+  if (close == std::string::npos)
+    return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i)
+    if (i == 14 || i == 15)
+      ticks += std::atof(field.c_str());
+  return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 int EnvInt(const char* name, int fallback)
@@ -172,12 +194,14 @@ void BM_LobbyServerLoad(benchmark::State& state)
     for (const auto& c : clients)
       loggedIn += c->step == 4 ? 1 : 0;
 
-    // Let the joined notices drain, then chat: one line every 50 ms from a different client.
+    // Let the joined notices drain, then chat: one line at a time from a different client.
     for (double until = NowMs() + 2000; NowMs() < until;)
       PollAll(clients, nullptr);
+    const int lines = EnvInt("ZORVIK_LOBBY_BENCH_LINES", 60);
+    const double interval = EnvInt("ZORVIK_LOBBY_BENCH_CHAT_MS", 500);
     std::vector<double> delays;
-    delays.reserve(size_t(numClients) * 220);
-    const int lines = 200;
+    delays.reserve(size_t(numClients) * size_t(lines));
+    const double chatStart = NowMs(), chatCpuStart = CpuSeconds(server.Pid());
     double next = NowMs();
     for (int line = 0; line < lines; ++line)
     {
@@ -187,21 +211,24 @@ void BM_LobbyServerLoad(benchmark::State& state)
       char text[32];
       snprintf(text, sizeof(text), "%.3f", NowMs());
       sender.peer.Send(LobbyBuildChatText({sender.tableId, 30090, text}));
-      next += 50;
+      next += interval;
     }
     for (double until = NowMs() + 3000; NowMs() < until && delays.size() < size_t(lines) * loggedIn;)
       PollAll(clients, &delays);
 
+    const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / ((NowMs() - chatStart) / 1000.0);
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&delays](double p) {
       return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
     };
     state.counters["clients"] = loggedIn;
+    state.counters["chat_lines_per_s"] = 1000.0 / interval;
     state.counters["logins_per_s"] = loggedIn / loginSeconds;
     state.counters["chat_heard"] = double(delays.size());
     state.counters["chat_p50_ms"] = percentile(0.50);
     state.counters["chat_p99_ms"] = percentile(0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
+    state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_rss_MiB"] = MemoryMiB(server.Pid(), "VmRSS:");
     state.counters["server_peak_MiB"] = MemoryMiB(server.Pid(), "VmHWM:");
     clients.clear();
