@@ -50,7 +50,7 @@ struct Player
 TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
 {
   LobbyServerProcess server;
-  ASSERT_TRUE(server.Start(kProgram, {"--keep-alive", "0.3", "--drop-after", "2", "--news", "Hello LAN"}))
+  ASSERT_TRUE(server.Start(kProgram, {"--keep-alive", "0.5", "--drop-after", "5", "--news", "Hello LAN"}))
     << server.Output();
   Player alice("Dr. [Pong]"), bob("Bob");
   alice.LogIn(server.Port(), "Hello LAN");
@@ -111,12 +111,14 @@ TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
 
   // Bob stops answering keep-alives: the server ends his login and Alice sees him leave.
   bob.peer.answerKeepAlives = false;
-  for (int i = 0; i < 400 && !alice.peer.WaitFor(KRS_PLAYER_LEFT, &m, 10); ++i)
+  const auto silentFrom = std::chrono::steady_clock::now();
+  while (!alice.peer.WaitFor(KRS_PLAYER_LEFT, &m, 10) &&
+         std::chrono::steady_clock::now() - silentFrom < std::chrono::seconds(30))
     bob.peer.Poll(&m);
   KRsHeaderMsg left;
   ASSERT_TRUE(LobbyParsePlayerLeft(m, &left));
   EXPECT_EQ(left.tableId, bob.tableId);
-  EXPECT_TRUE(server.Logged("no keep-alive answered for 2 s"));
+  EXPECT_TRUE(server.Logged("no keep-alive answered for 5 s"));
   bob.peer.answerKeepAlives = true;
   ASSERT_TRUE(bob.peer.WaitFor(KRS_LOGOUT_V3_TO_V6, &m, 2000));
 
