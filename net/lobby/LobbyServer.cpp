@@ -65,7 +65,7 @@ struct LobbyServer::Player
   bool detailsKnown = false;
   double lastAnswer = 0;          // the last KEEP_ALIVE answer (or the login)
   double nextKeepAlive = 0;
-  Rate forwards, chat;
+  Rate forwards, chat, lists;
   std::unique_ptr<Game> game;     // the lobby game this player hosts
   uint16_t TableId() const { return record.tableId; }
   uint16_t UserId() const { return record.userId; }
@@ -463,6 +463,9 @@ void LobbyServer::HandleList(Player& p, LobbySpan m)
   KRsListMsg list;
   if (!LobbyParseList(m, &list))
     return Drop(*p.conn, KRS_LIST_V6, "malformed");
+  // A list is up to 38 KB for 98 bytes asked: a client asks once at login and every 3 s until one comes.
+  if (!p.lists.Take(m_clock(), 1.0, 4.0))
+    return Drop(*p.conn, KRS_LIST_V6, "too many list requests");
   if (list.room != p.room->name || list.gameType != p.room->gameType || list.loginProgram != m_settings.loginProgram)
     Logf("Player %u '%s' asked for the list of room '%s' (%s); it gets its own room's.", unsigned(p.TableId()),
          p.record.name.c_str(), list.room.c_str(), GameTypeName(list.gameType));

@@ -15,7 +15,8 @@
 // Sender checks beyond the wire formats: a connection may send only the client's codes (the server's
 // own codes, external messages and unknown codes are dropped); every id pair that names the sender must
 // be its own login's; a join request comes only from a host and goes only to a player of its room; a
-// join result goes only to a player of the room; join forwards and chat are rate-limited per login.
+// join result goes only to a player of the room; join forwards, chat and players-list requests are
+// rate-limited per login.
 // Every drop is logged with the connection and the reason, and changes nothing.
 #pragma once
 

@@ -607,6 +607,13 @@ TEST(LobbyServer, ListHoldsTheAskerFirstAndAtMostWhatTheClientKeeps)
   ASSERT_TRUE(LobbyParseListResponse(last.TakeCode(KRS_LIST_RESPONSE_V3to6).at(0), &list));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].tableId, last.tableId);
+  // Asking again and again gets a few lists (each up to 38 KB), then none until time passes.
+  for (int i = 0; i < 10; ++i)
+    last.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  EXPECT_LE(last.TakeCode(KRS_LIST_RESPONSE_V3to6).size(), 3u);
+  f.now += 3.0;
+  last.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  EXPECT_EQ(last.TakeCode(KRS_LIST_RESPONSE_V3to6).size(), 1u);
 }
 
 TEST(LobbyServer, SettingsLimits)
