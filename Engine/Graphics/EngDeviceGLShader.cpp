@@ -357,7 +357,9 @@ void EngDeviceGL::DrawBound(const _EngVertexLayout& layout, int primitive, unsig
 
 namespace
 {
-bool g_quadBatching = true;
+// Off until the end-to-end match test passes with it: its first rally never starts with the batch on
+// (the sanitizer build under load; the cause is not found yet).
+bool g_quadBatching = false;
 }
 
 void EngDeviceGL::SetQuadBatching(bool on)

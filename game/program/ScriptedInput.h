@@ -33,8 +33,8 @@
 //                             frame (every thread's) and the draw calls a frame, all and the interface's,
 //                             logged as "Bench> <name>: <n> frames, <ms> ms CPU a frame, <d> draws a frame,
 //                             <i> interface draws a frame"
-//   batch <0|1>               the interface's quads drawn one by one (0) or batched (1, the default), to
-//                             compare pictures and costs
+//   batch <0|1>               the interface's quads drawn one by one (0, the default for now) or batched
+//                             (1), to compare pictures and costs
 //   demo                      starts the idle demo at once (as if the menus had sat untouched)
 //   quit                      closes the program
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes

@@ -116,7 +116,7 @@ Frame DrawScene(EngDevice* device, EngDeviceGL* gl, std::vector<std::unique_ptr<
   device->RestoreAfter2D();
   device->EndRendering();
   Frame frame{GraphicsTestWindow::Frame(), gl->GetDrawCounts().draws - before};
-  EngDeviceGL::SetQuadBatching(true);
+  EngDeviceGL::SetQuadBatching(false);  // the game's default
   return frame;
 }
 }  // namespace
