@@ -12,6 +12,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngDeviceGLShader.h"
+#include "EngQuadBatchGL.h"
 #include "EngDeviceSettings.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
@@ -168,6 +169,13 @@ bool EngDeviceGL::StartGL()
     EngMiscShowPopupMessage(ENG_POPUP_ERROR, "Error", "Could not create the OpenGL shaders");
     return false;
   }
+  // Without the batch every quad is drawn on its own: slower, the same picture.
+  quadBatch = new EngQuadBatchGL();
+  if (!quadBatch->Create(!clipControl))
+  {
+    delete quadBatch;
+    quadBatch = nullptr;
+  }
   return true;
 }
 
@@ -313,6 +321,7 @@ void EngDeviceGL::Cleanup3DEnvironment()
 {
   if (!context)
     return;
+  FlushQuads();
   FreeFramebuffer();
   if (sampler)
     glDeleteSamplers(1, &sampler);
@@ -322,6 +331,12 @@ void EngDeviceGL::Cleanup3DEnvironment()
     shader->Release();
     delete shader;
     shader = nullptr;
+  }
+  if (quadBatch)
+  {
+    quadBatch->Release();
+    delete quadBatch;
+    quadBatch = nullptr;
   }
   EngUtilsGL_CheckGL(ENG_FN, "Release");
   EngPlatformGLDestroyContext(context);
@@ -339,6 +354,7 @@ void EngDeviceGL::UpdateScreenSize()
   EngPlatformGLDrawableSize(handle, &w, &h);
   if (w > 0 && h > 0 && (w != width || h != height))
   {
+    FlushQuads();
     // The frame follows the window: the interface is laid out for the window's size.
     FreeFramebuffer();
     width = w;
@@ -353,6 +369,7 @@ void EngDeviceGL::RestoreDefaultRenderTarget()
 {
   if (!context)
     return;
+  FlushQuads();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
   ApplyViewport(viewportFullScreen ? fullViewport : viewport);
@@ -386,6 +403,9 @@ bool EngDeviceGL::BeginRendering()
     DebugError(ENG_FN, "Already rendering");
     EndRendering();
   }
+  FlushQuads();
+  if (quadBatch)
+    quadBatch->NewFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   rendering = 1;
   return true;
@@ -400,7 +420,9 @@ void EngDeviceGL::EndRendering()
     DebugError(ENG_FN, "Not rendering");
     return;
   }
+  FlushQuads();
   rendering = 0;
+  ++drawCounts.frames;
 }
 
 void EngDeviceGL::SwapBuffers()
@@ -410,6 +432,7 @@ void EngDeviceGL::SwapBuffers()
     DebugError(ENG_FN, "No device");
     return;
   }
+  FlushQuads();
   void* handle = WindowHandle(owner);
   int w = width, h = height;
   if (handle)
@@ -449,6 +472,7 @@ bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
 {
   if (!context || !out || w != width || h != height)
     return false;
+  FlushQuads();
   EngUtilsGL_ClearPendingErrors(ENG_FN);
   unsigned source = framebuffer;
   if (samples)
@@ -470,8 +494,10 @@ bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
 
 void EngDeviceGL::Finish()
 {
-  if (context)
-    glFinish();
+  if (!context)
+    return;
+  FlushQuads();
+  glFinish();
 }
 
 // ================================================================================================
@@ -566,6 +592,7 @@ bool EngDeviceGL::SyncUsingEvents(char cleanup)
   }
   if (!context || (g_testFailSync & 2))
     return false;
+  FlushQuads();
   syncFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   if (!syncFence)
   {
@@ -587,6 +614,7 @@ bool EngDeviceGL::SyncUsingPreviousFrame(char cleanup)
   }
   if (!context || (g_testFailSync & 1))
     return false;
+  FlushQuads();
   bool ok = !previousFence || WaitFence(previousFence);
   DeleteFence(&previousFence);
   previousFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

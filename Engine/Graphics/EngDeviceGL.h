@@ -234,10 +234,22 @@ public:
   // ---- Drawing (EngDeviceGLShader.cpp) -----------------------------------------------------------
   // Draws from a bound vertex array with the state in force. Used by EngGLVertexArray.
   void DrawBound(const _EngVertexLayout& layout, int primitive, unsigned first, unsigned count);
+  // A drawing quad (a strip of four vertices) with its texture (0: the one bound) into the frame's quad
+  // batch; false when it must be drawn through DrawBound (see EngQuadBatchGL.h).
+  bool DrawQuad(const _EngVertexLayout& layout, const unsigned char* vertices, unsigned glTexture);
+  // Draws the quads collected so far: before anything that changes what they would draw.
+  void FlushQuads();
 
   // ---- Diagnostics ---------------------------------------------------------------------------------
   // How many render-state changes were sent to GL (the cache keeps repeats out).
   unsigned GetStateSends() const { return stateSends; }
+  // Draw calls sent to GL since creation, those of them for the interface (made in 2-D mode or of
+  // vertices in pixels), and frames ended: the frame benchmark's counts.
+  struct DrawCounts
+  {
+    unsigned long long draws, interfaceDraws, frames;
+  };
+  DrawCounts GetDrawCounts() const { return drawCounts; }
   char IsLost() const { return lost; }
   double GetTimeOfLoss() const { return timeOfLoss; }
   // True when glClipControl is in use (else its effect is done in the shader).
@@ -251,11 +263,15 @@ public:
   static void TestForceNoClipControl(bool on);
   // Tests: ask for this many samples on the next creation, whatever the window asks (0: the window's).
   static void TestForceSamples(int samples);
+  // Tests and the frame benchmark: quads drawn one by one (off, the game's default for now) or collected
+  // into the quad batch (on), to compare the two pictures and their costs.
+  static void SetQuadBatching(bool on);
   // Tests: show the software-renderer warning again (it is shown once per run).
   static void TestResetSoftwareWarning();
 
 private:
   friend class EngDeviceGLShader;
+  friend class EngQuadBatchGL;
   bool SetupCreate(char windowed, int width, int height, int bitsPerPixel, int refreshRate);
   bool StartGL();
   bool DoChangeDevice(const _EngDeviceSettings& settings);
@@ -328,11 +344,15 @@ private:
   void* syncFence = nullptr;
   void* previousFence = nullptr;
   unsigned stateSends = 0;
+  DrawCounts drawCounts = {};
   class EngDeviceGLShader* shader = nullptr;
+  class EngQuadBatchGL* quadBatch = nullptr;
 };
 
 // The process's device object; null before the first creation and after the device was destroyed.
 EngDeviceGL* EngDeviceGLGet();
+// Draws the live device's collected quads (before a texture's pixels or render target change).
+void EngDeviceGLFlushQuads();
 // The device object only when its context is live.
 EngDeviceGL* EngDeviceGLGetReady();
 // Counts device creations; GL names of an older generation belong to a dead context. 0: none yet.

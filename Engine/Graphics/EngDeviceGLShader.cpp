@@ -7,6 +7,7 @@
 
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
+#include "EngQuadBatchGL.h"
 #include "EngUtilsGL.h"
 
 #include <epoxy/gl.h>
@@ -173,24 +174,6 @@ void main()
 }
 )";
 
-unsigned CompileShader(GLenum kind, const char* source)
-{
-  GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok)
-  {
-    char log[1024] = "";
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    DebugError(ENG_FN, "Shader not compiled: %s", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 void SetColour(int location, const _ColourRGBA& c) { glUniform4f(location, c.red, c.green, c.blue, c.alpha); }
 
 // The upper 3 x 3 of world x view inverted: GL's normal matrix for row-vector matrices (uploaded
@@ -228,32 +211,9 @@ void NormalMatrix(const EngMatrix& world, const EngMatrix& view, float out[9])
 bool EngDeviceGLShader::Create(bool clipEmulation)
 {
   Release();
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs)
-  {
-    if (vs)
-      glDeleteShader(vs);
-    if (fs)
-      glDeleteShader(fs);
+  program = EngUtilsGL_BuildProgram(kVertexShader, kFragmentShader);
+  if (!program)
     return false;
-  }
-  program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok)
-  {
-    char log[1024] = "";
-    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-    DebugError(ENG_FN, "Shader not linked: %s", log);
-    Release();
-    return false;
-  }
   struct Slot
   {
     int* location;
@@ -386,9 +346,45 @@ void EngDeviceGL::DrawBound(const _EngVertexLayout& layout, int primitive, unsig
 {
   if (!context || !shader || count == 0)
     return;
+  FlushQuads();
   shader->Prepare(*this, layout);
+  ++drawCounts.draws;
+  if (in2D || layout.pretransformed)
+    ++drawCounts.interfaceDraws;
   glDrawArrays(primitive == ENG_PRIM_TRIANGLE_STRIP ? GL_TRIANGLE_STRIP : GL_TRIANGLES, GLint(first),
                GLsizei(count));
+}
+
+namespace
+{
+// Off until the end-to-end match test passes with it: its first rally never starts with the batch on
+// (the sanitizer build under load; the cause is not found yet).
+bool g_quadBatching = false;
+}
+
+void EngDeviceGL::SetQuadBatching(bool on)
+{
+  if (EngDeviceGL* device = EngDeviceGLGetReady())
+    device->FlushQuads();
+  g_quadBatching = on;
+}
+
+bool EngDeviceGL::DrawQuad(const _EngVertexLayout& layout, const unsigned char* vertices, unsigned glTexture)
+{
+  // Outside a frame (a texture's own drawing) the quad goes straight to GL.
+  return g_quadBatching && context && rendering && quadBatch && quadBatch->Add(*this, layout, vertices, glTexture);
+}
+
+void EngDeviceGL::FlushQuads()
+{
+  if (context && quadBatch && !quadBatch->IsEmpty())
+    quadBatch->Flush(*this);
+}
+
+void EngDeviceGLFlushQuads()
+{
+  if (EngDeviceGL* device = EngDeviceGLGetReady())
+    device->FlushQuads();
 }
 
 bool EngGLVertexArray::Create(const _EngVertexLayout& layout, unsigned bytes)

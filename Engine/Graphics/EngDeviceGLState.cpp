@@ -62,6 +62,7 @@ void EngDeviceGL::RestoreStates()
 {
   if (!context)
     return;
+  FlushQuads();
   lost = 0;
   timeOfLoss = 0;
   material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f};
@@ -116,6 +117,7 @@ void EngDeviceGL::Clear(bool target, bool depth)
 {
   if (!context || (!target && !depth))
     return;
+  FlushQuads();
   // A clear covers the viewport in force (and the crop when on), as glClear alone would not.
   const _EngViewport& v = viewportFullScreen ? fullViewport : viewport;
   int left = int(v.x), top = int(v.y), right = int(v.x + v.width), bottom = int(v.y + v.height);
@@ -145,6 +147,7 @@ void EngDeviceGL::SendBlendFactors(int source, int destination)
 {
   if (source == blendSource && destination == blendDestination)
     return;
+  FlushQuads();
   glBlendFunc(BlendFactor(source), BlendFactor(destination));
   blendSource = source;
   blendDestination = destination;
@@ -170,6 +173,7 @@ void EngDeviceGL::SetBlendingFactors(int source, int destination)
   SendBlendFactors(source, destination);
   if (!blendOn)
   {
+    FlushQuads();
     glEnable(GL_BLEND);
     blendOn = 1;
     ++stateSends;
@@ -180,6 +184,7 @@ void EngDeviceGL::DisableBlending()
 {
   if (!context || !blendOn)
     return;
+  FlushQuads();
   glDisable(GL_BLEND);
   blendOn = 0;
   ++stateSends;
@@ -274,6 +279,7 @@ void EngDeviceGL::SetTextureQuality(unsigned char quality)
 
 void EngDeviceGL::ApplyTextureFilter()
 {
+  FlushQuads();
   const GLint filter = textureQuality ? GL_LINEAR : GL_NEAREST;
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
@@ -287,6 +293,7 @@ void EngDeviceGL::ApplyTextureFilter()
 void EngDeviceGL::ApplyCullMode(int mode)
 {
   // The front face is clockwise on screen (set at creation): culling counter-clockwise culls GL's back.
+  FlushQuads();
   if (mode == CULL_NONE)
     glDisable(GL_CULL_FACE);
   else
@@ -330,6 +337,7 @@ void EngDeviceGL::TurnOnZBuffer()
 {
   if (!context || !zWanted || zOn)
     return;
+  FlushQuads();
   glEnable(GL_DEPTH_TEST);
   zOn = 1;
   ++stateSends;
@@ -339,6 +347,7 @@ void EngDeviceGL::TurnOffZBuffer()
 {
   if (!context || !zWanted || !zOn)
     return;
+  FlushQuads();
   glDisable(GL_DEPTH_TEST);
   zOn = 0;
   ++stateSends;
@@ -691,6 +700,7 @@ void EngDeviceGL::ReadFullScreenViewport()
 
 void EngDeviceGL::ApplyViewport(const _EngViewport& v)
 {
+  FlushQuads();
   glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
   glDepthRangef(v.minZ, v.maxZ);
   if (shader)

@@ -325,6 +325,8 @@ void EngTextureGL::UploadToGL()
     }
     data = converted.data();
   }
+  // Quads collected before the new pixels are drawn with the old ones.
+  EngDeviceGLFlushQuads();
   EngUtilsGL_ClearPendingErrors(ENG_FN);
   GLint unit = 0, bound = 0;
   glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
@@ -348,6 +350,7 @@ bool EngTextureGL::ReadBackFromGL()
 {
   if (!glFramebuffer || (format != ENG_FMT_A8R8G8B8 && format != ENG_FMT_X8R8G8B8))
     return false;
+  EngDeviceGLFlushQuads();
   EngUtilsGL_ClearPendingErrors(ENG_FN);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, glFramebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -364,6 +367,7 @@ void EngTextureGL::ReleaseGL()
   EngDeviceGL* device = EngDeviceGLGetReady();
   if (device && glGeneration == EngDeviceGLGetGeneration())
   {
+    device->FlushQuads();
     if (glTexture && device->GetTexture() == glTexture)
       device->SetNoTexture();
     if (glFramebuffer)
@@ -696,6 +700,7 @@ bool EngTextureGL::SetRenderTargetToTexture()
     ReleaseInternalSurface();
     return false;
   }
+  device->FlushQuads();
   if (!glFramebuffer)
   {
     glGenFramebuffers(1, &glFramebuffer);

@@ -210,3 +210,56 @@ char EngUtilsGL_GetSupportedSurfaceFormat(int* out, char alpha)
   *out = alpha ? ENG_FMT_A8R8G8B8 : ENG_FMT_X8R8G8B8;
   return 1;
 }
+
+namespace
+{
+unsigned CompileShader(GLenum kind, const char* source)
+{
+  GLuint shader = glCreateShader(kind);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok)
+  {
+    char log[1024] = "";
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    DebugError(ENG_FN, "Shader not compiled: %s", log);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+unsigned EngUtilsGL_BuildProgram(const char* vertexSource, const char* fragmentSource)
+{
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  if (!vs || !fs)
+  {
+    if (vs)
+      glDeleteShader(vs);
+    if (fs)
+      glDeleteShader(fs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok)
+  {
+    char log[1024] = "";
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    DebugError(ENG_FN, "Shader not linked: %s", log);
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}

@@ -43,6 +43,9 @@ char EngUtilsGL_ErrorCheck(const char* function, const char* call, unsigned resu
 char EngUtilsGL_WarningCheck(const char* function, const char* call, unsigned result);
 // Reads GL's pending errors (all of them, so none is left for the next check) and checks the first.
 char EngUtilsGL_CheckGL(const char* function, const char* call);
+// Compiles and links a program of a vertex and a fragment shader on the current context; 0 (logged
+// with the compiler's or linker's words) on failure.
+unsigned EngUtilsGL_BuildProgram(const char* vertexSource, const char* fragmentSource);
 // Reads and logs the GL errors still pending from earlier calls (as "left by an earlier GL call"), so
 // the checked operation that follows answers for its own calls only. Call before the GL calls a
 // EngUtilsGL_CheckGL covers.

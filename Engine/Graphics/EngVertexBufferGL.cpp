@@ -220,6 +220,8 @@ void EngVertexBufferGL::Draw()
   EngDeviceGL* device = EngDeviceGLGetReady();
   if (!created || !array.Exists() || !device)
     return;
+  if (device->DrawQuad(layout, vertices, texture))
+    return;
   if (texture)
     device->SetTexture(texture);
   array.Draw(layout, vertices, ENG_PRIM_TRIANGLE_STRIP, 0, 4);

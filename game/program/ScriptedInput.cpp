@@ -3,10 +3,12 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngDeviceGL.h"
 #include "EngMain.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "ControlModes.h"
+#include "DemoIdle.h"
 #include "DesignServices.h"
 #include "Game.h"
 #include "BatControl.h"
@@ -20,6 +22,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <sys/resource.h>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -427,12 +430,70 @@ bool ScriptedInput::Step(const std::string& line)
       game->ReturnToMainScreenCB();
     return true;
   }
+  if (verb == "measure")
+    return Measure(in);
+  if (verb == "batch")
+  {
+    int on = 1;
+    in >> on;
+    EngDeviceGL::SetQuadBatching(on != 0);
+    return true;
+  }
+  if (verb == "demo")
+  {
+    DemoIdleStart();
+    return true;
+  }
   if (verb == "quit")
   {
     EngMiscCloseProgram();
     return true;
   }
   DebugInfo("Script> unknown step: %s", line.c_str());
+  return true;
+}
+
+double ScriptedInput::ProcessCpuSeconds()
+{
+  rusage usage = {};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool ScriptedInput::Measure(std::istringstream& in)
+{
+  std::string name;
+  double seconds = 0;
+  in >> name >> seconds;
+  const EngDeviceGL* device = EngDeviceGLGet();
+  if (!device)
+  {
+    DebugInfo("Script> no device to measure %s", name.c_str());
+    return true;
+  }
+  // The frames of the whole process: every thread's CPU time (the software renderer's too).
+  const EngDeviceGL::DrawCounts counts = device->GetDrawCounts();
+  if (!measuring)
+  {
+    measuring = true;
+    measureCpu = ProcessCpuSeconds();
+    measureCounts = counts;
+    return false;
+  }
+  if (EngMainGetTime() - stepStart < seconds)
+    return false;
+  measuring = false;
+  const double cpu = ProcessCpuSeconds() - measureCpu;
+  const double frames = double(counts.frames - measureCounts.frames);
+  if (frames <= 0)
+  {
+    DebugInfo("Bench> %s: no frames", name.c_str());
+    return true;
+  }
+  DebugInfo("Bench> %s: %.0f frames, %.2f ms CPU a frame, %.1f draws a frame, %.1f interface draws a frame",
+            name.c_str(), frames, cpu * 1000.0 / frames, double(counts.draws - measureCounts.draws) / frames,
+            double(counts.interfaceDraws - measureCounts.interfaceDraws) / frames);
   return true;
 }
 

@@ -36,11 +36,21 @@
 //                             above n
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does
 //                             when called away (Game::ReturnToMainScreenCB)
+//   measure <name> <seconds>  the frame benchmark: over that many seconds, the whole process's CPU time a
+//                             frame (every thread's) and the draw calls a frame, all and the interface's,
+//                             logged as "Bench> <name>: <n> frames, <ms> ms CPU a frame, <d> draws a frame,
+//                             <i> interface draws a frame"
+//   batch <0|1>               the interface's quads drawn one by one (0, the default for now) or batched
+//                             (1), to compare pictures and costs
+//   demo                      starts the idle demo at once (as if the menus had sat untouched)
 //   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
 #pragma once
 
+#include "EngDeviceGL.h"
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +69,8 @@ public:
 
 private:
   bool Step(const std::string& line);
+  bool Measure(std::istringstream& in);
+  static double ProcessCpuSeconds();
   std::vector<std::string> steps;
   size_t next = 0;
   double stepStart = -1;
@@ -67,6 +79,9 @@ private:
   double waitLimit = 20.0;
   double pressTime = 0;
   int keyFrames = 0;  // frames the scripted key has been down
+  bool measuring = false;
+  double measureCpu = 0;
+  EngDeviceGL::DrawCounts measureCounts = {};
 };
 
 // The program's script (null when none runs).

@@ -1,0 +1,383 @@
+// EngQuadBatchGL.cpp - the quad batch (see EngQuadBatchGL.h).
+//
+//   1. Program
+//   2. Taking a quad: position, colour, crop
+//   3. Drawing
+#include "EngQuadBatchGL.h"
+
+#include "EngDebug.h"
+#include "EngDeviceGL.h"
+#include "EngUtilsGL.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+// ================================================================================================
+// 1. Program
+// ================================================================================================
+namespace
+{
+// Positions arrive in clip space and colours lit: the vertex shader passes them on.
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in uvec2 aSlotMode;
+out vec2 vTexCoord;
+out vec4 vColour;
+flat out uint vSlot;
+flat out uint vMode;
+void main()
+{
+  gl_Position = aPosition;
+  vTexCoord = aTexCoord;
+  vColour = aColour;
+  vSlot = aSlotMode.x;
+  vMode = aSlotMode.y;
+}
+)";
+
+// The main shader's stage 0 (colour = texture x colour; alpha blended by the texture's alpha, mode 0, or
+// modulated, mode 1), the texture chosen by the quad's slot; slot 8 and above: no texture (white).
+const char* kFragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+in vec4 vColour;
+flat in uint vSlot;
+flat in uint vMode;
+uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3, uTexture4, uTexture5, uTexture6, uTexture7;
+out vec4 fragColour;
+vec4 Sample()
+{
+  if (vSlot < 4u)
+  {
+    if (vSlot < 2u)
+      return vSlot == 0u ? texture(uTexture0, vTexCoord) : texture(uTexture1, vTexCoord);
+    return vSlot == 2u ? texture(uTexture2, vTexCoord) : texture(uTexture3, vTexCoord);
+  }
+  if (vSlot < 8u)
+  {
+    if (vSlot < 6u)
+      return vSlot == 4u ? texture(uTexture4, vTexCoord) : texture(uTexture5, vTexCoord);
+    return vSlot == 6u ? texture(uTexture6, vTexCoord) : texture(uTexture7, vTexCoord);
+  }
+  return vec4(1.0);
+}
+void main()
+{
+  vec4 tex = Sample();
+  float alpha = vMode == 1u ? tex.a * vColour.a : vColour.a * tex.a + tex.a * (1.0 - tex.a);
+  fragColour = vec4(tex.rgb * vColour.rgb, alpha);
+}
+)";
+
+constexpr unsigned kRingVertices = 4u * 4u * unsigned(EngQuadBatchGL::kMaxQuads);
+constexpr EngUInt8 kNoTexture = 255;
+
+// (x, y, z, w) x M for the device's row-vector matrices.
+void Transform(const EngMatrix& m, const float in[4], float out[4])
+{
+  for (int c = 0; c < 4; ++c)
+    out[c] = in[0] * m.m[0][c] + in[1] * m.m[1][c] + in[2] * m.m[2][c] + in[3] * m.m[3][c];
+}
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+}  // namespace
+
+bool EngQuadBatchGL::Create(bool emulateClip)
+{
+  Release();
+  clipEmulation = emulateClip;
+  program = EngUtilsGL_BuildProgram(kVertexShader, kFragmentShader);
+  if (!program)
+    return false;
+  glUseProgram(program);
+  for (int i = 0; i < kSlots; ++i)
+  {
+    const std::string name = "uTexture" + std::to_string(i);
+    glUniform1i(glGetUniformLocation(program, name.c_str()), i);
+  }
+
+  // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).
+  std::vector<EngUInt16> indices(size_t(kMaxQuads) * 6);
+  for (int q = 0; q < kMaxQuads; ++q)
+  {
+    const EngUInt16 b = EngUInt16(q * 4);
+    const EngUInt16 quad[6] = {b, EngUInt16(b + 1), EngUInt16(b + 2), EngUInt16(b + 2), EngUInt16(b + 1),
+                               EngUInt16(b + 3)};
+    std::copy(quad, quad + 6, indices.begin() + q * 6);
+  }
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ibo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(EngUInt16)), indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingVertices * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, texCoord)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribIPointer(3, 2, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  glBindVertexArray(0);
+  vertices.reserve(size_t(kMaxQuads) * 4);
+  ringUsed = 0;
+  renew = true;
+  quads = slotsUsed = 0;
+  vertices.clear();
+  return EngUtilsGL_CheckGL(ENG_FN, "quad batch");
+}
+
+void EngQuadBatchGL::Release()
+{
+  if (program)
+  {
+    glDeleteProgram(program);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteVertexArrays(1, &vao);
+  }
+  program = vao = vbo = ibo = 0;
+  vertices.clear();
+  quads = slotsUsed = 0;
+}
+
+// ================================================================================================
+// 2. Taking a quad: position, colour, crop
+// ================================================================================================
+// The main shader's lit colour of a vertex, when the CPU can tell it; false otherwise.
+bool EngQuadBatchGL::Colour(const EngDeviceGL& d, const _EngVertexLayout& layout, const unsigned char* vertex,
+                            float out[4])
+{
+  float diffuse[4] = {1, 1, 1, 1};
+  if (layout.diffuse >= 0)
+  {
+    const unsigned char* c = vertex + layout.diffuse;  // B, G, R, A
+    diffuse[0] = float(c[2]) / 255.0f, diffuse[1] = float(c[1]) / 255.0f;
+    diffuse[2] = float(c[0]) / 255.0f, diffuse[3] = float(c[3]) / 255.0f;
+  }
+  if (!d.lightingOn || layout.pretransformed)  // vertices in pixels are never lit
+  {
+    std::copy(diffuse, diffuse + 4, out);
+    return true;
+  }
+  // Lit without a normal: emissive + material ambient x (global ambient + the lights' ambient).
+  if (layout.normal >= 0)
+    return false;
+  const _EngMaterial& m = d.currentMaterial;
+  const bool reflectsAmbient = m.ambient.red != 0.0f || m.ambient.green != 0.0f || m.ambient.blue != 0.0f;
+  float ambient[3] = {float((d.ambient >> 16) & 255) / 255.0f, float((d.ambient >> 8) & 255) / 255.0f,
+                      float(d.ambient & 255) / 255.0f};
+  for (int i = 0; i < ENG_GL_MAX_LIGHTS; ++i)
+  {
+    if (!d.lightOn[i] || d.lights[i].type == 0 || !reflectsAmbient)
+      continue;
+    if (d.lights[i].type != ENG_LIGHT_DIRECTIONAL)
+      return false;  // attenuated by distance: the shader's work
+    ambient[0] += d.lights[i].ambient.red;
+    ambient[1] += d.lights[i].ambient.green;
+    ambient[2] += d.lights[i].ambient.blue;
+  }
+  const bool fromVertex = d.diffuseSource == ENG_MCS_COLOR1 && layout.diffuse >= 0;
+  out[0] = Clamp01(m.emissive.red + m.ambient.red * ambient[0]);
+  out[1] = Clamp01(m.emissive.green + m.ambient.green * ambient[1]);
+  out[2] = Clamp01(m.emissive.blue + m.ambient.blue * ambient[2]);
+  out[3] = fromVertex ? diffuse[3] : m.diffuse.alpha;
+  return true;
+}
+
+int EngQuadBatchGL::Slot(EngDeviceGL& device, unsigned glTexture)
+{
+  if (!glTexture)
+    return kNoTexture;
+  for (int i = 0; i < slotsUsed; ++i)
+    if (textures[i] == glTexture)
+      return i;
+  if (slotsUsed == kSlots)
+    Flush(device);
+  textures[slotsUsed] = glTexture;
+  return slotsUsed++;
+}
+
+bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const unsigned char* in, unsigned glTexture)
+{
+  if (!program)
+    return false;
+  Vertex quad[4];
+  for (int v = 0; v < 4; ++v)
+  {
+    const unsigned char* vertex = in + v * layout.stride;
+    if (!Colour(d, layout, vertex, quad[v].colour))
+    {
+      Flush(d);
+      return false;
+    }
+    float p[4];
+    memcpy(p, vertex, sizeof(float) * (layout.pretransformed ? 4 : 3));
+    const _EngViewport& vp = d.viewportFullScreen ? d.fullViewport : d.viewport;
+    const float vw = float(vp.width > 0 ? vp.width : 1), vh = float(vp.height > 0 ? vp.height : 1);
+    float* clip = quad[v].position;
+    if (layout.pretransformed)
+    {
+      const float w = p[3] > 0.0f ? 1.0f / p[3] : 1.0f;
+      clip[0] = ((p[0] + 0.5f - float(vp.x)) / vw * 2.0f - 1.0f) * w;
+      clip[1] = (1.0f - (p[1] + 0.5f - float(vp.y)) / vh * 2.0f) * w;
+      clip[2] = p[2] * w;
+      clip[3] = w;
+    }
+    else
+    {
+      p[3] = 1.0f;
+      float a[4], b[4];
+      Transform(d.world, p, a);
+      Transform(d.view, a, b);
+      Transform(d.projection, b, clip);
+      clip[0] += clip[3] / vw;
+      clip[1] -= clip[3] / vh;
+    }
+    if (layout.texCoord >= 0)
+      memcpy(quad[v].texCoord, vertex + layout.texCoord, sizeof(float) * 2);
+    else
+      quad[v].texCoord[0] = quad[v].texCoord[1] = 0.0f;
+  }
+
+  if (d.cropOn)
+  {
+    // Window pixels of the corners (row 0 at the top, as the crop counts them).
+    const _EngViewport& vp = d.viewportFullScreen ? d.fullViewport : d.viewport;
+    const float w = quad[0].position[3];
+    float x[4], y[4];
+    for (int v = 0; v < 4; ++v)
+    {
+      if (quad[v].position[3] != w || w <= 0.0f)
+      {
+        Flush(d);
+        return false;
+      }
+      x[v] = float(vp.x) + float(vp.width) * (quad[v].position[0] / w + 1.0f) * 0.5f;
+      y[v] = float(vp.y) + float(vp.height) * (1.0f - quad[v].position[1] / w) * 0.5f;
+    }
+    const float x0 = *std::min_element(x, x + 4), x1 = *std::max_element(x, x + 4);
+    const float y0 = *std::min_element(y, y + 4), y1 = *std::max_element(y, y + 4);
+    int corner[2][2] = {{-1, -1}, {-1, -1}};
+    for (int v = 0; v < 4; ++v)
+    {
+      const int cx = x[v] == x0 ? 0 : x[v] == x1 ? 1 : -1, cy = y[v] == y0 ? 0 : y[v] == y1 ? 1 : -1;
+      if (cx < 0 || cy < 0 || corner[cx][cy] >= 0)
+      {
+        // Not a rectangle on the screen (or one without area): the crop of GL cuts it.
+        Flush(d);
+        return false;
+      }
+      corner[cx][cy] = v;
+    }
+    const float left = float(d.cropRect[0]), top = float(d.cropRect[1]);
+    const float right = float(d.cropRect[2]), bottom = float(d.cropRect[3]);
+    if (x0 >= right || x1 <= left || y0 >= bottom || y1 <= top)
+      return true;  // wholly outside the crop: nothing to draw
+    if (x0 < left || x1 > right || y0 < top || y1 > bottom)
+    {
+      // Each corner moves into the crop; what it carries follows the rectangle's plane.
+      const Vertex& a = quad[corner[0][0]];
+      const Vertex& ax = quad[corner[1][0]];
+      const Vertex& ay = quad[corner[0][1]];
+      Vertex cut[4];
+      for (int v = 0; v < 4; ++v)
+      {
+        cut[v] = quad[v];
+        const float cx = std::clamp(x[v], left, right), cy = std::clamp(y[v], top, bottom);
+        if (cx == x[v] && cy == y[v])
+          continue;
+        const float s = (cx - x0) / (x1 - x0), t = (cy - y0) / (y1 - y0);
+        auto along = [&](const float* f0, const float* fx, const float* fy, float* out, int n) {
+          for (int i = 0; i < n; ++i)
+            out[i] = f0[i] + s * (fx[i] - f0[i]) + t * (fy[i] - f0[i]);
+        };
+        along(a.texCoord, ax.texCoord, ay.texCoord, cut[v].texCoord, 2);
+        along(a.colour, ax.colour, ay.colour, cut[v].colour, 4);
+        along(&a.position[2], &ax.position[2], &ay.position[2], &cut[v].position[2], 1);
+        cut[v].position[0] = ((cx - float(vp.x)) / float(vp.width) * 2.0f - 1.0f) * w;
+        cut[v].position[1] = (1.0f - (cy - float(vp.y)) / float(vp.height) * 2.0f) * w;
+      }
+      std::copy(cut, cut + 4, quad);
+    }
+  }
+
+  if (quads == kMaxQuads)
+    Flush(d);
+  const int slot = Slot(d, glTexture ? glTexture : d.texture);
+  for (Vertex& v : quad)
+  {
+    if (clipEmulation)
+    {
+      v.position[1] = -v.position[1];
+      v.position[2] = 2.0f * v.position[2] - v.position[3];
+    }
+    v.slot = EngUInt8(slot);
+    v.mode = EngUInt8(d.textureAlphaMode == 1 ? 1 : 0);
+    v.pad[0] = v.pad[1] = 0;
+    vertices.push_back(v);
+  }
+  ++quads;
+  interfaceQuads = interfaceQuads || d.in2D || layout.pretransformed;
+  return true;
+}
+
+// ================================================================================================
+// 3. Drawing
+// ================================================================================================
+void EngQuadBatchGL::Flush(EngDeviceGL& d)
+{
+  if (quads == 0)
+    return;
+  const unsigned count = unsigned(quads) * 4;
+  if (renew || ringUsed + count > kRingVertices)
+  {
+    // Fresh storage: the parts written so far may still be read by draws not finished.
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingVertices * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
+    ringUsed = 0;
+    renew = false;
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringUsed * sizeof(Vertex)), GLsizeiptr(count * sizeof(Vertex)),
+                                  GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  if (target)
+  {
+    memcpy(target, vertices.data(), count * sizeof(Vertex));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+    for (int i = slotsUsed - 1; i >= 0; --i)
+    {
+      glActiveTexture(GLenum(GL_TEXTURE0 + i));
+      glBindTexture(GL_TEXTURE_2D, textures[i]);
+      glBindSampler(GLuint(i), d.sampler);
+    }
+    if (d.cropOn)
+      glDisable(GL_SCISSOR_TEST);
+    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr, GLint(ringUsed));
+    if (d.cropOn)
+      glEnable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    // Stage 0 as the device left it.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, d.texture);
+    ++d.drawCounts.draws;
+    if (interfaceQuads)
+      ++d.drawCounts.interfaceDraws;
+    ringUsed += count;
+  }
+  else
+    DebugError(ENG_FN, "Could not map the quad buffer");
+  vertices.clear();
+  quads = slotsUsed = 0;
+  interfaceQuads = false;
+}

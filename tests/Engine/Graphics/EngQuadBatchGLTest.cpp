@@ -1,0 +1,149 @@
+// The quad batch: a frame of textured, coloured, lit and cropped quads looks the same drawn one by one and
+// batched, in far fewer draws.
+#include "EngDeviceMatrix.h"
+#include "EngQuadBatchGL.h"
+#include "EngVertexBufferGL.h"
+#include "GraphicsTestWindow.h"
+#include "TextureTestSupport.h"
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Ten small textures of their own colours and a soft alpha edge (more than one draw holds).
+std::vector<std::unique_ptr<EngTexture>> MakeTextures()
+{
+  std::vector<std::unique_ptr<EngTexture>> textures;
+  for (int t = 0; t < 10; ++t)
+  {
+    auto texture = std::make_unique<EngTexture>();
+    EXPECT_TRUE(texture->CreateEmpty(16, 16, 1));
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        SetPx(*texture, x, y,
+              {EngUInt8(t * 25), EngUInt8(x * 16), EngUInt8(y * 16), EngUInt8(x < 3 ? 80 : 255)});
+    textures.push_back(std::move(texture));
+  }
+  return textures;
+}
+
+struct Frame
+{
+  std::vector<unsigned char> pixels;
+  unsigned long long draws;
+};
+
+// One frame: pixel quads of every texture (some under a crop, one wholly outside it, one rotated under
+// it), quads lit by a material as glyphs are, both texture alpha modes, blending on.
+Frame DrawScene(EngDevice* device, EngDeviceGL* gl, std::vector<std::unique_ptr<EngTexture>>& textures, bool batched)
+{
+  EngDeviceGL::SetQuadBatching(batched);
+  std::vector<std::unique_ptr<EngVertexBufferGL>> quads;
+  for (auto& texture : textures)
+  {
+    quads.push_back(std::make_unique<EngVertexBufferGL>());
+    EXPECT_TRUE(quads.back()->Create(EVBT_POS_COL_TEX_2D, texture.get()));
+  }
+  EngVertexBufferGL lit;
+  EXPECT_TRUE(lit.Create(EVBT_POS_COL_TEX, textures[3].get()));
+  EngVertexBufferGL plain;
+  EXPECT_TRUE(plain.Create(EVBT_POS_COL_2D, nullptr));
+
+  const unsigned long long before = gl->GetDrawCounts().draws;
+  EXPECT_TRUE(device->BeginRendering());
+  device->SetClearColour(0.1f, 0.2f, 0.3f);
+  device->ClearScreen();
+  device->PrepareFor2D(true);
+  gl->EnableBlendingType(0);
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    if (pass == 1)
+      gl->SetAlphaModulate();
+    for (size_t t = 0; t < quads.size(); ++t)
+    {
+      EngVertexBufferGL& q = *quads[t];
+      q.SetColour(1.0f, 0.5f + 0.05f * float(t), 1.0f, 0.8f);
+      q.SetPositions(7.3f + 29.0f * float(t), 10.5f + 110.0f * float(pass), 23.6f, 31.2f);
+      q.Draw();
+      // Under a crop that cuts it on every side.
+      gl->TurnOnCrop(float(10 + 29 * int(t)) * 640.0f / 320.0f, float(60 + 110 * pass) * 480.0f / 240.0f,
+                     14.0f * 2.0f, 14.0f * 2.0f);
+      q.SetPositions(6.0f + 29.0f * float(t), 55.25f + 110.0f * float(pass), 22.0f, 24.0f);
+      q.SetTextureCoordinates(0.1f, 0.2f, 0.9f, 0.7f);
+      q.Draw();
+      q.SetPositions(300.0f, 0.0f, 10.0f, 10.0f);  // outside the crop
+      q.Draw();
+      gl->TurnOffCrop();
+      q.ResetTextureCoordinates();
+    }
+  }
+  gl->SetTextureBlendModeAlpha();
+  plain.SetColour(0.9f, 0.1f, 0.1f, 0.5f);
+  plain.SetPositions(150.0f, 90.0f, 40.0f, 20.0f);
+  plain.Draw();
+
+  // Lit as a glyph: the material's emissive colour and alpha, in the 640 by 480 space of a font.
+  gl->TurnOnLighting();
+  gl->SetDiffuseMaterialSource(ENG_MCS_MATERIAL);
+  const _EngMaterial material = {{0, 0, 0, 0.7f}, {0, 0, 0, 0.7f}, {0, 0, 0, 0.7f}, {0.2f, 0.9f, 0.4f, 1}, 0};
+  gl->SetMaterial(&material);
+  gl->PushAllMatrices();
+  EngMatrix projection;
+  EngDeviceMatrixOrthoOffCenterLH(&projection, 0, 640, 0, 480, -1, 1);
+  gl->SetProjectionMatrix(&projection);
+  lit.SetPositions(0, 0, 40, 30);
+  for (int n = 0; n < 12; ++n)
+  {
+    EngMatrix world;
+    world.SetTranslation(20.0f + 45.0f * float(n), 200.0f, 0);
+    gl->SetTransformMatrix(&world);
+    if (n == 6)
+      gl->TurnOnCrop(300, 150, 100, 60);
+    lit.Draw();
+  }
+  // A turned quad under the crop: the crop of GL cuts it.
+  EngMatrix turned;
+  turned.SetRotationZ(0.3f);
+  EngMatrix move;
+  turned.Multiply(move.SetTranslation(330, 190, 0));
+  gl->SetTransformMatrix(&turned);
+  lit.Draw();
+  gl->TurnOffCrop();
+  gl->PopAllMatrices();
+  gl->SetMaterialToDefault();
+  gl->SetDiffuseMaterialSource(ENG_MCS_COLOR1);
+  device->RestoreAfter2D();
+  device->EndRendering();
+  Frame frame{GraphicsTestWindow::Frame(), gl->GetDrawCounts().draws - before};
+  EngDeviceGL::SetQuadBatching(false);  // the game's default
+  return frame;
+}
+}  // namespace
+
+TEST_F(GraphicsGL, QuadBatchDrawsTheSamePictureInFewerDraws)
+{
+  auto textures = MakeTextures();
+  const Frame single = DrawScene(device, gl, textures, false);
+  const Frame batched = DrawScene(device, gl, textures, true);
+  ASSERT_EQ(single.pixels.size(), batched.pixels.size());
+  int worst = 0;
+  size_t differing = 0;
+  for (size_t i = 0; i < single.pixels.size(); ++i)
+  {
+    const int d = abs(int(single.pixels[i]) - int(batched.pixels[i]));
+    worst = std::max(worst, d);
+    differing += d > 0;
+  }
+  // The colours are worked out on the CPU instead of the GPU: at most a step of rounding.
+  EXPECT_LE(worst, 1);
+  EXPECT_LT(differing, single.pixels.size() / 200) << differing;
+  // Every quad a draw of its own against a few: ten textures need two draws (eight a draw), the turned
+  // quad under the crop one more and the ones after it one.
+  EXPECT_GE(single.draws, 60u);
+  EXPECT_LE(batched.draws, 8u);
+  // The crop was kept: the first cut quad (6..28 across, 55..79 down) shows only inside 10..24 by 60..74.
+  EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 7, 65), {26, 51, 77}, 1));
+  EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 76), {26, 51, 77}, 1));
+  EXPECT_FALSE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 65), {26, 51, 77}, 1));
+}
