@@ -1,9 +1,16 @@
-# zorvik_library(NAME FOLDER DEPS ...): a static library of every .cpp in FOLDER (not its sub-folders,
-# which are libraries of their own). Sub-folder "Platform" of the engine holds only the entry point.
+# zorvik_library(NAME FOLDER [PLATFORM SUBFOLDER] DEPS ...): a static library of every .cpp in FOLDER
+# (not its sub-folders, which are libraries of their own). PLATFORM names a sub-folder of platform back
+# ends that belongs to this library (the engine's Engine/Platform); its entry point EngEntry_PC.cpp is
+# the game program's own source, not part of the library.
 set(ZORVIK_ALL_LIBS "")
 function(zorvik_library name folder)
-  cmake_parse_arguments(ZL "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ZL "" "PLATFORM" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(ZL_PLATFORM)
+    file(GLOB platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/${ZL_PLATFORM}/*.cpp)
+    list(FILTER platform_srcs EXCLUDE REGEX "/EngEntry_PC\\.cpp$")
+    list(APPEND srcs ${platform_srcs})
+  endif()
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

@@ -811,6 +811,14 @@ void TwoPlayersCollectionController::StartingCB(void*)
       input->NewUsers(2, 0);
   }
   TwoPlayersGetUserForPlayer2();
+  // Both players on one device (the mouse, until player 2 is given another): player 2's Controls
+  // button says what it is for.
+  if (MWinButton* controls = Get(W::Player2Controls))
+  {
+    Input* input = main_game ? main_game->GetInput() : nullptr;
+    const bool shared = input && input->play[0].activeDevice == input->play[1].activeDevice;
+    controls->SetText(Text(shared ? "TwoPlayers_GiveDevice" : "CONTROLS"));
+  }
   if (MWinButton* b = Get(W::Player1Name))
     b->SetText(Design().GetPlayerFileName());
   if (!intro)

@@ -345,18 +345,8 @@ class GameScreenScene : public ZorvikScreenScene
 {
 public:
   explicit GameScreenScene(Game* game_) : game(game_) {}
-  void ShowModel(int slot) override
-  {
-    SetShown(slot, 1);
-    if (Models* models = game->GetModels())
-      models->Show(slot);
-  }
-  void HideModel(int slot) override
-  {
-    SetShown(slot, 0);
-    if (Models* models = game->GetModels())
-      models->Hide(slot);
-  }
+  void ShowModel(int slot) override { game->ShowModel(slot); }
+  void HideModel(int slot) override { game->HideModel(slot); }
   void SetScreenCamera(int index) override
   {
     if (Camera* camera = game->GetCamera())
@@ -384,11 +374,6 @@ public:
   }
 
 private:
-  void SetShown(int slot, char shown)
-  {
-    if (slot >= 0 && slot < NUM_MODEL_SLOTS)
-      game->modelShown[slot] = shown;
-  }
   Game* game;
 };
 }  // namespace

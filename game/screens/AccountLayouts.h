@@ -5,7 +5,7 @@
 // They are layouts of the family in LayoutFamily.h (a widget table each, built in creation order) whose
 // window is their own: four have a title bar with the toolkit's hide button (and the rankings an extra
 // "Info" button), placed below the menu bar. The classes stay abstract: the behaviour controllers
-// (online/AccountScreens.h) derive from them and reach the widgets through Get(XxxW::...).
+// (AccountScreens.h) derive from them and reach the widgets through Get(XxxW::...).
 #pragma once
 
 #include "LayoutFamily.h"

@@ -1,7 +1,7 @@
 // The blocks game in a running Game (headless): the match's wall hits and lost balls reach the wall,
 // the stopper puts the ball back on the player's side, and losing the last ball shows the end for three
 // seconds while ticks go on, then ends the run into the scene with its screen.
-#include "../match/GameTestFixture.h"
+#include "../program/GameTestFixture.h"
 
 #include "BlocksGame.h"
 #include "TestSupport.h"

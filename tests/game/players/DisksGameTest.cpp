@@ -1,7 +1,7 @@
 // The disks game in a running Game (headless, seeded): bounces on and off the disk, the ends of points,
 // the timer that costs a life only once the ball is lost or bounced, clearing the last opponent, and the
 // timed end of a run.
-#include "../match/GameTestFixture.h"
+#include "../program/GameTestFixture.h"
 
 #include "ComputerData.h"
 #include "Disks.h"

@@ -138,6 +138,22 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
   EXPECT_LE(game->GetCamera()->demoSettingIndex, 2);
 }
 
+// The wait follows the screen showing: a press on a player screen (no demo there) that leads to the
+// start screen leaves the start screen's own wait, counted from the change.
+TEST_F(DemoIdleTest, AScreenChangeArmsTheNewScreensWait)
+{
+  parts->screen = Id("uUSR");
+  DemoIdleResetTimer(1);
+  clock.Set(101);
+  parts->screen = Id("STAR");
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 101 + 55);
+  clock.Set(101 + 55);
+  TickThroughCheck();
+  EXPECT_TRUE(DemoIdleIsRunning());
+}
+
 TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
 {
   // Help and the player screens: the wait is far beyond a session.

@@ -1,0 +1,93 @@
+// GameDesignServices.cpp - the equipment code's services as the running game answers them.
+#include "GameDesignServices.h"
+
+#include "ComputerData.h"
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "Game.h"
+#include "Intro.h"
+#include "Meshes.h"
+#include "User.h"
+#include "Tournament.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+
+PlayerOptions* GameDesignServices::GetPlayerOptions(int player)
+{
+  if ((player != 0 && player != 1) || !owner)
+    return nullptr;
+  return owner->GetPlayerOptions(char(player));
+}
+
+void GameDesignServices::GetIntroChoices(EngUInt8 out[OPTIONS_INTRO_BLOCK_SIZE])
+{
+  Intro* intro = owner ? owner->GetIntro() : nullptr;
+  if (!intro)
+    return DesignServices::GetIntroChoices(out);
+  static_assert(INTRO_CHOICES_SIZE == OPTIONS_INTRO_BLOCK_SIZE);
+  memcpy(out, intro->Choices(), OPTIONS_INTRO_BLOCK_SIZE);
+}
+
+void GameDesignServices::SetIntroChoices(const EngUInt8 in[OPTIONS_INTRO_BLOCK_SIZE])
+{
+  Intro* intro = owner ? owner->GetIntro() : nullptr;
+  if (!intro)
+    return DesignServices::SetIntroChoices(in);
+  memcpy(intro->Choices(), in, OPTIONS_INTRO_BLOCK_SIZE);
+}
+
+const char* GameDesignServices::GetPlayerFileName()
+{
+  UserClass* user = owner ? owner->GetUser(1) : nullptr;
+  return user && user->IsLoaded() ? user->GetNameForFiles(0) : "";
+}
+
+int GameDesignServices::GetPersonOfPlayer(int player)
+{
+  return GameGetObjects()[player == 1 ? OBJECT_BAT_1 : OBJECT_BAT_0].kind;
+}
+
+bool GameDesignServices::GetPersonBat(int person, int* model, int* angleDegrees, int colour[3], char* textureFile,
+                                      int textureFileSize)
+{
+  if (person < 2 || person > 32 || !model || !angleDegrees || !colour || !textureFile || textureFileSize < 20)
+    return false;
+  char file[32];
+  if (!PeopleGetTextureFileName(char(person), file))
+    return false;
+  EngSafeStrcpy(textureFile, file, textureFileSize);
+  // Computer persons all play the first bat shape; the record keeps their rubber's colour (0..1).
+  *model = 0;
+  *angleDegrees = PeopleGetBatAngle(person);
+  const PersonRecord& record = PeopleGet(person);
+  for (int i = 0; i < 3; ++i)
+  {
+    const float value = record.batColour[i];
+    colour[i] = std::isfinite(value) ? int(std::clamp(value, 0.0f, 1.0f) * 255.0f) : 255;
+  }
+  return true;
+}
+
+EngXfile* GameDesignServices::GetBatMesh(int player)
+{
+  if (player != 0 && player != 1)
+    return nullptr;
+  return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
+}
+
+void GameDesignServices::TournamentResume()
+{
+  // Only a tournament left for Help or Options comes back; the help screen asks after every visit.
+  if (TournamentResumePending())
+    ::TournamentResume();
+}
+
+int GameDesignServices::NumRooms() { return NUM_ROOMS; }
+
+const char* GameDesignServices::RoomName(int room)
+{
+  Meshes* meshes = owner ? owner->GetMeshes() : nullptr;
+  return meshes && room >= 0 && room < NUM_ROOMS ? meshes->GetRoomName(room) : "---";
+}

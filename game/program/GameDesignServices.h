@@ -1,0 +1,41 @@
+// GameDesignServices.h - the equipment code's services (bats, tables, options) as the running game
+// answers them: the bat meshes are the game's model slots, the persons and their bats come from the
+// computer players' data; the players' options are the running game's player records (TUser), so every
+// screen and the match read and write the loaded player's options, which are saved with the player.
+// Main thread only.
+#pragma once
+
+#include "DesignServices.h"
+
+class Game;
+
+class GameDesignServices : public DesignServices
+{
+public:
+  explicit GameDesignServices(Game* owner) : owner(owner) {}
+
+  // The options block of the running game's player record (0 player 1, 1 player 2): player 1's is
+  // copied into the main profile when it is saved. Null for another player or without the records.
+  PlayerOptions* GetPlayerOptions(int player) override;
+  // The intro's match choices are the block the options file keeps.
+  void GetIntroChoices(EngUInt8 out[OPTIONS_INTRO_BLOCK_SIZE]) override;
+  void SetIntroChoices(const EngUInt8 in[OPTIONS_INTRO_BLOCK_SIZE]) override;
+  // The main profile's name for files ("" while no profile is loaded).
+  const char* GetPlayerFileName() override;
+
+  // The person on that side: the kind of the player's bat object (2..32 a computer person).
+  int GetPersonOfPlayer(int player) override;
+  // A computer person's bat: model 0, the person's angle, its three colour values, its texture file.
+  bool GetPersonBat(int person, int* model, int* angleDegrees, int colour[3], char* textureFile,
+                    int textureFileSize) override;
+  // The model slot of the player's bat.
+  EngXfile* GetBatMesh(int player) override;
+  // The options screen's Back into a tournament: the tournament is loaded again, the options kept.
+  void TournamentResume() override;
+  // The rooms of the scene, by the names of the room table.
+  int NumRooms() override;
+  const char* RoomName(int room) override;
+
+private:
+  Game* owner;
+};

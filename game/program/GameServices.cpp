@@ -1,0 +1,201 @@
+// GameServices.cpp - the match core's services answered by the running game.
+#include "GameServices.h"
+
+#include "Bats.h"
+#include "DesignServices.h"
+#include "EngMain.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "MWinButton.h"
+#include "Replay.h"
+#include "TUser.h"
+#include "User.h"
+#include "Tournament.h"
+#include "Trail.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr int MAX_SLOTS = 64;
+}  // namespace
+
+int GameServices::PointsPerGame()
+{
+  if (shortGamePoints > 0)
+    return shortGamePoints;
+  const PlayerOptions* options = LoadedOptions(0);
+  return options && (options->Settings.GameLength == 11 || options->Settings.GameLength == 21)
+           ? options->Settings.GameLength
+           : 11;
+}
+
+// The options of a loaded player (player 2's only while a second local player is loaded); null
+// otherwise, when the fields below serve.
+const PlayerOptions* GameServices::LoadedOptions(char player)
+{
+  if (!owner->IsUserLoaded())
+    return nullptr;
+  if (player == 1)
+  {
+    TUser* players = owner->GetTUser();
+    if (!players || !players->GetUser2() || !players->GetUser2()->IsLoaded())
+      return nullptr;
+  }
+  return DesignGetOptions(player);
+}
+
+int GameServices::ControlMode(char player)
+{
+  if (player != 0 && player != 1)
+    return 2;
+  const PlayerOptions* options = LoadedOptions(player);
+  return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
+}
+
+void GameServices::GetUserName(char player, char* out, int size)
+{
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  const bool loaded = players && players->IsUserLoaded() &&
+                      (player == 0 || (player == 1 && players->GetUser2() && players->GetUser2()->IsLoaded()));
+  if (!loaded || !out || size <= 0)
+  {
+    MatchServices::GetUserName(player, out, size);
+    return;
+  }
+  snprintf(out, size_t(size), "%s", players->GetUserName(player));
+}
+
+bool GameServices::UserNameIsKnown(char player)
+{
+  if (player != 0)
+    return true;
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  return players && players->IsUserLoaded();
+}
+
+int GameServices::GameSpeedOption()
+{
+  const PlayerOptions* options = LoadedOptions(0);
+  return options ? options->Settings.GameSpeed : gameSpeedOption;
+}
+
+void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
+void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
+void GameServices::DemoIdleResetTimer() { owner->GetParts()->DemoIdleResetTimer(0); }
+void GameServices::EndDemo() { owner->GetParts()->DemoIdleStop(); }
+
+void GameServices::HideWonSequenceModels()
+{
+  owner->HideModel(MODEL_SLOT_FORCE_FIELD_0);
+  owner->HideModel(MODEL_SLOT_FORCE_FIELD_1);
+}
+
+void GameServices::SetSoundVolume(int slot, float volume)
+{
+  if (slot < 0 || slot >= MAX_SLOTS)
+    return;
+  nextVolume[slot] = volume;
+  volumeSet[slot] = true;
+}
+
+void GameServices::PlaySound(int slot, const EngVector& at)
+{
+  if (game && game->simulating)
+    return;
+  float volume = 1.0f;
+  if (slot >= 0 && slot < MAX_SLOTS && volumeSet[slot])
+  {
+    volume = nextVolume[slot];
+    volumeSet[slot] = false;
+  }
+  owner->GetParts()->PlaySound(slot, volume);
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->AddSoundEvent(slot);
+}
+
+void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
+void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
+void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
+void GameServices::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
+
+void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+{
+  owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
+}
+
+void GameServices::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
+
+int GameServices::CompetitionSpeedSetting()
+{
+  if (owner->GetGameType() == GAME_TYPE_LEAGUE)
+    return owner->GetParts()->LeagueDifficultySetting();
+  if (owner->GetGameType() == GAME_TYPE_TOURNAMENT)
+    return TournamentRecord().difficulty;
+  return ComputerServices::CompetitionSpeedSetting();
+}
+
+void GameServices::ShowSimulationProgress(MWinButton* button, const char* first, const char* second)
+{
+  if (!button)
+    return;
+  button->SetTexts(first, second);
+  static double lastFrame = 0.0;
+  const double now = EngMainGetTime();
+  if (now - lastFrame < 0.05 && now >= lastFrame)
+    return;
+  lastFrame = now;
+  owner->GetParts()->RenderFrameNow(0, 0);
+}
+void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
+void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
+void GameServices::ResetTrail()
+{
+  if (Trail* trail = owner->GetTrail())
+    trail->Start();
+}
+
+void GameServices::HideTrail()
+{
+  if (Trail* trail = owner->GetTrail())
+    trail->Stop();
+}
+
+void GameServices::ReplayNewPathShot(const Object& start, char kind, char hitter)
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->NewPathShot(start, kind, hitter);
+}
+
+Object* GameServices::ReplayBall() { return owner->GetReplay() ? owner->GetReplay()->Ball() : nullptr; }
+
+float GameServices::ReplaySpeedFactor() { return owner->GetReplay() ? owner->GetReplay()->SpeedFactor() : 1.0f; }
+
+void GameServices::ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce)
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->NoteLastShot(ball, firstBounce);
+}
+
+bool GameServices::IsInstantReplayPlaying() { return owner->GetReplay() && owner->GetReplay()->IsLastShotPlaying(); }
+
+void GameServices::StartInstantReplay()
+{
+  if (ReplayClass* replay = owner->GetReplay())
+    replay->LastShotBegin();
+}
+
+float GameServices::LoadedBatAngle(char player)
+{
+  Bats* bats = owner ? owner->GetBats() : nullptr;
+  return bats ? bats->GetLoadedBatAngle(player) : 0.0f;
+}
+
+int GameServices::BatSurfaceType(char player)
+{
+  Bats* bats = owner ? owner->GetBats() : nullptr;
+  return bats ? bats->GetLoadedBatSurfaceType(player) : 0;
+}

@@ -1,0 +1,349 @@
+// AccountScreens.h - the behaviour of the seven online-account screens (layouts in AccountLayouts.h):
+//   'aNSL' AccNewSelCC     choosing how to connect a player: own account, Facebook, Google, offline;
+//   'aLGN' AccLoginCC      signing in with a user name or e-mail and a password;
+//   'aFBK' AccFacebookCC   signing in through Facebook in the browser window;
+//   'aGOG' AccGoogleCC     signing in through Google in the browser window;
+//   'aARG' AccRegCC        registering a new account, or (entered with ACCOUNT_SCREENS_CHANGE) editing it;
+//   'aPRO' AccProfileCC    the account's details, level and recent games;
+//   'aRNK' AccRankingsCC   the online rankings.
+//
+// The screen manager makes and registers the seven controllers (ZorvikScreens rows). A screen is entered with a
+// text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
+// the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
+// sign-in screen an e-mail to prefill. AccountScreensGoTo changes screen with such a text.
+//
+// A successful sign-in or registration creates (or updates) the local player, gives it the account and
+// hands over to the game's after-load step. Every web request blocks on the main thread until answered
+// or timed out (AccountWeb.h), after a flash popup telling the player what is happening. Passwords
+// follow the game's one rule (Account_IsPasswordValid, at least ACCOUNT_SCREENS_PASSWORD_MIN long) on
+// both the sign-in and registration screens; no password or token is ever logged.
+#pragma once
+
+#include "AccountLayouts.h"
+#include "AccountWeb.h"
+#include "EngTypes.h"
+#include "EngPictureChooser.h"
+#include "EngTexture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Account;
+class Facebook;
+class GPlus;
+class ProviderLogin;
+class Game;
+class MWin;
+class MWinScreens;
+struct _AccountRating;
+
+constexpr const char* ACCOUNT_SCREENS_CHANGE = "_^_Change_#_";
+constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
+constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
+constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
+
+// The account screens' controllers, made by the screen manager (ZorvikScreens rows), each known here
+// by its screen from its construction to its destruction. Whether an identifier is an account screen:
+// ZorvikScreensIsAccountScreen.
+void AccountScreensRememberController(EngUInt32 id, MWinCollectionController* controller);
+void AccountScreensForgetController(MWinCollectionController* controller);
+// The controller of an account screen (null for another identifier, or none made).
+MWinCollectionController* AccountScreensGetController(EngUInt32 id);
+// Graphics objects: the registration screen's photo texture goes before the device's objects are
+// released and comes back after they were made again (when the registration screen is current).
+void AccountScreensDestroyGraphics();
+
+void AccountScreensCreateGraphics(EngUInt32 currentScreen);
+// Changes to an account screen handing it text (null: none).
+void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text);
+// Leaves the account screens for the player screens (when registered), else goes back.
+void AccountScreensLeave(MWinScreens* screens);
+
+// ---- Checks the screens make (a failure shows the message for 2 seconds when mwin is given) ------
+// Null when acceptable, else the player-facing reason.
+const char* AccountScreensCheckNameOrEmail(const char* text);
+const char* AccountScreensCheckPassword(const char* password);
+
+// ---- Signing in ---------------------------------------------------------------------------------
+// Completes a sign-in into the local player: reads the account's details from the service, fetches
+// its picture (the avatar, else the provider's picture), creates or updates the player and hands it to
+// the game. nameOrEmail empty: by the extra id alone. False (told to the player) on failure.
+bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountType type, const char* nameOrEmail,
+                      const char* password, const char* extraId, const char* pictureSource, int status);
+
+// Results handed to the finish callback of the provider set-up.
+enum _AccountSetupResult
+{
+  ACCOUNT_SETUP_CANCELLED = 0,      // or failed; nothing changed
+  ACCOUNT_SETUP_DONE = 1,           // signed in or registered, the player set up
+  ACCOUNT_SETUP_NO_PLAYER = 2,      // registered, the player not set up
+  ACCOUNT_SETUP_SIGN_IN_FAILED = 3, // the account exists, signing in to it failed
+};
+typedef void (*AccountSetupFinished)(char result, void* user);
+
+// Turns a provider identity into an account of the service and a local player: signs in when the
+// identity is known, or registers a new account (asking the player for another user name when the
+// provider's cannot be used). providerToken is what the provider issued at its sign-in: the service
+// checks it with the provider, so the extra id alone signs nobody in. An identity whose e-mail belongs
+// to one of the service's own accounts is not attached to it (that would need the account's password):
+// the player is told to sign in with the account's name and password. Always ends with one call of
+// finished, possibly after popups.
+void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
+                                         const char* userName, const char* email, const char* extraId,
+                                         const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
+                                         void* user);
+
+// ---- Screens ------------------------------------------------------------------------------------
+// An account screen's controller on its layout, known here by its screen (AccountScreensGetController)
+// from its construction to its destruction.
+template <class Layout>
+class AccScreenCC : public Layout
+{
+public:
+  AccScreenCC(MWinScreens* screens, EngUInt32 id) : Layout(screens) { AccountScreensRememberController(id, this); }
+  ~AccScreenCC() override { AccountScreensForgetController(this); }
+};
+
+class AccNewSelCC : public AccScreenCC<AccNewSelCollectionController>
+{
+public:
+  explicit AccNewSelCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aNSL")) {}
+  ZORVIK_LAYOUT_SLOTS
+  const char* GetPlayerName() const { return playerName; }
+
+private:
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+};
+
+class AccLoginCC : public AccScreenCC<AccLoginCollectionController>
+{
+public:
+  explicit AccLoginCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aLGN")) {}
+  ZORVIK_LAYOUT_SLOTS
+  unsigned GetStep() const { return step; }
+  void UpdateVisibility();
+  // The Sign in button's work.
+  bool SignIn();
+
+private:
+  unsigned step = 0;
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char nameOrEmail[ACCOUNT_EMAIL_MAX] = "";
+  char password[30] = "";
+};
+
+// The two provider screens share their step machine.
+class AccProviderScreen
+{
+public:
+  virtual ~AccProviderScreen() = default;
+  int GetStep() const { return step; }
+
+protected:
+  void Start(void* data, MWinButton* title, MWinButton* status, MWinButton* back);
+  void Tick(MWinScreens* screens, MWinButton* status);
+  void WriteStatus(MWinButton* status);
+  void Reset();
+  void AfterSetup(char result, MWinScreens* screens, MWinButton* status, MWin* mwin);
+  // Provider specifics.
+  virtual const char* ProviderName() const = 0;
+  virtual _AccountType Type() const = 0;
+  virtual ProviderLogin* Provider() = 0;
+  // Starts the provider's sign-in, which calls DetailsArrived through the screen's callback.
+  virtual bool StartProvider() = 0;
+  virtual void SetupAccount() = 0;
+  void DetailsArrived();
+
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  int step = 0;
+  std::string extraId, userName, email;
+  bool waitingForPopup = false;
+};
+
+// A provider screen's controller: the step machine on a layout with a title picture, a status line and
+// Back ('aFBK', 'aGOG').
+template <class Layout>
+class AccProviderCC : public AccScreenCC<Layout>, public AccProviderScreen
+{
+public:
+  using AccScreenCC<Layout>::AccScreenCC;
+  void StartingCB(void* data) override;
+  void TickCB() override;
+  void RenderCB(int pass) override;
+  char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
+  // The provider's callback once the player's details are read.
+  static void DetailsArrivedCB(void* self);
+  // The account set-up's finish callback.
+  static void AfterSetupAccountCB(char result, void* self);
+
+protected:
+  // What the two callbacks above are handed.
+  void* Self() { return this; }
+};
+
+class AccFacebookCC : public AccProviderCC<AccFacebookCollectionController>
+{
+public:
+  explicit AccFacebookCC(MWinScreens* screens);
+  ~AccFacebookCC() override;
+  Facebook* GetFacebook() { return facebook.get(); }
+  // Tests sign in through a scripted browser.
+  void SetFacebook(std::unique_ptr<Facebook> replacement);
+
+protected:
+  const char* ProviderName() const override { return "Facebook"; }
+  _AccountType Type() const override { return ACCOUNT_TYPE_FACEBOOK; }
+  ProviderLogin* Provider() override;
+  bool StartProvider() override;
+  void SetupAccount() override;
+
+private:
+  std::unique_ptr<Facebook> facebook;
+};
+
+class AccGoogleCC : public AccProviderCC<AccGoogleCollectionController>
+{
+public:
+  explicit AccGoogleCC(MWinScreens* screens);
+  ~AccGoogleCC() override;
+  GPlus* GetGPlus() { return gplus.get(); }
+  void SetGPlus(std::unique_ptr<GPlus> replacement);
+
+protected:
+  const char* ProviderName() const override { return "Google"; }
+  _AccountType Type() const override { return ACCOUNT_TYPE_GOOGLE; }
+  ProviderLogin* Provider() override;
+  bool StartProvider() override;
+  void SetupAccount() override;
+
+private:
+  std::unique_ptr<GPlus> gplus;
+};
+
+class AccRegCC : public AccScreenCC<AccRegCollectionController>
+{
+public:
+  explicit AccRegCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aARG")) {}
+  ZORVIK_LAYOUT_SLOTS
+  void UpdateVisibility();
+  // Register (Create outside the edit mode); true when the account was made.
+  bool Register();
+  // Edit mode: sends what changed (checkOnly: only tells whether something would change).
+  bool ChangeCB(char checkOnly);
+  bool Change2CB(char checkOnly);
+  void LoadPhotoTexture();
+  void DestroyPhotoTexture();
+  // The photo to upload (tests and the picture chooser).
+  void SetPhotoPath(const char* path);
+  unsigned GetStep() const { return step; }
+  bool IsUpdateMode() const { return updateMode; }
+  static void AfterEmailInUsePopupCB(MWin* mwin, char result, void* self);
+
+private:
+  bool CheckEmail(bool quiet);
+  bool CheckUserName();
+  void Leave();
+  void ChangeEmail();
+  void ChangeUserName();
+  const char* ChosenCountryCode();
+
+  unsigned step = 0;
+  bool updateMode = false;
+  char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char userName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char newUserName[ACCOUNT_PLAYER_NAME_SIZE] = "";
+  char password[30] = "";
+  char email[ACCOUNT_EMAIL_MAX] = "";
+  char newEmail[ACCOUNT_EMAIL_MAX] = "";
+  int pictureStep = 0;
+  std::string photoPath;
+  std::unique_ptr<EngPictureChooser> chooser;
+  std::unique_ptr<EngTexture> photoTexture;
+  int blendType = 0;
+  int countryPos = 0;
+
+  friend void AccRegCC_EmailEntered(MWin*, char, void*);
+  friend void AccRegCC_UserNameEntered(MWin*, char, void*);
+  friend void AccRegCC_UserNameWarned(MWin*, char, void*);
+};
+
+class AccProfileCC : public AccScreenCC<AccProfileCollectionController>
+{
+public:
+  explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aPRO")) {}
+  ZORVIK_LAYOUT_SLOTS
+  void Refresh();
+  // The cells of the three tables (tests read them).
+  const char* InfoCell(int row, int column);
+  const char* LevelCell(int row, int column);
+  const char* GameCell(int row, int column);
+  const _ColourRGBA* LevelColour(int row, int column);
+  // Date text of a game ("YYYY-MM-DD") as shown: day/month (month/day with the US order), the year
+  // modulo 1000 added outside the current year.
+  static std::string FormatDate(const char* stored, int thisYear, bool usOrder);
+  // The e-mail as the layout shows it (cut in the phone and tablet layouts).
+  static std::string EmailForLayout(const char* email, int layout);
+  void SetThisYear(int year) { thisYear = year; }
+
+private:
+  Account* TheAccount();
+  _AccountRating* rating = nullptr;
+  char cell[128] = "";
+  std::string emailShown;
+  int thisYear = 0;
+  bool usOrder = false;
+};
+
+// One row of the rankings.
+struct AccRankingsRow
+{
+  int position;  // from 0
+  char name[21];
+  unsigned short ranking;
+  unsigned played, won, lost;
+};
+
+struct AccRankingsTable
+{
+  double requested = 0;  // engine time of the last request, 0 = never
+  std::vector<AccRankingsRow> rows;
+  int first = 0;
+  int own = -1;
+  void Clear()
+  {
+    rows.clear();
+    first = 0;
+    own = -1;
+  }
+};
+
+class AccRankingsCC : public AccScreenCC<AccRankingsCollectionController>
+{
+public:
+  explicit AccRankingsCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aRNK")) {}
+  ZORVIK_LAYOUT_SLOTS
+  // Fetches the current kind's table; false on failure (logged).
+  bool GetRankings();
+  // Reads a decoded reply into the current kind's table.
+  bool ReadReply(const char* jsonText);
+  void SetChangedCB(int kind);
+  void RefreshTable();
+  void Sort();
+  int GetKind() const { return kind; }
+  AccRankingsTable& Table(int k) { return tables[k & 1]; }
+  const char* Cell(int row, int column);
+  const _ColourRGBA* RowColour(int row);
+
+private:
+  signed char kind = 0;
+  AccRankingsTable tables[2];
+  char cell[64] = "";
+  _ColourRGBA colour = {1, 1, 1, 1};
+};
+
+// Sorting the rankings: column 0 position, 1 name, 2 played, 3 won, 4 lost, 5 ranking; direction 0 is
+// each column's natural order (positions from the top, names from A, numbers from the largest).
+bool AccRankingsLess(const AccRankingsRow& a, const AccRankingsRow& b, int column, int direction);
+// The colour of a row at position p with the player's own position (-1 unknown).
+_ColourRGBA AccRankingsRowColour(int position, int own);

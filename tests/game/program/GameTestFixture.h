@@ -1,0 +1,163 @@
+// GameTestFixture.h - a whole Game on a program object, headless: its parts logged by a fake that
+// stands in for the screens, intro, replay and scene; the engine clock driven by the test.
+#pragma once
+
+#include "../match/ComputerTestFixture.h"
+#include "EngMain.h"
+#include "EngWindow.h"
+#include "Game.h"
+#include "GameParts.h"
+#include "GameServices.h"
+#include "Program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The engine clock of the tests: seconds set by the test.
+inline double g_fakeNow = 0.0;
+inline double FakeNow() { return g_fakeNow; }
+inline void FakeSleep(unsigned ms) { g_fakeNow += ms / 1000.0; }
+inline const EngClockSource FAKE_CLOCK = {FakeNow, FakeSleep};
+
+// Every call into a part is logged by name; screens are a stack the test sets.
+struct LoggingParts : GameParts
+{
+  using GameParts::GameParts;
+  std::vector<std::string> log;
+  std::vector<EngUInt32> screens;  // the screen stack, current last; empty: screens off
+  int jingles[2] = {};
+  int replayFrames = 0;
+  char eventsResult = 1;  // what ProcessEvents gives
+
+  void Log(const char* what) { log.emplace_back(what); }
+  bool Logged(const std::string& what) const
+  {
+    for (const std::string& entry : log)
+      if (entry == what)
+        return true;
+    return false;
+  }
+
+  char ProcessEvents() override { return eventsResult; }
+  void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
+  void LogoTick() override { Log("LogoTick"); }
+  void LogoSkip() override { Log("LogoSkip"); }
+  void DisksTick() override { Log("DisksTick"); }
+  void SnowTick() override { Log("SnowTick"); }
+  void NetworkMatchStep() override { Log("NetworkMatchStep"); }
+  void ReplayTick() override { Log("ReplayTick"); }
+  void ReplayScreenTick() override { Log("ReplayScreenTick"); }
+  void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
+  void IntroTick() override { Log("IntroTick"); }
+  void DemoIdleTick() override { Log("DemoIdleTick"); }
+  void IntroSecondTick() override { Log("IntroSecondTick"); }
+  void BlocksTick() override { Log("BlocksTick"); }
+  void PracticeTick() override { Log("PracticeTick"); }
+  void TutorialTick() override { Log("TutorialTick"); }
+  void ReplayAddCurrentFrame(char wonSequence) override
+  {
+    ++replayFrames;
+    Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
+  }
+  void ReplayStep(int frames) override { Log(frames < 0 ? "ReplayBack" : "ReplayForward"); }
+  void IntroPauseMatch() override { Log("IntroPauseMatch"); }
+  void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
+  void IntroCompleteGameOver() override { Log("IntroCompleteGameOver"); }
+  void IntroStart(int type) override { log.push_back("IntroStart " + std::to_string(type)); }
+  void DemoIdleStop() override { Log("DemoIdleStop"); }
+  void TutorialStop() override { Log("TutorialStop"); }
+  void TutorialEndIfRunning() override { Log("TutorialEndIfRunning"); }
+  void PracticeEnd() override { Log("PracticeEnd"); }
+  void PlayJingle(int jingle) override { ++jingles[jingle]; }
+  void SceneClear() override { Log("SceneClear"); }
+  void SceneRender() override { Log("SceneRender"); }
+  void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }
+  void CameraStoreChoice(char player, char watching, int camera) override
+  {
+    log.push_back("Camera " + std::to_string(player) + (watching ? " watch " : " play ") + std::to_string(camera));
+  }
+
+  bool ScreensOn() override { return !screens.empty(); }
+  EngUInt32 CurrentScreen() override { return screens.empty() ? 0 : screens.back(); }
+  void ScreensGoBack() override
+  {
+    Log("GoBack");
+    if (!screens.empty())
+      screens.pop_back();
+  }
+  void ScreensGoToScreen(EngUInt32 screen) override
+  {
+    log.push_back("GoTo " + Name(screen));
+    screens.push_back(screen);
+  }
+  // Only noted: the screens' own actions are the program's (tested with the real screens, end to end).
+  void ScreenMainMenuAction(EngUInt32 screen) override { log.push_back("Action " + Name(screen)); }
+
+  static std::string Name(EngUInt32 id)
+  {
+    char text[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
+    return text;
+  }
+};
+
+// A game made as the program makes it, the clock faked, 60 frames a second, every random draw seeded.
+struct GameFixture : testing::Test
+{
+  Program program;
+  Game* game = nullptr;
+  LoggingParts* parts = nullptr;
+
+  GameFixture()
+  {
+    ComputerTestLoadData();
+    g_fakeNow = 100.0;
+    EngMainSetClockSource(&FAKE_CLOCK);
+    EngMainFramesPerSecond = 60.0f;
+    EngMainFrameTime = 1.0f / 60.0f;
+    std::memset(EngKeyStates, 0, sizeof EngKeyStates);
+    MakeGame();
+  }
+  // A new game (the old one deleted), as the program makes it.
+  void MakeGame()
+  {
+    delete game;
+    delete parts;
+    game = new Game(&program, nullptr, 0);
+    main_game = game;
+    parts = new LoggingParts(game);
+    game->SetParts(parts);
+    game->InitPhysicsSettings();
+    SimulateResetPlayMults();
+    EngMiscSeedRand(5);
+  }
+  ~GameFixture() override
+  {
+    delete game;
+    delete parts;
+    main_game = nullptr;
+    EngMainSetClockSource(nullptr);
+    std::memset(EngKeyStates, 0, sizeof EngKeyStates);
+  }
+
+  MatchContext& Match() { return game->match; }
+  GameVariables& Vars() { return game->match.vars; }
+
+  // A match of two persons (kind >= 2 a computer person) in state 2, set up and ready.
+  void StartMatch(int person0, int person1, int state = GAME_STATE_MATCH)
+  {
+    Match().objects[OBJECT_BAT_0].kind = person0;
+    Match().objects[OBJECT_BAT_1].kind = person1;
+    game->SetGameState(state);
+    game->SetupNewMatch();
+    Match().info.ready = 1;
+    game->SetTickRate(60.0f);
+    // A new match swallows input for its first ticks; the tests press their keys at once.
+    Match().info.inputSwallowCount = 0;
+  }
+
+  void Press(int key) { EngKeyStates[key] = 2; }
+  void Release(int key) { EngKeyStates[key] = 0; }
+};

@@ -1,0 +1,780 @@
+// The online-account screens in the game's screen manager against the test web service: registering,
+// signing in, the provider set-up, the rankings and the profile, driven as the player's presses drive
+// them.
+#include "AccountScreens.h"
+
+#include "Account.h"
+#include "AccountScreensShared.h"
+#include "Countries.h"
+#include "CurlInterface.h"
+#include "DesignServices.h"
+#include "EngCompression.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngFont.h"
+#include "EngMain.h"
+#include "EngPrefFolder.h"
+#include "EngProgram.h"
+#include "EngSettings.h"
+#include "FacebookLogin.h"
+#include "GoogleLogin.h"
+#include "Game.h"
+#include "Main.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinFonts.h"
+#include "MWinPopups.h"
+#include "MWinTabPanel.h"
+#include "Program.h"
+#include "TestSupport.h"
+#include "TestWebService.h"
+#include "User.h"
+#include "WebService.h"
+#include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
+
+#include <gtest/gtest.h>
+#include <lodepng.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace
+{
+// A scripted browser for the provider screens: it lands on the address the test sets.
+struct ScriptedPages : LoginBrowser
+{
+  std::string* url;
+  bool on = false;
+  explicit ScriptedPages(std::string* url_) : url(url_) {}
+  bool Start(const char*) override { return on = true; }
+  bool Show() override { return true; }
+  bool IsOn() override { return on; }
+  bool GetURL(std::string* out) override
+  {
+    *out = *url;
+    return on;
+  }
+  bool GetTitle(std::string* out) override
+  {
+    out->clear();
+    return on;
+  }
+  void Close() override { on = false; }
+};
+
+std::string Png(int w, int h)
+{
+  std::vector<unsigned char> rgba(size_t(w) * h * 4, 200);
+  std::vector<unsigned char> out;
+  lodepng::encode(out, rgba, unsigned(w), unsigned(h));
+  return std::string(out.begin(), out.end());
+}
+
+// A sign-in provider's web service on 127.0.0.1 (reply answers each request, given the service's own
+// address) with the two settings that name the provider's addresses pointed at it while it runs; page is
+// where the scripted browser stands.
+struct ProviderService
+{
+  using Reply = std::function<TestHttpReply(const TestHttpRequest&, const std::string& base)>;
+  ProviderService(const char* setting1, const char* setting2, Reply reply)
+    : server([this, reply](const TestHttpRequest& r) { return reply(r, base); }), base(server.Url("")),
+      settings{setting1, setting2}
+  {
+    for (const char* setting : settings)
+      EngSettingsSet(setting, base.c_str());
+  }
+  ~ProviderService()
+  {
+    for (const char* setting : settings)
+      EngSettingsSet(setting, nullptr);
+  }
+  TestHttpServer server;
+  const std::string base;
+  const char* settings[2];
+  std::string page = "about:blank";
+};
+
+// A provider screen's ticks, each a tick's time after the last, until done() or after at most rounds.
+template <class Screen, class Done>
+void TickUntil(Screen* screen, double seconds, int rounds, Done done)
+{
+  for (int i = 0; i < rounds && !done(); ++i)
+  {
+    EngMainTime += seconds;
+    screen->TickCB();
+  }
+}
+
+int g_runs = 0;
+
+struct AccountScreensTest : testing::Test
+{
+  static void SetUpTestSuite() { CurlInterface_InitCurl(); }
+  void SetUp() override
+  {
+    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+    PrefFolderSetFolderName(("AccountScreensTest" + std::to_string(++g_runs)).c_str());
+    ASSERT_TRUE(EngEncryptionInit("AccScreensKey"));
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+    Account_EndSession(nullptr);
+    ModulesSettings modules{};
+    modules.Encryption = 1;
+    ModulesSetup(&modules, nullptr);
+    game = new Game(&program, nullptr, 0);
+    main_game = game;
+    mwin = game->GetMWin(0);
+    mwin->GetFonts()->AddUserFontPointer("Main", &font);
+    mwin->Startup();
+    Account_SetCountryNameLookup([](const char* code, char* name, int size) {
+      int number = code && *code ? CountryGetCountryNumFromCode(code, true) : -1;
+      snprintf(name, size_t(size), "%s", number >= 0 ? CountryGetCountryNameFromNum(number) : "");
+    });
+    screens = game->GetScreens(0);
+    screens->Start(0, 0);
+    AccountScreensClearLastMessage();
+    TestClearLog();
+  }
+  void TearDown() override
+  {
+    delete game;
+    main_game = nullptr;
+    Account_EndSession(nullptr);
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+  }
+
+  template <class C>
+  C* Screen(EngUInt32 id)
+  {
+    EXPECT_EQ(screens->GetCurrentScreen(), id);
+    return dynamic_cast<C*>(AccountScreensGetController(id));
+  }
+  // A press as the toolkit delivers it (editing ended for an edit).
+  void Press(MWinCollectionController* c, MWinButton* b)
+  {
+    ASSERT_NE(b, nullptr);
+    _MWinButtonCallbackInfo info{};
+    b->FillCallbackInfo(&info);
+    info.textEditEvent = 1;
+    c->ButtonsCallback(b, &info);
+  }
+  // The player's typing: what an edit holds once its editing has ended.
+  void Type(MWinButton* b, const char* text)
+  {
+    ASSERT_NE(b, nullptr);
+    b->TextEditTurnOffEditing(0);
+    b->TextEditSetText(text);
+  }
+  UserClass* User() { return game->GetUser(1); }
+  // The service's own account "Bob" (password "s3cret!", DE) with an avatar; nobody signed in after.
+  void AddBobWithAnAvatar()
+  {
+    service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+    std::string photo = TestMakeTempDir("bobphoto") + "/bob.png";
+    TestWriteFile(photo, Png(32, 32));
+    ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+    ASSERT_TRUE(Account_UploadAvatarToServer("Bob", photo.c_str()));
+    Account_EndSession(nullptr);
+  }
+  // Player 1 made from an own account "Bob" (bob@example.com) of the country given.
+  bool MakeBob(const char* country)
+  {
+    return UserCreateOrUpdateUserFromNetworkAccount(game, "Bob", "", ACCOUNT_TYPE_OWN, nullptr, "", "bob@example.com",
+                                                    country, nullptr, 1);
+  }
+  // The Facebook screen opened with the scripted browser on the provider's pages; its first tick (at
+  // time start) opens the login page.
+  AccFacebookCC* OpenFacebook(ProviderService& provider, double start)
+  {
+    AccountScreensGoTo(screens, SCREEN_aFBK, "");
+    auto* fb = Screen<AccFacebookCC>(SCREEN_aFBK);
+    if (!fb)
+      return nullptr;
+    fb->SetFacebook(std::make_unique<Facebook>("Accounts", mwin, 0, std::make_unique<ScriptedPages>(&provider.page)));
+    Facebook::ResetTickTimer();
+    EngMainTime = start;
+    return fb;
+  }
+
+  Program program;
+  Game* game = nullptr;
+  MWin* mwin = nullptr;
+  ZorvikScreens* screens = nullptr;
+  EngFont font;
+  TestWebService service;
+};
+}  // namespace
+
+TEST_F(AccountScreensTest, ProviderChoiceLeadsToEachWayOfConnecting)
+{
+  AccountScreensGoTo(screens, SCREEN_aNSL, "");
+  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  ASSERT_NE(choice, nullptr);
+  // Google and Apple are not offered; the four others stand evenly spaced from 170 down to 370.
+  EXPECT_FALSE(choice->Get(AccNewSelW::LoginGoogle)->IsEnabled());
+  EXPECT_FALSE(choice->Get(AccNewSelW::LoginApple)->IsEnabled());
+  const float tops[] = {170, 236.67f, 303.33f, 370};
+  const AccNewSelW spaced[] = {AccNewSelW::Create, AccNewSelW::Login, AccNewSelW::LoginFacebook, AccNewSelW::CreateLocal};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(choice->Get(spaced[i])->GetDimensionP()->y, tops[i], 0.01f) << i;
+  EXPECT_TRUE(choice->Get(AccNewSelW::CreateLocal)->IsEnabled());
+
+  Press(choice, choice->Get(AccNewSelW::Login));
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
+  screens->GoBack();
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aNSL);
+  choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  Press(choice, choice->Get(AccNewSelW::Create));
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aARG);
+
+  // Connecting an existing player: no offline player can be made from here.
+  AccountScreensGoTo(screens, SCREEN_aNSL, "Ann");
+  choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  EXPECT_STREQ(choice->GetPlayerName(), "Ann");
+  EXPECT_FALSE(choice->Get(AccNewSelW::CreateLocal)->IsEnabled());
+}
+
+TEST_F(AccountScreensTest, NameAndPasswordChecksShareTheAccountsPasswordRule)
+{
+  const auto name = AccountScreensCheckNameOrEmail, password = AccountScreensCheckPassword;
+  const struct
+  {
+    const char* (*check)(const char*);
+    const char* text;
+    const char* reason;  // null: accepted
+  } cases[] = {
+    {name, "Bob", nullptr},
+    {name, "Bo", "Username is too short."},
+    {name, "Ann Lee", nullptr},
+    {name, " Ann", "Invalid username."},
+    {name, "Ann ", "Invalid username."},
+    {name, "a@b", "The email entered is not valid."},
+    {name, "ann@example.com", nullptr},
+    {password, "abcd", nullptr},
+    {password, "abc", "Password too short."},
+    {password, "ab!d", nullptr},
+    {password, "ab cd", "Invalid password."},
+    {password, "", "Invalid password."},
+  };
+  for (const auto& c : cases)
+  {
+    const char* got = c.check(c.text);
+    EXPECT_STREQ(got ? got : "(ok)", c.reason ? c.reason : "(ok)") << c.text;
+    // A password takes the same rule as the sign-in request itself.
+    if (c.check == password && !c.reason)
+    {
+      EXPECT_TRUE(Account_IsPasswordValid(c.text)) << c.text;
+    }
+  }
+}
+
+TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  // Nothing typed: the password and the button wait for a name.
+  EXPECT_EQ(login->GetStep(), 1u);
+  EXPECT_FALSE(login->Get(AccLoginW::Password)->IsVisible());
+  EXPECT_FALSE(login->Get(AccLoginW::Login)->IsVisible());
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Press(login, login->Get(AccLoginW::NameOrEmail));
+  EXPECT_TRUE(login->Get(AccLoginW::Password)->IsVisible());
+  Type(login->Get(AccLoginW::Password), "wrong!!");
+  Press(login, login->Get(AccLoginW::Password));
+  ASSERT_TRUE(login->Get(AccLoginW::Login)->IsVisible());
+
+  // A wrong password leaves the player as it was.
+  Press(login, login->Get(AccLoginW::Login));
+  EXPECT_FALSE(User()->IsLoaded());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
+  mwin->PopupCloseIfOn();
+
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  Press(login, login->Get(AccLoginW::Password));
+  Press(login, login->Get(AccLoginW::Login));
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account && account->IsSetup());
+  EXPECT_STREQ(account->GetUserNameA(), "Bob");
+  EXPECT_STREQ(account->GetRecord().email, "bob@example.com");
+  EXPECT_STREQ(account->GetRecord().countryCode, "DE");
+  EXPECT_EQ(account->GetRecord().accountType, ACCOUNT_TYPE_OWN);
+  // The avatar came down beside the player's files; the game went on to its start screen.
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  for (const std::string& line : TestLogLines())
+    EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
+}
+
+// Signing in to an online account named like another local player: the sign-in is refused, and that
+// player's photo is neither overwritten nor deleted (the download had a file of its own).
+TEST_F(AccountScreensTest, ASignInNeverTouchesAnotherPlayersPhoto)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  for (const char* name : {"Bob", "Ann"})
+  {
+    UserClass local(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(local.CreateNewUser(name, "GB", 0, nullptr));
+    ASSERT_TRUE(local.Save(1));
+  }
+  const std::string theirs = Account_GetUsersFolder() + "/Bob.png";
+  TestWriteFile(theirs, "LOCAL BOB PHOTO");
+
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
+  EXPECT_FALSE(AccLoginCC_Login(game, mwin, "Ann", ACCOUNT_TYPE_OWN, "Bob", nullptr, nullptr, nullptr, 1));
+  EXPECT_EQ(TestReadFile(theirs), "LOCAL BOB PHOTO");
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
+}
+
+TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploadedPhoto)
+{
+  std::string photo = TestMakeTempDir("regphoto") + "/me.png";
+  TestWriteFile(photo, Png(40, 30));
+  AccountScreensGoTo(screens, SCREEN_aARG, "");
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_FALSE(reg->IsUpdateMode());
+  EXPECT_EQ(reg->GetStep(), 1u);
+  EXPECT_FALSE(reg->Get(AccRegW::UserName)->IsVisible());
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsVisible());
+  Type(reg->Get(AccRegW::Email), "newbie@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  Type(reg->Get(AccRegW::UserName), "Newbie");
+  Press(reg, reg->Get(AccRegW::UserName));
+  Type(reg->Get(AccRegW::Password), "pass!word");
+  Press(reg, reg->Get(AccRegW::Password));
+  reg->UpdateVisibility();
+  EXPECT_TRUE(reg->Get(AccRegW::Create)->IsVisible());
+  reg->SetPhotoPath(photo.c_str());
+
+  Press(reg, reg->Get(AccRegW::Create));
+  ASSERT_TRUE(service.HasAccount("Newbie")) << AccountScreensLastMessage();
+  TestWebAccount made = service.Account("Newbie");
+  EXPECT_EQ(made.email, "newbie@example.com");
+  EXPECT_EQ(made.avatarExt, "png");
+  EXPECT_FALSE(service.File("/network/avatars/Newbie.png").empty());
+  ASSERT_TRUE(User()->IsLoaded());
+  EXPECT_STREQ(User()->GetDisplayName(0), "Newbie");
+  Account* account = User()->GetAccount();
+  ASSERT_TRUE(account->IsSetup());
+  EXPECT_STREQ(account->GetAvatarFilename(), "Newbie.png");
+  EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+
+  // The edit mode of the same account: nothing to send until another country is chosen.
+  AccountScreensGoTo(screens, SCREEN_aARG, ACCOUNT_SCREENS_CHANGE);
+  reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_TRUE(reg->IsUpdateMode());
+  EXPECT_FALSE(reg->ChangeCB(1));
+  EXPECT_FALSE(reg->Get(AccRegW::Create)->IsVisible());
+  reg->Get(AccRegW::Country)->ListSetPosNoCallback(CountryGetCountryNumFromCode("FR", true));
+  EXPECT_TRUE(reg->ChangeCB(1));
+  EXPECT_TRUE(reg->ChangeCB(0));
+  EXPECT_STREQ(account->GetRecord().countryCode, "FR");
+  EXPECT_EQ(service.Account("Newbie").countryCode, "FR");
+}
+
+TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
+{
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
+    TestHttpReply reply;
+    if (r.path == "/me")
+      reply.body = R"({"id":"1234567","name":"Fay Book","email":"fay@example.com"})";
+    else
+      reply.status = 404;
+    return reply;
+  });
+  auto* fb = OpenFacebook(provider, 500);
+  ASSERT_NE(fb, nullptr);
+  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Please wait...");
+  fb->TickCB();
+  EXPECT_EQ(fb->GetStep(), 1);
+  mwin->PopupCloseIfOn();
+  EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
+  provider.page = provider.base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
+  service.AddProviderToken("Tk1", "F_1234567");  // the provider issued it to that user
+  // The token, then the details; the screen sets the account up in the same tick.
+  TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
+
+  ASSERT_TRUE(service.HasAccount("Fay Book")) << AccountScreensLastMessage();
+  EXPECT_EQ(service.Account("Fay Book").extraId, "F_1234567");
+  EXPECT_EQ(service.Account("Fay Book").email, "fay@example.com");
+  ASSERT_TRUE(User()->IsLoaded());
+  EXPECT_STREQ(User()->GetAccount()->GetRecord().extraId, "F_1234567");
+  EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_FACEBOOK);
+}
+
+TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
+{
+  // A Google identity set up as the provider's sign-in does, with what the provider issued for it: the
+  // outcome it reports (-1: none yet).
+  auto setUp = [this](const char* name, const char* email, const std::string& id, const char* token) {
+    char result = -1;
+    AccLoginCC_SetupAccountFromProvider(
+      ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), token, nullptr,
+      [](char outcome, void* user) { *static_cast<char*>(user) = outcome; }, &result);
+    return int(result);
+  };
+
+  // A known extra id signs in to its account only with the provider's word for it: the id alone, or a
+  // token the provider issued to someone else, signs nobody in.
+  service.AddProviderAccount("Gus", "G_777", "gus@example.com");
+  service.AddProviderToken("GusTok", "G_777");
+  service.AddProviderToken("EveTok", "G_666");
+  for (const char* forged : {"", "EveTok"})
+  {
+    EXPECT_EQ(setUp("Eve", "gus@example.com", "G_777", forged), ACCOUNT_SETUP_SIGN_IN_FAILED) << forged;
+    EXPECT_FALSE(User()->IsLoaded());
+    EXPECT_EQ(Account_GetSessionToken("Gus"), "");
+    mwin->PopupCloseIfOn();
+  }
+  EXPECT_EQ(setUp("Gus Whatever", "gus@example.com", "G_777", "GusTok"), ACCOUNT_SETUP_DONE)
+      << AccountScreensLastMessage();
+  ASSERT_TRUE(User()->IsLoaded());
+  EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Gus");
+  EXPECT_EQ(Account_GetSessionToken("Gus").size(), ACCOUNT_TOKEN_LENGTH);
+
+  // An extra id of 51 characters is refused before any request; one of 50 is asked about.
+  service.ClearCalls();
+  const std::string id50 = "G_" + std::string(48, '4'), id51 = id50 + "5";
+  service.AddProviderToken("HalTok", id50);
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id51, "HalTok"), ACCOUNT_SETUP_CANCELLED);
+  EXPECT_STREQ(AccountScreensLastMessage(), "An internal error occurred (Extra ID too long).");
+  EXPECT_TRUE(service.Calls().empty());
+  mwin->PopupCloseIfOn();
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id50, "HalTok"), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
+  EXPECT_FALSE(service.Calls().empty());
+  EXPECT_EQ(service.Account("Hal").extraId, id50);
+
+  // An identity whose e-mail is one of the service's own accounts is not attached to it without that
+  // account's password: the player is sent to the name-and-password sign-in.
+  mwin->PopupCloseIfOn();
+  service.AddAccount("Jo", "pass1234", "jo@example.com");
+  service.AddProviderToken("JoTok", "G_555");
+  EXPECT_EQ(setUp("Jo", "jo@example.com", "G_555", "JoTok"), ACCOUNT_SETUP_CANCELLED);
+  EXPECT_NE(std::string(AccountScreensLastMessage()).find("Please sign in with its name and password"),
+            std::string::npos);
+  EXPECT_EQ(service.Account("Jo").extraId, "");
+
+  // A user name the service refuses asks the player for another one.
+  mwin->PopupCloseIfOn();
+  service.AddAccount("Ivy", "pass1234", "other@example.com");
+  service.AddProviderToken("IvyTok", "G_888");
+  EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888", "IvyTok"), -1);  // waiting for the player
+  EXPECT_NE(std::string(AccountScreensLastMessage()).find("The username 'Ivy' cannot be used"), std::string::npos);
+  EXPECT_TRUE(mwin->IsPopupOn());
+}
+
+TEST_F(AccountScreensTest, FacebookScreenRefusesAMadeUpAddressWithoutAnyRequest)
+{
+  ProviderService provider(FB_SETTING_GRAPH, FB_SETTING_WEB, [](const TestHttpRequest& r, const std::string&) {
+    TestHttpReply reply;
+    reply.body = r.path == "/me" ? R"({"id":"55","name":"Pat","email":"pat@proxymail.facebook.com"})" : "";
+    return reply;
+  });
+  auto* fb = OpenFacebook(provider, 800);
+  ASSERT_NE(fb, nullptr);
+  fb->TickCB();
+  mwin->PopupCloseIfOn();
+  provider.page = provider.base + "/connect/login_success.html#access_token=Tk&x=1";
+  TickUntil(fb, FB_TICK_SECONDS, 6, [&] { return fb->GetStep() == 0; });
+  EXPECT_STREQ(AccountScreensLastMessage(), "An invalid email was returned");
+  EXPECT_TRUE(service.Calls().empty());
+  EXPECT_FALSE(User()->IsLoaded());
+}
+
+// ---- Rankings ------------------------------------------------------------------------------------
+
+namespace
+{
+const char kRankingsReply[] =
+  R"({"range":[100,104,102],"top":[["Ace",2100,50,40,5],["Bea",2000,70,50,10],["Cy",1900,30,20,9]],)"
+  R"("values":[["Dee",1200,10,5,5],["Eve",1190,9,4,5],["Bob",1180,12,6,6],["Fin",1170,3,1,2],["Gil",1160,30,10,20]]})";
+}
+
+TEST_F(AccountScreensTest, RankingsShowTheRowsOfTheReplyWithThePlayersOwnRowMarked)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  ASSERT_TRUE(MakeBob("DE"));
+  Account_SetupGlobalVariables(1, 1, 0, 0, 2);
+  std::string sent;
+  const std::string key = WebServiceKey(WEB_SCRIPT_GET_RATINGS_IG);
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_GET_RATINGS_IG).path, [&](const TestHttpRequest& r) {
+    sent = TestWebService::DecodePayload(key, r.body);
+    TestHttpReply reply;
+    reply.body = TestWebService::EncodeAnswer(key, kRankingsReply);
+    return reply;
+  });
+  AccountScreensGoTo(screens, SCREEN_aRNK, nullptr);
+  auto* rankings = Screen<AccRankingsCC>(SCREEN_aRNK);
+  ASSERT_NE(rankings, nullptr);
+  EngMainTime = 1000;
+  rankings->TickCB();
+  EXPECT_NE(sent.find(R"("user_name":"Bob")"), std::string::npos) << sent;
+  EXPECT_NE(sent.find(R"("game_type":2)"), std::string::npos) << sent;
+  EXPECT_NE(sent.find(R"("room_name":"")"), std::string::npos) << sent;
+
+  MWinTabPanel* panel = rankings->Get<MWinTabPanel>(AccRankingsW::Rankings);
+  ASSERT_EQ(panel->GetNumRows(), 8);
+  const char* expected[8][2] = {{"1.", "Ace"},   {"2.", "Bea"},   {"3.", "Cy"},    {"101.", "Dee"},
+                                {"102.", "Eve"}, {"103.", "Bob"}, {"104.", "Fin"}, {"105.", "Gil"}};
+  for (int row = 0; row < 8; ++row)
+  {
+    EXPECT_STREQ(rankings->Cell(row, 0), expected[row][0]) << row;
+    EXPECT_STREQ(rankings->Cell(row, 1), expected[row][1]) << row;
+  }
+  EXPECT_STREQ(rankings->Cell(5, 2), "12");
+  EXPECT_STREQ(rankings->Cell(5, 5), "1180");
+  EXPECT_STREQ(rankings->Cell(-1, 5), "Ranking");
+  // The player's own row white and opaque, its neighbours a little faded.
+  const _ColourRGBA own = *rankings->RowColour(5);
+  EXPECT_FLOAT_EQ(own.red + own.green + own.blue + own.alpha, 4.0f);
+  EXPECT_FLOAT_EQ(rankings->RowColour(4)->alpha, 0.8f);
+  EXPECT_FLOAT_EQ(rankings->RowColour(6)->alpha, 0.8f);
+  EXPECT_LE(panel->GetFirstDisplayedRow(), 5);
+  EXPECT_GE(panel->GetLastDisplayedRow(), 5);
+  EXPECT_FALSE(mwin->IsPopupOn());
+
+  // Not asked again within two minutes.
+  sent.clear();
+  EngMainTime += 100;
+  rankings->TickCB();
+  EXPECT_TRUE(sent.empty());
+  EngMainTime += 20;
+  rankings->TickCB();
+  EXPECT_FALSE(sent.empty());
+}
+
+TEST_F(AccountScreensTest, RankingsRepliesAreCheckedRowByRow)
+{
+  AccountScreensGoTo(screens, SCREEN_aRNK, nullptr);
+  auto* rankings = Screen<AccRankingsCC>(SCREEN_aRNK);
+  ASSERT_NE(rankings, nullptr);
+  const struct
+  {
+    const char* what;
+    const char* reply;
+    bool result;
+    int rows;
+    const char* log;
+  } cases[] = {
+    {"empty range", R"({"range":[10,9,-1]})", true, 0, nullptr},
+    {"negative range", R"({"range":[10,8,-1]})", false, 0, "Bad data: 10 8 -1"},
+    {"no range", R"({"top":[]})", false, 0, "Bad data (r)."},
+    {"values of the wrong length", R"({"range":[100,104,102],"values":[["a",1,1,1,1],["b",1,1,1,1],["c",1,1,1,1],["d",1,1,1,1]]})",
+     false, 0, "Bad data (nr: 4 != 5)."},
+    {"bad rows dropped", R"({"range":[0,2,-1],"values":[["a",1,2,1,1],["",1,1,1,1],["c",-3,1,1,1]]})", true, 1,
+     "Row 1: Bad name."},
+    {"short row ends the reading", R"({"range":[0,1,-1],"values":[["a",1,2,1,1],["b",1,1]]})", false, 1,
+     "Row 1: Bad data (nrv: 3 != 5)."},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestClearLog();
+    rankings->Table(0).Clear();
+    EXPECT_EQ(rankings->ReadReply(c.reply), c.result);
+    EXPECT_EQ(int(rankings->Table(0).rows.size()), c.rows);
+    if (c.log)
+      EXPECT_TRUE(TestLogContains(c.log));
+  }
+  // With the ratings off (the game's setting) nothing is asked and the player is told.
+  service.ClearCalls();
+  EngMainTime = 2000;
+  rankings->Table(0).requested = 0;
+  rankings->TickCB();
+  EXPECT_TRUE(service.Calls().empty());
+  EXPECT_NE(std::string(AccountScreensLastMessage()).find("Could not get the rankings."), std::string::npos);
+}
+
+TEST(AccountRankings, SortingAndColours)
+{
+  AccRankingsRow a{0, "Amy", 1500, 40, 20, 10}, b{5, "Ben", 1600, 40, 25, 5}, c{9, "Cal", 1400, 10, 5, 5};
+  // Direction 0 is each column's natural order; equal keys fall back to the name.
+  EXPECT_TRUE(AccRankingsLess(a, b, 0, 0));
+  EXPECT_TRUE(AccRankingsLess(b, a, 0, 1));
+  EXPECT_TRUE(AccRankingsLess(a, b, 1, 0));
+  EXPECT_TRUE(AccRankingsLess(b, a, 1, 1));
+  EXPECT_TRUE(AccRankingsLess(a, c, 2, 0));  // most games first
+  EXPECT_TRUE(AccRankingsLess(c, a, 2, 1));
+  EXPECT_TRUE(AccRankingsLess(a, b, 2, 0));  // equal played: by name
+  EXPECT_TRUE(AccRankingsLess(b, a, 5, 0));
+  EXPECT_TRUE(AccRankingsLess(b, a, 3, 0));
+  EXPECT_TRUE(AccRankingsLess(a, b, 4, 0));
+
+  const struct
+  {
+    int p, own;
+    _ColourRGBA c;
+  } colours[] = {
+    {0, -1, {0.6941f, 1, 0.5569f, 1}},     {1, -1, {0.5553f, 0.8f, 0.4455f, 1}},
+    {9, -1, {0.5553f, 0.8f, 0.4455f, 0.6f}}, {10, -1, {0.8745f, 1, 0.4431f, 1}},
+    {49, -1, {0.8745f, 1, 0.4431f, 0.61f}}, {50, -1, {1, 0.9255f, 0.8902f, 0.8f}},
+    {102, 102, {1, 1, 1, 1}},              {104, 102, {1, 1, 1, 0.7f}},
+    {110, 102, {1, 1, 1, 0.5f}},
+  };
+  for (const auto& t : colours)
+  {
+    _ColourRGBA got = AccRankingsRowColour(t.p, t.own);
+    EXPECT_NEAR(got.red, t.c.red, 1e-4) << t.p;
+    EXPECT_NEAR(got.green, t.c.green, 1e-4) << t.p;
+    EXPECT_NEAR(got.blue, t.c.blue, 1e-4) << t.p;
+    EXPECT_NEAR(got.alpha, t.c.alpha, 1e-4) << t.p;
+  }
+}
+
+// ---- Profile -------------------------------------------------------------------------------------
+
+TEST(AccountProfile, DatesInThePlayersOrderAndEmailsCutForSmallLayouts)
+{
+  EXPECT_EQ(AccProfileCC::FormatDate("2026-12-25", 2026, false), "25/12");
+  EXPECT_EQ(AccProfileCC::FormatDate("2026-12-25", 2026, true), "12/25");
+  EXPECT_EQ(AccProfileCC::FormatDate("2009-12-25", 2026, false), "25/12/9");
+  EXPECT_EQ(AccProfileCC::FormatDate("yesterday", 2026, false), "yesterday");
+  const char* email = "abcdefghijkl@example.com1";  // 25 characters
+  EXPECT_EQ(AccProfileCC::EmailForLayout(email, 0), email);
+  EXPECT_EQ(AccProfileCC::EmailForLayout(email, 1), "abcdefghijkl@...");
+  EXPECT_EQ(AccProfileCC::EmailForLayout(email, 2), "abcdefghijkl@exam...");
+}
+
+TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotKeep)
+{
+  ASSERT_TRUE(MakeBob("US"));
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_STREQ(profile->InfoCell(0, 0), "Name:");
+  EXPECT_STREQ(profile->InfoCell(0, 1), "Bob");
+  EXPECT_STREQ(profile->InfoCell(1, 1), "bob@example.com");
+  EXPECT_STREQ(profile->InfoCell(2, 1), "United States");
+  EXPECT_FALSE(profile->Get(AccProfileW::Verify)->IsEnabled());  // verified
+  for (AccProfileW id : {AccProfileW::RankingBg, AccProfileW::Rankings, AccProfileW::RankingsInfo,
+                         AccProfileW::RankingsUpdate, AccProfileW::GamesBg, AccProfileW::Games})
+    EXPECT_FALSE(profile->Get(id)->IsEnabled()) << int(id);
+  EXPECT_STREQ(profile->LevelCell(0, 0), "( Not Ranked Yet )");
+
+  // Change leads to the edit screen of the account.
+  Press(profile, profile->Get(AccProfileW::Change));
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aARG);
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  EXPECT_TRUE(reg->IsUpdateMode());
+}
+
+TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
+{
+  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+  AccountScreensGoTo(screens, SCREEN_aNSL, "");
+  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  Press(choice, choice->Get(AccNewSelW::Create));
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  reg->TickCB();  // starts editing the e-mail
+  EXPECT_EQ(reg->GetStep(), 2u);
+  Type(reg->Get(AccRegW::Email), "bob@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  EXPECT_EQ(reg->GetStep(), 3u);
+  reg->TickCB();  // checks the e-mail at the service
+  EXPECT_EQ(reg->GetStep(), 0u);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupCloseIfOn();
+  AccRegCC::AfterEmailInUsePopupCB(mwin, MWIN_POPUP_RESULT_OK, reg);
+
+  // Back on the provider choice and on to the sign-in, the e-mail filled in, nothing focused.
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_aLGN);
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  EXPECT_STREQ(login->Get(AccLoginW::NameOrEmail)->TextEditGetTextOrEmpty(), "bob@example.com");
+  EXPECT_EQ(login->GetStep(), 0u);
+  EXPECT_TRUE(login->Get(AccLoginW::Password)->IsVisible());
+  EXPECT_FALSE(login->Get(AccLoginW::Login)->IsVisible());
+  EXPECT_FALSE(service.HasAccount(""));
+}
+
+TEST_F(AccountScreensTest, DisconnectForgetsTheAccountOnThisComputerOnlyWhenConfirmed)
+{
+  ASSERT_TRUE(MakeBob("GB"));
+  const std::string accountFile = Account_GetUsersFolder() + "/Bob.acc";
+  ASSERT_TRUE(EngFileExists(accountFile.c_str(), 0));
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  auto* profile = Screen<AccProfileCC>(SCREEN_aPRO);
+  ASSERT_NE(profile, nullptr);
+
+  Press(profile, profile->Get(AccProfileW::Disconnect));
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_CANCEL);
+  EXPECT_TRUE(User()->GetAccount()->IsSetup());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_aPRO);
+
+  Press(profile, profile->Get(AccProfileW::Disconnect));
+  ASSERT_TRUE(mwin->IsPopupOn());
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+  EXPECT_FALSE(User()->GetAccount()->IsSetup());
+  EXPECT_FALSE(EngFileExists(accountFile.c_str(), 0));
+  // The player stays, without its account.
+  EXPECT_TRUE(User()->IsLoaded());
+  EXPECT_NE(screens->GetCurrentScreen(), SCREEN_aPRO);
+}
+
+TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPicture)
+{
+  std::string title;
+  struct TitledPages : ScriptedPages
+  {
+    std::string* title;
+    TitledPages(std::string* url_, std::string* title_) : ScriptedPages(url_), title(title_) {}
+    bool GetTitle(std::string* out) override
+    {
+      *out = *title;
+      return on;
+    }
+  };
+  ProviderService google(GP_SETTING_ACCOUNTS, GP_SETTING_API, [](const TestHttpRequest& r, const std::string& base) {
+    TestHttpReply reply;
+    if (r.path == "/o/oauth2/token")
+      reply.body = R"({"access_token":"ya29.x"})";
+    else if (r.path == "/plus/v1/people/me")
+      reply.body = R"({"id":"10987","displayName":"Ana Silva","emails":[{"value":"ana@example.com"}],)"
+                   R"("image":{"url":")" + base + R"(/pics/ana.jpg?sz=50"}})";
+    else if (r.path == "/pics/ana.jpg")
+      reply.body = "\xff\xd8\xff not really a picture";
+    else
+      reply.status = 404;
+    return reply;
+  });
+  service.AddProviderToken("ya29.x", "G_10987");
+  AccountScreensGoTo(screens, SCREEN_aGOG, "");
+  auto* gog = Screen<AccGoogleCC>(SCREEN_aGOG);
+  ASSERT_NE(gog, nullptr);
+  gog->SetGPlus(std::make_unique<GPlus>("Accounts", mwin, 0, std::make_unique<TitledPages>(&google.page, &title)));
+  GPlus::ResetTickTimer();
+  EngMainTime = 3000;
+  gog->TickCB();
+  EXPECT_EQ(gog->GetStep(), 1);
+  google.page = google.base + "/o/oauth2/auth?x";
+  TickUntil(gog, GP_TICK_SECONDS, 3, [] { return false; });
+  google.page = google.base + "/o/oauth2/approval?x";
+  title = "Success code=4/abc";
+  TickUntil(gog, GP_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
+  ASSERT_TRUE(service.HasAccount("Ana Silva")) << AccountScreensLastMessage();
+  EXPECT_EQ(service.Account("Ana Silva").extraId, "G_10987");
+  ASSERT_TRUE(User()->IsLoaded());
+  EXPECT_EQ(User()->GetAccount()->GetRecord().accountType, ACCOUNT_TYPE_GOOGLE);
+  EXPECT_EQ(gog->GetGPlus()->GetState(), GP_STATE_IDLE);
+  // The temporary picture is gone.
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("Temp.jpg"), 0));
+}
+
+// A new account of a loaded player starts with the player's own country, not the first of the list.
+TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
+{
+  ASSERT_TRUE(MakeBob("CL"));
+  AccountScreensGoTo(screens, SCREEN_aARG, "");
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_FALSE(reg->IsUpdateMode());
+  EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
+}

@@ -1,0 +1,220 @@
+# netns.sh - a small test network of Linux network namespaces, for tests that need real NAT.
+#
+# Source it from a bash test script:
+#
+#     source "$(dirname "$0")/netns.sh"
+#     netns_require            # root, `ip netns` and nft: else says why and exits 77 (skip);
+#                              # under CI=true a missing piece is a failure (exit 1) instead
+#     netns_setup              # builds the network below; removed again at exit (trap), also on failure
+#     netns_bg wan server.log ./Facilitator --address "$NETNS_WAN_IP"   # a program inside a namespace
+#     netns_exec home_a ./Client ...                                    # run and wait
+#     netns_wait_udp wan 61122 # waits (5 s at most) until something listens on that UDP port there
+#     netns_impair router_a wan0 delay 40ms loss 2%                     # optional `tc netem` on a link
+#     netns_check "name of a check" command ...   # runs a check, counts it
+#     netns_finish             # prints "N passed, M failed" and exits 0 only when none failed
+#
+# The network (every address lives only inside these namespaces; nothing reaches the machine's own):
+#
+#     home_a (eth0 10.1.0.2) -- (lan0 10.1.0.1) router_a (wan0 203.0.113.1) --+
+#                                                                             +-- wan (br0 203.0.113.10)
+#     home_b (eth0 10.2.0.2) -- (lan0 10.2.0.1) router_b (wan0 203.0.113.2) --+
+#
+# The routers masquerade (nftables) everything the home sends to the wide-area side and let in only
+# answers (connection tracking), dropping anything unasked, as a home router does. The wide-area side has no route to the homes.
+# Namespace names are "zn<pid>_<name>" so that several runs can exist side by side; use netns_name to
+# get one, or the helpers that take the short name (home_a, home_b, router_a, router_b, wan).
+#
+# Variables set for the test: NETNS_HOME_A_IP, NETNS_HOME_B_IP, NETNS_ROUTER_A_IP, NETNS_ROUTER_B_IP
+# (the routers' public addresses), NETNS_WAN_IP (the servers' address), NETNS_LOG_DIR (a temporary
+# folder for logs, removed at exit unless NETNS_KEEP_LOGS=1; its logs are printed when a check failed).
+# A test may add its own clean-up with netns_on_exit "command".
+
+NETNS_PREFIX="zn$$_"
+NETNS_HOME_A_IP=10.1.0.2
+NETNS_HOME_B_IP=10.2.0.2
+NETNS_ROUTER_A_IP=203.0.113.1
+NETNS_ROUTER_B_IP=203.0.113.2
+NETNS_WAN_IP=203.0.113.10
+NETNS_LOG_DIR=""
+netns_made=()
+netns_pids=()
+netns_exit_cmds=()
+netns_passed=0
+netns_failed=0
+
+netns_name() { echo "${NETNS_PREFIX}$1"; }
+
+# Says why the network cannot be built and skips, or fails under CI.
+netns_skip() {
+  if [ "${CI:-}" = "true" ]; then
+    echo "netns: $* (required under CI=true)" >&2
+    exit 1
+  fi
+  echo "netns: skipped: $*"
+  exit 77
+}
+
+netns_require() {
+  [ "$(id -u)" = 0 ] || netns_skip "needs root to make network namespaces"
+  command -v ip >/dev/null || netns_skip "'ip' (iproute2) is not installed"
+  command -v nft >/dev/null || netns_skip "'nft' (nftables) is not installed"
+  local probe="${NETNS_PREFIX}probe"
+  ip netns add "$probe" 2>/dev/null || netns_skip "this system cannot make network namespaces"
+  ip netns exec "$probe" nft list tables >/dev/null 2>&1
+  local nft_ok=$?
+  ip netns delete "$probe"
+  [ $nft_ok = 0 ] || netns_skip "nftables does not work inside a namespace here"
+}
+
+netns_cleanup() {
+  local status=$?
+  local cmd pid ns
+  for cmd in "${netns_exit_cmds[@]}"; do eval "$cmd" || true; done
+  for pid in "${netns_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${netns_pids[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  for ns in "${netns_made[@]}"; do
+    # Anything still running in it (a grandchild of a test) goes with it.
+    for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+    ip netns delete "$ns" 2>/dev/null || true
+  done
+  if [ -n "$NETNS_LOG_DIR" ] && [ -d "$NETNS_LOG_DIR" ]; then
+    if [ "$netns_failed" != 0 ] || [ "$status" != 0 ]; then
+      local f
+      for f in "$NETNS_LOG_DIR"/*; do
+        [ -f "$f" ] || continue
+        echo "---- $(basename "$f")"
+        tail -n 60 "$f"
+      done
+    fi
+    [ "${NETNS_KEEP_LOGS:-0}" = 1 ] && echo "netns: logs kept in $NETNS_LOG_DIR" || rm -rf "$NETNS_LOG_DIR"
+  fi
+  return $status
+}
+
+netns_on_exit() { netns_exit_cmds+=("$1"); }
+
+netns_add() {
+  local ns
+  ns=$(netns_name "$1")
+  ip netns add "$ns" || return 1
+  netns_made+=("$ns")
+  ip -n "$ns" link set lo up
+}
+
+# A veth pair between two namespaces: ns1 dev1 addr1/len, ns2 dev2 addr2/len (an address may be "-").
+netns_link() {
+  local n1 n2
+  n1=$(netns_name "$1"); n2=$(netns_name "$4")
+  ip link add "$2" netns "$n1" type veth peer name "$5" netns "$n2" || return 1
+  [ "$3" = - ] || ip -n "$n1" addr add "$3" dev "$2"
+  [ "$6" = - ] || ip -n "$n2" addr add "$6" dev "$5"
+  ip -n "$n1" link set "$2" up
+  ip -n "$n2" link set "$5" up
+}
+
+# A home router: forwards, masquerades what leaves on wan0, lets in only answers.
+netns_router_nat() {
+  local ns
+  ns=$(netns_name "$1")
+  ip netns exec "$ns" sysctl -qw net.ipv4.ip_forward=1
+  ip netns exec "$ns" nft -f - <<'EOF'
+table ip zorvik_nat {
+  chain postrouting {
+    type nat hook postrouting priority srcnat; policy accept;
+    oifname "wan0" counter masquerade
+  }
+  # Unasked packets from the wide-area side are dropped silently, as a home router's firewall does. The
+  # drop also keeps the kernel from remembering them: otherwise a hole-punching packet that arrives
+  # before the home's own one makes the router give the home's later packets another public port.
+  chain input {
+    type filter hook input priority filter; policy accept;
+    iifname "wan0" ct state new drop
+  }
+  chain forward {
+    type filter hook forward priority filter; policy drop;
+    iifname "lan0" oifname "wan0" accept
+    iifname "wan0" oifname "lan0" ct state established,related accept
+  }
+}
+EOF
+}
+
+netns_setup() {
+  trap netns_cleanup EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  NETNS_LOG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-netns.XXXXXX")
+  local n
+  for n in home_a home_b router_a router_b wan; do netns_add "$n" || return 1; done
+  ip -n "$(netns_name wan)" link add br0 type bridge
+  ip -n "$(netns_name wan)" addr add "$NETNS_WAN_IP/24" dev br0
+  ip -n "$(netns_name wan)" link set br0 up
+  netns_link home_a eth0 "$NETNS_HOME_A_IP/24" router_a lan0 10.1.0.1/24 || return 1
+  netns_link home_b eth0 "$NETNS_HOME_B_IP/24" router_b lan0 10.2.0.1/24 || return 1
+  netns_link router_a wan0 "$NETNS_ROUTER_A_IP/24" wan port_a - || return 1
+  netns_link router_b wan0 "$NETNS_ROUTER_B_IP/24" wan port_b - || return 1
+  ip -n "$(netns_name wan)" link set port_a master br0
+  ip -n "$(netns_name wan)" link set port_b master br0
+  ip -n "$(netns_name home_a)" route add default via 10.1.0.1
+  ip -n "$(netns_name home_b)" route add default via 10.2.0.1
+  netns_router_nat router_a || return 1
+  netns_router_nat router_b || return 1
+}
+
+# netns_exec SHORT_NAME command...: runs it inside that namespace and returns its status.
+netns_exec() {
+  local ns
+  ns=$(netns_name "$1"); shift
+  ip netns exec "$ns" "$@"
+}
+
+# netns_bg SHORT_NAME LOG command...: starts it in the background inside the namespace, its output to
+# $NETNS_LOG_DIR/LOG; it is stopped (SIGTERM, then SIGKILL after 5 s) at exit. Sets NETNS_LAST_PID.
+netns_bg() {
+  local ns log
+  ns=$(netns_name "$1"); log="$NETNS_LOG_DIR/$2"; shift 2
+  ip netns exec "$ns" "$@" >"$log" 2>&1 &
+  NETNS_LAST_PID=$!
+  netns_pids+=("$NETNS_LAST_PID")
+}
+
+# netns_wait_udp SHORT_NAME PORT: waits up to 5 s until a UDP socket is bound to PORT in the namespace.
+netns_wait_udp() {
+  local ns
+  ns=$(netns_name "$1")
+  for _ in $(seq 100); do
+    ip netns exec "$ns" ss -Hlun "sport = :$2" 2>/dev/null | grep -q . && return 0
+    sleep 0.05
+  done
+  echo "netns: nothing listens on UDP port $2 in $1" >&2
+  return 1
+}
+
+# netns_impair SHORT_NAME DEV netem-arguments...: delay, loss, reordering on that link's way out.
+netns_impair() {
+  local ns dev
+  ns=$(netns_name "$1"); dev=$2; shift 2
+  ip netns exec "$ns" tc qdisc replace dev "$dev" root netem "$@"
+}
+
+# netns_check NAME command...: runs the check and counts it as passed or failed.
+netns_check() {
+  local name=$1; shift
+  if "$@"; then
+    netns_passed=$((netns_passed + 1))
+    echo "PASS: $name"
+  else
+    netns_failed=$((netns_failed + 1))
+    echo "FAIL: $name"
+  fi
+}
+
+netns_finish() {
+  echo "netns: $netns_passed passed, $netns_failed failed"
+  [ "$netns_failed" = 0 ]
+  exit $?
+}
