@@ -38,13 +38,13 @@ std::unique_ptr<OptionsRecord> ReadOptions(const GameRun& run)
   return record;
 }
 
-// The log's lines that report an error, one a line, but for those that hold ignored.
-std::string ErrorLines(const std::string& log, const char* ignored = nullptr)
+// The log's lines that report an error, one a line.
+std::string ErrorLines(const std::string& log)
 {
   std::istringstream lines(log);
   std::string errors;
   for (std::string line; std::getline(lines, line);)
-    if (line.find("ERROR") != std::string::npos && (!ignored || line.find(ignored) == std::string::npos))
+    if (line.find("ERROR") != std::string::npos)
       errors += line + "\n";
   return errors;
 }
@@ -111,9 +111,7 @@ TEST(WaysOutRun, ANewPlayersRoadLogsNoError)
   run.havePlayer = true;
   run.ExpectLog({"Script> screen uNEW", "Script> screen STAR", "Script> screen MTUT", "Script> state 10",
                  "Script> screen MODE", "Script> screen STAR", "Game Exited Ok"});
-  // The first start's hint boxes log that their font is not ready while their text is not drawn: that
-  // fault is mended on its own, and this exception goes with it.
-  std::string errors = ErrorLines(run.log, "DrawStringPart@EngFont");
+  std::string errors = ErrorLines(run.log);
 
   // One Player (555, 73), Start (320, 451): a short game played by the control mode. Escape, Replay
   // (320, 237) on the pause screen, Done (560, 460) of the replay; Escape and Return To Game (320, 177);
