@@ -68,8 +68,9 @@ const TableSceneDesign* TablesCurrentSceneDesign()
 
 std::string TablesCurrentSceneTexture()
 {
+  // Painted tables are the player's: before a player is loaded the scene shows the plain one.
   _TableSet* set = nullptr;
-  if (!DesignGetOptions(0) || !TablesGetCurrentSet(&set))
+  if (!DesignGetOptions(0) || !Design().GetPlayerFileName()[0] || !TablesGetCurrentSet(&set))
     return {};
   const char* file = TablesGetTgaFilename();
   return file && file[0] && EngFileExists(file, 0) ? file : std::string();

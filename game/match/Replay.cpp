@@ -160,6 +160,9 @@ void ReplayClass::TakeBatsFromGame()
     return;
   for (int b = 0; b < 2; ++b)
   {
+    // The match the program sets up before any player is loaded has no bats chosen yet: nothing to take.
+    if (bats->GetLoadedType(b) == LLBT_NONE)
+      continue;
     _BatDesignMain* design = nullptr;
     if (bats->GetCurrentBatDesign(b, false, &design) && design)
       std::memcpy(data.batDesign[b], design, REPLAY_BAT_DESIGN_SIZE);

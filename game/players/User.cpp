@@ -612,7 +612,8 @@ char UserClass::PrepareForSleep(char sleeping)
 
 char UserClass::SaveAccount()
 {
-  if (!loaded || !account || !account->GetUserNameA() || !account->GetUserNameA()[0])
+  // Without an online account (no user name yet) there is nothing to save.
+  if (!loaded || !account || !account->GetRecord().userName[0])
     return 0;
   return account->SaveToUserFile(info->Name, nameForFiles);
 }

@@ -415,7 +415,9 @@ void Game::Exit()
 {
   LogoDestroyIfShowing();
   parts->IntroEnd();
-  parts->ReplayStop();
+  // A replay still playing stops (its saved match state was put back before the device went).
+  if (match.gameState == GAME_STATE_REPLAY)
+    parts->ReplayStop();
   static const char line[] = "---------------------------------------------------------------------------";
   static_assert(sizeof line == 76, "a line of 75 '-'");
   DebugGameInfo(logId, "%s", line);

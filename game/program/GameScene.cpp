@@ -256,6 +256,8 @@ bool GameScene::LoadPlayerModel(int player, bool force)
     bats->SetReplayBatLoaded(player);
   else if (player == 1 && game->GetGameType() == GAME_TYPE_NETWORK)
     bats->SetMpOppBatLoaded();
+  else if (bat.kind < 2 && !game->IsUserLoaded())
+    return false;  // the player screens before a player is loaded: no player's bat to paint yet
   else if (bat.kind < 2)
     bats->UpdateLoadedBatFromUserBat(player, force);
   else
