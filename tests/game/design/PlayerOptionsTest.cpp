@@ -140,6 +140,8 @@ TEST_F(Options, BadFilesAreSetAsideAndTheDefaultsStay)
     EXPECT_FALSE(EngFileExists(path.c_str(), 0)) << c.what;
     EXPECT_EQ(TestReadFile(path + ".bad"), bytes) << c.what;  // kept aside, not destroyed
     EXPECT_EQ(P1().Settings.GameLength, 21) << c.what;
+    // An earlier copy set aside is never replaced (the next goes to ".bad2"): each case starts clean.
+    EngFileDelete((path + ".bad").c_str(), 0);
   }
   // A missing file is no error and nothing is set aside.
   EngFileDelete((path + ".bad").c_str(), 0);
