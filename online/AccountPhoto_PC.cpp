@@ -1,4 +1,4 @@
-// AccountPhoto_PC.cpp - a picture file turned into the avatar's PNG: decoded (stb_image), halved until
+// AccountPhoto_PC.cpp - a picture file turned into the avatar's PNG: decoded (EngImageDecode), halved until
 // neither side exceeds ACCOUNT_AVATAR_MAX_SIDE, encoded as 32-bit PNG in memory (LodePNG).
 //
 // This runs without a graphics device (the registration screen may call it before its textures exist),
@@ -12,8 +12,9 @@
 #include "EngMisc.h"
 #include "EngTexture.h"
 
+#include "EngImageDecode.h"
+
 #include <lodepng.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -38,21 +39,18 @@ unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut)
   }
   unsigned fileSize = 0;
   unsigned char* file = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(path, 0, 0, &fileSize));
-  int w = 0, h = 0, channels = 0;
-  unsigned char* rgba = nullptr;
-  if (file && stbi_info_from_memory(file, int(fileSize), &w, &h, &channels) && w > 0 && h > 0 &&
-      w <= kMaxDecodedSide && h <= kMaxDecodedSide)
-    rgba = stbi_load_from_memory(file, int(fileSize), &w, &h, &channels, 4);
+  EngDecodedImage image;
+  const bool decoded = image.Decode(file, fileSize, kMaxDecodedSide);
   EngFree(file, 0, ENG_FN);
-  if (!rgba)
+  if (!decoded)
   {
     DebugError(ENG_FN, "Could not load picture <%s>.", path);
     return nullptr;
   }
+  const int w = image.Width(), h = image.Height();
   _EngTextureReduceTextureDataSizeParms parms{w, h, EngMalloc(unsigned(w) * unsigned(h) * 4, ENG_FN, 0)};
   if (parms.data)
-    memcpy(parms.data, rgba, size_t(w) * size_t(h) * 4);
-  stbi_image_free(rgba);
+    memcpy(parms.data, image.Rgba(), size_t(w) * size_t(h) * 4);
   if (!parms.data)
     return nullptr;
   if (w > int(ACCOUNT_AVATAR_MAX_SIDE) || h > int(ACCOUNT_AVATAR_MAX_SIDE))

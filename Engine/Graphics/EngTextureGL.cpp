@@ -15,13 +15,13 @@
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
 #include "EngFile.h"
+#include "EngImageDecode.h"
 #include "EngMemory.h"
 #include "EngUtilsGL.h"
 #include "EngVertexBufferGL.h"
 #include "EngWindow.h"
 
 #include <epoxy/gl.h>
-#include <stb_image.h>
 
 #include <cstdio>
 #include <cstring>
@@ -186,28 +186,18 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
   // before decoding, so a damaged or hostile header cannot ask for a huge allocation.
   unsigned size = 0;
   unsigned char* file = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
-  int w = 0, h = 0, channels = 0;
-  unsigned char* rgba = nullptr;
-  const char* reason = "unreadable file";
-  if (file && stbi_info_from_memory(file, int(size), &w, &h, &channels))
-  {
-    if (w <= 0 || h <= 0 || w > ENG_TEXTURE_MAX_SIDE || h > ENG_TEXTURE_MAX_SIDE)
-      reason = "image too large";
-    else if (!(rgba = stbi_load_from_memory(file, int(size), &w, &h, &channels, 4)))
-      reason = stbi_failure_reason();
-  }
-  else if (file)
-    reason = stbi_failure_reason();
+  EngDecodedImage image;
+  const bool decoded = image.Decode(file, size, ENG_TEXTURE_MAX_SIDE);
   EngFree(file, 0, ENG_FN);
-  if (!rgba || !MakeImage(w, h, newFormat, kind != 0, kind == 2))
+  const int w = image.Width(), h = image.Height();
+  if (!decoded || !MakeImage(w, h, newFormat, kind != 0, kind == 2))
   {
     DebugError(ENG_FN, "Could not load <%s>", path);
-    DebugInfoFn(ENG_FN, "Image <%s>: %s", path, rgba ? "out of memory" : reason);
-    stbi_image_free(rgba);
+    DebugInfoFn(ENG_FN, "Image <%s>: %s", path, decoded ? "out of memory" : image.Reason());
     pixels.clear();
     return false;
   }
-  const unsigned char* s = rgba;
+  const unsigned char* s = image.Rgba();
   for (size_t i = 0, n = size_t(w) * h; i < n; ++i, s += 4)
   {
     if (newFormat == ENG_FMT_L8)
@@ -222,7 +212,6 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
     d[2] = s[0];
     d[3] = newFormat == ENG_FMT_A8R8G8B8 ? s[3] : 255;
   }
-  stbi_image_free(rgba);
   if (!DoFinaliseTextureCreation(w, h, 0, newFormat, kind != 0))
     return false;
   if (alpha && alphaType != 2 && alphaType != 9 && !SetupAlphaChannel(alphaType))

@@ -173,7 +173,8 @@ void DemoIdleStart()
     return;
   MWin* mwin = game->GetMWin(1);
   PlayerOptions* options = Design().GetPlayerOptions(0);
-  if ((mwin && mwin->IsPopupOn()) || !options)
+  // No demo before a player is loaded (the new-player screen of a first start has options but no player).
+  if ((mwin && mwin->IsPopupOn()) || !options || !*Design().GetPlayerFileName())
   {
     DemoIdleResetTimer(0);
     return;
@@ -183,8 +184,8 @@ void DemoIdleStart()
   Sounds::SetIdleDemoPlaying(true);
 
   // Two neighbouring computer persons of the middle levels, often of the second set.
-  int first = EngMiscRandChance(5) ? 8 + rand() % 6 : 4 + rand() % 10;
-  int second = first + 1 + rand() % 3;
+  int first = EngMiscRandChance(5) ? 8 + EngMiscRand() % 6 : 4 + EngMiscRand() % 10;
+  int second = first + 1 + EngMiscRand() % 3;
   if (EngMiscRandChance(1))
     std::swap(first, second);
   if (EngMiscRandChance(2))
@@ -212,10 +213,10 @@ void DemoIdleStart()
   game->SetGameType(GAME_TYPE_SINGLE);
   game->GetParts()->IntroEnsurePeopleOK(0, 0, 1);
   game->GetParts()->IntroEndAs(END_TYPE_IDLE_DEMO);
-  options->Settings.GameSpeed = EngUInt8(3 + rand() % 5);
+  options->Settings.GameSpeed = EngUInt8(3 + EngMiscRand() % 5);
   // The demo's camera: mostly one of the two changing views, else the view behind a bat.
   if (Camera* camera = game->GetCamera())
-    camera->demoSettingIndex = EngMiscRandChance(2) ? rand() % 2 : 2;
+    camera->demoSettingIndex = EngMiscRandChance(2) ? EngMiscRand() % 2 : 2;
   game->ApplyGameSpeed();
   g_fullDelay = 0;
 }

@@ -37,6 +37,7 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 #include "Program.h"
 #include "Resolution.h"
 #include "Practice.h"
@@ -404,6 +405,9 @@ void Game::SaveAllOnExit()
     play->BallPathRestore(1);
   parts->LeagueSaveOnExit();
   TournamentSaveOnExit();
+  // Every way out saves the options (the window's close and the menu logo too, not only the Exit
+  // popup). Saved while the player is still loaded: their options are part of the file.
+  OptionsSave();
   UserIsBeingUnloaded();
 }
 

@@ -422,7 +422,9 @@ void IntroPlaceModelAtObject(int index);
 
 // ---- Links outside the game (GameLinks.cpp) -------------------------------------------------------
 // Asks (OK/Cancel) to leave the game and go online; OK saves the options, closes the program and
-// opens the maker's page.
+// opens the maker's home page (the web-site setting).
 void GameAskExitAndGoOnline(char unused);
+// The same for another page (copied; only http and https addresses are opened).
+void GameAskExitAndGoOnlineTo(const char* address);
 // The user's documents folder (XDG documents, else $HOME); empty when none is found; null does nothing.
 void GetMyDocumentsFolder(char* out);

@@ -547,6 +547,10 @@ void GameOverCollectionController::StartingCB(void*)
     return;
   if (main_game->GetGameType() == GAME_TYPE_REPLAY_LAST_MATCH)
     main_game->SetGameType(savedGameType);
+  // A match played since (an idle demo's) leaves no replay of this game to view.
+  if (!main_game->GetParts()->ReplayIsAvailable())
+    if (MWinButton* b = Get(W::Replay))
+      b->Disable();
   Intro* intro = TheIntro();
   const GameVariables& vars = main_game->match.vars;
   for (int p = 0; p < 2; ++p)
@@ -587,7 +591,7 @@ void GameOverCollectionController::RenderCB(int) {}
 char GameOverCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   Intro* intro = TheIntro();
-  if (button == Get(W::Replay) && intro)
+  if (button == Get(W::Replay) && intro && main_game->GetParts()->ReplayIsAvailable())
   {
     savedGameType = main_game->GetGameType();
     intro->End(INTRO_END_REPLAY_GAME_OVER, 1);

@@ -13,6 +13,7 @@
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngMisc.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngTexture.h"
@@ -188,7 +189,7 @@ public:
     if (Sounds* sounds = main_game->GetSounds())
       sounds->PlaySound(slot);
   }
-  int Random() override { return rand(); }
+  int Random() override { return EngMiscRand(); }
   void ShowChecklist() override { ModeTutDrawChecklist(); }
   void ShowHoldDown(bool shown) override { Show(W::HoldDownButton, shown); }
   void ShowProgress() override { ModeTutShowProgress(); }

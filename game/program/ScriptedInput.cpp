@@ -420,6 +420,13 @@ bool ScriptedInput::Step(const std::string& line)
       option->set(game, options, value);
     return true;
   }
+  if (verb == "mainmenu")
+  {
+    // What the game does when something outside the screens calls the player home (a network invitation).
+    if (game)
+      game->ReturnToMainScreenCB();
+    return true;
+  }
   if (verb == "quit")
   {
     EngMiscCloseProgram();

@@ -34,7 +34,9 @@
 //                             TrailPoints (the ball trail's points) and ForceFieldsShown (0 to 2)
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
-//   quit                      closes the program
+//   mainmenu                  returns to the main menu from wherever the player is, as the game does
+//                             when called away (Game::ReturnToMainScreenCB)
+//   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
 #pragma once

@@ -16,6 +16,7 @@
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMemory.h"
+#include "EngScreens.h"
 #include "Camera.h"
 #include "CameraOptions.h"
 #include "ControlsScreen.h"
@@ -186,7 +187,7 @@ struct MadeLayout
    [] { return static_cast<MWinCollectionController*>(Name##CollectionController::singleton); },          \
    &DropLayout<Name##CollectionController>, clear}
 const MadeLayout kMadeLayouts[] = {
-  MADE(Replay, false), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
+  MADE(Replay, true), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
 };
 #undef MADE
 #undef L
@@ -551,14 +552,29 @@ void ZorvikScreens::RemoveAllVars()
 // ================================================================================================
 // 5. Changes of screen
 // ================================================================================================
+bool ZorvikScreens::CanChangeTo(EngUInt32 id)
+{
+  EngScreens* stack = GetEngScreens();
+  if (stack && stack->HasScreen(id))
+    return true;
+  // A button for a part of the game that is not built in (the network screens) leads nowhere yet.
+  DebugInfo("Screen [%s] is not in this game: the screen stays", ZorvikScreenIdText(id).text);
+  return false;
+}
+
 void ZorvikScreens::GoToScreen(EngUInt32 id, void* data)
 {
+  // A refused change leaves the current screen as it was: its buttons stay bound and working.
+  if (!CanChangeTo(id))
+    return;
   RemoveAllVars();
   MWinScreens::GotoScreen(id, data);
 }
 
 void ZorvikScreens::GoBack()
 {
+  if (!CanChangeTo(GetPreviousScreen()))
+    return;
   RemoveAllVars();
   MWinScreens::GoBack();
 }

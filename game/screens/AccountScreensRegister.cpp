@@ -495,6 +495,13 @@ bool AccRegCC::ChangeCB(char checkOnly)
   if (checkOnly)
     return true;
   AccountScreensFlash(mwin, "Updating photo...");
+  // "Not signed in" (no session, and no saved sign-in that renews one) is told as such: the upload's
+  // own answer cannot tell it from other failures.
+  if (Account_GetSessionToken(account->GetUserNameA()).empty())
+  {
+    AccountScreensTell(mwin, nullptr, ACCOUNT_TEXT_SIGN_IN_AGAIN, 0, true);
+    return false;
+  }
   if (!Account_UploadAvatarToServer(account->GetUserNameA(), photoPath.c_str()))
   {
     AccountScreensTell(mwin, nullptr, "A problem occurred updating your photo.", 0, true);
@@ -535,9 +542,12 @@ bool AccRegCC::Change2CB(char checkOnly)
     return false;
   if (checkOnly)
     return true;
+  Account_ClearLastProblem();
   if (!Account_UpdateCountryCodeOnServer(account->GetUserNameA(), code.c_str()))
   {
-    AccountScreensTell(mwin, nullptr, "A problem occurred updating your country.", 0, true);
+    const bool signedOut = strcmp(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN) == 0;
+    AccountScreensTell(mwin, nullptr, signedOut ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred updating your country.",
+                       0, true);
     return false;
   }
   if (UserClass* user = game->GetUser(1))

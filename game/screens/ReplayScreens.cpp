@@ -408,6 +408,12 @@ void ReplayOverlaySetup()
     done->SetFocusButtonForParentWindow();
 }
 
+void ReplayOverlayRemoved()
+{
+  ReplayCollectionControllerRemoveVars();
+  hidden = false;
+}
+
 bool ReplayOverlayShowing() { return Overlay() && Overlay()->GetWindowP() && !hidden; }
 
 void ReplayOverlayTick()

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <string_view>
 #include <utility>
 
 // ================================================================================================
@@ -358,6 +359,21 @@ LobbyBytes LobbyBuildInitRequest(const KRsInitMsg& m) { return BuildInit(KRS_INI
 bool LobbyParseInitRequest(LobbySpan b, KRsInitMsg* out) { return ParseInit(ENG_FN, b, KRS_INIT_REQUEST, out); }
 LobbyBytes LobbyBuildInitResponse(const KRsInitMsg& m) { return BuildInit(KRS_INIT_RESPONSE, m); }
 bool LobbyParseInitResponse(LobbySpan b, KRsInitMsg* out) { return ParseInit(ENG_FN, b, KRS_INIT_RESPONSE, out); }
+
+std::string MpSytemFormatName(const std::string& name)
+{
+  if (name.empty() || name.size() >= 128)
+  {
+    DebugError(ENG_FN, "Invalid name");
+    return name;
+  }
+  static constexpr std::string_view kStripped = "\"'(){}[]\\/<>,:;!@#$%^&*~`|";
+  std::string out;
+  for (char c : name)
+    if (kStripped.find(c) == std::string_view::npos)
+      out += c;
+  return out;
+}
 
 uint16_t LobbyLoginVersion(double version)
 {

@@ -133,6 +133,11 @@ enum _LobbyGameType : uint8_t
 };
 bool LobbyGameTypeValid(int type);
 
+// A player's name as the server lists it, and as the client compares its own name with the list's:
+// the name without the 26 characters " ' ( ) { } [ ] \ / < > , : ; ! @ # $ % ^ & * ~ ` |. An empty name, or
+// one of 128 characters or more, comes back unchanged ("Invalid name" logged).
+std::string MpSytemFormatName(const std::string& name);
+
 // The login version as sent: times 1000, rounded to the nearest integer, halves away from zero.
 uint16_t LobbyLoginVersion(double version);
 

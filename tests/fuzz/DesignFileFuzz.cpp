@@ -94,7 +94,7 @@ void DebugError(const char* fn, const char* fmt, ...)
 }
 
 // Files are never touched here: the fuzzer hands bytes to DesignReadKeys.
-bool EngFileSaveAtomically(const char*, const void*, unsigned) { return false; }
+bool EngFileSaveAtomically(const char*, const void*, unsigned, unsigned) { return false; }
 EngFile::EngFile() {}
 EngFile::~EngFile() {}
 bool EngFile::OpenForReading(const char*, char, char) { return false; }

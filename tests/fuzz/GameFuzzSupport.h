@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngEncryption.h"
+#include "FuzzCheck.h"
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
@@ -19,11 +20,6 @@
 #include <string>
 #include <vector>
 
-inline void FuzzCheck(bool condition)
-{
-  if (!condition)
-    __builtin_trap();
-}
 
 // Once per process: a fresh user-data folder, the encryption ready. Returns the main folder.
 inline const std::string& FuzzGameHome()

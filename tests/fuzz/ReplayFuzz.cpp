@@ -1,19 +1,13 @@
 // ReplayFuzz.cpp - libFuzzer target for the .rep reader: any bytes either are refused (leaving nothing
 // behind) or give a replay whose counts agree with what was read and that writes back to the same bytes.
+// The bat textures it carries are decoded as the viewer decodes them (EngDecodedImage).
 // Built with clang only (see README.md); the reader needs no engine services.
+#include "EngImageDecode.h"
+#include "FuzzCheck.h"
 #include "ReplayFile.h"
 
 #include <cstdint>
 #include <cstring>
-
-namespace
-{
-void Check(bool condition)
-{
-  if (!condition)
-    __builtin_trap();
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -24,28 +18,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool old = false;
     if (!ReplayFileParse(data, size, infoOnly, &replay, &old, &error))
     {
-      Check(!error.empty() && replay.shots.empty() && replay.texture[0].empty() && replay.texture[1].empty());
+      FuzzCheck(!error.empty() && replay.shots.empty() && replay.texture[0].empty() && replay.texture[1].empty());
       continue;
     }
-    Check(memchr(replay.info.name[0], 0, REPLAY_NAME_SIZE) && memchr(replay.info.name[1], 0, REPLAY_NAME_SIZE));
+    FuzzCheck(memchr(replay.info.name[0], 0, REPLAY_NAME_SIZE) && memchr(replay.info.name[1], 0, REPLAY_NAME_SIZE));
     if (infoOnly)
     {
-      Check(replay.shots.empty());
+      FuzzCheck(replay.shots.empty());
       continue;
     }
-    Check(replay.shots.size() == size_t(replay.info.numShots) && replay.shots.size() <= REPLAY_MAX_SHOTS);
+    FuzzCheck(replay.shots.size() == size_t(replay.info.numShots) && replay.shots.size() <= REPLAY_MAX_SHOTS);
     for (int b = 0; b < 2; ++b)
-      Check(!replay.texture[b].empty() && replay.texture[b].size() <= REPLAY_MAX_TEXTURE_BYTES);
+    {
+      FuzzCheck(!replay.texture[b].empty() && replay.texture[b].size() <= REPLAY_MAX_TEXTURE_BYTES);
+      EngDecodedImage picture;
+      if (picture.Decode(replay.texture[b].data(), unsigned(replay.texture[b].size()), 1024))
+        FuzzCheck(picture.Width() <= 1024 && picture.Height() <= 1024 && picture.Rgba());
+    }
     for (const ReplayShot& shot : replay.shots)
     {
-      Check(shot.samples.size() == size_t(shot.header.numSamples) && shot.samples.size() <= REPLAY_MAX_SAMPLES);
-      Check(shot.header.numEvents <= REPLAY_MAX_SOUND_EVENTS);
+      FuzzCheck(shot.samples.size() == size_t(shot.header.numSamples) && shot.samples.size() <= REPLAY_MAX_SAMPLES);
+      FuzzCheck(shot.header.numEvents <= REPLAY_MAX_SOUND_EVENTS);
     }
     // A current file writes back as it was read (an older one is turned, so only its length agrees).
     const std::vector<EngUInt8> bytes = ReplayFileBytes(replay);
-    Check(bytes.size() <= size);
+    FuzzCheck(bytes.size() <= size);
     if (!old)
-      Check(memcmp(bytes.data(), data, bytes.size()) == 0);
+      FuzzCheck(memcmp(bytes.data(), data, bytes.size()) == 0);
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 // stay in bounds. Built with clang only (see README.md); the engine services the reader calls are
 // replaced by the small stand-ins at the end of this file.
 #include "EngXfileMesh.h"
+#include "FuzzCheck.h"
 
 #include "EngDebug.h"
 #include "EngFile.h"
@@ -14,31 +15,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
-void Check(bool condition)
-{
-  if (!condition)
-    __builtin_trap();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   _EngXfileMesh mesh;
   if (!EngXfileReadFromMemory(reinterpret_cast<const char*>(data), size, "fuzz.x", &mesh))
   {
-    Check(mesh.vertices.empty() && mesh.indices.empty() && mesh.fvf == 0);
+    FuzzCheck(mesh.vertices.empty() && mesh.indices.empty() && mesh.fvf == 0);
     return 0;
   }
-  Check(mesh.stride == EngXfileVertexSize(mesh.fvf) && mesh.stride > 0);
-  Check(mesh.vertices.size() % mesh.stride == 0);
-  Check(mesh.indices.size() == size_t(mesh.TriangleCount()) * 3 && mesh.TriangleCount() > 0);
-  Check(mesh.attributes.size() == mesh.TriangleCount());
+  FuzzCheck(mesh.stride == EngXfileVertexSize(mesh.fvf) && mesh.stride > 0);
+  FuzzCheck(mesh.vertices.size() % mesh.stride == 0);
+  FuzzCheck(mesh.indices.size() == size_t(mesh.TriangleCount()) * 3 && mesh.TriangleCount() > 0);
+  FuzzCheck(mesh.attributes.size() == mesh.TriangleCount());
   for (EngUInt32 index : mesh.indices)
-    Check(index < mesh.VertexCount());
+    FuzzCheck(index < mesh.VertexCount());
   for (EngUInt32 attribute : mesh.attributes)
-    Check(attribute < mesh.materials.size());
+    FuzzCheck(attribute < mesh.materials.size());
 
   _Vector3d centre;
   float radius;
@@ -47,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   size_t covered = 0;
   for (const _EngXfileSubset& s : subsets)
   {
-    Check(s.firstTriangle == covered);
+    FuzzCheck(s.firstTriangle == covered);
     covered += s.triangleCount;
   }
-  Check(covered == mesh.TriangleCount());
+  FuzzCheck(covered == mesh.TriangleCount());
   EngXfileComputeNormals(&mesh);
-  Check(mesh.fvf & ENG_XFVF_NORMAL);
+  FuzzCheck(mesh.fvf & ENG_XFVF_NORMAL);
   _XfileConvert convert = {};
   convert.angleY = 0.5f;
   convert.turnOver = convert.flipV = convert.swapPositionYZ = 1;

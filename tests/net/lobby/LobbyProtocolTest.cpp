@@ -2,6 +2,7 @@
 // the offsets the wire fixes, a good message read back whole, and short, long, unterminated, too-large
 // counts and out-of-range numbers dropped with a log line.
 #include "LobbyProtocol.h"
+#include "LobbySamples.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,32 +41,6 @@ KRsPlayerRecord SamplePlayer(uint16_t tableId, const char* name)
   p.internalAddress = "192.168.1.20|43710";
   p.internalPort = 43710;
   return p;
-}
-
-KRsLoginMsg SampleLogin()
-{
-  KRsLoginMsg m;
-  m.gameType = LOBBY_GAME_CASUAL;
-  m.loginProgram = "ZorvikR3";
-  m.netProgram = "ZorvikNet";
-  m.platform = 'W';
-  m.version = LobbyLoginVersion(3.0);
-  m.userId = 30090;
-  m.userName = "Dr. Pong";
-  m.room = "Main";
-  m.country = "GB";
-  m.playerPort = 43710;
-  m.externalIp = "203.0.113.7";
-  m.localPublicIp = "198.51.100.2";
-  m.lanIp = "192.168.1.20";
-  m.stunIp = "";
-  m.extraInfo = "C";
-  m.accountVerified = 1;
-  m.guid = "1234567890123";
-  m.internalIp = "192.168.1.20";
-  m.internalPort = 43710;
-  m.loadCount = 10000;
-  return m;
 }
 
 KRsLobbyGame SampleGame(int players)
@@ -417,4 +392,13 @@ TEST(LobbyProtocol, ExternalHeaderAndPayload)
   EXPECT_STREQ(MpSystemGetMessageName(KRS_EXTERNAL_MESSAGE), "EXTERNAL_MESSAGE");
   EXPECT_STREQ(MpSystemGetMessageName(126), "JOIN_COMPLETE");
   EXPECT_STREQ(MpSystemGetMessageName(100), "???");
+}
+
+TEST(LobbyProtocol, FormatNameStripsTheTwentySixCharacters)
+{
+  EXPECT_EQ(MpSytemFormatName("Dr. [Pong]"), "Dr. Pong");
+  EXPECT_EQ(MpSytemFormatName("a\"'(){}[]\\/<>,:;!@#$%^&*~`|b-_.+=?"), "ab-_.+=?");
+  const std::string tooLong = "[" + std::string(127, 'x');  // 128 characters: unchanged, logged
+  EXPECT_EQ(MpSytemFormatName(tooLong), tooLong);
+  EXPECT_EQ(MpSytemFormatName(""), "");
 }

@@ -1,0 +1,709 @@
+// LobbyServer.cpp - the lobby server's rules (see LobbyServer.h).
+//
+// Index
+//   1. Records (connections, logins, rooms, games) and the rate limit
+//   2. Settings
+//   3. Connections and routing
+//   4. Login, logout, keep-alive
+//   5. Players list, details, chat
+//   6. Lobby games
+//   7. Joining
+//   8. Sending and the log
+#include "LobbyServer.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+
+// ================================================================================================
+// 1. Records
+
+namespace
+{
+// A bucket of tokens: perSecond come back each second, at most burst are kept.
+struct Rate
+{
+  double tokens = -1;
+  double at = 0;
+  bool Take(double now, double perSecond, double burst)
+  {
+    if (tokens < 0)
+      tokens = burst;
+    else
+      tokens = std::min(burst, tokens + std::max(0.0, now - at) * perSecond);
+    at = now;
+    if (tokens < 1)
+      return false;
+    tokens -= 1;
+    return true;
+  }
+};
+
+const char* GameTypeName(int type)
+{
+  switch (type)
+  {
+  case LOBBY_GAME_OLD: return "Old";
+  case LOBBY_GAME_COMPETITIVE: return "Competitive";
+  case LOBBY_GAME_CASUAL: return "Casual";
+  case LOBBY_GAME_TEST: return "Test";
+  case LOBBY_GAME_PRIVATE: return "Private";
+  case LOBBY_GAME_LOCAL: return "Local";
+  default: return "?";
+  }
+}
+}  // namespace
+
+struct LobbyServer::Player
+{
+  Conn* conn = nullptr;
+  Room* room = nullptr;
+  KRsPlayerRecord record;         // as listed: the server's name, address and identity
+  uint8_t status = 0;             // the last PLAYER_DETAILS
+  uint8_t inLobby = 0;
+  bool detailsKnown = false;
+  double lastAnswer = 0;          // the last KEEP_ALIVE answer (or the login)
+  double nextKeepAlive = 0;
+  Rate forwards, chat, lists;
+  std::unique_ptr<Game> game;     // the lobby game this player hosts
+  uint16_t TableId() const { return record.tableId; }
+  uint16_t UserId() const { return record.userId; }
+};
+
+struct LobbyServer::Game
+{
+  KRsLobbyGame game;  // player 0 is the host
+};
+
+struct LobbyServer::Room
+{
+  std::string key;  // of m_rooms
+  std::string name;
+  uint8_t gameType = 0;
+  std::vector<Player*> players;  // in order of arrival
+};
+
+struct LobbyServer::Conn
+{
+  LobbyConnId id = 0;
+  std::string ip;
+  uint16_t port = 0;
+  double loginDeadline = 0;
+  std::unique_ptr<Player> player;  // the login on this connection, if any
+};
+
+// ================================================================================================
+// 2. Settings
+
+bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
+{
+  const auto fail = [why](const char* text) {
+    if (why)
+      *why = text;
+    return false;
+  };
+  // The peer layer holds at most 4095 connections; the client drops a login after 35 s without a
+  // keep-alive, so one must come well inside that.
+  if (s.maxPlayers < 1 || s.maxPlayers > 4000)
+    return fail("the maximum of players must be 1 to 4000");
+  if (s.maxGames < 1 || s.maxGames > 4000)
+    return fail("the maximum of games must be 1 to 4000");
+  if (s.maxListed < 1 || s.maxListed > 100)
+    return fail("a players list holds 1 to 100 players");
+  if (!(s.keepAliveSeconds >= 0.01 && s.keepAliveSeconds <= 30))
+    return fail("keep-alives must go out every 0.01 to 30 seconds");
+  if (!(s.dropSeconds > s.keepAliveSeconds))
+    return fail("the drop time must be longer than the keep-alive interval");
+  if (!(s.loginSeconds > 0) || !(s.forwardsPerSecond > 0) || !(s.chatPerSecond > 0))
+    return fail("times and rates must be above 0");
+  if (s.loginProgram.empty() || s.loginProgram.size() > 31)
+    return fail("the program name must have 1 to 31 characters");
+  if (s.news.empty() || s.news.size() > 1000)
+    return fail("the news must have 1 to 1000 characters");
+  return true;
+}
+
+// ================================================================================================
+// 3. Connections and routing
+
+LobbyServer::LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log)
+  : m_settings(settings), m_link(link), m_clock(std::move(clock)), m_log(std::move(log))
+{
+}
+
+LobbyServer::~LobbyServer() = default;
+
+int LobbyServer::NumGames() const { return m_numGames; }
+
+LobbyServer::Conn* LobbyServer::FindConn(LobbyConnId id)
+{
+  auto it = m_conns.find(id);
+  return it == m_conns.end() ? nullptr : it->second.get();
+}
+
+LobbyServer::Player* LobbyServer::FindPlayer(const Room& room, uint16_t tableId, uint16_t userId)
+{
+  auto it = m_tables.find(tableId);
+  if (it == m_tables.end() || it->second->room != &room || it->second->UserId() != userId)
+    return nullptr;
+  return it->second;
+}
+
+void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port)
+{
+  if (FindConn(id))
+  {
+    Logf("Connection %" PRIu64 " opened again; its old login ends.", id);
+    OnDisconnect(id);
+  }
+  auto c = std::make_unique<Conn>();
+  c->id = id;
+  c->ip = ip;
+  c->port = port;
+  c->loginDeadline = m_clock() + m_settings.loginSeconds;
+  m_conns[id] = std::move(c);
+  Logf("Connection %" PRIu64 " from %s:%u (%d open).", id, ip.c_str(), unsigned(port), NumConnections());
+}
+
+void LobbyServer::OnDisconnect(LobbyConnId id)
+{
+  Conn* c = FindConn(id);
+  if (!c)
+    return;
+  if (c->player)
+    EndLogin(*c, "connection closed");
+  m_conns.erase(id);
+  Logf("Connection %" PRIu64 " closed (%d open).", id, NumConnections());
+}
+
+void LobbyServer::Drop(const Conn& c, int code, const char* why)
+{
+  if (c.player)
+    Logf("Dropped %s (%d) from player %u '%s': %s.", MpSystemGetMessageName(code), code,
+         unsigned(c.player->TableId()), c.player->record.name.c_str(), why);
+  else
+    Logf("Dropped %s (%d) from connection %" PRIu64 ": %s.", MpSystemGetMessageName(code), code, c.id, why);
+}
+
+void LobbyServer::OnMessage(LobbyConnId from, LobbySpan m)
+{
+  Conn* c = FindConn(from);
+  if (!c)
+  {
+    Logf("Dropped a message from unknown connection %" PRIu64 ".", from);
+    return;
+  }
+  if (m.empty())
+    return Drop(*c, 0, "empty");
+  const int code = m[0];
+  switch (code)
+  {
+  case KRS_INIT_REQUEST:
+    return HandleInit(*c, m);
+  case KRS_LOGIN_V6:
+    return HandleLogin(*c, m);
+  case KRS_LIST_RESPONSE_V3to6:
+  case KRS_LOBBY_GAMES_LIST:
+  case KRS_LOBBY_CREATE_GAME_RESULT:
+  case KRS_LOBBY_GAMES_UPDATED:
+  case KRS_PEER_JOIN_V6:
+  case KRS_INIT_RESPONSE:
+  case KRS_LOGIN_ACCEPTED:
+  case KRS_LOGIN_REJECTED:
+  case KRS_PLAYER_JOINED:
+  case KRS_PLAYER_LEFT:
+    return Drop(*c, code, "only the server sends this");
+  case KRS_EXTERNAL_MESSAGE:
+    return Drop(*c, code, "external messages go from player to player");
+  default:
+    break;
+  }
+  if (!c->player)
+    return Drop(*c, code, "not logged in");
+  HandlePlayerMessage(*c->player, code, m);
+}
+
+void LobbyServer::HandlePlayerMessage(Player& p, int code, LobbySpan m)
+{
+  struct Route
+  {
+    uint8_t code;
+    void (LobbyServer::*handle)(Player&, LobbySpan);
+  };
+  static constexpr Route kRoutes[] = {
+    {KRS_LOGOUT_V3_TO_V6, &LobbyServer::HandleLogout},
+    {KRS_KEEP_ALIVE, &LobbyServer::HandleKeepAlive},
+    {KRS_CHAT_TEXT, &LobbyServer::HandleChat},
+    {KRS_LIST_V6, &LobbyServer::HandleList},
+    {KRS_GET_PLAYER_DETAILS, &LobbyServer::HandleGetDetails},
+    {KRS_PLAYER_DETAILS, &LobbyServer::HandleDetails},
+    {KRS_LOBBY_GET_GAMES_LIST, &LobbyServer::HandleGetGames},
+    {KRS_LOBBY_CREATE_GAME, &LobbyServer::HandleCreateGame},
+    {KRS_LOBBY_UPDATE_GAME, &LobbyServer::HandleUpdateGame},
+    {KRS_LOBBY_END_GAME, &LobbyServer::HandleEndGame},
+    {KRS_LOBBY_JOIN_REQUEST, &LobbyServer::HandleJoinRequest},
+    {KRS_LOBBY_JOIN_RESULT, &LobbyServer::HandleJoinResult},
+    {KRS_LOBBY_JOIN_FORWARD_V6, &LobbyServer::HandleJoinForward},
+  };
+  for (const Route& r : kRoutes)
+    if (r.code == code)
+      return (this->*r.handle)(p, m);
+  Drop(*p.conn, code, "not a message the server takes");
+}
+
+// Whether an id pair that names the sender is its own login's (logged when not).
+bool LobbyServer::IsSender(const Player& p, uint16_t tableId, uint16_t userId, const char* what)
+{
+  if (tableId == p.TableId() && userId == p.UserId())
+    return true;
+  Logf("Dropped %s from player %u '%s': it names %u>%u as its sender.", what, unsigned(p.TableId()),
+       p.record.name.c_str(), unsigned(tableId), unsigned(userId));
+  return false;
+}
+
+// ================================================================================================
+// 4. Login, logout, keep-alive
+
+void LobbyServer::HandleInit(Conn& c, LobbySpan m)
+{
+  KRsInitMsg init;
+  if (!LobbyParseInitRequest(m, &init))
+    return Drop(c, KRS_INIT_REQUEST, "malformed");
+  SendToConn(c.id, LobbyBuildInitResponse(init));
+}
+
+void LobbyServer::Reject(Conn& c, uint16_t userId, uint8_t reason, const std::string& text)
+{
+  Logf("Login refused on connection %" PRIu64 " (user %u): reason %u%s%s.", c.id, unsigned(userId), unsigned(reason),
+       text.empty() ? "" : ", ", text.c_str());
+  SendToConn(c.id, LobbyBuildLoginRejected({userId, reason, text}));
+}
+
+void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
+{
+  KRsLoginMsg login;
+  if (!LobbyParseLogin(m, &login))
+    return Drop(c, KRS_LOGIN_V6, "malformed");
+  if (c.player)
+    return Reject(c, login.userId, 4, "");
+  if (login.loginProgram != m_settings.loginProgram)
+    return Reject(c, login.userId, 1, "");
+  if (login.version < m_settings.minVersion)
+    return Reject(c, login.userId, 2, "");
+  const std::string name = MpSytemFormatName(login.userName);
+  if (name.empty())
+    return Reject(c, login.userId, 3, "A player name is needed.");
+  if (login.userId == 0 || login.userId == LOBBY_SYSTEM_USER_ID)
+    return Reject(c, login.userId, 3, "This user id cannot log in.");
+  if (m_numPlayers >= m_settings.maxPlayers)
+    return Reject(c, login.userId, 3, "The lobby is full. Please try again later.");
+
+  const std::string key = m_settings.loginProgram + '\n' + std::to_string(login.gameType) + '\n' + login.room;
+  std::unique_ptr<Room>& room = m_rooms[key];
+  if (!room)
+  {
+    room = std::make_unique<Room>();
+    room->key = key;
+    room->name = login.room;
+    room->gameType = login.gameType;
+  }
+
+  auto p = std::make_unique<Player>();
+  p->conn = &c;
+  p->room = room.get();
+  KRsPlayerRecord& r = p->record;
+  r.tableId = NewTableId();
+  r.userId = login.userId;
+  r.name = name;
+  r.country = login.country;
+  r.extraInfo = login.extraInfo;
+  r.platform = login.platform;
+  r.netIp = c.ip;
+  r.netPort = c.port;
+  r.externalIp = login.externalIp;
+  r.localPublicIp = login.localPublicIp;
+  r.lanIp = login.lanIp;
+  r.playerPort = login.playerPort;
+  r.stunIp = login.stunIp;
+  r.stunPort = login.stunPort;
+  r.accountVerified = login.accountVerified;
+  r.guid = std::to_string(c.id);  // the identity the server sees, never the one claimed
+  r.internalAddress = login.internalIp.empty() ? "UNASSIGNED_SYSTEM_ADDRESS" : login.internalIp;
+  r.internalPort = login.internalPort;
+  if (!login.guid.empty() && login.guid != r.guid)
+    Logf("Player '%s' claims the identity %s; its connection's (%s) is listed.", name.c_str(), login.guid.c_str(),
+         r.guid.c_str());
+  const double now = m_clock();
+  p->lastAnswer = now;
+  p->nextKeepAlive = now + m_settings.keepAliveSeconds;
+
+  Player& player = *p;
+  c.player = std::move(p);
+  m_tables[r.tableId] = &player;
+  room->players.push_back(&player);
+  ++m_numPlayers;
+  Logf("Login %u '%s' (user %u, %s) from %s:%u in room '%s' (%s): %zu in the room, %d in all.", unsigned(r.tableId),
+       name.c_str(), unsigned(r.userId), r.country.c_str(), c.ip.c_str(), unsigned(c.port), room->name.c_str(),
+       GameTypeName(room->gameType), room->players.size(), m_numPlayers);
+
+  KRsLoginAcceptedMsg accepted;
+  accepted.tableId = r.tableId;
+  accepted.userId = r.userId;
+  accepted.news = m_settings.news;
+  SendTo(player, LobbyBuildLoginAccepted(accepted));
+  SendToRoom(*room, LobbyBuildPlayerJoined(r), &player);
+}
+
+void LobbyServer::EndLogin(Conn& c, const char* why)
+{
+  Player& p = *c.player;
+  Room& room = *p.room;
+  room.players.erase(std::find(room.players.begin(), room.players.end(), &p));
+  m_tables.erase(p.TableId());
+  --m_numPlayers;
+  Logf("Logout %u '%s': %s; %zu in the room, %d in all.", unsigned(p.TableId()), p.record.name.c_str(), why,
+       room.players.size(), m_numPlayers);
+  SendToRoom(room, LobbyBuildPlayerLeft({p.TableId(), p.UserId()}));
+  if (p.game)
+    EndGame(room, p, "its host left");
+  // A guest who leaves leaves every game of the room that lists it.
+  bool gamesChanged = false;
+  for (Player* host : room.players)
+  {
+    if (!host->game)
+      continue;
+    auto& players = host->game->game.players;
+    const auto gone = std::remove_if(players.begin() + 1, players.end(), [&p](const KRsLobbyGamePlayer& g) {
+      return g.tableId == p.TableId() && g.userId == p.UserId();
+    });
+    gamesChanged |= gone != players.end();
+    players.erase(gone, players.end());
+  }
+  if (gamesChanged)
+    SendToRoom(room, LobbyBuildGamesUpdated());
+  c.player.reset();
+  c.loginDeadline = m_clock() + m_settings.loginSeconds;
+  if (room.players.empty())
+    m_rooms.erase(room.key);
+}
+
+void LobbyServer::HandleLogout(Player& p, LobbySpan m)
+{
+  KRsHeaderMsg msg;
+  if (!LobbyParseLogout(m, &msg))
+    return Drop(*p.conn, KRS_LOGOUT_V3_TO_V6, "malformed");
+  if (IsSender(p, msg.tableId, msg.userId, "LOGOUT_V3_TO_V6"))
+    EndLogin(*p.conn, "logged out");
+}
+
+void LobbyServer::HandleKeepAlive(Player& p, LobbySpan m)
+{
+  KRsKeepAliveMsg msg;
+  if (!LobbyParseKeepAlive(m, &msg))
+    return Drop(*p.conn, KRS_KEEP_ALIVE, "malformed");
+  if (IsSender(p, msg.tableId, msg.userId, "KEEP_ALIVE"))
+    p.lastAnswer = m_clock();
+}
+
+void LobbyServer::Tick()
+{
+  const double now = m_clock();
+  std::vector<LobbyConnId> late, silent;
+  for (auto& [id, c] : m_conns)
+  {
+    if (!c->player)
+    {
+      if (now >= c->loginDeadline)
+        late.push_back(id);
+      continue;
+    }
+    Player& p = *c->player;
+    if (now - p.lastAnswer > m_settings.dropSeconds)
+      silent.push_back(id);
+    else if (now >= p.nextKeepAlive)
+    {
+      SendTo(p, LobbyBuildKeepAlive({p.TableId(), p.UserId()}));
+      p.nextKeepAlive = now + m_settings.keepAliveSeconds;
+    }
+  }
+  for (LobbyConnId id : silent)
+  {
+    Conn& c = *FindConn(id);
+    const KRsHeaderMsg ids = {c.player->TableId(), c.player->UserId()};
+    char why[64];
+    snprintf(why, sizeof(why), "no keep-alive answered for %.0f s", m_settings.dropSeconds);
+    EndLogin(c, why);
+    SendToConn(id, LobbyBuildLogout(ids));  // the client logs in again when it hears it
+    m_conns.erase(id);
+    m_link->Close(id);
+  }
+  for (LobbyConnId id : late)
+  {
+    Logf("Connection %" PRIu64 " closed: no login within %.0f s.", id, m_settings.loginSeconds);
+    m_conns.erase(id);
+    m_link->Close(id);
+  }
+}
+
+uint16_t LobbyServer::NewTableId()
+{
+  // At most 4000 logins: a free id is always found.
+  do
+    m_lastTableId = uint16_t(m_lastTableId + 1);
+  while (m_lastTableId == 0 || m_tables.count(m_lastTableId));
+  return m_lastTableId;
+}
+
+// ================================================================================================
+// 5. Players list, details, chat
+
+void LobbyServer::HandleList(Player& p, LobbySpan m)
+{
+  KRsListMsg list;
+  if (!LobbyParseList(m, &list))
+    return Drop(*p.conn, KRS_LIST_V6, "malformed");
+  // A list is up to 38 KB for 98 bytes asked: a client asks once at login and every 3 s until one comes.
+  if (!p.lists.Take(m_clock(), 1.0, 4.0))
+    return Drop(*p.conn, KRS_LIST_V6, "too many list requests");
+  if (list.room != p.room->name || list.gameType != p.room->gameType || list.loginProgram != m_settings.loginProgram)
+    Logf("Player %u '%s' asked for the list of room '%s' (%s); it gets its own room's.", unsigned(p.TableId()),
+         p.record.name.c_str(), list.room.c_str(), GameTypeName(list.gameType));
+  // The asker first, so that it always finds itself; then the room in order of arrival.
+  std::vector<KRsPlayerRecord> records = {p.record};
+  for (const Player* other : p.room->players)
+    if (other != &p && int(records.size()) < m_settings.maxListed)
+      records.push_back(other->record);
+  SendTo(p, LobbyBuildListResponse(records));
+}
+
+void LobbyServer::HandleGetDetails(Player& p, LobbySpan m)
+{
+  KRsGetPlayerDetailsMsg msg;
+  if (!LobbyParseGetPlayerDetails(m, &msg))
+    return Drop(*p.conn, KRS_GET_PLAYER_DETAILS, "malformed");
+  if (!IsSender(p, msg.askerTableId, msg.askerUserId, "GET_PLAYER_DETAILS"))
+    return;
+  Player* asked = FindPlayer(*p.room, msg.askedTableId, msg.askedUserId);
+  if (!asked)
+    return Drop(*p.conn, KRS_GET_PLAYER_DETAILS, "no such player in the room");
+  if (asked->detailsKnown)
+    SendTo(p, LobbyBuildPlayerDetails(
+                {asked->TableId(), asked->UserId(), asked->TableId(), asked->UserId(), asked->status, asked->inLobby}));
+  else
+    SendTo(*asked, LobbyBuildGetPlayerDetails(msg));  // it answers with its details, which go to the room
+}
+
+void LobbyServer::HandleDetails(Player& p, LobbySpan m)
+{
+  KRsPlayerDetailsMsg msg;
+  if (!LobbyParsePlayerDetails(m, &msg))
+    return Drop(*p.conn, KRS_PLAYER_DETAILS, "malformed");
+  if (!IsSender(p, msg.tableId, msg.userId, "PLAYER_DETAILS"))
+    return;
+  p.status = msg.status;
+  p.inLobby = msg.inLobby;
+  p.detailsKnown = true;
+  SendToRoom(*p.room, LobbyBuildPlayerDetails({p.TableId(), p.UserId(), p.TableId(), p.UserId(), p.status, p.inLobby}));
+}
+
+void LobbyServer::HandleChat(Player& p, LobbySpan m)
+{
+  KRsChatTextMsg chat;
+  if (!LobbyParseChatText(m, &chat))
+    return Drop(*p.conn, KRS_CHAT_TEXT, "malformed");
+  if (!IsSender(p, chat.tableId, chat.userId, "CHAT_TEXT"))
+    return;
+  if (chat.text.empty())
+    return Drop(*p.conn, KRS_CHAT_TEXT, "no text");
+  if (!p.chat.Take(m_clock(), m_settings.chatPerSecond, 2 * m_settings.chatPerSecond))
+    return Drop(*p.conn, KRS_CHAT_TEXT, "too many chat lines");
+  // The sender hears its own line too: that is how its chat panel shows it.
+  SendToRoom(*p.room, LobbyBuildChatText(chat));
+}
+
+// ================================================================================================
+// 6. Lobby games
+
+void LobbyServer::HandleGetGames(Player& p, LobbySpan m)
+{
+  KRsHeaderMsg msg;
+  if (!LobbyParseGetGamesList(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_GET_GAMES_LIST, "malformed");
+  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_GET_GAMES_LIST"))
+    return;
+  std::vector<KRsLobbyGame> games;
+  for (const Player* host : p.room->players)
+    if (host->game)
+    {
+      games.push_back(host->game->game);
+      // The list carries at most 10 players a game (a current game may hold 11).
+      if (games.back().players.size() > size_t(LOBBY_MAX_LISTED_GAME_PLAYERS))
+        games.back().players.resize(LOBBY_MAX_LISTED_GAME_PLAYERS);
+    }
+  SendTo(p, LobbyBuildGamesList(games));
+}
+
+void LobbyServer::HandleCreateGame(Player& p, LobbySpan m)
+{
+  KRsLobbyGameNameMsg msg;
+  if (!LobbyParseCreateGame(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_CREATE_GAME, "malformed");
+  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_CREATE_GAME"))
+    return;
+  const char* refused = p.game                         ? "it already hosts a game"
+                        : msg.name.empty()             ? "no game name"
+                        : m_numGames >= m_settings.maxGames ? "the lobby holds its most games"
+                                                            : nullptr;
+  if (refused)
+  {
+    Logf("Game of player %u '%s' refused: %s.", unsigned(p.TableId()), p.record.name.c_str(), refused);
+    return SendTo(p, LobbyBuildCreateGameResult({4}));
+  }
+  p.game = std::make_unique<Game>();
+  p.game->game.name = msg.name;
+  p.game->game.players.push_back({p.TableId(), p.UserId(), 1, 0});
+  ++m_numGames;
+  Logf("Game '%s' created by player %u '%s' (%d games).", msg.name.c_str(), unsigned(p.TableId()),
+       p.record.name.c_str(), m_numGames);
+  SendTo(p, LobbyBuildCreateGameResult({1}));
+  SendToRoom(*p.room, LobbyBuildGamesUpdated());
+}
+
+void LobbyServer::HandleUpdateGame(Player& p, LobbySpan m)
+{
+  KRsLobbyGame update;
+  if (!LobbyParseUpdateGame(m, &update))
+    return Drop(*p.conn, KRS_LOBBY_UPDATE_GAME, "malformed");
+  if (!p.game)
+    return Drop(*p.conn, KRS_LOBBY_UPDATE_GAME, "it hosts no game");
+  if (!IsSender(p, update.players[0].tableId, update.players[0].userId, "LOBBY_UPDATE_GAME"))
+    return;
+  // Only players of the room, each once, are listed: a client drops a listed game with an unknown player.
+  std::vector<KRsLobbyGamePlayer> kept = {update.players[0]};
+  for (size_t i = 1; i < update.players.size(); ++i)
+  {
+    const KRsLobbyGamePlayer& g = update.players[i];
+    const bool twice = std::any_of(kept.begin(), kept.end(), [&g](const KRsLobbyGamePlayer& k) {
+      return k.tableId == g.tableId && k.userId == g.userId;
+    });
+    if (!twice && FindPlayer(*p.room, g.tableId, g.userId))
+      kept.push_back(g);
+    else
+      Logf("Game of player %u: player %u>%u left out (%s).", unsigned(p.TableId()), unsigned(g.tableId),
+           unsigned(g.userId), twice ? "listed twice" : "not in the room");
+  }
+  update.players = std::move(kept);
+  p.game->game = std::move(update);
+  SendToRoom(*p.room, LobbyBuildGamesUpdated());
+}
+
+void LobbyServer::HandleEndGame(Player& p, LobbySpan m)
+{
+  KRsLobbyGameNameMsg msg;
+  if (!LobbyParseEndGame(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_END_GAME, "malformed");
+  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_END_GAME"))
+    return;
+  if (!p.game)
+    return Drop(*p.conn, KRS_LOBBY_END_GAME, "it hosts no game");
+  EndGame(*p.room, p, "ended by its host");
+}
+
+void LobbyServer::EndGame(Room& room, Player& host, const char* why)
+{
+  Logf("Game '%s' of player %u '%s' ended: %s (%d games).", host.game->game.name.c_str(), unsigned(host.TableId()),
+       host.record.name.c_str(), why, m_numGames - 1);
+  host.game.reset();
+  --m_numGames;
+  SendToRoom(room, LobbyBuildGamesUpdated());
+}
+
+// ================================================================================================
+// 7. Joining
+
+void LobbyServer::HandleJoinRequest(Player& p, LobbySpan m)
+{
+  KRsLobbyJoinRequestMsg msg;
+  if (!LobbyParseJoinRequest(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "malformed");
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_REQUEST"))
+    return;
+  if (msg.fromHost != 1 || !p.game)
+    return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "only a host's invitation goes through the server");
+  Player* target = FindPlayer(*p.room, msg.targetTableId, msg.targetUserId);
+  if (!target || target == &p)
+    return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "the target is not another player of the room");
+  Logf("Join request from player %u to player %u relayed.", unsigned(p.TableId()), unsigned(target->TableId()));
+  SendTo(*target, LobbyBuildJoinRequest(msg));
+}
+
+void LobbyServer::HandleJoinResult(Player& p, LobbySpan m)
+{
+  KRsLobbyJoinResultMsg msg;
+  if (!LobbyParseJoinResult(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "malformed");
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_RESULT"))
+    return;
+  Player* to = FindPlayer(*p.room, msg.addresseeTableId, msg.addresseeUserId);
+  if (!to || to == &p)
+    return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "the addressee is not another player of the room");
+  Logf("Join result %u from player %u to player %u relayed.", unsigned(msg.result), unsigned(p.TableId()),
+       unsigned(to->TableId()));
+  SendTo(*to, LobbyBuildJoinResult(msg));
+}
+
+void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
+{
+  KRsLobbyJoinForwardMsg msg;
+  if (!LobbyParseJoinForward(m, &msg))
+    return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "malformed");
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_FORWARD_V6"))
+    return;
+  Player* target = FindPlayer(*p.room, msg.targetTableId, msg.targetUserId);
+  if (!target || target == &p)
+    return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target is not another player of the room");
+  // A joining client sends one every 0.1 s per search: more than that only makes the target fire more
+  // datagrams at addresses the sender chose.
+  if (!p.forwards.Take(m_clock(), m_settings.forwardsPerSecond, m_settings.forwardsPerSecond))
+    return;
+  const KRsPlayerRecord& r = p.record;
+  KRsPeerJoinMsg peerJoin;
+  peerJoin.tableId = r.tableId;
+  peerJoin.userId = r.userId;
+  peerJoin.netIp = r.netIp;
+  peerJoin.netPort = r.netPort;
+  peerJoin.externalIp = r.externalIp;
+  peerJoin.localPublicIp = r.localPublicIp;
+  peerJoin.lanIp = r.lanIp;
+  peerJoin.playerPort = r.playerPort;
+  peerJoin.stunIp = r.stunIp;
+  peerJoin.stunPort = r.stunPort;
+  SendTo(*target, LobbyBuildPeerJoin(peerJoin));
+}
+
+// ================================================================================================
+// 8. Sending and the log
+
+void LobbyServer::SendToConn(LobbyConnId id, const LobbyBytes& m) { m_link->Send(id, m); }
+
+void LobbyServer::SendTo(const Player& p, const LobbyBytes& m) { m_link->Send(p.conn->id, m); }
+
+void LobbyServer::SendToRoom(const Room& room, const LobbyBytes& m, const Player* except)
+{
+  for (const Player* p : room.players)
+    if (p != except)
+      m_link->Send(p->conn->id, m);
+}
+
+void LobbyServer::Logf(const char* fmt, ...)
+{
+  if (!m_log)
+    return;
+  char line[512];
+  va_list args;
+  va_start(args, fmt);
+  vsnprintf(line, sizeof(line), fmt, args);
+  va_end(args);
+  m_log(line);
+}

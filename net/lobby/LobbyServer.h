@@ -1,0 +1,134 @@
+// LobbyServer.h - the rules of the lobby server that players run to meet: logins and their table ids,
+// rooms, the players list and details, chat, keep-alives, lobby games and the relays of joining.
+//
+// This is the server's logic alone: it hears (connection, message bytes) and tells a link what to send
+// to which connection and which connection to close. The program (ZorvikLobbyServer) binds it to the
+// peer layer; tests drive it with scripted clients and a clock of their own.
+//
+// Messages in and out start with their lobby code (the peer layer's +100 is not seen here). A connection
+// is named by its peer's 64-bit identity, which the server also publishes as the player's GUID text:
+// the identity a client claims in its login is never passed on.
+//
+// Rooms: players meet only players of the same login program, game type and room name; lists, chat,
+// player details, games and joins stay inside a room.
+//
+// Sender checks beyond the wire formats: a connection may send only the client's codes (the server's
+// own codes, external messages and unknown codes are dropped); every id pair that names the sender must
+// be its own login's; a join request comes only from a host and goes only to a player of its room; a
+// join result goes only to a player of the room; join forwards, chat and players-list requests are
+// rate-limited per login.
+// Every drop is logged with the connection and the reason, and changes nothing.
+#pragma once
+
+#include "LobbyProtocol.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A connection: the peer's 64-bit identity.
+using LobbyConnId = uint64_t;
+
+// Where the server's decisions go.
+class LobbyServerLink
+{
+public:
+  virtual ~LobbyServerLink() = default;
+  // One message to one connection, reliable and ordered (bytes start with the lobby code).
+  virtual void Send(LobbyConnId to, LobbySpan message) = 0;
+  // Ends that connection; the server has already forgotten it.
+  virtual void Close(LobbyConnId id) = 0;
+};
+
+struct LobbyServerSettings
+{
+  int maxPlayers = 1024;            // logins held at once (all rooms)
+  int maxGames = 256;               // lobby games at once (all rooms)
+  int maxListed = 100;              // players in one LIST_RESPONSE: the client keeps 100
+  double keepAliveSeconds = 10.0;   // a KEEP_ALIVE to every login this often (the client needs one in 35 s)
+  double dropSeconds = 35.0;        // a login that answered no KEEP_ALIVE this long is dropped
+  double loginSeconds = 20.0;       // a connection that has not logged in by then is closed
+  double forwardsPerSecond = 20.0;  // join forwards a login may send (a join tries every 0.1 s)
+  double chatPerSecond = 4.0;       // chat lines a login may send (bursts of up to 8)
+  std::string loginProgram = "ZorvikR3";  // the only program this lobby admits
+  uint16_t minVersion = 3000;       // LOGIN_V6 versions below are "too old"
+  std::string news = "Welcome to the Zorvik lobby.";
+};
+
+// The limits the settings must keep; false with the reason in *why.
+bool LobbyServerSettingsValid(const LobbyServerSettings& settings, std::string* why);
+
+class LobbyServer
+{
+public:
+  using Clock = std::function<double()>;           // seconds, steady
+  using Log = std::function<void(const char* line)>;
+
+  LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log);
+  ~LobbyServer();
+
+  // A connection opened from that address (IPv4 text and port as the server sees them).
+  void OnConnect(LobbyConnId id, const std::string& ip, uint16_t port);
+  // The connection closed or was lost: its login ends as if it had logged out.
+  void OnDisconnect(LobbyConnId id);
+  // One message from a connection.
+  void OnMessage(LobbyConnId from, LobbySpan message);
+  // Keep-alives, late logins and silent players; call it often (every 10 to 100 ms).
+  void Tick();
+
+  int NumConnections() const { return int(m_conns.size()); }
+  int NumPlayers() const { return m_numPlayers; }
+  int NumGames() const;
+
+private:
+  struct Room;
+  struct Game;
+  struct Player;
+  struct Conn;
+
+  Conn* FindConn(LobbyConnId id);
+  Player* FindPlayer(const Room& room, uint16_t tableId, uint16_t userId);
+  bool IsSender(const Player& p, uint16_t tableId, uint16_t userId, const char* what);
+  void Drop(const Conn& c, int code, const char* why);
+
+  void HandleInit(Conn& c, LobbySpan m);
+  void HandleLogin(Conn& c, LobbySpan m);
+  void Reject(Conn& c, uint16_t userId, uint8_t reason, const std::string& text);
+  void HandlePlayerMessage(Player& p, int code, LobbySpan m);
+  void HandleLogout(Player& p, LobbySpan m);
+  void HandleKeepAlive(Player& p, LobbySpan m);
+  void HandleChat(Player& p, LobbySpan m);
+  void HandleList(Player& p, LobbySpan m);
+  void HandleGetDetails(Player& p, LobbySpan m);
+  void HandleDetails(Player& p, LobbySpan m);
+  void HandleGetGames(Player& p, LobbySpan m);
+  void HandleCreateGame(Player& p, LobbySpan m);
+  void HandleUpdateGame(Player& p, LobbySpan m);
+  void HandleEndGame(Player& p, LobbySpan m);
+  void HandleJoinRequest(Player& p, LobbySpan m);
+  void HandleJoinResult(Player& p, LobbySpan m);
+  void HandleJoinForward(Player& p, LobbySpan m);
+
+  void EndLogin(Conn& c, const char* why);  // the player leaves its room; the connection stays
+  // The host's game ends (the host may already have left the room).
+  void EndGame(Room& room, Player& host, const char* why);
+  void SendToConn(LobbyConnId id, const LobbyBytes& m);
+  void SendTo(const Player& p, const LobbyBytes& m);
+  void SendToRoom(const Room& room, const LobbyBytes& m, const Player* except = nullptr);
+  uint16_t NewTableId();
+  void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+  LobbyServerSettings m_settings;
+  LobbyServerLink* m_link;
+  Clock m_clock;
+  Log m_log;
+  std::map<LobbyConnId, std::unique_ptr<Conn>> m_conns;
+  std::map<std::string, std::unique_ptr<Room>> m_rooms;  // by room key; a room goes with its last player
+  std::map<uint16_t, Player*> m_tables;                   // table id -> login (unique, never 0)
+  uint16_t m_lastTableId = 0;
+  int m_numPlayers = 0;
+  int m_numGames = 0;
+};

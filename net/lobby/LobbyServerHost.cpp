@@ -1,0 +1,112 @@
+// LobbyServerHost.cpp - the lobby server on the peer layer (see LobbyServerHost.h).
+#include "LobbyServerHost.h"
+
+#include "MpNetPeer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace
+{
+double SteadySeconds()
+{
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+LobbyServerHost::LobbyServerHost(const LobbyServerSettings& settings, LobbyServer::Log log)
+  : m_settings(settings), m_log(log), m_server(settings, this, SteadySeconds, std::move(log))
+{
+}
+
+LobbyServerHost::~LobbyServerHost() { Stop(); }
+
+unsigned LobbyServerHost::MaxConnections(const LobbyServerSettings& settings)
+{
+  // The peer layer holds at most 4095.
+  return unsigned(std::min(settings.maxPlayers + 64, 4095));
+}
+
+bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
+{
+  char line[160];
+  if (m_peer.peer)
+    return false;
+  MpNetPeer* peer = MpNetPeer::Create();
+  const MpNetStartupResult result = peer->Startup(MaxConnections(m_settings), port, bindIp);
+  if (result != MP_NET_STARTED)
+  {
+    snprintf(line, sizeof(line), "Could not listen on %s:%u (%s).", bindIp, unsigned(port),
+             MpBaseGetStartupResultName(result));
+    m_log(line);
+    MpNetPeer::Destroy(peer);
+    return false;
+  }
+  m_peer.peer = peer;
+  m_peer.setupValue = 1;
+  char address[32];
+  MpNetAddressToText(peer->GetBoundAddress(), true, address, sizeof(address));
+  std::replace(address, address + sizeof(address), '|', ':');
+  snprintf(line, sizeof(line), "Listening on %s for at most %d players and %d games.", address, m_settings.maxPlayers,
+           m_settings.maxGames);
+  m_log(line);
+  return true;
+}
+
+void LobbyServerHost::Stop()
+{
+  if (!m_peer.peer)
+    return;
+  m_peer.peer->Shutdown(1000);
+  MpNetPeer::Destroy(m_peer.peer);
+  m_peer.Clear();
+}
+
+uint16_t LobbyServerHost::GetPort() const { return m_peer.peer ? m_peer.peer->GetBoundAddress().port : 0; }
+
+int LobbyServerHost::Poll(int maxPackets)
+{
+  if (!m_peer.peer)
+    return 0;
+  int handled = 0;
+  MpNetPacket* packet = nullptr;
+  while (handled < maxPackets && (packet = m_peer.peer->Receive()) != nullptr)
+  {
+    ++handled;
+    const LobbyConnId from = packet->guid.g;
+    const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
+    if (number >= 0)
+    {
+      packet->data[0] = uint8_t(number);
+      m_server.OnMessage(from, LobbySpan(packet->data, packet->length));
+    }
+    else if (packet->length && packet->data[0] == MP_ID_NEW_INCOMING_CONNECTION)
+    {
+      char ip[32];
+      MpNetAddressToText(packet->systemAddress, false, ip, sizeof(ip));
+      m_server.OnConnect(from, ip, packet->systemAddress.port);
+    }
+    else if (packet->length &&
+             (packet->data[0] == MP_ID_DISCONNECTION_NOTIFICATION || packet->data[0] == MP_ID_CONNECTION_LOST))
+      m_server.OnDisconnect(from);
+    m_peer.peer->DeallocatePacket(packet);
+  }
+  m_server.Tick();
+  return handled;
+}
+
+void LobbyServerHost::Send(LobbyConnId to, LobbySpan message)
+{
+  m_out.assign(message.begin(), message.end());
+  MpBasePeerID id;
+  id.guid.g = to;
+  MpBaseSendMessageFromPeerToPeer(&m_peer, &id, m_out.data(), uint32_t(m_out.size()), 1, 0);
+}
+
+void LobbyServerHost::Close(LobbyConnId id)
+{
+  if (m_peer.peer)
+    m_peer.peer->CloseConnection(MpNetGuid{id, 0}, true);
+}

@@ -1,0 +1,38 @@
+// LobbyServerHost.h - the lobby server on the peer layer: one listening peer whose connections and
+// messages go to a LobbyServer, and whose sends and closes come back from it.
+//
+// Poll() hands over what the peer received and runs the server's tick; the program calls it in its
+// loop. Everything runs on the caller's thread (the peer's own service thread only moves packets).
+#pragma once
+
+#include "LobbyServer.h"
+#include "MpBase.h"
+
+#include <vector>
+
+class LobbyServerHost : public LobbyServerLink
+{
+public:
+  LobbyServerHost(const LobbyServerSettings& settings, LobbyServer::Log log);
+  ~LobbyServerHost() override;
+
+  // Listens on bindIp:port (port 0: the system chooses); false (logged) when that cannot be had.
+  bool Start(const char* bindIp, uint16_t port);
+  // Tells every connection goodbye (up to a second) and frees the port.
+  void Stop();
+  uint16_t GetPort() const;
+  // Handles up to maxPackets received packets, then the server's tick; the number handled.
+  int Poll(int maxPackets = 4096);
+  // How many connections a server of these settings admits: every login and some that are logging in.
+  static unsigned MaxConnections(const LobbyServerSettings& settings);
+
+  void Send(LobbyConnId to, LobbySpan message) override;
+  void Close(LobbyConnId id) override;
+
+private:
+  LobbyServerSettings m_settings;
+  LobbyServer::Log m_log;
+  LobbyServer m_server;
+  MpBasePeer m_peer;
+  std::vector<uint8_t> m_out;  // the message being sent, its code raised for the wire
+};

@@ -1,0 +1,126 @@
+// ZorvikLobbyServer - the lobby where players meet: logins, the players list, chat, lobby games and the
+// relays that let two games find each other.
+//
+//   ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] [--max-games N]
+//                     [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] [--detail-log FILE]
+//
+// Listens on 127.0.0.1:2994 by default; give --address 0.0.0.0 (or one address of the machine) to
+// serve other machines. Port 0 lets the system choose (the "Listening on" line tells which). Stops
+// cleanly on SIGINT or SIGTERM. Log lines go to standard output; --detail-log keeps the reasons of
+// malformed messages in a file.
+#include "EngDebug.h"
+#include "LobbyServerHost.h"
+#include "MpNetPeer.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr uint16_t kDefaultPort = 2994;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+void LogLine(const char* line)
+{
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm);
+  std::printf("%s Lobby> %s\n", stamp, line);
+  std::fflush(stdout);
+}
+
+int Usage(const char* why)
+{
+  std::fprintf(stderr,
+               "ZorvikLobbyServer: %s\nusage: ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] "
+               "[--max-games N]\n         [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] "
+               "[--detail-log FILE]\n",
+               why);
+  return 2;
+}
+
+bool ParseNumber(const char* text, double low, double high, double* out)
+{
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno || !end || *end || end == text || !(v >= low && v <= high))
+    return false;
+  *out = v;
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  std::string address = "127.0.0.1", detailLog = "/dev/null";
+  double port = kDefaultPort;
+  LobbyServerSettings settings;
+  for (int i = 1; i < argc; ++i)
+  {
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
+      return Usage("the lobby server"), 0;
+    if (!value)
+      return Usage("a value is missing");
+    double number = 0;
+    const bool isNumber = ParseNumber(value, 0, 65535, &number);
+    const bool whole = isNumber && number == double(long(number));
+    if (!std::strcmp(arg, "--address"))
+      address = value;
+    else if (!std::strcmp(arg, "--port") && whole)
+      port = number;
+    else if (!std::strcmp(arg, "--max-players") && whole)
+      settings.maxPlayers = int(number);
+    else if (!std::strcmp(arg, "--max-games") && whole)
+      settings.maxGames = int(number);
+    else if (!std::strcmp(arg, "--keep-alive") && isNumber)
+      settings.keepAliveSeconds = number;
+    else if (!std::strcmp(arg, "--drop-after") && isNumber)
+      settings.dropSeconds = number;
+    else if (!std::strcmp(arg, "--news"))
+      settings.news = value;
+    else if (!std::strcmp(arg, "--detail-log"))
+      detailLog = value;
+    else
+      return Usage("unknown argument or a bad number");
+    ++i;
+  }
+  MpNetSystemAddress check;
+  if (!MpNetAddressFromText(address.c_str(), 0, &check))
+    return Usage("the address must be a dotted IPv4 address");
+  std::string why;
+  if (!LobbyServerSettingsValid(settings, &why))
+    return Usage(why.c_str());
+  DebugSetLogFilename(detailLog.c_str(), false);
+
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  LobbyServerHost host(settings, LogLine);
+  if (!host.Start(address.c_str(), uint16_t(port)))
+    return 1;
+  while (!g_stop)
+    if (host.Poll() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  LogLine("Stopping on a signal.");
+  host.Stop();
+  LogLine("Stopped.");
+  return 0;
+}

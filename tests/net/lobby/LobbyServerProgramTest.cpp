@@ -1,0 +1,147 @@
+// LobbyServerProgramTest.cpp - the lobby server program on loopback with scripted clients on the real
+// peer layer: login with news and the own record listed, keep-alives, joined and left, chat, games,
+// join request, result and forward, the drop of a client that stops answering, and a clean stop on
+// SIGTERM. Short keep-alive times (given on its command line) keep it to seconds.
+#include "LobbyServerProcess.h"
+#include "LobbySamples.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+const std::string kProgram = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
+
+// Connects, INIT, LOGIN and LIST; the table id, with the names of the listed players kept.
+struct Player
+{
+  LobbyPeerClient peer;
+  KRsLoginMsg login;
+  uint16_t tableId = 0;
+  std::map<uint16_t, std::string> names;
+
+  explicit Player(const std::string& name) : login(SampleLogin(name)) {}
+  void LogIn(uint16_t port, const std::string& news)
+  {
+    ASSERT_TRUE(peer.Connect(port));
+    LobbyBytes m;
+    ASSERT_TRUE(peer.Send(LobbyBuildInitRequest({login.userId})));
+    ASSERT_TRUE(peer.WaitFor(KRS_INIT_RESPONSE, &m));
+    ASSERT_TRUE(peer.Send(LobbyBuildLogin(login)));
+    ASSERT_TRUE(peer.WaitFor(KRS_LOGIN_ACCEPTED, &m));
+    KRsLoginAcceptedMsg accepted;
+    ASSERT_TRUE(LobbyParseLoginAccepted(m, &accepted));
+    EXPECT_EQ(accepted.news, news);
+    tableId = accepted.tableId;
+    ASSERT_TRUE(peer.Send(LobbyBuildList({login.loginProgram, login.room, login.gameType})));
+    ASSERT_TRUE(peer.WaitFor(KRS_LIST_RESPONSE_V3to6, &m));
+    std::vector<KRsPlayerRecord> list;
+    ASSERT_TRUE(LobbyParseListResponse(m, &list));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0].tableId, tableId);
+    EXPECT_EQ(list[0].name, MpSytemFormatName(login.userName));
+    for (const KRsPlayerRecord& r : list)
+      names[r.tableId] = r.name;
+  }
+};
+
+TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {"--keep-alive", "0.5", "--drop-after", "5", "--news", "Hello LAN"}))
+    << server.Output();
+  Player alice("Dr. [Pong]"), bob("Bob");
+  alice.LogIn(server.Port(), "Hello LAN");
+  EXPECT_EQ(alice.names.at(alice.tableId), "Dr. Pong");
+  LobbyBytes m;
+  KRsKeepAliveMsg ka;
+  ASSERT_TRUE(alice.peer.WaitFor(KRS_KEEP_ALIVE, &m, 2000));  // well within the client's 35 s
+  ASSERT_TRUE(LobbyParseKeepAlive(m, &ka));
+  EXPECT_EQ(ka.tableId, alice.tableId);
+
+  bob.LogIn(server.Port(), "Hello LAN");
+  ASSERT_TRUE(alice.peer.WaitFor(KRS_PLAYER_JOINED, &m));
+  KRsPlayerRecord joined;
+  ASSERT_TRUE(LobbyParsePlayerJoined(m, &joined));
+  EXPECT_EQ(joined.tableId, bob.tableId);
+  EXPECT_EQ(joined.name, "Bob");
+  EXPECT_EQ(bob.names.size(), 2u);
+
+  // Chat reaches Bob with Alice's ids, which his list names.
+  ASSERT_TRUE(alice.peer.Send(LobbyBuildChatText({alice.tableId, 30090, "Anyone for a game?"})));
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_CHAT_TEXT, &m));
+  KRsChatTextMsg chat;
+  ASSERT_TRUE(LobbyParseChatText(m, &chat));
+  EXPECT_EQ(chat.text, "Anyone for a game?");
+  EXPECT_EQ(bob.names.at(chat.tableId), "Dr. Pong");
+
+  // Alice creates a game: both hear of it, and Bob's list shows it.
+  ASSERT_TRUE(alice.peer.Send(LobbyBuildCreateGame({30090, alice.tableId, "Standard"})));
+  ASSERT_TRUE(alice.peer.WaitFor(KRS_LOBBY_CREATE_GAME_RESULT, &m));
+  EXPECT_EQ(m, LobbyBuildCreateGameResult({1}));
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOBBY_GAMES_UPDATED, &m));
+  ASSERT_TRUE(bob.peer.Send(LobbyBuildGetGamesList({bob.tableId, 30090})));
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOBBY_GAMES_LIST, &m));
+  std::vector<KRsLobbyGame> games;
+  ASSERT_TRUE(LobbyParseGamesList(m, &games));
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].players[0].tableId, alice.tableId);
+
+  // The host invites Bob through the server; Bob's answer comes back the same way.
+  const KRsLobbyJoinRequestMsg invite{1, 30090, alice.tableId, 30090, bob.tableId};
+  ASSERT_TRUE(alice.peer.Send(LobbyBuildJoinRequest(invite)));
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOBBY_JOIN_REQUEST, &m));
+  EXPECT_EQ(m, LobbyBuildJoinRequest(invite));
+  const KRsLobbyJoinResultMsg answer{30090, alice.tableId, 30090, bob.tableId, LOBBY_JOIN_ACCEPTED};
+  ASSERT_TRUE(bob.peer.Send(LobbyBuildJoinResult(answer)));
+  ASSERT_TRUE(alice.peer.WaitFor(KRS_LOBBY_JOIN_RESULT, &m));
+  EXPECT_EQ(m, LobbyBuildJoinResult(answer));
+
+  // Bob's join forward becomes a peer-join for Alice, with the address the server sees for Bob.
+  ASSERT_TRUE(bob.peer.Send(LobbyBuildJoinForward({bob.tableId, 30090, alice.tableId, 30090})));
+  ASSERT_TRUE(alice.peer.WaitFor(KRS_PEER_JOIN_V6, &m));
+  KRsPeerJoinMsg pj;
+  ASSERT_TRUE(LobbyParsePeerJoin(m, &pj));
+  EXPECT_EQ(pj.tableId, bob.tableId);
+  EXPECT_EQ(pj.netIp, "127.0.0.1");
+  EXPECT_NE(pj.netPort, 0);
+  EXPECT_EQ(pj.lanIp, "192.168.1.20");
+
+  // Bob stops answering keep-alives: the server ends his login and Alice sees him leave.
+  bob.peer.answerKeepAlives = false;
+  const auto silentFrom = std::chrono::steady_clock::now();
+  while (!alice.peer.WaitFor(KRS_PLAYER_LEFT, &m, 10) &&
+         std::chrono::steady_clock::now() - silentFrom < std::chrono::seconds(30))
+    bob.peer.Poll(&m);
+  KRsHeaderMsg left;
+  ASSERT_TRUE(LobbyParsePlayerLeft(m, &left));
+  EXPECT_EQ(left.tableId, bob.tableId);
+  EXPECT_TRUE(server.Logged("no keep-alive answered for 5 s"));
+  bob.peer.answerKeepAlives = true;
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOGOUT_V3_TO_V6, &m, 2000));
+
+  int exitCode = -1;
+  ASSERT_TRUE(server.Stop(&exitCode));
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(server.Logged("Stopping on a signal."));
+  EXPECT_TRUE(server.Logged("Stopped."));
+}
+
+TEST(LobbyServerProgram, TakenPortAndBadArgumentsEndWithAReason)
+{
+  LobbyServerProcess first, second, bad;
+  ASSERT_TRUE(first.Start(kProgram, {}));
+  EXPECT_FALSE(second.Start(kProgram, {"--port", std::to_string(first.Port())}));
+  int exitCode = 0;
+  second.Stop(&exitCode);
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_TRUE(second.Logged("Could not listen on 127.0.0.1:"));
+  EXPECT_FALSE(bad.Start(kProgram, {"--keep-alive", "40"}));  // later than the client waits
+  bad.Stop(&exitCode);
+  EXPECT_EQ(exitCode, 2);
+  first.Stop(&exitCode);
+  EXPECT_EQ(exitCode, 0);
+}
+}  // namespace

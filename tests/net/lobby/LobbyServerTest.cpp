@@ -1,0 +1,634 @@
+// LobbyServerTest.cpp - the lobby server's rules driven by scripted clients in one process, on a clock
+// the test turns: login with news and the own record in the list, keep-alives and the drop of a silent
+// login, joined and left, chat, games, join requests, results and forwards, rooms, limits and the
+// sender checks.
+#include "LobbySamples.h"
+#include "LobbyServer.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The network as the server sees it: what it sent to each connection and which it closed.
+struct FakeNet : LobbyServerLink
+{
+  std::map<LobbyConnId, std::vector<LobbyBytes>> inbox;
+  std::set<LobbyConnId> closed;
+  void Send(LobbyConnId to, LobbySpan m) override { inbox[to].emplace_back(m.begin(), m.end()); }
+  void Close(LobbyConnId id) override { closed.insert(id); }
+};
+
+struct Fixture
+{
+  FakeNet net;
+  double now = 1000.0;
+  std::vector<std::string> log;
+  LobbyServerSettings settings;
+  std::unique_ptr<LobbyServer> server;
+
+  explicit Fixture(LobbyServerSettings s = {}) : settings(std::move(s))
+  {
+    server = std::make_unique<LobbyServer>(
+      settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
+  }
+  bool Logged(const std::string& part) const
+  {
+    for (const std::string& line : log)
+      if (line.find(part) != std::string::npos)
+        return true;
+    return false;
+  }
+};
+
+// A login with a STUN address (the server passes it on in PEER_JOIN).
+KRsLoginMsg Login(const std::string& name, const std::string& room = "Main")
+{
+  KRsLoginMsg m = SampleLogin(name, room);
+  m.stunIp = "203.0.113.7";
+  m.stunPort = 50123;
+  return m;
+}
+
+// One game's side of the lobby, scripted: it sends what the test says and keeps what the server sent,
+// with the players list it would keep.
+struct Client
+{
+  Fixture& f;
+  LobbyConnId id;
+  KRsLoginMsg login;
+  uint16_t tableId = 0;
+  std::map<uint16_t, std::string> names;  // table id -> listed name
+  size_t read = 0;
+
+  Client(Fixture& f, LobbyConnId id, KRsLoginMsg l) : f(f), id(id), login(std::move(l))
+  {
+    f.server->OnConnect(id, "127.0.0.1", uint16_t(40000 + id % 1000));
+  }
+  void Send(const LobbyBytes& m) { f.server->OnMessage(id, m); }
+  // Messages that arrived since the last call.
+  std::vector<LobbyBytes> Take()
+  {
+    const std::vector<LobbyBytes>& all = f.net.inbox[id];
+    std::vector<LobbyBytes> fresh(all.begin() + long(read), all.end());
+    read = all.size();
+    for (const LobbyBytes& m : fresh)
+      Keep(m);
+    return fresh;
+  }
+  std::vector<LobbyBytes> TakeCode(uint8_t code)
+  {
+    std::vector<LobbyBytes> out;
+    for (LobbyBytes& m : Take())
+      if (m[0] == code)
+        out.push_back(std::move(m));
+    return out;
+  }
+  void Keep(const LobbyBytes& m)
+  {
+    KRsPlayerRecord joined;
+    std::vector<KRsPlayerRecord> list;
+    KRsHeaderMsg left;
+    if (m[0] == KRS_LIST_RESPONSE_V3to6 && LobbyParseListResponse(m, &list))
+      for (const KRsPlayerRecord& r : list)
+        names[r.tableId] = r.name;
+    else if (m[0] == KRS_PLAYER_JOINED && LobbyParsePlayerJoined(m, &joined))
+      names[joined.tableId] = joined.name;
+    else if (m[0] == KRS_PLAYER_LEFT && LobbyParsePlayerLeft(m, &left))
+      names.erase(left.tableId);
+  }
+  // INIT, LOGIN and the list, as the game logs in; the table id it was given.
+  uint16_t LogIn()
+  {
+    Send(LobbyBuildInitRequest({login.userId}));
+    Send(LobbyBuildLogin(login));
+    for (const LobbyBytes& m : Take())
+    {
+      KRsLoginAcceptedMsg accepted;
+      if (m[0] == KRS_LOGIN_ACCEPTED && LobbyParseLoginAccepted(m, &accepted))
+        tableId = accepted.tableId;
+    }
+    Send(LobbyBuildList({login.loginProgram, login.room, login.gameType}));
+    Take();
+    return tableId;
+  }
+  KRsHeaderMsg Ids() const { return {tableId, login.userId}; }
+  KRsLobbyGameNameMsg GameName(const char* name = "Standard") const { return {login.userId, tableId, name}; }
+  std::vector<KRsLobbyGame> Games()
+  {
+    Send(LobbyBuildGetGamesList(Ids()));
+    std::vector<KRsLobbyGame> games;
+    for (const LobbyBytes& m : TakeCode(KRS_LOBBY_GAMES_LIST))
+      EXPECT_TRUE(LobbyParseGamesList(m, &games));
+    return games;
+  }
+  // Answers every KEEP_ALIVE that came; how many there were.
+  int AnswerKeepAlives()
+  {
+    int n = 0;
+    for (const LobbyBytes& m : TakeCode(KRS_KEEP_ALIVE))
+    {
+      KRsKeepAliveMsg ka;
+      if (LobbyParseKeepAlive(m, &ka) && ka.userId == login.userId)
+      {
+        Send(LobbyBuildKeepAlive(ka));
+        ++n;
+      }
+    }
+    return n;
+  }
+};
+
+// ================================================================================================
+
+TEST(LobbyServer, LoginAcceptedWithNewsOwnRecordListedAndKeepAliveInTime)
+{
+  Fixture f;
+  Client a(f, 7001, Login("Dr. [Pong]"));
+  a.Send(LobbyBuildInitRequest({30090}));
+  std::vector<LobbyBytes> got = a.Take();
+  ASSERT_EQ(got.size(), 1u);
+  KRsInitMsg init;
+  ASSERT_TRUE(LobbyParseInitResponse(got[0], &init));
+  EXPECT_EQ(init.userId, 30090);
+
+  a.Send(LobbyBuildLogin(a.login));
+  got = a.Take();
+  ASSERT_EQ(got.size(), 1u);
+  KRsLoginAcceptedMsg accepted;
+  ASSERT_TRUE(LobbyParseLoginAccepted(got[0], &accepted));
+  EXPECT_NE(accepted.tableId, 0);
+  EXPECT_EQ(accepted.userId, 30090);
+  EXPECT_EQ(accepted.news, f.settings.news);
+  a.tableId = accepted.tableId;
+
+  a.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  got = a.Take();
+  ASSERT_EQ(got.size(), 1u);
+  std::vector<KRsPlayerRecord> list;
+  ASSERT_TRUE(LobbyParseListResponse(got[0], &list));
+  ASSERT_EQ(list.size(), 1u);
+  const KRsPlayerRecord& own = list[0];
+  EXPECT_EQ(own.tableId, a.tableId);
+  EXPECT_EQ(own.name, "Dr. Pong");  // formatted: what the client compares its own name with
+  EXPECT_EQ(own.name, MpSytemFormatName(a.login.userName));
+  EXPECT_EQ(own.guid, "7001");      // the connection's identity, not a claimed one
+  EXPECT_EQ(own.netIp, "127.0.0.1");
+  EXPECT_EQ(own.netPort, 40001);
+  EXPECT_EQ(own.lanIp, "192.168.1.20");
+  EXPECT_EQ(own.stunPort, 50123);
+  EXPECT_EQ(own.internalAddress, "192.168.1.20");
+  EXPECT_TRUE(f.Logged("Login 1 'Dr. Pong'"));
+  EXPECT_TRUE(f.Logged("claims the identity 1234567890123"));
+
+  // Keep-alives come well inside the client's 35 s, and carry its own ids.
+  int keepAlives = 0;
+  for (int step = 0; step < 70; ++step)
+  {
+    f.now += 0.5;
+    f.server->Tick();
+    for (const LobbyBytes& m : a.TakeCode(KRS_KEEP_ALIVE))
+    {
+      KRsKeepAliveMsg ka;
+      ASSERT_TRUE(LobbyParseKeepAlive(m, &ka));
+      EXPECT_EQ(ka.tableId, a.tableId);
+      EXPECT_EQ(ka.userId, 30090);
+      a.Send(LobbyBuildKeepAlive(ka));
+      ++keepAlives;
+    }
+  }
+  EXPECT_GE(keepAlives, 3);  // 35 s: one every 10 s
+  EXPECT_EQ(f.server->NumPlayers(), 1);
+}
+
+TEST(LobbyServer, SecondClientSeesJoinedAndLeftWithUniqueTableIds)
+{
+  Fixture f;
+  Client a(f, 1, Login("Alice")), b(f, 2, Login("Bob")), c(f, 3, Login("Carol"));
+  a.LogIn();
+  b.LogIn();
+  EXPECT_NE(a.tableId, b.tableId);  // same user id, different logins
+  a.Take();
+  EXPECT_EQ(a.names.at(b.tableId), "Bob");
+  EXPECT_EQ(b.names.size(), 2u);
+  c.LogIn();
+  b.Take();
+  EXPECT_EQ(b.names.at(c.tableId), "Carol");
+
+  b.Send(LobbyBuildLogout(b.Ids()));  // logs out
+  std::vector<LobbyBytes> left = a.TakeCode(KRS_PLAYER_LEFT);
+  ASSERT_EQ(left.size(), 1u);
+  KRsHeaderMsg msg;
+  ASSERT_TRUE(LobbyParsePlayerLeft(left[0], &msg));
+  EXPECT_EQ(msg.tableId, b.tableId);
+  EXPECT_EQ(c.TakeCode(KRS_PLAYER_LEFT).size(), 1u);
+
+  f.server->OnDisconnect(c.id);  // the connection goes
+  a.Take();
+  EXPECT_EQ(a.names.size(), 1u);
+  EXPECT_EQ(f.server->NumPlayers(), 1);
+  EXPECT_EQ(f.server->NumConnections(), 2);  // b's connection stays until it closes or times out
+}
+
+TEST(LobbyServer, ChatRelaysToTheRoomWithTheSendersIdsOnly)
+{
+  Fixture f;
+  Client a(f, 1, Login("Dr. Pong")), b(f, 2, Login("Bob")), other(f, 3, Login("Olga", "Elsewhere"));
+  a.LogIn();
+  b.LogIn();
+  other.LogIn();
+  a.Take();
+  EXPECT_EQ(a.names.size(), 2u);  // rooms do not mix
+  EXPECT_TRUE(b.names.count(a.tableId));
+
+  a.Send(LobbyBuildChatText({a.tableId, 30090, "Hello, who plays?"}));
+  for (Client* to : {&a, &b})
+  {
+    std::vector<LobbyBytes> chat = to->TakeCode(KRS_CHAT_TEXT);
+    ASSERT_EQ(chat.size(), 1u);
+    KRsChatTextMsg m;
+    ASSERT_TRUE(LobbyParseChatText(chat[0], &m));
+    EXPECT_EQ(m.text, "Hello, who plays?");
+    EXPECT_EQ(to->names.at(m.tableId), "Dr. Pong");  // the sender's name, as the receiver lists it
+  }
+  EXPECT_TRUE(other.TakeCode(KRS_CHAT_TEXT).empty());
+
+  // Lines that claim another sender (the server's "System", another player) or carry no text go nowhere.
+  a.Send(LobbyBuildChatText({a.tableId, LOBBY_SYSTEM_USER_ID, "I am the server"}));
+  a.Send(LobbyBuildChatText({b.tableId, 30090, "I am Bob"}));
+  a.Send(LobbyBuildChatText({a.tableId, 30090, ""}));
+  EXPECT_TRUE(b.TakeCode(KRS_CHAT_TEXT).empty());
+  EXPECT_TRUE(f.Logged("it names"));
+
+  // A flood is cut to the burst; a second later lines go through again.
+  for (int i = 0; i < 30; ++i)
+    a.Send(LobbyBuildChatText({a.tableId, 30090, "spam"}));
+  const size_t relayed = b.TakeCode(KRS_CHAT_TEXT).size();
+  EXPECT_LT(relayed, 10u);
+  EXPECT_GE(relayed, 6u);
+  f.now += 1.0;
+  a.Send(LobbyBuildChatText({a.tableId, 30090, "later"}));
+  EXPECT_EQ(b.TakeCode(KRS_CHAT_TEXT).size(), 1u);
+}
+
+TEST(LobbyServer, CreateUpdateAndEndGameUpdateTheListForEveryone)
+{
+  LobbyServerSettings s;
+  s.maxGames = 2;
+  Fixture f(s);
+  Client a(f, 1, Login("Alice")), b(f, 2, Login("Bob")), c(f, 3, Login("Carol")), d(f, 4, Login("Dan"));
+  a.LogIn();
+  b.LogIn();
+  c.LogIn();
+  d.LogIn();
+  for (Client* x : {&a, &b, &c, &d})
+    x->Take();
+
+  a.Send(LobbyBuildCreateGame(a.GameName()));
+  std::vector<LobbyBytes> result = a.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0], LobbyBuildCreateGameResult({1}));
+  EXPECT_EQ(b.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
+  std::vector<KRsLobbyGame> games = b.Games();
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].name, "Standard");
+  ASSERT_EQ(games[0].players.size(), 1u);
+  EXPECT_EQ(games[0].players[0].tableId, a.tableId);
+  EXPECT_EQ(games[0].players[0].status, 1);
+
+  // A second game of the same host, and a game past the limit, are refused.
+  a.Send(LobbyBuildCreateGame(a.GameName()));
+  EXPECT_EQ(a.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT)[0], LobbyBuildCreateGameResult({4}));
+  b.Send(LobbyBuildCreateGame(b.GameName("Bob's")));
+  EXPECT_EQ(b.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT)[0], LobbyBuildCreateGameResult({1}));
+  c.Send(LobbyBuildCreateGame(c.GameName()));
+  EXPECT_EQ(c.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT)[0], LobbyBuildCreateGameResult({4}));
+  EXPECT_EQ(f.server->NumGames(), 2);
+
+  // The host's update: Carol joined; a player of no room and a second Carol are left out.
+  KRsLobbyGame update{"Standard", 0, {{a.tableId, 30090, 1, 0}, {c.tableId, 30090, 8, 0}, {999, 30090, 8, 0},
+                                      {c.tableId, 30090, 8, 0}}};
+  d.Take();
+  a.Send(LobbyBuildUpdateGame(update));
+  EXPECT_EQ(d.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
+  games = d.Games();
+  ASSERT_EQ(games.size(), 2u);
+  ASSERT_EQ(games[0].players.size(), 2u);
+  EXPECT_EQ(games[0].players[1].tableId, c.tableId);
+  EXPECT_EQ(games[0].players[1].status, 8);
+
+  // Only the host updates its game: Bob cannot rewrite Alice's.
+  b.Send(LobbyBuildUpdateGame(update));
+  EXPECT_EQ(d.Games()[0].players.size(), 2u);
+
+  // A guest who leaves the lobby leaves the game; the host who ends it takes it off the list.
+  c.Send(LobbyBuildLogout(c.Ids()));
+  EXPECT_EQ(d.Games()[0].players.size(), 1u);
+  d.Take();
+  a.Send(LobbyBuildEndGame(a.GameName()));
+  EXPECT_EQ(d.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
+  games = d.Games();
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(games[0].name, "Bob's");
+  // A host who goes ends its game.
+  f.server->OnDisconnect(b.id);
+  EXPECT_EQ(d.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
+  EXPECT_TRUE(d.Games().empty());
+  EXPECT_EQ(f.server->NumGames(), 0);
+}
+
+TEST(LobbyServer, JoinRequestsAndResultsRelayedOnlyBetweenPlayersOfTheRoom)
+{
+  Fixture f;
+  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest")), idle(f, 3, Login("Idle")),
+    far(f, 4, Login("Far", "Elsewhere"));
+  host.LogIn();
+  guest.LogIn();
+  idle.LogIn();
+  far.LogIn();
+  host.Send(LobbyBuildCreateGame(host.GameName()));
+  for (Client* x : {&host, &guest, &idle, &far})
+    x->Take();
+
+  const KRsLobbyJoinRequestMsg invite{1, 30090, host.tableId, 30090, guest.tableId};
+  host.Send(LobbyBuildJoinRequest(invite));
+  std::vector<LobbyBytes> got = guest.TakeCode(KRS_LOBBY_JOIN_REQUEST);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], LobbyBuildJoinRequest(invite));
+
+  const KRsLobbyJoinResultMsg answer{30090, host.tableId, 30090, guest.tableId, LOBBY_JOIN_REJECTED};
+  guest.Send(LobbyBuildJoinResult(answer));
+  got = host.TakeCode(KRS_LOBBY_JOIN_RESULT);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], LobbyBuildJoinResult(answer));
+
+  // Not relayed: a request from a player who hosts nothing, a guest's own request (flag 0), one to a
+  // player of another room or to nobody, one naming another sender; a result naming another sender.
+  const std::vector<std::pair<Client*, LobbyBytes>> refused = {
+    {&idle, LobbyBuildJoinRequest({1, 30090, idle.tableId, 30090, guest.tableId})},
+    {&host, LobbyBuildJoinRequest({0, 30090, host.tableId, 30090, guest.tableId})},
+    {&host, LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, far.tableId})},
+    {&host, LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, 999})},
+    {&idle, LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, guest.tableId})},
+    {&idle, LobbyBuildJoinResult({30090, host.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
+    {&guest, LobbyBuildJoinResult({30090, far.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
+  };
+  for (const auto& [from, m] : refused)
+    from->Send(m);
+  for (Client* x : {&host, &guest, &idle, &far})
+  {
+    EXPECT_TRUE(x->TakeCode(KRS_LOBBY_JOIN_REQUEST).empty());
+    EXPECT_TRUE(x->TakeCode(KRS_LOBBY_JOIN_RESULT).empty());
+  }
+}
+
+TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
+{
+  Fixture f;
+  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest"));
+  host.LogIn();
+  guest.LogIn();
+  host.Take();
+
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  std::vector<LobbyBytes> got = host.TakeCode(KRS_PEER_JOIN_V6);
+  ASSERT_EQ(got.size(), 1u);
+  KRsPeerJoinMsg pj;
+  ASSERT_TRUE(LobbyParsePeerJoin(got[0], &pj));
+  EXPECT_EQ(pj.tableId, guest.tableId);
+  EXPECT_EQ(pj.userId, 30090);
+  EXPECT_EQ(pj.netIp, "127.0.0.1");  // as the server sees the guest
+  EXPECT_EQ(pj.netPort, 40002);
+  EXPECT_EQ(pj.externalIp, "203.0.113.7");
+  EXPECT_EQ(pj.localPublicIp, "198.51.100.2");
+  EXPECT_EQ(pj.lanIp, "192.168.1.20");
+  EXPECT_EQ(pj.playerPort, 43710);
+  EXPECT_EQ(pj.stunIp, "203.0.113.7");
+  EXPECT_EQ(pj.stunPort, 50123);
+  EXPECT_TRUE(guest.TakeCode(KRS_PEER_JOIN_V6).empty());
+
+  // To itself, or naming another sender: nothing.
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, guest.tableId, 30090}));
+  guest.Send(LobbyBuildJoinForward({host.tableId, 30090, guest.tableId, 30090}));
+  EXPECT_TRUE(guest.TakeCode(KRS_PEER_JOIN_V6).empty());
+
+  // A flood gives the target at most the rate's burst; the next second brings more.
+  for (int i = 0; i < 200; ++i)
+    guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  EXPECT_LE(host.TakeCode(KRS_PEER_JOIN_V6).size(), size_t(f.settings.forwardsPerSecond));
+  f.now += 1.0;
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  EXPECT_EQ(host.TakeCode(KRS_PEER_JOIN_V6).size(), 1u);
+}
+
+TEST(LobbyServer, ClientThatStopsAnsweringKeepAlivesIsDropped)
+{
+  Fixture f;
+  Client a(f, 1, Login("Awake")), b(f, 2, Login("Asleep"));
+  a.LogIn();
+  b.LogIn();
+  b.Send(LobbyBuildCreateGame(b.GameName()));
+  a.Take();
+  const double start = f.now;
+  // Bob answers the keep-alives for a while, then falls silent; Alice answers all.
+  while (f.now < start + 80)
+  {
+    f.now += 0.25;
+    f.server->Tick();
+    a.AnswerKeepAlives();
+    if (f.now < start + 20)
+      b.AnswerKeepAlives();
+    if (f.net.closed.count(b.id))
+      break;
+  }
+  ASSERT_TRUE(f.net.closed.count(b.id));
+  EXPECT_GT(f.now, start + 20 + f.settings.dropSeconds - f.settings.keepAliveSeconds);
+  EXPECT_LE(f.now, start + 20 + f.settings.dropSeconds + 0.5);
+  // Bob hears that its login ended; Alice sees it leave and its game go; Alice stays.
+  EXPECT_EQ(f.net.inbox[b.id].back(), LobbyBuildLogout(b.Ids()));
+  EXPECT_EQ(a.TakeCode(KRS_PLAYER_LEFT).size(), 0u);  // taken into a.names already by Take
+  EXPECT_FALSE(a.names.count(b.tableId));
+  EXPECT_TRUE(a.Games().empty());
+  EXPECT_FALSE(f.net.closed.count(a.id));
+  EXPECT_EQ(f.server->NumPlayers(), 1);
+  EXPECT_EQ(f.server->NumConnections(), 1);
+  EXPECT_TRUE(f.Logged("no keep-alive answered for 35 s"));
+  // A keep-alive answer with another player's ids keeps nobody alive.
+  Client c(f, 3, Login("Carol"));
+  c.LogIn();
+  for (int i = 0; i < 200 && !f.net.closed.count(c.id); ++i)
+  {
+    f.now += 0.5;
+    f.server->Tick();
+    a.AnswerKeepAlives();
+    c.Send(LobbyBuildKeepAlive(a.Ids()));
+  }
+  EXPECT_TRUE(f.net.closed.count(c.id));
+}
+
+TEST(LobbyServer, LoginRefusalsAndLateConnections)
+{
+  LobbyServerSettings s;
+  s.maxPlayers = 2;
+  Fixture f(s);
+  struct Case
+  {
+    const char* what;
+    KRsLoginMsg login;
+    uint8_t reason;
+  };
+  KRsLoginMsg otherProgram = Login("Eve"), old = Login("Eve"), unnamed = Login("[]()");
+  otherProgram.loginProgram = "OtherGame";
+  old.version = 2999;
+  const Case cases[] = {
+    {"another program", otherProgram, 1},
+    {"too old", old, 2},
+    {"a name of stripped characters only", unnamed, 3},
+  };
+  LobbyConnId id = 100;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Client x(f, ++id, c.login);
+    x.Send(LobbyBuildLogin(c.login));
+    std::vector<LobbyBytes> got = x.Take();
+    ASSERT_EQ(got.size(), 1u);
+    KRsLoginRejectedMsg r;
+    ASSERT_TRUE(LobbyParseLoginRejected(got[0], &r));
+    EXPECT_EQ(r.reason, c.reason);
+    EXPECT_EQ(r.userId, 30090);
+  }
+  EXPECT_EQ(f.server->NumPlayers(), 0);
+
+  Client a(f, 1, Login("Alice")), b(f, 2, Login("Bob")), c(f, 3, Login("Carol"));
+  a.LogIn();
+  // A second login on the same connection: "already logged in".
+  a.Send(LobbyBuildLogin(a.login));
+  KRsLoginRejectedMsg r;
+  ASSERT_TRUE(LobbyParseLoginRejected(a.TakeCode(KRS_LOGIN_REJECTED).at(0), &r));
+  EXPECT_EQ(r.reason, 4);
+  b.LogIn();
+  c.Send(LobbyBuildLogin(c.login));  // the lobby is full
+  ASSERT_TRUE(LobbyParseLoginRejected(c.TakeCode(KRS_LOGIN_REJECTED).at(0), &r));
+  EXPECT_EQ(r.reason, 3);
+  EXPECT_EQ(r.text, "The lobby is full. Please try again later.");
+
+  // A malformed login gets no answer; a connection that never logs in is closed after the login time.
+  LobbyBytes broken = LobbyBuildLogin(Login("Mallory"));
+  broken.pop_back();
+  c.Send(broken);
+  EXPECT_TRUE(c.Take().empty());
+  f.now += f.settings.loginSeconds + 0.1;
+  f.server->Tick();
+  EXPECT_TRUE(f.net.closed.count(c.id));
+  EXPECT_FALSE(f.net.closed.count(a.id));
+  EXPECT_TRUE(f.Logged("no login within 20 s"));
+}
+
+TEST(LobbyServer, SenderChecksDropServerCodesAndOtherPlayersIds)
+{
+  Fixture f;
+  Client a(f, 1, Login("Alice")), b(f, 2, Login("Bob")), stranger(f, 3, Login("Stranger"));
+  a.LogIn();
+  b.LogIn();
+  a.Take();
+  b.Take();
+  // Before its login a connection is heard only for INIT and LOGIN.
+  stranger.Send(LobbyBuildChatText({a.tableId, 30090, "hi"}));
+  stranger.Send(LobbyBuildGetGamesList(a.Ids()));
+  // The server's own codes from a player: a forged departure, a forged list, a forged peer-join; an
+  // external message (players send those to each other); a forged logout and details of another player.
+  const std::vector<LobbyBytes> forged = {
+    LobbyBuildPlayerLeft(b.Ids()),
+    LobbyBuildPlayerJoined({}),
+    LobbyBuildPeerJoin({b.tableId, 30090}),
+    LobbyBuildLoginAccepted({b.tableId, 30090, "news"}),
+    LobbyBuildGamesUpdated(),
+    LobbyBuildExternal(LOBBY_EXT_START_GAME, a.tableId, 30090),
+    LobbyBuildLogout(b.Ids()),
+    LobbyBuildPlayerDetails({b.tableId, 30090, b.tableId, 30090, 2, 1}),
+    LobbyBuildCreateGame(b.GameName()),
+    LobbyBytes{99},
+    LobbyBytes{},
+  };
+  for (const LobbyBytes& m : forged)
+    a.Send(m);
+  EXPECT_TRUE(b.Take().empty());
+  EXPECT_TRUE(stranger.Take().empty());
+  EXPECT_EQ(f.server->NumPlayers(), 2);
+  EXPECT_EQ(f.server->NumGames(), 0);
+  EXPECT_TRUE(f.Logged("only the server sends this"));
+  EXPECT_TRUE(f.Logged("not logged in"));
+}
+
+TEST(LobbyServer, PlayerDetailsForwardedOnceThenAnsweredFromWhatTheServerKnows)
+{
+  Fixture f;
+  Client a(f, 1, Login("Alice")), b(f, 2, Login("Bob"));
+  a.LogIn();
+  b.LogIn();
+  a.Take();
+  // Bob asks about Alice before she told: the question goes to her.
+  const KRsGetPlayerDetailsMsg ask{b.tableId, 30090, a.tableId, 30090};
+  b.Send(LobbyBuildGetPlayerDetails(ask));
+  std::vector<LobbyBytes> got = a.TakeCode(KRS_GET_PLAYER_DETAILS);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], LobbyBuildGetPlayerDetails(ask));
+  // Her answer goes to the whole room, with her ids in both pairs.
+  a.Send(LobbyBuildPlayerDetails({a.tableId, 30090, a.tableId, 30090, 2, 1}));
+  const LobbyBytes expected = LobbyBuildPlayerDetails({a.tableId, 30090, a.tableId, 30090, 2, 1});
+  EXPECT_EQ(b.TakeCode(KRS_PLAYER_DETAILS), std::vector<LobbyBytes>{expected});
+  EXPECT_EQ(a.TakeCode(KRS_PLAYER_DETAILS), std::vector<LobbyBytes>{expected});
+  // Asked again, the server answers itself.
+  b.Send(LobbyBuildGetPlayerDetails(ask));
+  EXPECT_EQ(b.TakeCode(KRS_PLAYER_DETAILS), std::vector<LobbyBytes>{expected});
+  EXPECT_TRUE(a.Take().empty());
+}
+
+TEST(LobbyServer, ListHoldsTheAskerFirstAndAtMostWhatTheClientKeeps)
+{
+  LobbyServerSettings s;
+  s.maxListed = 3;
+  Fixture f(s);
+  std::vector<std::unique_ptr<Client>> clients;
+  for (int i = 0; i < 5; ++i)
+  {
+    clients.push_back(std::make_unique<Client>(f, LobbyConnId(10 + i), Login("P" + std::to_string(i))));
+    clients.back()->LogIn();
+  }
+  Client& last = *clients.back();
+  last.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  std::vector<KRsPlayerRecord> list;
+  ASSERT_TRUE(LobbyParseListResponse(last.TakeCode(KRS_LIST_RESPONSE_V3to6).at(0), &list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].tableId, last.tableId);
+  // Asking again and again gets a few lists (each up to 38 KB), then none until time passes.
+  for (int i = 0; i < 10; ++i)
+    last.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  EXPECT_LE(last.TakeCode(KRS_LIST_RESPONSE_V3to6).size(), 3u);
+  f.now += 3.0;
+  last.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+  EXPECT_EQ(last.TakeCode(KRS_LIST_RESPONSE_V3to6).size(), 1u);
+}
+
+TEST(LobbyServer, SettingsLimits)
+{
+  std::string why;
+  EXPECT_TRUE(LobbyServerSettingsValid({}, &why));
+  LobbyServerSettings s;
+  s.keepAliveSeconds = 40;  // the client would give up first
+  EXPECT_FALSE(LobbyServerSettingsValid(s, &why));
+  EXPECT_NE(why.find("keep-alive"), std::string::npos);
+  s = {};
+  s.maxPlayers = 5000;
+  EXPECT_FALSE(LobbyServerSettingsValid(s, &why));
+  s = {};
+  s.maxListed = 101;
+  EXPECT_FALSE(LobbyServerSettingsValid(s, &why));
+}
+}  // namespace
