@@ -146,7 +146,8 @@ TEST_F(ScreensTest, UnknownScreensAreRefused)
   screens->GoToScreen(SCREEN_OPTS);
   screens->GoToScreen(EngFourCC("ZZZZ"));
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_OPTS);
-  EXPECT_TRUE(TestLogContains("Screen [ZZZZ] not found."));
+  // Refused before anything is cleared: the screen showing keeps working.
+  EXPECT_TRUE(TestLogContains("Screen [ZZZZ] is not in this game: the screen stays"));
   int index = 7;
   EXPECT_EQ(screens->GetScreenDataFromID(EngFourCC("ZZZZ"), &index), nullptr);
   EXPECT_EQ(index, -1);
