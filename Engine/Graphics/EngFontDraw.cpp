@@ -392,11 +392,17 @@ void EngFont::LayoutMultilineText(float y, float width, float height, const char
     lines = 1;
     return output(lh);
   }
-  // Width of a character in the measure: newlines and the end take none. The blanks between the words
-  // take their advance, as they do when the line is drawn (measured as nothing, a line of many words
-  // came out wider than its box); the blank where a line is wrapped ends the line before it.
-  auto fitWidth = [&](size_t i) {
-    if (i >= length || text[i] == '\n')
+  // Width of a character in the measure: newlines and the end take none, nor the blank a wrapped line
+  // starts with (it is drawn without it). The blanks between the words take their advance, as they do
+  // when the line is drawn (measured as nothing, a line of many words came out wider than its box).
+  // The look-ahead at the next character takes a blank as nothing: the line may end before it.
+  auto fitWidth = [&](size_t i, size_t lineStart) {
+    if (i >= length || text[i] == '\n' || (i == lineStart && IsBlank(text[i])))
+      return 0.0f;
+    return advances[(unsigned char)text[i]] * sx;
+  };
+  auto nextWidth = [&](size_t i) {
+    if (i >= length || text[i] == '\n' || IsBlank(text[i]))
       return 0.0f;
     return advances[(unsigned char)text[i]] * sx;
   };
@@ -408,9 +414,9 @@ void EngFont::LayoutMultilineText(float y, float width, float height, const char
     // Scan: a character joins the line while it is no newline and it and the next one still fit.
     size_t pos = start;
     float cur = 0, lineWidth = 0;
-    while (pos < length && text[pos] != '\n' && cur + fitWidth(pos) + fitWidth(pos + 1) < width)
+    while (pos < length && text[pos] != '\n' && cur + fitWidth(pos, start) + nextWidth(pos + 1) < width)
     {
-      cur += fitWidth(pos);
+      cur += fitWidth(pos, start);
       lineWidth = std::max(lineWidth, cur);
       ++pos;
     }

@@ -489,6 +489,8 @@ char ReplayCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   else if (button == Get(ReplayW::SaveNameOk))
   {
     MWinButton* name = Get(ReplayW::SaveName);
+    if (name && name->TextEditIsEditing())
+      name->TextEditTurnOffEditing(0);  // what was typed is the name
     const char* typed = name ? name->TextEditGetTextOrEmpty() : "";
     std::string error;
     if (!*typed)

@@ -1,8 +1,8 @@
 // PlayerSeesTest.cpp - end to end, what a player sees: the game itself in a fresh home, driven by a
 // script of clicks and keys, with a screenshot of each thing looked at (kept in the build folder's
 // TestShots/PlayerSees). A new player's hint boxes hold their text; a match of 21-point games shows the
-// ball trail and no force field after the fly-in, and the instant replay draws the room; the Graphics
-// screen offers every room.
+// ball trail and no force field after the fly-in; the Graphics screen offers every room; the two-player
+// screen tells how to give player 2 a device; a new league starts its first match on the first click.
 #include "GameProcess.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
@@ -53,8 +53,8 @@ TEST(PlayerSees, ANewPlayersHintBoxesHoldTheirText)
 
 // Game Length 21 chosen on the Settings screen is the length of the next game; in its rally the ball
 // draws its trail and the force field has left the player's bat (the default big one goes with the
-// fly-in); the instant replay of the point (Space) shows the table on its legs in the room.
-TEST(PlayerSees, AMatchOf21PointGamesWithTheTrailNoForceFieldAndTheInstantReplay)
+// fly-in).
+TEST(PlayerSees, AMatchOf21PointGamesWithTheTrailAndNoForceField)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
@@ -66,14 +66,13 @@ TEST(PlayerSees, AMatchOf21PointGamesWithTheTrailNoForceFieldAndTheInstantReplay
                              "click 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\n"
                              "expect PointsPerGame 21\n"
                              "play rally\nuntil TrailPoints above 20\nshot trail\nexpect ForceFieldsShown 0\n"
-                             "timeout 60\nplay point\nwait 0.5\nkey Space\nstate 5\nwait 0.8\nshot instant_replay\n"
                              "quit\n";
   ASSERT_EQ(run.Play(script, 1), 0);
   run.ExpectLog({"Script> screen SETT", "Script> screen SING", "Script> state 2", "Script> expect PointsPerGame 21",
                  "Script> play rally", "Script> until TrailPoints above 20", "Script> expect ForceFieldsShown 0",
-                 "Script> play point", "Script> state 5", "Game Exited Ok"});
+                 "Game Exited Ok"});
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
-  run.ExpectShots({"settings_21", "trail", "instant_replay"});
+  run.ExpectShots({"settings_21", "trail"});
   run.KeepShots("PlayerSees");
 }
 

@@ -151,13 +151,20 @@ TEST_F(ReplayScreensTest, HideAndShowGiveEveryControlBackItsStateAndSpeedStopsAt
 
   // Saving under a name that would leave the folder is refused and said so.
   overlay->ButtonsCallback(overlay->Get(ReplayW::Save), nullptr);
-  EXPECT_TRUE(overlay->Get(ReplayW::SaveName)->IsVisible());
-  overlay->Get(ReplayW::SaveName)->TextEditSetText("../outside");
+  MWinButton* name = overlay->Get(ReplayW::SaveName);
+  EXPECT_TRUE(name->IsVisible());
+  EXPECT_TRUE(name->TextEditIsEditing()) << "the name is typed at once";
+  // The player's typing: what the field holds once its editing has ended.
+  auto type = [name](const char* text) {
+    name->TextEditTurnOffEditing(0);
+    name->TextEditSetText(text);
+  };
+  type("../outside");
   overlay->ButtonsCallback(overlay->Get(ReplayW::SaveNameOk), nullptr);
   EXPECT_TRUE(overlay->Get(ReplayW::Status)->IsVisible());
   std::string path;
   EXPECT_FALSE(EngFileExists((std::string(PrefFolderGetMainFolder(0)) + "/outside.rep").c_str(), 0));
-  overlay->Get(ReplayW::SaveName)->TextEditSetText("kept");
+  type("kept");
   overlay->ButtonsCallback(overlay->Get(ReplayW::SaveNameOk), nullptr);
   EXPECT_FALSE(overlay->Get(ReplayW::SaveName)->IsVisible()) << "a good save closes the dialog";
   ASSERT_TRUE(ReplayClass::PathForName("kept", &path, 0));
