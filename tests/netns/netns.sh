@@ -20,7 +20,7 @@
 #     home_b (eth0 10.2.0.2) -- (lan0 10.2.0.1) router_b (wan0 203.0.113.2) --+
 #
 # The routers masquerade (nftables) everything the home sends to the wide-area side and let in only
-# answers (connection tracking), as a home router does. The wide-area side has no route to the homes.
+# answers (connection tracking), dropping anything unasked, as a home router does. The wide-area side has no route to the homes.
 # Namespace names are "zn<pid>_<name>" so that several runs can exist side by side; use netns_name to
 # get one, or the helpers that take the short name (home_a, home_b, router_a, router_b, wan).
 #
@@ -126,6 +126,13 @@ table ip zorvik_nat {
   chain postrouting {
     type nat hook postrouting priority srcnat; policy accept;
     oifname "wan0" counter masquerade
+  }
+  # Unasked packets from the wide-area side are dropped silently, as a home router's firewall does. The
+  # drop also keeps the kernel from remembering them: otherwise a hole-punching packet that arrives
+  # before the home's own one makes the router give the home's later packets another public port.
+  chain input {
+    type filter hook input priority filter; policy accept;
+    iifname "wan0" ct state new drop
   }
   chain forward {
     type filter hook forward priority filter; policy drop;

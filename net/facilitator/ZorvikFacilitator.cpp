@@ -1,0 +1,111 @@
+// ZorvikFacilitator - the punch-through facilitator: registers the games that connect to it and
+// introduces two of them so that they can reach each other through their home routers.
+//
+//   ZorvikFacilitator [--address IPV4] [--port PORT] [--max-clients N]
+//
+// Listens on 127.0.0.1:61122 by default; give --address 0.0.0.0 (or one address of the machine) to
+// serve other machines. Stops cleanly on SIGINT or SIGTERM. Log lines go to standard output.
+#include "MpNatPunchthrough.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace
+{
+constexpr uint16_t kDefaultPort = 61122;
+constexpr unsigned kDefaultMaxClients = 1024;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+void LogLine(const char* line, void*)
+{
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  char stamp[32];
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm);
+  std::printf("%s Facilitator> %s\n", stamp, line);
+  std::fflush(stdout);
+}
+
+int Usage(const char* why)
+{
+  std::fprintf(stderr, "ZorvikFacilitator: %s\nusage: ZorvikFacilitator [--address IPV4] [--port PORT] "
+               "[--max-clients N]\n", why);
+  return 2;
+}
+
+bool ParseNumber(const char* text, unsigned long low, unsigned long high, unsigned long* out)
+{
+  char* end = nullptr;
+  errno = 0;
+  unsigned long v = std::strtoul(text, &end, 10);
+  if (errno || !end || *end || end == text || v < low || v > high)
+    return false;
+  *out = v;
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  std::string address = "127.0.0.1";
+  unsigned long port = kDefaultPort, maxClients = kDefaultMaxClients;
+  for (int i = 1; i < argc; ++i)
+  {
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"))
+      return Usage("the punch-through facilitator"), 0;
+    if (!value)
+      return Usage("a value is missing");
+    if (!std::strcmp(arg, "--address"))
+      address = value;
+    else if (!std::strcmp(arg, "--port"))
+    {
+      if (!ParseNumber(value, 0, 65535, &port))
+        return Usage("the port must be a number from 0 to 65535");
+    }
+    else if (!std::strcmp(arg, "--max-clients"))
+    {
+      if (!ParseNumber(value, 1, 4095, &maxClients))
+        return Usage("the maximum of clients must be 1 to 4095");
+    }
+    else
+      return Usage("unknown argument");
+    ++i;
+  }
+  MpNetSystemAddress check;
+  if (!MpNetAddressFromText(address.c_str(), 0, &check))
+    return Usage("the address must be a dotted IPv4 address");
+
+  struct sigaction action{};
+  action.sa_handler = OnSignal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  MpNatFacilitator facilitator(LogLine, nullptr);
+  if (!facilitator.Start(address.c_str(), uint16_t(port), unsigned(maxClients)))
+    return 1;
+  while (!g_stop)
+  {
+    facilitator.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  LogLine("Stopping on a signal.", nullptr);
+  facilitator.Stop();
+  return 0;
+}

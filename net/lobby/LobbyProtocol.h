@@ -1,0 +1,423 @@
+// LobbyProtocol.h - the lobby's messages: one builder and one strict parser per message, shared by the
+// game's lobby client and the lobby server.
+//
+// A message here starts with its lobby code (71 to 126, 98 for external messages); raising the code by
+// 100 on the wire is the peer layer's business, not this file's. Integers are big-endian u16 (u32 for
+// the players-list count); texts are zero-terminated in fixed fields of n bytes (n - 1 characters at
+// most).
+//
+// Builders take a plain record and return the message's bytes: texts longer than their field are cut to
+// n - 1 characters, every unused byte is zero. Parsers take the bytes that arrived and fill the record
+// only when the whole message is well formed: its code, its exact size (or the size its counts give),
+// every fixed text terminated inside its field, every count bounded by the bytes that remain, every
+// number that has a range inside it. Anything else is dropped with one log line naming the message and
+// the fault, and the parser returns false; nothing is read past the bytes given. The parsers check the
+// form only: whether the ids are the receiver's own, or the sender may send the message, is for the
+// caller who knows the connection.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+using LobbyBytes = std::vector<uint8_t>;
+using LobbySpan = std::span<const uint8_t>;
+
+// ================================================================================================
+// Codes
+
+enum _LobbyMsgCode : uint8_t
+{
+  KRS_LOGOUT_V3_TO_V6 = 71,
+  KRS_LIST_RESPONSE_V3to6 = 73,
+  KRS_CHAT_TEXT = 74,
+  KRS_GET_PLAYER_DETAILS = 75,
+  KRS_PLAYER_DETAILS = 76,
+  KRS_LOBBY_GET_GAMES_LIST = 80,
+  KRS_LOBBY_GAMES_LIST = 81,
+  KRS_LOBBY_CREATE_GAME = 82,
+  KRS_LOBBY_CREATE_GAME_RESULT = 83,
+  KRS_LOBBY_UPDATE_GAME = 84,
+  KRS_LOBBY_GAMES_UPDATED = 85,
+  KRS_LOBBY_END_GAME = 86,
+  KRS_LOBBY_JOIN_REQUEST = 87,
+  KRS_LOBBY_JOIN_RESULT = 88,
+  KRS_LOGIN_V6 = 91,
+  KRS_LIST_V6 = 92,
+  KRS_LOBBY_JOIN_FORWARD_V6 = 93,
+  KRS_PEER_JOIN_V6 = 94,
+  KRS_EXTERNAL_MESSAGE = 98,
+  KRS_INIT_REQUEST = 101,
+  KRS_INIT_RESPONSE = 102,
+  KRS_LOGIN_ACCEPTED = 104,
+  KRS_LOGIN_REJECTED = 105,
+  KRS_PLAYER_JOINED = 107,
+  KRS_PLAYER_LEFT = 108,
+  KRS_KEEP_ALIVE = 116,
+};
+
+// The name of a lobby code for the log ("???" for a code without one).
+const char* MpSystemGetMessageName(int code);
+
+// Sizes the messages must have (the others follow from their counts and texts).
+constexpr size_t LOBBY_HEADER_SIZE = 6;
+constexpr size_t LOBBY_INIT_SIZE = 4;
+constexpr size_t LOBBY_LOGIN_SIZE = 434;
+constexpr size_t LOBBY_LOGIN_ACCEPTED_MIN_SIZE = 80;
+constexpr size_t LOBBY_LOGIN_REJECTED_SIZE = 142;
+constexpr size_t LOBBY_CHAT_SIZE = 134;
+constexpr size_t LOBBY_CHAT_TEXT_FIELD = 128;
+constexpr size_t LOBBY_LIST_SIZE = 98;
+constexpr size_t LOBBY_PLAYER_RECORD_SIZE = 386;
+constexpr size_t LOBBY_LIST_RESPONSE_HEADER_SIZE = 8;
+constexpr size_t LOBBY_GET_PLAYER_DETAILS_SIZE = 10;
+constexpr size_t LOBBY_PLAYER_DETAILS_SIZE = 15;  // as the client sends it: 12 + payload 2 + one zero
+constexpr size_t LOBBY_GAME_HEADER_SIZE = 36;
+constexpr size_t LOBBY_GAME_PLAYER_SIZE = 6;
+constexpr size_t LOBBY_CREATE_GAME_SIZE = 38;
+constexpr size_t LOBBY_JOIN_REQUEST_SIZE = 10;
+constexpr size_t LOBBY_JOIN_RESULT_SIZE = 12;
+constexpr size_t LOBBY_JOIN_FORWARD_SIZE = 10;
+constexpr size_t LOBBY_PEER_JOIN_SIZE = 96;
+constexpr size_t LOBBY_GAME_DETAILS_SIZE = 108;  // external header + the 102-byte compact game
+
+// Limits the wire gives numbers.
+constexpr int LOBBY_MAX_LISTED_GAME_PLAYERS = 10;  // a game in LOBBY_GAMES_LIST
+constexpr int LOBBY_MAX_GAME_PLAYERS = 11;         // the current game (update, game details)
+constexpr int LOBBY_MAX_LOAD_COUNT = 10000;
+constexpr uint16_t LOBBY_SYSTEM_USER_ID = 64000;   // chat from the server itself ("System")
+
+// ================================================================================================
+// Header messages: code, 0, table id, user id (6 bytes). LOGOUT_V3_TO_V6, KEEP_ALIVE (the receiver's
+// ids, echoed back), PLAYER_LEFT (the leaver's ids) and LOBBY_GET_GAMES_LIST (the asker's ids).
+
+struct KRsHeaderMsg
+{
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+};
+using KRsKeepAliveMsg = KRsHeaderMsg;
+
+LobbyBytes LobbyBuildLogout(const KRsHeaderMsg& msg);
+bool LobbyParseLogout(LobbySpan bytes, KRsHeaderMsg* out);
+LobbyBytes LobbyBuildKeepAlive(const KRsKeepAliveMsg& msg);
+bool LobbyParseKeepAlive(LobbySpan bytes, KRsKeepAliveMsg* out);
+LobbyBytes LobbyBuildPlayerLeft(const KRsHeaderMsg& msg);
+bool LobbyParsePlayerLeft(LobbySpan bytes, KRsHeaderMsg* out);
+LobbyBytes LobbyBuildGetGamesList(const KRsHeaderMsg& msg);
+bool LobbyParseGetGamesList(LobbySpan bytes, KRsHeaderMsg* out);
+
+// ================================================================================================
+// Login
+
+// INIT_REQUEST (client to server) and INIT_RESPONSE (server to client): code, 0, user id (4 bytes).
+struct KRsInitMsg
+{
+  uint16_t userId = 0;
+};
+LobbyBytes LobbyBuildInitRequest(const KRsInitMsg& msg);
+bool LobbyParseInitRequest(LobbySpan bytes, KRsInitMsg* out);
+LobbyBytes LobbyBuildInitResponse(const KRsInitMsg& msg);
+bool LobbyParseInitResponse(LobbySpan bytes, KRsInitMsg* out);
+
+// Game types a login and a players-list request name.
+enum _LobbyGameType : uint8_t
+{
+  LOBBY_GAME_OLD = 1,
+  LOBBY_GAME_COMPETITIVE = 2,
+  LOBBY_GAME_CASUAL = 3,
+  LOBBY_GAME_TEST = 4,
+  LOBBY_GAME_PRIVATE = 10,
+  LOBBY_GAME_LOCAL = 11,
+};
+bool LobbyGameTypeValid(int type);
+
+// The login version as sent: times 1000, rounded to the nearest integer, halves away from zero.
+uint16_t LobbyLoginVersion(double version);
+
+// LOGIN_V6 (client to server), 434 bytes. The ranked flag is not a field: it is 1 for the game types 2
+// to 4 and 0 for the others, written by the builder and checked by the parser.
+struct KRsLoginMsg
+{
+  uint8_t gameType = 0;
+  std::string loginProgram;   // 32
+  std::string netProgram;     // 32
+  char platform = 0;
+  uint16_t version = 0;       // LobbyLoginVersion
+  uint16_t userId = 0;
+  std::string userName;       // 64
+  std::string room;           // 64
+  std::string country;        // 3
+  uint16_t playerPort = 0;
+  std::string externalIp;     // 16, IPv4 text or empty
+  std::string localPublicIp;  // 16
+  std::string lanIp;          // 16
+  std::string stunIp;         // 16, empty when STUN found none
+  uint16_t stunPort = 0;
+  std::string extraInfo;      // 64
+  uint8_t accountVerified = 0;
+  std::string guid;           // 32, decimal text or empty
+  std::string internalIp;     // 45, IPv4 text without port, or empty
+  uint16_t internalPort = 0;
+  uint16_t loadCount = 0;     // at most LOBBY_MAX_LOAD_COUNT
+};
+LobbyBytes LobbyBuildLogin(const KRsLoginMsg& msg);
+bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out);
+
+// LOGIN_ACCEPTED (server to client), 80 bytes and the texts. The table id is never 0. A custom message
+// is given when customNumber is above 0 and custom1 is not empty. The news must not be empty; news
+// that arrive without their terminating zero are dropped alone ("Problem in news."): the login still
+// stands, with newsOk 0.
+struct KRsLoginAcceptedMsg
+{
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+  std::string news;
+  int8_t customNumber = 0;
+  std::string custom1, custom2, custom3;
+  uint8_t newsOk = 1;  // parser only
+};
+LobbyBytes LobbyBuildLoginAccepted(const KRsLoginAcceptedMsg& msg);
+bool LobbyParseLoginAccepted(LobbySpan bytes, KRsLoginAcceptedMsg* out);
+
+// LOGIN_REJECTED (server to client), 142 bytes. The text is the server's own (at most 127 characters),
+// sent and read only with reason 3.
+struct KRsLoginRejectedMsg
+{
+  uint16_t userId = 0;
+  uint8_t reason = 0;
+  std::string text;
+};
+LobbyBytes LobbyBuildLoginRejected(const KRsLoginRejectedMsg& msg);
+bool LobbyParseLoginRejected(LobbySpan bytes, KRsLoginRejectedMsg* out);
+
+// ================================================================================================
+// Chat: CHAT_TEXT, both ways, 134 bytes; the sender's ids (the server's copy: the sending player's, or
+// user id 64000 for the server itself) and 127 characters at most.
+
+struct KRsChatTextMsg
+{
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+  std::string text;
+};
+LobbyBytes LobbyBuildChatText(const KRsChatTextMsg& msg);
+bool LobbyParseChatText(LobbySpan bytes, KRsChatTextMsg* out);
+
+// ================================================================================================
+// Players list
+
+// LIST_V6 (client to server), 98 bytes.
+struct KRsListMsg
+{
+  std::string loginProgram;  // 32
+  std::string room;          // 64
+  uint8_t gameType = 0;
+};
+LobbyBytes LobbyBuildList(const KRsListMsg& msg);
+bool LobbyParseList(LobbySpan bytes, KRsListMsg* out);
+
+// One player as the server describes it: the whole PLAYER_JOINED and each entry of LIST_RESPONSE.
+struct KRsPlayerRecord
+{
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+  std::string name;           // 64, as the server formats it
+  std::string country;        // 3
+  std::string extraInfo;      // 64
+  char platform = 0;
+  std::string netIp;          // 16: the address the server sees
+  uint16_t netPort = 0;
+  std::string externalIp;     // 16
+  std::string localPublicIp;  // 16
+  std::string lanIp;          // 16
+  uint16_t playerPort = 0;
+  std::string stunIp;         // 16
+  uint16_t stunPort = 0;
+  uint16_t level = 0;
+  uint8_t accountVerified = 0;
+  std::string shortExtra;     // 16
+  std::string guid;           // 32, decimal text or empty
+  std::string internalAddress;  // 45: "ip", "ip|port", "UNASSIGNED_SYSTEM_ADDRESS" or empty
+  uint16_t internalPort = 0;
+};
+// PLAYER_JOINED (server to client): one record, 386 bytes.
+LobbyBytes LobbyBuildPlayerJoined(const KRsPlayerRecord& player);
+bool LobbyParsePlayerJoined(LobbySpan bytes, KRsPlayerRecord* out);
+// LIST_RESPONSE_V3to6 (server to client): a u32 count at 4, then exactly that many records from 8.
+LobbyBytes LobbyBuildListResponse(const std::vector<KRsPlayerRecord>& players);
+bool LobbyParseListResponse(LobbySpan bytes, std::vector<KRsPlayerRecord>* out);
+
+// GET_PLAYER_DETAILS, both ways, 10 bytes: who asks and about whom.
+struct KRsGetPlayerDetailsMsg
+{
+  uint16_t askerTableId = 0, askerUserId = 0;
+  uint16_t askedTableId = 0, askedUserId = 0;
+};
+LobbyBytes LobbyBuildGetPlayerDetails(const KRsGetPlayerDetailsMsg& msg);
+bool LobbyParseGetPlayerDetails(LobbySpan bytes, KRsGetPlayerDetailsMsg* out);
+
+// PLAYER_DETAILS, both ways: two id pairs (the client sends its own in both; the server's copy has the
+// described player's second), a payload of 2 bytes (status 0 to 4, in-lobby flag 0 or 1). Built as the
+// client sends it (15 bytes, a zero after the payload); read with or without that zero.
+struct KRsPlayerDetailsMsg
+{
+  uint16_t tableId = 0, userId = 0;
+  uint16_t playerTableId = 0, playerUserId = 0;
+  uint8_t status = 0;
+  uint8_t inLobby = 0;
+};
+LobbyBytes LobbyBuildPlayerDetails(const KRsPlayerDetailsMsg& msg);
+bool LobbyParsePlayerDetails(LobbySpan bytes, KRsPlayerDetailsMsg* out);
+
+// ================================================================================================
+// Lobby games
+
+struct KRsLobbyGamePlayer
+{
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+  uint8_t status = 0;
+  uint8_t result = 0;  // game details only
+};
+struct KRsLobbyGame
+{
+  std::string name;  // 32
+  uint8_t kind = 0;
+  std::vector<KRsLobbyGamePlayer> players;  // player 0 is the host
+};
+
+// LOBBY_GAMES_LIST (server to client): a u16 game count at 2, then each game: 36-byte header (name at 1,
+// kind at 33, player count 1 to 10 at 34) and 6 bytes per player. The length must be exactly what the
+// counts give.
+LobbyBytes LobbyBuildGamesList(const std::vector<KRsLobbyGame>& games);
+bool LobbyParseGamesList(LobbySpan bytes, std::vector<KRsLobbyGame>* out);
+
+// LOBBY_UPDATE_GAME (client to server): one game of the list with the code in its first byte, 1 to 11
+// players.
+LobbyBytes LobbyBuildUpdateGame(const KRsLobbyGame& game);
+bool LobbyParseUpdateGame(LobbySpan bytes, KRsLobbyGame* out);
+
+// LOBBY_CREATE_GAME and LOBBY_END_GAME (client to server), 38 bytes: the user id before the table id,
+// then the game name.
+struct KRsLobbyGameNameMsg
+{
+  uint16_t userId = 0;
+  uint16_t tableId = 0;
+  std::string name;  // 32
+};
+LobbyBytes LobbyBuildCreateGame(const KRsLobbyGameNameMsg& msg);
+bool LobbyParseCreateGame(LobbySpan bytes, KRsLobbyGameNameMsg* out);
+LobbyBytes LobbyBuildEndGame(const KRsLobbyGameNameMsg& msg);
+bool LobbyParseEndGame(LobbySpan bytes, KRsLobbyGameNameMsg* out);
+
+// LOBBY_CREATE_GAME_RESULT (server to client), 2 bytes: 1 created, 4 error, anything else a failure.
+struct KrsLobbyCreateGameResultMsg
+{
+  uint8_t result = 0;
+};
+LobbyBytes LobbyBuildCreateGameResult(const KrsLobbyCreateGameResultMsg& msg);
+bool LobbyParseCreateGameResult(LobbySpan bytes, KrsLobbyCreateGameResultMsg* out);
+
+// LOBBY_GAMES_UPDATED (server to client), the code alone.
+LobbyBytes LobbyBuildGamesUpdated();
+bool LobbyParseGamesUpdated(LobbySpan bytes);
+
+// ================================================================================================
+// Joining
+
+// LOBBY_JOIN_REQUEST, 10 bytes: the from-host flag (1 when a host invites), sender and target, user id
+// before table id. The server relays a host's request to its target.
+struct KRsLobbyJoinRequestMsg
+{
+  uint8_t fromHost = 0;
+  uint16_t senderUserId = 0, senderTableId = 0;
+  uint16_t targetUserId = 0, targetTableId = 0;
+};
+LobbyBytes LobbyBuildJoinRequest(const KRsLobbyJoinRequestMsg& msg);
+bool LobbyParseJoinRequest(LobbySpan bytes, KRsLobbyJoinRequestMsg* out);
+
+// `KRsLobbyJoinResultValue`: the result of a join step.
+enum KRsLobbyJoinResultValue : uint8_t
+{
+  LOBBY_JOIN_ACCEPTED = 1,
+  LOBBY_JOIN_INTERNAL = 2,
+  LOBBY_JOIN_FULL = 3,
+  LOBBY_JOIN_REJECTED = 4,
+  LOBBY_JOIN_NOT_ANSWERED = 6,
+  LOBBY_JOIN_NO_CONNECTION = 7,
+  LOBBY_JOIN_HOST_GONE = 8,
+  LOBBY_JOIN_GAME_ENDED = 9,
+};
+bool LobbyJoinResultValid(int result);
+
+// LOBBY_JOIN_RESULT, 12 bytes: addressee and sender (user id before table id), the result. The server
+// routes it by the addressee.
+struct KRsLobbyJoinResultMsg
+{
+  uint16_t addresseeUserId = 0, addresseeTableId = 0;
+  uint16_t senderUserId = 0, senderTableId = 0;
+  uint8_t result = 0;
+};
+LobbyBytes LobbyBuildJoinResult(const KRsLobbyJoinResultMsg& msg);
+bool LobbyParseJoinResult(LobbySpan bytes, KRsLobbyJoinResultMsg* out);
+
+// LOBBY_JOIN_FORWARD_V6, 10 bytes: sender and target, table id before user id. The server turns it into
+// a PEER_JOIN_V6 for the target.
+struct KRsLobbyJoinForwardMsg
+{
+  uint16_t senderTableId = 0, senderUserId = 0;
+  uint16_t targetTableId = 0, targetUserId = 0;
+};
+LobbyBytes LobbyBuildJoinForward(const KRsLobbyJoinForwardMsg& msg);
+bool LobbyParseJoinForward(LobbySpan bytes, KRsLobbyJoinForwardMsg* out);
+
+// PEER_JOIN_V6 (server to the target of a join forward), 96 bytes: the forwarding player and the
+// addresses the server knows of it.
+struct KRsPeerJoinMsg
+{
+  uint16_t tableId = 0, userId = 0;
+  std::string netIp;          // 16
+  uint16_t netPort = 0;
+  std::string externalIp;     // 16
+  std::string localPublicIp;  // 16
+  std::string lanIp;          // 16
+  uint16_t playerPort = 0;
+  std::string stunIp;         // 16
+  uint16_t stunPort = 0;
+};
+LobbyBytes LobbyBuildPeerJoin(const KRsPeerJoinMsg& msg);
+bool LobbyParsePeerJoin(LobbySpan bytes, KRsPeerJoinMsg* out);
+
+// ================================================================================================
+// External messages (player to player): the header with the type in byte 1, then the payload.
+
+enum _LobbyExternalType : uint8_t
+{
+  LOBBY_EXT_JOIN_CONNECT_1 = 1,
+  LOBBY_EXT_JOIN_CONNECT_2 = 2,
+  LOBBY_EXT_JOIN_CONNECT_3 = 3,
+  LOBBY_EXT_JOIN_CONNECT_INVITE = 4,
+  LOBBY_EXT_JOIN_CONNECT_BUSY = 5,
+  LOBBY_EXT_WANT_GAME_DETAILS = 6,
+  LOBBY_EXT_GAME_DETAILS = 7,
+  LOBBY_EXT_START_GAME = 8,
+  LOBBY_EXT_MP_GAME_MSG = 9,
+};
+
+// The header of any external message; the payload is what follows it (a view into bytes). The type is
+// not checked here: the pre-game messages travel under the same code with letters for types.
+struct KRsExternalMsg
+{
+  uint8_t type = 0;
+  uint16_t tableId = 0;
+  uint16_t userId = 0;
+  LobbySpan payload;
+};
+LobbyBytes LobbyBuildExternal(uint8_t type, uint16_t tableId, uint16_t userId, LobbySpan payload = {});
+bool LobbyParseExternal(LobbySpan bytes, KRsExternalMsg* out);
+
+// GAME_DETAILS (type 7), 108 bytes: the compact game, 1 to 11 players, entries beyond them zero.
+LobbyBytes LobbyBuildGameDetails(uint16_t tableId, uint16_t userId, const KRsLobbyGame& game);
+bool LobbyParseGameDetails(LobbySpan bytes, KRsExternalMsg* header, KRsLobbyGame* out);

@@ -1,0 +1,352 @@
+// MpNatPunchthrough.cpp - the punch-through client and the facilitator.
+#include "MpNatPunchthrough.h"
+
+#include "EngDebug.h"
+#include "MpNetWire.h"
+
+#include <cstdarg>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+struct Line
+{
+  char line[256];
+};
+
+Line FormatLine(const char* fmt, va_list args)
+{
+  Line l;
+  vsnprintf(l.line, sizeof(l.line), fmt, args);
+  return l;
+}
+}  // namespace
+
+// ---- Client -------------------------------------------------------------------------------------
+
+MpNatPunchthroughClient::MpNatPunchthroughClient(uint32_t punchTimeMs, uint32_t punchIntervalMs)
+    : m_punchTimeMs(punchTimeMs), m_punchIntervalMs(punchIntervalMs ? punchIntervalMs : 50)
+{
+}
+
+MpNatPunchthroughClient::~MpNatPunchthroughClient() { Detach(); }
+
+void MpNatPunchthroughClient::SetDebugInterface(MpNatPunchthroughDebugInterface* debug) { m_debug = debug; }
+
+void MpNatPunchthroughClient::Attach(MpNetPeer* peer)
+{
+  Detach();
+  m_peer = peer;
+  if (peer)
+    peer->AttachPlugin(this);
+}
+
+void MpNatPunchthroughClient::Detach()
+{
+  if (m_peer)
+    m_peer->DetachPlugin(this);  // waits for the service thread's lock: no call of ours runs after this
+  m_peer = nullptr;
+  m_attempts.clear();
+}
+
+void MpNatPunchthroughClient::Log(const char* fmt, ...)
+{
+  if (!m_debug)
+    return;
+  va_list args;
+  va_start(args, fmt);
+  m_debug->OnClientMessage(FormatLine(fmt, args).line);
+  va_end(args);
+}
+
+void MpNatPunchthroughClient::SetFacilitator(const MpNetSystemAddress& facilitator)
+{
+  std::lock_guard<std::mutex> guard(m_facilitatorLock);
+  m_facilitator = facilitator;
+}
+
+MpNetSystemAddress MpNatPunchthroughClient::GetFacilitator() const
+{
+  std::lock_guard<std::mutex> guard(m_facilitatorLock);
+  return m_facilitator;
+}
+
+void MpNatPunchthroughClient::FindRouterPortStride(const MpNetSystemAddress& facilitator)
+{
+  SetFacilitator(facilitator);
+  Log("Facilitator noted; no port-stride measurement is needed.");
+}
+
+bool MpNatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator)
+{
+  if (!m_peer || target.g == 0 || target.g == ~uint64_t(0))
+    return false;
+  MpNetGuid server = m_peer->GetGuidFromSystemAddress(facilitator);
+  if (server.g == MP_NET_UNASSIGNED_GUID.g)
+  {
+    Log("OpenNAT: not connected to the facilitator.");
+    return false;
+  }
+  SetFacilitator(facilitator);
+  uint8_t msg[MP_WIRE_NAT_OPEN_SIZE];
+  MpWireMakeNatOpen(msg, target.g);
+  Log("OpenNAT: asking the facilitator for %016llx.", static_cast<unsigned long long>(target.g));
+  return m_peer->SendLayerMessage(msg, sizeof(msg), server);
+}
+
+bool MpNatPunchthroughClient::ReadTargetGuid(const MpNetPacket& packet, MpNetGuid* target)
+{
+  if (!target || packet.length != 9 || packet.data[0] < MP_ID_NAT_TARGET_NOT_CONNECTED ||
+      packet.data[0] > MP_ID_NAT_ALREADY_IN_PROGRESS)
+    return false;
+  target->g = MpWireGetU64(packet.data + 1);
+  target->systemIndex = 0xFFFF;
+  return true;
+}
+
+bool MpNatPunchthroughClient::IsFromFacilitator(MpNetPeer& peer, const MpNetGuid& from) const
+{
+  MpNetSystemAddress facilitator = GetFacilitator();
+  return facilitator.port != 0 && peer.GetSystemAddressFromGuid(from) == facilitator;
+}
+
+bool MpNatPunchthroughClient::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
+{
+  if (!size || (data[0] != MP_WIRE_NAT_CONNECT && data[0] != MP_WIRE_NAT_FAILURE))
+    return false;
+  if (!IsFromFacilitator(peer, from))
+  {
+    Log("Dropped a punch-through message from a system that is not the facilitator.");
+    return true;
+  }
+  MpWireNatConnect connect;
+  uint8_t result = 0;
+  uint64_t target = 0;
+  if (MpWireReadNatConnect(data, size, &connect))
+  {
+    Attempt& a = m_attempts[connect.other];
+    a.address = MpNetSystemAddress{connect.ip, connect.port};
+    a.initiator = connect.initiator;
+    a.number = connect.attempt;
+    a.nextPunch = MpNetNowMs();
+    a.deadline = a.nextPunch + m_punchTimeMs;
+    char text[40];
+    MpNetAddressToText(a.address, true, text, sizeof(text));
+    Log("Punching towards %016llx at %s (attempt %u, %s).", static_cast<unsigned long long>(connect.other), text,
+        unsigned(connect.attempt), connect.initiator ? "we asked" : "they asked");
+  }
+  else if (MpWireReadNatFailure(data, size, &result, &target))
+  {
+    uint8_t packet[9];
+    packet[0] = result;
+    MpWirePutU64(packet + 1, target);
+    Log("The facilitator answered %u for %016llx.", unsigned(result), static_cast<unsigned long long>(target));
+    peer.QueuePacket(from, GetFacilitator(), packet, sizeof(packet));
+  }
+  else
+    DebugError(ENG_FN, "Malformed punch-through message of %u bytes.", unsigned(size));
+  return true;
+}
+
+void MpNatPunchthroughClient::Finish(MpNetPeer& peer, uint64_t other, const Attempt& attempt, bool success,
+                                     const MpNetSystemAddress& at)
+{
+  uint8_t packet[2] = {success ? MP_ID_NAT_PUNCHTHROUGH_SUCCEEDED : MP_ID_NAT_PUNCHTHROUGH_FAILED, attempt.initiator};
+  MpNetGuid guid;
+  guid.g = other;
+  char text[40];
+  MpNetAddressToText(at, true, text, sizeof(text));
+  Log("Punch-through to %016llx %s at %s.", static_cast<unsigned long long>(other), success ? "succeeded" : "failed",
+      text);
+  peer.QueuePacket(guid, at, packet, sizeof(packet));
+}
+
+bool MpNatPunchthroughClient::OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data,
+                                            size_t size)
+{
+  MpWirePunch punch;
+  if (!MpWireReadPunch(data, size, &punch))
+  {
+    DebugError(ENG_FN, "Malformed punch datagram of %u bytes.", unsigned(size));
+    return true;
+  }
+  if (punch.kind == MP_WIRE_PUNCH)
+  {
+    // Always answered: the other side may still be punching after this side has finished.
+    uint8_t answer[MP_WIRE_PUNCH_SIZE];
+    MpWirePunch mine{MP_WIRE_PUNCH_ANSWER, peer.GetMyGUID().g, punch.attempt};
+    MpWireMakePunch(answer, mine);
+    peer.SendRawDatagram(from, answer, sizeof(answer));
+  }
+  auto it = m_attempts.find(punch.sender);
+  if (it != m_attempts.end() && it->second.number == punch.attempt)
+  {
+    Attempt attempt = it->second;
+    m_attempts.erase(it);
+    Finish(peer, punch.sender, attempt, true, from);
+  }
+  return true;
+}
+
+void MpNatPunchthroughClient::OnUpdate(MpNetPeer& peer)
+{
+  uint64_t now = MpNetNowMs();
+  std::vector<uint64_t> failed;
+  for (auto& [other, attempt] : m_attempts)
+  {
+    if (now >= attempt.deadline)
+    {
+      failed.push_back(other);
+      continue;
+    }
+    if (now >= attempt.nextPunch)
+    {
+      uint8_t punch[MP_WIRE_PUNCH_SIZE];
+      MpWireMakePunch(punch, MpWirePunch{MP_WIRE_PUNCH, peer.GetMyGUID().g, attempt.number});
+      peer.SendRawDatagram(attempt.address, punch, sizeof(punch));
+      attempt.nextPunch = now + m_punchIntervalMs;
+    }
+  }
+  for (uint64_t other : failed)
+  {
+    Attempt attempt = m_attempts[other];
+    m_attempts.erase(other);
+    Finish(peer, other, attempt, false, attempt.address);
+  }
+}
+
+// ---- Facilitator --------------------------------------------------------------------------------
+
+MpNatFacilitator::MpNatFacilitator(LogFunction log, void* logData, uint32_t introductionMs)
+    : m_log(log), m_logData(logData), m_introductionMs(introductionMs)
+{
+}
+
+MpNatFacilitator::~MpNatFacilitator() { Stop(); }
+
+void MpNatFacilitator::Log(const char* fmt, ...)
+{
+  if (!m_log)
+    return;
+  va_list args;
+  va_start(args, fmt);
+  m_log(FormatLine(fmt, args).line, m_logData);
+  va_end(args);
+}
+
+bool MpNatFacilitator::Start(const char* bindIp, uint16_t port, unsigned maxClients)
+{
+  Stop();
+  m_peer = MpNetPeer::Create();
+  MpNetStartupResult result = m_peer->Startup(maxClients, port, bindIp);
+  if (result != MP_NET_STARTED)
+  {
+    Log("Could not listen on %s:%u (start result %d).", bindIp ? bindIp : "*", unsigned(port), int(result));
+    MpNetPeer::Destroy(m_peer);
+    m_peer = nullptr;
+    return false;
+  }
+  m_peer->AttachPlugin(this);
+  char text[40];
+  MpNetAddressToText(m_peer->GetBoundAddress(), true, text, sizeof(text));
+  Log("Listening on %s for up to %u clients.", text, maxClients);
+  return true;
+}
+
+void MpNatFacilitator::Stop()
+{
+  if (!m_peer)
+    return;
+  m_peer->DetachPlugin(this);
+  m_peer->Shutdown(500);
+  Poll();
+  MpNetPeer::Destroy(m_peer);
+  m_peer = nullptr;
+  Log("Stopped.");
+}
+
+uint16_t MpNatFacilitator::GetPort() const { return m_peer ? m_peer->GetBoundAddress().port : 0; }
+
+void MpNatFacilitator::Poll()
+{
+  if (!m_peer)
+    return;
+  while (MpNetPacket* p = m_peer->Receive())
+  {
+    char address[40];
+    MpNetAddressToText(p->systemAddress, true, address, sizeof(address));
+    unsigned long long id = p->guid.g;
+    switch (p->data[0])
+    {
+    case MP_ID_NEW_INCOMING_CONNECTION:
+      Log("Registered %016llx from %s (%u clients).", id, address, m_peer->GetNumberOfConnections());
+      break;
+    case MP_ID_DISCONNECTION_NOTIFICATION:
+      Log("%016llx left (%s).", id, address);
+      break;
+    case MP_ID_CONNECTION_LOST:
+      Log("%016llx lost (%s).", id, address);
+      break;
+    default:
+      Log("Dropped a packet of %u bytes (first byte %u) from %s.", unsigned(p->length), unsigned(p->data[0]), address);
+      break;
+    }
+    m_peer->DeallocatePacket(p);
+  }
+}
+
+bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
+{
+  uint64_t target = 0;
+  if (!MpWireReadNatOpen(data, size, &target))
+  {
+    Log("Dropped a malformed request of %u bytes from %016llx.", unsigned(size), (unsigned long long)from.g);
+    return true;
+  }
+  MpNetGuid targetGuid;
+  targetGuid.g = target;
+  uint8_t answer[MP_WIRE_NAT_CONNECT_SIZE];
+  if (target == from.g || peer.GetConnectionState(targetGuid) != MP_NET_IS_CONNECTED)
+  {
+    Log("%016llx asked for %016llx: not registered.", (unsigned long long)from.g, (unsigned long long)target);
+    peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_TARGET_NOT_CONNECTED, target)), from);
+    return true;
+  }
+  auto pair = std::make_pair(std::min(from.g, target), std::max(from.g, target));
+  uint64_t now = MpNetNowMs();
+  auto busy = m_inProgress.find(pair);
+  if (busy != m_inProgress.end() && busy->second > now)
+  {
+    Log("%016llx asked for %016llx: already in progress.", (unsigned long long)from.g, (unsigned long long)target);
+    peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_ALREADY_IN_PROGRESS, target)), from);
+    return true;
+  }
+  m_inProgress[pair] = now + m_introductionMs;
+  MpNetSystemAddress requesterAt = peer.GetSystemAddressFromGuid(from);
+  MpNetSystemAddress targetAt = peer.GetSystemAddressFromGuid(targetGuid);
+  uint32_t attempt = m_nextAttempt++;
+  MpWireNatConnect toRequester{target, targetAt.ip, targetAt.port, 1, attempt};
+  MpWireNatConnect toTarget{from.g, requesterAt.ip, requesterAt.port, 0, attempt};
+  peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatConnect(answer, toTarget)), targetGuid);
+  peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatConnect(answer, toRequester)), from);
+  char a[40], b[40];
+  MpNetAddressToText(requesterAt, true, a, sizeof(a));
+  MpNetAddressToText(targetAt, true, b, sizeof(b));
+  Log("Introduced %016llx (%s) to %016llx (%s), attempt %u.", (unsigned long long)from.g, a,
+      (unsigned long long)target, b, unsigned(attempt));
+  return true;
+}
+
+bool MpNatFacilitator::OnRawDatagram(MpNetPeer&, const MpNetSystemAddress&, const uint8_t*, size_t)
+{
+  return true;  // the facilitator punches nobody
+}
+
+void MpNatFacilitator::OnUpdate(MpNetPeer&)
+{
+  uint64_t now = MpNetNowMs();
+  for (auto it = m_inProgress.begin(); it != m_inProgress.end();)
+    it = it->second <= now ? m_inProgress.erase(it) : std::next(it);
+}

@@ -1,0 +1,111 @@
+// MpNatPunchthrough.h - NAT punch-through over the peer's own socket: the client that works inside a
+// peer, and the facilitator that introduces two clients to each other.
+//
+// A client connects its peer to the facilitator (that is its registration: the facilitator sees its
+// identity and the public address its router gives it). OpenNAT(target) asks the facilitator to
+// introduce the two; the facilitator sends each the other's public address, and both fire punch
+// datagrams from their peer's socket at it until one arrives from the other side. The owner then finds
+// one of these packets in its peer's queue:
+//   62 target not connected, 63 target unresponsive, 64 connection to target lost, 65 already in
+//      progress: [id][u64 target identity, big-endian] (9 bytes), from the facilitator;
+//   66 punch-through failed, 67 punch-through succeeded: [id][1 when this side asked] (2 bytes); the
+//      packet's identity is the other side's, and for 67 its address is the punched address (where the
+//      asking side now connects).
+#pragma once
+
+#include "MpNetPeer.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+class MpNatPunchthroughDebugInterface
+{
+public:
+  virtual ~MpNatPunchthroughDebugInterface() = default;
+  virtual void OnClientMessage(const char* text) = 0;
+};
+
+class MpNatPunchthroughClient : public MpNetPlugin
+{
+public:
+  // How long both sides punch before giving up (66), and the interval between punches.
+  explicit MpNatPunchthroughClient(uint32_t punchTimeMs = 8000, uint32_t punchIntervalMs = 50);
+  ~MpNatPunchthroughClient() override;
+
+  void SetDebugInterface(MpNatPunchthroughDebugInterface* debug);
+  // Works inside that peer until Detach (the destructor detaches too).
+  void Attach(MpNetPeer* peer);
+  void Detach();
+  // Asks the facilitator (connected through this peer) to introduce the target; false when the
+  // facilitator is not connected or the target is not a valid identity.
+  bool OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator);
+  // Our facilitator's introductions need no measurement of the router's port steps: it notes the
+  // facilitator (introductions are taken only from it) and logs.
+  void FindRouterPortStride(const MpNetSystemAddress& facilitator);
+
+  // Reads the target identity of a 62..65 packet.
+  static bool ReadTargetGuid(const MpNetPacket& packet, MpNetGuid* target);
+
+  bool OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size) override;
+  bool OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data, size_t size) override;
+  void OnUpdate(MpNetPeer& peer) override;
+
+private:
+  struct Attempt
+  {
+    MpNetSystemAddress address;
+    uint8_t initiator = 0;
+    uint32_t number = 0;
+    uint64_t deadline = 0;
+    uint64_t nextPunch = 0;
+  };
+  void Log(const char* fmt, ...);
+  bool IsFromFacilitator(MpNetPeer& peer, const MpNetGuid& from) const;
+  void SetFacilitator(const MpNetSystemAddress& facilitator);
+  MpNetSystemAddress GetFacilitator() const;
+  void Finish(MpNetPeer& peer, uint64_t other, const Attempt& attempt, bool success, const MpNetSystemAddress& at);
+
+  MpNetPeer* m_peer = nullptr;
+  MpNatPunchthroughDebugInterface* m_debug = nullptr;
+  mutable std::mutex m_facilitatorLock;  // the owner sets it, the service thread reads it
+  MpNetSystemAddress m_facilitator;
+  uint32_t m_punchTimeMs;
+  uint32_t m_punchIntervalMs;
+  std::map<uint64_t, Attempt> m_attempts;  // by the other side's identity (service thread, peer's lock)
+};
+
+// The facilitator: a peer on its port that registers every client that connects and introduces two
+// of them on request. Poll() handles what arrived (call it often); the work happens on the peer's
+// service thread.
+class MpNatFacilitator : public MpNetPlugin
+{
+public:
+  typedef void (*LogFunction)(const char* line, void* data);
+  MpNatFacilitator(LogFunction log, void* logData, uint32_t introductionMs = 10000);
+  ~MpNatFacilitator() override;
+
+  // Starts listening; false (logged) when the port cannot be had.
+  bool Start(const char* bindIp, uint16_t port, unsigned maxClients);
+  void Stop();
+  uint16_t GetPort() const;
+  MpNetPeer* GetPeer() const { return m_peer; }
+  // Takes the peer's packets (connections coming and going) and logs them.
+  void Poll();
+
+  bool OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size) override;
+  bool OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data, size_t size) override;
+  void OnUpdate(MpNetPeer& peer) override;
+
+private:
+  void Log(const char* fmt, ...);
+
+  LogFunction m_log;
+  void* m_logData;
+  uint32_t m_introductionMs;
+  MpNetPeer* m_peer = nullptr;
+  uint32_t m_nextAttempt = 1;
+  std::map<std::pair<uint64_t, uint64_t>, uint64_t> m_inProgress;  // pair -> end time (ms)
+};

@@ -1,0 +1,644 @@
+// MpNetPeer.cpp - the ENet host, its service thread, the identity handshake and the packet queue.
+#include "MpNetPeer.h"
+
+#include "EngDebug.h"
+#include "MpNetWire.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <netinet/in.h>
+#include <random>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+// The data of a disconnect that the other side asked for; a time-out disconnects with 0.
+constexpr enet_uint32 kCloseNotified = 0x5A56;
+constexpr enet_uint8 kAppChannel = 0;
+constexpr enet_uint8 kLayerChannel = 1;
+constexpr uint32_t kServiceWaitMs = 5;
+
+// The peer whose host the service call on this thread is running (for the intercept hook, which gets
+// only the ENet host).
+thread_local MpNetPeer* t_servicing = nullptr;
+
+
+uint64_t NewIdentity()
+{
+  std::random_device device;
+  std::mt19937_64 gen((uint64_t(device()) << 32) ^ device() ^ MpNetNowMs());
+  uint64_t g = 0;
+  while (!MpWireIsIdentityOk(g))
+    g = gen();
+  return g;
+}
+
+MpNetSystemAddress FromEnet(const ENetAddress& a) { return MpNetSystemAddress{a.host, a.port}; }
+
+ENetAddress ToEnet(const MpNetSystemAddress& a)
+{
+  ENetAddress e;
+  e.host = a.ip;
+  e.port = a.port;
+  return e;
+}
+
+void InitialiseEnetOnce()
+{
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (enet_initialize() != 0)
+      DebugError(ENG_FN, "Could not initialise ENet.");
+  });
+}
+}  // namespace
+
+struct MpNetPeer::Connection
+{
+  ENetPeer* peer = nullptr;
+  MpNetGuid guid;
+  MpNetSystemAddress address;
+  bool outgoing = false;
+  bool transportUp = false;  // ENet's connect has completed
+  bool helloDone = false;    // the other side's identity has arrived: the owner knows of it
+  uint64_t helloDeadline = 0;
+  std::vector<MpNetPacket*> early;  // application packets that came before the identity
+};
+
+void MpNetAddressToText(const MpNetSystemAddress& address, bool withPort, char* buf, size_t size)
+{
+  if (!buf || size == 0)
+    return;
+  in_addr a;
+  a.s_addr = address.ip;
+  char ip[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &a, ip, sizeof(ip));
+  if (withPort)
+    snprintf(buf, size, "%s|%u", ip, unsigned(address.port));
+  else
+    snprintf(buf, size, "%s", ip);
+}
+
+bool MpNetAddressFromText(const char* ip, uint16_t port, MpNetSystemAddress* out)
+{
+  in_addr a;
+  if (!ip || !out || inet_pton(AF_INET, ip, &a) != 1)
+    return false;
+  out->ip = a.s_addr;
+  out->port = port;
+  return true;
+}
+
+uint64_t MpNetNowMs()
+{
+  using namespace std::chrono;
+  return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size)
+{
+  if (buf && size)
+    snprintf(buf, size, "%" PRIu64, guid.g);
+}
+
+MpNetPeer* MpNetPeer::Create() { return new MpNetPeer(); }
+
+void MpNetPeer::Destroy(MpNetPeer* peer) { delete peer; }
+
+MpNetPeer::MpNetPeer() { m_guid.g = NewIdentity(); }
+
+MpNetPeer::~MpNetPeer()
+{
+  Shutdown(0);
+  for (MpNetPacket* p : m_queue)
+    delete p;
+}
+
+MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, const char* bindIp)
+{
+  MpNetSystemAddress local{ENET_HOST_ANY, port};
+  if (bindIp && bindIp[0] && !MpNetAddressFromText(bindIp, port, &local))
+    return MP_NET_SOCKET_FAILED_TO_BIND;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_host)
+    return MP_NET_ALREADY_STARTED;
+  if (maxConnections == 0 || maxConnections > ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    return MP_NET_INVALID_MAX_CONNECTIONS;
+  InitialiseEnetOnce();
+  ENetAddress address = ToEnet(local);
+  m_host = enet_host_create(&address, maxConnections, 2, 0, 0);
+  if (!m_host)
+  {
+    // ENet does not say why: a socket of our own asks the system whether the port is taken.
+    int probe = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sin{};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(port);
+    sin.sin_addr.s_addr = local.ip;
+    int err = (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) != 0) ? errno : 0;
+    if (probe >= 0)
+      close(probe);
+    return err == EADDRINUSE ? MP_NET_SOCKET_PORT_ALREADY_IN_USE : MP_NET_SOCKET_FAILED_TO_BIND;
+  }
+  m_socket = m_host->socket;
+  m_host->intercept = &MpNetPeer::InterceptStatic;
+  m_maxIncoming = maxConnections;
+  m_stop = false;
+  try
+  {
+    m_thread = std::thread(&MpNetPeer::ServiceLoop, this);
+  }
+  catch (...)
+  {
+    enet_host_destroy(m_host);
+    m_host = nullptr;
+    return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
+  }
+  return MP_NET_STARTED;
+}
+
+bool MpNetPeer::IsActive() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_host != nullptr;
+}
+
+void MpNetPeer::SetMaximumIncomingConnections(unsigned count)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_maxIncoming = count;
+}
+
+void MpNetPeer::SetTimes(const MpNetTimes& times)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_times = times;
+}
+
+MpNetTimes MpNetPeer::GetTimes() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_times;
+}
+
+MpNetSystemAddress MpNetPeer::GetBoundAddress() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host)
+    return MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
+  ENetAddress a;
+  if (enet_socket_get_address(m_host->socket, &a) != 0)
+    return MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
+  return FromEnet(a);
+}
+
+MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
+{
+  for (auto& [peer, c] : m_connections)
+    if (c->helloDone && c->guid.g == g)
+      return c.get();
+  return nullptr;
+}
+
+MpNetPeer::Connection* MpNetPeer::FindByAddress(const MpNetSystemAddress& a) const
+{
+  for (auto& [peer, c] : m_connections)
+    if (c->address == a)
+      return c.get();
+  return nullptr;
+}
+
+MpNetSystemAddress MpNetPeer::GetSystemAddressFromGuid(const MpNetGuid& guid) const
+{
+  if (guid.g == m_guid.g)
+    return GetBoundAddress();
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  Connection* c = FindByGuid(guid.g);
+  return c ? c->address : MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
+}
+
+MpNetGuid MpNetPeer::GetGuidFromSystemAddress(const MpNetSystemAddress& address) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  Connection* c = FindByAddress(address);
+  return (c && c->helloDone) ? c->guid : MP_NET_UNASSIGNED_GUID;
+}
+
+MpNetConnectionState MpNetPeer::GetConnectionState(const MpNetGuid& guid) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host)
+    return MP_NET_IS_NOT_CONNECTED;
+  Connection* c = FindByGuid(guid.g);
+  if (!c)
+    return MP_NET_IS_NOT_CONNECTED;
+  if (c->peer->state == ENET_PEER_STATE_DISCONNECT_LATER || c->peer->state == ENET_PEER_STATE_DISCONNECTING)
+    return MP_NET_IS_DISCONNECTING;
+  return MP_NET_IS_CONNECTED;
+}
+
+unsigned MpNetPeer::GetNumberOfConnections() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  unsigned n = 0;
+  for (auto& [peer, c] : m_connections)
+    n += c->helloDone ? 1 : 0;
+  return n;
+}
+
+MpNetConnectResult MpNetPeer::Connect(const char* ip, uint16_t port)
+{
+  MpNetSystemAddress address;
+  if (!ip || port == 0)
+    return MP_NET_INVALID_PARAMETER;
+  if (!MpNetAddressFromText(ip, port, &address))
+    return MP_NET_CANNOT_RESOLVE_DOMAIN_NAME;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host)
+    return MP_NET_INVALID_PARAMETER;
+  if (Connection* c = FindByAddress(address))
+    return c->helloDone ? MP_NET_ALREADY_CONNECTED_TO_ENDPOINT : MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
+  ENetAddress e = ToEnet(address);
+  ENetPeer* peer = enet_host_connect(m_host, &e, 2, 0);
+  if (!peer)
+    return MP_NET_INVALID_PARAMETER;  // no free slot
+  uint32_t total = m_times.connectAttempts * m_times.connectIntervalMs;
+  enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, total, total);
+  auto c = std::make_unique<Connection>();
+  c->peer = peer;
+  c->address = address;
+  c->outgoing = true;
+  c->helloDeadline = MpNetNowMs() + total;
+  m_connections[peer] = std::move(c);
+  enet_host_flush(m_host);
+  return MP_NET_CONNECTION_ATTEMPT_STARTED;
+}
+
+bool MpNetPeer::CancelConnectionAttempt(const MpNetSystemAddress& address)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  Connection* c = FindByAddress(address);
+  if (!c || c->helloDone)
+    return false;
+  ENetPeer* peer = c->peer;
+  RemoveConnection(peer);
+  enet_peer_reset(peer);
+  return true;
+}
+
+bool MpNetPeer::SendOnChannel(uint8_t channel, const uint8_t* data, uint32_t length, uint32_t flags,
+                              const MpNetGuid& to)
+{
+  if (!data || length == 0)
+    return false;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  Connection* c = m_host ? FindByGuid(to.g) : nullptr;
+  if (!c)
+    return false;
+  ENetPacket* packet = enet_packet_create(data, length, flags);
+  if (!packet)
+    return false;
+  if (enet_peer_send(c->peer, channel, packet) != 0)
+  {
+    enet_packet_destroy(packet);
+    return false;
+  }
+  enet_host_flush(m_host);
+  return true;
+}
+
+bool MpNetPeer::Send(const uint8_t* data, uint32_t length, bool reliable, const MpNetGuid& to)
+{
+  return SendOnChannel(kAppChannel, data, length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED,
+                       to);
+}
+
+bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
+{
+  return SendOnChannel(kLayerChannel, data, length, ENET_PACKET_FLAG_RELIABLE, to);
+}
+
+bool MpNetPeer::SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* data, uint32_t length)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host || !data || length == 0 || to.ip == 0 || to.port == 0)
+    return false;
+  ENetAddress e = ToEnet(to);
+  ENetBuffer buffer;
+  buffer.data = const_cast<uint8_t*>(data);
+  buffer.dataLength = length;
+  return enet_socket_send(m_host->socket, &e, &buffer, 1) == int(length);
+}
+
+MpNetPacket* MpNetPeer::Receive()
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_queue.empty())
+    return nullptr;
+  MpNetPacket* p = m_queue.front();
+  m_queue.pop_front();
+  return p;
+}
+
+void MpNetPeer::DeallocatePacket(MpNetPacket* packet) { delete packet; }
+
+void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool atHead)
+{
+  if (!packet)
+    return;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (atHead)
+    m_queue.push_front(packet);
+  else
+    m_queue.push_back(packet);
+}
+
+void MpNetPeer::QueuePacket(const MpNetGuid& guid, const MpNetSystemAddress& address, const uint8_t* data,
+                            size_t size)
+{
+  auto* p = new MpNetPacket;
+  p->guid = guid;
+  p->systemAddress = address;
+  p->bytes.assign(data, data + size);
+  p->data = p->bytes.data();
+  p->length = uint32_t(size);
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_queue.push_back(p);
+}
+
+void MpNetPeer::QueueIdentifier(uint8_t id, const Connection& c) { QueuePacket(c.guid, c.address, &id, 1); }
+
+void MpNetPeer::RemoveConnection(ENetPeer* peer)
+{
+  auto it = m_connections.find(peer);
+  if (it == m_connections.end())
+    return;
+  for (MpNetPacket* p : it->second->early)
+    delete p;
+  MpNetGuid guid = it->second->guid;
+  bool known = it->second->helloDone;
+  m_connections.erase(it);
+  if (known)
+    for (MpNetPlugin* plugin : m_plugins)
+      plugin->OnClosedConnection(*this, guid);
+}
+
+void MpNetPeer::CloseConnection(const MpNetGuid& guid, bool notify)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  Connection* c = m_host ? FindByGuid(guid.g) : nullptr;
+  if (!c)
+    return;
+  ENetPeer* peer = c->peer;
+  RemoveConnection(peer);
+  if (notify)
+  {
+    enet_peer_disconnect(peer, kCloseNotified);
+    enet_host_flush(m_host);
+  }
+  else
+    enet_peer_reset(peer);
+}
+
+void MpNetPeer::Shutdown(unsigned blockMs)
+{
+  if (m_thread.joinable())
+  {
+    m_stop = true;
+    m_thread.join();
+  }
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host)
+    return;
+  if (blockMs > 0)
+  {
+    size_t open = 0;
+    for (auto& [peer, c] : m_connections)
+      if (c->transportUp)
+      {
+        enet_peer_disconnect(peer, kCloseNotified);
+        ++open;
+      }
+    uint64_t end = MpNetNowMs() + blockMs;
+    t_servicing = nullptr;  // the owner has stopped listening: nothing more is queued
+    while (open > 0 && MpNetNowMs() < end)
+    {
+      ENetEvent event;
+      int r = enet_host_service(m_host, &event, 10);
+      if (r < 0)
+        break;
+      if (r > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)
+        --open;
+      if (r > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+        enet_packet_destroy(event.packet);
+    }
+  }
+  while (!m_connections.empty())
+    RemoveConnection(m_connections.begin()->first);
+  enet_host_destroy(m_host);
+  m_host = nullptr;
+  m_socket = -1;
+}
+
+void MpNetPeer::AttachPlugin(MpNetPlugin* plugin)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (plugin && std::find(m_plugins.begin(), m_plugins.end(), plugin) == m_plugins.end())
+    m_plugins.push_back(plugin);
+}
+
+void MpNetPeer::DetachPlugin(MpNetPlugin* plugin)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_plugins.erase(std::remove(m_plugins.begin(), m_plugins.end(), plugin), m_plugins.end());
+}
+
+void MpNetPeer::ServiceLoop()
+{
+  while (!m_stop)
+  {
+    {
+      std::lock_guard<std::recursive_mutex> guard(m_lock);
+      Pump();
+    }
+    // Wait for the socket without the lock, so that the owner's calls go through meanwhile.
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+    enet_socket_wait(m_socket, &condition, kServiceWaitMs);
+  }
+}
+
+void MpNetPeer::Pump()
+{
+  if (!m_host)
+    return;
+  t_servicing = this;
+  ENetEvent event;
+  for (int i = 0; i < 256; ++i)
+  {
+    int r = enet_host_service(m_host, &event, 0);
+    if (r <= 0)
+    {
+      if (r < 0)
+        DebugError(ENG_FN, "The network service failed.");
+      break;
+    }
+    HandleEvent(&event);
+  }
+  t_servicing = nullptr;
+  // Connections whose identity never came.
+  uint64_t now = MpNetNowMs();
+  std::vector<ENetPeer*> late;
+  for (auto& [peer, c] : m_connections)
+    if (!c->helloDone && now > c->helloDeadline)
+      late.push_back(peer);
+  for (ENetPeer* peer : late)
+  {
+    Connection* c = m_connections[peer].get();
+    if (c->outgoing)
+      QueueIdentifier(MP_ID_CONNECTION_ATTEMPT_FAILED, *c);
+    RemoveConnection(peer);
+    enet_peer_reset(peer);
+  }
+  for (MpNetPlugin* plugin : m_plugins)
+    plugin->OnUpdate(*this);
+  enet_host_flush(m_host);
+}
+
+void MpNetPeer::HandleEvent(void* raw)
+{
+  ENetEvent& event = *static_cast<ENetEvent*>(raw);
+  auto it = m_connections.find(event.peer);
+  Connection* c = it == m_connections.end() ? nullptr : it->second.get();
+  switch (event.type)
+  {
+  case ENET_EVENT_TYPE_CONNECT:
+  {
+    if (!c)
+    {
+      unsigned incoming = 0;
+      for (auto& [peer, other] : m_connections)
+        incoming += other->outgoing ? 0 : 1;
+      if (incoming >= m_maxIncoming)
+      {
+        enet_peer_reset(event.peer);
+        return;
+      }
+      auto added = std::make_unique<Connection>();
+      added->peer = event.peer;
+      added->address = FromEnet(event.peer->address);
+      added->helloDeadline = MpNetNowMs() + m_times.connectAttempts * m_times.connectIntervalMs;
+      c = added.get();
+      m_connections[event.peer] = std::move(added);
+    }
+    c->transportUp = true;
+    enet_peer_timeout(event.peer, ENET_PEER_TIMEOUT_LIMIT, m_times.lostConnectionMs, m_times.lostConnectionMs);
+    uint8_t hello[MP_WIRE_HELLO_SIZE];
+    MpWireMakeHello(hello, m_guid.g);
+    ENetPacket* packet = enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(event.peer, kLayerChannel, packet) != 0)
+      enet_packet_destroy(packet);
+    return;
+  }
+  case ENET_EVENT_TYPE_DISCONNECT:
+    if (!c)
+      return;  // closed by us, or refused
+    if (c->helloDone)
+      QueueIdentifier(event.data == kCloseNotified ? MP_ID_DISCONNECTION_NOTIFICATION : MP_ID_CONNECTION_LOST, *c);
+    else if (c->outgoing)
+      QueueIdentifier(MP_ID_CONNECTION_ATTEMPT_FAILED, *c);
+    RemoveConnection(event.peer);
+    return;
+  case ENET_EVENT_TYPE_RECEIVE:
+  {
+    ENetPacket* packet = event.packet;
+    if (!c)
+    {
+      enet_packet_destroy(packet);
+      return;
+    }
+    if (event.channelID == kLayerChannel)
+    {
+      uint64_t identity = 0;
+      if (!c->helloDone && MpWireReadHello(packet->data, packet->dataLength, &identity))
+      {
+        if (identity == m_guid.g || FindByGuid(identity))
+        {
+          DebugError(ENG_FN, "A second connection with the same identity; closing it.");
+          ENetPeer* peer = c->peer;
+          if (c->outgoing)
+            QueueIdentifier(MP_ID_CONNECTION_ATTEMPT_FAILED, *c);
+          RemoveConnection(peer);
+          enet_peer_disconnect(peer, 0);
+        }
+        else
+        {
+          c->helloDone = true;
+          c->guid.g = identity;
+          c->guid.systemIndex = c->peer->incomingPeerID;
+          QueueIdentifier(c->outgoing ? MP_ID_CONNECTION_REQUEST_ACCEPTED : MP_ID_NEW_INCOMING_CONNECTION, *c);
+          for (MpNetPacket* p : c->early)
+          {
+            p->guid = c->guid;
+            m_queue.push_back(p);
+          }
+          c->early.clear();
+        }
+      }
+      else if (c->helloDone)
+      {
+        bool taken = false;
+        for (MpNetPlugin* plugin : m_plugins)
+          if (!taken)
+            taken = plugin->OnLayerMessage(*this, c->guid, packet->data, packet->dataLength);
+        if (!taken)
+          DebugError(ENG_FN, "Dropped a layer message of %u bytes (kind %u).", unsigned(packet->dataLength),
+                     packet->dataLength ? unsigned(packet->data[0]) : 0u);
+      }
+      else
+        DebugError(ENG_FN, "Dropped a malformed handshake of %u bytes.", unsigned(packet->dataLength));
+      enet_packet_destroy(packet);
+      return;
+    }
+    if (event.channelID == kAppChannel && packet->dataLength > 0)
+    {
+      auto* p = new MpNetPacket;
+      p->guid = c->guid;
+      p->systemAddress = c->address;
+      p->bytes.assign(packet->data, packet->data + packet->dataLength);
+      p->data = p->bytes.data();
+      p->length = uint32_t(packet->dataLength);
+      if (c->helloDone)
+        m_queue.push_back(p);
+      else if (c->early.size() < 256)
+        c->early.push_back(p);
+      else
+        delete p;
+    }
+    enet_packet_destroy(packet);
+    return;
+  }
+  default:
+    return;
+  }
+}
+
+int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
+{
+  MpNetPeer* self = t_servicing;
+  if (!self || self->m_host != host || !MpWireIsPunch(host->receivedData, host->receivedDataLength))
+    return 0;
+  MpNetSystemAddress from = FromEnet(host->receivedAddress);
+  bool taken = false;
+  for (MpNetPlugin* plugin : self->m_plugins)
+    if (!taken)
+      taken = plugin->OnRawDatagram(*self, from, host->receivedData, host->receivedDataLength);
+  return 1;  // ours, whether a plug-in took it or not: never ENet's
+}

@@ -1,0 +1,220 @@
+// MpNetPeer.h - the UDP peer under the game's peer layer: one ENet host with its own service thread.
+// No other file calls ENet.
+//
+// A peer both connects out and accepts connections. Right after ENet's connect both sides send their
+// 64-bit identity (MpNetWire.h); only then does the owner hear of the connection (identifier 16 on the
+// side that connected, 19 on the side that accepted). Everything the owner receives waits in the
+// peer's packet queue: application packets (first byte 134 and above) and one-byte packets of the
+// identifiers below. The service thread answers the other side and keeps the connections alive while
+// the owner is busy; it ends with the peer (Shutdown or the destructor).
+//
+// Every call may be made from any thread: one lock guards the host. Plug-ins (the punch-through client)
+// are called on the service thread with that lock held and may call the peer back.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+struct _ENetEvent;
+
+// Identifiers of the packets the peer makes itself (first byte).
+enum : uint8_t
+{
+  MP_ID_CONNECTION_REQUEST_ACCEPTED = 16,
+  MP_ID_CONNECTION_ATTEMPT_FAILED = 17,
+  MP_ID_NEW_INCOMING_CONNECTION = 19,
+  MP_ID_NO_FREE_INCOMING_CONNECTIONS = 20,
+  MP_ID_DISCONNECTION_NOTIFICATION = 21,
+  MP_ID_CONNECTION_LOST = 22,
+  MP_ID_NAT_TARGET_NOT_CONNECTED = 62,
+  MP_ID_NAT_TARGET_UNRESPONSIVE = 63,
+  MP_ID_NAT_CONNECTION_TO_TARGET_LOST = 64,
+  MP_ID_NAT_ALREADY_IN_PROGRESS = 65,
+  MP_ID_NAT_PUNCHTHROUGH_FAILED = 66,
+  MP_ID_NAT_PUNCHTHROUGH_SUCCEEDED = 67,
+  MP_ID_USER_PACKET_ENUM = 134,
+};
+
+// Start results (names in MpBaseGetStartupResultName).
+enum MpNetStartupResult
+{
+  MP_NET_STARTED = 0,
+  MP_NET_ALREADY_STARTED = 1,
+  MP_NET_INVALID_MAX_CONNECTIONS = 3,
+  MP_NET_SOCKET_PORT_ALREADY_IN_USE = 5,
+  MP_NET_SOCKET_FAILED_TO_BIND = 6,
+  MP_NET_FAILED_TO_CREATE_NETWORK_THREAD = 9,
+  MP_NET_STARTUP_OTHER_FAILURE = 11,
+};
+
+// Connect results (names in MpBaseGetConnectResultName).
+enum MpNetConnectResult
+{
+  MP_NET_CONNECTION_ATTEMPT_STARTED = 0,
+  MP_NET_INVALID_PARAMETER = 1,
+  MP_NET_CANNOT_RESOLVE_DOMAIN_NAME = 2,
+  MP_NET_ALREADY_CONNECTED_TO_ENDPOINT = 3,
+  MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS = 4,
+};
+
+// Connection states (names in MpBaseGetConnectionStateName).
+enum MpNetConnectionState
+{
+  MP_NET_IS_PENDING = 0,
+  MP_NET_IS_CONNECTING = 1,
+  MP_NET_IS_CONNECTED = 2,
+  MP_NET_IS_DISCONNECTING = 3,
+  MP_NET_IS_SILENTLY_DISCONNECTING = 4,
+  MP_NET_IS_DISCONNECTED = 5,
+  MP_NET_IS_NOT_CONNECTED = 6,
+};
+
+// A remote system's identity: 64-bit value and the slot it has on this peer.
+struct MpNetGuid
+{
+  uint64_t g = ~uint64_t(0);
+  uint16_t systemIndex = 0xFFFF;
+  bool operator==(const MpNetGuid& o) const { return g == o.g; }
+};
+constexpr MpNetGuid MP_NET_UNASSIGNED_GUID{};
+
+// An IPv4 address (network byte order) and port (host byte order).
+struct MpNetSystemAddress
+{
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  bool operator==(const MpNetSystemAddress& o) const { return ip == o.ip && port == o.port; }
+  bool operator<(const MpNetSystemAddress& o) const { return ip != o.ip ? ip < o.ip : port < o.port; }
+};
+constexpr MpNetSystemAddress MP_NET_UNASSIGNED_SYSTEM_ADDRESS{};
+
+// "a.b.c.d" (no port) into buf; "a.b.c.d|port" with the port.
+void MpNetAddressToText(const MpNetSystemAddress& address, bool withPort, char* buf, size_t size);
+// Dotted IPv4 text and a port; false for anything else.
+bool MpNetAddressFromText(const char* ip, uint16_t port, MpNetSystemAddress* out);
+// The steady clock in milliseconds (the layer's time-outs).
+uint64_t MpNetNowMs();
+// Decimal text of the 64-bit value.
+void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size);
+
+// One received packet. Release it with DeallocatePacket or hand it back with PushBackPacket.
+struct MpNetPacket
+{
+  MpNetSystemAddress systemAddress;
+  MpNetGuid guid;
+  uint32_t length = 0;
+  uint8_t* data = nullptr;
+  std::vector<uint8_t> bytes;  // owns data
+};
+
+class MpNetPeer;
+
+// Hooks for a part that works inside the peer (the punch-through client). Called on the service thread
+// with the peer's lock held.
+class MpNetPlugin
+{
+public:
+  virtual ~MpNetPlugin() = default;
+  // A layer message (channel 1) from a connected system; true when it was the plug-in's.
+  virtual bool OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size) = 0;
+  // A raw datagram that is not ENet's; true when it was the plug-in's.
+  virtual bool OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data, size_t size) = 0;
+  // Every pass of the service thread (at least every 5 ms).
+  virtual void OnUpdate(MpNetPeer& peer) = 0;
+  // A connection closed or was lost.
+  virtual void OnClosedConnection(MpNetPeer& peer, const MpNetGuid& guid) {}
+};
+
+// Times of the peer (milliseconds); tests shorten them.
+struct MpNetTimes
+{
+  uint32_t connectAttempts = 12;       // a connection attempt gives up after attempts x interval
+  uint32_t connectIntervalMs = 500;
+  uint32_t lostConnectionMs = 10000;   // an established connection that hears nothing this long is lost
+};
+
+class MpNetPeer
+{
+public:
+  static MpNetPeer* Create();
+  static void Destroy(MpNetPeer* peer);  // shuts down without waiting
+
+  // Binds one IPv4 UDP socket on the port (0: the system chooses) of every address, or of bindIp, and
+  // starts the service thread.
+  MpNetStartupResult Startup(unsigned maxConnections, uint16_t port, const char* bindIp = nullptr);
+  bool IsActive() const;
+  void SetMaximumIncomingConnections(unsigned count);
+  void SetTimes(const MpNetTimes& times);
+  MpNetTimes GetTimes() const;
+
+  MpNetGuid GetMyGUID() const { return m_guid; }
+  MpNetSystemAddress GetBoundAddress() const;
+  // The address a connected system has, or the unassigned address; for the own identity the bound
+  // address.
+  MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
+  MpNetGuid GetGuidFromSystemAddress(const MpNetSystemAddress& address) const;
+  MpNetConnectionState GetConnectionState(const MpNetGuid& guid) const;
+  unsigned GetNumberOfConnections() const;
+
+  // Attempts connectAttempts x connectIntervalMs; the outcome arrives as 16 or 17.
+  MpNetConnectResult Connect(const char* ip, uint16_t port);
+  // Drops a connection attempt to that address without a packet; false when there was none.
+  bool CancelConnectionAttempt(const MpNetSystemAddress& address);
+  // Reliable (ordered) or unreliable on channel 0 to a connected system; false when it is not connected.
+  bool Send(const uint8_t* data, uint32_t length, bool reliable, const MpNetGuid& to);
+  // A layer message (channel 1, reliable) to a connected system.
+  bool SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to);
+  // One UDP datagram from the peer's own socket to any address (hole punching).
+  bool SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* data, uint32_t length);
+
+  MpNetPacket* Receive();
+  void DeallocatePacket(MpNetPacket* packet);
+  // Puts a received packet back: at the head it is the next one Receive gives.
+  void PushBackPacket(MpNetPacket* packet, bool atHead);
+  // For plug-ins: a packet made by the layer, queued for the owner.
+  void QueuePacket(const MpNetGuid& guid, const MpNetSystemAddress& address, const uint8_t* data, size_t size);
+
+  // Closes that connection (or attempt); with notify the other side hears 21, without it 22 later.
+  void CloseConnection(const MpNetGuid& guid, bool notify);
+  // Closes every connection, letting the notifications go out for up to blockMs, stops the service
+  // thread and frees the socket. blockMs 0 drops the connections silently.
+  void Shutdown(unsigned blockMs);
+
+  void AttachPlugin(MpNetPlugin* plugin);
+  void DetachPlugin(MpNetPlugin* plugin);
+
+private:
+  struct Connection;
+
+  MpNetPeer();
+  ~MpNetPeer();
+  bool SendOnChannel(uint8_t channel, const uint8_t* data, uint32_t length, uint32_t flags, const MpNetGuid& to);
+  void ServiceLoop();
+  void Pump();                     // lock held
+  void HandleEvent(void* event);   // lock held
+  Connection* FindByGuid(uint64_t g) const;            // lock held
+  Connection* FindByAddress(const MpNetSystemAddress& a) const;  // lock held
+  void RemoveConnection(_ENetPeer* peer);              // lock held
+  void QueueIdentifier(uint8_t id, const Connection& c);  // lock held
+  static int InterceptStatic(_ENetHost* host, _ENetEvent* event);
+
+  mutable std::recursive_mutex m_lock;
+  _ENetHost* m_host = nullptr;
+  int m_socket = -1;
+  MpNetGuid m_guid;
+  MpNetTimes m_times;
+  unsigned m_maxIncoming = 0;
+  std::map<_ENetPeer*, std::unique_ptr<Connection>> m_connections;
+  std::deque<MpNetPacket*> m_queue;
+  std::vector<MpNetPlugin*> m_plugins;
+  std::thread m_thread;
+  std::atomic<bool> m_stop{false};
+};

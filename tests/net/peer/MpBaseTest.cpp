@@ -1,0 +1,362 @@
+// The peer layer on loopback: two real peers in one process. Also run under ThreadSanitizer.
+#include "MpBase.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A received packet, copied.
+struct Got
+{
+  std::vector<uint8_t> bytes;
+  MpNetGuid guid;
+  MpNetSystemAddress address;
+};
+
+// Everything received within seconds until a packet with that first byte; true when it came.
+bool WaitForPacket(MpBasePeer& peer, uint8_t first, double seconds, Got* got = nullptr,
+                   std::vector<Got>* before = nullptr)
+{
+  auto start = Clock::now();
+  while (SecondsSince(start) < seconds)
+  {
+    MpBaseEvent* p = peer.GetRakPeer()->Receive();
+    if (!p)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    Got g{std::vector<uint8_t>(p->data, p->data + p->length), p->guid, p->systemAddress};
+    peer.GetRakPeer()->DeallocatePacket(p);
+    if (g.bytes[0] == first)
+    {
+      if (got)
+        *got = g;
+      return true;
+    }
+    if (before)
+      before->push_back(g);
+  }
+  return false;
+}
+
+MpNetTimes ShortTimes()
+{
+  MpNetTimes t;
+  t.connectAttempts = 6;
+  t.connectIntervalMs = 250;
+  t.lostConnectionMs = 1500;
+  return t;
+}
+
+MpBaseAddress Loopback(uint16_t port)
+{
+  MpBaseAddress a;
+  MpBaseFillClientAddress(&a, "127.0.0.1", port, 0);
+  return a;
+}
+
+uint16_t PortOf(const MpBasePeer& peer) { return peer.GetRakPeer()->GetBoundAddress().port; }
+
+class PeerLayer : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    MpBaseInit(true);
+    TestClearLog();
+  }
+  void TearDown() override
+  {
+    for (MpBasePeer* p : {&server, &client})
+      if (p->peer)
+        MpBaseSafelyDestroyPeer(p);
+  }
+  // Starts both peers (short times) and connects the client to the server: 16 on one side, 19 on the
+  // other, each knowing the other's identity.
+  void Connect(MpNetTimes times = ShortTimes())
+  {
+    ASSERT_TRUE(MpBaseSetupPeer(&server, 0, 4));
+    ASSERT_TRUE(MpBaseSetupPeer(&client, 0, 4));
+    server.peer->SetTimes(times);
+    client.peer->SetTimes(times);
+    MpBaseAddress to = Loopback(PortOf(server));
+    ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
+    Got accepted, incoming;
+    ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0, &accepted));
+    ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
+    EXPECT_EQ(accepted.guid.g, server.peer->GetMyGUID().g);
+    EXPECT_EQ(incoming.guid.g, client.peer->GetMyGUID().g);
+    MpBaseSetPeerIDFromGuid(&serverID, accepted.guid);
+    MpBaseSetPeerIDFromGuid(&clientID, incoming.guid);
+  }
+
+  MpBasePeer server, client;
+  MpBasePeerID serverID, clientID;
+};
+
+TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
+{
+  Connect();
+  struct Case
+  {
+    uint8_t number;
+    char reliable;
+    bool sent;
+  };
+  const Case cases[] = {{33, 1, false}, {155, 1, false}, {34, 1, true}, {154, 1, true}, {34, 0, true}, {0, 1, false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(int(c.number));
+    TestClearLog();
+    uint8_t buffer[3] = {c.number, 7, 9};
+    EXPECT_EQ(MpBaseSendMessageFromPeerToPeer(&client, &serverID, buffer, sizeof(buffer), c.reliable, 1), c.sent);
+    EXPECT_EQ(buffer[0], c.number);
+    if (!c.sent)
+    {
+      EXPECT_TRUE(TestLogContains(("Bad msg num " + std::to_string(c.number) + ".").c_str()));
+      continue;
+    }
+    Got got;
+    ASSERT_TRUE(WaitForPacket(server, uint8_t(c.number + 100), 2.0, &got));
+    EXPECT_EQ(got.bytes, (std::vector<uint8_t>{uint8_t(c.number + 100), 7, 9}));
+    EXPECT_EQ(got.guid.g, client.peer->GetMyGUID().g);
+    EXPECT_EQ(MpBaseGetMessageNumber(got.bytes[0]), c.number);
+  }
+  // A send the peer refuses (nobody with that identity) gives the byte back too.
+  MpBasePeerID stranger;
+  stranger.guid.g = 12345;
+  uint8_t buffer[2] = {40, 1};
+  EXPECT_FALSE(MpBaseSendMessageFromPeerToPeer(&client, &stranger, buffer, sizeof(buffer), 1, 0));
+  EXPECT_EQ(buffer[0], 40);
+  EXPECT_TRUE(TestLogContains("Could not send message."));
+}
+
+TEST_F(PeerLayer, PortZeroAndAPortInUse)
+{
+  ASSERT_TRUE(MpBaseSetupPeer(&server, 0, 2));
+  EXPECT_NE(PortOf(server), 0);
+  EXPECT_TRUE(MpBaseIsPeerOk(&server));
+
+  TestClearLog();
+  EXPECT_FALSE(MpBaseSetupPeer(&client, PortOf(server), 2));
+  EXPECT_TRUE(TestLogContains("Could not start peer [SOCKET_PORT_ALREADY_IN_USE]."));
+  EXPECT_TRUE(TestLogContains("Could not start peer."));
+  EXPECT_EQ(client.peer, nullptr);
+  EXPECT_EQ(client.setupValue, 0);
+
+  EXPECT_FALSE(MpBaseSetupPeer(&server, 0, 2));  // already set up
+  EXPECT_FALSE(MpBaseSetupPeer(&client, 0, 0));
+  EXPECT_TRUE(TestLogContains("Need at least 1 incoming connection."));
+
+  MpBaseHost host;
+  EXPECT_TRUE(MpBaseSetupHost(&host, 0, 2));
+  EXPECT_TRUE(MpBaseIsHostOk(&host));
+  EXPECT_TRUE(MpBaseSafelyDestroyHost(&host, 0));
+  EXPECT_FALSE(MpBaseIsHostOk(&host));
+}
+
+TEST_F(PeerLayer, GracefulCloseGives21AndAKilledPeerGives22WithinTheTimeOut)
+{
+  Connect();
+  EXPECT_TRUE(MpBaseDisconnectPeerFromPeer(&client, &serverID, 1));
+  auto start = Clock::now();
+  EXPECT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 2.0));
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_EQ(server.peer->GetNumberOfConnections(), 0u);
+
+  // Connected again, then the client's program dies: no notification, the server notices the silence.
+  MpBaseAddress to = Loopback(PortOf(server));
+  ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
+  ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0));
+  client.peer->Shutdown(0);
+  start = Clock::now();
+  std::vector<Got> before;
+  EXPECT_TRUE(WaitForPacket(server, MP_ID_CONNECTION_LOST, 5.0, nullptr, &before));
+  double lost = SecondsSince(start);
+  EXPECT_GT(lost, 0.5);
+  EXPECT_LT(lost, 1.5 + 2.0);  // the time-out, counted from the first unanswered keep-alive
+  for (const Got& g : before)
+    EXPECT_NE(g.bytes[0], MP_ID_DISCONNECTION_NOTIFICATION);
+}
+
+TEST_F(PeerLayer, AClosedPortGives17AfterTwelveAttemptsHalfASecondApart)
+{
+  // The real times: 12 attempts 500 ms apart.
+  ASSERT_TRUE(MpBaseSetupPeer(&client, 0, 2));
+  MpBasePeer closed;
+  ASSERT_TRUE(MpBaseSetupPeer(&closed, 0, 2));
+  uint16_t port = PortOf(closed);
+  MpBaseSafelyDestroyPeer(&closed);
+  MpBaseAddress to = Loopback(port);
+  auto start = Clock::now();
+  ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
+  TestClearLog();
+  EXPECT_FALSE(MpBaseConnectPeer(&client, &to));  // already trying
+  EXPECT_TRUE(TestLogContains("CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS"));
+  Got failed;
+  ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_ATTEMPT_FAILED, 9.0, &failed));
+  double seconds = SecondsSince(start);
+  EXPECT_GT(seconds, 5.0);
+  EXPECT_LT(seconds, 7.5);
+  EXPECT_EQ(failed.address.port, port);
+}
+
+TEST_F(PeerLayer, APushedBackPacketComesFirstAgain)
+{
+  Connect();
+  for (uint8_t n : {50, 51})
+  {
+    uint8_t buffer[1] = {n};
+    ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&client, &serverID, buffer, 1, 1, 0));
+  }
+  MpNetPeer* rak = server.GetRakPeer();
+  auto start = Clock::now();
+  while (SecondsSince(start) < 2.0 && rak->GetNumberOfConnections() == 1)
+  {
+    // Both messages are queued once the second has arrived.
+    MpBaseEvent* first = rak->Receive();
+    if (!first)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    ASSERT_EQ(first->data[0], 150);
+    rak->PushBackPacket(first, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rak->Receive(), first);
+    rak->DeallocatePacket(first);
+    EXPECT_TRUE(WaitForPacket(server, 151, 2.0));
+    return;
+  }
+  FAIL() << "nothing arrived";
+}
+
+TEST_F(PeerLayer, AnOwnerThatStallsKeepsItsConnection)
+{
+  // The service thread answers for the owner: a stall of twice the time-out loses nothing.
+  Connect();
+  for (uint8_t n = 34; n < 44; ++n)
+  {
+    uint8_t buffer[2] = {n, n};
+    ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&client, &serverID, buffer, 2, 1, 0));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(3000));  // neither owner polls
+  EXPECT_EQ(server.peer->GetConnectionState(clientID.guid), MP_NET_IS_CONNECTED);
+  EXPECT_STREQ(MpBaseGetConnectionStateName(client.peer->GetConnectionState(serverID.guid)), "CONNECTED");
+  for (uint8_t n = 34; n < 44; ++n)
+  {
+    Got got;
+    std::vector<Got> before;
+    ASSERT_TRUE(WaitForPacket(server, uint8_t(n + 100), 1.0, &got, &before));
+    EXPECT_TRUE(before.empty());
+  }
+  EXPECT_FALSE(WaitForPacket(client, MP_ID_CONNECTION_LOST, 0.2));
+}
+
+TEST_F(PeerLayer, DestroyingPeersAndCheckingRecords)
+{
+  TestClearLog();
+  EXPECT_FALSE(MpBaseSafelyDestroyPeer(&server));
+  EXPECT_TRUE(TestLogContains("No host"));
+  EXPECT_EQ(server.peer, nullptr);
+
+  MpBasePeer broken;
+  broken.setupValue = 1;
+  TestClearLog();
+  EXPECT_FALSE(broken.IsOk());
+  EXPECT_TRUE(TestLogContains("Peer setup value should not be set."));
+
+  // A transfer moves the instance; the source is empty afterwards.
+  ASSERT_TRUE(MpBaseSetupPeer(&client, 0, 1));
+  MpNetPeer* instance = client.peer;
+  EXPECT_TRUE(MpBaseTransferPeer(&server, &client));
+  EXPECT_EQ(server.peer, instance);
+  EXPECT_EQ(server.setupValue, 1);
+  EXPECT_EQ(client.peer, nullptr);
+  EXPECT_EQ(client.setupValue, 0);
+  MpBasePeerID own;
+  EXPECT_TRUE(MpBaseSetPeerIDFromPeer(&own, &server));
+  EXPECT_TRUE(MpBaseIsPeerIDOk(&own));
+  EXPECT_FALSE(MpBaseSetPeerIDFromPeer(&own, &client));
+  EXPECT_FALSE(MpBaseIsPeerIDOk(&own));
+}
+
+TEST(PeerLayerValues, AddressesIdentitiesAndNames)
+{
+  MpBaseInit(true);
+  MpBaseAddress a;
+  TestClearLog();
+  EXPECT_TRUE(MpBaseSetAddressPort(&a, 80, 0));
+  EXPECT_EQ(a.port, 80);
+  EXPECT_TRUE(TestLogContains("Warning: Invalid port 80."));
+  TestClearLog();
+  EXPECT_TRUE(MpBaseSetAddressPort(&a, 0, 0));
+  EXPECT_EQ(MpBaseGetPortFromAddress(&a), 0);
+  EXPECT_TRUE(TestLogContains("Warning: Port number is zero."));
+  TestClearLog();
+  EXPECT_TRUE(MpBaseSetAddressPort(&a, 0, 1));
+  EXPECT_FALSE(TestLogContains("Warning"));
+
+  const std::string fifty(50, '7');
+  EXPECT_TRUE(MpBaseSetAddressIP(&a, fifty.c_str()));
+  EXPECT_EQ(std::string(a.ip), fifty.substr(0, 44));
+  EXPECT_FALSE(MpBaseSetAddressIP(&a, ""));
+  char small[10];
+  TestClearLog();
+  EXPECT_FALSE(MpBaseGetIPFromAddress(&a, small, sizeof(small)));
+  EXPECT_EQ(small[0], 0);
+  EXPECT_TRUE(TestLogContains("IP too long"));
+
+  MpNetSystemAddress sa;
+  ASSERT_TRUE(MpNetAddressFromText("203.0.113.7", 4000, &sa));
+  EXPECT_TRUE(MpBaseFillAddressFromSystemAddress(&a, sa));
+  EXPECT_STREQ(a.ip, "203.0.113.7");
+  EXPECT_EQ(a.port, 4000);
+  EXPECT_TRUE(MpBaseIsSystemAddressOk(sa));
+  EXPECT_FALSE(MpBaseIsSystemAddressOk(MP_NET_UNASSIGNED_SYSTEM_ADDRESS));
+
+  MpBasePeerID x, y;
+  x.guid = {77, 1};
+  y.guid = {77, 2};
+  EXPECT_TRUE(MpBaseArePeerIDsTheSame(&x, &y));
+  y.guid.g = 78;
+  EXPECT_FALSE(MpBaseArePeerIDsTheSame(&x, &y));
+  MpBaseResetPeerID(&x, 0);
+  EXPECT_EQ(x.guid.g, ~uint64_t(0));
+  EXPECT_EQ(x.guid.systemIndex, 0xFFFF);
+  EXPECT_FALSE(MpBaseIsPeerIDOk(&x));
+  x.guid.g = 0;
+  EXPECT_FALSE(MpBaseIsPeerIDOk(&x));
+
+  EXPECT_STREQ(MpBaseGetMessageIDName(0), "ID_CONNECTED_PING");
+  EXPECT_STREQ(MpBaseGetMessageIDName(16), "ID_CONNECTION_REQUEST_ACCEPTED");
+  EXPECT_STREQ(MpBaseGetMessageIDName(19), "ID_NEW_INCOMING_CONNECTION");
+  EXPECT_STREQ(MpBaseGetMessageIDName(21), "ID_DISCONNECTION_NOTIFICATION");
+  EXPECT_STREQ(MpBaseGetMessageIDName(22), "ID_CONNECTION_LOST");
+  EXPECT_STREQ(MpBaseGetMessageIDName(67), "ID_NAT_PUNCHTHROUGH_SUCCEEDED");
+  EXPECT_STREQ(MpBaseGetMessageIDName(68), "ID_READY_EVENT_SET");
+  EXPECT_STREQ(MpBaseGetMessageIDName(133), "ID_RESERVED_9");
+  EXPECT_STREQ(MpBaseGetMessageIDName(134), "(user message)");
+  EXPECT_EQ(MpBaseGetMessageNumber(133), -1);
+  EXPECT_EQ(MpBaseGetMessageNumber(134), 34);
+  EXPECT_STREQ(MpBaseGetStartupResultName(5), "SOCKET_PORT_ALREADY_IN_USE");
+  EXPECT_STREQ(MpBaseGetStartupResultName(12), "?");
+  EXPECT_STREQ(MpBaseGetConnectResultName(4), "CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS");
+  EXPECT_STREQ(MpBaseGetConnectionStateName(6), "NOT_CONNECTED");
+  EXPECT_STREQ(MpBaseGetConnectionStateName(-1), "?");
+}
+}  // namespace
