@@ -68,7 +68,7 @@ char Game::IsNetworkMatchRunning()
     return 0;
   if (match.gameState == GAME_STATE_NETWORK_MATCH)
     return 1;
-  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == SCREEN_unu2;
+  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == EngFourCC("unu2");  // the network match's screen (no id of its own yet)
 }
 
 char Game::MpPunishIfQuitsCB()
