@@ -9,24 +9,25 @@
 #include "Game.h"
 
 #include "EngDebug.h"
+#include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "GameParts.h"
 #include "GameServices.h"
+#include "Main.h"
 #include "MWin.h"
 #include "MWinPopups.h"
+#include "PlayerOptions.h"
 #include "ZorvikScreenIds.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
-// The maker's page opened when the player leaves to go online.
-constexpr const char* MAKER_PAGE = "https://zorvik.example.org/";
-
-// Screens below an options screen: the return goes back over them first.
+// Screens below an options screen: the return leaves them first.
 constexpr EngUInt32 SUB_SCREENS[] = {SCREEN_SETT, SCREEN_CTRL, SCREEN_BATS, SCREEN_CAMS, SCREEN_GRAP,
                                      SCREEN_MUSC, SCREEN_TBLS, SCREEN_SOND, SCREEN_SRVS, SCREEN_mpOL};
 // Screens whose own main-menu action takes the player back (the steps are the screens' own).
@@ -142,8 +143,9 @@ void Game::ReturnToMainScreenCB()
     }
   }
 
+  // A screen under the options menu is left by its own Back (which puts back what it changed).
   if (OneOf(parts->CurrentScreen(), SUB_SCREENS))
-    parts->ScreensGoBack();
+    parts->ScreenMainMenuAction(parts->CurrentScreen());
 
   // The options and help screens close themselves (their close actions go back a screen).
   EngUInt32 screen = parts->CurrentScreen();
@@ -190,20 +192,30 @@ void Game::ReturnToMainScreenCB()
 // 3. Links outside the game
 // ================================================================================================
 
-static void ExitAndGoOnlineDone(MWin* mwin, char result, void* user)
+namespace
+{
+// The page the question of GameAskExitAndGoOnlineTo leaves for.
+std::string g_goOnlineAddress;
+
+void ExitAndGoOnlineDone(MWin*, char result, void*)
 {
   if (result != MWIN_POPUP_RESULT_OK)
     return;
+  OptionsSave();
   EngMiscCloseProgram();
-  EngMiscOpenWithDesktop_PC(MAKER_PAGE);
+  VariousGoOnlineNow(g_goOnlineAddress.c_str());
 }
+}  // namespace
 
-void GameAskExitAndGoOnline(char unused)
+void GameAskExitAndGoOnline(char unused) { GameAskExitAndGoOnlineTo(MainGetWebPageAddress(1)); }
+
+void GameAskExitAndGoOnlineTo(const char* address)
 {
   Game* game = main_game;
   MWin* mwin = game ? game->GetMWin(1) : nullptr;
-  if (!mwin)
+  if (!mwin || !address)
     return;
+  g_goOnlineAddress = address;
   mwin->PopupOkCancel("", EngLanguagesGetString("Main_ExitGoOnlineMsg"), ExitAndGoOnlineDone, nullptr);
 }
 
