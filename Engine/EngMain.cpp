@@ -140,10 +140,23 @@ bool EngMainIsPublishTest() { return g_publishTest != 0; }
 // Set by EngProgram::Init when the command line asks for the test mode.
 void EngMainSetPublishTest(bool on) { g_publishTest = on ? 1 : 0; }
 
+namespace
+{
+const EngGame* g_game = nullptr;
+}  // namespace
+
+void EngMainSetGame(const EngGame* game) { g_game = game; }
+const EngGame* EngMainGetGame() { return g_game; }
+
 char EngMainCreateMainProgram(void* instance, const char* commandLine)
 {
+  if (!g_game)
+  {
+    DebugError(ENG_FN, "No game to run");
+    return -1;
+  }
   int exitCode = 0;
-  bool ok = MainCreateAndInitMainProgram(instance, commandLine, &exitCode);
+  bool ok = g_game->createAndInitMainProgram(instance, commandLine, &exitCode);
   if (ok)
   {
     if (EngMainGetProgram())
@@ -175,7 +188,7 @@ char EngMainCreateMainWindow()
     DebugError(ENG_FN, "No main program");
     return 0;
   }
-  return program->CreateMainWindow(MainGetTitle(), MainGetWindowClassName(), MainGetCreateWindowParms());
+  return program->CreateMainWindow(g_game->getTitle(), g_game->getWindowClassName(), g_game->getCreateWindowParms());
 }
 
 bool EngMainCreateMainGraphicsDevice()
@@ -189,7 +202,11 @@ bool EngMainCreateMainGraphicsDevice()
   return program->CreateMainGraphicsDevice();
 }
 
-void EngMainDestroyMainProgram() { MainDestroyMainProgram(); }
+void EngMainDestroyMainProgram()
+{
+  if (g_game)
+    g_game->destroyMainProgram();
+}
 
 bool EngMainInitGameProgram(EngProgram* program, void* instance, const char* commandLine, int* exitCode)
 {

@@ -69,9 +69,21 @@ const char* EngMainGetUserDataFolder();
 // (Init < 0) or -1 for a failure ("Init Failed").
 bool EngMainInitGameProgram(EngProgram* program, void* instance, const char* commandLine, int* exitCode);
 
-// ---- Provided by the game ------------------------------------------------------------------------
-bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
-void MainDestroyMainProgram();
-const char* MainGetWindowClassName();
-const char* MainGetTitle();
-_EngCreateWindowParms* MainGetCreateWindowParms();
+// ---- The game the engine runs ----------------------------------------------------------------------
+// The engine knows the game only through this table, which the program's entry point hands over
+// (EngMainSetGame) before EngWinMain: the game's own, or an engine test's stand-in.
+struct EngGame
+{
+  // Makes the game's program and runs its Init (see EngMainInitGameProgram for the answer).
+  bool (*createAndInitMainProgram)(void* instance, const char* commandLine, int* exitCode);
+  void (*destroyMainProgram)();
+  const char* (*getWindowClassName)();
+  const char* (*getTitle)();
+  _EngCreateWindowParms* (*getCreateWindowParms)();
+};
+// The game to run; it must outlive every EngWinMain. Null: none (EngWinMain then fails).
+void EngMainSetGame(const EngGame* game);
+const EngGame* EngMainGetGame();
+
+// The game's table, defined by the program linked with the engine; read by the process entry only.
+const EngGame& MainGetEngGame();

@@ -18,8 +18,23 @@ void EngPlatformGLDrawableSize(void* window, int* width, int* height);
 void EngPlatformClearPendingInput();
 // Removes pending events without handling them until none is left or the seconds have passed.
 void EngPlatformDrainEvents(double seconds);
+// Waits for the seconds while the window keeps answering the system; its events stay queued for the
+// game to handle afterwards.
+void EngPlatformPauseResponsive(double seconds);
 // True when a display server is named in the environment (X11 or Wayland).
 bool EngPlatformHaveDisplay();
+
+// ---- Injected input (the end-to-end tests' scripted player) ------------------------------------------
+// Events queued as if the player made them on the window (an SDL_Window*; null: no window named).
+// The platform's key for a key name ("Return", "Escape", "A"); 0 for a name it does not know.
+int EngPlatformKeyFromName(const char* name);
+void EngPlatformInjectKey(void* window, int key, bool down);
+// Text as the keyboard's text input gives it (at most 31 bytes are taken).
+void EngPlatformInjectText(void* window, const char* text);
+// A left click at the window's pixel (x, y): a move there, a press and a release.
+void EngPlatformInjectClick(void* window, int x, int y);
+// The window's size in pixels; left as they are without a window.
+void EngPlatformWindowSize(void* window, int* width, int* height);
 
 // ---- Idle pumps -----------------------------------------------------------------------------------
 // Windows of other toolkits (GTK's native window and browser) need their own event loops turned while

@@ -1,28 +1,35 @@
-# zorvik_library(NAME FOLDER [PLATFORM SUBFOLDER] DEPS ...): a static library of every .cpp in FOLDER
-# (not its sub-folders, which are libraries of their own). PLATFORM names a sub-folder of platform back
-# ends that belongs to this library (the engine's Engine/Platform); its entry point EngEntry_PC.cpp is
-# the game program's own source, not part of the library.
+# zorvik_library(NAME FOLDER [FOLDERS MORE...] DEPS ...): a static library of every .cpp in FOLDER and
+# in the FOLDERS named beside it (not other sub-folders, which are libraries of their own).
+#
+# Each library sees its own folders' headers and, through the libraries it links (DEPS, public), those
+# of the layers below it; nothing above. A lower layer that needs something of a higher one gets a seam
+# (an interface the higher layer fills), never an include: an include that reaches up does not compile.
+# The process entry EngEntry_PC.cpp is the game program's own source, not part of the engine library.
 set(ZORVIK_ALL_LIBS "")
 function(zorvik_library name folder)
-  cmake_parse_arguments(ZL "" "PLATFORM" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  if(ZL_PLATFORM)
-    file(GLOB platform_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/${ZL_PLATFORM}/*.cpp)
-    list(FILTER platform_srcs EXCLUDE REGEX "/EngEntry_PC\\.cpp$")
-    list(APPEND srcs ${platform_srcs})
-  endif()
+  cmake_parse_arguments(ZL "" "" "FOLDERS;DEPS" ${ARGN})
+  set(srcs "")
+  set(dirs "")
+  foreach(f ${folder} ${ZL_FOLDERS})
+    file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${f}/*.cpp)
+    list(APPEND srcs ${s})
+    list(APPEND dirs ${CMAKE_SOURCE_DIR}/${f})
+  endforeach()
+  list(FILTER srcs EXCLUDE REGEX "/EngEntry_PC\\.cpp$")
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${ZL_DEPS})
   set(ZORVIK_ALL_LIBS ${ZORVIK_ALL_LIBS} ${name} PARENT_SCOPE)
 endfunction()
 
-# The subsystems call each other both ways (the engine calls the game's Main* functions, the match
-# calls the program's Game getters), so every program links all of them in one rescanned group.
-macro(zorvik_finish_libraries)
-  add_library(zorvik_all_libs INTERFACE)
-  string(REPLACE ";" "," _zl "${ZORVIK_ALL_LIBS}")
-  target_link_libraries(zorvik_all_libs INTERFACE "$<LINK_GROUP:RESCAN,${_zl}>" zorvik_deps)
-endmacro()
+# zorvik_upward(NAME LIBS ...): includes of a higher layer that NAME still makes and that are yet to be
+# cut by a seam. NAME links those libraries privately, so it sees their headers (and those below them),
+# and the linker resolves the cycle by repeating the libraries of the cycle. Each use is debt, listed
+# where it is declared.
+function(zorvik_upward name)
+  cmake_parse_arguments(ZU "" "" "LIBS" ${ARGN})
+  target_link_libraries(${name} PRIVATE ${ZU_LIBS})
+endfunction()

@@ -2,6 +2,7 @@
 //
 // The game reads its data through relative "Data/..." paths, so it works from its own folder wherever
 // it was started from. The command line is the arguments after the program name, joined by blanks.
+// This file joins the engine to the game: it hands the engine the game's table (MainGetEngGame).
 #include "EngMain.h"
 
 #include <climits>
@@ -31,5 +32,6 @@ int main(int argc, char** argv)
       commandLine += ' ';
     commandLine += argv[i];
   }
+  EngMainSetGame(&MainGetEngGame());
   return EngWinMain(commandLine.c_str());
 }

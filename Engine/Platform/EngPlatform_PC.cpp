@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,6 +93,16 @@ void EngPlatformDrainEvents(double seconds)
   } while (EngMainGetTime() < end);
 }
 
+void EngPlatformPauseResponsive(double seconds)
+{
+  const Uint32 end = SDL_GetTicks() + Uint32(seconds * 1000.0);
+  while (SDL_GetTicks() < end)
+  {
+    SDL_PumpEvents();
+    SDL_Delay(10);
+  }
+}
+
 bool EngPlatformHaveDisplay()
 {
   const char* x11 = getenv("DISPLAY");
@@ -155,4 +166,67 @@ bool EngPlatformMakeFolders(const char* path)
   }
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ---- Injected input -----------------------------------------------------------------------------------
+int EngPlatformKeyFromName(const char* name)
+{
+  const SDL_Keycode key = SDL_GetKeyFromName(name);
+  return key == SDLK_UNKNOWN ? 0 : int(key);
+}
+
+namespace
+{
+Uint32 WindowId(void* window) { return window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0; }
+}  // namespace
+
+void EngPlatformInjectKey(void* window, int key, bool down)
+{
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.timestamp = SDL_GetTicks();
+  e.key.keysym.sym = SDL_Keycode(key);
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(SDL_Keycode(key));
+  e.key.keysym.mod = Uint16(SDL_GetModState());
+  e.key.windowID = WindowId(window);
+  SDL_PushEvent(&e);
+}
+
+void EngPlatformInjectText(void* window, const char* text)
+{
+  SDL_Event e = {};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = WindowId(window);
+  snprintf(e.text.text, sizeof e.text.text, "%s", text);
+  SDL_PushEvent(&e);
+}
+
+void EngPlatformInjectClick(void* window, int x, int y)
+{
+  const Uint32 id = WindowId(window);
+  SDL_Event e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = id;
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+  for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
+  {
+    e = {};
+    e.type = type;
+    e.button.windowID = id;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+}
+
+void EngPlatformWindowSize(void* window, int* width, int* height)
+{
+  if (window)
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window), width, height);
 }

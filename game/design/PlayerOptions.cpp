@@ -7,13 +7,18 @@
 //   3. Accessors
 #include "PlayerOptions.h"
 
+#include "BallCollisions.h"
+#include "ControlIndicators.h"
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
+#include "Practice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -339,4 +344,74 @@ float ServesGetHeight(int player, int shotType)
 {
   const _AdvancedServe* serve = ServesGetAdvancedServe(player, shotType);
   return serve ? -serve->Height : 0.1875f;
+}
+
+// =====================================================================================================
+// 5. What the match's parts take from a player's options
+// =====================================================================================================
+namespace
+{
+// v held to lo..hi; not a number: fallback.
+float Held(float v, float lo, float hi, float fallback)
+{
+  if (std::isnan(v))
+    return fallback;
+  return std::clamp(v, lo, hi);
+}
+}  // namespace
+
+PracticeSettings PracticeSettingsFromOptions(const PlayerOptions& options)
+{
+  const _ShotPracticeSettings& o = options.ShotPracticeSettings;
+  const float sideX = TABLE_HALF_WIDTH - MACHINE_HALF_WIDTH;
+  const float nearY = TABLE_HALF_LENGTH / 3.0f, endY = TABLE_HALF_LENGTH;
+  const float backY = -TABLE_HALF_LENGTH, frontY = TABLE_HALF_LENGTH - 3.0f * MACHINE_BACK;
+  const float lowZ = MACHINE_HEIGHT / 5.0f, highZ = MACHINE_HEIGHT, restZ = 0.6f * MACHINE_HEIGHT;
+  const float restY = 0.666666f * TABLE_HALF_LENGTH;
+  PracticeSettings s;
+  s.placeMin = {Held(options.RobotPosMin[0], -sideX, sideX, 0.0f), Held(options.RobotPosMin[1], backY, frontY, 0.0f),
+                Held(options.RobotPosMin[2], lowZ, highZ, restZ)};
+  s.placeMax = {Held(options.RobotPosMax[0], -sideX, sideX, 0.0f), Held(options.RobotPosMax[1], backY, frontY, 0.0f),
+                Held(options.RobotPosMax[2], lowZ, highZ, restZ)};
+  s.targetMinX = Held(o.MinWidth, -TABLE_HALF_WIDTH, TABLE_HALF_WIDTH, 0.0f);
+  s.targetMaxX = Held(o.MaxWidth, -TABLE_HALF_WIDTH, TABLE_HALF_WIDTH, 0.0f);
+  s.targetMinY = Held(o.MinLength, nearY, endY, restY);
+  s.targetMaxY = Held(o.MaxLength, nearY, endY, restY);
+  s.spinMin = Held(o.MinTopSpin, -1.0f, 1.0f, 0.0f);
+  s.spinMax = Held(o.MaxTopSpin, -1.0f, 1.0f, 0.0f);
+  s.sideMin = Held(o.MinSideSpin, -1.0f, 1.0f, 0.0f);
+  s.sideMax = Held(o.MaxSideSpin, -1.0f, 1.0f, 0.0f);
+  s.launchDelay = Held(o.RobotSpeed, 0.1f, 1.5f, 0.75f);
+  s.allowType[0] = o.Smash ? 1 : 0;
+  s.allowType[1] = o.Fast ? 1 : 0;
+  s.allowType[2] = o.Lob ? 1 : 0;
+  return s;
+}
+
+int TrailSettingFromOptions(const PlayerOptions* options, int fallback)
+{
+  if (!options)
+    return fallback;
+  return std::min(int(options->BallTrail), 101);
+}
+
+GuideOptions GuideOptionsFromPlayer(const PlayerOptions* player, const GuideOptions& fallback)
+{
+  if (!player)
+    return fallback;
+  const _Settings& s = player->Settings;
+  const GuideOptions defaults;
+  GuideOptions out;
+  out.mode = s.Arrows <= GUIDE_HUMAN_ONLY ? char(s.Arrows) : defaults.mode;
+  // NaN fails every comparison and takes the default.
+  out.lengthScale = s.ArrowLength >= 0.25f && s.ArrowLength <= 2.0f ? s.ArrowLength
+                    : s.ArrowLength > 2.0f                          ? 2.0f
+                    : s.ArrowLength < 0.25f                         ? 0.25f
+                                                                    : defaults.lengthScale;
+  out.opacity = s.ArrowTransparency >= 0.1f && s.ArrowTransparency <= 1.0f ? s.ArrowTransparency
+                : s.ArrowTransparency > 1.0f                               ? 1.0f
+                : s.ArrowTransparency < 0.1f                               ? 0.1f
+                                                                           : defaults.opacity;
+  out.showOpponent = player->MpSettings.Option63 ? 1 : 0;
+  return out;
 }

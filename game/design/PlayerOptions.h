@@ -15,6 +15,9 @@
 #include "BatSet.h"
 #include "TableSet.h"
 
+struct GuideOptions;
+struct PracticeSettings;
+
 constexpr int CAMERA_SETTING_SIZE = 208;     // the camera component's CameraSetting record
 constexpr int NUM_CAMERA_SETTINGS = 12;      // per set; the block holds two sets
 constexpr int NUM_SERVE_SHOT_TYPES = 4;
@@ -264,3 +267,20 @@ int ServesGetAdvancedServesOn(int player);
 // The player's record for shotType 0..3 (null for another shot type or without options).
 _AdvancedServe* ServesGetAdvancedServe(int player, int shotType);
 float ServesGetHeight(int player, int shotType);
+
+// =====================================================================================================
+// 5. What the match's parts take from a player's options (the game's services hand them on)
+// =====================================================================================================
+// The machine's settings from a player's practice options: the robot box as the placement range, the
+// target box, the spin ranges, the robot speed as the launch delay and the allowed shot kinds. Every
+// value is held to the range the practice screen offers; a damaged (not a number) value takes the
+// options' default.
+PracticeSettings PracticeSettingsFromOptions(const PlayerOptions& options);
+
+// A player's trail setting from their options: 1 (off) to 101 (full strength); a damaged value above 101
+// is 101. No options: fallback.
+int TrailSettingFromOptions(const PlayerOptions* options, int fallback);
+
+// A player's guide options from their options; damaged values fall back to the defaults or are held to
+// their ranges. No options: fallback.
+GuideOptions GuideOptionsFromPlayer(const PlayerOptions* options, const GuideOptions& fallback);

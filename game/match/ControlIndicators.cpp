@@ -5,11 +5,8 @@
 #include "EngDevice.h"
 #include "EngMemory.h"
 #include "EngTriangleList.h"
-#include "Game.h"
-#include "GameServices.h"
 #include "MatchServices.h"
 #include "Play.h"
-#include "PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +18,6 @@ constexpr float SHOT_BASE_SPEED[4] = {5.089231f, 10.246015f, 6.581612f, 5.086236
 constexpr int ROWS = 11;
 constexpr int HEAD = 2 * ROWS;
 }  // namespace
-
-ControlIndicators::ControlIndicators(Game* owner) : game(owner), match(&owner->match) {}
 
 ControlIndicators::ControlIndicators(MatchContext* context) : match(context) {}
 
@@ -55,27 +50,6 @@ void ControlIndicators::DestroyGraphics()
   }
 }
 
-GuideOptions GuideOptionsFromPlayer(const PlayerOptions* player, const GuideOptions& fallback)
-{
-  if (!player)
-    return fallback;
-  const _Settings& s = player->Settings;
-  const GuideOptions defaults;
-  GuideOptions out;
-  out.mode = s.Arrows <= GUIDE_HUMAN_ONLY ? char(s.Arrows) : defaults.mode;
-  // NaN fails every comparison and takes the default.
-  out.lengthScale = s.ArrowLength >= 0.25f && s.ArrowLength <= 2.0f ? s.ArrowLength
-                    : s.ArrowLength > 2.0f                          ? 2.0f
-                    : s.ArrowLength < 0.25f                         ? 0.25f
-                                                                    : defaults.lengthScale;
-  out.opacity = s.ArrowTransparency >= 0.1f && s.ArrowTransparency <= 1.0f ? s.ArrowTransparency
-                : s.ArrowTransparency > 1.0f                               ? 1.0f
-                : s.ArrowTransparency < 0.1f                               ? 0.1f
-                                                                           : defaults.opacity;
-  out.showOpponent = player->MpSettings.Option63 ? 1 : 0;
-  return out;
-}
-
 void ControlIndicators::SetOptions(char guideMode, float scale, float guideOpacity, char opponent)
 {
   fallback = GuideOptions{guideMode, scale, guideOpacity, opponent};
@@ -94,8 +68,8 @@ void ControlIndicators::ClearSendCopy()
 
 void ControlIndicators::Render()
 {
-  if (game && game->GetServices())
-    options = GuideOptionsFromPlayer(game->GetServices()->LoadedOptions(0), fallback);
+  options = fallback;
+  MatchServicesOf(match)->AimGuideOptions(&options);
   const char mode = options.mode;
   if (match->gameType == GAME_TYPE_NETWORK)
   {
@@ -178,7 +152,7 @@ char ControlIndicators::Compute(char player, float x, float y, float speed, floa
     side = -side;
   if (!computer && match->play)
   {
-    const int view = game ? game->secondView : 0;
+    const int view = MatchServicesOf(match)->DrawnView();
     float camera = match->play->GetCameraAngle(view);
     if (view)
       camera = -camera;

@@ -12,9 +12,7 @@
 #include "EngTypes.h"
 
 class EngTriangleList;
-class Game;
 struct MatchContext;
-struct PlayerOptions;
 
 // 11 rows of two vertices and 3 for the head; 20 triangles join the rows, one is the head.
 constexpr int GUIDE_VERTICES = 25;
@@ -45,15 +43,12 @@ struct GuideOptions
   char showOpponent = 1;
 };
 
-// A player's guide options from their options; damaged values fall back to the defaults or are held to
-// their ranges. No options: fallback.
-GuideOptions GuideOptionsFromPlayer(const PlayerOptions* options, const GuideOptions& fallback);
 
 class ControlIndicators
 {
 public:
-  explicit ControlIndicators(Game* game);
-  // On a bare match context (headless use and tests).
+  // The aim guide of a match; the options come from the match's services (the loaded first player's)
+  // or, while they have none, from SetOptions.
   explicit ControlIndicators(MatchContext* match);
   ~ControlIndicators();
   ControlIndicators(const ControlIndicators&) = delete;
@@ -84,7 +79,6 @@ private:
   void Rebuild(int player, float length, float sideAngle, float spinAngle, float spin);
   bool IsComputer(int player) const;
 
-  Game* game = nullptr;
   MatchContext* match;
   float cached[2][4] = {};  // angle, length, side angle, spin angle of the last build
   char sendCopySet = 0;

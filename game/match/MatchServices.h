@@ -14,6 +14,8 @@
 #include "MatchContext.h"
 
 class EngControllers;
+struct GuideOptions;
+struct Object;
 
 // The five sensitivities of a player's controls, each already multiplied by the Overall one.
 enum _MatchSensitivity
@@ -60,6 +62,12 @@ public:
   virtual int InstantReplayFor() { return 1; }    // 1: human players' shots only
   // The controls screen's "changed" flag of the player's options.
   virtual void ClearControlsChanged(char player) {}
+  // The first player's game-speed option 0..9; fallback while the game has none to give.
+  virtual int GameSpeedOption(int fallback) { return fallback; }
+  // The loaded first player's ball-trail setting (1 off .. 101); fallback while no player is loaded.
+  virtual int TrailSetting(int fallback) { return fallback; }
+  // The loaded first player's aim-guide options into *options; left as they are while none is loaded.
+  virtual void AimGuideOptions(GuideOptions* options) {}
 
   // ---- Players --------------------------------------------------------------------------------
   // A human player's name ("" when the player has no profile) / a computer person's (2..32); out
@@ -125,6 +133,10 @@ public:
   // The camera's eye and target for a view (0; 1 the second player's half of a split screen); by
   // default straight behind player 0's end.
   virtual void GetCameraView(int view, EngVector* eye, EngVector* target);
+  // The view being drawn now (0; 1 while a split screen's second half is drawn).
+  virtual int DrawnView() { return 0; }
+  // The objects as they are drawn (a playing replay's); null: the context's own.
+  virtual const Object* DisplayedObjects() { return nullptr; }
 
   // ---- Presentation ---------------------------------------------------------------------------
   // The volume of a sound bank slot for its next play (0..1).

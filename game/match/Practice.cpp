@@ -9,7 +9,6 @@
 #include "MatchServices.h"
 #include "MatchStep.h"
 #include "Play.h"
-#include "PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +17,6 @@
 
 namespace
 {
-// Where the machine stands behind the far end line (m).
-constexpr float MACHINE_BACK = 0.1096f;
-constexpr float MACHINE_HEIGHT = 0.16775f;
-// Half the machine's width: it stays that far inside the side lines.
-constexpr float MACHINE_HALF_WIDTH = 0.114375f;
 // The machine's sound of a launch and of a ball meeting a table end.
 constexpr int SOUND_LAUNCH = 18;
 constexpr int SOUND_NET_BODY = 7;
@@ -93,45 +87,6 @@ void Launch(MatchContext* game)
   machine.state = MACHINE_PAUSE;
 }
 }  // namespace
-
-namespace
-{
-// v held to lo..hi; not a number: fallback.
-float Held(float v, float lo, float hi, float fallback)
-{
-  if (std::isnan(v))
-    return fallback;
-  return std::clamp(v, lo, hi);
-}
-}  // namespace
-
-PracticeSettings PracticeSettingsFromOptions(const PlayerOptions& options)
-{
-  const _ShotPracticeSettings& o = options.ShotPracticeSettings;
-  const float sideX = TABLE_HALF_WIDTH - MACHINE_HALF_WIDTH;
-  const float nearY = TABLE_HALF_LENGTH / 3.0f, endY = TABLE_HALF_LENGTH;
-  const float backY = -TABLE_HALF_LENGTH, frontY = TABLE_HALF_LENGTH - 3.0f * MACHINE_BACK;
-  const float lowZ = MACHINE_HEIGHT / 5.0f, highZ = MACHINE_HEIGHT, restZ = 0.6f * MACHINE_HEIGHT;
-  const float restY = 0.666666f * TABLE_HALF_LENGTH;
-  PracticeSettings s;
-  s.placeMin = {Held(options.RobotPosMin[0], -sideX, sideX, 0.0f), Held(options.RobotPosMin[1], backY, frontY, 0.0f),
-                Held(options.RobotPosMin[2], lowZ, highZ, restZ)};
-  s.placeMax = {Held(options.RobotPosMax[0], -sideX, sideX, 0.0f), Held(options.RobotPosMax[1], backY, frontY, 0.0f),
-                Held(options.RobotPosMax[2], lowZ, highZ, restZ)};
-  s.targetMinX = Held(o.MinWidth, -TABLE_HALF_WIDTH, TABLE_HALF_WIDTH, 0.0f);
-  s.targetMaxX = Held(o.MaxWidth, -TABLE_HALF_WIDTH, TABLE_HALF_WIDTH, 0.0f);
-  s.targetMinY = Held(o.MinLength, nearY, endY, restY);
-  s.targetMaxY = Held(o.MaxLength, nearY, endY, restY);
-  s.spinMin = Held(o.MinTopSpin, -1.0f, 1.0f, 0.0f);
-  s.spinMax = Held(o.MaxTopSpin, -1.0f, 1.0f, 0.0f);
-  s.sideMin = Held(o.MinSideSpin, -1.0f, 1.0f, 0.0f);
-  s.sideMax = Held(o.MaxSideSpin, -1.0f, 1.0f, 0.0f);
-  s.launchDelay = Held(o.RobotSpeed, 0.1f, 1.5f, 0.75f);
-  s.allowType[0] = o.Smash ? 1 : 0;
-  s.allowType[1] = o.Fast ? 1 : 0;
-  s.allowType[2] = o.Lob ? 1 : 0;
-  return s;
-}
 
 PracticeSettings& PracticeGetSettings() { return settings; }
 const BallMachine& PracticeGetMachine() { return machine; }

@@ -13,9 +13,13 @@
 #include "EngMath.h"
 
 struct MatchContext;
-struct PlayerOptions;
 
 constexpr int PRACTICE_STORED_BALLS = 3;
+// Where the machine stands behind the far end line (m).
+constexpr float MACHINE_BACK = 0.1096f;
+constexpr float MACHINE_HEIGHT = 0.16775f;
+// Half the machine's width: it stays that far inside the side lines.
+constexpr float MACHINE_HALF_WIDTH = 0.114375f;
 
 enum
 {
@@ -69,11 +73,6 @@ struct StoredBall
   int ticks;
 };
 
-// The machine's settings from a player's practice options: the robot box as the placement range, the
-// target box, the spin ranges, the robot speed as the launch delay and the allowed shot kinds. Every
-// value is held to the range the practice screen offers; a damaged (not a number) value takes the
-// options' default.
-PracticeSettings PracticeSettingsFromOptions(const PlayerOptions& options);
 
 PracticeSettings& PracticeGetSettings();
 const BallMachine& PracticeGetMachine();

@@ -8,11 +8,8 @@
 #include "EngMemory.h"
 #include "EngTexture.h"
 #include "EngTriangleList.h"
-#include "Game.h"
-#include "GameServices.h"
 #include "MatchServices.h"
 #include "Play.h"
-#include "PlayerOptions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +25,7 @@ constexpr float FADE_GROWTH = 0.0002f;
 constexpr float BASE_ALPHA = 0.12f;
 }  // namespace
 
-Trail::Trail(Game* owner) : game(owner), match(&owner->match)
+Trail::Trail(MatchContext* context) : match(context)
 {
   Init(EngMainGetDeviceType() == 1 ? TRAIL_CAPACITY : 0);
 }
@@ -93,26 +90,9 @@ void Trail::DestroyGraphics()
   texture = nullptr;
 }
 
-int Trail::SpeedOption() const
-{
-  if (game && game->GetServices())
-    return game->GetServices()->GameSpeedOption();
-  return speedOption;
-}
+int Trail::SpeedOption() const { return MatchServicesOf(match)->GameSpeedOption(speedOption); }
 
-int TrailSettingFromOptions(const PlayerOptions* options, int fallback)
-{
-  if (!options)
-    return fallback;
-  return std::min(int(options->BallTrail), 101);
-}
-
-int Trail::Setting() const
-{
-  if (game && game->GetServices())
-    return TrailSettingFromOptions(game->GetServices()->LoadedOptions(0), setting);
-  return setting;
-}
+int Trail::Setting() const { return MatchServicesOf(match)->TrailSetting(setting); }
 
 void Trail::NewGameSpeedSet(float factor)
 {
@@ -142,19 +122,15 @@ void Trail::SetLongTrail(char on)
   NewGameSpeedSet(1.0f);
 }
 
-const EngVector& Trail::BallPosition() const
+const Object& Trail::ShownBall() const
 {
-  if (game)
-    return game->GetDisplayedObjects()[OBJECT_BALL].position;
-  return match->objects[OBJECT_BALL].position;
+  const Object* shown = MatchServicesOf(match)->DisplayedObjects();
+  return (shown ? shown : match->objects)[OBJECT_BALL];
 }
 
-const EngVector& Trail::BallVelocity() const
-{
-  if (game)
-    return game->GetDisplayedObjects()[OBJECT_BALL].velocity;
-  return match->objects[OBJECT_BALL].velocity;
-}
+const EngVector& Trail::BallPosition() const { return ShownBall().position; }
+
+const EngVector& Trail::BallVelocity() const { return ShownBall().velocity; }
 
 void Trail::Start()
 {
@@ -289,7 +265,8 @@ void Trail::Render()
   if (!device)
     return;
   EngVector eye{}, target{};
-  MatchServicesOf(match)->GetCameraView(game ? game->secondView : 0, &eye, &target);
+  MatchServices* services = MatchServicesOf(match);
+  services->GetCameraView(services->DrawnView(), &eye, &target);
   const EngVector ball = BallPosition();
   const float dx = eye.x - ball.x, dy = eye.y - ball.y, dz = eye.z - ball.z;
   float yaw = 0.0f;

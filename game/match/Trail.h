@@ -12,9 +12,8 @@
 
 class EngTexture;
 class EngTriangleList;
-class Game;
 struct MatchContext;
-struct PlayerOptions;
+struct Object;
 
 // 36 bytes a point: colour and alpha go to its triangle together as one RGBA colour.
 struct TrailPoint
@@ -33,15 +32,12 @@ constexpr const char* TRAIL_TEXTURE = "Data/Main/1246.tga";
 // Path frames over which a trail fades out after the first bounce (0.6 s of flight).
 constexpr int TRAIL_BOUNCE_FADE_FRAMES = 300;
 
-// A player's trail setting from their options: 1 (off) to 101 (full strength); a damaged value above 101
-// is 101. No options: fallback.
-int TrailSettingFromOptions(const PlayerOptions* options, int fallback);
 
 class Trail
 {
 public:
-  // The trail of the running game: 500 points on the main graphics back end, none otherwise.
-  explicit Trail(Game* game);
+  // The trail of the running game's match: 500 points on the main graphics back end, none otherwise.
+  explicit Trail(MatchContext* match);
   // A trail on a bare match context with capacity points (headless use and tests).
   Trail(MatchContext* match, int capacity);
   ~Trail();
@@ -69,7 +65,8 @@ public:
   void SetSetting(int value) { setting = value; }
   // The setting the next start uses: the loaded first player's, else the one set above.
   int Setting() const;
-  // The game-speed option 0..9 used without a game (a game's own option is read from its services).
+  // The game-speed option 0..9 used while the match's services have none (a running game's own option
+  // is read from its services).
   void SetSpeedOption(int option) { speedOption = option; }
   void SetEnabled(char on) { enabled = on ? 1 : 0; }
 
@@ -87,6 +84,8 @@ public:
 private:
   void Init(int capacity);
   int SpeedOption() const;
+  // The ball as drawn: the replay's while one plays, else the match's.
+  const Object& ShownBall() const;
   const EngVector& BallPosition() const;
   const EngVector& BallVelocity() const;
   // The trail's alpha share after the first bounce (or the miss) of the current path: 1 .. 0.
@@ -94,7 +93,6 @@ private:
   void FadePoint(int i, float amount);
   void ColourTriangle(int i);
 
-  Game* game = nullptr;
   MatchContext* match;
   int capacity = 0;
   TrailPoint* points = nullptr;

@@ -21,6 +21,7 @@
 #include "TUserInfoCollectionController.h"
 #include "TUserStatsCollectionController.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,7 +255,7 @@ char TUserInfoCollectionController::ButtonsCallback(MWinButton* button, _MWinBut
   if (button && button == Get(W::ViewStats))
   {
     if (ZorvikScreens* s = main_game ? main_game->GetScreens(1) : nullptr)
-      s->GoToScreen(EngFourCC("tUST"));
+      s->GoToScreen(SCREEN_tUST);
     return 1;
   }
   return Frame(screens)->ButtonsCallback(button, info);

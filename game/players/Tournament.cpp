@@ -25,6 +25,7 @@
 #include "ComputerData.h"
 #include "User.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -127,9 +128,6 @@ TournamentHost& TournamentGetHost() { return *host; }
 namespace
 {
 constexpr float FILE_VERSION = 3.0f;
-constexpr EngUInt32 SCREEN_NEW = EngFourCC("tNEW");
-constexpr EngUInt32 SCREEN_MAIN = EngFourCC("tMAN");
-constexpr EngUInt32 SCREEN_USER_MATCH = EngFourCC("tUMT");
 constexpr float DIFFICULTY_FACTORS[3] = {0.70f, 0.85f, 1.00f};
 
 // The sizes of the two bracket sizes: levels, players, first-round places, pages, view positions.
@@ -655,7 +653,7 @@ bool TournamentLoad(int slot, bool goOn)
     if (goOn)
     {
       currentSlot = slot;
-      host->GoToScreen(SCREEN_NEW);
+      host->GoToScreen(SCREEN_tNEW);
     }
     return false;
   }
@@ -696,10 +694,10 @@ bool TournamentLoad(int slot, bool goOn)
         TournamentPairHasUser())
     {
       host->ReplayInitForNewMatch();
-      host->GoToScreen(SCREEN_USER_MATCH);
+      host->GoToScreen(SCREEN_tUMT);
     }
     else
-      host->GoToScreen(SCREEN_MAIN);
+      host->GoToScreen(SCREEN_tMAN);
   }
   return true;
 }
@@ -811,7 +809,7 @@ void TournamentGoToHelp()
 {
   resumePending = true;
   TournamentSave(false);
-  host->GoToScreen(EngFourCC("HELP"));
+  host->GoToScreen(SCREEN_HELP);
 }
 
 void TournamentGoToOptions()
@@ -819,7 +817,7 @@ void TournamentGoToOptions()
   resumePending = true;
   OptionsSetOpenedFrom(true, false);
   TournamentSave(false);
-  host->GoToScreen(EngFourCC("OPTS"));
+  host->GoToScreen(SCREEN_OPTS);
 }
 
 void TournamentGoToMainMenu()
@@ -827,5 +825,5 @@ void TournamentGoToMainMenu()
   TournamentSave(false);
   host->SetGameType(GAME_TYPE_SINGLE);
   currentSlot = -1;
-  host->GoToScreen(EngFourCC("STAR"));
+  host->GoToScreen(SCREEN_STAR);
 }

@@ -35,6 +35,7 @@
 #include "TournamentSelectCollectionController.h"
 #include "TournamentUserMatchCollectionController.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -45,8 +46,6 @@
 // ================================================================================================
 namespace
 {
-constexpr EngUInt32 SCREEN_MAIN = EngFourCC("tMAN");
-constexpr EngUInt32 SCREEN_USER_MATCH = EngFourCC("tUMT");
 constexpr int VIEW_ROWS = 4;
 constexpr int BOXES = 15;
 // Intro choice bytes: the remembered games-per-match position and difficulty of 'tNEW'.
@@ -206,7 +205,7 @@ namespace
 void SelectMainMenu()
 {
   TournamentGetHost().SetGameType(GAME_TYPE_SINGLE);
-  TournamentGetHost().GoToScreen(EngFourCC("STAR"));
+  TournamentGetHost().GoToScreen(SCREEN_STAR);
 }
 
 void TournamentSelectUpdateSlots()
@@ -255,7 +254,7 @@ namespace
 void NewStart()
 {
   TournamentSetupNew();
-  TournamentGetHost().GoToScreen(SCREEN_MAIN);
+  TournamentGetHost().GoToScreen(SCREEN_tMAN);
 }
 
 void NewNumberGames(MWinButton* list, const _MWinButtonCallbackInfo* info)
@@ -418,7 +417,7 @@ void HideTrophy()
 
 TournamentMainCollectionController* MainScreen()
 {
-  if (TournamentGetHost().CurrentScreen() != SCREEN_MAIN)
+  if (TournamentGetHost().CurrentScreen() != SCREEN_tMAN)
     return nullptr;
   return TournamentMainCollectionController::singleton;
 }
@@ -444,7 +443,7 @@ void MainMainMenu()
 void MainStart()
 {
   HideTrophy();
-  TournamentGetHost().GoToScreen(SCREEN_USER_MATCH);
+  TournamentGetHost().GoToScreen(SCREEN_tUMT);
 }
 
 void SetTitle(MWinButton* b, int level)
@@ -712,7 +711,7 @@ void TournamentUserMatchStartCB()
   if (PairDecided(r, a, b))
   {
     TournamentGameOver(a.games > b.games ? a.person : b.person, true);
-    host.GoToScreen(SCREEN_MAIN);
+    host.GoToScreen(SCREEN_tMAN);
     return;
   }
   if (!main_game)

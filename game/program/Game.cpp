@@ -116,8 +116,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
   sounds = new Sounds(this);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
   replay = new ReplayClass(this);
-  trail = new Trail(this);
-  indicators = new ControlIndicators(this);
+  trail = new Trail(&match);
+  indicators = new ControlIndicators(&match);
   intro = new Intro(this);
   disks = new Disks(this);
   CreateNetworkGame();

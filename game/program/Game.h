@@ -27,6 +27,7 @@
 #include "EngTypes.h"
 #include "MatchContext.h"
 #include "MatchStateRecord.h"
+#include "ZorvikScreenIds.h"
 
 class Bats;
 class Camera;
@@ -105,7 +106,7 @@ constexpr int GAME_NAME_SIZE = 8;
 // Ticks the game keys rest after a key acted.
 constexpr int GAME_KEY_DELAY = 10;
 // The game's start screen.
-constexpr EngUInt32 GAME_START_SCREEN = EngFourCC("STAR");
+constexpr EngUInt32 GAME_START_SCREEN = SCREEN_STAR;
 
 typedef void (*GameSettleCallback)(void* data);
 

@@ -20,26 +20,21 @@
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "PlayerOptions.h"
+#include "ZorvikScreenIds.h"
 
 #include <cstring>
 #include <string>
 
 namespace
 {
-constexpr EngUInt32 Id(const char (&text)[5]) { return EngFourCC(text); }
-
 // Screens below an options screen: the return leaves them first.
-constexpr EngUInt32 SUB_SCREENS[] = {Id("SETT"), Id("CTRL"), Id("BATS"), Id("CAMS"), Id("GRAP"),
-                                     Id("MUSC"), Id("TBLS"), Id("SOND"), Id("SRVS"), Id("mpOL")};
+constexpr EngUInt32 SUB_SCREENS[] = {SCREEN_SETT, SCREEN_CTRL, SCREEN_BATS, SCREEN_CAMS, SCREEN_GRAP,
+                                     SCREEN_MUSC, SCREEN_TBLS, SCREEN_SOND, SCREEN_SRVS, SCREEN_mpOL};
 // Screens whose own main-menu action takes the player back (the steps are the screens' own).
-constexpr EngUInt32 MAIN_MENU_SCREENS[] = {Id("DISK"), Id("CPLY"), Id("BLSC"), Id("MODE"), Id("PAUS"),
-                                          Id("PRAC"), Id("SING"), Id("TWOP")};
+constexpr EngUInt32 MAIN_MENU_SCREENS[] = {SCREEN_DISK, SCREEN_CPLY, SCREEN_BLSC, SCREEN_MODE, SCREEN_PAUS,
+                                          SCREEN_PRAC, SCREEN_SING, SCREEN_TWOP};
 // Screens left straight for the start screen.
-constexpr EngUInt32 TO_START_SCREENS[] = {Id("REPL"), Id("mpNW"), Id("tUIN"), Id("tUST")};
-
-// Intro start types when a mode is left for the main screen.
-constexpr int INTRO_START_BLOCKS_ENDED = 17;
-constexpr int INTRO_START_PRACTICE_ENDED = 18;
+constexpr EngUInt32 TO_START_SCREENS[] = {SCREEN_REPL, SCREEN_mpNW, SCREEN_tUIN, SCREEN_tUST};
 
 template <size_t N>
 bool OneOf(EngUInt32 id, const EngUInt32 (&table)[N])
@@ -49,18 +44,6 @@ bool OneOf(EngUInt32 id, const EngUInt32 (&table)[N])
       return true;
   return false;
 }
-
-// The four characters of a screen identifier.
-struct ScreenName
-{
-  char text[5];
-  explicit ScreenName(EngUInt32 id)
-  {
-    for (int i = 0; i < 4; ++i)
-      text[i] = char((id >> (24 - 8 * i)) & 0xff);
-    text[4] = 0;
-  }
-};
 }  // namespace
 
 // ================================================================================================
@@ -86,7 +69,7 @@ char Game::IsNetworkMatchRunning()
     return 0;
   if (match.gameState == GAME_STATE_NETWORK_MATCH)
     return 1;
-  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == Id("unu2");
+  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == EngFourCC("unu2");  // the network match's screen (no id of its own yet)
 }
 
 char Game::MpPunishIfQuitsCB()
@@ -103,7 +86,7 @@ void Game::GoToScreenCB(EngUInt32 screen)
 
 void Game::GoToScreenAfterNetworkCB(EngUInt32 screen)
 {
-  if (!(parts->ScreensOn() && parts->CurrentScreen() == Id("mpNW")))
+  if (!(parts->ScreensOn() && parts->CurrentScreen() == SCREEN_mpNW))
     ReturnToMainScreenCB();
   parts->ScreensGoToScreen(screen);
 }
@@ -166,25 +149,25 @@ void Game::ReturnToMainScreenCB()
 
   // The options and help screens close themselves (their close actions go back a screen).
   EngUInt32 screen = parts->CurrentScreen();
-  if (screen == Id("OPTS") || screen == Id("HELP"))
+  if (screen == SCREEN_OPTS || screen == SCREEN_HELP)
     parts->ScreenMainMenuAction(screen);
-  else if (screen == Id("HCRE"))
+  else if (screen == SCREEN_HCRE)
   {
     parts->ScreensGoBack();
-    parts->ScreenMainMenuAction(Id("HELP"));
+    parts->ScreenMainMenuAction(SCREEN_HELP);
   }
-  else if (screen == Id("HSHT"))
+  else if (screen == SCREEN_HSHT)
   {
-    parts->ScreenMainMenuAction(Id("HSHT"));
-    parts->ScreenMainMenuAction(Id("HELP"));
+    parts->ScreenMainMenuAction(SCREEN_HSHT);
+    parts->ScreenMainMenuAction(SCREEN_HELP);
   }
 
   screen = parts->CurrentScreen();
-  if (screen == Id("MTUT"))
+  if (screen == SCREEN_MTUT)
   {
     parts->TutorialEndIfRunning();
-    parts->ScreenMainMenuAction(Id("MTUT"));
-    parts->ScreenMainMenuAction(Id("MODE"));
+    parts->ScreenMainMenuAction(SCREEN_MTUT);
+    parts->ScreenMainMenuAction(SCREEN_MODE);
   }
   else if (OneOf(screen, MAIN_MENU_SCREENS))
     parts->ScreenMainMenuAction(screen);
@@ -195,14 +178,14 @@ void Game::ReturnToMainScreenCB()
     parts->ScreensGoToScreen(GAME_START_SCREEN);
   else
   {
-    DebugGameError(logId, ENG_FN, "Screen is %s. Game type is %d.", ScreenName(screen).text, match.gameType);
+    DebugGameError(logId, ENG_FN, "Screen is %s. Game type is %d.", ZorvikScreenIdText(screen).text, match.gameType);
     parts->ScreensGoToScreen(GAME_START_SCREEN);
   }
 
   if (!parts->ScreensOn())
     DebugGameError(logId, ENG_FN, "Screens are not on (B).");
   else if (parts->CurrentScreen() != GAME_START_SCREEN)
-    DebugGameError(logId, ENG_FN, "Screen is %s.", ScreenName(parts->CurrentScreen()).text);
+    DebugGameError(logId, ENG_FN, "Screen is %s.", ZorvikScreenIdText(parts->CurrentScreen()).text);
 }
 
 // ================================================================================================

@@ -20,19 +20,21 @@
 #include "GameParts.h"
 #include "GameServices.h"
 #include "Input.h"
+#include "Intro.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTypes.h"
 #include "Models.h"
+#include "ZorvikScreenIds.h"
 
 #include <cmath>
 
 namespace
 {
 // Screens that cover the whole screen: no 3-D scene is drawn behind them.
-constexpr EngUInt32 SCENELESS_SCREENS[] = {EngFourCC("MTUT"), EngFourCC("CTRL"), EngFourCC("BATS"),
-                                           EngFourCC("CAMS"), EngFourCC("HSHT"), EngFourCC("SETT"),
-                                           EngFourCC("SRVS"), EngFourCC("TBLS")};
+constexpr EngUInt32 SCENELESS_SCREENS[] = {SCREEN_MTUT, SCREEN_CTRL, SCREEN_BATS,
+                                           SCREEN_CAMS, SCREEN_HSHT, SCREEN_SETT,
+                                           SCREEN_SRVS, SCREEN_TBLS};
 // The shadow's height over the table, and where an unseen shadow is put.
 constexpr float SHADOW_Z = 0.001f;
 constexpr float SHADOW_HIDDEN_Z = 10000.0f;
@@ -41,7 +43,8 @@ constexpr int DEMO_POINTER_SLACK = 5;
 // Metres (camera units) per pixel of a Shift-drag.
 constexpr float CAMERA_DRAG_SCALE = 0.01f;
 // Start types of the intro scene when replay viewing ends, by game type 8..11.
-constexpr int REPLAY_END_INTRO_START[4] = {13, 14, 15, 16};
+constexpr int REPLAY_END_INTRO_START[4] = {INTRO_START_REPLAYS, INTRO_START_REPLAY_GAME_OVER,
+                                           INTRO_START_TOURNAMENT_MATCH, INTRO_START_LEAGUE_MATCH};
 // Controller actions that act as Start (screens on) or Escape (screens off).
 constexpr int ACTION_START = 18;
 constexpr int ACTION_BACK = 19;

@@ -2,6 +2,7 @@
 #include "GameServices.h"
 
 #include "Bats.h"
+#include "ControlIndicators.h"
 #include "DesignServices.h"
 #include "EngMain.h"
 #include "Game.h"
@@ -199,3 +200,14 @@ int GameServices::BatSurfaceType(char player)
   Bats* bats = owner ? owner->GetBats() : nullptr;
   return bats ? bats->GetLoadedBatSurfaceType(player) : 0;
 }
+
+int GameServices::TrailSetting(int fallback) { return TrailSettingFromOptions(LoadedOptions(0), fallback); }
+
+void GameServices::AimGuideOptions(GuideOptions* options)
+{
+  *options = GuideOptionsFromPlayer(LoadedOptions(0), *options);
+}
+
+int GameServices::DrawnView() { return owner->secondView; }
+
+const Object* GameServices::DisplayedObjects() { return owner->GetDisplayedObjects(); }

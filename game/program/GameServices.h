@@ -37,6 +37,13 @@ public:
   bool UserNameIsKnown(char player) override;
   // The first player's game-speed option 0..9 (out-of-range values are the caller's to repair).
   int GameSpeedOption();
+  int GameSpeedOption(int fallback) override { return GameSpeedOption(); }
+  // The loaded first player's trail setting and aim-guide options.
+  int TrailSetting(int fallback) override;
+  void AimGuideOptions(GuideOptions* options) override;
+  // The split screen's view being drawn, and the objects as drawn (a playing replay's).
+  int DrawnView() override;
+  const Object* DisplayedObjects() override;
   // From the bat each player holds (zero until a bat is loaded).
   float LoadedBatAngle(char player) override;
   int BatSurfaceType(char player) override;

@@ -14,11 +14,13 @@
 #include "GameParts.h"
 #include "GameServices.h"
 #include "Input.h"
+#include "Intro.h"
 #include "MWin.h"
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
 #include "MatchStep.h"
 #include "Play.h"
+#include "ZorvikScreenIds.h"
 
 namespace
 {
@@ -44,13 +46,9 @@ constexpr int REPLAY_KEY_STEP = 3;
 // The pending-press check runs on every eleventh tick.
 constexpr int PRESS_CHECK_PERIOD = 11;
 // Screens of state 6 on which the held tick rate stays held (they show a moving demonstration).
-constexpr EngUInt32 HOLDING_SCREENS[] = {EngFourCC("CAMS"), EngFourCC("SRVS"), EngFourCC("HSHT")};
+constexpr EngUInt32 HOLDING_SCREENS[] = {SCREEN_CAMS, SCREEN_SRVS, SCREEN_HSHT};
 
 bool Pressed(int key) { return EngKeyStates[key] > 1; }
-
-// Start types of the intro scene when a mode is left with Escape.
-constexpr int INTRO_START_BLOCKS_ENDED = 17;
-constexpr int INTRO_START_PRACTICE_ENDED = 18;
 }  // namespace
 
 // ================================================================================================

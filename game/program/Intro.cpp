@@ -43,6 +43,7 @@
 #include "Trail.h"
 #include "TUser.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,26 +64,26 @@ constexpr int kUnchanged = -1, kTwoPlayerHuman = -1;
 
 const IntroStartRow kStartRows[INTRO_START_LAST + 1] = {
   {kUserScreens, kUnchanged, 1, 0},             // 0
-  {EngFourCC("PAUS"), 1, 1, kTwoPlayerHuman},   // 1
-  {EngFourCC("tmPU"), 1, 1, 1},                 // 2
-  {EngFourCC("lUGM"), 1, 1, 0},                 // 3
-  {EngFourCC("tUMT"), 1, 1, 0},                 // 4
-  {EngFourCC("GOVR"), 0, 1, 0},                 // 5
-  {EngFourCC("GOVR"), 0, 1, 1},                 // 6
-  {EngFourCC("tmGO"), 0, 1, 1},                 // 7
+  {SCREEN_PAUS, 1, 1, kTwoPlayerHuman},   // 1
+  {SCREEN_tmPU, 1, 1, 1},                 // 2
+  {SCREEN_lUGM, 1, 1, 0},                 // 3
+  {SCREEN_tUMT, 1, 1, 0},                 // 4
+  {SCREEN_GOVR, 0, 1, 0},                 // 5
+  {SCREEN_GOVR, 0, 1, 1},                 // 6
+  {SCREEN_tmGO, 0, 1, 1},                 // 7
   {kReturnScreen, 0, 1, 0},                     // 8
-  {EngFourCC("tUMT"), 0, 1, 0},                 // 9
-  {EngFourCC("CPLY"), 0, 0, 0},                 // 10
-  {EngFourCC("DISK"), 0, 1, 0},                 // 11
+  {SCREEN_tUMT, 0, 1, 0},                 // 9
+  {SCREEN_CPLY, 0, 0, 0},                 // 10
+  {SCREEN_DISK, 0, 1, 0},                 // 11
   {kIdleReturnScreen, kUnchanged, 1, 0},        // 12
-  {EngFourCC("REPL"), 0, 1, 0},                 // 13
-  {EngFourCC("GOVR"), 0, 1, kTwoPlayerHuman},   // 14
-  {EngFourCC("tUMT"), kUnchanged, 1, 0},        // 15
-  {EngFourCC("lUGM"), kUnchanged, 1, 0},        // 16
-  {EngFourCC("PRAC"), kUnchanged, 1, 0},        // 17 ('BLSC' when the Blocks game is set up)
-  {EngFourCC("PRAC"), kUnchanged, 1, 0},        // 18
-  {EngFourCC("BLSC"), kUnchanged, 1, 0},        // 19
-  {EngFourCC("STAR"), kUnchanged, 1, 0},        // 20
+  {SCREEN_REPL, 0, 1, 0},                 // 13
+  {SCREEN_GOVR, 0, 1, kTwoPlayerHuman},   // 14
+  {SCREEN_tUMT, kUnchanged, 1, 0},        // 15
+  {SCREEN_lUGM, kUnchanged, 1, 0},        // 16
+  {SCREEN_PRAC, kUnchanged, 1, 0},        // 17 ('BLSC' when the Blocks game is set up)
+  {SCREEN_PRAC, kUnchanged, 1, 0},        // 18
+  {SCREEN_BLSC, kUnchanged, 1, 0},        // 19
+  {SCREEN_STAR, kUnchanged, 1, 0},        // 20
 };
 
 // Game state by end type 1..19.
@@ -98,20 +99,6 @@ const int kEndStates[20] = {
 bool In(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }
 
 PlayerOptions* Options() { return DesignGetOptions(0); }
-
-// A screen identifier as its four characters, for the log.
-struct ScreenName
-{
-  explicit ScreenName(EngUInt32 id)
-  {
-    for (int i = 0; i < 4; ++i)
-    {
-      const char c = static_cast<char>((id >> (24 - 8 * i)) & 0xFF);
-      text[i] = c >= 32 && c < 127 ? c : '?';
-    }
-  }
-  char text[5] = {};
-};
 }  // namespace
 
 IntroStartRow IntroStartRowFor(int type)
@@ -406,7 +393,7 @@ void Intro::Start(int type)
   else if ((type == 17 || type == 18) && parts->BlocksIsSetUp())
   {
     parts->BlocksDestroyGraphics();  // made again when the next Blocks game starts
-    screen = EngFourCC("BLSC");
+    screen = SCREEN_BLSC;
   }
   if (type == INTRO_START_REPLAYS)
     game->SetGameType(GAME_TYPE_SINGLE);
@@ -426,7 +413,7 @@ void Intro::Start(int type)
     screens->SetCurrentScreen(screen);
     screens->Start(1, 1);
   }
-  DebugGameInfo(game->GetLogId(), "Intro start %d: screen %s", type, ScreenName(screen).text);
+  DebugGameInfo(game->GetLogId(), "Intro start %d: screen %s", type, ZorvikScreenIdText(screen).text);
   game->RefreshScene(0);
   if (Camera* camera = game->GetCamera())
     camera->Update();
@@ -671,8 +658,8 @@ void Intro::CountGameInStatistics(char finished)
   result.opponent = game->match.objects[OBJECT_BAT_1].kind;
   result.gameSpeed = options ? options->Settings.GameSpeed : 0;
   if (players->AddGameToStats(result) && type != GAME_TYPE_NETWORK &&
-      (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
-    returnScreen = EngFourCC("tUIN");
+      (returnScreen == GAME_START_SCREEN || returnScreen == SCREEN_SING))
+    returnScreen = SCREEN_tUIN;
   // The profile keeps the game at once, not only when the program ends.
   game->SaveUser(0);
 }
@@ -694,11 +681,11 @@ void Intro::GameOver(char finished)
     return;
   }
   if (type == GAME_TYPE_SINGLE)
-    returnScreen = EngFourCC("SING");
+    returnScreen = SCREEN_SING;
   else if (type == GAME_TYPE_TWO_PLAYERS)
-    returnScreen = EngFourCC("TWOP");
+    returnScreen = SCREEN_TWOP;
   game->match.info.inProgress = 0;
-  DebugGameInfo(game->GetLogId(), "Game abandoned: back to %s", ScreenName(returnScreen).text);
+  DebugGameInfo(game->GetLogId(), "Game abandoned: back to %s", ZorvikScreenIdText(returnScreen).text);
   // From the pause screen straight back to the screen the match came from.
   if (ZorvikScreens* screens = game->GetScreens(1))
     screens->GoToScreen(returnScreen);
@@ -734,7 +721,7 @@ char Intro::UpdateSceneForScreen(char force)
   const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
   Models* models = game->GetModels();
   // A room loaded just now is shown where it was shown before, and behind the screens that edit it.
-  if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == EngFourCC("SETT") || screen == EngFourCC("TBLS")))
+  if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == SCREEN_SETT || screen == SCREEN_TBLS))
     models->Show(MODEL_SLOT_ROOM);
   else if (models)
     models->Hide(MODEL_SLOT_ROOM);
@@ -901,9 +888,9 @@ void Intro::TickModelSpin(float dt)
 {
   ZorvikScreens* screens = game->GetScreens(1);
   const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
-  if (screen == EngFourCC("MTUT") || screen == EngFourCC("HSHT"))
+  if (screen == SCREEN_MTUT || screen == SCREEN_HSHT)
     return;
-  if (screen != EngFourCC("BATS") && screen != EngFourCC("SRVS"))
+  if (screen != SCREEN_BATS && screen != SCREEN_SRVS)
   {
     constexpr float kTwoPi = 6.2831853f;
     for (int i = 0; i < 2; ++i)

@@ -35,8 +35,8 @@ enum _IntroStartType
   INTRO_START_REPLAY_GAME_OVER = 14,
   INTRO_START_TOURNAMENT_MATCH = 15,
   INTRO_START_LEAGUE_MATCH = 16,
-  INTRO_START_PRACTICE = 17,
-  INTRO_START_PRACTICE_2 = 18,
+  INTRO_START_BLOCKS_ENDED = 17,    // Blocks or practice left with Escape (Blocks' screen once it is set up)
+  INTRO_START_PRACTICE_ENDED = 18,  // practice left with Escape
   INTRO_START_BLOCKS = 19,
   INTRO_START_MAIN = 20,
   INTRO_START_LAST = 20,

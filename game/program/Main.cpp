@@ -161,3 +161,10 @@ void MainDestroyMainProgram()
   if (PrefFolderIsLogStarted())
     PrefFolderShutdownLog();
 }
+
+const EngGame& MainGetEngGame()
+{
+  static const EngGame game = {MainCreateAndInitMainProgram, MainDestroyMainProgram, MainGetWindowClassName,
+                               MainGetTitle, MainGetCreateWindowParms};
+  return game;
+}

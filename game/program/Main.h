@@ -9,6 +9,10 @@ void MainSetupMainSettings();
 // The start-up's version check and internet test, through the updater; left out when nobody is there
 // to answer them (see StartupDialogIsUnattended). Called by the program's start-up before the check.
 void MainSetupOnlineServices();
+// The engine's program protocol (the engine reaches them through MainGetEngGame's table): make the
+// game's Program and run its Init; shut it down and delete it.
+bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
+void MainDestroyMainProgram();
 const char* MainGetTitle();          // "Zorvik Lite": the window title
 const char* MainGetTitleCapitals();  // "ZORVIK LITE"
 const char* MainGetWindowClassName();

@@ -80,12 +80,12 @@ struct StartupRoute
   int choice;
 };
 const StartupRoute kRoutes[] = {
-  {StartupW::OnePlayer, EngFourCC("SING"), 1},  {StartupW::TwoPlayers, EngFourCC("TWOP"), 2},
-  {StartupW::League, EngFourCC("lSEL"), 0},     {StartupW::Tournament, EngFourCC("tSEL"), 0},
-  {StartupW::Disks, EngFourCC("DISK"), 0},      {StartupW::Blocks, EngFourCC("BLSC"), 0},
-  {StartupW::Practice, EngFourCC("PRAC"), 8},   {StartupW::ReplayView, EngFourCC("REPL"), 0},
-  {StartupW::Demo, EngFourCC("CPLY"), 9},       {StartupW::Stats, EngFourCC("tUIN"), 0},
-  {StartupW::Mode, EngFourCC("MODE"), 0},
+  {StartupW::OnePlayer, SCREEN_SING, 1},  {StartupW::TwoPlayers, SCREEN_TWOP, 2},
+  {StartupW::League, SCREEN_lSEL, 0},     {StartupW::Tournament, SCREEN_tSEL, 0},
+  {StartupW::Disks, SCREEN_DISK, 0},      {StartupW::Blocks, SCREEN_BLSC, 0},
+  {StartupW::Practice, SCREEN_PRAC, 8},   {StartupW::ReplayView, SCREEN_REPL, 0},
+  {StartupW::Demo, SCREEN_CPLY, 9},       {StartupW::Stats, SCREEN_tUIN, 0},
+  {StartupW::Mode, SCREEN_MODE, 0},
 };
 
 void ExitAnswered(MWin*, char result, void*)
@@ -606,19 +606,19 @@ char GameOverCollectionController::ButtonsCallback(MWinButton* button, _MWinButt
   }
   if (button == Get(W::GoOptions))
   {
-    GoTo(EngFourCC("OPTS"));
+    GoTo(SCREEN_OPTS);
     return 1;
   }
   if (button == Get(W::GoHelp))
   {
-    GoTo(EngFourCC("HELP"));
+    GoTo(SCREEN_HELP);
     return 1;
   }
   if (button == Get(W::GoBack))
   {
     const int type = main_game ? main_game->GetGameType() : -1;
     GoTo(type == GAME_TYPE_SINGLE          ? SCREEN_SING
-         : type == GAME_TYPE_TWO_PLAYERS ? EngFourCC("TWOP")
+         : type == GAME_TYPE_TWO_PLAYERS ? SCREEN_TWOP
          : intro                         ? intro->GetReturnScreen()
                                          : GAME_START_SCREEN);
     return 1;
@@ -854,7 +854,7 @@ char TwoPlayersCollectionController::ButtonsCallback(MWinButton* button, _MWinBu
 {
   if (button == Get(W::Settings))
   {
-    GoTo(EngFourCC("SETT"));
+    GoTo(SCREEN_SETT);
     return 1;
   }
   if (button == Get(W::ViewChoice))
@@ -866,7 +866,7 @@ char TwoPlayersCollectionController::ButtonsCallback(MWinButton* button, _MWinBu
   if (button == Get(W::Player1Controls) || button == Get(W::Player2Controls))
   {
     ControlsCC::SetUser(button == Get(W::Player2Controls) ? 1 : 0, 1);
-    GoTo(EngFourCC("CTRL"));
+    GoTo(SCREEN_CTRL);
     return 1;
   }
   if (button == Get(W::NewUser))

@@ -16,6 +16,7 @@
 #include "EngMisc.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngPlatform.h"
 #include "EngTexture.h"
 #include "EngXfile.h"
 #include "EngWindow.h"
@@ -38,7 +39,6 @@
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
-#include <SDL.h>
 
 #include <cctype>
 #include <cmath>
@@ -270,14 +270,7 @@ void EndPlay()
   main_game->ApplyGameSpeed();
   // A short pause for the player's hands, with the window's events still handled (no game tick).
   if (EngDeviceGetCurrent())
-  {
-    const Uint32 end = SDL_GetTicks() + 700;
-    while (SDL_GetTicks() < end)
-    {
-      SDL_PumpEvents();
-      SDL_Delay(10);
-    }
-  }
+    EngPlatformPauseResponsive(0.7);
 }
 
 void HideTarget()

@@ -5,6 +5,7 @@
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngMain.h"
+#include "EngPlatform.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "ControlModes.h"
@@ -19,7 +20,6 @@
 #include "TUser.h"
 #include "Trail.h"
 
-#include <SDL.h>
 
 #include <cstdlib>
 #include <sys/resource.h>
@@ -31,49 +31,12 @@ namespace
 {
 std::unique_ptr<ScriptedInput> g_script;
 
-SDL_Window* MainSdlWindow()
+// The main window's platform handle (null while there is none).
+void* MainWindowHandle()
 {
   EngProgram* program = main_game ? static_cast<EngProgram*>(main_game->GetProgram()) : nullptr;
   EngWindow* window = program ? program->GetMainWindow() : nullptr;
-  return window ? static_cast<SDL_Window*>(window->GetPlatformHandle()) : nullptr;
-}
-
-void PushKey(SDL_Keycode key, bool down)
-{
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.timestamp = SDL_GetTicks();
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  e.key.keysym.mod = Uint16(SDL_GetModState());
-  if (SDL_Window* w = MainSdlWindow())
-    e.key.windowID = SDL_GetWindowID(w);
-  SDL_PushEvent(&e);
-}
-
-void PushClick(int x, int y)
-{
-  SDL_Window* w = MainSdlWindow();
-  const Uint32 id = w ? SDL_GetWindowID(w) : 0;
-  SDL_Event e = {};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = id;
-  e.motion.x = x;
-  e.motion.y = y;
-  SDL_PushEvent(&e);
-  for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)})
-  {
-    e = {};
-    e.type = type;
-    e.button.windowID = id;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    SDL_PushEvent(&e);
-  }
+  return window ? window->GetPlatformHandle() : nullptr;
 }
 
 // A press or release of the first player's mouse button 0..2 (the shot buttons). The mouse reaches the
@@ -256,8 +219,8 @@ bool ScriptedInput::Step(const std::string& line)
   {
     std::string name;
     in >> name;
-    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
-    if (key == SDLK_UNKNOWN)
+    const int key = EngPlatformKeyFromName(name.c_str());
+    if (key == 0)
     {
       DebugInfo("Script> unknown key: %s", line.c_str());
       return true;
@@ -269,7 +232,7 @@ bool ScriptedInput::Step(const std::string& line)
       if (game && game->GetGameState() != GAME_STATE_INTRO &&
           (game->IsSettling() || !game->match.info.ready || game->match.info.inputSwallowCount > 0))
         return false;
-      PushKey(key, true);
+      EngPlatformInjectKey(MainWindowHandle(), key, true);
       keyDown = true;
       keyFrames = 0;
       pressTime = EngMainGetTime();
@@ -279,7 +242,7 @@ bool ScriptedInput::Step(const std::string& line)
     // two frames (a slow frame must not see the press and the release together).
     if (++keyFrames < 2 || EngMainGetTime() - pressTime < 0.1)
       return false;
-    PushKey(key, false);
+    EngPlatformInjectKey(MainWindowHandle(), key, false);
     keyDown = false;
     return true;
   }
@@ -288,12 +251,7 @@ bool ScriptedInput::Step(const std::string& line)
     // The text as the keyboard's text input gives it (the text edits take it, not the keys).
     std::string text;
     std::getline(in >> std::ws, text);
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    if (SDL_Window* w = MainSdlWindow())
-      e.text.windowID = SDL_GetWindowID(w);
-    snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
-    SDL_PushEvent(&e);
+    EngPlatformInjectText(MainWindowHandle(), text.c_str());
     return true;
   }
   if (verb == "click")
@@ -301,11 +259,10 @@ bool ScriptedInput::Step(const std::string& line)
     float x = 0, y = 0;
     in >> x >> y;
     int w = 640, h = 480;
-    if (SDL_Window* window = MainSdlWindow())
-      SDL_GetWindowSize(window, &w, &h);
+    EngPlatformWindowSize(MainWindowHandle(), &w, &h);
     int px = 0, py = 0;
     VirtualToWindow(x, y, w, h, &px, &py);
-    PushClick(px, py);
+    EngPlatformInjectClick(MainWindowHandle(), px, py);
     return true;
   }
   if (verb == "shot")

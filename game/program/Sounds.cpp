@@ -2,6 +2,7 @@
 // the listener's frame, the jingles and the interface sounds.
 #include "Sounds.h"
 
+#include "BallCollisions.h"
 #include "EngDebug.h"
 #include "EngMisc.h"
 #include "EngSound.h"
@@ -60,9 +61,6 @@ constexpr const char* LOSE_JINGLES[SOUNDS_NUM_LOSE_JINGLES] = {"Data/Sounds/Lose
                                                                "Data/Sounds/Lose3.wav"};
 constexpr char UMPIRE_LETTERS[] = "ABCD";
 
-// The table's half width and width, half length and length (metres): the umpire stands in a corner.
-constexpr float TABLE_HALF_WIDTH = 0.7625f, TABLE_WIDTH = 1.525f;
-constexpr float TABLE_HALF_LENGTH = 1.37f, TABLE_LENGTH = 2.74f;
 
 const _SoundOptions* Player1SoundOptions()
 {
@@ -312,6 +310,7 @@ void Sounds::PlayPositionedSound(int slot, char source)
     }
     // The call comes from the corner of the room on the ball's side.
     const EngVector* ball = game ? &game->match.Ball()->position : &at;
+    // The umpire stands in a corner, between the table's half size and its whole size out (metres).
     float x = EngMiscRandFloatBetween(TABLE_HALF_WIDTH, TABLE_WIDTH, 0);
     float y = EngMiscRandFloatBetween(TABLE_HALF_LENGTH, TABLE_LENGTH, 0);
     at.x = ball->x < 0.0f ? -x : x;

@@ -64,3 +64,20 @@ constexpr EngUInt32 SCREEN_aFBK = EngFourCC("aFBK");
 constexpr EngUInt32 SCREEN_aGOG = EngFourCC("aGOG");
 constexpr EngUInt32 SCREEN_aPRO = EngFourCC("aPRO");
 constexpr EngUInt32 SCREEN_aRNK = EngFourCC("aRNK");
+
+// A screen identifier as its four characters, for logs and test traces ('?' for a byte that is not a
+// printable character).
+struct ZorvikScreenName
+{
+  char text[5] = {};
+};
+constexpr ZorvikScreenName ZorvikScreenIdText(EngUInt32 id)
+{
+  ZorvikScreenName n;
+  for (int i = 0; i < 4; ++i)
+  {
+    const char c = static_cast<char>((id >> (24 - 8 * i)) & 0xFF);
+    n.text[i] = c >= 32 && c < 127 ? c : '?';
+  }
+  return n;
+}

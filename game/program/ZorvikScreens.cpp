@@ -221,15 +221,6 @@ bool ZorvikScreensIsUserScreen(EngUInt32 id) { return In(kUserScreens, id); }
 bool ZorvikScreensIsNetworkScreen(EngUInt32 id) { return In(kNetworkScreens, id); }
 bool ZorvikScreensIsAccountScreen(EngUInt32 id) { return In(kAccountScreens, id); }
 
-ZorvikScreenName ZorvikScreenIdText(EngUInt32 id)
-{
-  ZorvikScreenName n;
-  for (int i = 0; i < 4; ++i)
-    n.text[i] = char((id >> (24 - 8 * i)) & 0xFF);
-  n.text[4] = 0;
-  return n;
-}
-
 namespace
 {
 // One directional light of the engine's light system.

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "MWinScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <memory>
 #include <span>
@@ -99,12 +100,6 @@ std::span<const ZorvikScreenRow> ZorvikScreenTable();
 bool ZorvikScreensIsUserScreen(EngUInt32 id);
 bool ZorvikScreensIsNetworkScreen(EngUInt32 id);
 bool ZorvikScreensIsAccountScreen(EngUInt32 id);
-// The identifier as its four characters (a static buffer per call site is not needed: four chars + 0).
-struct ZorvikScreenName
-{
-  char text[5];
-};
-ZorvikScreenName ZorvikScreenIdText(EngUInt32 id);
 
 class ZorvikScreens : public MWinScreens
 {

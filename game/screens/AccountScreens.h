@@ -24,6 +24,7 @@
 #include "EngTypes.h"
 #include "EngPictureChooser.h"
 #include "EngTexture.h"
+#include "ZorvikScreenIds.h"
 
 #include <memory>
 #include <string>
@@ -108,7 +109,7 @@ public:
 class AccNewSelCC : public AccScreenCC<AccNewSelCollectionController>
 {
 public:
-  explicit AccNewSelCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aNSL")) {}
+  explicit AccNewSelCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aNSL) {}
   ZORVIK_LAYOUT_SLOTS
   const char* GetPlayerName() const { return playerName; }
 
@@ -119,7 +120,7 @@ private:
 class AccLoginCC : public AccScreenCC<AccLoginCollectionController>
 {
 public:
-  explicit AccLoginCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aLGN")) {}
+  explicit AccLoginCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aLGN) {}
   ZORVIK_LAYOUT_SLOTS
   unsigned GetStep() const { return step; }
   void UpdateVisibility();
@@ -224,7 +225,7 @@ private:
 class AccRegCC : public AccScreenCC<AccRegCollectionController>
 {
 public:
-  explicit AccRegCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aARG")) {}
+  explicit AccRegCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aARG) {}
   ZORVIK_LAYOUT_SLOTS
   void UpdateVisibility();
   // Register (Create outside the edit mode); true when the account was made.
@@ -271,7 +272,7 @@ private:
 class AccProfileCC : public AccScreenCC<AccProfileCollectionController>
 {
 public:
-  explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aPRO")) {}
+  explicit AccProfileCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aPRO) {}
   ZORVIK_LAYOUT_SLOTS
   void Refresh();
   // The cells of the three tables (tests read them).
@@ -321,7 +322,7 @@ struct AccRankingsTable
 class AccRankingsCC : public AccScreenCC<AccRankingsCollectionController>
 {
 public:
-  explicit AccRankingsCC(MWinScreens* screens) : AccScreenCC(screens, EngFourCC("aRNK")) {}
+  explicit AccRankingsCC(MWinScreens* screens) : AccScreenCC(screens, SCREEN_aRNK) {}
   ZORVIK_LAYOUT_SLOTS
   // Fetches the current kind's table; false on failure (logged).
   bool GetRankings();

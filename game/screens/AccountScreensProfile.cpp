@@ -25,6 +25,7 @@
 #include "User.h"
 #include "WebService.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -830,7 +831,7 @@ char AccProfileCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   if (button == Get(W::Change))
   {
     if (account && account->IsSetup())
-      AccountScreensGoTo(screens, EngFourCC("aARG"), ACCOUNT_SCREENS_CHANGE);
+      AccountScreensGoTo(screens, SCREEN_aARG, ACCOUNT_SCREENS_CHANGE);
     else
       AccountScreensTell(mwin, nullptr, "Connect or Register first", 0, false);
     return 1;

@@ -20,6 +20,7 @@
 #include "MWinWindow.h"
 #include "User.h"
 #include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 #include <cstring>
 
@@ -314,14 +315,14 @@ void AccRegCC::AfterEmailInUsePopupCB(MWin*, char result, void* self)
   std::string mail = me->email;
   MWinScreens* screens = me->screens;
   me->Leave();
-  if (screens && screens->GetCurrentScreen() == EngFourCC("aNSL"))
+  if (screens && screens->GetCurrentScreen() == SCREEN_aNSL)
   {
     if (!Account_IsEmailValid(mail.c_str()))
     {
       DebugInfoFn(ENG_FN, "email was not valid.");
       mail.clear();
     }
-    AccountScreensGoTo(screens, EngFourCC("aLGN"), mail.c_str());
+    AccountScreensGoTo(screens, SCREEN_aLGN, mail.c_str());
   }
 }
 

@@ -31,7 +31,6 @@
 // ================================================================================================
 namespace
 {
-constexpr EngUInt32 kUsersScreen = EngFourCC("uUSR");
 
 // The text handed to the next account screen entered by AccountScreensGoTo.
 std::string g_entryText;
@@ -126,7 +125,7 @@ void AccountScreensLeave(MWinScreens* screens)
   if (!screens)
     return;
   const EngUInt32 before = screens->GetCurrentScreen();
-  AccountScreensGoTo(screens, kUsersScreen, nullptr);
+  AccountScreensGoTo(screens, SCREEN_uUSR, nullptr);
   // Without the player screens the account screens go back where they came from.
   if (screens->GetCurrentScreen() == before)
     AccountScreensGoBack(screens);
@@ -296,10 +295,10 @@ char AccNewSelCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
     AccNewSelW button;
     EngUInt32 screen;
   };
-  const Route routes[] = {{W::Create, EngFourCC("aARG")},
-                          {W::Login, EngFourCC("aLGN")},
-                          {W::LoginFacebook, EngFourCC("aFBK")},
-                          {W::LoginGoogle, EngFourCC("aGOG")}};
+  const Route routes[] = {{W::Create, SCREEN_aARG},
+                          {W::Login, SCREEN_aLGN},
+                          {W::LoginFacebook, SCREEN_aFBK},
+                          {W::LoginGoogle, SCREEN_aGOG}};
   for (const Route& r : routes)
     if (button == Get(r.button))
     {
@@ -308,7 +307,7 @@ char AccNewSelCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
     }
   if (button == Get(W::CreateLocal))
   {
-    AccountScreensGoTo(screens, EngFourCC("uNEW"), nullptr);
+    AccountScreensGoTo(screens, SCREEN_uNEW, nullptr);
     return 1;
   }
   if (button == Get(W::Back) || (button && button->IsHideButtonOfParentWindow()))

@@ -43,3 +43,11 @@ void MainDestroyMainProgram()
 const char* MainGetWindowClassName() { return "StubClass"; }
 const char* MainGetTitle() { return "Stub"; }
 _EngCreateWindowParms* MainGetCreateWindowParms() { return &StubGame::windowParms; }
+
+namespace
+{
+const EngGame g_stubGame = {MainCreateAndInitMainProgram, MainDestroyMainProgram, MainGetWindowClassName,
+                            MainGetTitle, MainGetCreateWindowParms};
+// Engine tests run the stand-in: it is the engine's game from the start of the process.
+const bool g_stubInstalled = (EngMainSetGame(&g_stubGame), true);
+}  // namespace

@@ -6,6 +6,13 @@
 
 class EngProgram;
 
+// The game's program protocol as the stand-in answers it (installed with EngMainSetGame at start-up).
+bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
+void MainDestroyMainProgram();
+const char* MainGetWindowClassName();
+const char* MainGetTitle();
+_EngCreateWindowParms* MainGetCreateWindowParms();
+
 struct StubGame
 {
   // Makes the program (null: "No memory"). Reset to a plain EngProgram by Reset().

@@ -1,6 +1,5 @@
 // ReplayFileTest.cpp - the .rep format: bytes round-trip, the older version's turned axis, and damaged
 // or hostile files refused with a reason and without a crash or an allocation the bytes do not back.
-#include "Replay.h"
 #include "ReplayFile.h"
 #include "EngPrefFolder.h"
 #include "TestSupport.h"
@@ -161,25 +160,5 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason)
     std::string error;
     EXPECT_FALSE(Parse(cut, &read, &error)) << "cut at " << n;
   }
-}
-
-TEST(ReplayFile, ADamagedFileOnDiskEmptiesTheReplayAndIsLogged)
-{
-  PrefFolderSetFolderName("ReplayTests");
-  std::vector<EngUInt8> bytes = Bytes();
-  Poke(&bytes, SHOT0 + offsetof(ReplayShotHeader, numSamples), EngInt32(5000));
-  std::string path;
-  ASSERT_TRUE(ReplayClass::PathForName("damaged", &path, 1));
-  TestWriteFile(path, std::string(bytes.begin(), bytes.end()));
-  MatchContext game;
-  ReplayClass replay{&game};
-  replay.Contents().shots.resize(3);
-  TestClearLog();
-  std::string error;
-  EXPECT_FALSE(replay.Load("damaged", nullptr, &error, nullptr));
-  EXPECT_EQ(replay.Count(), 0);
-  EXPECT_TRUE(TestLogContains("refused"));
-  EXPECT_FALSE(replay.Load("missing", nullptr, &error, nullptr));
-  EXPECT_EQ(error, "Could Not Open Replay File");
 }
 }  // namespace

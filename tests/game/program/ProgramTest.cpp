@@ -105,6 +105,7 @@ TEST_F(ProgramStart, ConfigurationShowsTheDialogAndClosingItEndsQuietly)
   g_dialogsShown = g_boxes = 0;
   StartupDialogSetShownHook(CloseDialog, nullptr);
   EngMiscSetMessageBoxHandler(CountBox);
+  EngMainSetGame(&MainGetEngGame());
   EXPECT_EQ(EngWinMain("CONFIGURATION"), 0);
   StartupDialogSetShownHook(nullptr, nullptr);
   EngMiscSetMessageBoxHandler(nullptr);

@@ -1,7 +1,7 @@
 // ReplayTest.cpp - a match between two computer persons recorded, saved, loaded and played back: the
 // flights simulated again equal the recorded ones; the recorder's thinning and skipping; the kept match
 // state; editing by points; names that could leave the replay folder.
-#include "ComputerTestFixture.h"
+#include "../match/ComputerTestFixture.h"
 #include "Replay.h"
 #include "EngFile.h"
 #include "EngPrefFolder.h"
@@ -301,5 +301,26 @@ TEST(ReplayNames, NamesThatCouldLeaveTheFolderAreRefused)
   replay.Contents().shots.resize(1);
   EXPECT_FALSE(replay.Save("one", &error, 1));
   EXPECT_EQ(error, "Empty Replay");
+}
+// The viewer's load of a damaged file (here cut short) empties what it held and logs the refusal; a
+// missing file is reported as such.
+TEST(ReplayLoad, ADamagedFileOnDiskEmptiesTheReplayAndIsLogged)
+{
+  PrefFolderSetFolderName("ReplayTests");
+  std::vector<EngUInt8> bytes = ReplayFileBytes(ReplayContents{});
+  bytes.resize(bytes.size() / 2);
+  std::string path;
+  ASSERT_TRUE(ReplayClass::PathForName("damaged", &path, 1));
+  TestWriteFile(path, std::string(bytes.begin(), bytes.end()));
+  MatchContext game;
+  ReplayClass replay{&game};
+  replay.Contents().shots.resize(3);
+  TestClearLog();
+  std::string error;
+  EXPECT_FALSE(replay.Load("damaged", nullptr, &error, nullptr));
+  EXPECT_EQ(replay.Count(), 0);
+  EXPECT_TRUE(TestLogContains("refused"));
+  EXPECT_FALSE(replay.Load("missing", nullptr, &error, nullptr));
+  EXPECT_EQ(error, "Could Not Open Replay File");
 }
 }  // namespace
