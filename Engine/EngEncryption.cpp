@@ -161,7 +161,7 @@ char EngEncryptionDecrypt(void* block, unsigned length)
 // ================================================================================================
 // 3. Files
 // ================================================================================================
-char EngEncryptionEncryptAndWriteToFile(const char* path, const void* data, int length)
+char EngEncryptionEncryptAndWriteToFile(const char* path, const void* data, int length, unsigned mode)
 {
   if (!path || !path[0] || length <= 0)
   {
@@ -171,7 +171,7 @@ char EngEncryptionEncryptAndWriteToFile(const char* path, const void* data, int 
   void* block = EngEncryptionEncrypt(data, unsigned(length));
   if (!block)
     return 0;
-  bool ok = EngFileSaveAtomically(path, block, unsigned(length) + kIvSize);
+  bool ok = EngFileSaveAtomically(path, block, unsigned(length) + kIvSize, mode);
   EngFree(block, 0, ENG_FN);
   return ok;
 }

@@ -12,6 +12,7 @@
 // the last size % 8 bytes stay in clear. Key: every character of the key text (8 or more).
 #pragma once
 
+#include "EngFile.h"
 #include "EngTypes.h"
 
 class EngFile;
@@ -26,8 +27,9 @@ void* EngEncryptionEncrypt(const void* data, unsigned length);
 // length bytes hold the record and the byte after them is zero.
 char EngEncryptionDecrypt(void* block, unsigned length);
 // Encrypts and writes a new file of length + 16 bytes (saved whole: a temporary file renamed over the
-// old one).
-char EngEncryptionEncryptAndWriteToFile(const char* path, const void* data, int length);
+// old one) with mode (an ENG_FILE_MODE_* of EngFile.h).
+char EngEncryptionEncryptAndWriteToFile(const char* path, const void* data, int length,
+                                        unsigned mode = ENG_FILE_MODE_SHARED);
 // Encrypts and writes length + 16 bytes at the open file's position.
 char EngEncryptionEncryptAndWriteToOpenFile(EngFile* file, const void* data, int length);
 // Reads a whole encrypted file of a length-byte record into buffer. The file must be exactly

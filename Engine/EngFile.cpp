@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cctype>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 #include <dirent.h>
@@ -305,21 +307,93 @@ void EngFile::Close()
 // 3. EngFile: atomic saving
 // ================================================================================================
 
-bool EngFile::OpenForSaving(const char* path, char text)
+namespace
+{
+std::atomic<void (*)(const char* path)> g_saveFailed{nullptr};  // workers save too
+
+void ReportSaveFailed(const char* path)
+{
+  if (auto handler = g_saveFailed.load())
+    handler(path);
+}
+
+// "<target>.tmp<pid>_<n>": the name OpenForSaving gives its temporary. *pid is the saving process.
+bool IsTemporaryName(const std::string& name, long* pid)
+{
+  size_t at = name.rfind(".tmp");
+  if (at == std::string::npos || at == 0)
+    return false;
+  const char* p = name.c_str() + at + 4;
+  char* end = nullptr;
+  *pid = strtol(p, &end, 10);
+  if (end == p || *end != '_' || !isdigit((unsigned char)end[1]))
+    return false;
+  for (p = end + 1; *p; ++p)
+    if (!isdigit((unsigned char)*p))
+      return false;
+  return true;
+}
+}  // namespace
+
+void EngFileSetSaveFailedHandler(void (*handler)(const char* path)) { g_saveFailed = handler; }
+
+namespace
+{
+int RemoveTemporariesIn(const std::string& native, int depth)
+{
+  DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
+  if (!dir)
+    return 0;
+  int removed = 0;
+  while (dirent* e = readdir(dir))
+  {
+    long pid = 0;
+    if (depth > 0 && e->d_name[0] != '.' && IsDirectory(native + "/" + e->d_name))
+    {
+      removed += RemoveTemporariesIn(native + "/" + e->d_name, depth - 1);
+      continue;
+    }
+    // A save of a program still running (a second copy of the game) is left to finish.
+    if (!IsTemporaryName(e->d_name, &pid) || (pid != getpid() && (kill(pid_t(pid), 0) == 0 || errno == EPERM)))
+      continue;
+    const std::string path = native + "/" + e->d_name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0)
+    {
+      DebugInfo("Removed <%s>, left by a save that was interrupted", path.c_str());
+      ++removed;
+    }
+  }
+  closedir(dir);
+  return removed;
+}
+}  // namespace
+
+int EngFileRemoveLeftoverTemporaries(const char* folder)
+{
+  return folder && folder[0] ? RemoveTemporariesIn(EngFileNativePath(folder), 2) : 0;
+}
+
+bool EngFile::OpenForSaving(const char* path, char text, unsigned mode)
 {
   if (!PrepareOpen(ENG_FN, path))
     return false;
   std::string target = EngFileNativePath(path);
   if (IsDirectory(target))
   {
-    DebugError(ENG_FN, "Could not create file <%s>", path);
+    DebugError(ENG_FN, "Could not create file <%s>: a folder is in the way", path);
+    ReportSaveFailed(path);
+    return false;
+  }
+  if (EngFileGetState(path) == ENG_FILE_UNREADABLE)
+  {
+    DebugError(ENG_FN, "Will not save over <%s>: it is there but cannot be read", path);
+    ReportSaveFailed(path);
     return false;
   }
   // The temporary sits in the target's folder, so the rename never crosses file systems. Its name ends
   // in neither the target's extension nor a known one, so listings by extension never offer it.
   static std::atomic<unsigned> counter{0};
-  struct stat old;
-  const bool hadOld = stat(target.c_str(), &old) == 0;
   int fd = -1;
   std::string temp;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt)
@@ -331,17 +405,20 @@ bool EngFile::OpenForSaving(const char* path, char text)
   }
   if (fd < 0)
   {
-    DebugError(ENG_FN, "Could not create file <%s>", path);
+    DebugError(ENG_FN, "Could not create file <%s>: %s", path, strerror(errno));
+    ReportSaveFailed(path);
     return false;
   }
-  if (hadOld)
-    fchmod(fd, old.st_mode & 07777);
+  // The mode is set, not copied from the old file: an old file made unreadable must not make the new
+  // one unreadable too, and a private file must not stay readable by all.
+  fchmod(fd, mode_t(mode & 0777));
   stream = fdopen(fd, "wb");
   if (!stream)
   {
     ::close(fd);
     unlink(temp.c_str());
     DebugError(ENG_FN, "Could not create file <%s>", path);
+    ReportSaveFailed(path);
     return false;
   }
   open = 1;
@@ -380,6 +457,7 @@ bool EngFile::FinishSaving()
   {
     DebugError(ENG_FN, "Could not write to file <%s>: %s", target.c_str(), strerror(errno));
     DiscardSave();
+    ReportSaveFailed(target.c_str());
     return false;
   }
   int closed = fclose(stream);
@@ -388,6 +466,7 @@ bool EngFile::FinishSaving()
   {
     DebugError(ENG_FN, "Could not replace file <%s>: %s", target.c_str(), strerror(errno));
     DiscardSave();
+    ReportSaveFailed(target.c_str());
     return false;
   }
   // Make the rename itself durable.
@@ -614,6 +693,18 @@ bool EngFile::Rewind()
 // 5. Whole files and the file system
 // ================================================================================================
 
+EngFileState EngFileGetState(const char* path)
+{
+  if (!path || !path[0])
+    return ENG_FILE_MISSING;
+  struct stat st;
+  if (stat(EngFileNativePath(path).c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return ENG_FILE_MISSING;
+  // A local file object (not a shared static one): worker threads ask too.
+  EngFile file;
+  return file.OpenForReading(path, 0, 0) ? ENG_FILE_READABLE : ENG_FILE_UNREADABLE;
+}
+
 bool EngFileExists(const char* path, char report)
 {
   if (!path || !path[0])
@@ -621,9 +712,7 @@ bool EngFileExists(const char* path, char report)
     DebugError(ENG_FN, "No filename specified");
     return false;
   }
-  // A local file object (not a shared static one): worker threads ask too.
-  EngFile file;
-  if (file.OpenForReading(path, 0, 0))
+  if (EngFileGetState(path) != ENG_FILE_MISSING)
     return true;
   if (report)
     DebugError(ENG_FN, "File not found: %s", path);
@@ -696,9 +785,13 @@ bool EngFileCopyFile(const char* source, const char* target, char failIfExists)
     return false;
   }
   // Copied into a temporary and renamed over the target: a failed copy leaves an existing target whole.
+  // A copy of a private file (a profile's backup) stays private.
+  struct stat st;
+  const bool isPrivate = stat(EngFileNativePath(source).c_str(), &st) == 0 && (st.st_mode & 0044) == 0;
   EngFile in, out;
-  bool ok = in.OpenForReading(source, 0, 1) && out.OpenForSaving(target, 0) && CopyStream(&in, &out) &&
-            out.FinishSaving();
+  bool ok = in.OpenForReading(source, 0, 1) &&
+            out.OpenForSaving(target, 0, isPrivate ? ENG_FILE_MODE_PRIVATE : ENG_FILE_MODE_SHARED) &&
+            CopyStream(&in, &out) && out.FinishSaving();
   if (!ok)
   {
     out.Close();
@@ -774,6 +867,29 @@ bool EngFileDeleteIfExists(const char* path, char report)
   return EngFileDelete(path, report);
 }
 
+bool EngFileSetAside(const char* path, const char* why)
+{
+  if (!path || !path[0])
+  {
+    DebugError(ENG_FN, "No filename specified");
+    return false;
+  }
+  for (int n = 1; n <= 9; ++n)
+  {
+    const std::string aside = std::string(path) + ".bad" + (n > 1 ? std::to_string(n) : std::string());
+    if (EngFilePathExists(aside.c_str()))
+      continue;
+    if (EngFileMoveFile(path, aside.c_str()))
+    {
+      DebugError(ENG_FN, "%s: <%s> set aside as <%s>", why, path, aside.c_str());
+      return true;
+    }
+    break;
+  }
+  DebugError(ENG_FN, "%s: <%s> could not be set aside and is left in place", why, path);
+  return false;
+}
+
 bool EngFileCreateDirectory(const char* path, char report)
 {
   if (!path || !path[0])
@@ -838,7 +954,8 @@ bool EngFileOpenReadAndClose(const char* path, char text, void* buffer, unsigned
   return true;
 }
 
-static bool SaveWholeFile(const char* fn, const char* path, char text, const void* data, unsigned size)
+static bool SaveWholeFile(const char* fn, const char* path, char text, const void* data, unsigned size,
+                          unsigned mode)
 {
   if (!path || !path[0])
   {
@@ -846,14 +963,15 @@ static bool SaveWholeFile(const char* fn, const char* path, char text, const voi
     return false;
   }
   EngFile file;
-  if (!file.OpenForSaving(path, text))
+  if (!file.OpenForSaving(path, text, mode))
   {
     DebugError(fn, "Could not open file <%s>", path);
     return false;
   }
-  if ((size > 0 && !file.Write(data, size)) || !file.FinishSaving())
+  // FinishSaving refuses (and reports) a save whose write failed.
+  const bool wrote = size == 0 || file.Write(data, size);
+  if (!file.FinishSaving() || !wrote)
   {
-    file.Close();
     DebugError(fn, "Could not write to file <%s>", path);
     return false;
   }
@@ -862,12 +980,12 @@ static bool SaveWholeFile(const char* fn, const char* path, char text, const voi
 
 bool EngFileOpenWriteAndClose(const char* path, char text, const void* data, unsigned size)
 {
-  return SaveWholeFile(ENG_FN, path, text, data, size);
+  return SaveWholeFile(ENG_FN, path, text, data, size, ENG_FILE_MODE_SHARED);
 }
 
-bool EngFileSaveAtomically(const char* path, const void* data, unsigned size)
+bool EngFileSaveAtomically(const char* path, const void* data, unsigned size, unsigned mode)
 {
-  return SaveWholeFile(ENG_FN, path, 0, data, size);
+  return SaveWholeFile(ENG_FN, path, 0, data, size, mode);
 }
 
 void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extra, unsigned* sizeOut)

@@ -16,6 +16,11 @@
 #include <cstdio>
 #include <string>
 
+// Modes of saved files: the player's profile and online account (e-mail, session) only for the player;
+// everything else readable by all, as a new file would be.
+constexpr unsigned ENG_FILE_MODE_SHARED = 0644;
+constexpr unsigned ENG_FILE_MODE_PRIVATE = 0600;
+
 class EngFile
 {
 public:
@@ -36,7 +41,10 @@ public:
   bool OpenForAppending(const char* path, char text);
   // Writes go to a temporary file beside path; FinishSaving puts it in place. Closing without
   // FinishSaving (or after a failed write) throws the temporary away and leaves the old file as it was.
-  bool OpenForSaving(const char* path, char text);
+  // The saved file gets exactly mode (ENG_FILE_MODE_*), whatever the old file had. A path where
+  // something is that cannot be read (no permission, a folder) is never saved over: what is there may
+  // be the player's only copy.
+  bool OpenForSaving(const char* path, char text, unsigned mode = ENG_FILE_MODE_SHARED);
   // Flushes to the disk and renames the temporary over the target; closes the file. True only when the
   // complete file is in place.
   bool FinishSaving();
@@ -93,8 +101,16 @@ bool EngFileIsNameSafe(const char* name);
 bool EngFileIsRelativePathSafe(const char* path);
 
 // ---- Whole files and the file system ---------------------------------------------------------------
-// True when path names a file that can be opened for reading; false for a folder.
+// True when something is at path: a file, a folder, or an entry that cannot even be examined. A file
+// that cannot be read exists: readers must not take it for a missing file and save over it.
 bool EngFileExists(const char* path, char report);
+enum EngFileState
+{
+  ENG_FILE_MISSING = 0,
+  ENG_FILE_READABLE = 1,    // a file that opens for reading
+  ENG_FILE_UNREADABLE = 2,  // there, but not a file that opens for reading (permission, folder, I/O)
+};
+EngFileState EngFileGetState(const char* path);
 bool EngFileDirectoryExists(const char* path);
 // True when anything (a file, a folder, a link, even a dangling one) is at path.
 bool EngFilePathExists(const char* path);
@@ -109,6 +125,11 @@ bool EngFileDelete(const char* path, char report);
 bool EngFileDeleteIfExists(const char* path, char report);
 // Fails for an existing folder (logged only with report).
 bool EngFileCreateDirectory(const char* path, char report);
+// Moves a damaged file out of the way as "<path>.bad" ("<path>.bad2" .. ".bad9" while older ones are
+// there, so an earlier damaged copy is never replaced): nothing the player saved is lost, and the next
+// save starts a new file. Logs once why and what was done. False when the file could not be moved: it
+// then stays where it is.
+bool EngFileSetAside(const char* path, const char* why);
 // Removes an empty folder.
 bool EngFileDeleteDirectory(const char* path);
 // Reads a whole file that must be exactly size bytes long.
@@ -117,7 +138,15 @@ bool EngFileOpenReadAndClose(const char* path, char text, void* buffer, unsigned
 bool EngFileOpenWriteAndClose(const char* path, char text, const void* data, unsigned size);
 // The project's one atomic save: data becomes the whole file at path or, on any failure, the old file
 // stays untouched. The temporary file is flushed to the disk before the rename.
-bool EngFileSaveAtomically(const char* path, const void* data, unsigned size);
+bool EngFileSaveAtomically(const char* path, const void* data, unsigned size, unsigned mode = ENG_FILE_MODE_SHARED);
+// Called (on the saving thread) with the path of every save that failed after its checks: the target is
+// in the way or unreadable, the temporary cannot be made, or the bytes did not reach the disk (a full
+// disk). The game tells the player; null removes the handler.
+void EngFileSetSaveFailedHandler(void (*handler)(const char* path));
+// Removes the temporary files that saves in folder (and its sub-folders) left behind when the program
+// was killed before their rename ("<name>.tmp<pid>_<n>", see OpenForSaving); those of a program still
+// running are left. Returns how many went.
+int EngFileRemoveLeftoverTemporaries(const char* folder);
 // The whole file in a new block of extra + size + 1 bytes, zero after the data (text arrives
 // terminated); *sizeOut = extra + size. Free with EngFree. Null on failure.
 void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extra, unsigned* sizeOut);

@@ -143,6 +143,7 @@ bool EngMiscGetUserApplicationDataDirectory(char* buffer, int size)
 
 bool EngMiscGetDocumentsDirectory(char* buffer, int size) { return EngMiscGetDocumentsDirectory_PC(buffer, size); }
 bool EngMiscGetDesktopDirectory(char* buffer, int size) { return EngMiscGetDesktopDirectory_PC(buffer, size); }
+bool EngMiscGetHomeDirectory(char* buffer, int size) { return EngMiscGetHomeDirectory_PC(buffer, size); }
 bool EngMiscGetUserPhotosFolder(char* buffer, int size) { return EngMiscGetUserPhotosFolder_PC(buffer, size); }
 bool EngMiscGetDownloadsDirectory(char*, int) { return false; }
 

@@ -47,6 +47,9 @@ bool EngMiscGetDocumentsDirectory(char* buffer, int size);
 bool EngMiscGetDocumentsDirectory_PC(char* buffer, int size);
 bool EngMiscGetDesktopDirectory(char* buffer, int size);
 bool EngMiscGetDesktopDirectory_PC(char* buffer, int size);
+// The user's home folder ($HOME, else the account's).
+bool EngMiscGetHomeDirectory(char* buffer, int size);
+bool EngMiscGetHomeDirectory_PC(char* buffer, int size);
 bool EngMiscGetUserPhotosFolder(char* buffer, int size);
 bool EngMiscGetUserPhotosFolder_PC(char* buffer, int size);
 bool EngMiscGetWindowsDirectory_PC(char* buffer, int size);

@@ -69,6 +69,14 @@ _EngScreen* EngScreens::GetScreenFromID(EngUInt32 id, int* index)
   return nullptr;
 }
 
+bool EngScreens::HasScreen(EngUInt32 id)
+{
+  for (int i = 0; i < screens.GetNumEntries(); ++i)
+    if (_EngScreen* s = Entry(i); s->id == id && id != 0)
+      return true;
+  return false;
+}
+
 char EngScreens::SetCurrentScreenID(EngUInt32 id)
 {
   int index = -1;

@@ -41,6 +41,8 @@ public:
   char Add(EngUInt32 id, MWinCollectionController* controller);
   // The entry and its index (index may be null); "Screen [%s] not found." and null when missing.
   _EngScreen* GetScreenFromID(EngUInt32 id, int* index);
+  // The screen is registered (nothing is logged either way).
+  bool HasScreen(EngUInt32 id);
   // Sets the current screen without starting it; an unknown id leaves none current (false).
   char SetCurrentScreenID(EngUInt32 id);
   EngUInt32 GetCurrentScreenID() const { return currentId; }

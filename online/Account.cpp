@@ -225,7 +225,10 @@ const char* Account::GetAvatarFilename()
   }
   if (!record.avatarExt[0])
     return nullptr;
-  snprintf(avatarFileName, sizeof avatarFileName, "%s.%s", record.userName, record.avatarExt);
+  // Named after the player's name for files, like the player's other files: the account's name may be
+  // another local player's (a refused rename), and that player's photo is not this account's to touch.
+  snprintf(avatarFileName, sizeof avatarFileName, "%s.%s", filesName[0] ? filesName : record.userName,
+           record.avatarExt);
   return avatarFileName;
 }
 
@@ -338,7 +341,15 @@ char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, c
     char* extraId = Account_GetExtraIdWithPrefix(type, providerId);
     if (!extraId)
       return 0;
-    ok = Account_GetUserInfoFromServer(nullptr, extraId, userName, record.email, record.countryCode,
+    // The service answers an account's own session only: asked by the account's name, which the
+    // provider sign-in (Account_SignInWithProvider) gave; an extra id alone is no sign-in.
+    if (!record.userName[0])
+    {
+      DebugError(ENG_FN, "Not signed in with the provider: no account to refresh.");
+      EngFree(extraId, 0, ENG_FN);
+      return 0;
+    }
+    ok = Account_GetUserInfoFromServer(record.userName, nullptr, userName, record.email, record.countryCode,
                                        record.avatarExt, showErrors);
     if (ok)
     {
@@ -380,14 +391,23 @@ char Account::GetUserInfoFromServer(_AccountType type, const char* providerId, c
 void Account::Disconnect(const char* userNameForFiles)
 {
   DestroyGraphics();
+  if (userNameForFiles && userNameForFiles[0])
+    EngSafeStrcpy(filesName, userNameForFiles, unsigned(sizeof filesName));
   std::string avatar = GetAvatarFullFilename();
   if (!avatar.empty() && EngFileExists(avatar.c_str(), 0))
     EngFileDelete(avatar.c_str(), 1);
-  Account_EndSession(record.userName[0] ? record.userName : nullptr);
+  if (record.userName[0])
+  {
+    Account_RevokeRenewal(record.userName);
+    Account_EndSession(record.userName);
+  }
   memset(&record, 0, sizeof record);
-  std::string path = FilePath(userNameForFiles, "acc");
-  if (!path.empty() && EngFileExists(path.c_str(), 0))
-    EngFileDelete(path.c_str(), 1);
+  for (const char* extension : {"acc", "acs"})
+  {
+    std::string path = FilePath(userNameForFiles, extension);
+    if (!path.empty() && EngFileExists(path.c_str(), 0))
+      EngFileDelete(path.c_str(), 1);
+  }
 }
 
 // ================================================================================================
@@ -414,11 +434,13 @@ char Account::LoadFromUserFileIfExists(const char* userNameForFiles)
     DebugError(ENG_FN, "No filename.");
     return 0;
   }
+  EngSafeStrcpy(filesName, userNameForFiles, unsigned(sizeof filesName));
   if (!EngFileExists(path.c_str(), 0))
     return 0;
   char loaded = LoadFromFile(path.c_str());
   if (!loaded)
     return 0;
+  LoadRenewal(FilePath(userNameForFiles, "acs"));
   std::string ratingsPath = FilePath(userNameForFiles, "acr");
   if (EngFileExists(ratingsPath.c_str(), 0))
     LoadRatingsFromFile(ratingsPath.c_str());
@@ -485,9 +507,37 @@ char Account::SaveToUserFile(const char* displayName, const char* userNameForFil
     DebugError(ENG_FN, "No filename.");
     return 0;
   }
+  EngSafeStrcpy(filesName, userNameForFiles, unsigned(sizeof filesName));
   char saved = SaveToFile(displayName, path.c_str());
   SaveRatingsToFile(ratingsPath.c_str());
+  SaveRenewal(FilePath(userNameForFiles, "acs"));
   return saved;
+}
+
+// ".acs": the renewal token of the account's sign-in (AccountWeb.h), one encrypted piece, readable by
+// the player only. It is apart from ".acc" so that the record stays as it was and the secret can go
+// (Disconnect, a refused renewal) without touching it.
+void Account::SaveRenewal(const std::string& path)
+{
+  const std::string token = IsSetup() ? Account_GetRenewalToken(record.userName) : std::string();
+  if (token.empty() || path.empty())
+    return;
+  char block[ACCOUNT_TOKEN_LENGTH + 1] = {};
+  memcpy(block, token.data(), ACCOUNT_TOKEN_LENGTH);
+  if (EngEncryptionEncryptAndWriteToFile(path.c_str(), block, int(sizeof block), ENG_FILE_MODE_PRIVATE))
+    Account_SetRenewal(record.userName, record.email, token.c_str(), path.c_str());
+  else
+    DebugError(ENG_FN, "Could not save the sign-in to <%s>.", path.c_str());
+}
+
+void Account::LoadRenewal(const std::string& path)
+{
+  if (path.empty() || !IsSetup() || EngFileGetState(path.c_str()) == ENG_FILE_MISSING)
+    return;
+  char block[ACCOUNT_TOKEN_LENGTH + 1] = {};
+  if (!EngEncryptionReadFromFileAndDecrypt(path.c_str(), block, sizeof block) || block[ACCOUNT_TOKEN_LENGTH] != 0 ||
+      !Account_SetRenewal(record.userName, record.email, block, path.c_str()))
+    DebugError(ENG_FN, "Saved sign-in <%s> not usable: the next change asks to sign in again.", path.c_str());
 }
 
 char Account::SaveToFile(const char* displayName, const char* path)
@@ -496,7 +546,7 @@ char Account::SaveToFile(const char* displayName, const char* path)
     DebugError(ENG_FN, "Account user name is '%s' not '%s'.", record.userName, displayName);
   record.version = ACCOUNT_RECORD_VERSION;
   void* block = EngEncryptionEncrypt(&record, sizeof record);
-  bool ok = block && EngFileSaveAtomically(path, block, sizeof record + kPiece);
+  bool ok = block && EngFileSaveAtomically(path, block, sizeof record + kPiece, ENG_FILE_MODE_PRIVATE);
   EngFree(block, 0, ENG_FN);
   if (!ok)
     DebugError(ENG_FN, "Could not save account options to file.");
@@ -576,7 +626,7 @@ char Account::SaveRatingsToFile(const char* path)
       DebugError(ENG_FN, "Could not save account rating %d to file.", int(i));
       return 0;
     }
-  if (!EngFileSaveAtomically(path, bytes.data(), unsigned(bytes.size())))
+  if (!EngFileSaveAtomically(path, bytes.data(), unsigned(bytes.size()), ENG_FILE_MODE_PRIVATE))
   {
     DebugError(ENG_FN, "Could not save account options to file.");
     return 0;

@@ -3,7 +3,7 @@
 //
 // One Account belongs to one loaded player profile. Files live in the players' folder
 // (Account_GetUsersFolder) and are named after the player's file name: "<name>.acc", "<name>.acr",
-// "<name>.<avatar extension>". Both data files are written whole through the atomic save, as pieces of
+// "<name>.acs" (the saved sign-in, AccountWeb.h), "<name>.<avatar extension>". Both data files are written whole through the atomic save, as pieces of
 // the engine's file encryption (EngEncryption.h):
 //   ".acc": one piece of the 336-byte _AccountRecord (352 bytes in all);
 //   ".acr": a piece of int32 1000 (the ratings version), a piece of int32 N, then N pieces of one
@@ -12,7 +12,8 @@
 // replaces it); every text field is terminated and every number range-checked after loading.
 //
 // The record's password-hash field is kept for the file's layout but always written empty: the game
-// signs in with a session token held in memory (AccountWeb.h) and keeps no password material.
+// signs in with a session token held in memory and keeps no password material; what outlives the run
+// is the service's revocable renewal token in ".acs" (AccountWeb.h), readable by the player only.
 // Main thread only.
 #pragma once
 
@@ -209,6 +210,8 @@ public:
 
 private:
   std::string FilePath(const char* userNameForFiles, const char* extension) const;
+  void SaveRenewal(const std::string& path);
+  void LoadRenewal(const std::string& path);
   char LoadFromFile(const char* path);
   char SaveToFile(const char* displayName, const char* path);
   char LoadRatingsFromFile(const char* path);
@@ -224,6 +227,7 @@ private:
   char countryName[64] = "";
   EngTexture* avatarTexture = nullptr;
   char avatarFileName[64] = "";
+  char filesName[64] = "";  // the player's name for files, once a file was loaded or saved under it
   int currentRating = -1;
   std::vector<_AccountRating> ratings;
 };

@@ -23,6 +23,7 @@
 #include "MWin.h"
 #include "WebService.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -93,6 +94,25 @@ struct Session
   std::string name, email, token;
 };
 std::map<std::string, Session> g_sessions;  // by user name
+
+// A renewal token: the long-lived, revocable key the service gives a signed-in account so that a later
+// run can get a new session without the password. Saved by the account beside the profile (Account.h).
+struct Renewal
+{
+  std::string name, email, token;
+  std::string file;  // where it is saved (removed when the service no longer takes it); empty: not yet
+};
+std::map<std::string, Renewal> g_renewals;  // by user name
+
+Renewal* FindRenewal(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return nullptr;
+  for (auto& [name, renewal] : g_renewals)
+    if (renewal.name == nameOrEmail || (!renewal.email.empty() && renewal.email == nameOrEmail))
+      return &renewal;
+  return nullptr;
+}
 
 const Session* FindSession(const char* nameOrEmail)
 {
@@ -174,8 +194,7 @@ std::string NameField(const char* nameOrEmail)
 
 std::string TokenField(const char* nameOrEmail)
 {
-  const Session* session = FindSession(nameOrEmail);
-  return "&tk=" + (session ? session->token : std::string());
+  return "&tk=" + Account_GetSessionToken(nameOrEmail);
 }
 
 // The answer of the availability questions ("ac=0"): 1 free, 0 taken, -1 error.
@@ -236,8 +255,9 @@ ShortOutcome PostJson(const char* fn, WebScript script, const char* tag, const j
   return reply->compare(0, 2, "Y ") == 0 ? SHORT_YES : SHORT_OTHER;
 }
 
-// The details script: "b=" and the encrypted text (with its terminator) as a GET query.
-ShortOutcome GetDetails(const char* fn, const char* tag, const std::string& text, std::string* reply)
+// The details script: "b=" and the encrypted text (with its terminator) POSTed as the body: the text
+// carries the session token, which must never stand in an address (access and proxy logs keep those).
+ShortOutcome PostDetails(const char* fn, const char* tag, const std::string& text, std::string* reply)
 {
   std::string encoded = Encode(WEB_SCRIPT_UPDATE_DETAILS, text.c_str(), unsigned(text.size()) + 1);
   if (encoded.empty())
@@ -245,11 +265,11 @@ ShortOutcome GetDetails(const char* fn, const char* tag, const std::string& text
     DebugErrorCode(fn, IERR);
     return SHORT_TRANSFER_FAILED;
   }
-  std::string query = "b=" + encoded;
+  std::string body = "b=" + encoded;
   CurlInterface transfer(tag);
   std::string url = WebServiceUrl(WEB_SCRIPT_UPDATE_DETAILS);
-  if (!transfer.DownloadFromUrl(url.c_str(), query.c_str(), ACCOUNT_SHORT_REPLY_MAX + 1, 1,
-                                WebServiceTimeoutSeconds(), nullptr))
+  if (!transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, ACCOUNT_SHORT_REPLY_MAX + 1, body.c_str(),
+                                        unsigned(body.size()), 1, WebServiceTimeoutSeconds(), nullptr))
     return SHORT_TRANSFER_FAILED;
   const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
   *reply = data ? data : "";
@@ -415,10 +435,85 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
   return true;
 }
 
+namespace
+{
+// A new session from the saved renewal token: "ac=13" answers "Y <session token>", or "X NOTK" when
+// the service has revoked it (the saved copy then goes: it will never work again).
+bool RenewSession(Renewal* renewal)
+{
+  const Renewal r = *renewal;
+  FormAnswer answer = SendForm("RenewSession", "AccRen", "ac=13&un=" + FormValue(r.name.c_str()) + "&rt=" + r.token, true);
+  const std::string& reply = answer.reply;
+  if (answer.outcome == FORM_REPLY && reply.size() == 2 + ACCOUNT_TOKEN_LENGTH && reply.compare(0, 2, "Y ") == 0 &&
+      Account_SetSession(r.name.c_str(), r.email.c_str(), reply.c_str() + 2))
+    return true;
+  if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
+  {
+    DebugError("RenewSession", "The service no longer takes the saved sign-in of <%s>: it is forgotten", r.name.c_str());
+    if (!r.file.empty())
+      EngFileDeleteIfExists(r.file.c_str(), 0);
+    g_renewals.erase(r.name);
+  }
+  else
+    DebugError("RenewSession", "Could not renew the session of <%s>", r.name.c_str());
+  return false;
+}
+
+// Asks for a renewal token ("ac=14", with this run's session); kept for the account to save.
+void RequestRenewal(const std::string& name, const std::string& email, const std::string& token)
+{
+  FormAnswer answer = SendForm("RequestRenewal", "AccRnw", "ac=14&un=" + FormValue(name.c_str()) + "&tk=" + token, true);
+  const std::string& reply = answer.reply;
+  if (answer.outcome == FORM_REPLY && reply.size() == 2 + ACCOUNT_TOKEN_LENGTH && reply.compare(0, 2, "Y ") == 0 &&
+      IsTokenValid(reply.c_str() + 2))
+    g_renewals[name] = Renewal{name, email, reply.substr(2), ""};
+  else
+    DebugError("RequestRenewal", "No saved sign-in for <%s>: the next run signs in again", name.c_str());
+}
+}  // namespace
+
 std::string Account_GetSessionToken(const char* nameOrEmail)
 {
-  const Session* session = FindSession(nameOrEmail);
-  return session ? session->token : std::string();
+  if (const Session* session = FindSession(nameOrEmail))
+    return session->token;
+  Renewal* renewal = FindRenewal(nameOrEmail);
+  if (renewal && RenewSession(renewal))
+    if (const Session* session = FindSession(nameOrEmail))
+      return session->token;
+  return std::string();
+}
+
+std::string Account_GetRenewalToken(const char* userName)
+{
+  if (!FindRenewal(userName))
+    if (const Session* session = FindSession(userName))
+    {
+      const Session copy = *session;
+      RequestRenewal(copy.name, copy.email, copy.token);
+    }
+  const Renewal* renewal = FindRenewal(userName);
+  return renewal ? renewal->token : std::string();
+}
+
+bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)
+{
+  if (!userName || !userName[0] || !IsTokenValid(token))
+  {
+    DebugError(ENG_FN, "Bad saved sign-in.");
+    return false;
+  }
+  g_renewals[userName] = Renewal{userName, email ? email : "", token, file ? file : ""};
+  return true;
+}
+
+void Account_RevokeRenewal(const char* userName)
+{
+  Renewal* renewal = FindRenewal(userName);
+  if (!renewal)
+    return;
+  // Best effort: the copy on this computer goes whatever the service answers.
+  SendForm(ENG_FN, "AccRvk", "ac=15&un=" + FormValue(renewal->name.c_str()) + "&rt=" + renewal->token, true);
+  g_renewals.erase(renewal->name);
 }
 
 void Account_EndSession(const char* nameOrEmail)
@@ -426,6 +521,7 @@ void Account_EndSession(const char* nameOrEmail)
   if (!nameOrEmail)
   {
     g_sessions.clear();
+    g_renewals.clear();
     return;
   }
   for (auto it = g_sessions.begin(); it != g_sessions.end();)
@@ -511,6 +607,48 @@ char Account_IsExtraIdAvaliable(const char* extraId)
   return Account_IsEmailOrExtraIdAvaliable(nullptr, extraId);
 }
 
+namespace
+{
+struct SignInReply
+{
+  int status = 0;
+  std::string token;
+  char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+};
+
+// "Y <status digit> <session token>" and, after a blank, the account data as JSON ({"un","em","cc",
+// "ave"}, each optional here, each refused when too long).
+bool ReadSignInReply(const std::string& reply, SignInReply* out)
+{
+  const size_t tokenEnd = 4 + ACCOUNT_TOKEN_LENGTH;
+  if (reply.size() < tokenEnd || reply.compare(0, 2, "Y ") != 0 || reply[2] < '0' || reply[2] > '9' || reply[3] != ' ')
+    return false;
+  out->status = reply[2] - '0';
+  out->token = reply.substr(4, ACCOUNT_TOKEN_LENGTH);
+  if (!IsTokenValid(out->token.c_str()))
+    return false;
+  if (reply.size() == tokenEnd)
+    return true;
+  json::Object data;
+  if (reply[tokenEnd] != ' ' || !EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1))
+    return false;
+  const std::pair<const char*, std::pair<char*, unsigned>> fields[] = {
+      {"un", {out->userName, sizeof out->userName}}, {"em", {out->email, sizeof out->email}},
+      {"cc", {out->country, sizeof out->country}},   {"ave", {out->avatarExt, sizeof out->avatarExt}}};
+  for (const auto& [key, place] : fields)
+    if (EngJsonDoesElementExistInObject(data, key, 0) &&
+        !EngJsonGetStringFromObjectElement(data, key, place.first, place.second, 0))
+      return false;
+  return true;
+}
+
+void StartSession(const std::string& userName, const std::string& email, const std::string& token)
+{
+  Account_SetSession(userName.empty() ? nullptr : userName.c_str(), email.empty() ? nullptr : email.c_str(),
+                     token.c_str());
+}
+}  // namespace
+
 char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* password, int* statusOut,
                                   char showPopups)
 {
@@ -550,31 +688,18 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
       Account_ReportProblem(mwin, showPopups, "This account needs to connected using Google+ or Facebook.");
       return 0;
     }
-    // "Y <digit> <token>" and, after a blank, the account data.
-    size_t tokenEnd = 4 + ACCOUNT_TOKEN_LENGTH;
-    std::string token = reply.size() >= tokenEnd ? reply.substr(4, ACCOUNT_TOKEN_LENGTH) : "";
-    json::Object data;
-    bool good = reply.size() >= tokenEnd && reply[2] >= '0' && reply[2] <= '9' && reply[3] == ' ' &&
-                IsTokenValid(token.c_str()) &&
-                (reply.size() == tokenEnd ||
-                 (reply[tokenEnd] == ' ' && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1)));
-    char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "";
-    if (good && reply.size() > tokenEnd)
-    {
-      EngJsonGetStringFromObjectElement(data, "un", userName, sizeof userName, 0);
-      EngJsonGetStringFromObjectElement(data, "em", email, sizeof email, 0);
-    }
-    if (!good)
+    SignInReply in;
+    if (!ReadSignInReply(reply, &in))
     {
       Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
       return 0;
     }
     // The session belongs to the account's name; without one in the reply, to the name signed in with.
     bool byEmail = strchr(name, '@') != nullptr;
-    Account_SetSession(userName[0] ? userName : (byEmail ? nullptr : name),
-                       email[0] ? email : (byEmail ? name : nullptr), token.c_str());
+    StartSession(in.userName[0] ? in.userName : (byEmail ? "" : name), in.email[0] ? in.email : (byEmail ? name : ""),
+                 in.token);
     if (statusOut)
-      *statusOut = reply[2] - '0';
+      *statusOut = in.status;
     return 1;
   }
   const char* text = answer.outcome == FORM_NO_REPLY          ? "No data received from server."
@@ -583,6 +708,52 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
                                                               : "Problem reading data from the server.";
   Account_ReportProblem(mwin, showPopups, text);
   return 0;
+}
+
+char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* providerToken, int* statusOut,
+                                char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups)
+{
+  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
+  {
+    // An extra id alone proves nothing: anyone may know it.
+    DebugError(ENG_FN, "No proof from the provider: not signed in.");
+    Account_ReportProblem(mwin, showPopups, "The sign-in service gave no proof of who you are.");
+    return -1;
+  }
+  std::string form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
+  FormAnswer answer = SendForm(ENG_FN, "AccPSI", form, true);
+  const std::string& reply = answer.reply;
+  SignInReply in;
+  if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
+  {
+    if (!ReadSignInReply(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
+        !Account_IsAvatarExtensionAllowed(in.avatarExt))
+    {
+      Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
+      return -1;
+    }
+    StartSession(in.userName, in.email, in.token);
+    if (statusOut)
+      *statusOut = in.status;
+    for (auto [out, value] : {std::pair{userNameOut, in.userName}, {emailOut, in.email}, {countryOut, in.country},
+                              {avatarExtOut, in.avatarExt}})
+      if (out)
+        strcpy(out, value);
+    return 1;
+  }
+  if (answer.outcome == FORM_REPLY && reply == "X UNUN")
+    return 0;
+  static const ReplyText kErrors[] = {
+      {"X NODB", "Could not connect to server."},
+      {"X PTBD", "The sign-in service did not confirm who you are."},
+  };
+  const char* text = answer.outcome == FORM_NO_REPLY          ? "No data received from server."
+                     : answer.outcome != FORM_REPLY           ? "Problem connecting to server."
+                     : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
+                                                              : "Problem reading data from the server.";
+  Account_ReportProblem(mwin, showPopups, text);
+  return -1;
 }
 
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
@@ -598,8 +769,9 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     return 0;
   }
   bool own = type == ACCOUNT_TYPE_OWN;
-  if (own ? (!given(userName) || !given(password) || !given(email) || given(extraId))
-          : (!given(userName) || !given(extraId) || given(password)))
+  // For a provider's account, password is what the provider issued: the service registers an extra id
+  // only with the provider's word that it is the one signing in.
+  if (!given(userName) || !given(password) || (own ? (!given(email) || given(extraId)) : !given(extraId)))
   {
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
@@ -629,11 +801,9 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     form = "ac=1&un=" + FormValue(userName) + "&ph=" + hash + "&em=" + FormValue(email) + "&cc=" + countryCode;
     EngFree(hash, 0, ENG_FN);
   }
-  else if (given(email))
-    form = "ac=1&un=" + FormValue(userName) + "&fb=" + FormValue(extraId) + "&em=" + FormValue(email) +
-           "&cc=" + countryCode;
   else
-    form = "ac=1&un=" + FormValue(userName) + "&fb=" + FormValue(extraId) + "&cc=" + countryCode;
+    form = "ac=1&un=" + FormValue(userName) + "&fb=" + FormValue(extraId) + "&pt=" + FormValue(password) +
+           (given(email) ? "&em=" + FormValue(email) : std::string()) + "&cc=" + countryCode;
 
   if (char* message = Account_CheckUserNameIsAcceptableOnline(userName))
   {
@@ -648,7 +818,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
   {
     if (answer.reply.size() > 2)
-      Account_SetSession(userName, email, answer.reply.c_str() + 2);
+      StartSession(userName, email ? email : "", answer.reply.substr(2));
     if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
       Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
                                    pictureSource, mwin, showPopups);
@@ -660,6 +830,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
       {"X uname", "That username is already associated with an account."},
       {"X bad_uname", "That user name is not acceptable."},
       {"X NODB", "Could not connect to server."},
+      {"X PTBD", "The sign-in service did not confirm who you are."},
       {"X PWBD", "The name or password entered was not correct."},
       {"X UNUN", "The name or password entered was not correct."},
   };
@@ -703,8 +874,11 @@ char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* 
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  std::string form = haveName ? "ac=5&" + NameField(name) : "ac=5&fb=" + FormValue(extraId);
-  FormAnswer answer = SendForm(ENG_FN, "AccGUI", form, false);
+  // The account's details (its e-mail among them) are given to its own session only: the form carries
+  // the token and is POSTed. By extra id there is no session to send: provider sign-ins get the details
+  // in the sign-in's answer (Account_SignInWithProvider).
+  std::string form = haveName ? "ac=5&" + NameField(name) + TokenField(name) : "ac=5&fb=" + FormValue(extraId);
+  FormAnswer answer = SendForm(ENG_FN, "AccGUI", form, true);
   const std::string& reply = answer.reply;
   if (answer.outcome == FORM_REPLY && reply.size() >= 3 && reply.compare(0, 2, "Y ") == 0)
   {
@@ -933,7 +1107,9 @@ char Account_ReportQuitter(const char* quitter, const char* program, const char*
   EngJsonAddStringToObject(object, "room_short", roomShort);
   EngJsonAddInt32ToObject(object, "game_type", gameType);
   EngJsonAddStringToObject(object, "reporter", reporter ? reporter : "");
-  EngJsonAddStringToObject(object, "tk", Account_GetSessionToken(reporter).c_str());
+  // The sender's own token: the reporter's when one reports another player, else the quitter's own.
+  const bool byReporter = reporter && reporter[0];
+  EngJsonAddStringToObject(object, "tk", Account_GetSessionToken(byReporter ? reporter : quitter).c_str());
   std::string reply;
   ShortOutcome outcome = PostJson(ENG_FN, WEB_SCRIPT_UPDATE_STATS, "AccRep", object, &reply);
   if (outcome == SHORT_TRANSFER_FAILED)
@@ -948,7 +1124,7 @@ namespace
 char UpdateDetails(const char* fn, const char* tag, const std::string& text)
 {
   std::string reply;
-  ShortOutcome outcome = GetDetails(fn, tag, text, &reply);
+  ShortOutcome outcome = PostDetails(fn, tag, text, &reply);
   if (outcome == SHORT_TRANSFER_FAILED)
     DebugError(fn, "Problem uploading details.");
   else if (outcome == SHORT_OTHER)
@@ -1099,10 +1275,22 @@ char Account_UploadAvatarToServer(const char* userName, const char* path)
   }
   unsigned size = 0;
   char* bytes = reinterpret_cast<char*>(Account_GetPngDataFromPhoto(path, &size));
+  std::string rawExt = ext;
+  for (char& c : rawExt)
+    c = char(tolower((unsigned char)c));
   if (bytes)
     ext = "png";
+  else if (!Account_IsAvatarExtensionAllowed(rawExt.c_str()) || rawExt.empty())
+  {
+    // Stored under an extension no game takes, it would make the account refused at every sign-in.
+    DebugError(ENG_FN, "Picture <%s> could not be read and is of a kind avatars cannot be: not uploaded", path);
+    return 0;
+  }
   else
+  {
+    ext = rawExt.c_str();
     bytes = static_cast<char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
+  }
   if (!bytes || size == 0)
   {
     DebugError(ENG_FN, "Empty file.");

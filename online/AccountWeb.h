@@ -6,22 +6,24 @@
 //
 // Wire forms (WebService.h has the addresses):
 //  - Form requests to the account script: "ac=<code>&key=value...", every text value as the URL-safe
-//    base64 of its bytes except the country code, the password proof and the session token, which are
-//    sent as they are. Requests that carry a secret or a token (sign-in, registration, rename, product
-//    registration) are POSTed as the body; the others are GET queries. A form longer than
+//    base64 of its bytes except the country code, the password proof, the session and renewal tokens,
+//    which are sent as they are. Requests that carry a secret or a token (sign-in, registration, rename,
+//    product registration, account details, renewal) are POSTed as the body; the others are GET queries. A form longer than
 //    ACCOUNT_FORM_SIZE - 1 characters is refused, never cut. Replies: "Y", "N", "Y " + data,
 //    "N " + message, "X " + code; at most ACCOUNT_REPLY_MAX bytes; trailing CR, LF and blanks are not
 //    part of the reply.
 //  - Encrypted requests (ChangeEmail, UpdateStatsIG, UpdateDetailsIG, GetRatings, GetGames, the avatar
 //    upload): the payload enciphered with the script's key, compressed and URL-safe base64 encoded
-//    (EngCompression.h); the avatar upload skips the base64.
+//    (EngCompression.h), POSTed ("b=" and the payload for UpdateDetailsIG); the avatar upload skips the
+//    base64.
 //
 // Signing in. The service never hands out a password hash. The game sends the name and a password proof
 // (Account_GetPasswordHashFromPassword of the typed password: two random letters, the SHA-256 digest, two
 // random letters) in a POST body; the service checks the digest against its own salted stored hash and
 // answers "Y <status digit> <session token> <account data as JSON>" ({"un","em","cc","ave"}), or
-// "X PWBD" for a wrong password; registration answers "Y <session token>" for the new account. The token (ACCOUNT_TOKEN_LENGTH letters and digits) is kept in memory
-// for the session under the account's name and e-mail (Account_SetSession), never saved or logged, and
+// "X PWBD" for a wrong password; registration answers "Y <session token>" for the new account. The token
+// (ACCOUNT_TOKEN_LENGTH letters and digits) is kept in memory for the run under the account's name and
+// e-mail (Account_SetSession), never saved or logged (the renewal below is what outlives the run), and
 // every request that changes an account carries it: "tk=" in forms, "tk" in JSON payloads, "_TK_:" in the
 // details text and a "_^_" field in the avatar upload. The service answers "X NOTK" to a changing request
 // without a valid token, which the game reports as ACCOUNT_TEXT_SIGN_IN_AGAIN.
@@ -82,10 +84,24 @@ char Account_IsPasswordCorrect(const char* password, const char* hashText);
 // ---- Session -------------------------------------------------------------------------------------
 // Keeps the token for the account's name and e-mail (either may be null); a bad token is refused.
 bool Account_SetSession(const char* userName, const char* email, const char* token);
-// The token for a name or e-mail; empty when not signed in this session.
+// The token for a name or e-mail: this run's session, else one renewed with the saved renewal; empty
+// when neither.
 std::string Account_GetSessionToken(const char* nameOrEmail);
-// Forgets the sessions of that name or e-mail (and of the account they belong to); null forgets all.
+// Forgets the sessions of that name or e-mail (and of the account they belong to); null forgets all
+// sessions and renewals.
 void Account_EndSession(const char* nameOrEmail);
+// Renewal: a signed-in account gets a long-lived, revocable renewal token ("ac=14") when it is first
+// saved with a session. The account saves it beside the profile (Account.h, ".acs", readable by the
+// player only) and hands it back at the next start; Account_GetSessionToken then renews the session with it ("ac=13") when the run has none, so
+// changes go through after a restart without the password. A renewal the service refuses ("X NOTK":
+// revoked, for example by a password change) is forgotten and its saved file removed.
+// The renewal token of the account (asked for with this run's session when there is none yet); empty
+// when none.
+std::string Account_GetRenewalToken(const char* userName);
+// Hands back a saved renewal; file is where it is saved. A bad token is refused.
+bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file);
+// Forgets the renewal and asks the service to revoke it ("ac=15"; Disconnect).
+void Account_RevokeRenewal(const char* userName);
 
 // ---- Requests to the account script --------------------------------------------------------------
 // Null when acceptable, else a message (EngMallocStringFromString; the caller frees it with EngFree).
@@ -99,8 +115,16 @@ char Account_IsExtraIdAvaliable(const char* extraId);
 // the session token is then kept and *statusOut (when given) is the account's status digit.
 char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* password, int* statusOut,
                                   char showPopups);
+// Signs in to the account of a provider's user: extraId (with its prefix) and providerToken, what the
+// provider issued at its sign-in (its access token). The service asks the provider whose token it is
+// and answers as for a password only when it is extraId's; an extra id alone signs nobody in. 1 signed
+// in (session kept; outputs, when given, of 20, 100, 3 and 5 bytes), 0 no account has that extra id,
+// -1 refused or failed (reported).
+char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* providerToken, int* statusOut,
+                                char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups);
 // 1 when registered. Own accounts need a name, password and e-mail and no extra id; provider accounts a
-// name and extra id and no password. *emailInUseOut (when given) becomes 1 when the e-mail is taken.
+// name, an extra id and, in password, the provider's token for it (Account_SignInWithProvider).
+// *emailInUseOut (when given) becomes 1 when the e-mail is taken.
 // pictureSource is the provider's picture address (kept for the provider's avatar step).
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
                              const char* pictureSource, const char* email, const char* countryCode,
@@ -110,7 +134,8 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
 char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* statusOut);
 // Exactly one of name (or e-mail) and extra id. Outputs (when given) of 20, 100, 3 and 5 bytes. A user
 // name that breaks the name rule or an avatar extension outside png, jpg, jpeg, bmp and tga is refused:
-// both go into local file names.
+// both go into local file names. The service answers only the account's own session (the name's token
+// goes with the request), so by extra id, with no session to send, it refuses.
 char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
                                    char* countryOut, char* avatarExtOut, char reportUnknown);
 // Asks the service to send the activation e-mail again ("ac=3"); 1 when it did. Problems are reported.
@@ -125,7 +150,8 @@ char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char*
 char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* oldEmail, const char* newEmail);
 char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode);
 char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId);
-// The reporter's session token goes with the report (a report without a signed-in reporter is refused).
+// The sender's own session token goes with the report: the reporter's, or with no reporter (a player
+// reporting their own quit) the quitter's.
 char Account_ReportQuitter(const char* quitter, const char* program, const char* roomShort, signed char gameType,
                            const char* reporter);
 // 1 when read (also when the service has no rating: the outputs are then left as they are).
@@ -144,7 +170,8 @@ constexpr unsigned ACCOUNT_AVATAR_MAX_SIDE = 256;
 // EngMalloc'd (free with EngFree), *sizeOut its size; null when it cannot be read.
 unsigned char* Account_GetPngDataFromPhoto(const char* path, unsigned* sizeOut);
 // Uploads the picture as PNG (Account_GetPngDataFromPhoto), or, when it cannot be converted, the file
-// as it is with its own extension; 1 when the service stored every byte.
+// as it is with its own extension when that is an avatar extension (else nothing is sent); 1 when the
+// service stored every byte.
 char Account_UploadAvatarToServer(const char* userName, const char* path);
 // The sign-ins install how their provider's picture is fetched into a file (Facebook: by the user id at
 // 256 x 256; Google: by the picture's address); 1 when the file was written.

@@ -218,7 +218,7 @@ _FbTickResult Facebook::ProcessLoginSuccessUrl(const char* address)
     token.resize(512);
   if (token.empty())
     return FB_TICK_WORKING;
-  accessToken = token;
+  accessToken = issuedToken = token;
   CloseBrowser();
   ClosePopup();
   state = FB_STATE_TOKEN;

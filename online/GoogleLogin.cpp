@@ -151,7 +151,7 @@ bool GPlus::RequestToken(const std::string& code)
   auto it = reply.find("access_token");
   if (it == reply.end() || !it->is_string() || it->get<std::string>().empty())
     return false;
-  accessToken = it->get<std::string>();
+  accessToken = issuedToken = it->get<std::string>();
   return true;
 }
 

@@ -23,6 +23,7 @@ void ProviderLogin::ResetTimeout() { deadline = EngMainTime + rules.timeoutSecon
 void ProviderLogin::Clear()
 {
   accessToken.clear();
+  issuedToken.clear();
   ClearDetails();
 }
 
@@ -60,6 +61,7 @@ void ProviderLogin::Tell(const char* title, const char* message, bool error)
 int ProviderLogin::Fail(const char* title, const char* message, bool error)
 {
   accessToken.clear();
+  issuedToken.clear();
   CloseBrowser();
   Tell(title, message, error);
   state = STATE_IDLE;

@@ -67,6 +67,10 @@ public:
   int TickSteps();
 
   int GetState() const { return state; }
+  // What the provider issued at the sign-in (its access token), kept after the details were read
+  // until Clear: the game's web service checks it with the provider to know who signs in. Empty before
+  // a sign-in.
+  const std::string& GetIssuedToken() const { return issuedToken; }
   // The last message shown to the player (also without a window system).
   const std::string& GetLastMessage() const { return lastMessage; }
 
@@ -116,7 +120,8 @@ protected:
   int verbose;
   int state = STATE_IDLE;
   int mode = 0;
-  std::string accessToken;
+  std::string accessToken;  // while the sign-in reads the details
+  std::string issuedToken;  // the same, kept for the proof of the sign-in (GetIssuedToken)
   std::string userName, userId, firstName, lastName, email;
   double deadline = 0;
   std::unique_ptr<LoginBrowser> browser;

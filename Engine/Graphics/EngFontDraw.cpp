@@ -392,10 +392,11 @@ void EngFont::LayoutMultilineText(float y, float width, float height, const char
     lines = 1;
     return output(lh);
   }
-  // Width of a character in the measure: newlines, blanks and the end take none (a line that starts at
-  // the blank where it was wrapped is drawn without it).
+  // Width of a character in the measure: newlines and the end take none. The blanks between the words
+  // take their advance, as they do when the line is drawn (measured as nothing, a line of many words
+  // came out wider than its box); the blank where a line is wrapped ends the line before it.
   auto fitWidth = [&](size_t i) {
-    if (i >= length || text[i] == '\n' || IsBlank(text[i]))
+    if (i >= length || text[i] == '\n')
       return 0.0f;
     return advances[(unsigned char)text[i]] * sx;
   };

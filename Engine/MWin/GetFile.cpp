@@ -33,6 +33,23 @@ bool IsDirectory(const std::string& path) { return !path.empty() && EngFileDirec
 
 bool PathExists(const std::string& path) { return !path.empty() && EngFilePathExists(Exact(path).c_str()); }
 
+// Where the chooser starts without a folder of its own: the first of the desktop, the documents and
+// the home folder that exists (a fresh account may have neither of the first two), else the root.
+std::string DefaultStartDir()
+{
+  for (bool (*folder)(char*, int) : {EngMiscGetDesktopDirectory, EngMiscGetDocumentsDirectory, EngMiscGetHomeDirectory})
+  {
+    char buffer[GETFILE_PATH_MAX + 1] = "";
+    if (folder(buffer, sizeof(buffer)))
+    {
+      const std::string onDisk = EngFileNativePath(buffer);
+      if (IsDirectory(onDisk))
+        return onDisk;
+    }
+  }
+  return "/";
+}
+
 // Moves a file or folder; across file systems (EXDEV) a file is copied and then deleted.
 bool MovePath(const std::string& from, const std::string& to)
 {
@@ -122,8 +139,7 @@ void GetFile::SetStartDir(const char* dir)
       DebugError(ENG_FN, "dir too long");
     else if (!onDisk.empty())
       DebugError(ENG_FN, "directory does not exist <%s>", onDisk.c_str());
-    char desktop[GETFILE_PATH_MAX + 1] = "";
-    currentDir = EngMiscGetDesktopDirectory(desktop, sizeof(desktop)) ? EngFileNativePath(desktop) : "";
+    currentDir = DefaultStartDir();
   }
   else
     currentDir = onDisk;
@@ -272,8 +288,7 @@ void GetFile::UpdateFiles()
   if (currentDir.empty() || !IsDirectory(currentDir))
   {
     DebugError(ENG_FN, "Cannot access start dir <%s>", currentDir.c_str());
-    char documents[GETFILE_PATH_MAX + 1] = "";
-    currentDir = EngMiscGetDocumentsDirectory(documents, sizeof(documents)) ? EngFileNativePath(documents) : "/";
+    currentDir = DefaultStartDir();
   }
   DirList list;
   list.SetIncludeParentDir(1);

@@ -468,6 +468,20 @@ int MWinButton::ReadChoiceVariable() const
   return 0;
 }
 
+const char** MWinEntryTexts::Copy(int count, const char* const* texts)
+{
+  // Built aside first: the texts handed in may be this list's own.
+  std::vector<std::string> copies;
+  std::vector<const char*> array;
+  for (int i = 0; texts && i < count; ++i)
+    copies.emplace_back(texts[i] ? texts[i] : "");
+  for (int i = 0; texts && i < count; ++i)
+    array.push_back(texts[i] ? copies[size_t(i)].c_str() : nullptr);
+  strings.swap(copies);
+  pointers.swap(array);
+  return pointers.empty() ? nullptr : pointers.data();
+}
+
 const char* MWinButton::EntryText(int entry, int count, MWinFillCallback fill, const char** array, char tokenMode)
 {
   if (entry < 0 || entry >= count)

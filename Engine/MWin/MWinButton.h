@@ -40,6 +40,16 @@ class EngTexture;
 // Drawn over one panel row after its background: the row rectangle, its texture state, the entry.
 typedef void (*MWinPanelRowCallback)(MWinButton* button, const _Dimension* row, int state, int entry, void* context);
 
+// The entry texts of a choice, list or panel, copied when they are set: callers hand in arrays and
+// strings of their own that may be gone by the time the entries are drawn.
+struct MWinEntryTexts
+{
+  // Copies count texts (a null entry stays null); the array of the copies, or null for null texts.
+  const char** Copy(int count, const char* const* texts);
+  std::vector<std::string> strings;
+  std::vector<const char*> pointers;
+};
+
 // Replace the system clipboard for the text edits (tests); null restores it.
 typedef bool (*MWinClipboardCopy)(const char* text);
 typedef bool (*MWinClipboardPaste)(char* buffer, int size);
@@ -376,7 +386,7 @@ public:
   void CheckboxRegisterCharVariable(char* variable, char notify);
 
   // ---- Choice (MWinCheckbox.cpp) -----------------------------------------------------------------
-  // The texts belong to the caller and must outlive their use.
+  // The texts are copied.
   void ChoiceSetStrings(int count, const char** texts);
   void ChoiceSetStringsCallback(int count, MWinFillCallback fill, void* user);
   void ChoiceSetStringsLanguageToken(int count, const char* token);
@@ -661,7 +671,8 @@ protected:
     int selected = 0;
     int count = 0;
     MWinFillCallback fill = nullptr;
-    const char** texts = nullptr;
+    const char** texts = nullptr;  // into ownTexts, or null
+    MWinEntryTexts ownTexts;
     char tokenMode = 0;
   } choice;
   struct
@@ -669,7 +680,8 @@ protected:
     int position = 0;
     int count = 0;
     MWinFillCallback fill = nullptr;
-    const char** texts = nullptr;
+    const char** texts = nullptr;  // into ownTexts, or null
+    MWinEntryTexts ownTexts;
     char tokenMode = 0;
     char stepping = 0;  // a closed list is applying a step key (no recursion)
     _MWinListGeometry geometry;
@@ -686,7 +698,8 @@ protected:
     char multi = 0, toggleMode = 0;
     char showSelection = 1;
     MWinFillCallback fill = nullptr;
-    const char** texts = nullptr;
+    const char** texts = nullptr;  // into ownTexts, or null
+    MWinEntryTexts ownTexts;
     MWinPanelRowCallback rowCallback = nullptr;
     void* rowContext = nullptr;
     float scroll = 0;

@@ -139,7 +139,7 @@ void MWinButton::ChoiceSetSource(int count, MWinFillCallback fill, const char** 
   choice.count = count;
   choice.selected = 0;
   choice.fill = fill;
-  choice.texts = texts_;
+  choice.texts = choice.ownTexts.Copy(count, texts_);
   choice.tokenMode = tokenMode;
   active = 1;
   if (choice.arrowMode)

@@ -60,7 +60,7 @@ void MWinButton::ListSetSource(int count, MWinFillCallback fill, const char** te
 {
   list.count = count;
   list.position = 0;
-  list.texts = texts_;
+  list.texts = list.ownTexts.Copy(count, texts_);
   list.fill = fill;
   list.tokenMode = tokenMode;
   listOpen = 0;

@@ -38,7 +38,7 @@ void MWinButton::PanelSetSource(int count, int perPage, MWinFillCallback fill, c
   panel.rangeAnchor = 0;
   panel.count = count;
   PanelUpdateNumPerPageVar(perPage);
-  panel.texts = texts_;
+  panel.texts = panel.ownTexts.Copy(count, texts_);
   panel.fill = fill;
   if (panel.multi)
     panel.flags.assign(size_t(count), 0);

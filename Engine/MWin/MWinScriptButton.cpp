@@ -310,7 +310,7 @@ void MWinScriptButton::UpdateScrollbar()
   if (scrollbar && layout && scrollbarNeeded && linesPerPage < totalLines && totalLines > 0)
   {
     scrollbarShown = 1;
-    textWidth = layoutRect.width - layout->panelScrollWidth;
+    textWidth = screenRect.width - layout->panelScrollWidth;  // drawn in screen units, beside r.x
     const float sbw = layout->vScrollWidth;
     scrollbar->SetDimension(layoutRect.x + layoutRect.width - sbw, layoutRect.y, sbw, layoutRect.height);
     scrollbar->Show();
@@ -319,7 +319,7 @@ void MWinScriptButton::UpdateScrollbar()
     return;
   }
   scrollbarShown = 0;
-  textWidth = layoutRect.width;
+  textWidth = screenRect.width;
   if (scrollbar)
     scrollbar->Hide();
 }
@@ -360,6 +360,10 @@ void MWinScriptButton::RenderTexts()
   const float top = r.y + layout->scriptMarginY, bottom = r.y + r.height - layout->scriptMarginY;
   font->SetScale(textScaleX * scaleFactorX, textScaleY * scaleFactorY);
   const float h = font->GetHeight(1);
+  // The font is readied for the interface's space unless the frame's drawing already did.
+  char prepared = 0;
+  if (MWinGetDrawDevice())
+    EngFontPrepareForDrawingWithOrientationIfNeeded(1, &prepared);
 
   // The first paragraph to draw and the lines of it to skip.
   const int L = int(scroll);
@@ -424,6 +428,8 @@ void MWinScriptButton::RenderTexts()
   }
   if (crop)
     MWinCropOn(drawRect);
+  if (prepared)
+    EngFontRestoreAfterDrawing();
   font->SetScale(&savedScale);
   font->SetColour(&savedColour);
 }

@@ -146,7 +146,14 @@ char MWinWindow::HandleButtonPressed(int button, int down, int c, int d)
       return focusedButton->HandleMouseButton(button, 0, d) ? 1 : 0;
   }
   if (focusedButton && focusedButton->IsCapturingInput())
-    return focusedButton->HandleMouseButton(button, char(down), d);
+  {
+    // A press outside a text edit being typed in ends the typing and acts where it lands: the Ok
+    // beside a name field takes its first click.
+    if (button != 0 || !down || focusedButton->GetType() != MWIN_BUTTON_TEXTEDIT || focusedButton->IsPointerOver())
+      return focusedButton->HandleMouseButton(button, char(down), d);
+    focusedButton->TextEditTurnOffEditing(0);
+    HandleMouseMove();  // the focus goes to what the pointer is over
+  }
   if (id[0])
   {
     MWinButton* hit = TopmostFirst(groups, currentGroup, [&](MWinButton* b) {
@@ -157,7 +164,13 @@ char MWinWindow::HandleButtonPressed(int button, int down, int c, int d)
       return false;
     });
     if (hit)
+    {
+      // A press where the pointer already stands acts although no move came since the button was
+      // shown (a new screen's button under a still pointer has no focus yet).
+      if (down && !hit->IsFocused())
+        HandleMouseMove();
       return hit->HandleMouseButton(button, char(down), d);
+    }
   }
   if (button != 0 || !down)
     return 0;

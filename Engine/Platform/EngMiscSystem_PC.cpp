@@ -181,6 +181,8 @@ bool EngMiscGetDesktopDirectory_PC(char* buffer, int size)
   return CopyOut(ENG_FN, UserDir("XDG_DESKTOP_DIR", "Desktop"), buffer, size);
 }
 
+bool EngMiscGetHomeDirectory_PC(char* buffer, int size) { return CopyOut(ENG_FN, HomeFolder(), buffer, size); }
+
 bool EngMiscGetUserPhotosFolder_PC(char* buffer, int size)
 {
   return CopyOut(ENG_FN, UserDir("XDG_PICTURES_DIR", "Pictures"), buffer, size);

@@ -269,7 +269,14 @@ char SettingsCollectionController::ButtonsCallback(MWinButton* button, _MWinButt
     ResolutionSaveSettings();
     return 1;
   }
-  if (button == Get(SettingsW::GameSpeed) || button == Get(SettingsW::InstantReplayWho) ||
+  if (button == Get(SettingsW::GameSpeed))
+  {
+    // The slider's own change callback does not run under the screen's controller: the speed is
+    // applied and its number follows the slider here.
+    SettingsGameSpeedChangedCB(GetMWin(), info, 0, 0);
+    return 1;
+  }
+  if (button == Get(SettingsW::InstantReplayWho) ||
       button == Get(SettingsW::ForceField) || button == Get(SettingsW::IndicatorsLength) ||
       button == Get(SettingsW::IndicatorsTransparency))
     return 1;

@@ -78,10 +78,7 @@ bool OptionsLoadFile(OptionsRecord* record, bool deleteIfBad)
   {
     // Kept aside under another name rather than deleted: it is out of the way of the next start, and
     // a player's options are not destroyed by a file that only looked damaged.
-    const std::string aside = path + ".bad";
-    EngFileDeleteIfExists(aside.c_str(), 0);
-    if (!EngFileMoveFile(path.c_str(), aside.c_str()))
-      EngFileDelete(path.c_str(), 1);
+    EngFileSetAside(path.c_str(), "Options file not valid");
   }
   return false;
 }

@@ -128,6 +128,14 @@ void BuildDefaultEntry(int device, InputDeviceEntry* e)
 }
 
 bool ValidPlayer(int player) { return player == 0 || player == 1; }
+
+bool NoBindings(const InputDeviceEntry& e)
+{
+  for (int a = 0; a < INPUT_NUM_ACTIONS; ++a)
+    if (e.elementNames[a][0])
+      return false;
+  return true;
+}
 }  // namespace
 
 // ================================================================================================
@@ -363,6 +371,16 @@ void Input::ApplyConfig(char player)
     if (!entry)
     {
       BuildDefaultEntry(d, &fallback);
+      entry = &fallback;
+    }
+    else if (EngInputGetDeviceType(d) == ENG_INPUT_DEVICE_KEYBOARD && NoBindings(*entry))
+    {
+      // A keyboard record without a single key (one made before the keyboard's key names were known)
+      // would leave its player without keys, not even Escape to pause: it plays with the default keys.
+      BuildDefaultEntry(d, &fallback);
+      fallback.used = entry->used;
+      fallback.option1 = entry->option1;
+      fallback.option2 = entry->option2;
       entry = &fallback;
     }
 

@@ -69,7 +69,8 @@ bool ReadShot(Reader& in, bool old, ReplayShot* shot)
     return false;
   if (h.kind > 2 || (h.hitter > 1 && h.hitter != REPLAY_SERVE_WAIT && h.hitter != REPLAY_FREE))
     return false;
-  if (h.numSamples < 0 || h.numSamples > REPLAY_MAX_SAMPLES || h.numEvents > REPLAY_MAX_SOUND_EVENTS || h.length < 0)
+  if (h.numSamples < 0 || h.numSamples > REPLAY_MAX_SAMPLES || h.numEvents > REPLAY_MAX_SOUND_EVENTS || h.length < 0 ||
+      h.length > REPLAY_MAX_SHOT_LENGTH)
     return false;
   if (!Finite(h.startPosition, 3) || !Finite(h.startVelocity, 3) || !Finite(h.startSpin, 3))
     return false;
@@ -83,7 +84,7 @@ bool ReadShot(Reader& in, bool old, ReplayShot* shot)
   if (!in.Read(shot->samples.data(), bytes))
     return false;
   for (const ReplaySample& s : shot->samples)
-    if (!Finite(s.bat0, 3) || !Finite(s.bat1, 3))
+    if (!Finite(s.bat0, 3) || !Finite(s.bat1, 3) || s.time < 0 || s.time > REPLAY_MAX_SHOT_LENGTH)
       return false;
   if (old)
     TurnOldShot(shot);
@@ -129,7 +130,9 @@ bool ReplayFileParse(const EngUInt8* data, size_t size, bool infoOnly, ReplayCon
   ReplayInfo& info = out->info;
   if (!in.Read(&info, sizeof info))
     return Fail(out, error, infoOnly ? "Could Not Read Replay From File [rep_info]" : "Could Not Read Replay From File");
-  if (!NameTerminated(info.name[0]) || !NameTerminated(info.name[1]) || !std::isfinite(info.gameSpeed))
+  const bool speedKnown = info.gameSpeed == 0.0f ||
+                          (info.gameSpeed >= REPLAY_MIN_GAME_SPEED && info.gameSpeed <= REPLAY_MAX_GAME_SPEED);
+  if (!NameTerminated(info.name[0]) || !NameTerminated(info.name[1]) || !speedKnown)
     return Fail(out, error, "Corrupt Replay");
   if (infoOnly)
     return true;

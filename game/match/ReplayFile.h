@@ -33,6 +33,14 @@ constexpr int REPLAY_BAT_DESIGN_SIZE = 52;
 // A bat texture is a picture of at most 1024 x 1024 pixels of 4 bytes with its file header; larger
 // claims are damage.
 constexpr EngUInt32 REPLAY_MAX_TEXTURE_BYTES = 4u * 1024u * 1024u + 4096u;
+// The match speeds a replay can hold: the game's own, 0.24 to 1.23, times the viewer's slowest and
+// fastest playing factors (0.25 and 2.5: a replay saved while viewed), with slack; 0 when never set
+// (played at 1). Any other is damage, whose playback would turn out-of-range products into ints.
+constexpr float REPLAY_MIN_GAME_SPEED = 0.05f;
+constexpr float REPLAY_MAX_GAME_SPEED = 4.0f;
+// The longest shot or segment, and the latest sample time, in the shot's time units (500 a second times
+// the game speed): more than an hour of waiting to serve.
+constexpr EngInt32 REPLAY_MAX_SHOT_LENGTH = 3000000;
 // Sound slots a shot records (the sound bank records slots 0..19 only).
 constexpr int REPLAY_RECORDED_SOUND_SLOTS = 20;
 

@@ -285,16 +285,6 @@ const char* LeagueCheckSlot(const LeagueData& s)
 
 namespace
 {
-// Sets a bad file aside so a later save does not overwrite what may still be recovered.
-void SetFileAside(const char* path)
-{
-  char bad[1100];
-  snprintf(bad, sizeof bad, "%s.bad", path);
-  EngFileDeleteIfExists(bad, 0);
-  if (!EngFileMoveFile(path, bad))
-    DebugError(ENG_FN, "Could not move the league file <%s> aside", path);
-}
-
 void MarkAllEmpty()
 {
   for (LeagueData& slot : g_league.slots)
@@ -342,14 +332,27 @@ void LeagueMakeFileContent(EngUInt8* plain)
 bool LeagueLoadFile()
 {
   const char* path = LeagueGetFileName();
-  if (!*path || !EngFileExists(path, 0))
+  if (!*path)
     return false;
+  const EngFileState state = EngFileGetState(path);
+  if (state == ENG_FILE_MISSING)
+    return false;
+  // A file that is there but cannot be read (no permission, an I/O error, a folder) may hold good
+  // leagues: it is neither set aside nor saved over, and its slots show as damaged, so no new league
+  // takes their place.
   std::vector<EngUInt8> buffer(LEAGUE_FILE_SIZE);
-  if (!EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE) ||
-      !LeagueTakeFileContent(buffer.data(), path))
+  const bool sizeOk = state == ENG_FILE_READABLE && EngEncryptionIsFileSizeOk(path, int(LEAGUE_FILE_SIZE));
+  if (state == ENG_FILE_UNREADABLE ||
+      (sizeOk && !EngEncryptionReadFromFileAndDecrypt(path, buffer.data(), LEAGUE_FILE_SIZE)))
   {
-    DebugError(ENG_FN, "League file <%s> unreadable: set aside", path);
-    SetFileAside(path);
+    DebugError(ENG_FN, "League file <%s> cannot be read: kept as it is, and no league is saved over it", path);
+    MarkAllEmpty();
+    std::fill(std::begin(g_damaged), std::end(g_damaged), true);
+    return false;
+  }
+  if (!sizeOk || !LeagueTakeFileContent(buffer.data(), path))
+  {
+    EngFileSetAside(path, sizeOk ? "Damaged league file" : "League file of the wrong size");
     MarkAllEmpty();
     return false;
   }
@@ -362,6 +365,12 @@ bool LeagueSaveFile()
   if (!*path)
   {
     DebugError(ENG_FN, "No player: league not saved");
+    return false;
+  }
+  // Slots of a file that could not be read are all damaged: saving now would lose them.
+  if (std::all_of(std::begin(g_damaged), std::end(g_damaged), [](bool d) { return d; }))
+  {
+    DebugError(ENG_FN, "League file <%s> could not be read: not saved over", path);
     return false;
   }
   EngUInt8* buffer = static_cast<EngUInt8*>(EngMalloc(LEAGUE_FILE_SIZE, "LeagueSaveFile", 1));
@@ -894,7 +903,7 @@ void LeagueTick()
     {
       DebugInfo("League finished: %d matches played, %s", l.header.matches,
                 l.userWon ? "won by the player" : "the player did not win");
-      status->SetText(Text("LEAGUE_FINISHED"));
+      status->SetTexts(Text("LEAGUE_FINISHED"), nullptr);  // without the last simulated score
     }
     if (l.userWon)
     {
@@ -934,11 +943,11 @@ void LeagueTick()
     else
       LeagueGameOver(personA, pointsA, pointsB);
     if (MWinButton* label = LeagueStatusLabel())
-      label->SetText(" ");
+      label->SetTexts(" ", nullptr);
     l.tickCountdown = 1;
   }
   else if (status)
-    status->SetText(Text("AWAITING_USER"));
+    status->SetTexts(Text("AWAITING_USER"), nullptr);
 }
 
 void LeagueCupEffectStart()

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
@@ -416,11 +417,7 @@ const _ScoresScore* ScoresLocal::GetBestScoreForUser() const
 void ScoresLocal::RefuseFile(const char* why)
 {
   // A damaged file is kept aside rather than deleted: the list starts empty, the bytes stay on disk.
-  DebugWarningFn("ScoresLocal::ReadScoresFromFile", "%s Moving <%s> aside.", why, fileName);
-  const std::string aside = std::string(fileName) + ".bad";
-  EngFileDeleteIfExists(aside.c_str(), 0);
-  if (!EngFileMoveFile(fileName, aside.c_str()))
-    EngFileDeleteIfExists(fileName, 1);
+  EngFileSetAside(fileName, why);
 }
 
 bool ScoresLocal::ReadScoresFromFile(char filterByRange)
@@ -432,9 +429,16 @@ bool ScoresLocal::ReadScoresFromFile(char filterByRange)
     return false;
   }
   numScores = 0;
-  // No file yet: an empty list (nothing was ever saved here).
-  if (!EngFilePathExists(fileName))
+  // No file yet: an empty list (nothing was ever saved here). One that is there but cannot be read
+  // (a folder, no permission) is neither damaged nor empty: it stays as it is.
+  const EngFileState state = EngFileGetState(fileName);
+  if (state == ENG_FILE_MISSING)
     return true;
+  if (state == ENG_FILE_UNREADABLE)
+  {
+    DebugError(fn, "Scores file <%s> cannot be read: kept as it is.", fileName);
+    return false;
+  }
   unsigned size = 0;
   unsigned char* data = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(fileName, 0, 0, &size));
   if (!data)
@@ -866,6 +870,10 @@ int ScoresMain::IsUpdateFinished(int* result, const char** message)
     DebugError(fn, "Update failed [%d]", status);
     *result = status;
     StopUpdating();
+    // The list stays empty: the player is told why.
+    if (message)
+      *message = EngLanguagesGetStringOrDefault(
+        "Scores_WorldListFailed", 0, "The world scores could not be read: the score server could not be reached.");
     return -1;
   }
   unsigned size = 0;
@@ -1021,8 +1029,11 @@ std::string ScoresBuildSubmissionJson(_ScoresProgram program, unsigned short gam
     static const char* const kF[4] = {"f1", "f2", "f3", "f4"};
     for (int i = 0; i < 4 && ok; i++)
       ok = EngJsonAddInt32ToObject(o, kF[i], int((signed char)s->f[i]));
+    // Signed with the session of the player's account ("tk", empty when not signed in): the service
+    // takes a score under a name only from that name's session.
     ok = ok && EngJsonAddUInt32ToObject(o, "date", ScoresDateAsNumber(&s->date)) &&
-         EngJsonAddStringToObject(o, "plat", plat);
+         EngJsonAddStringToObject(o, "plat", plat) &&
+         EngJsonAddStringToObject(o, "tk", Account_GetSessionToken(name).c_str());
     if (!ok)
       return std::string();
     char* text = EngJsonWriteObjectToString(o);

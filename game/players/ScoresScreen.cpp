@@ -133,7 +133,7 @@ void ScoresScreen::Start()
     w.info->Disable();
   }
   if (w.debugDelete)
-    w.debugDelete->Disable();
+    w.debugDelete->Hide();  // a developer's button: never shown to a player
   if (w.table)
   {
     w.table->RemoveAllRows();

@@ -35,11 +35,13 @@
 // ================================================================================================
 const char* TournamentHost::UserName()
 {
-  // The first user's name; before a profile has given it one, the name the player's other files use.
+  // The player's name for files, as the league and the profile use: the first user's shown name is cut
+  // to 15 characters and would give two players one file. A game without profiles names it after the
+  // first user.
+  const char* name = Design().GetPlayerFileName();
   TUser* users = main_game ? main_game->GetTUser() : nullptr;
-  const char* name = users ? users->GetUserName(0) : "";
-  if (!name || !name[0])
-    name = Design().GetPlayerFileName();
+  if ((!name || !name[0]) && users)
+    name = users->GetUserName(0);
   if ((!name || !name[0]) && main_game)
     name = main_game->match.info.player1Name;
   return name ? name : "";
@@ -458,6 +460,8 @@ void TournamentGamesStart()
   const int a = First().person, b = Second().person;
   int pointsA = 0, pointsB = 0;
   char bWon = 0;
+  if (status)
+    status->Show();  // the game's progress shows in it
   host->SimulateGame(a, b, &pointsA, &pointsB, &bWon, status);
   DebugGameInfoFn(main_game ? main_game->GetLogId() : 0, ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
                   record.currentLevel, record.currentPlace, First().name, pointsA, pointsB, Second().name);
@@ -506,7 +510,10 @@ void TournamentGameOver(int winnerPerson, bool settle)
   }
   viewing = TournamentMainControlAreViewingCurrentGame();
   if (MWinButton* status = TournamentStatusButton())
+  {
     status->SetTexts(" ", nullptr);
+    status->Hide();  // an empty box says nothing
+  }
   if (first.games == second.games)
   {
     // Equal games cannot decide a match: the record is inconsistent. Nobody moves up and the pair
@@ -570,8 +577,11 @@ ReadResult ReadFile(EngUInt8* block)
     return VersionOk(block) ? ReadResult::Good : ReadResult::Damaged;
   }
   const char* path = TournamentGetFilename();
-  if (!path[0] || !EngFileExists(path, 0))
+  const EngFileState state = path[0] ? EngFileGetState(path) : ENG_FILE_MISSING;
+  if (state == ENG_FILE_MISSING)
     return ReadResult::Missing;
+  if (state == ENG_FILE_UNREADABLE)
+    return ReadResult::Unreadable;
   if (!EngEncryptionIsFileSizeOk(path, TOURNAMENT_FILE_SIZE))
     return ReadResult::Damaged;
   if (!EngEncryptionReadFromFileAndDecrypt(path, block, TOURNAMENT_FILE_SIZE))
@@ -579,20 +589,16 @@ ReadResult ReadFile(EngUInt8* block)
   return VersionOk(block) ? ReadResult::Good : ReadResult::Damaged;
 }
 
-// A damaged file is kept beside the player's files as "<file>.bad" (replacing an older one) so that
-// nothing the player saved is thrown away; the next save starts a new file.
-void SetDamagedFileAside(const char* path)
+// A damaged file is kept beside the player's files so that nothing the player saved is thrown away;
+// the next save starts a new file.
+bool SetDamagedFileAside(const char* path)
 {
   if (fileInMemory)
   {
     DebugError(ENG_FN, "Damaged tournament file <%s> (in memory)", path);
-    return;
+    return true;
   }
-  std::string aside = std::string(path) + ".bad";
-  EngFileDeleteIfExists(aside.c_str(), 0);
-  if (!EngFileMoveFile(path, aside.c_str()))
-    EngFileDelete(path, 1);
-  DebugError(ENG_FN, "Damaged tournament file <%s> set aside", path);
+  return EngFileSetAside(path, "Damaged tournament file");
 }
 }  // namespace
 
@@ -615,6 +621,13 @@ void TournamentFileCheckSlots()
   const ReadResult read = ReadFile(file.bytes.get());
   if (read == ReadResult::Damaged)
     SetDamagedFileAside(TournamentGetFilename());
+  if (read == ReadResult::Unreadable)
+  {
+    // Its tournaments may be good: every slot shows as damaged, and nothing is saved over the file.
+    DebugError(ENG_FN, "Tournament file <%s> cannot be read: kept as it is", TournamentGetFilename());
+    for (TournamentSlotInfo& s : slots)
+      s.holds = s.damaged = true;
+  }
   if (read != ReadResult::Good)
     return;
   for (int s = 0; s < TOURNAMENT_SLOTS; ++s)
@@ -712,7 +725,8 @@ bool TournamentSave(bool erase)
     case ReadResult::Good:
     case ReadResult::Missing: break;
     case ReadResult::Damaged:
-      SetDamagedFileAside(path);
+      if (!SetDamagedFileAside(path))
+        return false;
       memset(file.bytes.get(), 0, TOURNAMENT_FILE_SIZE);
       break;
     case ReadResult::Unreadable:

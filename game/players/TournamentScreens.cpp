@@ -518,25 +518,30 @@ void TournamentMainControlDoUpdate(bool follow, bool levelChanged)
   if (follow)
     TournamentViewFollow(r, levelChanged);
   const TournamentView v = TournamentViewCompute(r);
+  // A line or title the view does not use is hidden: drawn disabled it showed dim (a line through the
+  // titles, a second "Final", the layout's "Unset").
+  auto use = [](MWinButton* b, bool on) {
+    ShowIf(b, on);
+    EnableIf(b, on);
+  };
   ShowIf(c->Get(MW::Up), v.up);
-  EnableIf(c->Get(MW::LineUp), v.up);
+  use(c->Get(MW::LineUp), v.up);
   ShowIf(c->Get(MW::DownLeft), v.down);
   ShowIf(c->Get(MW::DownRight), v.down);
   for (int i = int(MW::LineDown1); i <= int(MW::LineDown8); ++i)
-    EnableIf(c->Get(MW(i)), v.down);
+    use(c->Get(MW(i)), v.down);
   ShowIf(c->Get(MW::Left), v.left);
   ShowIf(c->Get(MW::Right), v.right);
-  EnableIf(c->Get(MW::LineUpLeft), v.up && v.titleLeft);
-  EnableIf(c->Get(MW::LineUpRight), v.up && v.titleRight);
+  use(c->Get(MW::LineUpLeft), v.up && v.titleLeft);
+  use(c->Get(MW::LineUpRight), v.up && v.titleRight);
   for (int b = 0; b < BOXES; ++b)
     TournamentMainControlSetButtonText(c->Get(BOX_IDS[b]), c->Get(MW(int(BOX_IDS[b]) + 1)), v.boxLevel[b],
                                        v.boxPlace[b]);
   const bool top = r.viewTop == 0;
   // The winner's title has no place below the top view: hidden rather than shown dim.
-  ShowIf(c->Get(MW::Text1), top);
-  EnableIf(c->Get(MW::Text1), top);
-  EnableIf(c->Get(MW::Text1Left), !top && v.titleLeft);
-  EnableIf(c->Get(MW::Text1Right), !top && v.titleRight);
+  use(c->Get(MW::Text1), top);
+  use(c->Get(MW::Text1Left), !top && v.titleLeft);
+  use(c->Get(MW::Text1Right), !top && v.titleRight);
   if (top)
     SetTitle(c->Get(MW::Text1), 0);
   else
@@ -614,7 +619,11 @@ void TournamentMainCollectionController::StartingCB(void*)
   TournamentGetHost().SetGameType(GAME_TYPE_TOURNAMENT);
   EnableIf(Get(W::Status), false);
   if (MWinButton* status = Get(W::Status))
+  {
+    // Shown while a simulated game's result stands in it.
     status->SetTexts(" ", nullptr);
+    status->Hide();
+  }
   TournamentSetLevel4Title(r.levels == 6);
   trophyShown = false;
   TournamentMainShowCup();
@@ -686,15 +695,6 @@ bool PairDecided(const TournamentData& r, const TournamentEntry& a, const Tourna
   return a.games > half || b.games > half;
 }
 
-// A bar of the opponent's panel: the share of the bar's full width for a value 0..1.
-void SetBar(MWinButton* bar, float value)
-{
-  if (!bar)
-    return;
-  static constexpr float FULL = 103.0f;
-  const _Dimension* at = bar->GetDimensionP();
-  bar->SetDimension(at->x, at->y, std::max(1.0f, FULL * std::clamp(value, 0.0f, 1.0f)), at->height);
-}
 }  // namespace
 
 void TournamentUserMatchStartCB()
@@ -812,14 +812,13 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
     if (start)
       start->SetTexts(Text("CONTINUE_TOURNAMENT"), nullptr);
   }
-  if (opponent.person >= 2 && opponent.person <= 32)
+  if (intro)
   {
-    const PersonRecord& person = PeopleGet(opponent.person);
-    // The panel's bars: play speed, reaction, accuracy (the level) and spin (the difficulty).
-    SetBar(Get(W::StatsSpeed), (person.playSpeed[0] + person.playSpeed[1]) * 0.5f);
-    SetBar(Get(W::StatsReaction), (person.reaction[0] + person.reaction[1]) * 0.5f);
-    SetBar(Get(W::StatsAccuracy), (float(PeopleGetLevel(opponent.person)) + 1.0f) / 8.0f);
-    SetBar(Get(W::StatsSpin), PeopleGetDifficulty(static_cast<char>(opponent.person)));
+    // The opponent's bars, coloured as on every panel of a computer person.
+    MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
+    MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
+                                   Get(W::StatsSpinFrame)};
+    intro->DrawComputerStats(1, bars, frames);
   }
   if (MWinButton* b2 = Get(W::OpponentNameText))
     b2->SetTextLanguageToken("OPPONENT");

@@ -105,7 +105,10 @@ void UserInfoSetDefaults(Game* game, UserInfo* record)
 // =====================================================================================================
 // 2. Players' folder and file names
 // =====================================================================================================
-const char* const UserFileExtensions[5] = {".usr", ".usr.bak", ".png", ".acc", ".acr"};
+// Avatars keep the extension of the picture they came as (every one Account_IsAvatarExtensionAllowed
+// takes), so each of them moves and goes with its player.
+const char* const UserFileExtensions[10] = {".usr", ".usr.bak", ".png", ".jpg", ".jpeg", ".bmp", ".tga",
+                                            ".acc", ".acr", ".acs"};
 
 const char* UserGetUsersFolder(char create) { return PrefFolderGetSubFolder(USERS_SUB_FOLDER, create); }
 
@@ -346,7 +349,7 @@ char UserClass::ReadProfileFile(const char* name, const char* path, UserInfo* bu
   std::string backup = std::string(path) + ".bak";
   if (!EngFileCopyFile(path, backup.c_str(), 0))
     return fail();
-  if (!EngEncryptionEncryptAndWriteToFile(path, buffer, int(sizeof(UserInfo))))
+  if (!EngEncryptionEncryptAndWriteToFile(path, buffer, int(sizeof(UserInfo)), ENG_FILE_MODE_PRIVATE))
     return fail();
   if (!EngEncryptionReadFromFileAndDecrypt(path, buffer, sizeof(UserInfo)))
   {
@@ -408,10 +411,9 @@ char UserClass::LoadUser(const char* name, char probe, char* outAlwaysLoad, char
   loaded = 1;
   NewAccount();
   account->LoadFromUserFileIfExists(nameForFiles);
+  // The save names the player in the start-up settings at once (when this object remembers), so a
+  // program killed at any later moment still offers to continue with this player.
   Save(0);
-  // While a player is loaded the start-up settings name nobody; the next remembering save names it.
-  ResolutionGetSettings()->lastPlayerName[0] = 0;
-  ResolutionSaveSettings();
   return 1;
 }
 
@@ -437,13 +439,13 @@ char UserClass::Save(char updateVersion)
     DebugError(ENG_FN, "User module not setup.");
   if (settings.Encryption != 0)
   {
-    if (!EngEncryptionEncryptAndWriteToFile(path, info, int(sizeof(UserInfo))))
+    if (!EngEncryptionEncryptAndWriteToFile(path, info, int(sizeof(UserInfo)), ENG_FILE_MODE_PRIVATE))
     {
       DebugError(ENG_FN, "Error writing to user file");
       return 0;
     }
   }
-  else if (!EngFileSaveAtomically(path, info, sizeof(UserInfo)))
+  else if (!EngFileSaveAtomically(path, info, sizeof(UserInfo), ENG_FILE_MODE_PRIVATE))
   {
     DebugError(ENG_FN, "Could not write to user file");
     return 0;

@@ -213,7 +213,7 @@ private:
 // 4. Players' folder, file names, name check, rename and delete
 // =====================================================================================================
 // The extensions (with their dot) of the files that belong to one player besides the Name_ files.
-extern const char* const UserFileExtensions[5];
+extern const char* const UserFileExtensions[10];
 
 // Null when name may be a new player's name, else the text of the reason. Besides the game's rules it
 // refuses names that cannot be file names (control characters, a name ending in one of the players'

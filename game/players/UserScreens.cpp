@@ -267,6 +267,26 @@ void UserScreensDrawBackdrop(MWin* mwin)
 
 namespace
 {
+// The last player's profile is there but could not be read (damaged, another program's, unreadable):
+// the player is told once per session why Continue is off, and that the file is kept.
+void TellDamagedLastProfile()
+{
+  static bool told = false;
+  const char* name = ResolutionGetSettings()->lastPlayerName;
+  char path[1025];  // as UserGetUserFileName writes
+  if (told || !name[0] || !UserIsNameUsableForFiles(name) || !UserGetUserFileName(name, path, ".usr") ||
+      !EngFileExists(path, 0))
+    return;
+  told = true;
+  char text[300];
+  snprintf(text, sizeof text,
+           Text("Users_ProfileNotRead", "The profile of %s could not be read. It is kept in the players' folder."),
+           name);
+  DebugError(ENG_FN, "Profile <%s> could not be read: told the player, file kept", path);
+  if (MWin* mwin = main_game ? main_game->GetMWin(1) : nullptr)
+    mwin->PopupError(text);
+}
+
 // The common start of every player screen: the flags picture and the title.
 void CreateGraphics(MWinButton* title)
 {
@@ -304,6 +324,8 @@ void UsersCC::StartingCB(void*)
   }
   else
     DebugError(ENG_FN, "No continue button.");
+  if (!last)
+    TellDamagedLastProfile();
   EnableIf(Get(UsersW::AlwaysLoad), last);
   CreateGraphics(Get(UsersW::TitlePic));
   UsersControlSetupLangButton(Get(UsersW::LangFlag));

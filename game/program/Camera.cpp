@@ -10,6 +10,7 @@
 
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngMisc.h"
 #include "EngWindow.h"
 #include "Object.h"
 
@@ -23,8 +24,8 @@ constexpr float kTwoPi = 2.0f * ENG_MATH_PI;
 constexpr float W = TABLE_HALF_WIDTH, L = TABLE_HALF_LENGTH;
 
 // Uniform in [lo, hi).
-float Uniform(float lo, float hi) { return lo + (hi - lo) * float(double(rand()) / (double(RAND_MAX) + 1.0)); }
-float RandomSign() { return (rand() & 1) ? 1.0f : -1.0f; }
+float Uniform(float lo, float hi) { return lo + (hi - lo) * float(double(EngMiscRand()) / (double(RAND_MAX) + 1.0)); }
+float RandomSign() { return float(EngMiscRandSign()); }
 }  // namespace
 
 // =====================================================================================================

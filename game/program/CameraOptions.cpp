@@ -13,7 +13,6 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "GameScene.h"
-#include "Models.h"
 #include "Object.h"
 #include "MWinHorzScrollbar.h"
 #include "MWinWindow.h"
@@ -535,9 +534,7 @@ void ShowBall(bool shown)
   {
     if (slot == 3 && shown && !SettingsGetBallShadow())
       continue;
-    main_game->modelShown[slot] = shown ? 1 : 0;
-    if (Models* models = main_game->GetModels())
-      shown ? models->Show(slot) : models->Hide(slot);
+    shown ? main_game->ShowModel(slot) : main_game->HideModel(slot);
   }
 }
 }  // namespace
@@ -561,7 +558,7 @@ void CameraOptionsTickScene()
       m.holdTickRate = char(g_savedHold);
       g_savedHold = -1;
     }
-    if (main_game->modelShown[2])
+    if (main_game->IsModelShown(2))
       ShowBall(false);
   }
   else
@@ -617,7 +614,7 @@ void CameraOptionsTickScene()
         g_testDirection = -g_testDirection;
         g_testState = 2;
       }
-      if (!main_game->modelShown[2])
+      if (!main_game->IsModelShown(2))
         ShowBall(true);
       break;
     case 2:

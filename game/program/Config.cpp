@@ -18,18 +18,9 @@ ConfigSettings g_config;
 char g_fileName[PREF_FOLDER_MAX_PATH];
 char g_optionsFileName[PREF_FOLDER_MAX_PATH];
 
-// The options the player saved are never destroyed for being unreadable: the file is moved aside
-// (replacing an older one there), so it can still be recovered, and the options start from defaults.
-void PutAside(const char* path, const char* why)
-{
-  DebugInfo("%s", why);
-  std::string aside = std::string(path) + ".bad";
-  EngFileDeleteIfExists(aside.c_str(), 0);
-  if (EngFileMoveFile(path, aside.c_str()))
-    DebugInfo("Kept the unusable options file as <%s>", aside.c_str());
-  else
-    EngFileDelete(path, 1);
-}
+// The options the player saved are never destroyed for being unreadable: the file is moved aside, so
+// it can still be recovered, and the options start from defaults.
+void PutAside(const char* path, const char* why) { EngFileSetAside(path, why); }
 }  // namespace
 
 ConfigSettings* ConfigGetSettings() { return &g_config; }
@@ -50,12 +41,22 @@ const char* ConfigGetOptionsFileName()
 char ConfigLoadSettings()
 {
   ConfigBuildFileName();
+  const EngFileState state = EngFileGetState(g_fileName);
+  if (state == ENG_FILE_MISSING)
+    return 0;
   EngFile file;
-  if (!file.OpenForReading(g_fileName, 0))
+  if (state == ENG_FILE_UNREADABLE || !file.OpenForReading(g_fileName, 0))
+  {
+    DebugError(ENG_FN, "Settings file <%s> cannot be read: defaults used, the file is kept", g_fileName);
     return 0;
-  if (file.GetSize() != sizeof(ConfigSettings) || !file.Read(&g_config, sizeof(g_config), 0))
+  }
+  if (file.GetSize() != sizeof(ConfigSettings) || !file.Read(&g_config, sizeof(g_config), 0) ||
+      g_config.version != CONFIG_VERSION)
+  {
+    DebugError(ENG_FN, "Settings file <%s> is damaged or of another version: reset to defaults", g_fileName);
     return 0;
-  return g_config.version == CONFIG_VERSION ? 1 : 0;
+  }
+  return 1;
 }
 
 void ConfigSetDefaults()
@@ -81,11 +82,18 @@ char ConfigIsSettingsVersionOk(float version) { return version == CONFIG_OPTIONS
 void ConfigCheckSettingsFile()
 {
   const char* path = ConfigGetOptionsFileName();
-  if (!EngFileExists(path, 0))
+  const EngFileState state = EngFileGetState(path);
+  if (state == ENG_FILE_MISSING)
     return;
+  // Options that cannot be read now may be good: they stay where they are (no save goes over them).
+  if (state == ENG_FILE_UNREADABLE)
+  {
+    DebugError(ENG_FN, "Options file <%s> cannot be read: kept as it is", path);
+    return;
+  }
   if (!EngEncryptionIsFileSizeOk(path, int(CONFIG_OPTIONS_RECORD_SIZE)))
   {
-    PutAside(path, "Deleted settings.dat - invalid size");
+    PutAside(path, "Settings.dat of an invalid size");
     return;
   }
   std::unique_ptr<unsigned char[]> scratch(new (std::nothrow) unsigned char[CONFIG_OPTIONS_RECORD_SIZE]);
@@ -96,11 +104,11 @@ void ConfigCheckSettingsFile()
   }
   if (!EngEncryptionReadFromFileAndDecrypt(path, scratch.get(), CONFIG_OPTIONS_RECORD_SIZE))
   {
-    PutAside(path, "Deleted settings.dat - read problem");
+    DebugError(ENG_FN, "Options file <%s> could not be read: kept as it is", path);
     return;
   }
   float version;
   memcpy(&version, scratch.get(), sizeof(version));
   if (!ConfigIsSettingsVersionOk(version))
-    PutAside(path, "Deleted settings.dat - incompatible version");
+    PutAside(path, "Settings.dat of an incompatible version");
 }

@@ -71,6 +71,7 @@ struct SavedState
 };
 
 double g_startTime = 0.0;
+EngUInt32 g_timerScreen = 0;  // the screen whose delay the start time was set by
 char g_fullDelay = 1;
 EngInt8 g_checkCountdown = 0;
 char g_running = 0;
@@ -129,7 +130,8 @@ int DemoIdleDelayForScreen(EngUInt32 screen)
 
 void DemoIdleResetTimer(char userActive)
 {
-  int delay = DemoIdleDelayForScreen(CurrentScreen(CurrentGame()));
+  g_timerScreen = CurrentScreen(CurrentGame());
+  int delay = DemoIdleDelayForScreen(g_timerScreen);
   if (userActive)
     g_fullDelay = 1;
   else if (!g_fullDelay)
@@ -142,6 +144,10 @@ void DemoIdleTick()
   Game* game = CurrentGame();
   if (!game || game->GetGameState() != GAME_STATE_INTRO)
     return;
+  // A press that changes the screen (a click, Return) re-arms the timer for the screen it leaves: the
+  // screen now showing sets its own delay.
+  if (CurrentScreen(game) != g_timerScreen)
+    DemoIdleResetTimer(0);
   if (g_checkCountdown > 0)
   {
     g_checkCountdown--;
@@ -167,7 +173,8 @@ void DemoIdleStart()
     return;
   MWin* mwin = game->GetMWin(1);
   PlayerOptions* options = Design().GetPlayerOptions(0);
-  if ((mwin && mwin->IsPopupOn()) || !options)
+  // No demo before a player is loaded (the new-player screen of a first start has options but no player).
+  if ((mwin && mwin->IsPopupOn()) || !options || !*Design().GetPlayerFileName())
   {
     DemoIdleResetTimer(0);
     return;
@@ -177,8 +184,8 @@ void DemoIdleStart()
   Sounds::SetIdleDemoPlaying(true);
 
   // Two neighbouring computer persons of the middle levels, often of the second set.
-  int first = EngMiscRandChance(5) ? 8 + rand() % 6 : 4 + rand() % 10;
-  int second = first + 1 + rand() % 3;
+  int first = EngMiscRandChance(5) ? 8 + EngMiscRand() % 6 : 4 + EngMiscRand() % 10;
+  int second = first + 1 + EngMiscRand() % 3;
   if (EngMiscRandChance(1))
     std::swap(first, second);
   if (EngMiscRandChance(2))
@@ -206,10 +213,10 @@ void DemoIdleStart()
   game->SetGameType(GAME_TYPE_SINGLE);
   game->GetParts()->IntroEnsurePeopleOK(0, 0, 1);
   game->GetParts()->IntroEndAs(END_TYPE_IDLE_DEMO);
-  options->Settings.GameSpeed = EngUInt8(3 + rand() % 5);
+  options->Settings.GameSpeed = EngUInt8(3 + EngMiscRand() % 5);
   // The demo's camera: mostly one of the two changing views, else the view behind a bat.
   if (Camera* camera = game->GetCamera())
-    camera->demoSettingIndex = EngMiscRandChance(2) ? rand() % 2 : 2;
+    camera->demoSettingIndex = EngMiscRandChance(2) ? EngMiscRand() % 2 : 2;
   game->ApplyGameSpeed();
   g_fullDelay = 0;
 }
@@ -277,6 +284,7 @@ EngUInt32 DemoIdleReturnScreen() { return g_saved ? g_saved->screen : 0; }
 void DemoIdleReset()
 {
   g_startTime = 0.0;
+  g_timerScreen = 0;
   g_fullDelay = 1;
   g_checkCountdown = 0;
   g_running = 0;

@@ -37,6 +37,7 @@
 #include "Meshes.h"
 #include "Models.h"
 #include "Play.h"
+#include "PlayerOptions.h"
 #include "Program.h"
 #include "Resolution.h"
 #include "Practice.h"
@@ -246,9 +247,21 @@ void Game::ResetFields()
   match.holdTickRate = 0;
   match.firstServers[0] = -1;
   shadowObject = &match.objects[OBJECT_SHADOW];
-  for (char& shown : modelShown)
-    shown = 1;
 }
+
+void Game::ShowModel(int slot)
+{
+  if (models)
+    models->Show(slot);
+}
+
+void Game::HideModel(int slot)
+{
+  if (models)
+    models->Hide(slot);
+}
+
+bool Game::IsModelShown(int slot) const { return models && models->IsShown(slot); }
 
 void Game::SetParts(GameParts* replacement) { parts = replacement ? replacement : ownParts; }
 
@@ -392,6 +405,9 @@ void Game::SaveAllOnExit()
     play->BallPathRestore(1);
   parts->LeagueSaveOnExit();
   TournamentSaveOnExit();
+  // Every way out saves the options (the window's close and the menu logo too, not only the Exit
+  // popup). Saved while the player is still loaded: their options are part of the file.
+  OptionsSave();
   UserIsBeingUnloaded();
 }
 
@@ -499,7 +515,8 @@ void Game::GetPlayerName(char player, char* out) { GameGetPlayerName(&match, pla
 void Game::ResetMatchInfo(char names)
 {
   GameResetMatchInfo(&match, names);
-  modelShown[MODEL_SLOT_FORCE_FIELD_0] = modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+  HideModel(MODEL_SLOT_FORCE_FIELD_0);
+  HideModel(MODEL_SLOT_FORCE_FIELD_1);
 }
 void Game::ResetShotState() { GameResetShotState(&match); }
 void Game::SetServer(char player) { GameSetServer(&match, player); }

@@ -243,6 +243,10 @@ public:
   Intro* GetIntro() { return intro; }
   Meshes* GetMeshes() { return meshes; }
   Models* GetModels() { return models; }
+  // A model slot's shown flag, which the scene's Models keep (without them nothing is shown).
+  void ShowModel(int slot);
+  void HideModel(int slot);
+  bool IsModelShown(int slot) const;
   Bats* GetBats() { return bats; }
   Camera* GetCamera() { return camera; }
   GameScene* GetScene() { return scene; }
@@ -325,8 +329,6 @@ public:
 
   // The computer opponent's state (saved and restored whole with a match).
   MatchStateRecord computerState;
-  // Whether the scene's models are shown, by slot; kept here until the scene's Models exist.
-  char modelShown[NUM_MODEL_SLOTS];
   char pausedFrame;                    // GameRenderPausedFrame is drawing
 
 private:
@@ -420,7 +422,9 @@ void IntroPlaceModelAtObject(int index);
 
 // ---- Links outside the game (GameLinks.cpp) -------------------------------------------------------
 // Asks (OK/Cancel) to leave the game and go online; OK saves the options, closes the program and
-// opens the maker's page.
+// opens the maker's home page (the web-site setting).
 void GameAskExitAndGoOnline(char unused);
+// The same for another page (copied; only http and https addresses are opened).
+void GameAskExitAndGoOnlineTo(const char* address);
 // The user's documents folder (XDG documents, else $HOME); empty when none is found; null does nothing.
 void GetMyDocumentsFolder(char* out);

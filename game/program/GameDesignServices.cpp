@@ -6,6 +6,7 @@
 #include "EngMemory.h"
 #include "Game.h"
 #include "Intro.h"
+#include "Meshes.h"
 #include "User.h"
 #include "Tournament.h"
 
@@ -81,4 +82,12 @@ void GameDesignServices::TournamentResume()
   // Only a tournament left for Help or Options comes back; the help screen asks after every visit.
   if (TournamentResumePending())
     ::TournamentResume();
+}
+
+int GameDesignServices::NumRooms() { return NUM_ROOMS; }
+
+const char* GameDesignServices::RoomName(int room)
+{
+  Meshes* meshes = owner ? owner->GetMeshes() : nullptr;
+  return meshes && room >= 0 && room < NUM_ROOMS ? meshes->GetRoomName(room) : "---";
 }

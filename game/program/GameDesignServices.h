@@ -32,6 +32,9 @@ public:
   EngXfile* GetBatMesh(int player) override;
   // The options screen's Back into a tournament: the tournament is loaded again, the options kept.
   void TournamentResume() override;
+  // The rooms of the scene, by the names of the room table.
+  int NumRooms() override;
+  const char* RoomName(int room) override;
 
 private:
   Game* owner;

@@ -9,25 +9,26 @@
 #include "Game.h"
 
 #include "EngDebug.h"
+#include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "GameParts.h"
 #include "GameServices.h"
+#include "Main.h"
 #include "MWin.h"
 #include "MWinPopups.h"
+#include "PlayerOptions.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
 constexpr EngUInt32 Id(const char (&text)[5]) { return EngFourCC(text); }
 
-// The maker's page opened when the player leaves to go online.
-constexpr const char* MAKER_PAGE = "https://zorvik.example.org/";
-
-// Screens below an options screen: the return goes back over them first.
+// Screens below an options screen: the return leaves them first.
 constexpr EngUInt32 SUB_SCREENS[] = {Id("SETT"), Id("CTRL"), Id("BATS"), Id("CAMS"), Id("GRAP"),
                                      Id("MUSC"), Id("TBLS"), Id("SOND"), Id("SRVS"), Id("mpOL")};
 // Screens whose own main-menu action takes the player back (the steps are the screens' own).
@@ -159,8 +160,9 @@ void Game::ReturnToMainScreenCB()
     }
   }
 
+  // A screen under the options menu is left by its own Back (which puts back what it changed).
   if (OneOf(parts->CurrentScreen(), SUB_SCREENS))
-    parts->ScreensGoBack();
+    parts->ScreenMainMenuAction(parts->CurrentScreen());
 
   // The options and help screens close themselves (their close actions go back a screen).
   EngUInt32 screen = parts->CurrentScreen();
@@ -207,20 +209,30 @@ void Game::ReturnToMainScreenCB()
 // 3. Links outside the game
 // ================================================================================================
 
-static void ExitAndGoOnlineDone(MWin* mwin, char result, void* user)
+namespace
+{
+// The page the question of GameAskExitAndGoOnlineTo leaves for.
+std::string g_goOnlineAddress;
+
+void ExitAndGoOnlineDone(MWin*, char result, void*)
 {
   if (result != MWIN_POPUP_RESULT_OK)
     return;
+  OptionsSave();
   EngMiscCloseProgram();
-  EngMiscOpenWithDesktop_PC(MAKER_PAGE);
+  VariousGoOnlineNow(g_goOnlineAddress.c_str());
 }
+}  // namespace
 
-void GameAskExitAndGoOnline(char unused)
+void GameAskExitAndGoOnline(char unused) { GameAskExitAndGoOnlineTo(MainGetWebPageAddress(1)); }
+
+void GameAskExitAndGoOnlineTo(const char* address)
 {
   Game* game = main_game;
   MWin* mwin = game ? game->GetMWin(1) : nullptr;
-  if (!mwin)
+  if (!mwin || !address)
     return;
+  g_goOnlineAddress = address;
   mwin->PopupOkCancel("", EngLanguagesGetString("Main_ExitGoOnlineMsg"), ExitAndGoOnlineDone, nullptr);
 }
 

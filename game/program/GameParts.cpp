@@ -255,6 +255,7 @@ void GameParts::ReplayUpdateInfoScene()
 }
 
 void GameParts::ReplayOverlaySetup() { ::ReplayOverlaySetup(); }
+void GameParts::ReplayOverlayRemoved() { ::ReplayOverlayRemoved(); }
 
 Object* GameParts::ReplayObjects() { return game->GetReplay() ? game->GetReplay()->Objects() : nullptr; }
 

@@ -74,6 +74,8 @@ public:
   virtual void ReplayStartLastPoint();
   virtual void ReplayUpdateInfoScene();
   virtual void ReplayOverlaySetup();
+  // The interface was shut down, its collections gone: the overlay forgets its widgets.
+  virtual void ReplayOverlayRemoved();
   // The replay's seventeen objects (states 4 and 5); null: the game's own.
   virtual Object* ReplayObjects();
 
@@ -135,8 +137,9 @@ public:
   virtual void ScreensApplyLights();
   // At program end: the bat or table design being edited is saved when changed.
   virtual void DesignersSaveOnExit();
-  // The screen's own action that leaves it for the main menu (the close action on the options and help
-  // screens); see Game::ReturnToMainScreenCB.
+  // The screen's own action that leaves it for the main menu, the one the player's own click runs: the
+  // close action of the options and help screens, the Back of the screens under the options menu, the
+  // Main Menu of the others; see Game::ReturnToMainScreenCB.
   virtual void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   virtual bool HasStartCallback();

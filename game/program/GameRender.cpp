@@ -205,7 +205,7 @@ void Game::ForceFullClears() { parts->ForceFullClears(); }
 void Game::ChooseRandomScene(char which)
 {
   parts->PickRandomTableAndBat();
-  // rand() % (rooms - 1) leaves out the last room (the one without walls to bounce off); a table of
+  // EngMiscRand() % (rooms - 1) leaves out the last room (the one without walls to bounce off); a table of
   // one room would divide by zero, so it always gives room 0.
   const int rooms = parts->NumberOfRooms();
   const int randomRoom = rooms > 1 ? EngMiscRand() % (rooms - 1) : 0;
@@ -219,10 +219,10 @@ void Game::ChooseRandomScene(char which)
   if (parts->RoomHasModel(match.room))
   {
     parts->LoadRoomModel(match.room);
-    modelShown[MODEL_SLOT_ROOM_EXTRA] = 1;
+    ShowModel(MODEL_SLOT_ROOM_EXTRA);
   }
   else
-    modelShown[MODEL_SLOT_ROOM_EXTRA] = 0;
+    HideModel(MODEL_SLOT_ROOM_EXTRA);
   parts->ReplayUpdateInfoScene();
   parts->IntroUpdateSceneForScreen();
   parts->IntroUpdateCameraAndLights();
@@ -250,6 +250,7 @@ void Game::SetReplayMode(char on)
   {
     if (mwin && mwin->IsOn())
       mwin->Shutdown();
+    parts->ReplayOverlayRemoved();
     parts->ReplayStop();
     ResetInputState(20, 5);
     SetGameState(GAME_STATE_MATCH);

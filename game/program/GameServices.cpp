@@ -20,7 +20,15 @@ namespace
 constexpr int MAX_SLOTS = 64;
 }  // namespace
 
-int GameServices::PointsPerGame() { return pointsPerGame; }
+int GameServices::PointsPerGame()
+{
+  if (shortGamePoints > 0)
+    return shortGamePoints;
+  const PlayerOptions* options = LoadedOptions(0);
+  return options && (options->Settings.GameLength == 11 || options->Settings.GameLength == 21)
+           ? options->Settings.GameLength
+           : 11;
+}
 
 // The options of a loaded player (player 2's only while a second local player is loaded); null
 // otherwise, when the fields below serve.
@@ -79,7 +87,8 @@ void GameServices::EndDemo() { owner->GetParts()->DemoIdleStop(); }
 
 void GameServices::HideWonSequenceModels()
 {
-  owner->modelShown[MODEL_SLOT_FORCE_FIELD_0] = owner->modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+  owner->HideModel(MODEL_SLOT_FORCE_FIELD_0);
+  owner->HideModel(MODEL_SLOT_FORCE_FIELD_1);
 }
 
 void GameServices::SetSoundVolume(int slot, float volume)

@@ -20,13 +20,14 @@ public:
   Game* owner;
   // The options used while no player profile is loaded.
   int controlMode[2] = {2, 2};
-  int pointsPerGame = 11;
+  int shortGamePoints = 0;         // a scripted test's short game in place of the game length (0: none)
   int gameSpeedOption = 7;        // 0..9, the first player's game-speed option
   char ballShadow = 1;            // the ball casts its shadow
   int roomChoice[2] = {0, 0};     // 0 random, else room + 1
   int ballColourChoice[2] = {0, 0};
   int ballColourInUse = 0;
 
+  // The first player's game length (11 without a loaded player), or a test's short game.
   int PointsPerGame() override;
   int ControlMode(char player) override;
   // The loaded players' names ("Player1" / "Player2" for a player not loaded).

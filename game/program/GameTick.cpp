@@ -95,7 +95,7 @@ char Game::Tick()
   ChooseCameraSetting(0);
   ProcessGameKeys();
   UpdateTickRate();
-  if (modelShown[MODEL_SLOT_BALL])
+  if (IsModelShown(MODEL_SLOT_BALL))
     parts->TrailUpdate();
 
   if (match.info.wonSequenceCounter != 0)
@@ -322,7 +322,8 @@ void Game::ProcessGameKeys()
     if (!Pressed(MWIN_KEY_ESCAPE))
       return;
     info.wonSequenceCounter = info.wonSequenceDuration = info.showVsCounter = info.showWinnerCountdown = 0;
-    modelShown[MODEL_SLOT_FORCE_FIELD_0] = modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+    HideModel(MODEL_SLOT_FORCE_FIELD_0);
+    HideModel(MODEL_SLOT_FORCE_FIELD_1);
   }
 
   if (keyDelay > 0)

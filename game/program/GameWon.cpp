@@ -115,14 +115,16 @@ void Game::PlayGameWonSequence(EngInt8 w)
   for (Object* bat : {winnerBat, loserBat})
     if (bat->position.z < BAT_MIN_Z)
       bat->position.z = BAT_MIN_Z;
-  modelShown[MODEL_SLOT_BALL] = modelShown[MODEL_SLOT_SHADOW] = 0;
+  HideModel(MODEL_SLOT_BALL);
+  HideModel(MODEL_SLOT_SHADOW);
 
   parts->CameraSetWonOverride();
   match.info.cameraOverride = 1;
   ChooseCameraSetting(0);
   ChooseCameraSetting(1);
   RefreshSceneTexts(1);
-  modelShown[MODEL_SLOT_BALL] = modelShown[MODEL_SLOT_SHADOW] = 0;
+  HideModel(MODEL_SLOT_BALL);
+  HideModel(MODEL_SLOT_SHADOW);
   match.info.winner = w;
 
   float base = WON_BASE_WIN;
@@ -215,7 +217,7 @@ void Game::PulseForceFields()
   for (int bat = 0; bat < 2; ++bat)
   {
     const int slot = MODEL_SLOT_FORCE_FIELD_0 + bat;
-    if (!modelShown[slot])
+    if (!IsModelShown(slot))
       continue;
     parts->ModelsSetColour(slot, forceFieldGlow, 0.0f, 0.0f);
     parts->ModelsSetLinkedObject(slot, &match.objects[bat]);
@@ -267,7 +269,8 @@ char Game::WonSequenceTick()
   {
     info.wonSequenceDuration = 0;
     match.objects[OBJECT_BALL].position = parts->IntroBallPosition();
-    modelShown[MODEL_SLOT_FORCE_FIELD_0] = modelShown[MODEL_SLOT_FORCE_FIELD_1] = 0;
+    HideModel(MODEL_SLOT_FORCE_FIELD_0);
+    HideModel(MODEL_SLOT_FORCE_FIELD_1);
   }
   if (match.info.ready)
   {

@@ -244,17 +244,8 @@ const char* ShotName(int entry, MWinButton*, void*) { return HelpGetShot(entry).
 // ================================================================================================
 // The help menu's buttons
 // ================================================================================================
-char g_webAddress[512];
-
-void GoOnlineDone(MWin*, char result, void*)
-{
-  if (result != MWIN_POPUP_RESULT_OK || !g_webAddress[0])
-    return;
-  OptionsSave();
-  EngMiscCloseProgram();
-  EngMiscOpenWithDesktop_PC(g_webAddress);
-}
-
+// Home Page (1) and Forums (2): the game's own question to leave and go online, for that page of the
+// web-site setting.
 void OpenWebPage(int type)
 {
   const char* address = MainGetWebPageAddress(type);
@@ -263,9 +254,7 @@ void OpenWebPage(int type)
     DebugErrorCode(ENG_FN, NSTP);
     return;
   }
-  snprintf(g_webAddress, sizeof g_webAddress, "%s", address);
-  if (HelpCollectionController* s = HelpCollectionController::singleton)
-    s->GetMWin()->PopupOkCancel("", Text("Main_ExitGoOnlineMsg"), &GoOnlineDone, nullptr);
+  GameAskExitAndGoOnlineTo(address);
 }
 
 }  // namespace

@@ -452,8 +452,8 @@ void Intro::End(int type, char settle)
     if (options)
     {
       options->TablesOptions.CurrentSet = static_cast<EngInt8>(TablesPickRandomTable(false));
-      options->Settings.Room = static_cast<EngUInt8>(IntroPickRoom(NumRooms(), rand()));
-      options->Settings.BallColour = static_cast<EngUInt8>(rand() % 2);
+      options->Settings.Room = static_cast<EngUInt8>(IntroPickRoom(NumRooms(), EngMiscRand()));
+      options->Settings.BallColour = static_cast<EngUInt8>(EngMiscRand() % 2);
     }
   }
   else if (!keep)
@@ -466,8 +466,8 @@ void Intro::End(int type, char settle)
         picks[1] = options ? options->BatsOptions.CurrentSet : -1;
       else
         picks[1] = static_cast<signed char>(bats->PickRandomBat(0, true));
-      picks[2] = static_cast<signed char>(IntroPickRoom(NumRooms(), rand()));
-      picks[3] = static_cast<signed char>(rand() % 2);
+      picks[2] = static_cast<signed char>(IntroPickRoom(NumRooms(), EngMiscRand()));
+      picks[3] = static_cast<signed char>(EngMiscRand() % 2);
     }
     else if (In(type, {6, 8}) && options)
     {
@@ -673,6 +673,8 @@ void Intro::CountGameInStatistics(char finished)
   if (players->AddGameToStats(result) && type != GAME_TYPE_NETWORK &&
       (returnScreen == GAME_START_SCREEN || returnScreen == EngFourCC("SING")))
     returnScreen = EngFourCC("tUIN");
+  // The profile keeps the game at once, not only when the program ends.
+  game->SaveUser(0);
 }
 
 void Intro::GameOver(char finished)

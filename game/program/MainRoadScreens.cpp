@@ -547,6 +547,10 @@ void GameOverCollectionController::StartingCB(void*)
     return;
   if (main_game->GetGameType() == GAME_TYPE_REPLAY_LAST_MATCH)
     main_game->SetGameType(savedGameType);
+  // A match played since (an idle demo's) leaves no replay of this game to view.
+  if (!main_game->GetParts()->ReplayIsAvailable())
+    if (MWinButton* b = Get(W::Replay))
+      b->Disable();
   Intro* intro = TheIntro();
   const GameVariables& vars = main_game->match.vars;
   for (int p = 0; p < 2; ++p)
@@ -587,7 +591,7 @@ void GameOverCollectionController::RenderCB(int) {}
 char GameOverCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   Intro* intro = TheIntro();
-  if (button == Get(W::Replay) && intro)
+  if (button == Get(W::Replay) && intro && main_game->GetParts()->ReplayIsAvailable())
   {
     savedGameType = main_game->GetGameType();
     intro->End(INTRO_END_REPLAY_GAME_OVER, 1);
@@ -807,6 +811,14 @@ void TwoPlayersCollectionController::StartingCB(void*)
       input->NewUsers(2, 0);
   }
   TwoPlayersGetUserForPlayer2();
+  // Both players on one device (the mouse, until player 2 is given another): player 2's Controls
+  // button says what it is for.
+  if (MWinButton* controls = Get(W::Player2Controls))
+  {
+    Input* input = main_game ? main_game->GetInput() : nullptr;
+    const bool shared = input && input->play[0].activeDevice == input->play[1].activeDevice;
+    controls->SetText(Text(shared ? "TwoPlayers_GiveDevice" : "CONTROLS"));
+  }
   if (MWinButton* b = Get(W::Player1Name))
     b->SetText(Design().GetPlayerFileName());
   if (!intro)

@@ -13,6 +13,7 @@
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngMisc.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngTexture.h"
@@ -188,7 +189,7 @@ public:
     if (Sounds* sounds = main_game->GetSounds())
       sounds->PlaySound(slot);
   }
-  int Random() override { return rand(); }
+  int Random() override { return EngMiscRand(); }
   void ShowChecklist() override { ModeTutDrawChecklist(); }
   void ShowHoldDown(bool shown) override { Show(W::HoldDownButton, shown); }
   void ShowProgress() override { ModeTutShowProgress(); }
@@ -258,7 +259,7 @@ void EndPlay()
 {
   if (!main_game)
     return;
-  main_game->modelShown[4] = 0;
+  main_game->HideModel(4);
   if (EngWindow* window = main_game->GetProgram() ? main_game->GetProgram()->GetMainWindow() : nullptr)
     window->ShowCursor();
   if (Input* input = main_game->GetInput())
@@ -286,8 +287,8 @@ void HideTarget()
   s.targetShown = 0;
   if (main_game)
   {
-    main_game->modelShown[2] = 1;
-    main_game->modelShown[3] = 1;
+    main_game->ShowModel(2);
+    main_game->ShowModel(3);
   }
 }
 
@@ -516,7 +517,7 @@ void ModeTutLeave()
   ModeTutRestoreStateOfGame(0);
   ReleaseGraphics();
   if (main_game)
-    main_game->modelShown[4] = 0;
+    main_game->HideModel(4);
   if (Screen())
     static_cast<ZorvikScreens*>(Screen()->GetScreens())->GoBack();
 }

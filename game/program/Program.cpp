@@ -18,17 +18,21 @@
 #include "EngControllers.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngFile.h"
 #include "EngFont.h"
 #include "EngInput.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngPictureChooser.h"
+#include "EngPrefFolder.h"
 #include "Game.h"
 #include "MWin.h"
 #include "GetFileWin.h"
 #include "Main.h"
 #include "Resolution.h"
+#include "SaveNotices.h"
+#include "StartupDialogView.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
@@ -57,6 +61,10 @@ EngFont* ProgramGetMainFont() { return &g_mainFont; }
 char Program::InitCB(char* commandLine)
 {
   main_game = nullptr;
+  // A save that fails from now on is told to the player; saves killed before their rename last time
+  // left temporaries beside the files they were to replace.
+  SaveNoticesInstall();
+  EngFileRemoveLeftoverTemporaries(PrefFolderGetMainFolder(0));
   CurlInterface_InitCurl();
   ScriptedInputStartFromEnvironment();
 
@@ -265,7 +273,10 @@ bool Program::TickCB()
   if (controllers)
     controllers->Tick();
   if (main_game)
+  {
     main_game->Tick();
+    SaveNoticesShow(main_game->GetMWin(1), StartupDialogIsUnattended());
+  }
   ScriptedInputTick();
   return true;
 }

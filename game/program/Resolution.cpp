@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 // ================================================================================================
 // 1. Module state and set-up
@@ -131,7 +132,19 @@ char ResolutionLoadSettings()
   ResolutionSettings read;
   bool ok = false;
   EngFile file;
-  if (file.OpenForReading(name, 0) && file.GetSize() == RESOLUTION_FILE_SIZE && file.Read(&read, sizeof(read), 1) &&
+  const EngFileState state = EngFileGetState(name);
+  const bool opened = state == ENG_FILE_READABLE && file.OpenForReading(name, 0);
+  if (state != ENG_FILE_MISSING && !(opened && file.GetSize() == RESOLUTION_FILE_SIZE))
+  {
+    // Logged once: the settings are read more than once at start.
+    static std::string logged;
+    const std::string seen = std::string(name) + (opened ? ":" + std::to_string(file.GetSize()) : ":unreadable");
+    if (logged != seen)
+      DebugError(ENG_FN, "Start-up settings <%s> %s: defaults used", name,
+                 opened ? "damaged (wrong size)" : "cannot be read (kept as it is)");
+    logged = seen;
+  }
+  if (opened && file.GetSize() == RESOLUTION_FILE_SIZE && file.Read(&read, sizeof(read), 1) &&
       read.formatVersion == g_setup.formatVersion)
   {
     file.Close();
@@ -156,28 +169,22 @@ char ResolutionLoadSettings()
 namespace
 {
 // Writes a copy of the record with the current program version: through a temporary file renamed into
-// place, so a failed write leaves the old settings as they were.
+// place, so a failed write leaves the old settings as they were. A failure is logged here; the file layer
+// reports it to the game, which tells the player once per session (no box that waits at every save).
 void WriteFile(const ResolutionSettings& record)
 {
   ResolutionSettings copy = record;
   copy.programVersion = g_setup.programVersion;
   const char* name = ResolutionGetFileName();
-  char text[PREF_FOLDER_MAX_PATH + 160];
   EngFile file;
   if (!file.OpenForSaving(name, 0))
   {
-    snprintf(text, sizeof(text),
-             "Could not create file  %s  . \n\n Ensure the disk is not full and has writing permission.", name);
-    DebugError(ENG_FN, "%s", text);
-    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Problem Creating to Resolution File", text);
+    DebugError(ENG_FN, "Could not create file  %s  . Ensure the disk is not full and has writing permission.", name);
     return;
   }
-  if (!file.Write(&copy, sizeof(copy)) || !file.FinishSaving())
-  {
-    snprintf(text, sizeof(text), "Could not write to file  %s  .", name);
-    DebugError(ENG_FN, "%s", text);
-    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Problem Writing to Resolution File", text);
-  }
+  const bool wrote = file.Write(&copy, sizeof(copy));
+  if (!file.FinishSaving() || !wrote)
+    DebugError(ENG_FN, "Could not write to file  %s  .", name);
 }
 }  // namespace
 

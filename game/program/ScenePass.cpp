@@ -8,6 +8,7 @@
 
 #include "Camera.h"
 #include "EngDevice.h"
+#include "EngMisc.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
 #include "MatchTexts.h"
@@ -41,7 +42,7 @@ constexpr _Vector3d kSnowQuads[11][2] = {
   {{0.352008f, -6.345f, -0.491995f}, {2.02104f, -6.345f, 1.658f}},
 };
 
-float Random01() { return float(rand()) / float(RAND_MAX); }
+float Random01() { return float(EngMiscRand()) / float(RAND_MAX); }
 }  // namespace
 
 ScenePass::ScenePass(SceneHost* owner) : host(owner) {}
@@ -409,11 +410,11 @@ void ScenePass::TickSnow()
   const double now = host->ProgramTime();
   if (snowNextChange == 0 || now >= snowNextChange)
   {
-    if (rand() % 2 == 0)
-      snowTargetU = (0.1f + 0.9f * Random01()) * (rand() % 2 ? 1.0f : -1.0f);
+    if (EngMiscRand() % 2 == 0)
+      snowTargetU = (0.1f + 0.9f * Random01()) * (EngMiscRand() % 2 ? 1.0f : -1.0f);
     else
       snowTargetV = -(0.2f + 1.3f * Random01());
-    snowNextChange = now + 3 + rand() % 30;
+    snowNextChange = now + 3 + EngMiscRand() % 30;
   }
 }
 

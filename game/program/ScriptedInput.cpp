@@ -15,6 +15,7 @@
 #include "GameServices.h"
 #include "Program.h"
 #include "TUser.h"
+#include "Trail.h"
 
 #include <SDL.h>
 
@@ -138,12 +139,21 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      if (UserSpeedStats* s = StatsAtSpeed(g, o))
        s->GamesPlayed = EngUInt32(v);
    }},
+  // A short game for a test, in place of the player's game length; the points a game is played to.
   {"PointsPerGame", false, 1, 21,
-   [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->pointsPerGame : -1; },
+   [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->PointsPerGame() : -1; },
    [](Game* g, PlayerOptions*, int v) {
      if (g->GetServices())
-       g->GetServices()->pointsPerGame = v;
+       g->GetServices()->shortGamePoints = v;
    }},
+  // Read only, what the scene shows: the ball trail's points, and the force fields shown (0 to 2).
+  {"TrailPoints", false, 1, 0, [](Game* g, PlayerOptions*) { return g->GetTrail() ? g->GetTrail()->Used() : -1; },
+   nullptr},
+  {"ForceFieldsShown", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     return int(g->IsModelShown(MODEL_SLOT_FORCE_FIELD_0)) + int(g->IsModelShown(MODEL_SLOT_FORCE_FIELD_1));
+   },
+   nullptr},
 };
 const ScriptOption* FindScriptOption(const std::string& name)
 {
@@ -371,6 +381,21 @@ bool ScriptedInput::Step(const std::string& line)
       waitLimit = seconds;
     return true;
   }
+  if (verb == "until")
+  {
+    // Waits until a value of those the script may check is above a number.
+    std::string name, above;
+    int value = 0;
+    in >> name >> above >> value;
+    const ScriptOption* option = FindScriptOption(name);
+    PlayerOptions* options = DesignGetOptions(0);
+    if (!option || above != "above")
+    {
+      DebugInfo("Script> unknown step: %s", line.c_str());
+      return true;
+    }
+    return game && (!option->player || options) && option->get(game, options) > value;
+  }
   if (verb == "option" || verb == "expect")
   {
     // The options a player sets on the option screens, for a test that plays a whole match quickly; and
@@ -386,14 +411,28 @@ bool ScriptedInput::Step(const std::string& line)
       DebugInfo("Script> no player for: %s", line.c_str());
     else if (verb == "expect")
     {
+      // "expect <name> <value>" wants that value; "expect <name> above <value>" more than it.
+      std::string above;
+      std::istringstream words(line);
+      words >> above >> above >> above;
+      const bool more = above == "above";
+      if (more)
+        words >> value;
       const int now = option->get(game, options);
-      if (now != value)
-        DebugInfo("Script> expected %s %d, found %d", name.c_str(), value, now);
+      if (more ? now <= value : now != value)
+        DebugInfo("Script> expected %s %s%d, found %d", name.c_str(), more ? "above " : "", value, now);
     }
-    else if (value < option->min || value > option->max)
+    else if (!option->set || value < option->min || value > option->max)
       DebugInfo("Script> unknown option: %s", line.c_str());
     else
       option->set(game, options, value);
+    return true;
+  }
+  if (verb == "mainmenu")
+  {
+    // What the game does when something outside the screens calls the player home (a network invitation).
+    if (game)
+      game->ReturnToMainScreenCB();
     return true;
   }
   if (verb == "quit")

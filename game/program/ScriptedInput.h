@@ -28,10 +28,17 @@
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2 or GamesPlayed
 //                             (games against the computer at the current game speed), or the
-//                             game's PointsPerGame 1..21 (a short game for a test)
+//                             game's PointsPerGame 1..21 (a short game for a test, in place of the
+//                             player's game length)
 //   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
-//                             in the log when it differs (the script goes on)
-//   quit                      closes the program
+//                             in the log when it differs (the script goes on); "expect <name> above
+//                             <value>" wants more than the value. Two more can be checked, not set:
+//                             TrailPoints (the ball trail's points) and ForceFieldsShown (0 to 2)
+//   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
+//                             above n
+//   mainmenu                  returns to the main menu from wherever the player is, as the game does
+//                             when called away (Game::ReturnToMainScreenCB)
+//   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
 #pragma once

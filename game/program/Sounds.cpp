@@ -245,7 +245,7 @@ void Sounds::LoadOutCallSounds()
   if (choice <= 0)
     return;
   if (choice == 1)
-    choice = rand() % 4 + 2;
+    choice = EngMiscRand() % 4 + 2;
   if (choice > 5)
     choice = 5;
   umpire = choice - 2;
@@ -335,7 +335,7 @@ void Sounds::PlayPositionedSound(int slot, char source)
       const _SoundOptions* options = Player1SoundOptions();
       if (!options || options->OutCalls == 0 || (game && game->GetGameState() == GAME_STATE_PRACTICE))
         return;
-      slot = SOUND_OUT_CALL + rand() % 3;
+      slot = SOUND_OUT_CALL + EngMiscRand() % 3;
     }
     // The call comes from the corner of the room on the ball's side.
     const EngVector* ball = game ? &game->match.Ball()->position : &at;
@@ -379,7 +379,7 @@ void Sounds::PlayJingle(int slot, const char* const* files, int count, EngInt8* 
 {
   if (!SoundsOn())
     return;
-  *index = *index < 0 ? EngInt8(rand() % count) : EngInt8((*index + 1) % count);
+  *index = *index < 0 ? EngInt8(EngMiscRand() % count) : EngInt8((*index + 1) % count);
   slots[slot]->Destroy();
   LoadSlot(slot, files[*index], 0, MENU_FACTOR, true);
   PlaySound(slot);

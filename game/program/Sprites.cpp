@@ -128,6 +128,7 @@ void Sprites::Render()
       fade.PositionRatioed(at[0], at[1], 320.0f, 240.0f);
       fade.Draw();
     }
+    device->DisableBlending();
   }
   const int state = game ? game->GetGameState() : 0;
   if (state != GAME_STATE_REPLAY && state != GAME_STATE_LAST_SHOT_REPLAY)
@@ -142,6 +143,8 @@ void Sprites::Render()
     device->PrepareFor2DIfNotPrepared(true);
     device->EnableBlendingType(5);
     replay.Draw();
+    // The next frame's scene is drawn solid: no blending is left on behind the label.
+    device->DisableBlending();
   }
 }
 

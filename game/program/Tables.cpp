@@ -5,6 +5,7 @@
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
+#include "EngMisc.h"
 #include "EngFile.h"
 #include "EngXfile.h"
 #include "Meshes.h"
@@ -230,7 +231,7 @@ int TablesPickRandomTableIndex(bool active[TABLES_NUM_SETS], int* current, bool 
     active[*current] = true;
     count = 1;
   }
-  int rank = count <= 1 ? 0 : rand() % count;
+  int rank = count <= 1 ? 0 : EngMiscRand() % count;
   for (int i = 0; i < TABLES_NUM_SETS; ++i)
     if (active[i] && rank-- == 0)
       return i;

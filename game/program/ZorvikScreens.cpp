@@ -17,6 +17,7 @@
 #include "EngLights.h"
 #include "EngMain.h"
 #include "EngMemory.h"
+#include "EngScreens.h"
 #include "Camera.h"
 #include "CameraOptions.h"
 #include "ControlsScreen.h"
@@ -191,7 +192,7 @@ struct MadeLayout
    [] { return static_cast<MWinCollectionController*>(Name##CollectionController::singleton); },          \
    &DropLayout<Name##CollectionController>, clear}
 const MadeLayout kMadeLayouts[] = {
-  MADE(Replay, false), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
+  MADE(Replay, true), MADE(Tables1, true), MADE(Tables2, true), MADE(Tables3, true), MADE(Bats1, true), MADE(Bats2, true),
 };
 #undef MADE
 #undef L
@@ -348,18 +349,8 @@ class GameScreenScene : public ZorvikScreenScene
 {
 public:
   explicit GameScreenScene(Game* game_) : game(game_) {}
-  void ShowModel(int slot) override
-  {
-    SetShown(slot, 1);
-    if (Models* models = game->GetModels())
-      models->Show(slot);
-  }
-  void HideModel(int slot) override
-  {
-    SetShown(slot, 0);
-    if (Models* models = game->GetModels())
-      models->Hide(slot);
-  }
+  void ShowModel(int slot) override { game->ShowModel(slot); }
+  void HideModel(int slot) override { game->HideModel(slot); }
   void SetScreenCamera(int index) override
   {
     if (Camera* camera = game->GetCamera())
@@ -387,11 +378,6 @@ public:
   }
 
 private:
-  void SetShown(int slot, char shown)
-  {
-    if (slot >= 0 && slot < NUM_MODEL_SLOTS)
-      game->modelShown[slot] = shown;
-  }
   Game* game;
 };
 }  // namespace
@@ -570,14 +556,29 @@ void ZorvikScreens::RemoveAllVars()
 // ================================================================================================
 // 5. Changes of screen
 // ================================================================================================
+bool ZorvikScreens::CanChangeTo(EngUInt32 id)
+{
+  EngScreens* stack = GetEngScreens();
+  if (stack && stack->HasScreen(id))
+    return true;
+  // A button for a part of the game that is not built in (the network screens) leads nowhere yet.
+  DebugInfo("Screen [%s] is not in this game: the screen stays", ZorvikScreenIdText(id).text);
+  return false;
+}
+
 void ZorvikScreens::GoToScreen(EngUInt32 id, void* data)
 {
+  // A refused change leaves the current screen as it was: its buttons stay bound and working.
+  if (!CanChangeTo(id))
+    return;
   RemoveAllVars();
   MWinScreens::GotoScreen(id, data);
 }
 
 void ZorvikScreens::GoBack()
 {
+  if (!CanChangeTo(GetPreviousScreen()))
+    return;
   RemoveAllVars();
   MWinScreens::GoBack();
 }

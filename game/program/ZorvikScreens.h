@@ -121,6 +121,7 @@ public:
   void PostChanging(EngUInt32 current) override;
 
   // ---- Changes that clear every controller's pointers first --------------------------------------------
+  // A change to a screen this game does not have is refused and changes nothing.
   void GoToScreen(EngUInt32 id, void* data = nullptr);
   void GoBack();
   bool SetCurrentScreen(EngUInt32 id);
@@ -166,6 +167,8 @@ public:
 private:
   ScreenData* AddScreen(EngUInt32 id, MWinCollectionController* controller);
   void RemoveAllVars();
+  // The screen is registered (a line of the log says so otherwise).
+  bool CanChangeTo(EngUInt32 id);
   // Deletes the controllers made for the screens (owned ones and the layouts' singletons).
   void DropControllers();
   // Unregisters every screen (another manager takes the layouts over).

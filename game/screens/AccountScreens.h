@@ -83,12 +83,16 @@ enum _AccountSetupResult
 typedef void (*AccountSetupFinished)(char result, void* user);
 
 // Turns a provider identity into an account of the service and a local player: signs in when the
-// identity is known, attaches it to the account of its e-mail, or registers a new account (asking the
-// player for another user name when the provider's cannot be used). Always ends with one call of
+// identity is known, or registers a new account (asking the player for another user name when the
+// provider's cannot be used). providerToken is what the provider issued at its sign-in: the service
+// checks it with the provider, so the extra id alone signs nobody in. An identity whose e-mail belongs
+// to one of the service's own accounts is not attached to it (that would need the account's password):
+// the player is told to sign in with the account's name and password. Always ends with one call of
 // finished, possibly after popups.
 void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
-                                         const char* userName, const char* email, const char* extraId, GPlus* gplus,
-                                         AccountSetupFinished finished, void* user);
+                                         const char* userName, const char* email, const char* extraId,
+                                         const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
+                                         void* user);
 
 // ---- Screens ------------------------------------------------------------------------------------
 // An account screen's controller on its layout, known here by its screen (AccountScreensGetController)

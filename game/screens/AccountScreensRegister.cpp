@@ -119,6 +119,10 @@ void AccRegCC::StartingCB(void* data)
     int pos = -1;
     if (updateMode && setUp)
       pos = CountryGetCountryNumFromCode(account->GetRecord().countryCode, true);
+    // A new account takes the player's own country, else the machine's.
+    const UserInfo* player = game ? game->GetUserInfo(1) : nullptr;
+    if ((pos < 0 || pos >= CountryGetNumCountries()) && player && player->Country[0])
+      pos = CountryGetCountryNumFromCode(player->Country, true);
     if (pos < 0 || pos >= CountryGetNumCountries())
       pos = CountryGetLocalCountryPos();
     countryPos = pos < 0 ? 0 : pos;
@@ -268,7 +272,8 @@ bool AccRegCC::CheckEmail(bool quiet)
   }
   if (free < 0)
   {
-    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 3, true);
+    // Shown until the player closes it: the form cannot go on without the check.
+    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 0, true);
     return false;
   }
   return true;
@@ -490,6 +495,13 @@ bool AccRegCC::ChangeCB(char checkOnly)
   if (checkOnly)
     return true;
   AccountScreensFlash(mwin, "Updating photo...");
+  // "Not signed in" (no session, and no saved sign-in that renews one) is told as such: the upload's
+  // own answer cannot tell it from other failures.
+  if (Account_GetSessionToken(account->GetUserNameA()).empty())
+  {
+    AccountScreensTell(mwin, nullptr, ACCOUNT_TEXT_SIGN_IN_AGAIN, 0, true);
+    return false;
+  }
   if (!Account_UploadAvatarToServer(account->GetUserNameA(), photoPath.c_str()))
   {
     AccountScreensTell(mwin, nullptr, "A problem occurred updating your photo.", 0, true);
@@ -530,9 +542,12 @@ bool AccRegCC::Change2CB(char checkOnly)
     return false;
   if (checkOnly)
     return true;
+  Account_ClearLastProblem();
   if (!Account_UpdateCountryCodeOnServer(account->GetUserNameA(), code.c_str()))
   {
-    AccountScreensTell(mwin, nullptr, "A problem occurred updating your country.", 0, true);
+    const bool signedOut = strcmp(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN) == 0;
+    AccountScreensTell(mwin, nullptr, signedOut ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred updating your country.",
+                       0, true);
     return false;
   }
   if (UserClass* user = game->GetUser(1))

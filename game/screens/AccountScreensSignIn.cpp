@@ -515,12 +515,14 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
     return false;
   }
   AccountScreensFlash(mwin, type == ACCOUNT_TYPE_OWN ? "Connecting (3/3) ..." : "Connecting...");
-  std::string folder = Account_GetUsersFolder();
+  // The picture goes to a file of the download's own, never to a player's file: whose player this
+  // account becomes is settled only by SetupPlayer, which copies it to that player's avatar. The
+  // download is removed whatever happens.
   std::string picture;
   if (avatarExt[0])
   {
     std::string file = std::string(userName) + "." + avatarExt;
-    picture = folder + "/" + file;
+    picture = PrefFolderGetMainFolderWithFileAppended((std::string("AvatarDownload.") + avatarExt).c_str());
     if (!Account_DownloadAvatarToFile(file.c_str(), picture.c_str()))
     {
       DebugError(ENG_FN, "Problem downloading avatar.");
@@ -529,7 +531,7 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
   }
   else if (type == ACCOUNT_TYPE_FACEBOOK || (type == ACCOUNT_TYPE_GOOGLE && pictureSource && *pictureSource))
   {
-    picture = folder + "/" + userName + ".jpg";
+    picture = PrefFolderGetMainFolderWithFileAppended("AvatarDownload.jpg");
     // A picture left from an earlier attempt would block the download.
     EngFileDeleteIfExists(picture.c_str(), 0);
     bool got = type == ACCOUNT_TYPE_FACEBOOK
@@ -539,12 +541,13 @@ bool AccLoginCC_Login(Game* game, MWin* mwin, const char* playerName, _AccountTy
       picture.clear();
   }
   (void)password;  // the account keeps no password material: the session token stands for it
-  if (!SetupPlayer(game, userName, playerName, type, extraId, email, country, picture.empty() ? nullptr : picture.c_str(),
-                   picture.empty() ? "" : avatarExt, char(status)))
+  const char ok = SetupPlayer(game, userName, playerName, type, extraId, email, country,
+                              picture.empty() ? nullptr : picture.c_str(), picture.empty() ? "" : avatarExt, char(status));
+  if (!picture.empty())
+    EngFileDeleteIfExists(picture.c_str(), 0);
+  if (!ok)
   {
     AccountScreensTell(mwin, nullptr, "You signed in ok, but your player could not be setup.", 0, true);
-    if (!picture.empty())
-      EngFileDeleteIfExists(picture.c_str(), 0);
     return false;
   }
   return true;
@@ -560,7 +563,7 @@ struct SetupState
   Game* game = nullptr;
   MWin* mwin = nullptr;
   _AccountType type = ACCOUNT_TYPE_NONE;
-  std::string playerName, userName, email, extraId;
+  std::string playerName, userName, email, extraId, providerToken;
   GPlus* gplus = nullptr;
   AccountSetupFinished finished = nullptr;
   void* user = nullptr;
@@ -583,10 +586,11 @@ const char* PictureSource()
   return g_setup.gplus ? g_setup.gplus->GetUserImageUrl(0) : nullptr;
 }
 
-void SignInByExtraId()
+// Signed in to the account (name) of the provider's identity: the player is set up from it.
+void CompleteSignIn(const char* accountName, int status)
 {
-  bool ok = AccLoginCC_Login(g_setup.game, g_setup.mwin, g_setup.playerName.c_str(), g_setup.type, nullptr, nullptr,
-                             g_setup.extraId.c_str(), PictureSource(), 1);
+  bool ok = AccLoginCC_Login(g_setup.game, g_setup.mwin, g_setup.playerName.c_str(), g_setup.type, accountName, nullptr,
+                             g_setup.extraId.c_str(), PictureSource(), status);
   Finish(ok ? ACCOUNT_SETUP_DONE : ACCOUNT_SETUP_SIGN_IN_FAILED);
 }
 
@@ -652,7 +656,8 @@ void ContinueRegistration()
 {
   const char* country = CountryGetLocalCountryCode();
   char emailInUse = 0;
-  if (!Account_RegisterNewUser(g_setup.type, g_setup.pendingName, nullptr, g_setup.extraId.c_str(), PictureSource(),
+  if (!Account_RegisterNewUser(g_setup.type, g_setup.pendingName, g_setup.providerToken.c_str(), g_setup.extraId.c_str(),
+                               PictureSource(),
                                g_setup.email.c_str(), country, &emailInUse, g_setup.mwin, 1))
   {
     if (!AccountScreensPopupShown(g_setup.mwin))
@@ -674,8 +679,9 @@ void ContinueRegistration()
 }  // namespace
 
 void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mwin, const char* playerName,
-                                         const char* userName, const char* email, const char* extraId, GPlus* gplus,
-                                         AccountSetupFinished finished, void* user)
+                                         const char* userName, const char* email, const char* extraId,
+                                         const char* providerToken, GPlus* gplus, AccountSetupFinished finished,
+                                         void* user)
 {
   if (!mwin || !mwin->IsOn())
   {
@@ -692,6 +698,7 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
   g_setup.userName = userName ? userName : "";
   g_setup.email = email ? email : "";
   g_setup.extraId = extraId ? extraId : "";
+  g_setup.providerToken = providerToken ? providerToken : "";
   g_setup.gplus = gplus;
   g_setup.finished = finished;
   g_setup.user = user;
@@ -703,9 +710,18 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
     Finish(ACCOUNT_SETUP_CANCELLED);
     return;
   }
-  if (!g_setup.extraId.empty() && Account_IsExtraIdAvaliable(g_setup.extraId.c_str()) == 0)
+  char accountName[20] = "";
+  const char signedIn = Account_SignInWithProvider(mwin, g_setup.extraId.c_str(), g_setup.providerToken.c_str(),
+                                                   nullptr, accountName, nullptr, nullptr, nullptr, 1);
+  if (signedIn == 1)
   {
-    SignInByExtraId();
+    // A provider's account counts as verified: the provider has checked the e-mail.
+    CompleteSignIn(accountName, 1);
+    return;
+  }
+  if (signedIn < 0)
+  {
+    Finish(ACCOUNT_SETUP_SIGN_IN_FAILED);
     return;
   }
   if (Account_IsEmailAvaliable(g_setup.email.c_str()) != 0)
@@ -715,13 +731,11 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
     CheckPendingName();
     return;
   }
-  if (Account_UpdateExtraIdOnServer(g_setup.email.c_str(), g_setup.extraId.c_str()))
-  {
-    SignInByExtraId();
-    return;
-  }
-  AccountScreensTell(mwin, EngLanguagesGetStringOrDefault("Common_Error", "Error"),
-                     "Could not update data on server (extra id)", 2, true);
+  // Attaching this identity to the account of its e-mail would need that account's password: the
+  // e-mail alone must not hand an account to whoever shows the same address at a provider.
+  AccountScreensTell(mwin, nullptr,
+                     "An account with your e-mail address exists already. Please sign in with its name and password.",
+                     2, true);
   Finish(ACCOUNT_SETUP_CANCELLED);
 }
 
@@ -949,7 +963,8 @@ void AccFacebookCC::SetupAccount()
     return;
   }
   AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_FACEBOOK, game, mwin, playerName, userName.c_str(), email.c_str(),
-                                      extraId.c_str(), nullptr, &AfterSetupAccountCB, Self());
+                                      extraId.c_str(), facebook->GetIssuedToken().c_str(), nullptr,
+                                      &AfterSetupAccountCB, Self());
 }
 
 // ---- Google ---------------------------------------------------------------------------------------
@@ -976,5 +991,6 @@ void AccGoogleCC::SetupAccount()
     return;
   }
   AccLoginCC_SetupAccountFromProvider(ACCOUNT_TYPE_GOOGLE, game, mwin, playerName, userName.c_str(), email.c_str(),
-                                      extraId.c_str(), gplus.get(), &AfterSetupAccountCB, Self());
+                                      extraId.c_str(), gplus->GetIssuedToken().c_str(), gplus.get(),
+                                      &AfterSetupAccountCB, Self());
 }

@@ -309,7 +309,7 @@ void Status(const char* text)
 {
   if (MWinButton* status = Overlay()->Get(ReplayW::Status))
   {
-    status->SetText(text);
+    status->SetTexts(text, nullptr);  // the message alone, without the layout's second line
     status->Show();
   }
 }
@@ -408,6 +408,12 @@ void ReplayOverlaySetup()
     done->SetFocusButtonForParentWindow();
 }
 
+void ReplayOverlayRemoved()
+{
+  ReplayCollectionControllerRemoveVars();
+  hidden = false;
+}
+
 bool ReplayOverlayShowing() { return Overlay() && Overlay()->GetWindowP() && !hidden; }
 
 void ReplayOverlayTick()
@@ -448,6 +454,9 @@ char ReplayCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
       name->TextEditSetText("");
     }
     ShowSaveDialog(true);
+    // The name is typed at once, without a click into the field first.
+    if (MWinButton* name = Get(ReplayW::SaveName))
+      name->TextEditTurnOnEditing(1);
   }
   else if (button == Get(ReplayW::Scroll))
   {

@@ -26,7 +26,11 @@ int ReplayViewSelected();
 const std::vector<std::string>& ReplayViewNames();
 
 // ---- Overlay -----------------------------------------------------------------------------------------
+// Builds the overlay's collection when it is not on the desktop, and shows the replay's state.
 void ReplayOverlaySetup();
+// The overlay's collection has left the desktop: its widget pointers are cleared, so the next set-up
+// builds it anew (a kept pointer would reach buttons of whatever screen came since).
+void ReplayOverlayRemoved();
 void ReplayOverlayTick();
 // The overlay's controls are shown (not hidden by "Hide") and it exists.
 bool ReplayOverlayShowing();

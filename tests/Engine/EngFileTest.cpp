@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <climits>
 #include <functional>
 #include <sys/resource.h>
@@ -126,7 +127,12 @@ TEST_F(FileTest, PathLayerTakesBackslashesAndAnyCase)
 
 TEST_F(FileTest, ExistenceDirectoriesAndDeletion)
 {
-  EXPECT_FALSE(EngFileExists(dir.c_str(), 1));  // a folder is no file
+  // Something is there: a folder exists, but it is no file that reads.
+  EXPECT_TRUE(EngFileExists(dir.c_str(), 1));
+  EXPECT_EQ(EngFileGetState(dir.c_str()), ENG_FILE_UNREADABLE);
+  EXPECT_FALSE(EngFileExists(Path("none").c_str(), 1));
+  EXPECT_EQ(EngFileGetState(Path("none").c_str()), ENG_FILE_MISSING);
+  EXPECT_EQ(EngFileGetState(Path("none/deeper").c_str()), ENG_FILE_MISSING);
   EXPECT_TRUE(TestLogContains("File not found"));
   EXPECT_TRUE(EngFileDirectoryExists(dir.c_str()));
 
@@ -259,4 +265,103 @@ TEST_F(FileTest, AtomicSaveReplacesWholeOrNotAtAll)
   // A folder where the file should go is refused.
   fs::create_directories(Path("folder"));
   EXPECT_FALSE(EngFileSaveAtomically(Path("folder").c_str(), "x", 1));
+}
+
+namespace
+{
+std::vector<std::string> g_failedSaves;
+void NoteFailedSave(const char* path) { g_failedSaves.push_back(path); }
+
+unsigned ModeOf(const std::string& path) { return unsigned(fs::status(path).permissions()) & 0777; }
+}  // namespace
+
+// A save sets its mode (private files for the player only), never copying an old file's, and a file
+// that is there but cannot be read is never saved over: the failure is reported to the game instead.
+TEST_F(FileTest, SavesSetTheirModeAndNeverGoOverWhatCannotBeRead)
+{
+  const std::string shared = Path("Settings.dat"), secret = Path("Ann.usr");
+  TestWriteFile(shared, "old");
+  fs::permissions(shared, fs::perms(0666));
+  ASSERT_TRUE(EngFileSaveAtomically(shared.c_str(), "new", 3));
+  EXPECT_EQ(ModeOf(shared), 0644u);
+  ASSERT_TRUE(EngFileSaveAtomically(secret.c_str(), "me", 2, ENG_FILE_MODE_PRIVATE));
+  EXPECT_EQ(ModeOf(secret), 0600u);
+  ASSERT_TRUE(EngFileCopyFile(secret.c_str(), (secret + ".bak").c_str(), 0));
+  EXPECT_EQ(ModeOf(secret + ".bak"), 0600u);
+
+  g_failedSaves.clear();
+  EngFileSetSaveFailedHandler(NoteFailedSave);
+  // A folder in the way, for everyone.
+  fs::create_directories(Path("League.dat"));
+  EXPECT_FALSE(EngFileSaveAtomically(Path("League.dat").c_str(), "x", 1));
+  EXPECT_TRUE(TestLogContains("a folder is in the way"));
+  // A file without read permission, for a user that is not root (a child that becomes "nobody").
+  const std::string locked = Path("Tournament.dat");
+  TestWriteFile(locked, "precious");
+  fs::permissions(locked, fs::perms(0));
+  fs::permissions(dir, fs::perms(0777));
+  pid_t pid = fork();
+  if (pid == 0)
+  {
+    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+      _exit(3);
+    const bool unreadable = EngFileGetState(locked.c_str()) == ENG_FILE_UNREADABLE && EngFileExists(locked.c_str(), 0);
+    const bool refused = !EngFileSaveAtomically(locked.c_str(), "lost", 4);
+    _exit(unreadable && refused && g_failedSaves.size() == 2 ? 0 : 4);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  fs::permissions(locked, fs::perms(0600));
+  EXPECT_EQ(TestReadFile(locked), "precious");
+
+  // A full disk is reported too (in a child, as above).
+  const std::string big(100000, 'n');
+  EXPECT_EQ(InChildWithSizeLimit(4096, "Could not write to file", [&] {
+              return EngFileSaveAtomically(shared.c_str(), big.data(), unsigned(big.size())) || g_failedSaves.size() != 2;
+            }),
+            0);
+  EngFileSetSaveFailedHandler(nullptr);
+  ASSERT_EQ(g_failedSaves.size(), 1u);
+  EXPECT_EQ(g_failedSaves[0], Path("League.dat"));
+}
+
+// A damaged file goes aside under a name of its own; an older one set aside is never replaced.
+TEST_F(FileTest, DamagedFilesAreSetAsideWithoutReplacingEarlierOnes)
+{
+  const std::string file = Path("Scores.sco");
+  for (const char* bytes : {"first", "second"})
+  {
+    TestWriteFile(file, bytes);
+    EXPECT_TRUE(EngFileSetAside(file.c_str(), "Bad size"));
+  }
+  EXPECT_EQ(TestReadFile(file + ".bad"), "first");
+  EXPECT_EQ(TestReadFile(file + ".bad2"), "second");
+  EXPECT_TRUE(TestLogContains(("Bad size: <" + file + "> set aside as <" + file + ".bad2>").c_str()));
+  EXPECT_FALSE(EngFileSetAside(file.c_str(), "Gone"));
+  EXPECT_TRUE(TestLogContains("could not be set aside"));
+}
+
+// Temporaries of saves killed before their rename go at the next start, in the folder and the ones
+// below it; those of a program that still runs stay.
+TEST_F(FileTest, LeftoverTemporariesOfDeadProgramsAreRemoved)
+{
+  fs::create_directories(Path("Users"));
+  pid_t dead = fork();
+  if (dead == 0)
+    _exit(0);
+  waitpid(dead, nullptr, 0);
+  const std::string gone[] = {Path("Settings.dat.tmp") + std::to_string(dead) + "_3",
+                              Path("Users/Ann.usr.tmp") + std::to_string(dead) + "_0"};
+  const std::string kept[] = {Path("Config.dat.tmp1_2"), Path("Users/Ann.usr"), Path("Users/Ann.tmp.usr"),
+                              Path("Notes.tmp12x_1")};
+  for (const std::string& f : gone)
+    TestWriteFile(f, "half");
+  for (const std::string& f : kept)
+    TestWriteFile(f, "keep");
+  EXPECT_EQ(EngFileRemoveLeftoverTemporaries(dir.c_str()), 2);
+  for (const std::string& f : gone)
+    EXPECT_FALSE(fs::exists(f)) << f;
+  for (const std::string& f : kept)
+    EXPECT_TRUE(fs::exists(f)) << f;
 }

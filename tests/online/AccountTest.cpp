@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ struct AccountTest : testing::Test
   void SetUp() override
   {
     Account_EndSession(nullptr);
-    for (const char* ext : {"acc", "acr"})
+    for (const char* ext : {"acc", "acr", "acs"})
       EngFileDeleteIfExists(Path(ext).c_str(), 0);
   }
   static std::string Path(const char* ext) { return Account_GetUsersFolder() + "/Bob." + ext; }
@@ -343,11 +345,14 @@ TEST_F(AccountTest, RefreshFromTheServiceFetchesTheAvatarIntoThePlayersFolder)
   service.AddProviderAccount("Fay", "F_321", "fay@example.com");
   ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Fay", "x", nullptr, 0), 0);  // provider: no password
   Account a(nullptr, "Zorvik");
-  EXPECT_FALSE(a.GetUserInfoFromServer(ACCOUNT_TYPE_FACEBOOK, "999", 1));  // unknown id
+  EXPECT_FALSE(a.GetUserInfoFromServer(ACCOUNT_TYPE_FACEBOOK, "321", 1));  // nobody signed in
   EXPECT_FALSE(a.IsSetup());
 
-  std::string token = service.IssueToken("Fay");
-  Account_SetSession("Fay", nullptr, token.c_str());
+  service.AddProviderToken("FbTok", "F_321");
+  char name[20] = "";
+  ASSERT_EQ(Account_SignInWithProvider(nullptr, "F_321", "FbTok", nullptr, name, nullptr, nullptr, nullptr, 0), 1);
+  EXPECT_STREQ(name, "Fay");
+  ASSERT_TRUE(a.SetupFromNetworkAccount(ACCOUNT_TYPE_FACEBOOK, name, nullptr, "F_321", "fay@example.com", "GB", 1));
   std::string dir = TestMakeTempDir("pic");
   TestWriteFile(dir + "/me.jpg", std::string(500, 'j'));
   ASSERT_TRUE(Account_UploadAvatarToServer("Fay", (dir + "/me.jpg").c_str()));
@@ -379,6 +384,92 @@ TEST_F(AccountTest, RefreshFromTheServiceFetchesTheAvatarIntoThePlayersFolder)
   EXPECT_FALSE(EngFileExists(avatar.c_str(), 0));
   EXPECT_FALSE(EngFileExists((Account_GetUsersFolder() + "/Fay.acc").c_str(), 0));
   EXPECT_EQ(Account_GetSessionToken("Fay"), "");
+}
+
+// A restart then a change: the sign-in outlives the run through the saved renewal (".acs", readable by
+// the player only), until the service revokes it; then the change says "not signed in" and the saved
+// copy goes.
+TEST_F(AccountTest, ASessionSurvivesARestartUntilTheServiceRevokesIt)
+{
+  TestWebService service;
+  service.AddAccount("Bob", "pw", "bob@example.com", "DE");
+  {
+    Account a(nullptr, "Zorvik");
+    SetUpBob(a);
+    ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "pw", nullptr, 0), 1);
+    ASSERT_TRUE(a.SaveToUserFile("Bob", "Bob"));
+  }
+  ASSERT_TRUE(EngFileExists(Path("acs").c_str(), 0));
+  EXPECT_EQ(unsigned(std::filesystem::status(Path("acs")).permissions()) & 0777, 0600u);
+  EXPECT_EQ(unsigned(std::filesystem::status(Path("acc")).permissions()) & 0777, 0600u);
+  const std::string renewal = Account_GetRenewalToken("Bob");
+  ASSERT_EQ(renewal.size(), ACCOUNT_TOKEN_LENGTH);
+  EXPECT_EQ(TestReadFile(Path("acs")).find(renewal), std::string::npos);  // not in the clear either
+
+  // The next run: nothing in memory, the profile loads its account, and a change goes through.
+  Account_EndSession(nullptr);
+  {
+    Account b(nullptr, "Zorvik");
+    ASSERT_TRUE(b.LoadFromUserFileIfExists("Bob"));
+    ASSERT_EQ(Account_UpdateCountryCodeOnServer("Bob", "FR"), 1);
+    EXPECT_EQ(service.Account("Bob").countryCode, "FR");
+  }
+
+  // Revoked at the service (a password change): the change is refused as "not signed in", and the
+  // saved sign-in is forgotten.
+  service.RevokeRenewals("Bob");
+  Account_EndSession(nullptr);
+  Account c(nullptr, "Zorvik");
+  ASSERT_TRUE(c.LoadFromUserFileIfExists("Bob"));
+  Account_ClearLastProblem();
+  EXPECT_EQ(Account_UpdateCountryCodeOnServer("Bob", "IT"), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN);
+  EXPECT_FALSE(EngFileExists(Path("acs").c_str(), 0));
+  EXPECT_EQ(service.Account("Bob").countryCode, "FR");
+
+  // Disconnecting revokes the renewal and removes its file.
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "pw", nullptr, 0), 1);
+  ASSERT_TRUE(c.SaveToUserFile("Bob", "Bob"));
+  ASSERT_TRUE(EngFileExists(Path("acs").c_str(), 0));
+  const std::string last = Account_GetRenewalToken("Bob");
+  c.Disconnect("Bob");
+  EXPECT_FALSE(EngFileExists(Path("acs").c_str(), 0));
+  ASSERT_TRUE(Account_SetRenewal("Bob", nullptr, last.c_str(), nullptr));
+  EXPECT_EQ(Account_GetSessionToken("Bob"), "");  // the service no longer takes it
+}
+
+// The account's avatar is named after the player it belongs to, not after the account: an account
+// named like another local player never touches that player's photo.
+TEST_F(AccountTest, TheAvatarIsNamedAfterThePlayersFiles)
+{
+  Account a(nullptr, "Zorvik");
+  SetUpBob(a);
+  a.UpdateAvatar("png");
+  EXPECT_STREQ(a.GetAvatarFilename(), "Bob.png");  // no player's files yet: the account's name
+  ASSERT_TRUE(a.SaveToUserFile("Bob", "Ann"));
+  EXPECT_STREQ(a.GetAvatarFilename(), "Ann.png");
+  const std::string theirs = Account_GetUsersFolder() + "/Bob.png";
+  TestWriteFile(theirs, "LOCAL BOB PHOTO");
+  TestWriteFile(Account_GetUsersFolder() + "/Ann.png", "ann");
+  a.Disconnect("Ann");
+  EXPECT_EQ(TestReadFile(theirs), "LOCAL BOB PHOTO");
+  EXPECT_FALSE(EngFileExists((Account_GetUsersFolder() + "/Ann.png").c_str(), 0));
+  std::remove(theirs.c_str());
+}
+
+// The quit report carries the sender's own token: the reporter's, or with no reporter the quitter's.
+TEST_F(AccountTest, TheQuitReportCarriesTheSendersOwnToken)
+{
+  TestWebService service;
+  service.AddAccount("Bob", "pw", "bob@example.com");
+  service.AddAccount("Ann", "pw", "ann@example.com");
+  EXPECT_EQ(Account_ReportQuitter("Bob", "Zorvik", "Main", 2, nullptr), 0);  // nobody signed in
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "pw", nullptr, 0), 1);
+  EXPECT_EQ(Account_ReportQuitter("Bob", "Zorvik", "Main", 2, nullptr), 1);
+  EXPECT_EQ(Account_ReportQuitter("Bob", "Zorvik", "Main", 2, "Ann"), 0);  // Ann is not signed in
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Ann", "pw", nullptr, 0), 1);
+  EXPECT_EQ(Account_ReportQuitter("Bob", "Zorvik", "Main", 2, "Ann"), 1);
+  EXPECT_NE(service.Calls().back().text.find("\"tk\":\"" + Account_GetSessionToken("Ann") + "\""), std::string::npos);
 }
 
 TEST_F(AccountTest, AvatarFrame)

@@ -3,6 +3,7 @@
 #include "AccountWeb.h"
 
 #include "CurlInterface.h"
+#include "EngCompression.h"
 #include "EngDataQuery.h"
 #include "EngFile.h"
 #include "EngMemory.h"
@@ -213,11 +214,25 @@ TEST_F(AccountWebTest, RegistrationSendsTheFormAndSignsTheNewAccountIn)
   EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Ann Lee", "pw!pw", nullptr, 0), 1);
   EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Ann Lee", "pw!px", nullptr, 0), 0);
 
-  // A provider account without an e-mail uses the three-field form.
-  ASSERT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", nullptr, "F_99", nullptr, nullptr, "GB", nullptr,
+  // A provider account registers with what the provider issued for its user, which the service checks
+  // with the provider: an extra id alone, or a token of another user, registers nothing.
+  service.AddProviderToken("FbTok99", "F_99");
+  for (const char* forged : {"FbTok98", "F_99"})
+  {
+    EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Eve", forged, "F_99", nullptr, nullptr, "GB", nullptr,
+                                      nullptr, 0),
+              0)
+        << forged;
+    EXPECT_STREQ(Account_GetLastProblem(), "The sign-in service did not confirm who you are.");
+  }
+  EXPECT_FALSE(service.HasAccount("Eve"));
+  EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", nullptr, "F_99", nullptr, nullptr, "GB", nullptr,
+                                    nullptr, 0),
+            0);  // no proof at all: not even sent
+  ASSERT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", "FbTok99", "F_99", nullptr, nullptr, "GB", nullptr,
                                     nullptr, 0),
             1);
-  EXPECT_EQ(LastForm(), (Fields{{"ac", "1"}, {"un", "Fay"}, {"fb", "F_99"}, {"cc", "GB"}}));
+  EXPECT_EQ(LastForm(), (Fields{{"ac", "1"}, {"un", "Fay"}, {"fb", "F_99"}, {"pt", "FbTok99"}, {"cc", "GB"}}));
 
   struct
   {
@@ -261,7 +276,7 @@ TEST_F(AccountWebTest, RegistrationSendsTheFormAndSignsTheNewAccountIn)
   EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Dan", "pw", "F_1", nullptr, "d@x.com", "GB", nullptr,
                                     nullptr, 0),
             0);
-  EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_GOOGLE, "Dan", "pw", "G_1", nullptr, nullptr, "GB", nullptr,
+  EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_GOOGLE, "Dan", "tok", nullptr, nullptr, nullptr, "GB", nullptr,
                                     nullptr, 0),
             0);
   EXPECT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_OWN, "Dan", "pw", nullptr, nullptr, "d@x.com", nullptr, nullptr,
@@ -294,9 +309,15 @@ TEST_F(AccountWebTest, QuestionsToTheAccountScript)
   EXPECT_EQ(status, 1);
   EXPECT_EQ(LastForm(), (Fields{{"ac", "6"}, {"em", "bob@example.com"}}));
 
+  // An account's details (its e-mail) go to its own session only.
   char un[20], em[100], cc[3], ave[5];
+  EXPECT_EQ(Account_GetUserInfoFromServer("Bob", nullptr, un, em, cc, ave, 1), 0);
+  EXPECT_EQ(LastCall().reply, "X NOTK");
+  EXPECT_EQ(Account_GetUserInfoFromServer(nullptr, "F_1", un, em, cc, ave, 1), 0);
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
   EXPECT_EQ(Account_GetUserInfoFromServer("Bob", nullptr, un, em, cc, ave, 1), 1);
-  EXPECT_EQ(LastForm(), (Fields{{"ac", "5"}, {"un", "Bob"}}));
+  EXPECT_EQ(LastForm(), (Fields{{"ac", "5"}, {"un", "Bob"}, {"tk", Account_GetSessionToken("Bob")}}));
+  EXPECT_EQ(LastCall().method, "POST");
   EXPECT_STREQ(un, "Bob");
   EXPECT_STREQ(em, "bob@example.com");
   EXPECT_STREQ(cc, "DE");
@@ -346,6 +367,7 @@ TEST_F(AccountWebTest, ChangingRequestsNeedTheSessionToken)
   std::string token = Account_GetSessionToken("Bob");
   EXPECT_EQ(Account_UpdateCountryCodeOnServer("Bob", "FR"), 1);
   EXPECT_EQ(LastCall().text, "_UN_:Bob_CC_:FR_TK_:" + token + "_#_");
+  EXPECT_EQ(LastCall().method, "POST");  // the token is never part of an address
   EXPECT_EQ(service.Account("Bob").countryCode, "FR");
   EXPECT_EQ(Account_UpdateExtraIdOnServer("bob@example.com", "F_7"), 1);
   EXPECT_EQ(LastCall().text, "_EM_:bob@example.com_FB_:F_7_TK_:" + token + "_#_");
@@ -486,6 +508,23 @@ TEST_F(AccountWebTest, AvatarsGoUpWithTheTokenAndComeDown)
   EXPECT_EQ(LastCall().text, "UN:Bob_^_png_^_" + token + "_#_" + picture);
   EXPECT_EQ(service.Account("Bob").avatarExt, "png");
 
+  // A picture the game cannot read, of a kind avatars cannot be, is not sent at all...
+  TestWriteFile(dir + "/me.webp", picture);
+  service.ClearCalls();
+  EXPECT_EQ(Account_UploadAvatarToServer("Bob", (dir + "/me.webp").c_str()), 0);
+  EXPECT_TRUE(service.Calls().empty());
+  // ...and the service refuses one sent anyway: stored, it would make every sign-in refuse the account.
+  const std::string payload = Account_MakeAvatarUploadPayload("Bob", "webp", token.c_str(), picture.data(), 100);
+  unsigned sealedSize = 0;
+  char* sealed = EngZlibEncryptAndCompressData(WebServiceKey(WEB_SCRIPT_UPLOAD_AVATAR).c_str(), payload.data(),
+                                               unsigned(payload.size()), &sealedSize, 0);
+  ASSERT_NE(sealed, nullptr);
+  CurlInterface transfer("test");
+  EXPECT_EQ(transfer.UploadToUrl(WebServiceUrl(WEB_SCRIPT_UPLOAD_AVATAR).c_str(), sealed, sealedSize, 2, nullptr), 0);
+  EngFree(sealed, 0, "test");
+  EXPECT_EQ(LastCall().reply, "X BADE");
+  EXPECT_EQ(service.Account("Bob").avatarExt, "png");
+
   // The download names the file URL-encoded and keeps it byte for byte.
   service.AddFile("/network/avatars/Bob%20Two.png", picture);
   ASSERT_EQ(Account_DownloadAvatarToFile("Bob Two.png", (dir + "/got.png").c_str()), 1);
@@ -562,8 +601,9 @@ char FakeFacebookPicture(const char* id, const char* path)
 TEST_F(AccountWebTest, ProviderRegistrationTakesTheProvidersPicture)
 {
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, FakeFacebookPicture);
-  ASSERT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", nullptr, "F_777", nullptr, "fay@example.com", "GB",
-                                    nullptr, nullptr, 0),
+  service.AddProviderToken("FbTok777", "F_777");
+  ASSERT_EQ(Account_RegisterNewUser(ACCOUNT_TYPE_FACEBOOK, "Fay", "FbTok777", "F_777", nullptr, "fay@example.com",
+                                    "GB", nullptr, nullptr, 0),
             1);
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, nullptr);
   EXPECT_EQ(g_pictureAsked, "777");

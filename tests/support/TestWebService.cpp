@@ -199,6 +199,20 @@ std::string TestWebService::IssueToken(const std::string& name)
   return NewTokenLocked(name);
 }
 
+void TestWebService::AddProviderToken(const std::string& token, const std::string& extraId)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_providerTokens[token] = extraId;
+}
+
+void TestWebService::RevokeRenewals(const std::string& name)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (auto* tokens : {&m_renewals, &m_tokens})
+    for (auto it = tokens->begin(); it != tokens->end();)
+      it = it->second == name ? tokens->erase(it) : std::next(it);
+}
+
 std::string TestWebService::NewTokenLocked(const std::string& name)
 {
   std::string token = RandomText(48);
@@ -236,7 +250,7 @@ std::map<std::string, std::string> TestWebService::DecodeForm(const std::string&
     if (eq != std::string::npos)
     {
       std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
-      bool raw = key == "ac" || key == "cc" || key == "ph" || key == "tk";
+      bool raw = key == "ac" || key == "cc" || key == "ph" || key == "tk" || key == "rt";
       fields[key] = raw ? value : DecodeValue(value);
     }
     if (end == std::string::npos)
@@ -322,8 +336,11 @@ TestHttpReply TestWebService::Dispatch(const TestHttpRequest& request)
     {
       std::string name = payload.substr(3, a - 3), ext = payload.substr(a + 3, b - a - 3),
                   token = payload.substr(b + 3, c - b - 3);
+      static const std::set<std::string> kReadable = {"png", "jpg", "jpeg", "bmp", "tga"};
       if (!TokenIsFor(token, name))
         reply.body = "X NOTK";
+      else if (!kReadable.count(ext))
+        reply.body = "X BADE";  // no game could show it, and every sign-in would refuse the account
       else
       {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -379,8 +396,9 @@ std::string TestWebService::Encrypted(const std::string& path, const TestHttpReq
   std::string body = request.body;
   while (!body.empty() && body.back() == '\0')
     body.pop_back();
+  // The details text carries the token: it is taken from the body only, never from the address.
   if (script == WEB_SCRIPT_UPDATE_DETAILS)
-    body = request.query.compare(0, 2, "b=") == 0 ? request.query.substr(2) : "";
+    body = request.method == "POST" && body.compare(0, 2, "b=") == 0 ? body.substr(2) : "";
   *text = DecodePayload(key, body);
   if (text->empty())
     return "X BADD";
@@ -420,8 +438,11 @@ std::string TestWebService::Encrypted(const std::string& path, const TestHttpReq
   }
   if (script == WEB_SCRIPT_UPDATE_STATS)
   {
+    // The sender's own token: the reporter's, or with no reporter the quitter reporting their own quit.
     EngJsonGetStringFromObjectElement(object, "reporter", name, sizeof name, 0);
-    return TokenIsFor(token, name) ? "Y ok" : "X NOTK";
+    if (!name[0])
+      EngJsonGetStringFromObjectElement(object, "quitter", name, sizeof name, 0);
+    return name[0] && TokenIsFor(token, name) ? "Y ok" : "X NOTK";
   }
   std::lock_guard<std::mutex> hold(m_lock);
   auto table = m_tables.find(path);
@@ -444,6 +465,8 @@ std::string TestWebService::AccountScript(const std::string& form)
   std::string ac = f["ac"];
   if (ac == "2")
     return SignIn(f);
+  if (ac == "12")
+    return ProviderSignIn(f);
   if (ac == "1")
     return Register(f);
   std::lock_guard<std::mutex> hold(m_lock);
@@ -463,7 +486,27 @@ std::string TestWebService::AccountScript(const std::string& form)
   if (ac == "3")
     return "Y";
   if (ac == "5")
-    return "Y " + AccountJson(*a);
+    return tokenFor(*a) ? "Y " + AccountJson(*a) : "X NOTK";
+  if (ac == "14")
+  {
+    if (!tokenFor(*a))
+      return "X NOTK";
+    std::string renewal = RandomText(48);
+    m_renewals[renewal] = a->name;
+    return "Y " + renewal;
+  }
+  if (ac == "13" || ac == "15")
+  {
+    auto renewal = m_renewals.find(f["rt"]);
+    if (renewal == m_renewals.end() || renewal->second != a->name)
+      return "X NOTK";
+    if (ac == "15")
+    {
+      m_renewals.erase(renewal);
+      return "Y";
+    }
+    return "Y " + NewTokenLocked(a->name);
+  }
   if (ac == "6")
     return "Y " + std::to_string(a->status);
   if (ac == "7")
@@ -487,9 +530,10 @@ std::string TestWebService::AccountScript(const std::string& form)
     moved.renamed = true;
     m_accounts.erase(a->name);
     m_accounts[newName] = moved;
-    for (auto& [token, name] : m_tokens)
-      if (name == f["un"])
-        name = newName;
+    for (auto* tokens : {&m_tokens, &m_renewals})
+      for (auto& [token, name] : *tokens)
+        if (name == f["un"])
+          name = newName;
     return "Y";
   }
   return "X BADD";
@@ -508,6 +552,29 @@ std::string TestWebService::SignIn(const std::map<std::string, std::string>& f)
   std::string digest = f.count("ph") ? ProofDigest(f.at("ph")) : "";
   if (digest.empty() || PasswordKey(a->salt, digest) != a->passwordKey)
     return "X PWBD";
+  return "Y " + std::to_string(a->status) + " " + NewTokenLocked(a->name) + " " + AccountJson(*a);
+}
+
+// The fake provider's word: the token was issued to the user of extraId.
+static bool ProviderVouches(const std::map<std::string, std::string>& tokens, const std::string& token,
+                            const std::string& extraId)
+{
+  auto it = tokens.find(token);
+  return !token.empty() && !extraId.empty() && it != tokens.end() && it->second == extraId;
+}
+
+std::string TestWebService::ProviderSignIn(const std::map<std::string, std::string>& f)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_databaseDown)
+    return "X NODB";
+  auto get = [&](const char* key) { auto it = f.find(key); return it == f.end() ? std::string() : it->second; };
+  if (!ProviderVouches(m_providerTokens, get("pt"), get("fb")))
+    return "X PTBD";
+  std::map<std::string, std::string> byId = {{"fb", get("fb")}};
+  TestWebAccount* a = FindLocked(byId);
+  if (!a)
+    return "X UNUN";
   return "Y " + std::to_string(a->status) + " " + NewTokenLocked(a->name) + " " + AccountJson(*a);
 }
 
@@ -531,6 +598,8 @@ std::string TestWebService::Register(const std::map<std::string, std::string>& f
   a.countryCode = get("cc");
   a.extraId = get("fb");
   a.status = 0;
+  if (!a.extraId.empty() && !ProviderVouches(m_providerTokens, get("pt"), a.extraId))
+    return "X PTBD";
   if (a.extraId.empty())
   {
     std::string digest = ProofDigest(get("ph"));

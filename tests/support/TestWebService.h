@@ -7,7 +7,11 @@
 // report, the details update, the avatar upload and download, the ratings and games tables and the
 // version check. Passwords are kept as salted, iterated digests of the password proof and never leave
 // the service. Changing requests need the session token that sign-in or registration handed out
-// ("X NOTK" otherwise).
+// ("X NOTK" otherwise); so do an account's details ("ac=5"). Every signed-in account may ask for a
+// renewal token ("ac=14") that gets a new session later ("ac=13") until it is revoked ("ac=15",
+// RevokeRenewals). Provider sign-in ("ac=12") and provider registration need what the provider issued:
+// the service asks its fake provider (AddProviderToken) whose token it is; an extra id alone is
+// refused ("X PTBD"). Avatars are stored only under the extensions the game reads ("X BADE" else).
 //
 // Tests add routes of their own (AddRoute: high scores, rankings, download files) and make any path
 // answer slowly, cut, wrongly or not at all (SetReply). While it runs, the setting WebServiceAddress
@@ -79,13 +83,17 @@ public:
   TestWebAccount Account(const std::string& name);
   // A new session token for the account, as sign-in would hand out.
   std::string IssueToken(const std::string& name);
+  // The fake provider issued token to its user of extraId (with the game's prefix, "F_123").
+  void AddProviderToken(const std::string& token, const std::string& extraId);
+  // Revokes every renewal token of the account (as a password change would), and ends its sessions.
+  void RevokeRenewals(const std::string& name);
   // The database is down: every account request answers "X NODB".
   void SetDatabaseDown(bool down);
 
   std::vector<TestWebCall> Calls();
   void ClearCalls();
 
-  // The form's fields, each value decoded from the URL-safe base64 of the game except cc, ph and tk.
+  // The form's fields, each value decoded from the URL-safe base64 of the game except cc, ph, tk and rt.
   static std::map<std::string, std::string> DecodeForm(const std::string& form);
   // The text of an encrypted payload under key (without its terminating zero); empty when it fails.
   static std::string DecodePayload(const std::string& key, const std::string& text);
@@ -96,6 +104,7 @@ private:
   TestHttpReply Dispatch(const TestHttpRequest& request);
   std::string AccountScript(const std::string& form);
   std::string SignIn(const std::map<std::string, std::string>& f);
+  std::string ProviderSignIn(const std::map<std::string, std::string>& f);
   std::string Register(const std::map<std::string, std::string>& f);
   TestWebAccount* FindLocked(const std::map<std::string, std::string>& f);
   bool TokenIsFor(const std::string& token, const std::string& name);
@@ -105,6 +114,8 @@ private:
   std::mutex m_lock;
   std::map<std::string, TestWebAccount> m_accounts;  // by name
   std::map<std::string, std::string> m_tokens;       // token -> name
+  std::map<std::string, std::string> m_renewals;     // renewal token -> name
+  std::map<std::string, std::string> m_providerTokens;  // provider's token -> extra id
   std::map<std::string, Route> m_routes;
   std::map<std::string, TestHttpReply> m_replies;
   std::map<std::string, std::string> m_files;

@@ -157,6 +157,9 @@ TEST_F(FakeFont, WordWrap)
     {"aaa bbb", 25, 100, 0, {"aaa", " bbb"}, 2, 1},
     // One line high: one line, and not all shown.
     {"aaa bbb", 25, 10, 0, {"aaa"}, 1, 0},
+    // The blanks between the words take their width: the words alone (36) would fit, with the blanks
+    // (40) they do not.
+    {"aa aa aa", 39, 100, 0, {"aa aa", " aa"}, 2, 1},
     // Newlines end lines; an empty line between counts but is not drawn.
     {"ab\n\ncd", 100, 100, 0, {"ab", "cd"}, 3, 1},
     {"\nab", 100, 100, 0, {"ab"}, 2, 1},
@@ -193,7 +196,7 @@ TEST_F(FakeFont, WordWrap)
   float widest = 0;
   font.LayoutMultilineText(40, 100, 100, "ab cd", 0, 0, &widest, nullptr, nullptr, nullptr, Lines::Visit, &none);
   EXPECT_TRUE(none.lines.empty());
-  EXPECT_FLOAT_EQ(widest, 24);  // blanks take no width in the measure
+  EXPECT_FLOAT_EQ(widest, 26);  // the blank between the words counts, as it is drawn
   // No font: no lines, all shown.
   EngFont empty;
   int count = -1;

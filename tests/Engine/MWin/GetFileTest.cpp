@@ -170,6 +170,40 @@ TEST_F(GetFileTest, StartFolderFallsBackAndOverlongPathsAreRefused)
   EXPECT_TRUE(Exists(deep + "/b.png"));
 }
 
+// A fresh account without a desktop or documents folder: the chooser starts in the home folder, lists
+// its pictures and offers the way up.
+TEST_F(GetFileTest, WithoutDesktopAndDocumentsItStartsInTheHomeFolderAndCanGoUp)
+{
+  const std::string home = TestMakeTempDir("GetFileHome");
+  std::ofstream(home + "/photo.png") << "data";
+  const char* names[] = {"HOME", "XDG_CONFIG_HOME"};
+  std::string saved[2];
+  bool had[2];
+  for (int n = 0; n < 2; ++n)
+  {
+    const char* value = getenv(names[n]);
+    had[n] = value != nullptr;
+    saved[n] = value ? value : "";
+  }
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  GetFile other;
+  const char* filters[10] = {"png"};
+  other.SetFilters(filters);
+  other.SetStartDir(nullptr);
+  const std::string current = other.GetCurrentDir();
+  const bool started = other.Start();
+  for (int n = 0; n < 2; ++n)
+    had[n] ? setenv(names[n], saved[n].c_str(), 1) : unsetenv(names[n]);
+  EXPECT_EQ(current, X(home));
+  ASSERT_TRUE(started);
+  ASSERT_EQ(other.GetNumEntries(), 2);
+  char type = 0;
+  other.GetFileEntry(0, &type);
+  EXPECT_EQ(type, GETFILE_UP);
+  EXPECT_STREQ(other.GetFileEntry(1, &type), "photo.png");
+}
+
 TEST_F(GetFileTest, EditButtonStatesFollowTheSelection)
 {
   chooser.SwitchEditMode();

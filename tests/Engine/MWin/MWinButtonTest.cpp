@@ -242,6 +242,13 @@ TEST_F(MWinButtonTest, HidingAFocusedButtonTakesItsFocusFirst)
   EXPECT_FALSE(b->IsVisible());
   b->Show();
   EXPECT_TRUE(b->IsVisible());
+  // Shown again under the pointer that has not moved (a new screen's Start where the last screen's
+  // Start was pressed): the first click presses it.
+  infos.clear();
+  Press();
+  Release();
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos.front().button, b);
 }
 
 // ================================================================================================

@@ -2,7 +2,9 @@
 // keys with type-ahead, the wheel, and the auto-scroll on the arrow rows timed by a test clock.
 #include "MWinButtonTestSupport.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -204,4 +206,43 @@ TEST_F(MWinButtonTest, HoldingTheDownArrowRowScrollsFasterAndFaster)
     mwin->Tick();
   }
   EXPECT_EQ(list->ListGetGeometry().scroll, stopped);
+}
+
+// A list, choice or panel keeps its own copies of the texts it is handed: callers fill them from
+// temporaries (a vector of device or picture names) that are gone before the list is opened and drawn.
+TEST_F(MWinButtonTest, ListsChoicesAndPanelsKeepTheirOwnCopiesOfTheirTexts)
+{
+  MWinButton* list = Add(MWIN_BUTTON_LIST, "L", 100, 200, 150, 20);
+  MWinButton* choice = Add(MWIN_BUTTON_CHOICE, "C", 100, 300, 150, 20);
+  MWinButton* panel = Add(MWIN_BUTTON_PANEL, "P", 300, 100, 150, 200);
+  {
+    std::vector<std::string> names = {"Mouse", "Keyboard", "Pad"};
+    std::vector<const char*> texts;
+    for (const std::string& n : names)
+      texts.push_back(n.c_str());
+    list->ListSetStrings(3, texts.data());
+    choice->ChoiceSetStrings(3, texts.data());
+    panel->PanelSetStrings(3, 0, texts.data());
+    for (std::string& n : names)
+      n.assign(n.size(), '#');
+  }
+  list->ListSetPosNoCallback(1);
+  EXPECT_STREQ(list->GetShownText(0), "Keyboard");
+  EXPECT_STREQ(list->ListGetStringAtPos(2), "Pad");
+  EXPECT_STREQ(choice->ChoiceGetEntryText(0), "Mouse");
+  EXPECT_STREQ(panel->PanelGetEntryText(2), "Pad");
+  list->ListOpen();
+  ASSERT_TRUE(list->ListIsOpen());
+  recorder.Reset();
+  mwin->RenderMain();
+  std::vector<std::string> drawn;
+  for (const auto& t : recorder.texts)
+    drawn.push_back(t.text);
+  for (const char* name : {"Mouse", "Keyboard", "Pad"})
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), name), drawn.end()) << name;
+  // Set again from its own entries, a list keeps them.
+  const char* own[] = {list->ListGetStringAtPos(2), list->ListGetStringAtPos(0)};
+  list->ListSetStrings(2, own);
+  EXPECT_STREQ(list->ListGetStringAtPos(0), "Pad");
+  EXPECT_STREQ(list->ListGetStringAtPos(1), "Mouse");
 }

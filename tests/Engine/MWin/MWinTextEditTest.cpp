@@ -225,6 +225,21 @@ TEST_F(MWinTextEditTest, EditingEndsByEnterEscapeOrAClickOutsideAndFillsTheVaria
   EXPECT_EQ(value, 0);
 }
 
+// A click on a button while typing ends the typing with the text kept and presses that button at
+// once: the Ok beside a name field takes its first click.
+TEST_F(MWinTextEditTest, AClickOnAButtonWhileTypingEndsTheTypingAndPressesTheButton)
+{
+  MWinButton* ok = Add(MWIN_BUTTON_PUSH, "Ok", 100, 200, 80, 20, "Ok");
+  Listen(ok);
+  StartEditing();
+  Type("name");
+  ClickAt(Centre(ok).x, Centre(ok).y);
+  EXPECT_FALSE(edit->TextEditIsEditing());
+  EXPECT_STREQ(edit->TextEditGetTextP(), "name");
+  ASSERT_FALSE(infos.empty());
+  EXPECT_EQ(infos.back().button, ok);
+}
+
 TEST_F(MWinTextEditTest, TheCursorBlinksWhileEditing)
 {
   TestFakeClock clock;

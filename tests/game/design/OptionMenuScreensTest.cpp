@@ -83,6 +83,22 @@ TEST_F(OptionScreensTest, GameLengthChosenOnTheSettingsScreenIsSavedWhenTheMenuI
   EXPECT_EQ(options->Settings.GameLength, 21);
 }
 
+// The number on the game-speed slider follows the slider as it moves.
+TEST_F(OptionScreensTest, TheGameSpeedNumberFollowsItsSlider)
+{
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  options->Settings.GameSpeed = 1;
+  screens->GoToScreen(SCREEN_SETT);
+  auto* speed = Settings()->Get<MWinHorzScrollbar>(SettingsW::GameSpeed);
+  ASSERT_NE(speed, nullptr);
+  const std::string before = speed->GetTextP();
+  speed->SetPosInt(3, 1);
+  EXPECT_EQ(options->Settings.GameSpeed, 3);
+  EXPECT_STREQ(speed->GetTextP(), EngLanguagesGetString("Misc_NumbersFrom1To40List", 3));
+  EXPECT_NE(before, speed->GetTextP());
+  EngLanguagesExit();
+}
+
 TEST_F(OptionScreensTest, SettingsShowDependentControlsOnlyWhenTheyApply)
 {
   options->Settings.InstantReplay = 0;

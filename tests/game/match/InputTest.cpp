@@ -345,6 +345,30 @@ TEST_F(InputFixture, EventsReachTheBatControls)
   EXPECT_FALSE(EngInputIsDeviceAcquired(PAD, 0));
 }
 
+// A keyboard record without a single key (as one saved before the keyboard's key names were known)
+// plays with the default keys: the arrows move the bat and Escape pauses.
+TEST_F(InputFixture, AKeyboardRecordWithoutKeysPlaysWithTheDefaultKeys)
+{
+  ASSERT_TRUE(input->NewUsers(1, 0));
+  InputDeviceEntry& keyboard = input->saved[0].entries[KEYBOARD];
+  for (auto& name : keyboard.elementNames)
+    name[0] = 0;
+  keyboard.used = 1;
+  input->ApplyConfig(0);
+  input->SetupDevicesForPlay();
+  fake.Key(37, true);
+  input->Poll();
+  EXPECT_EQ(+play.inputMove.keys[0][PLAY_KEY_LEFT], 1);
+  fake.Key(37, false);
+  EngKeyStates[27] = 0;
+  fake.Key(27, true);
+  for (int i = 0; i < 3; ++i)
+    input->Poll();
+  EXPECT_EQ(EngKeyStates[27], 2);
+  EngKeyStates[27] = 0;
+  input->ReleaseDevices();
+}
+
 TEST_F(InputFixture, SharedKeyboardGoesThroughBothPlayersInOrder)
 {
   StartPlay(2);

@@ -129,6 +129,17 @@ TEST(ReplayFile, DamagedFilesAreRefusedWithTheirReason)
     {"unknown hitter", [](auto* b) { (*b)[SHOT0 + 37] = 7; }, "Could Not Read Replay Data From File"},
     {"unknown kind", [](auto* b) { (*b)[SHOT0 + 36] = 3; }, "Could Not Read Replay Data From File"},
     {"start position not a number", [](auto* b) { Poke(b, SHOT0, NAN); }, "Could Not Read Replay Data From File"},
+    // Finite but absurd numbers, which playback would turn into endless shots through int conversions.
+    {"game speed 1e30", [](auto* b) { Poke(b, INFO + 224, 1e30f); }, "Corrupt Replay"},
+    {"game speed 3e9", [](auto* b) { Poke(b, INFO + 224, 3e9f); }, "Corrupt Replay"},
+    {"game speed 1e-30", [](auto* b) { Poke(b, INFO + 224, 1e-30f); }, "Corrupt Replay"},
+    {"negative game speed", [](auto* b) { Poke(b, INFO + 224, -1.0f); }, "Corrupt Replay"},
+    {"game speed not a number", [](auto* b) { Poke(b, INFO + 224, NAN); }, "Corrupt Replay"},
+    {"shot of absurd length", [](auto* b) { Poke(b, SHOT0 + 40, EngInt32(0x7FFFFFFF)); },
+     "Could Not Read Replay Data From File"},
+    {"sample time far beyond any shot", [](auto* b) { Poke(b, SHOT0 + 136 + 36, EngInt32(0x7FFFFFF0)); },
+     "Could Not Read Replay Data From File"},
+    {"negative sample time", [](auto* b) { Poke(b, SHOT0 + 136, EngInt32(-5)); }, "Could Not Read Replay Data From File"},
   };
   for (const Case& c : cases)
   {

@@ -156,6 +156,7 @@ TEST_F(LeagueScreenTest, FixtureListPagesAndTheComputerLeagueWithoutPlayButton)
   c->TickCB();  // the rest after the last game
   c->TickCB();
   EXPECT_EQ(Shown(c->Get(LeagueScheduleW::Status)), Text("LEAGUE_FINISHED"));
+  EXPECT_STREQ(c->Get(LeagueScheduleW::Status)->GetShownText(1), "");  // no last simulated score under it
   EXPECT_EQ(Shown(c->Get(LeagueScheduleW::Player1Games1)), std::to_string(l.matches[0].gamesA));
   EXPECT_FALSE(StartButton()->IsVisible());
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -529,7 +530,7 @@ TEST_F(LeagueFileTest, MatchOutOfRangeInASlotMarksItDamagedAndNothingElseIsLost)
     }
 }
 
-TEST_F(LeagueFileTest, UnreadableFileIsSetAsideAndTheSlotsAreEmpty)
+TEST_F(LeagueFileTest, DamagedFileIsSetAsideAndTheSlotsAreEmpty)
 {
   SaveLeagues({0});
   const std::string path = Path();
@@ -544,10 +545,31 @@ TEST_F(LeagueFileTest, UnreadableFileIsSetAsideAndTheSlotsAreEmpty)
   EXPECT_EQ(ReadFile(path + ".bad"), bytes);
   for (const LeagueData& slot : League().slots)
     EXPECT_EQ(slot.used, LEAGUE_SLOT_EMPTY);
-  // A file of the wrong size is refused the same way.
+  // A file of the wrong size is refused the same way, beside the first one set aside.
   std::ofstream(path, std::ios::binary) << "short";
   EXPECT_FALSE(LeagueLoadFile());
-  EXPECT_EQ(ReadFile(path + ".bad"), std::vector<char>({'s', 'h', 'o', 'r', 't'}));
+  EXPECT_EQ(ReadFile(path + ".bad2"), std::vector<char>({'s', 'h', 'o', 'r', 't'}));
+  EXPECT_EQ(ReadFile(path + ".bad"), bytes);
+}
+
+// A file that is there but cannot be read (here a folder in its place; no permission or an I/O error
+// the same) may hold good leagues: it is neither set aside nor emptied nor saved over, and its slots
+// show as damaged.
+TEST_F(LeagueFileTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver)
+{
+  const std::string path = Path();
+  std::filesystem::create_directories(path);
+  LeagueResetVariables();
+  TestClearLog();
+  EXPECT_FALSE(LeagueLoadFile());
+  EXPECT_TRUE(TestLogContains("cannot be read: kept as it is"));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+  for (int s = 0; s < LEAGUE_SLOTS; ++s)
+    EXPECT_TRUE(LeagueSlotIsDamaged(s)) << s;
+  EXPECT_FALSE(LeagueSaveFile());
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  std::filesystem::remove(path);
 }
 
 TEST_F(LeagueFileTest, EmptySlotStartsANewLeagueThere)

@@ -9,9 +9,11 @@
 #include "EngPrefFolder.h"
 #include "EngProgram.h"
 #include "Game.h"
+#include "League.h"
 #include "Program.h"
 #include "Resolution.h"
 #include "TUser.h"
+#include "Tournament.h"
 #include "PlayerFilesTest.h"
 #include "TestSupport.h"
 #include "User.h"
@@ -183,6 +185,26 @@ TEST_F(PlayerGameTest, OptionScreensEditTheLoadedPlayersOptionsWhichAreSavedWith
   ASSERT_TRUE(user->LoadUser("Mia", 0, nullptr, nullptr, nullptr));
   user->AfterLoaded(0, 0);
   EXPECT_EQ(DesignGetOptions(0)->DisksDifficulty, 3);
+}
+
+// A name longer than the shown (cut) name: every competition file is named after the whole name, so
+// "Alexandra Smithe" and "Alexandra Smith" keep apart, and deleting the player takes them all.
+TEST_F(PlayerGameTest, CompetitionFilesAreNamedAfterTheWholeNameForFiles)
+{
+  for (const char* name : {"Alexandra Smith", "Alexandra Smithe"})
+  {
+    UserClass* user = game->GetUser(0);
+    ASSERT_TRUE(user->CreateNewUser(name, "GB", 0, nullptr)) << name;
+    user->AfterLoaded(1, 0);
+    const std::string prefix = folder + "/" + name;
+    EXPECT_EQ(TournamentGetFilename(), prefix + "_Tournament.dat") << name;
+    EXPECT_EQ(LeagueGetFileName(), prefix + "_League.dat") << name;
+    TestWriteFile(TournamentGetFilename(), name);
+  }
+  EXPECT_EQ(TestReadFile(folder + "/Alexandra Smith_Tournament.dat"), "Alexandra Smith");
+  UserDeleteUserExtraFiles(game.get(), "Alexandra Smithe", 0);
+  EXPECT_FALSE(fs::exists(folder + "/Alexandra Smithe_Tournament.dat"));
+  EXPECT_TRUE(fs::exists(folder + "/Alexandra Smith_Tournament.dat"));
 }
 
 TEST_F(PlayerGameTest, AnOnlineAccountMakesOrLoadsItsPlayerAndRefusesUnsafeNames)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "AccountWeb.h"
 #include "Scores.h"
 #include "TestSupport.h"
 #include "TestWebService.h"
@@ -47,8 +48,18 @@ TEST(ScoresSubmit, BodyAndReplyCodes)
     EXPECT_EQ(TestWebService::DecodePayload("MATCHK_R73", body.substr(0, body.size() - 1)),
               "{\"ac\":\"Sub\",\"ver\":1,\"prog\":41,\"gver\":300,\"set\":1003,\"uid\":77,\"name\":\"Ann \\\"Ace\\\"\","
               "\"cc\":\"GB\",\"fb\":\"fb123\",\"v1\":4321,\"v2\":0,\"v3\":0,\"v4\":0,\"f1\":0,\"f2\":0,\"f3\":0,"
-              "\"f4\":0,\"date\":1518155,\"plat\":\"W\"}");
+              "\"f4\":0,\"date\":1518155,\"plat\":\"W\",\"tk\":\"\"}");
   }
+  // Signed in, the score carries the session of the player's account.
+  const std::string token(ACCOUNT_TOKEN_LENGTH, 'T');
+  ASSERT_TRUE(Account_SetSession(s.name, nullptr, token.c_str()));
+  ASSERT_EQ(ScoresSubmitScore(SCORES_PROGRAM_ZORVIK, 300, 1003, &s, nullptr, &minimum), SCORES_SUBMIT_SUBMITTED);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    const std::string text = TestWebService::DecodePayload("MATCHK_R73", body.substr(0, body.size() - 1));
+    EXPECT_NE(text.find("\"plat\":\"W\",\"tk\":\"" + token + "\"}"), std::string::npos) << text;
+  }
+  Account_EndSession(nullptr);
   const struct
   {
     const char* reply;

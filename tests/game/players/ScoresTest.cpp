@@ -2,6 +2,8 @@
 // list's reply parser, request and date rules.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <string>
 
@@ -175,6 +177,7 @@ TEST(ScoresLocal, DamagedFilesAreRefused)
   {
     SCOPED_TRACE(c.name);
     const std::string path = LocalPath("damaged");
+    std::remove((path + ".bad").c_str());
     TestWriteFile(path, c.bytes);
     TestClearLog();
     ScoresLocal list;
@@ -185,6 +188,19 @@ TEST(ScoresLocal, DamagedFilesAreRefused)
     EXPECT_EQ(list.AddScore(10, 0, 0, 0, 0), 0);
     EXPECT_EQ(TestReadFile(path).size(), 6u + 88u);
   }
+  // A file there that cannot be read (a folder in its place) is no damaged file: it stays where it is.
+  const std::string folder = LocalPath("folder");
+  std::filesystem::create_directories(folder);
+  {
+    TestClearLog();
+    ScoresLocal list;
+    EXPECT_FALSE(list.Setup(300, 1, 1000, 7, SCORES_RANGE_ALL, folder.c_str()));
+    EXPECT_TRUE(TestLogContains("cannot be read: kept as it is"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".bad"));
+  }
+  std::filesystem::remove(folder);
+
   // A missing file is an empty list and no error; invalid records are dropped on load.
   const std::string path = LocalPath("missing");
   ScoresLocal list;

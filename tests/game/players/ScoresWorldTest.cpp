@@ -210,13 +210,17 @@ TEST_F(WorldList, SlowCutAndMissingServiceFailCleanly)
   int polls = 0, result = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   int finished = 0;
-  while ((finished = list.IsUpdateFinished(&result, nullptr)) == 0 && std::chrono::steady_clock::now() < end)
+  const char* why = nullptr;
+  while ((finished = list.IsUpdateFinished(&result, &why)) == 0 && std::chrono::steady_clock::now() < end)
   {
     polls++;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(finished, -1);
   EXPECT_LT(result, 0);
+  // The screen shows why the list stays empty.
+  ASSERT_NE(why, nullptr);
+  EXPECT_NE(std::string(why).find("could not be reached"), std::string::npos);
   EXPECT_GT(polls, 10);  // the caller kept running while the reader waited
   EXPECT_FALSE(list.IsUpdating());
 

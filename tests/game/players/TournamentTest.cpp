@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -599,7 +600,28 @@ TEST_F(TournamentTest, DamagedFileIsSetAsideNotLost)
   ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(File().c_str(), plain.data(), TOURNAMENT_FILE_SIZE));
   TournamentFileCheckSlots();
   EXPECT_FALSE(TournamentSlot(4).holds);
-  EXPECT_TRUE(EngFileExists((File() + ".bad").c_str(), 0));
+  EXPECT_EQ(TestReadFile(native + ".bad"), bytes);  // the first copy set aside is kept
+  EXPECT_TRUE(EngFileExists((File() + ".bad2").c_str(), 0));
+  std::filesystem::remove(native + ".bad2");
+}
+
+// A file there that cannot be read (a folder in its place here) is kept: every slot shows damaged and
+// no tournament is saved over it.
+TEST_F(TournamentTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver)
+{
+  const std::string native = EngFileNativePath(File().c_str());
+  std::filesystem::create_directories(native);
+  TestClearLog();
+  TournamentFileCheckSlots();
+  EXPECT_TRUE(TestLogContains("cannot be read: kept as it is"));
+  for (int s = 0; s < TOURNAMENT_SLOTS; ++s)
+    EXPECT_TRUE(TournamentSlot(s).damaged) << s;
+  NewTournament(0, 3);
+  TournamentSetCurrentSlot(2);
+  EXPECT_FALSE(TournamentSave(false));
+  EXPECT_TRUE(std::filesystem::is_directory(native));
+  EXPECT_FALSE(std::filesystem::exists(native + ".bad"));
+  std::filesystem::remove(native);
 }
 
 TEST_F(TournamentTest, ResumeReloadsTheSlotAndKeepsTheOptionsOfTheOptionsScreen)

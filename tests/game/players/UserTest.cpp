@@ -96,7 +96,7 @@ TEST_F(UserTest, NameCheckFollowsTheRulesAndRefusesNamesThatCannotBeFiles)
   }
 }
 
-TEST_F(UserTest, CreatedPlayerSavesLoadsAndNamesTheLastPlayerOnlyAfterASave)
+TEST_F(UserTest, CreatedPlayerSavesLoadsAndNamesTheLastPlayerOnDiskAtOnce)
 {
   UserClass main(nullptr, "Zorvik", 1);
   ASSERT_TRUE(main.CreateNewUser("Ann", "FR", 0, nullptr));
@@ -111,6 +111,7 @@ TEST_F(UserTest, CreatedPlayerSavesLoadsAndNamesTheLastPlayerOnlyAfterASave)
 
   UserClass again(nullptr, "Zorvik", 1);
   char always = 5, country[3] = {};
+  ResolutionGetSettings()->lastPlayerName[0] = 0;
   ASSERT_TRUE(again.LoadUser("Ann", 1, &always, country, nullptr));  // a probe leaves the object alone
   EXPECT_FALSE(again.IsLoaded());
   EXPECT_EQ(always, 0);
@@ -120,8 +121,8 @@ TEST_F(UserTest, CreatedPlayerSavesLoadsAndNamesTheLastPlayerOnlyAfterASave)
   EXPECT_EQ(again.GetInfo()->PlayTime, 99u);
   EXPECT_EQ(again.GetInfo()->UserId, main.GetInfo()->UserId);
   EXPECT_STREQ(again.GetNameForFiles(1), "Ann");
-  EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "");
-  ASSERT_TRUE(again.Save(1));
+  // The load's own save names the player in the start-up settings (which it saves): a kill at any
+  // moment after the load still offers to continue with this player.
   EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "Ann");
 }
 
@@ -173,11 +174,11 @@ TEST_F(UserTest, RenameMovesExactlyThatPlayersFiles)
 {
   MakePlayer("Ann");
   MakePlayer("Ann.B");
-  for (const char* f : {"Ann.acc", "Ann.png", "Ann_League.dat", "Ann.B.png", "Annie.png"})
+  for (const char* f : {"Ann.acc", "Ann.png", "Ann.jpg", "Ann_League.dat", "Ann.B.png", "Annie.png"})
     TestWriteFile(Path(f), f);
   ASSERT_TRUE(UserRenameUser("Ann", "Bob"));
-  EXPECT_EQ(Files(), (std::set<std::string>{"Bob.usr", "Bob.acc", "Bob.png", "Ann_League.dat", "Ann.B.usr",
-                                            "Ann.B.png", "Annie.png"}));
+  EXPECT_EQ(Files(), (std::set<std::string>{"Bob.usr", "Bob.acc", "Bob.png", "Bob.jpg", "Ann_League.dat",
+                                            "Ann.B.usr", "Ann.B.png", "Annie.png"}));
   EXPECT_EQ(TestReadFile(Path("Bob.acc")), "Ann.acc");
 
   struct Case
@@ -205,7 +206,8 @@ TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
 {
   MakePlayer("Ann");
   MakePlayer("Ann.B");
-  for (const char* f : {"Ann.acc", "Ann.acr", "Ann.png", "Ann_League.dat", "Ann.B.png", "Ann.B_Cup.dat"})
+  for (const char* f : {"Ann.acc", "Ann.acr", "Ann.png", "Ann.jpg", "Ann.tga", "Ann_League.dat", "Ann.B.png",
+                        "Ann.B_Cup.dat"})
     TestWriteFile(Path(f), f);
 
   ASSERT_TRUE(UserDeleteUser("Ann", 1));  // reset: the profile only

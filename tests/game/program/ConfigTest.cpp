@@ -7,6 +7,7 @@
 #include "EngMemory.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -33,24 +34,33 @@ TEST_F(ConfigFile, OnlyAWholeFileOfVersion3Loads)
     const char* name;
     std::string bytes;
     char loads;
+    const char* logged;  // what the log tells of a file that is not used (null: nothing)
   };
   const Case cases[] = {
-    {"312 bytes", ConfigBytes(3.0f, 7), 1},
-    {"311 bytes", ConfigBytes(3.0f, 7).substr(0, 311), 0},
-    {"313 bytes", ConfigBytes(3.0f, 7) + 'x', 0},
-    {"version 2.9", ConfigBytes(2.9f, 7), 0},
-    {"no file", "", 0},
+    {"312 bytes", ConfigBytes(3.0f, 7), 1, nullptr},
+    {"311 bytes", ConfigBytes(3.0f, 7).substr(0, 311), 0, "is damaged or of another version: reset to defaults"},
+    {"313 bytes", ConfigBytes(3.0f, 7) + 'x', 0, "is damaged or of another version: reset to defaults"},
+    {"version 2.9", ConfigBytes(2.9f, 7), 0, "is damaged or of another version: reset to defaults"},
+    {"a folder", "<folder>", 0, "cannot be read: defaults used, the file is kept"},
+    {"no file", "", 0, nullptr},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     ConfigBuildFileName();
-    std::remove(ConfigGetFileName());
-    if (!c.bytes.empty())
+    std::filesystem::remove(ConfigGetFileName());
+    if (c.bytes == "<folder>")
+      std::filesystem::create_directories(ConfigGetFileName());
+    else if (!c.bytes.empty())
       TestWriteFile(ConfigGetFileName(), c.bytes);
     ConfigSetDefaults();
+    TestClearLog();
     char loaded = ConfigLoadSettings();
     EXPECT_EQ(loaded, c.loads);
+    EXPECT_EQ(TestLogContains("Settings file <"), c.logged != nullptr);
+    if (c.logged)
+      EXPECT_TRUE(TestLogContains(c.logged));
+    std::filesystem::remove(ConfigGetFileName());
     if (!loaded)
       ConfigSetDefaults();  // what the game does with a file it cannot use
     const ConfigSettings& s = *ConfigGetSettings();
@@ -101,8 +111,8 @@ TEST_F(ConfigFile, AnUnusableOptionsFileIsPutAsideAndAGoodOneKept)
   };
   const Case cases[] = {
     {"version 2.31", good, nullptr},
-    {"wrong size", good.substr(0, 1000), "Deleted settings.dat - invalid size"},
-    {"version 2.30", encrypted(2.30f), "Deleted settings.dat - incompatible version"},
+    {"wrong size", good.substr(0, 1000), "Settings.dat of an invalid size: <"},
+    {"version 2.30", encrypted(2.30f), "Settings.dat of an incompatible version: <"},
   };
   std::string path = ConfigGetOptionsFileName();
   for (const Case& c : cases)
@@ -122,6 +132,17 @@ TEST_F(ConfigFile, AnUnusableOptionsFileIsPutAsideAndAGoodOneKept)
     // The player's file is not destroyed: it is kept beside, byte for byte.
     EXPECT_EQ(TestReadFile(path + ".bad"), c.bytes);
   }
+  // A file that cannot be read (a folder in its place) is kept where it is, not set aside.
+  std::remove((path + ".bad").c_str());
+  std::remove(path.c_str());
+  std::filesystem::create_directories(path);
+  TestClearLog();
+  ConfigCheckSettingsFile();
+  EXPECT_TRUE(TestLogContains("cannot be read: kept as it is"));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
+  std::filesystem::remove(path);
+
   // No file: nothing happens.
   std::remove(path.c_str());
   TestClearLog();

@@ -30,7 +30,12 @@ EngUInt32 Id(const char (&s)[5]) { return EngFourCC(s); }
 struct OptionsServices : DesignServices
 {
   std::unique_ptr<PlayerOptions> block = std::make_unique<PlayerOptions>();
-  OptionsServices() { options[0] = block.get(); }
+  // A player is loaded: their options and their name.
+  OptionsServices()
+  {
+    options[0] = block.get();
+    std::strcpy(playerName, "Tester");
+  }
 };
 
 struct DemoParts : GameParts
@@ -133,6 +138,22 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
   EXPECT_LE(game->GetCamera()->demoSettingIndex, 2);
 }
 
+// The wait follows the screen showing: a press on a player screen (no demo there) that leads to the
+// start screen leaves the start screen's own wait, counted from the change.
+TEST_F(DemoIdleTest, AScreenChangeArmsTheNewScreensWait)
+{
+  parts->screen = Id("uUSR");
+  DemoIdleResetTimer(1);
+  clock.Set(101);
+  parts->screen = Id("STAR");
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 101 + 55);
+  clock.Set(101 + 55);
+  TickThroughCheck();
+  EXPECT_TRUE(DemoIdleIsRunning());
+}
+
 TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
 {
   // Help and the player screens: the wait is far beyond a session.
@@ -157,12 +178,20 @@ TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
   TickThroughCheck();
   EXPECT_FALSE(DemoIdleIsRunning());
 
-  // Without a player there is no demo; the timer is re-armed.
+  // Without a player there is no demo; the timer is re-armed. The new-player screen of a first start
+  // has options but no player yet: no demo there either.
   game->match.gameState = GAME_STATE_INTRO;
-  services.options[0] = nullptr;
+  parts->screen = Id("uNEW");
+  services.playerName[0] = 0;
   TickThroughCheck();
   EXPECT_FALSE(DemoIdleIsRunning());
-  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 1e6 + 55);
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 1e6 + 40);
+  parts->screen = Id("STAR");
+  services.options[0] = nullptr;
+  clock.Set(2e6);
+  TickThroughCheck();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 2e6 + 55);
 }
 
 TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
@@ -291,6 +320,9 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
   for (const auto& way : ways)
   {
     SCOPED_TRACE(way.how);
+    // The demo starts over the one-player screen; called home, the player comes back to the start
+    // screen, whose own way out keeps the paused match (the one-player screen's would end it).
+    own->screen = std::string(way.how) == "main screen" ? Id("STAR") : Id("SING");
     // The player's own match, paused, with options of their own.
     game->match.gameState = GAME_STATE_INTRO;
     game->match.gameType = GAME_TYPE_SINGLE;

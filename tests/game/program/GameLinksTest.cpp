@@ -1,5 +1,5 @@
 // GameLinksTest.cpp - the return to the main screen from every screen and state, with a fake screen
-// manager, and the network game's callbacks.
+// manager (which screen's own action runs, and when), and the network game's callbacks.
 #include "GameTestFixture.h"
 #include "EngDebug.h"
 #include "TestSupport.h"
@@ -43,11 +43,15 @@ INSTANTIATE_TEST_SUITE_P(
   Game, ReturnToMain,
   testing::Values(
     ReturnCase{"Start", GAME_STATE_INTRO, {STAR}, {}, STAR},
-    ReturnCase{"Pause", GAME_STATE_INTRO, {STAR, Id("PAUS")}, {"Action PAUS"}, STAR},
-    ReturnCase{"Single", GAME_STATE_INTRO, {STAR, Id("SING")}, {"Action SING"}, STAR},
+    // The screens' own actions only note here (they are the program's, tested with its real screens):
+    // the routine asks each screen on the way for its action once and, when it stays, goes home.
+    ReturnCase{"Pause", GAME_STATE_INTRO, {STAR, Id("PAUS")}, {"Action PAUS"}, Id("PAUS")},
+    ReturnCase{"Single", GAME_STATE_INTRO, {STAR, Id("SING")}, {"Action SING"}, Id("SING")},
     ReturnCase{"SettingsOverOptions", GAME_STATE_INTRO, {STAR, Id("SING"), Id("OPTS"), Id("SETT")},
-               {"GoBack", "Action OPTS", "GoBack", "Action SING"}, STAR},
-    ReturnCase{"HelpCredits", GAME_STATE_INTRO, {STAR, Id("HELP"), Id("HCRE")}, {"GoBack", "Action HELP", "GoBack"}, STAR},
+               {"Action SETT", "GoTo STAR"}, STAR},
+    ReturnCase{"CamerasOverOptions", GAME_STATE_INTRO, {STAR, Id("OPTS"), Id("CAMS")}, {"Action CAMS", "GoTo STAR"}, STAR},
+    ReturnCase{"Options", GAME_STATE_INTRO, {STAR, Id("OPTS")}, {"Action OPTS", "GoTo STAR"}, STAR},
+    ReturnCase{"HelpCredits", GAME_STATE_INTRO, {STAR, Id("HELP"), Id("HCRE")}, {"GoBack", "Action HELP", "GoTo STAR"}, STAR},
     ReturnCase{"Tutorial", GAME_STATE_INTRO, {STAR, Id("MODE"), Id("MTUT")},
                {"TutorialEndIfRunning", "Action MTUT", "Action MODE"}, Id("MTUT")},
     ReturnCase{"Replays", GAME_STATE_INTRO, {STAR, Id("REPL")}, {"GoTo STAR"}, STAR},

@@ -93,15 +93,8 @@ struct LoggingParts : GameParts
     log.push_back("GoTo " + Name(screen));
     screens.push_back(screen);
   }
-  void ScreenMainMenuAction(EngUInt32 screen) override
-  {
-    log.push_back("Action " + Name(screen));
-    // The options and help screens' close actions, and the pause screen's main menu, leave them.
-    if (screen == EngFourCC("OPTS") || screen == EngFourCC("HELP"))
-      ScreensGoBack();
-    else if (screen == EngFourCC("PAUS") || screen == EngFourCC("SING"))
-      screens = {GAME_START_SCREEN};
-  }
+  // Only noted: the screens' own actions are the program's (tested with the real screens, end to end).
+  void ScreenMainMenuAction(EngUInt32 screen) override { log.push_back("Action " + Name(screen)); }
 
   static std::string Name(EngUInt32 id)
   {

@@ -94,7 +94,6 @@ TEST_F(WonFixture, TheTickShowsTheNamesFliesTheBallInAndHandsOverAfterTheWinner)
   info.wonSequenceDuration = 1;
   info.wonSequenceCounter = 60;
   info.winner = 1;
-  game->modelShown[MODEL_SLOT_FORCE_FIELD_0] = game->modelShown[MODEL_SLOT_FORCE_FIELD_1] = 1;
   for (int i = 0; i < 3; ++i)
     game->Tick();
   EXPECT_EQ(info.showVsCounter, 0);
@@ -109,7 +108,6 @@ TEST_F(WonFixture, TheTickShowsTheNamesFliesTheBallInAndHandsOverAfterTheWinner)
   EXPECT_EQ(info.wonSequenceCounter, 0);
   EXPECT_EQ(ball.x, rest.x);
   EXPECT_EQ(ball.y, rest.y);
-  EXPECT_EQ(game->modelShown[MODEL_SLOT_FORCE_FIELD_0], 0);
 
   // The winner shown: the countdown runs down, then the game over is completed once.
   info.wonSequenceCounter = 10;

@@ -5,7 +5,12 @@
 
 #include "DesignServices.h"
 #include "ModeScreen.h"
+#include "ControlModes.h"
+#include "EngLanguages.h"
 #include "PlayerOptions.h"
+
+#include <memory>
+#include <string>
 
 namespace
 {
@@ -86,4 +91,22 @@ TEST_F(ModeScreenTest, TheTutorialButtonOpensTheTutorialAndBackReturns)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_MODE);
   ModeScreenBack();
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+}
+
+// The modes' names are the ones the other texts use: a new player starts in "Beginner", the mode the
+// Mode screen's first-time message names, and the statistics note's "Junior or Beginner" are the two
+// lowest modes.
+TEST(ModeNames, TheNewPlayersModeIsTheOneTheTextsName)
+{
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  auto options = std::make_unique<PlayerOptions>();
+  ModeSettingsSetDefaults(options.get());
+  const char* const names[NUM_CONTROL_MODES] = {"Junior", "Beginner", "Normal", "Professional"};
+  for (int mode = 0; mode < NUM_CONTROL_MODES; ++mode)
+    EXPECT_STREQ(EngLanguagesGetString("ControlModesList", mode), names[mode]) << mode;
+  const std::string name = EngLanguagesGetString("ControlModesList", options->ModeSettings.ControlMode);
+  EXPECT_NE(std::string(EngLanguagesGetString("Mode_StartBeginnerControlModeMessage")).find('"' + name + '"'),
+            std::string::npos);
+  EXPECT_NE(std::string(EngLanguagesGetString("TUserInfo_Note")).find("Junior or Beginner"), std::string::npos);
+  EngLanguagesExit();
 }

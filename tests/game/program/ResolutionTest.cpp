@@ -5,10 +5,13 @@
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
+#include "EngFile.h"
 #include "EngWindow.h"
+#include "SaveNotices.h"
 #include "StartupDialogView.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -58,8 +61,9 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
   noDepth.fullScreenBits = -32;
   const Case cases[] = {
     {"424 bytes", Bytes(good), true, nullptr},
-    {"423 bytes", Bytes(good).substr(0, 423), false, nullptr},
-    {"425 bytes", Bytes(good) + '\0', false, nullptr},
+    {"423 bytes", Bytes(good).substr(0, 423), false, "damaged (wrong size): defaults used"},
+    {"425 bytes", Bytes(good) + '\0', false, "damaged (wrong size): defaults used"},
+    {"a folder", "<folder>", false, "cannot be read (kept as it is): defaults used"},
     {"format 2.4", Bytes(oldFormat), false, nullptr},
     {"window width 0", Bytes(noWidth), false, "Bad resolution values"},
     {"negative depth", Bytes(noDepth), false, "Bad resolution values"},
@@ -71,7 +75,9 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
     TestClearLog();
     std::remove(ResolutionFile().c_str());
     ResolutionGetFileName();  // makes the folder
-    if (!c.bytes.empty())
+    if (c.bytes == "<folder>")
+      std::filesystem::create_directories(ResolutionFile());
+    else if (!c.bytes.empty())
       TestWriteFile(ResolutionFile(), c.bytes);
     ResolutionGetSettings()->windowWidth = 12345;
     EXPECT_EQ(ResolutionLoadSettings(), c.loads ? 1 : 0);
@@ -97,6 +103,7 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
     {
       EXPECT_TRUE(TestLogContains(c.logged));
     }
+    std::filesystem::remove(ResolutionFile());
   }
 }
 
@@ -400,4 +407,31 @@ TEST_F(ResolutionSettingsFile, TheInternetTestRunsOncePerProgramVersion)
 
   EngMiscSetMessageBoxHandler(nullptr);
   unsetenv(STARTUP_DIALOG_ENV);
+}
+
+// A path where the settings cannot be saved (a folder in the way): no box waits for an answer at any
+// save, and the player is told once in the session.
+TEST_F(ResolutionSettingsFile, AnUnsavablePathIsToldOnceAndNeverWaitsOnABox)
+{
+  EngMiscSetMessageBoxHandler(Box);
+  g_boxTexts.clear();
+  SaveNoticesReset();
+  SaveNoticesInstall();
+  ResolutionGetFileName();
+  std::filesystem::create_directories(ResolutionFile());
+  for (int i = 0; i < 3; ++i)
+    ResolutionSaveSettings();
+  EXPECT_TRUE(g_boxTexts.empty());
+  const std::string notice = SaveNoticesTake();
+  EXPECT_NE(notice.find("Could not save Resolution.dat."), std::string::npos) << notice;
+  EXPECT_EQ(SaveNoticesTake(), "");
+  // Unattended, the waiting notice is logged, not shown.
+  SaveNoticesReport("/elsewhere/Config.dat");
+  SaveNoticesReport("/elsewhere/Config.dat");
+  SaveNoticesShow(nullptr, true);
+  EXPECT_TRUE(TestLogContains("Not shown (no one to answer): Could not save Config.dat."));
+  EXPECT_EQ(SaveNoticesTake(), "");
+  EngFileSetSaveFailedHandler(nullptr);
+  EngMiscSetMessageBoxHandler(nullptr);
+  std::filesystem::remove(ResolutionFile());
 }

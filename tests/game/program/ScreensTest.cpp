@@ -5,6 +5,7 @@
 
 #include "EngMain.h"
 #include "Camera.h"
+#include "Models.h"
 #include "Game.h"
 #include "Program.h"
 
@@ -206,7 +207,7 @@ TEST_F(ScreensTest, SceneTickParksTheSpareObjectAndTicksTheScreensScene)
 }
 
 // The manager the game makes: its screens registered at once, and a change of screen shows and hides
-// the game's own model slots.
+// the game's own model slots (a slot shows once its mesh is loaded; none is without a device).
 TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
 {
   EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
@@ -223,11 +224,11 @@ TEST(GameScreens, TheGamesManagerSwitchesTheGamesModels)
   screens->GoToScreen(SCREEN_HSHT);
   const std::set<int> shown = {0, 2, 3, 12, 13, 15, 16};
   for (int slot = 0; slot < ZORVIK_SCREEN_MODEL_SLOTS; ++slot)
-    EXPECT_EQ(game.modelShown[slot], shown.count(slot) ? 1 : 0) << slot;
+    EXPECT_EQ(game.IsModelShown(slot), shown.count(slot) && game.GetModels()->IsLoaded(slot)) << slot;
   EXPECT_EQ(game.GetCamera()->screenSettingIndex, 12);
   screens->GoToScreen(SCREEN_PAUS);
   EXPECT_EQ(game.GetCamera()->screenSettingIndex, -1);
-  EXPECT_EQ(game.modelShown[0], 0);
+  EXPECT_FALSE(game.IsModelShown(0));
 }
 
 // The account screens fill the screen with a window and a Back of their own: no menu frame is put over

@@ -2,7 +2,11 @@
 #include "SceneTestHost.h"
 #include "TestSupport.h"
 
+#include "EngMisc.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(Tables, MaterialNamesOfTableAndStand)
 {
@@ -92,7 +96,18 @@ TEST(Tables, RandomTablePick)
   active[30] = true;
   active[49] = true;
   bool seen[TABLES_NUM_SETS] = {};
-  srand(11);
+  // The picks come from the engine's random source, seeded once a session (and here by the test): one
+  // seed gives one sequence, another seed another.
+  auto picks = [&](unsigned seed) {
+    EngMiscSeedRand(seed);
+    std::vector<int> out;
+    for (int i = 0; i < 20; ++i)
+      out.push_back(TablesPickRandomTableIndex(active, &current, false, true));
+    return out;
+  };
+  EXPECT_EQ(picks(11), picks(11));
+  EXPECT_NE(picks(11), picks(12));
+  EngMiscSeedRand(11);
   for (int i = 0; i < 200; ++i)
   {
     const int pick = TablesPickRandomTableIndex(active, &current, false, true);

@@ -167,6 +167,16 @@ struct AccountScreensTest : testing::Test
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
+  // The service's own account "Bob" (password "s3cret!", DE) with an avatar; nobody signed in after.
+  void AddBobWithAnAvatar()
+  {
+    service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
+    std::string photo = TestMakeTempDir("bobphoto") + "/bob.png";
+    TestWriteFile(photo, Png(32, 32));
+    ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
+    ASSERT_TRUE(Account_UploadAvatarToServer("Bob", photo.c_str()));
+    Account_EndSession(nullptr);
+  }
   // Player 1 made from an own account "Bob" (bob@example.com) of the country given.
   bool MakeBob(const char* country)
   {
@@ -261,13 +271,7 @@ TEST_F(AccountScreensTest, NameAndPasswordChecksShareTheAccountsPasswordRule)
 
 TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
 {
-  service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
-  // Bob has an avatar at the service.
-  std::string photo = TestMakeTempDir("bobphoto") + "/bob.png";
-  TestWriteFile(photo, Png(32, 32));
-  ASSERT_TRUE(Account_SetSession("Bob", "bob@example.com", service.IssueToken("Bob").c_str()));
-  ASSERT_TRUE(Account_UploadAvatarToServer("Bob", photo.c_str()));
-  Account_EndSession(nullptr);
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
   AccountScreensGoTo(screens, SCREEN_aLGN, "");
   auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
   ASSERT_NE(login, nullptr);
@@ -304,6 +308,26 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   for (const std::string& line : TestLogLines())
     EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
+}
+
+// Signing in to an online account named like another local player: the sign-in is refused, and that
+// player's photo is neither overwritten nor deleted (the download had a file of its own).
+TEST_F(AccountScreensTest, ASignInNeverTouchesAnotherPlayersPhoto)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  for (const char* name : {"Bob", "Ann"})
+  {
+    UserClass local(nullptr, "Zorvik", 0);
+    ASSERT_TRUE(local.CreateNewUser(name, "GB", 0, nullptr));
+    ASSERT_TRUE(local.Save(1));
+  }
+  const std::string theirs = Account_GetUsersFolder() + "/Bob.png";
+  TestWriteFile(theirs, "LOCAL BOB PHOTO");
+
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);
+  EXPECT_FALSE(AccLoginCC_Login(game, mwin, "Ann", ACCOUNT_TYPE_OWN, "Bob", nullptr, nullptr, nullptr, 1));
+  EXPECT_EQ(TestReadFile(theirs), "LOCAL BOB PHOTO");
+  EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("AvatarDownload.png"), 0));
 }
 
 TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploadedPhoto)
@@ -372,6 +396,7 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
   mwin->PopupCloseIfOn();
   EXPECT_STREQ(fb->Get(AccFacebookW::Status)->GetTextP(), "Connecting to Facebook...");
   provider.page = provider.base + "/connect/login_success.html#access_token=Tk1&expires_in=9";
+  service.AddProviderToken("Tk1", "F_1234567");  // the provider issued it to that user
   // The token, then the details; the screen sets the account up in the same tick.
   TickUntil(fb, FB_TICK_SECONDS, 4, [&] { return User()->IsLoaded(); });
 
@@ -385,36 +410,61 @@ TEST_F(AccountScreensTest, FacebookScreenRegistersANewAccountAndPlayer)
 
 TEST_F(AccountScreensTest, ProviderSetUpSignsInKnownIdentitiesAndRefusesBadOnes)
 {
-  // A Google identity set up as the provider's sign-in does: the outcome it reports (-1: none yet).
-  auto setUp = [this](const char* name, const char* email, const std::string& id) {
+  // A Google identity set up as the provider's sign-in does, with what the provider issued for it: the
+  // outcome it reports (-1: none yet).
+  auto setUp = [this](const char* name, const char* email, const std::string& id, const char* token) {
     char result = -1;
     AccLoginCC_SetupAccountFromProvider(
-      ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), nullptr,
+      ACCOUNT_TYPE_GOOGLE, game, mwin, "", name, email, id.c_str(), token, nullptr,
       [](char outcome, void* user) { *static_cast<char*>(user) = outcome; }, &result);
     return int(result);
   };
 
-  // A known extra id signs in to its account.
+  // A known extra id signs in to its account only with the provider's word for it: the id alone, or a
+  // token the provider issued to someone else, signs nobody in.
   service.AddProviderAccount("Gus", "G_777", "gus@example.com");
-  EXPECT_EQ(setUp("Gus Whatever", "gus@example.com", "G_777"), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
+  service.AddProviderToken("GusTok", "G_777");
+  service.AddProviderToken("EveTok", "G_666");
+  for (const char* forged : {"", "EveTok"})
+  {
+    EXPECT_EQ(setUp("Eve", "gus@example.com", "G_777", forged), ACCOUNT_SETUP_SIGN_IN_FAILED) << forged;
+    EXPECT_FALSE(User()->IsLoaded());
+    EXPECT_EQ(Account_GetSessionToken("Gus"), "");
+    mwin->PopupCloseIfOn();
+  }
+  EXPECT_EQ(setUp("Gus Whatever", "gus@example.com", "G_777", "GusTok"), ACCOUNT_SETUP_DONE)
+      << AccountScreensLastMessage();
   ASSERT_TRUE(User()->IsLoaded());
   EXPECT_STREQ(User()->GetAccount()->GetUserNameA(), "Gus");
+  EXPECT_EQ(Account_GetSessionToken("Gus").size(), ACCOUNT_TOKEN_LENGTH);
 
   // An extra id of 51 characters is refused before any request; one of 50 is asked about.
   service.ClearCalls();
   const std::string id50 = "G_" + std::string(48, '4'), id51 = id50 + "5";
-  EXPECT_EQ(setUp("Hal", "hal@example.com", id51), ACCOUNT_SETUP_CANCELLED);
+  service.AddProviderToken("HalTok", id50);
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id51, "HalTok"), ACCOUNT_SETUP_CANCELLED);
   EXPECT_STREQ(AccountScreensLastMessage(), "An internal error occurred (Extra ID too long).");
   EXPECT_TRUE(service.Calls().empty());
   mwin->PopupCloseIfOn();
-  EXPECT_EQ(setUp("Hal", "hal@example.com", id50), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
+  EXPECT_EQ(setUp("Hal", "hal@example.com", id50, "HalTok"), ACCOUNT_SETUP_DONE) << AccountScreensLastMessage();
   EXPECT_FALSE(service.Calls().empty());
   EXPECT_EQ(service.Account("Hal").extraId, id50);
+
+  // An identity whose e-mail is one of the service's own accounts is not attached to it without that
+  // account's password: the player is sent to the name-and-password sign-in.
+  mwin->PopupCloseIfOn();
+  service.AddAccount("Jo", "pass1234", "jo@example.com");
+  service.AddProviderToken("JoTok", "G_555");
+  EXPECT_EQ(setUp("Jo", "jo@example.com", "G_555", "JoTok"), ACCOUNT_SETUP_CANCELLED);
+  EXPECT_NE(std::string(AccountScreensLastMessage()).find("Please sign in with its name and password"),
+            std::string::npos);
+  EXPECT_EQ(service.Account("Jo").extraId, "");
 
   // A user name the service refuses asks the player for another one.
   mwin->PopupCloseIfOn();
   service.AddAccount("Ivy", "pass1234", "other@example.com");
-  EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888"), -1);  // waiting for the player
+  service.AddProviderToken("IvyTok", "G_888");
+  EXPECT_EQ(setUp("Ivy", "ivy@example.com", "G_888", "IvyTok"), -1);  // waiting for the player
   EXPECT_NE(std::string(AccountScreensLastMessage()).find("The username 'Ivy' cannot be used"), std::string::npos);
   EXPECT_TRUE(mwin->IsPopupOn());
 }
@@ -695,6 +745,7 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
       reply.status = 404;
     return reply;
   });
+  service.AddProviderToken("ya29.x", "G_10987");
   AccountScreensGoTo(screens, SCREEN_aGOG, "");
   auto* gog = Screen<AccGoogleCC>(SCREEN_aGOG);
   ASSERT_NE(gog, nullptr);
@@ -715,4 +766,15 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
   EXPECT_EQ(gog->GetGPlus()->GetState(), GP_STATE_IDLE);
   // The temporary picture is gone.
   EXPECT_FALSE(EngFileExists(PrefFolderGetMainFolderWithFileAppended("Temp.jpg"), 0));
+}
+
+// A new account of a loaded player starts with the player's own country, not the first of the list.
+TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
+{
+  ASSERT_TRUE(MakeBob("CL"));
+  AccountScreensGoTo(screens, SCREEN_aARG, "");
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_FALSE(reg->IsUpdateMode());
+  EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
 }

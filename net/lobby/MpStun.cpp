@@ -1,0 +1,1088 @@
+// MpStun.cpp - the classic STUN client. Sections as in MpStun.h.
+#include "MpStun.h"
+
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "EngMiscSystem.h"
+#include "EngSettings.h"
+#include "EngThread.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <random>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+// The client's own diagnostics go to standard error, not to the game's log.
+void StunDiag(const char* fmt, ...) ENG_PRINTF(1, 2);
+std::atomic<bool> g_stunDiagnostics{true};
+
+void StunDiag(const char* fmt, ...)
+{
+  if (!g_stunDiagnostics.load(std::memory_order_relaxed))
+    return;
+  va_list args;
+  va_start(args, fmt);
+  std::vfprintf(stderr, fmt, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+// ---- Big-endian reading and writing, bounded ----------------------------------------------------
+struct StunWriter
+{
+  char* buf;
+  unsigned int size;
+  unsigned int pos = 0;
+  bool ok = true;
+
+  void Bytes(const void* data, unsigned int n)
+  {
+    if (!ok || n > size - pos)
+    {
+      ok = false;
+      return;
+    }
+    std::memcpy(buf + pos, data, n);
+    pos += n;
+  }
+  void U8(EngUInt8 v) { Bytes(&v, 1); }
+  void U16(EngUInt16 v)
+  {
+    EngUInt8 b[2] = {EngUInt8(v >> 8), EngUInt8(v)};
+    Bytes(b, 2);
+  }
+  void U32(EngUInt32 v)
+  {
+    EngUInt8 b[4] = {EngUInt8(v >> 24), EngUInt8(v >> 16), EngUInt8(v >> 8), EngUInt8(v)};
+    Bytes(b, 4);
+  }
+  void AtrHeader(EngUInt16 type, EngUInt16 length)
+  {
+    U16(type);
+    U16(length);
+  }
+};
+
+EngUInt16 ReadU16(const char* p)
+{
+  auto* b = reinterpret_cast<const EngUInt8*>(p);
+  return EngUInt16((b[0] << 8) | b[1]);
+}
+
+EngUInt32 ReadU32(const char* p)
+{
+  auto* b = reinterpret_cast<const EngUInt8*>(p);
+  return (EngUInt32(b[0]) << 24) | (EngUInt32(b[1]) << 16) | (EngUInt32(b[2]) << 8) | EngUInt32(b[3]);
+}
+
+// ---- Attribute encoders --------------------------------------------------------------------------
+void stunEncodeAtrAddress4(StunWriter& w, EngUInt16 type, const StunAtrAddress4& atr)
+{
+  w.AtrHeader(type, 8);
+  w.U8(atr.pad);
+  w.U8(atr.family);
+  w.U16(atr.ipv4.port);
+  w.U32(atr.ipv4.addr);
+}
+
+void stunEncodeAtrChangeRequest(StunWriter& w, const StunAtrChangeRequest& atr)
+{
+  w.AtrHeader(ChangeRequest, 4);
+  w.U32(atr.value);
+}
+
+void stunEncodeAtrError(StunWriter& w, const StunAtrError& atr)
+{
+  w.AtrHeader(ErrorCode, EngUInt16(4 + atr.sizeReason));
+  w.U16(atr.pad);
+  w.U8(atr.errorClass);
+  w.U8(atr.number);
+  w.Bytes(atr.reason, atr.sizeReason);
+}
+
+void stunEncodeAtrUnknown(StunWriter& w, const StunAtrUnknown& atr)
+{
+  int n = atr.numAttributes < STUN_MAX_UNKNOWN_ATTRIBUTES ? atr.numAttributes : STUN_MAX_UNKNOWN_ATTRIBUTES;
+  w.AtrHeader(UnknownAttribute, EngUInt16(2 * n));
+  for (int i = 0; i < n; ++i)
+    w.U16(atr.attrType[i]);
+}
+
+void stunEncodeXorOnly(StunWriter& w) { w.U16(XorOnly); }
+
+void stunEncodeAtrString(StunWriter& w, EngUInt16 type, const StunAtrString& atr)
+{
+  DebugAssert(atr.sizeValue % 4 == 0 && atr.sizeValue < STUN_MAX_STRING, ENG_FN, "Internal Error");
+  w.AtrHeader(type, atr.sizeValue);
+  w.Bytes(atr.value, atr.sizeValue);
+}
+
+void stunEncodeAtrIntegrity(StunWriter& w, const StunAtrIntegrity& atr)
+{
+  w.AtrHeader(MessageIntegrity, 20);
+  w.Bytes(atr.hash, sizeof(atr.hash));
+}
+
+// ---- Attribute parsers: each is handed exactly the attribute's bytes ----------------------------
+bool stunParseAtrAddress(const char* body, unsigned int hdrLen, StunAtrAddress4& result, bool verbose)
+{
+  if (hdrLen != 8)
+  {
+    StunDiag("hdrLen wrong for Address");
+    return false;
+  }
+  result.pad = EngUInt8(body[0]);
+  result.family = EngUInt8(body[1]);
+  if (result.family == 1)
+  {
+    result.ipv4.port = ReadU16(body + 2);
+    result.ipv4.addr = ReadU32(body + 4);
+    return true;
+  }
+  if (result.family == 2)
+    StunDiag("ipv6 not supported");
+  else
+    StunDiag("bad address family: %d", result.family);
+  return false;
+}
+
+bool stunParseAtrChangeRequest(const char* body, unsigned int hdrLen, StunAtrChangeRequest& result)
+{
+  if (hdrLen != 4)
+  {
+    StunDiag("Incorrect size for ChangeRequest");
+    return false;
+  }
+  result.value = ReadU32(body);
+  return true;
+}
+
+bool stunParseAtrError(const char* body, unsigned int hdrLen, StunAtrError& result)
+{
+  // Class, number and a reason; the reason buffer holds the longest one the size rule lets through.
+  if (hdrLen > 261)
+  {
+    StunDiag("head on Error too large");
+    return false;
+  }
+  if (hdrLen < 4)
+  {
+    StunDiag("Error attribute too short");
+    return false;
+  }
+  result.pad = ReadU16(body);
+  result.errorClass = EngUInt8(body[2]);
+  result.number = EngUInt8(body[3]);
+  result.sizeReason = EngUInt16(hdrLen - 4);
+  std::memcpy(result.reason, body + 4, result.sizeReason);
+  result.reason[result.sizeReason] = 0;
+  return true;
+}
+
+bool stunParseAtrUnknown(const char* body, unsigned int hdrLen, StunAtrUnknown& result)
+{
+  if (hdrLen > 17 || hdrLen % 4 != 0)
+  {
+    StunDiag("Bad length for UnknownAttributes");
+    return false;
+  }
+  result.numAttributes = EngUInt16(hdrLen / 2);
+  for (int i = 0; i < result.numAttributes; ++i)
+    result.attrType[i] = ReadU16(body + 2 * i);
+  return true;
+}
+
+bool stunParseAtrString(const char* body, unsigned int hdrLen, StunAtrString& result)
+{
+  if (hdrLen >= STUN_MAX_STRING)
+  {
+    StunDiag("String is too large");
+    return false;
+  }
+  if (hdrLen % 4 != 0)
+  {
+    StunDiag("Bad length string %u", hdrLen);
+    return false;
+  }
+  result.sizeValue = EngUInt16(hdrLen);
+  std::memcpy(result.value, body, hdrLen);
+  result.value[hdrLen] = 0;
+  return true;
+}
+
+bool stunParseAtrIntegrity(const char* body, unsigned int hdrLen, StunAtrIntegrity& result)
+{
+  if (hdrLen != 20)
+  {
+    StunDiag("MessageIntegrity must be 20 bytes");
+    return false;
+  }
+  std::memcpy(result.hash, body, 20);
+  return true;
+}
+
+std::atomic<bool> g_stunVerbose{false};
+
+// The generator of transaction ids and random ports: one per thread, seeded from the system's source.
+std::mt19937& StunGenerator()
+{
+  thread_local std::mt19937 generator(std::random_device{}());
+  return generator;
+}
+
+void FormatAddress(const StunAddress4& a, char* out, unsigned int size)
+{
+  std::snprintf(out, size, "%u.%u.%u.%u", (a.addr >> 24) & 0xff, (a.addr >> 16) & 0xff, (a.addr >> 8) & 0xff,
+                a.addr & 0xff);
+}
+}  // namespace
+
+// ================================================================================================
+// 2. Messages
+// ================================================================================================
+void stunBuildReqSimple(StunMessage* msg, const StunAtrString& username, bool changePort, bool changeIp,
+                        unsigned int id)
+{
+  DebugAssert(msg != nullptr, ENG_FN, "Internal Error");
+  std::memset(msg, 0, sizeof(*msg));
+  msg->msgHdr.msgType = BindRequestMsg;
+  // Four random 32-bit values, each in little-endian byte order, then the test id in the first byte.
+  for (int i = 0; i < 16; i += 4)
+  {
+    EngUInt32 r = stunRand();
+    msg->msgHdr.id[i + 0] = EngUInt8(r);
+    msg->msgHdr.id[i + 1] = EngUInt8(r >> 8);
+    msg->msgHdr.id[i + 2] = EngUInt8(r >> 16);
+    msg->msgHdr.id[i + 3] = EngUInt8(r >> 24);
+  }
+  if (id != 0)
+    msg->msgHdr.id[0] = EngUInt8(id);
+
+  msg->hasChangeRequest = true;
+  msg->changeRequest.value = (changeIp ? STUN_CHANGE_IP_FLAG : 0) | (changePort ? STUN_CHANGE_PORT_FLAG : 0);
+
+  if (username.sizeValue > 0)
+  {
+    msg->hasUsername = true;
+    msg->username = username;
+  }
+}
+
+unsigned int stunEncodeMessage(const StunMessage& msg, char* buf, unsigned int bufLen,
+                               const StunAtrString& password, bool verbose)
+{
+  DebugAssert(bufLen >= STUN_HEADER_SIZE, ENG_FN, "Internal Error");
+  StunWriter w{buf, bufLen};
+  w.U16(msg.msgHdr.msgType);
+  w.U16(0);  // length, written at the end
+  w.Bytes(msg.msgHdr.id, sizeof(msg.msgHdr.id));
+
+  if (msg.hasMappedAddress)
+    stunEncodeAtrAddress4(w, MappedAddress, msg.mappedAddress);
+  if (msg.hasResponseAddress)
+    stunEncodeAtrAddress4(w, ResponseAddress, msg.responseAddress);
+  if (msg.hasChangeRequest)
+    stunEncodeAtrChangeRequest(w, msg.changeRequest);
+  if (msg.hasSourceAddress)
+    stunEncodeAtrAddress4(w, SourceAddress, msg.sourceAddress);
+  if (msg.hasChangedAddress)
+    stunEncodeAtrAddress4(w, ChangedAddress, msg.changedAddress);
+  if (msg.hasUsername)
+    stunEncodeAtrString(w, Username, msg.username);
+  if (msg.hasPassword)
+    stunEncodeAtrString(w, Password, msg.password);
+  if (msg.hasErrorCode)
+    stunEncodeAtrError(w, msg.errorCode);
+  if (msg.hasUnknownAttributes)
+    stunEncodeAtrUnknown(w, msg.unknownAttributes);
+  if (msg.hasReflectedFrom)
+    stunEncodeAtrAddress4(w, ReflectedFrom, msg.reflectedFrom);
+  if (msg.hasXorMappedAddress)
+    stunEncodeAtrAddress4(w, XorMappedAddress, msg.xorMappedAddress);
+  if (msg.xorOnly)
+    stunEncodeXorOnly(w);
+  if (msg.hasServerName)
+    stunEncodeAtrString(w, ServerName, msg.serverName);
+  if (msg.hasSecondaryAddress)
+    stunEncodeAtrAddress4(w, SecondaryAddress, msg.secondaryAddress);
+  if (password.sizeValue > 0)
+  {
+    // This client never passes a password; the value is a placeholder, no HMAC is computed.
+    StunAtrIntegrity integrity;
+    std::memcpy(integrity.hash, "hmac-not-implemented", 20);
+    stunEncodeAtrIntegrity(w, integrity);
+  }
+  if (!w.ok)
+  {
+    if (verbose)
+      StunDiag("Message does not fit in %u bytes", bufLen);
+    return 0;
+  }
+  EngUInt16 length = EngUInt16(w.pos - STUN_HEADER_SIZE);
+  buf[2] = char(length >> 8);
+  buf[3] = char(length);
+  return w.pos;
+}
+
+bool stunParseMessage(const char* buf, unsigned int bufLen, StunMessage* msg, bool verbose)
+{
+  DebugAssert(msg != nullptr, ENG_FN, "Internal Error");
+  std::memset(msg, 0, sizeof(*msg));
+  if (!buf || bufLen < STUN_HEADER_SIZE)
+  {
+    StunDiag("Bad message");
+    return false;
+  }
+  msg->msgHdr.msgType = ReadU16(buf);
+  msg->msgHdr.msgLength = ReadU16(buf + 2);
+  std::memcpy(msg->msgHdr.id, buf + 4, 16);
+  if (unsigned(msg->msgHdr.msgLength) + STUN_HEADER_SIZE != bufLen)
+  {
+    StunDiag("Message header length doesn't match message size: %u - %u", msg->msgHdr.msgLength, bufLen);
+    return false;
+  }
+
+  const char* body = buf + STUN_HEADER_SIZE;
+  unsigned int size = msg->msgHdr.msgLength;
+  while (size > 0)
+  {
+    // XOR-ONLY is a type alone; every other attribute has a type and a length.
+    if (size < 2)
+    {
+      StunDiag("claims attribute is larger than size of message (attribute type=?)");
+      return false;
+    }
+    EngUInt16 atrType = ReadU16(body);
+    if (atrType == XorOnly)
+    {
+      msg->xorOnly = true;
+      body += 2;
+      size -= 2;
+      continue;
+    }
+    if (size < 4)
+    {
+      StunDiag("claims attribute is larger than size of message (attribute type=%u)", atrType);
+      return false;
+    }
+    unsigned int atrLen = ReadU16(body + 2);
+    body += 4;
+    size -= 4;
+    if (atrLen > size)
+    {
+      StunDiag("claims attribute is larger than size of message (attribute type=%u)", atrType);
+      return false;
+    }
+
+    bool ok = true;
+    switch (atrType)
+    {
+      case MappedAddress:
+        msg->hasMappedAddress = ok = stunParseAtrAddress(body, atrLen, msg->mappedAddress, verbose);
+        break;
+      case ResponseAddress:
+        msg->hasResponseAddress = ok = stunParseAtrAddress(body, atrLen, msg->responseAddress, verbose);
+        break;
+      case ChangeRequest:
+        msg->hasChangeRequest = ok = stunParseAtrChangeRequest(body, atrLen, msg->changeRequest);
+        break;
+      case SourceAddress:
+        msg->hasSourceAddress = ok = stunParseAtrAddress(body, atrLen, msg->sourceAddress, verbose);
+        break;
+      case ChangedAddress:
+        msg->hasChangedAddress = ok = stunParseAtrAddress(body, atrLen, msg->changedAddress, verbose);
+        break;
+      case Username:
+        msg->hasUsername = ok = stunParseAtrString(body, atrLen, msg->username);
+        break;
+      case Password:
+        msg->hasPassword = ok = stunParseAtrString(body, atrLen, msg->password);
+        break;
+      case MessageIntegrity:
+        msg->hasMessageIntegrity = ok = stunParseAtrIntegrity(body, atrLen, msg->messageIntegrity);
+        break;
+      case ErrorCode:
+        msg->hasErrorCode = ok = stunParseAtrError(body, atrLen, msg->errorCode);
+        break;
+      case UnknownAttribute:
+        msg->hasUnknownAttributes = ok = stunParseAtrUnknown(body, atrLen, msg->unknownAttributes);
+        break;
+      case ReflectedFrom:
+        msg->hasReflectedFrom = ok = stunParseAtrAddress(body, atrLen, msg->reflectedFrom, verbose);
+        break;
+      case XorMappedAddress:
+      case XorMappedAddress2:
+        // Read as a plain address and never used. Servers send it under either number, stund 0.97 under
+        // 0x0020, which must be known: an unknown attribute below 0x8000 refuses the whole answer.
+        msg->hasXorMappedAddress = ok = stunParseAtrAddress(body, atrLen, msg->xorMappedAddress, verbose);
+        break;
+      case ServerName:
+        msg->hasServerName = ok = stunParseAtrString(body, atrLen, msg->serverName);
+        break;
+      case SecondaryAddress:
+        msg->hasSecondaryAddress = ok = stunParseAtrAddress(body, atrLen, msg->secondaryAddress, verbose);
+        break;
+      default:
+        if (verbose)
+          StunDiag("Unknown attribute: %u", atrType);
+        // Attributes below 0x8000 must be understood (RFC 3489 11.1).
+        if (atrType < 0x8000)
+          return false;
+        break;
+    }
+    if (!ok)
+      return false;
+    body += atrLen;
+    size -= atrLen;
+  }
+  return true;
+}
+
+bool stunParseHostName(const char* peerName, EngUInt32* ip, EngUInt16* portVal, EngUInt16 defaultPort)
+{
+  DebugAssert(peerName && peerName[0] && ip && portVal, ENG_FN, "Internal Error");
+  char host[512];
+  EngSafeStrcpy(host, peerName, sizeof(host));
+
+  int portNum = defaultPort;
+  if (char* sep = std::strchr(host, ':'))
+  {
+    *sep = 0;
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(sep + 1, &end, 10);
+    if (end != sep + 1 && *end == 0 && errno == 0)
+      portNum = value < 0 || value > 65535 ? -1 : int(value);
+  }
+  if (portNum < 1024 || portNum >= 0xFFFF)
+    return false;
+  *portVal = EngUInt16(portNum);
+
+  if (host[0] >= '0' && host[0] <= '9')
+  {
+    in_addr a;
+    if (inet_pton(AF_INET, host, &a) != 1)
+      return false;
+    *ip = ntohl(a.s_addr);
+    return true;
+  }
+
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  int err = getaddrinfo(host, nullptr, &hints, &found);
+  if (err != 0 || !found)
+  {
+    StunDiag("error was %d (%s)", err, gai_strerror(err));
+    *ip = 0x7F000001;
+    return false;
+  }
+  *ip = ntohl(reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr.s_addr);
+  freeaddrinfo(found);
+  return true;
+}
+
+bool stunParseServerName(const char* serverName, StunAddress4* stunServerAddr)
+{
+  DebugAssert(serverName && serverName[0] && stunServerAddr, ENG_FN, "Internal Error");
+  return stunParseHostName(serverName, &stunServerAddr->addr, &stunServerAddr->port, STUN_PORT);
+}
+
+EngUInt32 stunRand() { return EngUInt32(StunGenerator()()); }
+
+int stunRandomPort() { return 0x4000 + int(stunRand() & 0x3FFF); }
+
+// ================================================================================================
+// 3. UDP sockets
+// ================================================================================================
+int openPort(EngUInt16 port, EngUInt32 interfaceIp, bool verbose)
+{
+  int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (fd < 0)
+  {
+    StunDiag("Could not create a UDP socket: %d", errno);
+    return STUN_INVALID_SOCKET;
+  }
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(port);
+  addr.sin_addr.s_addr = interfaceIp ? htonl(interfaceIp) : htonl(INADDR_ANY);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+  {
+    int e = errno;
+    if (e == EADDRINUSE)
+      StunDiag("Port %u for receiving UDP is in use", port);
+    else if (e == EADDRNOTAVAIL)
+    {
+      if (verbose)
+        StunDiag("Cannot assign requested address");
+    }
+    else
+      StunDiag("Could not bind UDP receive port Error=%d %s", e, std::strerror(e));
+    close(fd);
+    return STUN_INVALID_SOCKET;
+  }
+  return fd;
+}
+
+bool getMessage(int fd, char* buf, int* len, EngUInt32* srcIp, EngUInt16* srcPort, bool verbose)
+{
+  DebugAssert(fd != STUN_INVALID_SOCKET && buf && len && *len > 1 && srcIp && srcPort, ENG_FN, "Internal Error");
+  int originalSize = *len;
+  sockaddr_in from{};
+  socklen_t fromLen = sizeof(from);
+  // One byte kept for the terminator.
+  ssize_t got = recvfrom(fd, buf, size_t(originalSize - 1), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+  if (got < 0)
+  {
+    int e = errno;
+    if (e == ECONNREFUSED || e == ECONNRESET)
+      StunDiag("Error connection reset - host not reachable");
+    else if (e == ENOTSOCK)
+      StunDiag("Error fd not a socket");
+    else
+      StunDiag("Socket Error=%d %s", e, std::strerror(e));
+    return false;
+  }
+  if (got == 0)
+  {
+    StunDiag("socket closed? zero len");
+    return false;
+  }
+  *srcPort = ntohs(from.sin_port);
+  *srcIp = ntohl(from.sin_addr.s_addr);
+  if (got >= originalSize - 1)
+  {
+    if (verbose)
+      StunDiag("Received a message that was too large");
+    return false;
+  }
+  *len = int(got);
+  buf[got] = 0;
+  return true;
+}
+
+bool sendMessage(int fd, const char* msg, int len, EngUInt32 dstIp, EngUInt16 dstPort, bool verbose)
+{
+  DebugAssert(fd != STUN_INVALID_SOCKET && msg && len > 0, ENG_FN, "Internal Error");
+  ssize_t sent;
+  if (dstIp == 0)
+    sent = send(fd, msg, size_t(len), 0);
+  else
+  {
+    DebugAssert(dstPort != 0, ENG_FN, "Internal Error");
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(dstPort);
+    to.sin_addr.s_addr = htonl(dstIp);
+    sent = sendto(fd, msg, size_t(len), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+  }
+  if (sent < 0)
+  {
+    int e = errno;
+    if (e == EAFNOSUPPORT)
+      StunDiag("err EAFNOSUPPORT in send");
+    else
+      StunDiag("err %d %s in send", e, std::strerror(e));
+    return false;
+  }
+  if (sent == 0)
+  {
+    StunDiag("no data sent in send");
+    return false;
+  }
+  if (sent != len)
+  {
+    if (verbose)
+      StunDiag("only %zd out of %d bytes sent", sent, len);
+    return false;
+  }
+  return true;
+}
+
+void closeSocket(int fd)
+{
+  if (fd != STUN_INVALID_SOCKET)
+    close(fd);
+}
+
+// ================================================================================================
+// 4. The NAT type test
+// ================================================================================================
+void stunSendTest(int myFd, const StunAddress4& dest, const StunAtrString& username,
+                  const StunAtrString& password, int testNum, bool verbose, EngUInt8* transactionId)
+{
+  DebugAssert(dest.addr != 0 && dest.port != 0, ENG_FN, "Internal Error");
+  bool changePort = false;
+  bool changeIp = false;
+  switch (testNum)
+  {
+    case 1:
+    case 10:
+    case 11:
+      break;
+    case 2:
+      changeIp = true;
+      break;
+    case 3:
+      changePort = true;
+      break;
+    case 4:
+      changeIp = true;
+      break;
+    case 5:
+      break;
+    default:
+      StunDiag("Test %d is unkown", testNum);
+      return;
+  }
+
+  StunMessage req;
+  stunBuildReqSimple(&req, username, changePort, changeIp, unsigned(testNum));
+  if (transactionId)
+  {
+    if (transactionId[0] != 0)
+      std::memcpy(req.msgHdr.id, transactionId, 16);  // a retransmission keeps its id
+    else
+      std::memcpy(transactionId, req.msgHdr.id, 16);
+  }
+  char buf[STUN_MAX_MESSAGE_SIZE];
+  unsigned int len = stunEncodeMessage(req, buf, sizeof(buf), password, verbose);
+  if (verbose)
+    StunDiag("About to send msg of len %u to %u.%u.%u.%u:%u", len, (dest.addr >> 24) & 0xff,
+             (dest.addr >> 16) & 0xff, (dest.addr >> 8) & 0xff, dest.addr & 0xff, dest.port);
+  if (len > 0)
+    sendMessage(myFd, buf, int(len), dest.addr, dest.port, verbose);
+
+  // Requests spaced at least 10 ms apart, so a burst is not taken for a flood.
+  EngMiscSleep(0.010);
+}
+
+namespace
+{
+enum StunTestSlot
+{
+  TEST_I,
+  TEST_II,
+  TEST_III,
+  TEST_I2,
+  TEST_HAIRPIN,
+  TEST_COUNT
+};
+
+int SlotOfTestNumber(int testNum)
+{
+  switch (testNum)
+  {
+    case 1: return TEST_I;
+    case 2: return TEST_II;
+    case 3: return TEST_III;
+    case 10: return TEST_I2;
+    case 11: return TEST_HAIRPIN;
+    default: return -1;
+  }
+}
+}  // namespace
+
+NatType stunNatType(const StunAddress4& dest, bool verbose, bool* preservePort, bool* hairpin, int port,
+                    StunAddress4* sAddr)
+{
+  DebugAssert(dest.addr != 0 && dest.port != 0, ENG_FN, "Internal Error");
+  if (hairpin)
+    *hairpin = false;
+  if (port == 0)
+    port = stunRandomPort();
+  if (port < 1 || port > 0xFFFE)
+  {
+    StunDiag("Some problem opening port/interface to send on");
+    return StunTypeFailure;
+  }
+  EngUInt32 interfaceIp = sAddr ? sAddr->addr : 0;
+
+  int myFd1 = openPort(EngUInt16(port), interfaceIp, verbose);
+  int myFd2 = myFd1 == STUN_INVALID_SOCKET ? STUN_INVALID_SOCKET : openPort(EngUInt16(port + 1), interfaceIp, verbose);
+  if (myFd1 == STUN_INVALID_SOCKET || myFd2 == STUN_INVALID_SOCKET)
+  {
+    StunDiag("Some problem opening port/interface to send on");
+    closeSocket(myFd1);
+    return StunTypeFailure;
+  }
+
+  bool respTestI = false;
+  bool isNat = true;
+  StunAddress4 testIchangedAddr{};
+  StunAddress4 testImappedAddr{};
+  bool respTestI2 = false;
+  bool mappedIpSame = true;
+  bool respTestII = false;
+  bool respTestIII = false;
+  bool respTestHairpin = false;
+  bool respTestPreservePort = false;
+  EngUInt8 ids[TEST_COUNT][16] = {};
+  StunAtrString username{};
+  StunAtrString password{};
+
+  int count = 0;
+  bool firstWait = true;
+  bool failed = false;
+  while (count < 3)
+  {
+    fd_set fdSet;
+    FD_ZERO(&fdSet);
+    FD_SET(myFd1, &fdSet);
+    FD_SET(myFd2, &fdSet);
+    int fdSetSize = (myFd1 > myFd2 ? myFd1 : myFd2) + 1;
+    timeval tv;
+    tv.tv_sec = 0;
+    tv.tv_usec = firstWait ? 0 : 150 * 1000;
+    firstWait = false;
+
+    int err = select(fdSetSize, &fdSet, nullptr, nullptr, &tv);
+    if (err < 0)
+    {
+      int e = errno;
+      if (e == EINTR)
+        continue;
+      StunDiag("Error %d %s in select", e, std::strerror(e));
+      failed = true;
+      break;
+    }
+    if (err == 0)
+    {
+      // Nothing came: send every test still unanswered.
+      count++;
+      if (!respTestI)
+        stunSendTest(myFd1, dest, username, password, 1, verbose, ids[TEST_I]);
+      if (!respTestI2 && respTestI && testIchangedAddr.addr != 0 && testIchangedAddr.port != 0)
+      {
+        StunAddress4 target{dest.port, testIchangedAddr.addr};
+        stunSendTest(myFd1, target, username, password, 10, verbose, ids[TEST_I2]);
+      }
+      if (!respTestII)
+        stunSendTest(myFd2, dest, username, password, 2, verbose, ids[TEST_II]);
+      if (!respTestIII)
+        stunSendTest(myFd2, dest, username, password, 3, verbose, ids[TEST_III]);
+      if (respTestI && !respTestHairpin && testImappedAddr.addr != 0 && testImappedAddr.port != 0)
+        stunSendTest(myFd1, testImappedAddr, username, password, 11, verbose, ids[TEST_HAIRPIN]);
+      continue;
+    }
+
+    for (int i = 0; i < 2; i++)
+    {
+      int fd = i == 0 ? myFd1 : myFd2;
+      if (!FD_ISSET(fd, &fdSet))
+        continue;
+      char msg[STUN_MAX_MESSAGE_SIZE];
+      int msgLen = sizeof(msg);
+      EngUInt32 fromIp = 0;
+      EngUInt16 fromPort = 0;
+      if (!getMessage(fd, msg, &msgLen, &fromIp, &fromPort, verbose))
+        continue;
+      StunMessage resp;
+      if (!stunParseMessage(msg, unsigned(msgLen), &resp, verbose))
+        continue;
+      int slot = SlotOfTestNumber(resp.msgHdr.id[0]);
+      if (slot < 0)
+        continue;
+      // Only the answer to a request of ours, from where that test's answer must come.
+      if (ids[slot][0] == 0 || std::memcmp(resp.msgHdr.id, ids[slot], 16) != 0)
+      {
+        if (verbose)
+          StunDiag("Ignoring a message with a transaction id of no request");
+        continue;
+      }
+      bool fromServer = (fromIp == dest.addr && fromPort == dest.port);
+      bool fromServerAddress = fromIp == dest.addr || (testIchangedAddr.addr != 0 && fromIp == testIchangedAddr.addr);
+      EngUInt16 expectedType = slot == TEST_HAIRPIN ? BindRequestMsg : BindResponseMsg;
+      bool sourceOk = true;
+      if (slot == TEST_I)
+        sourceOk = fromServer;
+      else if (slot == TEST_I2)
+        sourceOk = fromIp == testIchangedAddr.addr && fromPort == dest.port;
+      else if (slot == TEST_II || slot == TEST_III)
+        sourceOk = fromServerAddress;
+      if (!sourceOk || resp.msgHdr.msgType != expectedType ||
+          (slot != TEST_HAIRPIN && (!resp.hasMappedAddress || (slot == TEST_I && !resp.hasChangedAddress))))
+      {
+        if (verbose)
+          StunDiag("Ignoring a message for test %d from %u.%u.%u.%u:%u", resp.msgHdr.id[0], (fromIp >> 24) & 0xff,
+                   (fromIp >> 16) & 0xff, (fromIp >> 8) & 0xff, fromIp & 0xff, fromPort);
+        continue;
+      }
+
+      switch (slot)
+      {
+        case TEST_I:
+          if (!respTestI)
+          {
+            testIchangedAddr = resp.changedAddress.ipv4;
+            testImappedAddr = resp.mappedAddress.ipv4;
+            respTestPreservePort = testImappedAddr.port == port;
+            if (sAddr)
+              *sAddr = testImappedAddr;
+            respTestI = true;
+            count = 0;
+          }
+          break;
+        case TEST_II:
+          respTestII = true;
+          break;
+        case TEST_III:
+          respTestIII = true;
+          break;
+        case TEST_I2:
+          if (!respTestI2)
+          {
+            mappedIpSame = resp.mappedAddress.ipv4.addr == testImappedAddr.addr &&
+                           resp.mappedAddress.ipv4.port == testImappedAddr.port;
+            respTestI2 = true;
+          }
+          break;
+        case TEST_HAIRPIN:
+          respTestHairpin = true;
+          if (hairpin)
+            *hairpin = true;
+          break;
+      }
+    }
+  }
+
+  closeSocket(myFd1);
+  closeSocket(myFd2);
+  if (failed)
+    return StunTypeFailure;
+
+  // Not behind a NAT when the mapped address is one of our own (it can be bound to).
+  if (respTestI)
+  {
+    int s = openPort(0, testImappedAddr.addr, false);
+    if (s != STUN_INVALID_SOCKET)
+    {
+      isNat = false;
+      closeSocket(s);
+    }
+  }
+
+  if (verbose)
+  {
+    StunDiag("test I = %d", respTestI);
+    StunDiag("test II = %d", respTestII);
+    StunDiag("test III = %d", respTestIII);
+    StunDiag("test I(2) = %d", respTestI2);
+    StunDiag("is nat  = %d", isNat);
+    StunDiag("mapped IP same = %d", mappedIpSame);
+    StunDiag("hairpin = %d", respTestHairpin);
+    StunDiag("preserver port = %d", respTestPreservePort);
+  }
+  if (preservePort)
+    *preservePort = respTestPreservePort;
+
+  if (!respTestI)
+    return StunTypeBlocked;
+  if (!isNat)
+    return respTestII ? StunTypeOpen : StunTypeFirewall;
+  if (!mappedIpSame)
+    return StunTypeDependentMapping;
+  if (respTestII)
+    return StunTypeIndependentFilter;
+  if (respTestIII)
+    return StunTypeDependentFilter;
+  return StunTypePortDependedFilter;
+}
+
+const char* stunNatTypeText(NatType type)
+{
+  switch (type)
+  {
+    case StunTypeUnknown: return "STUN> Some unknown type error detetecting NAT type";
+    case StunTypeFailure: return "STUN> Some stun error detetecting NAT type";
+    case StunTypeOpen: return "STUN> Open";
+    case StunTypeBlocked: return "STUN> Blocked or could not reach STUN server";
+    case StunTypeIndependentFilter: return "STUN> Independent Mapping, Independent Filter";
+    case StunTypeDependentFilter: return "STUN> Independent Mapping, Address Dependendent Filter";
+    case StunTypePortDependedFilter: return "STUN> Independent Mapping, Port Dependent Filter";
+    case StunTypeDependentMapping: return "STUN> Dependent Mapping";
+    case StunTypeFirewall: return "STUN> Firewall";
+  }
+  return nullptr;
+}
+
+// ================================================================================================
+// 5. Front functions
+// ================================================================================================
+bool MpSystemGetStunVerbose() { return g_stunVerbose.load(); }
+void stunSetDiagnosticsOn(bool on) { g_stunDiagnostics = on; }
+void MpSystemSetStunVerbose(bool on) { g_stunVerbose = on; }
+
+bool MpSystemGetNetAddressFromStunServer(EngUInt16 localPort, char* address, EngUInt16* port,
+                                         bool useAlternative)
+{
+  bool verbose = MpSystemGetStunVerbose();
+  if (verbose)
+    DebugInfo("STUN> Client version: %s", STUN_CLIENT_VERSION);
+
+  std::string server = useAlternative
+                           ? EngSettingsGetString(STUN_SETTING_SERVER_ALTERNATIVE, STUN_SERVER_ALTERNATIVE_DEFAULT)
+                           : EngSettingsGetString(STUN_SETTING_SERVER, STUN_SERVER_DEFAULT);
+  StunAddress4 stunServerAddr{};
+  if (server.empty() || !stunParseServerName(server.c_str(), &stunServerAddr) || stunServerAddr.addr == 0)
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    return false;
+  }
+
+  bool presPort = false;
+  bool hairpin = false;
+  StunAddress4 mapped{};  // any interface; receives test I's mapped address
+  NatType type = stunNatType(stunServerAddr, false, &presPort, &hairpin, localPort, &mapped);
+
+  bool result = false;
+  // A port-dependent filter hinders the punch-through most: its lines are always logged.
+  bool logIt = verbose || type == StunTypePortDependedFilter;
+  if (verbose)
+    DebugInfo("STUN> Primary");
+  switch (type)
+  {
+    case StunTypeFailure:
+      if (logIt)
+        DebugInfo("%s", stunNatTypeText(type));
+      return false;
+    case StunTypeUnknown:
+    case StunTypeBlocked:
+      break;
+    case StunTypeOpen:
+    case StunTypeIndependentFilter:
+    case StunTypeDependentFilter:
+    case StunTypePortDependedFilter:
+    case StunTypeDependentMapping:
+    case StunTypeFirewall:
+      result = true;
+      break;
+  }
+  if (logIt)
+  {
+    if (const char* text = stunNatTypeText(type))
+      DebugInfo("%s", text);
+    else
+      DebugInfo("STUN> Unknown NAT type: %d", int(type));
+    if (type >= StunTypeIndependentFilter && type <= StunTypeDependentMapping)
+    {
+      DebugInfo("%s", presPort ? "STUN> preserves ports" : "STUN> random port");
+      DebugInfo("%s", hairpin ? "STUN> will hairpin" : "STUN> no hairpin");
+    }
+  }
+
+  if (verbose)
+    DebugInfo("STUN> Got address: [ %u.%u.%u.%u : %u ]", (mapped.addr >> 24) & 0xff, (mapped.addr >> 16) & 0xff,
+              (mapped.addr >> 8) & 0xff, mapped.addr & 0xff, mapped.port);
+  if (address)
+    FormatAddress(mapped, address, 16);
+  if (port)
+    *port = mapped.port;
+  return result;
+}
+
+namespace
+{
+// The login's STUN result, process-wide, under the STUN mutex (15 s).
+constexpr double STUN_THREAD_SECONDS = 7.0;
+constexpr double STUN_MUTEX_SECONDS = 15.0;
+EngMutex g_stunMutex(STUN_MUTEX_SECONDS);
+char g_stunAddress[16];
+EngUInt16 g_stunPort;
+EngUInt16 g_stunLocalPort;
+bool g_stunDone;
+}  // namespace
+
+void MpSystemStunThreadFunction()
+{
+  bool verbose = MpSystemGetStunVerbose();
+  if (!g_stunMutex.Lock())
+    return;
+  if (verbose)
+    DebugInfo("MPS> Getting STUN address...");
+  char address[16] = "";
+  EngUInt16 port = 0;
+  bool ok = MpSystemGetNetAddressFromStunServer(g_stunLocalPort, address, &port, false) ||
+            MpSystemGetNetAddressFromStunServer(g_stunLocalPort, address, &port, true);
+  if (ok)
+  {
+    EngSafeStrcpy(g_stunAddress, address, sizeof(g_stunAddress));
+    g_stunPort = port;
+    g_stunDone = true;
+  }
+  if (verbose)
+    DebugInfo("MPS> Done getting STUN address.");
+  g_stunMutex.Unlock();
+}
+
+void MpSystemStartStunThread(EngUInt16 port)
+{
+  bool verbose = MpSystemGetStunVerbose();
+  if (!g_stunMutex.Lock())
+    return;
+  bool held = g_stunDone;
+  if (!held)
+    g_stunLocalPort = port;
+  g_stunMutex.Unlock();
+  if (held)
+  {
+    if (verbose)
+      DebugInfo("MPS> Got STUN address already.");
+    return;
+  }
+  if (verbose)
+    DebugInfo("MPS> Going to get STUN address (port:%d)...", port);
+  EngThreadFunctionWithTimeout([] { MpSystemStunThreadFunction(); }, STUN_THREAD_SECONDS, "StunThread",
+                               verbose ? 1 : 0);
+
+  // A thread still at work holds the mutex: wait for it here.
+  if (!g_stunMutex.Lock())
+    return;
+  if (verbose)
+  {
+    if (g_stunDone)
+      DebugInfo("MPS> Got STUN address:  %s:%u", g_stunAddress, g_stunPort);
+    else
+      DebugInfo("MPS> Could not get STUN address.");
+  }
+  g_stunMutex.Unlock();
+}
+
+bool MpSystemGetStunResult(char* address, EngUInt16* port)
+{
+  if (!g_stunMutex.Lock())
+    return false;
+  bool done = g_stunDone;
+  if (done)
+  {
+    if (address)
+      EngSafeStrcpy(address, g_stunAddress, 16);
+    if (port)
+      *port = g_stunPort;
+  }
+  g_stunMutex.Unlock();
+  return done;
+}
+
+void MpSystemClearStunResult()
+{
+  if (!g_stunMutex.Lock())
+    return;
+  g_stunDone = false;
+  g_stunAddress[0] = 0;
+  g_stunPort = 0;
+  g_stunMutex.Unlock();
+}

@@ -1,0 +1,128 @@
+// PlayerSeesTest.cpp - end to end, what a player sees: the game itself in a fresh home, driven by a
+// script of clicks and keys, with a screenshot of each thing looked at (kept in the build folder's
+// TestShots/PlayerSees). A new player's hint boxes hold their text; a match of 21-point games shows the
+// ball trail and no force field after the fly-in, and the instant replay draws the room; the Graphics
+// screen offers every room.
+#include "GameProcess.h"
+#include "Screenshots.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+// Where the script clicks (the interface's 640 by 480 space).
+constexpr const char* kOptions = "click 594 451\nscreen OPTS\nwait 0.3\n";  // the menu frame's Options
+constexpr const char* kBack = "click 556 451\n";                            // the menu frame's Back
+
+ShotPng Load(const GameRun& run, const char* name)
+{
+  ShotPng shot;
+  EXPECT_TRUE(shot.Load(run.shots + "/" + name + ".png")) << name;
+  return shot;
+}
+}  // namespace
+
+// The first start: the welcome box over the start screen, the Mode screen's box and the tutorial's
+// instruction box each show their text, and no text is drawn outside the frame's drawing.
+TEST(PlayerSees, ANewPlayersHintBoxesHoldTheirText)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_hints");
+  // The start screen's Control Mode button (130, 451), then the Mode screen's tutorial button (320, 338).
+  ASSERT_EQ(run.Run(GameNewPlayerScript(GameRun::kPlayer) + "wait 1\nshot hint_welcome\nclick 130 451\nscreen MODE\n"
+                                                             "wait 0.5\nshot hint_mode\nclick 320 338\nscreen MTUT\n"
+                                                             "wait 1\nshot hint_tutorial\nquit\n",
+                    "first"),
+            0);
+  run.ExpectLog({"Script> screen STAR", "Script> shot hint_welcome", "Script> screen MODE", "Script> screen MTUT",
+                 "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("Not ready for drawings"), std::string::npos);
+  const struct
+  {
+    const char* shot;
+    float x, y, w, h;  // the box
+  } boxes[] = {{"hint_welcome", 10, 40, 450, 150}, {"hint_mode", 146, 50, 349, 50}, {"hint_tutorial", 65, 185, 340, 110}};
+  for (const auto& b : boxes)
+    EXPECT_GT(Load(run, b.shot).LightPixels(b.x, b.y, b.w, b.h), 300) << b.shot;
+  run.KeepShots("PlayerSees");
+}
+
+// Game Length 21 chosen on the Settings screen is the length of the next game; in its rally the ball
+// draws its trail and the force field has left the player's bat (the default big one goes with the
+// fly-in); the instant replay of the point (Space) shows the table on its legs in the room.
+TEST(PlayerSees, AMatchOf21PointGamesWithTheTrailNoForceFieldAndTheInstantReplay)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_match");
+  // Settings (320, 103), its Game Length "21" (200, 114); One Player (555, 73) and its Start (320, 451).
+  const std::string script = std::string("option ControlMode 0\noption GameSpeed 9\n") + kOptions +
+                             "click 320 103\nscreen SETT\nwait 0.5\nclick 200 114\nwait 0.3\nshot settings_21\n" + kBack +
+                             "screen OPTS\nwait 0.3\n" + kBack + "screen STAR\n" +
+                             "click 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\n"
+                             "expect PointsPerGame 21\n"
+                             "play rally\nuntil TrailPoints above 20\nshot trail\nexpect ForceFieldsShown 0\n"
+                             "timeout 60\nplay point\nwait 0.5\nkey Space\nstate 5\nwait 0.8\nshot instant_replay\n"
+                             "quit\n";
+  ASSERT_EQ(run.Play(script, 1), 0);
+  run.ExpectLog({"Script> screen SETT", "Script> screen SING", "Script> state 2", "Script> expect PointsPerGame 21",
+                 "Script> play rally", "Script> until TrailPoints above 20", "Script> expect ForceFieldsShown 0",
+                 "Script> play point", "Script> state 5", "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
+  run.ExpectShots({"settings_21", "trail", "instant_replay"});
+  run.KeepShots("PlayerSees");
+}
+
+// The Graphics screen's room list offers Random and every room of the game by name. The two-player
+// screen, both players on the one mouse at first, names on player 2's Controls button what it is for.
+TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlayer2ADevice)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_rooms");
+  // Graphics (320, 73); the Room list (280, 122, 181 by 20) opens downwards; Escape closes it. Back to
+  // the start screen and Two Players (555, 100).
+  ASSERT_EQ(run.Play(std::string(kOptions) + "click 320 73\nscreen GRAP\nwait 0.5\nclick 370 132\nwait 0.5\n"
+                                             "shot rooms\nkey Escape\nwait 0.3\n" + kBack + "screen OPTS\nwait 0.3\n" +
+                       kBack + "screen STAR\nwait 0.3\nclick 555 100\nscreen TWOP\nwait 0.5\nshot two_players\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen GRAP", "Script> shot rooms", "Script> screen TWOP", "Game Exited Ok"});
+  // Thirteen rows of text below the list's own row.
+  EXPECT_GT(Load(run, "rooms").LightPixels(280, 145, 181, 200), 600);
+  run.ExpectShots({"two_players"});
+  run.KeepShots("PlayerSees");
+}
+
+// A new league of the player and two computer persons: right after Start League the fixture list's
+// Play Game opens the player's match with its first click; a new tournament's bracket.
+TEST(PlayerSees, ANewLeagueStartsItsFirstMatchWithTheFirstClickAndANewTournamentShowsItsBracket)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_league");
+  // League (555, 151), slot 1 (91, 155); of the six players chosen at first the last three are left out
+  // (320, 181), (320, 202), (320, 223): the player and two persons. The frame's Start (320, 451) is OK,
+  // Start League and Play Game.
+  ASSERT_EQ(run.Play("click 555 151\nscreen lSEL\nclick 91 155\nscreen lPLR\nwait 0.3\n"
+                     "click 320 181\nclick 320 202\nclick 320 223\nwait 0.3\nshot league_players\n"
+                     "click 320 451\nscreen lNEW\nwait 0.3\nclick 320 451\nscreen lSCH\nwait 0.5\nshot league_fixtures\n"
+                     "click 320 451\nscreen lUGM\nwait 0.5\nshot league_match\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen lNEW", "Script> screen lSCH", "Script> shot league_fixtures", "Script> screen lUGM",
+                 "Game Exited Ok"});
+  // Tournament (555, 177), slot 1 (91, 151); Start Tournament is the frame's Start. The bracket shows
+  // only the titles and lines its view uses.
+  ASSERT_EQ(run.Play("click 555 177\nscreen tSEL\nwait 0.3\nclick 91 151\nscreen tNEW\nwait 0.3\n"
+                     "click 320 451\nscreen tMAN\nwait 2\nshot tournament_tree\nquit\n",
+                     2),
+            0);
+  run.ExpectLog({"Script> screen tNEW", "Script> screen tMAN", "Script> shot tournament_tree", "Game Exited Ok"});
+  run.ExpectShots({"league_fixtures", "league_match", "tournament_tree"});
+  run.KeepShots("PlayerSees");
+}
