@@ -204,10 +204,8 @@ int MpClientServer::ClientDidSearchFindHost()
       DebugInfoFn(ENG_FN, "MPCS (%s) > Client restarting Search", m_name);
     MpBaseAddress address;
     MpBaseFillClientAddress(&address, m_searchIp, uint16_t(m_searchPort), 0);
-    // A new attempt replaces one the peer may still be making.
-    MpNetSystemAddress target;
-    if (MpNetAddressFromText(m_searchIp, uint16_t(m_searchPort), &target))
-      m_client.GetRakPeer()->CancelConnectionAttempt(target);
+    // An attempt still under way (the host may be answering it right now) is left to finish: the peer
+    // refuses a second one to the same address.
     MpBaseConnectPeer(&m_client, &address);
     m_searchStart = now;
   }

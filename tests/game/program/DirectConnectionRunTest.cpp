@@ -32,7 +32,7 @@ TEST(DirectConnectionRun, AHostAndAClientConnectAndStoppingTheHostIsHeard)
 
   // The host: hosting starts on the player's port as the screen opens; it is stopped, the port typed
   // (the edit writes the player's setting), and hosting started again. It stops hosting 40 s later.
-  const std::string hostScript = GameContinueAsPlayerScript() +
+  const std::string hostScript = "timeout 90\n" + GameContinueAsPlayerScript() +
                                  "goto mpDS\nscreen mpDS\nwait 1\nshot server-start\n"
                                  "click 320 355\nwait 0.3\nclick 320 297\n"
                                  "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n"
@@ -40,7 +40,7 @@ TEST(DirectConnectionRun, AHostAndAClientConnectAndStoppingTheHostIsHeard)
                                  "wait 40\nshot server\nclick 320 355\nlog stopped\nwait 2\nquit\n";
   // The client, started once the host listens: the address and port typed (both edits start empty),
   // then the search; it is connected well before the host stops, and hears of the stop.
-  const std::string clientScript = GameContinueAsPlayerScript() +
+  const std::string clientScript = "timeout 90\n" + GameContinueAsPlayerScript() +
                                    "goto mpDC\nscreen mpDC\nwait 1\n"
                                    "click 320 180\ntype 127.0.0.1\nkey Return\nwait 0.3\n"
                                    "click 320 262\ntype " + portText + "\nkey Return\nwait 0.3\n"
