@@ -248,6 +248,8 @@ class MWin;
 // The main player's profile and record behind an interface (fatal without them).
 UserClass* UserFromMWin(MWin* mwin);
 UserInfo* UserInfoFromMWin(MWin* mwin);
+// The main player's profile, or null when the interface has no game or the game no player.
+UserClass* UserFromMWinIfLoaded(MWin* mwin);
 // Goes to the account selection screen with the player's name.
 char UserConnectToOnlineAccount(Game* game, const char* name);
 // An online account is ready for userName (sign-in or registration): loads that player's profile (or

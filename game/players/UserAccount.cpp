@@ -175,12 +175,17 @@ void UserClass::CheckRenameNeededForUserAccountNameChange()
   }
 }
 
+UserClass* UserFromMWinIfLoaded(MWin* mwin)
+{
+  Game* game = mwin ? mwin->GetGame(1) : nullptr;
+  return game ? game->GetUser(1) : nullptr;
+}
+
 UserClass* UserFromMWin(MWin* mwin)
 {
   if (!mwin)
     DebugFatal(ENG_FN, "No mwinp.");
-  Game* game = mwin->GetGame(1);
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = UserFromMWinIfLoaded(mwin);
   if (!user)
     DebugFatal(ENG_FN, "No user.");
   return user;

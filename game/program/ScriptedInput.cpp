@@ -206,6 +206,14 @@ bool ScriptedInput::Step(const std::string& line)
     in >> id;
     return game && game->GetGameState() == GAME_STATE_INTRO && game->GetParts()->CurrentScreen() == ScreenId(id);
   }
+  if (verb == "goto")
+  {
+    std::string id;
+    in >> id;
+    if (game && game->GetParts()->ScreensOn())
+      game->GetParts()->ScreensGoToScreen(ScreenId(id));
+    return true;
+  }
   if (verb == "state")
   {
     int state = -1;

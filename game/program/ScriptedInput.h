@@ -6,6 +6,8 @@
 //   wait <seconds>            waits (engine clock)
 //   screen <ID>               waits until the current screen is ID (four characters)
 //   state <n>                 waits until the game state is n
+//   goto <ID>                 switches the screens to ID (four characters), also to a screen no other
+//                             screen opens (the direct-connection screens)
 //   point                     waits until a point has been scored in the current game
 //   key <SDL key name>        presses and releases a key ("Escape", "Return", "Space", "A", ...): an
 //                             SDL key event of the game's window, as the keyboard sends, so the game's

@@ -10,6 +10,8 @@
 #include "GameParts.h"
 #include "EngDevice.h"
 #include "MWin.h"
+#include "MpSounds.h"
+#include "NetworkGame.h"
 #include "PlayerOptions.h"
 #include "DesignServices.h"
 #include "Resolution.h"
@@ -124,7 +126,32 @@ bool Sounds::IsIdleDemoPlaying() { return g_idleDemoPlaying; }
 // Life and loading
 // ================================================================================================
 
-Sounds::Sounds(Game* game_) : game(game_)
+// The lobby's sounds reach the bank, the player's settings and the session's chat through this.
+class SoundsLobbyHost : public MpSoundHost
+{
+public:
+  SoundsLobbyHost(Game* game_, Sounds* bank_) : game(game_), bank(bank_) {}
+  bool SoundSystemOn() override { return SoundsOn(); }
+  bool LoadBankSound(int slot, const char* file) override
+  {
+    return bank->AddSound(slot, file, 0, SoundsSlotFactor(slot));
+  }
+  void PlayBankSound(int slot) override { bank->PlaySound(slot); }
+  const MpNetworkSettings* Settings() override { return game ? MpOptionsGet(game->GetUserOptions(1)) : nullptr; }
+  bool ChatShown() override
+  {
+    Mp* mp = game ? game->GetMp(1) : nullptr;
+    return mp && mp->IsChatShown(0);
+  }
+
+private:
+  Game* game;
+  Sounds* bank;
+};
+
+Sounds::Sounds(Game* game_)
+    : game(game_), lobbyHost(std::make_unique<SoundsLobbyHost>(game_, this)),
+      mpSounds(std::make_unique<MpSounds>(lobbyHost.get()))
 {
   for (EngSound*& sound : slots)
     sound = new EngSound();
@@ -157,7 +184,7 @@ void Sounds::LoadAll()
     return;
   LoadGameSounds();
   LoadInterfaceSounds();
-  // The network lobby fills slots 45..54 itself through AddSound.
+  mpSounds->LoadSounds();
 }
 
 void Sounds::LoadGameSounds()

@@ -14,10 +14,13 @@
 #include "EngTypes.h"
 #include "MWinTypes.h"
 
+#include <memory>
 #include <string>
 
 class Game;
 class EngSound;
+class MpSounds;
+class SoundsLobbyHost;
 
 constexpr int SOUNDS_NUM_SLOTS = 55;
 
@@ -98,6 +101,8 @@ public:
   void PlayMenuSoundCB(_MWinSoundEvent event, int n);
   // The lobby places its sounds (slots 45..54) through this; false for another slot or a failed load.
   bool AddSound(int slot, const char* file, char want3d, float factor);
+  // The lobby's ten sounds, loaded with the others (LoadAll); never null.
+  MpSounds* GetMpSounds() { return mpSounds.get(); }
 
   // The idle demo plays without sound.
   static void SetIdleDemoPlaying(bool playing);
@@ -120,6 +125,8 @@ private:
   EngInt8 winIndex = -1;
   int umpire = -1;
   bool callbackInstalled = false;
+  std::unique_ptr<SoundsLobbyHost> lobbyHost;
+  std::unique_ptr<MpSounds> mpSounds;
 };
 
 // Starts the engine's sound system; a failure switches sound off for the run.

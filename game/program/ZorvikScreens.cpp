@@ -12,6 +12,7 @@
 #include "AccountScreens.h"
 #include "CommonCC.h"
 #include "DemoScreen.h"
+#include "DirectScreens.h"
 #include "EngDebug.h"
 #include "EngLights.h"
 #include "EngMain.h"
@@ -32,6 +33,7 @@
 #include "MWinDesktop.h"
 #include "MWinWindow.h"
 #include "Models.h"
+#include "MpScreenIds.h"
 #include "SystemScreen.h"
 #include "ZorvikScreenIds.h"
 
@@ -128,6 +130,9 @@ const ZorvikScreenRow kScreens[] = {
   LIT(SCREEN_tmPG, NONE("ZorvikMpPreGameCC"), -1, 8, 3),
   PLAIN(SCREEN_tmGO, NONE("ZorvikMpGameOverCC")),
   PLAIN(SCREEN_tmPU, NONE("ZorvikMpGamePausedCC")),
+  // Direct connection: registered, opened by no other screen.
+  PLAIN(SCREEN_mpDS, CC(DirectServerCC)),
+  PLAIN(SCREEN_mpDC, CC(DirectClientCC)),
   // League screens
   PLAIN(SCREEN_lSEL, L(LeagueSelect)),
   PLAIN(SCREEN_lPLR, L(LeaguePlayers)),
@@ -200,7 +205,6 @@ const MadeLayout kMadeLayouts[] = {
 constexpr int kSceneSlots[] = {12, 13, 15, 16};
 
 const EngUInt32 kUserScreens[] = {SCREEN_uSEL, SCREEN_uUSR, SCREEN_uLOD, SCREEN_uNEW, SCREEN_mCTY};
-const EngUInt32 kNetworkScreens[] = {SCREEN_mpOL, SCREEN_mpSL, SCREEN_mpNW, SCREEN_mpDS, SCREEN_mpDC};
 const EngUInt32 kAccountScreens[] = {SCREEN_aNSL, SCREEN_aARG, SCREEN_aLGN, SCREEN_aFBK,
                                      SCREEN_aGOG, SCREEN_aPRO, SCREEN_aRNK};
 // The network match screens owned here.
@@ -218,7 +222,7 @@ bool In(const EngUInt32 (&ids)[N], EngUInt32 id)
 
 std::span<const ZorvikScreenRow> ZorvikScreenTable() { return kScreens; }
 bool ZorvikScreensIsUserScreen(EngUInt32 id) { return In(kUserScreens, id); }
-bool ZorvikScreensIsNetworkScreen(EngUInt32 id) { return In(kNetworkScreens, id); }
+bool ZorvikScreensIsNetworkScreen(EngUInt32 id) { return MpScreensIsNetworkScreenId(id); }
 bool ZorvikScreensIsAccountScreen(EngUInt32 id) { return In(kAccountScreens, id); }
 
 namespace
@@ -623,8 +627,10 @@ void ZorvikScreens::PostChanging(EngUInt32)
     return;
   // A screen of the table that did not put up the menu frame (its behaviour is still to come) gets the
   // frame with Back and Main Menu, so no screen leaves the player without a way out. The account
-  // screens fill the screen with a window and a Back of their own: a frame would cover both.
-  if (!common->GetMainWindow() && GetMWin()->IsOn() && !ZorvikScreensIsAccountScreen(data->id))
+  // screens and the direct-connection screens fill the screen with a window, a title and a way back of
+  // their own: a frame would cover them and take their window's controller.
+  const bool ownFrame = ZorvikScreensIsAccountScreen(data->id) || data->id == SCREEN_mpDS || data->id == SCREEN_mpDC;
+  if (!common->GetMainWindow() && GetMWin()->IsOn() && !ownFrame)
   {
     common->SetupMenuButtonsAndTitle(PlainTitle(kScreens[index].controller).c_str(), 0, 1);
     if (data->id != SCREEN_STAR)

@@ -483,5 +483,25 @@ ZORVIK_DATAGEN(Sounds)
     MixInto(click, NoiseBurst(++seed, 0.01, 0.001, 8000, 2000), 0.0, 0.4);
     menu("Click", click, 0.5);
   }
+
+  // The lobby's ten sounds (Data/Common/MpSounds/): short chimes, rising for what arrives or succeeds,
+  // falling for what leaves or fails, quieter than the game so they never startle.
+  auto lobby = [&](const char* name, const Wave& w, double level) {
+    ok = Write(ctx, std::string("Common/MpSounds/") + name + ".wav", w, level) && ok;
+  };
+  lobby("MpLogin", Arpeggio({67, 71, 74, 79}, 0.07, 0.2, 0.35), 0.55);
+  lobby("MpLogout", Arpeggio({79, 74, 71, 67}, 0.07, 0.2, 0.35), 0.5);
+  lobby("MpPlOnline", Arpeggio({76, 81}, 0.06, 0.12, 0.3), 0.45);
+  lobby("MpPlOffline", Arpeggio({81, 76}, 0.06, 0.12, 0.3), 0.4);
+  {
+    Wave request = Bell(Midi(84), 0.45, 0.15);
+    MixInto(request, Bell(Midi(84), 0.45, 0.15), 0.22);
+    lobby("MpIncomingReq", request, 0.6);
+  }
+  lobby("MpConnectOk", Arpeggio({72, 79, 84}, 0.06, 0.15, 0.35), 0.55);
+  lobby("MpConnectFail", Tone(Midi(64), Midi(55), 0.35, 0.01, 0.12, 0.5, 0.01), 0.5);
+  lobby("MpStartGame", Arpeggio({60, 64, 67, 72, 76}, 0.07, 0.25, 0.4), 0.6);
+  lobby("MpForceLogout", Tone(Midi(70), Midi(58), 0.5, 0.01, 0.2, 0.5, 0.01), 0.55);
+  lobby("MpChat", Strike(Midi(88), {{1.0, 1.0, 0.04}, {2.0, 0.3, 0.02}}, 0.12), 0.4);
   return ok;
 }

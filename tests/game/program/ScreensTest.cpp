@@ -27,7 +27,7 @@ std::set<int> Hidden(const std::set<int>& shown)
 TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
 {
   const auto table = ZorvikScreenTable();
-  ASSERT_EQ(table.size(), 50u);
+  ASSERT_EQ(table.size(), 52u);
   EXPECT_EQ(screens->GetNumScreenData(), int(table.size()));
   std::set<EngUInt32> ids;
   // The Facebook and Google screens open the browser window as they start (a web process of its own);

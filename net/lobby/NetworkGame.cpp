@@ -1,0 +1,241 @@
+// NetworkGame.cpp - the network session and the game link.
+//
+// Sections
+//   1. Session (Mp)
+//   2. Game link (NetworkGame)
+#include "NetworkGame.h"
+
+#include "Account.h"
+#include "AccountWeb.h"
+#include "EngDebug.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int kAccountUserId = 30090;  // every account player logs in with it; the lobby's table id differs
+
+void Copy(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+
+_EngMiscDate Today()
+{
+  _EngMiscDate today{};
+  EngMiscGetTodaysDate(&today);
+  return today;
+}
+}  // namespace
+
+// ================================================================================================
+// 1. Session (Mp)
+// ================================================================================================
+
+Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVersion, const char* room, int id,
+       const char* name, const char* countryCode, _MpSystemPlayerQuittingGameVars* quitting)
+    : host(gameHost), gameType(type), version(programVersion), userId(id), quittingGame(quitting)
+{
+  Copy(programName, sizeof(programName), program);
+  Copy(roomName, sizeof(roomName), room);
+  Copy(userName, sizeof(userName), name);
+  Copy(country, sizeof(country), countryCode);
+  if (gameType == MP_GAME_TYPE_COMPETITIVE || gameType == MP_GAME_TYPE_CASUAL)
+  {
+    Account* account = host ? host->GetAccount() : nullptr;
+    if (!account || !account->IsSetup())
+    {
+      DebugError(ENG_FN, "Internal error.");
+      return;
+    }
+    userId = kAccountUserId;
+    Copy(userName, sizeof(userName), account->GetUserNameA());
+    std::snprintf(country, sizeof(country), "%.2s", account->GetRecord().countryCode);
+  }
+  // The lobby controller is made here once it exists in this program; without it the game link
+  // discards the session.
+}
+
+Mp::~Mp() = default;
+
+NetworkControl* Mp::GetNetworkControl(char noAssert)
+{
+  DebugAssert(networkControl || noAssert, ENG_FN, "No network control");
+  return networkControl;
+}
+
+char Mp::Tick() { return 0; }
+
+// The chats belong to the network control and the pre-game control; neither exists yet.
+char Mp::IsChatShown(char) { return 0; }
+
+void Mp::UpdateLocalPlayerQuittingVar(int value, char force)
+{
+  if (!host || !quittingGame)
+  {
+    DebugErrorCode("MP_LPQV", NSTP);
+    return;
+  }
+  if (MpQuittingRecordUpdate(quittingGame, value, force, gameType, roomName, Today()) && value == 1)
+    if (UserClass* user = host->GetUser())
+      user->Save(0);
+}
+
+char Mp::ReportLocalPlayerQuitting()
+{
+  Account* account = host ? host->GetAccount() : nullptr;
+  if (!host)
+  {
+    DebugErrorCode("MP_PLPQ", IERR);
+    return 0;
+  }
+  if (!account || !account->IsSetup() || !account->GetProgramName()[0])
+  {
+    DebugErrorCode("MP_PLPQ", IER2);
+    return 0;
+  }
+  if (!quittingGame)
+  {
+    DebugErrorCode("MP_PLPQ", NSTP);
+    return 0;
+  }
+  if (gameType != MP_GAME_TYPE_COMPETITIVE && gameType != MP_GAME_TYPE_CASUAL)
+  {
+    DebugError("MP_PLPQ", "BGT:%d", gameType);
+    return 0;
+  }
+  const char* quitter = account->GetUserNameA();
+  if (!quitter || !quitter[0])
+    DebugErrorCode("GetUserNameA@Account", NSTP);
+  switch (MpQuittingRecordDecide(*quittingGame, Today()))
+  {
+    case MP_QUIT_NOTHING:
+      return 0;
+    case MP_QUIT_EXPIRED:
+      MpQuittingRecordUpdate(quittingGame, 0, 1, gameType, roomName, Today());
+      return 0;
+    case MP_QUIT_REPORT:
+      break;
+  }
+  char room[16];  // the stored name may lack its terminator
+  std::snprintf(room, sizeof(room), "%.15s", quittingGame->room_name);
+  if (!Account_ReportQuitter(quitter ? quitter : "", account->GetProgramName(), room,
+                             static_cast<signed char>(quittingGame->game_type), nullptr))
+  {
+    DebugError("MP_PLPQ", "Failed.");
+    return 0;
+  }
+  MpQuittingRecordUpdate(quittingGame, 0, 1, gameType, roomName, Today());
+  return 1;
+}
+
+// ================================================================================================
+// 2. Game link (NetworkGame)
+// ================================================================================================
+
+NetworkGame::NetworkGame(NetworkGameHost* gameHost, char reservedByte, const char* program, float programVersion,
+                         short minimum, short maximum, char logSwitch)
+    : host(gameHost), reserved(reservedByte), programName(program ? program : ""), version(programVersion),
+      minPlayers(minimum), maxPlayers(maximum), log(logSwitch)
+{
+}
+
+NetworkGame::~NetworkGame() { DeleteMp(); }
+
+void NetworkGame::DeleteMp()
+{
+  if (host)
+    host->SessionChanged(1);
+  session.reset();
+}
+
+Mp* NetworkGame::GetMp(char noAssert)
+{
+  DebugAssert(session || noAssert, ENG_FN, "No mp");
+  return session.get();
+}
+
+bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
+{
+  if (!roomName)
+    roomName = "";
+  if (log)
+    DebugInfoFn(ENG_FN, "Starting [%s,%d]...", roomName, gameType);
+  host->SessionChanged(1);
+  pendingRemoval = 0;
+  if (session)
+  {
+    DebugErrorCode(ENG_FN, ALSU);
+    session.reset();
+  }
+  Account* account = host->GetAccount();
+  if (!account || !account->HasAccount())
+  {
+    DebugError(ENG_FN, "No account.");
+    return false;
+  }
+  UserClass* user = host->GetUser();
+  UserInfo* info = user ? user->GetInfo() : nullptr;
+  MpNetworkSettings* settings = info ? MpOptionsGet(&info->Options) : nullptr;
+  if (!settings)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  if (settings->local_port < MP_LOWEST_LOCAL_PORT)
+  {
+    DebugError(ENG_FN, "Local port not ok (%d). Setting default options.", int(settings->local_port));
+    MpOptionsSetDefaults(settings->server_ip);
+    return false;
+  }
+  account->SetCurrentRoomAndGameType(roomName, static_cast<signed char>(gameType));
+  if (minPlayers == 1)
+  {
+    DebugNote(2, "MP: Changing min num players to 2.");
+    minPlayers = 2;
+  }
+  if (reserved > 1 || minPlayers < 1 || maxPlayers > 4)
+  {
+    DebugError(ENG_FN, "Problem [%d,%d,%d].", int(reserved), int(minPlayers), int(maxPlayers));
+    return false;
+  }
+  session = std::make_unique<Mp>(host, gameType, programName.c_str(), version, roomName, info->UserId, info->Name,
+                                 info->Country, &settings->quitting_game);
+  if (!session->GetNetworkControl(1))
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    session.reset();
+    return false;
+  }
+  pendingRemoval = 0;
+  if (log)
+    DebugInfoFn(ENG_FN, "Done.");
+  host->SessionChanged(0);
+  (void)goToLobby;  // the lobby screen follows with the network control
+  if (gameType == MP_GAME_TYPE_COMPETITIVE || gameType == MP_GAME_TYPE_CASUAL)
+    session->ReportLocalPlayerQuitting();
+  return true;
+}
+
+char NetworkGame::Tick()
+{
+  if (pendingRemoval > 0 && --pendingRemoval == 0)
+    RemoveNow();
+  return session ? session->Tick() : 0;
+}
+
+void NetworkGame::RemoveNow()
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "Removing...");
+  pendingRemoval = 0;
+  host->SessionChanged(1);
+  session.reset();
+  if (log)
+    DebugInfoFn(ENG_FN, "done.");
+}
+
+void NetworkGame::RemoveOnNextTick()
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::RemoveOnNextTick");
+  pendingRemoval = 3;
+}
