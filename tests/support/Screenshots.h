@@ -43,6 +43,30 @@ inline size_t CountColours(const std::string& file, size_t limit = 256)
   return colours.size();
 }
 
+// The share of a PNG's pixels inside a rectangle (fractions of the picture) that are the blue or green
+// of the default tables a match picks from, however dimly the room drawn at random lights them (the
+// darkest rooms show the blue table at about a third of the lightest's brightness); -1 when the file
+// cannot be read.
+inline double TableShare(const std::string& file, double left, double top, double right, double bottom)
+{
+  unsigned char* rgba = nullptr;
+  unsigned w = 0, h = 0;
+  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
+    return -1;
+  size_t all = 0, table = 0;
+  for (unsigned y = unsigned(top * h); y < unsigned(bottom * h); y += 3)
+    for (unsigned x = unsigned(left * w); x < unsigned(right * w); x += 3)
+    {
+      const unsigned char* p = rgba + (size_t(y) * w + x) * 4;
+      ++all;
+      const bool blue = p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 20;
+      const bool green = p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 15;
+      table += blue || green;
+    }
+  free(rgba);
+  return all ? double(table) / double(all) : 0.0;
+}
+
 // A saved screenshot (red, green, blue, alpha rows from the top), read at positions of 640 by 480 units.
 struct ShotPng
 {

@@ -60,11 +60,13 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   ShotPng game;
   ASSERT_TRUE(game.Load(run.shots + "/disks_game.png"));
   int disk = 0;
+  // Anywhere on the far half (the disk lands at random), light blue in every room's light: blue and
+  // green high, red well below blue (the table's white lines are grey, not light blue).
   for (float y = 80; y < 130; y += 1)
-    for (float x = 250; x < 400; x += 1)
+    for (float x = 160; x < 480; x += 1)
     {
       const unsigned char* p = game.At(x, y);
-      disk += p[2] > 180 && p[1] > 150 && p[0] < 150;
+      disk += p[2] > 180 && p[1] > 150 && p[2] > p[0] + 30;
     }
   EXPECT_GT(disk, 100);
 }

@@ -24,28 +24,6 @@ namespace
 // Runs the game in a fresh home with a script; the log of the run (empty when the program failed).
 std::string RunScript(const std::string& home, const std::string& script) { return GameRunScript(home, script); }
 
-// The share of a PNG's pixels inside a rectangle (fractions of the picture) that are the blue or green of
-// the default tables a match picks from; -1 when the file cannot be read.
-double TableShare(const std::string& file, double left, double top, double right, double bottom)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return -1;
-  size_t all = 0, table = 0;
-  for (unsigned y = unsigned(top * h); y < unsigned(bottom * h); y += 3)
-    for (unsigned x = unsigned(left * w); x < unsigned(right * w); x += 3)
-    {
-      const unsigned char* p = rgba + (size_t(y) * w + x) * 4;
-      ++all;
-      const bool blue = p[2] > 100 && p[2] > p[0] + 60 && p[2] > p[1] + 30;
-      const bool green = p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 15;
-      table += blue || green;
-    }
-  free(rgba);
-  return all ? double(table) / double(all) : 0.0;
-}
-
 // Hue in degrees (0..360) of a colour; -1 for a grey.
 double Hue(int r, int g, int b)
 {

@@ -44,26 +44,6 @@ Share ColourShares(const std::string& file, double left, double top, double righ
   return share;
 }
 
-// The share of the blue table's pixels in a part of a screenshot, however dimly the room drawn at
-// random lights it (the darkest rooms show it at about a third of the brightness of the lightest).
-double TableShare(const std::string& file, double left, double top, double right, double bottom)
-{
-  unsigned char* rgba = nullptr;
-  unsigned w = 0, h = 0;
-  if (lodepng_decode32_file(&rgba, &w, &h, file.c_str()) != 0)
-    return -1;
-  size_t all = 0, blue = 0;
-  for (unsigned y = unsigned(top * h); y < unsigned(bottom * h); y += 2)
-    for (unsigned x = unsigned(left * w); x < unsigned(right * w); x += 2)
-    {
-      const unsigned char* p = rgba + (size_t(y) * w + x) * 4;
-      ++all;
-      blue += p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 20;
-    }
-  free(rgba);
-  return all ? double(blue) / double(all) : 0;
-}
-
 // Where the first player's bat waits in the match's first camera: below the middle of the near end of
 // the table, to serve, or lower down when the opponent serves first.
 Share BatShares(const std::string& file) { return ColourShares(file, 0.44, 0.47, 0.56, 0.76); }
