@@ -43,6 +43,9 @@ inline size_t CountColours(const std::string& file, size_t limit = 256)
   return colours.size();
 }
 
+// A pixel of the blue table in any room's light (the darkest rooms show it at a third of the brightness).
+inline bool TableBluePixel(int r, int g, int b) { return b > 60 && b > r + 40 && b > g + 20; }
+
 // The share of a PNG's pixels inside a rectangle (fractions of the picture) that are the blue or green
 // of the default tables a match picks from, however dimly the room drawn at random lights them (the
 // darkest rooms show the blue table at about a third of the lightest's brightness); -1 when the file
@@ -59,7 +62,7 @@ inline double TableShare(const std::string& file, double left, double top, doubl
     {
       const unsigned char* p = rgba + (size_t(y) * w + x) * 4;
       ++all;
-      const bool blue = p[2] > 60 && p[2] > p[0] + 40 && p[2] > p[1] + 20;
+      const bool blue = TableBluePixel(p[0], p[1], p[2]);
       const bool green = p[1] > 60 && p[1] > p[0] + 30 && p[1] > p[2] + 15;
       table += blue || green;
     }

@@ -339,6 +339,9 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     services.block->Settings.BallColour = 1;
     game->ApplyGameSpeed();
     game->RefreshScene(0);
+    // The player's options as the game holds them (a loaded file's are always repaired): whatever an
+    // earlier test left in the shared block, the demo's way back repairs it too.
+    OptionsSanitise(services.block.get());
     Snapshot before;
     before.Take(game, *services.block);
 

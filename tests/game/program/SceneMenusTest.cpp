@@ -3,6 +3,7 @@
 // start screen's medallion fills the left of the screen with its table, and each half of a split
 // screen looks from its own player's end. The one-player screen's shot is kept for review.
 #include "GameProcess.h"
+#include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ struct Shot
   }
 };
 
-bool TableBlue(int r, int g, int b) { return b > 90 && b > r + 50 && b > g + 25; }
+bool TableBlue(int r, int g, int b) { return TableBluePixel(r, g, b); }
 bool NearBlack(int r, int g, int b) { return r + g + b < 45; }
 
 // Runs the game in home with a script, keeping its screenshots in the build folder's MenuShots/ too.
