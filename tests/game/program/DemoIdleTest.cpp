@@ -339,9 +339,6 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     services.block->Settings.BallColour = 1;
     game->ApplyGameSpeed();
     game->RefreshScene(0);
-    // The player's options as the game holds them (a loaded file's are always repaired): whatever an
-    // earlier test left in the shared block, the demo's way back repairs it too.
-    OptionsSanitise(services.block.get());
     Snapshot before;
     before.Take(game, *services.block);
 
@@ -358,6 +355,14 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     EXPECT_FALSE(DemoIdleIsRunning());
     Snapshot after;
     after.Take(game, *services.block);
+    // A table texture the demo painted stays painted: its flag says the file on disk is up to date,
+    // which is no choice of the player's to put back.
+    for (int set = 0; set < TABLE_NUM_SETS; ++set)
+    {
+      before.options->TablesOptions.Sets[set].TextureBuilt = after.options->TablesOptions.Sets[set].TextureBuilt;
+      before.options->TablesOptions.Sets[set].TextureBuiltBlocks =
+        after.options->TablesOptions.Sets[set].TextureBuiltBlocks;
+    }
     EXPECT_EQ(std::memcmp(before.options.get(), after.options.get(), sizeof(PlayerOptions)), 0);
     EXPECT_EQ(after.options->Settings.GameSpeed, 8);
     EXPECT_EQ(std::memcmp(before.match.get(), after.match.get(), sizeof(SavedMatchState)), 0);
