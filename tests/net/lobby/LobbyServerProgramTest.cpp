@@ -110,17 +110,24 @@ TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
   EXPECT_EQ(pj.lanIp, "192.168.1.20");
 
   // Bob stops answering keep-alives: the server ends his login and Alice sees him leave.
+  // Bob's own messages are drained meanwhile; his LOGOUT may come before Alice hears that he left.
   bob.peer.answerKeepAlives = false;
+  bool bobLoggedOut = false;
+  LobbyBytes bobs;
   const auto silentFrom = std::chrono::steady_clock::now();
   while (!alice.peer.WaitFor(KRS_PLAYER_LEFT, &m, 10) &&
          std::chrono::steady_clock::now() - silentFrom < std::chrono::seconds(30))
-    bob.peer.Poll(&m);
+    while (bob.peer.Poll(&bobs))
+      bobLoggedOut |= bobs[0] == KRS_LOGOUT_V3_TO_V6;
   KRsHeaderMsg left;
   ASSERT_TRUE(LobbyParsePlayerLeft(m, &left));
   EXPECT_EQ(left.tableId, bob.tableId);
-  EXPECT_TRUE(server.Logged("no keep-alive answered for 5 s"));
   bob.peer.answerKeepAlives = true;
-  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOGOUT_V3_TO_V6, &m, 2000));
+  EXPECT_TRUE(bobLoggedOut || bob.peer.WaitFor(KRS_LOGOUT_V3_TO_V6, &m, 2000));
+  // The server's log is written as it goes: the line may follow the messages by a moment.
+  for (int i = 0; i < 200 && !server.Logged("no keep-alive answered for 5 s"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(server.Logged("no keep-alive answered for 5 s"));
 
   int exitCode = -1;
   ASSERT_TRUE(server.Stop(&exitCode));
