@@ -12,6 +12,7 @@
 #include "DemoIdle.h"
 #include "DesignServices.h"
 #include "Game.h"
+#include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
 #include "GameParts.h"
@@ -96,6 +97,10 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      o->TablesOptions.CurrentSet = EngInt8(v);
      o->TablesOptions.RandomTable = 0;
    }},
+  // The room a match is played in: 0 random, n the room n - 1 (screenshots judged by colour want a room
+  // of known light).
+  {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},
   // Player 1's games against the computer at the current game speed (the statistics kept in their file).

@@ -43,7 +43,7 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   run.ExpectLog({"Intro end 18: game state 8, game type 6"});
   EXPECT_EQ(run.log.find("NUM PER PAGE"), std::string::npos);
   // The second start plays Disks.
-  ASSERT_EQ(run.Play("click 555 203\nscreen DISK\nwait 0.5\nclick 320 451\nstate 2\nwait 3\nshot disks_game\nquit\n",
+  ASSERT_EQ(run.Play("option RoomChoice 11\nclick 555 203\nscreen DISK\nwait 0.5\nclick 320 451\nstate 2\nwait 3\nshot disks_game\nquit\n",
                      2),
             0);
   run.ExpectLog({"Intro end 4: game state 2, game type 5"});

@@ -69,7 +69,7 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
 
   const int status =
     run.Run(GameContinueAsPlayerScript() +
-              "wait 0.5\noption ControlMode 2\noption GameSpeed 9\noption PointsPerGame 2\n"
+              "wait 0.5\noption RoomChoice 7\noption ControlMode 2\noption GameSpeed 9\noption PointsPerGame 2\n"
               "click 555 73\nscreen SING\nclick 320 451\nstate 2\nwait 4.5\nshot tester\n"
               "timeout 150\nplay winner\ntimeout 20\nwait 1.5\nshot winner\nkey Escape\nscreen GOVR\nwait 0.5\n"
               "shot gameover\n"

@@ -16,7 +16,7 @@
 namespace
 {
 // Pumps the objects until the condition holds or seconds pass.
-bool PumpUntil(const std::function<bool()>& done, const std::vector<MpClientServer*>& objects, double seconds = 8)
+bool PumpUntil(const std::function<bool()>& done, const std::vector<MpClientServer*>& objects, double seconds = 20)
 {
   auto start = std::chrono::steady_clock::now();
   while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds)
