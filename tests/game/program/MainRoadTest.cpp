@@ -98,7 +98,7 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
   const std::string users = home + "/data/Korrin/ZorvikLite/Users/";
   ASSERT_TRUE(std::filesystem::exists(users + "Tester.usr"));
   EXPECT_FALSE(std::filesystem::exists(users + "Player1_Controllers.csc"));
-  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "option ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
                                           "wait 0.5\nshot start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
                                           "click 320 451\nstate 2\nwait 0.5\nshot intro\n"
@@ -126,7 +126,8 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
 }
 
 // Two players on one computer: the two-player screen (555, 100) with the view split top and bottom
-// (320, 345) starts a match whose two halves both show the table; Escape and End Game lead back.
+// (320, 345) starts a match in the living room whose two halves both show the table; Escape and End
+// Game lead back.
 TEST(MainRoad, TwoPlayersOnASplitScreen)
 {
   if (!TestHaveDisplay())
@@ -134,7 +135,7 @@ TEST(MainRoad, TwoPlayersOnASplitScreen)
   const std::string home = TestMakeTempDir("twoplayers");
   const std::string shots = home + "/shots";
   RunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "click 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
+  const std::string log = RunScript(home, GameContinueAsPlayerScript() + "option RoomChoice 11\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
                                           "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\n"
                                           "key Escape\nscreen PAUS\nwait 0.3\nclick 321 297\nscreen TWOP\nwait 0.5\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
