@@ -20,7 +20,7 @@
 #include "LobbyProtocol.h"
 #include "MpBase.h"
 #include "MpNatPunchthrough.h"
-#include "MpSounds.h"
+#include "MpSoundTypes.h"
 #include "MpSystemLobby.h"
 
 #include <atomic>
