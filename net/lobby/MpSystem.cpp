@@ -288,8 +288,6 @@ void MpSystem::SetInLobbyScreen(uint8_t inLobby)
     m_inLobbyScreen = inLobby;
     SendPlayersDetails();
   }
-  else
-    m_inLobbyScreen = inLobby;
 }
 
 void MpSystem::UpdateLastKeepAliveTime()

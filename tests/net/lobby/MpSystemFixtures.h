@@ -202,6 +202,23 @@ public:
     std::lock_guard<std::mutex> lock(m_lock);
     m_others.push_back(record);
   }
+  // GET_PLAYER_DETAILS about that table id go unanswered; the number asked is counted.
+  void SetSilentDetails(uint16_t tableId)
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_silentDetails = tableId;
+  }
+  int SilentDetailsAsked()
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_silentDetailsAsked;
+  }
+  // Closes the client's connection (the client hears a disconnection).
+  void CloseClient()
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_peer->CloseConnection(m_client, true);
+  }
   bool Send(const LobbyBytes& message)
   {
     std::vector<uint8_t> out = message;
@@ -291,7 +308,9 @@ private:
       else if (code == KRS_GET_PLAYER_DETAILS)
       {
         KRsGetPlayerDetailsMsg ask;
-        if (LobbyParseGetPlayerDetails(m, &ask))
+        if (LobbyParseGetPlayerDetails(m, &ask) && ask.askedTableId == m_silentDetails)
+          m_silentDetailsAsked++;
+        else if (LobbyParseGetPlayerDetails(m, &ask))
           Reply(p->guid, LobbyBuildPlayerDetails({ask.askedTableId, ask.askedUserId, ask.askedTableId,
                                                   ask.askedUserId, 1, 1}));
       }
@@ -313,6 +332,8 @@ private:
   uint8_t m_rejectReason = 0;
   std::string m_rejectText;
   std::vector<KRsPlayerRecord> m_others;
+  uint16_t m_silentDetails = 0;
+  int m_silentDetailsAsked = 0;
 };
 
 // One player's lobby client on a free port, with its record, driven by the test's thread.

@@ -345,6 +345,86 @@ TEST_F(ScriptedLobbyTest, ForcedLogoutReconnectsAtOnceAndOnlyTheServerMayForceIt
   EXPECT_NE(ann.sys.GetTableId(), first);
 }
 
+KRsPlayerRecord Listed(uint16_t tableId, const std::string& name, const char* country = "FR")
+{
+  KRsPlayerRecord r;
+  r.tableId = tableId;
+  r.userId = 30090;
+  r.name = name;
+  r.country = country;
+  r.platform = 'W';
+  return r;
+}
+
+// The list as fetched and as kept up to date: a second record of a table id is dropped, details
+// unanswered are asked again, a player logged in again keeps its place under its new number, a
+// PLAYER_JOINED for a listed player fetches the whole list again, PLAYER_LEFT removes.
+TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
+{
+  script.AddListedPlayer(Listed(7, "Bob"));
+  script.AddListedPlayer(Listed(7, "Bobby"));
+  script.AddListedPlayer(Listed(8, "Carl", "SE"));
+  script.SetSilentDetails(8);
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == 3 && script.SilentDetailsAsked() == 1; }));
+  EXPECT_TRUE(ann.Find("Bob"));
+  EXPECT_FALSE(ann.Find("Bobby"));
+  EXPECT_EQ(ann.sys.GetPlayerName(3, 1), "(bad player number)");
+  EXPECT_EQ(ann.sys.GetPlayerName(1, 2), "(error-nop)");
+  EXPECT_EQ(ann.Find("Carl")->detailsState, 1);
+
+  // Carl's details never come: asked again after 5 s.
+  clock.Advance(5.1);
+  ASSERT_TRUE(ann.TickUntil([&] { return script.SilentDetailsAsked() == 2; }));
+
+  // Bob logs in again as table 17: same place, new number, details asked anew.
+  ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(17, "Bob"))));
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetPlayer(1)->tableId == 17 && ann.sys.GetPlayer(1)->detailsState == 2; }));
+  EXPECT_STREQ(ann.sys.GetPlayer(1)->name, "Bob");
+  EXPECT_EQ(ann.sys.GetNumPlayersInList(), 3);
+
+  // A PLAYER_JOINED for a listed player: the list is fetched again (the script lists Bob as 7).
+  ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(17, "Bob"))));
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.Find("Bob") && ann.Find("Bob")->tableId == 7; }));
+
+  // Carl leaves: removed, and the overlay hears of it.
+  ann.sys.UiGetNotifications(true);
+  ASSERT_TRUE(script.Send(LobbyBuildPlayerLeft({8, 30090})));
+  ASSERT_TRUE(ann.TickUntil([&] { return !ann.Find("Carl"); }));
+  MpSystemNotifications n = ann.sys.UiGetNotifications(true);
+  ASSERT_EQ(n.numPlayerEvents, 1);
+  EXPECT_STREQ(n.playerEvents[0].name, "Carl");
+  EXPECT_EQ(n.playerEvents[0].joined, 0);
+  EXPECT_EQ(n.playersList, 1);
+  EXPECT_EQ(script.Logins(), 1);
+}
+
+TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
+{
+  for (int i = 0; i < MPS_MAX_PLAYERS - 1; i++)
+    script.AddListedPlayer(Listed(uint16_t(100 + i), "P" + std::to_string(i)));
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == MPS_MAX_PLAYERS; }));
+  TestClearLog();
+  ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(500, "Late"))));
+  ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Got unexpected message [107:PLAYER_JOINED]"); }));
+  EXPECT_EQ(ann.sys.GetNumPlayersInList(), MPS_MAX_PLAYERS);
+  EXPECT_FALSE(ann.Find("Late"));
+}
+
+// The server closing the connection ends the login; the client logs in again at once.
+TEST_F(ScriptedLobbyTest, ServerClosingTheConnectionLogsInAgain)
+{
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  const uint16_t first = ann.sys.GetTableId();
+  script.CloseClient();
+  ASSERT_TRUE(ann.TickUntil([&] { return script.Logins() == 2 && ann.sys.IsLoggedIn(); }));
+  EXPECT_NE(ann.sys.GetTableId(), first);
+}
+
 // Every malformed or spoofed message is dropped: the client's login, list, details and chat stay as
 // they were.
 TEST_F(ScriptedLobbyTest, MalformedAndSpoofedMessagesChangeNothing)
