@@ -4,6 +4,7 @@
 // table of malformed and spoofed messages that must change nothing).
 #include "MpSystemFixtures.h"
 #include "LobbyServerProcess.h"
+#include "MpStun.h"
 
 #include "EngSettings.h"
 #include "TestSupport.h"
@@ -561,3 +562,36 @@ TEST_F(MpSystemTest, ServerAddressFallbacksKeepANewAddressOnlyAfterALogin)
   EXPECT_EQ(script.Logins(), 1);
 }
 }  // namespace
+
+// With STUN on, the login asks a STUN server (Debian's stund on loopback) from the player's port and
+// tells the lobby what it found.
+TEST_F(MpSystemTest, LoginCarriesTheStunAddress)
+{
+  if (!TestStunServer::IsInstalled())
+  {
+    if (getenv("CI") && std::string(getenv("CI")) == "true")
+      FAIL() << "stund (package stun-server) is missing";
+    GTEST_SKIP() << "stund (package stun-server) is not installed";
+  }
+  TestStunServer stun;
+  const int stunPort = TestFreeUdpPortPair();
+  ASSERT_TRUE(stun.Start("127.0.0.1", "127.0.0.2", stunPort));
+  EngSettingsSet(STUN_SETTING_SERVER, ("127.0.0.1:" + std::to_string(stunPort)).c_str());
+  EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, ("127.0.0.1:" + std::to_string(TestFreeUdpPortPair())).c_str());
+  MpSystemClearStunResult();
+  ScriptedLobby script;
+  ASSERT_TRUE(script.Start("127.0.0.1"));
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", script.Port(), web.Base());
+  EngSettingsSet(MP_SETTING_USE_STUN, "1");
+  TestClock clock;
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  const KRsLoginMsg login = script.LastLogin();
+  EXPECT_EQ(login.stunIp, "127.0.0.1");
+  EXPECT_EQ(login.stunPort, ann.info.port);
+  ann.sys.Logout();
+  EngSettingsSet(STUN_SETTING_SERVER, nullptr);
+  EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, nullptr);
+  MpSystemClearStunResult();
+}
