@@ -595,3 +595,49 @@ TEST_F(MpSystemTest, LoginCarriesTheStunAddress)
   EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, nullptr);
   MpSystemClearStunResult();
 }
+
+// The punch-through facilitator on the lobby's host: the login registers with it when it answers, and
+// goes on without it when it does not.
+TEST_F(MpSystemTest, LoginRegistersWithTheFacilitatorWhenThereIsOne)
+{
+  MpNatFacilitator facilitator([](const char*, void*) {}, nullptr);
+  ASSERT_TRUE(facilitator.Start("127.0.0.1", 0, 8));
+  std::atomic<bool> stop{false};
+  std::thread poll([&] {
+    while (!stop)
+    {
+      facilitator.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  ScriptedLobby script;
+  ASSERT_TRUE(script.Start("127.0.0.1"));
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", script.Port(), web.Base());
+  EngSettingsSet(MP_SETTING_SKIP_NATPT, "0");
+  EngSettingsSet(MP_SETTING_NATPT_PORT, std::to_string(facilitator.GetPort()).c_str());
+  TestClock clock;
+  {
+    TestLobbyClient ann("Ann", "Ann", &clock);
+    TestClearLog();
+    EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+    EXPECT_TRUE(TestLogContains("Connected to NAT PT server OK."));
+    EXPECT_EQ(facilitator.GetPeer()->GetNumberOfConnections(), 1u);
+    EXPECT_EQ(script.Logins(), 1);
+    ann.sys.Logout();
+  }
+  stop = true;
+  poll.join();
+  facilitator.Stop();
+
+  // Nobody at the facilitator's port: three tries, then the login as usual (its waits run four times
+  // faster, which still leaves the lobby's connection a second and a half).
+  clock.SetScale(4);
+  TestLobbyClient bob("Bob", "Bob", &clock);
+  TestClearLog();
+  EXPECT_TRUE(bob.Login()) << bob.sys.GetLastError();
+  EXPECT_TRUE(TestLogContains("Could not connect to NAT PT server [attempt:2]."));
+  EXPECT_FALSE(TestLogContains("Connected to NAT PT server OK."));
+  EXPECT_EQ(script.Logins(), 2);
+  EngSettingsSet(MP_SETTING_NATPT_PORT, nullptr);
+}
