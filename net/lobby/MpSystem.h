@@ -111,8 +111,10 @@ struct _MpSystemUserInfo
   float loginVersion = 0;
   char netProgramName[32] = "";
   char roomName[64] = "";
-  // The player's stored lobby server address (16 chars, e.g. MpNetworkSettings::server_ip). A login
-  // works on its own copy; an address it found elsewhere is written here only after it logged in.
+  // The lobby server address (16 chars) the owner keeps for this record: a copy of the player's
+  // MpNetworkSettings::server_ip, not the profile itself, which the main thread owns. A login works on
+  // its own copy; an address it found elsewhere is written here only after it logged in through it,
+  // and TakeServerAddressChanged then tells the owner to store it in the profile and save.
   char* serverIp = nullptr;
   _MpSystemPlayerQuittingGameVars* quittingGame = nullptr;
   uint16_t userId = 0;
@@ -456,6 +458,8 @@ int MpSystemIsLocalIPAddress(const char* ip, bool allowLoopback);
 void MpSystemSetIpVerbose(bool on);
 // Empties the caches (a test, or a network change).
 void MpSystemClearIpCaches();
+// What the caches hold, without asking anything (each output 16 chars or null).
+void MpSystemGetCachedIpAddresses(char* external, char* localPublic, char* localLan);
 // True while MpSystemGetIpAddresses runs.
 bool MpSystemIsGettingIps();
 // A strict dotted IPv4 text (inet_pton).
