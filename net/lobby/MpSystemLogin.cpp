@@ -742,6 +742,8 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
 void MpSystem::Disconnect(bool disconnect, bool destroy)
 {
   LobbyDisconnectGamePlayers(0);
+  // The server's silence is watched only while connected: a stale time would end a later session.
+  m_lastKeepAliveTime = 0;
   PeerLock lock(m_mutex);
   if (MpBaseIsPeerOk(&m_lobbyPeer))
   {
