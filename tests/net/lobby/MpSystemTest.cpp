@@ -296,6 +296,29 @@ TEST_F(ScriptedLobbyTest, LoginRejectedGivesTheReasonsText)
   }
 }
 
+// News without their terminating zero are dropped alone: the login stands.
+TEST_F(ScriptedLobbyTest, BadNewsDoNotStopTheLogin)
+{
+  script.SetUnterminatedNews();
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  TestClearLog();
+  EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  EXPECT_TRUE(TestLogContains("Problem in news."));
+  EXPECT_EQ(ann.sys.GetNews(), "");
+}
+
+// A port below 1024 stops the login before anything is made.
+TEST_F(ScriptedLobbyTest, LowPortStopsTheLoginFirst)
+{
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ann.info.port = 1023;
+  EXPECT_FALSE(ann.Login());
+  EXPECT_STREQ(ann.sys.GetLastError(), "Internal Error (BP)");
+  EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);
+  EXPECT_EQ(ann.sys.GetLoginAttemptCounter(), 0);
+  EXPECT_EQ(script.Logins(), 0);
+}
+
 TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsAndReconnects)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
