@@ -4,7 +4,11 @@
 // One MpSystem is owned by the network control thread and every operation runs on that thread, except
 // the Ui* members below, which the main thread (the lobby overlay, the network control) may call at any
 // time: they take only the short interface lock, never the peers' mutex that a login holds through its
-// waits, so the main thread never waits on the network.
+// waits, so the main thread never waits on the network. On the network thread, whatever the Ui*
+// members read (the notifications, the players list, the last error) is changed only under UiLock();
+// code of this thread reads it without the lock.
+//
+// The peer layer must be set up (MpBaseInit) before a login.
 //
 // Messages are built and read by LobbyProtocol; this file decides who may send what. Codes only the
 // server sends are taken only from the server's connection; external messages (player to player) only
