@@ -202,6 +202,17 @@ public:
     std::lock_guard<std::mutex> lock(m_lock);
     m_others.push_back(record);
   }
+  // The next LIST_RESPONSE comes after a PLAYER_LEFT of that table id.
+  void SetLeftBeforeNextList(uint16_t tableId)
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_leftBeforeList = tableId;
+  }
+  int ListsAsked()
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_listsAsked;
+  }
   // The news of LOGIN_ACCEPTED lose their terminating zero.
   void SetUnterminatedNews()
   {
@@ -303,6 +314,10 @@ private:
       }
       else if (code == KRS_LIST_V6)
       {
+        m_listsAsked++;
+        if (m_leftBeforeList)
+          Reply(p->guid, LobbyBuildPlayerLeft({m_leftBeforeList, 30090}));
+        m_leftBeforeList = 0;
         KRsPlayerRecord self;
         self.tableId = m_clientTableId;
         self.userId = m_login.userId;
@@ -342,6 +357,8 @@ private:
   std::string m_rejectText;
   std::vector<KRsPlayerRecord> m_others;
   bool m_badNews = false;
+  uint16_t m_leftBeforeList = 0;
+  int m_listsAsked = 0;
   uint16_t m_silentDetails = 0;
   int m_silentDetailsAsked = 0;
 };

@@ -424,6 +424,21 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
   EXPECT_EQ(script.Logins(), 1);
 }
 
+// A PLAYER_LEFT while the list is being fetched spoils that fetch: the list is asked for again.
+TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
+{
+  script.AddListedPlayer(Listed(7, "Bob"));
+  script.SetLeftBeforeNextList(7);
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  TestClearLog();
+  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.TickUntil([&] { return script.ListsAsked() == 1 && TestLogContains("Did not get player list."); }));
+  EXPECT_EQ(ann.sys.GetNumPlayersInList(), 0);
+  clock.Advance(3.0);
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == 2; }));
+  EXPECT_EQ(script.ListsAsked(), 2);
+}
+
 TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
 {
   for (int i = 0; i < MPS_MAX_PLAYERS - 1; i++)
