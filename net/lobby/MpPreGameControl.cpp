@@ -56,6 +56,7 @@ void MpPreGameControl::Reset()
   m_localLeaveTime = 0;
   MessagesResetVars();
   ResetForRestartingAfterGameEnd();
+  AvatarsReset();
 }
 
 void MpPreGameControl::MessagesResetVars()
@@ -377,6 +378,15 @@ void MpPreGameControl::UpdateButtons()
     status = "Communicating with other players...";
   else if (!m_serverVarsReceived)
     status = "Communicating with host...";
+  else if (m_avatarsOn && (!m_avatarsAllDone || (m_hosting && !m_clientsConfirmed)))
+  {
+    if (!m_hosting && !m_serverHasAll)
+      status = "Waiting for host to get avatars...";
+    else if (!m_avatarsAllDone)
+      status = m_hosting ? "Getting players' avatars..." : "Getting avatars...";
+    else
+      status = "Waiting for players to get avatars...";
+  }
   else if (anyLeft)
     status = "A player has left.";
   else
@@ -512,6 +522,10 @@ void MpPreGameControl::OnTickCB()
     FetchStep(&m_settings[p].state, &m_settingsDeadline[p], p, MP_PG_WANT_PLAYER_SETTINGS_S, want, 2, kSettingsRetry,
               "settings");
   }
+
+  // Avatars, when exchanged: nothing else until they are.
+  if (m_avatarsOn && AvatarsTick())
+    return;
 
   // All started.
   if (!m_allStarted)

@@ -188,6 +188,17 @@ public:
   // The disconnect window: seconds x 0.5, or x 0.25 once a player has left.
   double GetDisconnectTimeout(double seconds) const;
 
+  // ---- Avatars (switched off for this game's sessions) -------------------------------------------
+  // The local player's picture (its file's bytes), its extension and blend type; none: no avatar.
+  void SetLocalAvatar(const std::vector<uint8_t>& picture, const char* extension, int8_t blendType);
+  // Where received pictures are kept between sessions; empty: in memory only. A file is named by a
+  // digest of the owner's name (or by the profile and player number), never by text from the network.
+  void SetAvatarCacheFolder(const std::string& folder) { m_avatarFolder = folder; }
+  // A player's complete picture, or none.
+  const std::vector<uint8_t>* GetAvatar(int player) const;
+  std::string GetAvatarFile(int player) const;
+  bool AreAvatarsDone() const { return m_avatarsAllDone != 0; }
+
   // ---- The match -------------------------------------------------------------------------------
   // The hand-over: the start-game callback runs (the screen starts the match); success moves the start
   // state to "started" and frees nothing the match needs.
@@ -258,6 +269,32 @@ private:
   bool RecoverFromPlayerLeft(int player, int reason);
   void LocalLeaveSteps();
   const char* Name(uint8_t code);
+
+  // Avatars.
+  struct Avatar
+  {
+    uint8_t state = 0;           // 0 nothing asked, 1 to ask, 2 asked, 10 done
+    int8_t detailsState = 0;     // 0 unknown, 1 known (or own loaded), -1 none
+    std::string file;            // the cache file of a complete picture
+    char complete = 0;
+    char extension[5] = "";
+    int8_t blend = 0;
+    std::vector<uint8_t> data;
+    uint32_t size = 0;
+    int parts = 0, nextPart = 0;
+    uint8_t md5[16] = {};
+    char haveMd5 = 0;
+    double awaitUntil = 0;
+  };
+  void AvatarsReset();
+  bool AvatarsTick();
+  bool AvatarsHandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  bool AvatarsHandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  bool AvatarsSendToPlayer(const uint8_t* request, uint32_t length);
+  bool AvatarsIncomingDetails(const uint8_t* d, uint32_t length);
+  bool AvatarsIncomingPart(const uint8_t* d, uint32_t length);
+  std::string AvatarCacheName(int player, const char* extension) const;
+  void AvatarsAsk(int player, double now);
 
   // The watch.
   void MessagesTick();
@@ -339,4 +376,12 @@ private:
   int m_idleState = 0;
   double m_idleSince = 0, m_nextIdleCheck = 0;
   double m_nextNote = 0;
+
+  // Avatars.
+  Avatar m_avatars[MP_PG_MAX_PLAYERS];
+  std::string m_avatarFolder;
+  int m_serverAvatarVersion = 0;
+  char m_serverHasAll = 0, m_avatarsAllDone = 0, m_clientsConfirmed = 0;
+  char m_confirmed[MP_PG_MAX_PLAYERS] = {};
+  double m_nextAvatarAsk = 0, m_nextConfirmAsk = 0;
 };

@@ -511,10 +511,11 @@ bool MpPreGameControl::IncomingMessageForServer(int sender, uint8_t code, const 
   default:
     break;
   }
+  if (code >= MP_PG_DID_SERVER_GET_AVATARS_S && code <= MP_PG_CLIENT_GOT_AVATARS_S)
+    return AvatarsHandleServer(sender, code, d, length);  // passed the checks: avatars are on
   if (code >= 'F' && code < 128)
   {
-    // Avatar and resume codes pass the checks only while their switches are on; neither is built into
-    // this game's sessions, so they end here too.
+    // Resume codes pass the checks only while resuming is on, which this game's sessions never are.
     DebugError(fn, "Got unknown user message %d from player %d.", code, sender);
     return false;
   }
@@ -679,6 +680,8 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
   default:
     break;
   }
+  if (code >= MP_PG_WANT_AVATAR_C && code <= MP_PG_DID_CLIENT_GET_AVATARS_C)
+    return AvatarsHandleClient(sender, code, d, length);  // passed the checks: avatars are on
   if (code >= 'F' && code < 128)
   {
     DebugError(fn, "Got unknown user message %d from player %d.", code, sender);
@@ -711,7 +714,7 @@ bool MpPreGameControl::SendLocalPlayerDetailsToServer()
   d.platform = m_localSlot.platform;
   MpBaseFillServerAddress(&d.address, m_peer.peer ? m_peer.peer->GetBoundAddress().port : 0, 1);
   MpNetGuidToText(m_localId.guid, d.guid, sizeof(d.guid));
-  d.avatarVersion = 0;  // avatars are not exchanged in this game's sessions
+  d.avatarVersion = m_avatarsOn && m_avatars[m_localPlayer].detailsState > 0 ? 2 : 0;
   uint8_t message[MP_PG_DETAILS_MSG_SIZE];
   MpPgEncodeDetails(int8_t(m_localPlayer), d, message);
   if (m_logMessages)

@@ -202,7 +202,7 @@ protected:
   }
 
   // A host and count - 1 guests, connected and handed to their controls.
-  void Connect(int count)
+  void Connect(int count, bool avatars = false)
   {
     static const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
     MpBasePeer host;
@@ -251,7 +251,7 @@ protected:
       cb.gameEndedFromPlayerLeaving = Ended;
       cb.disconnectedFromGame = Disconnected;
       s.control.SetupScreenCallbacks(cb, &s);
-      s.control.SetAvatarsOn(0);
+      s.control.SetAvatarsOn(avatars);
       s.control.SetResumeCheckOn(0);
       s.control.SetChat(&s.chat);
       s.control.SetInternetProbe(Probe, nullptr);
@@ -275,8 +275,17 @@ protected:
         strcpy(slot.country, "GB");
       }
       ASSERT_TRUE(sides[i]->control.SetupFromConnectedGame(10, &game, SetupDone, sides[i].get()));
+      if (avatars)
+      {
+        sides[i]->control.SetLocalAvatar(pictures[i], "png", 0);
+        if (avatarFolders[i].empty())
+          avatarFolders[i] = TestMakeTempDir(("pregame-avatars-" + std::to_string(i)).c_str());
+        sides[i]->control.SetAvatarCacheFolder(avatarFolders[i]);
+      }
     }
   }
+  std::vector<uint8_t> pictures[4];
+  std::string avatarFolders[4];
 
   MpPreGameControl& C(int i) { return sides[i]->control; }
   MpNetGuid Guid(int i) const { return ids[i]; }
@@ -284,7 +293,7 @@ protected:
   bool Negotiated()
   {
     for (auto& s : sides)
-      if (!s->control.IsStartEnabled())
+      if (!s->control.IsStartEnabled() || strcmp(s->control.GetStatusText(), "Press the \"Start\" button to play."))
         return false;
     return true;
   }
@@ -418,6 +427,42 @@ TEST_F(PreGameSession, AVoteAnsweredInTheChatIsNotChat)
   EXPECT_FALSE(ChatHas(*sides[0], "y"));
   EXPECT_FALSE(ChatHas(*sides[1], "y"));
   EXPECT_TRUE(C(0).IsLeaveRequestActive());
+}
+
+TEST_F(PreGameSession, AvatarsTravelThroughTheHostAndComeFromTheCacheNextTime)
+{
+  // One part exactly, and three parts of which the last holds one byte.
+  pictures[0].resize(MP_PG_AVATAR_PART_BYTES);
+  pictures[1].resize(2 * MP_PG_AVATAR_PART_BYTES + 1);
+  for (int i = 0; i < 2; ++i)
+    for (size_t b = 0; b < pictures[i].size(); ++b)
+      pictures[i][b] = uint8_t(b * 7 + i * 13 + b / 251);
+  Connect(2, true);
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
+  for (int i = 0; i < 2; ++i)
+  {
+    int other = 1 - i;
+    EXPECT_EQ(C(i).GetPlayerDetails(other)->avatarVersion, 2);
+    ASSERT_NE(C(i).GetAvatar(other), nullptr);
+    EXPECT_EQ(*C(i).GetAvatar(other), pictures[other]);
+    // Cached under a name of digits and the picture's extension.
+    std::string file = C(i).GetAvatarFile(other);
+    std::string name = file.substr(file.rfind('/') + 1);
+    EXPECT_EQ(name, "Avatar_" + std::to_string(10 + i) + "_" + std::to_string(other) + ".png");
+    EXPECT_EQ(TestReadFile(file), std::string(pictures[other].begin(), pictures[other].end()));
+  }
+  // The next session finds both pictures in the caches: no part is asked for.
+  for (auto& s : sides)
+    s->control.Exit();
+  sides.clear();
+  ids.clear();
+  TestClearLog();
+  Connect(2, true);
+  ASSERT_TRUE(Pump([&] { return Negotiated(); }));
+  EXPECT_EQ(*C(0).GetAvatar(1), pictures[1]);
+  EXPECT_EQ(*C(1).GetAvatar(0), pictures[0]);
+  EXPECT_TRUE(TestLogContains("from before"));
+  EXPECT_FALSE(TestLogContains("Requesting first part of avatar"));
 }
 
 // ---- Malformed and spoofed packets ----------------------------------------------------------------------
