@@ -424,6 +424,35 @@ const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* d, size
   return nullptr;
 }
 
+std::vector<uint8_t> MpPgEncodeServerVars(const _MpPgServerVars& vars)
+{
+  std::vector<uint8_t> out(MP_PG_SERVER_VARS_SIZE, 0);
+  out[0] = vars.valid;
+  PutField(out.data() + 1, 20, vars.names[0]);
+  PutField(out.data() + 21, 20, vars.names[1]);
+  out[41] = vars.startServer;
+  out[42] = 255;
+  for (int table = 0; table < 2; ++table)
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; ++p)
+      WriteU16(out.data() + 44 + table * 22 + p * 2, vars.values[table][p]);
+  return out;
+}
+
+bool MpPgDecodeServerVars(const uint8_t* data, size_t length, _MpPgServerVars* out)
+{
+  if (!data || length != MP_PG_SERVER_VARS_SIZE || data[0] > 1 || (data[41] > 1 && data[41] != 255))
+    return false;
+  *out = _MpPgServerVars();
+  out->valid = data[0];
+  CopyField(out->names[0], sizeof(out->names[0]), data + 1, 20);
+  CopyField(out->names[1], sizeof(out->names[1]), data + 21, 20);
+  out->startServer = data[41];
+  for (int table = 0; table < 2; ++table)
+    for (int p = 0; p < MP_PG_MAX_PLAYERS; ++p)
+      out->values[table][p] = ReadU16(data + 44 + table * 22 + p * 2);
+  return true;
+}
+
 size_t MpPgMaxInflatedSize(uint8_t code) { return code == MP_PG_AVATAR_PART_S ? 8 + MP_PG_AVATAR_PART_BYTES : 0; }
 
 bool MpPgInflate(const uint8_t* data, size_t length, size_t maxOut, std::vector<uint8_t>* out)

@@ -169,6 +169,21 @@ void MpPgWriteU32(uint8_t* p, uint32_t v);
 const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* data, size_t length, int numPlayers,
                              bool avatarsOn, bool resumeOn);
 
+// The host's server variables of this game's pre-game screen (88 bytes; 16-bit values big-endian on
+// the wire): 0 valid, 1 name of player 0 (20), 21 name of player 1 (20), 41 start server (0 or 1; 255
+// from a game that is not hosting), 42 255, 43 padding, 44 and 66 eleven u16 per player (all 0).
+constexpr size_t MP_PG_SERVER_VARS_SIZE = 88;
+struct _MpPgServerVars
+{
+  uint8_t valid = 0;
+  char names[2][20] = {"", ""};
+  uint8_t startServer = 255;
+  uint16_t values[2][MP_PG_MAX_PLAYERS] = {};
+};
+std::vector<uint8_t> MpPgEncodeServerVars(const _MpPgServerVars& vars);
+// Exactly 88 bytes, valid 0 or 1, start server 0, 1 or 255; the names come out terminated.
+bool MpPgDecodeServerVars(const uint8_t* data, size_t length, _MpPgServerVars* out);
+
 // The largest payload a compressed message of that code may inflate to: only AVATAR_PART_S (8 + one
 // part) is ever sent compressed; 0 for every other code (compressed input refused).
 size_t MpPgMaxInflatedSize(uint8_t code);

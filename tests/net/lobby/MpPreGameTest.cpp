@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -76,6 +77,33 @@ TEST(PreGameProtocol, DetailsKeepTheirOffsetsAndComeBackTerminated)
   EXPECT_FALSE(MpPgDecodeDetails(m, 191, &p, &back));
 }
 
+TEST(PreGameProtocol, ServerVarsKeepTheirLayoutAndRefuseWhatDoesNotFit)
+{
+  _MpPgServerVars vars;
+  vars.valid = 1;
+  strcpy(vars.names[0], "Alice");
+  strcpy(vars.names[1], "Bob");
+  vars.startServer = 1;
+  std::vector<uint8_t> bytes = MpPgEncodeServerVars(vars);
+  ASSERT_EQ(bytes.size(), 88u);
+  EXPECT_EQ(bytes[0], 1);
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 1), "Alice");
+  EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 21), "Bob");
+  EXPECT_EQ(bytes[41], 1);
+  EXPECT_EQ(bytes[42], 255);
+  _MpPgServerVars back;
+  ASSERT_TRUE(MpPgDecodeServerVars(bytes.data(), bytes.size(), &back));
+  EXPECT_STREQ(back.names[1], "Bob");
+  EXPECT_EQ(back.startServer, 1);
+  // Full names come back cut and terminated; a wrong size or start server is refused.
+  memset(bytes.data() + 1, 'x', 40);
+  ASSERT_TRUE(MpPgDecodeServerVars(bytes.data(), bytes.size(), &back));
+  EXPECT_EQ(strlen(back.names[0]), 19u);
+  EXPECT_FALSE(MpPgDecodeServerVars(bytes.data(), 87, &back));
+  bytes[41] = 7;
+  EXPECT_FALSE(MpPgDecodeServerVars(bytes.data(), bytes.size(), &back));
+}
+
 TEST(PreGameProtocol, NamesAndInflationLimits)
 {
   char buf[16];
@@ -114,11 +142,19 @@ struct Side
 };
 
 void InitScreen(MpPreGameControl* c, void*) { c->StartingScreen(); }
-bool ServerVars(MpPreGameControl*, char get, std::vector<uint8_t>* data, void* u)
+// The screen's record: both names, drawn start server 0.
+bool ServerVars(MpPreGameControl* c, char get, std::vector<uint8_t>* data, void* u)
 {
   Side* s = static_cast<Side*>(u);
   if (get)
-    data->assign(88, 0x5A);
+  {
+    _MpPgServerVars vars;
+    vars.valid = 1;
+    for (int p = 0; p < 2 && p < c->GetNumPlayers(); ++p)
+      snprintf(vars.names[p], sizeof(vars.names[p]), "%.19s", c->GetPlayerDetails(p)->name);
+    vars.startServer = 0;
+    *data = MpPgEncodeServerVars(vars);
+  }
   else
     s->serverVars = *data;
   return true;
@@ -324,7 +360,11 @@ TEST_F(PreGameSession, TwoGamesExchangeDetailsServerVarsAndSettings)
     EXPECT_EQ(*C(i).GetPlayerSettings(0), *C(i).GetPlayerSettings(1));
     EXPECT_STREQ(C(i).GetStatusText(), "Press the \"Start\" button to play.");
   }
-  EXPECT_EQ(sides[1]->serverVars, std::vector<uint8_t>(88, 0x5A));
+  _MpPgServerVars vars;
+  ASSERT_TRUE(MpPgDecodeServerVars(sides[1]->serverVars.data(), sides[1]->serverVars.size(), &vars));
+  EXPECT_STREQ(vars.names[0], "Alice");
+  EXPECT_STREQ(vars.names[1], "Bob");
+  EXPECT_EQ(vars.startServer, 0);
 
   // A different game length: both see the disagreement and Start is off; agreeing again turns it on.
   sides[1]->settings = {3, 21};
