@@ -505,6 +505,48 @@ TEST_F(PreGameSession, AvatarsTravelThroughTheHostAndComeFromTheCacheNextTime)
   EXPECT_FALSE(TestLogContains("Requesting first part of avatar"));
 }
 
+TEST_F(PreGameSession, AvatarMessagesThatDoNotFitAreRefused)
+{
+  pictures[0].assign(300, 1);
+  pictures[1].assign(300, 2);
+  Connect(2, true);
+  ASSERT_TRUE(Pump([&] { return Negotiated(); }));
+  auto S = [](uint8_t code, std::vector<uint8_t> p) { return Wire(code, MP_PG_TO_SERVER, p); };
+  auto P = [](uint8_t code, std::vector<uint8_t> p) { return Wire(code, MP_PG_TO_PLAYERS, p); };
+  std::vector<uint8_t> bigDetails(32, 0), exeDetails(32, 0), part = MpPgBuildSettings(0, "ab", 2);
+  bigDetails[0] = 0, bigDetails[1] = 1;
+  MpPgWriteU32(bigDetails.data() + 4, 3000000);
+  bigDetails[8] = 255;
+  exeDetails[0] = 0, exeDetails[1] = 1;
+  MpPgWriteU32(exeDetails.data() + 4, 10);
+  exeDetails[8] = 1;
+  memcpy(exeDetails.data() + 10, "exe", 3);
+  part[1] = 0;  // for the host, sent to the guest
+  const struct
+  {
+    const char* what;
+    int to;
+    std::vector<uint8_t> bytes;
+    bool accepted;
+  } cases[] = {
+      {"own avatar wanted", 0, S(MP_PG_WANT_AVATAR_S, {1, 1, 1, 0, 0xFF}), false},
+      {"avatar wanted in the host's name", 0, S(MP_PG_WANT_AVATAR_S, {0, 1, 1, 0, 0xFF}), false},
+      {"avatar relayed to player 9", 0, S(MP_PG_AVATAR_DETAILS_S, {1, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), false},
+      {"details of 3 MB", 1, P(MP_PG_AVATAR_DETAILS_C, bigDetails), false},
+      {"a part for the host", 1, P(MP_PG_AVATAR_PART_C, part), false},
+      {"a part stating more than it holds", 1, P(MP_PG_AVATAR_PART_C, {0, 1, 0, 0, 0, 0, 0, 9, 'a'}), false},
+      {"a program for a picture", 1, P(MP_PG_AVATAR_DETAILS_C, exeDetails), true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(C(c.to).IncomingPacket(Guid(1 - c.to), c.bytes.data(), uint32_t(c.bytes.size())), c.accepted);
+  }
+  // The picture the guest had stays; the "program" left player 0 without one.
+  EXPECT_EQ(C(0).GetAvatar(1) ? *C(0).GetAvatar(1) : std::vector<uint8_t>(), pictures[1]);
+  EXPECT_EQ(C(1).GetAvatar(0), nullptr);
+}
+
 // ---- Malformed and spoofed packets ----------------------------------------------------------------------
 
 std::string StateOf(MpPreGameControl& c, Side& s)
