@@ -1,5 +1,6 @@
 // The pre-game: its wire format byte for byte, and real controls (a host and its guests) connected over
 // the peer layer on loopback, with the engine clock in the test's hand.
+#include "MpClientServer.h"
 #include "MpPreGameControl.h"
 
 #include "EngMain.h"
@@ -240,7 +241,6 @@ protected:
   // A host and count - 1 guests, connected and handed to their controls.
   void Connect(int count, bool avatars = false)
   {
-    static const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
     MpBasePeer host;
     ASSERT_TRUE(MpBaseSetupPeer(&host, 0, 8));
     uint16_t port = host.peer->GetBoundAddress().port;
@@ -275,6 +275,39 @@ protected:
     }
     ids.push_back(hostId);
     ids.insert(ids.end(), guestIds.begin(), guestIds.end());
+    MakeSides(count, avatars);
+    for (int i = 0; i < count; ++i)
+    {
+      _MpSystemConnectedGame game;
+      game.hosting = i == 0;
+      game.peer = i == 0 ? host : guests[i - 1];
+      game.serverId.guid = hostId;
+      game.localPlayer = short(i);
+      game.numPlayers = short(count);
+      for (int p = 0; p < count; ++p)
+      {
+        game.players[p] = Slot(p);
+        game.players[p].id.guid = p == 0 ? hostId : guestIds[p - 1];
+      }
+      SetupSide(i, &game, avatars);
+    }
+  }
+
+  static _MpSystemConnectedGamePlayer Slot(int p)
+  {
+    static const char* names[] = {"Alice", "Bob", "Carol", "Dave"};
+    _MpSystemConnectedGamePlayer slot;
+    slot.playerId = 1001 + p;
+    slot.userId = uint16_t(10 + p);
+    slot.level = uint16_t(p);
+    strcpy(slot.name, names[p]);
+    strcpy(slot.country, "GB");
+    return slot;
+  }
+
+  // The games' sides with the screen's callbacks, before their set-up.
+  void MakeSides(int count, bool avatars)
+  {
     for (int i = 0; i < count; ++i)
     {
       sides.push_back(std::make_unique<Side>());
@@ -292,32 +325,17 @@ protected:
       s.control.SetChat(&s.chat);
       s.control.SetInternetProbe(Probe, nullptr);
     }
-    for (int i = 0; i < count; ++i)
+  }
+
+  void SetupSide(int i, _MpSystemConnectedGame* game, bool avatars)
+  {
+    ASSERT_TRUE(sides[i]->control.SetupFromConnectedGame(10, game, SetupDone, sides[i].get()));
+    if (avatars)
     {
-      _MpSystemConnectedGame game;
-      game.hosting = i == 0;
-      game.peer = i == 0 ? host : guests[i - 1];
-      game.serverId.guid = hostId;
-      game.localPlayer = short(i);
-      game.numPlayers = short(count);
-      for (int p = 0; p < count; ++p)
-      {
-        _MpSystemConnectedGamePlayer& slot = game.players[p];
-        slot.id.guid = p == 0 ? hostId : guestIds[p - 1];
-        slot.playerId = 1001 + p;
-        slot.userId = uint16_t(10 + p);
-        slot.level = uint16_t(p);
-        strcpy(slot.name, names[p]);
-        strcpy(slot.country, "GB");
-      }
-      ASSERT_TRUE(sides[i]->control.SetupFromConnectedGame(10, &game, SetupDone, sides[i].get()));
-      if (avatars)
-      {
-        sides[i]->control.SetLocalAvatar(pictures[i], "png", 0);
-        if (avatarFolders[i].empty())
-          avatarFolders[i] = TestMakeTempDir(("pregame-avatars-" + std::to_string(i)).c_str());
-        sides[i]->control.SetAvatarCacheFolder(avatarFolders[i]);
-      }
+      if (avatarFolders[i].empty())
+        avatarFolders[i] = TestMakeTempDir(("pregame-avatars-" + std::to_string(i)).c_str());
+      sides[i]->control.SetLocalAvatar(pictures[i], "png", 0);
+      sides[i]->control.SetAvatarCacheFolder(avatarFolders[i]);
     }
   }
   std::vector<uint8_t> pictures[4];
@@ -386,6 +404,39 @@ TEST_F(PreGameSession, TwoGamesExchangeDetailsServerVarsAndSettings)
   C(0).UpdateButtons();
   EXPECT_FALSE(C(0).IsStartEnabled());
   ASSERT_TRUE(Pump([&] { return Negotiated(); }));
+}
+
+TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
+{
+  MpBaseHost probe;
+  ASSERT_TRUE(MpBaseSetupHost(&probe, 0, 1));
+  uint16_t port = probe.peer->GetBoundAddress().port;
+  MpBaseSafelyDestroyHost(&probe, 0);
+  MpClientServer server("DirectServer", 0, 1), client("DirectClient", 0, 1);
+  ASSERT_TRUE(server.CreateServer(1, port));
+  ASSERT_TRUE(client.CreateClient(1));
+  ASSERT_TRUE(client.ClientStartSearchForHost("127.0.0.1", port, 1, nullptr));
+  auto start = std::chrono::steady_clock::now();
+  while (!(server.ServerGetNumOpponentsConnected() == 1 && client.ClientDidSearchFindHost() == 1) &&
+         std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+  {
+    server.GetAnyMessages(nullptr, 0);
+    client.GetAnyMessages(nullptr, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(server.ServerGetNumOpponentsConnected(), 1);
+  _MpSystemConnectedGame games[2];
+  ASSERT_TRUE(server.HandOverToPreGame(Slot(0), &games[0]));
+  ASSERT_TRUE(client.HandOverToPreGame(Slot(1), &games[1]));
+  EXPECT_FALSE(server.HandOverToPreGame(Slot(0), &games[0]));  // nothing left to give
+  EXPECT_EQ(games[0].numPlayers, 2);
+  EXPECT_EQ(games[1].localPlayer, 1);
+  MakeSides(2, false);
+  for (int i = 0; i < 2; ++i)
+    SetupSide(i, &games[i], false);
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
+  EXPECT_STREQ(C(1).GetPlayerDetails(0)->name, "Alice");
+  EXPECT_STREQ(C(0).GetPlayerDetails(1)->name, "Bob");
 }
 
 TEST_F(PreGameSession, AChatLineAppearsOnceOnEachSide)
