@@ -185,6 +185,9 @@ public:
   void LocalPlayerLeft(int reason);
   void PlayerLeft(int player, int reason, char isMessage);
   void GameEnded(int player, char isMessage);
+  // The computer goes to sleep (1) or wakes (0); waking is ignored while other players remain (the
+  // first valid message from this game lifts its suspension on the others).
+  void LocalPlayerSuspended(char suspended);
   // The disconnect window: seconds x 0.5, or x 0.25 once a player has left.
   double GetDisconnectTimeout(double seconds) const;
 

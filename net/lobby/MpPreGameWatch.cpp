@@ -464,6 +464,24 @@ void MpPreGameControl::GameWasSuspended(int p, int suspended, int isMessage)
     DebugError("MpPreGameControl::GameWasSuspended", "Client could not send suspended message to server. Doing suspend locally.");
 }
 
+void MpPreGameControl::LocalPlayerSuspended(char suspended)
+{
+  if (m_localPlayer < 0)
+    return;
+  if (suspended)
+  {
+    DebugInfo("MPPG> Local player suspended");
+    GameWasSuspended(m_localPlayer, 1, 0);
+  }
+  else if (AreOtherPlayersPresent())
+    DebugInfo("MPPG> Ignoring local player resumed");
+  else
+  {
+    DebugInfo("MPPG> Local player resumed");
+    GameWasSuspended(m_localPlayer, 0, 0);
+  }
+}
+
 // ---- Leaving --------------------------------------------------------------------------------------------
 
 void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)

@@ -799,6 +799,21 @@ TEST_F(PreGameSession, TwoLostPlayersAreNamedTogether)
   EXPECT_FALSE(light);
 }
 
+TEST_F(PreGameSession, AGuestGoneToSleepIsShownAwayUntilItSpeaksAgain)
+{
+  ConnectAndNegotiate(2);
+  C(1).LocalPlayerSuspended(1);
+  std::string l1, l2;
+  bool light;
+  ASSERT_TRUE(Pump([&] { return C(0).GetWarning(&l1, &l2, &light); }));
+  EXPECT_EQ(l1, "Bob has gone away.");
+  EXPECT_EQ(l2, "Waiting a bit for player to come back...");
+  C(1).LocalPlayerSuspended(0);  // ignored: the host is still there
+  // The guest's next answer to a ping lifts its suspension on the host.
+  Advance(11);
+  EXPECT_FALSE(C(0).GetWarning(&l1, &l2, &light)) << l1;
+}
+
 TEST_F(PreGameSession, AHostWithoutInternetBlamesItselfAndLeavesAfterAMinute)
 {
   ConnectAndNegotiate(2);
