@@ -183,6 +183,14 @@ void SetupDone(char ok, void* u) { static_cast<Side*>(u)->setupDone = ok; }
 bool g_internet = true;
 bool Probe(void*) { return g_internet; }
 
+bool ChatHas(const Side& s, const char* text)
+{
+  for (auto& l : s.chat.lines)
+    if (l.text == text)
+      return true;
+  return false;
+}
+
 class PreGameSession : public ::testing::Test
 {
 protected:
@@ -439,6 +447,26 @@ TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
   EXPECT_STREQ(C(0).GetPlayerDetails(1)->name, "Bob");
 }
 
+TEST_F(PreGameSession, BothStartPressesStartTheGameOnBothSides)
+{
+  ConnectAndNegotiate(2);
+  for (int i = 0; i < 2; ++i)
+  {
+    int8_t me = int8_t(i);
+    ASSERT_TRUE(C(i).MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &me, 1, 0));
+  }
+  // The host's countdown (0.5 s) sends START_GAME_C; each game hands over to the match once.
+  ASSERT_TRUE(Pump([&] { return sides[0]->started == 1 && sides[1]->started == 1; }));
+  Advance(2);
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_EQ(sides[i]->started, 1);
+    EXPECT_EQ(C(i).GetStartState(), 10);
+    EXPECT_TRUE(ChatHas(*sides[i], "Alice started."));
+    EXPECT_TRUE(ChatHas(*sides[i], "Bob started."));
+  }
+}
+
 TEST_F(PreGameSession, AChatLineAppearsOnceOnEachSide)
 {
   ConnectAndNegotiate(2);
@@ -498,13 +526,6 @@ TEST_F(PreGameSession, TwoOfFourTimeOutAfterFortySeconds)
   EXPECT_FALSE(C(0).IsGameEndRequestActive());
 }
 
-bool ChatHas(const Side& s, const char* text)
-{
-  for (auto& l : s.chat.lines)
-    if (l.text == text)
-      return true;
-  return false;
-}
 
 TEST_F(PreGameSession, AVoteAnsweredInTheChatIsNotChat)
 {
