@@ -55,8 +55,6 @@ public:
   // The game's record of the shot (the replay's shot record) reset at a toss; its flag cleared at a serve.
   virtual void ResetShotRecord() {}
   virtual void ClearShotRecordFlag() {}
-  // The bat back to its design angle, its tilt values in the match state cleared.
-  virtual void ResetBatTilt(char player) {}
   virtual void SetOpponentBatAngle(float radians) {}
   // The local player's bat-sync option (0..100; 80 by default).
   virtual int BatSync() { return 80; }

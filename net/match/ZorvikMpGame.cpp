@@ -226,7 +226,8 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
   const bool opponentWasNext = v.nextHitter == 1;
   auto opponentHit = [&] {
     game->PlayHitSound(1);
-    game->ResetBatTilt(1);
+    // The opponent's bat back to its design angle, its aim in the match state cleared.
+    match->play->AddPower(1, 0.0f, 0.0f);
     v.spinInput[1] = EngVector{0.0f, 0.0f, 0.0f};
     // The last shot's type travels with the hitter; the per-player pair arrives swapped.
     v.lastShotType = r.lastShotType;
