@@ -461,7 +461,7 @@ void MpSystemInterface::Render()
   EngFont* font = settings.font;
   const float a = A(), tx = a * settings.textScaleX, ty = settings.textScaleY;
   auto box = [&](const float* region, const _Dimension& r, float alpha, float cw, float ch, float iu, float iv) {
-    texture->DrawPart(region[0], region[1], region[2], region[3]);
+    texture->SetTextureCoordinates(region[0], region[1], region[2], region[3]);
     texture->SetColour(1, 1, 1, alpha);
     texture->PositionRatioed(r.x, r.y, r.width, r.height);
     texture->DrawBox(cw, ch, iu, iv, 1);
@@ -473,7 +473,7 @@ void MpSystemInterface::Render()
       return;
     font->SetScale(tx, ty);
     font->SetColour(&c);
-    font->DrawString(x * EngScreenRatioX, y * EngScreenRatioY, align, 1, s, 1);
+    font->DrawString(x, y, align, 1, s, 1);
   };
   EngDevice* device = EngMainGetDeviceType() == ENG_DEVICE_MAIN ? EngDeviceGetCurrent() : nullptr;
   const bool prepared = device && device->PrepareFor2DIfNeeded(true);

@@ -12,15 +12,23 @@
 #include "Sprites.h"
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
-class NetworkScreensShot : public ScreensShotFixture
+// The window sizes the start-up settings offer most: 800 by 600 (checked pixel by pixel), the smallest,
+// a wide and a large one (drawn and kept to be looked at).
+struct ShotSize
+{
+  int width, height;
+};
+
+class NetworkScreensShot : public ScreensShotFixture, public testing::WithParamInterface<ShotSize>
 {
 protected:
   void SetUp() override
   {
-    SetUpScreens("NetworkTests");
+    SetUpScreens("NetworkTests", GetParam().width, GetParam().height);
     if (IsSkipped())
       return;
     // The game's own texts (choices' entries, relabelled buttons).
@@ -32,7 +40,7 @@ protected:
     ScreensShotFixture::TearDown();
   }
   // Pixels of text in any colour (a channel above 170) in a rectangle of units.
-  static int TextPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h)
+  int TextPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h) const
   {
     int n = 0;
     for (float y = y0; y < y0 + h; y += 0.8f)
@@ -42,6 +50,14 @@ protected:
         n += std::max({p[0], p[1], p[2]}) > 170;
       }
     return n;
+  }
+  bool Checked() const { return width == kWidth && height == kHeight; }
+  void SaveShot(const char* name)
+  {
+    if (Checked())
+      Save(name);
+    else
+      Save((std::string(name) + "_" + std::to_string(width) + "x" + std::to_string(height)).c_str());
   }
 };
 
@@ -62,7 +78,7 @@ MpLobbyPlayer Player(int id, const char* name, const char* country, char platfor
 }
 }  // namespace
 
-TEST_F(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
+TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
 {
   // The lobby screen's own controller, shown on its own (entering it would ask the session for a login).
   mwin->GetDesktop()->RemoveAllCollections();
@@ -111,14 +127,37 @@ TEST_F(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   views.ChatIncomingText("Chloe", "After this one!");
   views.Chat()->IncomingChatText("Alice", "Joining you, Bart", 1);
 
+  // The indicator in the corner: the players' count, two players coming and going.
+  NetworkOverlaySettings settings;
+  settings.font = &font;
+  settings.mwin = mwin;
+  settings.textureFile = "Data/Common/Online.png";
+  settings.showCount = 1;
+  views.OverlayApplySettings(settings);
+  ASSERT_TRUE(views.OverlayCreateGraphics(settings.textureFile));
+  views.OverlayUpdateRenderVariables();
+  views.Overlay().AddListText("Fiona", "IE", 'M', 1);
+  views.Overlay().AddListText("Gregory", "IT", 'W', 0);
+  for (int i = 0; i < 60; ++i)
+    views.OverlayTick();
+  program->overlay = [&] { views.OverlayRender(); };
+
+  // Reports are made from the pre-game screen: entering the lobby hides the button.
+  lobby.Get(NetworkW::ReportPlayer)->Hide();
+
   auto frame = Render();
-  Save("NetworkLobby");
+  SaveShot("NetworkLobby");
+  if (Checked())
+  {
+  EXPECT_GT(TextPixels(frame, 585, 456, 55, 24), 20);      // the status box with its count and icon
   EXPECT_GT(LightPixels(frame, 320, 60, 300, 120), 150);   // the players' names and statuses
   EXPECT_GT(TextPixels(frame, 20, 60, 260, 40), 40);       // the games table's host and players (greyed)
   EXPECT_GT(TextPixels(frame, 20, 320, 260, 70), 100);     // the chat lines
   EXPECT_GT(LightPixels(frame, 100, 450, 440, 20), 40);    // the info label
+  }
   EXPECT_EQ(lobby.Get<MWinTabPanel>(NetworkW::ChatTexts)->GetNumRows(), 4);
   // The views let go of the screen's widgets before they go, as the network control has them do.
+  program->overlay = nullptr;
   views.OverlaySetLobbyScreen(nullptr);
   views.ChatSetButtons(nullptr);
   mwin->GetDesktop()->RemoveAllCollections();
@@ -126,7 +165,7 @@ TEST_F(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   PlatformDestroyGraphics();
 }
 
-TEST_F(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
+TEST_P(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
 {
   screens->GoToScreen(SCREEN_mpOL);
   ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mpOL);
@@ -137,15 +176,18 @@ TEST_F(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
   MpOptionsSetDefaults(settings->server_ip);
   options->FillControls(settings);
   auto frame = Render();
-  Save("NetworkOptions");
+  SaveShot("NetworkOptions");
   EXPECT_STREQ(options->Get(MpOptionsW::PortsText2)->GetTextP(0), "43710 and 43711.");
-  EXPECT_GT(TextPixels(frame, 100, 50, 250, 30), 30);      // "Login Automatically:"
-  EXPECT_GT(TextPixels(frame, 290, 335, 120, 25), 20);     // the chat sounds choice
+  if (Checked())
+  {
+    EXPECT_GT(TextPixels(frame, 100, 50, 250, 30), 30);    // "Login Automatically:"
+    EXPECT_GT(TextPixels(frame, 290, 335, 120, 25), 20);   // the chat sounds choice
+  }
 
   screens->GoToScreen(SCREEN_mpSL);
   ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mpSL);
   frame = Render();
-  Save("NetworkSelect");
+  SaveShot("NetworkSelect");
   auto* select = dynamic_cast<MpSelectCC*>(screens->GetController(SCREEN_mpSL));
   ASSERT_NE(select, nullptr);
   // Without competitive lobbies: no casual row, "Private" under the first row, both centred.
@@ -161,3 +203,10 @@ TEST_F(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
       if (line.find(word) != std::string::npos)
         ADD_FAILURE() << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NetworkScreensShot,
+                         testing::Values(ShotSize{800, 600}, ShotSize{640, 480}, ShotSize{1280, 720},
+                                         ShotSize{1920, 1080}),
+                         [](const testing::TestParamInfo<ShotSize>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
