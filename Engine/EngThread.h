@@ -58,6 +58,7 @@ public:
 
   // Seconds between ticks (negative gives 0, kept in whole milliseconds). Default 1 ms.
   void SetTickInterval(double seconds);
+  double GetTickInterval() const { return m_tickIntervalMs.load() / 1000.0; }
   void SetTickCallback(char (*callback)(int data), int data);
   void SetExitCallback(void (*callback)(int data), int data);
   // How long the thread waits for the owner's hold before it reports it (negative gives 0). Default 30 s.
