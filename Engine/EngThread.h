@@ -155,6 +155,9 @@ public:
   // Waits up to the time-out; "Could not lock mutex." and false when it passes (or when the calling
   // thread holds the mutex already: it is not recursive).
   bool Lock();
+  // One attempt, silent: false when another thread (or the caller) holds it. For a frame that must
+  // not wait and will try again on the next.
+  bool TryLock();
   // True when the calling thread held the mutex and released it.
   bool Unlock();
   bool IsSetup() const { return m_setup; }

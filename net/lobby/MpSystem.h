@@ -292,6 +292,15 @@ public:
   int UiGetLoginStatus() const { return m_loginStatus.load(); }
   std::mutex& UiLock() { return m_uiLock; }
 
+  // ---- News and the custom message of the last login (MpSystemNews.cpp) ------------------------
+  // Read by the network control on the main thread once it saw the login's state change (the login
+  // writes them before that change); taken and cleared under the interface lock.
+  // The news text, handed over once (false when there is none).
+  bool UiTakeNews(std::string* news);
+  // The custom message's number and its three texts (text, title, link); false without one.
+  bool UiGetCustomMessage(int* number, std::string texts[3]);
+  void ClearNewsAndCustomMessage();
+
   // ---- Protocol --------------------------------------------------------------------------------
   bool SendMessageToPeer(MpBasePeer* peer, uint8_t* message, uint32_t length);
   bool SendMessageToServer(uint8_t* message, uint32_t length);

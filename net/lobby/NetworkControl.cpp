@@ -163,11 +163,7 @@ char NetworkControl::TryLockMutex()
 {
   if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
     return 0;
-  // A zero time-out turns the engine mutex's Lock into one attempt.
-  mutex.SetTimeout(0.001);
-  const bool locked = mutex.Lock();
-  mutex.SetTimeout(3.0);
-  if (!locked)
+  if (!mutex.TryLock())
     return 0;
   mutexHolder = pthread_self();
   mutexHeld = 1;
@@ -206,24 +202,34 @@ char NetworkControl::Tick()
     return 1;
   }
   PublishForThread();
-  PlayQueuedSounds();
-  DrainIncomingChat();
+  // What the worker recorded, taken in one short hold of the mutex; a busy mutex means next frame.
+  std::deque<int> sounds;
+  std::deque<std::pair<std::string, std::string>> lines;
+  char screenWanted = PENDING_SCREEN_NONE;
+  int connection = CONNECTION_NONE;
+  char event = 0;
+  if (TryLockMutex())
+  {
+    sounds.swap(soundQueue);
+    lines.swap(chatQueue);
+    screenWanted = pendingScreen;
+    pendingScreen = PENDING_SCREEN_NONE;
+    connection = connectionState;
+    event = loggedInOrOutEvent;
+    UnlockMutex();
+  }
+  PlaySounds(sounds);
+  ShowChatLines(lines);
   if (views)
   {
     views->OverlayTick();
     if (views->HasChat())
       views->ChatTick();
   }
-  if (pendingScreen && TryLockMutex())
-  {
-    const char which = pendingScreen;
-    pendingScreen = PENDING_SCREEN_NONE;
-    UnlockMutex();
-    if (which == PENDING_SCREEN_LOBBY)
-      GotoListScreen();
-    else if (which == PENDING_SCREEN_OPTIONS)
-      GotoOptionsScreen();
-  }
+  if (screenWanted == PENDING_SCREEN_LOBBY)
+    GotoListScreen();
+  else if (screenWanted == PENDING_SCREEN_OPTIONS)
+    GotoOptionsScreen();
 
   // At most one of the next five steps a frame.
   const double now = EngMainGetTime();
@@ -250,7 +256,7 @@ char NetworkControl::Tick()
     }
     return 0;
   }
-  if (GetConnectionState() == CONNECTION_COMPLETE)
+  if (connection == CONNECTION_COMPLETE)
   {
     HandOverConnectedGame();
     return 0;
@@ -272,9 +278,8 @@ char NetworkControl::Tick()
     }
     return 0;
   }
-  if (loggedInOrOutEvent && TryLockMutex())
+  if (event && TryLockMutex())
   {
-    const char event = loggedInOrOutEvent;
     loggedInOrOutEvent = 0;
     UnlockMutex();
     UserLoggedInOrOut(char(event - 1));
@@ -388,9 +393,14 @@ char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 
 
 int NetworkControl::GetConnectionState()
 {
-  // Written under the mutex by both threads; a word read whole is enough for the tick's decision.
-  return __atomic_load_n(&connectionState, __ATOMIC_ACQUIRE);
+  if (!TryLockMutex())
+    return -1;
+  const int state = connectionState;
+  UnlockMutex();
+  return state;
 }
+
+double NetworkControl::GetWorkerTickInterval() const { return thread ? thread->GetTickInterval() : 0.0; }
 
 _NetworkControlThreadState NetworkControl::GetThreadState()
 {
@@ -754,7 +764,7 @@ void NetworkControl::ConnectionCompleteFromThread()
 {
   if (LockMutex())
   {
-    __atomic_store_n(&connectionState, int(CONNECTION_COMPLETE), __ATOMIC_RELEASE);
+    connectionState = CONNECTION_COMPLETE;
     UnlockMutex();
   }
   LogOwn("NC> Connection Complete.");
@@ -776,25 +786,15 @@ void NetworkControl::ThreadStateChanged()
   threadStateChanged.store(1, std::memory_order_release);
 }
 
-void NetworkControl::PlayQueuedSounds()
+void NetworkControl::PlaySounds(const std::deque<int>& sounds)
 {
-  if (soundQueue.empty() || !TryLockMutex())
-    return;
-  std::deque<int> sounds;
-  sounds.swap(soundQueue);
-  UnlockMutex();
   for (int sound : sounds)
     if (playSoundCB)
       playSoundCB(static_cast<_MpSystemSoundType>(sound), playSoundCBData);
 }
 
-void NetworkControl::DrainIncomingChat()
+void NetworkControl::ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines)
 {
-  if (chatQueue.empty() || !TryLockMutex())
-    return;
-  std::deque<std::pair<std::string, std::string>> lines;
-  lines.swap(chatQueue);
-  UnlockMutex();
   if (views && views->HasChat())
     for (const auto& line : lines)
       views->ChatIncomingText(line.first.c_str(), line.second.c_str());
@@ -888,9 +888,7 @@ void NetworkControl::GameHasStartedCB(char ok)
   // The worker must be out of the client before the main thread touches it.
   if (thread)
     thread->StopProcessing();
-  if (MpSystem* client = GetMpSystem())
-    client->LobbyGameHasStarted(ok != 0);
-  else
+  if (!GetMpSystem())
     DebugError(ENG_FN, "No mpsystem.");
   if (LockMutex())
   {

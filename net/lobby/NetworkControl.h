@@ -284,9 +284,12 @@ public:
   NewsTicker& GetNewsTicker() { return ticker; }
   // The last login failure's text (the popup's text).
   const char* GetLoginMessage() const { return loginMessage; }
+  // -1 when the mutex is busy.
   int GetConnectionState();
   _NetworkControlThreadState GetThreadState();
   char IsThreadCreated() const { return threadCreated; }
+  // Seconds between the worker's ticks (0 without a thread).
+  double GetWorkerTickInterval() const;
 
   // ---- Player reports and the help page (main thread) -------------------------------------------
   // The pre-game screen's report button: checks and stores the pending report, opens the reason panel.
@@ -350,8 +353,8 @@ private:
   char UpdateThreadsDetails();
   void GotoOptionsScreen();
   void UserLoggedInOrOut(char loggedOut);
-  void PlayQueuedSounds();
-  void DrainIncomingChat();
+  void PlaySounds(const std::deque<int>& sounds);
+  void ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines);
   void HandOverConnectedGame();
   void ActOnThreadState();
   void TakeNewsAndCustomMessage();
@@ -371,7 +374,7 @@ private:
   EngMutex mutex;
   std::atomic<pthread_t> mutexHolder{};
   std::atomic<char> mutexHeld{0};
-  char handOverActive = 0;
+  std::atomic<char> handOverActive{0};
   std::atomic<char> threadStateChanged{0};
   char loginFailed = 0;                // under the mutex
   int connectionState = CONNECTION_NONE;  // under the mutex

@@ -42,7 +42,7 @@ void NetworkControl::SleepCB()
     mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
     return;
   }
-  if (client->LobbyIsHosting() || client->LobbyIsJoined() || client->LobbyNumGamePlayers() > 1)
+  if (client->LobbyIsHosting() || client->LobbyIsJoined())
   {
     mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
     return;
@@ -131,7 +131,13 @@ char NetworkControl::DoWakeUp()
     thread->SetTickInterval(kAwakeTickSeconds);
   if (EngWindow* window = program ? program->GetMainWindow() : nullptr)
   {
-    if (!wakeWindowRestored)
+    char windowRestored = 0;
+    if (LockMutex())
+    {
+      windowRestored = wakeWindowRestored;
+      UnlockMutex();
+    }
+    if (!windowRestored && window->IsMinimised())
       window->Minimize(0);
     if (restoreFullScreen)
       window->ToggleFullscreenMode(0);
@@ -150,19 +156,23 @@ void NetworkControl::DoSleepingTick()
     DebugError(ENG_FN, "Not sleeping");
     return;
   }
-  if (wakeRequested)
+  // A request found with the mutex busy stays pending: the next frame tries again.
+  char wake = 0;
+  std::deque<std::pair<std::string, std::string>> lines;
+  if (TryLockMutex())
   {
-    if (TryLockMutex())
-    {
-      wakeRequested = 0;
-      UnlockMutex();
-      DoWakeUp();
-    }
+    wake = wakeRequested;
+    wakeRequested = 0;
+    lines.swap(chatQueue);
+    UnlockMutex();
+  }
+  if (wake)
+  {
+    DoWakeUp();
     return;
   }
   EngMainSleepMs(kSleepingFrameMs);
-  PlayQueuedSounds();
-  DrainIncomingChat();
+  ShowChatLines(lines);  // sounds queued while asleep were never kept
   if (views)
   {
     views->OverlayTick();

@@ -53,6 +53,21 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
   callbacks.connectionComplete = &ConnectionCompleteCB_Static;
   callbacks.connectionCompleteData = this;
   lobbyClient->SetCallbacks(callbacks);
+
+  // The client's waits (a login waits tens of seconds for the server) read this clock. Once the owner
+  // stops the thread, its time runs a day ahead and a sleep only moves it on: a wait in progress ends
+  // at its next look at the clock and a new one after its own steps, so destroying the thread never
+  // holds the main thread for a login.
+  const MpSystemClock real = MpSystemRealClock();
+  MpSystemClock clock;
+  clock.now = [this, real] { return real.now() + (stopping.load() ? 86400.0 + skipped.load() : 0.0); };
+  clock.sleepMs = [this, real](unsigned ms) {
+    if (stopping.load())
+      skipped = skipped.load() + ms / 1000.0;  // this thread's own clock: no other writer
+    else
+      real.sleepMs(ms);
+  };
+  lobbyClient->SetClock(clock);
 }
 
 NetworkControlThread::~NetworkControlThread()
@@ -189,6 +204,7 @@ void NetworkControlThread::Logout()
 void NetworkControlThread::StopProcessing()
 {
   processing = 0;
+  stopping = true;
   // Waits for a tick in progress: once the lock is ours, no tick will touch the client again.
   std::lock_guard<std::mutex> hold(clientLock);
 }

@@ -71,6 +71,8 @@ private:
   std::unique_ptr<MpSystem> lobbyClient;
   std::unique_ptr<_MpSystemUserInfo> userInfo;
   std::atomic<char> processing{0};
+  std::atomic<bool> stopping{false};  // the owner stopped processing: the client's waits end
+  std::atomic<double> skipped{0.0};   // seconds the client slept after stopping (not waited)
   std::atomic<int> state{NCT_STATE_LOGGED_OUT};
   std::atomic<double> loginTime{0.0};
   char verbose;

@@ -8,7 +8,10 @@
 #include "Account.h"
 #include "AccountWeb.h"
 #include "EngDebug.h"
+#if __has_include("MpConnectedGame.h")
 #include "MpConnectedGame.h"
+#define ZORVIK_HAS_CONNECTED_GAME 1
+#endif
 #include "MpSystem.h"
 #include "MWin.h"
 #include "User.h"
@@ -59,7 +62,12 @@ Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVe
 
 Mp::~Mp() { Exit(); }
 
+#ifdef ZORVIK_HAS_CONNECTED_GAME
 void Mp::ConnectedGameDeleter::operator()(_MpSystemConnectedGame* record) const { delete record; }
+#else
+// The record arrives with the lobby games; until then none is ever made.
+void Mp::ConnectedGameDeleter::operator()(_MpSystemConnectedGame*) const {}
+#endif
 
 void Mp::Exit()
 {
@@ -117,7 +125,10 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
     DebugErrorCode(ENG_FN, NSTP);
     return false;
   }
+  // Everything but the set-up flag, which belongs to the lobby client that checked the record.
+  const uint8_t setup = info->setup;
   *info = _MpSystemUserInfo{};
+  info->setup = setup;
   info->gameType = uint8_t(gameType);
   Copy(info->loginProgramName, sizeof(info->loginProgramName), programName);
   info->loginVersion = version;
@@ -148,7 +159,9 @@ _MpSystemConnectedGame* Mp::CreateConnectedGame()
     DebugError(ENG_FN, "Already setup.");
     connectedGame.reset();
   }
+#ifdef ZORVIK_HAS_CONNECTED_GAME
   connectedGame.reset(new (std::nothrow) _MpSystemConnectedGame());
+#endif
   if (!connectedGame)
     DebugError(ENG_FN, "Out of memory.");
   return connectedGame.get();
@@ -382,6 +395,7 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
                                  info->Country, &settings->quitting_game);
   NetworkControlLogSwitches logs;
   logs.own = logs.thread = log;
+  session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveOnNextTick(); }, this);
   if (!session->SetupNetworkControl(settings, minPlayers, maxPlayers, logs))
   {
     DebugErrorCode(ENG_FN, NSTP);
