@@ -1,5 +1,5 @@
 // MpConnectedGame.h - the connected-game record: what a started lobby game hands to the network control
-// and the pre-game control. The lobby client fills it when a game starts (MpSystemLobby.h,
+// and the pre-game control. The lobby client fills it when a game starts (MpLobbyGames.h,
 // LobbyStartGameCB); the peer inside it then carries the live connections to the other players.
 //
 // Ownership of the peer: exactly one record owns the lobby peer at any time. A start moves it from the

@@ -11,7 +11,7 @@
 #include "LobbyProtocol.h"
 #include "LobbySamples.h"
 #include "MpBase.h"
-#include "MpSystemLobby.h"
+#include "MpLobbyGames.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -34,7 +34,7 @@ struct LobbyTestClock
   }
 };
 
-class LobbyTestClient : public MpSystemLobbyOwner
+class LobbyTestClient : public MpLobbyGamesOwner
 {
 public:
   LobbyTestClient(std::string name, LobbyTestClock* clock) : m_name(std::move(name)), m_clock(clock), m_lobby(this) {}
@@ -156,7 +156,7 @@ public:
     m_gameSlot.Clear();
   }
 
-  MpSystemLobby& Lobby() { return m_lobby; }
+  MpLobbyGames& Lobby() { return m_lobby; }
   _MpSystemConnectedGame& Record() { return m_record; }
   MpBasePeer& Peer() { return m_peer; }
   uint16_t Port() const { return m_port; }
@@ -168,7 +168,7 @@ public:
   void SetLanIp(const std::string& ip) { m_lanIp = ip; }
   bool loggedIn = false;
 
-  // --- MpSystemLobbyOwner
+  // --- MpLobbyGamesOwner
   double LobbyNow() override { return m_clock->Now(); }
   const char* LobbyName() override { return m_name.c_str(); }
   bool LobbyHasUserInfo() override { return true; }
@@ -184,9 +184,27 @@ public:
   MpNetSystemAddress LobbyServerAddress() override { return m_serverAddress; }
   bool LobbySendToServer(const LobbyBytes& m) override { return SendToServer(m); }
   int LobbyNumPlayers() override { return int(m_players.size()); }
-  MpLobbyPlayerInfo LobbyPlayer(int i) override
+  MpLobbyPlayerView LobbyPlayer(int i) override
   {
-    return {&m_players[size_t(i)], m_players[size_t(i)].tableId == m_tableId};
+    const KRsPlayerRecord& r = m_players[size_t(i)];
+    MpLobbyPlayerView v;
+    v.tableId = r.tableId;
+    v.userId = r.userId;
+    MpNetGuidFromText(r.guid.c_str(), &v.guid);
+    v.isOurself = r.tableId == m_tableId;
+    v.name = r.name.c_str();
+    v.country = r.country.c_str();
+    v.platform = r.platform;
+    v.level = r.level;
+    v.lanIp = r.lanIp.c_str();
+    v.localPublicIp = r.localPublicIp.c_str();
+    v.externalIp = r.externalIp.c_str();
+    v.netIp = r.netIp.c_str();
+    v.stunIp = r.stunIp.c_str();
+    v.playerPort = r.playerPort;
+    v.netPort = r.netPort;
+    v.stunPort = r.stunPort;
+    return v;
   }
   MpNatPunchthroughClient* LobbyNatClient() override { return nullptr; }
   MpNatPunchthroughDebugInterface* LobbyNatDebug() override { return nullptr; }
@@ -301,7 +319,7 @@ private:
 
   std::string m_name;
   LobbyTestClock* m_clock;
-  MpSystemLobby m_lobby;
+  MpLobbyGames m_lobby;
   MpBasePeer m_peer, m_gameSlot;
   MpBasePeerID m_serverGuid;
   MpNetSystemAddress m_serverAddress;

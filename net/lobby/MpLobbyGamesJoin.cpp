@@ -1,4 +1,4 @@
-// MpSystemLobbyJoin.cpp - joining a lobby game (see MpSystemLobby.h): the game players' join steps,
+// MpLobbyGamesJoin.cpp - joining a lobby game (see MpLobbyGames.h): the game players' join steps,
 // the join clients and their address search, hole punching, NAT punch-through results, the external
 // handshake, the connection request and its answer, join results and disconnections.
 //
@@ -11,7 +11,7 @@
 //   6. External messages
 //   7. The connection request and its answer
 //   8. Removal and disconnection
-#include "MpSystemLobby.h"
+#include "MpLobbyGames.h"
 
 #include "EngDebug.h"
 #include "MpNatPunchthrough.h"
@@ -33,7 +33,7 @@ constexpr double kPunchInterval = 0.1;       // bursts of each hole-punching kin
 // ================================================================================================
 // 1. Entering a game, free-to-join tests
 
-bool MpSystemLobby::IsFreeToJoin(bool log)
+bool MpLobbyGames::IsFreeToJoin(bool log)
 {
   const char* why = !m_owner->LobbyIsLoggedIn() ? "Not logged in"
                     : m_created                 ? "Created a game"
@@ -47,13 +47,13 @@ bool MpSystemLobby::IsFreeToJoin(bool log)
   return !why;
 }
 
-bool MpSystemLobby::CanAcceptJoin()
+bool MpLobbyGames::CanAcceptJoin()
 {
   return m_owner->LobbyIsLoggedIn() && m_created && !m_joined && !m_starting && !m_request.type &&
          m_owner->LobbyLoginStatus() == 2 && m_game.numPlayers < m_owner->LobbyMaxPlayers();
 }
 
-bool MpSystemLobby::JoinGame(int index)
+bool MpLobbyGames::JoinGame(int index)
 {
   if (!IsFreeToJoin(true))
   {
@@ -102,7 +102,7 @@ bool MpSystemLobby::JoinGame(int index)
 // ================================================================================================
 // 2. Game players' join steps and hole punching (C)
 
-void MpSystemLobby::SetGamePlayerFailed(int gp, int result)
+void MpLobbyGames::SetGamePlayerFailed(int gp, int result)
 {
   if (gp < 0 || gp >= m_game.numPlayers)
   {
@@ -114,7 +114,7 @@ void MpSystemLobby::SetGamePlayerFailed(int gp, int result)
   m_game.players[gp].failureTime = m_owner->LobbyNow();
 }
 
-void MpSystemLobby::RemoveGamePlayer(int gp)
+void MpLobbyGames::RemoveGamePlayer(int gp)
 {
   LOBBY_LOG("Removing game player %d", gp);
   for (int i = gp; i + 1 < m_game.numPlayers; ++i)
@@ -122,7 +122,7 @@ void MpSystemLobby::RemoveGamePlayer(int gp)
   m_game.players[--m_game.numPlayers] = _MpSystemLobbyGamePlayer();
 }
 
-bool MpSystemLobby::JoinTick2()
+bool MpLobbyGames::JoinTick2()
 {
   const double now = m_owner->LobbyNow();
   for (int i = 0; i < m_game.numPlayers; ++i)
@@ -228,7 +228,7 @@ bool MpSystemLobby::JoinTick2()
         const int index = FindPlayer(target.tableId, target.userId);
         if (index >= 0)
         {
-          const MpLobbyCandidates c = MpLobbyCandidatesFromPlayer(*m_owner->LobbyPlayer(index).record);
+          const MpLobbyCandidates c = MpLobbyCandidatesFromPlayer(m_owner->LobbyPlayer(index));
           SendJoinForwards(target.tableId, target.userId, &c, true);
         }
       }
@@ -256,7 +256,7 @@ bool MpSystemLobby::JoinTick2()
 
 // Hole punching: LOBBY_JOIN_FORWARD_V6 to the server (which turns it into a PEER_JOIN for the target)
 // and, as raw datagrams from the lobby peer's socket, to the target's candidate addresses.
-void MpSystemLobby::SendJoinForwards(uint16_t targetTableId, uint16_t targetUserId, const MpLobbyCandidates* c,
+void MpLobbyGames::SendJoinForwards(uint16_t targetTableId, uint16_t targetUserId, const MpLobbyCandidates* c,
                                      bool toServer)
 {
   if (targetTableId == m_owner->LobbyOwnTableId())
@@ -284,10 +284,9 @@ void MpSystemLobby::SendJoinForwards(uint16_t targetTableId, uint16_t targetUser
       to = MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
       for (int i = 0; i < m_owner->LobbyNumPlayers(); ++i)
       {
-        const KRsPlayerRecord* r = m_owner->LobbyPlayer(i).record;
-        MpNetGuid guid;
-        if (r && r->tableId == targetTableId && r->userId == targetUserId && MpNetGuidFromText(r->guid.c_str(), &guid))
-          to = GetNatPTAddress(guid);
+        const MpLobbyPlayerView r = m_owner->LobbyPlayer(i);
+        if (r.tableId == targetTableId && r.userId == targetUserId && MpBaseIsGuidOk(&r.guid))
+          to = GetNatPTAddress(r.guid);
       }
       char text[32];
       MpNetAddressToText(to, false, text, sizeof(text));
@@ -315,7 +314,7 @@ void MpSystemLobby::SendJoinForwards(uint16_t targetTableId, uint16_t targetUser
 // ================================================================================================
 // 3. Join clients: the address search and hole punching (B)
 
-bool MpSystemLobby::JoinTick1()
+bool MpLobbyGames::JoinTick1()
 {
   const double now = m_owner->LobbyNow();
   MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer();
@@ -340,10 +339,9 @@ bool MpSystemLobby::JoinTick1()
       if (jc.kind == 1)
       {
         const int index = FindPlayer(jc.tableId, jc.userId);
-        MpNetGuid guid;
         MpNetSystemAddress punched = MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
-        if (index >= 0 && MpNetGuidFromText(m_owner->LobbyPlayer(index).record->guid.c_str(), &guid))
-          punched = GetNatPTAddress(guid);
+        if (index >= 0)
+          punched = GetNatPTAddress(m_owner->LobbyPlayer(index).guid);
         MpNetAddressToText(punched, false, natText, sizeof(natText));
         port = punched.port;
         snprintf(jc.candidates.address[MP_ADDR_NATPT], 16, "%s", punched.ip ? natText : "");
@@ -453,7 +451,7 @@ bool MpSystemLobby::JoinTick1()
 // ================================================================================================
 // 4. Incoming lobby messages of joining, and hole punching (A)
 
-bool MpSystemLobby::ProcessJoinRequest(const KRsLobbyJoinRequestMsg& msg, bool internal)
+bool MpLobbyGames::ProcessJoinRequest(const KRsLobbyJoinRequestMsg& msg, bool internal)
 {
   int reason = 0;
   if (msg.fromHost != (internal ? 0 : 1))
@@ -527,13 +525,13 @@ bool MpSystemLobby::ProcessJoinRequest(const KRsLobbyJoinRequestMsg& msg, bool i
   jc.invited = msg.fromHost;
   jc.tableId = otherTable;
   jc.userId = otherUser;
-  jc.candidates = MpLobbyCandidatesFromPlayer(*m_owner->LobbyPlayer(index).record);
+  jc.candidates = MpLobbyCandidatesFromPlayer(m_owner->LobbyPlayer(index));
   m_numJoinClients = std::max(m_numJoinClients, slot + 1);
   LOBBY_LOG("(Join1) Created join client %d for opp %d (game creator: %d)", slot, index, int(m_created));
   return true;
 }
 
-void MpSystemLobby::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
+void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
 {
   DebugInfoTimed(&m_nextPeerJoinLog, 1.0, "%s:Lobby > Got PEER_JOIN from %u>%u.", m_owner->LobbyName(),
                  unsigned(msg.tableId), unsigned(msg.userId));
@@ -576,7 +574,7 @@ void MpSystemLobby::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
       ++m_punchesSent;
 }
 
-bool MpSystemLobby::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
+bool MpLobbyGames::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
 {
   if (!m || len == 0)
     return false;
@@ -634,9 +632,7 @@ bool MpSystemLobby::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_
     if (!fromServer)
     {
       const int index = FindPlayer(msg.senderTableId, msg.senderUserId);
-      char text[32];
-      MpNetGuidToText(sender, text, sizeof(text));
-      if (index < 0 || m_owner->LobbyPlayer(index).record->guid != text)
+      if (index < 0 || !(m_owner->LobbyPlayer(index).guid == sender))
       {
         DebugError(ENG_FN, "(%s) Dropped LOBBY_JOIN_RESULT naming %u>%u from another peer.", m_owner->LobbyName(),
                    unsigned(msg.senderTableId), unsigned(msg.senderUserId));
@@ -664,7 +660,7 @@ bool MpSystemLobby::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_
   }
 }
 
-void MpSystemLobby::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
+void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
 {
   const uint16_t ownTable = m_owner->LobbyOwnTableId(), ownUser = m_owner->LobbyOwnUserId();
   const int result = msg.result;
@@ -742,7 +738,7 @@ void MpSystemLobby::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
 // ================================================================================================
 // 5. NAT punch-through results
 
-bool MpSystemLobby::AddNatPTEntry(const MpNetGuid& guid, const MpNetSystemAddress& address)
+bool MpLobbyGames::AddNatPTEntry(const MpNetGuid& guid, const MpNetSystemAddress& address)
 {
   if (!MpBaseIsGuidOk(&guid))
   {
@@ -764,7 +760,7 @@ bool MpSystemLobby::AddNatPTEntry(const MpNetGuid& guid, const MpNetSystemAddres
   return true;
 }
 
-MpNetSystemAddress MpSystemLobby::GetNatPTAddress(const MpNetGuid& guid) const
+MpNetSystemAddress MpLobbyGames::GetNatPTAddress(const MpNetGuid& guid) const
 {
   for (const MpLobbyNatPTEntry& e : m_natEntries)
     if (e.guid == guid)
@@ -772,7 +768,7 @@ MpNetSystemAddress MpSystemLobby::GetNatPTAddress(const MpNetGuid& guid) const
   return MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
 }
 
-void MpSystemLobby::ProcessNatPTMessage(const MpNetPacket& packet)
+void MpLobbyGames::ProcessNatPTMessage(const MpNetPacket& packet)
 {
   if (packet.length < 1)
     return;
@@ -835,7 +831,7 @@ void MpSystemLobby::ProcessNatPTMessage(const MpNetPacket& packet)
 // ================================================================================================
 // 6. External messages
 
-void MpSystemLobby::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
+void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
 {
   KRsExternalMsg ext;
   if (!LobbyParseExternal(LobbySpan(m, len), &ext) || !MpBaseIsGuidOk(&sender))
@@ -867,9 +863,7 @@ void MpSystemLobby::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, u
   }
   // The sender must be a listed player, and the connection it speaks on must be that player's.
   const int index = FindPlayer(ext.tableId, ext.userId);
-  char guidText[32];
-  MpNetGuidToText(sender, guidText, sizeof(guidText));
-  if (index < 0 || m_owner->LobbyPlayer(index).record->guid != guidText)
+  if (index < 0 || !(m_owner->LobbyPlayer(index).guid == sender))
   {
     if (m_starting)
       LOBBY_LOG("Ignoring external message %d for unknown player as starting.", int(ext.type));
@@ -883,7 +877,7 @@ void MpSystemLobby::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, u
     LOBBY_LOG("Ignoring unexpected external message %d as starting.", int(ext.type));
     return;
   }
-  const KRsPlayerRecord& who = *m_owner->LobbyPlayer(index).record;
+  const MpLobbyPlayerView who = m_owner->LobbyPlayer(index);
   const int gp = GamePlayerIndex(ext.tableId, ext.userId);
   switch (ext.type)
   {
@@ -1000,13 +994,13 @@ void MpSystemLobby::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, u
 
 // The popup: an invitation (type 1, the join client that answers it) or a join request to this host
 // (type 2, the requester's connection).
-void MpSystemLobby::OpenConnectionRequest(uint8_t type, const KRsPlayerRecord& who, int joinClient,
+void MpLobbyGames::OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& who, int joinClient,
                                           const MpBasePeerID& peerId)
 {
   m_request = _MpSystemConnectionRequest();
   m_request.type = type;
-  snprintf(m_request.name, sizeof(m_request.name), "%.19s", who.name.c_str());
-  snprintf(m_request.country, sizeof(m_request.country), "%s", who.country.c_str());
+  snprintf(m_request.name, sizeof(m_request.name), "%.19s", who.name);
+  snprintf(m_request.country, sizeof(m_request.country), "%.3s", who.country);
   m_request.platform = who.platform;
   m_request.joinClient = joinClient;
   m_request.peerId = peerId;
@@ -1021,7 +1015,7 @@ void MpSystemLobby::OpenConnectionRequest(uint8_t type, const KRsPlayerRecord& w
   m_owner->LobbySendPlayersDetails();
 }
 
-void MpSystemLobby::ClearConnectionRequest()
+void MpLobbyGames::ClearConnectionRequest()
 {
   m_request = _MpSystemConnectionRequest();
   if (m_owner->LobbyLoginStatus() == 3)
@@ -1029,7 +1023,7 @@ void MpSystemLobby::ClearConnectionRequest()
   m_owner->LobbySendPlayersDetails();
 }
 
-bool MpSystemLobby::SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTable, uint16_t toUser, int result)
+bool MpLobbyGames::SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTable, uint16_t toUser, int result)
 {
   LobbyBytes m = LobbyBuildJoinResult(
     {toUser, toTable, m_owner->LobbyOwnUserId(), m_owner->LobbyOwnTableId(), uint8_t(result)});
@@ -1037,7 +1031,7 @@ bool MpSystemLobby::SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTabl
   return MpBaseSendMessageFromPeerToPeer(m_owner->LobbyPeerSlot(), &id, m.data(), uint32_t(m.size()), 1, 0);
 }
 
-bool MpSystemLobby::DoAcceptOrRejectCurrentConnectionRequest()
+bool MpLobbyGames::DoAcceptOrRejectCurrentConnectionRequest()
 {
   if (!m_request.type)
   {
@@ -1130,7 +1124,7 @@ bool MpSystemLobby::DoAcceptOrRejectCurrentConnectionRequest()
   return UpdatePlayerAfterJoinResponse(accept, automatic, jc);
 }
 
-bool MpSystemLobby::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, int n)
+bool MpLobbyGames::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, int n)
 {
   if (n < 0 || n >= m_numJoinClients)
   {
@@ -1205,7 +1199,7 @@ bool MpSystemLobby::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, i
 // ================================================================================================
 // 8. Removal and disconnection
 
-void MpSystemLobby::RemoveJoinClient(int n, int result)
+void MpLobbyGames::RemoveJoinClient(int n, int result)
 {
   if (n < 0 || n >= m_numJoinClients)
   {
@@ -1229,7 +1223,7 @@ void MpSystemLobby::RemoveJoinClient(int n, int result)
     --m_numJoinClients;
 }
 
-void MpSystemLobby::DisconnectGamePlayers(int result)
+void MpLobbyGames::DisconnectGamePlayers(int result)
 {
   if (m_request.type)
     ClearConnectionRequest();
@@ -1254,7 +1248,7 @@ void MpSystemLobby::DisconnectGamePlayers(int result)
   }
 }
 
-bool MpSystemLobby::ProcessDisconnect(const MpNetGuid& guid)
+bool MpLobbyGames::ProcessDisconnect(const MpNetGuid& guid)
 {
   if (!MpBaseIsGuidOk(&guid))
     return false;

@@ -1,4 +1,4 @@
-// MpSystemLobbyTest.cpp - lobby games between two games on loopback, with the lobby server between
+// MpLobbyGamesTest.cpp - lobby games between two games on loopback, with the lobby server between
 // them: create, join through the address search and the handshake, the host's answer (accepted,
 // refused, not answered on a clock the test moves on), the start and the hand-over of the connected
 // game, a failed start that gives the port back, and messages that must change nothing. Then the
@@ -122,7 +122,7 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
   // Messages that must change nothing on the guest.
   const MpNetGuid aliceGuid = alice->Guid();
   bob->With([&](LobbyTestClient& c) {
-    MpSystemLobby& l = c.Lobby();
+    MpLobbyGames& l = c.Lobby();
     // START_GAME from a peer that is not the host.
     const LobbyBytes start = LobbyBuildExternal(LOBBY_EXT_START_GAME, aliceTable, 30090);
     l.ProcessIncomingMessage(MpNetGuid{777, 0}, start.data(), uint32_t(start.size()));
@@ -304,7 +304,7 @@ TEST(LobbyAddresses, ValidityAndAllowedTargets)
 
 TEST(LobbyAddresses, SearchKindsSkipRepeatsOfEarlierKinds)
 {
-  KRsPlayerRecord p;
+  MpLobbyPlayerView p;
   p.lanIp = "10.1.0.2";
   p.localPublicIp = "";
   p.externalIp = "203.0.113.1";

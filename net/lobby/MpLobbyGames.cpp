@@ -1,6 +1,6 @@
-// MpSystemLobby.cpp - lobby games: the games list, the current game, the lobby tick, game details, and
-// the addresses the join search and the hole punching may use (see MpSystemLobby.h). Joining is in
-// MpSystemLobbyJoin.cpp, starting in MpSystemLobbyStart.cpp.
+// MpLobbyGames.cpp - lobby games: the games list, the current game, the lobby tick, game details, and
+// the addresses the join search and the hole punching may use (see MpLobbyGames.h). Joining is in
+// MpLobbyGamesJoin.cpp, starting in MpLobbyGamesStart.cpp.
 //
 // Index
 //   1. Addresses and search kinds
@@ -9,7 +9,7 @@
 //   4. Games list, create, end, update
 //   5. Game details
 //   6. Lookups and sending
-#include "MpSystemLobby.h"
+#include "MpLobbyGames.h"
 
 #include "EngDebug.h"
 #include "MpNatPunchthrough.h"
@@ -73,14 +73,12 @@ bool MpLobbyIsTargetAllowed(const char* text, uint16_t port)
 
 void MpLobbySetLoopbackTargetsAllowed(bool allowed) { g_loopbackAllowed.store(allowed); }
 
-MpLobbyCandidates MpLobbyCandidatesFromPlayer(const KRsPlayerRecord& p)
+MpLobbyCandidates MpLobbyCandidatesFromPlayer(const MpLobbyPlayerView& p)
 {
   MpLobbyCandidates c;
-  CopyText(c.address[MP_ADDR_LAN], 16, p.lanIp);
-  CopyText(c.address[MP_ADDR_LOCAL_PUBLIC], 16, p.localPublicIp);
-  CopyText(c.address[MP_ADDR_EXTERNAL_PUBLIC], 16, p.externalIp);
-  CopyText(c.address[MP_ADDR_NET], 16, p.netIp);
-  CopyText(c.address[MP_ADDR_STUN], 16, p.stunIp);
+  const char* const texts[MP_ADDR_NUM] = {"", p.lanIp, p.localPublicIp, p.externalIp, p.netIp, p.stunIp};
+  for (int i = 1; i < MP_ADDR_NUM; ++i)
+    snprintf(c.address[i], sizeof(c.address[i]), "%s", texts[i] ? texts[i] : "");
   c.port[MP_ADDR_LAN] = c.port[MP_ADDR_LOCAL_PUBLIC] = c.port[MP_ADDR_EXTERNAL_PUBLIC] = p.playerPort;
   c.port[MP_ADDR_NET] = p.netPort;
   c.port[MP_ADDR_STUN] = p.stunPort;
@@ -201,11 +199,11 @@ const char* MpSystemLobbyGetStringForExtMsgType(int type)
 // ================================================================================================
 // 2. Construction, resets, requests
 
-MpSystemLobby::MpSystemLobby(MpSystemLobbyOwner* owner) : m_owner(owner) { ResetVars(); }
+MpLobbyGames::MpLobbyGames(MpLobbyGamesOwner* owner) : m_owner(owner) { ResetVars(); }
 
-MpSystemLobby::~MpSystemLobby() = default;
+MpLobbyGames::~MpLobbyGames() = default;
 
-void MpSystemLobby::ResetVars()
+void MpLobbyGames::ResetVars()
 {
   m_games.clear();
   m_creatingName[0] = 0;
@@ -222,34 +220,34 @@ void MpSystemLobby::ResetVars()
   LOBBY_LOG("Vars reset.");
 }
 
-void MpSystemLobby::CleanUp(int result)
+void MpLobbyGames::CleanUp(int result)
 {
   DisconnectGamePlayers(result);
   ResetVars();
   m_natEntries.clear();
 }
 
-void MpSystemLobby::RequestGamesList(double at)
+void MpLobbyGames::RequestGamesList(double at)
 {
   m_reqGamesListTime = at;
   m_reqGamesList = 1;
 }
-void MpSystemLobby::RequestCreate() { m_reqCreate = 1; }
-void MpSystemLobby::RequestJoin(int index)
+void MpLobbyGames::RequestCreate() { m_reqCreate = 1; }
+void MpLobbyGames::RequestJoin(int index)
 {
   m_reqJoinIndex = index;
   m_reqJoin = 1;
 }
-void MpSystemLobby::RequestStart() { m_reqStart = 1; }
-void MpSystemLobby::RequestEnd() { m_reqEnd = 1; }
-void MpSystemLobby::AnswerConnectionRequest(bool accept, bool automatic)
+void MpLobbyGames::RequestStart() { m_reqStart = 1; }
+void MpLobbyGames::RequestEnd() { m_reqEnd = 1; }
+void MpLobbyGames::AnswerConnectionRequest(bool accept, bool automatic)
 {
   m_answerAccept = accept;
   m_answerAutomatic = automatic;
   m_reqAnswer = 1;
 }
 
-void MpSystemLobby::RequestGameDetails(bool later)
+void MpLobbyGames::RequestGameDetails(bool later)
 {
   m_detailsRequest = true;
   m_detailsTime = m_owner->LobbyNow() + (later ? 1.0 : 0.0);
@@ -258,7 +256,7 @@ void MpSystemLobby::RequestGameDetails(bool later)
 // ================================================================================================
 // 3. The lobby tick
 
-bool MpSystemLobby::Tick()
+bool MpLobbyGames::Tick()
 {
   if (!m_owner->LobbyHasUserInfo())
     return false;
@@ -330,7 +328,7 @@ bool MpSystemLobby::Tick()
   return m_starting;
 }
 
-bool MpSystemLobby::Ready(const char* fn)
+bool MpLobbyGames::Ready(const char* fn)
 {
   if (!m_owner->LobbyHasUserInfo())
   {
@@ -353,7 +351,7 @@ bool MpSystemLobby::Ready(const char* fn)
 // ================================================================================================
 // 4. Games list, create, end, update
 
-bool MpSystemLobby::GetGamesListFromKrServer()
+bool MpLobbyGames::GetGamesListFromKrServer()
 {
   if (!m_owner->LobbyHasUserInfo() || !m_owner->LobbyIsLoggedIn())
   {
@@ -374,7 +372,7 @@ bool MpSystemLobby::GetGamesListFromKrServer()
   return true;
 }
 
-void MpSystemLobby::ProcessGamesList(const uint8_t* m, uint32_t len)
+void MpLobbyGames::ProcessGamesList(const uint8_t* m, uint32_t len)
 {
   std::vector<KRsLobbyGame> games;
   if (!LobbyParseGamesList(LobbySpan(m, len), &games))
@@ -405,9 +403,7 @@ void MpSystemLobby::ProcessGamesList(const uint8_t* m, uint32_t len)
         allKnown = false;
         continue;
       }
-      MpNetGuid guid;
-      if (MpNetGuidFromText(m_owner->LobbyPlayer(index).record->guid.c_str(), &guid))
-        MpBaseSetPeerIDFromGuid(&p.peerId, guid);
+      MpBaseSetPeerIDFromGuid(&p.peerId, m_owner->LobbyPlayer(index).guid);
     }
     if (!allKnown)
       continue;
@@ -420,7 +416,7 @@ void MpSystemLobby::ProcessGamesList(const uint8_t* m, uint32_t len)
   CheckCurrentGameStillOk();
 }
 
-bool MpSystemLobby::CheckCurrentGameStillOk()
+bool MpLobbyGames::CheckCurrentGameStillOk()
 {
   if (!m_created && !m_joined)
     return false;
@@ -439,7 +435,7 @@ bool MpSystemLobby::CheckCurrentGameStillOk()
   return false;
 }
 
-bool MpSystemLobby::CreateNewGame(const char* name)
+bool MpLobbyGames::CreateNewGame(const char* name)
 {
   if (!Ready(ENG_FN))
     return false;
@@ -462,7 +458,7 @@ bool MpSystemLobby::CreateNewGame(const char* name)
   return true;
 }
 
-void MpSystemLobby::ProcessCreateGameResult(const uint8_t* m, uint32_t len)
+void MpLobbyGames::ProcessCreateGameResult(const uint8_t* m, uint32_t len)
 {
   KrsLobbyCreateGameResultMsg msg;
   if (!LobbyParseCreateGameResult(LobbySpan(m, len), &msg))
@@ -505,7 +501,7 @@ void MpSystemLobby::ProcessCreateGameResult(const uint8_t* m, uint32_t len)
   LOBBY_LOG("Created game ok.");
 }
 
-bool MpSystemLobby::EndGameCB()
+bool MpLobbyGames::EndGameCB()
 {
   if (!m_owner->LobbyIsLoggedIn() || m_owner->LobbyState() != 0)
   {
@@ -541,7 +537,7 @@ bool MpSystemLobby::EndGameCB()
   return true;
 }
 
-void MpSystemLobby::ClearCurrentGame()
+void MpLobbyGames::ClearCurrentGame()
 {
   DisconnectGamePlayers(0);
   m_game = _MpSystemLobbyGame();
@@ -549,7 +545,7 @@ void MpSystemLobby::ClearCurrentGame()
   m_reqStart = 0;
 }
 
-bool MpSystemLobby::TellKrServerOurGameHasBeenUpdated()
+bool MpLobbyGames::TellKrServerOurGameHasBeenUpdated()
 {
   if (!m_created || m_game.numPlayers < 1)
   {
@@ -568,14 +564,14 @@ bool MpSystemLobby::TellKrServerOurGameHasBeenUpdated()
 // ================================================================================================
 // 5. Game details
 
-void MpSystemLobby::FlagGameDetailsChanged()
+void MpLobbyGames::FlagGameDetailsChanged()
 {
   m_owner->LobbyFlagEvent(3);
   if (m_game.hosted)
     SendGameDetailsToAllClients();
 }
 
-bool MpSystemLobby::SendGameDetailsToAllClients()
+bool MpLobbyGames::SendGameDetailsToAllClients()
 {
   if (!m_game.hosted)
   {
@@ -611,7 +607,7 @@ bool MpSystemLobby::SendGameDetailsToAllClients()
   return ok;
 }
 
-bool MpSystemLobby::SendGameDetailsToClient(int playerIndex)
+bool MpLobbyGames::SendGameDetailsToClient(int playerIndex)
 {
   if (!m_owner->LobbyIsLoggedIn() || !m_created || m_game.numPlayers < 1 || m_game.players[0].status != MP_GP_HOST)
   {
@@ -623,7 +619,7 @@ bool MpSystemLobby::SendGameDetailsToClient(int playerIndex)
     DebugError(ENG_FN, "Opp not int players list [%d,%d]", playerIndex, m_owner->LobbyNumPlayers());
     return false;
   }
-  const KRsPlayerRecord& r = *m_owner->LobbyPlayer(playerIndex).record;
+  const MpLobbyPlayerView r = m_owner->LobbyPlayer(playerIndex);
   const int gp = GamePlayerIndex(r.tableId, r.userId);
   if (gp < 0)
   {
@@ -655,7 +651,7 @@ bool MpSystemLobby::SendGameDetailsToClient(int playerIndex)
   return true;
 }
 
-bool MpSystemLobby::CheckGameCompactMessageOk(const KRsLobbyGame& g, bool strict)
+bool MpLobbyGames::CheckGameCompactMessageOk(const KRsLobbyGame& g, bool strict)
 {
   const int count = int(g.players.size());
   if (count < 1 || count > LOBBY_MAX_GAME_PLAYERS)
@@ -700,7 +696,7 @@ bool MpSystemLobby::CheckGameCompactMessageOk(const KRsLobbyGame& g, bool strict
   return true;
 }
 
-void MpSystemLobby::ProcessIncomingGameDetails(const uint8_t* m, uint32_t len)
+void MpLobbyGames::ProcessIncomingGameDetails(const uint8_t* m, uint32_t len)
 {
   if (!m_owner->LobbyIsLoggedIn() || !m_joined || m_game.numPlayers < 1 || m_game.players[0].status != MP_GP_HOST)
   {
@@ -747,9 +743,8 @@ void MpSystemLobby::ProcessIncomingGameDetails(const uint8_t* m, uint32_t len)
     }
     (void)keep;
     const int index = FindPlayer(p.tableId, p.userId);
-    MpNetGuid guid;
-    if (index >= 0 && MpNetGuidFromText(m_owner->LobbyPlayer(index).record->guid.c_str(), &guid))
-      MpBaseSetPeerIDFromGuid(&p.peerId, guid);
+    if (index >= 0)
+      MpBaseSetPeerIDFromGuid(&p.peerId, m_owner->LobbyPlayer(index).guid);
   }
   m_owner->LobbyFlagEvent(3);
   LOBBY_LOG("Received GAME_DETAILS from host.");
@@ -758,13 +753,13 @@ void MpSystemLobby::ProcessIncomingGameDetails(const uint8_t* m, uint32_t len)
 // ================================================================================================
 // 6. Lookups and sending
 
-int MpSystemLobby::FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch)
+int MpLobbyGames::FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch)
 {
   int found = -1;
   for (int i = 0; i < m_owner->LobbyNumPlayers(); ++i)
   {
-    const KRsPlayerRecord* r = m_owner->LobbyPlayer(i).record;
-    if (r && r->tableId == tableId && r->userId == userId)
+    const MpLobbyPlayerView r = m_owner->LobbyPlayer(i);
+    if (r.tableId == tableId && r.userId == userId)
     {
       found = i;
       if (!lastMatch)
@@ -774,20 +769,17 @@ int MpSystemLobby::FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch)
   return found;
 }
 
-int MpSystemLobby::FindPlayerByGuid(const MpNetGuid& guid)
+int MpLobbyGames::FindPlayerByGuid(const MpNetGuid& guid)
 {
-  char text[32];
-  MpNetGuidToText(guid, text, sizeof(text));
+  if (!MpBaseIsGuidOk(&guid))
+    return -1;
   for (int i = 0; i < m_owner->LobbyNumPlayers(); ++i)
-  {
-    const KRsPlayerRecord* r = m_owner->LobbyPlayer(i).record;
-    if (r && r->guid == text)
+    if (m_owner->LobbyPlayer(i).guid == guid)
       return i;
-  }
   return -1;
 }
 
-int MpSystemLobby::GamePlayerIndex(uint16_t tableId, uint16_t userId)
+int MpLobbyGames::GamePlayerIndex(uint16_t tableId, uint16_t userId)
 {
   if (userId == 0)
     return -1;
@@ -797,7 +789,7 @@ int MpSystemLobby::GamePlayerIndex(uint16_t tableId, uint16_t userId)
   return -1;
 }
 
-int MpSystemLobby::OurGamePlayerIndex()
+int MpLobbyGames::OurGamePlayerIndex()
 {
   if (!m_created && !m_joined)
     return -1;
@@ -815,7 +807,7 @@ int MpSystemLobby::OurGamePlayerIndex()
   return i;
 }
 
-bool MpSystemLobby::SendExternal(const MpBasePeerID& to, uint8_t type, LobbySpan payload)
+bool MpLobbyGames::SendExternal(const MpBasePeerID& to, uint8_t type, LobbySpan payload)
 {
   if (!MpBaseIsPeerIDOk(&to))
   {

@@ -1,11 +1,11 @@
-// MpSystemLobby.h - lobby games, joining them and starting them: the lobby client's side of a match
+// MpLobbyGames.h - lobby games, joining them and starting them: the lobby client's side of a match
 // between players who meet in the lobby.
 //
-// `MpSystemLobby` holds the lobby variables of the lobby client (the games list, the current game, the
+// `MpLobbyGames` holds the lobby variables of the lobby client (the games list, the current game, the
 // join clients and their address search, the connection request, the NAT punch-through entries and the
 // overlay's requests) and runs them on the network control thread. It works through the lobby client
 // core, which owns the login, the lobby peer and the players list: the core implements
-// `MpSystemLobbyOwner` and forwards to this object
+// `MpLobbyGamesOwner` and forwards to this object
 //   - every tick: Tick() first (a true result means the start owns the tick: skip the rest of it);
 //   - lobby codes 80 to 98 from its event routing: ProcessIncomingMessage();
 //   - NAT punch-through results (identifiers 62 to 67): ProcessNatPTMessage();
@@ -155,7 +155,8 @@ bool MpLobbyIsTargetAllowed(const char* text, uint16_t port);
 void MpLobbySetLoopbackTargetsAllowed(bool allowed);
 
 // The candidates of a players-list entry.
-MpLobbyCandidates MpLobbyCandidatesFromPlayer(const KRsPlayerRecord& player);
+struct MpLobbyPlayerView;
+MpLobbyCandidates MpLobbyCandidatesFromPlayer(const MpLobbyPlayerView& player);
 // Search kind 2..14: its name as logged, address class and port of the candidates; false for another
 // kind. Kind 1 (NatPT) is looked up among the punch-through entries by the caller.
 bool MpLobbySearchKind(int kind, const MpLobbyCandidates& c, const char** name, int* addressClass, const char** address,
@@ -178,16 +179,30 @@ const char* MpSystemLobbyGetStringForExtMsgType(int type);
 // ================================================================================================
 // The owner: what the lobby client core gives the lobby games
 
-struct MpLobbyPlayerInfo
+// One entry of the owner's players list as the lobby games read it: the texts point into the owner's
+// entry and are valid until its next players-list change (the lobby games read them at once).
+struct MpLobbyPlayerView
 {
-  const KRsPlayerRecord* record = nullptr;  // valid until the owner's next players-list change
+  uint16_t tableId = 0, userId = 0;
+  MpNetGuid guid;              // the player's lobby peer as the server saw it
   bool isOurself = false;
+  const char* name = "";
+  const char* country = "";    // at most 3 characters, not always terminated inside them
+  char platform = 0;
+  uint16_t level = 0;
+  const char* lanIp = "";
+  const char* localPublicIp = "";
+  const char* externalIp = "";
+  const char* netIp = "";
+  const char* stunIp = "";
+  uint16_t playerPort = 0, netPort = 0, stunPort = 0;
+  MpNetSystemAddress internal;
 };
 
-class MpSystemLobbyOwner
+class MpLobbyGamesOwner
 {
 public:
-  virtual ~MpSystemLobbyOwner() = default;
+  virtual ~MpLobbyGamesOwner() = default;
   virtual double LobbyNow() = 0;                       // engine time, seconds
   virtual const char* LobbyName() = 0;                 // log prefix
   virtual bool LobbyHasUserInfo() = 0;
@@ -203,7 +218,7 @@ public:
   virtual MpNetSystemAddress LobbyServerAddress() = 0;
   virtual bool LobbySendToServer(const LobbyBytes& message) = 0;
   virtual int LobbyNumPlayers() = 0;
-  virtual MpLobbyPlayerInfo LobbyPlayer(int index) = 0;
+  virtual MpLobbyPlayerView LobbyPlayer(int index) = 0;
   virtual MpNatPunchthroughClient* LobbyNatClient() = 0;
   virtual MpNatPunchthroughDebugInterface* LobbyNatDebug() = 0;
   virtual int LobbyLoginStatus() = 0;
@@ -227,11 +242,11 @@ public:
 // ================================================================================================
 // The lobby games
 
-class MpSystemLobby
+class MpLobbyGames
 {
 public:
-  explicit MpSystemLobby(MpSystemLobbyOwner* owner);
-  ~MpSystemLobby();
+  explicit MpLobbyGames(MpLobbyGamesOwner* owner);
+  ~MpLobbyGames();
 
   // --- hooks of the core
   // The lobby tick; true while a start owns the tick (the core's tick then ends).
@@ -284,7 +299,7 @@ public:
   void SetStartWaitSeconds(double seconds) { m_startWait = seconds; }
 
 private:
-  // games (MpSystemLobby.cpp)
+  // games (MpLobbyGames.cpp)
   void ProcessGamesList(const uint8_t* m, uint32_t len);
   void ProcessCreateGameResult(const uint8_t* m, uint32_t len);
   bool CheckCurrentGameStillOk();
@@ -299,7 +314,7 @@ private:
   int GamePlayerIndex(uint16_t tableId, uint16_t userId);
   int OurGamePlayerIndex();
   bool Ready(const char* fn);
-  // joining (MpSystemLobbyJoin.cpp)
+  // joining (MpLobbyGamesJoin.cpp)
   bool JoinTick1();
   bool JoinTick2();
   bool ProcessJoinRequest(const KRsLobbyJoinRequestMsg& msg, bool internal);
@@ -309,7 +324,7 @@ private:
   bool DoAcceptOrRejectCurrentConnectionRequest();
   bool UpdatePlayerAfterJoinResponse(bool accept, bool automatic, int joinClient);
   void ClearConnectionRequest();
-  void OpenConnectionRequest(uint8_t type, const KRsPlayerRecord& who, int joinClient, const MpBasePeerID& peerId);
+  void OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& who, int joinClient, const MpBasePeerID& peerId);
   void RemoveJoinClient(int i, int result);
   void DisconnectGamePlayers(int result);
   void SetGamePlayerFailed(int gp, int result);
@@ -318,11 +333,11 @@ private:
   bool AddNatPTEntry(const MpNetGuid& guid, const MpNetSystemAddress& address);
   MpNetSystemAddress GetNatPTAddress(const MpNetGuid& guid) const;
   bool SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTable, uint16_t toUser, int result);
-  // starting (MpSystemLobbyStart.cpp)
+  // starting (MpLobbyGamesStart.cpp)
   bool StartGameRK(_MpSystemConnectedGame* record);
   void ClearConnectedGame(_MpSystemConnectedGame* record);
 
-  MpSystemLobbyOwner* m_owner;
+  MpLobbyGamesOwner* m_owner;
   std::vector<_MpSystemLobbyGame> m_games;
   char m_creatingName[32] = "";
   bool m_created = false, m_joined = false, m_starting = false;

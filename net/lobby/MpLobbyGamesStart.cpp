@@ -1,4 +1,4 @@
-// MpSystemLobbyStart.cpp - starting a lobby game (see MpSystemLobby.h): the connected-game record is
+// MpLobbyGamesStart.cpp - starting a lobby game (see MpLobbyGames.h): the connected-game record is
 // filled from the current game and the players list, the lobby peer moves into it, the host waits
 // (at most the start wait) until every guest's pre-game negotiation runs, and the record is handed over.
 //
@@ -6,7 +6,7 @@
 // slot for messages to the server, never destroyed through). A start that fails after the move gives
 // the peer back to the lobby slot before the record is cleared, so that the socket is freed by the next
 // logout and a new login binds the port again.
-#include "MpSystemLobby.h"
+#include "MpLobbyGames.h"
 
 #include "EngDebug.h"
 
@@ -22,10 +22,10 @@ namespace
 // The pre-game's first message (code 98, 'G' in byte 1): the guest's negotiation runs.
 constexpr uint8_t kWantInitialMsg = 'G';
 
-void CopyField(char* dst, size_t size, const std::string& src) { snprintf(dst, size, "%s", src.c_str()); }
+void CopyField(char* dst, size_t size, const char* src) { snprintf(dst, size, "%s", src ? src : ""); }
 }  // namespace
 
-void MpSystemLobby::ClearConnectedGame(_MpSystemConnectedGame* record)
+void MpLobbyGames::ClearConnectedGame(_MpSystemConnectedGame* record)
 {
   // The peer goes back to its one owner, the lobby slot; the copy in the game slot is only forgotten.
   if (record && record->peer.peer)
@@ -40,7 +40,7 @@ void MpSystemLobby::ClearConnectedGame(_MpSystemConnectedGame* record)
   m_owner->LobbyGetConnectedGame(MP_CONNECTED_GAME_CLEAR);
 }
 
-bool MpSystemLobby::StartGameCB()
+bool MpLobbyGames::StartGameCB()
 {
   const char* name = m_owner->LobbyName();
   const char* refused = !m_owner->LobbyIsLoggedIn()                          ? "Not logged in"
@@ -122,27 +122,26 @@ bool MpSystemLobby::StartGameCB()
         fail(i, "(%s) Cannot find player %d in player list", i);
         break;
       }
-      const MpLobbyPlayerInfo info = m_owner->LobbyPlayer(index);
-      const KRsPlayerRecord& e = *info.record;
+      const MpLobbyPlayerView e = m_owner->LobbyPlayer(index);
       r.playerNumber = p.tableId + MP_PLAYER_NUMBER_OFFSET;
       r.userId = e.userId;
       CopyField(r.name, sizeof(r.name), e.name);
-      CopyField(r.country, sizeof(r.country), e.country);
+      snprintf(r.country, sizeof(r.country), "%.3s", e.country);
       r.platform = e.platform;
       r.level = e.level;
       r.value = p.connectionType;
-      if (info.isOurself)
+      if (e.isOurself)
       {
         record->localPlayerIndex = i;
         CopyField(record->localName, sizeof(record->localName), e.name);
-        CopyField(record->localCountry, sizeof(record->localCountry), e.country);
+        snprintf(record->localCountry, sizeof(record->localCountry), "%.3s", e.country);
         continue;
       }
-      MpNetGuid listed;
-      if (MpNetGuidFromText(e.guid.c_str(), &listed))
-        r.id.guid.g = listed.g;
-      CopyField(r.internalIp, sizeof(r.internalIp), e.internalAddress);
-      r.internalPort = e.internalPort;
+      if (MpBaseIsGuidOk(&e.guid))
+        r.id.guid.g = e.guid.g;
+      if (e.internal.ip)
+        MpNetAddressToText(e.internal, false, r.internalIp, sizeof(r.internalIp));
+      r.internalPort = e.internal.port;
       CopyField(r.externalIp, sizeof(r.externalIp), e.externalIp);
       CopyField(r.localPublicIp, sizeof(r.localPublicIp), e.localPublicIp);
       CopyField(r.lanIp, sizeof(r.lanIp), e.lanIp);
@@ -172,7 +171,7 @@ bool MpSystemLobby::StartGameCB()
   return false;
 }
 
-bool MpSystemLobby::StartGameRK(_MpSystemConnectedGame* record)
+bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
 {
   m_starting = true;
   const char* name = m_owner->LobbyName();
@@ -286,7 +285,7 @@ bool MpSystemLobby::StartGameRK(_MpSystemConnectedGame* record)
   return true;
 }
 
-void MpSystemLobby::GameHasStarted(bool ok, _MpSystemConnectedGame* record)
+void MpLobbyGames::GameHasStarted(bool ok, _MpSystemConnectedGame* record)
 {
   START_LOG("Game has started (ok:%d)...", int(ok));
   if (!ok)
