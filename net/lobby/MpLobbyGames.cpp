@@ -278,7 +278,7 @@ bool MpLobbyGames::Tick()
     if (GetGamesListFromKrServer())
     {
       m_reqGamesList = 0;
-      m_owner->LobbyFlagEvent(2);
+      m_owner->LobbyFlagGamesListChanged();
     }
     else if (m_reqGamesList)
       m_reqGamesListTime = now + 1.0;
@@ -412,7 +412,7 @@ void MpLobbyGames::ProcessGamesList(const uint8_t* m, uint32_t len)
     ++kept;
   }
   LOBBY_LOG("Got %d (of %d) games in games list.", kept, int(games.size()));
-  m_owner->LobbyFlagEvent(2);
+  m_owner->LobbyFlagGamesListChanged();
   CheckCurrentGameStillOk();
 }
 
@@ -532,7 +532,7 @@ bool MpLobbyGames::EndGameCB()
     m_joined = false;
   }
   m_owner->LobbyFlagEvent(0);
-  m_owner->LobbyFlagEvent(2);
+  m_owner->LobbyFlagGamesListChanged();
   m_owner->LobbySendPlayersDetails();
   return true;
 }
@@ -564,12 +564,9 @@ bool MpLobbyGames::TellKrServerOurGameHasBeenUpdated()
 // ================================================================================================
 // 5. Game details
 
-void MpLobbyGames::FlagGameDetailsChanged()
-{
-  m_owner->LobbyFlagEvent(3);
-  if (m_game.hosted)
-    SendGameDetailsToAllClients();
-}
+// The owner flags the change for the overlay and, while this player hosts, has the details sent to the
+// connected players (SendGameDetailsToAllClients).
+void MpLobbyGames::FlagGameDetailsChanged() { m_owner->LobbyFlagGameDetailsChanged(); }
 
 bool MpLobbyGames::SendGameDetailsToAllClients()
 {
@@ -746,7 +743,7 @@ void MpLobbyGames::ProcessIncomingGameDetails(const uint8_t* m, uint32_t len)
     if (index >= 0)
       MpBaseSetPeerIDFromGuid(&p.peerId, m_owner->LobbyPlayer(index).guid);
   }
-  m_owner->LobbyFlagEvent(3);
+  m_owner->LobbyFlagGameDetailsChanged();
   LOBBY_LOG("Received GAME_DETAILS from host.");
 }
 

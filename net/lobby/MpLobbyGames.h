@@ -26,6 +26,7 @@
 #include "LobbyProtocol.h"
 #include "MpBase.h"
 #include "MpConnectedGame.h"
+#include "MpSounds.h"
 
 #include <atomic>
 #include <cstdint>
@@ -55,14 +56,6 @@ enum _MpSystemLobbyGamePlayerStatus
   MP_GP_CONNECTED = 8,
   MP_GP_NEW = 9,              // NAT traversal due
   MP_GP_NAT_PT = 10,          // NAT punch-through under way (16 s)
-};
-
-// Sounds of joining (`_MpSystemSoundType`).
-enum : int
-{
-  MP_SOUND_INCOMING_REQUEST = 4,
-  MP_SOUND_CONNECT_OK = 5,
-  MP_SOUND_CONNECT_FAIL = 6,
 };
 
 struct _MpSystemLobbyGamePlayer
@@ -224,8 +217,11 @@ public:
   virtual int LobbyLoginStatus() = 0;
   virtual void LobbySetLoginStatus(int status) = 0;
   virtual void LobbySendPlayersDetails() = 0;
-  virtual void LobbyPlaySound(int sound) = 0;
-  virtual void LobbyFlagEvent(int value) = 0;
+  virtual void LobbyPlaySound(_MpSystemSoundType sound) = 0;
+  virtual void LobbyFlagEvent(int value) = 0;            // the lobby event of the overlay (0, 1)
+  virtual void LobbyFlagGamesListChanged() = 0;
+  // Flags the change for the overlay and, while this player hosts, calls SendGameDetailsToAllClients.
+  virtual void LobbyFlagGameDetailsChanged() = 0;
   virtual void LobbySetStatusText(const char* text) = 0;
   virtual void LobbyFlagPlayersListChanged() = 0;
   virtual void LobbyGoToListScreen() = 0;
@@ -283,6 +279,11 @@ public:
   void ClearCurrentGame();
   void RequestGameDetails(bool later);
   bool CheckGameCompactMessageOk(const KRsLobbyGame& game, bool strict);
+  bool SendGameDetailsToAllClients();
+  // Clears the request, removes the join clients and disconnects the game's peers.
+  void DisconnectGamePlayers(int result);
+  // Zeroes the connection request; login status 3 becomes 2 and the player's details are sent.
+  void ClearConnectionRequest();
 
   // --- state for the overlay and tests (network control thread, or under the owner's lock)
   const std::vector<_MpSystemLobbyGame>& GamesList() const { return m_games; }
@@ -304,7 +305,6 @@ private:
   void ProcessCreateGameResult(const uint8_t* m, uint32_t len);
   bool CheckCurrentGameStillOk();
   bool TellKrServerOurGameHasBeenUpdated();
-  bool SendGameDetailsToAllClients();
   bool SendGameDetailsToClient(int playerIndex);
   void ProcessIncomingGameDetails(const uint8_t* m, uint32_t len);
   bool SendExternal(const MpBasePeerID& to, uint8_t type, LobbySpan payload = {});
@@ -323,10 +323,8 @@ private:
   void ProcessExternal(const MpNetGuid& sender, const uint8_t* m, uint32_t len);
   bool DoAcceptOrRejectCurrentConnectionRequest();
   bool UpdatePlayerAfterJoinResponse(bool accept, bool automatic, int joinClient);
-  void ClearConnectionRequest();
   void OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& who, int joinClient, const MpBasePeerID& peerId);
   void RemoveJoinClient(int i, int result);
-  void DisconnectGamePlayers(int result);
   void SetGamePlayerFailed(int gp, int result);
   void RemoveGamePlayer(int gp);
   void SendJoinForwards(uint16_t targetTableId, uint16_t targetUserId, const MpLobbyCandidates* targets, bool toServer);

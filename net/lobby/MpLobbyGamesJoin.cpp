@@ -143,7 +143,7 @@ bool MpLobbyGames::JoinTick2()
       {
         LOBBY_LOG("GP peer_id for P%d is not ok.", i);
         SetGamePlayerFailed(i, LOBBY_JOIN_INTERNAL);
-        m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+        m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
         return true;
       }
       MpNetSystemAddress facilitator = m_owner->LobbyServerAddress();
@@ -176,7 +176,7 @@ bool MpLobbyGames::JoinTick2()
       {
         DebugError(ENG_FN, "Internal Error [%d]", i);
         SetGamePlayerFailed(i, LOBBY_JOIN_INTERNAL);
-        m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+        m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
         return true;
       }
       bool sent = false;
@@ -218,7 +218,7 @@ bool MpLobbyGames::JoinTick2()
       {
         LOBBY_LOG("Connection timeout for player %d", i);
         SetGamePlayerFailed(i, LOBBY_JOIN_NO_CONNECTION);
-        m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+        m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
         return true;
       }
       if (now >= m_nextPunchC)
@@ -437,7 +437,7 @@ bool MpLobbyGames::JoinTick1()
         const int me = OurGamePlayerIndex();
         if (me > 0)
           SetGamePlayerFailed(me, LOBBY_JOIN_NO_CONNECTION);
-        m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+        m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
         RemoveJoinClient(n, LOBBY_JOIN_NO_CONNECTION);
       }
       return true;
@@ -692,8 +692,8 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       }
       SetGamePlayerFailed(me, LOBBY_JOIN_HOST_GONE);
       SetGamePlayerFailed(0, result);
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
-      m_owner->LobbyFlagEvent(3);
+      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+      m_owner->LobbyFlagGameDetailsChanged();
       LOBBY_LOG("Our join request failed.");
       return;
     }
@@ -710,7 +710,7 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       m_game.players[gp].failureTime = m_owner->LobbyNow();
       FlagGameDetailsChanged();
       TellKrServerOurGameHasBeenUpdated();
-      m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECT_OK : MP_SOUND_CONNECT_FAIL);
+      m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECTION_MADE : MP_SOUND_CONNECTION_FAILED);
       return;
     }
     DebugError(ENG_FN, "join result but not joining or hosting game.");
@@ -728,8 +728,8 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
   else if (m_joined)
   {
     LOBBY_LOG("Join request was %s [%d].", result == LOBBY_JOIN_ACCEPTED ? "accepted" : "rejected", result);
-    m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECT_OK : MP_SOUND_CONNECT_FAIL);
-    m_owner->LobbyFlagEvent(3);
+    m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECTION_MADE : MP_SOUND_CONNECTION_FAILED);
+    m_owner->LobbyFlagGameDetailsChanged();
   }
   else
     DebugError(ENG_FN, "Not creating or joining");
@@ -908,13 +908,13 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     {
       DebugError(ENG_FN, "(%s) Could not send second message to host.", name);
       SetGamePlayerFailed(gp, LOBBY_JOIN_INTERNAL);
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
       return;
     }
     if (gp > 0)
       m_game.players[gp].status = ext.type == LOBBY_EXT_JOIN_CONNECT_1 ? MP_GP_CONNECTING_2 : MP_GP_REFUSED;
     m_game.players[gp].peerId = senderId;
-    m_owner->LobbyFlagEvent(3);
+    m_owner->LobbyFlagGameDetailsChanged();
     return;
   case LOBBY_EXT_JOIN_CONNECT_2:
   case LOBBY_EXT_JOIN_CONNECT_INVITE: {
@@ -962,8 +962,8 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     {
       SetGamePlayerFailed(me, LOBBY_JOIN_HOST_GONE);
       SetGamePlayerFailed(0, LOBBY_JOIN_FULL);
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
-      m_owner->LobbyFlagEvent(3);
+      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+      m_owner->LobbyFlagGameDetailsChanged();
       LOBBY_LOG("Got join busy from host");
     }
     else
@@ -1097,7 +1097,7 @@ bool MpLobbyGames::DoAcceptOrRejectCurrentConnectionRequest()
       p.status = MP_GP_CONNECTED;
       p.result = LOBBY_JOIN_ACCEPTED;
       p.peerId = m_request.peerId;
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECT_OK);
+      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_MADE);
       m_owner->LobbyGoToListScreen();
       TellKrServerOurGameHasBeenUpdated();
     }
@@ -1159,7 +1159,7 @@ bool MpLobbyGames::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, in
     m_game.players[me].status = MP_GP_CONNECTED;
     m_game.players[me].result = LOBBY_JOIN_ACCEPTED;
     m_game.players[me].connectionType = jc.connectionType;
-    m_owner->LobbyPlaySound(MP_SOUND_CONNECT_OK);
+    m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_MADE);
     LOBBY_LOG("Joined host's game (A) [%d].", jc.connectionType);
   }
   else
@@ -1190,7 +1190,7 @@ bool MpLobbyGames::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, in
   if (n == m_numJoinClients - 1)
     --m_numJoinClients;
   m_owner->LobbyGoToListScreen();
-  m_owner->LobbyFlagEvent(3);
+  m_owner->LobbyFlagGameDetailsChanged();
   RequestGameDetails(true);
   m_owner->LobbySendPlayersDetails();
   return true;
@@ -1262,7 +1262,7 @@ bool MpLobbyGames::ProcessDisconnect(const MpNetGuid& guid)
   const int status = p.status;
   MpBaseResetPeerID(&p.peerId, 0);
   SetGamePlayerFailed(gp, LOBBY_JOIN_INTERNAL);
-  m_owner->LobbyPlaySound(MP_SOUND_CONNECT_FAIL);
+  m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
   if (status == MP_GP_CONNECTED)
     LOBBY_LOG("Got disconnect for joined player %d.", gp);
   else if (gp == 0 && status == MP_GP_HOST)
@@ -1278,6 +1278,6 @@ bool MpLobbyGames::ProcessDisconnect(const MpNetGuid& guid)
     if (m_created)
       TellKrServerOurGameHasBeenUpdated();
   }
-  m_owner->LobbyFlagEvent(3);
+  m_owner->LobbyFlagGameDetailsChanged();
   return true;
 }

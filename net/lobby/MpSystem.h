@@ -371,6 +371,12 @@ public:
   void LobbySetStartRequest();
 
   MpSystemLobbyState& GetLobbyState() { return m_lobby; }
+  // The lobby games (the overlay's requests, the current game, the games list); null before LobbyInit.
+  MpLobbyGames* GetLobbyGames() { return m_lobby.games.get(); }
+  // Login status 3 while a connection request is shown, back to 2 when it is gone.
+  void LobbySetLoginStatus(int status);
+  MpNatPunchthroughClient* LobbyGetNatPunchthrough() const { return m_natPunchthrough; }
+  MpSystemNPCDebugInterface* LobbyGetNatDebug() const { return m_natDebug; }
   MpBasePeer& GetLobbyPeer() { return m_lobbyPeer; }
   MpBasePeer& GetGamePeer() { return m_gamePeer; }
   EngMutex& GetMutex() { return m_mutex; }

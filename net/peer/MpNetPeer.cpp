@@ -422,7 +422,9 @@ void MpNetPeer::CloseConnection(const MpNetGuid& guid, bool notify)
   RemoveConnection(peer);
   if (notify)
   {
-    enet_peer_disconnect(peer, kCloseNotified);
+    // Messages queued for it (a server's last word, such as a LOGOUT) go out before the notice:
+    // enet_peer_disconnect would drop them with the queues.
+    enet_peer_disconnect_later(peer, kCloseNotified);
     enet_host_flush(m_host);
   }
   else

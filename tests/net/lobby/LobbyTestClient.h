@@ -215,8 +215,14 @@ public:
     const uint8_t status = m_lobby.Created() ? 2 : m_lobby.Joined() ? 3 : 1;
     SendToServer(LobbyBuildPlayerDetails({m_tableId, 30090, m_tableId, 30090, status, 1}));
   }
-  void LobbyPlaySound(int) override {}
+  void LobbyPlaySound(_MpSystemSoundType) override {}
   void LobbyFlagEvent(int) override {}
+  void LobbyFlagGamesListChanged() override {}
+  void LobbyFlagGameDetailsChanged() override
+  {
+    if (m_lobby.Created())
+      m_lobby.SendGameDetailsToAllClients();
+  }
   void LobbySetStatusText(const char* text) override { statusText = text; }
   void LobbyFlagPlayersListChanged() override {}
   void LobbyGoToListScreen() override {}
