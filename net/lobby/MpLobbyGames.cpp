@@ -214,7 +214,7 @@ void MpLobbyGames::ResetVars()
   for (auto& jc : m_joinClients)
     jc = _MpSystemLobbyJoinClient();
   m_numJoinClients = 0;
-  m_reqGamesList = m_reqCreate = m_reqJoin = m_reqStart = m_reqEnd = m_reqAnswer = 0;
+  m_reqGamesList = m_reqCreate = m_reqJoin = m_reqStart = m_reqEnd = m_reqAnswer = m_reqInvite = 0;
   m_nextPunchC = m_nextPunchA = 0;
   m_peerJoinTimerOn = false;
   LOBBY_LOG("Vars reset.");
@@ -237,6 +237,14 @@ void MpLobbyGames::RequestJoin(int index)
 {
   m_reqJoinIndex = index;
   m_reqJoin = 1;
+}
+void MpLobbyGames::RequestInvite(const std::vector<int>& indexes)
+{
+  {
+    std::lock_guard<std::mutex> guard(m_inviteLock);
+    m_inviteList.assign(indexes.begin(), indexes.begin() + std::min<size_t>(indexes.size(), 100));
+  }
+  m_reqInvite = 1;
 }
 void MpLobbyGames::RequestStart() { m_reqStart = 1; }
 void MpLobbyGames::RequestEnd() { m_reqEnd = 1; }
@@ -294,6 +302,12 @@ bool MpLobbyGames::Tick()
   {
     if (!JoinGame(m_reqJoinIndex) && !m_request.type)
       m_owner->LobbySetStatusText("Could not join game.");
+    return m_starting;
+  }
+  if (m_reqInvite.exchange(0))
+  {
+    if (!InvitePlayersCB())
+      m_owner->LobbySetStatusText("Could not invite players.");
     return m_starting;
   }
   if (m_reqStart.exchange(0))
@@ -422,7 +436,11 @@ bool MpLobbyGames::CheckCurrentGameStillOk()
     return false;
   for (const _MpSystemLobbyGame& g : m_games)
   {
-    if (strcmp(g.name, m_game.name) != 0 || g.numPlayers < 1)
+    // An invited player's game has no name until the host's details come: its host tells it.
+    const bool same = m_game.name[0] ? strcmp(g.name, m_game.name) == 0
+                                     : g.numPlayers > 0 && g.players[0].tableId == m_game.players[0].tableId &&
+                                         g.players[0].userId == m_game.players[0].userId;
+    if (!same || g.numPlayers < 1)
       continue;
     if (FindPlayer(g.players[0].tableId, g.players[0].userId) >= 0)
       return true;
@@ -499,6 +517,50 @@ void MpLobbyGames::ProcessCreateGameResult(const uint8_t* m, uint32_t len)
   FlagGameDetailsChanged();
   m_owner->LobbySendPlayersDetails();
   LOBBY_LOG("Created game ok.");
+}
+
+bool MpLobbyGames::InvitePlayersCB()
+{
+  if (!Ready(ENG_FN))
+    return false;
+  const char* refused = m_joined                                  ? "Already joining a game"
+                        : m_starting                              ? "Already starting a game"
+                        : !m_created || !m_game.hosted || m_game.numPlayers < 1 ? "Did not create a game"
+                        : m_game.numPlayers >= m_owner->LobbyMaxPlayers()         ? "Already have max players allowed"
+                        : m_owner->LobbyNumPlayers() == 0                          ? "Nobody online"
+                                                                                   : nullptr;
+  if (refused)
+  {
+    DebugError(ENG_FN, "%s", refused);
+    return false;
+  }
+  std::vector<int> indexes;
+  {
+    std::lock_guard<std::mutex> guard(m_inviteLock);
+    indexes.swap(m_inviteList);
+  }
+  for (int index : indexes)
+  {
+    if (index < 0 || index >= m_owner->LobbyNumPlayers())
+      continue;
+    const MpLobbyPlayerView p = m_owner->LobbyPlayer(index);
+    if (p.isOurself || GamePlayerIndex(p.tableId, p.userId) >= 0)
+    {
+      LOBBY_LOG("Ignoring player %d (%s) as have already", index, p.name);
+      continue;
+    }
+    if (m_game.numPlayers >= m_owner->LobbyMaxPlayers())
+      break;
+    _MpSystemLobbyGamePlayer& gp = m_game.players[m_game.numPlayers++];
+    gp = _MpSystemLobbyGamePlayer();
+    gp.tableId = p.tableId;
+    gp.userId = p.userId;
+    MpBaseSetPeerIDFromGuid(&gp.peerId, p.guid);
+    gp.status = MP_GP_NEW;
+    LOBBY_LOG("Inviting player %d (%s %u:%u)", index, p.name, unsigned(p.tableId), unsigned(p.userId));
+  }
+  FlagGameDetailsChanged();
+  return true;
 }
 
 bool MpLobbyGames::EndGameCB()

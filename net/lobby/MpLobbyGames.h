@@ -29,6 +29,7 @@
 #include "MpSounds.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -259,6 +260,8 @@ public:
   void RequestGamesList(double at);
   void RequestCreate();
   void RequestJoin(int gamesListIndex);
+  // The host invites these players (players-list indexes, at most 100).
+  void RequestInvite(const std::vector<int>& playersListIndexes);
   void RequestStart();
   void RequestEnd();
   void AnswerConnectionRequest(bool accept, bool automatic);
@@ -269,6 +272,7 @@ public:
   bool CreateNewGame(const char* name);
   bool JoinGame(int gamesListIndex);
   bool EndGameCB();
+  bool InvitePlayersCB();
   bool StartGameCB();
   // Called by the network control once the pre-game control took the released record (ok) or could
   // not (not ok: pass the record, whose peer then goes back to the lobby slot before the game ends).
@@ -351,6 +355,9 @@ private:
   std::atomic<double> m_reqGamesListTime{0};
   std::atomic<int> m_reqJoinIndex{0};
   std::atomic<uint8_t> m_answerAccept{0}, m_answerAutomatic{0};
+  std::atomic<uint8_t> m_reqInvite{0};
+  std::mutex m_inviteLock;           // the invite list, written by the overlay's thread
+  std::vector<int> m_inviteList;
   // Timers.
   double m_nextPunchC = 0, m_nextPunchA = 0, m_peerJoinTimerStarted = 0;
   bool m_peerJoinTimerOn = false;

@@ -272,6 +272,37 @@ TEST_F(LobbyGames, FailedStartGivesThePeerBackAndALoginBindsThePortAgain)
   EXPECT_EQ(again.Port(), port);
 }
 
+TEST_F(LobbyGames, InvitedPlayerAcceptsAndBecomesTheGuest)
+{
+  alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().Created(); }));
+  const uint16_t bobTable = TableOf(*bob);
+  alice->With([&](LobbyTestClient& c) {
+    int bobIndex = -1;
+    for (size_t i = 0; i < c.Players().size(); ++i)
+      if (c.Players()[i].tableId == bobTable)
+        bobIndex = int(i);
+    c.Lobby().RequestInvite({bobIndex, bobIndex, 99});  // twice, and one outside the list
+  });
+  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 1; }));
+  alice->With([](LobbyTestClient& c) { EXPECT_EQ(c.Lobby().CurrentGame().numPlayers, 2); });
+  bob->With([](LobbyTestClient& c) {
+    EXPECT_STREQ(c.Lobby().ConnectionRequest().name, "Alice");
+    c.Lobby().AnswerConnectionRequest(true, false);
+  });
+  const MpNetGuid a = alice->Guid(), b = bob->Guid();
+  ASSERT_TRUE(alice->WaitFor([&](LobbyTestClient& c) {
+    const _MpSystemLobbyGame& g = c.Lobby().CurrentGame();
+    return g.numPlayers == 2 && g.players[1].status == MP_GP_CONNECTED && g.players[1].peerId.guid == b;
+  }));
+  // The guest's game takes its name from the host's details.
+  ASSERT_TRUE(bob->WaitFor([&](LobbyTestClient& c) {
+    const _MpSystemLobbyGame& g = c.Lobby().CurrentGame();
+    return c.Lobby().Joined() && g.numPlayers == 2 && g.players[0].status == MP_GP_HOST && g.players[0].peerId.guid == a &&
+           std::string(g.name) == "Standard";
+  }));
+}
+
 // ================================================================================================
 // Addresses of the join search and the hole punching
 
