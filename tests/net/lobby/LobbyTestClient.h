@@ -161,6 +161,7 @@ public:
   MpBasePeer& Peer() { return m_peer; }
   uint16_t Port() const { return m_port; }
   MpNetGuid Guid() const { return m_guid; }
+  MpNetGuid ServerGuid() const { return m_serverGuid.guid; }
   std::vector<KRsPlayerRecord>& Players() { return m_players; }
   int gets = 0, releases = 0, clears = 0, completes = 0;
   int loginStatus = 2;

@@ -272,6 +272,64 @@ TEST_F(LobbyGames, FailedStartGivesThePeerBackAndALoginBindsThePortAgain)
   EXPECT_EQ(again.Port(), port);
 }
 
+TEST_F(LobbyGames, GamesListKeepsGamesOfKnownPlayersAndDropsMalformedLists)
+{
+  const uint16_t a = TableOf(*alice), b = TableOf(*bob);
+  alice->With([&](LobbyTestClient& c) {
+    MpLobbyGames& l = c.Lobby();
+    const auto feed = [&](const LobbyBytes& m) { l.ProcessIncomingMessage(c.ServerGuid(), m.data(), uint32_t(m.size())); };
+    KRsLobbyGame known{"Known", 0, {{b, 30090, 1, 0}, {a, 30090, 8, 0}}};
+    KRsLobbyGame stranger{"Stranger", 0, {{b, 30090, 1, 0}, {999, 30090, 8, 0}}};
+    KRsLobbyGame other{"Other", 0, {{a, 30090, 1, 0}}};
+    feed(LobbyBuildGamesList({known, stranger, other}));
+    ASSERT_EQ(l.GamesList().size(), 2u);  // the game with a player the list does not hold is dropped
+    EXPECT_STREQ(l.GamesList()[0].name, "Known");
+    EXPECT_STREQ(l.GamesList()[1].name, "Other");
+    EXPECT_TRUE(l.GamesList()[0].players[0].peerId.guid == bob->Guid());
+
+    // The last game claims one player more than the message holds: nothing of it is taken.
+    l.GetGamesListFromKrServer();  // empties the list, as before every request
+    LobbyBytes cut = LobbyBuildGamesList({known, other});
+    cut.resize(cut.size() - LOBBY_GAME_PLAYER_SIZE);
+    feed(cut);
+    EXPECT_TRUE(l.GamesList().empty());
+    EXPECT_TRUE(TestLogContains("Bad size in games list message"));
+
+    // Eleven players fit the game details but not the games list.
+    KRsLobbyGame eleven{"Eleven", 0, {}};
+    eleven.players.assign(11, {b, 30090, 1, 0});
+    feed(LobbyBuildGamesList({eleven}));
+    EXPECT_TRUE(l.GamesList().empty());
+
+    // The same list from a player rather than the server changes nothing.
+    const LobbyBytes good = LobbyBuildGamesList({known});
+    l.ProcessIncomingMessage(bob->Guid(), good.data(), uint32_t(good.size()));
+    EXPECT_TRUE(l.GamesList().empty());
+  });
+
+  // Creating twice: the second request is refused with its status text.
+  alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().Created(); }));
+  alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.statusText == "Could not create new game."; }));
+  EXPECT_TRUE(TestLogContains("Already created a game"));
+}
+
+TEST_F(LobbyGames, GameDetailsListingTheGuestTwiceClearTheGuestsGame)
+{
+  ASSERT_NO_FATAL_FAILURE(CreateAndAskToJoin());
+  ASSERT_NO_FATAL_FAILURE(AcceptJoin());
+  const uint16_t a = TableOf(*alice), b = TableOf(*bob);
+  bob->With([&](LobbyTestClient& c) {
+    KRsLobbyGame twice{"Standard", 0, {{a, 30090, 1, 1}, {b, 30090, 8, 1}, {b, 30090, 8, 1}}};
+    const LobbyBytes m = LobbyBuildGameDetails(a, 30090, twice);
+    c.Lobby().ProcessIncomingMessage(alice->Guid(), m.data(), uint32_t(m.size()));
+    EXPECT_TRUE(TestLogContains("We appear 2 times in game details"));
+    EXPECT_EQ(c.Lobby().CurrentGame().numPlayers, 0);
+    EXPECT_FALSE(c.Lobby().Joined());
+  });
+}
+
 TEST_F(LobbyGames, InvitedPlayerAcceptsAndBecomesTheGuest)
 {
   alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
