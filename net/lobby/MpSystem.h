@@ -20,7 +20,7 @@
 #include "LobbyProtocol.h"
 #include "MpBase.h"
 #include "MpNatPunchthrough.h"
-#include "MpSounds.h"
+#include "MpSoundTypes.h"
 #include "MpSystemLobby.h"
 
 #include <atomic>
@@ -313,6 +313,10 @@ public:
   void Reconnect();
   _MpSystemTickReturnValue ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message, uint32_t length);
   const char* GetLastError() const { return m_lastError; }
+  // The news and the custom message of the last login (custom number 0: none).
+  const std::string& GetNews() const { return m_news; }
+  int GetCustomMessageNumber() const { return m_customNumber; }
+  const std::string& GetCustomText(int index) const { return m_custom[index >= 0 && index < 3 ? index : 0]; }
   // The address the last login used (after the fallbacks), and whether it differs from the one the
   // settings held (the caller saves the player's profile then).
   const char* GetServerAddress() const { return m_serverAddress; }
