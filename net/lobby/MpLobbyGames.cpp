@@ -410,6 +410,11 @@ void MpLobbyGames::ProcessGamesList(const uint8_t* m, uint32_t len)
       p.tableId = g.players[k].tableId;
       p.userId = g.players[k].userId;
       p.status = g.players[k].status;
+      if (IsOurself(p.tableId, p.userId))
+      {
+        MpBaseSetPeerIDFromPeer(&p.peerId, m_owner->LobbyPeerSlot());
+        continue;
+      }
       const int index = FindPlayer(p.tableId, p.userId);
       if (index < 0)
       {
@@ -442,7 +447,7 @@ bool MpLobbyGames::CheckCurrentGameStillOk()
                                          g.players[0].userId == m_game.players[0].userId;
     if (!same || g.numPlayers < 1)
       continue;
-    if (FindPlayer(g.players[0].tableId, g.players[0].userId) >= 0)
+    if (IsOurself(g.players[0].tableId, g.players[0].userId) || FindPlayer(g.players[0].tableId, g.players[0].userId) >= 0)
       return true;
     LOBBY_LOG("Current game host [%u:%u] is not in player list.", unsigned(g.players[0].tableId),
               unsigned(g.players[0].userId));
@@ -637,7 +642,9 @@ bool MpLobbyGames::SendGameDetailsToAllClients()
     DebugError(ENG_FN, "Not hosting");
     return false;
   }
-  for (int i = 0; i < m_game.numPlayers;)
+  // Guests who went offline leave the game. The host is this player, and an empty players list is one
+  // being fetched again (after the login, or a PLAYER_LEFT): neither says anybody left.
+  for (int i = 1; i < m_game.numPlayers && m_owner->LobbyNumPlayers() > 0;)
   {
     if (FindPlayer(m_game.players[i].tableId, m_game.players[i].userId) < 0)
       RemoveGamePlayer(i);
@@ -826,6 +833,13 @@ int MpLobbyGames::FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch)
     }
   }
   return found;
+}
+
+// The local player is online whatever the players list holds at the moment (it is fetched again after
+// the login and after players leave, and the own entry may be missing meanwhile).
+bool MpLobbyGames::IsOurself(uint16_t tableId, uint16_t userId)
+{
+  return tableId != 0 && tableId == m_owner->LobbyOwnTableId() && userId == m_owner->LobbyOwnUserId();
 }
 
 int MpLobbyGames::FindPlayerByGuid(const MpNetGuid& guid)

@@ -315,6 +315,7 @@ private:
   void FlagGameDetailsChanged();
   int FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch = false);
   int FindPlayerByGuid(const MpNetGuid& guid);
+  bool IsOurself(uint16_t tableId, uint16_t userId);
   int GamePlayerIndex(uint16_t tableId, uint16_t userId);
   int OurGamePlayerIndex();
   bool Ready(const char* fn);

@@ -377,6 +377,10 @@ public:
   MpSystemLobbyState& GetLobbyState() { return m_lobby; }
   // The lobby games (the overlay's requests, the current game, the games list); null before LobbyInit.
   MpLobbyGames* GetLobbyGames() { return m_lobby.games.get(); }
+  // The network control's word after a started game's hand-over: the pre-game control took the released
+  // record (ok; the lobby login ends, the peer lives on in the record) or could not (not ok: the record's
+  // peer comes back to the lobby peer slot, and the lobby game ends).
+  void LobbyGameHasStarted(bool ok, _MpSystemConnectedGame* record);
   // Login status 3 while a connection request is shown, back to 2 when it is gone.
   void LobbySetLoginStatus(int status);
   MpNatPunchthroughClient* LobbyGetNatPunchthrough() const { return m_natPunchthrough; }

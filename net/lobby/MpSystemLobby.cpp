@@ -232,4 +232,10 @@ void MpSystem::LobbySetStartRequest()
     m_lobby.games->RequestStart();
 }
 
+void MpSystem::LobbyGameHasStarted(bool ok, _MpSystemConnectedGame* record)
+{
+  if (m_lobby.games)
+    m_lobby.games->GameHasStarted(ok, record);
+}
+
 void MpSystem::LobbySetLoginStatus(int status) { m_loginStatus = status; }

@@ -12,6 +12,7 @@
 #include "LobbySamples.h"
 #include "MpBase.h"
 #include "MpLobbyGames.h"
+#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -22,6 +23,17 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The lobby games' last log lines (and errors), for the message of a failed step.
+inline std::string LobbyTestLogTail()
+{
+  std::string all;
+  for (const std::string& line : TestLogLines())
+    if (line.find("Lobby") != std::string::npos || line.find("ERR") != std::string::npos ||
+        line.find("Start") != std::string::npos)
+      all += line + "\n";
+  return all.substr(all.size() > 8000 ? all.size() - 8000 : 0);
+}
 
 // Engine time of the tests: the steady clock plus a jump the test may add (for the Parts' long waits).
 struct LobbyTestClock

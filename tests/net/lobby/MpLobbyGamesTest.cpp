@@ -66,7 +66,8 @@ protected:
     bob->With([](LobbyTestClient& c) { c.Lobby().RequestGamesList(0); });
     ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.Lobby().GamesList().size() == 1; }));
     bob->With([](LobbyTestClient& c) { c.Lobby().RequestJoin(0); });
-    ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 2; }));
+    ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 2; }))
+      << LobbyTestLogTail();
   }
 
   void AcceptJoin()
