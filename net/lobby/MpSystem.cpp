@@ -1,6 +1,7 @@
 // MpSystem.cpp - the lobby client object: life cycle, set-up check, state, notifications for the
 // overlay, game types and the competitive-mode switches.
 #include "MpSystem.h"
+#include "MpSystemText.h"
 
 #include "EngDebug.h"
 
@@ -12,12 +13,6 @@
 
 namespace
 {
-template <size_t N>
-void CopyText(char (&to)[N], const char* from)
-{
-  std::snprintf(to, N, "%s", from ? from : "");
-}
-
 std::atomic<bool> g_competitiveMode{true};
 constexpr bool kCasualGamesRanked = false;
 constexpr bool kHideCompetitiveRankings = false;
@@ -40,7 +35,7 @@ MpSystem::MpSystem(const char* name, char oldNetworkSystem, char verbosity, char
     : m_oldNetworkSystem(oldNetworkSystem), m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
       m_clock(MpSystemRealClock())
 {
-  CopyText(m_name, name && name[0] ? name : "MpS");
+  MpSystemCopyText(m_name, name && name[0] ? name : "MpS");
   m_mutex.Setup(1.0);
   ResetVars();
   InitVars();
@@ -191,7 +186,7 @@ void MpSystem::DropNatPunchthrough()
 void MpSystem::SetLastError(const char* text)
 {
   std::lock_guard<std::mutex> lock(m_uiLock);
-  CopyText(m_lastError, text);
+  MpSystemCopyText(m_lastError, text);
 }
 
 // ================================================================================================
@@ -293,8 +288,6 @@ void MpSystem::SetInLobbyScreen(uint8_t inLobby)
     m_inLobbyScreen = inLobby;
     SendPlayersDetails();
   }
-  else
-    m_inLobbyScreen = inLobby;
 }
 
 void MpSystem::UpdateLastKeepAliveTime()
@@ -323,8 +316,8 @@ bool MpSystem::TakeServerAddressChanged()
 void MpSystem::SetHeadline(const char* title, const char* text)
 {
   std::lock_guard<std::mutex> lock(m_uiLock);
-  CopyText(m_notify.headlineTitle, title);
-  CopyText(m_notify.headlineText, text);
+  MpSystemCopyText(m_notify.headlineTitle, title);
+  MpSystemCopyText(m_notify.headlineText, text);
   m_notify.headlineChanged = 1;
   m_notify.changed = 1;
 }
@@ -336,7 +329,7 @@ void MpSystem::SetStatusText(const char* text)
   if (!m_userInfo)
     return;
   std::lock_guard<std::mutex> lock(m_uiLock);
-  CopyText(m_notify.statusText, text);
+  MpSystemCopyText(m_notify.statusText, text);
   m_notify.statusTextChanged = 1;
   m_notify.changed = 1;
 }
@@ -413,7 +406,7 @@ void MpSystem::AddPlayerEvent(const char* name, const char* country, char platfo
   if (name && std::strlen(name) >= sizeof(e.name))
     std::snprintf(e.name, sizeof(e.name), "%.16s...", name);
   else
-    CopyText(e.name, name);
+    MpSystemCopyText(e.name, name);
   std::snprintf(e.countryCode, sizeof(e.countryCode), "%.2s", country ? country : "");
   e.platform = platform;
   e.joined = joined;
@@ -427,9 +420,9 @@ MpSystemNotifications MpSystem::UiGetNotifications(bool clear)
   if (clear)
   {
     MpSystemNotifications cleared;
-    CopyText(cleared.statusText, m_notify.statusText);
-    CopyText(cleared.headlineTitle, m_notify.headlineTitle);
-    CopyText(cleared.headlineText, m_notify.headlineText);
+    MpSystemCopyText(cleared.statusText, m_notify.statusText);
+    MpSystemCopyText(cleared.headlineTitle, m_notify.headlineTitle);
+    MpSystemCopyText(cleared.headlineText, m_notify.headlineText);
     m_notify = cleared;
   }
   return copy;

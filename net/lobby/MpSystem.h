@@ -20,7 +20,7 @@
 #include "LobbyProtocol.h"
 #include "MpBase.h"
 #include "MpNatPunchthrough.h"
-#include "MpSounds.h"
+#include "MpSoundTypes.h"
 #include "MpSystemLobby.h"
 
 #include <atomic>
@@ -322,6 +322,10 @@ public:
   void Reconnect();
   _MpSystemTickReturnValue ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message, uint32_t length);
   const char* GetLastError() const { return m_lastError; }
+  // The news and the custom message of the last login (custom number 0: none).
+  const std::string& GetNews() const { return m_news; }
+  int GetCustomMessageNumber() const { return m_customNumber; }
+  const std::string& GetCustomText(int index) const { return m_custom[index >= 0 && index < 3 ? index : 0]; }
   // The address the last login used (after the fallbacks), and whether it differs from the one the
   // settings held (the caller saves the player's profile then).
   const char* GetServerAddress() const { return m_serverAddress; }
@@ -380,6 +384,16 @@ public:
   void LobbySetStartRequest();
 
   MpSystemLobbyState& GetLobbyState() { return m_lobby; }
+  // The lobby games (the overlay's requests, the current game, the games list); null before LobbyInit.
+  MpLobbyGames* GetLobbyGames() { return m_lobby.games.get(); }
+  // The network control's word after a started game's hand-over: the pre-game control took the released
+  // record (ok; the lobby login ends, the peer lives on in the record) or could not (not ok: the record's
+  // peer comes back to the lobby peer slot, and the lobby game ends).
+  void LobbyGameHasStarted(bool ok, _MpSystemConnectedGame* record);
+  // Login status 3 while a connection request is shown, back to 2 when it is gone.
+  void LobbySetLoginStatus(int status);
+  MpNatPunchthroughClient* LobbyGetNatPunchthrough() const { return m_natPunchthrough; }
+  MpSystemNPCDebugInterface* LobbyGetNatDebug() const { return m_natDebug; }
   MpBasePeer& GetLobbyPeer() { return m_lobbyPeer; }
   MpBasePeer& GetGamePeer() { return m_gamePeer; }
   EngMutex& GetMutex() { return m_mutex; }

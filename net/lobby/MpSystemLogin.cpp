@@ -2,6 +2,7 @@
 // punch-through facilitator, the connection, INIT and LOGIN, the fallbacks for the server's address,
 // logging out, being logged out and reconnecting. Runs on the network control thread.
 #include "MpSystem.h"
+#include "MpSystemText.h"
 
 #include "EngDebug.h"
 #include "EngInternetThread.h"
@@ -15,12 +16,6 @@
 
 namespace
 {
-template <size_t N>
-void CopyText(char (&to)[N], const char* from)
-{
-  std::snprintf(to, N, "%s", from ? from : "");
-}
-
 // Holds the peers' mutex for a scope; a lock that could not be had is logged by EngMutex and the work
 // goes on (only this thread touches the peers).
 class PeerLock
@@ -174,7 +169,7 @@ bool MpSystem::ControlLoginUser(bool sendDetails)
   }
   // The address this login works on: the player's, or the built-in one. A different one is stored in
   // the player's settings only once a login through it succeeded.
-  CopyText(m_serverAddress, m_userInfo->serverIp ? m_userInfo->serverIp : "");
+  MpSystemCopyText(m_serverAddress, m_userInfo->serverIp ? m_userInfo->serverIp : "");
   uint16_t tableId = 0;
   for (int attempt = 1; attempt <= 3; attempt++)
   {
@@ -303,7 +298,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
   const bool useStun = EngSettingsGetBool(MP_SETTING_USE_STUN, true);
   const bool skipNatPt = EngSettingsGetBool(MP_SETTING_SKIP_NATPT, false);
   if (!m_serverAddress[0])
-    CopyText(m_serverAddress, BuiltInServerAddress().c_str());
+    MpSystemCopyText(m_serverAddress, BuiltInServerAddress().c_str());
   if (m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Server IP: [%s] [%d,%d]", m_name, Now(), MpSystemShowIP(m_serverAddress).c_str(),
               int(skipNatPt), int(useStun));
@@ -417,7 +412,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
     const std::string builtIn = BuiltInServerAddress();
     if (m_loginAttempts != 2)
     {
-      CopyText(m_serverAddress, builtIn.c_str());
+      MpSystemCopyText(m_serverAddress, builtIn.c_str());
       return fail("No connection to the server.");
     }
     if (builtIn != m_serverAddress)
@@ -448,7 +443,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
                  m_scriptAnswer);
       return fail("Invalid server address received.");
     }
-    CopyText(m_serverAddress, m_scriptAnswer);
+    MpSystemCopyText(m_serverAddress, m_scriptAnswer);
     return fail("No connection to the server.");
   }
 
@@ -460,10 +455,14 @@ uint16_t MpSystem::LoginAtKorrinServer()
   {
     PeerLock lock(m_mutex);
     if (!SendMessageToServer(LobbyBuildInitRequest({info->userId})))
+    {
+      lock.Release();
       return fail("Problem communicating with the Korrin Server (IR).");
+    }
+    const double deadline = Now() + MPS_CONNECT_WAIT;
     for (;;)
     {
-      if (!WaitForMessage(KRS_INIT_RESPONSE, "Login2", Now() + MPS_CONNECT_WAIT, &message))
+      if (!WaitForMessage(KRS_INIT_RESPONSE, "Login2", deadline, &message))
       {
         if (!m_userInfo || !MpBaseIsPeerOk(&m_lobbyPeer))
           return 0;

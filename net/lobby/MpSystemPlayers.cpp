@@ -1,6 +1,7 @@
 // MpSystemPlayers.cpp - the lobby tick: one received message routed per tick (with the checks of who
 // may send it), the keep-alive watch, the players list and their details, and chat.
 #include "MpSystem.h"
+#include "MpSystemText.h"
 
 #include "EngDebug.h"
 
@@ -11,12 +12,6 @@
 
 namespace
 {
-template <size_t N>
-void CopyText(char (&to)[N], const std::string& from)
-{
-  std::snprintf(to, N, "%s", from.c_str());
-}
-
 // A decimal 64-bit identity as the server publishes it; anything else is no identity.
 MpNetGuid ParseGuid(const std::string& text)
 {
@@ -432,21 +427,21 @@ bool MpSystem::StorePlayerRecord(_MpSystemPlayerList* entry, const KRsPlayerReco
     return false;
   entry->tableId = r.tableId;
   entry->userId = r.userId;
-  CopyText(entry->name, r.name);
-  CopyText(entry->countryCode, r.country);
-  CopyText(entry->extraInfo, r.extraInfo);
+  MpSystemCopyText(entry->name, r.name);
+  MpSystemCopyText(entry->countryCode, r.country);
+  MpSystemCopyText(entry->extraInfo, r.extraInfo);
   entry->platform = r.platform;
-  CopyText(entry->netIp, r.netIp);
+  MpSystemCopyText(entry->netIp, r.netIp);
   entry->netPort = r.netPort;
-  CopyText(entry->externalIp, r.externalIp);
-  CopyText(entry->localPublicIp, r.localPublicIp);
-  CopyText(entry->lanIp, r.lanIp);
+  MpSystemCopyText(entry->externalIp, r.externalIp);
+  MpSystemCopyText(entry->localPublicIp, r.localPublicIp);
+  MpSystemCopyText(entry->lanIp, r.lanIp);
   entry->playerPort = r.playerPort;
-  CopyText(entry->stunIp, r.stunIp);
+  MpSystemCopyText(entry->stunIp, r.stunIp);
   entry->stunPort = r.stunPort;
   entry->level = r.level;
   entry->accountVerified = r.accountVerified;
-  CopyText(entry->shortExtra, r.shortExtra);
+  MpSystemCopyText(entry->shortExtra, r.shortExtra);
   entry->guid = ParseGuid(r.guid);
   entry->internalAddress = ParseInternalAddress(r.internalAddress, r.internalPort);
   entry->detailsState = 0;
