@@ -33,6 +33,7 @@
 
 class EngFont;
 class MWin;
+class MWinButton;
 class Mp;
 class MpSystem;
 class NetworkControl;
@@ -40,6 +41,12 @@ class NetworkControlThread;
 struct EngControllersAction;
 struct _Dimension;
 struct _MpSystemConnectedGame;
+
+// One line of a chat, as a player report reads it.
+struct NetworkChatLine
+{
+  std::string name, text;
+};
 
 // The worker thread's states (its state machine is in NetworkControlThread.h).
 enum _NetworkControlThreadState
@@ -140,7 +147,11 @@ class NetworkControlHost
 {
 public:
   virtual ~NetworkControlHost() = default;
-  virtual const char* GameName() = 0;
+  virtual const char* GameName() = 0;       // thread and log names
+  virtual const char* GameTitle() = 0;      // the report's "gn"
+  virtual const char* GameShortName() = 0;  // the help page's "game"
+  virtual float GameVersion() = 0;          // 3.0
+  virtual char PlatformLetter() = 0;
   // The toolkit and the screen manager.
   virtual bool ScreensOn() = 0;
   virtual EngUInt32 CurrentScreenId() = 0;
@@ -273,9 +284,12 @@ public:
   NewsTicker& GetNewsTicker() { return ticker; }
   // The last login failure's text (the popup's text).
   const char* GetLoginMessage() const { return loginMessage; }
+  // -1 when the mutex is busy.
   int GetConnectionState();
   _NetworkControlThreadState GetThreadState();
   char IsThreadCreated() const { return threadCreated; }
+  // Seconds between the worker's ticks (0 without a thread).
+  double GetWorkerTickInterval() const;
 
   // ---- Player reports and the help page (main thread) -------------------------------------------
   // The pre-game screen's report button: checks and stores the pending report, opens the reason panel.
@@ -324,6 +338,9 @@ public:
   void GameHasStartedCB(char ok);
   static void GameHasStartedCB_Static(char ok, void* data);
 
+  // The custom message numbers 3 and 5 are shown once in the program's run (tests start a new run).
+  static void ResetOncePerRunMessages();
+
 private:
   char LockMutex();
   char TryLockMutex();
@@ -336,20 +353,20 @@ private:
   char UpdateThreadsDetails();
   void GotoOptionsScreen();
   void UserLoggedInOrOut(char loggedOut);
-  void PlayQueuedSounds();
-  void DrainIncomingChat();
+  void PlaySounds(const std::deque<int>& sounds);
+  void ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines);
   void HandOverConnectedGame();
   void ActOnThreadState();
   void TakeNewsAndCustomMessage();
-  static void AfterLoginMessagePopupCB_Static(int answer, void* data);
+  static void AfterLoginMessagePopupCB_Static(MWin* root, char answer, void* data);
   void AfterLoginMessagePopupCB(char answer);
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
-  static void PortPopupCancelled_Static(int answer, void* data);
-  static void PortErrorPopup_Static(int answer, void* data);
-  static void AfterReportPlayerSelectedCB_Static(int answer, void* data);
-  static void AfterReportReasonSelectedCB_Static(int answer, void* data);
-  static void AfterHelpPopupCB_Static(int answer, void* data);
+  static void PortPopupCancelled_Static(MWin* root, char answer, void* data);
+  static void PortErrorPopup_Static(MWin* root, char answer, void* data);
+  static void AfterReportReasonSelectedCB_Static(MWin* root, char answer, void* data);
+  static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
+  static const char* ReportReasonRow_Static(int row, MWinButton* button, void* data);
   void PublishForThread();
   bool OnLobbyScreen();
   void LogOwn(const char* format, ...);
@@ -357,7 +374,7 @@ private:
   EngMutex mutex;
   std::atomic<pthread_t> mutexHolder{};
   std::atomic<char> mutexHeld{0};
-  char handOverActive = 0;
+  std::atomic<char> handOverActive{0};
   std::atomic<char> threadStateChanged{0};
   char loginFailed = 0;                // under the mutex
   int connectionState = CONNECTION_NONE;  // under the mutex
@@ -365,6 +382,7 @@ private:
   double autoLoginTime = 0.0;
   char loginRequested = 0, logoutRequested = 0;
   int reportReasonChoice = -1;
+  int* reportReasonChoicePointer = &reportReasonChoice;  // the reason panel writes through it
   char pendingScreen = PENDING_SCREEN_NONE;  // under the mutex
   std::atomic<char> asleep{0};
   char restoreFullScreen = 0;
@@ -396,6 +414,7 @@ private:
   void* reportImageCBData = nullptr;
   char loggedInOrOutEvent = 0;  // under the mutex (0 none, else the value plus 1)
   char customMessageShown = 0;  // once per login
+  char handOverResult = -1;     // GameHasStartedCB's answer while the hand-over held the mutex
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
