@@ -25,7 +25,6 @@
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
-#include "NetworkControlCalls.h"
 #include "Sprites.h"
 
 #include <algorithm>
@@ -354,13 +353,13 @@ void MpSystemInterface::MenuButtonPressed(int item)
   switch (item)
   {
   case 0:
-    NetworkControlCall(&NetworkControlCalls::gotoListScreen, control);
+    control->GotoListScreen();
     break;
   case 1:
-    NetworkControlCall(&NetworkControlCalls::gotoOptionsScreenCB, control);
+    control->GotoOptionsScreenCB();
     break;
   case 2:
-    NetworkControlCall(&NetworkControlCalls::requestLogout, control);
+    control->RequestLogout();
     UpdatePlayersList();
     UpdateLobbyGamesList();
     break;

@@ -20,7 +20,6 @@
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "MpOptions.h"
-#include "NetworkControlCalls.h"
 #include "NetworkGame.h"
 #include "Resolution.h"
 #include "User.h"
@@ -74,7 +73,7 @@ void NetworkCC::StartingCB(void*)
   // Reports are made from the pre-game screen; this screen never shows its button.
   if (MWinButton* report = Get(NetworkW::ReportPlayer))
     report->Hide();
-  NetworkControlCall(&NetworkControlCalls::startingCB, control, static_cast<NetworkLobbyScreen*>(this));
+  control->StartingCB(this);
 }
 
 void NetworkCC::RemoveWindows()
@@ -156,17 +155,17 @@ char NetworkCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
   if (!control || !button)
     return 0;
   if (window && button == window->GetHideButton())
-    NetworkControlCall(&NetworkControlCalls::backCB, control);
+    control->BackCB();
   else if (window && button == window->GetExtraButton())
-    NetworkControlCall(&NetworkControlCalls::askGoToHelpPage, control);
+    control->AskGoToHelpPage();
   else if (button == Get(NetworkW::Sleep))
-    NetworkControlCall(&NetworkControlCalls::sleepCB, control);
+    control->SleepCB();
   else if (button == Get(NetworkW::SleepInfo))
-    NetworkControlCall(&NetworkControlCalls::showSleepHelp, control);
+    control->ShowSleepHelp();
   else if (button == Get(NetworkW::PlayersInfo))
-    NetworkControlCall(&NetworkControlCalls::showPlayersHelp, control);
+    control->ShowPlayersHelp();
   else if (button == Get(NetworkW::ChatInfo))
-    NetworkControlCall(&NetworkControlCalls::showChatHelp, control);
+    control->ShowChatHelp();
   else
   {
     LobbyViews* views = LobbyViews::Of(control);
@@ -225,7 +224,8 @@ void MpOptionsCC::UpdateButtons(char quiet)
     return;
   }
   FillControls(s);
-  NetworkControlCall(&NetworkControlCalls::updateInterface, Control());
+  if (NetworkControl* control = Control())
+    control->UpdateInterface();
 }
 
 void MpOptionsCC::FillControls(MpNetworkSettings* s)
@@ -271,11 +271,11 @@ void MpOptionsCC::PortStep(bool apply)
     s->local_port = MpOptionsPortFromText(port->TextEditGetTextOrEmpty());
     if (NetworkControl* control = Control())
     {
-      const bool wasLoggedIn = NetworkControlCall(&NetworkControlCalls::isLoggedIn, control) != 0;
-      NetworkControlCall(&NetworkControlCalls::requestLogout, control);
-      NetworkControlCall(&NetworkControlCalls::portChangedFromOptions, control, int(s->local_port));
+      const bool wasLoggedIn = control->IsLoggedIn() != 0;
+      control->RequestLogout();
+      control->PortChangedFromOptions(int(s->local_port));
       if (wasLoggedIn)
-        NetworkControlCall(&NetworkControlCalls::startAutoLoginShortly, control);
+        control->StartAutoLoginShortly();
     }
   }
   port->TextEditSetNumber(s->local_port);
@@ -295,10 +295,10 @@ void MpOptionsCC::AutoLoginChanged()
   s->auto_login = choice->ChoiceGetSel() ? 1 : 0;
   if (NetworkControl* control = Control())
   {
-    NetworkControlCall(&NetworkControlCalls::updateInterface, control);
+    control->UpdateInterface();
     // Switching it off leaves a running login alone.
     if (s->auto_login)
-      NetworkControlCall(&NetworkControlCalls::startAutoLoginShortly, control);
+      control->StartAutoLoginShortly();
   }
 }
 
@@ -322,7 +322,7 @@ char MpOptionsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
     {
       // The choice already wrote its value.
       if (NetworkControl* control = Control())
-        NetworkControlCall(&NetworkControlCalls::updateInterface, control);
+        control->UpdateInterface();
       return 1;
     }
   if (button == Get(MpOptionsW::Port))
@@ -333,7 +333,7 @@ char MpOptionsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   if (window && button == window->GetHideButton())
   {
     if (NetworkControl* control = Control())
-      NetworkControlCall(&NetworkControlCalls::onlineOptionsDone, control);
+      control->OnlineOptionsDone();
     else if (IsCurrent(screens, SCREEN_mpOL))
       screens->GoBack();
     return 1;
