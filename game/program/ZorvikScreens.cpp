@@ -35,6 +35,7 @@
 #include "MWinWindow.h"
 #include "Models.h"
 #include "MpScreenIds.h"
+#include "NetworkScreens.h"
 #include "SystemScreen.h"
 #include "ZorvikScreenIds.h"
 
@@ -134,6 +135,10 @@ const ZorvikScreenRow kScreens[] = {
   // Direct connection: registered, opened by no other screen.
   PLAIN(SCREEN_mpDS, CC(DirectServerCC)),
   PLAIN(SCREEN_mpDC, CC(DirectClientCC)),
+  // The lobby, the network options and the game type select.
+  PLAIN(SCREEN_mpNW, CC(NetworkCC)),
+  PLAIN(SCREEN_mpOL, CC(MpOptionsCC)),
+  PLAIN(SCREEN_mpSL, CC(MpSelectCC)),
   // League screens
   PLAIN(SCREEN_lSEL, L(LeagueSelect)),
   PLAIN(SCREEN_lPLR, L(LeaguePlayers)),
@@ -628,9 +633,9 @@ void ZorvikScreens::PostChanging(EngUInt32)
     return;
   // A screen of the table that did not put up the menu frame (its behaviour is still to come) gets the
   // frame with Back and Main Menu, so no screen leaves the player without a way out. The account
-  // screens and the direct-connection screens fill the screen with a window, a title and a way back of
+  // screens and the network screens fill the screen with a window, a title and a way back of
   // their own: a frame would cover them and take their window's controller.
-  const bool ownFrame = ZorvikScreensIsAccountScreen(data->id) || data->id == SCREEN_mpDS || data->id == SCREEN_mpDC;
+  const bool ownFrame = ZorvikScreensIsAccountScreen(data->id) || MpScreensIsNetworkScreenId(data->id);
   if (!common->GetMainWindow() && GetMWin()->IsOn() && !ownFrame)
   {
     common->SetupMenuButtonsAndTitle(PlainTitle(kScreens[index].controller).c_str(), 0, 1);

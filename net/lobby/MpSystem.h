@@ -298,6 +298,15 @@ public:
   int UiGetLoginStatus() const { return m_loginStatus.load(); }
   std::mutex& UiLock() { return m_uiLock; }
 
+  // ---- News and the custom message of the last login (MpSystemNews.cpp) ------------------------
+  // Read by the network control on the main thread once it saw the login's state change (the login
+  // writes them before that change); taken and cleared under the interface lock.
+  // The news text, handed over once (false when there is none).
+  bool UiTakeNews(std::string* news);
+  // The custom message's number and its three texts (text, title, link); false without one.
+  bool UiGetCustomMessage(int* number, std::string texts[3]);
+  void ClearNewsAndCustomMessage();
+
   // ---- Protocol --------------------------------------------------------------------------------
   bool SendMessageToPeer(MpBasePeer* peer, uint8_t* message, uint32_t length);
   bool SendMessageToServer(uint8_t* message, uint32_t length);
@@ -381,6 +390,16 @@ public:
   void LobbySetStartRequest();
 
   MpSystemLobbyState& GetLobbyState() { return m_lobby; }
+  // The lobby games (the overlay's requests, the current game, the games list); null before LobbyInit.
+  MpLobbyGames* GetLobbyGames() { return m_lobby.games.get(); }
+  // The network control's word after a started game's hand-over: the pre-game control took the released
+  // record (ok; the lobby login ends, the peer lives on in the record) or could not (not ok: the record's
+  // peer comes back to the lobby peer slot, and the lobby game ends).
+  void LobbyGameHasStarted(bool ok, _MpSystemConnectedGame* record);
+  // Login status 3 while a connection request is shown, back to 2 when it is gone.
+  void LobbySetLoginStatus(int status);
+  MpNatPunchthroughClient* LobbyGetNatPunchthrough() const { return m_natPunchthrough; }
+  MpSystemNPCDebugInterface* LobbyGetNatDebug() const { return m_natDebug; }
   MpBasePeer& GetLobbyPeer() { return m_lobbyPeer; }
   MpBasePeer& GetGamePeer() { return m_gamePeer; }
   EngMutex& GetMutex() { return m_mutex; }
