@@ -212,6 +212,7 @@ bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
         }
       }
       MpNetPacket* packet = failed ? nullptr : peer->Receive();
+      const bool handled = packet != nullptr;
       if (packet)
       {
         int from = -1;
@@ -261,12 +262,12 @@ bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
         else
           START_LOG("Ignoring message %d as waiting for acks.", code >= 0 ? code : int(id));
         peer->DeallocatePacket(packet);
-        continue;
       }
+      // Done as soon as the last guest is ready: what follows its ready message is the pre-game's.
       allReady = true;
       for (int i = 1; i < record->numPlayers; ++i)
         allReady = allReady && ready[i];
-      if (!allReady)
+      if (!allReady && !handled)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (allReady)

@@ -4,7 +4,7 @@
 // this runs only inside a network namespace of its own with loopback alone (private_net.sh, the
 // NetnsLobbyClientGames entry): there no join attempt or hole-punching datagram can reach anything else.
 #include "MpSystemFixtures.h"
-#include "LobbyTestClient.h"
+#include "LobbyTestLog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,9 +82,12 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
 
     host.RequestCreate();
     ASSERT_TRUE(both([&] { return host.Created() && alice.sys.LobbyIsHosting(); })) << LobbyTestLogTail();
-    guest.RequestGamesList(0);
-    ASSERT_TRUE(both([&] { return guest.GamesList().size() == 1; })) << LobbyTestLogTail();
-    guest.RequestJoin(0);
+    ASSERT_TRUE(both([&] {
+      if (guest.GamesList().size() != 1 || guest.IsGamesListRequestOn())
+        return false;
+      guest.RequestJoin(0);
+      return true;
+    })) << LobbyTestLogTail();
     ASSERT_TRUE(both([&] { return alice.sys.LobbyHasConnectionRequest(); })) << LobbyTestLogTail();
     EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_REQUEST_SHOWN);
     alice.sys.LobbyAnswerConnectionRequest(false, false);  // not a refusal: accepted
