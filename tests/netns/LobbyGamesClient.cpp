@@ -36,7 +36,7 @@ int Fail(const char* why)
 bool Exchange(LobbyTestClient& c, const std::string& name)
 {
   _MpSystemConnectedGame& r = c.Record();
-  const int other = r.localPlayerIndex == 0 ? 1 : 0;
+  const int other = r.localPlayer == 0 ? 1 : 0;
   std::string text = "hello from " + name;
   std::vector<uint8_t> m(1, 50);
   m.insert(m.end(), text.begin(), text.end());
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
   int players = 0, local = -1;
   c.With([&](LobbyTestClient& x) {
     players = x.Record().numPlayers;
-    local = x.Record().localPlayerIndex;
+    local = x.Record().localPlayer;
     x.Lobby().GameHasStarted(true);
   });
   std::printf("STARTED %d %d\n", players, local);

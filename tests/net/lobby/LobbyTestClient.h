@@ -240,10 +240,10 @@ public:
     if (!m_record.hosting)
     {
       uint8_t want[6] = {KRS_EXTERNAL_MESSAGE, 'G', 0, 0, 0, 0};
-      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.hostId, want, sizeof(want), 1, 0);
+      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.serverId, want, sizeof(want), 1, 0);
       // The pre-game's next word follows at once: the host's start must leave it for the pre-game.
       uint8_t next[3] = {50, 'p', 'g'};
-      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.hostId, next, sizeof(next), 1, 0);
+      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.serverId, next, sizeof(next), 1, 0);
     }
   }
   void LobbyAnswerKeepAlive(const uint8_t* m, uint32_t len) override { SendToServer(LobbyBytes(m, m + len)); }

@@ -174,10 +174,10 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
     const _MpSystemConnectedGame& r = c.Record();
     EXPECT_EQ(r.hosting, 1);
     EXPECT_EQ(r.numPlayers, 2);
-    EXPECT_EQ(r.localPlayerIndex, 0);
-    EXPECT_EQ(r.localPlayerNumber, aliceTable + 1000);
+    EXPECT_EQ(r.localPlayer, 0);
+    EXPECT_EQ(r.players[0].playerId, aliceTable + 1000u);
     EXPECT_TRUE(r.players[1].id.guid == bobGuid);
-    EXPECT_EQ(r.players[1].playerNumber, bobTable + 1000);
+    EXPECT_EQ(r.players[1].playerId, bobTable + 1000u);
     EXPECT_STREQ(r.players[1].name, "Bob");
     EXPECT_EQ(c.clears, 0);
     EXPECT_EQ(c.completes, 1);
@@ -190,8 +190,8 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
   bob->With([&](LobbyTestClient& c) {
     const _MpSystemConnectedGame& r = c.Record();
     EXPECT_EQ(r.hosting, 0);
-    EXPECT_EQ(r.localPlayerIndex, 1);
-    EXPECT_TRUE(r.hostId.guid == aliceGuid);
+    EXPECT_EQ(r.localPlayer, 1);
+    EXPECT_TRUE(r.serverId.guid == aliceGuid);
     EXPECT_TRUE(r.players[0].id.guid == aliceGuid);
     c.Lobby().GameHasStarted(true);
     EXPECT_FALSE(c.Lobby().Starting());
