@@ -9,54 +9,13 @@
 #pragma once
 
 #include "MpBase.h"
+#include "MpPreGameControl.h"
 
 #include <cstdint>
 
-class MpNatPunchthroughClient;
-class MpNatPunchthroughDebugInterface;
-
-constexpr int MP_CONNECTED_GAME_MAX_PLAYERS = 11;
+// The record itself is the pre-game control's (MpPreGameControl.h, which takes it): the peer, who hosts,
+// the host's identity and every player's slot.
 constexpr int MP_PLAYER_NUMBER_OFFSET = 1000;  // a player's number in a connected game: table id + 1000
-
-struct _MpSystemConnectedGamePlayer
-{
-  MpBasePeerID id;             // the player's peer identity (GUID and system index)
-  char internalIp[46] = "";    // the other players' addresses, from the players list
-  uint16_t internalPort = 0;
-  char externalIp[16] = "";
-  char localPublicIp[16] = "";
-  char lanIp[16] = "";
-  uint16_t playerPort = 0;
-  char netIp[16] = "";
-  uint16_t netPort = 0;
-  char stunIp[16] = "";
-  uint16_t stunPort = 0;
-  int playerNumber = 0;        // table id + MP_PLAYER_NUMBER_OFFSET
-  uint16_t userId = 0;
-  char name[64] = "";
-  char country[4] = "";
-  char platform = 0;
-  uint16_t level = 0;
-  int32_t value = 0;           // the connection type that carried the player's join (0 NatPT .. 5 STUN)
-};
-
-struct _MpSystemConnectedGame
-{
-  char name[32] = "";
-  int numPlayers = 0;
-  MpBasePeer peer;             // owns the lobby peer after the move
-  MpBasePeerID hostId;         // game player 0's identity
-  MpNatPunchthroughClient* natClient = nullptr;           // travels with the peer (not owned here)
-  MpNatPunchthroughDebugInterface* natDebug = nullptr;
-  uint8_t hosting = 0;
-  int localPlayerIndex = -1;
-  int localPlayerNumber = 0;
-  uint16_t localUserId = 0;
-  char localName[64] = "";
-  char localCountry[4] = "";
-  char localPlatform = 'W';
-  _MpSystemConnectedGamePlayer players[MP_CONNECTED_GAME_MAX_PLAYERS];
-};
 
 // What the lobby client asks of the owner of the record (the network control) through its
 // get-connected-game callback.

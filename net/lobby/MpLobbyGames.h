@@ -266,6 +266,8 @@ public:
   void RequestEnd();
   void AnswerConnectionRequest(bool accept, bool automatic);
   bool IsRequestOn() const { return m_request.type != 0; }
+  // A games-list update is due or under way (the list is emptied when it is asked for).
+  bool IsGamesListRequestOn() const { return m_reqGamesList != 0; }
 
   // --- operations (network control thread)
   bool GetGamesListFromKrServer();

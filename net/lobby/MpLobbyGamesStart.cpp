@@ -91,18 +91,12 @@ bool MpLobbyGames::StartGameCB()
       fail(-1, "(%s) Game has no name. [%d]", 0);
     if (ok)
     {
-      snprintf(record->name, sizeof(record->name), "%s", m_game.name);
-      record->numPlayers = m_game.numPlayers;
+      record->numPlayers = short(m_game.numPlayers);
       MpBaseCopyPeer_Unsafe(m_owner->LobbyGamePeerSlot(), lobby);
       MpBaseTransferPeer(&record->peer, lobby);
-      record->hostId = m_game.players[0].peerId;
-      record->natClient = m_owner->LobbyNatClient();
-      record->natDebug = m_owner->LobbyNatDebug();
+      record->serverId = m_game.players[0].peerId;
       record->hosting = m_created ? 1 : 0;
-      record->localPlayerIndex = -1;
-      record->localPlayerNumber = m_owner->LobbyOwnTableId() + MP_PLAYER_NUMBER_OFFSET;
-      record->localUserId = m_owner->LobbyOwnUserId();
-      record->localPlatform = 'W';
+      record->localPlayer = -1;
       if (!m_created && !MpBaseIsPeerIDOk(&m_game.players[0].peerId))
         fail(0, "(%s) No peer for host. [%d]", 0);
     }
@@ -123,39 +117,23 @@ bool MpLobbyGames::StartGameCB()
         break;
       }
       const MpLobbyPlayerView e = m_owner->LobbyPlayer(index);
-      r.playerNumber = p.tableId + MP_PLAYER_NUMBER_OFFSET;
+      r.playerId = uint32_t(p.tableId) + MP_PLAYER_NUMBER_OFFSET;
       r.userId = e.userId;
-      CopyField(r.name, sizeof(r.name), e.name);
-      snprintf(r.country, sizeof(r.country), "%.3s", e.country);
-      r.platform = e.platform;
       r.level = e.level;
-      r.value = p.connectionType;
+      CopyField(r.name, sizeof(r.name), e.name);
+      std::memset(r.country, 0, sizeof(r.country));
+      std::memcpy(r.country, e.country, strnlen(e.country, sizeof(r.country)));
+      r.platform = e.platform ? e.platform : r.platform;
       if (e.isOurself)
-      {
-        record->localPlayerIndex = i;
-        CopyField(record->localName, sizeof(record->localName), e.name);
-        snprintf(record->localCountry, sizeof(record->localCountry), "%.3s", e.country);
-        continue;
-      }
-      if (MpBaseIsGuidOk(&e.guid))
+        record->localPlayer = short(i);
+      else if (MpBaseIsGuidOk(&e.guid))
         r.id.guid.g = e.guid.g;
-      if (e.internal.ip)
-        MpNetAddressToText(e.internal, false, r.internalIp, sizeof(r.internalIp));
-      r.internalPort = e.internal.port;
-      CopyField(r.externalIp, sizeof(r.externalIp), e.externalIp);
-      CopyField(r.localPublicIp, sizeof(r.localPublicIp), e.localPublicIp);
-      CopyField(r.lanIp, sizeof(r.lanIp), e.lanIp);
-      r.playerPort = e.playerPort;
-      CopyField(r.netIp, sizeof(r.netIp), e.netIp);
-      r.netPort = e.netPort;
-      CopyField(r.stunIp, sizeof(r.stunIp), e.stunIp);
-      r.stunPort = e.stunPort;
     }
-    if (ok && record->localPlayerIndex < 0)
+    if (ok && record->localPlayer < 0)
       fail(-1, "(%s) Did not get local player number [%d]", 0);
     if (ok)
     {
-      START_LOG("Connected game [%s] setup.", record->name);
+      START_LOG("Connected game [%s] setup.", m_game.name);
       if (StartGameRK(record))
         return true;
       // StartGameRK has cleared the record already.
@@ -178,7 +156,7 @@ bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
   bool failed = false;
   if (record->hosting && record->numPlayers > 1)
   {
-    bool ready[MP_CONNECTED_GAME_MAX_PLAYERS] = {};
+    bool ready[MP_PG_MAX_PLAYERS] = {};
     START_LOG("Waiting for players to be ready...");
     MpNetPeer* peer = record->peer.GetRakPeer();
     const MpNetGuid own = peer->GetMyGUID();
@@ -212,6 +190,7 @@ bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
         }
       }
       MpNetPacket* packet = failed ? nullptr : peer->Receive();
+      const bool handled = packet != nullptr;
       if (packet)
       {
         int from = -1;
@@ -261,12 +240,12 @@ bool MpLobbyGames::StartGameRK(_MpSystemConnectedGame* record)
         else
           START_LOG("Ignoring message %d as waiting for acks.", code >= 0 ? code : int(id));
         peer->DeallocatePacket(packet);
-        continue;
       }
+      // Done as soon as the last guest is ready: what follows its ready message is the pre-game's.
       allReady = true;
       for (int i = 1; i < record->numPlayers; ++i)
         allReady = allReady && ready[i];
-      if (!allReady)
+      if (!allReady && !handled)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (allReady)

@@ -36,7 +36,7 @@ int Fail(const char* why)
 bool Exchange(LobbyTestClient& c, const std::string& name)
 {
   _MpSystemConnectedGame& r = c.Record();
-  const int other = r.localPlayerIndex == 0 ? 1 : 0;
+  const int other = r.localPlayer == 0 ? 1 : 0;
   std::string text = "hello from " + name;
   std::vector<uint8_t> m(1, 50);
   m.insert(m.end(), text.begin(), text.end());
@@ -51,7 +51,8 @@ bool Exchange(LobbyTestClient& c, const std::string& name)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
-    if (p->length > 1 && p->data[0] == 150)
+    // (the pre-game's first words, sent by the guest with its ready message, are passed over)
+    if (p->length > 11 && p->data[0] == 150 && std::memcmp(p->data + 1, "hello from ", 11) == 0)
     {
       std::printf("MESSAGE %.*s\n", int(p->length - 1), reinterpret_cast<const char*>(p->data + 1));
       std::fflush(stdout);
@@ -119,9 +120,12 @@ int main(int argc, char** argv)
   {
     double nextAsk = 0;
     if (!c.WaitFor([&](LobbyTestClient& x) {
-          if (!x.Lobby().GamesList().empty())
+          if (!x.Lobby().GamesList().empty() && !x.Lobby().IsGamesListRequestOn())
+          {
+            x.Lobby().RequestJoin(0);  // in the same tick gap: no list request can empty the list first
             return true;
-          if (x.LobbyNow() >= nextAsk)
+          }
+          if (x.Lobby().GamesList().empty() && !x.Lobby().IsGamesListRequestOn() && x.LobbyNow() >= nextAsk)
           {
             nextAsk = x.LobbyNow() + 1.0;
             x.Lobby().RequestGamesList(0);
@@ -130,7 +134,6 @@ int main(int argc, char** argv)
         }, 60))
       return Fail("no game listed");
     const auto asked = Steady::now();
-    c.With([](LobbyTestClient& x) { x.Lobby().RequestJoin(0); });
     int result = 0;
     const bool settled = c.WaitFor([&](LobbyTestClient& x) {
       const _MpSystemLobbyGame& g = x.Lobby().CurrentGame();
@@ -168,7 +171,7 @@ int main(int argc, char** argv)
   int players = 0, local = -1;
   c.With([&](LobbyTestClient& x) {
     players = x.Record().numPlayers;
-    local = x.Record().localPlayerIndex;
+    local = x.Record().localPlayer;
     x.Lobby().GameHasStarted(true);
   });
   std::printf("STARTED %d %d\n", players, local);

@@ -12,7 +12,6 @@
 #include "LobbySamples.h"
 #include "MpBase.h"
 #include "MpLobbyGames.h"
-#include "TestSupport.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -23,17 +22,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-// The lobby games' last log lines (and errors), for the message of a failed step.
-inline std::string LobbyTestLogTail()
-{
-  std::string all;
-  for (const std::string& line : TestLogLines())
-    if (line.find("Lobby") != std::string::npos || line.find("ERR") != std::string::npos ||
-        line.find("Start") != std::string::npos)
-      all += line + "\n";
-  return all.substr(all.size() > 8000 ? all.size() - 8000 : 0);
-}
 
 // Engine time of the tests: the steady clock plus a jump the test may add (for the Parts' long waits).
 struct LobbyTestClock
@@ -252,7 +240,10 @@ public:
     if (!m_record.hosting)
     {
       uint8_t want[6] = {KRS_EXTERNAL_MESSAGE, 'G', 0, 0, 0, 0};
-      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.hostId, want, sizeof(want), 1, 0);
+      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.serverId, want, sizeof(want), 1, 0);
+      // The pre-game's next word follows at once: the host's start must leave it for the pre-game.
+      uint8_t next[3] = {50, 'p', 'g'};
+      MpBaseSendMessageFromPeerToPeer(&m_record.peer, &m_record.serverId, next, sizeof(next), 1, 0);
     }
   }
   void LobbyAnswerKeepAlive(const uint8_t* m, uint32_t len) override { SendToServer(LobbyBytes(m, m + len)); }

@@ -5,6 +5,7 @@
 // address rules of the join search and the hole punching.
 #include "LobbyServerHost.h"
 #include "LobbyTestClient.h"
+#include "LobbyTestLog.h"
 #include "MpNetWire.h"
 #include "TestSupport.h"
 
@@ -63,9 +64,14 @@ protected:
   {
     alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
     ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().Created(); }));
-    bob->With([](LobbyTestClient& c) { c.Lobby().RequestGamesList(0); });
-    ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.Lobby().GamesList().size() == 1; }));
-    bob->With([](LobbyTestClient& c) { c.Lobby().RequestJoin(0); });
+    // The server's notice of the new game brings the list; the join is asked for while no other list
+    // request is due (one would empty the list before the join runs).
+    ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) {
+      if (c.Lobby().GamesList().size() != 1 || c.Lobby().IsGamesListRequestOn())
+        return false;
+      c.Lobby().RequestJoin(0);
+      return true;
+    }));
     ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 2; }))
       << LobbyTestLogTail();
   }
@@ -78,11 +84,11 @@ protected:
       const _MpSystemLobbyGame& g = c.Lobby().CurrentGame();
       return g.numPlayers == 2 && g.players[0].status == MP_GP_HOST && g.players[1].status == MP_GP_CONNECTED &&
              g.players[0].peerId.guid == a;
-    }));
+    })) << LobbyTestLogTail();
     ASSERT_TRUE(alice->WaitFor([&](LobbyTestClient& c) {
       const _MpSystemLobbyGame& g = c.Lobby().CurrentGame();
       return g.numPlayers == 2 && g.players[1].status == MP_GP_CONNECTED && g.players[1].peerId.guid == b;
-    }));
+    })) << LobbyTestLogTail();
   }
 
   LobbyTestClock clock;
@@ -168,10 +174,10 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
     const _MpSystemConnectedGame& r = c.Record();
     EXPECT_EQ(r.hosting, 1);
     EXPECT_EQ(r.numPlayers, 2);
-    EXPECT_EQ(r.localPlayerIndex, 0);
-    EXPECT_EQ(r.localPlayerNumber, aliceTable + 1000);
+    EXPECT_EQ(r.localPlayer, 0);
+    EXPECT_EQ(r.players[0].playerId, aliceTable + 1000u);
     EXPECT_TRUE(r.players[1].id.guid == bobGuid);
-    EXPECT_EQ(r.players[1].playerNumber, bobTable + 1000);
+    EXPECT_EQ(r.players[1].playerId, bobTable + 1000u);
     EXPECT_STREQ(r.players[1].name, "Bob");
     EXPECT_EQ(c.clears, 0);
     EXPECT_EQ(c.completes, 1);
@@ -184,12 +190,23 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
   bob->With([&](LobbyTestClient& c) {
     const _MpSystemConnectedGame& r = c.Record();
     EXPECT_EQ(r.hosting, 0);
-    EXPECT_EQ(r.localPlayerIndex, 1);
-    EXPECT_TRUE(r.hostId.guid == aliceGuid);
+    EXPECT_EQ(r.localPlayer, 1);
+    EXPECT_TRUE(r.serverId.guid == aliceGuid);
     EXPECT_TRUE(r.players[0].id.guid == aliceGuid);
     c.Lobby().GameHasStarted(true);
     EXPECT_FALSE(c.Lobby().Starting());
   });
+
+  // The guest's pre-game message that followed its ready message waits for the host's pre-game.
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) {
+    bool got = false;
+    while (MpNetPacket* p = c.Record().peer.GetRakPeer()->Receive())
+    {
+      got = got || (p->length == 3 && p->data[0] == 150 && p->data[1] == 'p');
+      c.Record().peer.GetRakPeer()->DeallocatePacket(p);
+    }
+    return got;
+  }, 10));
 
   // The two games speak over the connection the join made.
   uint8_t hello[] = {50, 'h', 'i'};

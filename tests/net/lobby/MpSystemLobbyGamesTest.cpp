@@ -4,7 +4,7 @@
 // this runs only inside a network namespace of its own with loopback alone (private_net.sh, the
 // NetnsLobbyClientGames entry): there no join attempt or hole-punching datagram can reach anything else.
 #include "MpSystemFixtures.h"
-#include "LobbyTestClient.h"
+#include "LobbyTestLog.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct HandOver
     if (!h.record.hosting)
     {
       uint8_t want[6] = {KRS_EXTERNAL_MESSAGE, 'G', 0, 0, 0, 0};
-      MpBaseSendMessageFromPeerToPeer(&h.record.peer, &h.record.hostId, want, sizeof(want), 1, 0);
+      MpBaseSendMessageFromPeerToPeer(&h.record.peer, &h.record.serverId, want, sizeof(want), 1, 0);
     }
   }
   void Install(MpSystem& sys)
@@ -82,9 +82,12 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
 
     host.RequestCreate();
     ASSERT_TRUE(both([&] { return host.Created() && alice.sys.LobbyIsHosting(); })) << LobbyTestLogTail();
-    guest.RequestGamesList(0);
-    ASSERT_TRUE(both([&] { return guest.GamesList().size() == 1; })) << LobbyTestLogTail();
-    guest.RequestJoin(0);
+    ASSERT_TRUE(both([&] {
+      if (guest.GamesList().size() != 1 || guest.IsGamesListRequestOn())
+        return false;
+      guest.RequestJoin(0);
+      return true;
+    })) << LobbyTestLogTail();
     ASSERT_TRUE(both([&] { return alice.sys.LobbyHasConnectionRequest(); })) << LobbyTestLogTail();
     EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_REQUEST_SHOWN);
     alice.sys.LobbyAnswerConnectionRequest(false, false);  // not a refusal: accepted
@@ -115,12 +118,12 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
     ASSERT_EQ(bobGame.releases, 1);
     EXPECT_EQ(aliceGame.clears + bobGame.clears, 0);
     EXPECT_EQ(aliceGame.record.hosting, 1);
-    EXPECT_EQ(aliceGame.record.localPlayerIndex, 0);
-    EXPECT_EQ(bobGame.record.localPlayerIndex, 1);
-    EXPECT_EQ(aliceGame.record.localPlayerNumber, alice.sys.GetTableId() + 1000);
-    EXPECT_EQ(aliceGame.record.players[1].playerNumber, bob.sys.GetTableId() + 1000);
+    EXPECT_EQ(aliceGame.record.localPlayer, 0);
+    EXPECT_EQ(bobGame.record.localPlayer, 1);
+    EXPECT_EQ(aliceGame.record.players[0].playerId, alice.sys.GetTableId() + 1000u);
+    EXPECT_EQ(aliceGame.record.players[1].playerId, bob.sys.GetTableId() + 1000u);
     EXPECT_TRUE(aliceGame.record.players[1].id.guid == bobGame.record.peer.GetRakPeer()->GetMyGUID());
-    EXPECT_TRUE(bobGame.record.hostId.guid == aliceGame.record.peer.GetRakPeer()->GetMyGUID());
+    EXPECT_TRUE(bobGame.record.serverId.guid == aliceGame.record.peer.GetRakPeer()->GetMyGUID());
 
     alice.sys.LobbyGameHasStarted(true, &aliceGame.record);
     bob.sys.LobbyGameHasStarted(true, &bobGame.record);
