@@ -888,7 +888,9 @@ void NetworkControl::GameHasStartedCB(char ok)
   // The worker must be out of the client before the main thread touches it.
   if (thread)
     thread->StopProcessing();
-  if (!GetMpSystem())
+  if (MpSystem* client = GetMpSystem())
+    client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
+  else
     DebugError(ENG_FN, "No mpsystem.");
   if (LockMutex())
   {
