@@ -581,11 +581,11 @@ char NetworkControl::UpdateThreadsDetails()
     DebugError(ENG_FN, "No mp.");
     return 0;
   }
-  // The record is in use by the lobby client from the login request on: only a thread that has not
-  // been asked to log in yet gets new details.
-  if (thread->GetState() != NCT_STATE_LOGGED_OUT || thread->IsLoggedIn())
-    return 1;
+  // The lobby client reads the record on its own thread from the moment it checked and attached it
+  // (SetupMpSystem): only a record not attached yet gets new details.
   _MpSystemUserInfo& info = thread->GetUserInfo();
+  if (info.setup || thread->GetState() != NCT_STATE_LOGGED_OUT)
+    return 1;
   if (!mp->GetDetails(&info))
     return 0;
   info.port = localPort;
