@@ -358,8 +358,25 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
   parms.height = 240;
   ASSERT_TRUE(program->CreateMainWindow("NetworkControlTest", "NetworkControlTest", &parms));
   ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 1));
+  // Not logged in: the Sleep button says so and nothing sleeps.
+  Control()->SleepCB();
+  ASSERT_TRUE(Popup("", "You must be logged in to use this feature.") || mwin->IsPopupOn());
+  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0), "You must be logged in to use this feature.");
+  mwin->PopupCloseIfOn();
+  EXPECT_FALSE(Control()->IsAsleepFlag());
   ASSERT_TRUE(Login(&screen));
   NetworkControl* control = Control();
+
+  // Minimising the window while logged in puts the game to sleep, without a popup; minimising again
+  // changes nothing; restoring it asks for the wake-up, which the next sleeping tick carries out.
+  control->HandleWindowWasMinimized(1);
+  EXPECT_TRUE(control->IsAsleepFlag());
+  EXPECT_FALSE(mwin->IsPopupOn());
+  control->HandleWindowWasMinimized(1);
+  EXPECT_TRUE(control->IsAsleepFlag());
+  control->HandleWindowWasMinimized(0);
+  EXPECT_TRUE(RunUntil([&] { return !control->IsAsleepFlag(); }, 2));
+  EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.01);
 
   ASSERT_TRUE(control->GoToSleep());
   EXPECT_TRUE(control->IsAsleepFlag());
