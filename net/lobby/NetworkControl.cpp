@@ -108,8 +108,10 @@ void NetworkControl::Exit()
     asleep = 0;
   }
   // The program's minimised hook points at this object: it must not outlive it.
-  if (EngProgram* program = EngMainGetProgram())
-    program->SetMinimisedHook(nullptr, nullptr);
+  if (minimisedHookSet)
+    if (EngProgram* program = EngMainGetProgram())
+      program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
   sleepTransition = 0;
   RemoveLobbyWindows();
   if (LockMutex())
