@@ -4,7 +4,11 @@
 // One MpSystem is owned by the network control thread and every operation runs on that thread, except
 // the Ui* members below, which the main thread (the lobby overlay, the network control) may call at any
 // time: they take only the short interface lock, never the peers' mutex that a login holds through its
-// waits, so the main thread never waits on the network.
+// waits, so the main thread never waits on the network. On the network thread, whatever the Ui*
+// members read (the notifications, the players list, the last error) is changed only under UiLock();
+// code of this thread reads it without the lock.
+//
+// The peer layer must be set up (MpBaseInit) before a login.
 //
 // Messages are built and read by LobbyProtocol; this file decides who may send what. Codes only the
 // server sends are taken only from the server's connection; external messages (player to player) only
@@ -111,8 +115,10 @@ struct _MpSystemUserInfo
   float loginVersion = 0;
   char netProgramName[32] = "";
   char roomName[64] = "";
-  // The player's stored lobby server address (16 chars, e.g. MpNetworkSettings::server_ip). A login
-  // works on its own copy; an address it found elsewhere is written here only after it logged in.
+  // The lobby server address (16 chars) the owner keeps for this record: a copy of the player's
+  // MpNetworkSettings::server_ip, not the profile itself, which the main thread owns. A login works on
+  // its own copy; an address it found elsewhere is written here only after it logged in through it,
+  // and TakeServerAddressChanged then tells the owner to store it in the profile and save.
   char* serverIp = nullptr;
   _MpSystemPlayerQuittingGameVars* quittingGame = nullptr;
   uint16_t userId = 0;
@@ -475,6 +481,8 @@ int MpSystemIsLocalIPAddress(const char* ip, bool allowLoopback);
 void MpSystemSetIpVerbose(bool on);
 // Empties the caches (a test, or a network change).
 void MpSystemClearIpCaches();
+// What the caches hold, without asking anything (each output 16 chars or null).
+void MpSystemGetCachedIpAddresses(char* external, char* localPublic, char* localLan);
 // True while MpSystemGetIpAddresses runs.
 bool MpSystemIsGettingIps();
 // A strict dotted IPv4 text (inet_pton).

@@ -28,7 +28,7 @@ char g_externalIp[kIpChars] = "";
 char g_localPublicIp[kIpChars] = "";
 char g_localLanIp[kIpChars] = "";
 char g_computerName[kNameChars] = "";
-std::atomic<bool> g_gettingIps{false};
+std::atomic<int> g_gettingIps{0};  // how many calls are at work
 std::atomic<bool> g_ipVerbose{false};
 
 void Copy(char* to, size_t size, const char* from)
@@ -59,12 +59,20 @@ bool IsLoopbackHost(const std::string& url)
 }  // namespace
 
 void MpSystemSetIpVerbose(bool on) { g_ipVerbose = on; }
-bool MpSystemIsGettingIps() { return g_gettingIps.load(); }
+bool MpSystemIsGettingIps() { return g_gettingIps.load() > 0; }
 
 void MpSystemClearIpCaches()
 {
   std::lock_guard<std::mutex> lock(g_ipLock);
   g_externalIp[0] = g_localPublicIp[0] = g_localLanIp[0] = g_computerName[0] = 0;
+}
+
+void MpSystemGetCachedIpAddresses(char* external, char* localPublic, char* localLan)
+{
+  std::lock_guard<std::mutex> lock(g_ipLock);
+  Copy(external, kIpChars, g_externalIp);
+  Copy(localPublic, kIpChars, g_localPublicIp);
+  Copy(localLan, kIpChars, g_localLanIp);
 }
 
 bool MpSystemIsIPv4Text(const char* text)
@@ -173,7 +181,7 @@ bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, c
   Copy(localPublic, kIpChars, "");
   Copy(localLan, kIpChars, "");
   Copy(computerName, kNameChars, "");
-  g_gettingIps = true;
+  g_gettingIps++;
   double start = Seconds();
   char ext[kIpChars] = "", pub[kIpChars] = "", lan[kIpChars] = "", name[kNameChars] = "";
   {
@@ -280,7 +288,7 @@ bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, c
   }
   if (g_ipVerbose)
     DebugInfo("IP> Time to get ips: %.2f (Total: %.2f)", Seconds() - externalTime, Seconds() - start);
-  g_gettingIps = false;
+  g_gettingIps--;
   return any;
 }
 

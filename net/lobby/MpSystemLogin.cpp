@@ -351,7 +351,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
     DebugInfo("%s:MpS %.2f > Getting IPs...", m_name, Now());
   GetLocalIPAddress(false);
   char ext[16] = "", pub[16] = "", lan[16] = "";
-  MpSystemGetIpAddresses(ext, pub, lan, nullptr, nullptr);
+  MpSystemGetCachedIpAddresses(ext, pub, lan);
   const uint16_t lobbyPort = uint16_t(EngSettingsGetInt(MP_SETTING_LOBBY_PORT, MP_LOBBY_PORT_DEFAULT));
   if (m_verbosity > 0)
   {
@@ -480,11 +480,11 @@ uint16_t MpSystem::LoginAtKorrinServer()
   if (m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Received INIT_RESPONSE from KrServer [id: %u]", m_name, Now(), unsigned(info->userId));
 
-  MpSystemGetIpAddresses(ext, pub, lan, nullptr, nullptr);
+  MpSystemGetCachedIpAddresses(ext, pub, lan);
   if (!pub[0] && !lan[0])
   {
     GetLocalIPAddress(false);
-    MpSystemGetIpAddresses(ext, pub, lan, nullptr, nullptr);
+    MpSystemGetCachedIpAddresses(ext, pub, lan);
   }
   if (!ext[0] && !pub[0] && !lan[0])
   {
@@ -730,7 +730,8 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
     return false;
   }
   char ext[16] = "", pub[16] = "";
-  if (MpSystemIsGettingIps() || !MpSystemGetIpAddresses(ext, pub, nullptr, nullptr, nullptr) || (!ext[0] && !pub[0]))
+  MpSystemGetCachedIpAddresses(ext, pub, nullptr);
+  if (!ext[0] && !pub[0])
   {
     DebugError(ENG_FN, "Could not get local IPs");
     return false;
@@ -741,6 +742,8 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
 void MpSystem::Disconnect(bool disconnect, bool destroy)
 {
   LobbyDisconnectGamePlayers(0);
+  // The server's silence is watched only while connected: a stale time would end a later session.
+  m_lastKeepAliveTime = 0;
   PeerLock lock(m_mutex);
   if (MpBaseIsPeerOk(&m_lobbyPeer))
   {

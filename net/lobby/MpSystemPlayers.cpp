@@ -84,7 +84,6 @@ uint8_t MpSystem::Tick()
   {
     if (m_verbosity > 0)
       DebugInfo("%s:MpS > Logging out as no messages from server (%.1f, %.1f)", m_name, Now(), m_lastKeepAliveTime);
-    m_lastKeepAliveTime = 0;
     LogoutAtKorrinServer();
     Reconnect();
     m_lastTickResult = MPS_TICK_LOGGED_OUT;

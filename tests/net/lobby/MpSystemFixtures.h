@@ -202,6 +202,23 @@ public:
     std::lock_guard<std::mutex> lock(m_lock);
     m_others.push_back(record);
   }
+  // The next LIST_RESPONSE comes after a PLAYER_LEFT of that table id.
+  void SetLeftBeforeNextList(uint16_t tableId)
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_leftBeforeList = tableId;
+  }
+  int ListsAsked()
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_listsAsked;
+  }
+  // The news of LOGIN_ACCEPTED lose their terminating zero.
+  void SetUnterminatedNews()
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_badNews = true;
+  }
   // GET_PLAYER_DETAILS about that table id go unanswered; the number asked is counted.
   void SetSilentDetails(uint16_t tableId)
   {
@@ -289,11 +306,18 @@ private:
           accepted.tableId = m_clientTableId;
           accepted.userId = m_login.userId;
           accepted.news = "Scripted news";
-          Reply(p->guid, LobbyBuildLoginAccepted(accepted));
+          LobbyBytes reply = LobbyBuildLoginAccepted(accepted);
+          if (m_badNews)
+            reply[80 + accepted.news.size()] = '!';
+          Reply(p->guid, reply);
         }
       }
       else if (code == KRS_LIST_V6)
       {
+        m_listsAsked++;
+        if (m_leftBeforeList)
+          Reply(p->guid, LobbyBuildPlayerLeft({m_leftBeforeList, 30090}));
+        m_leftBeforeList = 0;
         KRsPlayerRecord self;
         self.tableId = m_clientTableId;
         self.userId = m_login.userId;
@@ -332,6 +356,9 @@ private:
   uint8_t m_rejectReason = 0;
   std::string m_rejectText;
   std::vector<KRsPlayerRecord> m_others;
+  bool m_badNews = false;
+  uint16_t m_leftBeforeList = 0;
+  int m_listsAsked = 0;
   uint16_t m_silentDetails = 0;
   int m_silentDetailsAsked = 0;
 };

@@ -296,6 +296,29 @@ TEST_F(ScriptedLobbyTest, LoginRejectedGivesTheReasonsText)
   }
 }
 
+// News without their terminating zero are dropped alone: the login stands.
+TEST_F(ScriptedLobbyTest, BadNewsDoNotStopTheLogin)
+{
+  script.SetUnterminatedNews();
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  TestClearLog();
+  EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  EXPECT_TRUE(TestLogContains("Problem in news."));
+  EXPECT_EQ(ann.sys.GetNews(), "");
+}
+
+// A port below 1024 stops the login before anything is made.
+TEST_F(ScriptedLobbyTest, LowPortStopsTheLoginFirst)
+{
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ann.info.port = 1023;
+  EXPECT_FALSE(ann.Login());
+  EXPECT_STREQ(ann.sys.GetLastError(), "Internal Error (BP)");
+  EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);
+  EXPECT_EQ(ann.sys.GetLoginAttemptCounter(), 0);
+  EXPECT_EQ(script.Logins(), 0);
+}
+
 TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsAndReconnects)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
@@ -399,6 +422,21 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
   EXPECT_EQ(n.playerEvents[0].joined, 0);
   EXPECT_EQ(n.playersList, 1);
   EXPECT_EQ(script.Logins(), 1);
+}
+
+// A PLAYER_LEFT while the list is being fetched spoils that fetch: the list is asked for again.
+TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
+{
+  script.AddListedPlayer(Listed(7, "Bob"));
+  script.SetLeftBeforeNextList(7);
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  TestClearLog();
+  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.TickUntil([&] { return script.ListsAsked() == 1 && TestLogContains("Did not get player list."); }));
+  EXPECT_EQ(ann.sys.GetNumPlayersInList(), 0);
+  clock.Advance(3.0);
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == 2; }));
+  EXPECT_EQ(script.ListsAsked(), 2);
 }
 
 TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
