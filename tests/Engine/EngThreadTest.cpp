@@ -226,6 +226,30 @@ TEST(Mutex, NotSetUpAndSetupTwice)
   EXPECT_TRUE(m.Unlock());
 }
 
+TEST(Mutex, TryLockTakesAFreeMutexOnlyAndSaysNothing)
+{
+  EngMutex m(3.0);
+  std::atomic<bool> held{false}, release{false};
+  std::thread holder([&] {
+    m.Lock();
+    held = true;
+    while (!release)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m.Unlock();
+  });
+  ASSERT_TRUE(WaitFor([&] { return held.load(); }));
+  TestClearLog();
+  auto start = Clock::now();
+  EXPECT_FALSE(m.TryLock());  // held elsewhere: at once, not after the 3 s time-out
+  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
+  release = true;
+  holder.join();
+  ASSERT_TRUE(m.TryLock());
+  EXPECT_FALSE(m.TryLock());  // not re-entrant
+  EXPECT_TRUE(m.Unlock());
+}
+
 TEST(Mutex, LockGivesUpAfterItsTimeOut)
 {
   EngMutex m(0.1);
