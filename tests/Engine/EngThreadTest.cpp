@@ -226,30 +226,6 @@ TEST(Mutex, NotSetUpAndSetupTwice)
   EXPECT_TRUE(m.Unlock());
 }
 
-TEST(Mutex, TryLockTakesAFreeMutexOnlyAndSaysNothing)
-{
-  EngMutex m(3.0);
-  std::atomic<bool> held{false}, release{false};
-  std::thread holder([&] {
-    m.Lock();
-    held = true;
-    while (!release)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m.Unlock();
-  });
-  ASSERT_TRUE(WaitFor([&] { return held.load(); }));
-  TestClearLog();
-  auto start = Clock::now();
-  EXPECT_FALSE(m.TryLock());  // held elsewhere: at once, not after the 3 s time-out
-  EXPECT_LT(SecondsSince(start), 1.0);
-  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
-  release = true;
-  holder.join();
-  ASSERT_TRUE(m.TryLock());
-  EXPECT_FALSE(m.TryLock());  // not re-entrant
-  EXPECT_TRUE(m.Unlock());
-}
-
 TEST(Mutex, LockGivesUpAfterItsTimeOut)
 {
   EngMutex m(0.1);
@@ -270,6 +246,12 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(TestLogContains("Could not lock mutex."));
   EXPECT_FALSE(m.Unlock());  // not ours
+  // One silent attempt: refused at once while held elsewhere.
+  TestClearLog();
+  start = Clock::now();
+  EXPECT_FALSE(m.TryLock());
+  EXPECT_LT(SecondsSince(start), 0.05);
+  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
 
   // A longer time-out outlasts the holder.
   EngMutex patient(5.0);
@@ -286,6 +268,9 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   release = true;
   holder.join();
   holder2.join();
+  ASSERT_TRUE(m.TryLock());  // free again
+  EXPECT_FALSE(m.TryLock());  // not re-entrant
+  EXPECT_TRUE(m.Unlock());
 }
 
 TEST(Mutex, SecondLockByTheHolderIsRefused)
