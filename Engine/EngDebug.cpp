@@ -580,7 +580,6 @@ bool DebugInit(const char* logFileName, bool deleteExisting, int numGames, bool 
   }
   g_debug.setup = 1;
   // What was said before the log had its place (the settings file is read first) opens the new log.
-  // The table keeps the last messages only: lines said before may have left it already.
   for (int i = std::max(0, g_debug.count - g_debug.linesBeforeSetup); i < g_debug.count; ++i)
     AppendMessageToFile(i, g_debug.timePrefix && g_debug.messages[i].code != DEBUG_MSG_RAW);
   g_debug.linesBeforeSetup = 0;
@@ -635,6 +634,7 @@ void DebugClearLog()
 {
   std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   g_debug.count = 0;
+  g_debug.linesBeforeSetup = 0;
   g_debug.recreate = 1;
   for (DebugGame& g : g_debug.games)
     g.recreate = 1;

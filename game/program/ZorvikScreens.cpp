@@ -27,6 +27,7 @@
 #include "Layouts.h"
 #include "LogScreen.h"
 #include "MainRoadScreens.h"
+#include "MpMatchScreens.h"
 #include "UserScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -128,8 +129,8 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
   LIT(SCREEN_tmPG, NONE("ZorvikMpPreGameCC"), -1, 8, 3),
-  PLAIN(SCREEN_tmGO, NONE("ZorvikMpGameOverCC")),
-  PLAIN(SCREEN_tmPU, NONE("ZorvikMpGamePausedCC")),
+  PLAIN(SCREEN_tmGO, CC(ZorvikMpGameOverCC)),
+  PLAIN(SCREEN_tmPU, CC(ZorvikMpGamePausedCC)),
   // Direct connection: registered, opened by no other screen.
   PLAIN(SCREEN_mpDS, CC(DirectServerCC)),
   PLAIN(SCREEN_mpDC, CC(DirectClientCC)),

@@ -223,10 +223,8 @@ MpNetSystemAddress MpNetPeer::GetBoundAddress() const
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
 {
-  for (auto& [peer, c] : m_connections)
-    if (c->helloDone && c->guid.g == g)
-      return c.get();
-  return nullptr;
+  const auto it = m_byIdentity.find(g);
+  return it == m_byIdentity.end() ? nullptr : it->second;
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByAddress(const MpNetSystemAddress& a) const
@@ -406,6 +404,8 @@ void MpNetPeer::RemoveConnection(ENetPeer* peer)
     delete p;
   MpNetGuid guid = it->second->guid;
   bool known = it->second->helloDone;
+  if (known)
+    m_byIdentity.erase(guid.g);
   m_connections.erase(it);
   if (known)
     for (MpNetPlugin* plugin : m_plugins)
@@ -605,6 +605,7 @@ void MpNetPeer::HandleEvent(void* raw)
         {
           c->helloDone = true;
           c->guid.g = identity;
+          m_byIdentity[identity] = c;
           c->guid.systemIndex = c->peer->incomingPeerID;
           QueueIdentifier(c->outgoing ? MP_ID_CONNECTION_REQUEST_ACCEPTED : MP_ID_NEW_INCOMING_CONNECTION, *c);
           for (MpNetPacket* p : c->early)

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
@@ -218,6 +219,8 @@ private:
   MpNetTimes m_times;
   unsigned m_maxIncoming = 0;
   std::map<_ENetPeer*, std::unique_ptr<Connection>> m_connections;
+  // The connections whose identity has come, by that identity (an index into m_connections).
+  std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
