@@ -108,8 +108,10 @@ void NetworkControl::Exit()
     asleep = 0;
   }
   // The program's minimised hook points at this object: it must not outlive it.
-  if (EngProgram* program = EngMainGetProgram())
-    program->SetMinimisedHook(nullptr, nullptr);
+  if (minimisedHookSet)
+    if (EngProgram* program = EngMainGetProgram())
+      program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
   sleepTransition = 0;
   RemoveLobbyWindows();
   if (LockMutex())
@@ -581,11 +583,11 @@ char NetworkControl::UpdateThreadsDetails()
     DebugError(ENG_FN, "No mp.");
     return 0;
   }
-  // The record is in use by the lobby client from the login request on: only a thread that has not
-  // been asked to log in yet gets new details.
-  if (thread->GetState() != NCT_STATE_LOGGED_OUT || thread->IsLoggedIn())
-    return 1;
+  // The lobby client reads the record on its own thread from the moment it checked and attached it
+  // (SetupMpSystem): only a record not attached yet gets new details.
   _MpSystemUserInfo& info = thread->GetUserInfo();
+  if (info.setup || thread->GetState() != NCT_STATE_LOGGED_OUT)
+    return 1;
   if (!mp->GetDetails(&info))
     return 0;
   info.port = localPort;
@@ -888,7 +890,9 @@ void NetworkControl::GameHasStartedCB(char ok)
   // The worker must be out of the client before the main thread touches it.
   if (thread)
     thread->StopProcessing();
-  if (!GetMpSystem())
+  if (MpSystem* client = GetMpSystem())
+    client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
+  else
     DebugError(ENG_FN, "No mpsystem.");
   if (LockMutex())
   {

@@ -388,6 +388,7 @@ private:
   char restoreFullScreen = 0;
   char wakeRequested = 0, wakeWindowRestored = 0;  // under the mutex
   char sleepTransition = 0;
+  char minimisedHookSet = 0;  // the program's minimised hook is ours (removed by waking and Exit)
   char threadCreated = 0;
   unsigned char* showNumOnlineOption;
   unsigned char* autoLoginOption;

@@ -87,6 +87,7 @@ char NetworkControl::GoToSleep()
     sleepTransition = 0;
     return 0;
   }
+  minimisedHookSet = 1;
   LogOwn("NC> Going to sleep.");
   if (!EngScreenWindowed)
   {
@@ -96,6 +97,7 @@ char NetworkControl::GoToSleep()
     {
       // Nothing to minimise: undo what was set up, so that later sleeps and window events still work.
       program->SetMinimisedHook(nullptr, nullptr);
+      minimisedHookSet = 0;
       restoreFullScreen = 0;
       sleepTransition = 0;
       return 0;
@@ -127,6 +129,7 @@ char NetworkControl::DoWakeUp()
   EngProgram* program = EngMainGetProgram();
   if (program)
     program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
   if (thread)
     thread->SetTickInterval(kAwakeTickSeconds);
   if (EngWindow* window = program ? program->GetMainWindow() : nullptr)

@@ -8,10 +8,7 @@
 #include "Account.h"
 #include "AccountWeb.h"
 #include "EngDebug.h"
-#if __has_include("MpConnectedGame.h")
 #include "MpConnectedGame.h"
-#define ZORVIK_HAS_CONNECTED_GAME 1
-#endif
 #include "MpSystem.h"
 #include "MWin.h"
 #include "User.h"
@@ -62,12 +59,7 @@ Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVe
 
 Mp::~Mp() { Exit(); }
 
-#ifdef ZORVIK_HAS_CONNECTED_GAME
 void Mp::ConnectedGameDeleter::operator()(_MpSystemConnectedGame* record) const { delete record; }
-#else
-// The record arrives with the lobby games; until then none is ever made.
-void Mp::ConnectedGameDeleter::operator()(_MpSystemConnectedGame*) const {}
-#endif
 
 void Mp::Exit()
 {
@@ -159,9 +151,7 @@ _MpSystemConnectedGame* Mp::CreateConnectedGame()
     DebugError(ENG_FN, "Already setup.");
     connectedGame.reset();
   }
-#ifdef ZORVIK_HAS_CONNECTED_GAME
   connectedGame.reset(new (std::nothrow) _MpSystemConnectedGame());
-#endif
   if (!connectedGame)
     DebugError(ENG_FN, "Out of memory.");
   return connectedGame.get();

@@ -14,6 +14,8 @@
 #include "EngSettings.h"
 #include "LobbyServerHost.h"
 #include "MpBase.h"
+#include "MpConnectedGame.h"
+#include "MpLobbyGames.h"
 #include "MpSystem.h"
 #include "NetworkControl.h"
 #include "NetworkControlThread.h"
@@ -163,6 +165,17 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   }
   void PlayMpSound(_MpSystemSoundType sound) override { sounds.push_back(sound); }
   std::vector<NetworkChatLine> GetPreGameChatLines() override { return chat; }
+  // The pre-game takes the connected game: kept for the test, which then plays the pre-game's part.
+  bool SetupPreGame(_MpSystemConnectedGame* record, void (*)(char, void*), void*) override
+  {
+    connected = record;
+    return true;
+  }
+  bool GoToPreGameScreen() override
+  {
+    current = EngFourCC("tmPG");
+    return true;
+  }
   // NetworkControlHost
   const char* GameName() override { return "Zorvik"; }
   const char* GameTitle() override { return "Zorvik Lite"; }
@@ -190,6 +203,7 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   std::vector<int> sounds;
   std::vector<NetworkChatLine> chat;
   ViewsRecord views;
+  _MpSystemConnectedGame* connected = nullptr;
 };
 
 class NetworkControlTest : public MWinButtonTest
@@ -358,8 +372,25 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
   parms.height = 240;
   ASSERT_TRUE(program->CreateMainWindow("NetworkControlTest", "NetworkControlTest", &parms));
   ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 1));
+  // Not logged in: the Sleep button says so and nothing sleeps.
+  Control()->SleepCB();
+  ASSERT_TRUE(Popup("", "You must be logged in to use this feature.") || mwin->IsPopupOn());
+  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0), "You must be logged in to use this feature.");
+  mwin->PopupCloseIfOn();
+  EXPECT_FALSE(Control()->IsAsleepFlag());
   ASSERT_TRUE(Login(&screen));
   NetworkControl* control = Control();
+
+  // Minimising the window while logged in puts the game to sleep, without a popup; minimising again
+  // changes nothing; restoring it asks for the wake-up, which the next sleeping tick carries out.
+  control->HandleWindowWasMinimized(1);
+  EXPECT_TRUE(control->IsAsleepFlag());
+  EXPECT_FALSE(mwin->IsPopupOn());
+  control->HandleWindowWasMinimized(1);
+  EXPECT_TRUE(control->IsAsleepFlag());
+  control->HandleWindowWasMinimized(0);
+  EXPECT_TRUE(RunUntil([&] { return !control->IsAsleepFlag(); }, 2));
+  EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.01);
 
   ASSERT_TRUE(control->GoToSleep());
   EXPECT_TRUE(control->IsAsleepFlag());
@@ -376,6 +407,95 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
   EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.01);
   EXPECT_FALSE(control->DoWakeUp());
   EXPECT_TRUE(TestLogContains("Not asleep"));
+}
+
+TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWithoutALogout)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  MpLobbySetLoopbackTargetsAllowed(true);
+  // The guest: a second game in this process, on the next ports.
+  TestGame guest(mwin.get(), &font);
+  ASSERT_TRUE(guest.account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1));
+  guest.user.GetInfo()->UserId = 78;
+  std::snprintf(guest.user.GetInfo()->Name, sizeof(guest.user.GetInfo()->Name), "Carol");
+  guest.Settings()->local_port = uint16_t(game->Settings()->local_port + 2);
+  NetworkGame guestLink(&guest, 0, "ZorvikR3", 3.0f, 2, 2, 1);
+  RecordingScreen guestScreen;
+  ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 1));
+  ASSERT_TRUE(guestLink.Setup(MP_GAME_TYPE_PRIVATE, "Room", 1));
+  ASSERT_TRUE(Login(&screen));
+  NetworkControl* guestControl = guestLink.GetMp(0)->GetNetworkControl(0);
+  guestControl->StartingCB(&guestScreen);
+  auto both = [&](const std::function<bool()>& done, double seconds) {
+    return RunUntil([&] {
+      guestLink.Tick();
+      return done();
+    }, seconds);
+  };
+  ASSERT_TRUE(both([&] { return guestControl->IsLoggedIn(); }, 20));
+
+  MpLobbyGames* hostGames = Control()->GetMpSystem()->GetLobbyGames();
+  MpLobbyGames* guestGames = guestControl->GetMpSystem()->GetLobbyGames();
+  hostGames->RequestCreate();
+  double nextAsk = 0;
+  ASSERT_TRUE(both([&] {
+    if (!guestGames->GamesList().empty())
+      return true;
+    if (EngMainGetTime() >= nextAsk)
+    {
+      nextAsk = EngMainGetTime() + 1.0;
+      guestGames->RequestGamesList(0);
+    }
+    return false;
+  }, 30)) << "no game listed";
+  guestGames->RequestJoin(0);
+  ASSERT_TRUE(both([&] { return hostGames->ConnectionRequest().type == 2; }, 60)) << "no join request";
+  hostGames->AnswerConnectionRequest(true, false);
+  ASSERT_TRUE(both([&] {
+    return hostGames->CurrentGame().numPlayers == 2 && hostGames->CurrentGame().players[1].status == MP_GP_CONNECTED;
+  }, 30)) << "the guest did not become a player";
+  both([] { return false; }, 1.5);  // the guest's details cross before the start
+  longestFrame = 0;
+  hostGames->RequestStart();
+
+  // Both sides reach the pre-game with the record, the lobby thread of each ends without a logout.
+  ASSERT_TRUE(both([&] { return game->connected && guest.connected; }, 40)) << "not handed over";
+  printf("[ longest frame during the host's start: %.1f ms ]\n", longestFrame * 1000);
+  EXPECT_EQ(game->current, EngFourCC("tmPG"));
+  EXPECT_EQ(guest.current, EngFourCC("tmPG"));
+  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_HANDED_OVER);
+  Control()->GameHasStartedCB(1);
+  guestControl->GameHasStartedCB(1);
+  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_STARTED);
+  EXPECT_FALSE(Control()->IsThreadCreated());
+  EXPECT_FALSE(guestControl->IsThreadCreated());
+  EXPECT_EQ(game->views.deleted, 1);  // the overlay and the chat went with the thread
+  both([] { return false; }, 0.2);
+  EXPECT_TRUE(link->GetMp(1)) << "the session went: the thread was destroyed with a logout";
+  EXPECT_TRUE(guestLink.GetMp(1));
+
+  // The first message over the moved connection, host to guest.
+  _MpSystemConnectedGame& h = *game->connected;
+  _MpSystemConnectedGame& g = *guest.connected;
+  EXPECT_EQ(h.hosting, 1);
+  EXPECT_EQ(g.hosting, 0);
+  const uint8_t hello[] = {50, 'h', 'i'};
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&h.peer, &h.players[h.localPlayerIndex == 0 ? 1 : 0].id,
+                                              const_cast<uint8_t*>(hello), sizeof(hello), 1, 0));
+  bool arrived = false;
+  for (int i = 0; i < 400 && !arrived; ++i)
+  {
+    while (MpNetPacket* p = g.peer.GetRakPeer()->Receive())
+    {
+      arrived |= p->length == 3 && p->data[0] == 150 && p->data[1] == 'h';
+      g.peer.GetRakPeer()->DeallocatePacket(p);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(arrived);
+  guestLink.RemoveNow();
 }
 
 // ---- Player reports ------------------------------------------------------------------------------
