@@ -206,7 +206,7 @@ TEST_P(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NetworkScreensShot,
                          testing::Values(ShotSize{800, 600}, ShotSize{640, 480}, ShotSize{1280, 720},
-                                         ShotSize{1920, 1080}),
+                                         ShotSize{1280, 1024}),  // the largest the test display holds
                          [](const testing::TestParamInfo<ShotSize>& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

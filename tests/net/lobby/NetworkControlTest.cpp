@@ -482,7 +482,7 @@ TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWit
   EXPECT_EQ(h.hosting, 1);
   EXPECT_EQ(g.hosting, 0);
   const uint8_t hello[] = {50, 'h', 'i'};
-  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&h.peer, &h.players[h.localPlayerIndex == 0 ? 1 : 0].id,
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&h.peer, &h.players[h.localPlayer == 0 ? 1 : 0].id,
                                               const_cast<uint8_t*>(hello), sizeof(hello), 1, 0));
   bool arrived = false;
   for (int i = 0; i < 400 && !arrived; ++i)
