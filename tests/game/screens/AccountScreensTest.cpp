@@ -778,3 +778,30 @@ TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
   ASSERT_FALSE(reg->IsUpdateMode());
   EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
 }
+
+// The e-mail check at account creation fails at the service: the problem is told in a popup that stays
+// until the player closes it (it closed by itself after 3 s, before a player had read it).
+TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
+{
+  TestHttpReply broken;
+  broken.body = "X NODB";
+  service.SetReply(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, broken);
+  AccountScreensGoTo(screens, SCREEN_aNSL, "");
+  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  Press(choice, choice->Get(AccNewSelW::Create));
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  reg->TickCB();  // starts editing the e-mail
+  Type(reg->Get(AccRegW::Email), "new@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  reg->TickCB();  // checks the e-mail at the service
+  EXPECT_STREQ(AccountScreensLastMessage(), "A problem occurred trying to connect to the server.");
+  ASSERT_TRUE(mwin->IsPopupOn());
+  for (int i = 0; i < 10; ++i)
+  {
+    EngMainTime += 1.0;
+    mwin->Tick();
+  }
+  EXPECT_TRUE(mwin->IsPopupOn()) << "still shown ten seconds later";
+  EXPECT_FALSE(service.HasAccount(""));
+}
