@@ -11,6 +11,7 @@
 #include "EngMemory.h"
 #include "EngProgram.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ struct DebugState
   char inWrite = 0;
   char fatalInProgress = 0;
   char assertInProgress[2] = {0, 0};
+  int linesBeforeSetup = 0;  // the newest lines said before DebugInit, written to its log when it opens
 };
 
 DebugState g_debug;
@@ -165,10 +167,10 @@ void NameFromSignature(const char* sig, char* buf, int size)
 // 3. Adding a message
 // ================================================================================================
 
-void AppendLastMessageToFile(bool timePrefix)
+void AppendMessageToFile(int index, bool timePrefix)
 {
   g_debug.inWrite = 1;
-  const DebugMessage& m = g_debug.messages[g_debug.count - 1];
+  const DebugMessage& m = g_debug.messages[index];
   const char* name = g_debug.logFileName;
   char* recreate = &g_debug.recreate;
   if (g_debug.perGameFiles && ValidGame(m.game) && g_debug.games[int(m.game)].fileName)
@@ -215,7 +217,9 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
     else
       snprintf(m.text, sizeof(m.text), "%s %s", kCodePrefix[code], text);
     g_debug.count++;
-    AppendLastMessageToFile(g_debug.timePrefix && code != DEBUG_MSG_RAW);
+    AppendMessageToFile(g_debug.count - 1, g_debug.timePrefix && code != DEBUG_MSG_RAW);
+    if (!g_debug.setup)
+      g_debug.linesBeforeSetup = std::min(g_debug.linesBeforeSetup + 1, g_debug.count);
 
     if (g_debug.count >= DEBUG_MAX_MESSAGES)
     {
@@ -227,6 +231,7 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
       marker.note = 0;
       snprintf(marker.text, sizeof(marker.text), "%s", kLogsRemoved);
       g_debug.count = keep;
+      g_debug.linesBeforeSetup = std::min(g_debug.linesBeforeSetup, keep - 1);
     }
 
     if (code != DEBUG_MSG_EXIT)
@@ -574,6 +579,10 @@ bool DebugInit(const char* logFileName, bool deleteExisting, int numGames, bool 
     g.prefixLength = int(strlen(g.prefix));
   }
   g_debug.setup = 1;
+  // What was said before the log had its place (the settings file is read first) opens the new log.
+  for (int i = g_debug.count - g_debug.linesBeforeSetup; i < g_debug.count; ++i)
+    AppendMessageToFile(i, g_debug.timePrefix && g_debug.messages[i].code != DEBUG_MSG_RAW);
+  g_debug.linesBeforeSetup = 0;
   return true;
 }
 
@@ -652,6 +661,7 @@ void DebugResetForTests()
   std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   FreeGames();
   g_debug.count = 0;
+  g_debug.linesBeforeSetup = 0;
   g_debug.numGames = 0;
   g_debug.perGameFiles = 0;
   g_debug.setup = 0;

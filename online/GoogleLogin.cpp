@@ -145,8 +145,13 @@ bool GPlus::RequestToken(const std::string& code)
                                         GP_READ_TIMEOUT_SECONDS, nullptr) ||
       !transfer.GetDownloadedData())
     return false;
+  return TakeTokenReply(transfer.GetDownloadedData());
+}
+
+bool GPlus::TakeTokenReply(const char* text)
+{
   json::Object reply;
-  if (!EngJsonReadObjectFromString(&reply, transfer.GetDownloadedData()) || !reply.is_object())
+  if (!text || !EngJsonReadObjectFromString(&reply, text) || !reply.is_object())
     return false;
   auto it = reply.find("access_token");
   if (it == reply.end() || !it->is_string() || it->get<std::string>().empty())
@@ -166,49 +171,8 @@ int GPlus::ReadDetails()
     std::string url = LoginSettingAddress(GP_SETTING_API, GP_DEFAULT_API) + "/plus/v1/people/me";
     std::string query = "access_token=" + WebServiceUrlEncode(accessToken.c_str());
     CurlInterface transfer("GpGetD");
-    json::Object profile;
-    if (transfer.DownloadFromUrl(url.c_str(), query.c_str(), 4096, 0, GP_READ_TIMEOUT_SECONDS, nullptr) &&
-        transfer.GetDownloadedData() && EngJsonReadObjectFromString(&profile, transfer.GetDownloadedData()) &&
-        profile.is_object())
-    {
-      try
-      {
-        userId = Text(profile, "id", 48);
-        userName = Text(profile, "displayName", 64);
-        auto emails = profile.find("emails");
-        if (emails != profile.end() && emails->is_array())
-          for (const json::Object& entry : *emails)
-          {
-            std::string value = entry.is_object() ? Text(entry, "value", 100) : "";
-            if (!value.empty() && EngMiscIsEmailAddressValid(value.c_str(), 100))
-            {
-              email = value;
-              break;
-            }
-          }
-        auto names = profile.find("name");
-        if (names != profile.end() && names->is_object())
-        {
-          lastName = Text(*names, "familyName", 32);
-          firstName = Text(*names, "givenName", 32);
-        }
-        auto image = profile.find("image");
-        if (image != profile.end() && image->is_object())
-        {
-          imageUrl = Text(*image, "url", 512);
-          size_t q = imageUrl.find('?');
-          if (q != std::string::npos)
-            imageUrl.resize(q);
-          // Only a web address is kept: it is fetched later.
-          if (!StartsWith(imageUrl, "https://") && !StartsWith(imageUrl, "http://"))
-            imageUrl.clear();
-        }
-      }
-      catch (const std::exception& e)
-      {
-        DebugError(ENG_FN, "Exception <%s>", e.what());
-      }
-    }
+    if (transfer.DownloadFromUrl(url.c_str(), query.c_str(), 4096, 0, GP_READ_TIMEOUT_SECONDS, nullptr))
+      TakeProfile(transfer.GetDownloadedData());
   }
   CloseBrowser();
   // The sign-in is over either way: one profile read and one callback per sign-in.
@@ -223,6 +187,50 @@ int GPlus::ReadDetails()
   DebugError(ENG_FN, "Could not get data");
   Clear();
   return Fail(nullptr, (std::string("An error occurred while connecting.") + kAdvice).c_str(), false);
+}
+
+void GPlus::TakeProfile(const char* text)
+{
+  json::Object profile;
+  if (!text || !EngJsonReadObjectFromString(&profile, text) || !profile.is_object())
+    return;
+  try
+  {
+    userId = Text(profile, "id", 48);
+    userName = Text(profile, "displayName", 64);
+    auto emails = profile.find("emails");
+    if (emails != profile.end() && emails->is_array())
+      for (const json::Object& entry : *emails)
+      {
+        std::string value = entry.is_object() ? Text(entry, "value", 100) : "";
+        if (!value.empty() && EngMiscIsEmailAddressValid(value.c_str(), 100))
+        {
+          email = value;
+          break;
+        }
+      }
+    auto names = profile.find("name");
+    if (names != profile.end() && names->is_object())
+    {
+      lastName = Text(*names, "familyName", 32);
+      firstName = Text(*names, "givenName", 32);
+    }
+    auto image = profile.find("image");
+    if (image != profile.end() && image->is_object())
+    {
+      imageUrl = Text(*image, "url", 512);
+      size_t q = imageUrl.find('?');
+      if (q != std::string::npos)
+        imageUrl.resize(q);
+      // Only a web address is kept: it is fetched later.
+      if (!StartsWith(imageUrl, "https://") && !StartsWith(imageUrl, "http://"))
+        imageUrl.clear();
+    }
+  }
+  catch (const std::exception& e)
+  {
+    DebugError(ENG_FN, "Exception <%s>", e.what());
+  }
 }
 
 const char* GPlus::GetUserImageUrl(char report)

@@ -72,6 +72,12 @@ public:
   std::string AuthorisationAddress() const;
   static void ResetTickTimer();
 
+  // The provider's replies (outside input): the token reply's "access_token" (true when one was taken);
+  // the profile's id, names, first valid e-mail and picture address (a web address only, its query
+  // dropped), each cut to its size. Anything unreadable leaves the details as they were.
+  bool TakeTokenReply(const char* reply);
+  void TakeProfile(const char* reply);
+
 private:
   int OnAddress(const std::string& address) override;
   int ReadDetails() override;

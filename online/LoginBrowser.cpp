@@ -2,7 +2,6 @@
 #include "LoginBrowser.h"
 
 #include "EngBrowser.h"
-#include "EngSettings.h"
 
 #include <cstdlib>
 
@@ -36,11 +35,3 @@ private:
 }  // namespace
 
 std::unique_ptr<LoginBrowser> LoginBrowserMakeWindow() { return std::make_unique<WindowBrowser>(); }
-
-std::string LoginSettingAddress(const char* key, const char* def)
-{
-  std::string value = EngSettingsGetString(key, def);
-  while (!value.empty() && value.back() == '/')
-    value.pop_back();
-  return value;
-}

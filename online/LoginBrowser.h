@@ -27,6 +27,3 @@ public:
 
 // The game's browser window (EngBrowser).
 std::unique_ptr<LoginBrowser> LoginBrowserMakeWindow();
-
-// Reads a setting that holds an address: the value without a trailing '/', or def.
-std::string LoginSettingAddress(const char* key, const char* def);

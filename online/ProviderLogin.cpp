@@ -5,6 +5,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "EngMiscSystem.h"
+#include "EngSettings.h"
 #include "MWin.h"
 
 ProviderLogin::ProviderLogin(const Rules& rules_, const char* name_, MWin* mwin_, int verbose_,
@@ -17,6 +18,14 @@ ProviderLogin::ProviderLogin(const Rules& rules_, const char* name_, MWin* mwin_
 }
 
 ProviderLogin::~ProviderLogin() { CloseBrowser(); }
+
+std::string LoginSettingAddress(const char* key, const char* def)
+{
+  std::string value = EngSettingsGetString(key, def);
+  while (!value.empty() && value.back() == '/')
+    value.pop_back();
+  return value;
+}
 
 void ProviderLogin::ResetTimeout() { deadline = EngMainTime + rules.timeoutSeconds; }
 

@@ -22,6 +22,9 @@ class MWin;
 
 typedef void (*ProviderLoginCallback)(void* data);
 
+// Reads a setting that holds an address: the value without a trailing '/', or def.
+std::string LoginSettingAddress(const char* key, const char* def);
+
 class ProviderLogin
 {
 public:

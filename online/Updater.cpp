@@ -177,29 +177,11 @@ bool UpdaterReadURL(const char* url, bool testOnly)
   }
   if (testOnly)
     return true;
-  if (!s.reply[0] || (s.reply[0] == ' ' && s.reply[1] == 'X'))
+  if (!UpdaterSplitReply(s.reply, s.link, unsigned(sizeof s.link)))
   {
     DebugError(ENG_FN, "Got result <%s>", s.reply);
     EngSafeStrcpy(s.errorText, "Error returned from the URL", unsigned(sizeof s.errorText));
     return false;
-  }
-  if (char* marker = strstr(s.reply, "#DL:<"))
-  {
-    size_t length = strlen(marker);
-    if (length < 256)
-    {
-      if (length > 10)
-      {
-        std::string link(marker + 5);
-        EngSafeStrcpy(s.link, link.substr(0, link.find('>')).c_str(), unsigned(sizeof s.link));
-      }
-      *marker = 0;
-    }
-    else
-    {
-      marker[256] = 0;
-      DebugError(ENG_FN, "Link too long <%s...>", marker);
-    }
   }
   return true;
 }
@@ -279,25 +261,6 @@ bool UpdaterCheckForNewVersion(const char* programId, float version)
 // ================================================================================================
 // 4. Download
 // ================================================================================================
-void UpdaterSafeFileName(const char* link, char* out, int size)
-{
-  if (!out || size <= 0)
-    return;
-  std::string name(link ? link : "");
-  size_t end = name.find_first_of("?#");
-  if (end != std::string::npos)
-    name.resize(end);
-  size_t slash = name.find_last_of("/\\");
-  name = slash == std::string::npos ? "" : name.substr(slash + 1);
-  for (char& c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
-          c == '_'))
-      c = '_';
-  size_t first = name.find_first_not_of('.');
-  name = first == std::string::npos ? "" : name.substr(first);
-  EngSafeStrcpy(out, name.c_str(), unsigned(size));
-}
-
 namespace
 {
 int DownloadProgress(double total, double received)

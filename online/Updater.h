@@ -15,6 +15,8 @@
 
 #include "EngTypes.h"
 
+#include <cstddef>
+
 class EngFile;
 class SWin;
 
@@ -22,6 +24,7 @@ constexpr const char* UPDATER_PROGRAM_ID = "Zorvik";
 constexpr const char* UPDATER_PLATFORM = "Linux";
 constexpr unsigned UPDATER_MIN_FILE_SIZE = 2047;  // smaller is an error page, not an installer
 constexpr int UPDATER_REPLY_TIMEOUT_SECONDS = 5;
+constexpr size_t UPDATER_MAX_LINK_TAIL = 256;  // "#DL:<link>" and what follows it in a reply
 
 // ---- Entry points ------------------------------------------------------------------------------
 // Runs UpdaterCheckForNewVersion when *lastCheck is seven or more days before today, and then sets
@@ -39,6 +42,10 @@ bool UpdaterInternetTest(char* out, int size);
 bool UpdaterSetupUrl(const char* programId, float version);
 // Reads the reply of url (at most 2,047 bytes, UPDATER_REPLY_TIMEOUT_SECONDS) and takes the link out.
 bool UpdaterReadURL(const char* url, bool testOnly);
+// Splits a reply (terminated, changed in place): the text before "#DL:<" stays for the player, the link
+// up to ">" goes to link (emptied first; none when the marker's tail is UPDATER_MAX_LINK_TAIL or longer,
+// and then the text is cut there). False for an empty reply or the service's error form (" X...").
+bool UpdaterSplitReply(char* reply, char* link, unsigned linkSize);
 // Downloads the link (or, with null, the reply's link) in a progress window and reports the result in a
 // message box; true only when the file arrived.
 bool UpdaterStartDownload(const char* link);

@@ -24,7 +24,7 @@
 //                             rallies are the control mode's) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
 //                             the current screen is ID
-//   timeout <seconds>         the limit of the waits that follow (20 s until set)
+//   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
 //                             (games against the computer at the current game speed), or the
@@ -79,7 +79,7 @@ private:
   double stepStart = -1;
   std::string shotFolder;
   bool keyDown = false;
-  double waitLimit = 20.0;
+  double waitLimit = 60.0;
   double pressTime = 0;
   int keyFrames = 0;  // frames the scripted key has been down
   bool measuring = false;

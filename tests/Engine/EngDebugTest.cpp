@@ -145,6 +145,21 @@ TEST_F(LogTest, PerGameFilesAndPrefixes)
   EXPECT_STREQ(DebugGetGamePrefix(5), "");
 }
 
+// The settings file is read before the log has its place: what was said then opens the log.
+TEST_F(LogTest, LinesBeforeTheLogOpensAreWrittenToIt)
+{
+  DebugError(ENG_FN, "Bad line 3 in <Zorvik.cfg>");
+  ASSERT_TRUE(DebugInit((dir + "/LogFile.txt").c_str(), true, 0, false));
+  DebugInfo("after");
+  const std::string log = TestReadFile(dir + "/LogFile.txt");
+  const size_t early = log.find("Bad line 3 in <Zorvik.cfg>");
+  ASSERT_NE(early, std::string::npos) << log;
+  EXPECT_LT(early, log.find("after"));
+  // Once open, a second opening does not repeat them.
+  ASSERT_TRUE(DebugInit((dir + "/Second.txt").c_str(), true, 0, false));
+  EXPECT_EQ(TestReadFile(dir + "/Second.txt").find("Bad line"), std::string::npos);
+}
+
 TEST_F(LogTest, TimedInfoWaitsForItsTime)
 {
   TestFakeClock clock;

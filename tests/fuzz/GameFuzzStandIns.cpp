@@ -18,6 +18,7 @@
 #include "Game.h"
 #include "Intro.h"
 #include "League.h"
+#include "LoginBrowser.h"
 #include "Main.h"
 #include "MWin.h"
 #include "MWinButton.h"
@@ -55,6 +56,14 @@ char MWin::PopupMessageNoTitle(const char*) { return 0; }
 char MWin::PopupFlashMessage(const char*, const char*) { return 0; }
 char MWin::PopupMessageForTime(const char*, const char*, double, char) { return 0; }
 char MWin::PopupError(const char*) { return 0; }
+char MWin::PopupErrorWithTitle(const char*, const char*) { return 0; }
+char MWin::PopupMessageNoButtons(const char*, const char*) { return 0; }
+char MWin::PopupCloseIfOn() { return 0; }
+// The provider sign-ins' browser window and frames drawn while they wait: nothing is shown.
+std::unique_ptr<LoginBrowser> LoginBrowserMakeWindow() { return nullptr; }
+void EngMiscRenderFrameNow(char, char, char) {}
+bool EngMiscHasTimeElapsed(double*, double) { return false; }
+bool EngUtilsIsMobileDevice() { return false; }
 
 // The user-data folder: the folder FuzzGameHome made (given by its whole path as the folder's name).
 namespace

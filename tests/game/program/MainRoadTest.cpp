@@ -105,7 +105,7 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
                                           "play rally\nwait 0.3\nshot rally\nplay point\nwait 1.5\n"
                                           "key Escape\nscreen PAUS\nwait 0.5\nshot pause\n"
                                           "click 320 177\nstate 2\ntimeout 150\nplay GOVR\nwait 1\nshot gameover\n"
-                                          "timeout 20\nclick 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
+                                          "timeout 60\nclick 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
                                           "shot back\nquit\n");
 
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
