@@ -167,6 +167,17 @@ struct AccountScreensTest : testing::Test
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
+  // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
+  AccRegCC* OpenCreateAccount()
+  {
+    AccountScreensGoTo(screens, SCREEN_aNSL, "");
+    auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+    Press(choice, choice->Get(AccNewSelW::Create));
+    auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+    if (reg)
+      reg->TickCB();
+    return reg;
+  }
   // The service's own account "Bob" (password "s3cret!", DE) with an avatar; nobody signed in after.
   void AddBobWithAnAvatar()
   {
@@ -668,12 +679,8 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
 TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
-  AccountScreensGoTo(screens, SCREEN_aNSL, "");
-  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
-  Press(choice, choice->Get(AccNewSelW::Create));
-  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  auto* reg = OpenCreateAccount();
   ASSERT_NE(reg, nullptr);
-  reg->TickCB();  // starts editing the e-mail
   EXPECT_EQ(reg->GetStep(), 2u);
   Type(reg->Get(AccRegW::Email), "bob@example.com");
   Press(reg, reg->Get(AccRegW::Email));
@@ -786,12 +793,8 @@ TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
   TestHttpReply broken;
   broken.body = "X NODB";
   service.SetReply(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, broken);
-  AccountScreensGoTo(screens, SCREEN_aNSL, "");
-  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
-  Press(choice, choice->Get(AccNewSelW::Create));
-  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  auto* reg = OpenCreateAccount();
   ASSERT_NE(reg, nullptr);
-  reg->TickCB();  // starts editing the e-mail
   Type(reg->Get(AccRegW::Email), "new@example.com");
   Press(reg, reg->Get(AccRegW::Email));
   reg->TickCB();  // checks the e-mail at the service
