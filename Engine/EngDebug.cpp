@@ -634,6 +634,7 @@ void DebugClearLog()
 {
   std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   g_debug.count = 0;
+  g_debug.linesBeforeSetup = 0;  // the cleared lines are gone: none is left to open the next log with
   g_debug.recreate = 1;
   for (DebugGame& g : g_debug.games)
     g.recreate = 1;
