@@ -580,7 +580,7 @@ bool DebugInit(const char* logFileName, bool deleteExisting, int numGames, bool 
   }
   g_debug.setup = 1;
   // What was said before the log had its place (the settings file is read first) opens the new log.
-  for (int i = g_debug.count - g_debug.linesBeforeSetup; i < g_debug.count; ++i)
+  for (int i = std::max(0, g_debug.count - g_debug.linesBeforeSetup); i < g_debug.count; ++i)
     AppendMessageToFile(i, g_debug.timePrefix && g_debug.messages[i].code != DEBUG_MSG_RAW);
   g_debug.linesBeforeSetup = 0;
   return true;
@@ -634,7 +634,7 @@ void DebugClearLog()
 {
   std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   g_debug.count = 0;
-  g_debug.linesBeforeSetup = 0;  // the cleared lines are gone: none is left to open the next log with
+  g_debug.linesBeforeSetup = 0;
   g_debug.recreate = 1;
   for (DebugGame& g : g_debug.games)
     g.recreate = 1;

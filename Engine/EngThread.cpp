@@ -517,6 +517,15 @@ bool EngMutex::Lock()
   return true;
 }
 
+bool EngMutex::TryLock()
+{
+  const pthread_t self = pthread_self();
+  if (!m_setup || pthread_equal(m_owner.load(), self) || pthread_mutex_trylock(&m_mutex) != 0)
+    return false;
+  m_owner = self;
+  return true;
+}
+
 bool EngMutex::Unlock()
 {
   if (!m_setup || !pthread_equal(m_owner.load(), pthread_self()))

@@ -58,6 +58,7 @@ public:
 
   // Seconds between ticks (negative gives 0, kept in whole milliseconds). Default 1 ms.
   void SetTickInterval(double seconds);
+  double GetTickInterval() const { return m_tickIntervalMs.load() / 1000.0; }
   void SetTickCallback(char (*callback)(int data), int data);
   void SetExitCallback(void (*callback)(int data), int data);
   // How long the thread waits for the owner's hold before it reports it (negative gives 0). Default 30 s.
@@ -154,6 +155,9 @@ public:
   // Waits up to the time-out; "Could not lock mutex." and false when it passes (or when the calling
   // thread holds the mutex already: it is not recursive).
   bool Lock();
+  // One attempt, silent: false when another thread (or the caller) holds it. For a frame that must
+  // not wait and will try again on the next.
+  bool TryLock();
   // True when the calling thread held the mutex and released it.
   bool Unlock();
   bool IsSetup() const { return m_setup; }

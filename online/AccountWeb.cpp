@@ -1117,6 +1117,29 @@ char Account_ReportQuitter(const char* quitter, const char* program, const char*
   return outcome == SHORT_YES ? 1 : 0;
 }
 
+char Account_PostEncryptedText(int script, const char* tag, const char* text, unsigned replyMax, std::string* reply)
+{
+  reply->clear();
+  if (script < 0 || script >= WEB_SCRIPT_COUNT || !text)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  const WebScript which = static_cast<WebScript>(script);
+  std::string body = Encode(which, text, unsigned(strlen(text)) + 1);
+  if (body.empty())
+    return 0;
+  CurlInterface transfer(tag);
+  std::string url = WebServiceUrl(which);
+  if (!transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, replyMax, body.c_str(), unsigned(body.size()) + 1, 1,
+                                        WebServiceTimeoutSeconds(), nullptr))
+    return 0;
+  const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
+  if (data)
+    reply->assign(data, transfer.GetDownloadedDataSize());
+  return 1;
+}
+
 namespace
 {
 char UpdateDetails(const char* fn, const char* tag, const std::string& text)

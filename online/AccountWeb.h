@@ -154,6 +154,10 @@ char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId)
 // reporting their own quit) the quitter's.
 char Account_ReportQuitter(const char* quitter, const char* program, const char* roomShort, signed char gameType,
                            const char* reporter);
+// POSTs text with its terminating zero, encrypted under the script's key, and reads a reply of at most
+// replyMax bytes into *reply (empty when none came). 0 when the request could not be made or its answer
+// not read (the player reports of the lobby).
+char Account_PostEncryptedText(int script, const char* tag, const char* text, unsigned replyMax, std::string* reply);
 // 1 when read (also when the service has no rating: the outputs are then left as they are).
 char Account_GetRatingsFromServer(const char* program, const char* roomName, signed char gameType,
                                   const char* userName, unsigned* played, unsigned* won, unsigned* lost,

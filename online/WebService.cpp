@@ -23,6 +23,8 @@ constexpr std::array<WebScriptInfo, WEB_SCRIPT_COUNT> kScripts = {{
     {"/cgi-bin/common/updater/CheckVersionV2.cgi", nullptr, nullptr},
     {"/network/forgot.html", nullptr, nullptr},
     {"/network", nullptr, nullptr},
+    {"/cgi-bin/network/UpdateStats2IG.cgi", "KeyReportPlayer", "VTZ_DW_QMT_85"},
+    {"/cgi-bin/network/HelpIG.cgi", nullptr, nullptr},
 }};
 }  // namespace
 

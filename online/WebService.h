@@ -23,6 +23,8 @@ enum WebScript
   WEB_SCRIPT_CHECK_VERSION,   // version check
   WEB_SCRIPT_FORGOT_PAGE,     // pages opened in the player's browser
   WEB_SCRIPT_NETWORK_PAGE,
+  WEB_SCRIPT_REPORT_PLAYER,   // player report, encrypted JSON, POST
+  WEB_SCRIPT_NETWORK_HELP,    // the network help page (opened in the browser)
   WEB_SCRIPT_COUNT
 };
 

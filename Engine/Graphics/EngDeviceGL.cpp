@@ -404,8 +404,6 @@ bool EngDeviceGL::BeginRendering()
     EndRendering();
   }
   FlushQuads();
-  if (quadBatch)
-    quadBatch->NewFrame();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   rendering = 1;
   return true;

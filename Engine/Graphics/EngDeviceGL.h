@@ -263,8 +263,8 @@ public:
   static void TestForceNoClipControl(bool on);
   // Tests: ask for this many samples on the next creation, whatever the window asks (0: the window's).
   static void TestForceSamples(int samples);
-  // Tests and the frame benchmark: quads drawn one by one (off, the game's default for now) or collected
-  // into the quad batch (on), to compare the two pictures and their costs.
+  // Tests and the frame benchmark: quads drawn one by one (off) or collected into the quad batch (on, the
+  // game's default), to compare the two pictures and their costs.
   static void SetQuadBatching(bool on);
   // Tests: show the software-renderer warning again (it is shown once per run).
   static void TestResetSoftwareWarning();

@@ -357,9 +357,7 @@ void EngDeviceGL::DrawBound(const _EngVertexLayout& layout, int primitive, unsig
 
 namespace
 {
-// Off until the end-to-end match test passes with it: its first rally never starts with the batch on
-// (the sanitizer build under load; the cause is not found yet).
-bool g_quadBatching = false;
+bool g_quadBatching = true;
 }
 
 void EngDeviceGL::SetQuadBatching(bool on)
@@ -453,6 +451,9 @@ void EngGLVertexArray::Draw(const _EngVertexLayout& layout, const void* bytes, i
     if (!Build(layout))
       return;
   }
+  // Quads collected before are drawn first, and before this array is bound: the batch's drawing binds
+  // vertex arrays of its own (a draw after it with none bound draws nothing).
+  device->FlushQuads();
   glBindVertexArray(vao);
   if (stale)
   {

@@ -11,8 +11,10 @@
 //
 // Order is kept: the device flushes the batch before anything that could change what an earlier quad
 // draws (its own draws, clears, blending, culling, depth test, viewport, texture filtering, texture
-// uploads and render targets, the frame's end). The vertices go into a ring buffer renewed each frame;
-// every flush writes a part no draw of the frame has used yet.
+// uploads and render targets, the frame's end). The vertices go into a ring buffer: every flush writes a
+// part no draw has used since the ring's storage was last renewed, and the storage is renewed only when
+// the ring is full (renewing it each frame cost a fresh 3 MB a frame: on Mesa's software renderer the
+// clearing of that memory was most of a start screen's frame).
 #pragma once
 
 #include "EngTypes.h"
@@ -39,8 +41,6 @@ public:
   // Draws what was collected; nothing when empty.
   void Flush(EngDeviceGL& device);
   bool IsEmpty() const { return quads == 0; }
-  // A new frame: the ring starts again in fresh storage.
-  void NewFrame() { renew = true; }
 
 private:
   struct Vertex
@@ -58,8 +58,8 @@ private:
   unsigned program = 0, vao = 0, vbo = 0, ibo = 0;
   int uTexture[kSlots] = {};
   bool clipEmulation = false;
-  bool renew = true;
-  unsigned ringUsed = 0;  // vertices of the ring written this frame
+  bool renew = true;      // the next flush starts the ring in fresh storage
+  unsigned ringUsed = 0;  // vertices of the ring written since its storage was renewed
   std::vector<Vertex> vertices;
   int quads = 0;
   unsigned textures[kSlots] = {};

@@ -89,6 +89,7 @@ public:
   int GetUserValue() const { return info.userValue; }
   bool IsModal() const { return info.userValue == MWIN_WINDOW_MODAL; }
   bool HasTitleBar() const { return info.hasTitleBar != 0; }
+  const char* GetTitle() const { return info.title; }
   // The virtual size of the window's button layout (0, 0: buttons are placed as given).
   float GetVirtualWidth() const { return virtualWidth; }
   float GetVirtualHeight() const { return virtualHeight; }

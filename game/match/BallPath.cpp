@@ -568,27 +568,66 @@ void Play::BallPathRebuildFrames()
 {
   const BallPathHeader& h = path->header;
   Object s = h.start;
+  EngVector previous = s.position;
   int bounce = 0;
   const int count = h.frameCount;
+  // At each event the sender moved the ball back to where its step crossed the net or the table's
+  // plane before colliding (BallPathNetTest, BallPathTableTest); the rebuild does the same from the
+  // same two positions, so its frames are the sender's bit for bit.
+  // The crossing of the table's top or bottom plane in this frame's step, if the step crossed one.
+  auto tableCrossing = [&](EngVector* out) {
+    const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
+    const EngVector kept = s.position;
+    if (previous.z > top && kept.z <= top && s.velocity.z < 0.0f)
+      CrossingPoint(&kept, &previous, 2, top, out);
+    else if (previous.z < bottom && kept.z >= bottom && s.velocity.z > 0.0f)
+      CrossingPoint(&kept, &previous, 2, bottom, out);
+    else
+      return false;
+    return true;
+  };
+  auto toTablePlane = [&] { tableCrossing(&s.position); };
   for (int i = 0; i < count; ++i)
   {
     BallFlightStep(game, &s, 1);
     if (i == h.netFrame)
+    {
+      const EngVector kept = s.position;
+      if (i >= 2)
+        CrossingPoint(&kept, &previous, 1, 0.0f, &s.position);
       CollideBallWithNet(&s, h.netResult);
+    }
     if (i == h.serveBounceFrame)
+    {
+      toTablePlane();
       CollideBallWithTable(&s, h.serveBounceRegion);
+    }
     if (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce])
     {
       if (bounce == 0)
         s.position = h.firstBouncePosition;
+      else
+        toTablePlane();
       CollideBallWithTable(&s, h.bounceRegion[bounce]);
       ++bounce;
     }
     if (i == h.undersideFrame)
+    {
+      toTablePlane();
       CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
+    }
+    else if (h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1])
+    {
+      // After the first receiving bounce the sender leaves a ball that passes the table's plane beside
+      // the table at the crossing point (no event is recorded for it): so does the rebuild.
+      Object crossing = s;
+      if (tableCrossing(&crossing.position) && TableRegion(&crossing) == TABLE_REGION_MISSED)
+        s.position = crossing.position;
+    }
     if (i == h.endFaceFrame)
       s.velocity.y = -s.velocity.y;
     path->frames[i] = s;
+    previous = s.position;
   }
 }
 

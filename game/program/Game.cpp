@@ -17,6 +17,10 @@
 #include "ComputerData.h"
 #include "Config.h"
 #include "GameDesignServices.h"
+#include "GameMpMatch.h"
+#include "MpControl.h"
+#include "MpWorkings.h"
+#include "ZorvikMpGame.h"
 #include "ControlIndicators.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
@@ -120,6 +124,16 @@ Game::Game(Program* program_, const char* name_, int logId_)
   indicators = new ControlIndicators(&match);
   intro = new Intro(this);
   disks = new Disks(this);
+  // The network match's objects live as long as the game; they act only while a network match runs.
+  mpMatchGame = new GameMpMatch(this);
+  mpWorkings = new MpWorkings(mpMatchGame);
+  mpControl = new MpControl(mpMatchGame, mpWorkings);
+  mpGame = new ZorvikMpGame(mpMatchGame, mpControl, mpWorkings);
+  mpWorkings->Attach(mpControl, mpGame);
+  mpControl->Attach(mpGame);
+  services->mpControl = mpControl;
+  services->mpWorkings = mpWorkings;
+  services->mpGame = mpGame;
   CreateNetworkGame();
 }
 
@@ -127,6 +141,20 @@ Game::~Game()
 {
   mp = nullptr;
   // The parts provided elsewhere delete themselves here in reverse order as they land.
+  if (services)
+  {
+    services->mpControl = nullptr;
+    services->mpWorkings = nullptr;
+    services->mpGame = nullptr;
+  }
+  delete mpGame;
+  mpGame = nullptr;
+  delete mpControl;
+  mpControl = nullptr;
+  delete mpWorkings;
+  mpWorkings = nullptr;
+  delete mpMatchGame;
+  mpMatchGame = nullptr;
   delete disks;
   disks = nullptr;
   delete indicators;
@@ -223,6 +251,7 @@ void Game::ResetFields()
   mpWorkings = nullptr;
   mpControl = nullptr;
   mpGame = nullptr;
+  mpMatchGame = nullptr;
   mwin = nullptr;
   for (EngXfile*& file : modelFiles)
     file = nullptr;

@@ -59,6 +59,7 @@ class TUser;
 class Trail;
 class UserClass;
 class ZorvikMpGame;
+class GameMpMatch;
 class ZorvikScreens;
 struct EngControllersAction;
 struct SavedMatchState;
@@ -259,6 +260,7 @@ public:
   Trail* GetTrail() { return trail; }
   MpControl* GetMpControl() { return mpControl; }
   MpWorkings* GetMpWorkings() { return mpWorkings; }
+  ZorvikMpGame* GetMpGame() { return mpGame; }
   PlayerInfo* GetPlayer1Info();
   PlayerInfo* GetPlayer2Info();
   PlayerInfo* GetPlayerInfo(char second);
@@ -317,6 +319,7 @@ public:
   MpWorkings* mpWorkings;
   MpControl* mpControl;
   ZorvikMpGame* mpGame;
+  GameMpMatch* mpMatchGame;           // the game as the network match sees it
   MWin* mwin;
   // The seventeen objects, game variables, shot state, match info, physics settings, the time base
   // (tick rate, tick time, scaled tick time, game speed) and the hold flag.

@@ -15,6 +15,7 @@
 #include "Replay.h"
 #include "ReplayScreens.h"
 #include "Trail.h"
+#include "ZorvikMpGame.h"
 #include "ScenePass.h"
 
 char GameParts::ProcessEvents()
@@ -31,6 +32,18 @@ namespace
 {
 ScenePass* PassOf(Game* game) { return game->GetScene() ? game->GetScene()->Pass() : nullptr; }
 }  // namespace
+
+void GameParts::NetworkMatchStep()
+{
+  if (ZorvikMpGame* step = game->GetMpGame())
+    step->Step();
+}
+
+void GameParts::NetworkMatchPause()
+{
+  if (ZorvikMpGame* step = game->GetMpGame())
+    step->LocalPause();
+}
 
 void GameParts::SnowTick()
 {

@@ -49,7 +49,7 @@ public:
   virtual void LogoSkip();
   virtual void DisksTick();
   virtual void SnowTick();
-  virtual void NetworkMatchStep() {}
+  virtual void NetworkMatchStep();
   virtual void ReplayTick();
   virtual void ReplayScreenTick();
   virtual void ReplayLastShotTick();
@@ -205,6 +205,6 @@ public:
   virtual void LeagueGraphicsDestroyed();
 
   // ---- Network match --------------------------------------------------------------------------
-  virtual void NetworkMatchPause() {}
+  virtual void NetworkMatchPause();
   virtual void NetworkRender() {}
 };

@@ -8,11 +8,12 @@
 #pragma once
 
 #include "ComputerServices.h"
+#include "MpMatchServices.h"
 
 class Game;
 struct PlayerOptions;
 
-class GameServices : public ComputerServices
+class GameServices : public MpMatchServices<ComputerServices>
 {
 public:
   explicit GameServices(Game* owner) : owner(owner) {}

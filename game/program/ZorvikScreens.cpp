@@ -27,6 +27,7 @@
 #include "Layouts.h"
 #include "LogScreen.h"
 #include "MainRoadScreens.h"
+#include "MpMatchScreens.h"
 #include "UserScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -34,6 +35,7 @@
 #include "MWinWindow.h"
 #include "Models.h"
 #include "MpScreenIds.h"
+#include "NetworkScreens.h"
 #include "SystemScreen.h"
 #include "ZorvikScreenIds.h"
 
@@ -128,11 +130,15 @@ const ZorvikScreenRow kScreens[] = {
   {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
   LIT(SCREEN_tmPG, NONE("ZorvikMpPreGameCC"), -1, 8, 3),
-  PLAIN(SCREEN_tmGO, NONE("ZorvikMpGameOverCC")),
-  PLAIN(SCREEN_tmPU, NONE("ZorvikMpGamePausedCC")),
+  PLAIN(SCREEN_tmGO, CC(ZorvikMpGameOverCC)),
+  PLAIN(SCREEN_tmPU, CC(ZorvikMpGamePausedCC)),
   // Direct connection: registered, opened by no other screen.
   PLAIN(SCREEN_mpDS, CC(DirectServerCC)),
   PLAIN(SCREEN_mpDC, CC(DirectClientCC)),
+  // The lobby, the network options and the game type select.
+  PLAIN(SCREEN_mpNW, CC(NetworkCC)),
+  PLAIN(SCREEN_mpOL, CC(MpOptionsCC)),
+  PLAIN(SCREEN_mpSL, CC(MpSelectCC)),
   // League screens
   PLAIN(SCREEN_lSEL, L(LeagueSelect)),
   PLAIN(SCREEN_lPLR, L(LeaguePlayers)),
@@ -627,9 +633,9 @@ void ZorvikScreens::PostChanging(EngUInt32)
     return;
   // A screen of the table that did not put up the menu frame (its behaviour is still to come) gets the
   // frame with Back and Main Menu, so no screen leaves the player without a way out. The account
-  // screens and the direct-connection screens fill the screen with a window, a title and a way back of
+  // screens and the network screens fill the screen with a window, a title and a way back of
   // their own: a frame would cover them and take their window's controller.
-  const bool ownFrame = ZorvikScreensIsAccountScreen(data->id) || data->id == SCREEN_mpDS || data->id == SCREEN_mpDC;
+  const bool ownFrame = ZorvikScreensIsAccountScreen(data->id) || MpScreensIsNetworkScreenId(data->id);
   if (!common->GetMainWindow() && GetMWin()->IsOn() && !ownFrame)
   {
     common->SetupMenuButtonsAndTitle(PlainTitle(kScreens[index].controller).c_str(), 0, 1);

@@ -72,6 +72,8 @@ const ZorvikSkinTexBut kTexButs[] = {
   {-1, "BigArrowUp", nullptr, ALL(0.7516f, 0.002f, 0.8744f, 0.1218f), 0, 0, 0, 0, 0, 0, 0, 0, 0,
    ARROW_COLOURS(0.83f, 0.751f, 0.273f)},
   {-1, "Black", nullptr, ONE(0.0346f, 0.3965f, 0.0936f, 0.4842f), 2, 0.25f, 10, 2, 0.25f, 10, 0, 0, 0, NO_COLOURS},
+  // The lobby's news line lies on this plain black.
+  {-1, "Black2", nullptr, ONE(0.0346f, 0.3965f, 0.0936f, 0.4842f), 2, 0.25f, 10, 2, 0.25f, 10, 0, 0, 0, NO_COLOURS},
   {-1, "Go", nullptr, PUSH_STATES, 2, 0.25f, 10, 2, 0.25f, 10, 0, 0, 0, NO_COLOURS},
   {-1, "Green", nullptr, ONE(0.415f, 0.293f, 0.467f, 0.325f), 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_COLOURS},
   {-1, "Hbar2End", nullptr, ONE(0.5913f, 0.4394f, 0.6213f, 0.498f), 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_COLOURS},
@@ -80,6 +82,8 @@ const ZorvikSkinTexBut kTexButs[] = {
   {-1, "HbarEnd", nullptr, ONE(0.5913f, 0.375f, 0.6213f, 0.4376f), 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_COLOURS},
   {-1, "HbarEnd2", nullptr, ONE(0.5025f, 0.375f, 0.5327f, 0.4376f), 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_COLOURS},
   {-1, "HbarMain", nullptr, ONE(0.5409f, 0.375f, 0.5935f, 0.4376f), 0, 0, 0, 0, 0, 0, 0, 0, 0, NO_COLOURS},
+  // The dividers of the network options screen.
+  {-1, "HorzLine", nullptr, ONE(0.8735f, 0.876f, 0.9995f, 0.906f), 2, 0.106f, 6.2f, 1, 0.16f, 4, 0, 0, 0, NO_COLOURS},
   {-1, "LineHorz", nullptr, ONE(0.8735f, 0.876f, 0.9995f, 0.906f), 2, 0.106f, 6.2f, 1, 0.16f, 4, 0, 0, 0, NO_COLOURS},
   {-1, "LineVert", nullptr, ONE(0.9695f, 0.7518f, 0.999f, 0.8755f), 1, 0.04f, 5, 2, 0.055f, 2.3f, 0, 0, 0, NO_COLOURS},
   {-1, "Main", nullptr, PUSH_STATES, 2, 0.151f, 4.5f, 2, 0.176f, 3.5f, 0, 0, 0, NO_COLOURS},

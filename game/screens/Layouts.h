@@ -53,3 +53,4 @@
 #include "UserNewCollectionController.h"
 #include "UserSelectCollectionController.h"
 #include "UsersCollectionController.h"
+#include "ZorvikMpPreGameCollectionController.h"

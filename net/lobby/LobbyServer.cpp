@@ -121,6 +121,9 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
     return fail("the program name must have 1 to 31 characters");
   if (s.news.empty() || s.news.size() > 1000)
     return fail("the news must have 1 to 1000 characters");
+  if (s.customNumber < 0 || s.customNumber > 5 || s.customText.size() > 500 || s.customTitle.size() > 100 ||
+      s.customLink.size() > 200)
+    return fail("the custom message must have a number 0 to 5 and texts of at most 500, 100 and 200 characters");
   return true;
 }
 
@@ -351,6 +354,13 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   accepted.tableId = r.tableId;
   accepted.userId = r.userId;
   accepted.news = m_settings.news;
+  if (m_settings.customNumber > 0 && !m_settings.customText.empty())
+  {
+    accepted.customNumber = int8_t(m_settings.customNumber);
+    accepted.custom1 = m_settings.customText;
+    accepted.custom2 = m_settings.customTitle;
+    accepted.custom3 = m_settings.customLink;
+  }
   SendTo(player, LobbyBuildLoginAccepted(accepted));
   SendToRoom(*room, LobbyBuildPlayerJoined(r), &player);
 }

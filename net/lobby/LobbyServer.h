@@ -56,6 +56,11 @@ struct LobbyServerSettings
   std::string loginProgram = "ZorvikR3";  // the only program this lobby admits
   uint16_t minVersion = 3000;       // LOGIN_V6 versions below are "too old"
   std::string news = "Welcome to the Zorvik lobby.";
+  // The operator's message shown to each player at login (number 0: none): 1 a notice for 5 s, 2 a
+  // message, 3 a message shown once a program run, 4 a warning, 5 a warning shown once a run. Title and
+  // link (a web address) may be empty.
+  int customNumber = 0;
+  std::string customText, customTitle, customLink;
 };
 
 // The limits the settings must keep; false with the reason in *why.

@@ -9,6 +9,8 @@
 //   5. Disconnecting
 #include "MpClientServer.h"
 
+#include "MpPreGameControl.h"
+
 #include "EngDebug.h"
 #include "EngMain.h"
 
@@ -530,4 +532,54 @@ void MpClientServer::Exit()
   m_clientsConnected = 0;
   m_connectedToHost = 0;
   m_searching = 0;
+}
+
+bool MpClientServer::HandOverToPreGame(const _MpSystemConnectedGamePlayer& local, _MpSystemConnectedGame* out)
+{
+  if (!out)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return false;
+  }
+  _MpSystemConnectedGame record;  // the caller's record changes only on success
+  if (m_server.peer && m_clientsConnected > 0)
+  {
+    int opponents = m_clientsConnected < MP_PG_MAX_PLAYERS - 1 ? m_clientsConnected : MP_PG_MAX_PLAYERS - 1;
+    record.hosting = 1;
+    record.peer.peer = m_server.peer;
+    record.peer.setupValue = 1;
+    record.localPlayer = 0;
+    record.numPlayers = short(1 + opponents);
+    record.players[0] = local;
+    MpBaseSetPeerIDFromPeer(&record.players[0].id, &record.peer);
+    record.serverId = record.players[0].id;
+    for (int i = 0; i < opponents; ++i)
+      record.players[i + 1].id = m_clients[i];
+    m_server.peer = nullptr;
+    for (MpBasePeerID& id : m_clients)
+      MpBaseSetPeerIDUnassigned(&id);
+    m_clientsConnected = 0;
+  }
+  else if (m_client.peer && m_connectedToHost)
+  {
+    record.hosting = 0;
+    MpBaseTransferPeer(&record.peer, &m_client);
+    record.serverId = m_hostID;
+    record.localPlayer = 1;
+    record.numPlayers = 2;
+    record.players[0].id = m_hostID;
+    record.players[1] = local;
+    MpBaseSetPeerIDFromPeer(&record.players[1].id, &record.peer);
+    m_connectedToHost = 0;
+    m_searching = 0;
+  }
+  else
+  {
+    DebugError(ENG_FN, "MPCS (%s) > Nothing to hand over.", m_name);
+    return false;
+  }
+  if (m_log)
+    DebugInfoFn(ENG_FN, "MPCS (%s) > Handed over to the pre-game (players: %d).", m_name, record.numPlayers);
+  *out = record;
+  return true;
 }

@@ -8,6 +8,9 @@
 
 #include "MpBase.h"
 
+struct _MpSystemConnectedGame;
+struct _MpSystemConnectedGamePlayer;
+
 constexpr int MPCS_MAX_CLIENTS = 10;          // opponents the host tracks
 constexpr int MPCS_SERVER_CONNECTIONS = 16;   // connections the listening peer admits
 constexpr double MPCS_SEARCH_RESTART_S = 10;  // an unanswered search starts its attempt again
@@ -62,6 +65,13 @@ public:
   void DestroyServer();
   // Drops every opponent, destroys client and server.
   void Exit();
+
+  // ---- Hand-over to the pre-game ----------------------------------------------------------------
+  // Moves the connection into a connected-game record for the pre-game control (MpPreGameControl.h)
+  // and leaves this object without it: the peer goes with the record. The host is player 0 and its
+  // opponents 1.. in the order they came; a client is player 1. local: the local player's slot (name,
+  // ids; its identity is filled here). False, with nothing moved, without a connection to hand over.
+  bool HandOverToPreGame(const _MpSystemConnectedGamePlayer& local, _MpSystemConnectedGame* out);
 
 private:
   void HandlePacket(MpBaseEvent* packet, _MpClientServerMessageInfo* info, const char* role);

@@ -2,10 +2,14 @@
 #include "MpOptions.h"
 
 #include "EngDebug.h"
+#include "EngMemory.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace
 {
@@ -109,4 +113,45 @@ MpQuitDecision MpQuittingRecordDecide(const _MpSystemPlayerQuittingGameVars& rec
     return MP_QUIT_NOTHING;
   }
   return age >= MP_QUIT_REPORT_DAYS ? MP_QUIT_EXPIRED : MP_QUIT_REPORT;
+}
+
+// ---- What the player types ----------------------------------------------------------------------
+uint16_t MpOptionsPortFromText(const char* text)
+{
+  // Read as the edit field shows it: a sign and digits, anything else ends the number.
+  long value = 0;
+  if (text)
+  {
+    char* end = nullptr;
+    errno = 0;
+    value = strtol(text, &end, 10);
+    if (end == text)
+      value = 0;
+    else if (errno == ERANGE)
+      value = value < 0 ? 0 : 65536;
+  }
+  if (value < MP_LOWEST_LOCAL_PORT)
+    value = MP_LOWEST_LOCAL_PORT;
+  if (value > 65535)
+    value = 65535;
+  if (value == 2994 || value == 2995)
+    value = 2996;
+  return uint16_t(value);
+}
+
+const char* MpRoomNameProblem(const char* name)
+{
+  if (!name || !name[0])
+    return "You must enter a room name.";
+  if (strlen(name) < 3)
+    return "The room name is too short.";
+  for (const char* word : {"korrin", "official", "casual", "competitive", "competetive", "test"})
+    if (EngStrIStr(name, word, 0))
+      return "The name you picked contains a reserved word.";
+  for (const char* reserved : {"Open", "Normal", "Local"})
+    if (strcasecmp(name, reserved) == 0)
+      return "That room name is reserved.";
+  if (strncasecmp(name, "KR_", 3) == 0)
+    return "Invalid room name.";
+  return nullptr;
 }

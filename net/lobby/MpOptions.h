@@ -72,3 +72,14 @@ enum MpQuitDecision
 };
 // What a competitive or casual set-up does with the record, reported under "MP_PLPQ".
 MpQuitDecision MpQuittingRecordDecide(const _MpSystemPlayerQuittingGameVars& record, const _EngMiscDate& today);
+
+// ---- What the player types ----------------------------------------------------------------------
+// The local port a typed text stands for: 0 for an empty or non-numeric text, then limited to
+// 1024..65535, and 2994 or 2995 (taken by the lobby's own services) become 2996.
+uint16_t MpOptionsPortFromText(const char* text);
+
+constexpr int MP_ROOM_NAME_SIZE = 64;  // a private room's name, terminator included
+// Why a typed private room name is refused, as the player is told; null when the room may be entered.
+// Empty, shorter than 3, containing a reserved word (any case, anywhere), one of the reserved names,
+// or beginning "KR_" (any case) are refused, in that order.
+const char* MpRoomNameProblem(const char* name);

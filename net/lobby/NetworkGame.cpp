@@ -8,6 +8,10 @@
 #include "Account.h"
 #include "AccountWeb.h"
 #include "EngDebug.h"
+#include "MpConnectedGame.h"
+#include "MpSystem.h"
+#include "MWin.h"
+#include "User.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,22 +54,202 @@ Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVe
     Copy(userName, sizeof(userName), account->GetUserNameA());
     std::snprintf(country, sizeof(country), "%.2s", account->GetRecord().countryCode);
   }
-  // The lobby controller is made here once it exists in this program; without it the game link
-  // discards the session.
+  accountReady = 1;
 }
 
-Mp::~Mp() = default;
+Mp::~Mp() { Exit(); }
+
+void Mp::ConnectedGameDeleter::operator()(_MpSystemConnectedGame* record) const { delete record; }
+
+void Mp::Exit()
+{
+  if (networkControl)
+  {
+    networkControl->Exit();
+    networkControl->FinalExit();
+    networkControl.reset();
+  }
+  // The record's peer belongs to whoever took it over (the pre-game); the record itself is ours.
+  connectedGame.reset();
+}
 
 NetworkControl* Mp::GetNetworkControl(char noAssert)
 {
   DebugAssert(networkControl || noAssert, ENG_FN, "No network control");
-  return networkControl;
+  return networkControl.get();
 }
 
-char Mp::Tick() { return 0; }
+bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, short maximum,
+                             const NetworkControlLogSwitches& logSwitches)
+{
+  if (!accountReady)
+    return false;  // "Internal error." was reported by the constructor
+  if (networkControl)
+  {
+    DebugError(ENG_FN, "Already setup.");
+    networkControl.reset();
+  }
+  NetworkControlHost* controlHost = host ? host->GetControlHost() : nullptr;
+  EngFont* font = host ? host->GetInterfaceFont() : nullptr;
+  MWin* mwin = host ? host->GetMWin() : nullptr;
+  if (!playerSettings || !controlHost || !font || !mwin)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  settings = playerSettings;
+  minPlayers = minimum;
+  maxPlayers = maximum;
+  auto playSound = [](_MpSystemSoundType sound, void* data) { static_cast<NetworkGameHost*>(data)->PlayMpSound(sound); };
+  networkControl = std::make_unique<NetworkControl>(
+      controlHost, this, font, mwin, host->GetControlCallbacks(), controlHost->StartScreenId(), EngFourCC("OPTS"),
+      &settings->show_num_online, &settings->auto_login, 0, settings->local_port, "Data/Common/Online.png", nullptr,
+      nullptr, playSound, host, logSwitches);
+  return true;
+}
 
-// The chats belong to the network control and the pre-game control; neither exists yet.
-char Mp::IsChatShown(char) { return 0; }
+bool Mp::GetDetails(_MpSystemUserInfo* info)
+{
+  Account* account = host ? host->GetAccount() : nullptr;
+  if (!info || userId <= 0 || !userName[0] || gameType <= 0 || !programName[0] || !account ||
+      !account->GetProgramName()[0])
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  // Everything but the set-up flag, which belongs to the lobby client that checked the record.
+  const uint8_t setup = info->setup;
+  *info = _MpSystemUserInfo{};
+  info->setup = setup;
+  info->gameType = uint8_t(gameType);
+  Copy(info->loginProgramName, sizeof(info->loginProgramName), programName);
+  info->loginVersion = version;
+  Copy(info->netProgramName, sizeof(info->netProgramName), account->GetProgramName());
+  Copy(info->roomName, sizeof(info->roomName), roomName);
+  info->serverIp = settings ? settings->server_ip : nullptr;
+  info->quittingGame = quittingGame;
+  info->userId = uint16_t(userId);
+  Copy(info->userName, sizeof(info->userName), userName);
+  Copy(info->countryCode, sizeof(info->countryCode), country);
+  Copy(info->extraInfo, sizeof(info->extraInfo), "C");
+  info->accountVerified = account->IsSetupAndVerified() ? 1 : 0;
+  info->minPlayers = minPlayers;
+  info->maxPlayers = maxPlayers;
+  info->notifyOnPlayerJoined = settings ? settings->show_players_online : 0;
+  info->notifyOnPlayerLeft = settings ? settings->show_players_offline : 0;
+  UserClass* user = host->GetUser();
+  UserInfo* profile = user ? user->GetInfo() : nullptr;
+  const unsigned loads = profile ? profile->Options.TimesLoaded : 0;
+  info->loadCount = uint16_t(loads > 10000 ? 10000 : loads);
+  return true;
+}
+
+_MpSystemConnectedGame* Mp::CreateConnectedGame()
+{
+  if (connectedGame)
+  {
+    DebugError(ENG_FN, "Already setup.");
+    connectedGame.reset();
+  }
+  connectedGame.reset(new (std::nothrow) _MpSystemConnectedGame());
+  if (!connectedGame)
+    DebugError(ENG_FN, "Out of memory.");
+  return connectedGame.get();
+}
+
+void Mp::DeleteConnectedGame() { connectedGame.reset(); }
+
+bool Mp::SetupConnectedGameForMpPreGame(void (*gameStarted)(char ok, void* data), void* data, char)
+{
+  if (!connectedGame)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  return host && host->SetupPreGame(connectedGame.get(), gameStarted, data);
+}
+
+bool Mp::GotToMpPreGameScreen()
+{
+  if (!host)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  if (!host->GoToPreGameScreen())
+    return false;
+  host->PlayMpSound(MP_SOUND_GAME_START);
+  return true;
+}
+
+std::vector<NetworkChatLine> Mp::GetChatLines() { return host ? host->GetPreGameChatLines() : std::vector<NetworkChatLine>{}; }
+
+char Mp::Tick()
+{
+  if (threadDestroyed)
+  {
+    threadDestroyed = 0;
+    if (networkControl)
+    {
+      networkControl->Exit();
+      networkControl->FinalExit();
+      networkControl.reset();
+      if (controlDestroyedCB)
+        controlDestroyedCB(controlDestroyedData);
+      else
+        DebugError(ENG_FN, "Warning: no callback setup (ncd).");
+    }
+    return 0;
+  }
+  return networkControl && networkControl->Tick() ? 1 : 0;
+}
+
+void Mp::Render()
+{
+  if (networkControl)
+    networkControl->Render();
+}
+
+char Mp::ProcessInput(unsigned kind, float a, float b)
+{
+  MWin* mwin = host ? host->GetMWin() : nullptr;
+  if (mwin && mwin->IsTextEditActive())
+    return 0;
+  return networkControl ? networkControl->ProcessInput(kind, a, b) : 0;
+}
+
+char Mp::ProcessControllerInput(EngControllersAction* action)
+{
+  MWin* mwin = host ? host->GetMWin() : nullptr;
+  if (mwin && mwin->IsTextEditActive())
+    return 0;
+  return networkControl ? networkControl->ProcessControllerInput(action) : 0;
+}
+
+void Mp::WindowWasMinimized(char minimised)
+{
+  if (networkControl)
+    networkControl->HandleWindowWasMinimized(minimised);
+}
+
+void Mp::WindowResolutionChanged()
+{
+  if (networkControl)
+    networkControl->ResolutionChanged();
+}
+
+char Mp::CreateGraphics() { return networkControl ? networkControl->CreateGraphics() : 1; }
+
+void Mp::DestroyGraphics()
+{
+  if (networkControl)
+    networkControl->DestroyGraphics();
+}
+
+char Mp::IsChatShown(char textEditOk)
+{
+  return (networkControl && networkControl->IsChatVisible(textEditOk)) || !GetChatLines().empty() ? 1 : 0;
+}
 
 void Mp::UpdateLocalPlayerQuittingVar(int value, char force)
 {
@@ -199,7 +383,10 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
   }
   session = std::make_unique<Mp>(host, gameType, programName.c_str(), version, roomName, info->UserId, info->Name,
                                  info->Country, &settings->quitting_game);
-  if (!session->GetNetworkControl(1))
+  NetworkControlLogSwitches logs;
+  logs.own = logs.thread = log;
+  session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveOnNextTick(); }, this);
+  if (!session->SetupNetworkControl(settings, minPlayers, maxPlayers, logs))
   {
     DebugErrorCode(ENG_FN, NSTP);
     session.reset();

@@ -3,17 +3,24 @@
 // (NetworkGameHost); NetworkGame::Setup makes a session when the player picks a kind of network play,
 // NetworkGame::Tick ticks it and removes it when asked to (RemoveOnNextTick: in the third tick).
 //
-// The session owns the lobby controller (NetworkControl); until that controller exists in this program
-// a session is built without one, and the game link discards it as a failed set-up.
+// The session owns the lobby controller (NetworkControl), made as soon as the session is, and the
+// record of a lobby game that has just connected (_MpSystemConnectedGame, filled on the lobby's worker
+// thread under the controller's mutex). A session whose controller could not be made is discarded by
+// the game link as a failed set-up.
 #pragma once
 
 #include "MpOptions.h"
+#include "NetworkControl.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Account;
-class NetworkControl;
+class EngFont;
+class MWin;
+struct _MpSystemUserInfo;
 
 // What the game link needs of the game.
 class NetworkGameHost
@@ -25,6 +32,20 @@ public:
   virtual UserClass* GetUser() = 0;
   // Called with 1 before the session is removed or replaced, with 0 after a new one is ready.
   virtual void SessionChanged(char removing) = 0;
+  // What the lobby controller needs of the game: without these three no controller is made.
+  virtual NetworkControlHost* GetControlHost() { return nullptr; }
+  virtual EngFont* GetInterfaceFont() { return nullptr; }
+  virtual MWin* GetMWin() { return nullptr; }
+  // The game link's four callbacks of the controller (screens, old version, login now, options done).
+  virtual NetworkControlCallbacks GetControlCallbacks() { return {}; }
+  // Plays a lobby sound; the game's MpSounds.
+  virtual void PlayMpSound(_MpSystemSoundType) {}
+  // The pre-game hand-over: prepares the pre-game screen for the connected game (false: refused), and
+  // switches to it (false: could not). Until the pre-game exists in this program both answer false.
+  virtual bool SetupPreGame(_MpSystemConnectedGame*, void (*)(char ok, void*), void*) { return false; }
+  virtual bool GoToPreGameScreen() { return false; }
+  // The pre-game chat's lines, oldest first (player reports); empty without a pre-game.
+  virtual std::vector<NetworkChatLine> GetPreGameChatLines() { return {}; }
 };
 
 // One network session of the local player.
@@ -40,6 +61,41 @@ public:
   Mp& operator=(const Mp&) = delete;
 
   NetworkControl* GetNetworkControl(char noAssert);
+  // Makes the lobby controller with the player's settings (whose pointers it keeps; they live in the
+  // loaded profile); an existing one is replaced ("Already setup."). False without the game's font,
+  // toolkit or screens, or without settings.
+  bool SetupNetworkControl(MpNetworkSettings* settings, short minPlayers, short maxPlayers,
+                           const NetworkControlLogSwitches& logSwitches);
+  // The lobby login identity; false (NSTP) when a part of it is missing.
+  bool GetDetails(_MpSystemUserInfo* info);
+  const char* GetLoginProgramName() const { return programName; }
+  float GetLoginVersion() const { return version; }
+
+  // ---- The connected lobby game (its record is filled on the worker under the controller's mutex) --
+  _MpSystemConnectedGame* CreateConnectedGame();
+  void DeleteConnectedGame();
+  _MpSystemConnectedGame* GetConnectedGame() { return connectedGame.get(); }
+  bool SetupConnectedGameForMpPreGame(void (*gameStarted)(char ok, void* data), void* data, char log);
+  bool GotToMpPreGameScreen();
+  // The controller's thread was destroyed with a logout: the next tick removes the controller.
+  void NetworkControlThreadHasBeenDestroyed() { threadDestroyed = 1; }
+  // The network-control-destroyed callback (the game link removes the session three ticks later).
+  void SetNetworkControlDestroyedCB(void (*callback)(void*), void* data)
+  {
+    controlDestroyedCB = callback;
+    controlDestroyedData = data;
+  }
+  std::vector<NetworkChatLine> GetChatLines();
+  void Exit();
+
+  // Per frame and input, forwarded to the controller.
+  void Render();
+  char ProcessInput(unsigned kind, float a, float b);
+  char ProcessControllerInput(EngControllersAction* action);
+  void WindowWasMinimized(char minimised);
+  void WindowResolutionChanged();
+  char CreateGraphics();
+  void DestroyGraphics();
   // True when the network control consumed the game's tick.
   char Tick();
   // The lobby's chat is shown (textEditOk: also while a text is edited), or a pre-game chat exists.
@@ -64,7 +120,18 @@ private:
   char userName[64] = "";
   char country[3] = "";
   _MpSystemPlayerQuittingGameVars* quittingGame;
-  NetworkControl* networkControl = nullptr;
+  MpNetworkSettings* settings = nullptr;
+  short minPlayers = 2, maxPlayers = 2;
+  std::unique_ptr<NetworkControl> networkControl;
+  struct ConnectedGameDeleter
+  {
+    void operator()(_MpSystemConnectedGame* record) const;
+  };
+  std::unique_ptr<_MpSystemConnectedGame, ConnectedGameDeleter> connectedGame;
+  char threadDestroyed = 0;
+  char accountReady = 0;  // the constructor found the identity it needs
+  void (*controlDestroyedCB)(void*) = nullptr;
+  void* controlDestroyedData = nullptr;
 };
 
 class NetworkGame

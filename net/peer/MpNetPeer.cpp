@@ -109,6 +109,27 @@ void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size)
     snprintf(buf, size, "%" PRIu64, guid.g);
 }
 
+bool MpNetGuidFromText(const char* text, MpNetGuid* out)
+{
+  if (!text || !out || !*text || strlen(text) > 20)
+    return false;
+  uint64_t value = 0;
+  for (const char* c = text; *c; ++c)
+  {
+    if (*c < '0' || *c > '9')
+      return false;
+    const uint64_t digit = uint64_t(*c - '0');
+    if (value > (~uint64_t(0) - digit) / 10)
+      return false;
+    value = value * 10 + digit;
+  }
+  if (value == 0 || value == ~uint64_t(0))
+    return false;
+  out->g = value;
+  out->systemIndex = 0xFFFF;
+  return true;
+}
+
 MpNetPeer* MpNetPeer::Create() { return new MpNetPeer(); }
 
 void MpNetPeer::Destroy(MpNetPeer* peer) { delete peer; }
@@ -202,10 +223,8 @@ MpNetSystemAddress MpNetPeer::GetBoundAddress() const
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
 {
-  for (auto& [peer, c] : m_connections)
-    if (c->helloDone && c->guid.g == g)
-      return c.get();
-  return nullptr;
+  const auto it = m_byIdentity.find(g);
+  return it == m_byIdentity.end() ? nullptr : it->second;
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByAddress(const MpNetSystemAddress& a) const
@@ -385,6 +404,8 @@ void MpNetPeer::RemoveConnection(ENetPeer* peer)
     delete p;
   MpNetGuid guid = it->second->guid;
   bool known = it->second->helloDone;
+  if (known)
+    m_byIdentity.erase(guid.g);
   m_connections.erase(it);
   if (known)
     for (MpNetPlugin* plugin : m_plugins)
@@ -401,7 +422,9 @@ void MpNetPeer::CloseConnection(const MpNetGuid& guid, bool notify)
   RemoveConnection(peer);
   if (notify)
   {
-    enet_peer_disconnect(peer, kCloseNotified);
+    // Messages queued for it (a server's last word, such as a LOGOUT) go out before the notice:
+    // enet_peer_disconnect would drop them with the queues.
+    enet_peer_disconnect_later(peer, kCloseNotified);
     enet_host_flush(m_host);
   }
   else
@@ -582,6 +605,7 @@ void MpNetPeer::HandleEvent(void* raw)
         {
           c->helloDone = true;
           c->guid.g = identity;
+          m_byIdentity[identity] = c;
           c->guid.systemIndex = c->peer->incomingPeerID;
           QueueIdentifier(c->outgoing ? MP_ID_CONNECTION_REQUEST_ACCEPTED : MP_ID_NEW_INCOMING_CONNECTION, *c);
           for (MpNetPacket* p : c->early)
@@ -633,7 +657,14 @@ void MpNetPeer::HandleEvent(void* raw)
 int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
 {
   MpNetPeer* self = t_servicing;
-  if (!self || self->m_host != host || !MpWireIsPunch(host->receivedData, host->receivedDataLength))
+  if (!self || self->m_host != host)
+    return 0;
+  if (MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength))
+  {
+    self->m_lobbyPunchesReceived.fetch_add(1);
+    return 1;  // it opened the sender's router on its way here; nothing more to do
+  }
+  if (!MpWireIsPunch(host->receivedData, host->receivedDataLength))
     return 0;
   MpNetSystemAddress from = FromEnet(host->receivedAddress);
   bool taken = false;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 struct _ENetHost;
@@ -104,6 +105,8 @@ bool MpNetAddressFromText(const char* ip, uint16_t port, MpNetSystemAddress* out
 uint64_t MpNetNowMs();
 // Decimal text of the 64-bit value.
 void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size);
+// Reads the decimal text of a valid identity (neither 0 nor all ones); false for anything else.
+bool MpNetGuidFromText(const char* text, MpNetGuid* out);
 
 // One received packet. Release it with DeallocatePacket or hand it back with PushBackPacket.
 struct MpNetPacket
@@ -175,6 +178,9 @@ public:
   // One UDP datagram from the peer's own socket to any address (hole punching).
   bool SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* data, uint32_t length);
 
+  // Lobby hole-punching datagrams ("ZVLJ", MpNetWire.h) that reached this peer's socket.
+  unsigned GetLobbyPunchesReceived() const { return m_lobbyPunchesReceived.load(); }
+
   MpNetPacket* Receive();
   void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back: at the head it is the next one Receive gives.
@@ -213,8 +219,11 @@ private:
   MpNetTimes m_times;
   unsigned m_maxIncoming = 0;
   std::map<_ENetPeer*, std::unique_ptr<Connection>> m_connections;
+  // The connections whose identity has come, by that identity (an index into m_connections).
+  std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  std::atomic<unsigned> m_lobbyPunchesReceived{0};
 };

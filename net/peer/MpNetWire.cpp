@@ -129,6 +129,11 @@ bool MpWireIsPunch(const uint8_t* data, size_t size)
   return data && size >= 4 && memcmp(data, kPunchMagic, 4) == 0;
 }
 
+bool MpWireIsLobbyPunch(const uint8_t* data, size_t size)
+{
+  return data && size >= 4 && memcmp(data, MP_WIRE_LOBBY_PUNCH_MAGIC, 4) == 0;
+}
+
 bool MpWireReadPunch(const uint8_t* data, size_t size, MpWirePunch* msg)
 {
   if (!MpWireIsPunch(data, size) || size != MP_WIRE_PUNCH_SIZE)

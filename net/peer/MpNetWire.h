@@ -11,6 +11,8 @@
 //   NAT_FAILURE    18, u8 result (62..65), u64 target identity  facilitator -> client  10 bytes
 // Raw punch datagrams go through the host's own socket, outside ENet:
 //   "ZVNP", u8 kind (1 punch, 2 answer), u64 sender identity, u32 attempt number          17 bytes
+//   "ZVLJ", a lobby message (the lobby's hole punching while a join searches)             at most 64
+// The lobby's datagrams only open the sender's router: the receiving peer counts and drops them.
 #pragma once
 
 #include <cstddef>
@@ -67,6 +69,10 @@ bool MpWireReadNatConnect(const uint8_t* data, size_t size, MpWireNatConnect* ms
 bool MpWireReadNatFailure(const uint8_t* data, size_t size, uint8_t* result, uint64_t* target);
 // True when the datagram carries the punch magic (then it is ours, sound or not).
 bool MpWireIsPunch(const uint8_t* data, size_t size);
+// True when the datagram carries the lobby's hole-punching magic.
+bool MpWireIsLobbyPunch(const uint8_t* data, size_t size);
+constexpr char MP_WIRE_LOBBY_PUNCH_MAGIC[5] = "ZVLJ";
+constexpr size_t MP_WIRE_LOBBY_PUNCH_MAX_SIZE = 64;
 bool MpWireReadPunch(const uint8_t* data, size_t size, MpWirePunch* msg);
 
 bool MpWireIsIdentityOk(uint64_t identity);

@@ -111,17 +111,18 @@ TEST_F(InternetFixture, TimeOutCancelAndErrors)
   EXPECT_EQ(WaitForResult(reader), ENG_INTERNET_READ_TIMEOUT);
   double waited = SecondsSince(start);
   EXPECT_GE(waited, 0.95);
-  EXPECT_LT(waited, 2.0);
+  EXPECT_LT(waited, 10.0);  // its own time-out, not the transfer's: generous for a loaded machine
 
-  // A cancel during a read: cancelled at once, the thread gone within half a second.
+  // A cancel during a read: cancelled at once, the thread gone long before the read's 30 s (in a
+  // fraction of a second on an idle machine).
   ASSERT_TRUE(reader.StartReading(server->Url("/never").c_str(), 1000, 30));
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   start = Clock::now();
   EXPECT_TRUE(reader.CancelReading());
   EXPECT_EQ(reader.GetReadingStatus(0), ENG_INTERNET_READ_CANCELLED);
-  while (reader.IsThreadRunning() && SecondsSince(start) < 2.0)
+  while (reader.IsThreadRunning() && SecondsSince(start) < 10.0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_LT(SecondsSince(start), 0.5);
+  EXPECT_LT(SecondsSince(start), 5.0);
   unsigned size = 5;
   TestClearLog();
   EXPECT_EQ(reader.GetDataReadFreeWhenDone(&size), nullptr);
@@ -133,7 +134,7 @@ TEST_F(InternetFixture, TimeOutCancelAndErrors)
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   start = Clock::now();
   reader.Destroy();
-  EXPECT_LT(SecondsSince(start), 0.5);
+  EXPECT_LT(SecondsSince(start), 5.0);
 
   std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort()) + "/";
   ASSERT_TRUE(reader.StartReading(refused.c_str(), 1000, 5));

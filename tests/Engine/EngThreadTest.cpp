@@ -246,6 +246,12 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(TestLogContains("Could not lock mutex."));
   EXPECT_FALSE(m.Unlock());  // not ours
+  // One silent attempt: refused at once while held elsewhere.
+  TestClearLog();
+  start = Clock::now();
+  EXPECT_FALSE(m.TryLock());
+  EXPECT_LT(SecondsSince(start), 0.05);
+  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
 
   // A longer time-out outlasts the holder.
   EngMutex patient(5.0);
@@ -262,6 +268,9 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   release = true;
   holder.join();
   holder2.join();
+  ASSERT_TRUE(m.TryLock());  // free again
+  EXPECT_FALSE(m.TryLock());  // not re-entrant
+  EXPECT_TRUE(m.Unlock());
 }
 
 TEST(Mutex, SecondLockByTheHolderIsRefused)

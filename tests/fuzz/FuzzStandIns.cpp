@@ -41,6 +41,11 @@ void DebugWarningFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugWarningName(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugInfo(const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugInfoFn(const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
+bool DebugInfoTimed(double*, double, const char* fmt, ...)
+{
+  FUZZ_DROP(fmt);
+  return false;
+}
 void DebugGameInfoFn(int, const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugNote(_DebugNoteType, const char* fmt, ...) { FUZZ_DROP(fmt); }
 void DebugNoteFn(_DebugNoteType, const char*, const char* fmt, ...) { FUZZ_DROP(fmt); }

@@ -65,9 +65,12 @@ class ScreensShotFixture : public testing::Test
 protected:
   static constexpr int kWidth = 800, kHeight = 600;
 
-  // windowName names the window (the test program's name).
-  void SetUpScreens(const char* windowName)
+  // windowName names the window (the test program's name); a window of another size shows the screens
+  // as the start-up settings' other resolutions do.
+  void SetUpScreens(const char* windowName, int windowWidth = kWidth, int windowHeight = kHeight)
   {
+    width = windowWidth;
+    height = windowHeight;
     if (!TestHaveDisplay())
       GTEST_SKIP() << "needs a display";
     ASSERT_TRUE(getcwd(oldDir, sizeof(oldDir)));
@@ -76,8 +79,8 @@ protected:
     program = new ScreensShotProgram();
     EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
     _EngCreateWindowParms parms;
-    parms.width = kWidth;
-    parms.height = kHeight;
+    parms.width = width;
+    parms.height = height;
     const std::string className = std::string(windowName) + "Class";
     ASSERT_TRUE(program->CreateMainWindow(windowName, className.c_str(), &parms));
     ASSERT_TRUE(program->CreateMainGraphicsDevice());
@@ -117,24 +120,25 @@ protected:
     program->RenderCB();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     program->GetMainWindow()->GetDevice()->SwapBuffers();
-    std::vector<unsigned char> pixels(size_t(kWidth) * kHeight * 4);
-    EXPECT_TRUE(EngDeviceGLGet()->ReadFrame(pixels.data(), kWidth, kHeight));
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    EXPECT_TRUE(EngDeviceGLGet()->ReadFrame(pixels.data(), width, height));
     return pixels;
   }
   EngDevice* Device() { return program->GetMainWindow()->GetDevice(); }
   // Red, green, blue at (x, y) in units.
-  static std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y)
+  std::array<int, 3> Pixel(const std::vector<unsigned char>& frame, float x, float y) const
   {
-    return ShotFrame{frame, kWidth, kHeight}.Pixel(x, y);
+    return ShotFrame{frame, width, height}.Pixel(x, y);
   }
   // Near-white pixels (text) inside a rectangle of units.
-  static int LightPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h)
+  int LightPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h) const
   {
-    return ShotFrame{frame, kWidth, kHeight}.LightPixels(x0, y0, w, h);
+    return ShotFrame{frame, width, height}.LightPixels(x0, y0, w, h);
   }
   // What the window shows, kept as <build folder>/<folder>/<name>.png.
   void Save(const char* name, const char* folder = "ScreenShots") { SaveShot(Device(), folder, name); }
 
+  int width = kWidth, height = kHeight;
   char oldDir[4096] = {};
   ScreensShotProgram* program = nullptr;
   MWin* mwin = nullptr;

@@ -352,7 +352,8 @@ TestHttpReply TestWebService::Dispatch(const TestHttpRequest& request)
   }
   else if (path == WebServiceScript(WEB_SCRIPT_CHANGE_EMAIL).path || path == WebServiceScript(WEB_SCRIPT_UPDATE_STATS).path ||
            path == WebServiceScript(WEB_SCRIPT_UPDATE_DETAILS).path || path == WebServiceScript(WEB_SCRIPT_GET_RATINGS).path ||
-           path == WebServiceScript(WEB_SCRIPT_GET_GAMES).path)
+           path == WebServiceScript(WEB_SCRIPT_GET_GAMES).path ||
+           path == WebServiceScript(WEB_SCRIPT_REPORT_PLAYER).path)
     reply.body = Encrypted(path, request, &call.text);
   else
   {
@@ -444,9 +445,24 @@ std::string TestWebService::Encrypted(const std::string& path, const TestHttpReq
       EngJsonGetStringFromObjectElement(object, "quitter", name, sizeof name, 0);
     return name[0] && TokenIsFor(token, name) ? "Y ok" : "X NOTK";
   }
+  if (script == WEB_SCRIPT_REPORT_PLAYER)
+  {
+    // A player report is signed by its reporter ("pn").
+    EngJsonGetStringFromObjectElement(object, "pn", name, sizeof name, 0);
+    if (!name[0] || !TokenIsFor(token, name))
+      return "X NOTK";
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_reportReply;
+  }
   std::lock_guard<std::mutex> hold(m_lock);
   auto table = m_tables.find(path);
   return EncodeAnswer(key, table == m_tables.end() ? R"({"rc": 0})" : table->second);
+}
+
+void TestWebService::SetReportReply(const std::string& text)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_reportReply = text;
 }
 
 // ---- The account script ------------------------------------------------------------------------

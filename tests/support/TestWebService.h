@@ -74,6 +74,8 @@ public:
   void SetTable(const std::string& path, const std::string& jsonText);
   // The version check's answer text.
   void SetVersionReply(const std::string& text);
+  // The answer to a signed player report (UpdateStats2IG.cgi); "Y" until set.
+  void SetReportReply(const std::string& text);
 
   // Accounts.
   void AddAccount(const std::string& name, const std::string& password, const std::string& email,
@@ -121,6 +123,7 @@ private:
   std::map<std::string, std::string> m_files;
   std::map<std::string, std::string> m_tables;
   std::string m_versionReply;
+  std::string m_reportReply = "Y";
   bool m_databaseDown = false;
   std::vector<TestWebCall> m_calls;
   std::string m_oldAddress, m_oldTimeout;

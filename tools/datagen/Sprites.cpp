@@ -1,6 +1,7 @@
 // Sprites.cpp - the pictures drawn over the scene and beside names: the replay indicator
 // "Data/Main/1230.dat", the fade picture "Data/Main/1244.dat" and the platform icons
-// "Data/Common/Platform.png" (a 4 by 4 grid, one icon per platform letter).
+// "Data/Common/Platform.png" (a 4 by 4 grid, one icon per platform letter) and the lobby indicator's
+// atlas "Data/Common/Online.png".
 #include "Canvas.h"
 #include "DataGen.h"
 
@@ -63,10 +64,33 @@ std::string PlatformIcons()
   }
   return c.EncodePng();
 }
+// The lobby indicator's pieces on one 256 by 256 picture: the panel (the top-left quarter, drawn as a
+// nine-part box), a button and its lit state (two bars below it), and the online icon (the
+// bottom-left 64 by 64 cell).
+std::string OnlineAtlas()
+{
+  Canvas c(256, 256);
+  const CanvasColour edge = CanvasRgb(150, 190, 240, 235);
+  c.FillRoundBox({3, 3, 125, 125}, 14, CanvasFlat(edge));
+  c.FillRoundBox({5, 5, 123, 123}, 12, CanvasVertical(5, 123, CanvasRgb(36, 58, 104, 235), CanvasRgb(12, 22, 48, 235)));
+  const auto bar = [&](float y0, float y1, CanvasColour top, CanvasColour bottom) {
+    c.FillRoundBox({3, y0, 125, y1}, 5, CanvasFlat(edge));
+    c.FillRoundBox({4.5f, y0 + 1.5f, 123.5f, y1 - 1.5f}, 4, CanvasVertical(y0, y1, top, bottom));
+  };
+  bar(129, 159, CanvasRgb(60, 96, 160), CanvasRgb(24, 44, 96));
+  bar(161, 191, CanvasRgb(90, 170, 110), CanvasRgb(30, 100, 50));
+  // Two players side by side, green: someone is there.
+  const CanvasPaint green = CanvasVertical(200, 250, CanvasRgb(150, 255, 150), CanvasRgb(40, 170, 60));
+  c.FillDisc(22, 214, 8, green);
+  c.FillRoundBox({9, 226, 35, 252}, 10, green);
+  c.FillDisc(43, 210, 9, green);
+  c.FillRoundBox({28, 223, 58, 252}, 11, green);
+  return c.EncodePng();
+}
 }  // namespace
 
 ZORVIK_DATAGEN(Sprites)
 {
   return DataGenWrite(ctx, "Main/1230.dat", ReplayIndicator()) && DataGenWrite(ctx, "Main/1244.dat", FadePicture()) &&
-         DataGenWrite(ctx, "Common/Platform.png", PlatformIcons());
+         DataGenWrite(ctx, "Common/Platform.png", PlatformIcons()) && DataGenWrite(ctx, "Common/Online.png", OnlineAtlas());
 }

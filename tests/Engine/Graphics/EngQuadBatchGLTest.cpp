@@ -2,6 +2,7 @@
 // batched, in far fewer draws.
 #include "EngDeviceMatrix.h"
 #include "EngQuadBatchGL.h"
+#include "EngTriangleList.h"
 #include "EngVertexBufferGL.h"
 #include "GraphicsTestWindow.h"
 #include "TextureTestSupport.h"
@@ -116,7 +117,7 @@ Frame DrawScene(EngDevice* device, EngDeviceGL* gl, std::vector<std::unique_ptr<
   device->RestoreAfter2D();
   device->EndRendering();
   Frame frame{GraphicsTestWindow::Frame(), gl->GetDrawCounts().draws - before};
-  EngDeviceGL::SetQuadBatching(false);  // the game's default
+  EngDeviceGL::SetQuadBatching(true);  // the game's default
   return frame;
 }
 }  // namespace
@@ -146,4 +147,31 @@ TEST_F(GraphicsGL, QuadBatchDrawsTheSamePictureInFewerDraws)
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 7, 65), {26, 51, 77}, 1));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 76), {26, 51, 77}, 1));
   EXPECT_FALSE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 65), {26, 51, 77}, 1));
+}
+
+// A vertex array drawn while quads wait in the batch: the batch's own drawing must leave the array bound
+// (a draw with none bound draws nothing).
+TEST_F(GraphicsGL, AListDrawnAfterBatchedQuadsIsDrawnToo)
+{
+  EngVertexBufferGL quad;
+  ASSERT_TRUE(quad.Create(EVBT_POS_COL_2D, nullptr));
+  EngTriangleList list;
+  ASSERT_TRUE(list.Create(ETLT_POS_COL, nullptr, 1));
+  list.SetPositionsRatioed(0, 64, 48, 0, 320, 48, 0, 64, 240, 0);  // pixels (32, 24) .. (160, 120)
+  list.SetColour(0, 1, 0, 0, 1);
+  ASSERT_TRUE(device->BeginRendering());
+  device->SetClearColour(0, 0, 0);
+  device->ClearScreen();
+  device->PrepareFor2D(true);
+  quad.SetColour(0, 1, 0, 1);
+  quad.SetPositions(200, 150, 40, 30);
+  quad.Draw();
+  list.StartDrawing();
+  list.Draw(0, 1);
+  list.AfterDrawing();
+  device->RestoreAfter2D();
+  device->EndRendering();
+  std::vector<unsigned char> frame = GraphicsTestWindow::Frame();
+  EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 210, 160), (Rgb{0, 255, 0}));
+  EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 40, 30), (Rgb{255, 0, 0}));
 }

@@ -476,12 +476,10 @@ TEST_F(GuestFixture, GuestRebuildsTheHostsFlightFromItsEvents)
   EXPECT_EQ(+guest.vars.pathTick, 0);
   EXPECT_EQ(guestPlay.pathHitter, 0);
   EXPECT_EQ(guest.tickTime, 1.0f / 60.0f);
-  // Up to the first event both sides run the same steps.
-  EXPECT_TRUE(SameFrames(play.path, guestPlay.path, h.serveBounceFrame - 1));
-  // After it, the guest bounces where its own step ended rather than at the crossing point: close, and
-  // back on the recorded spot at the receiving bounce.
-  for (int i = h.serveBounceFrame; i < h.bounceFrame[0]; ++i)
-    ASSERT_NEAR(guestPlay.path->frames[i].position.y, Frame(i).position.y, 0.02f) << i;
+  // The guest meets each event at the crossing point the host used: the same frames, bit for bit, over
+  // the serve bounce, the receiving bounce and the ball passing the table's plane beside it afterwards.
+  ASSERT_EQ(+h.endFaceFrame, -1);
+  EXPECT_TRUE(SameFrames(play.path, guestPlay.path, h.frameCount - 1));
   const EngVector first = h.firstBouncePosition;
   EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.x, first.x);
   EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.y, first.y);

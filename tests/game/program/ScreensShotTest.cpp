@@ -36,7 +36,8 @@ TEST_F(ScreensShot, EveryFeatureAreaInTheGamesSkin)
     {SCREEN_STAR, "Start"},      {SCREEN_SING, "OnePlayer"},       {SCREEN_OPTS, "Options"},
     {SCREEN_CTRL, "Controls"},   {SCREEN_BATS, "BatDesign"},       {SCREEN_lSTN, "LeagueStandings"},
     {SCREEN_tMAN, "Tournament"}, {SCREEN_HELP, "Help"},            {SCREEN_PAUS, "Pause"},
-    {SCREEN_cGRD, "ComputerGrid"}, {SCREEN_MODE, "ControlModes"},
+    {SCREEN_cGRD, "ComputerGrid"}, {SCREEN_MODE, "ControlModes"}, {SCREEN_tmGO, "NetworkGameOver"},
+    {SCREEN_tmPU, "NetworkGamePaused"},
   };
   for (const auto& s : shots)
   {

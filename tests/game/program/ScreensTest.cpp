@@ -27,7 +27,7 @@ std::set<int> Hidden(const std::set<int>& shown)
 TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
 {
   const auto table = ZorvikScreenTable();
-  ASSERT_EQ(table.size(), 52u);
+  ASSERT_EQ(table.size(), 55u);
   EXPECT_EQ(screens->GetNumScreenData(), int(table.size()));
   std::set<EngUInt32> ids;
   // The Facebook and Google screens open the browser window as they start (a web process of its own);
@@ -40,6 +40,9 @@ TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
     if (opensBrowser.count(row.id))
       continue;
     screens->GoToScreen(row.id);
+    // The lobby is shown only with a network session: without one it goes back at once.
+    if (row.id == SCREEN_mpNW)
+      continue;
     EXPECT_EQ(screens->GetCurrentScreen(), row.id);
     ASSERT_EQ(mwin->GetDesktop()->GetCollections().size(), 1u);
     int index = -1;
@@ -51,11 +54,12 @@ TEST_F(ScreensTest, EveryScreenOfTheTableCanBeReached)
   // Without a game there is no player, no preference folder, no tournament (nor its players), no
   // account service and only the test's few language tokens: the screens that need them say so and
   // start anyway (the profile screen shows as not connected). Texts are not laid out here: the font is
-  // not made without a device. The replay viewer tells how many replays it found.
+  // not made without a device. The replay viewer tells how many replays it found; the network options
+  // find no player and the lobby no network session.
   EXPECT_TRUE(TestLogContains("No account: the profile shows as not connected."));
   const char* const expected[] = {"CalcLinesInPars", "No account:", "Folder name is empty", "UserGetUserFileName",
                                   "Token", "Tournament is not setup", "No Users", "Could not get local country pos",
-                                  "Not setup.", "Replay viewer:"};
+                                  "Not setup.", "Replay viewer:", "StartingCB@NetworkCC", "UpdateButtons@MpOptionsCC"};
   for (const std::string& line : TestLogLines())
     if (std::none_of(std::begin(expected), std::end(expected),
                      [&](const char* e) { return line.find(e) != std::string::npos; }))

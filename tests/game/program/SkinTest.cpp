@@ -25,6 +25,7 @@ BigArrowLeft | all four (0.5019, 0.0005, 0.6206, 0.1233) | 0 | 0 | - | normal 0.
 BigArrowRight | all four (0.6274, 0.0005, 0.7451, 0.1233) | 0 | 0 | - | normal 0.856, 0.856, 0.856, 1; pressed 0.742, 0.742, 0.742, 1; disabled 0.286, 0.286, 0.286, 1
 BigArrowUp | all four (0.7516, 0.002, 0.8744, 0.1218) | 0 | 0 | - | normal 0.83, 0.83, 0.83, 1; pressed 0.751, 0.751, 0.751, 1; disabled 0.273, 0.273, 0.273, 1
 Black | normal (0.0346, 0.3965, 0.0936, 0.4842) | 2, 0.25, 10 | 2, 0.25, 10 | - | -
+Black2 | normal (0.0346, 0.3965, 0.0936, 0.4842) | 2, 0.25, 10 | 2, 0.25, 10 | - | -
 Go | normal (0, 0.002, 0.1245, 0.123); over (0, 0.127, 0.124, 0.248); pressed (0, 0.252, 0.121, 0.373); disabled (0.0005, 0.3755, 0.1215, 0.4995) | 2, 0.25, 10 | 2, 0.25, 10 | - | -
 Green | normal (0.415, 0.293, 0.467, 0.325) | 0 | 0 | - | -
 Hbar2End | normal (0.5913, 0.4394, 0.6213, 0.498) | 0 | 0 | - | -
@@ -33,6 +34,7 @@ Hbar2Main | normal (0.5378, 0.4394, 0.5872, 0.498) | 0 | 0 | - | -
 HbarEnd | normal (0.5913, 0.375, 0.6213, 0.4376) | 0 | 0 | - | -
 HbarEnd2 | normal (0.5025, 0.375, 0.5327, 0.4376) | 0 | 0 | - | -
 HbarMain | normal (0.5409, 0.375, 0.5935, 0.4376) | 0 | 0 | - | -
+HorzLine | normal (0.8735, 0.876, 0.9995, 0.906) | 2, 0.106, 6.2 | 1, 0.16, 4 | - | -
 LineHorz | normal (0.8735, 0.876, 0.9995, 0.906) | 2, 0.106, 6.2 | 1, 0.16, 4 | - | -
 LineVert | normal (0.9695, 0.7518, 0.999, 0.8755) | 1, 0.04, 5 | 2, 0.055, 2.3 | - | -
 Main | normal (0, 0.002, 0.1245, 0.123); over (0, 0.127, 0.124, 0.248); pressed (0, 0.252, 0.121, 0.373); disabled (0.0005, 0.3755, 0.1215, 0.4995) | 2, 0.151, 4.5 | 2, 0.176, 3.5 | - | -
@@ -247,8 +249,8 @@ TEST_F(SkinTest, EveryTextureButtonIsRegisteredAsDefined)
   ASSERT_TRUE(ZorvikMWinSetupTexturesAndTexButs(mwin.get()));
   EXPECT_EQ(t->GetNumTextures(), 1);
   const std::vector<Expected> expected = ParseTexButs();
-  ASSERT_EQ(expected.size(), 67u);
-  EXPECT_EQ(t->GetNumTexButSlots(), 67);
+  ASSERT_EQ(expected.size(), 69u);
+  EXPECT_EQ(t->GetNumTexButSlots(), 69);
   for (const Expected& e : expected)
   {
     SCOPED_TRACE(e.name);
@@ -305,7 +307,7 @@ TEST_F(SkinTest, FailingStepsAreLoggedAndTheRestStillRuns)
   EXPECT_TRUE(TestLogContains("Could not load texbut <Back>"));
   EXPECT_TRUE(TestLogContains("Could not load texbut <Z_FixMWinProb>"));
   EXPECT_FALSE(TestLogContains("Could not load standard texbut"));
-  EXPECT_EQ(t->GetNumTexButSlots(), 67 + 35);
+  EXPECT_EQ(t->GetNumTexButSlots(), 69 + 35);
   EXPECT_NE(t->GetStandardTexButNum(MWIN_STD_TEX_WIN_BACK), firstBack);
   EXPECT_STREQ(t->GetStandardTexButID(MWIN_STD_TEX_OUTLINE), "StdOutline");
   EXPECT_EQ(t->GetTexButNum("StdWinBack"), t->GetStandardTexButNum(MWIN_STD_TEX_WIN_BACK));
@@ -317,7 +319,7 @@ TEST_F(SkinTest, MissingAtlasIsReportedAndTheButtonsAreStillDefined)
   EXPECT_FALSE(ZorvikMWinSetupTexturesAndTexButs(mwin.get()));
   EXPECT_TRUE(TestLogContains("File does not exist <Data/Main/1210.dat>"));
   EXPECT_TRUE(TestLogContains("Could not load texture <Data/Main/1210.dat>"));
-  EXPECT_EQ(mwin->GetTextures()->GetNumTexButSlots(), 67);
+  EXPECT_EQ(mwin->GetTextures()->GetNumTexButSlots(), 69);
   EXPECT_GE(mwin->GetTextures()->GetStandardTexButNum(MWIN_STD_TEX_OUTLINE), 0);
 }
 
@@ -384,7 +386,7 @@ TEST_F(SkinTest, ApplyingTheSkinSetsTheGamesInterfaceHabits)
   EXPECT_FLOAT_EQ(p.style.buttonScaleX, 1.2f);
   EXPECT_FLOAT_EQ(p.style.titleScaleY, 1.3f);
   EXPECT_EQ(p.style.titleAlign, 1);
-  EXPECT_EQ(mwin->GetTextures()->GetNumTexButSlots(), 67);
+  EXPECT_EQ(mwin->GetTextures()->GetNumTexButSlots(), 69);
 }
 
 TEST_F(SkinTest, FontCreationChecksItsArguments)

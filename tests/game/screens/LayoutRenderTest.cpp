@@ -136,7 +136,7 @@ void LayoutGL::DrawEveryLayout(const std::string& folder, const std::set<std::st
 }
 
 const std::set<std::string> kKeptLayouts = {"Startup", "Singles", "Options", "Controls", "Bats", "LeagueStandings",
-                                            "TournamentMain", "Demo"};
+                                            "TournamentMain", "Demo", "ZorvikMpPreGame"};
 
 TEST_F(LayoutGL, EveryLayoutDrawsWithoutAGLError)
 {

@@ -64,7 +64,7 @@ bool Inside(const LayoutRow& inner, const LayoutRow& outer)
 // ================================================================================================
 TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
 {
-  ASSERT_EQ(AllLayouts().size(), 47u);
+  ASSERT_EQ(AllLayouts().size(), 48u);
   int total = 0;
   for (const LayoutCase& c : AllLayouts())
   {
@@ -124,7 +124,7 @@ TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
     }
     RemoveAll();
   }
-  EXPECT_EQ(total, 1194);
+  EXPECT_EQ(total, 1257);
   EXPECT_FALSE(TestLogContains("not found"));
 }
 
@@ -633,7 +633,7 @@ TEST_F(LayoutTest, EveryTokenOfTheLayoutsIsInTheEnglishTexts)
       EXPECT_LT(strlen(r.token), 64u);
       ASSERT_TRUE(texts.count(r.token)) << c.name << " " << r.id << " " << r.token;
     }
-  EXPECT_EQ(tokens.size(), 190u);
+  EXPECT_EQ(tokens.size(), 201u);
   // The English text is what the widget shows without a language.
   EXPECT_EQ(texts["ONE_PLAYER"], "One Player");
   EXPECT_EQ(texts["TwoPlayers_NewUser"], "New#User");

@@ -91,7 +91,7 @@ inline const std::vector<LayoutCase>& AllLayouts()
     LAYOUT_CASE(Tables3, 34),         LAYOUT_CASE(Tables, 31),          LAYOUT_CASE(TournamentMain, 82),
     LAYOUT_CASE(TournamentNew, 12),   LAYOUT_CASE(TournamentSelect, 12), LAYOUT_CASE(TournamentUserMatch, 26),
     LAYOUT_CASE(TwoPlayers, 18),      LAYOUT_CASE(TUserInfo, 66),       LAYOUT_CASE(TUserStats, 8),
-    LAYOUT_CASE(Log, 5),              LAYOUT_CASE(System, 11),
+    LAYOUT_CASE(Log, 5),              LAYOUT_CASE(System, 11),          LAYOUT_CASE(ZorvikMpPreGame, 63),
   };
   return all;
 }

@@ -230,7 +230,7 @@ TEST(GameLink, SetUpFailures)
       {"port 1023", true, 1023, 2, 2, "Local port not ok (1023). Setting default options."},
       {"maximum 5", true, 43710, 2, 5, "Problem [0,2,5]."},
       {"minimum 0", true, 43710, 0, 2, "Problem [0,0,2]."},
-      // Every check passes; the session has no lobby controller in this program yet.
+      // Every check passes; a game that lends no screens, font or toolkit gets no lobby controller.
       {"no network control", true, 43710, 2, 2, "Not setup."},
   };
   for (const Case& c : cases)

@@ -1,0 +1,59 @@
+// LobbyViews.h - the lobby's views of one lobby thread: the overlay (MpSystemInterface) and the chat
+// panel (MpChat), made for the network control (NetworkLobbyViews) and driven by it. The lobby screen
+// 'mpNW' reaches them here for its widgets and presses.
+#pragma once
+
+#include "MpChat.h"
+#include "MpSystemInterface.h"
+#include "NetworkControl.h"
+
+#include <memory>
+
+class MWinButton;
+class NetworkCC;
+
+class LobbyViews : public NetworkLobbyViews
+{
+public:
+  // The chat plays its sound through sounds (may be null) and measures with font.
+  LobbyViews(NetworkControl* control, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
+             unsigned char chatLog);
+  // The views of the control's lobby thread; null without.
+  static LobbyViews* Of(NetworkControl* control);
+
+  MpSystemInterface& Overlay() { return overlay; }
+  MpChat* Chat() { return chat.get(); }
+  // The lobby screen's presses the overlay and chat handle (game actions, then the chat's widgets).
+  char HandleLobbyButton(NetworkCC* screen, MWinButton* button, _MWinButtonCallbackInfo* info);
+
+  // NetworkLobbyViews
+  void OverlayTick() override;
+  void OverlayRender() override { overlay.Render(); }
+  char OverlayProcessInput(unsigned kind, float a, float b) override { return overlay.ProcessInput(kind, a, b); }
+  char OverlayProcessControllerInput(EngControllersAction*) override { return 0; }
+  void OverlayButtonAction(EngControllersAction*) override { overlay.ToggleMenu(); }
+  void OverlayResolutionChanged() override { overlay.UpdateRenderVariables(); }
+  char OverlayCreateGraphics(const char* imagePath) override { return overlay.CreateGraphics(1, imagePath); }
+  void OverlayDestroyGraphics() override { overlay.DestroyGraphics(); }
+  void OverlaySetLobbyScreen(NetworkLobbyScreen* screen) override;
+  void OverlayApplySettings(const NetworkOverlaySettings& settings) override { overlay.ApplySettings(settings); }
+  void OverlayUpdateRenderVariables() override { overlay.UpdateRenderVariables(); }
+  void OverlayRefresh() override { overlay.UpdateButtons(0, 0); }
+  void OverlayReleaseInfoLabel() override { overlay.ReleaseInfoLabel(); }
+  bool OverlayIsJoinRequestShown() override { return overlay.IsJoinRequestShown(); }
+
+  bool HasChat() override { return chat != nullptr; }
+  void ChatTick() override;
+  void ChatRender() override;
+  char ChatProcessInput(unsigned kind, float a, float b) override;
+  void ChatResolutionChanged() override;
+  void ChatSetup(const char* userName, void (*send)(const char* name, const char* text, void* data), void* data) override;
+  void ChatClearPlayerName() override;
+  void ChatSetButtons(NetworkLobbyScreen* screen) override;
+  void ChatIncomingText(const char* name, const char* text) override;
+  void DeleteChat() override { chat.reset(); }
+
+private:
+  MpSystemInterface overlay;
+  std::unique_ptr<MpChat> chat;
+};

@@ -1,0 +1,1175 @@
+// MpSystemInterface.cpp - the lobby overlay and the lobby screen's widgets (see MpSystemInterface.h).
+//
+// Sections
+//   1. Set-up
+//   2. Player events, messages, the status box
+//   3. Display values, drawing, input
+//   4. Which lobby widgets are enabled
+//   5. The three tables
+//   6. Actions
+#include "MpSystemInterface.h"
+
+#include "Countries.h"
+#include "EngDebug.h"
+#include "EngDevice.h"
+#include "EngFont.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "EngProgram.h"
+#include "EngTexture.h"
+#include "EngWindow.h"
+#include "LayoutFamily.h"
+#include "MWin.h"
+#include "MWinButton.h"
+#include "MWinTabPanel.h"
+#include "MWinWindow.h"
+#include "Sprites.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr int kMaxInvites = 100;
+constexpr float kOpenSpeed = 1;  // opacity per second
+
+// The atlas regions of the overlay picture (left, top, right, bottom).
+constexpr float kPanel[4] = {0.01f, 0.01f, 0.49f, 0.49f};
+constexpr float kButton[4] = {0.01f, 0.501f, 0.49f, 0.624f};
+constexpr float kButtonLit[4] = {0.01f, 0.626f, 0.49f, 0.749f};
+constexpr float kIcon[4] = {0, 0.75f, 0.25f, 1};
+
+const _ColourRGBA kGreen = {0.498f, 1, 0.498f, 0.8f};
+const _ColourRGBA kGrey = {0.8f, 0.8f, 0.8f, 0.7f};
+const _ColourRGBA kYellow = {1, 1, 0.3176f, 0.8f};
+const _ColourRGBA kRed = {1, 0.2824f, 0.2353f, 0.8f};
+
+float A() { return EngInterfaceScaleX > 0 ? EngInterfaceScaleX : 1; }
+
+MpSystemInterface* Of(MWinTabPanel* panel)
+{
+  MpSystemInterface* self = panel ? static_cast<MpSystemInterface*>(panel->GetFillCallbackData()) : nullptr;
+  DebugAssert(self != nullptr, ENG_FN, "No overlay");
+  return self;
+}
+
+void RequestFrame()
+{
+  if (EngProgram* program = EngMainGetProgram())
+    program->RequestRender();
+}
+}  // namespace
+
+// ================================================================================================
+// 1. Set-up
+// ================================================================================================
+MpSystemInterface::MpSystemInterface(NetworkControl* control_, const char* name_, unsigned char verbosity_)
+  : control(control_), verbosity(verbosity_)
+{
+  EngSafeStrcpy(name, name_ && name_[0] ? name_ : "MPSI", sizeof(name));
+  InitVars();
+  ResetVars();
+  if (verbosity == 2)
+    DebugInfo(ENG_FN, "%s > Created.", name);
+}
+
+MpSystemInterface::~MpSystemInterface()
+{
+  ClearLobbyButtons();
+  DestroyGraphics();
+  if (verbosity == 2)
+    DebugInfo(ENG_FN, "%s > Destroyed.", name);
+}
+
+void MpSystemInterface::InitVars()
+{
+  settings = NetworkOverlaySettings();
+  slots.fill(nullptr);
+  countText[0] = 0;
+  statusLabelTimer = 0;
+  numEvents = 0;
+  menuOpen = pressedOnBox = 0;
+  messageShown = 0;
+  valuesComputed = 0;
+  eventsSetUp = 0;
+  boxState = 0;
+  boxOpacity = 1;
+  boxCloseTime = 0;
+  pointerX = pointerY = 0;
+  shownCountFlag = char(255);
+  shownCount = -1;
+}
+
+void MpSystemInterface::ResetVars()
+{
+  hoverAccept = hoverReject = hoverPopup = 0;
+  hoverMenu[0] = hoverMenu[1] = hoverMenu[2] = 0;
+  messageShown = 0;
+}
+
+void MpSystemInterface::ApplySettings(const NetworkOverlaySettings& s)
+{
+  settings = s;
+  if (settings.openAlpha <= 0)
+    settings.openAlpha = 1;
+}
+
+// ================================================================================================
+// 2. Player events, messages, the status box
+// ================================================================================================
+void MpSystemInterface::AddListText(const char* who, const char* country, char platform, char joined)
+{
+  if (!eventsSetUp)
+  {
+    DebugInfo(ENG_FN, "MPSI > Ignoring as not setup yet.");
+    return;
+  }
+  if (numEvents == MPSI_MAX_EVENTS)
+  {
+    std::memmove(&events[0], &events[1], sizeof(events[0]) * (MPSI_MAX_EVENTS - 1));
+    --numEvents;
+  }
+  MpsiPlayerEvent& e = events[numEvents++];
+  std::memset(&e, 0, sizeof(e));
+  const char* n = who ? who : "";
+  if (strlen(n) >= sizeof(e.name))
+    snprintf(e.name, sizeof(e.name), "%.16s...", n);
+  else
+    EngSafeStrcpy(e.name, n, sizeof(e.name));
+  EngSafeStrcpy(e.country, country ? country : "", sizeof(e.country));
+  e.platform = platform;
+  e.joined = joined;
+  if (settings.font && valuesComputed)
+  {
+    float sx = 1, sy = 1;
+    settings.font->GetScale(&sx, &sy);
+    settings.font->SetScale(A() * settings.textScaleX, settings.textScaleY);
+    e.nameWidth = settings.font->GetStringWidth(e.name);
+    settings.font->SetScale(sx, sy);
+  }
+  else
+  {
+    e.nameWidth = 100;
+    DebugError(ENG_FN, "Not setup ok");
+  }
+  OpenStatusBox(1, 0);
+  RequestFrame();
+}
+
+void MpSystemInterface::TickListTexts()
+{
+  const float dt = EngMainFrameTime;
+  for (int i = 0; i < numEvents; ++i)
+  {
+    MpsiPlayerEvent& e = events[i];
+    if (e.state == 0)
+    {
+      e.alpha += dt;
+      if (e.alpha >= 1)
+      {
+        e.alpha = 1;
+        e.state = 1;
+        e.holdEnd = EngMainTime + MPSI_EVENT_HOLD;
+      }
+    }
+    else if (e.state == 1)
+    {
+      // Only the oldest fades; the others wait one more second once they become the oldest.
+      if (i == 0)
+      {
+        if (EngMainTime > e.holdEnd)
+          e.state = 2;
+      }
+      else
+        e.holdEnd = EngMainTime + 1;
+    }
+    else
+    {
+      e.alpha -= dt;
+      if (e.alpha <= 0 && i == 0)
+      {
+        std::memmove(&events[0], &events[1], sizeof(events[0]) * size_t(numEvents - 1));
+        --numEvents;
+        --i;
+      }
+      else if (e.alpha < 0)
+        e.alpha = 0;
+    }
+    RequestFrame();
+  }
+  if (messageShown && EngMainTime - messageTime > MPSI_MESSAGE_TIME)
+  {
+    messageShown = 0;
+    RequestFrame();
+  }
+}
+
+void MpSystemInterface::ShowMessage(const char* title, const char* text)
+{
+  if (!title || !title[0])
+    return;
+  messageShown = 1;
+  auto put = [](char* line, const char* from, size_t n) {
+    n = std::min(n, size_t(29));
+    memcpy(line, from, n);
+    line[n] = 0;
+  };
+  const size_t len = strlen(title);
+  if (text && text[0])
+  {
+    put(messageLines[0], title, len);
+    put(messageLines[1], text, strlen(text));
+  }
+  else
+  {
+    put(messageLines[0], title, len);
+    messageLines[1][0] = 0;
+    if (len > 30)
+    {
+      // From the middle (at most position 15) on, the first blank before the last character.
+      size_t blank = std::min(len / 2, size_t(15));
+      while (blank + 1 < len && title[blank] != ' ')
+        ++blank;
+      if (blank + 1 < len && blank < 30)
+      {
+        put(messageLines[0], title, blank);
+        put(messageLines[1], title + blank + 1, len - blank - 1);
+      }
+    }
+  }
+  messageTime = EngMainTime;
+  UpdateRenderVariables();
+  if (verbosity == 2)
+  {
+    if (text)
+      DebugInfo(ENG_FN, "%s > Message: [%s] [%s]", name, title, text);
+    else
+      DebugInfo(ENG_FN, "%s > Message: [%s]", name, title);
+  }
+}
+
+const char* MpSystemInterface::CountText()
+{
+  const int count = int(state.players.size());
+  if (shownCountFlag != settings.showCount || shownCount != count)
+  {
+    shownCountFlag = settings.showCount;
+    shownCount = count;
+    if (!settings.showCount)
+      countText[0] = 0;
+    else
+      snprintf(countText, sizeof(countText), "%d", std::min(count, 99));
+  }
+  return countText;
+}
+
+void MpSystemInterface::OpenStatusBox(char open, char immediately)
+{
+  if (!settings.boxEnabled)
+    return;
+  if (!immediately)
+  {
+    boxState = open ? 1 : -1;
+    return;
+  }
+  boxState = 0;
+  boxOpacity = open ? settings.openAlpha : settings.closedAlpha;
+  boxCloseTime = EngMainTime + MPSI_BOX_OPEN_TIME;
+}
+
+void MpSystemInterface::TickAnimations()
+{
+  const float dt = EngMainFrameTime;
+  if (statusLabelTimer > 0)
+  {
+    statusLabelTimer = std::max(0.0f, statusLabelTimer - dt);
+    if (MWinButton* label = Slot(LobbySlot::Status))
+    {
+      label->SetAlpha(statusLabelTimer > 1 ? 1 : statusLabelTimer);
+      if (statusLabelTimer > 0)
+        label->Show();
+      else
+        label->Hide();
+    }
+    RequestFrame();
+  }
+  if (!settings.boxEnabled)
+    return;
+  if (boxState == 1)
+  {
+    boxOpacity += dt * kOpenSpeed;
+    if (boxOpacity >= settings.openAlpha)
+    {
+      boxOpacity = settings.openAlpha;
+      boxState = 0;
+      boxCloseTime = EngMainTime + MPSI_BOX_OPEN_TIME;
+    }
+    RequestFrame();
+    return;
+  }
+  const bool busy = numEvents > 0 || messageShown || state.loginStatus == 3 || menuOpen ||
+                    (valuesComputed && PointerIn(statusBox));
+  if (busy)
+  {
+    OpenStatusBox(1, 0);
+    return;
+  }
+  if (boxState == -1)
+  {
+    boxOpacity -= dt * 0.5f;
+    if (boxOpacity <= settings.closedAlpha)
+    {
+      boxOpacity = settings.closedAlpha;
+      boxState = 0;
+    }
+    RequestFrame();
+  }
+  else if (boxCloseTime != 0 && EngMainTime > boxCloseTime)
+  {
+    boxState = -1;
+    boxCloseTime = 0;
+  }
+}
+
+char MpSystemInterface::ToggleMenu()
+{
+  hoverMenu[0] = hoverMenu[1] = hoverMenu[2] = 0;
+  hoverAccept = hoverReject = hoverPopup = 0;
+  menuOpen = !menuOpen;
+  return menuOpen;
+}
+
+void MpSystemInterface::MenuButtonPressed(int item)
+{
+  if (!control)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  menuOpen = 0;
+  switch (item)
+  {
+  case 0:
+    control->GotoListScreen();
+    break;
+  case 1:
+    control->GotoOptionsScreenCB();
+    break;
+  case 2:
+    control->RequestLogout();
+    UpdatePlayersList();
+    UpdateLobbyGamesList();
+    break;
+  default:
+    DebugError(ENG_FN, "Unsupported item: %d", item);
+    break;
+  }
+}
+
+bool MpSystemInterface::IsJoinRequestShown() const
+{
+  return state.sessionOk && texture && !messageShown && state.loginStatus == 3;
+}
+
+// ================================================================================================
+// 3. Display values, drawing, input
+// ================================================================================================
+void MpSystemInterface::UpdateRenderVariables()
+{
+  EngFont* font = settings.font;
+  if (!font || !settings.mwin || !settings.textureFile || !settings.textureFile[0])
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  const float a = A(), tx = a * settings.textScaleX, ty = settings.textScaleY;
+  float sx = 1, sy = 1;
+  font->GetScale(&sx, &sy);
+  font->SetScale(tx, ty);
+  auto W = [&](const char* s) { return font->GetStringWidth(s); };
+  valuesComputed = 1;
+  // The events can be measured from now on.
+  eventsSetUp = 1;
+  const float boxW = (settings.showCount ? 60 : 37) * a;
+  statusBox = {settings.anchorX - boxW, settings.anchorY - 24, boxW, 24};
+  const float iconW = 22 * a;
+  icon = {settings.showCount ? statusBox.x + 33 * a : statusBox.x + (boxW - iconW) / 2, settings.anchorY - 20, iconW, 16};
+  countX = statusBox.x + 20 * a;
+  countY = settings.anchorY - 12;
+  const float p = W("HHHHHHHHHHHHHHHHHHH") + 15 * a + 20;
+  popup = {settings.anchorX - p, settings.anchorY - 124, p, 100};
+  const float bw = p / 2 - 20 * a, centre = popup.x + p / 2;
+  accept = {centre - 5 * a - bw, settings.anchorY - 64, bw, 30};
+  reject = {centre + 5 * a, settings.anchorY - 64, bw, 30};
+  const float m = std::max(W(messageLines[0]), W(messageLines[1])) + 15 * a;
+  const float mh = messageLines[1][0] ? 50.0f : 30.0f;
+  messageBox = {settings.anchorX - m, settings.anchorY - 24 - mh, m, mh};
+  const float n = W(EngLanguagesGetString("Network_ShowPlayers")) + 15 * a;
+  for (int i = 0; i < 3; ++i)
+    menuItems[i] = {settings.anchorX - n, settings.anchorY - 24 - 25 * float(i + 1), n, 25};
+  OpenStatusBox(1, 0);
+  font->SetScale(sx, sy);
+  RequestFrame();
+}
+
+bool MpSystemInterface::PointerIn(const _Dimension& r) const
+{
+  return pointerX >= r.x && pointerX < r.x + r.width && pointerY >= r.y && pointerY < r.y + r.height;
+}
+
+char MpSystemInterface::CreateGraphics(char forced, const char* file)
+{
+  if (!forced && state.loginStatus == 0)
+    return 1;
+  if (forced && (!file || !file[0]))
+  {
+    DebugError(ENG_FN, "No texture filename specified");
+    return 0;
+  }
+  if (texture && texture->IsCreated())
+    return 1;
+  DestroyGraphics();
+  texture = new EngTexture();
+  const char* path = forced ? file : settings.textureFile;
+  if (!path || !path[0] || !texture->LoadFromFile(path, 1, 0, 0))
+  {
+    DebugError(ENG_FN, forced ? "Could not create texture (forced)" : "Could not create texture");
+    DestroyGraphics();
+    return 0;
+  }
+  DebugInfo(ENG_FN, "MpSystemInterface::CreateGraphics: Ok");
+  return 1;
+}
+
+void MpSystemInterface::DestroyGraphics()
+{
+  if (texture && verbosity)
+    DebugInfo(ENG_FN, "%s > DestroyGraphics()", name);
+  delete texture;
+  texture = nullptr;
+}
+
+void MpSystemInterface::Render()
+{
+  MWin* mwin = settings.mwin;
+  if (!texture || !valuesComputed || (mwin && mwin->IsPopupOn()) || !(state.sessionOk || messageShown))
+    return;
+  EngFont* font = settings.font;
+  const float a = A(), tx = a * settings.textScaleX, ty = settings.textScaleY;
+  auto box = [&](const float* region, const _Dimension& r, float alpha, float cw, float ch, float iu, float iv) {
+    texture->SetTextureCoordinates(region[0], region[1], region[2], region[3]);
+    texture->SetColour(1, 1, 1, alpha);
+    texture->PositionRatioed(r.x, r.y, r.width, r.height);
+    texture->DrawBox(cw, ch, iu, iv, 1);
+  };
+  auto panel = [&](const _Dimension& r, float alpha) { box(kPanel, r, alpha, 12, 12, 0.18f, 0.18f); };
+  auto button = [&](const _Dimension& r, bool lit) { box(lit ? kButtonLit : kButton, r, 1, 4, 3, 0.08f, 0.04f); };
+  auto text = [&](float x, float y, const char* s, const _ColourRGBA& c, char align) {
+    if (!font || !s || !s[0])
+      return;
+    font->SetScale(tx, ty);
+    font->SetColour(&c);
+    font->DrawString(x, y, align, 1, s, 1);
+  };
+  EngDevice* device = EngMainGetDeviceType() == ENG_DEVICE_MAIN ? EngDeviceGetCurrent() : nullptr;
+  const bool prepared = device && device->PrepareFor2DIfNeeded(true);
+  if (device)
+    device->EnableBlendingType(0);
+  const char* count = CountText();
+  if (boxOpacity > 0)
+    panel(statusBox, boxOpacity);
+  const bool quiet = !messageShown && !menuOpen;
+  for (int i = 0; quiet && i < numEvents; ++i)
+  {
+    const MpsiPlayerEvent& e = events[i];
+    const float w = e.nameWidth + 60 + 15 * a;
+    panel({settings.anchorX - w, statusBox.y - 25 * float(i + 1), w, 25}, e.alpha);
+  }
+  if (state.loginStatus >= 2 && boxOpacity > 0)
+  {
+    texture->SetColour(1, 1, 1, boxOpacity);
+    texture->PositionRatioed(icon.x, icon.y, icon.width, icon.height);
+    texture->DrawPartWithColour(kIcon[0], kIcon[1], kIcon[2], kIcon[3], 1, 1, 1, boxOpacity);
+  }
+  if (count[0] && state.loginStatus >= 2 && boxOpacity > 0)
+  {
+    _ColourRGBA c = {settings.countColour[0], settings.countColour[1], settings.countColour[2],
+                     settings.countColour[3] * boxOpacity};
+    text(countX, countY, count, c, 1);
+  }
+  for (int i = 0; quiet && i < numEvents; ++i)
+  {
+    const MpsiPlayerEvent& e = events[i];
+    const float y = statusBox.y - 25 * float(i + 1);
+    const _ColourRGBA c = e.joined ? _ColourRGBA{0.1f, 0.9f, 0.2f, e.alpha} : _ColourRGBA{0.7f, 0.1f, 0.1f, e.alpha};
+    text(settings.anchorX - 60 - 5 * a, y + 12.5f, e.name, c, 2);
+    const _Dimension platformRect = {settings.anchorX - 60, y + 2, 25, 21};
+    PlatformDrawIcon(e.platform, &platformRect, e.alpha);
+    const int flag = CountryGetCountryNumFromCode(e.country, true);
+    const _Dimension flagRect = {settings.anchorX - 33, y + 1.5f, 25, 23};
+    if (flag >= 0)
+      CountryDrawFlagWithAlpha(flag, &flagRect, e.alpha);
+  }
+  const _ColourRGBA light = {0.9f, 0.9f, 0.9f, 1};
+  if (!messageShown && state.loginStatus == 3)
+  {
+    menuOpen = 0;
+    panel(popup, 1);
+    button(accept, hoverAccept);
+    button(reject, hoverReject);
+    text(accept.x + accept.width / 2, accept.y + 15, "Accept", light, 1);
+    text(reject.x + reject.width / 2, reject.y + 15, "Reject", light, 1);
+  }
+  if (messageShown)
+  {
+    menuOpen = 0;
+    panel(messageBox, 1);
+    text(messageBox.x + messageBox.width / 2, messageBox.y + 15, messageLines[0], light, 1);
+    text(messageBox.x + messageBox.width / 2, messageBox.y + 35, messageLines[1], light, 1);
+  }
+  else if (menuOpen && state.loginStatus != 3)
+  {
+    static const char* const kItems[3] = {"Network_ShowPlayers", "Options_OptionsTitle", "Network_Logout"};
+    const _ColourRGBA white = {1, 1, 1, 1};
+    for (int i = 0; i < 3; ++i)
+    {
+      button(menuItems[i], hoverMenu[i]);
+      text(menuItems[i].x + menuItems[i].width / 2, menuItems[i].y + 12.5f, EngLanguagesGetString(kItems[i]), white, 1);
+    }
+  }
+  if (device)
+  {
+    device->DisableBlending();
+    if (prepared)
+      device->RestoreAfter2D();
+  }
+}
+
+char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
+{
+  MWin* mwin = settings.mwin;
+  if (state.loginStatus == 0 || !valuesComputed || (mwin && mwin->IsPopupOn()))
+    return 0;
+  if (kind == 1)
+  {
+    if (messageShown)
+      return 0;
+    EngMainChangeScreenPosTo640x480(a, b, &pointerX, &pointerY);
+    hoverAccept = hoverReject = hoverPopup = 0;
+    hoverMenu[0] = hoverMenu[1] = hoverMenu[2] = 0;
+    if (state.loginStatus == 3)
+    {
+      if (PointerIn(accept))
+        hoverAccept = 1;
+      else if (PointerIn(reject))
+        hoverReject = 1;
+      else if (PointerIn(popup))
+        hoverPopup = 1;
+      else
+        return 0;
+      OpenStatusBox(1, 0);
+      return 1;
+    }
+    if (menuOpen)
+    {
+      for (int i = 0; i < 3; ++i)
+        if (PointerIn(menuItems[i]))
+        {
+          hoverMenu[i] = 1;
+          OpenStatusBox(1, 0);
+          return 1;
+        }
+      if (pointerX < menuItems[0].x || pointerY < menuItems[2].y)
+        menuOpen = 0;
+    }
+    return 0;
+  }
+  if (kind != 2 || messageShown)
+    return 0;
+  const bool press = b != 0;
+  if (state.loginStatus == 3 && PointerIn(popup))
+  {
+    // The answer goes back to the lobby client through the network control's copy of the request.
+    return 1;
+  }
+  if (menuOpen)
+    for (int i = 0; i < 3; ++i)
+      if (PointerIn(menuItems[i]))
+      {
+        if (!press)
+          MenuButtonPressed(i);
+        return 1;
+      }
+  if (!PointerIn(statusBox))
+  {
+    menuOpen = 0;
+    return 0;
+  }
+  if (press)
+    pressedOnBox = 1;
+  else if (pressedOnBox)
+  {
+    pressedOnBox = 0;
+    ToggleMenu();
+  }
+  return 1;
+}
+
+// ================================================================================================
+// 4. Which lobby widgets are enabled
+// ================================================================================================
+void MpSystemInterface::SetLobbyWidgets(const std::array<MWinButton*, size_t(LobbySlot::Count)>& widgets)
+{
+  slots = widgets;
+  // The status label lies over the info label: it shows only while a status text is timed.
+  if (MWinButton* label = Slot(LobbySlot::Status); label && statusLabelTimer <= 0)
+    label->Hide();
+}
+
+bool MpSystemInterface::WidgetAlive(MWinButton* b)
+{
+  if (!b)
+    return false;
+  if (!b->GetWindow())
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    slots.fill(nullptr);
+    return false;
+  }
+  return true;
+}
+
+void MpSystemInterface::SetInfoText(const char* text)
+{
+  if (MWinButton* info = Slot(LobbySlot::Info))
+    info->SetText(text);
+}
+
+bool MpSystemInterface::IsOurPlayerInLobby() const
+{
+  for (const MpLobbyPlayer& p : state.players)
+    if (p.isOurself && p.details != 0 && p.inLobby)
+      return true;
+  return false;
+}
+
+void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
+{
+  if (verbosity == 2)
+    DebugInfo(ENG_FN, "%s > UpdateButtons() Start", name);
+  if (!state.haveUserInfo)
+  {
+    if (verbosity == 2)
+      DebugInfo(ENG_FN, "%s > UpdateButtons() No mps", name);
+    return;
+  }
+  MWinButton* players = Slot(LobbySlot::Players);
+  MWinButton* games = Slot(LobbySlot::Games);
+  MWinButton* create = Slot(LobbySlot::CreateGame);
+  MWinButton* join = Slot(LobbySlot::JoinGame);
+  MWinButton* back = Slot(LobbySlot::Back);
+  MWinButton* gamePlayers = Slot(LobbySlot::GamePlayers);
+  MWinButton* invite = Slot(LobbySlot::GameInvite);
+  MWinButton* start = Slot(LobbySlot::GameStart);
+  MWinButton* end = Slot(LobbySlot::GameEnd);
+  MWinButton* const gameWidgets[] = {players, games, create, join, gamePlayers, invite, start, end};
+  for (MWinButton* w : gameWidgets)
+    EnableIf(w, false);
+  if (!state.sessionOk)
+  {
+    ClearLobbyButtons();
+    SetStausButtonText(nullptr);
+    SetInfoText("You are offline.");
+    EnableIf(back, true);
+    return;
+  }
+  EnableIf(back, true);
+  const MpLobbyGame& game = state.current;
+  const int count = int(game.players.size());
+  bool allConnected = count > 0;
+  for (const MpLobbyGamePlayer& p : game.players)
+    allConnected = allConnected && (p.status == 1 || p.status == 8);
+  const int online = int(state.players.size());
+  const int gamesCount = int(state.games.size());
+  const bool info = !state.hasNews;
+  const char* text = nullptr;
+  if (state.starting)
+  {
+    EnableIf(back, false);
+    SetInfoText("Starting the game...");
+  }
+  else if (state.created)
+  {
+    EnableIf(back, false);
+    EnableIf(gamePlayers, count >= 1);
+    const bool room = count < state.maxPlayers && online >= 2;
+    EnableIf(players, room);
+    EnableIf(invite, room);
+    if (auto* table = dynamic_cast<MWinTabPanel*>(players))
+      table->SetRowsSelectable(room ? 1 : 0);
+    EnableIf(start, allConnected && count >= state.minPlayers && count <= state.maxPlayers);
+    EnableIf(end, true);
+    if (online <= 1)
+      text = "Nobody else online yet to join your game.";
+    else if (count < state.minPlayers)
+      text = "Invite some players to join your game.";
+    else if (count < state.maxPlayers)
+      text = allConnected ? "Press \"Start\" to play or wait for more players." : "Waiting for players to connect...";
+    else
+      text = allConnected ? "Press \"Start\" to begin the game." : "Waiting for players to connect...";
+  }
+  else if (state.joined)
+  {
+    EnableIf(back, false);
+    EnableIf(gamePlayers, count >= 1);
+    EnableIf(end, true);
+    if (!allConnected)
+      text = "Waiting for players to connect...";
+    else if (count < state.maxPlayers)
+      text = "Waiting for start or others to join ...";
+    else
+      text = "Waiting for host to start game...";
+  }
+  else
+  {
+    EnableIf(create, true);
+    auto* table = dynamic_cast<MWinTabPanel*>(games);
+    const int chosen = table ? table->GetFirstSelectedRow() : -1;
+    EnableIf(join, table && (table->GetNumRows() == 1 || (chosen >= 0 && chosen < gamesCount)));
+    EnableIf(games, gamesCount != 0);
+    if (online <= 1)
+      text = "Nobody else online at the moment.";
+    else if (gamesCount != 0)
+      text = "Create or join a game";
+    else
+      text = "Create a game for someone to join.";
+  }
+  if (info && text)
+  {
+    if (MWinButton* label = Slot(LobbySlot::Info))
+      label->SetText2("");
+    SetInfoText(text);
+  }
+  if (!IsOurPlayerInLobby())
+  {
+    EnableIf(create, false);
+    EnableIf(join, false);
+  }
+  if (refreshListsSoon)
+    listsRefreshWanted = true;
+  if (updateTables)
+  {
+    UpdatePlayersList();
+    UpdateLobbyGamesList();
+    UpdateLobbyGameDetails();
+  }
+  if (verbosity == 2)
+    DebugInfo(ENG_FN, "%s > UpdateButtons() End", name);
+}
+
+bool MpSystemInterface::TakeListsRefreshRequest()
+{
+  const bool wanted = listsRefreshWanted;
+  listsRefreshWanted = false;
+  return wanted;
+}
+
+void MpSystemInterface::SetStausButtonText(const char* text)
+{
+  MWinButton* label = Slot(LobbySlot::Status);
+  if (!label)
+    return;
+  if (verbosity == 2)
+    DebugInfo(ENG_FN, "%s > SetStausButtonText(%s)", name, text ? text : "NULL");
+  label->SetText(text ? text : "");
+  if (text && text[0])
+  {
+    label->Show();
+    label->SetAlpha(1);
+    statusLabelTimer = MPSI_STATUS_LABEL_TIME;
+  }
+  else
+  {
+    label->Hide();
+    statusLabelTimer = 0;
+  }
+}
+
+void MpSystemInterface::ClearLobbyButtons()
+{
+  for (LobbySlot s : {LobbySlot::Players, LobbySlot::Games, LobbySlot::GamePlayers, LobbySlot::CreateGame,
+                      LobbySlot::JoinGame, LobbySlot::GameInvite, LobbySlot::GameStart, LobbySlot::GameEnd})
+    if (MWinButton* b = Slot(s))
+      b->CancelPress();
+  for (LobbySlot s : {LobbySlot::Players, LobbySlot::Games, LobbySlot::GamePlayers})
+    if (auto* table = dynamic_cast<MWinTabPanel*>(Slot(s)))
+      table->Clear();
+}
+
+// ================================================================================================
+// 5. The three tables
+// ================================================================================================
+void MpSystemInterface::SetupTabPanel(MWinTabPanel* panel)
+{
+  if (!panel)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  panel->SetFillCallbackData(this);
+  panel->SetRenderPreferencesValues(0, 2, 2, 0, 2, 1, 0, 0, 1, 0.75f, 1, 1);
+  panel->SetDefaultTextStyle(0.7f, 0.7f, 1, 1, 1, 1);
+}
+
+void MpSystemInterface::UpdatePlayersList()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Players));
+  if (!WidgetAlive(table))
+    return;
+  std::vector<std::pair<int, std::string>> chosen;
+  for (int n = 0; n < table->GetNumSelectedRows(); ++n)
+  {
+    const int row = table->GetNthSelectedRow(n);
+    if (row >= 0 && row < int(state.players.size()))
+      chosen.emplace_back(state.players[size_t(row)].userId, state.players[size_t(row)].name);
+  }
+  table->SetPreferencesValues(1, 0, 1, 1, 1, 0, 0);
+  SetupTabPanel(table);
+  const int rows = int(state.players.size());
+  table->SetEntryCallback(rows, 5, 0, &FillPlayersTabPanelCB);
+  if (rows == 0)
+  {
+    table->SetCellColourCallback(nullptr);
+    table->SetCellFormatCallback(nullptr);
+    table->SetExtraRenderCallback(nullptr, 0, nullptr);
+    table->Disable();
+  }
+  else
+  {
+    table->SetCellColourCallback(&PlayersColourCB);
+    table->SetCellFormatCallback(&PlayersCellScaleCB);
+    table->SetExtraRenderCallback(&RenderPlayersTableIconsCB, 0, this);
+    table->Enable();
+  }
+  const int widths[5] = {23, 12, 9, 9, 24};
+  for (int c = 0; c < 5; ++c)
+    table->SetColumnWidthPercentage(c, widths[c]);
+  table->SetColumnTextAlign(0, MWIN_ALIGN_LEFT);
+  table->SetColumnTextAlign(4, MWIN_ALIGN_RIGHT);
+  bool level = state.gameType == MP_LOBBY_TYPE_COMPETITIVE || state.gameType == MP_LOBBY_TYPE_CASUAL ||
+               state.gameType == MP_LOBBY_TYPE_TEST;
+  if (state.gameType == MP_LOBBY_TYPE_CASUAL && !state.casualGamesRanked)
+    level = false;
+  table->HideColumn(1, level ? 0 : 1);
+  table->SetSelectionMode(state.maxPlayers >= 3 ? 2 : 0);
+  for (const auto& [userId, who] : chosen)
+    for (int r = 0; r < rows; ++r)
+      if (state.players[size_t(r)].userId == userId && state.players[size_t(r)].name == who)
+        table->SelectRow(r, 1, 0, 0);
+  UpdateButtons(0, 0);
+}
+
+const char* MpSystemInterface::FillPlayersTabPanelCB(int row, int column, MWinTabPanel* panel)
+{
+  MpSystemInterface* self = Of(panel);
+  static const char* const kTitles[5] = {"Name", "Level", "Country", "Device", "Status"};
+  if (row < 0)
+    return column >= 0 && column < 5 ? kTitles[column] : "?";
+  const MpLobbyState& s = self->state;
+  if (s.loginStatus == 0 || row >= int(s.players.size()))
+    return nullptr;
+  const MpLobbyPlayer& p = s.players[size_t(row)];
+  switch (column)
+  {
+  case 0:
+    return p.name.c_str();
+  case 1:
+    if (p.details != MP_DETAILS_RECEIVED || p.level == 0)
+      return nullptr;
+    self->levelText = std::to_string(p.level);
+    return self->levelText.c_str();
+  case 4:
+    if (p.details != MP_DETAILS_RECEIVED)
+      return "Unknown";
+    switch (p.status)
+    {
+    case MP_PLAYER_NOT_SET:
+      return "Not set";
+    case MP_PLAYER_FREE:
+      return p.inLobby ? "In Lobby" : "Online";
+    case MP_PLAYER_HOSTING:
+      return "Hosting";
+    case MP_PLAYER_JOINING:
+      return "Joining";
+    case MP_PLAYER_BUSY:
+      return "Busy";
+    default:
+      return "Error";
+    }
+  default:
+    return nullptr;
+  }
+}
+
+const _ColourRGBA* MpSystemInterface::PlayersColourCB(int row, int column, MWinTabPanel* panel)
+{
+  const MpLobbyState& s = Of(panel)->state;
+  if (row < 0 || row >= int(s.players.size()))
+    return nullptr;
+  const MpLobbyPlayer& p = s.players[size_t(row)];
+  static const _ColourRGBA kVerified = {1, 1, 1, 0.8f};
+  if (column == 0)
+    return p.verified ? &kVerified : &kGrey;
+  if (column != 4)
+    return nullptr;
+  if (p.status == MP_PLAYER_FREE)
+    return p.inLobby ? &kGreen : &kGrey;
+  if (p.status >= MP_PLAYER_HOSTING && p.status <= MP_PLAYER_BUSY)
+    return &kYellow;
+  return &kRed;
+}
+
+const float* MpSystemInterface::PlayersCellScaleCB(int, int, MWinTabPanel*)
+{
+  static const float kScale[2] = {0.7f, 0.8f};
+  return kScale;
+}
+
+void MpSystemInterface::RenderPlayersTableIconsCB(MWinButton*, const _Dimension*, int, int, void* context)
+{
+  if (context)
+    static_cast<MpSystemInterface*>(context)->RenderPlayersTableIcons();
+}
+
+void MpSystemInterface::RenderPlayersTableIcons()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Players));
+  if (!table)
+    return;
+  const float a = A();
+  table->CropToTableRowsArea(0);
+  for (int n = 0; n < table->GetNumDisplayedRows(); ++n)
+  {
+    const int row = table->GetNthDisplayedRow(n);
+    if (row < 0 || row >= int(state.players.size()))
+      continue;
+    const MpLobbyPlayer& p = state.players[size_t(row)];
+    const int flag = CountryGetCountryNumFromCode(p.country.c_str(), true);
+    if (flag < 0)
+      continue;
+    _Dimension cell;
+    if (table->GetNthDisplayedRowDimensionForColumn(n, 2, &cell))
+    {
+      const _Dimension r = {cell.x + (cell.width - 20 * a) / 2, cell.y + (cell.height - 18) / 2, 20 * a, 18};
+      CountryDrawFlag(flag, &r);
+    }
+    if (table->GetNthDisplayedRowDimensionForColumn(n, 3, &cell))
+    {
+      const _Dimension r = {cell.x + (cell.width - 16 * a) / 2, cell.y + (cell.height - 16) / 2, 16 * a, 16};
+      PlatformDrawIcon(p.platform, &r, 1);
+    }
+  }
+  table->TurnOffCrop();
+}
+
+std::string MpSystemInterface::ShortName(const std::string& n) { return n.size() <= 10 ? n : n.substr(0, 8) + ".."; }
+
+const char* MpSystemInterface::GameCellName(const MpLobbyGamePlayer& p, bool shorten)
+{
+  if (state.IsUs(p))
+    return "You";
+  const MpLobbyPlayer* e = state.FindPlayer(p);
+  if (!e)
+    return "?";
+  cellText = shorten ? ShortName(e->name) : e->name;
+  return cellText.c_str();
+}
+
+void MpSystemInterface::UpdateLobbyGamesList()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Games));
+  if (WidgetAlive(table))
+  {
+    table->SetPreferencesValues(1, 0, 1, 1, 0, 0, 0);
+    SetupTabPanel(table);
+    const int rows = int(state.games.size());
+    table->SetEntryCallback(rows, 2, 0, &FillLobbyGamesTabPanelCB);
+    EnableIf(table, rows != 0);
+    table->SetColumnWidthPercentage(0, 25);
+    table->SetColumnWidthPercentage(1, 75);
+    table->SetColumnTextAlign(0, MWIN_ALIGN_LEFT);
+    table->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
+  }
+  UpdateLobbyGameDetails();
+  UpdateButtons(0, 0);
+}
+
+const char* MpSystemInterface::FillLobbyGamesTabPanelCB(int row, int column, MWinTabPanel* panel)
+{
+  MpSystemInterface* self = Of(panel);
+  if (row < 0)
+    return column == 0 ? "Host" : column == 1 ? "Other Players" : "?";
+  const MpLobbyState& s = self->state;
+  if (!s.haveUserInfo || s.loginStatus == 0 || row >= int(s.games.size()))
+    return "";
+  const MpLobbyGame& g = s.games[size_t(row)];
+  if (g.players.empty())
+    return column == 0 ? "?" : "";
+  if (column == 0)
+    return self->GameCellName(g.players[0], true);
+  if (g.players.size() < 2)
+    return "";
+  // Players 2 to 6, each followed by ", " unless it is the game's last.
+  std::string list;
+  for (size_t i = 1; i < g.players.size() && i < 6; ++i)
+  {
+    list += self->GameCellName(g.players[i], true);
+    if (i + 1 < g.players.size())
+      list += ", ";
+  }
+  self->cellText = list;
+  return self->cellText.c_str();
+}
+
+void MpSystemInterface::UpdateLobbyGameDetails()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::GamePlayers));
+  if (!WidgetAlive(table))
+    return;
+  table->SetPreferencesValues(1, 0, 1, 0, 0, 0, 0);
+  SetupTabPanel(table);
+  const int rows = int(state.current.players.size());
+  table->SetEntryCallback(rows, 2, 0, &FillLobbyGamePlayersTabPanelCB);
+  table->SetCellColourCallback(rows ? &LobbyGamePlayersColourCB : nullptr);
+  EnableIf(table, rows != 0);
+  table->SetColumnWidthPercentage(0, 60);
+  table->SetColumnWidthPercentage(1, 40);
+  table->SetColumnTextAlign(0, MWIN_ALIGN_LEFT);
+  table->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
+  UpdateButtons(0, 0);
+}
+
+const char* MpSystemInterface::GamePlayerStatusText(int status, int result)
+{
+  static const char* const kStatus[] = {"(not set)", "Hosting.", "Initialising...", "Connecting...", "Establishing...",
+                                        "Waiting...", "Awaiting host...", nullptr, "Connected.", "Perparing...",
+                                        "Contacting..."};
+  static const char* const kResult[] = {nullptr, nullptr, "Problem connecting.", "Busy with other connection.",
+                                        "Does not want to play.", "Prefers to play later.", "No response.",
+                                        "Could not connect.", "", "Ended the connection."};
+  if (status == 7)
+    return result >= 2 && result <= 9 ? kResult[result] : "Unknown Error.";
+  if (status >= 0 && status <= 10)
+    return kStatus[status];
+  return "Unknown";
+}
+
+const char* MpSystemInterface::FillLobbyGamePlayersTabPanelCB(int row, int column, MWinTabPanel* panel)
+{
+  MpSystemInterface* self = Of(panel);
+  if (row < 0)
+    return column == 0 ? "Name" : column == 1 ? "Status" : "?";
+  const MpLobbyState& s = self->state;
+  if (!s.haveUserInfo || s.loginStatus == 0 || row >= int(s.current.players.size()))
+    return "";
+  const MpLobbyGamePlayer& p = s.current.players[size_t(row)];
+  const MpLobbyPlayer* e = s.FindPlayer(p);
+  if (column == 0)
+  {
+    if (s.IsUs(p))
+      return "You";
+    return e ? e->name.c_str() : "";
+  }
+  if (!e && !s.IsUs(p))
+    return "?";
+  return GamePlayerStatusText(p.status, p.joinResult);
+}
+
+const _ColourRGBA* MpSystemInterface::LobbyGamePlayersColourCB(int row, int column, MWinTabPanel* panel)
+{
+  MpSystemInterface* self = Of(panel);
+  const MpLobbyState& s = self->state;
+  if (column != 1 || row < 0 || row >= int(s.current.players.size()))
+    return nullptr;
+  const int status = s.current.players[size_t(row)].status;
+  if (status == 1 || status == 8)
+    return &kGreen;
+  if ((status >= 2 && status <= 6) || status == 9 || status == 10)
+  {
+    static _ColourRGBA pulse;
+    if (row == 0)
+      EngMiscThrobUpdate(&self->throb, EngMainFrameTime * 3, nullptr);
+    const float v = 0.6f + 0.4f * EngMiscThrobUpdate(&self->throb, 0, nullptr);
+    pulse = {v, v, v, 0.7f};
+    return &pulse;
+  }
+  return &kRed;
+}
+
+// ================================================================================================
+// 6. Actions
+// ================================================================================================
+bool MpSystemInterface::CreateGamePressed()
+{
+  requests.create = true;
+  return true;
+}
+
+bool MpSystemInterface::EndGamePressed()
+{
+  requests.end = true;
+  return true;
+}
+
+bool MpSystemInterface::StartGamePressed()
+{
+  SetStausButtonText("Starting game...");
+  requests.start = true;
+  return true;
+}
+
+bool MpSystemInterface::JoinGamePressed()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Games));
+  if (!table)
+    return false;
+  const int index = table->GetNumRows() == 1 ? 0 : table->GetFirstSelectedRow();
+  if (index < 0)
+  {
+    SetStausButtonText("Select a game first to join.");
+    return false;
+  }
+  requests.joinIndex = index;
+  requests.join = true;
+  return true;
+}
+
+bool MpSystemInterface::InvitePressed()
+{
+  auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Players));
+  if (!table)
+    return false;
+  if (table->GetNumSelectedRows() == 0)
+  {
+    const int rows = table->GetNumRows();
+    if (rows == 1)
+      table->SelectRow(0, 1, 0, 0);
+    else if (rows == 2)
+      table->SelectRow(!state.players.empty() && state.players[0].isOurself ? 1 : 0, 1, 0, 0);
+    else
+    {
+      SetStausButtonText("Select some players first to invite.");
+      return false;
+    }
+  }
+  requests.inviteList.clear();
+  for (int n = 0; n < table->GetNumSelectedRows() && int(requests.inviteList.size()) < kMaxInvites; ++n)
+    requests.inviteList.push_back(table->GetNthSelectedRow(n));
+  requests.invite = true;
+  table->DeselectAllRows();
+  RequestFrame();
+  return true;
+}

@@ -1,0 +1,468 @@
+// NetworkScreens.cpp - the lobby ('mpNW'), network options ('mpOL') and game type select ('mpSL')
+// screens (see NetworkScreens.h).
+//
+// Sections
+//   1. Shared
+//   2. The lobby screen
+//   3. Network options
+//   4. Game type select
+#include "NetworkScreens.h"
+
+#include "Account.h"
+#include "EngDebug.h"
+#include "EngLanguages.h"
+#include "EngMain.h"
+#include "Game.h"
+#include "LobbyViews.h"
+#include "MWin.h"
+#include "MWinCollection.h"
+#include "MWinDesktop.h"
+#include "MWinScreens.h"
+#include "MWinWindow.h"
+#include "MpOptions.h"
+#include "NetworkGame.h"
+#include "Resolution.h"
+#include "User.h"
+#include "ZorvikScreenIds.h"
+
+#include <cstdio>
+#include <cstring>
+
+// ================================================================================================
+// 1. Shared
+// ================================================================================================
+namespace
+{
+const char* Text(const char* token) { return EngLanguagesGetString(token); }
+
+void PopupText(MWin* mwin, const char* text)
+{
+  if (mwin && text)
+    mwin->PopupMessageNoTitle(text);
+}
+
+MpNetworkSettings* PlayerSettings(Game* game)
+{
+  UserClass* user = game ? game->GetUser(1) : nullptr;
+  return user ? MpOptionsGet(&user->GetInfo()->Options) : nullptr;
+}
+
+bool IsCurrent(MWinScreens* screens, EngUInt32 id) { return screens && screens->IsStarted() && screens->GetCurrentScreen() == id; }
+}  // namespace
+
+// ================================================================================================
+// 2. The lobby screen
+// ================================================================================================
+NetworkControl* NetworkCC::Control(const char* caller, bool report)
+{
+  NetworkControl* control = game ? game->GetNetworkControl(1) : nullptr;
+  if (!control && report)
+  {
+    DebugErrorCode(caller, IERR);
+    if (screens)
+      screens->GoBack();
+  }
+  return control;
+}
+
+void NetworkCC::StartingCB(void*)
+{
+  NetworkControl* control = Control(ENG_FN, true);
+  if (!control)
+    return;
+  // Reports are made from the pre-game screen; this screen never shows its button.
+  if (MWinButton* report = Get(NetworkW::ReportPlayer))
+    report->Hide();
+  control->StartingCB(this);
+}
+
+void NetworkCC::RemoveWindows()
+{
+  if (collection && mwin && mwin->GetDesktop())
+    mwin->GetDesktop()->RemoveCollection(collection->GetID());
+  RemoveVars();
+}
+
+void NetworkCC::SetTitle(const char* title)
+{
+  if (window && title)
+    window->SetTitleText(title);
+}
+
+float NetworkCC::NewsAlpha(float p)
+{
+  if (p < 1.5f)
+    return 0;
+  if (p < 2.0f)
+    return (p - 1.5f) * 2;
+  if (p < 7.5f)
+    return 1;
+  // Half, not double: the text drops to a quarter at 7.5 and fades out from there.
+  if (p < 8.0f)
+    return (8 - p) * 0.5f;
+  return 0;
+}
+
+void NetworkCC::TickCB()
+{
+  if (NetworkControl* control = Control(ENG_FN, false))
+    TickMessageLines(control);
+}
+
+void NetworkCC::TickMessageLines(NetworkControl* control)
+{
+  const std::vector<std::string>& lines = control->GetMessageLines();
+  MWinButton* info = Get(NetworkW::Info);
+  if (lines.empty() || !info)
+    return;
+  NetworkControl::NewsTicker& t = control->GetNewsTicker();
+  LobbyViews* views = LobbyViews::Of(control);
+  if (!t.shown)
+  {
+    if (t.index == 0 && views)
+      views->OverlayReleaseInfoLabel();
+    info->SetBackTexButToTexBut("Black2");
+    info->SetColourMultiplier(1, 1, 1, 0.6f);
+    info->SetTextAlpha(0);
+    info->SetText(lines[size_t(t.index) < lines.size() ? size_t(t.index) : 0].c_str());
+    t.shown = 1;
+  }
+  t.phase += EngMainFrameTime * 1.6f;
+  info->SetTextAlpha(NewsAlpha(t.phase) * 0.6f);
+  if (t.phase < 8.0f)
+    return;
+  if (size_t(++t.index) >= lines.size())
+  {
+    t.index = 0;
+    control->ClearMessageLines();
+    info->SetText("");
+    info->SetBackTexButToTexBut("MWIN_TEXBUT_NONE");
+    info->SetColourMultiplier(1, 1, 1, 0.7f);
+    info->SetTextAlpha(0.8f);
+    if (views)
+    {
+      views->OverlaySetLobbyScreen(this);
+      views->Overlay().UpdateButtons(0, 0);
+    }
+  }
+  t.phase = 0;
+  t.shown = 0;
+}
+
+char NetworkCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
+{
+  NetworkControl* control = Control(ENG_FN, true);
+  if (!control || !button)
+    return 0;
+  if (window && button == window->GetHideButton())
+    control->BackCB();
+  else if (window && button == window->GetExtraButton())
+    control->AskGoToHelpPage();
+  else if (button == Get(NetworkW::Sleep))
+    control->SleepCB();
+  else if (button == Get(NetworkW::SleepInfo))
+    control->ShowSleepHelp();
+  else if (button == Get(NetworkW::PlayersInfo))
+    control->ShowPlayersHelp();
+  else if (button == Get(NetworkW::ChatInfo))
+    control->ShowChatHelp();
+  else
+  {
+    LobbyViews* views = LobbyViews::Of(control);
+    if (!views)
+      return 0;
+    return views->HandleLobbyButton(this, button, info);
+  }
+  return 1;
+}
+
+// ================================================================================================
+// 3. Network options
+// ================================================================================================
+namespace
+{
+// The "?" buttons and their texts.
+struct OptionsHelp
+{
+  MpOptionsW button;
+  const char* text;
+};
+const OptionsHelp kOptionsHelp[] = {
+  {MpOptionsW::PortsCloseInfo,
+   "Turning this option on closes any ports opened by the game when the game exits.\n\nOpening and closing ports "
+   "can cause delays when logging in and when exiting.\n\nThis is turned off by default."},
+  {MpOptionsW::PortInfo,
+   "This is the port number used for network games connections, and normally does not need to be changed."},
+  {MpOptionsW::ShowInfo, "These options control what is shown in the network games indicator box when you are "
+                         "logged in to the network games system."},
+  {MpOptionsW::AutoLoginInfo, "Turning this option logs you in to the network games system on startup, enabling "
+                              "you to receive network game requests at any time."},
+};
+}  // namespace
+
+NetworkControl* MpOptionsCC::Control() { return game ? game->GetNetworkControl(1) : nullptr; }
+
+void MpOptionsCC::StartingCB(void*) { UpdateButtons(0); }
+
+void MpOptionsCC::UpdateButtons(char quiet)
+{
+  if (!IsCurrent(screens, SCREEN_mpOL))
+  {
+    if (!quiet)
+      DebugError(ENG_FN, "Not in online screen.");
+    return;
+  }
+  MpNetworkSettings* s = PlayerSettings(game);
+  if (!Get(MpOptionsW::Port))
+  {
+    DebugError(ENG_FN, "Buttons not setup.");
+    return;
+  }
+  if (!s)
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    return;
+  }
+  FillControls(s);
+  if (NetworkControl* control = Control())
+    control->UpdateInterface();
+}
+
+void MpOptionsCC::FillControls(MpNetworkSettings* s)
+{
+  MWinButton* port = Get(MpOptionsW::Port);
+  if (!s || !port)
+    return;
+  settings = s;
+  port->TextEditSetMaxLength(6);
+  auto bind = [](MWinButton* b, const char* list, int count, unsigned char* value) {
+    if (!b)
+      return;
+    b->ChoiceSetStringsLanguageToken(count, list);
+    b->ChoiceRegisterCharVariable(reinterpret_cast<char*>(value), 0);
+  };
+  bind(Get(MpOptionsW::PortsClose), "Common_NoYesList", 2, &s->close_ports_on_exit);
+  if (MWinButton* autoLogin = Get(MpOptionsW::AutoLogin))
+  {
+    autoLogin->ChoiceSetStringsLanguageToken(2, "Common_NoYesList");
+    autoLogin->ChoiceSetSelNoCallback(s->auto_login ? 1 : 0);
+  }
+  bind(Get(MpOptionsW::ShowOnline), "Common_NoYesList", 2, &s->show_players_online);
+  bind(Get(MpOptionsW::ShowOffline), "Common_NoYesList", 2, &s->show_players_offline);
+  bind(Get(MpOptionsW::ShowNumOnline), "Common_NoYesList", 2, &s->show_num_online);
+  bind(Get(MpOptionsW::Sounds), "NetworkOptions_SoundsList", 3, &s->connection_sounds);
+  const ResolutionSettings* startup = ResolutionGetSettings();
+  EnableIf(Get(MpOptionsW::Sounds), startup && startup->soundOn);
+  if (MWinButton* chat = Get(MpOptionsW::ChatSounds))
+    bind(chat, "Common_OffOnList", 2, &s->chat_sounds);
+  else
+    DebugError(ENG_FN, "No mwinMpOptionsMainWinChatSoundsChoice button");
+  PortStep(false);
+}
+
+void MpOptionsCC::PortStep(bool apply)
+{
+  MpNetworkSettings* s = settings;
+  MWinButton* port = Get(MpOptionsW::Port);
+  if (!s || !port)
+    return;
+  if (apply)
+  {
+    s->local_port = MpOptionsPortFromText(port->TextEditGetTextOrEmpty());
+    if (NetworkControl* control = Control())
+    {
+      const bool wasLoggedIn = control->IsLoggedIn() != 0;
+      control->RequestLogout();
+      control->PortChangedFromOptions(int(s->local_port));
+      if (wasLoggedIn)
+        control->StartAutoLoginShortly();
+    }
+  }
+  port->TextEditSetNumber(s->local_port);
+  // The NAT test opens the next port as well.
+  char ports[32];
+  snprintf(ports, sizeof(ports), "%d and %d.", int(s->local_port), int(s->local_port) + 1);
+  if (MWinButton* text = Get(MpOptionsW::PortsText2))
+    text->SetText(ports);
+}
+
+void MpOptionsCC::AutoLoginChanged()
+{
+  MpNetworkSettings* s = settings;
+  MWinButton* choice = Get(MpOptionsW::AutoLogin);
+  if (!s || !choice)
+    return;
+  s->auto_login = choice->ChoiceGetSel() ? 1 : 0;
+  if (NetworkControl* control = Control())
+  {
+    control->UpdateInterface();
+    // Switching it off leaves a running login alone.
+    if (s->auto_login)
+      control->StartAutoLoginShortly();
+  }
+}
+
+char MpOptionsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
+{
+  if (!button)
+    return 0;
+  for (const OptionsHelp& h : kOptionsHelp)
+    if (button == Get(h.button))
+    {
+      PopupText(mwin, h.text);
+      return 1;
+    }
+  if (button == Get(MpOptionsW::AutoLogin))
+  {
+    AutoLoginChanged();
+    return 1;
+  }
+  for (MpOptionsW w : {MpOptionsW::ShowOnline, MpOptionsW::ShowOffline, MpOptionsW::ShowNumOnline, MpOptionsW::Sounds})
+    if (button == Get(w))
+    {
+      // The choice already wrote its value.
+      if (NetworkControl* control = Control())
+        control->UpdateInterface();
+      return 1;
+    }
+  if (button == Get(MpOptionsW::Port))
+  {
+    PortStep(true);
+    return 1;
+  }
+  if (window && button == window->GetHideButton())
+  {
+    if (NetworkControl* control = Control())
+      control->OnlineOptionsDone();
+    else if (IsCurrent(screens, SCREEN_mpOL))
+      screens->GoBack();
+    return 1;
+  }
+  return 0;
+}
+
+// ================================================================================================
+// 4. Game type select
+// ================================================================================================
+namespace
+{
+bool g_competitiveMode = false;
+
+void RoomNameEnteredCB(MWin*, char result, void* self) { static_cast<MpSelectCC*>(self)->RoomNameEntered(result); }
+}  // namespace
+
+void MpSelectCC::SetCompetitiveModeOn(bool on) { g_competitiveMode = on; }
+bool MpSelectCC::IsCompetitiveModeOn() { return g_competitiveMode; }
+
+void MpSelectCC::StartingCB(void*)
+{
+  MWinButton* competitive = Get(MpSelectW::Competitive);
+  if (!IsCompetitiveModeOn())
+  {
+    if (competitive)
+      competitive->SetTextLanguageToken("Network_NetworkGame");
+    for (MpSelectW w : {MpSelectW::Casual, MpSelectW::CasualInfo})
+      if (MWinButton* b = Get(w))
+        b->Hide();
+    MWinButton* competitiveInfo = Get(MpSelectW::CompetitiveInfo);
+    MWinButton* priv = Get(MpSelectW::Private);
+    MWinButton* privInfo = Get(MpSelectW::PrivateInfo);
+    _Dimension top, d;
+    if (window && competitive && competitiveInfo && priv && privInfo && competitive->GetDimension(&top))
+    {
+      // The private row takes the casual row's place under the first row.
+      for (MWinButton* b : {priv, privInfo})
+        if (b->GetDimension(&d))
+          b->SetDimension(d.x, top.y + top.height + 20, d.width, d.height);
+      MWinButton* group[] = {competitive, competitiveInfo, priv, privInfo, nullptr};
+      window->CenterGroupOfButtons(group, 1, 1);
+    }
+  }
+  if (MWinButton* custom = Get(MpSelectW::Custom))
+    custom->Hide();
+  if (competitive)
+    competitive->SetFocusButtonForParentWindow();
+}
+
+bool MpSelectCC::HasAccount()
+{
+  UserClass* user = game ? game->GetUser(1) : nullptr;
+  Account* account = user ? user->GetAccount() : nullptr;
+  if (account && account->HasAccount())
+    return true;
+  Popup("NetworkSelect_NeedAccountFirst");
+  return false;
+}
+
+void MpSelectCC::Popup(const char* token) { PopupText(mwin, Text(token)); }
+
+void MpSelectCC::StartSession(int gameType, const char* room)
+{
+  NetworkGame* link = game ? game->GetNetworkGame(0) : nullptr;
+  if (!link)
+    return;
+  link->RemoveNow();
+  link->Setup(gameType, room, 1);
+}
+
+void MpSelectCC::RoomNameEntered(char result)
+{
+  if (result != 1)
+    return;
+  if (const char* problem = MpRoomNameProblem(roomName))
+  {
+    if (mwin)
+      mwin->PopupError(problem);
+    // A refused name is emptied for the next try (an empty one stays empty).
+    roomName[0] = 0;
+    return;
+  }
+  StartSession(MP_GAME_TYPE_PRIVATE, roomName);
+}
+
+char MpSelectCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
+{
+  if (!button)
+    return 0;
+  const bool competitiveMode = IsCompetitiveModeOn();
+  if (button == Get(MpSelectW::Competitive))
+  {
+    if (HasAccount())
+      StartSession(MP_GAME_TYPE_COMPETITIVE, "");
+  }
+  else if (button == Get(MpSelectW::Casual))
+  {
+    if (!competitiveMode)
+      DebugErrorCode(ENG_FN, IERR);
+    else if (HasAccount())
+      StartSession(MP_GAME_TYPE_CASUAL, "");
+  }
+  else if (button == Get(MpSelectW::Private))
+  {
+    if (mwin)
+    {
+      mwin->PopupGetTextSetOptions(0, 0, 1);
+      mwin->PopupGetText(Text("NetworkSelect_TypeRoomName"), Text("NetworkSelect_AllPlayerUseSameRoomName"), roomName,
+                         MP_ROOM_NAME_SIZE - 1, &RoomNameEnteredCB, this);
+    }
+  }
+  else if (button == Get(MpSelectW::Custom))
+  {
+  }
+  else if (button == Get(MpSelectW::CompetitiveInfo))
+    Popup(competitiveMode ? "NetworkSelect_CompetitiveGameInfo" : "NetworkSelect_NormalGameInfo");
+  else if (button == Get(MpSelectW::CasualInfo))
+  {
+    if (!competitiveMode)
+      DebugErrorCode(ENG_FN, IERR);
+    else
+      Popup("NetworkSelect_CasualGameInfo");
+  }
+  else if (button == Get(MpSelectW::PrivateInfo))
+    Popup("NetworkSelect_PrivateGameInfo");
+  else if (window && button == window->GetHideButton())
+    screens->GoBack();
+  else
+    return 0;
+  return 1;
+}

@@ -1,0 +1,481 @@
+// MpSystem.cpp - the lobby client object: life cycle, set-up check, state, notifications for the
+// overlay, game types and the competitive-mode switches.
+#include "MpSystem.h"
+#include "MpSystemText.h"
+
+#include "EngDebug.h"
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+std::atomic<bool> g_competitiveMode{true};
+constexpr bool kCasualGamesRanked = false;
+constexpr bool kHideCompetitiveRankings = false;
+}  // namespace
+
+MpSystemClock MpSystemRealClock()
+{
+  MpSystemClock clock;
+  clock.now = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+  clock.sleepMs = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  return clock;
+}
+
+// ================================================================================================
+// Life cycle
+// ================================================================================================
+MpSystem::MpSystem(const char* name, char oldNetworkSystem, char verbosity, char lobbyLog, char lobbyOption)
+    : m_oldNetworkSystem(oldNetworkSystem), m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
+      m_clock(MpSystemRealClock())
+{
+  MpSystemCopyText(m_name, name && name[0] ? name : "MpS");
+  m_mutex.Setup(1.0);
+  ResetVars();
+  InitVars();
+  LobbyInit();
+}
+
+MpSystem::~MpSystem()
+{
+  LobbyExit();
+  Exit(true);
+  InitVars();
+  Shutdown();
+  ResetVars();
+  DropNatPunchthrough();
+  m_lobbyPeer.Clear();
+  m_gamePeer.Clear();
+}
+
+void MpSystem::SetClock(const MpSystemClock& clock)
+{
+  MpSystemClock real = MpSystemRealClock();
+  m_clock.now = clock.now ? clock.now : real.now;
+  m_clock.sleepMs = clock.sleepMs ? clock.sleepMs : real.sleepMs;
+}
+
+void MpSystem::SetCallbacks(const MpSystemCallbacks& callbacks) { m_callbacks = callbacks; }
+
+double MpSystem::Now() const { return m_clock.now(); }
+
+void MpSystem::Exit(bool flagExit)
+{
+  if (IsLoggedIn() || m_loginStatus.load() != MPS_LOGIN_STATUS_OUT)
+    Logout();
+  m_userInfo = nullptr;
+  if (flagExit)
+    FlagExit();
+  if (m_verbosity > 0)
+    DebugInfo("%s:MpS > Exit() Done.", m_name);
+}
+
+void MpSystem::InitVars()
+{
+  m_userInfo = nullptr;
+  m_state = MPS_STATE_DISCONNECTED;
+  m_loginStatus = MPS_LOGIN_STATUS_OUT;
+  LobbyClearConnectionRequest();
+  m_loginResult = 0;
+  m_versionTooOld = 0;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_lastError[0] = 0;
+  m_notify = MpSystemNotifications();
+  m_notify.initialRefresh = 1;
+}
+
+void MpSystem::Shutdown()
+{
+  Exit(true);
+  LobbyCleanUp(0);
+  FreeTexts();
+  if (!m_mutex.Lock())
+    DebugError(ENG_FN, "(%s) Shutting down without the lock.", m_name);
+  m_loggedIn = 0;
+  m_serverGuid = MP_NET_UNASSIGNED_GUID;
+  if (MpBaseIsPeerOk(&m_lobbyPeer) && m_lobbyPeer.peer)
+    MpBaseSafelyDestroyPeer(&m_lobbyPeer);
+  m_gamePeer.Clear();
+  m_mutex.Unlock();
+}
+
+void MpSystem::ResetVars()
+{
+  PlayerListReset();
+  LobbyClearConnectionRequest();
+  m_tableId = 0;
+  m_loggedIn = 0;
+  m_inLobbyScreen = 0;
+  m_lastKeepAliveTime = 0;
+  m_loginMessage.clear();
+  m_scriptAnswer[0] = 0;
+  m_loginAttempts = 0;
+  if (m_oldNetworkSystem)
+    for (int i = 0; i < 10; i++)
+      DebugError(ENG_FN, "Mps> Should not use old network system.");
+  bool locked = m_mutex.Lock();
+  // The lobby peer is forgotten here, not destroyed: Shutdown and Disconnect destroy it.
+  if (MpBaseIsPeerOk(&m_lobbyPeer) && m_lobbyPeer.peer)
+    MpBaseSafelyDestroyPeer(&m_lobbyPeer);
+  m_lobbyPeer.Clear();
+  m_gamePeer.Clear();
+  m_serverGuid = MP_NET_UNASSIGNED_GUID;
+  DropNatPunchthrough();
+  if (locked)
+    m_mutex.Unlock();
+  ResetLists(false, true);
+  LobbyResetVars();
+  if (m_verbosity > 0)
+    DebugInfo("%s:MpS > Reset vars", m_name);
+}
+
+void MpSystem::ResetLists(bool resetLogin, bool resetPlayers)
+{
+  if (!m_userInfo)
+    return;
+  if (resetLogin)
+  {
+    m_loginStatus = MPS_LOGIN_STATUS_OUT;
+    m_state = MPS_STATE_DISCONNECTED;
+  }
+  if (resetPlayers)
+  {
+    PlayerListReset();
+    m_playersListRequested = 0;
+    m_playersListRequestTime = 0;
+  }
+  if (m_loginStatus.load() >= MPS_LOGIN_STATUS_IN)
+  {
+    m_loginStatus = MPS_LOGIN_STATUS_IN;
+    m_state = MPS_STATE_IDLE;
+  }
+  FlagListsReset();
+  if (resetLogin)
+  {
+    LobbyClearConnectionRequest();
+    m_playersListRequestTime = 0;
+  }
+}
+
+void MpSystem::FreeTexts()
+{
+  m_news.clear();
+  m_customNumber = 0;
+  for (std::string& text : m_custom)
+    text.clear();
+}
+
+void MpSystem::DropNatPunchthrough()
+{
+  if (m_natPunchthrough)
+  {
+    m_natPunchthrough->Detach();
+    delete m_natPunchthrough;
+    m_natPunchthrough = nullptr;
+  }
+  delete m_natDebug;
+  m_natDebug = nullptr;
+}
+
+void MpSystem::SetLastError(const char* text)
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  MpSystemCopyText(m_lastError, text);
+}
+
+// ================================================================================================
+// Set-up and queries
+// ================================================================================================
+bool MpSystem::ControlSetup(_MpSystemUserInfo*& userInfo)
+{
+  _MpSystemUserInfo* info = userInfo;
+  const char* failure = nullptr;
+  if (!info)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return false;
+  }
+  if (!info->loginProgramName[0])
+    failure = "No login program name";
+  else if (!(info->loginVersion > 0))
+    failure = "No login version";
+  else if (!info->netProgramName[0])
+    failure = "No net program name";
+  else if (!info->userName[0])
+    failure = "No user name";
+  else if (info->userId == 0)
+    failure = "No user id";
+  else if (!info->countryCode[0])
+    failure = "No user country code";
+  else if (info->port == 0)
+    failure = "No login port num";
+  if (failure)
+  {
+    DebugError(ENG_FN, "%s", failure);
+    return false;
+  }
+  m_userInfo = info;
+  if (info->minPlayers == 0 && info->maxPlayers == 0)
+    info->minPlayers = info->maxPlayers = 2;
+  else if (info->minPlayers < 1 || info->minPlayers > 10 || info->maxPlayers < 2 || info->maxPlayers > 10 ||
+           info->maxPlayers < info->minPlayers)
+  {
+    DebugError(ENG_FN, "Bad num players specified: [%d,%d]", info->minPlayers, info->maxPlayers);
+    return false;
+  }
+  info->setup = 1;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.setupDone = 1;
+  return true;
+}
+
+_MpSystemUserInfo* MpSystem::GetUserInfo(bool reportMissing)
+{
+  if (!m_userInfo && reportMissing)
+    DebugErrorCode(ENG_FN, NSTP);
+  return m_userInfo;
+}
+
+bool MpSystem::IsGameTypeCasual()
+{
+  if (!GetUserInfo(true))
+    return false;
+  return m_userInfo->gameType == LOBBY_GAME_CASUAL;
+}
+
+bool MpSystem::IsGameTypeCompetitiveOrCasualOrTest()
+{
+  if (!GetUserInfo(true))
+    return false;
+  int type = m_userInfo->gameType;
+  return type == LOBBY_GAME_COMPETITIVE || type == LOBBY_GAME_CASUAL || type == LOBBY_GAME_TEST;
+}
+
+bool MpSystem::IsServerSetup() const
+{
+  if (m_gamePeer.peer && m_gamePeer.IsOk())
+    return true;
+  return m_lobbyPeer.peer && MpBaseIsPeerOk(&m_lobbyPeer);
+}
+
+bool MpSystem::IsServerSessionOk() const { return m_loggedIn && IsServerSetup(); }
+
+bool MpSystem::IsLoggedIn() const
+{
+  return m_userInfo && m_loginStatus.load() >= MPS_LOGIN_STATUS_IN && IsServerSessionOk();
+}
+
+MpBasePeer* MpSystem::GetServerPeer() { return m_gamePeer.peer ? &m_gamePeer : &m_lobbyPeer; }
+
+const char* MpSystem::GetStateName() const
+{
+  static const char* const kNames[] = {"State: UNSET",       "State: DISCONNECTED",          "State: LOGGING_IN",
+                                       "State: IDLE",        "State: GETTING_PLAYERS_LIST",  "State: DONE_GETTING_PLAYERS_LIST"};
+  int state = m_state.load();
+  return state >= 0 && state <= 5 ? kNames[state] : "?";
+}
+
+void MpSystem::SetInLobbyScreen(uint8_t inLobby)
+{
+  if (IsLoggedIn() && m_loginResult && m_userInfo->userId && inLobby != m_inLobbyScreen)
+  {
+    m_inLobbyScreen = inLobby;
+    SendPlayersDetails();
+  }
+}
+
+void MpSystem::UpdateLastKeepAliveTime()
+{
+  m_lastKeepAliveTime = Now();
+  if (m_verbosity > 0)
+    DebugInfo("%s:MpS > Updated last keep alive time (%.1f)", m_name, m_lastKeepAliveTime);
+}
+
+void MpSystem::PlaySound(_MpSystemSoundType sound)
+{
+  if (m_callbacks.playSound)
+    m_callbacks.playSound(sound, m_callbacks.playSoundData);
+}
+
+bool MpSystem::TakeServerAddressChanged()
+{
+  bool changed = m_serverAddressChanged;
+  m_serverAddressChanged = 0;
+  return changed;
+}
+
+// ================================================================================================
+// Interface notifications
+// ================================================================================================
+void MpSystem::SetHeadline(const char* title, const char* text)
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  MpSystemCopyText(m_notify.headlineTitle, title);
+  MpSystemCopyText(m_notify.headlineText, text);
+  m_notify.headlineChanged = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::SetHeadlineTitle(const char* title) { SetHeadline(title, ""); }
+
+void MpSystem::SetStatusText(const char* text)
+{
+  if (!m_userInfo)
+    return;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  MpSystemCopyText(m_notify.statusText, text);
+  m_notify.statusTextChanged = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::FlagPlayersListChanged()
+{
+  if (!m_userInfo)
+    return;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.playersList = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::FlagGamesListChanged()
+{
+  if (!m_userInfo)
+    return;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.gamesList = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::FlagGameDetailsChanged()
+{
+  if (!m_userInfo)
+    return;
+  {
+    std::lock_guard<std::mutex> lock(m_uiLock);
+    m_notify.gameDetails = 1;
+    m_notify.changed = 1;
+  }
+  if (LobbyIsHosting())
+    LobbySendGameDetailsToAllClients();
+}
+
+void MpSystem::FlagLobbyEvent(int value)
+{
+  if (!m_userInfo)
+    return;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.lobbyEvent = 1;
+  m_notify.lobbyEventValue = value;
+  m_notify.changed = 1;
+}
+
+void MpSystem::FlagListsReset()
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.listsReset = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::FlagExit()
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  m_notify.exit = 1;
+  m_notify.changed = 1;
+}
+
+void MpSystem::AddPlayerEvent(const char* name, const char* country, char platform, uint8_t joined)
+{
+  if (!m_userInfo)
+    return;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  MpSystemNotifications& n = m_notify;
+  if (n.numPlayerEvents >= MPS_MAX_PLAYER_EVENTS)
+  {
+    for (int i = 1; i < MPS_MAX_PLAYER_EVENTS; i++)
+      n.playerEvents[i - 1] = n.playerEvents[i];
+    n.numPlayerEvents = MPS_MAX_PLAYER_EVENTS - 1;
+  }
+  _MpSystemPlayerEvent& e = n.playerEvents[n.numPlayerEvents++];
+  e = _MpSystemPlayerEvent();
+  if (name && std::strlen(name) >= sizeof(e.name))
+    std::snprintf(e.name, sizeof(e.name), "%.16s...", name);
+  else
+    MpSystemCopyText(e.name, name);
+  std::snprintf(e.countryCode, sizeof(e.countryCode), "%.2s", country ? country : "");
+  e.platform = platform;
+  e.joined = joined;
+  n.changed = 1;
+}
+
+MpSystemNotifications MpSystem::UiGetNotifications(bool clear)
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  MpSystemNotifications copy = m_notify;
+  if (clear)
+  {
+    MpSystemNotifications cleared;
+    MpSystemCopyText(cleared.statusText, m_notify.statusText);
+    MpSystemCopyText(cleared.headlineTitle, m_notify.headlineTitle);
+    MpSystemCopyText(cleared.headlineText, m_notify.headlineText);
+    m_notify = cleared;
+  }
+  return copy;
+}
+
+std::vector<_MpSystemPlayerList> MpSystem::UiGetPlayers()
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  return std::vector<_MpSystemPlayerList>(m_players, m_players + m_numPlayers);
+}
+
+std::string MpSystem::UiGetLastError()
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  return m_lastError;
+}
+
+MpSystemNPCDebugInterface::MpSystemNPCDebugInterface(const char* name)
+    : m_prefix(name && name[0] ? std::string(name) + " > " : std::string())
+{
+}
+
+void MpSystemNPCDebugInterface::OnClientMessage(const char* text)
+{
+  if (m_prefix.empty())
+    DebugInfo("%s", text ? text : "");
+  else
+    DebugInfo("%s: %s", m_prefix.c_str(), text ? text : "");
+}
+
+// ================================================================================================
+// Game types and competitive mode
+// ================================================================================================
+const char* MpSystem_GetGameTypeAsString(int type, bool inBrackets, bool reportInvalid)
+{
+  switch (type)
+  {
+  case LOBBY_GAME_OLD: return inBrackets ? " (Old)" : "Old";
+  case LOBBY_GAME_COMPETITIVE: return inBrackets ? " (Competitive)" : "Competitive";
+  case LOBBY_GAME_CASUAL: return inBrackets ? " (Casual)" : "Casual";
+  case LOBBY_GAME_PRIVATE: return inBrackets ? " (Private)" : "Private";
+  case LOBBY_GAME_LOCAL: return inBrackets ? " (Local)" : "Local";
+  default:
+    if (reportInvalid)
+      DebugError(ENG_FN, "Invalid game type %d.", type);
+    return "";
+  }
+}
+
+bool MpSystemIsCompetitiveModeOn() { return g_competitiveMode.load(); }
+void MpSystemSetCompetitiveModeOn(bool on) { g_competitiveMode = on; }
+bool MpSystemAreCasualGamesRanked() { return kCasualGamesRanked; }
+bool MpSystemShowCompetitiveRankings()
+{
+  return !(kHideCompetitiveRankings || (MpSystemIsCompetitiveModeOn() && kCasualGamesRanked));
+}

@@ -1,0 +1,18 @@
+// MpSystemText.h - copying texts into the lobby client's fixed fields: cut to the field, always
+// terminated.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+template <size_t N>
+void MpSystemCopyText(char (&to)[N], const char* from)
+{
+  std::snprintf(to, N, "%s", from ? from : "");
+}
+
+template <size_t N>
+void MpSystemCopyText(char (&to)[N], const std::string& from)
+{
+  MpSystemCopyText(to, from.c_str());
+}

@@ -1,0 +1,1341 @@
+// NetworkControl.cpp - the main-thread half of the lobby.
+//
+// Sections
+//   1. Construction, exit, mutex
+//   2. The tick
+//   3. Thread: creation, destruction, login, ports
+//   4. Events from the worker thread
+//   5. The connected-game hand-over
+//   6. News and the custom message
+//   7. Interface, screens and chat
+// Sleep mode is in NetworkControlSleep.cpp, reports and the help page in NetworkControlReports.cpp.
+#include "NetworkControl.h"
+
+#include "EngDebug.h"
+#include "EngGoOnline.h"
+#include "EngMain.h"
+#include "EngControllers.h"
+#include "EngMisc.h"
+#include "EngProgram.h"
+#include "EngSettings.h"
+#include "MWin.h"
+#include "MpBase.h"
+#include "MpScreenIds.h"
+#include "MpSystem.h"
+#include "NetworkControlThread.h"
+#include "NetworkGame.h"
+#include "PortMappingThreaded.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr double kPortWaitSeconds = 6.0;
+constexpr double kAutoLoginDelay = 0.5;
+constexpr double kThreadTickSeconds = 0.01;
+constexpr double kThreadMaxHoldSeconds = 6.0;
+constexpr unsigned kNewsLineMax = 511;
+constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
+constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
+constexpr EngUInt32 kSelectScreen = EngFourCC("mpSL");
+// 0 skips the UPnP port mapping before a login.
+constexpr const char* kSettingPortMapping = "LobbyUsePortMapping";
+
+// Custom messages 3 and 5 are shown once in the program's run.
+std::atomic<char> g_shownOnce3{0};
+std::atomic<char> g_shownOnce5{0};
+
+const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT"};
+
+void Copy(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
+}  // namespace
+
+// ================================================================================================
+// 1. Construction, exit, mutex
+// ================================================================================================
+
+NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFont* interfaceFont, MWin* root,
+                               const NetworkControlCallbacks& gameCallbacks, EngUInt32 startScreen,
+                               EngUInt32 optionsScreen, unsigned char* showNumOnline, unsigned char* autoLogin,
+                               char oldNetworkSystem, EngUInt16 port, const char* imagePath,
+                               void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
+                               void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
+                               const NetworkControlLogSwitches& logSwitches)
+    : showNumOnlineOption(showNumOnline), autoLoginOption(autoLogin), oldNetworkSystemFlag(oldNetworkSystem),
+      localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen), drawCB(draw), drawCBData(drawData),
+      log(logSwitches), game(gameHost), mp(session), font(interfaceFont), mwin(root), callbacks(gameCallbacks),
+      playSoundCB(playSound), playSoundCBData(playSoundData)
+{
+  DebugAssert(game != nullptr, ENG_FN, "No game_p");
+  DebugAssert(font != nullptr, ENG_FN, "No font_p");
+  DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
+  mutex.Setup(3.0);
+  Copy(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
+}
+
+NetworkControl::~NetworkControl()
+{
+  Exit();
+  soundQueue.clear();
+  messageLines.clear();
+}
+
+void NetworkControl::ResetOncePerRunMessages()
+{
+  g_shownOnce3 = 0;
+  g_shownOnce5 = 0;
+}
+
+void NetworkControl::LogOwn(const char* format, ...)
+{
+  if (!log.own)
+    return;
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  DebugInfo("%s", line);
+}
+
+void NetworkControl::Exit()
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Called while asleep");
+    asleep = 0;
+  }
+  // The program's minimised hook points at this object: it must not outlive it.
+  if (minimisedHookSet)
+    if (EngProgram* program = EngMainGetProgram())
+      program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
+  sleepTransition = 0;
+  RemoveLobbyWindows();
+  if (LockMutex())
+  {
+    soundQueue.clear();
+    chatQueue.clear();
+    connectionState = CONNECTION_NONE;
+    pendingScreen = PENDING_SCREEN_NONE;
+    UnlockMutex();
+  }
+  messageLines.clear();
+  if ((threadCreated != 0) != (thread != nullptr))
+    DebugError(ENG_FN, "Internal Error (%d)", int(threadCreated));
+  autoLoginPending = 0;
+  if (thread)
+  {
+    threadCreated = 1;
+    DestroyThread("NC:Exit", 1);
+  }
+  views.reset();
+}
+
+void NetworkControl::FinalExit()
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Called while asleep");
+    asleep = 0;
+  }
+  externalPorts[0] = externalPorts[1] = 0;
+  portDeadline = 0.0;
+  portPopupShown = 0;
+}
+
+char NetworkControl::LockMutex()
+{
+  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
+  {
+    DebugError(ENG_FN, "Already locked");
+    return 0;
+  }
+  if (!mutex.Lock())
+    return 0;  // "Could not lock mutex." logged by the mutex
+  mutexHolder = pthread_self();
+  mutexHeld = 1;
+  return 1;
+}
+
+// The main thread's tick never waits for the worker: a busy mutex means "next frame".
+char NetworkControl::TryLockMutex()
+{
+  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
+    return 0;
+  if (!mutex.TryLock())
+    return 0;
+  mutexHolder = pthread_self();
+  mutexHeld = 1;
+  return 1;
+}
+
+void NetworkControl::UnlockMutex()
+{
+  if (!mutexHeld || !pthread_equal(mutexHolder.load(), pthread_self()))
+  {
+    DebugError(ENG_FN, "Mutex not locked.");
+    return;
+  }
+  mutexHeld = 0;
+  mutexHolder = pthread_t{};
+  mutex.Unlock();
+}
+
+// ================================================================================================
+// 2. The tick
+// ================================================================================================
+
+bool NetworkControl::OnLobbyScreen() { return game->ScreensOn() && game->CurrentScreenId() == kLobbyScreen; }
+
+void NetworkControl::PublishForThread()
+{
+  autoLoginWanted = autoLoginOption && *autoLoginOption != 0;
+  loginAllowed = CanUserLogin() != 0;
+}
+
+char NetworkControl::Tick()
+{
+  if (asleep)
+  {
+    DoSleepingTick();
+    return 1;
+  }
+  PublishForThread();
+  // What the worker recorded, taken in one short hold of the mutex; a busy mutex means next frame.
+  std::deque<int> sounds;
+  std::deque<std::pair<std::string, std::string>> lines;
+  char screenWanted = PENDING_SCREEN_NONE;
+  int connection = CONNECTION_NONE;
+  char event = 0;
+  if (TryLockMutex())
+  {
+    sounds.swap(soundQueue);
+    lines.swap(chatQueue);
+    screenWanted = pendingScreen;
+    pendingScreen = PENDING_SCREEN_NONE;
+    connection = connectionState;
+    event = loggedInOrOutEvent;
+    UnlockMutex();
+  }
+  PlaySounds(sounds);
+  ShowChatLines(lines);
+  if (views)
+  {
+    views->OverlayTick();
+    if (views->HasChat())
+      views->ChatTick();
+  }
+  if (screenWanted == PENDING_SCREEN_LOBBY)
+    GotoListScreen();
+  else if (screenWanted == PENDING_SCREEN_OPTIONS)
+    GotoOptionsScreen();
+
+  // At most one of the next five steps a frame.
+  const double now = EngMainGetTime();
+  if (autoLoginPending && now >= autoLoginTime)
+  {
+    if (mwin->IsPopupOn())
+      autoLoginTime = now + kAutoLoginDelay;
+    else if (IsLocalPortOpened())
+    {
+      DoLogin("ALogin", 1);
+      autoLoginPending = 0;
+      autoLoginTime = 0.0;
+      loginRequested = 0;
+    }
+    return 0;
+  }
+  if (loginRequested)
+  {
+    if (IsLocalPortOpened())
+    {
+      DoLogin("Login", 0);
+      loginRequested = 0;
+      autoLoginPending = 0;
+    }
+    return 0;
+  }
+  if (connection == CONNECTION_COMPLETE)
+  {
+    HandOverConnectedGame();
+    return 0;
+  }
+  if (logoutRequested)
+  {
+    if ((threadCreated != 0) != (thread != nullptr))
+      DebugError(ENG_FN, "Internal Error on logout (%d)", int(threadCreated));
+    if (TryLockMutex())
+    {
+      connectionState = CONNECTION_NONE;
+      UnlockMutex();
+    }
+    logoutRequested = 0;
+    if (thread)
+    {
+      threadCreated = 1;
+      DestroyThread("NC:Logout", 1);
+    }
+    return 0;
+  }
+  if (event && TryLockMutex())
+  {
+    loggedInOrOutEvent = 0;
+    UnlockMutex();
+    UserLoggedInOrOut(char(event - 1));
+    return 0;
+  }
+
+  // The thread's health.
+  if (thread)
+  {
+    const int state = thread->GetState();
+    if (!thread->IsRunning() && (state == NCT_STATE_NEED_LOGIN || state == NCT_STATE_LOGGED_IN))
+      DebugNote(2, "NC> Thread not initialised yet.");
+    else if (!thread->IsThreadRunning() && state != NCT_STATE_LOGGED_OUT && !threadStateChanged)
+    {
+      LogOwn("NC> Thread not running anymore.");
+      thread->Logout();
+    }
+  }
+  ActOnThreadState();
+  return 0;
+}
+
+void NetworkControl::ActOnThreadState()
+{
+  MpSystem* client = GetMpSystem();
+  if (!client || !thread || !threadStateChanged.load(std::memory_order_acquire))
+    return;
+  const int state = thread->GetState();
+  if (state >= NCT_STATE_LOGGED_OUT && state <= NCT_STATE_AWAIT_EXIT)
+    LogOwn("NC> State: %s", kThreadStateNames[state]);
+  else
+    DebugError(ENG_FN, "Unknown state: %d", state);
+  UpdateInterface();
+
+  char failed = 0;
+  char message[128] = "";
+  if (TryLockMutex())
+  {
+    failed = loginFailed;
+    Copy(message, sizeof(message), loginMessage);
+    UnlockMutex();
+  }
+  else
+    return;  // the next frame acts on the change
+  if (failed)
+  {
+    if (client->IsVersionTooOld() && threadCreated)
+    {
+      DebugNote(2, "NC> Version too old.");
+      if (callbacks.gotOldVersion)
+        callbacks.gotOldVersion(callbacks.data);
+    }
+    if (mwin->IsOn() && !mwin->IsPopupOn() && OnLobbyScreen())
+      LeaveLobbyScreen(1);
+    mwin->PopupMessage("Login Failed", message);
+    if (TryLockMutex())
+    {
+      loginFailed = 0;
+      UnlockMutex();
+    }
+    threadStateChanged = 0;
+    return;
+  }
+
+  if (lobbyImagePath[0] && views)
+  {
+    if (state == NCT_STATE_LOGGED_OUT)
+    {
+      views->OverlayDestroyGraphics();
+      DestroyThread("NC:Tick(LoggedOut)", 0);
+      threadStateChanged = 0;
+      return;
+    }
+    views->OverlayCreateGraphics(lobbyImagePath);
+  }
+  if (views && state == NCT_STATE_LOGGED_IN)
+  {
+    UpdateInLobbyScreenFlag();
+    views->OverlayRefresh();
+  }
+  if (views && views->HasChat())
+  {
+    if (state == NCT_STATE_LOGGED_IN)
+    {
+      _MpSystemUserInfo* info = client->GetUserInfo(false);
+      if (info && screen)
+      {
+        views->ChatSetup(info->userName, &SendChatText_Static, this);
+        views->ChatSetButtons(OnLobbyScreen() ? screen : nullptr);
+      }
+      else
+        views->ChatClearPlayerName();
+    }
+    else if (state == NCT_STATE_LOGIN_FAILED || state == NCT_STATE_AWAIT_EXIT)
+      views->ChatClearPlayerName();
+  }
+  game->UpdateOnlineOptionsButtons();
+  if (state == NCT_STATE_LOGGED_IN)
+    TakeNewsAndCustomMessage();
+  UpdateInLobbyScreenFlag();
+  threadStateChanged = 0;
+}
+
+// ================================================================================================
+// 3. Thread: creation, destruction, login, ports
+// ================================================================================================
+
+MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() : nullptr; }
+
+char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 0; }
+
+int NetworkControl::GetConnectionState()
+{
+  if (!TryLockMutex())
+    return -1;
+  const int state = connectionState;
+  UnlockMutex();
+  return state;
+}
+
+double NetworkControl::GetWorkerTickInterval() const { return thread ? thread->GetTickInterval() : 0.0; }
+
+_NetworkControlThreadState NetworkControl::GetThreadState()
+{
+  return thread ? thread->GetState() : NCT_STATE_LOGGED_OUT;
+}
+
+char NetworkControl::CreateThread(const char* caller)
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Asleep (%s)", caller);
+    return 0;
+  }
+  if (threadCreated)
+  {
+    DebugError(ENG_FN, "Thread already created (%s)", caller);
+    return 0;
+  }
+  if (thread)
+  {
+    DebugError(ENG_FN, "Thread already exists (%s)", caller);
+    return 0;
+  }
+  if (views)
+  {
+    LogOwn("NC> Deleting MPSI pre create thread. (%s)", caller);
+    views.reset();
+  }
+  char name[32];
+  if (caller && caller[0])
+    std::snprintf(name, sizeof(name), "%s:NCT:%s", game->GameName(), caller);
+  else
+    std::snprintf(name, sizeof(name), "%s:NCT", game->GameName());
+  if (LockMutex())
+  {
+    loginMessage[0] = 0;
+    UnlockMutex();
+  }
+  thread = std::make_unique<NetworkControlThread>(this, name, game->GameName(), oldNetworkSystemFlag, log.thread,
+                                                  log.threadEngine, log.lobbyClient, log.lobbyLog, log.peer);
+  threadCreated = 1;
+  thread->SetMaxMutexHoldTime(kThreadMaxHoldSeconds);
+  thread->SetTickInterval(kThreadTickSeconds);
+  if (!thread->Create())
+  {
+    DebugError(ENG_FN, "Create thread failed (%s)", caller);
+    threadCreated = 0;
+    thread.reset();
+    return 0;
+  }
+  LogOwn("NC> Thread created by (%s)", caller);
+  LogOwn("NC> Creaing MPSI (%s)", caller);
+  views = game->CreateLobbyViews(this, thread->GetMpSystem());
+  if (!views)
+  {
+    DebugError(ENG_FN, "MPSI created failed (%s)", caller);
+    DestroyThread(caller, 0);
+    return 0;
+  }
+  return 1;
+}
+
+char NetworkControl::CreateThreadIfNeeded(const char* caller)
+{
+  if (thread && !thread->IsRunning() && thread->GetState() == NCT_STATE_LOGGED_OUT)
+  {
+    LogOwn("NC> Deleting thread as not created");
+    DestroyThread(caller, 0);
+  }
+  return thread ? 1 : CreateThread(caller);
+}
+
+void NetworkControl::DestroyThread(const char* caller, char logout)
+{
+  if (!threadCreated)
+  {
+    DebugError(ENG_FN, "Thread not created (%s)", caller);
+    return;
+  }
+  if (!thread)
+  {
+    DebugError(ENG_FN, "Thread does not exist (%s)", caller);
+    return;
+  }
+  if (MpSystem* client = thread->GetMpSystem())
+  {
+    const std::string error = client->UiGetLastError();
+    if (LockMutex())
+    {
+      Copy(loginMessage, sizeof(loginMessage), error.c_str());
+      UnlockMutex();
+    }
+  }
+  thread->StopProcessing();
+  if (logout)
+  {
+    LogOwn("NC> Logging out as destroying thread.");
+    thread->Logout();
+  }
+  if (views)
+  {
+    LogOwn("NC> Deleting MPSI pre destroy thread. (%s)", caller);
+    views.reset();
+  }
+  threadCreated = 0;
+  thread->Destroy(1);
+  thread.reset();
+  threadStateChanged = 0;
+  LogOwn("NC> Thread destroyed by (%s)", caller);
+  game->UpdateOnlineOptionsButtons();
+  if (logout && mp)
+    mp->NetworkControlThreadHasBeenDestroyed();
+}
+
+char NetworkControl::DoLogin(const char* caller, char automatic)
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Asleep.");
+    return 0;
+  }
+  if (thread && thread->IsLoggedIn())
+  {
+    LogOwn("NC> Already logged in.");
+    return 1;
+  }
+  if (!MpBaseIsInitialised())
+  {
+    LogOwn("NC> Initialising MpBase");
+    if (!MpBaseInit(log.peer != 0))
+      return 0;
+  }
+  if (!CreateThreadIfNeeded(caller))
+    return 0;
+  if (views)
+  {
+    views->OverlaySetLobbyScreen(nullptr);
+    UpdateInterface();
+  }
+  if (!UpdateThreadsDetails())
+  {
+    DestroyThread(caller, 1);
+    return 0;
+  }
+  if (!thread->SetupMpSystem())
+  {
+    DebugError(ENG_FN, "Could not setup mps (%s)", caller);
+    DestroyThread(caller, 1);
+    return 0;
+  }
+  UpdateInterface();
+  SetLobbyTitle();
+  if (automatic)
+  {
+    thread->StartLoginShortly();
+    return 1;
+  }
+  PublishForThread();
+  if (!thread->RequestLogin())
+  {
+    DebugError(ENG_FN, "Could not login (%s)", caller);
+    DestroyThread(caller, 1);
+    return 0;
+  }
+  UpdateInterface();
+  return 1;
+}
+
+char NetworkControl::UpdateThreadsDetails()
+{
+  if (!thread)
+  {
+    DebugError(ENG_FN, "No thread");
+    return 0;
+  }
+  if (!mp)
+  {
+    DebugError(ENG_FN, "No mp.");
+    return 0;
+  }
+  // The lobby client reads the record on its own thread from the moment it checked and attached it
+  // (SetupMpSystem): only a record not attached yet gets new details.
+  _MpSystemUserInfo& info = thread->GetUserInfo();
+  if (info.setup || thread->GetState() != NCT_STATE_LOGGED_OUT)
+    return 1;
+  if (!mp->GetDetails(&info))
+    return 0;
+  info.port = localPort;
+  return 1;
+}
+
+void NetworkControl::PortPopupCancelled_Static(MWin*, char, void* data)
+{
+  auto* self = static_cast<NetworkControl*>(data);
+  self->portDeadline = EngMainGetTime();
+  self->portOpeningCancelled = 1;
+}
+
+void NetworkControl::PortErrorPopup_Static(MWin* root, char answer, void*)
+{
+  if (answer == 0)
+    VariousGoToWebsitePage(root, nullptr, "/forums", 1, 0, 1, 0);
+}
+
+char NetworkControl::IsLocalPortOpened()
+{
+  if (!MpBaseIsInitialised())
+  {
+    LogOwn("NC> Initialising MpBase (ports)");
+    if (!MpBaseInit(log.peer != 0))
+      return 0;
+  }
+  char lanIp[32] = "";
+  if (!EngSettingsGetInt(kSettingPortMapping, 1) && !(externalPorts[0] && externalPorts[1]))
+  {
+    // Port mapping switched off (a network without UPnP, tests): the local ports are the external ones.
+    externalPorts[0] = localPort;
+    externalPorts[1] = EngUInt16(localPort + 1);
+  }
+  const bool known = externalPorts[0] && externalPorts[1];
+  if (known || portOpeningCancelled)
+  {
+    if (portPopupShown)
+    {
+      portPopupShown = 0;
+      PortMappingThreadedExit();
+    }
+  }
+  else
+  {
+    const double now = EngMainGetTime();
+    if (portDeadline == 0.0)
+    {
+      LogOwn("NC > Opening ports...");
+      if (game->ScreensOn() && !mwin->IsPopupOn() && OnLobbyScreen())
+      {
+        mwin->PopupSetButtonTexts("Cancel", nullptr);
+        mwin->PopupMessageWithCB(nullptr, "Opening Ports...", &PortPopupCancelled_Static, this);
+        portPopupShown = 1;
+      }
+      portOpeningCancelled = 0;
+      portDeadline = now + kPortWaitSeconds;
+    }
+    if (now >= portDeadline)
+    {
+      if (game->ScreensOn() && OnLobbyScreen())
+      {
+        mwin->PopupCloseIfOn();
+        if (!portOpeningCancelled)
+        {
+          char title[64];
+          std::snprintf(title, sizeof(title), "Error opening port %d", int(localPort));
+          mwin->PopupSetButtonTexts("Ok", "Forums");
+          mwin->PopupOkCancel(title, "You may have problems connecting.\n\nSee the game's forums for more information.",
+                              &PortErrorPopup_Static, this);
+        }
+      }
+      portPopupShown = 0;
+      PortMappingThreadedExit();
+      externalPorts[0] = localPort;
+      externalPorts[1] = EngUInt16(localPort + 1);
+    }
+    else
+    {
+      if (!mp)
+      {
+        DebugError(ENG_FN, "No mp.");
+        return 0;
+      }
+      const char* program = mp->GetLoginProgramName();
+      if (!program || !program[0])
+      {
+        DebugError(ENG_FN, "Not opening ports as no login program name set.");
+        externalPorts[0] = localPort;
+        externalPorts[1] = EngUInt16(localPort + 1);
+      }
+      else
+      {
+        const int i = externalPorts[0] ? 1 : 0;
+        EngUInt16 external = 0;
+        const int answer = PortMappingThreadedHasLocalPortBeenOpened2(localPort + i, &external, lanIp, program,
+                                                                      log.portMapping);
+        if (answer == 0)
+          return 0;
+        if (answer > 0)
+          externalPorts[i] = EngUInt16(external > 0 ? external : localPort + i);
+        if (answer < 0)
+        {
+          LogOwn("NC > Ports could not be opened (No devices).");
+          PortMappingThreadedExit();
+          externalPorts[0] = localPort;
+          externalPorts[1] = EngUInt16(localPort + 1);
+        }
+        else if (!(externalPorts[0] && externalPorts[1]))
+          return 0;
+        else
+          LogOwn("NC > Opened ports okay.");
+        if (portPopupShown)
+        {
+          if (OnLobbyScreen())
+            mwin->PopupCloseIfOn();
+          portPopupShown = 0;
+        }
+      }
+    }
+  }
+  LogOwn("NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
+         unsigned(externalPorts[1]));
+  return 1;
+}
+
+// ================================================================================================
+// 4. Events from the worker thread (each only records the event)
+// ================================================================================================
+
+void NetworkControl::UserLoggedInOrOutFromThread(char loggedOut)
+{
+  // During the hand-over the main thread holds the mutex and may come here itself.
+  if (handOverActive && mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
+  {
+    loggedInOrOutEvent = char(loggedOut + 1);
+    return;
+  }
+  if (LockMutex())
+  {
+    loggedInOrOutEvent = char(loggedOut + 1);
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::GotoListScreenFromThread()
+{
+  if (LockMutex())
+  {
+    pendingScreen = PENDING_SCREEN_LOBBY;
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::IncomingChatTextFromThread(const char* name, const char* text)
+{
+  if (LockMutex())
+  {
+    chatQueue.emplace_back(name ? name : "", text ? text : "");
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::QueueSoundFromThread(_MpSystemSoundType sound)
+{
+  if (asleep)
+    return;
+  if (LockMutex())
+  {
+    soundQueue.push_back(int(sound));
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::ConnectionCompleteFromThread()
+{
+  if (LockMutex())
+  {
+    connectionState = CONNECTION_COMPLETE;
+    UnlockMutex();
+  }
+  LogOwn("NC> Connection Complete.");
+}
+
+void NetworkControl::ThreadStateChanged()
+{
+  if (thread && thread->GetState() == NCT_STATE_LOGIN_FAILED)
+  {
+    MpSystem* client = thread->GetMpSystem();
+    const std::string error = client ? client->UiGetLastError() : std::string();
+    if (LockMutex())
+    {
+      Copy(loginMessage, sizeof(loginMessage), error.c_str());
+      loginFailed = 1;
+      UnlockMutex();
+    }
+  }
+  threadStateChanged.store(1, std::memory_order_release);
+}
+
+void NetworkControl::PlaySounds(const std::deque<int>& sounds)
+{
+  for (int sound : sounds)
+    if (playSoundCB)
+      playSoundCB(static_cast<_MpSystemSoundType>(sound), playSoundCBData);
+}
+
+void NetworkControl::ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines)
+{
+  if (views && views->HasChat())
+    for (const auto& line : lines)
+      views->ChatIncomingText(line.first.c_str(), line.second.c_str());
+}
+
+// ================================================================================================
+// 5. The connected-game hand-over
+// ================================================================================================
+
+_MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(char get, char release, char clear)
+{
+  if (get)
+  {
+    if (!mp)
+    {
+      DebugErrorCode(ENG_FN, NSTP);
+      return nullptr;
+    }
+    if (!LockMutex())
+      return nullptr;
+    if (_MpSystemConnectedGame* record = mp->CreateConnectedGame())
+      return record;  // the mutex stays held until the client releases the record
+    UnlockMutex();
+    return nullptr;
+  }
+  if (clear)
+  {
+    if (mp)
+      mp->DeleteConnectedGame();
+    else
+      DebugErrorCode(ENG_FN, DNEX);
+    UnlockMutex();
+    return nullptr;
+  }
+  if (release)
+    UnlockMutex();
+  return nullptr;
+}
+
+void NetworkControl::HandOverConnectedGame()
+{
+  loggedInOrOutEvent = 0;
+  LogOwn("NC> CONNECTION MADE => DESTROYING THREAD");
+  if (!GetMpSystem() || !mp || !mp->GetConnectedGame())
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    if (TryLockMutex())
+    {
+      connectionState = CONNECTION_NONE;
+      UnlockMutex();
+    }
+    return;
+  }
+  RemoveLobbyWindows();
+  if (!TryLockMutex())
+    return;  // next frame
+  handOverActive = 1;
+  handOverResult = -1;
+  const bool ok = mp->SetupConnectedGameForMpPreGame(&GameHasStartedCB_Static, this, log.own);
+  // A start answered during the set-up is carried out once the mutex is free (destroying the thread
+  // waits for its tick, whose callbacks take the mutex).
+  const char answered = handOverResult;
+  if (ok && answered < 0)
+    connectionState = CONNECTION_HANDED_OVER;
+  UnlockMutex();
+  handOverActive = 0;
+  if (!ok)
+  {
+    GameHasStartedCB(0);
+    return;
+  }
+  if (answered >= 0)
+    GameHasStartedCB(answered);
+  RemoveLobbyWindows();
+  mp->GotToMpPreGameScreen();
+}
+
+void NetworkControl::GameHasStartedCB_Static(char ok, void* data)
+{
+  static_cast<NetworkControl*>(data)->GameHasStartedCB(ok);
+}
+
+void NetworkControl::GameHasStartedCB(char ok)
+{
+  if (handOverActive)
+  {
+    handOverResult = ok ? 1 : 0;
+    return;
+  }
+  LogOwn("NC> Game has started.");
+  // The worker must be out of the client before the main thread touches it.
+  if (thread)
+    thread->StopProcessing();
+  if (MpSystem* client = GetMpSystem())
+    client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
+  else
+    DebugError(ENG_FN, "No mpsystem.");
+  if (LockMutex())
+  {
+    connectionState = ok ? CONNECTION_STARTED : CONNECTION_NONE;
+    UnlockMutex();
+  }
+  if ((threadCreated != 0) != (thread != nullptr))
+    DebugError(ENG_FN, "Internal Error on connection made (%d)", int(threadCreated));
+  if (thread)
+  {
+    threadCreated = 1;
+    DestroyThread("NC:ConnectionMade", 0);  // the lobby peer lives on in the connected game
+  }
+  if (views)
+    views->DeleteChat();
+}
+
+// ================================================================================================
+// 6. News and the custom message
+// ================================================================================================
+
+void NetworkControl::TakeNewsAndCustomMessage()
+{
+  MpSystem* client = GetMpSystem();
+  if (!client)
+    return;
+  std::string news;
+  if (client->UiTakeNews(&news))
+  {
+    messageLines.clear();
+    ticker = NewsTicker{};
+    _EngMiscGetLineFromDataInfo reader{news.c_str(), 0};
+    char line[kNewsLineMax + 1];
+    while (EngMiscGetLineFromData(&reader, line, sizeof(line)))
+      messageLines.emplace_back(line);
+    if (messageLines.size() > 1)
+      messageLines.emplace_back("");
+    if (views)
+      views->OverlayReleaseInfoLabel();
+  }
+
+  int number = 0;
+  std::string texts[3];
+  if (customMessageShown || !client->UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
+    return;
+  if (!(game->ScreensOn() && OnLobbyScreen() && mwin->IsOn() && !mwin->IsPopupOn()))
+    return;
+  if ((number == 3 && g_shownOnce3.exchange(1)) || (number == 5 && g_shownOnce5.exchange(1)))
+  {
+    customMessageShown = 1;
+    return;
+  }
+  customMessageShown = 1;
+  const char* title = texts[1].c_str();
+  bool link = !texts[2].empty();
+  if (link && number == 1)
+  {
+    DebugError(ENG_FN, "Notice and link not supported.");
+    link = false;
+  }
+  if (link)
+    mwin->PopupSetButtonTexts("Ok", "Go Online");
+  switch (number)
+  {
+    case 1:
+      mwin->PopupMessageForTime(title, texts[0].c_str(), 5.0, 1);
+      client->ClearNewsAndCustomMessage();
+      break;
+    case 2:
+    case 3:
+      if (link)
+        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
+      else
+        mwin->PopupMessageWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
+      break;
+    default:
+      if (link)
+        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
+      else
+        mwin->PopupErrorWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
+      break;
+  }
+}
+
+void NetworkControl::AfterLoginMessagePopupCB_Static(MWin*, char answer, void* data)
+{
+  static_cast<NetworkControl*>(data)->AfterLoginMessagePopupCB(answer);
+}
+
+void NetworkControl::AfterLoginMessagePopupCB(char answer)
+{
+  MpSystem* client = GetMpSystem();
+  if (!client || !client->IsLoggedIn())
+    return;
+  if (answer == 0)
+  {
+    int number = 0;
+    std::string texts[3];
+    client->UiGetCustomMessage(&number, texts);
+    // The link comes from the lobby server: only a web address is opened.
+    if (!texts[2].empty() && VariousIsWebAddress(texts[2].c_str()))
+      VariousGoOnline(mwin, nullptr, texts[2].c_str(), 0, 0, 1, 1);
+    else
+      DebugError(ENG_FN, "No link.");
+  }
+  client->ClearNewsAndCustomMessage();
+}
+
+// ================================================================================================
+// 7. Interface, screens and chat
+// ================================================================================================
+
+void NetworkControl::RequestLogin()
+{
+  if (LockMutex())
+  {
+    connectionState = CONNECTION_NONE;
+    UnlockMutex();
+  }
+  customMessageShown = 0;
+  loginRequested = 1;
+}
+
+void NetworkControl::RequestLogout()
+{
+  loginRequested = 0;
+  logoutRequested = 1;
+  autoLoginPending = 0;
+  if (LockMutex())
+  {
+    connectionState = CONNECTION_NONE;
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::StartAutoLoginShortly()
+{
+  if (!autoLoginOption)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return;
+  }
+  if (*autoLoginOption)
+  {
+    autoLoginPending = 1;
+    autoLoginTime = EngMainGetTime() + kAutoLoginDelay;
+  }
+}
+
+void NetworkControl::UpdateInterface()
+{
+  if (!views)
+    return;
+  views->OverlaySetLobbyScreen(screen);
+  NetworkOverlaySettings settings;
+  settings.textureFile = lobbyImagePath;
+  settings.showCount = showNumOnlineOption ? char(*showNumOnlineOption) : 0;
+  settings.font = font;
+  settings.mwin = mwin;
+  settings.drawCB = drawCB;
+  settings.drawCBData = drawCBData;
+  views->OverlayApplySettings(settings);
+  if (thread)
+    UpdateThreadsDetails();
+  views->OverlayUpdateRenderVariables();
+  views->OverlayRefresh();
+}
+
+void NetworkControl::OnlineOptionsDone()
+{
+  if (callbacks.onlineOptionsDone)
+    callbacks.onlineOptionsDone(callbacks.data);
+  else
+    DebugErrorCode(ENG_FN, NSTP);
+}
+
+void NetworkControl::PortChangedFromOptions(int port)
+{
+  localPort = EngUInt16(port);
+  externalPorts[0] = externalPorts[1] = 0;
+  portDeadline = 0.0;
+  portOpeningCancelled = 0;
+  portPopupShown = 0;
+  LogOwn("Using port %d.", port);
+}
+
+char NetworkControl::CanUserLogin()
+{
+  if (!callbacks.canUseLoginNow)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return 1;
+  }
+  return callbacks.canUseLoginNow(callbacks.data);
+}
+
+void NetworkControl::GotoOptionsScreenCB()
+{
+  if (LockMutex())
+  {
+    pendingScreen = PENDING_SCREEN_OPTIONS;
+    UnlockMutex();
+  }
+}
+
+void NetworkControl::GotoListScreen()
+{
+  if (OnLobbyScreen())
+    return;
+  RemoveLobbyWindows();
+  if (!mwin->IsPopupOn() && callbacks.goToScreen)
+    callbacks.goToScreen(1, 0, callbacks.data);
+  UpdateInLobbyScreenFlag();
+}
+
+void NetworkControl::GotoOptionsScreen()
+{
+  if (mwin->IsPopupOn())
+    return;
+  RemoveLobbyWindows();
+  if (callbacks.goToScreen)
+    callbacks.goToScreen(0, 1, callbacks.data);
+  UpdateInLobbyScreenFlag();
+}
+
+void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
+{
+  DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
+  screen = lobbyScreen;
+  UpdateInterface();
+  RefreshAndRequestLogin();
+  SetLobbyTitle();
+  if (views && views->HasChat())
+    views->ChatSetButtons(screen);
+  UpdateInLobbyScreenFlag();
+}
+
+void NetworkControl::RefreshAndRequestLogin()
+{
+  UpdateInterface();
+  RequestLogin();
+}
+
+void NetworkControl::SetLobbyTitle()
+{
+  if (!screen)
+    return;
+  const int type = mp ? mp->GetGameType() : -1;
+  const bool competitive = MpSystemIsCompetitiveModeOn();
+  char title[128];
+  if (!mp)
+    Copy(title, sizeof(title), "Lobby");
+  else if (type == 2)
+    Copy(title, sizeof(title), competitive ? "Competitive Games Lobby" : "Network Games Lobby");
+  else if (type == 3)
+    Copy(title, sizeof(title), competitive ? "Casual Games Lobby" : "Network Games Lobby");
+  else if (type == 10)
+  {
+    MpSystem* client = GetMpSystem();
+    _MpSystemUserInfo* info = client ? client->GetUserInfo(false) : nullptr;
+    if (info && info->setup)
+      std::snprintf(title, sizeof(title), "Lobby for \"%s\"", info->roomName);
+    else
+      Copy(title, sizeof(title), "Private Lobby");
+  }
+  else if (type == 11)
+    Copy(title, sizeof(title), "Local Network Games Lobby");
+  else
+    Copy(title, sizeof(title), "Online Lobby");
+  screen->SetTitle(title);
+}
+
+void NetworkControl::UpdateInLobbyScreenFlag()
+{
+  MpSystem* client = GetMpSystem();
+  if (!client)
+    return;
+  const bool on = mwin && mwin->IsOn() && OnLobbyScreen();
+  // The lobby client belongs to the worker: SetInLobbyScreen (which may send the player's details)
+  // runs on its next tick.
+  const uint8_t value = on ? 1 : 0;
+  if (client->IsInLobbyScreen() != value)
+    thread->Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
+}
+
+void NetworkControl::RemoveLobbyWindows()
+{
+  if (views)
+  {
+    if (views->HasChat())
+      views->ChatSetButtons(nullptr);
+    views->OverlaySetLobbyScreen(nullptr);
+  }
+  if (screen)
+  {
+    NetworkLobbyScreen* leaving = screen;
+    screen = nullptr;
+    leaving->RemoveWindows();
+  }
+}
+
+void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
+{
+  if (!stayLoggedIn)
+  {
+    if (LockMutex())
+    {
+      connectionState = CONNECTION_NONE;
+      UnlockMutex();
+    }
+    logoutRequested = 1;
+  }
+  RemoveLobbyWindows();
+  const EngUInt32 current = game->CurrentScreenId();
+  if (current == kOptionsScreen || current == kSelectScreen || current == kLobbyScreen)
+    game->GotoScreen(game->StartScreenId());
+  else
+    game->GoBackScreen();
+  UpdateInLobbyScreenFlag();
+}
+
+void NetworkControl::BackCB()
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Should not be called while asleep");
+    return;
+  }
+  mwin->PopupCloseIfOn();
+  LeaveLobbyScreen(1);
+}
+
+void NetworkControl::ShowPlayersHelp()
+{
+  if (mwin->IsOn() && !mwin->IsPopupOn())
+    mwin->PopupMessageNoTitle("Information about the \"Level\" (ranking) column is shown in your profile page.\n\n"
+                              "Players who's names are shown darker have not verified their account yet.");
+}
+
+void NetworkControl::ShowChatHelp()
+{
+  if (mwin->IsOn() && !mwin->IsPopupOn())
+    mwin->PopupMessageNoTitle("As well as typing in the field provided, you can also press the Spacebar key to start "
+                              "a chat, and the Enter key to send it.\n\nOnly players that are listed as \"In Lobby\", "
+                              "\"Hosting\" and \"Joining\" can see and reply to chat texts.");
+}
+
+void NetworkControl::UserLoggedInOrOut(char loggedOut)
+{
+  if (mwin->IsPopupOn())
+    return;
+  if (game->ScreensOn() && OnLobbyScreen() && loggedOut)
+  {
+    RemoveLobbyWindows();
+    game->GotoScreen(startScreenId);
+  }
+  UpdateInLobbyScreenFlag();
+}
+
+char NetworkControl::IsChatVisible(char evenWhileEditing)
+{
+  return views && views->HasChat() && mwin && game->ScreensOn() && OnLobbyScreen() &&
+                 (evenWhileEditing || !mwin->IsTextEditActive())
+             ? 1
+             : 0;
+}
+
+void NetworkControl::SendChatText_Static(const char* name, const char* text, void* data)
+{
+  static_cast<NetworkControl*>(data)->SendChatText(name, text);
+}
+
+void NetworkControl::SendChatText(const char*, const char* text)
+{
+  MpSystem* client = GetMpSystem();
+  if (!client || !text)
+    return;
+  std::string line(text);
+  thread->Post([line](MpSystem* lobby) {
+    if (lobby->IsServerSessionOk())
+      lobby->SendChatText(line.c_str());
+  });
+}
+
+char NetworkControl::CreateGraphics() { return views ? views->OverlayCreateGraphics(lobbyImagePath) : 1; }
+
+void NetworkControl::DestroyGraphics()
+{
+  if (views)
+    views->OverlayDestroyGraphics();
+}
+
+void NetworkControl::Render()
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Should not be called while asleep");
+    return;
+  }
+  if (!views)
+    return;
+  views->OverlayRender();
+  if (IsChatVisible(0))
+    views->ChatRender();
+}
+
+char NetworkControl::ProcessInput(unsigned kind, float a, float b)
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Should not be called while asleep");
+    return 0;
+  }
+  if (!views)
+    return 0;
+  if (IsChatVisible(0) && views->ChatProcessInput(kind, a, b))
+    return 1;
+  return views->OverlayProcessInput(kind, a, b);
+}
+
+char NetworkControl::ProcessControllerInput(EngControllersAction* action)
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Should not be called while asleep");
+    return 0;
+  }
+  if (!views || !action)
+    return 0;
+  if (OnLobbyScreen() && action->action == 18)
+  {
+    if (action->state == 2)
+      views->OverlayButtonAction(action);
+    return 1;
+  }
+  return views->OverlayProcessControllerInput(action);
+}
+
+void NetworkControl::ResolutionChanged()
+{
+  if (!views)
+    return;
+  views->OverlayResolutionChanged();
+  if (views->HasChat())
+    views->ChatResolutionChanged();
+}

@@ -1,0 +1,318 @@
+// NetworkControlReports.cpp - reporting a network opponent to the web service, and the network help
+// page.
+//
+// A report is a JSON object (members in a fixed order the service reads), encrypted under the report
+// script's key and POSTed on the main thread from a popup callback (at most the web service's time-out).
+// It goes as the signed-in reporter: the account's session token rides along as "tk", after the
+// report's own members, so that the service can tell a real player's report from a forged one.
+#include "NetworkControl.h"
+
+#include "AccountWeb.h"
+#include "EngCompression.h"
+#include "EngDebug.h"
+#include "EngFile.h"
+#include "EngGoOnline.h"
+#include "EngJson.h"
+#include "EngMemory.h"
+#include "EngMisc.h"
+#include "MWin.h"
+#include "MpSystem.h"
+#include "NetworkGame.h"
+#include "WebService.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct ReportReason
+{
+  const char* text;
+  signed char code;  // -1: the report is abandoned
+};
+constexpr ReportReason kReasons[] = {
+    {"[ Cancel ]", -1},
+    {"Quits games", 5},
+    {"Is abusive to players", 3},
+    {"Uses vulgar language", 2},
+    {"Has an offensive bat image", 4},
+    {"Cheats", 6},
+    {"Behaves inappropriately", 7},
+    {"Disconnecting during play", 8},
+};
+constexpr int kReasonCount = int(sizeof(kReasons) / sizeof(kReasons[0]));
+constexpr unsigned kReportReplyMax = 128;
+constexpr size_t kNameMatch = 12;  // a chat speaker is the reported player when the first 12 characters agree
+
+bool ChatLineUsable(const NetworkChatLine& line)
+{
+  return !line.name.empty() && !line.text.empty() && line.name.find("~#") == std::string::npos &&
+         line.text.find("~#") == std::string::npos;
+}
+}  // namespace
+
+// ================================================================================================
+// Taking a report
+// ================================================================================================
+
+void NetworkControl::ReportPlayerExternal(EngUInt16 userId, const char* userName, signed char numPlayers,
+                                          const char* playerName, const char* (*imageCB)(char* release, void* data),
+                                          void* imageCBData)
+{
+  const char* problem = nullptr;
+  if (!userName || !userName[0])
+    problem = "No user name";
+  else if (std::strlen(userName) > 64)
+    problem = "Name too long.";
+  else if (userId == 0)
+    problem = "No user id.";
+  else if (numPlayers <= 0)
+    problem = "Bad num players.";
+  else if (!playerName || !playerName[0])
+    problem = "No player to report name";
+  else if (std::strlen(playerName) > 64)
+    problem = "Player to report name too long.";
+  if (problem)
+  {
+    DebugError(ENG_FN, "%s", problem);
+    return;
+  }
+  if (reportPlayerName[0] && std::strcmp(reportPlayerName, playerName) == 0)
+  {
+    mwin->PopupError("You have already reported this player.");
+    return;
+  }
+  reportUserId = userId;
+  std::snprintf(reportUserName, sizeof(reportUserName), "%s", userName);
+  reportNumPlayers = numPlayers;
+  std::snprintf(reportPlayerName, sizeof(reportPlayerName), "%s", playerName);
+  reportImageCB = imageCB;
+  reportImageCBData = imageCBData;
+  AfterReportPlayerSelectedCB(1);
+}
+
+const char* NetworkControl::GetReportReasonText(int row)
+{
+  return row >= 0 && row < kReasonCount ? kReasons[row].text : "";
+}
+
+const char* NetworkControl::ReportReasonRow_Static(int row, MWinButton*, void*) { return GetReportReasonText(row); }
+
+void NetworkControl::AfterReportPlayerSelectedCB(char answer)
+{
+  if (answer != 1)
+    return;
+  reportReasonChoice = -1;
+  reportReasonChoicePointer = &reportReasonChoice;
+  mwin->PopupPanel("Select a reason for reporting this player", nullptr, kReasonCount, kReasonCount, 300, 300,
+                   &ReportReasonRow_Static, 1, &reportReasonChoicePointer, nullptr, &AfterReportReasonSelectedCB_Static,
+                   this);
+}
+
+void NetworkControl::AfterReportReasonSelectedCB_Static(MWin*, char answer, void* data)
+{
+  static_cast<NetworkControl*>(data)->AfterReportReasonSelectedCB(answer);
+}
+
+void NetworkControl::AfterReportReasonSelectedCB(char answer)
+{
+  if (answer != 1)
+    return;
+  if (!mp)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    ClearExternalReport();
+    return;
+  }
+  const int row = reportReasonChoice;
+  if (row <= 0 || row >= kReasonCount)
+  {
+    if (row >= kReasonCount)
+      DebugErrorCode(ENG_FN, IERR);
+    ClearExternalReport();
+    return;
+  }
+  if (!DoReportPlayer(kReasons[row].code))
+    ClearExternalReport();
+}
+
+void NetworkControl::ClearExternalReport()
+{
+  reportUserId = 0;
+  reportPlayerName[0] = 0;
+}
+
+// ================================================================================================
+// Building and sending
+// ================================================================================================
+
+char NetworkControl::DoReportPlayer(signed char code)
+{
+  if (!mp)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return 0;
+  }
+  if (log.own)
+    DebugInfo("%s:%d (BR:%d)", reportUserName, int(reportUserId), int(code));
+  _MpSystemUserInfo details;
+  if (!mp->GetDetails(&details))
+    return 0;
+  try
+  {
+    json::Object object = json::Object::object();
+    bool added = EngJsonAddUInt32ToObject(object, "ui", reportUserId) &&
+                 EngJsonAddStringToObject(object, "un", reportUserName) &&
+                 EngJsonAddStringToObject(object, "pn", details.userName) &&
+                 EngJsonAddStringToObject(object, "rn", details.roomName) &&
+                 EngJsonAddInt32ToObject(object, "gt", static_cast<signed char>(details.gameType)) &&
+                 EngJsonAddInt32ToObject(object, "np", static_cast<unsigned char>(reportNumPlayers)) &&
+                 EngJsonAddStringToObject(object, "rp", reportPlayerName) &&
+                 EngJsonAddInt32ToObject(object, "br", code) && EngJsonAddFloatToObject(object, "v", 1.0f) &&
+                 EngJsonAddFloatToObject(object, "gv", game->GameVersion()) &&
+                 EngJsonAddStringToObject(object, "gn", game->GameTitle()) &&
+                 EngJsonAddFloatToObject(object, "lv", details.loginVersion) &&
+                 EngJsonAddStringToObject(object, "lp", details.loginProgramName);
+    if (!added)
+      return 0;
+
+    if (code == 2 || code == 3 || code == 6)
+    {
+      std::vector<NetworkChatLine> lines = mp->GetChatLines();
+      bool spoke = false;
+      std::string chat;
+      for (const NetworkChatLine& line : lines)
+      {
+        if (!ChatLineUsable(line))
+          continue;
+        if (line.name.compare(0, kNameMatch, std::string(reportPlayerName).substr(0, kNameMatch)) == 0)
+          spoke = true;
+        chat += line.name + "~#1" + line.text + "~#2";
+      }
+      if ((code == 2 || code == 3) && !spoke)
+      {
+        mwin->PopupError("There are no chat texts to report.");
+        return 0;
+      }
+      if (!chat.empty())
+      {
+        char* encoded = EngZlibEncodeStringToBase64(chat.c_str());
+        const bool ok = encoded && EngJsonAddStringToObject(object, "ch", encoded);
+        EngFree(encoded, 0, ENG_FN);
+        if (!ok && code != 6)
+          return 0;
+      }
+    }
+
+    if (code == 4)
+    {
+      char release = 0;
+      const char* file = reportImageCB ? reportImageCB(&release, reportImageCBData) : nullptr;
+      std::unique_ptr<const char, void (*)(const char*)> owned(
+          release ? file : nullptr, [](const char* name) { EngFree(const_cast<char*>(name), 0, "DoReportPlayer"); });
+      if (!file || !file[0])
+      {
+        DebugError(ENG_FN, "No image file name.");
+        mwin->PopupError("No image is available.");
+        return 0;
+      }
+      unsigned size = 0;
+      void* bytes = EngFileReadFileContentsToMemory(file, 0, 0, &size);
+      if (!bytes)
+      {
+        DebugError(ENG_FN, "Invalid texture data: %s", file);
+        mwin->PopupError("The image could not be loaded.");
+        return 0;
+      }
+      char* encoded = EngZlibCompressAndEncodeToBase64Data(bytes, size, 0);
+      EngFree(bytes, 0, ENG_FN);
+      const bool ok = encoded && EngJsonAddStringToObject(object, "ifd", encoded);
+      EngFree(encoded, 0, ENG_FN);
+      const char* extension = EngMiscGetExtensionFromFilename(file);
+      if (!ok || !extension || !EngJsonAddStringToObject(object, "ife", extension))
+        return 0;
+    }
+
+    // The reporter signs the report with the account's session.
+    const std::string token = Account_GetSessionToken(details.userName);
+    if (!EngJsonAddStringToObject(object, "tk", token.c_str()))
+      return 0;
+
+    char* text = EngJsonWriteObjectToString(object);
+    if (!text)
+      return 0;
+    std::string reply;
+    const char sent = Account_PostEncryptedText(WEB_SCRIPT_REPORT_PLAYER, "NC_RpPl", text, kReportReplyMax, &reply);
+    EngFree(text, 0, ENG_FN);
+    if (!sent)
+    {
+      DebugError(ENG_FN, "Could not connect to server.");
+      return 0;
+    }
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+      reply.pop_back();
+    if (reply.empty())
+    {
+      mwin->PopupError("No communication was received from the server.");
+      return 0;
+    }
+    if (reply.size() > 2 && reply.compare(0, 2, "M ") == 0)
+    {
+      DebugInfo("Msg: <%s>", reply.c_str() + 2);
+      mwin->PopupMessageNoTitle(reply.c_str() + 2);
+      return 1;
+    }
+    if (reply[0] == 'Y')
+    {
+      mwin->PopupMessageNoTitle("Your report was successful.");
+      return 1;
+    }
+    DebugError(ENG_FN, "Data: <%s>", reply.c_str());
+    mwin->PopupError("Your report did not complete.");
+    return 0;
+  }
+  catch (const std::exception& e)
+  {
+    DebugError(ENG_FN, "json::Exception <%s>", e.what());
+    return 0;
+  }
+}
+
+// ================================================================================================
+// The help page
+// ================================================================================================
+
+void NetworkControl::AskGoToHelpPage()
+{
+  if (!mwin->IsOn() || mwin->IsPopupOn())
+    return;
+  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
+}
+
+void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
+{
+  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
+}
+
+std::string NetworkControl::HelpPageUrl()
+{
+  char query[128];
+  std::snprintf(query, sizeof(query), "?game=%s&version=%d&platform=%c&gt1=%d", game->GameShortName(),
+                int(game->GameVersion() * 1000.0f + 0.5f), game->PlatformLetter(), mp ? mp->GetGameType() + 1 : 0);
+  std::string url = WebServiceUrl(WEB_SCRIPT_NETWORK_HELP) + query;
+  if (url.size() > 127)
+    url.resize(127);
+  return url;
+}
+
+void NetworkControl::AfterHelpPopupCB(char answer)
+{
+  if (answer == 0)
+    return;
+  RequestLogout();
+  LeaveLobbyScreen(1);
+  const std::string url = HelpPageUrl();
+  DebugRaw("%s", url.c_str());
+  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
+}

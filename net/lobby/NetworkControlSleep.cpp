@@ -1,0 +1,245 @@
+// NetworkControlSleep.cpp - sleep mode: a player logged in to the lobby minimises the game, which then
+// stops rendering and running its frame while a slow lobby loop keeps the player in the lobby. The game
+// wakes when the window is restored or when another player asks to join.
+//
+// All of it runs on the main thread except RequestWakeUp, which the worker reaches through
+// WakeUpIfAsleepFromThread and which only records the request under the mutex.
+#include "NetworkControl.h"
+
+#include "EngDebug.h"
+#include "EngMain.h"
+#include "EngMiscSystem.h"
+#include "EngProgram.h"
+#include "EngWindow.h"
+#include "MWin.h"
+#include "MpSystem.h"
+#include "NetworkControlThread.h"
+
+namespace
+{
+constexpr double kAsleepTickSeconds = 0.05;
+constexpr double kAwakeTickSeconds = 0.01;
+constexpr unsigned kSleepingFrameMs = 200;
+constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
+}  // namespace
+
+void NetworkControl::ShowSleepHelp()
+{
+  if (mwin->IsOn() && game->ScreensOn() && !mwin->IsPopupOn())
+    mwin->PopupMessageNoTitle("Pressing \"Sleep\" puts the game in sleep mode.\n\nThis minimizes the program and stops "
+                              "it using your computer's resources.\n\nIf someone wants you to play a game, the game "
+                              "will wake from sleep.\n\nYou can click the program's icon on the taskbar any time to "
+                              "wake the game.");
+}
+
+void NetworkControl::SleepCB()
+{
+  if (!mwin->IsOn() || !game->ScreensOn() || mwin->IsPopupOn())
+    return;
+  MpSystem* client = GetMpSystem();
+  if (!IsLoggedIn() || !client)
+  {
+    mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
+    return;
+  }
+  if (client->LobbyIsHosting() || client->LobbyIsJoined())
+  {
+    mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
+    return;
+  }
+  if (views && views->OverlayIsJoinRequestShown())
+    return;
+  mwin->PopupMessageForTime("Sleeping", "Going to sleep...\n\nPress the program's icon on the taskbar to wake it.", 5.0,
+                            0);
+  mwin->PopupMessageNoButtons(nullptr, "Asleep");
+  EngMiscRenderFrameNow(1, 0, 0);
+  EngMiscRenderFrameNow(1, 0, 0);
+  mwin->PopupCloseIfOn();
+  if (!GoToSleep())
+    mwin->PopupMessageNoTitle("Error trying to sleep.");
+}
+
+char NetworkControl::GoToSleep()
+{
+  if (sleepTransition)
+    return 0;
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Already asleep");
+    return 0;
+  }
+  if (!GetMpSystem())
+  {
+    DebugError(ENG_FN, "Not logged in");
+    return 0;
+  }
+  EngProgram* program = EngMainGetProgram();
+  EngWindow* window = program ? program->GetMainWindow() : nullptr;
+  if (!window)
+  {
+    DebugError(ENG_FN, "No main window");
+    return 0;
+  }
+  sleepTransition = 1;
+  if (!program->SetMinimisedHook(&MinimizedTickAndRenderCB_Static, this))
+  {
+    DebugError(ENG_FN, "Minimized callback already set");
+    sleepTransition = 0;
+    return 0;
+  }
+  minimisedHookSet = 1;
+  LogOwn("NC> Going to sleep.");
+  if (!EngScreenWindowed)
+  {
+    restoreFullScreen = 1;
+    window->ToggleFullscreenMode(1);
+    if (!program->GetMainWindow())
+    {
+      // Nothing to minimise: undo what was set up, so that later sleeps and window events still work.
+      program->SetMinimisedHook(nullptr, nullptr);
+      minimisedHookSet = 0;
+      restoreFullScreen = 0;
+      sleepTransition = 0;
+      return 0;
+    }
+    window = program->GetMainWindow();
+  }
+  else
+    restoreFullScreen = 0;
+  if (!window->IsMinimised())
+    window->Minimize(1);
+  thread->SetTickInterval(kAsleepTickSeconds);
+  thread->Post([](MpSystem* lobby) { lobby->SetAsleep(1); });
+  sleepTransition = 0;
+  asleep = 1;
+  return 1;
+}
+
+char NetworkControl::DoWakeUp()
+{
+  if (sleepTransition)
+    return 0;
+  if (!asleep)
+  {
+    DebugError(ENG_FN, "Not asleep");
+    return 0;
+  }
+  LogOwn("NC> Waking up.");
+  sleepTransition = 1;
+  EngProgram* program = EngMainGetProgram();
+  if (program)
+    program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
+  if (thread)
+    thread->SetTickInterval(kAwakeTickSeconds);
+  if (EngWindow* window = program ? program->GetMainWindow() : nullptr)
+  {
+    char windowRestored = 0;
+    if (LockMutex())
+    {
+      windowRestored = wakeWindowRestored;
+      UnlockMutex();
+    }
+    if (!windowRestored && window->IsMinimised())
+      window->Minimize(0);
+    if (restoreFullScreen)
+      window->ToggleFullscreenMode(0);
+  }
+  if (thread)
+    thread->Post([](MpSystem* lobby) { lobby->SetAsleep(0); });
+  sleepTransition = 0;
+  asleep = 0;
+  return 1;
+}
+
+void NetworkControl::DoSleepingTick()
+{
+  if (!asleep)
+  {
+    DebugError(ENG_FN, "Not sleeping");
+    return;
+  }
+  // A request found with the mutex busy stays pending: the next frame tries again.
+  char wake = 0;
+  std::deque<std::pair<std::string, std::string>> lines;
+  if (TryLockMutex())
+  {
+    wake = wakeRequested;
+    wakeRequested = 0;
+    lines.swap(chatQueue);
+    UnlockMutex();
+  }
+  if (wake)
+  {
+    DoWakeUp();
+    return;
+  }
+  EngMainSleepMs(kSleepingFrameMs);
+  ShowChatLines(lines);  // sounds queued while asleep were never kept
+  if (views)
+  {
+    views->OverlayTick();
+    if (views->HasChat())
+      views->ChatTick();
+  }
+}
+
+void NetworkControl::MinimizedTickAndRenderCB_Static(char tick, char render, void* data)
+{
+  DebugAssert(data != nullptr, ENG_FN, "No data");
+  static_cast<NetworkControl*>(data)->MinimizedTickAndRenderCB(tick, render);
+}
+
+void NetworkControl::MinimizedTickAndRenderCB(char tick, char)
+{
+  if (tick)
+    DoSleepingTick();
+}
+
+void NetworkControl::HandleWindowWasMinimized(char minimised)
+{
+  DebugInfo("NetworkControl::HandleWindowWasMinimized: %d (%d)", int(minimised), int(sleepTransition));
+  if (sleepTransition)
+    return;
+  if (GetMpSystem())
+  {
+    if (!minimised)
+      RequestWakeUp(1);
+    else if (!IsAsleep())
+      GoToSleep();
+    return;
+  }
+  IsAsleep();
+}
+
+char NetworkControl::IsAsleep()
+{
+  if (!asleep)
+    return 0;
+  if (IsLoggedIn())
+    return 1;
+  DebugError(ENG_FN, "Waking up as not logged in.");
+  if (LockMutex())
+  {
+    wakeRequested = 1;
+    wakeWindowRestored = 0;
+    UnlockMutex();
+  }
+  return 0;
+}
+
+char NetworkControl::RequestWakeUp(char windowRestored)
+{
+  if (!asleep)
+    return 0;
+  LogOwn("NC> Going to wake up.");
+  if (LockMutex())
+  {
+    wakeRequested = 1;
+    wakeWindowRestored = windowRestored;
+    UnlockMutex();
+  }
+  return 1;
+}
+
+void NetworkControl::WakeUpIfAsleepFromThread() { RequestWakeUp(0); }

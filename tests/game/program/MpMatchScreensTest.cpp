@@ -1,0 +1,160 @@
+// MpMatchScreensTest.cpp - the network match's paused and match-over screens on the toolkit (device
+// type 0) with a game made as the program makes it: play again by agreement, the replay name, the
+// game awarded when the connection goes, the resume countdown and who may resume. The network is a
+// link that keeps what was sent.
+#include "ScreensTestSupport.h"
+
+#include "Game.h"
+#include "MpControl.h"
+#include "MpMatchScreens.h"
+#include "MpWorkings.h"
+#include "Program.h"
+#include "TestSupport.h"
+
+#include <memory>
+
+namespace
+{
+struct KeptLink : MpMatchLink
+{
+  std::vector<int> ids;
+  bool SendToPlayer(int, const uint8_t* message, uint32_t size) override
+  {
+    ids.push_back(message[2]);
+    return true;
+  }
+  bool HasPlayer(int) override { return true; }
+  int Count(int id) const { return int(std::count(ids.begin(), ids.end(), id)); }
+};
+
+class MpMatchScreensTest : public ScreensTest
+{
+protected:
+  void SetUp() override
+  {
+    // The game first: the test's screen manager then takes the layouts over.
+    game = std::make_unique<Game>(&program, nullptr, 0);
+    main_game = game.get();
+    ScreensTest::SetUp();
+    clock.Set(100.0);
+    game->GetMpWorkings()->Setup(&link, 0);
+    Control()->Init();
+    Control()->SetHost(1);
+    Control()->SetState(MPC_OK);
+  }
+  void TearDown() override
+  {
+    ScreensTest::TearDown();
+    main_game = nullptr;
+    game.reset();
+  }
+  MpControl* Control() { return game->GetMpControl(); }
+  template <class CC>
+  CC* Go(EngUInt32 id)
+  {
+    screens->GoToScreen(id);
+    return dynamic_cast<CC*>(screens->GetController(id));
+  }
+  std::string Status(MWinButton* status) { return status && status->GetTextP() ? status->GetTextP() : ""; }
+
+  TestFakeClock clock;
+  Program program;
+  std::unique_ptr<Game> game;
+  KeptLink link;
+};
+}  // namespace
+
+TEST_F(MpMatchScreensTest, PlayAgainNeedsBothAndIsSentOnce)
+{
+  auto* over = Go<ZorvikMpGameOverCC>(SCREEN_tmGO);
+  ASSERT_NE(over, nullptr);
+  EXPECT_EQ(Control()->vars.state, MPC_GAME_OVER);
+  over->PlayAgain(0);  // the opponent first
+  over->TickCB();
+  EXPECT_EQ(over->alertPending, 0);
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_tmGO);
+  over->PlayAgainCB();
+  over->PlayAgainCB();  // a second press sends nothing more
+  EXPECT_EQ(link.Count(MPM_PLAY_AGAIN), 1);
+  over->TickCB();
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_tmPG);
+  EXPECT_EQ(Control()->vars.state, MPC_OK);
+  EXPECT_EQ(Control()->vars.playState, MPP_WAITING);
+}
+
+TEST_F(MpMatchScreensTest, AReplayNeedsANameWithoutFolders)
+{
+  const struct
+  {
+    const char* name;
+    bool safe;
+  } names[] = {{"Final", true}, {"", false}, {"../x", false}, {"a/b", false}, {"a\\b", false}, {"a..b", false}};
+  for (const auto& n : names)
+    EXPECT_EQ(MpMatchReplayNameIsSafe(n.name), n.safe) << n.name;
+
+  auto* over = Go<ZorvikMpGameOverCC>(SCREEN_tmGO);
+  ASSERT_NE(over, nullptr);
+  over->SaveReplayCB();
+  over->SaveReplayOkCB();
+  EXPECT_EQ(Status(over->Get(ZorvikMpGameOverW::Status)), "STATUS___PLEASE_ENTER_A_FILENAME");
+  over->Get(ZorvikMpGameOverW::SaveReplayName)->SetText("../escape");
+  over->SaveReplayOkCB();
+  EXPECT_NE(Status(over->Get(ZorvikMpGameOverW::Status)).find("escape"), std::string::npos);
+  EXPECT_EQ(over->panelOpen, 1);
+}
+
+TEST_F(MpMatchScreensTest, TheGameIsAwardedOnceWhenTheOpponentLeavesAWonMatch)
+{
+  const struct
+  {
+    int mine, theirs;
+    const char* status;
+  } cases[] = {{6, 3, "STATUS___CONNECTION_LOST__GAME_AWARDED"}, {4, 3, "STATUS___CONNECTION_LOST"}};
+  for (const auto& c : cases)
+  {
+    auto* paused = Go<ZorvikMpGamePausedCC>(SCREEN_tmPU);
+    ASSERT_NE(paused, nullptr);
+    game->match.vars.points[0] = c.mine;
+    game->match.vars.points[1] = c.theirs;
+    Control()->SetState(MPC_OK);
+    game->GetMpWorkings()->opponentReadyLogged = 1;
+    game->GetMpWorkings()->gameAwarded = 0;
+    game->match.gameState = GAME_STATE_INTRO;
+    paused->connectionLossShown = 0;
+    game->GetMpWorkings()->OpponentGone();
+    EXPECT_EQ(game->GetMpWorkings()->gameAwarded, 1);
+    paused->DoUpdate();
+    EXPECT_EQ(Status(paused->Get(ZorvikMpGamePausedW::Status)), c.status) << c.mine;
+    paused->DoUpdate();  // later updates only say the game is over
+    EXPECT_EQ(Status(paused->Get(ZorvikMpGamePausedW::Status)), "STATUS___CONNECTION_LOST__GAME_OVER");
+  }
+}
+
+TEST_F(MpMatchScreensTest, OnlyThePausingPlayerResumesAndEachSideCountsThreeSeconds)
+{
+  Control()->SetState(MPC_OPPONENT_PAUSED);
+  auto* paused = Go<ZorvikMpGamePausedCC>(SCREEN_tmPU);
+  ASSERT_NE(paused, nullptr);
+  EXPECT_FALSE(Frame()->GetStartButton()->IsVisible());
+  paused->ResumeCB();  // not ours to resume
+  EXPECT_EQ(link.Count(MPM_RESUME), 0);
+
+  Control()->SetState(MPC_LOCAL_PAUSED);
+  paused->DoUpdate();
+  EXPECT_TRUE(Frame()->GetStartButton()->IsVisible());
+  paused->ResumeCB();
+  EXPECT_EQ(link.Count(MPM_RESUME), 1);
+  std::vector<std::string> shown;
+  for (int ms = 0; ms < 3000; ms += 500)
+  {
+    paused->TickCB();
+    shown.push_back(paused->Get(ZorvikMpGamePausedW::ResumeText)->GetTextP());
+    clock.Advance(0.5);
+  }
+  EXPECT_NE(shown.front().find(" 3 "), std::string::npos);
+  EXPECT_NE(shown.back().find(" 1 "), std::string::npos);
+  EXPECT_EQ(Control()->vars.state, MPC_LOCAL_PAUSED);
+  paused->TickCB();  // 3000 ms
+  EXPECT_EQ(Control()->vars.state, MPC_OK);
+  EXPECT_EQ(paused->countdownRunning, 0);
+}

@@ -1,0 +1,212 @@
+// Under a display: the lobby's three screens in the game's skin and font. The lobby screen is filled
+// by its overlay and chat from a lobby state standing in for the lobby server; the screenshots are
+// kept in the build folder (ScreenShots/Network*.png).
+#include "Countries.h"
+#include "EngLanguages.h"
+#include "LobbyViews.h"
+#include "MWinDesktop.h"
+#include "MWinTabPanel.h"
+#include "MpOptions.h"
+#include "NetworkScreens.h"
+#include "ScreensShotFixture.h"
+#include "Sprites.h"
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+// The window sizes the start-up settings offer most: 800 by 600 (checked pixel by pixel), the smallest,
+// a wide and a large one (drawn and kept to be looked at).
+struct ShotSize
+{
+  int width, height;
+};
+
+class NetworkScreensShot : public ScreensShotFixture, public testing::WithParamInterface<ShotSize>
+{
+protected:
+  void SetUp() override
+  {
+    SetUpScreens("NetworkTests", GetParam().width, GetParam().height);
+    if (IsSkipped())
+      return;
+    // The game's own texts (choices' entries, relabelled buttons).
+    ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  }
+  void TearDown() override
+  {
+    EngLanguagesExit();
+    ScreensShotFixture::TearDown();
+  }
+  // Pixels of text in any colour (a channel above 170) in a rectangle of units.
+  int TextPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h) const
+  {
+    int n = 0;
+    for (float y = y0; y < y0 + h; y += 0.8f)
+      for (float x = x0; x < x0 + w; x += 0.8f)
+      {
+        const auto p = Pixel(frame, x, y);
+        n += std::max({p[0], p[1], p[2]}) > 170;
+      }
+    return n;
+  }
+  bool Checked() const { return width == kWidth && height == kHeight; }
+  void SaveShot(const char* name)
+  {
+    if (Checked())
+      Save(name);
+    else
+      Save((std::string(name) + "_" + std::to_string(width) + "x" + std::to_string(height)).c_str());
+  }
+};
+
+MpLobbyPlayer Player(int id, const char* name, const char* country, char platform, uint8_t status, bool inLobby,
+                     unsigned level, bool verified = true)
+{
+  MpLobbyPlayer p;
+  p.tableId = p.userId = id;
+  p.name = name;
+  p.country = country;
+  p.platform = platform;
+  p.status = status;
+  p.inLobby = inLobby;
+  p.level = level;
+  p.verified = verified;
+  p.details = MP_DETAILS_RECEIVED;
+  return p;
+}
+}  // namespace
+
+TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
+{
+  // The lobby screen's own controller, shown on its own (entering it would ask the session for a login).
+  mwin->GetDesktop()->RemoveAllCollections();
+  NetworkCC lobby(screens);
+  ASSERT_EQ(lobby.CreateCollection(mwin), 1);
+  ASSERT_TRUE(CountryCreateGraphics());
+  ASSERT_TRUE(PlatformCreateGraphics());
+  LobbyViews views(nullptr, &font, mwin, nullptr, 0, 0);
+  views.OverlaySetLobbyScreen(&lobby);
+  MpLobbyState& s = views.Overlay().State();
+  s.sessionOk = true;
+  s.loginStatus = 2;
+  s.haveUserInfo = true;
+  s.ourTableId = s.ourUserId = 1;
+  s.gameType = 2;
+  s.maxPlayers = 3;
+  s.players = {Player(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 1520, true),
+               Player(2, "Bartholomew", "DE", 'W', MP_PLAYER_JOINING, true, 1310),
+               Player(3, "Chloe", "FR", 'M', MP_PLAYER_FREE, true, 980, false),
+               Player(4, "Dmitri", "RU", 'L', MP_PLAYER_FREE, false, 1750),
+               Player(5, "Eve", "US", 'W', MP_PLAYER_BUSY, true, 0)};
+  s.players[0].isOurself = true;
+  MpLobbyGame other;
+  for (int id : {4, 3, 5})
+  {
+    MpLobbyGamePlayer p;
+    p.tableId = p.userId = id;
+    other.players.push_back(p);
+  }
+  MpLobbyGame ours;
+  for (int id : {1, 2})
+  {
+    MpLobbyGamePlayer p;
+    p.tableId = p.userId = id;
+    p.status = id == 1 ? 1 : 3;
+    ours.players.push_back(p);
+  }
+  s.games = {ours, other};
+  s.current = ours;
+  s.created = s.hosted = true;
+  views.Overlay().UpdateButtons(0, 1);
+  views.ChatSetup("Alice", nullptr, nullptr);
+  views.ChatSetButtons(&lobby);
+  views.ChatIncomingText("Bartholomew", "Hi all, anyone up for a game?");
+  views.ChatIncomingText("Bartholomew", "Best of three?");
+  views.ChatIncomingText("Chloe", "After this one!");
+  views.Chat()->IncomingChatText("Alice", "Joining you, Bart", 1);
+
+  // The indicator in the corner: the players' count, two players coming and going.
+  NetworkOverlaySettings settings;
+  settings.font = &font;
+  settings.mwin = mwin;
+  settings.textureFile = "Data/Common/Online.png";
+  settings.showCount = 1;
+  views.OverlayApplySettings(settings);
+  ASSERT_TRUE(views.OverlayCreateGraphics(settings.textureFile));
+  views.OverlayUpdateRenderVariables();
+  views.Overlay().AddListText("Fiona", "IE", 'M', 1);
+  views.Overlay().AddListText("Gregory", "IT", 'W', 0);
+  for (int i = 0; i < 60; ++i)
+    views.OverlayTick();
+  program->overlay = [&] { views.OverlayRender(); };
+
+  // Reports are made from the pre-game screen: entering the lobby hides the button.
+  lobby.Get(NetworkW::ReportPlayer)->Hide();
+
+  auto frame = Render();
+  SaveShot("NetworkLobby");
+  if (Checked())
+  {
+  EXPECT_GT(TextPixels(frame, 585, 456, 55, 24), 20);      // the status box with its count and icon
+  EXPECT_GT(LightPixels(frame, 320, 60, 300, 120), 150);   // the players' names and statuses
+  EXPECT_GT(TextPixels(frame, 20, 60, 260, 40), 40);       // the games table's host and players (greyed)
+  EXPECT_GT(TextPixels(frame, 20, 320, 260, 70), 100);     // the chat lines
+  EXPECT_GT(LightPixels(frame, 100, 450, 440, 20), 40);    // the info label
+  }
+  EXPECT_EQ(lobby.Get<MWinTabPanel>(NetworkW::ChatTexts)->GetNumRows(), 4);
+  // The views let go of the screen's widgets before they go, as the network control has them do.
+  program->overlay = nullptr;
+  views.OverlaySetLobbyScreen(nullptr);
+  views.ChatSetButtons(nullptr);
+  mwin->GetDesktop()->RemoveAllCollections();
+  CountryDestroyGraphics();
+  PlatformDestroyGraphics();
+}
+
+TEST_P(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)
+{
+  screens->GoToScreen(SCREEN_mpOL);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mpOL);
+  auto* options = dynamic_cast<MpOptionsCC*>(screens->GetController(SCREEN_mpOL));
+  ASSERT_NE(options, nullptr);
+  UserOptions record = {};
+  MpNetworkSettings* settings = MpOptionsGet(&record);
+  MpOptionsSetDefaults(settings->server_ip);
+  options->FillControls(settings);
+  auto frame = Render();
+  SaveShot("NetworkOptions");
+  EXPECT_STREQ(options->Get(MpOptionsW::PortsText2)->GetTextP(0), "43710 and 43711.");
+  if (Checked())
+  {
+    EXPECT_GT(TextPixels(frame, 100, 50, 250, 30), 30);    // "Login Automatically:"
+    EXPECT_GT(TextPixels(frame, 290, 335, 120, 25), 20);   // the chat sounds choice
+  }
+
+  screens->GoToScreen(SCREEN_mpSL);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_mpSL);
+  frame = Render();
+  SaveShot("NetworkSelect");
+  auto* select = dynamic_cast<MpSelectCC*>(screens->GetController(SCREEN_mpSL));
+  ASSERT_NE(select, nullptr);
+  // Without competitive lobbies: no casual row, "Private" under the first row, both centred.
+  EXPECT_FALSE(select->Get(MpSelectW::Casual)->IsVisible());
+  EXPECT_FALSE(select->Get(MpSelectW::Custom)->IsVisible());
+  _Dimension first, priv;
+  ASSERT_TRUE(select->Get(MpSelectW::Competitive)->GetDimension(&first));
+  ASSERT_TRUE(select->Get(MpSelectW::Private)->GetDimension(&priv));
+  EXPECT_FLOAT_EQ(priv.y, first.y + first.height + 20);
+
+  for (const std::string& line : TestLogLines())
+    for (const char* word : {"texbut", "Texture", "Font <", "font <", "CollectionController"})
+      if (line.find(word) != std::string::npos)
+        ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NetworkScreensShot,
+                         testing::Values(ShotSize{800, 600}, ShotSize{640, 480}, ShotSize{1280, 720},
+                                         ShotSize{1920, 1080}),
+                         [](const testing::TestParamInfo<ShotSize>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });

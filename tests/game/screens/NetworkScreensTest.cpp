@@ -1,0 +1,53 @@
+// The lobby's screens without a session (device type 0): the network options store what the player
+// picks and types into the profile's settings, and the lobby's news line fades as its phase runs.
+#include "LayoutTestSupport.h"
+#include "MpOptions.h"
+#include "NetworkScreens.h"
+
+#include <gtest/gtest.h>
+
+TEST_F(LayoutTest, NetworkOptionsStoreTheLimitedPortAndTheChoicesInTheSettings)
+{
+  MpOptionsCC options(screens.get());
+  ASSERT_EQ(options.CreateCollection(mwin.get()), 1);
+  UserOptions record = {};
+  MpNetworkSettings* s = MpOptionsGet(&record);
+  MpOptionsSetDefaults(s->server_ip);
+  options.FillControls(s);
+  MWinButton* port = options.Get(MpOptionsW::Port);
+  EXPECT_STREQ(options.Get(MpOptionsW::PortsText2)->GetTextP(0), "43710 and 43711.");
+
+  const struct
+  {
+    const char* typed;
+    int port;
+  } cases[] = {{"2994", 2996}, {"", 1024}, {"70000", 65535}, {"5000", 5000}};
+  for (const auto& c : cases)
+  {
+    port->TextEditSetText(c.typed);
+    EXPECT_EQ(options.ButtonsCallback(port, nullptr), 1);
+    EXPECT_EQ(s->local_port, c.port) << c.typed;
+    EXPECT_EQ(port->TextEditGetNumber(), c.port) << c.typed;
+  }
+  EXPECT_STREQ(options.Get(MpOptionsW::PortsText2)->GetTextP(0), "5000 and 5001.");
+
+  MWinButton* autoLogin = options.Get(MpOptionsW::AutoLogin);
+  autoLogin->ChoiceSetSelNoCallback(1);
+  EXPECT_EQ(options.ButtonsCallback(autoLogin, nullptr), 1);
+  EXPECT_EQ(s->auto_login, 1);
+  // A bound choice writes its byte itself; its press is not the screen's.
+  options.Get(MpOptionsW::ChatSounds)->ChoiceSetSel(0, 1);
+  EXPECT_EQ(s->chat_sounds, 0);
+  EXPECT_EQ(options.ButtonsCallback(options.Get(MpOptionsW::ChatSounds), nullptr), 0);
+  mwin->GetDesktop()->RemoveAllCollections();
+}
+
+TEST(NetworkNews, ALineFadesInHoldsThenDropsToAQuarterAndFadesOut)
+{
+  const struct
+  {
+    float phase, alpha;
+  } cases[] = {{0, 0}, {1.49f, 0}, {1.75f, 0.5f}, {2.0f, 1}, {7.49f, 1}, {7.5f, 0.25f}, {7.9f, 0.05f}, {8.0f, 0}};
+  for (const auto& c : cases)
+    EXPECT_NEAR(NetworkCC::NewsAlpha(c.phase), c.alpha, 1e-4) << c.phase;
+}

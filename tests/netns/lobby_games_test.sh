@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A lobby game between two games behind different masquerading routers: the lobby server on the
+# wide-area side, the host in home A, the guest in home B. The join must get through both routers by
+# hole punching, the start must hand both games the connection, and messages must pass over it; then,
+# with router B letting nothing of its home out towards router A, the join must fail cleanly.
+#   lobby_games_test.sh LOBBY_SERVER_PROGRAM LOBBY_GAMES_CLIENT_PROGRAM
+set -u
+source "$(dirname "$0")/netns.sh"
+server=$(realpath "$1")
+client=$(realpath "$2")
+netns_require
+netns_setup || { echo "netns: could not build the test network"; exit 1; }
+port=2994
+logs=$NETNS_LOG_DIR
+cd "$logs" || exit 1  # the games write their ErrorLog.txt here
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+
+netns_bg wan server.log "$server" --address "$NETNS_WAN_IP" --port $port
+netns_wait_udp wan $port || exit 1
+
+# Through both routers.
+netns_bg home_a host.log "$client" --server "$NETNS_WAN_IP:$port" --name Alice --lan "$NETNS_HOME_A_IP" --host
+host=$NETNS_LAST_PID
+netns_exec home_b "$client" --server "$NETNS_WAN_IP:$port" --name Bob --lan "$NETNS_HOME_B_IP" --join \
+  >"$logs/guest.log" 2>&1
+guest_status=$?
+wait "$host"
+host_status=$?
+netns_check "the guest joins the host's game" grep -q "^JOINED " "$logs/guest.log"
+netns_check "the host starts with the guest as player 1" grep -q "^STARTED 2 0" "$logs/host.log"
+netns_check "the guest starts as player 1" grep -q "^STARTED 2 1" "$logs/guest.log"
+netns_check "the host hears the guest over the punched connection" grep -q "^MESSAGE hello from Bob" "$logs/host.log"
+netns_check "the guest hears the host over the punched connection" grep -q "^MESSAGE hello from Alice" "$logs/guest.log"
+netns_check "both games end well" test "$host_status$guest_status" = 00
+echo "join time through two routers (s): $(sed -n 's/^JOINED //p' "$logs/guest.log")"
+
+# Router B lets nothing of its home out towards router A: no path can be punched.
+netns_exec router_b nft insert rule ip zorvik_nat forward ip daddr "$NETNS_ROUTER_A_IP" drop
+netns_bg home_a host2.log "$client" --server "$NETNS_WAN_IP:$port" --name Carol --lan "$NETNS_HOME_A_IP" --host
+netns_check "a blocking router makes the join fail cleanly (no connection, nothing left open)" \
+  bash -c "ip netns exec $(netns_name home_b) '$client' --server '$NETNS_WAN_IP:$port' --name Dave \
+    --lan '$NETNS_HOME_B_IP' --join --expect-fail >'$logs/guest2.log' 2>&1"
+netns_check "the failed join gives 'no connection could be made'" grep -q "^JOIN_FAILED 7 " "$logs/guest2.log"
+netns_finish
