@@ -915,6 +915,31 @@ float EngMiscThrobUpdate(float* angle, float speed, char* cycleDone)
 // ---- Random numbers ------------------------------------------------------------------------------
 constinit thread_local EngUInt64 g_engMiscRandState = 0x853C49E6748FEA9BULL;
 
+namespace
+{
+unsigned g_sessionSeed = 0;
+}
+
+unsigned EngMiscSeedRandForSession()
+{
+  const char* given = getenv("ZORVIK_RANDOM_SEED");
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = given && *given ? strtoull(given, &end, 10) : 0;
+  if (given && *given && end && *end == 0 && errno == 0 && value <= UINT_MAX)
+    g_sessionSeed = unsigned(value);
+  else
+  {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    g_sessionSeed = unsigned(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+  }
+  EngMiscSeedRand(g_sessionSeed);
+  return g_sessionSeed;
+}
+
+unsigned EngMiscSessionSeed() { return g_sessionSeed; }
+
 void EngMiscSeedRand(unsigned seed)
 {
   // splitmix64 of the seed, so neighbouring seeds give unrelated sequences (never the all-zero state).

@@ -141,6 +141,11 @@ bool EngMiscRandChance(int n);
 // of numbers for every decision, and the C library's generator takes a lock on each call.
 inline int EngMiscRand();
 void EngMiscSeedRand(unsigned seed);
+// Seeds the calling thread's generator for a session: with the number in the environment variable
+// ZORVIK_RANDOM_SEED when it holds one (a run that must repeat its "random" rooms, tables and calls),
+// else from the clock. Returns the seed, which EngMiscSessionSeed keeps for the log.
+unsigned EngMiscSeedRandForSession();
+unsigned EngMiscSessionSeed();
 // A value in [0, |max|) on a grid that coarsens with |max|; negated half of the time with randomSign.
 float EngMiscRandFloat(float max, char randomSign);
 float EngMiscRandFloatBetween(float min, float max, char randomSign);

@@ -65,9 +65,7 @@ EngProgram::EngProgram()
 {
   // The main thread is the one that makes the program (tests make several programs one after another).
   EngMainRecordMainThread();
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  EngMiscSeedRand(unsigned(ts.tv_sec * 1000 + ts.tv_nsec / 1000000));
+  EngMiscSeedRandForSession();
   g_signalQuit = 0;
   EngMainFrameTime = 1.0f / 60.0f;
   EngMainFramesPerSecond = 60.0f;

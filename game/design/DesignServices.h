@@ -59,6 +59,11 @@ public:
   // The rooms the game offers and their names ("---" for a number it does not know).
   virtual int NumRooms() { return 0; }
   virtual const char* RoomName(int room) { return "---"; }
+  // The Graphics screen's preview of the score box: the box shows a test text (from the screen's tick),
+  // and is drawn with its top-left corner at x, y of the 640 by 480 space at the size the player's
+  // score-box options give it (from the screen's drawing after the interface).
+  virtual void ShowScorePreviewText() {}
+  virtual void DrawScorePreview(float x, float y) {}
   // The match's serve vertical speed for a shot type 0..3 (the physics settings).
   virtual float ServeVerticalSpeed(int shotType);
 

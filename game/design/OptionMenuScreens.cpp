@@ -334,8 +334,14 @@ void GraphicsCollectionController::StartingCB(void*)
       b->Disable();
 }
 
-void GraphicsCollectionController::TickCB() {}
-void GraphicsCollectionController::RenderCB(int) {}
+void GraphicsCollectionController::TickCB() { Design().ShowScorePreviewText(); }
+
+void GraphicsCollectionController::RenderCB(int pass)
+{
+  const MWinButton* area = Get(GraphicsW::ScoreShow);
+  if (pass == 1 && area)
+    Design().DrawScorePreview(area->GetDimensionP()->x, area->GetDimensionP()->y);
+}
 
 char GraphicsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {

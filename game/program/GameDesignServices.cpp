@@ -3,9 +3,12 @@
 
 #include "ComputerData.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngMemory.h"
 #include "Game.h"
+#include "GameScene.h"
 #include "Intro.h"
+#include "MatchTexts.h"
 #include "Meshes.h"
 #include "User.h"
 #include "Tournament.h"
@@ -90,4 +93,25 @@ const char* GameDesignServices::RoomName(int room)
 {
   Meshes* meshes = owner ? owner->GetMeshes() : nullptr;
   return meshes && room >= 0 && room < NUM_ROOMS ? meshes->GetRoomName(room) : "---";
+}
+
+void GameDesignServices::ShowScorePreviewText()
+{
+  GameScene* scene = owner ? owner->GetScene() : nullptr;
+  constexpr const char* TEST_TEXT = "Test Display";
+  // Set (and its texture rendered) once, not every tick.
+  if (!scene || (TextsLineCount() == 1 && TextsTextureMade() && strcmp(TextsGetText(0, 0), TEST_TEXT) == 0))
+    return;
+  TextsSet(scene, TEST_TEXT, nullptr, nullptr, nullptr, 1);
+}
+
+void GameDesignServices::DrawScorePreview(float x, float y)
+{
+  GameScene* scene = owner ? owner->GetScene() : nullptr;
+  EngDevice* device = EngDeviceGetCurrent();
+  if (!scene || !device || !TextsTextureMade())
+    return;
+  device->PrepareFor2D(true);
+  TextsDrawAt(scene, x, y);
+  device->RestoreAfter2D();
 }

@@ -35,6 +35,9 @@ public:
   // The rooms of the scene, by the names of the room table.
   int NumRooms() override;
   const char* RoomName(int room) override;
+  // The score box with "Test Display", drawn over the Graphics screen's preview area.
+  void ShowScorePreviewText() override;
+  void DrawScorePreview(float x, float y) override;
 
 private:
   Game* owner;

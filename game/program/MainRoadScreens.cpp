@@ -334,9 +334,13 @@ void MainRoadNetworkGame(MWin* mwin)
 {
   if (!mwin)
     return;
-  const ResolutionSettings* settings = ResolutionGetSettings();
+  ResolutionSettings* settings = ResolutionGetSettings();
   if (settings && settings->internetTest[0] == 0 && !EngScreenWindowed)
   {
+    // The start-up window has no button to run the test again: say what the player can do here, and
+    // mark the test as not done, so the next press goes on (and, once the settings are saved, the next
+    // start-up window runs the test again).
+    settings->internetTest[0] = RESOLUTION_TEST_NOT_DONE;
     mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_FirewallCheck"));
     return;
   }

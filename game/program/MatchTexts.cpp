@@ -303,7 +303,9 @@ bool TextsGetBoxSize(SceneHost* host, float* width, float* height)
   return true;
 }
 
-void TextsDraw(SceneHost* host)
+void TextsDraw(SceneHost* host) { TextsDrawAt(host, 10.0f, 10.0f); }
+
+void TextsDrawAt(SceneHost* host, float x, float y)
 {
   float w, h;
   if (!TextsGetBoxSize(host, &w, &h))
@@ -311,7 +313,7 @@ void TextsDraw(SceneHost* host)
   EngDevice* device = EngDeviceGetCurrent();
   if (device)
     device->EnableBlendingType(0);
-  Box().texture.PositionRatioed(10.0f, 10.0f, w, h);
+  Box().texture.PositionRatioed(x, y, w, h);
   Box().texture.Draw();
   if (device)
     device->DisableBlending();

@@ -41,6 +41,8 @@ void TextsDestroyTexture();
 bool TextsTextureMade();
 // The box texture at (10, 10), 200 x factor x width option by 25 x lines x height option.
 void TextsDraw(SceneHost* host);
+// The same with its top-left corner at x, y of the 640 by 480 space.
+void TextsDrawAt(SceneHost* host, float x, float y);
 bool TextsGetBoxSize(SceneHost* host, float* width, float* height);
 
 // ---- Match texts ----

@@ -94,6 +94,9 @@ char Program::InitCB(char* commandLine)
   EngPictureChooserSetFileChooserMaker([]() -> EngPictureFileChooser* { return new GetFileWin(); });
 
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
+  // The session's draws (rooms, tables, the umpire, the demo's players) repeat with this seed given as
+  // ZORVIK_RANDOM_SEED.
+  DebugInfo("Random seed %u", EngMiscSessionSeed());
 
   bool forceDialog = ProgramIsConfigurationCommand(commandLine);
   // The weekly check saves the settings with this program's version, so whether they were last saved

@@ -2,6 +2,7 @@
 #include "ScriptedInput.h"
 
 #include "EngDebug.h"
+#include "EngInput.h"
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngMain.h"
@@ -119,6 +120,13 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    }},
   // Read only, what the scene shows: the ball trail's points, and the force fields shown (0 to 2).
   {"TrailPoints", false, 1, 0, [](Game* g, PlayerOptions*) { return g->GetTrail() ? g->GetTrail()->Used() : -1; },
+   nullptr},
+  // Read only: the kind of device player 2 plays with (1 mouse, 2 keyboard, 3 game controller; 0 none).
+  {"Player2Device", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     const Input* input = g->GetInput();
+     return input ? int(EngInputGetDeviceType(input->play[1].activeDevice)) : 0;
+   },
    nullptr},
   {"ForceFieldsShown", false, 1, 0,
    [](Game* g, PlayerOptions*) {

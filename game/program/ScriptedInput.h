@@ -33,7 +33,8 @@
 //   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
 //                             in the log when it differs (the script goes on); "expect <name> above
 //                             <value>" wants more than the value. Two more can be checked, not set:
-//                             TrailPoints (the ball trail's points) and ForceFieldsShown (0 to 2)
+//                             TrailPoints (the ball trail's points), ForceFieldsShown (0 to 2) and
+//                             Player2Device (player 2's kind of device: 1 mouse, 2 keyboard, 3 controller)
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does

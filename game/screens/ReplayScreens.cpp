@@ -156,12 +156,16 @@ void ReplayShowInfo()
   if (!c)
     return;
   MWinButton* info = c->Get(ReplayViewW::Info);
+  // The frame keeps its heading; what it tells goes into its body, which wraps and keeps line breaks.
+  const auto tell = [info](const char* text) {
+    if (info)
+      info->SetTexts(EngLanguagesGetStringOrDefault("REPLAY_INFO", 0, "Replay Info"), text);
+  };
   MWinButton* old = c->Get(ReplayViewW::OldVersion);
   ShowIf(old, false);
   if (!ValidSelection())
   {
-    if (info)
-      info->SetText(names.empty() ? "No replays found." : "No replay selected.");
+    tell(names.empty() ? "No replays found." : "No replay selected.");
     EnableFileButtons(c, false);
     return;
   }
@@ -175,8 +179,7 @@ void ReplayShowInfo()
   ReplayClass reader{static_cast<MatchContext*>(nullptr)};
   if (!reader.LoadFile(path.c_str(), &oldVersion, &error, &header))
   {
-    if (info)
-      info->SetText(error.c_str());
+    tell(error.c_str());
     return;
   }
   if (oldVersion && old)
@@ -187,8 +190,7 @@ void ReplayShowInfo()
   char text[512];
   std::snprintf(text, sizeof text, " %s vs %s\n %s: %u Kb", ReplayInfoName(header, 0).c_str(),
                 ReplayInfoName(header, 1).c_str(), Text("SIZE"), ReplayViewKilobytes(size));
-  if (info)
-    info->SetText(text);
+  tell(text);
 }
 
 void ReplayViewStart()

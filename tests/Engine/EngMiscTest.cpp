@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -477,4 +478,35 @@ TEST(MiscBlend, Throb)
   EXPECT_EQ(done, 1);
   EXPECT_LT(angle, ENG_MATH_PI);
   EXPECT_EQ(EngMiscThrobUpdate(nullptr, 1.0f, nullptr), 0.0f);
+}
+
+// A session draws from the seed given in ZORVIK_RANDOM_SEED (a run repeats its draws); without one, or
+// with one that is not a number that fits, from the clock.
+TEST(MiscRandom, ASessionTakesTheSeedOfTheEnvironment)
+{
+  const auto draws = [] {
+    std::vector<int> v;
+    for (int i = 0; i < 8; ++i)
+      v.push_back(EngMiscRand());
+    return v;
+  };
+  setenv("ZORVIK_RANDOM_SEED", "4242", 1);
+  EXPECT_EQ(EngMiscSeedRandForSession(), 4242u);
+  EXPECT_EQ(EngMiscSessionSeed(), 4242u);
+  const std::vector<int> first = draws();
+  EngMiscSeedRandForSession();
+  EXPECT_EQ(draws(), first);
+  EngMiscSeedRand(4242);
+  EXPECT_EQ(draws(), first);
+  for (const char* bad : {"", "12x", "-", "99999999999"})
+  {
+    setenv("ZORVIK_RANDOM_SEED", bad, 1);
+    const unsigned seed = EngMiscSeedRandForSession();
+    EXPECT_EQ(EngMiscSessionSeed(), seed) << bad;
+    EngMiscSeedRand(seed);
+    const std::vector<int> fromClock = draws();
+    EngMiscSeedRand(seed);
+    EXPECT_EQ(draws(), fromClock) << bad;
+  }
+  unsetenv("ZORVIK_RANDOM_SEED");
 }

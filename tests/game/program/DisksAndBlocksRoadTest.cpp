@@ -1,7 +1,7 @@
 // DisksAndBlocksRoadTest.cpp - end to end under a display, as a new player: from the start screen to the
 // Disks screen, whose local table shows the scores of a local score file, back to the start screen, then
 // to the Blocks screen and into a Blocks game with its wall; in a second start, into a Disks game with its
-// disk. Screenshots of each step are kept in the test's home and copied to the build folder
+// disk; neither screen shows the developer's Delete button. Screenshots of each step are kept in the test's home and copied to the build folder
 // (TestShots/MiniGameRoad).
 #include "GameProcess.h"
 #include "Screenshots.h"
@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <filesystem>
 
 TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
@@ -56,6 +57,21 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   // Below the third row the table is empty.
   EXPECT_LT(disks.LightPixels(50, 260, 540, 100), 20);
   run.ExpectShots({"blocks_game"}, 8);
+  // The developer's Delete button is never shown: its place on the Disks screen (500, 385, 25 by 15) is
+  // the black behind the panel, on the Blocks screen (470, 370) the panel's plain blue as 60 units higher.
+  ShotPng blocks;
+  ASSERT_TRUE(blocks.Load(run.shots + "/blocks_screen.png"));
+  int disksDelete = 0, blocksDelete = 0;
+  for (float y = 0; y < 15; y += 0.5f)
+    for (float x = 0; x < 25; x += 0.5f)
+    {
+      const unsigned char* d = disks.At(500 + x, 385 + y);
+      disksDelete += d[0] > 40 || d[1] > 40 || d[2] > 40;
+      const unsigned char *b = blocks.At(470 + x, 370 + y), *plain = blocks.At(470 + x, 310 + y);
+      blocksDelete += std::abs(b[0] - plain[0]) + std::abs(b[1] - plain[1]) + std::abs(b[2] - plain[2]) > 24;
+    }
+  EXPECT_EQ(disksDelete, 0);
+  EXPECT_EQ(blocksDelete, 0);
   // The Disks game shows its light blue target disk on the far half from the start.
   ShotPng game;
   ASSERT_TRUE(game.Load(run.shots + "/disks_game.png"));

@@ -76,7 +76,8 @@ TEST(PlayerSees, AMatchOf21PointGamesWithTheTrailAndNoForceField)
   run.KeepShots("PlayerSees");
 }
 
-// The Graphics screen's room list offers Random and every room of the game by name. The two-player
+// The Graphics screen previews the score box over its Score Display area, and its room list offers
+// Random and every room of the game by name. The two-player
 // screen, both players on the one mouse at first, names on player 2's Controls button what it is for.
 TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlayer2ADevice)
 {
@@ -85,7 +86,7 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   GameRun run("sees_rooms");
   // Graphics (320, 73); the Room list (280, 122, 181 by 20) opens downwards; Escape closes it. Back to
   // the start screen and Two Players (555, 100).
-  ASSERT_EQ(run.Play(std::string(kOptions) + "click 320 73\nscreen GRAP\nwait 0.5\nclick 370 132\nwait 0.5\n"
+  ASSERT_EQ(run.Play(std::string(kOptions) + "click 320 73\nscreen GRAP\nwait 0.5\nshot graphics\nclick 370 132\nwait 0.5\n"
                                              "shot rooms\nkey Escape\nwait 0.3\n" + kBack + "screen OPTS\nwait 0.3\n" +
                        kBack + "screen STAR\nwait 0.3\nclick 555 100\nscreen TWOP\nwait 0.5\nshot two_players\nquit\n",
                      1),
@@ -93,6 +94,8 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   run.ExpectLog({"Script> screen GRAP", "Script> shot rooms", "Script> screen TWOP", "Game Exited Ok"});
   // Thirteen rows of text below the list's own row.
   EXPECT_GT(Load(run, "rooms").LightPixels(280, 145, 181, 200), 600);
+  // The score box previews over its area ("Test Display" in white letters).
+  EXPECT_GT(Load(run, "graphics").LightPixels(290, 335, 255, 45), 150);
   run.ExpectShots({"two_players"});
   run.KeepShots("PlayerSees");
 }
@@ -123,5 +126,35 @@ TEST(PlayerSees, ANewLeagueStartsItsFirstMatchWithTheFirstClickAndANewTournament
             0);
   run.ExpectLog({"Script> screen tNEW", "Script> screen tMAN", "Script> shot tournament_tree", "Game Exited Ok"});
   run.ExpectShots({"league_fixtures", "league_match", "tournament_tree"});
+  run.KeepShots("PlayerSees");
+}
+
+// Two players on one computer, split top and bottom, player 1 on the mouse and player 2 (player 1's own
+// profile on the second bat, the guest's controls) given the keyboard on the two-player screen: the
+// match starts with player 2 on the keyboard (not back on player 1's mouse, which drove both bats and
+// ran player 2's off behind their camera), and a rally is played on the two devices.
+TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_split");
+  // Two Players (555, 100); player 2's Controls (481, 280); the Controller list (217, 80) opens upwards,
+  // its Keyboard row (217, 60); Back; Split Top And Bottom (320, 346); Start Game (320, 451). The serve
+  // is player 2's key Q or player 1's mouse button, whoever serves.
+  ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\noption RoomChoice 11\noption TableSet 0\n"
+                     "click 555 100\nscreen TWOP\nwait 0.5\nclick 481 280\nscreen CTRL\nwait 0.5\n"
+                     "click 217 80\nwait 0.5\nclick 217 60\nwait 0.5\nshot split_p2_keyboard\n" + std::string(kBack) +
+                       "screen TWOP\nwait 0.5\nexpect Player2Device 2\nclick 320 346\nwait 0.3\n"
+                       "click 320 451\nstate 2\nexpect Player2Device 2\nwait 3\nkey Q\nplay rally\nwait 0.3\n"
+                       "shot split_rally\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen TWOP", "Script> screen CTRL", "Script> expect Player2Device 2", "Script> state 2",
+                 "Script> expect Player2Device 2", "Script> play rally", "Script> shot split_rally", "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
+  // Both halves draw their table (each player's view of the rally).
+  EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
+  EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);
+  run.ExpectShots({"split_p2_keyboard", "split_rally"});
   run.KeepShots("PlayerSees");
 }

@@ -28,7 +28,8 @@ TEST(PublishTest, SavesScreenshotAndExitsWith100)
   std::filesystem::create_directories(folder);
   TestWriteFile(folder + "/Resolution.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof(settings)));
 
-  ASSERT_EQ(GameProcess().Run(home, "Publish_Test"), 100);
+  // A run's random draws repeat with the seed it is given (and the log names the seed of every run).
+  ASSERT_EQ(GameProcess().Run(home, "Publish_Test", {"ZORVIK_RANDOM_SEED=777"}), 100);
   // The test mode starts without the dialog, with the settings it finds, and the window it opens is
   // the one they ask for.
   unsigned char* rgba = nullptr;
@@ -44,6 +45,7 @@ TEST(PublishTest, SavesScreenshotAndExitsWith100)
   EXPECT_NE(log.find(" :  PublishTest> Saving screenshot..."), std::string::npos);
   EXPECT_NE(log.find(" :  PublishTest> Exiting program"), std::string::npos);
   EXPECT_NE(log.find("Game Exited Ok"), std::string::npos);
+  EXPECT_NE(log.find(" :  Random seed 777\n"), std::string::npos) << log;
 }
 
 TEST(GameStart, RefusesToStartWithoutItsData)

@@ -132,6 +132,21 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
   // scene above the overlay's controls).
   EXPECT_GT(ShotPng::Differences(empty, listed, 22, 51, 430, 120), 20) << shots;
   EXPECT_GT(ShotPng::Differences(empty, listed, 447, 200, 625, 280), 20) << shots;
+  // The info fits its box (446.66, 200.5, 179 by 79): under its heading, the names on one line and the
+  // size on the next, nothing drawn beyond the box's right edge.
+  const auto greenText = [&listed](float x0, float y0, float x1, float y1) {
+    int n = 0;
+    for (float y = y0; y < y1; y += 0.5f)
+      for (float x = x0; x < x1; x += 0.5f)
+        n += listed.At(x, y)[1] > 200 && listed.At(x, y)[0] > 90;
+    return n;
+  };
+  EXPECT_GT(greenText(450, 236, 623, 250), 40) << shots;
+  EXPECT_GT(greenText(450, 251, 623, 265), 40) << shots;
+  EXPECT_EQ(greenText(627, 200, 640, 280), 0) << shots;
+  const std::filesystem::path kept = std::filesystem::path(ZORVIK_BUILD_DIR) / "TestShots" / "ReplayViewer";
+  std::filesystem::create_directories(kept);
+  std::filesystem::copy_file(shots + "/listed.png", kept / "listed.png", std::filesystem::copy_options::overwrite_existing);
   int moved = 0;
   for (int i = 0; i + 1 < 5; ++i)
     moved = std::max(moved, ShotPng::Differences(playing[i], playing[i + 1], 0, 30, 640, 440));

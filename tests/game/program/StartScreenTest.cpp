@@ -101,8 +101,8 @@ TEST_F(StartScreenTest, MenuButtonsStoreTheChoiceAndGoToTheirScreens)
 }
 
 // Player asks which way (change player, view the online profile, or nothing); Network Game explains a
-// failed firewall check only in full screen, and otherwise asks for an online account first (nobody here
-// has one). The texts are the language tokens: the test has no language file.
+// failed internet test only in full screen, once (the next press goes on), and otherwise asks for an
+// online account first (nobody here has one). The texts are the language tokens: the test has no language file.
 TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
 {
   const struct
@@ -116,6 +116,7 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
   } rows[] = {
     {StartupW::Player, 1, 255, "PlayerOrProfileMsg", "ChangePlayer", "ViewProfile"},
     {StartupW::Multiplayer, 0, 0, "MainRoad_FirewallCheck", nullptr, nullptr},
+    {StartupW::Multiplayer, 0, 255, "MainRoad_ConnectAccount", nullptr, nullptr},  // the test is not done
     {StartupW::Multiplayer, 1, 0, "MainRoad_ConnectAccount", nullptr, nullptr},
     {StartupW::Multiplayer, 0, 1, "MainRoad_ConnectAccount", nullptr, nullptr},
   };
@@ -144,6 +145,16 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
     if (no && r.noText)
       EXPECT_STREQ(no->GetTextP(), r.noText);
     mwin->PopupCloseIfOn();
+    // The failed test is told once: it is then not done, so the next press goes on (no dead end).
+    if (r.message == std::string("MainRoad_FirewallCheck"))
+    {
+      EXPECT_EQ(ResolutionGetSettings()->internetTest[0], RESOLUTION_TEST_NOT_DONE);
+      EXPECT_EQ(cc->ButtonsCallback(cc->Get(r.button), nullptr), 1);
+      ASSERT_TRUE(mwin->IsPopupOn());
+      EXPECT_NE(std::string(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP()).find("MainRoad_ConnectAccount"),
+                std::string::npos);
+      mwin->PopupCloseIfOn();
+    }
   }
   EngScreenWindowed = savedWindowed;
   ResolutionGetSettings()->internetTest[0] = savedTest;

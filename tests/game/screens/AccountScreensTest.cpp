@@ -167,6 +167,17 @@ struct AccountScreensTest : testing::Test
     b->TextEditSetText(text);
   }
   UserClass* User() { return game->GetUser(1); }
+  // Create on the provider choice: the registration screen, its first tick done (editing the e-mail).
+  AccRegCC* OpenCreateAccount()
+  {
+    AccountScreensGoTo(screens, SCREEN_aNSL, "");
+    auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+    Press(choice, choice->Get(AccNewSelW::Create));
+    auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+    if (reg)
+      reg->TickCB();
+    return reg;
+  }
   // The service's own account "Bob" (password "s3cret!", DE) with an avatar; nobody signed in after.
   void AddBobWithAnAvatar()
   {
@@ -668,12 +679,8 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
 TEST_F(AccountScreensTest, RegisteringATakenEmailOffersTheSignInWithThatEmail)
 {
   service.AddAccount("Bob", "s3cret!", "bob@example.com", "DE", 1);
-  AccountScreensGoTo(screens, SCREEN_aNSL, "");
-  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
-  Press(choice, choice->Get(AccNewSelW::Create));
-  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  auto* reg = OpenCreateAccount();
   ASSERT_NE(reg, nullptr);
-  reg->TickCB();  // starts editing the e-mail
   EXPECT_EQ(reg->GetStep(), 2u);
   Type(reg->Get(AccRegW::Email), "bob@example.com");
   Press(reg, reg->Get(AccRegW::Email));
@@ -777,4 +784,27 @@ TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
   ASSERT_NE(reg, nullptr);
   ASSERT_FALSE(reg->IsUpdateMode());
   EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
+}
+
+// The e-mail check at account creation fails at the service: the problem is told in a popup that stays
+// until the player closes it (it closed by itself after 3 s, before a player had read it).
+TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
+{
+  TestHttpReply broken;
+  broken.body = "X NODB";
+  service.SetReply(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, broken);
+  auto* reg = OpenCreateAccount();
+  ASSERT_NE(reg, nullptr);
+  Type(reg->Get(AccRegW::Email), "new@example.com");
+  Press(reg, reg->Get(AccRegW::Email));
+  reg->TickCB();  // checks the e-mail at the service
+  EXPECT_STREQ(AccountScreensLastMessage(), "A problem occurred trying to connect to the server.");
+  ASSERT_TRUE(mwin->IsPopupOn());
+  for (int i = 0; i < 10; ++i)
+  {
+    EngMainTime += 1.0;
+    mwin->Tick();
+  }
+  EXPECT_TRUE(mwin->IsPopupOn()) << "still shown ten seconds later";
+  EXPECT_FALSE(service.HasAccount(""));
 }

@@ -68,7 +68,9 @@ TEST_F(ReplayScreensTest, TheViewerListsTheFolderAndPlaysTheChosenReplay)
   ASSERT_NE(viewer, nullptr);
   ASSERT_EQ(viewer->CreateCollection(mwin.get()), 1);
   viewer->StartingCB(nullptr);
-  EXPECT_STREQ(viewer->Get(ReplayViewW::Info)->GetTextP(), "No replays found.");
+  // The info frame keeps its heading and tells in its body.
+  EXPECT_STREQ(viewer->Get(ReplayViewW::Info)->GetTextP(), "Replay Info");
+  EXPECT_STREQ(viewer->Get(ReplayViewW::Info)->GetTextP2(), "No replays found.");
   EXPECT_FALSE(viewer->Get(ReplayViewW::Delete)->IsEnabled());
 
   Record();
@@ -88,7 +90,8 @@ TEST_F(ReplayScreensTest, TheViewerListsTheFolderAndPlaysTheChosenReplay)
   const unsigned size = EngFileGetFileSize(path.c_str(), 0);
   const std::string info = " Ann vs Bob\n " + std::string(EngLanguagesGetString("SIZE")) + ": " +
                            std::to_string(ReplayViewKilobytes(size)) + " Kb";
-  EXPECT_EQ(viewer->Get(ReplayViewW::Info)->GetTextP(), info);
+  EXPECT_STREQ(viewer->Get(ReplayViewW::Info)->GetTextP(), "Replay Info");
+  EXPECT_EQ(viewer->Get(ReplayViewW::Info)->GetTextP2(), info);
   EXPECT_TRUE(viewer->Get(ReplayViewW::Delete)->IsEnabled());
   EXPECT_FALSE(viewer->Get(ReplayViewW::OldVersion)->IsVisible());
 
