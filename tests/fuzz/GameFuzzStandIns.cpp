@@ -48,7 +48,6 @@ bool EngMainThreadHadFatalError() { return false; }
 // The log stays the fuzz targets' dropping one (FuzzStandIns.cpp); no file is started.
 bool DebugInit(const char*, bool, int, bool) { return true; }
 void DebugShutdown() {}
-bool DebugInfoTimed(double*, double, const char*, ...) { return false; }
 
 char MWin::IsOn() const { return 0; }
 char MWin::PopupMessage(const char*, const char*) { return 0; }

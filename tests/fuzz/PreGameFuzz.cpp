@@ -15,7 +15,6 @@
 // The engine clock: the script moves it.
 static double g_now = 100;
 double EngMainGetTime() { return g_now; }
-bool DebugInfoTimed(double*, double, const char*, ...) { return false; }
 
 namespace
 {

@@ -125,11 +125,13 @@ TEST(WaysOutRun, ANewPlayersRoadLogsNoError)
     "click 560 460\nscreen GOVR\nwait 0.5\nclick 534 455\nscreen SING\nwait 0.3\n" +
     std::string(kMainMenu) + "screen STAR\nwait 0.3\n";
   // Options, Controls (320, 256): the Controller list (217, 80) opens over the screen and its current
-  // entry is chosen again; Back; Network Games (320, 317); Back leaves the menu for the start screen.
+  // entry is chosen again; Back; Network Games (320, 317) opens the network options, whose own Back
+  // (29, 15) returns to the menu; Back leaves the menu for the start screen.
   const std::string options = std::string(kOptions) +
                               "click 320 256\nscreen CTRL\nwait 0.5\nclick 217 80\nwait 0.5\nshot controllers\n"
                               "click 217 80\nwait 0.3\n" + kBack + "screen OPTS\nwait 0.3\n"
-                              "click 320 317\nwait 0.5\nshot networkgames\n" + kBack + "screen STAR\nwait 0.3\n";
+                              "click 320 317\nscreen mpOL\nwait 0.5\nshot networkgames\nclick 29 15\nscreen OPTS\n"
+                              "wait 0.3\n" + kBack + "screen STAR\nwait 0.3\n";
   // A second match left through the pause screen's Main Menu.
   const std::string leave = "click 555 73\nscreen SING\nwait 0.3\nclick 320 451\nstate 2\nwait 1\nkey Escape\n"
                             "screen PAUS\nwait 0.3\n" + std::string(kMainMenu) + "screen STAR\nwait 0.5\nquit\n";
@@ -137,7 +139,7 @@ TEST(WaysOutRun, ANewPlayersRoadLogsNoError)
   run.ExpectLog({"Script> click 320 237", "Script> state 4", "Script> click 560 460", "Script> click 320 177",
                  "Intro start 5: screen GOVR", "Script> click 320 308", "Script> state 4", "Script> screen GOVR",
                  "Script> screen CTRL", "Script> shot controllers", "Script> screen OPTS", "Script> click 320 317",
-                 "Script> screen STAR", "Script> screen PAUS", "Script> screen STAR", "Game Exited Ok"});
+                 "Script> screen mpOL", "Script> screen OPTS", "Script> screen STAR", "Script> screen PAUS", "Script> screen STAR", "Game Exited Ok"});
   run.ExpectShots({"pausereplay", "govrreplay", "controllers", "networkgames"});
   run.KeepShots("WaysOut");
   errors += ErrorLines(run.log);
