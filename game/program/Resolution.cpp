@@ -263,6 +263,14 @@ void ResolutionUpdateSettingsFromCurrent()
   if (!IsSetup(ENG_FN))
     return;
   ResolutionClampWindowToDesktop();
+  // A display without a size (not made yet, or going away) is no setting: the stored one stays, so the
+  // file never holds sizes its own reader refuses.
+  if (EngScreenWidth <= 0 || EngScreenHeight <= 0 || EngScreenBits <= 0)
+  {
+    DebugInfo("Display size not known (%d x %d, %d bits): the stored display settings stay", EngScreenWidth,
+              EngScreenHeight, EngScreenBits);
+    return;
+  }
   ResolutionSettings& r = g_record;
   r.windowed = EngScreenWindowed ? 1 : 0;
   if (r.windowed)

@@ -271,6 +271,13 @@ TEST_F(ResolutionSettingsFile, TheRecordReachesTheEngineAndTheWindowRequest)
   ResolutionSettings before = r;
   ResolutionUpdateSettingsFromCurrent();
   EXPECT_EQ(memcmp(&r, &before, sizeof(r)), 0);
+  // A display without a size leaves the record as it is: a later save never writes sizes the loader
+  // refuses ("Bad resolution values" at the next start).
+  const int screenWidth = EngScreenWidth;
+  EngScreenWidth = 0;
+  ResolutionUpdateSettingsFromCurrent();
+  EngScreenWidth = screenWidth;
+  EXPECT_EQ(memcmp(&r, &before, sizeof(r)), 0);
 
   // A window larger than the desktop's work area is made to fit it.
   int left, top, width, height;
