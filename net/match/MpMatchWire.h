@@ -59,7 +59,7 @@ constexpr uint32_t MPM_RTT_SIZE = 4;
 constexpr uint32_t MPM_MAX_TEXTURE_COMPRESSED = 2u * 1024u * 1024u;
 
 // The payload length an id must have: its fixed length, or -1 for BAT_TEXTURE (8 + N, checked against
-// its own N), or -2 for an id that is not a match message. Ids the Part leaves without a length test
+// its own N), or -2 for an id that is not a match message. Ids that had no length test of their own
 // (the requests and the bare control blocks) get 0 or 4 here: nothing else is ever sent for them.
 int MpMatchPayloadLength(int id);
 // The id's log text ("??" for ids without one, 29 included).

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-// Engine time of the tests: the steady clock plus a jump the test may add (for the Parts' long waits).
+// Engine time of the tests: the steady clock plus a jump the test may add (for the lobby's long waits).
 struct LobbyTestClock
 {
   std::atomic<double> offset{0};
