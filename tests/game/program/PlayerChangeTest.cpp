@@ -53,7 +53,7 @@ Share BatShares(const std::string& file) { return ColourShares(file, 0.44, 0.47,
 // shows a force field over the bat. Tester plays a short game to its end on control mode 2 (the mode whose
 // games are counted), sees the winner shown over the table, goes on to the game-over screen, changes player from the start screen (Player at 555, 359, then Change Player at
 // 252, 262) and loads Second (Load Player at 75, 400; Second is the first row of the list, Load at 505,
-// 162), who starts a match of their own. A last start loads Tester again (second row at 320, 194), whose
+// 162), who starts a match of their own (options are each player's: the room is chosen again). A last start loads Tester again (second row at 320, 194), whose
 // file holds the counted game.
 TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
 {
@@ -76,7 +76,7 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
               "click 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
               "click 555 359\nwait 0.5\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"
               "click 75 400\nscreen uLOD\nwait 0.5\nclick 505 162\nscreen STAR\nwait 0.5\n"
-              "expect GamesPlayed 0\nclick 555 73\nscreen SING\nclick 320 451\nstate 2\nwait 4.5\nshot second\nquit\n",
+              "expect GamesPlayed 0\noption RoomChoice 7\nclick 555 73\nscreen SING\nclick 320 451\nstate 2\nwait 4.5\nshot second\nquit\n",
             "play");
   run.KeepShots("PlayerChange");
   EXPECT_EQ(status, 0);
