@@ -193,6 +193,9 @@ TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWit
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   EXPECT_TRUE(arrived);
+  // The pre-game would close the connections at its end; here the test plays its part.
+  MpBaseSafelyDestroyPeer(&h.peer);
+  MpBaseSafelyDestroyPeer(&g.peer);
   guestLink->RemoveNow();
 }
 }  // namespace
