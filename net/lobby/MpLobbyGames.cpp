@@ -505,8 +505,8 @@ void MpLobbyGames::ProcessCreateGameResult(const uint8_t* m, uint32_t len)
   }
   if (!m_owner->LobbyIsLoggedIn() || m_joined || m_created || m_starting)
   {
-    DebugError(ENG_FN, "Create result while not free to create (joined %d, created %d, starting %d)", m_joined,
-               m_created, m_starting);
+    DebugError(ENG_FN, "Create result while not free to create (joined %d, created %d, starting %d)",
+               int(m_joined.load()), int(m_created.load()), int(m_starting));
     return;
   }
   ClearCurrentGame();

@@ -345,7 +345,9 @@ private:
   MpLobbyGamesOwner* m_owner;
   std::vector<_MpSystemLobbyGame> m_games;
   char m_creatingName[32] = "";
-  bool m_created = false, m_joined = false, m_starting = false;
+  // Created and joined are also read by the main thread (the Sleep button): atomic.
+  std::atomic<bool> m_created{false}, m_joined{false};
+  bool m_starting = false;
   bool m_detailsRequest = false;
   double m_detailsTime = 0;
   _MpSystemLobbyGame m_game;

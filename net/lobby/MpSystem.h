@@ -268,7 +268,7 @@ public:
   const MpNetGuid& GetServerGuid() const { return m_serverGuid; }
   uint8_t IsVersionTooOld() const { return m_versionTooOld; }
   uint8_t IsAsleep() const { return m_asleep; }
-  uint8_t IsInLobbyScreen() const { return m_inLobbyScreen; }
+  uint8_t IsInLobbyScreen() const { return m_inLobbyScreen.load(); }
   double GetLastKeepAliveTime() const { return m_lastKeepAliveTime; }
   int GetLoginAttemptCounter() const { return m_loginAttempts; }
   double Now() const;
@@ -426,7 +426,7 @@ private:
   EngMutex m_mutex;                       // the peers (1 s)
   uint16_t m_tableId = 0;
   uint8_t m_loggedIn = 0;
-  uint8_t m_inLobbyScreen = 0;
+  std::atomic<uint8_t> m_inLobbyScreen{0};  // also read by the main thread
   double m_lastKeepAliveTime = 0;
   LobbyBytes m_loginMessage;
   std::string m_news;

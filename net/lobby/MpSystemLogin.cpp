@@ -868,8 +868,14 @@ void MpSystem::Reconnect()
   FlagGamesListChanged();
   ResetLists(true, true);
   SetHeadline("Reconnecting", " to server ...");
-  if (!ControlLoginUser(true))
-    SetHeadline("Reconnect", "failed.");
+  if (ControlLoginUser(true))
+    return;
+  SetHeadline("Reconnect", "failed.");
+  // The server logged the player out and cannot be reached again: the game hears of it as of any
+  // logout (its lobby screen goes back to the start).
+  PlaySound(MP_SOUND_LOGOUT);
+  if (m_callbacks.loggedInOrOut)
+    m_callbacks.loggedInOrOut(1, m_callbacks.loggedInOrOutData);
 }
 
 _MpSystemTickReturnValue MpSystem::ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message,

@@ -391,6 +391,17 @@ void NetworkControl::ActOnThreadState()
 
 MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() : nullptr; }
 
+void NetworkControl::PostToLobbyClient(std::function<void(MpSystem*)> work)
+{
+  if (thread)
+    thread->Post(std::move(work));
+}
+
+void NetworkControl::SetLobbyClientClock(const MpSystemClock& clock)
+{
+  lobbyClientClock = std::make_unique<MpSystemClock>(clock);
+}
+
 char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 0; }
 
 int NetworkControl::GetConnectionState()
@@ -442,7 +453,8 @@ char NetworkControl::CreateThread(const char* caller)
     UnlockMutex();
   }
   thread = std::make_unique<NetworkControlThread>(this, name, game->GameName(), oldNetworkSystemFlag, log.thread,
-                                                  log.threadEngine, log.lobbyClient, log.lobbyLog, log.peer);
+                                                  log.threadEngine, log.lobbyClient, log.lobbyLog, log.peer,
+                                                  lobbyClientClock ? *lobbyClientClock : MpSystemRealClock());
   threadCreated = 1;
   thread->SetMaxMutexHoldTime(kThreadMaxHoldSeconds);
   thread->SetTickInterval(kThreadTickSeconds);
@@ -537,6 +549,13 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
   }
   if (!CreateThreadIfNeeded(caller))
     return 0;
+  // A login asked for before is under way on the worker (or the client is logging in again by itself):
+  // its client and details are not touched.
+  if (thread->GetState() != NCT_STATE_LOGGED_OUT)
+  {
+    LogOwn("NC> Login under way.");
+    return 1;
+  }
   if (views)
   {
     views->OverlaySetLobbyScreen(nullptr);

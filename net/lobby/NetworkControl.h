@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,6 +40,7 @@ class MpSystem;
 class NetworkControl;
 class NetworkControlThread;
 struct EngControllersAction;
+struct MpSystemClock;
 struct _Dimension;
 struct _MpSystemConnectedGame;
 
@@ -237,7 +239,13 @@ public:
   char ProcessControllerInput(EngControllersAction* action);
   void ResolutionChanged();
   char IsLoggedIn();
+  // The lobby client belongs to the worker: the main thread reaches it by posting work, done at the
+  // start of the worker's next tick (dropped without a thread, or once the thread stopped).
   MpSystem* GetMpSystem();
+  void PostToLobbyClient(std::function<void(MpSystem*)> work);
+  // The clock of the lobby clients of threads made from now on (tests run it faster); the machine's
+  // steady clock by default.
+  void SetLobbyClientClock(const MpSystemClock& clock);
   NetworkLobbyViews* GetLobbyViews() { return views.get(); }
 
   // ---- Requests from screens and the game (main thread) -----------------------------------------
@@ -427,6 +435,7 @@ private:
   NetworkLobbyScreen* screen = nullptr;
   std::unique_ptr<NetworkLobbyViews> views;
   std::unique_ptr<NetworkControlThread> thread;
+  std::unique_ptr<MpSystemClock> lobbyClientClock;  // null: the steady clock
   std::atomic<bool> autoLoginWanted{false};
   std::atomic<bool> loginAllowed{false};
 };

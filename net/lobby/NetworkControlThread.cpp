@@ -29,7 +29,8 @@ NetworkControlThread* Self(void* data, const char* fn)
 
 NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* name, const char* gameName,
                                            char oldNetworkSystemFlag, char verboseSwitch, char engineVerbosity,
-                                           char lobbyClientVerbosity, char lobbyLog, char peerSwitch)
+                                           char lobbyClientVerbosity, char lobbyLog, char peerSwitch,
+                                           const MpSystemClock& base)
     : EngThread(name, engineVerbosity), control(owner), userInfo(std::make_unique<_MpSystemUserInfo>()),
       verbose(verboseSwitch)
 {
@@ -58,14 +59,13 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
   // stops the thread, its time runs a day ahead and a sleep only moves it on: a wait in progress ends
   // at its next look at the clock and a new one after its own steps, so destroying the thread never
   // holds the main thread for a login.
-  const MpSystemClock real = MpSystemRealClock();
   MpSystemClock clock;
-  clock.now = [this, real] { return real.now() + (stopping.load() ? 86400.0 + skipped.load() : 0.0); };
-  clock.sleepMs = [this, real](unsigned ms) {
+  clock.now = [this, base] { return base.now() + (stopping.load() ? 86400.0 + skipped.load() : 0.0); };
+  clock.sleepMs = [this, base](unsigned ms) {
     if (stopping.load())
       skipped = skipped.load() + ms / 1000.0;  // this thread's own clock: no other writer
     else
-      real.sleepMs(ms);
+      base.sleepMs(ms);
   };
   lobbyClient->SetClock(clock);
 }
@@ -106,6 +106,15 @@ bool NetworkControlThread::TickCB()
   lobbyClient->Tick();
   if (state.load() == NCT_STATE_AWAIT_EXIT)
     return true;
+  // Logged out by the server and the client's own attempt to log in again failed (it told the player
+  // through its logged-in-or-out callback): this thread's lobby session is over.
+  if (state.load() == NCT_STATE_LOGGED_IN && lobbyClient->UiGetLoginStatus() == MPS_LOGIN_STATUS_OUT)
+  {
+    if (verbose)
+      DebugInfo("NCT> Logged out by the server.");
+    SetState(NCT_STATE_LOGGED_OUT);
+    return true;
+  }
 
   // The automatic login. The player's auto_login and whether the game allows a login now are read on
   // the main thread and published to the control; this thread never looks at the player or screens.
@@ -162,6 +171,8 @@ void NetworkControlThread::SetState(int newState)
 bool NetworkControlThread::SetupMpSystem()
 {
   _MpSystemUserInfo* info = userInfo.get();
+  // Only before a login is asked for, when a tick holds the client for a few statements at most.
+  std::lock_guard<std::mutex> hold(clientLock);
   if (!lobbyClient->ControlSetup(info))
   {
     DebugError(ENG_FN, "MpSystemControlSetup() failed");

@@ -20,15 +20,18 @@
 #include <memory>
 #include <mutex>
 
+struct MpSystemClock;
 struct _MpSystemUserInfo;
 
 class NetworkControlThread : public EngThread
 {
 public:
   // name: the thread's name; gameName: the lobby client's name is "<gameName>:NCT". The engine flag
-  // of the original constructor has no meaning here.
+  // of the original constructor has no meaning here. The lobby client reads clock (the steady clock
+  // in the game), moved a day on once the owner stops the thread.
   NetworkControlThread(NetworkControl* control, const char* name, const char* gameName, char oldNetworkSystemFlag,
-                       char verbose, char engineVerbosity, char lobbyClientVerbosity, char lobbyLog, char peerSwitch);
+                       char verbose, char engineVerbosity, char lobbyClientVerbosity, char lobbyLog, char peerSwitch,
+                       const MpSystemClock& clock);
   // Ends the engine thread, then deletes the lobby client.
   ~NetworkControlThread() override;
 

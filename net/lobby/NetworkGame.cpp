@@ -137,8 +137,7 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
   info->maxPlayers = maxPlayers;
   info->notifyOnPlayerJoined = settings ? settings->show_players_online : 0;
   info->notifyOnPlayerLeft = settings ? settings->show_players_offline : 0;
-  UserClass* user = host->GetUser();
-  UserInfo* profile = user ? user->GetInfo() : nullptr;
+  UserInfo* profile = host->GetUserInfo();
   const unsigned loads = profile ? profile->Options.TimesLoaded : 0;
   info->loadCount = uint16_t(loads > 10000 ? 10000 : loads);
   return true;
@@ -259,8 +258,7 @@ void Mp::UpdateLocalPlayerQuittingVar(int value, char force)
     return;
   }
   if (MpQuittingRecordUpdate(quittingGame, value, force, gameType, roomName, Today()) && value == 1)
-    if (UserClass* user = host->GetUser())
-      user->Save(0);
+    host->SaveUser();
 }
 
 char Mp::ReportLocalPlayerQuitting()
@@ -356,8 +354,7 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
     DebugError(ENG_FN, "No account.");
     return false;
   }
-  UserClass* user = host->GetUser();
-  UserInfo* info = user ? user->GetInfo() : nullptr;
+  UserInfo* info = host->GetUserInfo();
   MpNetworkSettings* settings = info ? MpOptionsGet(&info->Options) : nullptr;
   if (!settings)
   {

@@ -28,8 +28,10 @@ class NetworkGameHost
 public:
   virtual ~NetworkGameHost() = default;
   virtual Account* GetAccount() = 0;
-  // The loaded player's profile; null without one.
-  virtual UserClass* GetUser() = 0;
+  // The loaded player's profile record; null without one.
+  virtual UserInfo* GetUserInfo() = 0;
+  // Writes the loaded player's profile (its quitting record changed).
+  virtual void SaveUser() = 0;
   // Called with 1 before the session is removed or replaced, with 0 after a new one is ready.
   virtual void SessionChanged(char removing) = 0;
   // What the lobby controller needs of the game: without these three no controller is made.

@@ -15,11 +15,7 @@ protected:
   void SetUp() override
   {
     MWinStartedTest::SetUp();
-    float advances[256] = {};
-    for (float& a : advances)
-      a = 8.0f;
-    ASSERT_TRUE(font.TestCreateFromAdvances(advances, 16.0f));
-    mwin->GetFonts()->AddFontPointer(nullptr, &font);
+    AddTestFont(mwin.get(), &font);
     window = AddWindow(collection, "W", 0, 0, 640, 480);
     window->SetBackTexBut(MWIN_TEXBUT_NONE);
     TestClearLog();

@@ -38,6 +38,16 @@
 // white and yellow cells of 32 x 32).
 inline std::string TestAtlasPath() { return TestDataDir() + "/Tests/MWinTestAtlas.tga"; }
 
+// A font of known widths (every character 8 units, lines 16 high), added to the root's fonts.
+inline void AddTestFont(MWin* mwin, EngFont* font)
+{
+  float advances[256] = {};
+  for (float& a : advances)
+    a = 8.0f;
+  ASSERT_TRUE(font->TestCreateFromAdvances(advances, 16.0f));
+  mwin->GetFonts()->AddFontPointer(nullptr, font);
+}
+
 // Registers the test atlas with standard texture buttons (window back: blue, title: white, push
 // button: the nine-part frame with 16 x 12 borders, outline: yellow) and the plain colours "Blue",
 // "White" and "Yellow".

@@ -204,7 +204,8 @@ struct LinkHost : AccountOptions, NetworkGameHost
 {
   LinkHost() : account(nullptr, "Zorvik"), user(nullptr, "Zorvik", 0) { UserOptionsSetDefaults(&user.GetInfo()->Options); }
   Account* GetAccount() override { return hasAccount ? &account : nullptr; }
-  UserClass* GetUser() override { return &user; }
+  UserInfo* GetUserInfo() override { return user.GetInfo(); }
+  void SaveUser() override { user.Save(0); }
   void SessionChanged(char removing) override { changes.push_back(removing); }
   MpNetworkSettings* Settings() { return MpOptionsGet(&user.GetInfo()->Options); }
   bool hasAccount = true;

@@ -1,0 +1,201 @@
+// NetworkControlThreadTest.cpp - the network control with its worker thread against the real lobby
+// server on loopback: login and the news lines, a server that stops (the forced logout returns the
+// lobby screen to the start), a refused login, the custom message once a run across two logins, a
+// logout during a login in progress, and the hand-over of a started lobby game between two games.
+//
+// These run in the sanitizer build and under ThreadSanitizer (ThreadTests): the main thread and the
+// worker meet only through the control, and the test reads the lobby client's games on the worker.
+#include "NetworkControlFixture.h"
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+using namespace network_control_test;
+
+namespace
+{
+TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheStart)
+{
+  LobbyServerSettings settings;
+  settings.news = "First line\nSecond line\nThird line";
+  LoopbackLobby lobby(settings);
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen)) << "not logged in";
+  EXPECT_EQ(screen.title, "Lobby for \"Room\"");
+  // Three lines of news give four lines, the last empty; the ticker takes the Info label over.
+  ASSERT_TRUE(RunUntil([&] { return Control()->GetMessageLines().size() == 4; }, 5));
+  EXPECT_EQ(Control()->GetMessageLines()[0], "First line");
+  EXPECT_EQ(Control()->GetMessageLines()[2], "Third line");
+  EXPECT_EQ(Control()->GetMessageLines()[3], "");
+  EXPECT_EQ(game->views.infoReleased, 1);
+  printf("[ longest frame while logging in: %.1f ms ]\n", longestFrame * 1000);
+
+  // A logged-out event that comes while a popup is up changes no screen.
+  mwin->PopupMessageNoTitle("A popup");
+  std::thread([&] { Control()->UserLoggedInOrOutFromThread(1); }).join();
+  RunUntil([] { return false; }, 0.1);
+  EXPECT_EQ(game->current, kLobby);
+  mwin->PopupCloseIfOn();
+
+  // The server stops: the lobby client tries to log in again at once and cannot (its waits run twenty
+  // times faster here); the player is logged out, the lobby screen goes back to the start screen and
+  // the lobby thread ends.
+  game->sounds.clear();
+  lobby.Shut();
+  clock.SetScale(20.0);
+  ASSERT_TRUE(RunUntil([&] { return game->current == kStart && !Control()->IsThreadCreated(); }, 120))
+      << "still on the lobby screen";
+  EXPECT_GE(screen.removed, 1);
+  EXPECT_FALSE(Control()->IsLoggedIn());
+  EXPECT_NE(std::find(game->sounds.begin(), game->sounds.end(), int(MP_SOUND_LOGOUT)), game->sounds.end());
+  printf("[ longest frame: %.1f ms ]\n", longestFrame * 1000);
+}
+
+TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
+{
+  LobbyServerSettings settings;
+  settings.minVersion = 4000;  // our 3.0 is too old
+  LoopbackLobby lobby(settings);
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  Control()->StartingCB(&screen);
+  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 20)) << "no popup";
+  MWinWindow* w = mwin->GetPopupWindow();
+  ASSERT_TRUE(w);
+  EXPECT_STREQ(w->GetTitle(), "Login Failed");
+  const std::string text = w->GetButtonFromID("MSG", 0)->GetTextP(0);
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text, Control()->GetLoginMessage());
+  EXPECT_EQ(game->oldVersion, 1);
+  EXPECT_EQ(game->current, kStart);  // the lobby screen was left
+  // The thread ended and is gone.
+  mwin->PopupCloseIfOn();
+  ASSERT_TRUE(RunUntil([&] { return !HasControl() || !Control()->IsThreadCreated(); }, 10));
+}
+
+TEST_F(NetworkControlTest, CustomMessageThreeIsShownOnceAcrossTwoLogins)
+{
+  LobbyServerSettings settings;
+  settings.customNumber = 3;
+  settings.customText = "Tournament tonight";
+  settings.customTitle = "Notice";
+  LoopbackLobby lobby(settings);
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  ASSERT_TRUE(RunUntil([&] { return Popup("Notice", "Tournament tonight"); }, 5));
+  mwin->PopupCloseIfOn();
+
+  // A logout ends the session; the player comes back through a new one, in the same program run.
+  Control()->RequestLogout();
+  ASSERT_TRUE(RunUntil([&] { return !link->GetMp(1); }, 10));
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  EXPECT_FALSE(RunUntil([&] { return mwin->IsPopupOn(); }, 1.0)) << "shown twice";
+}
+
+// The player leaves while the worker is blocked in a login that cannot end by itself (a server that
+// never answers and a clock that stands still): the logout destroys the thread, which ends the login.
+TEST_F(NetworkControlTest, ALogoutDuringALoginInProgressEndsIt)
+{
+  const int silent = socket(AF_INET, SOCK_DGRAM, 0);  // swallows the connection attempts
+  ASSERT_GE(silent, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  socklen_t size = sizeof(address);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  EngSettingsSet(MP_SETTING_LOBBY_SERVER, "127.0.0.1");
+  EngSettingsSet(MP_SETTING_LOBBY_PORT, std::to_string(ntohs(address.sin_port)).c_str());
+
+  ASSERT_TRUE(StartSession(*link));
+  MpSystemClock still;
+  still.now = [] { return 5000.0; };
+  still.sleepMs = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  Control()->SetLobbyClientClock(still);
+  Control()->StartingCB(&screen);
+  ASSERT_TRUE(RunUntil([&] {
+    return Control()->GetThreadState() == NCT_STATE_NEED_LOGIN && Control()->GetMpSystem() &&
+           Control()->GetMpSystem()->GetState() == MPS_STATE_LOGGING_IN;
+  }, 20)) << "no login under way";
+  RunUntil([] { return false; }, 0.3);  // well into its wait for the server
+  ASSERT_EQ(Control()->GetMpSystem()->GetState(), MPS_STATE_LOGGING_IN);
+
+  longestFrame = 0;
+  Control()->RequestLogout();
+  ASSERT_TRUE(RunUntil([&] { return !link->GetMp(1); }, 60)) << "the session stayed";
+  printf("[ the frame that ended the login: %.1f ms ]\n", longestFrame * 1000);
+  close(silent);
+}
+
+TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWithoutALogout)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  ASSERT_TRUE(GuestLogsIn());
+  ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
+  GuestControl()->GetMpSystem()->GetLobbyGames()->RequestJoin(0);
+  NetworkControl* guestControl = GuestControl();
+  MpLobbyGames* hostGames = Control()->GetMpSystem()->GetLobbyGames();
+  ASSERT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->GetLobbyGames()->ConnectionRequest().type == 2; }, 60))
+      << "no join request";
+  hostGames->AnswerConnectionRequest(true, false);
+  ASSERT_TRUE(WorkerSees(Control(), [](MpSystem* s) {
+    const _MpSystemLobbyGame& game = s->GetLobbyGames()->CurrentGame();
+    return game.numPlayers == 2 && game.players[1].status == MP_GP_CONNECTED;
+  }, 30)) << "the guest did not become a player";
+  RunUntil([] { return false; }, 1.5);  // the guest's details cross before the start
+  longestFrame = longestGuestFrame = 0;
+  hostGames->RequestStart();
+
+  // Both sides reach the pre-game with the record, the lobby thread of each ends without a logout.
+  ASSERT_TRUE(RunUntil([&] { return game->connected && guest->connected; }, 40)) << "not handed over";
+  printf("[ longest frame during the host's start: host %.1f ms, guest %.1f ms ]\n", longestFrame * 1000,
+         longestGuestFrame * 1000);
+  EXPECT_EQ(game->current, EngFourCC("tmPG"));
+  EXPECT_EQ(guest->current, EngFourCC("tmPG"));
+  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_HANDED_OVER);
+  Control()->GameHasStartedCB(1);
+  guestControl->GameHasStartedCB(1);
+  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_STARTED);
+  EXPECT_FALSE(Control()->IsThreadCreated());
+  EXPECT_FALSE(guestControl->IsThreadCreated());
+  EXPECT_EQ(game->views.deleted, 1);  // the overlay and the chat went with the thread
+  RunUntil([] { return false; }, 0.2);
+  EXPECT_TRUE(link->GetMp(1)) << "the session went: the thread was destroyed with a logout";
+  EXPECT_TRUE(guestLink->GetMp(1));
+
+  // The first message over the moved connection, host to guest.
+  _MpSystemConnectedGame& h = *game->connected;
+  _MpSystemConnectedGame& g = *guest->connected;
+  EXPECT_EQ(h.hosting, 1);
+  EXPECT_EQ(g.hosting, 0);
+  const uint8_t hello[] = {50, 'h', 'i'};
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&h.peer, &h.players[h.localPlayer == 0 ? 1 : 0].id,
+                                              const_cast<uint8_t*>(hello), sizeof(hello), 1, 0));
+  bool arrived = false;
+  for (int i = 0; i < 400 && !arrived; ++i)
+  {
+    while (MpNetPacket* p = g.peer.GetRakPeer()->Receive())
+    {
+      arrived |= p->length == 3 && p->data[0] == 150 && p->data[1] == 'h';
+      g.peer.GetRakPeer()->DeallocatePacket(p);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(arrived);
+  // The pre-game would close the connections at its end; here the test plays its part.
+  MpBaseSafelyDestroyPeer(&h.peer);
+  MpBaseSafelyDestroyPeer(&g.peer);
+  guestLink->RemoveNow();
+}
+}  // namespace
