@@ -1,11 +1,13 @@
 // LobbyServerBench.cpp - the lobby server program under load: 1,000 scripted clients on loopback log in
 // (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
-// percentile), and the server's memory. The server is kept on one processor.
+// percentile), the server's memory and the datagrams its socket dropped (a full receive queue). The
+// server is kept on one processor.
 //
 //   ZorvikBench --benchmark_filter=LobbyServerLoad
 //   ZORVIK_LOBBY_BENCH_CLIENTS=200 (fewer clients), ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor),
-//   ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500), ZORVIK_LOBBY_BENCH_LINES=60
+//   ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500), ZORVIK_LOBBY_BENCH_LINES=60,
+//   ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end)
 //
 // Every line goes to every client: 1,000 datagrams a line. On loopback the kernel delivers each of them
 // on the sending processor, so the server's processor also carries the receiving half of the network.
@@ -68,6 +70,26 @@ double CpuSeconds(pid_t pid)
     if (i == 14 || i == 15)
       ticks += std::atof(field.c_str());
   return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Datagrams the system dropped because the socket bound to 127.0.0.1:port had a full receive queue.
+double SocketDrops(uint16_t port)
+{
+  std::ifstream table("/proc/net/udp");
+  char local[32];
+  snprintf(local, sizeof(local), "0100007F:%04X", unsigned(port));
+  std::string line;
+  while (std::getline(table, line))
+  {
+    std::istringstream fields(line);
+    std::string slot, address, field;
+    if (!(fields >> slot >> address) || address != local)
+      continue;
+    while (fields >> field)
+      ;  // the last column
+    return std::atof(field.c_str());
+  }
+  return 0;
 }
 
 int EnvInt(const char* name, int fallback)
@@ -190,9 +212,17 @@ void BM_LobbyServerLoad(benchmark::State& state)
       PollAll(clients, nullptr);
     }
     const double loginSeconds = (NowMs() - loginStart) / 1000.0;
-    int loggedIn = 0;
+    int loggedIn = 0, lost = 0, atStep[4] = {};
     for (const auto& c : clients)
+    {
       loggedIn += c->step == 4 ? 1 : 0;
+      lost += c->peer.Lost() ? 1 : 0;
+      if (c->step < 4)
+        ++atStep[c->step];
+    }
+    if (loggedIn < numClients)
+      fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
+              atStep[0], atStep[1], atStep[2], atStep[3], lost);
 
     // Let the joined notices drain, then chat: one line at a time from a different client.
     for (double until = NowMs() + 2000; NowMs() < until;)
@@ -222,6 +252,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
       return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
     };
     state.counters["clients"] = loggedIn;
+    state.counters["lost"] = lost;
     state.counters["chat_lines_per_s"] = 1000.0 / interval;
     state.counters["logins_per_s"] = loggedIn / loginSeconds;
     state.counters["chat_heard"] = double(delays.size());
@@ -229,10 +260,13 @@ void BM_LobbyServerLoad(benchmark::State& state)
     state.counters["chat_p99_ms"] = percentile(0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
+    state.counters["server_socket_drops"] = SocketDrops(server.Port());
     state.counters["server_rss_MiB"] = MemoryMiB(server.Pid(), "VmRSS:");
     state.counters["server_peak_MiB"] = MemoryMiB(server.Pid(), "VmHWM:");
     clients.clear();
     server.Stop(nullptr);
+    if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
+      std::ofstream(logFile) << server.Output();
   }
 }
 BENCHMARK(BM_LobbyServerLoad)->Name("LobbyServerLoad")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

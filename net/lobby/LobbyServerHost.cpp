@@ -52,6 +52,15 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   snprintf(line, sizeof(line), "Listening on %s for at most %d players and %d games.", address, m_settings.maxPlayers,
            m_settings.maxGames);
   m_log(line);
+  // Each message to a whole room comes back as a burst of acknowledgements, one datagram a player.
+  const int queueKiB = peer->GetReceiveQueueBytes() / 1024;
+  if (queueKiB < 2 * m_settings.maxPlayers)
+  {
+    snprintf(line, sizeof(line),
+             "The socket's receive queue holds only %d KiB: raise net.core.rmem_max (sysctl) for many players.",
+             queueKiB);
+    m_log(line);
+  }
   return true;
 }
 

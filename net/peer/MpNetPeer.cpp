@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <random>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,7 +26,12 @@ namespace
 constexpr enet_uint32 kCloseNotified = 0x5A56;
 constexpr enet_uint8 kAppChannel = 0;
 constexpr enet_uint8 kLayerChannel = 1;
-constexpr uint32_t kServiceWaitMs = 5;
+// The service thread's wait: short while ENet has something timed to do (a packet to resend or to send
+// once the window opens, an acknowledgement, a connection coming or going, a handshake, a plug-in's
+// update), long when every connection is quiet. Sends and arriving datagrams wake it at once either way;
+// the long wait only delays the keep-alive pings, by up to its length.
+constexpr int kServiceWaitMs = 5;
+constexpr int kQuietWaitMs = 50;
 
 // The peer whose host the service call on this thread is running (for the intercept hook, which gets
 // only the ENet host).
@@ -169,6 +176,19 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
       close(probe);
     return err == EADDRINUSE ? MP_NET_SOCKET_PORT_ALREADY_IN_USE : MP_NET_SOCKET_FAILED_TO_BIND;
   }
+  // A lobby's burst (a message to every player, and every player's acknowledgement coming back at once)
+  // must fit in the socket's queue: ENet's own 256 KiB holds a few hundred datagrams. The system caps
+  // it (net.core.rmem_max).
+  const int buffer = int(std::clamp<size_t>(size_t(maxConnections) * 4096, ENET_HOST_RECEIVE_BUFFER_SIZE, 8u << 20));
+  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, buffer);
+  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, buffer);
+  m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (m_wakeFd < 0)
+  {
+    enet_host_destroy(m_host);
+    m_host = nullptr;
+    return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
+  }
   m_socket = m_host->socket;
   m_host->intercept = &MpNetPeer::InterceptStatic;
   m_maxIncoming = maxConnections;
@@ -181,6 +201,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
   {
     enet_host_destroy(m_host);
     m_host = nullptr;
+    close(m_wakeFd);
+    m_wakeFd = -1;
     return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
   }
   return MP_NET_STARTED;
@@ -219,6 +241,16 @@ MpNetSystemAddress MpNetPeer::GetBoundAddress() const
   if (enet_socket_get_address(m_host->socket, &a) != 0)
     return MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
   return FromEnet(a);
+}
+
+int MpNetPeer::GetReceiveQueueBytes() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  int bytes = 0;
+  socklen_t size = sizeof(bytes);
+  if (!m_host || getsockopt(m_host->socket, SOL_SOCKET, SO_RCVBUF, &bytes, &size) != 0)
+    return 0;
+  return bytes / 2;  // the system doubles what it grants, for its own bookkeeping
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
@@ -297,7 +329,7 @@ MpNetConnectResult MpNetPeer::Connect(const char* ip, uint16_t port)
   c->outgoing = true;
   c->helloDeadline = MpNetNowMs() + total;
   m_connections[peer] = std::move(c);
-  enet_host_flush(m_host);
+  WakeService();
   return MP_NET_CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -330,7 +362,7 @@ bool MpNetPeer::SendOnChannel(uint8_t channel, const uint8_t* data, uint32_t len
     enet_packet_destroy(packet);
     return false;
   }
-  enet_host_flush(m_host);
+  WakeService();
   return true;
 }
 
@@ -425,10 +457,13 @@ void MpNetPeer::CloseConnection(const MpNetGuid& guid, bool notify)
     // Messages queued for it (a server's last word, such as a LOGOUT) go out before the notice:
     // enet_peer_disconnect would drop them with the queues.
     enet_peer_disconnect_later(peer, kCloseNotified);
-    enet_host_flush(m_host);
+    WakeService();
   }
   else
+  {
+    enet_host_flush(m_host);  // what was sent to it before goes out; the reset drops the queues
     enet_peer_reset(peer);
+  }
 }
 
 void MpNetPeer::Shutdown(unsigned blockMs)
@@ -436,18 +471,23 @@ void MpNetPeer::Shutdown(unsigned blockMs)
   if (m_thread.joinable())
   {
     m_stop = true;
+    WakeService();
     m_thread.join();
   }
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!m_host)
     return;
+  // Sends the service thread has not yet put on the wire go out, also when nobody is told goodbye.
+  enet_host_flush(m_host);
   if (blockMs > 0)
   {
+    // The goodbye waits until what was sent has arrived: a goodbye that came with it would make the
+    // other side drop what it had not yet handed to its owner (a game's last LOGOUT).
     size_t open = 0;
     for (auto& [peer, c] : m_connections)
       if (c->transportUp)
       {
-        enet_peer_disconnect(peer, kCloseNotified);
+        enet_peer_disconnect_later(peer, kCloseNotified);
         ++open;
       }
     uint64_t end = MpNetNowMs() + blockMs;
@@ -469,6 +509,9 @@ void MpNetPeer::Shutdown(unsigned blockMs)
   enet_host_destroy(m_host);
   m_host = nullptr;
   m_socket = -1;
+  close(m_wakeFd);
+  m_wakeFd = -1;
+  m_wakeAsked = false;
 }
 
 void MpNetPeer::AttachPlugin(MpNetPlugin* plugin)
@@ -484,18 +527,61 @@ void MpNetPeer::DetachPlugin(MpNetPlugin* plugin)
   m_plugins.erase(std::remove(m_plugins.begin(), m_plugins.end(), plugin), m_plugins.end());
 }
 
+void MpNetPeer::WakeService()
+{
+  if (m_wakeAsked.exchange(true))
+    return;  // a wake-up is on its way and the pass it starts has not yet taken the lock
+  const uint64_t one = 1;
+  if (write(m_wakeFd, &one, sizeof(one)) != ssize_t(sizeof(one)) && errno != EAGAIN)
+    DebugError(ENG_FN, "Could not wake the network thread.");
+}
+
 void MpNetPeer::ServiceLoop()
 {
+  pollfd waits[2] = {{m_socket, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
   while (!m_stop)
   {
+    // Cleared before the pass takes the lock: what was queued before is sent by this pass, and a send
+    // after it wakes the thread again.
+    m_wakeAsked = false;
+    uint64_t count = 0;
+    if (read(m_wakeFd, &count, sizeof(count)) < 0 && errno != EAGAIN)
+      DebugError(ENG_FN, "Could not read the network thread's wake-up.");
+    int waitMs = 0;
     {
       std::lock_guard<std::recursive_mutex> guard(m_lock);
       Pump();
+      if (m_host && enet_list_empty(&m_host->dispatchQueue))  // else events are left for the next pass
+        waitMs = IsQuiet() ? kQuietWaitMs : kServiceWaitMs;
     }
-    // Wait for the socket without the lock, so that the owner's calls go through meanwhile.
-    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
-    enet_socket_wait(m_socket, &condition, kServiceWaitMs);
+    // Wait for the socket or a wake-up without the lock, so that the owner's calls go through meanwhile.
+    poll(waits, 2, waitMs);
   }
+}
+
+bool MpNetPeer::SocketHasData() const
+{
+  pollfd socket = {m_socket, POLLIN, 0};
+  return poll(&socket, 1, 0) > 0;
+}
+
+bool MpNetPeer::IsQuiet() const
+{
+  if (!m_host || !m_plugins.empty())
+    return false;
+  for (const auto& [peer, c] : m_connections)
+    if (!c->helloDone)
+      return false;
+  for (size_t i = 0; i < m_host->peerCount; ++i)
+  {
+    ENetPeer& peer = m_host->peers[i];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED)
+      continue;
+    if (peer.state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&peer.sentReliableCommands) ||
+        !enet_list_empty(&peer.outgoingCommands) || !enet_list_empty(&peer.acknowledgements))
+      return false;
+  }
+  return true;
 }
 
 void MpNetPeer::Pump()
@@ -506,14 +592,16 @@ void MpNetPeer::Pump()
   ENetEvent event;
   for (int i = 0; i < 256; ++i)
   {
-    int r = enet_host_service(m_host, &event, 0);
-    if (r <= 0)
+    const int r = enet_host_service(m_host, &event, 0);
+    if (r < 0)
     {
-      if (r < 0)
-        DebugError(ENG_FN, "The network service failed.");
+      DebugError(ENG_FN, "The network service failed.");
       break;
     }
-    HandleEvent(&event);
+    if (r > 0)
+      HandleEvent(&event);
+    else if (!SocketHasData())
+      break;  // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on
   }
   t_servicing = nullptr;
   // Connections whose identity never came.

@@ -10,6 +10,10 @@
 //
 // Every call may be made from any thread: one lock guards the host. Plug-ins (the punch-through client)
 // are called on the service thread with that lock held and may call the peer back.
+//
+// Sends only queue their packet in the host and wake the service thread, whose next pass puts all that
+// is queued on the wire: a burst of sends (a message to every player of a lobby) goes out in one pass
+// over the connections instead of one pass per send. Packets to one connection keep their order.
 #pragma once
 
 #include <atomic>
@@ -130,7 +134,7 @@ public:
   virtual bool OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size) = 0;
   // A raw datagram that is not ENet's; true when it was the plug-in's.
   virtual bool OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data, size_t size) = 0;
-  // Every pass of the service thread (at least every 5 ms).
+  // Every pass of the service thread (at least every 5 ms while a plug-in is attached).
   virtual void OnUpdate(MpNetPeer& peer) = 0;
   // A connection closed or was lost.
   virtual void OnClosedConnection(MpNetPeer& peer, const MpNetGuid& guid) {}
@@ -160,6 +164,9 @@ public:
 
   MpNetGuid GetMyGUID() const { return m_guid; }
   MpNetSystemAddress GetBoundAddress() const;
+  // How many bytes of datagrams the socket's receive queue holds (the system caps what Startup asks:
+  // 4 KiB a connection, at least 256 KiB, at most 8 MiB); 0 when not started.
+  int GetReceiveQueueBytes() const;
   // The address a connected system has, or the unassigned address; for the own identity the bound
   // address.
   MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
@@ -204,7 +211,10 @@ private:
   ~MpNetPeer();
   bool SendOnChannel(uint8_t channel, const uint8_t* data, uint32_t length, uint32_t flags, const MpNetGuid& to);
   void ServiceLoop();
+  void WakeService();              // any thread; the next service pass sends what is queued
   void Pump();                     // lock held
+  bool IsQuiet() const;            // lock held: nothing timed is due soon
+  bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held
   Connection* FindByGuid(uint64_t g) const;            // lock held
   Connection* FindByAddress(const MpNetSystemAddress& a) const;  // lock held
@@ -225,5 +235,7 @@ private:
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  int m_wakeFd = -1;                       // the service thread waits on it beside the socket
+  std::atomic<bool> m_wakeAsked{false};    // a wake-up is written and its pass has not begun
   std::atomic<unsigned> m_lobbyPunchesReceived{0};
 };

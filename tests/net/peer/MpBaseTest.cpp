@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -265,6 +266,89 @@ TEST_F(PeerLayer, AnOwnerThatStallsKeepsItsConnection)
     EXPECT_TRUE(before.empty());
   }
   EXPECT_FALSE(WaitForPacket(client, MP_ID_CONNECTION_LOST, 0.2));
+}
+
+TEST_F(PeerLayer, MessagesFromTwoThreadsOfTwoPeersArriveWholeInOrderWithTheirSendersIdentity)
+{
+  // Sends only queue their packet and wake the network thread, which puts them on the wire: what two
+  // threads of each of two peers send arrives complete, in each thread's order, under the identity of
+  // the peer that sent it.
+  Connect();
+  MpBasePeer second;
+  ASSERT_TRUE(MpBaseSetupPeer(&second, 0, 4));
+  second.peer->SetTimes(ShortTimes());
+  MpBaseAddress to = Loopback(PortOf(server));
+  ASSERT_TRUE(MpBaseConnectPeer(&second, &to));
+  Got accepted;
+  ASSERT_TRUE(WaitForPacket(second, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0, &accepted));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0));
+  MpBasePeerID serverFromSecond;
+  MpBaseSetPeerIDFromGuid(&serverFromSecond, accepted.guid);
+
+  constexpr int kSenders = 4, kPerSender = 1500;
+  MpBasePeer* const peers[2] = {&client, &second};
+  const MpBasePeerID* const targets[2] = {&serverID, &serverFromSecond};
+  const uint64_t identities[2] = {client.peer->GetMyGUID().g, second.peer->GetMyGUID().g};
+  std::atomic<int> refused{0};
+  std::vector<std::thread> senders;
+  for (int s = 0; s < kSenders; ++s)
+    senders.emplace_back([&, s] {
+      for (int n = 0; n < kPerSender; ++n)
+      {
+        uint8_t m[5] = {60, uint8_t(s), uint8_t(n >> 8), uint8_t(n), uint8_t(n * 7 + s)};
+        if (!MpBaseSendMessageFromPeerToPeer(peers[s / 2], targets[s / 2], m, sizeof(m), 1, 0))
+          ++refused;
+      }
+    });
+
+  int next[kSenders] = {};
+  int received = 0, outOfOrder = 0, wrongIdentity = 0, damaged = 0;
+  const auto start = Clock::now();
+  while (received < kSenders * kPerSender && SecondsSince(start) < 20.0)
+  {
+    MpBaseEvent* p = server.GetRakPeer()->Receive();
+    if (!p)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      continue;
+    }
+    if (p->length == 5 && p->data[0] == 160 && p->data[1] < kSenders)
+    {
+      const int s = p->data[1], n = p->data[2] << 8 | p->data[3];
+      ++received;
+      outOfOrder += n == next[s] ? 0 : 1;
+      next[s] = n + 1;
+      wrongIdentity += p->guid.g == identities[s / 2] ? 0 : 1;
+      damaged += p->data[4] == uint8_t(n * 7 + s) ? 0 : 1;
+    }
+    server.GetRakPeer()->DeallocatePacket(p);
+  }
+  for (std::thread& t : senders)
+    t.join();
+  MpBaseSafelyDestroyPeer(&second);
+  EXPECT_EQ(refused.load(), 0);
+  EXPECT_EQ(received, kSenders * kPerSender);
+  EXPECT_EQ(outOfOrder, 0);
+  EXPECT_EQ(wrongIdentity, 0);
+  EXPECT_EQ(damaged, 0);
+}
+
+TEST_F(PeerLayer, MessagesSentRightBeforeAShutDownArriveBeforeTheGoodbye)
+{
+  // A game's last words (a LOGOUT) are sent just before its peer is destroyed: the shut-down puts them on
+  // the wire before it says goodbye, even when the network thread has not yet had its turn.
+  Connect();
+  for (uint8_t n = 34; n < 40; ++n)
+  {
+    uint8_t buffer[2] = {n, n};
+    ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&client, &serverID, buffer, 2, 1, 0));
+  }
+  EXPECT_TRUE(MpBaseSafelyDestroyPeer(&client));
+  std::vector<Got> before;
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0, nullptr, &before));
+  ASSERT_EQ(before.size(), 6u);
+  for (uint8_t n = 34; n < 40; ++n)
+    EXPECT_EQ(before[n - 34].bytes, (std::vector<uint8_t>{uint8_t(n + 100), n}));
 }
 
 TEST_F(PeerLayer, DestroyingPeersAndCheckingRecords)

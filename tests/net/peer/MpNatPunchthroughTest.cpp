@@ -113,11 +113,19 @@ TEST_F(Punchthrough, AnUnknownTargetGives62AndASecondRequestGives65)
   EXPECT_EQ(target.g, 0x1234u);
   a.peer->DeallocatePacket(p);
 
+  // Two requests between the same pair: the one that reaches the facilitator second gets 65. Which one
+  // that is, the two peers' network threads decide.
   ASSERT_TRUE(clientA.OpenNAT(b.peer->GetMyGUID(), facilitatorAt));
   ASSERT_TRUE(clientB.OpenNAT(a.peer->GetMyGUID(), facilitatorAt));
-  p = WaitFor(b.peer, MP_ID_NAT_ALREADY_IN_PROGRESS, MP_ID_NAT_ALREADY_IN_PROGRESS, 2);
-  ASSERT_NE(p, nullptr);
-  b.peer->DeallocatePacket(p);
+  MpNetPeer* refused = nullptr;
+  for (auto start = Clock::now(); !refused && SecondsSince(start) < 2;)
+    for (MpNetPeer* peer : {a.peer, b.peer})
+      if (!refused && (p = WaitFor(peer, MP_ID_NAT_ALREADY_IN_PROGRESS, MP_ID_NAT_ALREADY_IN_PROGRESS, 0.01)))
+      {
+        refused = peer;
+        peer->DeallocatePacket(p);
+      }
+  EXPECT_NE(refused, nullptr);
 
   // Without a facilitator connection there is nothing to ask.
   MpNetSystemAddress elsewhere = facilitatorAt;
