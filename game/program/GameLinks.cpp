@@ -69,7 +69,9 @@ char Game::IsNetworkMatchRunning()
     return 0;
   if (match.gameState == GAME_STATE_NETWORK_MATCH)
     return 1;
-  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == EngFourCC("unu2");  // the network match's screen (no id of its own yet)
+  // A paused network match shows its paused screen over the intro and goes on after the resume
+  // countdown; on the match-over screen it has ended.
+  return match.gameState == GAME_STATE_INTRO && parts->ScreensOn() && parts->CurrentScreen() == SCREEN_tmPU;
 }
 
 char Game::MpPunishIfQuitsCB()

@@ -74,12 +74,12 @@ TEST_F(GameFixture, FromTheStartScreenNothingHappensAndNothingIsLogged)
 TEST_F(GameFixture, GoingToAScreenAfterTheNetworkScreenGoesStraightThere)
 {
   parts->screens = {GAME_START_SCREEN, EngFourCC("mpNW")};
-  game->GoToScreenAfterNetworkCB(EngFourCC("unu2"));
-  EXPECT_EQ(parts->log, Log{"GoTo unu2"});
+  game->GoToScreenAfterNetworkCB(SCREEN_tmPG);
+  EXPECT_EQ(parts->log, Log{"GoTo tmPG"});
   parts->log.clear();
   parts->screens = {GAME_START_SCREEN, EngFourCC("PAUS")};
-  game->GoToScreenCB(EngFourCC("unu2"));
-  EXPECT_EQ(parts->log, (Log{"Action PAUS", "GoTo unu2"}));
+  game->GoToScreenCB(SCREEN_tmPG);
+  EXPECT_EQ(parts->log, (Log{"Action PAUS", "GoTo tmPG"}));
 }
 
 TEST_F(GameFixture, ANetworkMatchRunsOnlyInANetworkGame)
@@ -89,8 +89,12 @@ TEST_F(GameFixture, ANetworkMatchRunsOnlyInANetworkGame)
   game->SetGameType(GAME_TYPE_NETWORK);
   EXPECT_EQ(game->IsNetworkMatchRunning(), 1);
   game->SetGameState(GAME_STATE_INTRO);
-  parts->screens = {EngFourCC("unu2")};
-  EXPECT_EQ(game->IsNetworkMatchRunning(), 1);
+  parts->screens = {SCREEN_tmPU};
+  EXPECT_EQ(game->IsNetworkMatchRunning(), 1);  // paused: it goes on after the resume
+  parts->screens = {SCREEN_tmGO};
+  EXPECT_EQ(game->IsNetworkMatchRunning(), 0);  // over
+  parts->screens = {};
+  EXPECT_EQ(game->IsNetworkMatchRunning(), 0);  // screens off
   EXPECT_EQ(game->MpPunishIfQuitsCB(), 0);
   game->SetMpCB(0);
   EXPECT_EQ(game->GetMp(1), nullptr);
