@@ -96,24 +96,9 @@ void AccRegCC::StartingCB(void* data)
           b->Disable();
     }
   }
-  if (MWinButton* b = Get(W::Email))
-  {
-    b->TextEditRegisterCharVariable(email, sizeof(email));
-    b->TextEditSetInputKind(MWIN_TEXTEDIT_NO_SPACES);
-    b->TextEditSetReportChanges();
-  }
-  if (MWinButton* b = Get(W::UserName))
-  {
-    b->TextEditRegisterCharVariable(userName, sizeof(userName));
-    b->TextEditSetAutoCapitals();
-    b->TextEditSetReportChanges();
-  }
-  if (MWinButton* b = Get(W::Password))
-  {
-    b->TextEditRegisterCharVariable(password, sizeof(password));
-    b->TextEditSetPassword();
-    b->TextEditSetReportChanges();
-  }
+  AccountScreensBindEdit(Get(W::Email), email, sizeof(email), AccountEditKind::Email);
+  AccountScreensBindEdit(Get(W::UserName), userName, sizeof(userName), AccountEditKind::Name);
+  AccountScreensBindEdit(Get(W::Password), password, sizeof(password), AccountEditKind::Password);
   if (MWinButton* b = Get(W::Country))
   {
     b->ListSetStringsCallback(CountryGetNumCountries(), &CountryNameCB, nullptr);

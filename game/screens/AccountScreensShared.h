@@ -4,6 +4,7 @@
 class Account;
 class Game;
 class MWin;
+class MWinButton;
 class MWinScreens;
 
 // The text AccountScreensGoTo handed to the screen being entered: data when given, else the pending
@@ -20,5 +21,16 @@ const char* AccountScreensLastMessage();
 void AccountScreensClearLastMessage();
 // Back to the previous screen through the game's manager (its controllers' pointers cleared first).
 void AccountScreensGoBack(MWinScreens* screens);
+// How a text edit of the account screens takes what is typed: an e-mail address (no blanks), a name
+// (capitals after blanks) or a password (hidden).
+enum class AccountEditKind
+{
+  Email,
+  Name,
+  Password
+};
+// Binds a text edit (null: nothing happens) to its screen's text of size bytes; every change of the
+// text is reported to the screen.
+void AccountScreensBindEdit(MWinButton* edit, char* text, int size, AccountEditKind kind);
 // The account of the game's player, or null.
 Account* AccountScreensAccountOf(Game* game);

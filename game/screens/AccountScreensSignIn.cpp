@@ -90,6 +90,20 @@ void AccountScreensCreateGraphics(EngUInt32 currentScreen)
 
 const char* AccountScreensTakeEntryText(void* data) { return static_cast<const char*>(data); }
 
+void AccountScreensBindEdit(MWinButton* edit, char* text, int size, AccountEditKind kind)
+{
+  if (!edit)
+    return;
+  edit->TextEditRegisterCharVariable(text, size);
+  if (kind == AccountEditKind::Email)
+    edit->TextEditSetInputKind(MWIN_TEXTEDIT_NO_SPACES);
+  else if (kind == AccountEditKind::Name)
+    edit->TextEditSetAutoCapitals();
+  else
+    edit->TextEditSetPassword();
+  edit->TextEditSetReportChanges();
+}
+
 void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
 {
   if (!screens)
@@ -330,18 +344,8 @@ void AccLoginCC::StartingCB(void* data)
     else if (*text)
       EngSafeStrcpy(playerName, text, sizeof(playerName));
   }
-  if (MWinButton* b = Get(W::NameOrEmail))
-  {
-    b->TextEditRegisterCharVariable(nameOrEmail, sizeof(nameOrEmail));
-    b->TextEditSetAutoCapitals();
-    b->TextEditSetReportChanges();
-  }
-  if (MWinButton* b = Get(W::Password))
-  {
-    b->TextEditRegisterCharVariable(password, sizeof(password));
-    b->TextEditSetPassword();
-    b->TextEditSetReportChanges();
-  }
+  AccountScreensBindEdit(Get(W::NameOrEmail), nameOrEmail, sizeof(nameOrEmail), AccountEditKind::Name);
+  AccountScreensBindEdit(Get(W::Password), password, sizeof(password), AccountEditKind::Password);
   step = 0;
   UpdateVisibility();
   if (!nameOrEmail[0])
