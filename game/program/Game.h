@@ -13,9 +13,10 @@
 // core's one seam, MatchServices, with its own services (GameServices.h) that read the players' options
 // when they exist.
 //
-// Parts the game owns but that other files provide (screens, sounds, players, scene, intro, replay, ...)
-// are forward-declared pointers, null until their class exists; every call the game makes into them goes
-// through GameParts (GameParts.h), so a match plays headless without them.
+// The parts the game owns (screen manager, sounds, players, scene, intro, replay, network match, ...) are
+// forward-declared pointers, made by the constructor in their order and deleted in reverse by the
+// destructor; the network game's link (NetworkGame) stays null until network play makes it. Most calls
+// into the parts go through GameParts (GameParts.h).
 //
 // Files: Game.cpp (construction, program callbacks, players, getters), GameTick.cpp (tick, time base,
 // game keys, input swallowing), GameRender.cpp (render, models, shadow, scene set-up, input routing),
@@ -157,7 +158,7 @@ public:
   void UserIsBeingUnloaded();
   char IsUserLoaded();
 
-  // ---- Match records and set-up (Game.cpp, MatchStep.cpp) ----------------------------------------
+  // ---- Match records and set-up (Game.cpp) -------------------------------------------------------
   // Match info reset, game state and type 0, bat kinds 0 and 3, tick rate 60, the 24 physics values.
   void InitPhysicsSettings();
   void InitVariables();
@@ -278,7 +279,7 @@ public:
   void SetParts(GameParts* replacement);
   GameServices* GetServices() const { return services; }
 
-  // ---- Fields, in the order of the game's description ----------------------------------------------
+  // ---- Fields ------------------------------------------------------------------------------------------
   char name[GAME_NAME_SIZE];
   int logId;
   Program* program;

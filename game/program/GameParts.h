@@ -2,11 +2,12 @@
 // the logo, the intro scene and the idle demo, the replay, the scene (camera, models, texts, snow,
 // trail), the sound bank, the mini-games, practice, the tutorial and the network match.
 //
-// The game never calls those parts directly: it calls the one GameParts it holds (Game::GetParts). The
-// defaults below are what the game does while a part does not exist yet (nothing, or the safe answer),
-// so a match plays headless; as each part lands, its default here becomes a null-checked call of the
-// part (`if (Intro* i = game->GetIntro()) i->Tick();`). Tests install their own GameParts to log the
-// order of the calls or to stand in for the screen manager. Main thread only.
+// The game makes these calls through the one GameParts it holds (Game::GetParts). Each call, written in
+// GameParts.cpp and the GameParts*.cpp files beside it, reaches its part through the game and does
+// nothing, or gives the safe answer, while that part is missing (`if (Intro* i = game->GetIntro())
+// i->Tick();`), so a match plays headless; the few written inline below have nothing to do in the game
+// as it is. Tests install a subclass that logs the order of the calls (tests/game/program/
+// GameTestFixture.h). Main thread only.
 #pragma once
 
 #include "EngMath.h"
