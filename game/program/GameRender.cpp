@@ -24,6 +24,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTypes.h"
+#include "GamePreGame.h"
 #include "Models.h"
 #include "ZorvikScreenIds.h"
 
@@ -87,7 +88,11 @@ void Game::Render()
     if (mwin->IsPopupOn())
       mwin->RenderPopups();
     else
+    {
       parts->NetworkRender();
+      if (preGame)
+        preGame->Render();
+    }
     parts->ScreensRender(2);
   }
   else
@@ -97,6 +102,8 @@ void Game::Render()
     if (device->IsDimOn())
       device->RedoDimScreen();
     parts->NetworkRender();
+    if (preGame)
+      preGame->Render();
   }
   device->EndRendering();
 }
@@ -291,6 +298,9 @@ char Game::ProcessInput(int kind, float x, float y)
   }
   if (!EngMainGetMainWindow())
     return 0;
+  // The network session's chat sees keys before the interface (Space opens it, Return sends).
+  if (preGame && preGame->ProcessInput(kind, x, y))
+    return 1;
   if (mwin && mwin->ProcessInput(unsigned(kind), x, y))
     return 1;
   if (kind == 1)
