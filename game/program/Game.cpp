@@ -18,6 +18,7 @@
 #include "Config.h"
 #include "GameDesignServices.h"
 #include "GameMpMatch.h"
+#include "NetworkGame.h"
 #include "MpControl.h"
 #include "MpWorkings.h"
 #include "ZorvikMpGame.h"
@@ -140,6 +141,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
 Game::~Game()
 {
   mp = nullptr;
+  DeleteNetworkGame();
   // The parts provided elsewhere delete themselves here in reverse order as they land.
   if (services)
   {
@@ -222,6 +224,7 @@ void Game::ResetFields()
   user = nullptr;
   mp = nullptr;
   networkGame = nullptr;
+  networkHost = nullptr;
   settleState = SETTLE_NONE;
   settleDeadline = 0.0;
   settleCallback = nullptr;
@@ -587,8 +590,8 @@ NetworkGame* Game::GetNetworkGame(char mayBeMissing) { return CheckPart(networkG
 // The network control of the connection object; with none, the connection itself is the missing part.
 NetworkControl* Game::GetNetworkControl(char mayBeMissing)
 {
-  CheckPart(mp, mayBeMissing, ENG_FN);
-  return nullptr;
+  Mp* session = CheckPart(mp, mayBeMissing, ENG_FN);
+  return session ? session->GetNetworkControl(mayBeMissing) : nullptr;
 }
 UserInfo* Game::GetUserInfo(char mayBeMissing)
 {

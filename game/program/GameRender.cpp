@@ -25,6 +25,7 @@
 #include "MWinButton.h"
 #include "MWinTypes.h"
 #include "Models.h"
+#include "NetworkGame.h"
 #include "ZorvikScreenIds.h"
 
 #include <cmath>
@@ -276,6 +277,13 @@ void Game::SetReplayMode(char on)
 // 4. Input routing
 // ================================================================================================
 
+// A network control exists and sleeps (sleep mode): the game takes no input.
+bool Game::NetworkAsleep()
+{
+  NetworkControl* control = GetNetworkControl(1);
+  return control && control->IsAsleep();
+}
+
 char Game::ProcessInput(int kind, float x, float y)
 {
   // A key, a click or the wheel shows the player as much as the pointer does: over the menus the idle
@@ -289,8 +297,11 @@ char Game::ProcessInput(int kind, float x, float y)
     parts->DemoIdleStop();
     return 1;
   }
-  if (!EngMainGetMainWindow())
+  if (!EngMainGetMainWindow() || NetworkAsleep())
     return 0;
+  // The lobby's overlay and chat see the input before the interface.
+  if (mp && mp->ProcessInput(unsigned(kind), x, y))
+    return 1;
   if (mwin && mwin->ProcessInput(unsigned(kind), x, y))
     return 1;
   if (kind == 1)
@@ -337,7 +348,9 @@ void Game::ProcessMouseMove(float x, float y)
 
 void Game::ProcessControllerInput(EngControllersAction* action)
 {
-  if (!action || !EngMainGetMainWindow())
+  if (!action || !EngMainGetMainWindow() || NetworkAsleep())
+    return;
+  if (mp && mp->ProcessControllerInput(action))
     return;
   const bool startOrBack = action->action == ACTION_START || action->action == ACTION_BACK;
   if (parts->ScreensOn())
