@@ -19,6 +19,7 @@
 #include "GameDesignServices.h"
 #include "GameMpMatch.h"
 #include "GamePreGame.h"
+#include "NetworkGame.h"
 #include "MpControl.h"
 #include "MpWorkings.h"
 #include "ZorvikMpGame.h"
@@ -142,6 +143,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
 Game::~Game()
 {
   mp = nullptr;
+  DeleteNetworkGame();
   // The parts provided elsewhere delete themselves here in reverse order as they land.
   if (services)
   {
@@ -227,6 +229,7 @@ void Game::ResetFields()
   user = nullptr;
   mp = nullptr;
   networkGame = nullptr;
+  networkHost = nullptr;
   settleState = SETTLE_NONE;
   settleDeadline = 0.0;
   settleCallback = nullptr;
@@ -593,8 +596,8 @@ NetworkGame* Game::GetNetworkGame(char mayBeMissing) { return CheckPart(networkG
 // The network control of the connection object; with none, the connection itself is the missing part.
 NetworkControl* Game::GetNetworkControl(char mayBeMissing)
 {
-  CheckPart(mp, mayBeMissing, ENG_FN);
-  return nullptr;
+  Mp* session = CheckPart(mp, mayBeMissing, ENG_FN);
+  return session ? session->GetNetworkControl(mayBeMissing) : nullptr;
 }
 UserInfo* Game::GetUserInfo(char mayBeMissing)
 {

@@ -50,6 +50,7 @@ class MWin;
 class MWinButton;
 class NetworkControl;
 class NetworkGame;
+class GameNetwork;
 class Play;
 class Program;
 class ReplayClass;
@@ -217,8 +218,13 @@ public:
   char WonSequenceTick();
 
   // ---- Network play and links (GameLinks.cpp) ----------------------------------------------------
+  // The game link (and the seam it works through), made last with the parts; DeleteNetworkGame ends
+  // its session and deletes both, first of all at the game's end.
   void CreateNetworkGame();
+  void DeleteNetworkGame();
+  // The session was removed or replaced (cleared) or is ready: mp follows the game link's session.
   void SetMpCB(char cleared);
+  bool NetworkAsleep();
   char IsNetworkMatchRunning();
   char MpPunishIfQuitsCB();
   void GoToScreenCB(EngUInt32 screen);
@@ -288,8 +294,9 @@ public:
   ZorvikScreens* screens;
   Sounds* sounds;
   UserClass* user;
-  Mp* mp;
+  Mp* mp;                             // the game link's session, kept in step by SetMpCB
   NetworkGame* networkGame;
+  GameNetwork* networkHost;           // what the game link and its network control need of the game
   char settleState;                    // SETTLE_*
   double settleDeadline;               // engine clock seconds
   GameSettleCallback settleCallback;

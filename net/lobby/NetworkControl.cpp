@@ -391,6 +391,12 @@ void NetworkControl::ActOnThreadState()
 
 MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() : nullptr; }
 
+void NetworkControl::PostToLobby(std::function<void(MpSystem*)> work)
+{
+  if (thread && work)
+    thread->Post(std::move(work));
+}
+
 char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 0; }
 
 int NetworkControl::GetConnectionState()

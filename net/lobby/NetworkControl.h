@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -239,6 +240,9 @@ public:
   char IsLoggedIn();
   MpSystem* GetMpSystem();
   NetworkLobbyViews* GetLobbyViews() { return views.get(); }
+  // Runs work on the lobby thread at the start of its next tick, with its lobby client (the lobby
+  // screen's requests travel this way); dropped without a thread.
+  void PostToLobby(std::function<void(MpSystem*)> work);
 
   // ---- Requests from screens and the game (main thread) -----------------------------------------
   void RequestLogin();

@@ -409,6 +409,12 @@ char NetworkGame::Tick()
   return session ? session->Tick() : 0;
 }
 
+void NetworkGame::Render()
+{
+  if (session)
+    session->Render();
+}
+
 void NetworkGame::RemoveNow()
 {
   if (log)
