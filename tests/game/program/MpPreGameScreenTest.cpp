@@ -7,6 +7,7 @@
 #include "CommonCC.h"
 #include "DesignServices.h"
 #include "Game.h"
+#include "KeptMatchLink.h"
 #include "MWin.h"
 #include "MWinWindow.h"
 #include "MpControl.h"
@@ -22,18 +23,6 @@
 
 namespace
 {
-struct KeptLink : MpMatchLink
-{
-  std::vector<int> ids;
-  bool SendToPlayer(int, const uint8_t* message, uint32_t) override
-  {
-    ids.push_back(message[2]);
-    return true;
-  }
-  bool HasPlayer(int) override { return true; }
-  int Count(int id) const { return int(std::count(ids.begin(), ids.end(), id)); }
-};
-
 class MpPreGameScreenTest : public ScreensTest
 {
 protected:
