@@ -18,6 +18,7 @@
 #include "Config.h"
 #include "GameDesignServices.h"
 #include "GameMpMatch.h"
+#include "GamePreGame.h"
 #include "NetworkGame.h"
 #include "MpControl.h"
 #include "MpWorkings.h"
@@ -135,6 +136,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   services->mpControl = mpControl;
   services->mpWorkings = mpWorkings;
   services->mpGame = mpGame;
+  preGame = new GamePreGame(this);
   CreateNetworkGame();
 }
 
@@ -149,6 +151,9 @@ Game::~Game()
     services->mpWorkings = nullptr;
     services->mpGame = nullptr;
   }
+  // The session goes before the match objects its callbacks reach.
+  delete preGame;
+  preGame = nullptr;
   delete mpGame;
   mpGame = nullptr;
   delete mpControl;
@@ -255,6 +260,7 @@ void Game::ResetFields()
   mpControl = nullptr;
   mpGame = nullptr;
   mpMatchGame = nullptr;
+  preGame = nullptr;
   mwin = nullptr;
   for (EngXfile*& file : modelFiles)
     file = nullptr;

@@ -61,6 +61,7 @@ class Trail;
 class UserClass;
 class ZorvikMpGame;
 class GameMpMatch;
+class GamePreGame;
 class ZorvikScreens;
 struct EngControllersAction;
 struct SavedMatchState;
@@ -267,6 +268,8 @@ public:
   MpControl* GetMpControl() { return mpControl; }
   MpWorkings* GetMpWorkings() { return mpWorkings; }
   ZorvikMpGame* GetMpGame() { return mpGame; }
+  // The connected network session's pre-game (always there; it holds a session only while one runs).
+  GamePreGame* GetPreGame() { return preGame; }
   PlayerInfo* GetPlayer1Info();
   PlayerInfo* GetPlayer2Info();
   PlayerInfo* GetPlayerInfo(char second);
@@ -327,6 +330,7 @@ public:
   MpControl* mpControl;
   ZorvikMpGame* mpGame;
   GameMpMatch* mpMatchGame;           // the game as the network match sees it
+  GamePreGame* preGame;               // the connected session's pre-game control, chat and match link
   MWin* mwin;
   // The seventeen objects, game variables, shot state, match info, physics settings, the time base
   // (tick rate, tick time, scaled tick time, game speed) and the hold flag.

@@ -1,10 +1,33 @@
 // GameNetworkPreGame.cpp - the hand-over of a started lobby game to the pre-game screen: the part of
-// the game's network seam (GameNetwork.h) that the pre-game screen serves. Until that screen takes
-// the connected game, both steps refuse and no pre-game chat exists.
+// the game's network seam (GameNetwork.h) that the pre-game serves. The session's pre-game lives in
+// the game (GamePreGame), which also takes the direct connections.
 #include "GameNetwork.h"
 
-bool GameNetwork::SetupPreGame(_MpSystemConnectedGame*, void (*)(char ok, void*), void*) { return false; }
+#include "EngDebug.h"
+#include "Game.h"
+#include "GamePreGame.h"
+#include "NetworkGame.h"
 
-bool GameNetwork::GoToPreGameScreen() { return false; }
+bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data)
+{
+  GamePreGame* preGame = game->GetPreGame();
+  Mp* session = game->GetMp(1);
+  if (!preGame || !session)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  return preGame->Begin(session->GetGameType(), record, gameStarted, data);
+}
 
-std::vector<NetworkChatLine> GameNetwork::GetPreGameChatLines() { return {}; }
+bool GameNetwork::GoToPreGameScreen()
+{
+  GamePreGame* preGame = game->GetPreGame();
+  return preGame && preGame->GoToScreen();
+}
+
+std::vector<NetworkChatLine> GameNetwork::GetPreGameChatLines()
+{
+  GamePreGame* preGame = game->GetPreGame();
+  return preGame ? preGame->ChatLines() : std::vector<NetworkChatLine>{};
+}

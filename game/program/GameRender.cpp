@@ -24,6 +24,7 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTypes.h"
+#include "GamePreGame.h"
 #include "Models.h"
 #include "NetworkGame.h"
 #include "ZorvikScreenIds.h"
@@ -88,7 +89,11 @@ void Game::Render()
     if (mwin->IsPopupOn())
       mwin->RenderPopups();
     else
+    {
       parts->NetworkRender();
+      if (preGame)
+        preGame->Render();
+    }
     parts->ScreensRender(2);
   }
   else
@@ -98,6 +103,8 @@ void Game::Render()
     if (device->IsDimOn())
       device->RedoDimScreen();
     parts->NetworkRender();
+    if (preGame)
+      preGame->Render();
   }
   device->EndRendering();
 }
@@ -299,8 +306,11 @@ char Game::ProcessInput(int kind, float x, float y)
   }
   if (!EngMainGetMainWindow() || NetworkAsleep())
     return 0;
-  // The lobby's overlay and chat see the input before the interface.
+  // The lobby's overlay and chat see the input before the interface, then the network session's chat
+  // (Space opens it, Return sends).
   if (mp && mp->ProcessInput(unsigned(kind), x, y))
+    return 1;
+  if (preGame && preGame->ProcessInput(kind, x, y))
     return 1;
   if (mwin && mwin->ProcessInput(unsigned(kind), x, y))
     return 1;
