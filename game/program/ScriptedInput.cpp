@@ -16,6 +16,8 @@
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
+#include "LobbyViews.h"
+#include "NetworkGame.h"
 #include "GameParts.h"
 #include "GamePreGame.h"
 #include "GameServices.h"
@@ -139,6 +141,26 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*) {
      const Input* input = g->GetInput();
      return input ? int(EngInputGetDeviceType(input->play[1].activeDevice)) : 0;
+   },
+   nullptr},
+  // Read only, the lobby as the lobby screen shows it: logged in (0 or 1), the players listed, the chat's
+  // lines.
+  {"LobbyLoggedIn", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     NetworkControl* control = g->GetNetworkControl(1);
+     return control && control->IsLoggedIn() ? 1 : 0;
+   },
+   nullptr},
+  {"LobbyPlayers", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views ? int(views->Overlay().State().players.size()) : 0;
+   },
+   nullptr},
+  {"LobbyChatLines", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
    },
    nullptr},
   // Read only, the network session: the match control's state (6: both games set up), and the lines
