@@ -18,6 +18,8 @@
 #include "Config.h"
 #include "GameDesignServices.h"
 #include "GameMpMatch.h"
+#include "GamePreGame.h"
+#include "NetworkGame.h"
 #include "MpControl.h"
 #include "MpWorkings.h"
 #include "ZorvikMpGame.h"
@@ -134,12 +136,14 @@ Game::Game(Program* program_, const char* name_, int logId_)
   services->mpControl = mpControl;
   services->mpWorkings = mpWorkings;
   services->mpGame = mpGame;
+  preGame = new GamePreGame(this);
   CreateNetworkGame();
 }
 
 Game::~Game()
 {
   mp = nullptr;
+  DeleteNetworkGame();
   // The parts provided elsewhere delete themselves here in reverse order as they land.
   if (services)
   {
@@ -147,6 +151,9 @@ Game::~Game()
     services->mpWorkings = nullptr;
     services->mpGame = nullptr;
   }
+  // The session goes before the match objects its callbacks reach.
+  delete preGame;
+  preGame = nullptr;
   delete mpGame;
   mpGame = nullptr;
   delete mpControl;
@@ -222,6 +229,7 @@ void Game::ResetFields()
   user = nullptr;
   mp = nullptr;
   networkGame = nullptr;
+  networkHost = nullptr;
   settleState = SETTLE_NONE;
   settleDeadline = 0.0;
   settleCallback = nullptr;
@@ -252,6 +260,7 @@ void Game::ResetFields()
   mpControl = nullptr;
   mpGame = nullptr;
   mpMatchGame = nullptr;
+  preGame = nullptr;
   mwin = nullptr;
   for (EngXfile*& file : modelFiles)
     file = nullptr;
@@ -587,8 +596,8 @@ NetworkGame* Game::GetNetworkGame(char mayBeMissing) { return CheckPart(networkG
 // The network control of the connection object; with none, the connection itself is the missing part.
 NetworkControl* Game::GetNetworkControl(char mayBeMissing)
 {
-  CheckPart(mp, mayBeMissing, ENG_FN);
-  return nullptr;
+  Mp* session = CheckPart(mp, mayBeMissing, ENG_FN);
+  return session ? session->GetNetworkControl(mayBeMissing) : nullptr;
 }
 UserInfo* Game::GetUserInfo(char mayBeMissing)
 {

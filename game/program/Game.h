@@ -51,6 +51,7 @@ class MWin;
 class MWinButton;
 class NetworkControl;
 class NetworkGame;
+class GameNetwork;
 class Play;
 class Program;
 class ReplayClass;
@@ -61,6 +62,7 @@ class Trail;
 class UserClass;
 class ZorvikMpGame;
 class GameMpMatch;
+class GamePreGame;
 class ZorvikScreens;
 struct EngControllersAction;
 struct SavedMatchState;
@@ -217,8 +219,13 @@ public:
   char WonSequenceTick();
 
   // ---- Network play and links (GameLinks.cpp) ----------------------------------------------------
+  // The game link (and the seam it works through), made last with the parts; DeleteNetworkGame ends
+  // its session and deletes both, first of all at the game's end.
   void CreateNetworkGame();
+  void DeleteNetworkGame();
+  // The session was removed or replaced (cleared) or is ready: mp follows the game link's session.
   void SetMpCB(char cleared);
+  bool NetworkAsleep();
   char IsNetworkMatchRunning();
   char MpPunishIfQuitsCB();
   void GoToScreenCB(EngUInt32 screen);
@@ -262,6 +269,8 @@ public:
   MpControl* GetMpControl() { return mpControl; }
   MpWorkings* GetMpWorkings() { return mpWorkings; }
   ZorvikMpGame* GetMpGame() { return mpGame; }
+  // The connected network session's pre-game (always there; it holds a session only while one runs).
+  GamePreGame* GetPreGame() { return preGame; }
   PlayerInfo* GetPlayer1Info();
   PlayerInfo* GetPlayer2Info();
   PlayerInfo* GetPlayerInfo(char second);
@@ -286,8 +295,9 @@ public:
   ZorvikScreens* screens;
   Sounds* sounds;
   UserClass* user;
-  Mp* mp;
+  Mp* mp;                             // the game link's session, kept in step by SetMpCB
   NetworkGame* networkGame;
+  GameNetwork* networkHost;           // what the game link and its network control need of the game
   char settleState;                    // SETTLE_*
   double settleDeadline;               // engine clock seconds
   GameSettleCallback settleCallback;
@@ -321,6 +331,7 @@ public:
   MpControl* mpControl;
   ZorvikMpGame* mpGame;
   GameMpMatch* mpMatchGame;           // the game as the network match sees it
+  GamePreGame* preGame;               // the connected session's pre-game control, chat and match link
   MWin* mwin;
   // The seventeen objects, game variables, shot state, match info, physics settings, the time base
   // (tick rate, tick time, scaled tick time, game speed) and the hold flag.

@@ -10,6 +10,7 @@
 #include "Intro.h"
 #include "MatchTexts.h"
 #include "Meshes.h"
+#include "MpPreGameScreen.h"
 #include "User.h"
 #include "Tournament.h"
 
@@ -114,4 +115,12 @@ void GameDesignServices::DrawScorePreview(float x, float y)
   device->PrepareFor2D(true);
   TextsDrawAt(scene, x, y);
   device->RestoreAfter2D();
+}
+
+bool GameDesignServices::UseNetworkOpponentBat() { return owner->IsNetworkGame() != 0; }
+
+bool GameDesignServices::NetworkOpponentBatArrived()
+{
+  ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(owner);
+  return screen && screen->HasOpponentBatTexture();
 }

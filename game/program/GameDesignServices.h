@@ -38,6 +38,9 @@ public:
   // The score box with "Test Display", drawn over the Graphics screen's preview area.
   void ShowScorePreviewText() override;
   void DrawScorePreview(float x, float y) override;
+  // In a network game player 2 holds the opponent's bat, once its texture has arrived.
+  bool UseNetworkOpponentBat() override;
+  bool NetworkOpponentBatArrived() override;
 
 private:
   Game* owner;

@@ -14,6 +14,7 @@
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
+#include "GameNetwork.h"
 #include "GameParts.h"
 #include "GameServices.h"
 #include "Main.h"
@@ -52,16 +53,23 @@ bool OneOf(EngUInt32 id, const EngUInt32 (&table)[N])
 
 void Game::CreateNetworkGame()
 {
-  // The network game is provided by network play; until it exists there is no connection object and
-  // every caller of the network game checks for null.
+  mp = nullptr;
+  networkHost = new GameNetwork(this);
+  networkGame = new NetworkGame(networkHost, 0, "ZorvikR3", 3.0f, 2, 2, 0);
+}
+
+void Game::DeleteNetworkGame()
+{
+  if (networkGame)
+    networkGame->DeleteMp();
+  delete networkGame;
+  networkGame = nullptr;
+  delete networkHost;
+  networkHost = nullptr;
   mp = nullptr;
 }
 
-void Game::SetMpCB(char cleared)
-{
-  if (cleared || !networkGame)
-    mp = nullptr;
-}
+void Game::SetMpCB(char cleared) { mp = cleared || !networkGame ? nullptr : networkGame->GetMp(1); }
 
 char Game::IsNetworkMatchRunning()
 {

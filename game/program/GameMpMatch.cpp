@@ -8,6 +8,9 @@
 #include "Intro.h"
 #include "MatchTexts.h"
 #include "MpMatchScreens.h"
+#include "MpPreGameScreen.h"
+#include "DesignServices.h"
+#include "PlayerOptions.h"
 #include "Play.h"
 #include "Replay.h"
 #include "TUser.h"
@@ -124,3 +127,58 @@ void GameMpMatch::SetOpponentIndicators(const float values[MPM_INDICATORS])
 void GameMpMatch::OpponentResume() { MpMatchScreensOpponentResume(game); }
 void GameMpMatch::OpponentPlayAgain() { MpMatchScreensOpponentPlayAgain(game); }
 void GameMpMatch::OpponentEndedGame() { MpMatchScreensOpponentEndedGame(game); }
+
+int GameMpMatch::BatSync()
+{
+  const PlayerOptions* options = DesignGetOptions(0);
+  return options ? std::clamp<int>(options->MpSettings.PreGameSlider, 0, 100) : 80;
+}
+
+// ---- The set-up exchange, answered by the pre-game screen ------------------------------------------
+bool GameMpMatch::GetBatDesign(MpBatDesignMsg* out)
+{
+  ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
+  return screen && screen->GetBatDesign(out);
+}
+
+bool GameMpMatch::GetDetails(MpDetailsMsg* out)
+{
+  ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
+  return screen && screen->GetDetails(out);
+}
+
+const char* GameMpMatch::BatTextureFile()
+{
+  ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
+  return screen ? screen->BatTextureFile() : "";
+}
+
+void GameMpMatch::IncomingBatDesign(const char* name, uint32_t version, const MpBatDesignWire* design)
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->IncomingOpponentsBatDesign(name, version, design);
+}
+
+void GameMpMatch::IncomingBatTexture(const uint8_t* tga, uint32_t size)
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->IncomingOpponentsBatTexture(tga, size);
+}
+
+void GameMpMatch::OpponentGotBatTexture()
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->OpponentGotBatTexture();
+}
+
+void GameMpMatch::IncomingDetails(const MpDetailsMsg& details)
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->IncomingOpponentsDetails(details);
+}
+
+void GameMpMatch::StartPress()
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->StartPressed(0);
+}

@@ -38,6 +38,16 @@ public:
   void ResetShotRecord() override;
   void GetIndicators(float out[MPM_INDICATORS]) override;
   void SetOpponentIndicators(const float values[MPM_INDICATORS]) override;
+  int BatSync() override;
+  // The set-up exchange is the pre-game screen's (MpPreGameScreen.h).
+  bool GetBatDesign(MpBatDesignMsg* out) override;
+  bool GetDetails(MpDetailsMsg* out) override;
+  const char* BatTextureFile() override;
+  void IncomingBatDesign(const char* name, uint32_t version, const MpBatDesignWire* design) override;
+  void IncomingBatTexture(const uint8_t* tga, uint32_t size) override;
+  void OpponentGotBatTexture() override;
+  void IncomingDetails(const MpDetailsMsg& details) override;
+  void StartPress() override;
   void OpponentResume() override;
   void OpponentPlayAgain() override;
   void OpponentEndedGame() override;

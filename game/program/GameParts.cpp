@@ -11,6 +11,7 @@
 #include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "NetworkGame.h"
 #include "Practice.h"
 #include "Replay.h"
 #include "ReplayScreens.h"
@@ -32,6 +33,18 @@ namespace
 {
 ScenePass* PassOf(Game* game) { return game->GetScene() ? game->GetScene()->Pass() : nullptr; }
 }  // namespace
+
+bool GameParts::NetworkTick()
+{
+  NetworkGame* link = game->GetNetworkGame(1);
+  return link && link->Tick();
+}
+
+void GameParts::NetworkRender()
+{
+  if (NetworkGame* link = game->GetNetworkGame(1))
+    link->Render();
+}
 
 void GameParts::NetworkMatchStep()
 {

@@ -33,8 +33,8 @@ public:
   Game* game;
 
   // ---- Program loop ---------------------------------------------------------------------------
-  // The network game's tick; true ends the game's tick.
-  virtual bool NetworkTick() { return false; }
+  // The network game's tick (the game link's); true ends the game's tick.
+  virtual bool NetworkTick();
   // The controllers drive the interface pointer with the sticks.
   virtual void ControlInterfaceWithSticks() {}
   // The screen manager's tick; false lets the interface tick.
@@ -207,5 +207,6 @@ public:
 
   // ---- Network match --------------------------------------------------------------------------
   virtual void NetworkMatchPause();
-  virtual void NetworkRender() {}
+  // The network game's drawing over the screens (the lobby's overlay and chat).
+  virtual void NetworkRender();
 };

@@ -24,7 +24,9 @@
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTypes.h"
+#include "GamePreGame.h"
 #include "Models.h"
+#include "NetworkGame.h"
 #include "ZorvikScreenIds.h"
 
 #include <cmath>
@@ -87,7 +89,11 @@ void Game::Render()
     if (mwin->IsPopupOn())
       mwin->RenderPopups();
     else
+    {
       parts->NetworkRender();
+      if (preGame)
+        preGame->Render();
+    }
     parts->ScreensRender(2);
   }
   else
@@ -97,6 +103,8 @@ void Game::Render()
     if (device->IsDimOn())
       device->RedoDimScreen();
     parts->NetworkRender();
+    if (preGame)
+      preGame->Render();
   }
   device->EndRendering();
 }
@@ -276,6 +284,13 @@ void Game::SetReplayMode(char on)
 // 4. Input routing
 // ================================================================================================
 
+// A network control exists and sleeps (sleep mode): the game takes no input.
+bool Game::NetworkAsleep()
+{
+  NetworkControl* control = GetNetworkControl(1);
+  return control && control->IsAsleep();
+}
+
 char Game::ProcessInput(int kind, float x, float y)
 {
   // A key, a click or the wheel shows the player as much as the pointer does: over the menus the idle
@@ -289,8 +304,14 @@ char Game::ProcessInput(int kind, float x, float y)
     parts->DemoIdleStop();
     return 1;
   }
-  if (!EngMainGetMainWindow())
+  if (!EngMainGetMainWindow() || NetworkAsleep())
     return 0;
+  // The lobby's overlay and chat see the input before the interface, then the network session's chat
+  // (Space opens it, Return sends).
+  if (mp && mp->ProcessInput(unsigned(kind), x, y))
+    return 1;
+  if (preGame && preGame->ProcessInput(kind, x, y))
+    return 1;
   if (mwin && mwin->ProcessInput(unsigned(kind), x, y))
     return 1;
   if (kind == 1)
@@ -337,7 +358,9 @@ void Game::ProcessMouseMove(float x, float y)
 
 void Game::ProcessControllerInput(EngControllersAction* action)
 {
-  if (!action || !EngMainGetMainWindow())
+  if (!action || !EngMainGetMainWindow() || NetworkAsleep())
+    return;
+  if (mp && mp->ProcessControllerInput(action))
     return;
   const bool startOrBack = action->action == ACTION_START || action->action == ACTION_BACK;
   if (parts->ScreensOn())

@@ -57,8 +57,9 @@ int GameServices::ControlMode(char player)
 void GameServices::GetUserName(char player, char* out, int size)
 {
   TUser* players = owner ? owner->GetTUser() : nullptr;
-  const bool loaded = players && players->IsUserLoaded() &&
-                      (player == 0 || (player == 1 && players->GetUser2() && players->GetUser2()->IsLoaded()));
+  // In a network game player 2 is the opponent, whose name the pre-game gave the players' record.
+  const bool second = owner && owner->IsNetworkGame() ? true : players && players->GetUser2() && players->GetUser2()->IsLoaded();
+  const bool loaded = players && players->IsUserLoaded() && (player == 0 || (player == 1 && second));
   if (!loaded || !out || size <= 0)
   {
     MatchServices::GetUserName(player, out, size);

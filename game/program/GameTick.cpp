@@ -12,6 +12,7 @@
 #include "EngMain.h"
 #include "EngWindow.h"
 #include "GameParts.h"
+#include "GamePreGame.h"
 #include "GameServices.h"
 #include "Input.h"
 #include "Intro.h"
@@ -57,6 +58,9 @@ bool Pressed(int key) { return EngKeyStates[key] > 1; }
 
 char Game::Tick()
 {
+  // The network session's messages arrive every frame, whatever the screen or state.
+  if (preGame)
+    preGame->Tick();
   if (parts->NetworkTick())
     return 1;
   const bool interfaceOn = mwin && mwin->IsOn();

@@ -16,8 +16,13 @@
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
+#include "LobbyViews.h"
+#include "NetworkGame.h"
 #include "GameParts.h"
+#include "GamePreGame.h"
 #include "GameServices.h"
+#include "MpControl.h"
+#include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"
 #include "Trail.h"
@@ -136,6 +141,39 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*) {
      const Input* input = g->GetInput();
      return input ? int(EngInputGetDeviceType(input->play[1].activeDevice)) : 0;
+   },
+   nullptr},
+  // Read only, the lobby as the lobby screen shows it: logged in (0 or 1), the players listed, the chat's
+  // lines.
+  {"LobbyLoggedIn", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     NetworkControl* control = g->GetNetworkControl(1);
+     return control && control->IsLoggedIn() ? 1 : 0;
+   },
+   nullptr},
+  {"LobbyPlayers", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views ? int(views->Overlay().State().players.size()) : 0;
+   },
+   nullptr},
+  {"LobbyChatLines", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
+   },
+   nullptr},
+  // Read only, the network session: the match control's state (6: both games set up), and the lines
+  // of the session's chat.
+  {"NetState", false, 1, 0,
+   [](Game* g, PlayerOptions*) { return g->GetMpControl() ? int(g->GetMpControl()->vars.state) : -1; }, nullptr},
+  {"ChatLines", false, 1, 0,
+   [](Game* g, PlayerOptions*) { return g->GetPreGame() ? int(g->GetPreGame()->ChatLines().size()) : -1; }, nullptr},
+  // Read only: the session lets this player press Start (details, host's record and settings agreed).
+  {"PreGameReady", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     MpPreGameControl* control = g->GetPreGame() ? g->GetPreGame()->Control() : nullptr;
+     return control && control->IsStartEnabled() ? 1 : 0;
    },
    nullptr},
   {"ForceFieldsShown", false, 1, 0,
@@ -327,10 +365,11 @@ bool ScriptedInput::Step(const std::string& line)
     // the second in a match of two players); the rally is the control mode's.
     std::string id;
     in >> id;
+    // A network match as well: each game serves for its own player 0.
+    const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH);
     const int server = game ? game->match.vars.server : 0;
     const bool human = server == 0 || (server == 1 && game->GetGameType() == GAME_TYPE_TWO_PLAYERS);
-    const bool waiting = game && game->GetGameState() == GAME_STATE_MATCH && human &&
-                         game->match.vars.phase == MATCH_PHASE_SERVE &&
+    const bool waiting = inPlay && human && game->match.vars.phase == MATCH_PHASE_SERVE &&
                          game->match.shot.serveStage[server] == SERVE_STAGE_WAITING;
     // A press the game swallowed (the point's end clears the buttons) is let go and made again.
     if (waiting && !keyDown)
@@ -348,7 +387,7 @@ bool ScriptedInput::Step(const std::string& line)
     const GameVariables* v = game ? &game->match.vars : nullptr;
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
-      : id == "rally" ? game && game->GetGameState() == GAME_STATE_MATCH && v->phase == MATCH_PHASE_RALLY
+      : id == "rally" ? inPlay && v->phase == MATCH_PHASE_RALLY
       : id == "winner"
         ? game && game->GetGameState() == GAME_STATE_MATCH && game->match.info.showWinnerCountdown > 0
         : game && game->GetGameState() == GAME_STATE_INTRO && game->GetParts()->CurrentScreen() == ScreenId(id);
@@ -413,6 +452,13 @@ bool ScriptedInput::Step(const std::string& line)
       DebugInfo("Script> unknown option: %s", line.c_str());
     else
       option->set(game, options, value);
+    return true;
+  }
+  if (verb == "score")
+  {
+    // The match's points as this game sees them (its own player first): two games compare them.
+    if (game)
+      DebugInfo("Score> %d-%d", int(game->match.vars.points[0]), int(game->match.vars.points[1]));
     return true;
   }
   if (verb == "mainmenu")

@@ -21,7 +21,8 @@
 //   log <text>                writes "Script> <text>" to the log
 //   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
 //   play <until>              serves for the first player whenever the ball waits on the bat (the
-//                             rallies are the control mode's) until: "rally" a rally runs, "point" a
+//                             rallies are the control mode's; in a network match too, where each game
+//                             serves for its own player) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
 //                             the current screen is ID
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
@@ -34,7 +35,11 @@
 //                             in the log when it differs (the script goes on); "expect <name> above
 //                             <value>" wants more than the value. Two more can be checked, not set:
 //                             TrailPoints (the ball trail's points), ForceFieldsShown (0 to 2) and
-//                             Player2Device (player 2's kind of device: 1 mouse, 2 keyboard, 3 controller)
+//                             Player2Device (player 2's kind of device: 1 mouse, 2 keyboard, 3 controller);
+//                             of a network session NetState (the match control's state, 6 both set up),
+//                             ChatLines (the session chat's lines) and PreGameReady (1 when the
+//                             session lets the player press Start)
+//   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does

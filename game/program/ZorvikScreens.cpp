@@ -28,6 +28,7 @@
 #include "LogScreen.h"
 #include "MainRoadScreens.h"
 #include "MpMatchScreens.h"
+#include "MpPreGameScreen.h"
 #include "UserScreens.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -129,7 +130,8 @@ const ZorvikScreenRow kScreens[] = {
   PLAIN(SCREEN_MODE, L(Mode)),
   {SCREEN_MTUT, L(ModeTut), 9, Slots({0, 2, 3}), true, false, 0, 0, 0, kNoLevel, kNoLevel, true, true},
   // Network match screens
-  LIT(SCREEN_tmPG, NONE("ZorvikMpPreGameCC"), -1, 8, 3),
+  // Both players' bats in their frames.
+  {SCREEN_tmPG, CC(ZorvikMpPreGameCC), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
   PLAIN(SCREEN_tmGO, CC(ZorvikMpGameOverCC)),
   PLAIN(SCREEN_tmPU, CC(ZorvikMpGamePausedCC)),
   // Direct connection: registered, opened by no other screen.

@@ -53,6 +53,8 @@ void SetText(MWinButton* b, const char* text)
     b->SetText(text);
 }
 
+DirectScreensHandOver g_handOver = nullptr;
+
 // The peer layer is started by whichever screen needs it first.
 void EnsurePeerLayer()
 {
@@ -60,6 +62,8 @@ void EnsurePeerLayer()
     MpBaseInit(false);
 }
 }  // namespace
+
+void DirectScreensSetHandOver(DirectScreensHandOver handOver) { g_handOver = handOver; }
 
 // ================================================================================================
 // 2. Direct server
@@ -185,6 +189,15 @@ void DirectServerCC::TickCB()
   {
     clientsSeen = connectedNow;
     DebugNote(2, "Server> %d client(s) connected.", clientsSeen);
+    // The first opponent: the game takes the connection on to the pre-game.
+    if (clientsSeen > 0 && g_handOver && g_handOver(connection.get()))
+    {
+      DebugNote(2, "Server> Handed over to the pre-game.");
+      hosting = 0;
+      clientsSeen = 0;
+      if (MWinButton* host = Get(DirectServerW::Host))
+        host->SetText("Host Game");
+    }
     return;
   }
   MWinButton* status = Get(DirectServerW::Status);
@@ -520,6 +533,13 @@ void DirectClientCC::TickCB()
       searching = 0;
       connected = 1;
       SetText(Get(DirectClientW::Search), "Disconnect");
+      // The game takes the connection on to the pre-game.
+      if (g_handOver && g_handOver(connection.get()))
+      {
+        DebugNote(2, "Client> Handed over to the pre-game.");
+        connected = 0;
+        SetText(Get(DirectClientW::Search), "Search for game");
+      }
       return;
     }
   }

@@ -1,7 +1,9 @@
 // DirectScreens.h - the two direct-connection screens: 'mpDS' hosts a game for opponents who connect by
 // typing an address, 'mpDC' searches for such a host. Each owns one direct connection (MpClientServer)
-// while it is shown; they only make and count connections, nothing leads on to a match. While either is
-// the current screen the lobby login waits (MpScreensCanUserLoginNowFor).
+// while it is shown. Once the host has its first opponent, and once the client has found its host, the
+// connection is handed to the game's network session (DirectScreensSetHandOver), which leads both to the
+// pre-game screen. While either is the current screen the lobby login waits
+// (MpScreensCanUserLoginNowFor).
 #pragma once
 
 #include "DirectClientCollectionController.h"
@@ -12,6 +14,11 @@
 
 class MpClientServer;
 class MWin;
+
+// Where a made connection goes: true when the game took it over (its peer is gone from the connection
+// object). Without one the screens only make and count connections.
+typedef bool (*DirectScreensHandOver)(MpClientServer* connection);
+void DirectScreensSetHandOver(DirectScreensHandOver handOver);
 
 // 'mpDS': shows the player's addresses and port, hosts at once when shown, counts opponents.
 class DirectServerCC : public DirectServerCollectionController

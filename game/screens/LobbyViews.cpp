@@ -3,12 +3,157 @@
 
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
+#include "MpSystem.h"
 #include "NetworkScreens.h"
 
-LobbyViews::LobbyViews(NetworkControl* control, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
-                       unsigned char chatLog)
-  : overlay(control, "MPSI", overlayLog), chat(std::make_unique<MpChat>(sounds, font, mwin, chatLog))
+#include <cstring>
+
+LobbyViews::LobbyViews(NetworkControl* control_, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
+                       unsigned char chatLog, MpSystem* lobbyClient_)
+  : control(control_), lobbyClient(lobbyClient_), overlay(control_, "MPSI", overlayLog),
+    chat(std::make_unique<MpChat>(sounds, font, mwin, chatLog))
 {
+}
+
+// ================================================================================================
+// The lobby client's state for the overlay, and the overlay's requests
+// ================================================================================================
+namespace
+{
+std::string Text(const char* text, size_t size)
+{
+  // The records' texts are fixed arrays, not always terminated inside them.
+  return std::string(text, strnlen(text, size));
+}
+
+MpLobbyGame GameOf(const _MpSystemLobbyGame& game)
+{
+  MpLobbyGame copy;
+  const int count = game.numPlayers < 0 ? 0 : game.numPlayers > LOBBY_MAX_GAME_PLAYERS ? LOBBY_MAX_GAME_PLAYERS : game.numPlayers;
+  for (int i = 0; i < count; ++i)
+  {
+    const _MpSystemLobbyGamePlayer& p = game.players[i];
+    copy.players.push_back({p.tableId, p.userId, uint8_t(p.status), uint8_t(p.result)});
+  }
+  return copy;
+}
+
+void StateFrom(MpLobbyState& state, int loginStatus, const std::vector<_MpSystemPlayerList>& players,
+               const MpSystemLobbyView& view)
+{
+  state.sessionOk = view.sessionOk;
+  state.loginStatus = loginStatus;
+  state.haveUserInfo = view.haveUserInfo;
+  state.ourTableId = view.tableId;
+  state.ourUserId = view.userId;
+  state.minPlayers = view.minPlayers;
+  state.maxPlayers = view.maxPlayers;
+  state.gameType = view.gameType;
+  state.casualGamesRanked = MpSystemAreCasualGamesRanked();
+  state.players.clear();
+  for (const _MpSystemPlayerList& p : players)
+  {
+    MpLobbyPlayer e;
+    e.tableId = p.tableId;
+    e.userId = p.userId;
+    e.name = Text(p.name, sizeof(p.name));
+    e.country = Text(p.countryCode, sizeof(p.countryCode));
+    e.level = p.level;
+    e.verified = p.accountVerified != 0;
+    e.platform = p.platform;
+    e.isOurself = p.isOurself != 0;
+    e.status = p.status;
+    e.inLobby = p.inLobby != 0;
+    e.details = p.detailsState;
+    state.players.push_back(std::move(e));
+  }
+  state.games.clear();
+  for (const _MpSystemLobbyGame& g : view.games)
+    state.games.push_back(GameOf(g));
+  state.current = GameOf(view.current);
+  state.hosted = view.current.hosted != 0;
+  state.created = view.created;
+  state.joined = view.joined;
+  state.starting = view.starting;
+  const _MpSystemConnectionRequest& r = view.request;
+  state.request.type = r.type;
+  state.request.name = Text(r.name, sizeof(r.name));
+  state.request.country = Text(r.country, sizeof(r.country));
+  state.request.platform = r.platform;
+  state.request.fromPeer = MpBaseIsPeerIDOk(&r.peerId);
+}
+}  // namespace
+
+void LobbyViews::TakeLobbyState()
+{
+  if (!lobbyClient)
+    return;
+  // The flags first: whatever a flag announces is in the lists read after it.
+  const MpSystemNotifications n = lobbyClient->UiGetNotifications(true);
+  const int loginStatus = lobbyClient->UiGetLoginStatus();
+  StateFrom(overlay.State(), loginStatus, lobbyClient->UiGetPlayers(), lobbyClient->UiGetLobbyView());
+  // The news ticker owns the Info label while there is news.
+  overlay.State().hasNews = control && !control->GetMessageLines().empty();
+  if (!n.changed)
+    return;
+  if (n.initialRefresh && !n.setupDone)
+    overlay.InitVars();
+  if (n.setupDone)
+    overlay.UpdateRenderVariables();
+  if (n.lobbyEvent)
+    overlay.UpdateButtons(0, char(n.lobbyEventValue));
+  if (n.statusTextChanged)
+    overlay.SetStausButtonText(n.statusText);
+  if (n.playersList)
+    overlay.UpdatePlayersList();
+  if (n.gamesList)
+    overlay.UpdateLobbyGamesList();
+  if (n.gameDetails)
+    overlay.UpdateLobbyGameDetails();
+  for (int i = n.numPlayerEvents - 1; i >= 0; --i)
+  {
+    const _MpSystemPlayerEvent& e = n.playerEvents[i];
+    overlay.AddListText(e.name, e.countryCode, e.platform, char(e.joined));
+  }
+  if (n.headlineChanged)
+    overlay.ShowMessage(n.headlineTitle, n.headlineText);
+  if (n.listsReset)
+    overlay.ResetVars();
+  if (n.exit)
+  {
+    overlay.ClearLobbyButtons();
+    overlay.DestroyGraphics();
+    overlay.ResetVars();
+    overlay.InitVars();
+    lobbyClient = nullptr;
+  }
+}
+
+void LobbyViews::CarryRequests()
+{
+  MpLobbyRequests& r = overlay.Requests();
+  const bool refresh = overlay.TakeListsRefreshRequest();
+  if (!control || !lobbyClient)
+  {
+    r = MpLobbyRequests();
+    return;
+  }
+  // Each request is copied into its work item and cleared here: a press acts once.
+  if (r.create)
+    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestCreate(); });
+  if (r.join)
+    control->PostToLobbyClient([index = r.joinIndex](MpSystem* lobby) { lobby->GetLobbyGames()->RequestJoin(index); });
+  if (r.invite)
+    control->PostToLobbyClient([list = r.inviteList](MpSystem* lobby) { lobby->GetLobbyGames()->RequestInvite(list); });
+  if (r.start)
+    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestStart(); });
+  if (r.end)
+    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestEnd(); });
+  if (r.answer)
+    control->PostToLobbyClient([accept = r.accept](MpSystem* lobby) { lobby->LobbyAnswerConnectionRequest(!accept, false); });
+  if (refresh)
+    control->PostToLobbyClient([](MpSystem* lobby) { lobby->RequestListsRefresh(0.1); });
+  r = MpLobbyRequests();
 }
 
 LobbyViews* LobbyViews::Of(NetworkControl* control)
@@ -18,6 +163,8 @@ LobbyViews* LobbyViews::Of(NetworkControl* control)
 
 void LobbyViews::OverlayTick()
 {
+  TakeLobbyState();
+  CarryRequests();
   overlay.TickListTexts();
   overlay.TickAnimations();
 }

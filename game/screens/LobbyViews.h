@@ -1,6 +1,12 @@
 // LobbyViews.h - the lobby's views of one lobby thread: the overlay (MpSystemInterface) and the chat
 // panel (MpChat), made for the network control (NetworkLobbyViews) and driven by it. The lobby screen
 // 'mpNW' reaches them here for its widgets and presses.
+//
+// Once a frame (OverlayTick) the views take the lobby client's state for the overlay: its interface
+// notifications, its players list and its lobby view, each through the client's short-lock UI getters
+// (the main thread never waits on the lobby thread), copied into the overlay's one MpLobbyState; then
+// the overlay's requests (the lobby screen's presses, the answer to a connection request, a lists
+// refresh) go to the lobby thread as posted work, which runs at the start of its next tick.
 #pragma once
 
 #include "MpChat.h"
@@ -15,9 +21,10 @@ class NetworkCC;
 class LobbyViews : public NetworkLobbyViews
 {
 public:
-  // The chat plays its sound through sounds (may be null) and measures with font.
+  // The chat plays its sound through sounds (may be null) and measures with font. lobbyClient is the
+  // control's lobby thread's client (null in tests of the screens alone: the overlay keeps what it has).
   LobbyViews(NetworkControl* control, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
-             unsigned char chatLog);
+             unsigned char chatLog, MpSystem* lobbyClient = nullptr);
   // The views of the control's lobby thread; null without.
   static LobbyViews* Of(NetworkControl* control);
 
@@ -53,7 +60,14 @@ public:
   void ChatIncomingText(const char* name, const char* text) override;
   void DeleteChat() override { chat.reset(); }
 
+  // The lobby client's copy for the overlay and the notification steps (see the file's comment).
+  void TakeLobbyState();
+  // The overlay's requests, taken and handed to the lobby thread.
+  void CarryRequests();
+
 private:
+  NetworkControl* control;
+  MpSystem* lobbyClient;  // the thread's, alive as long as these views; null after its exit notice
   MpSystemInterface overlay;
   std::unique_ptr<MpChat> chat;
 };

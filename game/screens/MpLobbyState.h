@@ -61,6 +61,16 @@ enum : int
   MP_LOBBY_TYPE_TEST = 4,
 };
 
+// A connection request as its popup shows it.
+struct MpLobbyConnectionRequest
+{
+  int type = 0;            // 0 none, 1 an invitation to this player, 2 a join request to this host
+  std::string name;
+  std::string country;
+  char platform = 0;
+  bool fromPeer = false;   // the requester's peer is known: "wants to join your game."
+};
+
 struct MpLobbyState
 {
   bool sessionOk = false;   // the server session is usable
@@ -76,6 +86,7 @@ struct MpLobbyState
   std::vector<MpLobbyGame> games;
   MpLobbyGame current;
   bool hosted = false, created = false, joined = false, starting = false;
+  MpLobbyConnectionRequest request;
 
   // The players-list entry of a game player (same table id and user id); null when not listed.
   const MpLobbyPlayer* FindPlayer(const MpLobbyGamePlayer& p) const
@@ -99,4 +110,6 @@ struct MpLobbyRequests
   std::vector<int> inviteList;  // players-list indexes, at most 100
   bool start = false;
   bool end = false;
+  bool answer = false;       // the connection request's popup was answered
+  bool accept = false;       // ... with Accept (else Reject)
 };

@@ -369,6 +369,16 @@ void MpSystemInterface::MenuButtonPressed(int item)
   }
 }
 
+void MpSystemInterface::AnswerConnectionRequest(bool acceptIt)
+{
+  if (verbosity)
+    DebugInfo(ENG_FN, "%s > %s the connection request.", name, acceptIt ? "Accepting" : "Rejecting");
+  requests.accept = acceptIt;
+  requests.answer = true;
+  hoverAccept = hoverReject = hoverPopup = 0;
+  RequestFrame();
+}
+
 bool MpSystemInterface::IsJoinRequestShown() const
 {
   return state.sessionOk && texture && !messageShown && state.loginStatus == 3;
@@ -592,7 +602,9 @@ char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
   const bool press = b != 0;
   if (state.loginStatus == 3 && PointerIn(popup))
   {
-    // The answer goes back to the lobby client through the network control's copy of the request.
+    // A release over Accept or Reject answers; the lobby thread takes the answer on its next tick.
+    if (!press && (PointerIn(accept) || PointerIn(reject)))
+      AnswerConnectionRequest(PointerIn(accept));
     return 1;
   }
   if (menuOpen)

@@ -82,7 +82,11 @@ public:
   void DestroyGraphics();
   void Render();
   bool IsJoinRequestShown() const;
+  // The player's answer to the connection request's popup, left as a request for the lobby thread.
+  void AnswerConnectionRequest(bool accept);
   void ResetVars();
+  // Back to the state of a new overlay (settings, widgets, events, box); the lobby's initial refresh.
+  void InitVars();
 
   int GetNumEvents() const { return numEvents; }
   const MpsiPlayerEvent& GetEvent(int i) const { return events[i]; }
@@ -133,7 +137,6 @@ public:
   static std::string ShortName(const std::string& name);
 
 private:
-  void InitVars();
   bool WidgetAlive(MWinButton* b);
   void SetupTabPanel(MWinTabPanel* panel);
   void SetInfoText(const char* text);

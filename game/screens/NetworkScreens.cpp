@@ -18,6 +18,7 @@
 #include "MWinCollection.h"
 #include "MWinDesktop.h"
 #include "MWinScreens.h"
+#include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "MpOptions.h"
 #include "NetworkGame.h"
@@ -73,6 +74,11 @@ void NetworkCC::StartingCB(void*)
   // Reports are made from the pre-game screen; this screen never shows its button.
   if (MWinButton* report = Get(NetworkW::ReportPlayer))
     report->Hide();
+  // Until the lobby's overlay and chat fill them (after the login), the tables are empty ones of one
+  // column: a table that was never set up has no rows per page to draw.
+  for (NetworkW table : {NetworkW::Players, NetworkW::Games, NetworkW::GamePlayers, NetworkW::ChatTexts})
+    if (auto* panel = Get<MWinTabPanel>(table); panel && !panel->IsSetUp())
+      panel->SetEntryCallback(0, 1, 0, [](int, int, MWinTabPanel*) { return ""; });
   control->StartingCB(this);
 }
 

@@ -84,6 +84,7 @@ void MpChat::InitVars()
   cursor = 0;
   leftMargin = 5;
   topY = 0;
+  bottomY = MP_CHAT_BOTTOM;
   lineHeight = 18;
   nameColumnWidth = 50;
   nameRightEdge = 40;
@@ -144,6 +145,21 @@ void MpChat::SetAlpha(float alpha)
   alphaFactor = 0.6f * alpha + 0.4f;
 }
 
+void MpChat::SetArea(float left, float top, float bottom, float input)
+{
+  if (left == leftMargin && top == topY && bottom == bottomY && input == inputY)
+    return;
+  leftMargin = left;
+  topY = top;
+  bottomY = bottom;
+  inputY = input;
+  // Lines that no longer fit go, oldest first.
+  while (lineCount > 0 && LinesFull(0))
+    MoveTextsDown();
+  ResolutionChanged();
+  UpdateCursorX();
+}
+
 void MpChat::ResolutionChanged()
 {
   lineHeight = 18 * sizeFactor;
@@ -172,7 +188,7 @@ float MpChat::TextWidth(const char* text) const
 // ================================================================================================
 bool MpChat::LinesFull(int extra) const
 {
-  return lineCount >= MP_CHAT_ENTRIES || (topDown && (lineCount + extra) * lineHeight + topY >= MP_CHAT_BOTTOM);
+  return lineCount >= MP_CHAT_ENTRIES || (topDown && (lineCount + extra) * lineHeight + topY >= bottomY);
 }
 
 void MpChat::IncomingChatText(const char* name, const char* text, char own)

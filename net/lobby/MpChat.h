@@ -65,6 +65,9 @@ public:
   void SetSize(float size);
   void SetAlpha(float alpha);
   void ResolutionChanged();
+  // Short mode's place in the 640 by 480 interface: the lines from (left, top) down, above bottom, the
+  // typing line at y input (defaults 5, 0, MP_CHAT_BOTTOM, 458).
+  void SetArea(float left, float top, float bottom, float input);
 
   // A line said by someone (both texts required); names and texts that are too long are cut.
   void IncomingChatText(const char* name, const char* text, char own);
@@ -129,7 +132,7 @@ private:
   MpChatEntry entries[MP_CHAT_ENTRIES];
   int lineCount = 0;
   int cursor = 0;
-  float leftMargin = 5, topY = 0, lineHeight = 18;
+  float leftMargin = 5, topY = 0, bottomY = MP_CHAT_BOTTOM, lineHeight = 18;
   float nameColumnWidth = 50, nameRightEdge = 40;
   float cursorX = 0, inputY = 458;
   double lastKeyTime = 0;

@@ -434,6 +434,39 @@ std::vector<_MpSystemPlayerList> MpSystem::UiGetPlayers()
   return std::vector<_MpSystemPlayerList>(m_players, m_players + m_numPlayers);
 }
 
+MpSystemLobbyView MpSystem::UiGetLobbyView()
+{
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  return m_lobbyView;
+}
+
+void MpSystem::PublishLobbyView()
+{
+  // Made outside the lock: the lock is held only for the swap.
+  MpSystemLobbyView view;
+  view.sessionOk = IsServerSessionOk();
+  if (const _MpSystemUserInfo* info = m_userInfo)
+  {
+    view.haveUserInfo = true;
+    view.userId = info->userId;
+    view.gameType = info->gameType;
+    view.minPlayers = info->minPlayers;
+    view.maxPlayers = info->maxPlayers;
+  }
+  view.tableId = m_tableId;
+  if (const MpLobbyGames* games = m_lobby.games.get())
+  {
+    view.games = games->GamesList();
+    view.current = games->CurrentGame();
+    view.created = games->Created();
+    view.joined = games->Joined();
+    view.starting = games->Starting();
+    view.request = games->ConnectionRequest();
+  }
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  std::swap(m_lobbyView, view);
+}
+
 std::string MpSystem::UiGetLastError()
 {
   std::lock_guard<std::mutex> lock(m_uiLock);

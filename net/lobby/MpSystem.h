@@ -192,6 +192,22 @@ struct MpSystemNotifications
   int numPlayerEvents = 0;
 };
 
+// The lobby as the overlay shows it beyond the players list: the login, the games list, the player's
+// own game and the connection request. The network control thread publishes it after each of its
+// ticks (PublishLobbyView); the main thread takes a copy under the interface lock (UiGetLobbyView), so
+// it never reads the lobby games' own fields while the worker changes them.
+struct MpSystemLobbyView
+{
+  bool sessionOk = false;
+  bool haveUserInfo = false;
+  uint16_t tableId = 0, userId = 0;
+  int gameType = 0, minPlayers = 2, maxPlayers = 2;
+  std::vector<_MpSystemLobbyGame> games;
+  _MpSystemLobbyGame current;
+  bool created = false, joined = false, starting = false;
+  _MpSystemConnectionRequest request;
+};
+
 // The object's time source: seconds (steady) and sleeps.
 struct MpSystemClock
 {
@@ -295,6 +311,9 @@ public:
   MpSystemNotifications UiGetNotifications(bool clear);
   std::vector<_MpSystemPlayerList> UiGetPlayers();
   std::string UiGetLastError();
+  MpSystemLobbyView UiGetLobbyView();
+  // The network control thread's copy of the lobby for the main thread (see MpSystemLobbyView).
+  void PublishLobbyView();
   int UiGetLoginStatus() const { return m_loginStatus.load(); }
   std::mutex& UiLock() { return m_uiLock; }
 
@@ -437,6 +456,7 @@ private:
 
   std::mutex m_uiLock;                    // the notifications, the players list, the last error
   MpSystemNotifications m_notify;
+  MpSystemLobbyView m_lobbyView;  // under m_uiLock
 
   MpBasePeer m_lobbyPeer;
   MpBasePeer m_gamePeer;

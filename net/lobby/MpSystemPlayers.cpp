@@ -72,6 +72,8 @@ bool IsServerOnlyCode(int code)
 // ================================================================================================
 uint8_t MpSystem::Tick()
 {
+  // What the last tick left (a login or logout between ticks included) is the overlay's next copy.
+  PublishLobbyView();
   if (!m_userInfo)
     return 0;
   LobbyTick();

@@ -309,6 +309,10 @@ void NetworkControl::ActOnThreadState()
   MpSystem* client = GetMpSystem();
   if (!client || !thread || !threadStateChanged.load(std::memory_order_acquire))
     return;
+  // Cleared before the state is read: a change the worker makes from here on sets the flag again and is
+  // acted on next frame (cleared after acting, a quick login's second change was lost, and the lobby's
+  // chat was never set up).
+  threadStateChanged.store(0, std::memory_order_release);
   const int state = thread->GetState();
   if (state >= NCT_STATE_LOGGED_OUT && state <= NCT_STATE_AWAIT_EXIT)
     LogOwn("NC> State: %s", kThreadStateNames[state]);
@@ -325,7 +329,10 @@ void NetworkControl::ActOnThreadState()
     UnlockMutex();
   }
   else
-    return;  // the next frame acts on the change
+  {
+    threadStateChanged.store(1, std::memory_order_release);  // the next frame acts on the change
+    return;
+  }
   if (failed)
   {
     if (client->IsVersionTooOld() && threadCreated)
@@ -342,7 +349,6 @@ void NetworkControl::ActOnThreadState()
       loginFailed = 0;
       UnlockMutex();
     }
-    threadStateChanged = 0;
     return;
   }
 
@@ -352,7 +358,6 @@ void NetworkControl::ActOnThreadState()
     {
       views->OverlayDestroyGraphics();
       DestroyThread("NC:Tick(LoggedOut)", 0);
-      threadStateChanged = 0;
       return;
     }
     views->OverlayCreateGraphics(lobbyImagePath);
@@ -382,7 +387,6 @@ void NetworkControl::ActOnThreadState()
   if (state == NCT_STATE_LOGGED_IN)
     TakeNewsAndCustomMessage();
   UpdateInLobbyScreenFlag();
-  threadStateChanged = 0;
 }
 
 // ================================================================================================
@@ -393,7 +397,7 @@ MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() 
 
 void NetworkControl::PostToLobbyClient(std::function<void(MpSystem*)> work)
 {
-  if (thread)
+  if (thread && work)
     thread->Post(std::move(work));
 }
 

@@ -240,7 +240,8 @@ public:
   void ResolutionChanged();
   char IsLoggedIn();
   // The lobby client belongs to the worker: the main thread reaches it by posting work, done at the
-  // start of the worker's next tick (dropped without a thread, or once the thread stopped).
+  // start of the worker's next tick (dropped without a thread, or once the thread stopped); the lobby
+  // screen's requests travel this way.
   MpSystem* GetMpSystem();
   void PostToLobbyClient(std::function<void(MpSystem*)> work);
   // The clock of the lobby clients of threads made from now on (tests run it faster); the machine's

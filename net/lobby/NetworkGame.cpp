@@ -393,7 +393,14 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
   if (log)
     DebugInfoFn(ENG_FN, "Done.");
   host->SessionChanged(0);
-  (void)goToLobby;  // the lobby screen follows with the network control
+  if (goToLobby)
+  {
+    if (log)
+      DebugInfoFn(ENG_FN, "Going to lobby.");
+    // Entering the lobby screen asks the new network control for the login.
+    if (NetworkControlHost* screens = host->GetControlHost())
+      screens->GotoScreen(EngFourCC("mpNW"));
+  }
   if (gameType == MP_GAME_TYPE_COMPETITIVE || gameType == MP_GAME_TYPE_CASUAL)
     session->ReportLocalPlayerQuitting();
   return true;
@@ -404,6 +411,12 @@ char NetworkGame::Tick()
   if (pendingRemoval > 0 && --pendingRemoval == 0)
     RemoveNow();
   return session ? session->Tick() : 0;
+}
+
+void NetworkGame::Render()
+{
+  if (session)
+    session->Render();
 }
 
 void NetworkGame::RemoveNow()

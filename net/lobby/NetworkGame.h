@@ -149,6 +149,8 @@ public:
   bool Setup(int gameType, const char* roomName, char goToLobby);
   // True when the network layer consumed the game's tick.
   char Tick();
+  // The session's drawing (the lobby's overlay and chat); nothing without a session.
+  void Render();
   void RemoveNow();
   // The session goes in the third following tick.
   void RemoveOnNextTick();

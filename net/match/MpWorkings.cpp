@@ -561,6 +561,7 @@ void MpWorkings::GotRttTimeReponseMessage(const uint8_t response[MPM_RTT_SIZE])
   std::memcpy(&sent, response, 4);
   const uint32_t d = RttStamp() - sent;
   rttValid = 1;
+  rttNew = 1;
   if (d >= kRttWrap)
   {
     DebugInfo("Extra large rtt: %lu", static_cast<unsigned long>(d));

@@ -87,6 +87,7 @@ public:
   char batTextureSent = 0;
   int rtt = -1;              // ms, -1 unknown
   char rttValid = 0;
+  char rttNew = 0;           // set by each round-trip answer; the pre-game screen clears it as it shows it
   int rttSamples[4]{};
   int rttAverage = 0;
   // Answers given to the two rate-limited requests (tests read them).

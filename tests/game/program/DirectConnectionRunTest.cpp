@@ -1,12 +1,16 @@
-// Two games on loopback: one hosts on the direct server screen, the other finds it from the direct
-// client screen; then the host stops hosting and the client hears of it. Both driven by scripts.
+// Two games on loopback, each in its own process and display, driven by scripts: one hosts on the
+// direct server screen, the other finds it by address from the direct client screen. The connection
+// leads both to the pre-game screen, where they exchange bats and details and see each other, a chat
+// line of each crosses, both press Start, the network match starts on both and a point is played:
+// both show the same score, each from its own side.
 #include "GameProcess.h"
 #include "MpBase.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace
@@ -22,7 +26,35 @@ uint16_t FreeUdpPort()
   return port;
 }
 
-TEST(DirectConnectionRun, AHostAndAClientConnectAndStoppingTheHostIsHeard)
+// The last "Score> a-b" of a log; false without one.
+bool LastScore(const std::string& log, int* ours, int* theirs)
+{
+  const size_t at = log.rfind("Score> ");
+  return at != std::string::npos && std::sscanf(log.c_str() + at, "Score> %d-%d", ours, theirs) == 2;
+}
+
+// The log holds the line (the script's steps wait for states, so a line's absence is the failure).
+void ExpectLine(const GameRun& run, const char* line) { EXPECT_NE(run.log.find(line), std::string::npos) << line; }
+
+// The steps of the pre-game both scripts share: wait for the bats and details to have crossed and the
+// session to allow Start; once the chat holds linesBefore lines, the chat line typed after the Chat
+// button; then wait for both lines (each comes back through the host) and take the screenshot.
+std::string PreGameSteps(const std::string& side, const std::string& chatLine, int linesBefore)
+{
+  return "screen tmPG\nlog pregame\nuntil NetState above 5\nuntil PreGameReady above 0\n"
+         "until ChatLines above " + std::to_string(linesBefore - 1) + "\n"
+         "click 60 400\nwait 0.3\ntype " + chatLine + "\nkey Return\n"
+         "until ChatLines above 1\nwait 1\nshot " + side + "-pregame\n";
+}
+
+// Start pressed (the menu frame's Start button), the match running, one point played, the score logged.
+std::string MatchSteps(const std::string& side)
+{
+  return "click 320 451\nlog pressed start\nstate 3\nlog match\nwait 2\nshot " + side + "-match\n"
+         "play point\nwait 1\nscore\nshot " + side + "-point\nwait 8\nquit\n";
+}
+
+TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
@@ -31,20 +63,21 @@ TEST(DirectConnectionRun, AHostAndAClientConnectAndStoppingTheHostIsHeard)
   const std::string portText = std::to_string(port);
 
   // The host: hosting starts on the player's port as the screen opens; it is stopped, the port typed
-  // (the edit writes the player's setting), and hosting started again. It stops hosting 40 s later.
-  const std::string hostScript = "timeout 90\n" + GameContinueAsPlayerScript() +
-                                 "goto mpDS\nscreen mpDS\nwait 1\nshot server-start\n"
+  // (the edit writes the player's setting), and hosting started again.
+  const std::string hostScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
+                                 "goto mpDS\nscreen mpDS\nwait 1\n"
                                  "click 320 355\nwait 0.3\nclick 320 297\n"
                                  "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n"
-                                 "type " + portText + "\nkey Return\nwait 0.3\nclick 320 355\nlog hosting\n"
-                                 "wait 40\nshot server\nclick 320 355\nlog stopped\nwait 2\nquit\n";
+                                 "type " + portText + "\nkey Return\nwait 0.3\nclick 320 355\nlog hosting\n" +
+                                 PreGameSteps("host", "hello from the host", 0) + MatchSteps("host");
   // The client, started once the host listens: the address and port typed (both edits start empty),
-  // then the search; it is connected well before the host stops, and hears of the stop.
-  const std::string clientScript = "timeout 90\n" + GameContinueAsPlayerScript() +
+  // then the search. It answers the host's chat line with its own.
+  const std::string clientScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
                                    "goto mpDC\nscreen mpDC\nwait 1\n"
                                    "click 320 180\ntype 127.0.0.1\nkey Return\nwait 0.3\n"
                                    "click 320 262\ntype " + portText + "\nkey Return\nwait 0.3\n"
-                                   "click 320 320\nlog searching\nwait 4\nshot client\nwait 30\nshot client-lost\nquit\n";
+                                   "click 320 320\nlog searching\n" +
+                                   PreGameSteps("guest", "hello from the guest", 1) + MatchSteps("guest");
 
   GameRun host("DirectHost"), client("DirectClient");
   {
@@ -69,9 +102,26 @@ TEST(DirectConnectionRun, AHostAndAClientConnectAndStoppingTheHostIsHeard)
   EXPECT_EQ(hostStatus, 0);
   EXPECT_EQ(clientStatus, 0);
 
-  host.ExpectLog({"Script> log hosting", "Server> 1 client(s) connected.", "Script> log stopped"});
-  client.ExpectLog({"Script> log searching", "Client> Connected", "Client> Lost connection"});
-  host.ExpectShots({"server-start", "server"});
-  client.ExpectShots({"client", "client-lost"});
+  // Each side met the other, heard both chat lines once, and started the match.
+  host.ExpectLog({"Script> log hosting", "Server> 1 client(s) connected.", "Server> Handed over to the pre-game.",
+                  "Script> log pregame", "Got Details", "Script> log pressed start", "MPPG> Started game.",
+                  "Script> log match", "Script> play point"});
+  client.ExpectLog({"Script> log searching", "Client> Connected", "Client> Handed over to the pre-game.",
+                    "Script> log pregame", "Got Details", "Script> log pressed start", "MPPG> Started game.",
+                    "Script> log match", "Script> play point"});
+  for (const GameRun* run : {&host, &client})
+  {
+    ExpectLine(*run, "Client> Got chat message [0] from server: [hello from the host].");
+    ExpectLine(*run, "Client> Got chat message [1] from server: [hello from the guest].");
+  }
+  // The same score on both, each game's own player first.
+  int hostOurs = -1, hostTheirs = -1, guestOurs = -1, guestTheirs = -1;
+  ASSERT_TRUE(LastScore(host.log, &hostOurs, &hostTheirs)) << host.log;
+  ASSERT_TRUE(LastScore(client.log, &guestOurs, &guestTheirs)) << client.log;
+  EXPECT_EQ(hostOurs + hostTheirs, 1);
+  EXPECT_EQ(hostOurs, guestTheirs);
+  EXPECT_EQ(hostTheirs, guestOurs);
+  host.ExpectShots({"host-pregame", "host-match", "host-point"});
+  client.ExpectShots({"guest-pregame", "guest-match", "guest-point"});
 }
 }  // namespace

@@ -1,0 +1,33 @@
+// GameNetworkPreGame.cpp - the hand-over of a started lobby game to the pre-game screen: the part of
+// the game's network seam (GameNetwork.h) that the pre-game serves. The session's pre-game lives in
+// the game (GamePreGame), which also takes the direct connections.
+#include "GameNetwork.h"
+
+#include "EngDebug.h"
+#include "Game.h"
+#include "GamePreGame.h"
+#include "NetworkGame.h"
+
+bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data)
+{
+  GamePreGame* preGame = game->GetPreGame();
+  Mp* session = game->GetMp(1);
+  if (!preGame || !session)
+  {
+    DebugErrorCode(ENG_FN, NSTP);
+    return false;
+  }
+  return preGame->Begin(session->GetGameType(), record, gameStarted, data);
+}
+
+bool GameNetwork::GoToPreGameScreen()
+{
+  GamePreGame* preGame = game->GetPreGame();
+  return preGame && preGame->GoToScreen();
+}
+
+std::vector<NetworkChatLine> GameNetwork::GetPreGameChatLines()
+{
+  GamePreGame* preGame = game->GetPreGame();
+  return preGame ? preGame->ChatLines() : std::vector<NetworkChatLine>{};
+}
