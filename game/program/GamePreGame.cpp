@@ -113,6 +113,7 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
       !control->SetupFromConnectedGame(gameType, record, setupDone, data))
   {
     DebugError(ENG_FN, "Could not set up the pre-game.");
+    control->Exit();  // a peer it took over is closed, a waiting set-up callback told
     chat.reset();
     control.reset();
     return false;

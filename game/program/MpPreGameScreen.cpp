@@ -93,6 +93,8 @@ EngUInt32 Current(MWinScreens* screens) { return screens ? screens->GetCurrentSc
 bool UsesGamepad(MWin* mwin) { return mwin && mwin->IsControllerMode(); }
 const char* ControllerText(bool gamepad) { return Text(gamepad ? "Misc_GamepadController" : "Misc_MouseController"); }
 GamePreGame* Session() { return main_game ? main_game->GetPreGame() : nullptr; }
+// The session's pre-game control; null without a session (or while it ends).
+MpPreGameControl* Pregame() { return Session() ? Session()->Control() : nullptr; }
 }  // namespace
 
 ZorvikMpPreGameCC* ZorvikMpPreGameCC::Of(Game* game)
@@ -130,7 +132,6 @@ bool ZorvikMpPreGameCC::SetupCallbacks(MpPreGameControl* pregame)
     DebugErrorCode(ENG_FN, NSTP);
     return false;
   }
-  control = pregame;
   MpPgScreenCallbacks cb;
   cb.initAndStartScreen = &InitAndStartScreenCB;
   cb.setupButtons = &SetupButtonsCB;
@@ -145,9 +146,9 @@ bool ZorvikMpPreGameCC::SetupCallbacks(MpPreGameControl* pregame)
   cb.gameEndedFromPlayerLeaving = &GameEndedFromPlayerLeavingCB;
   cb.disconnectedFromGame = &DisconnectedFromGameCB;
   cb.gameMsg = &GameMsgCB;
-  control->SetupScreenCallbacks(cb, this);
-  control->SetAvatarsOn(0);
-  control->SetResumeCheckOn(0);
+  pregame->SetupScreenCallbacks(cb, this);
+  pregame->SetAvatarsOn(0);
+  pregame->SetResumeCheckOn(0);
   serverVars = _MpPgServerVars{};
   return true;
 }
@@ -187,13 +188,12 @@ void ZorvikMpPreGameCC::LocalPlayerQuittingCB()
 {
   if (GamePreGame* session = Session())
     session->End();
-  control = nullptr;
   ResetVars();
 }
 
 void ZorvikMpPreGameCC::LocalPlayerSuspendedCB(char suspended)
 {
-  if (control)
+  if (MpPreGameControl* control = Pregame())
     control->LocalPlayerSuspended(suspended);
 }
 
@@ -208,6 +208,11 @@ void ZorvikMpPreGameCC::StartingCB(void*)
   frame->SetupMenuButtonsAndTitle(Text("Network_NetworkGame"), 0, 0);
   frame->AddMainMenuButton(Text("QUIT"), [](void* self) { static_cast<ZorvikMpPreGameCC*>(self)->QuitCB(); }, this, 1);
   frame->AddStartButton(Text("START_GAME"), [](void* self) { static_cast<ZorvikMpPreGameCC*>(self)->StartCB(); }, this);
+  if (!game)
+  {
+    DebugErrorCode(ENG_FN, NSTP);  // the layout alone: there is no game to show
+    return;
+  }
   game->SetGameType(GAME_TYPE_NETWORK);
 
   PlayerOptions* local = Options(0);
@@ -260,6 +265,7 @@ void ZorvikMpPreGameCC::StartingCB(void*)
   DoUpdate();
   nextSetupRequest = EngMainGetTime() + kNextRequestSoon;
   RttTick();
+  MpPreGameControl* control = Pregame();
   if (!control)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -279,6 +285,7 @@ void ZorvikMpPreGameCC::TickCB()
   }
   if (!active)
     return;
+  MpPreGameControl* control = Pregame();
   if (!control)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -604,7 +611,7 @@ void ZorvikMpPreGameCC::SetupIntroPlayers()
 // ================================================================================================
 void ZorvikMpPreGameCC::RequestUpdate()
 {
-  if (TheGame()->GetGameState() != GAME_STATE_INTRO)
+  if (!TheGame() || TheGame()->GetGameState() != GAME_STATE_INTRO)
     return;
   if (Current(screens) == SCREEN_tmPG)
     updatePending = 1;
@@ -687,7 +694,7 @@ const char* ZorvikMpPreGameCC::StatusToken(bool* startEnabled, bool* beginNow)
 void ZorvikMpPreGameCC::DoUpdate()
 {
   Game* game = TheGame();
-  if (game->GetGameState() != GAME_STATE_INTRO)
+  if (!game || game->GetGameState() != GAME_STATE_INTRO)
     return;
   const EngUInt32 screen = Current(screens);
   if (screen == SCREEN_tmPU || screen == SCREEN_tmGO)
@@ -769,6 +776,7 @@ void ZorvikMpPreGameCC::DoUpdate()
       SetText(Get(w), " ");
 
   // After the session's own rule for the same button (its update ends in this display): both must allow.
+  MpPreGameControl* control = Pregame();
   if (MWinButton* start = frame->GetStartButton())
     EnableIf(start, startEnabled && (!control || control->IsStartEnabled()));
   ShowIf(Get(W::Status2), state == MPC_OK);
@@ -826,6 +834,7 @@ void ZorvikMpPreGameCC::BeginMatch()
   }
   SetupIntroPlayers();
   localStartPressed = opponentStartPressed = 0;
+  MpPreGameControl* control = Pregame();
   if (!control)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -953,19 +962,22 @@ char ZorvikMpPreGameCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackI
 // ================================================================================================
 void ZorvikMpPreGameCC::QuitCB()
 {
+  MpPreGameControl* control = Pregame();
   if (!control)
   {
     DebugErrorCode(ENG_FN, NSTP);
     // Nothing to leave: the way home is open all the same.
-    TheGame()->SetGameType(GAME_TYPE_SINGLE);
-    if (ZorvikScreens* s = TheGame()->GetScreens(1))
-      s->GoToScreen(SCREEN_STAR);
+    if (Game* game = TheGame())
+      game->SetGameType(GAME_TYPE_SINGLE);
+    if (screens)
+      static_cast<ZorvikScreens*>(screens)->GoToScreen(SCREEN_STAR);
     return;
   }
   auto after = [](MWin*, char result, void* self) {
-    auto* cc = static_cast<ZorvikMpPreGameCC*>(self);
-    if (result == MWIN_POPUP_RESULT_OK && cc->control)
-      cc->control->LocalPlayerLeft(MP_PG_LEFT_LEFT_SCREEN);
+    (void)self;
+    if (result == MWIN_POPUP_RESULT_OK)
+      if (MpPreGameControl* pregame = Pregame())
+        pregame->LocalPlayerLeft(MP_PG_LEFT_LEFT_SCREEN);
   };
   MWin* mwin = GetMWin();
   if (control->AreOtherPlayersPresent() && mwin)
@@ -992,7 +1004,6 @@ void ZorvikMpPreGameCC::DisconnectedFromGameCB(MpPreGameControl* pregame, int re
   // The session goes (its control is deleted at the next tick, not inside this callback).
   if (GamePreGame* session = Session())
     session->End();
-  self->control = nullptr;
   if (MpWorkings* workings = Workings())
     workings->OpponentGone();
   if (MpControl* c = MatchControl())
@@ -1057,7 +1068,7 @@ void ZorvikMpPreGameCC::ReturnToScreenCB(MpPreGameControl* pregame, void*)
   if (game->GetGameState() != GAME_STATE_INTRO)
   {
     if (Intro* intro = game->GetIntro())
-      intro->Start(2);
+      intro->Start(INTRO_START_NETWORK_PAUSE);
   }
   ZorvikScreens* s = game->GetScreens(1);
   if (s && s->GetCurrentScreen() != SCREEN_tmPG)

@@ -4,7 +4,8 @@
 // both must agree on (game speed, length, instant replay), the Start presses, the chat and the way out.
 //
 // It is also the game's owner of the pre-game control's callbacks (MpPreGameControl): it registers them
-// when a session reaches the pre-game (SetupCallbacks) and answers them. The match starts when both
+// when a session reaches the pre-game (SetupCallbacks) and answers them. The control is the session's
+// (GamePreGame); the screen asks the session for it each time and keeps no pointer of its own. The match starts when both
 // players pressed Start and agree: the control's StartGame hands over and the start-game callback
 // begins the network match on the session's link (MpMatchBegin).
 //
@@ -92,7 +93,6 @@ private:
   static void DisconnectedFromGameCB(MpPreGameControl*, int reason, const char* message, void*);
   static bool GameMsgCB(MpPreGameControl*, char forServer, int sender, const uint8_t* data, uint32_t length, void*);
 
-  MpPreGameControl* control = nullptr;  // the session's, while SetupCallbacks registered us on it
   char alertPending = 0;
   char updatePending = 0;
   char introPlayersPending = 0;

@@ -30,7 +30,7 @@ TEST_F(GameFixture, IsNamedGameWithoutANameAndCutsALongOneToSeven)
 TEST_F(GameFixture, GettersOfMissingPartsAreQuietOnlyWhenAllowed)
 {
   EXPECT_EQ(game->GetMp(1), nullptr);
-  EXPECT_EQ(game->GetNetworkGame(1), nullptr);
+  EXPECT_NE(game->GetNetworkGame(1), nullptr);  // made with the game; its session only on demand
   EXPECT_NE(game->GetUser(1), nullptr);
   EXPECT_NE(game->GetMWin(0), nullptr);
   EXPECT_EQ(GameGetMWin(), game->GetMWin(0));
@@ -51,13 +51,6 @@ TEST(GameDeathTest, AMissingPartAskedForIsFatal)
       Program program;
       Game game(&program, nullptr, 0);
       game.GetMp(0);
-    },
-    testing::ExitedWithCode(255), "");
-  EXPECT_EXIT(
-    {
-      Program program;
-      Game game(&program, nullptr, 0);
-      game.GetNetworkGame(0);
     },
     testing::ExitedWithCode(255), "");
   EXPECT_EXIT(Game(nullptr, nullptr, 0), testing::ExitedWithCode(255), "");

@@ -5,6 +5,7 @@
 #include "ScreensTestSupport.h"
 
 #include "Game.h"
+#include "KeptMatchLink.h"
 #include "MpControl.h"
 #include "MpMatchScreens.h"
 #include "MpWorkings.h"
@@ -15,18 +16,6 @@
 
 namespace
 {
-struct KeptLink : MpMatchLink
-{
-  std::vector<int> ids;
-  bool SendToPlayer(int, const uint8_t* message, uint32_t size) override
-  {
-    ids.push_back(message[2]);
-    return true;
-  }
-  bool HasPlayer(int) override { return true; }
-  int Count(int id) const { return int(std::count(ids.begin(), ids.end(), id)); }
-};
-
 class MpMatchScreensTest : public ScreensTest
 {
 protected:
