@@ -143,8 +143,8 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      return input ? int(EngInputGetDeviceType(input->play[1].activeDevice)) : 0;
    },
    nullptr},
-  // Read only, the lobby as the lobby screen shows it: logged in (0 or 1), the players listed, the chat's
-  // lines.
+  // Read only, the lobby as the lobby screen shows it: logged in (0 or 1), the players listed, the games
+  // listed, the chat's lines.
   {"LobbyLoggedIn", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      NetworkControl* control = g->GetNetworkControl(1);
@@ -155,6 +155,12 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
      return views ? int(views->Overlay().State().players.size()) : 0;
+   },
+   nullptr},
+  {"LobbyGames", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views ? int(views->Overlay().State().games.size()) : 0;
    },
    nullptr},
   {"LobbyChatLines", false, 1, 0,

@@ -530,8 +530,19 @@ void MpSystemInterface::Render()
     panel(popup, 1);
     button(accept, hoverAccept);
     button(reject, hoverReject);
+    // Who asks, and for what: the request's own copy of the requester (the state's, taken this frame).
+    const MpLobbyConnectionRequest& r = state.request;
+    const float centre = popup.x + popup.width / 2;
+    text(centre, popup.y + 20, r.name.c_str(), light, 1);
+    text(centre, popup.y + 40, r.fromPeer ? "wants to join your game." : "wants a game.", light, 1);
     text(accept.x + accept.width / 2, accept.y + 15, "Accept", light, 1);
     text(reject.x + reject.width / 2, reject.y + 15, "Reject", light, 1);
+    const _Dimension platformRect = {popup.x + 10, popup.y + 3, 30, 30};
+    PlatformDrawIcon(r.platform, &platformRect, 1);
+    const int flag = CountryGetCountryNumFromCode(r.country.c_str(), true);
+    const _Dimension flagRect = {popup.x + popup.width - 40, popup.y + 3, 30, 30};
+    if (flag >= 0)
+      CountryDrawFlagWithAlpha(flag, &flagRect, 1);
   }
   if (messageShown)
   {

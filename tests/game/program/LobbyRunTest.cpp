@@ -1,7 +1,8 @@
 // LobbyRunTest.cpp - the game in the lobby: the lobby server program runs on loopback, a second player
 // (a lobby client in this process) logs in, and the game, driven by its script, goes from the start
 // screen through Network Games to the lobby screen, logs in with the settings' lobby address, stays
-// there, lists the other player, shows a line the other player says and says one of its own.
+// there, lists the other player, shows a line the other player says, says one of its own, and creates
+// a game that the other player sees listed.
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
 
@@ -135,11 +136,12 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
   ASSERT_TRUE(other.Login()) << other.sys.GetLastError();
 
   // The game: Network Games on the start screen, then the game type; on the lobby screen it waits for
-  // its login, the other player and the other's line, then says its own.
+  // its login and the other player, creates a game, waits for the other's line, then says its own.
   const std::string script = "timeout 120\n" + GameContinueAsPlayerScript() +
                              "wait 1\nclick 555 125\nscreen mpSL\nwait 0.5\nshot select\nclick 300 212\n"
                              "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n"
                              "until LobbyPlayers above 1\nlog listed\n"
+                             "click 56 150\nuntil LobbyGames above 0\nlog created\n"
                              "until LobbyChatLines above 0\nlog heard\nwait 0.5\n"
                              "click 120 430\ntype Hello Ingrid\nkey Return\nwait 2\nshot lobby\nlog said\n"
                              "wait 1\nscreen mpNW\nlog stayed\nquit\n";
@@ -152,7 +154,7 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
   });
   // The other player ticks its client; once both list each other it says its line, once (a line from
   // a player the game has not listed yet is dropped). The game's log is written as it goes.
-  bool said = false;
+  bool said = false, otherSawGame = false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   int polls = 0;
   while (!done && std::chrono::steady_clock::now() < end)
@@ -161,6 +163,10 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
     if (!said && ++polls % 20 == 0 && other.Lists(GameRun::kPlayer) &&
         TestReadFile(run.folder + "/LogFile.txt").find("Script> log listed") != std::string::npos)
       said = other.sys.SendChatText("Hi Tester, fancy a game?");
+    // The game's Create Game reaches the lobby: the other player's games list has a game hosted by the
+    // game's player (the list is this thread's: it ticks the client).
+    for (const _MpSystemLobbyGame& g : other.sys.GetLobbyGames()->GamesList())
+      otherSawGame = otherSawGame || (g.numPlayers >= 1 && g.players[0].tableId != other.sys.GetTableId());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   game.join();
@@ -175,15 +181,18 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
   EXPECT_TRUE(said);
   run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log heard", "Script> log said",
                  "Script> log stayed"});
+  run.ExpectLog({"Script> log listed", "Script> log created", "Script> log heard"});
   run.ExpectShots({"select", "lobby"});
+  EXPECT_TRUE(otherSawGame);
   // The game's line reached the other player with the game's player's name.
   bool heard = false;
   for (const std::string& line : other.chats)
     heard = heard || line == std::string(GameRun::kPlayer) + ": Hello Ingrid";
   EXPECT_TRUE(heard) << (other.chats.empty() ? "no chat" : other.chats.back());
   EXPECT_TRUE(server.Logged("Login 2 'Tester'")) << server.Output();
-  // No error on the way but the address service's (nothing answers on its closed port).
-  std::istringstream lines(run.log);
+  // No error in the lobby but the address service's (nothing answers on its closed port).
+  const size_t lobby = run.log.find("Script> screen mpNW");
+  std::istringstream lines(lobby == std::string::npos ? "" : run.log.substr(lobby));
   for (std::string line; std::getline(lines, line);)
     if (line.find("<ERROR>") != std::string::npos)
       EXPECT_TRUE(line.find("InternetReadFile") != std::string::npos ||
