@@ -29,15 +29,27 @@
 // 1. The game link's seam
 // ================================================================================================
 
-UserClass* GameNetwork::GetUser()
+UserClass* GameNetwork::LoadedUser()
 {
   UserClass* user = game->GetUser(1);
   return user && user->IsLoaded() ? user : nullptr;
 }
 
+UserInfo* GameNetwork::GetUserInfo()
+{
+  UserClass* user = LoadedUser();
+  return user ? user->GetInfo() : nullptr;
+}
+
+void GameNetwork::SaveUser()
+{
+  if (UserClass* user = LoadedUser())
+    user->Save(0);
+}
+
 Account* GameNetwork::GetAccount()
 {
-  UserClass* user = GetUser();
+  UserClass* user = LoadedUser();
   return user ? user->GetAccount() : nullptr;
 }
 

@@ -22,8 +22,9 @@ public:
 
   // ---- NetworkGameHost ------------------------------------------------------------------------
   Account* GetAccount() override;
-  // The player's profile while one is loaded; null otherwise.
-  UserClass* GetUser() override;
+  // The loaded player's profile record, and its saving; null and nothing without a loaded player.
+  UserInfo* GetUserInfo() override;
+  void SaveUser() override;
   // The game keeps its own session pointer (Game::mp) in step.
   void SessionChanged(char removing) override;
   NetworkControlHost* GetControlHost() override { return this; }
@@ -62,5 +63,7 @@ public:
   void OnlineOptionsDone();
 
 private:
+  // The player's profile while one is loaded; null otherwise.
+  UserClass* LoadedUser();
   Game* game;
 };
