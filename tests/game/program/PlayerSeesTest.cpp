@@ -152,6 +152,11 @@ TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
   run.ExpectLog({"Script> screen TWOP", "Script> screen CTRL", "Script> expect Player2Device 2", "Script> state 2",
                  "Script> expect Player2Device 2", "Script> play rally", "Script> shot split_rally", "Game Exited Ok"});
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
+  // Player 2's Controls with the keyboard chosen show its keys: "Left Arrow" on the Move Left mapping
+  // (336, 237) and "Q" on the Lob Shot mapping (536, 219).
+  const ShotPng keyboard = Load(run, "split_p2_keyboard");
+  EXPECT_GT(keyboard.LightPixels(340, 238, 85, 11), 100);
+  EXPECT_GT(keyboard.LightPixels(540, 220, 85, 11), 30);
   // Both halves draw their table (each player's view of the rally).
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);
