@@ -40,6 +40,7 @@
 #include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "OptionScreenKit.h"
 #include "Play.h"
 #include "PlayerOptions.h"
 #include "Program.h"
@@ -194,6 +195,8 @@ Game::~Game()
   designServices = nullptr;
   delete bats;
   bats = nullptr;
+  // A designer's picture chooser still open at the end holds widgets of the interface deleted below.
+  OptionScreenKit::PictureBrowser::CloseAll();
   delete screens;
   screens = nullptr;
   delete mwin;
