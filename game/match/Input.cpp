@@ -70,6 +70,17 @@ bool SameId(const _EngInputID& a, const _EngInputID& b) { return std::memcmp(&a,
 int NumDevices() { return std::min(EngInputGetNumDevices(), INPUT_MAX_DEVICES); }
 
 bool IsMouseKind(int device) { return EngInputGetDeviceType(device) == ENG_INPUT_DEVICE_MOUSE; }
+
+// Devices without an identity of their own (the system keyboard and mouse share the empty one) are
+// told apart by their place in the controls record, which is the order of the devices it was made from.
+bool SharesIdentity(int device, int n)
+{
+  const _EngInputDevice* self = EngInputGetDevice(device);
+  for (int o = 0; o < n && self; ++o)
+    if (const _EngInputDevice* other = EngInputGetDevice(o); o != device && other && SameId(other->id, self->id))
+      return true;
+  return false;
+}
 // A mouse that is not a remote control.
 bool IsRealMouse(int device) { return IsMouseKind(device) && EngInputIsDeviceAMouse(device, 0); }
 
@@ -357,12 +368,7 @@ void Input::ApplyConfig(char player)
     const _EngInputDevice* device = EngInputGetDevice(d);
     if (!device)
       continue;
-    // Devices without an identity of their own (the system keyboard and mouse share the empty one) are
-    // told apart by their place in the record, which is the order of the devices it was made from.
-    bool shared = false;
-    for (int o = 0; o < n && !shared; ++o)
-      if (const _EngInputDevice* other = EngInputGetDevice(o); o != d && other && SameId(other->id, device->id))
-        shared = true;
+    const bool shared = SharesIdentity(d, n);
     const InputDeviceEntry* entry = nullptr;
     for (int i = 0; i < entries && !entry; ++i)
       if (r.entries[i].used && SameId(r.entries[i].id, device->id) && (!shared || i == d))
@@ -410,10 +416,12 @@ void Input::ApplyConfig(char player)
   }
 
   // The active device: the one used last, else a used (real) mouse, else any used device, else a
-  // mouse (which becomes used), else the first device.
+  // mouse (which becomes used), else the first device. Of devices that share their identity the one
+  // used last is the used one (the Controls screen leaves only the chosen device used).
   int active = -1;
   for (int d = 0; d < n && active < 0; ++d)
-    if (const _EngInputDevice* device = EngInputGetDevice(d); device && SameId(device->id, r.lastDevice))
+    if (const _EngInputDevice* device = EngInputGetDevice(d);
+        device && SameId(device->id, r.lastDevice) && (t.devices[d].used || !SharesIdentity(d, n)))
       active = d;
   for (int d = 0; d < n && active < 0; ++d)
     if (t.devices[d].used && IsRealMouse(d))
@@ -460,7 +468,14 @@ void Input::StoreConfig(char player)
     const _EngInputDevice* device = EngInputGetDevice(d);
     if (!device)
       continue;
+    // A device sharing its identity keeps the entry at its own place (where ApplyConfig looks for it):
+    // by identity alone the keyboard and the mouse would both be written into the first such entry.
     int slot = -1;
+    if (SharesIdentity(d, n))
+    {
+      slot = d;
+      r.numEntries = std::max(int(r.numEntries), d + 1);
+    }
     for (int i = 0; i < r.numEntries && slot < 0; ++i)
       if (SameId(r.entries[i].id, device->id))
         slot = i;

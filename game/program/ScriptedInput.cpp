@@ -41,25 +41,35 @@ void* MainWindowHandle()
   return window ? window->GetPlatformHandle() : nullptr;
 }
 
-// A press or release of the first player's mouse button 0..2 (the shot buttons). The mouse reaches the
+// A press or release of a player's shot button 0..2 on that player's device. The mouse reaches the
 // game through the input layer's polling, which reads the system's button state rather than the event
 // queue: the press goes in where the poll delivers it, through the player's bindings.
-bool PressPlayerButton(int button, bool down)
+bool PressPlayerButton(int button, bool down, int player = 0)
 {
   Input* input = main_game ? main_game->GetInput() : nullptr;
-  if (!input || button < 0 || button > 2)
+  if (!input || button < 0 || button > 2 || player < 0 || player > 1)
     return false;
-  const int device = input->play[0].activeDevice;
+  const int device = input->play[player].activeDevice;
   const int element = device >= 0 && device < INPUT_MAX_DEVICES
-                        ? input->play[0].devices[device].elements[INPUT_ACTION_SHOT_LOB + button]
+                        ? input->play[player].devices[device].elements[INPUT_ACTION_SHOT_LOB + button]
                         : -1;
   if (element < 0)
   {
-    DebugInfo("Script> no button %d on the player's device", button);
+    DebugInfo("Script> no button %d on player %d's device", button, player + 1);
     return false;
   }
+  // A key goes in as the keyboard gives it (the keyboard's own state follows its events).
+  if (EngInputGetDeviceType(device) == ENG_INPUT_DEVICE_KEYBOARD)
+  {
+    const char* name = EngInputGetKeyboardKeyElementName(device, unsigned(element));
+    const int key = name ? EngPlatformKeyFromName(name) : 0;
+    if (key == 0)
+      return false;
+    EngPlatformInjectKey(MainWindowHandle(), key, down);
+    return true;
+  }
   _DeviceDataInfo event = {ENG_CONTROL_UNKNOWN, down ? 128.0f : 0.0f, 0, EngUInt8(down ? 1 : 0)};
-  input->UserDeviceDataCB(0, device, element, &event);
+  input->UserDeviceDataCB(player, device, element, &event);
   return true;
 }
 
@@ -313,22 +323,26 @@ bool ScriptedInput::Step(const std::string& line)
   }
   if (verb == "play")
   {
-    // The first player serves whenever the ball waits on the bat (the rally is the control mode's).
+    // A player at this computer serves whenever the ball waits on their bat (the first player always,
+    // the second in a match of two players); the rally is the control mode's.
     std::string id;
     in >> id;
-    const bool waiting = game && game->GetGameState() == GAME_STATE_MATCH &&
-                         game->match.vars.phase == MATCH_PHASE_SERVE && game->match.vars.server == 0 &&
-                         game->match.shot.serveStage[0] == SERVE_STAGE_WAITING;
+    const int server = game ? game->match.vars.server : 0;
+    const bool human = server == 0 || (server == 1 && game->GetGameType() == GAME_TYPE_TWO_PLAYERS);
+    const bool waiting = game && game->GetGameState() == GAME_STATE_MATCH && human &&
+                         game->match.vars.phase == MATCH_PHASE_SERVE &&
+                         game->match.shot.serveStage[server] == SERVE_STAGE_WAITING;
     // A press the game swallowed (the point's end clears the buttons) is let go and made again.
     if (waiting && !keyDown)
     {
-      PressPlayerButton(0, true);
+      PressPlayerButton(0, true, server);
       keyDown = true;
+      pressPlayer = server;
       pressTime = EngMainGetTime();
     }
     else if (keyDown && (!waiting || EngMainGetTime() - pressTime > 0.5))
     {
-      PressPlayerButton(0, false);
+      PressPlayerButton(0, false, pressPlayer);
       keyDown = false;
     }
     const GameVariables* v = game ? &game->match.vars : nullptr;
@@ -341,7 +355,7 @@ bool ScriptedInput::Step(const std::string& line)
     if (reached)
     {
       if (keyDown)
-        PressPlayerButton(0, false);
+        PressPlayerButton(0, false, pressPlayer);
       keyDown = false;
       return true;
     }

@@ -81,6 +81,7 @@ private:
   bool keyDown = false;
   double waitLimit = 60.0;
   double pressTime = 0;
+  int pressPlayer = 0;  // the player whose shot button the script holds down
   int keyFrames = 0;  // frames the scripted key has been down
   bool measuring = false;
   double measureCpu = 0;

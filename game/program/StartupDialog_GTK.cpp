@@ -429,16 +429,19 @@ bool StartupDialogViewSaveScreenshot(const char* path)
 {
   if (!g_view)
     return false;
-  // Let the dialog finish drawing before its pixels are read.
+  // The dialog draws itself into a picture of its own: reading the window back from the display would
+  // catch whatever the display server had painted so far, which on a busy machine may be half of it.
   while (gtk_events_pending())
     gtk_main_iteration_do(FALSE);
-  GdkWindow* window = gtk_widget_get_window(g_view->dialog);
-  GdkPixbuf* shot = window ? gdk_pixbuf_get_from_window(window, 0, 0, gdk_window_get_width(window),
-                                                        gdk_window_get_height(window))
-                           : nullptr;
-  if (!shot)
+  GtkWidget* dialog = g_view->dialog;
+  const int width = gtk_widget_get_allocated_width(dialog), height = gtk_widget_get_allocated_height(dialog);
+  if (width <= 1 || height <= 1)
     return false;
-  bool saved = gdk_pixbuf_save(shot, path, "png", nullptr, nullptr);
-  g_object_unref(shot);
+  cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(picture);
+  gtk_widget_draw(dialog, cr);
+  cairo_destroy(cr);
+  const bool saved = cairo_surface_write_to_png(picture, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(picture);
   return saved;
 }

@@ -515,3 +515,32 @@ TEST_F(SharedIdentityFixture, KeyboardAndMouseKeepTheirOwnBindings)
   EXPECT_EQ(input->GetAction(0, MOUSE, 1), INPUT_ACTION_SHOT_LOB);
   input->ReleaseDevices();
 }
+
+// The keyboard chosen on the controls screen (the only used device, the active one) survives storing
+// and applying: stored by identity alone, the mouse's entry overwrote the keyboard's, so the player went
+// into the match on the mouse (a second player then shared the first one's mouse) with the keyboard idle.
+TEST_F(SharedIdentityFixture, AChosenKeyboardIsStillTheDeviceAfterStoringAndApplying)
+{
+  input->numUsers = 2;
+  for (char p = 0; p < 2; ++p)
+  {
+    input->SetDefaultConfig(p);
+    input->ApplyConfig(p);
+  }
+  InputPlayTable& second = input->play[1];
+  second.activeDevice = KEYBOARD;
+  second.devices[KEYBOARD].used = 1;
+  second.devices[MOUSE].used = 0;
+  input->StoreConfig(1);
+  input->ApplyConfig(1);
+
+  EXPECT_EQ(input->play[1].activeDevice, KEYBOARD);
+  EXPECT_EQ(+input->play[1].devices[KEYBOARD].used, 1);
+  EXPECT_EQ(+input->play[1].devices[MOUSE].used, 0);
+  EXPECT_EQ(input->play[0].activeDevice, MOUSE);
+  input->SetupDevicesForPlay();
+  EXPECT_EQ(+input->handlers[KEYBOARD], 2);
+  EXPECT_EQ(+input->handlers[MOUSE], 1);
+  EXPECT_EQ(input->GetAction(1, KEYBOARD, 'Q'), INPUT_ACTION_SHOT_LOB);
+  input->ReleaseDevices();
+}
