@@ -17,7 +17,9 @@ export DISPLAY=":$(head -n1 "$displayfile")"
 export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The web view is a module loaded when a page first opens; the leak checker's tracer crashes walking the
+# dynamic TLS of such late-loaded libraries unless the sanitizer leaves __tls_get_addr alone.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$zorvik_root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$zorvik_root/tests/ubsan.supp"
 

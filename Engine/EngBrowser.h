@@ -4,7 +4,8 @@
 // The sign-in flows open it hidden, show it once the first page arrived, poll the address or the title
 // until the provider's answer appears, then close it. The window turns with the game's loop (its events
 // are pumped by the main window's message processing). Without a display it refuses to start (logged).
-// EngBrowser_WebKit.cpp is its back end (WebKitGTK). Main thread only.
+// Its back end is WebKitGTK in a module of its own (Platform/BrowserModule/EngBrowser_WebKit.cpp), which
+// EngBrowser_PC.cpp loads the first time a page is opened. Main thread only.
 #pragma once
 
 #include <string>
@@ -56,7 +57,7 @@ private:
   char leftFullScreen = 0;
 };
 
-// ---- Back end (EngBrowser_WebKit.cpp) -------------------------------------------------------------
+// ---- Back end (EngBrowser_PC.cpp, answered by the web view's module) ------------------------------
 // A hidden browser window navigating to url; null on failure (logged).
 EngBrowserView* EngBrowserOpen_PC(const char* url);
 // Sizes, places and shows the window above others; false when it could not be realised.

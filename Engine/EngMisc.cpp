@@ -13,6 +13,7 @@
 #include "EngMemory.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -940,11 +941,38 @@ unsigned EngMiscSeedRandForSession()
 
 unsigned EngMiscSessionSeed() { return g_sessionSeed; }
 
-void EngMiscSeedRand(unsigned seed)
+namespace
 {
-  // splitmix64 of the seed, so neighbouring seeds give unrelated sequences (never the all-zero state).
-  EngUInt64 z = EngUInt64(seed) + 0x9E3779B97F4A7C15ULL;
+// The show's sequence while no scope is alive, the match's while one is (they trade places).
+constinit thread_local EngUInt64 g_showRandState = 0x2545F4914F6CDD1DULL;
+constinit thread_local int g_showScopeDepth = 0;
+
+// splitmix64 of the seed, so neighbouring seeds give unrelated sequences (never the all-zero state).
+EngUInt64 SeededState(EngUInt64 seed)
+{
+  EngUInt64 z = seed + 0x9E3779B97F4A7C15ULL;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  g_engMiscRandState = (z ^ (z >> 31)) | 1;
+  return (z ^ (z >> 31)) | 1;
+}
+}  // namespace
+
+void EngMiscSeedRand(unsigned seed)
+{
+  EngUInt64& match = g_showScopeDepth > 0 ? g_showRandState : g_engMiscRandState;
+  EngUInt64& show = g_showScopeDepth > 0 ? g_engMiscRandState : g_showRandState;
+  match = SeededState(seed);
+  show = SeededState(EngUInt64(seed) | (EngUInt64(1) << 32));
+}
+
+EngMiscShowRandScope::EngMiscShowRandScope()
+{
+  if (g_showScopeDepth++ == 0)
+    std::swap(g_engMiscRandState, g_showRandState);
+}
+
+EngMiscShowRandScope::~EngMiscShowRandScope()
+{
+  if (--g_showScopeDepth == 0)
+    std::swap(g_engMiscRandState, g_showRandState);
 }

@@ -156,6 +156,20 @@ int EngMiscRandSign();
 // The calling thread's generator state (xorshift64*); EngMiscSeedRand sets it.
 extern constinit thread_local EngUInt64 g_engMiscRandState;
 
+// The show's draws: animations, particles, cameras, sounds and the interface draw from a sequence of
+// their own, so the match's draws (rooms, tables, the computer players, the demo's players) do not depend
+// on how many frames were drawn before them, and the same ZORVIK_RANDOM_SEED repeats a whole run's
+// match. While one of these lives, every EngMiscRand* call of its thread draws from the show's sequence
+// (nesting is allowed); EngMiscSeedRand seeds both sequences.
+class EngMiscShowRandScope
+{
+public:
+  EngMiscShowRandScope();
+  ~EngMiscShowRandScope();
+  EngMiscShowRandScope(const EngMiscShowRandScope&) = delete;
+  EngMiscShowRandScope& operator=(const EngMiscShowRandScope&) = delete;
+};
+
 // One step of the generator: xorshift64*, top 31 bits (RAND_MAX is 2^31 - 1 with glibc).
 inline int EngMiscRandStep(EngUInt64& x)
 {
@@ -165,8 +179,16 @@ inline int EngMiscRandStep(EngUInt64& x)
   return int((x * 0x2545F4914F6CDD1DULL) >> 33);
 }
 
-// Inline: the computer opponent draws thousands of numbers for every decision.
-inline int EngMiscRand() { return EngMiscRandStep(g_engMiscRandState); }
+// Inline: the computer opponent draws thousands of numbers for every decision. The state goes through
+// a local: a reference to the thread's variable handed to the step made GCC's null check of the
+// sanitizer build test flags an earlier instruction had set (a false "load of null pointer").
+inline int EngMiscRand()
+{
+  EngUInt64 x = g_engMiscRandState;
+  const int draw = EngMiscRandStep(x);
+  g_engMiscRandState = x;
+  return draw;
+}
 
 // The calling thread's generator held in a local for a burst of draws: the same sequence as
 // EngMiscRand, without a trip through memory per draw; the state goes back when the burst ends. Do

@@ -247,6 +247,8 @@ char EngParticles::Tick(float time, char mode)
 // ================================================================================================
 char EngParticles::CreateParticle(float step, _EngParticle* p)
 {
+  // A particle's draws are the show's (EngMisc.h): a match's do not depend on the frames drawn.
+  const EngMiscShowRandScope show;
   if (!p)
   {
     DebugError(ENG_FN, "No EngParticle");

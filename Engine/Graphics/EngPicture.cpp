@@ -263,6 +263,7 @@ void EngPicture::MoveToNextRandomPosition(_EngPictureStage* s)
   if (s->pos.transType != ENG_PICTURE_TRANS_THROB)
     return;
   const _Dimension& r = s->pos.transRandomArea;
+  const EngMiscShowRandScope show;
   s->posVars.nextX = EngMiscRandFloatBetween(r.x, r.x + r.width - s->pos.mainArea.width, 0);
   s->posVars.nextY = EngMiscRandFloatBetween(r.y, r.y + r.height - s->pos.mainArea.height, 0);
 }

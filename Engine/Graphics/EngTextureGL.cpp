@@ -23,6 +23,7 @@
 
 #include <epoxy/gl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -35,6 +36,23 @@ namespace
 bool g_memoryOnly = false;
 int g_forceFormat = 0;
 int g_ratioedSizeLines = 0;  // "Invalid sizes" of PositionRatioed: ten lines a run
+// Images from files under this folder may let their copy in memory go after upload: the game's data,
+// which nothing writes while the game runs (players' pictures and designs live elsewhere and may change).
+std::string g_reloadableFolder = "Data/";
+
+bool IsReloadable(const char* path)
+{
+  const size_t n = g_reloadableFolder.size();
+  if (n == 0 || strlen(path) <= n)
+    return false;
+  for (size_t i = 0; i < n; ++i)
+  {
+    const char a = path[i] == '\\' ? '/' : path[i];
+    if (std::tolower((unsigned char)a) != std::tolower((unsigned char)g_reloadableFolder[i]))
+      return false;
+  }
+  return true;
+}
 
 // The drawing objects ask for a texture's GL name through the device; the name is made or refreshed
 // from memory at that moment.
@@ -65,6 +83,7 @@ int BytesOfFormat(int format)
 void EngTextureGL::TestSetMemoryOnly(bool on) { g_memoryOnly = on; }
 bool EngTextureGL::IsAvailable() { return EngDeviceGLGetReady() || g_memoryOnly; }
 void EngTextureGL::TestForceFormat(int newFormat) { g_forceFormat = newFormat; }
+void EngTextureGL::SetReloadableFolder(const char* prefix) { g_reloadableFolder = prefix ? prefix : ""; }
 
 EngTextureGL::EngTextureGL(EngTexture* owner) : owner(owner) { EngDeviceGLSetTextureResolver(ResolveTexture); }
 
@@ -182,6 +201,32 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
   Destroy();
   const int newFormat = lightOnly ? ENG_FMT_L8 : (alpha && kind != 2) ? ENG_FMT_A8R8G8B8 : ENG_FMT_X8R8G8B8;
 
+  int w = 0, h = 0;
+  if (!ReadImageFile(path, newFormat, kind != 0, kind == 2, &w, &h))
+    return false;
+  if (!DoFinaliseTextureCreation(w, h, 0, newFormat, kind != 0))
+    return false;
+  const bool alphaFromBrightness = alpha && alphaType != 2 && alphaType != 9;
+  bool alphaMade = true;
+  if (alphaFromBrightness && !SetupAlphaChannel(alphaType))
+  {
+    DebugWarningFn(ENG_FN, "Warning - could not setup alpha channel");
+    alphaMade = false;
+  }
+  ResetTextureCoordinates();
+  // A data image drawn as loaded can be read again: its copy in memory goes once it is on the GPU.
+  if (kind != 2 && alphaMade && IsReloadable(path))
+  {
+    sourcePath = path;
+    sourceAlphaType = alphaFromBrightness ? alphaType : -1;
+    if (GetGLTexture())
+      LetImageGo();
+  }
+  return true;
+}
+
+bool EngTextureGL::ReadImageFile(const char* path, int newFormat, char newTwoD, char newRenderTarget, int* w, int* h)
+{
   // The file's bytes decide its kind (numbered data files carry no telling extension). Sizes are checked
   // before decoding, so a damaged or hostile header cannot ask for a huge allocation.
   unsigned size = 0;
@@ -189,8 +234,8 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
   EngDecodedImage image;
   const bool decoded = image.Decode(file, size, ENG_TEXTURE_MAX_SIDE);
   EngFree(file, 0, ENG_FN);
-  const int w = image.Width(), h = image.Height();
-  if (!decoded || !MakeImage(w, h, newFormat, kind != 0, kind == 2))
+  *w = image.Width(), *h = image.Height();
+  if (!decoded || !MakeImage(*w, *h, newFormat, newTwoD, newRenderTarget))
   {
     DebugError(ENG_FN, "Could not load <%s>", path);
     DebugInfoFn(ENG_FN, "Image <%s>: %s", path, decoded ? "out of memory" : image.Reason());
@@ -198,7 +243,7 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
     return false;
   }
   const unsigned char* s = image.Rgba();
-  for (size_t i = 0, n = size_t(w) * h; i < n; ++i, s += 4)
+  for (size_t i = 0, n = size_t(*w) * *h; i < n; ++i, s += 4)
   {
     if (newFormat == ENG_FMT_L8)
     {
@@ -212,11 +257,34 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
     d[2] = s[0];
     d[3] = newFormat == ENG_FMT_A8R8G8B8 ? s[3] : 255;
   }
-  if (!DoFinaliseTextureCreation(w, h, 0, newFormat, kind != 0))
+  return true;
+}
+
+bool EngTextureGL::RestoreImage()
+{
+  if (!pixels.empty())
+    return true;
+  if (!created || sourcePath.empty())
     return false;
-  if (alpha && alphaType != 2 && alphaType != 9 && !SetupAlphaChannel(alphaType))
-    DebugWarningFn(ENG_FN, "Warning - could not setup alpha channel");
-  ResetTextureCoordinates();
+  int w = 0, h = 0;
+  if (!ReadImageFile(sourcePath.c_str(), format, twoD, renderTarget, &w, &h) || w != width || h != height)
+  {
+    // Said once: without a source the texture has no image from now on and draws nothing.
+    DebugError(ENG_FN, "Could not read the image again <%s>", sourcePath.c_str());
+    pixels.clear();
+    sourcePath.clear();
+    return false;
+  }
+  if (sourceAlphaType >= 0)
+    FillAlphaFromBrightness(sourceAlphaType);
+  return true;
+}
+
+bool EngTextureGL::KeepImage()
+{
+  if (!RestoreImage())
+    return false;
+  sourcePath.clear();
   return true;
 }
 
@@ -272,6 +340,8 @@ void EngTextureGL::Destroy()
   locked = 0;
   pixels.clear();
   pixels.shrink_to_fit();
+  sourcePath.clear();
+  sourceAlphaType = -1;
   pitch = width = height = bits = format = 0;
   hasAlpha = 0;
   plane = -1;
@@ -282,11 +352,13 @@ void EngTextureGL::Destroy()
 // =====================================================================================================
 unsigned EngTextureGL::GetGLTexture()
 {
-  if (!created || pixels.empty() || !EngDeviceGLGetReady())
+  if (!created || !EngDeviceGLGetReady())
     return 0;
   const unsigned generation = EngDeviceGLGetGeneration();
   if (glTexture && glGeneration != generation)
-    glTexture = glFramebuffer = 0;  // they died with the context that made them
+    glTexture = glFramebuffer = 0, glStale = 1;  // they died with the context that made them
+  if ((!glTexture || glStale) && !RestoreImage())
+    return 0;
   if (!glTexture)
   {
     glGenTextures(1, &glTexture);
@@ -294,8 +366,20 @@ unsigned EngTextureGL::GetGLTexture()
     glStale = 1;
   }
   if (glStale)
+  {
     UploadToGL();
+    LetImageGo();
+  }
   return glTexture;
+}
+
+void EngTextureGL::LetImageGo()
+{
+  // Only a data image whose GL copy is up to date, and never while its pixels are open.
+  if (sourcePath.empty() || !glTexture || glStale || locked || holdingSurface)
+    return;
+  pixels.clear();
+  pixels.shrink_to_fit();
 }
 
 void EngTextureGL::UploadToGL()
@@ -659,7 +743,7 @@ bool EngTextureGL::SetDeviceTexture()
 // =====================================================================================================
 bool EngTextureGL::GetInternalSurface()
 {
-  if (!created || pixels.empty())
+  if (!created || !KeepImage())
   {
     DebugError(ENG_FN, "No texture");
     return false;
@@ -675,7 +759,7 @@ bool EngTextureGL::GetInternalSurface()
 
 void EngTextureGL::ReleaseInternalSurface()
 {
-  if (!created || pixels.empty())
+  if (!HasImage())
   {
     DebugError(ENG_FN, "No texture");
     return;

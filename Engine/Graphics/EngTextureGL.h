@@ -1,11 +1,16 @@
 // EngTextureGL.h - the OpenGL back end of one EngTexture: the image in memory, its GL copy, its quad.
 //
-// Every texture keeps its pixels in memory (blue, green, red, alpha for the 32-bit formats; row 0 is
-// the top; pitch = width x bytes per pixel). Locks, pixel operations and file export are plain memory
-// work. The GL texture is made from memory when the texture is first drawn or bound, brought up to date
+// A texture keeps its pixels in memory (blue, green, red, alpha for the 32-bit formats; row 0 is the
+// top; pitch = width x bytes per pixel). Locks, pixel operations and file export are plain memory work.
+// The GL texture is made from memory when the texture is first drawn or bound, brought up to date
 // whenever the image is closed after a change, and made again after the device was re-created (a GL
 // name of an older context is never used). A texture drawn into as a render target is read back into
 // memory when the default target is restored.
+//
+// One exception saves memory: an image loaded from the game's own data folder (which nothing writes
+// while the game runs) lets its copy in memory go once it is on the GPU, and reads its file again
+// whenever the pixels are wanted: for a new device, or for a lock, a copy or a render target, after
+// which it keeps them for good (whatever edits or reads pixels once is likely to do it again).
 //
 // Images keep their own size (the classic loader rounded sizes up to powers of two: author images in
 // powers of two). This header names GL objects as unsigned ids and includes no GL.
@@ -14,6 +19,7 @@
 #include "EngDevice.h"
 #include "EngTexture.h"
 
+#include <string>
 #include <vector>
 
 class EngVertexBufferGL;
@@ -60,6 +66,11 @@ public:
   // Releases the image, its GL copy and the quad; the object can be created again.
   void Destroy();
   bool IsCreated() const { return created != 0; }
+  // Whether the pixels are in memory now (false while a data-folder image lives on the GPU only).
+  bool HasImageInMemory() const { return !pixels.empty(); }
+  // Images from files under this folder (a path prefix, case ignored; default "Data/") may let their
+  // copy in memory go after upload. For tests, which load from folders of their own.
+  static void SetReloadableFolder(const char* prefix);
 
   // ---- Quad ------------------------------------------------------------------------------------
   bool TextureBufferCreate();
@@ -167,6 +178,19 @@ public:
 
 private:
   bool MakeImage(int width, int height, int format, char twoD, char renderTarget);
+  // Decodes an image file into the image in memory as newFormat; w and h get its size. False (nothing
+  // kept) when the file cannot be read or decoded.
+  bool ReadImageFile(const char* path, int newFormat, char newTwoD, char newRenderTarget, int* w, int* h);
+  // Alpha from brightness over the whole image in memory (no lock, no upload).
+  void FillAlphaFromBrightness(char alphaType);
+  // The pixels in memory again, read from the file when they were let go; false when they cannot be.
+  bool RestoreImage();
+  // RestoreImage, and the pixels stay in memory from now on (locks, copies, render targets).
+  bool KeepImage();
+  // Frees the copy in memory of a data image that is up to date on the GPU.
+  void LetImageGo();
+  // True while the pixels are in memory or can be read again.
+  bool HasImage() const { return created && (!pixels.empty() || !sourcePath.empty()); }
   bool DoFinaliseTextureCreation(int width, int height, int bits, int format, char twoD);
   void ReleaseGL();
   void UploadToGL();
@@ -193,10 +217,13 @@ private:
   int format = 0;
   char hasAlpha = 0;
   char renderTarget = 0;
-  // 4 The image in memory.
+  // 4 The image in memory, and where it can be read again once let go (empty: it is kept): the file
+  // and the alpha rule applied after decoding (-1: none).
   std::vector<unsigned char> pixels;
   int pitch = 0;
   char locked = 0;
+  std::string sourcePath;
+  signed char sourceAlphaType = -1;
   // 5 The GL copy: texture, framebuffer (render targets), the device generation they belong to, and
   // whether memory is newer.
   unsigned glTexture = 0, glFramebuffer = 0, glGeneration = 0;

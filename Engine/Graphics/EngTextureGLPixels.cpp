@@ -78,11 +78,13 @@ unsigned char* PixelOf(const char* fn, const _EngTextureGetPixelDataInfo* info, 
 // =====================================================================================================
 bool EngTextureGL::LockSurface(_EngLockedRect* out)
 {
-  if (!created || pixels.empty() || !out)
+  if (!HasImage() || !out)
     return false;
   // One lock at a time, as a surface can be locked only once.
   if (locked)
     return EngUtilsGL_ErrorCheck(ENG_FN, "LockRect", ENG_GL_ERR_INVALIDCALL);
+  if (!KeepImage())
+    return false;
   locked = 1;
   out->pitch = pitch;
   out->bits = pixels.data();
@@ -109,7 +111,7 @@ bool EngTextureGL::PrepareToGetPixelData(_EngTextureGetPixelDataInfo* info, char
     return false;
   }
   info->data = nullptr;
-  if (!created || pixels.empty())
+  if (!HasImage())
   {
     DebugError(ENG_FN, "Texture not ok");
     return false;
@@ -256,9 +258,16 @@ bool EngTextureGL::SetupAlphaChannel(char alphaType)
     DebugError(ENG_FN, "Could not lock texture");
     return false;
   }
+  FillAlphaFromBrightness(alphaType);
+  UnlockSurface();
+  return true;
+}
+
+void EngTextureGL::FillAlphaFromBrightness(char alphaType)
+{
   for (int y = 0; y < height; ++y)
   {
-    unsigned char* p = rect.bits + size_t(y) * rect.pitch;
+    unsigned char* p = pixels.data() + size_t(y) * pitch;
     if (format == ENG_FMT_A8R8G8B8)
     {
       for (int x = 0; x < width; ++x, p += 4)
@@ -284,8 +293,6 @@ bool EngTextureGL::SetupAlphaChannel(char alphaType)
       }
     }
   }
-  UnlockSurface();
-  return true;
 }
 
 // =====================================================================================================
@@ -337,7 +344,7 @@ void Unpack16(int format, unsigned v, unsigned char c[4])
 bool EngTextureGL::TransformPixels(int type, int x, int y, int w, int h, float red, float green, float blue,
                                    float alpha)
 {
-  if (!created || pixels.empty())
+  if (!HasImage())
   {
     DebugError(ENG_FN, "Texture not ok");
     return false;
@@ -406,12 +413,12 @@ bool EngTextureGL::CopyPartFromAnotherTextureWithColour(EngTexture* from, float 
     DebugError(ENG_FN, "From texture not ok");
     return false;
   }
-  if (!src->created || src->pixels.empty())
+  if (!src->created || !src->KeepImage())
   {
     DebugError(ENG_FN, "From texture not ok (2)");
     return false;
   }
-  if (!created || pixels.empty())
+  if (!created || !KeepImage())
   {
     DebugError(ENG_FN, "To texture not ok");
     return false;

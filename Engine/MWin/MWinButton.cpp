@@ -65,7 +65,10 @@ MWinButton::MWinButton(MWin* mwin_, const char* id_, MWinGroup* group_, int type
   default: break;
   }
   aliveMarker = 1;
-  stamp = (unsigned short)(EngMiscRand() % 65533 + 1);
+  {
+    const EngMiscShowRandScope show;  // the interface's draws are the show's (EngMisc.h)
+    stamp = (unsigned short)(EngMiscRand() % 65533 + 1);
+  }
   stampCheck = (unsigned short)(stamp + 1);
   SetText(text);
 }

@@ -15,8 +15,10 @@
 #include "EngSettings.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 // ================================================================================================
 // 1. Storage and tables
@@ -95,10 +97,99 @@ void CheckRecord(PersonRecord* p, int person)
   }
 }
 
-void CheckPeople(PeopleFile* people)
+// Every value the game computes with must be a finite number on the scale of its table (a damaged or
+// foreign file could hold anything: a NaN or a huge value would travel into the flight and into casts
+// to table indexes). Each check logs the first value out of range, with its file and place.
+struct RangeCheck
+{
+  const char* source;
+  bool sound = true;
+
+  void Values(const char* what, const float* values, int count, float low, float high)
+  {
+    for (int n = 0; n < count && sound; ++n)
+      if (!std::isfinite(values[n]) || values[n] < low || values[n] > high)
+      {
+        DebugError(ENG_FN, "Damaged data <%s>: %s [%d] is %g, outside %g .. %g", source, what, n, double(values[n]),
+                   double(low), double(high));
+        sound = false;
+      }
+  }
+  // Class bounds: in range and each above the one before.
+  void Ascending(const char* what, const float* values, int count, float low, float high)
+  {
+    Values(what, values, count, low, high);
+    for (int n = 1; n < count && sound; ++n)
+      if (!(values[n] > values[n - 1]))
+      {
+        DebugError(ENG_FN, "Damaged data <%s>: %s [%d] is %g, not above %g", source, what, n, double(values[n]),
+                   double(values[n - 1]));
+        sound = false;
+      }
+  }
+};
+
+// A person's values are fractions, factors and small distances, the generator's all within 0 .. 2;
+// the shot-height and serve fractions choose entries of fixed tables.
+constexpr float PERSON_VALUE_LIMIT = 100.0f;
+
+bool PersonValuesAreSound(const PersonRecord& p, int person, const char* source)
+{
+  RangeCheck check{source};
+  const float L = PERSON_VALUE_LIMIT;
+  const struct
+  {
+    const char* what;
+    const float* values;
+    int count;
+    float low, high;
+  } fields[] = {
+    {"play speed", p.playSpeed, 2, -L, L},       {"wait speed", p.waitSpeed, 2, -L, L},
+    {"move delay", p.moveDelay, 2, -L, L},       {"reaction", p.reaction, 2, -L, L},
+    {"aim bias", p.aimBias, 2, -L, L},           {"turn rate", p.turnRate, 2, -L, L},
+    {"adjust", p.adjust, 2, -L, L},              {"late swing", p.lateSwing, 2, -L, L},
+    {"late swing blend", &p.lateSwingBlend, 1, -L, L},
+    {"skill", &p.acc.skill, 1, -L, L},           {"side accuracy", &p.acc.side, 1, -L, L},
+    {"depth accuracy", &p.acc.depth, 1, -L, L},  {"short-ball accuracy", &p.acc.shortBall, 1, -L, L},
+    {"edge accuracy", &p.acc.edge, 1, -L, L},    {"kind accuracy", p.acc.kind, NUM_SHOT_KINDS, -L, L},
+    {"fast-ball factor", &p.fastBallFactor, 1, -L, L}, {"spin-ball factor", &p.spinBallFactor, 1, -L, L},
+    {"ready side", &p.readySide, 1, -L, L},      {"ready middle", &p.readyMiddle, 1, -L, L},
+    {"ready depth", p.readyDepth, 2, -L, L},     {"shot height", p.shotHeight, 2, 0.0f, 1.0f},
+    {"ready recompute", p.readyRecompute, 2, -L, L}, {"serve preferences", p.servePrefs, 8, 0.0f, 1.0f},
+    {"serve risk", &p.serveRisk, 1, -L, L},      {"toss", p.toss, 2, -L, L},
+    {"serve values", p.serveValues, 9, -L, L},   {"bat colour", p.batColour, 3, 0.0f, 1.0f},
+    {"spin multiplier", &p.spinMultiplier, 1, -L, L},
+  };
+  char what[96];
+  for (const auto& f : fields)
+  {
+    snprintf(what, sizeof what, "person %d's %s", person, f.what);
+    check.Values(what, f.values, f.count, f.low, f.high);
+  }
+  for (int s = 0; s < NUM_PLAY_STYLES && check.sound; ++s)
+  {
+    const PersonPlay& play = p.plays[s];
+    const float* styleFields[] = {play.vision, play.sideShare, play.depthShare, play.sideSpinShare, play.topSpinShare,
+                                  play.sideSpin, play.topSpin};
+    snprintf(what, sizeof what, "person %d's play style %d", person, s);
+    for (const float* pair : styleFields)
+      check.Values(what, pair, 2, -L, L);
+    check.Values(what, play.kindWeight, NUM_SHOT_KINDS, -L, L);
+    check.Values(what, &play.spinMultiplier, 1, -L, L);
+  }
+  return check.sound;
+}
+
+// Mends the table indexes (logged), refuses values that cannot be mended; false with the first one
+// logged.
+bool CheckPeople(PeopleFile* people, const char* source)
 {
   for (int i = 0; i < NUM_PERSONS; ++i)
+  {
     CheckRecord(&people->persons[i], i);
+    if (!PersonValuesAreSound(people->persons[i], i, source))
+      return false;
+  }
   // The human players' records lend the bat speeds to the automatic movement: never backwards.
   for (int i = 0; i < 2; ++i)
   {
@@ -107,6 +198,64 @@ void CheckPeople(PeopleFile* people)
       if (*v < 0.0f)
         *v = -*v;
   }
+  return true;
+}
+
+// Distances of the grids (m) and the serve grid's speeds (m/s): the generator's are within 4 m and 3 m/s.
+constexpr float GRID_LENGTH_LIMIT = 10.0f;
+constexpr float GRID_SPEED_LIMIT = 50.0f;
+constexpr float GRID_SPIN_LIMIT = 100.0f;
+
+template <typename Grid>
+bool GridVersionIsRight(const Grid& g, const char* source)
+{
+  if (g.version == COMPUTER_GRID_VERSION)
+    return true;
+  DebugError(ENG_FN, "Wrong version [got %.2f, should be %.2f] in <%s>", double(g.version), double(COMPUTER_GRID_VERSION),
+             source);
+  return false;
+}
+
+// The integer outcomes need no check: any of them is a distance the shot choice can weigh.
+bool GridValuesAreSound(const ReturnsGrid& g, const char* source)
+{
+  RangeCheck check{source};
+  const float L = GRID_LENGTH_LIMIT;
+  check.Ascending("side class bounds", g.sideBounds, GRID_SIDE_CLASSES, -L, L);
+  check.Ascending("depth class bounds", g.depthBounds, GRID_DEPTH_CLASSES, -L, L);
+  check.Ascending("height class bounds", g.heightBounds, GRID_HEIGHT_CLASSES, -L, L);
+  check.Values("target sides", g.targetSide, GRID_TARGET_SIDES, -L, L);
+  check.Values("target depths", g.targetDepth, GRID_TARGET_DEPTHS, -L, L);
+  float side[GRID_SPIN_CLASSES], top[GRID_SPIN_CLASSES];
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
+    side[k] = g.spin[k].side;
+    top[k] = g.spin[k].top;
+  }
+  check.Values("spin classes' side spins", side, GRID_SPIN_CLASSES, -GRID_SPIN_LIMIT, GRID_SPIN_LIMIT);
+  check.Values("spin classes' top spins", top, GRID_SPIN_CLASSES, -GRID_SPIN_LIMIT, GRID_SPIN_LIMIT);
+  return check.sound;
+}
+
+bool GridValuesAreSound(const ServesGrid& g, const char* source)
+{
+  RangeCheck check{source};
+  const float L = GRID_LENGTH_LIMIT;
+  check.Values("start depths", g.a, SERVE_A, -L, L);
+  check.Values("start heights", g.b, SERVE_B, -L, L);
+  check.Values("side directions", g.c, SERVE_C, -L, L);
+  check.Values("vertical speeds", g.d, SERVE_D, -GRID_SPEED_LIMIT, GRID_SPEED_LIMIT);
+  std::vector<float> risks(SERVE_RECORDS);
+  for (int n = 0; n < SERVE_RECORDS; ++n)
+    risks[size_t(n)] = g.serves[n].risk;
+  check.Values("serve risks", risks.data(), SERVE_RECORDS, 0.0f, 1.0f);
+  return check.sound;
+}
+
+template <typename Grid>
+bool GridIsSound(const Grid& g, const char* source)
+{
+  return GridVersionIsRight(g, source) && GridValuesAreSound(g, source);
 }
 
 // ================================================================================================
@@ -129,10 +278,8 @@ char LoadGrid(const char* path, Grid** slot, const char* fn)
     EngFree(grid, 0, fn);
     return 0;
   }
-  if (grid->version != COMPUTER_GRID_VERSION)
+  if (!GridIsSound(*grid, path))
   {
-    DebugError(fn, "Wrong version [got %.2f, should be %.2f] in <%s>", double(grid->version), double(COMPUTER_GRID_VERSION),
-               path);
     EngFree(grid, 0, fn);
     return 0;
   }
@@ -145,6 +292,8 @@ char LoadGrid(const char* path, Grid** slot, const char* fn)
 template <typename Grid>
 void InstallGrid(const Grid* from, Grid** slot, const char* fn)
 {
+  if (!GridIsSound(*from, "installed data"))
+    return;
   if (!*slot)
     *slot = static_cast<Grid*>(EngMalloc(sizeof(Grid), fn, 0));
   if (*slot)
@@ -167,7 +316,11 @@ char PeopleLoadFrom(const char* path)
     DebugError(ENG_FN, "Internal Error loading computer players");
     return 0;
   }
-  CheckPeople(&loaded);
+  if (!CheckPeople(&loaded, path))
+  {
+    DebugError(ENG_FN, "Internal Error loading computer players");
+    return 0;
+  }
   g_people = loaded;
   return 1;
 }
@@ -208,8 +361,10 @@ void ComputerDataInstall(const PeopleFile* people, const ReturnsGrid* returns, c
 {
   if (people)
   {
-    g_people = *people;
-    CheckPeople(&g_people);
+    static PeopleFile checked;
+    checked = *people;
+    if (CheckPeople(&checked, "installed data"))
+      g_people = checked;
   }
   if (returns)
     InstallGrid(returns, &g_returns, ENG_FN);
@@ -224,8 +379,10 @@ void PeopleSetRecord(int person, const PersonRecord& record)
     DebugErrorCode(ENG_FN, BAPA);
     return;
   }
-  g_people.persons[person] = record;
-  CheckRecord(&g_people.persons[person], person);
+  PersonRecord checked = record;
+  CheckRecord(&checked, person);
+  if (PersonValuesAreSound(checked, person, "installed data"))
+    g_people.persons[person] = checked;
 }
 
 // ================================================================================================

@@ -274,14 +274,18 @@ struct ComputerGridTables
 // Reads the people file, checks its records (weight rows and preferred classes out of range are
 // logged and replaced), makes the speed ranges of records 0 and 1 non-negative. False with "Load Data
 // Failed" and "Internal Error loading computer players" when the file is missing, of the wrong size or
-// cannot be decrypted; the caller ends the program (a failing exit).
+// cannot be decrypted, and with "Damaged data <file>: ..." naming the first value that is not a finite
+// number within its range (fractions choosing table entries within 0 .. 1); the caller ends the
+// program (a failing exit). A refused file leaves the persons as they were.
 char PeopleInit();
 char PeopleLoadFrom(const char* path);
 // Fills the shot heights and windows, then loads both grids. False with "Critical files are missing."
 // when either fails; the caller ends the program (a failing exit).
 char ComputerGridInit();
 // Each grid alone: "Could not load the grid file" on a read failure, "Wrong version [got %.2f, should
-// be %.2f]" when the first float is not 3.0; false on either. A grid loaded before stays in use.
+// be %.2f]" when the first float is not 3.0, "Damaged data <file>: ..." for the first value the game
+// computes with that is not finite and within its range (class bounds must also ascend, serve risks lie
+// within 0 .. 1); false on each. A grid loaded before stays in use.
 char ComputerGridLoad();
 char ComputerGrid2Load();
 char ComputerGridLoadFrom(const char* path);
@@ -292,9 +296,10 @@ bool ComputerDataInit();
 void ComputerDataFree();
 
 // Installs data made in memory (tests and benchmarks use the generator's data without files). The
-// records are checked as a loaded file's are. Null leaves a part as it is.
+// records are checked as a loaded file's are (a part that fails stays as it was). Null leaves a part as
+// it is.
 void ComputerDataInstall(const PeopleFile* people, const ReturnsGrid* returns, const ServesGrid* serves);
-// Replaces one person's record (tests).
+// Replaces one person's record (tests), checked as a loaded one is.
 void PeopleSetRecord(int person, const PersonRecord& record);
 
 // ================================================================================================

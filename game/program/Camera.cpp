@@ -23,9 +23,17 @@ namespace
 constexpr float kTwoPi = 2.0f * ENG_MATH_PI;
 constexpr float W = TABLE_HALF_WIDTH, L = TABLE_HALF_LENGTH;
 
-// Uniform in [lo, hi).
-float Uniform(float lo, float hi) { return lo + (hi - lo) * float(double(EngMiscRand()) / (double(RAND_MAX) + 1.0)); }
-float RandomSign() { return float(EngMiscRandSign()); }
+// Uniform in [lo, hi). The camera's draws are the show's (EngMisc.h), not the match's.
+float Uniform(float lo, float hi)
+{
+  const EngMiscShowRandScope show;
+  return lo + (hi - lo) * float(double(EngMiscRand()) / (double(RAND_MAX) + 1.0));
+}
+float RandomSign()
+{
+  const EngMiscShowRandScope show;
+  return float(EngMiscRandSign());
+}
 }  // namespace
 
 // =====================================================================================================

@@ -841,6 +841,8 @@ int IntroPaletteStep(int index, int step)
 
 void Intro::TickLightColour(float dt)
 {
+  // The animations draw from the show's sequence (EngMisc.h), not from the match's.
+  const EngMiscShowRandScope show;
   const float step = dt * 0.05f;
   if (resetRequest == 1 || resetRequest == 2)
   {
@@ -886,6 +888,7 @@ void Intro::TickLightColour(float dt)
 
 void Intro::TickModelSpin(float dt)
 {
+  const EngMiscShowRandScope show;
   ZorvikScreens* screens = game->GetScreens(1);
   const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
   if (screen == SCREEN_MTUT || screen == SCREEN_HSHT)

@@ -882,6 +882,8 @@ void ReplayClass::LastShotSetupCamera()
   if (!camera)
     return;
   constexpr float L = TABLE_HALF_LENGTH;
+  // The camera's draws are the show's (EngMisc.h), not the match's.
+  const EngMiscShowRandScope show;
   float c = 3.2f * L + (EngMiscRandChance(3) ? L : 0.0f);
   constexpr float SCALE[3] = {1.0f, 1.1f, 1.2f}, RAISE[3] = {0.165f, 0.198f, 0.231f};
   const int pick = EngMiscRand() % 3;

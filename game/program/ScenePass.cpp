@@ -410,6 +410,8 @@ void ScenePass::TickSnow()
   const double now = host->ProgramTime();
   if (snowNextChange == 0 || now >= snowNextChange)
   {
+    // The snow's drift is the show's draw (EngMisc.h), not the match's.
+    const EngMiscShowRandScope show;
     if (EngMiscRand() % 2 == 0)
       snowTargetU = (0.1f + 0.9f * Random01()) * (EngMiscRand() % 2 ? 1.0f : -1.0f);
     else

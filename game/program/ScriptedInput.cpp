@@ -431,6 +431,24 @@ bool ScriptedInput::Step(const std::string& line)
     EngDeviceGL::SetQuadBatching(on != 0);
     return true;
   }
+  if (verb == "draws")
+  {
+    const int state = game ? game->GetGameState() : GAME_STATE_NONE;
+    const bool rally = (state == GAME_STATE_MATCH || state == GAME_STATE_IDLE_DEMO) &&
+                       game->match.vars.phase == MATCH_PHASE_RALLY;
+    if (!rally)
+      return false;
+    const MatchContext& m = game->match;
+    const int server = m.vars.server;
+    const EngInt32* serve = m.computer ? m.computer->serveIndexes[server & 1] : nullptr;
+    PlayerOptions* options = DesignGetOptions(0);
+    DebugInfo("Script> draws: room %d table %d persons %d %d speed %d server %d serve %d %d %d %d", m.room,
+              options ? int(options->TablesOptions.CurrentSet) : -1, m.objects[OBJECT_BAT_0].kind,
+              m.objects[OBJECT_BAT_1].kind, options ? int(options->Settings.GameSpeed) : -1, server,
+              serve ? int(serve[0]) : -1, serve ? int(serve[1]) : -1, serve ? int(serve[2]) : -1,
+              serve ? int(serve[3]) : -1);
+    return true;
+  }
   if (verb == "demo")
   {
     DemoIdleStart();

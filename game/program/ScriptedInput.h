@@ -46,6 +46,9 @@
 //   batch <0|1>               the interface's quads drawn one by one (0, the default for now) or batched
 //                             (1), to compare pictures and costs
 //   demo                      starts the idle demo at once (as if the menus had sat untouched)
+//   draws                     waits until a rally runs (a match or the idle demo), then logs the match's draws: "Script>
+//                             draws: room <r> table <t> persons <a> <b> speed <s> server <n> serve <a b c d>"
+//                             (the computer server's serve-grid entry), to compare runs of one seed
 //   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
 // (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.

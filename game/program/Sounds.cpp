@@ -243,7 +243,11 @@ void Sounds::LoadOutCallSounds()
   if (choice <= 0)
     return;
   if (choice == 1)
+  {
+    // Drawn only with the sound on: the show's draw (EngMisc.h), so the match's do not depend on it.
+    const EngMiscShowRandScope show;
     choice = EngMiscRand() % 4 + 2;
+  }
   if (choice > 5)
     choice = 5;
   umpire = choice - 2;
@@ -326,6 +330,8 @@ void Sounds::PlayPositionedSound(int slot, char source)
   if (!SoundsOn() || g_idleDemoPlaying || !ValidSlot(slot, ENG_FN))
     return;
   EngVector at = {0.0f, 0.0f, 0.0f};
+  // Only drawn with the sound on: the show's draws (EngMisc.h), so the match's do not depend on it.
+  const EngMiscShowRandScope show;
   if (slot == SOUND_OUT_CALL || slot == SOUND_NET_CALL)
   {
     if (slot == SOUND_OUT_CALL)
@@ -378,6 +384,7 @@ void Sounds::PlayJingle(int slot, const char* const* files, int count, EngInt8* 
 {
   if (!SoundsOn())
     return;
+  const EngMiscShowRandScope show;
   *index = *index < 0 ? EngInt8(EngMiscRand() % count) : EngInt8((*index + 1) % count);
   slots[slot]->Destroy();
   LoadSlot(slot, files[*index], 0, MENU_FACTOR, true);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,7 +86,29 @@ bool PumpUntil(Done done, double seconds)
   }
   return true;
 }
+
+// Whether WebKit is mapped into this process.
+bool WebKitLoaded()
+{
+  void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (library)
+    dlclose(library);
+  return library != nullptr;
+}
 }  // namespace
+
+// Declared first: the tests below open pages, and WebKit stays mapped once they have.
+TEST(Browser, WebKitIsMappedOnlyOnceAPageIsOpened)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  EXPECT_FALSE(WebKitLoaded());
+  TestHttpServer server(Serve);
+  EngBrowser b;
+  ASSERT_TRUE(b.Start(0, 200, 200, server.Url("/page").c_str(), 0, nullptr, nullptr));
+  EXPECT_TRUE(WebKitLoaded());
+  b.Close();
+}
 
 TEST(Browser, RefusesBadRequestsWithoutOpening)
 {

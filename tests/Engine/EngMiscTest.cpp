@@ -510,3 +510,53 @@ TEST(MiscRandom, ASessionTakesTheSeedOfTheEnvironment)
   }
   unsetenv("ZORVIK_RANDOM_SEED");
 }
+
+// The show's draws (animations, cameras, sounds, the interface) come from a sequence of their own:
+// however many of them a run makes, the match's draws after a seed stay the same; the show's sequence
+// repeats with the seed too, and scopes nest.
+TEST(MiscRandom, TheShowsDrawsLeaveTheMatchsSequenceAlone)
+{
+  const auto matchDraws = [](int showDraws) {
+    EngMiscSeedRand(77);
+    std::vector<int> v;
+    for (int i = 0; i < 3 * showDraws + 4; ++i)
+    {
+      if (i % 3 == 0 && i / 3 < showDraws)
+      {
+        const EngMiscShowRandScope show;
+        EngMiscRandFloat(1.0f, 1);
+        {
+          const EngMiscShowRandScope nested;
+          EngMiscRand();
+        }
+        EngMiscRandChance(2);
+      }
+      else
+        v.push_back(EngMiscRand());
+    }
+    v.resize(4);
+    return v;
+  };
+  EXPECT_EQ(matchDraws(0), matchDraws(1));
+  EXPECT_EQ(matchDraws(0), matchDraws(50));
+
+  const auto showDraws = [] {
+    std::vector<int> v;
+    const EngMiscShowRandScope show;
+    for (int i = 0; i < 4; ++i)
+      v.push_back(EngMiscRand());
+    return v;
+  };
+  EngMiscSeedRand(77);
+  const std::vector<int> show = showDraws();
+  EngMiscSeedRand(77);
+  EXPECT_EQ(showDraws(), show);
+  EngMiscSeedRand(77);
+  EXPECT_NE(show, matchDraws(0));  // two sequences, not one drawn twice
+  // Seeding inside a scope seeds the same two sequences.
+  {
+    const EngMiscShowRandScope scope;
+    EngMiscSeedRand(77);
+  }
+  EXPECT_EQ(showDraws(), show);
+}

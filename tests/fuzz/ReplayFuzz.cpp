@@ -1,13 +1,64 @@
-// ReplayFuzz.cpp - libFuzzer target for the .rep reader: any bytes either are refused (leaving nothing
-// behind) or give a replay whose counts agree with what was read and that writes back to the same bytes.
-// The bat textures it carries are decoded as the viewer decodes them (EngDecodedImage).
-// Built with clang only (see README.md); the reader needs no engine services.
+// ReplayFuzz.cpp - libFuzzer target for the .rep reader and the replay's playback: any bytes either are
+// refused (leaving nothing behind) or give a replay whose counts agree with what was read and that writes
+// back to the same bytes. The bat textures it carries are decoded as the viewer decodes them
+// (EngDecodedImage), and the replay is played back on a bare match as the viewer plays it: from the
+// start, a bounded number of ticks (each path shot's flight simulated again from its start state), then
+// a jump, the next and previous shots, a skip into a shot and the edits by points, in a mix the input's
+// bytes choose. Built with clang only (see README.md).
 #include "EngImageDecode.h"
 #include "FuzzCheck.h"
+#include "MatchContext.h"
+#include "Play.h"
+#include "Replay.h"
 #include "ReplayFile.h"
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+
+namespace
+{
+// Ticks of playback an input gets: a few shots' worth at the viewer's speeds, and a run stays fast.
+constexpr int PLAYBACK_TICKS = 600;
+
+// What a player can do in the viewer, as the input's last bytes choose; every position is checked.
+void PlayBack(ReplayContents&& contents, const uint8_t* data, size_t size)
+{
+  // A fresh match for every input, so a crash reproduces from its input alone.
+  const auto match = std::make_unique<MatchContext>();
+  const auto play = std::make_unique<Play>(match.get());
+  match->play = play.get();
+  match->gameState = GAME_STATE_REPLAY;
+  ReplayClass replay{match.get()};
+  replay.Contents() = std::move(contents);
+  const int count = replay.Count();
+  if (!replay.Start(0))
+    return;
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  replay.SetSpeedIndex(choice % REPLAY_NUM_SPEEDS);
+  for (int tick = 0; tick < PLAYBACK_TICKS; ++tick)
+  {
+    FuzzCheck(replay.CurrentIndex() >= -1 && replay.CurrentIndex() < count);
+    if (tick == PLAYBACK_TICKS / 2)
+    {
+      switch ((choice >> 3) % 6)
+      {
+      case 0: replay.SeekToIndex(size > 1 ? data[size - 2] : 0); break;
+      case 1: replay.NextShot(); break;
+      case 2: replay.PreviousShot(); break;
+      case 3: replay.SkipIntoShot(); break;
+      case 4: replay.GoToLastShot(); break;
+      default: replay.SetPaused(1); break;
+      }
+    }
+    if (!replay.PlayTick())
+      break;
+  }
+  replay.EditPoint(int(choice % 3) - 1);
+  FuzzCheck(replay.Count() <= count && replay.CurrentIndex() < replay.Count());
+  replay.Stop();
+}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -45,6 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzCheck(bytes.size() <= size);
     if (!old)
       FuzzCheck(memcmp(bytes.data(), data, bytes.size()) == 0);
+    PlayBack(std::move(replay), data, size);
   }
   return 0;
 }

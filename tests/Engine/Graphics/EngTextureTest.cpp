@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 // ---- Helpers without a device ----------------------------------------------------------------------
 TEST(TextureHelpers, FileKindFromExtension)
@@ -786,4 +787,70 @@ TEST_F(GraphicsGL, TexturesSurviveANewDevice)
   EndFrame(device);
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(240, 180), {255, 0, 0}, 1));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(80, 60), {0, 0, 255}, 1));
+}
+
+TEST_F(GraphicsGL, DataImagesLiveOnTheGpuAndAreReadFromTheirFileWhenWanted)
+{
+  // The test's own folder stands for the game's data folder.
+  const std::string dir = TestMakeTempDir("gldata");
+  EngTextureGL::SetReloadableFolder((dir + "/").c_str());
+  struct Reset
+  {
+    ~Reset() { EngTextureGL::SetReloadableFolder("Data/"); }
+  } reset;
+  const std::string quadrants = WritePng(dir + "/quadrants.png", 4, 4, QuadrantImage());
+  const std::string gone = WritePng(dir + "/gone.png", 4, 4, QuadrantImage());
+  const std::vector<unsigned char> grey = {0, 0, 0, 255, 255, 255, 255, 255, 40, 90, 20, 255, 0, 0, 0, 0};
+  const std::string shadedPng = WritePng(dir + "/grey.png", 2, 2, grey);
+  const std::string ownPng = WritePng(TestMakeTempDir("glown") + "/own.png", 4, 4, QuadrantImage());
+
+  EngTexture data, shaded, lost, own;
+  ASSERT_TRUE(data.LoadFromFile(quadrants.c_str(), 1, 2, 0));
+  ASSERT_TRUE(shaded.LoadFromFile(shadedPng.c_str(), 1, 3, 0));  // alpha from brightness
+  ASSERT_TRUE(lost.LoadFromFile(gone.c_str(), 0, 0, 0));
+  ASSERT_TRUE(own.LoadFromFile(ownPng.c_str(), 1, 2, 0));
+  // Data images let their copy in memory go once uploaded; a picture from elsewhere keeps it.
+  EXPECT_FALSE(data.GetBackEnd()->HasImageInMemory());
+  EXPECT_FALSE(shaded.GetBackEnd()->HasImageInMemory());
+  EXPECT_TRUE(own.GetBackEnd()->HasImageInMemory());
+
+  auto drawQuadrants = [&](EngTexture& texture, bool shown) {
+    BeginFrame(device, gl, 0, 0, 0);
+    texture.DrawRatioed(0, 0, 320, 240);
+    EndFrame(device);
+    const auto frame = GraphicsTestWindow::Frame();
+    const Rgb black = {0, 0, 0};
+    EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(frame, 40, 30), shown ? Rgb{255, 0, 0} : black, 1));
+    EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(frame, 120, 30), shown ? Rgb{0, 255, 0} : black, 1));
+    EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(frame, 40, 90), shown ? Rgb{0, 0, 255} : black, 1));
+    EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(frame, 120, 90), shown ? Rgb{255, 255, 255} : black, 1));
+  };
+  drawQuadrants(data, true);
+  drawQuadrants(lost, true);
+
+  // A new device (a new context) reads the files again for its upload and lets the copies go again;
+  // a file gone by then is said once and its texture draws nothing.
+  std::filesystem::remove(gone);
+  ASSERT_TRUE(GraphicsTestWindow::Open());
+  device = GraphicsTestWindow::Device();
+  gl = GraphicsTestWindow::GL();
+  drawQuadrants(data, true);
+  EXPECT_FALSE(data.GetBackEnd()->HasImageInMemory());
+  drawQuadrants(lost, false);
+  EXPECT_TRUE(TestLogContains("Could not read the image again <"));
+  TestClearLog();
+  drawQuadrants(lost, false);
+  EXPECT_FALSE(TestLogContains("Could not read the image again <"));
+
+  // Pixels asked for come back from the file with the load's alpha rule, and stay in memory from then on.
+  EXPECT_EQ(GetPx(shaded, 0, 1), (Bgra{20, 90, 40, 90}));
+  EXPECT_EQ(GetPx(shaded, 0, 0)[3], 0);
+  EXPECT_TRUE(shaded.GetBackEnd()->HasImageInMemory());
+  drawQuadrants(data, true);
+  // A copy out of a data image reads its file as well.
+  auto target = MakeTexture(4, 4, 1);
+  ASSERT_TRUE(target->CopyPartFromAnotherTexture(&data, 0, 0, -1, -1, 0, 0, -1, -1, 0, nullptr));
+  EXPECT_EQ(GetPx(*target, 0, 0), (Bgra{0, 0, 255, 255}));
+  EXPECT_EQ(GetPx(*target, 3, 3), (Bgra{255, 255, 255, 255}));
+  EXPECT_TRUE(data.GetBackEnd()->HasImageInMemory());
 }

@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,6 +107,75 @@ TEST_F(ComputerDataFixture, LoadersRefuseAWrongVersionOrSize)
   EXPECT_TRUE(ComputerGridLoadFrom(returnsPath.c_str()));
   delete returns;
   delete serves;
+}
+
+// Values a damaged file could hold that the game would compute with or index by: each file is refused
+// with a line naming the value, and the data in use stays as it was.
+TEST_F(ComputerDataFixture, LoadersRefuseValuesOutOfRange)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case
+  {
+    const char* file;  // "people", "returns" or "serves"
+    std::function<void(PeopleFile&, ReturnsGrid&, ServesGrid&)> damage;
+    const char* logged;
+  } cases[] = {
+    {"people", [&](PeopleFile& p, ReturnsGrid&, ServesGrid&) { p.persons[4].shotHeight[1] = nan; },
+     "person 4's shot height [1] is nan"},
+    {"people", [](PeopleFile& p, ReturnsGrid&, ServesGrid&) { p.persons[30].servePrefs[3] = 5.0f; },
+     "person 30's serve preferences [3] is 5, outside 0 .. 1"},
+    {"people", [&](PeopleFile& p, ReturnsGrid&, ServesGrid&) { p.persons[0].playSpeed[0] = -inf; },
+     "person 0's play speed [0] is -inf"},
+    {"people", [&](PeopleFile& p, ReturnsGrid&, ServesGrid&) { p.persons[12].plays[4].vision[1] = 1.0e9f; },
+     "person 12's play style 4 [1] is 1e+09"},
+    {"returns", [](PeopleFile&, ReturnsGrid& g, ServesGrid&) { g.depthBounds[7] = g.depthBounds[6]; },
+     "depth class bounds [7]"},
+    {"returns", [&](PeopleFile&, ReturnsGrid& g, ServesGrid&) { g.heightBounds[0] = nan; },
+     "height class bounds [0] is nan"},
+    {"returns", [&](PeopleFile&, ReturnsGrid& g, ServesGrid&) { g.targetDepth[8] = -inf; }, "target depths [8] is -inf"},
+    {"returns", [](PeopleFile&, ReturnsGrid& g, ServesGrid&) { g.spin[11].top = 3.0e38f; }, "spin classes' top spins [11] is 3e+38"},
+    {"serves", [](PeopleFile&, ReturnsGrid&, ServesGrid& g) { g.serves[SERVE_RECORDS - 1].risk = 1.5f; },
+     "serve risks [14399] is 1.5"},
+    {"serves", [&](PeopleFile&, ReturnsGrid&, ServesGrid& g) { g.d[9] = nan; }, "vertical speeds [9] is nan"},
+    {"serves", [](PeopleFile&, ReturnsGrid&, ServesGrid& g) { g.a[0] = -400.0f; }, "start depths [0] is -400"},
+  };
+  auto people = std::make_unique<PeopleFile>();
+  for (const Case& c : cases)
+  {
+    for (int i = 0; i < NUM_PERSONS; ++i)
+      people->persons[i] = PeopleGet(i);
+    auto returns = std::make_unique<ReturnsGrid>(*ComputerGridGet());
+    auto serves = std::make_unique<ServesGrid>(*ComputerGrid2Get());
+    c.damage(*people, *returns, *serves);
+    const std::string file(c.file), path = dir + "/" + file + ".dat";
+    const PersonRecord person4 = PeopleGet(4);
+    const float depthBound = ComputerGridGet()->depthBounds[7], risk = ComputerGrid2Get()->serves[SERVE_RECORDS - 1].risk;
+    TestClearLog();
+    if (file == "people")
+    {
+      WriteEncryptedCopy(path, people.get(), sizeof *people);
+      EXPECT_FALSE(PeopleLoadFrom(path.c_str())) << c.logged;
+      EXPECT_TRUE(TestLogContains("Internal Error loading computer players"));
+    }
+    else if (file == "returns")
+    {
+      WriteEncryptedCopy(path, returns.get(), sizeof *returns);
+      EXPECT_FALSE(ComputerGridLoadFrom(path.c_str())) << c.logged;
+    }
+    else
+    {
+      WriteEncryptedCopy(path, serves.get(), sizeof *serves);
+      EXPECT_FALSE(ComputerGrid2LoadFrom(path.c_str())) << c.logged;
+    }
+    EXPECT_TRUE(TestLogContains(("Damaged data <" + path + ">").c_str())) << c.logged;
+    EXPECT_TRUE(TestLogContains(c.logged)) << c.logged;
+    // Data made in memory is checked the same way.
+    ComputerDataInstall(file == "people" ? people.get() : nullptr, file == "returns" ? returns.get() : nullptr,
+                        file == "serves" ? serves.get() : nullptr);
+    EXPECT_EQ(memcmp(&PeopleGet(4), &person4, sizeof person4), 0) << c.logged;
+    EXPECT_EQ(ComputerGridGet()->depthBounds[7], depthBound) << c.logged;
+    EXPECT_EQ(ComputerGrid2Get()->serves[SERVE_RECORDS - 1].risk, risk) << c.logged;
+  }
 }
 
 TEST_F(ComputerDataFixture, StartUpCheckFailsWithoutTheFiles)

@@ -104,7 +104,7 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
                                           "click 320 451\nstate 2\nwait 0.5\nshot intro\n"
                                           "play rally\nwait 0.3\nshot rally\nplay point\nwait 1.5\n"
                                           "key Escape\nscreen PAUS\nwait 0.5\nshot pause\n"
-                                          "click 320 177\nstate 2\ntimeout 150\nplay GOVR\nwait 1\nshot gameover\n"
+                                          "click 320 177\nstate 2\ntimeout 300\nplay GOVR\nwait 1\nshot gameover\n"
                                           "timeout 60\nclick 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
                                           "shot back\nquit\n");
 

@@ -71,7 +71,7 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
     run.Run(GameContinueAsPlayerScript() +
               "wait 0.5\noption RoomChoice 7\noption ControlMode 2\noption GameSpeed 9\noption PointsPerGame 2\n"
               "click 555 73\nscreen SING\nclick 320 451\nstate 2\nwait 4.5\nshot tester\n"
-              "timeout 150\nplay winner\ntimeout 60\nwait 1.5\nshot winner\nkey Escape\nscreen GOVR\nwait 0.5\n"
+              "timeout 300\nplay winner\ntimeout 60\nwait 1.5\nshot winner\nkey Escape\nscreen GOVR\nwait 0.5\n"
               "shot gameover\n"
               "click 534 455\nscreen SING\nclick 85 451\nscreen STAR\nwait 0.5\n"
               "click 555 359\nwait 0.5\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"

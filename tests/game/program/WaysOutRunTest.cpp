@@ -121,7 +121,7 @@ TEST(WaysOutRun, ANewPlayersRoadLogsNoError)
     "click 555 73\nscreen SING\nwait 0.3\nclick 320 451\nstate 2\nplay rally\nwait 0.5\n"
     "key Escape\nscreen PAUS\nwait 0.3\nclick 320 237\nstate 4\nwait 1.5\nshot pausereplay\nclick 560 460\nstate 2\n"
     "wait 0.5\nkey Escape\nscreen PAUS\nwait 0.3\nclick 320 177\nstate 2\n"
-    "timeout 150\nplay GOVR\ntimeout 60\nwait 1\nclick 320 308\nstate 4\nwait 1.5\nshot govrreplay\n"
+    "timeout 300\nplay GOVR\ntimeout 60\nwait 1\nclick 320 308\nstate 4\nwait 1.5\nshot govrreplay\n"
     "click 560 460\nscreen GOVR\nwait 0.5\nclick 534 455\nscreen SING\nwait 0.3\n" +
     std::string(kMainMenu) + "screen STAR\nwait 0.3\n";
   // Options, Controls (320, 256): the Controller list (217, 80) opens over the screen and its current

@@ -1,16 +1,19 @@
-// EngBrowser_WebKit.cpp - the browser window on WebKitGTK: a GTK window holding one web view.
+// EngBrowser_WebKit.cpp - the browser window on WebKitGTK: a GTK window holding one web view. Built
+// as the module libzorvik_browser.so, which the engine loads the first time a page is opened
+// (EngBrowserModule.h): it calls the engine only through the host table it is handed.
 //
 // Each opened browser has its own ephemeral web context: nothing of a sign-in (cookies, caches) is
 // written to disk, and closing the browser ends its web and network processes with it. The page
 // body is read by running a script in the page, answered asynchronously; the read waits for the
 // answer (turning GTK's loop) for a bounded time, so a read stays one call for the game.
 #include "EngBrowser.h"
-
-#include "EngDebug.h"
-#include "EngGtk.h"
+#include "EngBrowserModule.h"
+#include "EngDebug.h"  // ENG_FN only: the module links nothing of the engine
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
+
+#include <cstdio>
 
 struct EngBrowserView
 {
@@ -21,6 +24,15 @@ struct EngBrowserView
 
 namespace
 {
+const EngBrowserModuleHost* g_host = nullptr;
+
+void LogError(const char* fn, const char* format, const char* text)
+{
+  char line[1024];
+  snprintf(line, sizeof(line), format, text);
+  g_host->logError(fn, line);
+}
+
 // How long a read of the page body waits for the page to answer.
 constexpr gint64 kScriptWaitMicroseconds = 3 * G_USEC_PER_SEC;
 
@@ -115,7 +127,7 @@ const char* ReadBody(EngBrowserView* view, std::string* utf8)
   else
   {
     if (!call->error.empty())
-      DebugError(ENG_FN, "Script failed: %s", call->error.c_str());
+      LogError(ENG_FN, "Script failed: %s", call->error.c_str());
     if (call->gotText)
       *utf8 = std::move(call->text);
     else
@@ -125,16 +137,14 @@ const char* ReadBody(EngBrowserView* view, std::string* utf8)
   g_object_unref(cancel);
   return failure;
 }
-}  // namespace
-
-EngBrowserView* EngBrowserOpen_PC(const char* url)
+EngBrowserView* Open(const char* url)
 {
   if (!IsWebAddress(url))
   {
-    DebugError(ENG_FN, "Only web addresses (http, https) are opened <%s>", url);
+    LogError(ENG_FN, "Only web addresses (http, https) are opened <%s>", url);
     return nullptr;
   }
-  if (!EngGtkStart())
+  if (!g_host->gtkStart())
     return nullptr;
   auto* view = new EngBrowserView;
   view->context = webkit_web_context_new_ephemeral();
@@ -152,7 +162,7 @@ EngBrowserView* EngBrowserOpen_PC(const char* url)
   return view;
 }
 
-bool EngBrowserShow_PC(EngBrowserView* view, int x, int y, int width, int height)
+bool Show(EngBrowserView* view, int x, int y, int width, int height)
 {
   if (!view->window)
     return false;
@@ -163,14 +173,14 @@ bool EngBrowserShow_PC(EngBrowserView* view, int x, int y, int width, int height
   gtk_window_set_keep_above(window, TRUE);
   gtk_widget_show_all(view->window);
   gtk_window_present(window);
-  EngGtkPump();
+  g_host->gtkPump();
   return view->window && gtk_widget_get_window(view->window) != nullptr;
 }
 
-const char* EngBrowserRead_PC(EngBrowserView* view, int what, std::string* utf8)
+const char* Read(EngBrowserView* view, int what, std::string* utf8)
 {
   utf8->clear();
-  EngGtkPump();  // what the page did since the last frame
+  g_host->gtkPump();  // what the page did since the last frame
   switch (what)
   {
   case ENG_BROWSER_URL:
@@ -197,7 +207,7 @@ const char* EngBrowserRead_PC(EngBrowserView* view, int what, std::string* utf8)
   return "Unknown text";
 }
 
-void EngBrowserClose_PC(EngBrowserView* view)
+void Close(EngBrowserView* view)
 {
   if (view->window)
   {
@@ -211,5 +221,14 @@ void EngBrowserClose_PC(EngBrowserView* view)
   if (view->context)
     g_object_unref(view->context);
   delete view;
-  EngGtkPump();
+  g_host->gtkPump();
+}
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const EngBrowserModule* EngBrowserModuleGet(
+  const EngBrowserModuleHost* host)
+{
+  static const EngBrowserModule kModule = {Open, Show, Read, Close};
+  g_host = host;
+  return &kModule;
 }
