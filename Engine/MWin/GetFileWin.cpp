@@ -58,7 +58,11 @@ MWinWindow* GetFileCollectionController::AddGetFileWindowToCollectionNormal(MWin
 
 char GetFileCollectionController::AddGetFileWindowButtonsToWindowNormal(MWinWindow* target)
 {
+  // The frame's own look is see-through (a translucent panel), and the chooser stands over a designer
+  // screen whose widgets would show through its lists: a dark backing under the frame keeps it readable
+  // over whatever is behind.
   static const _MWinLayoutButton kButtons[] = {
+    {"Backing", MWIN_BUTTON_LABEL, "Black", "", nullptr, 40, 30, 560, 420, 1, 0.8f, MWIN_ALIGN_CENTRE},
     {"Frame1", MWIN_BUTTON_FRAME, MWIN_TEXBUT_DEFAULT, "", nullptr, 40, 30, 560, 420, 1, 0.8f, MWIN_ALIGN_CENTRE},
     {"Title", MWIN_BUTTON_LABEL, MWIN_TEXBUT_NONE, "Choose File", "GetFile_Title", 170, 40, 300, 20, 1.3f, 0.8f,
      MWIN_ALIGN_CENTRE},
@@ -71,7 +75,8 @@ char GetFileCollectionController::AddGetFileWindowButtonsToWindowNormal(MWinWind
     {"Cancel", MWIN_BUTTON_PUSH, MWIN_TEXBUT_DEFAULT, "Cancel", "Popup_Cancel", 335, 410, 70, 25, 1, 0.8f,
      MWIN_ALIGN_CENTRE},
   };
-  MWinButton** slots[] = {&Frame1, &Title, &Drives, &Files, &Ok, &Dir, &Preview, &Cancel};
+  MWinButton* backing = nullptr;
+  MWinButton** slots[] = {&backing, &Frame1, &Title, &Drives, &Files, &Ok, &Dir, &Preview, &Cancel};
   return MWinLayoutAddButtons(target, kButtons, int(std::size(kButtons)), slots);
 }
 

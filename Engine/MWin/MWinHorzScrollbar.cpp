@@ -9,6 +9,7 @@
 #include "EngMain.h"
 #include "EngMath.h"
 #include "MWin.h"
+#include "MWinDraw.h"
 #include "MWinTextures.h"
 
 #include <algorithm>
@@ -417,5 +418,26 @@ void MWinHorzScrollbar::Render()
   const int state = GetTextureState();
   DrawBack(state, &screenRect);
   RenderParts(state);
+  RenderTextOverThumb(state);
   TurnOffCrop();
+}
+
+void MWinHorzScrollbar::RenderTextOverThumb(int state)
+{
+  // The value text runs across the light thumb, where its light letters vanish: the part of the text
+  // over the thumb is drawn again in a dark colour, cut to the thumb. Without a crop it cannot be cut.
+  if (!mwin->IsCropOn() || !HasText(0))
+    return;
+  const Geometry g = GetGeometry();
+  const float x0 = std::max(g.thumbX, drawRect.x), x1 = std::min(g.thumbX + g.thumbWidth, drawRect.x + drawRect.width);
+  const float y0 = std::max(g.top, drawRect.y), y1 = std::min(g.top + g.thumbHeight, drawRect.y + drawRect.height);
+  if (x1 <= x0 || y1 <= y0)
+    return;
+  const _Dimension thumb = {x0, y0, x1 - x0, y1 - y0};
+  MWinCropOn(thumb);
+  const _ColourRGBA light = textColour;
+  textColour = {kTextOverThumb.red, kTextOverThumb.green, kTextOverThumb.blue, light.alpha};
+  RenderText(state);
+  textColour = light;
+  MWinCropOn(drawRect);
 }

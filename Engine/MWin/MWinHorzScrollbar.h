@@ -87,8 +87,12 @@ public:
   bool IsDragging() const { return dragging != 0; }
   // Arrows, thumb and value text (the colour chooser draws its own track under them).
   void RenderParts(int state);
+  // The value text's colour where it crosses the (light) thumb: a dark navy.
+  static constexpr _ColourRGBA kTextOverThumb = {0.04f, 0.08f, 0.2f, 1.0f};
 
 private:
+  // The value text again over the thumb, dark (Render, inside the bar's own crop).
+  void RenderTextOverThumb(int state);
   // The value under a pointer x.
   double ValueAt(float x) const;
   void EndDrag();

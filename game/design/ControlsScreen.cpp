@@ -329,9 +329,12 @@ void ControlsCC::SelectController()
   InputPlayEntry* e = Current();
   if (!e)
     return;
+  // With one controller allowed the chosen one becomes the active one before "Active" shows its byte:
+  // shown the other way round, "Active" read No, and the refresh that follows stored that No, hid every
+  // mapping and left the chosen keyboard without keys.
+  EnsureOneActive();
   if (MWinButton* active = Get(W::Active))
     active->ChoiceSetSelNoCallback(e->used ? 1 : 0);
-  EnsureOneActive();
   WriteTitle();
   WriteMappingTexts();
   FillSensitivities();

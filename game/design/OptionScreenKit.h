@@ -168,6 +168,17 @@ class PictureBrowser
 {
 public:
   using Finish = void (*)(bool chosen, const char* path, const char* folder, void* user);
+  PictureBrowser() { Live().push_back(this); }
+  ~PictureBrowser() { std::erase(Live(), this); }
+  PictureBrowser(const PictureBrowser&) = delete;
+  PictureBrowser& operator=(const PictureBrowser&) = delete;
+  // Every browser's chooser closed: before the interface that holds their widgets goes (the program's end
+  // with a chooser still open; the browsers themselves live until the program's statics go).
+  static void CloseAll()
+  {
+    for (PictureBrowser* b : Live())
+      b->Close();
+  }
   bool Open(MWin* mwin, const char* title, const char* folder, Finish finish, void* user)
   {
     if (!mwin)
@@ -177,7 +188,9 @@ public:
     done = finish;
     doneUser = user;
     static const char* const kTypes[10] = {"jpg", "gif", "png", "tga", "bmp", nullptr};
-    return window->StartGetFile(mwin, title, folder, 0, 0, &PictureBrowser::Finished, this, kTypes) != 0;
+    // Browsing on: the quick folders, the sub-folders and the Up entry (without them a folder holding no
+    // picture is a dead end).
+    return window->StartGetFile(mwin, title, folder, 1, 0, &PictureBrowser::Finished, this, kTypes) != 0;
   }
   void Tick()
   {
@@ -196,6 +209,11 @@ private:
     const bool chosen = event == 1 && self->window && self->window->GetFilename()[0];
     self->done(chosen, chosen ? self->window->GetFilename() : "", self->window ? self->window->GetLastDir() : "",
                self->doneUser);
+  }
+  static std::vector<PictureBrowser*>& Live()
+  {
+    static std::vector<PictureBrowser*> live;
+    return live;
   }
   std::unique_ptr<GetFileWin> window;
   Finish done = nullptr;

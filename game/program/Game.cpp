@@ -42,6 +42,7 @@
 #include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "OptionScreenKit.h"
 #include "Play.h"
 #include "PlayerOptions.h"
 #include "Program.h"
@@ -201,6 +202,8 @@ Game::~Game()
   designServices = nullptr;
   delete bats;
   bats = nullptr;
+  // A designer's picture chooser still open at the end holds widgets of the interface deleted below.
+  OptionScreenKit::PictureBrowser::CloseAll();
   delete screens;
   screens = nullptr;
   delete mwin;

@@ -1,6 +1,8 @@
 // GameServices.cpp - the match core's services answered by the running game.
 #include "GameServices.h"
 
+#include "GameScene.h"
+
 #include "Bats.h"
 #include "ControlIndicators.h"
 #include "DesignServices.h"
@@ -208,6 +210,8 @@ void GameServices::AimGuideOptions(GuideOptions* options)
 {
   *options = GuideOptionsFromPlayer(LoadedOptions(0), *options);
 }
+
+bool GameServices::IsSplitScreen() { return owner->GetScene() && owner->GetScene()->SplitScreenMode() != 0; }
 
 int GameServices::DrawnView() { return owner->secondView; }
 

@@ -42,6 +42,8 @@ public:
   // The loaded first player's trail setting and aim-guide options.
   int TrailSetting(int fallback) override;
   void AimGuideOptions(GuideOptions* options) override;
+  // Two players on a split screen (the scene's mode): player 2's moves then follow player 2's own view.
+  bool IsSplitScreen() override;
   // The split screen's view being drawn, and the objects as drawn (a playing replay's).
   int DrawnView() override;
   const Object* DisplayedObjects() override;

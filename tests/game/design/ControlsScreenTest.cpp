@@ -206,6 +206,30 @@ TEST_F(ControlsScreenTest, SectionsFollowTheDeviceTheModeAndTheExtraControlChoic
   EXPECT_FALSE(c->Get(ControlsW::SepSpin)->IsVisible());
 }
 
+// One controller allowed: the controller chosen in the list is the active one and shows its mappings
+// (the keyboard chosen over another device showed blank mappings and was stored as not active).
+TEST_F(ControlsScreenTest, TheControllerChosenInTheListShowsItsMappings)
+{
+  const int other = FakeInput::DeviceOf(pad);
+  ASSERT_GT(other, 0);
+  ASSERT_EQ(EngInputGetDeviceType(0), ENG_INPUT_DEVICE_KEYBOARD);
+  input->play[0].devices[0].used = 0;
+  OpenOn(other);
+  MWinButton* list = Screen()->Get(ControlsW::Controller);
+  list->ListSetPos(0, 0);
+  Screen()->ButtonsCallback(list, nullptr);  // the keyboard's row chosen
+  EXPECT_EQ(input->play[0].activeDevice, 0);
+  EXPECT_EQ(input->play[0].devices[0].used, 1);
+  EXPECT_EQ(input->play[0].devices[other].used, 0);
+  EXPECT_EQ(Screen()->Get(ControlsW::Active)->ChoiceGetSel(), 1);
+  for (int control : {INPUT_ACTION_MOVE_LEFT, INPUT_ACTION_SHOT_LOB, INPUT_ACTION_SHOT_SMASH})
+  {
+    MWinButton* mapping = Screen()->MappingButton(control);
+    EXPECT_TRUE(mapping->IsVisible()) << control;
+    EXPECT_NE(TextOf(mapping), "") << control;
+  }
+}
+
 TEST_F(ControlsScreenTest, SensitivitySlidersShowTheStoredValuesAndWriteTheirCurves)
 {
   input->play[0].devices[0].settings[0] = 0.1f;  // overall at its lowest

@@ -1,6 +1,8 @@
 // GameTest.cpp - the game object: its name and reset state, the getters' missing parts (fatal unless
 // allowed), the saved match, and the routing of the ball's shadow, the pointer and the controllers.
 #include "GameTestFixture.h"
+#include "Intro.h"
+#include "Play.h"
 #include "EngControllers.h"
 #include "EngMiscSystem.h"
 #include "MWin.h"
@@ -239,5 +241,32 @@ TEST_F(GameFixture, TheSceneIsDrawnBehindTheInterfaceExceptOnFullScreenPages)
   game->Render();
   EXPECT_EQ(parts->log, (std::vector<std::string>{"SceneClear", "SceneRender"}));
   window.Destroy();
+}
+
+// Two players on one mouse on a split screen: the same push moves each bat the same way in its player's
+// own view (mirrored on the table). The match saw no split screen, kept player 2's moves as in one view,
+// and player 2's bat ran away from the net, behind their camera, while player 1's went to it.
+TEST_F(GameFixture, OnASplitScreenPlayer2sBatMovesInPlayer2sOwnView)
+{
+  StartMatch(0, 0);
+  game->match.gameType = GAME_TYPE_TWO_PLAYERS;
+  Vars().computer[0] = Vars().computer[1] = 0;
+  Vars().phase = MATCH_PHASE_RALLY;
+  const char saved = Intro::splitViewMode;
+  Intro::splitViewMode = 1;
+  EXPECT_TRUE(game->GetServices()->IsSplitScreen());
+  Object& bat0 = Match().objects[OBJECT_BAT_0];
+  Object& bat1 = Match().objects[OBJECT_BAT_1];
+  bat0.position = {0.2f, -2.0f, 1.0f};
+  bat1.position = {-0.2f, 2.0f, 1.0f};
+  for (char player : {char(0), char(1)})
+    game->GetPlay()->MoveBat(1, player, 0.05f, 0.05f, 0, 0);
+  // Mirrored: the ends' distances from the net and the sides change alike.
+  EXPECT_NEAR(-bat0.position.y, bat1.position.y, 1e-5f);
+  EXPECT_NE(bat0.position.y, -2.0f);
+  EXPECT_NEAR(bat0.position.x, -bat1.position.x, 1e-5f);
+  Intro::splitViewMode = 0;
+  EXPECT_FALSE(game->GetServices()->IsSplitScreen());
+  Intro::splitViewMode = saved;
 }
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -22,6 +24,48 @@ ShotPng Load(const GameRun& run, const char* name)
   ShotPng shot;
   EXPECT_TRUE(shot.Load(run.shots + "/" + name + ".png")) << name;
   return shot;
+}
+
+// The spread of brightness (0 to 255) sampled every 3 units inside the box from (x0, y0) to (x1, y1):
+// small where one plain surface covers the box.
+int BrightnessSpread(const ShotPng& shot, float x0, float y0, float x1, float y1)
+{
+  int low = 255, high = 0;
+  for (float y = y0; y < y1; y += 3)
+    for (float x = x0; x < x1; x += 3)
+    {
+      const unsigned char* p = shot.At(x, y);
+      const int l = (30 * p[0] + 59 * p[1] + 11 * p[2]) / 100;
+      low = std::min(low, l);
+      high = std::max(high, l);
+    }
+  return high - low;
+}
+
+// Dark pixels (no channel above 109) inside a rectangle of units, every pixel of the picture counted.
+int DarkPixels(const ShotPng& shot, float x, float y, float width, float height)
+{
+  int n = 0;
+  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
+    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
+    {
+      const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
+      n += std::max({p[0], p[1], p[2]}) < 110;
+    }
+  return n;
+}
+
+// Pixels of the chooser's yellow folder entries (the Up entry) inside a rectangle of units.
+int YellowPixels(const ShotPng& shot, float x, float y, float width, float height)
+{
+  int n = 0;
+  for (float py = y; py < y + height; py += 0.5f)
+    for (float px = x; px < x + width; px += 0.5f)
+    {
+      const unsigned char* p = shot.At(px, py);
+      n += p[0] > 170 && p[1] > 170 && p[2] < 120;
+    }
+  return n;
 }
 }  // namespace
 
@@ -152,9 +196,45 @@ TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
   run.ExpectLog({"Script> screen TWOP", "Script> screen CTRL", "Script> expect Player2Device 2", "Script> state 2",
                  "Script> expect Player2Device 2", "Script> play rally", "Script> shot split_rally", "Game Exited Ok"});
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
+  // Player 2's Controls with the keyboard chosen show its keys: "Left Arrow" on the Move Left mapping
+  // (336, 237) and "Q" on the Lob Shot mapping (536, 219).
+  const ShotPng keyboard = Load(run, "split_p2_keyboard");
+  EXPECT_GT(keyboard.LightPixels(340, 238, 85, 11), 100);
+  EXPECT_GT(keyboard.LightPixels(540, 220, 85, 11), 30);
+  // The sensitivity sliders' "Default" crosses their light thumbs (the Overall thumb, 527 to 553 by 76 to
+  // 88) in dark letters: light ones all but vanished there.
+  EXPECT_GT(DarkPixels(keyboard, 530, 78, 20, 8), 200);
   // Both halves draw their table (each player's view of the rally).
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);
   run.ExpectShots({"split_p2_keyboard", "split_rally"});
+  run.KeepShots("PlayerSees");
+}
+
+// The table designer's picture Browse opens the file chooser over the designer: its frame hides the
+// designer's widgets behind it, it offers the quick folders and the Up entry beside the pictures, and
+// the game ends cleanly when its window is closed while the chooser is open.
+TEST(PlayerSees, TheDesignersFileChooserIsReadableAndBrowses)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_chooser");
+  std::filesystem::create_directories(run.home + "/Documents");
+  for (const char* name : {"beach.png", "sunset.png"})
+    TestWriteFile(run.home + "/Documents/" + name, "not read until chosen");
+  // Tables (320, 164); Adjust Image (191, 101); Image Type File Image (213, 152); Browse (281, 194).
+  ASSERT_EQ(run.Play(std::string(kOptions) + "click 320 164\nscreen TBLS\nwait 0.5\nclick 191 101\nwait 0.3\n"
+                                             "click 213 152\nwait 0.3\nshot chooser_behind\nclick 281 194\nwait 1\n"
+                                             "shot chooser\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen TBLS", "Script> shot chooser_behind", "Script> shot chooser", "Game Exited Ok"});
+  // Left of the files, below the quick folders: the designer's "Random Room Select in Game" label and
+  // its buttons behind, one plain dark surface in front.
+  EXPECT_GT(BrightnessSpread(Load(run, "chooser_behind"), 45, 360, 140, 400), 100);
+  const ShotPng chooser = Load(run, "chooser");
+  EXPECT_LT(BrightnessSpread(chooser, 45, 360, 140, 400), 20);
+  EXPECT_GT(YellowPixels(chooser, 155, 108, 60, 14), 20);  // "( Up )"
+  EXPECT_GT(chooser.LightPixels(55, 108, 85, 60), 100);    // the quick folders' names
   run.KeepShots("PlayerSees");
 }
