@@ -209,11 +209,15 @@ bool EngMiscGetDesktopDimensions(int* left, int* top, int* width, int* height, c
 {
   if (!currentScreen)
     DebugNote(2, "Warning: Not using the current screen is not supported on PCs.");
-  SDL_Rect r = {0, 0, 1280, 1024};  // what a desktop without a display answers
+  const SDL_Rect none = {0, 0, 1280, 1024};  // what a desktop without a display answers
+  SDL_Rect r = none;
   if (SDL_WasInit(SDL_INIT_VIDEO) || (HaveDisplay() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0))
   {
-    if (!workArea || SDL_GetDisplayUsableBounds(0, &r) != 0)
-      SDL_GetDisplayBounds(0, &r);
+    // A work area the window manager gives as empty (or none at all) is the whole display; a display
+    // that answers no size is taken as none (a size of zero would be stored as the window's).
+    if (!workArea || SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+      if (SDL_GetDisplayBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
+        r = none;
   }
   if (left)
     *left = r.x;

@@ -42,7 +42,9 @@ void NetworkControl::SleepCB()
     mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
     return;
   }
-  if (client->LobbyIsHosting() || client->LobbyIsJoined())
+  // Its own game as the worker last published it: a game that already holds another player is being
+  // set up too.
+  if (client->LobbyIsHosting() || client->LobbyIsJoined() || client->UiGetLobbyView().current.numPlayers > 1)
   {
     mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
     return;

@@ -202,8 +202,8 @@ TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
   EXPECT_GT(keyboard.LightPixels(340, 238, 85, 11), 100);
   EXPECT_GT(keyboard.LightPixels(540, 220, 85, 11), 30);
   // The sensitivity sliders' "Default" crosses their light thumbs (the Overall thumb, 527 to 553 by 76 to
-  // 88) in dark letters: light ones all but vanished there.
-  EXPECT_GT(DarkPixels(keyboard, 530, 78, 20, 8), 200);
+  // 88) in dark letters (about 200 to 350 dark pixels as drawn): light ones all but vanished there.
+  EXPECT_GT(DarkPixels(keyboard, 530, 78, 20, 8), 120);  // about 60 with light letters
   // Both halves draw their table (each player's view of the rally).
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);
