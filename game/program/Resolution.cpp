@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <string>
 
@@ -188,12 +189,59 @@ void WriteFile(const ResolutionSettings& record)
 }
 }  // namespace
 
+namespace
+{
+bool DisplayValuesOk(const ResolutionSettings& r)
+{
+  return r.windowWidth > 0 && r.windowHeight > 0 && r.fullScreenWidth > 0 && r.fullScreenHeight > 0 &&
+         r.windowBits > 0 && r.fullScreenBits > 0;
+}
+
+// The display sizes and depths as a log line shows them.
+std::string DisplayValuesText(const ResolutionSettings& r)
+{
+  char text[128];
+  snprintf(text, sizeof(text), "window %d x %d, %d bits; full screen %d x %d, %d bits", int(r.windowWidth),
+           int(r.windowHeight), int(r.windowBits), int(r.fullScreenWidth), int(r.fullScreenHeight),
+           int(r.fullScreenBits));
+  return text;
+}
+
+// Settings without a display size are never stored (the next start would refuse the whole file): the
+// desktop's sizes take the place of those missing, the rest stays.
+void GiveDisplayValuesTheDesktops()
+{
+  if (DisplayValuesOk(g_record))
+    return;
+  const ResolutionSettings kept = g_record;
+  DebugWarningFn("ResolutionSaveSettings", "Display settings without a size (%s): the desktop's are saved",
+                 DisplayValuesText(kept).c_str());
+  ResolutionSetDefaults();
+  ResolutionSettings& r = g_record;
+  const ResolutionSettings desktop = r;
+  r = kept;
+  if (r.windowWidth <= 0 || r.windowHeight <= 0 || r.windowBits <= 0)
+  {
+    r.windowWidth = desktop.windowWidth;
+    r.windowHeight = desktop.windowHeight;
+    r.windowBits = desktop.windowBits;
+  }
+  if (r.fullScreenWidth <= 0 || r.fullScreenHeight <= 0 || r.fullScreenBits <= 0)
+  {
+    r.fullScreenWidth = desktop.fullScreenWidth;
+    r.fullScreenHeight = desktop.fullScreenHeight;
+    r.fullScreenBits = desktop.fullScreenBits;
+  }
+}
+}  // namespace
+
 void ResolutionSaveSettings()
 {
   if (!IsSetup(ENG_FN))
     return;
   g_record.programVersion = g_setup.programVersion;
   ResolutionClampWindowToDesktop();
+  GiveDisplayValuesTheDesktops();
   WriteFile(g_record);
 }
 
@@ -205,10 +253,9 @@ char ResolutionSetSettings()
   if (!IsSetup(ENG_FN))
     return 0;
   const ResolutionSettings& r = g_record;
-  if (r.windowWidth <= 0 || r.windowHeight <= 0 || r.fullScreenWidth <= 0 || r.fullScreenHeight <= 0 ||
-      r.windowBits <= 0 || r.fullScreenBits <= 0)
+  if (!DisplayValuesOk(r))
   {
-    DebugError(ENG_FN, "Bad resolution values");
+    DebugError(ENG_FN, "Bad resolution values (%s)", DisplayValuesText(r).c_str());
     return 0;
   }
   EngScreenWindowed = r.windowed;
@@ -458,6 +505,7 @@ char ResolutionRunDialog()
 // program version in memory (the internet test after the dialog compares it).
 void ResolutionStoreFromDialog()
 {
+  GiveDisplayValuesTheDesktops();
   ResolutionSetSettings();
   ResolutionClampWindowToDesktop();
   WriteFile(g_record);

@@ -211,6 +211,25 @@ TEST_F(ResolutionSettingsFile, DamagedFieldsAreBroughtIntoRangeAndTextsTerminate
   EXPECT_EQ(loaded.soundOutputMode, 2);
 }
 
+// Settings that lost their display sizes are never saved as they are (the next start would refuse the
+// whole file): the desktop's sizes are saved in their place, the rest as it was.
+TEST_F(ResolutionSettingsFile, SettingsWithoutADisplaySizeAreSavedWithTheDesktops)
+{
+  ResolutionSettings r = ValidRecord();
+  r.windowWidth = 0;
+  r.fullScreenBits = -1;
+  r.mouseSync = 1;
+  ResolutionGetFileName();
+  *ResolutionGetSettings() = r;
+  ResolutionSaveSettings();
+  ASSERT_EQ(ResolutionLoadSettings(), 1);
+  const ResolutionSettings& loaded = *ResolutionGetSettings();
+  EXPECT_GT(loaded.windowWidth, 0);
+  EXPECT_GT(loaded.windowHeight, 0);
+  EXPECT_GT(loaded.fullScreenBits, 0);
+  EXPECT_EQ(loaded.mouseSync, 1);
+}
+
 TEST_F(ResolutionSettingsFile, AnotherProgramVersionResetsTheInternetTest)
 {
   ResolutionSettings r = ValidRecord();
