@@ -261,6 +261,17 @@ protected:
     gameLink.GetMp(0)->GetNetworkControl(0)->SetLobbyClientClock(clock.Clock());
     return true;
   }
+  // Sleep mode needs a window: the session of a small one, on the lobby server given.
+  void StartSessionInAWindow(const LoopbackLobby& lobby)
+  {
+    ASSERT_TRUE(lobby.IsRunning());
+    UseLobby(lobby);
+    _EngCreateWindowParms parms;
+    parms.width = 320;
+    parms.height = 240;
+    ASSERT_TRUE(program->CreateMainWindow("NetworkControlTest", "NetworkControlTest", &parms));
+    ASSERT_TRUE(StartSession(*link));
+  }
   NetworkControl* Control() { return link->GetMp(0)->GetNetworkControl(0); }
   bool HasControl() { return link->GetMp(1) && link->GetMp(1)->GetNetworkControl(1); }
 

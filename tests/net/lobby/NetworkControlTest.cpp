@@ -16,13 +16,7 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   LoopbackLobby lobby(LobbyServerSettings{});
-  ASSERT_TRUE(lobby.IsRunning());
-  UseLobby(lobby);
-  _EngCreateWindowParms parms;
-  parms.width = 320;
-  parms.height = 240;
-  ASSERT_TRUE(program->CreateMainWindow("NetworkControlTest", "NetworkControlTest", &parms));
-  ASSERT_TRUE(StartSession(*link));
+  ASSERT_NO_FATAL_FAILURE(StartSessionInAWindow(lobby));
   // Not logged in: the Sleep button says so and nothing sleeps.
   Control()->SleepCB();
   ASSERT_TRUE(Popup("", "You must be logged in to use this feature.") || mwin->IsPopupOn());
@@ -63,13 +57,7 @@ TEST_F(NetworkControlTest, AJoinRequestFromAnotherGameWakesTheSleepingHost)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   LoopbackLobby lobby(LobbyServerSettings{});
-  ASSERT_TRUE(lobby.IsRunning());
-  UseLobby(lobby);
-  _EngCreateWindowParms parms;
-  parms.width = 320;
-  parms.height = 240;
-  ASSERT_TRUE(program->CreateMainWindow("NetworkControlTest", "NetworkControlTest", &parms));
-  ASSERT_TRUE(StartSession(*link));
+  ASSERT_NO_FATAL_FAILURE(StartSessionInAWindow(lobby));
   ASSERT_TRUE(Login(&screen));
   ASSERT_TRUE(GuestLogsIn());
   ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
