@@ -7,6 +7,7 @@
 // refuse a message are MpPgCheckMessage's, read in the same pass.
 #include "FuzzCheck.h"
 #include "MpPreGameControl.h"
+#include "MpPreGamePopups.h"
 
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,13 @@
 // The engine clock: the script moves it.
 static double g_now = 100;
 double EngMainGetTime() { return g_now; }
+
+// No toolkit here: the resume questions are never shown (resuming is off in these games).
+char MpPgPopupYesNo(MWin*, const char*, MWinPopupDoneCallback, void*) { return 0; }
+char MpPgPopupMessage(MWin*, const char*) { return 0; }
+char MpPgPopupMessageForTime(MWin*, const char*, double) { return 0; }
+char MpPgPopupIsOn(MWin*) { return 0; }
+char MpPgPopupCloseIfOn(MWin*) { return 0; }
 
 namespace
 {
