@@ -1,6 +1,8 @@
 // MpMatchMessagesTest.cpp - the in-match messages: their bytes on the wire (golden), the snapshot's
 // size, the conversions back, and the table of malformed and hostile messages that must be refused
 // without any change of state; the rate limits of the two requests a peer could flood.
+#include "EngCompression.h"
+#include "EngMemory.h"
 #include "MpMatchFixture.h"
 #include "MpNetWire.h"
 #include "TestSupport.h"
@@ -161,6 +163,45 @@ TEST_F(Side, EveryOtherIdHasItsGoldenBytes)
   EXPECT_EQ(Hex(Last(), 0, E), "00 01 1D 00 13 8A 24" + z);
 }
 
+// The bat texture (14): the control block, N big-endian, then the N bytes of the LZ4 block (its own
+// header: both sizes little-endian), which gives back the file's bytes.
+TEST(MpMatchTexture, BatTextureCarriesTheFileLz4Compressed)
+{
+  struct TexturedSide : MatchSide
+  {
+    std::string file;
+    const char* BatTextureFile() override { return file.c_str(); }
+  };
+  TestFakeClock clock;
+  clock.Set(100.0);
+  RecordingLink link;
+  auto side = std::make_unique<TexturedSide>();
+  std::string tga(3000, 0);
+  for (size_t i = 0; i < tga.size(); ++i)
+    tga[i] = char(i % 17 == 0 ? i / 17 : 0x40);
+  side->file = TestMakeTempDir("match-texture") + "/bat.tga";
+  TestWriteFile(side->file, tga);
+  MpMatchBegin(side->workings, side->control, {&link, 1, 1});
+  side->control.SetPlayState(MPP_READY);
+  link.sent.clear();
+  ASSERT_TRUE(side->workings.SendBatTexture());
+  ASSERT_EQ(link.sent.size(), 1u);
+  const auto& m = link.sent.back();
+  ASSERT_GT(m.size(), E + 16);
+  const uint32_t n = uint32_t(m.size() - E - 8);
+  uint8_t length[4], count[4];
+  MpWirePutU32(length, 8 + n);
+  MpWirePutU32(count, n);
+  EXPECT_EQ(Hex(m, 0, 7), "00 01 0E " + Hex(length, 4));
+  EXPECT_EQ(Hex(m, E, 8), "01 06 02 01 " + Hex(count, 4));
+  EXPECT_EQ(Hex(m, E + 8, 4), "B8 0B 00 00");  // 3000 bytes once decompressed
+  unsigned size = 0;
+  char* back = QZDecompressData(m.data() + E + 8, n, &size);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(back, size), tga);
+  EngFree(back, 0, "test");
+}
+
 TEST(MpMatchWire, SnapshotIs1280548BytesWithZeroMatricesAndReadsBack)
 {
   EXPECT_EQ(MPM_SNAPSHOT_SIZE, 1280548u);
@@ -265,14 +306,14 @@ std::vector<uint8_t> Path(const std::function<void(BallPathHeader&, GameVariable
   MpMatchPutVariables(b.data() + 273, v);
   return b;
 }
-std::vector<uint8_t> Snapshot(uint8_t gameState, uint32_t screen, int8_t state = 6)
+std::vector<uint8_t> Snapshot(uint8_t gameState, uint32_t screen, int8_t state = 6, int8_t playState = 1)
 {
   static auto path = std::make_unique<BallPath>();
   MpStateSnapshotInfo info;
   info.gameState = gameState;
   info.screen = screen;
   info.vars.pathTick = -1;
-  info.control = {1, state, 1, 0};
+  info.control = {1, state, playState, 0};
   std::vector<uint8_t> b(MPM_SNAPSHOT_SIZE);
   MpMatchPutSnapshot(b.data(), info, *path);
   return b;
@@ -388,6 +429,8 @@ TEST_F(Side, MalformedMessagesAreRefusedWithoutAnyChangeOfState)
      "bad screen"},
     {"SnapshotGameState8", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(8, 0)); }, "bad game state"},
     {"SnapshotState11", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(3, 0, 11)); }, "bad state"},
+    {"SnapshotPlayState8", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(3, 0, 6, 8)); },
+     "bad play state"},
   };
   Start(true);
   for (const Bad& bad : table)
@@ -428,7 +471,9 @@ TEST_F(Side, EveryFixedLengthIdRefusesAWrongLength)
       const auto m = MatchMessage(1, 0, id, std::vector<uint8_t>(size_t(wrong), 1));
       EXPECT_FALSE(side.workings.IncomingMessage(m.data(), m.size())) << id << " " << wrong;
       if (id != MPM_BAT_DESIGN)  // which still names its sender to the screen (shown below)
+      {
         EXPECT_EQ(side.Digest(), before) << id << " " << wrong;
+      }
       EXPECT_TRUE(TestLogContains(("[size " + std::to_string(wrong) + " not " + std::to_string(length) + "]").c_str()))
           << id << " " << wrong;
       EXPECT_TRUE(link.sent.empty()) << id << " " << wrong;
