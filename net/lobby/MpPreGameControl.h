@@ -20,6 +20,10 @@
 // the match's messages travel inside FROM_GAME ('c') through SendGameMessage and arrive at the GameMsg
 // callback, while this control goes on watching the connection.
 //
+// Resuming a saved match (MpPreGameResume.cpp) runs only with the resume check on and the
+// application's MpPgResumeCallbacks installed; this game's pre-game screen switches it off, so its
+// sessions end the round at once in state OFF and never offer one.
+//
 // Main thread only: everything runs inside TickExternal and the screen's OnTickCB. No lock is taken
 // (the host's messages to itself re-enter the handlers at once).
 #pragma once
@@ -164,6 +168,8 @@ public:
   // ---- Set-up ---------------------------------------------------------------------------------
   void SetupScreenCallbacks(const MpPgScreenCallbacks& callbacks, void* user);
   void SetAvatarsOn(char on) { m_avatarsOn = on; }
+  // Before SetupFromConnectedGame: on, the negotiation starts NOT_CHECKED, off, it is OFF at once (and
+  // resume messages that still arrive are refused as an internal error).
   void SetResumeCheckOn(char on) { m_resumeCheckOn = on; }
   void SetResumeCallbacks(const MpPgResumeCallbacks& callbacks, void* user);
   // The toolkit that shows the resume questions (not owned; none: nothing can be asked).

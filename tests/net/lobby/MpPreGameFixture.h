@@ -107,7 +107,7 @@ protected:
     auto start = std::chrono::steady_clock::now();
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds)
     {
-      clock.Advance(0.005);
+      clock.Advance(pumpStep);
       TickAll();
       if (done())
         return true;
@@ -264,6 +264,7 @@ protected:
 
   TestFakeClock clock;
   bool resumeOn = false;  // this game's sessions never resume
+  double pumpStep = 0.005;  // engine seconds a pass of Pump moves the clock
   std::vector<std::unique_ptr<Side>> sides;
   std::vector<MpNetGuid> ids;
 };

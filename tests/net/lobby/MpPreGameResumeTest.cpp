@@ -71,6 +71,9 @@ protected:
     program = std::make_unique<EngProgram>();
     MWinSetDrawRecorder(&recorder);
     resumeOn = true;
+    // The round's steps are a second apart: passes of 20 ms keep a case short, still far below any
+    // time-out of the connection watch.
+    pumpStep = 0.02;
   }
   void TearDown() override
   {
@@ -346,7 +349,7 @@ TEST_F(PreGameResume, BothResumePressesStartTheMatchFromTheSavedMatchThenResumin
   EXPECT_TRUE(TestLogContains("MPPG> Resumed game."));
 }
 
-// ---- Blocks that do not hold what they state ----------------------------------------------------------------
+// ---- Blocks that do not hold what they state, and messages that do not fit ----------------------------
 
 std::vector<uint8_t> Block(int8_t sender, const std::vector<uint8_t>& plain, uint32_t stated)
 {
@@ -359,7 +362,7 @@ std::vector<uint8_t> Block(int8_t sender, const std::vector<uint8_t>& plain, uin
   return b;
 }
 
-TEST_F(PreGameResume, DamagedOrOversizedSavedMatchesAreRefusedWithNothingKept)
+TEST_F(PreGameResume, DamagedSavedMatchesAndMisfitMessagesAreRefusedWithNothingKept)
 {
   players[1].saved = SavedMatch(1);
   players[0].acceptRequest = 1;
@@ -409,6 +412,35 @@ TEST_F(PreGameResume, DamagedOrOversizedSavedMatchesAreRefusedWithNothingKept)
       EXPECT_TRUE(C(to).HaveServerVars());
     }
   }
+  // The other resume messages that do not fit: refused, the negotiation where it was.
+  const struct
+  {
+    const char* name;
+    int to;
+    uint8_t code;
+    std::vector<uint8_t> payload;
+    const char* log;
+  } others[] = {
+    {"a turn for another player", 1, MP_PG_RESUME_GAME_TURN_C, {0, 1}, "Bad player num in turn message 0 (1)."},
+    {"a turn naming a requester who does not exist", 1, MP_PG_RESUME_GAME_TURN_C, {1, 4}, "Bad player num (rgr)."},
+    {"a cancel with a flag of 2", 1, MP_PG_CANCEL_RESUME_GAME_C, {0, 2, 0}, "Bad cancel resume game."},
+    {"a ready of one byte", 1, MP_PG_RESUME_GAME_READY_C, {1}, "Bad length (rg)."},
+    {"an answer in the host's name", 0, MP_PG_RESUME_GAME_TURN_RESPONSE_S, {0, 11}, "Player num problem (rg) (0 != 1)."},
+    {"a cancel in the host's name", 0, MP_PG_CANCEL_RESUME_GAME_S, {0, 1, 0}, "Player num problem (rg) (0 != 1)."},
+    {"an answer of three bytes", 0, MP_PG_RESUME_GAME_TURN_RESPONSE_S, {1, 11, 0}, "Bad length (rgtr)."},
+  };
+  for (const auto& c : others)
+  {
+    SCOPED_TRACE(c.name);
+    TestClearLog();
+    std::vector<uint8_t> m = MpPgBuildMessage(c.code, c.to ? MP_PG_TO_PLAYERS : MP_PG_TO_SERVER, 0, c.payload.data(),
+                                              c.payload.size());
+    m[0] = uint8_t(m[0] + MP_BASE_MSG_OFFSET);
+    EXPECT_FALSE(C(c.to).IncomingPacket(Guid(1 - c.to), m.data(), uint32_t(m.size())));
+    EXPECT_TRUE(TestLogContains(c.log));
+    EXPECT_EQ(C(c.to).GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
+  }
+
   // A good block from a player who was not asked for one is refused by the host as well.
   TestClearLog();
   std::vector<uint8_t> good = Block(0, plain, 3000);
