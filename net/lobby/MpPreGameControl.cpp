@@ -273,8 +273,9 @@ void MpPreGameControl::Exit()
     MpBaseSafelyDestroyPeer(&m_peer);
   }
   m_peer.Clear();
-  MpPgScreenCallbacks none;
-  m_cb = none;
+  m_cb = MpPgScreenCallbacks();
+  m_resumeCb = MpPgResumeCallbacks();
+  m_resumeUser = nullptr;
   Reset();
 }
 
