@@ -349,6 +349,44 @@ TEST_F(PreGameResume, BothResumePressesStartTheMatchFromTheSavedMatchThenResumin
   EXPECT_TRUE(TestLogContains("MPPG> Resumed game."));
 }
 
+// ---- An unanswered turn ---------------------------------------------------------------------------------------
+
+TEST_F(PreGameResume, AnUnansweredTurnIsAskedAgainEveryTwentySecondsAndTheQuestionComesBack)
+{
+  players[1].saved = SavedMatch(1);
+  players[1].answers = false;  // the guest's player is away from the screen
+  Connect(2);
+  ASSERT_TRUE(PumpAnswering([&] {
+    return C(1).GetResumeGameState() == RESUME_GAME_STATE_SHOWING_RESUME_POPUP && players[1].mwin->IsPopupOn();
+  })) << States();
+  auto turns = [] {
+    int n = 0;
+    for (const std::string& line : TestLogLines())
+      n += line.find("RSG> Server> Sending turn message to player 1.") != std::string::npos;
+    return n;
+  };
+  // The first repeat comes within 20 s; from then on one every 20 s.
+  const int before = turns();
+  for (int i = 0; i < 42 && turns() == before; ++i)
+    Advance(0.5);
+  ASSERT_EQ(turns(), before + 1);
+  Advance(19);
+  EXPECT_EQ(turns(), before + 1);
+  EXPECT_TRUE(TestLogContains("RSG> Got our turn but still showing popup."));
+  Advance(1.5);
+  EXPECT_EQ(turns(), before + 2);
+  // The question is up again (closed and shown anew) and still waits for its answer; nothing else moved.
+  Advance(1.5);
+  EXPECT_EQ(C(1).GetResumeGameState(), RESUME_GAME_STATE_SHOWING_RESUME_POPUP);
+  EXPECT_TRUE(players[1].mwin->IsPopupOn());
+  EXPECT_EQ(C(0).GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
+  EXPECT_FALSE(C(0).IsStartEnabled());
+  EXPECT_STREQ(C(0).GetStatusText(), "Communicating...");
+  // Answered at last: the round goes on to its end.
+  players[1].answers = true;
+  ASSERT_TRUE(PumpAnswering([&] { return AllIn(RESUME_GAME_STATE_READY_TO_RESUME); })) << States();
+}
+
 // ---- Blocks that do not hold what they state, and messages that do not fit ----------------------------
 
 std::vector<uint8_t> Block(int8_t sender, const std::vector<uint8_t>& plain, uint32_t stated)
