@@ -349,15 +349,16 @@ char Game::Post3dInit()
     DebugGameError(logId, ENG_FN, "Could not load the computer players' data");
     return 0;
   }
-  if (sounds)
-    sounds->LoadAll();
   intro->Reset();
   parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
   RefreshAfterReset();
+  // The logo's first frames go on screen before the sounds are read (nothing before them plays one).
   LogoStart();
+  if (sounds)
+    sounds->LoadAll();
   return 1;
 }
 
