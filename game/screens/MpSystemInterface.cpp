@@ -949,7 +949,7 @@ void MpSystemInterface::SetupTabPanel(MWinTabPanel* panel)
   }
   panel->SetFillCallbackData(this);
   panel->SetRenderPreferencesValues(0, 2, 2, 0, 2, 1, 0, 0, 1, 0.75f, 1, 1);
-  panel->SetDefaultTextStyle(0.7f, 0.7f, 1, 1, 1, 1);
+  panel->SetDefaultTextStyle(0.7f, 0.7f, -1, -1, -1, -1);  // the colour stays the table's
 }
 
 void MpSystemInterface::UpdatePlayersList()
