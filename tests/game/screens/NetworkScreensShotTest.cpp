@@ -2,6 +2,7 @@
 // by its overlay and chat from a lobby state standing in for the lobby server; the screenshots are
 // kept in the build folder (ScreenShots/Network*.png).
 #include "Countries.h"
+#include "EngControllers.h"
 #include "EngLanguages.h"
 #include "LobbyViews.h"
 #include "MWinDesktop.h"
@@ -215,6 +216,11 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   const _Dimension acceptRect = views.Overlay().GetPopupButtonRect(true);
   const _Dimension rejectRect = views.Overlay().GetPopupButtonRect(false);
   ASSERT_GT(acceptRect.width, 20);
+  // Along the top of Accept, where the controller's frame goes.
+  auto frameTop = [&](const std::vector<unsigned char>& f) {
+    return ColourPixels(f, acceptRect.x - 3, acceptRect.y - 3, acceptRect.width + 6, 5);
+  };
+  const int unframed = frameTop(frame);
   EXPECT_LT(acceptRect.x + acceptRect.width, rejectRect.x);
   if (Checked())
   {
@@ -239,6 +245,16 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
     EXPECT_TRUE(views.Overlay().Requests().answer) << acceptIt;
     EXPECT_EQ(views.Overlay().Requests().accept, acceptIt);
   }
+
+  // A controller's direction lights Accept and frames it.
+  views.Overlay().Requests() = MpLobbyRequests();
+  EngControllersAction up = {ENG_ACTION_DPAD_UP, ENG_ACTION_RELEASED, 0};
+  EXPECT_EQ(views.OverlayProcessControllerInput(&up), 1);
+  EXPECT_EQ(views.Overlay().GetHighlightedPopupButton(), 1);
+  frame = Render();
+  SaveShot("NetworkRequestController");
+  if (Checked())
+    EXPECT_GT(frameTop(frame), unframed + 20);
 
   // Without a request: the status box's menu, opened by a click on the box.
   s.loginStatus = 2;
