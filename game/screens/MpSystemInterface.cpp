@@ -692,9 +692,7 @@ char MpSystemInterface::ProcessControllerInput(const EngControllersAction* actio
   {
     if (what != ENG_ACTION_A || !mwin)
       return 0;
-    const float x = mwin->GetPointerX(), y = mwin->GetPointerY();
-    const _Dimension& b = statusBox;
-    if (!(x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height))
+    if (!MWinPointInArea(statusBox, mwin->GetPointerX(), mwin->GetPointerY()))
       return 0;
     if (released)
       ToggleMenu();

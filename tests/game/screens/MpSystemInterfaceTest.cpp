@@ -364,7 +364,13 @@ TEST_F(LobbyOverlay, TheConnectionRequestsPopupIsAnsweredByControllerAndTheMenuS
   s.loginStatus = 2;
   s.request = MpLobbyConnectionRequest();
   EXPECT_EQ(pad(ENG_ACTION_DPAD_UP), 0);  // menu closed: not the overlay's
-  ASSERT_EQ(overlay->ToggleMenu(), 1);
+  EXPECT_EQ(pad(ENG_ACTION_A), 0);        // nor A away from the status box
+  const _Dimension box = overlay->GetStatusBoxRect();
+  MoveTo(box.x + box.width / 2, box.y + box.height / 2);
+  EXPECT_EQ(pad(ENG_ACTION_A, ENG_ACTION_PRESSED), 1);  // A over the box is the overlay's ...
+  EXPECT_FALSE(overlay->IsMenuOpen());
+  EXPECT_EQ(pad(ENG_ACTION_A), 1);                      // ... and its release opens the menu
+  ASSERT_TRUE(overlay->IsMenuOpen());
   pad(ENG_ACTION_DPAD_DOWN);
   EXPECT_EQ(overlay->GetHighlightedMenuItem(), 0);
   pad(ENG_ACTION_DPAD_UP);
