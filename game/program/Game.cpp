@@ -520,6 +520,9 @@ void Game::UserIsBeingUnloaded()
     DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
     return;
   }
+  // The session points into the player's network settings: it goes before they do.
+  if (networkGame)
+    networkGame->UserIsBeingUnloaded();
   // The time of a game still in play counts up to here, so it reaches the file saved now.
   tuser->StopTimingGame(0);
   SaveUser(1);

@@ -17,7 +17,8 @@ bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarte
     DebugErrorCode(ENG_FN, NSTP);
     return false;
   }
-  return preGame->Begin(session->GetGameType(), record, gameStarted, data);
+  // The session's chat switch serves the pre-game too.
+  return preGame->Begin(session->GetGameType(), record, gameStarted, data, session->GetLogSwitches().control.chat);
 }
 
 bool GameNetwork::GoToPreGameScreen()

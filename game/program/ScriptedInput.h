@@ -39,6 +39,10 @@
 //                             of a network session NetState (the match control's state, 6 both set up),
 //                             ChatLines (the session chat's lines) and PreGameReady (1 when the
 //                             session lets the player press Start)
+//   text <coll> <id> <text>   waits until the button id of the main window of collection coll shows
+//                             the text (the rest of the line)
+//   handover <0|1>            the direct-connection screens hand a made connection on to the network
+//                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n

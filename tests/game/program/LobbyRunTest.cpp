@@ -144,7 +144,9 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
                              "click 56 150\nuntil LobbyGames above 0\nlog created\n"
                              "until LobbyChatLines above 0\nlog heard\nwait 0.5\n"
                              "click 120 430\ntype Hello Ingrid\nkey Return\nwait 2\nshot lobby\nlog said\n"
-                             "wait 1\nscreen mpNW\nlog stayed\nquit\n";
+                             "wait 1\nscreen mpNW\nlog stayed\n"
+                             // Signed in, the start screen's Network Game leads straight back to the lobby.
+                             "mainmenu\nscreen STAR\nwait 0.5\nclick 555 125\nscreen mpNW\nlog back\nquit\n";
   setenv("ZORVIK_SETTINGS", settings.c_str(), 1);
   std::atomic<int> status{-3};
   std::atomic<bool> done{false};
@@ -180,7 +182,7 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(said);
   run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log heard", "Script> log said",
-                 "Script> log stayed"});
+                 "Script> log stayed", "Script> log back"});
   run.ExpectLog({"Script> log listed", "Script> log created", "Script> log heard"});
   run.ExpectShots({"select", "lobby"});
   EXPECT_TRUE(otherSawGame);

@@ -241,3 +241,23 @@ TEST_F(PlayerReportTest, HelpPageAddress)
             web->Url("/cgi-bin/network/HelpIG.cgi?game=ZorvikLite&version=3000&platform=L&gt1=11"));
 }
 }  // namespace
+
+// ---- Removal ---------------------------------------------------------------------------------------
+// A callback inside the session's own tick ends the network game (as the game does when a network game
+// ends): the session is not deleted under its own tick but first thing in the next one.
+TEST_F(NetworkControlTest, ASessionRemovedInsideItsOwnTickGoesAtTheStartOfTheNext)
+{
+  ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
+  Mp* session = link->GetMp(0);
+  session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveNow(); }, link.get());
+  session->NetworkControlThreadHasBeenDestroyed();
+  EXPECT_EQ(link->Tick(), 0);
+  EXPECT_EQ(link->GetMp(1), session);  // still there: its tick was running
+  EXPECT_EQ(session->GetNetworkControl(1), nullptr);
+  link->Tick();
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  // Outside a tick it goes at once.
+  ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
+  link->RemoveNow();
+  EXPECT_EQ(link->GetMp(1), nullptr);
+}
