@@ -423,6 +423,8 @@ void Game::DestroyUserGraphics()
 void Game::ComputerSleepingCB(char sleeping)
 {
   DebugGameInfoFn(logId, ENG_FN, "Sleeping: %d", int(sleeping));
+  if (IsUserLoaded() && networkGame)
+    networkGame->ComputerSleepingCB(sleeping);
   if (IsUserLoaded() && sleeping)
     parts->DemoSaveUser();
 }

@@ -5,8 +5,11 @@
 
 #include "EngDebug.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GamePreGame.h"
+#include "MpPreGameScreen.h"
 #include "NetworkGame.h"
+#include "ZorvikScreenIds.h"
 
 bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data)
 {
@@ -31,4 +34,19 @@ std::vector<NetworkChatLine> GameNetwork::GetPreGameChatLines()
 {
   GamePreGame* preGame = game->GetPreGame();
   return preGame ? preGame->ChatLines() : std::vector<NetworkChatLine>{};
+}
+
+bool GameNetwork::InNetworkGame()
+{
+  if (game->IsNetworkGame())
+    return true;
+  GameParts* parts = game->GetParts();
+  const EngUInt32 screen = parts->ScreensOn() ? parts->CurrentScreen() : 0;
+  return screen == SCREEN_tmPG || screen == EngFourCC("unu2");
+}
+
+void GameNetwork::PreGameSuspended(char suspended)
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->LocalPlayerSuspendedCB(suspended);
 }

@@ -485,6 +485,36 @@ void NetworkGame::SetSettingUpOrPlayingMultiplayerGameVar(char value)
   settingUpOrPlaying = value;
 }
 
+void NetworkGame::ComputerSleepingCB(char sleeping)
+{
+  NetworkControl* control = session ? session->GetNetworkControl(1) : nullptr;
+  NetworkControlHost* screens = host->GetControlHost();
+  if (!sleeping)
+  {
+    if (sleepState == 1 && control)
+      control->RequestLogin();
+    else
+      host->PreGameSuspended(0);
+    sleepState = 255;
+    return;
+  }
+  sleepState = 255;
+  if (control && control->IsLoggedIn())
+  {
+    if (screens && screens->ScreensOn() && screens->CurrentScreenId() == EngFourCC("mpNW"))
+      screens->GotoScreen(screens->StartScreenId());
+    // The logout is carried out at once: the worker may not run again before the computer sleeps.
+    control->RequestLogout();
+    control->Tick();
+    control->Tick();
+    sleepState = 1;
+  }
+  if (host->InNetworkGame())
+    host->PreGameSuspended(1);
+  else
+    RemoveNow();
+}
+
 void NetworkGame::UserIsBeingUnloaded()
 {
   // The player's settings are read before the session that points into them goes.

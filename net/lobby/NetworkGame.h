@@ -48,6 +48,10 @@ public:
   virtual bool GoToPreGameScreen() { return false; }
   // The pre-game chat's lines, oldest first (player reports); empty without a pre-game.
   virtual std::vector<NetworkChatLine> GetPreGameChatLines() { return {}; }
+  // A network game is in play or being set up (its pre-game, paused or match screens are up).
+  virtual bool InNetworkGame() { return false; }
+  // The computer sleeps (1) or wakes (0) during a network game: the pre-game tells the other players.
+  virtual void PreGameSuspended(char) {}
 };
 
 // The session's log switches: one byte each for the information lines of a part (errors are always
@@ -180,6 +184,11 @@ public:
   // Kept for the game: a network game is being set up or played. Values above 1 are stored as 1 (IERR).
   void SetSettingUpOrPlayingMultiplayerGameVar(char value);
   char IsSettingUpOrPlayingMultiplayerGame() const { return settingUpOrPlaying; }
+  // The computer goes to sleep (1) or wakes (0). Going to sleep logs the player out of the lobby (the
+  // lobby screen gives way to the start screen) and, outside a network game, removes the session; in a
+  // network game the others are told the player is away. Waking logs in again after such a logout,
+  // or tells the others the player is back.
+  void ComputerSleepingCB(char sleeping);
   // The player's profile goes: the session is removed, then the network layer's final exit, which
   // removes the router's port mappings when the player's close_ports_on_exit is set.
   void UserIsBeingUnloaded();
@@ -195,6 +204,7 @@ private:
   MpLogSwitches sessionLogs;  // handed to every session
   signed char pendingRemoval = 0;
   char settingUpOrPlaying = 0;
+  unsigned char sleepState = 255;  // 1: a computer sleep logged the player out of the lobby
   char ticking = 0;  // the session's tick is running
 };
 

@@ -261,3 +261,38 @@ TEST_F(NetworkControlTest, ASessionRemovedInsideItsOwnTickGoesAtTheStartOfTheNex
   link->RemoveNow();
   EXPECT_EQ(link->GetMp(1), nullptr);
 }
+
+// ---- The computer's sleep ---------------------------------------------------------------------------
+// Logged in on the lobby screen, the computer goes to sleep: the start screen comes, the player is
+// logged out and, outside a network game, the session goes at once. In a network game the session
+// stays for the game and the pre-game is told the player is away; the logout ends the lobby's thread
+// and with it the network control, so waking tells the pre-game the player is back.
+TEST_F(NetworkControlTest, TheComputersSleepLogsOutOfTheLobbyAndKeepsOnlyANetworkGamesSession)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  game->current = kLobby;
+  link->ComputerSleepingCB(1);
+  EXPECT_EQ(game->current, kStart);
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  link->ComputerSleepingCB(0);
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  EXPECT_EQ(game->suspended, std::vector<int>{0});
+
+  game->suspended.clear();
+  game->inNetworkGame = true;
+  game->current = EngFourCC("tmPG");
+  ASSERT_TRUE(StartSession(*link));
+  game->current = EngFourCC("tmPG");
+  ASSERT_TRUE(Login(&screen));
+  link->ComputerSleepingCB(1);
+  EXPECT_NE(link->GetMp(1), nullptr);
+  EXPECT_EQ(game->current, EngFourCC("tmPG"));
+  EXPECT_EQ(game->suspended, std::vector<int>{1});
+  EXPECT_TRUE(RunUntil([&] { return !HasControl(); }, 10)) << "the logout did not end the lobby's thread";
+  link->ComputerSleepingCB(0);
+  EXPECT_EQ(game->suspended, (std::vector<int>{1, 0}));
+}
