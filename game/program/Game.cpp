@@ -365,6 +365,8 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (networkGame)
+    networkGame->CreateGraphics();
   if (screens)
     screens->CreateGraphics();
   if (match.gameState == GAME_STATE_LOGO)
@@ -385,6 +387,8 @@ void Game::DestroyGraphicsObjects()
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
+  if (networkGame)
+    networkGame->DestroyGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
 }

@@ -452,6 +452,14 @@ void NetworkGame::Render()
     session->Render();
 }
 
+char NetworkGame::CreateGraphics() { return session ? session->CreateGraphics() : 1; }
+
+void NetworkGame::DestroyGraphics()
+{
+  if (session)
+    session->DestroyGraphics();
+}
+
 void NetworkGame::RemoveNow()
 {
   if (log)

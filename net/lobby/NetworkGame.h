@@ -172,6 +172,9 @@ public:
   char Tick();
   // The session's drawing (the lobby's overlay and chat); nothing without a session.
   void Render();
+  // The session's graphics, made again after the device's were destroyed (true without a session).
+  char CreateGraphics();
+  void DestroyGraphics();
   // The session goes at once; asked while the session's own tick runs (one of its callbacks ends the
   // network game), it goes at the start of the next tick, never under its own feet.
   void RemoveNow();
