@@ -366,6 +366,8 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (networkGame)
+    networkGame->CreateGraphics();
   if (screens)
     screens->CreateGraphics();
   if (match.gameState == GAME_STATE_LOGO)
@@ -386,6 +388,8 @@ void Game::DestroyGraphicsObjects()
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
+  if (networkGame)
+    networkGame->DestroyGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
 }
@@ -424,6 +428,8 @@ void Game::DestroyUserGraphics()
 void Game::ComputerSleepingCB(char sleeping)
 {
   DebugGameInfoFn(logId, ENG_FN, "Sleeping: %d", int(sleeping));
+  if (IsUserLoaded() && networkGame)
+    networkGame->ComputerSleepingCB(sleeping);
   if (IsUserLoaded() && sleeping)
     parts->DemoSaveUser();
 }
@@ -523,6 +529,9 @@ void Game::UserIsBeingUnloaded()
     DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
     return;
   }
+  // The session points into the player's network settings: it goes before they do.
+  if (networkGame)
+    networkGame->UserIsBeingUnloaded();
   // The time of a game still in play counts up to here, so it reaches the file saved now.
   tuser->StopTimingGame(0);
   SaveUser(1);

@@ -12,6 +12,7 @@
 #include "Meshes.h"
 #include "MpPreGameScreen.h"
 #include "User.h"
+#include "ZorvikScreens.h"
 #include "Tournament.h"
 
 #include <algorithm>
@@ -117,7 +118,15 @@ void GameDesignServices::DrawScorePreview(float x, float y)
   device->RestoreAfter2D();
 }
 
-bool GameDesignServices::UseNetworkOpponentBat() { return owner->IsNetworkGame() != 0; }
+bool GameDesignServices::UseNetworkOpponentBat()
+{
+  // A network match in play, or the intro scene behind a network screen (the pre-game shows both bats).
+  if (owner->GetGameState() == GAME_STATE_NETWORK_MATCH)
+    return true;
+  ZorvikScreens* screens = owner->GetScreens(1);
+  return owner->GetGameState() == GAME_STATE_INTRO && screens && screens->IsOn() &&
+         screens->IsCurrentScreenAMultiplayerScreen();
+}
 
 bool GameDesignServices::NetworkOpponentBatArrived()
 {

@@ -11,12 +11,15 @@
 #include "EngWindow.h"
 #include "ControlModes.h"
 #include "DemoIdle.h"
+#include "DirectScreens.h"
 #include "DesignServices.h"
 #include "Game.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
 #include "LobbyViews.h"
+#include "MWin.h"
+#include "MWinButton.h"
 #include "NetworkGame.h"
 #include "GameParts.h"
 #include "GamePreGame.h"
@@ -455,6 +458,24 @@ bool ScriptedInput::Step(const std::string& line)
       return true;
     }
     return game && (!option->player || options) && option->get(game, options) > value;
+  }
+  if (verb == "text")
+  {
+    // Waits until a button of a collection's main window shows the text (the rest of the line).
+    std::string collection, id, text;
+    in >> collection >> id;
+    std::getline(in >> std::ws, text);
+    MWin* mwin = game ? game->GetMWin(1) : nullptr;
+    MWinButton* button = mwin ? mwin->GetButtonFromIDs(collection.c_str(), "MainWin", id.c_str(), 0) : nullptr;
+    const char* shown = button ? button->GetTextP() : nullptr;
+    return shown && text == shown;
+  }
+  if (verb == "handover")
+  {
+    int on = 1;
+    in >> on;
+    DirectScreensEnableHandOver(on != 0);
+    return true;
   }
   if (verb == "option" || verb == "expect")
   {

@@ -45,6 +45,10 @@
 //                             Of the lobby: LobbyLoggedIn, LobbyPlayers, LobbyGames, LobbyChatLines,
 //                             LobbyRequest (1 while a connection request's popup is up) and
 //                             LobbyGameConnected (the connected players of the player's own lobby game)
+//   text <coll> <id> <text>   waits until the button id of the main window of collection coll shows
+//                             the text (the rest of the line)
+//   handover <0|1>            the direct-connection screens hand a made connection on to the network
+//                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n

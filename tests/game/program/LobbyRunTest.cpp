@@ -178,7 +178,9 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
                              "until LobbyRequest above 0\nwait 0.3\nclick 500 431\nwait 0.3\nlog accepted\n"
                              "until LobbyGameConnected above 1\nwait 2\nshot lobby\n"
                              "click 625 468\nwait 0.5\nshot menu\nclick 610 418\nscreen mpOL\nwait 1\nshot options\n"
-                             "click 30 15\nscreen mpNW\nwait 1\nlog stayed\nquit\n";
+                             "click 30 15\nscreen mpNW\nwait 1\nlog stayed\n"
+                             // Signed in, the start screen's Network Game leads straight back to the lobby.
+                             "mainmenu\nscreen STAR\nwait 0.5\nclick 555 125\nscreen mpNW\nlog back\nquit\n";
   setenv("ZORVIK_SETTINGS", settings.c_str(), 1);
   std::atomic<int> status{-3};
   std::atomic<bool> done{false};
@@ -248,7 +250,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   EXPECT_TRUE(hugoCreated);
   run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log three", "Script> log heard",
                  "Script> log othergame", "Script> log said", "Script> log created", "Script> log rejected",
-                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed"});
+                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed", "Script> log back"});
   // The popup's buttons answered the requests: the lobby thread sent Ingrid the rejection (4), then the
   // acceptance (1).
   run.ExpectLog({"Script> log created", "Sending accept/reject [4] join message", "Script> log rejected",
