@@ -321,7 +321,7 @@ void BatsBack()
       meshes->SetupPlayerModels(0, 1);
     UpdateSceneForScreen();
   }
-  if (ZorvikScreens* manager = Manager(s))
+  if (MenuScreens* manager = Manager(s))
     manager->GoBack();
 }
 
@@ -424,7 +424,7 @@ void BatsCollectionController::RenderCB(int pass)
 
 void BatsScreenExit()
 {
-  ZorvikScreens* manager = Manager(Screen());
+  MenuScreens* manager = Manager(Screen());
   if (manager && manager->GetCurrentScreen() == SCREEN_BATS)
     SaveIfChanged();
 }

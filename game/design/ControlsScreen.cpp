@@ -22,7 +22,7 @@
 #include "MatchServices.h"
 #include "OptionScreens.h"
 #include "PlayerOptions.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -246,7 +246,7 @@ void ControlsCC::Message(const char* title, const char* text)
 
 void ControlsCC::StartingCB(void*)
 {
-  auto* manager = dynamic_cast<ZorvikScreens*>(GetScreens());
+  MenuScreens* manager = MenuScreensOf(this);
   if (CommonCC* common = manager ? manager->GetCommonCC() : nullptr)
   {
     common->SetupMenuButtonsAndTitle(Text("ConfigureControls", "Configure Controls"), 0, 0);
@@ -898,7 +898,7 @@ char ControlsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
     }
   if (button == Get(W::TrackpadInfo) || button == Get(W::Permissions))
     return 1;
-  auto* manager = dynamic_cast<ZorvikScreens*>(GetScreens());
+  MenuScreens* manager = MenuScreensOf(this);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   return common ? common->ButtonsCallback(button, info) : 0;
 }

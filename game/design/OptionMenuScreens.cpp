@@ -37,7 +37,6 @@
 #include "MatchRecords.h"
 #include "MWinHorzScrollbar.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 #include <cstring>
 #include <memory>
@@ -54,7 +53,7 @@ namespace
 // Screen changes go through the manager (it clears every controller's pointers first).
 void GoTo(const MWinCollectionController* c, EngUInt32 screen)
 {
-  if (ZorvikScreens* manager = Manager(c))
+  if (MenuScreens* manager = Manager(c))
     manager->GoToScreen(screen);
 }
 
@@ -72,7 +71,7 @@ void OptionsBack()
   OptionsBackCB();
   // The options are saved; leave the menu unless the game's own services already did.
   const OptionsCollectionController* menu = OptionsCollectionController::singleton;
-  ZorvikScreens* manager = Manager(menu);
+  MenuScreens* manager = Manager(menu);
   if (manager && manager->GetCurrentScreen() == SCREEN_OPTS)
     manager->GoBack();
 }
@@ -299,7 +298,7 @@ void GraphicsWriteBallTrailText(GraphicsCollectionController* c, const PlayerOpt
 void GraphicsCollectionController::StartingCB(void*)
 {
   SetupFrame(this, Text("GRAPHICS", "Graphics"));
-  if (ZorvikScreens* manager = Manager(this))
+  if (MenuScreens* manager = Manager(this))
     manager->GetCommonCC()->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
@@ -414,7 +413,7 @@ void LoadTestSound()
 void SoundBack()
 {
   g_testSound.reset();
-  if (ZorvikScreens* manager = Manager(SoundCollectionController::singleton))
+  if (MenuScreens* manager = Manager(SoundCollectionController::singleton))
     manager->GoBack();
 }
 }  // namespace
@@ -642,7 +641,7 @@ void ServesBack()
       play->BallPathRestore(1);
   }
   g_rememberedHold = -1;
-  if (ZorvikScreens* manager = Manager(ServesCollectionController::singleton))
+  if (MenuScreens* manager = Manager(ServesCollectionController::singleton))
     manager->GoBack();
 }
 

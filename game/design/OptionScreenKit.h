@@ -10,11 +10,11 @@
 #include "GetFileWin.h"
 #include "LayoutFamily.h"
 #include "MWin.h"
+#include "MenuScreens.h"
 #include "MWinButton.h"
 #include "MWinColourChooser.h"
 #include "MWinHorzScrollbar.h"
 #include "TableSet.h"
-#include "ZorvikScreens.h"
 
 #include <cstring>
 #include <memory>
@@ -34,15 +34,12 @@ using ::EnableIf;
 using ::ShowIf;
 
 // The game's screen manager behind a controller (null when it has none).
-inline ZorvikScreens* Manager(const MWinCollectionController* c)
-{
-  return c ? dynamic_cast<ZorvikScreens*>(c->GetScreens()) : nullptr;
-}
+inline MenuScreens* Manager(const MWinCollectionController* c) { return MenuScreensOf(c); }
 
 // The menu frame with the title set; null without a manager.
 inline CommonCC* SetupFrame(const MWinCollectionController* c, const char* title)
 {
-  ZorvikScreens* manager = Manager(c);
+  MenuScreens* manager = Manager(c);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   if (common)
     common->SetupMenuButtonsAndTitle(title, 0, 0);
@@ -52,7 +49,7 @@ inline CommonCC* SetupFrame(const MWinCollectionController* c, const char* title
 // A button the screen does not handle is the frame's.
 inline char PassToFrame(const MWinCollectionController* c, MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  ZorvikScreens* manager = Manager(c);
+  MenuScreens* manager = Manager(c);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   return common ? common->ButtonsCallback(button, info) : 0;
 }

@@ -449,7 +449,7 @@ void TablesBack()
     SetRoomSettingFromChoice();
   }
   UpdateSceneForScreen();
-  if (ZorvikScreens* manager = Manager(s))
+  if (MenuScreens* manager = Manager(s))
     manager->GoBack();
 }
 
@@ -535,7 +535,7 @@ void TablesCollectionController::RenderCB(int pass)
 
 void TablesDesignScreenExit()
 {
-  ZorvikScreens* manager = Manager(Screen());
+  MenuScreens* manager = Manager(Screen());
   if (manager && manager->GetCurrentScreen() == SCREEN_TBLS)
     if (_TableSet* set = CurrentSet(); set && set->Changed)
       TablesSaveSet(DesignGetOptions(0)->TablesOptions.CurrentSet);
