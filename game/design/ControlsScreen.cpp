@@ -9,6 +9,7 @@
 #include "ControlsScreen.h"
 
 #include "CommonCC.h"
+#include "DesignScene.h"
 #include "DesignServices.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
@@ -16,7 +17,6 @@
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinHorzScrollbar.h"
 #include "MatchServices.h"
@@ -93,7 +93,7 @@ Input* TheInput()
 {
   if (g_input)
     return g_input;
-  return main_game ? main_game->GetInput() : nullptr;
+  return SceneBehind().GameInput();
 }
 
 const InputPlayEntry* CurrentEntryOf(int player)
@@ -576,7 +576,7 @@ void ControlsCC::MappingCB(int control)
     popup->Enable();
     popup->Show();
   }
-  const bool drawing = main_game && EngMainGetMainWindow();
+  const bool drawing = SceneBehind().Match() && EngMainGetMainWindow();  // a game runs
   for (int i = 0; drawing && i < 4; ++i)
     EngMiscRenderFrameNow(1, 0, 0);
   for (int step = 0; step < 20 && waiting; ++step)

@@ -5,8 +5,7 @@
 
 #include "CommonCC.h"
 #include "EngLanguages.h"
-#include "Game.h"
-#include "GameParts.h"
+#include "DesignScene.h"
 #include "GetFileWin.h"
 #include "LayoutFamily.h"
 #include "MWin.h"
@@ -57,8 +56,7 @@ inline char PassToFrame(const MWinCollectionController* c, MWinButton* button, _
 // The intro scene set up again for the current screen (nothing without a game).
 inline void UpdateSceneForScreen()
 {
-  if (main_game)
-    main_game->GetParts()->IntroUpdateSceneForScreen();
+  SceneBehind().UpdateForScreen();
 }
 
 // A slider over [min, max] bound to a float, showing its value with the decimals given (after its own

@@ -20,7 +20,7 @@
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "Main.h"
-#include "Resolution.h"
+#include "ResolutionRecord.h"
 
 #include <cstdio>
 #include <cstring>

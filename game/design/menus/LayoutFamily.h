@@ -18,7 +18,7 @@
 // valid only while the layout's collection is on the desktop (null between screens).
 //
 // A layout lives in the lowest layer whose screens use it: the designers' in game/design, the players'
-// in game/players, the others in game/screens; this family and the menu frame's layout in game/menus.
+// in game/players, the others in game/screens; this family and the menu frame's layout in game/design/menus.
 //
 // Two forms, as the screens need them:
 //   - Layouts with a singleton (most screens, the panels and the replay overlay): the class is the
