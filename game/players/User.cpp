@@ -19,7 +19,7 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
-#include "Main.h"
+#include "ProgramIdentity.h"
 #include "ResolutionRecord.h"
 
 #include <cstdio>

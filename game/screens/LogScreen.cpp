@@ -104,7 +104,7 @@ std::string LogScreenLines::MakeCopyText(const std::vector<int>* indices, const 
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngClipboard.h"
-#include "Main.h"
+#include "ProgramIdentity.h"
 #include "MWin.h"
 #include "MenuScreens.h"
 
