@@ -112,6 +112,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
+  DesignSceneInstall(designServices);
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -200,6 +201,7 @@ Game::~Game()
   delete input;
   input = nullptr;
   DesignServicesInstall(nullptr);
+  DesignSceneInstall(nullptr);
   delete designServices;
   designServices = nullptr;
   delete bats;
