@@ -11,12 +11,15 @@
 #include "EngWindow.h"
 #include "ControlModes.h"
 #include "DemoIdle.h"
+#include "DirectScreens.h"
 #include "DesignServices.h"
 #include "Game.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
 #include "LobbyViews.h"
+#include "MWin.h"
+#include "MWinButton.h"
 #include "NetworkGame.h"
 #include "GameParts.h"
 #include "GamePreGame.h"
@@ -167,6 +170,24 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
      return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
+   },
+   nullptr},
+  // Read only: the connection request's popup is up (0 or 1); the players of the player's own lobby
+  // game that are connected (its host included).
+  {"LobbyRequest", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Overlay().IsJoinRequestShown() ? 1 : 0;
+   },
+   nullptr},
+  {"LobbyGameConnected", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     int connected = 0;
+     if (views)
+       for (const MpLobbyGamePlayer& p : views->Overlay().State().current.players)
+         connected += p.status == 1 || p.status == 8;
+     return connected;
    },
    nullptr},
   // Read only, the network session: the match control's state (6: both games set up), and the lines
@@ -340,6 +361,16 @@ bool ScriptedInput::Step(const std::string& line)
     EngPlatformInjectClick(MainWindowHandle(), px, py);
     return true;
   }
+  if (verb == "pointer")
+  {
+    // The system pointer itself, as the player's hand moves it: what the window answers when the
+    // toolkit asks where the pointer is (a click's events alone leave it where it was).
+    float x = 0, y = 0;
+    in >> x >> y;
+    if (EngWindow* window = EngMainGetMainWindow())
+      window->SetMousePos(x, y);
+    return true;
+  }
   if (verb == "shot")
   {
     std::string name;
@@ -427,6 +458,24 @@ bool ScriptedInput::Step(const std::string& line)
       return true;
     }
     return game && (!option->player || options) && option->get(game, options) > value;
+  }
+  if (verb == "text")
+  {
+    // Waits until a button of a collection's main window shows the text (the rest of the line).
+    std::string collection, id, text;
+    in >> collection >> id;
+    std::getline(in >> std::ws, text);
+    MWin* mwin = game ? game->GetMWin(1) : nullptr;
+    MWinButton* button = mwin ? mwin->GetButtonFromIDs(collection.c_str(), "MainWin", id.c_str(), 0) : nullptr;
+    const char* shown = button ? button->GetTextP() : nullptr;
+    return shown && text == shown;
+  }
+  if (verb == "handover")
+  {
+    int on = 1;
+    in >> on;
+    DirectScreensEnableHandOver(on != 0);
+    return true;
   }
   if (verb == "option" || verb == "expect")
   {

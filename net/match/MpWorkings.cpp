@@ -39,6 +39,7 @@ void MpWorkings::Setup(MpMatchLink* link, int localPlayer)
   this->link = link;
   this->localPlayer = (localPlayer == 0 || localPlayer == 1) ? localPlayer : -1;
   localReadyLogged = opponentReadyLogged = gameAwarded = 0;
+  awardResult = -1;
   ResetBatExchange();
   lastSnapshotAnswer = -1e9;
   rttWindowStart = -1e9;
@@ -61,7 +62,10 @@ void MpWorkings::PlayerLeft(bool ourselves)
 {
   if (!ourselves && opponentReadyLogged &&
       (control->vars.state == MPC_OK || control->vars.state == MPC_OPPONENT_PAUSED))
+  {
     gameAwarded = 1;
+    awardResult = -1;  // this departure's award is decided when it is first shown
+  }
   localReadyLogged = opponentReadyLogged = 0;
   control->ConnectionLost();
 }
