@@ -22,12 +22,15 @@
 #include "GamePreGame.h"
 #include "GameServices.h"
 #include "MpControl.h"
+#include "MpLobbyGames.h"
 #include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"
 #include "Trail.h"
 
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <fstream>
@@ -167,6 +170,24 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
      return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
+   },
+   nullptr},
+  // Read only: a connection request waits on the overlay's popup (1), answered with Accept or Reject;
+  // the players of the player's own lobby game that are connected to it (the host not counted).
+  {"LobbyRequest", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Overlay().State().loginStatus == 3 ? 1 : 0;
+   },
+   nullptr},
+  {"LobbyGameConnected", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     if (!views)
+       return 0;
+     const std::vector<MpLobbyGamePlayer>& players = views->Overlay().State().current.players;
+     return int(std::count_if(players.begin() + (players.empty() ? 0 : 1), players.end(),
+                              [](const MpLobbyGamePlayer& p) { return p.status == MP_GP_CONNECTED; }));
    },
    nullptr},
   // Read only, the network session: the match control's state (6: both games set up), and the lines
@@ -391,6 +412,15 @@ bool ScriptedInput::Step(const std::string& line)
       keyDown = false;
     }
     const GameVariables* v = game ? &game->match.vars : nullptr;
+    // Every change of the score on the way, as this game sees it: two games of a network match compare
+    // their points in order (also the step the match ends on, whose state is no longer play).
+    if (v)
+    {
+      const std::array<int, 4> score = {v->points[0], v->points[1], v->games[0], v->games[1]};
+      if (score != loggedScore)
+        DebugInfo("Points> %d-%d games %d-%d", score[0], score[1], score[2], score[3]);
+      loggedScore = score;
+    }
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
       : id == "rally" ? inPlay && v->phase == MATCH_PHASE_RALLY

@@ -24,7 +24,8 @@
 //                             rallies are the control mode's; in a network match too, where each game
 //                             serves for its own player) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
-//                             the current screen is ID
+//                             the current screen is ID; each change of the score on the way is
+//                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>"
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
@@ -38,7 +39,10 @@
 //                             Player2Device (player 2's kind of device: 1 mouse, 2 keyboard, 3 controller);
 //                             of a network session NetState (the match control's state, 6 both set up),
 //                             ChatLines (the session chat's lines) and PreGameReady (1 when the
-//                             session lets the player press Start)
+//                             session lets the player press Start); of the lobby LobbyRequest (1
+//                             while a connection request waits on the overlay's popup) and
+//                             LobbyGameConnected (the players connected to the player's own lobby game,
+//                             the host not counted)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
@@ -61,6 +65,7 @@
 
 #include "EngDeviceGL.h"
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +96,7 @@ private:
   double pressTime = 0;
   int pressPlayer = 0;  // the player whose shot button the script holds down
   int keyFrames = 0;  // frames the scripted key has been down
+  std::array<int, 4> loggedScore = {-1, -1, -1, -1};  // the points and games "play" logged last
   bool measuring = false;
   double measureCpu = 0;
   EngDeviceGL::DrawCounts measureCounts = {};

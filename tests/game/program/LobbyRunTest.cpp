@@ -3,14 +3,11 @@
 // screen through Network Games to the lobby screen, logs in with the settings' lobby address, stays
 // there, lists the other player, shows a line the other player says, says one of its own, and creates
 // a game that the other player sees listed.
+#include "GameAccount.h"
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
 
-#include "Account.h"
-#include "ComputerData.h"
-#include "EngPrefFolder.h"
 #include "EngSettings.h"
-#include "Main.h"
 #include "MpSystem.h"
 
 #include <gtest/gtest.h>
@@ -44,27 +41,6 @@ uint16_t FreeUdpPortPair()
       return port;
   }
   return 0;
-}
-
-// The player's online account, as the account screens leave it after a sign-in: the account file in the
-// home's players' folder. Written by a child process, whose key, data folder and account settings are
-// its own (this process's stay as the other tests left them).
-bool WriteAccount(const std::string& home, const char* player)
-{
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    GameFileEncryptionInit();
-    PrefFolderSetFolderName(MainGetShortName());
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    Account account(nullptr, "Zorvik");
-    const bool ok = account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, player, "HASH", nullptr, "tester@example.com", "GB", 1) &&
-                    account.SaveToUserFile(player, player);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The other player: a lobby client of the game's own kind, logged in and ticked by the test.
@@ -118,7 +94,7 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
 
   GameRun run("lobbyrun");
   ASSERT_EQ(run.Run(GameNewPlayerScript(GameRun::kPlayer) + "quit\n", "player"), 0);
-  ASSERT_TRUE(WriteAccount(run.home, GameRun::kPlayer));
+  ASSERT_TRUE(GameWriteAccount(run.home, GameRun::kPlayer));
   // The lobby on loopback; no address service, STUN, punch-through or port mapping (nothing leaves
   // this computer): the web service's address is a closed port of loopback.
   const std::string settings = run.home + "/Zorvik.cfg";
