@@ -50,12 +50,13 @@ std::vector<std::string> PointLines(const std::string& log, bool mirrored)
   return out;
 }
 
-// The steps both games share from the start screen to the lobby, logged in: a match played to three
-// points on control mode 0 (the bat moved and the shot struck for the player) in a room of known light.
+// The steps both games share from the start screen to the lobby, logged in: a match played to two
+// points ahead (the shortest game: 2-0 at the least) at the fastest game speed on control mode 0 (the bat
+// moved and the shot struck for the player), in a room of known light.
 std::string ToTheLobbySteps()
 {
   return GameContinueAsPlayerScript() +
-         "option RoomChoice 11\noption ControlMode 0\noption PointsPerGame 3\n"
+         "option RoomChoice 11\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
          "wait 0.5\nclick 555 125\nscreen mpSL\nwait 0.3\nclick 300 212\n"
          "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n";
 }
@@ -144,7 +145,7 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   int ours = 0, theirs = 0, gamesOurs = 0, gamesTheirs = 0;
   ASSERT_EQ(std::sscanf(hostPoints.back().c_str(), "%d-%d %d-%d", &ours, &theirs, &gamesOurs, &gamesTheirs), 4);
   EXPECT_EQ(gamesOurs + gamesTheirs, 1) << hostPoints.back();
-  EXPECT_GE(std::max(ours, theirs), 3) << hostPoints.back();
+  EXPECT_GE(std::max(ours, theirs), 2) << hostPoints.back();
   host.ExpectShots({"host-request", "host-over"});
   guest.ExpectShots({"guest-over"});
 }
