@@ -120,6 +120,9 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   // of known light).
   {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
+  // How often a point's best shot is shown again (0 never .. 5; the two games of a network match must agree).
+  {"InstantReplay", true, 0, 5, [](Game*, PlayerOptions* o) { return int(o->Settings.InstantReplay); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.InstantReplay = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},
   // Player 1's games against the computer at the current game speed (the statistics kept in their file).

@@ -28,7 +28,8 @@
 //                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>"
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
-//                             bat set played, not drawn at random), ForceField 0..2, RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
+//                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5
+//                             (0: no replays), RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
 //                             (games against the computer at the current game speed), or the
 //                             game's PointsPerGame 1..21 (a short game for a test, in place of the
 //                             player's game length)

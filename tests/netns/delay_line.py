@@ -15,6 +15,37 @@ ETH_P_ALL = 0x0003
 PACKET_OUTGOING = 4
 
 
+def ones_complement_sum(data):
+    if len(data) % 2:
+        data += b"\0"
+    total = sum(int.from_bytes(data[i:i + 2], "big") for i in range(0, len(data), 2))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return total
+
+
+def with_checksums(frame):
+    """A frame read from a packet socket may carry a TCP or UDP checksum the sending kernel left for
+    the interface to fill (veths do not): an IPv4 frame's TCP checksum is filled in, a UDP checksum
+    set to 0 ("none"), as the receiving kernel would otherwise drop them."""
+    if len(frame) < 34 or frame[12:14] != b"\x08\x00":
+        return frame
+    header = (frame[14] & 0x0F) * 4
+    end = 14 + int.from_bytes(frame[16:18], "big")
+    protocol = frame[23]
+    start = 14 + header
+    if end > len(frame) or end <= start:
+        return frame
+    frame = bytearray(frame)
+    if protocol == 17 and end - start >= 8:
+        frame[start + 6:start + 8] = b"\0\0"
+    elif protocol == 6 and end - start >= 20:
+        frame[start + 16:start + 18] = b"\0\0"
+        pseudo = bytes(frame[26:34]) + bytes([0, 6]) + (end - start).to_bytes(2, "big")
+        frame[start + 16:start + 18] = (~ones_complement_sum(pseudo + bytes(frame[start:end])) & 0xFFFF).to_bytes(2, "big")
+    return bytes(frame)
+
+
 def open_interface(name):
     s = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
     s.bind((name, 0))
@@ -34,6 +65,7 @@ def main():
             frame, address = s.recvfrom(65536)
             if address[2] == PACKET_OUTGOING:
                 continue  # our own frame going out
+            frame = with_checksums(frame)
             if s is side_out:
                 side_in.send(frame)
             elif random.random() >= loss:

@@ -6,8 +6,8 @@
 // Each game runs in its home's namespace under an X server of its own, driven by its
 // script: both log in with settings that name only the wide-area side's servers; the host creates a
 // lobby game, the guest joins it (hole punching through both routers), the host accepts and starts it;
-// on the pre-game screen both press Start and they play a short match on the control mode that moves
-// and strikes for the player, to the match-over screen. Both logs must show the same points in the same
+// on the pre-game screen both press Start and they play a short match on automatic control modes to the
+// match-over screen. Both logs must show the same points in the same
 // order and the same final score, each from its own side.
 #include "GameAccount.h"
 #include "GameProcess.h"
@@ -50,13 +50,15 @@ std::vector<std::string> PointLines(const std::string& log, bool mirrored)
   return out;
 }
 
-// The steps both games share from the start screen to the lobby, logged in: a match played to two
-// points ahead (the shortest game: 2-0 at the least) at the fastest game speed on control mode 0 (the bat
-// moved and the shot struck for the player), in a room of known light.
-std::string ToTheLobbySteps()
+// The steps both games share from the start screen to the lobby, logged in: a match of the shortest game
+// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. Two games on
+// control mode 0 (bat moved and shot struck for the player) can trade points for ever; the guest plays
+// on mode 1 (moved for the player, the shot left to them), and the script strikes only its serves: the
+// host's returns win the rallies, each point still crossing the network both ways.
+std::string ToTheLobbySteps(int controlMode)
 {
-  return GameContinueAsPlayerScript() +
-         "option RoomChoice 11\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
+  return GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode " + std::to_string(controlMode) +
+         "\noption PointsPerGame 2\noption InstantReplay 0\n"
          "wait 0.5\nclick 555 125\nscreen mpSL\nwait 0.3\nclick 300 212\n"
          "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n";
 }
@@ -107,13 +109,13 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
 
   // The host creates a lobby game, accepts the guest's request on the overlay's popup (Accept, the
   // popup's left button at the bottom right) and starts the game once the guest is connected.
-  const std::string hostScript = "timeout 120\n" + ToTheLobbySteps() +
+  const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
                                  "click 56 150\nuntil LobbyGames above 0\nlog created\n"
                                  "until LobbyRequest above 0\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
                                  "until LobbyGameConnected above 0\nlog connected\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
   // The guest joins the one game listed.
-  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps() +
+  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(1) +
                                   "until LobbyGames above 0\nlog listed\nwait 0.5\nclick 246 150\nlog joining\n" +
                                   MatchSteps("guest");
   const auto start = std::chrono::steady_clock::now();
