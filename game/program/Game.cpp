@@ -143,6 +143,8 @@ Game::Game(Program* program_, const char* name_, int logId_)
 
 Game::~Game()
 {
+  // The logo is this game's: a game that goes while it shows leaves no logo running for the next.
+  LogoDestroyIfShowing();
   mp = nullptr;
   DeleteNetworkGame();
   // The parts provided elsewhere delete themselves here in reverse order as they land.

@@ -81,8 +81,10 @@ void LogoDestroyTextures()
 
 void LogoDestroyIfShowing()
 {
-  if (main_game && main_game->GetGameState() == GAME_STATE_LOGO)
-    LogoDestroyTextures();
+  if (!LogoIsRunning())
+    return;
+  LogoDestroyTextures();
+  g_logo.firstTick = -1;
 }
 
 char LogoTick()

@@ -32,7 +32,7 @@ void LogoRender();
 void LogoEnd();
 char LogoLoadTextures();
 void LogoDestroyTextures();
-// At the game's final shut-down: frees the textures while the logo shows.
+// When the game exits or goes: frees the textures and stops the logo (no intro follows).
 void LogoDestroyIfShowing();
 
 // Inspection.

@@ -56,6 +56,7 @@ void MpPreGameControl::Reset()
   m_localLeaveTime = 0;
   MessagesResetVars();
   ResetForRestartingAfterGameEnd();
+  ResumeFullReset();
   AvatarsReset();
 }
 
@@ -104,6 +105,8 @@ void MpPreGameControl::ResetForRestartingAfterGameEnd()
   m_serverVarsReceived = 0;
   m_nextServerVars = 0;
   m_allStarted = 0;
+  ResumePartialReset(true);
+  m_resumeState = RESUME_GAME_STATE_OFF;
 }
 
 void MpPreGameControl::SetupScreenCallbacks(const MpPgScreenCallbacks& callbacks, void* user)
@@ -112,10 +115,11 @@ void MpPreGameControl::SetupScreenCallbacks(const MpPgScreenCallbacks& callbacks
   m_cbUser = user;
 }
 
-void MpPreGameControl::SetLogSwitches(char general, char messages, char, char)
+void MpPreGameControl::SetLogSwitches(char general, char messages, char, char resume)
 {
   m_logGeneral = general;
   m_logMessages = messages;
+  m_logResume = resume;
 }
 
 void MpPreGameControl::SetInternetProbe(MpPgInternetProbe probe, void* user)
@@ -204,6 +208,8 @@ bool MpPreGameControl::SetupFromConnectedGame(int gameType, _MpSystemConnectedGa
   MpBaseSetPeerIDFromPeer(&m_localId, &m_peer);
   m_serverId = game->serverId;
   MessagesResetVars();
+  ResumePartialReset(true);
+  m_resumeState = m_resumeCheckOn ? RESUME_GAME_STATE_NOT_CHECKED : RESUME_GAME_STATE_OFF;
   m_localPlayer = local;
   m_localSlot = slot;
   m_playerId = slot.playerId;
@@ -267,8 +273,9 @@ void MpPreGameControl::Exit()
     MpBaseSafelyDestroyPeer(&m_peer);
   }
   m_peer.Clear();
-  MpPgScreenCallbacks none;
-  m_cb = none;
+  m_cb = MpPgScreenCallbacks();
+  m_resumeCb = MpPgResumeCallbacks();
+  m_resumeUser = nullptr;
   Reset();
 }
 
@@ -368,7 +375,9 @@ void MpPreGameControl::RequestUpdateButtons(char now)
 void MpPreGameControl::UpdateButtons()
 {
   bool anyLeft = HasAnyPlayerLeft();
-  m_startEnabled = m_serverVarsReceived && m_allDetails && !anyLeft && m_localPlayer >= 0 && !m_startPressed[m_localPlayer];
+  bool resumeDone = m_resumeState == RESUME_GAME_STATE_OFF || m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME;
+  m_startEnabled = m_serverVarsReceived && m_allDetails && !anyLeft && resumeDone && m_localPlayer >= 0 &&
+                   !m_startPressed[m_localPlayer];
   const char* status = "";
   if (m_localPlayer < 0)
     status = "";
@@ -389,6 +398,20 @@ void MpPreGameControl::UpdateButtons()
   }
   else if (anyLeft)
     status = "A player has left.";
+  else if (m_resumeState != RESUME_GAME_STATE_OFF)
+  {
+    static const char* const byState[] = {"Initializing...", "Checking...", "Waiting for other players...",
+                                          "Checking if a previous game exists...", "Communicating...", "", "",
+                                          "Waiting to resume game..."};
+    if (m_resumeState >= 0 && m_resumeState < RESUME_GAME_STATE_READY_TO_RESUME)
+      status = byState[m_resumeState];
+    else if (m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME)
+      status = !m_startPressed[m_localPlayer] ? "Press the \"Resume\" button to resume the game."
+               : m_allStarted                ? "Resuming the game..."
+                                             : "Waiting for other players to resume...";
+    else
+      status = "...";
+  }
   else
   {
     // Every player still here against the host: complete records of equal size and equal bytes.
@@ -527,6 +550,10 @@ void MpPreGameControl::OnTickCB()
   if (m_avatarsOn && AvatarsTick())
     return;
 
+  // Resuming a saved match, when on: nothing else while it runs.
+  if (m_resumeCheckOn && ResumeSavedGameTick())
+    return;
+
   // All started.
   if (!m_allStarted)
   {
@@ -610,17 +637,50 @@ void MpPreGameControl::StartGame()
     return;
   }
   DebugInfo("MPPG> Starting game.");
-  ClearButtons();
-  if (m_cb.startGame(this, m_cbUser))
+  bool started = false;
+  if (m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME)
   {
-    DebugInfo("MPPG> Started game.");
+    const uint8_t* saved = nullptr;
+    uint32_t size = 0;
+    if (!m_resumeCb.getSavedGame)
+      DebugError(fn, "No get saved game callback.");
+    else if (!m_resumeCb.startSavedGame)
+      DebugError(fn, "No start saved game callback.");
+    else if (!GetResumeGameData(&saved, &size))
+      DebugError(fn, "No resume game data.");
+    else
+    {
+      LocalPlayerSettingsUpdated(0);
+      ClearButtons();
+      started = m_resumeCb.startSavedGame(this, saved, size, 1, m_resumeUser);
+      if (!started)
+        DebugError(fn, "Start network saved game cb failed.");
+    }
+    if (started)
+      DebugInfo("MPPG> Resumed game.");
+    else
+      DebugError(fn, "Did not resume the game properly.");
+    m_resumeData.clear();
+    ResumePartialReset(true);
+    SetResumeGameState(RESUME_GAME_STATE_OFF);
+  }
+  else
+  {
+    ClearButtons();
+    started = m_cb.startGame(this, m_cbUser);
+    if (started)
+      DebugInfo("MPPG> Started game.");
+    else
+      DebugError(fn, "Did not start the game  properly.");
+  }
+  if (started)
+  {
     m_startState = 10;
     m_startTime = 0;
     if (m_cb.isLocalPlayerIdle)
       m_cb.isLocalPlayerIdle(this, 1, m_cbUser);
     return;
   }
-  DebugError(fn, "Did not start the game  properly.");
   if (m_localPlayer >= 0)
     m_startPressed[m_localPlayer] = 0;
   m_allStarted = 0;

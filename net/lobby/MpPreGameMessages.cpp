@@ -521,9 +521,10 @@ bool MpPreGameControl::IncomingMessageForServer(int sender, uint8_t code, const 
   }
   if (code >= MP_PG_DID_SERVER_GET_AVATARS_S && code <= MP_PG_CLIENT_GOT_AVATARS_S)
     return AvatarsHandleServer(sender, code, d, length);  // passed the checks: avatars are on
+  if (code == MP_PG_RESUME_GAME_TURN_RESPONSE_S || code == MP_PG_RESUME_GAME_DATA_S || code == MP_PG_CANCEL_RESUME_GAME_S)
+    return ResumeHandleServer(sender, code, d, length);  // passed the checks: resuming is on
   if (code >= 'F' && code < 128)
   {
-    // Resume codes pass the checks only while resuming is on, which this game's sessions never are.
     DebugError(fn, "Got unknown user message %d from player %d.", code, sender);
     return false;
   }
@@ -617,7 +618,8 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
       DebugInfo("Client> START_BUTTON: pl %d.", p);
     return true;
   case MP_PG_START_GAME_C:
-    if (!(m_startState == 1 || (m_startState == 0 && m_startTime > 0)))
+    if (!(m_startState == 1 || (m_startState == 0 && m_startTime > 0) ||
+          m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME))
     {
       DebugError(fn, "Got start game but state is %d.", m_startState);
       return false;
@@ -667,7 +669,7 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
     PlayerLeft(p, d[1], 1);
     return true;
   case MP_PG_IN_GAME:
-    if (m_startState == 1 || (m_startState == 0 && m_startTime > 0))
+    if (m_startState == 1 || (m_startState == 0 && m_startTime > 0) || m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME)
       m_startState = 2;
     else if (m_details[p].state >= 10 && m_allDetails)
     {
@@ -684,6 +686,8 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
   }
   if (code >= MP_PG_WANT_AVATAR_C && code <= MP_PG_DID_CLIENT_GET_AVATARS_C)
     return AvatarsHandleClient(sender, code, d, length);  // passed the checks: avatars are on
+  if (code >= MP_PG_RESUME_GAME_TURN_C && code <= MP_PG_CANCEL_RESUME_GAME_C)
+    return ResumeHandleClient(sender, code, d, length);  // passed the checks: resuming is on
   if (code >= 'F' && code < 128)
   {
     DebugError(fn, "Got unknown user message %d from player %d.", code, sender);

@@ -262,6 +262,43 @@ const char* CheckAvatar(uint8_t kind, const uint8_t* d, size_t length, int np)
     return "Unknown avatar message.";
   }
 }
+
+// The resume messages: exact sizes, players in range, flags 0 or 1, and a saved-match block whose
+// stated size is bounded (the block itself is inflated and compared with it by its handler).
+const char* CheckResume(uint8_t code, const uint8_t* d, size_t length, int np)
+{
+  switch (code)
+  {
+  case MP_PG_RESUME_GAME_TURN_RESPONSE_S:
+    if (length != 2)
+      return "Bad length (rgtr).";
+    return InRange(int8_t(d[0]), np) ? nullptr : "Bad player num (rgtr).";
+  case MP_PG_RESUME_GAME_TURN_C:
+    if (length != 2)
+      return "Bad length (rgr).";
+    return InRange(int8_t(d[0]), np) && (int8_t(d[1]) == -1 || InRange(int8_t(d[1]), np)) ? nullptr
+                                                                                          : "Bad player num (rgr).";
+  case MP_PG_CANCEL_RESUME_GAME_S:
+  case MP_PG_CANCEL_RESUME_GAME_C:
+    if (length != 3)
+      return code == MP_PG_CANCEL_RESUME_GAME_S ? "Bad length (crg)." : "Bad length (rgr).";
+    return InRange(int8_t(d[0]), np) && IsFlag(d[1]) && IsFlag(d[2]) ? nullptr : "Bad cancel resume game.";
+  case MP_PG_RESUME_GAME_DATA_S:
+  case MP_PG_RESUME_GAME_DATA_C:
+  {
+    if (length < 8)
+      return "Bad length (rgg).";
+    uint32_t size = MpPgReadU32(d + 4);
+    if (!InRange(int8_t(d[0]), np) || d[1] || d[2] || d[3])
+      return "Bad resume game header.";
+    if (size == 0 || size > MP_PG_MAX_SAVED_MATCH || length == 8 || length - 8 > MP_PG_MAX_SAVED_MATCH + 1024)
+      return "Bad resume game size.";
+    return nullptr;
+  }
+  default:  // 'p', 'r': nothing
+    return length == 0 ? nullptr : "Bad length (rg).";
+  }
+}
 }  // namespace
 
 const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* d, size_t length, int np, bool avatarsOn,
@@ -306,11 +343,7 @@ const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* d, size
     case MP_PG_RESUME_GAME_TURN_RESPONSE_S:
     case MP_PG_RESUME_GAME_DATA_S:
     case MP_PG_CANCEL_RESUME_GAME_S:
-      if (!resumeOn)
-        return "Resuming is off.";
-      if (code == MP_PG_RESUME_GAME_DATA_S)
-        return length >= 8 ? nullptr : "Bad length (rgg).";
-      return exact(code == MP_PG_CANCEL_RESUME_GAME_S ? 3 : 2, "Bad length (rgtr).");
+      return resumeOn ? CheckResume(code, d, length, np) : "Internal error. (resuming is off)";
     case MP_PG_CHAT_S:
     {
       _MpPgChat chat;
@@ -383,13 +416,7 @@ const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* d, size
     case MP_PG_RESUME_GAME_DATA_C:
     case MP_PG_RESUME_GAME_READY_C:
     case MP_PG_CANCEL_RESUME_GAME_C:
-      if (!resumeOn)
-        return "Resuming is off.";
-      if (code == MP_PG_RESUME_GAME_TURN_C)
-        return exact(2, "Bad length (rgr).");
-      if (code == MP_PG_CANCEL_RESUME_GAME_C)
-        return exact(3, "Bad length (rgr).");
-      return nullptr;
+      return resumeOn ? CheckResume(code, d, length, np) : "Internal error. (resuming is off)";
     case MP_PG_CHAT_C:
     {
       _MpPgChat chat;

@@ -34,6 +34,9 @@ constexpr size_t MP_PG_MAX_CHAT_TEXT = 255;
 // Settings and server variables are opaque blocks; ours are 2 and 88 bytes. Anything larger is refused
 // before a byte of it is stored.
 constexpr uint32_t MP_PG_MAX_BLOCK = 4096;
+// A saved match sent for resuming: at most this many bytes once inflated (its stated size is checked
+// before anything is inflated, and the inflation stops there).
+constexpr uint32_t MP_PG_MAX_SAVED_MATCH = 1u << 20;
 
 enum _MpPgCode : uint8_t
 {

@@ -7,6 +7,7 @@
 // refuse a message are MpPgCheckMessage's, read in the same pass.
 #include "FuzzCheck.h"
 #include "MpPreGameControl.h"
+#include "MpPreGamePopups.h"
 
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,13 @@
 // The engine clock: the script moves it.
 static double g_now = 100;
 double EngMainGetTime() { return g_now; }
+
+// No toolkit here: the resume questions are never shown (nobody holds a saved match in these games).
+char MpPgPopupYesNo(MWin*, const char*, MWinPopupDoneCallback, void*) { return 0; }
+char MpPgPopupMessage(MWin*, const char*) { return 0; }
+char MpPgPopupMessageForTime(MWin*, const char*, double) { return 0; }
+char MpPgPopupIsOn(MWin*) { return 0; }
+char MpPgPopupCloseIfOn(MWin*) { return 0; }
 
 namespace
 {
@@ -82,7 +90,9 @@ bool Connect()
     cb.startGame = Start;
     controls[i]->SetupScreenCallbacks(cb, nullptr);
     controls[i]->SetAvatarsOn(0);
-    controls[i]->SetResumeCheckOn(0);
+    // Resuming on (without the application's callbacks: nobody holds a saved match, so the round ends
+    // at once), so that its handlers and the saved-match reader meet the inputs too.
+    controls[i]->SetResumeCheckOn(1);
     controls[i]->SetChat(&g_chats[i]);
   }
   for (int i = 0; i < 2; ++i)
@@ -143,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       bool forServer = packet[2] == MP_PG_TO_SERVER;
       int np = receiver->GetNumPlayers();
       bool passes = !packet[3] && !MpPgCheckMessage(forServer, packet[1], packet.data() + 4, packet.size() - 4,
-                                                   np < 0 ? 0 : np, false, false);
+                                                   np < 0 ? 0 : np, false, true);
       bool accepted = receiver->IncomingPacket(from, packet.data(), uint32_t(packet.size()));
       // Nothing the checks refuse gets through.
       FuzzCheck(passes || !accepted);
@@ -163,6 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<uint8_t>* s = c->GetPlayerSettings(p);
         FuzzCheck(!s || s->size() <= MP_PG_MAX_BLOCK);
       }
+      const uint8_t* saved;
+      uint32_t savedSize;
+      FuzzCheck(!c->GetResumeGameData(&saved, &savedSize) || (savedSize > 0 && savedSize <= MP_PG_MAX_SAVED_MATCH));
     }
     for (MpPgChatLines& chat : g_chats)
       if (chat.lines.size() > 1000)

@@ -65,6 +65,16 @@ TEST_F(LogoTest, DoesNothingBeforeItStarts)
   EXPECT_TRUE(parts->calls.empty());
 }
 
+TEST_F(LogoTest, AGameThatGoesWhileItsLogoShowsLeavesNoLogoRunning)
+{
+  LogoStart();
+  ASSERT_TRUE(LogoIsRunning());
+  delete game;
+  game = nullptr;
+  main_game = nullptr;
+  EXPECT_FALSE(LogoIsRunning());
+}
+
 TEST_F(LogoTest, BlackFadeInShownFadeOutThenTheIntro)
 {
   LogoStart();

@@ -1,6 +1,8 @@
 // MpMatchMessagesTest.cpp - the in-match messages: their bytes on the wire (golden), the snapshot's
 // size, the conversions back, and the table of malformed and hostile messages that must be refused
 // without any change of state; the rate limits of the two requests a peer could flood.
+#include "EngCompression.h"
+#include "EngMemory.h"
 #include "MpMatchFixture.h"
 #include "MpNetWire.h"
 #include "TestSupport.h"
@@ -118,6 +120,88 @@ TEST_F(Side, PositionBallPathPointOverAndRttGolden)
   EXPECT_EQ(stamp, 23456u);  // 123.456 s folded below 100 s, in the requester's own order
 }
 
+// Every id the tests above do not show: the host's message to the guest, envelope and payload, byte for
+// byte (from 00, to 01, the id, the length big-endian, 16 zero bytes, then the payload).
+TEST_F(Side, EveryOtherIdHasItsGoldenBytes)
+{
+  Start(true);  // the host: player 0, start server 1
+  side.control.SetPlayState(MPP_READY);
+  const std::string z = " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+  const std::string block = " 01 06 02 01";  // host, OK, ready, start server 1
+  const uint8_t probe[MPM_RTT_SIZE] = {9, 8, 7, 6};
+  MpWorkings& w = side.workings;
+  const struct
+  {
+    const char* name;
+    std::function<bool()> send;
+    std::string bytes;
+  } table[] = {
+    {"BAT_DESIGN_REQUEST", [&] { return w.SendBatDesignRequest(); }, "00 01 0B 00 00 00 00" + z},
+    {"BAT_TEXTURE_REQUEST", [&] { return w.SendBatTextureRequest(); }, "00 01 0D 00 00 00 00" + z},
+    {"GOT_BAT_TEXTURE_OK", [&] { return w.SendGotBatTextureOk(); }, "00 01 0F 00 00 00 00" + z},
+    {"DETAILS_REQUEST", [&] { return w.SendDetailsRequest(); }, "00 01 10 00 00 00 00" + z},
+    {"PAUSE", [&] { return w.SendPause(); }, "00 01 13 00 00 00 04" + z + block},
+    {"RESUME", [&] { return w.SendResume(); }, "00 01 14 00 00 00 04" + z + block},
+    {"PLAY_AGAIN", [&] { return w.SendPlayAgain(); }, "00 01 15 00 00 00 04" + z + block},
+    {"PAUSE_END_GAME", [&] { return w.SendPauseEndGame(); }, "00 01 16 00 00 00 04" + z + block},
+    {"READY_REQUEST", [&] { return w.SendReadyRequest(); }, "00 01 1A 00 00 00 04" + z + block},
+    {"READY", [&] { return w.SendReady(); }, "00 01 1B 00 00 00 04" + z + block},
+    {"STATE_SNAPSHOT_REQUEST", [&] { return w.SendStateSnapshotRequest(); }, "00 01 1C 00 00 00 00" + z},
+    {"RTT_CALC_RESPONSE", [&] { return w.SendRttCalcResponse(probe); }, "00 01 1F 00 00 00 04" + z + " 09 08 07 06"},
+  };
+  for (const auto& row : table)
+  {
+    link.sent.clear();
+    ASSERT_TRUE(row.send()) << row.name;
+    ASSERT_EQ(link.sent.size(), 1u) << row.name;
+    EXPECT_EQ(Hex(Last(), 0, Last().size()), row.bytes) << row.name;
+  }
+  // The snapshot: its length field is 1,280,548 (0x00138A24) and that many bytes follow.
+  link.sent.clear();
+  ASSERT_TRUE(w.SendStateSnapshot());
+  ASSERT_EQ(Last().size(), E + 1280548u);
+  EXPECT_EQ(Hex(Last(), 0, E), "00 01 1D 00 13 8A 24" + z);
+}
+
+// The bat texture (14): the control block, N big-endian, then the N bytes of the LZ4 block (its own
+// header: both sizes little-endian), which gives back the file's bytes.
+TEST(MpMatchTexture, BatTextureCarriesTheFileLz4Compressed)
+{
+  struct TexturedSide : MatchSide
+  {
+    std::string file;
+    const char* BatTextureFile() override { return file.c_str(); }
+  };
+  TestFakeClock clock;
+  clock.Set(100.0);
+  RecordingLink link;
+  auto side = std::make_unique<TexturedSide>();
+  std::string tga(3000, 0);
+  for (size_t i = 0; i < tga.size(); ++i)
+    tga[i] = char(i % 17 == 0 ? i / 17 : 0x40);
+  side->file = TestMakeTempDir("match-texture") + "/bat.tga";
+  TestWriteFile(side->file, tga);
+  MpMatchBegin(side->workings, side->control, {&link, 1, 1});
+  side->control.SetPlayState(MPP_READY);
+  link.sent.clear();
+  ASSERT_TRUE(side->workings.SendBatTexture());
+  ASSERT_EQ(link.sent.size(), 1u);
+  const auto& m = link.sent.back();
+  ASSERT_GT(m.size(), E + 16);
+  const uint32_t n = uint32_t(m.size() - E - 8);
+  uint8_t length[4], count[4];
+  MpWirePutU32(length, 8 + n);
+  MpWirePutU32(count, n);
+  EXPECT_EQ(Hex(m, 0, 7), "00 01 0E " + Hex(length, 4));
+  EXPECT_EQ(Hex(m, E, 8), "01 06 02 01 " + Hex(count, 4));
+  EXPECT_EQ(Hex(m, E + 8, 4), "B8 0B 00 00");  // 3000 bytes once decompressed
+  unsigned size = 0;
+  char* back = QZDecompressData(m.data() + E + 8, n, &size);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(back, size), tga);
+  EngFree(back, 0, "test");
+}
+
 TEST(MpMatchWire, SnapshotIs1280548BytesWithZeroMatricesAndReadsBack)
 {
   EXPECT_EQ(MPM_SNAPSHOT_SIZE, 1280548u);
@@ -222,14 +306,14 @@ std::vector<uint8_t> Path(const std::function<void(BallPathHeader&, GameVariable
   MpMatchPutVariables(b.data() + 273, v);
   return b;
 }
-std::vector<uint8_t> Snapshot(uint8_t gameState, uint32_t screen, int8_t state = 6)
+std::vector<uint8_t> Snapshot(uint8_t gameState, uint32_t screen, int8_t state = 6, int8_t playState = 1)
 {
   static auto path = std::make_unique<BallPath>();
   MpStateSnapshotInfo info;
   info.gameState = gameState;
   info.screen = screen;
   info.vars.pathTick = -1;
-  info.control = {1, state, 1, 0};
+  info.control = {1, state, playState, 0};
   std::vector<uint8_t> b(MPM_SNAPSHOT_SIZE);
   MpMatchPutSnapshot(b.data(), info, *path);
   return b;
@@ -345,6 +429,8 @@ TEST_F(Side, MalformedMessagesAreRefusedWithoutAnyChangeOfState)
      "bad screen"},
     {"SnapshotGameState8", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(8, 0)); }, "bad game state"},
     {"SnapshotState11", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(3, 0, 11)); }, "bad state"},
+    {"SnapshotPlayState8", [] { return MatchMessage(1, 0, MPM_STATE_SNAPSHOT, Snapshot(3, 0, 6, 8)); },
+     "bad play state"},
   };
   Start(true);
   for (const Bad& bad : table)
@@ -364,6 +450,35 @@ TEST_F(Side, MalformedMessagesAreRefusedWithoutAnyChangeOfState)
   EXPECT_FALSE(side.workings.IncomingMessage(m.data(), m.size()));
   EXPECT_EQ(side.told.back(), "BatDesign Bob (none)");
   EXPECT_TRUE(TestLogContains("[size 79 not 80]"));
+}
+
+// Every id of a fixed length, one byte longer and (where it has any) one byte shorter: refused before
+// its handler reads it, nothing changed, nothing sent.
+TEST_F(Side, EveryFixedLengthIdRefusesAWrongLength)
+{
+  Start(true);
+  for (int id = MPM_FIRST_ID; id <= MPM_LAST_ID; ++id)
+  {
+    const int length = MpMatchPayloadLength(id);
+    if (length < 0)
+      continue;  // BAT_TEXTURE: its own N is checked (TextureNPastTheEnd above)
+    for (int wrong : {length + 1, length - 1})
+    {
+      if (wrong < 0 || (id == MPM_STATE_SNAPSHOT && wrong > length))
+        continue;  // a snapshot one byte over is the same check at a cost of 1.28 MB more
+      TestClearLog();
+      const auto before = side.Digest();
+      const auto m = MatchMessage(1, 0, id, std::vector<uint8_t>(size_t(wrong), 1));
+      EXPECT_FALSE(side.workings.IncomingMessage(m.data(), m.size())) << id << " " << wrong;
+      if (id != MPM_BAT_DESIGN)  // which still names its sender to the screen (shown below)
+      {
+        EXPECT_EQ(side.Digest(), before) << id << " " << wrong;
+      }
+      EXPECT_TRUE(TestLogContains(("[size " + std::to_string(wrong) + " not " + std::to_string(length) + "]").c_str()))
+          << id << " " << wrong;
+      EXPECT_TRUE(link.sent.empty()) << id << " " << wrong;
+    }
+  }
 }
 
 TEST_F(Side, AGoodMessageIsTakenAndFromFFIsTheOpponent)
