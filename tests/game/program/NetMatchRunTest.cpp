@@ -120,10 +120,8 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
                                   MatchSteps("guest");
   const auto start = std::chrono::steady_clock::now();
   int hostStatus = -3, guestStatus = -3;
+  // Both start at once: the guest waits in the lobby until the host's game is listed.
   std::thread hostThread([&] { hostStatus = host.Run(hostScript, "1"); });
-  // The guest comes once the host's game is listed (its log is written as it goes).
-  for (int i = 0; i < 1200 && TestReadFile(host.folder + "/LogFile.txt").find("Script> log created") == std::string::npos; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::thread guestThread([&] { guestStatus = guest.Run(guestScript, "1"); });
   hostThread.join();
   guestThread.join();
