@@ -22,14 +22,12 @@
 #include "GamePreGame.h"
 #include "GameServices.h"
 #include "MpControl.h"
-#include "MpLobbyGames.h"
 #include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"
 #include "Trail.h"
 
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -175,22 +173,22 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
    },
    nullptr},
-  // Read only: a connection request waits on the overlay's popup (1), answered with Accept or Reject;
-  // the players of the player's own lobby game that are connected to it (the host not counted).
+  // Read only: the connection request's popup is up (0 or 1); the players of the player's own lobby
+  // game that are connected (its host included).
   {"LobbyRequest", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
-     return views && views->Overlay().State().loginStatus == 3 ? 1 : 0;
+     return views && views->Overlay().IsJoinRequestShown() ? 1 : 0;
    },
    nullptr},
   {"LobbyGameConnected", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
-     if (!views)
-       return 0;
-     const std::vector<MpLobbyGamePlayer>& players = views->Overlay().State().current.players;
-     return int(std::count_if(players.begin() + (players.empty() ? 0 : 1), players.end(),
-                              [](const MpLobbyGamePlayer& p) { return p.status == MP_GP_CONNECTED; }));
+     int connected = 0;
+     if (views)
+       for (const MpLobbyGamePlayer& p : views->Overlay().State().current.players)
+         connected += p.status == 1 || p.status == 8;
+     return connected;
    },
    nullptr},
   // Read only, the network session: the match control's state (6: both games set up), and the lines
@@ -362,6 +360,16 @@ bool ScriptedInput::Step(const std::string& line)
     int px = 0, py = 0;
     VirtualToWindow(x, y, w, h, &px, &py);
     EngPlatformInjectClick(MainWindowHandle(), px, py);
+    return true;
+  }
+  if (verb == "pointer")
+  {
+    // The system pointer itself, as the player's hand moves it: what the window answers when the
+    // toolkit asks where the pointer is (a click's events alone leave it where it was).
+    float x = 0, y = 0;
+    in >> x >> y;
+    if (EngWindow* window = EngMainGetMainWindow())
+      window->SetMousePos(x, y);
     return true;
   }
   if (verb == "shot")

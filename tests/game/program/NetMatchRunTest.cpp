@@ -112,7 +112,7 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
                                  "click 56 150\nuntil LobbyGames above 0\nlog created\n"
                                  "until LobbyRequest above 0\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
-                                 "until LobbyGameConnected above 0\nlog connected\nwait 0.5\nclick 247 240\nlog started\n" +
+                                 "until LobbyGameConnected above 1\nlog connected\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
   // The guest joins the one game listed.
   const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(1) +
