@@ -31,6 +31,7 @@
 #include "Trail.h"
 
 
+#include <array>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <fstream>
@@ -120,6 +121,9 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   // of known light).
   {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
+  // How often a point's best shot is shown again (0 never .. 5; the two games of a network match must agree).
+  {"InstantReplay", true, 0, 5, [](Game*, PlayerOptions* o) { return int(o->Settings.InstantReplay); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.InstantReplay = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},
   // Player 1's games against the computer at the current game speed (the statistics kept in their file).
@@ -422,6 +426,15 @@ bool ScriptedInput::Step(const std::string& line)
       keyDown = false;
     }
     const GameVariables* v = game ? &game->match.vars : nullptr;
+    // Every change of the score on the way, as this game sees it: two games of a network match compare
+    // their points in order (also the step the match ends on, whose state is no longer play).
+    if (v)
+    {
+      const std::array<int, 4> score = {v->points[0], v->points[1], v->games[0], v->games[1]};
+      if (score != loggedScore)
+        DebugInfo("Points> %d-%d games %d-%d", score[0], score[1], score[2], score[3]);
+      loggedScore = score;
+    }
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
       : id == "rally" ? inPlay && v->phase == MATCH_PHASE_RALLY

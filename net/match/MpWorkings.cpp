@@ -50,6 +50,7 @@ void MpWorkings::ResetBatExchange()
 {
   batExchangeStage = 0;
   batTextureSent = 0;
+  batDesignAskedAgain = 0;
 }
 
 void MpWorkings::GameEnding()
@@ -392,6 +393,14 @@ void MpWorkings::Dispatch(int id, const uint8_t* payload, uint32_t length)
     {
       batExchangeStage = 1;
       SendBatDesign();
+    }
+    // The opponent's request shows its session listens now: our own first request may have come before
+    // it did (a guest drops everything until the host's first message of the session), and would be
+    // asked again only at the next set-up request, seconds later. Asked again at once, one time.
+    if (control->vars.state == MPC_WAITING_FOR_BAT_DESIGN && !batDesignAskedAgain)
+    {
+      batDesignAskedAgain = 1;
+      SendBatDesignRequest();
     }
     break;
   case MPM_BAT_DESIGN:

@@ -88,6 +88,7 @@ public:
   signed char awardResult = -1;
   int batExchangeStage = 0;  // 0..3: the furthest set-up request answered
   char batTextureSent = 0;
+  char batDesignAskedAgain = 0;  // our bat design request repeated on the opponent's (once a session)
   int rtt = -1;              // ms, -1 unknown
   char rttValid = 0;
   char rttNew = 0;           // set by each round-trip answer; the pre-game screen clears it as it shows it

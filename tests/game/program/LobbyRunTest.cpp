@@ -5,14 +5,11 @@
 // Return, after which the lobby's buttons answer at once), creates a game that the others see listed
 // beside the one the third player made, opens the indicator's menu and the network options from it,
 // and comes back; each of these screens is saved to be looked at.
+#include "GameAccount.h"
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
 
-#include "Account.h"
-#include "ComputerData.h"
-#include "EngPrefFolder.h"
 #include "EngSettings.h"
-#include "Main.h"
 #include "MpSystem.h"
 
 #include <gtest/gtest.h>
@@ -46,27 +43,6 @@ uint16_t FreeUdpPortPair()
       return port;
   }
   return 0;
-}
-
-// The player's online account, as the account screens leave it after a sign-in: the account file in the
-// home's players' folder. Written by a child process, whose key, data folder and account settings are
-// its own (this process's stay as the other tests left them).
-bool WriteAccount(const std::string& home, const char* player)
-{
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    GameFileEncryptionInit();
-    PrefFolderSetFolderName(MainGetShortName());
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    Account account(nullptr, "Zorvik");
-    const bool ok = account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, player, "HASH", nullptr, "tester@example.com", "GB", 1) &&
-                    account.SaveToUserFile(player, player);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The other player: a lobby client of the game's own kind, logged in and ticked by the test.
@@ -141,7 +117,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
 
   GameRun run("lobbyrun");
   ASSERT_EQ(run.Run(GameNewPlayerScript(GameRun::kPlayer) + "quit\n", "player"), 0);
-  ASSERT_TRUE(WriteAccount(run.home, GameRun::kPlayer));
+  ASSERT_TRUE(GameWriteAccount(run.home, GameRun::kPlayer));
   // The lobby on loopback; no address service, STUN, punch-through or port mapping (nothing leaves
   // this computer): the web service's address is a closed port of loopback.
   const std::string settings = run.home + "/Zorvik.cfg";
