@@ -25,6 +25,7 @@
 #include "GamePreGame.h"
 #include "GameServices.h"
 #include "MpControl.h"
+#include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"
@@ -139,6 +140,16 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*, int v) {
      if (g->GetServices())
        g->GetServices()->shortGamePoints = v;
+   }},
+  // The loaded player's network port (the one a direct server hosts on as its screen opens).
+  {"LocalPort", false, MP_LOWEST_LOCAL_PORT, 65535,
+   [](Game* g, PlayerOptions*) {
+     UserClass* user = g->GetUser(1);
+     return user ? int(MpOptionsGet(&user->GetInfo()->Options)->local_port) : -1;
+   },
+   [](Game* g, PlayerOptions*, int v) {
+     if (UserClass* user = g->GetUser(1))
+       MpOptionsGet(&user->GetInfo()->Options)->local_port = uint16_t(v);
    }},
   // Read only, what the scene shows: the ball trail's points, and the force fields shown (0 to 2).
   {"TrailPoints", false, 1, 0, [](Game* g, PlayerOptions*) { return g->GetTrail() ? g->GetTrail()->Used() : -1; },

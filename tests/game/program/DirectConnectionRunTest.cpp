@@ -55,14 +55,11 @@ std::string MatchSteps(const std::string& side)
          "play point\nwait 1\nscore\nshot " + side + "-point\nwait 8\nquit\n";
 }
 
-// The host's way onto the direct server screen: hosting starts on the player's port as the screen
-// opens; it is stopped, the port typed (the edit writes the player's setting), and hosting started again.
+// The host's way onto the direct server screen: hosting starts on the player's port as the screen opens,
+// and the test's free port is made the player's first (the default port may be another run's).
 std::string HostSteps(const std::string& portText)
 {
-  return "goto mpDS\nscreen mpDS\nwait 1\n"
-         "click 320 355\nwait 0.3\nclick 320 297\n"
-         "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n"
-         "type " + portText + "\nkey Return\nwait 0.3\nclick 320 355\nlog hosting\n";
+  return "option LocalPort " + portText + "\ngoto mpDS\nscreen mpDS\nwait 1\nlog hosting\n";
 }
 
 // The client's: the address and port typed (both edits start empty), then the search.
@@ -100,10 +97,7 @@ void RunHostAndClient(GameRun& host, GameRun& client, const std::string& hostScr
 
 // The two screens on their own, as they count connections: the host shows its one client, the client
 // its server; when the host stops hosting, the client hears the goodbye and says the connection is lost.
-// Off for now: its host, like the other test's, starts hosting on the player's default port as the screen
-// opens, and when the two tests run side by side (separate shards) one of them finds the port taken, its
-// Host button's state is the other way round and the script stops where it meant to start.
-TEST(DirectConnectionRun, DISABLED_TheScreensCountTheirConnectionAndTheClientSeesTheHostStop)
+TEST(DirectConnectionRun, TheScreensCountTheirConnectionAndTheClientSeesTheHostStop)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
