@@ -344,18 +344,29 @@ struct ShareTable
   float range[2];         // the style's range (the key, compared bit for bit)
   EngMiscRandBelow draw;  // the share's own draw: low + a value below high - low
   std::vector<Step> steps;  // by the draw's grid step; one (drawing nothing) for an empty range
+  bool drawsTwice = true;   // the share and every mixing after it draw: two draws whatever the share
 
   explicit ShareTable(const float r[2]) : range{r[0], r[1]}, draw(r[1] > r[0] ? r[1] - r[0] : 0.0f)
   {
     steps.resize(draw.modulus ? draw.modulus : 1);
+    drawsTwice = draw.modulus != 0;
     for (EngUInt32 n = 0; n < steps.size(); ++n)
     {
       const float share = range[0] + (draw.modulus ? float(n) * draw.stepSize : 0.0f);
       const EngMiscRandBelow mix = MixGridOf(share);
       steps[n] = {share, mix.stepSize, mix.modulus, mix.magic};
+      drawsTwice = drawsTwice && mix.modulus != 0;
     }
   }
 };
+
+// 1 - (random between share and 1) for a share's step and the mixing's draw (when it draws).
+float MixOf(const ShareTable::Step& st, int draw)
+{
+  return 1.0f - (st.share + (st.mixModulus ? float(EngMiscFastMod(EngUInt32(draw), st.mixMagic, st.mixModulus)) *
+                                               st.mixStepSize
+                                           : 0.0f));
+}
 
 // The tables of the ranges met lately. Main thread only.
 const ShareTable& ShareTableFor(const float range[2])
@@ -396,10 +407,36 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
   const EngMiscRandBelow draw[4] = {tables[0]->draw, tables[1]->draw, tables[2]->draw, tables[3]->draw};
   const ShareTable::Step* const steps[4] = {tables[0]->steps.data(), tables[1]->steps.data(), tables[2]->steps.data(),
                                             tables[3]->steps.data()};
+  const bool eightEach = tables[0]->drawsTwice && tables[1]->drawsTwice && tables[2]->drawsTwice &&
+                         tables[3]->drawsTwice;
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
+    if (eightEach)
+    {
+      // Every candidate takes eight draws: its draws are known, and the stretch goes in passes whose
+      // candidates do not wait on each other (one candidate's lookups and remainders in turn would).
+      static EngUInt32 at[STRETCH][4];
+      static float share[STRETCH][4], mix[STRETCH][4];
+      for (int c = 0; c < count; ++c)
+        for (int q = 0; q < 4; ++q)
+          at[c][q] = draw[q].Step(EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + q]));
+      for (int c = 0; c < count; ++c)
+        for (int q = 0; q < 4; ++q)
+        {
+          const ShareTable::Step& st = steps[q][at[c][q]];
+          share[c][q] = st.share;
+          mix[c][q] = MixOf(st, EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + 4 + q]));
+        }
+      for (int c = 0; c < count; ++c)
+      {
+        const CandidateTerms& t = terms[first + c];
+        score[first + c] = MixScore(t.kindWeight, share[c], mix[c], t.spinTerm, t.w);
+      }
+      burst.MoveTo(states[count * DRAWS_PER_CANDIDATE - 1]);
+      continue;
+    }
     int taken = 0;
     for (int m = first; m < first + count; ++m)
     {
@@ -409,11 +446,8 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
       float share[4], mix[4];
       for (int q = 0; q < 4; ++q)
       {
-        const ShareTable::Step& st = *step[q];
-        const EngUInt32 rest =
-          st.mixModulus ? EngMiscFastMod(EngUInt32(EngMiscRandDrawOf(states[taken++])), st.mixMagic, st.mixModulus) : 0;
-        share[q] = st.share;
-        mix[q] = 1.0f - (st.share + (st.mixModulus ? float(rest) * st.mixStepSize : 0.0f));
+        share[q] = step[q]->share;
+        mix[q] = MixOf(*step[q], step[q]->mixModulus ? EngMiscRandDrawOf(states[taken++]) : 0);
       }
       const CandidateTerms& t = terms[m];
       score[m] = MixScore(t.kindWeight, share, mix, t.spinTerm, t.w);
