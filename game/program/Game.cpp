@@ -443,12 +443,24 @@ void Game::Activated(char active)
     input->Activate(active != 0);
 }
 
-void Game::Minimised(char minimised) {}
+void Game::Minimised(char minimised)
+{
+  if (networkGame)
+    networkGame->WindowWasMinimized(minimised);
+}
 
-void Game::GraphicsRecreated() { RefreshAfterReset(); }
+void Game::GraphicsRecreated()
+{
+  RefreshAfterReset();
+  if (networkGame)
+    networkGame->WindowResolutionChanged();
+}
 
 void Game::SaveAllOnExit()
 {
+  // A network game still going is left as the player leaving it (the others are told, its record kept).
+  if (networkGame)
+    networkGame->LocalPlayerQuittingMpGame();
   parts->ReplayRestoreStateIfSaved();
   parts->DesignersSaveOnExit();
   parts->TutorialEndIfRunning();
