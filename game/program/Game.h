@@ -39,6 +39,7 @@ class EngXfile;
 class GameParts;
 class GameScene;
 class GameDesignServices;
+class GamePlayersServices;
 class GameServices;
 class Input;
 class Intro;
@@ -353,6 +354,7 @@ private:
   bool LeaveBlocksOrPractice(int state);
   GameServices* services;              // owned; installed on match
   GameDesignServices* designServices;  // owned; installed for the equipment code
+  GamePlayersServices* playersServices;  // owned; installed for the players' code and the screens
   GameParts* ownParts;                 // owned
   GameParts* parts;                    // ownParts or a test's
 };
