@@ -1,6 +1,8 @@
 // PlayersScene.cpp - the default scene (no game) and the installed scene.
 #include "PlayersScene.h"
 
+#include "MatchContext.h"
+
 namespace
 {
 PlayersScene g_defaultScene;
@@ -14,4 +16,10 @@ PlayersScene& PlayersOf(const Game* game)
 
 Game* RunningGame() { return g_scene ? g_scene->Running() : nullptr; }
 PlayersScene& RunningPlayers() { return PlayersOf(RunningGame()); }
+
+float RunningTickTime()
+{
+  const MatchContext* match = RunningPlayers().Match();
+  return match ? match->tickTime : 1.0f / 60.0f;
+}
 void PlayersSceneInstall(PlayersScene* scene) { g_scene = scene; }
