@@ -51,10 +51,12 @@ std::vector<std::string> PointLines(const std::string& log, bool mirrored)
 }
 
 // The steps both games share from the start screen to the lobby, logged in: a match of the shortest game
-// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. Two games on
-// control mode 0 (bat moved and shot struck for the player) can trade points for ever; the guest plays
-// on mode 1 (moved for the player, the shot left to them), and the script strikes only its serves: the
-// host's returns win the rallies, each point still crossing the network both ways.
+// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. A bat
+// moved for the player returns what it meets even with the stroke left to the player (mode 1), so two
+// such bats can rally for minutes on a loaded machine; the guest plays on mode 2 (the bat is the
+// player's to move, and no one moves it) and the script strikes only its serves: the host (mode 0)
+// wins the rallies or misses a serve, each point still crossing the network. In play the guest's pointer
+// (its bat) stands at the window's left edge, away from the balls the host plays back.
 std::string ToTheLobbySteps(int controlMode)
 {
   return GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode " + std::to_string(controlMode) +
@@ -65,10 +67,10 @@ std::string ToTheLobbySteps(int controlMode)
 
 // From the pre-game screen: both ready, Start pressed, the match played to its end; the match-over screen
 // kept, the last score logged. The game stays a while so the other game's last messages are answered.
-std::string MatchSteps(const std::string& side)
+std::string MatchSteps(const std::string& side, const std::string& inPlay = "")
 {
   return "screen tmPG\nlog pregame\nuntil NetState above 5\nuntil PreGameReady above 0\nwait 0.5\n"
-         "click 320 451\nlog pressed start\nstate 3\nlog match\n"
+         "pointer 320 451\nwait 0.3\nclick 320 451\nlog pressed start\nstate 3\n" + inPlay + "log match\n"
          "timeout 400\nplay tmGO\nlog over\ntimeout 60\nwait 1\nshot " + side + "-over\nscore\nwait 4\nquit\n";
 }
 
@@ -110,14 +112,14 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   // The host creates a lobby game, accepts the guest's request on the overlay's popup (Accept, the
   // popup's left button at the bottom right) and starts the game once the guest is connected.
   const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
-                                 "click 56 150\nuntil LobbyGames above 0\nlog created\n"
-                                 "until LobbyRequest above 0\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
-                                 "until LobbyGameConnected above 1\nlog connected\nwait 0.5\nclick 247 240\nlog started\n" +
+                                 "pointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog created\n"
+                                 "until LobbyRequest above 0\npointer 490 431\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
+                                 "until LobbyGameConnected above 1\nlog connected\npointer 247 240\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
   // The guest joins the one game listed.
-  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(1) +
-                                  "until LobbyGames above 0\nlog listed\nwait 0.5\nclick 246 150\nlog joining\n" +
-                                  MatchSteps("guest");
+  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(2) +
+                                  "until LobbyGames above 0\nlog listed\npointer 246 150\nwait 0.5\nclick 246 150\nlog joining\n" +
+                                  MatchSteps("guest", "pointer 8 240\n");
   const auto start = std::chrono::steady_clock::now();
   int hostStatus = -3, guestStatus = -3;
   // Both start at once: the guest waits in the lobby until the host's game is listed.
