@@ -134,7 +134,7 @@ TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
   game->ProcessGameKeys();
   EXPECT_TRUE(parts->Logged("IntroPauseMatch"));
   Release(MWIN_KEY_ESCAPE);
-  parts->screens = {GAME_START_SCREEN};
+  ShowScreens({GAME_START_SCREEN});
   game->ProcessControllerInput(&start);
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 0);
 }
@@ -227,16 +227,18 @@ TEST_F(GameFixture, TheSceneIsDrawnBehindTheInterfaceExceptOnFullScreenPages)
                {EngFourCC("CAMS"), false}, {EngFourCC("MTUT"), false}, {EngFourCC("TBLS"), false}};
   for (const Case& c : cases)
   {
-    parts->screens = {c.screen};
+    SCOPED_TRACE(ZorvikScreenIdText(c.screen).text);
+    ShowScreens({c.screen});
+    ASSERT_EQ(CurrentScreen(), c.screen);
     parts->log.clear();
     game->Render();
-    EXPECT_EQ(parts->Logged("SceneRender"), c.scene) << LoggingParts::Name(c.screen);
-    EXPECT_EQ(parts->log.front(), "SceneClear") << LoggingParts::Name(c.screen);
-    EXPECT_EQ(parts->log.back(), "ScreensRender 2") << LoggingParts::Name(c.screen);
+    EXPECT_EQ(parts->Logged("SceneRender"), c.scene);
+    EXPECT_EQ(parts->log.front(), "SceneClear");
+    EXPECT_EQ(parts->log.back(), "ScreensRender 2");
   }
   // With the interface off the scene is all there is.
+  ShowScreens({});
   mwin->Shutdown();
-  parts->screens.clear();
   parts->log.clear();
   game->Render();
   EXPECT_EQ(parts->log, (std::vector<std::string>{"SceneClear", "SceneRender"}));
