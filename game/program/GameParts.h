@@ -84,14 +84,14 @@ public:
   virtual Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
-  virtual void IntroPauseMatch();
+  void IntroPauseMatch();
   // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
   virtual void IntroGameOver(char finished);
   virtual void IntroCompleteGameOver();
-  virtual void IntroStart(int startType);
+  void IntroStart(int startType);
   void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
-  virtual void IntroEndAs(int endType);
+  void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
   void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
@@ -125,18 +125,18 @@ public:
   void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
   bool PracticeCanSettle();
-  virtual void PracticeEnd();
+  void PracticeEnd();
   void PracticeSetup();
-  virtual void TutorialStop();
-  virtual void TutorialEndIfRunning();
+  void TutorialStop();
+  void TutorialEndIfRunning();
   float TutorialGameSpeed();
 
   // ---- Screens --------------------------------------------------------------------------------
-  virtual bool ScreensOn();
+  bool ScreensOn();
   // The current screen's identifier; 0 none.
-  virtual EngUInt32 CurrentScreen();
-  virtual void ScreensGoBack();
-  virtual void ScreensGoToScreen(EngUInt32 screen);
+  EngUInt32 CurrentScreen();
+  void ScreensGoBack();
+  void ScreensGoToScreen(EngUInt32 screen);
   virtual void ScreensRender(int pass);
   void ScreensApplyLights();
   // At program end: the bat or table design being edited is saved when changed.
@@ -144,7 +144,7 @@ public:
   // The screen's own action that leaves it for the main menu, the one the player's own click runs: the
   // close action of the options and help screens, the Back of the screens under the options menu, the
   // Main Menu of the others; see Game::ReturnToMainScreenCB.
-  virtual void ScreenMainMenuAction(EngUInt32 screen);
+  void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
   bool HasStartCallback();
   void RunStartCallback();
@@ -167,9 +167,9 @@ public:
   void DisksLinkModel();
   void TrailUpdate();
   void TrailNewGameSpeedSet();
-  virtual void TextsHide();
-  virtual void TextsUpdateScore();
-  virtual void TextsRefresh(char force);
+  void TextsHide();
+  void TextsUpdateScore();
+  void TextsRefresh(char force);
   void TextsSetupTexture();
   char TextsDraw();
   char SpritesEnabled();
@@ -179,7 +179,7 @@ public:
   virtual void SceneRender();
   void SceneBehindInterface();
   void RoomLights();
-  virtual void ForceFullClears();
+  void ForceFullClears();
   // The scene's random choices of a new scene: number of rooms, a random table and bat.
   int NumberOfRooms() { return 12; }
   void PickRandomTableAndBat();

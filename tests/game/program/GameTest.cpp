@@ -132,7 +132,7 @@ TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 2);
   // The game keys then pause the match.
   game->ProcessGameKeys();
-  EXPECT_TRUE(parts->Logged("IntroPauseMatch"));
+  EXPECT_TRUE(IntroShows(SCREEN_PAUS));
   Release(MWIN_KEY_ESCAPE);
   ShowScreens({GAME_START_SCREEN});
   game->ProcessControllerInput(&start);

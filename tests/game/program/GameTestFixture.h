@@ -1,6 +1,6 @@
-// GameTestFixture.h - a whole Game on a program object, headless: its own screen manager on device type 0
-// (shown on request), its state steps and intro, replay and scene calls logged by a fake; the engine
-// clock driven by the test.
+// GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
+// device type 0) and intro; a fake logs its state steps, replay frames, jingles and scene passes in their
+// order (the tick and won-sequence tests read that order); the engine clock driven by the test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -14,6 +14,7 @@
 #include "MWinFonts.h"
 #include "PlayerOptions.h"
 #include "Program.h"
+#include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
 #include <gtest/gtest.h>
@@ -70,14 +71,9 @@ struct LoggingParts : GameParts
     Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
   }
   void ReplayStep(int frames) override { Log(frames < 0 ? "ReplayBack" : "ReplayForward"); }
-  void IntroPauseMatch() override { Log("IntroPauseMatch"); }
   void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
   void IntroCompleteGameOver() override { Log("IntroCompleteGameOver"); }
-  void IntroStart(int type) override { log.push_back("IntroStart " + std::to_string(type)); }
   void DemoIdleStop() override { Log("DemoIdleStop"); }
-  void TutorialStop() override { Log("TutorialStop"); }
-  void TutorialEndIfRunning() override { Log("TutorialEndIfRunning"); }
-  void PracticeEnd() override { Log("PracticeEnd"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
@@ -167,6 +163,8 @@ struct GameFixture : testing::Test
     for (auto it = stack.begin() + 1; it != stack.end(); ++it)
       screens->GoToScreen(*it);
   }
+  // The intro scene took over on this screen (as its start type has it).
+  bool IntroShows(EngUInt32 screen) { return game->GetGameState() == GAME_STATE_INTRO && CurrentScreen() == screen; }
   // The screen showing; 0 while the screens are off.
   EngUInt32 CurrentScreen()
   {

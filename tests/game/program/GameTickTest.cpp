@@ -150,10 +150,9 @@ TEST_F(GameFixture, InsertRestsTheGameKeysForTenTicksInAnyState)
   Press(MWIN_KEY_ESCAPE);
   for (int i = 0; i < GAME_KEY_DELAY; ++i)
     game->ProcessGameKeys();
-  EXPECT_FALSE(parts->Logged("PracticeEnd"));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_PRACTICE);
   game->ProcessGameKeys();
-  EXPECT_TRUE(parts->Logged("PracticeEnd"));
-  EXPECT_TRUE(parts->Logged("IntroStart 18"));
+  EXPECT_TRUE(IntroShows(SCREEN_PRAC));  // practice over, the intro scene back on its screen
 }
 
 TEST_F(GameFixture, ReplayStepsEveryTickWithUpAndDownAndEveryEleventhWithLeftAndRight)
