@@ -50,7 +50,7 @@ public:
 
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick();
-  virtual void LogoSkip();
+  void LogoSkip();
   virtual void DisksTick();
   virtual void SnowTick();
   virtual void NetworkMatchStep();
@@ -69,7 +69,7 @@ public:
   void ReplayLastShotEnd();
   bool ReplayControlsShowing();
   // Steps the replay by frames (negative: back).
-  virtual void ReplayStep(int frames);
+  void ReplayStep(int frames);
   bool ReplayIsAvailable();
   void ReplayStart();
   void ReplayStop();
@@ -81,13 +81,13 @@ public:
   // The interface was shut down, its collections gone: the overlay forgets its widgets.
   void ReplayOverlayRemoved();
   // The replay's seventeen objects (states 4 and 5); null: the game's own.
-  virtual Object* ReplayObjects();
+  Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   void IntroPauseMatch();
   // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
   virtual void IntroGameOver(char finished);
-  virtual void IntroCompleteGameOver();
+  void IntroCompleteGameOver();
   void IntroStart(int startType);
   void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
@@ -153,7 +153,7 @@ public:
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
   void CameraChooseSetting(int view);
   // Stores a camera choice (0..11) of a player: watching or playing.
-  virtual void CameraStoreChoice(char player, char watching, int camera);
+  void CameraStoreChoice(char player, char watching, int camera);
   void CameraSetDragMode(int view, int mode);
   void CameraMoveByMouse(int view, float dx, float dy);
   // The camera's override setting of the game-won sequence (behind the winner's bat).

@@ -1,6 +1,7 @@
 // GameTest.cpp - the game object: its name and reset state, the getters' missing parts (fatal unless
 // allowed), the saved match, and the routing of the ball's shadow, the pointer and the controllers.
 #include "GameTestFixture.h"
+#include "Replay.h"
 #include "Intro.h"
 #include "Play.h"
 #include "EngControllers.h"
@@ -85,25 +86,18 @@ TEST_F(GameFixture, TheShadowFallsOnTheTableOnly)
 
 TEST_F(GameFixture, TheModelsFollowTheObjectsOnShowWithoutAForcedCall)
 {
-  struct ReplayParts : LoggingParts
-  {
-    using LoggingParts::LoggingParts;
-    Object replayObjects[NUM_OBJECTS];
-    Object* ReplayObjects() override { return replayObjects; }
-  } replayParts(game);
-  game->SetParts(&replayParts);
+  Object* replayObjects = game->GetReplay()->Objects();
   StartMatch(4, 12);
   game->UpdateModels(0);
   EXPECT_EQ(game->ballPosition, &Match().objects[OBJECT_BALL].position);
   game->SetGameState(GAME_STATE_REPLAY);
   game->UpdateModels(0);
-  EXPECT_EQ(game->ballPosition, &replayParts.replayObjects[OBJECT_BALL].position);
-  EXPECT_EQ(game->shadowObject, &replayParts.replayObjects[OBJECT_SHADOW]);
+  EXPECT_EQ(game->ballPosition, &replayObjects[OBJECT_BALL].position);
+  EXPECT_EQ(game->shadowObject, &replayObjects[OBJECT_SHADOW]);
   // The shadow is placed under the displayed ball.
-  replayParts.replayObjects[OBJECT_BALL].position = {0.1f, 0.2f, 0.3f};
+  replayObjects[OBJECT_BALL].position = {0.1f, 0.2f, 0.3f};
   game->UpdateModels(0);
-  EXPECT_FLOAT_EQ(replayParts.replayObjects[OBJECT_SHADOW].position.z, 0.001f);
-  game->SetParts(parts);
+  EXPECT_FLOAT_EQ(replayObjects[OBJECT_SHADOW].position.z, 0.001f);
 }
 
 TEST_F(GameFixture, OnlyAPointerMovedMoreThanFiveFromTheCentreStopsTheDemo)

@@ -52,7 +52,6 @@ struct LoggingParts : GameParts
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void LogoTick() override { Log("LogoTick"); }
-  void LogoSkip() override { Log("LogoSkip"); }
   void DisksTick() override { Log("DisksTick"); }
   void SnowTick() override { Log("SnowTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
@@ -70,18 +69,12 @@ struct LoggingParts : GameParts
     ++replayFrames;
     Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
   }
-  void ReplayStep(int frames) override { Log(frames < 0 ? "ReplayBack" : "ReplayForward"); }
   void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
-  void IntroCompleteGameOver() override { Log("IntroCompleteGameOver"); }
   void DemoIdleStop() override { Log("DemoIdleStop"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }
-  void CameraStoreChoice(char player, char watching, int camera) override
-  {
-    log.push_back("Camera " + std::to_string(player) + (watching ? " watch " : " play ") + std::to_string(camera));
-  }
 };
 
 // A game made as the program makes it, the clock faked, 60 frames a second, every random draw seeded.
