@@ -104,7 +104,7 @@ public:
   void IntroUpdateSceneForScreen();
   void IntroUpdateCameraAndLights() {}
   virtual void DemoIdleTick();
-  virtual void DemoIdleStop();
+  void DemoIdleStop();
   void DemoIdleEnd();
   // Saves the player with their own values, never those a running demo put in their place.
   void DemoSaveUser();

@@ -7,6 +7,7 @@
 #include "DesignServices.h"
 #include "EngFont.h"
 #include "EngProgram.h"
+#include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "ZorvikScreens.h"
@@ -420,6 +421,18 @@ TEST_F(DemoIdleTest, SavingDuringADemoWritesThePlayersOwnValues)
     DemoCC::savedGameSpeed = 0;
     DemoIdleEnd();
   }
+}
+
+TEST_F(DemoIdleTest, OnlyAPointerMovedMoreThanFiveFromTheCentreStopsTheDemo)
+{
+  DemoIdleStart();
+  ASSERT_TRUE(DemoIdleIsRunning());
+  game->settleState = SETTLE_NONE;  // the demo's first frames, measuring the frame rate, are over
+  const float cx = float(EngScreenWidth / 2), cy = float(EngScreenHeight / 2);
+  game->ProcessMouseMove(cx + 5.0f, cy - 5.0f);
+  EXPECT_TRUE(DemoIdleIsRunning());
+  game->ProcessMouseMove(cx, cy + 6.0f);
+  EXPECT_FALSE(DemoIdleIsRunning());
 }
 
 // Any key, click or wheel turn is the player: over the menus it gives back the full wait (after a demo

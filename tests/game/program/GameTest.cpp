@@ -100,16 +100,6 @@ TEST_F(GameFixture, TheModelsFollowTheObjectsOnShowWithoutAForcedCall)
   EXPECT_FLOAT_EQ(replayObjects[OBJECT_SHADOW].position.z, 0.001f);
 }
 
-TEST_F(GameFixture, OnlyAPointerMovedMoreThanFiveFromTheCentreStopsTheDemo)
-{
-  StartMatch(4, 12, GAME_STATE_IDLE_DEMO);
-  const float cx = float(EngScreenWidth / 2), cy = float(EngScreenHeight / 2);
-  game->ProcessMouseMove(cx + 5.0f, cy - 5.0f);
-  EXPECT_FALSE(parts->Logged("DemoIdleStop"));
-  game->ProcessMouseMove(cx, cy + 6.0f);
-  EXPECT_TRUE(parts->Logged("DemoIdleStop"));
-}
-
 TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
 {
   // Controller input reaches the game only while its window exists.

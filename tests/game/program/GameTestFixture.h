@@ -70,7 +70,6 @@ struct LoggingParts : GameParts
     Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
   }
   void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
-  void DemoIdleStop() override { Log("DemoIdleStop"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
