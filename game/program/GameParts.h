@@ -8,8 +8,9 @@
 // i->Tick();`); the few written inline below have nothing to do in the game as it is. The calls are
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
-// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick and won-sequence
-// tests that log the steps in their order, the state steps, replay frames, jingles and scene passes.
+// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render, match
+// and won-sequence tests that log the steps in their order, the state steps, the replay's frames, the
+// jingles, the scene's passes and the game over (the match tests play on into the next game).
 // Main thread only.
 #pragma once
 
