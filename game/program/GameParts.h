@@ -4,10 +4,14 @@
 //
 // The game makes these calls through the one GameParts it holds (Game::GetParts). Each call, written in
 // GameParts.cpp and the GameParts*.cpp files beside it, reaches its part through the game and does
-// nothing, or gives the safe answer, while that part is missing (`if (Intro* i = game->GetIntro())
-// i->Tick();`), so a match plays headless; the few written inline below have nothing to do in the game
-// as it is. Tests install a subclass that logs the order of the calls (tests/game/program/
-// GameTestFixture.h). Main thread only.
+// nothing, or gives the safe answer, once that part is gone (`if (Intro* i = game->GetIntro())
+// i->Tick();`); the few written inline below have nothing to do in the game as it is. The calls are
+// plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
+// their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
+// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render, match
+// and won-sequence tests that log the steps in their order, the state steps, the replay's frames, the
+// jingles, the scene's passes and the game over (the match tests play on into the next game).
+// Main thread only.
 #pragma once
 
 #include "EngMath.h"
@@ -34,11 +38,11 @@ public:
 
   // ---- Program loop ---------------------------------------------------------------------------
   // The network game's tick (the game link's); true ends the game's tick.
-  virtual bool NetworkTick();
+  bool NetworkTick();
   // The controllers drive the interface pointer with the sticks.
-  virtual void ControlInterfaceWithSticks() {}
+  void ControlInterfaceWithSticks() {}
   // The screen manager's tick; false lets the interface tick.
-  virtual bool ScreensTick();
+  bool ScreensTick();
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
   virtual char ProcessEvents();
   // The engine renders one frame at once through the program's render callback (EngMiscRenderFrameNow
@@ -47,7 +51,7 @@ public:
 
   // ---- State steps ----------------------------------------------------------------------------
   virtual void LogoTick();
-  virtual void LogoSkip();
+  void LogoSkip();
   virtual void DisksTick();
   virtual void SnowTick();
   virtual void NetworkMatchStep();
@@ -63,150 +67,148 @@ public:
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
   virtual void ReplayAddCurrentFrame(char wonSequence);
-  virtual void ReplayLastShotEnd();
-  virtual bool ReplayControlsShowing();
+  void ReplayLastShotEnd();
+  bool ReplayControlsShowing();
   // Steps the replay by frames (negative: back).
-  virtual void ReplayStep(int frames);
-  virtual bool ReplayIsAvailable();
-  virtual void ReplayStart();
-  virtual void ReplayStop();
-  virtual void ReplayRestoreStateIfSaved();
+  void ReplayStep(int frames);
+  bool ReplayIsAvailable();
+  void ReplayStart();
+  void ReplayStop();
+  void ReplayRestoreStateIfSaved();
   // The replay of the last point (Space during a serve).
-  virtual void ReplayStartLastPoint();
-  virtual void ReplayUpdateInfoScene();
-  virtual void ReplayOverlaySetup();
+  void ReplayStartLastPoint();
+  void ReplayUpdateInfoScene();
+  void ReplayOverlaySetup();
   // The interface was shut down, its collections gone: the overlay forgets its widgets.
-  virtual void ReplayOverlayRemoved();
+  void ReplayOverlayRemoved();
   // The replay's seventeen objects (states 4 and 5); null: the game's own.
-  virtual Object* ReplayObjects();
+  Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
-  virtual void IntroPauseMatch();
+  void IntroPauseMatch();
   // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
   virtual void IntroGameOver(char finished);
-  virtual void IntroCompleteGameOver();
-  virtual void IntroStart(int startType);
-  virtual void IntroEnd() {}
+  void IntroCompleteGameOver();
+  void IntroStart(int startType);
+  void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
-  virtual void IntroEndAs(int endType);
+  void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
-  virtual void IntroEnsurePeopleOK(char a, char b, char c);
+  void IntroEnsurePeopleOK(char a, char b, char c);
   // The second player of a two-player game sits at this computer.
-  virtual bool IntroSecondPlayerHere() { return false; }
+  bool IntroSecondPlayerHere() { return false; }
   // The intro scene's seventeen objects, shown in state 6 (the bats and ball the screens place); null
   // without an intro scene: the game's own.
-  virtual Object* IntroObjects();
+  Object* IntroObjects();
   // Where the ball rests in the intro scene.
-  virtual EngVector IntroBallPosition();
-  virtual void IntroUpdateSceneForScreen();
-  virtual void IntroUpdateCameraAndLights() {}
+  EngVector IntroBallPosition();
+  void IntroUpdateSceneForScreen();
+  void IntroUpdateCameraAndLights() {}
   virtual void DemoIdleTick();
-  virtual void DemoIdleStop();
-  virtual void DemoIdleEnd();
+  void DemoIdleStop();
+  void DemoIdleEnd();
   // Saves the player with their own values, never those a running demo put in their place.
-  virtual void DemoSaveUser();
-  virtual void DemoIdleResetTimer(char moved);
-  virtual bool BlocksIsSetUp();
-  virtual void BlocksDestroyGraphics();
+  void DemoSaveUser();
+  void DemoIdleResetTimer(char moved);
+  bool BlocksIsSetUp();
+  void BlocksDestroyGraphics();
   // Ends a Blocks run (its score goes into the local list and may be offered for submission).
-  virtual void BlocksSubmitScore();
+  void BlocksSubmitScore();
   // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
-  virtual void BlocksBallHitsWall();
-  virtual void BlocksBallLost();
-  virtual void BlocksRender();
+  void BlocksBallHitsWall();
+  void BlocksBallLost();
+  void BlocksRender();
   // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
   // a point, a new match, the banner and floating texts in the scene.
-  virtual bool DisksBallBounce(float x, float y);
-  virtual void DisksPointOver();
-  virtual void DisksStartNewMatch();
-  virtual void DisksRenderTexts();
+  bool DisksBallBounce(float x, float y);
+  void DisksPointOver();
+  void DisksStartNewMatch();
+  void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
-  virtual bool PracticeCanSettle();
-  virtual void PracticeEnd();
-  virtual void PracticeSetup();
-  virtual void TutorialStop();
-  virtual void TutorialEndIfRunning();
-  virtual float TutorialGameSpeed();
+  bool PracticeCanSettle();
+  void PracticeEnd();
+  void PracticeSetup();
+  void TutorialStop();
+  void TutorialEndIfRunning();
+  float TutorialGameSpeed();
 
   // ---- Screens --------------------------------------------------------------------------------
-  virtual bool ScreensOn();
+  bool ScreensOn();
   // The current screen's identifier; 0 none.
-  virtual EngUInt32 CurrentScreen();
-  virtual void ScreensGoBack();
-  virtual void ScreensGoToScreen(EngUInt32 screen);
+  EngUInt32 CurrentScreen();
+  void ScreensGoBack();
+  void ScreensGoToScreen(EngUInt32 screen);
   virtual void ScreensRender(int pass);
-  virtual void ScreensApplyLights();
+  void ScreensApplyLights();
   // At program end: the bat or table design being edited is saved when changed.
-  virtual void DesignersSaveOnExit();
+  void DesignersSaveOnExit();
   // The screen's own action that leaves it for the main menu, the one the player's own click runs: the
   // close action of the options and help screens, the Back of the screens under the options menu, the
   // Main Menu of the others; see Game::ReturnToMainScreenCB.
-  virtual void ScreenMainMenuAction(EngUInt32 screen);
+  void ScreenMainMenuAction(EngUInt32 screen);
   // The shared controls' Start callback.
-  virtual bool HasStartCallback();
-  virtual void RunStartCallback();
-  virtual void ScreensGoBackInterface();
+  bool HasStartCallback();
+  void RunStartCallback();
+  void ScreensGoBackInterface();
 
   // ---- Scene: camera, models, texts, trail, lights -------------------------------------------------
-  virtual void CameraChooseSetting(int view);
+  void CameraChooseSetting(int view);
   // Stores a camera choice (0..11) of a player: watching or playing.
-  virtual void CameraStoreChoice(char player, char watching, int camera);
-  virtual void CameraSetDragMode(int view, int mode);
-  virtual void CameraMoveByMouse(int view, float dx, float dy);
+  void CameraStoreChoice(char player, char watching, int camera);
+  void CameraSetDragMode(int view, int mode);
+  void CameraMoveByMouse(int view, float dx, float dy);
   // The camera's override setting of the game-won sequence (behind the winner's bat).
-  virtual void CameraSetWonOverride();
-  virtual void ModelsSetLinkedObject(int slot, Object* object);
+  void CameraSetWonOverride();
+  void ModelsSetLinkedObject(int slot, Object* object);
   // The slot takes its angles from these (the object's own rotation for the ball and the bats).
-  virtual void ModelsSetLinkedRotation(int slot, const _Vector3d* angles);
-  virtual void ModelsSetColour(int slot, float r, float g, float b);
-  virtual void ModelsDrawAll();
-  virtual void ModelsDrawCups();
-  virtual void DisksLinkModel();
-  virtual void TrailUpdate();
-  virtual void TrailNewGameSpeedSet();
-  virtual void TextsHide();
-  virtual void TextsUpdateScore();
-  virtual void TextsRefresh(char force);
-  virtual void TextsSetupTexture();
-  virtual char TextsDraw();
-  virtual char SpritesEnabled();
-  virtual void SpritesDraw();
-  virtual void LogoRender();
+  void ModelsSetLinkedRotation(int slot, const _Vector3d* angles);
+  void ModelsSetColour(int slot, float r, float g, float b);
+  void ModelsDrawAll();
+  void ModelsDrawCups();
+  void DisksLinkModel();
+  void TrailUpdate();
+  void TrailNewGameSpeedSet();
+  void TextsHide();
+  void TextsUpdateScore();
+  void TextsRefresh(char force);
+  void TextsSetupTexture();
+  char TextsDraw();
+  char SpritesEnabled();
+  void SpritesDraw();
+  void LogoRender();
   virtual void SceneClear();
   virtual void SceneRender();
-  virtual void SceneBehindInterface();
-  virtual void RoomLights();
-  virtual void ForceFullClears();
+  void SceneBehindInterface();
+  void RoomLights();
+  void ForceFullClears();
   // The scene's random choices of a new scene: number of rooms, a random table and bat.
-  virtual int NumberOfRooms() { return 12; }
-  virtual void PickRandomTableAndBat();
-  virtual bool RoomHasModel(int room);
-  virtual void LoadRoomModel(int room);
+  int NumberOfRooms() { return 12; }
+  void PickRandomTableAndBat();
+  bool RoomHasModel(int room);
+  void LoadRoomModel(int room);
 
   // ---- Sounds ---------------------------------------------------------------------------------
   // A match sound at the ball with a volume factor (the sound bank).
-  virtual void PlaySound(int slot, float volume);
+  void PlaySound(int slot, float volume);
   virtual void PlayJingle(int jingle);
-  // The replay recorder keeps a sound played during a match (slots below 20).
-  virtual void ReplayRecordSound(int slot) {}
   // Where the replay player places its sounds; false while no replay plays.
-  virtual bool ReplaySoundPosition(EngVector* out) { return false; }
+  bool ReplaySoundPosition(EngVector* out) { return false; }
 
   // ---- Competitions: the league ----------------------------------------------------------------
   // Start-up values of the league (once, with the game's set-up).
-  virtual void LeagueReset();
+  void LeagueReset();
   // A game of the player's league match ended.
-  virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints);
+  void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints);
   // The league's speed setting 0..2 for the computer opponent.
-  virtual int LeagueDifficultySetting();
+  int LeagueDifficultySetting();
   // The running league match is put aside (the pause of a league match).
-  virtual void LeagueSaveMatchState();
-  virtual void LeagueSaveOnExit();
+  void LeagueSaveMatchState();
+  void LeagueSaveOnExit();
   // The graphics objects go: the trophy's effect stops.
-  virtual void LeagueGraphicsDestroyed();
+  void LeagueGraphicsDestroyed();
 
   // ---- Network match --------------------------------------------------------------------------
-  virtual void NetworkMatchPause();
+  void NetworkMatchPause();
   // The network game's drawing over the screens (the lobby's overlay and chat).
-  virtual void NetworkRender();
+  void NetworkRender();
 };

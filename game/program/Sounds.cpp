@@ -314,9 +314,6 @@ void Sounds::PlaySound(int slot)
   if (game && game->match.simulating)
     return;
   slots[slot]->Play();
-  int state = game ? game->GetGameState() : 0;
-  if ((state == GAME_STATE_MATCH || state == GAME_STATE_NETWORK_MATCH) && slot < SOUNDS_RECORDED_SLOTS && game)
-    game->GetParts()->ReplayRecordSound(slot);
 }
 
 void Sounds::PlayPositionedSound(int slot, char source)

@@ -70,8 +70,6 @@ enum SoundSource
   SOUND_AT_REPLAY = 2,  // the position kept by the replay player
 };
 
-// Slots below this one are recorded for replays.
-constexpr int SOUNDS_RECORDED_SLOTS = 20;
 constexpr int SOUNDS_NUM_LOSE_JINGLES = 3;
 constexpr int SOUNDS_NUM_WIN_JINGLES = 2;
 

@@ -99,10 +99,10 @@ TEST_F(BlocksGameTest, TheLastLostBallEndsTheRunAfterAWaitThatDoesNotBlock)
     BlocksTick(game);
   }
   EXPECT_TRUE(BlocksIsSetUp());
-  EXPECT_FALSE(parts->Logged("IntroStart 19"));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_BLOCKS);
   g_fakeNow += 0.6;
   BlocksTick(game);
-  EXPECT_TRUE(parts->Logged("IntroStart 19"));
+  EXPECT_TRUE(IntroShows(SCREEN_BLSC));  // the intro scene back on the Blocks screen
   EXPECT_FALSE(BlocksIsSetUp());
   EXPECT_FALSE(BlocksIsGameOverWaiting());
   EXPECT_EQ(Match().info.showWinnerCountdown, 0);
@@ -115,7 +115,7 @@ TEST_F(BlocksGameTest, LeavingWithEscapeEndsTheRun)
   BlocksGetWall().SetScore(120);
   game->GetParts()->BlocksSubmitScore();
   EXPECT_FALSE(BlocksIsSetUp());
-  EXPECT_TRUE(parts->Logged("IntroStart 19"));
+  EXPECT_TRUE(IntroShows(SCREEN_BLSC));
 }
 
 TEST(BlocksScoreSet, FollowsTheGameSpeed)

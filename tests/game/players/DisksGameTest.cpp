@@ -136,11 +136,12 @@ TEST_F(DisksGameTest, ClearingTheLastOpponentWinsWithLivesLeftThenTheSceneReturn
   EXPECT_EQ(disks->GetLives(), 3);
   EXPECT_EQ(Match().info.winner, 0);  // "game completed"
   // The wait runs on the game's ticks.
+  const int state = game->GetGameState();
   disks->Tick();
-  EXPECT_FALSE(parts->Logged("IntroStart 11"));
+  EXPECT_EQ(game->GetGameState(), state);
   g_fakeNow += DISKS_GAME_OVER_SECONDS + 0.1;
   disks->Tick();
-  EXPECT_TRUE(parts->Logged("IntroStart 11"));
+  EXPECT_TRUE(IntroShows(SCREEN_DISK));  // the intro scene back on the Disks screen
   EXPECT_FALSE(disks->IsGameOverWaiting());
 }
 

@@ -5,11 +5,16 @@
 #include "Camera.h"
 #include "DemoScreen.h"
 #include "DesignServices.h"
+#include "EngFont.h"
 #include "EngProgram.h"
+#include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "ZorvikScreens.h"
 #include "GameServices.h"
 #include "Intro.h"
+#include "MWin.h"
+#include "MWinFonts.h"
 #include "PlayerOptions.h"
 #include "Program.h"
 #include "SavedMatchState.h"
@@ -38,16 +43,6 @@ struct OptionsServices : DesignServices
   }
 };
 
-struct DemoParts : GameParts
-{
-  using GameParts::GameParts;
-  EngUInt32 screen = 0;
-  std::vector<std::string> calls;
-  EngUInt32 CurrentScreen() override { return screen; }
-  void IntroStart(int type) override { calls.push_back("IntroStart " + std::to_string(type)); }
-  void IntroEndAs(int type) override { calls.push_back("IntroEndAs " + std::to_string(type)); }
-};
-
 class DemoIdleTest : public testing::Test
 {
 protected:
@@ -61,18 +56,26 @@ protected:
     game = new Game(&program, nullptr, 0);
     main_game = game;
     DesignServicesInstall(&services);  // over the game's own, which answer from a loaded player
-    parts = new DemoParts(game);
-    game->SetParts(parts);
+    // The game's own screens, headless (device type 0): the demo reads the screen showing from them.
+    game->GetMWin(0)->GetFonts()->AddUserFontPointer("Main", &font);
+    game->GetMWin(0)->Startup();
+    screens = game->GetScreens(0);
+    screens->Start(0, 0);
     game->match.gameState = GAME_STATE_INTRO;
-    parts->screen = Id("STAR");
+    Show(Id("STAR"));
+    TestClearLog();
   }
   void TearDown() override
   {
     DemoIdleReset();
     delete game;
-    delete parts;
     main_game = nullptr;
     DesignServicesInstall(previous);
+  }
+  void Show(EngUInt32 screen)
+  {
+    screens->GoToScreen(screen);
+    ASSERT_EQ(screens->GetCurrentScreen(), screen);
   }
   // Ticks until the check has run once at the current time (at most eleven ticks).
   void TickThroughCheck()
@@ -86,7 +89,8 @@ protected:
   DesignServices* previous = nullptr;
   Program program;
   Game* game = nullptr;
-  DemoParts* parts = nullptr;
+  EngFont font;  // not created: texts are laid out but not drawn
+  ZorvikScreens* screens = nullptr;
 };
 }  // namespace
 
@@ -102,7 +106,7 @@ TEST_F(DemoIdleTest, DelaysByScreen)
   };
   for (const auto& c : cases)
   {
-    parts->screen = c.screen;
+    Show(c.screen);
     DemoIdleResetTimer(1);
     EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100.0 + c.delay) << c.delay;
   }
@@ -121,7 +125,7 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
   EXPECT_FALSE(DemoIdleIsRunning());
   DemoIdleTick();
   EXPECT_TRUE(DemoIdleIsRunning());
-  EXPECT_EQ(parts->calls, std::vector<std::string>{"IntroEndAs 10"});
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_IDLE_DEMO);  // the intro scene ended into the demo match
   EXPECT_TRUE(Sounds::IsIdleDemoPlaying());
   // Both players are computer persons of the middle levels.
   for (int p : {0, 1})
@@ -142,10 +146,10 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
 // start screen leaves the start screen's own wait, counted from the change.
 TEST_F(DemoIdleTest, AScreenChangeArmsTheNewScreensWait)
 {
-  parts->screen = Id("uUSR");
+  Show(Id("uUSR"));
   DemoIdleResetTimer(1);
   clock.Set(101);
-  parts->screen = Id("STAR");
+  Show(Id("STAR"));
   TickThroughCheck();
   EXPECT_FALSE(DemoIdleIsRunning());
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 101 + 55);
@@ -157,14 +161,14 @@ TEST_F(DemoIdleTest, AScreenChangeArmsTheNewScreensWait)
 TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
 {
   // Help and the player screens: the wait is far beyond a session.
-  parts->screen = Id("HELP");
+  Show(Id("HELP"));
   DemoIdleResetTimer(1);
   clock.Set(100 + 29999);
   TickThroughCheck();
   EXPECT_FALSE(DemoIdleIsRunning());
 
   // The serves screen re-arms the full delay when the time runs out.
-  parts->screen = Id("SRVS");
+  Show(Id("SRVS"));
   DemoIdleResetTimer(1);
   clock.Set(100 + 29999 + 70);
   TickThroughCheck();
@@ -172,7 +176,7 @@ TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 29999 + 70 + 70);
 
   // Outside the intro scene's menus the timer does not count.
-  parts->screen = Id("STAR");
+  Show(Id("STAR"));
   game->match.gameState = GAME_STATE_MATCH;
   clock.Set(1e6);
   TickThroughCheck();
@@ -181,12 +185,12 @@ TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
   // Without a player there is no demo; the timer is re-armed. The new-player screen of a first start
   // has options but no player yet: no demo there either.
   game->match.gameState = GAME_STATE_INTRO;
-  parts->screen = Id("uNEW");
+  Show(Id("uNEW"));
   services.playerName[0] = 0;
   TickThroughCheck();
   EXPECT_FALSE(DemoIdleIsRunning());
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 1e6 + 40);
-  parts->screen = Id("STAR");
+  Show(Id("STAR"));
   services.options[0] = nullptr;
   clock.Set(2e6);
   TickThroughCheck();
@@ -196,16 +200,23 @@ TEST_F(DemoIdleTest, NeverStartsWhereTheScreenForbidsIt)
 
 TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
 {
-  // A player's state worth keeping: a match in progress, own options and intro choices.
-  game->match.gameType = GAME_TYPE_TWO_PLAYERS;
+  // A player's state worth keeping, over the one-player screen: a match in progress, own options and
+  // intro choices.
+  Show(Id("SING"));
+  game->match.gameType = GAME_TYPE_SINGLE;
   game->match.objects[OBJECT_BALL].position = {0.3f, -1.2f, 0.4f};
-  game->match.objects[0].kind = 1;
+  // The player against computer person 21, as the intro scene's choices have them.
+  game->match.objects[0].kind = 0;
+  game->match.objects[1].kind = 21;
+  game->match.vars.computer[1] = 1;
+  game->GetIntro()->SetPerson(0, 0);
+  game->GetIntro()->SetPerson(1, 21);
+  game->GetIntro()->SetCompPerson(1, 21);
+  services.block->SinglesChoice = 21;
   game->match.vars.points[0] = 7;
   game->match.vars.matchLength = 5;
   services.block->Settings.GameSpeed = 9;
   services.block->SoundOptions.OutCalls = 3;
-  services.introChoices[0] = 1;
-  services.introChoices[1] = 21;
   game->RefreshScene(0);  // the shadow under the ball, as every frame has it
 
   auto before = std::make_unique<PlayerOptions>(*services.block);
@@ -216,7 +227,6 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   EngUInt8 choicesBefore[OPTIONS_INTRO_BLOCK_SIZE];
   std::memcpy(choicesBefore, services.introChoices, sizeof choicesBefore);
 
-  parts->screen = Id("SING");
   DemoIdleStart();
   ASSERT_TRUE(DemoIdleIsRunning());
   EXPECT_EQ(DemoIdleReturnScreen(), Id("SING"));
@@ -224,7 +234,7 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   game->match.gameState = GAME_STATE_IDLE_DEMO;
   game->match.objects[OBJECT_BALL].position = {-0.5f, 1.0f, 0.2f};
   game->match.vars.points[1] = 4;
-  parts->calls.clear();
+  TestClearLog();
 
   DemoIdleStop();
   EXPECT_FALSE(DemoIdleIsRunning());
@@ -237,11 +247,11 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   EXPECT_EQ(std::memcmp(&infoBefore, &game->match.info, sizeof(MatchInfo)), 0);
   EXPECT_EQ(std::memcmp(choicesBefore, services.introChoices, sizeof choicesBefore), 0);
   EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
-  EXPECT_EQ(game->GetGameType(), GAME_TYPE_TWO_PLAYERS);
-  EXPECT_EQ(parts->calls, std::vector<std::string>{"IntroStart 12"});
+  EXPECT_EQ(game->GetGameType(), GAME_TYPE_SINGLE);
+  EXPECT_TRUE(TestLogContains("Intro start 12:"));  // the intro scene back on the screen the demo left
 
   // Without the player in between, the next wait on the start screen is halved; activity restores it.
-  parts->screen = Id("STAR");
+  Show(Id("STAR"));
   DemoIdleResetTimer(0);
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
   DemoIdleResetTimer(1);
@@ -250,33 +260,6 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
 
 namespace
 {
-// The game's own intro scene starts and ends the demo match; only the screen showing is the test's.
-struct ScreenOnlyParts : GameParts
-{
-  using GameParts::GameParts;
-  EngUInt32 screen = 0;
-  EngUInt32 CurrentScreen() override { return screen; }
-};
-
-class DemoIdleRealIntroTest : public DemoIdleTest
-{
-protected:
-  void SetUp() override
-  {
-    DemoIdleTest::SetUp();
-    own = new ScreenOnlyParts(game);
-    own->screen = Id("SING");
-    game->SetParts(own);
-  }
-  void TearDown() override
-  {
-    game->SetParts(parts);
-    delete own;
-    DemoIdleTest::TearDown();
-  }
-  ScreenOnlyParts* own = nullptr;
-};
-
 struct Snapshot
 {
   std::unique_ptr<PlayerOptions> options = std::make_unique<PlayerOptions>();
@@ -301,7 +284,7 @@ struct Snapshot
 // However the idle demo ends - the fifth point, Escape, the pointer, the window's activation, the return
 // to the main screen or the program's end - the player's options, the match, its game speed and the
 // game's state and type are those of before.
-TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
+TEST_F(DemoIdleTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
 {
   const struct
   {
@@ -322,7 +305,7 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
     SCOPED_TRACE(way.how);
     // The demo starts over the one-player screen; called home, the player comes back to the start
     // screen, whose own way out keeps the paused match (the one-player screen's would end it).
-    own->screen = std::string(way.how) == "main screen" ? Id("STAR") : Id("SING");
+    Show(std::string(way.how) == "main screen" ? Id("STAR") : Id("SING"));
     // The player's own match, paused, with options of their own.
     game->match.gameState = GAME_STATE_INTRO;
     game->match.gameType = GAME_TYPE_SINGLE;
@@ -353,6 +336,8 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
 
     way.stop(game);
     EXPECT_FALSE(DemoIdleIsRunning());
+    if (std::string(way.how) == "main screen")
+      EXPECT_EQ(screens->GetCurrentScreen(), Id("STAR"));
     Snapshot after;
     after.Take(game, *services.block);
     // A table texture the demo painted stays painted: its flag says the file on disk is up to date,
@@ -378,7 +363,7 @@ TEST_F(DemoIdleRealIntroTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed
 
 // The computer going to sleep saves the player: during the idle demo or a Demo screen match the save
 // holds the player's own options, room and game speed, and the demo plays on with its own afterwards.
-TEST_F(DemoIdleRealIntroTest, SavingDuringADemoWritesThePlayersOwnValues)
+TEST_F(DemoIdleTest, SavingDuringADemoWritesThePlayersOwnValues)
 {
   const struct
   {
@@ -436,6 +421,18 @@ TEST_F(DemoIdleRealIntroTest, SavingDuringADemoWritesThePlayersOwnValues)
     DemoCC::savedGameSpeed = 0;
     DemoIdleEnd();
   }
+}
+
+TEST_F(DemoIdleTest, OnlyAPointerMovedMoreThanFiveFromTheCentreStopsTheDemo)
+{
+  DemoIdleStart();
+  ASSERT_TRUE(DemoIdleIsRunning());
+  game->settleState = SETTLE_NONE;  // the demo's first frames, measuring the frame rate, are over
+  const float cx = float(EngScreenWidth / 2), cy = float(EngScreenHeight / 2);
+  game->ProcessMouseMove(cx + 5.0f, cy - 5.0f);
+  EXPECT_TRUE(DemoIdleIsRunning());
+  game->ProcessMouseMove(cx, cy + 6.0f);
+  EXPECT_FALSE(DemoIdleIsRunning());
 }
 
 // Any key, click or wheel turn is the player: over the menus it gives back the full wait (after a demo

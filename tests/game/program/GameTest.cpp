@@ -1,6 +1,7 @@
 // GameTest.cpp - the game object: its name and reset state, the getters' missing parts (fatal unless
 // allowed), the saved match, and the routing of the ball's shadow, the pointer and the controllers.
 #include "GameTestFixture.h"
+#include "Replay.h"
 #include "Intro.h"
 #include "Play.h"
 #include "EngControllers.h"
@@ -85,35 +86,18 @@ TEST_F(GameFixture, TheShadowFallsOnTheTableOnly)
 
 TEST_F(GameFixture, TheModelsFollowTheObjectsOnShowWithoutAForcedCall)
 {
-  struct ReplayParts : LoggingParts
-  {
-    using LoggingParts::LoggingParts;
-    Object replayObjects[NUM_OBJECTS];
-    Object* ReplayObjects() override { return replayObjects; }
-  } replayParts(game);
-  game->SetParts(&replayParts);
+  Object* replayObjects = game->GetReplay()->Objects();
   StartMatch(4, 12);
   game->UpdateModels(0);
   EXPECT_EQ(game->ballPosition, &Match().objects[OBJECT_BALL].position);
   game->SetGameState(GAME_STATE_REPLAY);
   game->UpdateModels(0);
-  EXPECT_EQ(game->ballPosition, &replayParts.replayObjects[OBJECT_BALL].position);
-  EXPECT_EQ(game->shadowObject, &replayParts.replayObjects[OBJECT_SHADOW]);
+  EXPECT_EQ(game->ballPosition, &replayObjects[OBJECT_BALL].position);
+  EXPECT_EQ(game->shadowObject, &replayObjects[OBJECT_SHADOW]);
   // The shadow is placed under the displayed ball.
-  replayParts.replayObjects[OBJECT_BALL].position = {0.1f, 0.2f, 0.3f};
+  replayObjects[OBJECT_BALL].position = {0.1f, 0.2f, 0.3f};
   game->UpdateModels(0);
-  EXPECT_FLOAT_EQ(replayParts.replayObjects[OBJECT_SHADOW].position.z, 0.001f);
-  game->SetParts(parts);
-}
-
-TEST_F(GameFixture, OnlyAPointerMovedMoreThanFiveFromTheCentreStopsTheDemo)
-{
-  StartMatch(4, 12, GAME_STATE_IDLE_DEMO);
-  const float cx = float(EngScreenWidth / 2), cy = float(EngScreenHeight / 2);
-  game->ProcessMouseMove(cx + 5.0f, cy - 5.0f);
-  EXPECT_FALSE(parts->Logged("DemoIdleStop"));
-  game->ProcessMouseMove(cx, cy + 6.0f);
-  EXPECT_TRUE(parts->Logged("DemoIdleStop"));
+  EXPECT_FLOAT_EQ(replayObjects[OBJECT_SHADOW].position.z, 0.001f);
 }
 
 TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
@@ -132,9 +116,9 @@ TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 2);
   // The game keys then pause the match.
   game->ProcessGameKeys();
-  EXPECT_TRUE(parts->Logged("IntroPauseMatch"));
+  EXPECT_TRUE(IntroShows(SCREEN_PAUS));
   Release(MWIN_KEY_ESCAPE);
-  parts->screens = {GAME_START_SCREEN};
+  ShowScreens({GAME_START_SCREEN});
   game->ProcessControllerInput(&start);
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 0);
 }
@@ -227,16 +211,18 @@ TEST_F(GameFixture, TheSceneIsDrawnBehindTheInterfaceExceptOnFullScreenPages)
                {EngFourCC("CAMS"), false}, {EngFourCC("MTUT"), false}, {EngFourCC("TBLS"), false}};
   for (const Case& c : cases)
   {
-    parts->screens = {c.screen};
+    SCOPED_TRACE(ZorvikScreenIdText(c.screen).text);
+    ShowScreens({c.screen});
+    ASSERT_EQ(CurrentScreen(), c.screen);
     parts->log.clear();
     game->Render();
-    EXPECT_EQ(parts->Logged("SceneRender"), c.scene) << LoggingParts::Name(c.screen);
-    EXPECT_EQ(parts->log.front(), "SceneClear") << LoggingParts::Name(c.screen);
-    EXPECT_EQ(parts->log.back(), "ScreensRender 2") << LoggingParts::Name(c.screen);
+    EXPECT_EQ(parts->Logged("SceneRender"), c.scene);
+    EXPECT_EQ(parts->log.front(), "SceneClear");
+    EXPECT_EQ(parts->log.back(), "ScreensRender 2");
   }
   // With the interface off the scene is all there is.
+  ShowScreens({});
   mwin->Shutdown();
-  parts->screens.clear();
   parts->log.clear();
   game->Render();
   EXPECT_EQ(parts->log, (std::vector<std::string>{"SceneClear", "SceneRender"}));

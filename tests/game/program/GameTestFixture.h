@@ -1,17 +1,25 @@
-// GameTestFixture.h - a whole Game on a program object, headless: its parts logged by a fake that
-// stands in for the screens, intro, replay and scene; the engine clock driven by the test.
+// GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
+// device type 0) and intro; a fake logs its state steps, replay frames, jingles and scene passes in their
+// order (the tick and won-sequence tests read that order); the engine clock driven by the test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
+#include "EngFont.h"
 #include "EngMain.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "GameServices.h"
+#include "MWin.h"
+#include "MWinFonts.h"
+#include "PlayerOptions.h"
 #include "Program.h"
+#include "ZorvikScreenIds.h"
+#include "ZorvikScreens.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +30,7 @@ inline double FakeNow() { return g_fakeNow; }
 inline void FakeSleep(unsigned ms) { g_fakeNow += ms / 1000.0; }
 inline const EngClockSource FAKE_CLOCK = {FakeNow, FakeSleep};
 
-// Every call into a part is logged by name; screens are a stack the test sets.
+// Every call into a part is logged by name.
 struct LoggingParts : GameParts
 {
   using GameParts::GameParts;
@@ -44,7 +52,6 @@ struct LoggingParts : GameParts
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void LogoTick() override { Log("LogoTick"); }
-  void LogoSkip() override { Log("LogoSkip"); }
   void DisksTick() override { Log("DisksTick"); }
   void SnowTick() override { Log("SnowTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
@@ -62,51 +69,18 @@ struct LoggingParts : GameParts
     ++replayFrames;
     Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
   }
-  void ReplayStep(int frames) override { Log(frames < 0 ? "ReplayBack" : "ReplayForward"); }
-  void IntroPauseMatch() override { Log("IntroPauseMatch"); }
   void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
-  void IntroCompleteGameOver() override { Log("IntroCompleteGameOver"); }
-  void IntroStart(int type) override { log.push_back("IntroStart " + std::to_string(type)); }
-  void DemoIdleStop() override { Log("DemoIdleStop"); }
-  void TutorialStop() override { Log("TutorialStop"); }
-  void TutorialEndIfRunning() override { Log("TutorialEndIfRunning"); }
-  void PracticeEnd() override { Log("PracticeEnd"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }
-  void CameraStoreChoice(char player, char watching, int camera) override
-  {
-    log.push_back("Camera " + std::to_string(player) + (watching ? " watch " : " play ") + std::to_string(camera));
-  }
-
-  bool ScreensOn() override { return !screens.empty(); }
-  EngUInt32 CurrentScreen() override { return screens.empty() ? 0 : screens.back(); }
-  void ScreensGoBack() override
-  {
-    Log("GoBack");
-    if (!screens.empty())
-      screens.pop_back();
-  }
-  void ScreensGoToScreen(EngUInt32 screen) override
-  {
-    log.push_back("GoTo " + Name(screen));
-    screens.push_back(screen);
-  }
-  // Only noted: the screens' own actions are the program's (tested with the real screens, end to end).
-  void ScreenMainMenuAction(EngUInt32 screen) override { log.push_back("Action " + Name(screen)); }
-
-  static std::string Name(EngUInt32 id)
-  {
-    char text[5] = {char(id >> 24), char(id >> 16), char(id >> 8), char(id), 0};
-    return text;
-  }
 };
 
 // A game made as the program makes it, the clock faked, 60 frames a second, every random draw seeded.
 struct GameFixture : testing::Test
 {
   Program program;
+  EngFont font;  // not created: the interface lays its texts out without drawing them
   Game* game = nullptr;
   LoggingParts* parts = nullptr;
 
@@ -129,6 +103,7 @@ struct GameFixture : testing::Test
     main_game = game;
     parts = new LoggingParts(game);
     game->SetParts(parts);
+    game->GetMWin(0)->GetFonts()->AddUserFontPointer("Main", &font);
     game->InitPhysicsSettings();
     SimulateResetPlayMults();
     EngMiscSeedRand(5);
@@ -138,6 +113,7 @@ struct GameFixture : testing::Test
     delete game;
     delete parts;
     main_game = nullptr;
+    std::remove(OptionsGetFileName());  // the options a screen's close saved: the next test starts without
     EngMainSetClockSource(nullptr);
     std::memset(EngKeyStates, 0, sizeof EngKeyStates);
   }
@@ -156,6 +132,36 @@ struct GameFixture : testing::Test
     game->SetTickRate(60.0f);
     // A new match swallows input for its first ticks; the tests press their keys at once.
     Match().info.inputSwallowCount = 0;
+  }
+
+  // The game's own screens on (headless), showing the last of these, each gone to from the one before
+  // as the player goes; an empty list turns the screens off.
+  void ShowScreens(const std::vector<EngUInt32>& stack)
+  {
+    ZorvikScreens* screens = game->GetScreens(0);
+    if (stack.empty())
+    {
+      if (screens->IsOn())
+        screens->End(1);
+      return;
+    }
+    if (screens->IsOn())
+      screens->GoToScreen(*stack.begin());
+    else
+    {
+      screens->SetCurrentScreen(*stack.begin());
+      screens->Start(0, 0);
+    }
+    for (auto it = stack.begin() + 1; it != stack.end(); ++it)
+      screens->GoToScreen(*it);
+  }
+  // The intro scene took over on this screen (as its start type has it).
+  bool IntroShows(EngUInt32 screen) { return game->GetGameState() == GAME_STATE_INTRO && CurrentScreen() == screen; }
+  // The screen showing; 0 while the screens are off.
+  EngUInt32 CurrentScreen()
+  {
+    ZorvikScreens* screens = game->GetScreens(0);
+    return screens->IsOn() ? screens->GetCurrentScreen() : 0;
   }
 
   void Press(int key) { EngKeyStates[key] = 2; }

@@ -3,6 +3,8 @@
 #include "GameTestFixture.h"
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
+#include "GameScene.h"
+#include "Replay.h"
 
 #include <algorithm>
 #include <vector>
@@ -150,25 +152,32 @@ TEST_F(GameFixture, InsertRestsTheGameKeysForTenTicksInAnyState)
   Press(MWIN_KEY_ESCAPE);
   for (int i = 0; i < GAME_KEY_DELAY; ++i)
     game->ProcessGameKeys();
-  EXPECT_FALSE(parts->Logged("PracticeEnd"));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_PRACTICE);
   game->ProcessGameKeys();
-  EXPECT_TRUE(parts->Logged("PracticeEnd"));
-  EXPECT_TRUE(parts->Logged("IntroStart 18"));
+  EXPECT_TRUE(IntroShows(SCREEN_PRAC));  // practice over, the intro scene back on its screen
 }
 
+// The replay of a match of 100 shots: a step is three shots.
 TEST_F(GameFixture, ReplayStepsEveryTickWithUpAndDownAndEveryEleventhWithLeftAndRight)
 {
-  StartMatch(4, 12, GAME_STATE_REPLAY);
+  StartMatch(4, 12);
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
+  for (int shot = 0; shot < 100; ++shot)
+    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ASSERT_EQ(replay->Count(), 100);
+  game->SetGameState(GAME_STATE_REPLAY);
+  replay->SeekToIndex(0);
+  ASSERT_EQ(replay->CurrentIndex(), 0);
   Press(MWIN_KEY_DOWN);
   for (int i = 0; i < 22; ++i)
     game->ProcessGameKeys();
-  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "ReplayForward"), 22);
+  EXPECT_EQ(replay->CurrentIndex(), 22 * 3);
   Release(MWIN_KEY_DOWN);
-  parts->log.clear();
   Press(MWIN_KEY_LEFT);
   for (int i = 0; i < 22; ++i)
     game->ProcessGameKeys();
-  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "ReplayBack"), 2);
+  EXPECT_EQ(replay->CurrentIndex(), 22 * 3 - 2 * 3);
 }
 
 TEST_F(GameFixture, TheHighestFunctionKeyChoosesTheCamera)
@@ -177,22 +186,24 @@ TEST_F(GameFixture, TheHighestFunctionKeyChoosesTheCamera)
   {
     int state;
     int person0;
-    const char* stored;
-  } cases[] = {{GAME_STATE_MATCH, 0, "Camera 0 play 6"},
-               {GAME_STATE_MATCH, 4, "Camera 0 watch 6"},  // two computers: watching
-               {GAME_STATE_REPLAY, 0, "Camera 0 watch 6"},
-               {GAME_STATE_PRACTICE, 0, "Camera 0 play 6"}};
+    char watching;
+  } cases[] = {{GAME_STATE_MATCH, 0, 0},
+               {GAME_STATE_MATCH, 4, 1},  // two computers: watching
+               {GAME_STATE_REPLAY, 0, 1},
+               {GAME_STATE_PRACTICE, 0, 0}};
+  GameScene* scene = game->GetScene();
   for (const Case& c : cases)
   {
     StartMatch(c.person0, 12, c.state);
-    parts->log.clear();
+    *scene->ChoiceIndex(0, 0) = *scene->ChoiceIndex(0, 1) = 1;
     game->keyDelay = 0;
     Press(112 + 2);  // F3
     Press(112 + 6);  // F7 wins
     game->ProcessGameKeys();
     Release(112 + 2);
     Release(112 + 6);
-    EXPECT_TRUE(parts->Logged(c.stored)) << c.state;
+    EXPECT_EQ(*scene->ChoiceIndex(0, c.watching), 6) << c.state;
+    EXPECT_EQ(*scene->ChoiceIndex(0, !c.watching), 1) << c.state;
     EXPECT_EQ(game->keyDelay, GAME_KEY_DELAY);
   }
 }
@@ -207,7 +218,7 @@ TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)
   game->ProcessGameKeys();
   EXPECT_EQ(info.wonSequenceCounter, 0);
   EXPECT_EQ(info.showWinnerCountdown, 0);
-  EXPECT_TRUE(parts->Logged("IntroCompleteGameOver"));
+  EXPECT_TRUE(IntroShows(SCREEN_GOVR));  // the one-player game over
 }
 
 TEST_F(GameFixture, InputSwallowModesClearTheirKeys)

@@ -113,9 +113,9 @@ TEST_F(WonFixture, TheTickShowsTheNamesFliesTheBallInAndHandsOverAfterTheWinner)
   info.wonSequenceCounter = 10;
   info.showWinnerCountdown = 2;
   game->Tick();
-  EXPECT_FALSE(parts->Logged("IntroCompleteGameOver"));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
   game->Tick();
-  EXPECT_TRUE(parts->Logged("IntroCompleteGameOver"));
+  EXPECT_TRUE(IntroShows(SCREEN_GOVR));  // the one-player game over
 }
 
 TEST_F(WonFixture, ANetworkGameShowsTheNamesAndFliesInForOneTick)

@@ -3,6 +3,8 @@
 // operations on a headless game (no screens shown, no device).
 #include "Game.h"
 #include "GameParts.h"
+#include "GameScene.h"
+#include "MatchTexts.h"
 #include "Intro.h"
 #include "Program.h"
 #include "Bats.h"
@@ -147,14 +149,6 @@ TEST(IntroRules, OpponentChoiceArithmetic)
 
 namespace
 {
-struct IntroParts : GameParts
-{
-  using GameParts::GameParts;
-  std::vector<std::string> calls;
-  void TextsHide() override { calls.push_back("TextsHide"); }
-  void TextsUpdateScore() override { calls.push_back("TextsUpdateScore"); }
-};
-
 class IntroGameTest : public testing::Test
 {
 protected:
@@ -162,8 +156,6 @@ protected:
   {
     game = new Game(&program, nullptr, 0);
     main_game = game;
-    parts = new IntroParts(game);
-    game->SetParts(parts);
     intro = game->GetIntro();
     ASSERT_NE(intro, nullptr);
     intro->Reset();
@@ -172,12 +164,10 @@ protected:
   void TearDown() override
   {
     delete game;
-    delete parts;
     main_game = nullptr;
   }
   Program program;
   Game* game = nullptr;
-  IntroParts* parts = nullptr;
   Intro* intro = nullptr;
 };
 }  // namespace
@@ -193,10 +183,12 @@ TEST_F(IntroGameTest, ResetGivesTheChoiceDefaults)
 
 TEST_F(IntroGameTest, ABadStartTypeLogsAndShowsTheScene)
 {
+  TextsSet(game->GetScene(), "Left", "Right", nullptr, nullptr, 0);
+  ASSERT_EQ(TextsLineCount(), 1);
   intro->Start(21);
   EXPECT_TRUE(TestLogContains("Bad start type 21"));
   EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
-  EXPECT_EQ(parts->calls.front(), "TextsHide");
+  EXPECT_EQ(TextsLineCount(), 0);  // the match's score box is hidden
 }
 
 TEST_F(IntroGameTest, AMatchAgainstTheComputerStartsPausesAndIsAbandoned)
@@ -567,5 +559,5 @@ TEST_F(IntroGameTest, ASceneResetStandsTheBatsAndTurnsTheMedallion)
   EXPECT_NEAR(objects[9].rotation.x, 2.4f, 1e-5f);
   EXPECT_NEAR(objects[9].rotation.y, 1.8f, 1e-5f);
   EXPECT_NEAR(objects[9].rotation.z, 2 * 3.14159265f - 1.8f, 1e-5f);
-  EXPECT_EQ(parts->IntroObjects(), objects);  // the scene shows these in the intro state
+  EXPECT_EQ(game->GetParts()->IntroObjects(), objects);  // the scene shows these in the intro state
 }

@@ -1,9 +1,10 @@
-// LogoTest.cpp - the start-up logo's states and timings on a fake clock, skipping it, and what it asks
-// of the game (headless: the pictures are not drawn, the timing runs all the same).
+// LogoTest.cpp - the start-up logo's states and timings on a fake clock, skipping it, and what it does
+// to the game's own scene and intro (headless: the pictures are not drawn, the timing runs all the same).
 #include "EngTextureGL.h"
 #include "Game.h"
-#include "GameParts.h"
+#include "GameScene.h"
 #include "Logo.h"
+#include "MatchTexts.h"
 #include "Program.h"
 
 #include "TestSupport.h"
@@ -14,16 +15,6 @@
 
 namespace
 {
-struct LogoParts : GameParts
-{
-  using GameParts::GameParts;
-  std::vector<std::string> calls;
-  void IntroStart(int type) override { calls.push_back("IntroStart " + std::to_string(type)); }
-  void TextsHide() override { calls.push_back("TextsHide"); }
-  void ForceFullClears() override { calls.push_back("ForceFullClears"); }
-  void TextsRefresh(char force) override { calls.push_back("TextsRefresh " + std::to_string(force)); }
-};
-
 class LogoTest : public testing::Test
 {
 protected:
@@ -32,16 +23,19 @@ protected:
     clock.Set(100);
     game = new Game(&program, nullptr, 0);
     main_game = game;
-    parts = new LogoParts(game);
-    game->SetParts(parts);
+    // A match's score box showing and the scene's clearing settled: the logo's effects show on both.
+    TextsSet(game->GetScene(), "Player", "3", nullptr, nullptr, 0);
+    game->GetScene()->Pass()->ResetRenderState();
+    game->SetGameState(GAME_STATE_MATCH);
+    TestClearLog();
   }
   void TearDown() override
   {
     if (LogoIsRunning())
       LogoEnd();
     delete game;
-    delete parts;
     main_game = nullptr;
+    TextsHide();
   }
   // One tick at the given clock time.
   char TickAt(double t)
@@ -49,11 +43,20 @@ protected:
     clock.Set(t);
     return LogoTick();
   }
+  // The scene's full clears still to come (8 once forced).
+  int FullClears() { return game->GetScene()->Pass()->FullClearCounter(); }
+  // How often the intro scene was started.
+  int IntroStarts()
+  {
+    int n = 0;
+    for (const std::string& line : TestLogLines())
+      n += line.find("Intro start 0:") != std::string::npos;
+    return n;
+  }
 
   TestFakeClock clock;
   Program program;
   Game* game = nullptr;
-  LogoParts* parts = nullptr;
 };
 }  // namespace
 
@@ -62,7 +65,9 @@ TEST_F(LogoTest, DoesNothingBeforeItStarts)
   EXPECT_FALSE(LogoIsRunning());
   EXPECT_EQ(TickAt(130), 1);
   EXPECT_FALSE(LogoIsRunning());
-  EXPECT_TRUE(parts->calls.empty());
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
+  EXPECT_EQ(TextsLineCount(), 1);
+  EXPECT_EQ(FullClears(), 1);
 }
 
 TEST_F(LogoTest, AGameThatGoesWhileItsLogoShowsLeavesNoLogoRunning)
@@ -79,9 +84,10 @@ TEST_F(LogoTest, BlackFadeInShownFadeOutThenTheIntro)
 {
   LogoStart();
   EXPECT_EQ(game->GetGameState(), GAME_STATE_LOGO);
-  EXPECT_EQ(parts->calls, (std::vector<std::string>{"ForceFullClears", "TextsHide"}));
+  EXPECT_EQ(FullClears(), 8);
+  EXPECT_EQ(TextsLineCount(), 0);  // the score box hidden
   EXPECT_FALSE(LogoTexturesCreated());  // no device here
-  parts->calls.clear();
+  game->GetScene()->Pass()->ResetRenderState();
 
   // The first tick takes the start time (100); each row is the next tick.
   const struct
@@ -105,12 +111,16 @@ TEST_F(LogoTest, BlackFadeInShownFadeOutThenTheIntro)
     EXPECT_EQ(LogoGetState(), row.state) << row.t;
     EXPECT_NEAR(LogoGetFade(), row.fade, 1e-3) << row.t;
   }
-  EXPECT_TRUE(parts->calls.empty());
-  EXPECT_EQ(TickAt(104.43), 0);  // the end: the intro scene takes over
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_LOGO);
+  EXPECT_EQ(IntroStarts(), 0);
+  EXPECT_EQ(FullClears(), 1);
+  EXPECT_EQ(TickAt(104.43), 0);  // the end: the intro scene takes over, the scene cleared in full
   EXPECT_FALSE(LogoIsRunning());
-  EXPECT_EQ(parts->calls, (std::vector<std::string>{"IntroStart 0", "TextsRefresh 1"}));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(IntroStarts(), 1);
+  EXPECT_EQ(FullClears(), 8);
   EXPECT_EQ(TickAt(110), 1);
-  EXPECT_EQ(parts->calls.size(), 2u);
+  EXPECT_EQ(IntroStarts(), 1);
 }
 
 TEST_F(LogoTest, SkippingStartsTheIntroAtOnce)
@@ -118,12 +128,14 @@ TEST_F(LogoTest, SkippingStartsTheIntroAtOnce)
   LogoStart();
   TickAt(100);
   TickAt(101.2);
-  parts->calls.clear();
+  game->GetScene()->Pass()->ResetRenderState();
   LogoEnd();
   EXPECT_FALSE(LogoIsRunning());
-  EXPECT_EQ(parts->calls, (std::vector<std::string>{"IntroStart 0", "TextsRefresh 1"}));
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
+  EXPECT_EQ(IntroStarts(), 1);
+  EXPECT_EQ(FullClears(), 8);
   EXPECT_EQ(TickAt(102), 1);
-  EXPECT_EQ(parts->calls.size(), 2u);
+  EXPECT_EQ(IntroStarts(), 1);
 }
 
 // A new device during the logo (the game's graphics made again in state 1) loads the pictures again;

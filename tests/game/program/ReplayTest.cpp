@@ -7,6 +7,7 @@
 #include "EngPrefFolder.h"
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -322,5 +323,6 @@ TEST(ReplayLoad, ADamagedFileOnDiskEmptiesTheReplayAndIsLogged)
   EXPECT_TRUE(TestLogContains("refused"));
   EXPECT_FALSE(replay.Load("missing", nullptr, &error, nullptr));
   EXPECT_EQ(error, "Could Not Open Replay File");
+  std::remove(path.c_str());  // the replay viewer of later tests lists this folder
 }
 }  // namespace

@@ -6,9 +6,10 @@
 #include "EngSound.h"
 #include "EngWav.h"
 #include "Game.h"
-#include "GameParts.h"
+#include "GameServices.h"
 #include "PlayerOptions.h"
 #include "Program.h"
+#include "Replay.h"
 #include "Resolution.h"
 #include "TestSupport.h"
 
@@ -48,13 +49,6 @@ struct OptionsServices : DesignServices
   OptionsServices() { options[0] = block.get(); }
 };
 
-struct RecordingParts : GameParts
-{
-  using GameParts::GameParts;
-  std::vector<int> recorded;
-  void ReplayRecordSound(int slot) override { recorded.push_back(slot); }
-};
-
 // Root mean square and peak of 16-bit samples (full scale 1).
 struct Level
 {
@@ -91,8 +85,6 @@ protected:
     game = new Game(&program, nullptr, 0);
     main_game = game;
     DesignServicesInstall(&services);  // over the game's own, which answer from a loaded player
-    parts = new RecordingParts(game);
-    game->SetParts(parts);
     bank = game->GetSounds();
     ASSERT_NE(bank, nullptr);
     bank->LoadAll();
@@ -101,7 +93,6 @@ protected:
   {
     Sounds::SetIdleDemoPlaying(false);
     delete game;
-    delete parts;
     main_game = nullptr;
     SoundsShutdown();
     ResolutionGetSettings()->soundOn = 0;
@@ -129,7 +120,6 @@ protected:
   DesignServices* previous = nullptr;
   Program program;
   Game* game = nullptr;
-  RecordingParts* parts = nullptr;
   Sounds* bank = nullptr;
 };
 }  // namespace
@@ -150,7 +140,10 @@ TEST_F(SoundsTest, APositionedSoundWritesNonSilentSamples)
   EXPECT_GT(Measure(info).peak, 0.05);
 }
 
-TEST_F(SoundsTest, RecordsMatchSlotsBelowTwentyOnlyInMatches)
+// A match sound goes the match's way (its services): it plays, and slots 0..19 of a match, local or
+// network, are recorded into the replay's current shot. Other slots and states record nothing; a
+// simulated match and the idle demo play nothing.
+TEST_F(SoundsTest, TheMatchRecordsItsSlotsBelowTwentyIntoTheReplay)
 {
   const struct
   {
@@ -163,20 +156,29 @@ TEST_F(SoundsTest, RecordsMatchSlotsBelowTwentyOnlyInMatches)
     {GAME_STATE_NETWORK_MATCH, SOUND_TABLE0, false, false, true},
     {GAME_STATE_MATCH, SOUND_SHOT_WIN, false, false, false},
     {GAME_STATE_PRACTICE, SOUND_NET, false, false, false},
-    {GAME_STATE_MATCH, SOUND_NET_TOP, true, false, false},     // a simulated match is silent
-    {GAME_STATE_MATCH, SOUND_TABLE_SIDE, false, true, false},  // so is the idle demo
+    {GAME_STATE_MATCH, SOUND_NET_TOP, true, false, false},
+    {GAME_STATE_IDLE_DEMO, SOUND_TABLE_SIDE, false, true, false},
   };
+  ReplayClass* replay = game->GetReplay();
+  ASSERT_NE(replay, nullptr);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(testing::Message() << "state " << c.state << " slot " << c.slot);
-    parts->recorded.clear();
+    game->match.gameState = GAME_STATE_MATCH;
+    replay->InitForNewMatch();
+    replay->NewPathShot(game->match.objects[OBJECT_BALL], 0, 0);
+    ASSERT_EQ(replay->Count(), 1);
     game->match.gameState = c.state;
     game->match.simulating = c.simulating;
     Sounds::SetIdleDemoPlaying(c.demo);
-    bank->PlayPositionedSound(c.slot, SOUND_AT_BALL);
-    EXPECT_EQ(parts->recorded, c.recorded ? std::vector<int>{c.slot} : std::vector<int>{});
+    game->GetServices()->PlaySound(c.slot, game->match.objects[OBJECT_BALL].position);
+    const ReplayShotHeader& shot = replay->Contents().shots.back().header;
+    ASSERT_EQ(shot.numEvents, c.recorded ? 1 : 0);
+    if (c.recorded)
+      EXPECT_EQ(shot.events[0].slot, c.slot);
     EXPECT_EQ(bank->GetSound(c.slot)->IsPlaying(), !c.simulating && !c.demo);
   }
+  game->match.simulating = 0;
 }
 
 TEST_F(SoundsTest, UmpireCallsFollowTheOption)
