@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -81,9 +82,17 @@ int LobbyServerHost::Poll(int maxPackets)
     return 0;
   int handled = 0;
   MpNetPacket* packet = nullptr;
+  // The answers to a batch of packets go out together (a crowd's logins: the joined notices to one
+  // player share a datagram); a few dozen at most, so that the first answer is not kept waiting.
+  constexpr int kBatch = 32;
+  m_peer.peer->HoldWakes();
   while (handled < maxPackets && (packet = m_peer.peer->Receive()) != nullptr)
   {
-    ++handled;
+    if (++handled % kBatch == 0)
+    {
+      m_peer.peer->ReleaseWakes();
+      m_peer.peer->HoldWakes();
+    }
     const LobbyConnId from = packet->guid.g;
     const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
     if (number >= 0)
@@ -103,6 +112,7 @@ int LobbyServerHost::Poll(int maxPackets)
     m_peer.peer->DeallocatePacket(packet);
   }
   m_server.Tick();
+  m_peer.peer->ReleaseWakes();
   return handled;
 }
 
@@ -112,6 +122,22 @@ void LobbyServerHost::Send(LobbyConnId to, LobbySpan message)
   MpBasePeerID id;
   id.guid.g = to;
   MpBaseSendMessageFromPeerToPeer(&m_peer, &id, m_out.data(), uint32_t(m_out.size()), 1, 0);
+}
+
+void LobbyServerHost::SendToMany(const LobbyConnId* to, size_t count, LobbySpan message)
+{
+  m_out.assign(message.begin(), message.end());
+  MpBaseSendMessageFromPeerToMany(&m_peer, to, count, m_out.data(), uint32_t(m_out.size()), 1);
+}
+
+void LobbyServerHost::Wait(int maxMs)
+{
+  if (!m_peer.peer)
+    return;
+  const double untilDue = m_server.SecondsUntilDue() * 1000.0;
+  const int ms = untilDue < maxMs ? int(std::ceil(untilDue)) : maxMs;
+  if (ms > 0)
+    m_peer.peer->WaitForPacket(ms);
 }
 
 void LobbyServerHost::Close(LobbyConnId id)

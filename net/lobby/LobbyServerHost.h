@@ -23,10 +23,13 @@ public:
   uint16_t GetPort() const;
   // Handles up to maxPackets received packets, then the server's tick; the number handled.
   int Poll(int maxPackets = 4096);
+  // Waits until a packet comes, the server's tick has something due, or maxMs have passed.
+  void Wait(int maxMs);
   // How many connections a server of these settings admits: every login and some that are logging in.
   static unsigned MaxConnections(const LobbyServerSettings& settings);
 
   void Send(LobbyConnId to, LobbySpan message) override;
+  void SendToMany(const LobbyConnId* to, size_t count, LobbySpan message) override;
   void Close(LobbyConnId id) override;
 
 private:

@@ -448,6 +448,31 @@ bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, u
   return true;
 }
 
+unsigned MpBaseSendMessageFromPeerToMany(MpBasePeer* from, const uint64_t* identities, size_t count, uint8_t* data,
+                                         uint32_t length, char reliable)
+{
+  if (!MpBaseIsPeerOk(from))
+  {
+    DebugError(ENG_FN, "No from peer.");
+    return 0;
+  }
+  if (!data || length == 0)
+  {
+    DebugError(ENG_FN, "No data.");
+    return 0;
+  }
+  const uint8_t number = data[0];
+  if (number < MP_BASE_MIN_MSG_NUM || number > MP_BASE_MAX_MSG_NUM)
+  {
+    DebugError(ENG_FN, "Bad msg num %d.", int(number));
+    return 0;
+  }
+  data[0] = uint8_t(number + MP_BASE_MSG_OFFSET);
+  const unsigned sent = from->peer->SendToMany(data, length, reliable != 0, identities, count);
+  data[0] = number;
+  return sent;
+}
+
 int MpBaseGetMessageNumber(uint8_t firstByte)
 {
   return firstByte >= MP_ID_USER_PACKET_ENUM ? int(firstByte) - MP_BASE_MSG_OFFSET : -1;

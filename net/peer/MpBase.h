@@ -76,6 +76,10 @@ const char* MpBaseGetPeerConnectionStateText(const MpBasePeer* peer);
 // Sending: data[0] is the message number (34..154); it travels as N + 100 and is given back unchanged.
 bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, uint8_t* data, uint32_t length,
                                      char reliable, char verbose);
+// The same message to many connected peers (by identity), one shared copy of its bytes; the number it
+// was queued for.
+unsigned MpBaseSendMessageFromPeerToMany(MpBasePeer* from, const uint64_t* identities, size_t count, uint8_t* data,
+                                         uint32_t length, char reliable);
 // The application message number of a received first byte (byte - 100), or -1 for the peer's own
 // identifiers.
 int MpBaseGetMessageNumber(uint8_t firstByte);

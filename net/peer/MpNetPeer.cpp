@@ -28,10 +28,11 @@ constexpr enet_uint8 kAppChannel = 0;
 constexpr enet_uint8 kLayerChannel = 1;
 // The service thread's wait: short while ENet has something timed to do (a packet to resend or to send
 // once the window opens, an acknowledgement, a connection coming or going, a handshake, a plug-in's
-// update), long when every connection is quiet. Sends and arriving datagrams wake it at once either way;
-// the long wait only delays the keep-alive pings, by up to its length.
+// update); when every connection is quiet, until the first of them is due its keep-alive ping (at most
+// kQuietWaitMs). Sends and arriving datagrams wake it at once either way. A host of many connections
+// thus wakes when one of them needs it, not every few milliseconds for each of them.
 constexpr int kServiceWaitMs = 5;
-constexpr int kQuietWaitMs = 50;
+constexpr int kQuietWaitMs = 500;
 
 // The peer whose host the service call on this thread is running (for the intercept hook, which gets
 // only the ENet host).
@@ -108,6 +109,12 @@ uint64_t MpNetNowMs()
 {
   using namespace std::chrono;
   return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+uint64_t MpNetNowNs()
+{
+  using namespace std::chrono;
+  return uint64_t(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size)
@@ -372,6 +379,34 @@ bool MpNetPeer::Send(const uint8_t* data, uint32_t length, bool reliable, const 
                        to);
 }
 
+unsigned MpNetPeer::SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities,
+                               size_t count)
+{
+  if (!data || length == 0 || !identities || count == 0)
+    return 0;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!m_host)
+    return 0;
+  // ENet counts the references of a packet: every connection's queue holds the one copy, which goes when
+  // the last of them has sent (and, when reliable, seen acknowledged) it.
+  ENetPacket* packet =
+    enet_packet_create(data, length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+  if (!packet)
+    return 0;
+  unsigned sent = 0;
+  for (size_t i = 0; i < count; ++i)
+  {
+    Connection* c = FindByGuid(identities[i]);
+    if (c && enet_peer_send(c->peer, kAppChannel, packet) == 0)
+      ++sent;
+  }
+  if (packet->referenceCount == 0)
+    enet_packet_destroy(packet);
+  if (sent)
+    WakeService();
+  return sent;
+}
+
 bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
 {
   return SendOnChannel(kLayerChannel, data, length, ENET_PACKET_FLAG_RELIABLE, to);
@@ -399,6 +434,13 @@ MpNetPacket* MpNetPeer::Receive()
   return p;
 }
 
+bool MpNetPeer::WaitForPacket(int timeoutMs)
+{
+  std::unique_lock<std::recursive_mutex> guard(m_lock);
+  return m_queued.wait_for(guard, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                           [this] { return !m_queue.empty(); });
+}
+
 void MpNetPeer::DeallocatePacket(MpNetPacket* packet) { delete packet; }
 
 void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool atHead)
@@ -423,6 +465,7 @@ void MpNetPeer::QueuePacket(const MpNetGuid& guid, const MpNetSystemAddress& add
   p->length = uint32_t(size);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_queue.push_back(p);
+  m_queued.notify_all();
 }
 
 void MpNetPeer::QueueIdentifier(uint8_t id, const Connection& c) { QueuePacket(c.guid, c.address, &id, 1); }
@@ -471,6 +514,7 @@ void MpNetPeer::Shutdown(unsigned blockMs)
   if (m_thread.joinable())
   {
     m_stop = true;
+    m_wakeHolds = 0;  // the thread must hear the stop
     WakeService();
     m_thread.join();
   }
@@ -527,8 +571,21 @@ void MpNetPeer::DetachPlugin(MpNetPlugin* plugin)
   m_plugins.erase(std::remove(m_plugins.begin(), m_plugins.end(), plugin), m_plugins.end());
 }
 
+void MpNetPeer::HoldWakes() { m_wakeHolds.fetch_add(1); }
+
+void MpNetPeer::ReleaseWakes()
+{
+  if (m_wakeHolds.fetch_sub(1) == 1 && m_wakeHeld.exchange(false))
+    WakeService();
+}
+
 void MpNetPeer::WakeService()
 {
+  if (m_wakeHolds.load() > 0)
+  {
+    m_wakeHeld = true;
+    return;
+  }
   if (m_wakeAsked.exchange(true))
     return;  // a wake-up is on its way and the pass it starts has not yet taken the lock
   const uint64_t one = 1;
@@ -552,7 +609,7 @@ void MpNetPeer::ServiceLoop()
       std::lock_guard<std::recursive_mutex> guard(m_lock);
       Pump();
       if (m_host && enet_list_empty(&m_host->dispatchQueue))  // else events are left for the next pass
-        waitMs = IsQuiet() ? kQuietWaitMs : kServiceWaitMs;
+        waitMs = WaitMs();
     }
     // Wait for the socket or a wake-up without the lock, so that the owner's calls go through meanwhile.
     poll(waits, 2, waitMs);
@@ -565,13 +622,12 @@ bool MpNetPeer::SocketHasData() const
   return poll(&socket, 1, 0) > 0;
 }
 
-bool MpNetPeer::IsQuiet() const
+int MpNetPeer::WaitMs() const
 {
-  if (!m_host || !m_plugins.empty())
-    return false;
-  for (const auto& [peer, c] : m_connections)
-    if (!c->helloDone)
-      return false;
+  if (!m_host || !m_plugins.empty() || m_connections.size() != m_byIdentity.size())
+    return kServiceWaitMs;  // a plug-in, or a handshake under way
+  const enet_uint32 now = enet_time_get();
+  enet_uint32 wait = kQuietWaitMs;
   for (size_t i = 0; i < m_host->peerCount; ++i)
   {
     ENetPeer& peer = m_host->peers[i];
@@ -579,9 +635,12 @@ bool MpNetPeer::IsQuiet() const
       continue;
     if (peer.state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&peer.sentReliableCommands) ||
         !enet_list_empty(&peer.outgoingCommands) || !enet_list_empty(&peer.acknowledgements))
-      return false;
+      return kServiceWaitMs;
+    // ENet pings a connection it has heard nothing from for its ping interval.
+    const enet_uint32 heard = now - peer.lastReceiveTime < 86400000 ? now - peer.lastReceiveTime : 0;
+    wait = std::min(wait, heard >= peer.pingInterval ? 0 : peer.pingInterval - heard);
   }
-  return true;
+  return std::max(int(wait), kServiceWaitMs);
 }
 
 void MpNetPeer::Pump()
@@ -589,6 +648,7 @@ void MpNetPeer::Pump()
   if (!m_host)
     return;
   t_servicing = this;
+  const size_t queuedBefore = m_queue.size();
   ENetEvent event;
   for (int i = 0; i < 256; ++i)
   {
@@ -604,12 +664,15 @@ void MpNetPeer::Pump()
       break;  // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on
   }
   t_servicing = nullptr;
-  // Connections whose identity never came.
+  if (m_queue.size() > queuedBefore)
+    m_queued.notify_all();
+  // Connections whose identity never came (every connection whose identity came is in m_byIdentity).
   uint64_t now = MpNetNowMs();
   std::vector<ENetPeer*> late;
-  for (auto& [peer, c] : m_connections)
-    if (!c->helloDone && now > c->helloDeadline)
-      late.push_back(peer);
+  if (m_connections.size() != m_byIdentity.size())
+    for (auto& [peer, c] : m_connections)
+      if (!c->helloDone && now > c->helloDeadline)
+        late.push_back(peer);
   for (ENetPeer* peer : late)
   {
     Connection* c = m_connections[peer].get();
@@ -727,6 +790,7 @@ void MpNetPeer::HandleEvent(void* raw)
       p->bytes.assign(packet->data, packet->data + packet->dataLength);
       p->data = p->bytes.data();
       p->length = uint32_t(packet->dataLength);
+      p->arrivalNs = MpNetNowNs();
       if (c->helloDone)
         m_queue.push_back(p);
       else if (c->early.size() < 256)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -107,6 +108,8 @@ void MpNetAddressToText(const MpNetSystemAddress& address, bool withPort, char* 
 bool MpNetAddressFromText(const char* ip, uint16_t port, MpNetSystemAddress* out);
 // The steady clock in milliseconds (the layer's time-outs).
 uint64_t MpNetNowMs();
+// The same clock in nanoseconds (arrival times of packets).
+uint64_t MpNetNowNs();
 // Decimal text of the 64-bit value.
 void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size);
 // Reads the decimal text of a valid identity (neither 0 nor all ones); false for anything else.
@@ -120,6 +123,7 @@ struct MpNetPacket
   uint32_t length = 0;
   uint8_t* data = nullptr;
   std::vector<uint8_t> bytes;  // owns data
+  uint64_t arrivalNs = 0;      // steady clock (MpNetNowNs) when the service thread took it off the wire
 };
 
 class MpNetPeer;
@@ -180,6 +184,10 @@ public:
   bool CancelConnectionAttempt(const MpNetSystemAddress& address);
   // Reliable (ordered) or unreliable on channel 0 to a connected system; false when it is not connected.
   bool Send(const uint8_t* data, uint32_t length, bool reliable, const MpNetGuid& to);
+  // The same message to many connected systems (by identity): one copy of the bytes is shared by all
+  // and the service thread is woken once. The number of systems it was queued for (those not connected
+  // are left out).
+  unsigned SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities, size_t count);
   // A layer message (channel 1, reliable) to a connected system.
   bool SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to);
   // One UDP datagram from the peer's own socket to any address (hole punching).
@@ -188,7 +196,15 @@ public:
   // Lobby hole-punching datagrams ("ZVLJ", MpNetWire.h) that reached this peer's socket.
   unsigned GetLobbyPunchesReceived() const { return m_lobbyPunchesReceived.load(); }
 
+  // Between HoldWakes and ReleaseWakes (the owner's thread, nested as it likes) sends only queue: the
+  // service thread is woken once at the release and puts all of them on the wire in one pass, several
+  // messages to one connection in one datagram. For an owner that answers a batch of received packets.
+  void HoldWakes();
+  void ReleaseWakes();
+
   MpNetPacket* Receive();
+  // Waits up to timeoutMs for a packet to receive; true when one is there.
+  bool WaitForPacket(int timeoutMs);
   void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back: at the head it is the next one Receive gives.
   void PushBackPacket(MpNetPacket* packet, bool atHead);
@@ -213,7 +229,7 @@ private:
   void ServiceLoop();
   void WakeService();              // any thread; the next service pass sends what is queued
   void Pump();                     // lock held
-  bool IsQuiet() const;            // lock held: nothing timed is due soon
+  int WaitMs() const;              // lock held: how long the service thread may wait for the socket
   bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held
   Connection* FindByGuid(uint64_t g) const;            // lock held
@@ -232,10 +248,13 @@ private:
   // The connections whose identity has come, by that identity (an index into m_connections).
   std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
+  std::condition_variable_any m_queued;    // a packet was queued for the owner
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   int m_wakeFd = -1;                       // the service thread waits on it beside the socket
   std::atomic<bool> m_wakeAsked{false};    // a wake-up is written and its pass has not begun
+  std::atomic<int> m_wakeHolds{0};         // HoldWakes not yet released
+  std::atomic<bool> m_wakeHeld{false};     // a wake-up was asked for while held
   std::atomic<unsigned> m_lobbyPunchesReceived{0};
 };

@@ -145,6 +145,47 @@ TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
   EXPECT_TRUE(TestLogContains("Could not send message."));
 }
 
+TEST_F(PeerLayer, OneMessageToManyGoesToEachConnectedPeerOnceAndAWaitingOwnerHearsIt)
+{
+  Connect();
+  MpBasePeer other;
+  ASSERT_TRUE(MpBaseSetupPeer(&other, 0, 4));
+  MpBaseAddress to = Loopback(PortOf(server));
+  ASSERT_TRUE(MpBaseConnectPeer(&other, &to));
+  Got incoming;
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
+  ASSERT_TRUE(WaitForPacket(other, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
+
+  // Held wakes: the sends wait for the release and then arrive all the same. A stranger is left out.
+  const uint64_t ids[] = {clientID.guid.g, 12345, incoming.guid.g};
+  uint8_t bad[2] = {33, 1};
+  EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, bad, sizeof(bad), 1), 0u);
+  EXPECT_TRUE(TestLogContains("Bad msg num 33."));
+  server.peer->HoldWakes();
+  uint8_t line[3] = {50, 1, 2};
+  EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, line, sizeof(line), 1), 2u);
+  EXPECT_EQ(line[0], 50);
+  server.peer->ReleaseWakes();
+  for (MpBasePeer* p : {&client, &other})
+  {
+    Got got;
+    ASSERT_TRUE(WaitForPacket(*p, 150, 2.0, &got));
+    EXPECT_EQ(got.bytes, (std::vector<uint8_t>{150, 1, 2}));
+    EXPECT_EQ(got.guid.g, server.peer->GetMyGUID().g);
+    EXPECT_FALSE(WaitForPacket(*p, 150, 0.2));  // once only
+  }
+
+  // An owner that waits for a packet hears it when it comes, and nothing else.
+  EXPECT_FALSE(server.peer->WaitForPacket(20));
+  uint8_t answer[2] = {51, 3};
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&other, &serverID, answer, sizeof(answer), 1, 0));
+  EXPECT_TRUE(server.peer->WaitForPacket(2000));
+  Got got;
+  ASSERT_TRUE(WaitForPacket(server, 151, 0.1, &got));
+  EXPECT_EQ(got.guid.g, incoming.guid.g);
+  MpBaseSafelyDestroyPeer(&other);
+}
+
 TEST_F(PeerLayer, PortZeroAndAPortInUse)
 {
   ASSERT_TRUE(MpBaseSetupPeer(&server, 0, 2));
