@@ -557,6 +557,24 @@ char MWin::IsTextEditActive() const
 // ================================================================================================
 // 5. Controller input and highlight
 // ================================================================================================
+void MWin::EnterControllerMode()
+{
+  if (controllerMode)
+    return;
+  controllerMode = 1;
+  controllerInUse = 1;
+  anchor = {-1, -1};
+  if (cursorCallbackRegistered)
+    return;
+  if (EngWindow* window = EngMainGetMainWindow())
+  {
+    window->SetCursorPosWasSetCallback(CursorWasSet_Static, this);
+    cursorCallbackRegistered = 1;
+  }
+  else
+    DebugError(ENG_FN, "No main window.");
+}
+
 char MWin::ProcessControllerInput(const _MWinControllerInputData* data)
 {
   if (!data)
@@ -567,22 +585,8 @@ char MWin::ProcessControllerInput(const _MWinControllerInputData* data)
   DispatchGuard guard(this);
   insideControllerDispatch = 1;
   const bool direction = data->kind >= MWIN_CI_LEFT && data->kind <= MWIN_CI_DOWN;
-  if (!controllerMode && direction)
-  {
-    controllerMode = 1;
-    controllerInUse = 1;
-    anchor = {-1, -1};
-    if (!cursorCallbackRegistered)
-    {
-      if (EngWindow* window = EngMainGetMainWindow())
-      {
-        window->SetCursorPosWasSetCallback(CursorWasSet_Static, this);
-        cursorCallbackRegistered = 1;
-      }
-      else
-        DebugError(ENG_FN, "No main window.");
-    }
-  }
+  if (direction)
+    EnterControllerMode();
   char result = 0;
   if (!controllerMode && (data->kind == MWIN_CI_A || data->kind == MWIN_CI_X))
     result = ButtonPressed(data->kind == MWIN_CI_A ? 0 : 1, data->pressed, 0);

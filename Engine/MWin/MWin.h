@@ -130,6 +130,9 @@ public:
   typedef void (*PointerSetCallback)(float x, float y, void* user);
   void SetPointerMoveCallback(PointerSetCallback callback, void* user);
   bool IsControllerMode() const { return controllerMode != 0; }
+  // A controller direction was used (here or by something drawn over the interface, such as the lobby
+  // overlay): the interface follows the controller until the pointer moves well away.
+  void EnterControllerMode();
   bool IsControllerInUse() const { return controllerInUse != 0; }
   const _Vector2d& GetControllerAnchor() const { return anchor; }
   // The main window's cursor-was-set report: pointer moves by the program keep controller mode.

@@ -169,6 +169,24 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      return views && views->Chat() ? views->Chat()->GetLineCount() : 0;
    },
    nullptr},
+  // Read only: the connection request's popup is up (0 or 1); the players of the player's own lobby
+  // game that are connected (its host included).
+  {"LobbyRequest", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Overlay().IsJoinRequestShown() ? 1 : 0;
+   },
+   nullptr},
+  {"LobbyGameConnected", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     int connected = 0;
+     if (views)
+       for (const MpLobbyGamePlayer& p : views->Overlay().State().current.players)
+         connected += p.status == 1 || p.status == 8;
+     return connected;
+   },
+   nullptr},
   // Read only, the network session: the match control's state (6: both games set up), and the lines
   // of the session's chat.
   {"NetState", false, 1, 0,
@@ -338,6 +356,16 @@ bool ScriptedInput::Step(const std::string& line)
     int px = 0, py = 0;
     VirtualToWindow(x, y, w, h, &px, &py);
     EngPlatformInjectClick(MainWindowHandle(), px, py);
+    return true;
+  }
+  if (verb == "pointer")
+  {
+    // The system pointer itself, as the player's hand moves it: what the window answers when the
+    // toolkit asks where the pointer is (a click's events alone leave it where it was).
+    float x = 0, y = 0;
+    in >> x >> y;
+    if (EngWindow* window = EngMainGetMainWindow())
+      window->SetMousePos(x, y);
     return true;
   }
   if (verb == "shot")

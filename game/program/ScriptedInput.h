@@ -16,6 +16,9 @@
 //                             keys (not in its swallowing ticks after a match start or a point), and
 //                             the key stays down for 0.1 s and at least two frames
 //   click <x> <y>             moves the pointer there and clicks the left button
+//   pointer <x> <y>           moves the system pointer there, as the player's hand does (what the
+//                             window answers when the toolkit asks where the pointer is; a click's
+//                             events alone leave it where it was), without clicking
 //   type <text>               types the text (the rest of the line) into the text edit in use
 //   shot <name>               saves the last frame as <ZORVIK_SCRIPT_SHOTS>/<name>.png
 //   log <text>                writes "Script> <text>" to the log
@@ -39,6 +42,9 @@
 //                             of a network session NetState (the match control's state, 6 both set up),
 //                             ChatLines (the session chat's lines) and PreGameReady (1 when the
 //                             session lets the player press Start)
+//                             Of the lobby: LobbyLoggedIn, LobbyPlayers, LobbyGames, LobbyChatLines,
+//                             LobbyRequest (1 while a connection request's popup is up) and
+//                             LobbyGameConnected (the connected players of the player's own lobby game)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n

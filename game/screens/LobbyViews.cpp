@@ -38,18 +38,8 @@ MpLobbyGame GameOf(const _MpSystemLobbyGame& game)
   return copy;
 }
 
-void StateFrom(MpLobbyState& state, int loginStatus, const std::vector<_MpSystemPlayerList>& players,
-               const MpSystemLobbyView& view)
+void StateFromPlayers(MpLobbyState& state, const std::vector<_MpSystemPlayerList>& players)
 {
-  state.sessionOk = view.sessionOk;
-  state.loginStatus = loginStatus;
-  state.haveUserInfo = view.haveUserInfo;
-  state.ourTableId = view.tableId;
-  state.ourUserId = view.userId;
-  state.minPlayers = view.minPlayers;
-  state.maxPlayers = view.maxPlayers;
-  state.gameType = view.gameType;
-  state.casualGamesRanked = MpSystemAreCasualGamesRanked();
   state.players.clear();
   for (const _MpSystemPlayerList& p : players)
   {
@@ -67,6 +57,18 @@ void StateFrom(MpLobbyState& state, int loginStatus, const std::vector<_MpSystem
     e.details = p.detailsState;
     state.players.push_back(std::move(e));
   }
+}
+
+void StateFromView(MpLobbyState& state, const MpSystemLobbyView& view)
+{
+  state.sessionOk = view.sessionOk;
+  state.haveUserInfo = view.haveUserInfo;
+  state.ourTableId = view.tableId;
+  state.ourUserId = view.userId;
+  state.minPlayers = view.minPlayers;
+  state.maxPlayers = view.maxPlayers;
+  state.gameType = view.gameType;
+  state.casualGamesRanked = MpSystemAreCasualGamesRanked();
   state.games.clear();
   for (const _MpSystemLobbyGame& g : view.games)
     state.games.push_back(GameOf(g));
@@ -90,8 +92,12 @@ void LobbyViews::TakeLobbyState()
     return;
   // The flags first: whatever a flag announces is in the lists read after it.
   const MpSystemNotifications n = lobbyClient->UiGetNotifications(true);
-  const int loginStatus = lobbyClient->UiGetLoginStatus();
-  StateFrom(overlay.State(), loginStatus, lobbyClient->UiGetPlayers(), lobbyClient->UiGetLobbyView());
+  overlay.State().loginStatus = lobbyClient->UiGetLoginStatus();
+  StateFromPlayers(overlay.State(), lobbyClient->UiGetPlayers());
+  // The games, the current game and the request only when the lobby thread published a change.
+  MpSystemLobbyView view;
+  if (lobbyClient->UiGetLobbyViewIfChanged(&lobbyViewSeen, &view))
+    StateFromView(overlay.State(), view);
   // The news ticker owns the Info label while there is news.
   overlay.State().hasNews = control && !control->GetMessageLines().empty();
   if (!n.changed)

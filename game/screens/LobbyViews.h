@@ -3,8 +3,9 @@
 // 'mpNW' reaches them here for its widgets and presses.
 //
 // Once a frame (OverlayTick) the views take the lobby client's state for the overlay: its interface
-// notifications, its players list and its lobby view, each through the client's short-lock UI getters
-// (the main thread never waits on the lobby thread), copied into the overlay's one MpLobbyState; then
+// notifications, its players list and its lobby view (the view only when the client published a new
+// version of it), each through the client's short-lock UI getters (the main thread never waits on the
+// lobby thread), copied into the overlay's one MpLobbyState; then
 // the overlay's requests (the lobby screen's presses, the answer to a connection request, a lists
 // refresh) go to the lobby thread as posted work, which runs at the start of its next tick.
 #pragma once
@@ -37,7 +38,7 @@ public:
   void OverlayTick() override;
   void OverlayRender() override { overlay.Render(); }
   char OverlayProcessInput(unsigned kind, float a, float b) override { return overlay.ProcessInput(kind, a, b); }
-  char OverlayProcessControllerInput(EngControllersAction*) override { return 0; }
+  char OverlayProcessControllerInput(EngControllersAction* action) override { return overlay.ProcessControllerInput(action); }
   void OverlayButtonAction(EngControllersAction*) override { overlay.ToggleMenu(); }
   void OverlayResolutionChanged() override { overlay.UpdateRenderVariables(); }
   char OverlayCreateGraphics(const char* imagePath) override { return overlay.CreateGraphics(1, imagePath); }
@@ -68,6 +69,7 @@ public:
 private:
   NetworkControl* control;
   MpSystem* lobbyClient;  // the thread's, alive as long as these views; null after its exit notice
+  uint64_t lobbyViewSeen = 0;  // the version of the client's lobby view the overlay's state holds
   MpSystemInterface overlay;
   std::unique_ptr<MpChat> chat;
 };

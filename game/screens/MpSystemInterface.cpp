@@ -11,6 +11,7 @@
 
 #include "Countries.h"
 #include "EngDebug.h"
+#include "EngControllers.h"
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngLanguages.h"
@@ -46,6 +47,7 @@ const _ColourRGBA kGreen = {0.498f, 1, 0.498f, 0.8f};
 const _ColourRGBA kGrey = {0.8f, 0.8f, 0.8f, 0.7f};
 const _ColourRGBA kYellow = {1, 1, 0.3176f, 0.8f};
 const _ColourRGBA kRed = {1, 0.2824f, 0.2353f, 0.8f};
+const _ColourRGBA kFocusColour = {1, 1, 1, 1};  // the controller's frame around the overlay's highlight
 
 float A() { return EngInterfaceScaleX > 0 ? EngInterfaceScaleX : 1; }
 
@@ -439,6 +441,7 @@ char MpSystemInterface::CreateGraphics(char forced, const char* file)
     DebugError(ENG_FN, "No texture filename specified");
     return 0;
   }
+  iconsFailed = false;
   if (texture && texture->IsCreated())
     return 1;
   DestroyGraphics();
@@ -452,6 +455,15 @@ char MpSystemInterface::CreateGraphics(char forced, const char* file)
   }
   DebugInfo(ENG_FN, "MpSystemInterface::CreateGraphics: Ok");
   return 1;
+}
+
+bool MpSystemInterface::MakeSureOfIcons()
+{
+  // The flags and platform icons are textures shared with other screens, which let them go when they
+  // end: made again when needed, tried once until the overlay's graphics are made anew.
+  if (!iconsFailed && (!CountryCreateGraphics() || !PlatformCreateGraphics()))
+    iconsFailed = true;
+  return !iconsFailed;
 }
 
 void MpSystemInterface::DestroyGraphics()
@@ -489,6 +501,8 @@ void MpSystemInterface::Render()
   if (device)
     device->EnableBlendingType(0);
   const char* count = CountText();
+  if (numEvents > 0 || state.loginStatus == 3)
+    MakeSureOfIcons();
   if (boxOpacity > 0)
     panel(statusBox, boxOpacity);
   const bool quiet = !messageShown && !menuOpen;
@@ -543,6 +557,8 @@ void MpSystemInterface::Render()
     const _Dimension flagRect = {popup.x + popup.width - 40, popup.y + 3, 30, 30};
     if (flag >= 0)
       CountryDrawFlagWithAlpha(flag, &flagRect, 1);
+    if (mwin && mwin->IsControllerMode() && (hoverAccept || hoverReject))
+      mwin->DrawOutline(hoverAccept ? &accept : &reject, &kFocusColour);
   }
   if (messageShown)
   {
@@ -560,6 +576,8 @@ void MpSystemInterface::Render()
       button(menuItems[i], hoverMenu[i]);
       text(menuItems[i].x + menuItems[i].width / 2, menuItems[i].y + 12.5f, EngLanguagesGetString(kItems[i]), white, 1);
     }
+    if (mwin && mwin->IsControllerMode() && GetHighlightedMenuItem() >= 0)
+      mwin->DrawOutline(&menuItems[GetHighlightedMenuItem()], &kFocusColour);
   }
   if (device)
   {
@@ -569,10 +587,15 @@ void MpSystemInterface::Render()
   }
 }
 
-char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
+bool MpSystemInterface::InputAllowed() const
 {
   MWin* mwin = settings.mwin;
-  if (state.loginStatus == 0 || !valuesComputed || (mwin && mwin->IsPopupOn()))
+  return state.loginStatus != 0 && valuesComputed && !(mwin && mwin->IsPopupOn());
+}
+
+char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
+{
+  if (!InputAllowed())
     return 0;
   if (kind == 1)
   {
@@ -638,6 +661,86 @@ char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
     pressedOnBox = 0;
     ToggleMenu();
   }
+  return 1;
+}
+
+int MpSystemInterface::GetHighlightedMenuItem() const
+{
+  for (int i = 0; i < 3; ++i)
+    if (hoverMenu[i])
+      return i;
+  return -1;
+}
+
+char MpSystemInterface::ProcessControllerInput(const EngControllersAction* action)
+{
+  if (!action || !InputAllowed())
+    return 0;
+  const bool released = action->state == ENG_ACTION_RELEASED;
+  const int what = action->action;
+  const bool direction = what >= ENG_ACTION_DPAD_LEFT && what <= ENG_ACTION_DPAD_DOWN;
+  MWin* mwin = settings.mwin;
+  // A direction steers the overlay's own highlight: the box stays open and the interface follows
+  // the controller (the focus frame is drawn around the highlighted item).
+  auto steered = [&] {
+    OpenStatusBox(1, 0);
+    if (mwin)
+      mwin->EnterControllerMode();
+    RequestFrame();
+  };
+  if (!RequestOn() && !menuOpen)
+  {
+    if (what != ENG_ACTION_A || !mwin)
+      return 0;
+    if (!MWinPointInArea(statusBox, mwin->GetPointerX(), mwin->GetPointerY()))
+      return 0;
+    if (released)
+      ToggleMenu();
+    return 1;
+  }
+  if (RequestOn() && !menuOpen)
+  {
+    if (state.loginStatus != 3)
+      return 0;
+    if (direction)
+    {
+      if (!released)
+        return 1;
+      const bool right = what == ENG_ACTION_DPAD_RIGHT;
+      if (!hoverAccept && !hoverReject)
+        (right ? hoverReject : hoverAccept) = 1;
+      else if (right && hoverAccept)
+        hoverAccept = 0, hoverReject = 1;
+      else if (what == ENG_ACTION_DPAD_LEFT && hoverReject)
+        hoverReject = 0, hoverAccept = 1;
+      steered();
+    }
+    else if (released && what == ENG_ACTION_A && (hoverAccept || hoverReject))
+      AnswerConnectionRequest(hoverAccept != 0);
+    else if (released && what == ENG_ACTION_Y)
+      AnswerConnectionRequest(false);
+    return 1;
+  }
+  // The menu is open: up goes to the next higher item (item 0 is the lowest).
+  if (direction)
+  {
+    if (!released)
+      return 1;
+    int item = GetHighlightedMenuItem();
+    if (item < 0)
+      item = 0;
+    else if (what == ENG_ACTION_DPAD_UP)
+      item = std::min(item + 1, 2);
+    else if (what == ENG_ACTION_DPAD_DOWN)
+      item = std::max(item - 1, 0);
+    hoverMenu[0] = hoverMenu[1] = hoverMenu[2] = 0;
+    hoverMenu[item] = 1;
+    steered();
+  }
+  else if (released && what == ENG_ACTION_A && GetHighlightedMenuItem() >= 0)
+    MenuButtonPressed(GetHighlightedMenuItem());
+  else if (released && what == ENG_ACTION_Y)
+    ToggleMenu();
   return 1;
 }
 
@@ -844,7 +947,7 @@ void MpSystemInterface::SetupTabPanel(MWinTabPanel* panel)
   }
   panel->SetFillCallbackData(this);
   panel->SetRenderPreferencesValues(0, 2, 2, 0, 2, 1, 0, 0, 1, 0.75f, 1, 1);
-  panel->SetDefaultTextStyle(0.7f, 0.7f, 1, 1, 1, 1);
+  panel->SetDefaultTextStyle(0.7f, 0.7f, -1, -1, -1, -1);  // the colour stays the table's
 }
 
 void MpSystemInterface::UpdatePlayersList()
@@ -872,6 +975,7 @@ void MpSystemInterface::UpdatePlayersList()
   }
   else
   {
+    MakeSureOfIcons();
     table->SetCellColourCallback(&PlayersColourCB);
     table->SetCellFormatCallback(&PlayersCellScaleCB);
     table->SetExtraRenderCallback(&RenderPlayersTableIconsCB, 0, this);
@@ -973,6 +1077,7 @@ void MpSystemInterface::RenderPlayersTableIcons()
   if (!table)
     return;
   const float a = A();
+  MakeSureOfIcons();
   table->CropToTableRowsArea(0);
   for (int n = 0; n < table->GetNumDisplayedRows(); ++n)
   {

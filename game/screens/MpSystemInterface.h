@@ -19,6 +19,7 @@
 
 class EngTexture;
 class MWinButton;
+struct EngControllersAction;
 class MWinTabPanel;
 
 constexpr int MPSI_MAX_EVENTS = 10;
@@ -78,6 +79,9 @@ public:
   void MenuButtonPressed(int item);
   // kind 1 pointer moved, 2 mouse button; positions in window pixels.
   char ProcessInput(unsigned kind, float a, float b);
+  // A controller's A, Y and directions: the status box's menu and the connection request's popup
+  // (only released directions count); 1 when the overlay used the action.
+  char ProcessControllerInput(const EngControllersAction* action);
   char CreateGraphics(char forced, const char* file);
   void DestroyGraphics();
   void Render();
@@ -93,9 +97,13 @@ public:
   bool IsMessageShown() const { return messageShown != 0; }
   const char* GetMessageLine(int n) const { return messageLines[n & 1]; }
   bool IsMenuOpen() const { return menuOpen != 0; }
+  // The highlighted menu item (-1 none) and popup button (0 none, 1 Accept, 2 Reject).
+  int GetHighlightedMenuItem() const;
+  int GetHighlightedPopupButton() const { return hoverAccept ? 1 : hoverReject ? 2 : 0; }
   float GetBoxOpacity() const { return boxOpacity; }
   signed char GetBoxState() const { return boxState; }
   const _Dimension& GetStatusBoxRect() const { return statusBox; }
+  const _Dimension& GetPopupButtonRect(bool acceptButton) const { return acceptButton ? accept : reject; }
   float GetStatusLabelTimer() const { return statusLabelTimer; }
 
   // ---- The lobby screen ---------------------------------------------------------------------------
@@ -145,6 +153,10 @@ private:
   static void RenderPlayersTableIconsCB(MWinButton* button, const _Dimension* rect, int state, int value,
                                         void* context);
   bool PointerIn(const _Dimension& r) const;
+  // The shared flag and platform-icon textures, made when missing; false when they cannot be.
+  bool MakeSureOfIcons();
+  bool RequestOn() const { return state.request.type != 0 || state.loginStatus == 3; }
+  bool InputAllowed() const;
 
   NetworkControl* control;
   char name[32];
@@ -181,4 +193,5 @@ private:
   std::string cellText;
   float throb = 0;
   EngTexture* texture = nullptr;
+  bool iconsFailed = false;  // the flags or icons could not be made: not tried again until CreateGraphics
 };

@@ -69,6 +69,7 @@ struct _MpSystemLobbyGamePlayer
   double deadline = 0;
   double failureTime = 0;
   MpBasePeerID peerId;
+  bool operator==(const _MpSystemLobbyGamePlayer&) const = default;
 };
 
 struct _MpSystemLobbyGame
@@ -80,6 +81,7 @@ struct _MpSystemLobbyGame
   _MpSystemLobbyGamePlayer players[LOBBY_MAX_GAME_PLAYERS];  // entry 0 is the host
   char hostAddress[16] = "";
   uint16_t hostPort = 0;
+  bool operator==(const _MpSystemLobbyGame&) const = default;
 };
 
 // Address classes of a player (and the connection type of a join).
@@ -128,6 +130,7 @@ struct _MpSystemConnectionRequest
   MpBasePeerID peerId;
   uint16_t tableId = 0, userId = 0;
   double deadline = 0;
+  bool operator==(const _MpSystemConnectionRequest&) const = default;
 };
 
 struct MpLobbyNatPTEntry

@@ -464,7 +464,22 @@ void MpSystem::PublishLobbyView()
     view.request = games->ConnectionRequest();
   }
   std::lock_guard<std::mutex> lock(m_uiLock);
+  if (view == m_lobbyView)
+    return;
   std::swap(m_lobbyView, view);
+  ++m_lobbyViewVersion;
+}
+
+bool MpSystem::UiGetLobbyViewIfChanged(uint64_t* seen, MpSystemLobbyView* out)
+{
+  if (!seen || !out)
+    return false;
+  std::lock_guard<std::mutex> lock(m_uiLock);
+  if (*seen == m_lobbyViewVersion)
+    return false;
+  *seen = m_lobbyViewVersion;
+  *out = m_lobbyView;
+  return true;
 }
 
 std::string MpSystem::UiGetLastError()

@@ -195,7 +195,9 @@ struct MpSystemNotifications
 // The lobby as the overlay shows it beyond the players list: the login, the games list, the player's
 // own game and the connection request. The network control thread publishes it after each of its
 // ticks (PublishLobbyView); the main thread takes a copy under the interface lock (UiGetLobbyView), so
-// it never reads the lobby games' own fields while the worker changes them.
+// it never reads the lobby games' own fields while the worker changes them. Each publication that
+// differs from the last counts as a new version: a reader that copies once a frame copies only what
+// changed (UiGetLobbyViewIfChanged).
 struct MpSystemLobbyView
 {
   bool sessionOk = false;
@@ -206,6 +208,7 @@ struct MpSystemLobbyView
   _MpSystemLobbyGame current;
   bool created = false, joined = false, starting = false;
   _MpSystemConnectionRequest request;
+  bool operator==(const MpSystemLobbyView&) const = default;
 };
 
 // The object's time source: seconds (steady) and sleeps.
@@ -312,6 +315,9 @@ public:
   std::vector<_MpSystemPlayerList> UiGetPlayers();
   std::string UiGetLastError();
   MpSystemLobbyView UiGetLobbyView();
+  // The view when its version differs from *seen (which then becomes the current one); false and
+  // nothing copied when the reader has it already. A reader starts with *seen 0 (never a version).
+  bool UiGetLobbyViewIfChanged(uint64_t* seen, MpSystemLobbyView* out);
   // The network control thread's copy of the lobby for the main thread (see MpSystemLobbyView).
   void PublishLobbyView();
   int UiGetLoginStatus() const { return m_loginStatus.load(); }
@@ -457,6 +463,7 @@ private:
   std::mutex m_uiLock;                    // the notifications, the players list, the last error
   MpSystemNotifications m_notify;
   MpSystemLobbyView m_lobbyView;  // under m_uiLock
+  uint64_t m_lobbyViewVersion = 1;  // under m_uiLock; one more each time the published view changes
 
   MpBasePeer m_lobbyPeer;
   MpBasePeer m_gamePeer;

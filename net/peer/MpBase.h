@@ -42,6 +42,7 @@ struct MpBaseHost
 struct MpBasePeerID
 {
   MpNetGuid guid;
+  bool operator==(const MpBasePeerID&) const = default;
 };
 
 struct MpBaseAddress

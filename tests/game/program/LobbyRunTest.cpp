@@ -1,8 +1,10 @@
-// LobbyRunTest.cpp - the game in the lobby: the lobby server program runs on loopback, a second player
-// (a lobby client in this process) logs in, and the game, driven by its script, goes from the start
-// screen through Network Games to the lobby screen, logs in with the settings' lobby address, stays
-// there, lists the other player, shows a line the other player says, says one of its own, and creates
-// a game that the other player sees listed.
+// LobbyRunTest.cpp - the game in the lobby: the lobby server program runs on loopback, two more players
+// (lobby clients in this process) log in, and the game, driven by its script, goes from the start screen
+// through Network Games to the lobby screen, logs in with the settings' lobby address, lists the others,
+// shows the line one of them says, says one of its own (typed into the chat's field and sent with
+// Return, after which the lobby's buttons answer at once), creates a game that the others see listed
+// beside the one the third player made, opens the indicator's menu and the network options from it,
+// and comes back; each of these screens is saved to be looked at.
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
 
@@ -70,16 +72,16 @@ bool WriteAccount(const std::string& home, const char* player)
 // The other player: a lobby client of the game's own kind, logged in and ticked by the test.
 struct OtherPlayer
 {
-  explicit OtherPlayer(const char* name) : sys("Other", 0, 0, 0, 0)
+  OtherPlayer(const char* name, uint16_t userId) : sys("Other", 0, 0, 0, 0)
   {
     info.gameType = LOBBY_GAME_COMPETITIVE;  // the lobby the game's "Network Game" enters
     std::strcpy(info.loginProgramName, "ZorvikR3");
     std::strcpy(info.netProgramName, "Zorvik");
     info.loginVersion = 3.0f;
     info.serverIp = serverIp;
-    info.userId = 30090;
+    info.userId = userId;
     std::snprintf(info.userName, sizeof(info.userName), "%s", name);
-    std::strcpy(info.countryCode, "DE");
+    std::snprintf(info.countryCode, sizeof(info.countryCode), "%s", userId == 30090 ? "DE" : "FR");
     std::strcpy(info.extraInfo, "C");
     info.port = FreeUdpPortPair();
     info.notifyOnPlayerJoined = info.notifyOnPlayerLeft = 1;
@@ -95,6 +97,27 @@ struct OtherPlayer
     _MpSystemUserInfo* record = &info;
     return info.port && sys.ControlSetup(record) && sys.ControlLoginUser(true);
   }
+  // The other's games list has a game hosted by someone else than this player.
+  bool SeesGameOfAnother()
+  {
+    for (const _MpSystemLobbyGame& g : sys.GetLobbyGames()->GamesList())
+      if (g.numPlayers >= 1 && g.players[0].tableId != sys.GetTableId())
+        return true;
+    return false;
+  }
+  // The index in this player's games list of the game hosted by the named player; -1 when none.
+  int IndexOfGameHostedBy(const char* name)
+  {
+    int tableId = -1;
+    for (const _MpSystemPlayerList& p : sys.UiGetPlayers())
+      if (!std::strcmp(p.name, name))
+        tableId = p.tableId;
+    const std::vector<_MpSystemLobbyGame>& games = sys.GetLobbyGames()->GamesList();
+    for (size_t i = 0; i < games.size(); ++i)
+      if (games[i].numPlayers >= 1 && games[i].players[0].tableId == tableId)
+        return int(i);
+    return -1;
+  }
   bool Lists(const char* name)
   {
     for (const _MpSystemPlayerList& p : sys.UiGetPlayers())
@@ -108,7 +131,7 @@ struct OtherPlayer
   std::vector<std::string> chats;
 };
 
-TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
+TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
@@ -126,25 +149,36 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
                             "\nLobbyUseStun=0\nLobbySkipNatPunchthrough=1\nLobbyUsePortMapping=0\n"
                             "WebServiceAddress=http://127.0.0.1:9\n");
 
-  // The other player is in the lobby before the game comes.
+  // Ingrid is in the lobby before the game comes; Hugo comes once the game lists Ingrid, and makes a game.
   EngSettingsSet(MP_SETTING_LOBBY_SERVER, "127.0.0.1");
   EngSettingsSet(MP_SETTING_LOBBY_PORT, port.c_str());
   EngSettingsSet(MP_SETTING_USE_STUN, "0");
   EngSettingsSet(MP_SETTING_SKIP_NATPT, "1");
   EngSettingsSet(ENG_SETTING_WEB_SERVICE, "http://127.0.0.1:9");
-  OtherPlayer other("Ingrid");
-  ASSERT_TRUE(other.Login()) << other.sys.GetLastError();
+  OtherPlayer ingrid("Ingrid", 30090), hugo("Hugo", 30091);
+  ASSERT_TRUE(ingrid.Login()) << ingrid.sys.GetLastError();
 
   // The game: Network Games on the start screen, then the game type; on the lobby screen it waits for
-  // its login and the other player, creates a game, waits for the other's line, then says its own.
+  // its login and the two others (Hugo's coming shows in the indicator), for Ingrid's line and Hugo's
+  // game, then says its line and at once presses Create Game (the pointer moved there as a hand moves
+  // it: sending the line puts the pointer back on the chat's field, and ending the typing asks the
+  // window where the pointer is); Ingrid asks to join the game's game: the
+  // game rejects her first request and accepts her second (the request's popup, its Reject and Accept
+  // clicked); then the indicator's menu (clicked on the status box), the network options from its
+  // second item, and Back to the lobby.
   const std::string script = "timeout 120\n" + GameContinueAsPlayerScript() +
                              "wait 1\nclick 555 125\nscreen mpSL\nwait 0.5\nshot select\nclick 300 212\n"
                              "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n"
                              "until LobbyPlayers above 1\nlog listed\n"
-                             "click 56 150\nuntil LobbyGames above 0\nlog created\n"
-                             "until LobbyChatLines above 0\nlog heard\nwait 0.5\n"
-                             "click 120 430\ntype Hello Ingrid\nkey Return\nwait 2\nshot lobby\nlog said\n"
-                             "wait 1\nscreen mpNW\nlog stayed\nquit\n";
+                             "until LobbyPlayers above 2\nlog three\nwait 1.2\nshot overlay\n"
+                             "until LobbyChatLines above 0\nlog heard\nuntil LobbyGames above 0\nlog othergame\n"
+                             "wait 0.5\nclick 120 430\ntype Hello Ingrid\nkey Return\nwait 0.3\nlog said\n"
+                             "pointer 56 150\nwait 0.2\nclick 56 150\nuntil LobbyGames above 1\nlog created\n"
+                             "until LobbyRequest above 0\nwait 0.5\nshot request\nclick 590 431\nwait 0.3\nlog rejected\nwait 1\n"
+                             "until LobbyRequest above 0\nwait 0.3\nclick 500 431\nwait 0.3\nlog accepted\n"
+                             "until LobbyGameConnected above 1\nwait 2\nshot lobby\n"
+                             "click 625 468\nwait 0.5\nshot menu\nclick 610 418\nscreen mpOL\nwait 1\nshot options\n"
+                             "click 30 15\nscreen mpNW\nwait 1\nlog stayed\nquit\n";
   setenv("ZORVIK_SETTINGS", settings.c_str(), 1);
   std::atomic<int> status{-3};
   std::atomic<bool> done{false};
@@ -152,26 +186,58 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
     status = run.Run(script, "1");
     done = true;
   });
-  // The other player ticks its client; once both list each other it says its line, once (a line from
-  // a player the game has not listed yet is dropped). The game's log is written as it goes.
-  bool said = false, otherSawGame = false;
+  // The others tick their clients; once the game lists Ingrid, Hugo logs in and makes a game and Ingrid
+  // says her line, once (a line from a player the game has not listed yet is dropped). The game's log
+  // is written as it goes.
+  bool said = false, hugoIn = false, hugoCreated = false, ingridSawGame = false, hugoSawGame = false;
+  int joins = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
   int polls = 0;
   while (!done && std::chrono::steady_clock::now() < end)
   {
-    other.sys.Tick();
-    if (!said && ++polls % 20 == 0 && other.Lists(GameRun::kPlayer) &&
-        TestReadFile(run.folder + "/LogFile.txt").find("Script> log listed") != std::string::npos)
-      said = other.sys.SendChatText("Hi Tester, fancy a game?");
-    // The game's Create Game reaches the lobby: the other player's games list has a game hosted by the
-    // game's player (the list is this thread's: it ticks the client).
-    for (const _MpSystemLobbyGame& g : other.sys.GetLobbyGames()->GamesList())
-      otherSawGame = otherSawGame || (g.numPlayers >= 1 && g.players[0].tableId != other.sys.GetTableId());
+    ingrid.sys.Tick();
+    if (hugoIn)
+      hugo.sys.Tick();
+    const bool listed = ++polls % 20 == 0 && ingrid.Lists(GameRun::kPlayer) &&
+                        TestReadFile(run.folder + "/LogFile.txt").find("Script> log listed") != std::string::npos;
+    if (listed && !hugoIn)
+    {
+      hugoIn = hugo.Login();
+      EXPECT_TRUE(hugoIn) << hugo.sys.GetLastError();
+    }
+    if (hugoIn && !hugoCreated && hugo.Lists(GameRun::kPlayer))
+    {
+      hugo.sys.GetLobbyGames()->RequestCreate();
+      hugoCreated = true;
+    }
+    if (listed && !said && hugoIn)
+      said = ingrid.sys.SendChatText("Hi Tester, fancy a game?");
+    // Once the game has its game, Ingrid asks to join it; once the game rejected her and her join has
+    // ended, she asks again.
+    if (polls % 20 == 0 && joins < 2)
+    {
+      const std::string log = TestReadFile(run.folder + "/LogFile.txt");
+      const bool ask = joins == 0 ? log.find("Script> log created") != std::string::npos
+                                  : log.find("Script> log rejected") != std::string::npos &&
+                                      !ingrid.sys.GetLobbyGames()->Joined();
+      const int index = ask ? ingrid.IndexOfGameHostedBy(GameRun::kPlayer) : -1;
+      if (index >= 0)
+      {
+        ingrid.sys.GetLobbyGames()->RequestJoin(index);
+        ++joins;
+      }
+    }
+    // The game's Create Game reaches the lobby: Ingrid sees two games (Hugo's and the game's), Hugo the
+    // game's (each list is its own thread's: it ticks the client).
+    ingridSawGame = ingridSawGame || ingrid.sys.GetLobbyGames()->GamesList().size() >= 2;
+    hugoSawGame = hugoSawGame || (hugoIn && hugo.SeesGameOfAnother());
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   game.join();
   unsetenv("ZORVIK_SETTINGS");
-  other.sys.Logout();
+  ingrid.sys.Logout();
+  if (hugoIn)
+    hugo.sys.Logout();
   for (const char* key : {MP_SETTING_LOBBY_SERVER, MP_SETTING_LOBBY_PORT, MP_SETTING_USE_STUN, MP_SETTING_SKIP_NATPT,
                           ENG_SETTING_WEB_SERVICE})
     EngSettingsSet(key, nullptr);
@@ -179,16 +245,23 @@ TEST(LobbyRun, TheGameLogsInToTheLobbyListsTheOtherPlayerAndChats)
 
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(said);
-  run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log heard", "Script> log said",
-                 "Script> log stayed"});
-  run.ExpectLog({"Script> log listed", "Script> log created", "Script> log heard"});
-  run.ExpectShots({"select", "lobby"});
-  EXPECT_TRUE(otherSawGame);
-  // The game's line reached the other player with the game's player's name.
+  EXPECT_TRUE(hugoCreated);
+  run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log three", "Script> log heard",
+                 "Script> log othergame", "Script> log said", "Script> log created", "Script> log rejected",
+                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed"});
+  // The popup's buttons answered the requests: the lobby thread sent Ingrid the rejection (4), then the
+  // acceptance (1).
+  run.ExpectLog({"Script> log created", "Sending accept/reject [4] join message", "Script> log rejected",
+                 "Sending accept/reject [1] join message", "Script> log accepted"});
+  EXPECT_EQ(joins, 2);
+  run.ExpectShots({"select", "overlay", "request", "lobby", "menu", "options"});
+  EXPECT_TRUE(ingridSawGame);
+  EXPECT_TRUE(hugoSawGame);
+  // The game's line reached Ingrid with the game's player's name.
   bool heard = false;
-  for (const std::string& line : other.chats)
+  for (const std::string& line : ingrid.chats)
     heard = heard || line == std::string(GameRun::kPlayer) + ": Hello Ingrid";
-  EXPECT_TRUE(heard) << (other.chats.empty() ? "no chat" : other.chats.back());
+  EXPECT_TRUE(heard) << (ingrid.chats.empty() ? "no chat" : ingrid.chats.back());
   EXPECT_TRUE(server.Logged("Login 2 'Tester'")) << server.Output();
   // No error in the lobby but the address service's (nothing answers on its closed port).
   const size_t lobby = run.log.find("Script> screen mpNW");

@@ -5,6 +5,7 @@
 #include "MpSystemInterface.h"
 #include "NetworkLayouts.h"
 
+#include "EngControllers.h"
 #include "EngMain.h"
 #include "MWinTabPanel.h"
 
@@ -220,6 +221,17 @@ TEST_F(LobbyOverlay, TheGamePlayersTableShowsStatusesAndTheLevelColumnFollowsThe
     overlay->UpdatePlayersList();
     EXPECT_EQ(Table(NetworkW::Players)->GetColumn(1)->hidden == 0, l.shown) << l.type << " " << l.ranked;
   }
+  // The level, once the details came and when it is not 0; Country and Device are drawn, not written.
+  s.players[1].level = 1520;
+  s.players[0].level = 0;
+  MWinTabPanel* players = Table(NetworkW::Players);
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(1, 1, players), "1520");
+  EXPECT_EQ(MpSystemInterface::FillPlayersTabPanelCB(0, 1, players), nullptr);
+  s.players[1].details = 1;
+  EXPECT_EQ(MpSystemInterface::FillPlayersTabPanelCB(1, 1, players), nullptr);
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(1, 4, players), "Unknown");
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(-1, 3, players), "Device");
+  EXPECT_EQ(MpSystemInterface::FillPlayersTabPanelCB(0, 3, players), nullptr);
 }
 
 TEST_F(LobbyOverlay, InviteAndJoinPickTheOnlyChoiceOrAskForOne)
@@ -293,4 +305,81 @@ TEST_F(LobbyOverlay, TheIndicatorCountsHoldsTenEventsAndSplitsLongTitles)
   EngMainTime += 4.5;
   overlay->TickListTexts();
   EXPECT_FALSE(overlay->IsMessageShown());
+}
+
+// A connection request waits for the player (login status 3): the controller answers its popup
+// (directions move the highlight, A answers for the highlighted button, Y rejects); the answer is left
+// for the lobby thread. (The mouse's Accept and Reject are clicked in the drawn popup: the screenshot
+// tests, where the font measures the buttons.)
+TEST_F(LobbyOverlay, TheConnectionRequestsPopupIsAnsweredByControllerAndTheMenuSteered)
+{
+  NetworkOverlaySettings settings;
+  settings.font = &font;
+  settings.mwin = mwin.get();
+  settings.textureFile = "Data/Common/Online.png";
+  overlay->ApplySettings(settings);
+  overlay->UpdateRenderVariables();
+  MpLobbyState& s = overlay->State();
+  s.loginStatus = 3;
+  s.request.type = 2;
+  s.request.name = "Bob";
+  auto pad = [&](int action, int state = ENG_ACTION_RELEASED) {
+    EngControllersAction a = {action, state, 0};
+    return overlay->ProcessControllerInput(&a);
+  };
+  const struct
+  {
+    const char* what;
+    std::function<void()> act;
+    bool accepted;
+  } cases[] = {
+    {"up, then A", [&] { pad(ENG_ACTION_DPAD_UP); EXPECT_EQ(overlay->GetHighlightedPopupButton(), 1); pad(ENG_ACTION_A); },
+     true},
+    {"right, then A", [&] { pad(ENG_ACTION_DPAD_RIGHT); EXPECT_EQ(overlay->GetHighlightedPopupButton(), 2); pad(ENG_ACTION_A); },
+     false},
+    {"down, right, left, then A", [&] {
+       pad(ENG_ACTION_DPAD_DOWN); pad(ENG_ACTION_DPAD_RIGHT); pad(ENG_ACTION_DPAD_LEFT);
+       EXPECT_EQ(overlay->GetHighlightedPopupButton(), 1);
+       EXPECT_EQ(pad(ENG_ACTION_A, ENG_ACTION_PRESSED), 1);  // held, not yet answered
+       EXPECT_FALSE(overlay->Requests().answer);
+       pad(ENG_ACTION_A); }, true},
+    {"Y", [&] { pad(ENG_ACTION_DPAD_UP); pad(ENG_ACTION_Y); }, false},
+  };
+  for (const auto& c : cases)
+  {
+    overlay->Requests() = MpLobbyRequests();
+    c.act();
+    EXPECT_TRUE(overlay->Requests().answer) << c.what;
+    EXPECT_EQ(overlay->Requests().accept, c.accepted) << c.what;
+    EXPECT_EQ(overlay->GetHighlightedPopupButton(), 0) << c.what;  // answered: nothing stays lit
+  }
+  EXPECT_TRUE(mwin->IsControllerMode());
+  // A without a highlighted button answers nothing.
+  overlay->Requests() = MpLobbyRequests();
+  EXPECT_EQ(pad(ENG_ACTION_A), 1);
+  EXPECT_FALSE(overlay->Requests().answer);
+
+  // Without a waiting request the controller steers the status box's menu: up goes to the next higher
+  // item, never past the top; Y closes it.
+  s.loginStatus = 2;
+  s.request = MpLobbyConnectionRequest();
+  EXPECT_EQ(pad(ENG_ACTION_DPAD_UP), 0);  // menu closed: not the overlay's
+  EXPECT_EQ(pad(ENG_ACTION_A), 0);        // nor A away from the status box
+  const _Dimension box = overlay->GetStatusBoxRect();
+  MoveTo(box.x + box.width / 2, box.y + box.height / 2);
+  EXPECT_EQ(pad(ENG_ACTION_A, ENG_ACTION_PRESSED), 1);  // A over the box is the overlay's ...
+  EXPECT_FALSE(overlay->IsMenuOpen());
+  EXPECT_EQ(pad(ENG_ACTION_A), 1);                      // ... and its release opens the menu
+  ASSERT_TRUE(overlay->IsMenuOpen());
+  pad(ENG_ACTION_DPAD_DOWN);
+  EXPECT_EQ(overlay->GetHighlightedMenuItem(), 0);
+  pad(ENG_ACTION_DPAD_UP);
+  pad(ENG_ACTION_DPAD_UP);
+  pad(ENG_ACTION_DPAD_UP);
+  EXPECT_EQ(overlay->GetHighlightedMenuItem(), 2);
+  pad(ENG_ACTION_DPAD_DOWN);
+  EXPECT_EQ(overlay->GetHighlightedMenuItem(), 1);
+  EXPECT_EQ(pad(ENG_ACTION_Y), 1);
+  EXPECT_FALSE(overlay->IsMenuOpen());
+  EXPECT_FALSE(overlay->Requests().answer);
 }

@@ -2,6 +2,7 @@
 // by its overlay and chat from a lobby state standing in for the lobby server; the screenshots are
 // kept in the build folder (ScreenShots/Network*.png).
 #include "Countries.h"
+#include "EngControllers.h"
 #include "EngLanguages.h"
 #include "LobbyViews.h"
 #include "MWinDesktop.h"
@@ -51,6 +52,33 @@ protected:
       }
     return n;
   }
+  // Pixels of a strong colour (channels far apart) in a rectangle of units: icons and flags, not the
+  // skin's blues or the texts' whites.
+  int ColourPixels(const std::vector<unsigned char>& frame, float x0, float y0, float w, float h) const
+  {
+    int n = 0;
+    for (float y = y0; y < y0 + h; y += 0.8f)
+      for (float x = x0; x < x0 + w; x += 0.8f)
+      {
+        const auto p = Pixel(frame, x, y);
+        n += std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 120 && std::max({p[0], p[1], p[2]}) > 150;
+      }
+    return n;
+  }
+  // The indicator of the views as the network control sets it up: the game's font, the players' count.
+  bool ShowIndicator(LobbyViews& views)
+  {
+    NetworkOverlaySettings settings;
+    settings.font = &font;
+    settings.mwin = mwin;
+    settings.textureFile = "Data/Common/Online.png";
+    settings.showCount = 1;
+    views.OverlayApplySettings(settings);
+    if (!views.OverlayCreateGraphics(settings.textureFile))
+      return false;
+    views.OverlayUpdateRenderVariables();
+    return true;
+  }
   bool Checked() const { return width == kWidth && height == kHeight; }
   void SaveShot(const char* name)
   {
@@ -84,8 +112,10 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   mwin->GetDesktop()->RemoveAllCollections();
   NetworkCC lobby(screens);
   ASSERT_EQ(lobby.CreateCollection(mwin), 1);
-  ASSERT_TRUE(CountryCreateGraphics());
-  ASSERT_TRUE(PlatformCreateGraphics());
+  // The flags and platform icons are shared with other screens, which let them go when they end: the
+  // players table makes sure of them itself.
+  CountryDestroyGraphics();
+  PlatformDestroyGraphics();
   LobbyViews views(nullptr, &font, mwin, nullptr, 0, 0);
   views.OverlaySetLobbyScreen(&lobby);
   MpLobbyState& s = views.Overlay().State();
@@ -128,14 +158,7 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   views.Chat()->IncomingChatText("Alice", "Joining you, Bart", 1);
 
   // The indicator in the corner: the players' count, two players coming and going.
-  NetworkOverlaySettings settings;
-  settings.font = &font;
-  settings.mwin = mwin;
-  settings.textureFile = "Data/Common/Online.png";
-  settings.showCount = 1;
-  views.OverlayApplySettings(settings);
-  ASSERT_TRUE(views.OverlayCreateGraphics(settings.textureFile));
-  views.OverlayUpdateRenderVariables();
+  ASSERT_TRUE(ShowIndicator(views));
   views.Overlay().AddListText("Fiona", "IE", 'M', 1);
   views.Overlay().AddListText("Gregory", "IT", 'W', 0);
   for (int i = 0; i < 60; ++i)
@@ -153,6 +176,8 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   EXPECT_GT(LightPixels(frame, 320, 60, 300, 120), 150);   // the players' names and statuses
   EXPECT_GT(TextPixels(frame, 20, 60, 260, 40), 40);       // the games table's host and players (greyed)
   EXPECT_GT(TextPixels(frame, 20, 320, 260, 70), 100);     // the chat lines
+  EXPECT_GT(ColourPixels(frame, 495, 76, 28, 90), 40);     // the Device column's platform icons
+  EXPECT_GT(ColourPixels(frame, 465, 76, 22, 90), 40);     // the Country column's flags
   EXPECT_GT(LightPixels(frame, 100, 450, 440, 20), 40);    // the info label
   }
   EXPECT_EQ(lobby.Get<MWinTabPanel>(NetworkW::ChatTexts)->GetNumRows(), 4);
@@ -161,6 +186,87 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   views.OverlaySetLobbyScreen(nullptr);
   views.ChatSetButtons(nullptr);
   mwin->GetDesktop()->RemoveAllCollections();
+  CountryDestroyGraphics();
+  PlatformDestroyGraphics();
+}
+
+// The indicator over a screen: a player's request to join the player's game, answered by a click on
+// Accept or Reject (on the release over the button), and the status box's menu.
+TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShows)
+{
+  mwin->GetDesktop()->RemoveAllCollections();
+  CountryDestroyGraphics();  // as another screen leaves them
+  PlatformDestroyGraphics();
+  LobbyViews views(nullptr, &font, mwin, nullptr, 0, 0);
+  MpLobbyState& s = views.Overlay().State();
+  s.sessionOk = true;
+  s.loginStatus = 3;
+  s.haveUserInfo = true;
+  s.players = {Player(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 0),
+               Player(2, "Bartholomew", "DE", 'L', MP_PLAYER_FREE, true, 0)};
+  s.request.type = 2;
+  s.request.name = "Bartholomew";
+  s.request.country = "DE";
+  s.request.platform = 'L';
+  s.request.fromPeer = true;
+  ASSERT_TRUE(ShowIndicator(views));
+  program->overlay = [&] { views.OverlayRender(); };
+  auto frame = Render();
+  SaveShot("NetworkRequest");
+  const _Dimension acceptRect = views.Overlay().GetPopupButtonRect(true);
+  const _Dimension rejectRect = views.Overlay().GetPopupButtonRect(false);
+  ASSERT_GT(acceptRect.width, 20);
+  // Along the top of Accept, where the controller's frame goes.
+  auto frameTop = [&](const std::vector<unsigned char>& f) {
+    return ColourPixels(f, acceptRect.x - 3, acceptRect.y - 3, acceptRect.width + 6, 5);
+  };
+  const int unframed = frameTop(frame);
+  EXPECT_LT(acceptRect.x + acceptRect.width, rejectRect.x);
+  if (Checked())
+  {
+    EXPECT_GT(LightPixels(frame, 470, 360, 160, 45), 60);                               // who and what
+    EXPECT_GT(LightPixels(frame, acceptRect.x, acceptRect.y, acceptRect.width, 30), 15);  // "Accept"
+    EXPECT_GT(LightPixels(frame, rejectRect.x, rejectRect.y, rejectRect.width, 30), 15);  // "Reject"
+    EXPECT_GT(ColourPixels(frame, acceptRect.x - 5, 359, 30, 30), 40);                    // the platform icon
+    EXPECT_GT(ColourPixels(frame, 600, 359, 30, 30), 40);                                 // the flag
+  }
+  // A click in window pixels at the middle of a button.
+  auto click = [&](const _Dimension& r) {
+    const float x = (r.x + r.width / 2) * float(width) / 640, y = (r.y + r.height / 2) * float(height) / 480;
+    views.OverlayProcessInput(1, x, y);
+    EXPECT_EQ(views.OverlayProcessInput(2, 0, 1), 1);
+    EXPECT_FALSE(views.Overlay().Requests().answer);  // a press alone answers nothing
+    EXPECT_EQ(views.OverlayProcessInput(2, 0, 0), 1);
+  };
+  for (bool acceptIt : {true, false})
+  {
+    views.Overlay().Requests() = MpLobbyRequests();
+    click(acceptIt ? acceptRect : rejectRect);
+    EXPECT_TRUE(views.Overlay().Requests().answer) << acceptIt;
+    EXPECT_EQ(views.Overlay().Requests().accept, acceptIt);
+  }
+
+  // A controller's direction lights Accept and frames it.
+  views.Overlay().Requests() = MpLobbyRequests();
+  EngControllersAction up = {ENG_ACTION_DPAD_UP, ENG_ACTION_RELEASED, 0};
+  EXPECT_EQ(views.OverlayProcessControllerInput(&up), 1);
+  EXPECT_EQ(views.Overlay().GetHighlightedPopupButton(), 1);
+  frame = Render();
+  SaveShot("NetworkRequestController");
+  if (Checked())
+    EXPECT_GT(frameTop(frame), unframed + 20);
+
+  // Without a request: the status box's menu, opened by a click on the box.
+  s.loginStatus = 2;
+  s.request = MpLobbyConnectionRequest();
+  views.Overlay().Requests() = MpLobbyRequests();
+  click(views.Overlay().GetStatusBoxRect());
+  ASSERT_TRUE(views.Overlay().IsMenuOpen());
+  frame = Render();
+  SaveShot("NetworkMenu");
+  if (Checked())
+    EXPECT_GT(LightPixels(frame, 560, 381, 80, 75), 60);  // the three items' labels
+  program->overlay = nullptr;
   CountryDestroyGraphics();
   PlatformDestroyGraphics();
 }

@@ -25,17 +25,27 @@ protected:
 
 // ---- Set-up, names and helpers -------------------------------------------------------------------
 
+namespace
+{
+// A user info that ControlSetup takes.
+_MpSystemUserInfo AnnsInfo()
+{
+  _MpSystemUserInfo info;
+  std::strcpy(info.loginProgramName, "ZorvikR3");
+  std::strcpy(info.netProgramName, "ZorvikR3");
+  info.loginVersion = 3.0f;
+  std::strcpy(info.userName, "Ann");
+  info.userId = 30090;
+  std::strcpy(info.countryCode, "GB");
+  info.port = 43710;
+  return info;
+}
+}  // namespace
+
 TEST(MpSystemCore, ControlSetupChecksTheRecord)
 {
   MpSystem sys("T", 0, 0, 0, 0);
-  _MpSystemUserInfo base;
-  std::strcpy(base.loginProgramName, "ZorvikR3");
-  std::strcpy(base.netProgramName, "ZorvikR3");
-  base.loginVersion = 3.0f;
-  std::strcpy(base.userName, "Ann");
-  base.userId = 30090;
-  std::strcpy(base.countryCode, "GB");
-  base.port = 43710;
+  const _MpSystemUserInfo base = AnnsInfo();
   struct Case
   {
     const char* what;
@@ -71,6 +81,30 @@ TEST(MpSystemCore, ControlSetupChecksTheRecord)
       EXPECT_EQ(sys.UiGetNotifications(true).setupDone, 1);
     }
   }
+}
+
+// The overlay copies the lobby view once a frame: only a publication that changed it gives a copy.
+TEST(MpSystemCore, TheLobbyViewIsCopiedOnlyWhenAPublicationChangedIt)
+{
+  MpSystem sys("T", 0, 0, 0, 0);
+  uint64_t seen = 0;
+  MpSystemLobbyView view;
+  ASSERT_TRUE(sys.UiGetLobbyViewIfChanged(&seen, &view));  // a new reader has none yet
+  EXPECT_FALSE(view.haveUserInfo);
+  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));
+  sys.PublishLobbyView();
+  sys.PublishLobbyView();
+  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));  // published, but nothing changed
+
+  _MpSystemUserInfo info = AnnsInfo();
+  _MpSystemUserInfo* record = &info;
+  ASSERT_TRUE(sys.ControlSetup(record));
+  sys.PublishLobbyView();
+  ASSERT_TRUE(sys.UiGetLobbyViewIfChanged(&seen, &view));
+  EXPECT_TRUE(view.haveUserInfo);
+  EXPECT_EQ(view.userId, 30090);
+  sys.PublishLobbyView();
+  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));
 }
 
 TEST(MpSystemCore, NamesNumbersAndPlayerEvents)
