@@ -246,14 +246,16 @@ private:
   {
     const uint64_t start = MpNetNowNs();
     size_t started = 0;
-    auto done = [this] {
-      return std::all_of(m_clients.begin(), m_clients.end(), [](const auto& c) { return c->step == 4; });
+    // A client whose connection failed or was lost is counted at the end; it holds no place meanwhile.
+    auto waiting = [](const BenchClient& c) { return c.step < 4 && !c.peer.Lost(); };
+    auto done = [&] {
+      return std::none_of(m_clients.begin(), m_clients.end(), [&](const auto& c) { return waiting(*c); });
     };
-    while (!done() && MpNetNowNs() - start < 300000000000ull)
+    while (!done() && MpNetNowNs() - start < 120000000000ull)
     {
       int pending = 0;
       for (size_t i = 0; i < started; ++i)
-        pending += m_clients[i]->step < 4 ? 1 : 0;
+        pending += waiting(*m_clients[i]) ? 1 : 0;
       while (started < m_clients.size() && pending < m_pendingMost)
       {
         m_clients[started++]->peer.StartConnect(port);

@@ -82,17 +82,9 @@ int LobbyServerHost::Poll(int maxPackets)
     return 0;
   int handled = 0;
   MpNetPacket* packet = nullptr;
-  // The answers to a batch of packets go out together (a crowd's logins: the joined notices to one
-  // player share a datagram); a few dozen at most, so that the first answer is not kept waiting.
-  constexpr int kBatch = 32;
-  m_peer.peer->HoldWakes();
   while (handled < maxPackets && (packet = m_peer.peer->Receive()) != nullptr)
   {
-    if (++handled % kBatch == 0)
-    {
-      m_peer.peer->ReleaseWakes();
-      m_peer.peer->HoldWakes();
-    }
+    ++handled;
     const LobbyConnId from = packet->guid.g;
     const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
     if (number >= 0)
@@ -112,7 +104,6 @@ int LobbyServerHost::Poll(int maxPackets)
     m_peer.peer->DeallocatePacket(packet);
   }
   m_server.Tick();
-  m_peer.peer->ReleaseWakes();
   return handled;
 }
 

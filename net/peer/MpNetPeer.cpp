@@ -514,7 +514,6 @@ void MpNetPeer::Shutdown(unsigned blockMs)
   if (m_thread.joinable())
   {
     m_stop = true;
-    m_wakeHolds = 0;  // the thread must hear the stop
     WakeService();
     m_thread.join();
   }
@@ -571,21 +570,8 @@ void MpNetPeer::DetachPlugin(MpNetPlugin* plugin)
   m_plugins.erase(std::remove(m_plugins.begin(), m_plugins.end(), plugin), m_plugins.end());
 }
 
-void MpNetPeer::HoldWakes() { m_wakeHolds.fetch_add(1); }
-
-void MpNetPeer::ReleaseWakes()
-{
-  if (m_wakeHolds.fetch_sub(1) == 1 && m_wakeHeld.exchange(false))
-    WakeService();
-}
-
 void MpNetPeer::WakeService()
 {
-  if (m_wakeHolds.load() > 0)
-  {
-    m_wakeHeld = true;
-    return;
-  }
   if (m_wakeAsked.exchange(true))
     return;  // a wake-up is on its way and the pass it starts has not yet taken the lock
   const uint64_t one = 1;

@@ -196,12 +196,6 @@ public:
   // Lobby hole-punching datagrams ("ZVLJ", MpNetWire.h) that reached this peer's socket.
   unsigned GetLobbyPunchesReceived() const { return m_lobbyPunchesReceived.load(); }
 
-  // Between HoldWakes and ReleaseWakes (the owner's thread, nested as it likes) sends only queue: the
-  // service thread is woken once at the release and puts all of them on the wire in one pass, several
-  // messages to one connection in one datagram. For an owner that answers a batch of received packets.
-  void HoldWakes();
-  void ReleaseWakes();
-
   MpNetPacket* Receive();
   // Waits up to timeoutMs for a packet to receive; true when one is there.
   bool WaitForPacket(int timeoutMs);
@@ -254,7 +248,5 @@ private:
   std::atomic<bool> m_stop{false};
   int m_wakeFd = -1;                       // the service thread waits on it beside the socket
   std::atomic<bool> m_wakeAsked{false};    // a wake-up is written and its pass has not begun
-  std::atomic<int> m_wakeHolds{0};         // HoldWakes not yet released
-  std::atomic<bool> m_wakeHeld{false};     // a wake-up was asked for while held
   std::atomic<unsigned> m_lobbyPunchesReceived{0};
 };

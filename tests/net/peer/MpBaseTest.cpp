@@ -156,16 +156,14 @@ TEST_F(PeerLayer, OneMessageToManyGoesToEachConnectedPeerOnceAndAWaitingOwnerHea
   ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
   ASSERT_TRUE(WaitForPacket(other, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
 
-  // Held wakes: the sends wait for the release and then arrive all the same. A stranger is left out.
+  // A stranger is left out.
   const uint64_t ids[] = {clientID.guid.g, 12345, incoming.guid.g};
   uint8_t bad[2] = {33, 1};
   EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, bad, sizeof(bad), 1), 0u);
   EXPECT_TRUE(TestLogContains("Bad msg num 33."));
-  server.peer->HoldWakes();
   uint8_t line[3] = {50, 1, 2};
   EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, line, sizeof(line), 1), 2u);
   EXPECT_EQ(line[0], 50);
-  server.peer->ReleaseWakes();
   for (MpBasePeer* p : {&client, &other})
   {
     Got got;
