@@ -31,6 +31,8 @@ bool EngMiscOpenWithDesktop_PC(const char* target);
 
 // ---- Waiting ------------------------------------------------------------------------------------
 void EngMiscDrainMessages(double seconds);
+// Seconds since this process was started (to 1 / 100 s); -1 when the system does not say.
+double EngMiscSecondsSinceProcessStart();
 void EngMiscSleep(double seconds);
 void EngMiscSleepWithTimeUpdates(double seconds);
 // False as soon as a quit message is processed.

@@ -15,16 +15,9 @@ set -u
 build="${1:-build/release}"
 runs="${2:-5}"
 batch="${3:-1}"
-game="$(cd "$build" && pwd)/Zorvik"
-[ -x "$game" ] || { echo "no game at $game (build it first)"; exit 1; }
-
-fifo="$(mktemp -u)"
-mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
-xvfb=$!
-read -r display <"$fifo"
-rm -f "$fifo"
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null' EXIT
+source "$(dirname "$0")/bench_display.sh"
+bench_game "$build" || exit 1
+bench_start_xvfb
 
 home="$(mktemp -d /tmp/zorvik-frame-bench.XXXXXX)"
 folder="$home/data/Korrin/ZorvikLite"

@@ -450,7 +450,16 @@ void EngDeviceGL::SwapBuffers()
   glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                     w == width && h == height ? GL_NEAREST : GL_LINEAR);
   if (handle)
+  {
     EngPlatformGLSwap(handle);
+    // How long the player waited for a picture (the start-up benchmark reads this line).
+    static bool firstShown = false;
+    if (!firstShown)
+    {
+      firstShown = true;
+      DebugInfo("First frame on screen %.2f s after the start", EngMiscSecondsSinceProcessStart());
+    }
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   if (cropOn)
     glEnable(GL_SCISSOR_TEST);

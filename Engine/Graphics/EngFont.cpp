@@ -638,6 +638,9 @@ bool EngFont::CopySheetDataToTexture(int n)
     }
   }
   backEnd->UnlockSurface();
+  // The finished sheet is only drawn from: once on the GPU its 1 MiB in memory goes, a packed copy
+  // kept for a new device (the interface's four sheets pack into about 0.8 MiB in all).
+  backEnd->KeepPackedCopyOnly();
   return true;
 }
 

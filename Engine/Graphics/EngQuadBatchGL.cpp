@@ -2,7 +2,7 @@
 //
 //   1. Program
 //   2. Taking a quad: position, colour, crop
-//   3. Drawing
+//   3. Drawing: runs of one texture
 #include "EngQuadBatchGL.h"
 
 #include "EngDebug.h"
@@ -41,40 +41,52 @@ void main()
 )";
 
 // The main shader's stage 0 (colour = texture x colour; alpha blended by the texture's alpha, mode 0, or
-// modulated, mode 1), the texture chosen by the quad's slot; slot 8 and above: no texture (white).
-const char* kFragmentShader = R"(#version 330 core
+// modulated, mode 1); SAMPLE chooses the texture. A run of one texture samples white without one.
+const char* kFragmentShader = R"(
 in vec2 vTexCoord;
 in vec4 vColour;
 flat in uint vSlot;
 flat in uint vMode;
-uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3, uTexture4, uTexture5, uTexture6, uTexture7;
 out vec4 fragColour;
-vec4 Sample()
-{
-  if (vSlot < 4u)
-  {
-    if (vSlot < 2u)
-      return vSlot == 0u ? texture(uTexture0, vTexCoord) : texture(uTexture1, vTexCoord);
-    return vSlot == 2u ? texture(uTexture2, vTexCoord) : texture(uTexture3, vTexCoord);
-  }
-  if (vSlot < 8u)
-  {
-    if (vSlot < 6u)
-      return vSlot == 4u ? texture(uTexture4, vTexCoord) : texture(uTexture5, vTexCoord);
-    return vSlot == 6u ? texture(uTexture6, vTexCoord) : texture(uTexture7, vTexCoord);
-  }
-  return vec4(1.0);
-}
 void main()
 {
-  vec4 tex = Sample();
+  vec4 tex = SAMPLE;
   float alpha = vMode == 1u ? tex.a * vColour.a : vColour.a * tex.a + tex.a * (1.0 - tex.a);
   fragColour = vec4(tex.rgb * vColour.rgb, alpha);
 }
 )";
+const char* kSingleSample = R"(#version 330 core
+uniform sampler2D uTexture0;
+uniform bool uHasTexture;
+#define SAMPLE (uHasTexture ? texture(uTexture0, vTexCoord) : vec4(1.0))
+)";
+const char* kSharedSample = R"(#version 330 core
+uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3;
+vec4 Sample(uint slot, vec2 at)
+{
+  if (slot < 2u)
+    return slot == 0u ? texture(uTexture0, at) : texture(uTexture1, at);
+  return slot == 2u ? texture(uTexture2, at) : texture(uTexture3, at);
+}
+#define SAMPLE Sample(vSlot, vTexCoord)
+)";
+static_assert(EngQuadBatchGL::kRunTextures == 4, "the shared program's samplers");
 
 constexpr unsigned kRingVertices = 4u * 4u * unsigned(EngQuadBatchGL::kMaxQuads);
-constexpr EngUInt8 kNoTexture = 255;
+
+// Boxes that touch or lie closer than this (pixels) count as overlapping: room for rounding.
+constexpr float kTouch = 0.01f;
+
+bool Overlap(const float a[4], const float b[4])
+{
+  return a[0] < b[2] + kTouch && b[0] < a[2] + kTouch && a[1] < b[3] + kTouch && b[1] < a[3] + kTouch;
+}
+
+void Grow(float box[4], const float by[4])
+{
+  box[0] = std::min(box[0], by[0]), box[1] = std::min(box[1], by[1]);
+  box[2] = std::max(box[2], by[2]), box[3] = std::max(box[3], by[3]);
+}
 
 // (x, y, z, w) x M for the device's row-vector matrices.
 void Transform(const EngMatrix& m, const float in[4], float out[4])
@@ -90,14 +102,19 @@ bool EngQuadBatchGL::Create(bool emulateClip)
 {
   Release();
   clipEmulation = emulateClip;
-  program = EngUtilsGL_BuildProgram(kVertexShader, kFragmentShader);
-  if (!program)
-    return false;
-  glUseProgram(program);
-  for (int i = 0; i < kSlots; ++i)
+  for (Program* made : {&single, &shared})
   {
-    const std::string name = "uTexture" + std::to_string(i);
-    glUniform1i(glGetUniformLocation(program, name.c_str()), i);
+    const std::string fragment = std::string(made == &single ? kSingleSample : kSharedSample) + kFragmentShader;
+    made->name = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
+    if (!made->name)
+    {
+      Release();
+      return false;
+    }
+    glUseProgram(made->name);
+    for (int i = 0; i < kRunTextures; ++i)
+      glUniform1i(glGetUniformLocation(made->name, ("uTexture" + std::to_string(i)).c_str()), i);
+    made->uHasTexture = glGetUniformLocation(made->name, "uHasTexture");
   }
 
   // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).
@@ -128,25 +145,30 @@ bool EngQuadBatchGL::Create(bool emulateClip)
   glVertexAttribIPointer(3, 2, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
   glBindVertexArray(0);
   vertices.reserve(size_t(kMaxQuads) * 4);
+  quads.reserve(size_t(kMaxQuads));
+  previousInRun.reserve(size_t(kMaxQuads));
   ringUsed = 0;
   renew = true;
-  quads = slotsUsed = 0;
   vertices.clear();
+  quads.clear();
   return EngUtilsGL_CheckGL(ENG_FN, "quad batch");
 }
 
 void EngQuadBatchGL::Release()
 {
-  if (program)
+  for (Program* made : {&single, &shared})
+    if (made->name)
+      glDeleteProgram(made->name);
+  if (vao)
   {
-    glDeleteProgram(program);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
   }
-  program = vao = vbo = ibo = 0;
+  single = shared = Program{};
+  vao = vbo = ibo = 0;
   vertices.clear();
-  quads = slotsUsed = 0;
+  quads.clear();
 }
 
 // ================================================================================================
@@ -193,22 +215,9 @@ bool EngQuadBatchGL::Colour(const EngDeviceGL& d, const _EngVertexLayout& layout
   return true;
 }
 
-int EngQuadBatchGL::Slot(EngDeviceGL& device, unsigned glTexture)
-{
-  if (!glTexture)
-    return kNoTexture;
-  for (int i = 0; i < slotsUsed; ++i)
-    if (textures[i] == glTexture)
-      return i;
-  if (slotsUsed == kSlots)
-    Flush(device);
-  textures[slotsUsed] = glTexture;
-  return slotsUsed++;
-}
-
 bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const unsigned char* in, unsigned glTexture)
 {
-  if (!program)
+  if (!single.name)
     return false;
   Vertex quad[4];
   for (int v = 0; v < 4; ++v)
@@ -310,9 +319,25 @@ bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const u
     }
   }
 
-  if (quads == kMaxQuads)
+  if (quads.size() == size_t(kMaxQuads))
     Flush(d);
-  const int slot = Slot(d, glTexture ? glTexture : d.texture);
+  // The window pixels the quad may touch, for the order of the runs.
+  Quad taken = {glTexture ? glTexture : d.texture, {-1e30f, -1e30f, 1e30f, 1e30f}, false, -1, 0};
+  const _EngViewport& vp = d.viewportFullScreen ? d.fullViewport : d.viewport;
+  if (std::all_of(quad, quad + 4, [](const Vertex& v) { return v.position[3] > 0.0f; }))
+    for (int v = 0; v < 4; ++v)
+    {
+      const float* p = quad[v].position;
+      const float x = float(vp.x) + float(vp.width) * (p[0] / p[3] + 1.0f) * 0.5f;
+      const float y = float(vp.y) + float(vp.height) * (1.0f - p[1] / p[3]) * 0.5f;
+      const float point[4] = {x, y, x, y};
+      if (v == 0)
+        std::copy(point, point + 4, taken.box);
+      else
+        Grow(taken.box, point);
+    }
+  taken.small = taken.texture != 0 && (taken.box[2] - taken.box[0]) * (taken.box[3] - taken.box[1]) <= kSmallQuad;
+  quads.push_back(taken);
   for (Vertex& v : quad)
   {
     if (clipEmulation)
@@ -320,12 +345,11 @@ bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const u
       v.position[1] = -v.position[1];
       v.position[2] = 2.0f * v.position[2] - v.position[3];
     }
-    v.slot = EngUInt8(slot);
     v.mode = EngUInt8(d.textureAlphaMode == 1 ? 1 : 0);
+    v.slot = 0;  // set when the quad's run is known
     v.pad[0] = v.pad[1] = 0;
     vertices.push_back(v);
   }
-  ++quads;
   interfaceQuads = interfaceQuads || d.in2D || layout.pretransformed;
   return true;
 }
@@ -333,11 +357,70 @@ bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const u
 // ================================================================================================
 // 3. Drawing
 // ================================================================================================
+// The run quad q (the newest so far) joins: the latest run of its texture alone or, failing that, for a
+// small quad the latest small run that holds its texture or has room for it; either only when no quad of
+// a later run covers its box. -1 for a new run at the end.
+int EngQuadBatchGL::RunFor(int q, int* slot) const
+{
+  const Quad& quad = quads[size_t(q)];
+  for (const bool share : {false, true})
+  {
+    if (share && !quad.small)
+      break;
+    for (int r = int(runs.size()) - 1; r >= 0; --r)
+    {
+      const Run& run = runs[size_t(r)];
+      const int held = int(std::find(run.textures, run.textures + run.textureCount, quad.texture) - run.textures);
+      const bool alone = run.textureCount == 1 && held == 0;
+      if (alone || (share && run.small && (held < run.textureCount || run.textureCount < kRunTextures)))
+      {
+        *slot = held;
+        return r;
+      }
+      if (!Overlap(run.box, quad.box))
+        continue;
+      bool covered = false;
+      for (int j = run.last; j >= 0 && !covered; j = previousInRun[size_t(j)])
+        covered = Overlap(quads[size_t(j)].box, quad.box);
+      if (covered)
+        break;
+    }
+  }
+  return -1;
+}
+
 void EngQuadBatchGL::Flush(EngDeviceGL& d)
 {
-  if (quads == 0)
+  if (quads.empty())
     return;
-  const unsigned count = unsigned(quads) * 4;
+  runs.clear();
+  previousInRun.assign(quads.size(), -1);
+  for (int q = 0; q < int(quads.size()); ++q)
+  {
+    Quad& quad = quads[size_t(q)];
+    int slot = 0;
+    int r = RunFor(q, &slot);
+    if (r < 0)
+    {
+      r = int(runs.size());
+      runs.push_back({{}, 0, {}, true, 0, -1, 0});
+      std::copy(quad.box, quad.box + 4, runs.back().box);
+    }
+    Run& run = runs[size_t(r)];
+    if (slot == run.textureCount)
+      run.textures[run.textureCount++] = quad.texture;
+    Grow(run.box, quad.box);
+    run.small = run.small && quad.small;
+    previousInRun[size_t(q)] = run.last;
+    run.last = q;
+    ++run.count;
+    quad.run = r;
+    quad.slot = slot;
+  }
+  for (size_t r = 1; r < runs.size(); ++r)
+    runs[r].first = runs[r - 1].first + runs[r - 1].count;
+
+  const unsigned count = unsigned(quads.size()) * 4;
   if (renew || ringUsed + count > kRingVertices)
   {
     // Fresh storage: the parts written so far may still be read by draws not finished.
@@ -347,37 +430,55 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
     renew = false;
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
-  void* target = glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringUsed * sizeof(Vertex)), GLsizeiptr(count * sizeof(Vertex)),
-                                  GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+  auto* target = static_cast<Vertex*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringUsed * sizeof(Vertex)),
+                                                       GLsizeiptr(count * sizeof(Vertex)),
+                                                       GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT));
   if (target)
   {
-    memcpy(target, vertices.data(), count * sizeof(Vertex));
-    glUnmapBuffer(GL_ARRAY_BUFFER);
-    glUseProgram(program);
-    glBindVertexArray(vao);
-    for (int i = slotsUsed - 1; i >= 0; --i)
+    // Each run's quads in the order they came.
+    for (Run& run : runs)
+      run.last = run.first;
+    for (size_t q = 0; q < quads.size(); ++q)
     {
-      glActiveTexture(GLenum(GL_TEXTURE0 + i));
-      glBindTexture(GL_TEXTURE_2D, textures[i]);
-      glBindSampler(GLuint(i), d.sampler);
+      Vertex* at = target + size_t(runs[size_t(quads[q].run)].last++) * 4;
+      memcpy(at, &vertices[q * 4], 4 * sizeof(Vertex));
+      for (int v = 0; v < 4; ++v)
+        at[v].slot = EngUInt8(quads[q].slot);
     }
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    glBindVertexArray(vao);
+    for (int i = 0; i < kRunTextures; ++i)
+      glBindSampler(GLuint(i), d.sampler);
     if (d.cropOn)
       glDisable(GL_SCISSOR_TEST);
-    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_SHORT, nullptr, GLint(ringUsed));
+    for (const Run& run : runs)
+    {
+      const Program& program = run.textureCount > 1 ? shared : single;
+      glUseProgram(program.name);
+      if (&program == &single)
+        glUniform1i(program.uHasTexture, run.textures[0] != 0);
+      for (int i = run.textureCount - 1; i >= 0; --i)
+      {
+        glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        glBindTexture(GL_TEXTURE_2D, run.textures[i]);
+      }
+      glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(run.count * 6), GL_UNSIGNED_SHORT, nullptr,
+                               GLint(ringUsed + unsigned(run.first) * 4));
+      ++d.drawCounts.draws;
+      if (interfaceQuads)
+        ++d.drawCounts.interfaceDraws;
+    }
     if (d.cropOn)
       glEnable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     // Stage 0 as the device left it.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, d.texture);
-    ++d.drawCounts.draws;
-    if (interfaceQuads)
-      ++d.drawCounts.interfaceDraws;
     ringUsed += count;
   }
   else
     DebugError(ENG_FN, "Could not map the quad buffer");
   vertices.clear();
-  quads = slotsUsed = 0;
+  quads.clear();
   interfaceQuads = false;
 }

@@ -1,13 +1,23 @@
 // EngQuadBatchGL.h - the GL device's quad batch (inside the GL back end only): the drawing quads of
 // textures, glyphs, panels and the dimming are collected, already transformed, lit and cropped on the CPU,
-// into one vertex array and drawn together, up to eight textures in one draw; so a screen of buttons and
-// text costs a few draws a frame instead of one per glyph and per button piece.
+// into one vertex array and drawn together, one draw per texture; so a screen of buttons and text costs a
+// few draws a frame instead of one per glyph and per button piece.
 //
 // A quad is taken when the device can work out on the CPU what its shader would: any vertices without
 // lighting, or lit vertices without normals (ambient and emissive only) while the lights on are
 // directional or the material reflects no ambient light. Under a crop, only quads that lie as rectangles
 // on the screen with a flat depth scale are taken; they are cut to the crop's pixels, which covers the
 // same pixels as the crop would (pixel centres lie between whole numbers, a crop's edges on them).
+//
+// Few textures a draw: a shader that chose among eight textures by a per-quad index cost Mesa's software
+// renderer a sample of every texture for each pixel (it runs both sides of a branch), about half of a
+// start screen's interface. So the collected quads are sorted into runs: a quad joins the latest run that
+// holds its texture, or has room for it, when no quad of the runs after that one covers any of its pixels
+// (drawing it earlier then changes nothing); else it starts a run of its own at the end. A run of one
+// texture is drawn by a shader of one texture; only small quads (glyphs: a string's characters come from
+// a font's sheets by turns and overlap their neighbours by a pixel) share a run of up to four textures.
+// The runs are drawn in order. A quad whose screen rectangle is unknown (a corner behind the eye)
+// overlaps everything.
 //
 // Order is kept: the device flushes the batch before anything that could change what an earlier quad
 // draws (its own draws, clears, blending, culling, depth test, viewport, texture filtering, texture
@@ -27,8 +37,9 @@ class EngDeviceGL;
 class EngQuadBatchGL
 {
 public:
-  static constexpr int kSlots = 8;      // textures in one draw
-  static constexpr int kMaxQuads = 4096;  // quads in one draw (and a frame's ring holds four times that)
+  static constexpr int kMaxQuads = 4096;  // quads in one flush (and a frame's ring holds four times that)
+  static constexpr int kRunTextures = 4;  // textures of one draw of small quads
+  static constexpr float kSmallQuad = 48.0f * 48.0f;  // pixels: a glyph's quad at 1920 x 1080 is about 30 x 40
 
   // Compiles the program and makes the buffers on the current context; false (logged) on failure. With
   // clipEmulation the positions are put into the form the main shader gives without glClipControl.
@@ -36,11 +47,12 @@ public:
   void Release();
 
   // Adds one quad strip of four vertices (layout of the device's drawing quads) drawn with glTexture (0:
-  // none); false when the device must draw it itself (the batch is then flushed already).
+  // the device's current texture, none if it has none); false when the device must draw it itself (the
+  // batch is then flushed already).
   bool Add(EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertices, unsigned glTexture);
-  // Draws what was collected; nothing when empty.
+  // Draws what was collected, one draw per run of one texture; nothing when empty.
   void Flush(EngDeviceGL& device);
-  bool IsEmpty() const { return quads == 0; }
+  bool IsEmpty() const { return quads.empty(); }
 
 private:
   struct Vertex
@@ -52,17 +64,45 @@ private:
   };
   static_assert(sizeof(Vertex) == 44, "packed vertex");
 
-  bool Colour(const EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertex, float out[4]);
-  int Slot(EngDeviceGL& device, unsigned glTexture);
+  // A collected quad: its texture (0: none), the window pixels it may touch (x0, y0, x1, y1; unknown:
+  // the whole plane), whether it may share a run with other textures, its run and its texture's slot there.
+  struct Quad
+  {
+    unsigned texture;
+    float box[4];
+    bool small;
+    int run, slot;
+  };
+  // Quads drawn in one draw: their textures, the union of their boxes, whether all are small, their
+  // number, the last of them (quads of a run are chained back through previousInRun) and where they
+  // start in the flush's order.
+  struct Run
+  {
+    unsigned textures[kRunTextures];
+    int textureCount;
+    float box[4];
+    bool small;
+    int count, last, first;
+  };
+  // The programs: one texture (uniform: has a texture), or kRunTextures chosen by each quad's slot.
+  struct Program
+  {
+    unsigned name = 0;
+    int uHasTexture = -1;
+  };
 
-  unsigned program = 0, vao = 0, vbo = 0, ibo = 0;
-  int uTexture[kSlots] = {};
+  bool Colour(const EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertex, float out[4]);
+  // The run the newest quad joins and its texture's slot there; -1 for a new run at the end.
+  int RunFor(int quad, int* slot) const;
+
+  Program single, shared;
+  unsigned vao = 0, vbo = 0, ibo = 0;
   bool clipEmulation = false;
   bool renew = true;      // the next flush starts the ring in fresh storage
   unsigned ringUsed = 0;  // vertices of the ring written since its storage was renewed
-  std::vector<Vertex> vertices;
-  int quads = 0;
-  unsigned textures[kSlots] = {};
-  int slotsUsed = 0;
+  std::vector<Vertex> vertices;  // four a quad, in the order of adding
+  std::vector<Quad> quads;
+  std::vector<int> previousInRun;
+  std::vector<Run> runs;
   bool interfaceQuads = false;
 };

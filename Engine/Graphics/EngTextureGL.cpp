@@ -12,6 +12,7 @@
 //   7. Format names
 #include "EngTextureGL.h"
 
+#include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngDeviceGL.h"
 #include "EngFile.h"
@@ -264,8 +265,25 @@ bool EngTextureGL::RestoreImage()
 {
   if (!pixels.empty())
     return true;
-  if (!created || sourcePath.empty())
+  if (!created || !CanRestoreImage())
     return false;
+  if (!packedImage.empty())
+  {
+    unsigned size = 0;
+    char* unpacked = QZDecompressData(packedImage.data(), unsigned(packedImage.size()), &size);
+    if (!unpacked || size != size_t(pitch) * height)
+    {
+      // As for a file that cannot be read: said once, and the texture has no image from now on.
+      DebugError(ENG_FN, "Could not unpack the image again (%u bytes)", size);
+      EngFree(unpacked, 0, ENG_FN);
+      packedImage.clear();
+      packedImage.shrink_to_fit();
+      return false;
+    }
+    pixels.assign(unpacked, unpacked + size);
+    EngFree(unpacked, 0, ENG_FN);
+    return true;
+  }
   int w = 0, h = 0;
   if (!ReadImageFile(sourcePath.c_str(), format, twoD, renderTarget, &w, &h) || w != width || h != height)
   {
@@ -285,6 +303,24 @@ bool EngTextureGL::KeepImage()
   if (!RestoreImage())
     return false;
   sourcePath.clear();
+  packedImage.clear();
+  packedImage.shrink_to_fit();
+  return true;
+}
+
+bool EngTextureGL::KeepPackedCopyOnly()
+{
+  if (!created || pixels.empty() || locked || holdingSurface || renderTarget)
+    return false;
+  unsigned size = 0;
+  char* packed = QZCompressData(pixels.data(), unsigned(pixels.size()), &size);
+  if (!packed)
+    return false;
+  packedImage.assign(packed, packed + size);
+  EngFree(packed, 0, ENG_FN);
+  // A file to read again is no longer the image's source: the packed copy is.
+  sourcePath.clear();
+  LetImageGo();
   return true;
 }
 
@@ -342,6 +378,8 @@ void EngTextureGL::Destroy()
   pixels.shrink_to_fit();
   sourcePath.clear();
   sourceAlphaType = -1;
+  packedImage.clear();
+  packedImage.shrink_to_fit();
   pitch = width = height = bits = format = 0;
   hasAlpha = 0;
   plane = -1;
@@ -376,7 +414,7 @@ unsigned EngTextureGL::GetGLTexture()
 void EngTextureGL::LetImageGo()
 {
   // Only a data image whose GL copy is up to date, and never while its pixels are open.
-  if (sourcePath.empty() || !glTexture || glStale || locked || holdingSurface)
+  if (!CanRestoreImage() || !glTexture || glStale || locked || holdingSurface)
     return;
   pixels.clear();
   pixels.shrink_to_fit();

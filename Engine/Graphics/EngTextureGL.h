@@ -10,7 +10,9 @@
 // One exception saves memory: an image loaded from the game's own data folder (which nothing writes
 // while the game runs) lets its copy in memory go once it is on the GPU, and reads its file again
 // whenever the pixels are wanted: for a new device, or for a lock, a copy or a render target, after
-// which it keeps them for good (whatever edits or reads pixels once is likely to do it again).
+// which it keeps them for good (whatever edits or reads pixels once is likely to do it again). An image
+// made in memory that is mostly empty (a font's glyph sheet) may do the same with a packed (LZ4) copy
+// of itself in place of the file (KeepPackedCopyOnly).
 //
 // Images keep their own size (the classic loader rounded sizes up to powers of two: author images in
 // powers of two). This header names GL objects as unsigned ids and includes no GL.
@@ -68,6 +70,11 @@ public:
   bool IsCreated() const { return created != 0; }
   // Whether the pixels are in memory now (false while a data-folder image lives on the GPU only).
   bool HasImageInMemory() const { return !pixels.empty(); }
+  // From now on the pixels in memory are let go once they are on the GPU, a packed copy kept in their
+  // place and unpacked whenever the pixels are wanted again (as a data image reads its file). For a
+  // finished image that nothing reads back while it is drawn (a font's glyph sheet); a lock ends it.
+  // False (the pixels simply stay) when there is no image or it could not be packed.
+  bool KeepPackedCopyOnly();
   // Images from files under this folder (a path prefix, case ignored; default "Data/") may let their
   // copy in memory go after upload. For tests, which load from folders of their own.
   static void SetReloadableFolder(const char* prefix);
@@ -183,14 +190,17 @@ private:
   bool ReadImageFile(const char* path, int newFormat, char newTwoD, char newRenderTarget, int* w, int* h);
   // Alpha from brightness over the whole image in memory (no lock, no upload).
   void FillAlphaFromBrightness(char alphaType);
-  // The pixels in memory again, read from the file when they were let go; false when they cannot be.
+  // The pixels in memory again, read from the file or unpacked when they were let go; false when they
+  // cannot be.
   bool RestoreImage();
   // RestoreImage, and the pixels stay in memory from now on (locks, copies, render targets).
   bool KeepImage();
-  // Frees the copy in memory of a data image that is up to date on the GPU.
+  // Frees the copy in memory of a data image (or a packed one) that is up to date on the GPU.
   void LetImageGo();
-  // True while the pixels are in memory or can be read again.
-  bool HasImage() const { return created && (!pixels.empty() || !sourcePath.empty()); }
+  // Whether the pixels can be had again once let go: from the file or from the packed copy.
+  bool CanRestoreImage() const { return !sourcePath.empty() || !packedImage.empty(); }
+  // True while the pixels are in memory or can be had again.
+  bool HasImage() const { return created && (!pixels.empty() || CanRestoreImage()); }
   bool DoFinaliseTextureCreation(int width, int height, int bits, int format, char twoD);
   void ReleaseGL();
   void UploadToGL();
@@ -217,13 +227,15 @@ private:
   int format = 0;
   char hasAlpha = 0;
   char renderTarget = 0;
-  // 4 The image in memory, and where it can be read again once let go (empty: it is kept): the file
-  // and the alpha rule applied after decoding (-1: none).
+  // 4 The image in memory, and where it can be had again once let go (both empty: it is kept): the
+  // file and the alpha rule applied after decoding (-1: none), or the packed copy (an LZ4 block of
+  // QZCompressData).
   std::vector<unsigned char> pixels;
   int pitch = 0;
   char locked = 0;
   std::string sourcePath;
   signed char sourceAlphaType = -1;
+  std::vector<char> packedImage;
   // 5 The GL copy: texture, framebuffer (render targets), the device generation they belong to, and
   // whether memory is newer.
   unsigned glTexture = 0, glFramebuffer = 0, glGeneration = 0;

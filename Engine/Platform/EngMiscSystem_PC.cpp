@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <pwd.h>
 #include <spawn.h>
@@ -254,4 +255,26 @@ bool EngMiscGetCurrentDirectory(char* buffer, int size)
   if (!buffer || size <= 0)
     return false;
   return getcwd(buffer, size_t(size)) != nullptr;
+}
+
+double EngMiscSecondsSinceProcessStart()
+{
+  // The process's start in clock ticks since boot: field 22 of /proc/self/stat, counted after the
+  // command name's closing parenthesis (the name itself may hold spaces).
+  FILE* f = fopen("/proc/self/stat", "r");
+  if (!f)
+    return -1.0;
+  char line[1024] = {};
+  const bool read = fgets(line, sizeof line, f) != nullptr;
+  fclose(f);
+  const char* p = read ? strrchr(line, ')') : nullptr;
+  unsigned long long startTicks = 0;
+  if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu",
+                   &startTicks) != 1)
+    return -1.0;
+  timespec now{};
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (ticksPerSecond <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0)
+    return -1.0;
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9 - double(startTicks) / double(ticksPerSecond);
 }

@@ -18,10 +18,8 @@
 #include "DesignServices.h"
 #include "DesignSurfaceKit.h"
 #include "EngDebug.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "Meshes.h"
-#include "Camera.h"
+#include "DesignScene.h"
+#include "MatchContext.h"
 #include "Object.h"
 #include "OptionScreenKit.h"
 #include "OptionScreens.h"
@@ -127,7 +125,7 @@ _BatPart* Part(_BatSet* set) { return set && g_part >= 1 && g_part <= BAT_NUM_PA
 // The painter's numbering of the bat's parts (Face .. Base).
 CustomTexPart PaintPart() { return CustomTexPart(CUSTOM_TEX_BAT_FACE + std::max(0, g_part - 1)); }
 
-Bats* GameBats() { return main_game ? GameGetBats() : nullptr; }
+Bats* GameBats() { return SceneBehind().GameBats(); }
 
 void SaveIfChanged()
 {
@@ -160,17 +158,13 @@ constexpr int kBatsCamera = 11;
 void PlaceCamera()
 {
   _BatSet* set = CurrentSet();
-  Camera* camera = main_game ? GameGetCamera() : nullptr;
-  if (!set || !camera)
+  if (!set)
     return;
   float offsetY = 0, height = 0;
   BatsCameraFor(g_part, set->Design.Rotation, &offsetY, &height);
-  CameraSetting& setting = camera->screenSettings[kBatsCamera];
-  setting.kind = CAMERA_FIXED;
   const float lookAt[3] = {0, 0, 0};
   const float eye[3] = {0, offsetY, height};
-  std::copy(std::begin(lookAt), std::end(lookAt), setting.fixed.lookAt);
-  std::copy(std::begin(eye), std::end(eye), setting.fixed.eye);
+  SceneBehind().SetFixedCamera(kBatsCamera, lookAt, eye);
 }
 
 // The set list: the twenty sets' names, at the current set.
@@ -317,11 +311,10 @@ void BatsBack()
     TakeSetName(s ? s->Get(B0::Name) : nullptr, set);
     SaveIfChanged();
     BatCreateBatTextureFromUserBatSet(0);
-    if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
-      meshes->SetupPlayerModels(0, 1);
+    SceneBehind().SetupPlayerModels();
     UpdateSceneForScreen();
   }
-  if (ZorvikScreens* manager = Manager(s))
+  if (MenuScreens* manager = Manager(s))
     manager->GoBack();
 }
 
@@ -397,16 +390,15 @@ void BatsCollectionController::StartingCB(void*)
 
 void BatsCollectionController::TickCB()
 {
-  if (main_game)
+  DesignScene& scene = SceneBehind();
+  if (const MatchContext* match = scene.Match())
   {
     _BatSet* set = CurrentSet();
-    Object* objects = main_game->GetParts()->IntroObjects();
-    if (!objects)
-      objects = GameGetObjects();
+    Object* objects = scene.Objects();
     if (objects && set)
     {
       constexpr float TWO_PI = 6.2831855f;
-      g_turn += 0.5f * main_game->match.tickTime;
+      g_turn += 0.5f * match->tickTime;
       if (g_turn >= TWO_PI)
         g_turn -= TWO_PI;
       objects[OBJECT_BAT_0].position = EngVector{0, 0, 0};
@@ -424,7 +416,7 @@ void BatsCollectionController::RenderCB(int pass)
 
 void BatsScreenExit()
 {
-  ZorvikScreens* manager = Manager(Screen());
+  MenuScreens* manager = Manager(Screen());
   if (manager && manager->GetCurrentScreen() == SCREEN_BATS)
     SaveIfChanged();
 }

@@ -9,6 +9,7 @@
 #include "ControlsScreen.h"
 
 #include "CommonCC.h"
+#include "DesignScene.h"
 #include "DesignServices.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
@@ -16,13 +17,12 @@
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinHorzScrollbar.h"
 #include "MatchServices.h"
 #include "OptionScreens.h"
 #include "PlayerOptions.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,7 +93,7 @@ Input* TheInput()
 {
   if (g_input)
     return g_input;
-  return main_game ? main_game->GetInput() : nullptr;
+  return SceneBehind().GameInput();
 }
 
 const InputPlayEntry* CurrentEntryOf(int player)
@@ -246,7 +246,7 @@ void ControlsCC::Message(const char* title, const char* text)
 
 void ControlsCC::StartingCB(void*)
 {
-  auto* manager = dynamic_cast<ZorvikScreens*>(GetScreens());
+  MenuScreens* manager = MenuScreensOf(this);
   if (CommonCC* common = manager ? manager->GetCommonCC() : nullptr)
   {
     common->SetupMenuButtonsAndTitle(Text("ConfigureControls", "Configure Controls"), 0, 0);
@@ -576,7 +576,7 @@ void ControlsCC::MappingCB(int control)
     popup->Enable();
     popup->Show();
   }
-  const bool drawing = main_game && EngMainGetMainWindow();
+  const bool drawing = SceneBehind().Match() && EngMainGetMainWindow();  // a game runs
   for (int i = 0; drawing && i < 4; ++i)
     EngMiscRenderFrameNow(1, 0, 0);
   for (int step = 0; step < 20 && waiting; ++step)
@@ -898,7 +898,7 @@ char ControlsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
     }
   if (button == Get(W::TrackpadInfo) || button == Get(W::Permissions))
     return 1;
-  auto* manager = dynamic_cast<ZorvikScreens*>(GetScreens());
+  MenuScreens* manager = MenuScreensOf(this);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   return common ? common->ButtonsCallback(button, info) : 0;
 }

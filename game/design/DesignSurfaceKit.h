@@ -64,9 +64,8 @@ inline void SetFileLabel(MWinButton* label, const char* path)
 template <class Id, class Controller>
 void DrawSceneInFrame(Controller* screen)
 {
-  if (main_game)
-    GameDrawSceneBehindButtons(screen->Get(Id::TvLeft), screen->Get(Id::TvTop), screen->Get(Id::TvRight),
-                               screen->Get(Id::TvBottom));
+  SceneBehind().DrawBehindButtons(screen->Get(Id::TvLeft), screen->Get(Id::TvTop), screen->Get(Id::TvRight),
+                                  screen->Get(Id::TvBottom));
 }
 
 // The controls of a surface on the designer's panels (null where a designer has none).

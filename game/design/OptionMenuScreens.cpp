@@ -16,11 +16,9 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngSound.h"
-#include "Game.h"
-#include "GameParts.h"
+#include "DesignScene.h"
 #include "GraphicsCollectionController.h"
 #include "MWin.h"
-#include "Meshes.h"
 #include "ComputerPowerSearch.h"
 #include "Object.h"
 #include "Play.h"
@@ -29,15 +27,15 @@
 #include "OptionsCollectionController.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
-#include "Resolution.h"
-#include "Sounds.h"
+#include "MatchContext.h"
+#include "ResolutionRecord.h"
 #include "SettingsCollectionController.h"
+#include "SoundFileNames.h"
 #include "SoundCollectionController.h"
 #include "ServesCollectionController.h"
 #include "MatchRecords.h"
 #include "MWinHorzScrollbar.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 #include <cstring>
 #include <memory>
@@ -54,7 +52,7 @@ namespace
 // Screen changes go through the manager (it clears every controller's pointers first).
 void GoTo(const MWinCollectionController* c, EngUInt32 screen)
 {
-  if (ZorvikScreens* manager = Manager(c))
+  if (MenuScreens* manager = Manager(c))
     manager->GoToScreen(screen);
 }
 
@@ -72,7 +70,7 @@ void OptionsBack()
   OptionsBackCB();
   // The options are saved; leave the menu unless the game's own services already did.
   const OptionsCollectionController* menu = OptionsCollectionController::singleton;
-  ZorvikScreens* manager = Manager(menu);
+  MenuScreens* manager = Manager(menu);
   if (manager && manager->GetCurrentScreen() == SCREEN_OPTS)
     manager->GoBack();
 }
@@ -151,7 +149,8 @@ const char* const kGameLengths[] = {"21", "11"};
 
 bool MatchInProgress()
 {
-  return main_game && GameGetMatchInfo() && GameGetMatchInfo()->inProgress;
+  const MatchContext* match = SceneBehind().Match();
+  return match && match->info.inProgress;
 }
 
 void SettingsUpdateVisibility(SettingsCollectionController* c, const PlayerOptions* o)
@@ -220,7 +219,7 @@ void SettingsCollectionController::StartingCB(void*)
 
 void SettingsCollectionController::TickCB()
 {
-  if (!main_game)
+  if (!SceneBehind().Match())
     return;
   // The three objects of the intro scene (the two bats and the ball) stand round the table for the
   // settings view, above the table's height.
@@ -228,18 +227,16 @@ void SettingsCollectionController::TickCB()
   const float places[3][3] = {{0.5f * HALF_WIDTH, -1.1f * HALF_LENGTH, 0.1125f},
                               {-0.5f * HALF_WIDTH, 1.1f * HALF_LENGTH, 0.1125f},
                               {0.5f * HALF_WIDTH, -0.8f * HALF_LENGTH, 0.15f}};
-  Object* objects = main_game->GetParts()->IntroObjects();
-  if (!objects)
-    objects = GameGetObjects();
+  Object* objects = SceneBehind().Objects();
   for (int i = 0; objects && i < 3; ++i)
     objects[i].position = EngVector{places[i][0], places[i][1], places[i][2]};
 }
 
 void SettingsCollectionController::RenderCB(int pass)
 {
-  if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(SettingsW::TvLeft), Get(SettingsW::TvTop), Get(SettingsW::TvRight),
-                               Get(SettingsW::TvBottom));
+  if (pass == 0)
+    SceneBehind().DrawBehindButtons(Get(SettingsW::TvLeft), Get(SettingsW::TvTop), Get(SettingsW::TvRight),
+                                    Get(SettingsW::TvBottom));
 }
 
 char SettingsCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
@@ -299,7 +296,7 @@ void GraphicsWriteBallTrailText(GraphicsCollectionController* c, const PlayerOpt
 void GraphicsCollectionController::StartingCB(void*)
 {
   SetupFrame(this, Text("GRAPHICS", "Graphics"));
-  if (ZorvikScreens* manager = Manager(this))
+  if (MenuScreens* manager = Manager(this))
     manager->GetCommonCC()->AddBackButton(nullptr, CommonCC::PlainCallback(nullptr));
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
@@ -354,12 +351,11 @@ char GraphicsCollectionController::ButtonsCallback(MWinButton* button, _MWinButt
       return 1;
     if (o->Settings.RoomChoice > 0)
       o->Settings.Room = EngUInt8(o->Settings.RoomChoice - 1);
-    if (main_game)
+    if (SceneBehind().Match())
     {
-      if (Meshes* meshes = GameGetMeshes())
-        meshes->SetupRoomLights();
+      SceneBehind().SetupRoomLights();
       UpdateSceneForScreen();
-      main_game->RefreshSceneTexts(1);
+      SceneBehind().RefreshTexts();
     }
     return 1;
   }
@@ -414,7 +410,7 @@ void LoadTestSound()
 void SoundBack()
 {
   g_testSound.reset();
-  if (ZorvikScreens* manager = Manager(SoundCollectionController::singleton))
+  if (MenuScreens* manager = Manager(SoundCollectionController::singleton))
     manager->GoBack();
 }
 }  // namespace
@@ -487,8 +483,7 @@ char SoundCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonC
       ResolutionSaveSettings();
     }
     EngSoundSet3dOn(char(g_sound3dChoice));
-    if (Sounds* sounds = main_game ? GameGetSounds() : nullptr)
-      sounds->ReloadAll();
+    SceneBehind().ReloadSounds();
     LoadTestSound();
     return 1;
   }
@@ -511,7 +506,8 @@ namespace
 void ServesFillSliders(ServesCollectionController* c, PlayerOptions* o)
 {
   const PhysicsSettings defaults;
-  const PhysicsSettings* physics = main_game ? GameGetPhysicsSettings() : &defaults;
+  const MatchContext* match = SceneBehind().Match();
+  const PhysicsSettings* physics = match ? &match->physics : &defaults;
   _AdvancedServe& serve = o->Serves.Serve[o->Serves.EditShotType];
   // The sliders have no labels: each shows its name before its value.
   BindFloatSlider(c->Get<MWinHorzScrollbar>(ServesW::Angle), &serve.Angle, physics->serveRangeMin,
@@ -533,12 +529,13 @@ double g_demoTimer = 0;   // engine time of the next serve; 0 while a serve flie
 int g_rememberedHold = -1;  // the game's hold flag before the demonstration (-1: none remembered)
 int g_stepsAfterBounce = -1;  // steps since the demonstration's first bounce (-1: none yet)
 
-Object* DemoObjects()
+Object* DemoObjects() { return SceneBehind().Objects(); }
+
+// The game's play (ball path, serve), null without a game.
+Play* GamePlay()
 {
-  if (!main_game)
-    return nullptr;
-  Object* objects = main_game->GetParts()->IntroObjects();
-  return objects ? objects : GameGetObjects();
+  MatchContext* match = SceneBehind().Match();
+  return match ? match->play : nullptr;
 }
 
 _AdvancedServe* EditedServe()
@@ -560,21 +557,23 @@ void ServesPlaceServe()
 void ServesDemoReset()
 {
   g_demoTimer = EngMainTime + 0.2;
-  if (g_rememberedHold < 0 && main_game)
-    g_rememberedHold = GameGetHoldFlag();
-  if (main_game)
-    GameSetHoldFlag(0);
+  MatchContext* match = SceneBehind().Match();
+  if (g_rememberedHold < 0 && match)
+    g_rememberedHold = match->holdTickRate;
+  if (match)
+    match->holdTickRate = 0;
 }
 
 void ServesDemoServe()
 {
   Object* objects = DemoObjects();
-  Play* play = main_game ? GameGetPlay() : nullptr;
+  MatchContext* match = SceneBehind().Match();
+  Play* play = GamePlay();
   _AdvancedServe* serve = EditedServe();
   PlayerOptions* o = DesignGetOptions(0);
   if (!objects || !play || !serve || !o)
     return;
-  const PhysicsSettings* physics = GameGetPhysicsSettings();
+  const PhysicsSettings* physics = &match->physics;
   Object ball = objects[OBJECT_BALL];
   ball.position = objects[OBJECT_BAT_0].position;
   // Spin as a shot's spin input: x side spin, z top spin (back spin below 0).
@@ -585,7 +584,7 @@ void ServesDemoServe()
   const EngVector to{0, 0.75f * TABLE_HALF_LENGTH, 0};
   EngVector spins = spin, velocity{}, endVelocity{}, endSpins{};
   float peak = 0;
-  ComputerCalcShotPowerUsingZdir(&main_game->match, 1, -1, serve->Angle, &ball.position, &to, &spins, &velocity,
+  ComputerCalcShotPowerUsingZdir(match, 1, -1, serve->Angle, &ball.position, &to, &spins, &velocity,
                                  &endVelocity, &endSpins, &peak, 0);
   velocity = EngVector{velocity.x * serve->Power, velocity.y * serve->Power, velocity.z * serve->Power};
   serve->Speed = velocity.y;
@@ -599,7 +598,7 @@ void ServesDemoServe()
 
 void ServesDemoStep()
 {
-  Play* play = main_game ? GameGetPlay() : nullptr;
+  Play* play = GamePlay();
   if (!play || !play->path || !play->BallPathInUse())
   {
     ServesDemoReset();
@@ -620,8 +619,9 @@ void ServesDemoStep()
   play->BallPathSetCurrentFrame(0, 0);
   // The path moves the game's ball; the scene behind the screens shows the intro scene's.
   Object* objects = DemoObjects();
-  const Object& flown = GameGetObjects()[OBJECT_BALL];
-  if (objects && objects != GameGetObjects())
+  Object* matchObjects = SceneBehind().Match()->objects;
+  const Object& flown = matchObjects[OBJECT_BALL];
+  if (objects && objects != matchObjects)
   {
     Object& ball = objects[OBJECT_BALL];
     ball.position = flown.position;
@@ -634,15 +634,15 @@ void ServesDemoStep()
 
 void ServesBack()
 {
-  if (main_game)
+  if (MatchContext* match = SceneBehind().Match())
   {
     if (g_rememberedHold >= 0)
-      GameSetHoldFlag(char(g_rememberedHold));
-    if (Play* play = GameGetPlay())
+      match->holdTickRate = char(g_rememberedHold);
+    if (Play* play = match->play)
       play->BallPathRestore(1);
   }
   g_rememberedHold = -1;
-  if (ZorvikScreens* manager = Manager(ServesCollectionController::singleton))
+  if (MenuScreens* manager = Manager(ServesCollectionController::singleton))
     manager->GoBack();
 }
 
@@ -663,7 +663,7 @@ void ServesCollectionController::StartingCB(void*)
 {
   if (CommonCC* common = SetupFrame(this, Text("ADVANCED_SERVES", "Advanced Serves")))
     common->AddBackButton(nullptr, CommonCC::PlainCallback(ServesBack));
-  if (Play* play = main_game ? GameGetPlay() : nullptr)
+  if (Play* play = GamePlay())
     play->BallPathSave();
   PlayerOptions* o = DesignGetOptions(0);
   if (!o)
@@ -696,16 +696,16 @@ void ServesCollectionController::TickCB()
   else if (EngMainTime >= g_demoTimer)
   {
     g_demoTimer = 0;
-    GameSetHoldFlag(1);
+    SceneBehind().Match()->holdTickRate = 1;
     ServesDemoServe();
   }
 }
 
 void ServesCollectionController::RenderCB(int pass)
 {
-  if (pass == 0 && main_game)
-    GameDrawSceneBehindButtons(Get(ServesW::B2Left), Get(ServesW::B2Top), Get(ServesW::B2Right),
-                               Get(ServesW::B2Bottom));
+  if (pass == 0)
+    SceneBehind().DrawBehindButtons(Get(ServesW::B2Left), Get(ServesW::B2Top), Get(ServesW::B2Right),
+                                    Get(ServesW::B2Bottom));
 }
 
 char ServesCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)

@@ -5,16 +5,15 @@
 
 #include "CommonCC.h"
 #include "EngLanguages.h"
-#include "Game.h"
-#include "GameParts.h"
+#include "DesignScene.h"
 #include "GetFileWin.h"
 #include "LayoutFamily.h"
 #include "MWin.h"
+#include "MenuScreens.h"
 #include "MWinButton.h"
 #include "MWinColourChooser.h"
 #include "MWinHorzScrollbar.h"
 #include "TableSet.h"
-#include "ZorvikScreens.h"
 
 #include <cstring>
 #include <memory>
@@ -34,15 +33,12 @@ using ::EnableIf;
 using ::ShowIf;
 
 // The game's screen manager behind a controller (null when it has none).
-inline ZorvikScreens* Manager(const MWinCollectionController* c)
-{
-  return c ? dynamic_cast<ZorvikScreens*>(c->GetScreens()) : nullptr;
-}
+inline MenuScreens* Manager(const MWinCollectionController* c) { return MenuScreensOf(c); }
 
 // The menu frame with the title set; null without a manager.
 inline CommonCC* SetupFrame(const MWinCollectionController* c, const char* title)
 {
-  ZorvikScreens* manager = Manager(c);
+  MenuScreens* manager = Manager(c);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   if (common)
     common->SetupMenuButtonsAndTitle(title, 0, 0);
@@ -52,7 +48,7 @@ inline CommonCC* SetupFrame(const MWinCollectionController* c, const char* title
 // A button the screen does not handle is the frame's.
 inline char PassToFrame(const MWinCollectionController* c, MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  ZorvikScreens* manager = Manager(c);
+  MenuScreens* manager = Manager(c);
   CommonCC* common = manager ? manager->GetCommonCC() : nullptr;
   return common ? common->ButtonsCallback(button, info) : 0;
 }
@@ -60,8 +56,7 @@ inline char PassToFrame(const MWinCollectionController* c, MWinButton* button, _
 // The intro scene set up again for the current screen (nothing without a game).
 inline void UpdateSceneForScreen()
 {
-  if (main_game)
-    main_game->GetParts()->IntroUpdateSceneForScreen();
+  SceneBehind().UpdateForScreen();
 }
 
 // A slider over [min, max] bound to a float, showing its value with the decimals given (after its own

@@ -11,18 +11,12 @@
 #include "DesignServices.h"
 #include "DesignSurfaceKit.h"
 #include "EngDebug.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "GameScene.h"
-#include "Camera.h"
-#include "Meshes.h"
-#include "Models.h"
+#include "DesignScene.h"
 #include "OptionScreenKit.h"
 #include "OptionScreens.h"
 #include "PlayerOptions.h"
 #include "TablePainting.h"
 #include "TableSet.h"
-#include "Tables.h"
 #include "Tables1CollectionController.h"
 #include "Tables2CollectionController.h"
 #include "Tables3CollectionController.h"
@@ -47,7 +41,8 @@ using T1 = Tables1W;
 using T2 = Tables2W;
 using T3 = Tables3W;
 
-constexpr int ROOM_MODEL_SLOT = 16;
+// The camera setting of the designer's view, which turns round the table.
+constexpr int kTablesCamera = 10;
 
 // Kept for the whole program run.
 EngUInt8 g_editPart = TABLE_PART_TOP;
@@ -123,8 +118,6 @@ SurfaceControls RegionControls()
 
 CustomTexPart RegionPart() { return g_editPart == TABLE_PART_SIDES ? CUSTOM_TEX_TABLE_SIDES_1 : CUSTOM_TEX_TABLE_TOP; }
 
-SceneHost* Scene() { return main_game ? main_game->GetScene() : nullptr; }
-
 
 // The table texture painted again (and the table model reloaded with it when the scene is up).
 void Repaint(_TableSet* set)
@@ -132,49 +125,35 @@ void Repaint(_TableSet* set)
   if (!set)
     return;
   TableCreateTableTexture();
-  if (SceneHost* scene = Scene())
-    TablesLoadTableModel(scene, 1);
+  SceneBehind().ReloadTable(TableReload::Table);
   set->Changed = 1;
 }
 
 void ReloadNet(_TableSet* set)
 {
-  if (SceneHost* scene = Scene())
-    TablesLoadNetModel(scene);
+  SceneBehind().ReloadTable(TableReload::Net);
   set->Changed = 1;
 }
 
 void ReloadStand(_TableSet* set)
 {
-  if (SceneHost* scene = Scene())
-    TablesLoadStandModel(scene);
+  SceneBehind().ReloadTable(TableReload::Stand);
   set->Changed = 1;
 }
 
 void ApplyStandColours(_TableSet* set)
 {
-  if (SceneHost* scene = Scene())
-    TablesSetStandColours(scene);
+  SceneBehind().ReloadTable(TableReload::StandColours);
   set->Changed = 1;
 }
 
 void LoadAll()
 {
   TableCreateTableTexture();
-  if (SceneHost* scene = Scene())
-    TablesLoadAll(scene, 1);
+  SceneBehind().ReloadTable(TableReload::All);
 }
 
-void ShowRoomModel()
-{
-  if (Models* models = main_game ? GameGetModels() : nullptr)
-  {
-    if (g_showRoom)
-      models->Show(ROOM_MODEL_SLOT);
-    else
-      models->Hide(ROOM_MODEL_SLOT);
-  }
-}
+void ShowRoomModel() { SceneBehind().ShowRoomModel(g_showRoom != 0); }
 
 void SetRoomSettingFromChoice()
 {
@@ -370,14 +349,9 @@ void Bind(bool withList)
 void ApplyPart()
 {
   float nearDistance = 0, farDistance = 0;
+  // The design view turns round the table at a height and a radius.
   if (TablesCameraDistances(g_editPart, &nearDistance, &farDistance))
-    if (main_game)
-      if (Camera* camera = GameGetCamera())
-      {
-        // The design view turns round the table at a height and a radius.
-        camera->screenSettings[10].rotating.height = nearDistance;
-        camera->screenSettings[10].rotating.radius = farDistance;
-      }
+    SceneBehind().SetTurningCamera(kTablesCamera, nearDistance, farDistance);
   Bind(false);
 }
 
@@ -449,7 +423,7 @@ void TablesBack()
     SetRoomSettingFromChoice();
   }
   UpdateSceneForScreen();
-  if (ZorvikScreens* manager = Manager(s))
+  if (MenuScreens* manager = Manager(s))
     manager->GoBack();
 }
 
@@ -509,8 +483,7 @@ void TablesCollectionController::StartingCB(void*)
     room->ListRegisterCharVariable(reinterpret_cast<char*>(&o->Settings.Room));
   }
   UpdateSceneForScreen();
-  if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
-    meshes->SetupRoomLights();
+  SceneBehind().SetupRoomLights();
   BindChoiceToken(Get(T0::RandomTable), 2, "no_yes_block", &o->TablesOptions.RandomTable);
   g_randomRoom = EngUInt8(o->Settings.RoomChoice == 0 ? 1 : 0);
   BindChoiceToken(Get(T0::RandomRoom), 2, "no_yes_block", &g_randomRoom);
@@ -535,7 +508,7 @@ void TablesCollectionController::RenderCB(int pass)
 
 void TablesDesignScreenExit()
 {
-  ZorvikScreens* manager = Manager(Screen());
+  MenuScreens* manager = Manager(Screen());
   if (manager && manager->GetCurrentScreen() == SCREEN_TBLS)
     if (_TableSet* set = CurrentSet(); set && set->Changed)
       TablesSaveSet(DesignGetOptions(0)->TablesOptions.CurrentSet);
@@ -605,8 +578,7 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
   if (is(Get(T0::Model)))
   {
     set->Changed = 1;
-    if (SceneHost* scene = Scene())
-      TablesLoadTableModel(scene, 0);
+    SceneBehind().ReloadTable(TableReload::Table);  // (the loader keeps a texture that is up to date)
     return 1;
   }
   if (is(Get(T0::Room)))
@@ -615,8 +587,7 @@ char TablesCollectionController::ButtonsCallback(MWinButton* button, _MWinButton
     {
       SetRoomSettingFromChoice();
       UpdateSceneForScreen();
-      if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
-        meshes->SetupRoomLights();
+      SceneBehind().SetupRoomLights();
       ShowRoomModel();
     }
     return 1;

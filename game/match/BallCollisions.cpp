@@ -258,7 +258,7 @@ bool Play::CollideBallWithTableEnd(Object* ball)
 {
   const EngVector p = ball->position;
   const float vy = ball->velocity.y;
-  if (!(p.z > -TABLE_THICKNESS && p.z <= 0.0f && fabsf(p.x) <= TABLE_HALF_WIDTH + BALL_RADIUS))
+  if (!(BallAtTableEndHeight(p.z) && fabsf(p.x) <= TABLE_HALF_WIDTH + BALL_RADIUS))
     return false;
   const bool intoNearEnd = vy > 0.0f && p.y >= -(TABLE_HALF_LENGTH + BALL_RADIUS) && p.y < -0.8f * TABLE_HALF_LENGTH;
   const bool intoFarEnd = vy < 0.0f && p.y > 0.8f * TABLE_HALF_LENGTH && p.y <= TABLE_HALF_LENGTH + BALL_RADIUS;

@@ -27,6 +27,10 @@ constexpr float BOX_ROOM_HALF_Y = 6.5f;
 // Speed kept when the ball rebounds off the table, the end faces or a wall (the Play's restitution).
 constexpr float BALL_RESTITUTION = 0.9f;
 
+// The height band of the table's end faces (below the top, above the underside): a ball outside it
+// cannot meet them (Play::CollideBallWithTableEnd).
+inline bool BallAtTableEndHeight(float z) { return z > -TABLE_THICKNESS && z <= 0.0f; }
+
 // ---- Codes -------------------------------------------------------------------------------------
 // Where the ball met the table plane (Play::TableRegion) or the Blocks wall (Play::Table90Region).
 enum

@@ -44,14 +44,23 @@ void BallFlightStepAxis(const MatchContext* game, int axis, float* position, flo
     BallFlightStepAxisWith<2>(dt, keep, *position, *velocity, *spin);
 }
 
+namespace
+{
+// The displayed rotation follows the spin angles and the spin.
+void SetDisplayedRotation(Object* ball)
+{
+  ball->rotation.x = ball->spinAngles.x + 2.0f * ball->spin.y;
+  ball->rotation.y = ball->spinAngles.y;
+  ball->rotation.z = ball->spinAngles.z - 2.0f * ball->spin.x;
+}
+}  // namespace
+
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck)
 {
   BallFlightStepAxis(game, 0, &ball->position.x, &ball->velocity.x, &ball->spin.x, rollingCheck);
   BallFlightStepAxis(game, 1, &ball->position.y, &ball->velocity.y, &ball->spin.y, rollingCheck);
   BallFlightStepAxis(game, 2, &ball->position.z, &ball->velocity.z, &ball->spin.z, rollingCheck);
-  ball->rotation.x = ball->spinAngles.x + 2.0f * ball->spin.y;
-  ball->rotation.y = ball->spinAngles.y;
-  ball->rotation.z = ball->spinAngles.z - 2.0f * ball->spin.x;
+  SetDisplayedRotation(ball);
 }
 
 // ================================================================================================
@@ -99,6 +108,30 @@ void Play::BallPathFree()
 // ================================================================================================
 // 3. Simulation
 // ================================================================================================
+
+namespace
+{
+// The entry conditions of the per-frame tests (the simulation checks them before calling a test).
+// The ball went from one side of the net plane y = 0 to the other, or onto it.
+bool NetPlaneCrossed(float before, float now) { return (before > 0.0f && now <= 0.0f) || (before < 0.0f && now >= 0.0f); }
+
+// The Blocks wall: the ball reached the wall's face plane moving towards it.
+constexpr float WALL_PLANE = -BALL_RADIUS;
+bool WallCrossed(float before, float now, float vy) { return before < WALL_PLANE && now >= WALL_PLANE && vy > 0.0f; }
+
+// The ball's centre came down through the table top's plane or up through its underside's.
+bool TablePlaneCrossed(float before, float now, float vz, float* plane)
+{
+  const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
+  if (before > top && now <= top && vz < 0.0f)
+    *plane = top;
+  else if (before < bottom && now >= bottom && vz > 0.0f)
+    *plane = bottom;
+  else
+    return false;
+  return true;
+}
+}  // namespace
 
 // The working state of one path simulation.
 struct BallPathSim
@@ -207,35 +240,58 @@ void Play::BallPathSimulate(const Object* start, char kind)
   sim.kind = kind;
   sim.blocks = game->gameState == GAME_STATE_BLOCKS;
 
+  // Most frames cross nothing: each test's entry condition is checked here before it is called, so
+  // such a frame costs the flight step and its copy alone. The time base is the simulation's (set by
+  // the caller) and only a test's collision could set the path rolling.
+  const float dt = game->tickTime, keep = game->physics.spinKeep;
+  bool rolling = CurrentPathIsRolling(game);
   int tail = 0;
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
     sim.frame = i;
-    BallFlightStep(game, &sim.s, 1);
+    Object& s = sim.s;
+    BallFlightStepAxisWith<0>(dt, keep, s.position.x, s.velocity.x, s.spin.x);
+    BallFlightStepAxisWith<1>(dt, keep, s.position.y, s.velocity.y, s.spin.y);
+    if (!rolling)
+      BallFlightStepAxisWith<2>(dt, keep, s.position.z, s.velocity.z, s.spin.z);
+    SetDisplayedRotation(&s);
 
-    if (sim.blocks)
+    if (i > 0)
     {
-      if (i > 0 && !toss)
-        BallPathWallTest(sim);
-    }
-    else if (i > 0 && !sim.netMet)
-      BallPathNetTest(sim);
-
-    if (!toss)
-    {
-      if (i > 0)
+      bool tested = false;
+      if (sim.blocks)
+      {
+        if (!toss && WallCrossed(sim.previous.y, s.position.y, s.velocity.y))
+        {
+          BallPathWallTest(sim);
+          tested = true;
+        }
+      }
+      else if (!sim.netMet && NetPlaneCrossed(sim.previous.y, s.position.y))
+      {
+        BallPathNetTest(sim);
+        tested = true;
+      }
+      float plane;
+      if (!toss && TablePlaneCrossed(sim.previous.z, s.position.z, s.velocity.z, &plane))
+      {
         BallPathTableTest(sim);
+        tested = true;
+      }
+      if (tested)
+        rolling = CurrentPathIsRolling(game);
     }
-    else if (sim.s.position.z < -1.65f)
+    if (toss && s.position.z < -1.65f)
     {
       // A toss nobody hit: it ends as soon as it has fallen well below the floor.
       sim.stop = 1;
       tail = BALL_PATH_TAIL_FRAMES;
     }
 
-    if (!toss && CollideBallWithTableEnd(&sim.s))
+    // Outside the end faces' height band the ball cannot meet them (and is above the floor inside it).
+    if (!toss && BallAtTableEndHeight(s.position.z) && CollideBallWithTableEnd(&s))
       h.endFaceFrame = i;
-    else if (sim.s.position.z <= FLOOR_HEIGHT)
+    else if (s.position.z <= FLOOR_HEIGHT)
       sim.stop = 1;
 
     path->frames[i] = sim.s;
@@ -269,8 +325,7 @@ void Play::BallPathRecordEnd(char reason, int frame)
 void Play::BallPathNetTest(BallPathSim& sim)
 {
   Object& s = sim.s;
-  const float before = sim.previous.y, now = s.position.y;
-  if (!((before > 0.0f && now <= 0.0f) || (before < 0.0f && now >= 0.0f)))
+  if (!NetPlaneCrossed(sim.previous.y, s.position.y))
     return;
 
   const EngVector kept = s.position;
@@ -303,14 +358,8 @@ void Play::BallPathNetTest(BallPathSim& sim)
 void Play::BallPathTableTest(BallPathSim& sim)
 {
   Object& s = sim.s;
-  const float before = sim.previous.z, now = s.position.z, vz = s.velocity.z;
-  const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
   float plane;
-  if (before > top && now <= top && vz < 0.0f)
-    plane = top;
-  else if (before < bottom && now >= bottom && vz > 0.0f)
-    plane = bottom;
-  else
+  if (!TablePlaneCrossed(sim.previous.z, s.position.z, s.velocity.z, &plane))
     return;
 
   const EngVector kept = s.position;
@@ -423,8 +472,8 @@ void Play::BallPathTableTest(BallPathSim& sim)
 void Play::BallPathWallTest(BallPathSim& sim)
 {
   Object& s = sim.s;
-  const float plane = -BALL_RADIUS;
-  if (!(sim.previous.y < plane && s.position.y >= plane && s.velocity.y > 0.0f))
+  const float plane = WALL_PLANE;
+  if (!WallCrossed(sim.previous.y, s.position.y, s.velocity.y))
     return;
 
   const EngVector kept = s.position;

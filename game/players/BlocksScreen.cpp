@@ -13,7 +13,7 @@
 #include "PlayerOptions.h"
 #include "ScoresScreen.h"
 #include "Sprites.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 namespace
 {
@@ -29,7 +29,7 @@ bool RefreshBlocksLists()
   return BlocksCheckScoreLists(main_game);
 }
 
-CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
+CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
 const char* Text(const char* token, const char* fallback) { return EngLanguagesGetStringOrDefault(token, fallback); }
 }  // namespace
 

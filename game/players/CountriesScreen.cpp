@@ -8,7 +8,7 @@
 #include "EngDevice.h"
 #include "EngLanguages.h"
 #include "MWin.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <algorithm>
 #include <cstring>
@@ -150,6 +150,6 @@ void CountryCC::ContinueCB()
   void* user = nullptr;
   if (CountryContinueCallback callback = CountryGetContinueCallback(&user))
     callback(CountrySelectedCode, user);
-  else if (ZorvikScreens* manager = dynamic_cast<ZorvikScreens*>(screens))
+  else if (MenuScreens* manager = dynamic_cast<MenuScreens*>(screens))
     manager->GoBack();
 }

@@ -16,7 +16,7 @@
 #include "ScoresScreen.h"
 #include "Sprites.h"
 #include "TUser.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 namespace
 {
@@ -46,7 +46,7 @@ int CheckedDiskOption()
   return o->DisksDifficulty;
 }
 
-CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
+CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
 const char* Text(const char* token, const char* fallback) { return EngLanguagesGetStringOrDefault(token, fallback); }
 }  // namespace
 

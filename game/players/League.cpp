@@ -64,9 +64,9 @@ const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(toke
 
 Game* TheGame() { return main_game; }
 
-ZorvikScreens* g_notedScreens = nullptr;
+MenuScreens* g_notedScreens = nullptr;
 
-ZorvikScreens* Screens()
+MenuScreens* Screens()
 {
   Game* game = TheGame();
   return game ? game->GetScreens(1) : g_notedScreens;
@@ -74,13 +74,13 @@ ZorvikScreens* Screens()
 
 EngUInt32 CurrentScreen()
 {
-  ZorvikScreens* screens = Screens();
+  MenuScreens* screens = Screens();
   return screens ? screens->GetCurrentScreen() : 0;
 }
 
 void GoTo(EngUInt32 id)
 {
-  if (ZorvikScreens* screens = Screens())
+  if (MenuScreens* screens = Screens())
     screens->GoToScreen(id);
 }
 
@@ -126,9 +126,9 @@ const char* UserName()
 
 LeagueState& League() { return g_league; }
 
-void LeagueNoteScreens(ZorvikScreens* screens) { g_notedScreens = screens; }
+void LeagueNoteScreens(MenuScreens* screens) { g_notedScreens = screens; }
 
-ZorvikScreens* LeagueGetScreens() { return Screens(); }
+MenuScreens* LeagueGetScreens() { return Screens(); }
 
 const char* LeagueUserName()
 {

@@ -22,7 +22,7 @@
 #include <cstddef>
 
 class MWinButton;
-class ZorvikScreens;
+class MenuScreens;
 
 constexpr int LEAGUE_MAX_PLAYERS = 32;
 constexpr int LEAGUE_MAX_MATCHES = 1000;
@@ -204,8 +204,8 @@ void LeagueSetSimulator(LeagueSimulator simulator);  // null: the match engine's
 // ---- The fixture-list and table screens -----------------------------------------------------------
 // The screen manager of the league's screens: the game's; without a game, the one whose league screen
 // started last (the screens note it; null forgets it).
-ZorvikScreens* LeagueGetScreens();
-void LeagueNoteScreens(ZorvikScreens* screens);
+MenuScreens* LeagueGetScreens();
+void LeagueNoteScreens(MenuScreens* screens);
 void LeagueScheduleRefresh();
 void LeagueSchedulePage(EngInt8 direction);
 void LeagueScheduleShowCurrentPage();

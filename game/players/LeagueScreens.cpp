@@ -16,7 +16,12 @@
 #include "Game.h"
 #include "GameParts.h"
 #include "Intro.h"
-#include "Layouts.h"
+#include "LeagueNewCollectionController.h"
+#include "LeaguePlayersCollectionController.h"
+#include "LeagueScheduleCollectionController.h"
+#include "LeagueSelectCollectionController.h"
+#include "LeagueStandingsCollectionController.h"
+#include "LeagueUsergameCollectionController.h"
 #include "MWinWindow.h"
 #include "Meshes.h"
 #include "OptionsControls.h"
@@ -26,7 +31,7 @@
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <cstdio>
 
@@ -36,7 +41,7 @@ constexpr int kPageRows = 15;
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-ZorvikScreens* Screens() { return LeagueGetScreens(); }
+MenuScreens* Screens() { return LeagueGetScreens(); }
 
 CommonCC* Frame() { return Screens() ? Screens()->GetCommonCC() : nullptr; }
 
@@ -44,7 +49,7 @@ EngUInt32 Current() { return Screens() ? Screens()->GetCurrentScreen() : 0; }
 
 void GoTo(EngUInt32 id)
 {
-  if (ZorvikScreens* s = Screens())
+  if (MenuScreens* s = Screens())
     s->GoToScreen(id);
 }
 
@@ -194,7 +199,7 @@ void SelectRefresh(LeagueSelectCollectionController* c)
 
 void LeagueSelectCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_SLOT", false);
   SelectRefresh(this);
 }
@@ -278,7 +283,7 @@ void PlayersOkCB() { GoTo(SCREEN_lNEW); }
 
 void LeaguePlayersCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   SetupFrame("SELECT_LEAGUE_PLAYERS", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("OK"), &PlayersOkCB);
@@ -384,7 +389,7 @@ void LeagueStartCB()
 
 void LeagueNewCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   SetupFrame("NEW_LEAGUE", false);
   if (CommonCC* frame = Frame())
     frame->AddStartButton(Text("START_LEAGUE"), &LeagueStartCB);
@@ -560,7 +565,7 @@ void LeagueScheduleShowCurrentPage()
 
 void LeagueScheduleCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   SetupFrame("LEAGUE_GAMES_SCHEDULE", true);
   SetupPlayButton();
   LeagueScheduleRefresh();
@@ -710,7 +715,7 @@ void LeagueStandingsControlUpdateCB()
 
 void LeagueStandingsCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   SetupFrame("LEAGUE_TABLE", true);
   ClearFrameFocus();
   SetupPlayButton();
@@ -827,7 +832,7 @@ void LeagueStartUserGameCB()
 
 void LeagueUsergameCollectionController::StartingCB(void*)
 {
-  LeagueNoteScreens(static_cast<ZorvikScreens*>(screens));
+  LeagueNoteScreens(static_cast<MenuScreens*>(screens));
   LeagueState& l = League();
   SetupFrame("LEAGUE_GAME", false);
   ClearFrameFocus();

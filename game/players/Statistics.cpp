@@ -178,7 +178,7 @@ const std::vector<StatsRow>& TUserStatsRows() { return shownRows; }
 // ================================================================================================
 namespace
 {
-CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
+CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
 
 void SetWins(MWinButton* b, unsigned won, unsigned played)
 {

@@ -54,7 +54,7 @@ constexpr int GAMES_ENTRIES[5] = {11, 9, 7, 5, 3};
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-CommonCC* Frame(MWinScreens* screens) { return static_cast<ZorvikScreens*>(screens)->GetCommonCC(); }
+CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
 
 Intro* TheIntro() { return main_game ? main_game->GetIntro() : nullptr; }
 

@@ -19,8 +19,8 @@
 #include "EngMemory.h"
 #include "EngMisc.h"
 #include "EngPrefFolder.h"
-#include "Main.h"
-#include "Resolution.h"
+#include "ProgramIdentity.h"
+#include "ResolutionRecord.h"
 
 #include <cstdio>
 #include <cstring>

@@ -25,7 +25,7 @@
 #include "MWinTextures.h"
 #include "MWinWindow.h"
 #include "OptionScreens.h"
-#include "Resolution.h"
+#include "ResolutionRecord.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"

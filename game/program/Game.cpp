@@ -112,6 +112,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   bats = new Bats(this);
   designServices = new GameDesignServices(this);
   DesignServicesInstall(designServices);
+  DesignSceneInstall(designServices);
   input = new Input(&match);
   sprites = new Sprites(this);
   play = new Play(&match);
@@ -200,6 +201,7 @@ Game::~Game()
   delete input;
   input = nullptr;
   DesignServicesInstall(nullptr);
+  DesignSceneInstall(nullptr);
   delete designServices;
   designServices = nullptr;
   delete bats;
@@ -349,15 +351,16 @@ char Game::Post3dInit()
     DebugGameError(logId, ENG_FN, "Could not load the computer players' data");
     return 0;
   }
-  if (sounds)
-    sounds->LoadAll();
   intro->Reset();
   parts->LeagueReset();
   SetupNewMatch();
   match.vars.phase = MATCH_PHASE_NONE;
   match.info.ready = 1;
   RefreshAfterReset();
+  // The logo's first frames go on screen before the sounds are read (nothing before them plays one).
   LogoStart();
+  if (sounds)
+    sounds->LoadAll();
   return 1;
 }
 
@@ -365,6 +368,8 @@ char Game::CreateGraphicsObjects()
 {
   if (mwin)
     mwin->CreateGraphicsObjects();
+  if (networkGame)
+    networkGame->CreateGraphics();
   if (screens)
     screens->CreateGraphics();
   if (match.gameState == GAME_STATE_LOGO)
@@ -385,6 +390,8 @@ void Game::DestroyGraphicsObjects()
   if (screens)
     screens->DestroyGraphics();
   DestroyUserGraphics();
+  if (networkGame)
+    networkGame->DestroyGraphics();
   if (mwin)
     mwin->DestroyGraphicsObjects();
 }
@@ -423,6 +430,8 @@ void Game::DestroyUserGraphics()
 void Game::ComputerSleepingCB(char sleeping)
 {
   DebugGameInfoFn(logId, ENG_FN, "Sleeping: %d", int(sleeping));
+  if (IsUserLoaded() && networkGame)
+    networkGame->ComputerSleepingCB(sleeping);
   if (IsUserLoaded() && sleeping)
     parts->DemoSaveUser();
 }
@@ -522,6 +531,9 @@ void Game::UserIsBeingUnloaded()
     DebugGameNote(DEBUG_MSG_NOTE, logId, ENG_FN, "User is not loaded.");
     return;
   }
+  // The session points into the player's network settings: it goes before they do.
+  if (networkGame)
+    networkGame->UserIsBeingUnloaded();
   // The time of a game still in play counts up to here, so it reaches the file saved now.
   tuser->StopTimingGame(0);
   SaveUser(1);

@@ -1,6 +1,7 @@
 // GameDesignServices.cpp - the equipment code's services as the running game answers them.
 #include "GameDesignServices.h"
 
+#include "Camera.h"
 #include "ComputerData.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -10,8 +11,13 @@
 #include "Intro.h"
 #include "MatchTexts.h"
 #include "Meshes.h"
+#include "Models.h"
 #include "MpPreGameScreen.h"
+#include "GameParts.h"
+#include "Sounds.h"
+#include "Tables.h"
 #include "User.h"
+#include "ZorvikScreens.h"
 #include "Tournament.h"
 
 #include <algorithm>
@@ -117,10 +123,118 @@ void GameDesignServices::DrawScorePreview(float x, float y)
   device->RestoreAfter2D();
 }
 
-bool GameDesignServices::UseNetworkOpponentBat() { return owner->IsNetworkGame() != 0; }
+bool GameDesignServices::UseNetworkOpponentBat()
+{
+  // A network match in play, or the intro scene behind a network screen (the pre-game shows both bats).
+  if (owner->GetGameState() == GAME_STATE_NETWORK_MATCH)
+    return true;
+  ZorvikScreens* screens = owner->GetScreens(1);
+  return owner->GetGameState() == GAME_STATE_INTRO && screens && screens->IsOn() &&
+         screens->IsCurrentScreenAMultiplayerScreen();
+}
 
 bool GameDesignServices::NetworkOpponentBatArrived()
 {
   ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(owner);
   return screen && screen->HasOpponentBatTexture();
+}
+
+// ================================================================================================
+// The scene behind the option and designer screens: the running game's (main_game), nothing without it
+// ================================================================================================
+MatchContext* GameDesignServices::Match() { return main_game ? &main_game->match : nullptr; }
+
+Object* GameDesignServices::Objects()
+{
+  if (!main_game)
+    return nullptr;
+  Object* objects = main_game->GetParts()->IntroObjects();
+  return objects ? objects : GameGetObjects();
+}
+
+Bats* GameDesignServices::GameBats() { return main_game ? GameGetBats() : nullptr; }
+Input* GameDesignServices::GameInput() { return main_game ? main_game->GetInput() : nullptr; }
+
+void GameDesignServices::DrawBehindButtons(MWinButton* left, MWinButton* top, MWinButton* right, MWinButton* bottom)
+{
+  if (main_game)
+    GameDrawSceneBehindButtons(left, top, right, bottom);
+}
+
+void GameDesignServices::UpdateForScreen()
+{
+  if (main_game)
+    main_game->GetParts()->IntroUpdateSceneForScreen();
+}
+
+void GameDesignServices::SetupRoomLights()
+{
+  if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
+    meshes->SetupRoomLights();
+}
+
+void GameDesignServices::RefreshTexts()
+{
+  if (main_game)
+    main_game->RefreshSceneTexts(1);
+}
+
+void GameDesignServices::ShowRoomModel(bool shown)
+{
+  constexpr int ROOM_MODEL_SLOT = 16;
+  if (Models* models = main_game ? GameGetModels() : nullptr)
+  {
+    if (shown)
+      models->Show(ROOM_MODEL_SLOT);
+    else
+      models->Hide(ROOM_MODEL_SLOT);
+  }
+}
+
+void GameDesignServices::SetupPlayerModels()
+{
+  if (Meshes* meshes = main_game ? GameGetMeshes() : nullptr)
+    meshes->SetupPlayerModels(0, 1);
+}
+
+void GameDesignServices::ReloadTable(TableReload what)
+{
+  SceneHost* scene = main_game ? main_game->GetScene() : nullptr;
+  if (!scene)
+    return;
+  switch (what)
+  {
+  case TableReload::Table: TablesLoadTableModel(scene, 1); break;
+  case TableReload::Net: TablesLoadNetModel(scene); break;
+  case TableReload::Stand: TablesLoadStandModel(scene); break;
+  case TableReload::StandColours: TablesSetStandColours(scene); break;
+  case TableReload::All: TablesLoadAll(scene, 1); break;
+  }
+}
+
+void GameDesignServices::ReloadSounds()
+{
+  if (Sounds* sounds = main_game ? GameGetSounds() : nullptr)
+    sounds->ReloadAll();
+}
+
+void GameDesignServices::SetFixedCamera(int setting, const float lookAt[3], const float eye[3])
+{
+  Camera* camera = main_game ? GameGetCamera() : nullptr;
+  if (!camera)
+    return;
+  CameraSetting& s = camera->screenSettings[setting];
+  s.kind = CAMERA_FIXED;
+  std::copy(lookAt, lookAt + 3, s.fixed.lookAt);
+  std::copy(eye, eye + 3, s.fixed.eye);
+}
+
+void GameDesignServices::SetTurningCamera(int setting, float height, float radius)
+{
+  if (main_game)
+    if (Camera* camera = GameGetCamera())
+    {
+      camera->screenSettings[setting].rotating.height = height;
+      camera->screenSettings[setting].rotating.radius = radius;
+    }
 }

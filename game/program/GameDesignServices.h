@@ -2,14 +2,16 @@
 // answers them: the bat meshes are the game's model slots, the persons and their bats come from the
 // computer players' data; the players' options are the running game's player records (TUser), so every
 // screen and the match read and write the loaded player's options, which are saved with the player.
-// Main thread only.
+// It is also the scene behind the option and designer screens (DesignScene): the running game's match,
+// parts and models, each a no-op while no game runs (main_game null). Main thread only.
 #pragma once
 
+#include "DesignScene.h"
 #include "DesignServices.h"
 
 class Game;
 
-class GameDesignServices : public DesignServices
+class GameDesignServices : public DesignServices, public DesignScene
 {
 public:
   explicit GameDesignServices(Game* owner) : owner(owner) {}
@@ -41,6 +43,24 @@ public:
   // In a network game player 2 holds the opponent's bat, once its texture has arrived.
   bool UseNetworkOpponentBat() override;
   bool NetworkOpponentBatArrived() override;
+
+  // ---- The scene behind the option and designer screens (the running game's) ----------------------
+  MatchContext* Match() override;
+  // The intro scene's objects while the intro runs, else the match's.
+  Object* Objects() override;
+  Bats* GameBats() override;
+  Input* GameInput() override;
+  void DrawBehindButtons(MWinButton* left, MWinButton* top, MWinButton* right, MWinButton* bottom) override;
+  void UpdateForScreen() override;
+  void SetupRoomLights() override;
+  void RefreshTexts() override;
+  // The room model is model slot 16.
+  void ShowRoomModel(bool shown) override;
+  void SetupPlayerModels() override;
+  void ReloadTable(TableReload what) override;
+  void ReloadSounds() override;
+  void SetFixedCamera(int setting, const float lookAt[3], const float eye[3]) override;
+  void SetTurningCamera(int setting, float height, float radius) override;
 
 private:
   Game* owner;

@@ -55,7 +55,10 @@ void Game::CreateNetworkGame()
 {
   mp = nullptr;
   networkHost = new GameNetwork(this);
-  networkGame = new NetworkGame(networkHost, 0, "ZorvikR3", 3.0f, 2, 2, 0);
+  // The lobby client, its worker and its overlay, the port mapping, the network control and the two
+  // process-wide finders write their information lines; the session, the peer layer and the chat do not.
+  const char sessionLogs[13] = {0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1};
+  networkGame = new NetworkGame(networkHost, 0, "ZorvikR3", 3.0f, 2, 2, 0, MpLogSwitches::FromBytes(sessionLogs));
 }
 
 void Game::DeleteNetworkGame()
@@ -112,7 +115,15 @@ void Game::NetworkOptionsScreenDoneCB()
   parts->ScreensGoBackInterface();
 }
 
-void Game::EndNetworkSession() { SetGameType(GAME_TYPE_SINGLE); }
+void Game::EndNetworkSession()
+{
+  SetGameType(GAME_TYPE_SINGLE);
+  if (networkGame)
+  {
+    networkGame->SetSettingUpOrPlayingMultiplayerGameVar(0);
+    networkGame->RemoveNow();
+  }
+}
 
 // ================================================================================================
 // 2. Return to the main screen

@@ -35,6 +35,9 @@ public:
   bool SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data) override;
   bool GoToPreGameScreen() override;
   std::vector<NetworkChatLine> GetPreGameChatLines() override;
+  // A network match (game type 1), or the pre-game 'tmPG' or 'unu2' up.
+  bool InNetworkGame() override;
+  void PreGameSuspended(char suspended) override;
 
   // ---- NetworkControlHost ---------------------------------------------------------------------
   const char* GameName() override;       // the game's short name, "ZorvikLite"

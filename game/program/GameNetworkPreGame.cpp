@@ -5,8 +5,11 @@
 
 #include "EngDebug.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GamePreGame.h"
+#include "MpPreGameScreen.h"
 #include "NetworkGame.h"
+#include "ZorvikScreenIds.h"
 
 bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data)
 {
@@ -17,7 +20,8 @@ bool GameNetwork::SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarte
     DebugErrorCode(ENG_FN, NSTP);
     return false;
   }
-  return preGame->Begin(session->GetGameType(), record, gameStarted, data);
+  // The session's chat switch serves the pre-game too.
+  return preGame->Begin(session->GetGameType(), record, gameStarted, data, session->GetLogSwitches().control.chat);
 }
 
 bool GameNetwork::GoToPreGameScreen()
@@ -30,4 +34,19 @@ std::vector<NetworkChatLine> GameNetwork::GetPreGameChatLines()
 {
   GamePreGame* preGame = game->GetPreGame();
   return preGame ? preGame->ChatLines() : std::vector<NetworkChatLine>{};
+}
+
+bool GameNetwork::InNetworkGame()
+{
+  if (game->IsNetworkGame())
+    return true;
+  GameParts* parts = game->GetParts();
+  const EngUInt32 screen = parts->ScreensOn() ? parts->CurrentScreen() : 0;
+  return screen == SCREEN_tmPG || screen == EngFourCC("unu2");
+}
+
+void GameNetwork::PreGameSuspended(char suspended)
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->LocalPlayerSuspendedCB(suspended);
 }

@@ -87,7 +87,8 @@ GamePreGame::~GamePreGame()
   control.reset();
 }
 
-bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char, void*), void* data)
+bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char, void*), void* data,
+                        char log)
 {
   if (!record)
   {
@@ -108,6 +109,7 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
                        : "";
   chat = std::make_unique<Chat>(game, control.get(), name);
   control->SetChat(chat.get());
+  control->SetLogSwitches(log, log, 0, 0);
   ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
   if (!screen || !screen->SetupCallbacks(control.get()) ||
       !control->SetupFromConnectedGame(gameType, record, setupDone, data))

@@ -36,8 +36,9 @@ public:
   // A connected game begins: a new control (an existing session is ended first), the pre-game screen's
   // callbacks registered, the record's peer taken over; the pre-game screen opens. gameType: the lobby
   // game type, 10 for a direct connection. False (the record untouched when refused before the take-over)
-  // when it could not be set up.
-  bool Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char ok, void*), void* data);
+  // when it could not be set up. log: the control's information lines until the screen sets its own.
+  bool Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char ok, void*), void* data,
+             char log = 0);
   // The direct connection's hand-over: the connection's peer becomes the session's (host: player 0 with
   // its opponents; client: player 1). False, with the connection kept, when there is nothing to hand over.
   bool BeginFromDirectConnection(MpClientServer* connection);

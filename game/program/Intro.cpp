@@ -32,6 +32,7 @@
 #include "MWinButton.h"
 #include "Meshes.h"
 #include "Models.h"
+#include "MpMatchScreens.h"
 #include "Play.h"
 #include "PlayerOptions.h"
 #include "Program.h"
@@ -308,8 +309,14 @@ char Intro::SetupPlayer(char player)
 {
   if (!IsHumanPlayer(player))
     return 0;
+  // The second player of a network match holds the opponent's own bat, which came over the network.
   if (Bats* bats = game->GetBats())
-    bats->UpdateLoadedBatFromUserBat(player, false);
+  {
+    if (player == 1 && game->GetGameType() == GAME_TYPE_NETWORK)
+      bats->SetMpOppBatLoaded();
+    else
+      bats->UpdateLoadedBatFromUserBat(player, false);
+  }
   game->match.objects[player & 1].kind = player & 1;
   Meshes* meshes = game->GetMeshes();
   if (!meshes || !meshes->SetupPlayerModels(player, 0))
@@ -642,7 +649,12 @@ void Intro::CountGameInStatistics(char finished)
 {
   const int type = game->GetGameType();
   const GameVariables& vars = game->match.vars;
-  // No network match keeps the flag that counts an abandoned network game here.
+  // An abandoned network game counts through the match's own award (the match screens show it).
+  if (type == GAME_TYPE_NETWORK && !finished)
+  {
+    MpMatchAwardAbandonedGame(game);
+    return;
+  }
   if (!IntroCountsGame(type, finished != 0, vars.points[0], vars.points[1], false))
     return;
   TUser* players = game->GetTUser();

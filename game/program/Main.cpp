@@ -49,12 +49,6 @@ ResolutionInternetTestResult MainInternetTest(char* message, int limit)
 }
 }  // namespace
 
-const char* MainGetTitle() { return "Zorvik Lite"; }
-const char* MainGetTitleCapitals() { return "ZORVIK LITE"; }
-const char* MainGetWindowClassName() { return "ZorvikLiteClass"; }
-const char* MainGetShortName() { return "ZorvikLite"; }
-float MainGetVersion() { return 3.0f; }
-
 _EngCreateWindowParms* MainGetCreateWindowParms() { return &g_windowParms; }
 
 const char* MainGetWebPageAddress(int type)

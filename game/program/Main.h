@@ -2,6 +2,8 @@
 // game's program, and the first start-up step.
 #pragma once
 
+#include "ProgramIdentity.h"
+
 struct _EngCreateWindowParms;
 
 // Encryption key, user-data folder and log, older files, start-up settings. Once per process.
@@ -13,11 +15,7 @@ void MainSetupOnlineServices();
 // game's Program and run its Init; shut it down and delete it.
 bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode);
 void MainDestroyMainProgram();
-const char* MainGetTitle();          // "Zorvik Lite": the window title
-const char* MainGetTitleCapitals();  // "ZORVIK LITE"
-const char* MainGetWindowClassName();
-const char* MainGetShortName();      // "ZorvikLite": the user-data folder and the lobby
-float MainGetVersion();              // 3.0: program and data version
+// The game's names and version: MainGetTitle, MainGetShortName, MainGetVersion ... (ProgramIdentity.h).
 // The window request: 1024 x 768 windowed at first; the start-up settings fill it before the window.
 _EngCreateWindowParms* MainGetCreateWindowParms();
 // Type 1: the game's home page; 2: its forum page; any other type: null.

@@ -20,6 +20,7 @@
 #include "MWinHorzScrollbar.h"
 #include "OptionsControls.h"
 #include "MWin.h"
+#include "NetworkControl.h"
 #include "MWinPopups.h"
 #include "MWinWindow.h"
 #include "ControlsScreen.h"
@@ -356,7 +357,9 @@ void MainRoadNetworkGame(MWin* mwin)
     return;
   }
   SetLastChoice(3);
-  GoTo(SCREEN_mpSL);
+  // Signed in to the lobby already: straight back to it; otherwise the choice of network play.
+  NetworkControl* control = main_game ? main_game->GetNetworkControl(1) : nullptr;
+  GoTo(control && control->IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
 }
 
 // ================================================================================================

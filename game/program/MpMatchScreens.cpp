@@ -65,25 +65,7 @@ void ShowScore(MWinButton* name1, MWinButton* name2, MWinButton* score1, MWinBut
     score2->SetText(text);
 }
 
-// The opponent left a running match in which we lead with at least 5 points: the game is ours and goes
-// into the statistics. 0 not awarded, 1 awarded, 2 awarded with a level gained.
-int AwardGameIfDue()
-{
-  MpWorkings* workings = main_game ? main_game->GetMpWorkings() : nullptr;
-  if (!workings || !workings->gameAwarded)
-    return 0;
-  const GameVariables& v = main_game->match.vars;
-  if (!IntroCountsGame(GAME_TYPE_NETWORK, false, v.points[0], v.points[1], true))
-    return 0;
-  TUserGameResult result{};
-  result.gameType = GAME_TYPE_NETWORK;
-  result.controlMode = main_game->GetServices()->ControlMode(0);
-  result.points[0] = v.points[0];
-  result.points[1] = v.points[1];
-  result.gameSpeed = main_game->GetServices()->GameSpeedOption();
-  TUser* tuser = main_game->GetTUser();
-  return tuser && tuser->AddGameToStats(result) ? 2 : 1;
-}
+int AwardGameIfDue() { return MpMatchAwardAbandonedGame(main_game); }
 
 void Alert()
 {
@@ -91,6 +73,29 @@ void Alert()
     main_game->GetSounds()->PlayAlertSound();
 }
 }  // namespace
+
+int MpMatchAwardAbandonedGame(Game* game)
+{
+  MpWorkings* workings = game ? game->GetMpWorkings() : nullptr;
+  if (!workings || !workings->gameAwarded)
+    return 0;
+  if (workings->awardResult >= 0)
+    return workings->awardResult;
+  const GameVariables& v = game->match.vars;
+  workings->awardResult = 0;
+  if (!IntroCountsGame(GAME_TYPE_NETWORK, false, v.points[0], v.points[1], true))
+    return 0;
+  TUserGameResult result{};
+  result.gameType = GAME_TYPE_NETWORK;
+  result.controlMode = game->GetServices()->ControlMode(0);
+  result.points[0] = v.points[0];
+  result.points[1] = v.points[1];
+  result.gameSpeed = game->GetServices()->GameSpeedOption();
+  TUser* tuser = game->GetTUser();
+  workings->awardResult = tuser && tuser->AddGameToStats(result) ? 2 : 1;
+  game->SaveUser(0);  // the profile keeps the game at once
+  return workings->awardResult;
+}
 
 bool MpMatchReplayNameIsSafe(const char* name)
 {

@@ -73,6 +73,10 @@ public:
 
 // A replay name the player typed may become a file name: not empty, no folder separator, no "..".
 bool MpMatchReplayNameIsSafe(const char* name);
+// The opponent left a running match in which the local player leads with at least 5 points (the
+// match's counting flag): the game is ours and goes into the statistics, once however often asked.
+// 0 not awarded, 1 awarded, 2 awarded with a level gained.
+int MpMatchAwardAbandonedGame(Game* game);
 
 // What the network match tells the screens (GameMpMatch): false when the screen is none of the
 // network match's.

@@ -26,6 +26,7 @@
 #include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "MpWorkings.h"
+#include "NetworkGame.h"
 #include "OptionsControls.h"
 #include "DesignServices.h"
 #include "PlayerOptions.h"
@@ -170,6 +171,8 @@ void ZorvikMpPreGameCC::InitAndStartScreenCB(MpPreGameControl* pregame, void* us
   self->RestartBatExchange();
   match->SetHost(pregame->IsHosting() ? 1 : 0);
   pregame->SetLogSwitches(1, 1, 0, 1);
+  if (NetworkGame* link = TheGame()->GetNetworkGame(1))
+    link->SetSettingUpOrPlayingMultiplayerGameVar(1);
   if (ZorvikScreens* screens = TheGame()->GetScreens(1))
     screens->GoToScreen(SCREEN_tmPG);
 }

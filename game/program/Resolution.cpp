@@ -34,9 +34,10 @@
 namespace
 {
 ResolutionSetupValues g_setup;
-ResolutionSettings g_record;
+ResolutionSettings& g_record = *ResolutionGetSettings();
 ResolutionOnlineServices g_services;
 void (*g_today)(_EngMiscDate*) = nullptr;
+void WriteSettings();
 char g_fileName[PREF_FOLDER_MAX_PATH];
 
 bool IsSetup(const char* fn)
@@ -76,11 +77,11 @@ void Sanitise(ResolutionSettings* r)
 bool ResolutionSetup(const ResolutionSetupValues& values)
 {
   g_setup = values;
+  ResolutionRecordSetWriter(&WriteSettings);
   return true;
 }
 
 const ResolutionSetupValues& ResolutionGetSetup() { return g_setup; }
-ResolutionSettings* ResolutionGetSettings() { return &g_record; }
 void ResolutionSetOnlineServices(const ResolutionOnlineServices& services) { g_services = services; }
 void ResolutionSetDateSource(void (*today)(_EngMiscDate*)) { g_today = today; }
 
@@ -233,17 +234,18 @@ void GiveDisplayValuesTheDesktops()
     r.fullScreenBits = desktop.fullScreenBits;
   }
 }
-}  // namespace
 
-void ResolutionSaveSettings()
+// The record's writer (ResolutionSaveSettings, ResolutionRecord.h).
+void WriteSettings()
 {
-  if (!IsSetup(ENG_FN))
+  if (!IsSetup("ResolutionSaveSettings"))
     return;
   g_record.programVersion = g_setup.programVersion;
   ResolutionClampWindowToDesktop();
   GiveDisplayValuesTheDesktops();
   WriteFile(g_record);
 }
+}  // namespace
 
 // ================================================================================================
 // 3. The record and the engine's display settings

@@ -11,23 +11,28 @@
 #include "EngWindow.h"
 #include "ControlModes.h"
 #include "DemoIdle.h"
+#include "DirectScreens.h"
 #include "DesignServices.h"
 #include "Game.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
 #include "Input.h"
 #include "LobbyViews.h"
+#include "MWin.h"
+#include "MWinButton.h"
 #include "NetworkGame.h"
 #include "GameParts.h"
 #include "GamePreGame.h"
 #include "GameServices.h"
 #include "MpControl.h"
+#include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"
 #include "Trail.h"
 
 
+#include <array>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <fstream>
@@ -117,6 +122,9 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   // of known light).
   {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
+  // How often a point's best shot is shown again (0 never .. 5; the two games of a network match must agree).
+  {"InstantReplay", true, 0, 5, [](Game*, PlayerOptions* o) { return int(o->Settings.InstantReplay); },
+   [](Game*, PlayerOptions* o, int v) { o->Settings.InstantReplay = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.ForceField = EngUInt8(v); }},
   // Player 1's games against the computer at the current game speed (the statistics kept in their file).
@@ -132,6 +140,16 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*, int v) {
      if (g->GetServices())
        g->GetServices()->shortGamePoints = v;
+   }},
+  // The loaded player's network port (the one a direct server hosts on as its screen opens).
+  {"LocalPort", false, MP_LOWEST_LOCAL_PORT, 65535,
+   [](Game* g, PlayerOptions*) {
+     UserClass* user = g->GetUser(1);
+     return user ? int(MpOptionsGet(&user->GetInfo()->Options)->local_port) : -1;
+   },
+   [](Game* g, PlayerOptions*, int v) {
+     if (UserClass* user = g->GetUser(1))
+       MpOptionsGet(&user->GetInfo()->Options)->local_port = uint16_t(v);
    }},
   // Read only, what the scene shows: the ball trail's points, and the force fields shown (0 to 2).
   {"TrailPoints", false, 1, 0, [](Game* g, PlayerOptions*) { return g->GetTrail() ? g->GetTrail()->Used() : -1; },
@@ -419,6 +437,15 @@ bool ScriptedInput::Step(const std::string& line)
       keyDown = false;
     }
     const GameVariables* v = game ? &game->match.vars : nullptr;
+    // Every change of the score on the way, as this game sees it: two games of a network match compare
+    // their points in order (also the step the match ends on, whose state is no longer play).
+    if (v)
+    {
+      const std::array<int, 4> score = {v->points[0], v->points[1], v->games[0], v->games[1]};
+      if (score != loggedScore)
+        DebugInfo("Points> %d-%d games %d-%d", score[0], score[1], score[2], score[3]);
+      loggedScore = score;
+    }
     const bool reached =
       id == "point"   ? v && v->points[0] + v->points[1] + v->games[0] + v->games[1] > 0
       : id == "rally" ? inPlay && v->phase == MATCH_PHASE_RALLY
@@ -455,6 +482,24 @@ bool ScriptedInput::Step(const std::string& line)
       return true;
     }
     return game && (!option->player || options) && option->get(game, options) > value;
+  }
+  if (verb == "text")
+  {
+    // Waits until a button of a collection's main window shows the text (the rest of the line).
+    std::string collection, id, text;
+    in >> collection >> id;
+    std::getline(in >> std::ws, text);
+    MWin* mwin = game ? game->GetMWin(1) : nullptr;
+    MWinButton* button = mwin ? mwin->GetButtonFromIDs(collection.c_str(), "MainWin", id.c_str(), 0) : nullptr;
+    const char* shown = button ? button->GetTextP() : nullptr;
+    return shown && text == shown;
+  }
+  if (verb == "handover")
+  {
+    int on = 1;
+    in >> on;
+    DirectScreensEnableHandOver(on != 0);
+    return true;
   }
   if (verb == "option" || verb == "expect")
   {

@@ -27,10 +27,12 @@
 //                             rallies are the control mode's; in a network match too, where each game
 //                             serves for its own player) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
-//                             the current screen is ID
+//                             the current screen is ID; each change of the score on the way is
+//                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>"
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
-//                             bat set played, not drawn at random), ForceField 0..2, RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
+//                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5
+//                             (0: no replays), RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
 //                             (games against the computer at the current game speed), or the
 //                             game's PointsPerGame 1..21 (a short game for a test, in place of the
 //                             player's game length)
@@ -45,6 +47,10 @@
 //                             Of the lobby: LobbyLoggedIn, LobbyPlayers, LobbyGames, LobbyChatLines,
 //                             LobbyRequest (1 while a connection request's popup is up) and
 //                             LobbyGameConnected (the connected players of the player's own lobby game)
+//   text <coll> <id> <text>   waits until the button id of the main window of collection coll shows
+//                             the text (the rest of the line)
+//   handover <0|1>            the direct-connection screens hand a made connection on to the network
+//                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
@@ -67,6 +73,7 @@
 
 #include "EngDeviceGL.h"
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +104,7 @@ private:
   double pressTime = 0;
   int pressPlayer = 0;  // the player whose shot button the script holds down
   int keyFrames = 0;  // frames the scripted key has been down
+  std::array<int, 4> loggedScore = {-1, -1, -1, -1};  // the points and games "play" logged last
   bool measuring = false;
   double measureCpu = 0;
   EngDeviceGL::DrawCounts measureCounts = {};

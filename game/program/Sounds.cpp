@@ -90,12 +90,6 @@ bool SoundsOn()
   return settings && settings->soundOn != 0;
 }
 
-std::string SoundsGetFileName(const char* name) { return std::string("Data/Sounds/") + (name ? name : "") + "_.wav"; }
-std::string SoundsGetMenuFileName(const char* name)
-{
-  return std::string("Data/Sounds/Mui/") + (name ? name : "") + "_.wav";
-}
-
 void SoundsSetup()
 {
   ResolutionSettings* settings = ResolutionGetSettings();

@@ -13,6 +13,7 @@
 #include "EngMath.h"
 #include "EngTypes.h"
 #include "MWinTypes.h"
+#include "SoundFileNames.h"
 
 #include <memory>
 #include <string>
@@ -136,6 +137,4 @@ void SoundsShutdown();
 bool SoundsOn();
 // The volume factor the bank gives a slot when it loads it (the umpire's calls 0.8, interface 0.3).
 float SoundsSlotFactor(int slot);
-// "Data/Sounds/<name>_.wav" and "Data/Sounds/Mui/<name>_.wav".
-std::string SoundsGetFileName(const char* name);
-std::string SoundsGetMenuFileName(const char* name);
+// The files' names: SoundsGetFileName, SoundsGetMenuFileName (SoundFileNames.h).

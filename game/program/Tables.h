@@ -8,34 +8,12 @@
 #pragma once
 
 #include "SceneHost.h"
+#include "TablesScene.h"
 
 #include <string>
 
 class EngXfile;
 class Meshes;
-
-// What the scene uses of a table design (colours 0..1, powers as the designer keeps them: the
-// material power is 128 minus the value).
-struct TableSceneDesign
-{
-  char tableBlending = 0;  // 0..5, TablesSetBlending
-  float tableSpecular[2][3] = {{0.3f, 0.3f, 0.3f}, {0.2f, 0.2f, 0.2f}};
-  float tablePower[2] = {88, 108};
-  float netColours[3][3] = {{0.15f, 0.15f, 0.17f}, {0.95f, 0.95f, 0.95f}, {1, 1, 1}};
-  float netTransparency = 0.85f;  // of the mesh (material 2)
-  float netSpecular[3] = {0.3f, 0.3f, 0.3f};
-  float netPower = 100;
-  char netDetail = 2;  // 0..4: the mesh texture Data/Main/3200.tga .. 3204.tga
-  signed char standNumber = 4;  // 0 none, 1..8
-  char standBlending = 0;
-  float standTransparency = 1;
-  float standColour[2][3] = {{0.15f, 0.25f, 0.55f}, {0.35f, 0.12f, 0.1f}};
-  float standSpecular[2][3] = {{0.3f, 0.3f, 0.3f}, {0.1f, 0.1f, 0.1f}};
-  float standPower[2] = {100, 118};
-  char standTextureKind[2] = {0, 0};       // 1 own file, 2 library texture
-  int standLibraryTexture[2] = {0, 0};     // Data/Main/<number>.dat
-  std::string standTextureFile[2];
-};
 
 // The design the scene falls back on while the designer has none (a blue table, dark net posts, a
 // ring of barriers).

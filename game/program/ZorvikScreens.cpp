@@ -384,10 +384,10 @@ private:
 // ================================================================================================
 // 4. Construction, registration
 // ================================================================================================
-ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MWinScreens(mwin_, 0), game(game_)
+ZorvikScreens::ZorvikScreens(Game* game_, MWin* mwin_) : MenuScreens(mwin_, 0), game(game_)
 {
   memset(screenData, 0, sizeof(screenData));
-  common = std::make_unique<CommonCC>(this);
+  common = std::make_unique<CommonCC>(this, [] { GameAskExitAndGoOnline(0); });
   if (game)
   {
     gameScene = std::make_unique<GameScreenScene>(game);

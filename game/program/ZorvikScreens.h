@@ -20,7 +20,7 @@
 // skip that, as the menu frame's default actions do.
 #pragma once
 
-#include "MWinScreens.h"
+#include "MenuScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <memory>
@@ -101,7 +101,7 @@ bool ZorvikScreensIsUserScreen(EngUInt32 id);
 bool ZorvikScreensIsNetworkScreen(EngUInt32 id);
 bool ZorvikScreensIsAccountScreen(EngUInt32 id);
 
-class ZorvikScreens : public MWinScreens
+class ZorvikScreens : public MenuScreens
 {
 public:
   ZorvikScreens(Game* game, MWin* mwin);
@@ -117,8 +117,8 @@ public:
 
   // ---- Changes that clear every controller's pointers first --------------------------------------------
   // A change to a screen this game does not have is refused and changes nothing.
-  void GoToScreen(EngUInt32 id, void* data = nullptr);
-  void GoBack();
+  void GoToScreen(EngUInt32 id, void* data = nullptr) override;
+  void GoBack() override;
   bool SetCurrentScreen(EngUInt32 id);
   void Start(char fadeOut, char fadeIn);
 
@@ -146,7 +146,7 @@ public:
   MWinCollectionController* GetController(EngUInt32 id) const;
 
   // ---- Owned parts -------------------------------------------------------------------------------------------
-  CommonCC* GetCommonCC() const;
+  CommonCC* GetCommonCC() const override;
   // The player and country screens (made with a game's manager; null otherwise).
   UserScreens* GetUserScreens() const { return userScreens.get(); }
   // Registers a screen of another owner (player, account, network screens): no scene record.

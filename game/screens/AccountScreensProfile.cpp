@@ -24,7 +24,7 @@
 #include "MWinWindow.h"
 #include "User.h"
 #include "WebService.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "MWinScreens.h"
 #include "MWinWindow.h"
 #include "User.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <cstring>

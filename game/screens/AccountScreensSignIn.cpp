@@ -21,7 +21,7 @@
 #include "MWinWindow.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <cstring>
 #include <string>
@@ -114,7 +114,7 @@ void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
   // The text outlives the change of screen: the screen entered copies it.
   g_entryText = text ? text : "";
   void* data = text ? static_cast<void*>(g_entryText.data()) : nullptr;
-  if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
+  if (MenuScreens* z = dynamic_cast<MenuScreens*>(screens))
     z->GoToScreen(id, data);
   else
     screens->GotoScreen(id, data);
@@ -122,7 +122,7 @@ void AccountScreensGoTo(MWinScreens* screens, EngUInt32 id, const char* text)
 
 void AccountScreensGoBack(MWinScreens* screens)
 {
-  if (ZorvikScreens* z = dynamic_cast<ZorvikScreens*>(screens))
+  if (MenuScreens* z = dynamic_cast<MenuScreens*>(screens))
     z->GoBack();
   else if (screens)
     screens->GoBack();

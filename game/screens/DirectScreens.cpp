@@ -54,6 +54,10 @@ void SetText(MWinButton* b, const char* text)
 }
 
 DirectScreensHandOver g_handOver = nullptr;
+bool g_handOverOn = true;
+
+// A made connection goes on to the game's session when one takes it.
+bool HandOver(MpClientServer* connection) { return g_handOverOn && g_handOver && g_handOver(connection); }
 
 // The peer layer is started by whichever screen needs it first.
 void EnsurePeerLayer()
@@ -64,6 +68,8 @@ void EnsurePeerLayer()
 }  // namespace
 
 void DirectScreensSetHandOver(DirectScreensHandOver handOver) { g_handOver = handOver; }
+
+void DirectScreensEnableHandOver(bool on) { g_handOverOn = on; }
 
 // ================================================================================================
 // 2. Direct server
@@ -190,7 +196,7 @@ void DirectServerCC::TickCB()
     clientsSeen = connectedNow;
     DebugNote(2, "Server> %d client(s) connected.", clientsSeen);
     // The first opponent: the game takes the connection on to the pre-game.
-    if (clientsSeen > 0 && g_handOver && g_handOver(connection.get()))
+    if (clientsSeen > 0 && HandOver(connection.get()))
     {
       DebugNote(2, "Server> Handed over to the pre-game.");
       hosting = 0;
@@ -534,7 +540,7 @@ void DirectClientCC::TickCB()
       connected = 1;
       SetText(Get(DirectClientW::Search), "Disconnect");
       // The game takes the connection on to the pre-game.
-      if (g_handOver && g_handOver(connection.get()))
+      if (HandOver(connection.get()))
       {
         DebugNote(2, "Client> Handed over to the pre-game.");
         connected = 0;

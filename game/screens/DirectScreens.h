@@ -19,6 +19,9 @@ class MWin;
 // object). Without one the screens only make and count connections.
 typedef bool (*DirectScreensHandOver)(MpClientServer* connection);
 void DirectScreensSetHandOver(DirectScreensHandOver handOver);
+// Off: the screens keep their connections and only count them, whatever hand-over is set (on as the
+// game starts).
+void DirectScreensEnableHandOver(bool on);
 
 // 'mpDS': shows the player's addresses and port, hosts at once when shown, counts opponents.
 class DirectServerCC : public DirectServerCollectionController

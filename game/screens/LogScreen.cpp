@@ -104,9 +104,9 @@ std::string LogScreenLines::MakeCopyText(const std::vector<int>* indices, const 
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngClipboard.h"
-#include "Main.h"
+#include "ProgramIdentity.h"
 #include "MWin.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 namespace
 {
@@ -126,14 +126,14 @@ void LogCC::GoBackCB(void* self)
   LogCC* log = static_cast<LogCC*>(self);
   log->RemoveLogEntries();
   if (log->screens)
-    static_cast<ZorvikScreens*>(log->screens)->GoBack();
+    static_cast<MenuScreens*>(log->screens)->GoBack();
 }
 
 void LogCC::LoadLogs() { lines.Load(DebugGetLogFilename()); }
 
 void LogCC::StartingCB(void*)
 {
-  CommonCC* frame = static_cast<ZorvikScreens*>(screens)->GetCommonCC();
+  CommonCC* frame = static_cast<MenuScreens*>(screens)->GetCommonCC();
   frame->SetupMenuButtonsAndTitle(Text("Logs_Title", "Log Entries"), 0, 0);
   frame->AddBackButton(Text("Common_ButtonGoBack", "Back"), &LogCC::GoBackCB, this);
   LoadLogs();
@@ -216,5 +216,5 @@ char LogCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
     ClearLogs();
     return 1;
   }
-  return static_cast<ZorvikScreens*>(screens)->GetCommonCC()->ButtonsCallback(button, info);
+  return static_cast<MenuScreens*>(screens)->GetCommonCC()->ButtonsCallback(button, info);
 }

@@ -538,7 +538,8 @@ void MpSystemInterface::Render()
       CountryDrawFlagWithAlpha(flag, &flagRect, e.alpha);
   }
   const _ColourRGBA light = {0.9f, 0.9f, 0.9f, 1};
-  if (!messageShown && state.loginStatus == 3)
+  // The request's popup once its copy of the requester has arrived (the status can come a frame sooner).
+  if (!messageShown && state.loginStatus == 3 && state.request.type != 0)
   {
     menuOpen = 0;
     panel(popup, 1);

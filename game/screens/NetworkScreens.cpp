@@ -22,7 +22,7 @@
 #include "MWinWindow.h"
 #include "MpOptions.h"
 #include "NetworkGame.h"
-#include "Resolution.h"
+#include "ResolutionRecord.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 

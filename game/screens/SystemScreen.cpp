@@ -44,7 +44,7 @@ const char* SystemCC::AAStringsCB(int entry, MWinButton*, void* user)
 
 void SystemCC::StartingCB(void*)
 {
-  if (CommonCC* frame = static_cast<ZorvikScreens*>(screens)->GetCommonCC())
+  if (CommonCC* frame = static_cast<MenuScreens*>(screens)->GetCommonCC())
     frame->SetupMenuButtons(0, 0, 0, 0);
   // Without the game's window there is no display to change.
   if (!EngMainGetMainWindow())
@@ -207,7 +207,7 @@ void SystemCC::Leave()
   modes.reset();
   chosen = nullptr;
   if (screens)
-    static_cast<ZorvikScreens*>(screens)->GoBack();
+    static_cast<MenuScreens*>(screens)->GoBack();
 }
 
 char SystemCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)

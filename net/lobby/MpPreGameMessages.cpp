@@ -222,6 +222,14 @@ bool MpPreGameControl::IncomingMessage(int sender, bool forServer, uint8_t code,
     data = inflated.data();
     length = uint32_t(inflated.size());
   }
+  // The host may send the players' details before our initial message has come (its messages are not
+  // ordered across the channels): until then the number of players, which the checks need, is unknown.
+  if (!forServer && m_waitingForInitial && code != MP_PG_INITIAL_MSG_C)
+  {
+    if (m_logMessages)
+      DebugInfo("MPPG> Ignoring message %s as still waiting for initial message.", Name(code));
+    return true;
+  }
   int players = m_numPlayers < 0 ? 0 : m_numPlayers;
   if (const char* refusal = MpPgCheckMessage(forServer, code, data, length, players, m_avatarsOn, m_resumeCheckOn))
   {
@@ -539,12 +547,6 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
   {
     DebugErrorCode(fn, IERR);
     return false;
-  }
-  if (m_waitingForInitial && code != MP_PG_INITIAL_MSG_C)
-  {
-    if (m_logMessages)
-      DebugInfo("MPPG> Ignoring message %s as still waiting for initial message.", Name(code));
-    return true;
   }
   int8_t p = length ? int8_t(d[0]) : -1;
   switch (code)

@@ -8,9 +8,12 @@
 #include "Account.h"
 #include "AccountWeb.h"
 #include "EngDebug.h"
+#include "MpBase.h"
 #include "MpConnectedGame.h"
+#include "MpStun.h"
 #include "MpSystem.h"
 #include "MWin.h"
+#include "PortMappingThreaded.h"
 #include "User.h"
 
 #include <cstdio>
@@ -34,14 +37,38 @@ _EngMiscDate Today()
 // 1. Session (Mp)
 // ================================================================================================
 
+MpLogSwitches MpLogSwitches::FromBytes(const char (&b)[13])
+{
+  MpLogSwitches s;
+  s.session = b[0];
+  s.control.peer = b[1];
+  s.control.lobbyClient = b[2];
+  s.control.lobbyLog = b[3];
+  s.control.overlay = b[4];
+  s.control.unused = b[5];
+  s.control.chat = b[6];
+  s.control.portMapping = b[7];
+  s.control.threadEngine = b[8];
+  s.control.thread = b[9];
+  s.control.own = b[10];
+  s.localAddresses = b[11];
+  s.stun = b[12];
+  return s;
+}
+
 Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVersion, const char* room, int id,
-       const char* name, const char* countryCode, _MpSystemPlayerQuittingGameVars* quitting)
-    : host(gameHost), gameType(type), version(programVersion), userId(id), quittingGame(quitting)
+       const char* name, const char* countryCode, _MpSystemPlayerQuittingGameVars* quitting,
+       const MpLogSwitches& logSwitches)
+    : host(gameHost), gameType(type), version(programVersion), userId(id), quittingGame(quitting), logs(logSwitches)
 {
   Copy(programName, sizeof(programName), program);
   Copy(roomName, sizeof(roomName), room);
   Copy(userName, sizeof(userName), name);
   Copy(country, sizeof(country), countryCode);
+  // These two hold for the whole program: the local-address finder and the STUN client run outside
+  // any one session.
+  MpSystemSetIpVerbose(logs.localAddresses != 0);
+  MpSystemSetStunVerbose(logs.stun != 0);
   if (gameType == MP_GAME_TYPE_COMPETITIVE || gameType == MP_GAME_TYPE_CASUAL)
   {
     Account* account = host ? host->GetAccount() : nullptr;
@@ -79,8 +106,7 @@ NetworkControl* Mp::GetNetworkControl(char noAssert)
   return networkControl.get();
 }
 
-bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, short maximum,
-                             const NetworkControlLogSwitches& logSwitches)
+bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, short maximum)
 {
   if (!accountReady)
     return false;  // "Internal error." was reported by the constructor
@@ -104,7 +130,7 @@ bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, s
   networkControl = std::make_unique<NetworkControl>(
       controlHost, this, font, mwin, host->GetControlCallbacks(), controlHost->StartScreenId(), EngFourCC("OPTS"),
       &settings->show_num_online, &settings->auto_login, 0, settings->local_port, "Data/Common/Online.png", nullptr,
-      nullptr, playSound, host, logSwitches);
+      nullptr, playSound, host, logs.control);
   return true;
 }
 
@@ -145,6 +171,8 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
 
 _MpSystemConnectedGame* Mp::CreateConnectedGame()
 {
+  if (logs.session)
+    DebugInfo("MP> Creating m_connected_game.");
   if (connectedGame)
   {
     DebugError(ENG_FN, "Already setup.");
@@ -190,6 +218,8 @@ char Mp::Tick()
     threadDestroyed = 0;
     if (networkControl)
     {
+      if (logs.session)
+        DebugInfoFn(ENG_FN, "Removing network control");
       networkControl->Exit();
       networkControl->FinalExit();
       networkControl.reset();
@@ -314,9 +344,9 @@ char Mp::ReportLocalPlayerQuitting()
 // ================================================================================================
 
 NetworkGame::NetworkGame(NetworkGameHost* gameHost, char reservedByte, const char* program, float programVersion,
-                         short minimum, short maximum, char logSwitch)
+                         short minimum, short maximum, char logSwitch, const MpLogSwitches& logSwitches)
     : host(gameHost), reserved(reservedByte), programName(program ? program : ""), version(programVersion),
-      minPlayers(minimum), maxPlayers(maximum), log(logSwitch)
+      minPlayers(minimum), maxPlayers(maximum), log(logSwitch), sessionLogs(logSwitches)
 {
 }
 
@@ -379,11 +409,9 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
     return false;
   }
   session = std::make_unique<Mp>(host, gameType, programName.c_str(), version, roomName, info->UserId, info->Name,
-                                 info->Country, &settings->quitting_game);
-  NetworkControlLogSwitches logs;
-  logs.own = logs.thread = log;
+                                 info->Country, &settings->quitting_game, sessionLogs);
   session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveOnNextTick(); }, this);
-  if (!session->SetupNetworkControl(settings, minPlayers, maxPlayers, logs))
+  if (!session->SetupNetworkControl(settings, minPlayers, maxPlayers))
   {
     DebugErrorCode(ENG_FN, NSTP);
     session.reset();
@@ -410,7 +438,12 @@ char NetworkGame::Tick()
 {
   if (pendingRemoval > 0 && --pendingRemoval == 0)
     RemoveNow();
-  return session ? session->Tick() : 0;
+  if (!session)
+    return 0;
+  ticking = 1;
+  const char consumed = session->Tick();
+  ticking = 0;
+  return consumed;
 }
 
 void NetworkGame::Render()
@@ -419,12 +452,25 @@ void NetworkGame::Render()
     session->Render();
 }
 
+char NetworkGame::CreateGraphics() { return session ? session->CreateGraphics() : 1; }
+
+void NetworkGame::DestroyGraphics()
+{
+  if (session)
+    session->DestroyGraphics();
+}
+
 void NetworkGame::RemoveNow()
 {
   if (log)
     DebugInfoFn(ENG_FN, "Removing...");
-  pendingRemoval = 0;
   host->SessionChanged(1);
+  if (ticking)
+  {
+    pendingRemoval = 1;  // the next tick removes it first thing
+    return;
+  }
+  pendingRemoval = 0;
   session.reset();
   if (log)
     DebugInfoFn(ENG_FN, "done.");
@@ -435,4 +481,61 @@ void NetworkGame::RemoveOnNextTick()
   if (log)
     DebugInfoFn(ENG_FN, "NetworkGame::RemoveOnNextTick");
   pendingRemoval = 3;
+}
+
+void NetworkGame::SetSettingUpOrPlayingMultiplayerGameVar(char value)
+{
+  if (static_cast<unsigned char>(value) > 1)
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    value = 1;
+  }
+  settingUpOrPlaying = value;
+}
+
+void NetworkGame::ComputerSleepingCB(char sleeping)
+{
+  NetworkControl* control = session ? session->GetNetworkControl(1) : nullptr;
+  NetworkControlHost* screens = host->GetControlHost();
+  if (!sleeping)
+  {
+    if (sleepState == 1 && control)
+      control->RequestLogin();
+    else
+      host->PreGameSuspended(0);
+    sleepState = 255;
+    return;
+  }
+  sleepState = 255;
+  if (control && control->IsLoggedIn())
+  {
+    if (screens && screens->ScreensOn() && screens->CurrentScreenId() == EngFourCC("mpNW"))
+      screens->GotoScreen(screens->StartScreenId());
+    // The logout is carried out at once: the worker may not run again before the computer sleeps.
+    control->RequestLogout();
+    control->Tick();
+    control->Tick();
+    sleepState = 1;
+  }
+  if (host->InNetworkGame())
+    host->PreGameSuspended(1);
+  else
+    RemoveNow();
+}
+
+void NetworkGame::UserIsBeingUnloaded()
+{
+  // The player's settings are read before the session that points into them goes.
+  UserInfo* info = host->GetUserInfo();
+  const MpNetworkSettings* settings = info ? MpOptionsGet(&info->Options) : nullptr;
+  const char closePorts = settings && settings->close_ports_on_exit ? 1 : 0;
+  RemoveNow();
+  MpFinalExit(closePorts);
+}
+
+void MpFinalExit(char removePortMappings)
+{
+  MpBaseExit();
+  PortMappingThreadedExit();
+  PortMappingThreadedFinalExit(removePortMappings != 0);
 }

@@ -48,6 +48,25 @@ public:
   virtual bool GoToPreGameScreen() { return false; }
   // The pre-game chat's lines, oldest first (player reports); empty without a pre-game.
   virtual std::vector<NetworkChatLine> GetPreGameChatLines() { return {}; }
+  // A network game is in play or being set up (its pre-game, paused or match screens are up).
+  virtual bool InNetworkGame() { return false; }
+  // The computer sleeps (1) or wakes (0) during a network game: the pre-game tells the other players.
+  virtual void PreGameSuspended(char) {}
+};
+
+// The session's log switches: one byte each for the information lines of a part (errors are always
+// written). In the order the game gives them: the session itself ("MP> " lines), then the network
+// control's ten (the seventh of all, the chat's, also goes to the pre-game control), then the two that
+// hold for the whole process: the local-address finder's and the STUN client's.
+struct MpLogSwitches
+{
+  char session = 0;
+  NetworkControlLogSwitches control;
+  char localAddresses = 0;
+  char stun = 0;
+
+  // From the thirteen bytes in the order above.
+  static MpLogSwitches FromBytes(const char (&bytes)[13]);
 };
 
 // One network session of the local player.
@@ -57,17 +76,18 @@ public:
   // For game types 2 and 3 the identity comes from the account, which must be set up ("Internal
   // error." otherwise, and no network control is made).
   Mp(NetworkGameHost* host, int gameType, const char* programName, float version, const char* roomName,
-     int userId, const char* userName, const char* country, _MpSystemPlayerQuittingGameVars* quittingGame);
+     int userId, const char* userName, const char* country, _MpSystemPlayerQuittingGameVars* quittingGame,
+     const MpLogSwitches& logSwitches = {});
   ~Mp();
   Mp(const Mp&) = delete;
   Mp& operator=(const Mp&) = delete;
 
   NetworkControl* GetNetworkControl(char noAssert);
   // Makes the lobby controller with the player's settings (whose pointers it keeps; they live in the
-  // loaded profile); an existing one is replaced ("Already setup."). False without the game's font,
-  // toolkit or screens, or without settings.
-  bool SetupNetworkControl(MpNetworkSettings* settings, short minPlayers, short maxPlayers,
-                           const NetworkControlLogSwitches& logSwitches);
+  // loaded profile) and the session's control log switches; an existing one is replaced ("Already
+  // setup."). False without the game's font, toolkit or screens, or without settings.
+  bool SetupNetworkControl(MpNetworkSettings* settings, short minPlayers, short maxPlayers);
+  const MpLogSwitches& GetLogSwitches() const { return logs; }
   // The lobby login identity; false (NSTP) when a part of it is missing.
   bool GetDetails(_MpSystemUserInfo* info);
   const char* GetLoginProgramName() const { return programName; }
@@ -124,6 +144,7 @@ private:
   _MpSystemPlayerQuittingGameVars* quittingGame;
   MpNetworkSettings* settings = nullptr;
   short minPlayers = 2, maxPlayers = 2;
+  MpLogSwitches logs;
   std::unique_ptr<NetworkControl> networkControl;
   struct ConnectedGameDeleter
   {
@@ -140,7 +161,7 @@ class NetworkGame
 {
 public:
   NetworkGame(NetworkGameHost* host, char reserved, const char* programName, float version, short minPlayers,
-              short maxPlayers, char log);
+              short maxPlayers, char log, const MpLogSwitches& sessionLogs = {});
   ~NetworkGame();
   NetworkGame(const NetworkGame&) = delete;
   NetworkGame& operator=(const NetworkGame&) = delete;
@@ -151,6 +172,11 @@ public:
   char Tick();
   // The session's drawing (the lobby's overlay and chat); nothing without a session.
   void Render();
+  // The session's graphics, made again after the device's were destroyed (true without a session).
+  char CreateGraphics();
+  void DestroyGraphics();
+  // The session goes at once; asked while the session's own tick runs (one of its callbacks ends the
+  // network game), it goes at the start of the next tick, never under its own feet.
   void RemoveNow();
   // The session goes in the third following tick.
   void RemoveOnNextTick();
@@ -158,6 +184,17 @@ public:
   Mp* GetMp(char noAssert);
   int GetPendingRemoval() const { return pendingRemoval; }
   short GetMinPlayers() const { return minPlayers; }
+  // Kept for the game: a network game is being set up or played. Values above 1 are stored as 1 (IERR).
+  void SetSettingUpOrPlayingMultiplayerGameVar(char value);
+  char IsSettingUpOrPlayingMultiplayerGame() const { return settingUpOrPlaying; }
+  // The computer goes to sleep (1) or wakes (0). Going to sleep logs the player out of the lobby (the
+  // lobby screen gives way to the start screen) and, outside a network game, removes the session; in a
+  // network game the others are told the player is away. Waking logs in again after such a logout,
+  // or tells the others the player is back.
+  void ComputerSleepingCB(char sleeping);
+  // The player's profile goes: the session is removed, then the network layer's final exit, which
+  // removes the router's port mappings when the player's close_ports_on_exit is set.
+  void UserIsBeingUnloaded();
 
 private:
   NetworkGameHost* host;
@@ -167,5 +204,14 @@ private:
   float version;
   short minPlayers, maxPlayers;
   char log;
+  MpLogSwitches sessionLogs;  // handed to every session
   signed char pendingRemoval = 0;
+  char settingUpOrPlaying = 0;
+  unsigned char sleepState = 255;  // 1: a computer sleep logged the player out of the lobby
+  char ticking = 0;  // the session's tick is running
 };
+
+// The network layer's end when the player's profile goes (after the session was removed): the peer
+// layer, and the port-mapping thread's final exit, removing its UPnP mappings above port 1024 when
+// asked to.
+void MpFinalExit(char removePortMappings);

@@ -39,6 +39,7 @@ void MpWorkings::Setup(MpMatchLink* link, int localPlayer)
   this->link = link;
   this->localPlayer = (localPlayer == 0 || localPlayer == 1) ? localPlayer : -1;
   localReadyLogged = opponentReadyLogged = gameAwarded = 0;
+  awardResult = -1;
   ResetBatExchange();
   lastSnapshotAnswer = -1e9;
   rttWindowStart = -1e9;
@@ -49,6 +50,7 @@ void MpWorkings::ResetBatExchange()
 {
   batExchangeStage = 0;
   batTextureSent = 0;
+  batDesignAskedAgain = 0;
 }
 
 void MpWorkings::GameEnding()
@@ -61,7 +63,10 @@ void MpWorkings::PlayerLeft(bool ourselves)
 {
   if (!ourselves && opponentReadyLogged &&
       (control->vars.state == MPC_OK || control->vars.state == MPC_OPPONENT_PAUSED))
+  {
     gameAwarded = 1;
+    awardResult = -1;  // this departure's award is decided when it is first shown
+  }
   localReadyLogged = opponentReadyLogged = 0;
   control->ConnectionLost();
 }
@@ -388,6 +393,14 @@ void MpWorkings::Dispatch(int id, const uint8_t* payload, uint32_t length)
     {
       batExchangeStage = 1;
       SendBatDesign();
+    }
+    // The opponent's request shows its session listens now: our own first request may have come before
+    // it did (a guest drops everything until the host's first message of the session), and would be
+    // asked again only at the next set-up request, seconds later. Asked again at once, one time.
+    if (control->vars.state == MPC_WAITING_FOR_BAT_DESIGN && !batDesignAskedAgain)
+    {
+      batDesignAskedAgain = 1;
+      SendBatDesignRequest();
     }
     break;
   case MPM_BAT_DESIGN:

@@ -83,8 +83,12 @@ public:
   char localReadyLogged = 0;
   char opponentReadyLogged = 0;
   char gameAwarded = 0;
+  // The abandoned game's award once it went into the statistics (-1 not yet: 0 not due, 1 counted, 2
+  // counted with a level gained): the game-over and the paused screen both ask, it is counted once.
+  signed char awardResult = -1;
   int batExchangeStage = 0;  // 0..3: the furthest set-up request answered
   char batTextureSent = 0;
+  char batDesignAskedAgain = 0;  // our bat design request repeated on the opponent's (once a session)
   int rtt = -1;              // ms, -1 unknown
   char rttValid = 0;
   char rttNew = 0;           // set by each round-trip answer; the pre-game screen clears it as it shows it

@@ -160,7 +160,6 @@ char Game::IsUserLoaded() { return 0; }
 MWin* Game::GetMWin(char) { return nullptr; }
 UserClass* Game::GetUser(char) { return nullptr; }
 Game* MWin::GetGame(char) const { return nullptr; }
-float MainGetVersion() { return 3.0f; }
 
 // Pictures (the account's avatar): no graphics device, so no texture is ever made.
 EngDevice* EngDeviceGetCurrent() { return nullptr; }

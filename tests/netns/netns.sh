@@ -195,10 +195,36 @@ netns_wait_udp() {
 }
 
 # netns_impair SHORT_NAME DEV netem-arguments...: delay, loss, reordering on that link's way out.
+# A kernel without netem: a router's wan0 gets the same from delay_line.py, for "delay D [J] [loss L%]"
+# (the wide-area end of its link leaves the bridge; the line joins it to a new port of the bridge).
 netns_impair() {
   local ns dev
-  ns=$(netns_name "$1"); dev=$2; shift 2
-  ip netns exec "$ns" tc qdisc replace dev "$dev" root netem "$@"
+  ns=$(netns_name "$1"); dev=$2
+  ip netns exec "$ns" tc qdisc replace dev "$dev" root netem "${@:3}" 2>/dev/null && return 0
+  case "$1/$dev" in
+    router_a/wan0 | router_b/wan0) ;;
+    *) echo "netns: no netem in this kernel, and no delay line for $1 $dev" >&2; return 1 ;;
+  esac
+  local who="$1 $dev" port=port_${1#router_} delay=0 jitter=0 loss=0
+  shift 2
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      delay) delay=${2%ms}; shift 2
+             case "${1:-}" in *ms) jitter=${1%ms}; shift ;; esac ;;
+      loss) loss=${2%\%}; shift 2 ;;
+      *) echo "netns: the delay line does not know '$1'" >&2; return 1 ;;
+    esac
+  done
+  local wan
+  wan=$(netns_name wan)
+  ip -n "$wan" link set "$port" nomaster promisc on || return 1
+  ip -n "$wan" link add "${port}_q" type veth peer name "${port}_l" || return 1
+  ip -n "$wan" link set "${port}_q" master br0
+  ip -n "$wan" link set "${port}_q" up
+  ip -n "$wan" link set "${port}_l" up promisc on
+  netns_bg wan "delay_$port.log" python3 "$(dirname "${BASH_SOURCE[0]}")/delay_line.py" "$port" "${port}_l" \
+    "$delay" "$jitter" "$loss"
+  echo "netns: no netem in this kernel: $who delayed ${delay} ms +- ${jitter} ms, ${loss} % lost, in user space"
 }
 
 # netns_check NAME command...: runs the check and counts it as passed or failed.

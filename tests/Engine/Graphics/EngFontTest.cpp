@@ -509,6 +509,41 @@ TEST_F(GraphicsGL, AFontMadeBeforeTheDeviceDrawsOnIt)
   EXPECT_EQ(stray, 0);
 }
 
+TEST_F(GraphicsGL, FontSheetsLiveOnTheGpuAndAreUnpackedWhenWanted)
+{
+  EngFont font;
+  ASSERT_TRUE(font.CreateFromFontFile(InterfaceFont().c_str(), 0, 0, 16, 32, 126, nullptr, 0, 1, 1, 0, 0, 0, 0, 0, 0,
+                                      1));
+  EngTexture* sheet = font.GetSheetTexture(0);
+  ASSERT_NE(sheet, nullptr);
+  int lit = 0, stray = 0;
+  DrawLetter(font, device, &lit, &stray);
+  EXPECT_GT(lit, 30);
+  // Drawn once, the sheet's pixels are on the GPU only.
+  EXPECT_FALSE(sheet->GetBackEnd()->HasImageInMemory());
+
+  // A new device (a new context) gets them from the packed copy, and the copy in memory goes again.
+  ASSERT_TRUE(GraphicsTestWindow::Open());
+  DrawLetter(font, GraphicsTestWindow::Device(), &lit, &stray);
+  EXPECT_GT(lit, 30);
+  EXPECT_EQ(stray, 0);
+  EXPECT_FALSE(sheet->GetBackEnd()->HasImageInMemory());
+
+  // Pixels asked for come back as they were made (the glyph's coverage as alpha, white everywhere) and
+  // stay in memory from then on.
+  const _EngFontGlyph* a = font.GetGlyph('A');
+  int covered = 0;
+  for (int y = a->cellY; y < a->cellY + a->cellH; ++y)
+    for (int x = a->cellX; x < a->cellX + a->cellW; ++x)
+    {
+      const Bgra p = GetPx(*sheet, x, y);
+      covered += p[3] > 128;
+      EXPECT_EQ(p[2], 255);
+    }
+  EXPECT_GT(covered, 30);
+  EXPECT_TRUE(sheet->GetBackEnd()->HasImageInMemory());
+}
+
 TEST_F(GraphicsGL, TextIsPlacedInTheInterfaceSpace)
 {
   // Size 32 at 150 dpi: capitals about 49 units high, inside a line of 32 + 24.

@@ -139,14 +139,67 @@ TEST_F(GraphicsGL, QuadBatchDrawsTheSamePictureInFewerDraws)
   // The colours are worked out on the CPU instead of the GPU: at most a step of rounding.
   EXPECT_LE(worst, 1);
   EXPECT_LT(differing, single.pixels.size() / 200) << differing;
-  // Every quad a draw of its own against a few: ten textures need two draws (eight a draw), the turned
-  // quad under the crop one more and the ones after it one.
+  // Every quad a draw of its own against a few: the small quads of ten textures share draws four textures
+  // at a time, the quad without a texture one more, the turned quad under the crop one and the ones after it one.
   EXPECT_GE(single.draws, 60u);
   EXPECT_LE(batched.draws, 8u);
   // The crop was kept: the first cut quad (6..28 across, 55..79 down) shows only inside 10..24 by 60..74.
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 7, 65), {26, 51, 77}, 1));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 76), {26, 51, 77}, 1));
   EXPECT_FALSE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 65), {26, 51, 77}, 1));
+}
+
+// A column of buttons (a large quad of one texture each) with their texts (small overlapping quads of two
+// font sheets by turns), then a panel over two of them and a button over the panel: the buttons go into
+// one draw, the texts into another, while the panel and the button over it keep their place; the picture
+// is the one drawn quad by quad.
+TEST_F(GraphicsGL, QuadBatchDrawsButtonsAndTextsInADrawEachWhereOrderAllows)
+{
+  auto textures = MakeTextures();
+  std::vector<std::unique_ptr<EngVertexBufferGL>> quads;
+  for (int t = 0; t < 4; ++t)
+  {
+    quads.push_back(std::make_unique<EngVertexBufferGL>());
+    ASSERT_TRUE(quads.back()->Create(EVBT_POS_COL_2D, textures[size_t(t)].get()));
+  }
+  EngVertexBufferGL& button = *quads[0];
+  EngVertexBufferGL& panel = *quads[3];
+  Frame frames[2];
+  for (bool batched : {false, true})
+  {
+    EngDeviceGL::SetQuadBatching(batched);
+    const unsigned long long before = gl->GetDrawCounts().draws;
+    ASSERT_TRUE(device->BeginRendering());
+    device->SetClearColour(0.1f, 0.2f, 0.3f);
+    device->ClearScreen();
+    device->PrepareFor2D(true);
+    gl->EnableBlendingType(0);
+    for (int b = 0; b < 8; ++b)
+    {
+      button.SetPositions(20, 10.0f + 26.0f * float(b), 150, 22);
+      button.Draw();
+      for (int c = 0; c < 6; ++c)  // neighbours overlap by two pixels
+      {
+        EngVertexBufferGL& glyph = *quads[size_t(1 + c % 2)];
+        glyph.SetPositions(40.0f + 10.0f * float(c), 13.0f + 26.0f * float(b), 12, 16);
+        glyph.Draw();
+      }
+    }
+    panel.SetPositions(100, 30, 120, 40);
+    panel.Draw();
+    button.SetPositions(150, 50, 100, 30);
+    button.Draw();
+    device->RestoreAfter2D();
+    device->EndRendering();
+    frames[batched] = {GraphicsTestWindow::Frame(), gl->GetDrawCounts().draws - before};
+  }
+  EngDeviceGL::SetQuadBatching(true);
+  int worst = 0;
+  for (size_t i = 0; i < frames[0].pixels.size(); ++i)
+    worst = std::max(worst, abs(int(frames[0].pixels[i]) - int(frames[1].pixels[i])));
+  EXPECT_LE(worst, 1);
+  EXPECT_EQ(frames[0].draws, 8u * 7u + 2u);
+  EXPECT_EQ(frames[1].draws, 4u);  // buttons, texts, the panel, the button over it
 }
 
 // A vertex array drawn while quads wait in the batch: the batch's own drawing must leave the array bound

@@ -1,5 +1,6 @@
 // Two games on loopback, each in its own process and display, driven by scripts: one hosts on the
-// direct server screen, the other finds it by address from the direct client screen. The connection
+// direct server screen, the other finds it by address from the direct client screen. On their own the
+// screens count the connection and show it, and the client sees the host stop. Handed on, the connection
 // leads both to the pre-game screen, where they exchange bats and details and see each other, a chat
 // line of each crosses, both press Start, the network match starts on both and a point is played:
 // both show the same score, each from its own side.
@@ -54,32 +55,27 @@ std::string MatchSteps(const std::string& side)
          "play point\nwait 1\nscore\nshot " + side + "-point\nwait 8\nquit\n";
 }
 
-TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
+// The host's way onto the direct server screen: hosting starts on the player's port as the screen opens,
+// and the test's free port is made the player's first (the default port may be another run's).
+std::string HostSteps(const std::string& portText)
 {
-  if (!TestHaveDisplay())
-    GTEST_SKIP() << "needs a display";
-  const uint16_t port = FreeUdpPort();
-  ASSERT_NE(port, 0);
-  const std::string portText = std::to_string(port);
+  return "option LocalPort " + portText + "\ngoto mpDS\nscreen mpDS\nwait 1\nlog hosting\n";
+}
 
-  // The host: hosting starts on the player's port as the screen opens; it is stopped, the port typed
-  // (the edit writes the player's setting), and hosting started again.
-  const std::string hostScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
-                                 "goto mpDS\nscreen mpDS\nwait 1\n"
-                                 "click 320 355\nwait 0.3\nclick 320 297\n"
-                                 "key BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\nkey BackSpace\n"
-                                 "type " + portText + "\nkey Return\nwait 0.3\nclick 320 355\nlog hosting\n" +
-                                 PreGameSteps("host", "hello from the host", 0) + MatchSteps("host");
-  // The client, started once the host listens: the address and port typed (both edits start empty),
-  // then the search. It answers the host's chat line with its own.
-  const std::string clientScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
-                                   "goto mpDC\nscreen mpDC\nwait 1\n"
-                                   "click 320 180\ntype 127.0.0.1\nkey Return\nwait 0.3\n"
-                                   "click 320 262\ntype " + portText + "\nkey Return\nwait 0.3\n"
-                                   "click 320 320\nlog searching\n" +
-                                   PreGameSteps("guest", "hello from the guest", 1) + MatchSteps("guest");
+// The client's: the address and port typed (both edits start empty), then the search.
+std::string ClientSteps(const std::string& portText)
+{
+  return "goto mpDC\nscreen mpDC\nwait 1\n"
+         "click 320 180\ntype 127.0.0.1\nkey Return\nwait 0.3\n"
+         "click 320 262\ntype " + portText + "\nkey Return\nwait 0.3\n"
+         "click 320 320\nlog searching\n";
+}
 
-  GameRun host("DirectHost"), client("DirectClient");
+// Both games get a player first; then the host runs its script, and the client starts once the host
+// listens (the host's log is written as it goes).
+void RunHostAndClient(GameRun& host, GameRun& client, const std::string& hostScript, const std::string& clientScript,
+                      int* hostStatus, int* clientStatus)
+{
   {
     int made[2] = {-3, -3};
     std::thread a([&] { made[0] = host.Run(GameNewPlayerScript("Hosting") + "quit\n", "player"); });
@@ -89,16 +85,71 @@ TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
     ASSERT_EQ(made[0], 0);
     ASSERT_EQ(made[1], 0);
   }
-  int hostStatus = -3, clientStatus = -3;
-  std::thread hostThread([&] { hostStatus = host.Run(hostScript, "1"); });
-  // The host's log is written as it goes: the client starts once the host listens on the port.
+  std::thread hostThread([&] { *hostStatus = host.Run(hostScript, "1"); });
   for (int i = 0; i < 1200 && TestReadFile(host.folder + "/LogFile.txt").find("Script> log hosting") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::thread clientThread([&] { clientStatus = client.Run(clientScript, "1"); });
+  std::thread clientThread([&] { *clientStatus = client.Run(clientScript, "1"); });
   hostThread.join();
   clientThread.join();
   host.KeepShots("DirectConnection");
   client.KeepShots("DirectConnection");
+}
+
+// The two screens on their own, as they count connections: the host shows its one client, the client
+// its server; when the host stops hosting, the client hears the goodbye and says the connection is lost.
+TEST(DirectConnectionRun, TheScreensCountTheirConnectionAndTheClientSeesTheHostStop)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  const uint16_t port = FreeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string portText = std::to_string(port);
+  // The host stops hosting a while after its client came: long enough for the client to show it.
+  const std::string hostScript = "timeout 60\n" + GameContinueAsPlayerScript() + "handover 0\n" + HostSteps(portText) +
+                                 "text DirectServer Status Connected to 1 client.\nshot host-counted\n"
+                                 "wait 4\nclick 320 355\nlog stopped\n"
+                                 "text DirectServer Host Host Game\nwait 0.5\nshot host-stopped\nwait 3\nquit\n";
+  const std::string clientScript = "timeout 60\n" + GameContinueAsPlayerScript() + "handover 0\n" +
+                                   ClientSteps(portText) +
+                                   "text DirectClient Status Connected to server.\n"
+                                   "text DirectClient Search Disconnect\nshot guest-connected\n"
+                                   "text DirectClient Status Connection lost.\n"
+                                   "text DirectClient Search Search again\nshot guest-lost\nquit\n";
+  GameRun host("DirectCountHost"), client("DirectCountClient");
+  int hostStatus = -3, clientStatus = -3;
+  RunHostAndClient(host, client, hostScript, clientScript, &hostStatus, &clientStatus);
+  EXPECT_EQ(hostStatus, 0);
+  EXPECT_EQ(clientStatus, 0);
+  host.ExpectLog({"Script> log hosting", "Server> 1 client(s) connected.",
+                  "Script> text DirectServer Status Connected to 1 client.", "Script> log stopped",
+                  "Script> text DirectServer Host Host Game"});
+  client.ExpectLog({"Script> log searching", "Client> Connected", "Script> text DirectClient Status Connected to server.",
+                    "We have been disconnected.", "Client> Lost connection",
+                    "Script> text DirectClient Status Connection lost.", "Script> text DirectClient Search Search again"});
+  // Nothing went on to a pre-game.
+  EXPECT_EQ(host.log.find("Handed over to the pre-game"), std::string::npos);
+  EXPECT_EQ(client.log.find("Handed over to the pre-game"), std::string::npos);
+  host.ExpectShots({"host-counted", "host-stopped"});
+  client.ExpectShots({"guest-connected", "guest-lost"});
+}
+
+TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  const uint16_t port = FreeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string portText = std::to_string(port);
+
+  const std::string hostScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
+                                 HostSteps(portText) + PreGameSteps("host", "hello from the host", 0) + MatchSteps("host");
+  // The client answers the host's chat line with its own.
+  const std::string clientScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
+                                   ClientSteps(portText) + PreGameSteps("guest", "hello from the guest", 1) +
+                                   MatchSteps("guest");
+  GameRun host("DirectHost"), client("DirectClient");
+  int hostStatus = -3, clientStatus = -3;
+  RunHostAndClient(host, client, hostScript, clientScript, &hostStatus, &clientStatus);
   EXPECT_EQ(hostStatus, 0);
   EXPECT_EQ(clientStatus, 0);
 

@@ -24,6 +24,8 @@ extern char** environ;
 
 // An X server of one game's own: games started side by side on one display change its mode and take
 // each other's graphics device away. Stopped with the object; display is empty when none started.
+// A game in another network namespace reaches it too: its abstract socket is this namespace's, and the
+// X library then takes the socket file in /tmp/.X11-unix.
 struct GamePrivateDisplay
 {
   GamePrivateDisplay()
@@ -112,14 +114,20 @@ struct GameProcess
     for (std::string& v : env)
       envp.push_back(v.data());
     envp.push_back(nullptr);
-    char* argv[] = {exe.data(), const_cast<char*>(argument), nullptr};
+    std::vector<char*> argv;
+    std::vector<std::string> words = wrapper;
+    for (std::string& w : words)
+      argv.push_back(w.data());
+    argv.push_back(exe.data());
+    argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
     // The game's error output is kept (and passed on when it ends) to tell a lost X connection.
     errorsFile = std::filesystem::is_directory(home) ? home + "/game-errors.txt" : "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!errorsFile.empty())
       posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool started = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return started;
   }
@@ -169,6 +177,7 @@ struct GameProcess
     }
   }
   pid_t pid = 0;
+  std::vector<std::string> wrapper;  // a command the game runs through ("ip netns exec NAME"; none: directly)
   std::unique_ptr<GamePrivateDisplay> privateDisplay;
   std::string errorsFile, errors;  // where the game's error output goes, and that of the last run
 };
@@ -195,7 +204,8 @@ inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320
 // (home/shots when empty), the start-up dialog is answered automatically, and the log of the run is
 // returned. The exit status goes to status; without one it is expected to be 0.
 inline std::string GameRunScript(const std::string& home, const std::string& script, std::string shots = "",
-                                 int* status = nullptr, const std::string& tag = "")
+                                 int* status = nullptr, const std::string& tag = "",
+                                 const std::vector<std::string>& wrapper = {})
 {
   const std::string folder = home + "/data/Korrin/ZorvikLite";
   if (shots.empty())
@@ -205,7 +215,9 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   const std::string file = home + "/script" + tag + ".txt";
   TestWriteFile(file, script);
   std::filesystem::remove(folder + "/LogFile.txt");
-  const int exit = GameProcess().Run(home, "", {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
+  GameProcess game;
+  game.wrapper = wrapper;
+  const int exit = game.Run(home, "", {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
                                                 "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
   if (status)
     *status = exit;
@@ -238,7 +250,7 @@ struct GameRun
   int Run(const std::string& script, const std::string& pass)
   {
     int status = 0;
-    log = GameRunScript(home, script, shots, &status, pass);
+    log = GameRunScript(home, script, shots, &status, pass, wrapper);
     return status;
   }
   // The last run's script went through without a step that timed out, and its log holds lines in order.
@@ -264,4 +276,5 @@ struct GameRun
   }
   static constexpr const char* kPlayer = "Tester";
   bool havePlayer = false;
+  std::vector<std::string> wrapper;  // see GameProcess::wrapper
 };

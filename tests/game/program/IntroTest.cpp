@@ -7,6 +7,7 @@
 #include "Program.h"
 #include "Bats.h"
 #include "ComputerData.h"
+#include "MpWorkings.h"
 #include "EngMain.h"
 #include "EngMisc.h"
 #include "Sprites.h"
@@ -231,6 +232,34 @@ TEST_F(IntroGameTest, AMatchAgainstTheComputerStartsPausesAndIsAbandoned)
   EXPECT_EQ(game->match.info.inProgress, 0);
   EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
   EXPECT_FALSE(TestLogContains("Game counted"));
+}
+
+// In a network match the second player holds the opponent's bat that came over the network; a game
+// the opponent abandoned while the player led is counted once, by the match's own award.
+TEST_F(IntroGameTest, TheNetworkOpponentsBatAndTheAbandonedNetworkGame)
+{
+  game->SetGameType(GAME_TYPE_NETWORK);
+  intro->SetPerson(1, 1);
+  intro->SetupPlayer(1);
+  EXPECT_EQ(game->GetBats()->GetLoadedType(1), LLBT_NETWORK);
+
+  MpWorkings* workings = game->GetMpWorkings();
+  ASSERT_NE(workings, nullptr);
+  game->SetGameState(GAME_STATE_NETWORK_MATCH);
+  game->match.vars.points[0] = 5;
+  game->match.vars.points[1] = 3;
+  workings->gameAwarded = 1;
+  workings->awardResult = -1;
+  intro->GameOver(0);
+  EXPECT_EQ(workings->awardResult, 1);  // awarded (no player is loaded to raise a level)
+  game->match.vars.points[0] = 4;       // asked again later: the award stands, nothing is counted anew
+  intro->GameOver(0);
+  EXPECT_EQ(workings->awardResult, 1);
+
+  workings->awardResult = -1;  // a departure at 4 to 2 is not awarded
+  game->match.vars.points[1] = 2;
+  intro->GameOver(0);
+  EXPECT_EQ(workings->awardResult, 0);
 }
 
 TEST_F(IntroGameTest, AFinishedGameRunsTheWonSequenceThenTheGameOverScreen)

@@ -5,14 +5,11 @@
 // Return, after which the lobby's buttons answer at once), creates a game that the others see listed
 // beside the one the third player made, opens the indicator's menu and the network options from it,
 // and comes back; each of these screens is saved to be looked at.
+#include "GameAccount.h"
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
 
-#include "Account.h"
-#include "ComputerData.h"
-#include "EngPrefFolder.h"
 #include "EngSettings.h"
-#include "Main.h"
 #include "MpSystem.h"
 
 #include <gtest/gtest.h>
@@ -46,27 +43,6 @@ uint16_t FreeUdpPortPair()
       return port;
   }
   return 0;
-}
-
-// The player's online account, as the account screens leave it after a sign-in: the account file in the
-// home's players' folder. Written by a child process, whose key, data folder and account settings are
-// its own (this process's stay as the other tests left them).
-bool WriteAccount(const std::string& home, const char* player)
-{
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    GameFileEncryptionInit();
-    PrefFolderSetFolderName(MainGetShortName());
-    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
-    Account account(nullptr, "Zorvik");
-    const bool ok = account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, player, "HASH", nullptr, "tester@example.com", "GB", 1) &&
-                    account.SaveToUserFile(player, player);
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The other player: a lobby client of the game's own kind, logged in and ticked by the test.
@@ -141,7 +117,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
 
   GameRun run("lobbyrun");
   ASSERT_EQ(run.Run(GameNewPlayerScript(GameRun::kPlayer) + "quit\n", "player"), 0);
-  ASSERT_TRUE(WriteAccount(run.home, GameRun::kPlayer));
+  ASSERT_TRUE(GameWriteAccount(run.home, GameRun::kPlayer));
   // The lobby on loopback; no address service, STUN, punch-through or port mapping (nothing leaves
   // this computer): the web service's address is a closed port of loopback.
   const std::string settings = run.home + "/Zorvik.cfg";
@@ -178,7 +154,9 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
                              "until LobbyRequest above 0\nwait 0.3\nclick 500 431\nwait 0.3\nlog accepted\n"
                              "until LobbyGameConnected above 1\nwait 2\nshot lobby\n"
                              "click 625 468\nwait 0.5\nshot menu\nclick 610 418\nscreen mpOL\nwait 1\nshot options\n"
-                             "click 30 15\nscreen mpNW\nwait 1\nlog stayed\nquit\n";
+                             "click 30 15\nscreen mpNW\nwait 1\nlog stayed\n"
+                             // Signed in, the start screen's Network Game leads straight back to the lobby.
+                             "mainmenu\nscreen STAR\nwait 0.5\nclick 555 125\nscreen mpNW\nlog back\nquit\n";
   setenv("ZORVIK_SETTINGS", settings.c_str(), 1);
   std::atomic<int> status{-3};
   std::atomic<bool> done{false};
@@ -248,7 +226,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   EXPECT_TRUE(hugoCreated);
   run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log three", "Script> log heard",
                  "Script> log othergame", "Script> log said", "Script> log created", "Script> log rejected",
-                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed"});
+                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed", "Script> log back"});
   // The popup's buttons answered the requests: the lobby thread sent Ingrid the rejection (4), then the
   // acceptance (1).
   run.ExpectLog({"Script> log created", "Sending accept/reject [4] join message", "Script> log rejected",

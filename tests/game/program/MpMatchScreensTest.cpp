@@ -116,6 +116,9 @@ TEST_F(MpMatchScreensTest, TheGameIsAwardedOnceWhenTheOpponentLeavesAWonMatch)
     EXPECT_EQ(Status(paused->Get(ZorvikMpGamePausedW::Status)), c.status) << c.mine;
     paused->DoUpdate();  // later updates only say the game is over
     EXPECT_EQ(Status(paused->Get(ZorvikMpGamePausedW::Status)), "STATUS___CONNECTION_LOST__GAME_OVER");
+    // The game over that follows asks again: the award is the one already counted.
+    EXPECT_EQ(game->GetMpWorkings()->awardResult, c.mine >= 5 ? 1 : 0);
+    EXPECT_EQ(MpMatchAwardAbandonedGame(game.get()), c.mine >= 5 ? 1 : 0);
   }
 }
 

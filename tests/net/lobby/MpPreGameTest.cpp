@@ -170,6 +170,25 @@ TEST_F(PreGameSession, TwoGamesExchangeDetailsServerVarsAndSettings)
   ASSERT_TRUE(Pump([&] { return Negotiated(); }));
 }
 
+// The host sends the players' details as soon as it has them, which may be before a guest's initial
+// message arrives: the guest, not knowing the number of players yet, lets them pass (its own request
+// brings them again later) rather than refusing them as malformed.
+TEST_F(PreGameSession, DetailsBeforeTheInitialMessageAreLetPassNotRefused)
+{
+  Connect(2);
+  _MpPgPlayerDetails d;
+  d.playerId = 1001;
+  strcpy(d.name, "Alice");
+  uint8_t details[MP_PG_DETAILS_MSG_SIZE];
+  MpPgEncodeDetails(0, d, details);
+  const std::vector<uint8_t> early = Wire(MP_PG_PLAYER_DETAILS_C, MP_PG_TO_PLAYERS, {details, details + sizeof details});
+  ASSERT_LT(C(1).GetNumPlayers(), 0);  // no initial message yet
+  EXPECT_TRUE(C(1).IncomingPacket(Guid(0), early.data(), uint32_t(early.size())));
+  EXPECT_LT(C(1).GetNumPlayers(), 0);
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
+  EXPECT_STREQ(C(1).GetPlayerDetails(0)->name, "Alice");
+}
+
 TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
 {
   MpBaseHost probe;

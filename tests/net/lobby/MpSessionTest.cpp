@@ -1,7 +1,9 @@
 // The network session's tables: the quitting record and its report dates, the game link's set-up
 // failures and its removal on the third tick, the lobby sounds' gating and the login gate.
+#include "MpBase.h"
 #include "MpScreenIds.h"
 #include "MpSounds.h"
+#include "MpStun.h"
 #include "NetworkGame.h"
 
 #include "Account.h"
@@ -283,5 +285,50 @@ TEST(GameLink, RemovalComesOnTheThirdTick)
   EXPECT_EQ(link.GetPendingRemoval(), 0);
   link.Tick();
   EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST(GameLink, TheThirteenLogSwitchesReachTheirPartsInOrder)
+{
+  const char bytes[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  const MpLogSwitches s = MpLogSwitches::FromBytes(bytes);
+  const NetworkControlLogSwitches& c = s.control;
+  EXPECT_EQ(s.session, 1);
+  const char control[10] = {c.peer, c.lobbyClient, c.lobbyLog, c.overlay, c.unused, c.chat, c.portMapping,
+                            c.threadEngine, c.thread, c.own};
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(control[i], i + 2) << i;
+  EXPECT_EQ(s.localAddresses, 12);
+  EXPECT_EQ(s.stun, 13);
+
+  // The session's own lines follow its switch; the STUN client's switch is set for the whole program.
+  LinkHost host;
+  for (char on : {0, 1})
+  {
+    TestClearLog();
+    const char switches[13] = {on, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, on};
+    Mp session(&host, MP_GAME_TYPE_PRIVATE, "ZorvikR3", 3.0f, "Room", 7, "Ann", "GB", &host.Settings()->quitting_game,
+               MpLogSwitches::FromBytes(switches));
+    EXPECT_EQ(MpSystemGetStunVerbose(), on != 0);
+    ASSERT_NE(session.CreateConnectedGame(), nullptr);
+    EXPECT_EQ(TestLogContains("MP> Creating m_connected_game."), on != 0) << int(on);
+  }
+  MpSystemSetStunVerbose(false);
+}
+
+TEST(GameLink, TheSettingUpFlagAndTheProfilesUnloading)
+{
+  TestClearLog();
+  LinkHost host;
+  NetworkGame link(&host, 0, "ZorvikR3", 3.0f, 2, 2, 0);
+  link.SetSettingUpOrPlayingMultiplayerGameVar(2);
+  EXPECT_TRUE(TestLogContains("Internal error"));
+  EXPECT_EQ(link.IsSettingUpOrPlayingMultiplayerGame(), 1);
+  link.SetSettingUpOrPlayingMultiplayerGameVar(0);
+  EXPECT_EQ(link.IsSettingUpOrPlayingMultiplayerGame(), 0);
+  // The player goes: the session is removed (the game forgets it) and the peer layer ends.
+  ASSERT_TRUE(MpBaseInit(false));
+  link.UserIsBeingUnloaded();
+  EXPECT_EQ(host.changes, std::vector<int>{1});
+  EXPECT_FALSE(MpBaseIsInitialised());
 }
 }  // namespace

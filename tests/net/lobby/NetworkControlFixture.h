@@ -182,6 +182,8 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
     current = EngFourCC("tmPG");
     return true;
   }
+  bool InNetworkGame() override { return inNetworkGame; }
+  void PreGameSuspended(char value) override { suspended.push_back(value); }
   // NetworkControlHost
   const char* GameName() override { return "Zorvik"; }
   const char* GameTitle() override { return "Zorvik Lite"; }
@@ -210,6 +212,8 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   std::vector<NetworkChatLine> chat;
   ViewsRecord views;
   _MpSystemConnectedGame* connected = nullptr;
+  bool inNetworkGame = false;
+  std::vector<int> suspended;  // what the pre-game was told of the computer's sleep
 };
 
 // The toolkit is started without the interface atlas (the ThreadSanitizer build has no generated data):

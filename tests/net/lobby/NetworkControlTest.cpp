@@ -241,3 +241,58 @@ TEST_F(PlayerReportTest, HelpPageAddress)
             web->Url("/cgi-bin/network/HelpIG.cgi?game=ZorvikLite&version=3000&platform=L&gt1=11"));
 }
 }  // namespace
+
+// ---- Removal ---------------------------------------------------------------------------------------
+// A callback inside the session's own tick ends the network game (as the game does when a network game
+// ends): the session is not deleted under its own tick but first thing in the next one.
+TEST_F(NetworkControlTest, ASessionRemovedInsideItsOwnTickGoesAtTheStartOfTheNext)
+{
+  ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
+  Mp* session = link->GetMp(0);
+  session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveNow(); }, link.get());
+  session->NetworkControlThreadHasBeenDestroyed();
+  EXPECT_EQ(link->Tick(), 0);
+  EXPECT_EQ(link->GetMp(1), session);  // still there: its tick was running
+  EXPECT_EQ(session->GetNetworkControl(1), nullptr);
+  link->Tick();
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  // Outside a tick it goes at once.
+  ASSERT_TRUE(link->Setup(MP_GAME_TYPE_PRIVATE, "Room", 0));
+  link->RemoveNow();
+  EXPECT_EQ(link->GetMp(1), nullptr);
+}
+
+// ---- The computer's sleep ---------------------------------------------------------------------------
+// Logged in on the lobby screen, the computer goes to sleep: the start screen comes, the player is
+// logged out and, outside a network game, the session goes at once. In a network game the session
+// stays for the game and the pre-game is told the player is away; the logout ends the lobby's thread
+// and with it the network control, so waking tells the pre-game the player is back.
+TEST_F(NetworkControlTest, TheComputersSleepLogsOutOfTheLobbyAndKeepsOnlyANetworkGamesSession)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  game->current = kLobby;
+  link->ComputerSleepingCB(1);
+  EXPECT_EQ(game->current, kStart);
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  link->ComputerSleepingCB(0);
+  EXPECT_EQ(link->GetMp(1), nullptr);
+  EXPECT_EQ(game->suspended, std::vector<int>{0});
+
+  game->suspended.clear();
+  game->inNetworkGame = true;
+  game->current = EngFourCC("tmPG");
+  ASSERT_TRUE(StartSession(*link));
+  game->current = EngFourCC("tmPG");
+  ASSERT_TRUE(Login(&screen));
+  link->ComputerSleepingCB(1);
+  EXPECT_NE(link->GetMp(1), nullptr);
+  EXPECT_EQ(game->current, EngFourCC("tmPG"));
+  EXPECT_EQ(game->suspended, std::vector<int>{1});
+  EXPECT_TRUE(RunUntil([&] { return !HasControl(); }, 10)) << "the logout did not end the lobby's thread";
+  link->ComputerSleepingCB(0);
+  EXPECT_EQ(game->suspended, (std::vector<int>{1, 0}));
+}

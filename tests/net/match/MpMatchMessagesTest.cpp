@@ -555,6 +555,23 @@ TEST_F(Side, BatExchangeRequestsAreAnsweredOnceByStage)
   EXPECT_EQ(link.Count(MPM_BAT_TEXTURE), 0);
 }
 
+// A side still waiting for the opponent's bat design asks again once when the opponent's request shows
+// that the opponent listens (its first request may have been dropped); never a second time.
+TEST_F(Side, TheOpponentsDesignRequestBringsOursAgainOnce)
+{
+  Start(false);
+  side.control.SetState(MPC_WAITING_FOR_BAT_DESIGN);
+  const auto design = MatchMessage(0, 1, MPM_BAT_DESIGN_REQUEST, {});
+  side.workings.IncomingMessage(design.data(), design.size());
+  side.workings.IncomingMessage(design.data(), design.size());
+  EXPECT_EQ(link.Count(MPM_BAT_DESIGN_REQUEST), 1);
+  // Past that stage nothing is asked.
+  Start(false);
+  side.control.SetState(MPC_WAITING_FOR_BAT_TEXTURE);
+  side.workings.IncomingMessage(design.data(), design.size());
+  EXPECT_EQ(link.Count(MPM_BAT_DESIGN_REQUEST), 0);
+}
+
 // ---- The control's own rules -----------------------------------------------------------------------
 
 TEST_F(Side, StartServerOfTheGuestIsTheOtherOne)

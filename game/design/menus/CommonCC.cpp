@@ -9,7 +9,6 @@
 
 #include "EngDebug.h"
 #include "EngMisc.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinCollection.h"
@@ -37,7 +36,10 @@ void HideButton(MWinButton* b)
 }
 }  // namespace
 
-CommonCC::CommonCC(MWinScreens* screens_) : CommonCollectionController(screens_) { title[0] = 0; }
+CommonCC::CommonCC(MWinScreens* screens_, PlainCallback logo) : CommonCollectionController(screens_), logoAction(logo)
+{
+  title[0] = 0;
+}
 
 void CommonCC::RemoveVars()
 {
@@ -296,4 +298,8 @@ void CommonCC::OptionsCB()
     screens->GotoScreen(SCREEN_OPTS, nullptr);
 }
 
-void CommonCC::LogoCB() { GameAskExitAndGoOnline(0); }
+void CommonCC::LogoCB()
+{
+  if (logoAction)
+    logoAction();
+}

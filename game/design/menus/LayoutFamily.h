@@ -17,6 +17,9 @@
 // Widget pointers live in the controller object after its collection and window pointers; they are
 // valid only while the layout's collection is on the desktop (null between screens).
 //
+// A layout lives in the lowest layer whose screens use it: the designers' in game/design, the players'
+// in game/players, the others in game/screens; this family and the menu frame's layout in game/design/menus.
+//
 // Two forms, as the screens need them:
 //   - Layouts with a singleton (most screens, the panels and the replay overlay): the class is the
 //     screen's controller. CreateXxxCollectionController(mwin, keep) makes the singleton
@@ -25,9 +28,8 @@
 //     overlay ReplayCollectionControllerCreateCollection(mwin). The overlay has a RemoveVars function
 //     too: the screen change must clear its pointers with the others', or they outlive its widgets.
 //     BEHAVIOUR: the four slots StartingCB, TickCB, RenderCB and ButtonsCallback are declared by the
-//     class and defined empty in game/screens/XxxSlots.cpp. To give the screen its behaviour, delete
-//     that one file and define the four methods in your own subsystem's source (state of your own goes
-//     in file-scope variables there); reach the widgets with Get(XxxW::...) or
+//     class and defined in the source of the subsystem that gives the screen its behaviour (state of
+//     its own goes in file-scope variables there); reach the widgets with Get(XxxW::...) or
 //     XxxCollectionController::singleton->Get(...).
 //   - Layouts with members (Common, Controls, Demo, Pause, Singles, Startup): the class stays abstract.
 //     BEHAVIOUR: derive the hand-written controller from it (class StartupCC : public

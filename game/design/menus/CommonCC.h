@@ -24,7 +24,9 @@ public:
   typedef void (*PlainCallback)();
   typedef void (*ValueCallback)(void* value);
 
-  explicit CommonCC(MWinScreens* screens);
+  // logo: what a press on the maker's logo does (the game asks whether to leave for the maker's home
+  // page); null: nothing.
+  explicit CommonCC(MWinScreens* screens, PlainCallback logo = nullptr);
 
   // ---- Set-up, at every start of a screen ------------------------------------------------------------
   // Adds the frame to the current screen's main window ("MWin not on", "No window": nothing happens);
@@ -57,7 +59,7 @@ public:
   void MainMenuCB();
   void HelpCB();
   void OptionsCB();
-  // Asks whether to leave the game for the maker's home page.
+  // The logo's action given to the constructor.
   void LogoCB();
   static void StartCB_Static(void* self) { static_cast<CommonCC*>(self)->StartCB(); }
   static void BackCB_Static(void* self) { static_cast<CommonCC*>(self)->BackCB(); }
@@ -109,6 +111,7 @@ private:
   void AddMainMenu(const char* text, const Action& action, char escape);
 
   Action helpAction, optionsAction, backAction, mainMenuAction, startAction;
+  PlainCallback logoAction = nullptr;
   char ownCallbacks = 0;
   char title[255];
   // The buttons turned on for the current screen (null when off).

@@ -1,0 +1,27 @@
+// ResolutionRecord.cpp - the process's record of the start-up settings and the hand-over of its writing.
+#include "ResolutionRecord.h"
+
+#include "EngDebug.h"
+
+namespace
+{
+void (*g_writer)() = nullptr;
+}  // namespace
+
+ResolutionSettings* ResolutionGetSettings()
+{
+  static ResolutionSettings record{};
+  return &record;
+}
+
+void ResolutionRecordSetWriter(void (*writer)()) { g_writer = writer; }
+
+void ResolutionSaveSettings()
+{
+  if (!g_writer)
+  {
+    DebugError(ENG_FN, "Module not setup");
+    return;
+  }
+  g_writer();
+}
