@@ -1,8 +1,9 @@
 // LobbyServerBench.cpp - the lobby server program under load: scripted clients on loopback log in
 // (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
-// percentile over every receipt), the server's processor share and memory, and the datagrams its
-// socket dropped (a full receive queue).
+// percentile over every receipt), the server's processor seconds for the logins and share while
+// chatting, its memory, the datagrams it sent and received, and those its socket dropped (a full
+// receive queue). The processor seconds and datagrams hardly depend on what else the machine runs.
 //
 //   ZorvikBench --benchmark_filter=LobbyServerLoad            (200, 500 and 1,000 clients)
 //   ZorvikBench --benchmark_filter=LobbyServerLoad/clients:1000
@@ -491,6 +492,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     command.kind = kLogIn;
     command.port = server.Port();
     const uint64_t loginStart = MpNetNowNs();
+    const double loginCpuStart = CpuSeconds(server.Pid());
     for (ClientProcessHandle& h : clients)
       WriteAll(h.commands, &command, sizeof(command));
     LoginReport all;
@@ -505,6 +507,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
       all.doneNs = std::max(all.doneNs, r.doneNs);
     }
     const double loginSeconds = double(all.doneNs - loginStart) / 1e9;
+    const double loginCpu = CpuSeconds(server.Pid()) - loginCpuStart;
     if (all.loggedIn < numClients)
       fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
               all.atStep[0], all.atStep[1], all.atStep[2], all.atStep[3], all.lost);
@@ -549,12 +552,23 @@ void BM_LobbyServerLoad(benchmark::State& state)
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_socket_drops"] = SocketDrops(server.Port());
     state.counters["server_socket_drops_chat"] = SocketDrops(server.Port()) - chatDropsStart;
+    state.counters["server_cpu_login_s"] = loginCpu;  // its processor seconds for all the logins
     state.counters["server_rss_MiB"] = MemoryMiB(server.Pid(), "VmRSS:");
     state.counters["server_peak_MiB"] = MemoryMiB(server.Pid(), "VmHWM:");
     StopClientProcesses(clients);
     server.Stop(nullptr);
+    // The server's datagrams over the whole run (its last log lines): fewer for the same work is less
+    // for every processor on the way.
+    const std::string output = server.Output();
+    unsigned long long sent = 0, received = 0;
+    const size_t at = output.rfind("Datagrams: ");
+    if (at != std::string::npos && sscanf(output.c_str() + at, "Datagrams: %llu sent, %llu received", &sent, &received) == 2)
+    {
+      state.counters["server_datagrams_sent"] = double(sent);
+      state.counters["server_datagrams_received"] = double(received);
+    }
     if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
-      std::ofstream(logFile) << server.Output();
+      std::ofstream(logFile) << output;
   }
 }
 BENCHMARK(BM_LobbyServerLoad)

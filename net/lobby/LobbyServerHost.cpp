@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
@@ -69,6 +70,12 @@ void LobbyServerHost::Stop()
 {
   if (!m_peer.peer)
     return;
+  FlushOutbox();
+  uint64_t sent = 0, received = 0;
+  m_peer.peer->GetDatagramCounts(&sent, &received);
+  char line[120];
+  snprintf(line, sizeof(line), "Datagrams: %" PRIu64 " sent, %" PRIu64 " received.", sent, received);
+  m_log(line);
   m_peer.peer->Shutdown(1000);
   MpNetPeer::Destroy(m_peer.peer);
   m_peer.Clear();
@@ -80,10 +87,17 @@ int LobbyServerHost::Poll(int maxPackets)
 {
   if (!m_peer.peer)
     return 0;
+  // A run is short enough that its first answer is not kept waiting, and its sends few enough that
+  // the peer layer queues them in a few rounds.
+  constexpr int kRunPackets = 64;
+  constexpr size_t kRunSends = 32768;
   int handled = 0;
   MpNetPacket* packet = nullptr;
+  m_holding = true;
   while (handled < maxPackets && (packet = m_peer.peer->Receive()) != nullptr)
   {
+    if (handled > 0 && (handled % kRunPackets == 0 || m_outTo.size() >= kRunSends))
+      FlushOutbox();
     ++handled;
     const LobbyConnId from = packet->guid.g;
     const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
@@ -104,21 +118,36 @@ int LobbyServerHost::Poll(int maxPackets)
     m_peer.peer->DeallocatePacket(packet);
   }
   m_server.Tick();
+  m_holding = false;
+  FlushOutbox();
   return handled;
 }
 
-void LobbyServerHost::Send(LobbyConnId to, LobbySpan message)
-{
-  m_out.assign(message.begin(), message.end());
-  MpBasePeerID id;
-  id.guid.g = to;
-  MpBaseSendMessageFromPeerToPeer(&m_peer, &id, m_out.data(), uint32_t(m_out.size()), 1, 0);
-}
+void LobbyServerHost::Send(LobbyConnId to, LobbySpan message) { SendToMany(&to, 1, message); }
 
 void LobbyServerHost::SendToMany(const LobbyConnId* to, size_t count, LobbySpan message)
 {
-  m_out.assign(message.begin(), message.end());
-  MpBaseSendMessageFromPeerToMany(&m_peer, to, count, m_out.data(), uint32_t(m_out.size()), 1);
+  if (message.empty() || count == 0)
+    return;
+  m_outbox.push_back({m_outBytes.size(), message.size(), m_outTo.size(), count});
+  m_outBytes.insert(m_outBytes.end(), message.begin(), message.end());
+  m_outTo.insert(m_outTo.end(), to, to + count);
+  if (!m_holding)
+    FlushOutbox();
+}
+
+void LobbyServerHost::FlushOutbox()
+{
+  if (m_outbox.empty())
+    return;
+  m_outgoing.clear();
+  for (const Outgoing& o : m_outbox)
+    m_outgoing.push_back({m_outBytes.data() + o.at, uint32_t(o.length), m_outTo.data() + o.firstTo, o.count});
+  if (m_peer.peer)
+    MpBaseSendMessagesFromPeerToMany(&m_peer, m_outgoing.data(), m_outgoing.size(), 1);
+  m_outbox.clear();
+  m_outBytes.clear();
+  m_outTo.clear();
 }
 
 void LobbyServerHost::Wait(int maxMs)
@@ -133,6 +162,7 @@ void LobbyServerHost::Wait(int maxMs)
 
 void LobbyServerHost::Close(LobbyConnId id)
 {
+  FlushOutbox();  // its last messages go before the goodbye
   if (m_peer.peer)
     m_peer.peer->CloseConnection(MpNetGuid{id, 0}, true);
 }

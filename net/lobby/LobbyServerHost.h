@@ -3,6 +3,9 @@
 //
 // Poll() hands over what the peer received and runs the server's tick; the program calls it in its
 // loop. Everything runs on the caller's thread (the peer's own service thread only moves packets).
+// What the server sends while it handles a run of packets goes out together at the run's end, in its
+// order: a crowd's logins give every player one joined notice each, and those to one player then
+// share datagrams (and acknowledgements) instead of taking one each.
 #pragma once
 
 #include "LobbyServer.h"
@@ -37,5 +40,16 @@ private:
   LobbyServer::Log m_log;
   LobbyServer m_server;
   MpBasePeer m_peer;
-  std::vector<uint8_t> m_out;  // the message being sent, its code raised for the wire
+
+  // One message waiting to go: its bytes in m_outBytes, its connections in m_outTo.
+  struct Outgoing
+  {
+    size_t at, length, firstTo, count;
+  };
+  void FlushOutbox();
+  bool m_holding = false;  // a run of packets is being handled: sends wait in the outbox
+  std::vector<Outgoing> m_outbox;
+  std::vector<uint8_t> m_outBytes;
+  std::vector<LobbyConnId> m_outTo;
+  std::vector<MpNetOutgoing> m_outgoing;  // the outbox as the peer layer takes it
 };

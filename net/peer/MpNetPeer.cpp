@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -184,11 +185,14 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
     return err == EADDRINUSE ? MP_NET_SOCKET_PORT_ALREADY_IN_USE : MP_NET_SOCKET_FAILED_TO_BIND;
   }
   // A lobby's burst (a message to every player, and every player's acknowledgement coming back at once)
-  // must fit in the socket's queue: ENet's own 256 KiB holds a few hundred datagrams. The system caps
-  // it (net.core.rmem_max).
+  // must fit in the socket's queues: ENet's own 256 KiB hold a few hundred datagrams. On the sending
+  // side a datagram counts until its receiver has read it, and one that does not fit is lost. The
+  // system caps both (net.core.rmem_max, wmem_max) unless the program may lift the caps
+  // (CAP_NET_ADMIN).
   const int buffer = int(std::clamp<size_t>(size_t(maxConnections) * 4096, ENET_HOST_RECEIVE_BUFFER_SIZE, 8u << 20));
-  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, buffer);
-  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, buffer);
+  for (const auto& [forced, capped] : {std::pair{SO_RCVBUFFORCE, SO_RCVBUF}, std::pair{SO_SNDBUFFORCE, SO_SNDBUF}})
+    if (setsockopt(m_host->socket, SOL_SOCKET, forced, &buffer, sizeof(buffer)) != 0)
+      setsockopt(m_host->socket, SOL_SOCKET, capped, &buffer, sizeof(buffer));
   m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wakeFd < 0)
   {
@@ -258,6 +262,13 @@ int MpNetPeer::GetReceiveQueueBytes() const
   if (!m_host || getsockopt(m_host->socket, SOL_SOCKET, SO_RCVBUF, &bytes, &size) != 0)
     return 0;
   return bytes / 2;  // the system doubles what it grants, for its own bookkeeping
+}
+
+void MpNetPeer::GetDatagramCounts(uint64_t* sent, uint64_t* received) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  *sent = m_host ? m_host->totalSentPackets : 0;
+  *received = m_host ? m_host->totalReceivedPackets : 0;
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
@@ -382,29 +393,55 @@ bool MpNetPeer::Send(const uint8_t* data, uint32_t length, bool reliable, const 
 unsigned MpNetPeer::SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities,
                                size_t count)
 {
-  if (!data || length == 0 || !identities || count == 0)
-    return 0;
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (!m_host)
-    return 0;
-  // ENet counts the references of a packet: every connection's queue holds the one copy, which goes when
-  // the last of them has sent (and, when reliable, seen acknowledged) it.
-  ENetPacket* packet =
-    enet_packet_create(data, length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-  if (!packet)
-    return 0;
-  unsigned sent = 0;
-  for (size_t i = 0; i < count; ++i)
+  const MpNetOutgoing message{const_cast<uint8_t*>(data), length, identities, count};  // only read
+  return unsigned(SendBatch(&message, 1, reliable));
+}
+
+size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable)
+{
+  // A round is what one pass sends: about a thousand systems with a datagram or two each. Meanwhile
+  // nothing reads the socket, whose queue must hold what comes back.
+  constexpr size_t kRoundSends = 4096;
+  // The wait for the pass of a round; the next round goes out after it in any case.
+  constexpr auto kPassWait = std::chrono::milliseconds(50);
+  const bool onServiceThread = std::this_thread::get_id() == m_thread.get_id();
+  size_t queued = 0;
+  size_t next = 0;
+  std::unique_lock<std::recursive_mutex> guard(m_lock);
+  while (m_host && next < count)
   {
-    Connection* c = FindByGuid(identities[i]);
-    if (c && enet_peer_send(c->peer, kAppChannel, packet) == 0)
-      ++sent;
-  }
-  if (packet->referenceCount == 0)
-    enet_packet_destroy(packet);
-  if (sent)
+    size_t sends = 0;
+    for (; next < count && (sends == 0 || sends + messages[next].count <= kRoundSends); ++next)
+    {
+      const MpNetOutgoing& m = messages[next];
+      if (!m.data || m.length == 0 || !m.identities || m.count == 0)
+        continue;
+      // ENet counts the references of a packet: every connection's queue holds the one copy, which
+      // goes when the last of them has sent (and, when reliable, seen acknowledged) it.
+      ENetPacket* packet =
+        enet_packet_create(m.data, m.length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+      if (!packet)
+        continue;
+      for (size_t i = 0; i < m.count; ++i)
+      {
+        Connection* c = FindByGuid(m.identities[i]);
+        if (c && enet_peer_send(c->peer, kAppChannel, packet) == 0)
+          ++sends;
+      }
+      if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+    }
+    queued += sends;
+    if (sends == 0)
+      continue;
     WakeService();
-  return sent;
+    if (next < count && !onServiceThread)
+    {
+      const uint64_t pass = m_passes;
+      m_passed.wait_for(guard, kPassWait, [&] { return m_passes != pass || !m_host; });
+    }
+  }
+  return queued;
 }
 
 bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
@@ -670,6 +707,8 @@ void MpNetPeer::Pump()
   for (MpNetPlugin* plugin : m_plugins)
     plugin->OnUpdate(*this);
   enet_host_flush(m_host);
+  ++m_passes;
+  m_passed.notify_all();
 }
 
 void MpNetPeer::HandleEvent(void* raw)

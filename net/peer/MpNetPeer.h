@@ -116,6 +116,16 @@ void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size);
 bool MpNetGuidFromText(const char* text, MpNetGuid* out);
 
 // One received packet. Release it with DeallocatePacket or hand it back with PushBackPacket.
+// One message of a batch: its bytes and the connected systems (by identity) it goes to. The bytes are
+// the sender's; the layer only reads them (MpBase sets the first byte's offset in place while it sends).
+struct MpNetOutgoing
+{
+  uint8_t* data = nullptr;
+  uint32_t length = 0;
+  const uint64_t* identities = nullptr;
+  size_t count = 0;
+};
+
 struct MpNetPacket
 {
   MpNetSystemAddress systemAddress;
@@ -171,6 +181,8 @@ public:
   // How many bytes of datagrams the socket's receive queue holds (the system caps what Startup asks:
   // 4 KiB a connection, at least 256 KiB, at most 8 MiB); 0 when not started.
   int GetReceiveQueueBytes() const;
+  // The datagrams the host has sent and received since it started.
+  void GetDatagramCounts(uint64_t* sent, uint64_t* received) const;
   // The address a connected system has, or the unassigned address; for the own identity the bound
   // address.
   MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
@@ -188,6 +200,12 @@ public:
   // and the service thread is woken once. The number of systems it was queued for (those not connected
   // are left out).
   unsigned SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities, size_t count);
+  // Many messages in their order (on channel 0, all reliable or all not), the number of sends queued.
+  // What one system gets of them leaves in as few datagrams as the bytes fit: they are queued in
+  // rounds of a few thousand sends, and each round goes out in one pass of the service thread, which
+  // also reads the socket (acknowledgements, answers) before the next round is queued. The owner's
+  // thread thus waits for the passes of a large batch.
+  size_t SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable);
   // A layer message (channel 1, reliable) to a connected system.
   bool SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to);
   // One UDP datagram from the peer's own socket to any address (hole punching).
@@ -243,6 +261,8 @@ private:
   std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
   std::condition_variable_any m_queued;    // a packet was queued for the owner
+  uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
+  std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};

@@ -145,7 +145,7 @@ TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
   EXPECT_TRUE(TestLogContains("Could not send message."));
 }
 
-TEST_F(PeerLayer, OneMessageToManyGoesToEachConnectedPeerOnceAndAWaitingOwnerHearsIt)
+TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwnerHearsThem)
 {
   Connect();
   MpBasePeer other;
@@ -171,6 +171,32 @@ TEST_F(PeerLayer, OneMessageToManyGoesToEachConnectedPeerOnceAndAWaitingOwnerHea
     EXPECT_EQ(got.bytes, (std::vector<uint8_t>{150, 1, 2}));
     EXPECT_EQ(got.guid.g, server.peer->GetMyGUID().g);
     EXPECT_FALSE(WaitForPacket(*p, 150, 0.2));  // once only
+  }
+
+  // A batch larger than one round of the service thread: every message to each peer once and in its
+  // order, a bad number left out, the caller's bytes given back unchanged.
+  const uint64_t both[] = {clientID.guid.g, incoming.guid.g};
+  constexpr int kLines = 2500;
+  std::vector<std::vector<uint8_t>> lines;
+  for (int i = 0; i < kLines; ++i)
+    lines.push_back({uint8_t(i + 1 == kLines ? 61 : 60), uint8_t(i >> 8), uint8_t(i)});
+  lines[7][0] = 33;
+  std::vector<MpNetOutgoing> batch;
+  for (auto& l : lines)
+    batch.push_back({l.data(), uint32_t(l.size()), both, 2});
+  EXPECT_EQ(MpBaseSendMessagesFromPeerToMany(&server, batch.data(), batch.size(), 1), size_t(2 * (kLines - 1)));
+  EXPECT_EQ(lines[7][0], 33);
+  EXPECT_EQ(lines[8][0], 60);
+  for (MpBasePeer* p : {&client, &other})
+  {
+    std::vector<Got> heard;
+    ASSERT_TRUE(WaitForPacket(*p, 161, 10.0, nullptr, &heard));
+    ASSERT_EQ(heard.size(), size_t(kLines - 2));
+    for (size_t k = 0; k < heard.size(); ++k)
+    {
+      const int i = int(k < 7 ? k : k + 1);
+      ASSERT_EQ(heard[k].bytes, (std::vector<uint8_t>{160, uint8_t(i >> 8), uint8_t(i)})) << k;
+    }
   }
 
   // An owner that waits for a packet hears it when it comes, and nothing else.
