@@ -37,6 +37,7 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   if (m_peer.peer)
     return false;
   MpNetPeer* peer = MpNetPeer::Create();
+  peer->KeepWindowsOpen(true);  // everything it sends is reliable; a crowd's logins must not narrow it
   const MpNetStartupResult result = peer->Startup(MaxConnections(m_settings), port, bindIp);
   if (result != MP_NET_STARTED)
   {

@@ -231,6 +231,12 @@ void MpNetPeer::SetMaximumIncomingConnections(unsigned count)
   m_maxIncoming = count;
 }
 
+void MpNetPeer::KeepWindowsOpen(bool open)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_keepWindowsOpen = open;
+}
+
 void MpNetPeer::SetTimes(const MpNetTimes& times)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -739,6 +745,9 @@ void MpNetPeer::HandleEvent(void* raw)
     }
     c->transportUp = true;
     enet_peer_timeout(event.peer, ENET_PEER_TIMEOUT_LIMIT, m_times.lostConnectionMs, m_times.lostConnectionMs);
+    if (m_keepWindowsOpen)  // the throttle may still open a window again, never narrow it
+      enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                   ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
     uint8_t hello[MP_WIRE_HELLO_SIZE];
     MpWireMakeHello(hello, m_guid.g);
     ENetPacket* packet = enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE);

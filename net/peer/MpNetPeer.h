@@ -173,6 +173,12 @@ public:
   MpNetStartupResult Startup(unsigned maxConnections, uint16_t port, const char* bindIp = nullptr);
   bool IsActive() const;
   void SetMaximumIncomingConnections(unsigned count);
+  // For a host whose traffic is reliable messages (a lobby server): the window of unacknowledged data
+  // of each connection made from now on stays open when its round trips vary. ENet's throttle narrows
+  // it with every acknowledgement that comes later than the one before, down to one datagram: a crowd
+  // logging in does that to hundreds of connections at once, and a new player's list of a thousand
+  // players then crawls, a datagram a round trip, while every later message to it waits behind.
+  void KeepWindowsOpen(bool open);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
 
@@ -261,6 +267,7 @@ private:
   std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
   std::condition_variable_any m_queued;    // a packet was queued for the owner
+  bool m_keepWindowsOpen = false;
   uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
   std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;
