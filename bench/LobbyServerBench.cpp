@@ -1,43 +1,55 @@
-// LobbyServerBench.cpp - the lobby server program under load: 1,000 scripted clients on loopback log in
+// LobbyServerBench.cpp - the lobby server program under load: scripted clients on loopback log in
 // (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
-// percentile), the server's memory and the datagrams its socket dropped (a full receive queue). The
-// server is kept on one processor.
+// percentile over every receipt), the server's processor seconds for the logins and share while
+// chatting, its memory, the datagrams it sent and received, and those its socket dropped (a full
+// receive queue). The processor seconds and datagrams hardly depend on what else the machine runs.
 //
-//   ZorvikBench --benchmark_filter=LobbyServerLoad
-//   ZORVIK_LOBBY_BENCH_CLIENTS=200 (fewer clients), ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor),
-//   ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500), ZORVIK_LOBBY_BENCH_LINES=60,
-//   ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end)
+//   ZorvikBench --benchmark_filter=LobbyServerLoad            (200, 500 and 1,000 clients)
+//   ZorvikBench --benchmark_filter=LobbyServerLoad/clients:1000
+//   ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor; default the last), ZORVIK_LOBBY_BENCH_PROCS=4 (client
+//   processes), ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500),
+//   ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
+//   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare), ZORVIK_LOBBY_BENCH_NICE=-10
+//   (the nice value of the server and the clients: on a machine busy with other work, the server's
+//   processor is then the server's first, and a client woken by a line runs at once)
 //
-// Every line goes to every client: 1,000 datagrams a line. On loopback the kernel delivers each of them
-// on the sending processor, so the server's processor also carries the receiving half of the network.
-// The delay is measured in this process, which also runs the 1,000 clients (a service thread each in
-// the peer layer): an upper bound of the server's own relay time.
+// The server runs alone on its processor; the clients are spread over several processes (a service
+// thread each in the peer layer) kept off it, so that their work neither adds to the server's nor
+// competes for its processor. A chat line carries the steady clock at its send; each receiving client's
+// peer layer stamps the arrival when it takes the line off the wire, so the delay is the server's relay
+// plus the network's, whatever the clients' own loops are doing. Every line goes to every client: on
+// loopback the kernel delivers each datagram on the sending processor, so the server's processor also
+// carries the receiving half of the network.
 #include "LobbyServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <dirent.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-double NowMs()
+// The server program: ZORVIK_LOBBY_BENCH_SERVER, or the one beside the bench.
+std::string ServerProgram()
 {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string ProgramBesideMe()
-{
+  if (const char* program = std::getenv("ZORVIK_LOBBY_BENCH_SERVER"); program && *program)
+    return program;
   char self[4096];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
   std::string path(self, n > 0 ? size_t(n) : 0);
@@ -106,77 +118,88 @@ struct BenchClient
   uint16_t tableId = 0;
 };
 
-// Handles what a client received: the login steps, keep-alives, chat delays.
-void Handle(BenchClient& c, const LobbyBytes& m, std::vector<double>* delays)
+// What the bench tells a client process, and what it answers (each fits a pipe's atomic write).
+enum CommandKind : int
 {
-  switch (m[0])
+  kLogIn = 1,  // connect and log in every client
+  kChat = 2,   // send the lines of this process's clients at their times, then report the delays
+  kQuit = 3,
+};
+struct Command
+{
+  int kind = 0;
+  uint16_t port = 0;
+  uint64_t startNs = 0;     // the first line's time (MpNetNowNs)
+  uint64_t intervalNs = 0;
+  int lines = 0;
+};
+struct LoginReport
+{
+  int loggedIn = 0, lost = 0;
+  int atStep[4] = {};
+  uint64_t doneNs = 0;
+};
+
+// Moves all the bytes through a pipe, across interruptions; false when the other end closed.
+bool PipeAll(int fd, uint8_t* p, size_t size, bool writing)
+{
+  while (size > 0)
   {
-  case KRS_INIT_RESPONSE:
-    c.peer.Send(LobbyBuildLogin(c.login));
-    c.step = 2;
-    break;
-  case KRS_LOGIN_ACCEPTED:
-  {
-    KRsLoginAcceptedMsg accepted;
-    if (LobbyParseLoginAccepted(m, &accepted))
-      c.tableId = accepted.tableId;
-    c.peer.Send(LobbyBuildList({c.login.loginProgram, c.login.room, c.login.gameType}));
-    c.step = 3;
-    break;
+    const ssize_t n = writing ? write(fd, p, size) : read(fd, p, size);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    p += n;
+    size -= size_t(n);
   }
-  case KRS_LIST_RESPONSE_V3to6:
-    c.step = 4;
-    break;
-  case KRS_KEEP_ALIVE:
-    c.peer.Send(m);
-    break;
-  case KRS_CHAT_TEXT:
-  {
-    KRsChatTextMsg chat;
-    if (delays && LobbyParseChatText(m, &chat))
-      delays->push_back(NowMs() - std::atof(chat.text.c_str()));
-    break;
-  }
-  default:
-    break;
-  }
+  return true;
 }
 
-void PollAll(std::vector<std::unique_ptr<BenchClient>>& clients, std::vector<double>* delays)
+bool ReadAll(int fd, void* data, size_t size) { return PipeAll(fd, static_cast<uint8_t*>(data), size, false); }
+
+bool WriteAll(int fd, const void* data, size_t size)
 {
-  LobbyBytes m;
-  for (auto& c : clients)
-  {
-    if (c->step == 0 && c->peer.Connected())
-    {
-      c->peer.Send(LobbyBuildInitRequest({c->login.userId}));
-      c->step = 1;
-    }
-    while (c->peer.Poll(&m))
-      Handle(*c, m, delays);
-  }
+  return PipeAll(fd, const_cast<uint8_t*>(static_cast<const uint8_t*>(data)), size, true);
 }
 
-void BM_LobbyServerLoad(benchmark::State& state)
+// The nice value of every thread of a process.
+void SetNice(pid_t pid, int nice)
 {
-  const int numClients = EnvInt("ZORVIK_LOBBY_BENCH_CLIENTS", 1000);
-  const int cpu = EnvInt("ZORVIK_LOBBY_BENCH_CPU", int(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
-  rlimit files;
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0)
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir)
+    return;
+  while (const dirent* entry = readdir(dir))
   {
-    files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+    const int tid = std::atoi(entry->d_name);
+    if (tid > 0 && setpriority(PRIO_PROCESS, id_t(tid), nice) != 0)
+      fprintf(stderr, "Thread %d of the server keeps its priority (%s).\n", tid, strerror(errno));
   }
-  for (auto _ : state)
+  closedir(dir);
+}
+
+// Every processor but the server's.
+void KeepOffProcessor(pid_t pid, int serverCpu)
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
+  for (int i = 0; i < n; ++i)
+    if (i != serverCpu)
+      CPU_SET(i, &set);
+  if (n > 1)
+    sched_setaffinity(pid, sizeof(set), &set);
+}
+
+// One process's share of the clients: client i of the whole run is client i / procs of process
+// i % procs.
+class ClientProcess
+{
+public:
+  ClientProcess(int index, int procs, int numClients) : m_index(index), m_procs(procs)
   {
-    LobbyServerProcess server;
-    if (!server.Start(ProgramBesideMe(), {"--max-players", std::to_string(numClients + 16)}, cpu))
-    {
-      state.SkipWithError("the lobby server did not start");
-      return;
-    }
-    std::vector<std::unique_ptr<BenchClient>> clients;
-    for (int i = 0; i < numClients; ++i)
+    for (int i = index; i < numClients; i += procs)
     {
       auto c = std::make_unique<BenchClient>();
       c->login.gameType = LOBBY_GAME_CASUAL;
@@ -190,84 +213,371 @@ void BM_LobbyServerLoad(benchmark::State& state)
       c->login.playerPort = 43710;
       c->login.lanIp = "192.168.1.20";
       c->login.extraInfo = "C";
-      clients.push_back(std::move(c));
+      m_clients.push_back(std::move(c));
     }
+    m_pendingMost = std::max(1, 50 / procs);
+  }
 
-    // Logins: at most 50 connections being made at once, as a crowd arriving.
-    const double loginStart = NowMs();
+  // Follows the bench's commands until it says quit.
+  void Run(int commands, int reports)
+  {
+    Command command;
+    while (ReadAll(commands, &command, sizeof(command)) && command.kind != kQuit)
+    {
+      if (command.kind == kLogIn)
+      {
+        LoginReport report = LogIn(command.port);
+        WriteAll(reports, &report, sizeof(report));
+      }
+      else if (command.kind == kChat)
+      {
+        Chat(command, commands);
+        const uint64_t count = m_delays.size();
+        WriteAll(reports, &count, sizeof(count));
+        WriteAll(reports, m_delays.data(), count * sizeof(double));
+      }
+      IdleUntilCommand(commands);
+    }
+    m_clients.clear();
+  }
+
+private:
+  // Logins: at most 50 connections being made at once in all processes, as a crowd arriving.
+  LoginReport LogIn(uint16_t port)
+  {
+    const uint64_t start = MpNetNowNs();
     size_t started = 0;
+    // A client whose connection failed or was lost is counted at the end; it holds no place meanwhile.
+    auto waiting = [](const BenchClient& c) { return c.step < 4 && !c.peer.Lost(); };
     auto done = [&] {
-      return std::all_of(clients.begin(), clients.end(), [](const auto& c) { return c->step == 4; });
+      return std::none_of(m_clients.begin(), m_clients.end(), [&](const auto& c) { return waiting(*c); });
     };
-    while (!done() && NowMs() - loginStart < 300000)
+    while (!done() && MpNetNowNs() - start < 120000000000ull)
     {
       int pending = 0;
       for (size_t i = 0; i < started; ++i)
-        pending += clients[i]->step < 4 ? 1 : 0;
-      while (started < clients.size() && pending < 50)
+        pending += waiting(*m_clients[i]) ? 1 : 0;
+      while (started < m_clients.size() && pending < m_pendingMost)
       {
-        clients[started++]->peer.StartConnect(server.Port());
+        m_clients[started++]->peer.StartConnect(port);
         ++pending;
       }
-      PollAll(clients, nullptr);
+      if (PollAll() == 0)
+        usleep(500);
     }
-    const double loginSeconds = (NowMs() - loginStart) / 1000.0;
-    int loggedIn = 0, lost = 0, atStep[4] = {};
-    for (const auto& c : clients)
+    LoginReport report;
+    report.doneNs = MpNetNowNs();
+    for (const auto& c : m_clients)
     {
-      loggedIn += c->step == 4 ? 1 : 0;
-      lost += c->peer.Lost() ? 1 : 0;
+      report.loggedIn += c->step == 4 ? 1 : 0;
+      report.lost += c->peer.Lost() ? 1 : 0;
       if (c->step < 4)
-        ++atStep[c->step];
+        ++report.atStep[c->step];
     }
-    if (loggedIn < numClients)
+    return report;
+  }
+
+  // Sends this process's lines at their times and gathers the delays of every line heard, until every
+  // client has heard every line or 3 s after the last.
+  void Chat(const Command& command, int commands)
+  {
+    m_delays.clear();
+    m_heard = 0;
+    m_measuring = true;
+    int loggedIn = 0;
+    for (const auto& c : m_clients)
+      loggedIn += c->step == 4 ? 1 : 0;
+    const size_t total = m_clients.size() * size_t(m_procs);
+    const uint64_t last = command.startNs + uint64_t(command.lines - 1) * command.intervalNs;
+    int line = 0;
+    while (true)
+    {
+      const uint64_t now = MpNetNowNs();
+      for (; line < command.lines && now >= command.startNs + uint64_t(line) * command.intervalNs; ++line)
+      {
+        const size_t sender = size_t(line) * 7919 % total;
+        if (int(sender % size_t(m_procs)) != m_index || sender / size_t(m_procs) >= m_clients.size())
+          continue;
+        BenchClient& c = *m_clients[sender / size_t(m_procs)];
+        if (c.step != 4)
+          continue;
+        char text[32];
+        snprintf(text, sizeof(text), "%" PRIu64, MpNetNowNs());
+        c.peer.Send(LobbyBuildChatText({c.tableId, 30090, text}));
+      }
+      if (line >= command.lines &&
+          (m_heard >= size_t(command.lines) * size_t(loggedIn) || now > last + 3000000000ull))
+        break;
+      if (PollAll() == 0)
+      {
+        pollfd wait = {commands, POLLIN, 0};
+        poll(&wait, 1, 1);
+      }
+    }
+    m_measuring = false;
+  }
+
+  // Keeps the clients answering until the next command.
+  void IdleUntilCommand(int commands)
+  {
+    pollfd wait = {commands, POLLIN, 0};
+    while (poll(&wait, 1, 2) == 0)
+      PollAll();
+  }
+
+  int PollAll()
+  {
+    int handled = 0;
+    for (auto& c : m_clients)
+    {
+      if (c->step == 0 && c->peer.Connected())
+      {
+        c->peer.Send(LobbyBuildInitRequest({c->login.userId}));
+        c->step = 1;
+      }
+      while (c->peer.Poll(&m_message))
+      {
+        Handle(*c);
+        ++handled;
+      }
+    }
+    return handled;
+  }
+
+  // The login steps, keep-alives, chat delays.
+  void Handle(BenchClient& c)
+  {
+    const LobbyBytes& m = m_message;
+    switch (m[0])
+    {
+    case KRS_INIT_RESPONSE:
+      c.peer.Send(LobbyBuildLogin(c.login));
+      c.step = 2;
+      break;
+    case KRS_LOGIN_ACCEPTED:
+    {
+      KRsLoginAcceptedMsg accepted;
+      if (LobbyParseLoginAccepted(m, &accepted))
+        c.tableId = accepted.tableId;
+      c.peer.Send(LobbyBuildList({c.login.loginProgram, c.login.room, c.login.gameType}));
+      c.step = 3;
+      break;
+    }
+    case KRS_LIST_RESPONSE_V3to6:
+      c.step = 4;
+      break;
+    case KRS_KEEP_ALIVE:
+      c.peer.Send(m);
+      break;
+    case KRS_CHAT_TEXT:
+    {
+      KRsChatTextMsg chat;
+      if (m_measuring && LobbyParseChatText(m, &chat))
+      {
+        const uint64_t sent = std::strtoull(chat.text.c_str(), nullptr, 10);
+        m_delays.push_back(double(int64_t(c.peer.lastArrivalNs - sent)) / 1e6);
+        ++m_heard;
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  int m_index, m_procs;
+  int m_pendingMost = 50;
+  std::vector<std::unique_ptr<BenchClient>> m_clients;
+  LobbyBytes m_message;
+  bool m_measuring = false;
+  size_t m_heard = 0;
+  std::vector<double> m_delays;
+};
+
+struct ClientProcessHandle
+{
+  pid_t pid = -1;
+  int commands = -1;  // the bench writes
+  int reports = -1;   // the bench reads
+};
+
+// Forks the client processes (before the bench makes any thread of its own).
+std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients, int serverCpu, int nice)
+{
+  std::vector<ClientProcessHandle> handles;
+  for (int i = 0; i < procs; ++i)
+  {
+    int down[2], up[2];
+    if (pipe(down) != 0 || pipe(up) != 0)
+      break;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+      close(down[1]);
+      close(up[0]);
+      for (const ClientProcessHandle& h : handles)
+      {
+        close(h.commands);
+        close(h.reports);
+      }
+      KeepOffProcessor(0, serverCpu);
+      if (nice != 0)
+        setpriority(PRIO_PROCESS, 0, nice);  // the clients' threads inherit it
+      {
+        ClientProcess process(i, procs, numClients);
+        process.Run(down[0], up[1]);
+      }
+      _exit(0);
+    }
+    close(down[0]);
+    close(up[1]);
+    if (pid < 0)
+    {
+      close(down[1]);
+      close(up[0]);
+      break;
+    }
+    handles.push_back({pid, down[1], up[0]});
+  }
+  return handles;
+}
+
+void StopClientProcesses(std::vector<ClientProcessHandle>& handles)
+{
+  Command quit;
+  quit.kind = kQuit;
+  for (ClientProcessHandle& h : handles)
+  {
+    WriteAll(h.commands, &quit, sizeof(quit));
+    close(h.commands);
+  }
+  for (ClientProcessHandle& h : handles)
+  {
+    int status = 0;
+    waitpid(h.pid, &status, 0);
+    close(h.reports);
+  }
+  handles.clear();
+}
+
+void BM_LobbyServerLoad(benchmark::State& state)
+{
+  const int numClients = int(state.range(0));
+  const int cpu = EnvInt("ZORVIK_LOBBY_BENCH_CPU", int(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
+  const int procs = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_PROCS", 4), 1, 64);
+  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", 0), -20, 19);
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0)
+  {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  for (auto _ : state)
+  {
+    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, cpu, nice);
+    KeepOffProcessor(0, cpu);
+    LobbyServerProcess server;
+    if (int(clients.size()) != procs ||
+        !server.Start(ServerProgram(), {"--max-players", std::to_string(numClients + 16)}, cpu))
+    {
+      StopClientProcesses(clients);
+      state.SkipWithError("the lobby server or the client processes did not start");
+      return;
+    }
+    // Other work on the machine shares the server's processor unless the server comes first there.
+    if (nice != 0)
+      SetNice(server.Pid(), nice);
+
+    Command command;
+    command.kind = kLogIn;
+    command.port = server.Port();
+    const uint64_t loginStart = MpNetNowNs();
+    const double loginCpuStart = CpuSeconds(server.Pid());
+    for (ClientProcessHandle& h : clients)
+      WriteAll(h.commands, &command, sizeof(command));
+    LoginReport all;
+    for (ClientProcessHandle& h : clients)
+    {
+      LoginReport r;
+      ReadAll(h.reports, &r, sizeof(r));
+      all.loggedIn += r.loggedIn;
+      all.lost += r.lost;
+      for (int i = 0; i < 4; ++i)
+        all.atStep[i] += r.atStep[i];
+      all.doneNs = std::max(all.doneNs, r.doneNs);
+    }
+    const double loginSeconds = double(all.doneNs - loginStart) / 1e9;
+    const double loginCpu = CpuSeconds(server.Pid()) - loginCpuStart;
+    if (all.loggedIn < numClients)
       fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
-              atStep[0], atStep[1], atStep[2], atStep[3], lost);
+              all.atStep[0], all.atStep[1], all.atStep[2], all.atStep[3], all.lost);
 
     // Let the joined notices drain, then chat: one line at a time from a different client.
-    for (double until = NowMs() + 2000; NowMs() < until;)
-      PollAll(clients, nullptr);
+    usleep(2000000);
     const int lines = EnvInt("ZORVIK_LOBBY_BENCH_LINES", 60);
     const double interval = EnvInt("ZORVIK_LOBBY_BENCH_CHAT_MS", 500);
+    command.kind = kChat;
+    command.startNs = MpNetNowNs() + 100000000;
+    command.intervalNs = uint64_t(interval * 1e6);
+    command.lines = lines;
+    const double chatCpuStart = CpuSeconds(server.Pid());
+    const double chatDropsStart = SocketDrops(server.Port());
+    for (ClientProcessHandle& h : clients)
+      WriteAll(h.commands, &command, sizeof(command));
     std::vector<double> delays;
     delays.reserve(size_t(numClients) * size_t(lines));
-    const double chatStart = NowMs(), chatCpuStart = CpuSeconds(server.Pid());
-    double next = NowMs();
-    for (int line = 0; line < lines; ++line)
+    for (ClientProcessHandle& h : clients)
     {
-      while (NowMs() < next)
-        PollAll(clients, &delays);
-      BenchClient& sender = *clients[size_t(line * 7919) % clients.size()];
-      char text[32];
-      snprintf(text, sizeof(text), "%.3f", NowMs());
-      sender.peer.Send(LobbyBuildChatText({sender.tableId, 30090, text}));
-      next += interval;
+      uint64_t count = 0;
+      ReadAll(h.reports, &count, sizeof(count));
+      std::vector<double> part(count);
+      ReadAll(h.reports, part.data(), count * sizeof(double));
+      delays.insert(delays.end(), part.begin(), part.end());
     }
-    for (double until = NowMs() + 3000; NowMs() < until && delays.size() < size_t(lines) * loggedIn;)
-      PollAll(clients, &delays);
+    const double chatSeconds = double(MpNetNowNs() - command.startNs) / 1e9;
+    const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / chatSeconds;
 
-    const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / ((NowMs() - chatStart) / 1000.0);
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&delays](double p) {
       return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
     };
-    state.counters["clients"] = loggedIn;
-    state.counters["lost"] = lost;
+    state.counters["clients"] = all.loggedIn;
+    state.counters["lost"] = all.lost;
     state.counters["chat_lines_per_s"] = 1000.0 / interval;
-    state.counters["logins_per_s"] = loggedIn / loginSeconds;
+    state.counters["logins_per_s"] = all.loggedIn / loginSeconds;
     state.counters["chat_heard"] = double(delays.size());
     state.counters["chat_p50_ms"] = percentile(0.50);
     state.counters["chat_p99_ms"] = percentile(0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_socket_drops"] = SocketDrops(server.Port());
+    state.counters["server_socket_drops_chat"] = SocketDrops(server.Port()) - chatDropsStart;
+    state.counters["server_cpu_login_s"] = loginCpu;  // its processor seconds for all the logins
     state.counters["server_rss_MiB"] = MemoryMiB(server.Pid(), "VmRSS:");
     state.counters["server_peak_MiB"] = MemoryMiB(server.Pid(), "VmHWM:");
-    clients.clear();
+    StopClientProcesses(clients);
     server.Stop(nullptr);
+    // The server's datagrams over the whole run (its last log lines): fewer for the same work is less
+    // for every processor on the way.
+    const std::string output = server.Output();
+    unsigned long long sent = 0, received = 0;
+    const size_t at = output.rfind("Datagrams: ");
+    if (at != std::string::npos && sscanf(output.c_str() + at, "Datagrams: %llu sent, %llu received", &sent, &received) == 2)
+    {
+      state.counters["server_datagrams_sent"] = double(sent);
+      state.counters["server_datagrams_received"] = double(received);
+    }
     if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
-      std::ofstream(logFile) << server.Output();
+      std::ofstream(logFile) << output;
   }
 }
-BENCHMARK(BM_LobbyServerLoad)->Name("LobbyServerLoad")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LobbyServerLoad)
+  ->Name("LobbyServerLoad")
+  ->ArgName("clients")
+  ->Arg(200)
+  ->Arg(500)
+  ->Arg(1000)
+  ->Iterations(1)
+  ->Unit(benchmark::kSecond)
+  ->UseRealTime();
 }  // namespace

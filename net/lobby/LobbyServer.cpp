@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -90,6 +91,7 @@ struct LobbyServer::Conn
   std::string ip;
   uint16_t port = 0;
   double loginDeadline = 0;
+  double scheduled = HUGE_VAL;     // the time of its entry in m_due (none: HUGE_VAL)
   std::unique_ptr<Player> player;  // the login on this connection, if any
 };
 
@@ -165,6 +167,7 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   c->ip = ip;
   c->port = port;
   c->loginDeadline = m_clock() + m_settings.loginSeconds;
+  Schedule(*c, c->loginDeadline);
   m_conns[id] = std::move(c);
   Logf("Connection %" PRIu64 " from %s:%u (%d open).", id, ip.c_str(), unsigned(port), NumConnections());
 }
@@ -343,6 +346,7 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
 
   Player& player = *p;
   c.player = std::move(p);
+  Schedule(c, DueTime(c));
   m_tables[r.tableId] = &player;
   room->players.push_back(&player);
   ++m_numPlayers;
@@ -394,6 +398,7 @@ void LobbyServer::EndLogin(Conn& c, const char* why)
     SendToRoom(room, LobbyBuildGamesUpdated());
   c.player.reset();
   c.loginDeadline = m_clock() + m_settings.loginSeconds;
+  Schedule(c, DueTime(c));
   if (room.players.empty())
     m_rooms.erase(room.key);
 }
@@ -416,12 +421,54 @@ void LobbyServer::HandleKeepAlive(Player& p, LobbySpan m)
     p.lastAnswer = m_clock();
 }
 
+double LobbyServer::DueTime(const Conn& c) const
+{
+  if (!c.player)
+    return c.loginDeadline;
+  const Player& p = *c.player;
+  // A little early for the drop, so that rounding never lets the tick look too late; an early look
+  // finds nothing and comes back at the next tick.
+  return std::min(p.nextKeepAlive, p.lastAnswer + m_settings.dropSeconds - 1e-6);
+}
+
+void LobbyServer::Schedule(Conn& c, double due)
+{
+  // Only ever earlier: a later time is found when the entry comes up and the connection is looked at.
+  if (!(due < c.scheduled))
+    return;
+  c.scheduled = due;
+  m_due.push({due, c.id});
+}
+
+double LobbyServer::SecondsUntilDue() const
+{
+  if (m_due.empty())
+    return 3600;
+  return std::max(0.0, m_due.top().at - m_clock());
+}
+
 void LobbyServer::Tick()
 {
   const double now = m_clock();
-  std::vector<LobbyConnId> late, silent;
-  for (auto& [id, c] : m_conns)
+  // The connections that have something due, in the order of their ids.
+  std::vector<LobbyConnId> due;
+  while (!m_due.empty() && m_due.top().at <= now)
   {
+    const Due entry = m_due.top();
+    m_due.pop();
+    Conn* c = FindConn(entry.id);
+    if (!c || c->scheduled != entry.at)
+      continue;  // gone, or rescheduled
+    c->scheduled = HUGE_VAL;
+    due.push_back(entry.id);
+  }
+  if (due.empty())
+    return;
+  std::sort(due.begin(), due.end());
+  std::vector<LobbyConnId> late, silent;
+  for (LobbyConnId id : due)
+  {
+    Conn* c = FindConn(id);
     if (!c->player)
     {
       if (now >= c->loginDeadline)
@@ -454,6 +501,9 @@ void LobbyServer::Tick()
     m_conns.erase(id);
     m_link->Close(id);
   }
+  for (LobbyConnId id : due)
+    if (Conn* c = FindConn(id))
+      Schedule(*c, DueTime(*c));
 }
 
 uint16_t LobbyServer::NewTableId()
@@ -701,9 +751,12 @@ void LobbyServer::SendTo(const Player& p, const LobbyBytes& m) { m_link->Send(p.
 
 void LobbyServer::SendToRoom(const Room& room, const LobbyBytes& m, const Player* except)
 {
+  m_fanOut.clear();
   for (const Player* p : room.players)
     if (p != except)
-      m_link->Send(p->conn->id, m);
+      m_fanOut.push_back(p->conn->id);
+  if (!m_fanOut.empty())
+    m_link->SendToMany(m_fanOut.data(), m_fanOut.size(), m);
 }
 
 void LobbyServer::Logf(const char* fmt, ...)

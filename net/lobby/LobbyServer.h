@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ public:
   virtual ~LobbyServerLink() = default;
   // One message to one connection, reliable and ordered (bytes start with the lobby code).
   virtual void Send(LobbyConnId to, LobbySpan message) = 0;
+  // The same message to many connections (a room), in that order: a link that can share one copy of the
+  // bytes among them does so; this one sends to each in turn.
+  virtual void SendToMany(const LobbyConnId* to, size_t count, LobbySpan message)
+  {
+    for (size_t i = 0; i < count; ++i)
+      Send(to[i], message);
+  }
   // Ends that connection; the server has already forgotten it.
   virtual void Close(LobbyConnId id) = 0;
 };
@@ -81,8 +89,12 @@ public:
   void OnDisconnect(LobbyConnId id);
   // One message from a connection.
   void OnMessage(LobbyConnId from, LobbySpan message);
-  // Keep-alives, late logins and silent players; call it often (every 10 to 100 ms).
+  // Keep-alives, late logins and silent players; call it often (every 10 to 100 ms). It looks only at
+  // the connections that have something due.
   void Tick();
+  // Seconds until the next Tick has something to do (0 when something is due now; a large number when
+  // nothing is waiting).
+  double SecondsUntilDue() const;
 
   int NumConnections() const { return int(m_conns.size()); }
   int NumPlayers() const { return m_numPlayers; }
@@ -124,6 +136,10 @@ private:
   void SendTo(const Player& p, const LobbyBytes& m);
   void SendToRoom(const Room& room, const LobbyBytes& m, const Player* except = nullptr);
   uint16_t NewTableId();
+  // When the connection next needs the tick: its login deadline, or its login's next keep-alive or drop.
+  double DueTime(const Conn& c) const;
+  // Makes sure the tick looks at the connection by that time.
+  void Schedule(Conn& c, double due);
   void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
   LobbyServerSettings m_settings;
@@ -133,6 +149,16 @@ private:
   std::map<LobbyConnId, std::unique_ptr<Conn>> m_conns;
   std::map<std::string, std::unique_ptr<Room>> m_rooms;  // by room key; a room goes with its last player
   std::map<uint16_t, Player*> m_tables;                   // table id -> login (unique, never 0)
+  // Times at which a connection needs the tick, earliest first. An entry whose time is no longer its
+  // connection's (rescheduled, or gone) is skipped when it comes up.
+  struct Due
+  {
+    double at;
+    LobbyConnId id;
+    bool operator>(const Due& o) const { return at > o.at; }
+  };
+  std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
+  std::vector<LobbyConnId> m_fanOut;  // the connections of one message to a room
   uint16_t m_lastTableId = 0;
   int m_numPlayers = 0;
   int m_numGames = 0;

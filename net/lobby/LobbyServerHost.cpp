@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
+#include <cmath>
 #include <cstdio>
 
 namespace
@@ -35,6 +37,7 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   if (m_peer.peer)
     return false;
   MpNetPeer* peer = MpNetPeer::Create();
+  peer->KeepWindowsOpen(true);  // everything it sends is reliable; a crowd's logins must not narrow it
   const MpNetStartupResult result = peer->Startup(MaxConnections(m_settings), port, bindIp);
   if (result != MP_NET_STARTED)
   {
@@ -68,6 +71,12 @@ void LobbyServerHost::Stop()
 {
   if (!m_peer.peer)
     return;
+  FlushOutbox();
+  uint64_t sent = 0, received = 0;
+  m_peer.peer->GetDatagramCounts(&sent, &received);
+  char line[120];
+  snprintf(line, sizeof(line), "Datagrams: %" PRIu64 " sent, %" PRIu64 " received.", sent, received);
+  m_log(line);
   m_peer.peer->Shutdown(1000);
   MpNetPeer::Destroy(m_peer.peer);
   m_peer.Clear();
@@ -79,10 +88,17 @@ int LobbyServerHost::Poll(int maxPackets)
 {
   if (!m_peer.peer)
     return 0;
+  // A run is short enough that its first answer is not kept waiting, and its sends few enough that
+  // the peer layer queues them in a few rounds.
+  constexpr int kRunPackets = 64;
+  constexpr size_t kRunSends = 32768;
   int handled = 0;
   MpNetPacket* packet = nullptr;
+  m_holding = true;
   while (handled < maxPackets && (packet = m_peer.peer->Receive()) != nullptr)
   {
+    if (handled > 0 && (handled % kRunPackets == 0 || m_outTo.size() >= kRunSends))
+      FlushOutbox();
     ++handled;
     const LobbyConnId from = packet->guid.g;
     const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
@@ -103,19 +119,51 @@ int LobbyServerHost::Poll(int maxPackets)
     m_peer.peer->DeallocatePacket(packet);
   }
   m_server.Tick();
+  m_holding = false;
+  FlushOutbox();
   return handled;
 }
 
-void LobbyServerHost::Send(LobbyConnId to, LobbySpan message)
+void LobbyServerHost::Send(LobbyConnId to, LobbySpan message) { SendToMany(&to, 1, message); }
+
+void LobbyServerHost::SendToMany(const LobbyConnId* to, size_t count, LobbySpan message)
 {
-  m_out.assign(message.begin(), message.end());
-  MpBasePeerID id;
-  id.guid.g = to;
-  MpBaseSendMessageFromPeerToPeer(&m_peer, &id, m_out.data(), uint32_t(m_out.size()), 1, 0);
+  if (message.empty() || count == 0)
+    return;
+  m_outbox.push_back({m_outBytes.size(), message.size(), m_outTo.size(), count});
+  m_outBytes.insert(m_outBytes.end(), message.begin(), message.end());
+  m_outTo.insert(m_outTo.end(), to, to + count);
+  if (!m_holding)
+    FlushOutbox();
+}
+
+void LobbyServerHost::FlushOutbox()
+{
+  if (m_outbox.empty())
+    return;
+  m_outgoing.clear();
+  for (const Outgoing& o : m_outbox)
+    m_outgoing.push_back({m_outBytes.data() + o.at, uint32_t(o.length), m_outTo.data() + o.firstTo, o.count});
+  if (m_peer.peer)
+    MpBaseSendMessagesFromPeerToMany(&m_peer, m_outgoing.data(), m_outgoing.size(), 1);
+  m_outbox.clear();
+  m_outBytes.clear();
+  m_outTo.clear();
+}
+
+void LobbyServerHost::Wait(int maxMs)
+{
+  if (!m_peer.peer)
+    return;
+  const double untilDue = m_server.SecondsUntilDue() * 1000.0;
+  const int ms = untilDue < maxMs ? int(std::ceil(untilDue)) : maxMs;
+  if (ms > 0)
+    m_peer.peer->WaitForPacket(ms);
 }
 
 void LobbyServerHost::Close(LobbyConnId id)
 {
+  FlushOutbox();  // its last messages go before the goodbye
   if (m_peer.peer)
     m_peer.peer->CloseConnection(MpNetGuid{id, 0}, true);
 }

@@ -3,6 +3,9 @@
 //
 // Poll() hands over what the peer received and runs the server's tick; the program calls it in its
 // loop. Everything runs on the caller's thread (the peer's own service thread only moves packets).
+// What the server sends while it handles a run of packets goes out together at the run's end, in its
+// order: a crowd's logins give every player one joined notice each, and those to one player then
+// share datagrams (and acknowledgements) instead of taking one each.
 #pragma once
 
 #include "LobbyServer.h"
@@ -23,10 +26,13 @@ public:
   uint16_t GetPort() const;
   // Handles up to maxPackets received packets, then the server's tick; the number handled.
   int Poll(int maxPackets = 4096);
+  // Waits until a packet comes, the server's tick has something due, or maxMs have passed.
+  void Wait(int maxMs);
   // How many connections a server of these settings admits: every login and some that are logging in.
   static unsigned MaxConnections(const LobbyServerSettings& settings);
 
   void Send(LobbyConnId to, LobbySpan message) override;
+  void SendToMany(const LobbyConnId* to, size_t count, LobbySpan message) override;
   void Close(LobbyConnId id) override;
 
 private:
@@ -34,5 +40,16 @@ private:
   LobbyServer::Log m_log;
   LobbyServer m_server;
   MpBasePeer m_peer;
-  std::vector<uint8_t> m_out;  // the message being sent, its code raised for the wire
+
+  // One message waiting to go: its bytes in m_outBytes, its connections in m_outTo.
+  struct Outgoing
+  {
+    size_t at, length, firstTo, count;
+  };
+  void FlushOutbox();
+  bool m_holding = false;  // a run of packets is being handled: sends wait in the outbox
+  std::vector<Outgoing> m_outbox;
+  std::vector<uint8_t> m_outBytes;
+  std::vector<LobbyConnId> m_outTo;
+  std::vector<MpNetOutgoing> m_outgoing;  // the outbox as the peer layer takes it
 };

@@ -13,14 +13,12 @@
 #include "MpNetPeer.h"
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <thread>
 
 namespace
 {
@@ -116,9 +114,10 @@ int main(int argc, char** argv)
   LobbyServerHost host(settings, LogLine);
   if (!host.Start(address.c_str(), uint16_t(port)))
     return 1;
+  // A signal ends the wait at the latest after its 50 ms.
   while (!g_stop)
     if (host.Poll() == 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      host.Wait(50);
   LogLine("Stopping on a signal.");
   host.Stop();
   LogLine("Stopped.");

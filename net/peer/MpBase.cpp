@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -446,6 +447,45 @@ bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, u
     DebugInfoFn(ENG_FN, "MpBase> Sent message to <%s>.", text);
   }
   return true;
+}
+
+unsigned MpBaseSendMessageFromPeerToMany(MpBasePeer* from, const uint64_t* identities, size_t count, uint8_t* data,
+                                         uint32_t length, char reliable)
+{
+  MpNetOutgoing message{data, length, identities, count};
+  return unsigned(MpBaseSendMessagesFromPeerToMany(from, &message, 1, reliable));
+}
+
+size_t MpBaseSendMessagesFromPeerToMany(MpBasePeer* from, MpNetOutgoing* messages, size_t count, char reliable)
+{
+  if (!MpBaseIsPeerOk(from))
+  {
+    DebugError(ENG_FN, "No from peer.");
+    return 0;
+  }
+  // The numbers are checked and offset for the send, and given back after it.
+  std::vector<MpNetOutgoing> good;
+  good.reserve(count);
+  for (size_t i = 0; i < count; ++i)
+  {
+    MpNetOutgoing& m = messages[i];
+    if (!m.data || m.length == 0)
+    {
+      DebugError(ENG_FN, "No data.");
+      continue;
+    }
+    if (m.data[0] < MP_BASE_MIN_MSG_NUM || m.data[0] > MP_BASE_MAX_MSG_NUM)
+    {
+      DebugError(ENG_FN, "Bad msg num %d.", int(m.data[0]));
+      continue;
+    }
+    m.data[0] = uint8_t(m.data[0] + MP_BASE_MSG_OFFSET);
+    good.push_back(m);
+  }
+  const size_t sent = good.empty() ? 0 : from->peer->SendBatch(good.data(), good.size(), reliable != 0);
+  for (MpNetOutgoing& m : good)
+    m.data[0] = uint8_t(m.data[0] - MP_BASE_MSG_OFFSET);
+  return sent;
 }
 
 int MpBaseGetMessageNumber(uint8_t firstByte)

@@ -77,6 +77,14 @@ const char* MpBaseGetPeerConnectionStateText(const MpBasePeer* peer);
 // Sending: data[0] is the message number (34..154); it travels as N + 100 and is given back unchanged.
 bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, uint8_t* data, uint32_t length,
                                      char reliable, char verbose);
+// The same message to many connected peers (by identity), one shared copy of its bytes; the number it
+// was queued for.
+unsigned MpBaseSendMessageFromPeerToMany(MpBasePeer* from, const uint64_t* identities, size_t count, uint8_t* data,
+                                         uint32_t length, char reliable);
+// Many messages, each to many connected peers, in their order (MpNetPeer::SendBatch); each first byte is
+// given back unchanged (the messages hold bytes of their own each), and a message of a bad number is
+// left out. The number of sends queued.
+size_t MpBaseSendMessagesFromPeerToMany(MpBasePeer* from, MpNetOutgoing* messages, size_t count, char reliable);
 // The application message number of a received first byte (byte - 100), or -1 for the peer's own
 // identifiers.
 int MpBaseGetMessageNumber(uint8_t firstByte);

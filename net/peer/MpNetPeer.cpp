@@ -19,6 +19,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -28,10 +29,11 @@ constexpr enet_uint8 kAppChannel = 0;
 constexpr enet_uint8 kLayerChannel = 1;
 // The service thread's wait: short while ENet has something timed to do (a packet to resend or to send
 // once the window opens, an acknowledgement, a connection coming or going, a handshake, a plug-in's
-// update), long when every connection is quiet. Sends and arriving datagrams wake it at once either way;
-// the long wait only delays the keep-alive pings, by up to its length.
+// update); when every connection is quiet, until the first of them is due its keep-alive ping (at most
+// kQuietWaitMs). Sends and arriving datagrams wake it at once either way. A host of many connections
+// thus wakes when one of them needs it, not every few milliseconds for each of them.
 constexpr int kServiceWaitMs = 5;
-constexpr int kQuietWaitMs = 50;
+constexpr int kQuietWaitMs = 500;
 
 // The peer whose host the service call on this thread is running (for the intercept hook, which gets
 // only the ENet host).
@@ -110,6 +112,12 @@ uint64_t MpNetNowMs()
   return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t MpNetNowNs()
+{
+  using namespace std::chrono;
+  return uint64_t(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size)
 {
   if (buf && size)
@@ -177,11 +185,14 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
     return err == EADDRINUSE ? MP_NET_SOCKET_PORT_ALREADY_IN_USE : MP_NET_SOCKET_FAILED_TO_BIND;
   }
   // A lobby's burst (a message to every player, and every player's acknowledgement coming back at once)
-  // must fit in the socket's queue: ENet's own 256 KiB holds a few hundred datagrams. The system caps
-  // it (net.core.rmem_max).
+  // must fit in the socket's queues: ENet's own 256 KiB hold a few hundred datagrams. On the sending
+  // side a datagram counts until its receiver has read it, and one that does not fit is lost. The
+  // system caps both (net.core.rmem_max, wmem_max) unless the program may lift the caps
+  // (CAP_NET_ADMIN).
   const int buffer = int(std::clamp<size_t>(size_t(maxConnections) * 4096, ENET_HOST_RECEIVE_BUFFER_SIZE, 8u << 20));
-  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_RCVBUF, buffer);
-  enet_socket_set_option(m_host->socket, ENET_SOCKOPT_SNDBUF, buffer);
+  for (const auto& [forced, capped] : {std::pair{SO_RCVBUFFORCE, SO_RCVBUF}, std::pair{SO_SNDBUFFORCE, SO_SNDBUF}})
+    if (setsockopt(m_host->socket, SOL_SOCKET, forced, &buffer, sizeof(buffer)) != 0)
+      setsockopt(m_host->socket, SOL_SOCKET, capped, &buffer, sizeof(buffer));
   m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (m_wakeFd < 0)
   {
@@ -220,6 +231,12 @@ void MpNetPeer::SetMaximumIncomingConnections(unsigned count)
   m_maxIncoming = count;
 }
 
+void MpNetPeer::KeepWindowsOpen(bool open)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_keepWindowsOpen = open;
+}
+
 void MpNetPeer::SetTimes(const MpNetTimes& times)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -251,6 +268,13 @@ int MpNetPeer::GetReceiveQueueBytes() const
   if (!m_host || getsockopt(m_host->socket, SOL_SOCKET, SO_RCVBUF, &bytes, &size) != 0)
     return 0;
   return bytes / 2;  // the system doubles what it grants, for its own bookkeeping
+}
+
+void MpNetPeer::GetDatagramCounts(uint64_t* sent, uint64_t* received) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  *sent = m_host ? m_host->totalSentPackets : 0;
+  *received = m_host ? m_host->totalReceivedPackets : 0;
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
@@ -372,6 +396,60 @@ bool MpNetPeer::Send(const uint8_t* data, uint32_t length, bool reliable, const 
                        to);
 }
 
+unsigned MpNetPeer::SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities,
+                               size_t count)
+{
+  const MpNetOutgoing message{const_cast<uint8_t*>(data), length, identities, count};  // only read
+  return unsigned(SendBatch(&message, 1, reliable));
+}
+
+size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable)
+{
+  // A round is what one pass sends: about a thousand systems with a datagram or two each. Meanwhile
+  // nothing reads the socket, whose queue must hold what comes back.
+  constexpr size_t kRoundSends = 4096;
+  // The wait for the pass of a round; the next round goes out after it in any case.
+  constexpr auto kPassWait = std::chrono::milliseconds(50);
+  const bool onServiceThread = std::this_thread::get_id() == m_thread.get_id();
+  size_t queued = 0;
+  size_t next = 0;
+  std::unique_lock<std::recursive_mutex> guard(m_lock);
+  while (m_host && next < count)
+  {
+    size_t sends = 0;
+    for (; next < count && (sends == 0 || sends + messages[next].count <= kRoundSends); ++next)
+    {
+      const MpNetOutgoing& m = messages[next];
+      if (!m.data || m.length == 0 || !m.identities || m.count == 0)
+        continue;
+      // ENet counts the references of a packet: every connection's queue holds the one copy, which
+      // goes when the last of them has sent (and, when reliable, seen acknowledged) it.
+      ENetPacket* packet =
+        enet_packet_create(m.data, m.length, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+      if (!packet)
+        continue;
+      for (size_t i = 0; i < m.count; ++i)
+      {
+        Connection* c = FindByGuid(m.identities[i]);
+        if (c && enet_peer_send(c->peer, kAppChannel, packet) == 0)
+          ++sends;
+      }
+      if (packet->referenceCount == 0)
+        enet_packet_destroy(packet);
+    }
+    queued += sends;
+    if (sends == 0)
+      continue;
+    WakeService();
+    if (next < count && !onServiceThread)
+    {
+      const uint64_t pass = m_passes;
+      m_passed.wait_for(guard, kPassWait, [&] { return m_passes != pass || !m_host; });
+    }
+  }
+  return queued;
+}
+
 bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
 {
   return SendOnChannel(kLayerChannel, data, length, ENET_PACKET_FLAG_RELIABLE, to);
@@ -399,6 +477,13 @@ MpNetPacket* MpNetPeer::Receive()
   return p;
 }
 
+bool MpNetPeer::WaitForPacket(int timeoutMs)
+{
+  std::unique_lock<std::recursive_mutex> guard(m_lock);
+  return m_queued.wait_for(guard, std::chrono::milliseconds(std::max(0, timeoutMs)),
+                           [this] { return !m_queue.empty(); });
+}
+
 void MpNetPeer::DeallocatePacket(MpNetPacket* packet) { delete packet; }
 
 void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool atHead)
@@ -423,6 +508,7 @@ void MpNetPeer::QueuePacket(const MpNetGuid& guid, const MpNetSystemAddress& add
   p->length = uint32_t(size);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_queue.push_back(p);
+  m_queued.notify_all();
 }
 
 void MpNetPeer::QueueIdentifier(uint8_t id, const Connection& c) { QueuePacket(c.guid, c.address, &id, 1); }
@@ -552,7 +638,7 @@ void MpNetPeer::ServiceLoop()
       std::lock_guard<std::recursive_mutex> guard(m_lock);
       Pump();
       if (m_host && enet_list_empty(&m_host->dispatchQueue))  // else events are left for the next pass
-        waitMs = IsQuiet() ? kQuietWaitMs : kServiceWaitMs;
+        waitMs = WaitMs();
     }
     // Wait for the socket or a wake-up without the lock, so that the owner's calls go through meanwhile.
     poll(waits, 2, waitMs);
@@ -565,13 +651,12 @@ bool MpNetPeer::SocketHasData() const
   return poll(&socket, 1, 0) > 0;
 }
 
-bool MpNetPeer::IsQuiet() const
+int MpNetPeer::WaitMs() const
 {
-  if (!m_host || !m_plugins.empty())
-    return false;
-  for (const auto& [peer, c] : m_connections)
-    if (!c->helloDone)
-      return false;
+  if (!m_host || !m_plugins.empty() || m_connections.size() != m_byIdentity.size())
+    return kServiceWaitMs;  // a plug-in, or a handshake under way
+  const enet_uint32 now = enet_time_get();
+  enet_uint32 wait = kQuietWaitMs;
   for (size_t i = 0; i < m_host->peerCount; ++i)
   {
     ENetPeer& peer = m_host->peers[i];
@@ -579,9 +664,12 @@ bool MpNetPeer::IsQuiet() const
       continue;
     if (peer.state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&peer.sentReliableCommands) ||
         !enet_list_empty(&peer.outgoingCommands) || !enet_list_empty(&peer.acknowledgements))
-      return false;
+      return kServiceWaitMs;
+    // ENet pings a connection it has heard nothing from for its ping interval.
+    const enet_uint32 heard = now - peer.lastReceiveTime < 86400000 ? now - peer.lastReceiveTime : 0;
+    wait = std::min(wait, heard >= peer.pingInterval ? 0 : peer.pingInterval - heard);
   }
-  return true;
+  return std::max(int(wait), kServiceWaitMs);
 }
 
 void MpNetPeer::Pump()
@@ -589,6 +677,7 @@ void MpNetPeer::Pump()
   if (!m_host)
     return;
   t_servicing = this;
+  const size_t queuedBefore = m_queue.size();
   ENetEvent event;
   for (int i = 0; i < 256; ++i)
   {
@@ -604,12 +693,15 @@ void MpNetPeer::Pump()
       break;  // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on
   }
   t_servicing = nullptr;
-  // Connections whose identity never came.
+  if (m_queue.size() > queuedBefore)
+    m_queued.notify_all();
+  // Connections whose identity never came (every connection whose identity came is in m_byIdentity).
   uint64_t now = MpNetNowMs();
   std::vector<ENetPeer*> late;
-  for (auto& [peer, c] : m_connections)
-    if (!c->helloDone && now > c->helloDeadline)
-      late.push_back(peer);
+  if (m_connections.size() != m_byIdentity.size())
+    for (auto& [peer, c] : m_connections)
+      if (!c->helloDone && now > c->helloDeadline)
+        late.push_back(peer);
   for (ENetPeer* peer : late)
   {
     Connection* c = m_connections[peer].get();
@@ -621,6 +713,8 @@ void MpNetPeer::Pump()
   for (MpNetPlugin* plugin : m_plugins)
     plugin->OnUpdate(*this);
   enet_host_flush(m_host);
+  ++m_passes;
+  m_passed.notify_all();
 }
 
 void MpNetPeer::HandleEvent(void* raw)
@@ -651,6 +745,9 @@ void MpNetPeer::HandleEvent(void* raw)
     }
     c->transportUp = true;
     enet_peer_timeout(event.peer, ENET_PEER_TIMEOUT_LIMIT, m_times.lostConnectionMs, m_times.lostConnectionMs);
+    if (m_keepWindowsOpen)  // the throttle may still open a window again, never narrow it
+      enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                   ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
     uint8_t hello[MP_WIRE_HELLO_SIZE];
     MpWireMakeHello(hello, m_guid.g);
     ENetPacket* packet = enet_packet_create(hello, sizeof(hello), ENET_PACKET_FLAG_RELIABLE);
@@ -727,6 +824,7 @@ void MpNetPeer::HandleEvent(void* raw)
       p->bytes.assign(packet->data, packet->data + packet->dataLength);
       p->data = p->bytes.data();
       p->length = uint32_t(packet->dataLength);
+      p->arrivalNs = MpNetNowNs();
       if (c->helloDone)
         m_queue.push_back(p);
       else if (c->early.size() < 256)

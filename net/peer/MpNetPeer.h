@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -107,12 +108,24 @@ void MpNetAddressToText(const MpNetSystemAddress& address, bool withPort, char* 
 bool MpNetAddressFromText(const char* ip, uint16_t port, MpNetSystemAddress* out);
 // The steady clock in milliseconds (the layer's time-outs).
 uint64_t MpNetNowMs();
+// The same clock in nanoseconds (arrival times of packets).
+uint64_t MpNetNowNs();
 // Decimal text of the 64-bit value.
 void MpNetGuidToText(const MpNetGuid& guid, char* buf, size_t size);
 // Reads the decimal text of a valid identity (neither 0 nor all ones); false for anything else.
 bool MpNetGuidFromText(const char* text, MpNetGuid* out);
 
 // One received packet. Release it with DeallocatePacket or hand it back with PushBackPacket.
+// One message of a batch: its bytes and the connected systems (by identity) it goes to. The bytes are
+// the sender's; the layer only reads them (MpBase sets the first byte's offset in place while it sends).
+struct MpNetOutgoing
+{
+  uint8_t* data = nullptr;
+  uint32_t length = 0;
+  const uint64_t* identities = nullptr;
+  size_t count = 0;
+};
+
 struct MpNetPacket
 {
   MpNetSystemAddress systemAddress;
@@ -120,6 +133,7 @@ struct MpNetPacket
   uint32_t length = 0;
   uint8_t* data = nullptr;
   std::vector<uint8_t> bytes;  // owns data
+  uint64_t arrivalNs = 0;      // steady clock (MpNetNowNs) when the service thread took it off the wire
 };
 
 class MpNetPeer;
@@ -159,6 +173,12 @@ public:
   MpNetStartupResult Startup(unsigned maxConnections, uint16_t port, const char* bindIp = nullptr);
   bool IsActive() const;
   void SetMaximumIncomingConnections(unsigned count);
+  // For a host whose traffic is reliable messages (a lobby server): the window of unacknowledged data
+  // of each connection made from now on stays open when its round trips vary. ENet's throttle narrows
+  // it with every acknowledgement that comes later than the one before, down to one datagram: a crowd
+  // logging in does that to hundreds of connections at once, and a new player's list of a thousand
+  // players then crawls, a datagram a round trip, while every later message to it waits behind.
+  void KeepWindowsOpen(bool open);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
 
@@ -167,6 +187,8 @@ public:
   // How many bytes of datagrams the socket's receive queue holds (the system caps what Startup asks:
   // 4 KiB a connection, at least 256 KiB, at most 8 MiB); 0 when not started.
   int GetReceiveQueueBytes() const;
+  // The datagrams the host has sent and received since it started.
+  void GetDatagramCounts(uint64_t* sent, uint64_t* received) const;
   // The address a connected system has, or the unassigned address; for the own identity the bound
   // address.
   MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
@@ -180,6 +202,16 @@ public:
   bool CancelConnectionAttempt(const MpNetSystemAddress& address);
   // Reliable (ordered) or unreliable on channel 0 to a connected system; false when it is not connected.
   bool Send(const uint8_t* data, uint32_t length, bool reliable, const MpNetGuid& to);
+  // The same message to many connected systems (by identity): one copy of the bytes is shared by all
+  // and the service thread is woken once. The number of systems it was queued for (those not connected
+  // are left out).
+  unsigned SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities, size_t count);
+  // Many messages in their order (on channel 0, all reliable or all not), the number of sends queued.
+  // What one system gets of them leaves in as few datagrams as the bytes fit: they are queued in
+  // rounds of a few thousand sends, and each round goes out in one pass of the service thread, which
+  // also reads the socket (acknowledgements, answers) before the next round is queued. The owner's
+  // thread thus waits for the passes of a large batch.
+  size_t SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable);
   // A layer message (channel 1, reliable) to a connected system.
   bool SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to);
   // One UDP datagram from the peer's own socket to any address (hole punching).
@@ -189,6 +221,8 @@ public:
   unsigned GetLobbyPunchesReceived() const { return m_lobbyPunchesReceived.load(); }
 
   MpNetPacket* Receive();
+  // Waits up to timeoutMs for a packet to receive; true when one is there.
+  bool WaitForPacket(int timeoutMs);
   void DeallocatePacket(MpNetPacket* packet);
   // Puts a received packet back: at the head it is the next one Receive gives.
   void PushBackPacket(MpNetPacket* packet, bool atHead);
@@ -213,7 +247,7 @@ private:
   void ServiceLoop();
   void WakeService();              // any thread; the next service pass sends what is queued
   void Pump();                     // lock held
-  bool IsQuiet() const;            // lock held: nothing timed is due soon
+  int WaitMs() const;              // lock held: how long the service thread may wait for the socket
   bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held
   Connection* FindByGuid(uint64_t g) const;            // lock held
@@ -232,6 +266,10 @@ private:
   // The connections whose identity has come, by that identity (an index into m_connections).
   std::unordered_map<uint64_t, Connection*> m_byIdentity;
   std::deque<MpNetPacket*> m_queue;
+  std::condition_variable_any m_queued;    // a packet was queued for the owner
+  bool m_keepWindowsOpen = false;
+  uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
+  std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};

@@ -181,6 +181,7 @@ public:
       {
         out->assign(p->data, p->data + p->length);
         (*out)[0] = uint8_t(number);
+        lastArrivalNs = p->arrivalNs;
         m_peer->DeallocatePacket(p);
         return true;
       }
@@ -224,6 +225,7 @@ public:
 
   bool answerKeepAlives = true;
   std::vector<LobbyBytes> seen;
+  uint64_t lastArrivalNs = 0;  // when the message Poll gave last came off the wire (MpNetNowNs)
 
 private:
   MpNetPeer* m_peer;

@@ -145,6 +145,71 @@ TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
   EXPECT_TRUE(TestLogContains("Could not send message."));
 }
 
+TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwnerHearsThem)
+{
+  Connect();
+  MpBasePeer other;
+  ASSERT_TRUE(MpBaseSetupPeer(&other, 0, 4));
+  MpBaseAddress to = Loopback(PortOf(server));
+  ASSERT_TRUE(MpBaseConnectPeer(&other, &to));
+  Got incoming;
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 2.0, &incoming));
+  ASSERT_TRUE(WaitForPacket(other, MP_ID_CONNECTION_REQUEST_ACCEPTED, 2.0));
+
+  // A stranger is left out.
+  const uint64_t ids[] = {clientID.guid.g, 12345, incoming.guid.g};
+  uint8_t bad[2] = {33, 1};
+  EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, bad, sizeof(bad), 1), 0u);
+  EXPECT_TRUE(TestLogContains("Bad msg num 33."));
+  uint8_t line[3] = {50, 1, 2};
+  EXPECT_EQ(MpBaseSendMessageFromPeerToMany(&server, ids, 3, line, sizeof(line), 1), 2u);
+  EXPECT_EQ(line[0], 50);
+  for (MpBasePeer* p : {&client, &other})
+  {
+    Got got;
+    ASSERT_TRUE(WaitForPacket(*p, 150, 2.0, &got));
+    EXPECT_EQ(got.bytes, (std::vector<uint8_t>{150, 1, 2}));
+    EXPECT_EQ(got.guid.g, server.peer->GetMyGUID().g);
+    EXPECT_FALSE(WaitForPacket(*p, 150, 0.2));  // once only
+  }
+
+  // A batch larger than one round of the service thread: every message to each peer once and in its
+  // order, a bad number left out, the caller's bytes given back unchanged.
+  const uint64_t both[] = {clientID.guid.g, incoming.guid.g};
+  constexpr int kLines = 2500;
+  std::vector<std::vector<uint8_t>> lines;
+  for (int i = 0; i < kLines; ++i)
+    lines.push_back({uint8_t(i + 1 == kLines ? 61 : 60), uint8_t(i >> 8), uint8_t(i)});
+  lines[7][0] = 33;
+  std::vector<MpNetOutgoing> batch;
+  for (auto& l : lines)
+    batch.push_back({l.data(), uint32_t(l.size()), both, 2});
+  EXPECT_EQ(MpBaseSendMessagesFromPeerToMany(&server, batch.data(), batch.size(), 1), size_t(2 * (kLines - 1)));
+  EXPECT_EQ(lines[7][0], 33);
+  EXPECT_EQ(lines[8][0], 60);
+  for (MpBasePeer* p : {&client, &other})
+  {
+    std::vector<Got> heard;
+    ASSERT_TRUE(WaitForPacket(*p, 161, 10.0, nullptr, &heard));
+    ASSERT_EQ(heard.size(), size_t(kLines - 2));
+    for (size_t k = 0; k < heard.size(); ++k)
+    {
+      const int i = int(k < 7 ? k : k + 1);
+      ASSERT_EQ(heard[k].bytes, (std::vector<uint8_t>{160, uint8_t(i >> 8), uint8_t(i)})) << k;
+    }
+  }
+
+  // An owner that waits for a packet hears it when it comes, and nothing else.
+  EXPECT_FALSE(server.peer->WaitForPacket(20));
+  uint8_t answer[2] = {51, 3};
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&other, &serverID, answer, sizeof(answer), 1, 0));
+  EXPECT_TRUE(server.peer->WaitForPacket(2000));
+  Got got;
+  ASSERT_TRUE(WaitForPacket(server, 151, 0.1, &got));
+  EXPECT_EQ(got.guid.g, incoming.guid.g);
+  MpBaseSafelyDestroyPeer(&other);
+}
+
 TEST_F(PeerLayer, PortZeroAndAPortInUse)
 {
   ASSERT_TRUE(MpBaseSetupPeer(&server, 0, 2));
