@@ -13,6 +13,7 @@
 #include "EngMemory.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <cerrno>
 #include <climits>
@@ -762,8 +763,95 @@ EngMiscRandBelow::EngMiscRandBelow(float max)
     return;
   const double grid = trunc(double(c) * double(steps));
   modulus = grid >= double(INT_MAX) ? INT_MAX : EngUInt32(std::max(int(grid), 0));
-  if (modulus > 0)
-    magic = ~EngUInt64(0) / modulus + 1;
+  magic = EngMiscModMagic(modulus);
+}
+
+namespace
+{
+// The generator's state 2^k steps on, for k = 0 .. 6: a 64 x 64 bit matrix applied as sixteen lookups
+// of the state's 4-bit pieces (each piece's share of the result worked out in advance).
+struct RandJump
+{
+  EngUInt64 piece[16][16];
+  EngUInt64 operator()(EngUInt64 x) const
+  {
+    EngUInt64 r = 0;
+    for (int n = 0; n < 16; ++n)
+      r ^= piece[n][(x >> (4 * n)) & 15];
+    return r;
+  }
+};
+constexpr int RAND_JUMPS = 7;
+
+const RandJump* RandJumps()
+{
+  static const std::array<RandJump, RAND_JUMPS> jumps = [] {
+    std::array<RandJump, RAND_JUMPS> t{};
+    for (int k = 0; k < RAND_JUMPS; ++k)
+    {
+      EngUInt64 column[64];  // where each single bit goes
+      for (int b = 0; b < 64; ++b)
+      {
+        column[b] = EngUInt64(1) << b;
+        for (int s = 0; s < (1 << k); ++s)
+          EngMiscRandAdvance(column[b]);
+      }
+      for (int n = 0; n < 16; ++n)
+        for (int v = 0; v < 16; ++v)
+        {
+          EngUInt64 r = 0;
+          for (int i = 0; i < 4; ++i)
+            if ((v >> i) & 1)
+              r ^= column[4 * n + i];
+          t[k].piece[n][v] = r;
+        }
+    }
+    return t;
+  }();
+  return jumps.data();
+}
+
+// The state count (below 2^RAND_JUMPS) steps on.
+EngUInt64 RandJumpAhead(const RandJump* jumps, EngUInt64 x, int count)
+{
+  for (int k = 0; k < RAND_JUMPS; ++k)
+    if ((count >> k) & 1)
+      x = jumps[k](x);
+  return x;
+}
+}  // namespace
+
+void EngMiscRandBurst::Ahead(EngUInt64* states, int count) const
+{
+  // Four stretches keep every lane and its output in registers; more only spill.
+  constexpr int LANES = 4, LONGEST = 1 << (RAND_JUMPS - 1);
+  const RandJump* jumps = RandJumps();
+  EngUInt64 s = x;
+  while (count >= LANES)
+  {
+    const int length = std::min(LONGEST, count / LANES);
+    EngUInt64 lane[LANES];
+    lane[0] = s;
+    for (int l = 1; l < LANES; ++l)
+      lane[l] = RandJumpAhead(jumps, lane[l - 1], length);
+    EngUInt64* out[LANES];
+    for (int l = 0; l < LANES; ++l)
+      out[l] = states + l * length;
+    for (int t = 0; t < length; ++t)
+      for (int l = 0; l < LANES; ++l)
+      {
+        EngMiscRandAdvance(lane[l]);
+        out[l][t] = lane[l];
+      }
+    s = lane[LANES - 1];
+    states += LANES * length;
+    count -= LANES * length;
+  }
+  for (; count > 0; --count)
+  {
+    EngMiscRandAdvance(s);
+    *states++ = s;
+  }
 }
 
 float EngMiscRandFloat(float max, char randomSign)

@@ -170,13 +170,20 @@ public:
   EngMiscShowRandScope& operator=(const EngMiscShowRandScope&) = delete;
 };
 
-// One step of the generator: xorshift64*, top 31 bits (RAND_MAX is 2^31 - 1 with glibc).
-inline int EngMiscRandStep(EngUInt64& x)
+// One step of the generator: xorshift64*, top 31 bits (RAND_MAX is 2^31 - 1 with glibc). The state's
+// step is linear over its bits (shifts and xors): many steps ahead is one fixed bit matrix.
+inline void EngMiscRandAdvance(EngUInt64& x)
 {
   x ^= x >> 12;
   x ^= x << 25;
   x ^= x >> 27;
-  return int((x * 0x2545F4914F6CDD1DULL) >> 33);
+}
+// The draw a step gives on reaching state x.
+inline int EngMiscRandDrawOf(EngUInt64 x) { return int((x * 0x2545F4914F6CDD1DULL) >> 33); }
+inline int EngMiscRandStep(EngUInt64& x)
+{
+  EngMiscRandAdvance(x);
+  return EngMiscRandDrawOf(x);
 }
 
 // Inline: the computer opponent draws thousands of numbers for every decision. The state goes through
@@ -201,10 +208,24 @@ public:
   EngMiscRandBurst(const EngMiscRandBurst&) = delete;
   EngMiscRandBurst& operator=(const EngMiscRandBurst&) = delete;
   int Next() { return EngMiscRandStep(x); }
+  // The states the next count draws reach (states[i] after i + 1 of them; EngMiscRandDrawOf gives each
+  // draw), the burst staying where it is. Four stretches of the sequence are worked out side by side,
+  // each started by jumping ahead, so the steps do not wait on each other as count calls of Next() do.
+  void Ahead(EngUInt64* states, int count) const;
+  // Goes on from a state that Ahead gave: the draws up to it are taken.
+  void MoveTo(EngUInt64 state) { x = state; }
 
 private:
   EngUInt64 x;
 };
+
+// value % modulus by multiplications (exact for 32-bit values and moduli), with magic = 2^64 / modulus
+// rounded up (EngMiscModMagic): no division per value.
+inline EngUInt32 EngMiscFastMod(EngUInt32 value, EngUInt64 magic, EngUInt32 modulus)
+{
+  return EngUInt32((unsigned __int128)(magic * value) * modulus >> 64);
+}
+inline EngUInt64 EngMiscModMagic(EngUInt32 modulus) { return modulus ? ~EngUInt64(0) / modulus + 1 : 0; }
 
 // EngMiscRandFloat(max, 0) with its grid worked out once, for callers drawing many values below the
 // same size (the same draws and results as the function).
@@ -214,14 +235,9 @@ struct EngMiscRandBelow
   float operator()() const { return FromDraw(modulus ? EngMiscRand() : 0); }
   float operator()(EngMiscRandBurst& burst) const { return FromDraw(modulus ? burst.Next() : 0); }
   // The value for a draw of the generator (only drawn when modulus is not 0).
-  float FromDraw(int draw) const
-  {
-    if (modulus == 0)
-      return 0.0f;
-    // draw % modulus by multiplications (exact for 32-bit values): no division per draw.
-    const EngUInt32 rest = EngUInt32((unsigned __int128)(magic * EngUInt32(draw)) * modulus >> 64);
-    return float(rest) * stepSize;
-  }
+  float FromDraw(int draw) const { return modulus ? float(Step(draw)) * stepSize : 0.0f; }
+  // The grid step 0 .. modulus - 1 a draw lands on (modulus not 0).
+  EngUInt32 Step(int draw) const { return EngMiscFastMod(EngUInt32(draw), magic, modulus); }
   float steps = 1.0f;
   float stepSize = 1.0f;  // 1 / steps
   EngUInt32 modulus = 0;  // 0: every draw is 0 and uses no random number

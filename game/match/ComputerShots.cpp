@@ -23,6 +23,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -267,27 +270,9 @@ float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
 
 namespace
 {
-// A share drawn at random within a style's range, as RandomBetween draws it, with its grid worked out
-// once: a choice draws four shares for each of thousands of candidates.
-struct ShareDraw
-{
-  float low;
-  EngMiscRandBelow below;
-
-  ShareDraw(const float range[2]) : low(range[0]), below(range[1] > range[0] ? range[1] - range[0] : 0.0f) {}
-  float operator()(EngMiscRandBurst& burst) const { return low + below(burst); }
-};
-
-// 1 - (random between share and 1), as EngMiscRandFloatBetween(share, 1) draws it: the same grid as
-// EngMiscRandBelow (finer for a narrower range) worked out inline, as each candidate has its own share.
-[[gnu::always_inline]] inline float MixRest(float share, EngMiscRandBurst& burst)
-{
-  const float range = share < 1.0f ? 1.0f - share : 0.0f;
-  const float steps = range < 0.01f ? 1000000.0f : range < 0.1f ? 100000.0f : range < 1.0f ? 10000.0f : 1000.0f;
-  const EngUInt32 modulus = range > 0.0f ? EngUInt32(std::max(int(std::trunc(double(range) * double(steps))), 0)) : 0;
-  const float below = modulus ? float(EngUInt32(burst.Next()) % modulus) * (1.0f / steps) : 0.0f;
-  return 1.0f - (share + below);
-}
+// The grid of the mixing draw that follows a share: 1 - (random between share and 1) is drawn as
+// EngMiscRandFloatBetween(share, 1) draws it, so on EngMiscRandBelow's grid of 1 - share.
+EngMiscRandBelow MixGridOf(float share) { return EngMiscRandBelow(share < 1.0f ? 1.0f - share : 0.0f); }
 
 // A candidate's four weights (the spin weights already times the style's spin multiplier).
 struct MixWeights
@@ -297,6 +282,8 @@ struct MixWeights
 
 bool TopSpinOnly(int k) { return k == 3 || k == 6 || k == 9; }
 bool SideSpinOnly(int k) { return k == 1 || k == 2; }
+// Which spin terms a spin class scores: 0 the top spin's alone, 1 the side spin's alone, 2 their mean.
+int SpinTermOf(int k) { return TopSpinOnly(k) ? 0 : SideSpinOnly(k) ? 1 : 2; }
 
 // A candidate is dropped when a weight its spin class needs is not allowed.
 bool MixDropped(int k, float wS, float wZ)
@@ -304,17 +291,19 @@ bool MixDropped(int k, float wS, float wZ)
   return TopSpinOnly(k) ? wZ == NOT_ALLOWED : SideSpinOnly(k) ? wS == NOT_ALLOWED : (wS == NOT_ALLOWED || wZ == NOT_ALLOWED);
 }
 
-// The score of a kept candidate from its four shares: random mixing (four draws, in the order side,
-// depth, side spin, top spin), then the kind's weight.
-[[gnu::always_inline]] inline float MixScore(const PersonPlay& style, const float share[4], EngMiscRandBurst& burst,
-                                             int c, int k, const MixWeights& w)
+// The score of a kept candidate from its four shares and their mixing values 1 - (random between share
+// and 1), in the order side, depth, side spin, top spin: the mixed terms, then the kind's weight.
+// spinTerm: SpinTermOf the candidate's spin class.
+[[gnu::always_inline]] inline float MixScore(float kindWeight, const float share[4], const float mix[4], int spinTerm,
+                                             const MixWeights& w)
 {
-  const float termX = MixRest(share[0], burst) + share[0] * w.x;
-  const float termY = MixRest(share[1], burst) + share[1] * w.y;
-  const float termS = MixRest(share[2], burst) + share[2] * w.s;
-  const float termZ = MixRest(share[3], burst) + share[3] * w.z;
-  const float spin = TopSpinOnly(k) ? termZ : SideSpinOnly(k) ? termS : (termS + termZ) * 0.5f;
-  return (termX + termY + 8.0f * spin) * 100.0f * style.kindWeight[c];
+  const float termX = mix[0] + share[0] * w.x;
+  const float termY = mix[1] + share[1] * w.y;
+  const float termS = mix[2] + share[2] * w.s;
+  const float termZ = mix[3] + share[3] * w.z;
+  // Picked from a table, not by branches: the spin classes of successive candidates follow no pattern.
+  const float spin[3] = {termZ, termS, (termS + termZ) * 0.5f};
+  return (termX + termY + 8.0f * spin[spinTerm]) * 100.0f * kindWeight;
 }
 }  // namespace
 
@@ -327,13 +316,147 @@ float ComputerGPlayScoreCandidate(const PersonPlay& style, const float shares[4]
     return COMPUTER_SCORE_DROPPED;
   const float wX = ComputerWeightsCalcXWeight(style.sideRow, a, A, ox);
   const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, B, oy);
-  EngMiscRandBurst burst;
+  float mix[4];
+  for (int q = 0; q < 4; ++q)
+  {
+    const EngMiscRandBelow grid = MixGridOf(shares[q]);
+    mix[q] = 1.0f - (shares[q] + grid());
+  }
   const float m = style.spinMultiplier;
-  return MixScore(style, shares, burst, c, k, {wX, wY, m * wS, m * wZ});
+  return MixScore(style.kindWeight[c], shares, mix, SpinTermOf(k), {wX, wY, m * wS, m * wZ});
 }
 
 namespace
 {
+// What the draw of a share leads to, for every grid step it can land on: the share, and the grid of the
+// mixing draw that follows it (MixGridOf). Worked out once for a style's share range and kept: a choice
+// draws four shares and four mixings for each of up to thousands of candidates, and this turns the
+// mixing's grid (a division and a double rounding) into a lookup.
+struct ShareTable
+{
+  struct Step
+  {
+    float share;
+    float mixStepSize;
+    EngUInt32 mixModulus;  // 0: the mixing draws nothing
+    EngUInt64 mixMagic;
+  };
+  float range[2];         // the style's range (the key, compared bit for bit)
+  EngMiscRandBelow draw;  // the share's own draw: low + a value below high - low
+  std::vector<Step> steps;  // by the draw's grid step; one (drawing nothing) for an empty range
+  bool drawsTwice = true;   // the share and every mixing after it draw: two draws whatever the share
+
+  explicit ShareTable(const float r[2]) : range{r[0], r[1]}, draw(r[1] > r[0] ? r[1] - r[0] : 0.0f)
+  {
+    steps.resize(draw.modulus ? draw.modulus : 1);
+    drawsTwice = draw.modulus != 0;
+    for (EngUInt32 n = 0; n < steps.size(); ++n)
+    {
+      const float share = range[0] + (draw.modulus ? float(n) * draw.stepSize : 0.0f);
+      const EngMiscRandBelow mix = MixGridOf(share);
+      steps[n] = {share, mix.stepSize, mix.modulus, mix.magic};
+      drawsTwice = drawsTwice && mix.modulus != 0;
+    }
+  }
+};
+
+// 1 - (random between share and 1) for a share's step and the mixing's draw (when it draws).
+float MixOf(const ShareTable::Step& st, int draw)
+{
+  return 1.0f - (st.share + (st.mixModulus ? float(EngMiscFastMod(EngUInt32(draw), st.mixMagic, st.mixModulus)) *
+                                               st.mixStepSize
+                                           : 0.0f));
+}
+
+// The tables of the ranges met lately. Main thread only.
+const ShareTable& ShareTableFor(const float range[2])
+{
+  // A game's two persons have five styles each, mostly sharing their ranges. At least the four of one
+  // choice: a choice's tables are the last ones added, and the oldest goes first.
+  constexpr size_t KEPT = 8;
+  static std::vector<std::unique_ptr<ShareTable>> tables;
+  for (const auto& t : tables)
+    if (std::memcmp(t->range, range, sizeof t->range) == 0)
+      return *t;
+  if (tables.size() >= KEPT)
+    tables.erase(tables.begin());
+  tables.push_back(std::make_unique<ShareTable>(range));
+  return *tables.back();
+}
+
+// The draws one candidate takes at most: four shares and four mixings.
+constexpr int DRAWS_PER_CANDIDATE = 8;
+
+// What the scoring needs of one kept candidate.
+struct CandidateTerms
+{
+  MixWeights w;
+  float kindWeight;
+  EngUInt8 spinTerm;  // 0 top spin alone, 1 side spin alone, 2 both
+};
+
+// Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
+// as far as their grids draw. The draws are worked out a stretch of candidates ahead (see
+// EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
+void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* terms, int n, float* score,
+                     EngMiscRandBurst& burst)
+{
+  constexpr int STRETCH = 64;  // candidates
+  static EngUInt64 states[STRETCH * DRAWS_PER_CANDIDATE];  // main thread only
+  // Each range's draw and steps in locals: the scores written cannot change them.
+  const EngMiscRandBelow draw[4] = {tables[0]->draw, tables[1]->draw, tables[2]->draw, tables[3]->draw};
+  const ShareTable::Step* const steps[4] = {tables[0]->steps.data(), tables[1]->steps.data(), tables[2]->steps.data(),
+                                            tables[3]->steps.data()};
+  const bool eightEach = tables[0]->drawsTwice && tables[1]->drawsTwice && tables[2]->drawsTwice &&
+                         tables[3]->drawsTwice;
+  for (int first = 0; first < n; first += STRETCH)
+  {
+    const int count = std::min(n - first, STRETCH);
+    burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
+    if (eightEach)
+    {
+      // Every candidate takes eight draws: its draws are known, and the stretch goes in passes whose
+      // candidates do not wait on each other (one candidate's lookups and remainders in turn would).
+      static EngUInt32 at[STRETCH][4];
+      static float share[STRETCH][4], mix[STRETCH][4];
+      for (int c = 0; c < count; ++c)
+        for (int q = 0; q < 4; ++q)
+          at[c][q] = draw[q].Step(EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + q]));
+      for (int c = 0; c < count; ++c)
+        for (int q = 0; q < 4; ++q)
+        {
+          const ShareTable::Step& st = steps[q][at[c][q]];
+          share[c][q] = st.share;
+          mix[c][q] = MixOf(st, EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + 4 + q]));
+        }
+      for (int c = 0; c < count; ++c)
+      {
+        const CandidateTerms& t = terms[first + c];
+        score[first + c] = MixScore(t.kindWeight, share[c], mix[c], t.spinTerm, t.w);
+      }
+      burst.MoveTo(states[count * DRAWS_PER_CANDIDATE - 1]);
+      continue;
+    }
+    int taken = 0;
+    for (int m = first; m < first + count; ++m)
+    {
+      const ShareTable::Step* step[4];
+      for (int q = 0; q < 4; ++q)
+        step[q] = &steps[q][draw[q].modulus ? draw[q].Step(EngMiscRandDrawOf(states[taken++])) : 0];
+      float share[4], mix[4];
+      for (int q = 0; q < 4; ++q)
+      {
+        share[q] = step[q]->share;
+        mix[q] = MixOf(*step[q], step[q]->mixModulus ? EngMiscRandDrawOf(states[taken++]) : 0);
+      }
+      const CandidateTerms& t = terms[m];
+      score[m] = MixScore(t.kindWeight, share, mix, t.spinTerm, t.w);
+    }
+    if (taken > 0)
+      burst.MoveTo(states[taken - 1]);
+  }
+}
+
 // The candidates of one choice, numbered in the order of the pick's count: kind fastest, then spin
 // class, then depth class, then side class slowest. Only those the grid permits and the style allows
 // are scored and listed (in that order). Main thread only: one choice at a time.
@@ -391,8 +514,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   Candidates& cand = g_candidates;
   // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
   // the spread of the shares is what sets the styles apart.
-  const ShareDraw shareDraw[4] = {ShareDraw(style.sideShare), ShareDraw(style.depthShare),
-                                  ShareDraw(style.sideSpinShare), ShareDraw(style.topSpinShare)};
+  const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
+                                     &ShareTableFor(style.sideSpinShare), &ShareTableFor(style.topSpinShare)};
   const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
@@ -450,18 +573,19 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     }
   }
   int n = 0;
+  static CandidateTerms terms[GRID_NUM_CANDIDATES];  // main thread only
+  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+    for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+      for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
+      {
+        const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
+        const SideTerms& x = sideTerm[i][pair];
+        cand.considered[n] = CandidateIndex(i, j, k, c);
+        terms[n++] = {{x.x, depthTerm[j][pair], x.s, topTerm[k]}, style.kindWeight[c], EngUInt8(SpinTermOf(k))};
+      }
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
-    for (int i = 0; i < GRID_TARGET_SIDES; ++i)
-      for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
-        for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
-        {
-          const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
-          const SideTerms& x = sideTerm[i][pair];
-          cand.considered[n] = CandidateIndex(i, j, k, c);
-          const float share[4] = {shareDraw[0](burst), shareDraw[1](burst), shareDraw[2](burst), shareDraw[3](burst)};
-          cand.score[n++] = MixScore(style, share, burst, c, k, {x.x, depthTerm[j][pair], x.s, topTerm[k]});
-        }
+    ScoreCandidates(shareTable, terms, n, cand.score, burst);
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.

@@ -428,6 +428,31 @@ TEST(MiscRandom, BurstDrawsTheSameSequence)
   EXPECT_EQ(EngMiscRand(), after);
 }
 
+// Working the sequence out ahead in side-by-side stretches gives the states the draws one by one reach,
+// for short counts (drawn one by one), counts that split unevenly into stretches and long ones; the
+// burst goes on from any of them.
+TEST(MiscRandom, AheadGivesTheStatesOfTheDrawsInTurn)
+{
+  for (int count : {1, 7, 8, 13, 64, 255, 256, 257, 1000, 4096})
+  {
+    EngMiscSeedRand(unsigned(count) * 31u + 5u);
+    std::vector<EngUInt64> states(static_cast<size_t>(count));
+    {
+      EngMiscRandBurst burst;
+      burst.Ahead(states.data(), count);
+      burst.MoveTo(states[size_t(count / 2)]);
+    }
+    const int afterHalf = EngMiscRand();
+    EngMiscSeedRand(unsigned(count) * 31u + 5u);
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(EngMiscRandDrawOf(states[size_t(i)]), EngMiscRand()) << count << " " << i;
+    EngMiscSeedRand(unsigned(count) * 31u + 5u);
+    for (int i = 0; i <= count / 2; ++i)
+      EngMiscRand();
+    EXPECT_EQ(EngMiscRand(), afterHalf) << count;
+  }
+}
+
 // ---- Blend variable and throb ----------------------------------------------------------------------
 
 TEST(MiscBlend, OneCycleThroughThePhases)
