@@ -13,6 +13,17 @@ void EngPlatformGLSwap(void* window);
 bool EngPlatformGLSetSwapInterval(int interval);
 void EngPlatformGLDrawableSize(void* window, int* width, int* height);
 
+// The OpenGL driver loaded ahead, on a worker thread: a connection of its own to the X display asks GLX
+// for a visual, which loads the driver into the process and sets it up (Mesa's software renderer brings
+// LLVM with it: a large part of the time before the window appears) while the program reads its
+// settings and shows its start-up dialog. Start
+// it first thing; Wait before the window is created (SDL's own first use of GLX then finds the driver
+// loaded); Release once the window exists (the driver stays, held by the window's display). Each does
+// nothing when there is nothing to do: no X display named, or already done.
+void EngPlatformPreloadGLDriverStart();
+void EngPlatformPreloadGLDriverWait();
+void EngPlatformPreloadGLDriverRelease();
+
 // ---- Events ---------------------------------------------------------------------------------------
 // Drops pending key, character, button and wheel events; stops at a quit event (removed too).
 void EngPlatformClearPendingInput();

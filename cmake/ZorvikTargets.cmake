@@ -24,12 +24,3 @@ function(zorvik_library name folder)
   target_link_libraries(${name} PUBLIC ${ZL_DEPS})
   set(ZORVIK_ALL_LIBS ${ZORVIK_ALL_LIBS} ${name} PARENT_SCOPE)
 endfunction()
-
-# zorvik_upward(NAME LIBS ...): includes of a higher layer that NAME still makes and that are yet to be
-# cut by a seam. NAME links those libraries privately, so it sees their headers (and those below them),
-# and the linker resolves the cycle by repeating the libraries of the cycle. Each use is debt, listed
-# where it is declared.
-function(zorvik_upward name)
-  cmake_parse_arguments(ZU "" "" "LIBS" ${ARGN})
-  target_link_libraries(${name} PRIVATE ${ZU_LIBS})
-endfunction()

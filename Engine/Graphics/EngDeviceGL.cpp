@@ -52,6 +52,7 @@ bool g_testLost = false;
 unsigned g_testFailSync = 0;
 bool g_testNoClipControl = false;
 int g_testSamples = 0;
+bool g_testOwnFramebuffer = false;
 bool g_softwareWarningShown = false;
 
 void* WindowHandle(EngDevice* owner)
@@ -99,6 +100,7 @@ void EngDeviceGL::TestSetLost(bool lost) { g_testLost = lost; }
 void EngDeviceGL::TestFailSyncMethods(unsigned mask) { g_testFailSync = mask; }
 void EngDeviceGL::TestForceNoClipControl(bool on) { g_testNoClipControl = on; }
 void EngDeviceGL::TestForceSamples(int count) { g_testSamples = count; }
+void EngDeviceGL::TestForceOwnFramebuffer(bool on) { g_testOwnFramebuffer = on; }
 void EngDeviceGL::TestResetSoftwareWarning() { g_softwareWarningShown = false; }
 
 // ================================================================================================
@@ -235,25 +237,66 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
   EngUtilsGL_ClearPendingErrors(ENG_FN);
   glGenSamplers(1, &sampler);
   glBindSampler(0, sampler);
-  if (clipControl)
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
   // Clockwise on screen is the front. glClipControl's upper-left origin makes GL judge the winding as it
-  // is seen; the shader's own y flip does not, so there clockwise on screen is GL's counter-clockwise.
+  // is seen, as does the lower-left one in the window (its picture is not flipped); the shader's own y
+  // flip does not, so there clockwise on screen is GL's counter-clockwise.
   frontFaceClockwise = clipControl ? 1 : 0;
   glFrontFace(frontFaceClockwise ? GL_CW : GL_CCW);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   EngWindow* window = owner->GetOwner();
   window->SetMode(windowed, width, height, bitsPerPixel, refreshRate);
-  DebugInfo("OpenGL device: %s, %s, %d x %d, %d samples, %s frame%s", renderer,
+  DebugInfo("OpenGL device: %s, %s, %d x %d, %d samples, %s frame%s%s", renderer,
             reinterpret_cast<const char*>(glGetString(GL_VERSION)), width, height, samples,
-            frameAlphaMasked ? "RGBA8" : "RGB8", clipControl ? "" : ", clip control in the shader");
+            frameAlphaMasked ? "RGBA8" : "RGB8", frameInWindow ? " in the window" : "",
+            clipControl ? "" : ", clip control in the shader");
   return EngUtilsGL_CheckGL(ENG_FN, "DoChangeDevice");
+}
+
+// Whether the frame may be drawn straight into the window's back buffer (see EngDeviceGL.h): a software
+// renderer's, single-sampled, of the frame's size, with a depth buffer, and GL's own origin at hand.
+bool EngDeviceGL::WindowCanHoldFrame()
+{
+  void* handle = WindowHandle(owner);
+  if (g_testOwnFramebuffer || !clipControl || samples || !handle || !IsSoftwareRenderer(renderer))
+    return false;
+  int w = 0, h = 0;
+  EngPlatformGLDrawableSize(handle, &w, &h);
+  if (w != width || h != height)
+    return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  GLint depth = 0, alpha = 0;
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+  if (!EngUtilsGL_CheckGL(ENG_FN, "the window's buffers") || depth < 24)
+    return false;
+  frameAlphaMasked = alpha > 0;
+  return true;
 }
 
 bool EngDeviceGL::MakeFramebuffer()
 {
   EngUtilsGL_ClearPendingErrors(ENG_FN);
+  // A new frame starts black (alpha 1 where it has alpha), then alpha writes stay masked where it has it.
+  auto clearNew = [this] {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
+    if (cropOn)
+      glEnable(GL_SCISSOR_TEST);
+  };
+  if (WindowCanHoldFrame())
+  {
+    frameInWindow = 1;
+    framebuffer = 0;
+    BindFrame();
+    clearNew();
+    return EngUtilsGL_CheckGL(ENG_FN, "the frame in the window");
+  }
+  frameInWindow = 0;
   // The frame has no alpha channel, as the classic X8R8G8B8 back buffer: destination alpha reads 1 and
   // drawing into textures (which have alpha) needs no special mask. A driver that cannot render to RGB8
   // gets RGBA8 with alpha writes masked, which keeps the frame's alpha at 1 the same way.
@@ -294,14 +337,8 @@ bool EngDeviceGL::MakeFramebuffer()
       FreeFramebuffer();
       return false;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
-    if (cropOn)
-      glEnable(GL_SCISSOR_TEST);
+    BindFrame();
+    clearNew();
     return true;
   }
   return false;
@@ -315,6 +352,7 @@ void EngDeviceGL::FreeFramebuffer()
   glDeleteFramebuffers(2, fbos);
   glDeleteRenderbuffers(3, rbs);
   framebuffer = colourBuffer = depthBuffer = resolveFramebuffer = resolveColour = 0;
+  frameInWindow = drawingIntoWindow = 0;
 }
 
 void EngDeviceGL::Cleanup3DEnvironment()
@@ -370,9 +408,29 @@ void EngDeviceGL::RestoreDefaultRenderTarget()
   if (!context)
     return;
   FlushQuads();
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  BindFrame();
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, frameAlphaMasked ? GL_FALSE : GL_TRUE);
   ApplyViewport(viewportFullScreen ? fullViewport : viewport);
+}
+
+void EngDeviceGL::BindFrame()
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  drawingIntoWindow = frameInWindow;
+  if (clipControl)
+    glClipControl(drawingIntoWindow ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  if (cropOn)
+    ApplyScissor(cropRect[0], cropRect[1], cropRect[2], cropRect[3]);
+}
+
+void EngDeviceGL::DrawingIntoTexture()
+{
+  if (!drawingIntoWindow)
+    return;
+  drawingIntoWindow = 0;
+  glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+  if (cropOn)
+    ApplyScissor(cropRect[0], cropRect[1], cropRect[2], cropRect[3]);
 }
 
 // ================================================================================================
@@ -404,7 +462,7 @@ bool EngDeviceGL::BeginRendering()
     EndRendering();
   }
   FlushQuads();
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  BindFrame();
   rendering = 1;
   return true;
 }
@@ -435,20 +493,23 @@ void EngDeviceGL::SwapBuffers()
   int w = width, h = height;
   if (handle)
     EngPlatformGLDrawableSize(handle, &w, &h);
-  glDisable(GL_SCISSOR_TEST);
-  unsigned source = framebuffer;
-  if (samples)
+  if (!frameInWindow)
   {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    source = resolveFramebuffer;
+    glDisable(GL_SCISSOR_TEST);
+    unsigned source = framebuffer;
+    if (samples)
+    {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      source = resolveFramebuffer;
+    }
+    // The frame's row 0 is its top; the window's is its bottom.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                      w == width && h == height ? GL_NEAREST : GL_LINEAR);
   }
-  // The frame's row 0 is its top; the window's is its bottom.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                    w == width && h == height ? GL_NEAREST : GL_LINEAR);
   if (handle)
   {
     EngPlatformGLSwap(handle);
@@ -460,7 +521,7 @@ void EngDeviceGL::SwapBuffers()
       DebugInfo("First frame on screen %.2f s after the start", EngMiscSecondsSinceProcessStart());
     }
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  BindFrame();
   if (cropOn)
     glEnable(GL_SCISSOR_TEST);
   unsigned result = TestCooperativeLevel() ? ENG_GL_OK : ENG_GL_ERR_DEVICELOST;
@@ -495,6 +556,20 @@ bool EngDeviceGL::ReadFrame(unsigned char* out, int w, int h)
   glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, out);
+  if (frameInWindow)
+  {
+    // The window's row 0 is its bottom: the rows go top first.
+    const size_t row = size_t(w) * 4;
+    std::vector<unsigned char> swap(row);
+    for (int y = 0; y < h / 2; ++y)
+    {
+      unsigned char* top = out + size_t(y) * row;
+      unsigned char* bottom = out + size_t(h - 1 - y) * row;
+      memcpy(swap.data(), top, row);
+      memcpy(top, bottom, row);
+      memcpy(bottom, swap.data(), row);
+    }
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   return EngUtilsGL_CheckGL(ENG_FN, "glReadPixels");
 }

@@ -5,10 +5,15 @@
 //
 // How it reproduces the classic fixed-function device the game was written for:
 // - everything is drawn into an engine-owned framebuffer (optionally multisampled) that is blitted to the
-//   window at present, so a screenshot reads the last finished frame at any time;
+//   window at present, so a screenshot reads the last finished frame at any time; on a software renderer
+//   the frame is drawn straight into the window's back buffer instead (that blit, a whole-screen textured
+//   draw, cost it 3 to 4 ms a frame at 800 x 600), which such a renderer keeps in its own memory and only
+//   copies to the window at present, so it still holds the last finished frame;
 // - matrices are uploaded unchanged (row vectors), depth runs 0..1 and the frame's row 0 is its top
-//   (glClipControl, or the same done in the shader where the driver lacks it), front faces are clockwise
-//   on screen and pixel centres sit on integer coordinates (half a pixel is added for GL);
+//   (glClipControl, or the same done in the shader where the driver lacks it; the window's row 0 is its
+//   bottom, so while the frame is drawn there the origin is GL's own and rows are counted from the
+//   bottom), front faces are clockwise on screen and pixel centres sit on integer coordinates (half a
+//   pixel is added for GL);
 // - one shader family computes per-vertex lighting (two lights: directional, point or spot with the
 //   classic attenuation 1 / (a0 + a1 d + a2 d^2), range and cone), the material and its colour sources,
 //   lit vertices without normals (ambient and emissive only), pre-transformed vertices in pixels, and
@@ -132,8 +137,12 @@ public:
   int GetWidth() const { return width; }
   int GetHeight() const { return height; }
   int GetSamples() const { return samples; }
-  // The framebuffer everything is drawn into (render targets come back to it).
+  // The framebuffer everything is drawn into (render targets come back to it): 0 is the window's own.
   unsigned GetFramebuffer() const { return framebuffer; }
+  // True when the frame is drawn straight into the window (see the top of this file).
+  bool FrameInWindow() const { return frameInWindow != 0; }
+  // A texture's framebuffer is bound for drawing into it: rows count from its top again.
+  void DrawingIntoTexture();
   // Binds the engine framebuffer and the viewport in force again (after drawing into a texture). A frame
   // without an alpha channel keeps every colour write on; drawing into a texture needs no mask change.
   void RestoreDefaultRenderTarget();
@@ -263,6 +272,9 @@ public:
   static void TestForceNoClipControl(bool on);
   // Tests: ask for this many samples on the next creation, whatever the window asks (0: the window's).
   static void TestForceSamples(int samples);
+  // Tests: draw the frame into the engine's own framebuffer on the next creation, even where it could
+  // be drawn straight into the window.
+  static void TestForceOwnFramebuffer(bool on);
   // Tests and the frame benchmark: quads drawn one by one (off) or collected into the quad batch (on, the
   // game's default), to compare the two pictures and their costs.
   static void SetQuadBatching(bool on);
@@ -276,7 +288,13 @@ private:
   bool StartGL();
   bool DoChangeDevice(const _EngDeviceSettings& settings);
   bool MakeFramebuffer();
+  bool WindowCanHoldFrame();
   void FreeFramebuffer();
+  // Binds the frame for drawing, with the origin and crop of its rows.
+  void BindFrame();
+  // GL's first row of a rectangle of rows top.. top + rows - 1 counted from the top of what is drawn into.
+  int TargetRow(int top, int rows) const { return drawingIntoWindow ? height - top - rows : top; }
+  void ApplyScissor(int left, int top, int right, int bottom);
   void Cleanup3DEnvironment();
   bool TestCooperativeLevel() const;
   bool SyncUsingEvents(char cleanup);
@@ -337,7 +355,9 @@ private:
   int width = 0, height = 0;
   unsigned framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
   unsigned resolveFramebuffer = 0, resolveColour = 0;  // single-sample copy when multisampling
-  char frameAlphaMasked = 0;  // the frame is RGBA8 (the driver cannot render RGB8): alpha writes masked
+  char frameAlphaMasked = 0;  // the frame has alpha (RGBA8: the driver cannot render RGB8): alpha writes masked
+  char frameInWindow = 0;     // the frame is the window's back buffer (framebuffer 0)
+  char drawingIntoWindow = 0;  // the window is bound for drawing: its rows count from the bottom
   unsigned sampler = 0;
   char clipControl = 0, frontFaceClockwise = 0;
   // GPU synchronisation: this frame's fence and the previous frame's.

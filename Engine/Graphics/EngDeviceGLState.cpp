@@ -129,13 +129,13 @@ void EngDeviceGL::Clear(bool target, bool depth)
     bottom = bottom < cropRect[3] ? bottom : cropRect[3];
   }
   glEnable(GL_SCISSOR_TEST);
-  glScissor(left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0);
+  ApplyScissor(left, top, right, bottom);
   glClearColor(float((clearColour >> 16) & 255) / 255.0f, float((clearColour >> 8) & 255) / 255.0f,
                float(clearColour & 255) / 255.0f, 1.0f);
   glClearDepth(1.0);
   glClear((target ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
   if (cropOn)
-    glScissor(cropRect[0], cropRect[1], cropRect[2] - cropRect[0], cropRect[3] - cropRect[1]);
+    ApplyScissor(cropRect[0], cropRect[1], cropRect[2], cropRect[3]);
   else
     glDisable(GL_SCISSOR_TEST);
 }
@@ -440,10 +440,16 @@ void EngDeviceGL::SetAmbient(EngUInt32 colour)
 void EngDeviceGL::SetCrop(int left, int top, int right, int bottom)
 {
   cropRect[0] = left, cropRect[1] = top, cropRect[2] = right, cropRect[3] = bottom;
-  glScissor(left, top, right > left ? right - left : 0, bottom > top ? bottom - top : 0);
+  ApplyScissor(left, top, right, bottom);
   glEnable(GL_SCISSOR_TEST);
   cropOn = 1;
   ++stateSends;
+}
+
+void EngDeviceGL::ApplyScissor(int left, int top, int right, int bottom)
+{
+  const int rows = bottom > top ? bottom - top : 0;
+  glScissor(left, TargetRow(top, rows), right > left ? right - left : 0, rows);
 }
 
 bool EngDeviceGL::TurnOnCropFullScreen(float x, float y, float w, float h)
@@ -701,7 +707,7 @@ void EngDeviceGL::ReadFullScreenViewport()
 void EngDeviceGL::ApplyViewport(const _EngViewport& v)
 {
   FlushQuads();
-  glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+  glViewport(GLint(v.x), TargetRow(int(v.y), int(v.height)), GLsizei(v.width), GLsizei(v.height));
   glDepthRangef(v.minZ, v.maxZ);
   if (shader)
     shader->MarkDirty(EngDeviceGLShader::DIRTY_VIEWPORT);

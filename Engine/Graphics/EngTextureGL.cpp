@@ -831,6 +831,7 @@ bool EngTextureGL::SetRenderTargetToTexture()
   }
   else
     glBindFramebuffer(GL_FRAMEBUFFER, glFramebuffer);
+  device->DrawingIntoTexture();
   if (!EngUtilsGL_ErrorCheck(ENG_FN, "SetRenderTarget", glCheckFramebufferStatus(GL_FRAMEBUFFER)))
   {
     device->RestoreDefaultRenderTarget();

@@ -4,6 +4,7 @@
 // it was started from. The command line is the arguments after the program name, joined by blanks.
 // This file joins the engine to the game: it hands the engine the game's table (MainGetEngGame).
 #include "EngMain.h"
+#include "EngPlatform.h"
 
 #include <climits>
 #include <cstdio>
@@ -32,6 +33,10 @@ int main(int argc, char** argv)
       commandLine += ' ';
     commandLine += argv[i];
   }
+  // The graphics driver loads on a worker while the game reads its settings.
+  EngPlatformPreloadGLDriverStart();
   EngMainSetGame(&MainGetEngGame());
-  return EngWinMain(commandLine.c_str());
+  const int result = EngWinMain(commandLine.c_str());
+  EngPlatformPreloadGLDriverRelease();
+  return result;
 }

@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 
 bool EngPlatformInitVideo()
 {
@@ -26,6 +28,72 @@ bool EngPlatformInitVideo()
   if (SDL_GL_LoadLibrary(nullptr) != 0)
     DebugError(ENG_FN, "SDL_GL_LoadLibrary: %s", SDL_GetError());
   return true;
+}
+
+namespace
+{
+// The preloading connection: opened on the worker, closed by the main thread after the join.
+struct GLPreload
+{
+  std::thread worker;
+  void* display = nullptr;
+  void* x11 = nullptr;
+  void* gl = nullptr;
+  int (*closeDisplay)(void*) = nullptr;
+} g_glPreload;
+
+void PreloadGLDriver()
+{
+  // The libraries SDL loads itself (by these names); dlopen keeps one copy of each in the process.
+  g_glPreload.x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL);
+  g_glPreload.gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_GLOBAL);
+  if (!g_glPreload.x11 || !g_glPreload.gl)
+    return;
+  auto openDisplay = reinterpret_cast<void* (*)(const char*)>(dlsym(g_glPreload.x11, "XOpenDisplay"));
+  auto chooseVisual = reinterpret_cast<void* (*)(void*, int, int*)>(dlsym(g_glPreload.gl, "glXChooseVisual"));
+  auto freeData = reinterpret_cast<int (*)(void*)>(dlsym(g_glPreload.x11, "XFree"));
+  g_glPreload.closeDisplay = reinterpret_cast<int (*)(void*)>(dlsym(g_glPreload.x11, "XCloseDisplay"));
+  if (!openDisplay || !chooseVisual || !freeData || !g_glPreload.closeDisplay)
+    return;
+  g_glPreload.display = openDisplay(nullptr);
+  if (!g_glPreload.display)
+    return;
+  // A double-buffered RGBA visual with depth, as the window asks for: the driver's screen answers.
+  constexpr int kRgba = 4, kDoubleBuffer = 5, kDepthSize = 12, kEnd = 0;  // GLX's attribute names
+  int attributes[] = {kRgba, kDoubleBuffer, kDepthSize, 16, kEnd};
+  if (void* visual = chooseVisual(g_glPreload.display, 0, attributes))
+    freeData(visual);
+}
+}  // namespace
+
+void EngPlatformPreloadGLDriverStart()
+{
+  // Only X11 is loaded ahead (Xlib makes itself safe for threads from 1.8 on); SDL picks X11 when a
+  // display is named and no other driver is asked for.
+  const char* display = getenv("DISPLAY");
+  const char* driver = getenv("SDL_VIDEODRIVER");
+  if (g_glPreload.worker.joinable() || !display || !display[0] || (driver && strcmp(driver, "x11") != 0))
+    return;
+  g_glPreload.worker = std::thread(PreloadGLDriver);
+}
+
+void EngPlatformPreloadGLDriverWait()
+{
+  if (g_glPreload.worker.joinable())
+    g_glPreload.worker.join();
+}
+
+void EngPlatformPreloadGLDriverRelease()
+{
+  EngPlatformPreloadGLDriverWait();
+  if (g_glPreload.display && g_glPreload.closeDisplay)
+    g_glPreload.closeDisplay(g_glPreload.display);
+  g_glPreload.display = nullptr;
+  if (g_glPreload.gl)
+    dlclose(g_glPreload.gl);
+  if (g_glPreload.x11)
+    dlclose(g_glPreload.x11);
+  g_glPreload.gl = g_glPreload.x11 = nullptr;
 }
 
 void* EngPlatformGLCreateContext(void* window)

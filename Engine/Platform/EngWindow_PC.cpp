@@ -116,7 +116,9 @@ char EngWindow::Create_PC()
   else
     flags |= SDL_WINDOW_FULLSCREEN;
 
+  EngPlatformPreloadGLDriverWait();
   SDL_Window* window = SDL_CreateWindow(title, x, y, w, h, flags);
+  EngPlatformPreloadGLDriverRelease();
   if (!window)
   {
     DebugError(ENG_FN, "SDL_CreateWindow: %s", SDL_GetError());

@@ -6,6 +6,7 @@
 namespace
 {
 void (*g_writer)() = nullptr;
+void (*g_updater)() = nullptr;
 }  // namespace
 
 ResolutionSettings* ResolutionGetSettings()
@@ -15,6 +16,7 @@ ResolutionSettings* ResolutionGetSettings()
 }
 
 void ResolutionRecordSetWriter(void (*writer)()) { g_writer = writer; }
+void ResolutionRecordSetUpdater(void (*updater)()) { g_updater = updater; }
 
 void ResolutionSaveSettings()
 {
@@ -24,4 +26,14 @@ void ResolutionSaveSettings()
     return;
   }
   g_writer();
+}
+
+void ResolutionUpdateSettingsFromCurrent()
+{
+  if (!g_updater)
+  {
+    DebugError(ENG_FN, "Module not setup");
+    return;
+  }
+  g_updater();
 }

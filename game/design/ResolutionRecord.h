@@ -71,3 +71,8 @@ ResolutionSettings* ResolutionGetSettings();
 // that module is set up: it hands over its writer at its set-up).
 void ResolutionSaveSettings();
 void ResolutionRecordSetWriter(void (*writer)());
+// The record's display fields (full screen or window, its place and sizes) taken from the display as it
+// is now, by the start-up module (refused with "Module not setup" until that module hands over its
+// reader of the display at its set-up).
+void ResolutionUpdateSettingsFromCurrent();
+void ResolutionRecordSetUpdater(void (*updater)());

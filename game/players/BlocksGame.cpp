@@ -12,23 +12,20 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngTriangleList.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "GameScene.h"
-#include "Intro.h"
+#include "IntroTypes.h"
+#include "MatchContext.h"
 #include "MWin.h"
 #include "MatchServices.h"
-#include "MatchTexts.h"
-#include "Meshes.h"
-#include "Models.h"
+#include "MenuScreens.h"
+#include "ModelSlots.h"
 #include "Play.h"
 #include "PlayerOptions.h"
+#include "PlayersScene.h"
 #include "ScoresPair.h"
 #include "ScoresScreen.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 namespace
 {
@@ -55,28 +52,29 @@ BlocksState& State()
 void PlayWallSounds(Game* game)
 {
   for (int slot : State().wall.TakeSounds())
-    game->GetParts()->PlaySound(slot, 1.0f);
+    PlayersOf(game).PlaySound(slot, 1.0f);
 }
 
 // At most once every (2 - game speed) x 0.5 seconds.
 void SpecialsStep(Game* game)
 {
   BlocksState& s = State();
+  const MatchContext& m = *PlayersOf(game).Match();
   const double now = EngMainGetTime();
-  const double every = (2.0 - double(game->match.gameSpeed)) * 0.5;
+  const double every = (2.0 - double(m.gameSpeed)) * 0.5;
   if (now - s.lastSpecialsStep < every)
     return;
   s.lastSpecialsStep = now;
-  const Object& ball = game->match.objects[OBJECT_BALL];
-  s.wall.SpecialsStep(game->match.vars.phase == MATCH_PHASE_RALLY, ball.velocity.y < 0.0f, ball.position.y);
+  const Object& ball = m.objects[OBJECT_BALL];
+  s.wall.SpecialsStep(m.vars.phase == MATCH_PHASE_RALLY, ball.velocity.y < 0.0f, ball.position.y);
 }
 
-int ForceFieldOption(Game* game) { return MatchServicesOf(&game->match)->ForceField(0); }
+int ForceFieldOption(Game* game) { return MatchServicesOf(PlayersOf(game).Match())->ForceField(0); }
 
 void OfferSubmissionDone(MWin*, char result, void*)
 {
   if (result == MWIN_POPUP_RESULT_OK)
-    State().scores.SubmitLastAddedLocalScore(main_game ? main_game->GetMWin(1) : nullptr);
+    State().scores.SubmitLastAddedLocalScore(RunningPlayers().Window());
 }
 
 void DestroyQuads()
@@ -114,10 +112,10 @@ void BlocksUpdateScoreboard(Game* game)
   if (!game)
     return;
   const BlocksWall& w = State().wall;
-  if (GameScene* scene = game->GetScene())
-    TextsSetNamesAndScores(scene, EngLanguagesGetStringOrDefault("SCORE", "Score"), w.GetScore(), EngLanguagesGetStringOrDefault("LIVES", "Lives"),
-                           w.GetLives(), 0);
-  game->GetParts()->TextsSetupTexture();
+  PlayersScene& scene = PlayersOf(game);
+  scene.ShowNamesAndScores(EngLanguagesGetStringOrDefault("SCORE", "Score"), w.GetScore(),
+                           EngLanguagesGetStringOrDefault("LIVES", "Lives"), w.GetLives(), 0);
+  scene.TextsSetupTexture();
 }
 
 void BlocksCreateGraphics(Game* game)
@@ -139,7 +137,7 @@ void BlocksCreateGraphics(Game* game)
   s.gameOverWaiting = false;
   BlocksUpdateScoreboard(game);
   if (game)
-    game->RefreshSceneTexts(1);
+    PlayersOf(game).RefreshSceneTexts(1);
 }
 
 void BlocksDestroyGraphics()
@@ -162,17 +160,17 @@ void BlocksBallHitsWall(Game* game)
   BlocksState& s = State();
   if (!s.setUp || !game)
     return;
-  MatchContext& m = game->match;
+  MatchContext& m = *PlayersOf(game).Match();
   Object& ball = m.objects[OBJECT_BALL];
   const BlocksHitResult hit =
     s.wall.BallHitsWall(ball.position.x, ball.position.z, m.vars.ffAmount[0], ForceFieldOption(game));
   PlayWallSounds(game);
-  if (hit.stopper && game->GetPlay())
+  if (Play* play = hit.stopper ? PlayersOf(game).GamePlay() : nullptr)
   {
     Object start = ball;
     start.position.y = -s.wall.GetHalfHeight();
     start.velocity = EngVector{0.0f, -0.2f, 0.0f};
-    game->GetPlay()->BallPathSet(&start, BALL_PATH_RALLY, 1);
+    play->BallPathSet(&start, BALL_PATH_RALLY, 1);
   }
   BlocksUpdateScoreboard(game);
   if (!hit.cleared)
@@ -182,7 +180,8 @@ void BlocksBallHitsWall(Game* game)
 void BlocksBallLost(Game* game)
 {
   BlocksState& s = State();
-  if (!s.setUp || !game || game->match.gameState != GAME_STATE_BLOCKS || s.gameOverWaiting)
+  MatchContext* m = PlayersOf(game).Match();
+  if (!s.setUp || !m || m->gameState != GAME_STATE_BLOCKS || s.gameOverWaiting)
     return;
   const bool last = s.wall.BallLost();
   PlayWallSounds(game);
@@ -192,7 +191,7 @@ void BlocksBallLost(Game* game)
     // The game-over text shows while the game goes on; BlocksTick ends the run.
     s.gameOverWaiting = true;
     s.gameOverAt = EngMainGetTime() + BLOCKS_GAME_OVER_SECONDS;
-    game->match.info.showWinnerCountdown = 1;
+    m->info.showWinnerCountdown = 1;
   }
 }
 
@@ -201,7 +200,8 @@ void BlocksTick(Game* game)
   BlocksState& s = State();
   if (!s.setUp || !game)
     return;
-  MatchContext& m = game->match;
+  PlayersScene& scene = PlayersOf(game);
+  MatchContext& m = *scene.Match();
   if (s.gameOverWaiting)
   {
     if (EngMainGetTime() < s.gameOverAt)
@@ -215,29 +215,28 @@ void BlocksTick(Game* game)
     return;
   }
   // The scene loads its table while the menus are still fading out; the wall's table comes with play.
-  Models* models = game->GetModels();
-  Meshes* meshes = game->GetMeshes();
-  if (!s.tableLoaded && models && meshes && !game->GetParts()->ScreensOn())
+  if (!s.tableLoaded && scene.HasModels() && !scene.ScreensOn())
   {
     s.tableLoaded = true;
-    meshes->LoadTableSet(1);
-    models->Hide(MODEL_SLOT_TABLE);
-    models->Show(MODEL_SLOT_BLOCKS_TABLE);
+    scene.LoadTableSet(1);
+    scene.HideModel(MODEL_SLOT_TABLE);
+    scene.ShowModel(MODEL_SLOT_BLOCKS_TABLE);
   }
-  s.wall.SlideBlocks(GameGetScaledTickDt());
+  s.wall.SlideBlocks(RunningPlayers().Match()->scaledTickDt);
   if (m.vars.phase == MATCH_PHASE_SERVE)
     SpecialsStep(game);
   const Object& ball = m.objects[OBJECT_BALL];
   if (s.wall.GetWallHitCountdown() > 0 && ball.velocity.y > 0.0f && ball.position.y < -BLOCKS_HALF_TABLE_WIDTH / 4.0f)
   {
-    game->SetTickRate((m.tickRate + EngMainFramesPerSecond) * 0.5f);
+    scene.SetTickRate((m.tickRate + EngMainFramesPerSecond) * 0.5f);
     s.wall.SetWallHitCountdown(s.wall.GetWallHitCountdown() - 1);
   }
 }
 
 void BlocksRender(Game* game)
 {
-  if (game && game->match.gameState == GAME_STATE_BLOCKS)
+  const MatchContext* m = PlayersOf(game).Match();
+  if (m && m->gameState == GAME_STATE_BLOCKS)
     BlocksRenderWall();
 }
 
@@ -310,11 +309,12 @@ void BlocksGameOver(Game* game)
   BlocksResetGame();
   if (!game)
     return;
-  game->match.info.showWinnerCountdown = 0;
-  game->GetParts()->IntroStart(INTRO_START_BLOCKS);
+  PlayersScene& scene = PlayersOf(game);
+  scene.Match()->info.showWinnerCountdown = 0;
+  scene.IntroStart(INTRO_START_BLOCKS);
   // The offer of a new record to the world list.
   const int range = s.scores.FindNewRecordRange(ScoresCurrentPlayer(game));
-  MWin* mwin = game->GetMWin(1);
+  MWin* mwin = scene.Window();
   if (range >= 0 && score > 0 && mwin && mwin->IsOn() && !mwin->IsPopupOn())
     mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score).c_str(), &OfferSubmissionDone, nullptr);
 }
@@ -337,22 +337,21 @@ void LeaveScoresScreen()
 
 void BlocksStartGame()
 {
-  Game* game = main_game;
+  Game* game = RunningGame();
   if (!game)
     return;
-  game->SetGameType(GAME_TYPE_BLOCKS);
+  PlayersScene& scene = PlayersOf(game);
+  scene.SetGameType(GAME_TYPE_BLOCKS);
   LeaveScoresScreen();
   BlocksResetGame();
   BlocksCreateGraphics(game);
-  if (Intro* intro = game->GetIntro())
-    intro->End(INTRO_END_BLOCKS, 1);
+  scene.IntroEnd(INTRO_END_BLOCKS, 1);
   BlocksUpdateScoreboard(game);
 }
 
 void BlocksBackToMainMenu()
 {
   LeaveScoresScreen();
-  if (main_game)
-    if (ZorvikScreens* screens = main_game->GetScreens(1))
-      screens->GoToScreen(GAME_START_SCREEN);
+  if (MenuScreens* screens = RunningPlayers().Screens())
+    screens->GoToScreen(GAME_START_SCREEN);
 }

@@ -7,11 +7,12 @@
 #include "DesignServices.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
-#include "Game.h"
+#include "MatchContext.h"
 #include "MWin.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
 #include "ScoresScreen.h"
+#include "PlayersScene.h"
 #include "Sprites.h"
 #include "MenuScreens.h"
 
@@ -26,7 +27,7 @@ unsigned g_set = 0;
 bool RefreshBlocksLists()
 {
   BlocksGetScores().SetSettings(g_settings);
-  return BlocksCheckScoreLists(main_game);
+  return BlocksCheckScoreLists(RunningGame());
 }
 
 CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
@@ -62,7 +63,7 @@ void BlocksCollectionController::StartingCB(void*)
 
 void BlocksCollectionController::TickCB()
 {
-  g_table.Tick(main_game ? main_game->match.tickTime : 1.0f / 60.0f);
+  g_table.Tick(RunningTickTime());
   Design().SetBlocksSettings(g_settings);
 }
 

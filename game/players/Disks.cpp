@@ -10,21 +10,19 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMisc.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "GameScene.h"
-#include "GameServices.h"
-#include "Intro.h"
+#include "IntroTypes.h"
+#include "MatchContext.h"
 #include "MWin.h"
-#include "MatchTexts.h"
-#include "Meshes.h"
-#include "Models.h"
+#include "MatchServices.h"
+#include "MenuScreens.h"
+#include "ModelSlots.h"
 #include "Play.h"
 #include "PlayerOptions.h"
+#include "PlayersScene.h"
 #include "ScoresScreen.h"
 #include "Sprites.h"
 #include "TUser.h"
-#include "ZorvikScreens.h"
+#include "ZorvikScreenIds.h"
 
 namespace
 {
@@ -32,9 +30,10 @@ constexpr float kPi = 3.14159265f;
 
 void OfferSubmissionDone(MWin*, char result, void* user)
 {
-  if (result != MWIN_POPUP_RESULT_OK || !main_game || main_game->GetDisks() != user)
+  PlayersScene& scene = RunningPlayers();
+  if (result != MWIN_POPUP_RESULT_OK || !scene.DisksGame() || scene.DisksGame() != user)
     return;
-  static_cast<Disks*>(user)->GetScores().SubmitLastAddedLocalScore(main_game->GetMWin(1));
+  static_cast<Disks*>(user)->GetScores().SubmitLastAddedLocalScore(scene.Window());
 }
 
 }  // namespace
@@ -48,23 +47,22 @@ Disks::Disks(Game* owner) : game(owner)
 Disks::~Disks()
 {
   if (game)
-    if (Models* models = game->GetModels())
-      models->Unlink(&disk, &disk + 1);
+    PlayersOf(game).UnlinkModels(&disk, &disk + 1);
 }
 
 int Disks::GetOption() const
 {
-  const PlayerOptions* o = game ? game->GetPlayer1Options() : nullptr;
+  const PlayerOptions* o = PlayersOf(game).Player1Options();
   const int option = o ? o->DisksDifficulty : 0;
   return option >= 0 && option < DISKS_NUM_OPTIONS ? option : 0;
 }
 
-int Disks::Opponent() const { return game ? game->match.objects[OBJECT_BAT_1].kind : 2; }
+int Disks::Opponent() const { return game ? PlayersOf(game).Match()->objects[OBJECT_BAT_1].kind : 2; }
 
 void Disks::PlaySound(int slot)
 {
   if (game)
-    game->GetParts()->PlaySound(slot, 1.0f);
+    PlayersOf(game).PlaySound(slot, 1.0f);
 }
 
 void Disks::StartNewMatch()
@@ -86,9 +84,9 @@ void Disks::PrepareComputerServe()
 {
   if (!game)
     return;
-  game->SetServer(1);
-  game->SetHitter(1);
-  MatchServicesOf(&game->match)->ControlModeAutoMoveResetAll();
+  PlayersOf(game).SetServer(1);
+  PlayersOf(game).SetHitter(1);
+  MatchServicesOf(PlayersOf(game).Match())->ControlModeAutoMoveResetAll();
 }
 
 void Disks::NewDisk(bool place)
@@ -115,15 +113,14 @@ void Disks::ShowDiskModel()
 {
   if (!game)
     return;
-  Meshes* meshes = game->GetMeshes();
+  PlayersScene& scene = PlayersOf(game);
   const int left = std::clamp(disksForOpponent - disksCleared - 1, 0, 4);
   // The mesh's radius is 50 units: the size makes the drawn disk as large as the one that scores.
-  if (meshes && meshes->LoadDisk(left, 2.0f * GetRadius() / 0.9f))
+  if (scene.LoadDisk(left, 2.0f * GetRadius() / 0.9f))
   {
     UpdateDiskModel();
     UpdateDiskColour();
-    if (Models* models = game->GetModels())
-      models->Show(MODEL_SLOT_DISK);
+    scene.ShowModel(MODEL_SLOT_DISK);
   }
 }
 
@@ -131,22 +128,18 @@ void Disks::UpdateDiskModel()
 {
   if (!game)
     return;
-  if (Models* models = game->GetModels())
-  {
-    models->SetLinkedObject(MODEL_SLOT_DISK, &disk);
-    models->SetLinkedRotation(MODEL_SLOT_DISK, &disk.rotation);
-  }
+  PlayersScene& scene = PlayersOf(game);
+  scene.LinkModelDirect(MODEL_SLOT_DISK, &disk);
+  scene.LinkModelRotation(MODEL_SLOT_DISK, &disk.rotation);
 }
 
 void Disks::SetDiskColour(float r, float g, float b)
 {
   if (!game)
     return;
-  if (Models* models = game->GetModels())
-  {
-    models->SetColour(MODEL_SLOT_DISK, r, g, b);
-    models->SetSpecular(MODEL_SLOT_DISK, r, g, b, 32.0f);
-  }
+  PlayersScene& scene = PlayersOf(game);
+  scene.SetModelColour(MODEL_SLOT_DISK, r, g, b);
+  scene.SetModelSpecular(MODEL_SLOT_DISK, r, g, b, 32.0f);
 }
 
 void Disks::UpdateDiskColour()
@@ -180,10 +173,10 @@ void Disks::UpdateScore(int points, float multiplier, bool shotBonus, bool atBal
     a.points = points;
     a.multiplier = multiplier;
     a.shotBonus = shotBonus;
-    const GameVariables& v = game->match.vars;
+    const GameVariables& v = PlayersOf(game).Match()->vars;
     a.lastShotType = v.lastShotType;
     a.forceFieldValue = v.ffAmount[0];
-    a.forceFieldOption = MatchServicesOf(&game->match)->ForceField(0);
+    a.forceFieldOption = MatchServicesOf(PlayersOf(game).Match())->ForceField(0);
     a.opponentPerson = Opponent();
     a.opponentDifficulty = PeopleGetDifficulty(char(Opponent()));
     a.diskOption = GetOption();
@@ -204,17 +197,17 @@ void Disks::UpdateScore(int points, float multiplier, bool shotBonus, bool atBal
       (void)atBall;
     }
   }
-  if (GameScene* scene = game->GetScene())
-    TextsSetNamesAndScores(scene, EngLanguagesGetStringOrDefault("SCORE", "Score"), score.score, EngLanguagesGetStringOrDefault("LIVES", "Lives"),
-                           score.lives, 0);
-  game->GetParts()->TextsSetupTexture();
+  PlayersScene& scene = PlayersOf(game);
+  scene.ShowNamesAndScores(EngLanguagesGetStringOrDefault("SCORE", "Score"), score.score,
+                           EngLanguagesGetStringOrDefault("LIVES", "Lives"), score.lives, 0);
+  scene.TextsSetupTexture();
 }
 
 bool Disks::BallBounce(float x, float y)
 {
   if (!game || gameOverWaiting)
     return true;
-  const GameVariables& v = game->match.vars;
+  const GameVariables& v = PlayersOf(game).Match()->vars;
   if (v.lastHitter != 0)
     return true;
   const float radius = GetRadius();
@@ -260,7 +253,7 @@ void Disks::PointOver()
 {
   if (!game || gameOverWaiting)
     return;
-  const GameVariables& v = game->match.vars;
+  const GameVariables& v = PlayersOf(game).Match()->vars;
   const bool out = v.pointEnd == POINT_END_OUT;
   const bool bounced = v.pointEnd == POINT_END_NONE && v.bounceCounter >= 1;
   const bool player = v.lastHitter == 0;
@@ -290,7 +283,7 @@ void Disks::NextOpponentOrLoseLife(bool next)
 {
   if (!game)
     return;
-  Intro* intro = game->GetIntro();
+  PlayersScene& scene = PlayersOf(game);
   if (next)
   {
     PlaySound(DISKS_SOUND_NEXT_OPPONENT);
@@ -301,15 +294,11 @@ void Disks::NextOpponentOrLoseLife(bool next)
       return;
     }
     disksCleared = 0;
-    game->match.objects[OBJECT_BAT_1].kind = person + 1;
-    if (intro)
-    {
-      intro->SetPerson(1, person + 1);
-      intro->SetCompPerson(1, person + 1);
-    }
-    if (Meshes* meshes = game->GetMeshes())
-      meshes->SetupPlayerModels(1, 1);
-    game->SetupPlayersForMatch();
+    PlayersOf(game).Match()->objects[OBJECT_BAT_1].kind = person + 1;
+    scene.IntroSetPerson(1, person + 1);
+    scene.IntroSetCompPerson(1, person + 1);
+    scene.SetupPlayerModels(1, 1);
+    scene.SetupPlayersForMatch();
   }
   else
   {
@@ -322,8 +311,8 @@ void Disks::NextOpponentOrLoseLife(bool next)
     }
     PlaySound(DISKS_SOUND_LIFE_LOST);
     PrepareComputerServe();
-    game->match.vars.pointEnd = POINT_END_LET;
-    if (Play* play = game->GetPlay())
+    PlayersOf(game).Match()->vars.pointEnd = POINT_END_LET;
+    if (Play* play = scene.GamePlay())
     {
       play->ResetForPoint();
       play->BallPathStop();
@@ -346,13 +335,12 @@ void Disks::GameOver(bool hasWon)
     if (score.score > 0)
       scores.AddLocalScore(score.score);
   }
-  if (TUser* user = game->GetTUser())
+  if (TUser* user = PlayersOf(game).Records())
     user->StopTimingGame(0);
-  if (Models* models = game->GetModels())
-    models->Hide(MODEL_SLOT_DISK);
+  PlayersOf(game).HideModel(MODEL_SLOT_DISK);
   // The end texts show while the game keeps running; Tick goes on to the end scene.
-  game->match.info.winner = hasWon ? 0 : 1;
-  game->match.info.showWinnerCountdown = 1;
+  PlayersOf(game).Match()->info.winner = hasWon ? 0 : 1;
+  PlayersOf(game).Match()->info.showWinnerCountdown = 1;
   gameOverWaiting = true;
   gameOverAt = EngMainGetTime() + DISKS_GAME_OVER_SECONDS;
   bannerShown = false;
@@ -362,19 +350,19 @@ void Disks::Tick()
 {
   if (!game)
     return;
-  const float dt = game->match.tickTime > 0.0f ? game->match.tickTime : 1.0f / 60.0f;
+  const float dt = PlayersOf(game).Match()->tickTime > 0.0f ? PlayersOf(game).Match()->tickTime : 1.0f / 60.0f;
   if (gameOverWaiting)
   {
     if (EngMainGetTime() < gameOverAt)
     {
-      game->match.info.showWinnerCountdown = 1;
+      PlayersOf(game).Match()->info.showWinnerCountdown = 1;
       return;
     }
     gameOverWaiting = false;
-    game->match.info.showWinnerCountdown = 0;
-    game->GetParts()->IntroStart(INTRO_START_DISKS);
+    PlayersOf(game).Match()->info.showWinnerCountdown = 0;
+    PlayersOf(game).IntroStart(INTRO_START_DISKS);
     const int range = scores.FindNewRecordRange(ScoresCurrentPlayer(game));
-    MWin* mwin = game->GetMWin(1);
+    MWin* mwin = PlayersOf(game).Window();
     if (range >= 0 && score.score > 0 && mwin && mwin->IsOn() && !mwin->IsPopupOn())
       mwin->PopupOkCancel(nullptr, ScoresPair::MakeRecordOffer(range, score.score).c_str(), &OfferSubmissionDone,
                           this);
@@ -399,17 +387,17 @@ void Disks::Tick()
     if (bannerTime > 3.8f)
       bannerShown = false;
   }
-  const GameVariables& v = game->match.vars;
+  const GameVariables& v = PlayersOf(game).Match()->vars;
   if (v.phase == MATCH_PHASE_SERVE || v.phase == MATCH_PHASE_RALLY)
     disk.rotation.z = std::fmod(shownAngle, 2.0f * kPi);
   if (v.phase != MATCH_PHASE_RALLY)
     return;
-  timerAngle = std::min(DISKS_TIMER_LIMIT, timerAngle + GameGetScaledTickDt() * DisksGetOption(GetOption()).timerSpeed);
+  timerAngle = std::min(DISKS_TIMER_LIMIT, timerAngle + RunningPlayers().Match()->scaledTickDt * DisksGetOption(GetOption()).timerSpeed);
   bool blink = shownAngle > 1.5f * kPi;
   if (shownAngle >= DISKS_TIMER_LIMIT)
   {
     shownAngle = DISKS_TIMER_LIMIT;
-    const Object& ball = game->match.objects[OBJECT_BALL];
+    const Object& ball = PlayersOf(game).Match()->objects[OBJECT_BALL];
     const bool lost = v.nextHitter == 0 && (ball.position.y < -DISKS_TABLE_LENGTH / 2.0f - 0.3f || ball.position.z < -0.2f);
     const bool bounced = v.lastHitter == 0 && v.bounceCounter >= 1;
     if (lost || bounced)
@@ -437,34 +425,36 @@ void Disks::Tick()
 
 void Disks::RenderTexts()
 {
-  if (!game || game->match.gameType != GAME_TYPE_DISKS || game->match.gameState != GAME_STATE_MATCH || gameOverWaiting)
+  const MatchContext* m = PlayersOf(game).Match();
+  if (!m || m->gameType != GAME_TYPE_DISKS || m->gameState != GAME_STATE_MATCH || gameOverWaiting)
     return;
-  GameScene* scene = game->GetScene();
-  if (!scene)
+  PlayersScene& scene = PlayersOf(game);
+  if (!scene.HasScene())
     return;
   if (bannerShown && !banner.empty())
   {
     int rgb[3] = {255, 51, 26};
     if (bannerOpponent)
-      scene->PlayerColour(1, rgb);
-    TextsDrawCentred(scene, 320, 400, 30.0f, 30.0f, banner.c_str(), 2.0f, rgb[0], rgb[1], rgb[2]);
+      scene.PlayerColour(1, rgb);
+    scene.DrawCentredText(320, 400, 30.0f, 30.0f, banner.c_str(), 2.0f, rgb[0], rgb[1], rgb[2]);
   }
   if (!floatText.empty())
   {
     if (floatText[0] == '-')
-      TextsDrawCentred(scene, 320, 140, 40.0f, 40.0f, floatText.c_str(), 2.0f, 184, 17, 4);
+      scene.DrawCentredText(320, 140, 40.0f, 40.0f, floatText.c_str(), 2.0f, 184, 17, 4);
     else
-      TextsDrawCentred(scene, 320, 140, 40.0f, 40.0f, floatText.c_str(), 2.0f, 119, 221, 119);
+      scene.DrawCentredText(320, 140, 40.0f, 40.0f, floatText.c_str(), 2.0f, 119, 221, 119);
   }
 }
 
 unsigned DisksCurrentScoreSet()
 {
   int controlMode = 2, option = 0;
-  if (main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (scene.Match())
   {
-    controlMode = MatchServicesOf(&main_game->match)->ControlMode(0);
-    if (const PlayerOptions* o = main_game->GetPlayer1Options())
+    controlMode = MatchServicesOf(scene.Match())->ControlMode(0);
+    if (const PlayerOptions* o = scene.Player1Options())
       option = o->DisksDifficulty;
   }
   return DisksGetScoreSet(controlMode, option, SettingsGetGameSpeed());
@@ -472,28 +462,28 @@ unsigned DisksCurrentScoreSet()
 
 void DisksStartGame()
 {
-  Game* game = main_game;
-  if (!game)
+  PlayersScene& scene = RunningPlayers();
+  if (!scene.Match())
     return;
-  game->SetGameType(GAME_TYPE_DISKS);
+  scene.SetGameType(GAME_TYPE_DISKS);
   DisksScreenRelease();
-  if (Disks* disks = game->GetDisks())
+  if (Disks* disks = scene.DisksGame())
     disks->GetScores().Destroy();
   PlatformDestroyGraphics();
-  if (TUser* user = game->GetTUser())
+  if (TUser* user = scene.Records())
     user->StartTimingGame(0);
-  if (Intro* intro = game->GetIntro())
-    intro->End(INTRO_END_DISKS, 1);
+  scene.IntroEnd(INTRO_END_DISKS, 1);
 }
 
 void DisksBackToMainMenu()
 {
-  if (!main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (!scene.Match())
     return;
   DisksScreenRelease();
-  if (Disks* disks = main_game->GetDisks())
+  if (Disks* disks = scene.DisksGame())
     disks->GetScores().Destroy();
   PlatformDestroyGraphics();
-  if (ZorvikScreens* screens = main_game->GetScreens(1))
+  if (MenuScreens* screens = scene.Screens())
     screens->GoToScreen(GAME_START_SCREEN);
 }

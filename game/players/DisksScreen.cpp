@@ -8,8 +8,8 @@
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngLanguages.h"
-#include "Game.h"
-#include "Intro.h"
+#include "PlayersScene.h"
+#include "MatchContext.h"
 #include "MWin.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
@@ -28,14 +28,14 @@ unsigned char g_which = 0, g_range = SCORES_RANGE_YEAR;
 
 bool RefreshDisksLists()
 {
-  Disks* disks = main_game ? main_game->GetDisks() : nullptr;
-  return disks && disks->GetScores().CheckInstances(DisksCurrentScoreSet(), _ScoresRange(g_range), ScoresCurrentPlayer(main_game));
+  Disks* disks = RunningPlayers().DisksGame();
+  return disks && disks->GetScores().CheckInstances(DisksCurrentScoreSet(), _ScoresRange(g_range), ScoresCurrentPlayer(RunningGame()));
 }
 
 // A stored disk option outside 0..3: "Bad diff val." and 0.
 int CheckedDiskOption()
 {
-  PlayerOptions* o = main_game ? main_game->GetPlayer1Options() : nullptr;
+  PlayerOptions* o = RunningPlayers().Player1Options();
   if (!o)
     return 0;
   if (o->DisksDifficulty >= DISKS_NUM_OPTIONS)
@@ -59,7 +59,7 @@ void DisksCollectionController::StartingCB(void*)
   frame->AddStartButton(nullptr, &DisksStartGame);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &DisksBackToMainMenu, 1);
-  Disks* disks = main_game ? main_game->GetDisks() : nullptr;
+  Disks* disks = RunningPlayers().DisksGame();
   if (!disks)
     return;
 
@@ -72,9 +72,10 @@ void DisksCollectionController::StartingCB(void*)
   if (!DesignGetOptions(0))
     return;
 
-  Intro* intro = main_game->GetIntro();
+  PlayersScene& scene = RunningPlayers();
+  const bool intro = scene.HasIntro();
   if (intro)
-    intro->EnsurePeopleOK(1, 0, 0);
+    scene.IntroEnsurePeopleOK(1, 0, 0);
   SettingsSetupGameSpeedButtons(nullptr, nullptr, Get(W::GameSpeed), 2, true, -1, true);
   if (MWinButton* list = Get(W::Difficulty))
   {
@@ -83,16 +84,16 @@ void DisksCollectionController::StartingCB(void*)
   }
   if (intro)
   {
-    const int first = intro->GetPerson(1) < 17 ? 2 : 17;
+    const int first = scene.IntroPerson(1) < 17 ? 2 : 17;
     if (MWinButton* set = Get(W::OpponentSet))
-      intro->ComputerSetChoiceInit(set, 1);
-    intro->ComputerNameChange(first, 1);
-    intro->UpdateSceneForScreen(0);
+      scene.IntroComputerSetChoiceInit(set, 1);
+    scene.IntroComputerNameChange(first, 1);
+    scene.IntroUpdateSceneForScreen(0);
   }
   g_table.Fill();
 }
 
-void DisksCollectionController::TickCB() { g_table.Tick(main_game ? main_game->match.tickTime : 1.0f / 60.0f); }
+void DisksCollectionController::TickCB() { g_table.Tick(RunningTickTime()); }
 
 void DisksCollectionController::RenderCB(int pass)
 {
@@ -102,7 +103,7 @@ void DisksCollectionController::RenderCB(int pass)
 
 char DisksCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
-  Disks* disks = main_game ? main_game->GetDisks() : nullptr;
+  Disks* disks = RunningPlayers().DisksGame();
   if (button == Get(W::GameSpeed))
   {
     SettingsGameSpeedChangedCB(button->GetMWin(), info, 1, 0);
@@ -113,7 +114,7 @@ char DisksCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonC
   }
   if (button == Get(W::Difficulty))
   {
-    PlayerOptions* o = main_game ? main_game->GetPlayer1Options() : nullptr;
+    PlayerOptions* o = RunningPlayers().Player1Options();
     const int pos = button->ListGetPos();
     if (o && pos != o->DisksDifficulty)
     {
@@ -128,8 +129,7 @@ char DisksCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonC
   }
   if (button == Get(W::OpponentSet))
   {
-    if (Intro* intro = main_game ? main_game->GetIntro() : nullptr)
-      intro->ComputerNameChange(button->ChoiceGetSel() != 0 ? 17 : 2, 1);
+    RunningPlayers().IntroComputerNameChange(button->ChoiceGetSel() != 0 ? 17 : 2, 1);
     return 1;
   }
   if (button == Get(W::ScoresInfo))

@@ -17,20 +17,17 @@
 #include "EngLanguages.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "Intro.h"
+#include "MatchContext.h"
 #include "MWinButton.h"
-#include "Meshes.h"
 #include "MatchStep.h"
-#include "Models.h"
+#include "MenuScreens.h"
+#include "ModelSlots.h"
 #include "Object.h"
-#include "Replay.h"
+#include "PlayersScene.h"
 #include "SimulatedMatch.h"
 #include "TUser.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -62,14 +59,13 @@ constexpr float LEAGUE_TROPHY_POSITION[3] = {-1.2f, 1.4f, 0.54f};
 
 const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-Game* TheGame() { return main_game; }
+Game* TheGame() { return RunningGame(); }
 
 MenuScreens* g_notedScreens = nullptr;
 
 MenuScreens* Screens()
 {
-  Game* game = TheGame();
-  return game ? game->GetScreens(1) : g_notedScreens;
+  return TheGame() ? RunningPlayers().Screens() : g_notedScreens;
 }
 
 EngUInt32 CurrentScreen()
@@ -90,8 +86,8 @@ bool IsHuman(int person) { return person < 2; }
 EngUInt8& InProgressFlag()
 {
   static EngUInt8 own = 0;
-  Game* game = TheGame();
-  return game ? reinterpret_cast<EngUInt8&>(game->match.info.inProgress) : own;
+  MatchContext* match = RunningPlayers().Match();
+  return match ? reinterpret_cast<EngUInt8&>(match->info.inProgress) : own;
 }
 
 // A random value of 15 bits from the engine's generator.
@@ -101,10 +97,10 @@ void DefaultSimulator(int personA, int personB, int* pointsA, int* pointsB, char
 {
   *pointsA = *pointsB = 0;
   *bWon = 0;
-  Game* game = TheGame();
-  if (!game)
+  MatchContext* match = RunningPlayers().Match();
+  if (!match)
     return;
-  SimulateComputerMatch(&game->match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
+  SimulateComputerMatch(match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
                         bWon, progress);
 }
 
@@ -132,13 +128,14 @@ MenuScreens* LeagueGetScreens() { return Screens(); }
 
 const char* LeagueUserName()
 {
-  if (Game* game = TheGame())
+  if (TheGame())
   {
-    if (TUser* tuser = game->GetTUser())
+    PlayersScene& scene = RunningPlayers();
+    if (TUser* tuser = scene.Records())
       if (const char* name = tuser->GetUserName(0); name && *name)
         return name;
-    if (game->match.info.player1Name[0])
-      return game->match.info.player1Name;
+    if (scene.Match()->info.player1Name[0])
+      return scene.Match()->info.player1Name;
   }
   return UserName();
 }
@@ -447,12 +444,13 @@ void LeagueStoreSlotGameSettings(int slot)
 void LeagueStoreToLeagueData(LeagueData* slot)
 {
   LeagueState& l = g_league;
-  if (Game* game = TheGame())
+  if (TheGame())
   {
-    memcpy(slot->vars, &game->match.vars, sizeof slot->vars);
-    memcpy(slot->computer, &game->computerState, sizeof slot->computer);
-    memcpy(slot->shot, &game->match.shot, sizeof slot->shot);
-    memcpy(slot->objects, game->match.objects, sizeof slot->objects);
+    const MatchContext& match = *RunningPlayers().Match();
+    memcpy(slot->vars, &match.vars, sizeof slot->vars);
+    memcpy(slot->computer, RunningPlayers().ComputerState(), sizeof slot->computer);
+    memcpy(slot->shot, &match.shot, sizeof slot->shot);
+    memcpy(slot->objects, match.objects, sizeof slot->objects);
   }
   slot->header = l.header;
   PlayerOptions* options = DesignGetOptions(0);
@@ -480,12 +478,13 @@ bool LeagueRetrieveFromLeagueData(int slotNumber)
     return false;
   }
   LeagueState& l = g_league;
-  if (Game* game = TheGame())
+  if (TheGame())
   {
-    memcpy(&game->match.vars, slot.vars, sizeof slot.vars);
-    memcpy(&game->computerState, slot.computer, sizeof slot.computer);
-    memcpy(&game->match.shot, slot.shot, sizeof slot.shot);
-    memcpy(game->match.objects, slot.objects, sizeof slot.objects);
+    MatchContext& match = *RunningPlayers().Match();
+    memcpy(&match.vars, slot.vars, sizeof slot.vars);
+    memcpy(RunningPlayers().ComputerState(), slot.computer, sizeof slot.computer);
+    memcpy(&match.shot, slot.shot, sizeof slot.shot);
+    memcpy(match.objects, slot.objects, sizeof slot.objects);
   }
   l.header = slot.header;
   PlayerOptions* options = DesignGetOptions(0);
@@ -497,7 +496,7 @@ bool LeagueRetrieveFromLeagueData(int slotNumber)
   l.gameSpeed = slot.gameSpeed;
   l.gameLength = slot.gameLength;
   if (TheGame())
-    GameApplyGameSpeed();
+    RunningPlayers().ApplyGameSpeed();
   memcpy(l.matches, slot.matches, sizeof l.matches);
   memcpy(l.players, slot.players, sizeof l.players);
   InProgressFlag() = slot.inProgress ? 1 : 0;
@@ -536,15 +535,13 @@ bool LeagueLoad(int slot)
   l.currentSlot = slot;
   if (!LeagueRetrieveFromLeagueData(slot))
     return false;
-  if (Game* game = TheGame())
+  if (TheGame())
   {
-    Intro* intro = game->GetIntro();
+    PlayersScene& scene = RunningPlayers();
     for (int p = 0; p < 2; ++p)
-      if (intro)
-        intro->SetPerson(p, game->match.objects[p].kind);
-    GameSetupPlayersForMatch();
-    if (intro)
-      intro->SetupPlayer(0);
+      scene.IntroSetPerson(p, scene.Match()->objects[p].kind);
+    scene.SetupPlayersForMatch();
+    scene.IntroSetupPlayer(0);
   }
   LeagueScheduleShowCurrentPage();
   const EngUInt32 screen = l.slots[slot].screen;
@@ -562,35 +559,34 @@ bool LeagueLoad(int slot)
 
 void LeagueSaveMatchState()
 {
-  if (Game* game = TheGame())
-    game->SaveMatchState(&g_league.header.savedMatch);
+  if (TheGame())
+    RunningPlayers().SaveMatchState(&g_league.header.savedMatch);
 }
 
 void LeagueResumeMatch()
 {
-  Game* game = TheGame();
-  if (!game || !InProgressFlag())
+  if (!TheGame() || !InProgressFlag())
     return;
-  if (!game->RestoreMatchState(g_league.header.savedMatch))
+  PlayersScene& scene = RunningPlayers();
+  if (!scene.RestoreMatchState(g_league.header.savedMatch))
   {
     InProgressFlag() = 0;
     return;
   }
-  if (ReplayClass* replay = game->GetReplay())
-    replay->InitForNewMatch();
-  game->GetParts()->TextsUpdateScore();
+  scene.ReplayInitForNewMatch();
+  scene.TextsUpdateScore();
 }
 
 void LeagueSaveOnExit()
 {
-  Game* game = TheGame();
-  if (!game || g_league.header.matches <= 0)
+  const MatchContext* match = RunningPlayers().Match();
+  if (!match || g_league.header.matches <= 0)
     return;
   const EngUInt32 screen = CurrentScreen();
-  if (game->GetGameState() == GAME_STATE_INTRO &&
+  if (match->gameState == GAME_STATE_INTRO &&
       (screen == SCREEN_lUGM || screen == SCREEN_lSCH || screen == SCREEN_lSTN))
     LeagueSave();
-  else if (game->GetGameState() == GAME_STATE_MATCH && game->GetGameType() == GAME_TYPE_LEAGUE)
+  else if (match->gameState == GAME_STATE_MATCH && match->gameType == GAME_TYPE_LEAGUE)
   {
     LeagueSaveMatchState();
     LeagueSave();
@@ -689,9 +685,8 @@ void LeagueInitLeague()
   h.currentMatch = 0;
   h.pageStart = 0;
   l.userWon = false;
-  if (Game* game = TheGame())
-    if (Intro* intro = game->GetIntro())
-      intro->SetupPlayer(0);
+  if (TheGame())
+    RunningPlayers().IntroSetupPlayer(0);
 }
 
 void LeagueOrderGames()
@@ -855,9 +850,8 @@ void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
     else if (screen == SCREEN_lSCH)
       LeagueScheduleRefresh();
   }
-  else if (Game* game = TheGame())
-    if (Intro* intro = game->GetIntro())
-      intro->SetReturnScreen(SCREEN_lUGM);
+  else if (TheGame())
+    RunningPlayers().IntroSetReturnScreen(SCREEN_lUGM);
 }
 
 void LeagueCheckUserWon(bool show)
@@ -872,15 +866,15 @@ void LeagueCheckUserWon(bool show)
     if (!IsHuman(p.person) || p.position != 0)
       continue;
     if (show)
-      if (Game* game = TheGame())
+      if (TheGame())
       {
-        if (Meshes* meshes = game->GetMeshes())
-          meshes->ShowCup(MODEL_SLOT_CUP);
-        if (Intro* intro = game->GetIntro())
+        PlayersScene& scene = RunningPlayers();
+        scene.ShowCup(MODEL_SLOT_CUP);
+        if (Object* objects = scene.IntroObjects())
         {
-          Object& cup = intro->GetObjects()[5];
+          Object& cup = objects[5];
           cup.rotation = EngVector{0, 0, 0};
-          game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
+          scene.LinkModel(MODEL_SLOT_CUP, &cup);
         }
       }
     l.userWon = true;
@@ -907,18 +901,18 @@ void LeagueTick()
     }
     if (l.userWon)
     {
-      if (Game* game = TheGame())
+      if (TheGame())
       {
-        if (Intro* intro = game->GetIntro())
+        PlayersScene& scene = RunningPlayers();
+        if (Object* objects = scene.IntroObjects())
         {
-          Object& cup = intro->GetObjects()[5];
+          Object& cup = objects[5];
           cup.position = EngVector{LEAGUE_TROPHY_POSITION[0], LEAGUE_TROPHY_POSITION[1], LEAGUE_TROPHY_POSITION[2]};
-          ObjectRotateByRates(&game->match, &cup, 0.0f, 0.0f, -0.314159f);
-          game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, &cup);
+          ObjectRotateByRates(scene.Match(), &cup, 0.0f, 0.0f, -0.314159f);
+          scene.LinkModel(MODEL_SLOT_CUP, &cup);
         }
-        if (Models* models = game->GetModels())
-          if (!models->IsShown(MODEL_SLOT_CUP))
-            models->Show(MODEL_SLOT_CUP);
+        if (!scene.ModelShown(MODEL_SLOT_CUP))
+          scene.ShowModel(MODEL_SLOT_CUP);
       }
       if (!g_cupEffect.IsRunning())
         LeagueCupEffectStart();

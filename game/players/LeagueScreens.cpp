@@ -13,20 +13,18 @@
 #include "EngDevice.h"
 #include "EngLanguages.h"
 #include "EngWindow.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "Intro.h"
+#include "IntroTypes.h"
 #include "LeagueNewCollectionController.h"
 #include "LeaguePlayersCollectionController.h"
 #include "LeagueScheduleCollectionController.h"
 #include "LeagueSelectCollectionController.h"
 #include "LeagueStandingsCollectionController.h"
 #include "LeagueUsergameCollectionController.h"
+#include "MatchContext.h"
 #include "MWinWindow.h"
-#include "Meshes.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
-#include "Replay.h"
+#include "PlayersScene.h"
 #include "SlotScreens.h"
 #include "Sprites.h"
 #include "TUser.h"
@@ -55,9 +53,7 @@ void GoTo(EngUInt32 id)
 
 void HideCup()
 {
-  if (main_game)
-    if (Meshes* meshes = main_game->GetMeshes())
-      meshes->HideCup();
+  RunningPlayers().HideCup();
   LeagueCupEffectStop();
 }
 
@@ -80,8 +76,8 @@ void OptionsHidingCupCB()
 
 void LeagueMainMenuCB()
 {
-  if (main_game)
-    main_game->match.info.inProgress = 0;
+  if (MatchContext* match = RunningPlayers().Match())
+    match->info.inProgress = 0;
   League().userWon = false;
   const EngUInt32 screen = Current();
   if ((screen == SCREEN_lSCH || screen == SCREEN_lSTN || screen == SCREEN_lUGM) && League().header.matches > 0)
@@ -136,8 +132,8 @@ void PutFlag(MWinButton* b, int person)
     return;
   if (person < 2)
     SpritesPutUserFlagInButton(b);
-  else if (main_game && main_game->GetSprites())
-    main_game->GetSprites()->AttachToButton(b, SpritesGetFlagNumForPerson(person) + 200);
+  else if (Sprites* sprites = RunningPlayers().GameSprites())
+    sprites->AttachToButton(b, SpritesGetFlagNumForPerson(person) + 200);
 }
 
 void LeaguePlayCB()
@@ -147,17 +143,16 @@ void LeaguePlayCB()
   if (LeagueIsFinished())
     return;
   const LeagueMatch& m = l.matches[l.header.currentMatch];
-  if (main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (MatchContext* match = scene.Match())
   {
     const int persons[2] = {l.players[m.a].person, l.players[m.b].person};
     for (int p = 0; p < 2; ++p)
     {
-      main_game->match.objects[p].kind = static_cast<char>(persons[p]);
-      if (Intro* intro = main_game->GetIntro())
-        intro->SetPerson(p, persons[p]);
+      match->objects[p].kind = static_cast<char>(persons[p]);
+      scene.IntroSetPerson(p, persons[p]);
     }
-    if (Intro* intro = main_game->GetIntro())
-      intro->EnsurePeopleOK(1, 0, 1);
+    scene.IntroEnsurePeopleOK(1, 0, 1);
   }
   l.returnToSchedule = Current() == SCREEN_lSCH;
   GoTo(SCREEN_lUGM);
@@ -248,8 +243,8 @@ int SelectedPlayers()
 void PlayersRefresh(LeaguePlayersCollectionController* c)
 {
   LeagueState& l = League();
-  if (main_game)
-    main_game->match.objects[0].kind = 0;
+  if (MatchContext* match = RunningPlayers().Match())
+    match->objects[0].kind = 0;
   if (MWinButton* panel = c->Get(LeaguePlayersW::Multisel))
   {
     panel->PanelSetStringsCallback(6, 0, &PlayerEntry, nullptr);
@@ -484,8 +479,8 @@ void LeagueScheduleRefresh()
         if (b)
           b->SetText(" ");
       for (MWinButton* b : {flag1, flag2})
-        if (b && main_game && main_game->GetSprites())
-          main_game->GetSprites()->AttachToButton(b, -1);
+        if (Sprites* sprites = b ? RunningPlayers().GameSprites() : nullptr)
+          sprites->AttachToButton(b, -1);
       continue;
     }
     const LeagueMatch& m = l.matches[i];
@@ -810,23 +805,23 @@ void LeagueStartUserGameCB()
       GoTo(SCREEN_lSTN);
     return;
   }
-  if (!main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (!scene.Match())
     return;
-  main_game->SetGameType(GAME_TYPE_LEAGUE);
-  if (TUser* tuser = main_game->GetTUser())
+  scene.SetGameType(GAME_TYPE_LEAGUE);
+  if (TUser* tuser = scene.Records())
     tuser->StartTimingGame(0);
-  Intro* intro = main_game->GetIntro();
-  if (!intro)
+  if (!scene.HasIntro())
     return;
-  if (main_game->match.info.inProgress)
+  if (scene.Match()->info.inProgress)
   {
-    intro->End(INTRO_END_LEAGUE_RESUME, 1);
-    if (!main_game->RestoreMatchState(l.header.savedMatch))
+    scene.IntroEnd(INTRO_END_LEAGUE_RESUME, 1);
+    if (!scene.RestoreMatchState(l.header.savedMatch))
       DebugError(ENG_FN, "The league's saved match was refused");
-    main_game->GetParts()->TextsUpdateScore();
+    scene.TextsUpdateScore();
   }
   else
-    intro->End(INTRO_END_LEAGUE, 1);
+    scene.IntroEnd(INTRO_END_LEAGUE, 1);
 }
 }  // namespace
 
@@ -843,18 +838,18 @@ void LeagueUsergameCollectionController::StartingCB(void*)
   if (LeagueIsFinished())
     return;
   const LeagueMatch& m = l.matches[l.header.currentMatch];
-  Intro* intro = main_game ? main_game->GetIntro() : nullptr;
-  if (main_game)
+  PlayersScene& scene = RunningPlayers();
+  MatchContext* match = scene.Match();
+  const bool intro = scene.HasIntro();
+  if (match)
   {
-    if (Meshes* meshes = main_game->GetMeshes())
-      meshes->SetupPlayerModels(1, 0);
-    if (intro)
-      intro->EnsurePeopleOK(1, 0, 0);
-    main_game->match.vars.games[0] = m.gamesA;
-    main_game->match.vars.games[1] = m.gamesB;
-    main_game->match.vars.matchLength = l.header.gamesPerMatch;
+    scene.SetupPlayerModels(1, 0);
+    scene.IntroEnsurePeopleOK(1, 0, 0);
+    match->vars.games[0] = m.gamesA;
+    match->vars.games[1] = m.gamesB;
+    match->vars.matchLength = l.header.gamesPerMatch;
   }
-  const bool inProgress = main_game && main_game->match.info.inProgress;
+  const bool inProgress = match && match->info.inProgress;
   MWinButton* start = frame ? frame->GetStartButton() : nullptr;
   if (LeagueMatchIsOver(m, l.header.gamesPerMatch))
   {
@@ -891,11 +886,11 @@ void LeagueUsergameCollectionController::StartingCB(void*)
     MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
     MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
                                    Get(W::StatsSpinFrame)};
-    intro->DrawComputerStats(1, bars, frames);
-    intro->ComputerCountryUpdate(Get(LeagueUsergameW::OpponentCountryName), 1);
+    scene.IntroDrawComputerStats(1, bars, frames);
+    scene.IntroComputerCountryUpdate(Get(LeagueUsergameW::OpponentCountryName), 1);
   }
-  if (main_game && main_game->GetSprites())
-    main_game->GetSprites()->AttachToButton(Get(LeagueUsergameW::OpponentCountryFlag), 1);
+  if (Sprites* sprites = scene.GameSprites())
+    sprites->AttachToButton(Get(LeagueUsergameW::OpponentCountryFlag), 1);
   if (MWinButton* t = Get(LeagueUsergameW::BestOfText))
   {
     if (l.header.gamesPerMatch == 1)
@@ -911,11 +906,11 @@ void LeagueUsergameCollectionController::StartingCB(void*)
     t->SetTextf("%d", m.gamesA);
   if (MWinButton* t = Get(LeagueUsergameW::Score2))
     t->SetTextf("%d", m.gamesB);
-  const bool replay = main_game && main_game->GetParts()->ReplayIsAvailable() && (m.gamesA + m.gamesB > 0 || inProgress);
+  const bool replay = match && scene.ReplayIsAvailable() && (m.gamesA + m.gamesB > 0 || inProgress);
   ShowIf(Get(LeagueUsergameW::ViewReplay), replay);
   // The opponent's bat turns in its frame beside the statistics.
   if (intro)
-    intro->GetObjects()[1].position = EngVector{0.198f * EngInterfaceScaleX, -13.594f, 10.012f};
+    scene.IntroObjects()[1].position = EngVector{0.198f * EngInterfaceScaleX, -13.594f, 10.012f};
   DebugInfo("League match of the player: %s against %s, games %d-%d, %s", a.name, b.name, m.gamesA, m.gamesB,
             l.userMatchOver ? "over" : inProgress ? "resume" : "start");
 }
@@ -939,12 +934,12 @@ char LeagueUsergameCollectionController::ButtonsCallback(MWinButton* button, _MW
     GoTo(SCREEN_lSCH);
     return 1;
   }
-  if (button && button == Get(LeagueUsergameW::ViewReplay) && main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (button && button == Get(LeagueUsergameW::ViewReplay) && scene.Match())
   {
-    main_game->SetGameType(GAME_TYPE_REPLAY_LEAGUE);
-    if (Intro* intro = main_game->GetIntro())
-      intro->End(INTRO_END_KEEP_17, 1);
-    main_game->SetReplayMode(1);
+    scene.SetGameType(GAME_TYPE_REPLAY_LEAGUE);
+    scene.IntroEnd(INTRO_END_KEEP_17, 1);
+    scene.SetReplayMode(1);
     return 1;
   }
   return Frame() ? Frame()->ButtonsCallback(button, info) : 0;

@@ -15,7 +15,7 @@
 #include "MWinTabPanel.h"
 #include "Sprites.h"
 #include "TUser.h"
-#include "Game.h"
+#include "PlayersScene.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ void ResetAnswered(MWin*, char result, void*)
 ScoresPlayer ScoresCurrentPlayer(Game* game)
 {
   ScoresPlayer p;
-  TUser* user = game ? game->GetTUser() : nullptr;
+  TUser* user = PlayersOf(game).Records();
   if (!user || !user->IsUserLoaded())
     return p;
   p.userId = user->GetUserID();

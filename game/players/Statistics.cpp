@@ -12,7 +12,8 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMath.h"
-#include "Game.h"
+#include "MenuScreens.h"
+#include "PlayersScene.h"
 #include "MWin.h"
 #include "MWinTabPanel.h"
 #include "OptionsControls.h"
@@ -20,7 +21,6 @@
 #include "TUser.h"
 #include "TUserInfoCollectionController.h"
 #include "TUserStatsCollectionController.h"
-#include "ZorvikScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <algorithm>
@@ -68,7 +68,11 @@ long long CompareColumn(const StatsRow& a, const StatsRow& b, int column, int si
 std::vector<StatsRow> shownRows;
 char chosenSpeed = 0;
 
-PlayerInfo* Player1() { return main_game && main_game->GetTUser() ? main_game->GetTUser()->GetPlayerInfo(0) : nullptr; }
+PlayerInfo* Player1()
+{
+  TUser* players = RunningPlayers().Records();
+  return players ? players->GetPlayerInfo(0) : nullptr;
+}
 }  // namespace
 
 bool StatisticsDecodeSort(int s, int* column, int* direction)
@@ -254,7 +258,7 @@ char TUserInfoCollectionController::ButtonsCallback(MWinButton* button, _MWinBut
 {
   if (button && button == Get(W::ViewStats))
   {
-    if (ZorvikScreens* s = main_game ? main_game->GetScreens(1) : nullptr)
+    if (MenuScreens* s = RunningPlayers().Screens())
       s->GoToScreen(SCREEN_tUST);
     return 1;
   }

@@ -9,7 +9,7 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "Game.h"
+#include "PlayersScene.h"
 #include "Input.h"
 #include "PlayerOptions.h"
 
@@ -58,7 +58,7 @@ TUser::~TUser()
   EngFree(players, 0, ENG_FN);
 }
 
-UserClass* TUser::MainUser() { return game ? game->GetUser(1) : nullptr; }
+UserClass* TUser::MainUser() { return PlayersOf(game).User(); }
 
 void TUser::ResetUsersToDefaults()
 {
@@ -177,8 +177,8 @@ void TUser::NewMainUserCreated(const char* name, const UserInfo* record, MWinBut
     SetName(0, name);
   // The new player's table designs start from the defaults, and the twenty bat sets are made.
   TablesResetAllSets();
-  if (game && game->GetBats())
-    game->GetBats()->SetupUserBatSets();
+  if (Bats* bats = PlayersOf(game).GameBats())
+    bats->SetupUserBatSets();
   loaded = 1;  // so the save below writes the new player's record
   SaveMainUser();
   NewMainUserLoaded(nullptr, button);
@@ -194,11 +194,12 @@ void TUser::NewMainUserLoaded(const UserInfo* record, MWinButton* button)
   loaded = 1;
   if (game)
   {
-    game->ApplyGameSpeed();
-    game->CreateUserGraphics();
+    PlayersScene& scene = PlayersOf(game);
+    scene.ApplyGameSpeed();
+    scene.CreateUserGraphics();
     // The player's own controls, now that their name is known (their file, else the defaults saved
     // under their name).
-    if (Input* input = game->GetInput())
+    if (Input* input = scene.GameInput())
       input->NewUsers(-1, 1);
   }
 }

@@ -14,17 +14,17 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
-#include "Game.h"
-#include "Intro.h"
+#include "IntroTypes.h"
+#include "MatchContext.h"
 #include "MWinButton.h"
 #include "PlayerOptions.h"
-#include "Replay.h"
+#include "PlayersScene.h"
 #include "SavedMatchState.h"
 #include "SimulatedMatch.h"
 #include "TUser.h"
 #include "ComputerData.h"
+#include "MenuScreens.h"
 #include "User.h"
-#include "ZorvikScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <cstdio>
@@ -40,11 +40,12 @@ const char* TournamentHost::UserName()
   // to 15 characters and would give two players one file. A game without profiles names it after the
   // first user.
   const char* name = Design().GetPlayerFileName();
-  TUser* users = main_game ? main_game->GetTUser() : nullptr;
+  PlayersScene& scene = RunningPlayers();
+  TUser* users = scene.Records();
   if ((!name || !name[0]) && users)
     name = users->GetUserName(0);
-  if ((!name || !name[0]) && main_game)
-    name = main_game->match.info.player1Name;
+  if ((!name || !name[0]) && scene.Match())
+    name = scene.Match()->info.player1Name;
   return name ? name : "";
 }
 
@@ -53,63 +54,74 @@ void TournamentHost::SimulateGame(int personA, int personB, int* pointsA, int* p
 {
   *pointsA = *pointsB = 0;
   *bWon = 0;
-  if (!main_game)
+  MatchContext* match = RunningPlayers().Match();
+  if (!match)
     return;
   SimulateSetRandomPlayMults();
-  SimulateComputerMatch(&main_game->match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
+  SimulateComputerMatch(match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
                         bWon, progress);
   SimulateResetPlayMults();
 }
 
 void TournamentHost::SaveMatchState(SavedMatchState* out)
 {
-  if (main_game)
-    main_game->SaveMatchState(out);
+  RunningPlayers().SaveMatchState(out);
 }
 
 bool TournamentHost::RestoreMatchState(const SavedMatchState& state)
 {
-  return main_game ? main_game->RestoreMatchState(state) : true;
+  PlayersScene& scene = RunningPlayers();
+  return scene.Match() ? scene.RestoreMatchState(state) : true;
 }
 
-bool TournamentHost::MatchPaused() { return main_game && main_game->match.info.inProgress; }
+bool TournamentHost::MatchPaused()
+{
+  const MatchContext* match = RunningPlayers().Match();
+  return match && match->info.inProgress;
+}
 
 void TournamentHost::SetMatchPaused(bool paused)
 {
-  if (main_game)
-    main_game->match.info.inProgress = paused ? 1 : 0;
+  if (MatchContext* match = RunningPlayers().Match())
+    match->info.inProgress = paused ? 1 : 0;
 }
 
-int TournamentHost::GameState() { return main_game ? main_game->GetGameState() : GAME_STATE_NONE; }
-int TournamentHost::GameType() { return main_game ? main_game->GetGameType() : GAME_TYPE_SINGLE; }
+int TournamentHost::GameState()
+{
+  const MatchContext* match = RunningPlayers().Match();
+  return match ? match->gameState : GAME_STATE_NONE;
+}
+
+int TournamentHost::GameType()
+{
+  const MatchContext* match = RunningPlayers().Match();
+  return match ? match->gameType : GAME_TYPE_SINGLE;
+}
 
 void TournamentHost::SetGameType(int type)
 {
-  if (main_game)
-    main_game->SetGameType(type);
+  RunningPlayers().SetGameType(type);
 }
 
 void TournamentHost::ApplyGameSpeed()
 {
-  if (main_game)
-    main_game->ApplyGameSpeed();
+  RunningPlayers().ApplyGameSpeed();
 }
 
 void TournamentHost::ReplayInitForNewMatch()
 {
-  if (ReplayClass* replay = main_game ? main_game->GetReplay() : nullptr)
-    replay->InitForNewMatch();
+  RunningPlayers().ReplayInitForNewMatch();
 }
 
 EngUInt32 TournamentHost::CurrentScreen()
 {
-  ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr;
+  MenuScreens* screens = RunningPlayers().Screens();
   return screens ? screens->GetCurrentScreen() : 0;
 }
 
 void TournamentHost::GoToScreen(EngUInt32 screen)
 {
-  if (ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr)
+  if (MenuScreens* screens = RunningPlayers().Screens())
     screens->GoToScreen(screen);
 }
 
@@ -461,7 +473,7 @@ void TournamentGamesStart()
   if (status)
     status->Show();  // the game's progress shows in it
   host->SimulateGame(a, b, &pointsA, &pointsB, &bWon, status);
-  DebugGameInfoFn(main_game ? main_game->GetLogId() : 0, ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
+  DebugGameInfoFn(RunningPlayers().LogId(), ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
                   record.currentLevel, record.currentPlace, First().name, pointsA, pointsB, Second().name);
   if (status)
   {

@@ -16,16 +16,15 @@
 #include "EngLanguages.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "Intro.h"
+#include "IntroTypes.h"
+#include "MatchContext.h"
 #include "MWin.h"
 #include "MWinWindow.h"
-#include "Meshes.h"
-#include "Models.h"
+#include "MenuScreens.h"
+#include "ModelSlots.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
-#include "Replay.h"
+#include "PlayersScene.h"
 #include "SavedMatchState.h"
 #include "SlotScreens.h"
 #include "Sprites.h"
@@ -34,7 +33,6 @@
 #include "TournamentNewCollectionController.h"
 #include "TournamentSelectCollectionController.h"
 #include "TournamentUserMatchCollectionController.h"
-#include "ZorvikScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <algorithm>
@@ -56,7 +54,6 @@ const char* Text(const char* token) { return EngLanguagesGetStringOrDefault(toke
 
 CommonCC* Frame(MWinScreens* screens) { return static_cast<MenuScreens*>(screens)->GetCommonCC(); }
 
-Intro* TheIntro() { return main_game ? main_game->GetIntro() : nullptr; }
 
 // A list change acts when an entry was chosen (or when called without information).
 bool ListChosen(const _MWinButtonCallbackInfo* info) { return !info || info->listEvent == 1; }
@@ -262,8 +259,8 @@ void NewNumberGames(MWinButton* list, const _MWinButtonCallbackInfo* info)
   if (!list || !ListChosen(info))
     return;
   const int pos = std::clamp(list->ListGetPos(), 0, 4);
-  if (Intro* intro = TheIntro())
-    intro->Choices()[CHOICE_GAMES] = static_cast<EngUInt8>(pos);
+  if (EngUInt8* choices = RunningPlayers().IntroChoices())
+    choices[CHOICE_GAMES] = static_cast<EngUInt8>(pos);
   TournamentRecord().gamesPerMatch = static_cast<EngInt8>(GAMES_ENTRIES[pos]);
 }
 
@@ -272,8 +269,8 @@ void NewDifficulty(MWinButton* list, const _MWinButtonCallbackInfo* info)
   if (!list || !ListChosen(info))
     return;
   const int pos = std::clamp(list->ListGetPos(), 0, 2);
-  if (Intro* intro = TheIntro())
-    intro->Choices()[CHOICE_DIFFICULTY] = static_cast<EngUInt8>(pos);
+  if (EngUInt8* choices = RunningPlayers().IntroChoices())
+    choices[CHOICE_DIFFICULTY] = static_cast<EngUInt8>(pos);
   TournamentRecord().difficulty = static_cast<EngUInt8>(pos);
 }
 
@@ -303,11 +300,11 @@ void TournamentNewCollectionController::StartingCB(void*)
   frame->AddStartButton(Text("START_TOURNAMENT"), &NewStart);
   frame->AddHelpAndOptionButtons(static_cast<CommonCC::PlainCallback>(nullptr), nullptr);
   frame->AddMainMenuButton(nullptr, &SelectMainMenu, 1);
-  Intro* intro = TheIntro();
-  if (intro)
-    intro->SetPerson(0, 0);
-  if (main_game)
-    main_game->match.objects[0].kind = 0;
+  PlayersScene& scene = RunningPlayers();
+  const EngUInt8* choices = scene.IntroChoices();
+  scene.IntroSetPerson(0, 0);
+  if (MatchContext* match = scene.Match())
+    match->objects[0].kind = 0;
   PlayerOptions* options = DesignGetOptions(0);
   TournamentData& r = TournamentRecord();
   if (MWinButton* players = Get(W::PlayersSet))
@@ -322,14 +319,14 @@ void TournamentNewCollectionController::StartingCB(void*)
   {
     static const char* texts[5] = {"11", "9", "7", "5", "3"};
     games->ListSetStrings(5, texts);
-    const int pos = intro ? intro->Choices()[CHOICE_GAMES] : 3;
+    const int pos = choices ? choices[CHOICE_GAMES] : 3;
     games->ListSetPosNoCallback(pos > 4 ? 3 : pos);
     NewNumberGames(games, nullptr);
   }
   if (MWinButton* difficulty = Get(W::Difficulty))
   {
     difficulty->ListSetStringsLanguageToken(3, "difficulty_block");
-    const int pos = intro ? intro->Choices()[CHOICE_DIFFICULTY] : 2;
+    const int pos = choices ? choices[CHOICE_DIFFICULTY] : 2;
     difficulty->ListSetPosNoCallback(pos > 2 ? 2 : pos);
     NewDifficulty(difficulty, nullptr);
   }
@@ -403,14 +400,13 @@ CupEffectShow cupEffect(true);
 
 Object* TrophyObject()
 {
-  Intro* intro = TheIntro();
-  return intro ? &intro->GetObjects()[TROPHY_OBJECT] : nullptr;
+  Object* objects = RunningPlayers().IntroObjects();
+  return objects ? &objects[TROPHY_OBJECT] : nullptr;
 }
 
 void HideTrophy()
 {
-  if (Meshes* meshes = main_game ? main_game->GetMeshes() : nullptr)
-    meshes->HideCup();
+  RunningPlayers().HideCup();
   TournamentCupEffectDestroy();
   trophyShown = false;
 }
@@ -457,7 +453,7 @@ void SetTitle(MWinButton* b, int level)
 
 void TournamentMainControlSetFlag(MWinButton* flag, int person)
 {
-  Sprites* sprites = main_game ? main_game->GetSprites() : nullptr;
+  Sprites* sprites = RunningPlayers().GameSprites();
   if (!flag || !sprites)
     return;
   if (person < 0)
@@ -550,28 +546,27 @@ void TournamentMainControlDoUpdate(bool follow, bool levelChanged)
   }
   for (int row = 1; row < VIEW_ROWS; ++row)
     SetTitle(c->Get(TEXT_IDS[row]), r.viewTop + row);
-  if (ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr)
+  if (MenuScreens* screens = RunningPlayers().Screens())
     ShowIf(screens->GetCommonCC()->GetStartButton(), TournamentCanStartMatch());
 }
 
 void TournamentMainShowCup()
 {
-  if (!TournamentUserWon() || !main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (!TournamentUserWon() || !scene.Match())
     return;
   trophyFade = 0.0f;
   trophyShown = true;
   // The trophy's model is the one the meshes load for the cup's slot; the tournament places it.
-  if (Meshes* meshes = main_game->GetMeshes())
-    meshes->ShowCup(MODEL_SLOT_CUP);
+  scene.ShowCup(MODEL_SLOT_CUP);
   if (Object* trophy = TrophyObject())
   {
     ObjectSetRotation(trophy, 0.0f, 0.0f, 0.0f);
     trophy->position = EngVector{0.011f, 17.141f, -3.535f};
-    main_game->GetParts()->ModelsSetLinkedObject(MODEL_SLOT_CUP, trophy);
+    scene.LinkModel(MODEL_SLOT_CUP, trophy);
   }
-  if (Models* models = main_game->GetModels())
-    models->Show(MODEL_SLOT_CUP);
-  if (EngXfile* model = main_game->GetModel(MODEL_SLOT_CUP))
+  scene.ShowModel(MODEL_SLOT_CUP);
+  if (EngXfile* model = scene.Model(MODEL_SLOT_CUP))
     model->SetAllMaterialsTransparency(0.0f);
   if (!cupEffect.IsRunning())
     TournamentCupEffectCreate();
@@ -632,18 +627,20 @@ void TournamentMainCollectionController::StartingCB(void*)
 void TournamentMainCollectionController::TickCB()
 {
   TournamentGamesTick();
-  if (!TournamentUserWon() || !main_game)
+  PlayersScene& scene = RunningPlayers();
+  MatchContext* match = scene.Match();
+  if (!TournamentUserWon() || !match)
     return;
   // The final was won on this screen: the trophy comes now.
   if (!trophyShown)
     TournamentMainShowCup();
   if (Object* trophy = TrophyObject())
-    ObjectRotateByRates(&main_game->match, trophy, 0.0f, 0.0f, TROPHY_TURN_RATE);
+    ObjectRotateByRates(match, trophy, 0.0f, 0.0f, TROPHY_TURN_RATE);
   cupEffect.Tick();
   if (trophyFade < 1.0f)
   {
-    trophyFade = std::min(1.0f, trophyFade + main_game->match.tickTime * 0.5f);
-    if (EngXfile* model = main_game->GetModel(MODEL_SLOT_CUP))
+    trophyFade = std::min(1.0f, trophyFade + match->tickTime * 0.5f);
+    if (EngXfile* model = scene.Model(MODEL_SLOT_CUP))
       model->SetAllMaterialsTransparency(trophyFade);
   }
 }
@@ -714,31 +711,31 @@ void TournamentUserMatchStartCB()
     host.GoToScreen(SCREEN_tMAN);
     return;
   }
-  if (!main_game)
+  PlayersScene& scene = RunningPlayers();
+  if (!scene.Match())
     return;
   const TournamentEntry& user = a.person == 0 ? a : b;
   const TournamentEntry& other = a.person == 0 ? b : a;
-  GameVariables& vars = main_game->match.vars;
+  GameVariables& vars = scene.Match()->vars;
   vars.games[0] = user.games;
   vars.games[1] = other.games;
   vars.matchLength = r.gamesPerMatch;
-  if (TUser* users = main_game->GetTUser())
+  if (TUser* users = scene.Records())
     users->StartTimingGame(0);
-  Intro* intro = TheIntro();
-  if (!intro)
+  if (!scene.HasIntro())
     return;
   if (host.MatchPaused())
   {
-    intro->End(INTRO_END_TOURNAMENT_RESUME, 1);
+    scene.IntroEnd(INTRO_END_TOURNAMENT_RESUME, 1);
     SavedMatchState paused;
     memcpy(&paused, r.pausedMatch, sizeof paused);
     if (!host.RestoreMatchState(paused))
       DebugError(ENG_FN, "The paused tournament match is out of range: the game starts afresh");
-    main_game->GetParts()->TextsUpdateScore();
+    scene.TextsUpdateScore();
   }
   else
   {
-    intro->End(INTRO_END_TOURNAMENT, 1);
+    scene.IntroEnd(INTRO_END_TOURNAMENT, 1);
     TournamentGamesStart();
   }
 }
@@ -770,25 +767,21 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
     return;
   }
   frame->AddStartButton(nullptr, &TournamentUserMatchStartCB);
-  const bool replay = main_game && main_game->GetParts()->ReplayIsAvailable() &&
-                      (a.games > 0 || b.games > 0 || host.MatchPaused());
+  PlayersScene& scene = RunningPlayers();
+  MatchContext* match = scene.Match();
+  const bool replay = match && scene.ReplayIsAvailable() && (a.games > 0 || b.games > 0 || host.MatchPaused());
   ShowIf(Get(W::ViewReplay), replay);
   const TournamentEntry& opponent = a.user ? b : a;
-  Intro* intro = TheIntro();
-  if (intro)
+  const bool intro = scene.HasIntro();
+  scene.IntroSetPerson(0, 0);
+  scene.IntroSetPerson(1, opponent.person);
+  if (match)
   {
-    intro->SetPerson(0, 0);
-    intro->SetPerson(1, opponent.person);
+    match->objects[0].kind = 0;
+    match->objects[1].kind = opponent.person;
   }
-  if (main_game)
-  {
-    main_game->match.objects[0].kind = 0;
-    main_game->match.objects[1].kind = opponent.person;
-  }
-  if (intro)
-    intro->EnsurePeopleOK(1, 0, 1);
-  if (Models* models = main_game ? main_game->GetModels() : nullptr)
-    models->Show(1);
+  scene.IntroEnsurePeopleOK(1, 0, 1);
+  scene.ShowModel(1);
   MWinButton* start = frame->GetStartButton();
   if (!PairDecided(r, a, b))
   {
@@ -799,10 +792,10 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
       else
         start->SetTexts(TournamentStartGameText(a.games + b.games), nullptr);
     }
-    if (main_game && !host.MatchPaused())
+    if (match && !host.MatchPaused())
     {
-      main_game->match.vars.games[0] = a.user ? a.games : b.games;
-      main_game->match.vars.games[1] = a.user ? b.games : a.games;
+      match->vars.games[0] = a.user ? a.games : b.games;
+      match->vars.games[1] = a.user ? b.games : a.games;
     }
   }
   else
@@ -817,15 +810,15 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
     MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
     MWinButton* const frames[4] = {Get(W::StatsSpeedFrame), Get(W::StatsReactionFrame), Get(W::StatsAccuracyFrame),
                                    Get(W::StatsSpinFrame)};
-    intro->DrawComputerStats(1, bars, frames);
+    scene.IntroDrawComputerStats(1, bars, frames);
   }
   if (MWinButton* b2 = Get(W::OpponentNameText))
     b2->SetTextLanguageToken("OPPONENT");
   if (MWinButton* name = Get(W::OpponentName))
     name->SetText(opponent.name);
   if (intro)
-    intro->ComputerCountryUpdate(Get(W::OpponentCountryName), 1);
-  if (Sprites* sprites = main_game ? main_game->GetSprites() : nullptr)
+    scene.IntroComputerCountryUpdate(Get(W::OpponentCountryName), 1);
+  if (Sprites* sprites = scene.GameSprites())
   {
     sprites->SetFlag(1, opponent.person);
     sprites->AttachToButton(Get(W::OpponentCountryFlag), 1);
@@ -852,9 +845,9 @@ void TournamentUserMatchCollectionController::StartingCB(void*)
 
 void TournamentUserMatchCollectionController::TickCB()
 {
-  if (Intro* intro = TheIntro())
+  if (Object* objects = RunningPlayers().IntroObjects())
   {
-    Object& figure = intro->GetObjects()[1];
+    Object& figure = objects[1];
     figure.position = EngVector{0.198f * EngScreenWidthFactor, -13.594f, 10.012f};
   }
 }
@@ -865,12 +858,12 @@ char TournamentUserMatchCollectionController::ButtonsCallback(MWinButton* button
 {
   if (button && button == Get(W::ViewReplay))
   {
-    Intro* intro = TheIntro();
-    if (intro && main_game)
+    PlayersScene& scene = RunningPlayers();
+    if (scene.HasIntro())
     {
-      main_game->SetGameType(GAME_TYPE_REPLAY_TOURNAMENT);
-      intro->End(INTRO_END_KEEP_16, 1);
-      main_game->SetReplayMode(1);
+      scene.SetGameType(GAME_TYPE_REPLAY_TOURNAMENT);
+      scene.IntroEnd(INTRO_END_KEEP_16, 1);
+      scene.SetReplayMode(1);
     }
     return 1;
   }

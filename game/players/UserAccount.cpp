@@ -9,10 +9,10 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngMisc.h"
-#include "Game.h"
+#include "PlayersScene.h"
 #include "MWin.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
+#include "MenuScreens.h"
 
 #include <cstring>
 #include <strings.h>
@@ -82,7 +82,7 @@ void UserClass::AfterLoaded(char isNew, char keepOnScreen)
   if (isNew)
     Save(1);
   if (game)
-    game->AfterUserLoaded(isNew, keepOnScreen);
+    PlayersOf(game).AfterUserLoaded(isNew, keepOnScreen);
   if (afterLoadedHook)
     afterLoadedHook();
 }
@@ -134,8 +134,8 @@ char UserClass::ConnectToOnlineAccount()
   char name[USER_NAME_SIZE];
   memcpy(name, nameForFiles, sizeof(name));
   // The running game writes its player record into the profile before it goes.
-  if (game && game->IsUserLoaded())
-    game->SaveUser(0);
+  if (game && PlayersOf(game).IsUserLoaded())
+    PlayersOf(game).SaveUser(0);
   else
     Save(0);
   Unload();
@@ -177,8 +177,7 @@ void UserClass::CheckRenameNeededForUserAccountNameChange()
 
 UserClass* UserFromMWinIfLoaded(MWin* mwin)
 {
-  Game* game = mwin ? mwin->GetGame(1) : nullptr;
-  return game ? game->GetUser(1) : nullptr;
+  return mwin ? PlayersOf(mwin->GetGame(1)).User() : nullptr;
 }
 
 UserClass* UserFromMWin(MWin* mwin)
@@ -200,7 +199,7 @@ char UserConnectToOnlineAccount(Game* game, const char* name)
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  ZorvikScreens* screens = game ? game->GetScreens(1) : nullptr;
+  MenuScreens* screens = PlayersOf(game).Screens();
   if (!screens)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -221,7 +220,7 @@ char UserCreateOrUpdateUserFromNetworkAccount(Game* game, const char* userName, 
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  UserClass* user = game->GetUser(1);
+  UserClass* user = PlayersOf(game).User();
   if (!user)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -244,7 +243,7 @@ char UserCreateOrUpdateUserFromNetworkAccount(Game* game, const char* userName, 
   {
     if (exists && strcmp(oldName, userName) != 0)
     {
-      if (MWin* mwin = game->GetMWin(1))
+      if (MWin* mwin = PlayersOf(game).Window())
       {
         mwin->PopupSetNextAsError();
         mwin->PopupMessageForTime(userName, "This player already exists.", 3.0, 0);

@@ -19,17 +19,17 @@
 #include "EngDevice.h"
 #include "EngTexture.h"
 #include "EngWindow.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinDraw.h"
 #include "MWinTextures.h"
 #include "MWinWindow.h"
+#include "MenuScreens.h"
 #include "OptionScreens.h"
+#include "PlayersScene.h"
 #include "ResolutionRecord.h"
 #include "Sprites.h"
 #include "TUser.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -113,18 +113,13 @@ namespace
 {
 const char* Text(const char* token, const char* english) { return EngLanguagesGetStringOrDefault(token, english); }
 
-ZorvikScreens* Manager(const MWinCollectionController* c)
-{
-  return c ? dynamic_cast<ZorvikScreens*>(c->GetScreens()) : nullptr;
-}
-
 void GoTo(const MWinCollectionController* c, EngUInt32 screen)
 {
-  if (ZorvikScreens* manager = Manager(c))
+  if (MenuScreens* manager = MenuScreensOf(c))
     manager->GoToScreen(screen);
 }
 
-UserClass* MainUser(const MWinCollectionController* c) { return c && c->GetGame() ? c->GetGame()->GetUser(1) : nullptr; }
+UserClass* MainUser(const MWinCollectionController* c) { return c ? PlayersOf(c->GetGame()).User() : nullptr; }
 
 void ClearPendingInput()
 {
@@ -283,7 +278,7 @@ void TellDamagedLastProfile()
            Text("Users_ProfileNotRead", "The profile of %s could not be read. It is kept in the players' folder."),
            name);
   DebugError(ENG_FN, "Profile <%s> could not be read: told the player, file kept", path);
-  if (MWin* mwin = main_game ? main_game->GetMWin(1) : nullptr)
+  if (MWin* mwin = RunningPlayers().Window())
     mwin->PopupError(text);
 }
 
@@ -360,7 +355,7 @@ char UsersCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   else if (button == Get(UsersW::New))
   {
     owner->GetUserSelectCC()->EndUserScreens();
-    if (ZorvikScreens* manager = Manager(this))
+    if (MenuScreens* manager = MenuScreensOf(this))
       manager->GoToScreen(UserScreensGetNewPlayerScreen(), const_cast<char*>(""));
   }
   else if (button == Get(UsersW::Manage))
@@ -431,8 +426,8 @@ void UnableAnswerCB(MWin*, char result, void* user)
       return;
     }
     cc->DeletePlayer(cc->selected, 1);
-    ZorvikScreens* manager = Manager(cc);
-    UserScreens* owner = manager ? manager->GetUserScreens() : nullptr;
+    MenuScreens* manager = MenuScreensOf(cc);
+    UserScreens* owner = manager ? cc->Owner() : nullptr;
     if (!owner)
       return;
     // The new-player screen shows the name being reset; it asks for none.
@@ -483,7 +478,7 @@ char UserLoadCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
     LoadPlayer(selected);
   else if (button == Get(UserLoadW::Back))
   {
-    if (ZorvikScreens* manager = Manager(this))
+    if (MenuScreens* manager = MenuScreensOf(this))
       manager->GoToScreen(SCREEN_uUSR);
   }
   else if (button != Get(UserLoadW::Settings))
@@ -505,7 +500,7 @@ void UserLoadCC::DeletePlayer(int entry, char reset)
     ResolutionGetSettings()->lastPlayerName[0] = 0;
     ResolutionSaveSettings();
   }
-  if (Manager(this) && Manager(this)->GetCurrentScreen() == SCREEN_uLOD)
+  if (MenuScreensOf(this) && MenuScreensOf(this)->GetCurrentScreen() == SCREEN_uLOD)
     StartingCB(nullptr);
 }
 
@@ -658,7 +653,7 @@ char UserNewCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   else if (button == Get(UserNewW::Back))
   {
     // The first start has no screen before this one: back is the players screen.
-    if (ZorvikScreens* manager = Manager(this))
+    if (MenuScreens* manager = MenuScreensOf(this))
       manager->GoToScreen(SCREEN_uUSR);
   }
   else
@@ -726,8 +721,8 @@ int* selectDeleteRowP = &selectDeleteRow;
 void SelectDeleteConfirmed(MWin*, char result, void* user)
 {
   auto* cc = static_cast<UserSelectCC*>(user);
-  ZorvikScreens* manager = Manager(cc);
-  UserScreens* owner = manager ? manager->GetUserScreens() : nullptr;
+  MenuScreens* manager = MenuScreensOf(cc);
+  UserScreens* owner = manager ? cc->Owner() : nullptr;
   if (result != 1 || !owner)
     return;
   UserLoadCC* load = owner->GetUserLoadCC();
@@ -742,8 +737,8 @@ void SelectDeletePanelDone(MWin* mwin, char result, void* user)
   if (!cc || !mwin || !result)
     return;
   cc->deleteRow = selectDeleteRow;
-  ZorvikScreens* manager = Manager(cc);
-  UserScreens* owner = manager ? manager->GetUserScreens() : nullptr;
+  MenuScreens* manager = MenuScreensOf(cc);
+  UserScreens* owner = manager ? cc->Owner() : nullptr;
   if (!owner || cc->deleteRow < 0 || cc->deleteRow >= int(owner->GetUserLoadCC()->GetPlayers().size()))
     return;
   mwin->PopupYesNo(Text("UserLoad_DeleteTitle", "Delete Player?"),
@@ -873,7 +868,7 @@ char UserSelectCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
   else if (button == Get(UserSelectW::New))
   {
     autoLoadState = 0;
-    if (ZorvikScreens* manager = Manager(this))
+    if (MenuScreens* manager = MenuScreensOf(this))
       manager->GoToScreen(UserScreensGetNewPlayerScreen(), const_cast<char*>(""));
   }
   else if (button == Get(UserSelectW::Exit))
@@ -892,7 +887,7 @@ char UserSelectCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
 // ================================================================================================
 // 7. UserScreens
 // ================================================================================================
-UserScreens::UserScreens(ZorvikScreens* screens_) : screens(screens_)
+UserScreens::UserScreens(MenuScreens* screens_) : screens(screens_)
 {
   select = std::make_unique<UserSelectCC>(this, screens);
   users = std::make_unique<UsersCC>(this, screens);
@@ -916,7 +911,7 @@ UserScreens::UserScreens(ZorvikScreens* screens_) : screens(screens_)
       return true;
     },
     []() -> const char* {
-      TUser* tuser = main_game ? main_game->GetTUser() : nullptr;
+      TUser* tuser = RunningPlayers().Records();
       return tuser && tuser->IsUserLoaded() ? tuser->GetCountryCode() : nullptr;
     }};
   SpritesSetCountryLink(&link);
@@ -930,11 +925,11 @@ UserScreens::~UserScreens()
 void UserScreens::Register()
 {
   OptionsInstallLanguageChoice(UsersControlLangCB, UsersControlSetupLangButton);
-  screens->AddUserScreen(SCREEN_uSEL, select.get());
-  screens->AddUserScreen(SCREEN_uUSR, users.get());
-  screens->AddUserScreen(SCREEN_uLOD, load.get());
-  screens->AddUserScreen(SCREEN_uNEW, fresh.get());
-  screens->AddUserScreen(SCREEN_mCTY, country.get());
+  screens->AddScreen(SCREEN_uSEL, select.get());
+  screens->AddScreen(SCREEN_uUSR, users.get());
+  screens->AddScreen(SCREEN_uLOD, load.get());
+  screens->AddScreen(SCREEN_uNEW, fresh.get());
+  screens->AddScreen(SCREEN_mCTY, country.get());
 }
 
 void UserScreens::RemoveVars()

@@ -24,8 +24,8 @@ class Game;
 class MWin;
 class MWinButton;
 class MWinCollectionController;
+class MenuScreens;
 class UserScreens;
-class ZorvikScreens;
 
 // One stored player of the lists: the profile file's name without ".usr" and its country code.
 struct UserListEntry
@@ -66,6 +66,7 @@ public:
     if (pass == 0)
       UserScreensDrawBackdrop(this->mwin);
   }
+  UserScreens* Owner() const { return owner; }
 
 protected:
   UserScreens* owner;
@@ -171,7 +172,7 @@ private:
 class UserScreens
 {
 public:
-  explicit UserScreens(ZorvikScreens* screens);
+  explicit UserScreens(MenuScreens* screens);
   ~UserScreens();
   UserScreens(const UserScreens&) = delete;
   UserScreens& operator=(const UserScreens&) = delete;
@@ -180,7 +181,7 @@ public:
   void Register();
   // Clears the five controllers' widget pointers (their collections go with the screen).
   void RemoveVars();
-  ZorvikScreens* GetScreens() const { return screens; }
+  MenuScreens* GetScreens() const { return screens; }
   UsersCC* GetUsersCC() const { return users.get(); }
   UserLoadCC* GetUserLoadCC() const { return load.get(); }
   UserNewCC* GetUserNewCC() const { return fresh.get(); }
@@ -188,7 +189,7 @@ public:
   CountryCC* GetCountryCC() const { return country.get(); }
 
 private:
-  ZorvikScreens* screens;
+  MenuScreens* screens;
   std::unique_ptr<UserSelectCC> select;
   std::unique_ptr<UsersCC> users;
   std::unique_ptr<UserLoadCC> load;

@@ -17,6 +17,7 @@
 #include "ComputerData.h"
 #include "Config.h"
 #include "GameDesignServices.h"
+#include "GamePlayersServices.h"
 #include "GameMpMatch.h"
 #include "GamePreGame.h"
 #include "NetworkGame.h"
@@ -96,6 +97,10 @@ Game::Game(Program* program_, const char* name_, int logId_)
   program = program_;
   EngSafeStrcpy(name, name_ ? name_ : "Game", GAME_NAME_SIZE);
   logId = logId_;
+  // First made and last gone: the players' parts ask their game through it while they are made and
+  // deleted.
+  playersServices = new GamePlayersServices(this);
+  PlayersSceneInstall(playersServices);
 
   ownParts = new GameParts(this);
   parts = ownParts;
@@ -114,7 +119,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   DesignServicesInstall(designServices);
   DesignSceneInstall(designServices);
   input = new Input(&match);
-  sprites = new Sprites(this);
+  sprites = new Sprites(&match);
   play = new Play(&match);
   match.play = play;
   scene = new GameScene(this);
@@ -222,6 +227,10 @@ Game::~Game()
     delete file;
     file = nullptr;
   }
+  if (&PlayersOf(this) == playersServices)
+    PlayersSceneInstall(nullptr);
+  delete playersServices;
+  playersServices = nullptr;
   if (main_game == this)
     main_game = nullptr;
 }
@@ -279,6 +288,7 @@ void Game::ResetFields()
   pausedFrame = 0;
   services = nullptr;
   designServices = nullptr;
+  playersServices = nullptr;
   ownParts = nullptr;
   parts = nullptr;
 
@@ -443,12 +453,24 @@ void Game::Activated(char active)
     input->Activate(active != 0);
 }
 
-void Game::Minimised(char minimised) {}
+void Game::Minimised(char minimised)
+{
+  if (networkGame)
+    networkGame->WindowWasMinimized(minimised);
+}
 
-void Game::GraphicsRecreated() { RefreshAfterReset(); }
+void Game::GraphicsRecreated()
+{
+  RefreshAfterReset();
+  if (networkGame)
+    networkGame->WindowResolutionChanged();
+}
 
 void Game::SaveAllOnExit()
 {
+  // A network game still going is left as the player leaving it (the others are told, its record kept).
+  if (networkGame)
+    networkGame->LocalPlayerQuittingMpGame();
   parts->ReplayRestoreStateIfSaved();
   parts->DesignersSaveOnExit();
   parts->TutorialEndIfRunning();

@@ -28,6 +28,7 @@
 #include "EngTypes.h"
 #include "MatchContext.h"
 #include "MatchStateRecord.h"
+#include "ModelSlots.h"
 #include "ZorvikScreenIds.h"
 
 class Bats;
@@ -39,6 +40,7 @@ class EngXfile;
 class GameParts;
 class GameScene;
 class GameDesignServices;
+class GamePlayersServices;
 class GameServices;
 class Input;
 class Intro;
@@ -71,31 +73,6 @@ struct UserOptions;
 struct PlayerOptions;
 struct PlayerInfo;
 
-// Model slots of the scene (the drawable models the game owns; Meshes.h says who loads each).
-constexpr int NUM_MODEL_SLOTS = 19;
-enum
-{
-  MODEL_SLOT_BAT_0 = 0,
-  MODEL_SLOT_BAT_1 = 1,
-  MODEL_SLOT_BALL = 2,
-  MODEL_SLOT_SHADOW = 3,
-  MODEL_SLOT_DISK = 4,
-  MODEL_SLOT_CUP = 5,
-  MODEL_SLOT_CUP_2 = 6,
-  MODEL_SLOT_SCENE_7 = 7,
-  MODEL_SLOT_TUTORIAL = 8,
-  MODEL_SLOT_EXTRA = 9,
-  MODEL_SLOT_FORCE_FIELD_0 = 10,
-  MODEL_SLOT_FORCE_FIELD_1 = 11,
-  MODEL_SLOT_NET = 12,
-  MODEL_SLOT_TABLE = 13,
-  MODEL_SLOT_BLOCKS_TABLE = 14,
-  MODEL_SLOT_STAND = 15,
-  MODEL_SLOT_ROOM = 16,
-  MODEL_SLOT_ROOM_EXTRA = 16,
-  MODEL_SLOT_UNUSED = 17,
-  MODEL_SLOT_BALL_MACHINE = 18,
-};
 
 // Settle states of the frame-rate settling (Game::NeedToSettleFrameRate).
 enum
@@ -109,8 +86,6 @@ enum
 constexpr int GAME_NAME_SIZE = 8;
 // Ticks the game keys rest after a key acted.
 constexpr int GAME_KEY_DELAY = 10;
-// The game's start screen.
-constexpr EngUInt32 GAME_START_SCREEN = SCREEN_STAR;
 
 typedef void (*GameSettleCallback)(void* data);
 
@@ -353,6 +328,7 @@ private:
   bool LeaveBlocksOrPractice(int state);
   GameServices* services;              // owned; installed on match
   GameDesignServices* designServices;  // owned; installed for the equipment code
+  GamePlayersServices* playersServices;  // owned; installed for the players' code and the screens
   GameParts* ownParts;                 // owned
   GameParts* parts;                    // ownParts or a test's
 };

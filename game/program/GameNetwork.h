@@ -38,6 +38,9 @@ public:
   // A network match (game type 1), or the pre-game 'tmPG' or 'unu2' up.
   bool InNetworkGame() override;
   void PreGameSuspended(char suspended) override;
+  MpPreGameControl* GetPreGameControl() override;
+  int IsNetworkMatchRunning() override;
+  void LocalPlayerQuitting() override;
 
   // ---- NetworkControlHost ---------------------------------------------------------------------
   const char* GameName() override;       // the game's short name, "ZorvikLite"

@@ -50,3 +50,19 @@ void GameNetwork::PreGameSuspended(char suspended)
   if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
     screen->LocalPlayerSuspendedCB(suspended);
 }
+
+MpPreGameControl* GameNetwork::GetPreGameControl()
+{
+  GamePreGame* preGame = game->GetPreGame();
+  return preGame ? preGame->Control() : nullptr;
+}
+
+int GameNetwork::IsNetworkMatchRunning() { return game->IsNetworkMatchRunning(); }
+
+void GameNetwork::LocalPlayerQuitting()
+{
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->LocalPlayerQuittingCB();
+  else if (GamePreGame* preGame = game->GetPreGame())
+    preGame->End();
+}

@@ -16,6 +16,7 @@
 #include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "MpPreGameScreen.h"
+#include "NetworkGame.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
@@ -110,6 +111,13 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
   chat = std::make_unique<Chat>(game, control.get(), name);
   control->SetChat(chat.get());
   control->SetLogSwitches(log, log, 0, 0);
+  // A competitive or casual match is recorded in the lobby session's quitting record.
+  control->SetQuittingRecordCB(
+    [](int value, void* owner) {
+      if (Mp* session = static_cast<Game*>(owner)->GetMp(1))
+        session->UpdateLocalPlayerQuittingVar(value, 0);
+    },
+    game);
   ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
   if (!screen || !screen->SetupCallbacks(control.get()) ||
       !control->SetupFromConnectedGame(gameType, record, setupDone, data))

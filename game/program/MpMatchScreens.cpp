@@ -11,9 +11,11 @@
 #include "EngMemory.h"
 #include "MWinWindow.h"
 #include "Game.h"
+#include "GamePreGame.h"
 #include "GameServices.h"
 #include "Intro.h"
 #include "MpControl.h"
+#include "MpPreGameControl.h"
 #include "MpWorkings.h"
 #include "Replay.h"
 #include "Sounds.h"
@@ -116,7 +118,13 @@ void ZorvikMpGameOverCC::StartingCB(void*)
   if (MWinButton* mainMenu = frame->GetMainMenuButton())
     mainMenu->SetTexts(Text("MAIN_MENU"), Text("_DISCONNECT_"));
   if (MpControl* control = Control(); control && control->vars.state == MPC_OK)
+  {
     control->SetState(MPC_GAME_OVER);
+    // Played to its end: leaving from here on does not count against the player.
+    GamePreGame* session = main_game ? main_game->GetPreGame() : nullptr;
+    if (MpPreGameControl* pregame = session ? session->Control() : nullptr)
+      pregame->MatchFinished();
+  }
   if (MWinButton* name = Get(W::SaveReplayName))
     name->TextEditSetMaxLength(200);
   panelOpen = localAsked = opponentAsked = 0;

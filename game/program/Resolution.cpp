@@ -74,10 +74,13 @@ void Sanitise(ResolutionSettings* r)
 }
 }  // namespace
 
+static void UpdateSettingsFromCurrent();
+
 bool ResolutionSetup(const ResolutionSetupValues& values)
 {
   g_setup = values;
   ResolutionRecordSetWriter(&WriteSettings);
+  ResolutionRecordSetUpdater(&UpdateSettingsFromCurrent);
   return true;
 }
 
@@ -307,7 +310,8 @@ char ResolutionSetSettings()
   return 1;
 }
 
-void ResolutionUpdateSettingsFromCurrent()
+// ResolutionUpdateSettingsFromCurrent (ResolutionRecord.h) once the module is set up.
+static void UpdateSettingsFromCurrent()
 {
   if (!IsSetup(ENG_FN))
     return;

@@ -55,8 +55,8 @@ const char* ResolutionGetFileName();
 // Hands the record to the engine (current display settings, GPU synchronisation, window-creation record).
 // 0 with "Bad resolution values" when a width, height or depth is 0 or less.
 char ResolutionSetSettings();
-// Copies the engine's current settings into the record.
-void ResolutionUpdateSettingsFromCurrent();
+// ResolutionUpdateSettingsFromCurrent (ResolutionRecord.h) copies the engine's current settings into
+// the record.
 // Gives the main window both display modes (when it exists).
 void ResolutionPassModesToWindow();
 // In a window, limits the engine's current size to the desktop work area.

@@ -415,10 +415,13 @@ bool ScriptedInput::Step(const std::string& line)
   {
     // A player at this computer serves whenever the ball waits on their bat (the first player always,
     // the second in a match of two players); the rally is the control mode's.
-    std::string id;
-    in >> id;
+    std::string id, how;
+    in >> id >> how;
     // A network match as well: each game serves for its own player 0.
     const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH);
+    // Aside: beyond the table's side while a rally runs, back in the middle for the serves.
+    if (how == "aside" && inPlay)
+      game->match.objects[OBJECT_BAT_0].position.x = game->match.vars.phase == MATCH_PHASE_RALLY ? 1.2f : 0.0f;
     const int server = game ? game->match.vars.server : 0;
     const bool human = server == 0 || (server == 1 && game->GetGameType() == GAME_TYPE_TWO_PLAYERS);
     const bool waiting = inPlay && human && game->match.vars.phase == MATCH_PHASE_SERVE &&

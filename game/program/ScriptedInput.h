@@ -28,7 +28,9 @@
 //                             serves for its own player) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
 //                             the current screen is ID; each change of the score on the way is
-//                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>"
+//                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>";
+//   play <until> aside        the same, the first player's bat held aside in the rallies (it misses
+//                             every return: a player that only serves, so that points end)
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5

@@ -120,7 +120,7 @@ public:
   void GoToScreen(EngUInt32 id, void* data = nullptr) override;
   void GoBack() override;
   bool SetCurrentScreen(EngUInt32 id);
-  void Start(char fadeOut, char fadeIn);
+  void Start(char fadeOut, char fadeIn) override;
 
   // ---- The scene behind the screens ----------------------------------------------------------------------
   // The manager made with a game links the game's scene; another may be linked (not owned; null: none).

@@ -16,12 +16,12 @@
 #include "EngMisc.h"
 #include "EngResModes.h"
 #include "EngWindow.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinScreens.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
+#include "PlayersScene.h"
 #include "User.h"
 #include "WebService.h"
 #include "MenuScreens.h"
@@ -560,7 +560,7 @@ void DisconnectAnswered(MWin*, char result, void* self)
     return;
   auto* me = static_cast<AccProfileCC*>(self);
   Game* game = me->GetGame();
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = PlayersOf(game).User();
   if (user && user->GetAccount())
   {
     user->GetAccount()->Disconnect(user->GetNameForFiles(0));

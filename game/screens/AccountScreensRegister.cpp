@@ -13,11 +13,11 @@
 #include "EngMisc.h"
 #include "EngPictureChooser.h"
 #include "EngWindow.h"
-#include "Game.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinScreens.h"
 #include "MWinWindow.h"
+#include "PlayersScene.h"
 #include "User.h"
 #include "MenuScreens.h"
 #include "ZorvikScreenIds.h"
@@ -106,7 +106,7 @@ void AccRegCC::StartingCB(void* data)
     if (updateMode && setUp)
       pos = CountryGetCountryNumFromCode(account->GetRecord().countryCode, true);
     // A new account takes the player's own country, else the machine's.
-    const UserInfo* player = game ? game->GetUserInfo(1) : nullptr;
+    const UserInfo* player = PlayersOf(game).MainUserInfo();
     if ((pos < 0 || pos >= CountryGetNumCountries()) && player && player->Country[0])
       pos = CountryGetCountryNumFromCode(player->Country, true);
     if (pos < 0 || pos >= CountryGetNumCountries())
@@ -415,7 +415,7 @@ const char* AccRegCC::ChosenCountryCode()
   Account* account = AccountScreensAccountOf(game);
   if (updateMode && account)
     return account->GetRecord().countryCode;
-  UserInfo* info = game ? game->GetUserInfo(1) : nullptr;
+  UserInfo* info = PlayersOf(game).MainUserInfo();
   DebugAssert(info != nullptr, ENG_FN, "No user data");
   return info ? info->Country : "??";
 }
@@ -494,7 +494,7 @@ bool AccRegCC::ChangeCB(char checkOnly)
     return false;
   }
   // The player's copy of the photo becomes the account's avatar.
-  UserClass* user = game->GetUser(1);
+  UserClass* user = PlayersOf(game).User();
   const char* ext = EngMiscGetExtensionFromFilename(photoPath.c_str());
   if (user && ext && Account_IsAvatarExtensionAllowed(ext))
   {
@@ -536,7 +536,7 @@ bool AccRegCC::Change2CB(char checkOnly)
                        0, true);
     return false;
   }
-  if (UserClass* user = game->GetUser(1))
+  if (UserClass* user = PlayersOf(game).User())
   {
     user->UpdateCountryCode(code.c_str());
     account->UpdateCountryCode(code.c_str());
@@ -597,7 +597,7 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
   const _AccountRecord& r = account->GetRecord();
   account->SetupFromNetworkAccount(_AccountType(r.accountType ? r.accountType : ACCOUNT_TYPE_OWN), me->newUserName,
                                    nullptr, r.extraId, r.email, r.countryCode, r.verified);
-  if (UserClass* user = me->game->GetUser(1))
+  if (UserClass* user = PlayersOf(me->game).User())
     user->Save(0);
   EngSafeStrcpy(me->userName, me->newUserName, sizeof(me->userName));
   if (MWinButton* b = me->Get(AccRegW::UserName))

@@ -14,11 +14,11 @@
 #include "EngPrefFolder.h"
 #include "EngWindow.h"
 #include "FacebookLogin.h"
-#include "Game.h"
 #include "GoogleLogin.h"
 #include "MWin.h"
 #include "MWinScreens.h"
 #include "MWinWindow.h"
+#include "PlayersScene.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 #include "MenuScreens.h"
@@ -130,7 +130,7 @@ void AccountScreensGoBack(MWinScreens* screens)
 
 Account* AccountScreensAccountOf(Game* game)
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = PlayersOf(game).User();
   return user ? user->GetAccount() : nullptr;
 }
 
@@ -160,7 +160,7 @@ void SetHeading(MWinButton* title, const char* text)
 // Leaving to the player screens: back when no player is named and one is loaded, else the player list.
 void LeaveToPlayers(MWinScreens* screens, Game* game, const char* playerName)
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = PlayersOf(game).User();
   if ((!playerName || !*playerName) && user && user->IsLoaded())
     AccountScreensGoBack(screens);
   else
@@ -239,7 +239,7 @@ char SetupPlayer(Game* game, const char* userName, const char* playerName, _Acco
   if (!UserCreateOrUpdateUserFromNetworkAccount(game, userName, playerName, char(type), nullptr, extraId ? extraId : "",
                                                 email, country, picturePath, verified))
     return 0;
-  UserClass* user = game->GetUser(1);
+  UserClass* user = PlayersOf(game).User();
   Account* account = user ? user->GetAccount() : nullptr;
   if (account && avatarExt && *avatarExt && picturePath && EngFileExists(picturePath, 0))
   {

@@ -312,7 +312,7 @@ void MpSystemInterface::TickAnimations()
     RequestFrame();
     return;
   }
-  const bool busy = numEvents > 0 || messageShown || state.loginStatus == 3 || menuOpen ||
+  const bool busy = numEvents > 0 || messageShown || RequestShown() || menuOpen ||
                     (valuesComputed && PointerIn(statusBox));
   if (busy)
   {
@@ -383,7 +383,7 @@ void MpSystemInterface::AnswerConnectionRequest(bool acceptIt)
 
 bool MpSystemInterface::IsJoinRequestShown() const
 {
-  return state.sessionOk && texture && !messageShown && state.loginStatus == 3;
+  return state.sessionOk && texture && !messageShown && RequestShown();
 }
 
 // ================================================================================================
@@ -501,7 +501,7 @@ void MpSystemInterface::Render()
   if (device)
     device->EnableBlendingType(0);
   const char* count = CountText();
-  if (numEvents > 0 || state.loginStatus == 3)
+  if (numEvents > 0 || RequestShown())
     MakeSureOfIcons();
   if (boxOpacity > 0)
     panel(statusBox, boxOpacity);
@@ -538,8 +538,7 @@ void MpSystemInterface::Render()
       CountryDrawFlagWithAlpha(flag, &flagRect, e.alpha);
   }
   const _ColourRGBA light = {0.9f, 0.9f, 0.9f, 1};
-  // The request's popup once its copy of the requester has arrived (the status can come a frame sooner).
-  if (!messageShown && state.loginStatus == 3 && state.request.type != 0)
+  if (!messageShown && RequestShown())
   {
     menuOpen = 0;
     panel(popup, 1);
@@ -568,7 +567,7 @@ void MpSystemInterface::Render()
     text(messageBox.x + messageBox.width / 2, messageBox.y + 15, messageLines[0], light, 1);
     text(messageBox.x + messageBox.width / 2, messageBox.y + 35, messageLines[1], light, 1);
   }
-  else if (menuOpen && state.loginStatus != 3)
+  else if (menuOpen && !RequestShown())
   {
     static const char* const kItems[3] = {"Network_ShowPlayers", "Options_OptionsTitle", "Network_Logout"};
     const _ColourRGBA white = {1, 1, 1, 1};
@@ -605,7 +604,7 @@ char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
     EngMainChangeScreenPosTo640x480(a, b, &pointerX, &pointerY);
     hoverAccept = hoverReject = hoverPopup = 0;
     hoverMenu[0] = hoverMenu[1] = hoverMenu[2] = 0;
-    if (state.loginStatus == 3)
+    if (RequestShown())
     {
       if (PointerIn(accept))
         hoverAccept = 1;
@@ -635,7 +634,7 @@ char MpSystemInterface::ProcessInput(unsigned kind, float a, float b)
   if (kind != 2 || messageShown)
     return 0;
   const bool press = b != 0;
-  if (state.loginStatus == 3 && PointerIn(popup))
+  if (RequestShown() && PointerIn(popup))
   {
     // A release over Accept or Reject answers; the lobby thread takes the answer on its next tick.
     if (!press && (PointerIn(accept) || PointerIn(reject)))
@@ -689,7 +688,7 @@ char MpSystemInterface::ProcessControllerInput(const EngControllersAction* actio
       mwin->EnterControllerMode();
     RequestFrame();
   };
-  if (!RequestOn() && !menuOpen)
+  if (!RequestShown() && !menuOpen)
   {
     if (what != ENG_ACTION_A || !mwin)
       return 0;
@@ -699,10 +698,8 @@ char MpSystemInterface::ProcessControllerInput(const EngControllersAction* actio
       ToggleMenu();
     return 1;
   }
-  if (RequestOn() && !menuOpen)
+  if (RequestShown() && !menuOpen)
   {
-    if (state.loginStatus != 3)
-      return 0;
     if (direction)
     {
       if (!released)

@@ -155,7 +155,10 @@ private:
   bool PointerIn(const _Dimension& r) const;
   // The shared flag and platform-icon textures, made when missing; false when they cannot be.
   bool MakeSureOfIcons();
-  bool RequestOn() const { return state.request.type != 0 || state.loginStatus == 3; }
+  // A connection request waits for the player and its popup is up: the lobby's status says so and the
+  // request's own copy of the requester has arrived (the status can come a frame sooner). What is drawn,
+  // what input reaches and what keeps the box open all ask this one question.
+  bool RequestShown() const { return state.loginStatus == 3 && state.request.type != 0; }
   bool InputAllowed() const;
 
   NetworkControl* control;

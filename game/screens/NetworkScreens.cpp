@@ -12,7 +12,6 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "Game.h"
 #include "LobbyViews.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -23,6 +22,7 @@
 #include "MpOptions.h"
 #include "NetworkGame.h"
 #include "ResolutionRecord.h"
+#include "ScreensScene.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 
@@ -44,7 +44,7 @@ void PopupText(MWin* mwin, const char* text)
 
 MpNetworkSettings* PlayerSettings(Game* game)
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = PlayersOf(game).User();
   return user ? MpOptionsGet(&user->GetInfo()->Options) : nullptr;
 }
 
@@ -56,7 +56,7 @@ bool IsCurrent(MWinScreens* screens, EngUInt32 id) { return screens && screens->
 // ================================================================================================
 NetworkControl* NetworkCC::Control(const char* caller, bool report)
 {
-  NetworkControl* control = game ? game->GetNetworkControl(1) : nullptr;
+  NetworkControl* control = ScreensOf(game).Control();
   if (!control && report)
   {
     DebugErrorCode(caller, IERR);
@@ -206,7 +206,7 @@ const OptionsHelp kOptionsHelp[] = {
 };
 }  // namespace
 
-NetworkControl* MpOptionsCC::Control() { return game ? game->GetNetworkControl(1) : nullptr; }
+NetworkControl* MpOptionsCC::Control() { return ScreensOf(game).Control(); }
 
 void MpOptionsCC::StartingCB(void*) { UpdateButtons(0); }
 
@@ -392,7 +392,7 @@ void MpSelectCC::StartingCB(void*)
 
 bool MpSelectCC::HasAccount()
 {
-  UserClass* user = game ? game->GetUser(1) : nullptr;
+  UserClass* user = PlayersOf(game).User();
   Account* account = user ? user->GetAccount() : nullptr;
   if (account && account->HasAccount())
     return true;
@@ -404,7 +404,7 @@ void MpSelectCC::Popup(const char* token) { PopupText(mwin, Text(token)); }
 
 void MpSelectCC::StartSession(int gameType, const char* room)
 {
-  NetworkGame* link = game ? game->GetNetworkGame(0) : nullptr;
+  NetworkGame* link = ScreensOf(game).Link();
   if (!link)
     return;
   link->RemoveNow();

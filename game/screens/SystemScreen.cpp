@@ -9,10 +9,10 @@
 #include "MWin.h"
 #include "MWinScreens.h"
 #include "MWinWindow.h"
-#include "Game.h"
-#include "Resolution.h"
+#include "MenuScreens.h"
+#include "PlayersScene.h"
+#include "ResolutionRecord.h"
 #include "ZorvikScreenIds.h"
-#include "ZorvikScreens.h"
 
 namespace
 {
@@ -161,9 +161,7 @@ void SystemCC::UpdateButtons()
 
 void SystemCC::ResChangeDoneCB(void*)
 {
-  if (!main_game)
-    return;
-  ZorvikScreens* screens = main_game->GetScreens(1);
+  MenuScreens* screens = RunningPlayers().Screens();
   if (screens && screens->IsOn() && screens->GetCurrentScreen() == SCREEN_mSYS)
     screens->Start(1, 1);
 }

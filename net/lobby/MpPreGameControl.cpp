@@ -5,6 +5,7 @@
 
 #include "EngDebug.h"
 #include "EngMain.h"
+#include "MpOptions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -677,6 +678,7 @@ void MpPreGameControl::StartGame()
   {
     m_startState = 10;
     m_startTime = 0;
+    UpdateQuittingRecord(1);  // until the match ends, leaving it counts against the player
     if (m_cb.isLocalPlayerIdle)
       m_cb.isLocalPlayerIdle(this, 1, m_cbUser);
     return;
@@ -1055,6 +1057,7 @@ void MpPreGameControl::GameEnded(int player, char isMessage)
     return;
   }
   DebugInfo("MPPG> Game ended (p:%d, im:%d).", player, isMessage);
+  UpdateQuittingRecord(0);
   m_gameEnded = 1;
   m_gameEndedPlayer = player;
   if (!isMessage)
@@ -1062,4 +1065,12 @@ void MpPreGameControl::GameEnded(int player, char isMessage)
     int8_t p = int8_t(player);
     MessagesSendMessageToServer(MP_PG_GAME_ENDED_S, &p, 1, 0);
   }
+}
+
+void MpPreGameControl::MatchFinished() { UpdateQuittingRecord(0); }
+
+void MpPreGameControl::UpdateQuittingRecord(int value)
+{
+  if (m_quittingRecord && (m_gameType == MP_GAME_TYPE_COMPETITIVE || m_gameType == MP_GAME_TYPE_CASUAL))
+    m_quittingRecord(value, m_quittingRecordUser);
 }

@@ -180,6 +180,14 @@ public:
   void SetChat(MpPgChatPanel* chat) { m_chat = chat; }
   MpPgChatPanel* GetChat() const { return m_chat; }
   void SetInternetProbe(MpPgInternetProbe probe, void* user);
+  // The session's record of an unfinished competitive or casual match (value 1 sets it, 0 clears it):
+  // set when a match starts, cleared when it ends or the local player leaves for a reason that does not
+  // count against them. Only competitive and casual games touch it; none: nothing is recorded.
+  void SetQuittingRecordCB(void (*update)(int value, void* user), void* user)
+  {
+    m_quittingRecord = update;
+    m_quittingRecordUser = user;
+  }
   // Takes the record's peer over; a client then asks for the initial message. gameType: 2 competitive,
   // 3 casual, 4 test, 10 private/direct. The set-up callback gets 1 once the host answered.
   bool SetupFromConnectedGame(int gameType, _MpSystemConnectedGame* game, void (*setupDone)(char ok, void*),
@@ -237,6 +245,8 @@ public:
   void LocalPlayerLeft(int reason);
   void PlayerLeft(int player, int reason, char isMessage);
   void GameEnded(int player, char isMessage);
+  // The match was played to its end (the match-over screen): the record of an unfinished match goes.
+  void MatchFinished();
   // The computer goes to sleep (1) or wakes (0); waking is ignored while other players remain (the
   // first valid message from this game lifts its suspension on the others).
   void LocalPlayerSuspended(char suspended);
@@ -328,6 +338,8 @@ private:
   void FetchStep(uint8_t* state, double* deadline, int p, uint8_t code, const uint8_t* ask, uint32_t askLength,
                  double retry, const char* what);
   void SetupDoneOnce();
+  // The quitting record's update, in competitive and casual games only.
+  void UpdateQuittingRecord(int value);
   void DeliverGameMessage(char forServer, int sender, const uint8_t* data, uint32_t length);
   void MessagesResetVars();
   int MessagesGetMessages();
@@ -413,6 +425,8 @@ private:
   void* m_setupUser = nullptr;
   MpPgInternetProbe m_probe = nullptr;
   void* m_probeUser = nullptr;
+  void (*m_quittingRecord)(int, void*) = nullptr;
+  void* m_quittingRecordUser = nullptr;
 
   char m_avatarsOn = 1, m_resumeCheckOn = 1;
   char m_logGeneral = 0, m_logMessages = 0;

@@ -5,6 +5,7 @@
 
 #include "EngDebug.h"
 #include "EngMain.h"
+#include "MpOptions.h"
 
 #include <cstdio>
 
@@ -552,6 +553,19 @@ void MpPreGameControl::LocalPlayerLeft(int reason)
     return;
   }
   DebugInfo("MPPG> Local player left [msgs - reason:%s].", MpPgGetPlayerLeftReasonName(reason));
+  if (m_gameType == MP_GAME_TYPE_COMPETITIVE || m_gameType == MP_GAME_TYPE_CASUAL)
+  {
+    // A departure after another player's, or for a reason that is not the player's doing, is not held
+    // against them; a lost connection is theirs only when this computer cannot reach the internet.
+    const bool internet = reason != MP_PG_LEFT_CLIENT_DISCONNECTED || CheckInternet();
+    if (HasAnyPlayerLeft() || !MpPgIsLeftReasonABadReason(reason, internet))
+    {
+      DebugInfo("MPPG> Local player gone (g).");
+      UpdateQuittingRecord(0);
+    }
+    else
+      DebugInfo("MPPG> Local player gone (b).");
+  }
   m_localLeaveState = 1;
   m_localLeaveReason = reason;
   m_localLeaveTime = 0;

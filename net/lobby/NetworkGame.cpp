@@ -10,6 +10,7 @@
 #include "EngDebug.h"
 #include "MpBase.h"
 #include "MpConnectedGame.h"
+#include "MpPreGameControl.h"
 #include "MpStun.h"
 #include "MpSystem.h"
 #include "MWin.h"
@@ -452,12 +453,63 @@ void NetworkGame::Render()
     session->Render();
 }
 
-char NetworkGame::CreateGraphics() { return session ? session->CreateGraphics() : 1; }
+char NetworkGame::CreateGraphics()
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::CreateGraphics.");
+  char ok = 1;
+  Account* account = host->GetAccount();
+  if (account && account->HasAccount() && host->GetUserInfo())
+    ok = account->CreateGraphics(account->GetRecord().avatarBlend);
+  if (session)
+    session->CreateGraphics();
+  return ok;
+}
 
 void NetworkGame::DestroyGraphics()
 {
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::DestroyGraphics.");
+  if (Account* account = host->GetAccount())
+    account->DestroyGraphics();
   if (session)
     session->DestroyGraphics();
+}
+
+void NetworkGame::WindowWasMinimized(char minimised)
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::WindowWasMinimized.");
+  if (session)
+    session->WindowWasMinimized(minimised);
+}
+
+void NetworkGame::WindowResolutionChanged()
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::WindowResolutionChanged.");
+  if (session)
+    session->WindowResolutionChanged();
+}
+
+void NetworkGame::LocalPlayerQuittingMpGame()
+{
+  if (log)
+    DebugInfoFn(ENG_FN, "NetworkGame::LocalPlayerQuittingMpGame.");
+  MpPreGameControl* control = host->GetPreGameControl();
+  if (control && control->IsSetup())
+  {
+    int reason = MP_PG_LEFT_LEFT_SCREEN;
+    const int matchRunning = host->IsNetworkMatchRunning();
+    if (matchRunning < 0)
+      DebugErrorCode(ENG_FN, NSTP);
+    else if (matchRunning > 0)
+      reason = MP_PG_LEFT_FROM_EXIT;
+    if (log)
+      DebugInfoFn(ENG_FN, "Local player leaving [r:%d].", reason);
+    control->LocalPlayerLeft(reason);
+  }
+  host->LocalPlayerQuitting();
 }
 
 void NetworkGame::RemoveNow()

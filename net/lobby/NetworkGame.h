@@ -20,6 +20,7 @@
 class Account;
 class EngFont;
 class MWin;
+class MpPreGameControl;
 struct _MpSystemUserInfo;
 
 // What the game link needs of the game.
@@ -52,6 +53,12 @@ public:
   virtual bool InNetworkGame() { return false; }
   // The computer sleeps (1) or wakes (0) during a network game: the pre-game tells the other players.
   virtual void PreGameSuspended(char) {}
+  // The connected game's pre-game control (set up or not); null without a connected game.
+  virtual MpPreGameControl* GetPreGameControl() { return nullptr; }
+  // The game's test whether a network match is being played: 1 yes, 0 no, -1 the game has no such test.
+  virtual int IsNetworkMatchRunning() { return -1; }
+  // The pre-game screen's own handling after the local player was made to leave: its session ends.
+  virtual void LocalPlayerQuitting() {}
 };
 
 // The session's log switches: one byte each for the information lines of a part (errors are always
@@ -172,9 +179,19 @@ public:
   char Tick();
   // The session's drawing (the lobby's overlay and chat); nothing without a session.
   void Render();
-  // The session's graphics, made again after the device's were destroyed (true without a session).
+  // The graphics of the player's account (its avatar, when the account and a loaded profile have one),
+  // then the session's; the result is the avatar's (true without one). The session's result is not
+  // looked at: the lobby makes what it lacks when it draws.
   char CreateGraphics();
   void DestroyGraphics();
+  // The main window was minimised (1) or restored (0), or the display's size changed: passed on to the
+  // session (minimising while the lobby client exists puts the lobby to sleep).
+  void WindowWasMinimized(char minimised);
+  void WindowResolutionChanged();
+  // The local player leaves the connected game (the program closes, or the game ends the player's part):
+  // a set-up pre-game tells the other players (reason 3 while a network match is played, 5 otherwise),
+  // then the pre-game screen ends its session.
+  void LocalPlayerQuittingMpGame();
   // The session goes at once; asked while the session's own tick runs (one of its callbacks ends the
   // network game), it goes at the start of the next tick, never under its own feet.
   void RemoveNow();

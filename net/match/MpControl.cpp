@@ -219,10 +219,21 @@ bool MpControl::GameStep()
 
 void MpControl::GotPlayMessage() { lastPlayMessageTime = EngMainGetTime(); }
 
+void MpControl::SetPlayState(int playState)
+{
+  if (playState != vars.playState)
+  {
+    const GameVariables& v = game->Match()->vars;
+    DebugInfo("MP play state %d -> %d (server %d, next %d, phase %d)", vars.playState, playState, v.server,
+              v.nextHitter, v.phase);
+  }
+  vars.playState = int8_t(playState);
+}
+
 void MpControl::GotReady()
 {
   if (vars.playState == MPP_WAITING)
-    vars.playState = MPP_READY;
+    SetPlayState(MPP_READY);
 }
 
 void MpControl::GotReadyRequest()

@@ -80,7 +80,8 @@ public:
   void SetServer(int s);
   char IsHost() const;
   char GetStartServer() const;
-  void SetPlayState(int playState) { vars.playState = int8_t(playState); }
+  // Logged with the serve's owner and the phase: the two games' logs show where a point stands.
+  void SetPlayState(int playState);
   void SetState(int state) { vars.state = int8_t(state); }
 
   // First thing in every network match step; true when the match may step.

@@ -133,6 +133,12 @@ bool ZorvikMpGame::StepPlayState()
       return corrupt("Mp State is awaiting a serve but opponent is not server");
     if (v.pathTick < 0)
       ObjectPlaceForServe(match->Ball(), &match->objects[OBJECT_BAT_1]);
+    else if (play->path && play->path->header.kind == BALL_PATH_TOSS)
+    {
+      // The opponent's toss is theirs to strike: its serve may come after our copy of the toss has
+      // fallen (their game slower than ours, a resent packet), and must not find the point over.
+      play->BallPathSetCurrentFrame(0, 0);
+    }
     else if (ballFrame())
       return true;
     services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
@@ -214,6 +220,15 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
   GameVariables r = receivedVars;
   MpMirrorVariables(&r);
 
+  GameVariables& v = match->vars;
+  // A shot struck before the opponent heard our point over belongs to a point already decided here.
+  if (r.points[0] != v.points[0] || r.points[1] != v.points[1] || r.games[0] != v.games[0] ||
+      r.games[1] != v.games[1])
+  {
+    DebugInfo("ZorvikMpGame::IncomingBallPath - Dropped a ball path of an earlier point (%d-%d here, %d-%d there)",
+              v.points[0], v.points[1], r.points[0], r.points[1]);
+    return;
+  }
   const int state = control->vars.playState;
   if (state != MPP_AWAIT_SERVE && state != MPP_AWAIT_SHOT)
     DebugInfo("ZorvikMpGame::IncomingBallPath - Got ball path when not expecting path (%d)", state);
@@ -222,7 +237,6 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
   if (!match->play || !match->play->BallPathSetFromHeader(&header))
     return;
 
-  GameVariables& v = match->vars;
   const bool opponentWasNext = v.nextHitter == 1;
   auto opponentHit = [&] {
     game->PlayHitSound(1);

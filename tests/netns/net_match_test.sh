@@ -12,12 +12,6 @@ server=$(realpath "$2")
 facilitator=$(realpath "$3")
 impaired=${4:-}
 source "$here/netns.sh"
-# Not yet part of every run: a match can still stall mid-game on both sides (seen once in five runs
-# on a loaded machine). ZORVIK_NAT_MATCH=1 runs it: ZORVIK_NAT_MATCH=1 ./test.sh -R NetnsNetMatch
-if [ "${ZORVIK_NAT_MATCH:-0}" != 1 ]; then
-  echo "net_match_test: skipped (set ZORVIK_NAT_MATCH=1 to run the match through the test network)"
-  exit 77
-fi
 netns_require
 [ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
 command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed"

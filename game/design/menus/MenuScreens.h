@@ -21,6 +21,9 @@ public:
   // A change to a screen the game does not have is refused and changes nothing.
   virtual void GoToScreen(EngUInt32 id, void* data = nullptr) = 0;
   virtual void GoBack() = 0;
+  // The screens started again on the current screen (turned on), after the controllers' pointers are
+  // cleared and the screen's record applied.
+  virtual void Start(char fadeOut, char fadeIn) { MWinScreens::Start(1, fadeOut, fadeIn); }
 };
 
 // The manager of a controller's screens (null without one, or when the screens are not the game's

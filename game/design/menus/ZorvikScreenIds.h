@@ -7,6 +7,8 @@
 constexpr EngUInt32 SCREEN_tUIN = EngFourCC("tUIN");
 constexpr EngUInt32 SCREEN_tUST = EngFourCC("tUST");
 constexpr EngUInt32 SCREEN_STAR = EngFourCC("STAR");
+// The game's start screen.
+constexpr EngUInt32 GAME_START_SCREEN = SCREEN_STAR;
 constexpr EngUInt32 SCREEN_SING = EngFourCC("SING");
 constexpr EngUInt32 SCREEN_TWOP = EngFourCC("TWOP");
 constexpr EngUInt32 SCREEN_DISK = EngFourCC("DISK");

@@ -3,6 +3,7 @@
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngTriangleList.h"
+#include "EngUtilsGL.h"
 #include "EngVertexBufferGL.h"
 
 #include "GraphicsTestWindow.h"
@@ -232,24 +233,63 @@ Drawn DrawWindingScene(EngDevice* device, void (*setCulling)(EngDevice*))
           GraphicsTestWindow::Pixel(frame, 170, 200).r > 128};
 }
 
-class Winding : public GraphicsGL, public testing::WithParamInterface<bool>
+// Where the frame is drawn: straight into the window (where the renderer allows it), into the device's
+// own framebuffer, or there with the shader doing glClipControl's work. The same pictures in all three.
+enum class FrameKind
+{
+  Window,
+  OwnFramebuffer,
+  ShaderEmulation,
+};
+
+class FrameKinds : public GraphicsGL, public testing::WithParamInterface<FrameKind>
 {
 protected:
   void SetUp() override
   {
-    EngDeviceGL::TestForceNoClipControl(GetParam());
+    EngDeviceGL::TestForceNoClipControl(GetParam() == FrameKind::ShaderEmulation);
+    EngDeviceGL::TestForceOwnFramebuffer(GetParam() == FrameKind::OwnFramebuffer);
     GraphicsGL::SetUp();
   }
-  void TearDown() override { EngDeviceGL::TestForceNoClipControl(false); }
+  void TearDown() override
+  {
+    EngDeviceGL::TestForceNoClipControl(false);
+    EngDeviceGL::TestForceOwnFramebuffer(false);
+  }
 };
 }  // namespace
 
-TEST_P(Winding, CullModesKeepTheFacesTheySay)
+TEST_P(FrameKinds, TheFrameIsWhereItShouldBe)
 {
-  if (!GetParam())
+  if (GetParam() != FrameKind::ShaderEmulation)
     EXPECT_TRUE(gl->HasClipControl()) << "the driver has no glClipControl: the shader does its work";
   else
     EXPECT_FALSE(gl->HasClipControl());
+  const std::string renderer = gl->GetRendererName();
+  const bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+  EXPECT_EQ(gl->FrameInWindow(), GetParam() == FrameKind::Window && software) << renderer;
+  EXPECT_EQ(gl->GetFramebuffer() == 0, gl->FrameInWindow());
+
+  // Between frames the frame reads back as the last one finished, top row first.
+  ASSERT_TRUE(device->BeginRendering());
+  device->SetClearColour(0.2f, 0.4f, 0.6f);
+  device->ClearScreen();
+  EngVertexBufferGL quad;
+  ASSERT_TRUE(quad.Create(EVBT_POS_COL_2D, nullptr));
+  quad.SetPositions(0, 0, W / 4, H / 4);
+  quad.SetColour(1, 0, 0, 1);
+  quad.Draw();
+  device->EndRendering();
+  const std::vector<unsigned char> drawn = GraphicsTestWindow::Frame();
+  EXPECT_EQ(GraphicsTestWindow::Pixel(drawn, 10, 10), (Rgb{255, 0, 0}));
+  EXPECT_EQ(GraphicsTestWindow::Pixel(drawn, 10, H - 10), (Rgb{51, 102, 153}));
+  device->SwapBuffers();
+  EXPECT_TRUE(GraphicsTestWindow::Frame() == drawn);
+  EXPECT_TRUE(EngUtilsGL_CheckGL("Test", "the frame"));
+}
+
+TEST_P(FrameKinds, CullModesKeepTheFacesTheySay)
+{
   // New device: counter-clockwise faces are culled, so clockwise ones are the front.
   Drawn d = DrawWindingScene(device, [](EngDevice*) {});
   EXPECT_TRUE(d.clockwise);
@@ -266,9 +306,12 @@ TEST_P(Winding, CullModesKeepTheFacesTheySay)
   EXPECT_FALSE(d.counterClockwise);
 }
 
-INSTANTIATE_TEST_SUITE_P(ClipControl, Winding, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "ShaderEmulation" : "GlClipControl";
+INSTANTIATE_TEST_SUITE_P(Frame, FrameKinds,
+                         testing::Values(FrameKind::Window, FrameKind::OwnFramebuffer, FrameKind::ShaderEmulation),
+                         [](const testing::TestParamInfo<FrameKind>& info) {
+                           return info.param == FrameKind::Window           ? "Window"
+                                  : info.param == FrameKind::OwnFramebuffer ? "OwnFramebuffer"
+                                                                            : "ShaderEmulation";
                          });
 
 namespace
@@ -283,7 +326,7 @@ void DrawWhiteScreen()
 }
 }  // namespace
 
-TEST_F(GraphicsGL, CropFollowsTheViewportAndClearCoversOnlyTheViewport)
+TEST_P(FrameKinds, CropFollowsTheViewportAndClearCoversOnlyTheViewport)
 {
   ASSERT_TRUE(device->BeginRendering());
   device->SetClearColour(0, 0, 0);

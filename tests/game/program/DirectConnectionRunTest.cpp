@@ -3,7 +3,8 @@
 // screens count the connection and show it, and the client sees the host stop. Handed on, the connection
 // leads both to the pre-game screen, where they exchange bats and details and see each other, a chat
 // line of each crosses, both press Start, the network match starts on both and a point is played:
-// both show the same score, each from its own side.
+// both show the same score, each from its own side. The guest then closes its program mid-match, which
+// the host hears as its opponent quitting.
 #include "GameProcess.h"
 #include "MpBase.h"
 
@@ -48,11 +49,12 @@ std::string PreGameSteps(const std::string& side, const std::string& chatLine, i
          "until ChatLines above 1\nwait 1\nshot " + side + "-pregame\n";
 }
 
-// Start pressed (the menu frame's Start button), the match running, one point played, the score logged.
-std::string MatchSteps(const std::string& side)
+// Start pressed (the menu frame's Start button), the match running, one point played, the score logged;
+// then the program closes with the match still going, after quitAfter seconds.
+std::string MatchSteps(const std::string& side, int quitAfter)
 {
   return "click 320 451\nlog pressed start\nstate 3\nlog match\nwait 2\nshot " + side + "-match\n"
-         "play point\nwait 1\nscore\nshot " + side + "-point\nwait 8\nquit\n";
+         "play point\nwait 1\nscore\nshot " + side + "-point\nwait " + std::to_string(quitAfter) + "\nquit\n";
 }
 
 // The host's way onto the direct server screen: hosting starts on the player's port as the screen opens,
@@ -142,11 +144,11 @@ TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
   const std::string portText = std::to_string(port);
 
   const std::string hostScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
-                                 HostSteps(portText) + PreGameSteps("host", "hello from the host", 0) + MatchSteps("host");
+                                 HostSteps(portText) + PreGameSteps("host", "hello from the host", 0) + MatchSteps("host", 8);
   // The client answers the host's chat line with its own.
   const std::string clientScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
                                    ClientSteps(portText) + PreGameSteps("guest", "hello from the guest", 1) +
-                                   MatchSteps("guest");
+                                   MatchSteps("guest", 1);
   GameRun host("DirectHost"), client("DirectClient");
   int hostStatus = -3, clientStatus = -3;
   RunHostAndClient(host, client, hostScript, clientScript, &hostStatus, &clientStatus);
@@ -172,6 +174,10 @@ TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
   EXPECT_EQ(hostOurs + hostTheirs, 1);
   EXPECT_EQ(hostOurs, guestTheirs);
   EXPECT_EQ(hostTheirs, guestOurs);
+  // The guest closes its program first, mid-match: it leaves the game as a player quitting it, and the
+  // host hears why its opponent went.
+  ExpectLine(client, "MPPG> Local player left [msgs - reason:FROM_EXIT].");
+  ExpectLine(host, "MPPG> Player 1 left (r:FROM_EXIT");
   host.ExpectShots({"host-pregame", "host-match", "host-point"});
   client.ExpectShots({"guest-pregame", "guest-match", "guest-point"});
 }

@@ -50,26 +50,29 @@ std::vector<std::string> PointLines(const std::string& log, bool mirrored)
   return out;
 }
 
-// The steps both games share from the start screen to the lobby, logged in: a match of the shortest game
-// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. Two games on
-// control mode 0 (bat moved and shot struck for the player) can trade points for ever; the guest plays
-// on mode 1 (moved for the player, the shot left to them), and the script strikes only its serves: the
-// host's returns win the rallies, each point still crossing the network both ways.
+// The steps both games share from the start screen to the lobby, logged in (and its lists come: a click
+// in the lobby before them was seen to go unanswered): a match of the shortest game
+// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. A bat
+// moved for the player returns what it meets even with the stroke left to the player (mode 1), and a
+// bat standing still returns the balls sent back to it, so two games can rally for minutes on a loaded
+// machine: the guest plays on mode 2 (the bat is the player's to move) and its script serves and holds
+// the bat aside in the rallies, so it misses every return; the host (mode 0) wins the rallies or misses a
+// serve, each point still crossing the network.
 std::string ToTheLobbySteps(int controlMode)
 {
   return GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode " + std::to_string(controlMode) +
          "\noption PointsPerGame 2\noption InstantReplay 0\n"
          "wait 0.5\nclick 555 125\nscreen mpSL\nwait 0.3\nclick 300 212\n"
-         "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n";
+         "screen mpNW\nuntil LobbyLoggedIn above 0\nuntil LobbyPlayers above 0\nwait 3\nlog loggedin\n";
 }
 
 // From the pre-game screen: both ready, Start pressed, the match played to its end; the match-over screen
 // kept, the last score logged. The game stays a while so the other game's last messages are answered.
-std::string MatchSteps(const std::string& side)
+std::string MatchSteps(const std::string& side, const std::string& play = "play tmGO")
 {
   return "screen tmPG\nlog pregame\nuntil NetState above 5\nuntil PreGameReady above 0\nwait 0.5\n"
-         "click 320 451\nlog pressed start\nstate 3\nlog match\n"
-         "timeout 400\nplay tmGO\nlog over\ntimeout 60\nwait 1\nshot " + side + "-over\nscore\nwait 4\nquit\n";
+         "pointer 320 451\nwait 0.3\nclick 320 451\nlog pressed start\nstate 3\nlog match\n"
+         "timeout 400\n" + play + "\nlog over\ntimeout 60\nwait 1\nshot " + side + "-over\nscore\nwait 4\nquit\n";
 }
 
 TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
@@ -110,14 +113,15 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   // The host creates a lobby game, accepts the guest's request on the overlay's popup (Accept, the
   // popup's left button at the bottom right) and starts the game once the guest is connected.
   const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
-                                 "click 56 150\nuntil LobbyGames above 0\nlog created\n"
-                                 "until LobbyRequest above 0\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
-                                 "until LobbyGameConnected above 1\nlog connected\nwait 0.5\nclick 247 240\nlog started\n" +
+                                 "pointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog created\n"
+                                 "until LobbyRequest above 0\npointer 490 431\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
+                                 "until LobbyGameConnected above 1\nlog connected\npointer 247 240\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
-  // The guest joins the one game listed.
-  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(1) +
-                                  "until LobbyGames above 0\nlog listed\nwait 0.5\nclick 246 150\nlog joining\n" +
-                                  MatchSteps("guest");
+  // The guest joins the one game listed, once its host is among the players listed (a click at once
+  // after the list came was seen to go unanswered).
+  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(2) +
+                                  "until LobbyGames above 0\nuntil LobbyPlayers above 1\nlog listed\nwait 1\npointer 246 150\nwait 0.5\nclick 246 150\nlog joining\n" +
+                                  MatchSteps("guest", "play tmGO aside");
   const auto start = std::chrono::steady_clock::now();
   int hostStatus = -3, guestStatus = -3;
   // Both start at once: the guest waits in the lobby until the host's game is listed.

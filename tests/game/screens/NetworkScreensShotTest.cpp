@@ -238,6 +238,28 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
     EXPECT_FALSE(views.Overlay().Requests().answer);  // a press alone answers nothing
     EXPECT_EQ(views.OverlayProcessInput(2, 0, 0), 1);
   };
+  // The lobby's status can say "request" a frame before the request's copy of the requester arrives:
+  // then no popup is drawn, so a click where Accept will be is not the overlay's, answers nothing and
+  // does not hold the box open.
+  {
+    const MpLobbyConnectionRequest request = s.request;
+    s.request = MpLobbyConnectionRequest();
+    views.Overlay().Requests() = MpLobbyRequests();
+    EXPECT_FALSE(views.Overlay().IsJoinRequestShown());
+    const auto early = Render();
+    if (Checked())
+      EXPECT_LT(LightPixels(early, 470, 360, 160, 45), 10);  // no popup
+    const float x = (acceptRect.x + acceptRect.width / 2) * float(width) / 640;
+    const float y = (acceptRect.y + acceptRect.height / 2) * float(height) / 480;
+    EXPECT_EQ(views.OverlayProcessInput(1, x, y), 0);
+    EXPECT_EQ(views.OverlayProcessInput(2, 0, 1), 0);
+    EXPECT_EQ(views.OverlayProcessInput(2, 0, 0), 0);
+    EngControllersAction a = {ENG_ACTION_Y, ENG_ACTION_RELEASED, 0};
+    views.OverlayProcessControllerInput(&a);
+    EXPECT_FALSE(views.Overlay().Requests().answer);
+    s.request = request;
+    EXPECT_TRUE(views.Overlay().IsJoinRequestShown());
+  }
   for (bool acceptIt : {true, false})
   {
     views.Overlay().Requests() = MpLobbyRequests();

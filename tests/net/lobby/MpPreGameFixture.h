@@ -32,6 +32,7 @@ struct Side
   int endedPlayer = -1, endedReason = -1;
   int disconnectedCalls = 0, disconnectedReason = -1;
   std::string disconnectedMessage;
+  int quittingRecord = -1;  // the last value the control wrote to the session's quitting record; -1 none
   bool ticking = true;
 };
 
@@ -225,13 +226,14 @@ protected:
       s.control.SetResumeCheckOn(resumeOn);
       s.control.SetChat(&s.chat);
       s.control.SetInternetProbe(Probe, nullptr);
+      s.control.SetQuittingRecordCB([](int value, void* u) { static_cast<Side*>(u)->quittingRecord = value; }, &s);
       Prepare(i, s);
     }
   }
 
   void SetupSide(int i, _MpSystemConnectedGame* game, bool avatars)
   {
-    ASSERT_TRUE(sides[i]->control.SetupFromConnectedGame(10, game, SetupDone, sides[i].get()));
+    ASSERT_TRUE(sides[i]->control.SetupFromConnectedGame(gameType, game, SetupDone, sides[i].get()));
     if (avatars)
     {
       if (avatarFolders[i].empty())
@@ -264,6 +266,7 @@ protected:
 
   TestFakeClock clock;
   bool resumeOn = false;  // this game's sessions never resume
+  int gameType = 10;      // the lobby game type the sides are set up with (10: private or direct)
   double pumpStep = 0.005;  // engine seconds a pass of Pump moves the clock
   std::vector<std::unique_ptr<Side>> sides;
   std::vector<MpNetGuid> ids;

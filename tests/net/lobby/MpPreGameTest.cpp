@@ -2,6 +2,7 @@
 // the peer layer on loopback, with the engine clock in the test's hand.
 #include "MpClientServer.h"
 #include "MpPreGameFixture.h"
+#include "NetworkGame.h"
 
 #include "EngMain.h"
 #include "TestSupport.h"
@@ -666,5 +667,133 @@ TEST_F(PreGameSession, LeavingWaitsTwoSecondsAndCallsBackOnceWithTheReasonsMessa
     Advance(3);
     EXPECT_EQ(sides[0]->disconnectedCalls, 1);
   }
+}
+// ---- The quitting record and the local player leaving --------------------------------------------
+
+class PreGameLeaving : public PreGameSession
+{
+protected:
+  // A fresh session of count players in a game of this type, set up on every side.
+  void Fresh(int type, int count)
+  {
+    for (auto& s : sides)
+      s->control.Exit();
+    sides.clear();
+    ids.clear();
+    gameType = type;
+    Connect(count);
+    ASSERT_TRUE(Pump([&] {
+      for (auto& s : sides)
+        if (s->setupDone != 1)
+          return false;
+      return true;
+    }));
+  }
+};
+
+// In a competitive or casual game a started match is recorded; it is cleared when the match is played
+// out, or when the local player leaves after another player or for a reason that is not theirs (a lost
+// connection is theirs only without internet); a private or direct game never writes it.
+TEST_F(PreGameLeaving, TheQuittingRecordFollowsTheMatchAndTheReasonForLeaving)
+{
+  struct Row
+  {
+    const char* what;
+    int type;
+    int reason;
+    bool internet, otherLeftFirst, playedOut;
+    int record;        // the record afterwards: 1 kept, 0 cleared, -1 never written
+    const char* gone;  // how the departure counts: "b" against the player, "g" not; empty: not asked
+  };
+  const Row rows[] = {
+      {"exit, competitive", MP_GAME_TYPE_COMPETITIVE, MP_PG_LEFT_FROM_EXIT, true, false, false, 1, "b"},
+      {"input, casual", MP_GAME_TYPE_CASUAL, MP_PG_LEFT_FROM_INPUT, true, false, false, 1, "b"},
+      {"no play, casual", MP_GAME_TYPE_CASUAL, MP_PG_LEFT_FROM_NO_PLAY, true, false, false, 1, "b"},
+      {"left the screen", MP_GAME_TYPE_COMPETITIVE, MP_PG_LEFT_LEFT_SCREEN, true, false, false, 0, "g"},
+      {"by agreement", MP_GAME_TYPE_COMPETITIVE, MP_PG_LEFT_FROM_AGREEMENT, true, false, false, 0, "g"},
+      {"disconnected, internet", MP_GAME_TYPE_CASUAL, MP_PG_LEFT_CLIENT_DISCONNECTED, true, false, false, 0, "g"},
+      {"disconnected, no internet", MP_GAME_TYPE_CASUAL, MP_PG_LEFT_CLIENT_DISCONNECTED, false, false, false, 1, "b"},
+      {"exit after the other left", MP_GAME_TYPE_COMPETITIVE, MP_PG_LEFT_FROM_EXIT, true, true, false, 0, "g"},
+      {"exit after the match was played out", MP_GAME_TYPE_COMPETITIVE, MP_PG_LEFT_FROM_EXIT, true, false, true, 0, "b"},
+      {"exit, private", MP_GAME_TYPE_PRIVATE, MP_PG_LEFT_FROM_EXIT, true, false, false, -1, ""},
+  };
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(row.what);
+    ASSERT_NO_FATAL_FAILURE(Fresh(row.type, 2));
+    Side& guest = *sides[1];
+    C(1).StartGame();
+    EXPECT_EQ(guest.quittingRecord, row.type == MP_GAME_TYPE_PRIVATE ? -1 : 1);
+    if (row.playedOut)
+      C(1).MatchFinished();
+    if (row.otherLeftFirst)
+    {
+      C(0).LocalPlayerLeft(MP_PG_LEFT_FROM_EXIT);
+      ASSERT_TRUE(Pump([&] { return C(1).HasPlayerLeft(0); }));
+    }
+    g_internet = row.internet;
+    C(1).LocalPlayerLeft(row.reason);
+    g_internet = true;
+    EXPECT_EQ(guest.quittingRecord, row.record);
+    if (row.gone[0])
+      EXPECT_TRUE(TestLogContains((std::string("MPPG> Local player gone (") + row.gone + ").").c_str()));
+    else
+      EXPECT_FALSE(TestLogContains("MPPG> Local player gone"));
+    TestClearLog();
+  }
+  // A game ended by another game's message clears it too.
+  ASSERT_NO_FATAL_FAILURE(Fresh(MP_GAME_TYPE_CASUAL, 2));
+  C(1).StartGame();
+  C(0).GameEnded(0, 0);
+  ASSERT_TRUE(Pump([&] { return sides[1]->quittingRecord == 0; }));
+}
+
+// The game's side of the link as the local player leaves: the session's pre-game, and the game's
+// test whether a network match is being played (-1: the game has none).
+struct LeavingHost : NetworkGameHost
+{
+  Account* GetAccount() override { return nullptr; }
+  UserInfo* GetUserInfo() override { return nullptr; }
+  void SaveUser() override {}
+  void SessionChanged(char) override {}
+  MpPreGameControl* GetPreGameControl() override { return control; }
+  int IsNetworkMatchRunning() override { return matchRunning; }
+  void LocalPlayerQuitting() override { quitting++; }
+  MpPreGameControl* control = nullptr;
+  int matchRunning = 0;
+  int quitting = 0;
+};
+
+// The game link makes the local player leave a set-up pre-game with reason 3 while a network match is
+// played and 5 otherwise (5, and an error, when the game cannot say); the other game hears that reason.
+// The pre-game screen's own leaving follows in every case, also without a pre-game.
+TEST_F(PreGameLeaving, TheGameLinkLeavesWithTheReasonOfWhatIsPlayed)
+{
+  struct Row
+  {
+    int matchRunning;
+    int reason;
+    bool error;
+  };
+  for (const Row& row : {Row{1, MP_PG_LEFT_FROM_EXIT, false}, Row{0, MP_PG_LEFT_LEFT_SCREEN, false},
+                         Row{-1, MP_PG_LEFT_LEFT_SCREEN, true}})
+  {
+    SCOPED_TRACE(row.matchRunning);
+    ASSERT_NO_FATAL_FAILURE(Fresh(MP_GAME_TYPE_PRIVATE, 2));
+    TestClearLog();
+    LeavingHost host;
+    host.control = &C(1);
+    host.matchRunning = row.matchRunning;
+    NetworkGame link(&host, 0, "ZorvikR3", 3.0f, 2, 2, 0);
+    link.LocalPlayerQuittingMpGame();
+    EXPECT_EQ(host.quitting, 1);
+    EXPECT_EQ(TestLogContains("Not setup"), row.error);
+    ASSERT_TRUE(Pump([&] { return sides[0]->endedPlayer == 1; }));
+    EXPECT_EQ(sides[0]->endedReason, row.reason);
+  }
+  LeavingHost alone;
+  NetworkGame link(&alone, 0, "ZorvikR3", 3.0f, 2, 2, 0);
+  link.LocalPlayerQuittingMpGame();
+  EXPECT_EQ(alone.quitting, 1);
 }
 }  // namespace

@@ -27,13 +27,14 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
   NetworkControl* control = Control();
 
   // Minimising the window while logged in puts the game to sleep, without a popup; minimising again
-  // changes nothing; restoring it asks for the wake-up, which the next sleeping tick carries out.
-  control->HandleWindowWasMinimized(1);
+  // changes nothing; restoring it asks for the wake-up, which the next sleeping tick carries out. The
+  // window's events come as the game passes them on, through its link.
+  link->WindowWasMinimized(1);
   EXPECT_TRUE(control->IsAsleepFlag());
   EXPECT_FALSE(mwin->IsPopupOn());
-  control->HandleWindowWasMinimized(1);
+  link->WindowWasMinimized(1);
   EXPECT_TRUE(control->IsAsleepFlag());
-  control->HandleWindowWasMinimized(0);
+  link->WindowWasMinimized(0);
   EXPECT_TRUE(RunUntil([&] { return !control->IsAsleepFlag(); }, 2));
   EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.01);
 

@@ -1,7 +1,8 @@
 // MpMatchLoopbackTest.cpp - two games' match controls over a real peer connection on 127.0.0.1: the
 // play-state sequences of host and guest through a point, the host's serve rebuilt on the guest in the
 // mirrored frame, the point over giving the guest the mirrored score, and recovery by state snapshot
-// after a silence of 31 s on the fake engine clock. The network is real (the peer's own threads); the
+// after a silence of 31 s on the fake engine clock, and a point that one slow game must not see decided
+// too soon or twice. The network is real (the peer's own threads); the
 // waits are long enough for a loaded machine and end as soon as the awaited state is reached.
 #include "MpBase.h"
 #include "MpMatchFixture.h"
@@ -255,6 +256,63 @@ TEST_F(Loopback, SilenceOf31SecondsBringsTheSnapshotAndTheGuestRecovers)
   ASSERT_TRUE(RunUntil([&] { return guest.control.vars.state == MPC_OK && guest.control.lastPlayMessageTime > 0; }));
   // The next check can come 20 s after a resync, not at once.
   EXPECT_NEAR(host.control.lastPlayMessageTime, clock.Now() - 10.0, 2.0);
+}
+
+// The guest's game stands still between its toss and its strike (a slow frame, a resent packet): the
+// host's copy of the toss falls to the floor long before the serve comes. The toss is the guest's to
+// strike, so the host keeps awaiting the serve instead of deciding the point; the late serve then
+// reaches it and the point goes on.
+TEST_F(Loopback, AnOpponentsLateServeAfterItsTossHasFallenHereStillPlays)
+{
+  Begin(1);  // the guest serves first
+  guest.match.shot.pressed[0] = 1;
+  ASSERT_TRUE(RunUntil([&] { return guest.match.shot.serveStage[0] == SERVE_STAGE_STRIKE; }));
+  stepGuest = false;
+  ASSERT_TRUE(RunUntil([&] {
+    return host.control.vars.playState == MPP_AWAIT_SERVE && host.play.path &&
+           host.play.path->header.kind == BALL_PATH_TOSS && host.match.vars.pathTick >= 0;
+  }));
+  // Far longer than the toss's whole flight on the host.
+  for (int i = 0; i < 600; ++i)
+    Tick();
+  EXPECT_EQ(host.match.vars.points[0] + host.match.vars.points[1], 0);
+  EXPECT_EQ(host.control.vars.playState, MPP_AWAIT_SERVE);
+
+  stepGuest = true;
+  ASSERT_TRUE(RunUntil([&] { return host.control.vars.playState == MPP_TO_HIT; }));
+  EXPECT_EQ(+host.play.path->header.kind, BALL_PATH_SERVE);
+  EXPECT_EQ(host.match.vars.points[0] + host.match.vars.points[1], 0);
+}
+
+// A shot the guest struck before it heard the host's point over reaches a host that has decided the
+// point: the host drops it and stays with the next point, rather than playing the old ball again (and
+// scoring a point twice, or waiting on a shot the guest never plays).
+TEST_F(Loopback, AShotOfAPointAlreadyDecidedIsDropped)
+{
+  Begin(0);
+  PressServe();
+  ASSERT_TRUE(RunUntil([&] { return guest.control.vars.playState == MPP_TO_HIT; }));
+  stepGuest = false;  // the guest's game stands: it misses, the host decides the point
+  ASSERT_TRUE(RunUntil([&] { return guest.match.vars.points[0] + guest.match.vars.points[1] == 1; }));
+  const GameVariables decided = host.match.vars;
+
+  // The guest's return, as it left before the point over came: the score of the point before.
+  const GameVariables kept = guest.match.vars;
+  guest.match.vars.points[0] = guest.match.vars.points[1] = 0;
+  BallPathHeader shot = guest.play.path->header;
+  shot.kind = BALL_PATH_RALLY;
+  shot.hitter = 0;
+  ASSERT_TRUE(guest.workings.SendCondensedBallPath(shot));
+  guest.match.vars = kept;
+  stepHost = false;
+  RunUntil([] { return false; }, 1.0);  // the network's time to bring it
+
+  EXPECT_EQ(host.match.vars.points[0], decided.points[0]);
+  EXPECT_EQ(host.match.vars.points[1], decided.points[1]);
+  EXPECT_EQ(+host.match.vars.phase, MATCH_PHASE_SERVE);
+  // Between points still (the guest's READY may have come meanwhile).
+  EXPECT_TRUE(host.control.vars.playState == MPP_WAITING || host.control.vars.playState == MPP_READY)
+      << int(host.control.vars.playState);
 }
 
 TEST_F(Loopback, TheOpponentLeavingARunningMatchAwardsTheGame)

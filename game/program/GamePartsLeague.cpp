@@ -1,4 +1,4 @@
-// LeagueParts.cpp - the game's calls into the league (GameParts.h).
+// GamePartsLeague.cpp - the game's calls into the league (GameParts.h).
 #include "GameParts.h"
 #include "League.h"
 

@@ -11,7 +11,7 @@
 #include "EngDevice.h"
 #include "EngMain.h"
 #include "EngWindow.h"
-#include "Game.h"
+#include "MatchContext.h"
 #include "MWinButton.h"
 
 #include <cstring>
@@ -75,7 +75,7 @@ const char* SpritesGetFlagCountryCode(int flag) { return flag >= 0 && flag < SPR
 // ================================================================================================
 // 2. Sprites
 // ================================================================================================
-Sprites::Sprites(Game* game_) : game(game_) {}
+Sprites::Sprites(const MatchContext* match_) : match(match_) {}
 
 Sprites::~Sprites() { Destroy(); }
 
@@ -130,12 +130,12 @@ void Sprites::Render()
     }
     device->DisableBlending();
   }
-  const int state = game ? game->GetGameState() : 0;
+  const int state = match ? match->gameState : 0;
   if (state != GAME_STATE_REPLAY && state != GAME_STATE_LAST_SHOT_REPLAY)
     return;
   if (--blinkCounter < 1)
   {
-    blinkCounter = int(game->match.tickRate / 3);
+    blinkCounter = int(match->tickRate / 3);
     blinkPhase = (blinkPhase + 1) % 3;
   }
   if (blinkPhase != 0 && replay.IsCreated())

@@ -3,7 +3,7 @@
 // buttons stop at the ends, a player-typed name that would leave the folder is refused.
 #include "EngFile.h"
 #include "EngPrefFolder.h"
-#include "LayoutTestSupport.h"
+#include "../screens/LayoutTestSupport.h"
 #include "Play.h"
 #include "Replay.h"
 #include "ReplayScreens.h"

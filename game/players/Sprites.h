@@ -8,8 +8,8 @@
 
 #include "EngTexture.h"
 
-class Game;
 class MWinButton;
+struct MatchContext;
 struct _Dimension;
 
 // The replay indicator and the fade picture.
@@ -29,7 +29,8 @@ void SpritesSetCountryLink(const SpritesCountryLink* link);
 class Sprites
 {
 public:
-  explicit Sprites(Game* game);
+  // The match whose state shows the replay indicator (not owned; null: never shown).
+  explicit Sprites(const MatchContext* match);
   ~Sprites();
   Sprites(const Sprites&) = delete;
   Sprites& operator=(const Sprites&) = delete;
@@ -53,7 +54,7 @@ public:
   EngTexture* GetSpriteTexture(int n) { return n >= 0 && n < 4 ? &spriteTextures[n] : nullptr; }
 
 private:
-  Game* game;
+  const MatchContext* match;
   EngTexture replay, fade, extra, fourth;
   int flags[2] = {-1, -1};
   int one = 1;
