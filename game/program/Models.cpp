@@ -184,6 +184,30 @@ void Models::DrawAll()
 {
   ScenePass* pass = host->Pass();
   auto ready = [&](int slot) { return IsShown(slot) && IsLoaded(slot); };
+  auto drawTables = [&] {
+    for (int slot : {MODEL_SLOT_BLOCKS_TABLE, MODEL_SLOT_TABLE})
+      if (ready(slot))
+      {
+        CalcModelsMatrix(slot);
+        if (pass)
+          pass->DrawTable(slot);
+        else
+          host->Model(slot)->Draw();
+      }
+  };
+  auto drawBats = [&] {
+    DrawModel(MODEL_SLOT_BAT_1);
+    DrawModel(MODEL_SLOT_BAT_0);
+  };
+  // Opaque models near the camera before the room: the bats, the table and the stand's floor mat hide
+  // much of the room's floor, whose fragments then fail the depth test before they are shaded. A see-
+  // through table or stand is drawn over the room, as blending needs.
+  const bool nearFirst = pass && pass->TableOpaque();
+  if (nearFirst)
+  {
+    drawBats();
+    drawTables();
+  }
   if (ready(MODEL_SLOT_ROOM))
   {
     CalcModelsMatrix(MODEL_SLOT_ROOM);
@@ -192,15 +216,8 @@ void Models::DrawAll()
     else
       host->Model(MODEL_SLOT_ROOM)->Draw();
   }
-  for (int slot : {MODEL_SLOT_BLOCKS_TABLE, MODEL_SLOT_TABLE})
-    if (ready(slot))
-    {
-      CalcModelsMatrix(slot);
-      if (pass)
-        pass->DrawTable(slot);
-      else
-        host->Model(slot)->Draw();
-    }
+  if (!nearFirst)
+    drawTables();
   if (ready(MODEL_SLOT_DISK))
   {
     CalcModelsMatrix(MODEL_SLOT_DISK);
@@ -208,8 +225,8 @@ void Models::DrawAll()
       pass->DrawDisk();
   }
   host->DrawModeModels();
-  DrawModel(MODEL_SLOT_BAT_1);
-  DrawModel(MODEL_SLOT_BAT_0);
+  if (!nearFirst)
+    drawBats();
   if (pass)
     pass->DrawShadows();
   if (IsShown(MODEL_SLOT_BALL))

@@ -202,39 +202,49 @@ void ScenePass::DrawRoom()
   DrawSnow();
 }
 
+bool ScenePass::TableOpaque() const
+{
+  const TableSceneDesign* design = host->CurrentTableDesign();
+  return design && !design->tableBlending && !(TablesHasStand(design) && design->standBlending);
+}
+
 void ScenePass::DrawTable(int slot)
 {
   const TableSceneDesign* design = host->CurrentTableDesign();
   EngDevice* device = Device();
   if (!design || !device)
     return;
-  if (TablesHasStand(design))
-  {
-    EngXfile* stand = host->Model(MODEL_SLOT_STAND);
-    if (stand && stand->IsLoaded())
-    {
-      if (design->standBlending)
-        TablesSetBlending(design->standBlending);
-      stand->Draw();
-      if (design->standBlending)
-        device->DisableBlending();
-    }
-  }
+  auto drawStand = [&] {
+    EngXfile* stand = TablesHasStand(design) ? host->Model(MODEL_SLOT_STAND) : nullptr;
+    if (!stand || !stand->IsLoaded())
+      return;
+    if (design->standBlending)
+      TablesSetBlending(design->standBlending);
+    stand->Draw();
+    if (design->standBlending)
+      device->DisableBlending();
+  };
+  const bool opaque = TableOpaque();
+  if (!opaque)
+    drawStand();
   Models* models = host->SceneModels();
   const int tableSlot = (models && models->IsShown(MODEL_SLOT_BLOCKS_TABLE)) ? MODEL_SLOT_BLOCKS_TABLE : slot;
   EngXfile* table = host->Model(tableSlot);
-  if (!table || !table->IsLoaded())
-    return;
-  if (design->tableBlending)
+  if (table && table->IsLoaded())
   {
-    device->SetAlphaModulate();
-    TablesSetBlending(design->tableBlending);
-    table->Draw();
-    device->DisableBlending();
-    device->SetTextureBlendModeAlpha();
+    if (design->tableBlending)
+    {
+      device->SetAlphaModulate();
+      TablesSetBlending(design->tableBlending);
+      table->Draw();
+      device->DisableBlending();
+      device->SetTextureBlendModeAlpha();
+    }
+    else
+      table->Draw();
   }
-  else
-    table->Draw();
+  if (opaque)
+    drawStand();
 }
 
 void ScenePass::DrawNet()

@@ -43,7 +43,11 @@ public:
 
   // ---- Per-model drawing of the model pass ----
   void DrawRoom();
+  // The table, then its stand when both are opaque (the table top hides part of the stand's mat); a
+  // see-through stand first, as before the table.
   void DrawTable(int slot);
+  // Neither the table nor its stand is blended: they may be drawn before the room.
+  bool TableOpaque() const;
   void DrawNet();
   void DrawDisk();
   void DrawForceField(int slot);

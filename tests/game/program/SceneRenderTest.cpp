@@ -6,6 +6,7 @@
 #include "SceneTestHost.h"
 #include "TestSupport.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,6 +122,42 @@ TEST(SceneRender, EveryRoomFromTheMatchCameraShowsTheTableAndTheRoom)
     snprintf(name, sizeof(name), "/room_%02d_wide.png", room);
     EXPECT_TRUE(device->SaveScreenCaptureToFile((shots + name).c_str(), ENG_IMAGE_PNG, true));
   }
+}
+
+// The table, its stand's floor mat and the bats are drawn before the room: the floor they hide fails the
+// depth test instead of being shaded and then painted over, so the match scene writes not much more
+// than one fragment a pixel (a software renderer's cost is its fragments).
+TEST(SceneRender, TheMatchSceneWritesAboutOneFragmentAPixel)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  EngDevice* device = SceneWindow::Device();
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  for (int room = 0; room < NUM_ROOMS - 1; ++room)
+  {
+    SCOPED_TRACE(room);
+    SceneTestHost host;
+    ASSERT_TRUE(host.LoadMatchScene(room));
+    ASSERT_TRUE(host.LoadBats());
+    ASSERT_TRUE(host.models.IsShown(MODEL_SLOT_STAND));
+    host.meshes.SetupRoomLights();
+    host.camera.Update();
+    ASSERT_TRUE(device->BeginRendering());
+    host.pass.ForceFullClears();
+    host.pass.ClearForRender();
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    host.models.DrawAll();
+    glEndQuery(GL_SAMPLES_PASSED);
+    device->EndRendering();
+    GLuint written = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &written);
+    const double perPixel = double(written) / (SceneWindow::kWidth * SceneWindow::kHeight);
+    // Drawn room first, these were 1.20 to 1.32 (the living room 1.89); now 1.04 to 1.16. The living
+    // room's rug and furniture lie over its own floor.
+    EXPECT_LT(perPixel, room == 10 ? 1.7 : 1.18);
+  }
+  glDeleteQueries(1, &query);
 }
 
 TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
