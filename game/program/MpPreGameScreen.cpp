@@ -25,6 +25,7 @@
 #include "MpControl.h"
 #include "MpOptions.h"
 #include "MpPreGameControl.h"
+#include "MpPreGamePopups.h"
 #include "MpWorkings.h"
 #include "NetworkGame.h"
 #include "OptionsControls.h"
@@ -1040,6 +1041,7 @@ void ZorvikMpPreGameCC::GameEndedFromPlayerLeavingCB(MpPreGameControl* pregame, 
     return;
   }
   const int local = pregame->GetLocalPlayer();
+  bool tellOpponentLeft = false;
   if (local != 0 && local != 1)
     DebugError(ENG_FN, "Bad local player num %d.", local);
   else
@@ -1052,10 +1054,14 @@ void ZorvikMpPreGameCC::GameEndedFromPlayerLeavingCB(MpPreGameControl* pregame, 
       DebugError(ENG_FN, "Our own player left.");
     else if (reason == MP_PG_LEFT_FROM_AGREEMENT)
       DebugError(ENG_FN, "Left from agreement.");
-    else if (MWin* mwin = self->GetMWin())
-      mwin->PopupMessageForTime(nullptr, "Your opponent has left.", 4.0, 1);
+    else
+      tellOpponentLeft = true;
   }
   ReturnToScreenCB(pregame, user);
+  // Shown on the pre-game screen (a change of screen closes a popup) and closed by the toolkit's tick:
+  // this runs inside the network's tick, and a popup that waits out its time would stop both games.
+  if (tellOpponentLeft)
+    MpPgPopupMessageForTime(self->GetMWin(), "Your opponent has left.", 4.0);
 }
 
 void ZorvikMpPreGameCC::ReturnToScreenCB(MpPreGameControl* pregame, void*)
