@@ -181,6 +181,13 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      return views ? int(views->Overlay().State().games.size()) : 0;
    },
    nullptr},
+  // Read only: the lobby screen's Join button takes a press (0 or 1): its games table has caught up.
+  {"LobbyCanJoin", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Overlay().CanJoinGame() ? 1 : 0;
+   },
+   nullptr},
   {"LobbyChatLines", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));

@@ -386,6 +386,12 @@ bool MpSystemInterface::IsJoinRequestShown() const
   return state.sessionOk && texture && !messageShown && RequestShown();
 }
 
+bool MpSystemInterface::CanJoinGame() const
+{
+  const MWinButton* join = Slot(LobbySlot::JoinGame);
+  return join && join->IsEnabled();
+}
+
 // ================================================================================================
 // 3. Display values, drawing, input
 // ================================================================================================

@@ -86,6 +86,8 @@ public:
   void DestroyGraphics();
   void Render();
   bool IsJoinRequestShown() const;
+  // The lobby screen's Join button takes a press (a game listed and chosen, our player in the lobby).
+  bool CanJoinGame() const;
   // The player's answer to the connection request's popup, left as a request for the lobby thread.
   void AnswerConnectionRequest(bool accept);
   void ResetVars();

@@ -5,6 +5,7 @@
 #include "Camera.h"
 #include "ComputerPowerSearch.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GameServices.h"
 #include "Input.h"
 #include "MatchTexts.h"
@@ -38,6 +39,7 @@ void Game::UpdateTickRate() {}
 void Game::ApplyGameSpeed() {}
 void Game::ResetInputState(int, char) {}
 void Game::RefreshScene(char) {}
+void GameParts::TextsHide() {}
 int GameServices::GameSpeedOption() { return 0; }
 void Input::Poll() {}
 void TextsSetNamesAndScores(SceneHost*, const char*, int, const char*, int, char) {}

@@ -117,10 +117,10 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
                                  "until LobbyRequest above 0\npointer 490 431\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
                                  "until LobbyGameConnected above 1\nlog connected\npointer 247 240\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
-  // The guest joins the one game listed, once its host is among the players listed (a click at once
-  // after the list came was seen to go unanswered).
+  // The guest joins the one game listed, once its host is among the players listed and the Join button
+  // takes a press (the games table can catch up after the list came: a click before it goes unanswered).
   const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(2) +
-                                  "until LobbyGames above 0\nuntil LobbyPlayers above 1\nlog listed\nwait 1\npointer 246 150\nwait 0.5\nclick 246 150\nlog joining\n" +
+                                  "until LobbyGames above 0\nuntil LobbyPlayers above 1\nuntil LobbyCanJoin above 0\nlog listed\nwait 1\npointer 246 150\nwait 0.5\nclick 246 150\nlog joining\n" +
                                   MatchSteps("guest", "play tmGO aside");
   const auto start = std::chrono::steady_clock::now();
   int hostStatus = -3, guestStatus = -3;
