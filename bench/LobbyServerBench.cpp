@@ -13,8 +13,9 @@
 //   ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
 //   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare),
 //   ZORVIK_LOBBY_BENCH_SERVER_FIRST=0 (the server keeps a normal priority), ZORVIK_LOBBY_BENCH_STEER=0 (the
-//   machine's own loopback), ZORVIK_LOBBY_BENCH_NICE=-10 (the client processes' nice value, each in a
-//   session of its own: a client woken by a line then runs at once on a machine busy with other work)
+//   machine's own loopback), ZORVIK_LOBBY_BENCH_NICE=0 (the client processes' nice value, each in a
+//   session of its own; default -10 for root: a client woken by a line, or sending one, then runs at once
+//   on a machine busy with other work, as on a player's own machine)
 //
 // The server runs alone on its processor, ahead of whatever else the machine runs there (real-time
 // round robin, when the bench may: root or CAP_SYS_NICE). On a machine shared with builds and tests, a
@@ -24,7 +25,9 @@
 // off the server's processor. A chat line carries the steady clock at its send; each receiving client's
 // peer layer stamps the arrival when it takes the line off the wire, so the delay is the server's relay
 // plus the network's, whatever the clients' own loops are doing (but not whatever else keeps the
-// clients' processors busy: the sender's line and the receipts wait for their threads to run).
+// clients' processors busy: the sender's line and the receipts wait for their threads to run, hence
+// their priority). With a thousand listeners, one line late for all of them is 1.7% of the receipts:
+// chat_lines_late counts the lines whose median delay passed 20 ms.
 // Everything runs in a network namespace of the bench's own when it may (root), whose loopback steers
 // each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
 // the sending processor, and the server's processor then also carries the receiving half of the
@@ -145,6 +148,12 @@ struct Command
   uint64_t startNs = 0;     // the first line's time (MpNetNowNs)
   uint64_t intervalNs = 0;
   int lines = 0;
+};
+// One client's hearing of a line: the line (its send time) and the delay.
+struct Receipt
+{
+  uint64_t sentNs = 0;
+  double ms = 0;
 };
 struct LoginReport
 {
@@ -336,7 +345,7 @@ public:
         Chat(command, commands);
         const uint64_t count = m_delays.size();
         WriteAll(reports, &count, sizeof(count));
-        WriteAll(reports, m_delays.data(), count * sizeof(double));
+        WriteAll(reports, m_delays.data(), count * sizeof(Receipt));
       }
       IdleUntilCommand(commands);
     }
@@ -477,7 +486,7 @@ private:
       if (m_measuring && LobbyParseChatText(m, &chat))
       {
         const uint64_t sent = std::strtoull(chat.text.c_str(), nullptr, 10);
-        m_delays.push_back(double(int64_t(c.peer.lastArrivalNs - sent)) / 1e6);
+        m_delays.push_back({sent, double(int64_t(c.peer.lastArrivalNs - sent)) / 1e6});
         ++m_heard;
       }
       break;
@@ -493,7 +502,7 @@ private:
   LobbyBytes m_message;
   bool m_measuring = false;
   size_t m_heard = 0;
-  std::vector<double> m_delays;
+  std::vector<Receipt> m_delays;
 };
 
 struct ClientProcessHandle
@@ -567,7 +576,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
   const int numClients = int(state.range(0));
   const int cpu = EnvInt("ZORVIK_LOBBY_BENCH_CPU", int(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
   const int procs = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_PROCS", 4), 1, 64);
-  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", 0), -20, 19);
+  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", geteuid() == 0 ? -10 : 0), -20, 19);
   const bool serverFirst = EnvInt("ZORVIK_LOBBY_BENCH_SERVER_FIRST", 1) != 0;
   rlimit files;
   if (getrlimit(RLIMIT_NOFILE, &files) == 0)
@@ -632,19 +641,34 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const double chatDropsStart = SocketDrops(server.Port());
     for (ClientProcessHandle& h : clients)
       WriteAll(h.commands, &command, sizeof(command));
-    std::vector<double> delays;
-    delays.reserve(size_t(numClients) * size_t(lines));
+    std::vector<Receipt> receipts;
+    receipts.reserve(size_t(numClients) * size_t(lines));
     for (ClientProcessHandle& h : clients)
     {
       uint64_t count = 0;
       ReadAll(h.reports, &count, sizeof(count));
-      std::vector<double> part(count);
-      ReadAll(h.reports, part.data(), count * sizeof(double));
-      delays.insert(delays.end(), part.begin(), part.end());
+      std::vector<Receipt> part(count);
+      ReadAll(h.reports, part.data(), count * sizeof(Receipt));
+      receipts.insert(receipts.end(), part.begin(), part.end());
     }
     const double chatSeconds = double(MpNetNowNs() - command.startNs) / 1e9;
     const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / chatSeconds;
 
+    // A line late for most of its listeners was held up before its fan-out (its sender, the server, the
+    // machine), not by it.
+    std::sort(receipts.begin(), receipts.end(),
+              [](const Receipt& a, const Receipt& b) { return a.sentNs != b.sentNs ? a.sentNs < b.sentNs : a.ms < b.ms; });
+    int lateLines = 0;
+    for (size_t first = 0, end = 0; first < receipts.size(); first = end)
+    {
+      for (end = first; end < receipts.size() && receipts[end].sentNs == receipts[first].sentNs; ++end)
+        ;
+      lateLines += receipts[first + (end - first) / 2].ms > 20.0 ? 1 : 0;
+    }
+    std::vector<double> delays;
+    delays.reserve(receipts.size());
+    for (const Receipt& r : receipts)
+      delays.push_back(r.ms);
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&delays](double p) {
       return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
@@ -658,6 +682,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     state.counters["chat_p50_ms"] = percentile(0.50);
     state.counters["chat_p99_ms"] = percentile(0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
+    state.counters["chat_lines_late"] = lateLines;  // lines whose median delay passed 20 ms
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_socket_drops"] = SocketDrops(server.Port());
     state.counters["server_socket_drops_chat"] = SocketDrops(server.Port()) - chatDropsStart;
