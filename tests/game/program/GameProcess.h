@@ -91,7 +91,7 @@ struct GameProcess
       std::string v = *e;
       if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
           v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LC_ALL=", 0) == 0 ||
-          v.rfind("LC_MESSAGES=", 0) == 0 ||
+          v.rfind("LC_MESSAGES=", 0) == 0 || v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 ||
           ((!withDisplay || ownDisplay) && v.rfind("DISPLAY=", 0) == 0))
         continue;
       env.push_back(v);
@@ -115,6 +115,11 @@ struct GameProcess
       ownLocale = ownLocale || e.rfind("LANG=", 0) == 0;
     if (!ownLocale)
       env.push_back("LANG=en_GB.UTF-8");
+    // No session bus: without an address the video start-up's D-Bus client forks to launch one, and the
+    // fork of the running (sanitized, threaded) game can hang for good on a lock another thread held
+    // (seen: a game stuck at its start inside "dbus-launch --autolaunch"). An address that is not
+    // there fails at once instead.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zorvik-test-session-bus");
     for (const std::string& e : extraEnv)
       env.push_back(e);
     std::vector<char*> envp;
