@@ -1,6 +1,8 @@
 // BallPathBench.cpp - how long a struck ball's whole flight takes to simulate (the host's BallPathSet)
 // and to rebuild from its header (a network guest). A hit simulates its path inside one game tick;
-// the aim is well under 50 microseconds for a rally shot of about 800 frames.
+// the aim is under 7 microseconds for a rally shot of about 900 frames (each frame's step waits on the
+// last: its speed goes through a subtraction, a multiplication and a subtraction in turn, about 12
+// processor cycles a frame whatever else the frame does).
 #include "Play.h"
 
 #include <benchmark/benchmark.h>

@@ -47,12 +47,62 @@ void BallFlightStepAxis(const MatchContext* game, int axis, float* position, flo
 namespace
 {
 // The displayed rotation follows the spin angles and the spin.
-void SetDisplayedRotation(Object* ball)
+EngVector DisplayedRotation(const EngVector& spinAngles, const EngVector& spin)
 {
-  ball->rotation.x = ball->spinAngles.x + 2.0f * ball->spin.y;
-  ball->rotation.y = ball->spinAngles.y;
-  ball->rotation.z = ball->spinAngles.z - 2.0f * ball->spin.x;
+  return {spinAngles.x + 2.0f * spin.y, spinAngles.y, spinAngles.z - 2.0f * spin.x};
 }
+void SetDisplayedRotation(Object* ball) { ball->rotation = DisplayedRotation(ball->spinAngles, ball->spin); }
+
+// ---- The path's loops: the ball's moving parts in lanes --------------------------------------------
+BallLanes LanesOf(const EngVector& e) { return BallLanes{e.x, e.y, e.z, 0.0f}; }
+EngVector VectorOf(const BallLanes& l) { return {l[0], l[1], l[2]}; }
+
+// A ball's position, velocity and spin held in lanes between the events of a path: the frames are
+// written from them, and the ball itself (s) is brought up to date only for an event's test.
+struct BallInLanes
+{
+  BallLanes p, v, w;
+  EngVector r;  // the displayed rotation
+
+  explicit BallInLanes(const Object& s) : p(LanesOf(s.position)), v(LanesOf(s.velocity)), w(LanesOf(s.spin)), r(s.rotation) {}
+  // One flight step; a rolling ball keeps its height (its z axis is not stepped).
+  void Step(const BallLaneStep& k, bool rolling, const EngVector& spinAngles)
+  {
+    const float pz = p[2], vz = v[2], wz = w[2];
+    BallFlightStepLanes(k, p, v, w);
+    if (rolling)
+    {
+      p[2] = pz;
+      v[2] = vz;
+      w[2] = wz;
+    }
+    r = DisplayedRotation(spinAngles, VectorOf(w));
+  }
+  void To(Object& s) const
+  {
+    s.position = VectorOf(p);
+    s.rotation = r;
+    s.velocity = VectorOf(v);
+    s.spin = VectorOf(w);
+  }
+  void From(const Object& s) { *this = BallInLanes(s); }
+  // The frame: the moving parts from the lanes, the rest (spin angles, matrix, kind) from the ball.
+  void Write(Object& f, const Object& s) const
+  {
+    char* b = reinterpret_cast<char*>(&f);
+    // Whole lanes, in this order: each lane 3 lands on the next field, written after it.
+    std::memcpy(b + offsetof(Object, position), &p, sizeof p);
+    std::memcpy(b + offsetof(Object, rotation), &r, sizeof r);
+    std::memcpy(b + offsetof(Object, velocity), &v, sizeof v);
+    std::memcpy(b + offsetof(Object, spin), &w, sizeof w);
+    std::memcpy(b + offsetof(Object, spinAngles), &s.spinAngles, sizeof(Object) - offsetof(Object, spinAngles));
+  }
+};
+static_assert(offsetof(Object, rotation) == offsetof(Object, position) + 12 &&
+                offsetof(Object, velocity) == offsetof(Object, rotation) + 12 &&
+                offsetof(Object, spin) == offsetof(Object, velocity) + 12 &&
+                offsetof(Object, spinAngles) == offsetof(Object, spin) + 12,
+              "BallInLanes::Write's lane 3 of each field lands on the next one");
 }  // namespace
 
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck)
@@ -243,45 +293,41 @@ void Play::BallPathSimulate(const Object* start, char kind)
   // Most frames cross nothing: each test's entry condition is checked here before it is called, so
   // such a frame costs the flight step and its copy alone. The time base is the simulation's (set by
   // the caller) and only a test's collision could set the path rolling.
-  const float dt = game->tickTime, keep = game->physics.spinKeep;
+  //
+  // The moving parts of the ball (position, rotation, velocity, spin) live in lanes between the tests
+  // (BallInLanes): written to sim.s and read back as a whole Object each frame, the frame's wide copy
+  // waited on the narrow stores just made.
+  const BallLaneStep step(game->tickTime, game->physics.spinKeep);
   bool rolling = CurrentPathIsRolling(game);
   int tail = 0;
+  BallInLanes ball(sim.s);
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
     sim.frame = i;
-    Object& s = sim.s;
-    BallFlightStepAxisWith<0>(dt, keep, s.position.x, s.velocity.x, s.spin.x);
-    BallFlightStepAxisWith<1>(dt, keep, s.position.y, s.velocity.y, s.spin.y);
-    if (!rolling)
-      BallFlightStepAxisWith<2>(dt, keep, s.position.z, s.velocity.z, s.spin.z);
-    SetDisplayedRotation(&s);
+    ball.Step(step, rolling, sim.s.spinAngles);
+    const float y = ball.p[1], z = ball.p[2];
 
     if (i > 0)
     {
-      bool tested = false;
-      if (sim.blocks)
-      {
-        if (!toss && WallCrossed(sim.previous.y, s.position.y, s.velocity.y))
-        {
-          BallPathWallTest(sim);
-          tested = true;
-        }
-      }
-      else if (!sim.netMet && NetPlaneCrossed(sim.previous.y, s.position.y))
-      {
-        BallPathNetTest(sim);
-        tested = true;
-      }
       float plane;
-      if (!toss && TablePlaneCrossed(sim.previous.z, s.position.z, s.velocity.z, &plane))
+      const bool wall = sim.blocks && !toss && WallCrossed(sim.previous.y, y, ball.v[1]);
+      const bool net = !sim.blocks && !sim.netMet && NetPlaneCrossed(sim.previous.y, y);
+      const bool table = !toss && TablePlaneCrossed(sim.previous.z, z, ball.v[2], &plane);
+      if (wall || net || table)
       {
-        BallPathTableTest(sim);
-        tested = true;
-      }
-      if (tested)
+        ball.To(sim.s);
+        if (wall)
+          BallPathWallTest(sim);
+        else if (net)
+          BallPathNetTest(sim);
+        // A net or wall test may have moved the ball: the table's crossing is judged after it.
+        if (!toss && TablePlaneCrossed(sim.previous.z, sim.s.position.z, sim.s.velocity.z, &plane))
+          BallPathTableTest(sim);
+        ball.From(sim.s);
         rolling = CurrentPathIsRolling(game);
+      }
     }
-    if (toss && s.position.z < -1.65f)
+    if (toss && ball.p[2] < -1.65f)
     {
       // A toss nobody hit: it ends as soon as it has fallen well below the floor.
       sim.stop = 1;
@@ -289,12 +335,18 @@ void Play::BallPathSimulate(const Object* start, char kind)
     }
 
     // Outside the end faces' height band the ball cannot meet them (and is above the floor inside it).
-    if (!toss && BallAtTableEndHeight(s.position.z) && CollideBallWithTableEnd(&s))
-      h.endFaceFrame = i;
-    else if (s.position.z <= FLOOR_HEIGHT)
+    if (!toss && BallAtTableEndHeight(ball.p[2]))
+    {
+      ball.To(sim.s);
+      const bool met = CollideBallWithTableEnd(&sim.s);
+      ball.From(sim.s);
+      if (met)
+        h.endFaceFrame = i;
+    }
+    else if (ball.p[2] <= FLOOR_HEIGHT)
       sim.stop = 1;
 
-    path->frames[i] = sim.s;
+    ball.Write(path->frames[i], sim.s);
 
     if (sim.stop && ++tail > BALL_PATH_TAIL_FRAMES)
     {
@@ -302,7 +354,7 @@ void Play::BallPathSimulate(const Object* start, char kind)
       h.finished = 1;
       break;
     }
-    sim.previous = sim.s.position;
+    sim.previous = VectorOf(ball.p);
   }
 
   if (h.frameCount == 0)
@@ -625,58 +677,69 @@ void Play::BallPathRebuildFrames()
   // same two positions, so its frames are the sender's bit for bit.
   // The crossing of the table's top or bottom plane in this frame's step, if the step crossed one.
   auto tableCrossing = [&](EngVector* out) {
-    const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
-    const EngVector kept = s.position;
-    if (previous.z > top && kept.z <= top && s.velocity.z < 0.0f)
-      CrossingPoint(&kept, &previous, 2, top, out);
-    else if (previous.z < bottom && kept.z >= bottom && s.velocity.z > 0.0f)
-      CrossingPoint(&kept, &previous, 2, bottom, out);
-    else
+    float plane;
+    if (!TablePlaneCrossed(previous.z, s.position.z, s.velocity.z, &plane))
       return false;
+    const EngVector kept = s.position;
+    CrossingPoint(&kept, &previous, 2, plane, out);
     return true;
   };
   auto toTablePlane = [&] { tableCrossing(&s.position); };
+  // As in the simulation, the ball's moving parts live in locals and go through s only on a frame with
+  // an event (or a pass of the table's plane after the first bounce); nothing here sets the path rolling.
+  const BallLaneStep step(game->tickTime, game->physics.spinKeep);
+  const bool rolling = CurrentPathIsRolling(game);
+  BallInLanes ball(s);
   for (int i = 0; i < count; ++i)
   {
-    BallFlightStep(game, &s, 1);
-    if (i == h.netFrame)
+    ball.Step(step, rolling, s.spinAngles);
+    const bool afterBounce =
+      h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1];
+    float plane;
+    if (i == h.netFrame || i == h.serveBounceFrame || (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce]) ||
+        i == h.undersideFrame || i == h.endFaceFrame || (afterBounce && TablePlaneCrossed(previous.z, ball.p[2], ball.v[2], &plane)))
     {
-      const EngVector kept = s.position;
-      if (i >= 2)
-        CrossingPoint(&kept, &previous, 1, 0.0f, &s.position);
-      CollideBallWithNet(&s, h.netResult);
-    }
-    if (i == h.serveBounceFrame)
-    {
-      toTablePlane();
-      CollideBallWithTable(&s, h.serveBounceRegion);
-    }
-    if (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce])
-    {
-      if (bounce == 0)
-        s.position = h.firstBouncePosition;
-      else
+      ball.To(s);
+      if (i == h.netFrame)
+      {
+        const EngVector kept = s.position;
+        if (i >= 2)
+          CrossingPoint(&kept, &previous, 1, 0.0f, &s.position);
+        CollideBallWithNet(&s, h.netResult);
+      }
+      if (i == h.serveBounceFrame)
+      {
         toTablePlane();
-      CollideBallWithTable(&s, h.bounceRegion[bounce]);
-      ++bounce;
+        CollideBallWithTable(&s, h.serveBounceRegion);
+      }
+      if (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce])
+      {
+        if (bounce == 0)
+          s.position = h.firstBouncePosition;
+        else
+          toTablePlane();
+        CollideBallWithTable(&s, h.bounceRegion[bounce]);
+        ++bounce;
+      }
+      if (i == h.undersideFrame)
+      {
+        toTablePlane();
+        CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
+      }
+      else if (h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1])
+      {
+        // After the first receiving bounce the sender leaves a ball that passes the table's plane beside
+        // the table at the crossing point (no event is recorded for it): so does the rebuild.
+        Object crossing = s;
+        if (tableCrossing(&crossing.position) && TableRegion(&crossing) == TABLE_REGION_MISSED)
+          s.position = crossing.position;
+      }
+      if (i == h.endFaceFrame)
+        s.velocity.y = -s.velocity.y;
+      ball.From(s);
     }
-    if (i == h.undersideFrame)
-    {
-      toTablePlane();
-      CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
-    }
-    else if (h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1])
-    {
-      // After the first receiving bounce the sender leaves a ball that passes the table's plane beside
-      // the table at the crossing point (no event is recorded for it): so does the rebuild.
-      Object crossing = s;
-      if (tableCrossing(&crossing.position) && TableRegion(&crossing) == TABLE_REGION_MISSED)
-        s.position = crossing.position;
-    }
-    if (i == h.endFaceFrame)
-      s.velocity.y = -s.velocity.y;
-    path->frames[i] = s;
-    previous = s.position;
+    ball.Write(path->frames[i], s);
+    previous = VectorOf(ball.p);
   }
 }
 

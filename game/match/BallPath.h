@@ -146,6 +146,36 @@ inline void BallFlightStepAxisWith(float dt, float spinKeep, float& p, float& v,
   w *= spinKeep;
   v -= dt * BALL_DRAG * v;
 }
+// The three axes' steps at once, x, y and z in lanes 0, 1 and 2 (lane 3 is carried along unused): lane by
+// lane the same operations in the same order as BallFlightStepAxisWith<0>, <1> and <2>, so the same bits
+// (a path of 900 frames is mostly these steps; one vector of the three axes is a third of the work).
+// GCC's generic vectors: plain IEEE single precision per lane on any target.
+typedef float BallLanes __attribute__((vector_size(16)));
+typedef EngInt32 BallLaneBits __attribute__((vector_size(16)));
+struct BallLaneStep
+{
+  BallLanes dt, gravityDt, drag, liftDt, keep, dragDt;
+  BallLaneStep(float t, float spinKeep)
+    : dt{t, t, t, t}, gravityDt{0.0f, 0.0f, BALL_GRAVITY * t, 0.0f}, drag{BALL_DRAG, BALL_DRAG, BALL_DRAG, BALL_DRAG},
+      liftDt{t, t, BALL_SPIN_LIFT * t, t}, keep{spinKeep, spinKeep, spinKeep, spinKeep},
+      dragDt{t * BALL_DRAG, t * BALL_DRAG, t * BALL_DRAG, t * BALL_DRAG}
+  {
+  }
+};
+inline void BallFlightStepLanes(const BallLaneStep& k, BallLanes& p, BallLanes& v, BallLanes& w)
+{
+  constexpr EngInt32 SIGN = EngInt32(0x80000000u), ONE = 0x3f800000;  // 1.0f
+  // The drag on x grows with |v|; on y and z it is times 1 (exact).
+  const BallLanes a = (BallLanes)(((BallLaneBits)v & BallLaneBits{~SIGN, 0, 0, 0}) | BallLaneBits{0, ONE, ONE, ONE});
+  p += k.dt * ((2.0f * v - k.gravityDt) - k.drag * a * v * k.dt) / 2.0f;
+  // x: v + dt w = v - (-(dt w)); y: v - dt w; z: v - (g dt - lift dt w).
+  const BallLanes t = k.liftDt * w;
+  const BallLaneBits n = (((BallLaneBits)t ^ BallLaneBits{SIGN, 0, 0, 0}) & BallLaneBits{-1, -1, 0, -1}) |
+                         ((BallLaneBits)(k.gravityDt - t) & BallLaneBits{0, 0, -1, 0});
+  v -= (BallLanes)n;
+  w *= k.keep;
+  v -= k.dragDt * v;
+}
 // The three axes in the order x, y, z, then the displayed rotation from the spin angles and the spin.
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck);
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -30,16 +31,6 @@ constexpr float NET_CLEARANCE_FACTOR = 1.05f;
 float g_remembered[2] = {0.0f, 0.0f};
 
 float SignTowards(float distance) { return distance < 0.0f ? -1.0f : 1.0f; }
-
-// Remembers an axis's last speed. One search from a NaN start or towards an absurd target must not
-// poison every later search: only a finite speed is kept, and no faster than a first guess.
-void Remember(int axis, float v)
-{
-  if (!std::isfinite(v))
-    g_remembered[axis] = 0.0f;
-  else
-    g_remembered[axis] = std::clamp(v, -FIRST_SPEED, FIRST_SPEED);
-}
 }  // namespace
 
 // ================================================================================================
@@ -126,141 +117,294 @@ int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, flo
 // One axis
 // ================================================================================================
 
-bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float start, float destination,
-                             const EngVector& spins, int steps, int bounceStep, float* speed, float* endSpeed,
-                             EngVector* endSpins, int* netStep, float* beforeNet, float* atNet)
+namespace
+{
+// One axis's search as steps a caller drives: a trial simulates the axis at Speed(), Feed() judges it
+// and chooses the next speed. The forward and side searches of a launch do not wait on each other's
+// trials, so the launch runs them side by side (two flights in one loop: each step is a chain of
+// dependent operations, and two chains fill the time of one). The remembered speed is the search's own
+// until the caller keeps it (a side search run ahead of a forward search that fails is forgotten).
+struct AxisSearch
+{
+  enum State
+  {
+    RUNNING,
+    FOUND,
+    FAILED
+  };
+
+  // The setup.
+  bool forward;
+  char serve;
+  float start, wanted, axisSpin;
+  int steps, bounceStep;
+  float rate;
+  float remembered;
+  // The search's place.
+  State state = RUNNING;
+  bool touchedRemembered = false;
+  int pass = 0, trial = 0;
+  float v = 0.0f, multiplier = 2.0f, low = 0.0f, high = 0.0f, previous = 0.0f;
+  bool haveLow = false, haveHigh = false, havePrevious = false;
+  // The last trial's results (a side trial's positions by step: the net step is known only later).
+  float tried = 0.0f, endSpeed = 0.0f, endSpin = 0.0f, bounce = 0.0f;
+  int found = -1;
+  float before = 0.0f, at = 0.0f;
+
+  // Remembers the axis's last speed. One search from a NaN start or towards an absurd target must not
+  // poison every later search: only a finite speed is kept, and no faster than a first guess.
+  void Remember(float speed)
+  {
+    remembered = !std::isfinite(speed) ? 0.0f : std::clamp(speed, -FIRST_SPEED, FIRST_SPEED);
+    touchedRemembered = true;
+  }
+  void BeginPass()
+  {
+    v = remembered == 0.0f ? FIRST_SPEED : remembered;
+    v = fabsf(v) * SignTowards(wanted);
+    multiplier = 2.0f;
+    haveLow = haveHigh = havePrevious = false;
+    low = high = previous = 0.0f;
+  }
+  // Judges the trial at v that covered `covered`.
+  void Feed(float covered)
+  {
+    tried = v;
+    if (covered == 0.0f)
+    {
+      state = FAILED;
+      return;
+    }
+    const float error = wanted - covered;
+    if (fabsf(error) < BALL_RADIUS)
+    {
+      Remember(v);
+      // A serve first bounces on the server's own half, clear of its end line.
+      state = serve && forward &&
+                  (bounceStep >= steps || !(bounce * start > 0.0f) || fabsf(bounce) > TABLE_HALF_LENGTH - BALL_RADIUS)
+                ? FAILED
+                : FOUND;
+      return;
+    }
+    float next;
+    if (pass == 0)
+    {
+      // Secant-like steps inside the brackets of the speeds tried (as signed values: the distance
+      // covered grows with the speed).
+      if (wanted > covered)
+      {
+        low = haveLow ? std::max(low, v) : v;
+        haveLow = true;
+      }
+      else
+      {
+        high = haveHigh ? std::min(high, v) : v;
+        haveHigh = true;
+      }
+      if (havePrevious)
+      {
+        const float e = fabsf(error), pe = fabsf(previous);
+        if (e > pe)
+          multiplier *= 0.5f;
+        else if (e > pe / 1.5f)
+          multiplier *= 1.5f;
+        else if (e > pe / 2.0f)
+          multiplier *= 2.0f;
+        else if (e > pe / 3.0f)
+          multiplier *= 3.0f;
+      }
+      next = v + error * multiplier;
+      for (int k = 0; k < 4 && ((haveLow && next < low) || (haveHigh && next > high)); ++k)
+      {
+        multiplier = multiplier > 1.0f ? multiplier * 0.5f : multiplier * 2.0f;
+        next = v + error * multiplier;
+      }
+    }
+    else
+      next = v * wanted / covered;
+    previous = error;
+    havePrevious = true;
+    v = next;
+    if (++trial < TRIALS_PER_PASS)
+      return;
+    Remember(v);
+    trial = 0;
+    if (++pass < PASSES)
+      BeginPass();
+    else
+      state = FAILED;
+  }
+};
+
+// One trial's flight of one axis, from a relative position of 0, to the search's step count.
+template <bool Forward>
+struct AxisTrial
+{
+  float p = 0.0f, vel, w, bounce = 0.0f, last;
+  int found = -1;
+  float before, at;
+  float* positions;  // the side axis: its position after each step
+
+  AxisTrial(const AxisSearch& s, float* sidePositions)
+    : vel(s.v), w(s.axisSpin * s.rate), last(s.start), before(s.start), at(s.start), positions(sidePositions)
+  {
+  }
+  [[gnu::always_inline]] void Step(const AxisSearch& s, int i, float dt, float keep)
+  {
+    BallFlightStepAxisWith<Forward ? 1 : 0>(dt, keep, p, vel, w);
+    if (s.serve && i == s.bounceStep)
+    {
+      bounce = s.start + p;
+      float unused = 0.0f;  // a trial bounces once: as the unused spins of the whole trial, still 0
+      // Through copies: the speed and spin handed out by address would live in memory for the whole
+      // loop, reloaded after every position stored.
+      float spin = w, speed = vel;
+      if (Forward)
+        Play::ExchangeSpinOnBounce(&unused, &spin, &unused, nullptr, &speed);
+      else
+        Play::ExchangeSpinOnBounce(&spin, &unused, &unused, &speed, nullptr);
+      w = spin;
+      vel = speed;
+    }
+    const float now = s.start + p;
+    if (Forward)
+    {
+      if ((last > 0.0f && now <= 0.0f) || (last < 0.0f && now >= 0.0f))
+      {
+        found = i;
+        before = last;
+        at = now;
+      }
+    }
+    else
+      positions[i] = now;
+    last = now;
+  }
+  // Hands the trial to its search.
+  void Finish(AxisSearch& s)
+  {
+    s.endSpeed = vel;
+    s.endSpin = w / s.rate;
+    s.bounce = bounce;
+    if (Forward)
+    {
+      s.found = found;
+      s.before = before;
+      s.at = at;
+    }
+    s.Feed(p);
+  }
+};
+
+// Runs a forward search and a side search (either may be null or done) to their ends, their trials side
+// by side while both run. sidePositions: room for the side trials' positions (steps).
+void RunSearches(AxisSearch* forward, AxisSearch* side, float dt, float keep, float* sidePositions)
+{
+  const auto running = [](const AxisSearch* s) { return s && s->state == AxisSearch::RUNNING; };
+  while (running(forward) && running(side))
+  {
+    AxisTrial<true> f(*forward, nullptr);
+    AxisTrial<false> x(*side, sidePositions);
+    for (int i = 0; i < forward->steps; ++i)
+    {
+      f.Step(*forward, i, dt, keep);
+      x.Step(*side, i, dt, keep);
+    }
+    f.Finish(*forward);
+    x.Finish(*side);
+  }
+  while (running(forward))
+  {
+    AxisTrial<true> f(*forward, nullptr);
+    for (int i = 0; i < forward->steps; ++i)
+      f.Step(*forward, i, dt, keep);
+    f.Finish(*forward);
+  }
+  while (running(side))
+  {
+    AxisTrial<false> x(*side, sidePositions);
+    for (int i = 0; i < side->steps; ++i)
+      x.Step(*side, i, dt, keep);
+    x.Finish(*side);
+  }
+}
+
+// A search's setup; false when there is nothing to search (result set: true for a zero side distance
+// without spin, false for a zero forward one or a place that is no number, logged unless quiet).
+bool SetUpSearch(MatchContext* game, int axis, char serve, float start, float destination, const EngVector& spins,
+                 int steps, int bounceStep, AxisSearch* s, bool* result, bool quiet = false)
 {
   const bool forward = axis == 1;
   const float wanted = destination - start;
   if (!std::isfinite(wanted) || !std::isfinite(spins.x) || !std::isfinite(spins.y) || !std::isfinite(spins.z))
   {
-    DebugGameError(game->logId, ENG_FN, "Not a place to search for [%f, %f]", double(start), double(destination));
-    *speed = 0.0f;
+    if (!quiet)
+      DebugGameError(game->logId, "ComputerSearchAxisPower", "Not a place to search for [%f, %f]", double(start),
+                     double(destination));
+    *result = false;
     return false;
   }
-  const float axisSpin = forward ? spins.y : spins.x;
   const bool noSpin = forward ? (spins.y == 0.0f && spins.z == 0.0f) : spins.x == 0.0f;
   if (wanted == 0.0f && noSpin)
   {
-    *speed = 0.0f;
-    return !forward;
+    *result = !forward;
+    return false;
   }
+  s->forward = forward;
+  s->serve = serve;
+  s->start = start;
+  s->wanted = wanted;
+  s->axisSpin = forward ? spins.y : spins.x;
+  s->steps = steps;
+  s->bounceStep = bounceStep;
+  s->rate = game->tickRate;
+  s->remembered = g_remembered[axis];
+  s->BeginPass();
+  return true;
+}
 
-  const float rate = game->tickRate, dt = game->tickTime, keep = game->physics.spinKeep;
-  float v = *speed;
-  for (int pass = 0; pass < PASSES; ++pass)
+// A finished search's results handed out as ComputerSearchAxisPower hands them; netStep: the forward
+// search's (a side search's positions before and at it are looked up).
+bool HandOut(const AxisSearch& s, int axis, const float* sidePositions, float* speed, float* endSpeed,
+             EngVector* endSpins, int* netStep, float* beforeNet, float* atNet)
+{
+  if (s.touchedRemembered)
+    g_remembered[axis] = s.remembered;
+  *endSpeed = s.endSpeed;
+  (s.forward ? endSpins->y : endSpins->x) = s.endSpin;
+  *speed = s.tried;
+  if (s.forward)
   {
-    v = g_remembered[axis] == 0.0f ? FIRST_SPEED : g_remembered[axis];
-    v = fabsf(v) * SignTowards(wanted);
-    float multiplier = 2.0f;
-    bool haveLow = false, haveHigh = false, havePrevious = false;
-    float low = 0.0f, high = 0.0f, previous = 0.0f;
-    for (int trial = 0; trial < TRIALS_PER_PASS; ++trial)
-    {
-      // One trial: the axis alone, from a relative position of 0.
-      float p = 0.0f, vel = v, w = axisSpin * rate, unused = 0.0f, bounce = 0.0f;
-      int found = -1;
-      float before = start, at = start, last = start;
-      for (int i = 0; i < steps; ++i)
-      {
-        if (forward)
-          BallFlightStepAxisWith<1>(dt, keep, p, vel, w);
-        else
-          BallFlightStepAxisWith<0>(dt, keep, p, vel, w);
-        if (serve && i == bounceStep)
-        {
-          if (forward)
-          {
-            bounce = start + p;
-            Play::ExchangeSpinOnBounce(&unused, &w, &unused, nullptr, &vel);
-          }
-          else
-          {
-            bounce = start + p;
-            Play::ExchangeSpinOnBounce(&w, &unused, &unused, &vel, nullptr);
-          }
-        }
-        const float now = start + p;
-        if (forward)
-        {
-          if ((last > 0.0f && now <= 0.0f) || (last < 0.0f && now >= 0.0f))
-          {
-            found = i;
-            before = last;
-            at = now;
-          }
-        }
-        else if (i == *netStep - 1)
-          before = now;
-        else if (i == *netStep)
-          at = now;
-        last = now;
-      }
-      *endSpeed = vel;
-      (forward ? endSpins->y : endSpins->x) = w / rate;
-      *speed = v;
-      if (forward)
-        *netStep = found;
-      *beforeNet = before;
-      *atNet = at;
-
-      const float covered = p;
-      if (covered == 0.0f)
-        return false;
-      const float error = wanted - covered;
-      if (fabsf(error) < BALL_RADIUS)
-      {
-        Remember(axis, v);
-        // A serve first bounces on the server's own half, clear of its end line.
-        if (serve && forward &&
-            (bounceStep >= steps || !(bounce * start > 0.0f) || fabsf(bounce) > TABLE_HALF_LENGTH - BALL_RADIUS))
-          return false;
-        return true;
-      }
-
-      float next;
-      if (pass == 0)
-      {
-        // Secant-like steps inside the brackets of the speeds tried (as signed values: the distance
-        // covered grows with the speed).
-        if (wanted > covered)
-        {
-          low = haveLow ? std::max(low, v) : v;
-          haveLow = true;
-        }
-        else
-        {
-          high = haveHigh ? std::min(high, v) : v;
-          haveHigh = true;
-        }
-        if (havePrevious)
-        {
-          const float e = fabsf(error), pe = fabsf(previous);
-          if (e > pe)
-            multiplier *= 0.5f;
-          else if (e > pe / 1.5f)
-            multiplier *= 1.5f;
-          else if (e > pe / 2.0f)
-            multiplier *= 2.0f;
-          else if (e > pe / 3.0f)
-            multiplier *= 3.0f;
-        }
-        next = v + error * multiplier;
-        for (int k = 0; k < 4 && ((haveLow && next < low) || (haveHigh && next > high)); ++k)
-        {
-          multiplier = multiplier > 1.0f ? multiplier * 0.5f : multiplier * 2.0f;
-          next = v + error * multiplier;
-        }
-      }
-      else
-        next = v * wanted / covered;
-      previous = error;
-      havePrevious = true;
-      v = next;
-    }
-    Remember(axis, v);
+    *netStep = s.found;
+    *beforeNet = s.before;
+    *atNet = s.at;
   }
-  return false;
+  else
+  {
+    const int n = *netStep;
+    *beforeNet = n - 1 >= 0 && n - 1 < s.steps ? sidePositions[n - 1] : s.start;
+    *atNet = n >= 0 && n < s.steps ? sidePositions[n] : s.start;
+  }
+  return s.state == AxisSearch::FOUND;
+}
+}  // namespace
+
+bool ComputerSearchAxisPower(MatchContext* game, int axis, char serve, float start, float destination,
+                             const EngVector& spins, int steps, int bounceStep, float* speed, float* endSpeed,
+                             EngVector* endSpins, int* netStep, float* beforeNet, float* atNet)
+{
+  AxisSearch search;
+  bool result;
+  if (!SetUpSearch(game, axis, serve, start, destination, spins, steps, bounceStep, &search, &result))
+  {
+    *speed = 0.0f;
+    return result;
+  }
+  std::vector<float> positions(size_t(std::max(steps, 0)));
+  const bool forward = axis == 1;
+  RunSearches(forward ? &search : nullptr, forward ? nullptr : &search, game->tickTime, game->physics.spinKeep,
+              positions.data());
+  return HandOut(search, axis, positions.data(), speed, endSpeed, endSpins, netStep, beforeNet, atNet);
 }
 
 // ================================================================================================
@@ -293,20 +437,37 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
     return 0;
   }
 
+  // The forward and side searches side by side; the side's result counts only after a forward found.
+  AxisSearch forward, side;
+  bool forwardResult, sideResult;
+  const bool forwardRuns =
+    SetUpSearch(game, 1, serve, from->y, to->y, *spins, steps, bounceStep, &forward, &forwardResult);
+  const bool sideRuns = SetUpSearch(game, 0, serve, from->x, to->x, *spins, steps, bounceStep, &side, &sideResult, true);
+  float sidePositions[BALL_PATH_MAX_FRAMES];
+  RunSearches(forwardRuns ? &forward : nullptr, sideRuns ? &side : nullptr, game->tickTime, game->physics.spinKeep,
+              sidePositions);
+
   int netStep = -1;
   float yBefore = from->y, yAt = from->y;
+  velocity->y = 0.0f;
+  const bool forwardFound =
+    forwardRuns ? HandOut(forward, 1, nullptr, &velocity->y, &endVelocity->y, endSpins, &netStep, &yBefore, &yAt)
+                : forwardResult;
   // A forward speed beyond any shot counts as not found.
-  if (!ComputerSearchAxisPower(game, 1, serve, from->y, to->y, *spins, steps, bounceStep, &velocity->y,
-                               &endVelocity->y, endSpins, &netStep, &yBefore, &yAt) ||
-      fabsf(velocity->y) > FORWARD_FAIL_LIMIT)
+  if (!forwardFound || fabsf(velocity->y) > FORWARD_FAIL_LIMIT)
   {
     if (fabsf(velocity->y) > FORWARD_FAIL_LIMIT)
       velocity->y = (7.0f + EngMiscRandFloat(3.0f, 0)) * (to->y < 0.0f ? -1.0f : 1.0f);
     return 0;
   }
   float xBefore = from->x, xAt = from->x;
-  if (!ComputerSearchAxisPower(game, 0, serve, from->x, to->x, *spins, steps, bounceStep, &velocity->x,
-                               &endVelocity->x, endSpins, &netStep, &xBefore, &xAt))
+  velocity->x = 0.0f;
+  if (!sideRuns)
+    SetUpSearch(game, 0, serve, from->x, to->x, *spins, steps, bounceStep, &side, &sideResult);  // its log line
+  const bool sideFound =
+    sideRuns ? HandOut(side, 0, sidePositions, &velocity->x, &endVelocity->x, endSpins, &netStep, &xBefore, &xAt)
+             : sideResult;
+  if (!sideFound)
   {
     if (velocity->x > SIDE_FAIL_LIMIT)
       velocity->x = EngMiscRandFloat(2.0f, 0);

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -184,28 +185,37 @@ int ComputerGPlayGetAiPlayNum(const MatchContext* game, char bat)
 // 3. Weights
 // ================================================================================================
 
-float ComputerWeightsCalcXWeight(int row, float a, float A, float ox)
+namespace
+{
+// The weights' bodies, inlined into a choice's gathering (hundreds of cells a choice); fn names the
+// public function for a broken row's log line, as its own ENG_FN would.
+constexpr const char* X_WEIGHT_FN = "float ComputerWeightsCalcXWeight(int, float, float, float)";
+constexpr const char* Y_WEIGHT_FN = "float ComputerWeightsCalcYWeight(int, float, float, float)";
+constexpr const char* X_SPIN_WEIGHT_FN =
+  "float ComputerWeightsCalcXSpinWeight(int, int, int, float, float, float, char, char)";
+
+[[gnu::always_inline]] inline float XWeightOf(int row, float a, float A, float ox, const char* fn)
 {
   if (row == 0)
     return 1.0f;
   const float u = fabsf(a) / HW;
   const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
   const float w = std::min(1.0f, fabsf(A - ox) / (3.0f * HW));
-  return HalfOfSum(RowSum(SIDE_WEIGHT_ROWS[row], u, v, w), ENG_FN);
+  return HalfOfSum(RowSum(SIDE_WEIGHT_ROWS[row], u, v, w), fn);
 }
 
-float ComputerWeightsCalcYWeight(int row, float e, float B, float oy)
+[[gnu::always_inline]] inline float YWeightOf(int row, float e, float B, float oy, const char* fn)
 {
   if (row == 0)
     return 1.0f;
   const float u = fabsf(e) / HL;
   const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
   const float w = std::min(1.0f, fabsf(B - oy) / (2.0f * HL));
-  return HalfOfSum(RowSum(DEPTH_WEIGHT_ROWS[row], u, v, w), ENG_FN);
+  return HalfOfSum(RowSum(DEPTH_WEIGHT_ROWS[row], u, v, w), fn);
 }
 
-float ComputerWeightsCalcXSpinWeight(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
-                                     char mirrorX, char mirrorY)
+[[gnu::always_inline]] inline float XSpinWeightOf(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
+                                                  char mirrorX, char mirrorY, const char* fn)
 {
   if (k == 0)
     return sideSpinRow != 0 ? 0.0f : 1.0f;
@@ -230,7 +240,18 @@ float ComputerWeightsCalcXSpinWeight(int k, int sideSpinRow, int topSpinRow, flo
   sum += ((a >= 0.0f) == (g > 0.0f) ? p[1] : p[2]) * m;
   sum += ((a > ox && g > 0.0f) || (a < ox && g < 0.0f) ? p[3] : p[4]) * m;
   sum += ((A > ox && g > 0.0f) || (A < ox && g < 0.0f) ? p[5] : p[6]) * m;
-  return HalfOfSum(sum, ENG_FN);
+  return HalfOfSum(sum, fn);
+}
+}  // namespace
+
+float ComputerWeightsCalcXWeight(int row, float a, float A, float ox) { return XWeightOf(row, a, A, ox, X_WEIGHT_FN); }
+
+float ComputerWeightsCalcYWeight(int row, float e, float B, float oy) { return YWeightOf(row, e, B, oy, Y_WEIGHT_FN); }
+
+float ComputerWeightsCalcXSpinWeight(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
+                                     char mirrorX, char mirrorY)
+{
+  return XSpinWeightOf(k, sideSpinRow, topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
 }
 
 float ComputerWeightsCalcZSpinWeight(int k, int sideSpinRow, int topSpinRow, float oy)
@@ -463,6 +484,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
 struct Candidates
 {
   int considered[GRID_NUM_CANDIDATES];
+  EngUInt8 target[GRID_NUM_CANDIDATES];  // of considered[n]: its target side i and depth j, as i * depths + j
   float score[GRID_NUM_CANDIDATES];  // of considered[n]
   int ok[GRID_NUM_CANDIDATES];       // positions in considered of the good returns
   int seen[GRID_NUM_CANDIDATES];
@@ -548,10 +570,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
           continue;
         const float A = float(grid->sideOutcome[cell]) * 0.001f;
         const float wS =
-          ComputerWeightsCalcXSpinWeight(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY);
+          XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
         if (MixDropped(k, wS, topWeight[k]))
           continue;
-        const MixWeights t = {ComputerWeightsCalcXWeight(style.sideRow, a, A, ox), 0.0f, spinMultiplier * wS, 0.0f};
+        const MixWeights t = {XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN), 0.0f, spinMultiplier * wS,
+                              0.0f};
         const int pair = k * GRID_KINDS + c;
         sideKept[i] |= EngUInt64(1) << pair;
         sideTerm[i][pair] = {t.x, t.s};
@@ -565,7 +588,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         const int cell = GridDepthIndex(c, iy, iz, j, k);
         if (!grid->depthPermit[cell])
           continue;
-        const float wY = ComputerWeightsCalcYWeight(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy);
+        const float wY =
+          YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
         const int pair = k * GRID_KINDS + c;
         depthPermitted[j] |= EngUInt64(1) << pair;
         depthTerm[j][pair] = wY;
@@ -581,6 +605,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
         const SideTerms& x = sideTerm[i][pair];
         cand.considered[n] = CandidateIndex(i, j, k, c);
+        cand.target[n] = EngUInt8(i * GRID_TARGET_DEPTHS + j);
         terms[n++] = {{x.x, depthTerm[j][pair], x.s, topTerm[k]}, style.kindWeight[c], EngUInt8(SpinTermOf(k))};
       }
   {
@@ -622,15 +647,17 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   {
     const bool centre = bias > 0.5f;
     const float strength = fabsf(bias - 0.5f) * 2.0f;
-    float maxS = 0.0f, minS = 0.0f;
-    bool seenPositive = false;
+    // The highest and lowest positive scores (0 and 0 without one): positive scores are never NaN or
+    // zero, so their order does not matter and the loop needs no branch.
+    float maxS = 0.0f, minS = std::numeric_limits<float>::infinity();
     for (int m = 0; m < n; ++m)
-      if (cand.score[m] > 0.0f)
-      {
-        maxS = std::max(maxS, cand.score[m]);
-        minS = seenPositive ? std::min(minS, cand.score[m]) : cand.score[m];
-        seenPositive = true;
-      }
+    {
+      const float s = cand.score[m];
+      maxS = s > 0.0f && s > maxS ? s : maxS;
+      minS = s > 0.0f && s < minS ? s : minS;
+    }
+    if (maxS == 0.0f)
+      minS = 0.0f;
     float xs[GRID_TARGET_SIDES], ys[GRID_TARGET_DEPTHS];
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     {
@@ -646,38 +673,45 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         ys[j] = 1.0f - ys[j];
     }
     const float gain = strength * (maxS - minS) * 0.4f;
+    // The bias of each target, worked out once rather than per candidate.
+    float add[GRID_TARGET_SIDES * GRID_TARGET_DEPTHS];
+    for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+      for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+        add[i * GRID_TARGET_DEPTHS + j] = (2.0f * ys[j] + 2.0f * xs[i]) * gain;
     for (int m = 0; m < n; ++m)
-      if (cand.score[m] > 0.0f)
-      {
-        const int idx = cand.considered[m];
-        const int j = (idx / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
-        const int i = idx / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
-        cand.score[m] += (2.0f * ys[j] + 2.0f * xs[i]) * gain;
-      }
+    {
+      const float s = cand.score[m];
+      cand.score[m] = s > 0.0f ? s + add[cand.target[m]] : s;
+    }
   }
 
-  // 7. Good returns. With none every candidate counts as good, unscored (and so never seen).
+  // 7. Good returns. With none every candidate counts as good, unscored (and so never seen). The lists
+  // are written without branches: whether a score passes follows no pattern.
   int numOk = 0;
+  float hi = 0.0f, lo = std::numeric_limits<float>::infinity();  // as in 6: of the positive scores
   for (int m = 0; m < n; ++m)
-    if (cand.score[m] > 0.0f)
-      cand.ok[numOk++] = m;
+  {
+    const float s = cand.score[m];
+    const bool good = s > 0.0f;
+    cand.ok[numOk] = m;
+    numOk += good;
+    hi = good && s > hi ? s : hi;
+    lo = good && s < lo ? s : lo;
+  }
   const bool noneGood = numOk == 0;
+  if (noneGood)
+    lo = 0.0f;
 
   // 8. Vision: the share of the best that the person considers.
-  float hi = 0.0f, lo = 0.0f;
-  for (int m = 0; m < numOk; ++m)
-  {
-    const float s = cand.score[cand.ok[m]];
-    hi = m == 0 ? s : std::max(hi, s);
-    lo = m == 0 ? s : std::min(lo, s);
-  }
   float fraction = RandomBetween(style.vision[0], style.vision[1]);
   SimulateGetCompPlayMult(game, bat, &fraction);
   const float threshold = lo + (hi - lo) * fraction;
   int numSeen = 0;
   for (int m = 0; m < numOk; ++m)
-    if (cand.score[cand.ok[m]] >= threshold)
-      cand.seen[numSeen++] = cand.ok[m];
+  {
+    cand.seen[numSeen] = cand.ok[m];
+    numSeen += cand.score[cand.ok[m]] >= threshold;
+  }
 
   // 9. The pick.
   int pick = -1;

@@ -1,13 +1,17 @@
 // BallPathTest.cpp - the flight step, whole paths with their events, playback by time, saving and
 // restoring, and rebuilding a path from a peer's header.
 #include "MatchTestFixture.h"
+#include "TestDigest.h"
 #include "TestSupport.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -186,6 +190,61 @@ TEST_P(PathTable, RecordsTheEventsOfTheFlight)
 
 INSTANTIATE_TEST_SUITE_P(BallPath, PathTable, testing::ValuesIn(PATH_CASES),
                          [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
+
+// Every frame of every case's path, and of its rebuild on a network guest, bit for bit against digests
+// recorded before the simulation was made faster: replays, saved matches and the peer simulate the same
+// flights again, so a faster step must give the same bits (a deliberate change of the flight records the
+// table again; the failure prints it).
+TEST(BallPathRecord, FramesOfEveryCaseStayTheSame)
+{
+  std::vector<uint64_t> got;
+  for (const PathCase& c : PATH_CASES)
+  {
+    MatchContext host, guest;
+    Play hostPlay(&host), guestPlay(&guest);
+    host.play = &hostPlay;
+    guest.play = &guestPlay;
+    host.gameState = c.gameState;
+    const Object start = MakeBall(c.position, c.velocity, c.spin);
+    hostPlay.BallPathSet(&start, c.kind, c.position.y < 0.0f ? 0 : 1);
+    const BallPathHeader& h = hostPlay.path->header;
+    TestDigest d;
+    d.Add(&h, sizeof h);
+    d.Add(hostPlay.path->frames, sizeof(Object) * size_t(h.frameCount + 1));
+    got.push_back(d.value);
+    TestDigest rebuilt;
+    if (guestPlay.BallPathSetFromHeader(&h))
+      rebuilt.Add(guestPlay.path->frames, sizeof(Object) * size_t(h.frameCount));
+    got.push_back(rebuilt.value);
+  }
+  const std::vector<uint64_t> recorded = {
+    0x0ec428d7fff6e135ull, 0x0a62713c487e1e4full,
+    0xe14f3f8219049ae1ull, 0x946abe76dc8a14f4ull,
+    0xf0aee152201f7035ull, 0xc2505f61e412e16bull,
+    0x381a4bbba6bea510ull, 0x144217a1f7aab186ull,
+    0xdfe60baaf30ce4b8ull, 0x484d73b21476b49bull,
+    0xc65a5be4f884eeadull, 0xe0ae8209afde8683ull,
+    0x5ee4bc71970c5e8dull, 0x7b4a4481ac6dfde2ull,
+    0x60b696d9d9b854ddull, 0x53c482e95032f96bull,
+    0xb10a063f7a22517cull, 0xd271fbd596ac940eull,
+    0xc1dc855cd54de2e3ull, 0x83bae33e35ab4e8bull,
+    0x42fd5dd9766ec1c5ull, 0x912f58a18d9a47a6ull,
+    0x7416d5861cf27039ull, 0xd20f0b9fb7325a0cull,
+    0x01e401b50ff0ec58ull, 0xc9380f59c6171eccull,
+    0xb25306174a4505fbull, 0x810156815fd73ef4ull,
+    0x79693200d011b043ull, 0x988d153b7b79ec75ull,
+    0x3a20ed9f36349805ull, 0xc9bb7ac65c53ca82ull,
+    0x577a829cfa94ea75ull, 0x9c34df787298f2f7ull
+  };
+  std::string table;
+  for (size_t i = 0; i < got.size(); ++i)
+  {
+    char line[40];
+    snprintf(line, sizeof line, "0x%016llxull,%s", static_cast<unsigned long long>(got[i]), i % 2 == 1 ? "\n" : " ");
+    table += line;
+  }
+  EXPECT_EQ(got, recorded) << "the paths now:\n" << table;
+}
 
 TEST_F(MatchFixture, DefaultServeLandsOnEachHalfWhereExpected)
 {

@@ -5,6 +5,7 @@
 // failure prints the new table).
 #include "ComputerShots.h"
 #include "ComputerTestFixture.h"
+#include "TestDigest.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,25 +14,7 @@
 
 namespace
 {
-// FNV-1a over the bytes of the values given.
-struct Digest
-{
-  EngUInt64 value = 1469598103934665603ull;
-  void Add(const void* data, size_t size)
-  {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i)
-      value = (value ^ p[i]) * 1099511628211ull;
-  }
-  void Add(float f) { Add(&f, sizeof f); }
-  void Add(const EngVector& v)
-  {
-    Add(v.x);
-    Add(v.y);
-    Add(v.z);
-  }
-  void Add(int i) { Add(&i, sizeof i); }
-};
+using Digest = TestDigest;
 
 struct Situation
 {
