@@ -40,7 +40,7 @@ public:
   // The network game's tick (the game link's); true ends the game's tick.
   bool NetworkTick();
   // The controllers drive the interface pointer with the sticks.
-  void ControlInterfaceWithSticks() {}
+  void ControlInterfaceWithSticks();
   // The screen manager's tick; false lets the interface tick.
   bool ScreensTick();
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
@@ -95,15 +95,17 @@ public:
   void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
   void IntroEnsurePeopleOK(char a, char b, char c);
-  // The second player of a two-player game sits at this computer.
-  bool IntroSecondPlayerHere() { return false; }
+  // Player 2 of a two-player game has a view of their own here (the split screen): their camera keys are
+  // Control with the F-keys.
+  bool IntroSecondPlayerHere();
   // The intro scene's seventeen objects, shown in state 6 (the bats and ball the screens place); null
   // without an intro scene: the game's own.
   Object* IntroObjects();
   // Where the ball rests in the intro scene.
   EngVector IntroBallPosition();
   void IntroUpdateSceneForScreen();
-  void IntroUpdateCameraAndLights() {}
+  // The camera moves to its setting and the room's lights follow the scene.
+  void IntroUpdateCameraAndLights();
   virtual void DemoIdleTick();
   void DemoIdleStop();
   void DemoIdleEnd();
@@ -191,8 +193,8 @@ public:
   // A match sound at the ball with a volume factor (the sound bank).
   void PlaySound(int slot, float volume);
   virtual void PlayJingle(int jingle);
-  // Where the replay player places its sounds; false while no replay plays.
-  bool ReplaySoundPosition(EngVector* out) { return false; }
+  // Where the replay player places its sounds (its own ball, states 4 and 5); false while no replay plays.
+  bool ReplaySoundPosition(EngVector* out);
 
   // ---- Competitions: the league ----------------------------------------------------------------
   // Start-up values of the league (once, with the game's set-up).

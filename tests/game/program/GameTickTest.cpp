@@ -3,10 +3,13 @@
 #include "GameTestFixture.h"
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
+#include "Camera.h"
 #include "GameScene.h"
+#include "Intro.h"
 #include "Replay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -206,6 +209,50 @@ TEST_F(GameFixture, TheHighestFunctionKeyChoosesTheCamera)
     EXPECT_EQ(*scene->ChoiceIndex(0, !c.watching), 1) << c.state;
     EXPECT_EQ(game->keyDelay, GAME_KEY_DELAY);
   }
+}
+
+// Two players at this computer on a split screen: Control with an F-key chooses player 2's camera in
+// player 2's half. Without the split there is one view, player 1's.
+TEST_F(GameFixture, ControlWithAnFKeyChoosesPlayer2sCameraOnASplitScreen)
+{
+  GameScene* scene = game->GetScene();
+  const char saved = Intro::splitViewMode;
+  for (char split : {char(1), char(0)})
+  {
+    SCOPED_TRACE(int(split));
+    StartMatch(0, 1);
+    game->SetGameType(GAME_TYPE_TWO_PLAYERS);
+    Intro::splitViewMode = split;
+    *scene->ChoiceIndex(0, 0) = *scene->ChoiceIndex(1, 0) = 1;
+    game->keyDelay = 0;
+    Press(MWIN_KEY_CONTROL);
+    Press(112 + 4);  // F5
+    game->ProcessGameKeys();
+    Release(MWIN_KEY_CONTROL);
+    Release(112 + 4);
+    EXPECT_EQ(*scene->ChoiceIndex(1, 0), split ? 4 : 1);
+    EXPECT_EQ(*scene->ChoiceIndex(0, 0), split ? 1 : 4);
+  }
+  Intro::splitViewMode = saved;
+}
+
+// Entering replay viewing puts the camera at once where its setting for the replay has it (and the
+// room's lights with it): the view does not glide from where the match's camera stood.
+TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
+{
+  StartMatch(4, 12);
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
+  for (int shot = 0; shot < 4; ++shot)
+    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  Camera* camera = game->GetCamera();
+  ASSERT_NE(camera, nullptr);
+  const _Vector3d away = {40.0f, -50.0f, 60.0f};
+  camera->currentEye[0] = camera->currentLookAt[0] = away;
+  game->SetReplayMode(1);
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
+  EXPECT_NE(camera->GetCurrentEye()->x, away.x);
+  EXPECT_LT(std::fabs(camera->GetCurrentEye()->z), 20.0f);
 }
 
 TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)

@@ -337,3 +337,34 @@ TEST(GeneratedSounds, AreAudiblePcmAndMonoWhereThreeD)
   // No two sounds are the same file.
   EXPECT_EQ(distinct.size(), files.size());
 }
+
+// The replay's sounds come from the replay's own ball, not from the paused match's ball; a match's from
+// its ball.
+TEST_F(SoundsTest, AReplaySoundStandsAtTheReplaysBall)
+{
+  ReplayClass* replay = game->GetReplay();
+  ASSERT_NE(replay, nullptr);
+  ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Has3dBuffer());
+  game->match.Ball()->position = {0.5f, 0.25f, 1.0f};
+  replay->Objects()[OBJECT_BALL].position = {-0.75f, 1.5f, 0.125f};
+  const struct
+  {
+    int state;
+    _Vector3d at;
+  } cases[] = {
+    {GAME_STATE_MATCH, {0.5f, 0.25f, 1.0f}},
+    {GAME_STATE_REPLAY, {-0.75f, 1.5f, 0.125f}},
+    {GAME_STATE_LAST_SHOT_REPLAY, {-0.75f, 1.5f, 0.125f}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.state);
+    game->match.gameState = c.state;
+    game->GetServices()->PlaySound(SOUND_BAT_SMASH, replay->Objects()[OBJECT_BALL].position);
+    _Vector3d at = {};
+    ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Get3dPosition(&at));
+    EXPECT_FLOAT_EQ(at.x, c.at.x);
+    EXPECT_FLOAT_EQ(at.y, c.at.y);
+    EXPECT_FLOAT_EQ(at.z, c.at.z);
+  }
+}
