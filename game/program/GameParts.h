@@ -8,9 +8,9 @@
 // i->Tick();`); the few written inline below have nothing to do in the game as it is. The calls are
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
-// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render, match
-// and won-sequence tests that log the steps in their order, the state steps, the replay's frames, the
-// jingles, the scene's passes and the game over (the match tests play on into the next game).
+// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render and
+// won-sequence tests that log the steps in their order, the state steps, the jingles and the scene's
+// passes.
 // Main thread only.
 #pragma once
 
@@ -66,7 +66,7 @@ public:
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
-  virtual void ReplayAddCurrentFrame(char wonSequence);
+  void ReplayAddCurrentFrame(char wonSequence);
   void ReplayLastShotEnd();
   bool ReplayControlsShowing();
   // Steps the replay by frames (negative: back).
@@ -87,7 +87,7 @@ public:
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   void IntroPauseMatch();
   // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
-  virtual void IntroGameOver(char finished);
+  void IntroGameOver(char finished);
   void IntroCompleteGameOver();
   void IntroStart(int startType);
   void IntroEnd() {}

@@ -1,6 +1,8 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
-// device type 0) and intro; a fake logs its state steps, replay frames, jingles and scene passes in their
-// order (the tick and won-sequence tests read that order); the engine clock driven by the test.
+// device type 0), intro and replay; a fake logs its state steps and scene passes in their order (the
+// tick and render tests read that order), counts the jingles and stands in for the engine's event pump
+// and frame; the engine clock driven by the test. The replay's frames and the intro's game over are the
+// game's own: tests read the replay and the match info.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -37,7 +39,6 @@ struct LoggingParts : GameParts
   std::vector<std::string> log;
   std::vector<EngUInt32> screens;  // the screen stack, current last; empty: screens off
   int jingles[2] = {};
-  int replayFrames = 0;
   char eventsResult = 1;  // what ProcessEvents gives
 
   void Log(const char* what) { log.emplace_back(what); }
@@ -64,12 +65,6 @@ struct LoggingParts : GameParts
   void BlocksTick() override { Log("BlocksTick"); }
   void PracticeTick() override { Log("PracticeTick"); }
   void TutorialTick() override { Log("TutorialTick"); }
-  void ReplayAddCurrentFrame(char wonSequence) override
-  {
-    ++replayFrames;
-    Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
-  }
-  void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
   void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }

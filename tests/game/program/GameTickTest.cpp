@@ -31,6 +31,7 @@ struct StateCase
   int state;
   int type;
   Log steps;
+  bool records = false;  // the frame goes into the replay (a match or network match, never the demo or Disks)
 };
 
 class StateSteps : public GameFixture, public testing::WithParamInterface<StateCase>
@@ -46,22 +47,25 @@ TEST_P(StateSteps, RunInTheirOrder)
   StartMatch(2, 3, c.state);
   game->SetGameType(c.type);
   Vars().phase = MATCH_PHASE_SERVE;
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
+  EXPECT_EQ(replay->Count(), c.records ? 1 : 0);
   MatchServicesInstall(&Match(), game->GetServices());
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
   testing::Values(StateCase{GAME_STATE_LOGO, 0, {"LogoTick"}},
-                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick"}, true},
+                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick"}},
+                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick"}, true},
                   StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick", "SnowTick"}},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick", "SnowTick"}},
                   StateCase{GAME_STATE_INTRO, 0, {"IntroTick", "DemoIdleTick", "IntroSecondTick"}},
-                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
+                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick"}},
                   StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
                   StateCase{GAME_STATE_PRACTICE, 0, {"PracticeTick", "SnowTick"}},
                   StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep", "SnowTick"}},
