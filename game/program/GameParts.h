@@ -9,8 +9,7 @@
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
 // the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render and
-// won-sequence tests that log the steps in their order, the state steps, the jingles and the scene's
-// passes.
+// won-sequence tests that log the steps in their order, the state steps and the scene's passes.
 // Main thread only.
 #pragma once
 
@@ -192,7 +191,7 @@ public:
   // ---- Sounds ---------------------------------------------------------------------------------
   // A match sound at the ball with a volume factor (the sound bank).
   void PlaySound(int slot, float volume);
-  virtual void PlayJingle(int jingle);
+  void PlayJingle(int jingle);
   // Where the replay player places its sounds (its own ball, states 4 and 5); false while no replay plays.
   bool ReplaySoundPosition(EngVector* out);
 

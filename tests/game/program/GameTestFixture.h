@@ -1,6 +1,6 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
 // device type 0), intro and replay; a fake logs its state steps and scene passes in their order (the
-// tick and render tests read that order), counts the jingles and stands in for the engine's event pump
+// tick and render tests read that order) and stands in for the engine's event pump
 // and frame; the engine clock driven by the test. The replay's frames and the intro's game over are the
 // game's own: tests read the replay and the match info.
 #pragma once
@@ -38,7 +38,6 @@ struct LoggingParts : GameParts
   using GameParts::GameParts;
   std::vector<std::string> log;
   std::vector<EngUInt32> screens;  // the screen stack, current last; empty: screens off
-  int jingles[2] = {};
   char eventsResult = 1;  // what ProcessEvents gives
 
   void Log(const char* what) { log.emplace_back(what); }
@@ -65,7 +64,6 @@ struct LoggingParts : GameParts
   void BlocksTick() override { Log("BlocksTick"); }
   void PracticeTick() override { Log("PracticeTick"); }
   void TutorialTick() override { Log("TutorialTick"); }
-  void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }

@@ -1,5 +1,5 @@
 // GameWonTest.cpp - the scene after a won game at a fake 60 frames a second: the phases' frames, where
-// the bats end, the jingle, the frames recorded, Escape; and the game-won branch of the tick.
+// the bats end, the frames recorded, Escape; and the game-won branch of the tick (the jingles: SoundsTest).
 #include "GameTestFixture.h"
 #include "MWinTypes.h"
 #include "Replay.h"
@@ -33,14 +33,13 @@ struct WonFixture : GameFixture
   int Frames() const { return int(std::count(parts->log.begin(), parts->log.end(), "RenderFrameNow")); }
 };
 
-TEST_F(WonFixture, ComputersWinWithoutAJingleInFourPhasesOfTheShortLength)
+TEST_F(WonFixture, ComputersWinInFourPhasesOfTheShortLength)
 {
   Won(4, 12, 1);
   // T = 5.86 x 0.7 x 60 = 246.12 frames: phases of 4, 98, 24 and 184 steps, and one frame before the
   // rise.
   EXPECT_EQ(RecordedFrames(), 4 + 98 + 24 + 184);
   EXPECT_EQ(Frames(), 4 + 98 + 24 + 184 + 1);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_WIN] + parts->jingles[GAME_JINGLE_LOSE], 0);
   EXPECT_EQ(game->wonSequenceRunning, 0);
   EXPECT_EQ(Match().info.winner, 1);
   EXPECT_EQ(Match().info.showWinnerCountdown, 600);
@@ -58,14 +57,11 @@ TEST_F(WonFixture, ComputersWinWithoutAJingleInFourPhasesOfTheShortLength)
   EXPECT_NEAR(l.rotation.x, std::numbers::pi_v<float> / 2.0f, 1e-4f);
 }
 
-TEST_F(WonFixture, AComputerBeatingAHumanPlaysTheLoseJingleOverTheLongLength)
+TEST_F(WonFixture, AComputerBeatingAHumanTakesTheLongLength)
 {
   Won(0, 12, 1);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_LOSE], 1);
   // T = 8.75 x 0.7 x 60 = 367.5: 7, 147, 36 and 275 steps.
   EXPECT_EQ(RecordedFrames(), 7 + 147 + 36 + 275);
-  Won(0, 12, 0);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_WIN], 1);
 }
 
 TEST_F(WonFixture, TheIdleDemoRecordsNoFramesAndShowsTheWinnerForFourSeconds)

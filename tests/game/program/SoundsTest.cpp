@@ -6,6 +6,7 @@
 #include "EngSound.h"
 #include "EngWav.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GameServices.h"
 #include "PlayerOptions.h"
 #include "Program.h"
@@ -235,6 +236,41 @@ TEST_F(SoundsTest, JinglesCycleFromARandomStart)
   }
   EXPECT_TRUE(bank->GetSound(SOUND_LOSE_JINGLE)->IsPlaying());
   EXPECT_FALSE(bank->GetSound(SOUND_LOSE_JINGLE)->Has3dBuffer());
+}
+
+// The game-won sequence plays the jingle of the player at this computer: none between two computers,
+// the lose jingle when the computer (or in a network match the opponent) won, the win jingle when a
+// player here won; in the Disks game by the winner's side.
+TEST_F(SoundsTest, TheWonSequencePlaysTheJingleOfThePlayerHere)
+{
+  const struct
+  {
+    const char* what;
+    int person0, person1, state, type;
+    EngInt8 winner;
+    int jingle;  // -1 none
+  } cases[] = {
+    {"two computers", 4, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 1, -1},
+    {"the computer beats the player", 0, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 1, GAME_JINGLE_LOSE},
+    {"the player beats the computer", 0, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 0, GAME_JINGLE_WIN},
+    {"the network opponent wins", 0, 1, GAME_STATE_NETWORK_MATCH, GAME_TYPE_NETWORK, 1, GAME_JINGLE_LOSE},
+    {"Disks lost", 0, 12, GAME_STATE_MATCH, GAME_TYPE_DISKS, 1, GAME_JINGLE_LOSE},
+    {"Disks won", 0, 12, GAME_STATE_MATCH, GAME_TYPE_DISKS, 0, GAME_JINGLE_WIN},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    game->match.objects[OBJECT_BAT_0].kind = c.person0;
+    game->match.objects[OBJECT_BAT_1].kind = c.person1;
+    game->match.vars.computer[0] = c.person0 >= 2;
+    game->match.vars.computer[1] = c.person1 >= 2;
+    game->match.gameState = c.state;
+    game->match.gameType = c.type;
+    const int win = bank->GetWinIndex(), lose = bank->GetLoseIndex();
+    game->PlayGameWonSequence(c.winner);
+    EXPECT_EQ(bank->GetWinIndex() != win, c.jingle == GAME_JINGLE_WIN);
+    EXPECT_EQ(bank->GetLoseIndex() != lose, c.jingle == GAME_JINGLE_LOSE);
+  }
 }
 
 TEST_F(SoundsTest, InterfaceSoundsAndRefusedSlots)
