@@ -57,8 +57,7 @@ public:
   virtual void ReplayTick();
   virtual void ReplayScreenTick();
   virtual void ReplayLastShotTick();
-  virtual void IntroTick();
-  virtual void IntroSecondTick() {}
+  void IntroTick();
   virtual void BlocksTick();
   virtual void PracticeTick();
   virtual void TutorialTick();
@@ -105,7 +104,7 @@ public:
   void IntroUpdateSceneForScreen();
   // The camera moves to its setting and the room's lights follow the scene.
   void IntroUpdateCameraAndLights();
-  virtual void DemoIdleTick();
+  void DemoIdleTick();
   void DemoIdleStop();
   void DemoIdleEnd();
   // Saves the player with their own values, never those a running demo put in their place.

@@ -58,9 +58,6 @@ struct LoggingParts : GameParts
   void ReplayTick() override { Log("ReplayTick"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
   void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
-  void IntroTick() override { Log("IntroTick"); }
-  void DemoIdleTick() override { Log("DemoIdleTick"); }
-  void IntroSecondTick() override { Log("IntroSecondTick"); }
   void BlocksTick() override { Log("BlocksTick"); }
   void PracticeTick() override { Log("PracticeTick"); }
   void TutorialTick() override { Log("TutorialTick"); }

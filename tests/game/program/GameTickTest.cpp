@@ -4,6 +4,7 @@
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
 #include "Camera.h"
+#include "DemoIdle.h"
 #include "GameScene.h"
 #include "Intro.h"
 #include "Replay.h"
@@ -16,8 +17,10 @@ namespace
 {
 using Log = std::vector<std::string>;
 
-// The parts' log of the state steps (camera and trail calls are not logged by the fake). The match
-// steps show as the computer's tick: the fake services below log it.
+// The parts' log of the state steps still logged by the fake (camera and trail calls are not logged).
+// The match steps show as the computer's tick: the fake services below log it. The other parts are the
+// game's own and show their step in their state: the intro's bats turn, the idle demo's timer is armed,
+// the frame goes into the replay.
 struct StepServices : GameServices
 {
   using GameServices::GameServices;
@@ -26,12 +29,20 @@ struct StepServices : GameServices
   void ControlModeAutoMoveToReadyPos(char bat) override { log->push_back("SinglePlayerStep"); }
 };
 
+enum Shows
+{
+  SHOWS_NOTHING = 0,
+  SHOWS_INTRO_TICK = 1,      // the intro scene's bats turned
+  SHOWS_DEMO_IDLE_TICK = 2,  // the idle demo's timer was armed
+  SHOWS_FRAME_RECORDED = 4,  // the frame went into the replay (a match or network match, not the demo)
+};
+
 struct StateCase
 {
   int state;
   int type;
   Log steps;
-  bool records = false;  // the frame goes into the replay (a match or network match, never the demo or Disks)
+  int shows = SHOWS_NOTHING;
 };
 
 class StateSteps : public GameFixture, public testing::WithParamInterface<StateCase>
@@ -49,22 +60,29 @@ TEST_P(StateSteps, RunInTheirOrder)
   Vars().phase = MATCH_PHASE_SERVE;
   ReplayClass* replay = game->GetReplay();
   replay->InitForNewMatch();
+  // The start screen up: the idle demo's timer, not yet armed for it, arms on the demo's first tick.
+  ShowScreens({SCREEN_STAR});
+  DemoIdleReset();
+  const float spin = game->GetIntro()->GetObjects()[0].rotation.z;
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
-  EXPECT_EQ(replay->Count(), c.records ? 1 : 0);
+  EXPECT_EQ(game->GetIntro()->GetObjects()[0].rotation.z != spin, (c.shows & SHOWS_INTRO_TICK) != 0);
+  EXPECT_EQ(DemoIdleGetStartTime() != 0.0, (c.shows & SHOWS_DEMO_IDLE_TICK) != 0);
+  EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
+  DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
   testing::Values(StateCase{GAME_STATE_LOGO, 0, {"LogoTick"}},
-                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick"}, true},
+                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick"}},
-                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick"}, true},
+                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick", "SnowTick"}},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick", "SnowTick"}},
-                  StateCase{GAME_STATE_INTRO, 0, {"IntroTick", "DemoIdleTick", "IntroSecondTick"}},
+                  StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick"}},
                   StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
                   StateCase{GAME_STATE_PRACTICE, 0, {"PracticeTick", "SnowTick"}},
