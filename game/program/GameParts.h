@@ -49,7 +49,7 @@ public:
   virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
-  virtual void LogoTick();
+  void LogoTick();
   void LogoSkip();
   virtual void DisksTick();
   virtual void SnowTick();
@@ -59,7 +59,7 @@ public:
   virtual void ReplayLastShotTick();
   void IntroTick();
   virtual void BlocksTick();
-  virtual void PracticeTick();
+  void PracticeTick();
   virtual void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------

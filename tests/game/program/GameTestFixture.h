@@ -51,7 +51,6 @@ struct LoggingParts : GameParts
 
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
-  void LogoTick() override { Log("LogoTick"); }
   void DisksTick() override { Log("DisksTick"); }
   void SnowTick() override { Log("SnowTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
@@ -59,7 +58,6 @@ struct LoggingParts : GameParts
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
   void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
   void BlocksTick() override { Log("BlocksTick"); }
-  void PracticeTick() override { Log("PracticeTick"); }
   void TutorialTick() override { Log("TutorialTick"); }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }

@@ -6,6 +6,8 @@
 #include "Camera.h"
 #include "DemoIdle.h"
 #include "GameScene.h"
+#include "Logo.h"
+#include "Practice.h"
 #include "Intro.h"
 #include "Replay.h"
 
@@ -35,6 +37,7 @@ enum Shows
   SHOWS_INTRO_TICK = 1,      // the intro scene's bats turned
   SHOWS_DEMO_IDLE_TICK = 2,  // the idle demo's timer was armed
   SHOWS_FRAME_RECORDED = 4,  // the frame went into the replay (a match or network match, not the demo)
+  SHOWS_MACHINE_TICK = 8,    // the ball machine's lamps throbbed on
 };
 
 struct StateCase
@@ -64,19 +67,21 @@ TEST_P(StateSteps, RunInTheirOrder)
   ShowScreens({SCREEN_STAR});
   DemoIdleReset();
   const float spin = game->GetIntro()->GetObjects()[0].rotation.z;
+  const float throb = PracticeGetMachine().throb[0];
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
   EXPECT_EQ(game->GetIntro()->GetObjects()[0].rotation.z != spin, (c.shows & SHOWS_INTRO_TICK) != 0);
   EXPECT_EQ(DemoIdleGetStartTime() != 0.0, (c.shows & SHOWS_DEMO_IDLE_TICK) != 0);
   EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
+  EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
   DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
-  testing::Values(StateCase{GAME_STATE_LOGO, 0, {"LogoTick"}},
+  testing::Values(StateCase{GAME_STATE_LOGO, 0, {}},
                   StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick"}},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
@@ -85,13 +90,28 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick"}},
                   StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
-                  StateCase{GAME_STATE_PRACTICE, 0, {"PracticeTick", "SnowTick"}},
+                  StateCase{GAME_STATE_PRACTICE, 0, {"SnowTick"}, SHOWS_MACHINE_TICK},
                   StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep", "SnowTick"}},
                   StateCase{42, 0, {}}));
 
+// The logo's state steps the logo: once the frame rate has settled its fade-in begins.
+TEST_F(GameFixture, TheLogoStateStepsTheLogo)
+{
+  StartMatch(4, 12, GAME_STATE_MATCH);
+  LogoStart();
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_LOGO);
+  for (int i = 0; i < 6 && LogoGetFade() == 0.0f; ++i)
+  {
+    game->Tick();
+    g_fakeNow += 1.0;
+  }
+  EXPECT_GT(LogoGetFade(), 0.0f);
+  LogoEnd();
+}
+
 TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
 {
-  StartMatch(4, 12, GAME_STATE_LOGO);
+  StartMatch(4, 12);
   Match().info.ready = 0;
   EXPECT_EQ(game->Tick(), 0);
   EXPECT_TRUE(parts->log.empty());
@@ -99,7 +119,7 @@ TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
 
 TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
 {
-  StartMatch(4, 12, GAME_STATE_LOGO);
+  StartMatch(4, 12);
   static int calls;
   static void* seen;
   calls = 0;
@@ -123,7 +143,7 @@ TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, &data);
   EXPECT_EQ(game->IsSettling(), SETTLE_NONE);
-  EXPECT_TRUE(parts->Logged("LogoTick"));
+  EXPECT_TRUE(parts->Logged("SnowTick"));
 }
 
 TEST_F(GameFixture, ADifferentSettleCallbackDisplacesThePendingOneAtOnce)
