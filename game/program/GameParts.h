@@ -52,7 +52,7 @@ public:
   void LogoTick();
   void LogoSkip();
   virtual void DisksTick();
-  virtual void SnowTick();
+  void SnowTick();
   virtual void NetworkMatchStep();
   virtual void ReplayTick();
   virtual void ReplayScreenTick();

@@ -52,7 +52,6 @@ struct LoggingParts : GameParts
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void DisksTick() override { Log("DisksTick"); }
-  void SnowTick() override { Log("SnowTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
   void ReplayTick() override { Log("ReplayTick"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }

@@ -6,6 +6,7 @@
 #include "Camera.h"
 #include "DemoIdle.h"
 #include "GameScene.h"
+#include "ScenePass.h"
 #include "Logo.h"
 #include "Practice.h"
 #include "Intro.h"
@@ -38,6 +39,7 @@ enum Shows
   SHOWS_DEMO_IDLE_TICK = 2,  // the idle demo's timer was armed
   SHOWS_FRAME_RECORDED = 4,  // the frame went into the replay (a match or network match, not the demo)
   SHOWS_MACHINE_TICK = 8,    // the ball machine's lamps throbbed on
+  SHOWS_SNOW_TICK = 16,      // the back room's snow drifted
 };
 
 struct StateCase
@@ -68,6 +70,8 @@ TEST_P(StateSteps, RunInTheirOrder)
   DemoIdleReset();
   const float spin = game->GetIntro()->GetObjects()[0].rotation.z;
   const float throb = PracticeGetMachine().throb[0];
+  Match().room = ROOM_BACK_ROOM;
+  const float snow = game->GetScene()->Pass()->SnowV();
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
@@ -75,6 +79,7 @@ TEST_P(StateSteps, RunInTheirOrder)
   EXPECT_EQ(DemoIdleGetStartTime() != 0.0, (c.shows & SHOWS_DEMO_IDLE_TICK) != 0);
   EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
   EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
+  EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
   DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
@@ -82,16 +87,16 @@ TEST_P(StateSteps, RunInTheirOrder)
 INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
   testing::Values(StateCase{GAME_STATE_LOGO, 0, {}},
-                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick"}},
-                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick"}, SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick", "SnowTick"}},
-                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick", "SnowTick"}},
+                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
+                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
+                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
-                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick"}},
-                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
-                  StateCase{GAME_STATE_PRACTICE, 0, {"SnowTick"}, SHOWS_MACHINE_TICK},
-                  StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep", "SnowTick"}},
+                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_PRACTICE, 0, {}, SHOWS_MACHINE_TICK | SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
                   StateCase{42, 0, {}}));
 
 // The logo's state steps the logo: once the frame rate has settled its fade-in begins.
@@ -112,14 +117,17 @@ TEST_F(GameFixture, TheLogoStateStepsTheLogo)
 TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
 {
   StartMatch(4, 12);
+  game->GetReplay()->InitForNewMatch();
   Match().info.ready = 0;
   EXPECT_EQ(game->Tick(), 0);
   EXPECT_TRUE(parts->log.empty());
+  EXPECT_EQ(game->GetReplay()->Count(), 0);  // no frame of the match recorded
 }
 
 TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
 {
   StartMatch(4, 12);
+  game->GetReplay()->InitForNewMatch();
   static int calls;
   static void* seen;
   calls = 0;
@@ -134,7 +142,7 @@ TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
     game->Tick();
   }
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(parts->log.empty()) << "no state step while settling";
+  EXPECT_EQ(game->GetReplay()->Count(), 0) << "no state step while settling";
   for (int i = 0; i < 40; ++i)
   {
     g_fakeNow += 1.0 / 60.0;
@@ -143,7 +151,7 @@ TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, &data);
   EXPECT_EQ(game->IsSettling(), SETTLE_NONE);
-  EXPECT_TRUE(parts->Logged("SnowTick"));
+  EXPECT_GT(game->GetReplay()->Count(), 0);  // the match's steps run again: its frames are recorded
 }
 
 TEST_F(GameFixture, ADifferentSettleCallbackDisplacesThePendingOneAtOnce)
