@@ -54,7 +54,7 @@ public:
   virtual void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
-  virtual void ReplayTick();
+  void ReplayTick();
   virtual void ReplayScreenTick();
   virtual void ReplayLastShotTick();
   void IntroTick();

@@ -53,7 +53,6 @@ struct LoggingParts : GameParts
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void DisksTick() override { Log("DisksTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
-  void ReplayTick() override { Log("ReplayTick"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
   void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
   void BlocksTick() override { Log("BlocksTick"); }

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
@@ -112,6 +112,28 @@ TEST_F(GameFixture, TheLogoStateStepsTheLogo)
   }
   EXPECT_GT(LogoGetFade(), 0.0f);
   LogoEnd();
+}
+
+// The replay state plays the replay on: a shot of the replay runs its ball path under the game's tick.
+// The intro scene's state leaves it where it stands.
+TEST_F(GameFixture, TheReplayStatePlaysTheReplayOn)
+{
+  for (int state : {GAME_STATE_REPLAY, GAME_STATE_INTRO})
+  {
+    SCOPED_TRACE(state);
+    StartMatch(4, 12);
+    ReplayClass* replay = game->GetReplay();
+    replay->InitForNewMatch();
+    for (int shot = 0; shot < 3; ++shot)
+      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    game->SetGameState(state);
+    replay->SeekToIndex(1);
+    const int index = replay->CurrentIndex();
+    const int frame = game->GetPlay()->bpi;
+    game->Tick();
+    const bool played = replay->CurrentIndex() != index || game->GetPlay()->bpi != frame;
+    EXPECT_EQ(played, state == GAME_STATE_REPLAY);
+  }
 }
 
 TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
