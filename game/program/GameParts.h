@@ -56,7 +56,7 @@ public:
   virtual void NetworkMatchStep();
   void ReplayTick();
   virtual void ReplayScreenTick();
-  virtual void ReplayLastShotTick();
+  void ReplayLastShotTick();
   void IntroTick();
   virtual void BlocksTick();
   void PracticeTick();

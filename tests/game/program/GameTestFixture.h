@@ -54,7 +54,6 @@ struct LoggingParts : GameParts
   void DisksTick() override { Log("DisksTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
-  void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
   void BlocksTick() override { Log("BlocksTick"); }
   void TutorialTick() override { Log("TutorialTick"); }
   void SceneClear() override { Log("SceneClear"); }

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
-                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
@@ -114,11 +114,11 @@ TEST_F(GameFixture, TheLogoStateStepsTheLogo)
   LogoEnd();
 }
 
-// The replay state plays the replay on: a shot of the replay runs its ball path under the game's tick.
-// The intro scene's state leaves it where it stands.
-TEST_F(GameFixture, TheReplayStatePlaysTheReplayOn)
+// The replay states play the replay on: a shot of the replay, or the instant replay of the last shot,
+// runs its ball path under the game's tick. The intro scene's state leaves the replay where it stands.
+TEST_F(GameFixture, TheReplayStatesPlayTheReplayOn)
 {
-  for (int state : {GAME_STATE_REPLAY, GAME_STATE_INTRO})
+  for (int state : {GAME_STATE_REPLAY, GAME_STATE_LAST_SHOT_REPLAY, GAME_STATE_INTRO})
   {
     SCOPED_TRACE(state);
     StartMatch(4, 12);
@@ -126,13 +126,26 @@ TEST_F(GameFixture, TheReplayStatePlaysTheReplayOn)
     replay->InitForNewMatch();
     for (int shot = 0; shot < 3; ++shot)
       replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    if (state == GAME_STATE_LAST_SHOT_REPLAY)
+    {
+      // The last hit noted at the second shot, seen from the serve that follows.
+      Vars().previousPointEnd = 0;
+      replay->SeekToIndex(1);
+      replay->NoteLastShot(Match().objects[OBJECT_BALL].position, Match().objects[OBJECT_BALL].position);
+      replay->LastShotBegin();
+      ASSERT_TRUE(replay->IsLastShotPlaying());
+    }
+    else
+      replay->SeekToIndex(1);
+    ASSERT_EQ(Match().gameState, state == GAME_STATE_LAST_SHOT_REPLAY ? state : GAME_STATE_MATCH);
     game->SetGameState(state);
-    replay->SeekToIndex(1);
     const int index = replay->CurrentIndex();
     const int frame = game->GetPlay()->bpi;
     game->Tick();
     const bool played = replay->CurrentIndex() != index || game->GetPlay()->bpi != frame;
-    EXPECT_EQ(played, state == GAME_STATE_REPLAY);
+    EXPECT_EQ(played, state != GAME_STATE_INTRO);
+    if (replay->IsLastShotPlaying())
+      replay->LastShotEndIfPlaying();
   }
 }
 
