@@ -51,7 +51,7 @@ public:
   // ---- State steps ----------------------------------------------------------------------------
   void LogoTick();
   void LogoSkip();
-  virtual void DisksTick();
+  void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
   void ReplayTick();

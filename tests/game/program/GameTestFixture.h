@@ -51,7 +51,6 @@ struct LoggingParts : GameParts
 
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
-  void DisksTick() override { Log("DisksTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
   void BlocksTick() override { Log("BlocksTick"); }

@@ -5,6 +5,7 @@
 #include "MWinVertScrollbar.h"
 #include "Camera.h"
 #include "DemoIdle.h"
+#include "Disks.h"
 #include "GameScene.h"
 #include "ScenePass.h"
 #include "Logo.h"
@@ -40,6 +41,7 @@ enum Shows
   SHOWS_FRAME_RECORDED = 4,  // the frame went into the replay (a match or network match, not the demo)
   SHOWS_MACHINE_TICK = 8,    // the ball machine's lamps throbbed on
   SHOWS_SNOW_TICK = 16,      // the back room's snow drifted
+  SHOWS_DISKS_TICK = 32,     // the Disks game's disk turned to its timer
 };
 
 struct StateCase
@@ -72,6 +74,10 @@ TEST_P(StateSteps, RunInTheirOrder)
   const float throb = PracticeGetMachine().throb[0];
   Match().room = ROOM_BACK_ROOM;
   const float snow = game->GetScene()->Pass()->SnowV();
+  Disks* disks = game->GetDisks();
+  ASSERT_NE(disks, nullptr);
+  disks->SetTimerAngle(1.0f);
+  const float disk = disks->GetDisk().rotation.z;
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
@@ -80,6 +86,7 @@ TEST_P(StateSteps, RunInTheirOrder)
   EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
   EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
   EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
+  EXPECT_EQ(disks->GetDisk().rotation.z != disk, (c.shows & SHOWS_DISKS_TICK) != 0);
   DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
@@ -88,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
   testing::Values(StateCase{GAME_STATE_LOGO, 0, {}},
                   StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep"}, SHOWS_DISKS_TICK | SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
