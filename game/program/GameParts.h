@@ -8,8 +8,9 @@
 // i->Tick();`); the few written inline below have nothing to do in the game as it is. The calls are
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
-// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render and
-// won-sequence tests that log the steps in their order, the state steps and the scene's passes.
+// the engine's event pump and frame (ProcessEvents, RenderFrameNow: the device), and the steps whose
+// parts need more than a headless game to show their work: the Blocks game's and the network match's
+// steps, the replay overlay's tick, and the scene's and screens' passes of the render test.
 // Main thread only.
 #pragma once
 
@@ -60,7 +61,7 @@ public:
   void IntroTick();
   virtual void BlocksTick();
   void PracticeTick();
-  virtual void TutorialTick();
+  void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).

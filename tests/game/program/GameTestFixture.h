@@ -1,8 +1,8 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
-// device type 0), intro and replay; a fake logs its state steps and scene passes in their order (the
-// tick and render tests read that order) and stands in for the engine's event pump
-// and frame; the engine clock driven by the test. The replay's frames and the intro's game over are the
-// game's own: tests read the replay and the match info.
+// device type 0), intro, replay, logo, practice, tutorial and mini-games; a fake stands in for the
+// engine's event pump and frame and logs the few steps whose parts need more than a headless game (the
+// Blocks and network match steps, the replay overlay's tick, the scene's and screens' passes) in their
+// order; the engine clock driven by the test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -32,12 +32,11 @@ inline double FakeNow() { return g_fakeNow; }
 inline void FakeSleep(unsigned ms) { g_fakeNow += ms / 1000.0; }
 inline const EngClockSource FAKE_CLOCK = {FakeNow, FakeSleep};
 
-// Every call into a part is logged by name.
+// The device's event pump and frame faked; the remaining hooked steps logged by name.
 struct LoggingParts : GameParts
 {
   using GameParts::GameParts;
   std::vector<std::string> log;
-  std::vector<EngUInt32> screens;  // the screen stack, current last; empty: screens off
   char eventsResult = 1;  // what ProcessEvents gives
 
   void Log(const char* what) { log.emplace_back(what); }
@@ -54,7 +53,6 @@ struct LoggingParts : GameParts
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
   void BlocksTick() override { Log("BlocksTick"); }
-  void TutorialTick() override { Log("TutorialTick"); }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }

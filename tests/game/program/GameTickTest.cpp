@@ -9,6 +9,7 @@
 #include "GameScene.h"
 #include "ScenePass.h"
 #include "Logo.h"
+#include "ModeTutorial.h"
 #include "Practice.h"
 #include "Intro.h"
 #include "Replay.h"
@@ -42,6 +43,7 @@ enum Shows
   SHOWS_MACHINE_TICK = 8,    // the ball machine's lamps throbbed on
   SHOWS_SNOW_TICK = 16,      // the back room's snow drifted
   SHOWS_DISKS_TICK = 32,     // the Disks game's disk turned to its timer
+  SHOWS_TUTORIAL_TICK = 64,  // the tutorial prepared its first ball
 };
 
 struct StateCase
@@ -78,6 +80,7 @@ TEST_P(StateSteps, RunInTheirOrder)
   ASSERT_NE(disks, nullptr);
   disks->SetTimerAngle(1.0f);
   const float disk = disks->GetDisk().rotation.z;
+  ModeTutGetState().step = MODE_TUT_STEP_PREPARE;
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
@@ -87,6 +90,8 @@ TEST_P(StateSteps, RunInTheirOrder)
   EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
   EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
   EXPECT_EQ(disks->GetDisk().rotation.z != disk, (c.shows & SHOWS_DISKS_TICK) != 0);
+  EXPECT_EQ(ModeTutGetState().step != MODE_TUT_STEP_PREPARE, (c.shows & SHOWS_TUTORIAL_TICK) != 0);
+  ModeTutGetState().step = MODE_TUT_STEP_PREPARE;
   DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
@@ -103,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_PRACTICE, 0, {}, SHOWS_MACHINE_TICK | SHOWS_SNOW_TICK},
-                  StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
+                  // The tutorial's first step sets the ball machine up afresh and stops the bat's move to its ready place.
+                  StateCase{GAME_STATE_TUTORIAL, 0, {}, SHOWS_TUTORIAL_TICK | SHOWS_SNOW_TICK},
                   StateCase{42, 0, {}}));
 
 // The logo's state steps the logo: once the frame rate has settled its fade-in begins.
