@@ -2,25 +2,36 @@
 // (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
 // percentile over every receipt), the server's processor seconds for the logins and share while
-// chatting, its memory, the datagrams it sent and received, and those its socket dropped (a full
-// receive queue). The processor seconds and datagrams hardly depend on what else the machine runs.
+// chatting, its memory, the datagrams it sent and received, the messages it sent again (an
+// acknowledgement late or lost), and the datagrams its socket dropped (a full receive queue). The
+// processor seconds and datagrams hardly depend on what else the machine runs.
 //
 //   ZorvikBench --benchmark_filter=LobbyServerLoad            (200, 500 and 1,000 clients)
 //   ZorvikBench --benchmark_filter=LobbyServerLoad/clients:1000
 //   ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor; default the last), ZORVIK_LOBBY_BENCH_PROCS=4 (client
 //   processes), ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500),
 //   ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
-//   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare), ZORVIK_LOBBY_BENCH_NICE=-10
-//   (the nice value of the server and the clients: on a machine busy with other work, the server's
-//   processor is then the server's first, and a client woken by a line runs at once)
+//   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare),
+//   ZORVIK_LOBBY_BENCH_SERVER_FIRST=0 (the server keeps a normal priority), ZORVIK_LOBBY_BENCH_STEER=0 (the
+//   machine's own loopback), ZORVIK_LOBBY_BENCH_NICE=0 (the client processes' nice value, each in a
+//   session of its own; default -10 for root: a client woken by a line, or sending one, then runs at once
+//   on a machine busy with other work, as on a player's own machine)
 //
-// The server runs alone on its processor; the clients are spread over several processes (a service
-// thread each in the peer layer) kept off it, so that their work neither adds to the server's nor
-// competes for its processor. A chat line carries the steady clock at its send; each receiving client's
+// The server runs alone on its processor, ahead of whatever else the machine runs there (real-time
+// round robin, when the bench may: root or CAP_SYS_NICE). On a machine shared with builds and tests, a
+// server of normal priority gets a few percent of its processor at times: its socket's queue then holds
+// seconds of acknowledgements and pings ahead of the next chat line, which is what the bench would
+// measure. The clients are spread over several processes (a service thread each in the peer layer) kept
+// off the server's processor. A chat line carries the steady clock at its send; each receiving client's
 // peer layer stamps the arrival when it takes the line off the wire, so the delay is the server's relay
-// plus the network's, whatever the clients' own loops are doing. Every line goes to every client: on
-// loopback the kernel delivers each datagram on the sending processor, so the server's processor also
-// carries the receiving half of the network.
+// plus the network's, whatever the clients' own loops are doing (but not whatever else keeps the
+// clients' processors busy: the sender's line and the receipts wait for their threads to run, hence
+// their priority). With a thousand listeners, one line late for all of them is 1.7% of the receipts:
+// chat_lines_late counts the lines whose median delay passed 20 ms.
+// Everything runs in a network namespace of the bench's own when it may (root), whose loopback steers
+// each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
+// the sending processor, and the server's processor then also carries the receiving half of the
+// network for every client (about half of its time while chatting).
 #include "LobbyServerProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +48,11 @@
 #include <memory>
 #include <sstream>
 #include <dirent.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -133,6 +149,12 @@ struct Command
   uint64_t intervalNs = 0;
   int lines = 0;
 };
+// One client's hearing of a line: the line (its send time) and the delay.
+struct Receipt
+{
+  uint64_t sentNs = 0;
+  double ms = 0;
+};
 struct LoginReport
 {
   int loggedIn = 0, lost = 0;
@@ -163,20 +185,109 @@ bool WriteAll(int fd, const void* data, size_t size)
   return PipeAll(fd, const_cast<uint8_t*>(static_cast<const uint8_t*>(data)), size, true);
 }
 
-// The nice value of every thread of a process.
-void SetNice(pid_t pid, int nice)
+// Every thread of the server first on its processor: real-time round robin (a server thread waits
+// for the network between passes, so the rest of that processor's work still runs). The machine's
+// other work (builds, tests) can otherwise take most of the processor at the moments the server needs
+// it; with the kernel's automatic groups (sched_autogroup) a nice value only weighs against the bench's
+// own session. False when the system refused (it needs root or CAP_SYS_NICE).
+bool ServerFirst(pid_t pid)
 {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = opendir(tasks.c_str());
   if (!dir)
-    return;
+    return false;
+  bool all = true;
+  sched_param param{};
+  param.sched_priority = 10;
   while (const dirent* entry = readdir(dir))
   {
     const int tid = std::atoi(entry->d_name);
-    if (tid > 0 && setpriority(PRIO_PROCESS, id_t(tid), nice) != 0)
-      fprintf(stderr, "Thread %d of the server keeps its priority (%s).\n", tid, strerror(errno));
+    if (tid > 0 && sched_setscheduler(tid, SCHED_RR, &param) != 0)
+      all = false;
   }
   closedir(dir);
+  return all;
+}
+
+// The bench's own network: a private network namespace whose loopback hands each datagram to one of the
+// clients' processors (receive packet steering) instead of delivering it on the sending processor. On
+// plain loopback the server's processor also does the receiving half of the network for every client
+// (putting each datagram in its socket and waking its thread), the work of the clients' own machines
+// in a real lobby, which there takes the server nothing. Needs root (CAP_SYS_ADMIN); the bench uses the
+// machine's loopback without it. The destructor goes back to the bench's own network.
+class SteeredLoopback
+{
+public:
+  // True when the bench and the processes it starts from now on are inside.
+  bool Enter(int serverCpu)
+  {
+    const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
+    if (n < 2 || n > 32)
+      return false;  // one group of the mask's hex digits
+    m_home = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (m_home < 0 || unshare(CLONE_NEWNET) != 0)
+      return false;
+    m_inside = true;
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    snprintf(request.ifr_name, sizeof(request.ifr_name), "lo");
+    bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags = short(request.ifr_flags | IFF_UP);
+    up = up && ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    if (fd >= 0)
+      close(fd);
+    if (!up)
+      return Leave();
+    char mask[16];
+    snprintf(mask, sizeof(mask), "%x", unsigned(((uint64_t(1) << n) - 1) & ~(uint64_t(1) << serverCpu)));
+    // The namespace's loopback is seen in a sysfs mounted from inside it: a child with mounts of its own
+    // mounts one (the bench's own view of /sys stays as it is).
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("sysfs", "/sys", "sysfs", 0, nullptr) != 0)
+        _exit(1);
+      FILE* f = fopen("/sys/class/net/lo/queues/rx-0/rps_cpus", "w");
+      const bool written = f && fputs(mask, f) >= 0;
+      _exit(f && fclose(f) == 0 && written ? 0 : 1);
+    }
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      return true;
+    return Leave();
+  }
+
+  ~SteeredLoopback()
+  {
+    Leave();
+    if (m_home >= 0)
+      close(m_home);
+  }
+
+private:
+  // Back to the bench's own network; false.
+  bool Leave()
+  {
+    if (m_inside && setns(m_home, CLONE_NEWNET) != 0)
+      fprintf(stderr, "The bench could not go back to its own network (%s).\n", strerror(errno));
+    m_inside = false;
+    return false;
+  }
+
+  int m_home = -1;
+  bool m_inside = false;
+};
+
+// The calling process (a client process) in a session of its own with that nice value: the kernel's
+// automatic groups weigh a nice value only against the rest of its session, so the session's own
+// weight is set too.
+void OwnSessionWithNice(int nice)
+{
+  setsid();
+  std::ofstream("/proc/self/autogroup") << nice;
+  if (setpriority(PRIO_PROCESS, 0, nice) != 0)
+    fprintf(stderr, "A client process keeps its priority (%s).\n", strerror(errno));
 }
 
 // Every processor but the server's.
@@ -234,7 +345,7 @@ public:
         Chat(command, commands);
         const uint64_t count = m_delays.size();
         WriteAll(reports, &count, sizeof(count));
-        WriteAll(reports, m_delays.data(), count * sizeof(double));
+        WriteAll(reports, m_delays.data(), count * sizeof(Receipt));
       }
       IdleUntilCommand(commands);
     }
@@ -375,7 +486,7 @@ private:
       if (m_measuring && LobbyParseChatText(m, &chat))
       {
         const uint64_t sent = std::strtoull(chat.text.c_str(), nullptr, 10);
-        m_delays.push_back(double(int64_t(c.peer.lastArrivalNs - sent)) / 1e6);
+        m_delays.push_back({sent, double(int64_t(c.peer.lastArrivalNs - sent)) / 1e6});
         ++m_heard;
       }
       break;
@@ -391,7 +502,7 @@ private:
   LobbyBytes m_message;
   bool m_measuring = false;
   size_t m_heard = 0;
-  std::vector<double> m_delays;
+  std::vector<Receipt> m_delays;
 };
 
 struct ClientProcessHandle
@@ -422,7 +533,7 @@ std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients,
       }
       KeepOffProcessor(0, serverCpu);
       if (nice != 0)
-        setpriority(PRIO_PROCESS, 0, nice);  // the clients' threads inherit it
+        OwnSessionWithNice(nice);  // the clients' threads inherit it
       {
         ClientProcess process(i, procs, numClients);
         process.Run(down[0], up[1]);
@@ -465,15 +576,21 @@ void BM_LobbyServerLoad(benchmark::State& state)
   const int numClients = int(state.range(0));
   const int cpu = EnvInt("ZORVIK_LOBBY_BENCH_CPU", int(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
   const int procs = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_PROCS", 4), 1, 64);
-  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", 0), -20, 19);
+  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", geteuid() == 0 ? -10 : 0), -20, 19);
+  const bool serverFirst = EnvInt("ZORVIK_LOBBY_BENCH_SERVER_FIRST", 1) != 0;
   rlimit files;
   if (getrlimit(RLIMIT_NOFILE, &files) == 0)
   {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
+  const bool steer = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0;
   for (auto _ : state)
   {
+    SteeredLoopback network;
+    const bool steered = steer && network.Enter(cpu);
+    if (steer && !steered)
+      fprintf(stderr, "The bench runs on the machine's loopback: the server's processor also delivers what it sends.\n");
     std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, cpu, nice);
     KeepOffProcessor(0, cpu);
     LobbyServerProcess server;
@@ -484,9 +601,9 @@ void BM_LobbyServerLoad(benchmark::State& state)
       state.SkipWithError("the lobby server or the client processes did not start");
       return;
     }
-    // Other work on the machine shares the server's processor unless the server comes first there.
-    if (nice != 0)
-      SetNice(server.Pid(), nice);
+    if (serverFirst && !ServerFirst(server.Pid()))
+      fprintf(stderr, "The server keeps its normal priority (%s): other work on its processor delays it.\n",
+              strerror(errno));
 
     Command command;
     command.kind = kLogIn;
@@ -524,23 +641,39 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const double chatDropsStart = SocketDrops(server.Port());
     for (ClientProcessHandle& h : clients)
       WriteAll(h.commands, &command, sizeof(command));
-    std::vector<double> delays;
-    delays.reserve(size_t(numClients) * size_t(lines));
+    std::vector<Receipt> receipts;
+    receipts.reserve(size_t(numClients) * size_t(lines));
     for (ClientProcessHandle& h : clients)
     {
       uint64_t count = 0;
       ReadAll(h.reports, &count, sizeof(count));
-      std::vector<double> part(count);
-      ReadAll(h.reports, part.data(), count * sizeof(double));
-      delays.insert(delays.end(), part.begin(), part.end());
+      std::vector<Receipt> part(count);
+      ReadAll(h.reports, part.data(), count * sizeof(Receipt));
+      receipts.insert(receipts.end(), part.begin(), part.end());
     }
     const double chatSeconds = double(MpNetNowNs() - command.startNs) / 1e9;
     const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / chatSeconds;
 
+    // A line late for most of its listeners was held up before its fan-out (its sender, the server, the
+    // machine), not by it.
+    std::sort(receipts.begin(), receipts.end(),
+              [](const Receipt& a, const Receipt& b) { return a.sentNs != b.sentNs ? a.sentNs < b.sentNs : a.ms < b.ms; });
+    int lateLines = 0;
+    for (size_t first = 0, end = 0; first < receipts.size(); first = end)
+    {
+      for (end = first; end < receipts.size() && receipts[end].sentNs == receipts[first].sentNs; ++end)
+        ;
+      lateLines += receipts[first + (end - first) / 2].ms > 20.0 ? 1 : 0;
+    }
+    std::vector<double> delays;
+    delays.reserve(receipts.size());
+    for (const Receipt& r : receipts)
+      delays.push_back(r.ms);
     std::sort(delays.begin(), delays.end());
     const auto percentile = [&delays](double p) {
       return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
     };
+    state.counters["steered"] = steered ? 1 : 0;
     state.counters["clients"] = all.loggedIn;
     state.counters["lost"] = all.lost;
     state.counters["chat_lines_per_s"] = 1000.0 / interval;
@@ -549,6 +682,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     state.counters["chat_p50_ms"] = percentile(0.50);
     state.counters["chat_p99_ms"] = percentile(0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
+    state.counters["chat_lines_late"] = lateLines;  // lines whose median delay passed 20 ms
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_socket_drops"] = SocketDrops(server.Port());
     state.counters["server_socket_drops_chat"] = SocketDrops(server.Port()) - chatDropsStart;
@@ -562,11 +696,16 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const std::string output = server.Output();
     unsigned long long sent = 0, received = 0;
     const size_t at = output.rfind("Datagrams: ");
-    if (at != std::string::npos && sscanf(output.c_str() + at, "Datagrams: %llu sent, %llu received", &sent, &received) == 2)
+    unsigned long long resent = 0;
+    const int fields = at == std::string::npos ? 0 :
+      sscanf(output.c_str() + at, "Datagrams: %llu sent, %llu received; %llu messages sent again", &sent, &received, &resent);
+    if (fields >= 2)
     {
       state.counters["server_datagrams_sent"] = double(sent);
       state.counters["server_datagrams_received"] = double(received);
     }
+    if (fields == 3)
+      state.counters["server_messages_resent"] = double(resent);
     if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
       std::ofstream(logFile) << output;
   }

@@ -11,6 +11,10 @@
 
 namespace
 {
+// A message is sent again when its acknowledgement is this late (milliseconds): a busy moment of the
+// server, or of the machine it runs on, must not send a room's last message to everyone again.
+constexpr uint32_t kMinimumResendMs = 200;
+
 double SteadySeconds()
 {
   using namespace std::chrono;
@@ -38,6 +42,7 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
     return false;
   MpNetPeer* peer = MpNetPeer::Create();
   peer->KeepWindowsOpen(true);  // everything it sends is reliable; a crowd's logins must not narrow it
+  peer->SetMinimumResendMs(kMinimumResendMs);
   const MpNetStartupResult result = peer->Startup(MaxConnections(m_settings), port, bindIp);
   if (result != MP_NET_STARTED)
   {
@@ -72,10 +77,11 @@ void LobbyServerHost::Stop()
   if (!m_peer.peer)
     return;
   FlushOutbox();
-  uint64_t sent = 0, received = 0;
-  m_peer.peer->GetDatagramCounts(&sent, &received);
-  char line[120];
-  snprintf(line, sizeof(line), "Datagrams: %" PRIu64 " sent, %" PRIu64 " received.", sent, received);
+  uint64_t sent = 0, received = 0, resent = 0;
+  m_peer.peer->GetDatagramCounts(&sent, &received, &resent);
+  char line[160];
+  snprintf(line, sizeof(line), "Datagrams: %" PRIu64 " sent, %" PRIu64 " received; %" PRIu64 " messages sent again.",
+           sent, received, resent);
   m_log(line);
   m_peer.peer->Shutdown(1000);
   MpNetPeer::Destroy(m_peer.peer);

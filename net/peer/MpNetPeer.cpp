@@ -201,6 +201,8 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
     return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
   }
   m_socket = m_host->socket;
+  m_lostSeen.clear();
+  m_resent = 0;
   m_host->intercept = &MpNetPeer::InterceptStatic;
   m_maxIncoming = maxConnections;
   m_stop = false;
@@ -237,6 +239,12 @@ void MpNetPeer::KeepWindowsOpen(bool open)
   m_keepWindowsOpen = open;
 }
 
+void MpNetPeer::SetMinimumResendMs(uint32_t ms)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_minimumResendMs = ms;
+}
+
 void MpNetPeer::SetTimes(const MpNetTimes& times)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -270,11 +278,13 @@ int MpNetPeer::GetReceiveQueueBytes() const
   return bytes / 2;  // the system doubles what it grants, for its own bookkeeping
 }
 
-void MpNetPeer::GetDatagramCounts(uint64_t* sent, uint64_t* received) const
+void MpNetPeer::GetDatagramCounts(uint64_t* sent, uint64_t* received, uint64_t* resent) const
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   *sent = m_host ? m_host->totalSentPackets : 0;
   *received = m_host ? m_host->totalReceivedPackets : 0;
+  if (resent)
+    *resent = m_resent;
 }
 
 MpNetPeer::Connection* MpNetPeer::FindByGuid(uint64_t g) const
@@ -676,6 +686,7 @@ void MpNetPeer::Pump()
 {
   if (!m_host)
     return;
+  TendResends();
   t_servicing = this;
   const size_t queuedBefore = m_queue.size();
   ENetEvent event;
@@ -715,6 +726,29 @@ void MpNetPeer::Pump()
   enet_host_flush(m_host);
   ++m_passes;
   m_passed.notify_all();
+}
+
+void MpNetPeer::TendResends()
+{
+  // Every few milliseconds: a busy host makes a pass for nearly every datagram, and this looks at every
+  // connection. A connection's packetsLost is cleared only every few seconds.
+  constexpr uint64_t kTendNs = 10000000;
+  const uint64_t now = MpNetNowNs();
+  if (now - m_lastTendNs < kTendNs)
+    return;
+  m_lastTendNs = now;
+  m_lostSeen.resize(m_host->peerCount);
+  for (size_t i = 0; i < m_host->peerCount; ++i)
+  {
+    ENetPeer& peer = m_host->peers[i];
+    const uint32_t lost = peer.packetsLost;
+    m_resent += lost >= m_lostSeen[i] ? lost - m_lostSeen[i] : lost;  // smaller: ENet cleared it
+    m_lostSeen[i] = lost;
+    // A packet's resend time is set when it is first sent: the round trip plus four variations.
+    if (m_minimumResendMs > 0 && peer.state == ENET_PEER_STATE_CONNECTED &&
+        peer.roundTripTime + 4 * peer.roundTripTimeVariance < m_minimumResendMs)
+      peer.roundTripTimeVariance = (m_minimumResendMs - std::min(peer.roundTripTime, m_minimumResendMs) + 3) / 4;
+  }
 }
 
 void MpNetPeer::HandleEvent(void* raw)

@@ -179,6 +179,12 @@ public:
   // logging in does that to hundreds of connections at once, and a new player's list of a thousand
   // players then crawls, a datagram a round trip, while every later message to it waits behind.
   void KeepWindowsOpen(bool open);
+  // For a busy host (a lobby server): a reliable packet is sent again only once its acknowledgement is
+  // at least this late. ENet resends after the round trip plus four times its variation, a few
+  // milliseconds on a LAN or loopback: a server a moment late in reading its socket, where the
+  // acknowledgements of a message to a thousand players wait, would send everything in flight again,
+  // and the second copies with their acknowledgements would make it later still. 0: ENet's own time.
+  void SetMinimumResendMs(uint32_t ms);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
 
@@ -187,8 +193,9 @@ public:
   // How many bytes of datagrams the socket's receive queue holds (the system caps what Startup asks:
   // 4 KiB a connection, at least 256 KiB, at most 8 MiB); 0 when not started.
   int GetReceiveQueueBytes() const;
-  // The datagrams the host has sent and received since it started.
-  void GetDatagramCounts(uint64_t* sent, uint64_t* received) const;
+  // The datagrams the host has sent and received since it started, and about how many reliable packets
+  // it sent again because their acknowledgement was late or lost.
+  void GetDatagramCounts(uint64_t* sent, uint64_t* received, uint64_t* resent = nullptr) const;
   // The address a connected system has, or the unassigned address; for the own identity the bound
   // address.
   MpNetSystemAddress GetSystemAddressFromGuid(const MpNetGuid& guid) const;
@@ -247,6 +254,7 @@ private:
   void ServiceLoop();
   void WakeService();              // any thread; the next service pass sends what is queued
   void Pump();                     // lock held
+  void TendResends();              // lock held: the resend counts, and the minimum resend time
   int WaitMs() const;              // lock held: how long the service thread may wait for the socket
   bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held
@@ -268,6 +276,12 @@ private:
   std::deque<MpNetPacket*> m_queue;
   std::condition_variable_any m_queued;    // a packet was queued for the owner
   bool m_keepWindowsOpen = false;
+  uint32_t m_minimumResendMs = 0;
+  // Resends: ENet counts a connection's in its packetsLost, which it clears every few seconds; each
+  // pass adds what the counts grew by since the pass before.
+  std::vector<uint32_t> m_lostSeen;        // by ENet peer slot
+  uint64_t m_resent = 0;
+  uint64_t m_lastTendNs = 0;
   uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
   std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;

@@ -333,6 +333,37 @@ TEST_F(PeerLayer, AnOwnerThatStallsKeepsItsConnection)
   EXPECT_FALSE(WaitForPacket(client, MP_ID_CONNECTION_LOST, 0.2));
 }
 
+TEST_F(PeerLayer, AMinimumResendTimeHoldsBackResendsToASilentPeerAndResendsAreCounted)
+{
+  // Loopback's round trips make ENet resend after a few milliseconds; a host with a minimum resend time
+  // (a lobby server) waits that long for an acknowledgement first.
+  for (const uint32_t minimumMs : {0u, 1500u})
+  {
+    SCOPED_TRACE(minimumMs);
+    Connect();
+    server.peer->SetMinimumResendMs(minimumMs);
+    for (uint8_t n = 0; n < 60; ++n)  // acknowledged round trips bring ENet's estimate down to loopback's
+    {
+      uint8_t buffer[2] = {40, n};
+      ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, buffer, 2, 1, 0));
+      ASSERT_TRUE(WaitForPacket(client, 140, 2.0));
+    }
+    uint64_t sent = 0, received = 0, resentBefore = 0, resent = 0;
+    server.peer->GetDatagramCounts(&sent, &received, &resentBefore);
+    client.peer->Shutdown(0);  // silent from now on
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    uint8_t buffer[2] = {41, 0};
+    ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, buffer, 2, 1, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    server.peer->GetDatagramCounts(&sent, &received, &resent);
+    if (minimumMs == 0)
+      EXPECT_GE(resent - resentBefore, 2u);
+    else
+      EXPECT_EQ(resent, resentBefore);
+    TearDown();
+  }
+}
+
 TEST_F(PeerLayer, MessagesFromTwoThreadsOfTwoPeersArriveWholeInOrderWithTheirSendersIdentity)
 {
   // Sends only queue their packet and wake the network thread, which puts them on the wire: what two
