@@ -87,7 +87,10 @@ TEST_P(StateSteps, RunInTheirOrder)
   EXPECT_EQ(game->GetIntro()->GetObjects()[0].rotation.z != spin, (c.shows & SHOWS_INTRO_TICK) != 0);
   EXPECT_EQ(DemoIdleGetStartTime() != 0.0, (c.shows & SHOWS_DEMO_IDLE_TICK) != 0);
   EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
-  EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
+  // The tutorial sets the machine up afresh (its lamps' phase from the start) before it steps it, so the
+  // phase says nothing there.
+  if (c.state != GAME_STATE_TUTORIAL)
+    EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
   EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
   EXPECT_EQ(disks->GetDisk().rotation.z != disk, (c.shows & SHOWS_DISKS_TICK) != 0);
   EXPECT_EQ(ModeTutGetState().step != MODE_TUT_STEP_PREPARE, (c.shows & SHOWS_TUTORIAL_TICK) != 0);
