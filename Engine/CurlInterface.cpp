@@ -17,6 +17,7 @@
 #include "CurlInterface_PC.h"
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngLazyLibrary_PC.h"
 #include "EngMemory.h"
 #include "EngSettings.h"
 
@@ -76,24 +77,37 @@ CURLcode EngCurlSetCommonOptions(CURL* easy, const char* url, long connectTimeou
   return rc;
 }
 
-char CurlInterface_InitCurl()
+namespace
+{
+// Loads libcurl and starts its global state unless done; a repeat says "Already setup." when asked.
+char StartCurl(const char* fn, bool sayRepeat)
 {
   // Transfer objects on several threads may ask at once; libcurl's global start is not thread-safe.
   static std::mutex startLock;
   std::lock_guard<std::mutex> lock(startLock);
   if (g_curlSetup)
   {
-    DebugError(ENG_FN, "Already setup.");
+    if (sayRepeat)
+      DebugError(fn, "Already setup.");
     return 1;
   }
+  // The library is loaded here, by its first user, not at the program's start (the loader logs why it
+  // could not be).
+  if (!EngLazyLibraryLoad(&g_engLazyCurl))
+    return 0;
   if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK)
   {
-    DebugError(ENG_FN, "curl_global_init() failed.");
+    DebugError(fn, "curl_global_init() failed.");
     return 0;
   }
   g_curlSetup = 1;
   return 1;
 }
+}  // namespace
+
+char CurlInterface_InitCurl() { return StartCurl(ENG_FN, true); }
+
+char CurlInterface_EnsureCurl() { return g_curlSetup ? 1 : StartCurl(ENG_FN, false); }
 
 void CurlInterface_CleanupCurl()
 {
@@ -106,11 +120,8 @@ char CurlInterface_IsInitialised() { return g_curlSetup.load(); }
 
 void* CurlInterface_CallCurlEasyInit()
 {
-  if (!g_curlSetup)
-  {
-    DebugError(ENG_FN, "Curl is not setup.");
+  if (!CurlInterface_EnsureCurl())
     return nullptr;
-  }
   CURL* easy = curl_easy_init();
   if (!easy)
     DebugError(ENG_FN, "curl_easy_init() failed.");
@@ -300,11 +311,8 @@ char CurlInterface::DoDownloadFromUrl(const char* url, const char* query, unsign
 {
   if (exited)
     *exited = 0;
-  if (!g_curlSetup)
-  {
-    if (!CurlInterface_InitCurl())
-      return 0;
-  }
+  if (!CurlInterface_EnsureCurl())
+    return 0;
   Exit();
   if (!url || !url[0] || maxBytes == 0 || maxBytes == 0xFFFFFFFFu)
   {
@@ -462,11 +470,8 @@ char CurlInterface::DownloadFromUrlToFile(const char* url, const char* query, un
 {
   if (exited)
     *exited = 0;
-  if (!g_curlSetup)
-  {
-    DebugError(ENG_FN, "Curl is not setup.");
+  if (!CurlInterface_EnsureCurl())
     return 0;
-  }
   Exit();
   if (!url || !url[0] || !path || !path[0])
   {
@@ -586,11 +591,8 @@ char CurlInterface::UploadToUrl(const char* url, const void* data, unsigned size
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  if (!g_curlSetup)
-  {
-    DebugError(ENG_FN, "Curl is not setup.");
+  if (!CurlInterface_EnsureCurl())
     return 0;
-  }
   Exit();
   if (!BeginTransfer(ENG_FN, 2))
     return 0;

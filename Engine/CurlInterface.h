@@ -19,13 +19,17 @@
 
 class EngFile;
 
-// ---- libcurl's global state (the program starts it in its start-up callback, ends it at exit) -----
-// "Already setup." (true) when done before; "curl_global_init() failed." (false).
+// ---- libcurl's global state (started by the first transfer, ended by the program at exit) ---------
+// libcurl itself is loaded then too (EngLazyLibrary_PC.h): a start that never goes online never maps it.
+// "Already setup." (true) when done before; "curl_global_init() failed." (false); a library that cannot
+// be loaded is logged (false).
 char CurlInterface_InitCurl();
+// The same, quietly true when done before: what every transfer asks first.
+char CurlInterface_EnsureCurl();
 void CurlInterface_CleanupCurl();
 char CurlInterface_IsCurlSetup();
 char CurlInterface_IsInitialised();
-// A new libcurl easy handle (CURL*), or null ("Curl is not setup.", "curl_easy_init() failed.").
+// A new libcurl easy handle (CURL*), or null (libcurl could not be started, "curl_easy_init() failed.").
 void* CurlInterface_CallCurlEasyInit();
 
 class CurlInterface
@@ -48,7 +52,7 @@ public:
   char DownloadFromUrlWithPost(const char* url, const char* query, unsigned maxBytes, const void* postData,
                                unsigned postSize, char stripNewlines, int timeoutSeconds, char* exited);
   // GET into a new file at path (any old file there is deleted first; the new one appears only once
-  // complete). Requires CurlInterface_InitCurl. Answers larger than ENG_CURL_MAX_FILE_SIZE and answers
+  // complete). Starts libcurl when it is not yet. Answers larger than ENG_CURL_MAX_FILE_SIZE and answers
   // with an HTTP error status (400 and above) are refused.
   char DownloadFromUrlToFile(const char* url, const char* query, unsigned spare, char textMode, const char* path,
                              int timeoutSeconds, char* exited);

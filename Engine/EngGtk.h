@@ -6,8 +6,9 @@
 // context every pass (EngPlatformAddIdlePump). Main thread only.
 #pragma once
 
-// True when GTK runs (started now or before). False without a display or when GTK cannot open it;
-// both are logged, and a later call tries again.
+// True when GTK runs (started now or before). False without a display, when the GTK library cannot be
+// loaded (it is loaded here, not at the program's start) or when GTK cannot open the display; each is
+// logged, and a later call tries again.
 bool EngGtkStart();
 bool EngGtkIsStarted();
 // Dispatches what is ready in GTK's main context without waiting (at most a bounded batch, so a busy

@@ -1,11 +1,15 @@
 // SceneBench.cpp - CPU time of one frame of a match scene at 800 x 600: the render pass alone (clear,
-// camera, the model pass of room, stand, table, net, ball and shadow, the overlays), without waiting
-// for the frame's time. The aim is under 10 ms a frame on llvmpipe. Needs a display (Xvfb will do);
-// without one the benchmark reports that it was skipped.
+// camera, the model pass of room, stand, table, bats, net, ball and shadow, the overlays) and the frame
+// shown, without waiting for the frame's time. The CPU time is the whole process's: a software
+// renderer's rasterising threads count too. The aim is under 10 ms a frame on llvmpipe. Needs a display
+// (Xvfb will do); without one the benchmark reports that it was skipped.
 //
-// Measured on the 8-core build machine (release build, Xvfb, llvmpipe), CPU time of the drawing thread
-// per frame: games room 2.1 ms, courtyard 3.5 ms, stadium 4.8 ms (1.3k, 4.0k and 5.7k room triangles).
-// The wall time (15 to 19 ms) is llvmpipe's rasterising on its own threads and the frame's blit.
+// Measured on the 8-core build machine under a load of about 35 (release build, Xvfb, llvmpipe), whole
+// process, the eleven rooms: 8.6 to 13.3 ms a frame drawing everything, 4.4 to 5.8 ms with the room and
+// the table kept and copied back (the device's kept layer, see EngDeviceGLLayer.cpp); the same pixels.
+//
+// With ZORVIK_BENCH_SHOTS set to a folder, each room's frame (the ball at rest) is saved there as
+// scene_room_NN.png, for comparing two builds' pictures of the same frame.
 #include "Camera.h"
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
@@ -21,7 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -49,6 +57,25 @@ struct BenchScene : SceneHost
   ScenePass* Pass() override { return &pass; }
   CameraSetting* PlayerCameraSetting(int, bool) override { return &playSet[0]; }
   const TableSceneDesign* CurrentTableDesign() override { return TablesDefaultDesign(); }
+
+  // Both bats with a computer person's painted face, player 1 near the camera, player 2 beyond the net.
+  void LoadBats()
+  {
+    auto face = [](EngXfile*, int, const char*, const char* name, void*, void*, void*) -> const char* {
+      return name && strcmp(name, "BatSurface.bmp") == 0 ? "Data/Main/1302.dat" : nullptr;
+    };
+    for (int p = 0; p < 2; ++p)
+    {
+      const int slot = p ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0;
+      slots[slot].LoadFromFile(nullptr, "Data/Main/1561.dat", 0.01f, 0.01f, 0.01f, nullptr, 0, 0, face, nullptr, nullptr,
+                               nullptr);
+      slots[slot].SetAllMaterialsColour(1, 1, 1);
+      models.Show(slot);
+      models.SetLinkedObject(slot, &match.objects[p ? OBJECT_BAT_1 : OBJECT_BAT_0]);
+    }
+    match.objects[OBJECT_BAT_0].position = {0.45f, -1.75f, 0.15f};
+    match.objects[OBJECT_BAT_1].position = {-0.3f, 1.75f, 0.15f};
+  }
 
   MatchContext match;
   EngXfile slots[NUM_MODEL_SLOTS];
@@ -108,27 +135,48 @@ void BM_SceneMatchFrame(benchmark::State& state)
     scene.models.Show(slot);
   scene.models.SetLinkedObject(MODEL_SLOT_BALL, scene.match.Ball());
   scene.models.SetLinkedObject(MODEL_SLOT_SHADOW, &scene.match.objects[OBJECT_SHADOW]);
+  scene.LoadBats();
   scene.match.Ball()->position = {0.2f, -0.5f, 0.3f};
   scene.match.objects[OBJECT_SHADOW].position = {0.2f, -0.5f, 0.001f};
   scene.meshes.SetupRoomLights();
   scene.camera.Update();
   device->SetViewportToSize(0, 0, kWidth, kHeight);
-  float x = 0;
-  for (auto _ : state)
-  {
-    // The ball moves, so the frame is a frame of play; the camera keeps its fixed view.
-    x = x > 0.6f ? -0.6f : x + 0.01f;
-    scene.match.Ball()->position.x = x;
+  auto frame = [&] {
     if (!device->BeginRendering())
-      break;
+      return false;
     device->TurnOnLighting();
     scene.pass.ClearForRender();
     scene.camera.ChooseSetting(0);
     scene.pass.RenderScene();
     device->EndRendering();
     device->SwapBuffers();
+    return true;
+  };
+  float x = 0;
+  for (auto _ : state)
+  {
+    // The ball moves, so the frame is a frame of play; the camera keeps its fixed view.
+    x = x > 0.6f ? -0.6f : x + 0.01f;
+    scene.match.Ball()->position.x = x;
+    if (!frame())
+      break;
+  }
+  if (const char* shots = getenv("ZORVIK_BENCH_SHOTS"))
+  {
+    scene.match.Ball()->position.x = 0.2f;
+    scene.pass.ForceFullClears();
+    if (frame())
+    {
+      char name[32];
+      snprintf(name, sizeof(name), "/scene_room_%02d.png", scene.match.room);
+      device->SaveScreenCaptureToFile((std::string(shots) + name).c_str(), ENG_IMAGE_PNG, true);
+    }
   }
   state.counters["triangles"] = double(scene.slots[MODEL_SLOT_ROOM].GetMesh() ? scene.slots[MODEL_SLOT_ROOM].GetMesh()->TriangleCount() : 0);
 }
-BENCHMARK(BM_SceneMatchFrame)->Arg(0)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SceneMatchFrame)
+  ->DenseRange(0, 10)
+  ->MeasureProcessCPUTime()
+  ->Unit(benchmark::kMillisecond)
+  ->MinTime(1.0);
 }  // namespace

@@ -49,10 +49,14 @@ python3 - "$home/results.txt" <<'EOF'
 import re, statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
-    m = re.search(r'Bench> (\w+): (\d+) frames, ([\d.]+) ms CPU a frame, ([\d.]+) draws a frame, ([\d.]+) interface', line)
+    m = re.search(r'Bench> (\w+): (\d+) frames, ([\d.]+) ms CPU a frame, ([\d.]+) draws a frame, ([\d.]+) interface'
+                  r'(?: draws a frame, ([\d.]+) ms on the game)?', line)
     if m:
-        rows.setdefault(m.group(1), []).append([float(m.group(i)) for i in (2, 3, 4, 5)])
-print(f"{'scene':8} {'runs':>4} {'frames':>7} {'CPU ms/frame min':>17} {'median':>7} {'draws':>6} {'interface draws':>16}")
+        rows.setdefault(m.group(1), []).append([float(m.group(i) or 'nan') for i in (2, 3, 4, 5, 6)])
+# "game thread": the median CPU ms a frame of the thread that runs the game and hands the draws to the
+# driver; the rest of a frame's CPU is the software renderer's threads' (and the sound's, the network's).
+print(f"{'scene':8} {'runs':>4} {'frames':>7} {'CPU ms/frame min':>17} {'median':>7} {'game thread':>12} {'draws':>6}"
+      f" {'interface draws':>16}")
 for name in ('start', 'match', 'demo'):
     r = rows.get(name)
     if not r:
@@ -60,7 +64,8 @@ for name in ('start', 'match', 'demo'):
         continue
     cpu = [x[1] for x in r]
     print(f"{name:8} {len(r):4} {statistics.median(x[0] for x in r):7.0f} {min(cpu):17.2f} {statistics.median(cpu):7.2f}"
-          f" {statistics.median(x[2] for x in r):6.1f} {statistics.median(x[3] for x in r):16.1f}")
+          f" {statistics.median(x[4] for x in r):12.2f} {statistics.median(x[2] for x in r):6.1f}"
+          f" {statistics.median(x[3] for x in r):16.1f}")
 peaks = {}
 for line in open(sys.argv[1]):
     m = re.search(r'Peak> ([\w+]+): (\d+) KiB', line)

@@ -8,10 +8,25 @@ pkg_check_modules(ZDEPS REQUIRED IMPORTED_TARGET
 # only the module links WebKit.
 pkg_check_modules(ZWEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 
+# GTK and libcurl are loaded when first used (Engine/Platform/EngLazyLibrary_PC.h): on x86-64 the game
+# links neither and calls them through stubs of its own, so it is compiled with their headers (ZDEPS)
+# but linked without them (ZLINK); elsewhere they are linked as usual. Programs that call them beyond
+# what the game calls (tests) link them with zorvik_lazy_libs.
+pkg_check_modules(ZLINK REQUIRED sdl2 epoxy openal zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb)
+pkg_check_modules(ZLAZY REQUIRED IMPORTED_TARGET libcurl gtk+-3.0)
+add_library(zorvik_lazy_libs INTERFACE)
+target_link_libraries(zorvik_lazy_libs INTERFACE PkgConfig::ZLAZY)
+
 add_library(zorvik_deps INTERFACE)
 # Programs load only the libraries they use: a test of the match need not map the web view's toolkits.
 target_link_options(zorvik_deps INTERFACE "LINKER:--as-needed")
-target_link_libraries(zorvik_deps INTERFACE PkgConfig::ZDEPS lodepng nlohmann_json::nlohmann_json
-                      Threads::Threads ${CMAKE_DL_LIBS})
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  target_include_directories(zorvik_deps SYSTEM INTERFACE ${ZDEPS_INCLUDE_DIRS})
+  target_compile_options(zorvik_deps INTERFACE ${ZDEPS_CFLAGS_OTHER})
+  target_link_libraries(zorvik_deps INTERFACE ${ZLINK_LINK_LIBRARIES})
+else()
+  target_link_libraries(zorvik_deps INTERFACE PkgConfig::ZDEPS)
+endif()
+target_link_libraries(zorvik_deps INTERFACE lodepng nlohmann_json::nlohmann_json Threads::Threads ${CMAKE_DL_LIBS})
 # libtomcrypt's headers need to know which maths provider the Debian build uses (none is used here).
 target_compile_definitions(zorvik_deps INTERFACE LTM_DESC)

@@ -121,6 +121,18 @@ void EngDevice::ClearZBuffer()
     d->Clear(false, true);
 }
 
+int EngDevice::PutSceneLayer(EngUInt64 sceneKey)
+{
+  EngDeviceGL* d = Back();
+  return d ? d->PutLayer(sceneKey) : ENG_LAYER_NONE;
+}
+
+bool EngDevice::KeepSceneLayer(EngUInt64 sceneKey)
+{
+  EngDeviceGL* d = Back();
+  return d && d->KeepLayer(sceneKey);
+}
+
 // ---- Blending and texture stage -----------------------------------------------------------------
 void EngDevice::EnableBlendingType(int type)
 {

@@ -42,6 +42,15 @@ struct _EngViewport
   float minZ, maxZ;
 };
 
+// What PutSceneLayer did: put the kept layer back; or nothing, the part is to be drawn and then kept;
+// or nothing, the part is drawn as usual.
+enum
+{
+  ENG_LAYER_NONE = 0,
+  ENG_LAYER_PUT = 1,
+  ENG_LAYER_KEEP = 2,
+};
+
 class EngDevice
 {
 public:
@@ -78,6 +87,10 @@ public:
   void ClearScreen();
   void ClearTarget();
   void ClearZBuffer();
+  // The kept scene layer: a still part of the scene kept after it was drawn and put back in later
+  // frames instead of being drawn again (see EngDeviceGL::PutLayer).
+  int PutSceneLayer(EngUInt64 sceneKey);
+  bool KeepSceneLayer(EngUInt64 sceneKey);
 
   // ---- Blending and texture stage --------------------------------------------------------------
   // One of the nineteen fixed factor pairs (0: source alpha, inverse source alpha); others are refused.

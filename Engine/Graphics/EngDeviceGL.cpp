@@ -361,6 +361,8 @@ void EngDeviceGL::Cleanup3DEnvironment()
     return;
   FlushQuads();
   FreeFramebuffer();
+  FreeLayer();
+  layerFailed = 0;
   if (sampler)
     glDeleteSamplers(1, &sampler);
   sampler = 0;

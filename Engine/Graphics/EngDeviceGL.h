@@ -141,6 +141,14 @@ public:
   unsigned GetFramebuffer() const { return framebuffer; }
   // True when the frame is drawn straight into the window (see the top of this file).
   bool FrameInWindow() const { return frameInWindow != 0; }
+  // The kept scene layer (EngDeviceGLLayer.cpp): the frame's viewport (colour and depth) as it stands
+  // is kept, under the caller's key of what it shows; put back, it replaces drawing that part again.
+  // PutLayer puts it back (ENG_LAYER_PUT) while the key, the viewport, the camera, the lights, the clear
+  // colour and every texture are as they were kept; else it answers ENG_LAYER_KEEP when the same state
+  // came in the frame before (draw the part, then KeepLayer) and ENG_LAYER_NONE otherwise. Only where
+  // the frame is the window's (a software renderer's): ENG_LAYER_NONE elsewhere.
+  int PutLayer(EngUInt64 sceneKey);
+  bool KeepLayer(EngUInt64 sceneKey);
   // A texture's framebuffer is bound for drawing into it: rows count from its top again.
   void DrawingIntoTexture();
   // Binds the engine framebuffer and the viewport in force again (after drawing into a texture). A frame
@@ -288,6 +296,23 @@ private:
   bool StartGL();
   bool DoChangeDevice(const _EngDeviceSettings& settings);
   bool MakeFramebuffer();
+  // The kept scene layer: what it was kept under, its GL objects and the two copies.
+  struct LayerState
+  {
+    EngUInt64 sceneKey;
+    unsigned generation, textureChanges;
+    _EngViewport viewport;
+    EngMatrix view, projection;
+    _EngLight lights[ENG_GL_MAX_LIGHTS];
+    char lightOn[ENG_GL_MAX_LIGHTS];
+    EngUInt32 ambient, clearColour;
+    char lighting;
+  };
+  LayerState CurrentLayerState(EngUInt64 sceneKey) const;
+  bool LayerPossible() const;
+  bool MakeLayer();
+  void FreeLayer();
+  void CopyLayer(bool keep);
   bool WindowCanHoldFrame();
   void FreeFramebuffer();
   // Binds the frame for drawing, with the origin and crop of its rows.
@@ -358,6 +383,10 @@ private:
   char frameAlphaMasked = 0;  // the frame has alpha (RGBA8: the driver cannot render RGB8): alpha writes masked
   char frameInWindow = 0;     // the frame is the window's back buffer (framebuffer 0)
   char drawingIntoWindow = 0;  // the window is bound for drawing: its rows count from the bottom
+  unsigned layerFramebuffer = 0, layerColour = 0, layerDepth = 0;
+  int layerWidth = 0, layerHeight = 0;
+  char layerStencil = 0, layerKept = 0, layerOffered = 0, layerFailed = 0;
+  LayerState layerState = {};
   unsigned sampler = 0;
   char clipControl = 0, frontFaceClockwise = 0;
   // GPU synchronisation: this frame's fence and the previous frame's.
@@ -375,6 +404,8 @@ EngDeviceGL* EngDeviceGLGet();
 void EngDeviceGLFlushQuads();
 // The device object only when its context is live.
 EngDeviceGL* EngDeviceGLGetReady();
+// A texture's pixels changed: a kept scene layer may show the old ones (see KeepLayer).
+void EngDeviceGLTexturesChanged();
 // Counts device creations; GL names of an older generation belong to a dead context. 0: none yet.
 unsigned EngDeviceGLGetGeneration();
 

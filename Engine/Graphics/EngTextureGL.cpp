@@ -466,6 +466,7 @@ void EngTextureGL::UploadToGL()
   glBindTexture(GL_TEXTURE_2D, GLuint(bound));
   glActiveTexture(GLenum(unit));
   glStale = EngUtilsGL_CheckGL(ENG_FN, "glTexImage2D") ? 0 : 1;
+  EngDeviceGLTexturesChanged();
 }
 
 bool EngTextureGL::ReadBackFromGL()
@@ -845,6 +846,7 @@ bool EngTextureGL::SetRenderTargetToTexture()
   const _EngViewport whole = {0, 0, unsigned(width), unsigned(height), 0.0f, 1.0f};
   device->SetViewportToViewportStruct(&whole);
   drawingInto = 1;
+  EngDeviceGLTexturesChanged();
   return true;
 }
 

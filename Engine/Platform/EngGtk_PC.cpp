@@ -2,6 +2,7 @@
 #include "EngGtk.h"
 
 #include "EngDebug.h"
+#include "EngLazyLibrary_PC.h"
 #include "EngPlatform.h"
 
 #include <gtk/gtk.h>
@@ -20,6 +21,12 @@ bool EngGtkStart()
   if (!EngPlatformHaveDisplay())
   {
     DebugError(ENG_FN, "No display: GTK windows cannot be shown");
+    return false;
+  }
+  // GTK is loaded by its first window (the loader logs why it could not be).
+  if (!EngLazyLibraryLoad(&g_engLazyGtk))
+  {
+    DebugError(ENG_FN, "GTK windows cannot be shown without GTK");
     return false;
   }
   gtk_disable_setlocale();

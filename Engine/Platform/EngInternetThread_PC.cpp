@@ -2,6 +2,7 @@
 // that a read runs in slices the worker's ticks can interleave with cancelling.
 #include "EngInternetThread.h"
 
+#include "CurlInterface.h"
 #include "CurlInterface_PC.h"
 #include "EngDebug.h"
 #include "EngMain.h"
@@ -18,7 +19,7 @@ constexpr int kSliceMs = 100;
 EngInternetThread_PC::EngInternetThread_PC(EngInternetThreadWorker* owner, const char* name) : m_owner(owner), m_name{}
 {
   EngSafeStrcpy(m_name, name ? name : "", sizeof(m_name));
-  m_session = curl_multi_init();
+  m_session = CurlInterface_EnsureCurl() ? curl_multi_init() : nullptr;
 }
 
 EngInternetThread_PC::~EngInternetThread_PC()

@@ -199,25 +199,52 @@ void Models::DrawAll()
     DrawModel(MODEL_SLOT_BAT_1);
     DrawModel(MODEL_SLOT_BAT_0);
   };
+  auto drawRoom = [&](bool snow) {
+    if (!ready(MODEL_SLOT_ROOM))
+      return;
+    CalcModelsMatrix(MODEL_SLOT_ROOM);
+    if (!pass)
+      host->Model(MODEL_SLOT_ROOM)->Draw();
+    else if (snow)
+      pass->DrawRoom();
+    else
+      pass->DrawRoomModel();
+  };
   // Opaque models near the camera before the room: the bats, the table and the stand's floor mat hide
   // much of the room's floor, whose fragments then fail the depth test before they are shaded. A see-
   // through table or stand is drawn over the room, as blending needs.
   const bool nearFirst = pass && pass->TableOpaque();
-  if (nearFirst)
+  // The still part (the room, the table and its stand) is put back as the device kept it while nothing
+  // of it changed; the frame before, it is drawn alone and kept. The snow falls in front of it.
+  EngDevice* device = EngDeviceGetCurrent();
+  const EngUInt64 stillKey = pass && device ? pass->StillPartKey() : 0;
+  const int layer = stillKey ? device->PutSceneLayer(stillKey) : ENG_LAYER_NONE;
+  if (layer != ENG_LAYER_NONE)
   {
-    drawBats();
-    drawTables();
+    if (layer == ENG_LAYER_KEEP)
+    {
+      if (nearFirst)
+        drawTables();
+      drawRoom(false);
+      if (!nearFirst)
+        drawTables();
+      device->KeepSceneLayer(stillKey);
+    }
+    pass->DrawSnow();
+    if (nearFirst)
+      drawBats();
   }
-  if (ready(MODEL_SLOT_ROOM))
+  else
   {
-    CalcModelsMatrix(MODEL_SLOT_ROOM);
-    if (pass)
-      pass->DrawRoom();
-    else
-      host->Model(MODEL_SLOT_ROOM)->Draw();
+    if (nearFirst)
+    {
+      drawBats();
+      drawTables();
+    }
+    drawRoom(true);
+    if (!nearFirst)
+      drawTables();
   }
-  if (!nearFirst)
-    drawTables();
   if (ready(MODEL_SLOT_DISK))
   {
     CalcModelsMatrix(MODEL_SLOT_DISK);

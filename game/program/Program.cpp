@@ -65,7 +65,6 @@ char Program::InitCB(char* commandLine)
   // left temporaries beside the files they were to replace.
   SaveNoticesInstall();
   EngFileRemoveLeftoverTemporaries(PrefFolderGetMainFolder(0));
-  CurlInterface_InitCurl();
   ScriptedInputStartFromEnvironment();
 
   ResolutionSettings* settings = ResolutionGetSettings();

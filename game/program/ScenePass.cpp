@@ -178,6 +178,12 @@ void ScenePass::DrawReplayScene()
 // =====================================================================================================
 void ScenePass::DrawRoom()
 {
+  DrawRoomModel();
+  DrawSnow();
+}
+
+void ScenePass::DrawRoomModel()
+{
   EngXfile* room = host->Model(MODEL_SLOT_ROOM);
   EngDevice* device = Device();
   if (room && room->IsLoaded())
@@ -198,7 +204,47 @@ void ScenePass::DrawRoom()
     else
       room->Draw();
   }
-  DrawSnow();
+}
+
+EngUInt64 ScenePass::StillPartKey()
+{
+  Models* models = host->SceneModels();
+  const int room = host->RoomOption();
+  // A room that leaves the background showing is kept with the clear colour behind it, which the
+  // interface's screens would draw over.
+  if (!models || room < 0 || room >= NUM_ROOMS || (ROOM_TABLE[room].alwaysClear && host->InterfaceOn()) ||
+      !models->IsShown(MODEL_SLOT_ROOM) || !models->IsLoaded(MODEL_SLOT_ROOM))
+    return 0;
+  // What the still part is drawn from: the room, the table's design and the models' places. Their
+  // textures, the camera and the lights the device compares itself. FNV-1a of their bytes.
+  EngUInt64 hash = 14695981039346656037ull;
+  auto mix = [&hash](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+      hash = (hash ^ bytes[i]) * 1099511628211ull;
+  };
+  mix(&room, sizeof(room));
+  for (int slot : {MODEL_SLOT_BLOCKS_TABLE, MODEL_SLOT_TABLE, MODEL_SLOT_STAND, MODEL_SLOT_ROOM})
+  {
+    const char shown = models->IsShown(slot) && models->IsLoaded(slot) ? 1 : 0;
+    mix(&shown, 1);
+    EngMatrix place;
+    models->CalcModelsMatrix(slot, &place);
+    mix(place.m, sizeof(place.m));
+  }
+  if (const TableSceneDesign* d = host->CurrentTableDesign())
+  {
+    const char kinds[] = {d->tableBlending, d->standNumber, d->standBlending};
+    mix(kinds, sizeof(kinds));
+    mix(d->tableSpecular, sizeof(d->tableSpecular));
+    mix(d->tablePower, sizeof(d->tablePower));
+    mix(&d->standTransparency, sizeof(d->standTransparency));
+    mix(d->standColour, sizeof(d->standColour));
+    mix(d->standSpecular, sizeof(d->standSpecular));
+    mix(d->standPower, sizeof(d->standPower));
+  }
+  // Never 0, which means "not kept".
+  return hash ? hash : 1;
 }
 
 bool ScenePass::TableOpaque() const

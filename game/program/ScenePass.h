@@ -45,7 +45,13 @@ public:
   static SceneViewport SplitViewport(int mode, int width, int height, int half);
 
   // ---- Per-model drawing of the model pass ----
+  // The room's model, then the back room's snow.
   void DrawRoom();
+  void DrawRoomModel();
+  // The key of the scene's still part (the room, the table and its stand) as it would be drawn now, for
+  // the device's kept layer (EngDevice::PutSceneLayer); 0 when it may not be kept: a room that leaves
+  // the background showing under the interface, or one whose model is not on show.
+  EngUInt64 StillPartKey();
   // The table, then its stand when both are opaque (the table top hides part of the stand's mat); a
   // see-through stand first, as before the table.
   void DrawTable(int slot);

@@ -598,10 +598,10 @@ bool ScriptedInput::Step(const std::string& line)
   return true;
 }
 
-double ScriptedInput::ProcessCpuSeconds()
+double ScriptedInput::CpuSeconds(int who)
 {
   rusage usage = {};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -622,23 +622,26 @@ bool ScriptedInput::Measure(std::istringstream& in)
   if (!measuring)
   {
     measuring = true;
-    measureCpu = ProcessCpuSeconds();
+    measureCpu = CpuSeconds(RUSAGE_SELF);
+    measureThreadCpu = CpuSeconds(RUSAGE_THREAD);
     measureCounts = counts;
     return false;
   }
   if (EngMainGetTime() - stepStart < seconds)
     return false;
   measuring = false;
-  const double cpu = ProcessCpuSeconds() - measureCpu;
+  const double cpu = CpuSeconds(RUSAGE_SELF) - measureCpu;
+  const double threadCpu = CpuSeconds(RUSAGE_THREAD) - measureThreadCpu;
   const double frames = double(counts.frames - measureCounts.frames);
   if (frames <= 0)
   {
     DebugInfo("Bench> %s: no frames", name.c_str());
     return true;
   }
-  DebugInfo("Bench> %s: %.0f frames, %.2f ms CPU a frame, %.1f draws a frame, %.1f interface draws a frame",
+  DebugInfo("Bench> %s: %.0f frames, %.2f ms CPU a frame, %.1f draws a frame, %.1f interface draws a frame, %.2f ms "
+            "on the game's thread",
             name.c_str(), frames, cpu * 1000.0 / frames, double(counts.draws - measureCounts.draws) / frames,
-            double(counts.interfaceDraws - measureCounts.interfaceDraws) / frames);
+            double(counts.interfaceDraws - measureCounts.interfaceDraws) / frames, threadCpu * 1000.0 / frames);
   return true;
 }
 

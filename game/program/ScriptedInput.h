@@ -62,9 +62,11 @@
 //   measure <name> <seconds>  the frame benchmark: over that many seconds, the whole process's CPU time a
 //                             frame (every thread's) and the draw calls a frame, all and the interface's,
 //                             logged as "Bench> <name>: <n> frames, <ms> ms CPU a frame, <d> draws a frame,
-//                             <i> interface draws a frame"
-//   batch <0|1>               the interface's quads drawn one by one (0, the default for now) or batched
-//                             (1), to compare pictures and costs
+//                             <i> interface draws a frame, <g> ms on the game's thread" (g: the part of
+//                             the CPU time spent by the thread that runs the game and hands the draws to
+//                             the driver; the rest is the driver's and the other threads')
+//   batch <0|1>               the interface's quads drawn one by one (0) or batched (1, the default), to
+//                             compare pictures and costs
 //   demo                      starts the idle demo at once (as if the menus had sat untouched)
 //   draws                     waits until a rally runs (a match or the idle demo), then logs the match's draws: "Script>
 //                             draws: room <r> table <t> persons <a> <b> speed <s> server <n> serve <a b c d>"
@@ -97,7 +99,8 @@ public:
 private:
   bool Step(const std::string& line);
   bool Measure(std::istringstream& in);
-  static double ProcessCpuSeconds();
+  // CPU seconds so far of every thread of the process (RUSAGE_SELF) or of the calling one (RUSAGE_THREAD).
+  static double CpuSeconds(int who);
   std::vector<std::string> steps;
   size_t next = 0;
   double stepStart = -1;
@@ -109,7 +112,7 @@ private:
   int keyFrames = 0;  // frames the scripted key has been down
   std::array<int, 4> loggedScore = {-1, -1, -1, -1};  // the points and games "play" logged last
   bool measuring = false;
-  double measureCpu = 0;
+  double measureCpu = 0, measureThreadCpu = 0;
   EngDeviceGL::DrawCounts measureCounts = {};
 };
 

@@ -96,10 +96,17 @@ void LobbyViews::TakeLobbyState()
   StateFromPlayers(overlay.State(), lobbyClient->UiGetPlayers());
   // The games, the current game and the request only when the lobby thread published a change.
   MpSystemLobbyView view;
-  if (lobbyClient->UiGetLobbyViewIfChanged(&lobbyViewSeen, &view))
+  const bool viewChanged = lobbyClient->UiGetLobbyViewIfChanged(&lobbyViewSeen, &view);
+  if (viewChanged)
     StateFromView(overlay.State(), view);
   // The news ticker owns the Info label while there is news.
   overlay.State().hasNews = control && !control->GetMessageLines().empty();
+  // The lobby thread publishes its view at the start of its tick, so a flag raised during a tick can
+  // come a frame before the view that holds its change: the tables and buttons it refreshed showed the
+  // view before. Any later view is shown whether a flag comes with it or not (the games table, the
+  // current game and the buttons, which all read it).
+  if (viewChanged && !n.gamesList)
+    overlay.UpdateLobbyGamesList();
   if (!n.changed)
     return;
   if (n.initialRefresh && !n.setupDone)

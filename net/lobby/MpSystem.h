@@ -440,6 +440,8 @@ private:
   void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void LogStep(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   bool StorePlayerRecord(_MpSystemPlayerList* entry, const KRsPlayerRecord& record);
+  void KeepDetailsBeforeList(const KRsPlayerDetailsMsg& details);
+  void ApplyDetailsKeptBeforeList();
 
   char m_name[32];
   char m_oldNetworkSystem;
@@ -475,6 +477,9 @@ private:
   uint8_t m_playersListRequested = 0;
   double m_playersListRequestTime = 0;
   double m_nextDetailsScanTime = 0;
+  // Players' details that came before the players list was in, or while it was awaited (the server's
+  // echoes of our own among them): applied to the list as it comes, the latest per player.
+  std::vector<KRsPlayerDetailsMsg> m_detailsBeforeList;
   _MpSystemTickReturnValue m_lastTickResult = MPS_TICK_NOTHING;
   MpSystemLobbyState m_lobby;
   _MpSystemPlayerList m_players[MPS_MAX_PLAYERS];

@@ -409,6 +409,7 @@ bool MpSystem::GetListOfPlayersOnline()
   {
     m_lastKeepAliveTime = Now();
     m_state = MPS_STATE_IDLE;
+    ApplyDetailsKeptBeforeList();
     if (m_verbosity > 0)
       DebugInfo("%s:MpS > Got %d players.", m_name, m_numPlayers);
     FlagPlayersListChanged();
@@ -448,6 +449,45 @@ bool MpSystem::StorePlayerRecord(_MpSystemPlayerList* entry, const KRsPlayerReco
   entry->detailsState = 0;
   PlayerListPlayerUserExtraInfoSet(entry);
   return true;
+}
+
+void MpSystem::KeepDetailsBeforeList(const KRsPlayerDetailsMsg& details)
+{
+  DebugInfo("%s:MpS > Keeping PLAYER_DETAILS of player %u:%u until the players list is in (%s).", m_name,
+            unsigned(details.playerTableId), unsigned(details.playerUserId), GetStateName());
+  for (KRsPlayerDetailsMsg& kept : m_detailsBeforeList)
+    if (kept.playerTableId == details.playerTableId && kept.playerUserId == details.playerUserId)
+    {
+      kept = details;
+      return;
+    }
+  if (m_detailsBeforeList.size() >= MPS_MAX_PLAYERS)
+  {
+    DebugError(ENG_FN, "(%s) Too many PLAYER_DETAILS while the players list is awaited: %u:%u asked again later",
+               m_name, unsigned(details.playerTableId), unsigned(details.playerUserId));
+    return;
+  }
+  m_detailsBeforeList.push_back(details);
+}
+
+void MpSystem::ApplyDetailsKeptBeforeList()
+{
+  for (const KRsPlayerDetailsMsg& details : m_detailsBeforeList)
+  {
+    const int index = GetPlayerNumberFromIDs(details.playerTableId, details.playerUserId, 1, false);
+    if (index < 0)
+    {
+      DebugNote(2, "Lobby (%s) > Dropping PLAYERS_DETAILS kept for %u:%u: not in the players list.", m_name,
+                unsigned(details.playerTableId), unsigned(details.playerUserId));
+      continue;
+    }
+    std::lock_guard<std::mutex> lock(m_uiLock);
+    _MpSystemPlayerList& p = m_players[index];
+    p.status = details.status;
+    p.inLobby = details.inLobby;
+    p.detailsState = 2;
+  }
+  m_detailsBeforeList.clear();
 }
 
 _MpSystemTickReturnValue MpSystem::PlayerListProcessIncomingMessage(int code, const uint8_t* message, uint32_t length)
@@ -527,10 +567,17 @@ _MpSystemTickReturnValue MpSystem::PlayerListProcessIncomingMessage(int code, co
       return unexpected();
     if (state == MPS_STATE_GETTING_PLAYERS_LIST || state == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
     {
-      DebugInfo("%s:MpS > Ignoring PLAYER_DETAILS message (%s).", m_name, GetStateName());
+      // Not lost: the list being fetched is emptied now and filled when its answer comes.
+      KeepDetailsBeforeList(details);
       return MPS_TICK_NOTHING;
     }
     int index = GetPlayerNumberFromIDs(details.playerTableId, details.playerUserId, 1, false);
+    if (index < 0 && state == MPS_STATE_IDLE && !m_playersListRequested)
+    {
+      // No list yet (just logged in, or it is to be fetched again): the player will be in it.
+      KeepDetailsBeforeList(details);
+      return MPS_TICK_NOTHING;
+    }
     if (index < 0)
     {
       if (!IsPlayerOurself(details.playerTableId, details.playerUserId))
@@ -746,6 +793,7 @@ void MpSystem::RequestListsRefresh(double seconds)
 
 void MpSystem::PlayerListReset()
 {
+  m_detailsBeforeList.clear();
   std::lock_guard<std::mutex> lock(m_uiLock);
   m_numPlayers = 0;
   for (_MpSystemPlayerList& p : m_players)

@@ -4,6 +4,7 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngLazyLibrary_PC.h"
 #include "EngSettings.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
@@ -13,6 +14,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <netinet/in.h>
@@ -200,12 +202,13 @@ TEST_F(CurlFixture, DownloadToFile)
   EXPECT_FALSE(curl.DownloadFromUrlToFile(server->Url("/broken").c_str(), nullptr, 0, 0, path.c_str(), 5, nullptr));
   EXPECT_FALSE(EngFileExists(path.c_str(), 0));
 
+  // Every transfer starts libcurl itself (the program does not start it before it is needed). Its end
+  // belongs to the program, not to the object: a transfer of another object may still be running when
+  // this one goes.
   CurlInterface_CleanupCurl();
-  TestClearLog();
-  EXPECT_FALSE(curl.DownloadFromUrlToFile(server->Url("/file").c_str(), nullptr, 0, 0, path.c_str(), 5, nullptr));
-  EXPECT_TRUE(TestLogContains("Curl is not setup."));
-  // A memory download starts libcurl itself. Its end belongs to the program, not to the object: a
-  // transfer of another object may still be running when this one goes.
+  ASSERT_TRUE(curl.DownloadFromUrlToFile(server->Url("/file").c_str(), nullptr, 0, 0, path.c_str(), 5, nullptr));
+  EXPECT_TRUE(CurlInterface_IsCurlSetup());
+  CurlInterface_CleanupCurl();
   {
     CurlInterface own;
     EXPECT_TRUE(own.DownloadFromUrl(server->Url("/echo").c_str(), nullptr, 100, 0, 5, nullptr));
@@ -330,3 +333,26 @@ TEST_F(CurlFixture, HttpsTrustsOnlyVerifiedServersAndStaysEncrypted)
   EXPECT_EQ(curl.GetDownloadedDataSize(), 0u);
   EngSettingsSet(ENG_SETTING_CERTIFICATE_FILE, nullptr);
 }
+
+#if defined(ZORVIK_LAZY_LIBRARIES)
+TEST(CurlInterfaceLibrary, AMissingLibcurlFailsTransfersWithALogLine)
+{
+  // A process of its own: libcurl is then not loaded yet, and is looked for under a name that is missing.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      g_engLazyCurl.file = "libcurl-missing.so.4";
+      bool failed;
+      {
+        CurlInterface curl;
+        failed = !curl.DownloadFromUrl("http://127.0.0.1:9/", nullptr, 100, 0, 1, nullptr) &&
+                 !CurlInterface_CallCurlEasyInit();
+      }
+      bool logged = TestLogContains("libcurl could not be loaded") && TestLogContains("libcurl-missing.so.4");
+      std::error_code ec;
+      std::filesystem::remove_all(TestTempRoot(), ec);
+      _exit(failed && logged && !CurlInterface_IsCurlSetup() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "");
+}
+#endif

@@ -12,13 +12,6 @@ server=$(realpath "$2")
 facilitator=$(realpath "$3")
 impaired=${4:-}
 source "$here/netns.sh"
-# Not yet part of every run: the joining game can miss its own player's details while its players list
-# comes (they arrive while it is still reading the list), and its Join button then stays off (seen in
-# one run in three). ZORVIK_NAT_MATCH=1 runs it: ZORVIK_NAT_MATCH=1 ./test.sh -R NetnsNetMatch
-if [ "${ZORVIK_NAT_MATCH:-0}" != 1 ]; then
-  echo "net_match_test: skipped (set ZORVIK_NAT_MATCH=1 to run the match through the test network)"
-  exit 77
-fi
 netns_require
 [ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
 command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed"
@@ -40,12 +33,16 @@ if [ "$impaired" = impaired ]; then
   netns_impair router_b wan0 delay 80ms 20ms loss 2%
 fi
 
+# The games (each under its own X server) in a process group that goes with the script whichever way
+# it ends; within CTest's 900 s, whose time-out would kill the script before it could clean up.
+limit=720
 start=$(date +%s%N)
-env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
+netns_run $limit games.log env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
   ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \
-  "$tests" --gtest_filter='NetMatchRun.*' >"$logs/games.log" 2>&1
+  "$tests" --gtest_filter='NetMatchRun.*'
 status=$?
 cat "$logs/games.log"
+[ $status = 124 ] && echo "$tag: the games had not ended after $limit s: stopped"
 echo "$tag: wall time $(( ($(date +%s%N) - start) / 1000000 )) ms"
 netns_check "two games behind two routers play a match through the lobby to its end, with equal scores" \
   test $status = 0

@@ -9,6 +9,7 @@
 #     netns_bg wan server.log ./Facilitator --address "$NETNS_WAN_IP"   # a program inside a namespace
 #     netns_exec home_a ./Client ...                                    # run and wait
 #     netns_wait_udp wan 61122 # waits (5 s at most) until something listens on that UDP port there
+#     netns_run 600 games.log ./Tests ...   # a long run (and all it starts) with a time limit, stopped at exit
 #     netns_impair router_a wan0 delay 40ms loss 2%                     # optional `tc netem` on a link
 #     netns_check "name of a check" command ...   # runs a check, counts it
 #     netns_finish             # prints "N passed, M failed" and exits 0 only when none failed
@@ -28,6 +29,12 @@
 # (the routers' public addresses), NETNS_WAN_IP (the servers' address), NETNS_LOG_DIR (a temporary
 # folder for logs, removed at exit unless NETNS_KEEP_LOGS=1; its logs are printed when a check failed).
 # A test may add its own clean-up with netns_on_exit "command".
+#
+# Clean-up: every way out of the script (its end, a failure, SIGINT, SIGTERM, SIGHUP) removes the
+# namespaces and stops what runs in them, the background programs and the process groups of netns_run.
+# A run killed outright (SIGKILL, as CTest does on its time-out) cannot clean up: the next run removes
+# the namespaces of runs whose script is gone (netns_require), and netns_run's limit keeps a slow run
+# inside CTest's time-out.
 
 NETNS_PREFIX="zn$$_"
 NETNS_HOME_A_IP=10.1.0.2
@@ -38,6 +45,7 @@ NETNS_WAN_IP=203.0.113.10
 NETNS_LOG_DIR=""
 netns_made=()
 netns_pids=()
+netns_groups=()
 netns_exit_cmds=()
 netns_passed=0
 netns_failed=0
@@ -54,10 +62,26 @@ netns_skip() {
   exit 77
 }
 
+# The namespaces of earlier runs that were killed outright ("zn<pid>_*" whose script no longer runs),
+# with whatever still runs in them. Those of runs still going are left alone.
+netns_sweep_stale() {
+  local ns pid p
+  for ns in $(ip netns list 2>/dev/null | awk '{print $1}' | grep -E '^zn[0-9]+_'); do
+    pid=${ns#zn}
+    pid=${pid%%_*}
+    [ "$pid" = "$$" ] && continue
+    # Running (a zombie not yet reaped counts as gone).
+    kill -0 "$pid" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" != Z ] && continue
+    for p in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$p" 2>/dev/null || true; done
+    ip netns delete "$ns" 2>/dev/null && echo "netns: removed $ns, left by a run that was killed"
+  done
+}
+
 netns_require() {
   [ "$(id -u)" = 0 ] || netns_skip "needs root to make network namespaces"
   command -v ip >/dev/null || netns_skip "'ip' (iproute2) is not installed"
   command -v nft >/dev/null || netns_skip "'nft' (nftables) is not installed"
+  netns_sweep_stale
   local probe="${NETNS_PREFIX}probe"
   ip netns add "$probe" 2>/dev/null || netns_skip "this system cannot make network namespaces"
   ip netns exec "$probe" nft list tables >/dev/null 2>&1
@@ -70,6 +94,7 @@ netns_cleanup() {
   local status=$?
   local cmd pid ns
   for cmd in "${netns_exit_cmds[@]}"; do eval "$cmd" || true; done
+  netns_stop_groups
   for pid in "${netns_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
   for pid in "${netns_pids[@]}"; do
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -96,6 +121,35 @@ netns_cleanup() {
 }
 
 netns_on_exit() { netns_exit_cmds+=("$1"); }
+
+# The process groups of netns_run: SIGTERM to each whole group; its leader (timeout) ends within its
+# 10 s of grace; SIGKILL to whatever of the group is left 2 s later.
+netns_stop_groups() {
+  local group
+  for group in "${netns_groups[@]}"; do
+    kill -TERM -- "-$group" 2>/dev/null || kill -TERM "$group" 2>/dev/null || true
+  done
+  for group in "${netns_groups[@]}"; do
+    wait "$group" 2>/dev/null || true
+    for _ in $(seq 20); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$group" 2>/dev/null || true
+  done
+  netns_groups=()
+}
+
+# netns_run SECONDS LOG command...: runs the command in a process group of its own (timeout makes one),
+# its output to $NETNS_LOG_DIR/LOG, for at most SECONDS (then SIGTERM to the whole group, SIGKILL 10 s
+# later), and returns its status (124: its time ran out). It runs in the background while the script
+# waits, so a signal to the script acts at once, and an exit of the script stops the whole group: no X
+# server, game or other program the command started outlives the test.
+netns_run() {
+  local seconds=$1 log="$NETNS_LOG_DIR/$2"
+  shift 2
+  timeout -k 10 "$seconds" "$@" >"$log" 2>&1 &
+  local pid=$!
+  netns_groups+=("$pid")
+  wait "$pid"
+}
 
 netns_add() {
   local ns
@@ -147,6 +201,7 @@ netns_setup() {
   trap netns_cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  trap 'exit 129' HUP
   NETNS_LOG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zorvik-netns.XXXXXX")
   local n
   for n in home_a home_b router_a router_b wan; do netns_add "$n" || return 1; done

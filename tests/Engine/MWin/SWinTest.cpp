@@ -3,6 +3,7 @@
 #include "SWin.h"
 
 #include "EngGtk.h"
+#include "EngLazyLibrary_PC.h"
 #include "TestSupport.h"
 
 #include <gtk/gtk.h>
@@ -123,6 +124,30 @@ TEST(SWin, RefusesCleanlyWithoutADisplay)
     },
     testing::ExitedWithCode(0), "");
 }
+
+#if defined(ZORVIK_LAZY_LIBRARIES)
+TEST(SWin, RefusesCleanlyWithoutTheGtkLibrary)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "no display";
+  // A process of its own, where GTK (loaded by its first window) is looked for under a missing name.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      g_engLazyGtk.file = "libgtk-3-missing.so.0";
+      SWin w;
+      SWinCreateInfo info = Info(-1, -1, 450, 90);
+      bool created = w.CreateMainWindow(&info);
+      bool logged = TestLogContains("GTK 3 could not be loaded") && TestLogContains("libgtk-3-missing.so.0") &&
+                    TestLogContains("CreateWindow() Failed");
+      int processed = w.ProcessAnyWindowsMessages();
+      std::error_code ec;
+      std::filesystem::remove_all(TestTempRoot(), ec);
+      _exit(!created && !w.IsCreated() && processed == 0 && logged && !EngGtkIsStarted() ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "");
+}
+#endif
 
 // ---- Under a display ----------------------------------------------------------------------------
 namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +30,8 @@ extern char** environ;
 // X library then takes the socket file in /tmp/.X11-unix.
 struct GamePrivateDisplay
 {
-  GamePrivateDisplay()
+  // The server's own error output goes to errorsFile (none: nowhere), to tell why it ended if it does.
+  explicit GamePrivateDisplay(const std::string& errorsFile = "")
   {
     int fds[2];
     if (pipe(fds) != 0)
@@ -37,7 +40,8 @@ struct GamePrivateDisplay
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string fd = std::to_string(fds[1]);
     // -noreset: the game opens and closes more than one connection while it starts, and a server that
     // resets as its last client leaves can drop the connection that comes in during the reset.
@@ -52,6 +56,7 @@ struct GamePrivateDisplay
     close(fds[0]);
     if (n > 0)
       display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    this->errorsFile = errorsFile;
   }
   ~GamePrivateDisplay()
   {
@@ -65,6 +70,7 @@ struct GamePrivateDisplay
   GamePrivateDisplay& operator=(const GamePrivateDisplay&) = delete;
   pid_t pid = 0;
   std::string display;
+  std::string errorsFile;
 };
 
 struct GameProcess
@@ -75,8 +81,9 @@ struct GameProcess
              bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
     // With a display the game gets an X server of its own (the test's display when none can start).
+    const bool haveHome = std::filesystem::is_directory(home);
     if (withDisplay && getenv("DISPLAY"))
-      privateDisplay = std::make_unique<GamePrivateDisplay>();
+      privateDisplay = std::make_unique<GamePrivateDisplay>(haveHome ? home + "/xserver-errors.txt" : "");
     const bool ownDisplay = privateDisplay && !privateDisplay->display.empty();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -84,7 +91,7 @@ struct GameProcess
       std::string v = *e;
       if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0 ||
           v.rfind("ZORVIK_STARTUP_DIALOG=", 0) == 0 || v.rfind("LANG=", 0) == 0 || v.rfind("LC_ALL=", 0) == 0 ||
-          v.rfind("LC_MESSAGES=", 0) == 0 ||
+          v.rfind("LC_MESSAGES=", 0) == 0 || v.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0 ||
           ((!withDisplay || ownDisplay) && v.rfind("DISPLAY=", 0) == 0))
         continue;
       env.push_back(v);
@@ -108,6 +115,11 @@ struct GameProcess
       ownLocale = ownLocale || e.rfind("LANG=", 0) == 0;
     if (!ownLocale)
       env.push_back("LANG=en_GB.UTF-8");
+    // No session bus: without an address the video start-up's D-Bus client forks to launch one, and the
+    // fork of the running (sanitized, threaded) game can hang for good on a lock another thread held
+    // (seen: a game stuck at its start inside "dbus-launch --autolaunch"). An address that is not
+    // there fails at once instead.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/zorvik-test-session-bus");
     for (const std::string& e : extraEnv)
       env.push_back(e);
     std::vector<char*> envp;
@@ -122,7 +134,7 @@ struct GameProcess
     argv.push_back(const_cast<char*>(argument));
     argv.push_back(nullptr);
     // The game's error output is kept (and passed on when it ends) to tell a lost X connection.
-    errorsFile = std::filesystem::is_directory(home) ? home + "/game-errors.txt" : "";
+    errorsFile = haveHome ? home + "/game-errors.txt" : "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!errorsFile.empty())
@@ -142,9 +154,11 @@ struct GameProcess
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   // Runs to the end: the exit status, or -2 when the program could not be started. A run that lost its
-  // X server (seen now and then on a loaded machine: the server ends or drops the game, which then ends
-  // with "X connection to :N broken") is run again on a new server, up to three runs in all; the game's
-  // own failures are never repeated.
+  // X server (seen now and then on a loaded machine, up to three times in a row: the server ends or
+  // drops the game, which then ends with "X connection to :N broken") is run again on a new server
+  // after a pause that grows with each loss, up to kRuns runs in all; the game's own failures are never
+  // repeated, and each loss is reported with what the server said.
+  static constexpr int kRuns = 5;
   int Run(const std::string& home, const char* argument, const std::vector<std::string>& extraEnv = {},
           bool withDisplay = true, std::string exe = std::string(ZORVIK_BUILD_DIR) + "/Zorvik")
   {
@@ -153,20 +167,29 @@ struct GameProcess
       if (!Start(home, argument, extraEnv, withDisplay, exe))
         return -2;
       const int status = Wait();
-      const bool lost = DisplayEnded() || (errors.find("X connection to") != std::string::npos &&
-                                            errors.find("broken") != std::string::npos);
-      if (status == 0 || attempt == 3 || !lost)
+      const std::string ended = DisplayEnded();
+      const bool lost = !ended.empty() || (errors.find("X connection to") != std::string::npos &&
+                                           errors.find("broken") != std::string::npos);
+      if (status == 0 || attempt == kRuns || !lost)
         return status;
-      fprintf(stderr, "GameProcess: the game lost its X server during the run; running it once more\n");
+      const std::string said = privateDisplay ? TestReadFile(privateDisplay->errorsFile) : "";
+      fprintf(stderr, "GameProcess: the game lost its X server during run %d of %d (%s)%s%s; running it again\n",
+              attempt, kRuns, !ended.empty() ? ended.c_str() : privateDisplay ? "its server still runs" : "not its own server",
+              said.empty() ? "" : ", the server said:\n", said.substr(said.size() > 2000 ? said.size() - 2000 : 0).c_str());
+      std::this_thread::sleep_for(std::chrono::duration<double>(lossPause * attempt));
     }
   }
-  // The game's own X server has ended (it is reaped here).
-  bool DisplayEnded()
+  double lossPause = 2.0;  // the pause after a first lost X server, in seconds; twice that after a second, ...
+  // How the game's own X server has ended ("" while it runs or when there is none); it is reaped here.
+  std::string DisplayEnded()
   {
-    if (!privateDisplay || privateDisplay->pid <= 0 || waitpid(privateDisplay->pid, nullptr, WNOHANG) != privateDisplay->pid)
-      return false;
+    int status = 0;
+    if (!privateDisplay || privateDisplay->pid <= 0 || waitpid(privateDisplay->pid, &status, WNOHANG) != privateDisplay->pid)
+      return "";
     privateDisplay->pid = 0;
-    return true;
+    if (WIFSIGNALED(status))
+      return "the server was ended by signal " + std::to_string(WTERMSIG(status));
+    return "the server ended with status " + std::to_string(WEXITSTATUS(status));
   }
   ~GameProcess()
   {

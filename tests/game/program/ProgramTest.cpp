@@ -212,3 +212,30 @@ TEST_F(ProgramStart, TheDialogIsShownWhenTheSettingsAskForIt)
   }
   unsetenv(STARTUP_DIALOG_ENV);
 }
+
+// The end-to-end tests' runs of the game: a run that lost its X server (the game's error output says
+// so) is run again, up to GameProcess::kRuns runs in all; a run that failed otherwise is not. A script
+// stands in for the game: it counts its runs in its home and loses the server on the first ones.
+TEST(GameProcessRuns, OnlyRunsThatLostTheirXServerAreRunAgainAndAtMostKRunsInAll)
+{
+  struct Case
+  {
+    int losses;        // runs that lose the server before one succeeds (all of them: never succeeds)
+    bool ownFailure;   // the run fails on its own instead
+    int status, runs;  // what Run gives, and how many runs there were
+  };
+  const int all = GameProcess::kRuns;
+  for (const Case c : {Case{0, false, 0, 1}, Case{3, false, 0, 4}, Case{all + 1, false, 1, all}, Case{0, true, 3, 1}})
+  {
+    const std::string home = TestMakeTempDir("gameruns");
+    const std::string game = home + "/game.sh";
+    TestWriteFile(game, "#!/bin/sh\nn=$(($(cat \"$HOME/runs\" 2>/dev/null || echo 0) + 1))\necho $n >\"$HOME/runs\"\n" +
+                            std::string(c.ownFailure ? "exit 3\n" : "") + "if [ $n -le " + std::to_string(c.losses) +
+                            " ]; then echo 'X connection to :9 broken (explicit kill or server shutdown).' >&2; exit 1; fi\n");
+    fs::permissions(game, fs::perms::owner_all);
+    GameProcess process;
+    process.lossPause = 0;
+    EXPECT_EQ(process.Run(home, "", {}, false, game), c.status) << c.losses;
+    EXPECT_EQ(std::atoi(TestReadFile(home + "/runs").c_str()), c.runs) << c.losses;
+  }
+}

@@ -160,6 +160,57 @@ TEST(SceneRender, TheMatchSceneWritesAboutOneFragmentAPixel)
   glDeleteQueries(1, &query);
 }
 
+// The still part of the scene (room, table, stand) is drawn and kept once the camera has stayed put for
+// a frame, then put back in place of drawing it: the frame is the same to the pixel as one drawn in
+// full, while the ball and the bats still move. A moved camera or a texture's new pixels draw it in full
+// again.
+TEST(SceneRender, TheStillPartIsPutBackAsItWasDrawnUntilTheCameraOrATextureChanges)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  EngDeviceGL* gl = EngDeviceGLGet();
+  ASSERT_NE(gl, nullptr);
+  if (!gl->FrameInWindow())
+    GTEST_SKIP() << "the layer is kept only where the frame is the window's (a software renderer)";
+  for (int room : {1, 3, 9})  // the marble hall, the back room with its snow, the stadium under its sky
+  {
+    SCOPED_TRACE(room);
+    SceneTestHost host;
+    ASSERT_TRUE(host.LoadMatchScene(room));
+    ASSERT_TRUE(host.LoadBats());
+    _Vector3d& ball = host.match.Ball()->position;
+    auto draws = [&](_Vector3d at) {
+      ball = at;
+      const unsigned long long before = gl->GetDrawCounts().draws;
+      DrawFrame(host);
+      return gl->GetDrawCounts().draws - before;
+    };
+    const _Vector3d here = {0.25f, -0.6f, 0.3f}, there = {-0.3f, 0.4f, 0.5f};
+    // A frame from elsewhere first: the match camera's first frame is drawn in full.
+    host.match.gameState = GAME_STATE_REPLAY;
+    host.watchIndex = 11;
+    host.watchSet[11].fixed = {{0, 2.5f, 0.2f}, {0.8f, -5.4f, 1.9f}, 62.0f, 1.29f};
+    draws(here);
+    host.match.gameState = GAME_STATE_MATCH;
+    const unsigned long long full = draws(here);
+    const std::vector<unsigned char> drawn = SceneWindow::Frame();
+    EXPECT_EQ(draws(there), full);  // drawn again, then kept
+    EXPECT_LT(draws(here), full);   // put back
+    EXPECT_TRUE(SceneWindow::Frame() == drawn) << "the frame put together differs from the one drawn";
+    // The ball moved over the kept part: it shows where it is now, not where it was kept.
+    const unsigned long long put = draws(there);
+    EXPECT_LT(put, full);
+    EXPECT_FALSE(SceneWindow::Frame() == drawn);
+
+    // A texture's new pixels (a table painted afresh): drawn in full, twice (the second time kept), then
+    // put back again.
+    EngDeviceGLTexturesChanged();
+    EXPECT_EQ(draws(here), full);
+    EXPECT_EQ(draws(here), full);
+    EXPECT_EQ(draws(here), put);
+  }
+}
+
 TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
 {
   if (!SceneWindow::Open())

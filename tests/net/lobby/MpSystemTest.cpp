@@ -266,6 +266,52 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   EXPECT_EQ(alice.sys.GetNumPlayersInList(), 1);
 }
 
+// The player's own details cross its players-list request: the server's echoes of the details sent at
+// login and on coming to the lobby screen arrive before the list is in (ahead of the request, or while
+// it is awaited). They are kept and go to the list as it comes, so the tick that brings the list also
+// gives the player's own entry its details with the in-lobby flag (the overlay's Create and Join
+// buttons wait for it), before any request for them could be answered; the same for another player's.
+TEST_F(MpSystemTest, DetailsArrivingWhileTheListIsAwaitedAreNotLost)
+{
+  LobbyServerSettings settings;
+  InProcessLobby lobby(settings);
+  ASSERT_TRUE(lobby.Start());
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", lobby.Port(), web.Base());
+  TestClock clock;
+  TestLobbyClient joining("Joining", "Joining", &clock), hosting("Hosting", "Hosting", &clock);
+  auto details = [](TestLobbyClient& c, const char* name) {
+    const _MpSystemPlayerList* p = c.Find(name);
+    return p ? std::to_string(p->detailsState) + "/" + std::to_string(p->inLobby) : std::string("none");
+  };
+  // Logged in (details sent with the in-lobby flag clear) and on the lobby screen (sent again, set),
+  // before the first tick asks for the list: both echoes are queued ahead of its answer.
+  ASSERT_TRUE(joining.Login()) << joining.sys.GetLastError();
+  joining.sys.SetInLobbyScreen(1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  TestClearLog();
+  // No tick between the one that brought the list and the checks: nothing asked has been answered.
+  ASSERT_TRUE(joining.TickUntil([&] { return joining.sys.GetNumPlayersInList() == 1; }));
+  EXPECT_TRUE(TestLogContains("Keeping PLAYER_DETAILS"));
+  ASSERT_TRUE(joining.Find("Joining"));
+  EXPECT_EQ(joining.Find("Joining")->isOurself, 1);
+  EXPECT_EQ(details(joining, "Joining"), "2/1");
+
+  // A second player logs in while the first one leaves the lobby screen: the first one's new details
+  // (their echo back to it shows the server has sent them to the room) cross the second one's list.
+  ASSERT_TRUE(hosting.Login()) << hosting.sys.GetLastError();
+  hosting.sys.SetInLobbyScreen(1);
+  joining.sys.SetInLobbyScreen(0);
+  ASSERT_TRUE(joining.TickUntil([&] { return details(joining, "Joining") == "2/0"; }, 5.0));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(hosting.TickUntil([&] { return hosting.sys.GetNumPlayersInList() == 2; }));
+  EXPECT_EQ(details(hosting, "Hosting"), "2/1");
+  EXPECT_EQ(details(hosting, "Joining"), "2/0");
+  // And the first one hears of the second as usual, in its idle state.
+  EXPECT_TRUE(joining.TickUntil([&] { return details(joining, "Hosting") == "2/1"; }, 5.0))
+      << details(joining, "Hosting");
+}
+
 // ---- Against a scripted lobby --------------------------------------------------------------------
 
 class ScriptedLobbyTest : public MpSystemTest
