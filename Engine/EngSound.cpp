@@ -316,6 +316,14 @@ void EngSound::Set3dPosition(const _Vector3d* position)
   EngSoundSetPosition_AL(source, position->x, position->y, position->z);
 }
 
+bool EngSound::Get3dPosition(_Vector3d* position) const
+{
+  if (!position || !Has3dBuffer())
+    return false;
+  EngSoundGetPosition_AL(source, &position->x, &position->y, &position->z);
+  return true;
+}
+
 bool EngSound::IsPlaying() const { return Exists() && EngSoundIsPlaying_AL(source); }
 
 void EngSound::Destroy()

@@ -65,6 +65,8 @@ public:
   void SetVolume(float volume);
   // Only while the module's 3-D flag is on; needs the 3-D buffer.
   void Set3dPosition(const _Vector3d* position);
+  // Where the 3-D source stands now (as given to Set3dPosition); false without a 3-D buffer.
+  bool Get3dPosition(_Vector3d* position) const;
   void Destroy();
 
   char IsLoaded() const { return loaded; }
@@ -103,4 +105,5 @@ bool EngSoundPlay_AL(unsigned source);
 void EngSoundSetGain_AL(unsigned source, float gain);
 // x right, y up, z ahead (left-handed).
 void EngSoundSetPosition_AL(unsigned source, float x, float y, float z);
+void EngSoundGetPosition_AL(unsigned source, float* x, float* y, float* z);
 bool EngSoundIsPlaying_AL(unsigned source);

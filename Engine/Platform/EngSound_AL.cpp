@@ -192,6 +192,16 @@ void EngSoundSetPosition_AL(unsigned source, float x, float y, float z)
   AlCheck(ENG_FN, "alSource3f(AL_POSITION)");
 }
 
+void EngSoundGetPosition_AL(unsigned source, float* x, float* y, float* z)
+{
+  ALfloat ax = 0, ay = 0, az = 0;
+  alGetSource3f(source, AL_POSITION, &ax, &ay, &az);
+  AlCheck(ENG_FN, "alGetSource3f(AL_POSITION)");
+  *x = ax;
+  *y = ay;
+  *z = -az;
+}
+
 bool EngSoundIsPlaying_AL(unsigned source)
 {
   ALint state = AL_STOPPED;

@@ -3,6 +3,7 @@
 #include "GameParts.h"
 
 #include "Camera.h"
+#include "EngControllers.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
@@ -13,6 +14,7 @@
 #include "Models.h"
 #include "NetworkGame.h"
 #include "Practice.h"
+#include "Program.h"
 #include "Replay.h"
 #include "ReplayScreens.h"
 #include "Trail.h"
@@ -33,6 +35,13 @@ namespace
 {
 ScenePass* PassOf(Game* game) { return game->GetScene() ? game->GetScene()->Pass() : nullptr; }
 }  // namespace
+
+void GameParts::ControlInterfaceWithSticks()
+{
+  EngControllers* controllers = game->GetProgram() ? game->GetProgram()->GetControllers() : nullptr;
+  if (MWin* mwin = game->GetMWin(1); controllers && mwin)
+    controllers->ControlMWinWithSticks(mwin);
+}
 
 bool GameParts::NetworkTick()
 {
@@ -284,6 +293,16 @@ void GameParts::ReplayOverlaySetup() { ::ReplayOverlaySetup(); }
 void GameParts::ReplayOverlayRemoved() { ::ReplayOverlayRemoved(); }
 
 Object* GameParts::ReplayObjects() { return game->GetReplay() ? game->GetReplay()->Objects() : nullptr; }
+
+bool GameParts::ReplaySoundPosition(EngVector* out)
+{
+  const int state = game->GetGameState();
+  Object* objects = state == GAME_STATE_REPLAY || state == GAME_STATE_LAST_SHOT_REPLAY ? ReplayObjects() : nullptr;
+  if (!objects || !out)
+    return false;
+  *out = objects[OBJECT_BALL].position;
+  return true;
+}
 
 void GameParts::TrailUpdate()
 {

@@ -8,9 +8,9 @@
 // i->Tick();`); the few written inline below have nothing to do in the game as it is. The calls are
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
-// the engine's event pump and frame (ProcessEvents, RenderFrameNow) and, for the tick, render, match
-// and won-sequence tests that log the steps in their order, the state steps, the replay's frames, the
-// jingles, the scene's passes and the game over (the match tests play on into the next game).
+// the engine's event pump and frame (ProcessEvents, RenderFrameNow: the device), and the steps whose
+// parts need more than a headless game to show their work: the Blocks game's and the network match's
+// steps, the replay overlay's tick, and the scene's and screens' passes of the render test.
 // Main thread only.
 #pragma once
 
@@ -40,7 +40,7 @@ public:
   // The network game's tick (the game link's); true ends the game's tick.
   bool NetworkTick();
   // The controllers drive the interface pointer with the sticks.
-  void ControlInterfaceWithSticks() {}
+  void ControlInterfaceWithSticks();
   // The screen manager's tick; false lets the interface tick.
   bool ScreensTick();
   // One pass of the engine's events (the game-won sequence's own frame loop); positive to go on.
@@ -50,23 +50,22 @@ public:
   virtual void RenderFrameNow(char timing, char noSwap);
 
   // ---- State steps ----------------------------------------------------------------------------
-  virtual void LogoTick();
+  void LogoTick();
   void LogoSkip();
-  virtual void DisksTick();
-  virtual void SnowTick();
+  void DisksTick();
+  void SnowTick();
   virtual void NetworkMatchStep();
-  virtual void ReplayTick();
+  void ReplayTick();
   virtual void ReplayScreenTick();
-  virtual void ReplayLastShotTick();
-  virtual void IntroTick();
-  virtual void IntroSecondTick() {}
+  void ReplayLastShotTick();
+  void IntroTick();
   virtual void BlocksTick();
-  virtual void PracticeTick();
-  virtual void TutorialTick();
+  void PracticeTick();
+  void TutorialTick();
 
   // ---- Replay ---------------------------------------------------------------------------------
   // Records the current frame (wonSequence: a frame of the game-won sequence).
-  virtual void ReplayAddCurrentFrame(char wonSequence);
+  void ReplayAddCurrentFrame(char wonSequence);
   void ReplayLastShotEnd();
   bool ReplayControlsShowing();
   // Steps the replay by frames (negative: back).
@@ -87,7 +86,7 @@ public:
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   void IntroPauseMatch();
   // A game has ended (finished) or was abandoned: the intro scene counts it and decides where it goes.
-  virtual void IntroGameOver(char finished);
+  void IntroGameOver(char finished);
   void IntroCompleteGameOver();
   void IntroStart(int startType);
   void IntroEnd() {}
@@ -95,16 +94,18 @@ public:
   void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
   void IntroEnsurePeopleOK(char a, char b, char c);
-  // The second player of a two-player game sits at this computer.
-  bool IntroSecondPlayerHere() { return false; }
+  // Player 2 of a two-player game has a view of their own here (the split screen): their camera keys are
+  // Control with the F-keys.
+  bool IntroSecondPlayerHere();
   // The intro scene's seventeen objects, shown in state 6 (the bats and ball the screens place); null
   // without an intro scene: the game's own.
   Object* IntroObjects();
   // Where the ball rests in the intro scene.
   EngVector IntroBallPosition();
   void IntroUpdateSceneForScreen();
-  void IntroUpdateCameraAndLights() {}
-  virtual void DemoIdleTick();
+  // The camera moves to its setting and the room's lights follow the scene.
+  void IntroUpdateCameraAndLights();
+  void DemoIdleTick();
   void DemoIdleStop();
   void DemoIdleEnd();
   // Saves the player with their own values, never those a running demo put in their place.
@@ -190,9 +191,9 @@ public:
   // ---- Sounds ---------------------------------------------------------------------------------
   // A match sound at the ball with a volume factor (the sound bank).
   void PlaySound(int slot, float volume);
-  virtual void PlayJingle(int jingle);
-  // Where the replay player places its sounds; false while no replay plays.
-  bool ReplaySoundPosition(EngVector* out) { return false; }
+  void PlayJingle(int jingle);
+  // Where the replay player places its sounds (its own ball, states 4 and 5); false while no replay plays.
+  bool ReplaySoundPosition(EngVector* out);
 
   // ---- Competitions: the league ----------------------------------------------------------------
   // Start-up values of the league (once, with the game's set-up).

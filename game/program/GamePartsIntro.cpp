@@ -2,6 +2,7 @@
 // Intro the Game owns.
 #include "Game.h"
 #include "GameParts.h"
+#include "GameScene.h"
 #include "Intro.h"
 
 void GameParts::IntroTick()
@@ -45,6 +46,18 @@ EngVector GameParts::IntroBallPosition()
   if (Intro* intro = game->GetIntro())
     return intro->GetBallStart();
   return {0.0f, 0.0f, 0.2f};
+}
+
+void GameParts::IntroUpdateCameraAndLights()
+{
+  if (Intro* intro = game->GetIntro())
+    intro->UpdateCameraAndLights();
+}
+
+bool GameParts::IntroSecondPlayerHere()
+{
+  GameScene* scene = game->GetScene();
+  return scene && scene->SplitScreenMode() != 0;
 }
 
 void GameParts::IntroUpdateSceneForScreen()

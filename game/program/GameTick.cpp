@@ -144,7 +144,6 @@ char Game::Tick()
       parts->DemoIdleTick();
       if (!match.info.ready)
         return 0;
-      parts->IntroSecondTick();
       break;
     case GAME_STATE_BLOCKS:
       parts->BlocksTick();

@@ -128,6 +128,8 @@ public:
 
   // ---- Access ------------------------------------------------------------------------------------
   int Count() const { return int(data.shots.size()); }
+  // Ticks recorded into the tail segment after its first (a free or serve-wait segment grows by one a tick).
+  int TailSegmentTicks() const { return recordTicks; }
   int CurrentIndex() const { return current; }
   const ReplayShot* CurrentShot() const { return Valid(current) ? &data.shots[size_t(current)] : nullptr; }
   ReplayContents& Contents() { return data; }

@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr int ROOM_BACK_ROOM = 3;
 constexpr int ROOM_WITH_BLENDED_SUBSET = 0;
 constexpr int BLENDED_SUBSET = 14;
 

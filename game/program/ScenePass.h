@@ -10,6 +10,9 @@
 constexpr int BLEND_ALPHA = 0, BLEND_GLOW = 8, BLEND_FIELD = 17;
 
 // Pixel rectangle of a viewport.
+// The room where it snows (the back room): its snow texture drifts every tick of a match state.
+constexpr int ROOM_BACK_ROOM = 3;
+
 struct SceneViewport
 {
   int x, y, width, height;

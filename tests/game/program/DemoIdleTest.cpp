@@ -468,3 +468,36 @@ TEST_F(DemoIdleTest, AKeyOrAClickRearmsTheTimerAndEndsARunningDemo)
     EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + (in.press ? 55 : 27));
   }
 }
+
+// An idle demo over a paused two-player match: back on the pause screen and on into the match, player 2
+// is still the second human, not the computer the demo put in their place.
+TEST_F(DemoIdleTest, AfterADemoOverAPausedTwoPlayerMatchBothPlayersAreStillHuman)
+{
+  game->match.gameState = GAME_STATE_MATCH;
+  game->match.gameType = GAME_TYPE_TWO_PLAYERS;
+  game->match.objects[OBJECT_BAT_0].kind = 0;
+  game->match.objects[OBJECT_BAT_1].kind = 1;
+  game->match.vars.computer[0] = game->match.vars.computer[1] = 0;
+  game->GetIntro()->SetPerson(0, 0);
+  game->GetIntro()->SetPerson(1, 1);
+  game->match.vars.points[0] = 2;
+  game->match.info.inProgress = 1;
+  game->GetIntro()->PauseMatch();
+  ASSERT_EQ(screens->GetCurrentScreen(), Id("PAUS"));
+
+  DemoIdleStart();
+  ASSERT_TRUE(DemoIdleIsRunning());
+  DemoIdleStop();
+  EXPECT_EQ(screens->GetCurrentScreen(), Id("PAUS"));
+  EXPECT_EQ(game->GetGameType(), GAME_TYPE_TWO_PLAYERS);
+  EXPECT_EQ(game->GetIntro()->GetPerson(1), 1);
+  EXPECT_EQ(game->match.objects[OBJECT_BAT_1].kind, 1);
+  EXPECT_EQ(game->match.vars.computer[1], 0);
+
+  // The pause screen's Continue: the match goes on between the same two players.
+  game->GetIntro()->End(INTRO_END_RESUME, 0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
+  EXPECT_EQ(game->match.objects[OBJECT_BAT_1].kind, 1);
+  EXPECT_EQ(game->match.vars.computer[1], 0);
+  EXPECT_EQ(game->match.vars.points[0], 2);
+}

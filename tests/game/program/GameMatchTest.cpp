@@ -21,6 +21,16 @@ struct MatchRecord
 
 struct GameMatchFixture : GameFixture
 {
+  // The intro scene took a finished game over (its fly-in counter armed): 1, and the counter is put back
+  // so the next tick plays the match on; else 0.
+  int TakeGameOver()
+  {
+    MatchInfo& info = Match().info;
+    if (info.wonSequenceCounter == 0)
+      return 0;
+    info.wonSequenceCounter = info.wonSequenceDuration = info.showWinnerCountdown = 0;
+    return 1;
+  }
   // Plays games of 11 points between the persons through Game::Tick until one has won `games`.
   MatchRecord PlayMatch(int person0, int person1, int games, unsigned seed)
   {
@@ -35,6 +45,7 @@ struct GameMatchFixture : GameFixture
     {
       const GameVariables before = Vars();
       game->Tick();
+      record.wonSequences += TakeGameOver();
       const GameVariables& v = Vars();
       if (game->GetPlay()->IsBallPathActive() && v.pathTick == 1)
       {
@@ -66,7 +77,6 @@ struct GameMatchFixture : GameFixture
         record.firstServers.push_back(Vars().server);
       }
     }
-    record.wonSequences = int(std::count(parts->log.begin(), parts->log.end(), "IntroGameOver"));
     return record;
   }
 };
@@ -94,17 +104,24 @@ TEST_F(GameMatchFixture, AWinningPathPlayedToItsEndAwardsOnePoint)
 {
   StartMatch(4, 12);
   Vars().points[0] = 10;
+  int gameOvers = 0;
   for (int tick = 0; tick < 100000 && Vars().games[0] + Vars().games[1] == 0; ++tick)
+  {
     game->Tick();
+    gameOvers += TakeGameOver();
+  }
   ASSERT_EQ(Vars().games[0] + Vars().games[1], 1);
   const GameVariables atEnd = Vars();
   // The winning path is played on; a path left running would award its point again next tick.
   for (int tick = 0; tick < 10; ++tick)
+  {
     game->Tick();
+    gameOvers += TakeGameOver();
+  }
   EXPECT_EQ(Vars().points[0], atEnd.points[0]);
   EXPECT_EQ(Vars().points[1], atEnd.points[1]);
   EXPECT_EQ(Vars().games[0] + Vars().games[1], 1);
-  EXPECT_EQ(std::count(parts->log.begin(), parts->log.end(), "IntroGameOver"), 1);
+  EXPECT_EQ(gameOvers, 1);
 }
 
 TEST_F(GameMatchFixture, AHumanOnControlModeZeroReturnsAndScoresAgainstTheComputer)

@@ -1,6 +1,8 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
-// device type 0) and intro; a fake logs its state steps, replay frames, jingles and scene passes in their
-// order (the tick and won-sequence tests read that order); the engine clock driven by the test.
+// device type 0), intro, replay, logo, practice, tutorial and mini-games; a fake stands in for the
+// engine's event pump and frame and logs the few steps whose parts need more than a headless game (the
+// Blocks and network match steps, the replay overlay's tick, the scene's and screens' passes) in their
+// order; the engine clock driven by the test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -30,14 +32,11 @@ inline double FakeNow() { return g_fakeNow; }
 inline void FakeSleep(unsigned ms) { g_fakeNow += ms / 1000.0; }
 inline const EngClockSource FAKE_CLOCK = {FakeNow, FakeSleep};
 
-// Every call into a part is logged by name.
+// The device's event pump and frame faked; the remaining hooked steps logged by name.
 struct LoggingParts : GameParts
 {
   using GameParts::GameParts;
   std::vector<std::string> log;
-  std::vector<EngUInt32> screens;  // the screen stack, current last; empty: screens off
-  int jingles[2] = {};
-  int replayFrames = 0;
   char eventsResult = 1;  // what ProcessEvents gives
 
   void Log(const char* what) { log.emplace_back(what); }
@@ -51,26 +50,9 @@ struct LoggingParts : GameParts
 
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
-  void LogoTick() override { Log("LogoTick"); }
-  void DisksTick() override { Log("DisksTick"); }
-  void SnowTick() override { Log("SnowTick"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
-  void ReplayTick() override { Log("ReplayTick"); }
   void ReplayScreenTick() override { Log("ReplayScreenTick"); }
-  void ReplayLastShotTick() override { Log("ReplayLastShotTick"); }
-  void IntroTick() override { Log("IntroTick"); }
-  void DemoIdleTick() override { Log("DemoIdleTick"); }
-  void IntroSecondTick() override { Log("IntroSecondTick"); }
   void BlocksTick() override { Log("BlocksTick"); }
-  void PracticeTick() override { Log("PracticeTick"); }
-  void TutorialTick() override { Log("TutorialTick"); }
-  void ReplayAddCurrentFrame(char wonSequence) override
-  {
-    ++replayFrames;
-    Log(wonSequence ? "ReplayAddWonFrame" : "ReplayAddCurrentFrame");
-  }
-  void IntroGameOver(char finished) override { Log(finished ? "IntroGameOver" : "IntroGameAbandoned"); }
-  void PlayJingle(int jingle) override { ++jingles[jingle]; }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }

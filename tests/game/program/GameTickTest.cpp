@@ -3,18 +3,29 @@
 #include "GameTestFixture.h"
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
+#include "Camera.h"
+#include "DemoIdle.h"
+#include "Disks.h"
 #include "GameScene.h"
+#include "ScenePass.h"
+#include "Logo.h"
+#include "ModeTutorial.h"
+#include "Practice.h"
+#include "Intro.h"
 #include "Replay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace
 {
 using Log = std::vector<std::string>;
 
-// The parts' log of the state steps (camera and trail calls are not logged by the fake). The match
-// steps show as the computer's tick: the fake services below log it.
+// The parts' log of the state steps still logged by the fake (camera and trail calls are not logged).
+// The match steps show as the computer's tick: the fake services below log it. The other parts are the
+// game's own and show their step in their state: the intro's bats turn, the idle demo's timer is armed,
+// the frame goes into the replay.
 struct StepServices : GameServices
 {
   using GameServices::GameServices;
@@ -23,11 +34,24 @@ struct StepServices : GameServices
   void ControlModeAutoMoveToReadyPos(char bat) override { log->push_back("SinglePlayerStep"); }
 };
 
+enum Shows
+{
+  SHOWS_NOTHING = 0,
+  SHOWS_INTRO_TICK = 1,      // the intro scene's bats turned
+  SHOWS_DEMO_IDLE_TICK = 2,  // the idle demo's timer was armed
+  SHOWS_FRAME_RECORDED = 4,  // the frame went into the replay (a match or network match, not the demo)
+  SHOWS_MACHINE_TICK = 8,    // the ball machine's lamps throbbed on
+  SHOWS_SNOW_TICK = 16,      // the back room's snow drifted
+  SHOWS_DISKS_TICK = 32,     // the Disks game's disk turned to its timer
+  SHOWS_TUTORIAL_TICK = 64,  // the tutorial prepared its first ball
+};
+
 struct StateCase
 {
   int state;
   int type;
   Log steps;
+  int shows = SHOWS_NOTHING;
 };
 
 class StateSteps : public GameFixture, public testing::WithParamInterface<StateCase>
@@ -43,38 +67,118 @@ TEST_P(StateSteps, RunInTheirOrder)
   StartMatch(2, 3, c.state);
   game->SetGameType(c.type);
   Vars().phase = MATCH_PHASE_SERVE;
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
+  // The start screen up: the idle demo's timer, not yet armed for it, arms on the demo's first tick.
+  ShowScreens({SCREEN_STAR});
+  DemoIdleReset();
+  const float spin = game->GetIntro()->GetObjects()[0].rotation.z;
+  const float throb = PracticeGetMachine().throb[0];
+  Match().room = ROOM_BACK_ROOM;
+  const float snow = game->GetScene()->Pass()->SnowV();
+  Disks* disks = game->GetDisks();
+  ASSERT_NE(disks, nullptr);
+  disks->SetTimerAngle(1.0f);
+  const float disk = disks->GetDisk().rotation.z;
+  ModeTutGetState().step = MODE_TUT_STEP_PREPARE;
   parts->log.clear();
   game->Tick();
   EXPECT_EQ(parts->log, c.steps);
+  EXPECT_EQ(game->GetIntro()->GetObjects()[0].rotation.z != spin, (c.shows & SHOWS_INTRO_TICK) != 0);
+  EXPECT_EQ(DemoIdleGetStartTime() != 0.0, (c.shows & SHOWS_DEMO_IDLE_TICK) != 0);
+  EXPECT_EQ(replay->Count(), (c.shows & SHOWS_FRAME_RECORDED) ? 1 : 0);
+  // The tutorial sets the machine up afresh (its lamps' phase from the start) before it steps it, so the
+  // phase says nothing there.
+  if (c.state != GAME_STATE_TUTORIAL)
+    EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
+  EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
+  EXPECT_EQ(disks->GetDisk().rotation.z != disk, (c.shows & SHOWS_DISKS_TICK) != 0);
+  EXPECT_EQ(ModeTutGetState().step != MODE_TUT_STEP_PREPARE, (c.shows & SHOWS_TUTORIAL_TICK) != 0);
+  ModeTutGetState().step = MODE_TUT_STEP_PREPARE;
+  DemoIdleReset();
   MatchServicesInstall(&Match(), game->GetServices());
 }
 
 INSTANTIATE_TEST_SUITE_P(
   Game, StateSteps,
-  testing::Values(StateCase{GAME_STATE_LOGO, 0, {"LogoTick"}},
-                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep", "DisksTick", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayTick", "ReplayScreenTick", "SnowTick"}},
-                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {"ReplayLastShotTick", "SnowTick"}},
-                  StateCase{GAME_STATE_INTRO, 0, {"IntroTick", "DemoIdleTick", "IntroSecondTick"}},
-                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep", "SnowTick", "ReplayAddCurrentFrame"}},
-                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep", "SnowTick"}},
-                  StateCase{GAME_STATE_PRACTICE, 0, {"PracticeTick", "SnowTick"}},
-                  StateCase{GAME_STATE_TUTORIAL, 0, {"TutorialTick", "SinglePlayerStep", "SnowTick"}},
+  testing::Values(StateCase{GAME_STATE_LOGO, 0, {}},
+                  StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
+                  StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep"}, SHOWS_DISKS_TICK | SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
+                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
+                  StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_PRACTICE, 0, {}, SHOWS_MACHINE_TICK | SHOWS_SNOW_TICK},
+                  // The tutorial's first step sets the ball machine up afresh and stops the bat's move to its ready place.
+                  StateCase{GAME_STATE_TUTORIAL, 0, {}, SHOWS_TUTORIAL_TICK | SHOWS_SNOW_TICK},
                   StateCase{42, 0, {}}));
+
+// The logo's state steps the logo: once the frame rate has settled its fade-in begins.
+TEST_F(GameFixture, TheLogoStateStepsTheLogo)
+{
+  StartMatch(4, 12, GAME_STATE_MATCH);
+  LogoStart();
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_LOGO);
+  for (int i = 0; i < 6 && LogoGetFade() == 0.0f; ++i)
+  {
+    game->Tick();
+    g_fakeNow += 1.0;
+  }
+  EXPECT_GT(LogoGetFade(), 0.0f);
+  LogoEnd();
+}
+
+// The replay states play the replay on: a shot of the replay, or the instant replay of the last shot,
+// runs its ball path under the game's tick. The intro scene's state leaves the replay where it stands.
+TEST_F(GameFixture, TheReplayStatesPlayTheReplayOn)
+{
+  for (int state : {GAME_STATE_REPLAY, GAME_STATE_LAST_SHOT_REPLAY, GAME_STATE_INTRO})
+  {
+    SCOPED_TRACE(state);
+    StartMatch(4, 12);
+    ReplayClass* replay = game->GetReplay();
+    replay->InitForNewMatch();
+    for (int shot = 0; shot < 3; ++shot)
+      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    if (state == GAME_STATE_LAST_SHOT_REPLAY)
+    {
+      // The last hit noted at the second shot, seen from the serve that follows.
+      Vars().previousPointEnd = 0;
+      replay->SeekToIndex(1);
+      replay->NoteLastShot(Match().objects[OBJECT_BALL].position, Match().objects[OBJECT_BALL].position);
+      replay->LastShotBegin();
+      ASSERT_TRUE(replay->IsLastShotPlaying());
+    }
+    else
+      replay->SeekToIndex(1);
+    ASSERT_EQ(Match().gameState, state == GAME_STATE_LAST_SHOT_REPLAY ? state : GAME_STATE_MATCH);
+    game->SetGameState(state);
+    const int index = replay->CurrentIndex();
+    const int frame = game->GetPlay()->bpi;
+    game->Tick();
+    const bool played = replay->CurrentIndex() != index || game->GetPlay()->bpi != frame;
+    EXPECT_EQ(played, state != GAME_STATE_INTRO);
+    if (replay->IsLastShotPlaying())
+      replay->LastShotEndIfPlaying();
+  }
+}
 
 TEST_F(GameFixture, NothingButTheInterfaceRunsBeforeTheGameIsReady)
 {
-  StartMatch(4, 12, GAME_STATE_LOGO);
+  StartMatch(4, 12);
+  game->GetReplay()->InitForNewMatch();
   Match().info.ready = 0;
   EXPECT_EQ(game->Tick(), 0);
   EXPECT_TRUE(parts->log.empty());
+  EXPECT_EQ(game->GetReplay()->Count(), 0);  // no frame of the match recorded
 }
 
 TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
 {
-  StartMatch(4, 12, GAME_STATE_LOGO);
+  StartMatch(4, 12);
+  game->GetReplay()->InitForNewMatch();
   static int calls;
   static void* seen;
   calls = 0;
@@ -89,7 +193,7 @@ TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
     game->Tick();
   }
   EXPECT_EQ(calls, 0);
-  EXPECT_TRUE(parts->log.empty()) << "no state step while settling";
+  EXPECT_EQ(game->GetReplay()->Count(), 0) << "no state step while settling";
   for (int i = 0; i < 40; ++i)
   {
     g_fakeNow += 1.0 / 60.0;
@@ -98,7 +202,7 @@ TEST_F(GameFixture, SettlingRunsHalfASecondAndCallsItsCallbackOnce)
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, &data);
   EXPECT_EQ(game->IsSettling(), SETTLE_NONE);
-  EXPECT_TRUE(parts->Logged("LogoTick"));
+  EXPECT_GT(game->GetReplay()->Count(), 0);  // the match's steps run again: its frames are recorded
 }
 
 TEST_F(GameFixture, ADifferentSettleCallbackDisplacesThePendingOneAtOnce)
@@ -206,6 +310,50 @@ TEST_F(GameFixture, TheHighestFunctionKeyChoosesTheCamera)
     EXPECT_EQ(*scene->ChoiceIndex(0, !c.watching), 1) << c.state;
     EXPECT_EQ(game->keyDelay, GAME_KEY_DELAY);
   }
+}
+
+// Two players at this computer on a split screen: Control with an F-key chooses player 2's camera in
+// player 2's half. Without the split there is one view, player 1's.
+TEST_F(GameFixture, ControlWithAnFKeyChoosesPlayer2sCameraOnASplitScreen)
+{
+  GameScene* scene = game->GetScene();
+  const char saved = Intro::splitViewMode;
+  for (char split : {char(1), char(0)})
+  {
+    SCOPED_TRACE(int(split));
+    StartMatch(0, 1);
+    game->SetGameType(GAME_TYPE_TWO_PLAYERS);
+    Intro::splitViewMode = split;
+    *scene->ChoiceIndex(0, 0) = *scene->ChoiceIndex(1, 0) = 1;
+    game->keyDelay = 0;
+    Press(MWIN_KEY_CONTROL);
+    Press(112 + 4);  // F5
+    game->ProcessGameKeys();
+    Release(MWIN_KEY_CONTROL);
+    Release(112 + 4);
+    EXPECT_EQ(*scene->ChoiceIndex(1, 0), split ? 4 : 1);
+    EXPECT_EQ(*scene->ChoiceIndex(0, 0), split ? 1 : 4);
+  }
+  Intro::splitViewMode = saved;
+}
+
+// Entering replay viewing puts the camera at once where its setting for the replay has it (and the
+// room's lights with it): the view does not glide from where the match's camera stood.
+TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
+{
+  StartMatch(4, 12);
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
+  for (int shot = 0; shot < 4; ++shot)
+    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  Camera* camera = game->GetCamera();
+  ASSERT_NE(camera, nullptr);
+  const _Vector3d away = {40.0f, -50.0f, 60.0f};
+  camera->currentEye[0] = camera->currentLookAt[0] = away;
+  game->SetReplayMode(1);
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
+  EXPECT_NE(camera->GetCurrentEye()->x, away.x);
+  EXPECT_LT(std::fabs(camera->GetCurrentEye()->z), 20.0f);
 }
 
 TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)

@@ -1,7 +1,8 @@
 // GameWonTest.cpp - the scene after a won game at a fake 60 frames a second: the phases' frames, where
-// the bats end, the jingle, the frames recorded, Escape; and the game-won branch of the tick.
+// the bats end, the frames recorded, Escape; and the game-won branch of the tick (the jingles: SoundsTest).
 #include "GameTestFixture.h"
 #include "MWinTypes.h"
+#include "Replay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +17,29 @@ struct WonFixture : GameFixture
     StartMatch(person0, person1, state);
     game->SetGameType(type);
     parts->log.clear();
-    parts->replayFrames = 0;
+    game->GetReplay()->InitForNewMatch();
     game->PlayGameWonSequence(winner);
+  }
+  // The frames the replay kept of the sequence: one serve-wait segment, a tick a frame.
+  int RecordedFrames()
+  {
+    ReplayClass* replay = game->GetReplay();
+    if (replay->Count() == 0)
+      return 0;
+    EXPECT_EQ(replay->Count(), 1);
+    EXPECT_TRUE(replay->Contents().shots.back().IsServeWait());
+    return replay->TailSegmentTicks() + 1;
   }
   int Frames() const { return int(std::count(parts->log.begin(), parts->log.end(), "RenderFrameNow")); }
 };
 
-TEST_F(WonFixture, ComputersWinWithoutAJingleInFourPhasesOfTheShortLength)
+TEST_F(WonFixture, ComputersWinInFourPhasesOfTheShortLength)
 {
   Won(4, 12, 1);
   // T = 5.86 x 0.7 x 60 = 246.12 frames: phases of 4, 98, 24 and 184 steps, and one frame before the
   // rise.
-  EXPECT_EQ(parts->replayFrames, 4 + 98 + 24 + 184);
+  EXPECT_EQ(RecordedFrames(), 4 + 98 + 24 + 184);
   EXPECT_EQ(Frames(), 4 + 98 + 24 + 184 + 1);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_WIN] + parts->jingles[GAME_JINGLE_LOSE], 0);
   EXPECT_EQ(game->wonSequenceRunning, 0);
   EXPECT_EQ(Match().info.winner, 1);
   EXPECT_EQ(Match().info.showWinnerCountdown, 600);
@@ -47,20 +57,17 @@ TEST_F(WonFixture, ComputersWinWithoutAJingleInFourPhasesOfTheShortLength)
   EXPECT_NEAR(l.rotation.x, std::numbers::pi_v<float> / 2.0f, 1e-4f);
 }
 
-TEST_F(WonFixture, AComputerBeatingAHumanPlaysTheLoseJingleOverTheLongLength)
+TEST_F(WonFixture, AComputerBeatingAHumanTakesTheLongLength)
 {
   Won(0, 12, 1);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_LOSE], 1);
   // T = 8.75 x 0.7 x 60 = 367.5: 7, 147, 36 and 275 steps.
-  EXPECT_EQ(parts->replayFrames, 7 + 147 + 36 + 275);
-  Won(0, 12, 0);
-  EXPECT_EQ(parts->jingles[GAME_JINGLE_WIN], 1);
+  EXPECT_EQ(RecordedFrames(), 7 + 147 + 36 + 275);
 }
 
 TEST_F(WonFixture, TheIdleDemoRecordsNoFramesAndShowsTheWinnerForFourSeconds)
 {
   Won(4, 12, 0, GAME_STATE_IDLE_DEMO, GAME_TYPE_DEMO);
-  EXPECT_EQ(parts->replayFrames, 0);
+  EXPECT_EQ(RecordedFrames(), 0);
   EXPECT_EQ(Match().info.showWinnerCountdown, 240);
 }
 
@@ -75,15 +82,16 @@ TEST_F(WonFixture, ALoserAtTheNetSinksToThePositiveSide)
 TEST_F(WonFixture, EscapeHeldEndsItAfterTheFirstFrame)
 {
   StartMatch(4, 12);
+  game->GetReplay()->InitForNewMatch();
   Press(MWIN_KEY_ESCAPE);
   game->PlayGameWonSequence(0);
-  EXPECT_EQ(parts->replayFrames, 1);
+  EXPECT_EQ(RecordedFrames(), 1);
   EXPECT_EQ(game->wonSequenceRunning, 0);
   Release(MWIN_KEY_ESCAPE);
   // A failed event pass stops it too.
   parts->eventsResult = 0;
   Won(4, 12, 0);
-  EXPECT_EQ(parts->replayFrames, 1);
+  EXPECT_EQ(RecordedFrames(), 1);
 }
 
 TEST_F(WonFixture, TheTickShowsTheNamesFliesTheBallInAndHandsOverAfterTheWinner)

@@ -6,6 +6,7 @@
 #include "EngSound.h"
 #include "EngWav.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "GameServices.h"
 #include "PlayerOptions.h"
 #include "Program.h"
@@ -237,6 +238,41 @@ TEST_F(SoundsTest, JinglesCycleFromARandomStart)
   EXPECT_FALSE(bank->GetSound(SOUND_LOSE_JINGLE)->Has3dBuffer());
 }
 
+// The game-won sequence plays the jingle of the player at this computer: none between two computers,
+// the lose jingle when the computer (or in a network match the opponent) won, the win jingle when a
+// player here won; in the Disks game by the winner's side.
+TEST_F(SoundsTest, TheWonSequencePlaysTheJingleOfThePlayerHere)
+{
+  const struct
+  {
+    const char* what;
+    int person0, person1, state, type;
+    EngInt8 winner;
+    int jingle;  // -1 none
+  } cases[] = {
+    {"two computers", 4, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 1, -1},
+    {"the computer beats the player", 0, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 1, GAME_JINGLE_LOSE},
+    {"the player beats the computer", 0, 12, GAME_STATE_MATCH, GAME_TYPE_SINGLE, 0, GAME_JINGLE_WIN},
+    {"the network opponent wins", 0, 1, GAME_STATE_NETWORK_MATCH, GAME_TYPE_NETWORK, 1, GAME_JINGLE_LOSE},
+    {"Disks lost", 0, 12, GAME_STATE_MATCH, GAME_TYPE_DISKS, 1, GAME_JINGLE_LOSE},
+    {"Disks won", 0, 12, GAME_STATE_MATCH, GAME_TYPE_DISKS, 0, GAME_JINGLE_WIN},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    game->match.objects[OBJECT_BAT_0].kind = c.person0;
+    game->match.objects[OBJECT_BAT_1].kind = c.person1;
+    game->match.vars.computer[0] = c.person0 >= 2;
+    game->match.vars.computer[1] = c.person1 >= 2;
+    game->match.gameState = c.state;
+    game->match.gameType = c.type;
+    const int win = bank->GetWinIndex(), lose = bank->GetLoseIndex();
+    game->PlayGameWonSequence(c.winner);
+    EXPECT_EQ(bank->GetWinIndex() != win, c.jingle == GAME_JINGLE_WIN);
+    EXPECT_EQ(bank->GetLoseIndex() != lose, c.jingle == GAME_JINGLE_LOSE);
+  }
+}
+
 TEST_F(SoundsTest, InterfaceSoundsAndRefusedSlots)
 {
   bank->PlayMenuSoundCB(MWIN_SOUND_FOCUS, 3);
@@ -336,4 +372,35 @@ TEST(GeneratedSounds, AreAudiblePcmAndMonoWhereThreeD)
   }
   // No two sounds are the same file.
   EXPECT_EQ(distinct.size(), files.size());
+}
+
+// The replay's sounds come from the replay's own ball, not from the paused match's ball; a match's from
+// its ball.
+TEST_F(SoundsTest, AReplaySoundStandsAtTheReplaysBall)
+{
+  ReplayClass* replay = game->GetReplay();
+  ASSERT_NE(replay, nullptr);
+  ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Has3dBuffer());
+  game->match.Ball()->position = {0.5f, 0.25f, 1.0f};
+  replay->Objects()[OBJECT_BALL].position = {-0.75f, 1.5f, 0.125f};
+  const struct
+  {
+    int state;
+    _Vector3d at;
+  } cases[] = {
+    {GAME_STATE_MATCH, {0.5f, 0.25f, 1.0f}},
+    {GAME_STATE_REPLAY, {-0.75f, 1.5f, 0.125f}},
+    {GAME_STATE_LAST_SHOT_REPLAY, {-0.75f, 1.5f, 0.125f}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.state);
+    game->match.gameState = c.state;
+    game->GetServices()->PlaySound(SOUND_BAT_SMASH, replay->Objects()[OBJECT_BALL].position);
+    _Vector3d at = {};
+    ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Get3dPosition(&at));
+    EXPECT_FLOAT_EQ(at.x, c.at.x);
+    EXPECT_FLOAT_EQ(at.y, c.at.y);
+    EXPECT_FLOAT_EQ(at.z, c.at.z);
+  }
 }
