@@ -128,7 +128,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   camera = new Camera(scene);
   sounds = new Sounds(this);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
-  replay = new ReplayClass(this);
+  replay = new ReplayClass(&match);
   trail = new Trail(&match);
   indicators = new ControlIndicators(&match);
   intro = new Intro(this);
