@@ -488,7 +488,8 @@ void Game::SaveAllOnExit()
 void Game::Exit()
 {
   LogoDestroyIfShowing();
-  parts->IntroEnd();
+  if (intro)
+    intro->RemoveAllScreens();
   // A replay still playing stops (its saved match state was put back before the device went).
   if (match.gameState == GAME_STATE_REPLAY)
     parts->ReplayStop();

@@ -89,7 +89,6 @@ public:
   void IntroGameOver(char finished);
   void IntroCompleteGameOver();
   void IntroStart(int startType);
-  void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
   void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.

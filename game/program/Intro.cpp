@@ -235,6 +235,12 @@ Intro::Intro(Game* game_) : game(game_), returnScreen(GAME_START_SCREEN), idleDe
 
 Intro::~Intro() = default;
 
+void Intro::RemoveAllScreens()
+{
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    screens->RemoveAllScreens();
+}
+
 void Intro::Reset()
 {
   IntroSetDefaultChoices(choices);
