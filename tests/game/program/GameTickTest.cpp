@@ -13,6 +13,9 @@
 #include "Practice.h"
 #include "Intro.h"
 #include "Replay.h"
+#include "../../Engine/EngInputFake.h"
+#include "EngWindow.h"
+#include "TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,5 +419,59 @@ TEST_F(GameFixture, APressTheBallCanNoLongerAnswerIsDroppedOnTheEleventhTick)
   for (int i = 0; i < 11; ++i)
     game->ProcessGameKeys();
   EXPECT_EQ(Match().shot.pressed[0], 1);
+}
+}  // namespace
+
+namespace
+{
+// A controller's left stick moves the interface's pointer: the controller comes in at the platform's
+// input (a fake back end in place of the devices), the program's own input set-up finds it, and the
+// game's tick hands the sticks to the interface, which moves the window's pointer.
+TEST_F(GameFixture, AControllersLeftStickMovesTheInterfacePointer)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  FakeInput fake;
+  const EngUInt64 pad = fake.AddJoystick("Pad", 4, 12, true);
+  // The program's input set-up alone (its game step is the fixture's).
+  main_game = nullptr;
+  program.PostDeviceInitCB();
+  main_game = game;
+  ASSERT_NE(program.GetControllers(), nullptr);
+
+  EngWindow window(&program, "Game test");
+  _EngCreateWindowParms parms;
+  parms.width = 320;
+  parms.height = 240;
+  ASSERT_EQ(window.Create(&parms), 1);
+  ShowScreens({GAME_START_SCREEN});
+  ASSERT_TRUE(game->GetMWin(0)->IsOn());
+  window.SetMousePos(200.0f, 200.0f);
+  float x0 = 0, y0 = 0;
+  window.GetMousePos(&x0, &y0);
+
+  fake.PushAxis(pad, 0, 32767);  // the left stick held right
+  EngInputPollAllDevices();
+  for (int tick = 0; tick < 5; ++tick)
+    game->Tick();
+  float x1 = 0, y1 = 0;
+  window.GetMousePos(&x1, &y1);
+  EXPECT_GT(x1, x0 + 1.0f);
+  EXPECT_NEAR(y1, y0, 1.0f);
+
+  // Let go, the pointer rests.
+  fake.PushAxis(pad, 0, 0);
+  EngInputPollAllDevices();
+  game->Tick();
+  float x2 = 0, y2 = 0;
+  window.GetMousePos(&x2, &y2);
+  game->Tick();
+  float x3 = 0, y3 = 0;
+  window.GetMousePos(&x3, &y3);
+  EXPECT_EQ(x3, x2);
+
+  main_game = nullptr;
+  program.PreDestroyDeviceCB();  // the program's input shut-down alone
+  main_game = game;
 }
 }  // namespace
