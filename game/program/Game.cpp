@@ -471,7 +471,7 @@ void Game::SaveAllOnExit()
   // A network game still going is left as the player leaving it (the others are told, its record kept).
   if (networkGame)
     networkGame->LocalPlayerQuittingMpGame();
-  parts->ReplayRestoreStateIfSaved();
+  replay->RestoreStateIfSaved();
   parts->DesignersSaveOnExit();
   parts->TutorialEndIfRunning();
   parts->DemoIdleEnd();
@@ -492,7 +492,7 @@ void Game::Exit()
     intro->RemoveAllScreens();
   // A replay still playing stops (its saved match state was put back before the device went).
   if (match.gameState == GAME_STATE_REPLAY)
-    parts->ReplayStop();
+    replay->Stop();
   static const char line[] = "---------------------------------------------------------------------------";
   static_assert(sizeof line == 76, "a line of 75 '-'");
   DebugGameInfo(logId, "%s", line);

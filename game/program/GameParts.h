@@ -1,5 +1,5 @@
 // GameParts.h - every call the game makes into a part that another file provides: the screen manager,
-// the logo, the intro scene and the idle demo, the replay, the scene (camera, models, texts, snow,
+// the logo, the intro scene and the idle demo, the replay overlay, the scene (camera, models, texts, snow,
 // trail), the sound bank, the mini-games, practice, the tutorial and the network match.
 //
 // The game makes these calls through the one GameParts it holds (Game::GetParts). Each call, written in
@@ -55,33 +55,11 @@ public:
   void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
-  void ReplayTick();
   virtual void ReplayScreenTick();
-  void ReplayLastShotTick();
   void IntroTick();
   virtual void BlocksTick();
   void PracticeTick();
   void TutorialTick();
-
-  // ---- Replay ---------------------------------------------------------------------------------
-  // Records the current frame (wonSequence: a frame of the game-won sequence).
-  void ReplayAddCurrentFrame(char wonSequence);
-  void ReplayLastShotEnd();
-  bool ReplayControlsShowing();
-  // Steps the replay by frames (negative: back).
-  void ReplayStep(int frames);
-  bool ReplayIsAvailable();
-  void ReplayStart();
-  void ReplayStop();
-  void ReplayRestoreStateIfSaved();
-  // The replay of the last point (Space during a serve).
-  void ReplayStartLastPoint();
-  void ReplayUpdateInfoScene();
-  void ReplayOverlaySetup();
-  // The interface was shut down, its collections gone: the overlay forgets its widgets.
-  void ReplayOverlayRemoved();
-  // The replay's seventeen objects (states 4 and 5); null: the game's own.
-  Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   void IntroPauseMatch();

@@ -21,6 +21,8 @@
 #include "MWinVertScrollbar.h"
 #include "MatchStep.h"
 #include "Play.h"
+#include "Replay.h"
+#include "ReplayScreens.h"
 #include "ZorvikScreenIds.h"
 
 namespace
@@ -119,7 +121,7 @@ char Game::Tick()
       parts->SnowTick();
       // The won sequence records its own frames.
       if (match.info.wonSequenceCounter == 0)
-        parts->ReplayAddCurrentFrame(0);
+        replay->AddCurrentFrame(0);
       break;
     case GAME_STATE_NETWORK_MATCH:
       if (!match.info.ready)
@@ -128,15 +130,15 @@ char Game::Tick()
       if (!match.info.ready || match.gameState != GAME_STATE_NETWORK_MATCH)
         return 1;
       parts->SnowTick();
-      parts->ReplayAddCurrentFrame(0);
+      replay->AddCurrentFrame(0);
       break;
     case GAME_STATE_REPLAY:
-      parts->ReplayTick();
+      replay->PlayTick();
       parts->ReplayScreenTick();
       parts->SnowTick();
       break;
     case GAME_STATE_LAST_SHOT_REPLAY:
-      parts->ReplayLastShotTick();
+      replay->LastShotTick();
       parts->SnowTick();
       break;
     case GAME_STATE_INTRO:
@@ -341,23 +343,23 @@ void Game::ProcessGameKeys()
         parts->LogoSkip();
       return;
     case GAME_STATE_REPLAY:
-      if (!parts->ReplayControlsShowing())
+      if (!ReplayOverlayShowing())
       {
         if (Pressed(MWIN_KEY_LEFT))
         {
-          parts->ReplayStep(-REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() - REPLAY_KEY_STEP);
           changed = true;
         }
         if (Pressed(MWIN_KEY_RIGHT))
         {
-          parts->ReplayStep(REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() + REPLAY_KEY_STEP);
           changed = true;
         }
         // Up and Down act every tick while held: no key delay.
         if (Pressed(MWIN_KEY_UP))
-          parts->ReplayStep(-REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() - REPLAY_KEY_STEP);
         if (Pressed(MWIN_KEY_DOWN))
-          parts->ReplayStep(REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() + REPLAY_KEY_STEP);
       }
       break;
     case GAME_STATE_LAST_SHOT_REPLAY:
@@ -406,7 +408,7 @@ void Game::ProcessGameKeys()
   if (state == GAME_STATE_MATCH && Pressed(MWIN_KEY_SPACE) && v.phase == MATCH_PHASE_SERVE &&
       (v.points[0] > 0 || v.points[1] > 0))
   {
-    parts->ReplayStartLastPoint();
+    replay->LastShotBegin();
     changed = true;
   }
 

@@ -23,6 +23,7 @@
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
+#include "Replay.h"
 #include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -375,7 +376,7 @@ void Intro::GetPlayerColour(int player, int out[3]) const
 void Intro::Start(int type)
 {
   GameParts* parts = game->GetParts();
-  parts->ReplayLastShotEnd();
+  game->GetReplay()->LastShotEndIfPlaying();
   if (Models* models = game->GetModels())
     models->Hide(MODEL_SLOT_BLOCKS_TABLE);
   if (EngXfile* blocksTable = game->GetModel(MODEL_SLOT_BLOCKS_TABLE))
