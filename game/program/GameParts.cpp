@@ -16,7 +16,6 @@
 #include "Practice.h"
 #include "Program.h"
 #include "Replay.h"
-#include "ReplayScreens.h"
 #include "Trail.h"
 #include "ZorvikMpGame.h"
 #include "ScenePass.h"
@@ -222,8 +221,6 @@ void GameParts::LoadRoomModel(int room)
 }
 
 // ---- Replay, trail and practice --------------------------------------------------------------------
-void GameParts::ReplayScreenTick() { ReplayOverlayTick(); }
-
 bool GameParts::ReplaySoundPosition(EngVector* out)
 {
   const int state = game->GetGameState();

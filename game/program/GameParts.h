@@ -10,7 +10,7 @@
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
 // the engine's event pump and frame (ProcessEvents, RenderFrameNow: the device), and the steps whose
 // parts need more than a headless game to show their work: the Blocks game's and the network match's
-// steps, the replay overlay's tick, and the scene's and screens' passes of the render test.
+// steps, and the scene's and screens' passes of the render test.
 // Main thread only.
 #pragma once
 
@@ -55,7 +55,6 @@ public:
   void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
-  virtual void ReplayScreenTick();
   void IntroTick();
   virtual void BlocksTick();
   void PracticeTick();

@@ -134,7 +134,7 @@ char Game::Tick()
       break;
     case GAME_STATE_REPLAY:
       replay->PlayTick();
-      parts->ReplayScreenTick();
+      ReplayOverlayTick();
       parts->SnowTick();
       break;
     case GAME_STATE_LAST_SHOT_REPLAY:

@@ -13,6 +13,8 @@
 #include "Practice.h"
 #include "Intro.h"
 #include "Replay.h"
+#include "ReplayCollectionController.h"
+#include "MWinHorzScrollbar.h"
 #include "../../Engine/EngInputFake.h"
 #include "EngWindow.h"
 #include "TestSupport.h"
@@ -108,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep"}, SHOWS_DISKS_TICK | SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
@@ -357,6 +359,37 @@ TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
   ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
   EXPECT_NE(camera->GetCurrentEye()->x, away.x);
   EXPECT_LT(std::fabs(camera->GetCurrentEye()->z), 20.0f);
+}
+
+// While a replay is watched the game's tick plays it on and keeps the overlay's shot slider on the shot
+// that plays (the overlay's own tick, run by the real overlay on the headless interface).
+TEST_F(GameFixture, WatchingAReplayTheTickKeepsTheOverlaysSliderOnTheShotPlaying)
+{
+  StartMatch(4, 12);
+  ReplayClass* replay = game->GetReplay();
+  replay->InitForNewMatch();
+  for (int shot = 0; shot < 4; ++shot)
+    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  game->SetReplayMode(1);
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
+  ReplayCollectionController* overlay = ReplayCollectionController::singleton;
+  ASSERT_NE(overlay, nullptr);
+  MWinHorzScrollbar* slider = overlay->Get<MWinHorzScrollbar>(ReplayW::Scroll);
+  ASSERT_NE(slider, nullptr);
+  // Entering the replay settles the frame rate first (half a second of ticks that step nothing).
+  for (int tick = 0; tick < 100 && game->IsSettling(); ++tick)
+  {
+    g_fakeNow += 0.1;
+    game->Tick();
+  }
+  for (int index : {2, 1, 3})
+  {
+    replay->SeekToIndex(index);
+    game->Tick();
+    EXPECT_EQ(slider->GetPosInt(), replay->CurrentIndex());
+  }
+  game->SetReplayMode(0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
 }
 
 TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)
