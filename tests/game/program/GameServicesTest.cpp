@@ -72,11 +72,7 @@ TEST_F(GameFixture, TheReplayTakesThePlayersBatsAndALoadedReplayHandsThemToTheSc
 
 TEST_F(GameFixture, TheInstantReplayFramesTheNotedShotWithTheCamera)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 3; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(3);
   Vars().previousPointEnd = 0;
   replay->SeekToIndex(1);
   replay->NoteLastShot({0.4f, -1.3f, 0.3f}, {-0.2f, 0.9f, 0.0f});

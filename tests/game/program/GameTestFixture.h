@@ -16,6 +16,7 @@
 #include "MWinFonts.h"
 #include "PlayerOptions.h"
 #include "Program.h"
+#include "Replay.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
@@ -113,6 +114,18 @@ struct GameFixture : testing::Test
     game->SetTickRate(60.0f);
     // A new match swallows input for its first ticks; the tests press their keys at once.
     Match().info.inputSwallowCount = 0;
+  }
+
+  // A match of persons 4 and 12 started, its replay begun afresh with `shots` path shots from where the
+  // ball stands, the hitters taking turns.
+  ReplayClass* StartMatchWithShots(int shots)
+  {
+    StartMatch(4, 12);
+    ReplayClass* replay = game->GetReplay();
+    replay->InitForNewMatch();
+    for (int shot = 0; shot < shots; ++shot)
+      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    return replay;
   }
 
   // The game's own screens on (headless), showing the last of these, each gone to from the one before

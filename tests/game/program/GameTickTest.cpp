@@ -142,11 +142,7 @@ TEST_F(GameFixture, TheReplayStatesPlayTheReplayOn)
   for (int state : {GAME_STATE_REPLAY, GAME_STATE_LAST_SHOT_REPLAY, GAME_STATE_INTRO})
   {
     SCOPED_TRACE(state);
-    StartMatch(4, 12);
-    ReplayClass* replay = game->GetReplay();
-    replay->InitForNewMatch();
-    for (int shot = 0; shot < 3; ++shot)
-      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    ReplayClass* replay = StartMatchWithShots(3);
     if (state == GAME_STATE_LAST_SHOT_REPLAY)
     {
       // The last hit noted at the second shot, seen from the serve that follows.
@@ -269,11 +265,7 @@ TEST_F(GameFixture, InsertRestsTheGameKeysForTenTicksInAnyState)
 // The replay of a match of 100 shots: a step is three shots.
 TEST_F(GameFixture, ReplayStepsEveryTickWithUpAndDownAndEveryEleventhWithLeftAndRight)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 100; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(100);
   ASSERT_EQ(replay->Count(), 100);
   game->SetGameState(GAME_STATE_REPLAY);
   replay->SeekToIndex(0);
@@ -346,11 +338,7 @@ TEST_F(GameFixture, ControlWithAnFKeyChoosesPlayer2sCameraOnASplitScreen)
 // room's lights with it): the view does not glide from where the match's camera stood.
 TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 4; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(4);
   Camera* camera = game->GetCamera();
   ASSERT_NE(camera, nullptr);
   const _Vector3d away = {40.0f, -50.0f, 60.0f};
@@ -365,11 +353,7 @@ TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
 // that plays (the overlay's own tick, run by the real overlay on the headless interface).
 TEST_F(GameFixture, WatchingAReplayTheTickKeepsTheOverlaysSliderOnTheShotPlaying)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 4; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(4);
   game->SetReplayMode(1);
   ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
   ReplayCollectionController* overlay = ReplayCollectionController::singleton;
