@@ -9,8 +9,8 @@
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
 // the engine's event pump and frame (ProcessEvents, RenderFrameNow: the device), and the steps whose
-// parts need more than a headless game to show their work: the Blocks game's and the network match's
-// steps, and the scene's and screens' passes of the render test.
+// parts need more than a headless game to show their work: the network match's step (it needs a peer)
+// and the scene's and screens' passes of the render test.
 // Main thread only.
 #pragma once
 
@@ -56,7 +56,6 @@ public:
   void SnowTick();
   virtual void NetworkMatchStep();
   void IntroTick();
-  virtual void BlocksTick();
   void PracticeTick();
   void TutorialTick();
 

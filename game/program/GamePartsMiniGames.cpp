@@ -7,7 +7,6 @@
 bool GameParts::BlocksIsSetUp() { return ::BlocksIsSetUp(); }
 void GameParts::BlocksDestroyGraphics() { ::BlocksDestroyGraphics(); }
 void GameParts::BlocksSubmitScore() { BlocksGameOver(game); }
-void GameParts::BlocksTick() { ::BlocksTick(game); }
 void GameParts::BlocksBallHitsWall() { ::BlocksBallHitsWall(game); }
 void GameParts::BlocksBallLost() { ::BlocksBallLost(game); }
 void GameParts::BlocksRender() { ::BlocksRender(game); }

@@ -8,6 +8,7 @@
 //   4. Input swallowing
 #include "Game.h"
 
+#include "BlocksGame.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngWindow.h"
@@ -148,7 +149,7 @@ char Game::Tick()
         return 0;
       break;
     case GAME_STATE_BLOCKS:
-      parts->BlocksTick();
+      ::BlocksTick(this);
       SinglePlayerStep();
       if (match.gameState == GAME_STATE_INTRO)
         return 1;

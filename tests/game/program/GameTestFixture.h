@@ -1,8 +1,8 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
 // device type 0), intro, replay, logo, practice, tutorial and mini-games; a fake stands in for the
 // engine's event pump and frame and logs the few steps whose parts need more than a headless game (the
-// Blocks and network match steps, the scene's and screens' passes) in their order; the engine clock
-// driven by the test.
+// network match's step, the scene's and screens' passes) in their order; the engine clock driven by the
+// test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -52,7 +52,6 @@ struct LoggingParts : GameParts
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
-  void BlocksTick() override { Log("BlocksTick"); }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
-                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_BLOCKS, 6, {"SinglePlayerStep"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_PRACTICE, 0, {}, SHOWS_MACHINE_TICK | SHOWS_SNOW_TICK},
                   // The tutorial's first step sets the ball machine up afresh and stops the bat's move to its ready place.
                   StateCase{GAME_STATE_TUTORIAL, 0, {}, SHOWS_TUTORIAL_TICK | SHOWS_SNOW_TICK},
