@@ -52,7 +52,6 @@ public:
   // ---- State steps ----------------------------------------------------------------------------
   void LogoTick();
   void LogoSkip();
-  void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
   void IntroTick();
@@ -87,18 +86,8 @@ public:
   void DemoSaveUser();
   void DemoIdleResetTimer(char moved);
   bool BlocksIsSetUp();
-  void BlocksDestroyGraphics();
-  // Ends a Blocks run (its score goes into the local list and may be offered for submission).
-  void BlocksSubmitScore();
-  // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
-  void BlocksBallHitsWall();
-  void BlocksBallLost();
+  // The Blocks wall's drawing; the Disks game's banner and floating texts in the scene.
   void BlocksRender();
-  // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
-  // a point, a new match, the banner and floating texts in the scene.
-  bool DisksBallBounce(float x, float y);
-  void DisksPointOver();
-  void DisksStartNewMatch();
   void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
   bool PracticeCanSettle();
@@ -141,7 +130,6 @@ public:
   void ModelsSetColour(int slot, float r, float g, float b);
   void ModelsDrawAll();
   void ModelsDrawCups();
-  void DisksLinkModel();
   void TrailUpdate();
   void TrailNewGameSpeedSet();
   void TextsHide();

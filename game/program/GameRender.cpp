@@ -11,6 +11,7 @@
 #include "Game.h"
 
 #include "BallCollisions.h"
+#include "Disks.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -156,7 +157,7 @@ void Game::UpdateModels(char force)
     ballPosition = &o[OBJECT_BALL].position;
     ballVelocity = &o[OBJECT_BALL].velocity;
     if (match.gameType == GAME_TYPE_DISKS)
-      parts->DisksLinkModel();
+      disks->UpdateDiskModel();
   }
   if (services && services->ballShadow && ballPosition && shadowObject)
   {

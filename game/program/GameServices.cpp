@@ -1,6 +1,8 @@
 // GameServices.cpp - the match core's services answered by the running game.
 #include "GameServices.h"
 
+#include "BlocksGame.h"
+#include "Disks.h"
 #include "GameScene.h"
 
 #include "Bats.h"
@@ -174,11 +176,11 @@ void GameServices::ShowSimulationProgress(MWinButton* button, const char* first,
   lastFrame = now;
   owner->GetParts()->RenderFrameNow(0, 0);
 }
-void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
-void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
-bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
-void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
-void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
+void GameServices::BlocksWallHit() { ::BlocksBallHitsWall(owner); }
+void GameServices::BlocksPointOver() { ::BlocksBallLost(owner); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetDisks()->BallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetDisks()->PointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetDisks()->StartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())

@@ -9,6 +9,7 @@
 #include "Game.h"
 
 #include "BlocksGame.h"
+#include "Disks.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngWindow.h"
@@ -118,7 +119,7 @@ char Game::Tick()
       if (!match.info.ready || (match.gameState != GAME_STATE_MATCH && match.gameState != GAME_STATE_IDLE_DEMO))
         return 1;
       if (match.gameType == GAME_TYPE_DISKS)
-        parts->DisksTick();
+        disks->Tick();
       parts->SnowTick();
       // The won sequence records its own frames.
       if (match.info.wonSequenceCounter == 0)
@@ -535,8 +536,8 @@ bool Game::LeaveBlocksOrPractice(int state)
 {
   if (state == GAME_STATE_BLOCKS)
   {
-    if (parts->BlocksIsSetUp())
-      parts->BlocksSubmitScore();
+    if (BlocksIsSetUp())
+      BlocksGameOver(this);
     else
       parts->IntroStart(INTRO_START_BLOCKS_ENDED);
     return true;

@@ -10,6 +10,7 @@
 
 #include "BallCollisions.h"
 #include "Bats.h"
+#include "BlocksGame.h"
 #include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerShots.h"
@@ -404,9 +405,9 @@ void Intro::Start(int type)
     screen = returnScreen;
   else if (screen == kIdleReturnScreen)
     screen = idleDemoReturnScreen;
-  else if ((type == 17 || type == 18) && parts->BlocksIsSetUp())
+  else if ((type == 17 || type == 18) && BlocksIsSetUp())
   {
-    parts->BlocksDestroyGraphics();  // made again when the next Blocks game starts
+    BlocksDestroyGraphics();  // made again when the next Blocks game starts
     screen = SCREEN_BLSC;
   }
   if (type == INTRO_START_REPLAYS)

@@ -113,7 +113,8 @@ TEST_F(BlocksGameTest, TheLastLostBallEndsTheRunAfterAWaitThatDoesNotBlock)
 TEST_F(BlocksGameTest, LeavingWithEscapeEndsTheRun)
 {
   BlocksGetWall().SetScore(120);
-  game->GetParts()->BlocksSubmitScore();
+  EngKeyStates[MWIN_KEY_ESCAPE] = 2;  // pressed
+  game->ProcessGameKeys();
   EXPECT_FALSE(BlocksIsSetUp());
   EXPECT_TRUE(IntroShows(SCREEN_BLSC));
 }
