@@ -796,24 +796,38 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       }
     }
   }
+  // What a pair gives every candidate of it, worked out once.
+  float pairTop[PAIRS], pairKindWeight[PAIRS];
+  EngInt32 pairSpinTerm[PAIRS];
+  for (int pair = 0; pair < PAIRS; ++pair)
+  {
+    const int k = pair / GRID_KINDS;
+    pairTop[pair] = topTerm[k];
+    pairKindWeight[pair] = style.kindWeight[pair % GRID_KINDS];
+    pairSpinTerm[pair] = SpinTermOf(k);
+  }
+  static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
   int n = 0;
   CandidateTerms& terms = g_terms;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+    {
+      const int target = i * GRID_TARGET_DEPTHS + j;
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
       {
-        const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
+        const int pair = std::countr_zero(both);
         const SideTerms& x = sideTerm[i][pair];
-        cand.considered[n] = CandidateIndex(i, j, k, c);
-        cand.target[n] = EngUInt8(i * GRID_TARGET_DEPTHS + j);
+        cand.considered[n] = target * PAIRS + pair;
+        cand.target[n] = EngUInt8(target);
         const int at = WideSlot(n++);
         terms.x[at] = x.x;
         terms.y[at] = depthTerm[j][pair];
         terms.s[at] = x.s;
-        terms.z[at] = topTerm[k];
-        terms.kindWeight[at] = style.kindWeight[c];
-        terms.spinTerm[at] = SpinTermOf(k);
+        terms.z[at] = pairTop[pair];
+        terms.kindWeight[at] = pairKindWeight[pair];
+        terms.spinTerm[at] = pairSpinTerm[pair];
       }
+    }
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
     ScoreCandidates(shareTable, terms, n, cand.score, burst);
