@@ -475,6 +475,7 @@ typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
 #define WIDE_TARGET "avx512f,avx512dq,avx512vl"
 bool WideSupported()
 {
+  __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
          __builtin_cpu_supports("avx512vl");
 }
