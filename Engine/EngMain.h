@@ -59,6 +59,9 @@ bool EngMainIsPublishTest();
 void EngMainSetPublishTest(bool on);
 // Whether the test mode's screenshot was written (the exit code is 100 only then).
 bool EngMainPublishTestSucceeded();
+// True once SIGINT or SIGTERM asked the program to end (the main loop then quits). A loop of its own
+// that runs outside the main loop (a modal dialog) checks it and ends itself. Any thread.
+bool EngMainQuitSignalled();
 // Where the test mode saves its screenshot: "Projects/Publish_ScreenShot.png" in the user-data folder
 // the game named (EngMainSetUserDataFolder), else in the current folder.
 void EngMainSetUserDataFolder(const char* folder);

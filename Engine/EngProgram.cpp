@@ -31,7 +31,8 @@ EngProgram* g_program = nullptr;
 _EngDeviceType g_mainDeviceType = ENG_DEVICE_MAIN;
 
 // A signal only raises this flag: shutting down inside a handler is not async-signal-safe, so the
-// loop sees the flag and quits through the normal shut-down (which also saves what ExitCB saves).
+// loop sees the flag and quits through the normal shut-down (which also saves what ExitCB saves). Loops
+// of their own that run before the main loop (the start-up dialog) read it through EngMainQuitSignalled.
 volatile sig_atomic_t g_signalQuit = 0;
 
 void SignalHandler(int sig)
@@ -58,6 +59,7 @@ char g_userDataFolder[512] = "";
 EngProgram* EngMainGetProgram() { return g_program; }
 _EngDeviceType EngMainGetDeviceType() { return g_mainDeviceType; }
 bool EngMainPublishTestSucceeded() { return g_publishShotWritten != 0; }
+bool EngMainQuitSignalled() { return g_signalQuit != 0; }
 void EngMainSetUserDataFolder(const char* folder) { snprintf(g_userDataFolder, sizeof(g_userDataFolder), "%s", folder ? folder : ""); }
 const char* EngMainGetUserDataFolder() { return g_userDataFolder; }
 
@@ -99,10 +101,12 @@ char EngProgram::Init(void* instance, const char* commandLine)
     DebugInfo("------------");
     publishTestAt = EngMainTime + publishTestDelay;
   }
+  // Installed before InitCB, not after it: the game's start-up dialog runs inside InitCB, and a
+  // SIGTERM there must end the game too (before, SDL's handler only queued a quit nobody read yet).
+  InstallSignalHandlers();
   char result = InitCB(line);
   if (result <= 0)
     return result;
-  InstallSignalHandlers();
   return 1;
 }
 

@@ -75,7 +75,8 @@ extern "C" __attribute__((visibility("hidden"))) void* EngLazyLibraryResolve(Eng
   X(lib, g_clear_error) X(lib, g_free) X(lib, g_idle_add) X(lib, g_list_free)                            \
   X(lib, g_main_context_iteration) X(lib, g_object_get_data) X(lib, g_object_ref)                        \
   X(lib, g_object_set_data) X(lib, g_object_set_data_full) X(lib, g_object_unref)                        \
-  X(lib, g_signal_connect_data) X(lib, g_type_check_instance_cast) X(lib, g_type_check_instance_is_a)    \
+  X(lib, g_signal_connect_data) X(lib, g_source_remove) X(lib, g_timeout_add)                            \
+  X(lib, g_type_check_instance_cast) X(lib, g_type_check_instance_is_a)                                  \
   X(lib, gdk_display_get_default) X(lib, gdk_display_get_default_seat) X(lib, gdk_display_get_monitor)   \
   X(lib, gdk_display_get_n_monitors) X(lib, gdk_display_get_primary_monitor) X(lib, gdk_event_free)      \
   X(lib, gdk_event_new) X(lib, gdk_event_set_device) X(lib, gdk_keymap_get_entries_for_keyval)           \

@@ -11,6 +11,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/efx.h>
 
 #include <cstdio>
 
@@ -73,8 +74,15 @@ bool EngSoundOpenOutput_AL(int frequency)
     AlcFailed(ENG_FN, "alcOpenDevice", ALC_INVALID_DEVICE);
     return false;
   }
-  const ALCint attributes[] = {ALC_FREQUENCY, frequency, 0};
-  g_context = alcCreateContext(g_device, frequency > 0 ? attributes : nullptr);
+  // The game uses no effects: without auxiliary sends each of the context's voices is smaller (0.7 MiB
+  // less in all). The voice pool itself (256 voices, 8 MiB) is fixed by OpenAL Soft 1.19, whatever
+  // ALC_MONO_SOURCES / ALC_STEREO_SOURCES ask for, so those are left at their defaults.
+  // An OpenAL without the effects extension may refuse the sends: it gets the plain request.
+  const ALCint attributes[] = {ALC_FREQUENCY, frequency, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+  const ALCint plain[] = {ALC_FREQUENCY, frequency, 0};
+  g_context = alcCreateContext(g_device, frequency > 0 ? attributes : attributes + 2);
+  if (!g_context)
+    g_context = alcCreateContext(g_device, frequency > 0 ? plain : nullptr);
   if (!g_context || !alcMakeContextCurrent(g_context))
   {
     AlcFailed(ENG_FN, g_context ? "alcMakeContextCurrent" : "alcCreateContext", alcGetError(g_device));

@@ -4,12 +4,15 @@
 // is set again from its state (signals are ignored while that happens). Texts arrive in the game's
 // narrow text and are converted to UTF-8 here. The dialog runs modally before the game's window exists;
 // once it is gone, GTK's pending events are drained so nothing of it is left when SDL opens the window.
+// A SIGTERM or SIGINT only raises the engine's flag, which the game's main loop reads; the dialogs' own
+// modal loops never would, so while one runs a short timer reads it and answers the dialog as closed.
 #include "StartupDialogView.h"
 
 #include "EngCharset.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngGtk.h"
+#include "EngMain.h"
 #include "Main.h"
 #include "StartupDialog.h"
 
@@ -104,6 +107,26 @@ void Update(View* view)
   view->updating = false;
 }
 
+// How often a modal dialog looks at the engine's quit flag: a signalled game ends within this.
+constexpr guint kQuitCheckMs = 100;
+
+gboolean CloseIfQuitSignalled(gpointer dialog)
+{
+  if (EngMainQuitSignalled())
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
+  return G_SOURCE_CONTINUE;
+}
+
+// gtk_dialog_run, ended as by the close box once a signal asks the game to end. A help box run from
+// the settings dialog has its own timer: each nested loop must end for the outer one to return.
+int RunModal(GtkWidget* dialog)
+{
+  const guint timer = g_timeout_add(kQuitCheckMs, CloseIfQuitSignalled, dialog);
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  g_source_remove(timer);
+  return response;
+}
+
 void ShowHelp(View* view, int control)
 {
   std::string title, message;
@@ -112,7 +135,7 @@ void ShowHelp(View* view, int control)
   GtkWidget* box = gtk_message_dialog_new(GTK_WINDOW(view->dialog), GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
                                           GTK_BUTTONS_OK, "%s", Utf8(message).c_str());
   gtk_window_set_title(GTK_WINDOW(box), Utf8(title).c_str());
-  gtk_dialog_run(GTK_DIALOG(box));
+  RunModal(box);
   gtk_widget_destroy(box);
 }
 
@@ -321,8 +344,10 @@ int StartupDialogRunGtk(StartupDialogModel* model)
   g_view = &view;
   g_signal_connect(view.dialog, "map-event", G_CALLBACK(OnMapped), nullptr);
   gtk_window_present(GTK_WINDOW(view.dialog));
-  int response = gtk_dialog_run(GTK_DIALOG(view.dialog));
+  int response = RunModal(view.dialog);
   g_view = nullptr;
+  if (EngMainQuitSignalled())
+    DebugInfo("Start-up settings: closed, the game was asked to end");
   gtk_widget_destroy(view.dialog);
   g_object_unref(view.labels);
   // Nothing of the dialog may be left for the game's window to inherit (a grab, a pending unmap).

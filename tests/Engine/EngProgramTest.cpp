@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -28,10 +30,17 @@ struct ScriptedProgram : EngProgram
   static inline char initResult = 1;
   static inline char preCreateResult = 1;
   static inline int quitAfterTicks = 3;
+  static inline bool terminatedInInit = false;  // a SIGTERM arrives while InitCB runs (the start-up dialog)
   static inline std::vector<std::string> calls;
   int ticks = 0;
 
-  char InitCB(char*) override { calls.push_back("Init"); return initResult; }
+  char InitCB(char*) override
+  {
+    calls.push_back("Init");
+    if (terminatedInInit)
+      raise(SIGTERM);
+    return initResult;
+  }
   char PreCreateWindowCB(EngWindow*, _EngCreateWindowParms*) override
   {
     calls.push_back("PreCreateWindow");
@@ -68,6 +77,7 @@ protected:
     StubGame::factory = []() -> EngProgram* { return new ScriptedProgram(); };
     ScriptedProgram::initResult = 1;
     ScriptedProgram::preCreateResult = 1;
+    ScriptedProgram::terminatedInInit = false;
     ScriptedProgram::calls.clear();
     g_boxes.clear();
     EngMiscSetMessageBoxHandler(RecordBox);
@@ -95,6 +105,22 @@ TEST_F(ProgramStart, InitResultsGiveTheirExitCodes)
   StubGame::factory = []() -> EngProgram* { return nullptr; };
   EXPECT_EQ(EngWinMain(""), -1);
   EXPECT_TRUE(TestLogContains("No memory"));
+}
+
+TEST_F(ProgramStart, ASignalDuringInitOnlyRaisesTheQuitFlag)
+{
+  // The game's start-up dialog runs inside InitCB and reads the flag; the handler must be ours by then
+  // (the default action would end this test program, SDL's would only queue an event nobody reads).
+  struct sigaction before[2];
+  sigaction(SIGINT, nullptr, &before[0]);
+  sigaction(SIGTERM, nullptr, &before[1]);
+  ScriptedProgram::terminatedInInit = true;
+  ScriptedProgram::initResult = -1;  // what the dialog answers once it has seen the flag
+  EXPECT_EQ(EngWinMain(""), 0);
+  EXPECT_TRUE(EngMainQuitSignalled());
+  EXPECT_TRUE(g_boxes.empty());
+  sigaction(SIGINT, &before[0], nullptr);
+  sigaction(SIGTERM, &before[1], nullptr);
 }
 
 TEST_F(ProgramStart, NegativePreCreateWindowStopsQuietly)

@@ -10,6 +10,7 @@
 #include "StartupDialogView.h"
 
 #include <clocale>
+#include <csignal>
 #include <lodepng.h>
 #include "EngMiscSystem.h"
 #include <fstream>
@@ -60,6 +61,12 @@ void SeeAndPressPlay(void* data)
 }
 
 void Close(void*) { StartupDialogViewClose(); }
+// The game is asked to end while the player reads a help box over the dialog: both modal loops end.
+void TerminateDuringHelp(void*)
+{
+  raise(SIGTERM);
+  StartupDialogViewPress(STARTUP_ANTI_ALIASING_HELP);
+}
 void PressEscape(void*) { StartupDialogViewEscape(); }
 
 int g_boxes = 0;
@@ -213,4 +220,24 @@ TEST_F(StartupDialogGtk, TheCloseBoxAndEscapeEndTheDialogWithoutPlaying)
     EXPECT_EQ(g_boxes, 0);
     EXPECT_EQ(EngGtkCountWindows(), 0);  // nothing of the dialog is left
   }
+}
+
+TEST_F(StartupDialogGtk, ASignalToEndTheGameClosesTheDialog)
+{
+  // The engine's handlers (installed by Init, before the game's start-up runs the dialog) only raise a
+  // flag; the dialog must read it. A dialog that did not would hang here: the alarm ends the test then.
+  struct sigaction before[2];
+  sigaction(SIGINT, nullptr, &before[0]);
+  sigaction(SIGTERM, nullptr, &before[1]);
+  EngProgram program;
+  ASSERT_EQ(program.Init(nullptr, ""), 1);
+  StartupDialogSetShownHook(TerminateDuringHelp, nullptr);
+  alarm(60);
+  EXPECT_EQ(ResolutionDoDialog(), -1);
+  alarm(0);
+  EXPECT_TRUE(EngMainQuitSignalled());
+  EXPECT_FALSE(std::ifstream(ResolutionFile()).good());
+  EXPECT_EQ(EngGtkCountWindows(), 0);
+  sigaction(SIGINT, &before[0], nullptr);
+  sigaction(SIGTERM, &before[1], nullptr);
 }
