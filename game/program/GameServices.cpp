@@ -233,7 +233,9 @@ bool GameServices::ReplayBatOf(int bat, ReplayBat* out)
   out->haveDesign = bats->GetCurrentBatDesign(bat, false, &design) && design;
   if (out->haveDesign)
     std::memcpy(out->design, design, REPLAY_BAT_DESIGN_SIZE);
-  const char* texture = bats->GetBatTextureFileName(bat);
+  // The bat as it is loaded: asking for the user's bat texture would load the user's bat in its place
+  // (a computer's or the second player's recorded with the first player's bat).
+  const char* texture = bats->MaterialTexture(bat);
   out->textureFile = texture ? texture : "";
   out->model = bats->GetLoadedBatModelNum(bat);
   out->surface = bats->GetLoadedBatSurfaceType(bat);

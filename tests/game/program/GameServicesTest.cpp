@@ -33,11 +33,25 @@ TEST_F(GameFixture, TheReplayTakesThePlayersBatsAndALoadedReplayHandsThemToTheSc
   replay->InitForNewMatch();
   ReplayContents& recorded = replay->Contents();
   for (int b = 0; b < 2; ++b)
+  {
     EXPECT_EQ(std::memcmp(recorded.batDesign[b], &played[b], REPLAY_BAT_DESIGN_SIZE), 0) << b;
-
-  // Saved and loaded again: each bat is the replay's, its texture written out with the recorded bytes.
+    // Taking a bat leaves it as it is: the persons keep theirs, not the first player's bat.
+    EXPECT_EQ(bats->GetLoadedType(b), LLBT_COMPUTER) << b;
+  }
   for (int shot = 0; shot < 3; ++shot)
     replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  // Saved as recorded, each bat's texture is the one it was played with.
+  std::string error;
+  ASSERT_TRUE(replay->Save("as played", &error, 1)) << error;
+  for (int b = 0; b < 2; ++b)
+    EXPECT_TRUE(std::string(recorded.texture[b].begin(), recorded.texture[b].end()) ==
+                TestReadFile(bats->GetComputerTextureFileName(b)))
+      << "bat " << b << " saved another texture than " << bats->GetComputerTextureFileName(b);
+  std::string asPlayed;
+  ASSERT_TRUE(ReplayClass::PathForName("as played", &asPlayed, 0));
+  std::remove(asPlayed.c_str());
+
+  // Saved and loaded again: each bat is the replay's, its texture written out with the recorded bytes.
   recorded.batDesign[1][0] ^= 1;  // the loaded design is the file's, not the one the bat had
   _BatDesignMain expected[2];
   for (int b = 0; b < 2; ++b)
@@ -46,7 +60,6 @@ TEST_F(GameFixture, TheReplayTakesThePlayersBatsAndALoadedReplayHandsThemToTheSc
     replay->SetBatTextureFile(b, nullptr);
     recorded.texture[b] = {'B', 'M', EngUInt8(b), 7};
   }
-  std::string error;
   ASSERT_TRUE(replay->Save("handed back", &error, 1)) << error;
   ASSERT_TRUE(replay->Load("handed back", nullptr, &error, nullptr)) << error;
   for (int b = 0; b < 2; ++b)
