@@ -854,6 +854,17 @@ void EngMiscRandBurst::Ahead(EngUInt64* states, int count) const
   }
 }
 
+void EngMiscRandBurst::LaneStarts(EngUInt64* starts, int lanes, int length) const
+{
+  const RandJump* jumps = RandJumps();
+  EngUInt64 s = x;
+  for (int l = 0; l < lanes; ++l)
+  {
+    starts[l] = s;
+    s = RandJumpAhead(jumps, s, length);
+  }
+}
+
 float EngMiscRandFloat(float max, char randomSign)
 {
   const EngMiscRandBelow below(max);

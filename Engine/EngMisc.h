@@ -172,14 +172,17 @@ public:
 
 // One step of the generator: xorshift64*, top 31 bits (RAND_MAX is 2^31 - 1 with glibc). The state's
 // step is linear over its bits (shifts and xors): many steps ahead is one fixed bit matrix.
-inline void EngMiscRandAdvance(EngUInt64& x)
+// State is EngUInt64, or a GCC vector of them stepping several states lane by lane.
+template <class State>
+inline void EngMiscRandAdvance(State& x)
 {
   x ^= x >> 12;
   x ^= x << 25;
   x ^= x >> 27;
 }
-// The draw a step gives on reaching state x.
-inline int EngMiscRandDrawOf(EngUInt64 x) { return int((x * 0x2545F4914F6CDD1DULL) >> 33); }
+// The draw a step gives on reaching state x: its product with this, top 31 bits.
+constexpr EngUInt64 ENG_MISC_RAND_MULTIPLIER = 0x2545F4914F6CDD1DULL;
+inline int EngMiscRandDrawOf(EngUInt64 x) { return int((x * ENG_MISC_RAND_MULTIPLIER) >> 33); }
 inline int EngMiscRandStep(EngUInt64& x)
 {
   EngMiscRandAdvance(x);
@@ -212,7 +215,11 @@ public:
   // draw), the burst staying where it is. Four stretches of the sequence are worked out side by side,
   // each started by jumping ahead, so the steps do not wait on each other as count calls of Next() do.
   void Ahead(EngUInt64* states, int count) const;
-  // Goes on from a state that Ahead gave: the draws up to it are taken.
+  // Where lanes stretches of length draws each, one after the other, begin (starts[l] is the state
+  // after l x length draws; length 1 .. 127), the burst staying where it is: a caller steps each lane
+  // itself (EngMiscRandAdvance) and MoveTo()s the last lane's end.
+  void LaneStarts(EngUInt64* starts, int lanes, int length) const;
+  // Goes on from a state that Ahead gave or a lane reached: the draws up to it are taken.
   void MoveTo(EngUInt64 state) { x = state; }
 
 private:

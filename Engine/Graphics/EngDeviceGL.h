@@ -254,8 +254,12 @@ public:
   // A drawing quad (a strip of four vertices) with its texture (0: the one bound) into the frame's quad
   // batch; false when it must be drawn through DrawBound (see EngQuadBatchGL.h).
   bool DrawQuad(const _EngVertexLayout& layout, const unsigned char* vertices, unsigned glTexture);
-  // Draws the quads collected so far: before anything that changes what they would draw.
+  // Sends what waits to GL: the frame's clear, then the quads collected so far. Before anything that
+  // draws, reads, copies or shows the frame, or changes what is drawn into.
   void FlushQuads();
+  // The quads collected so far (after the clear they follow, if it waits): before a state change that
+  // would change what they draw. A clear with no quads after it waits on.
+  void FlushQuadsForState();
 
   // ---- Diagnostics ---------------------------------------------------------------------------------
   // How many render-state changes were sent to GL (the cache keeps repeats out).
@@ -313,6 +317,8 @@ private:
   bool MakeLayer();
   void FreeLayer();
   void CopyLayer(bool keep);
+  // The clear that waits (see Clear), sent now.
+  void SendClear();
   bool WindowCanHoldFrame();
   void FreeFramebuffer();
   // Binds the frame for drawing, with the origin and crop of its rows.
@@ -358,6 +364,12 @@ private:
   char lightingOn = 1, zOn = 1, twoSided = 0;
   // 12 Clear colour (0xAARRGGBB).
   EngUInt32 clearColour = 0;
+  // A clear waits until something draws, reads or copies the frame: a kept scene layer put over all of
+  // it makes it needless (see Clear). Its GL buffer bits, colour and rectangle (left, top, right, bottom
+  // in pixels of the frame, crop applied).
+  unsigned clearWaiting = 0;
+  EngUInt32 clearWaitingColour = 0;
+  int clearRect[4] = {0, 0, 0, 0};
   // 13 Frame flags.
   char rendering = 0, viewportFullScreen = 1;
   // 14-16 Stacks.

@@ -8,6 +8,7 @@
 #include "EngDeviceGL.h"
 
 #include "EngDebug.h"
+#include "EngQuadBatchGL.h"
 #include "EngUtilsGL.h"
 
 #include <epoxy/gl.h>
@@ -133,6 +134,12 @@ int EngDeviceGL::PutLayer(EngUInt64 sceneKey)
   const LayerState now = CurrentLayerState(sceneKey);
   if (layerKept && layerWidth == width && layerHeight == height && memcmp(&now, &layerState, sizeof(now)) == 0)
   {
+    // A clear that waits with nothing drawn after it, inside what the copy covers, is needless: the copy
+    // writes every pixel's colour, depth and stencil there.
+    const _EngViewport& v = layerState.viewport;
+    if (clearWaiting && (!quadBatch || quadBatch->IsEmpty()) && clearRect[0] >= int(v.x) && clearRect[1] >= int(v.y) &&
+        clearRect[2] <= int(v.x + v.width) && clearRect[3] <= int(v.y + v.height))
+      clearWaiting = 0;
     FlushQuads();
     CopyLayer(false);
     return ENG_LAYER_PUT;

@@ -375,6 +375,12 @@ bool EngDeviceGL::DrawQuad(const _EngVertexLayout& layout, const unsigned char* 
 
 void EngDeviceGL::FlushQuads()
 {
+  SendClear();
+  FlushQuadsForState();
+}
+
+void EngDeviceGL::FlushQuadsForState()
+{
   if (context && quadBatch && !quadBatch->IsEmpty())
     quadBatch->Flush(*this);
 }

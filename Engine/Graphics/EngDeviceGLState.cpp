@@ -128,12 +128,26 @@ void EngDeviceGL::Clear(bool target, bool depth)
     right = right < cropRect[2] ? right : cropRect[2];
     bottom = bottom < cropRect[3] ? bottom : cropRect[3];
   }
+  // Sent with the first draw, copy or read after it, with the colour and rectangle of now; a kept scene
+  // layer put over all of it drops it (EngDeviceGLLayer.cpp): on a software renderer that saved about
+  // half a millisecond of a match's frame and more of the idle demo's.
+  clearWaiting = (target ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0);
+  clearWaitingColour = clearColour;
+  clearRect[0] = left, clearRect[1] = top, clearRect[2] = right, clearRect[3] = bottom;
+}
+
+void EngDeviceGL::SendClear()
+{
+  if (!clearWaiting || !context)
+    return;
+  const GLbitfield mask = clearWaiting;
+  clearWaiting = 0;
   glEnable(GL_SCISSOR_TEST);
-  ApplyScissor(left, top, right, bottom);
-  glClearColor(float((clearColour >> 16) & 255) / 255.0f, float((clearColour >> 8) & 255) / 255.0f,
-               float(clearColour & 255) / 255.0f, 1.0f);
+  ApplyScissor(clearRect[0], clearRect[1], clearRect[2], clearRect[3]);
+  glClearColor(float((clearWaitingColour >> 16) & 255) / 255.0f, float((clearWaitingColour >> 8) & 255) / 255.0f,
+               float(clearWaitingColour & 255) / 255.0f, 1.0f);
   glClearDepth(1.0);
-  glClear((target ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+  glClear(mask);
   if (cropOn)
     ApplyScissor(cropRect[0], cropRect[1], cropRect[2], cropRect[3]);
   else
@@ -147,7 +161,7 @@ void EngDeviceGL::SendBlendFactors(int source, int destination)
 {
   if (source == blendSource && destination == blendDestination)
     return;
-  FlushQuads();
+  FlushQuadsForState();
   glBlendFunc(BlendFactor(source), BlendFactor(destination));
   blendSource = source;
   blendDestination = destination;
@@ -173,7 +187,7 @@ void EngDeviceGL::SetBlendingFactors(int source, int destination)
   SendBlendFactors(source, destination);
   if (!blendOn)
   {
-    FlushQuads();
+    FlushQuadsForState();
     glEnable(GL_BLEND);
     blendOn = 1;
     ++stateSends;
@@ -184,7 +198,7 @@ void EngDeviceGL::DisableBlending()
 {
   if (!context || !blendOn)
     return;
-  FlushQuads();
+  FlushQuadsForState();
   glDisable(GL_BLEND);
   blendOn = 0;
   ++stateSends;
@@ -279,7 +293,7 @@ void EngDeviceGL::SetTextureQuality(unsigned char quality)
 
 void EngDeviceGL::ApplyTextureFilter()
 {
-  FlushQuads();
+  FlushQuadsForState();
   const GLint filter = textureQuality ? GL_LINEAR : GL_NEAREST;
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
   glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
@@ -293,7 +307,7 @@ void EngDeviceGL::ApplyTextureFilter()
 void EngDeviceGL::ApplyCullMode(int mode)
 {
   // The front face is clockwise on screen (set at creation): culling counter-clockwise culls GL's back.
-  FlushQuads();
+  FlushQuadsForState();
   if (mode == CULL_NONE)
     glDisable(GL_CULL_FACE);
   else
@@ -337,7 +351,7 @@ void EngDeviceGL::TurnOnZBuffer()
 {
   if (!context || !zWanted || zOn)
     return;
-  FlushQuads();
+  FlushQuadsForState();
   glEnable(GL_DEPTH_TEST);
   zOn = 1;
   ++stateSends;
@@ -347,7 +361,7 @@ void EngDeviceGL::TurnOffZBuffer()
 {
   if (!context || !zWanted || !zOn)
     return;
-  FlushQuads();
+  FlushQuadsForState();
   glDisable(GL_DEPTH_TEST);
   zOn = 0;
   ++stateSends;
@@ -706,7 +720,7 @@ void EngDeviceGL::ReadFullScreenViewport()
 
 void EngDeviceGL::ApplyViewport(const _EngViewport& v)
 {
-  FlushQuads();
+  FlushQuadsForState();
   glViewport(GLint(v.x), TargetRow(int(v.y), int(v.height)), GLsizei(v.width), GLsizei(v.height));
   glDepthRangef(v.minZ, v.maxZ);
   if (shader)

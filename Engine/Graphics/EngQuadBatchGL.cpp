@@ -393,6 +393,7 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
 {
   if (quads.empty())
     return;
+  d.SendClear();  // a clear that waits came before these quads
   runs.clear();
   previousInRun.assign(quads.size(), -1);
   for (int q = 0; q < int(quads.size()); ++q)

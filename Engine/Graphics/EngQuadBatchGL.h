@@ -50,7 +50,8 @@ public:
   // the device's current texture, none if it has none); false when the device must draw it itself (the
   // batch is then flushed already).
   bool Add(EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertices, unsigned glTexture);
-  // Draws what was collected, one draw per run of one texture; nothing when empty.
+  // Draws what was collected, one draw per run of one texture, after the device's clear that waits (it came
+  // first); nothing when empty.
   void Flush(EngDeviceGL& device);
   bool IsEmpty() const { return quads.empty(); }
 

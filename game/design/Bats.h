@@ -99,8 +99,10 @@ public:
   // How many times a model was loaded (the reuse rule is visible to tests through it).
   int GetModelLoadCount() const { return modelLoads; }
 
-private:
+  // The texture file of each bat as loaded now (what the scene draws it with); changes nothing.
   const char* MaterialTexture(int player);
+
+private:
 
   Game* game;
   _LLBT loadedType[2] = {LLBT_NONE, LLBT_NONE};

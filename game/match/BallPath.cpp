@@ -90,11 +90,15 @@ struct BallInLanes
   void Write(Object& f, const Object& s) const
   {
     char* b = reinterpret_cast<char*>(&f);
-    // Whole lanes, in this order: each lane 3 lands on the next field, written after it.
-    std::memcpy(b + offsetof(Object, position), &p, sizeof p);
-    std::memcpy(b + offsetof(Object, rotation), &r, sizeof r);
-    std::memcpy(b + offsetof(Object, velocity), &v, sizeof v);
-    std::memcpy(b + offsetof(Object, spin), &w, sizeof w);
+    // Whole lanes, in this order: each lane 3 lands on the next field, written after it. Through copies:
+    // the lanes' own addresses handed out would keep them in memory for the whole loop, and each frame's
+    // step would wait on reloading the last one's stores.
+    const BallLanes position = p, velocity = v, spin = w;
+    const EngVector rotation = r;
+    std::memcpy(b + offsetof(Object, position), &position, sizeof position);
+    std::memcpy(b + offsetof(Object, rotation), &rotation, sizeof rotation);
+    std::memcpy(b + offsetof(Object, velocity), &velocity, sizeof velocity);
+    std::memcpy(b + offsetof(Object, spin), &spin, sizeof spin);
     std::memcpy(b + offsetof(Object, spinAngles), &s.spinAngles, sizeof(Object) - offsetof(Object, spinAngles));
   }
 };

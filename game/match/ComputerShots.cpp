@@ -362,21 +362,47 @@ struct ShareTable
     EngUInt32 mixModulus;  // 0: the mixing draws nothing
     EngUInt64 mixMagic;
   };
+  // The steps whose mixings draw on one grid size (the grid coarsens as 1 - share grows): from step
+  // first on, the mixing's grid has steps per unit (its modulus the truncated (1 - share) x steps) and
+  // a step of stepSize.
+  struct MixSegment
+  {
+    EngUInt32 first;
+    float steps;
+    float stepSize;
+  };
+  static constexpr int MAX_MIX_SEGMENTS = 4;
+
   float range[2];         // the style's range (the key, compared bit for bit)
   EngMiscRandBelow draw;  // the share's own draw: low + a value below high - low
   std::vector<Step> steps;  // by the draw's grid step; one (drawing nothing) for an empty range
   bool drawsTwice = true;   // the share and every mixing after it draw: two draws whatever the share
+  // The mixing grids by segment of steps, and whether they give every step's grid (then a candidate's
+  // draws can be worked out without looking up its steps: see ScoreCandidates).
+  MixSegment segments[MAX_MIX_SEGMENTS] = {};
+  int numSegments = 0;
+  bool segmentsGiveGrids = true;
 
   explicit ShareTable(const float r[2]) : range{r[0], r[1]}, draw(r[1] > r[0] ? r[1] - r[0] : 0.0f)
   {
     steps.resize(draw.modulus ? draw.modulus : 1);
     drawsTwice = draw.modulus != 0;
+    segmentsGiveGrids = draw.modulus < (1u << 24);  // every step an exact float
     for (EngUInt32 n = 0; n < steps.size(); ++n)
     {
       const float share = range[0] + (draw.modulus ? float(n) * draw.stepSize : 0.0f);
       const EngMiscRandBelow mix = MixGridOf(share);
       steps[n] = {share, mix.stepSize, mix.modulus, mix.magic};
       drawsTwice = drawsTwice && mix.modulus != 0;
+      if (numSegments == 0 || mix.stepSize != segments[numSegments - 1].stepSize)
+      {
+        if (numSegments == MAX_MIX_SEGMENTS)
+          segmentsGiveGrids = false;
+        else
+          segments[numSegments++] = {n, mix.steps, mix.stepSize};
+      }
+      segmentsGiveGrids = segmentsGiveGrids && mix.modulus >= 2 &&
+                          mix.modulus == EngUInt32(trunc(double(1.0f - share) * double(mix.steps)));
     }
   }
 };
@@ -408,18 +434,183 @@ const ShareTable& ShareTableFor(const float range[2])
 // The draws one candidate takes at most: four shares and four mixings.
 constexpr int DRAWS_PER_CANDIDATE = 8;
 
-// What the scoring needs of one kept candidate.
+// What the scoring needs of the kept candidates, by slot (WideSlot): the four weights (the spin weights
+// already times the style's spin multiplier), the kind's weight and which spin terms count (0 top spin
+// alone, 1 side spin alone, 2 both). Main thread only: one choice at a time.
+constexpr int CANDIDATE_SLOTS = (GRID_NUM_CANDIDATES + 63) / 64 * 64;
 struct CandidateTerms
 {
-  MixWeights w;
-  float kindWeight;
-  EngUInt8 spinTerm;  // 0 top spin alone, 1 side spin alone, 2 both
+  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS], z[CANDIDATE_SLOTS];
+  float kindWeight[CANDIDATE_SLOTS];
+  EngInt32 spinTerm[CANDIDATE_SLOTS];
+};
+CandidateTerms g_terms;
+
+// Where candidate c's terms are kept: within each stretch of 64 candidates, lane by lane of the wide
+// draws (below), so the eight lanes' terms of one step lie side by side.
+constexpr int WideSlot(int c) { return (c & ~63) | ((c & 7) << 3) | ((c >> 3) & 7); }
+
+// The score of candidate c (see MixScore) from its shares and mixings.
+float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
+{
+  const int at = WideSlot(c);
+  return MixScore(t.kindWeight[at], share, mix, t.spinTerm[at], {t.x[at], t.y[at], t.s[at], t.z[at]});
+}
+
+// ---- Candidates eight at a time ------------------------------------------------------------------
+// Where the processor has AVX-512, a stretch of 64 candidates is drawn in eight lanes, each lane a run of
+// eight candidates' draws stepped by itself from where its run begins in the sequence (see
+// EngMiscRandBurst::LaneStarts): the lanes do not wait on each other, and no step goes through memory.
+// Lane by lane the same integer and IEEE single-precision operations as the scalar draws (GCC's generic
+// vectors; no fused multiply-adds), so the same bits. Remainders are worked out in double precision,
+// where every value involved is an integer below 2^53 and so exact.
+constexpr int WIDE_LANES = 8;
+constexpr int WIDE_RUN = 8;  // candidates per lane
+constexpr int WIDE_STRETCH = WIDE_LANES * WIDE_RUN;
+typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
+typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
+typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
+typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
+
+#define WIDE_TARGET "avx512f,avx512dq,avx512vl"
+bool WideSupported()
+{
+  __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+         __builtin_cpu_supports("avx512vl");
+}
+bool g_wideDraws = WideSupported();
+
+// A choice's four share tables as the wide draws need them; usable when every candidate takes eight
+// draws and every table's mixing grids follow from its segments, with moduli of at least 2 (so a
+// quotient below 2^31 for the truncation to 32-bit integers).
+struct WideShareTables
+{
+  double modulus[4], inverse[4], half[4];
+  float low[4], step[4];  // the share of step n: low + n x step
+  float segmentFirst[4][ShareTable::MAX_MIX_SEGMENTS];  // beyond every step where a table has fewer
+  float segmentSteps[4][ShareTable::MAX_MIX_SEGMENTS];
+  float segmentStepSize[4][ShareTable::MAX_MIX_SEGMENTS];
+  int numSegments[4];
+  bool usable = true;
+
+  explicit WideShareTables(const ShareTable* const tables[4])
+  {
+    for (int q = 0; q < 4; ++q)
+    {
+      const ShareTable& t = *tables[q];
+      usable = usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2;
+      modulus[q] = double(t.draw.modulus);
+      inverse[q] = 1.0 / modulus[q];
+      half[q] = inverse[q] * 0.5;
+      low[q] = t.range[0];
+      step[q] = t.draw.stepSize;
+      numSegments[q] = t.numSegments;
+      for (int g = 0; g < t.numSegments; ++g)
+      {
+        segmentFirst[q][g] = float(t.segments[g].first);
+        segmentSteps[q][g] = t.segments[g].steps;
+        segmentStepSize[q][g] = t.segments[g].stepSize;
+      }
+    }
+  }
 };
 
+// draw % modulus lane by lane (EngMiscFastMod's result) for draws below 2^31 and moduli 2 .. 2^31 - 1,
+// inverse = 1 / modulus and half = inverse / 2: the truncated draw / modulus + 1 / (2 modulus) is the
+// true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus), and the rounding errors
+// (below 2^-21 / modulus) cannot carry it past an integer.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideRemainders(const WideReals& draw,
+                                                                            const WideReals& modulus,
+                                                                            const WideReals& inverse,
+                                                                            const WideReals& half, WideReals* remainder)
+{
+  const WideIntegers quotient = __builtin_convertvector(draw * inverse + half, WideIntegers);
+  *remainder = draw - __builtin_convertvector(quotient, WideReals) * modulus;
+}
+
+// The next draw of every lane (EngMiscRandStep), as exact doubles.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideDraw(WideStates* x, WideReals* draw)
+{
+  WideStates s = *x;
+  EngMiscRandAdvance(s);
+  *x = s;
+  // Below 2^31: or-ed into the mantissa of 2^52, minus 2^52, each is its own double.
+  const WideStates d = (s * ENG_MISC_RAND_MULTIPLIER) >> 33;
+  *draw = (WideReals)(d | EngUInt64(0x4330000000000000ULL)) - 0x1p52;
+}
+
+// The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
+// them). Shares and mixings are worked out as the tables' steps were: share = low + float(step) x step
+// size; the mixing's grid from 1 - share (its modulus the truncated (1 - share) x steps per unit);
+// mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24 (ShareTable), so
+// exact floats. The score is MixScore's, lane by lane.
+[[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
+                                                   const CandidateTerms& terms, int first, float* score)
+{
+  EngUInt64 starts[WIDE_LANES];
+  burst.LaneStarts(starts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
+  WideStates x;
+  std::memcpy(&x, starts, sizeof x);
+  for (int r = 0; r < WIDE_RUN; ++r)
+  {
+    WideReals draw[4], modulus[4];
+    WideFloats shares[4], stepSize[4];
+    for (int q = 0; q < 4; ++q)
+      WideDraw(&x, &draw[q]);
+    for (int q = 0; q < 4; ++q)
+    {
+      WideReals at;
+      WideRemainders(draw[q], k.modulus[q] + WideReals{}, k.inverse[q] + WideReals{}, k.half[q] + WideReals{},
+                     &at);
+      const WideFloats step = __builtin_convertvector(at, WideFloats);
+      shares[q] = k.low[q] + step * k.step[q];
+      WideFloats stepsPerUnit = k.segmentSteps[q][0] + WideFloats{};
+      stepSize[q] = k.segmentStepSize[q][0] + WideFloats{};
+      for (int g = 1; g < k.numSegments[q]; ++g)
+      {
+        const WideIntegers in = step >= k.segmentFirst[q][g];
+        stepsPerUnit = in ? k.segmentSteps[q][g] + WideFloats{} : stepsPerUnit;
+        stepSize[q] = in ? k.segmentStepSize[q][g] + WideFloats{} : stepSize[q];
+      }
+      const WideReals product =
+        __builtin_convertvector(1.0f - shares[q], WideReals) * __builtin_convertvector(stepsPerUnit, WideReals);
+      modulus[q] = __builtin_convertvector(__builtin_convertvector(product, WideIntegers), WideReals);
+    }
+    WideFloats mixes[4];
+    for (int q = 0; q < 4; ++q)
+    {
+      WideReals d, remainder;
+      WideDraw(&x, &d);
+      const WideReals inverse = 1.0 / modulus[q];
+      WideRemainders(d, modulus[q], inverse, inverse * 0.5, &remainder);
+      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
+    }
+    // The lanes' terms lie side by side (WideSlot).
+    const int at = first + r * WIDE_LANES;
+    WideFloats w[4], kindWeight;
+    WideIntegers spinTerm;
+    for (int q = 0; q < 4; ++q)
+      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : q == 2 ? terms.s : terms.z) + at, sizeof w[q]);
+    std::memcpy(&kindWeight, terms.kindWeight + at, sizeof kindWeight);
+    std::memcpy(&spinTerm, terms.spinTerm + at, sizeof spinTerm);
+    const WideFloats termX = mixes[0] + shares[0] * w[0];
+    const WideFloats termY = mixes[1] + shares[1] * w[1];
+    const WideFloats termS = mixes[2] + shares[2] * w[2];
+    const WideFloats termZ = mixes[3] + shares[3] * w[3];
+    const WideFloats spin = spinTerm == 0 ? termZ : spinTerm == 1 ? termS : (termS + termZ) * 0.5f;
+    const WideFloats scores = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
+    for (int l = 0; l < WIDE_LANES; ++l)
+      score[first + l * WIDE_RUN + r] = scores[l];
+  }
+  burst.MoveTo(x[WIDE_LANES - 1]);
+}
+
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
-// as far as their grids draw. The draws are worked out a stretch of candidates ahead (see
+// as far as their grids draw. A whole stretch of candidates drawing eight each goes wide where it can
+// (WideScoreStretch); otherwise the draws are worked out a stretch of candidates ahead (see
 // EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
-void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* terms, int n, float* score,
+void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst)
 {
   constexpr int STRETCH = 64;  // candidates
@@ -430,16 +621,23 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
                                             tables[3]->steps.data()};
   const bool eightEach = tables[0]->drawsTwice && tables[1]->drawsTwice && tables[2]->drawsTwice &&
                          tables[3]->drawsTwice;
+  const WideShareTables wide(tables);
+  static float share[STRETCH][4], mix[STRETCH][4];
+  static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
+    if (g_wideDraws && wide.usable && count == STRETCH)
+    {
+      WideScoreStretch(wide, burst, terms, first, score);
+      continue;
+    }
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
     if (eightEach)
     {
       // Every candidate takes eight draws: its draws are known, and the stretch goes in passes whose
       // candidates do not wait on each other (one candidate's lookups and remainders in turn would).
       static EngUInt32 at[STRETCH][4];
-      static float share[STRETCH][4], mix[STRETCH][4];
       for (int c = 0; c < count; ++c)
         for (int q = 0; q < 4; ++q)
           at[c][q] = draw[q].Step(EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + q]));
@@ -451,10 +649,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
           mix[c][q] = MixOf(st, EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + 4 + q]));
         }
       for (int c = 0; c < count; ++c)
-      {
-        const CandidateTerms& t = terms[first + c];
-        score[first + c] = MixScore(t.kindWeight, share[c], mix[c], t.spinTerm, t.w);
-      }
+        score[first + c] = ScoreOf(terms, first + c, share[c], mix[c]);
       burst.MoveTo(states[count * DRAWS_PER_CANDIDATE - 1]);
       continue;
     }
@@ -470,8 +665,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms* te
         share[q] = step[q]->share;
         mix[q] = MixOf(*step[q], step[q]->mixModulus ? EngMiscRandDrawOf(states[taken++]) : 0);
       }
-      const CandidateTerms& t = terms[m];
-      score[m] = MixScore(t.kindWeight, share, mix, t.spinTerm, t.w);
+      score[m] = ScoreOf(terms, m, share, mix);
     }
     if (taken > 0)
       burst.MoveTo(states[taken - 1]);
@@ -496,6 +690,13 @@ constexpr int CandidateIndex(int i, int j, int k, int c)
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
 }
 }  // namespace
+
+bool ComputerSetWideScoring(bool on)
+{
+  const bool before = g_wideDraws;
+  g_wideDraws = on && WideSupported();
+  return before;
+}
 
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
 {
@@ -596,18 +797,38 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       }
     }
   }
+  // What a pair gives every candidate of it, worked out once.
+  float pairTop[PAIRS], pairKindWeight[PAIRS];
+  EngInt32 pairSpinTerm[PAIRS];
+  for (int pair = 0; pair < PAIRS; ++pair)
+  {
+    const int k = pair / GRID_KINDS;
+    pairTop[pair] = topTerm[k];
+    pairKindWeight[pair] = style.kindWeight[pair % GRID_KINDS];
+    pairSpinTerm[pair] = SpinTermOf(k);
+  }
+  static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
   int n = 0;
-  static CandidateTerms terms[GRID_NUM_CANDIDATES];  // main thread only
+  CandidateTerms& terms = g_terms;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+    {
+      const int target = i * GRID_TARGET_DEPTHS + j;
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
       {
-        const int pair = std::countr_zero(both), k = pair / GRID_KINDS, c = pair % GRID_KINDS;
+        const int pair = std::countr_zero(both);
         const SideTerms& x = sideTerm[i][pair];
-        cand.considered[n] = CandidateIndex(i, j, k, c);
-        cand.target[n] = EngUInt8(i * GRID_TARGET_DEPTHS + j);
-        terms[n++] = {{x.x, depthTerm[j][pair], x.s, topTerm[k]}, style.kindWeight[c], EngUInt8(SpinTermOf(k))};
+        cand.considered[n] = target * PAIRS + pair;
+        cand.target[n] = EngUInt8(target);
+        const int at = WideSlot(n++);
+        terms.x[at] = x.x;
+        terms.y[at] = depthTerm[j][pair];
+        terms.s[at] = x.s;
+        terms.z[at] = pairTop[pair];
+        terms.kindWeight[at] = pairKindWeight[pair];
+        terms.spinTerm[at] = pairSpinTerm[pair];
       }
+    }
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
     ScoreCandidates(shareTable, terms, n, cand.score, burst);

@@ -16,6 +16,8 @@
 class EngControllers;
 struct GuideOptions;
 struct Object;
+struct ReplayBat;
+struct ReplayContents;
 
 // The five sensitivities of a player's controls, each already multiplied by the Overall one.
 enum _MatchSensitivity
@@ -110,6 +112,13 @@ public:
   // ---- The game's state and time base --------------------------------------------------------
   // Takes up the measured frame rate when the hold flag allows it.
   virtual void UpdateTickRate() {}
+  // Sets the tick rate (ticks a second) and the tick times that follow from it and the game speed.
+  virtual void SetTickRate(float rate) {}
+  // The game speed of the first player's option again (the tutorial's own in the tutorial), after a
+  // replay played at speeds of its own.
+  virtual void ApplyGameSpeed() {}
+  // Polls the input devices (while an instant replay holds the match, its shot buttons cut it short).
+  virtual void PollInput() {}
   // Swallows input for ticks ticks in mode (the game keys' reset).
   virtual void ResetInputState(int ticks, char mode) {}
   virtual bool IsPaused() { return false; }
@@ -142,8 +151,14 @@ public:
   // The volume of a sound bank slot for its next play (0..1).
   virtual void SetSoundVolume(int slot, float volume) {}
   virtual void RefreshScoreText() {}
+  // The score box shows these names and points, the second player's over the first's (a replay's score).
+  virtual void ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0) {}
+  // The scene's models follow the objects again (after an instant replay moved its own).
+  virtual void RefreshScene() {}
   virtual void HideMatchTexts() {}
   virtual void HideTrail() {}
+  // The ball trail's spacing for play at factor x the game speed (the instant replay's slow motion; 1 after it).
+  virtual void TrailGameSpeed(float factor) {}
   // A game was won: the game-won sequence, then (after the competitions are told) the game-over scene.
   virtual void PlayGameWonSequence(char winner) {}
   virtual void StartGameOverScene() {}
@@ -152,6 +167,14 @@ public:
   // A shot was returned: the ball's position and the returned path's first receiving bounce.
   virtual void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) {}
   virtual void StartInstantReplay() {}
+  // The bat a player plays with now, as a recorded replay keeps it, into *out; false while the player
+  // has no bat chosen (nothing to record).
+  virtual bool ReplayBatOf(int bat, ReplayBat* out) { return false; }
+  // A loaded replay's bats (their designs, their textures written out) handed to the scene's bats for
+  // playback; false when a texture cannot be written.
+  virtual bool ReplayBatsGive(const ReplayContents& replay) { return true; }
+  // Sets up the instant replay's camera for the shot struck at hit whose first bounce is at bounce.
+  virtual void InstantReplayCamera(const EngVector& hit, const EngVector& bounce) {}
 
   // ---- Network match --------------------------------------------------------------------------
   virtual int NetworkStartServer() { return 0; }

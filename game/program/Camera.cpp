@@ -8,12 +8,14 @@
 //  6. Mouse editing, field of view and aspect
 #include "Camera.h"
 
+#include "BallCollisions.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMisc.h"
 #include "EngWindow.h"
 #include "Object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -227,6 +229,77 @@ Camera::Camera(SceneHost* owner) : host(owner)
     CameraSettingSetDefaults(&s);
   for (CameraSetting& s : demoSettings)
     CameraSettingSetDefaults(&s);
+}
+
+void Camera::SetupLastShot(const _Vector3d& hit, const _Vector3d& bounce)
+{
+  constexpr float L = TABLE_HALF_LENGTH;
+  // The camera's draws are the show's (EngMisc.h), not the match's.
+  const EngMiscShowRandScope show;
+  float c = 3.2f * L + (EngMiscRandChance(3) ? L : 0.0f);
+  constexpr float SCALE[3] = {1.0f, 1.1f, 1.2f}, RAISE[3] = {0.165f, 0.198f, 0.231f};
+  const int pick = EngMiscRand() % 3;
+  c *= SCALE[pick];
+  const float raise = RAISE[pick];
+  int choice = EngMiscRand() % 4;
+  if (choice == 3 && EngMiscRandChance(2))
+    choice = EngMiscRand() % 3;
+  CameraSetting& s = lastShotSetting;
+  s = CameraSetting{};
+  CameraSettingSetDefaults(&s);
+  s.kind = CAMERA_FIXED;
+  _CameraFixedSetting& f = s.fixed;
+  auto set = [&f](const EngVector& eye, const EngVector& at, float fov) {
+    f.eye[0] = eye.x, f.eye[1] = eye.y, f.eye[2] = eye.z;
+    f.lookAt[0] = at.x, f.lookAt[1] = at.y, f.lookAt[2] = at.z;
+    f.fov = fov;
+  };
+  const float side = hit.x < 0.0f ? -1.0f : 1.0f;
+  switch (choice)
+  {
+    case 0:
+    {
+      // Behind the shot: on the line from the bounce through the hit, rising from the bounce's height
+      // towards the hit's.
+      const float height = std::max(hit.z, 0.075f) + raise * c / L;
+      set(CalcPointBehind(hit, c, height, bounce), bounce, 34.38f);
+      break;
+    }
+    case 1:
+    {
+      // Beside the table on the side of the hits, turning to follow the ball.
+      s.kind = CAMERA_FROM_BEHIND_BALL;
+      _CameraFromBehindBallSetting& b = s.fromBehind;
+      b.from[0] = side * (2.5f + EngMiscRandFloat(1.5f, 0));
+      b.from[1] = EngMiscRandFloatBetween(-1.0f, 1.0f, 0);
+      b.from[2] = 0.5f + EngMiscRandFloat(1.0f, 0);
+      b.behindBall = 0;
+      b.catchUp = 60.0f;
+      b.fov = 38.96f;
+      break;
+    }
+    case 2:
+      set({0.0f, -7.5f, 1.0f + EngMiscRandFloat(1.5f, 0)}, {0.0f, EngMiscRandFloatBetween(-0.5f, 0.5f, 0), 0.0f},
+          38.96f);
+      break;
+    default:
+    {
+      // One of the preset places (a high corner, low beside the net, far behind an end), mirrored
+      // across the table's axes at random.
+      struct Preset
+      {
+        EngVector eye, at;
+        float fov;
+      };
+      static const Preset PRESETS[3] = {{{2.2f, 3.6f, 1.6f}, {0.0f, 0.0f, 0.0f}, 38.96f},
+                                        {{2.4f, 0.4f, 0.45f}, {0.0f, 0.0f, 0.1f}, 45.0f},
+                                        {{0.6f, 5.2f, 2.2f}, {0.0f, -0.4f, 0.0f}, 30.0f}};
+      const Preset& p = PRESETS[EngMiscRand() % 3];
+      const float mx = EngMiscRandSign(), my = EngMiscRandSign();
+      set({mx * p.eye.x, my * p.eye.y, p.eye.z}, {mx * p.at.x, my * p.at.y, p.at.z}, p.fov);
+      break;
+    }
+  }
 }
 
 // =====================================================================================================

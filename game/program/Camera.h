@@ -156,6 +156,10 @@ public:
   // The point at horizontal distance `distance` from `from`, beyond it on the line from `toward`, at
   // z = height.
   static _Vector3d CalcPointBehind(const _Vector3d& from, float distance, float height, const _Vector3d& toward);
+  // The instant replay's setting (lastShotSetting) for the shot struck at hit whose first bounce is at
+  // bounce: one of its set-ups at random (the show's draws): behind the shot, beside the table, far
+  // behind, or one of the preset views.
+  void SetupLastShot(const _Vector3d& hit, const _Vector3d& bounce);
 
   int CurrentSettingKind() const { return currentSetting ? currentSetting->kind : -1; }
   CameraSetting* CurrentSetting() const { return currentSetting; }

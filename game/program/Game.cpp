@@ -128,7 +128,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   camera = new Camera(scene);
   sounds = new Sounds(this);
   CamerasSetDefaultSettings(camera, nullptr, nullptr, 1, 0, 0, 0);
-  replay = new ReplayClass(this);
+  replay = new ReplayClass(&match);
   trail = new Trail(&match);
   indicators = new ControlIndicators(&match);
   intro = new Intro(this);
@@ -471,7 +471,7 @@ void Game::SaveAllOnExit()
   // A network game still going is left as the player leaving it (the others are told, its record kept).
   if (networkGame)
     networkGame->LocalPlayerQuittingMpGame();
-  parts->ReplayRestoreStateIfSaved();
+  replay->RestoreStateIfSaved();
   parts->DesignersSaveOnExit();
   parts->TutorialEndIfRunning();
   parts->DemoIdleEnd();
@@ -488,10 +488,11 @@ void Game::SaveAllOnExit()
 void Game::Exit()
 {
   LogoDestroyIfShowing();
-  parts->IntroEnd();
+  if (intro)
+    intro->RemoveAllScreens();
   // A replay still playing stops (its saved match state was put back before the device went).
   if (match.gameState == GAME_STATE_REPLAY)
-    parts->ReplayStop();
+    replay->Stop();
   static const char line[] = "---------------------------------------------------------------------------";
   static_assert(sizeof line == 76, "a line of 75 '-'");
   DebugGameInfo(logId, "%s", line);

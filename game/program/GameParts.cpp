@@ -16,7 +16,6 @@
 #include "Practice.h"
 #include "Program.h"
 #include "Replay.h"
-#include "ReplayScreens.h"
 #include "Trail.h"
 #include "ZorvikMpGame.h"
 #include "ScenePass.h"
@@ -222,82 +221,11 @@ void GameParts::LoadRoomModel(int room)
 }
 
 // ---- Replay, trail and practice --------------------------------------------------------------------
-void GameParts::ReplayTick()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->PlayTick();
-}
-
-void GameParts::ReplayScreenTick() { ReplayOverlayTick(); }
-
-void GameParts::ReplayLastShotTick()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->LastShotTick();
-}
-
-void GameParts::ReplayAddCurrentFrame(char wonSequence)
-{
-  // The won sequence's frames are kept as a serve-wait segment: the bats move, the ball is hidden.
-  if (ReplayClass* replay = game->GetReplay())
-    replay->AddCurrentFrame(wonSequence);
-}
-
-void GameParts::ReplayLastShotEnd()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->LastShotEndIfPlaying();
-}
-
-bool GameParts::ReplayControlsShowing() { return ReplayOverlayShowing(); }
-
-void GameParts::ReplayStep(int shots)
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->SeekToIndex(replay->CurrentIndex() + shots);
-}
-
-bool GameParts::ReplayIsAvailable() { return game->GetReplay() && game->GetReplay()->IsReplayAvailable(); }
-
-void GameParts::ReplayStart()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->Start(0);
-}
-
-void GameParts::ReplayStop()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->Stop();
-}
-
-void GameParts::ReplayRestoreStateIfSaved()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->RestoreStateIfSaved();
-}
-
-void GameParts::ReplayStartLastPoint()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->LastShotBegin();
-}
-
-void GameParts::ReplayUpdateInfoScene()
-{
-  if (ReplayClass* replay = game->GetReplay())
-    replay->UpdateInfoScene();
-}
-
-void GameParts::ReplayOverlaySetup() { ::ReplayOverlaySetup(); }
-void GameParts::ReplayOverlayRemoved() { ::ReplayOverlayRemoved(); }
-
-Object* GameParts::ReplayObjects() { return game->GetReplay() ? game->GetReplay()->Objects() : nullptr; }
-
 bool GameParts::ReplaySoundPosition(EngVector* out)
 {
   const int state = game->GetGameState();
-  Object* objects = state == GAME_STATE_REPLAY || state == GAME_STATE_LAST_SHOT_REPLAY ? ReplayObjects() : nullptr;
+  ReplayClass* replay = game->GetReplay();
+  Object* objects = replay && (state == GAME_STATE_REPLAY || state == GAME_STATE_LAST_SHOT_REPLAY) ? replay->Objects() : nullptr;
   if (!objects || !out)
     return false;
   *out = objects[OBJECT_BALL].position;

@@ -1,5 +1,5 @@
 // GameParts.h - every call the game makes into a part that another file provides: the screen manager,
-// the logo, the intro scene and the idle demo, the replay, the scene (camera, models, texts, snow,
+// the logo, the intro scene and the idle demo, the replay overlay, the scene (camera, models, texts, snow,
 // trail), the sound bank, the mini-games, practice, the tutorial and the network match.
 //
 // The game makes these calls through the one GameParts it holds (Game::GetParts). Each call, written in
@@ -9,8 +9,8 @@
 // plain functions: tests drive the game's own parts headless (device type 0 draws nothing) and look at
 // their state. The virtual ones are those a test still replaces (tests/game/program/GameTestFixture.h):
 // the engine's event pump and frame (ProcessEvents, RenderFrameNow: the device), and the steps whose
-// parts need more than a headless game to show their work: the Blocks game's and the network match's
-// steps, the replay overlay's tick, and the scene's and screens' passes of the render test.
+// parts need more than a headless game to show their work: the network match's step (it needs a peer)
+// and the scene's and screens' passes of the render test.
 // Main thread only.
 #pragma once
 
@@ -52,36 +52,11 @@ public:
   // ---- State steps ----------------------------------------------------------------------------
   void LogoTick();
   void LogoSkip();
-  void DisksTick();
   void SnowTick();
   virtual void NetworkMatchStep();
-  void ReplayTick();
-  virtual void ReplayScreenTick();
-  void ReplayLastShotTick();
   void IntroTick();
-  virtual void BlocksTick();
   void PracticeTick();
   void TutorialTick();
-
-  // ---- Replay ---------------------------------------------------------------------------------
-  // Records the current frame (wonSequence: a frame of the game-won sequence).
-  void ReplayAddCurrentFrame(char wonSequence);
-  void ReplayLastShotEnd();
-  bool ReplayControlsShowing();
-  // Steps the replay by frames (negative: back).
-  void ReplayStep(int frames);
-  bool ReplayIsAvailable();
-  void ReplayStart();
-  void ReplayStop();
-  void ReplayRestoreStateIfSaved();
-  // The replay of the last point (Space during a serve).
-  void ReplayStartLastPoint();
-  void ReplayUpdateInfoScene();
-  void ReplayOverlaySetup();
-  // The interface was shut down, its collections gone: the overlay forgets its widgets.
-  void ReplayOverlayRemoved();
-  // The replay's seventeen objects (states 4 and 5); null: the game's own.
-  Object* ReplayObjects();
 
   // ---- Intro scene, idle demo, mini-games, practice, tutorial --------------------------------------
   void IntroPauseMatch();
@@ -89,7 +64,6 @@ public:
   void IntroGameOver(char finished);
   void IntroCompleteGameOver();
   void IntroStart(int startType);
-  void IntroEnd() {}
   // The intro scene ends into a match of the given end type (10: the idle demo in game state 7).
   void IntroEndAs(int endType);
   // The intro scene makes its person choices valid for the current computer set.
@@ -112,18 +86,8 @@ public:
   void DemoSaveUser();
   void DemoIdleResetTimer(char moved);
   bool BlocksIsSetUp();
-  void BlocksDestroyGraphics();
-  // Ends a Blocks run (its score goes into the local list and may be offered for submission).
-  void BlocksSubmitScore();
-  // The ball met the Blocks wall; the player missed the ball in state 8; the wall's drawing.
-  void BlocksBallHitsWall();
-  void BlocksBallLost();
+  // The Blocks wall's drawing; the Disks game's banner and floating texts in the scene.
   void BlocksRender();
-  // The Disks game: the first bounce of a return (false: the run ended into the end scene), the end of
-  // a point, a new match, the banner and floating texts in the scene.
-  bool DisksBallBounce(float x, float y);
-  void DisksPointOver();
-  void DisksStartNewMatch();
   void DisksRenderTexts();
   // The ball machine is not playing back a ball: the tick rate may be measured.
   bool PracticeCanSettle();
@@ -166,7 +130,6 @@ public:
   void ModelsSetColour(int slot, float r, float g, float b);
   void ModelsDrawAll();
   void ModelsDrawCups();
-  void DisksLinkModel();
   void TrailUpdate();
   void TrailNewGameSpeedSet();
   void TextsHide();

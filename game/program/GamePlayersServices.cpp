@@ -57,7 +57,7 @@ void GamePlayersServices::ReplayInitForNewMatch()
     replay->InitForNewMatch();
 }
 
-bool GamePlayersServices::ReplayIsAvailable() { return Owner()->GetParts()->ReplayIsAvailable(); }
+bool GamePlayersServices::ReplayIsAvailable() { return Owner()->GetReplay()->IsReplayAvailable(); }
 Disks* GamePlayersServices::DisksGame() { return Owner()->GetDisks(); }
 Bats* GamePlayersServices::GameBats() { return Owner()->GetBats(); }
 Input* GamePlayersServices::GameInput() { return Owner()->GetInput(); }

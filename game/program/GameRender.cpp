@@ -11,6 +11,7 @@
 #include "Game.h"
 
 #include "BallCollisions.h"
+#include "Disks.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -27,6 +28,8 @@
 #include "GamePreGame.h"
 #include "Models.h"
 #include "NetworkGame.h"
+#include "Replay.h"
+#include "ReplayScreens.h"
 #include "ZorvikScreenIds.h"
 
 #include <cmath>
@@ -133,7 +136,7 @@ Object* Game::GetDisplayedObjects()
 {
   Object* shown = nullptr;
   if (match.gameState == GAME_STATE_REPLAY || match.gameState == GAME_STATE_LAST_SHOT_REPLAY)
-    shown = parts->ReplayObjects();
+    shown = replay->Objects();
   else if (match.gameState == GAME_STATE_INTRO)
     shown = parts->IntroObjects();
   return shown ? shown : match.objects;
@@ -154,7 +157,7 @@ void Game::UpdateModels(char force)
     ballPosition = &o[OBJECT_BALL].position;
     ballVelocity = &o[OBJECT_BALL].velocity;
     if (match.gameType == GAME_TYPE_DISKS)
-      parts->DisksLinkModel();
+      disks->UpdateDiskModel();
   }
   if (services && services->ballShadow && ballPosition && shadowObject)
   {
@@ -234,7 +237,7 @@ void Game::ChooseRandomScene(char which)
   }
   else
     HideModel(MODEL_SLOT_ROOM_EXTRA);
-  parts->ReplayUpdateInfoScene();
+  replay->UpdateInfoScene();
   parts->IntroUpdateSceneForScreen();
   parts->IntroUpdateCameraAndLights();
   RefreshSceneTexts(1);
@@ -244,15 +247,15 @@ void Game::SetReplayMode(char on)
 {
   if (on)
   {
-    if (match.gameState != GAME_STATE_MATCH || !parts->ReplayIsAvailable())
+    if (match.gameState != GAME_STATE_MATCH || !replay->IsReplayAvailable())
       return;
     SetGameState(GAME_STATE_REPLAY);
     if (input)
       input->ReleaseDevices();
-    parts->ReplayStart();
+    replay->Start(0);
     if (mwin)
       mwin->Startup();
-    parts->ReplayOverlaySetup();
+    ReplayOverlaySetup();
     parts->TextsUpdateScore();
     parts->IntroUpdateCameraAndLights();
     RefreshSceneTexts(1);
@@ -261,8 +264,8 @@ void Game::SetReplayMode(char on)
   {
     if (mwin && mwin->IsOn())
       mwin->Shutdown();
-    parts->ReplayOverlayRemoved();
-    parts->ReplayStop();
+    ReplayOverlayRemoved();
+    replay->Stop();
     ResetInputState(20, 5);
     SetGameState(GAME_STATE_MATCH);
     parts->TextsUpdateScore();

@@ -1,5 +1,6 @@
 // GameScene.cpp - the scene's host over the Game (see GameScene.h).
 #include "GameScene.h"
+#include "Replay.h"
 #include "TablesScene.h"
 
 #include "ControlIndicators.h"
@@ -130,7 +131,7 @@ int GameScene::TableSetIndex()
 
 Object* GameScene::ReplayObject(int which)
 {
-  Object* o = game->GetParts()->ReplayObjects();
+  Object* o = game->GetReplay() ? game->GetReplay()->Objects() : nullptr;
   return o ? &o[which] : nullptr;
 }
 

@@ -1,14 +1,21 @@
 // GameServices.cpp - the match core's services answered by the running game.
 #include "GameServices.h"
 
+#include "BlocksGame.h"
+#include "Disks.h"
 #include "GameScene.h"
 
 #include "Bats.h"
+#include "Camera.h"
 #include "ControlIndicators.h"
 #include "DesignServices.h"
+#include "EngDebug.h"
+#include "EngFile.h"
 #include "EngMain.h"
 #include "Game.h"
 #include "GameParts.h"
+#include "Input.h"
+#include "MatchTexts.h"
 #include "MWinButton.h"
 #include "Replay.h"
 #include "TUser.h"
@@ -17,6 +24,8 @@
 #include "Trail.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -85,6 +94,14 @@ int GameServices::GameSpeedOption()
 }
 
 void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
+void GameServices::SetTickRate(float rate) { owner->SetTickRate(rate); }
+void GameServices::ApplyGameSpeed() { owner->ApplyGameSpeed(); }
+
+void GameServices::PollInput()
+{
+  if (owner->input)
+    owner->input->Poll();
+}
 void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
 void GameServices::DemoIdleResetTimer() { owner->GetParts()->DemoIdleResetTimer(0); }
 void GameServices::EndDemo() { owner->GetParts()->DemoIdleStop(); }
@@ -120,6 +137,14 @@ void GameServices::PlaySound(int slot, const EngVector& at)
 
 void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
 void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
+
+void GameServices::ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0)
+{
+  if (owner->GetScene())
+    TextsSetNamesAndScores(owner->GetScene(), name1, points1, name0, points0, 1);
+}
+
+void GameServices::RefreshScene() { owner->RefreshScene(0); }
 void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameServices::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
 
@@ -151,11 +176,11 @@ void GameServices::ShowSimulationProgress(MWinButton* button, const char* first,
   lastFrame = now;
   owner->GetParts()->RenderFrameNow(0, 0);
 }
-void GameServices::BlocksWallHit() { owner->GetParts()->BlocksBallHitsWall(); }
-void GameServices::BlocksPointOver() { owner->GetParts()->BlocksBallLost(); }
-bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetParts()->DisksBallBounce(x, y); }
-void GameServices::DisksPointOver() { owner->GetParts()->DisksPointOver(); }
-void GameServices::DisksStartNewMatch() { owner->GetParts()->DisksStartNewMatch(); }
+void GameServices::BlocksWallHit() { ::BlocksBallHitsWall(owner); }
+void GameServices::BlocksPointOver() { ::BlocksBallLost(owner); }
+bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetDisks()->BallBounce(x, y); }
+void GameServices::DisksPointOver() { owner->GetDisks()->PointOver(); }
+void GameServices::DisksStartNewMatch() { owner->GetDisks()->StartNewMatch(); }
 void GameServices::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())
@@ -166,6 +191,12 @@ void GameServices::HideTrail()
 {
   if (Trail* trail = owner->GetTrail())
     trail->Stop();
+}
+
+void GameServices::TrailGameSpeed(float factor)
+{
+  if (Trail* trail = owner->GetTrail())
+    trail->NewGameSpeedSet(factor);
 }
 
 void GameServices::ReplayNewPathShot(const Object& start, char kind, char hitter)
@@ -190,6 +221,61 @@ void GameServices::StartInstantReplay()
 {
   if (ReplayClass* replay = owner->GetReplay())
     replay->LastShotBegin();
+}
+
+bool GameServices::ReplayBatOf(int bat, ReplayBat* out)
+{
+  Bats* bats = owner->GetBats();
+  // The match the program sets up before any player is loaded has no bats chosen yet: nothing to take.
+  if (!bats || bats->GetLoadedType(bat) == LLBT_NONE)
+    return false;
+  _BatDesignMain* design = nullptr;
+  out->haveDesign = bats->GetCurrentBatDesign(bat, false, &design) && design;
+  if (out->haveDesign)
+    std::memcpy(out->design, design, REPLAY_BAT_DESIGN_SIZE);
+  // The bat as it is loaded: asking for the user's bat texture would load the user's bat in its place
+  // (a computer's or the second player's recorded with the first player's bat).
+  const char* texture = bats->MaterialTexture(bat);
+  out->textureFile = texture ? texture : "";
+  out->model = bats->GetLoadedBatModelNum(bat);
+  out->surface = bats->GetLoadedBatSurfaceType(bat);
+  out->angle = bats->GetLoadedBatAngle(bat);
+  return true;
+}
+
+bool GameServices::ReplayBatsGive(const ReplayContents& replay)
+{
+  Bats* bats = owner->GetBats();
+  if (!bats)
+    return true;
+  char user[REPLAY_NAME_SIZE] = {};
+  GetUserName(0, user, sizeof user);
+  for (int b = 0; b < 2; ++b)
+  {
+    // A human's texture is a painted TGA, a computer person's a BMP.
+    const char* ending = replay.info.batOwner[b] < 2 ? "tga" : "bmp";
+    const std::string path = std::string(GetTexOutPath(1)) + "/" + (EngFileIsNameSafe(user) ? user : "Player") +
+                             "_LoadedReplayBat" + std::to_string(b) + "." + ending;
+    EngFileDeleteIfExists(path.c_str(), 0);
+    const std::vector<EngUInt8>& bytes = replay.texture[b];
+    if (!EngFileSaveAtomically(path.c_str(), bytes.data(), unsigned(bytes.size())))
+    {
+      DebugError(ENG_FN, "Could not write to file <%s>", path.c_str());
+      return false;
+    }
+    bats->SetReplayTextureFileName(b, path.c_str());
+    _BatDesignMain design;
+    std::memcpy(&design, replay.batDesign[b], REPLAY_BAT_DESIGN_SIZE);
+    bats->SetReplayDesign(b, &design);
+    bats->SetReplayBatLoaded(b);
+  }
+  return true;
+}
+
+void GameServices::InstantReplayCamera(const EngVector& hit, const EngVector& bounce)
+{
+  if (Camera* camera = owner->GetCamera())
+    camera->SetupLastShot(hit, bounce);
 }
 
 float GameServices::LoadedBatAngle(char player)

@@ -51,6 +51,9 @@ public:
   float LoadedBatAngle(char player) override;
   int BatSurfaceType(char player) override;
   void UpdateTickRate() override;
+  void SetTickRate(float rate) override;
+  void ApplyGameSpeed() override;
+  void PollInput() override;
   void ResetInputState(int ticks, char mode) override;
   void DemoIdleResetTimer() override;
   void EndDemo() override;
@@ -58,17 +61,23 @@ public:
   void SetSoundVolume(int slot, float volume) override;
   void PlaySound(int slot, const EngVector& at) override;
   void RefreshScoreText() override;
+  void ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0) override;
+  void RefreshScene() override;
   void HideMatchTexts() override;
   void PlayGameWonSequence(char winner) override;
   void StartGameOverScene() override;
   void ResetTrail() override;
   void HideTrail() override;
+  void TrailGameSpeed(float factor) override;
   void ReplayNewPathShot(const Object& start, char kind, char hitter) override;
   Object* ReplayBall() override;
   float ReplaySpeedFactor() override;
   void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) override;
   bool IsInstantReplayPlaying() override;
   void StartInstantReplay() override;
+  bool ReplayBatOf(int bat, ReplayBat* out) override;
+  bool ReplayBatsGive(const ReplayContents& replay) override;
+  void InstantReplayCamera(const EngVector& hit, const EngVector& bounce) override;
   void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints) override;
   // Tournament games: counted by the tournament.
   void TournamentGameOver(int winnerPerson) override;

@@ -8,6 +8,8 @@
 //   4. Input swallowing
 #include "Game.h"
 
+#include "BlocksGame.h"
+#include "Disks.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngWindow.h"
@@ -21,6 +23,8 @@
 #include "MWinVertScrollbar.h"
 #include "MatchStep.h"
 #include "Play.h"
+#include "Replay.h"
+#include "ReplayScreens.h"
 #include "ZorvikScreenIds.h"
 
 namespace
@@ -115,11 +119,11 @@ char Game::Tick()
       if (!match.info.ready || (match.gameState != GAME_STATE_MATCH && match.gameState != GAME_STATE_IDLE_DEMO))
         return 1;
       if (match.gameType == GAME_TYPE_DISKS)
-        parts->DisksTick();
+        disks->Tick();
       parts->SnowTick();
       // The won sequence records its own frames.
       if (match.info.wonSequenceCounter == 0)
-        parts->ReplayAddCurrentFrame(0);
+        replay->AddCurrentFrame(0);
       break;
     case GAME_STATE_NETWORK_MATCH:
       if (!match.info.ready)
@@ -128,15 +132,15 @@ char Game::Tick()
       if (!match.info.ready || match.gameState != GAME_STATE_NETWORK_MATCH)
         return 1;
       parts->SnowTick();
-      parts->ReplayAddCurrentFrame(0);
+      replay->AddCurrentFrame(0);
       break;
     case GAME_STATE_REPLAY:
-      parts->ReplayTick();
-      parts->ReplayScreenTick();
+      replay->PlayTick();
+      ReplayOverlayTick();
       parts->SnowTick();
       break;
     case GAME_STATE_LAST_SHOT_REPLAY:
-      parts->ReplayLastShotTick();
+      replay->LastShotTick();
       parts->SnowTick();
       break;
     case GAME_STATE_INTRO:
@@ -146,7 +150,7 @@ char Game::Tick()
         return 0;
       break;
     case GAME_STATE_BLOCKS:
-      parts->BlocksTick();
+      ::BlocksTick(this);
       SinglePlayerStep();
       if (match.gameState == GAME_STATE_INTRO)
         return 1;
@@ -341,23 +345,23 @@ void Game::ProcessGameKeys()
         parts->LogoSkip();
       return;
     case GAME_STATE_REPLAY:
-      if (!parts->ReplayControlsShowing())
+      if (!ReplayOverlayShowing())
       {
         if (Pressed(MWIN_KEY_LEFT))
         {
-          parts->ReplayStep(-REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() - REPLAY_KEY_STEP);
           changed = true;
         }
         if (Pressed(MWIN_KEY_RIGHT))
         {
-          parts->ReplayStep(REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() + REPLAY_KEY_STEP);
           changed = true;
         }
         // Up and Down act every tick while held: no key delay.
         if (Pressed(MWIN_KEY_UP))
-          parts->ReplayStep(-REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() - REPLAY_KEY_STEP);
         if (Pressed(MWIN_KEY_DOWN))
-          parts->ReplayStep(REPLAY_KEY_STEP);
+          replay->SeekToIndex(replay->CurrentIndex() + REPLAY_KEY_STEP);
       }
       break;
     case GAME_STATE_LAST_SHOT_REPLAY:
@@ -406,7 +410,7 @@ void Game::ProcessGameKeys()
   if (state == GAME_STATE_MATCH && Pressed(MWIN_KEY_SPACE) && v.phase == MATCH_PHASE_SERVE &&
       (v.points[0] > 0 || v.points[1] > 0))
   {
-    parts->ReplayStartLastPoint();
+    replay->LastShotBegin();
     changed = true;
   }
 
@@ -532,8 +536,8 @@ bool Game::LeaveBlocksOrPractice(int state)
 {
   if (state == GAME_STATE_BLOCKS)
   {
-    if (parts->BlocksIsSetUp())
-      parts->BlocksSubmitScore();
+    if (BlocksIsSetUp())
+      BlocksGameOver(this);
     else
       parts->IntroStart(INTRO_START_BLOCKS_ENDED);
     return true;

@@ -13,6 +13,7 @@
 #include "GameParts.h"
 #include "Input.h"
 #include "MWinTypes.h"
+#include "Replay.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -68,7 +69,8 @@ static bool WonSequenceFrame(Game* game)
 {
   GameParts* parts = game->GetParts();
   if (game->GetGameState() != GAME_STATE_IDLE_DEMO)
-    parts->ReplayAddCurrentFrame(1);
+    // The sequence's frames are kept as a serve-wait segment: the bats move, the ball is hidden.
+    game->GetReplay()->AddCurrentFrame(1);
   game->UpdateModels(0);
   game->RenderFrameNow(1);
   game->ChooseCameraSetting(0);
@@ -106,7 +108,7 @@ void Game::PlayGameWonSequence(EngInt8 w)
     return;
   }
   if (match.gameState == GAME_STATE_LAST_SHOT_REPLAY)
-    parts->ReplayLastShotEnd();
+    replay->LastShotEndIfPlaying();
   const int loser = 1 - w;
   Object* winnerBat = &match.objects[int(w)];
   Object* loserBat = &match.objects[loser];

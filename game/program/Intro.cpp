@@ -10,6 +10,7 @@
 
 #include "BallCollisions.h"
 #include "Bats.h"
+#include "BlocksGame.h"
 #include "Camera.h"
 #include "ComputerData.h"
 #include "ComputerShots.h"
@@ -23,6 +24,7 @@
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
+#include "Replay.h"
 #include "UserScreens.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -235,6 +237,12 @@ Intro::Intro(Game* game_) : game(game_), returnScreen(GAME_START_SCREEN), idleDe
 
 Intro::~Intro() = default;
 
+void Intro::RemoveAllScreens()
+{
+  if (ZorvikScreens* screens = game->GetScreens(1))
+    screens->RemoveAllScreens();
+}
+
 void Intro::Reset()
 {
   IntroSetDefaultChoices(choices);
@@ -369,7 +377,7 @@ void Intro::GetPlayerColour(int player, int out[3]) const
 void Intro::Start(int type)
 {
   GameParts* parts = game->GetParts();
-  parts->ReplayLastShotEnd();
+  game->GetReplay()->LastShotEndIfPlaying();
   if (Models* models = game->GetModels())
     models->Hide(MODEL_SLOT_BLOCKS_TABLE);
   if (EngXfile* blocksTable = game->GetModel(MODEL_SLOT_BLOCKS_TABLE))
@@ -397,9 +405,9 @@ void Intro::Start(int type)
     screen = returnScreen;
   else if (screen == kIdleReturnScreen)
     screen = idleDemoReturnScreen;
-  else if ((type == 17 || type == 18) && parts->BlocksIsSetUp())
+  else if ((type == 17 || type == 18) && BlocksIsSetUp())
   {
-    parts->BlocksDestroyGraphics();  // made again when the next Blocks game starts
+    BlocksDestroyGraphics();  // made again when the next Blocks game starts
     screen = SCREEN_BLSC;
   }
   if (type == INTRO_START_REPLAYS)

@@ -105,6 +105,9 @@ public:
 
   // Defaults of the match choices, 'STAR' as the return screen, the match not in progress, player 0 human.
   void Reset();
+  // At program exit: the screens are removed (each screen's controller lets its widgets go) while the
+  // game and its interface still stand.
+  void RemoveAllScreens();
 
   // ---- Match start and end ----
   void Start(int type);

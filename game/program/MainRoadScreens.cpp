@@ -27,6 +27,7 @@
 #include "Countries.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
+#include "Replay.h"
 #include "Resolution.h"
 #include "Sprites.h"
 #include "TUser.h"
@@ -488,7 +489,7 @@ void PauseCC::StartingCB(void*)
   if (type == GAME_TYPE_SINGLE)
     if (MWinButton* b = Get(W::EndGame))
       b->SetText(Text("END_MATCH"));
-  if (main_game && !main_game->GetParts()->ReplayIsAvailable())
+  if (main_game && !main_game->GetReplay()->IsReplayAvailable())
     if (MWinButton* b = Get(W::Replay))
       b->Disable();
 }
@@ -555,7 +556,7 @@ void GameOverCollectionController::StartingCB(void*)
   if (main_game->GetGameType() == GAME_TYPE_REPLAY_LAST_MATCH)
     main_game->SetGameType(savedGameType);
   // A match played since (an idle demo's) leaves no replay of this game to view.
-  if (!main_game->GetParts()->ReplayIsAvailable())
+  if (!main_game->GetReplay()->IsReplayAvailable())
     if (MWinButton* b = Get(W::Replay))
       b->Disable();
   Intro* intro = TheIntro();
@@ -598,7 +599,7 @@ void GameOverCollectionController::RenderCB(int) {}
 char GameOverCollectionController::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   Intro* intro = TheIntro();
-  if (button == Get(W::Replay) && intro && main_game->GetParts()->ReplayIsAvailable())
+  if (button == Get(W::Replay) && intro && main_game->GetReplay()->IsReplayAvailable())
   {
     savedGameType = main_game->GetGameType();
     intro->End(INTRO_END_REPLAY_GAME_OVER, 1);

@@ -453,6 +453,41 @@ TEST(MiscRandom, AheadGivesTheStatesOfTheDrawsInTurn)
   }
 }
 
+// Lane starts are the states after whole lanes of draws (lengths 1 to the longest, 127), and stepping
+// the last lane by hand and moving there goes on where as many draws one by one go on.
+TEST(MiscRandom, LaneStartsAreTheStatesAfterWholeLanes)
+{
+  for (int length : {1, 5, 64, 127})
+  {
+    EngMiscSeedRand(unsigned(length) + 17u);
+    constexpr int LANES = 8;
+    EngUInt64 starts[LANES];
+    {
+      EngMiscRandBurst burst;
+      burst.LaneStarts(starts, LANES, length);
+      EngUInt64 last = starts[LANES - 1];
+      for (int i = 0; i < length; ++i)
+        EngMiscRandAdvance(last);
+      burst.MoveTo(last);
+    }
+    const int after = EngMiscRand();
+    EngMiscSeedRand(unsigned(length) + 17u);
+    EngUInt64 x = g_engMiscRandState;
+    for (int l = 0; l < LANES; ++l)
+    {
+      EXPECT_EQ(starts[l], x) << length << " " << l;
+      for (int i = 0; i < length; ++i)
+        EngMiscRandAdvance(x);
+    }
+    EXPECT_EQ(EngMiscRandDrawOf([&] {
+                EngMiscRandAdvance(x);
+                return x;
+              }()),
+              after)
+      << length;
+  }
+}
+
 // ---- Blend variable and throb ----------------------------------------------------------------------
 
 TEST(MiscBlend, OneCycleThroughThePhases)

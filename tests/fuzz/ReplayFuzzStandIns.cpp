@@ -1,15 +1,7 @@
-// ReplayFuzzStandIns.cpp - what the replay's playback hands beyond the match (ReplayFuzz): the running
-// game, its scene, camera, bats and trail. ReplayFuzz plays back on a bare match, so none of these is
-// reached; they are here for the linker.
-#include "Bats.h"
-#include "Camera.h"
+// ReplayFuzzStandIns.cpp - the engine pieces the match's code links to beyond what ReplayFuzz builds:
+// its clock, the game log and the user-data folder. ReplayFuzz plays back on a bare match, so none of
+// these does anything that matters here.
 #include "ComputerPowerSearch.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "GameServices.h"
-#include "Input.h"
-#include "MatchTexts.h"
-#include "Trail.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngPrefFolder.h"
@@ -22,27 +14,5 @@ void DebugGameInfo(int, const char*, ...) {}
 // No replay is saved and no bat texture written here: no folder.
 char* PrefFolderGetSubFolder(const char*, char) { return nullptr; }
 
-int Bats::GetLoadedBatModelNum(int) const { return 0; }
-float Bats::GetLoadedBatAngle(int) const { return 0.0f; }
-int Bats::GetLoadedBatSurfaceType(int) const { return 0; }
-bool Bats::GetCurrentBatDesign(int, bool, _BatDesignMain**) { return false; }
-const char* Bats::GetBatTextureFileName(int) { return ""; }
-void Bats::SetReplayTextureFileName(int, const char*) {}
-void Bats::SetReplayDesign(int, const _BatDesignMain*) {}
-const char* GetTexOutPath(char) { return nullptr; }
-
-_Vector3d Camera::CalcPointBehind(const _Vector3d& from, float, float, const _Vector3d&) { return from; }
-void CameraSettingSetDefaults(CameraSetting*) {}
-
-void Game::SetTickRate(float) {}
-void Game::UpdateTickRate() {}
-void Game::ApplyGameSpeed() {}
-void Game::ResetInputState(int, char) {}
-void Game::RefreshScene(char) {}
-void GameParts::TextsHide() {}
-int GameServices::GameSpeedOption() { return 0; }
-void Input::Poll() {}
-void TextsSetNamesAndScores(SceneHost*, const char*, int, const char*, int, char) {}
-void Trail::NewGameSpeedSet(float) {}
 // A new match is never set up here.
 void ComputerPowerSearchReset() {}

@@ -361,6 +361,8 @@ TEST_P(FrameKinds, CropFollowsTheViewportAndClearCoversOnlyTheViewport)
   device->SetViewportRatioed(&quarter);
   device->SetClearColour(1, 1, 1);
   device->ClearTarget();
+  // The clear may wait for what comes after it: it keeps the colour and place of its own time.
+  device->SetClearColour(0, 0, 0);
   device->SetViewportToSize(nullptr);
   EXPECT_TRUE(device->IsViewportFullScreen());
   device->EndRendering();

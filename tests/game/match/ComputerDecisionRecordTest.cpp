@@ -30,14 +30,23 @@ const Situation kSituations[] = {
   {12, {0.65f, 1.8f, 0.2f}, {-0.2f, 5.0f, 0.0f}},    {24, {-0.1f, 2.8f, 0.8f}, {0.3f, 8.0f, -3.0f}},
   {17, {0.3f, 1.7f, -0.15f}, {-0.4f, 4.5f, -0.2f}},  {28, {-0.5f, 2.0f, 0.3f}, {0.6f, 6.0f, -1.2f}},
 };
-}  // namespace
 
-TEST_F(ComputerMatchFixture, DecisionsOfRecordedSituationsStayTheSame)
+// A fresh match, seeded as every test's.
+struct FreshMatch : ComputerMatchFixture
 {
+  void TestBody() override {}
+};
+
+// The decisions and games of a fresh match.
+std::vector<EngUInt64> DecisionDigests()
+{
+  FreshMatch f;
+  MatchContext& game = f.game;
+  MatchStateRecord& computer = f.computer;
   std::vector<EngUInt64> got;
   for (const Situation& s : kSituations)
   {
-    StartMatch(2, s.person);
+    f.StartMatch(2, s.person);
     game.objects[OBJECT_BAT_0].position = {0.2f, -1.8f, 0.2f};
     game.objects[OBJECT_BAT_1].position = {s.hit.x, s.hit.y, 0.2f};
     game.vars.computer[1] = 1;
@@ -75,6 +84,18 @@ TEST_F(ComputerMatchFixture, DecisionsOfRecordedSituationsStayTheSame)
     d.Add(int(EngMiscRand()));
     got.push_back(d.value);
   }
+  return got;
+}
+}  // namespace
+
+TEST(ComputerDecisionRecord, DecisionsOfRecordedSituationsStayTheSame)
+{
+  // The wide scoring where the processor has it, then the plain one: the same bits.
+  const bool wide = ComputerSetWideScoring(true);
+  const std::vector<EngUInt64> got = DecisionDigests();
+  ComputerSetWideScoring(false);
+  const std::vector<EngUInt64> plain = DecisionDigests();
+  ComputerSetWideScoring(wide);
 
   const std::vector<EngUInt64> recorded = {
     0x12382908a8e78d35ull, 0xd4d47ee9a5fd6096ull, 0xf760ab4d5952809full,
@@ -97,4 +118,5 @@ TEST_F(ComputerMatchFixture, DecisionsOfRecordedSituationsStayTheSame)
     table += line;
   }
   EXPECT_EQ(got, recorded) << "the decisions now:\n" << table;
+  EXPECT_EQ(plain, got) << "the plain scoring differs from the wide one";
 }

@@ -113,7 +113,8 @@ TEST_F(BlocksGameTest, TheLastLostBallEndsTheRunAfterAWaitThatDoesNotBlock)
 TEST_F(BlocksGameTest, LeavingWithEscapeEndsTheRun)
 {
   BlocksGetWall().SetScore(120);
-  game->GetParts()->BlocksSubmitScore();
+  EngKeyStates[MWIN_KEY_ESCAPE] = 2;  // pressed
+  game->ProcessGameKeys();
   EXPECT_FALSE(BlocksIsSetUp());
   EXPECT_TRUE(IntroShows(SCREEN_BLSC));
 }
@@ -123,4 +124,19 @@ TEST(BlocksScoreSet, FollowsTheGameSpeed)
   EXPECT_EQ(BlocksScoreSet(0), 1u);
   EXPECT_EQ(BlocksScoreSet(9), 10u);
   EXPECT_EQ(BlocksScoreSet(12), 6u);  // a damaged speed counts as the default
+}
+
+// In the Blocks state the game's own tick runs the Blocks game's step: the end of a run, once its three
+// seconds have passed, takes the game back to the scene on the Blocks screen.
+TEST_F(BlocksGameTest, TheGamesTickRunsTheBlocksStep)
+{
+  BlocksGetWall().SetLives(1);
+  MatchServicesOf(&Match())->BlocksPointOver();
+  ASSERT_TRUE(BlocksIsGameOverWaiting());
+  game->Tick();
+  EXPECT_TRUE(BlocksIsGameOverWaiting()) << "the end shows for its three seconds";
+  g_fakeNow += 3.5;
+  game->Tick();
+  EXPECT_FALSE(BlocksIsGameOverWaiting());
+  EXPECT_TRUE(IntroShows(SCREEN_BLSC));
 }

@@ -6,6 +6,7 @@
 #include "Play.h"
 #include "EngControllers.h"
 #include "EngMiscSystem.h"
+#include "EngScreens.h"
 #include "MWin.h"
 #include "MWinTypes.h"
 #include "SavedMatchState.h"
@@ -121,6 +122,19 @@ TEST_F(GameFixture, AControllersStartOrBackActsAsEscapeWhileTheScreensAreOff)
   ShowScreens({GAME_START_SCREEN});
   game->ProcessControllerInput(&start);
   EXPECT_EQ(EngKeyStates[MWIN_KEY_ESCAPE], 0);
+}
+
+// The game's exit takes the screens down (each controller lets its widgets go) while the game still
+// stands, and closes the log with its three lines; the game is deleted after it as the program does.
+TEST_F(GameFixture, ExitRemovesTheScreensAndClosesTheLog)
+{
+  ShowScreens({GAME_START_SCREEN});
+  EngScreens* screens = game->GetScreens(0)->GetEngScreens();
+  ASSERT_GT(screens->GetNumScreens(), 0);
+  TestClearLog();
+  game->Exit();
+  EXPECT_EQ(screens->GetNumScreens(), 0);
+  EXPECT_TRUE(TestLogContains("Game Exited Ok"));
 }
 
 TEST_F(GameFixture, RandomSceneTakesTheRoomChosenOrARandomOne)

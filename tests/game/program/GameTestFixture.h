@@ -1,8 +1,8 @@
 // GameTestFixture.h - a whole Game on a program object, headless: its own screens (shown on request, on
 // device type 0), intro, replay, logo, practice, tutorial and mini-games; a fake stands in for the
 // engine's event pump and frame and logs the few steps whose parts need more than a headless game (the
-// Blocks and network match steps, the replay overlay's tick, the scene's and screens' passes) in their
-// order; the engine clock driven by the test.
+// network match's step, the scene's and screens' passes) in their order; the engine clock driven by the
+// test.
 #pragma once
 
 #include "../match/ComputerTestFixture.h"
@@ -16,6 +16,7 @@
 #include "MWinFonts.h"
 #include "PlayerOptions.h"
 #include "Program.h"
+#include "Replay.h"
 #include "ZorvikScreenIds.h"
 #include "ZorvikScreens.h"
 
@@ -51,8 +52,6 @@ struct LoggingParts : GameParts
   char ProcessEvents() override { return eventsResult; }
   void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
-  void ReplayScreenTick() override { Log("ReplayScreenTick"); }
-  void BlocksTick() override { Log("BlocksTick"); }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }
   void ScreensRender(int pass) override { log.push_back("ScreensRender " + std::to_string(pass)); }
@@ -114,6 +113,18 @@ struct GameFixture : testing::Test
     game->SetTickRate(60.0f);
     // A new match swallows input for its first ticks; the tests press their keys at once.
     Match().info.inputSwallowCount = 0;
+  }
+
+  // A match of persons 4 and 12 started, its replay begun afresh with `shots` path shots from where the
+  // ball stands, the hitters taking turns.
+  ReplayClass* StartMatchWithShots(int shots)
+  {
+    StartMatch(4, 12);
+    ReplayClass* replay = game->GetReplay();
+    replay->InitForNewMatch();
+    for (int shot = 0; shot < shots; ++shot)
+      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    return replay;
   }
 
   // The game's own screens on (headless), showing the last of these, each gone to from the one before

@@ -13,6 +13,11 @@
 #include "Practice.h"
 #include "Intro.h"
 #include "Replay.h"
+#include "ReplayCollectionController.h"
+#include "MWinHorzScrollbar.h"
+#include "../../Engine/EngInputFake.h"
+#include "EngWindow.h"
+#include "TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,11 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
                   StateCase{GAME_STATE_MATCH, 0, {"MatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
                   StateCase{GAME_STATE_MATCH, GAME_TYPE_DISKS, {"MatchStep"}, SHOWS_DISKS_TICK | SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_NETWORK_MATCH, 1, {"NetworkMatchStep"}, SHOWS_SNOW_TICK | SHOWS_FRAME_RECORDED},
-                  StateCase{GAME_STATE_REPLAY, 0, {"ReplayScreenTick"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_LAST_SHOT_REPLAY, 0, {}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_INTRO, 0, {}, SHOWS_INTRO_TICK | SHOWS_DEMO_IDLE_TICK},
                   StateCase{GAME_STATE_IDLE_DEMO, 7, {"MatchStep"}, SHOWS_SNOW_TICK},
-                  StateCase{GAME_STATE_BLOCKS, 6, {"BlocksTick", "SinglePlayerStep"}, SHOWS_SNOW_TICK},
+                  StateCase{GAME_STATE_BLOCKS, 6, {"SinglePlayerStep"}, SHOWS_SNOW_TICK},
                   StateCase{GAME_STATE_PRACTICE, 0, {}, SHOWS_MACHINE_TICK | SHOWS_SNOW_TICK},
                   // The tutorial's first step sets the ball machine up afresh and stops the bat's move to its ready place.
                   StateCase{GAME_STATE_TUTORIAL, 0, {}, SHOWS_TUTORIAL_TICK | SHOWS_SNOW_TICK},
@@ -137,11 +142,7 @@ TEST_F(GameFixture, TheReplayStatesPlayTheReplayOn)
   for (int state : {GAME_STATE_REPLAY, GAME_STATE_LAST_SHOT_REPLAY, GAME_STATE_INTRO})
   {
     SCOPED_TRACE(state);
-    StartMatch(4, 12);
-    ReplayClass* replay = game->GetReplay();
-    replay->InitForNewMatch();
-    for (int shot = 0; shot < 3; ++shot)
-      replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+    ReplayClass* replay = StartMatchWithShots(3);
     if (state == GAME_STATE_LAST_SHOT_REPLAY)
     {
       // The last hit noted at the second shot, seen from the serve that follows.
@@ -264,11 +265,7 @@ TEST_F(GameFixture, InsertRestsTheGameKeysForTenTicksInAnyState)
 // The replay of a match of 100 shots: a step is three shots.
 TEST_F(GameFixture, ReplayStepsEveryTickWithUpAndDownAndEveryEleventhWithLeftAndRight)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 100; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(100);
   ASSERT_EQ(replay->Count(), 100);
   game->SetGameState(GAME_STATE_REPLAY);
   replay->SeekToIndex(0);
@@ -341,11 +338,7 @@ TEST_F(GameFixture, ControlWithAnFKeyChoosesPlayer2sCameraOnASplitScreen)
 // room's lights with it): the view does not glide from where the match's camera stood.
 TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
 {
-  StartMatch(4, 12);
-  ReplayClass* replay = game->GetReplay();
-  replay->InitForNewMatch();
-  for (int shot = 0; shot < 4; ++shot)
-    replay->NewPathShot(Match().objects[OBJECT_BALL], 0, char(shot & 1));
+  ReplayClass* replay = StartMatchWithShots(4);
   Camera* camera = game->GetCamera();
   ASSERT_NE(camera, nullptr);
   const _Vector3d away = {40.0f, -50.0f, 60.0f};
@@ -354,6 +347,33 @@ TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
   ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
   EXPECT_NE(camera->GetCurrentEye()->x, away.x);
   EXPECT_LT(std::fabs(camera->GetCurrentEye()->z), 20.0f);
+}
+
+// While a replay is watched the game's tick plays it on and keeps the overlay's shot slider on the shot
+// that plays (the overlay's own tick, run by the real overlay on the headless interface).
+TEST_F(GameFixture, WatchingAReplayTheTickKeepsTheOverlaysSliderOnTheShotPlaying)
+{
+  ReplayClass* replay = StartMatchWithShots(4);
+  game->SetReplayMode(1);
+  ASSERT_EQ(game->GetGameState(), GAME_STATE_REPLAY);
+  ReplayCollectionController* overlay = ReplayCollectionController::singleton;
+  ASSERT_NE(overlay, nullptr);
+  MWinHorzScrollbar* slider = overlay->Get<MWinHorzScrollbar>(ReplayW::Scroll);
+  ASSERT_NE(slider, nullptr);
+  // Entering the replay settles the frame rate first (half a second of ticks that step nothing).
+  for (int tick = 0; tick < 100 && game->IsSettling(); ++tick)
+  {
+    g_fakeNow += 0.1;
+    game->Tick();
+  }
+  for (int index : {2, 1, 3})
+  {
+    replay->SeekToIndex(index);
+    game->Tick();
+    EXPECT_EQ(slider->GetPosInt(), replay->CurrentIndex());
+  }
+  game->SetReplayMode(0);
+  EXPECT_EQ(game->GetGameState(), GAME_STATE_MATCH);
 }
 
 TEST_F(GameFixture, EscapeDuringTheWinnerDisplayCompletesTheGameOver)
@@ -416,5 +436,59 @@ TEST_F(GameFixture, APressTheBallCanNoLongerAnswerIsDroppedOnTheEleventhTick)
   for (int i = 0; i < 11; ++i)
     game->ProcessGameKeys();
   EXPECT_EQ(Match().shot.pressed[0], 1);
+}
+}  // namespace
+
+namespace
+{
+// A controller's left stick moves the interface's pointer: the controller comes in at the platform's
+// input (a fake back end in place of the devices), the program's own input set-up finds it, and the
+// game's tick hands the sticks to the interface, which moves the window's pointer.
+TEST_F(GameFixture, AControllersLeftStickMovesTheInterfacePointer)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  FakeInput fake;
+  const EngUInt64 pad = fake.AddJoystick("Pad", 4, 12, true);
+  // The program's input set-up alone (its game step is the fixture's).
+  main_game = nullptr;
+  program.PostDeviceInitCB();
+  main_game = game;
+  ASSERT_NE(program.GetControllers(), nullptr);
+
+  EngWindow window(&program, "Game test");
+  _EngCreateWindowParms parms;
+  parms.width = 320;
+  parms.height = 240;
+  ASSERT_EQ(window.Create(&parms), 1);
+  ShowScreens({GAME_START_SCREEN});
+  ASSERT_TRUE(game->GetMWin(0)->IsOn());
+  window.SetMousePos(200.0f, 200.0f);
+  float x0 = 0, y0 = 0;
+  window.GetMousePos(&x0, &y0);
+
+  fake.PushAxis(pad, 0, 32767);  // the left stick held right
+  EngInputPollAllDevices();
+  for (int tick = 0; tick < 5; ++tick)
+    game->Tick();
+  float x1 = 0, y1 = 0;
+  window.GetMousePos(&x1, &y1);
+  EXPECT_GT(x1, x0 + 1.0f);
+  EXPECT_NEAR(y1, y0, 1.0f);
+
+  // Let go, the pointer rests.
+  fake.PushAxis(pad, 0, 0);
+  EngInputPollAllDevices();
+  game->Tick();
+  float x2 = 0, y2 = 0;
+  window.GetMousePos(&x2, &y2);
+  game->Tick();
+  float x3 = 0, y3 = 0;
+  window.GetMousePos(&x3, &y3);
+  EXPECT_EQ(x3, x2);
+
+  main_game = nullptr;
+  program.PreDestroyDeviceCB();  // the program's input shut-down alone
+  main_game = game;
 }
 }  // namespace

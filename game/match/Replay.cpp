@@ -10,22 +10,12 @@
 #include "Replay.h"
 
 #include "BallCollisions.h"
-#include "Bats.h"
-#include "Camera.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
-#include "Game.h"
-#include "GameParts.h"
-#include "GameScene.h"
-#include "GameServices.h"
-#include "Input.h"
 #include "MatchServices.h"
-#include "MatchTexts.h"
 #include "Play.h"
-#include "Trail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,8 +67,6 @@ int Total(const ReplayShot& shot) { return shot.header.points[0] + shot.header.p
 // 1. Construction and small helpers
 // ================================================================================================
 
-ReplayClass::ReplayClass(Game* owner) : game(owner), match(&owner->match) {}
-
 ReplayClass::ReplayClass(MatchContext* context) : match(context) {}
 
 int ReplayClass::SegmentTime(int ticks) const
@@ -107,8 +95,8 @@ ReplayShot* ReplayClass::AppendShot(EngUInt8 hitter)
 void ReplayClass::SetHold(char hold)
 {
   match->holdTickRate = hold;
-  if (!hold && game)
-    game->UpdateTickRate();
+  if (!hold)
+    MatchServicesOf(match)->UpdateTickRate();
 }
 
 float ReplayClass::SpeedFactor() const
@@ -148,62 +136,29 @@ void ReplayClass::InitForNewMatch()
   UpdateInfoScene();
   for (int b = 0; b < 2; ++b)
     objects[b].kind = match->objects[b].kind;
-  TakeBatsFromGame();
+  TakeBats();
   lastShotNoted = false;
   anchorIndex[0] = anchorIndex[1] = -1;
 }
 
-void ReplayClass::TakeBatsFromGame()
+void ReplayClass::TakeBats()
 {
-  Bats* bats = game ? game->GetBats() : nullptr;
-  if (!bats)
-    return;
+  MatchServices* services = MatchServicesOf(match);
   for (int b = 0; b < 2; ++b)
   {
-    // The match the program sets up before any player is loaded has no bats chosen yet: nothing to take.
-    if (bats->GetLoadedType(b) == LLBT_NONE)
+    ReplayBat bat;
+    if (!services->ReplayBatOf(b, &bat))
       continue;
-    _BatDesignMain* design = nullptr;
-    if (bats->GetCurrentBatDesign(b, false, &design) && design)
-      std::memcpy(data.batDesign[b], design, REPLAY_BAT_DESIGN_SIZE);
-    const char* texture = bats->GetBatTextureFileName(b);
-    SetBatTextureFile(b, texture);
+    if (bat.haveDesign)
+      std::memcpy(data.batDesign[b], bat.design, REPLAY_BAT_DESIGN_SIZE);
+    SetBatTextureFile(b, bat.textureFile.c_str());
     if (data.info.batOwner[b] < 2)
     {
-      data.info.batModel[b] = EngUInt8(std::clamp(bats->GetLoadedBatModelNum(b), 0, 255));
-      data.info.batSurface[b] = EngUInt8(std::clamp(bats->GetLoadedBatSurfaceType(b), 0, 255));
-      data.info.batAngle[b] = EngInt32(std::lround(bats->GetLoadedBatAngle(b) * 180.0f / ENG_MATH_PI));
+      data.info.batModel[b] = EngUInt8(std::clamp(bat.model, 0, 255));
+      data.info.batSurface[b] = EngUInt8(std::clamp(bat.surface, 0, 255));
+      data.info.batAngle[b] = EngInt32(std::lround(bat.angle * 180.0f / ENG_MATH_PI));
     }
   }
-}
-
-bool ReplayClass::GiveBatsToGame()
-{
-  Bats* bats = game ? game->GetBats() : nullptr;
-  if (!bats)
-    return true;
-  char user[REPLAY_NAME_SIZE] = {};
-  MatchServicesOf(match)->GetUserName(0, user, sizeof user);
-  for (int b = 0; b < 2; ++b)
-  {
-    // A human's texture is a painted TGA, a computer person's a BMP.
-    const char* ending = data.info.batOwner[b] < 2 ? "tga" : "bmp";
-    const std::string path = std::string(GetTexOutPath(1)) + "/" + (EngFileIsNameSafe(user) ? user : "Player") +
-                             "_LoadedReplayBat" + std::to_string(b) + "." + ending;
-    EngFileDeleteIfExists(path.c_str(), 0);
-    const std::vector<EngUInt8>& bytes = data.texture[b];
-    if (!EngFileSaveAtomically(path.c_str(), bytes.data(), unsigned(bytes.size())))
-    {
-      DebugError(ENG_FN, "Could not write to file <%s>", path.c_str());
-      return false;
-    }
-    bats->SetReplayTextureFileName(b, path.c_str());
-    _BatDesignMain design;
-    std::memcpy(&design, data.batDesign[b], REPLAY_BAT_DESIGN_SIZE);
-    bats->SetReplayDesign(b, &design);
-    bats->SetReplayBatLoaded(b);
-  }
-  return true;
 }
 
 void ReplayClass::UpdateInfoScene()
@@ -369,11 +324,9 @@ void ReplayClass::Stop()
   if (match->play)
     match->play->BallPathStop();
   RestoreState();
-  if (game)
-  {
-    game->GetParts()->TextsHide();
-    game->ApplyGameSpeed();
-  }
+  MatchServices* services = MatchServicesOf(match);
+  services->HideMatchTexts();
+  services->ApplyGameSpeed();
 }
 
 void ReplayClass::ApplySpeed()
@@ -381,8 +334,7 @@ void ReplayClass::ApplySpeed()
   const float base = data.info.gameSpeed > 0.0f ? data.info.gameSpeed : 1.0f;
   match->gameSpeed = base * SpeedFactor();
   match->scaledTickDt = match->gameSpeed * match->tickTime;
-  if (game)
-    game->SetTickRate(match->tickRate);
+  MatchServicesOf(match)->SetTickRate(match->tickRate);
 }
 
 void ReplayClass::SetSpeedIndex(int index)
@@ -457,13 +409,12 @@ void ReplayClass::PlayStartShot()
     objects[OBJECT_SHADOW].position = {0.0f, 0.0f, HIDDEN_Z};
   }
   // The score box shows the shot's score, the second player over the first.
-  if (game && game->GetScene() &&
-      (shownPoints[0] != shot->header.points[0] || shownPoints[1] != shot->header.points[1]))
+  if (shownPoints[0] != shot->header.points[0] || shownPoints[1] != shot->header.points[1])
   {
     shownPoints[0] = shot->header.points[0];
     shownPoints[1] = shot->header.points[1];
-    TextsSetNamesAndScores(game->GetScene(), ReplayInfoName(data.info, 1).c_str(), shownPoints[1],
-                           ReplayInfoName(data.info, 0).c_str(), shownPoints[0], 1);
+    MatchServicesOf(match)->ShowNamesAndScores(ReplayInfoName(data.info, 1).c_str(), shownPoints[1],
+                                               ReplayInfoName(data.info, 0).c_str(), shownPoints[0]);
   }
   SetHold(shot->IsFree() ? 0 : 1);
 }
@@ -817,7 +768,7 @@ bool ReplayClass::LoadFile(const char* path, bool* oldVersion, std::string* erro
   }
   data = std::move(read);
   current = Count() > 0 ? 0 : -1;
-  if (!GiveBatsToGame())
+  if (!MatchServicesOf(match)->ReplayBatsGive(data))
   {
     Clear();
     data = ReplayContents{};
@@ -851,7 +802,8 @@ void ReplayClass::LastShotBegin()
   match->gameState = GAME_STATE_LAST_SHOT_REPLAY;
   speedIndex = REPLAY_SPEED_INSTANT;
   paused = 0;
-  int option = game && game->GetServices() ? game->GetServices()->GameSpeedOption() : 7;
+  MatchServices* services = MatchServicesOf(match);
+  const int option = services->GameSpeedOption(7);
   if (option < 0 || option > 9)
   {
     DebugError(ENG_FN, "Bad game speed");
@@ -860,7 +812,9 @@ void ReplayClass::LastShotBegin()
   else
     instantFactor = INSTANT_FACTORS[option];
   fromAnchor = anchor;
-  LastShotSetupCamera();
+  // The pair of the shot the replay shows: the newer for the winning shot, the older otherwise.
+  const int pair = anchor == 2 ? 1 : 0;
+  services->InstantReplayCamera(hitPosition[pair], bouncePosition[pair]);
   if (!Start(anchor))
   {
     lastShotPlaying = false;
@@ -870,87 +824,9 @@ void ReplayClass::LastShotBegin()
   }
   PreviousShot();
   SkipIntoShot();
-  if (game && game->GetTrail())
-    game->GetTrail()->NewGameSpeedSet(instantFactor);
+  services->TrailGameSpeed(instantFactor);
   endCountdown = 0;
   HoldGameForReplay();
-}
-
-void ReplayClass::LastShotSetupCamera()
-{
-  Camera* camera = game ? game->GetCamera() : nullptr;
-  if (!camera)
-    return;
-  constexpr float L = TABLE_HALF_LENGTH;
-  // The camera's draws are the show's (EngMisc.h), not the match's.
-  const EngMiscShowRandScope show;
-  float c = 3.2f * L + (EngMiscRandChance(3) ? L : 0.0f);
-  constexpr float SCALE[3] = {1.0f, 1.1f, 1.2f}, RAISE[3] = {0.165f, 0.198f, 0.231f};
-  const int pick = EngMiscRand() % 3;
-  c *= SCALE[pick];
-  const float raise = RAISE[pick];
-  int choice = EngMiscRand() % 4;
-  if (choice == 3 && EngMiscRandChance(2))
-    choice = EngMiscRand() % 3;
-  // The pair of the shot the replay shows: the newer for the winning shot, the older otherwise.
-  const int pair = fromAnchor == 2 ? 1 : 0;
-  const EngVector hit = hitPosition[pair], bounce = bouncePosition[pair];
-  CameraSetting& s = camera->lastShotSetting;
-  s = CameraSetting{};
-  CameraSettingSetDefaults(&s);
-  s.kind = CAMERA_FIXED;
-  _CameraFixedSetting& f = s.fixed;
-  auto set = [&f](const EngVector& eye, const EngVector& at, float fov) {
-    f.eye[0] = eye.x, f.eye[1] = eye.y, f.eye[2] = eye.z;
-    f.lookAt[0] = at.x, f.lookAt[1] = at.y, f.lookAt[2] = at.z;
-    f.fov = fov;
-  };
-  const float side = hit.x < 0.0f ? -1.0f : 1.0f;
-  switch (choice)
-  {
-    case 0:
-    {
-      // Behind the shot: on the line from the bounce through the hit, rising from the bounce's height
-      // towards the hit's.
-      const float height = std::max(hit.z, 0.075f) + raise * c / L;
-      set(Camera::CalcPointBehind(hit, c, height, bounce), bounce, 34.38f);
-      break;
-    }
-    case 1:
-    {
-      // Beside the table on the side of the hits, turning to follow the ball.
-      s.kind = CAMERA_FROM_BEHIND_BALL;
-      _CameraFromBehindBallSetting& b = s.fromBehind;
-      b.from[0] = side * (2.5f + EngMiscRandFloat(1.5f, 0));
-      b.from[1] = EngMiscRandFloatBetween(-1.0f, 1.0f, 0);
-      b.from[2] = 0.5f + EngMiscRandFloat(1.0f, 0);
-      b.behindBall = 0;
-      b.catchUp = 60.0f;
-      b.fov = 38.96f;
-      break;
-    }
-    case 2:
-      set({0.0f, -7.5f, 1.0f + EngMiscRandFloat(1.5f, 0)}, {0.0f, EngMiscRandFloatBetween(-0.5f, 0.5f, 0), 0.0f},
-          38.96f);
-      break;
-    default:
-    {
-      // One of the preset places (a high corner, low beside the net, far behind an end), mirrored
-      // across the table's axes at random.
-      struct Preset
-      {
-        EngVector eye, at;
-        float fov;
-      };
-      static const Preset PRESETS[3] = {{{2.2f, 3.6f, 1.6f}, {0.0f, 0.0f, 0.0f}, 38.96f},
-                                        {{2.4f, 0.4f, 0.45f}, {0.0f, 0.0f, 0.1f}, 45.0f},
-                                        {{0.6f, 5.2f, 2.2f}, {0.0f, -0.4f, 0.0f}, 30.0f}};
-      const Preset& p = PRESETS[EngMiscRand() % 3];
-      const float mx = EngMiscRandSign(), my = EngMiscRandSign();
-      set({mx * p.eye.x, my * p.eye.y, p.eye.z}, {mx * p.at.x, my * p.at.y, p.at.z}, p.fov);
-      break;
-    }
-  }
 }
 
 void ReplayClass::HoldGameForReplay()
@@ -967,8 +843,7 @@ void ReplayClass::LastShotTick()
     return;
   }
   bool going = PlayTick();
-  if (game && game->input)
-    game->input->Poll();
+  MatchServicesOf(match)->PollInput();
   // The player can cut it short with a shot button or by starting to move the camera (not in a
   // network match, where the peer's game goes on).
   if (match->gameType != GAME_TYPE_NETWORK &&
@@ -1004,16 +879,11 @@ void ReplayClass::LastShotEnd()
   speedIndex = keptSpeedIndex > REPLAY_MAX_USER_SPEED ? REPLAY_SPEED_NORMAL : keptSpeedIndex;
   paused = keptPaused;
   lastShotPlaying = false;
-  if (game)
-  {
-    if (Trail* trail = game->GetTrail())
-    {
-      trail->NewGameSpeedSet(1.0f);
-      trail->Stop();
-    }
-    game->ResetInputState(20, 5);
-    game->RefreshScene(0);
-  }
+  MatchServices* services = MatchServicesOf(match);
+  services->TrailGameSpeed(1.0f);
+  services->HideTrail();
+  services->ResetInputState(20, 5);
+  services->RefreshScene();
 }
 
 void ReplayClass::LastShotEndIfPlaying()

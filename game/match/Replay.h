@@ -12,7 +12,8 @@
 //
 // Sections: recording (states 2 and 3), playback (state 4), the match state kept while a replay is
 // watched from a match, editing, the .rep file (ReplayFile.h), the instant replay (state 5).
-// Main thread only.
+// What lies beyond the match (the time base, the score box, the bats' designs and textures, the camera,
+// the trail) it reaches through its context's MatchServices. Main thread only.
 #pragma once
 
 #include "BallPath.h"
@@ -20,8 +21,6 @@
 #include "ReplayFile.h"
 
 #include <string>
-
-class Game;
 
 // Replay speeds: snail, slow, normal, fast, zippy, and the instant replay's slow motion.
 constexpr int REPLAY_NUM_SPEEDS = 6;
@@ -33,12 +32,21 @@ constexpr const char* REPLAY_FOLDER = "Replays";
 // Longest name a player may give a replay (without ".rep").
 constexpr int REPLAY_MAX_FILE_NAME = 199;
 
+// A player's bat as a recorded replay keeps it (MatchServices::ReplayBatOf).
+struct ReplayBat
+{
+  bool haveDesign = false;
+  EngUInt8 design[REPLAY_BAT_DESIGN_SIZE]{};
+  std::string textureFile;  // the texture whose bytes a saved replay takes
+  int model = 0;            // the loaded bat model, surface and angle (radians) of a human player
+  int surface = 0;
+  float angle = 0.0f;
+};
+
 class ReplayClass
 {
 public:
-  // The replay of the running game (its match context).
-  explicit ReplayClass(Game* game);
-  // A replay on a bare match context (headless use: simulations, tests).
+  // A replay on a match context; null serves only reading a file's info.
   explicit ReplayClass(MatchContext* match);
   ReplayClass(const ReplayClass&) = delete;
   ReplayClass& operator=(const ReplayClass&) = delete;
@@ -120,9 +128,6 @@ public:
   void LastShotTick();
   void LastShotEnd();
   void LastShotEndIfPlaying();
-  // One of the instant replay's camera set-ups, at random: behind the shot, beside the table, far
-  // behind, or a raised corner view.
-  void LastShotSetupCamera();
   bool IsLastShotPlaying() const { return lastShotPlaying; }
   void HoldGameForReplay();
 
@@ -164,13 +169,9 @@ private:
   // Samples (and, with sounds, one sound event) due by time.
   void AdvanceSamples(const ReplayShot& shot, int time, bool sounds);
   void SetHold(char hold);
-  // The bats' designs, textures and (for human players) model, surface and angle from the game's bats.
-  void TakeBatsFromGame();
-  // A loaded replay's bat textures written to the texture folder and handed to the game's bats with
-  // their designs; false when a texture cannot be written.
-  bool GiveBatsToGame();
+  // The bats' designs, textures and (for human players) model, surface and angle from the players' bats.
+  void TakeBats();
 
-  Game* game = nullptr;
   MatchContext* match;
   ReplayContents data;
   std::string batTextureFile[2];

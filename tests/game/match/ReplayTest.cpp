@@ -1,7 +1,7 @@
 // ReplayTest.cpp - a match between two computer persons recorded, saved, loaded and played back: the
 // flights simulated again equal the recorded ones; the recorder's thinning and skipping; the kept match
 // state; editing by points; names that could leave the replay folder.
-#include "../match/ComputerTestFixture.h"
+#include "ComputerTestFixture.h"
 #include "Replay.h"
 #include "EngFile.h"
 #include "EngPrefFolder.h"
