@@ -30,9 +30,12 @@ if [ ! -f "$tsan/build.ninja" ]; then
 fi
 cmake --build "$tsan" --parallel "${ZORVIK_JOBS:-$(nproc)}" --target ThreadTests
 
-# One CTest entry more than there are cores: the end-to-end tests spend about a third of their time
-# waiting on the game they started and its X server, which another entry can use.
-test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$(( $(nproc) + 1 ))}}
+# Two CTest entries a core and one more, at most four more than the cores: an end-to-end entry keeps
+# about 0.4 of a core busy (the rest of its time it waits on the game it started, its X server and the
+# game's real-time script steps), so with one entry a core the cores stood half idle.
+cores=$(nproc)
+default_jobs=$(( 2 * cores + 1 < cores + 4 ? 2 * cores + 1 : cores + 4 ))
+test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
 cd "$build"
 status=0
 ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
