@@ -45,10 +45,7 @@ struct GamePrivateDisplay
     const std::string fd = std::to_string(fds[1]);
     // -noreset: the game opens and closes more than one connection while it starts, and a server that
     // resets as its last client leaves can drop the connection that comes in during the reset.
-    // 800 x 600: the game takes the screen's size, and the software renderer's cost follows the pixels
-    // (a fifth of a scripted match's CPU time against 1280 x 1024); still larger than the interface's
-    // 640 x 480, so clicks and pictures go through the scaling as on a player's screen.
-    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                           "-noreset", nullptr};
     if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0)
       pid = 0;
