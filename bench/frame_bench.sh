@@ -1,11 +1,13 @@
 #!/bin/bash
 # frame_bench.sh - what a player pays for a frame: the whole game process's CPU time a frame (every
-# thread's, the software renderer's too) on the start screen, in a match and in the idle demo, at 800 x 600
-# under a private Xvfb with Mesa's software renderer, and the draw calls a frame (all, and the interface's).
+# thread's, the software renderer's too) on the start screen, in a match and in the idle demo (all its
+# frames, and those in which its camera moves), at 800 x 600 under a private Xvfb with Mesa's software
+# renderer, and the draw calls a frame (all, and the interface's).
 #
 #   bench/frame_bench.sh [BUILD_DIR] [RUNS] [BATCH]    (default build/release, 5 runs, 1)
 #
 # BATCH 0 draws the interface's quads one by one, as before the quad batch (see EngQuadBatchGL.h).
+# ZORVIK_BENCH_DISPLAY=N runs the X server on display N (see bench_display.sh).
 #
 # Each run starts the game afresh in a home of its own and measures each scene for a few seconds through
 # the game's script ("measure" steps, see game/program/ScriptedInput.h); the minimum and median over the
@@ -40,8 +42,10 @@ continue="batch $batch"$'\nscreen uUSR\nclick 320 447\nscreen STAR\n'
 for ((i = 1; i <= runs; ++i)); do
   # The start screen, then a single match against the computer (its rallies the control mode's).
   run_game "${continue}wait 2"$'\nmeasure start 5\nshot start\noption ControlMode 0\nclick 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\nwait 1\nplay rally\nmeasure match 5\nshot match\nquit\n' start+match
-  # The idle demo: two computer persons play in the room on show.
-  run_game "${continue}wait 1"$'\ndemo\nstate 7\nwait 2\nmeasure demo 5\nshot demo\nquit\n' demo
+  # The idle demo: two computer persons play in the room on show; then only the frames in which its
+  # camera moves (between its moves the still scene is kept and put back), gathered until they make
+  # five seconds.
+  run_game "${continue}wait 1"$'\ndemo\nstate 7\nwait 2\nmeasure demo 5\nshot demo\ntimeout 90\nmeasure demo_moving 5 moving\nshot demo_moving\nquit\n' demo
 done
 
 grep 'timed out' "$home/results.txt" && echo "(a script step timed out: see $folder/LogFile.txt)"
@@ -57,7 +61,7 @@ for line in open(sys.argv[1]):
 # driver; the rest of a frame's CPU is the software renderer's threads' (and the sound's, the network's).
 print(f"{'scene':8} {'runs':>4} {'frames':>7} {'CPU ms/frame min':>17} {'median':>7} {'game thread':>12} {'draws':>6}"
       f" {'interface draws':>16}")
-for name in ('start', 'match', 'demo'):
+for name in ('start', 'match', 'demo', 'demo_moving'):
     r = rows.get(name)
     if not r:
         print(f"{name:8} no figures")

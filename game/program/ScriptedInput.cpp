@@ -16,6 +16,7 @@
 #include "Game.h"
 #include "BallCollisions.h"
 #include "BatControl.h"
+#include "Camera.h"
 #include "Input.h"
 #include "LobbyViews.h"
 #include "MWin.h"
@@ -615,9 +616,10 @@ double ScriptedInput::CpuSeconds(int who)
 
 bool ScriptedInput::Measure(std::istringstream& in)
 {
-  std::string name;
+  std::string name, only;
   double seconds = 0;
-  in >> name >> seconds;
+  in >> name >> seconds >> only;
+  const bool movingOnly = only == "moving";
   const EngDeviceGL* device = EngDeviceGLGet();
   if (!device)
   {
@@ -625,21 +627,41 @@ bool ScriptedInput::Measure(std::istringstream& in)
     return true;
   }
   // The frames of the whole process: every thread's CPU time (the software renderer's too).
-  const EngDeviceGL::DrawCounts counts = device->GetDrawCounts();
+  const MeasureSample now = {CpuSeconds(RUSAGE_SELF), CpuSeconds(RUSAGE_THREAD), EngMainGetTime(),
+                             device->GetDrawCounts()};
+  // The view the camera gives the device now (player 1's); an interval's frames are drawn with it.
+  const Camera* camera = main_game ? main_game->GetCamera() : nullptr;
+  std::array<float, 7> view = {};
+  if (camera)
+    view = {camera->appliedEye[0].x,    camera->appliedEye[0].y,    camera->appliedEye[0].z, camera->appliedLookAt[0].x,
+            camera->appliedLookAt[0].y, camera->appliedLookAt[0].z, camera->appliedFov[0]};
   if (!measuring)
   {
     measuring = true;
-    measureCpu = CpuSeconds(RUSAGE_SELF);
-    measureThreadCpu = CpuSeconds(RUSAGE_THREAD);
-    measureCounts = counts;
+    measureLast = now;
+    measureSum = {};
+    measureView = view;
+    measureMoved = false;
     return false;
   }
-  if (EngMainGetTime() - stepStart < seconds)
+  // The interval since the last tick counts when the camera had moved at its start (the frames of a
+  // move's first tick are left out, those of the tick after its last counted: the same number).
+  if (!movingOnly || measureMoved)
+  {
+    measureSum.cpu += now.cpu - measureLast.cpu;
+    measureSum.threadCpu += now.threadCpu - measureLast.threadCpu;
+    measureSum.seconds += now.seconds - measureLast.seconds;
+    measureSum.counts.draws += now.counts.draws - measureLast.counts.draws;
+    measureSum.counts.interfaceDraws += now.counts.interfaceDraws - measureLast.counts.interfaceDraws;
+    measureSum.counts.frames += now.counts.frames - measureLast.counts.frames;
+  }
+  measureLast = now;
+  measureMoved = view != measureView;
+  measureView = view;
+  if (measureSum.seconds < seconds)
     return false;
   measuring = false;
-  const double cpu = CpuSeconds(RUSAGE_SELF) - measureCpu;
-  const double threadCpu = CpuSeconds(RUSAGE_THREAD) - measureThreadCpu;
-  const double frames = double(counts.frames - measureCounts.frames);
+  const double frames = double(measureSum.counts.frames);
   if (frames <= 0)
   {
     DebugInfo("Bench> %s: no frames", name.c_str());
@@ -647,8 +669,8 @@ bool ScriptedInput::Measure(std::istringstream& in)
   }
   DebugInfo("Bench> %s: %.0f frames, %.2f ms CPU a frame, %.1f draws a frame, %.1f interface draws a frame, %.2f ms "
             "on the game's thread",
-            name.c_str(), frames, cpu * 1000.0 / frames, double(counts.draws - measureCounts.draws) / frames,
-            double(counts.interfaceDraws - measureCounts.interfaceDraws) / frames, threadCpu * 1000.0 / frames);
+            name.c_str(), frames, measureSum.cpu * 1000.0 / frames, double(measureSum.counts.draws) / frames,
+            double(measureSum.counts.interfaceDraws) / frames, measureSum.threadCpu * 1000.0 / frames);
   return true;
 }
 

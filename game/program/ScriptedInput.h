@@ -66,6 +66,10 @@
 //                             <i> interface draws a frame, <g> ms on the game's thread" (g: the part of
 //                             the CPU time spent by the thread that runs the game and hands the draws to
 //                             the driver; the rest is the driver's and the other threads')
+//   measure <name> <seconds> moving
+//                             the same over the frames in which the camera moved (its eye, look-at or
+//                             field of view changed since the frame before) until they add up to that
+//                             many seconds: what a moving view costs, where the scene cannot be kept
 //   batch <0|1>               the interface's quads drawn one by one (0) or batched (1, the default), to
 //                             compare pictures and costs
 //   demo                      starts the idle demo at once (as if the menus had sat untouched)
@@ -112,9 +116,17 @@ private:
   int pressPlayer = 0;  // the player whose shot button the script holds down
   int keyFrames = 0;  // frames the scripted key has been down
   std::array<int, 4> loggedScore = {-1, -1, -1, -1};  // the points and games "play" logged last
+  // The frame benchmark: the totals at the last tick of a measure step, the sums of the intervals
+  // measured so far, and the camera's view at the last tick (whether the frames after it moved).
+  struct MeasureSample
+  {
+    double cpu, threadCpu, seconds;
+    EngDeviceGL::DrawCounts counts;
+  };
   bool measuring = false;
-  double measureCpu = 0, measureThreadCpu = 0;
-  EngDeviceGL::DrawCounts measureCounts = {};
+  MeasureSample measureLast = {}, measureSum = {};
+  std::array<float, 7> measureView = {};
+  bool measureMoved = false;
 };
 
 // The program's script (null when none runs).

@@ -14,8 +14,10 @@
 #include "GraphicsTestWindow.h"
 #include "TextureTestSupport.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -853,4 +855,202 @@ TEST_F(GraphicsGL, DataImagesLiveOnTheGpuAndAreReadFromTheirFileWhenWanted)
   EXPECT_EQ(GetPx(*target, 0, 0), (Bgra{0, 0, 255, 255}));
   EXPECT_EQ(GetPx(*target, 3, 3), (Bgra{255, 255, 255, 255}));
   EXPECT_TRUE(data.GetBackEnd()->HasImageInMemory());
+}
+
+// ---- Mipmaps of the scene's textures ----------------------------------------------------------------
+namespace
+{
+// The GL copy of a texture as the tests see it: its last level and that level's first pixel (the
+// average of the image once the levels go down to 1 x 1).
+struct GLLevels
+{
+  int maxLevel, lastWidth;
+  Rgb last;
+};
+
+GLLevels ReadLevels(EngTexture& texture, EngDeviceGL* gl)
+{
+  GLLevels out = {};
+  const unsigned name = texture.GetBackEnd()->GetGLTexture();
+  EXPECT_NE(name, 0u);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &out.maxLevel);
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, out.maxLevel, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, out.maxLevel, GL_TEXTURE_HEIGHT, &h);
+  out.lastWidth = w;
+  std::vector<unsigned char> level(size_t(w > 0 ? w : 1) * (h > 0 ? h : 1) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, out.maxLevel, GL_BGRA, GL_UNSIGNED_BYTE, level.data());
+  out.last = {level[2], level[1], level[0]};
+  gl->SetNoTexture();  // the device's record of what is bound stays true
+  return out;
+}
+
+// Every pixel of a texture set by value(x, y) through one lock.
+template <class Value>
+void FillAll(EngTexture& texture, Value value)
+{
+  _EngLockedRect rect;
+  ASSERT_TRUE(texture.GetBackEnd()->LockSurface(&rect));
+  for (int y = 0; y < texture.GetHeight(); ++y)
+    for (int x = 0; x < texture.GetWidth(); ++x)
+    {
+      const Bgra v = value(x, y);
+      memcpy(rect.bits + size_t(y) * rect.pitch + size_t(x) * 4, v.data(), 4);
+    }
+  texture.GetBackEnd()->UnlockSurface();
+}
+
+// A picture without flat parts: sampled without mipmaps it stays rough, its mipmaps are smooth.
+void FillNoise(EngTexture& texture)
+{
+  unsigned seed = 12345;
+  FillAll(texture, [&seed](int, int) {
+    seed = seed * 1103515245u + 12345u;
+    const unsigned char v = (unsigned char)(seed >> 24);
+    return Bgra{v, v, v, 255};
+  });
+}
+
+// Binds the texture for a mesh of the 3-D scene (outside 2-D mode).
+void BindInScene(EngTexture& texture, EngDevice* device, EngDeviceGL* gl)
+{
+  ASSERT_TRUE(device->BeginRendering());
+  EXPECT_TRUE(texture.SetGLDeviceTextureToTexture());
+  gl->SetNoTexture();
+  device->EndRendering();
+}
+
+constexpr int kSide = ENG_TEXTURE_MIPMAP_SIDE;
+constexpr int kLevels = 9;  // 512 -> 1
+static_assert(kSide == 1 << kLevels, "levels of the tests' textures");
+}  // namespace
+
+TEST_F(GraphicsGL, TexturesSampledInTheSceneHaveMipmapsMadeAgainWhenTheirPixelsChange)
+{
+  auto texture = MakeTexture(kSide, 8, 0);
+  FillAll(*texture, [](int, int) { return Bgra{255, 255, 255, 255}; });
+  // The interface alone (a quad and a bind in 2-D mode, a clip-space quad outside it) makes none.
+  BeginFrame(device, gl, 0, 0, 0);
+  texture->DrawRatioed(0, 0, 320, 240);
+  EXPECT_TRUE(texture->SetGLDeviceTextureToTexture());
+  EndFrame(device);
+  ASSERT_TRUE(device->BeginRendering());
+  texture->DrawRatioed(0, 0, 320, 240);
+  device->EndRendering();
+  EXPECT_FALSE(texture->GetBackEnd()->HasMipmaps());
+  EXPECT_EQ(ReadLevels(*texture, gl).maxLevel, 0);
+  // Nor does the scene for a small texture, which the processor's caches hold at any distance.
+  auto small = MakeTexture(kSide / 2, kSide / 2, 0);
+  BindInScene(*small, device, gl);
+  EXPECT_FALSE(small->GetBackEnd()->HasMipmaps());
+  EXPECT_EQ(ReadLevels(*small, gl).maxLevel, 0);
+
+  // Bound for a mesh in the scene: levels down to 1 x 1, the last the image's average.
+  BindInScene(*texture, device, gl);
+  EXPECT_TRUE(texture->GetBackEnd()->HasMipmaps());
+  GLLevels levels = ReadLevels(*texture, gl);
+  EXPECT_EQ(levels.maxLevel, kLevels);
+  EXPECT_EQ(levels.lastWidth, 1);
+  EXPECT_TRUE(Near(levels.last, {255, 255, 255}, 1));
+
+  // Every way the pixels change makes the levels again: a lock, a pixel operation, a whole buffer.
+  FillAll(*texture, [](int, int) { return Bgra{0, 0, 255, 255}; });
+  EXPECT_TRUE(Near(ReadLevels(*texture, gl).last, {255, 0, 0}, 1));
+  ASSERT_TRUE(texture->MultiplyPixels(0, 0, -1, -1, 0.5f, -1, -1, -1));
+  EXPECT_TRUE(Near(ReadLevels(*texture, gl).last, {127, 0, 0}, 2));
+  std::vector<unsigned char> rgb(size_t(kSide) * 8 * 3, 0);
+  for (size_t i = 1; i < rgb.size(); i += 3)
+    rgb[i] = 200;
+  ASSERT_TRUE(texture->SetTextureFromExternalPixelDataBuffer(rgb.data(), 0));
+  EXPECT_TRUE(Near(ReadLevels(*texture, gl).last, {0, 200, 0}, 1));
+
+  // A new device (a new context) uploads the texture with its levels.
+  ASSERT_TRUE(GraphicsTestWindow::Open());
+  device = GraphicsTestWindow::Device();
+  gl = GraphicsTestWindow::GL();
+  levels = ReadLevels(*texture, gl);
+  EXPECT_EQ(levels.maxLevel, kLevels);
+  EXPECT_TRUE(Near(levels.last, {0, 200, 0}, 1));
+
+  // A quad placed in the world is drawn in the scene too; a destroyed texture made again starts anew.
+  auto placed = MakeTexture(kSide, 4, 0);
+  FillAll(*placed, [](int, int) { return Bgra{255, 0, 0, 255}; });
+  const _Vector3d a = {-1, -1, 5}, b = {1, 1, 5};
+  placed->Position3d(0, &a, &b);
+  ASSERT_TRUE(device->BeginRendering());
+  placed->Draw();
+  device->EndRendering();
+  EXPECT_TRUE(placed->GetBackEnd()->HasMipmaps());
+  EXPECT_TRUE(Near(ReadLevels(*placed, gl).last, {0, 0, 255}, 1));
+  placed->Destroy();
+  ASSERT_TRUE(placed->CreateEmpty(kSide, 4, 0));
+  EXPECT_FALSE(placed->GetBackEnd()->HasMipmaps());
+  EXPECT_EQ(ReadLevels(*placed, gl).maxLevel, 0);
+}
+
+TEST_F(GraphicsGL, ASeeThroughTextureKeepsItsFullImageInTheScene)
+{
+  // A net's strings: averaged into levels they would fade to a veil. Only while a pixel shows through.
+  auto net = MakeTexture(kSide, 8, 1);
+  FillAll(*net, [](int x, int y) { return Bgra{255, 255, 255, (unsigned char)(x == 3 && y == 3 ? 0 : 255)}; });
+  BindInScene(*net, device, gl);
+  EXPECT_FALSE(net->GetBackEnd()->HasMipmaps());
+  EXPECT_EQ(ReadLevels(*net, gl).maxLevel, 0);
+  SetPx(*net, 3, 3, {0, 0, 0, 255});
+  EXPECT_TRUE(net->GetBackEnd()->HasMipmaps());
+  const GLLevels levels = ReadLevels(*net, gl);
+  EXPECT_EQ(levels.maxLevel, kLevels);
+  EXPECT_TRUE(Near(levels.last, {255, 255, 255}, 1));
+}
+
+TEST_F(GraphicsGL, ARenderTargetInTheSceneHasMipmapsOfWhatWasDrawnIntoIt)
+{
+  std::vector<unsigned char> grey(size_t(kSide) * 16 * 4, 128);
+  const std::string png = WritePng(TestMakeTempDir("glmip") + "/target.png", kSide, 16, grey);
+  EngTexture target;
+  ASSERT_TRUE(target.LoadFromFileRenderTarget_GL(png.c_str()));
+  BindInScene(target, device, gl);
+  EXPECT_TRUE(Near(ReadLevels(target, gl).last, {128, 128, 128}, 1));
+
+  ASSERT_TRUE(device->BeginRendering());
+  ASSERT_TRUE(target.GetBackEnd()->SetRenderTargetToTexture());
+  device->SetClearColour(0, 0, 1);
+  device->ClearScreen();
+  ASSERT_TRUE(target.GetBackEnd()->RestoreDefaultRenderTarget());
+  device->EndRendering();
+  const GLLevels levels = ReadLevels(target, gl);
+  EXPECT_EQ(levels.maxLevel, kLevels);
+  EXPECT_TRUE(Near(levels.last, {0, 0, 255}, 1));
+}
+
+TEST_F(GraphicsGL, TheInterfaceSamplesTheFullImageOfATextureWithMipmaps)
+{
+  // Twins, one of them also sampled in the scene: drawn smaller in 2-D mode they look the same, each
+  // texel as sharp as the image has it (the mipmaps' smooth average would differ).
+  auto plain = MakeTexture(kSide, kSide, 0), scene = MakeTexture(kSide, kSide, 0);
+  FillNoise(*plain);
+  FillNoise(*scene);
+  BindInScene(*scene, device, gl);
+  ASSERT_TRUE(scene->GetBackEnd()->HasMipmaps());
+  auto drawn = [&](EngTexture& texture) {
+    BeginFrame(device, gl, 0, 0, 0);
+    gl->SetTextureQuality(1);  // bilinear, as the game draws
+    texture.DrawRatioed(0, 0, 40, 40);  // 20 x 20 pixels of the 320 x 240 frame
+    EndFrame(device);
+    return GraphicsTestWindow::Frame();
+  };
+  const auto fromPlain = drawn(*plain), fromScene = drawn(*scene);
+  EXPECT_TRUE(fromPlain == fromScene);
+  // The picture drawn is rough, not the mipmaps' grey.
+  int low = 255, high = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x)
+    {
+      const int r = GraphicsTestWindow::Pixel(fromScene, x, y).r;
+      low = std::min(low, r), high = std::max(high, r);
+    }
+  EXPECT_GT(high - low, 100);
 }
