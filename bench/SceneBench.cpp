@@ -8,8 +8,12 @@
 // process, the eleven rooms: 8.6 to 13.3 ms a frame drawing everything, 4.4 to 5.8 ms with the room and
 // the table kept and copied back (the device's kept layer, see EngDeviceGLLayer.cpp); the same pixels.
 //
+// BM_SceneMatchFrameMoving moves the camera a millimetre each frame: the whole scene is drawn every
+// frame, the cost of a moving camera (README, "Frame benchmark").
+//
 // With ZORVIK_BENCH_SHOTS set to a folder, each room's frame (the ball at rest) is saved there as
-// scene_room_NN.png, for comparing two builds' pictures of the same frame.
+// scene_room_NN.png (scene_room_NN_moving.png from the moving camera's benchmark, drawn whole), for
+// comparing two builds' pictures of the same frame.
 #include "Camera.h"
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
@@ -116,8 +120,11 @@ EngDevice* Device()
   return device && device->IsCreated() ? device : nullptr;
 }
 
-// One frame of a match in room `state.range(0)` from the default match camera.
-void BM_SceneMatchFrame(benchmark::State& state)
+// One frame of a match in room `state.range(0)` from the default match camera. With `moving`, the camera
+// moves by a millimetre each frame, so every frame draws the whole scene and clears the whole screen, as
+// a moving camera does (the idle demo's, a match's following views, a replay's); without it, the camera
+// holds and the room and the table come from the kept layer.
+void SceneMatchFrame(benchmark::State& state, bool moving)
 {
   EngDevice* device = Device();
   if (!device)
@@ -141,6 +148,8 @@ void BM_SceneMatchFrame(benchmark::State& state)
   scene.meshes.SetupRoomLights();
   scene.camera.Update();
   device->SetViewportToSize(0, 0, kWidth, kHeight);
+  float* eyeX = &scene.playSet[0].fixed.eye[0];
+  const float eyeX0 = *eyeX;
   auto frame = [&] {
     if (!device->BeginRendering())
       return false;
@@ -153,28 +162,43 @@ void BM_SceneMatchFrame(benchmark::State& state)
     return true;
   };
   float x = 0;
+  int step = 0;
   for (auto _ : state)
   {
-    // The ball moves, so the frame is a frame of play; the camera keeps its fixed view.
+    // The ball moves, so the frame is a frame of play.
     x = x > 0.6f ? -0.6f : x + 0.01f;
     scene.match.Ball()->position.x = x;
+    if (moving)
+    {
+      *eyeX = eyeX0 + 0.001f * float(step++ % 8);
+      scene.pass.ForceFullClears();
+    }
     if (!frame())
       break;
   }
+  *eyeX = eyeX0;
   if (const char* shots = getenv("ZORVIK_BENCH_SHOTS"))
   {
     scene.match.Ball()->position.x = 0.2f;
     scene.pass.ForceFullClears();
     if (frame())
     {
-      char name[32];
-      snprintf(name, sizeof(name), "/scene_room_%02d.png", scene.match.room);
+      char name[48];
+      snprintf(name, sizeof(name), "/scene_room_%02d%s.png", scene.match.room, moving ? "_moving" : "");
       device->SaveScreenCaptureToFile((std::string(shots) + name).c_str(), ENG_IMAGE_PNG, true);
     }
   }
   state.counters["triangles"] = double(scene.slots[MODEL_SLOT_ROOM].GetMesh() ? scene.slots[MODEL_SLOT_ROOM].GetMesh()->TriangleCount() : 0);
 }
+
+void BM_SceneMatchFrame(benchmark::State& state) { SceneMatchFrame(state, false); }
+void BM_SceneMatchFrameMoving(benchmark::State& state) { SceneMatchFrame(state, true); }
 BENCHMARK(BM_SceneMatchFrame)
+  ->DenseRange(0, 10)
+  ->MeasureProcessCPUTime()
+  ->Unit(benchmark::kMillisecond)
+  ->MinTime(1.0);
+BENCHMARK(BM_SceneMatchFrameMoving)
   ->DenseRange(0, 10)
   ->MeasureProcessCPUTime()
   ->Unit(benchmark::kMillisecond)

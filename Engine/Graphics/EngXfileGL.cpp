@@ -11,6 +11,7 @@
 #include "EngFile.h"
 #include "EngUtilsGL.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -20,6 +21,38 @@ namespace
 _EngVertexLayout LayoutOf(const _EngXfileMesh& mesh)
 {
   return {mesh.stride, 0, mesh.Offset(ENG_XFVF_NORMAL), mesh.Offset(ENG_XFVF_DIFFUSE), -1, mesh.Offset(ENG_XFVF_TEX1)};
+}
+
+// The subsets by the squared diagonal of their triangles' bounding box, smallest first; an empty subset
+// counts as size 0.
+std::vector<unsigned> SubsetsBySize(const _EngXfileMesh& mesh, const std::vector<_EngXfileSubset>& subsets)
+{
+  std::vector<float> size(subsets.size(), 0.0f);
+  for (size_t s = 0; s < subsets.size(); ++s)
+  {
+    float low[3] = {0, 0, 0}, high[3] = {0, 0, 0};
+    bool any = false;
+    const size_t first = size_t(subsets[s].firstTriangle) * 3, end = first + size_t(subsets[s].triangleCount) * 3;
+    for (size_t i = first; i < end && i < mesh.indices.size(); ++i)
+    {
+      const float* p = mesh.Field(mesh.indices[i], ENG_XFVF_XYZ);
+      if (!p)
+        continue;
+      for (int k = 0; k < 3; ++k)
+      {
+        low[k] = any ? std::min(low[k], p[k]) : p[k];
+        high[k] = any ? std::max(high[k], p[k]) : p[k];
+      }
+      any = true;
+    }
+    for (int k = 0; k < 3; ++k)
+      size[s] += (high[k] - low[k]) * (high[k] - low[k]);
+  }
+  std::vector<unsigned> order(subsets.size());
+  for (size_t s = 0; s < order.size(); ++s)
+    order[s] = unsigned(s);
+  std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return size[a] < size[b]; });
+  return order;
 }
 }  // namespace
 
@@ -150,6 +183,7 @@ bool EngXfileGL::LoadMaterialTexture(int material, const char* path, const std::
 bool EngXfileGL::CompleteLoadingOfMesh_GL(_EngXfileMesh* mesh)
 {
   record.subsets = EngXfileSortByAttribute(mesh);
+  record.bySize = SubsetsBySize(*mesh, record.subsets);
   record.mesh = std::move(*mesh);
   record.layout = LayoutOf(record.mesh);
   const _EngXfileMesh& m = record.mesh;
@@ -349,6 +383,7 @@ void EngXfileGL::Destroy()
   record.array.Release();
   record.mesh = _EngXfileMesh();
   record.subsets.clear();
+  record.bySize.clear();
   record.drawn.clear();
   record.drawn.shrink_to_fit();
   record.exists = 0;

@@ -36,6 +36,7 @@ struct _SMeshData
   std::vector<_EngXfileSubset> subsets;
   _EngVertexLayout layout = {};
   std::vector<unsigned char> drawn;  // three vertices per triangle, subset order
+  std::vector<unsigned> bySize;      // subset numbers, smallest bounding box first
   EngGLVertexArray array;
 };
 
@@ -78,6 +79,11 @@ public:
   // The mesh in memory after conversion, in material order (null when not loaded).
   const _EngXfileMesh* GetMesh() const { return record.exists ? &record.mesh : nullptr; }
   const std::vector<_EngXfileSubset>& GetSubsets() const { return record.subsets; }
+  // Every subset number, ordered by the diagonal of its triangles' bounding box, smallest first (equal
+  // sizes in material order). Drawn in this order, the small parts of a shell such as a room (its
+  // furniture, pictures and rugs) come before the large surfaces behind them, whose hidden fragments
+  // then fail the depth test before they are shaded.
+  const std::vector<unsigned>& GetSubsetsBySize() const { return record.bySize; }
 
 private:
   bool LoadMesh_GL(const char* path, const char* joined, float scaleX, float scaleY, float scaleZ,

@@ -186,24 +186,23 @@ void ScenePass::DrawRoomModel()
 {
   EngXfile* room = host->Model(MODEL_SLOT_ROOM);
   EngDevice* device = Device();
-  if (room && room->IsLoaded())
+  if (!room || !room->IsLoaded() || !device)
+    return;
+  // The opaque subsets smallest first: furniture, pictures and rugs before the floor, walls and sky
+  // behind them, which then lose most of their hidden fragments to the depth test before shading (on a
+  // software renderer the shading is what a frame costs). The blended subset goes over them all.
+  const int blended = host->RoomOption() == ROOM_WITH_BLENDED_SUBSET ? BLENDED_SUBSET : -1;
+  char textureSet = 0, materialSet = 0;
+  for (unsigned s : room->GetSubsetsBySize())
+    if (int(s) != blended)
+      room->DrawSubsets(int(s), textureSet, materialSet, 0, 0, &textureSet, &materialSet);
+  if (blended >= 0 && blended < int(room->GetNumMaterials()))
   {
-    if (host->RoomOption() == ROOM_WITH_BLENDED_SUBSET && device)
-    {
-      const int count = int(room->GetNumMaterials());
-      for (int s = 0; s < count; ++s)
-      {
-        if (s == BLENDED_SUBSET)
-          device->EnableBlendingType(BLEND_ALPHA);
-        room->DrawSubsets(s, 0, 0, 1, 1, nullptr, nullptr);
-        if (s == BLENDED_SUBSET)
-          device->DisableBlending();
-      }
-      room->ClearDrawStates(1, 1);
-    }
-    else
-      room->Draw();
+    device->EnableBlendingType(BLEND_ALPHA);
+    room->DrawSubsets(blended, textureSet, materialSet, 0, 0, &textureSet, &materialSet);
+    device->DisableBlending();
   }
+  room->ClearDrawStates(1, 1);
 }
 
 EngUInt64 ScenePass::StillPartKey()
