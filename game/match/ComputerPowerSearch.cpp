@@ -65,8 +65,12 @@ void ComputerPowerSearchReset() { g_remembered[0] = g_remembered[1] = 0.0f; }
 // Flight time
 // ================================================================================================
 
-int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep,
-                          float* endVz, float* peak)
+namespace
+{
+// ComputerFlightToTable; heights (a return's flight only, else null): the height after each step, room
+// for BALL_PATH_MAX_FRAMES.
+int FlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep, float* endVz,
+                  float* peak, float* heights)
 {
   if (peak)
     *peak = 0.0f;
@@ -77,6 +81,8 @@ int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, flo
   {
     const float before = v;
     BallFlightStepAxisWith<2>(dt, keep, p, v, w);
+    if (heights)
+      heights[s - 1] = p;
     if (serve && bounced && !peakFound && before > 0.0f && v <= 0.0f)
     {
       peakFound = true;
@@ -111,6 +117,13 @@ int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, flo
     justBounced = bounced = true;
   }
   return 0;
+}
+}  // namespace
+
+int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep,
+                          float* endVz, float* peak)
+{
+  return FlightToTable(game, serve, vz, z, topSpin, bounceStep, endVz, peak, nullptr);
 }
 
 // ================================================================================================
@@ -428,8 +441,11 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
   spins->y = from->y > to->y ? -spins->z : spins->z;
   *endSpins = {};
 
+  // A return's heights by step, for the net check below (a serve's bounce there is its own).
+  float heights[BALL_PATH_MAX_FRAMES];
   int bounceStep = -1;
-  const int steps = ComputerFlightToTable(game, serve, vz, from->z, spins->z, &bounceStep, &endVelocity->z, peak);
+  const int steps =
+    FlightToTable(game, serve, vz, from->z, spins->z, &bounceStep, &endVelocity->z, peak, serve ? nullptr : heights);
   velocity->z = vz;
   if (steps == 0)
   {
@@ -483,13 +499,21 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
   {
     float p = from->z, v = vz, w = spins->z * game->tickRate, zBefore = p;
     const float dt = game->tickTime, keep = game->physics.spinKeep;
-    for (int i = 0; i <= netStep; ++i)
+    if (!serve)
     {
-      zBefore = p;
-      BallFlightStepAxisWith<2>(dt, keep, p, v, w);
-      if (serve && p <= BALL_RADIUS && v < 0.0f)
-        v = -v * BALL_RESTITUTION;
+      // The same steps as the flight's, which a return takes unchanged up to its landing: the net step
+      // comes before it.
+      zBefore = heights[netStep - 1];
+      p = heights[netStep];
     }
+    else
+      for (int i = 0; i <= netStep; ++i)
+      {
+        zBefore = p;
+        BallFlightStepAxisWith<2>(dt, keep, p, v, w);
+        if (p <= BALL_RADIUS && v < 0.0f)
+          v = -v * BALL_RESTITUTION;
+      }
     const EngVector before{xBefore, yBefore, zBefore}, at{xAt, yAt, p};
     EngVector cross;
     Play::CrossingPoint(&at, &before, 1, 0.0f, &cross);

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -471,13 +472,16 @@ typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
 typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
 typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
 typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
+// Quotients and moduli go through 64-bit integers: the same values (all below 2^31), converted to and
+// from doubles lane for lane without splitting the vector.
+typedef EngInt64 WideLongs __attribute__((vector_size(8 * WIDE_LANES)));
 
-#define WIDE_TARGET "avx512f,avx512dq,avx512vl"
+#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt"
 bool WideSupported()
 {
   __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl");
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt");
 }
 bool g_wideDraws = WideSupported();
 
@@ -517,16 +521,26 @@ struct WideShareTables
 };
 
 // draw % modulus lane by lane (EngMiscFastMod's result) for draws below 2^31 and moduli 2 .. 2^31 - 1,
-// inverse = 1 / modulus and half = inverse / 2: the truncated draw / modulus + 1 / (2 modulus) is the
-// true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus), and the rounding errors
-// (below 2^-21 / modulus) cannot carry it past an integer.
+// inverse = 1 / modulus to within 2^-50 of it and half = inverse / 2: the truncated draw / modulus +
+// 1 / (2 modulus) is the true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus),
+// and the errors (below 2^-18 / modulus) cannot carry it past an integer.
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideRemainders(const WideReals& draw,
                                                                             const WideReals& modulus,
                                                                             const WideReals& inverse,
                                                                             const WideReals& half, WideReals* remainder)
 {
-  const WideIntegers quotient = __builtin_convertvector(draw * inverse + half, WideIntegers);
+  const WideLongs quotient = __builtin_convertvector(draw * inverse + half, WideLongs);
   *remainder = draw - __builtin_convertvector(quotient, WideReals) * modulus;
+}
+
+// 1 / modulus to within 2^-50 of it, for WideRemainders, without a division: the processor's estimate
+// (within 2^-14) and two Newton steps, each squaring the error (plus a few roundings of 2^-53).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideInverse(const WideReals& modulus)
+{
+  WideReals x = (WideReals)_mm512_maskz_rcp14_pd(__mmask8(0xff), (__m512d)modulus);
+  x = x * (2.0 - modulus * x);
+  x = x * (2.0 - modulus * x);
+  return x;
 }
 
 // The next draw of every lane (EngMiscRandStep), as exact doubles.
@@ -545,13 +559,19 @@ struct WideShareTables
 // size; the mixing's grid from 1 - share (its modulus the truncated (1 - share) x steps per unit);
 // mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24 (ShareTable), so
 // exact floats. The score is MixScore's, lane by lane.
+// A stretch of count < WIDE_STRETCH candidates is drawn whole, the burst going on after the last
+// candidate's draws; the scores past it are of no candidate (their room is there: CANDIDATE_ROOM).
 [[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
-                                                   const CandidateTerms& terms, int first, float* score)
+                                                   const CandidateTerms& terms, int first, int count, float* score)
 {
   EngUInt64 starts[WIDE_LANES];
   burst.LaneStarts(starts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   WideStates x;
   std::memcpy(&x, starts, sizeof x);
+  // The last candidate: its lane and run.
+  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
+  WideStates atLast = x;
+  WideFloats byRun[WIDE_RUN];
   for (int r = 0; r < WIDE_RUN; ++r)
   {
     WideReals draw[4], modulus[4];
@@ -575,14 +595,14 @@ struct WideShareTables
       }
       const WideReals product =
         __builtin_convertvector(1.0f - shares[q], WideReals) * __builtin_convertvector(stepsPerUnit, WideReals);
-      modulus[q] = __builtin_convertvector(__builtin_convertvector(product, WideIntegers), WideReals);
+      modulus[q] = __builtin_convertvector(__builtin_convertvector(product, WideLongs), WideReals);
     }
     WideFloats mixes[4];
     for (int q = 0; q < 4; ++q)
     {
       WideReals d, remainder;
       WideDraw(&x, &d);
-      const WideReals inverse = 1.0 / modulus[q];
+      const WideReals inverse = WideInverse(modulus[q]);
       WideRemainders(d, modulus[q], inverse, inverse * 0.5, &remainder);
       mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
     }
@@ -599,16 +619,42 @@ struct WideShareTables
     const WideFloats termS = mixes[2] + shares[2] * w[2];
     const WideFloats termZ = mixes[3] + shares[3] * w[3];
     const WideFloats spin = spinTerm == 0 ? termZ : spinTerm == 1 ? termS : (termS + termZ) * 0.5f;
-    const WideFloats scores = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
-    for (int l = 0; l < WIDE_LANES; ++l)
-      score[first + l * WIDE_RUN + r] = scores[l];
+    byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
+    if (r == lastRun)
+      atLast = x;
   }
-  burst.MoveTo(x[WIDE_LANES - 1]);
+  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
+  static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
+  typedef EngInt32 Picks __attribute__((vector_size(32)));
+  WideFloats pairs[8], quads[8];
+  for (int h = 0; h < 4; ++h)
+  {
+    pairs[2 * h] = __builtin_shuffle(byRun[2 * h], byRun[2 * h + 1], Picks{0, 8, 1, 9, 2, 10, 3, 11});
+    pairs[2 * h + 1] = __builtin_shuffle(byRun[2 * h], byRun[2 * h + 1], Picks{4, 12, 5, 13, 6, 14, 7, 15});
+  }
+  // pairs[2h] holds runs 2h, 2h + 1 of lanes 0..3, pairs[2h + 1] of lanes 4..7.
+  for (int g = 0; g < 2; ++g)
+    for (int half = 0; half < 2; ++half)
+    {
+      const WideFloats& a = pairs[4 * g + half];
+      const WideFloats& b = pairs[4 * g + 2 + half];
+      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Picks{0, 1, 8, 9, 2, 3, 10, 11});
+      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Picks{4, 5, 12, 13, 6, 7, 14, 15});
+    }
+  // quads[4g + j] holds runs 4g .. 4g + 3 of lanes 2j, 2j + 1.
+  for (int j = 0; j < 4; ++j)
+  {
+    const WideFloats lane0 = __builtin_shuffle(quads[j], quads[4 + j], Picks{0, 1, 2, 3, 8, 9, 10, 11});
+    const WideFloats lane1 = __builtin_shuffle(quads[j], quads[4 + j], Picks{4, 5, 6, 7, 12, 13, 14, 15});
+    std::memcpy(score + first + 2 * j * WIDE_RUN, &lane0, sizeof lane0);
+    std::memcpy(score + first + (2 * j + 1) * WIDE_RUN, &lane1, sizeof lane1);
+  }
+  burst.MoveTo(atLast[lastLane]);
 }
 
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
-// as far as their grids draw. A whole stretch of candidates drawing eight each goes wide where it can
-// (WideScoreStretch); otherwise the draws are worked out a stretch of candidates ahead (see
+// as far as their grids draw. Stretches of candidates drawing eight each go wide where they can, the
+// last one too however short (WideScoreStretch); otherwise the draws are worked out a stretch of candidates ahead (see
 // EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst)
@@ -627,9 +673,9 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
-    if (g_wideDraws && wide.usable && count == STRETCH)
+    if (g_wideDraws && wide.usable)
     {
-      WideScoreStretch(wide, burst, terms, first, score);
+      WideScoreStretch(wide, burst, terms, first, count, score);
       continue;
     }
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
@@ -675,15 +721,128 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
 // The candidates of one choice, numbered in the order of the pick's count: kind fastest, then spin
 // class, then depth class, then side class slowest. Only those the grid permits and the style allows
 // are scored and listed (in that order). Main thread only: one choice at a time.
+// The lists have room for a whole stretch of scores (WideScoreStretch) and for a vector of 16 written
+// past their last entry (WideList).
+constexpr int CANDIDATE_ROOM = CANDIDATE_SLOTS + 16;
 struct Candidates
 {
   int considered[GRID_NUM_CANDIDATES];
-  EngUInt8 target[GRID_NUM_CANDIDATES];  // of considered[n]: its target side i and depth j, as i * depths + j
-  float score[GRID_NUM_CANDIDATES];  // of considered[n]
-  int ok[GRID_NUM_CANDIDATES];       // positions in considered of the good returns
-  int seen[GRID_NUM_CANDIDATES];
+  EngUInt8 target[CANDIDATE_ROOM];  // of considered[n]: its target side i and depth j, as i * depths + j
+  float score[CANDIDATE_ROOM];  // of considered[n]
+  int ok[CANDIDATE_ROOM];       // positions in considered of the good returns
+  int seen[CANDIDATE_ROOM];
 };
 Candidates g_candidates;
+
+// ---- The scores' passes sixteen at a time ------------------------------------------------------
+// Where the wide draws are on, the passes over a choice's scores (the lowest, the aim bias, the good
+// and the seen returns) go sixteen candidates at a time: the same comparisons and single-precision
+// operations on each score as the plain loops, and minima and maxima taken over values whose order
+// cannot change them, so the same bits. A candidate past the last is masked out.
+constexpr int WIDE_PASS = 16;
+
+[[gnu::target(WIDE_TARGET)]] inline __mmask16 WideLive(int m, int n)
+{
+  return n - m >= WIDE_PASS ? __mmask16(0xffff) : __mmask16((1u << (n - m)) - 1u);
+}
+
+// The lowest and the highest of a vector's sixteen values (none a NaN, so their order does not matter).
+[[gnu::target(WIDE_TARGET)]] inline float WideLowestOf(__m512 v)
+{
+  alignas(64) float t[WIDE_PASS];
+  _mm512_store_ps(t, v);
+  return *std::min_element(t, t + WIDE_PASS);
+}
+[[gnu::target(WIDE_TARGET)]] inline float WideHighestOf(__m512 v)
+{
+  alignas(64) float t[WIDE_PASS];
+  _mm512_store_ps(t, v);
+  return *std::max_element(t, t + WIDE_PASS);
+}
+
+// The lowest of n scores; false (nothing set) when one is no number: then the plain loop's first-found
+// lowest is the one that counts.
+[[gnu::target(WIDE_TARGET)]] bool WideLowest(const float* score, int n, float* lowest)
+{
+  __m512 low = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+  __mmask16 unordered = 0;
+  for (int m = 0; m < n; m += WIDE_PASS)
+  {
+    const __mmask16 live = WideLive(m, n);
+    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
+    unordered |= _mm512_mask_cmp_ps_mask(live, s, s, _CMP_UNORD_Q);
+    low = _mm512_mask_min_ps(low, live, low, s);
+  }
+  if (unordered)
+    return false;
+  *lowest = WideLowestOf(low);
+  return true;
+}
+
+// score -= lowest + 0.01 for n scores.
+[[gnu::target(WIDE_TARGET)]] void WideShift(float* score, int n, float lowest)
+{
+  const __m512 by = _mm512_set1_ps(lowest + 0.01f);
+  for (int m = 0; m < n; m += WIDE_PASS)
+  {
+    const __mmask16 live = WideLive(m, n);
+    _mm512_mask_storeu_ps(score + m, live, _mm512_sub_ps(_mm512_maskz_loadu_ps(live, score + m), by));
+  }
+}
+
+// The highest and the lowest positive score (0 and infinity without one).
+[[gnu::target(WIDE_TARGET)]] void WidePositiveRange(const float* score, int n, float* highest, float* lowest)
+{
+  __m512 hi = _mm512_setzero_ps(), lo = _mm512_set1_ps(std::numeric_limits<float>::infinity());
+  for (int m = 0; m < n; m += WIDE_PASS)
+  {
+    const __mmask16 live = WideLive(m, n);
+    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
+    const __mmask16 positive = _mm512_mask_cmp_ps_mask(live, s, _mm512_setzero_ps(), _CMP_GT_OQ);
+    hi = _mm512_mask_max_ps(hi, positive, hi, s);
+    lo = _mm512_mask_min_ps(lo, positive, lo, s);
+  }
+  *highest = WideHighestOf(hi);
+  *lowest = WideLowestOf(lo);
+}
+
+// Each positive score gains its target's add.
+[[gnu::target(WIDE_TARGET)]] void WideAddByTarget(float* score, const EngUInt8* target, int n, const float* add)
+{
+  for (int m = 0; m < n; m += WIDE_PASS)
+  {
+    const __mmask16 live = WideLive(m, n);
+    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
+    const __mmask16 positive = _mm512_mask_cmp_ps_mask(live, s, _mm512_setzero_ps(), _CMP_GT_OQ);
+    // Whole 16 bytes (the list has room): a target past the last is not looked up.
+    const __m512i at =
+      _mm512_maskz_cvtepu8_epi32(live, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + m)));
+    const __m512 gain = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), positive, at, add, 4);
+    _mm512_mask_storeu_ps(score + m, positive, _mm512_add_ps(s, gain));
+  }
+}
+
+// The positions of the scores above 0 (and at least threshold, when given) in order into list; their
+// count.
+[[gnu::target(WIDE_TARGET)]] int WideList(const float* score, int n, const float* threshold, int* list)
+{
+  int count = 0;
+  const __m512 zero = _mm512_setzero_ps();
+  const __m512 least = threshold ? _mm512_set1_ps(*threshold) : zero;
+  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  for (int m = 0; m < n; m += WIDE_PASS)
+  {
+    const __mmask16 live = WideLive(m, n);
+    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
+    __mmask16 in = _mm512_mask_cmp_ps_mask(live, s, zero, _CMP_GT_OQ);
+    if (threshold)
+      in = _mm512_mask_cmp_ps_mask(in, s, least, _CMP_GE_OQ);
+    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi32(in, at));
+    count += std::popcount(unsigned(in));
+    at = _mm512_add_epi32(at, _mm512_set1_epi32(WIDE_PASS));
+  }
+  return count;
+}
 
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
@@ -835,12 +994,20 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
+  const bool wide = g_wideDraws;
   if (n > 0)
   {
-    const float lowest = *std::min_element(cand.score, cand.score + n);
+    float lowest;
+    if (!wide || !WideLowest(cand.score, n, &lowest))
+      lowest = *std::min_element(cand.score, cand.score + n);
     if (lowest < 0.0f)
-      for (int m = 0; m < n; ++m)
-        cand.score[m] -= lowest + 0.01f;
+    {
+      if (wide)
+        WideShift(cand.score, n, lowest);
+      else
+        for (int m = 0; m < n; ++m)
+          cand.score[m] -= lowest + 0.01f;
+    }
   }
 
   // 5. A ball met outside the grid's classes: deep targets and the lifted kinds.
@@ -871,12 +1038,15 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     // The highest and lowest positive scores (0 and 0 without one): positive scores are never NaN or
     // zero, so their order does not matter and the loop needs no branch.
     float maxS = 0.0f, minS = std::numeric_limits<float>::infinity();
-    for (int m = 0; m < n; ++m)
-    {
-      const float s = cand.score[m];
-      maxS = s > 0.0f && s > maxS ? s : maxS;
-      minS = s > 0.0f && s < minS ? s : minS;
-    }
+    if (wide)
+      WidePositiveRange(cand.score, n, &maxS, &minS);
+    else
+      for (int m = 0; m < n; ++m)
+      {
+        const float s = cand.score[m];
+        maxS = s > 0.0f && s > maxS ? s : maxS;
+        minS = s > 0.0f && s < minS ? s : minS;
+      }
     if (maxS == 0.0f)
       minS = 0.0f;
     float xs[GRID_TARGET_SIDES], ys[GRID_TARGET_DEPTHS];
@@ -899,26 +1069,35 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
       for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
         add[i * GRID_TARGET_DEPTHS + j] = (2.0f * ys[j] + 2.0f * xs[i]) * gain;
-    for (int m = 0; m < n; ++m)
-    {
-      const float s = cand.score[m];
-      cand.score[m] = s > 0.0f ? s + add[cand.target[m]] : s;
-    }
+    if (wide)
+      WideAddByTarget(cand.score, cand.target, n, add);
+    else
+      for (int m = 0; m < n; ++m)
+      {
+        const float s = cand.score[m];
+        cand.score[m] = s > 0.0f ? s + add[cand.target[m]] : s;
+      }
   }
 
   // 7. Good returns. With none every candidate counts as good, unscored (and so never seen). The lists
   // are written without branches: whether a score passes follows no pattern.
   int numOk = 0;
   float hi = 0.0f, lo = std::numeric_limits<float>::infinity();  // as in 6: of the positive scores
-  for (int m = 0; m < n; ++m)
+  if (wide)
   {
-    const float s = cand.score[m];
-    const bool good = s > 0.0f;
-    cand.ok[numOk] = m;
-    numOk += good;
-    hi = good && s > hi ? s : hi;
-    lo = good && s < lo ? s : lo;
+    numOk = WideList(cand.score, n, nullptr, cand.ok);
+    WidePositiveRange(cand.score, n, &hi, &lo);
   }
+  else
+    for (int m = 0; m < n; ++m)
+    {
+      const float s = cand.score[m];
+      const bool good = s > 0.0f;
+      cand.ok[numOk] = m;
+      numOk += good;
+      hi = good && s > hi ? s : hi;
+      lo = good && s < lo ? s : lo;
+    }
   const bool noneGood = numOk == 0;
   if (noneGood)
     lo = 0.0f;
@@ -928,11 +1107,14 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   SimulateGetCompPlayMult(game, bat, &fraction);
   const float threshold = lo + (hi - lo) * fraction;
   int numSeen = 0;
-  for (int m = 0; m < numOk; ++m)
-  {
-    cand.seen[numSeen] = cand.ok[m];
-    numSeen += cand.score[cand.ok[m]] >= threshold;
-  }
+  if (wide)
+    numSeen = WideList(cand.score, n, &threshold, cand.seen);  // the good ones at least at the threshold
+  else
+    for (int m = 0; m < numOk; ++m)
+    {
+      cand.seen[numSeen] = cand.ok[m];
+      numSeen += cand.score[cand.ok[m]] >= threshold;
+    }
 
   // 9. The pick.
   int pick = -1;

@@ -188,6 +188,13 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      return views && views->Overlay().CanJoinGame() ? 1 : 0;
    },
    nullptr},
+  // Read only: its Create button takes a press (0 or 1): our player's own details have come back.
+  {"LobbyCanCreate", false, 1, 0,
+   [](Game* g, PlayerOptions*) {
+     LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));
+     return views && views->Overlay().CanCreateGame() ? 1 : 0;
+   },
+   nullptr},
   {"LobbyChatLines", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      LobbyViews* views = LobbyViews::Of(g->GetNetworkControl(1));

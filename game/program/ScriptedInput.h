@@ -47,7 +47,8 @@
 //                             ChatLines (the session chat's lines) and PreGameReady (1 when the
 //                             session lets the player press Start)
 //                             Of the lobby: LobbyLoggedIn, LobbyPlayers, LobbyGames, LobbyChatLines,
-//                             LobbyCanJoin (1 while the Join button takes a press),
+//                             LobbyCanJoin and LobbyCanCreate (1 while the Join or Create button
+//                             takes a press),
 //                             LobbyRequest (1 while a connection request's popup is up) and
 //                             LobbyGameConnected (the connected players of the player's own lobby game)
 //   text <coll> <id> <text>   waits until the button id of the main window of collection coll shows

@@ -386,11 +386,14 @@ bool MpSystemInterface::IsJoinRequestShown() const
   return state.sessionOk && texture && !messageShown && RequestShown();
 }
 
-bool MpSystemInterface::CanJoinGame() const
+namespace
 {
-  const MWinButton* join = Slot(LobbySlot::JoinGame);
-  return join && join->IsEnabled();
-}
+bool TakesPress(const MWinButton* button) { return button && button->IsEnabled(); }
+}  // namespace
+
+bool MpSystemInterface::CanJoinGame() const { return TakesPress(Slot(LobbySlot::JoinGame)); }
+
+bool MpSystemInterface::CanCreateGame() const { return TakesPress(Slot(LobbySlot::CreateGame)); }
 
 // ================================================================================================
 // 3. Display values, drawing, input

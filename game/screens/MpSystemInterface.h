@@ -88,6 +88,8 @@ public:
   bool IsJoinRequestShown() const;
   // The lobby screen's Join button takes a press (a game listed and chosen, our player in the lobby).
   bool CanJoinGame() const;
+  // Its Create button takes a press (no game of ours yet, our player in the lobby).
+  bool CanCreateGame() const;
   // The player's answer to the connection request's popup, left as a request for the lobby thread.
   void AnswerConnectionRequest(bool accept);
   void ResetVars();

@@ -1,7 +1,9 @@
 // FuzzStandIns.cpp - the log for the fuzz targets built on the engine's own file, text, JSON, sound
 // and encryption code: each message is formatted (so a bad format argument shows under the
 // sanitizers) and dropped (shown with ZORVIK_FUZZ_LOG). Fatal errors and failed assertions stop the run as a crash would.
+// Also the engine's clock, which stands still.
 #include "EngDebug.h"
+#include "EngMain.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,6 +22,10 @@ void Format(const char* fmt, va_list args)
     fprintf(stderr, "log: %s\n", text);
 }
 }  // namespace
+
+// The clock stands still; it lives here, in the library of EngMisc.cpp that reads it, so any linker finds it.
+double EngMainTime = 0.0;
+float EngMainFrameTime = 1.0f / 60.0f;
 
 #define FUZZ_DROP(fmt)   \
   va_list args;          \

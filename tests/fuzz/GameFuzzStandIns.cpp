@@ -41,8 +41,7 @@
 #include <cstdio>
 #include <string>
 
-double EngMainTime = 0.0;
-float EngMainFrameTime = 1.0f / 60.0f;
+// The clock (EngMainTime) is fuzz_engine's (FuzzStandIns.cpp).
 double EngMainGetTime() { return EngMainTime; }
 bool EngMainThreadHadFatalError() { return false; }
 // The log stays the fuzz targets' dropping one (FuzzStandIns.cpp); no file is started.

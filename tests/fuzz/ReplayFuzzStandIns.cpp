@@ -1,13 +1,10 @@
 // ReplayFuzzStandIns.cpp - the engine pieces the match's code links to beyond what ReplayFuzz builds:
-// its clock, the game log and the user-data folder. ReplayFuzz plays back on a bare match, so none of
-// these does anything that matters here.
+// the game log, the user-data folder and the computer's search (the clock is fuzz_engine's,
+// FuzzStandIns.cpp). ReplayFuzz plays back on a bare match, so none of these does anything that
+// matters here.
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
-#include "EngMain.h"
 #include "EngPrefFolder.h"
-
-double EngMainTime = 0.0;
-float EngMainFrameTime = 1.0f / 60.0f;
 
 void DebugGameError(int, const char*, const char*, ...) {}
 void DebugGameInfo(int, const char*, ...) {}

@@ -44,9 +44,18 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 77
 fi
 [ "$target" = all ] && targets=$all_targets || targets=$target
-cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A new build folder gets Ninja when it is there (one folder keeps the generator it was made with).
+generator=""
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
+  generator="-GNinja"
+fi
 # shellcheck disable=SC2086
-cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" --target $targets
+cmake -S "$here" -B "$build" $generator -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# "all" builds the project's default target, which is every fuzz target: the build tool then keeps the
+# jobs busy across targets (make builds targets named on its command line one after the other).
+[ "$target" = all ] && build_targets="" || build_targets="--target $target"
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" $build_targets
 
 # Freed memory stays with the sanitizer's allocator: giving it back to the system now and then stalled
 # a run for seconds on a busy virtual machine (taken for a hang by -timeout).
@@ -78,7 +87,7 @@ failed=0
 for entry in $pids; do
   t=${entry%%:*}
   if wait "${entry#*:}"; then
-    echo "$t: $(grep -E '^Done [0-9]+ runs' "$build/$t.log" || echo done)"
+    echo "$t: $(grep -E '^Done [0-9]+ runs' "$build/$t.log" || echo "done")"
   else
     echo "$t: FAILED (log: $build/$t.log)"
     tail -n 40 "$build/$t.log"

@@ -149,7 +149,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
                              "until LobbyPlayers above 2\nlog three\nwait 1.2\nshot overlay\n"
                              "until LobbyChatLines above 0\nlog heard\nuntil LobbyGames above 0\nlog othergame\n"
                              "wait 0.5\nclick 120 430\ntype Hello Ingrid\nkey Return\nwait 0.3\nlog said\n"
-                             "pointer 56 150\nwait 0.2\nclick 56 150\nuntil LobbyGames above 1\nlog created\n"
+                             "until LobbyCanCreate above 0\npointer 56 150\nwait 0.2\nclick 56 150\nuntil LobbyGames above 1\nlog created\n"
                              "until LobbyRequest above 0\nwait 0.5\nshot request\nclick 590 431\nwait 0.3\nlog rejected\nwait 1\n"
                              "until LobbyRequest above 0\nwait 0.3\nclick 500 431\nwait 0.3\nlog accepted\n"
                              "until LobbyGameConnected above 1\nwait 2\nshot lobby\n"

@@ -113,7 +113,7 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   // The host creates a lobby game, accepts the guest's request on the overlay's popup (Accept, the
   // popup's left button at the bottom right) and starts the game once the guest is connected.
   const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
-                                 "pointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog created\n"
+                                 "until LobbyCanCreate above 0\npointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog created\n"
                                  "until LobbyRequest above 0\npointer 490 431\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
                                  "until LobbyGameConnected above 1\nlog connected\npointer 247 240\nwait 0.5\nclick 247 240\nlog started\n" +
                                  MatchSteps("host");
