@@ -28,7 +28,6 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // One server for the file: its answers are chosen by path.
 TestHttpReply Answer(const TestHttpRequest& r)
@@ -161,7 +160,7 @@ TEST_F(CurlFixture, TimeOutsEndSilentAndStalledAnswers)
     SCOPED_TRACE(path);
     auto start = Clock::now();
     EXPECT_FALSE(curl.DownloadFromUrl(server->Url(path).c_str(), nullptr, 5000, 0, 1, nullptr));
-    double waited = SecondsSince(start);
+    double waited = TestSecondsSince(start);
     EXPECT_GE(waited, 0.9);
     EXPECT_LT(waited, 2.5);
     EXPECT_EQ(curl.GetLastResultCode(), 28);  // libcurl's time-out
@@ -181,7 +180,7 @@ TEST_F(CurlFixture, ExitFromAnotherThreadEndsTheTransferSafely)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(curl.ExitWithWait());
     worker.join();
-    EXPECT_LT(SecondsSince(start), 0.2 + 0.5);
+    EXPECT_LT(TestSecondsSince(start), 0.2 + 0.5);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(exited, 1);
     EXPECT_EQ(curl.GetDownloadedData(), nullptr);
@@ -240,7 +239,7 @@ TEST_F(CurlFixture, UploadsCheckTheConfirmedCount)
   // The response time-out bounds an upload whose server never answers.
   auto start = Clock::now();
   EXPECT_FALSE(curl.UploadToUrl(server->Url("/never").c_str(), data.data(), 100, 1, nullptr));
-  EXPECT_LT(SecondsSince(start), 3.0);
+  EXPECT_LT(TestSecondsSince(start), 3.0);
   EXPECT_EQ(curl.GetLastResultCode(), 28);
 
   EXPECT_FALSE(curl.UploadToUrl(server->Url("/upload").c_str(), nullptr, 100, 5, nullptr));

@@ -14,19 +14,19 @@
 
 namespace
 {
-const char* kKey = "VTZ_DOMBLERS_64";
+const char* kQueryKey = "VTZ_DOMBLERS_64";
 
 // "Y " and the payload of a JSON text (its terminating zero included, as the game sends them).
 std::string PayloadAnswer(const std::string& jsonText)
 {
-  char* text = EngZlibEncryptCompressAndEncodeToBase64Data(kKey, jsonText.c_str(), unsigned(jsonText.size()) + 1, 0,
+  char* text = EngZlibEncryptCompressAndEncodeToBase64Data(kQueryKey, jsonText.c_str(), unsigned(jsonText.size()) + 1, 0,
                                                            0, nullptr);
   std::string s = std::string("\nY ") + text;
   EngFree(text, 0, "test");
   return s;
 }
 
-TestHttpReply Answer(const TestHttpRequest& r)
+TestHttpReply QueryAnswer(const TestHttpRequest& r)
 {
   TestHttpReply reply;
   if (r.path == "/table")
@@ -55,7 +55,7 @@ TestHttpReply Answer(const TestHttpRequest& r)
   {
     // The service's side: decode the posted payload with the key and answer with what it held.
     unsigned length = 0;
-    char* decoded = EngZlibDecodeDataFromBase64UncompressItAndDecrpytIt(kKey, r.body.c_str(), &length);
+    char* decoded = EngZlibDecodeDataFromBase64UncompressItAndDecrpytIt(kQueryKey, r.body.c_str(), &length);
     std::string text = decoded ? std::string(decoded) : "";
     EngFree(decoded, 0, "test");
     reply.body = PayloadAnswer(R"({"rc": 0, "num_cols": 1, "rows": [{"_0": )" + json::Object(text).dump() + "}]}");
@@ -68,7 +68,7 @@ struct DataQueryFixture : testing::Test
   static void SetUpTestSuite()
   {
     CurlInterface_InitCurl();
-    server = new TestHttpServer(Answer);
+    server = new TestHttpServer(QueryAnswer);
   }
   static void TearDownTestSuite()
   {
@@ -82,7 +82,7 @@ TestHttpServer* DataQueryFixture::server = nullptr;
 
 TEST_F(DataQueryFixture, TablesParseIntoCells)
 {
-  _DataQueryResult* r = DataDoQueryURL(server->Url("/table").c_str(), "a=1", kKey, 0, 0);
+  _DataQueryResult* r = DataDoQueryURL(server->Url("/table").c_str(), "a=1", kQueryKey, 0, 0);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->rc, 0u);
   ASSERT_EQ(r->numRows, 2u);
@@ -93,7 +93,7 @@ TEST_F(DataQueryFixture, TablesParseIntoCells)
   DataFreeQueryResult(r);
   EXPECT_EQ(server->Requests().back().query, "a=1");
 
-  r = DataDoQueryURL(server->Url("/rcOnly").c_str(), nullptr, kKey, 1, 0);
+  r = DataDoQueryURL(server->Url("/rcOnly").c_str(), nullptr, kQueryKey, 1, 0);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->rc, 7u);
   EXPECT_EQ(r->numRows, 0u);
@@ -101,7 +101,7 @@ TEST_F(DataQueryFixture, TablesParseIntoCells)
   DataFreeQueryResult(r);
 
   TestClearLog();
-  r = DataDoQueryURL(server->Url("/missingCell").c_str(), nullptr, kKey, 0, 0);
+  r = DataDoQueryURL(server->Url("/missingCell").c_str(), nullptr, kQueryKey, 0, 0);
   ASSERT_NE(r, nullptr);
   EXPECT_STREQ(r->rows[0][0], "only");
   EXPECT_EQ(r->rows[0][1], nullptr);
@@ -131,13 +131,13 @@ TEST_F(DataQueryFixture, MalformedAnswersAreRefused)
   {
     SCOPED_TRACE(c.path);
     TestClearLog();
-    EXPECT_EQ(DataDoQueryURL(server->Url(c.path).c_str(), nullptr, kKey, 0, 0), nullptr);
+    EXPECT_EQ(DataDoQueryURL(server->Url(c.path).c_str(), nullptr, kQueryKey, 0, 0), nullptr);
     EXPECT_TRUE(TestLogContains(c.line));
   }
   // The wrong key makes the payload unreadable.
   EXPECT_EQ(DataDoQueryURL(server->Url("/table").c_str(), nullptr, "WRONG_KEY_99", 0, 0), nullptr);
   TestClearLog();
-  EXPECT_EQ(DataDoQueryURL("", nullptr, kKey, 0, 0), nullptr);
+  EXPECT_EQ(DataDoQueryURL("", nullptr, kQueryKey, 0, 0), nullptr);
   EXPECT_EQ(DataDoQueryURL(server->Url("/table").c_str(), nullptr, "", 0, 0), nullptr);
   EXPECT_TRUE(TestLogContains("Bad parameters."));
 }
@@ -147,14 +147,14 @@ TEST_F(DataQueryFixture, JsonObjectsArePostedAsPayloads)
   json::Object request;
   EngJsonAddStringToObject(request, "user", "someone");
   EngJsonAddInt32ToObject(request, "game", 3);
-  _DataQueryResult* r = DataQueryURLWithJsonObject(server->Url("/echoJson").c_str(), &request, kKey, 0);
+  _DataQueryResult* r = DataQueryURLWithJsonObject(server->Url("/echoJson").c_str(), &request, kQueryKey, 0);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(r->numRows, 1u);
   EXPECT_STREQ(r->rows[0][0], R"({"user":"someone","game":3})");
   EXPECT_EQ(server->Requests().back().method, "POST");
   DataFreeQueryResult(r);
 
-  r = DataQueryURLWithJsonObject(server->Url("/rcOnly").c_str(), nullptr, kKey, 0);
+  r = DataQueryURLWithJsonObject(server->Url("/rcOnly").c_str(), nullptr, kQueryKey, 0);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(server->Requests().back().method, "GET");
   DataFreeQueryResult(r);

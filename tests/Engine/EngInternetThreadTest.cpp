@@ -16,9 +16,8 @@
 namespace
 {
 using Clock = std::chrono::steady_clock;
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-TestHttpReply Answer(const TestHttpRequest& r)
+TestHttpReply ReaderAnswer(const TestHttpRequest& r)
 {
   TestHttpReply reply;
   if (r.path == "/page5000")
@@ -48,7 +47,7 @@ struct InternetFixture : testing::Test
   static void SetUpTestSuite()
   {
     EngMainGetTime();  // the clock starts here, not racing on a worker
-    server = new TestHttpServer(Answer);
+    server = new TestHttpServer(ReaderAnswer);
   }
   static void TearDownTestSuite()
   {
@@ -64,7 +63,7 @@ _EngInternetThreadReadResult WaitForResult(EngInternetThread& reader, double lim
 {
   auto start = Clock::now();
   _EngInternetThreadReadResult status;
-  while ((status = reader.GetReadingStatus(0.005)) == ENG_INTERNET_READ_IN_PROGRESS && SecondsSince(start) < limit)
+  while ((status = reader.GetReadingStatus(0.005)) == ENG_INTERNET_READ_IN_PROGRESS && TestSecondsSince(start) < limit)
   {
   }
   return status;
@@ -90,7 +89,7 @@ TEST_F(InternetFixture, ReadsIntoABoundedBuffer)
     ASSERT_EQ(WaitForResult(reader), ENG_INTERNET_READ_DONE);
     // The result stays readable after the worker's thread has ended.
     auto start = Clock::now();
-    while (reader.IsThreadRunning() && SecondsSince(start) < 2.0)
+    while (reader.IsThreadRunning() && TestSecondsSince(start) < 2.0)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(reader.IsThreadRunning());
     unsigned size = 0;
@@ -109,7 +108,7 @@ TEST_F(InternetFixture, TimeOutCancelAndErrors)
   auto start = Clock::now();
   ASSERT_TRUE(reader.StartReading(server->Url("/never").c_str(), 1000, 1));
   EXPECT_EQ(WaitForResult(reader), ENG_INTERNET_READ_TIMEOUT);
-  double waited = SecondsSince(start);
+  double waited = TestSecondsSince(start);
   EXPECT_GE(waited, 0.95);
   EXPECT_LT(waited, 10.0);  // its own time-out, not the transfer's: generous for a loaded machine
 
@@ -120,9 +119,9 @@ TEST_F(InternetFixture, TimeOutCancelAndErrors)
   start = Clock::now();
   EXPECT_TRUE(reader.CancelReading());
   EXPECT_EQ(reader.GetReadingStatus(0), ENG_INTERNET_READ_CANCELLED);
-  while (reader.IsThreadRunning() && SecondsSince(start) < 10.0)
+  while (reader.IsThreadRunning() && TestSecondsSince(start) < 10.0)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_LT(TestSecondsSince(start), 5.0);
   unsigned size = 5;
   TestClearLog();
   EXPECT_EQ(reader.GetDataReadFreeWhenDone(&size), nullptr);
@@ -134,7 +133,7 @@ TEST_F(InternetFixture, TimeOutCancelAndErrors)
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   start = Clock::now();
   reader.Destroy();
-  EXPECT_LT(SecondsSince(start), 5.0);
+  EXPECT_LT(TestSecondsSince(start), 5.0);
 
   std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort()) + "/";
   ASSERT_TRUE(reader.StartReading(refused.c_str(), 1000, 5));
@@ -170,7 +169,7 @@ TEST_F(InternetFixture, SynchronousReads)
   auto start = Clock::now();
   EXPECT_FALSE(EngInternetConnectAndReadURL(server->Url("/slow").c_str(), buffer, sizeof(buffer), &size, error,
                                             "Lookup", 1));
-  EXPECT_LT(SecondsSince(start), 2.5);
+  EXPECT_LT(TestSecondsSince(start), 2.5);
   EXPECT_EQ(std::string(error).rfind("Lookup - ", 0), 0u);
 
   std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort()) + "/";

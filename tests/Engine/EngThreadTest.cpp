@@ -15,8 +15,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 // Waits up to seconds for cond; true when it became true.
 template <class F>
 bool WaitFor(F cond, double seconds = 5.0)
@@ -24,7 +22,7 @@ bool WaitFor(F cond, double seconds = 5.0)
   auto start = Clock::now();
   while (!cond())
   {
-    if (SecondsSince(start) > seconds)
+    if (TestSecondsSince(start) > seconds)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -170,7 +168,7 @@ TEST(Thread, FunctionWithTimeoutReturnsWhenTheFunctionEnds)
   std::atomic<int> calls{0};
   auto start = Clock::now();
   EXPECT_TRUE(EngThreadFunctionWithTimeout([&] { ++calls; }, 5.0, "Quick", 0));
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(TestSecondsSince(start), 1.0);
   EXPECT_EQ(calls, 1);
 }
 
@@ -187,7 +185,7 @@ TEST(Thread, FunctionWithTimeoutLeavesALongFunctionRunning)
       *done = true;
     },
     0.2, "Slow", 2));
-  double waited = SecondsSince(start);
+  double waited = TestSecondsSince(start);
   EXPECT_GE(waited, 0.19);
   EXPECT_LT(waited, 1.5);
   EXPECT_FALSE(*done);
@@ -241,7 +239,7 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   TestClearLog();
   auto start = Clock::now();
   EXPECT_FALSE(m.Lock());
-  double waited = SecondsSince(start);
+  double waited = TestSecondsSince(start);
   EXPECT_GE(waited, 0.09);
   EXPECT_LT(waited, 1.0);
   EXPECT_TRUE(TestLogContains("Could not lock mutex."));
@@ -250,7 +248,7 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   TestClearLog();
   start = Clock::now();
   EXPECT_FALSE(m.TryLock());
-  EXPECT_LT(SecondsSince(start), 0.05);
+  EXPECT_LT(TestSecondsSince(start), 0.05);
   EXPECT_FALSE(TestLogContains("Could not lock mutex."));
 
   // A longer time-out outlasts the holder.

@@ -2,6 +2,7 @@
 // fake engine clock.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ std::vector<std::string> TestLogLines();
 bool TestLogContains(const char* text);
 // Empties the log table (and starts a fresh log file).
 void TestClearLog();
+
+// Wall-clock seconds since start, for tests of real waits, time-outs and threads.
+inline double TestSecondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 std::string TestReadFile(const std::string& path);
 void TestWriteFile(const std::string& path, const std::string& bytes);

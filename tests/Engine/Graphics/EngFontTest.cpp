@@ -40,12 +40,12 @@ protected:
   EngFont font;
 };
 
-struct Drawn
+struct DrawnGlyphs
 {
   std::vector<std::pair<char, float>> glyphs;
   static void Visit(void* data, unsigned char code, float pen)
   {
-    static_cast<Drawn*>(data)->glyphs.emplace_back(char(code), pen);
+    static_cast<DrawnGlyphs*>(data)->glyphs.emplace_back(char(code), pen);
   }
 };
 
@@ -62,27 +62,27 @@ struct Lines
 // ---- One line ---------------------------------------------------------------------------------------
 TEST_F(FakeFont, CountMaximumWidthAndLeftClip)
 {
-  Drawn d;
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(100, "abcde", 3, 0, Drawn::Visit, &d), 118);
+  DrawnGlyphs d;
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(100, "abcde", 3, 0, DrawnGlyphs::Visit, &d), 118);
   ASSERT_EQ(d.glyphs.size(), 3u);
   EXPECT_EQ(d.glyphs[2], std::make_pair('c', 12.0f));
 
   // Pens 0 and 6 lie below 10; the rest are skipped and the pen stays.
   d = {};
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "abcde", 0, 10, Drawn::Visit, &d), 12);
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "abcde", 0, 10, DrawnGlyphs::Visit, &d), 12);
   EXPECT_EQ(d.glyphs.size(), 2u);
 
   // Left of the clip a character advances without being drawn.
   d = {};
   font.SetLeftClip(1, 5);
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "ab", 0, 0, Drawn::Visit, &d), 12);
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "ab", 0, 0, DrawnGlyphs::Visit, &d), 12);
   ASSERT_EQ(d.glyphs.size(), 1u);
   EXPECT_EQ(d.glyphs[0], std::make_pair('b', 6.0f));
   font.SetLeftClip(0, 0);
 
   // Characters the font lacks (and bytes above its range) are skipped without moving the pen.
   d = {};
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "a\xE9z b", 0, 0, Drawn::Visit, &d), 14);
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "a\xE9z b", 0, 0, DrawnGlyphs::Visit, &d), 14);
   EXPECT_EQ(d.glyphs.size(), 3u);
   EXPECT_FLOAT_EQ(font.LayoutStringPart(0, nullptr, 0, 0, nullptr, nullptr), 0);
 }
@@ -90,8 +90,8 @@ TEST_F(FakeFont, CountMaximumWidthAndLeftClip)
 TEST_F(FakeFont, ScaleAndTheRecordedCaret)
 {
   font.SetScale(2, 1);
-  Drawn d;
-  EXPECT_FLOAT_EQ(font.LayoutStringPart(10, "abc", 0, 0, Drawn::Visit, &d), 10 + 2 * 18);
+  DrawnGlyphs d;
+  EXPECT_FLOAT_EQ(font.LayoutStringPart(10, "abc", 0, 0, DrawnGlyphs::Visit, &d), 10 + 2 * 18);
   // Pens are in unscaled units; the maximum width compares scaled pens.
   EXPECT_EQ(d.glyphs[1].second, 6.0f);
   EXPECT_FLOAT_EQ(font.LayoutStringPart(0, "abc", 0, 12, nullptr, nullptr), 12);

@@ -13,7 +13,6 @@
 
 namespace
 {
-constexpr int W = GraphicsTestWindow::kWidth, H = GraphicsTestWindow::kHeight;
 
 // The pixel a world point lands on with the device's camera.
 void Project(EngDeviceGL* gl, _Vector3d p, int* x, int* y)
@@ -24,8 +23,8 @@ void Project(EngDeviceGL* gl, _Vector3d p, int* x, int* y)
   view.Multiply(&projection);
   _Vector3d ndc;
   view.TransformPoint(p.x, p.y, p.z, &ndc);
-  *x = int((ndc.x + 1) / 2 * W);
-  *y = int((1 - ndc.y) / 2 * H);
+  *x = int((ndc.x + 1) / 2 * GraphicsTestWindow::kWidth);
+  *y = int((1 - ndc.y) / 2 * GraphicsTestWindow::kHeight);
 }
 
 std::unique_ptr<EngVertexBufferGL> Face(char plane, _Vector3d a, _Vector3d b, float nx, float ny, float nz)
@@ -40,7 +39,7 @@ std::unique_ptr<EngVertexBufferGL> Face(char plane, _Vector3d a, _Vector3d b, fl
 void LookFrom(EngDevice* device, _Vector3d eye)
 {
   const _Vector3d target = {0, 0, 0};
-  device->SetPerspectiveAspect(float(W) / float(H), true);
+  device->SetPerspectiveAspect(float(GraphicsTestWindow::kWidth) / float(GraphicsTestWindow::kHeight), true);
   device->SetViewMatrixLookAt(&eye, &target);
 }
 

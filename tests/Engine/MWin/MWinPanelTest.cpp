@@ -12,7 +12,7 @@ const char* Names(int entry, MWinButton*, void*)
   return entry >= 0 && entry < 10 ? kNames[entry] : nullptr;
 }
 
-const char* Numbered(int entry, MWinButton*, void*)
+const char* NumberedRows(int entry, MWinButton*, void*)
 {
   static std::string text;
   text = "Row " + std::to_string(entry);
@@ -75,7 +75,7 @@ TEST_F(MWinPanelTest, FewEntriesNeedNoScrollBarAndEmptyRowsAreNotDrawn)
 
 TEST_F(MWinPanelTest, ClicksSelectAndTheThumbScrollsWithoutSelecting)
 {
-  MWinButton* panel = MakePanel(20, Numbered);
+  MWinButton* panel = MakePanel(20, NumberedRows);
   int chosen = -1;
   panel->PanelRegisterIntVariable(&chosen, 0);
   EXPECT_EQ(chosen, 0);

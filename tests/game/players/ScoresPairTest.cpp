@@ -10,7 +10,7 @@
 
 namespace
 {
-std::string FileWith(const std::vector<_ScoresScore>& scores)
+std::string PairFileWith(const std::vector<_ScoresScore>& scores)
 {
   std::string bytes(6, '\0');
   const unsigned short version = 300;
@@ -42,7 +42,7 @@ TEST(ScoresPair, OffersTheFirstPeriodTheNewScoreLeads)
   _EngMiscDate today;
   EngMiscGetTodaysDate(&today);
   // Ann's all-time best is from an earlier year.
-  TestWriteFile(path, FileWith({AnnScore(5000, today.year - 2)}));
+  TestWriteFile(path, PairFileWith({AnnScore(5000, today.year - 2)}));
   const ScoresPlayer ann{"Ann", 5, "GB", ""};
   DisksScores pair;
   ASSERT_TRUE(pair.CheckInstances(1005, SCORES_RANGE_ALL, ann, path.c_str()));

@@ -53,7 +53,7 @@ std::string PreGameSteps(const std::string& side, const std::string& chatLine, i
 // then the program closes with the match still going, after quitAfter seconds. Two bats moved for their
 // players can rally for minutes on a loaded machine: the guest (on a control mode that leaves its bat to
 // the player) holds its bat aside in the rallies, so the point ends.
-std::string MatchSteps(const std::string& side, const std::string& play, int quitAfter)
+std::string DirectMatchSteps(const std::string& side, const std::string& play, int quitAfter)
 {
   return "click 320 451\nlog pressed start\nstate 3\nlog match\nwait 2\nshot " + side + "-match\n" + play +
          "\nwait 1\nscore\nshot " + side + "-point\nwait " + std::to_string(quitAfter) + "\nquit\n";
@@ -147,12 +147,12 @@ TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
 
   const std::string hostScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
                                  "option ControlMode 0\n" + HostSteps(portText) +
-                                 PreGameSteps("host", "hello from the host", 0) + MatchSteps("host", "play point", 8);
+                                 PreGameSteps("host", "hello from the host", 0) + DirectMatchSteps("host", "play point", 8);
   // The client answers the host's chat line with its own.
   const std::string clientScript = "timeout 120\n" + GameContinueAsPlayerScript() + "option RoomChoice 11\n" +
                                    "option ControlMode 2\n" + ClientSteps(portText) +
                                    PreGameSteps("guest", "hello from the guest", 1) +
-                                   MatchSteps("guest", "play point aside", 1);
+                                   DirectMatchSteps("guest", "play point aside", 1);
   GameRun host("DirectHost"), client("DirectClient");
   int hostStatus = -3, clientStatus = -3;
   RunHostAndClient(host, client, hostScript, clientScript, &hostStatus, &clientStatus);

@@ -44,10 +44,10 @@ void UseWaveOutput()
   });
 }
 
-struct OptionsServices : DesignServices
+struct SoundOptionsServices : DesignServices
 {
   std::unique_ptr<PlayerOptions> block = std::make_unique<PlayerOptions>();
-  OptionsServices() { options[0] = block.get(); }
+  SoundOptionsServices() { options[0] = block.get(); }
 };
 
 // Root mean square and peak of 16-bit samples (full scale 1).
@@ -117,7 +117,7 @@ protected:
     return playing;
   }
 
-  OptionsServices services;
+  SoundOptionsServices services;
   DesignServices* previous = nullptr;
   Program program;
   Game* game = nullptr;

@@ -69,10 +69,10 @@ void TerminateDuringHelp(void*)
 }
 void PressEscape(void*) { StartupDialogViewEscape(); }
 
-int g_boxes = 0;
-int CountBox(int, const char*, const char*)
+int g_messageBoxes = 0;
+int CountMessageBox(int, const char*, const char*)
 {
-  ++g_boxes;
+  ++g_messageBoxes;
   return 0;
 }
 }  // namespace
@@ -131,8 +131,8 @@ protected:
     ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0));
     ASSERT_TRUE(EngLanguagesInitAddCommonTextsPath());
     ASSERT_TRUE(EngLanguagesInitFinished());
-    EngMiscSetMessageBoxHandler(CountBox);
-    g_boxes = 0;
+    EngMiscSetMessageBoxHandler(CountMessageBox);
+    g_messageBoxes = 0;
   }
   void TearDown() override
   {
@@ -194,7 +194,7 @@ TEST_F(StartupDialogGtk, PlayStoresTheChoicesAndTheNumbersKeepTheirFullStop)
   ASSERT_EQ(file.size(), 424u);
   EXPECT_EQ(file[20], 1);   // windowed
   EXPECT_EQ(file[360], 2);  // the window's vertical sync: off
-  EXPECT_EQ(g_boxes, 0);    // no internet test to run yet: no boxes
+  EXPECT_EQ(g_messageBoxes, 0);    // no internet test to run yet: no boxes
 
   char number[16];
   snprintf(number, sizeof(number), "%.1f", 2.5);
@@ -217,7 +217,7 @@ TEST_F(StartupDialogGtk, TheCloseBoxAndEscapeEndTheDialogWithoutPlaying)
     StartupDialogSetShownHook(c.hook, nullptr);
     EXPECT_EQ(ResolutionDoDialog(), -1);
     EXPECT_FALSE(std::ifstream(ResolutionFile()).good());
-    EXPECT_EQ(g_boxes, 0);
+    EXPECT_EQ(g_messageBoxes, 0);
     EXPECT_EQ(EngGtkCountWindows(), 0);  // nothing of the dialog is left
   }
 }

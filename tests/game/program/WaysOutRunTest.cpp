@@ -24,8 +24,8 @@
 namespace
 {
 // Where the scripts click (the interface's 640 by 480 space).
-constexpr const char* kOptions = "click 594 451\nscreen OPTS\nwait 0.5\n";  // the menu frame's Options
-constexpr const char* kBack = "click 556 451\n";                            // the menu frame's Back
+constexpr const char* kOptionsButton = "click 594 451\nscreen OPTS\nwait 0.5\n";  // the menu frame's Options
+constexpr const char* kBackButton = "click 556 451\n";                            // the menu frame's Back
 constexpr const char* kMainMenu = "click 85 451\n";                         // the menu frame's Main Menu
 
 // The game's options file, decrypted (null when it cannot be read).
@@ -58,7 +58,7 @@ TEST(WaysOutRun, TheOptionsAreSavedWhenTheProgramIsClosedFromAnOptionsScreen)
     GTEST_SKIP() << "needs a display";
   GameRun run("waysout_close");
   // "GameLength" offers 21 in its left half (200, 114).
-  ASSERT_EQ(run.Play(std::string(kOptions) + "click 320 103\nscreen SETT\nwait 0.5\nclick 200 114\nwait 0.3\nquit\n", 1), 0);
+  ASSERT_EQ(run.Play(std::string(kOptionsButton) + "click 320 103\nscreen SETT\nwait 0.5\nclick 200 114\nwait 0.3\nquit\n", 1), 0);
   run.ExpectLog({"Script> screen SETT", "Script> click 200 114", "Game Exited Ok"});
   const std::unique_ptr<OptionsRecord> options = ReadOptions(run);
   ASSERT_TRUE(options);
@@ -75,9 +75,9 @@ TEST(WaysOutRun, TheReturnToTheMainMenuLeavesEachScreenByItsOwnWay)
     GTEST_SKIP() << "needs a display";
   GameRun run("waysout_mainmenu");
   const std::string script = std::string("click 555 73\nscreen SING\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.3\n") +
-                             "click 555 255\nscreen PRAC\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.3\n" + kOptions +
-                             "click 320 225\nscreen CAMS\nwait 1\nmainmenu\nscreen STAR\nwait 0.3\n" + kOptions +
-                             "click 320 225\nscreen CAMS\nwait 1\n" + kBack + "screen OPTS\n" + kBack +
+                             "click 555 255\nscreen PRAC\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.3\n" + kOptionsButton +
+                             "click 320 225\nscreen CAMS\nwait 1\nmainmenu\nscreen STAR\nwait 0.3\n" + kOptionsButton +
+                             "click 320 225\nscreen CAMS\nwait 1\n" + kBackButton + "screen OPTS\n" + kBackButton +
                              "screen STAR\nwait 0.3\n"
                              "click 555 73\nscreen SING\nwait 0.3\nclick 320 451\nstate 2\nwait 1\nkey Escape\n"
                              "screen PAUS\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.5\nquit\n";
@@ -127,11 +127,11 @@ TEST(WaysOutRun, ANewPlayersRoadLogsNoError)
   // Options, Controls (320, 256): the Controller list (217, 80) opens over the screen and its current
   // entry is chosen again; Back; Network Games (320, 317) opens the network options, whose own Back
   // (29, 15) returns to the menu; Back leaves the menu for the start screen.
-  const std::string options = std::string(kOptions) +
+  const std::string options = std::string(kOptionsButton) +
                               "click 320 256\nscreen CTRL\nwait 0.5\nclick 217 80\nwait 0.5\nshot controllers\n"
-                              "click 217 80\nwait 0.3\n" + kBack + "screen OPTS\nwait 0.3\n"
+                              "click 217 80\nwait 0.3\n" + kBackButton + "screen OPTS\nwait 0.3\n"
                               "click 320 317\nscreen mpOL\nwait 0.5\nshot networkgames\nclick 29 15\nscreen OPTS\n"
-                              "wait 0.3\n" + kBack + "screen STAR\nwait 0.3\n";
+                              "wait 0.3\n" + kBackButton + "screen STAR\nwait 0.3\n";
   // A second match left through the pause screen's Main Menu.
   const std::string leave = "click 555 73\nscreen SING\nwait 0.3\nclick 320 451\nstate 2\nwait 1\nkey Escape\n"
                             "screen PAUS\nwait 0.3\n" + std::string(kMainMenu) + "screen STAR\nwait 0.5\nquit\n";

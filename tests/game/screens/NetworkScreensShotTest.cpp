@@ -89,7 +89,7 @@ protected:
   }
 };
 
-MpLobbyPlayer Player(int id, const char* name, const char* country, char platform, uint8_t status, bool inLobby,
+MpLobbyPlayer ListedPlayer(int id, const char* name, const char* country, char platform, uint8_t status, bool inLobby,
                      unsigned level, bool verified = true)
 {
   MpLobbyPlayer p;
@@ -125,11 +125,11 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   s.ourTableId = s.ourUserId = 1;
   s.gameType = 2;
   s.maxPlayers = 3;
-  s.players = {Player(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 1520, true),
-               Player(2, "Bartholomew", "DE", 'W', MP_PLAYER_JOINING, true, 1310),
-               Player(3, "Chloe", "FR", 'M', MP_PLAYER_FREE, true, 980, false),
-               Player(4, "Dmitri", "RU", 'L', MP_PLAYER_FREE, false, 1750),
-               Player(5, "Eve", "US", 'W', MP_PLAYER_BUSY, true, 0)};
+  s.players = {ListedPlayer(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 1520, true),
+               ListedPlayer(2, "Bartholomew", "DE", 'W', MP_PLAYER_JOINING, true, 1310),
+               ListedPlayer(3, "Chloe", "FR", 'M', MP_PLAYER_FREE, true, 980, false),
+               ListedPlayer(4, "Dmitri", "RU", 'L', MP_PLAYER_FREE, false, 1750),
+               ListedPlayer(5, "Eve", "US", 'W', MP_PLAYER_BUSY, true, 0)};
   s.players[0].isOurself = true;
   MpLobbyGame other;
   for (int id : {4, 3, 5})
@@ -202,8 +202,8 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   s.sessionOk = true;
   s.loginStatus = 3;
   s.haveUserInfo = true;
-  s.players = {Player(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 0),
-               Player(2, "Bartholomew", "DE", 'L', MP_PLAYER_FREE, true, 0)};
+  s.players = {ListedPlayer(1, "Alice", "GB", 'W', MP_PLAYER_HOSTING, true, 0),
+               ListedPlayer(2, "Bartholomew", "DE", 'L', MP_PLAYER_FREE, true, 0)};
   s.request.type = 2;
   s.request.name = "Bartholomew";
   s.request.country = "DE";

@@ -15,14 +15,14 @@ namespace
 const std::string kProgram = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
 
 // Connects, INIT, LOGIN and LIST; the table id, with the names of the listed players kept.
-struct Player
+struct ServerPlayer
 {
   LobbyPeerClient peer;
   KRsLoginMsg login;
   uint16_t tableId = 0;
   std::map<uint16_t, std::string> names;
 
-  explicit Player(const std::string& name) : login(SampleLogin(name)) {}
+  explicit ServerPlayer(const std::string& name) : login(SampleLogin(name)) {}
   void LogIn(uint16_t port, const std::string& news)
   {
     ASSERT_TRUE(peer.Connect(port));
@@ -52,7 +52,7 @@ TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
   LobbyServerProcess server;
   ASSERT_TRUE(server.Start(kProgram, {"--keep-alive", "0.5", "--drop-after", "5", "--news", "Hello LAN"}))
     << server.Output();
-  Player alice("Dr. [Pong]"), bob("Bob");
+  ServerPlayer alice("Dr. [Pong]"), bob("Bob");
   alice.LogIn(server.Port(), "Hello LAN");
   EXPECT_EQ(alice.names.at(alice.tableId), "Dr. Pong");
   LobbyBytes m;

@@ -16,8 +16,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 // A received packet, copied.
 struct Got
 {
@@ -31,7 +29,7 @@ bool WaitForPacket(MpBasePeer& peer, uint8_t first, double seconds, Got* got = n
                    std::vector<Got>* before = nullptr)
 {
   auto start = Clock::now();
-  while (SecondsSince(start) < seconds)
+  while (TestSecondsSince(start) < seconds)
   {
     MpBaseEvent* p = peer.GetRakPeer()->Receive();
     if (!p)
@@ -240,7 +238,7 @@ TEST_F(PeerLayer, GracefulCloseGives21AndAKilledPeerGives22WithinTheTimeOut)
   EXPECT_TRUE(MpBaseDisconnectPeerFromPeer(&client, &serverID, 1));
   auto start = Clock::now();
   EXPECT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 2.0));
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(TestSecondsSince(start), 1.0);
   EXPECT_EQ(server.peer->GetNumberOfConnections(), 0u);
 
   // Connected again, then the client's program dies: no notification, the server notices the silence.
@@ -252,7 +250,7 @@ TEST_F(PeerLayer, GracefulCloseGives21AndAKilledPeerGives22WithinTheTimeOut)
   start = Clock::now();
   std::vector<Got> before;
   EXPECT_TRUE(WaitForPacket(server, MP_ID_CONNECTION_LOST, 5.0, nullptr, &before));
-  double lost = SecondsSince(start);
+  double lost = TestSecondsSince(start);
   EXPECT_GT(lost, 0.5);
   EXPECT_LT(lost, 1.5 + 2.0);  // the time-out, counted from the first unanswered keep-alive
   for (const Got& g : before)
@@ -275,7 +273,7 @@ TEST_F(PeerLayer, AClosedPortGives17AfterTwelveAttemptsHalfASecondApart)
   EXPECT_TRUE(TestLogContains("CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS"));
   Got failed;
   ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_ATTEMPT_FAILED, 9.0, &failed));
-  double seconds = SecondsSince(start);
+  double seconds = TestSecondsSince(start);
   EXPECT_GT(seconds, 5.0);
   EXPECT_LT(seconds, 7.5);
   EXPECT_EQ(failed.address.port, port);
@@ -291,7 +289,7 @@ TEST_F(PeerLayer, APushedBackPacketComesFirstAgain)
   }
   MpNetPeer* rak = server.GetRakPeer();
   auto start = Clock::now();
-  while (SecondsSince(start) < 2.0 && rak->GetNumberOfConnections() == 1)
+  while (TestSecondsSince(start) < 2.0 && rak->GetNumberOfConnections() == 1)
   {
     // Both messages are queued once the second has arrived.
     MpBaseEvent* first = rak->Receive();
@@ -400,7 +398,7 @@ TEST_F(PeerLayer, MessagesFromTwoThreadsOfTwoPeersArriveWholeInOrderWithTheirSen
   int next[kSenders] = {};
   int received = 0, outOfOrder = 0, wrongIdentity = 0, damaged = 0;
   const auto start = Clock::now();
-  while (received < kSenders * kPerSender && SecondsSince(start) < 20.0)
+  while (received < kSenders * kPerSender && TestSecondsSince(start) < 20.0)
   {
     MpBaseEvent* p = server.GetRakPeer()->Receive();
     if (!p)

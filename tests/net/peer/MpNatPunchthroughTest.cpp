@@ -16,12 +16,10 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
 MpNetPacket* WaitFor(MpNetPeer* peer, uint8_t lowest, uint8_t highest, double seconds)
 {
   auto start = Clock::now();
-  while (SecondsSince(start) < seconds)
+  while (TestSecondsSince(start) < seconds)
   {
     MpNetPacket* p = peer->Receive();
     if (p && p->data[0] >= lowest && p->data[0] <= highest)
@@ -118,7 +116,7 @@ TEST_F(Punchthrough, AnUnknownTargetGives62AndASecondRequestGives65)
   ASSERT_TRUE(clientA.OpenNAT(b.peer->GetMyGUID(), facilitatorAt));
   ASSERT_TRUE(clientB.OpenNAT(a.peer->GetMyGUID(), facilitatorAt));
   MpNetPeer* refused = nullptr;
-  for (auto start = Clock::now(); !refused && SecondsSince(start) < 2;)
+  for (auto start = Clock::now(); !refused && TestSecondsSince(start) < 2;)
     for (MpNetPeer* peer : {a.peer, b.peer})
       if (!refused && (p = WaitFor(peer, MP_ID_NAT_ALREADY_IN_PROGRESS, MP_ID_NAT_ALREADY_IN_PROGRESS, 0.01)))
       {
@@ -143,7 +141,7 @@ TEST_F(Punchthrough, ATargetThatNeverAnswersGives66)
   EXPECT_EQ(p->data[0], MP_ID_NAT_PUNCHTHROUGH_FAILED);
   EXPECT_EQ(p->data[1], 1);
   EXPECT_EQ(p->guid.g, b.peer->GetMyGUID().g);
-  EXPECT_GT(SecondsSince(start), 1.4);
+  EXPECT_GT(TestSecondsSince(start), 1.4);
   a.peer->DeallocatePacket(p);
 }
 
