@@ -1249,6 +1249,7 @@ const _ColourRGBA* MpSystemInterface::LobbyGamePlayersColourCB(int row, int colu
 // ================================================================================================
 bool MpSystemInterface::CreateGamePressed()
 {
+  DebugInfo(ENG_FN, "%s > Create game pressed.", name);
   requests.create = true;
   return true;
 }

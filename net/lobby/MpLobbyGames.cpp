@@ -232,7 +232,11 @@ void MpLobbyGames::RequestGamesList(double at)
   m_reqGamesListTime = at;
   m_reqGamesList = 1;
 }
-void MpLobbyGames::RequestCreate() { m_reqCreate = 1; }
+void MpLobbyGames::RequestCreate()
+{
+  LOBBY_LOG("Create game requested (state %d).", m_owner->LobbyState());
+  m_reqCreate = 1;
+}
 void MpLobbyGames::RequestJoin(int index)
 {
   m_reqJoinIndex = index;
