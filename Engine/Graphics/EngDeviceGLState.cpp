@@ -295,16 +295,8 @@ void EngDeviceGL::ApplyTextureFilter()
 {
   FlushQuadsForState();
   const GLint filter = textureQuality ? GL_LINEAR : GL_NEAREST;
-  // The scene samples the mipmaps of the textures that have them (EngTextureGL.h): from the nearest
-  // level, one bilinear fetch a pixel (blending two levels cost the software renderer more; see the
-  // README's frame benchmark). The interface's 2-D mode samples level 0 only, so an image drawn there
-  // stays as sharp as it was made. A texture without mipmaps samples level 0 under either filter.
-  const GLint minFilter = textureQuality && !in2D ? GL_LINEAR_MIPMAP_NEAREST : filter;
   glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
-  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, minFilter);
-  // Half a level finer than the isotropic choice: a surface seen at a grazing angle (the table's far
-  // half, its lines) keeps its detail across, where the full step blurred them.
-  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, in2D ? 0.0f : -0.5f);
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
@@ -803,7 +795,6 @@ void EngDeviceGL::PrepareFor2D(bool turnLightingOff)
     TurnOffLighting();
   TurnOffZBuffer();
   in2D = 1;
-  ApplyTextureFilter();
 }
 
 void EngDeviceGL::RestoreAfter2D()
@@ -822,5 +813,4 @@ void EngDeviceGL::RestoreAfter2D()
   else
     TurnOffLighting();
   in2D = 0;
-  ApplyTextureFilter();
 }

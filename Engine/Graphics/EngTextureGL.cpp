@@ -79,30 +79,6 @@ int BytesOfFormat(int format)
   char alpha = 0;
   return format == ENG_FMT_L8 ? 1 : EngUtilsGL_GetBitdepthFromFormat(format, &alpha, 0) / 8;
 }
-
-// Binds a texture to unit 0 for the texture's own work on it, then puts back the active unit and the
-// name bound there, so the device's record of what is bound stays true.
-class BoundForWork
-{
-public:
-  explicit BoundForWork(unsigned texture)
-  {
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, texture);
-  }
-  ~BoundForWork()
-  {
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    glActiveTexture(GLenum(unit));
-  }
-  BoundForWork(const BoundForWork&) = delete;
-  BoundForWork& operator=(const BoundForWork&) = delete;
-
-private:
-  GLint unit = 0, bound = 0;
-};
 }  // namespace
 
 void EngTextureGL::TestSetMemoryOnly(bool on) { g_memoryOnly = on; }
@@ -400,7 +376,6 @@ void EngTextureGL::Destroy()
   locked = 0;
   pixels.clear();
   pixels.shrink_to_fit();
-  mipmaps = seeThrough = 0;
   sourcePath.clear();
   sourceAlphaType = -1;
   packedImage.clear();
@@ -447,7 +422,6 @@ void EngTextureGL::LetImageGo()
 
 void EngTextureGL::UploadToGL()
 {
-  seeThrough = HasSeeThroughPixels();
   // Formats without their own GL form go up as blue, green, red, alpha bytes.
   std::vector<unsigned char> converted;
   const unsigned char* data = pixels.data();
@@ -476,58 +450,22 @@ void EngTextureGL::UploadToGL()
   // Quads collected before the new pixels are drawn with the old ones.
   EngDeviceGLFlushQuads();
   EngUtilsGL_ClearPendingErrors(ENG_FN);
-  {
-    BoundForWork bind(glTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    // X8R8G8B8 keeps no alpha on the GPU either, so it samples (and blends) as opaque.
-    const GLint internal = format == ENG_FMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    // The texture's own filters; the device's sampler object overrides them while it is bound.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    MakeMipmapsOfBound();
-  }
+  GLint unit = 0, bound = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, glTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  // X8R8G8B8 keeps no alpha on the GPU either, so it samples (and blends) as opaque.
+  const GLint internal = format == ENG_FMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  glActiveTexture(GLenum(unit));
   glStale = EngUtilsGL_CheckGL(ENG_FN, "glTexImage2D") ? 0 : 1;
-  EngDeviceGLTexturesChanged();
-}
-
-bool EngTextureGL::HasSeeThroughPixels() const
-{
-  if (format != ENG_FMT_A8R8G8B8)
-    return false;
-  for (size_t i = 3; i < pixels.size(); i += 4)
-    if (pixels[i] != 255)
-      return true;
-  return false;
-}
-
-void EngTextureGL::MakeMipmapsOfBound()
-{
-  // Without mipmaps the texture ends at level 0, so it is complete under any filter the sampler uses.
-  int levels = 0;
-  if (mipmaps && !seeThrough)
-    for (int side = width > height ? width : height; side > 1; side >>= 1)
-      ++levels;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels);
-  if (levels > 0)
-    glGenerateMipmap(GL_TEXTURE_2D);
-}
-
-void EngTextureGL::NoteUse(bool inScene)
-{
-  if (mipmaps || !inScene || (width < ENG_TEXTURE_MIPMAP_SIDE && height < ENG_TEXTURE_MIPMAP_SIDE))
-    return;
-  mipmaps = 1;
-  // A GL copy about to be made or refreshed gets its mipmaps from that upload.
-  if (!glTexture || glStale || glGeneration != EngDeviceGLGetGeneration())
-    return;
-  EngUtilsGL_ClearPendingErrors(ENG_FN);
-  {
-    BoundForWork bind(glTexture);
-    MakeMipmapsOfBound();
-  }
-  EngUtilsGL_CheckGL(ENG_FN, "glGenerateMipmap");
   EngDeviceGLTexturesChanged();
 }
 
@@ -757,9 +695,6 @@ void EngTextureGL::Draw()
       quad->SetTextureCoordinates(coords.u0, coords.v0, coords.u1, coords.v1);
     coordsPending = 0;
   }
-  // A quad placed in the world samples the texture in the scene, one in clip space or pixels does not.
-  EngDeviceGL* device = EngDeviceGLGetReady();
-  NoteUse(plane != -1 && !twoD && device && !device->IsPreparedFor2D());
   // The quad binds the GL name it was given; refreshing it first brings pixels changed in memory.
   if (!GetGLTexture())
     return;
@@ -838,8 +773,6 @@ bool EngTextureGL::SetDeviceTexture()
   EngDeviceGL* device = EngDeviceGLGetReady();
   if (!created || !device)
     return false;
-  // Bound for code drawing its own vertices (a mesh, particles): in the scene unless in 2-D mode.
-  NoteUse(!device->IsPreparedFor2D());
   device->SetTexture(GetGLTexture());
   return true;
 }
@@ -935,12 +868,6 @@ bool EngTextureGL::RestoreDefaultRenderTarget()
     else
       device->SetViewportFullScreen();
     drawingInto = 0;
-    // The scene's mipmaps are made again from what was drawn into level 0.
-    if (mipmaps)
-    {
-      BoundForWork bind(glTexture);
-      MakeMipmapsOfBound();
-    }
   }
   holdingSurface = 0;
   return true;

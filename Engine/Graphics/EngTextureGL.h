@@ -14,12 +14,6 @@
 // made in memory that is mostly empty (a font's glyph sheet) may do the same with a packed (LZ4) copy
 // of itself in place of the file (KeepPackedCopyOnly).
 //
-// An opaque texture of ENG_TEXTURE_MIPMAP_SIDE px or more sampled in the 3-D scene (bound or drawn in
-// a world position outside the device's 2-D mode) has mipmaps on the GPU from then on, made again wherever its pixels change: each upload
-// from memory and each end of drawing into it. The scene samples them (minified textures cost the software
-// renderer far less); the interface's 2-D mode samples the full image only (EngDeviceGL's sampler), and
-// a texture drawn only there gets none, so pictures, buttons and font sheets stay as sharp as drawn.
-//
 // Images keep their own size (the classic loader rounded sizes up to powers of two: author images in
 // powers of two). This header names GL objects as unsigned ids and includes no GL.
 #pragma once
@@ -50,11 +44,6 @@ struct _EngLockedRect
 
 // Largest side of an image accepted from a file: bigger ones are refused before any allocation.
 constexpr int ENG_TEXTURE_MAX_SIDE = 8192;
-// Smallest side of a texture that gets mipmaps in the scene. On the software renderer a smaller one
-// (up to 256 KiB) stays in the processor's caches however far it is minified, and sampling levels
-// costs each pixel its level's choice: the room's 128 and 256 px textures drew the same scenes no
-// faster with mipmaps. A larger one minified (the start screen's tumbling medallion) pays for them.
-constexpr int ENG_TEXTURE_MIPMAP_SIDE = 512;
 
 class EngTextureGL
 {
@@ -147,8 +136,6 @@ public:
   EngVertexBufferGL* GetQuad() const { return quad; }
   // The GL texture, made or refreshed from memory as needed; 0 when not created or without a device.
   unsigned GetGLTexture();
-  // Whether the texture has mipmaps on the GPU: large, sampled in the 3-D scene, and opaque.
-  bool HasMipmaps() const { return mipmaps && !seeThrough; }
 
   // ---- Pixels (EngTextureGLPixels.cpp) -----------------------------------------------------------
   // Opens the whole image: pitch and first byte. Refused while already open. UnlockSurface closes it
@@ -217,13 +204,6 @@ private:
   bool DoFinaliseTextureCreation(int width, int height, int bits, int format, char twoD);
   void ReleaseGL();
   void UploadToGL();
-  // A draw or bind about to sample the texture: outside the device's 2-D mode (inScene) it gets mipmaps,
-  // made at once when the GL copy is up to date, else by the upload that follows.
-  void NoteUse(bool inScene);
-  // The mipmap levels (when the texture has them) from level 0 of the GL texture bound to unit 0.
-  void MakeMipmapsOfBound();
-  // Whether any pixel in memory is less than opaque (A8R8G8B8 only).
-  bool HasSeeThroughPixels() const;
   bool ReadBackFromGL();
   void WriteQuadPositions();
   // A plain quad, 3-D or 2-D, for a texture just made.
@@ -260,10 +240,6 @@ private:
   // whether memory is newer.
   unsigned glTexture = 0, glFramebuffer = 0, glGeneration = 0;
   char glStale = 1;
-  // Sampled in the 3-D scene: the GL copy carries mipmaps (kept for a new device; Destroy ends it),
-  // unless the image, as last uploaded, lets anything show through: the levels would average a cut-out's
-  // edges (a net's strings) into a faint veil, so a see-through image keeps level 0 alone.
-  char mipmaps = 0, seeThrough = 0;
   // 6 Render target state: the surface held, the device's viewport to put back.
   char holdingSurface = 0, drawingInto = 0;
   _EngViewport savedViewport = {};
