@@ -1,6 +1,7 @@
 // GameProcess.h - running the game program itself in a private home, for the end-to-end tests.
 #pragma once
 
+#include "MatchContext.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 #include "User.h"
@@ -236,7 +237,9 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   std::filesystem::create_directories(folder);
   std::filesystem::create_directories(shots);
   const std::string file = home + "/script" + tag + ".txt";
-  TestWriteFile(file, script);
+  // The start-up logo is skipped as a player skips it, with Escape while it shows: every run would
+  // otherwise wait out its 4.4 s (the logo's own tests drive it on the test clock).
+  TestWriteFile(file, "state " + std::to_string(GAME_STATE_LOGO) + "\nkey Escape\n" + script);
   std::filesystem::remove(folder + "/LogFile.txt");
   GameProcess game;
   game.wrapper = wrapper;
@@ -249,7 +252,7 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   return TestReadFile(folder + "/LogFile.txt");
 }
 
-// A home of its own for several runs of the game as the player "Tester", whom the first Play makes.
+// A home of its own for several runs of the game as the player "Tester", whom the first Play gives it.
 struct GameRun
 {
   std::string home, folder, shots, log;
@@ -262,12 +265,36 @@ struct GameRun
   {
     if (!havePlayer)
     {
-      const int made = Run(GameNewPlayerScript(kPlayer) + "quit\n", "player");
+      const int made = MakePlayer();
       if (made != 0)
         return made;
-      havePlayer = true;
     }
     return Run(GameContinueAsPlayerScript() + "wait 1\n" + script, std::to_string(pass));
+  }
+  // Gives the home what a first start that made the player leaves: the files of one such start, made
+  // once a test process in a home of its own (a start of the game is the dearest step of these tests;
+  // the new-player screens have tests of their own). The exit status of that start.
+  int MakePlayer()
+  {
+    static std::string made, madeLog;
+    static int status = -1;
+    if (made.empty())
+    {
+      made = TestMakeTempDir("newplayer");
+      madeLog = GameRunScript(made, GameNewPlayerScript(kPlayer) + "quit\n", made + "/shots", &status, "player");
+    }
+    if (status != 0)
+    {
+      log = madeLog;
+      return status;
+    }
+    for (const char* part : {"/data", "/config"})
+      if (std::filesystem::exists(made + part))
+        std::filesystem::copy(made + part, home + part,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(folder + "/LogFile.txt");
+    havePlayer = true;
+    return 0;
   }
   // One run of script as it is; its log is kept in log.
   int Run(const std::string& script, const std::string& pass)

@@ -116,7 +116,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   const std::string port = std::to_string(server.Port());
 
   GameRun run("lobbyrun");
-  ASSERT_EQ(run.Run(GameNewPlayerScript(GameRun::kPlayer) + "quit\n", "player"), 0);
+  ASSERT_EQ(run.MakePlayer(), 0);
   ASSERT_TRUE(GameWriteAccount(run.home, GameRun::kPlayer));
   // The lobby on loopback; no address service, STUN, punch-through or port mapping (nothing leaves
   // this computer): the web service's address is a closed port of loopback.
