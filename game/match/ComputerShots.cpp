@@ -1294,8 +1294,16 @@ void ComputerCalcShot(MatchContext* game, char bat)
   const int type = st.playType[int(bat)];
   const EngVector from = st.classPosition[int(bat)][type];
 
-  // 1, 2. The shot itself; a kind that cannot reach is tried once as the next lifted kind.
+  // The flights searched below, side by side: the shot's, its plain versions' and the late-swing kind's.
   int kind = KindIndex(shot.kind) + 1;
+  {
+    const float vz = ComputerReturnVerticalSpeed(game, kind, from.z);
+    const float next = ComputerReturnVerticalSpeed(game, std::min(kind + 1, 3), from.z);
+    const float speeds[3] = {vz, vz, next}, topSpins[3] = {shot.spins.z, 0.0f, 0.0f};
+    ComputerPlanReturnFlights(game, from.z, speeds, topSpins, kind < 3 ? 3 : 2);
+  }
+
+  // 1, 2. The shot itself; a kind that cannot reach is tried once as the next lifted kind.
   EngVector velocity{};
   if (!SearchReturn(game, kind, from, shot.target, shot.spins, &velocity) && kind < 3)
     SearchReturn(game, ++kind, from, shot.target, shot.spins, &velocity);
