@@ -20,6 +20,7 @@
 #include "SimulatedMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -82,10 +83,6 @@ float HalfOfSum(float sum, const char* fn)
   return sum * 0.5f;
 }
 
-float RowSum(const EngInt8 row[6], float u, float v, float w)
-{
-  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v) + row[4] * w + row[5] * (1.0f - w);
-}
 }  // namespace
 
 const float COMPUTER_FORWARD_BASE[4] = {5.0892305f, 10.246015f, 6.5816116f, 5.0862355f};
@@ -195,46 +192,77 @@ constexpr const char* Y_WEIGHT_FN = "float ComputerWeightsCalcYWeight(int, float
 constexpr const char* X_SPIN_WEIGHT_FN =
   "float ComputerWeightsCalcXSpinWeight(int, int, int, float, float, float, char, char)";
 
+// The side weight's row sum up to its last two terms, which alone depend on the cell (A): row[0] u +
+// row[1] (1 - u) + row[2] v + row[3] (1 - v) in that order, from the target (a) and the opponent (ox).
+[[gnu::always_inline]] inline float XRowSumOfTarget(const EngInt8 row[6], float a, float ox)
+{
+  const float u = fabsf(a) / HW;
+  const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
+  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v);
+}
+// The cell's share w of the side weight; the depth weight's below.
+[[gnu::always_inline]] inline float XWeightShareOfCell(float A, float ox) { return std::min(1.0f, fabsf(A - ox) / (3.0f * HW)); }
+
+[[gnu::always_inline]] inline float YRowSumOfTarget(const EngInt8 row[6], float e, float oy)
+{
+  const float u = fabsf(e) / HL;
+  const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
+  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v);
+}
+[[gnu::always_inline]] inline float YWeightShareOfCell(float B, float oy) { return std::min(1.0f, fabsf(B - oy) / (2.0f * HL)); }
+
+// A row sum from its target's part and the cell's share w (RowSum's order).
+[[gnu::always_inline]] inline float RowSumOfCell(const EngInt8 row[6], float ofTarget, float w)
+{
+  return ofTarget + row[4] * w + row[5] * (1.0f - w);
+}
+
 [[gnu::always_inline]] inline float XWeightOf(int row, float a, float A, float ox, const char* fn)
 {
   if (row == 0)
     return 1.0f;
-  const float u = fabsf(a) / HW;
-  const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
-  const float w = std::min(1.0f, fabsf(A - ox) / (3.0f * HW));
-  return HalfOfSum(RowSum(SIDE_WEIGHT_ROWS[row], u, v, w), fn);
+  const EngInt8* r = SIDE_WEIGHT_ROWS[row];
+  return HalfOfSum(RowSumOfCell(r, XRowSumOfTarget(r, a, ox), XWeightShareOfCell(A, ox)), fn);
 }
 
 [[gnu::always_inline]] inline float YWeightOf(int row, float e, float B, float oy, const char* fn)
 {
   if (row == 0)
     return 1.0f;
-  const float u = fabsf(e) / HL;
-  const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
-  const float w = std::min(1.0f, fabsf(B - oy) / (2.0f * HL));
-  return HalfOfSum(RowSum(DEPTH_WEIGHT_ROWS[row], u, v, w), fn);
+  const EngInt8* r = DEPTH_WEIGHT_ROWS[row];
+  return HalfOfSum(RowSumOfCell(r, YRowSumOfTarget(r, e, oy), YWeightShareOfCell(B, oy)), fn);
+}
+
+// What the side spin weight of spin class k takes from the class and the style alone: its side factor g
+// (mirrored with the hit), or, when g is 0, the weight itself in *fixed.
+[[gnu::always_inline]] inline float SideSpinFactorOf(int k, int sideSpinRow, int topSpinRow, char mirrorX, char mirrorY,
+                                                     float* fixed)
+{
+  float g = 0.0f;
+  if (k == 0)
+    *fixed = sideSpinRow != 0 ? 0.0f : 1.0f;
+  else if (k == 3 || k == 6 || k == 9 || (topSpinRow == 0 && k >= 3) ||
+           ((topSpinRow == 3 || topSpinRow == 4) && (k == 4 || k == 5)) || ((topSpinRow == 1 || topSpinRow == 2) && k > 5))
+    *fixed = NOT_ALLOWED;
+  else
+  {
+    g = COMPUTER_SPIN_CLASS_SIDE[k];
+    if (mirrorX)
+      g = -g;
+    if (mirrorY)
+      g = -g;
+    *fixed = 0.0f;
+  }
+  return g;
 }
 
 [[gnu::always_inline]] inline float XSpinWeightOf(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
                                                   char mirrorX, char mirrorY, const char* fn)
 {
-  if (k == 0)
-    return sideSpinRow != 0 ? 0.0f : 1.0f;
-  if (k == 3 || k == 6 || k == 9)
-    return NOT_ALLOWED;
-  if (topSpinRow == 0 && k >= 3)
-    return NOT_ALLOWED;
-  if ((topSpinRow == 3 || topSpinRow == 4) && (k == 4 || k == 5))
-    return NOT_ALLOWED;
-  if ((topSpinRow == 1 || topSpinRow == 2) && k > 5)
-    return NOT_ALLOWED;
-  float g = COMPUTER_SPIN_CLASS_SIDE[k];
-  if (mirrorX)
-    g = -g;
-  if (mirrorY)
-    g = -g;
+  float fixed;
+  const float g = SideSpinFactorOf(k, sideSpinRow, topSpinRow, mirrorX, mirrorY, &fixed);
   if (g == 0.0f)
-    return 0.0f;
+    return fixed;
   const EngInt8* p = SIDE_SPIN_ROWS[sideSpinRow];
   const float m = fabsf(g);
   float sum = p[0] * m;
@@ -844,6 +872,168 @@ constexpr int WIDE_PASS = 16;
   return count;
 }
 
+// ---- The grid's cells sixteen at a time ---------------------------------------------------------
+// A kind's cells of one target side (or depth) lie side by side by spin class: where the wide draws are
+// on, the gathering takes the twelve in one vector, with the plain loop's single-precision operations
+// and comparisons lane by lane (the same bits). A kept cell whose weight row sum is broken makes the
+// plain loop take the row again, for its log lines.
+constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+constexpr int CELL_ROW = 16;  // a kind's spin classes, padded to a vector
+constexpr __mmask16 SPIN_CLASS_LANES = (1u << GRID_SPIN_CLASSES) - 1;
+
+// The (spin class, kind) pairs k x kinds + c of kind 0's spin classes set in `classes`; kind c's are
+// these shifted by c.
+constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
+{
+  EngUInt64 pairs = 0;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    if ((classes >> k) & 1u)
+      pairs |= EngUInt64(1) << (k * GRID_KINDS);
+  return pairs;
+}
+// Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
+// CELL_ROW + k.
+constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
+  std::array<EngUInt8, PAIRS> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = EngUInt8(pair % GRID_KINDS * CELL_ROW + pair / GRID_KINDS);
+  return cell;
+}();
+
+// What a choice's cells share by spin class: the side spin weight's class part (SideSpinFactorOf), the
+// classes the top spin weight drops whatever the side one, those the side one can drop, and the rows.
+struct WideCellSetup
+{
+  float g[CELL_ROW] = {}, fixed[CELL_ROW] = {};
+  __mmask16 computed = 0;    // g != 0: the weight is summed from the cell
+  __mmask16 topDropped = 0;  // MixDropped by the top spin weight
+  __mmask16 needsSide = 0;   // MixDropped when the side spin weight is not allowed
+  const EngInt8* sideSpin;
+  const EngInt8* sideRow;   // null for row 0 (weight 1)
+  const EngInt8* depthRow;
+
+  WideCellSetup(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY)
+    : sideSpin(SIDE_SPIN_ROWS[style.sideSpinRow]), sideRow(style.sideRow ? SIDE_WEIGHT_ROWS[style.sideRow] : nullptr),
+      depthRow(style.depthRow ? DEPTH_WEIGHT_ROWS[style.depthRow] : nullptr)
+  {
+    for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    {
+      g[k] = SideSpinFactorOf(k, style.sideSpinRow, style.topSpinRow, mirrorX, mirrorY, &fixed[k]);
+      computed |= __mmask16(g[k] != 0.0f) << k;
+      // MixDropped(k, wS, wZ) split into its part without wS and the classes for which wS counts.
+      topDropped |= __mmask16(!SideSpinOnly(k) && topWeight[k] == NOT_ALLOWED) << k;
+      needsSide |= __mmask16(!TopSpinOnly(k)) << k;
+    }
+  }
+};
+
+// The permitted lanes of twelve permit bytes.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __mmask16 WidePermitted(const EngUInt8* permit)
+{
+  alignas(16) EngUInt8 bytes[16] = {};
+  std::memcpy(bytes, permit, GRID_SPIN_CLASSES);
+  // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
+  const __m512i p = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+  return _mm512_test_epi32_mask(p, p);
+}
+
+// Twelve outcomes (mm) in metres.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideOutcomes(const EngInt32* outcome)
+{
+  const __m512i mm = _mm512_maskz_loadu_epi32(SPIN_CLASS_LANES, outcome);
+  return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xffff, mm), _mm512_set1_ps(0.001f));
+}
+
+// RowSumOfCell lane by lane of shares w (std::min(1, x / by) of x = |outcome - opponent|), and whether a
+// lane's sum is broken (outside 0..2).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowSum(const EngInt8 row[6], float ofTarget, __m512 outcome,
+                                                     float opponent, float by, __mmask16* broken)
+{
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 d = _mm512_abs_ps(_mm512_sub_ps(outcome, _mm512_set1_ps(opponent)));
+  __m512 w = _mm512_div_ps(d, _mm512_set1_ps(by));
+  w = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, one, _CMP_LT_OQ), one, w);  // std::min(1, w)
+  __m512 sum = _mm512_add_ps(_mm512_set1_ps(ofTarget), _mm512_mul_ps(_mm512_set1_ps(float(row[4])), w));
+  sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_set1_ps(float(row[5])), _mm512_sub_ps(one, w)));
+  *broken = _mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
+            _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ);
+  return sum;
+}
+
+// One term of XSpinWeightOf's sum: (chosen ? first : second) x m, lane by lane.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideSpinTerm(__mmask16 chosen, EngInt8 first,
+                                                                            EngInt8 second, __m512 m)
+{
+  return _mm512_mul_ps(_mm512_mask_blend_ps(chosen, _mm512_set1_ps(float(second)), _mm512_set1_ps(float(first))), m);
+}
+
+// The side cells of one kind and target side (permit and outcome at the kind's spin class 0): the
+// classes kept into *kept, their side weights into x and their side spin terms into s (CELL_ROW each;
+// the lanes of cells not kept hold anything). False, with nothing kept, when the plain loop must take
+// the row (a broken row sum to log).
+[[gnu::target(WIDE_TARGET)]] bool WideSideCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
+                                                float a, float ox, float spinMultiplier, float* x, float* s,
+                                                EngUInt32* kept)
+{
+  const __mmask16 permitted = WidePermitted(permit);
+  const __m512 A = WideOutcomes(outcome);
+  // XSpinWeightOf's sum, on the lanes with a side factor.
+  const __m512 g = _mm512_loadu_ps(q.g);
+  const __m512 m = _mm512_abs_ps(g);
+  const __mmask16 up = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_GT_OQ);
+  const __mmask16 down = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_LT_OQ);
+  const EngInt8* p = q.sideSpin;
+  __m512 sum = _mm512_mul_ps(_mm512_set1_ps(float(p[0])), m);
+  sum = _mm512_add_ps(sum, WideSpinTerm(a >= 0.0f ? up : __mmask16(~up), p[1], p[2], m));
+  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((a > ox ? up : 0) | (a < ox ? down : 0)), p[3], p[4], m));
+  const __mmask16 beyond = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_GT_OQ);
+  const __mmask16 short_ = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_LT_OQ);
+  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((beyond & up) | (short_ & down)), p[5], p[6], m));
+  const __mmask16 brokenSpin = q.computed & permitted &
+                               (_mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
+                                _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ));
+  if (brokenSpin)
+    return false;
+  const __m512 wS = _mm512_mask_blend_ps(q.computed, _mm512_loadu_ps(q.fixed), _mm512_mul_ps(sum, _mm512_set1_ps(0.5f)));
+  const __mmask16 dropped =
+    q.topDropped | (q.needsSide & _mm512_cmp_ps_mask(wS, _mm512_set1_ps(NOT_ALLOWED), _CMP_EQ_OQ));
+  const __mmask16 in = permitted & __mmask16(~dropped) & SPIN_CLASS_LANES;
+  __m512 wX = _mm512_set1_ps(1.0f);
+  if (q.sideRow)
+  {
+    __mmask16 broken;
+    wX = _mm512_mul_ps(WideRowSum(q.sideRow, XRowSumOfTarget(q.sideRow, a, ox), A, ox, 3.0f * HW, &broken),
+                       _mm512_set1_ps(0.5f));
+    if (broken & in)
+      return false;
+  }
+  _mm512_storeu_ps(x, wX);
+  _mm512_storeu_ps(s, _mm512_mul_ps(_mm512_set1_ps(spinMultiplier), wS));
+  *kept = in;
+  return true;
+}
+
+// The depth cells of one kind and target depth: the permitted classes into *permitted, their depth
+// weights into y. False, with nothing permitted, when the plain loop must take the row.
+[[gnu::target(WIDE_TARGET)]] bool WideDepthCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
+                                                 float e, float oy, float* y, EngUInt32* permitted)
+{
+  const __mmask16 in = WidePermitted(permit);
+  __m512 wY = _mm512_set1_ps(1.0f);
+  if (q.depthRow)
+  {
+    __mmask16 broken;
+    wY = _mm512_mul_ps(
+      WideRowSum(q.depthRow, YRowSumOfTarget(q.depthRow, e, oy), WideOutcomes(outcome), oy, 2.0f * HL, &broken),
+      _mm512_set1_ps(0.5f));
+    if (broken & in)
+      return false;
+  }
+  _mm512_storeu_ps(y, wY);
+  *permitted = in;
+  return true;
+}
+
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
@@ -901,16 +1091,12 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
-  // grid lie far apart), as bits and terms over the (spin class, kind) pairs. Mixing then walks the
-  // pairs that both a side and a depth class keep, lowest first: the pick's order.
-  constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+  // grid lie far apart), as bits over the (spin class, kind) pairs and terms by kind and spin class.
+  // Mixing then walks the pairs that both a side and a depth class keep, lowest first: the pick's order.
   static_assert(PAIRS <= 64, "a class's pairs are one 64-bit word");
-  struct SideTerms
-  {
-    float x, s;
-  };
-  static SideTerms sideTerm[GRID_TARGET_SIDES][PAIRS];
-  static float depthTerm[GRID_TARGET_DEPTHS][PAIRS];
+  // The terms by target, then kind, then spin class (CELL_ROW to a kind: a kind's cells are one vector).
+  static float sideX[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW], sideS[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW];
+  static float depthY[GRID_TARGET_DEPTHS][GRID_KINDS * CELL_ROW];
   EngUInt64 sideKept[GRID_TARGET_SIDES] = {}, depthPermitted[GRID_TARGET_DEPTHS] = {};
   float topWeight[GRID_SPIN_CLASSES], topTerm[GRID_SPIN_CLASSES];
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
@@ -918,42 +1104,51 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
     topTerm[k] = spinMultiplier * topWeight[k];
   }
+  const bool wide = g_wideDraws;
+  const WideCellSetup cells(style, topWeight, mirrorX, mirrorY);
   for (int c = 0; c < GRID_KINDS; ++c)
   {
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     {
       const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f;
-      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-      {
-        const int cell = GridSideIndex(c, ix, iz, i, k);
-        if (!grid->sidePermit[cell])
-          continue;
-        const float A = float(grid->sideOutcome[cell]) * 0.001f;
-        const float wS =
-          XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
-        if (MixDropped(k, wS, topWeight[k]))
-          continue;
-        const MixWeights t = {XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN), 0.0f, spinMultiplier * wS,
-                              0.0f};
-        const int pair = k * GRID_KINDS + c;
-        sideKept[i] |= EngUInt64(1) << pair;
-        sideTerm[i][pair] = {t.x, t.s};
-      }
+      float* x = sideX[i] + c * CELL_ROW;
+      float* sp = sideS[i] + c * CELL_ROW;
+      const int first = GridSideIndex(c, ix, iz, i, 0);
+      EngUInt32 kept = 0;
+      if (!wide || !WideSideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox, spinMultiplier, x,
+                                  sp, &kept))
+        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+        {
+          const int cell = first + k;
+          if (!grid->sidePermit[cell])
+            continue;
+          const float A = float(grid->sideOutcome[cell]) * 0.001f;
+          const float wS =
+            XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
+          if (MixDropped(k, wS, topWeight[k]))
+            continue;
+          kept |= 1u << k;
+          x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
+          sp[k] = spinMultiplier * wS;
+        }
+      sideKept[i] |= PairsOfSpinClasses(kept) << c;
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
-      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-      {
-        const int cell = GridDepthIndex(c, iy, iz, j, k);
-        if (!grid->depthPermit[cell])
-          continue;
-        const float wY =
-          YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
-        const int pair = k * GRID_KINDS + c;
-        depthPermitted[j] |= EngUInt64(1) << pair;
-        depthTerm[j][pair] = wY;
-      }
+      float* y = depthY[j] + c * CELL_ROW;
+      const int first = GridDepthIndex(c, iy, iz, j, 0);
+      EngUInt32 permitted = 0;
+      if (!wide || !WideDepthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, e, oy, y, &permitted))
+        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+        {
+          const int cell = first + k;
+          if (!grid->depthPermit[cell])
+            continue;
+          permitted |= 1u << k;
+          y[k] = YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
+        }
+      depthPermitted[j] |= PairsOfSpinClasses(permitted) << c;
     }
   }
   // What a pair gives every candidate of it, worked out once.
@@ -976,13 +1171,13 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
       {
         const int pair = std::countr_zero(both);
-        const SideTerms& x = sideTerm[i][pair];
+        const int cell = CELL_OF_PAIR[pair];
         cand.considered[n] = target * PAIRS + pair;
         cand.target[n] = EngUInt8(target);
         const int at = WideSlot(n++);
-        terms.x[at] = x.x;
-        terms.y[at] = depthTerm[j][pair];
-        terms.s[at] = x.s;
+        terms.x[at] = sideX[i][cell];
+        terms.y[at] = depthY[j][cell];
+        terms.s[at] = sideS[i][cell];
         terms.z[at] = pairTop[pair];
         terms.kindWeight[at] = pairKindWeight[pair];
         terms.spinTerm[at] = pairSpinTerm[pair];
@@ -994,7 +1189,6 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
-  const bool wide = g_wideDraws;
   if (n > 0)
   {
     float lowest;

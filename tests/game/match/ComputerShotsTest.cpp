@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -407,5 +409,35 @@ TEST_F(ShotChoiceFixture, ServeTargetsAndPowerLand)
     EXPECT_TRUE(ComputerG2PlayGetServePower(&game, 1, idx[0], idx[1], idx[2], idx[3], &target, &velocity, &spins));
     EXPECT_LT(velocity.y, 0.0f);
   }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ShotChoiceFixture, BrokenWeightRowsAreLoggedAndChosenAlikeWideOrPlain)
+{
+  // Every style weighs side and depth by a row of -1s: each cell the choice takes logs its broken sum
+  // (and weighs 0). The wide gathering hands such rows to the plain loop: the same lines, the same shot.
+  PersonRecord p = PeopleGet(16);
+  for (PersonPlay& style : p.plays)
+  {
+    style.sideRow = 10;
+    style.depthRow = 10;
+  }
+  PeopleSetRecord(16, p);
+  HitAt({0.3f, 2.0f, 0.25f});
+  auto choose = [&](bool wide) {
+    const bool before = ComputerSetWideScoring(wide);
+    EngMiscSeedRand(5);
+    TestClearLog();
+    ComputerGPlayGetShotToPlay(&game, 1);
+    ComputerSetWideScoring(before);
+    return std::make_pair(TestLogLines(), std::vector<float>{float(Shot().kind), Shot().target.x, Shot().target.y,
+                                                              Shot().spins.x, Shot().spins.z, Shot().targetAccuracy});
+  };
+  const auto plain = choose(false), wide = choose(true);
+  EXPECT_GT(plain.first.size(), 100u);
+  EXPECT_EQ(wide.first, plain.first);
+  EXPECT_EQ(wide.second, plain.second);
 }
 }  // namespace
