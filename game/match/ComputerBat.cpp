@@ -173,7 +173,14 @@ void ComputerPrepareIncomingBall(MatchContext* game)
 // The movement's steps (section 4), shared by the look-ahead's reach test.
 namespace
 {
-// The bat's steps a tick (m): its play speed, and its wait speed once the ball has passed it in the rally.
+// Whether the bat steps at its wait speed this tick, rather than its play speed: once the ball has passed
+// it in the rally.
+bool AtWaitSpeed(MatchContext* game, char bat)
+{
+  return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat);
+}
+
+// The bat's steps a tick (m) at both speeds, for many ticks of a reach test.
 struct TickSteps
 {
   float play, wait;
@@ -184,10 +191,7 @@ struct TickSteps
     SimulateApplySpeedMult(game, bat, &wait);
   }
   // This tick's, for the bat where it is now.
-  float Now(MatchContext* game, char bat) const
-  {
-    return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat) ? wait : play;
-  }
+  float Now(MatchContext* game, char bat) const { return AtWaitSpeed(game, bat) ? wait : play; }
 };
 
 // After its own shot the bat follows through before anything else: true when this tick went into the
@@ -471,7 +475,8 @@ void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, ch
   const bool servePhase = v.phase == MATCH_PHASE_SERVE;
 
   // 1. The step a tick.
-  float s = TickSteps(game, bat, st).Now(game, bat);
+  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
+  SimulateApplySpeedMult(game, bat, &s);
 
   // 2. After its own shot the bat follows through before anything else.
   if (FollowThrough(game, &position, &st.push[b]))
