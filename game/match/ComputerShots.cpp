@@ -492,7 +492,8 @@ float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float 
 // EngMiscRandBurst::LaneStarts): the lanes do not wait on each other, and no step goes through memory.
 // Lane by lane the same integer and IEEE single-precision operations as the scalar draws (GCC's generic
 // vectors; no fused multiply-adds), so the same bits. Remainders are worked out in double precision,
-// where every value involved is an integer below 2^53 and so exact.
+// where every value involved is an integer below 2^53 and so exact (there alone fused multiply-adds
+// serve: their one rounding can only bring a quotient's estimate closer).
 constexpr int WIDE_LANES = 8;
 constexpr int WIDE_RUN = 8;  // candidates per lane
 constexpr int WIDE_STRETCH = WIDE_LANES * WIDE_RUN;
@@ -500,16 +501,13 @@ typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
 typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
 typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
 typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
-// Quotients and moduli go through 64-bit integers: the same values (all below 2^31), converted to and
-// from doubles lane for lane without splitting the vector.
-typedef EngInt64 WideLongs __attribute__((vector_size(8 * WIDE_LANES)));
 
-#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt"
+#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt,fma"
 bool WideSupported()
 {
   __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt");
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("fma");
 }
 bool g_wideDraws = WideSupported();
 
@@ -548,27 +546,37 @@ struct WideShareTables
   }
 };
 
+// The integer part of values 0 .. 2^53 (as a conversion to 64-bit integers and back gives it).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideTruncated(const WideReals& value)
+{
+  constexpr int TRUNCATE = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  return (WideReals)_mm512_maskz_roundscale_pd(__mmask8(0xff), (__m512d)value, TRUNCATE);
+}
+
 // draw % modulus lane by lane (EngMiscFastMod's result) for draws below 2^31 and moduli 2 .. 2^31 - 1,
 // inverse = 1 / modulus to within 2^-50 of it and half = inverse / 2: the truncated draw / modulus +
 // 1 / (2 modulus) is the true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus),
-// and the errors (below 2^-18 / modulus) cannot carry it past an integer.
+// and the errors (below 2^-18 / modulus, one rounding of the fused estimate) cannot carry it past an
+// integer. The quotient times the modulus is an integer at most the draw: the remainder is exact.
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideRemainders(const WideReals& draw,
                                                                             const WideReals& modulus,
                                                                             const WideReals& inverse,
                                                                             const WideReals& half, WideReals* remainder)
 {
-  const WideLongs quotient = __builtin_convertvector(draw * inverse + half, WideLongs);
-  *remainder = draw - __builtin_convertvector(quotient, WideReals) * modulus;
+  const __m512d quotient =
+    (__m512d)WideTruncated((WideReals)_mm512_fmadd_pd((__m512d)draw, (__m512d)inverse, (__m512d)half));
+  *remainder = (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
 }
 
 // 1 / modulus to within 2^-50 of it, for WideRemainders, without a division: the processor's estimate
 // (within 2^-14) and two Newton steps, each squaring the error (plus a few roundings of 2^-53).
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideInverse(const WideReals& modulus)
 {
-  WideReals x = (WideReals)_mm512_maskz_rcp14_pd(__mmask8(0xff), (__m512d)modulus);
-  x = x * (2.0 - modulus * x);
-  x = x * (2.0 - modulus * x);
-  return x;
+  const __m512d m = (__m512d)modulus, two = _mm512_set1_pd(2.0);
+  __m512d x = _mm512_maskz_rcp14_pd(__mmask8(0xff), m);
+  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
+  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
+  return (WideReals)x;
 }
 
 // The next draw of every lane (EngMiscRandStep), as exact doubles.
@@ -623,7 +631,7 @@ struct WideShareTables
       }
       const WideReals product =
         __builtin_convertvector(1.0f - shares[q], WideReals) * __builtin_convertvector(stepsPerUnit, WideReals);
-      modulus[q] = __builtin_convertvector(__builtin_convertvector(product, WideLongs), WideReals);
+      modulus[q] = WideTruncated(product);
     }
     WideFloats mixes[4];
     for (int q = 0; q < 4; ++q)
