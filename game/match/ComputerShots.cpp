@@ -463,15 +463,43 @@ const ShareTable& ShareTableFor(const float range[2])
 // The draws one candidate takes at most: four shares and four mixings.
 constexpr int DRAWS_PER_CANDIDATE = 8;
 
-// What the scoring needs of the kept candidates, by slot (WideSlot): the four weights (the spin weights
-// already times the style's spin multiplier), the kind's weight and which spin terms count (0 top spin
-// alone, 1 side spin alone, 2 both). Main thread only: one choice at a time.
+// A choice's (spin class, kind) pairs and where their terms lie.
+constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+constexpr int CELL_ROW = 16;  // a kind's spin classes, padded to a vector
+constexpr __mmask16 SPIN_CLASS_LANES = (1u << GRID_SPIN_CLASSES) - 1;
+
+// The (spin class, kind) pairs k x kinds + c of kind 0's spin classes set in `classes`; kind c's are
+// these shifted by c.
+constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
+{
+  EngUInt64 pairs = 0;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    if ((classes >> k) & 1u)
+      pairs |= EngUInt64(1) << (k * GRID_KINDS);
+  return pairs;
+}
+// Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
+// CELL_ROW + k.
+constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
+  std::array<EngUInt8, PAIRS> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = EngUInt8(pair % GRID_KINDS * CELL_ROW + pair / GRID_KINDS);
+  return cell;
+}();
+
+// What the scoring needs of the kept candidates, by slot (WideSlot): the side, depth and side spin
+// weights (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind
+// and spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
+// them alone: the top spin weight (times the multiplier), which spin terms count (0 top spin alone, 1
+// side spin alone, 2 both) and the kind's weight. Main thread only: one choice at a time.
 constexpr int CANDIDATE_SLOTS = (GRID_NUM_CANDIDATES + 63) / 64 * 64;
 struct CandidateTerms
 {
-  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS], z[CANDIDATE_SLOTS];
-  float kindWeight[CANDIDATE_SLOTS];
-  EngInt32 spinTerm[CANDIDATE_SLOTS];
+  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS];
+  EngUInt8 cell[CANDIDATE_SLOTS];
+  float top[CELL_ROW];
+  EngInt32 spinTerm[CELL_ROW];
+  float kindWeight[8];  // room for a vector of eight
 };
 CandidateTerms g_terms;
 
@@ -483,7 +511,8 @@ constexpr int WideSlot(int c) { return (c & ~63) | ((c & 7) << 3) | ((c >> 3) & 
 float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
 {
   const int at = WideSlot(c);
-  return MixScore(t.kindWeight[at], share, mix, t.spinTerm[at], {t.x[at], t.y[at], t.s[at], t.z[at]});
+  const int k = t.cell[at] % CELL_ROW, kind = t.cell[at] / CELL_ROW;
+  return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[at], t.y[at], t.s[at], t.top[k]});
 }
 
 // ---- Candidates eight at a time ------------------------------------------------------------------
@@ -501,6 +530,7 @@ typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
 typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
 typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
 typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
+typedef EngUInt8 CellBytes __attribute__((vector_size(WIDE_LANES)));
 
 #define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt,fma"
 bool WideSupported()
@@ -604,6 +634,15 @@ struct WideShareTables
   burst.LaneStarts(starts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   WideStates x;
   std::memcpy(&x, starts, sizeof x);
+  // The tables looked up by spin class (two vectors) and kind.
+  WideFloats top[2], kindWeights;
+  WideIntegers spinTerms[2];
+  std::memcpy(top, terms.top, sizeof top);
+  std::memcpy(spinTerms, terms.spinTerm, sizeof spinTerms);
+  std::memcpy(&kindWeights, terms.kindWeight, sizeof kindWeights);
+  static_assert(sizeof top == sizeof terms.top && sizeof spinTerms == sizeof terms.spinTerm &&
+                  sizeof kindWeights == sizeof terms.kindWeight,
+                "whole vectors");
   // The last candidate: its lane and run.
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
   WideStates atLast = x;
@@ -642,14 +681,19 @@ struct WideShareTables
       WideRemainders(d, modulus[q], inverse, inverse * 0.5, &remainder);
       mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
     }
-    // The lanes' terms lie side by side (WideSlot).
+    // The lanes' terms lie side by side (WideSlot); the top spin's, the spin terms and the kind's weight
+    // are looked up by the lanes' cells.
     const int at = first + r * WIDE_LANES;
-    WideFloats w[4], kindWeight;
-    WideIntegers spinTerm;
-    for (int q = 0; q < 4; ++q)
-      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : q == 2 ? terms.s : terms.z) + at, sizeof w[q]);
-    std::memcpy(&kindWeight, terms.kindWeight + at, sizeof kindWeight);
-    std::memcpy(&spinTerm, terms.spinTerm + at, sizeof spinTerm);
+    WideFloats w[4];
+    for (int q = 0; q < 3; ++q)
+      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : terms.s) + at, sizeof w[q]);
+    CellBytes cellBytes;
+    std::memcpy(&cellBytes, terms.cell + at, sizeof cellBytes);
+    const WideIntegers cell = __builtin_convertvector(cellBytes, WideIntegers);
+    const WideIntegers k = cell & (CELL_ROW - 1), kind = cell / CELL_ROW;
+    w[3] = __builtin_shuffle(top[0], top[1], k);
+    const WideIntegers spinTerm = __builtin_shuffle(spinTerms[0], spinTerms[1], k);
+    const WideFloats kindWeight = __builtin_shuffle(kindWeights, kind);
     const WideFloats termX = mixes[0] + shares[0] * w[0];
     const WideFloats termY = mixes[1] + shares[1] * w[1];
     const WideFloats termS = mixes[2] + shares[2] * w[2];
@@ -762,13 +806,19 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
 constexpr int CANDIDATE_ROOM = CANDIDATE_SLOTS + 16;
 struct Candidates
 {
-  int considered[GRID_NUM_CANDIDATES];
-  EngUInt8 target[CANDIDATE_ROOM];  // of considered[n]: its target side i and depth j, as i * depths + j
-  float score[CANDIDATE_ROOM];  // of considered[n]
-  int ok[CANDIDATE_ROOM];       // positions in considered of the good returns
+  EngUInt8 target[CANDIDATE_ROOM];  // of candidate n: its target side i and depth j, as i * depths + j
+  float score[CANDIDATE_ROOM];  // of candidate n
+  int ok[CANDIDATE_ROOM];       // the positions of the good returns
   int seen[CANDIDATE_ROOM];
 };
 Candidates g_candidates;
+
+// The index of the candidate at position n (CandidateIndex): its target's and its cell's pair.
+int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
+{
+  const int cell = terms.cell[WideSlot(n)];
+  return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
+}
 
 // ---- The scores' passes sixteen at a time ------------------------------------------------------
 // Where the wide draws are on, the passes over a choice's scores (the lowest, the aim bias, the good
@@ -885,29 +935,6 @@ constexpr int WIDE_PASS = 16;
 // on, the gathering takes the twelve in one vector, with the plain loop's single-precision operations
 // and comparisons lane by lane (the same bits). A kept cell whose weight row sum is broken makes the
 // plain loop take the row again, for its log lines.
-constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
-constexpr int CELL_ROW = 16;  // a kind's spin classes, padded to a vector
-constexpr __mmask16 SPIN_CLASS_LANES = (1u << GRID_SPIN_CLASSES) - 1;
-
-// The (spin class, kind) pairs k x kinds + c of kind 0's spin classes set in `classes`; kind c's are
-// these shifted by c.
-constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
-{
-  EngUInt64 pairs = 0;
-  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-    if ((classes >> k) & 1u)
-      pairs |= EngUInt64(1) << (k * GRID_KINDS);
-  return pairs;
-}
-// Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
-// CELL_ROW + k.
-constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
-  std::array<EngUInt8, PAIRS> cell{};
-  for (int pair = 0; pair < PAIRS; ++pair)
-    cell[pair] = EngUInt8(pair % GRID_KINDS * CELL_ROW + pair / GRID_KINDS);
-  return cell;
-}();
-
 // What a choice's cells share by spin class: the side spin weight's class part (SideSpinFactorOf), the
 // classes the top spin weight drops whatever the side one, those the side one can drop, and the rows.
 struct WideCellSetup
@@ -1159,19 +1186,17 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       depthPermitted[j] |= PairsOfSpinClasses(permitted) << c;
     }
   }
-  // What a pair gives every candidate of it, worked out once.
-  float pairTop[PAIRS], pairKindWeight[PAIRS];
-  EngInt32 pairSpinTerm[PAIRS];
-  for (int pair = 0; pair < PAIRS; ++pair)
+  // What a spin class or a kind gives every candidate of it.
+  CandidateTerms& terms = g_terms;
+  for (int k = 0; k < CELL_ROW; ++k)
   {
-    const int k = pair / GRID_KINDS;
-    pairTop[pair] = topTerm[k];
-    pairKindWeight[pair] = style.kindWeight[pair % GRID_KINDS];
-    pairSpinTerm[pair] = SpinTermOf(k);
+    terms.top[k] = k < GRID_SPIN_CLASSES ? topTerm[k] : 0.0f;
+    terms.spinTerm[k] = k < GRID_SPIN_CLASSES ? SpinTermOf(k) : 0;
   }
+  for (int c = 0; c < 8; ++c)
+    terms.kindWeight[c] = c < GRID_KINDS ? style.kindWeight[c] : 0.0f;
   static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
   int n = 0;
-  CandidateTerms& terms = g_terms;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
@@ -1180,15 +1205,12 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       {
         const int pair = std::countr_zero(both);
         const int cell = CELL_OF_PAIR[pair];
-        cand.considered[n] = target * PAIRS + pair;
         cand.target[n] = EngUInt8(target);
         const int at = WideSlot(n++);
         terms.x[at] = sideX[i][cell];
         terms.y[at] = depthY[j][cell];
         terms.s[at] = sideS[i][cell];
-        terms.z[at] = pairTop[pair];
-        terms.kindWeight[at] = pairKindWeight[pair];
-        terms.spinTerm[at] = pairSpinTerm[pair];
+        terms.cell[at] = EngUInt8(cell);
       }
     }
   {
@@ -1216,7 +1238,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   if (outside != COMPUTER_INSIDE)
     for (int m = 0; m < n; ++m)
     {
-      const int idx = cand.considered[m];
+      const int idx = CandidateAt(cand, terms, m);
       const int c = idx % GRID_KINDS, k = (idx / GRID_KINDS) % GRID_SPIN_CLASSES;
       const int j = (idx / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
       float f;
@@ -1321,11 +1343,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // 9. The pick.
   int pick = -1;
   if (numSeen > 0)
-    pick = cand.considered[cand.seen[EngMiscRand() % numSeen]];
+    pick = CandidateAt(cand, terms, cand.seen[EngMiscRand() % numSeen]);
   else if (noneGood)
     pick = EngMiscRand() % GRID_NUM_CANDIDATES;
   else
-    pick = cand.considered[cand.ok[numOk == 1 ? 0 : EngMiscRand() % numOk]];
+    pick = CandidateAt(cand, terms, cand.ok[numOk == 1 ? 0 : EngMiscRand() % numOk]);
   const int c = pick % GRID_KINDS, k = (pick / GRID_KINDS) % GRID_SPIN_CLASSES;
   const int j = (pick / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
   const int i = pick / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
