@@ -1605,6 +1605,101 @@ void DimensionFactors(const float* values, int count, float first, float range, 
 }
 }  // namespace
 
+namespace
+{
+// ---- Serve factors sixteen at a time -------------------------------------------------------------
+// Where the wide draws are on, every serve's factor is worked out sixteen serves at a time, with the
+// plain loop's single-precision operations lane by lane: the serves' possible flags and risks gathered
+// from their records, each serve's factor of its (a, b, c) classes looked up. The highest factor of the
+// possible serves and how many have it follow from the maximum (no factor being NaN, their order does
+// not change it), as the plain loop's running best gives them.
+constexpr int SERVE_CHUNKS = SERVE_RECORDS / 16;
+static_assert(SERVE_RECORDS % 16 == 0, "whole vectors of serves");
+
+// factor: every serve's factor (0 for one not possible); possible: the possible serves by bit, sixteen
+// to a chunk; their highest factor and its count. False, with nothing counted, when a possible serve's
+// factor is NaN (the plain loop then takes them all).
+[[gnu::target(WIDE_TARGET)]] bool WideServeFactors(const ServesGrid& grid, const float* fabc, const float fd[SERVE_D],
+                                                   float s, float* factor, EngUInt16* possible, float* best,
+                                                   int* numBest)
+{
+  // Lane l's serve: chunk x 16 + l; its index in fabc (the serve / SERVE_D) and its d class.
+  __m512i id = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5);
+  __m512i group = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1);
+  __m512i at = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                  _mm512_set1_epi32(int(sizeof(ServeRecord))));
+  alignas(64) float d[16] = {};
+  std::copy(fd, fd + SERVE_D, d);
+  const __m512 dByClass = _mm512_load_ps(d);
+  const char* records = reinterpret_cast<const char*>(grid.serves);
+  const __m512 risky = _mm512_set1_ps(s), most = _mm512_set1_ps(0.75f);
+  __m512 high = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
+  __mmask16 unordered = 0, any = 0;
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  {
+    // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
+    const __m512i flags = _mm512_mask_i32gather_epi32(
+      _mm512_setzero_si512(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, possible))), records, 1);
+    const __mmask16 in = _mm512_test_epi32_mask(flags, _mm512_set1_epi32(0xff));
+    const __m512 risk = _mm512_mask_i32gather_ps(
+      _mm512_setzero_ps(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, risk))), records, 1);
+    __m512 f = _mm512_mul_ps(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, group, fabc, 4),
+                             _mm512_maskz_permutexvar_ps(0xffff, id, dByClass));
+    // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
+    const __mmask16 over = _mm512_cmp_ps_mask(risk, risky, _CMP_GT_OQ) &
+                           _mm512_cmp_ps_mask(risk, _mm512_setzero_ps(), _CMP_NEQ_UQ);
+    __m512 t = _mm512_sub_ps(risk, risky);
+    t = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(t, most, _CMP_LT_OQ), most, t);
+    const __m512 scale =
+      _mm512_mul_ps(_mm512_set1_ps(2.0f), _mm512_sub_ps(_mm512_set1_ps(1.0f), _mm512_div_ps(t, most)));
+    f = _mm512_mask_mul_ps(f, over, f, scale);
+    unordered |= _mm512_mask_cmp_ps_mask(in, f, f, _CMP_UNORD_Q);
+    any |= in;
+    high = _mm512_mask_max_ps(high, in, high, f);
+    _mm512_storeu_ps(factor + chunk * 16, _mm512_maskz_mov_ps(in, f));
+    possible[chunk] = in;
+    // On by 16 serves: 6 more d classes, the group on by one or two.
+    id = _mm512_add_epi32(id, _mm512_set1_epi32(16 - SERVE_D));
+    const __mmask16 wrapped = _mm512_cmp_epi32_mask(id, _mm512_set1_epi32(SERVE_D), _MM_CMPINT_NLT);
+    id = _mm512_mask_sub_epi32(id, wrapped, id, _mm512_set1_epi32(SERVE_D));
+    group = _mm512_add_epi32(group, _mm512_mask_blend_epi32(wrapped, _mm512_set1_epi32(1), _mm512_set1_epi32(2)));
+    at = _mm512_add_epi32(at, _mm512_set1_epi32(16 * int(sizeof(ServeRecord))));
+  }
+  if (unordered)
+    return false;
+  *numBest = 0;
+  if (!any)
+    return true;
+  *best = WideHighestOf(high);
+  const __m512 top = _mm512_set1_ps(*best);
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+    *numBest += std::popcount(unsigned(
+      _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top, _CMP_EQ_OQ)));
+  return true;
+}
+
+// The n-th (from 0) possible serve whose factor is best, as WideServeFactors left them; -1 without one.
+[[gnu::target(WIDE_TARGET)]] int WideServeOfBest(const float* factor, const EngUInt16* possible, float best, int n)
+{
+  const __m512 top = _mm512_set1_ps(best);
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  {
+    unsigned in = _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top,
+                                          _CMP_EQ_OQ);
+    const int count = std::popcount(in);
+    if (n >= count)
+    {
+      n -= count;
+      continue;
+    }
+    for (; n > 0; --n)
+      in &= in - 1;
+    return chunk * 16 + std::countr_zero(in);
+  }
+  return -1;
+}
+}  // namespace
+
 void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
 {
   *a = *b = *c = *d = 0;
@@ -1626,39 +1721,42 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
 
   // Every possible serve's factor; the highest wins, equal ones are chosen among at random.
   static float factor[SERVE_RECORDS];  // main thread only
-  float best = 0.0f;
-  int numBest = 0;
-  int idx = 0;
-  for (int ia = 0; ia < SERVE_A; ++ia)
+  static EngUInt16 possible[SERVE_CHUNKS];
+  float fabc[SERVE_A * SERVE_B * SERVE_C];
+  for (int ia = 0, n = 0; ia < SERVE_A; ++ia)
     for (int ib = 0; ib < SERVE_B; ++ib)
       for (int ic = 0; ic < SERVE_C; ++ic)
-      {
-        const float fabc = fa[ia] * fb[ib] * fc[ic];
-        for (int id = 0; id < SERVE_D; ++id, ++idx)
-        {
-          const ServeRecord& serve = grid->serves[idx];
-          factor[idx] = 0.0f;
-          if (!serve.possible)
-            continue;
-          float f = fabc * fd[id];
-          if (serve.risk > s && serve.risk != 0.0f)
-            f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
-          factor[idx] = f;
-          if (numBest == 0 || f > best)
-          {
-            best = f;
-            numBest = 1;
-          }
-          else if (f == best)
-            ++numBest;
-        }
-      }
+        fabc[n++] = fa[ia] * fb[ib] * fc[ic];
+  float best = 0.0f;
+  int numBest = 0;
+  const bool wide = g_wideDraws && WideServeFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
+  for (int idx = 0; idx < SERVE_RECORDS && !wide; ++idx)
+  {
+    const ServeRecord& serve = grid->serves[idx];
+    factor[idx] = 0.0f;
+    if (!serve.possible)
+      continue;
+    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
+    if (serve.risk > s && serve.risk != 0.0f)
+      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+    factor[idx] = f;
+    if (numBest == 0 || f > best)
+    {
+      best = f;
+      numBest = 1;
+    }
+    else if (f == best)
+      ++numBest;
+  }
   if (numBest > 0)
   {
     int n = EngMiscRand() % numBest, bestIndex = -1;
-    for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
-      if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
-        bestIndex = idx;
+    if (wide)
+      bestIndex = WideServeOfBest(factor, possible, best, n);
+    else
+      for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
+        if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
+          bestIndex = idx;
     if (bestIndex >= 0)
     {
       *d = bestIndex % SERVE_D;
