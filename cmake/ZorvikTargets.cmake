@@ -6,6 +6,45 @@
 # (an interface the higher layer fills), never an include: an include that reaches up does not compile.
 # The process entry EngEntry_PC.cpp is the game program's own source, not part of the engine library.
 set(ZORVIK_ALL_LIBS "")
+
+# The libraries' sources are compiled a few to a file (CMake's unity build): most of a library source's
+# compile is parsing the standard and game headers it shares with its neighbours, which a batch parses
+# once. 0 compiles each source on its own (to find which file a compiler message belongs to, say).
+set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in one unity file (0: none)")
+# Sources compiled on their own all the same: the menus' collection controllers (each names its layout
+# table and window alias alike), files that define macros or switch code generation (a batch would carry
+# them into the files after them), and files with a helper at file scope of a neighbour's name. A source
+# that clashes with another in its batch fails to compile: give its helper a name of its own, move a
+# shared one to the header of its concept, or add the file here.
+set(ZORVIK_UNITY_ALONE
+  Engine/EngDebug.cpp
+  Engine/EngResModes.cpp
+  Engine/Graphics/EngLights.cpp
+  Engine/Graphics/EngQuadBatchGL.cpp
+  Engine/Platform/EngLazyLibrary_PC.cpp
+  game/match/ComputerShots.cpp
+  game/match/ControlModes.cpp
+  game/players/TUser.cpp
+  game/program/CameraOptions.cpp
+  game/program/DemoScreen.cpp
+  game/program/MainRoadScreens.cpp
+  game/program/ModeScreen.cpp
+  game/program/MpMatchScreens.cpp
+  game/program/MpPreGameScreen.cpp
+  game/program/PracticeScreen.cpp
+  game/program/ReplayScreens.cpp
+  game/program/ZorvikScreens.cpp
+  game/program/ZorvikSkin.cpp
+  game/screens/AccountLayouts.cpp
+  game/screens/AccountScreensSignIn.cpp
+  net/lobby/MpLobbyGames.cpp
+  net/lobby/MpLobbyGamesJoin.cpp
+  net/lobby/MpLobbyGamesStart.cpp
+  net/lobby/NetworkControlSleep.cpp
+  net/lobby/NetworkGame.cpp
+  net/match/MpControl.cpp
+  online/GoogleLogin.cpp
+)
 function(zorvik_library name folder)
   cmake_parse_arguments(ZL "" "" "FOLDERS;DEPS" ${ARGN})
   set(srcs "")
@@ -20,6 +59,20 @@ function(zorvik_library name folder)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(${name} STATIC ${srcs})
+  if(ZORVIK_LIB_UNITY_BATCH GREATER 0)
+    # Each source's batch follows from its place among all the library's sources, those compiled alone
+    # included, so that taking a source out of its batch leaves the other batches as they were.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(index 0)
+    foreach(src ${srcs})
+      string(REPLACE "${CMAKE_SOURCE_DIR}/" "" relative ${src})
+      if(NOT relative MATCHES "CollectionController\\.cpp$" AND NOT relative IN_LIST ZORVIK_UNITY_ALONE)
+        math(EXPR batch "${index} / ${ZORVIK_LIB_UNITY_BATCH}")
+        set_source_files_properties(${src} PROPERTIES UNITY_GROUP batch${batch})
+      endif()
+      math(EXPR index "${index} + 1")
+    endforeach()
+  endif()
   target_include_directories(${name} PUBLIC ${dirs})
   target_link_libraries(${name} PUBLIC ${ZL_DEPS})
   set(ZORVIK_ALL_LIBS ${ZORVIK_ALL_LIBS} ${name} PARENT_SCOPE)
