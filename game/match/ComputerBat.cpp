@@ -170,6 +170,88 @@ void ComputerPrepareIncomingBall(MatchContext* game)
   st.predictionState = COMPUTER_PREDICTION_READY;
 }
 
+// The movement's steps (section 4), shared by the look-ahead's reach test.
+namespace
+{
+// Whether the bat steps at its wait speed this tick, rather than its play speed: once the ball has passed
+// it in the rally.
+bool AtWaitSpeed(MatchContext* game, char bat)
+{
+  return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat);
+}
+
+// The bat's steps a tick (m) at both speeds, for many ticks of a reach test.
+struct TickSteps
+{
+  float play, wait;
+  TickSteps(const MatchContext* game, char bat, const MatchStateRecord& st)
+    : play(st.playSpeed[B(bat)]), wait(st.waitSpeed[B(bat)])
+  {
+    SimulateApplySpeedMult(game, bat, &play);
+    SimulateApplySpeedMult(game, bat, &wait);
+  }
+  // This tick's, for the bat where it is now.
+  float Now(MatchContext* game, char bat) const { return AtWaitSpeed(game, bat) ? wait : play; }
+};
+
+// After its own shot the bat follows through before anything else: true when this tick went into the
+// push (position and push moved on).
+[[gnu::always_inline]] inline bool FollowThrough(const MatchContext* game, EngVector* position, EngVector* push)
+{
+  if (push->x == 0.0f && push->z == 0.0f)
+    return false;
+  const float step = PUSH_SPEED * game->tickTime;
+  FollowPush(&position->x, &push->x, step);
+  FollowPush(&position->z, &push->z, step);
+  KeepAboveTable(position);
+  return true;
+}
+
+// A goal never lies in the table.
+void KeepGoalAboveTable(EngVector* goal)
+{
+  if (goal->z == 0.0f || (goal->z < BAT_FLOOR && fabsf(goal->y) < HL))
+    goal->z = BAT_FLOOR;
+}
+
+// One step of s towards goal (the largest distance sets the pace; near the goal half steps, then the
+// rest), kept above the table; false when the bat is at the goal already.
+[[gnu::always_inline]] inline bool StepTowards(EngVector* position, const EngVector& goal, float s)
+{
+  const EngVector d{goal.x - position->x, goal.y - position->y, goal.z - position->z};
+  const float D = std::max({fabsf(d.x), fabsf(d.y), fabsf(d.z)});
+  if (!(D > 0.0f))
+  {
+    KeepAboveTable(position);
+    return false;
+  }
+  const float forward = FORWARD_STEP * s;
+  if (D >= s)
+  {
+    position->x += d.x * (s / D);
+    position->z += d.z * (s / D);
+  }
+  else if (D >= s * 0.5f)
+  {
+    position->x += d.x * (s * 0.5f / D);
+    position->z += d.z * (s * 0.5f / D);
+  }
+  else
+  {
+    position->x = goal.x;
+    position->z = goal.z;
+  }
+  if (D >= forward)
+    position->y += d.y * (forward / D);
+  else if (D >= forward * 0.5f)
+    position->y += d.y * (forward * 0.5f / D);
+  else
+    position->y = goal.y;
+  KeepAboveTable(position);
+  return true;
+}
+}  // namespace
+
 // ================================================================================================
 // 3. Look-ahead
 // ================================================================================================
@@ -184,7 +266,7 @@ constexpr int AUTOMATIC_CLASSES[3] = {HIT_CLASS_SHOT_HEIGHT, HIT_CLASS_TOP, HIT_
 
 struct ClassState
 {
-  Object ball;
+  EngVector position, velocity;
   int steps = 0;
 };
 }  // namespace
@@ -213,12 +295,16 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
   bool have[COMPUTER_NUM_HIT_CLASSES] = {};
   {
     ComputerTimeBase timeBase(game, false);
-    Object s;
-    s.position = st.preparedPosition;
-    s.velocity = st.preparedVelocity;
-    s.spin = st.preparedSpin;
-    if (s.velocity.z < 0.0f)
-      s.velocity.z = -s.velocity.z * game->play->restitution;
+    EngVector velocity = st.preparedVelocity;
+    if (velocity.z < 0.0f)
+      velocity.z = -velocity.z * game->play->restitution;
+    // The ball's position, velocity and spin in lanes (BallFlightStepLanes: the flight step's bits, without
+    // the displayed rotation, which the look-ahead never reads).
+    const BallLaneStep flight(game->tickTime, game->physics.spinKeep);
+    const EngVector& from = st.preparedPosition;
+    const EngVector& spin = st.preparedSpin;
+    BallLanes lp{from.x, from.y, from.z, 0.0f}, lv{velocity.x, velocity.y, velocity.z, 0.0f},
+      lw{spin.x, spin.y, spin.z, 0.0f};
 
     float best = -1.0f;
     ClassState nearest;
@@ -241,7 +327,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         DebugError(ENG_FN, "Loop Got Caught");
         break;
       }
-      const EngVector& p = s.position;
+      const EngVector p{lp[0], lp[1], lp[2]}, v{lv[0], lv[1], lv[2]};
       if (fabsf(p.y) > HL || p.z <= BELOW_TABLE)
       {
         const float dx = p.x - batObject.position.x, dy = p.y - batObject.position.y;
@@ -249,10 +335,10 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         if (best < 0.0f || d < best)
         {
           best = d;
-          nearest = {s, step};
+          nearest = {p, v, step};
         }
       }
-      const bool falling = s.velocity.z < 0.0f;
+      const bool falling = v.z < 0.0f;
       if (p.z >= R)
       {
         const bool test[COMPUTER_NUM_HIT_CLASSES] = {p.z >= st.shotHeight[b] || falling,
@@ -265,7 +351,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
           if (!have[c] && test[c])
           {
             have[c] = true;
-            found[c] = {s, step};
+            found[c] = {p, v, step};
           }
       }
       else if (falling)
@@ -275,12 +361,12 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
           if (!have[c])
           {
             have[c] = true;
-            found[c] = {s, step};
+            found[c] = {p, v, step};
           }
       }
-      BallFlightStep(game, &s, 0);
+      BallFlightStepLanes(flight, lp, lv, lw);
       // Down on the table again: a second bounce ends the look.
-      if (s.velocity.z < 0.0f && s.position.z < R && fabsf(s.position.y) < HL)
+      if (lv[2] < 0.0f && lp[2] < R && fabsf(lp[1]) < HL)
         break;
     }
     if ((all || only == HIT_CLASS_NEAREST) && !have[HIT_CLASS_NEAREST] && best >= 0.0f)
@@ -299,27 +385,34 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
       st.classStepsLeft[b][c] = 0;
       if (!have[c])
         continue;
-      st.classPosition[b][c] = found[c].ball.position;
-      st.classVelocity[b][c] = found[c].ball.velocity;
-      st.classHeight[b][c] = found[c].ball.position.z;
+      st.classPosition[b][c] = found[c].position;
+      st.classVelocity[b][c] = found[c].velocity;
+      st.classHeight[b][c] = found[c].position.z;
     }
     st.hitPositionsReady[b] = 1;
 
     if (reachTest)
     {
+      // One tick of the bat's movement per flight step, as ComputerDoMoveBat's test steps (real 0) take
+      // it, with the push and movement state in locals: the bat object moves (the step asks whether the
+      // ball has passed it) and is put back.
       Object& batRef = game->objects[b];
-      const EngVector keptPosition = batRef.position, keptPush = st.push[b], keptReady = st.readyPosition[b];
-      const char keptMovement = st.movementState[b];
+      const EngVector keptPosition = batRef.position;
+      const TickSteps steps(game, bat, st);
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
       {
         if (!handled(c) || !have[c])
           continue;
-        // One tick of the bat's movement per flight step.
-        const EngVector target = st.classPosition[b][c];
+        EngVector goal = st.classPosition[b][c];
+        KeepGoalAboveTable(&goal);
+        EngVector push = st.push[b];
+        char movement = st.movementState[b];
         for (int n = 0; n < found[c].steps; ++n)
         {
-          ComputerDoMoveBat(game, bat, &target, 0);
-          if (st.movementState[b] == COMPUTER_ARRIVED_TEST)
+          if (!FollowThrough(game, &batRef.position, &push))
+            movement = StepTowards(&batRef.position, goal, steps.Now(game, bat)) ? COMPUTER_MOVING
+                                                                                 : COMPUTER_ARRIVED_TEST;
+          if (movement == COMPUTER_ARRIVED_TEST)
           {
             st.classStepsLeft[b][c] = found[c].steps - n;
             st.classReachable[b][c] = 1;
@@ -327,9 +420,6 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
           }
         }
         batRef.position = keptPosition;
-        st.push[b] = keptPush;
-        st.readyPosition[b] = keptReady;
-        st.movementState[b] = keptMovement;
       }
 
       // The automatic play type, and every class the bat cannot use takes the chosen one's state. (Only
@@ -374,6 +464,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
 
 void ComputerMoveBat(MatchContext* game, char bat) { ComputerDoMoveBat(game, bat, nullptr, 1); }
 
+
 void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, char real)
 {
   MatchStateRecord& st = ComputerState(game);
@@ -384,21 +475,12 @@ void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, ch
   const bool servePhase = v.phase == MATCH_PHASE_SERVE;
 
   // 1. The step a tick.
-  float s = st.playSpeed[b];
-  if (!servePhase && game->play && game->play->HasBallPassedBat(bat))
-    s = st.waitSpeed[b];
+  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
   SimulateApplySpeedMult(game, bat, &s);
 
   // 2. After its own shot the bat follows through before anything else.
-  EngVector& push = st.push[b];
-  if (push.x != 0.0f || push.z != 0.0f)
-  {
-    const float step = PUSH_SPEED * game->tickTime;
-    FollowPush(&position.x, &push.x, step);
-    FollowPush(&position.z, &push.z, step);
-    KeepAboveTable(&position);
+  if (FollowThrough(game, &position, &st.push[b]))
     return;
-  }
 
   // 3. Where to.
   EngVector goal{};
@@ -457,43 +539,15 @@ void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, ch
   }
 
   // 5. Never into the table.
-  if (goal.z == 0.0f || (goal.z < BAT_FLOOR && fabsf(goal.y) < HL))
-    goal.z = BAT_FLOOR;
+  KeepGoalAboveTable(&goal);
 
-  // 6. The step: the largest distance sets the pace; near the goal half steps, then the rest.
-  const EngVector d{goal.x - position.x, goal.y - position.y, goal.z - position.z};
-  const float D = std::max({fabsf(d.x), fabsf(d.y), fabsf(d.z)});
-  if (D > 0.0f)
-  {
+  // 6. The step.
+  if (StepTowards(&position, goal, s))
     st.movementState[b] = COMPUTER_MOVING;
-    const float forward = FORWARD_STEP * s;
-    if (D >= s)
-    {
-      position.x += d.x * (s / D);
-      position.z += d.z * (s / D);
-    }
-    else if (D >= s * 0.5f)
-    {
-      position.x += d.x * (s * 0.5f / D);
-      position.z += d.z * (s * 0.5f / D);
-    }
-    else
-    {
-      position.x = goal.x;
-      position.z = goal.z;
-    }
-    if (D >= forward)
-      position.y += d.y * (forward / D);
-    else if (D >= forward * 0.5f)
-      position.y += d.y * (forward * 0.5f / D);
-    else
-      position.y = goal.y;
-  }
   else if (!real)
     st.movementState[b] = COMPUTER_ARRIVED_TEST;
   else if (st.moveWait[b] == 0 && !slowed)
     st.movementState[b] = COMPUTER_ARRIVED;
-  KeepAboveTable(&position);
 }
 
 // ================================================================================================

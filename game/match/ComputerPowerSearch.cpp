@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -67,10 +68,99 @@ void ComputerPowerSearchReset() { g_remembered[0] = g_remembered[1] = 0.0f; }
 
 namespace
 {
-// ComputerFlightToTable; heights (a return's flight only, else null): the height after each step, room
-// for BALL_PATH_MAX_FRAMES.
-int FlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep, float* endVz,
-                  float* peak, float* heights)
+// The flights of the returns searched lately. A return's flight to the table follows from its vertical
+// speed, height and top spin and the time base alone, and one shot's velocities search the same flights
+// again (its straight and plain versions share one; its spun and plain ones differ in the top spin only).
+// Kept by their inputs, compared bit for bit. Main thread only.
+struct ReturnFlight
+{
+  struct Key
+  {
+    float vz, z, topSpin, dt, keep, rate;
+  } key;
+  int steps;     // FlightToTable's result
+  bool landed;   // whether endVz was set (a flight may land on its first step, with 0 steps)
+  float endVz;
+  float heights[BALL_PATH_MAX_FRAMES];
+};
+constexpr int KEPT_FLIGHTS = 4;
+ReturnFlight g_flights[KEPT_FLIGHTS];
+int g_flightsKept = 0, g_nextFlight = 0;
+
+ReturnFlight::Key FlightKey(const MatchContext* game, float vz, float z, float topSpin)
+{
+  return {vz, z, topSpin, game->tickTime, game->physics.spinKeep, game->tickRate};
+}
+
+ReturnFlight* KeptFlight(const ReturnFlight::Key& key)
+{
+  for (int n = 0; n < g_flightsKept; ++n)
+    if (std::memcmp(&g_flights[n].key, &key, sizeof key) == 0)
+      return &g_flights[n];
+  return nullptr;
+}
+
+// The slot the next flight is kept in (the oldest goes).
+ReturnFlight& NewFlight(const ReturnFlight::Key& key)
+{
+  ReturnFlight& f = g_flights[g_nextFlight];
+  g_nextFlight = (g_nextFlight + 1) % KEPT_FLIGHTS;
+  g_flightsKept = std::max(g_flightsKept, g_nextFlight == 0 ? KEPT_FLIGHTS : g_nextFlight);
+  f.key = key;
+  return f;
+}
+
+// ComputerFlightToTable's return flights (which end at their first landing and never bounce) for the keys of n
+// slots, side by side: each step waits on the one before, and the flights' steps fill each other's waits.
+void SimulateFlights(ReturnFlight* const* flight, int n)
+{
+  float p[KEPT_FLIGHTS], v[KEPT_FLIGHTS], w[KEPT_FLIGHTS];
+  bool running[KEPT_FLIGHTS];
+  for (int m = 0; m < n; ++m)
+  {
+    const ReturnFlight::Key& k = flight[m]->key;
+    p[m] = k.z;
+    v[m] = k.vz;
+    w[m] = k.topSpin * k.rate;
+    running[m] = true;
+    flight[m]->steps = 0;
+    flight[m]->landed = false;
+  }
+  int left = n;
+  for (int s = 1; s <= BALL_PATH_MAX_FRAMES && left > 0; ++s)
+    for (int m = 0; m < n; ++m)
+    {
+      if (!running[m])
+        continue;
+      BallFlightStepAxisWith<2>(flight[m]->key.dt, flight[m]->key.keep, p[m], v[m], w[m]);
+      flight[m]->heights[s - 1] = p[m];
+      if (!(p[m] > BALL_RADIUS) && !(v[m] >= 0.0f))
+      {
+        flight[m]->endVz = v[m];
+        flight[m]->steps = s - 1;
+        flight[m]->landed = true;
+        running[m] = false;
+        --left;
+      }
+    }
+}
+
+// A return's flight, kept or simulated (under the flight's time base).
+const ReturnFlight& ReturnFlightOf(MatchContext* game, float vz, float z, float topSpin)
+{
+  const ReturnFlight::Key key = FlightKey(game, vz, z, topSpin);
+  if (ReturnFlight* kept = KeptFlight(key))
+    return *kept;
+  ReturnFlight* f = &NewFlight(key);
+  SimulateFlights(&f, 1);
+  return *f;
+}
+}  // namespace
+
+namespace
+{
+// ComputerFlightToTable of a serve.
+int ServeFlightToTable(MatchContext* game, float vz, float z, float topSpin, int* bounceStep, float* endVz, float* peak)
 {
   if (peak)
     *peak = 0.0f;
@@ -81,9 +171,7 @@ int FlightToTable(MatchContext* game, char serve, float vz, float z, float topSp
   {
     const float before = v;
     BallFlightStepAxisWith<2>(dt, keep, p, v, w);
-    if (heights)
-      heights[s - 1] = p;
-    if (serve && bounced && !peakFound && before > 0.0f && v <= 0.0f)
+    if (bounced && !peakFound && before > 0.0f && v <= 0.0f)
     {
       peakFound = true;
       if (peak)
@@ -101,11 +189,6 @@ int FlightToTable(MatchContext* game, char serve, float vz, float z, float topSp
     }
     if (v >= 0.0f)
       continue;
-    if (!serve)
-    {
-      *endVz = v;
-      return s - 1;
-    }
     if (bounced)
     {
       *endVz = v;
@@ -123,7 +206,32 @@ int FlightToTable(MatchContext* game, char serve, float vz, float z, float topSp
 int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep,
                           float* endVz, float* peak)
 {
-  return FlightToTable(game, serve, vz, z, topSpin, bounceStep, endVz, peak, nullptr);
+  if (serve)
+    return ServeFlightToTable(game, vz, z, topSpin, bounceStep, endVz, peak);
+  if (peak)
+    *peak = 0.0f;
+  const ReturnFlight& flight = ReturnFlightOf(game, vz, z, topSpin);
+  if (flight.landed)
+    *endVz = flight.endVz;
+  return flight.steps;
+}
+
+void ComputerPlanReturnFlights(MatchContext* game, float z, const float* vz, const float* topSpin, int count)
+{
+  ComputerTimeBase timeBase(game, true);
+  // Those not kept yet, at most a slot each.
+  ReturnFlight* flight[KEPT_FLIGHTS];
+  int n = 0;
+  for (int i = 0; i < count && n < KEPT_FLIGHTS; ++i)
+  {
+    const ReturnFlight::Key key = FlightKey(game, vz[i], z, topSpin[i]);
+    bool planned = KeptFlight(key) != nullptr;
+    for (int m = 0; m < n && !planned; ++m)
+      planned = std::memcmp(&flight[m]->key, &key, sizeof key) == 0;
+    if (!planned)
+      flight[n++] = &NewFlight(key);
+  }
+  SimulateFlights(flight, n);
 }
 
 // ================================================================================================
@@ -442,10 +550,19 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
   *endSpins = {};
 
   // A return's heights by step, for the net check below (a serve's bounce there is its own).
-  float heights[BALL_PATH_MAX_FRAMES];
-  int bounceStep = -1;
-  const int steps =
-    FlightToTable(game, serve, vz, from->z, spins->z, &bounceStep, &endVelocity->z, peak, serve ? nullptr : heights);
+  const float* heights = nullptr;
+  int bounceStep = -1, steps;
+  if (serve)
+    steps = ServeFlightToTable(game, vz, from->z, spins->z, &bounceStep, &endVelocity->z, peak);
+  else
+  {
+    const ReturnFlight& flight = ReturnFlightOf(game, vz, from->z, spins->z);
+    steps = flight.steps;
+    if (flight.landed)
+      endVelocity->z = flight.endVz;
+    heights = flight.heights;
+    *peak = 0.0f;
+  }
   velocity->z = vz;
   if (steps == 0)
   {

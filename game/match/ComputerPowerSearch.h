@@ -53,6 +53,12 @@ char ComputerCalcShotPowerUsingZdir(MatchContext* game, char serve, char kind, f
 int ComputerFlightToTable(MatchContext* game, char serve, float vz, float z, float topSpin, int* bounceStep,
                           float* endVz, float* peak);
 
+// Simulates the flights to the table of returns struck from height z with the vertical speeds and top
+// spins given (count of each), side by side, and keeps them for the searches that follow: a shot's
+// velocities search a few flights, known before its first search. Only an optimisation: a search finds
+// the same velocities without it.
+void ComputerPlanReturnFlights(MatchContext* game, float z, const float* vz, const float* topSpin, int count);
+
 // One axis's speed (axis 0 side, 1 forward) that covers destination - start in steps flight steps,
 // starting from the axis's remembered speed. A serve's ball bounces at bounceStep (its spin then acts
 // on the speed). netStep: found by the forward search (the last step at which the position reached or

@@ -20,6 +20,7 @@
 #include "SimulatedMatch.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -82,10 +83,6 @@ float HalfOfSum(float sum, const char* fn)
   return sum * 0.5f;
 }
 
-float RowSum(const EngInt8 row[6], float u, float v, float w)
-{
-  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v) + row[4] * w + row[5] * (1.0f - w);
-}
 }  // namespace
 
 const float COMPUTER_FORWARD_BASE[4] = {5.0892305f, 10.246015f, 6.5816116f, 5.0862355f};
@@ -195,46 +192,77 @@ constexpr const char* Y_WEIGHT_FN = "float ComputerWeightsCalcYWeight(int, float
 constexpr const char* X_SPIN_WEIGHT_FN =
   "float ComputerWeightsCalcXSpinWeight(int, int, int, float, float, float, char, char)";
 
+// The side weight's row sum up to its last two terms, which alone depend on the cell (A): row[0] u +
+// row[1] (1 - u) + row[2] v + row[3] (1 - v) in that order, from the target (a) and the opponent (ox).
+[[gnu::always_inline]] inline float XRowSumOfTarget(const EngInt8 row[6], float a, float ox)
+{
+  const float u = fabsf(a) / HW;
+  const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
+  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v);
+}
+// The cell's share w of the side weight; the depth weight's below.
+[[gnu::always_inline]] inline float XWeightShareOfCell(float A, float ox) { return std::min(1.0f, fabsf(A - ox) / (3.0f * HW)); }
+
+[[gnu::always_inline]] inline float YRowSumOfTarget(const EngInt8 row[6], float e, float oy)
+{
+  const float u = fabsf(e) / HL;
+  const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
+  return row[0] * u + row[1] * (1.0f - u) + row[2] * v + row[3] * (1.0f - v);
+}
+[[gnu::always_inline]] inline float YWeightShareOfCell(float B, float oy) { return std::min(1.0f, fabsf(B - oy) / (2.0f * HL)); }
+
+// A row sum from its target's part and the cell's share w (RowSum's order).
+[[gnu::always_inline]] inline float RowSumOfCell(const EngInt8 row[6], float ofTarget, float w)
+{
+  return ofTarget + row[4] * w + row[5] * (1.0f - w);
+}
+
 [[gnu::always_inline]] inline float XWeightOf(int row, float a, float A, float ox, const char* fn)
 {
   if (row == 0)
     return 1.0f;
-  const float u = fabsf(a) / HW;
-  const float v = std::min(1.0f, fabsf(a - ox) / (2.0f * HW));
-  const float w = std::min(1.0f, fabsf(A - ox) / (3.0f * HW));
-  return HalfOfSum(RowSum(SIDE_WEIGHT_ROWS[row], u, v, w), fn);
+  const EngInt8* r = SIDE_WEIGHT_ROWS[row];
+  return HalfOfSum(RowSumOfCell(r, XRowSumOfTarget(r, a, ox), XWeightShareOfCell(A, ox)), fn);
 }
 
 [[gnu::always_inline]] inline float YWeightOf(int row, float e, float B, float oy, const char* fn)
 {
   if (row == 0)
     return 1.0f;
-  const float u = fabsf(e) / HL;
-  const float v = std::min(1.0f, fabsf(e - oy) / (1.5f * HL));
-  const float w = std::min(1.0f, fabsf(B - oy) / (2.0f * HL));
-  return HalfOfSum(RowSum(DEPTH_WEIGHT_ROWS[row], u, v, w), fn);
+  const EngInt8* r = DEPTH_WEIGHT_ROWS[row];
+  return HalfOfSum(RowSumOfCell(r, YRowSumOfTarget(r, e, oy), YWeightShareOfCell(B, oy)), fn);
+}
+
+// What the side spin weight of spin class k takes from the class and the style alone: its side factor g
+// (mirrored with the hit), or, when g is 0, the weight itself in *fixed.
+[[gnu::always_inline]] inline float SideSpinFactorOf(int k, int sideSpinRow, int topSpinRow, char mirrorX, char mirrorY,
+                                                     float* fixed)
+{
+  float g = 0.0f;
+  if (k == 0)
+    *fixed = sideSpinRow != 0 ? 0.0f : 1.0f;
+  else if (k == 3 || k == 6 || k == 9 || (topSpinRow == 0 && k >= 3) ||
+           ((topSpinRow == 3 || topSpinRow == 4) && (k == 4 || k == 5)) || ((topSpinRow == 1 || topSpinRow == 2) && k > 5))
+    *fixed = NOT_ALLOWED;
+  else
+  {
+    g = COMPUTER_SPIN_CLASS_SIDE[k];
+    if (mirrorX)
+      g = -g;
+    if (mirrorY)
+      g = -g;
+    *fixed = 0.0f;
+  }
+  return g;
 }
 
 [[gnu::always_inline]] inline float XSpinWeightOf(int k, int sideSpinRow, int topSpinRow, float a, float A, float ox,
                                                   char mirrorX, char mirrorY, const char* fn)
 {
-  if (k == 0)
-    return sideSpinRow != 0 ? 0.0f : 1.0f;
-  if (k == 3 || k == 6 || k == 9)
-    return NOT_ALLOWED;
-  if (topSpinRow == 0 && k >= 3)
-    return NOT_ALLOWED;
-  if ((topSpinRow == 3 || topSpinRow == 4) && (k == 4 || k == 5))
-    return NOT_ALLOWED;
-  if ((topSpinRow == 1 || topSpinRow == 2) && k > 5)
-    return NOT_ALLOWED;
-  float g = COMPUTER_SPIN_CLASS_SIDE[k];
-  if (mirrorX)
-    g = -g;
-  if (mirrorY)
-    g = -g;
+  float fixed;
+  const float g = SideSpinFactorOf(k, sideSpinRow, topSpinRow, mirrorX, mirrorY, &fixed);
   if (g == 0.0f)
-    return 0.0f;
+    return fixed;
   const EngInt8* p = SIDE_SPIN_ROWS[sideSpinRow];
   const float m = fabsf(g);
   float sum = p[0] * m;
@@ -435,15 +463,43 @@ const ShareTable& ShareTableFor(const float range[2])
 // The draws one candidate takes at most: four shares and four mixings.
 constexpr int DRAWS_PER_CANDIDATE = 8;
 
-// What the scoring needs of the kept candidates, by slot (WideSlot): the four weights (the spin weights
-// already times the style's spin multiplier), the kind's weight and which spin terms count (0 top spin
-// alone, 1 side spin alone, 2 both). Main thread only: one choice at a time.
+// A choice's (spin class, kind) pairs and where their terms lie.
+constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+constexpr int CELL_ROW = 16;  // a kind's spin classes, padded to a vector
+constexpr __mmask16 SPIN_CLASS_LANES = (1u << GRID_SPIN_CLASSES) - 1;
+
+// The (spin class, kind) pairs k x kinds + c of kind 0's spin classes set in `classes`; kind c's are
+// these shifted by c.
+constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
+{
+  EngUInt64 pairs = 0;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    if ((classes >> k) & 1u)
+      pairs |= EngUInt64(1) << (k * GRID_KINDS);
+  return pairs;
+}
+// Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
+// CELL_ROW + k.
+constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
+  std::array<EngUInt8, PAIRS> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = EngUInt8(pair % GRID_KINDS * CELL_ROW + pair / GRID_KINDS);
+  return cell;
+}();
+
+// What the scoring needs of the kept candidates, by slot (WideSlot): the side, depth and side spin
+// weights (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind
+// and spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
+// them alone: the top spin weight (times the multiplier), which spin terms count (0 top spin alone, 1
+// side spin alone, 2 both) and the kind's weight. Main thread only: one choice at a time.
 constexpr int CANDIDATE_SLOTS = (GRID_NUM_CANDIDATES + 63) / 64 * 64;
 struct CandidateTerms
 {
-  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS], z[CANDIDATE_SLOTS];
-  float kindWeight[CANDIDATE_SLOTS];
-  EngInt32 spinTerm[CANDIDATE_SLOTS];
+  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS];
+  EngUInt8 cell[CANDIDATE_SLOTS];
+  float top[CELL_ROW];
+  EngInt32 spinTerm[CELL_ROW];
+  float kindWeight[8];  // room for a vector of eight
 };
 CandidateTerms g_terms;
 
@@ -455,7 +511,8 @@ constexpr int WideSlot(int c) { return (c & ~63) | ((c & 7) << 3) | ((c >> 3) & 
 float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
 {
   const int at = WideSlot(c);
-  return MixScore(t.kindWeight[at], share, mix, t.spinTerm[at], {t.x[at], t.y[at], t.s[at], t.z[at]});
+  const int k = t.cell[at] % CELL_ROW, kind = t.cell[at] / CELL_ROW;
+  return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[at], t.y[at], t.s[at], t.top[k]});
 }
 
 // ---- Candidates eight at a time ------------------------------------------------------------------
@@ -464,7 +521,8 @@ float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float 
 // EngMiscRandBurst::LaneStarts): the lanes do not wait on each other, and no step goes through memory.
 // Lane by lane the same integer and IEEE single-precision operations as the scalar draws (GCC's generic
 // vectors; no fused multiply-adds), so the same bits. Remainders are worked out in double precision,
-// where every value involved is an integer below 2^53 and so exact.
+// where every value involved is an integer below 2^53 and so exact (there alone fused multiply-adds
+// serve: their one rounding can only bring a quotient's estimate closer).
 constexpr int WIDE_LANES = 8;
 constexpr int WIDE_RUN = 8;  // candidates per lane
 constexpr int WIDE_STRETCH = WIDE_LANES * WIDE_RUN;
@@ -472,16 +530,14 @@ typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
 typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
 typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
 typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
-// Quotients and moduli go through 64-bit integers: the same values (all below 2^31), converted to and
-// from doubles lane for lane without splitting the vector.
-typedef EngInt64 WideLongs __attribute__((vector_size(8 * WIDE_LANES)));
+typedef EngUInt8 CellBytes __attribute__((vector_size(WIDE_LANES)));
 
-#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt"
+#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt,fma"
 bool WideSupported()
 {
   __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt");
+         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("fma");
 }
 bool g_wideDraws = WideSupported();
 
@@ -520,27 +576,37 @@ struct WideShareTables
   }
 };
 
+// The integer part of values 0 .. 2^53 (as a conversion to 64-bit integers and back gives it).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideTruncated(const WideReals& value)
+{
+  constexpr int TRUNCATE = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+  return (WideReals)_mm512_maskz_roundscale_pd(__mmask8(0xff), (__m512d)value, TRUNCATE);
+}
+
 // draw % modulus lane by lane (EngMiscFastMod's result) for draws below 2^31 and moduli 2 .. 2^31 - 1,
 // inverse = 1 / modulus to within 2^-50 of it and half = inverse / 2: the truncated draw / modulus +
 // 1 / (2 modulus) is the true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus),
-// and the errors (below 2^-18 / modulus) cannot carry it past an integer.
+// and the errors (below 2^-18 / modulus, one rounding of the fused estimate) cannot carry it past an
+// integer. The quotient times the modulus is an integer at most the draw: the remainder is exact.
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideRemainders(const WideReals& draw,
                                                                             const WideReals& modulus,
                                                                             const WideReals& inverse,
                                                                             const WideReals& half, WideReals* remainder)
 {
-  const WideLongs quotient = __builtin_convertvector(draw * inverse + half, WideLongs);
-  *remainder = draw - __builtin_convertvector(quotient, WideReals) * modulus;
+  const __m512d quotient =
+    (__m512d)WideTruncated((WideReals)_mm512_fmadd_pd((__m512d)draw, (__m512d)inverse, (__m512d)half));
+  *remainder = (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
 }
 
 // 1 / modulus to within 2^-50 of it, for WideRemainders, without a division: the processor's estimate
 // (within 2^-14) and two Newton steps, each squaring the error (plus a few roundings of 2^-53).
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideInverse(const WideReals& modulus)
 {
-  WideReals x = (WideReals)_mm512_maskz_rcp14_pd(__mmask8(0xff), (__m512d)modulus);
-  x = x * (2.0 - modulus * x);
-  x = x * (2.0 - modulus * x);
-  return x;
+  const __m512d m = (__m512d)modulus, two = _mm512_set1_pd(2.0);
+  __m512d x = _mm512_maskz_rcp14_pd(__mmask8(0xff), m);
+  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
+  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
+  return (WideReals)x;
 }
 
 // The next draw of every lane (EngMiscRandStep), as exact doubles.
@@ -568,6 +634,15 @@ struct WideShareTables
   burst.LaneStarts(starts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   WideStates x;
   std::memcpy(&x, starts, sizeof x);
+  // The tables looked up by spin class (two vectors) and kind.
+  WideFloats top[2], kindWeights;
+  WideIntegers spinTerms[2];
+  std::memcpy(top, terms.top, sizeof top);
+  std::memcpy(spinTerms, terms.spinTerm, sizeof spinTerms);
+  std::memcpy(&kindWeights, terms.kindWeight, sizeof kindWeights);
+  static_assert(sizeof top == sizeof terms.top && sizeof spinTerms == sizeof terms.spinTerm &&
+                  sizeof kindWeights == sizeof terms.kindWeight,
+                "whole vectors");
   // The last candidate: its lane and run.
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
   WideStates atLast = x;
@@ -595,7 +670,7 @@ struct WideShareTables
       }
       const WideReals product =
         __builtin_convertvector(1.0f - shares[q], WideReals) * __builtin_convertvector(stepsPerUnit, WideReals);
-      modulus[q] = __builtin_convertvector(__builtin_convertvector(product, WideLongs), WideReals);
+      modulus[q] = WideTruncated(product);
     }
     WideFloats mixes[4];
     for (int q = 0; q < 4; ++q)
@@ -606,14 +681,19 @@ struct WideShareTables
       WideRemainders(d, modulus[q], inverse, inverse * 0.5, &remainder);
       mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
     }
-    // The lanes' terms lie side by side (WideSlot).
+    // The lanes' terms lie side by side (WideSlot); the top spin's, the spin terms and the kind's weight
+    // are looked up by the lanes' cells.
     const int at = first + r * WIDE_LANES;
-    WideFloats w[4], kindWeight;
-    WideIntegers spinTerm;
-    for (int q = 0; q < 4; ++q)
-      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : q == 2 ? terms.s : terms.z) + at, sizeof w[q]);
-    std::memcpy(&kindWeight, terms.kindWeight + at, sizeof kindWeight);
-    std::memcpy(&spinTerm, terms.spinTerm + at, sizeof spinTerm);
+    WideFloats w[4];
+    for (int q = 0; q < 3; ++q)
+      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : terms.s) + at, sizeof w[q]);
+    CellBytes cellBytes;
+    std::memcpy(&cellBytes, terms.cell + at, sizeof cellBytes);
+    const WideIntegers cell = __builtin_convertvector(cellBytes, WideIntegers);
+    const WideIntegers k = cell & (CELL_ROW - 1), kind = cell / CELL_ROW;
+    w[3] = __builtin_shuffle(top[0], top[1], k);
+    const WideIntegers spinTerm = __builtin_shuffle(spinTerms[0], spinTerms[1], k);
+    const WideFloats kindWeight = __builtin_shuffle(kindWeights, kind);
     const WideFloats termX = mixes[0] + shares[0] * w[0];
     const WideFloats termY = mixes[1] + shares[1] * w[1];
     const WideFloats termS = mixes[2] + shares[2] * w[2];
@@ -726,13 +806,19 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
 constexpr int CANDIDATE_ROOM = CANDIDATE_SLOTS + 16;
 struct Candidates
 {
-  int considered[GRID_NUM_CANDIDATES];
-  EngUInt8 target[CANDIDATE_ROOM];  // of considered[n]: its target side i and depth j, as i * depths + j
-  float score[CANDIDATE_ROOM];  // of considered[n]
-  int ok[CANDIDATE_ROOM];       // positions in considered of the good returns
+  EngUInt8 target[CANDIDATE_ROOM];  // of candidate n: its target side i and depth j, as i * depths + j
+  float score[CANDIDATE_ROOM];  // of candidate n
+  int ok[CANDIDATE_ROOM];       // the positions of the good returns
   int seen[CANDIDATE_ROOM];
 };
 Candidates g_candidates;
+
+// The index of the candidate at position n (CandidateIndex): its target's and its cell's pair.
+int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
+{
+  const int cell = terms.cell[WideSlot(n)];
+  return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
+}
 
 // ---- The scores' passes sixteen at a time ------------------------------------------------------
 // Where the wide draws are on, the passes over a choice's scores (the lowest, the aim bias, the good
@@ -844,6 +930,145 @@ constexpr int WIDE_PASS = 16;
   return count;
 }
 
+// ---- The grid's cells sixteen at a time ---------------------------------------------------------
+// A kind's cells of one target side (or depth) lie side by side by spin class: where the wide draws are
+// on, the gathering takes the twelve in one vector, with the plain loop's single-precision operations
+// and comparisons lane by lane (the same bits). A kept cell whose weight row sum is broken makes the
+// plain loop take the row again, for its log lines.
+// What a choice's cells share by spin class: the side spin weight's class part (SideSpinFactorOf), the
+// classes the top spin weight drops whatever the side one, those the side one can drop, and the rows.
+struct WideCellSetup
+{
+  float g[CELL_ROW] = {}, fixed[CELL_ROW] = {};
+  __mmask16 computed = 0;    // g != 0: the weight is summed from the cell
+  __mmask16 topDropped = 0;  // MixDropped by the top spin weight
+  __mmask16 needsSide = 0;   // MixDropped when the side spin weight is not allowed
+  const EngInt8* sideSpin;
+  const EngInt8* sideRow;   // null for row 0 (weight 1)
+  const EngInt8* depthRow;
+
+  WideCellSetup(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY)
+    : sideSpin(SIDE_SPIN_ROWS[style.sideSpinRow]), sideRow(style.sideRow ? SIDE_WEIGHT_ROWS[style.sideRow] : nullptr),
+      depthRow(style.depthRow ? DEPTH_WEIGHT_ROWS[style.depthRow] : nullptr)
+  {
+    for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+    {
+      g[k] = SideSpinFactorOf(k, style.sideSpinRow, style.topSpinRow, mirrorX, mirrorY, &fixed[k]);
+      computed |= __mmask16(g[k] != 0.0f) << k;
+      // MixDropped(k, wS, wZ) split into its part without wS and the classes for which wS counts.
+      topDropped |= __mmask16(!SideSpinOnly(k) && topWeight[k] == NOT_ALLOWED) << k;
+      needsSide |= __mmask16(!TopSpinOnly(k)) << k;
+    }
+  }
+};
+
+// The permitted lanes of twelve permit bytes.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __mmask16 WidePermitted(const EngUInt8* permit)
+{
+  alignas(16) EngUInt8 bytes[16] = {};
+  std::memcpy(bytes, permit, GRID_SPIN_CLASSES);
+  // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
+  const __m512i p = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+  return _mm512_test_epi32_mask(p, p);
+}
+
+// Twelve outcomes (mm) in metres.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideOutcomes(const EngInt32* outcome)
+{
+  const __m512i mm = _mm512_maskz_loadu_epi32(SPIN_CLASS_LANES, outcome);
+  return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xffff, mm), _mm512_set1_ps(0.001f));
+}
+
+// RowSumOfCell lane by lane of shares w (std::min(1, x / by) of x = |outcome - opponent|), and whether a
+// lane's sum is broken (outside 0..2).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowSum(const EngInt8 row[6], float ofTarget, __m512 outcome,
+                                                     float opponent, float by, __mmask16* broken)
+{
+  const __m512 one = _mm512_set1_ps(1.0f);
+  const __m512 d = _mm512_abs_ps(_mm512_sub_ps(outcome, _mm512_set1_ps(opponent)));
+  __m512 w = _mm512_div_ps(d, _mm512_set1_ps(by));
+  w = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, one, _CMP_LT_OQ), one, w);  // std::min(1, w)
+  __m512 sum = _mm512_add_ps(_mm512_set1_ps(ofTarget), _mm512_mul_ps(_mm512_set1_ps(float(row[4])), w));
+  sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_set1_ps(float(row[5])), _mm512_sub_ps(one, w)));
+  *broken = _mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
+            _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ);
+  return sum;
+}
+
+// One term of XSpinWeightOf's sum: (chosen ? first : second) x m, lane by lane.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideSpinTerm(__mmask16 chosen, EngInt8 first,
+                                                                            EngInt8 second, __m512 m)
+{
+  return _mm512_mul_ps(_mm512_mask_blend_ps(chosen, _mm512_set1_ps(float(second)), _mm512_set1_ps(float(first))), m);
+}
+
+// The side cells of one kind and target side (permit and outcome at the kind's spin class 0): the
+// classes kept into *kept, their side weights into x and their side spin terms into s (CELL_ROW each;
+// the lanes of cells not kept hold anything). False, with nothing kept, when the plain loop must take
+// the row (a broken row sum to log).
+[[gnu::target(WIDE_TARGET)]] bool WideSideCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
+                                                float a, float ox, float spinMultiplier, float* x, float* s,
+                                                EngUInt32* kept)
+{
+  const __mmask16 permitted = WidePermitted(permit);
+  const __m512 A = WideOutcomes(outcome);
+  // XSpinWeightOf's sum, on the lanes with a side factor.
+  const __m512 g = _mm512_loadu_ps(q.g);
+  const __m512 m = _mm512_abs_ps(g);
+  const __mmask16 up = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_GT_OQ);
+  const __mmask16 down = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_LT_OQ);
+  const EngInt8* p = q.sideSpin;
+  __m512 sum = _mm512_mul_ps(_mm512_set1_ps(float(p[0])), m);
+  sum = _mm512_add_ps(sum, WideSpinTerm(a >= 0.0f ? up : __mmask16(~up), p[1], p[2], m));
+  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((a > ox ? up : 0) | (a < ox ? down : 0)), p[3], p[4], m));
+  const __mmask16 beyond = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_GT_OQ);
+  const __mmask16 short_ = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_LT_OQ);
+  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((beyond & up) | (short_ & down)), p[5], p[6], m));
+  const __mmask16 brokenSpin = q.computed & permitted &
+                               (_mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
+                                _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ));
+  if (brokenSpin)
+    return false;
+  const __m512 wS = _mm512_mask_blend_ps(q.computed, _mm512_loadu_ps(q.fixed), _mm512_mul_ps(sum, _mm512_set1_ps(0.5f)));
+  const __mmask16 dropped =
+    q.topDropped | (q.needsSide & _mm512_cmp_ps_mask(wS, _mm512_set1_ps(NOT_ALLOWED), _CMP_EQ_OQ));
+  const __mmask16 in = permitted & __mmask16(~dropped) & SPIN_CLASS_LANES;
+  __m512 wX = _mm512_set1_ps(1.0f);
+  if (q.sideRow)
+  {
+    __mmask16 broken;
+    wX = _mm512_mul_ps(WideRowSum(q.sideRow, XRowSumOfTarget(q.sideRow, a, ox), A, ox, 3.0f * HW, &broken),
+                       _mm512_set1_ps(0.5f));
+    if (broken & in)
+      return false;
+  }
+  _mm512_storeu_ps(x, wX);
+  _mm512_storeu_ps(s, _mm512_mul_ps(_mm512_set1_ps(spinMultiplier), wS));
+  *kept = in;
+  return true;
+}
+
+// The depth cells of one kind and target depth: the permitted classes into *permitted, their depth
+// weights into y. False, with nothing permitted, when the plain loop must take the row.
+[[gnu::target(WIDE_TARGET)]] bool WideDepthCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
+                                                 float e, float oy, float* y, EngUInt32* permitted)
+{
+  const __mmask16 in = WidePermitted(permit);
+  __m512 wY = _mm512_set1_ps(1.0f);
+  if (q.depthRow)
+  {
+    __mmask16 broken;
+    wY = _mm512_mul_ps(
+      WideRowSum(q.depthRow, YRowSumOfTarget(q.depthRow, e, oy), WideOutcomes(outcome), oy, 2.0f * HL, &broken),
+      _mm512_set1_ps(0.5f));
+    if (broken & in)
+      return false;
+  }
+  _mm512_storeu_ps(y, wY);
+  *permitted = in;
+  return true;
+}
+
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
@@ -901,16 +1126,12 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
-  // grid lie far apart), as bits and terms over the (spin class, kind) pairs. Mixing then walks the
-  // pairs that both a side and a depth class keep, lowest first: the pick's order.
-  constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
+  // grid lie far apart), as bits over the (spin class, kind) pairs and terms by kind and spin class.
+  // Mixing then walks the pairs that both a side and a depth class keep, lowest first: the pick's order.
   static_assert(PAIRS <= 64, "a class's pairs are one 64-bit word");
-  struct SideTerms
-  {
-    float x, s;
-  };
-  static SideTerms sideTerm[GRID_TARGET_SIDES][PAIRS];
-  static float depthTerm[GRID_TARGET_DEPTHS][PAIRS];
+  // The terms by target, then kind, then spin class (CELL_ROW to a kind: a kind's cells are one vector).
+  static float sideX[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW], sideS[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW];
+  static float depthY[GRID_TARGET_DEPTHS][GRID_KINDS * CELL_ROW];
   EngUInt64 sideKept[GRID_TARGET_SIDES] = {}, depthPermitted[GRID_TARGET_DEPTHS] = {};
   float topWeight[GRID_SPIN_CLASSES], topTerm[GRID_SPIN_CLASSES];
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
@@ -918,57 +1139,64 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
     topTerm[k] = spinMultiplier * topWeight[k];
   }
+  const bool wide = g_wideDraws;
+  const WideCellSetup cells(style, topWeight, mirrorX, mirrorY);
   for (int c = 0; c < GRID_KINDS; ++c)
   {
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     {
       const float a = float(grid->sideOutcomeOfTarget[i]) * 0.001f;
-      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-      {
-        const int cell = GridSideIndex(c, ix, iz, i, k);
-        if (!grid->sidePermit[cell])
-          continue;
-        const float A = float(grid->sideOutcome[cell]) * 0.001f;
-        const float wS =
-          XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
-        if (MixDropped(k, wS, topWeight[k]))
-          continue;
-        const MixWeights t = {XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN), 0.0f, spinMultiplier * wS,
-                              0.0f};
-        const int pair = k * GRID_KINDS + c;
-        sideKept[i] |= EngUInt64(1) << pair;
-        sideTerm[i][pair] = {t.x, t.s};
-      }
+      float* x = sideX[i] + c * CELL_ROW;
+      float* sp = sideS[i] + c * CELL_ROW;
+      const int first = GridSideIndex(c, ix, iz, i, 0);
+      EngUInt32 kept = 0;
+      if (!wide || !WideSideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox, spinMultiplier, x,
+                                  sp, &kept))
+        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+        {
+          const int cell = first + k;
+          if (!grid->sidePermit[cell])
+            continue;
+          const float A = float(grid->sideOutcome[cell]) * 0.001f;
+          const float wS =
+            XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
+          if (MixDropped(k, wS, topWeight[k]))
+            continue;
+          kept |= 1u << k;
+          x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
+          sp[k] = spinMultiplier * wS;
+        }
+      sideKept[i] |= PairsOfSpinClasses(kept) << c;
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
-      for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-      {
-        const int cell = GridDepthIndex(c, iy, iz, j, k);
-        if (!grid->depthPermit[cell])
-          continue;
-        const float wY =
-          YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
-        const int pair = k * GRID_KINDS + c;
-        depthPermitted[j] |= EngUInt64(1) << pair;
-        depthTerm[j][pair] = wY;
-      }
+      float* y = depthY[j] + c * CELL_ROW;
+      const int first = GridDepthIndex(c, iy, iz, j, 0);
+      EngUInt32 permitted = 0;
+      if (!wide || !WideDepthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, e, oy, y, &permitted))
+        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+        {
+          const int cell = first + k;
+          if (!grid->depthPermit[cell])
+            continue;
+          permitted |= 1u << k;
+          y[k] = YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
+        }
+      depthPermitted[j] |= PairsOfSpinClasses(permitted) << c;
     }
   }
-  // What a pair gives every candidate of it, worked out once.
-  float pairTop[PAIRS], pairKindWeight[PAIRS];
-  EngInt32 pairSpinTerm[PAIRS];
-  for (int pair = 0; pair < PAIRS; ++pair)
+  // What a spin class or a kind gives every candidate of it.
+  CandidateTerms& terms = g_terms;
+  for (int k = 0; k < CELL_ROW; ++k)
   {
-    const int k = pair / GRID_KINDS;
-    pairTop[pair] = topTerm[k];
-    pairKindWeight[pair] = style.kindWeight[pair % GRID_KINDS];
-    pairSpinTerm[pair] = SpinTermOf(k);
+    terms.top[k] = k < GRID_SPIN_CLASSES ? topTerm[k] : 0.0f;
+    terms.spinTerm[k] = k < GRID_SPIN_CLASSES ? SpinTermOf(k) : 0;
   }
+  for (int c = 0; c < 8; ++c)
+    terms.kindWeight[c] = c < GRID_KINDS ? style.kindWeight[c] : 0.0f;
   static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
   int n = 0;
-  CandidateTerms& terms = g_terms;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
@@ -976,16 +1204,13 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
       {
         const int pair = std::countr_zero(both);
-        const SideTerms& x = sideTerm[i][pair];
-        cand.considered[n] = target * PAIRS + pair;
+        const int cell = CELL_OF_PAIR[pair];
         cand.target[n] = EngUInt8(target);
         const int at = WideSlot(n++);
-        terms.x[at] = x.x;
-        terms.y[at] = depthTerm[j][pair];
-        terms.s[at] = x.s;
-        terms.z[at] = pairTop[pair];
-        terms.kindWeight[at] = pairKindWeight[pair];
-        terms.spinTerm[at] = pairSpinTerm[pair];
+        terms.x[at] = sideX[i][cell];
+        terms.y[at] = depthY[j][cell];
+        terms.s[at] = sideS[i][cell];
+        terms.cell[at] = EngUInt8(cell);
       }
     }
   {
@@ -994,7 +1219,6 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
-  const bool wide = g_wideDraws;
   if (n > 0)
   {
     float lowest;
@@ -1014,7 +1238,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   if (outside != COMPUTER_INSIDE)
     for (int m = 0; m < n; ++m)
     {
-      const int idx = cand.considered[m];
+      const int idx = CandidateAt(cand, terms, m);
       const int c = idx % GRID_KINDS, k = (idx / GRID_KINDS) % GRID_SPIN_CLASSES;
       const int j = (idx / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
       float f;
@@ -1119,11 +1343,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // 9. The pick.
   int pick = -1;
   if (numSeen > 0)
-    pick = cand.considered[cand.seen[EngMiscRand() % numSeen]];
+    pick = CandidateAt(cand, terms, cand.seen[EngMiscRand() % numSeen]);
   else if (noneGood)
     pick = EngMiscRand() % GRID_NUM_CANDIDATES;
   else
-    pick = cand.considered[cand.ok[numOk == 1 ? 0 : EngMiscRand() % numOk]];
+    pick = CandidateAt(cand, terms, cand.ok[numOk == 1 ? 0 : EngMiscRand() % numOk]);
   const int c = pick % GRID_KINDS, k = (pick / GRID_KINDS) % GRID_SPIN_CLASSES;
   const int j = (pick / (GRID_KINDS * GRID_SPIN_CLASSES)) % GRID_TARGET_DEPTHS;
   const int i = pick / (GRID_KINDS * GRID_SPIN_CLASSES * GRID_TARGET_DEPTHS);
@@ -1294,8 +1518,16 @@ void ComputerCalcShot(MatchContext* game, char bat)
   const int type = st.playType[int(bat)];
   const EngVector from = st.classPosition[int(bat)][type];
 
-  // 1, 2. The shot itself; a kind that cannot reach is tried once as the next lifted kind.
+  // The flights searched below, side by side: the shot's, its plain versions' and the late-swing kind's.
   int kind = KindIndex(shot.kind) + 1;
+  {
+    const float vz = ComputerReturnVerticalSpeed(game, kind, from.z);
+    const float next = ComputerReturnVerticalSpeed(game, std::min(kind + 1, 3), from.z);
+    const float speeds[3] = {vz, vz, next}, topSpins[3] = {shot.spins.z, 0.0f, 0.0f};
+    ComputerPlanReturnFlights(game, from.z, speeds, topSpins, kind < 3 ? 3 : 2);
+  }
+
+  // 1, 2. The shot itself; a kind that cannot reach is tried once as the next lifted kind.
   EngVector velocity{};
   if (!SearchReturn(game, kind, from, shot.target, shot.spins, &velocity) && kind < 3)
     SearchReturn(game, ++kind, from, shot.target, shot.spins, &velocity);
@@ -1373,6 +1605,101 @@ void DimensionFactors(const float* values, int count, float first, float range, 
 }
 }  // namespace
 
+namespace
+{
+// ---- Serve factors sixteen at a time -------------------------------------------------------------
+// Where the wide draws are on, every serve's factor is worked out sixteen serves at a time, with the
+// plain loop's single-precision operations lane by lane: the serves' possible flags and risks gathered
+// from their records, each serve's factor of its (a, b, c) classes looked up. The highest factor of the
+// possible serves and how many have it follow from the maximum (no factor being NaN, their order does
+// not change it), as the plain loop's running best gives them.
+constexpr int SERVE_CHUNKS = SERVE_RECORDS / 16;
+static_assert(SERVE_RECORDS % 16 == 0, "whole vectors of serves");
+
+// factor: every serve's factor (0 for one not possible); possible: the possible serves by bit, sixteen
+// to a chunk; their highest factor and its count. False, with nothing counted, when a possible serve's
+// factor is NaN (the plain loop then takes them all).
+[[gnu::target(WIDE_TARGET)]] bool WideServeFactors(const ServesGrid& grid, const float* fabc, const float fd[SERVE_D],
+                                                   float s, float* factor, EngUInt16* possible, float* best,
+                                                   int* numBest)
+{
+  // Lane l's serve: chunk x 16 + l; its index in fabc (the serve / SERVE_D) and its d class.
+  __m512i id = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5);
+  __m512i group = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1);
+  __m512i at = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                  _mm512_set1_epi32(int(sizeof(ServeRecord))));
+  alignas(64) float d[16] = {};
+  std::copy(fd, fd + SERVE_D, d);
+  const __m512 dByClass = _mm512_load_ps(d);
+  const char* records = reinterpret_cast<const char*>(grid.serves);
+  const __m512 risky = _mm512_set1_ps(s), most = _mm512_set1_ps(0.75f);
+  __m512 high = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
+  __mmask16 unordered = 0, any = 0;
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  {
+    // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
+    const __m512i flags = _mm512_mask_i32gather_epi32(
+      _mm512_setzero_si512(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, possible))), records, 1);
+    const __mmask16 in = _mm512_test_epi32_mask(flags, _mm512_set1_epi32(0xff));
+    const __m512 risk = _mm512_mask_i32gather_ps(
+      _mm512_setzero_ps(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, risk))), records, 1);
+    __m512 f = _mm512_mul_ps(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, group, fabc, 4),
+                             _mm512_maskz_permutexvar_ps(0xffff, id, dByClass));
+    // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
+    const __mmask16 over = _mm512_cmp_ps_mask(risk, risky, _CMP_GT_OQ) &
+                           _mm512_cmp_ps_mask(risk, _mm512_setzero_ps(), _CMP_NEQ_UQ);
+    __m512 t = _mm512_sub_ps(risk, risky);
+    t = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(t, most, _CMP_LT_OQ), most, t);
+    const __m512 scale =
+      _mm512_mul_ps(_mm512_set1_ps(2.0f), _mm512_sub_ps(_mm512_set1_ps(1.0f), _mm512_div_ps(t, most)));
+    f = _mm512_mask_mul_ps(f, over, f, scale);
+    unordered |= _mm512_mask_cmp_ps_mask(in, f, f, _CMP_UNORD_Q);
+    any |= in;
+    high = _mm512_mask_max_ps(high, in, high, f);
+    _mm512_storeu_ps(factor + chunk * 16, _mm512_maskz_mov_ps(in, f));
+    possible[chunk] = in;
+    // On by 16 serves: 6 more d classes, the group on by one or two.
+    id = _mm512_add_epi32(id, _mm512_set1_epi32(16 - SERVE_D));
+    const __mmask16 wrapped = _mm512_cmp_epi32_mask(id, _mm512_set1_epi32(SERVE_D), _MM_CMPINT_NLT);
+    id = _mm512_mask_sub_epi32(id, wrapped, id, _mm512_set1_epi32(SERVE_D));
+    group = _mm512_add_epi32(group, _mm512_mask_blend_epi32(wrapped, _mm512_set1_epi32(1), _mm512_set1_epi32(2)));
+    at = _mm512_add_epi32(at, _mm512_set1_epi32(16 * int(sizeof(ServeRecord))));
+  }
+  if (unordered)
+    return false;
+  *numBest = 0;
+  if (!any)
+    return true;
+  *best = WideHighestOf(high);
+  const __m512 top = _mm512_set1_ps(*best);
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+    *numBest += std::popcount(unsigned(
+      _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top, _CMP_EQ_OQ)));
+  return true;
+}
+
+// The n-th (from 0) possible serve whose factor is best, as WideServeFactors left them; -1 without one.
+[[gnu::target(WIDE_TARGET)]] int WideServeOfBest(const float* factor, const EngUInt16* possible, float best, int n)
+{
+  const __m512 top = _mm512_set1_ps(best);
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  {
+    unsigned in = _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top,
+                                          _CMP_EQ_OQ);
+    const int count = std::popcount(in);
+    if (n >= count)
+    {
+      n -= count;
+      continue;
+    }
+    for (; n > 0; --n)
+      in &= in - 1;
+    return chunk * 16 + std::countr_zero(in);
+  }
+  return -1;
+}
+}  // namespace
+
 void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
 {
   *a = *b = *c = *d = 0;
@@ -1394,39 +1721,42 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
 
   // Every possible serve's factor; the highest wins, equal ones are chosen among at random.
   static float factor[SERVE_RECORDS];  // main thread only
-  float best = 0.0f;
-  int numBest = 0;
-  int idx = 0;
-  for (int ia = 0; ia < SERVE_A; ++ia)
+  static EngUInt16 possible[SERVE_CHUNKS];
+  float fabc[SERVE_A * SERVE_B * SERVE_C];
+  for (int ia = 0, n = 0; ia < SERVE_A; ++ia)
     for (int ib = 0; ib < SERVE_B; ++ib)
       for (int ic = 0; ic < SERVE_C; ++ic)
-      {
-        const float fabc = fa[ia] * fb[ib] * fc[ic];
-        for (int id = 0; id < SERVE_D; ++id, ++idx)
-        {
-          const ServeRecord& serve = grid->serves[idx];
-          factor[idx] = 0.0f;
-          if (!serve.possible)
-            continue;
-          float f = fabc * fd[id];
-          if (serve.risk > s && serve.risk != 0.0f)
-            f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
-          factor[idx] = f;
-          if (numBest == 0 || f > best)
-          {
-            best = f;
-            numBest = 1;
-          }
-          else if (f == best)
-            ++numBest;
-        }
-      }
+        fabc[n++] = fa[ia] * fb[ib] * fc[ic];
+  float best = 0.0f;
+  int numBest = 0;
+  const bool wide = g_wideDraws && WideServeFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
+  for (int idx = 0; idx < SERVE_RECORDS && !wide; ++idx)
+  {
+    const ServeRecord& serve = grid->serves[idx];
+    factor[idx] = 0.0f;
+    if (!serve.possible)
+      continue;
+    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
+    if (serve.risk > s && serve.risk != 0.0f)
+      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+    factor[idx] = f;
+    if (numBest == 0 || f > best)
+    {
+      best = f;
+      numBest = 1;
+    }
+    else if (f == best)
+      ++numBest;
+  }
   if (numBest > 0)
   {
     int n = EngMiscRand() % numBest, bestIndex = -1;
-    for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
-      if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
-        bestIndex = idx;
+    if (wide)
+      bestIndex = WideServeOfBest(factor, possible, best, n);
+    else
+      for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
+        if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
+          bestIndex = idx;
     if (bestIndex >= 0)
     {
       *d = bestIndex % SERVE_D;

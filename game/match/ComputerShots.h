@@ -65,7 +65,8 @@ float ComputerReturnVerticalSpeed(const MatchContext* game, int kind, float z);
 // Chooses the return for the bat's hit-position class: target, kind, accuracies and spins into its
 // shot record (not yet velocities). Needs the grid; nothing without it.
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat);
-// Whether the choice may score its candidates eight at a time with the processor's wide (AVX-512)
+// Whether the choice may gather the grid's cells twelve at a time and score its candidates eight at a
+// time, and the serve choice weigh its serves sixteen at a time, with the processor's wide (AVX-512)
 // instructions; on by default where the processor has them, which `on` cannot override. Both ways give
 // the same bits: tests compare them. Returns the setting before. Main thread only.
 bool ComputerSetWideScoring(bool on);

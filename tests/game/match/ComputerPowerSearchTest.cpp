@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -181,5 +182,60 @@ TEST_F(PowerSearchFixture, ANaNStartOrAnAbsurdTargetLeavesLaterSearchesWorking)
     EXPECT_NEAR(velocity.y, good.y, 0.05f);
     EXPECT_NEAR(velocity.x, good.x, 0.05f);
   }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(PowerSearchFixture, PlannedFlightsGiveTheSameSearchesAsUnplanned)
+{
+  // A shot's searches (spun, then plain, then the next kind), each from the same height: the flights
+  // planned side by side first, or each simulated when its search asks.
+  const EngVector from{0.25f, 1.9f, 0.18f};
+  struct Return
+  {
+    char kind;
+    EngVector to, spins;
+  } returns[] = {{2, {-0.4f, -1.0f, BALL_RADIUS}, {0.02f, 0.0f, 0.04f}},
+                 {2, {-0.35f, -1.1f, BALL_RADIUS}, {}},
+                 {3, {-0.35f, -1.1f, BALL_RADIUS}, {}},
+                 {1, {0.5f, -0.6f, BALL_RADIUS}, {0.0f, 0.0f, -0.03f}}};
+  auto searches = [&](bool planned) {
+    ComputerPowerSearchReset();
+    EngMiscSeedRand(7);  // a failed search draws a fallback speed
+    if (planned)
+    {
+      float speeds[4], topSpins[4];
+      for (int n = 0; n < 4; ++n)
+      {
+        speeds[n] = game.physics.shotVerticalSpeed[int(returns[n].kind)];
+        topSpins[n] = returns[n].spins.z;
+      }
+      ComputerPlanReturnFlights(&game, from.z, speeds, topSpins, 4);
+    }
+    std::vector<float> got;
+    for (const Return& r : returns)
+    {
+      got.push_back(float(Search(0, r.kind, 0.0f, from, r.to, r.spins)));
+      for (const EngVector& v : {velocity, endVelocity, endSpins})
+        got.insert(got.end(), {v.x, v.y, v.z});
+    }
+    return got;
+  };
+  const std::vector<float> unplanned = searches(false);
+  EXPECT_EQ(searches(true), unplanned);
+  // A flight kept under one spin keep is not the flight under another.
+  int bounce = -1, before, after;
+  float endVz = 0.0f, peakAt = 0.0f;
+  ComputerTimeBase timeBase(&game, true);
+  before = ComputerFlightToTable(&game, 0, 1.9f, 0.18f, 0.2f, &bounce, &endVz, &peakAt);
+  const float keep = game.physics.spinKeep;
+  game.physics.spinKeep = keep * 0.5f;
+  after = ComputerFlightToTable(&game, 0, 1.9f, 0.18f, 0.2f, &bounce, &endVz, &peakAt);
+  game.physics.spinKeep = keep;
+  EXPECT_NE(before, after);
+  EXPECT_EQ(ComputerFlightToTable(&game, 0, 1.9f, 0.18f, 0.2f, &bounce, &endVz, &peakAt), before);
+  EXPECT_EQ(bounce, -1);  // a return does not bounce
+  EXPECT_EQ(peakAt, 0.0f);
 }
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -406,6 +408,90 @@ TEST_F(ShotChoiceFixture, ServeTargetsAndPowerLand)
     const int* idx = computer.serveIndexes[1];
     EXPECT_TRUE(ComputerG2PlayGetServePower(&game, 1, idx[0], idx[1], idx[2], idx[3], &target, &velocity, &spins));
     EXPECT_LT(velocity.y, 0.0f);
+  }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ShotChoiceFixture, BrokenWeightRowsAreLoggedAndChosenAlikeWideOrPlain)
+{
+  // Every style weighs side and depth by a row of -1s: each cell the choice takes logs its broken sum
+  // (and weighs 0). The wide gathering hands such rows to the plain loop: the same lines, the same shot.
+  PersonRecord p = PeopleGet(16);
+  for (PersonPlay& style : p.plays)
+  {
+    style.sideRow = 10;
+    style.depthRow = 10;
+  }
+  PeopleSetRecord(16, p);
+  HitAt({0.3f, 2.0f, 0.25f});
+  auto choose = [&](bool wide) {
+    const bool before = ComputerSetWideScoring(wide);
+    EngMiscSeedRand(5);
+    TestClearLog();
+    ComputerGPlayGetShotToPlay(&game, 1);
+    ComputerSetWideScoring(before);
+    return std::make_pair(TestLogLines(), std::vector<float>{float(Shot().kind), Shot().target.x, Shot().target.y,
+                                                              Shot().spins.x, Shot().spins.z, Shot().targetAccuracy});
+  };
+  const auto plain = choose(false), wide = choose(true);
+  EXPECT_GT(plain.first.size(), 100u);
+  EXPECT_EQ(wide.first, plain.first);
+  EXPECT_EQ(wide.second, plain.second);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ShotChoiceFixture, ServeChoicesAreTheSameWideOrPlain)
+{
+  // Persons of both ladders; a grid with few possible serves; and one where every serve is possible and
+  // safe, for a person who wants the middle side direction and vertical speed: serves tie four ways.
+  auto few = std::make_unique<ServesGrid>(*ComputerGrid2Get());
+  auto ties = std::make_unique<ServesGrid>(*ComputerGrid2Get());
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+  {
+    few->serves[idx].possible = idx % 37 == 5 || idx == SERVE_RECORDS - 1;
+    ties->serves[idx].possible = 1;
+    ties->serves[idx].risk = 0.0f;
+  }
+  // Side directions and vertical speeds exactly symmetric about the middle, and so their factors.
+  for (int n = 0; n < SERVE_C; ++n)
+    ties->c[n] = float(n - SERVE_C / 2) * 0.25f;
+  for (int n = 0; n < SERVE_D; ++n)
+    ties->d[n] = (float(n) - 0.5f * float(SERVE_D - 1)) * 0.5f;
+  PersonRecord middle = PeopleGet(9);
+  middle.servePrefs[4] = middle.servePrefs[5] = middle.servePrefs[6] = middle.servePrefs[7] = 0.5f;
+  PeopleSetRecord(9, middle);
+  struct Case
+  {
+    int person;
+    const ServesGrid* grid;
+  } cases[] = {{3, nullptr}, {11, nullptr}, {26, nullptr}, {32, nullptr}, {20, few.get()}, {9, ties.get()}};
+  for (const Case& c : cases)
+  {
+    if (c.grid)
+      ComputerDataInstall(nullptr, nullptr, c.grid);
+    game.objects[OBJECT_BAT_1].kind = c.person;
+    auto choose = [&](bool wide) {
+      const bool before = ComputerSetWideScoring(wide);
+      EngMiscSeedRand(9);
+      TestClearLog();
+      std::vector<int> got;
+      for (int n = 0; n < 3; ++n)
+      {
+        int a, b, cc, d;
+        ComputerG2PlayGetGrid2Entry(&game, 1, &a, &b, &cc, &d);
+        got.insert(got.end(), {a, b, cc, d});
+      }
+      got.push_back(EngMiscRand());
+      ComputerSetWideScoring(before);
+      return std::make_pair(got, TestLogLines());
+    };
+    const auto plain = choose(false), wide = choose(true);
+    EXPECT_EQ(wide.first, plain.first) << "person " << c.person;
+    EXPECT_EQ(wide.second, plain.second) << "person " << c.person;
   }
 }
 }  // namespace
