@@ -1,7 +1,7 @@
 // EngDeviceGLShader.cpp - the device's shader family and its drawing path.
 //
 //   1. Shader sources
-//   2. Program creation and state upload
+//   2. Variants, program creation and state upload
 //   3. Vertex arrays and drawing
 #include "EngDeviceGLShader.h"
 
@@ -14,7 +14,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 // ================================================================================================
 // 1. Shader sources
@@ -31,6 +33,9 @@ enum : int
   FORMAT_PRETRANSFORMED = 16,
 };
 
+// Both stages are compiled once per variant, after a header that defines TEXTURE, SPECULAR,
+// ALPHA_MODULATE and LIGHTING to 0 or 1 (EngDeviceGLShader's VARIANT_* bits).
+//
 // Per-vertex lighting in view space, as the fixed-function pipeline computes it:
 //   diffuse colour = emissive + material ambient x (global ambient + sum k ambient_i)
 //                    + diffuse source x sum k diffuse_i max(N.L, 0)
@@ -38,7 +43,7 @@ enum : int
 // with k = attenuation x spot factor of the light. A vertex without a normal gets N = 0, so only its
 // ambient and emissive parts light it. Pre-transformed vertices (pixels, z, rhw) skip transform and
 // lighting. D3D-style pixel centres lie on integers: half a pixel is added for GL's.
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
@@ -46,11 +51,12 @@ layout(location = 3) in vec4 aSpecular;
 layout(location = 4) in vec2 aTexCoord;
 
 uniform mat4 uWorld, uView, uProj;
-uniform mat3 uNormalMatrix;
 uniform int uFormat;
 uniform vec4 uViewport;
 uniform bool uClipEmulation;
-uniform bool uLighting, uSpecularOn, uLocalViewer;
+#if LIGHTING
+uniform mat3 uNormalMatrix;
+uniform bool uLocalViewer;
 uniform vec4 uGlobalAmbient;
 uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
 uniform float uMatPower;
@@ -59,90 +65,101 @@ uniform int uLightType[2];
 uniform vec4 uLightDiffuse[2], uLightSpecular[2], uLightAmbient[2];
 uniform vec3 uLightPosition[2], uLightDirection[2], uLightSpot[2];
 uniform vec4 uLightAttenuation[2];
+#endif
 
 out vec4 vDiffuse;
+#if SPECULAR
 out vec4 vSpecular;
+#endif
+#if TEXTURE
 out vec2 vTexCoord;
+#endif
+
+vec4 Project(vec4 viewPos)
+{
+  vec4 clip = uProj * viewPos;
+  clip.xy += vec2(1.0 / uViewport.z, -1.0 / uViewport.w) * clip.w;
+  return clip;
+}
 
 void main()
 {
-  bool hasNormal = (uFormat & 1) != 0;
   bool hasDiffuse = (uFormat & 2) != 0;
   bool hasSpecular = (uFormat & 4) != 0;
-  vec4 diffuse = hasDiffuse ? aDiffuse : vec4(1.0);
-  vec4 specular = hasSpecular ? aSpecular : vec4(0.0);
+#if TEXTURE
   vTexCoord = (uFormat & 8) != 0 ? aTexCoord : vec2(0.0);
-
+#endif
+#if LIGHTING
+  vec4 viewPos = uView * (uWorld * vec4(aPosition.xyz, 1.0));
+  gl_Position = Project(viewPos);
+  vec3 P = viewPos.xyz;
+  vec3 N = (uFormat & 1) != 0 ? uNormalMatrix * aNormal : vec3(0.0);
+  float len = length(N);
+  N = len > 0.0 ? N / len : N;
+  vec4 matDiffuse = (uDiffuseSource == 1 && hasDiffuse) ? aDiffuse : uMatDiffuse;
+  vec3 ambientSum = uGlobalAmbient.rgb, diffuseSum = vec3(0.0);
+#if SPECULAR
+  vec4 matSpecular = hasSpecular ? aSpecular : uMatSpecular;
+  vec3 specularSum = vec3(0.0);
+#endif
+  for (int i = 0; i < 2; ++i)
+  {
+    if (uLightType[i] == 0)
+      continue;
+    vec3 L;
+    float k = 1.0;
+    if (uLightType[i] == 3)
+      L = -uLightDirection[i];
+    else
+    {
+      vec3 d = uLightPosition[i] - P;
+      float dist = length(d);
+      if (dist > uLightAttenuation[i].w)
+        continue;
+      L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);
+      float a = uLightAttenuation[i].x + uLightAttenuation[i].y * dist + uLightAttenuation[i].z * dist * dist;
+      k = a > 0.0 ? 1.0 / a : 1.0;
+      if (uLightType[i] == 2)
+      {
+        float rho = dot(uLightDirection[i], -L);
+        if (rho <= uLightSpot[i].z)
+          k = 0.0;
+        else if (rho <= uLightSpot[i].y)
+          k *= pow((rho - uLightSpot[i].z) / (uLightSpot[i].y - uLightSpot[i].z), uLightSpot[i].x);
+      }
+    }
+    ambientSum += uLightAmbient[i].rgb * k;
+    float nl = max(dot(N, L), 0.0);
+    diffuseSum += uLightDiffuse[i].rgb * (nl * k);
+#if SPECULAR
+    if (nl > 0.0)
+    {
+      vec3 V = uLocalViewer ? normalize(-P) : vec3(0.0, 0.0, 1.0);
+      float nh = max(dot(N, normalize(V + L)), 0.0);
+      specularSum += uLightSpecular[i].rgb * ((uMatPower > 0.0 ? pow(nh, uMatPower) : 1.0) * k);
+    }
+#endif
+  }
+  vec3 colour = uMatEmissive.rgb + uMatAmbient.rgb * ambientSum + matDiffuse.rgb * diffuseSum;
+  vDiffuse = vec4(clamp(colour, 0.0, 1.0), matDiffuse.a);
+#if SPECULAR
+  vSpecular = vec4(clamp(matSpecular.rgb * specularSum, 0.0, 1.0), 0.0);
+#endif
+#else
   if ((uFormat & 16) != 0)
   {
     float w = aPosition.w > 0.0 ? 1.0 / aPosition.w : 1.0;
     vec2 ndc = vec2((aPosition.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
                     1.0 - (aPosition.y + 0.5 - uViewport.y) / uViewport.w * 2.0);
     gl_Position = vec4(ndc * w, aPosition.z * w, w);
-    vDiffuse = diffuse;
-    vSpecular = specular;
   }
   else
-  {
-    vec4 viewPos = uView * (uWorld * vec4(aPosition.xyz, 1.0));
-    vec4 clip = uProj * viewPos;
-    clip.xy += vec2(1.0 / uViewport.z, -1.0 / uViewport.w) * clip.w;
-    gl_Position = clip;
-    if (!uLighting)
-    {
-      vDiffuse = diffuse;
-      vSpecular = specular;
-    }
-    else
-    {
-      vec3 P = viewPos.xyz;
-      vec3 N = hasNormal ? uNormalMatrix * aNormal : vec3(0.0);
-      float len = length(N);
-      N = len > 0.0 ? N / len : N;
-      vec4 matDiffuse = (uDiffuseSource == 1 && hasDiffuse) ? aDiffuse : uMatDiffuse;
-      vec4 matSpecular = hasSpecular ? aSpecular : uMatSpecular;
-      vec3 ambientSum = uGlobalAmbient.rgb, diffuseSum = vec3(0.0), specularSum = vec3(0.0);
-      for (int i = 0; i < 2; ++i)
-      {
-        if (uLightType[i] == 0)
-          continue;
-        vec3 L;
-        float k = 1.0;
-        if (uLightType[i] == 3)
-          L = -uLightDirection[i];
-        else
-        {
-          vec3 d = uLightPosition[i] - P;
-          float dist = length(d);
-          if (dist > uLightAttenuation[i].w)
-            continue;
-          L = dist > 0.0 ? d / dist : vec3(0.0, 0.0, 1.0);
-          float a = uLightAttenuation[i].x + uLightAttenuation[i].y * dist + uLightAttenuation[i].z * dist * dist;
-          k = a > 0.0 ? 1.0 / a : 1.0;
-          if (uLightType[i] == 2)
-          {
-            float rho = dot(uLightDirection[i], -L);
-            if (rho <= uLightSpot[i].z)
-              k = 0.0;
-            else if (rho <= uLightSpot[i].y)
-              k *= pow((rho - uLightSpot[i].z) / (uLightSpot[i].y - uLightSpot[i].z), uLightSpot[i].x);
-          }
-        }
-        ambientSum += uLightAmbient[i].rgb * k;
-        float nl = max(dot(N, L), 0.0);
-        diffuseSum += uLightDiffuse[i].rgb * (nl * k);
-        if (uSpecularOn && nl > 0.0)
-        {
-          vec3 V = uLocalViewer ? normalize(-P) : vec3(0.0, 0.0, 1.0);
-          float nh = max(dot(N, normalize(V + L)), 0.0);
-          specularSum += uLightSpecular[i].rgb * ((uMatPower > 0.0 ? pow(nh, uMatPower) : 1.0) * k);
-        }
-      }
-      vec3 colour = uMatEmissive.rgb + uMatAmbient.rgb * ambientSum + matDiffuse.rgb * diffuseSum;
-      vDiffuse = vec4(clamp(colour, 0.0, 1.0), matDiffuse.a);
-      vSpecular = vec4(clamp(matSpecular.rgb * specularSum, 0.0, 1.0), 0.0);
-    }
-  }
+    gl_Position = Project(uView * (uWorld * vec4(aPosition.xyz, 1.0)));
+  vDiffuse = hasDiffuse ? aDiffuse : vec4(1.0);
+#if SPECULAR
+  vSpecular = hasSpecular ? aSpecular : vec4(0.0);
+#endif
+#endif
   if (uClipEmulation)
   {
     gl_Position.y = -gl_Position.y;
@@ -152,29 +169,43 @@ void main()
 )";
 
 // Texture stage 0: colour = texture x diffuse; alpha = diffuse alpha blended by the texture's alpha
-// (mode 0) or texture alpha x diffuse alpha (mode 1). An empty stage samples white. Specular is added last.
-const char* kFragmentShader = R"(#version 330 core
+// (mode 0) or texture alpha x diffuse alpha (mode 1). An empty stage samples white, which leaves the
+// diffuse colour and alpha as they are in either mode. Specular is added last.
+const char* kFragmentShader = R"(
 in vec4 vDiffuse;
+#if SPECULAR
 in vec4 vSpecular;
+#endif
+#if TEXTURE
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform int uAlphaMode;
-uniform bool uSpecularOn;
+#endif
 out vec4 fragColour;
 
 void main()
 {
-  vec4 tex = uHasTexture ? texture(uTexture, vTexCoord) : vec4(1.0);
+#if TEXTURE
+  vec4 tex = texture(uTexture, vTexCoord);
   vec3 rgb = tex.rgb * vDiffuse.rgb;
-  float alpha = uAlphaMode == 1 ? tex.a * vDiffuse.a : vDiffuse.a * tex.a + tex.a * (1.0 - tex.a);
-  if (uSpecularOn)
-    rgb = min(rgb + vSpecular.rgb, vec3(1.0));
+#if ALPHA_MODULATE
+  float alpha = tex.a * vDiffuse.a;
+#else
+  float alpha = vDiffuse.a * tex.a + tex.a * (1.0 - tex.a);
+#endif
+#else
+  vec3 rgb = vDiffuse.rgb;
+  float alpha = vDiffuse.a;
+#endif
+#if SPECULAR
+  rgb = min(rgb + vSpecular.rgb, vec3(1.0));
+#endif
   fragColour = vec4(rgb, alpha);
 }
 )";
 
 void SetColour(int location, const _ColourRGBA& c) { glUniform4f(location, c.red, c.green, c.blue, c.alpha); }
+
+bool IsBlack(const _ColourRGBA& c) { return c.red == 0.0f && c.green == 0.0f && c.blue == 0.0f; }
 
 // The upper 3 x 3 of world x view inverted: GL's normal matrix for row-vector matrices (uploaded
 // transposed). A singular matrix keeps the plain 3 x 3.
@@ -206,74 +237,125 @@ void NormalMatrix(const EngMatrix& world, const EngMatrix& view, float out[9])
 }  // namespace
 
 // ================================================================================================
-// 2. Program creation and state upload
+// 2. Variants, program creation and state upload
 // ================================================================================================
-bool EngDeviceGLShader::Create(bool clipEmulation)
+unsigned EngDeviceGLShader::VariantFor(const EngDeviceGL& d, const _EngVertexLayout& layout)
+{
+  const bool lit = d.lightingOn && !layout.pretransformed;
+  unsigned key = lit ? unsigned(VARIANT_LIGHTING) : 0u;
+  if (d.texture)
+    key |= VARIANT_TEXTURE | (d.textureAlphaMode == 1 ? unsigned(VARIANT_ALPHA_MODULATE) : 0u);
+  // The specular colour is black unless a vertex brings one (unlit) or, lit, a specular source (the
+  // vertex's colour or the material's) meets a light on that shines specular. The room's textured
+  // materials, most of a frame's pixels, have none.
+  bool specular = false;
+  if (!d.specularOn)
+    specular = false;
+  else if (!lit)
+    specular = layout.specular >= 0;
+  else if (layout.specular >= 0 || !IsBlack(d.currentMaterial.specular))
+    for (int i = 0; i < ENG_GL_MAX_LIGHTS; ++i)
+      specular = specular || (d.lightOn[i] && d.lights[i].type != 0 && !IsBlack(d.lights[i].specular));
+  return key | (specular ? unsigned(VARIANT_SPECULAR) : 0u);
+}
+
+bool EngDeviceGLShader::Create(bool clip)
 {
   Release();
-  program = EngUtilsGL_BuildProgram(kVertexShader, kFragmentShader);
-  if (!program)
+  clipEmulation = clip;
+  // The variant of every feature proves the sources; the others are built when a draw first needs them.
+  if (!Build(VARIANT_COUNT - 1))
     return false;
-  struct Slot
-  {
-    int* location;
-    const char* name;
-  } slots[] = {
-    {&uWorld, "uWorld"}, {&uView, "uView"}, {&uProj, "uProj"}, {&uNormalMatrix, "uNormalMatrix"},
-    {&uFormat, "uFormat"}, {&uViewport, "uViewport"}, {&uClipEmulation, "uClipEmulation"},
-    {&uLighting, "uLighting"}, {&uGlobalAmbient, "uGlobalAmbient"}, {&uMatDiffuse, "uMatDiffuse"},
-    {&uMatAmbient, "uMatAmbient"}, {&uMatSpecular, "uMatSpecular"}, {&uMatEmissive, "uMatEmissive"},
-    {&uMatPower, "uMatPower"}, {&uDiffuseSource, "uDiffuseSource"}, {&uSpecularOn, "uSpecularOn"},
-    {&uLocalViewer, "uLocalViewer"}, {&uLightType, "uLightType"}, {&uLightDiffuse, "uLightDiffuse"},
-    {&uLightSpecular, "uLightSpecular"}, {&uLightAmbient, "uLightAmbient"}, {&uLightPosition, "uLightPosition"},
-    {&uLightDirection, "uLightDirection"}, {&uLightAttenuation, "uLightAttenuation"}, {&uLightSpot, "uLightSpot"},
-    {&uTexture, "uTexture"}, {&uHasTexture, "uHasTexture"}, {&uAlphaMode, "uAlphaMode"},
-  };
-  for (Slot& s : slots)
-    *s.location = glGetUniformLocation(program, s.name);
-  glUseProgram(program);
-  glUniform1i(uTexture, 0);
-  glUniform1i(uClipEmulation, clipEmulation ? 1 : 0);
-  dirty = DIRTY_ALL;
-  lastFormat = -1;
   return EngUtilsGL_CheckGL(ENG_FN, "glLinkProgram");
+}
+
+bool EngDeviceGLShader::Build(unsigned key)
+{
+  Variant& v = variants[key];
+  char header[160];
+  snprintf(header, sizeof(header),
+           "#version 330 core\n#define TEXTURE %d\n#define SPECULAR %d\n#define ALPHA_MODULATE %d\n#define LIGHTING %d\n",
+           (key & VARIANT_TEXTURE) ? 1 : 0, (key & VARIANT_SPECULAR) ? 1 : 0, (key & VARIANT_ALPHA_MODULATE) ? 1 : 0,
+           (key & VARIANT_LIGHTING) ? 1 : 0);
+  v = {};
+  v.program = EngUtilsGL_BuildProgram((header + std::string(kVertexShader)).c_str(),
+                                      (header + std::string(kFragmentShader)).c_str());
+  if (!v.program)
+  {
+    v.failed = true;
+    DebugError(ENG_FN, "Shader variant %u not built: the draws that need it are skipped", key);
+    return false;
+  }
+  static const char* const kNames[UNIFORM_COUNT] = {
+    "uWorld", "uView", "uProj", "uNormalMatrix", "uFormat", "uViewport", "uClipEmulation", "uGlobalAmbient",
+    "uMatDiffuse", "uMatAmbient", "uMatSpecular", "uMatEmissive", "uMatPower", "uDiffuseSource", "uLocalViewer",
+    "uLightType", "uLightDiffuse", "uLightSpecular", "uLightAmbient", "uLightPosition", "uLightDirection",
+    "uLightAttenuation", "uLightSpot", "uTexture",
+  };
+  for (int u = 0; u < UNIFORM_COUNT; ++u)
+    v.location[u] = glGetUniformLocation(v.program, kNames[u]);
+  glUseProgram(v.program);
+  glUniform1i(v.location[U_TEXTURE], 0);
+  glUniform1i(v.location[U_CLIP_EMULATION], clipEmulation ? 1 : 0);
+  return true;
 }
 
 void EngDeviceGLShader::Release()
 {
-  if (program)
-    glDeleteProgram(program);
-  program = 0;
+  for (Variant& v : variants)
+  {
+    if (v.program)
+      glDeleteProgram(v.program);
+    v = {};
+  }
 }
 
-void EngDeviceGLShader::Prepare(const EngDeviceGL& d, const _EngVertexLayout& layout)
+void EngDeviceGLShader::MarkDirty(unsigned bits)
 {
-  glUseProgram(program);
+  for (Variant& v : variants)
+    v.dirty |= bits;
+}
+
+bool EngDeviceGLShader::Prepare(const EngDeviceGL& d, const _EngVertexLayout& layout)
+{
+  const unsigned key = VariantFor(d, layout);
+  Variant& v = variants[key];
+  if (!v.program && (v.failed || !Build(key)))
+    return false;
+  glUseProgram(v.program);
   int format = (layout.normal >= 0 ? FORMAT_NORMAL : 0) | (layout.diffuse >= 0 ? FORMAT_DIFFUSE : 0) |
                (layout.specular >= 0 ? FORMAT_SPECULAR : 0) | (layout.texCoord >= 0 ? FORMAT_TEXCOORD : 0) |
                (layout.pretransformed ? FORMAT_PRETRANSFORMED : 0);
-  if (format != lastFormat)
+  if (format != v.lastFormat)
   {
-    glUniform1i(uFormat, format);
-    lastFormat = format;
+    glUniform1i(v.location[U_FORMAT], format);
+    v.lastFormat = format;
   }
-  if (!dirty)
-    return;
+  if (v.dirty)
+    Upload(d, v);
+  return true;
+}
+
+void EngDeviceGLShader::Upload(const EngDeviceGL& d, Variant& v)
+{
+  const int* at = v.location;
+  // A variant without lighting has no light or material uniforms: nothing of theirs is worked out for it.
+  const bool lit = at[U_LIGHT_TYPE] >= 0;
   // Row-vector matrices uploaded unchanged are the column-vector matrices GLSL multiplies from the left.
-  if (dirty & DIRTY_WORLD)
-    glUniformMatrix4fv(uWorld, 1, GL_FALSE, &d.world.m[0][0]);
-  if (dirty & DIRTY_CAMERA)
+  if (v.dirty & DIRTY_WORLD)
+    glUniformMatrix4fv(at[U_WORLD], 1, GL_FALSE, &d.world.m[0][0]);
+  if (v.dirty & DIRTY_CAMERA)
   {
-    glUniformMatrix4fv(uView, 1, GL_FALSE, &d.view.m[0][0]);
-    glUniformMatrix4fv(uProj, 1, GL_FALSE, &d.projection.m[0][0]);
+    glUniformMatrix4fv(at[U_VIEW], 1, GL_FALSE, &d.view.m[0][0]);
+    glUniformMatrix4fv(at[U_PROJ], 1, GL_FALSE, &d.projection.m[0][0]);
   }
-  if (dirty & (DIRTY_WORLD | DIRTY_CAMERA))
+  if ((v.dirty & (DIRTY_WORLD | DIRTY_CAMERA)) && lit)
   {
     float normal[9];
     NormalMatrix(d.world, d.view, normal);
-    glUniformMatrix3fv(uNormalMatrix, 1, GL_TRUE, normal);
+    glUniformMatrix3fv(at[U_NORMAL_MATRIX], 1, GL_TRUE, normal);
   }
-  if (dirty & (DIRTY_LIGHTS | DIRTY_CAMERA))
+  if ((v.dirty & (DIRTY_LIGHTS | DIRTY_CAMERA)) && lit)
   {
     // Lights are kept in world space and lit in view space: they follow every change of the view.
     GLint type[ENG_GL_MAX_LIGHTS];
@@ -289,10 +371,10 @@ void EngDeviceGLShader::Prepare(const EngDeviceGL& d, const _EngVertexLayout& la
       memcpy(&ambient[4 * i], &l.ambient, sizeof(float) * 4);
       _Vector3d p;
       d.view.TransformPoint(l.position.x, l.position.y, l.position.z, &p);
-      const float(*v)[4] = d.view.m;
-      _Vector3d dir = {l.direction.x * v[0][0] + l.direction.y * v[1][0] + l.direction.z * v[2][0],
-                       l.direction.x * v[0][1] + l.direction.y * v[1][1] + l.direction.z * v[2][1],
-                       l.direction.x * v[0][2] + l.direction.y * v[1][2] + l.direction.z * v[2][2]};
+      const float(*m)[4] = d.view.m;
+      _Vector3d dir = {l.direction.x * m[0][0] + l.direction.y * m[1][0] + l.direction.z * m[2][0],
+                       l.direction.x * m[0][1] + l.direction.y * m[1][1] + l.direction.z * m[2][1],
+                       l.direction.x * m[0][2] + l.direction.y * m[1][2] + l.direction.z * m[2][2]};
       float len = sqrtf(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
       if (len > 0.0f)
         dir = {dir.x / len, dir.y / len, dir.z / len};
@@ -302,41 +384,37 @@ void EngDeviceGLShader::Prepare(const EngDeviceGL& d, const _EngVertexLayout& la
       attenuation[4 * i + 2] = l.attenuation2, attenuation[4 * i + 3] = l.range;
       spot[3 * i] = l.falloff, spot[3 * i + 1] = cosf(l.theta / 2.0f), spot[3 * i + 2] = cosf(l.phi / 2.0f);
     }
-    glUniform1iv(uLightType, ENG_GL_MAX_LIGHTS, type);
-    glUniform4fv(uLightDiffuse, ENG_GL_MAX_LIGHTS, diffuse);
-    glUniform4fv(uLightSpecular, ENG_GL_MAX_LIGHTS, specular);
-    glUniform4fv(uLightAmbient, ENG_GL_MAX_LIGHTS, ambient);
-    glUniform3fv(uLightPosition, ENG_GL_MAX_LIGHTS, position);
-    glUniform3fv(uLightDirection, ENG_GL_MAX_LIGHTS, direction);
-    glUniform4fv(uLightAttenuation, ENG_GL_MAX_LIGHTS, attenuation);
-    glUniform3fv(uLightSpot, ENG_GL_MAX_LIGHTS, spot);
-    glUniform4f(uGlobalAmbient, float((d.ambient >> 16) & 255) / 255.0f, float((d.ambient >> 8) & 255) / 255.0f,
+    glUniform1iv(at[U_LIGHT_TYPE], ENG_GL_MAX_LIGHTS, type);
+    glUniform4fv(at[U_LIGHT_DIFFUSE], ENG_GL_MAX_LIGHTS, diffuse);
+    glUniform4fv(at[U_LIGHT_SPECULAR], ENG_GL_MAX_LIGHTS, specular);
+    glUniform4fv(at[U_LIGHT_AMBIENT], ENG_GL_MAX_LIGHTS, ambient);
+    glUniform3fv(at[U_LIGHT_POSITION], ENG_GL_MAX_LIGHTS, position);
+    glUniform3fv(at[U_LIGHT_DIRECTION], ENG_GL_MAX_LIGHTS, direction);
+    glUniform4fv(at[U_LIGHT_ATTENUATION], ENG_GL_MAX_LIGHTS, attenuation);
+    glUniform3fv(at[U_LIGHT_SPOT], ENG_GL_MAX_LIGHTS, spot);
+    glUniform4f(at[U_GLOBAL_AMBIENT], float((d.ambient >> 16) & 255) / 255.0f, float((d.ambient >> 8) & 255) / 255.0f,
                 float(d.ambient & 255) / 255.0f, 1.0f);
   }
-  if (dirty & DIRTY_MATERIAL)
+  if ((v.dirty & DIRTY_MATERIAL) && lit)
   {
-    SetColour(uMatDiffuse, d.currentMaterial.diffuse);
-    SetColour(uMatAmbient, d.currentMaterial.ambient);
-    SetColour(uMatSpecular, d.currentMaterial.specular);
-    SetColour(uMatEmissive, d.currentMaterial.emissive);
-    glUniform1f(uMatPower, d.currentMaterial.power);
+    SetColour(at[U_MAT_DIFFUSE], d.currentMaterial.diffuse);
+    SetColour(at[U_MAT_AMBIENT], d.currentMaterial.ambient);
+    SetColour(at[U_MAT_SPECULAR], d.currentMaterial.specular);
+    SetColour(at[U_MAT_EMISSIVE], d.currentMaterial.emissive);
+    glUniform1f(at[U_MAT_POWER], d.currentMaterial.power);
   }
-  if (dirty & DIRTY_STATE)
+  if (v.dirty & DIRTY_STATE)
   {
-    glUniform1i(uLighting, d.lightingOn);
-    glUniform1i(uSpecularOn, d.specularOn);
-    glUniform1i(uLocalViewer, d.localViewer);
-    glUniform1i(uDiffuseSource, d.diffuseSource);
-    glUniform1i(uAlphaMode, d.textureAlphaMode);
-    glUniform1i(uHasTexture, d.texture != 0);
+    glUniform1i(at[U_LOCAL_VIEWER], d.localViewer);
+    glUniform1i(at[U_DIFFUSE_SOURCE], d.diffuseSource);
   }
-  if (dirty & DIRTY_VIEWPORT)
+  if (v.dirty & DIRTY_VIEWPORT)
   {
-    const _EngViewport& v = d.viewportFullScreen ? d.fullViewport : d.viewport;
-    glUniform4f(uViewport, float(v.x), float(v.y), float(v.width > 0 ? v.width : 1),
-                float(v.height > 0 ? v.height : 1));
+    const _EngViewport& vp = d.viewportFullScreen ? d.fullViewport : d.viewport;
+    glUniform4f(at[U_VIEWPORT], float(vp.x), float(vp.y), float(vp.width > 0 ? vp.width : 1),
+                float(vp.height > 0 ? vp.height : 1));
   }
-  dirty = 0;
+  v.dirty = 0;
 }
 
 // ================================================================================================
@@ -347,7 +425,8 @@ void EngDeviceGL::DrawBound(const _EngVertexLayout& layout, int primitive, unsig
   if (!context || !shader || count == 0)
     return;
   FlushQuads();
-  shader->Prepare(*this, layout);
+  if (!shader->Prepare(*this, layout))
+    return;
   ++drawCounts.draws;
   if (in2D || layout.pretransformed)
     ++drawCounts.interfaceDraws;

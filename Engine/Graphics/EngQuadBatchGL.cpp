@@ -25,42 +25,47 @@ const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec2 aTexCoord;
 layout(location = 2) in vec4 aColour;
-layout(location = 3) in uvec2 aSlotMode;
+layout(location = 3) in uint aSlot;
 out vec2 vTexCoord;
 out vec4 vColour;
 flat out uint vSlot;
-flat out uint vMode;
 void main()
 {
   gl_Position = aPosition;
   vTexCoord = aTexCoord;
   vColour = aColour;
-  vSlot = aSlotMode.x;
-  vMode = aSlotMode.y;
+  vSlot = aSlot;
 }
 )";
 
-// The main shader's stage 0 (colour = texture x colour; alpha blended by the texture's alpha, mode 0, or
-// modulated, mode 1); SAMPLE chooses the texture. A run of one texture samples white without one.
+// The main shader's stage 0: colour = texture x colour; alpha blended by the texture's alpha (mode 0) or
+// modulated (mode 1). SAMPLE chooses the texture, or white for a run without one. Each program is made
+// for one mode and one way of sampling: a software renderer runs both sides of a choice made in the
+// shader, and a run holds quads of one mode.
 const char* kFragmentShader = R"(
 in vec2 vTexCoord;
 in vec4 vColour;
 flat in uint vSlot;
-flat in uint vMode;
 out vec4 fragColour;
 void main()
 {
   vec4 tex = SAMPLE;
-  float alpha = vMode == 1u ? tex.a * vColour.a : vColour.a * tex.a + tex.a * (1.0 - tex.a);
+#if MODE == 1
+  float alpha = tex.a * vColour.a;
+#else
+  float alpha = vColour.a * tex.a + tex.a * (1.0 - tex.a);
+#endif
   fragColour = vec4(tex.rgb * vColour.rgb, alpha);
 }
 )";
-const char* kSingleSample = R"(#version 330 core
-uniform sampler2D uTexture0;
-uniform bool uHasTexture;
-#define SAMPLE (uHasTexture ? texture(uTexture0, vTexCoord) : vec4(1.0))
+const char* kNoSample = R"(
+#define SAMPLE vec4(1.0)
 )";
-const char* kSharedSample = R"(#version 330 core
+const char* kSingleSample = R"(
+uniform sampler2D uTexture0;
+#define SAMPLE texture(uTexture0, vTexCoord)
+)";
+const char* kSharedSample = R"(
 uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3;
 vec4 Sample(uint slot, vec2 at)
 {
@@ -102,20 +107,23 @@ bool EngQuadBatchGL::Create(bool emulateClip)
 {
   Release();
   clipEmulation = emulateClip;
-  for (Program* made : {&single, &shared})
-  {
-    const std::string fragment = std::string(made == &single ? kSingleSample : kSharedSample) + kFragmentShader;
-    made->name = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
-    if (!made->name)
+  for (int mode = 0; mode < kModes; ++mode)
+    for (int sampling = 0; sampling < kSamplings; ++sampling)
     {
-      Release();
-      return false;
+      const char* sample = sampling == kNone ? kNoSample : sampling == kOne ? kSingleSample : kSharedSample;
+      const std::string fragment =
+        "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + sample + kFragmentShader;
+      unsigned& made = programs[mode][sampling];
+      made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
+      if (!made)
+      {
+        Release();
+        return false;
+      }
+      glUseProgram(made);
+      for (int i = 0; i < kRunTextures; ++i)
+        glUniform1i(glGetUniformLocation(made, ("uTexture" + std::to_string(i)).c_str()), i);
     }
-    glUseProgram(made->name);
-    for (int i = 0; i < kRunTextures; ++i)
-      glUniform1i(glGetUniformLocation(made->name, ("uTexture" + std::to_string(i)).c_str()), i);
-    made->uHasTexture = glGetUniformLocation(made->name, "uHasTexture");
-  }
 
   // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).
   std::vector<EngUInt16> indices(size_t(kMaxQuads) * 6);
@@ -142,7 +150,7 @@ bool EngQuadBatchGL::Create(bool emulateClip)
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, colour)));
   glEnableVertexAttribArray(3);
-  glVertexAttribIPointer(3, 2, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
+  glVertexAttribIPointer(3, 1, GL_UNSIGNED_BYTE, stride, reinterpret_cast<void*>(offsetof(Vertex, slot)));
   glBindVertexArray(0);
   vertices.reserve(size_t(kMaxQuads) * 4);
   quads.reserve(size_t(kMaxQuads));
@@ -156,16 +164,19 @@ bool EngQuadBatchGL::Create(bool emulateClip)
 
 void EngQuadBatchGL::Release()
 {
-  for (Program* made : {&single, &shared})
-    if (made->name)
-      glDeleteProgram(made->name);
+  for (auto& forMode : programs)
+    for (unsigned& made : forMode)
+    {
+      if (made)
+        glDeleteProgram(made);
+      made = 0;
+    }
   if (vao)
   {
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
   }
-  single = shared = Program{};
   vao = vbo = ibo = 0;
   vertices.clear();
   quads.clear();
@@ -217,7 +228,7 @@ bool EngQuadBatchGL::Colour(const EngDeviceGL& d, const _EngVertexLayout& layout
 
 bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const unsigned char* in, unsigned glTexture)
 {
-  if (!single.name)
+  if (!programs[0][0])
     return false;
   Vertex quad[4];
   for (int v = 0; v < 4; ++v)
@@ -322,7 +333,8 @@ bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const u
   if (quads.size() == size_t(kMaxQuads))
     Flush(d);
   // The window pixels the quad may touch, for the order of the runs.
-  Quad taken = {glTexture ? glTexture : d.texture, {-1e30f, -1e30f, 1e30f, 1e30f}, false, -1, 0};
+  Quad taken = {glTexture ? glTexture : d.texture, {-1e30f, -1e30f, 1e30f, 1e30f}, false,
+                d.textureAlphaMode == 1 ? 1 : 0, -1, 0};
   const _EngViewport& vp = d.viewportFullScreen ? d.fullViewport : d.viewport;
   if (std::all_of(quad, quad + 4, [](const Vertex& v) { return v.position[3] > 0.0f; }))
     for (int v = 0; v < 4; ++v)
@@ -345,9 +357,8 @@ bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const u
       v.position[1] = -v.position[1];
       v.position[2] = 2.0f * v.position[2] - v.position[3];
     }
-    v.mode = EngUInt8(d.textureAlphaMode == 1 ? 1 : 0);
     v.slot = 0;  // set when the quad's run is known
-    v.pad[0] = v.pad[1] = 0;
+    v.pad[0] = v.pad[1] = v.pad[2] = 0;
     vertices.push_back(v);
   }
   interfaceQuads = interfaceQuads || d.in2D || layout.pretransformed;
@@ -372,7 +383,8 @@ int EngQuadBatchGL::RunFor(int q, int* slot) const
       const Run& run = runs[size_t(r)];
       const int held = int(std::find(run.textures, run.textures + run.textureCount, quad.texture) - run.textures);
       const bool alone = run.textureCount == 1 && held == 0;
-      if (alone || (share && run.small && (held < run.textureCount || run.textureCount < kRunTextures)))
+      if (run.mode == quad.mode &&
+          (alone || (share && run.small && (held < run.textureCount || run.textureCount < kRunTextures))))
       {
         *slot = held;
         return r;
@@ -404,7 +416,7 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
     if (r < 0)
     {
       r = int(runs.size());
-      runs.push_back({{}, 0, {}, true, 0, -1, 0});
+      runs.push_back({{}, 0, {}, true, quad.mode, 0, -1, 0});
       std::copy(quad.box, quad.box + 4, runs.back().box);
     }
     Run& run = runs[size_t(r)];
@@ -454,10 +466,8 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
       glDisable(GL_SCISSOR_TEST);
     for (const Run& run : runs)
     {
-      const Program& program = run.textureCount > 1 ? shared : single;
-      glUseProgram(program.name);
-      if (&program == &single)
-        glUniform1i(program.uHasTexture, run.textures[0] != 0);
+      const int sampling = run.textureCount > 1 ? kShared : run.textures[0] ? kOne : kNone;
+      glUseProgram(programs[run.mode][sampling]);
       for (int i = run.textureCount - 1; i >= 0; --i)
       {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));

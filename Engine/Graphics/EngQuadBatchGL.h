@@ -11,11 +11,13 @@
 //
 // Few textures a draw: a shader that chose among eight textures by a per-quad index cost Mesa's software
 // renderer a sample of every texture for each pixel (it runs both sides of a branch), about half of a
-// start screen's interface. So the collected quads are sorted into runs: a quad joins the latest run that
-// holds its texture, or has room for it, when no quad of the runs after that one covers any of its pixels
-// (drawing it earlier then changes nothing); else it starts a run of its own at the end. A run of one
-// texture is drawn by a shader of one texture; only small quads (glyphs: a string's characters come from
-// a font's sheets by turns and overlap their neighbours by a pixel) share a run of up to four textures.
+// start screen's interface. So the collected quads are sorted into runs: a quad joins the latest run of
+// its alpha mode that holds its texture, or has room for it, when no quad of the runs after that one
+// covers any of its pixels (drawing it earlier then changes nothing); else it starts a run of its own at
+// the end. A run of one texture is drawn by a shader of one texture (and one without a texture samples
+// nothing); only small quads (glyphs: a string's characters come from a font's sheets by turns and
+// overlap their neighbours by a pixel) share a run of up to four textures. Each shader is made for one
+// alpha mode, for the same reason.
 // The runs are drawn in order. A quad whose screen rectangle is unknown (a corner behind the eye)
 // overlaps everything.
 //
@@ -61,42 +63,49 @@ private:
     float position[4];
     float texCoord[2];
     float colour[4];
-    EngUInt8 slot, mode, pad[2];
+    EngUInt8 slot, pad[3];
   };
   static_assert(sizeof(Vertex) == 44, "packed vertex");
 
   // A collected quad: its texture (0: none), the window pixels it may touch (x0, y0, x1, y1; unknown:
-  // the whole plane), whether it may share a run with other textures, its run and its texture's slot there.
+  // the whole plane), whether it may share a run with other textures, its alpha mode (the device's
+  // texture alpha mode: 0 blended, 1 modulated), its run and its texture's slot there.
   struct Quad
   {
     unsigned texture;
     float box[4];
     bool small;
+    int mode;
     int run, slot;
   };
   // Quads drawn in one draw: their textures, the union of their boxes, whether all are small, their
-  // number, the last of them (quads of a run are chained back through previousInRun) and where they
-  // start in the flush's order.
+  // alpha mode, their number, the last of them (quads of a run are chained back through previousInRun)
+  // and where they start in the flush's order.
   struct Run
   {
     unsigned textures[kRunTextures];
     int textureCount;
     float box[4];
     bool small;
+    int mode;
     int count, last, first;
   };
-  // The programs: one texture (uniform: has a texture), or kRunTextures chosen by each quad's slot.
-  struct Program
+  // The programs, by alpha mode and by sampling: none (white), one texture, or kRunTextures chosen by
+  // each quad's slot.
+  enum Sampling
   {
-    unsigned name = 0;
-    int uHasTexture = -1;
+    kNone,
+    kOne,
+    kShared,
+    kSamplings
   };
+  static constexpr int kModes = 2;
 
   bool Colour(const EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertex, float out[4]);
   // The run the newest quad joins and its texture's slot there; -1 for a new run at the end.
   int RunFor(int quad, int* slot) const;
 
-  Program single, shared;
+  unsigned programs[kModes][kSamplings] = {};
   unsigned vao = 0, vbo = 0, ibo = 0;
   bool clipEmulation = false;
   bool renew = true;      // the next flush starts the ring in fresh storage

@@ -180,7 +180,7 @@ constexpr MaterialName kMaterials[] = {
   {"JrRightWall.bmp", 2103, 2109, false}, {"JrFloor.jpg", 2104, 2110, false}, {"JrTree.tga", 2105, 0, true},
   {"BatSurface.bmp", 3100, 0, false}, {"Niceball.bmp", 3251, 0, false}, {"TourCupMain.jpg", 3252, 0, false},
   {"TourCupHandle.bmp", 3253, 0, false}, {"LeagueCupMain.bmp", 3254, 0, false}, {"LeagueCupPoles.bmp", 3255, 0, false},
-  {"BallNew.jpg", 3256, 0, false}, {"Robot.jpg", 3257, 0, false}, {"StartEmblem.bmp", 3258, 0, false},
+  {"BallNew.jpg", 3256, 0, false}, {"Robot.jpg", 3257, 0, false}, {"StartEmblem.bmp", 3259, 0, false},
 };
 }  // namespace
 

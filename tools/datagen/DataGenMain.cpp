@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -27,6 +28,14 @@ DataGenRegistrar::DataGenRegistrar(const char* name, DataGenFunction fn) { Regis
 
 bool DataGenWrite(const DataGenContext& ctx, const std::string& relativePath, std::string_view bytes)
 {
+  // Each file has one maker: a second write of a path in one run means two generators claim the same
+  // file number, and whichever ran last would silently stand in for the other.
+  static std::set<std::string> written;
+  if (!written.insert(relativePath).second)
+  {
+    fprintf(stderr, "ZorvikData: %s is written twice (two generators claim it)\n", relativePath.c_str());
+    return false;
+  }
   fs::path path = fs::path(ctx.dataDir) / relativePath;
   std::error_code ec;
   if (fs::exists(path, ec) && fs::file_size(path, ec) == bytes.size())

@@ -613,7 +613,7 @@ ZORVIK_DATAGEN(SceneTextures)
   // The score box is drawn into a texture of this size; the file only gives the size.
   ok = DataGenWrite(ctx, "Main/3250.dat", Blank(512, 128).Png()) && ok;
   // The start screen's medallion, large: it fills most of the screen.
-  ok = DataGenWrite(ctx, "Main/3258.dat", Emblem(512).Png()) && ok;
+  ok = DataGenWrite(ctx, "Main/3259.dat", Emblem(512).Png()) && ok;
   // The table top used until a table design has painted its own.
   ok = DataGenWrite(ctx, "Main/3110.dat", DefaultTable(C(20, 70, 140)).Png()) && ok;
   return ok;

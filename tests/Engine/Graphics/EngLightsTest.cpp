@@ -1,5 +1,6 @@
 // Lights: the light system's state and what reaches the device, then lit geometry read back: a cube
 // under a directional light and a floor under a point light with attenuation and range.
+#include "EngDeviceGLShader.h"
 #include "EngDeviceMatrix.h"
 #include "EngLights.h"
 #include "EngVertexBufferGL.h"
@@ -7,6 +8,8 @@
 #include "GraphicsTestWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
 
 #include <cmath>
 #include <memory>
@@ -190,4 +193,103 @@ TEST_F(GraphicsGL, PointLightFallsOffWithDistanceAndStopsAtItsRange)
     Project(gl, {0, 0, 0}, &x, &y);
     EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(x, y), {c.expected, c.expected, c.expected}, 2)) << c.range;
   }
+}
+
+// The specular colour is added only where it can be other than black: a specular source (the material's
+// colour or the vertex's) and a light on that shines specular. Each case lights a dim floor from above
+// with a power of 0 (a highlight of full strength), so a missing or extra highlight is plain to see.
+TEST_F(GraphicsGL, SpecularShowsWithASpecularMaterialAndLightOnly)
+{
+  EngLightsSetDefaults();
+  EngLightsSetAmbientColour(0, 0, 0);
+  EngLightsSetDirectionalLightDirection(0, 0, -1);
+  EngLightsSetDirectionalLightSystem();
+  EngLightsSetDirectionalLightColours(0.2f, 0.2f, 0.2f, 0, 0, 0);
+  LookFrom(device, {0, -1, 5});
+  auto floor = Face(0, {-2, -2, 0}, {2, 2, 0}, 0, 0, 1);
+  const int dim = int(0.2f * 255);
+  struct Case
+  {
+    bool specularOn;
+    float material, light;  // grey levels of the specular colours
+    int expected;
+  } cases[] = {
+    {false, 1.0f, 1.0f, dim},  // first: specular stays on once turned on
+    {true, 0.0f, 1.0f, dim}, {true, 0.5f, 0.0f, dim}, {true, 0.5f, 1.0f, dim + 127}, {true, 1.0f, 1.0f, 255},
+  };
+  for (const Case& c : cases)
+  {
+    if (c.specularOn)
+      gl->TurnOnSpecular(false);
+    EngLightsSetDirectionalLightSpecular(c.light, c.light, c.light);
+    const _EngMaterial material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {c.material, c.material, c.material, 1}, {0, 0, 0, 0}, 0};
+    ASSERT_TRUE(device->BeginRendering());
+    device->SetClearColour(0, 0, 0);
+    device->ClearScreen();
+    device->SetCullCounterClockwise(false);
+    gl->SetMaterial(&material);
+    floor->Draw();
+    device->EndRendering();
+    int x, y;
+    Project(gl, {0, 0, 0}, &x, &y);
+    EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(x, y), {c.expected, c.expected, c.expected}, 2))
+      << c.specularOn << " " << c.material << " " << c.light;
+  }
+}
+
+// Each draw gets the shader variant with just the work it needs: texture, specular, the stage's alpha
+// mode and lighting follow the device's state and the vertices' layout.
+TEST_F(GraphicsGL, ShaderVariantFollowsWhatTheDrawNeeds)
+{
+  EngLightsSetDefaults();
+  EngLightsSetDirectionalLightSystem();
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  const _EngVertexLayout lit = {32, 0, 12, -1, -1, 24}, unlitSpecular = {28, 0, -1, 12, 16, 20},
+                         pixels = {28, 1, -1, 16, -1, 20};
+  enum : unsigned
+  {
+    T = EngDeviceGLShader::VARIANT_TEXTURE,
+    S = EngDeviceGLShader::VARIANT_SPECULAR,
+    A = EngDeviceGLShader::VARIANT_ALPHA_MODULATE,
+    L = EngDeviceGLShader::VARIANT_LIGHTING,
+  };
+  struct Case
+  {
+    const char* what;
+    bool lighting, textured, modulate;
+    float material, light;  // grey levels of the specular colours
+    const _EngVertexLayout* layout;
+    unsigned expected;
+  } cases[] = {
+    {"textured room part, no specular", true, true, false, 0.0f, 1.0f, &lit, L | T},
+    {"shiny part", true, false, false, 0.5f, 1.0f, &lit, L | S},
+    {"shiny part, light without specular", true, false, false, 0.5f, 0.0f, &lit, L},
+    {"alpha modulated texture", true, true, true, 0.5f, 1.0f, &lit, L | T | S | A},
+    {"alpha mode without a texture", true, false, true, 0.0f, 0.0f, &lit, L},
+    {"unlit, specular vertex colour", false, true, false, 0.0f, 0.0f, &unlitSpecular, T | S},
+    {"unlit, no specular vertex colour", false, false, false, 1.0f, 1.0f, &lit, 0},
+    {"pre-transformed under lighting", true, true, false, 1.0f, 1.0f, &pixels, T},
+  };
+  gl->TurnOnSpecular(true);
+  ASSERT_TRUE(device->BeginRendering());
+  for (const Case& c : cases)
+  {
+    if (c.lighting)
+      device->TurnOnLighting();
+    else
+      device->TurnOffLighting();
+    gl->SetTexture(c.textured ? texture : 0);
+    if (c.modulate)
+      gl->SetAlphaModulate();
+    else
+      gl->SetTextureBlendModeAlpha();
+    EngLightsSetDirectionalLightSpecular(c.light, c.light, c.light);
+    const _EngMaterial material = {{1, 1, 1, 1}, {1, 1, 1, 1}, {c.material, c.material, c.material, 1}, {0, 0, 0, 0}, 8};
+    gl->SetMaterial(&material);
+    EXPECT_EQ(EngDeviceGLShader::VariantFor(*gl, *c.layout), c.expected) << c.what;
+  }
+  gl->SetTexture(0);
+  device->EndRendering();
+  glDeleteTextures(1, &texture);
 }

@@ -140,9 +140,10 @@ TEST_F(GraphicsGL, QuadBatchDrawsTheSamePictureInFewerDraws)
   EXPECT_LE(worst, 1);
   EXPECT_LT(differing, single.pixels.size() / 200) << differing;
   // Every quad a draw of its own against a few: the small quads of ten textures share draws four textures
-  // at a time, the quad without a texture one more, the turned quad under the crop one and the ones after it one.
+  // at a time in each of the two alpha modes, the quad without a texture one more, the turned quad under
+  // the crop one and the ones after it one.
   EXPECT_GE(single.draws, 60u);
-  EXPECT_LE(batched.draws, 8u);
+  EXPECT_LE(batched.draws, 9u);
   // The crop was kept: the first cut quad (6..28 across, 55..79 down) shows only inside 10..24 by 60..74.
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 7, 65), {26, 51, 77}, 1));
   EXPECT_TRUE(Near(GraphicsTestWindow::Pixel(batched.pixels, 15, 76), {26, 51, 77}, 1));

@@ -71,7 +71,7 @@ TEST_F(MeshesTest, MaterialNamesMapToTheirNumberedFilesAndTheRoomQuality)
     {"TourCupMain.jpg", "Data/Main/3252.dat", "Data/Main/3252.dat"},
     {"LeagueCupPoles.bmp", "Data/Main/3255.dat", "Data/Main/3255.dat"},
     {"Robot.jpg", "Data/Main/3257.dat", "Data/Main/3257.dat"},
-    {"StartEmblem.bmp", "Data/Main/3258.dat", "Data/Main/3258.dat"},
+    {"StartEmblem.bmp", "Data/Main/3259.dat", "Data/Main/3259.dat"},
   };
   for (const auto& c : cases)
   {
