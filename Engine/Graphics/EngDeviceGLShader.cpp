@@ -249,11 +249,9 @@ unsigned EngDeviceGLShader::VariantFor(const EngDeviceGL& d, const _EngVertexLay
   // vertex's colour or the material's) meets a light on that shines specular. The room's textured
   // materials, most of a frame's pixels, have none.
   bool specular = false;
-  if (!d.specularOn)
-    specular = false;
-  else if (!lit)
+  if (d.specularOn && !lit)
     specular = layout.specular >= 0;
-  else if (layout.specular >= 0 || !IsBlack(d.currentMaterial.specular))
+  else if (d.specularOn && (layout.specular >= 0 || !IsBlack(d.currentMaterial.specular)))
     for (int i = 0; i < ENG_GL_MAX_LIGHTS; ++i)
       specular = specular || (d.lightOn[i] && d.lights[i].type != 0 && !IsBlack(d.lights[i].specular));
   return key | (specular ? unsigned(VARIANT_SPECULAR) : 0u);
