@@ -160,6 +160,46 @@ public:
     }
   }
 
+  // A flat elliptic disc round (cx, cy) at height z, facing up or down, its rim cut into `segments`,
+  // with the picture spread over it as Ring spreads it. Its triangles are ears cut off the rim, ring by
+  // ring (each other corner's ear, then the same again round the corners left), not a fan from the
+  // centre: the software renderer shades a 4 x 4 block of pixels once for every triangle that touches
+  // it, and the inside edges come to half the length of a fan's spokes. Lit at its corners, it has no
+  // corner at the centre: for a large disc seen close up, which its lights do not pick out.
+  void Disc(uint32_t material, float cx, float cy, float rx, float ry, float z, int segments, bool up)
+  {
+    const V3 n = {0, 0, up ? 1.0f : -1.0f};
+    std::vector<V3> corner;
+    for (int s = 0; s < segments; ++s)
+    {
+      const float t = 2 * kPi * s / segments;
+      corner.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t), z});
+    }
+    auto uv = [&](V3 q) -> std::array<float, 2> {
+      return {0.5f + (q[0] - cx) / std::max(rx, 1e-6f) * 0.5f, 0.5f - (q[1] - cy) / std::max(ry, 1e-6f) * 0.5f};
+    };
+    auto triangle = [&](V3 a, V3 b, V3 c) {
+      if (up)
+        Poly(material, {a, b, c}, {n, n, n}, {uv(a), uv(b), uv(c)});
+      else
+        Poly(material, {a, c, b}, {n, n, n}, {uv(a), uv(c), uv(b)});
+    };
+    while (corner.size() > 3)
+    {
+      std::vector<V3> left;
+      const size_t count = corner.size();
+      for (size_t i = 0; i < count; i += 2)
+      {
+        left.push_back(corner[i]);
+        if (i + 1 < count)
+          triangle(corner[i], corner[i + 1], corner[(i + 2) % count]);
+      }
+      corner.swap(left);
+    }
+    if (corner.size() == 3)
+      triangle(corner[0], corner[1], corner[2]);
+  }
+
   // A flat ring (or disc with inner radius 0) at height z between two ellipses, facing up or down.
   void Ring(uint32_t material, float cx, float cy, float rxIn, float ryIn, float rxOut, float ryOut, float z,
             int segments, bool up, float tile = 0)

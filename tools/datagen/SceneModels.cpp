@@ -290,8 +290,8 @@ std::string StartMedallion()
   const uint32_t face = b.Material(MeshBuilder::Colour(1, 1, 1, 30, 0.35f, "StartEmblem.bmp"));
   const uint32_t edge = b.Material(MeshBuilder::Colour(0.85f, 0.65f, 0.25f, 30, 0.5f));
   constexpr float kRadius = 4.6f, kHalfThickness = 0.2f;
-  b.Ring(face, 0, 0, 0, 0, kRadius, kRadius, kHalfThickness, 48, true);
-  b.Ring(face, 0, 0, 0, 0, kRadius, kRadius, -kHalfThickness, 48, false);
+  b.Disc(face, 0, 0, kRadius, kRadius, kHalfThickness, 48, true);
+  b.Disc(face, 0, 0, kRadius, kRadius, -kHalfThickness, 48, false);
   b.Band(edge, 0, 0, kRadius, kRadius, -kHalfThickness, kRadius, kRadius, kHalfThickness, 48, false);
   // Stood up: the faces look along y.
   for (auto& p : b.mesh.positions)
