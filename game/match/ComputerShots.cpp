@@ -530,7 +530,7 @@ typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
 typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
 typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
 typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
-typedef EngUInt8 CellBytes __attribute__((vector_size(WIDE_LANES)));
+typedef EngUInt32 WideCells __attribute__((vector_size(4 * WIDE_LANES)));
 
 #define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt,fma"
 bool WideSupported()
@@ -548,8 +548,10 @@ struct WideShareTables
 {
   double modulus[4], inverse[4], half[4];
   float low[4], step[4];  // the share of step n: low + n x step
-  float segmentFirst[4][ShareTable::MAX_MIX_SEGMENTS];  // beyond every step where a table has fewer
-  float segmentSteps[4][ShareTable::MAX_MIX_SEGMENTS];
+  // Segments' first steps and steps per unit as doubles: a lane's step is compared, and its mixing's
+  // modulus worked out, in double precision (every step and step count is exact in both).
+  double segmentFirst[4][ShareTable::MAX_MIX_SEGMENTS];
+  double segmentSteps[4][ShareTable::MAX_MIX_SEGMENTS];
   float segmentStepSize[4][ShareTable::MAX_MIX_SEGMENTS];
   int numSegments[4];
   bool usable = true;
@@ -568,13 +570,26 @@ struct WideShareTables
       numSegments[q] = t.numSegments;
       for (int g = 0; g < t.numSegments; ++g)
       {
-        segmentFirst[q][g] = float(t.segments[g].first);
-        segmentSteps[q][g] = t.segments[g].steps;
+        segmentFirst[q][g] = double(t.segments[g].first);
+        segmentSteps[q][g] = double(t.segments[g].steps);
         segmentStepSize[q][g] = t.segments[g].stepSize;
       }
     }
   }
 };
+
+// A value in every lane (a scalar added to an empty vector, GCC's way, is an addition it must carry out:
+// x + 0 is not x for x = -0).
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideSplat(double value)
+{
+  return (WideReals)_mm512_set1_pd(value);
+}
+
+// Floats widened to doubles (exactly), in one instruction: GCC's own conversion of eight goes in halves.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideWidened(const WideFloats& value)
+{
+  return (WideReals)_mm512_maskz_cvtps_pd(__mmask8(0xff), (__m256)value);
+}
 
 // The integer part of values 0 .. 2^53 (as a conversion to 64-bit integers and back gives it).
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideTruncated(const WideReals& value)
@@ -598,15 +613,16 @@ struct WideShareTables
   *remainder = (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
 }
 
-// 1 / modulus to within 2^-50 of it, for WideRemainders, without a division: the processor's estimate
-// (within 2^-14) and two Newton steps, each squaring the error (plus a few roundings of 2^-53).
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideInverse(const WideReals& modulus)
+// draw % modulus lane by lane as WideRemainders gives it, for moduli that differ by lane: by a division,
+// for draws below 2^31 and moduli 1 .. 2^31 - 1. The rounded draw / modulus cannot reach the next
+// integer: a quotient that is none lies at least 1 / modulus below it, and its rounding moves it by at
+// most 2^-53 of itself, below 2^-22 / modulus. Truncated, it is the true quotient, and the remainder is
+// exact. (Measured, one division per vector costs less than working out each lane's inverse.)
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideRemaindersByDivision(const WideReals& draw,
+                                                                                           const WideReals& modulus)
 {
-  const __m512d m = (__m512d)modulus, two = _mm512_set1_pd(2.0);
-  __m512d x = _mm512_maskz_rcp14_pd(__mmask8(0xff), m);
-  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
-  x = _mm512_mul_pd(x, _mm512_fnmadd_pd(m, x, two));
-  return (WideReals)x;
+  const __m512d quotient = (__m512d)WideTruncated(draw / modulus);
+  return (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
 }
 
 // The next draw of every lane (EngMiscRandStep), as exact doubles.
@@ -615,9 +631,9 @@ struct WideShareTables
   WideStates s = *x;
   EngMiscRandAdvance(s);
   *x = s;
-  // Below 2^31: or-ed into the mantissa of 2^52, minus 2^52, each is its own double.
+  // Below 2^31: each is its own double.
   const WideStates d = (s * ENG_MISC_RAND_MULTIPLIER) >> 33;
-  *draw = (WideReals)(d | EngUInt64(0x4330000000000000ULL)) - 0x1p52;
+  *draw = (WideReals)_mm512_maskz_cvtepu64_pd(__mmask8(0xff), (__m512i)d);
 }
 
 // The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
@@ -656,29 +672,26 @@ struct WideShareTables
     for (int q = 0; q < 4; ++q)
     {
       WideReals at;
-      WideRemainders(draw[q], k.modulus[q] + WideReals{}, k.inverse[q] + WideReals{}, k.half[q] + WideReals{},
-                     &at);
-      const WideFloats step = __builtin_convertvector(at, WideFloats);
-      shares[q] = k.low[q] + step * k.step[q];
-      WideFloats stepsPerUnit = k.segmentSteps[q][0] + WideFloats{};
-      stepSize[q] = k.segmentStepSize[q][0] + WideFloats{};
+      WideRemainders(draw[q], WideSplat(k.modulus[q]), WideSplat(k.inverse[q]), WideSplat(k.half[q]), &at);
+      shares[q] = k.low[q] + __builtin_convertvector(at, WideFloats) * k.step[q];
+      // The segment of each lane's step, picked by masks (the steps' comparisons in double precision).
+      __m512d stepsPerUnit = _mm512_set1_pd(k.segmentSteps[q][0]);
+      __m256 size = _mm256_set1_ps(k.segmentStepSize[q][0]);
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
-        const WideIntegers in = step >= k.segmentFirst[q][g];
-        stepsPerUnit = in ? k.segmentSteps[q][g] + WideFloats{} : stepsPerUnit;
-        stepSize[q] = in ? k.segmentStepSize[q][g] + WideFloats{} : stepSize[q];
+        const __mmask8 in = _mm512_cmp_pd_mask((__m512d)at, _mm512_set1_pd(k.segmentFirst[q][g]), _CMP_GE_OQ);
+        stepsPerUnit = _mm512_mask_blend_pd(in, stepsPerUnit, _mm512_set1_pd(k.segmentSteps[q][g]));
+        size = _mm256_mask_blend_ps(in, size, _mm256_set1_ps(k.segmentStepSize[q][g]));
       }
-      const WideReals product =
-        __builtin_convertvector(1.0f - shares[q], WideReals) * __builtin_convertvector(stepsPerUnit, WideReals);
-      modulus[q] = WideTruncated(product);
+      stepSize[q] = (WideFloats)size;
+      modulus[q] = WideTruncated(WideWidened(1.0f - shares[q]) * (WideReals)stepsPerUnit);
     }
     WideFloats mixes[4];
     for (int q = 0; q < 4; ++q)
     {
-      WideReals d, remainder;
+      WideReals d;
       WideDraw(&x, &d);
-      const WideReals inverse = WideInverse(modulus[q]);
-      WideRemainders(d, modulus[q], inverse, inverse * 0.5, &remainder);
+      const WideReals remainder = WideRemaindersByDivision(d, modulus[q]);
       mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
     }
     // The lanes' terms lie side by side (WideSlot); the top spin's, the spin terms and the kind's weight
@@ -687,10 +700,10 @@ struct WideShareTables
     WideFloats w[4];
     for (int q = 0; q < 3; ++q)
       std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : terms.s) + at, sizeof w[q]);
-    CellBytes cellBytes;
-    std::memcpy(&cellBytes, terms.cell + at, sizeof cellBytes);
-    const WideIntegers cell = __builtin_convertvector(cellBytes, WideIntegers);
-    const WideIntegers k = cell & (CELL_ROW - 1), kind = cell / CELL_ROW;
+    // (Widened in one instruction: GCC's own conversion of the bytes goes one by one.)
+    const WideCells cell =
+      (WideCells)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms.cell + at)));
+    const WideCells k = cell % CELL_ROW, kind = cell / CELL_ROW;
     w[3] = __builtin_shuffle(top[0], top[1], k);
     const WideIntegers spinTerm = __builtin_shuffle(spinTerms[0], spinTerms[1], k);
     const WideFloats kindWeight = __builtin_shuffle(kindWeights, kind);
