@@ -487,32 +487,30 @@ constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
   return cell;
 }();
 
-// What the scoring needs of the kept candidates, by slot (WideSlot): the side, depth and side spin
-// weights (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind
-// and spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
+// A choice's lists of candidates have room for a whole stretch of scores (WideScoreStretch) and for a
+// vector of 16 written past their last entry (WideList, WideListTarget).
+constexpr int CANDIDATE_ROOM = (GRID_NUM_CANDIDATES + 63) / 64 * 64 + 16;
+
+// What the scoring needs of the kept candidates, by candidate: the side, depth and side spin weights
+// (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind and
+// spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
 // them alone: the top spin weight (times the multiplier), which spin terms count (0 top spin alone, 1
 // side spin alone, 2 both) and the kind's weight. Main thread only: one choice at a time.
-constexpr int CANDIDATE_SLOTS = (GRID_NUM_CANDIDATES + 63) / 64 * 64;
 struct CandidateTerms
 {
-  float x[CANDIDATE_SLOTS], y[CANDIDATE_SLOTS], s[CANDIDATE_SLOTS];
-  EngUInt8 cell[CANDIDATE_SLOTS];
+  float x[CANDIDATE_ROOM], y[CANDIDATE_ROOM], s[CANDIDATE_ROOM];
+  EngUInt8 cell[CANDIDATE_ROOM];
   float top[CELL_ROW];
   EngInt32 spinTerm[CELL_ROW];
   float kindWeight[8];  // room for a vector of eight
 };
 CandidateTerms g_terms;
 
-// Where candidate c's terms are kept: within each stretch of 64 candidates, lane by lane of the wide
-// draws (below), so the eight lanes' terms of one step lie side by side.
-constexpr int WideSlot(int c) { return (c & ~63) | ((c & 7) << 3) | ((c >> 3) & 7); }
-
 // The score of candidate c (see MixScore) from its shares and mixings.
 float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
 {
-  const int at = WideSlot(c);
-  const int k = t.cell[at] % CELL_ROW, kind = t.cell[at] / CELL_ROW;
-  return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[at], t.y[at], t.s[at], t.top[k]});
+  const int k = t.cell[c] % CELL_ROW, kind = t.cell[c] / CELL_ROW;
+  return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[c], t.y[c], t.s[c], t.top[k]});
 }
 
 // ---- Candidates eight at a time ------------------------------------------------------------------
@@ -636,6 +634,33 @@ struct WideShareTables
   *draw = (WideReals)_mm512_maskz_cvtepu64_pd(__mmask8(0xff), (__m512i)d);
 }
 
+// An 8 x 8 block transposed in place: row r becomes column r.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideTranspose(WideFloats v[8])
+{
+  typedef EngInt32 Picks __attribute__((vector_size(32)));
+  WideFloats pairs[8], quads[8];
+  for (int h = 0; h < 4; ++h)
+  {
+    pairs[2 * h] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Picks{0, 8, 1, 9, 2, 10, 3, 11});
+    pairs[2 * h + 1] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Picks{4, 12, 5, 13, 6, 14, 7, 15});
+  }
+  // pairs[2h] holds columns 0..3 of rows 2h, 2h + 1 (interleaved), pairs[2h + 1] columns 4..7.
+  for (int g = 0; g < 2; ++g)
+    for (int half = 0; half < 2; ++half)
+    {
+      const WideFloats& a = pairs[4 * g + half];
+      const WideFloats& b = pairs[4 * g + 2 + half];
+      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Picks{0, 1, 8, 9, 2, 3, 10, 11});
+      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Picks{4, 5, 12, 13, 6, 7, 14, 15});
+    }
+  // quads[4g + j] holds columns 2j, 2j + 1 of rows 4g .. 4g + 3.
+  for (int j = 0; j < 4; ++j)
+  {
+    v[2 * j] = __builtin_shuffle(quads[j], quads[4 + j], Picks{0, 1, 2, 3, 8, 9, 10, 11});
+    v[2 * j + 1] = __builtin_shuffle(quads[j], quads[4 + j], Picks{4, 5, 6, 7, 12, 13, 14, 15});
+  }
+}
+
 // The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
 // them). Shares and mixings are worked out as the tables' steps were: share = low + float(step) x step
 // size; the mixing's grid from 1 - share (its modulus the truncated (1 - share) x steps per unit);
@@ -659,6 +684,20 @@ struct WideShareTables
   static_assert(sizeof top == sizeof terms.top && sizeof spinTerms == sizeof terms.spinTerm &&
                   sizeof kindWeights == sizeof terms.kindWeight,
                 "whole vectors");
+  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on,
+  // transposed, a run's eight lanes lie side by side. The cells go as bytes of one 64-bit word a lane.
+  static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
+  WideFloats byLane[3][WIDE_LANES];
+  for (int l = 0; l < WIDE_LANES; ++l)
+  {
+    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(WideFloats));
+    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(WideFloats));
+    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(WideFloats));
+  }
+  for (WideFloats* t : byLane)
+    WideTranspose(t);
+  WideStates cells;
+  std::memcpy(&cells, terms.cell + first, sizeof cells);
   // The last candidate: its lane and run.
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
   WideStates atLast = x;
@@ -694,15 +733,9 @@ struct WideShareTables
       const WideReals remainder = WideRemaindersByDivision(d, modulus[q]);
       mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
     }
-    // The lanes' terms lie side by side (WideSlot); the top spin's, the spin terms and the kind's weight
-    // are looked up by the lanes' cells.
-    const int at = first + r * WIDE_LANES;
-    WideFloats w[4];
-    for (int q = 0; q < 3; ++q)
-      std::memcpy(&w[q], (q == 0 ? terms.x : q == 1 ? terms.y : terms.s) + at, sizeof w[q]);
-    // (Widened in one instruction: GCC's own conversion of the bytes goes one by one.)
-    const WideCells cell =
-      (WideCells)_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(terms.cell + at)));
+    // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
+    WideFloats w[4] = {byLane[0][r], byLane[1][r], byLane[2][r]};
+    const WideCells cell = (WideCells)_mm512_maskz_cvtepi64_epi32(__mmask8(0xff), (__m512i)((cells >> (8 * r)) & 0xff));
     const WideCells k = cell % CELL_ROW, kind = cell / CELL_ROW;
     w[3] = __builtin_shuffle(top[0], top[1], k);
     const WideIntegers spinTerm = __builtin_shuffle(spinTerms[0], spinTerms[1], k);
@@ -717,31 +750,9 @@ struct WideShareTables
       atLast = x;
   }
   // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
-  static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
-  typedef EngInt32 Picks __attribute__((vector_size(32)));
-  WideFloats pairs[8], quads[8];
-  for (int h = 0; h < 4; ++h)
-  {
-    pairs[2 * h] = __builtin_shuffle(byRun[2 * h], byRun[2 * h + 1], Picks{0, 8, 1, 9, 2, 10, 3, 11});
-    pairs[2 * h + 1] = __builtin_shuffle(byRun[2 * h], byRun[2 * h + 1], Picks{4, 12, 5, 13, 6, 14, 7, 15});
-  }
-  // pairs[2h] holds runs 2h, 2h + 1 of lanes 0..3, pairs[2h + 1] of lanes 4..7.
-  for (int g = 0; g < 2; ++g)
-    for (int half = 0; half < 2; ++half)
-    {
-      const WideFloats& a = pairs[4 * g + half];
-      const WideFloats& b = pairs[4 * g + 2 + half];
-      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Picks{0, 1, 8, 9, 2, 3, 10, 11});
-      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Picks{4, 5, 12, 13, 6, 7, 14, 15});
-    }
-  // quads[4g + j] holds runs 4g .. 4g + 3 of lanes 2j, 2j + 1.
-  for (int j = 0; j < 4; ++j)
-  {
-    const WideFloats lane0 = __builtin_shuffle(quads[j], quads[4 + j], Picks{0, 1, 2, 3, 8, 9, 10, 11});
-    const WideFloats lane1 = __builtin_shuffle(quads[j], quads[4 + j], Picks{4, 5, 6, 7, 12, 13, 14, 15});
-    std::memcpy(score + first + 2 * j * WIDE_RUN, &lane0, sizeof lane0);
-    std::memcpy(score + first + (2 * j + 1) * WIDE_RUN, &lane1, sizeof lane1);
-  }
+  WideTranspose(byRun);
+  for (int l = 0; l < WIDE_LANES; ++l)
+    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
   burst.MoveTo(atLast[lastLane]);
 }
 
@@ -814,9 +825,6 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
 // The candidates of one choice, numbered in the order of the pick's count: kind fastest, then spin
 // class, then depth class, then side class slowest. Only those the grid permits and the style allows
 // are scored and listed (in that order). Main thread only: one choice at a time.
-// The lists have room for a whole stretch of scores (WideScoreStretch) and for a vector of 16 written
-// past their last entry (WideList).
-constexpr int CANDIDATE_ROOM = CANDIDATE_SLOTS + 16;
 struct Candidates
 {
   EngUInt8 target[CANDIDATE_ROOM];  // of candidate n: its target side i and depth j, as i * depths + j
@@ -829,7 +837,7 @@ Candidates g_candidates;
 // The index of the candidate at position n (CandidateIndex): its target's and its cell's pair.
 int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
 {
-  const int cell = terms.cell[WideSlot(n)];
+  const int cell = terms.cell[n];
   return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
 }
 
@@ -1082,6 +1090,51 @@ struct WideCellSetup
   return true;
 }
 
+// ---- The list of candidates sixteen pairs at a time ---------------------------------------------
+// Where the wide draws are on, a target's candidates are listed sixteen (spin class, kind) pairs at a
+// time: the pairs both its side and its depth class keep, compressed in their order (the pick's), and
+// their terms picked from the target side's and depth's rows by the pairs' cells.
+
+// CELL_OF_PAIR in 32-bit lanes, padded to whole vectors.
+constexpr int WIDE_PAIR_ROOM = (PAIRS + 15) / 16 * 16;
+constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
+  std::array<EngInt32, WIDE_PAIR_ROOM> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = CELL_OF_PAIR[pair];
+  return cell;
+}();
+
+// A row's terms (a target side's or depth's: CELL_ROW to a kind) at sixteen cells.
+[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowAt(const float* row, __m512i cell)
+{
+  static_assert(GRID_KINDS == 3 && CELL_ROW == 16, "a row is three vectors");
+  const __m512 low = _mm512_permutex2var_ps(_mm512_loadu_ps(row), cell, _mm512_loadu_ps(row + CELL_ROW));
+  const __m512 high = _mm512_maskz_permutexvar_ps(__mmask16(0xffff), cell, _mm512_loadu_ps(row + 2 * CELL_ROW));
+  return _mm512_mask_blend_ps(_mm512_cmpge_epi32_mask(cell, _mm512_set1_epi32(2 * CELL_ROW)), low, high);
+}
+
+// Lists the candidates of one target, its pairs `both`, from position n on, as the plain loop does (x, s:
+// the target side's rows, y the depth's); the position after them. Whole vectors are written past it.
+[[gnu::target(WIDE_TARGET)]] int WideListTarget(EngUInt64 both, EngUInt8 target, const float* x, const float* s,
+                                                const float* y, int n, EngUInt8* targets, CandidateTerms& terms)
+{
+  for (int first = 0; first < PAIRS; first += 16)
+  {
+    const __mmask16 in = __mmask16(both >> first);
+    if (!in)
+      continue;
+    const __m512i cell =
+      _mm512_maskz_compress_epi32(in, _mm512_loadu_si512(WIDE_CELL_OF_PAIR.data() + first));
+    _mm512_storeu_ps(terms.x + n, WideRowAt(x, cell));
+    _mm512_storeu_ps(terms.y + n, WideRowAt(y, cell));
+    _mm512_storeu_ps(terms.s + n, WideRowAt(s, cell));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(terms.cell + n), _mm512_maskz_cvtepi32_epi8(__mmask16(0xffff), cell));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + n), _mm_set1_epi8(char(target)));
+    n += std::popcount(unsigned(in));
+  }
+  return n;
+}
+
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
@@ -1214,16 +1267,21 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const int target = i * GRID_TARGET_DEPTHS + j;
+      if (wide)
+      {
+        n = WideListTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
+                           cand.target, terms);
+        continue;
+      }
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
       {
         const int pair = std::countr_zero(both);
         const int cell = CELL_OF_PAIR[pair];
         cand.target[n] = EngUInt8(target);
-        const int at = WideSlot(n++);
-        terms.x[at] = sideX[i][cell];
-        terms.y[at] = depthY[j][cell];
-        terms.s[at] = sideS[i][cell];
-        terms.cell[at] = EngUInt8(cell);
+        terms.x[n] = sideX[i][cell];
+        terms.y[n] = depthY[j][cell];
+        terms.s[n] = sideS[i][cell];
+        terms.cell[n++] = EngUInt8(cell);
       }
     }
   {
