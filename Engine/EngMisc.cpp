@@ -766,48 +766,36 @@ EngMiscRandBelow::EngMiscRandBelow(float max)
   magic = EngMiscModMagic(modulus);
 }
 
+EngMiscRandJump::EngMiscRandJump(int count)
+{
+  EngUInt64 column[64];  // where each single bit goes
+  for (int b = 0; b < 64; ++b)
+  {
+    column[b] = EngUInt64(1) << b;
+    for (int s = 0; s < count; ++s)
+      EngMiscRandAdvance(column[b]);
+  }
+  for (int n = 0; n < 16; ++n)
+    for (int v = 0; v < 16; ++v)
+    {
+      EngUInt64 r = 0;
+      for (int i = 0; i < 4; ++i)
+        if ((v >> i) & 1)
+          r ^= column[4 * n + i];
+      piece[n][v] = r;
+    }
+}
+
 namespace
 {
-// The generator's state 2^k steps on, for k = 0 .. 6: a 64 x 64 bit matrix applied as sixteen lookups
-// of the state's 4-bit pieces (each piece's share of the result worked out in advance).
-struct RandJump
-{
-  EngUInt64 piece[16][16];
-  EngUInt64 operator()(EngUInt64 x) const
-  {
-    EngUInt64 r = 0;
-    for (int n = 0; n < 16; ++n)
-      r ^= piece[n][(x >> (4 * n)) & 15];
-    return r;
-  }
-};
+// The jumps of 2^k steps, k = 0 .. 6.
+using RandJump = EngMiscRandJump;
 constexpr int RAND_JUMPS = 7;
 
 const RandJump* RandJumps()
 {
-  static const std::array<RandJump, RAND_JUMPS> jumps = [] {
-    std::array<RandJump, RAND_JUMPS> t{};
-    for (int k = 0; k < RAND_JUMPS; ++k)
-    {
-      EngUInt64 column[64];  // where each single bit goes
-      for (int b = 0; b < 64; ++b)
-      {
-        column[b] = EngUInt64(1) << b;
-        for (int s = 0; s < (1 << k); ++s)
-          EngMiscRandAdvance(column[b]);
-      }
-      for (int n = 0; n < 16; ++n)
-        for (int v = 0; v < 16; ++v)
-        {
-          EngUInt64 r = 0;
-          for (int i = 0; i < 4; ++i)
-            if ((v >> i) & 1)
-              r ^= column[4 * n + i];
-          t[k].piece[n][v] = r;
-        }
-    }
-    return t;
-  }();
+  static const std::array<RandJump, RAND_JUMPS> jumps{RandJump(1),  RandJump(2),  RandJump(4), RandJump(8),
+                                                      RandJump(16), RandJump(32), RandJump(64)};
   return jumps.data();
 }
 

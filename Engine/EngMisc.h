@@ -226,6 +226,23 @@ private:
   EngUInt64 x;
 };
 
+// The generator's state a fixed count of steps on from any state: the steps are linear over the
+// state's bits, so count of them are one 64 x 64 bit matrix, applied as sixteen lookups of the state's
+// 4-bit pieces (each piece's share of the result worked out in advance, by stepping single bits).
+// Callers that move many states on by the same count keep one.
+struct EngMiscRandJump
+{
+  explicit EngMiscRandJump(int count);  // count >= 0 steps
+  EngUInt64 operator()(EngUInt64 x) const
+  {
+    EngUInt64 r = 0;
+    for (int n = 0; n < 16; ++n)
+      r ^= piece[n][(x >> (4 * n)) & 15];
+    return r;
+  }
+  EngUInt64 piece[16][16];  // piece[n][v]: where the state's bits 4n .. 4n + 3 equal to v go
+};
+
 // value % modulus by multiplications (exact for 32-bit values and moduli), with magic = 2^64 / modulus
 // rounded up (EngMiscModMagic): no division per value.
 inline EngUInt32 EngMiscFastMod(EngUInt32 value, EngUInt64 magic, EngUInt32 modulus)

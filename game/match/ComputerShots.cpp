@@ -661,20 +661,40 @@ struct WideShareTables
   }
 }
 
+// Each lane's state a stretch's draws on (EngMiscRandJump lane by lane: a 4-bit piece's sixteen shares
+// are two vectors, picked from by a permute). The next stretch's lanes begin there when every candidate
+// takes eight draws, and need not wait for the burst to be stepped through this one and then for its
+// seven jumps one after another (EngMiscRandBurst::LaneStarts).
+[[gnu::target(WIDE_TARGET)]] void WideJumpStretch(EngUInt64 states[WIDE_LANES])
+{
+  static const EngMiscRandJump jump(WIDE_STRETCH * DRAWS_PER_CANDIDATE);
+  WideStates x;
+  std::memcpy(&x, states, sizeof x);
+  __m512i r = _mm512_setzero_si512();
+  for (int n = 0; n < 16; ++n)
+  {
+    const __m512i piece = (__m512i)((x >> (4 * n)) & 15);
+    r = _mm512_xor_si512(r, _mm512_permutex2var_epi64(_mm512_loadu_si512(jump.piece[n]), piece,
+                                                      _mm512_loadu_si512(jump.piece[n] + 8)));
+  }
+  _mm512_storeu_si512(states, r);
+}
+
 // The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
-// them). Shares and mixings are worked out as the tables' steps were: share = low + float(step) x step
+// them); starts: where the stretch's lanes begin (the first stretch's from EngMiscRandBurst::LaneStarts),
+// left where the next stretch's begin. Shares and mixings are worked out as the tables' steps were: share = low + float(step) x step
 // size; the mixing's grid from 1 - share (its modulus the truncated (1 - share) x steps per unit);
 // mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24 (ShareTable), so
 // exact floats. The score is MixScore's, lane by lane.
 // A stretch of count < WIDE_STRETCH candidates is drawn whole, the burst going on after the last
 // candidate's draws; the scores past it are of no candidate (their room is there: CANDIDATE_ROOM).
 [[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
-                                                   const CandidateTerms& terms, int first, int count, float* score)
+                                                   EngUInt64 starts[WIDE_LANES], const CandidateTerms& terms,
+                                                   int first, int count, float* score)
 {
-  EngUInt64 starts[WIDE_LANES];
-  burst.LaneStarts(starts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   WideStates x;
   std::memcpy(&x, starts, sizeof x);
+  WideJumpStretch(starts);
   // The tables looked up by spin class (two vectors) and kind.
   WideFloats top[2], kindWeights;
   WideIntegers spinTerms[2];
@@ -758,7 +778,8 @@ struct WideShareTables
 
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
 // as far as their grids draw. Stretches of candidates drawing eight each go wide where they can, the
-// last one too however short (WideScoreStretch); otherwise the draws are worked out a stretch of candidates ahead (see
+// last one too however short (WideScoreStretch, each stretch's lanes jumped on from the one before);
+// otherwise the draws are worked out a stretch of candidates ahead (see
 // EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst)
@@ -774,12 +795,15 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
   const WideShareTables wide(tables);
   static float share[STRETCH][4], mix[STRETCH][4];
   static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
+  EngUInt64 laneStarts[WIDE_LANES];
+  if (g_wideDraws && wide.usable)
+    burst.LaneStarts(laneStarts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
     if (g_wideDraws && wide.usable)
     {
-      WideScoreStretch(wide, burst, terms, first, count, score);
+      WideScoreStretch(wide, burst, laneStarts, terms, first, count, score);
       continue;
     }
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
