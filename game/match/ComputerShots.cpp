@@ -1007,13 +1007,16 @@ struct WideCellSetup
   }
 };
 
-// The permitted lanes of twelve permit bytes.
+// The permitted lanes of twelve permit bytes: read as eight and four, in registers (copied through a
+// buffer on the stack, the two stores could not be forwarded to the one load of all sixteen).
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __mmask16 WidePermitted(const EngUInt8* permit)
 {
-  alignas(16) EngUInt8 bytes[16] = {};
-  std::memcpy(bytes, permit, GRID_SPIN_CLASSES);
+  static_assert(GRID_SPIN_CLASSES == 12, "eight bytes and four");
+  EngInt32 last;
+  std::memcpy(&last, permit + 8, sizeof last);
+  const __m128i bytes = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(permit)), last, 2);
   // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
-  const __m512i p = _mm512_maskz_cvtepu8_epi32(0xffff, _mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+  const __m512i p = _mm512_maskz_cvtepu8_epi32(0xffff, bytes);
   return _mm512_test_epi32_mask(p, p);
 }
 
