@@ -937,7 +937,10 @@ constexpr int WIDE_PASS = 16;
   *lowest = WideLowestOf(lo);
 }
 
-// Each positive score gains its target's add.
+// Each positive score gains its target's add. The list goes through the targets in order, so sixteen
+// candidates' targets mostly lie within sixteen of the first one's: their adds are then picked from
+// those sixteen by a permute, and gathered only when they spread wider. add: room for 16 past the last
+// target's.
 [[gnu::target(WIDE_TARGET)]] void WideAddByTarget(float* score, const EngUInt8* target, int n, const float* add)
 {
   for (int m = 0; m < n; m += WIDE_PASS)
@@ -948,7 +951,12 @@ constexpr int WIDE_PASS = 16;
     // Whole 16 bytes (the list has room): a target past the last is not looked up.
     const __m512i at =
       _mm512_maskz_cvtepu8_epi32(live, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + m)));
-    const __m512 gain = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), positive, at, add, 4);
+    const int first = target[m];
+    const __m512i within = _mm512_sub_epi32(at, _mm512_set1_epi32(first));
+    const __m512 gain =
+      _mm512_mask_cmp_epu32_mask(live, within, _mm512_set1_epi32(WIDE_PASS), _MM_CMPINT_NLT)
+        ? _mm512_mask_i32gather_ps(_mm512_setzero_ps(), positive, at, add, 4)
+        : _mm512_maskz_permutexvar_ps(positive, within, _mm512_loadu_ps(add + first));
     _mm512_mask_storeu_ps(score + m, positive, _mm512_add_ps(s, gain));
   }
 }
@@ -1386,8 +1394,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         ys[j] = 1.0f - ys[j];
     }
     const float gain = strength * (maxS - minS) * 0.4f;
-    // The bias of each target, worked out once rather than per candidate.
-    float add[GRID_TARGET_SIDES * GRID_TARGET_DEPTHS];
+    // The bias of each target, worked out once rather than per candidate (room for WideAddByTarget).
+    float add[GRID_TARGET_SIDES * GRID_TARGET_DEPTHS + 16] = {};
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
       for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
         add[i * GRID_TARGET_DEPTHS + j] = (2.0f * ys[j] + 2.0f * xs[i]) * gain;
