@@ -682,10 +682,10 @@ struct WideShareTables
 
 // The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
 // them); starts: where the stretch's lanes begin (the first stretch's from EngMiscRandBurst::LaneStarts),
-// left where the next stretch's begin. Shares and mixings are worked out as the tables' steps were: share = low + float(step) x step
-// size; the mixing's grid from 1 - share (its modulus the truncated (1 - share) x steps per unit);
-// mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24 (ShareTable), so
-// exact floats. The score is MixScore's, lane by lane.
+// left where the next stretch's begin. Shares and mixings are worked out as the tables' steps were:
+// share = low + float(step) x step size; the mixing's grid from 1 - share (its modulus the truncated
+// (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its step size). Steps
+// are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
 // A stretch of count < WIDE_STRETCH candidates is drawn whole, the burst going on after the last
 // candidate's draws; the scores past it are of no candidate (their room is there: CANDIDATE_ROOM).
 [[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
@@ -779,8 +779,8 @@ struct WideShareTables
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
 // as far as their grids draw. Stretches of candidates drawing eight each go wide where they can, the
 // last one too however short (WideScoreStretch, each stretch's lanes jumped on from the one before);
-// otherwise the draws are worked out a stretch of candidates ahead (see
-// EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
+// otherwise the draws are worked out a stretch of candidates ahead (see EngMiscRandBurst::Ahead) and
+// the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst)
 {
