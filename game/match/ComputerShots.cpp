@@ -1294,7 +1294,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     terms.top[k] = k < GRID_SPIN_CLASSES ? topTerm[k] : 0.0f;
     terms.spinTerm[k] = k < GRID_SPIN_CLASSES ? SpinTermOf(k) : 0;
   }
-  for (int c = 0; c < 8; ++c)
+  for (int c = 0; c < int(std::size(terms.kindWeight)); ++c)
     terms.kindWeight[c] = c < GRID_KINDS ? style.kindWeight[c] : 0.0f;
   static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
   int n = 0;
