@@ -789,18 +789,18 @@ EngMiscRandJump::EngMiscRandJump(int count)
 namespace
 {
 // The jumps of 2^k steps, k = 0 .. 6.
-using RandJump = EngMiscRandJump;
 constexpr int RAND_JUMPS = 7;
 
-const RandJump* RandJumps()
+const EngMiscRandJump* RandJumps()
 {
-  static const std::array<RandJump, RAND_JUMPS> jumps{RandJump(1),  RandJump(2),  RandJump(4), RandJump(8),
-                                                      RandJump(16), RandJump(32), RandJump(64)};
+  static const std::array<EngMiscRandJump, RAND_JUMPS> jumps{
+    EngMiscRandJump(1), EngMiscRandJump(2), EngMiscRandJump(4), EngMiscRandJump(8), EngMiscRandJump(16),
+    EngMiscRandJump(32), EngMiscRandJump(64)};
   return jumps.data();
 }
 
 // The state count (below 2^RAND_JUMPS) steps on.
-EngUInt64 RandJumpAhead(const RandJump* jumps, EngUInt64 x, int count)
+EngUInt64 RandJumpAhead(const EngMiscRandJump* jumps, EngUInt64 x, int count)
 {
   for (int k = 0; k < RAND_JUMPS; ++k)
     if ((count >> k) & 1)
@@ -813,7 +813,7 @@ void EngMiscRandBurst::Ahead(EngUInt64* states, int count) const
 {
   // Four stretches keep every lane and its output in registers; more only spill.
   constexpr int LANES = 4, LONGEST = 1 << (RAND_JUMPS - 1);
-  const RandJump* jumps = RandJumps();
+  const EngMiscRandJump* jumps = RandJumps();
   EngUInt64 s = x;
   while (count >= LANES)
   {
@@ -844,7 +844,7 @@ void EngMiscRandBurst::Ahead(EngUInt64* states, int count) const
 
 void EngMiscRandBurst::LaneStarts(EngUInt64* starts, int lanes, int length) const
 {
-  const RandJump* jumps = RandJumps();
+  const EngMiscRandJump* jumps = RandJumps();
   EngUInt64 s = x;
   for (int l = 0; l < lanes; ++l)
   {

@@ -160,8 +160,15 @@ public:
     }
   }
 
+  // The picture spread over an ellipse round (cx, cy) with radii rx, ry: its rim touches the picture's edges.
+  static std::array<float, 2> SpreadUv(V3 q, float cx, float cy, float rx, float ry)
+  {
+    rx = std::max(rx, 1e-6f), ry = std::max(ry, 1e-6f);
+    return {0.5f + (q[0] - cx) / rx * 0.5f, 0.5f - (q[1] - cy) / ry * 0.5f};
+  }
+
   // A flat elliptic disc round (cx, cy) at height z, facing up or down, its rim cut into `segments`,
-  // with the picture spread over it as Ring spreads it. Its triangles are ears cut off the rim, ring by
+  // with the picture spread over it (SpreadUv). Its triangles are ears cut off the rim, ring by
   // ring (each other corner's ear, then the same again round the corners left), not a fan from the
   // centre: the software renderer shades a 4 x 4 block of pixels once for every triangle that touches
   // it, and the inside edges come to half the length of a fan's spokes. Lit at its corners, it has no
@@ -175,9 +182,7 @@ public:
       const float t = 2 * kPi * s / segments;
       corner.push_back({cx + rx * std::cos(t), cy + ry * std::sin(t), z});
     }
-    auto uv = [&](V3 q) -> std::array<float, 2> {
-      return {0.5f + (q[0] - cx) / std::max(rx, 1e-6f) * 0.5f, 0.5f - (q[1] - cy) / std::max(ry, 1e-6f) * 0.5f};
-    };
+    auto uv = [&](V3 q) { return SpreadUv(q, cx, cy, rx, ry); };
     auto triangle = [&](V3 a, V3 b, V3 c) {
       if (up)
         Poly(material, {a, b, c}, {n, n, n}, {uv(a), uv(b), uv(c)});
@@ -212,8 +217,7 @@ public:
       auto uv = [&](V3 q) -> std::array<float, 2> {
         if (tile > 0)
           return {q[0] / tile, -q[1] / tile};
-        const float rx = std::max(rxOut, 1e-6f), ry = std::max(ryOut, 1e-6f);
-        return {0.5f + (q[0] - cx) / rx * 0.5f, 0.5f - (q[1] - cy) / ry * 0.5f};
+        return SpreadUv(q, cx, cy, rxOut, ryOut);
       };
       const V3 A = p(t0, rxIn, ryIn), B = p(t0, rxOut, ryOut), C = p(t1, rxOut, ryOut), D = p(t1, rxIn, ryIn);
       if (rxIn <= 0 && ryIn <= 0)
