@@ -51,6 +51,7 @@ EngDeviceGLTextureResolver g_textureResolver = nullptr;
 bool g_testLost = false;
 unsigned g_testFailSync = 0;
 bool g_testNoClipControl = false;
+bool g_testComparedSamplers = false;
 int g_testSamples = 0;
 bool g_testOwnFramebuffer = false;
 bool g_softwareWarningShown = false;
@@ -99,6 +100,7 @@ unsigned EngDeviceGLGetTextureName(const EngTexture* texture)
 void EngDeviceGL::TestSetLost(bool lost) { g_testLost = lost; }
 void EngDeviceGL::TestFailSyncMethods(unsigned mask) { g_testFailSync = mask; }
 void EngDeviceGL::TestForceNoClipControl(bool on) { g_testNoClipControl = on; }
+void EngDeviceGL::TestForceComparedSamplers(bool on) { g_testComparedSamplers = on; }
 void EngDeviceGL::TestForceSamples(int count) { g_testSamples = count; }
 void EngDeviceGL::TestForceOwnFramebuffer(bool on) { g_testOwnFramebuffer = on; }
 void EngDeviceGL::TestResetSoftwareWarning() { g_softwareWarningShown = false; }
@@ -173,7 +175,8 @@ bool EngDeviceGL::StartGL()
   }
   // Without the batch every quad is drawn on its own: slower, the same picture.
   quadBatch = new EngQuadBatchGL();
-  if (!quadBatch->Create(!clipControl))
+  const bool indexSamplers = !g_testComparedSamplers && strstr(renderer, "llvmpipe") && epoxy_gl_version() >= 40;
+  if (!quadBatch->Create(!clipControl, indexSamplers))
   {
     delete quadBatch;
     quadBatch = nullptr;

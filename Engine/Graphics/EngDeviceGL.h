@@ -282,6 +282,9 @@ public:
   static void TestFailSyncMethods(unsigned mask);
   // Tests: do without glClipControl on the next creation (the shader does its work).
   static void TestForceNoClipControl(bool on);
+  // Tests: the quad batch chooses among a run's textures by comparisons on the next creation, as on a
+  // hardware renderer, even on Mesa's software renderer.
+  static void TestForceComparedSamplers(bool on);
   // Tests: ask for this many samples on the next creation, whatever the window asks (0: the window's).
   static void TestForceSamples(int samples);
   // Tests: draw the frame into the engine's own framebuffer on the next creation, even where it could

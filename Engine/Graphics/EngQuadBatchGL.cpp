@@ -75,6 +75,14 @@ vec4 Sample(uint slot, vec2 at)
 }
 #define SAMPLE Sample(vSlot, vTexCoord)
 )";
+// The same choice by an index into the samplers. GLSL asks an index to be the same across a draw; Mesa's
+// software renderer needs it the same only across the pixels it shades together, which are always one
+// triangle's, so there it samples the quad's own texture alone (the comparisons above make it sample
+// all four: a run of glyphs cost four times its texture reads).
+const char* kIndexedSample = R"(
+uniform sampler2D uTexture[4];
+#define SAMPLE texture(uTexture[vSlot], vTexCoord)
+)";
 static_assert(EngQuadBatchGL::kRunTextures == 4, "the shared program's samplers");
 
 constexpr unsigned kRingVertices = 4u * 4u * unsigned(EngQuadBatchGL::kMaxQuads);
@@ -103,16 +111,20 @@ void Transform(const EngMatrix& m, const float in[4], float out[4])
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 }  // namespace
 
-bool EngQuadBatchGL::Create(bool emulateClip)
+bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
 {
   Release();
   clipEmulation = emulateClip;
   for (int mode = 0; mode < kModes; ++mode)
     for (int sampling = 0; sampling < kSamplings; ++sampling)
     {
-      const char* sample = sampling == kNone ? kNoSample : sampling == kOne ? kSingleSample : kSharedSample;
-      const std::string fragment =
-        "#version 330 core\n#define MODE " + std::to_string(mode) + "\n" + sample + kFragmentShader;
+      const bool indexed = sampling == kShared && indexSamplers;
+      const char* sample = sampling == kNone  ? kNoSample
+                           : sampling == kOne ? kSingleSample
+                           : indexed          ? kIndexedSample
+                                              : kSharedSample;
+      const std::string fragment = std::string(indexed ? "#version 400 core\n" : "#version 330 core\n") +
+                                   "#define MODE " + std::to_string(mode) + "\n" + sample + kFragmentShader;
       unsigned& made = programs[mode][sampling];
       made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
       if (!made)
@@ -122,7 +134,10 @@ bool EngQuadBatchGL::Create(bool emulateClip)
       }
       glUseProgram(made);
       for (int i = 0; i < kRunTextures; ++i)
-        glUniform1i(glGetUniformLocation(made, ("uTexture" + std::to_string(i)).c_str()), i);
+      {
+        const std::string name = indexed ? "uTexture[" + std::to_string(i) + "]" : "uTexture" + std::to_string(i);
+        glUniform1i(glGetUniformLocation(made, name.c_str()), i);
+      }
     }
 
   // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).

@@ -16,8 +16,10 @@
 // covers any of its pixels (drawing it earlier then changes nothing); else it starts a run of its own at
 // the end. A run of one texture is drawn by a shader of one texture (and one without a texture samples
 // nothing); only small quads (glyphs: a string's characters come from a font's sheets by turns and
-// overlap their neighbours by a pixel) share a run of up to four textures. Each shader is made for one
-// alpha mode, for the same reason.
+// overlap their neighbours by a pixel) share a run of up to four textures, chosen by the quad's slot: on
+// Mesa's software renderer by an index into the samplers, which it follows once for a triangle's pixels
+// (a choice by comparisons samples all four there), elsewhere by comparisons, as GLSL allows no index
+// that differs within a draw. Each shader is made for one alpha mode, for the same reason.
 // The runs are drawn in order. A quad whose screen rectangle is unknown (a corner behind the eye)
 // overlaps everything.
 //
@@ -44,8 +46,10 @@ public:
   static constexpr float kSmallQuad = 48.0f * 48.0f;  // pixels: a glyph's quad at 1920 x 1080 is about 30 x 40
 
   // Compiles the program and makes the buffers on the current context; false (logged) on failure. With
-  // clipEmulation the positions are put into the form the main shader gives without glClipControl.
-  bool Create(bool clipEmulation);
+  // clipEmulation the positions are put into the form the main shader gives without glClipControl;
+  // indexSamplers (only where the driver shades one triangle's pixels at a time, and has GLSL 4.00)
+  // lets a run of several textures sample each quad's own texture alone.
+  bool Create(bool clipEmulation, bool indexSamplers);
   void Release();
 
   // Adds one quad strip of four vertices (layout of the device's drawing quads) drawn with glTexture (0:

@@ -122,7 +122,21 @@ Frame DrawScene(EngDevice* device, EngDeviceGL* gl, std::vector<std::unique_ptr<
 }
 }  // namespace
 
-TEST_F(GraphicsGL, QuadBatchDrawsTheSamePictureInFewerDraws)
+// A run of small quads of several textures picks each quad's own by an index into the samplers on
+// Mesa's software renderer (true), by comparisons elsewhere (false): both draw the same picture.
+class QuadBatchSampling : public GraphicsGL, public testing::WithParamInterface<bool>
+{
+protected:
+  void SetUp() override
+  {
+    EngDeviceGL::TestForceComparedSamplers(!GetParam());
+    GraphicsGL::SetUp();
+  }
+  void TearDown() override { EngDeviceGL::TestForceComparedSamplers(false); }
+};
+INSTANTIATE_TEST_SUITE_P(IndexedOrCompared, QuadBatchSampling, testing::Bool());
+
+TEST_P(QuadBatchSampling, QuadBatchDrawsTheSamePictureInFewerDraws)
 {
   auto textures = MakeTextures();
   const Frame single = DrawScene(device, gl, textures, false);
