@@ -19,7 +19,8 @@
 // overlap their neighbours by a pixel) share a run of up to four textures, chosen by the quad's slot: on
 // Mesa's software renderer by an index into the samplers, which it follows once for a triangle's pixels
 // (a choice by comparisons samples all four there), elsewhere by comparisons, as GLSL allows no index
-// that differs within a draw. Each shader is made for one alpha mode, for the same reason.
+// that differs within a draw. Each shader is made for one alpha mode, as the software renderer would
+// pay for both sides of that choice too.
 // The runs are drawn in order. A quad whose screen rectangle is unknown (a corner behind the eye)
 // overlaps everything.
 //
