@@ -85,7 +85,7 @@ uniform sampler2D uTexture[4];
 )";
 static_assert(EngQuadBatchGL::kRunTextures == 4, "the shared program's samplers");
 
-constexpr unsigned kRingVertices = 4u * 4u * unsigned(EngQuadBatchGL::kMaxQuads);
+constexpr unsigned kRingVertices = 4u * unsigned(EngQuadBatchGL::kMaxQuads);
 
 // Boxes that touch or lie closer than this (pixels) count as overlapping: room for rounding.
 constexpr float kTouch = 0.01f;
@@ -171,7 +171,6 @@ bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
   quads.reserve(size_t(kMaxQuads));
   previousInRun.reserve(size_t(kMaxQuads));
   ringUsed = 0;
-  renew = true;
   vertices.clear();
   quads.clear();
   return EngUtilsGL_CheckGL(ENG_FN, "quad batch");
@@ -449,13 +448,12 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
     runs[r].first = runs[r - 1].first + runs[r - 1].count;
 
   const unsigned count = unsigned(quads.size()) * 4;
-  if (renew || ringUsed + count > kRingVertices)
+  if (ringUsed + count > kRingVertices)
   {
     // Fresh storage: the parts written so far may still be read by draws not finished.
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kRingVertices * sizeof(Vertex)), nullptr, GL_STREAM_DRAW);
     ringUsed = 0;
-    renew = false;
   }
   glBindBuffer(GL_ARRAY_BUFFER, vbo);
   auto* target = static_cast<Vertex*>(glMapBufferRange(GL_ARRAY_BUFFER, GLintptr(ringUsed * sizeof(Vertex)),

@@ -29,7 +29,9 @@
 // uploads and render targets, the frame's end). The vertices go into a ring buffer: every flush writes a
 // part no draw has used since the ring's storage was last renewed, and the storage is renewed only when
 // the ring is full (renewing it each frame cost a fresh 3 MB a frame: on Mesa's software renderer the
-// clearing of that memory was most of a start screen's frame).
+// clearing of that memory was most of a start screen's frame). The ring holds one flush at most: fresh
+// storage lives beside the old for a moment, and a ring four times that size raised the game's peak
+// memory by up to 3 MiB whenever it was renewed.
 #pragma once
 
 #include "EngTypes.h"
@@ -42,7 +44,7 @@ class EngDeviceGL;
 class EngQuadBatchGL
 {
 public:
-  static constexpr int kMaxQuads = 4096;  // quads in one flush (and a frame's ring holds four times that)
+  static constexpr int kMaxQuads = 4096;  // quads in one flush (and the ring's size)
   static constexpr int kRunTextures = 4;  // textures of one draw of small quads
   static constexpr float kSmallQuad = 48.0f * 48.0f;  // pixels: a glyph's quad at 1920 x 1080 is about 30 x 40
 
@@ -113,8 +115,7 @@ private:
   unsigned programs[kModes][kSamplings] = {};
   unsigned vao = 0, vbo = 0, ibo = 0;
   bool clipEmulation = false;
-  bool renew = true;      // the next flush starts the ring in fresh storage
-  unsigned ringUsed = 0;  // vertices of the ring written since its storage was renewed
+  unsigned ringUsed = 0;  // vertices of the ring written since its storage was made or renewed
   std::vector<Vertex> vertices;  // four a quad, in the order of adding
   std::vector<Quad> quads;
   std::vector<int> previousInRun;

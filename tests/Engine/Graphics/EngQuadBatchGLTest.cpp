@@ -243,3 +243,45 @@ TEST_F(GraphicsGL, AListDrawnAfterBatchedQuadsIsDrawnToo)
   EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 210, 160), (Rgb{0, 255, 0}));
   EXPECT_EQ(GraphicsTestWindow::Pixel(frame, 40, 30), (Rgb{255, 0, 0}));
 }
+
+// More quads than one flush holds, in two frames: the ring's storage is renewed between flushes and the
+// quads after it are still drawn where and as they should be.
+TEST_F(GraphicsGL, QuadsBeyondAFlushAreDrawnFromTheRenewedRing)
+{
+  EngVertexBufferGL quad;
+  ASSERT_TRUE(quad.Create(EVBT_POS_COL_2D, nullptr));
+  constexpr int kColumns = 100, kRows = 50;  // 5,000 quads: more than EngQuadBatchGL::kMaxQuads
+  static_assert(kColumns * kRows > EngQuadBatchGL::kMaxQuads, "the frame needs two flushes");
+  std::vector<unsigned char> frames[2];
+  for (bool batched : {false, true})
+  {
+    EngDeviceGL::SetQuadBatching(batched);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+      ASSERT_TRUE(device->BeginRendering());
+      device->SetClearColour(0, 0, 0);
+      device->ClearScreen();
+      device->PrepareFor2D(true);
+      for (int q = 0; q < kColumns * kRows; ++q)
+      {
+        quad.SetColour(float(q % kColumns) / kColumns, float(q / kColumns) / kRows, float(frame), 1);
+        quad.SetPositions(float(3 * (q % kColumns)), float(4 * (q / kColumns)), 2, 3);  // in a 320 x 240 window
+        quad.Draw();
+      }
+      device->RestoreAfter2D();
+      device->EndRendering();
+    }
+    frames[batched] = GraphicsTestWindow::Frame();
+  }
+  EngDeviceGL::SetQuadBatching(true);
+  ASSERT_EQ(frames[0].size(), frames[1].size());
+  int worst = 0;
+  for (size_t i = 0; i < frames[0].size(); ++i)
+    worst = std::max(worst, abs(int(frames[0][i]) - int(frames[1][i])));
+  EXPECT_LE(worst, 1);
+  // The last quad of the second frame (after the renewal) is drawn: blue from the frame, red and green
+  // from its place.
+  const Rgb last = GraphicsTestWindow::Pixel(frames[1], 3 * (kColumns - 1) + 1, 4 * (kRows - 1) + 1);
+  EXPECT_GE(last.b, 254);
+  EXPECT_GE(last.r, 240);
+}
