@@ -58,20 +58,22 @@ void main()
   fragColour = vec4(tex.rgb * vColour.rgb, alpha);
 }
 )";
+// The run's textures by unit; a program that samples fewer leaves the rest unused.
+const char* kSamplers = R"(
+uniform sampler2D uTexture[4];
+)";
 const char* kNoSample = R"(
 #define SAMPLE vec4(1.0)
 )";
 const char* kSingleSample = R"(
-uniform sampler2D uTexture0;
-#define SAMPLE texture(uTexture0, vTexCoord)
+#define SAMPLE texture(uTexture[0], vTexCoord)
 )";
 const char* kSharedSample = R"(
-uniform sampler2D uTexture0, uTexture1, uTexture2, uTexture3;
 vec4 Sample(uint slot, vec2 at)
 {
   if (slot < 2u)
-    return slot == 0u ? texture(uTexture0, at) : texture(uTexture1, at);
-  return slot == 2u ? texture(uTexture2, at) : texture(uTexture3, at);
+    return slot == 0u ? texture(uTexture[0], at) : texture(uTexture[1], at);
+  return slot == 2u ? texture(uTexture[2], at) : texture(uTexture[3], at);
 }
 #define SAMPLE Sample(vSlot, vTexCoord)
 )";
@@ -80,10 +82,9 @@ vec4 Sample(uint slot, vec2 at)
 // triangle's, so there it samples the quad's own texture alone (the comparisons above make it sample
 // all four: a run of glyphs cost four times its texture reads).
 const char* kIndexedSample = R"(
-uniform sampler2D uTexture[4];
 #define SAMPLE texture(uTexture[vSlot], vTexCoord)
 )";
-static_assert(EngQuadBatchGL::kRunTextures == 4, "the shared program's samplers");
+static_assert(EngQuadBatchGL::kRunTextures == 4, "the programs' samplers");
 
 constexpr unsigned kRingVertices = 4u * unsigned(EngQuadBatchGL::kMaxQuads);
 
@@ -124,7 +125,8 @@ bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
                            : indexed          ? kIndexedSample
                                               : kSharedSample;
       const std::string fragment = std::string(indexed ? "#version 400 core\n" : "#version 330 core\n") +
-                                   "#define MODE " + std::to_string(mode) + "\n" + sample + kFragmentShader;
+                                   "#define MODE " + std::to_string(mode) + "\n" + kSamplers + sample +
+                                   kFragmentShader;
       unsigned& made = programs[mode][sampling];
       made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
       if (!made)
@@ -134,10 +136,7 @@ bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
       }
       glUseProgram(made);
       for (int i = 0; i < kRunTextures; ++i)
-      {
-        const std::string name = indexed ? "uTexture[" + std::to_string(i) + "]" : "uTexture" + std::to_string(i);
-        glUniform1i(glGetUniformLocation(made, name.c_str()), i);
-      }
+        glUniform1i(glGetUniformLocation(made, ("uTexture[" + std::to_string(i) + "]").c_str()), i);
     }
 
   // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).
