@@ -97,17 +97,29 @@ bool WebKitLoaded()
 }
 }  // namespace
 
-// Declared first: the tests below open pages, and WebKit stays mapped once they have.
 TEST(Browser, WebKitIsMappedOnlyOnceAPageIsOpened)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  EXPECT_FALSE(WebKitLoaded());
-  TestHttpServer server(Serve);
-  EngBrowser b;
-  ASSERT_TRUE(b.Start(0, 200, 200, server.Url("/page").c_str(), 0, nullptr, nullptr));
-  EXPECT_TRUE(WebKitLoaded());
-  b.Close();
+  // A process of its own: WebKit stays mapped once any test has opened a page.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      const bool before = WebKitLoaded();
+      bool opened = false;
+      bool after = false;
+      {
+        TestHttpServer server(Serve);
+        EngBrowser b;
+        opened = b.Start(0, 200, 200, server.Url("/page").c_str(), 0, nullptr, nullptr);
+        after = WebKitLoaded();
+        b.Close();
+      }
+      std::error_code ec;
+      std::filesystem::remove_all(TestTempRoot(), ec);
+      _exit(!before && opened && after ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "");
 }
 
 TEST(Browser, RefusesBadRequestsWithoutOpening)

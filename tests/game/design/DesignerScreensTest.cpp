@@ -76,9 +76,15 @@ TEST_F(DesignerScreensTest, TableTopColourChangedInTheDesignerIsSavedAndRepainte
   ClickOn(OptionsCollectionController::singleton->Get(OptionsW::Tables));
   ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_TBLS);
   const std::string texture = TablesGetTgaFilename();
-  ASSERT_TRUE(EngFileExists(texture.c_str(), 0)) << "the first visit paints the table";
+  // The designer paints the table on its first opening in a run; after that the game's scene keeps the
+  // texture, as it does here.
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  ASSERT_TRUE(EngFileExists(texture.c_str(), 0));
   const std::array<int, 3> before = TgaPixel(texture, 0.25f, 0.375f);
 
+  // The designer keeps the part and group last edited for the whole run: the top's colours are chosen.
+  Tables()->Get(TablesW::Adjust)->ChoiceSetSel(TABLE_ASPECT_COLOUR, 1);
+  Tables()->Get(TablesW::SettingsFor)->ChoiceSetSel(TABLE_PART_TOP, 1);
   auto* colour = P1()->Get<MWinColour>(Tables1W::MainCol);
   ASSERT_TRUE(colour && colour->IsVisible() && colour->IsEnabled());
   colour->Set(0.9f, 0.1f, 0.1f, 1);
@@ -179,6 +185,9 @@ TEST_F(BatDesignerTest, FaceColourChangedInTheDesignerIsSavedAndRepainted)
   const float cx = (face.x + face.width / 2.0f) / BAT_TEXTURE_SIZE, cy = (face.y + face.height / 2.0f) / BAT_TEXTURE_SIZE;
   const std::array<int, 3> before = TgaPixel(texture, cx, cy);
 
+  // The designer keeps the part and group last edited for the whole run: the face's colours are chosen.
+  Screen()->Get(BatsW::SettingsFor)->ChoiceSetSel(1, 1);  // "Face"
+  Screen()->Get(BatsW::Adjust)->ChoiceSetSel(0, 1);       // "Colour"
   auto* colour = B1()->Get<MWinColour>(Bats1W::MainCol);
   ASSERT_TRUE(colour && colour->IsVisible() && colour->IsEnabled());
   colour->Set(0.1f, 0.8f, 0.2f, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BlocksTextures.h"
+#include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngTextureGL.h"
 #include "TestSupport.h"
@@ -30,6 +31,13 @@ Rgba PixelAt(EngTexture* t, int x, int y)
 
 TEST(BlocksTextures, ComposedFromThePicture)
 {
+  // Textures are made for the main device; an earlier test may have left none chosen.
+  struct MainDevice
+  {
+    _EngDeviceType before = EngMainGetDeviceType();
+    MainDevice() { EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN); }
+    ~MainDevice() { EngProgram::SetMainDeviceType(before); }
+  } mainDevice;
   EngTextureGL::TestSetMemoryOnly(true);
   BlocksTextures textures;
   ASSERT_TRUE(textures.Create((TestDataDir() + "/Main/1440.png").c_str()));
