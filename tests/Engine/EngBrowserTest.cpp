@@ -117,6 +117,7 @@ TEST(Browser, WebKitIsMappedOnlyOnceAPageIsOpened)
       }
       std::error_code ec;
       std::filesystem::remove_all(TestTempRoot(), ec);
+      fprintf(stderr, "mapped before: %d, page opened: %d, mapped after: %d\n", before, opened, after);
       _exit(!before && opened && after ? 0 : 1);
     },
     testing::ExitedWithCode(0), "");
