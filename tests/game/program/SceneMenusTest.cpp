@@ -64,13 +64,22 @@ TEST(SceneMenus, StartScreenOnePlayerScreenAndTheSplitScreenShowTheirScenes)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   const std::string home = TestMakeTempDir("scenemenus");
+  // One room and one pair of bats, whatever the machine: the figures below depend on what is drawn (a
+  // symmetric room's two halves differ less, a black rubber is near black).
+  struct Seed
+  {
+    Seed() { setenv("ZORVIK_RANDOM_SEED", "12", 1); }
+    ~Seed() { unsetenv("ZORVIK_RANDOM_SEED"); }
+  } seed;
   RunScript(home, GameNewPlayerScript("Tester") + "option TableSet 0\nquit\n");  // the blue table
   // Continue (320, 447); One Player (555, 73) and back with Main Menu (85, 451); Two Players (555, 100),
-  // views over and under (320, 345), Start (320, 451).
+  // views over and under (320, 345), Start (320, 451), and a click that ends the players' names over the
+  // table (they stay for 3.5 s of the match's ticks, which a slow machine stretches).
   const std::string log = RunScript(home, "timeout 60\nscreen uUSR\nclick 320 447\nscreen STAR\nwait 0.3\nshot menu_start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot menu_singles\n"
                                           "click 85 451\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\n"
-                                          "wait 0.3\nclick 320 451\nstate 2\nwait 2\nshot menu_split\nquit\n");
+                                          "wait 0.3\nclick 320 451\nstate 2\nwait 0.5\nclick 320 240\nwait 1\n"
+                                          "shot menu_split\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   const std::string shots = home + "/shots/";
 
