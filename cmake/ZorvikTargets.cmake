@@ -4,8 +4,9 @@
 # Each library sees its own folders' headers and, through the libraries it links (DEPS, public), those
 # of the layers below it; nothing above. A lower layer that needs something of a higher one gets a seam
 # (an interface the higher layer fills), never an include: an include that reaches up does not compile.
-# The process entry EngEntry_PC.cpp is the game program's own source, not part of the engine library.
+# A program's entry (ZORVIK_PROGRAM_SOURCES) is its own source, not part of its folder's library.
 set(ZORVIK_ALL_LIBS "")
+set(ZORVIK_PROGRAM_SOURCES Engine/Platform/EngEntry_PC.cpp net/lobbyserver/ZorvikLobbyServer.cpp)
 
 # The libraries' sources are compiled a few to a file (CMake's unity build): most of a library source's
 # compile is parsing the standard and game headers it shares with its neighbours, which a batch parses
@@ -42,7 +43,7 @@ set(ZORVIK_UNITY_ALONE
   net/lobby/MpLobbyGamesStart.cpp
   net/lobby/NetworkControlSleep.cpp
   net/lobby/NetworkGame.cpp
-  net/match/MpControl.cpp
+  game/netmatch/MpControl.cpp
   online/GoogleLogin.cpp
 )
 function(zorvik_library name folder)
@@ -54,7 +55,9 @@ function(zorvik_library name folder)
     list(APPEND srcs ${s})
     list(APPEND dirs ${CMAKE_SOURCE_DIR}/${f})
   endforeach()
-  list(FILTER srcs EXCLUDE REGEX "/EngEntry_PC\\.cpp$")
+  foreach(program ${ZORVIK_PROGRAM_SOURCES})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${program})
+  endforeach()
   if(NOT srcs)
     set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()

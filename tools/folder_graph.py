@@ -16,8 +16,8 @@ import subprocess
 import sys
 
 # Lowest first, as the libraries link (CMakeLists.txt, README's layout).
-LAYERS = ["Engine", "online", "net/peer", "game/match", "game/design", "game/players", "net/lobby", "net/match",
-          "game/screens", "game/program"]
+LAYERS = ["Engine", "online", "net/wire", "net/peer", "net/nat", "net/lobbyserver", "net/facilitator", "net/pregame",
+          "net/lobby", "game/match", "game/design", "game/players", "game/netmatch", "game/screens", "game/program"]
 SKIP = ("tests/", "bench/", "tools/", "cmake/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

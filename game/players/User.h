@@ -15,6 +15,7 @@
 // touches only the files of exactly that name (player "Ann" never takes "Ann.B"'s files).
 #pragma once
 
+#include "MpOptions.h"
 #include "PlayerOptions.h"
 
 #include <cstddef>
@@ -42,6 +43,13 @@ struct UserOptions
   EngUInt8 Network[270];     // the network screens' bytes (port at offset 18 of the block)
   EngUInt32 TimesLoaded;     // times the profile was handed to the running game
 };
+static_assert(sizeof(UserOptions::Network) == MP_NETWORK_SETTINGS_SIZE, "network settings format");
+
+// The network settings kept in a profile's options; null for none.
+inline MpNetworkSettings* MpOptionsGet(UserOptions* options)
+{
+  return options ? reinterpret_cast<MpNetworkSettings*>(options->Network) : nullptr;
+}
 
 // Eight counters of one group of games against one opponent.
 struct UserStatsGroup

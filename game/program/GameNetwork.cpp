@@ -35,10 +35,13 @@ UserClass* GameNetwork::LoadedUser()
   return user && user->IsLoaded() ? user : nullptr;
 }
 
-UserInfo* GameNetwork::GetUserInfo()
+NetworkPlayer GameNetwork::GetPlayer()
 {
   UserClass* user = LoadedUser();
-  return user ? user->GetInfo() : nullptr;
+  if (!user)
+    return {};
+  UserInfo* info = user->GetInfo();
+  return {MpOptionsGet(&info->Options), info->UserId, info->Name, info->Country, info->Options.TimesLoaded};
 }
 
 void GameNetwork::SaveUser()

@@ -14,6 +14,7 @@
 #include "NetworkGame.h"
 
 class Game;
+class UserClass;
 
 class GameNetwork : public NetworkGameHost, public NetworkControlHost
 {
@@ -23,7 +24,7 @@ public:
   // ---- NetworkGameHost ------------------------------------------------------------------------
   Account* GetAccount() override;
   // The loaded player's profile record, and its saving; null and nothing without a loaded player.
-  UserInfo* GetUserInfo() override;
+  NetworkPlayer GetPlayer() override;
   void SaveUser() override;
   // The game keeps its own session pointer (Game::mp) in step.
   void SessionChanged(char removing) override;

@@ -9,7 +9,7 @@
 // players pressed Start and agree: the control's StartGame hands over and the start-game callback
 // begins the network match on the session's link (MpMatchBegin).
 //
-// Set-up states (MpControlState, net/match/MpControl.h): the host goes 2 -> 4 -> 3 -> 5 -> 6 and the
+// Set-up states (MpControlState, game/netmatch/MpControl.h): the host goes 2 -> 4 -> 3 -> 5 -> 6 and the
 // guest 2 -> 3 -> 4 -> 5 -> 6, so the host's bat texture travels first. Main thread only.
 #pragma once
 

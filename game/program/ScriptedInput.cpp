@@ -27,6 +27,7 @@
 #include "GameServices.h"
 #include "MpControl.h"
 #include "MpOptions.h"
+#include "User.h"
 #include "MpPreGameControl.h"
 #include "Program.h"
 #include "TUser.h"

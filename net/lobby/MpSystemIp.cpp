@@ -2,6 +2,7 @@
 // private-address test, the web scripts' addresses, and the neutral numbers log lines show in place of
 // addresses.
 #include "MpSystem.h"
+#include "MpSystemText.h"
 
 #include "EngDebug.h"
 #include "EngInternetThread.h"
@@ -31,17 +32,12 @@ char g_computerName[kNameChars] = "";
 std::atomic<int> g_gettingIps{0};  // how many calls are at work
 std::atomic<bool> g_ipVerbose{false};
 
-void Copy(char* to, size_t size, const char* from)
-{
-  if (to)
-    std::snprintf(to, size, "%s", from ? from : "");
-}
 
 void SetError(char* errorText, const char* text)
 {
   DebugError(ENG_FN, "%s", text);
   if (errorText)
-    Copy(errorText, 128, text);
+    MpSystemCopyText(errorText, 128, text);
 }
 
 double Seconds()
@@ -70,9 +66,9 @@ void MpSystemClearIpCaches()
 void MpSystemGetCachedIpAddresses(char* external, char* localPublic, char* localLan)
 {
   std::lock_guard<std::mutex> lock(g_ipLock);
-  Copy(external, kIpChars, g_externalIp);
-  Copy(localPublic, kIpChars, g_localPublicIp);
-  Copy(localLan, kIpChars, g_localLanIp);
+  MpSystemCopyText(external, kIpChars, g_externalIp);
+  MpSystemCopyText(localPublic, kIpChars, g_localPublicIp);
+  MpSystemCopyText(localLan, kIpChars, g_localLanIp);
 }
 
 bool MpSystemIsIPv4Text(const char* text)
@@ -125,7 +121,7 @@ bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText)
     if (g_ipVerbose)
       DebugInfo("IP> (Web) Could not get external public IP.");
     if (errorText)
-      Copy(errorText, 128, "Could not get external public IP.");
+      MpSystemCopyText(errorText, 128, "Could not get external public IP.");
     return false;
   }
   size_t length = std::strlen(answer);
@@ -140,22 +136,22 @@ bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText)
   }
   if (g_ipVerbose)
     DebugInfo("IP> (Web) Got external public IP [%s].", answer);
-  Copy(out, kIpChars, answer);
+  MpSystemCopyText(out, kIpChars, answer);
   return true;
 }
 
 bool MpSystemGetIpGetIpAddressUsingWinsock(char* localPublic, char* localLan, char* computerName, char* errorText)
 {
-  Copy(localPublic, kIpChars, "");
-  Copy(localLan, kIpChars, "");
-  Copy(computerName, kNameChars, "");
+  MpSystemCopyText(localPublic, kIpChars, "");
+  MpSystemCopyText(localLan, kIpChars, "");
+  MpSystemCopyText(computerName, kNameChars, "");
   char host[kNameChars] = "";
   if (gethostname(host, sizeof(host) - 1) != 0)
   {
     SetError(errorText, "gethostname() failed");
     return false;
   }
-  Copy(computerName, kNameChars, host);
+  MpSystemCopyText(computerName, kNameChars, host);
   // The interfaces themselves: the host name of a Debian computer resolves to 127.0.1.1.
   char publicIp[kIpChars] = "", lanIp[kIpChars] = "";
   MpGetLocalAddresses(publicIp, lanIp);
@@ -165,8 +161,8 @@ bool MpSystemGetIpGetIpAddressUsingWinsock(char* localPublic, char* localLan, ch
       DebugInfo("IP> (WinSock) No IP Address");
     return false;
   }
-  Copy(localPublic, kIpChars, publicIp);
-  Copy(localLan, kIpChars, lanIp);
+  MpSystemCopyText(localPublic, kIpChars, publicIp);
+  MpSystemCopyText(localLan, kIpChars, lanIp);
   return (localPublic && localPublic[0]) || (localLan && localLan[0]);
 }
 
@@ -177,19 +173,19 @@ bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, c
     DebugErrorCode(ENG_FN, BAPA);
     return false;
   }
-  Copy(external, kIpChars, "");
-  Copy(localPublic, kIpChars, "");
-  Copy(localLan, kIpChars, "");
-  Copy(computerName, kNameChars, "");
+  MpSystemCopyText(external, kIpChars, "");
+  MpSystemCopyText(localPublic, kIpChars, "");
+  MpSystemCopyText(localLan, kIpChars, "");
+  MpSystemCopyText(computerName, kNameChars, "");
   g_gettingIps++;
   double start = Seconds();
   char ext[kIpChars] = "", pub[kIpChars] = "", lan[kIpChars] = "", name[kNameChars] = "";
   {
     std::lock_guard<std::mutex> lock(g_ipLock);
-    Copy(ext, sizeof(ext), g_externalIp);
-    Copy(pub, sizeof(pub), g_localPublicIp);
-    Copy(lan, sizeof(lan), g_localLanIp);
-    Copy(name, sizeof(name), g_computerName);
+    MpSystemCopyText(ext, sizeof(ext), g_externalIp);
+    MpSystemCopyText(pub, sizeof(pub), g_localPublicIp);
+    MpSystemCopyText(lan, sizeof(lan), g_localLanIp);
+    MpSystemCopyText(name, sizeof(name), g_computerName);
   }
   if (external)
   {
@@ -223,11 +219,11 @@ bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, c
       char p[kIpChars] = "", l[kIpChars] = "", n[kNameChars] = "";
       MpSystemGetIpGetIpAddressUsingWinsock(p, l, n, errorText);
       if (!pub[0])
-        Copy(pub, sizeof(pub), p);
+        MpSystemCopyText(pub, sizeof(pub), p);
       if (!lan[0])
-        Copy(lan, sizeof(lan), l);
+        MpSystemCopyText(lan, sizeof(lan), l);
       if (!name[0])
-        Copy(name, sizeof(name), n);
+        MpSystemCopyText(name, sizeof(name), n);
     }
   }
   if (!localPublic)
@@ -281,9 +277,9 @@ bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, c
       any = true;
       if (g_ipVerbose)
         DebugInfo(o.label, o.value);
-      Copy(o.to, o.size, o.value);
+      MpSystemCopyText(o.to, o.size, o.value);
       if (std::strcmp(o.cache, o.value))
-        Copy(o.cache, o.size, o.value);
+        MpSystemCopyText(o.cache, o.size, o.value);
     }
   }
   if (g_ipVerbose)

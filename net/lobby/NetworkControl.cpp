@@ -10,6 +10,7 @@
 //   7. Interface, screens and chat
 // Sleep mode is in NetworkControlSleep.cpp, reports and the help page in NetworkControlReports.cpp.
 #include "NetworkControl.h"
+#include "MpSystemText.h"
 
 #include "EngDebug.h"
 #include "EngGoOnline.h"
@@ -49,7 +50,6 @@ std::atomic<char> g_shownOnce5{0};
 
 const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT"};
 
-void Copy(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 }  // namespace
 
 // ================================================================================================
@@ -72,7 +72,7 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
   DebugAssert(font != nullptr, ENG_FN, "No font_p");
   DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
   mutex.Setup(3.0);
-  Copy(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
+  MpSystemCopyText(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
 }
 
 NetworkControl::~NetworkControl()
@@ -325,7 +325,7 @@ void NetworkControl::ActOnThreadState()
   if (TryLockMutex())
   {
     failed = loginFailed;
-    Copy(message, sizeof(message), loginMessage);
+    MpSystemCopyText(message, sizeof(message), loginMessage);
     UnlockMutex();
   }
   else
@@ -508,7 +508,7 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
     const std::string error = client->UiGetLastError();
     if (LockMutex())
     {
-      Copy(loginMessage, sizeof(loginMessage), error.c_str());
+      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
       UnlockMutex();
     }
   }
@@ -803,7 +803,7 @@ void NetworkControl::ThreadStateChanged()
     const std::string error = client ? client->UiGetLastError() : std::string();
     if (LockMutex())
     {
-      Copy(loginMessage, sizeof(loginMessage), error.c_str());
+      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
       loginFailed = 1;
       UnlockMutex();
     }
@@ -1167,11 +1167,11 @@ void NetworkControl::SetLobbyTitle()
   const bool competitive = MpSystemIsCompetitiveModeOn();
   char title[128];
   if (!mp)
-    Copy(title, sizeof(title), "Lobby");
+    MpSystemCopyText(title, sizeof(title), "Lobby");
   else if (type == 2)
-    Copy(title, sizeof(title), competitive ? "Competitive Games Lobby" : "Network Games Lobby");
+    MpSystemCopyText(title, sizeof(title), competitive ? "Competitive Games Lobby" : "Network Games Lobby");
   else if (type == 3)
-    Copy(title, sizeof(title), competitive ? "Casual Games Lobby" : "Network Games Lobby");
+    MpSystemCopyText(title, sizeof(title), competitive ? "Casual Games Lobby" : "Network Games Lobby");
   else if (type == 10)
   {
     MpSystem* client = GetMpSystem();
@@ -1179,12 +1179,12 @@ void NetworkControl::SetLobbyTitle()
     if (info && info->setup)
       std::snprintf(title, sizeof(title), "Lobby for \"%s\"", info->roomName);
     else
-      Copy(title, sizeof(title), "Private Lobby");
+      MpSystemCopyText(title, sizeof(title), "Private Lobby");
   }
   else if (type == 11)
-    Copy(title, sizeof(title), "Local Network Games Lobby");
+    MpSystemCopyText(title, sizeof(title), "Local Network Games Lobby");
   else
-    Copy(title, sizeof(title), "Online Lobby");
+    MpSystemCopyText(title, sizeof(title), "Online Lobby");
   screen->SetTitle(title);
 }
 

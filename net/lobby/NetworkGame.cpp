@@ -4,6 +4,7 @@
 //   1. Session (Mp)
 //   2. Game link (NetworkGame)
 #include "NetworkGame.h"
+#include "MpSystemText.h"
 
 #include "Account.h"
 #include "AccountWeb.h"
@@ -15,7 +16,6 @@
 #include "MpSystem.h"
 #include "MWin.h"
 #include "PortMappingThreaded.h"
-#include "User.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +24,6 @@ namespace
 {
 constexpr int kAccountUserId = 30090;  // every account player logs in with it; the lobby's table id differs
 
-void Copy(char* to, size_t size, const char* from) { std::snprintf(to, size, "%s", from ? from : ""); }
 
 _EngMiscDate Today()
 {
@@ -62,10 +61,10 @@ Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVe
        const MpLogSwitches& logSwitches)
     : host(gameHost), gameType(type), version(programVersion), userId(id), quittingGame(quitting), logs(logSwitches)
 {
-  Copy(programName, sizeof(programName), program);
-  Copy(roomName, sizeof(roomName), room);
-  Copy(userName, sizeof(userName), name);
-  Copy(country, sizeof(country), countryCode);
+  MpSystemCopyText(programName, sizeof(programName), program);
+  MpSystemCopyText(roomName, sizeof(roomName), room);
+  MpSystemCopyText(userName, sizeof(userName), name);
+  MpSystemCopyText(country, sizeof(country), countryCode);
   // These two hold for the whole program: the local-address finder and the STUN client run outside
   // any one session.
   MpSystemSetIpVerbose(logs.localAddresses != 0);
@@ -79,7 +78,7 @@ Mp::Mp(NetworkGameHost* gameHost, int type, const char* program, float programVe
       return;
     }
     userId = kAccountUserId;
-    Copy(userName, sizeof(userName), account->GetUserNameA());
+    MpSystemCopyText(userName, sizeof(userName), account->GetUserNameA());
     std::snprintf(country, sizeof(country), "%.2s", account->GetRecord().countryCode);
   }
   accountReady = 1;
@@ -149,23 +148,22 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
   *info = _MpSystemUserInfo{};
   info->setup = setup;
   info->gameType = uint8_t(gameType);
-  Copy(info->loginProgramName, sizeof(info->loginProgramName), programName);
+  MpSystemCopyText(info->loginProgramName, sizeof(info->loginProgramName), programName);
   info->loginVersion = version;
-  Copy(info->netProgramName, sizeof(info->netProgramName), account->GetProgramName());
-  Copy(info->roomName, sizeof(info->roomName), roomName);
+  MpSystemCopyText(info->netProgramName, sizeof(info->netProgramName), account->GetProgramName());
+  MpSystemCopyText(info->roomName, sizeof(info->roomName), roomName);
   info->serverIp = settings ? settings->server_ip : nullptr;
   info->quittingGame = quittingGame;
   info->userId = uint16_t(userId);
-  Copy(info->userName, sizeof(info->userName), userName);
-  Copy(info->countryCode, sizeof(info->countryCode), country);
-  Copy(info->extraInfo, sizeof(info->extraInfo), "C");
+  MpSystemCopyText(info->userName, sizeof(info->userName), userName);
+  MpSystemCopyText(info->countryCode, sizeof(info->countryCode), country);
+  MpSystemCopyText(info->extraInfo, sizeof(info->extraInfo), "C");
   info->accountVerified = account->IsSetupAndVerified() ? 1 : 0;
   info->minPlayers = minPlayers;
   info->maxPlayers = maxPlayers;
   info->notifyOnPlayerJoined = settings ? settings->show_players_online : 0;
   info->notifyOnPlayerLeft = settings ? settings->show_players_offline : 0;
-  UserInfo* profile = host->GetUserInfo();
-  const unsigned loads = profile ? profile->Options.TimesLoaded : 0;
+  const unsigned loads = host->GetPlayer().timesLoaded;
   info->loadCount = uint16_t(loads > 10000 ? 10000 : loads);
   return true;
 }
@@ -385,8 +383,8 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
     DebugError(ENG_FN, "No account.");
     return false;
   }
-  UserInfo* info = host->GetUserInfo();
-  MpNetworkSettings* settings = info ? MpOptionsGet(&info->Options) : nullptr;
+  const NetworkPlayer player = host->GetPlayer();
+  MpNetworkSettings* settings = player.settings;
   if (!settings)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -409,8 +407,8 @@ bool NetworkGame::Setup(int gameType, const char* roomName, char goToLobby)
     DebugError(ENG_FN, "Problem [%d,%d,%d].", int(reserved), int(minPlayers), int(maxPlayers));
     return false;
   }
-  session = std::make_unique<Mp>(host, gameType, programName.c_str(), version, roomName, info->UserId, info->Name,
-                                 info->Country, &settings->quitting_game, sessionLogs);
+  session = std::make_unique<Mp>(host, gameType, programName.c_str(), version, roomName, player.userId, player.name,
+                                 player.country, &settings->quitting_game, sessionLogs);
   session->SetNetworkControlDestroyedCB([](void* self) { static_cast<NetworkGame*>(self)->RemoveOnNextTick(); }, this);
   if (!session->SetupNetworkControl(settings, minPlayers, maxPlayers))
   {
@@ -459,7 +457,7 @@ char NetworkGame::CreateGraphics()
     DebugInfoFn(ENG_FN, "NetworkGame::CreateGraphics.");
   char ok = 1;
   Account* account = host->GetAccount();
-  if (account && account->HasAccount() && host->GetUserInfo())
+  if (account && account->HasAccount() && host->GetPlayer().settings)
     ok = account->CreateGraphics(account->GetRecord().avatarBlend);
   if (session)
     session->CreateGraphics();
@@ -578,8 +576,7 @@ void NetworkGame::ComputerSleepingCB(char sleeping)
 void NetworkGame::UserIsBeingUnloaded()
 {
   // The player's settings are read before the session that points into them goes.
-  UserInfo* info = host->GetUserInfo();
-  const MpNetworkSettings* settings = info ? MpOptionsGet(&info->Options) : nullptr;
+  const MpNetworkSettings* settings = host->GetPlayer().settings;
   const char closePorts = settings && settings->close_ports_on_exit ? 1 : 0;
   RemoveNow();
   MpFinalExit(closePorts);

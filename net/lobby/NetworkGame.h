@@ -23,14 +23,25 @@ class MWin;
 class MpPreGameControl;
 struct _MpSystemUserInfo;
 
+// The loaded player as the session needs them. The settings live in the player's profile, so what the
+// session changes there is saved with it (SaveUser).
+struct NetworkPlayer
+{
+  MpNetworkSettings* settings = nullptr;  // null: no player is loaded
+  int userId = 0;
+  const char* name = "";
+  const char* country = "";
+  unsigned timesLoaded = 0;  // how often the profile has been loaded
+};
+
 // What the game link needs of the game.
 class NetworkGameHost
 {
 public:
   virtual ~NetworkGameHost() = default;
   virtual Account* GetAccount() = 0;
-  // The loaded player's profile record; null without one.
-  virtual UserInfo* GetUserInfo() = 0;
+  // The loaded player; settings null without one.
+  virtual NetworkPlayer GetPlayer() = 0;
   // Writes the loaded player's profile (its quitting record changed).
   virtual void SaveUser() = 0;
   // Called with 1 before the session is removed or replaced, with 0 after a new one is ready.

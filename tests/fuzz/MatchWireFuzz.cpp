@@ -1,4 +1,4 @@
-// MatchWireFuzz - the network match's readers of what arrives from the opponent (net/match/
+// MatchWireFuzz - the network match's readers of what arrives from the opponent (game/netmatch/
 // MpMatchWire.cpp): the envelope, the position, path header, match state and details records, and
 // the checks a received record must pass. Every record read from the input must write back to the
 // same bytes (nothing is taken from outside its fields), and a record the checks accept must hold only

@@ -1,5 +1,5 @@
 // PeerWireFuzz - the peer layer's readers of what arrives from the network: the identity handshake,
-// the facilitator's messages and the punch datagrams (net/peer/MpNetWire.cpp). Every reader gets
+// the facilitator's messages and the punch datagrams (net/wire/MpNetWire.cpp). Every reader gets
 // every input; what one accepts must write back to the same bytes.
 #include "MpNetWire.h"
 

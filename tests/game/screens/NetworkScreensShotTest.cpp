@@ -8,6 +8,7 @@
 #include "MWinDesktop.h"
 #include "MWinTabPanel.h"
 #include "MpOptions.h"
+#include "User.h"
 #include "NetworkScreens.h"
 #include "ScreensShotFixture.h"
 #include "Sprites.h"

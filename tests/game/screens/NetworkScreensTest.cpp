@@ -2,6 +2,7 @@
 // picks and types into the profile's settings, and the lobby's news line fades as its phase runs.
 #include "LayoutTestSupport.h"
 #include "MpOptions.h"
+#include "User.h"
 #include "NetworkScreens.h"
 
 #include <gtest/gtest.h>

@@ -753,7 +753,7 @@ TEST_F(PreGameLeaving, TheQuittingRecordFollowsTheMatchAndTheReasonForLeaving)
 struct LeavingHost : NetworkGameHost
 {
   Account* GetAccount() override { return nullptr; }
-  UserInfo* GetUserInfo() override { return nullptr; }
+  NetworkPlayer GetPlayer() override { return {}; }
   void SaveUser() override {}
   void SessionChanged(char) override {}
   MpPreGameControl* GetPreGameControl() override { return control; }

@@ -11,6 +11,7 @@
 #include "EngFile.h"
 #include "EngTexture.h"
 #include "TestSupport.h"
+#include "User.h"
 
 #include <lodepng.h>
 
@@ -211,7 +212,11 @@ struct LinkHost : AccountOptions, NetworkGameHost
 {
   LinkHost() : account(nullptr, "Zorvik"), user(nullptr, "Zorvik", 0) { UserOptionsSetDefaults(&user.GetInfo()->Options); }
   Account* GetAccount() override { return hasAccount ? &account : nullptr; }
-  UserInfo* GetUserInfo() override { return user.GetInfo(); }
+  NetworkPlayer GetPlayer() override
+  {
+    UserInfo* info = user.GetInfo();
+    return {Settings(), info->UserId, info->Name, info->Country, info->Options.TimesLoaded};
+  }
   void SaveUser() override { user.Save(0); }
   void SessionChanged(char removing) override { changes.push_back(removing); }
   MpNetworkSettings* Settings() { return MpOptionsGet(&user.GetInfo()->Options); }

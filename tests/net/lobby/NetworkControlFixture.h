@@ -151,7 +151,10 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   }
   // NetworkGameHost
   Account* GetAccount() override { return &account; }
-  UserInfo* GetUserInfo() override { return user.get(); }
+  NetworkPlayer GetPlayer() override
+  {
+    return {Settings(), user->UserId, user->Name, user->Country, user->Options.TimesLoaded};
+  }
   void SaveUser() override {}
   void SessionChanged(char) override {}
   NetworkControlHost* GetControlHost() override { return this; }

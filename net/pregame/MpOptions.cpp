@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
 namespace
@@ -16,11 +17,6 @@ namespace
 constexpr const char* kUpdateName = "MP_LPQV";
 constexpr const char* kReportName = "MP_PLPQ";
 }  // namespace
-
-MpNetworkSettings* MpOptionsGet(UserOptions* options)
-{
-  return options ? reinterpret_cast<MpNetworkSettings*>(options->Network) : nullptr;
-}
 
 void MpOptionsSetDefaults(char* serverIp)
 {

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "EngMisc.h"
-#include "User.h"
+
+#include <cstddef>
 
 #include <cstdint>
 
@@ -38,7 +39,8 @@ struct MpNetworkSettings
 };
 #pragma pack(pop)
 static_assert(sizeof(_MpSystemPlayerQuittingGameVars) == 22, "quitting record format");
-static_assert(sizeof(MpNetworkSettings) == sizeof(UserOptions::Network), "network settings format");
+constexpr size_t MP_NETWORK_SETTINGS_SIZE = 270;  // the profile keeps them as that many bytes (UserOptions::Network)
+static_assert(sizeof(MpNetworkSettings) == MP_NETWORK_SETTINGS_SIZE, "network settings format");
 static_assert(offsetof(MpNetworkSettings, local_port) == 16 && offsetof(MpNetworkSettings, show_players_online) == 52 &&
                   offsetof(MpNetworkSettings, quitting_game) == 61,
               "network settings offsets (UserOptions offset - 2)");
@@ -51,8 +53,6 @@ constexpr int MP_GAME_TYPE_COMPETITIVE = 2;
 constexpr int MP_GAME_TYPE_CASUAL = 3;
 constexpr int MP_GAME_TYPE_PRIVATE = 10;
 
-// The network settings of a profile; null for none.
-MpNetworkSettings* MpOptionsGet(UserOptions* options);
 // Defaults of a new or reset player; takes the address of server_ip (the settings proper), as the
 // profile reset and the session set-up call it. Keeps always_load, the reserved bytes and load_count.
 void MpOptionsSetDefaults(char* serverIp);
