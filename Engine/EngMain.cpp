@@ -275,6 +275,24 @@ namespace
 thread_local bool g_threadFatal = false;
 }  // namespace
 
+namespace
+{
+// The log reaches the program through these (EngDebug.h): it sits below the engine, beside the servers.
+const bool g_debugHooksInstalled = [] {
+  DebugProgramHooks hooks;
+  hooks.time = EngMainTimeAnyThread;
+  hooks.running = [] { return EngMainGetProgram() != nullptr; };
+  hooks.quitting = [] {
+    EngProgram* program = EngMainGetProgram();
+    return program && program->IsQuitting();
+  };
+  hooks.forceExit = EngMainForceExitNow;
+  hooks.exit = EngMainCallExit;
+  DebugSetProgramHooks(hooks);
+  return true;
+}();
+}  // namespace
+
 void EngMainCallExit(int code)
 {
   DebugInfo("Exiting.");

@@ -7,6 +7,9 @@ pkg_check_modules(ZDEPS REQUIRED IMPORTED_TARGET
 # The web view is a module of its own, loaded when a page is first opened (Engine/Platform/EngBrowserModule.h):
 # only the module links WebKit.
 pkg_check_modules(ZWEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+# The network peer layer's transport, linked by the peer layer itself so that the servers, which link no
+# engine, have it.
+pkg_check_modules(ZENET REQUIRED IMPORTED_TARGET libenet)
 
 # GTK and libcurl are loaded when first used (Engine/Platform/EngLazyLibrary_PC.h): on x86-64 the game
 # links neither and calls them through stubs of its own, so it is compiled with their headers (ZDEPS)

@@ -14,7 +14,8 @@ set(ZORVIK_PROGRAM_SOURCES Engine/Platform/EngEntry_PC.cpp net/lobbyserver/Zorvi
 set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in one unity file (0: none)")
 # Sources compiled on their own all the same: the menus' collection controllers (each names its layout
 # table and window alias alike), files that define macros or switch code generation (a batch would carry
-# them into the files after them), and files with a helper at file scope of a neighbour's name. A source
+# them into the files after them), files with a helper at file scope of a neighbour's name, and the
+# punch-through plug-ins, which the facilitator links without the rest of NAT traversal. A source
 # that clashes with another in its batch fails to compile: give its helper a name of its own, move a
 # shared one to the header of its concept, or add the file here.
 set(ZORVIK_UNITY_ALONE
@@ -43,6 +44,7 @@ set(ZORVIK_UNITY_ALONE
   net/lobby/MpLobbyGamesStart.cpp
   net/lobby/NetworkControlSleep.cpp
   net/lobby/NetworkGame.cpp
+  net/nat/MpNatPunchthrough.cpp
   game/netmatch/MpControl.cpp
   online/GoogleLogin.cpp
 )

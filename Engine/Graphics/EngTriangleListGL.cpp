@@ -9,7 +9,7 @@
 namespace
 {
 // Indexed by type - 2: stride, pre-transformed, offsets of normal, colour, specular, texture coordinates.
-const _EngVertexLayout kLayouts[6] = {
+const _EngVertexLayout kTriangleLayouts[6] = {
   {20, 0, -1, -1, -1, 12}, {32, 0, 12, -1, -1, 24}, {28, 0, 12, 24, -1, -1},
   {24, 0, -1, 12, -1, 16}, {36, 0, 12, 24, -1, 28}, {16, 0, -1, 12, -1, -1},
 };
@@ -44,7 +44,7 @@ char EngTriangleList::Create_GL(_EngTriangleListType newType, EngTexture* tex, u
     return 0;
   }
   type = newType;
-  layout = kLayouts[type - ETLT_POS_TEX];
+  layout = kTriangleLayouts[type - ETLT_POS_TEX];
   if (newCount > kMaxBytes / (3 * layout.stride))
   {
     DebugError(ENG_FN, "Invalid num triangles");

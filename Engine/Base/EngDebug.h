@@ -92,5 +92,19 @@ const char* DebugGetErrorString(EngUInt32 code);
 // "Lock@EngMutex"; a plain name is returned unchanged. Writes into buf (size bytes, always terminated).
 const char* DebugMakeNameFromDecoratedName(const char* decorated, char* buf, int size);
 
+// ---- The program around the log ------------------------------------------------------------------
+// What the log needs of the program it runs in. The engine's main installs its own (EngMain.cpp); a
+// program without the engine (the servers) keeps the defaults: lines stamped 0, never quitting, no box,
+// and a fatal report ends the process (exit code 255) once it is written.
+struct DebugProgramHooks
+{
+  double (*time)() = nullptr;     // the program's time in seconds, callable from any thread
+  bool (*running)() = nullptr;    // a program object exists: it ends the process after a fatal report
+  bool (*quitting)() = nullptr;   // the program is ending: fatal reports are dropped
+  void (*forceExit)(const char* caption, const char* text) = nullptr;  // shows the box and shuts down
+  void (*exit)(int code) = nullptr;                                     // ends the process
+};
+void DebugSetProgramHooks(const DebugProgramHooks& hooks);
+
 // For tests only: forget the fatal-in-progress state and every flag, as at process start.
 void DebugResetForTests();

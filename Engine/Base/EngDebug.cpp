@@ -7,9 +7,7 @@
 //   5. Set-up and queries
 #include "EngDebug.h"
 
-#include "EngMain.h"
 #include "EngMemory.h"
-#include "EngProgram.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -21,6 +19,31 @@
 // ================================================================================================
 // 1. State
 // ================================================================================================
+
+namespace
+{
+DebugProgramHooks g_hooks;  // constant-initialised: a program may install its own before main
+
+double ProgramTime() { return g_hooks.time ? g_hooks.time() : 0.0; }
+bool ProgramRunning() { return g_hooks.running && g_hooks.running(); }
+bool ProgramQuitting() { return g_hooks.quitting && g_hooks.quitting(); }
+void ProgramForceExit(const char* caption, const char* text)
+{
+  if (g_hooks.forceExit)
+    g_hooks.forceExit(caption, text);
+}
+// The engine's exit returns on a worker thread (the thread then ends itself); without it the process ends.
+void ProgramExit(int code)
+{
+  if (g_hooks.exit)
+    return g_hooks.exit(code);
+  fflush(nullptr);
+  _exit(code);
+}
+}  // namespace
+
+void DebugSetProgramHooks(const DebugProgramHooks& hooks) { g_hooks = hooks; }
+
 namespace
 {
 constexpr int kFormatSize = 512;       // a reporter's formatted text: at most 511 characters
@@ -211,7 +234,7 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
     m.game = (game >= -1 && game < DEBUG_MAX_GAMES) ? (signed char)game : -1;
     m.code = code;
     m.note = note;
-    m.time = EngMainTimeAnyThread();  // lines come from worker threads too
+    m.time = ProgramTime();  // lines come from worker threads too
     if (code == DEBUG_MSG_RAW)
       snprintf(m.text, sizeof(m.text), "%s", text);
     else
@@ -241,8 +264,8 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
     snprintf(boxText, sizeof(boxText), "%s", exitTag ? exitTag + 7 : text);
   }
   // Outside the lock: the shut-down below may run on this thread while others still report.
-  EngMainForceExitNow("INTERNAL PROGRAM ERROR", boxText);
-  EngMainCallExit(-1);
+  ProgramForceExit("INTERNAL PROGRAM ERROR", boxText);
+  ProgramExit(-1);
 }
 
 void VFormat(char* buf, const char* fmt, va_list args)
@@ -281,8 +304,8 @@ void AssertFailed(int which, const char* name, const char* text)
   DebugAddString(-1, line, DEBUG_MSG_ERROR, 0);
   char box[kFormatSize + 320];
   snprintf(box, sizeof(box), "Reason:\n\n%s", line);
-  EngMainForceExitNow("INTERNAL PROGRAM ERROR", box);
-  EngMainCallExit(-1);
+  ProgramForceExit("INTERNAL PROGRAM ERROR", box);
+  ProgramExit(-1);
 }
 }  // namespace
 
@@ -371,7 +394,7 @@ void DebugInfoFn(const char* fn, const char* fmt, ...)
 
 bool DebugInfoTimed(double* next, double interval, const char* fmt, ...)
 {
-  const double now = EngMainTimeAnyThread();  // the internet worker logs through this
+  const double now = ProgramTime();  // the internet worker logs through this
   if (!next || now < *next)
     return false;
   *next = now + interval;
@@ -455,8 +478,7 @@ void DebugGameNote(_DebugNoteType note, int game, const char* fn, const char* fm
 
 void DebugFatal(const char* name, const char* fmt, ...)
 {
-  EngProgram* program = EngMainGetProgram();
-  if (program && program->IsQuitting())
+  if (ProgramQuitting())
     return;
   char text[kFormatSize];
   DEBUG_FORWARD(VFormat(text, fmt, args));
@@ -468,8 +490,8 @@ void DebugFatal(const char* name, const char* fmt, ...)
   // Before the program object exists (during the start-up settings) a fatal condition still ends the
   // process: carrying on past it would run on broken state.
   DebugAddString(-1, line, DEBUG_MSG_EXIT, 0);
-  if (!program)
-    EngMainCallExit(-1);
+  if (!ProgramRunning())
+    ProgramExit(-1);
 }
 
 void DebugAssert(bool cond, const char* fn, const char* fmt, ...)
