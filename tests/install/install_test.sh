@@ -2,9 +2,9 @@
 # install_test.sh BUILD_DIR - the install rule, checked on a temporary prefix (nothing is installed on the
 # machine): `cmake --install` puts the programs, module, data, desktop entry, icon, documents, servers
 # and units where they belong; the installed game, started from another folder, runs on its installed
-# data (its log says so) through its Publish_Test (exit code 100 and a screenshot); the installed
-# desktop entry is valid and starts the installed launcher by its full path; the installed servers
-# start from there on loopback and stop on SIGTERM.
+# data (its log says so) through its Publish_Test (exit code 100 and a screenshot) and writes nothing
+# into its installed folders; the installed desktop entry is valid and starts the installed launcher by
+# its full path; the installed servers start from there on loopback and stop on SIGTERM.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,6 +41,11 @@ diff -rq "$build/Data" "$prefix/share/games/zorvik/Data" >"$work/data.diff" || {
 entry="$prefix/share/applications/zorvik.desktop"
 desktop-file-validate "$entry" || fail "the installed desktop entry is not valid"
 grep -qxF "Exec=\"$prefix/games/ZorvikLauncher\"" "$entry" || { grep '^Exec' "$entry"; fail "Exec does not name the installed launcher"; }
+
+# Nothing the game does may write into its installed folders (read-only to a player; this test may
+# run as root, which could write there all the same): what changes there after this stamp is a fault.
+touch "$work/installed-stamp"
+sleep 1
 
 # A display of the test's own (the game takes the whole screen), found free by Xvfb itself.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
@@ -89,5 +94,8 @@ game_pid=$(pgrep -f -x "$prefix/games/Zorvik" | head -n1 || true)
 kill -TERM "$game_pid" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 echo "install_test: the installed desktop entry started the installed launcher and game"
+
+changed=$(find "$prefix" -newer "$work/installed-stamp")
+[ -z "$changed" ] || fail "the game wrote into its installed folders: $changed"
 
 "$here/check_servers.sh" "$prefix/bin"
