@@ -1,7 +1,7 @@
 # The install rules (`cmake --install BUILD [--prefix PREFIX]`) and the two Debian packages built from
 # them by CPack (tools/build_packages.sh):
 #   zorvik         the game, the launcher, the web view's module, the data, the desktop entry and icon
-#   zorvik-server  the server programs and their systemd units, a system user and /var/lib/zorvik-server
+#   zorvik-server  the server programs, their systemd units, a system user and /var/lib/zorvik-server
 #
 # The game and the launcher look for their data and module in the installed layout relative to their
 # own folder, and beside themselves after that; the layout is written once, in
@@ -102,21 +102,23 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME zorvik)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
+# A description's first line is the summary; CPack indents the others.
 set(CPACK_COMPONENT_GAME_DESCRIPTION "3-D table-tennis game
- Matches against computer opponents, two players on one computer or over
- the network, practice, tutorial, leagues and tournaments, mini-games,
- replays, bat and table designers, profiles and high scores.")
-# Libraries the game opens by name when first used, which dpkg-shlibdeps cannot see: GTK and libcurl
-# (Engine/Platform/EngLazyLibrary_PC.cpp), and the OpenGL and X11 libraries SDL opens.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libgtk-3-0, libcurl4, libgl1, libx11-6")
+Matches against computer opponents, two players on one computer or over
+the network, practice, tutorial, leagues and tournaments, mini-games,
+replays, bat and table designers, profiles and high scores.")
+# Libraries the game opens by name when first used, which dpkg-shlibdeps cannot see: libcurl
+# (Engine/Platform/EngLazyLibrary_PC.cpp; GTK, opened there too, comes with the web view's module), and
+# the OpenGL and X11 libraries SDL opens.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4, libgl1, libx11-6")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates, libgl1-mesa-dri")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zorvik-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "servers for the Zorvik table-tennis game
- The lobby server where players meet and the punch-through facilitator
- that lets two players behind home routers connect, with systemd units
- that run them as the system user zorvik-server.")
+The lobby server where players meet and the punch-through facilitator
+that lets two players behind home routers connect, with systemd units
+that run them as the system user zorvik-server.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 # The maintainer scripts know the units the package holds.
 string(JOIN " " ZORVIK_SERVER_UNIT_LIST ${ZORVIK_SERVER_UNITS})

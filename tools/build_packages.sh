@@ -42,7 +42,7 @@ for pair in game:zorvik server:zorvik-server; do
 done
 
 # lintian: no error (warnings and notes are printed but do not fail).
-lintian --fail-on error --no-tag-display-limit "$out"/*.deb || { echo "build_packages: lintian found errors"; status=1; }
+lintian --fail-on error --tag-display-limit 0 "$out"/*.deb || { echo "build_packages: lintian found errors"; status=1; }
 
 # The server package unpacked, started from there.
 dpkg -x "$(ls "$out"/zorvik-server_*.deb)" "$work/unpacked"

@@ -18,7 +18,7 @@
 // the programs look for them.
 #define ENG_INSTALL_PROGRAM_DIR "games"
 #define ENG_INSTALL_DATA_DIR "share/games/zorvik"
-#define ENG_INSTALL_MODULE_DIR "lib/zorvik"
+#define ENG_INSTALL_MODULE_DIR "lib/games/zorvik"
 
 // The data folder a program chose.
 struct EngDataFolder

@@ -24,7 +24,7 @@ prefix="$work/the prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
 
 # Where everything goes.
-for f in games/Zorvik games/ZorvikLauncher lib/zorvik/libzorvik_browser.so share/games/zorvik/Data/Main/VeraBd.ttf \
+for f in games/Zorvik games/ZorvikLauncher lib/games/zorvik/libzorvik_browser.so share/games/zorvik/Data/Main/VeraBd.ttf \
          share/applications/zorvik.desktop share/icons/hicolor/scalable/apps/zorvik.svg \
          share/doc/zorvik/copyright share/doc/zorvik/changelog.gz share/doc/zorvik-server/copyright \
          bin/ZorvikLobbyServer bin/ZorvikFacilitator \
