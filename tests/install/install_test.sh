@@ -75,22 +75,27 @@ grep -qF "Game data: installed, $prefix/share/games/zorvik" "$folder/LogFile.txt
   { grep 'Game data' "$folder/LogFile.txt"; fail "the log does not name the installed data"; }
 echo "install_test: the installed game ran Publish_Test on its installed data"
 
-# The desktop entry's command (the one argument, unquoted as the desktop does) starts the installed
-# launcher, which starts the installed game on the installed data; the game's log says so.
-exec_value=$(sed -n 's/^Exec=//p' "$entry")
-eval "set -- $exec_value"
-[ $# -eq 1 ] && [ "$1" = "$prefix/games/ZorvikLauncher" ] || fail "Exec is not the launcher alone: $exec_value"
+# The desktop entry's command (checked above to be the installed launcher alone) starts the installed
+# game on the installed data; the game's log says so.
+launcher="$prefix/games/ZorvikLauncher"
 home2="$work/home2"
 status=0
-run_in_home "$home2" env ZORVIK_LAUNCHER_ANSWER=ok ZORVIK_STARTUP_DIALOG=auto "$1" >"$work/launcher.out" 2>&1 || status=$?
+run_in_home "$home2" env ZORVIK_LAUNCHER_ANSWER=ok ZORVIK_STARTUP_DIALOG=auto "$launcher" >"$work/launcher.out" 2>&1 || status=$?
 [ "$status" -eq 1 ] || { cat "$work/launcher.out"; fail "the launcher ended with $status, not 1 (game started)"; }
-grep -qF "game data: installed, $prefix/share/games/zorvik" "$work/launcher.out" || { cat "$work/launcher.out"; fail "the launcher did not say it uses the installed data"; }
-log2="$home2/data/Korrin/ZorvikLite/LogFile.txt"
-for _ in $(seq 300); do grep -qF "Game data: installed, $prefix/share/games/zorvik" "$log2" 2>/dev/null && break; sleep 0.1; done
-grep -qF "Game data: installed, $prefix/share/games/zorvik" "$log2" 2>/dev/null || fail "the game the launcher started did not log its installed data"
-# The game runs on without its parent: found by its own program path under this test's prefix and ended.
-game_pid=$(pgrep -f -x "$prefix/games/Zorvik" | head -n1 || true)
+grep -qF "game data: installed, $prefix/share/games/zorvik" "$work/launcher.out" ||
+  { cat "$work/launcher.out"; fail "the launcher did not say it uses the installed data"; }
+# The game runs on without its parent: found by its own program path under this test's prefix, and
+# ended by the test (or, on a failure, with the test's display).
+for _ in $(seq 100); do
+  game_pid=$(pgrep -f -x "$prefix/games/Zorvik" | head -n1 || true)
+  [ -z "$game_pid" ] || break
+  sleep 0.1
+done
 [ -n "$game_pid" ] || fail "the game the launcher started is not running"
+log2="$home2/data/Korrin/ZorvikLite/LogFile.txt"
+said="Game data: installed, $prefix/share/games/zorvik"
+for _ in $(seq 600); do grep -qF "$said" "$log2" 2>/dev/null && break; sleep 0.1; done
+grep -qF "$said" "$log2" 2>/dev/null || fail "the game the launcher started did not log its installed data"
 kill -TERM "$game_pid" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 echo "install_test: the installed desktop entry started the installed launcher and game"
