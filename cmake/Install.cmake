@@ -116,9 +116,10 @@ set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates, libgl1-mes
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zorvik-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "servers for the Zorvik table-tennis game
-The lobby server where players meet and the punch-through facilitator
-that lets two players behind home routers connect, with systemd units
-that run them as the system user zorvik-server.")
+The lobby server where players meet, the punch-through facilitator that
+lets two players behind home routers connect, and zorvik-server, the
+command that runs the servers together; systemd units run them as the
+system user zorvik-server.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 # The maintainer scripts know the units the package holds.
 string(JOIN " " ZORVIK_SERVER_UNIT_LIST ${ZORVIK_SERVER_UNITS})

@@ -27,11 +27,11 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 for f in games/Zorvik games/ZorvikLauncher lib/games/zorvik/libzorvik_browser.so share/games/zorvik/Data/Main/VeraBd.ttf \
          share/applications/zorvik.desktop share/icons/hicolor/scalable/apps/zorvik.svg \
          share/doc/zorvik/copyright share/doc/zorvik/changelog.gz share/doc/zorvik-server/copyright \
-         bin/ZorvikLobbyServer bin/ZorvikFacilitator \
+         bin/ZorvikLobbyServer bin/ZorvikFacilitator bin/zorvik-server \
          lib/systemd/system/zorvik-lobby.service lib/systemd/system/zorvik-facilitator.service; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
-for f in games/Zorvik games/ZorvikLauncher bin/ZorvikLobbyServer bin/ZorvikFacilitator; do
+for f in games/Zorvik games/ZorvikLauncher bin/ZorvikLobbyServer bin/ZorvikFacilitator bin/zorvik-server; do
   [ -x "$prefix/$f" ] || fail "$f is not executable"
 done
 # The whole data, nothing less.
