@@ -1,13 +1,13 @@
 // Launcher.cpp - the launcher's flow and the starting of programs (see Launcher.h).
 //
 // Index
-//   1. Own folder
-//   2. Starting the game and the drivers page
-//   3. Main flow and entry point
+//   1. Starting the game and the drivers page
+//   2. Main flow and entry point
 #include "Launcher.h"
 
+#include "EngDataFolder_PC.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
@@ -18,25 +18,7 @@ extern char** environ;
 namespace
 {
 // ================================================================================================
-// 1. Own folder
-
-// The folder that holds the launcher's own program file, without a trailing slash ("" when unknown).
-std::string OwnFolder()
-{
-  char exe[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0)
-    return "";
-  exe[n] = 0;
-  char* slash = strrchr(exe, '/');
-  if (!slash)
-    return "";
-  *slash = 0;
-  return exe[0] ? exe : "/";
-}
-
-// ================================================================================================
-// 2. Starting the game and the drivers page
+// 1. Starting the game and the drivers page
 
 // Starts path with argv (no shell, no search unless search is set); the child is not waited for:
 // the launcher ends at once and the child lives on without it.
@@ -51,16 +33,24 @@ int Spawn(const char* path, char* const argv[], bool search)
 bool LauncherStartGame(std::string* error)
 {
   // The game is the one beside the launcher, never a program of that name in whatever folder the
-  // launcher was started from; it runs in its own folder, where its data lies.
-  const std::string folder = OwnFolder();
+  // launcher was started from; it runs in the folder of its data, found as the game finds it.
+  const std::string folder = EngProgramFolder_PC();
   if (folder.empty())
   {
     *error = "the launcher's own folder is unknown";
     return false;
   }
-  if (chdir(folder.c_str()) != 0)
+  const EngDataFolder data = EngDataFolderFind_PC(folder);
+  const std::string where = EngDataFolderDescribe_PC(data);
+  fprintf(stderr, "ZorvikLauncher: game data: %s\n", where.c_str());
+  if (data.folder.empty())
   {
-    *error = folder + ": " + strerror(errno);
+    *error = "its data was " + where;
+    return false;
+  }
+  if (chdir(data.folder.c_str()) != 0)
+  {
+    *error = data.folder + ": " + strerror(errno);
     return false;
   }
   std::string game = (folder == "/" ? "" : folder) + "/" + LAUNCHER_GAME_PROGRAM;
@@ -87,7 +77,7 @@ bool LauncherOpenDriversPage()
 }
 
 // ================================================================================================
-// 3. Main flow and entry point
+// 2. Main flow and entry point
 
 int LauncherMain()
 {

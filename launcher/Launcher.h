@@ -3,7 +3,8 @@
 // lies beside it.
 //
 // The launcher takes nothing from the game and gives it nothing: the game is started without
-// arguments, from the launcher's own folder, and the launcher ends after its one action.
+// arguments, in the folder of its data (installed, or beside the programs in a build; found as the game
+// finds it, EngDataFolder_PC.h), and the launcher ends after its one action.
 #pragma once
 
 #include <string>
@@ -40,8 +41,9 @@ _LauncherAnswer LauncherShowDialog();
 // Shows an error box with one "Ok" button (text on standard error as well).
 void LauncherShowError(const char* text);
 
-// Starts the game beside the launcher, without arguments, with the launcher's folder as its working
-// directory; does not wait for it. On failure *error says why.
+// Starts the game beside the launcher, without arguments, with the folder of the game's data as its
+// working directory (standard error says which); does not wait for it. On failure (no data found, no
+// game) *error says why.
 bool LauncherStartGame(std::string* error);
 
 // Opens the drivers page with the desktop's opener. False when the opener could not be started.

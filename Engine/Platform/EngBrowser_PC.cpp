@@ -1,11 +1,12 @@
 // EngBrowser_PC.cpp - the browser's back-end calls, answered by the web view's module (see
-// EngBrowserModule.h), which is loaded from the program's folder the first time a page is opened.
+// EngBrowserModule.h), which is loaded the first time a page is opened: from the installed module
+// folder of an installed game, else from beside the program (EngDataFolder_PC.h).
 #include "EngBrowser.h"
 
 #include "EngBrowserModule.h"
+#include "EngDataFolder_PC.h"
 #include "EngDebug.h"
 #include "EngGtk.h"
-#include "EngMiscSystem.h"
 
 #include <dlfcn.h>
 
@@ -24,10 +25,13 @@ const EngBrowserModule* Module()
   static const EngBrowserModule* module = nullptr;
   if (module)
     return module;
-  char folder[4096];
-  if (!EngMiscGetWindowsDirectory_PC(folder, sizeof(folder)))
+  const std::string folder = EngProgramFolder_PC();
+  if (folder.empty())
+  {
+    DebugError(ENG_FN, "Could not get the program's folder");
     return nullptr;
-  const std::string path = std::string(folder) + "/" ENG_BROWSER_MODULE_FILE;
+  }
+  const std::string path = EngDataFolderModulePath_PC(folder, ENG_BROWSER_MODULE_FILE);
   // Kept loaded for the rest of the run: GTK keeps the module's types and handlers registered.
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library)

@@ -1,31 +1,18 @@
 // EngEntry_PC.cpp - the process entry of the game on Linux.
 //
-// The game reads its data through relative "Data/..." paths, so it works from its own folder wherever
-// it was started from. The command line is the arguments after the program name, joined by blanks.
+// The game reads its data through relative "Data/..." paths, so it runs in the folder that holds its
+// data, installed or beside the program (EngDataFolder_PC.h), wherever it was started from. The
+// command line is the arguments after the program name, joined by blanks.
 // This file joins the engine to the game: it hands the engine the game's table (MainGetEngGame).
+#include "EngDataFolder_PC.h"
 #include "EngMain.h"
 #include "EngPlatform.h"
 
-#include <climits>
-#include <cstdio>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n > 0)
-  {
-    exe[n] = 0;
-    if (char* slash = strrchr(exe, '/'))
-    {
-      *slash = 0;
-      if (chdir(exe[0] ? exe : "/") != 0)
-        perror("chdir");
-    }
-  }
+  EngDataFolderUse_PC();
   std::string commandLine;
   for (int i = 1; i < argc; ++i)
   {

@@ -2,6 +2,7 @@
 // on SDL and POSIX.
 #include "EngMiscSystem.h"
 
+#include "EngDataFolder_PC.h"
 #include "EngDebug.h"
 #include "EngPlatform.h"
 
@@ -192,18 +193,13 @@ bool EngMiscGetUserPhotosFolder_PC(char* buffer, int size)
 // The folder the program is installed in.
 bool EngMiscGetWindowsDirectory_PC(char* buffer, int size)
 {
-  if (!EngMiscFolderBufferOk(ENG_FN, buffer, size))
-    return false;
-  ssize_t n = readlink("/proc/self/exe", buffer, size_t(size) - 1);
-  if (n <= 0)
+  const std::string folder = EngProgramFolder_PC();
+  if (folder.empty())
   {
     DebugError(ENG_FN, "Could not get programs directory");
     return false;
   }
-  buffer[n] = 0;
-  if (char* slash = strrchr(buffer, '/'))
-    *slash = 0;
-  return true;
+  return CopyOut(ENG_FN, folder, buffer, size);
 }
 
 bool EngMiscGetDesktopDimensions(int* left, int* top, int* width, int* height, char workArea, char currentScreen)

@@ -2,6 +2,7 @@
 #include "Main.h"
 
 #include "ComputerData.h"
+#include "EngDataFolder_PC.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngGoOnline.h"
@@ -97,6 +98,9 @@ void MainSetupMainSettings()
   bool folderExisted = EngFileDirectoryExists(PrefFolderGetMainFolder(0));
   const char* folder = PrefFolderInit(MainGetShortName(), 1, "LogFile.txt", 1, 0, 0);
   EngMainSetUserDataFolder(folder);
+  // Which data the game runs with: installed, or beside the program (the entry chose it).
+  if (const EngDataFolder* data = EngDataFolderInUse_PC())
+    DebugInfo("Game data: %s", EngDataFolderDescribe_PC(*data).c_str());
 
   if (!folderExisted)
   {

@@ -1,5 +1,6 @@
 // LauncherTest.cpp - the launcher program itself, run under the test display beside a stand-in game,
 // started from another folder; and its desktop entry.
+#include "EngDataFolder_PC.h"
 #include "Launcher.h"
 #include "TestSupport.h"
 
@@ -40,9 +41,9 @@ struct LauncherRun
   std::string errors;  // the launcher's standard error
 };
 
-// A game folder holding a copy of the launcher and (unless left out) a stand-in game; a folder
-// elsewhere to start from, holding a decoy game of the same name; a folder of stand-in desktop tools
-// put first on the search path, so no test ever opens a real browser.
+// A game folder holding a copy of the launcher, the game's Data/ folder and (unless left out) a stand-in
+// game; a folder elsewhere to start from, holding a decoy game of the same name; a folder of stand-in
+// desktop tools put first on the search path, so no test ever opens a real browser.
 struct LauncherFixture : testing::Test
 {
   void SetUp() override
@@ -51,13 +52,21 @@ struct LauncherFixture : testing::Test
       GTEST_SKIP() << "no display";
     root = TestMakeTempDir("launcher");
     game = root + "/game";
-    fs::create_directories(game);
     fs::create_directories(root + "/elsewhere");
     fs::create_directories(root + "/bin");
-    fs::copy_file(std::string(ZORVIK_BUILD_DIR) + "/ZorvikLauncher", game + "/ZorvikLauncher");
-    WriteProgram(game + "/" + LAUNCHER_GAME_PROGRAM, Recorder("LAUNCHER_TEST_GAME"));
+    PlacePrograms(root + "/game");
+    fs::create_directories(game + "/Data");
     WriteProgram(root + "/elsewhere/" + LAUNCHER_GAME_PROGRAM, Recorder("LAUNCHER_TEST_DECOY"));
     WriteProgram(root + "/bin/xdg-open", Recorder("LAUNCHER_TEST_OPENER"));
+  }
+
+  // Puts a copy of the launcher and the stand-in game into folder, which becomes the game folder.
+  void PlacePrograms(const std::string& folder)
+  {
+    game = folder;
+    fs::create_directories(game);
+    fs::copy_file(std::string(ZORVIK_BUILD_DIR) + "/ZorvikLauncher", game + "/ZorvikLauncher");
+    WriteProgram(game + "/" + LAUNCHER_GAME_PROGRAM, Recorder("LAUNCHER_TEST_GAME"));
   }
 
   // Runs the launcher from the folder elsewhere with extra variables ("NAME=value") and waits for it.
@@ -141,6 +150,46 @@ TEST_F(LauncherFixture, StartsTheGameBesideItFromAnotherFolder)
   EXPECT_EQ(Recorded("game-ran", kStarts), fs::canonical(game).string() + "\n0\n");
   EXPECT_EQ(Recorded("decoy-ran", kStaysOff), "");
   EXPECT_EQ(run.errors.find(kNeeded), std::string::npos) << run.errors;
+}
+
+// The launcher finds the game's data as the game does: in an installed layout the installed data
+// folder first, then the folder beside the programs; it starts the game there and says which. Without
+// data anywhere it says where it looked and starts nothing.
+TEST_F(LauncherFixture, StartsTheGameInItsDataFolderInstalledFirst)
+{
+  const std::string prefix = fs::canonical(root).string() + "/prefix";
+  PlacePrograms(prefix + "/" ENG_INSTALL_PROGRAM_DIR);
+  const std::string installed = prefix + "/" ENG_INSTALL_DATA_DIR;
+  struct Case
+  {
+    const char* name;
+    bool installedData, besideData;
+    std::string runsIn;  // "" when the game must not start
+    std::string said;
+  };
+  const Case cases[] = {
+    {"both", true, true, installed, "game data: installed, " + installed},
+    {"beside only", false, true, game, "game data: beside the program, " + game},
+    {"none", false, false, "",
+     "Could not start the game: its data was not found: neither " + installed + " nor " + game + " holds Data/"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(installed);
+    fs::remove_all(game + "/Data");
+    if (c.installedData)
+      fs::create_directories(installed + "/Data");
+    if (c.besideData)
+      fs::create_directories(game + "/Data");
+    fs::remove(root + "/game-ran");
+    const LauncherRun run = Run({"ZORVIK_LAUNCHER_ANSWER=ok"});
+    EXPECT_EQ(run.exitCode, c.runsIn.empty() ? LAUNCHER_EXIT_DIALOG : LAUNCHER_EXIT_STARTED) << run.errors;
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_EQ(Recorded("game-ran", c.runsIn.empty() ? kStaysOff : kStarts),
+              c.runsIn.empty() ? "" : fs::canonical(c.runsIn).string() + "\n0\n");
+  }
+  EXPECT_EQ(Recorded("decoy-ran", kStaysOff), "");
 }
 
 // A failed check shows the box; only "Ignore ..." starts the game, "Get drivers ..." opens the drivers
