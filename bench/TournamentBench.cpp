@@ -15,8 +15,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace
 {
+// The whole process's CPU time so far (every thread's), in seconds.
+double ProcessCpuSeconds()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 bool LoadData()
 {
   return BenchLoadComputerData();
@@ -62,6 +72,7 @@ void BM_TournamentRound(benchmark::State& state)
   ComputerPowerSearchReset();
   TournamentData& r = TournamentRecord();
   int rounds = 0;
+  double cpu = 0.0;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -72,6 +83,7 @@ void BM_TournamentRound(benchmark::State& state)
     TournamentSetupSize();
     r.viewTop = r.viewPositions - 1;
     r.currentLevel = r.levels - 1;
+    const double cpuBefore = ProcessCpuSeconds();
     state.ResumeTiming();
     const int level = r.currentLevel;
     while (r.currentLevel == level)
@@ -89,9 +101,15 @@ void BM_TournamentRound(benchmark::State& state)
       else
         TournamentGamesTick();
     }
+    state.PauseTiming();
+    cpu += ProcessCpuSeconds() - cpuBefore;
+    state.ResumeTiming();
     ++rounds;
   }
   state.counters["points/round"] = double(host.points) / double(rounds);
+  // Every thread's CPU a round: on a machine whose cores are busy with other work the wall time shows
+  // the machine; this shows the round's own work (over n free cores its wall time is at least this / n).
+  state.counters["CPU ms/round"] = cpu * 1000.0 / double(rounds);
   TournamentSetHost(nullptr);
   TournamentReset();
 }
