@@ -1,6 +1,6 @@
 // ComputerBench.cpp - the computer opponent's costs: one simulated 11-point game between two computer
-// persons (leagues simulate many; the aim is under 4 ms between middle persons, 9 and 9, and under
-// 20 ms between the two best, 17 and 32), one shot decision (choosing a return from the grid and
+// persons on one core (leagues and tournaments simulate many, side by side on the cores; the aim is under
+// 10 ms between middle persons, 9 and 9, and under 60 ms between the two best, 17 and 32), one shot decision (choosing a return from the grid and
 // computing its velocities: inside one game tick; the aim is under 20 microseconds) for a ball met at
 // a usual height and for a low one that is lifted, and one serve choice. Run from the build folder:
 // the generated data is read from Data/Main.

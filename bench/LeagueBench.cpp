@@ -23,9 +23,9 @@ using LeagueMatchContext = BenchMatch;
 
 LeagueMatchContext* g_context = nullptr;
 
-void SimulateOnContext(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton* progress)
+void SimulateOnContext(SimulatedGame* games, int count)
 {
-  SimulateComputerMatch(&g_context->game, char(personA), char(personB), pointsA, pointsB, bWon, progress);
+  SimulateComputerGames(&g_context->game, games, count);
 }
 
 void BM_LeagueRound(benchmark::State& state)
@@ -63,5 +63,5 @@ void BM_LeagueRound(benchmark::State& state)
   LeagueSetSimulator(nullptr);
   g_context = nullptr;
 }
-BENCHMARK(BM_LeagueRound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeagueRound)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

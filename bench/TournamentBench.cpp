@@ -1,5 +1,7 @@
 // TournamentBench.cpp - one first round of a tournament: the computer persons' matches (best of 5)
-// simulated game by game as the bracket screen's ticks play them, the player's own match counted as won.
+// simulated side by side on worker threads when the first is due (SimulateComputerGames), then shown
+// game by game as the bracket screen's ticks play them, the player's own match counted as won. Wall
+// time: the player waits for the round.
 // A 16-player round is 7 computer matches, a 32-player round 15. Run from the build folder: the
 // generated data is read from Data/Main.
 #include "BenchMatch.h"
@@ -13,8 +15,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 namespace
 {
+// The whole process's CPU time so far (every thread's), in seconds.
+double ProcessCpuSeconds()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 bool LoadData()
 {
   return BenchLoadComputerData();
@@ -26,12 +38,12 @@ struct BenchHost : TournamentHost, BenchMatch
   long long points = 0;
 
   const char* UserName() override { return "Bench"; }
-  void SimulateGame(int a, int b, int* pa, int* pb, char* bWon, MWinButton* progress) override
+  int threads = 0;  // 0: one a core
+  void SimulateGames(SimulatedGame* games, int count) override
   {
-    SimulateSetRandomPlayMults();
-    SimulateComputerMatch(&game, char(a), char(b), pa, pb, bWon, progress);
-    SimulateResetPlayMults();
-    points += *pa + *pb;
+    SimulateComputerGames(&game, games, count, threads);
+    for (int n = 0; n < count; ++n)
+      points += games[n].pointsA + games[n].pointsB;
   }
   void SaveMatchState(SavedMatchState*) override {}
   bool RestoreMatchState(const SavedMatchState&) override { return true; }
@@ -54,11 +66,13 @@ void BM_TournamentRound(benchmark::State& state)
     return;
   }
   BenchHost host;
+  host.threads = int(state.range(1));
   TournamentSetHost(&host);
   EngMiscSeedRand(5);
   ComputerPowerSearchReset();
   TournamentData& r = TournamentRecord();
   int rounds = 0;
+  double cpu = 0.0;
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -69,6 +83,7 @@ void BM_TournamentRound(benchmark::State& state)
     TournamentSetupSize();
     r.viewTop = r.viewPositions - 1;
     r.currentLevel = r.levels - 1;
+    const double cpuBefore = ProcessCpuSeconds();
     state.ResumeTiming();
     const int level = r.currentLevel;
     while (r.currentLevel == level)
@@ -86,11 +101,25 @@ void BM_TournamentRound(benchmark::State& state)
       else
         TournamentGamesTick();
     }
+    state.PauseTiming();
+    cpu += ProcessCpuSeconds() - cpuBefore;
+    state.ResumeTiming();
     ++rounds;
   }
   state.counters["points/round"] = double(host.points) / double(rounds);
+  // Every thread's CPU a round: on a machine whose cores are busy with other work the wall time shows
+  // the machine; this shows the round's own work (over n free cores its wall time is at least this / n).
+  state.counters["CPU ms/round"] = cpu * 1000.0 / double(rounds);
   TournamentSetHost(nullptr);
   TournamentReset();
 }
-BENCHMARK(BM_TournamentRound)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+// Arguments: the players option (0: 16 players, 2: 32) and the worker threads (0: one a core).
+BENCHMARK(BM_TournamentRound)
+  ->Args({0, 0})
+  ->Args({2, 0})
+  ->Args({0, 1})
+  ->Args({0, 4})
+  ->Args({2, 4})
+  ->Unit(benchmark::kMillisecond)
+  ->UseRealTime();
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -28,8 +29,9 @@ constexpr float SIDE_FAIL_LIMIT = 4.0f;
 // The ball must pass this much above the net (centre height at the net plane).
 constexpr float NET_CLEARANCE_FACTOR = 1.05f;
 
-// The speed each axis's last search ended with (0 side, 1 forward).
-float g_remembered[2] = {0.0f, 0.0f};
+// The speed each axis's last search ended with (0 side, 1 forward), the calling thread's: a round's
+// games are simulated on worker threads side by side, each starting its searches afresh.
+constinit thread_local float g_remembered[2] = {0.0f, 0.0f};
 
 float SignTowards(float distance) { return distance < 0.0f ? -1.0f : 1.0f; }
 }  // namespace
@@ -71,7 +73,7 @@ namespace
 // The flights of the returns searched lately. A return's flight to the table follows from its vertical
 // speed, height and top spin and the time base alone, and one shot's velocities search the same flights
 // again (its straight and plain versions share one; its spun and plain ones differ in the top spin only).
-// Kept by their inputs, compared bit for bit. Main thread only.
+// Kept by their inputs, compared bit for bit; the calling thread's own (Flights).
 struct ReturnFlight
 {
   struct Key
@@ -84,8 +86,19 @@ struct ReturnFlight
   float heights[BALL_PATH_MAX_FRAMES];
 };
 constexpr int KEPT_FLIGHTS = 4;
-ReturnFlight g_flights[KEPT_FLIGHTS];
-int g_flightsKept = 0, g_nextFlight = 0;
+struct KeptFlights
+{
+  ReturnFlight flight[KEPT_FLIGHTS];
+  int kept = 0, next = 0;
+};
+// Made on a thread's first search: on the heap, so threads that never search pay nothing for it.
+KeptFlights& Flights()
+{
+  thread_local std::unique_ptr<KeptFlights> flights;
+  if (!flights)
+    flights = std::make_unique<KeptFlights>();
+  return *flights;
+}
 
 ReturnFlight::Key FlightKey(const MatchContext* game, float vz, float z, float topSpin)
 {
@@ -94,18 +107,20 @@ ReturnFlight::Key FlightKey(const MatchContext* game, float vz, float z, float t
 
 ReturnFlight* KeptFlight(const ReturnFlight::Key& key)
 {
-  for (int n = 0; n < g_flightsKept; ++n)
-    if (std::memcmp(&g_flights[n].key, &key, sizeof key) == 0)
-      return &g_flights[n];
+  KeptFlights& kept = Flights();
+  for (int n = 0; n < kept.kept; ++n)
+    if (std::memcmp(&kept.flight[n].key, &key, sizeof key) == 0)
+      return &kept.flight[n];
   return nullptr;
 }
 
 // The slot the next flight is kept in (the oldest goes).
 ReturnFlight& NewFlight(const ReturnFlight::Key& key)
 {
-  ReturnFlight& f = g_flights[g_nextFlight];
-  g_nextFlight = (g_nextFlight + 1) % KEPT_FLIGHTS;
-  g_flightsKept = std::max(g_flightsKept, g_nextFlight == 0 ? KEPT_FLIGHTS : g_nextFlight);
+  KeptFlights& kept = Flights();
+  ReturnFlight& f = kept.flight[kept.next];
+  kept.next = (kept.next + 1) % KEPT_FLIGHTS;
+  kept.kept = std::max(kept.kept, kept.next == 0 ? KEPT_FLIGHTS : kept.next);
   f.key = key;
   return f;
 }

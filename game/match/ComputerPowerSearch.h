@@ -9,7 +9,8 @@
 // scratch values only.
 //
 // Spins are in spin-input units (as a human player's spin input: x side, z top); every stepping routine
-// multiplies them by the tick rate (500) first. Main thread only.
+// multiplies them by the tick rate (500) first. The remembered speeds and kept flights are the calling
+// thread's own, so simulated games run side by side on workers.
 #pragma once
 
 #include "EngMath.h"

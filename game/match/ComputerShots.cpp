@@ -32,6 +32,21 @@
 
 namespace
 {
+// Scratch of the calling thread's own, made on first use: the choices run on the main thread and on
+// the workers of simulated rounds at once, and a thread's buffers on the heap cost the threads that
+// never choose a shot (the renderer's, the sound's) nothing.
+template <class T>
+T& ThreadScratch()
+{
+  thread_local std::unique_ptr<T> scratch;
+  if (!scratch)
+    scratch = std::make_unique<T>();
+  return *scratch;
+}
+}  // namespace
+
+namespace
+{
 constexpr float HW = TABLE_HALF_WIDTH;
 constexpr float HL = TABLE_HALF_LENGTH;
 constexpr float R = BALL_RADIUS;
@@ -444,13 +459,17 @@ float MixOf(const ShareTable::Step& st, int draw)
                                            : 0.0f));
 }
 
-// The tables of the ranges met lately. Main thread only.
+// The tables of the ranges met lately, the calling thread's.
 const ShareTable& ShareTableFor(const float range[2])
 {
   // A game's two persons have five styles each, mostly sharing their ranges. At least the four of one
   // choice: a choice's tables are the last ones added, and the oldest goes first.
   constexpr size_t KEPT = 8;
-  static std::vector<std::unique_ptr<ShareTable>> tables;
+  struct Kept
+  {
+    std::vector<std::unique_ptr<ShareTable>> tables;
+  };
+  std::vector<std::unique_ptr<ShareTable>>& tables = ThreadScratch<Kept>().tables;
   for (const auto& t : tables)
     if (std::memcmp(t->range, range, sizeof t->range) == 0)
       return *t;
@@ -495,7 +514,7 @@ constexpr int CANDIDATE_ROOM = (GRID_NUM_CANDIDATES + 63) / 64 * 64 + 16;
 // (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind and
 // spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
 // them alone: the top spin weight (times the multiplier), which spin terms count (0 top spin alone, 1
-// side spin alone, 2 both) and the kind's weight. Main thread only: one choice at a time.
+// side spin alone, 2 both) and the kind's weight. One choice at a time on a thread (ThreadScratch).
 struct CandidateTerms
 {
   float x[CANDIDATE_ROOM], y[CANDIDATE_ROOM], s[CANDIDATE_ROOM];
@@ -504,7 +523,6 @@ struct CandidateTerms
   EngInt32 spinTerm[CELL_ROW];
   float kindWeight[8];  // room for a vector of eight
 };
-CandidateTerms g_terms;
 
 // The score of candidate c (see MixScore) from its shares and mixings.
 float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
@@ -785,7 +803,14 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
                      EngMiscRandBurst& burst)
 {
   constexpr int STRETCH = 64;  // candidates
-  static EngUInt64 states[STRETCH * DRAWS_PER_CANDIDATE];  // main thread only
+  struct Stretch
+  {
+    EngUInt64 states[STRETCH * DRAWS_PER_CANDIDATE];
+    float share[STRETCH][4], mix[STRETCH][4];
+    EngUInt32 at[STRETCH][4];
+  };
+  Stretch& scratch = ThreadScratch<Stretch>();
+  EngUInt64* const states = scratch.states;
   // Each range's draw and steps in locals: the scores written cannot change them.
   const EngMiscRandBelow draw[4] = {tables[0]->draw, tables[1]->draw, tables[2]->draw, tables[3]->draw};
   const ShareTable::Step* const steps[4] = {tables[0]->steps.data(), tables[1]->steps.data(), tables[2]->steps.data(),
@@ -793,7 +818,8 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
   const bool eightEach = tables[0]->drawsTwice && tables[1]->drawsTwice && tables[2]->drawsTwice &&
                          tables[3]->drawsTwice;
   const WideShareTables wide(tables);
-  static float share[STRETCH][4], mix[STRETCH][4];
+  float (*const share)[4] = scratch.share;
+  float (*const mix)[4] = scratch.mix;
   static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
   EngUInt64 laneStarts[WIDE_LANES];
   if (g_wideDraws && wide.usable)
@@ -811,7 +837,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
     {
       // Every candidate takes eight draws: its draws are known, and the stretch goes in passes whose
       // candidates do not wait on each other (one candidate's lookups and remainders in turn would).
-      static EngUInt32 at[STRETCH][4];
+      EngUInt32 (*const at)[4] = scratch.at;
       for (int c = 0; c < count; ++c)
         for (int q = 0; q < 4; ++q)
           at[c][q] = draw[q].Step(EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + q]));
@@ -848,7 +874,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
 
 // The candidates of one choice, numbered in the order of the pick's count: kind fastest, then spin
 // class, then depth class, then side class slowest. Only those the grid permits and the style allows
-// are scored and listed (in that order). Main thread only: one choice at a time.
+// are scored and listed (in that order). One choice at a time on a thread (ThreadScratch).
 struct Candidates
 {
   EngUInt8 target[CANDIDATE_ROOM];  // of candidate n: its target side i and depth j, as i * depths + j
@@ -856,7 +882,12 @@ struct Candidates
   int ok[CANDIDATE_ROOM];       // the positions of the good returns
   int seen[CANDIDATE_ROOM];
 };
-Candidates g_candidates;
+// A choice's candidates and their terms, the calling thread's.
+struct ChoiceScratch
+{
+  Candidates candidates;
+  CandidateTerms terms;
+};
 
 // The index of the candidate at position n (CandidateIndex): its target's and its cell's pair.
 int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
@@ -1219,7 +1250,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   const PersonPlay& style = person.plays[ComputerGPlayGetAiPlayNum(game, bat)];
 
   // 3. Score every candidate the grid permits (and the style allows).
-  Candidates& cand = g_candidates;
+  ChoiceScratch& choice = ThreadScratch<ChoiceScratch>();
+  Candidates& cand = choice.candidates;
   // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
   // the spread of the shares is what sets the styles apart.
   const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
@@ -1231,8 +1263,15 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // Mixing then walks the pairs that both a side and a depth class keep, lowest first: the pick's order.
   static_assert(PAIRS <= 64, "a class's pairs are one 64-bit word");
   // The terms by target, then kind, then spin class (CELL_ROW to a kind: a kind's cells are one vector).
-  static float sideX[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW], sideS[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW];
-  static float depthY[GRID_TARGET_DEPTHS][GRID_KINDS * CELL_ROW];
+  struct Rows
+  {
+    float sideX[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW], sideS[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW];
+    float depthY[GRID_TARGET_DEPTHS][GRID_KINDS * CELL_ROW];
+  };
+  Rows& rows = ThreadScratch<Rows>();
+  float (*const sideX)[GRID_KINDS * CELL_ROW] = rows.sideX;
+  float (*const sideS)[GRID_KINDS * CELL_ROW] = rows.sideS;
+  float (*const depthY)[GRID_KINDS * CELL_ROW] = rows.depthY;
   EngUInt64 sideKept[GRID_TARGET_SIDES] = {}, depthPermitted[GRID_TARGET_DEPTHS] = {};
   float topWeight[GRID_SPIN_CLASSES], topTerm[GRID_SPIN_CLASSES];
   for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
@@ -1288,7 +1327,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     }
   }
   // What a spin class or a kind gives every candidate of it.
-  CandidateTerms& terms = g_terms;
+  CandidateTerms& terms = choice.terms;
   for (int k = 0; k < CELL_ROW; ++k)
   {
     terms.top[k] = k < GRID_SPIN_CLASSES ? topTerm[k] : 0.0f;
@@ -1826,8 +1865,14 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
   const float s = RandomBelow(person.serveRisk) * 0.75f;
 
   // Every possible serve's factor; the highest wins, equal ones are chosen among at random.
-  static float factor[SERVE_RECORDS];  // main thread only
-  static EngUInt16 possible[SERVE_CHUNKS];
+  struct Serves
+  {
+    float factor[SERVE_RECORDS];
+    EngUInt16 possible[SERVE_CHUNKS];
+  };
+  Serves& serves = ThreadScratch<Serves>();
+  float* const factor = serves.factor;
+  EngUInt16* const possible = serves.possible;
   float fabc[SERVE_A * SERVE_B * SERVE_C];
   for (int ia = 0, n = 0; ia < SERVE_A; ++ia)
     for (int ib = 0; ib < SERVE_B; ++ib)

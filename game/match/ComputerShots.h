@@ -10,7 +10,8 @@
 //
 // Coordinates: metres; x across, y along the table (net at y = 0), z up. The choice sees the hitter
 // mirrored to x >= 0, y >= 0 and mirrors its result back. hw = 0.7625, hl = 1.37, r = 0.019.
-// "bat" is 0 or 1; its person is the bat object's kind. Main thread only.
+// "bat" is 0 or 1; its person is the bat object's kind. A context is used by one thread at a time; the
+// scratch of a choice is the calling thread's own, so simulated games run side by side on workers.
 #pragma once
 
 #include "ComputerData.h"

@@ -1,19 +1,26 @@
-// SimulatedMatch.cpp - a computer-against-computer game played off screen, and the play multipliers.
+// SimulatedMatch.cpp - a computer-against-computer game played off screen, the play multipliers, and
+// a round's games played side by side on worker threads.
 #include "SimulatedMatch.h"
 
 #include "ComputerBat.h"
-#include "ComputerServices.h"
+#include "ComputerPowerSearch.h"
 #include "EngDebug.h"
 #include "EngMisc.h"
 #include "MatchStep.h"
 #include "Play.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
+// The running game's simulation: one a thread, as a thread plays one game at a time.
 struct Simulation
 {
   char gameWon = 0;
@@ -21,7 +28,7 @@ struct Simulation
   float accuracy[2] = {1.0f, 1.0f};
   float speed[2] = {1.0f, 1.0f};
 };
-Simulation g_sim;
+constinit thread_local Simulation g_sim;
 
 // The game's tick-rate setter: the rate and what follows from it.
 void SetTickRate(MatchContext* game, float rate)
@@ -197,4 +204,141 @@ void SimulateShowProgress(MatchContext* game)
   snprintf(first, sizeof first, "%s %02d", game->info.player1Name, game->vars.points[0]);
   snprintf(second, sizeof second, "%s %02d", game->info.player2Name, game->vars.points[1]);
   ComputerServicesOf(game)->ShowSimulationProgress(g_sim.progress, first, second);
+}
+
+// ================================================================================================
+// A round's games side by side
+// ================================================================================================
+
+SimulationServices::SimulationServices(MatchContext* live)
+{
+  MatchServices* services = MatchServicesOf(live);
+  ComputerServices* computer = ComputerServicesOf(live);
+  // Asked as a game simulated on the live context asks: its type is then the demo's and its flag set.
+  const int gameType = live->gameType;
+  const char simulating = live->simulating;
+  live->gameType = GAME_TYPE_DEMO;
+  live->simulating = 1;
+  for (char p = 0; p < 2; ++p)
+  {
+    const int i = Index(p);
+    forceField[i] = services->ForceField(p);
+    advancedServes[i] = services->AdvancedServesOn(p);
+    for (int shot = 0; shot < 4; ++shot)
+      services->AdvancedServe(p, shot, advancedServe[i][shot]);
+    spinControls[i] = services->SpinControlsOn(p);
+    for (int which = 0; which < NUM_SENSITIVITIES; ++which)
+      sensitivity[i][which] = services->Sensitivity(p, which);
+    separatePower[i] = services->SeparatePowerControls(p);
+    separateSpin[i] = services->SeparateSpinControls(p);
+    batSurface[i] = services->BatSurfaceType(p);
+    batAngle[i] = services->LoadedBatAngle(p);
+    controlMode[i] = services->ControlMode(p);
+  }
+  pointsPerGame = services->PointsPerGame();
+  competitionSpeed = computer->CompetitionSpeedSetting();
+  live->gameType = gameType;
+  live->simulating = simulating;
+}
+
+void SimulationServices::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
+{
+  const float* values = advancedServe[Index(player)][std::clamp(shotType, 0, 3)];
+  std::copy(values, values + ADVANCED_SERVE_VALUES, out);
+}
+
+float SimulationServices::Sensitivity(char player, int which)
+{
+  return which >= 0 && which < NUM_SENSITIVITIES ? sensitivity[Index(player)][which] : 1.0f;
+}
+
+int SimulateThreadCount()
+{
+  if (const char* text = getenv("ZORVIK_SIMULATION_THREADS"))
+  {
+    const int n = atoi(text);
+    if (n >= 1 && n <= 64)
+      return n;
+    DebugError(ENG_FN, "ZORVIK_SIMULATION_THREADS=%s is not 1..64: the cores are used", text);
+  }
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, 64);
+}
+
+unsigned SimulateGameSeed(unsigned roundSeed, int match, int game)
+{
+  // splitmix64's finaliser over the three numbers: neighbouring games get unrelated seeds.
+  EngUInt64 x = (EngUInt64(roundSeed) << 32) ^ (EngUInt64(EngUInt32(match)) << 12) ^ EngUInt64(EngUInt32(game));
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return unsigned(x ^ (x >> 32));
+}
+
+namespace
+{
+// What every game of a round starts from: the live context's data (settings, time base, physics,
+// room), its computer state and its services' answers. Read by the workers, never written.
+struct RoundTemplate
+{
+  MatchContext game;
+  MatchStateRecord computer;
+  SimulationServices services;
+};
+
+// A game's own match: a context with its Play, computer state and services.
+struct WorkerMatch
+{
+  MatchContext game;
+  MatchStateRecord computer;
+  SimulationServices services;
+  Play play{&game};
+
+  explicit WorkerMatch(const RoundTemplate& t) : game(t.game), computer(t.computer), services(t.services)
+  {
+    game.play = &play;
+    game.computer = &computer;
+    game.links = nullptr;
+    game.services = nullptr;
+    MatchServicesInstall(&game, &services);
+  }
+};
+
+// One game on the calling worker thread: its random source seeded first (the thread's own, so nothing
+// another game draws reaches it), the play multipliers drawn from it, then the game on a fresh match.
+void PlayOneGame(const RoundTemplate& t, SimulatedGame* g)
+{
+  EngMiscSeedRand(g->seed);
+  ComputerPowerSearchReset();
+  SimulateSetRandomPlayMults();
+  auto match = std::make_unique<WorkerMatch>(t);
+  SimulateComputerMatch(&match->game, g->personA, g->personB, &g->pointsA, &g->pointsB, &g->bWon, nullptr);
+  SimulateResetPlayMults();
+}
+}  // namespace
+
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads)
+{
+  if (!live || !games || count <= 0)
+    return;
+  auto t = std::make_unique<RoundTemplate>(RoundTemplate{*live, live->computer ? *live->computer : MatchStateRecord{}, SimulationServices(live)});
+  t->game.play = nullptr;
+  t->game.computer = nullptr;
+  t->game.links = nullptr;
+  t->game.services = nullptr;
+  t->game.simulating = 0;
+  const int workers = std::clamp(threads > 0 ? threads : SimulateThreadCount(), 1, count);
+  // The games are taken in turn by whichever worker is free; each writes its own entry only.
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int n = next++; n < count; n = next++)
+      PlayOneGame(*t, &games[n]);
+  };
+  // Always on workers, the calling thread only waiting: its random sources stay as they were.
+  std::vector<std::thread> pool;
+  pool.reserve(size_t(workers));
+  for (int w = 0; w < workers; ++w)
+    pool.emplace_back(work);
+  for (std::thread& thread : pool)
+    thread.join();
 }

@@ -6,8 +6,11 @@
 // The live match (for example a paused league match of the player) is put aside and comes back
 // exactly as it was. While a simulation runs the game's simulating flag is set: no sounds, no replay
 // recording, the rules report progress here, the computer's accuracies and speeds take the
-// multipliers. Main thread only, inside the caller's call.
+// multipliers. One game on a context runs inside the caller's call; a round's games run side by side
+// on worker threads, each on a match context of its own (SimulateComputerGames).
 #pragma once
+
+#include "ComputerServices.h"
 
 struct MatchContext;
 class MWinButton;
@@ -37,3 +40,61 @@ void SimulateApplySpeedMult(const MatchContext* game, char bat, float* speed);
 // The rules: a simulated game has been won / a point has been played (the progress text).
 void SimulateGameWon();
 void SimulateShowProgress(MatchContext* game);
+
+// ---- A round's games side by side ------------------------------------------------------------------
+// One game of a round: the persons and the game's own seed in; the points and the winner out.
+struct SimulatedGame
+{
+  char personA = 0, personB = 0;
+  unsigned seed = 0;
+  int pointsA = 0, pointsB = 0;
+  char bWon = 0;
+};
+
+// What a simulated game asks of the rest of the game, answered as the game answered it when the round
+// began (the players' options, the loaded bats, the game length), so that worker threads never reach
+// into the running game. Presentation, replay and network hooks do nothing.
+class SimulationServices : public ComputerServices
+{
+public:
+  SimulationServices() = default;
+  // The answers of live's services while a game is simulated on it (its game type then the demo's).
+  explicit SimulationServices(MatchContext* live);
+
+  int ForceField(char player) override { return forceField[Index(player)]; }
+  int PointsPerGame() override { return pointsPerGame; }
+  bool AdvancedServesOn(char player) override { return advancedServes[Index(player)]; }
+  void AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES]) override;
+  bool SpinControlsOn(char player) override { return spinControls[Index(player)]; }
+  float Sensitivity(char player, int which) override;
+  bool SeparatePowerControls(char player) override { return separatePower[Index(player)]; }
+  bool SeparateSpinControls(char player) override { return separateSpin[Index(player)]; }
+  int BatSurfaceType(char player) override { return batSurface[Index(player)]; }
+  float LoadedBatAngle(char player) override { return batAngle[Index(player)]; }
+  int ControlMode(char player) override { return controlMode[Index(player)]; }
+  int CompetitionSpeedSetting() override { return competitionSpeed; }
+
+private:
+  static int Index(char player) { return player == 1 ? 1 : 0; }
+  int forceField[2] = {0, 0}, pointsPerGame = 11, batSurface[2] = {0, 0}, controlMode[2] = {2, 2};
+  bool advancedServes[2] = {false, false}, spinControls[2] = {false, false};
+  bool separatePower[2] = {false, false}, separateSpin[2] = {false, false};
+  float advancedServe[2][4][ADVANCED_SERVE_VALUES] = {};
+  float sensitivity[2][NUM_SENSITIVITIES] = {};
+  float batAngle[2] = {0.0f, 0.0f};
+  int competitionSpeed = 2;
+};
+
+// The worker threads a round uses: ZORVIK_SIMULATION_THREADS when set (1..64), else the processor's
+// cores (at most 64).
+int SimulateThreadCount();
+
+// Plays count games side by side on up to threads worker threads (0: SimulateThreadCount()), each on
+// a match context of its own made from live (its settings, time base and physics) with the answers of
+// live's services (SimulationServices). Each game draws from a random source seeded with its own seed,
+// and its play multipliers are drawn from it first: the results are the same bit for bit whatever the
+// number of threads and the order the games are taken in. Called on the main thread, which waits for
+// the games; live is not changed.
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads = 0);
+// The seed of a round's game: a mix of the round's seed and the game's place in the round.
+unsigned SimulateGameSeed(unsigned roundSeed, int match, int game);

@@ -25,11 +25,13 @@
 #include "Object.h"
 #include "PlayersScene.h"
 #include "SimulatedMatch.h"
+#include "SimulatedRound.h"
 #include "TUser.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
@@ -51,6 +53,8 @@ LeagueState g_league;
 bool g_damaged[LEAGUE_SLOTS] = {};
 char g_fileName[1025] = {};
 LeagueSimulator g_simulator = nullptr;
+// The computer matches' games up to the player's next match, simulated together when the first is due.
+SimulatedRound g_round;
 CupEffectShow g_cupEffect(false);
 
 constexpr int kPageRows = 15;
@@ -93,15 +97,10 @@ EngUInt8& InProgressFlag()
 // A random value of 15 bits from the engine's generator.
 int Rand15() { return EngMiscRand() & 0x7FFF; }
 
-void DefaultSimulator(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton* progress)
+void DefaultSimulator(SimulatedGame* games, int count)
 {
-  *pointsA = *pointsB = 0;
-  *bWon = 0;
-  MatchContext* match = RunningPlayers().Match();
-  if (!match)
-    return;
-  SimulateComputerMatch(match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
-                        bWon, progress);
+  if (MatchContext* match = RunningPlayers().Match())
+    SimulateComputerGames(match, games, count);
 }
 
 void CopyName(char* out, const char* name)
@@ -163,6 +162,7 @@ void LeagueResetVariables()
   h.difficulty = 2;
   std::fill(std::begin(h.candidates), std::end(h.candidates), EngUInt8(1));
   h.savedMatch.vars.points[0] = h.savedMatch.vars.points[1] = 0;
+  g_round.Clear();
   l.currentSlot = 0;
   l.userWon = false;
   l.tickCountdown = 0;
@@ -487,6 +487,7 @@ bool LeagueRetrieveFromLeagueData(int slotNumber)
     memcpy(match.objects, slot.objects, sizeof slot.objects);
   }
   l.header = slot.header;
+  g_round.Clear();
   PlayerOptions* options = DesignGetOptions(0);
   if (options)
   {
@@ -600,6 +601,7 @@ void LeagueInitLeague()
 {
   LeagueState& l = g_league;
   LeagueHeader& h = l.header;
+  g_round.Clear();
   InProgressFlag() = 0;
   for (int i = 0; i < LEAGUE_MAX_PLAYERS; ++i)
   {
@@ -882,6 +884,45 @@ void LeagueCheckUserWon(bool show)
   }
 }
 
+namespace
+{
+// The current match's next game as simulated ahead, or null.
+const SimulatedGame* RoundGame()
+{
+  const LeagueState& l = g_league;
+  const LeagueMatch& m = l.matches[l.header.currentMatch];
+  return g_round.Find(l.header.currentMatch, char(l.players[m.a].person), char(l.players[m.b].person), m.gamesA,
+                      m.gamesB);
+}
+
+// Simulates the games of the computer matches from the current one up to the player's next match (at
+// most a few rounds' worth), side by side, to be shown a game at a time. The seed is drawn from the
+// game's random numbers.
+void PlanRound()
+{
+  const LeagueState& l = g_league;
+  const LeagueHeader& h = l.header;
+  constexpr int MOST_MATCHES = 32;
+  std::vector<RoundMatch> matches;
+  for (int i = h.currentMatch; i < h.matches && i < LEAGUE_MAX_MATCHES && int(matches.size()) < MOST_MATCHES; ++i)
+  {
+    const LeagueMatch& m = l.matches[i];
+    const int a = l.players[m.a].person, b = l.players[m.b].person;
+    if (IsHuman(a) || IsHuman(b))
+      break;
+    matches.push_back({i, char(a), char(b), m.gamesA, m.gamesB});
+  }
+  const unsigned seed = unsigned(EngMiscRand());
+  const auto started = std::chrono::steady_clock::now();
+  g_round.Plan(matches, h.gamesPerMatch / 2 + 1, seed, [](SimulatedGame* games, int count) {
+    (g_simulator ? g_simulator : DefaultSimulator)(games, count);
+  });
+  DebugInfo("League matches %d to %d simulated: %d games in %.3f s", h.currentMatch,
+            h.currentMatch + int(matches.size()) - 1, g_round.Kept(),
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+}  // namespace
+
 void LeagueTick()
 {
   LeagueState& l = g_league;
@@ -927,11 +968,16 @@ void LeagueTick()
   const int personA = l.players[m.a].person, personB = l.players[m.b].person;
   if (!IsHuman(personA) && !IsHuman(personB))
   {
-    int pointsA = 0, pointsB = 0;
-    char bWon = 0;
-    SimulateSetRandomPlayMults();
-    (g_simulator ? g_simulator : DefaultSimulator)(personA, personB, &pointsA, &pointsB, &bWon, status);
-    SimulateResetPlayMults();
+    const SimulatedGame* game = RoundGame();
+    if (!game)
+    {
+      PlanRound();
+      game = RoundGame();
+    }
+    if (!game)
+      DebugError(ENG_FN, "No simulated game for league match %d", l.header.currentMatch);
+    const int pointsA = game ? game->pointsA : 0, pointsB = game ? game->pointsB : 0;
+    const char bWon = game ? game->bWon : 0;
     if (bWon)
       LeagueGameOver(personB, pointsB, pointsA);
     else

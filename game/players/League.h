@@ -23,6 +23,7 @@
 
 class MWinButton;
 class MenuScreens;
+struct SimulatedGame;
 
 constexpr int LEAGUE_MAX_PLAYERS = 32;
 constexpr int LEAGUE_MAX_MATCHES = 1000;
@@ -195,10 +196,10 @@ bool LeagueCurrentMatchHasHuman();
 bool LeagueIsFinished();
 
 // ---- Simulated games -----------------------------------------------------------------------------
-// Plays one game between two computer persons: points of each and whether B won. The default plays it
-// with the match engine off screen (SimulateComputerMatch); tests put in their own.
-typedef void (*LeagueSimulator)(int personA, int personB, int* pointsA, int* pointsB, char* bWon,
-                                MWinButton* progress);
+// Plays games between computer persons (persons and seeds given): points of each and whether B won.
+// The default plays them side by side with the match engine off screen (SimulateComputerGames); tests
+// put in their own.
+typedef void (*LeagueSimulator)(SimulatedGame* games, int count);
 void LeagueSetSimulator(LeagueSimulator simulator);  // null: the match engine's
 
 // ---- The fixture-list and table screens -----------------------------------------------------------

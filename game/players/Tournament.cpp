@@ -21,12 +21,14 @@
 #include "PlayersScene.h"
 #include "SavedMatchState.h"
 #include "SimulatedMatch.h"
+#include "SimulatedRound.h"
 #include "TUser.h"
 #include "ComputerData.h"
 #include "MenuScreens.h"
 #include "User.h"
 #include "ZorvikScreenIds.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -49,18 +51,10 @@ const char* TournamentHost::UserName()
   return name ? name : "";
 }
 
-void TournamentHost::SimulateGame(int personA, int personB, int* pointsA, int* pointsB, char* bWon,
-                                  MWinButton* progress)
+void TournamentHost::SimulateGames(SimulatedGame* games, int count)
 {
-  *pointsA = *pointsB = 0;
-  *bWon = 0;
-  MatchContext* match = RunningPlayers().Match();
-  if (!match)
-    return;
-  SimulateSetRandomPlayMults();
-  SimulateComputerMatch(match, static_cast<char>(personA), static_cast<char>(personB), pointsA, pointsB,
-                        bWon, progress);
-  SimulateResetPlayMults();
+  if (MatchContext* match = RunningPlayers().Match())
+    SimulateComputerGames(match, games, count);
 }
 
 void TournamentHost::SaveMatchState(SavedMatchState* out)
@@ -155,6 +149,8 @@ int currentSlot = -1;
 TournamentSlotInfo slots[TOURNAMENT_SLOTS];
 bool resumePending = false;
 int simulationPause = 0;
+// The current round's computer games, simulated together when the first of them is due.
+SimulatedRound g_round;
 char fileName[1040];
 EngUInt8* fileInMemory = nullptr;  // TournamentKeepFileIn
 
@@ -234,6 +230,7 @@ void TournamentReset()
     s = TournamentSlotInfo{};
   resumePending = false;
   simulationPause = 0;
+  g_round.Clear();
 }
 
 int TournamentGamesToWin(int gamesPerMatch) { return gamesPerMatch / 2 + 1; }
@@ -343,6 +340,7 @@ void TournamentSetupNew()
   if (record.difficulty > 2)
     record.difficulty = 2;
   simulationPause = 0;
+  g_round.Clear();
 }
 
 void TournamentSetupSize()
@@ -397,6 +395,43 @@ void TournamentDrawPlayers()
 // 4. Play
 // ================================================================================================
 bool TournamentIsFinished() { return record.bracket[0][0].occupied != 0; }
+
+namespace
+{
+// A pair's key in the round's simulated games: its level and first place.
+int RoundKey(int level, int place) { return level * TOURNAMENT_PLACES_MAX + place; }
+
+// The current pair's next game as simulated with its round, or null.
+const SimulatedGame* RoundGame()
+{
+  return g_round.Find(RoundKey(record.currentLevel, record.currentPlace), char(First().person), char(Second().person),
+                    First().games, Second().games);
+}
+
+// Simulates the games of the current round's computer pairs from the current one on, side by side, to
+// be shown a game at a time. The round's seed is drawn from the game's random numbers.
+void PlanRound()
+{
+  const int level = record.currentLevel;
+  std::vector<RoundMatch> matches;
+  for (int place = record.currentPlace; place + 1 < record.places[level] && place + 1 < TOURNAMENT_PLACES_MAX;
+       place += 2)
+  {
+    const TournamentEntry& a = Place(level, place);
+    const TournamentEntry& b = Place(level, place + 1);
+    if (a.user || b.user || !a.occupied || !b.occupied || a.state == TOURNAMENT_DECIDED)
+      continue;
+    matches.push_back({RoundKey(level, place), char(a.person), char(b.person), a.games, b.games});
+  }
+  const unsigned seed = unsigned(EngMiscRand());
+  const auto started = std::chrono::steady_clock::now();
+  g_round.Plan(matches, (record.gamesPerMatch - 1) / 2 + 1, seed,
+             [](SimulatedGame* games, int count) { host->SimulateGames(games, count); });
+  DebugGameInfoFn(RunningPlayers().LogId(), ENG_FN, "Simulated round %d: %d matches, %d games in %.3f s", level,
+                  int(matches.size()), g_round.Kept(),
+                  std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+}
+}  // namespace
 
 bool TournamentUserWon() { return TournamentIsFinished() && record.bracket[0][0].user; }
 
@@ -468,11 +503,18 @@ void TournamentGamesStart()
   if (status)
     status->Enable();
   const int a = First().person, b = Second().person;
-  int pointsA = 0, pointsB = 0;
-  char bWon = 0;
+  const SimulatedGame* game = RoundGame();
+  if (!game)
+  {
+    PlanRound();
+    game = RoundGame();
+  }
+  const int pointsA = game ? game->pointsA : 0, pointsB = game ? game->pointsB : 0;
+  const char bWon = game ? game->bWon : 0;
+  if (!game)
+    DebugError(ENG_FN, "No simulated game for [%d][%d]", record.currentLevel, record.currentPlace);
   if (status)
-    status->Show();  // the game's progress shows in it
-  host->SimulateGame(a, b, &pointsA, &pointsB, &bWon, status);
+    status->Show();
   DebugGameInfoFn(RunningPlayers().LogId(), ENG_FN, "Simulated game [%d][%d]: %s %d - %d %s",
                   record.currentLevel, record.currentPlace, First().name, pointsA, pointsB, Second().name);
   if (status)
@@ -700,6 +742,7 @@ bool TournamentLoad(int slot, bool goOn)
   host->ApplyGameSpeed();
   currentSlot = slot;
   simulationPause = 0;
+  g_round.Clear();
   if (goOn)
   {
     if (record.currentLevel > 0 && TournamentCheckPlaying("TournamentLoad") && First().state == TOURNAMENT_PLAYING &&

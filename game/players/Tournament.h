@@ -25,6 +25,7 @@
 
 class MWinButton;
 struct SavedMatchState;
+struct SimulatedGame;
 
 constexpr int TOURNAMENT_LEVELS_MAX = 6;
 constexpr int TOURNAMENT_PLACES_MAX = 32;
@@ -111,9 +112,10 @@ class TournamentHost
 public:
   virtual ~TournamentHost() = default;
   virtual const char* UserName();
-  // One game between two computer persons, with random play multipliers; the running score goes to
-  // progress when given.
-  virtual void SimulateGame(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton* progress);
+  // Games between computer persons (persons and seeds given), each with random play multipliers from
+  // its own seed: points and winner filled in. The running game's plays them side by side on worker
+  // threads (SimulateComputerGames).
+  virtual void SimulateGames(SimulatedGame* games, int count);
   virtual void SaveMatchState(SavedMatchState* out);
   // False (nothing changed) when the state is out of range.
   virtual bool RestoreMatchState(const SavedMatchState& state);

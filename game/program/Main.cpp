@@ -19,6 +19,7 @@
 #include "Updater.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <new>
 #include <string>
 
@@ -143,6 +144,11 @@ void MainSetupOnlineServices()
 
 bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* exitCode)
 {
+  // Blocks of 128 KiB and more (decoded pictures, textures' copies, a room's meshes) are mapped on
+  // their own and given back when freed. Left to itself the C library raises this bound to the largest
+  // block freed so far, and a room's or a picture's memory then stays in the heap after it is gone
+  // (bench/idle_memory_bench.sh: about 5 MiB more at every step of an idle run).
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   MainSetupMainSettings();
   g_mainProgram = new (std::nothrow) Program();
   return EngMainInitGameProgram(g_mainProgram, instance, commandLine, exitCode);

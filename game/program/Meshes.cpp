@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <strings.h>
 
 // =====================================================================================================
@@ -310,7 +311,9 @@ bool Meshes::LoadRoom(char force)
     return true;
   roomLoaded = (signed char)room;
   roomQuality = (signed char)quality;
+  // The old room goes, and the memory it held goes back to the system, before the next is loaded.
   slot->Destroy();
+  malloc_trim(0);
   const RoomInfo& info = ROOM_TABLE[room];
   if (!info.modelFile[0])
     return true;

@@ -121,6 +121,16 @@ void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB
 }
 void SimulateResetPlayMults() {}
 void SimulateSetRandomPlayMults() {}
+void SimulateComputerGames(MatchContext*, SimulatedGame* games, int count, int)
+{
+  for (int n = 0; n < count; ++n)
+  {
+    games[n].pointsA = 11;
+    games[n].pointsB = 0;
+    games[n].bWon = 0;
+  }
+}
+unsigned SimulateGameSeed(unsigned roundSeed, int match, int game) { return roundSeed ^ unsigned(match * 64 + game); }
 
 // The computer persons: only their names are read by the draws.
 const PersonRecord& PeopleGet(int)

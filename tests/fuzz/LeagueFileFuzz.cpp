@@ -10,16 +10,21 @@
 #include "GameFuzzSupport.h"
 #include "League.h"
 #include "PlayerOptions.h"
+#include "SimulatedMatch.h"
 
 #include <memory>
 
 namespace
 {
-void Simulate(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton*)
+void Simulate(SimulatedGame* games, int count)
 {
-  *bWon = personB < personA;
-  *pointsA = *bWon ? 5 : 11;
-  *pointsB = *bWon ? 11 : 5;
+  for (int n = 0; n < count; ++n)
+  {
+    SimulatedGame& g = games[n];
+    g.bWon = g.personB < g.personA;
+    g.pointsA = g.bWon ? 5 : 11;
+    g.pointsB = g.bWon ? 11 : 5;
+  }
 }
 
 void Setup()

@@ -8,6 +8,7 @@
 #include "DesignServices.h"
 #include "GameFuzzSupport.h"
 #include "PlayerOptions.h"
+#include "SimulatedMatch.h"
 #include "Tournament.h"
 
 #include <memory>
@@ -19,11 +20,15 @@ class Host : public TournamentHost
 {
 public:
   const char* UserName() override { return "Fuzz"; }
-  void SimulateGame(int a, int b, int* pa, int* pb, char* bWon, MWinButton*) override
+  void SimulateGames(SimulatedGame* games, int count) override
   {
-    *bWon = b < a;
-    *pa = *bWon ? 7 : 11;
-    *pb = *bWon ? 11 : 7;
+    for (int n = 0; n < count; ++n)
+    {
+      SimulatedGame& g = games[n];
+      g.bWon = g.personB < g.personA;
+      g.pointsA = g.bWon ? 7 : 11;
+      g.pointsB = g.bWon ? 11 : 7;
+    }
   }
   void SaveMatchState(SavedMatchState*) override {}
   bool RestoreMatchState(const SavedMatchState&) override { return true; }

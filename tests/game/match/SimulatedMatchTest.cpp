@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,67 @@ TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
   EXPECT_EQ(b, 0);
   EXPECT_EQ(bWon, 1);  // equal points give B the game
   EXPECT_EQ(game.simulating, 0);
+}
+
+// The live game's answers that reach a simulated game: here a game of 5 points.
+struct ShortGameServices : ComputerServices
+{
+  int PointsPerGame() override { return 5; }
+};
+
+TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
+{
+  ShortGameServices shortGames;
+  MatchServicesInstall(&game, &shortGames);
+  LiveMatch();
+  SavedMatchState before{}, after{};
+  game.SaveMatchState(&before);
+  const std::pair<int, int> pairs[] = {{2, 16}, {16, 2}, {5, 9}, {17, 32}, {9, 9}, {3, 4}, {20, 21}, {31, 32}, {9, 9}};
+  std::vector<SimulatedGame> round;
+  for (int n = 0; n < int(std::size(pairs)); ++n)
+  {
+    SimulatedGame g;
+    g.personA = char(pairs[n].first);
+    g.personB = char(pairs[n].second);
+    g.seed = SimulateGameSeed(77, n, 0);
+    round.push_back(g);
+  }
+  EngMiscSeedRand(5);
+  const int expectedDraw = EngMiscRand();
+  std::vector<SimulatedGame> first;
+  for (int threads : {1, 2, 8})
+  {
+    std::vector<SimulatedGame> games = round;
+    EngMiscSeedRand(5);
+    SimulateComputerGames(&game, games.data(), int(games.size()), threads);
+    EXPECT_EQ(EngMiscRand(), expectedDraw) << "the caller's random numbers are its own";
+    for (const SimulatedGame& g : games)
+    {
+      const int winner = std::max(g.pointsA, g.pointsB), loser = std::min(g.pointsA, g.pointsB);
+      EXPECT_TRUE((winner == 5 && loser <= 3) || (loser >= 4 && winner == loser + 2))
+        << int(g.personA) << " vs " << int(g.personB) << ": " << g.pointsA << "-" << g.pointsB;
+      EXPECT_EQ(g.bWon, g.pointsB >= g.pointsA);
+    }
+    if (first.empty())
+      first = games;
+    for (size_t n = 0; n < games.size(); ++n)
+      EXPECT_TRUE(games[n].pointsA == first[n].pointsA && games[n].pointsB == first[n].pointsB &&
+                  games[n].bWon == first[n].bWon)
+        << threads << " threads, game " << n << ": " << games[n].pointsA << "-" << games[n].pointsB << " against "
+        << first[n].pointsA << "-" << first[n].pointsB;
+  }
+  // The same pair with other seeds plays other games: the two games of 9 against 9 differ in their seeds
+  // alone, so all their points being equal in every game would say the seed is not used.
+  std::vector<SimulatedGame> again = round;
+  for (SimulatedGame& g : again)
+    g.seed = SimulateGameSeed(78, 0, 0) + unsigned(&g - again.data());
+  SimulateComputerGames(&game, again.data(), int(again.size()), 4);
+  int same = 0;
+  for (size_t n = 0; n < again.size(); ++n)
+    same += again[n].pointsA == first[n].pointsA && again[n].pointsB == first[n].pointsB;
+  EXPECT_LT(same, int(again.size()));
+  game.SaveMatchState(&after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
 
 TEST_F(SimulationFixture, PlayMultipliers)

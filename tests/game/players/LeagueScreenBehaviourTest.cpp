@@ -11,6 +11,7 @@
 #include "EngPrefFolder.h"
 #include "Layouts.h"
 #include "League.h"
+#include "SimulatedMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,11 +28,14 @@ namespace
 {
 std::string Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-void PlayerWinsOrLowerPerson(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton*)
+void PlayerWinsOrLowerPerson(SimulatedGame* games, int count)
 {
-  *bWon = personB < personA;
-  *pointsA = *bWon ? 4 : 11;
-  *pointsB = *bWon ? 11 : 4;
+  for (SimulatedGame& g : std::span(games, size_t(count)))
+  {
+    g.bWon = g.personB < g.personA;
+    g.pointsA = g.bWon ? 4 : 11;
+    g.pointsB = g.bWon ? 11 : 4;
+  }
 }
 }  // namespace
 

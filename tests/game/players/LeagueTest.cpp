@@ -8,6 +8,7 @@
 #include "EngPrefFolder.h"
 #include "League.h"
 #include "SavedMatchDamage.h"
+#include "SimulatedMatch.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -34,12 +35,16 @@ std::vector<char> ReadFile(const std::string& path)
 
 // A fake game between computer persons: the lower person number wins 11-7, B wins when that is B.
 int g_simulated = 0;
-void LowerPersonWins(int personA, int personB, int* pointsA, int* pointsB, char* bWon, MWinButton*)
+void LowerPersonWins(SimulatedGame* games, int count)
 {
-  ++g_simulated;
-  *bWon = personB < personA;
-  *pointsA = *bWon ? 7 : 11;
-  *pointsB = *bWon ? 11 : 7;
+  for (int n = 0; n < count; ++n)
+  {
+    SimulatedGame& g = games[n];
+    ++g_simulated;
+    g.bWon = g.personB < g.personA;
+    g.pointsA = g.bWon ? 7 : 11;
+    g.pointsB = g.bWon ? 11 : 7;
+  }
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "PlayerOptions.h"
 #include "SavedMatchDamage.h"
 #include "SavedMatchState.h"
+#include "SimulatedMatch.h"
 #include "TestSupport.h"
 #include "Tournament.h"
 #include "User.h"
@@ -41,13 +42,17 @@ public:
   bool higherWins = false;
 
   const char* UserName() override { return name.c_str(); }
-  void SimulateGame(int a, int b, int* pa, int* pb, char* bWon, MWinButton*) override
+  void SimulateGames(SimulatedGame* games, int count) override
   {
-    simulated.emplace_back(a, b);
-    const bool bWins = higherWins ? b > a : b < a;
-    *pa = bWins ? 7 : 11;
-    *pb = bWins ? 11 : 7;
-    *bWon = bWins ? 1 : 0;
+    for (int n = 0; n < count; ++n)
+    {
+      SimulatedGame& g = games[n];
+      simulated.emplace_back(g.personA, g.personB);
+      const bool bWins = higherWins ? g.personB > g.personA : g.personB < g.personA;
+      g.pointsA = bWins ? 7 : 11;
+      g.pointsB = bWins ? 11 : 7;
+      g.bWon = bWins ? 1 : 0;
+    }
   }
   void SaveMatchState(SavedMatchState* out) override { out->vars.points[0] = 4; }
   bool RestoreMatchState(const SavedMatchState&) override
@@ -215,7 +220,7 @@ TEST_F(TournamentTest, LongNamesAreCutToFourteenCharacters)
   EXPECT_STREQ(user->name, "Bartholomew Lo");
 }
 
-TEST_F(TournamentTest, ComputerMatchIsSimulatedAGameAtATimeTenTicksApart)
+TEST_F(TournamentTest, ComputerRoundIsSimulatedTogetherAndShownAGameAtATimeTenTicksApart)
 {
   NewTournament(0, 5);
   TournamentData& r = TournamentRecord();
@@ -225,18 +230,22 @@ TEST_F(TournamentTest, ComputerMatchIsSimulatedAGameAtATimeTenTicksApart)
       std::swap(r.bracket[4][i], r.bracket[4][15]);
   const TournamentEntry a = r.bracket[4][0], b = r.bracket[4][1];
   const int winner = std::min(a.person, b.person);
+  auto shown = [&] { return r.bracket[4][0].games + r.bracket[4][1].games; };
   TournamentGamesTick();
-  EXPECT_EQ(host.simulated.size(), 1u);
+  // The round's seven computer pairs at once, the three games each best of 5 surely needs (the lower
+  // person wins every game here, so none needs more).
+  EXPECT_EQ(host.simulated.size(), 7u * 3);
+  EXPECT_EQ(shown(), 1);
   EXPECT_EQ(r.bracket[4][0].state, TOURNAMENT_UNDER_WAY);
   for (int i = 0; i < TOURNAMENT_SIMULATION_PAUSE; ++i)
     TournamentGamesTick();
-  EXPECT_EQ(host.simulated.size(), 1u);
+  EXPECT_EQ(shown(), 1);
   TournamentGamesTick();
-  EXPECT_EQ(host.simulated.size(), 2u);
+  EXPECT_EQ(shown(), 2);
   for (int i = 0; i <= TOURNAMENT_SIMULATION_PAUSE; ++i)
     TournamentGamesTick();
   // Best of 5: the third game decides it; the winner moves up with no games and state 0.
-  EXPECT_EQ(host.simulated.size(), 3u);
+  EXPECT_EQ(host.simulated.size(), 7u * 3);
   EXPECT_EQ(r.bracket[4][0].state, TOURNAMENT_DECIDED);
   EXPECT_EQ(r.bracket[4][1].state, TOURNAMENT_DECIDED);
   EXPECT_EQ(std::max(r.bracket[4][0].games, r.bracket[4][1].games), 3);

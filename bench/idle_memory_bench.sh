@@ -1,0 +1,72 @@
+#!/bin/bash
+# idle_memory_bench.sh - what the game holds in memory while it is left alone: a few seconds on the start
+# screen, the idle demo, the demo stopped and started again (the next demo plays in another room: the old
+# room is given up and the next loaded), the second demo for a few seconds. Prints, as minimum and
+# median over the runs, the peak resident memory of the whole run (GNU time) and the highest resident
+# memory seen in each phase (sampled from /proc every 50 ms, each sample counted in the phase the
+# game's script last logged).
+#
+#   bench/idle_memory_bench.sh [BUILD_DIR] [RUNS] [SECONDS]    (default build/release, 5 runs, 4 s a phase)
+#
+# Each run starts the game afresh under a private Xvfb at 800 x 600 with Mesa's software renderer, in a
+# home made once with the player "Bench". ZORVIK_RANDOM_SEED (passed on to the game) gives every run the
+# same rooms and players; by default each run draws its own. ZORVIK_BENCH_TIMELINE=1 prints every sample
+# (time, phase, resident KiB) on the standard error.
+set -u
+build="${1:-build/release}"
+runs="${2:-5}"
+phase="${3:-4}"
+source "$(dirname "$0")/bench_display.sh"
+bench_game "$build" || exit 1
+bench_start_xvfb
+home="$(mktemp -d /tmp/zorvik-memory-bench.XXXXXX)"
+trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; [ -n "${ZORVIK_BENCH_KEEP:-}" ] && echo "kept: $home" >&2 || rm -rf "$home"' EXIT
+folder="$home/data/Korrin/ZorvikLite"
+mkdir -p "$folder"
+
+run_game() { # script text; appends "<phase> <KiB>" lines (the phase's highest) and "peak <KiB>"
+  printf '%s' "$1" >"$home/script.txt"
+  rm -f "$folder/LogFile.txt" "$home/peak.txt"
+  (cd "$(dirname "$game")" && exec /usr/bin/time -f '%M' -o "$home/peak.txt" timeout 180 env -u XDG_CONFIG_HOME \
+    HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display" LANG=en_GB.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 \
+    ALSOFT_DRIVERS=null ZORVIK_SCRIPT="$home/script.txt" ZORVIK_STARTUP_DIALOG=auto SDL_AUDIODRIVER=dummy \
+    "$game" >/dev/null 2>&1) &
+  local wrapper=$! pid="" rss current
+  declare -A high=()
+  while kill -0 $wrapper 2>/dev/null; do
+    [ -z "$pid" ] && pid=$(pgrep -n -f "^$game" 2>/dev/null)
+    if [ -n "$pid" ] && rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && [ -n "$rss" ]; then
+      current=$(sed -n 's/.*Script> log phase \([a-z_0-9]*\).*/\1/p' "$folder/LogFile.txt" 2>/dev/null | tail -n 1)
+      current="${current:-loading}"
+      [ "${high[$current]:-0}" -lt "$rss" ] && high[$current]=$rss
+      [ -n "${ZORVIK_BENCH_TIMELINE:-}" ] && echo "timeline $(date +%s.%N | cut -c7-14) $current $rss" >&2
+    fi
+    sleep 0.05
+  done
+  wait $wrapper
+  for p in "${!high[@]}"; do echo "$p ${high[$p]}"; done
+  echo "peak $(tail -n 1 "$home/peak.txt")"
+  grep -q 'timed out' "$folder/LogFile.txt" && echo "(a script step timed out)" >&2
+  grep -h 'MRT:' "$folder/LogFile.txt" | sed 's/.*MRT/  rooms: MRT/' >&2
+}
+
+# The player "Bench", made on the first start.
+run_game $'screen uNEW\nwait 0.5\nclick 320 217\nwait 0.3\ntype Bench\nkey Return\nwait 0.5\nclick 320 447\nscreen STAR\nquit\n' >/dev/null 2>&1
+for ((i = 1; i <= runs; ++i)); do
+  run_game $'screen uUSR\nclick 320 447\nscreen STAR\nlog phase start_screen\nwait '"$phase"$'\nlog phase demo\ndemo\nstate 7\nwait '"$phase"$'\nlog phase demo_stopped\nkey Escape\nscreen STAR\nwait 1\nlog phase next_demo\ndemo\nstate 7\nwait '"$phase"$'\nquit\n' >>"$home/results.txt"
+done
+python3 - "$home/results.txt" <<'EOF'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if len(parts) == 2 and parts[1].isdigit():
+        rows.setdefault(parts[0], []).append(int(parts[1]) / 1024)
+for name in ('start_screen', 'demo', 'demo_stopped', 'next_demo', 'peak'):
+    v = rows.get(name)
+    label = 'peak resident memory (whole run)' if name == 'peak' else f'highest resident memory, {name}'
+    if v:
+        print(f"{label:44} min {min(v):7.1f} median {statistics.median(v):7.1f} MiB ({len(v)} runs)")
+    else:
+        print(f"{label:44} no figures")
+EOF
