@@ -67,7 +67,9 @@ TEST(LeagueScreens, ALeagueJustStartedIsSavedWhenThePlayerIsCalledHome)
   const std::string first = ToSlot1("") + "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" +
                             kFrameStart + "screen lSCH\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.3\nquit\n";
   ASSERT_EQ(run.Play(first, 1), 0);
-  run.ExpectLog({"Script> screen lSCH", "Script> mainmenu", "League file saved", "Script> screen STAR", "Game Exited Ok"});
+  // (a step's line is logged once it has run)
+  run.ExpectLog({"Script> screen lSCH", "Script> wait 0.3", "League file saved", "Script> mainmenu", "Script> screen STAR",
+                 "Game Exited Ok"});
   EXPECT_EQ(run.log.find("ReturnToMainScreenCB"), std::string::npos) << run.log;
   EXPECT_TRUE(std::filesystem::exists(run.folder + "/Users/" + GameRun::kPlayer + "_League.dat"));
 
