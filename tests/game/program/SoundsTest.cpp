@@ -117,7 +117,19 @@ protected:
     return playing;
   }
 
+  // Lets what plays run for 0.3 s, closes the output (the game first) and reads what it wrote.
+  bool Recorded(EngWavInfo* info)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    delete game;
+    game = nullptr;
+    SoundsShutdown();  // closes the output file
+    output = TestReadFile(g_outputFile);
+    return EngWavParse(output.data(), output.size(), true, info) == ENG_WAV_OK;
+  }
+
   SoundOptionsServices services;
+  std::string output;  // the recording Recorded read (its samples stay here)
   DesignServices* previous = nullptr;
   Program program;
   Game* game = nullptr;
@@ -131,13 +143,8 @@ TEST_F(SoundsTest, APositionedSoundWritesNonSilentSamples)
   game->match.Ball()->position = {0.5f, 0.2f, 1.0f};
   bank->PlayPositionedSound(SOUND_BAT_SMASH, SOUND_AT_BALL);
   EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  delete game;
-  game = nullptr;
-  SoundsShutdown();  // closes the output file
-  std::string out = TestReadFile(g_outputFile);
   EngWavInfo info;
-  ASSERT_EQ(EngWavParse(out.data(), out.size(), true, &info), ENG_WAV_OK);
+  ASSERT_TRUE(Recorded(&info));
   EXPECT_GT(Measure(info).peak, 0.05);
 }
 
@@ -368,13 +375,8 @@ TEST_F(SoundsTest, TheBatSoundSetChosenIsHeardAtTheNextHit)
   game->match.Ball()->position = {0.0f, 0.0f, 0.0f};
   game->GetServices()->PlaySound(SOUND_BAT_SMASH, game->match.Ball()->position);
   EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  delete game;
-  game = nullptr;
-  SoundsShutdown();  // closes the output file
-  std::string out = TestReadFile(g_outputFile);
   EngWavInfo info;
-  ASSERT_EQ(EngWavParse(out.data(), out.size(), true, &info), ENG_WAV_OK);
+  ASSERT_TRUE(Recorded(&info));
   ASSERT_EQ(info.format.channels, 2);
   EXPECT_GT(PowerAt(info, 700.0), 4.0 * PowerAt(info, 880.0));
 }
