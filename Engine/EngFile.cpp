@@ -1001,26 +1001,26 @@ void* EngFileReadFileContentsToMemory(const char* path, char text, unsigned extr
   }
   if (!EngFileExists(path, 0))
   {
-    DebugError(ENG_FN, "File does not exist.");
+    DebugError(ENG_FN, "File does not exist <%s>", path);
     return nullptr;
   }
   EngFile file(path, 0, text);
   if (!file.IsOpen())
   {
-    DebugError(ENG_FN, "Could not open file.");
+    DebugError(ENG_FN, "Could not open file <%s>", path);
     return nullptr;
   }
   unsigned size = file.GetSize();
   if (size == 0)
   {
-    DebugError(ENG_FN, "File is empty.");
+    DebugError(ENG_FN, "File is empty <%s>", path);
     return nullptr;
   }
   // The sum is checked: a file within extra + 1 bytes of the 32-bit limit must not wrap it to a
   // small block that the read then overruns.
   if (uint64_t(extra) + size + 1 > UINT_MAX)
   {
-    DebugError(ENG_FN, "File too large.");
+    DebugError(ENG_FN, "File too large <%s>", path);
     return nullptr;
   }
   char* block = (char*)EngMalloc(extra + size + 1, "EngFileReadFileContentsToMemory", 1);

@@ -354,6 +354,7 @@ void EngProgram::Tick()
   if (quit || suspended || MinimisedSkip(1, 0) || !DeviceReady())
     return;
   TickCB();
+  EngKeyTickDone();
   if (mainWindow)
     mainWindow->PollPointer();
 }

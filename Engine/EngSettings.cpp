@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -44,9 +45,23 @@ bool LoadLocked(const char* path)
   g_values.clear();
   g_path = ResolvePath(path);
   g_loaded = true;
+  // No file is the usual case (every value its built-in default) and says nothing; a file that is there
+  // but cannot be read (a folder, no permission, an I/O error) would silently give way to the defaults,
+  // the addresses of an operator's own lobby among them: that is told.
+  struct stat st;
+  if (stat(g_path.c_str(), &st) != 0 && errno == ENOENT)
+    return false;
+  auto unreadable = [](const char* why) {
+    DebugError(ENG_FN, "Settings file <%s> cannot be read (%s): every setting takes its built-in default", g_path.c_str(), why);
+    return false;
+  };
+  if (stat(g_path.c_str(), &st) != 0)
+    return unreadable(strerror(errno));
+  if (S_ISDIR(st.st_mode))
+    return unreadable("a folder");
   std::ifstream file(g_path, std::ios::binary);
   if (!file)
-    return false;
+    return unreadable(strerror(errno ? errno : EACCES));
   std::string line;
   int number = 0;
   while (std::getline(file, line))
@@ -63,6 +78,11 @@ bool LoadLocked(const char* path)
       continue;
     }
     g_values[key] = Trim(t.substr(eq + 1));
+  }
+  if (file.bad())
+  {
+    DebugError(ENG_FN, "Settings file <%s> could not be read to its end: the settings after line %d take their "
+               "built-in defaults", g_path.c_str(), number);
   }
   return true;
 }

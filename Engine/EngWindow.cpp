@@ -37,7 +37,37 @@ namespace
 {
 int g_orientation = ENG_ORIENTATION_LANDSCAPE;
 EngWindow* g_mainWindow = nullptr;
+// Keys that went down since the last tick, and those of them that already came up again: a tap shorter
+// than a frame stays down for one tick, so the tick sees it.
+unsigned char g_downSinceTick[256];
+unsigned char g_upAfterTick[256];
 }  // namespace
+
+void EngKeySetState(int key, bool down)
+{
+  if (key < 0 || key > 255)
+    return;
+  if (down)
+  {
+    EngKeyStates[key] = 2;
+    g_downSinceTick[key] = 1;
+    g_upAfterTick[key] = 0;
+  }
+  else if (g_downSinceTick[key] && EngKeyStates[key] > 1)
+    g_upAfterTick[key] = 1;
+  else
+    EngKeyStates[key] = 0;
+}
+
+void EngKeyTickDone()
+{
+  for (int key = 0; key < 256; ++key)
+  {
+    if (g_upAfterTick[key])
+      EngKeyStates[key] = 0;
+    g_upAfterTick[key] = g_downSinceTick[key] = 0;
+  }
+}
 
 int EngMainGetOrientation() { return g_orientation; }
 void EngMainSetOrientation(int orientation) { g_orientation = orientation; }
@@ -84,6 +114,7 @@ EngWindow::EngWindow(EngProgram* owner, const char* title) : owner(owner)
 {
   snprintf(this->title, sizeof(this->title), "%s", title ? title : "");
   memset(EngKeyStates, 0, sizeof(EngKeyStates));
+  EngKeyTickDone();
 }
 
 EngWindow::~EngWindow()

@@ -55,6 +55,12 @@ extern float EngScreenWidthFactor;  // the horizontal interface scale, by its ot
 extern int EngMainAntiAliasingType, EngMainAntiAliasingQuality;
 // Indexed by Windows virtual-key code: 2 down, 0 up. Mouse buttons: 1 left, 2 right, 4 middle.
 extern unsigned char EngKeyStates[256];
+// The window's key events set EngKeyStates through this (the mouse buttons are set directly: the
+// interface follows them by their events): a key that goes down and up again
+// before the next tick has seen it stays down until that tick is done, so a tap shorter than a frame is
+// never lost between two frames. The program calls EngKeyTickDone after each tick.
+void EngKeySetState(int key, bool down);
+void EngKeyTickDone();
 
 int EngMainGetOrientation();
 void EngMainSetOrientation(int orientation);

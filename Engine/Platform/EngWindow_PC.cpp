@@ -283,7 +283,7 @@ void EngWindow::HandlePlatformEvent(const void* event)
         keyboardCallback(vk, down ? 1 : 0, 0);
       else
       {
-        EngKeyStates[vk] = down ? 2 : 0;
+        EngKeySetState(vk, down);
         input(down ? ENG_INPUT_KEY_DOWN : ENG_INPUT_KEY_UP, float(vk), 0);
       }
       inputArrived(false);

@@ -7,6 +7,7 @@
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -50,10 +51,20 @@ char ConfigLoadSettings()
     DebugError(ENG_FN, "Settings file <%s> cannot be read: defaults used, the file is kept", g_fileName);
     return 0;
   }
-  if (file.GetSize() != sizeof(ConfigSettings) || !file.Read(&g_config, sizeof(g_config), 0) ||
-      g_config.version != CONFIG_VERSION)
+  const unsigned size = file.GetSize();
+  if (size != sizeof(ConfigSettings) || !file.Read(&g_config, sizeof(g_config), 0))
   {
-    DebugError(ENG_FN, "Settings file <%s> is damaged or of another version: reset to defaults", g_fileName);
+    file.Close();
+    PutAside(g_fileName, ("Settings file of the wrong size (" + std::to_string(size) + " bytes): defaults used").c_str());
+    return 0;
+  }
+  if (g_config.version != CONFIG_VERSION)
+  {
+    file.Close();
+    char why[80];
+    snprintf(why, sizeof why, "Settings file of version %g, not %g: defaults used", double(g_config.version),
+             double(CONFIG_VERSION));
+    PutAside(g_fileName, why);
     return 0;
   }
   return 1;

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
 // ================================================================================================
 // 1. Tables and small helpers
@@ -189,7 +191,9 @@ bool Input::NewUsers(char users, char unused)
     if (!Load(p))
     {
       SetDefaultConfig(p);
-      Save(p);
+      // An unreadable file is the player's and stays: the defaults play without being saved over it.
+      if (EngFileGetState(GetFileName(p)) != ENG_FILE_UNREADABLE)
+        Save(p);
     }
     ApplyConfig(p);
   }
@@ -232,6 +236,13 @@ char* Input::GetFileName(char player)
   return out;
 }
 
+namespace
+{
+// The controller files found unreadable this run: each is told once (the controls are loaded at every
+// new player and every match set-up).
+std::set<std::string> g_unreadableLogged;
+}  // namespace
+
 bool Input::Load(char player)
 {
   if (!ValidPlayer(player))
@@ -240,11 +251,23 @@ bool Input::Load(char player)
     return false;
   }
   const char* path = GetFileName(player);
-  if (!path[0] || !EngFileExists(path, 0))
+  if (!path[0])
     return false;
-  if (EngFileGetFileSize(path, 0) != sizeof(ControllerFileRecord))
+  const EngFileState state = EngFileGetState(path);
+  if (state == ENG_FILE_MISSING)
+    return false;
+  if (state == ENG_FILE_UNREADABLE)
   {
-    DebugError(ENG_FN, "Bad size of controller file <%s>", path);
+    if (g_unreadableLogged.insert(path).second)
+      DebugError(ENG_FN, "Controller file <%s> cannot be read: the default controls are used, the file is kept and "
+                 "nothing is saved over it", path);
+    return false;
+  }
+  const unsigned size = EngFileGetFileSize(path, 0);
+  if (size != sizeof(ControllerFileRecord))
+  {
+    const std::string why = "Controller file of the wrong size (" + std::to_string(size) + " bytes): the default controls are used";
+    EngFileSetAside(path, why.c_str());
     return false;
   }
   // Read into a scratch record: a refused file leaves the player's bindings alone.
@@ -252,14 +275,14 @@ bool Input::Load(char player)
   if (!record)
     return false;
   bool ok = EngFileOpenReadAndClose(path, 0, record, sizeof *record);
+  char why[128] = "";
   if (ok && record->version != INPUT_FILE_VERSION)
+    snprintf(why, sizeof why, "Controller file of version %g, not %g", double(record->version), double(INPUT_FILE_VERSION));
+  else if (ok && (record->numEntries < 0 || record->numEntries > INPUT_MAX_DEVICES))
+    snprintf(why, sizeof why, "Controller file with %d devices", int(record->numEntries));
+  if (why[0])
   {
-    DebugError(ENG_FN, "Bad version %f of controller file <%s>", double(record->version), path);
-    ok = false;
-  }
-  if (ok && (record->numEntries < 0 || record->numEntries > INPUT_MAX_DEVICES))
-  {
-    DebugError(ENG_FN, "Bad number of devices %d in controller file <%s>", int(record->numEntries), path);
+    EngFileSetAside(path, (std::string(why) + ": the default controls are used").c_str());
     ok = false;
   }
   if (ok)

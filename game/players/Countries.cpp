@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <string>
+
+#include <unistd.h>
 
 char CountrySelectedCode[3] = {};
 
@@ -308,6 +312,66 @@ int CountryGetCountryNumFromName(const char* name)
   return -1;
 }
 
+namespace
+{
+int PosOfCode(const char* code)
+{
+  for (int i = 0; i < COUNTRY_NUM; ++i)
+    if (strcmp(countries[i].code, code) == 0)
+      return i;
+  return -1;
+}
+
+// The machine's time zone ("America/Argentina/Buenos_Aires"): TZ when it names one, else the zone
+// /etc/localtime links to, else /etc/timezone. Empty when none is known.
+std::string LocalTimeZone()
+{
+  if (const char* tz = getenv("TZ"); tz && *tz)
+    return std::string(tz[0] == ':' ? tz + 1 : tz);
+  char link[512];
+  const ssize_t n = readlink("/etc/localtime", link, sizeof link - 1);
+  if (n > 0)
+  {
+    link[n] = 0;
+    if (const char* at = strstr(link, "zoneinfo/"))
+      return at + strlen("zoneinfo/");
+  }
+  std::ifstream file("/etc/timezone");
+  std::string zone;
+  std::getline(file, zone);
+  return zone;
+}
+
+// The country of a time zone by the system's zone tables (a zone of one country in zone.tab; the first
+// of its countries in zone1970.tab); -1 when the zone is not a country's ("Etc/UTC") or no table is there.
+int PosOfTimeZone(const std::string& zone)
+{
+  if (zone.empty() || zone.find('/') == std::string::npos)
+    return -1;
+  for (const char* table : {"/usr/share/zoneinfo/zone.tab", "/usr/share/zoneinfo/zone1970.tab"})
+  {
+    std::ifstream file(table);
+    for (std::string line; std::getline(file, line);)
+    {
+      // code(s) <tab> coordinates <tab> zone [<tab> comment]
+      if (line.empty() || line[0] == '#')
+        continue;
+      const size_t tab1 = line.find('\t'), tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+      if (tab2 == std::string::npos || line.compare(tab2 + 1, zone.size(), zone) != 0)
+        continue;
+      const size_t end = tab2 + 1 + zone.size();
+      if (end != line.size() && line[end] != '\t')
+        continue;
+      const std::string code = line.substr(0, 2);
+      const int pos = PosOfCode(code.c_str());
+      if (pos >= 0)
+        return pos;
+    }
+  }
+  return -1;
+}
+}  // namespace
+
 int CountryGetLocalCountryPos()
 {
   // The first locale variable that is set decides, as for the C library ("C" and "POSIX" name none).
@@ -326,11 +390,13 @@ int CountryGetLocalCountryPos()
     bool whole = strlen(code) == 2 && (*end == 0 || *end == '.' || *end == '@');
     if (whole && code[0] >= 'A' && code[0] <= 'Z' && code[1] >= 'A' && code[1] <= 'Z')
     {
-      for (int i = 0; i < COUNTRY_NUM; ++i)
-        if (strcmp(countries[i].code, code) == 0)
-          return i;
+      if (const int pos = PosOfCode(code); pos >= 0)
+        return pos;
     }
   }
+  // A locale that names no country ("C.UTF-8" is common): the time zone often does.
+  if (const int pos = PosOfTimeZone(LocalTimeZone()); pos >= 0)
+    return pos;
   DebugNoteFn(DEBUG_MSG_NOTE, ENG_FN, "Could not get local country pos");
   return -1;
 }

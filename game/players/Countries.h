@@ -20,7 +20,8 @@ const char* CountryGetCountryNameFromCode(const char* code);
 int CountryGetCountryNumFromCode(const char* code, bool ukAsGb);
 int CountryGetCountryNumFromName(const char* name);
 // The local country from the locale's territory (LC_ALL, else LC_MESSAGES, else LANG: "en_GB.UTF-8"
-// gives "GB"); -1 when none is known.
+// gives "GB"), else from the time zone (TZ, else the zone of /etc/localtime: "America/Argentina/Cordoba"
+// gives "AR" by the system's zone table); -1 when none is known.
 int CountryGetLocalCountryPos();
 // "??" when unknown.
 const char* CountryGetLocalCountryCode();

@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,12 +166,14 @@ char* UserClass_GetFileNameForUserName(const char* name, const char* extension)
   return out;
 }
 
-// The names in the players' folder (narrow text, as listed).
-std::vector<std::string> UserListUsersFolder()
+namespace
+{
+// The names in a folder (narrow text, as listed); none when it cannot be listed.
+std::vector<std::string> ListFolder(const char* folder)
 {
   std::vector<std::string> names;
   DirList list;
-  if (!list.OpenDir(UserGetUsersFolder(1), nullptr, nullptr, 0) || !list.PrepareToGetFilenamesInDir())
+  if (!folder || !folder[0] || !list.OpenDir(folder, nullptr, nullptr, 0) || !list.PrepareToGetFilenamesInDir())
     return names;
   for (const char* n = list.GetNextFilenameInDir(); n && *n; n = list.GetNextFilenameInDir())
     names.emplace_back(n);
@@ -178,6 +181,10 @@ std::vector<std::string> UserListUsersFolder()
   list.CloseDir();
   return names;
 }
+}  // namespace
+
+// The names in the players' folder (narrow text, as listed).
+std::vector<std::string> UserListUsersFolder() { return ListFolder(UserGetUsersFolder(1)); }
 
 char UserNameClashes(const char* name)
 {
@@ -315,6 +322,16 @@ static bool IsAcceptedVersion(float v)
 
 char UserClass::ReadProfileFile(const char* name, const char* path, UserInfo* buffer, char probe)
 {
+  // A profile that is there but cannot be read (a folder in its place, no permission) is the player's
+  // and stays as it is: said in one line, once a run (the players' list looks at it every time it shows),
+  // before any reader tries it and says so again in its own words.
+  if (EngFileGetState(path) == ENG_FILE_UNREADABLE)
+  {
+    static std::set<std::string> told;
+    if (told.insert(path).second)
+      DebugError(ENG_FN, "Player file <%s> cannot be read: the player cannot be loaded, the file is kept as it is", path);
+    return 0;
+  }
   if (settings.Encryption == 0)
   {
     if (EngFileGetFileSize(path, 0) != sizeof(UserInfo))
@@ -726,8 +743,17 @@ void UserDeleteUserExtraFiles(Game* game, const char* name, char reset)
   (void)game;
   if (reset || !name || !*name || !IsFileNameSafe(name))
     return;
-  std::string prefix = std::string(name) + "_";
-  for (const std::string& file : UserListUsersFolder())
-    if (file.compare(0, prefix.size(), prefix) == 0)
-      EngFileDelete(UserGetUsersFolderWithFileAppended(file.c_str(), 0), 1);
+  // The files named "<name>_...": the player's league, tournament and controls beside the profile, their
+  // bat designs ("Bats") and the textures painted for them ("TexOut"). No player's name holds a "_", so
+  // the prefix is theirs alone.
+  const std::string prefix = std::string(name) + "_";
+  for (const char* sub : {USERS_SUB_FOLDER, "Bats", "TexOut"})
+  {
+    const std::string folder = PrefFolderGetSubFolder(sub, 0);
+    if (folder.size() < strlen(sub) + 1 || folder.compare(folder.size() - strlen(sub), std::string::npos, sub) != 0)
+      continue;  // not that folder (the main one stands in for a bad name): nothing of the player's there
+    for (const std::string& file : ListFolder(folder.c_str()))
+      if (file.compare(0, prefix.size(), prefix) == 0)
+        EngFileDelete((folder + "/" + file).c_str(), 1);
+  }
 }

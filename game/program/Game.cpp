@@ -408,6 +408,9 @@ void Game::DestroyGraphicsObjects()
 
 char Game::CreateUserGraphics()
 {
+  // What was made for a player before goes first: a player loaded again without being unloaded (Continue
+  // after the account screens, an account made for the player) would have it all loaded over itself.
+  DestroyUserGraphics();
   // The scene's meshes of the player's room and table, the snow of the back room and the score box;
   // the sprites (the game cannot show its replays and fades without them).
   if (meshes)

@@ -32,8 +32,10 @@ namespace
 constexpr EngUInt32 SUB_SCREENS[] = {SCREEN_SETT, SCREEN_CTRL, SCREEN_BATS, SCREEN_CAMS, SCREEN_GRAP,
                                      SCREEN_MUSC, SCREEN_TBLS, SCREEN_SOND, SCREEN_SRVS, SCREEN_mpOL};
 // Screens whose own main-menu action takes the player back (the steps are the screens' own).
+// The league's screens are among them: their Main Menu saves a league that has begun.
 constexpr EngUInt32 MAIN_MENU_SCREENS[] = {SCREEN_DISK, SCREEN_CPLY, SCREEN_BLSC, SCREEN_MODE, SCREEN_PAUS,
-                                          SCREEN_PRAC, SCREEN_SING, SCREEN_TWOP};
+                                          SCREEN_PRAC, SCREEN_SING, SCREEN_TWOP, SCREEN_lSEL, SCREEN_lPLR,
+                                          SCREEN_lNEW, SCREEN_lSCH, SCREEN_lSTN, SCREEN_lUGM};
 // Screens left straight for the start screen.
 constexpr EngUInt32 TO_START_SCREENS[] = {SCREEN_REPL, SCREEN_mpNW, SCREEN_tUIN, SCREEN_tUST};
 

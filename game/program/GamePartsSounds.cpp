@@ -8,11 +8,10 @@ void GameParts::PlaySound(int slot, float volume)
 {
   if (Sounds* sounds = game->GetSounds())
   {
-    sounds->SetVolume(slot, volume * SoundsSlotFactor(slot));
     // A replay plays its sounds where its own ball is, not at the paused match's.
     const int state = game->GetGameState();
     const bool replay = state == GAME_STATE_REPLAY || state == GAME_STATE_LAST_SHOT_REPLAY;
-    sounds->PlayPositionedSound(slot, replay ? SOUND_AT_REPLAY : SOUND_AT_BALL);
+    sounds->PlayPositionedSound(slot, replay ? SOUND_AT_REPLAY : SOUND_AT_BALL, volume);
   }
 }
 

@@ -73,6 +73,13 @@ const MenuAction kMenuActions[] = {
   {SCREEN_PRAC, MenuWay::FrameMainMenu, nullptr},
   {SCREEN_SING, MenuWay::FrameMainMenu, nullptr},
   {SCREEN_TWOP, MenuWay::FrameMainMenu, nullptr},
+  // The league's screens: their Main Menu saves a league that has begun.
+  {SCREEN_lSEL, MenuWay::FrameMainMenu, nullptr},
+  {SCREEN_lPLR, MenuWay::FrameMainMenu, nullptr},
+  {SCREEN_lNEW, MenuWay::FrameMainMenu, nullptr},
+  {SCREEN_lSCH, MenuWay::FrameMainMenu, nullptr},
+  {SCREEN_lSTN, MenuWay::FrameMainMenu, nullptr},
+  {SCREEN_lUGM, MenuWay::FrameMainMenu, nullptr},
 };
 }  // namespace
 

@@ -129,38 +129,78 @@ void ResolutionSetDefaults()
   r.soundOutputMode = 2;
 }
 
+namespace
+{
+// The last player of a start-up settings file set aside in this run: the defaults that take its place
+// keep the name, so "Continue" still offers that player.
+char g_keptPlayer[sizeof(ResolutionSettings::lastPlayerName)] = "";
+
+void UseDefaultsKeepingThePlayer()
+{
+  ResolutionSetDefaults();
+  EngSafeStrcpy(g_record.lastPlayerName, g_keptPlayer, sizeof(g_record.lastPlayerName));
+}
+
+// A file that was read but cannot be used is moved aside (the next save starts a new one) and its last
+// player kept; why names the file's fault.
+void SetAside(const char* name, const ResolutionSettings* read, const std::string& why)
+{
+  if (read)
+  {
+    EngSafeStrcpy(g_keptPlayer, read->lastPlayerName, sizeof(g_keptPlayer));
+    g_keptPlayer[sizeof(g_keptPlayer) - 1] = 0;
+  }
+  const std::string kept = g_keptPlayer[0] ? std::string(", the last player (") + g_keptPlayer + ") kept" : "";
+  EngFileSetAside(name, ("Start-up settings " + why + ": defaults used" + kept).c_str());
+}
+}  // namespace
+
 char ResolutionLoadSettings()
 {
   if (!IsSetup(ENG_FN))
     return 0;
   const char* name = ResolutionGetFileName();
-  ResolutionSettings read;
-  bool ok = false;
-  EngFile file;
   const EngFileState state = EngFileGetState(name);
-  const bool opened = state == ENG_FILE_READABLE && file.OpenForReading(name, 0);
-  if (state != ENG_FILE_MISSING && !(opened && file.GetSize() == RESOLUTION_FILE_SIZE))
+  if (state == ENG_FILE_MISSING)
   {
-    // Logged once: the settings are read more than once at start.
-    static std::string logged;
-    const std::string seen = std::string(name) + (opened ? ":" + std::to_string(file.GetSize()) : ":unreadable");
-    if (logged != seen)
-      DebugError(ENG_FN, "Start-up settings <%s> %s: defaults used", name,
-                 opened ? "damaged (wrong size)" : "cannot be read (kept as it is)");
-    logged = seen;
+    UseDefaultsKeepingThePlayer();
+    return 0;
   }
-  if (opened && file.GetSize() == RESOLUTION_FILE_SIZE && file.Read(&read, sizeof(read), 1) &&
-      read.formatVersion == g_setup.formatVersion)
+  EngFile file;
+  if (state != ENG_FILE_READABLE || !file.OpenForReading(name, 0))
+  {
+    // Logged once (the settings are read more than once at start); the file stays, no save goes over it.
+    static std::string logged;
+    if (logged != name)
+      DebugError(ENG_FN, "Start-up settings <%s> cannot be read (kept as it is): defaults used", name);
+    logged = name;
+    UseDefaultsKeepingThePlayer();
+    return 0;
+  }
+  const unsigned size = file.GetSize();
+  ResolutionSettings read;
+  if (size != RESOLUTION_FILE_SIZE || !file.Read(&read, sizeof(read), 1))
   {
     file.Close();
-    Sanitise(&read);
-    g_record = read;
-    ok = ResolutionSetSettings() != 0;
+    SetAside(name, nullptr, "of the wrong size (" + std::to_string(size) + " bytes)");
+    UseDefaultsKeepingThePlayer();
+    return 0;
   }
   file.Close();
-  if (!ok)
+  if (read.formatVersion != g_setup.formatVersion)
   {
-    ResolutionSetDefaults();
+    char why[96];
+    snprintf(why, sizeof why, "of format version %g, not %g", double(read.formatVersion), double(g_setup.formatVersion));
+    SetAside(name, &read, why);
+    UseDefaultsKeepingThePlayer();
+    return 0;
+  }
+  Sanitise(&read);
+  g_record = read;
+  if (!ResolutionSetSettings())
+  {
+    SetAside(name, &read, "with display values that cannot be used");
+    UseDefaultsKeepingThePlayer();
     return 0;
   }
   if (g_record.programVersion != g_setup.programVersion)
@@ -247,6 +287,7 @@ void WriteSettings()
   ResolutionClampWindowToDesktop();
   GiveDisplayValuesTheDesktops();
   WriteFile(g_record);
+  g_keptPlayer[0] = 0;  // the record saved says who the last player is from now on
 }
 }  // namespace
 

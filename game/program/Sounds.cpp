@@ -17,6 +17,7 @@
 #include "Resolution.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -64,9 +65,20 @@ constexpr const char* LOSE_JINGLES[SOUNDS_NUM_LOSE_JINGLES] = {"Data/Sounds/Lose
 constexpr char UMPIRE_LETTERS[] = "ABCD";
 
 
+// Player 1's sound options. Before the first player is made the block is still empty (a volume of 0,
+// which the Sound screen's slider never gives): the interface then sounds as a new player's would.
 const _SoundOptions* Player1SoundOptions()
 {
   const PlayerOptions* options = Design().GetPlayerOptions(0);
+  if (options && options->SoundOptions.Volume <= 0.0f)
+  {
+    static const _SoundOptions defaults = [] {
+      auto o = std::make_unique<PlayerOptions>();
+      SoundSetDefaults(o.get());
+      return o->SoundOptions;
+    }();
+    return &defaults;
+  }
   return options ? &options->SoundOptions : nullptr;
 }
 
@@ -149,6 +161,8 @@ Sounds::Sounds(Game* game_)
 {
   for (EngSound*& sound : slots)
     sound = new EngSound();
+  for (int slot = 0; slot < SOUNDS_NUM_SLOTS; ++slot)
+    factors[slot] = SoundsSlotFactor(slot);
 }
 
 Sounds::~Sounds()
@@ -169,6 +183,7 @@ void Sounds::LoadSlot(int slot, const std::string& file, char want3d, float fact
     sound->LoadSoundFromFile(file.c_str(), want3d);
   else
     sound->LoadSoundFromFileIfNeeded(file.c_str(), want3d);
+  factors[slot] = factor;
   SetVolume(slot, factor);
 }
 
@@ -185,20 +200,30 @@ void Sounds::LoadGameSounds()
 {
   for (const NamedSlot& s : FIXED_SOUNDS)
     LoadSlot(s.slot, SoundsGetFileName(s.name), 1, GAME_FACTOR, false);
-
-  const _SoundOptions* options = Player1SoundOptions();
-  int set = options ? options->GameSoundsSet : 0;
-  char letter = set == 0 ? 'A' : set == 1 ? 'B' : 'C';
-  for (const NamedSlot& s : BAT_SOUNDS)
-  {
-    slots[s.slot]->Destroy();
-    LoadSlot(s.slot, SoundsGetFileName((std::string("Set") + letter + s.name).c_str()), 1, GAME_FACTOR, true);
-  }
+  LoadBatSounds();
   for (const NamedSlot& s : SURFACE_SOUNDS)
     LoadSlot(s.slot, SoundsGetFileName(s.name), 1, GAME_FACTOR, false);
   LoadOutCallSounds();
   for (const NamedSlot& s : MINI_GAME_SOUNDS)
     LoadSlot(s.slot, SoundsGetFileName(s.name), 1, GAME_FACTOR, false);
+}
+
+int Sounds::ChosenBatSet()
+{
+  const _SoundOptions* options = Player1SoundOptions();
+  const int set = options ? options->GameSoundsSet : 0;
+  return set >= 0 && set <= 2 ? set : 0;
+}
+
+void Sounds::LoadBatSounds()
+{
+  batSet = ChosenBatSet();
+  const char letter = "ABC"[batSet];
+  for (const NamedSlot& s : BAT_SOUNDS)
+  {
+    slots[s.slot]->Destroy();
+    LoadSlot(s.slot, SoundsGetFileName((std::string("Set") + letter + s.name).c_str()), 1, GAME_FACTOR, true);
+  }
 }
 
 void Sounds::LoadInterfaceSounds()
@@ -222,6 +247,7 @@ void Sounds::ReloadAll()
   for (EngSound* sound : slots)
     sound->Destroy();
   umpire = -1;
+  batSet = -1;
   LoadAll();
 }
 
@@ -307,19 +333,30 @@ void Sounds::SetVolume(int slot, float factor)
   slots[slot]->SetVolume(volume * factor);
 }
 
-void Sounds::PlaySound(int slot)
+void Sounds::PlaySound(int slot, float loudness)
 {
   if (!SoundsOn() || !ValidSlot(slot, ENG_FN) || g_idleDemoPlaying)
     return;
   if (game && game->match.simulating)
     return;
+  FollowBatSet(slot);
+  // The volume as the player's option has it now, whenever the slot was loaded.
+  SetVolume(slot, factors[slot] * loudness);
   slots[slot]->Play();
 }
 
-void Sounds::PlayPositionedSound(int slot, char source)
+void Sounds::FollowBatSet(int slot)
+{
+  // Another bat sound set chosen since the set was loaded: it is heard from the next hit on.
+  if (slot >= SOUND_BAT_SMASH && slot <= SOUND_BAT_EDGE && batSet >= 0 && batSet != ChosenBatSet())
+    LoadBatSounds();
+}
+
+void Sounds::PlayPositionedSound(int slot, char source, float loudness)
 {
   if (!SoundsOn() || g_idleDemoPlaying || !ValidSlot(slot, ENG_FN))
     return;
+  FollowBatSet(slot);  // before the slot is placed: a reload makes its source anew
   EngVector at = {0.0f, 0.0f, 0.0f};
   // Only drawn with the sound on: the show's draws (EngMisc.h), so the match's do not depend on it.
   const EngMiscShowRandScope show;
@@ -360,7 +397,7 @@ void Sounds::PlayPositionedSound(int slot, char source)
     }
   }
   slots[slot]->Set3dPosition(&at);
-  PlaySound(slot);
+  PlaySound(slot, loudness);
 }
 
 void Sounds::PlayAlertSound()

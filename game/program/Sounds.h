@@ -89,12 +89,15 @@ public:
   void LoadOutCallSounds();
   // Null with a log line for a slot out of range.
   EngSound* GetSound(int slot);
-  void PlaySound(int slot);
-  void PlayPositionedSound(int slot, char source);
+  // Every play takes player 1's volume option as it is at that moment, times the factor the slot was
+  // loaded with, times loudness (a match's contact passes how hard it was). A bat sound finds the bat
+  // sound set the option chooses now (loaded again when it changed).
+  void PlaySound(int slot, float loudness = 1.0f);
+  void PlayPositionedSound(int slot, char source, float loudness = 1.0f);
   void PlayAlertSound();
   void LoadAndPlayWinSound();
   void LoadAndPlayLoseSound();
-  // The slot's volume = player 1's sound volume x factor.
+  // Sets the slot's volume now: player 1's sound volume x factor (a play sets it again).
   void SetVolume(int slot, float factor);
   // The toolkit's interface-sound callback.
   void PlayMenuSoundCB(_MWinSoundEvent event, int n);
@@ -116,10 +119,17 @@ private:
   void LoadGameSounds();
   void LoadInterfaceSounds();
   void LoadSlot(int slot, const std::string& file, char want3d, float factor, bool always);
+  // The bat sound set of player 1's option (0 A, 1 B, 2 C) and the loading of its seven sounds.
+  static int ChosenBatSet();
+  void LoadBatSounds();
+  // Loads the bat sound set again when slot is a bat sound and the option chose another set.
+  void FollowBatSet(int slot);
   void PlayJingle(int slot, const char* const* files, int count, EngInt8* index);
 
   Game* game;
   EngSound* slots[SOUNDS_NUM_SLOTS];
+  float factors[SOUNDS_NUM_SLOTS];  // each slot's volume factor, from its last load
+  int batSet = -1;                  // the bat sound set loaded; -1 none
   EngInt8 loseIndex = -1;
   EngInt8 winIndex = -1;
   int umpire = -1;

@@ -105,10 +105,19 @@ void AccRegCC::StartingCB(void* data)
     int pos = -1;
     if (updateMode && setUp)
       pos = CountryGetCountryNumFromCode(account->GetRecord().countryCode, true);
-    // A new account takes the player's own country, else the machine's.
+    // A new account takes the player's own country: the loaded player's, else (connecting to an account
+    // unloads the player while these screens run) the one in the named player's profile; else the
+    // machine's.
+    char country[3] = "";
+    UserClass* user = PlayersOf(game).User();
     const UserInfo* player = PlayersOf(game).MainUserInfo();
-    if ((pos < 0 || pos >= CountryGetNumCountries()) && player && player->Country[0])
-      pos = CountryGetCountryNumFromCode(player->Country, true);
+    if (user && user->IsLoaded() && player)
+      EngSafeStrcpy(country, player->Country, sizeof(country));
+    else if (user && playerName[0] && !user->LoadUser(playerName, 1, nullptr, country, nullptr))
+      country[0] = 0;
+    country[2] = 0;
+    if ((pos < 0 || pos >= CountryGetNumCountries()) && country[0])
+      pos = CountryGetCountryNumFromCode(country, true);
     if (pos < 0 || pos >= CountryGetNumCountries())
       pos = CountryGetLocalCountryPos();
     countryPos = pos < 0 ? 0 : pos;

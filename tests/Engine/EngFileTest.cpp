@@ -193,9 +193,10 @@ TEST_F(FileTest, WholeFiles)
   EngFree(block, 0, nullptr);
   TestWriteFile(Path("empty"), "");
   EXPECT_EQ(EngFileReadFileContentsToMemory(Path("empty").c_str(), 0, 0, &size), nullptr);
-  EXPECT_TRUE(TestLogContains("File is empty."));
+  // The refusals name the file (a replay chosen from a list is one of many).
+  EXPECT_TRUE(TestLogContains(("File is empty <" + Path("empty") + ">").c_str()));
   EXPECT_EQ(EngFileReadFileContentsToMemory(Path("missing").c_str(), 0, 0, &size), nullptr);
-  EXPECT_TRUE(TestLogContains("File does not exist."));
+  EXPECT_TRUE(TestLogContains(("File does not exist <" + Path("missing") + ">").c_str()));
   EXPECT_EQ(size, 0u);
 
   // Sparse files at the 32-bit edge: the size sum must not wrap to a small block, and a file past

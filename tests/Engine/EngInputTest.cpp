@@ -5,6 +5,7 @@
 
 #include "EngDebug.h"
 #include "EngPlatform.h"
+#include "EngWindow.h"
 #include "TestSupport.h"
 
 #include <SDL2/SDL.h>
@@ -525,4 +526,40 @@ TEST(EngInputSdl, MouseWheelNotchesArriveAsRelativeMotion)
   EXPECT_EQ(wheelEvents, 1);
   EngInputExit();
   EngInputSetDevicesToUse(1, 1, 1, 1);
+}
+
+// A key tap shorter than a frame: its down and up events both arrive before the next tick (a 12 ms tap
+// on a machine that draws 10 to 20 frames a second). The key reads as down for that tick and is up once
+// the tick is done; a key held over ticks stays down until its up event, which then counts at once.
+TEST(EngKeys, ATapShorterThanAFrameIsSeenByTheNextTick)
+{
+  EngWindow window(nullptr, "keys");
+  auto key = [&](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    window.HandlePlatformEvent(&e);
+  };
+  key(SDL_KEYDOWN);
+  key(SDL_KEYUP);
+  EXPECT_EQ(EngKeyStates[27], 2);
+  EngKeyTickDone();
+  EXPECT_EQ(EngKeyStates[27], 0);
+
+  key(SDL_KEYDOWN);
+  EngKeyTickDone();
+  EXPECT_EQ(EngKeyStates[27], 2);
+  key(SDL_KEYUP);
+  EXPECT_EQ(EngKeyStates[27], 0);
+
+  // Down, up and down again before the tick: still down after it.
+  key(SDL_KEYDOWN);
+  key(SDL_KEYUP);
+  key(SDL_KEYDOWN);
+  EngKeyTickDone();
+  EXPECT_EQ(EngKeyStates[27], 2);
+  key(SDL_KEYUP);
+  EngKeyTickDone();
+  EXPECT_EQ(EngKeyStates[27], 0);
 }

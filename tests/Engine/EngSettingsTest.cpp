@@ -31,6 +31,21 @@ TEST_F(SettingsFixture, MissingFileMeansBuiltInValues)
   EXPECT_FALSE(EngSettingsHasKey("PassPhrase"));
 }
 
+// A missing file says nothing; one that is there but cannot be read (here a folder; permissions do not
+// stop a test run as root) is told in one line naming it, and the built-in values answer.
+TEST_F(SettingsFixture, AFileThatCannotBeReadIsToldNotTakenAsMissing)
+{
+  TestClearLog();
+  EXPECT_FALSE(EngSettingsLoad((TestTempRoot() + "/absent.cfg").c_str()));
+  EXPECT_TRUE(TestLogLines().empty());
+
+  const std::string folder = TestMakeTempDir("Zorvik.cfg");
+  EXPECT_FALSE(EngSettingsLoad(folder.c_str()));
+  EXPECT_TRUE(TestLogContains(("Settings file <" + folder + "> cannot be read (a folder): every setting takes its "
+                               "built-in default").c_str()));
+  EXPECT_EQ(EngSettingsGetWebServiceAddress(), ENG_SETTING_WEB_SERVICE_DEFAULT);
+}
+
 TEST_F(SettingsFixture, FileValuesAreTypedAndBadOnesFallBack)
 {
   std::string path = TestMakeTempDir("settings") + "/Zorvik.cfg";

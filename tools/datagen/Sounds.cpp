@@ -2,6 +2,8 @@
 // ball and bat contacts built from damped resonances and filtered noise bursts, the umpires' calls
 // spoken by espeak-ng, the mini-games' effects, the win and lose jingles and the interface sounds
 // (Data/Sounds/Mui/). Noise comes from a fixed-seed generator so the files are the same on every build.
+// Everything is made at 48,000 samples a second: a celluloid ball's tick is brightest above 11 kHz, which
+// a lower rate cannot carry (the game's output takes the files' rate).
 #include "DataGen.h"
 
 #include <algorithm>
@@ -17,7 +19,7 @@
 
 namespace
 {
-constexpr int RATE = 22050;
+constexpr int RATE = 48000;
 constexpr double PI = 3.14159265358979323846;
 
 using Wave = std::vector<double>;
@@ -174,22 +176,26 @@ bool Write(const DataGenContext& ctx, const std::string& path, Wave w, double le
 
 // ---- Match contacts -------------------------------------------------------------------------------
 
-// The ball on a table: a hollow celluloid "tock" over the table top's own ring. Kinds differ in the
-// top's pitch and damping (wood, darker wood, metal, stone, plastic, glass-like, outdoor).
+// The ball on a table: a short bright tick of the celluloid shell (a broadband click up to the top of
+// the hearing range) over a brief knock of the table top, gone within about 20 ms on wood. Kinds differ
+// in the top's pitch and damping (wood, darker wood, metal, stone, plastic, glass-like, outdoor): the
+// harder tops ring a little longer, none like a wood block.
 struct TableKind
 {
   double body, ring, ringDecay, click;
 };
 constexpr TableKind TABLE_KINDS[7] = {
-  {1350, 420, 0.030, 0.6}, {1180, 360, 0.028, 0.5}, {1600, 900, 0.080, 0.7}, {1250, 520, 0.018, 0.8},
-  {1500, 480, 0.022, 0.5}, {1750, 1300, 0.060, 0.6}, {1100, 300, 0.024, 0.7},
+  {1350, 420, 0.0040, 1.0}, {1180, 360, 0.0040, 0.9}, {1600, 900, 0.0100, 1.0}, {1250, 520, 0.0035, 1.1},
+  {1500, 480, 0.0040, 0.9}, {1750, 1300, 0.0080, 1.0}, {1100, 300, 0.0040, 1.0},
 };
 
 Wave BallOnTable(const TableKind& k, uint32_t seed)
 {
-  Wave w = Strike(k.body, {{1.0, 1.0, 0.010}, {1.52, 0.6, 0.007}, {2.33, 0.35, 0.005}, {3.1, 0.2, 0.004}}, 0.16);
-  MixInto(w, Strike(k.ring, {{1.0, 0.5, k.ringDecay}, {2.7, 0.2, k.ringDecay * 0.5}}, 0.16));
-  MixInto(w, NoiseBurst(seed, 0.03, 0.0025, 6000, 900), 0.0, k.click);
+  Wave w = Strike(k.body, {{1.0, 1.0, 0.0035}, {1.52, 0.6, 0.003}, {2.33, 0.35, 0.0025}, {3.1, 0.25, 0.002}}, 0.06,
+                  0.0003);
+  MixInto(w, Strike(k.ring, {{1.0, 0.35, k.ringDecay}, {2.7, 0.15, k.ringDecay * 0.5}}, 0.06, 0.0003));
+  // The shell's tick: noise from 2 kHz to the top of the range, over in a few milliseconds.
+  MixInto(w, NoiseBurst(seed, 0.02, 0.0015, 20000, 3000), 0.0, 2.6 * k.click);
   return w;
 }
 
@@ -304,7 +310,35 @@ Wave Jingle(const std::vector<std::pair<double, double>>& melody, const std::vec
 
 // ---- Spoken calls ---------------------------------------------------------------------------------
 
-// espeak-ng's WAV output: the 16-bit mono samples of the "data" chunk.
+// A wave of another rate brought to RATE: windowed-sinc interpolation (a Blackmann window of 16 zero
+// crossings a side), low-passed at the lower of the two rates' halves so nothing folds back.
+Wave Resample(const Wave& in, uint32_t from)
+{
+  if (from == uint32_t(RATE) || in.empty())
+    return in;
+  const double step = double(from) / RATE;              // input samples per output sample
+  const double cutoff = std::min(1.0, 1.0 / step) * 0.95;  // of the input's half rate
+  constexpr int ZEROS = 16;
+  const double reach = ZEROS / cutoff;
+  Wave out(size_t(double(in.size()) / step));
+  for (size_t n = 0; n < out.size(); ++n)
+  {
+    const double at = double(n) * step;
+    const long first = long(std::ceil(at - reach)), last = long(std::floor(at + reach));
+    double sum = 0.0;
+    for (long i = std::max(0L, first); i <= std::min(long(in.size()) - 1, last); ++i)
+    {
+      const double x = (double(i) - at) * cutoff;
+      const double sinc = x == 0.0 ? 1.0 : std::sin(PI * x) / (PI * x);
+      const double w = 0.42 + 0.5 * std::cos(PI * x / ZEROS) + 0.08 * std::cos(2 * PI * x / ZEROS);
+      sum += in[size_t(i)] * cutoff * sinc * w;
+    }
+    out[n] = sum;
+  }
+  return out;
+}
+
+// espeak-ng's WAV output: the 16-bit mono samples of the "data" chunk, at RATE.
 bool ReadSpeech(const std::string& path, Wave* out)
 {
   FILE* f = std::fopen(path.c_str(), "rb");
@@ -339,11 +373,12 @@ bool ReadSpeech(const std::string& path, Wave* out)
     }
     else if (id == "data")
     {
-      if (channels != 1 || bits != 16 || rate != RATE)
+      if (channels != 1 || bits != 16 || rate == 0)
         return false;
-      out->clear();
+      Wave speech;
       for (size_t i = body; i + 1 < end; i += 2)
-        out->push_back(double(int16_t(uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))) / 32768.0);
+        speech.push_back(double(int16_t(uint16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8))) / 32768.0);
+      *out = Resample(speech, rate);
       return !out->empty();
     }
     at = body + size + (size & 1);
@@ -380,6 +415,13 @@ bool Speak(const std::string& voice, int speed, int pitch, const std::string& te
   while (last > first && std::fabs((*out)[last - 1]) < 0.01)
     --last;
   *out = Wave(out->begin() + long(first), out->begin() + long(last));
+  // The cut ends fade over 2 ms, so neither they nor the echoes below start with a click.
+  const size_t fade = std::min(out->size() / 2, size_t(RATE * 0.002));
+  for (size_t i = 0; i < fade; ++i)
+  {
+    (*out)[i] *= double(i) / double(fade);
+    (*out)[out->size() - 1 - i] *= double(i) / double(fade);
+  }
   // A touch of hall around the umpire's chair.
   Wave dry = *out;
   MixInto(*out, dry, 0.06, 0.18);

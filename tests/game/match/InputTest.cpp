@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -188,13 +189,37 @@ TEST_F(InputFixture, BadControllerFilesAreRefused)
     std::string bytes = good;
     c.spoil(bytes);
     TestWriteFile(path, bytes);
+    TestClearLog();
     input->saved[0].controlsSetting = 9;  // a mark the refused file must not overwrite
     EXPECT_FALSE(input->Load(0)) << c.name;
     EXPECT_EQ(+input->saved[0].controlsSetting, 9) << c.name;
+    // The refused file is kept aside as it was, with one line saying why and what was done.
+    EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    EXPECT_EQ(TestReadFile(path + ".bad"), bytes) << c.name;
+    EXPECT_TRUE(TestLogContains(("the default controls are used: <" + path + "> set aside as <" + path + ".bad>").c_str()))
+      << c.name;
+    std::filesystem::remove(path + ".bad");
   }
-  // NewUsers falls back to the defaults and saves them over the bad file.
+  // NewUsers falls back to the defaults and saves them in a new file.
+  TestWriteFile(path, good.substr(1));
   ASSERT_TRUE(input->NewUsers(1, 0));
   EXPECT_EQ(TestReadFile(path).size(), sizeof(ControllerFileRecord));
+  EXPECT_EQ(TestReadFile(path + ".bad"), good.substr(1));
+  std::filesystem::remove(path + ".bad");
+
+  // A folder in its place: one clear line however often the controls are loaded, and nothing saved.
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path);
+  TestClearLog();
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(input->NewUsers(1, 0));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  int lines = 0;
+  for (const std::string& line : TestLogLines())
+    lines += line.find(path) != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(TestLogContains(("Controller file <" + path + "> cannot be read").c_str()));
+  std::filesystem::remove(path);
 }
 
 TEST_F(InputFixture, FileNamesAndFloatsAreRepairedOnLoad)

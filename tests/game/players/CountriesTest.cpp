@@ -4,6 +4,8 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <lodepng.h>
 
 #include <cstdlib>
@@ -73,6 +75,7 @@ TEST(CountriesTest, LocalCountryFromTheLocale)
   const char* savedLang = getenv("LANG");
   std::string saved = savedLang ? savedLang : "";
   unsetenv("LC_MESSAGES");
+  setenv("TZ", "UTC", 1);  // a time zone of no country: the locale alone decides
   for (const Case& c : cases)
   {
     setenv("LC_ALL", c.lcAll, 1);
@@ -81,6 +84,31 @@ TEST(CountriesTest, LocalCountryFromTheLocale)
   }
   setenv("LANG", "pt_BR.UTF-8", 1);
   EXPECT_STREQ(CountryGetLocalCountryCode(), "BR");
+
+  // A locale without a country ("C.UTF-8", common on Linux): the time zone's country, by the system's
+  // zone table; the locale's country goes first.
+  if (std::ifstream("/usr/share/zoneinfo/zone.tab"))
+  {
+    const struct
+    {
+      const char* lang;
+      const char* tz;
+      const char* code;
+    } zones[] = {
+      {"C.UTF-8", "America/Argentina/Buenos_Aires", "AR"},
+      {"C.UTF-8", ":Europe/Berlin", "DE"},
+      {"C", "Etc/UTC", "??"},
+      {"C", "America/Argentina", "??"},
+      {"en_GB.UTF-8", "America/Argentina/Buenos_Aires", "GB"},
+    };
+    for (const auto& z : zones)
+    {
+      setenv("LANG", z.lang, 1);
+      setenv("TZ", z.tz, 1);
+      EXPECT_STREQ(CountryGetLocalCountryCode(), z.code) << z.lang << " " << z.tz;
+    }
+  }
+  unsetenv("TZ");
   unsetenv("LC_ALL");
   if (savedLang)
     setenv("LANG", saved.c_str(), 1);

@@ -56,6 +56,27 @@ TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
   run.KeepShots("League");
 }
 
+// A league just drawn up and the game calls the player home from its fixture list (as a network
+// invitation does): the league goes home the way of the screen's own Main Menu, saved, and slot 1 opens
+// on its fixture list the next time.
+TEST(LeagueScreens, ALeagueJustStartedIsSavedWhenThePlayerIsCalledHome)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_called_home");
+  const std::string first = ToSlot1("") + "screen lPLR\nwait 0.2\n" + kFrameStart + "screen lNEW\nwait 0.2\n" +
+                            kFrameStart + "screen lSCH\nwait 0.3\nmainmenu\nscreen STAR\nwait 0.3\nquit\n";
+  ASSERT_EQ(run.Play(first, 1), 0);
+  // (a step's line is logged once it has run)
+  run.ExpectLog({"Script> screen lSCH", "Script> wait 0.3", "League file saved", "Script> mainmenu", "Script> screen STAR",
+                 "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("ReturnToMainScreenCB"), std::string::npos) << run.log;
+  EXPECT_TRUE(std::filesystem::exists(run.folder + "/Users/" + GameRun::kPlayer + "_League.dat"));
+
+  ASSERT_EQ(run.Play(ToSlot1("") + "screen lSCH\nwait 0.3\nquit\n", 2), 0);
+  run.ExpectLog({"Script> click 91 155", "Script> screen lSCH", "Game Exited Ok"});
+}
+
 TEST(LeagueScreens, LeagueLeftDuringThePlayersMatchReopensOnItsMatchScreenToResume)
 {
   if (!TestHaveDisplay())

@@ -170,6 +170,27 @@ TEST_F(UserTest, DamagedForeignOrUnknownVersionFilesAreRefusedAndLeftInPlace)
   EXPECT_TRUE(u.LoadUser("Good", 0, nullptr, nullptr, nullptr));
 }
 
+// A folder in place of a profile: one clear line naming it, however often the players' list looks at it
+// and the player is tried, and nothing made or moved in its place.
+TEST_F(UserTest, AFolderInPlaceOfAProfileIsToldInOneLine)
+{
+  fs::create_directories(Path("Dora.usr"));
+  TestClearLog();
+  UserClass u(nullptr, "Zorvik", 0);
+  char country[3] = "";
+  for (int i = 0; i < 3; ++i)
+    EXPECT_FALSE(u.LoadUser("Dora", 1, nullptr, country, nullptr));
+  EXPECT_FALSE(u.LoadUser("Dora", 0, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(u.IsLoaded());
+  int lines = 0;
+  for (const std::string& line : TestLogLines())
+    lines += line.find(Path("Dora.usr")) != std::string::npos;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(TestLogContains(("Player file <" + Path("Dora.usr") + "> cannot be read").c_str()));
+  EXPECT_TRUE(fs::is_directory(Path("Dora.usr")));
+  EXPECT_FALSE(fs::exists(Path("Dora.usr.bak")));
+}
+
 TEST_F(UserTest, RenameMovesExactlyThatPlayersFiles)
 {
   MakePlayer("Ann");
@@ -217,9 +238,20 @@ TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
   EXPECT_TRUE(TestLogContains("User <Ann> does not exist."));
 
   MakePlayer("Ann");
+  // The player's bat designs and the textures painted for them go too; other players' stay.
+  const std::string bats = PrefFolderGetSubFolder("Bats", 1), texOut = PrefFolderGetSubFolder("TexOut", 1);
+  for (const std::string& f : {bats + "/Ann_Bat_02.ttb", bats + "/Ann.B_Bat_01.ttb", bats + "/Anna_Bat_01.ttb",
+                               texOut + "/Ann_LoadedUserBat0.tga", texOut + "/Ann_Table_01_Top.tga",
+                               texOut + "/Ann_LoadedReplayBat1.bmp", texOut + "/Ann.B_LoadedUserBat0.tga"})
+    TestWriteFile(f, f);
   UserDeleteUserExtraFiles(nullptr, "Ann", 0);
   ASSERT_TRUE(UserDeleteUser("Ann", 0));
   EXPECT_EQ(Files(), (std::set<std::string>{"Ann.B.usr", "Ann.B.png", "Ann.B_Cup.dat"}));
+  std::set<std::string> left;
+  for (const std::string& folder : {bats, texOut})
+    for (const auto& e : fs::directory_iterator(folder))
+      left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"Ann.B_Bat_01.ttb", "Anna_Bat_01.ttb", "Ann.B_LoadedUserBat0.tga"}));
   EXPECT_FALSE(UserDeleteUser("../Users/Ann.B", 0));
   EXPECT_TRUE(fs::exists(Path("Ann.B.usr")));
 }

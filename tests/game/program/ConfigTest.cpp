@@ -35,14 +35,15 @@ TEST_F(ConfigFile, OnlyAWholeFileOfVersion3Loads)
     std::string bytes;
     char loads;
     const char* logged;  // what the log tells of a file that is not used (null: nothing)
+    bool setAside;       // kept as Config.dat.bad (the next save starts a new file)
   };
   const Case cases[] = {
-    {"312 bytes", ConfigBytes(3.0f, 7), 1, nullptr},
-    {"311 bytes", ConfigBytes(3.0f, 7).substr(0, 311), 0, "is damaged or of another version: reset to defaults"},
-    {"313 bytes", ConfigBytes(3.0f, 7) + 'x', 0, "is damaged or of another version: reset to defaults"},
-    {"version 2.9", ConfigBytes(2.9f, 7), 0, "is damaged or of another version: reset to defaults"},
-    {"a folder", "<folder>", 0, "cannot be read: defaults used, the file is kept"},
-    {"no file", "", 0, nullptr},
+    {"312 bytes", ConfigBytes(3.0f, 7), 1, nullptr, false},
+    {"311 bytes", ConfigBytes(3.0f, 7).substr(0, 311), 0, "Settings file of the wrong size (311 bytes): defaults used", true},
+    {"313 bytes", ConfigBytes(3.0f, 7) + 'x', 0, "Settings file of the wrong size (313 bytes): defaults used", true},
+    {"version 2.9", ConfigBytes(2.9f, 7), 0, "Settings file of version 2.9, not 3: defaults used", true},
+    {"a folder", "<folder>", 0, "Settings file <", false},
+    {"no file", "", 0, nullptr, false},
   };
   for (const Case& c : cases)
   {
@@ -57,9 +58,19 @@ TEST_F(ConfigFile, OnlyAWholeFileOfVersion3Loads)
     TestClearLog();
     char loaded = ConfigLoadSettings();
     EXPECT_EQ(loaded, c.loads);
-    EXPECT_EQ(TestLogContains("Settings file <"), c.logged != nullptr);
+    EXPECT_EQ(TestLogContains("Settings file "), c.logged != nullptr);
     if (c.logged)
       EXPECT_TRUE(TestLogContains(c.logged));
+    if (c.bytes == "<folder>")
+      EXPECT_TRUE(TestLogContains("cannot be read: defaults used, the file is kept"));
+    const std::string bad = std::string(ConfigGetFileName()) + ".bad";
+    EXPECT_EQ(std::filesystem::exists(bad), c.setAside);
+    if (c.setAside)
+    {
+      EXPECT_EQ(TestReadFile(bad), c.bytes);
+      EXPECT_TRUE(TestLogContains(("set aside as <" + bad + ">").c_str()));
+    }
+    std::filesystem::remove(bad);
     std::filesystem::remove(ConfigGetFileName());
     if (!loaded)
       ConfigSetDefaults();  // what the game does with a file it cannot use

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ReturnCase{"HelpShots", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_HELP, SCREEN_HSHT}, false},
     ReturnCase{"Tutorial", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_MODE, SCREEN_MTUT}, false},
     ReturnCase{"Replays", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_REPL}, false},
-    ReturnCase{"Other", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_lSEL}, true},
+    ReturnCase{"LeagueSlots", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_lSEL}, false},
+    ReturnCase{"Other", GAME_STATE_INTRO, {SCREEN_STAR, SCREEN_tSEL}, true},
     // The idle demo called home: DemoIdleTest (it needs a player for the demo to run).
     ReturnCase{"MatchWithScreensOff", GAME_STATE_MATCH, {}, false},
     ReturnCase{"PracticeWithScreensOff", GAME_STATE_PRACTICE, {}, false},

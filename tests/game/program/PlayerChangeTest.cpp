@@ -106,3 +106,21 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   EXPECT_NE(run.log.find("Script> expect GamesPlayed 1"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
 }
+
+// Network Game (555, 125) without an online account, OK to connecting one (Return, the popup's default),
+// then Back (580, 447) on the account choice: the players screen offers the player again, and Continue
+// (320, 447) loads them with their scene made once, not loaded over what was made before.
+TEST(PlayerChange, ContinueAfterTheAccountScreensMakesThePlayersSceneOnce)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("continue_after_account");
+  ASSERT_EQ(run.Play("click 555 125\nwait 0.5\nkey Return\nscreen aNSL\nwait 0.5\nclick 580 447\nscreen uUSR\nwait 0.3\n"
+                     "click 320 447\nscreen STAR\nwait 0.5\nshot start\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen aNSL", "Script> screen uUSR", "Script> screen STAR", "Game Exited Ok"});
+  EXPECT_EQ(run.log.find("already exists"), std::string::npos) << run.log;
+  EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
+  run.ExpectShots({"start"});
+}

@@ -6,6 +6,7 @@
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
 #include "EngFile.h"
+#include "EngMemory.h"
 #include "EngWindow.h"
 #include "SaveNotices.h"
 #include "StartupDialogView.h"
@@ -43,6 +44,8 @@ void Today(_EngMiscDate* d) { *d = g_today; }
 
 using ResolutionSettingsFile = StartupFixture;
 
+// A file that was read but cannot be used is set aside as Resolution.dat.bad with one line saying why,
+// and its last player is kept (Continue still offers them); one that cannot be read stays where it is.
 TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
 {
   struct Case
@@ -51,23 +54,28 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
     std::string bytes;
     bool loads;
     const char* logged;
+    bool setAside;
+    const char* player;  // the last player after the load
   };
   ResolutionSettings good = ValidRecord();
+  EngSafeStrcpy(good.lastPlayerName, "Mira", sizeof(good.lastPlayerName));
   ResolutionSettings oldFormat = good;
-  oldFormat.formatVersion = 2.4f;
+  oldFormat.formatVersion = 2.0f;
   ResolutionSettings noWidth = good;
   noWidth.windowWidth = 0;
   ResolutionSettings noDepth = good;
   noDepth.fullScreenBits = -32;
   const Case cases[] = {
-    {"424 bytes", Bytes(good), true, nullptr},
-    {"423 bytes", Bytes(good).substr(0, 423), false, "damaged (wrong size): defaults used"},
-    {"425 bytes", Bytes(good) + '\0', false, "damaged (wrong size): defaults used"},
-    {"a folder", "<folder>", false, "cannot be read (kept as it is): defaults used"},
-    {"format 2.4", Bytes(oldFormat), false, nullptr},
-    {"window width 0", Bytes(noWidth), false, "Bad resolution values"},
-    {"negative depth", Bytes(noDepth), false, "Bad resolution values"},
-    {"no file", "", false, nullptr},
+    {"424 bytes", Bytes(good), true, nullptr, false, "Mira"},
+    {"423 bytes", Bytes(good).substr(0, 423), false, "Start-up settings of the wrong size (423 bytes): defaults used",
+     true, ""},
+    {"425 bytes", Bytes(good) + '\0', false, "Start-up settings of the wrong size (425 bytes): defaults used", true, ""},
+    {"a folder", "<folder>", false, "cannot be read (kept as it is): defaults used", false, ""},
+    {"format 2.0", Bytes(oldFormat), false,
+     "Start-up settings of format version 2, not 2.5: defaults used, the last player (Mira) kept", true, "Mira"},
+    {"window width 0", Bytes(noWidth), false, "Bad resolution values", true, "Mira"},
+    {"negative depth", Bytes(noDepth), false, "Bad resolution values", true, "Mira"},
+    {"no file", "", false, nullptr, false, ""},
   };
   for (const Case& c : cases)
   {
@@ -99,10 +107,29 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
       EXPECT_EQ(r.soundOutputMode, 2);
       EXPECT_EQ(r.reserved356[1], 1);
     }
+    EXPECT_STREQ(r.lastPlayerName, c.player);
     if (c.logged)
     {
       EXPECT_TRUE(TestLogContains(c.logged));
     }
+    const std::string bad = ResolutionFile() + ".bad";
+    EXPECT_EQ(std::filesystem::exists(bad), c.setAside);
+    if (c.setAside)
+    {
+      EXPECT_EQ(TestReadFile(bad), c.bytes);  // the copy as it was
+      EXPECT_TRUE(TestLogContains(("set aside as <" + bad + ">").c_str()));
+      // Read again in the same run (the start reads it more than once): the player is still kept.
+      EXPECT_EQ(ResolutionLoadSettings(), 0);
+      EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, c.player);
+      // Once saved, the new file is the one that counts.
+      ResolutionSaveSettings();
+      ResolutionGetSettings()->lastPlayerName[0] = 0;
+      ResolutionSaveSettings();
+      std::filesystem::remove(ResolutionFile());
+      EXPECT_EQ(ResolutionLoadSettings(), 0);
+      EXPECT_STREQ(ResolutionGetSettings()->lastPlayerName, "");
+    }
+    std::filesystem::remove(bad);
     std::filesystem::remove(ResolutionFile());
   }
 }

@@ -117,7 +117,19 @@ protected:
     return playing;
   }
 
+  // Lets what plays run for 0.3 s, closes the output (the game first) and reads what it wrote.
+  bool Recorded(EngWavInfo* info)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    delete game;
+    game = nullptr;
+    SoundsShutdown();  // closes the output file
+    output = TestReadFile(g_outputFile);
+    return EngWavParse(output.data(), output.size(), true, info) == ENG_WAV_OK;
+  }
+
   SoundOptionsServices services;
+  std::string output;  // the recording Recorded read (its samples stay here)
   DesignServices* previous = nullptr;
   Program program;
   Game* game = nullptr;
@@ -131,13 +143,8 @@ TEST_F(SoundsTest, APositionedSoundWritesNonSilentSamples)
   game->match.Ball()->position = {0.5f, 0.2f, 1.0f};
   bank->PlayPositionedSound(SOUND_BAT_SMASH, SOUND_AT_BALL);
   EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  delete game;
-  game = nullptr;
-  SoundsShutdown();  // closes the output file
-  std::string out = TestReadFile(g_outputFile);
   EngWavInfo info;
-  ASSERT_EQ(EngWavParse(out.data(), out.size(), true, &info), ENG_WAV_OK);
+  ASSERT_TRUE(Recorded(&info));
   EXPECT_GT(Measure(info).peak, 0.05);
 }
 
@@ -307,6 +314,73 @@ TEST_F(SoundsTest, InterfaceSoundsAndRefusedSlots)
   EXPECT_TRUE(bank->AddSound(SOUND_LOBBY_FIRST, "Data/Sounds/Net_.wav", 0, 1.0f));
 }
 
+// Every play takes the volume option as it is then, whatever it was when the bank was loaded: the
+// interface sounds (through the toolkit's callback) and the lobby's, before the first player too (an
+// empty options block sounds as a new player's defaults: full volume, interface sounds on).
+TEST_F(SoundsTest, EveryPlayTakesTheVolumeAsItIsNow)
+{
+  ASSERT_TRUE(bank->AddSound(SOUND_LOBBY_FIRST, "Data/Sounds/Net_.wav", 0, 1.0f));
+  const struct
+  {
+    float atLoad, atPlay;
+  } cases[] = {{0.0f, 0.3f}, {0.3f, 1.0f}, {1.0f, 0.3f}, {0.5f, 0.1f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.atLoad << " then " << c.atPlay);
+    services.block->SoundOptions.Volume = c.atLoad;
+    bank->ReloadAll();
+    ASSERT_TRUE(bank->AddSound(SOUND_LOBBY_FIRST, "Data/Sounds/Net_.wav", 0, 1.0f));
+    services.block->SoundOptions.Volume = c.atPlay;
+    bank->PlayMenuSoundCB(MWIN_SOUND_PRESS, 0);
+    EXPECT_TRUE(bank->GetSound(SOUND_MENU_PRESS)->IsPlaying());
+    EXPECT_EQ(bank->GetSound(SOUND_MENU_PRESS)->GetAttenuation(), EngSoundVolumeToAttenuation(c.atPlay * 0.3f));
+    bank->PlaySound(SOUND_LOBBY_FIRST);
+    EXPECT_EQ(bank->GetSound(SOUND_LOBBY_FIRST)->GetAttenuation(), EngSoundVolumeToAttenuation(c.atPlay));
+  }
+
+  // No player yet: the options block is all zeros.
+  services.block->SoundOptions = _SoundOptions{};
+  bank->ReloadAll();
+  bank->PlayMenuSoundCB(MWIN_SOUND_SELECT, 0);
+  EXPECT_TRUE(bank->GetSound(SOUND_MENU_CLICK)->IsPlaying());
+  EXPECT_EQ(bank->GetSound(SOUND_MENU_CLICK)->GetAttenuation(), 0);
+}
+
+namespace
+{
+// The power of frequency (Hz) in 16-bit stereo samples (Goertzel, both channels summed).
+double PowerAt(const EngWavInfo& info, double frequency)
+{
+  const size_t frames = info.dataSize / 4;
+  const double k = 2.0 * std::cos(2.0 * M_PI * frequency / info.format.samplesPerSec);
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < frames; ++i)
+  {
+    const unsigned char* f = reinterpret_cast<const unsigned char*>(info.data) + 4 * i;
+    const double x = (EngInt16(f[0] | (f[1] << 8)) + EngInt16(f[2] | (f[3] << 8))) / 65536.0;
+    const double s = x + k * s1 - s2;
+    s2 = s1;
+    s1 = s;
+  }
+  return s1 * s1 + s2 * s2 - k * s1 * s2;
+}
+}  // namespace
+
+// The bat sound set chosen on the Sound screen is heard from the next hit on, without a restart: set B's
+// blade (700 Hz) rings where set A's (880 Hz) did.
+TEST_F(SoundsTest, TheBatSoundSetChosenIsHeardAtTheNextHit)
+{
+  services.block->SoundOptions.GameSoundsSet = 1;
+  game->match.gameState = GAME_STATE_MATCH;
+  game->match.Ball()->position = {0.0f, 0.0f, 0.0f};
+  game->GetServices()->PlaySound(SOUND_BAT_SMASH, game->match.Ball()->position);
+  EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
+  EngWavInfo info;
+  ASSERT_TRUE(Recorded(&info));
+  ASSERT_EQ(info.format.channels, 2);
+  EXPECT_GT(PowerAt(info, 700.0), 4.0 * PowerAt(info, 880.0));
+}
+
 TEST_F(SoundsTest, SoundOffLoadsAndPlaysNothing)
 {
   for (int slot = 0; slot < SOUNDS_NUM_SLOTS; ++slot)
@@ -361,6 +435,8 @@ TEST(GeneratedSounds, AreAudiblePcmAndMonoWhereThreeD)
     ASSERT_EQ(EngWavParse(bytes.data(), bytes.size(), true, &info), ENG_WAV_OK);
     EXPECT_EQ(info.format.formatTag, ENG_WAVE_FORMAT_PCM);
     EXPECT_EQ(info.format.bitsPerSample, 16);
+    // Made at 48 kHz: a ball's tick has its brightness above 11 kHz.
+    EXPECT_EQ(info.format.samplesPerSec, 48000u);
     if (f.mono)
       EXPECT_EQ(info.format.channels, 1);
     Level level = Measure(info);
@@ -403,4 +479,48 @@ TEST_F(SoundsTest, AReplaySoundStandsAtTheReplaysBall)
     EXPECT_FLOAT_EQ(at.y, c.at.y);
     EXPECT_FLOAT_EQ(at.z, c.at.z);
   }
+}
+
+// The ball on the table is a short bright tick, not a wood block's ring: on the wooden table (Table0)
+// the sound has fallen 40 dB below its peak within 30 ms, and a tenth of its energy lies above 11 kHz.
+TEST(GeneratedSounds, TheTableBounceIsAShortBrightTick)
+{
+  std::string bytes = TestReadFile(SoundsGetFileName("Table0"));
+  EngWavInfo info;
+  ASSERT_EQ(EngWavParse(bytes.data(), bytes.size(), true, &info), ENG_WAV_OK);
+  const double rate = info.format.samplesPerSec;
+  std::vector<double> x(info.dataSize / 2);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = EngInt16(info.data[2 * i] | (info.data[2 * i + 1] << 8)) / 32768.0;
+  size_t peakAt = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::fabs(x[i]) > std::fabs(x[peakAt]))
+      peakAt = i;
+  // The end of the sound: the last 1 ms window whose peak is within 40 dB of the whole peak.
+  const size_t window = size_t(rate / 1000);
+  size_t lastLoud = peakAt;
+  for (size_t start = peakAt; start < x.size(); start += window)
+    for (size_t i = start; i < std::min(x.size(), start + window); ++i)
+      if (std::fabs(x[i]) > std::fabs(x[peakAt]) * 0.01)
+        lastLoud = i;
+  EXPECT_LT((lastLoud - peakAt) / rate, 0.030);
+
+  // The share of the energy above 11 kHz, by a discrete Fourier transform of the first 20 ms.
+  const size_t n = std::min(x.size(), size_t(rate * 0.02));
+  double high = 0, all = 0;
+  for (size_t k = 1; k < n / 2; ++k)
+  {
+    double re = 0, im = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+      re += x[i] * std::cos(2 * M_PI * double(k * i) / double(n));
+      im -= x[i] * std::sin(2 * M_PI * double(k * i) / double(n));
+    }
+    const double power = re * re + im * im;
+    all += power;
+    if (double(k) * rate / double(n) > 11000.0)
+      high += power;
+  }
+  ASSERT_GT(all, 0.0);
+  EXPECT_GT(high / all, 0.1);
 }

@@ -786,6 +786,24 @@ TEST_F(AccountScreensTest, ANewAccountStartsWithThePlayersCountry)
   EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("CL", true));
 }
 
+// An offline player connects to a new account (Network Game, OK): the player is unloaded while the
+// account screens run, and the new account starts with the country of their profile, not the first of
+// the list nor the machine's.
+TEST_F(AccountScreensTest, AnOfflinePlayersNewAccountStartsWithTheProfilesCountry)
+{
+  ASSERT_TRUE(User()->CreateNewUser("Alice", "AR", 0, nullptr));
+  ASSERT_TRUE(User()->Save(1));
+  ASSERT_TRUE(User()->ConnectToOnlineAccount());
+  EXPECT_FALSE(User()->IsLoaded());
+  auto* choice = Screen<AccNewSelCC>(SCREEN_aNSL);
+  ASSERT_NE(choice, nullptr);
+  Press(choice, choice->Get(AccNewSelW::Create));
+  auto* reg = Screen<AccRegCC>(SCREEN_aARG);
+  ASSERT_NE(reg, nullptr);
+  ASSERT_FALSE(reg->IsUpdateMode());
+  EXPECT_EQ(reg->Get(AccRegW::Country)->ListGetPos(), CountryGetCountryNumFromCode("AR", true));
+}
+
 // The e-mail check at account creation fails at the service: the problem is told in a popup that stays
 // until the player closes it (it closed by itself after 3 s, before a player had read it).
 TEST_F(AccountScreensTest, AFailedEmailCheckStaysOnScreen)
