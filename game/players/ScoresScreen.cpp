@@ -353,8 +353,13 @@ void ScoresScreen::Tick(float frameTime)
       {
         polling = false;
         Fill();
+        // The service's message is drawn at full strength: the label is disabled (it takes no press), and
+        // a disabled label's dim letters could not be read on the dark panel.
         if (w.info && !message.empty())
+        {
           w.info->SetText(message.c_str());
+          w.info->Enable();
+        }
         if (finished < 0 && finished != -2)
         {
           SetButtonText(w.update, "Failed", 1, 0.2f, 0.2f, 1);
