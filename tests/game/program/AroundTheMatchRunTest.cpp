@@ -1,14 +1,15 @@
 // AroundTheMatchRunTest.cpp - end to end, the game itself in a fresh home driven by a script of clicks
 // and keys (screenshots kept in the build folder's TestShots/AroundTheMatch): the replay of the game just
 // played outlives the idle demo on the game-over screen; Main Menu from a paused league match asks
-// before it drops the match; the box after the tutorial stays above the menu frame's bar.
+// before it drops the match; the box after the tutorial stays above the menu frame's bar; the delete
+// question names the player.
 #include "GameProcess.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -87,4 +88,21 @@ TEST(AroundTheMatch, TheBoxAfterTheTutorialStaysAboveTheMenuBar)
   const ShotPng mode = Load(run, "mode_done");
   EXPECT_GT(mode.LightPixels(90, 40, 460, 60), 300);  // the box's text
   EXPECT_LT(mode.LightPixels(90, 422, 400, 20), 10);  // nothing of it on the bar, left of Back
+}
+
+// The players' load screen (75, 400 on the players screen): the player's row (320, 155) and Delete
+// Player (142, 160) ask a question that names the player to be deleted; Escape answers no.
+TEST(AroundTheMatch, TheDeleteQuestionNamesThePlayer)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("delete_named");
+  ASSERT_EQ(run.MakePlayer(), 0);
+  ASSERT_EQ(run.Run("screen uUSR\nclick 75 400\nscreen uLOD\nwait 0.5\nclick 320 155\nwait 0.3\nclick 142 160\n"
+                    "timeout 15\ntext popup MSG Tester\nwait 0.3\nshot delete_question\nkey Escape\nwait 0.5\nquit\n",
+                    "1"),
+            0);
+  run.KeepShots("AroundTheMatch");
+  run.ExpectLog({"Script> screen uLOD", "Script> text popup MSG Tester", "Game Exited Ok"});
+  EXPECT_TRUE(std::filesystem::exists(run.folder + "/Users/" + GameRun::kPlayer + ".usr"));
 }
