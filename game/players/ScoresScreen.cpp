@@ -353,8 +353,8 @@ void ScoresScreen::Tick(float frameTime)
       {
         polling = false;
         Fill();
-        // The service's message is drawn at full strength: the label is disabled (it takes no press), and
-        // a disabled label's dim letters could not be read on the dark panel.
+        // The label starts empty and disabled (a label takes no press either way); a message from the
+        // service enables it, or its letters stay dim and cannot be read on the dark panel.
         if (w.info && !message.empty())
         {
           w.info->SetText(message.c_str());

@@ -692,11 +692,10 @@ void AccProfileCC::Refresh()
   // ratings or stored games the panel, its frame and its buttons are disabled and hidden.
   auto showPanel = [this](std::initializer_list<AccProfileW> ids, bool on) {
     for (AccProfileW id : ids)
-      if (MWinButton* b = Get(id))
-      {
-        on ? b->Enable() : b->Disable();
-        on ? b->Show() : b->Hide();
-      }
+    {
+      EnableIf(Get(id), on);
+      ShowIf(Get(id), on);
+    }
   };
   const bool ratings = Account_AreRatingsAvailable();
   showPanel({W::RankingBg, W::Rankings, W::RankingsInfo, W::RankingsUpdate}, ratings);

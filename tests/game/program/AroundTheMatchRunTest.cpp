@@ -106,3 +106,29 @@ TEST(AroundTheMatch, TheDeleteQuestionNamesThePlayer)
   run.ExpectLog({"Script> screen uLOD", "Script> text popup MSG Tester", "Game Exited Ok"});
   EXPECT_TRUE(std::filesystem::exists(run.folder + "/Users/" + GameRun::kPlayer + ".usr"));
 }
+
+// Blocks (555, 229) with the World list (its choice's right half, 200, 112) offline: the sentence that
+// says why the list could not be read is drawn at full strength in the Info line (85, 345, 470 by 16),
+// not dim like a disabled label.
+TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("world_failed");
+  ASSERT_EQ(run.Play("click 555 229\nscreen BLSC\nwait 0.5\nclick 200 112\ntimeout 90\n"
+                     "text Blocks Info The world scores could not be read: the score server could not be reached.\n"
+                     "wait 0.5\nshot world_failed\nquit\n",
+                     1),
+            0);
+  run.KeepShots("AroundTheMatch");
+  run.ExpectLog({"Script> screen BLSC", "Script> text Blocks Info", "Game Exited Ok"});
+  const ShotPng shot = Load(run, "world_failed");
+  int bright = 0;
+  for (float y = 345; y < 361; y += 0.5f)
+    for (float x = 85; x < 555; x += 0.5f)
+    {
+      const unsigned char* p = shot.At(x, y);
+      bright += (30 * p[0] + 59 * p[1] + 11 * p[2]) / 100 > 120;
+    }
+  EXPECT_GT(bright, 300);
+}
