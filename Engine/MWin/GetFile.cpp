@@ -137,9 +137,11 @@ void GetFile::SetStartDir(const char* dir)
   {
     if (onDisk.size() > GETFILE_PATH_MAX)
       DebugError(ENG_FN, "dir too long");
-    else if (!onDisk.empty())
-      DebugError(ENG_FN, "directory does not exist <%s>", onDisk.c_str());
     currentDir = DefaultStartDir();
+    // A folder that is not there (a fresh account without a Desktop, a remembered folder since removed)
+    // is a normal start, not an error: the chooser opens in the first folder that exists.
+    if (onDisk.size() <= GETFILE_PATH_MAX && !onDisk.empty())
+      DebugInfoFn(ENG_FN, "directory does not exist <%s>: starting in <%s>", onDisk.c_str(), currentDir.c_str());
   }
   else
     currentDir = onDisk;
@@ -217,15 +219,21 @@ char GetFile::Start()
     currentDir = keep;
   }
   historyDepth = 0;
-  quickFolders = {"DT", "DO"};
+  quickFolders.clear();
+  // Only folders that are there get a quick button: a fresh account often has no Desktop or Documents,
+  // and a button for one led nowhere.
+  auto offer = [this](const char* record) {
+    std::string path;
+    if (QuickFolderPath(record, &path) && IsDirectory(path))
+      quickFolders.push_back(record);
+  };
+  offer("DT");
+  offer("DO");
   const bool programsOnly = filters.size() == 1 && (filters[0] == "exe" || filters[0] == "app");
-  std::string path;
   if (!programsOnly)
   {
-    if (QuickFolderPath("DW", &path))
-      quickFolders.push_back("DW");
-    if (QuickFolderPath("PI", &path))
-      quickFolders.push_back("PI");
+    offer("DW");
+    offer("PI");
   }
   quickFolders.push_back("/");  // the one root of a POSIX file system stands where drives would
   StartButtons();

@@ -381,11 +381,12 @@ void ControlsCC::WriteMappingTexts()
       continue;
     const char* name = e && e->elements[c] >= 0 ? EngInputGetElementName(t->activeDevice, e->elements[c]) : "";
     std::string text = name;
-    // Escape and Space always pause and replay; on other devices the mapped element is a second way.
-    if (e && !IsKeyboard() && (c == INPUT_ACTION_ESCAPE || c == INPUT_ACTION_SPACE))
+    // Escape and Space always pause and replay: the keyboard's own keys for them, shown but not
+    // changeable; on other devices the mapped element is a second way.
+    if (e && (c == INPUT_ACTION_ESCAPE || c == INPUT_ACTION_SPACE))
     {
       const char* fixed = c == INPUT_ACTION_ESCAPE ? "Escape" : "Space";
-      text = name[0] ? std::string(fixed) + " or " + name : fixed;
+      text = name[0] && !IsKeyboard() ? std::string(fixed) + " or " + name : fixed;
     }
     b->SetText(text.c_str());
   }
@@ -478,8 +479,10 @@ void ControlsCC::UpdateButtons()
     bool show = on;
     if (mouse && (c == INPUT_ACTION_MOVE_PAD || (c >= INPUT_ACTION_MOVE_LEFT && c < INPUT_ACTION_POWER_X)))
       show = false;
-    if (keyboard && (kind != INPUT_KIND_BUTTON || c == INPUT_ACTION_ESCAPE || c == INPUT_ACTION_SPACE))
+    const bool fixedKey = keyboard && (c == INPUT_ACTION_ESCAPE || c == INPUT_ACTION_SPACE);
+    if (keyboard && kind != INPUT_KIND_BUTTON && !fixedKey)
       show = false;
+    EnableIf(MappingButton(c), !fixedKey);
     if (IsPowerControl(c) && !e->option1)
       show = false;
     if (IsSpinControl(c) && (!spin || !e->option2))

@@ -336,6 +336,11 @@ void GraphicsCollectionController::TickCB() { Design().ShowScorePreviewText(); }
 void GraphicsCollectionController::RenderCB(int pass)
 {
   const MWinButton* area = Get(GraphicsW::ScoreShow);
+  // The preview is drawn after the window, over its widgets: while a list is open (the room list reaches
+  // down over the preview's area) it stays away, or it would hide the list's last rows.
+  for (GraphicsW list : {GraphicsW::RoomType, GraphicsW::BallColour})
+    if (const MWinButton* b = Get(list); b && b->ListIsOpen())
+      return;
   if (pass == 1 && area)
     Design().DrawScorePreview(area->GetDimensionP()->x, area->GetDimensionP()->y);
 }

@@ -195,7 +195,7 @@ void UpdatePanels()
   g_editAspect = EngUInt8(aspect);
   ShowIf(s->Get(T0::Adjust), g_editPart != TABLE_PART_NET);
   ShowIf(s->Get(T0::AdjustText), g_editPart != TABLE_PART_NET);
-  if (MWinButton* adjust = s->Get(T0::Adjust))
+  if (MWinButton* adjust = s->Get(T0::Adjust); adjust && g_editPart != TABLE_PART_NET)
     adjust->ChoiceSetSelNoCallback(g_editAspect);
   MWinButton* divider = s->Get(T0::MainDiv);
   switch (group)
@@ -294,9 +294,14 @@ void Bind(bool withList)
   BindChoice(s->Get(T0::BlendType), 6, kBlends, &d.BlendType);
   if (MWinButton* adjust = s->Get(T0::Adjust))
   {
-    adjust->ChoiceSetStrings(TablesAspectCount(g_editPart) > 0 ? TablesAspectCount(g_editPart) : 1,
-                             const_cast<const char**>(kAspects));
-    adjust->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&g_editAspect), 0);
+    // An aspect of the part edited before (Lines of the top) that this part lacks becomes its last one
+    // (the stand's image), as its panels take it; the net has no aspects and its choice stays hidden.
+    const int aspects = TablesAspectCount(g_editPart);
+    if (aspects > 0 && g_editAspect >= aspects)
+      g_editAspect = EngUInt8(aspects - 1);
+    adjust->ChoiceSetStrings(aspects > 0 ? aspects : 1, const_cast<const char**>(kAspects));
+    if (aspects > 0)
+      adjust->ChoiceRegisterCharVariable(reinterpret_cast<char*>(&g_editAspect), 0);
   }
 
   // Panels 1 and 2: the region's colour, gradient, picture and logo; its shine and the picture's tiling.

@@ -80,8 +80,9 @@ void Play::BallBatCollision(char player)
   // The force field's ring around the bat's reach: how far into it the ball was met.
   if (!computer && option != 0 && d > BAT_REACH && f > 0.0f)
   {
+    // Kept in the match variables, not written to the player's log: a line each time a bat touched the
+    // ball with its force field or its rim ("FF AMT", "EDGE") only told a developer what the rules did.
     const float amount = (d - BAT_REACH) / f;
-    DebugGameInfo(g.logId, "FF AMT (%d): %.2f", p, double(amount));
     if (amount <= 0.0f || amount > 1.0f)
       DebugGameError(g.logId, ENG_FN, "Bad FF amount: %f", double(amount));
     v.ffUsed[p] = 1;
@@ -99,7 +100,6 @@ void Play::BallBatCollision(char player)
   if (d >= f + BAT_RADIUS)
   {
     edge = (d - (f + BAT_RADIUS)) / BALL_RADIUS;
-    DebugGameInfo(g.logId, "EDGE (%d): %.2f", p, double(edge));
     v.edgeAmount[p] = edge;
   }
   ball->velocity.y = -ball->velocity.y;

@@ -119,6 +119,7 @@ public:
   bool LoadFile(const char* path, bool* oldVersion, std::string* error, ReplayInfo* info);
   // The texture file whose bytes a recorded replay keeps for a bat (set by whoever loads the bats).
   void SetBatTextureFile(int bat, const char* path);
+  const std::string& BatTextureFile(int bat) const { return batTextureFile[bat & 1]; }
   // The full path of Replays/<name>.rep in out; false (and nothing made) for a name that could leave
   // the folder or is too long.
   static bool PathForName(const char* name, std::string* out, char create);

@@ -21,6 +21,7 @@
 #include "LeagueStandingsCollectionController.h"
 #include "LeagueUsergameCollectionController.h"
 #include "MatchContext.h"
+#include "MWin.h"
 #include "MWinWindow.h"
 #include "OptionsControls.h"
 #include "PlayerOptions.h"
@@ -74,7 +75,7 @@ void OptionsHidingCupCB()
   OptionsCB();
 }
 
-void LeagueMainMenuCB()
+void LeagueGoToMainMenu()
 {
   if (MatchContext* match = RunningPlayers().Match())
     match->info.inProgress = 0;
@@ -83,6 +84,27 @@ void LeagueMainMenuCB()
   if ((screen == SCREEN_lSCH || screen == SCREEN_lSTN || screen == SCREEN_lUGM) && League().header.matches > 0)
     LeagueSave();
   GoTo(SCREEN_STAR);
+}
+
+void MainMenuAnswered(MWin*, char result, void*)
+{
+  if (result == MWIN_POPUP_RESULT_OK)
+    LeagueGoToMainMenu();
+}
+
+// The main menu ends a paused match (it starts again at 0-0): with one in progress the player is told so
+// and asked first.
+void LeagueMainMenuCB()
+{
+  const MatchContext* match = RunningPlayers().Match();
+  MWin* mwin = Screens() ? Screens()->GetMWin() : nullptr;
+  if (match && match->info.inProgress && mwin)
+  {
+    DebugInfo("League: main menu asked with a match in progress");
+    mwin->PopupOkCancel(Text("LEAGUE_ABANDON_TITLE"), Text("LEAGUE_ABANDON_MATCH"), &MainMenuAnswered, nullptr);
+    return;
+  }
+  LeagueGoToMainMenu();
 }
 
 void LeagueMainMenuHidingCupCB()

@@ -353,8 +353,13 @@ void ScoresScreen::Tick(float frameTime)
       {
         polling = false;
         Fill();
+        // The label starts empty and disabled (a label takes no press either way); a message from the
+        // service enables it, or its letters stay dim and cannot be read on the dark panel.
         if (w.info && !message.empty())
+        {
           w.info->SetText(message.c_str());
+          w.info->Enable();
+        }
         if (finished < 0 && finished != -2)
         {
           SetButtonText(w.update, "Failed", 1, 0.2f, 0.2f, 1);

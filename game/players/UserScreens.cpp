@@ -471,8 +471,13 @@ char UserLoadCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   else if (button == Get(UserLoadW::Delete))
   {
     if (selected >= 0 && selected < int(players.size()) && mwin)
-      mwin->PopupYesNo(Text("UserLoad_DeleteTitle", "Delete Player?"),
-                       Text("UserLoad_Confirm", "Are you sure you want to delete this player?"), DeleteAnswerCB, this);
+    {
+      // The question names the player it is about: the list's selection is easily taken for another row.
+      char question[256];
+      snprintf(question, sizeof question, "%s\n\n%s",
+               Text("UserLoad_Confirm", "Are you sure you want to delete this player?"), players[size_t(selected)].name);
+      mwin->PopupYesNo(Text("UserLoad_DeleteTitle", "Delete Player?"), question, DeleteAnswerCB, this);
+    }
   }
   else if (button == Get(UserLoadW::Load))
     LoadPlayer(selected);

@@ -13,12 +13,14 @@
 #include "Intro.h"
 #include "MWin.h"
 #include "PlayerOptions.h"
+#include "Replay.h"
 #include "SavedMatchState.h"
 #include "Sounds.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -68,6 +70,10 @@ struct SavedState
   MatchInfo info;
   EngUInt8 introChoices[OPTIONS_INTRO_BLOCK_SIZE] = {};
   SavedMatchState match;
+  // The recording of the game played before (the game-over screen's View Replay): the demo's match
+  // records over it, and the player may still want to watch or save it when they come back.
+  ReplayContents replay;
+  std::string batTextures[2];
 };
 
 double g_startTime = 0.0;
@@ -99,6 +105,12 @@ void SaveState(Game* game)
   else
     Design().GetIntroChoices(s.introChoices);
   game->SaveMatchState(&s.match);
+  if (ReplayClass* replay = game->GetReplay())
+  {
+    s.replay = std::exchange(replay->Contents(), ReplayContents{});
+    for (int b = 0; b < 2; ++b)
+      s.batTextures[b] = replay->BatTextureFile(b);
+  }
 }
 
 void RestoreState(Game* game)
@@ -113,6 +125,13 @@ void RestoreState(Game* game)
   game->match.info = s.info;
   OptionsRestoreFromStruct(&s.options);
   game->RestoreMatchState(s.match);
+  if (ReplayClass* replay = game->GetReplay())
+  {
+    replay->Clear();  // no playback position or noted shot of the demo's match stays
+    replay->Contents() = std::move(s.replay);
+    for (int b = 0; b < 2; ++b)
+      replay->SetBatTextureFile(b, s.batTextures[b].c_str());
+  }
   game->ApplyGameSpeed();
   game->SetGameState(s.gameState);
   game->SetGameType(s.gameType);

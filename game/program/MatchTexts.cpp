@@ -119,8 +119,8 @@ namespace
 struct BoxLayout
 {
   float baseline[2];
-  float scaleX, scaleY;
-  float margin, gap;
+  float scaleX, scaleY;  // the font's scale in the 640 by 480 space the box's texts are drawn in
+  float margin, gap;    // pixels
   float leftWidth;  // the wider left text (unscaled by the factor)
   float widthFactor;
 };
@@ -131,24 +131,28 @@ bool Layout(SceneHost* host, int screenWidth, int screenHeight, float ratioX, fl
   EngFont* font = host->MainFont();
   const float H = float(screenHeight);
   BoxLayout l{};
+  // The texts are drawn in the 640 by 480 space, which the screen's ratios already stretch to the
+  // screen: their scale is the pixel scale (4 and 12 or 22 times the ratios) over those ratios. Scaled by
+  // the ratios once more, the box grew with the square of the screen's size (at 1920 by 1080 wider than
+  // the screen, its texts squeezed into the texture and blurred).
   if (b.lineCount == 2)
   {
     l.baseline[0] = H / 2 - (H / 2) / 2.2f;
     l.baseline[1] = H / 2 + (H / 2) / 2.7f;
-    l.scaleY = 12 * ratioY;
+    l.scaleY = 12;
   }
   else
   {
     l.baseline[0] = H / 2.1f;
-    l.scaleY = 22 * ratioY;
+    l.scaleY = 22;
   }
-  l.scaleX = 4 * ratioX;
+  l.scaleX = 4;
   l.margin = 25 * ratioX;
   l.gap = 50 * ratioX;
   // The font measures in the 640 by 480 space; the layout works in pixels.
   auto width = [&](const char* text) {
     if (!font)
-      return float(strlen(text)) * 0.5f * l.scaleX * 8;  // no font: an even advance per character
+      return float(strlen(text)) * 0.5f * l.scaleX * 8 * ratioX;  // no font: an even advance per character
     float sx, sy;
     font->GetScale(&sx, &sy);
     font->SetScale(l.scaleX, l.scaleY);
@@ -408,7 +412,9 @@ std::vector<MatchTextLine> TextsLayoutMatchTexts(SceneHost* host, float pulse)
   }
   else
   {
-    line(gameOver, 320, 120, 0.6f * s, 28.62f, rgb(192, 32, 0).data());
+    // The won sequence shows it over a close view of a bat, often a dark red rubber, on which dark red
+    // letters (192, 32, 0) could not be read: a bright red stands out from it four times over.
+    line(gameOver, 320, 120, 0.6f * s, 28.62f, rgb(255, 88, 56).data());
     snprintf(buffer, sizeof(buffer), "%s %s", wName.c_str(), wins);
     line(buffer, 320, 240, s - pulse, 47.7f - pulse, w ? c2 : c1);
     snprintf(buffer, sizeof(buffer), "%d - %d", match.vars.points[w], match.vars.points[1 - w]);

@@ -21,6 +21,7 @@
 #include "LobbyViews.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinWindow.h"
 #include "NetworkGame.h"
 #include "GameParts.h"
 #include "GamePreGame.h"
@@ -136,6 +137,9 @@ const ScriptOption SCRIPT_OPTIONS[] = {
      if (UserSpeedStats* s = StatsAtSpeed(g, o))
        s->GamesPlayed = EngUInt32(v);
    }},
+  // A new player's stage of the first start (1 the welcome, 2 the tutorial done, 0 or 99 over).
+  {"SetupStage", false, 0, 99, [](Game* g, PlayerOptions*) { return int(g->modeSetupStage); },
+   [](Game* g, PlayerOptions*, int v) { g->modeSetupStage = char(v); }},
   // A short game for a test, in place of the player's game length; the points a game is played to.
   {"PointsPerGame", false, 1, 21,
    [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->PointsPerGame() : -1; },
@@ -509,6 +513,14 @@ bool ScriptedInput::Step(const std::string& line)
     in >> collection >> id;
     std::getline(in >> std::ws, text);
     MWin* mwin = game ? game->GetMWin(1) : nullptr;
+    if (collection == "popup")
+    {
+      // The popup's message (a popup's texts run over several lines: a part of them is enough).
+      MWinWindow* popup = mwin && mwin->IsPopupOn() ? mwin->GetPopupWindow() : nullptr;
+      MWinButton* button = popup ? popup->GetButtonFromID(id.c_str(), 0) : nullptr;
+      const char* shown = button ? button->GetTextP() : nullptr;
+      return shown && std::string(shown).find(text) != std::string::npos;
+    }
     MWinButton* button = mwin ? mwin->GetButtonFromIDs(collection.c_str(), "MainWin", id.c_str(), 0) : nullptr;
     const char* shown = button ? button->GetTextP() : nullptr;
     return shown && text == shown;

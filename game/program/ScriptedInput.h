@@ -35,7 +35,8 @@
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5
 //                             (0: no replays), RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
-//                             (games against the computer at the current game speed), or the
+//                             (games against the computer at the current game speed), the game's
+//                             SetupStage 0..99 (a new player's first-start stage: 2 the tutorial done), or the
 //                             game's PointsPerGame 1..21 (a short game for a test, in place of the
 //                             player's game length)
 //   expect <name> <value>     checks an option of those: "Script> expected <name> <value>, found <x>"
@@ -52,7 +53,8 @@
 //                             LobbyRequest (1 while a connection request's popup is up) and
 //                             LobbyGameConnected (the connected players of the player's own lobby game)
 //   text <coll> <id> <text>   waits until the button id of the main window of collection coll shows
-//                             the text (the rest of the line)
+//                             the text (the rest of the line); "text popup MSG <text>" waits until the
+//                             popup shown has a message that holds the text
 //   handover <0|1>            the direct-connection screens hand a made connection on to the network
 //                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -687,7 +688,18 @@ void AccProfileCC::Refresh()
     b->Disable();
     b->Hide();
   }
-  if (Account_AreRatingsAvailable())
+  // A panel without rows has nothing to draw (each frame would log that it has no rows per page): without
+  // ratings or stored games the panel, its frame and its buttons are disabled and hidden.
+  auto showPanel = [this](std::initializer_list<AccProfileW> ids, bool on) {
+    for (AccProfileW id : ids)
+    {
+      EnableIf(Get(id), on);
+      ShowIf(Get(id), on);
+    }
+  };
+  const bool ratings = Account_AreRatingsAvailable();
+  showPanel({W::RankingBg, W::Rankings, W::RankingsInfo, W::RankingsUpdate}, ratings);
+  if (ratings)
   {
     if (MWinTabPanel* p = Get<MWinTabPanel>(W::Rankings))
     {
@@ -700,11 +712,9 @@ void AccProfileCC::Refresh()
       p->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
     }
   }
-  else
-    for (AccProfileW id : {W::RankingBg, W::Rankings, W::RankingsInfo, W::RankingsUpdate})
-      if (MWinButton* b = Get(id))
-        b->Disable();
-  if (Account_AreNetGamesStored())
+  const bool games = Account_AreNetGamesStored();
+  showPanel({W::GamesBg, W::Games}, games);
+  if (games)
   {
     if (MWinTabPanel* p = Get<MWinTabPanel>(W::Games))
     {
@@ -718,10 +728,6 @@ void AccProfileCC::Refresh()
         p->SetColumnTextAlign(c, MWIN_ALIGN_LEFT);
     }
   }
-  else
-    for (AccProfileW id : {W::GamesBg, W::Games})
-      if (MWinButton* b = Get(id))
-        b->Disable();
 }
 
 const char* AccProfileCC::InfoCell(int row, int column)

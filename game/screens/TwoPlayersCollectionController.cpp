@@ -20,7 +20,7 @@ const LayoutRow rows[] = {
   {"Settings", PUSH, "MWIN_TEXBUT_DEFAULT", "Settings", 274, 243, 93, 20, T2, "SETTINGS", nullptr, READ},
   {"ViewChoice", CHOICE, "Option", "unset", 120, 334, 400, 23, T2, nullptr, nullptr, READ},
   {"ViewText", LABEL, "MWIN_TEXBUT_NONE", "View", 278, 317, 84, 13, T11, "VIEW"},
-  {"NewUser", PUSH, "MWIN_TEXBUT_DEFAULT", "New", 589, 95, 48, 35, T2, "TwoPlayers_NewUser", "User", READ | TEXT2_FIRST},
+  {"NewUser", PUSH, "MWIN_TEXBUT_DEFAULT", "New", 515, 68, 56, 30, S(1, 1, 1, 0.8f, 0.8f, 0.8f, ALIGN_C), "TwoPlayers_NewUser", "User", READ | TEXT2_FIRST},
   {"BestOfFrame", PUSH, "Back2", "", 188, 368, 264, 33, T6},
   {"BestOfText", LABEL, "MWIN_TEXBUT_NONE", "Best Of", 198, 375, 60, 20, T11, "BEST_OF"},
   {"BestOfChoice", CHOICE, "Option", "Unset", 264, 375, 126, 20, T2, nullptr, nullptr, READ},

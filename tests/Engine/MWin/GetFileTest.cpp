@@ -190,13 +190,19 @@ TEST_F(GetFileTest, WithoutDesktopAndDocumentsItStartsInTheHomeFolderAndCanGoUp)
   GetFile other;
   const char* filters[10] = {"png"};
   other.SetFilters(filters);
-  other.SetStartDir(nullptr);
+  TestClearLog();
+  other.SetStartDir((home + "/Desktop").c_str());  // the designers' first start folder
   const std::string current = other.GetCurrentDir();
   const bool started = other.Start();
+  const std::vector<std::string> quick = other.GetQuickFolders();
   for (int n = 0; n < 2; ++n)
     had[n] ? setenv(names[n], saved[n].c_str(), 1) : unsetenv(names[n]);
   EXPECT_EQ(current, X(home));
   ASSERT_TRUE(started);
+  // A folder that is not there is no error, and gets no quick button that would lead nowhere.
+  for (const std::string& line : TestLogLines())
+    EXPECT_EQ(line.find("<ERROR>"), std::string::npos) << line;
+  EXPECT_EQ(quick, (std::vector<std::string>{"/"}));
   ASSERT_EQ(other.GetNumEntries(), 2);
   char type = 0;
   other.GetFileEntry(0, &type);

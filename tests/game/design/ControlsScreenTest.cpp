@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -190,9 +191,16 @@ TEST_F(ControlsScreenTest, SectionsFollowTheDeviceTheModeAndTheExtraControlChoic
 {
   OpenOn(0);
   ControlsCC* c = Screen();
-  // The keyboard has no axes or hats, and Escape and Space are fixed.
-  for (int control : {INPUT_ACTION_MOVE_X, INPUT_ACTION_MOVE_PAD, INPUT_ACTION_ESCAPE, INPUT_ACTION_SPACE})
+  // The keyboard has no axes or hats; Escape and Space are fixed: shown beside "Pause Game:" and "Replay
+  // Last Shot:" (not an empty place there), not to be changed.
+  for (int control : {INPUT_ACTION_MOVE_X, INPUT_ACTION_MOVE_PAD})
     EXPECT_FALSE(c->MappingButton(control)->IsVisible()) << control;
+  for (auto [control, key] : {std::pair{INPUT_ACTION_ESCAPE, "Escape"}, std::pair{INPUT_ACTION_SPACE, "Space"}})
+  {
+    EXPECT_TRUE(c->MappingButton(control)->IsVisible()) << control;
+    EXPECT_FALSE(c->MappingButton(control)->IsEnabled()) << control;
+    EXPECT_EQ(TextOf(c->MappingButton(control)), key);
+  }
   EXPECT_TRUE(c->MappingButton(INPUT_ACTION_MOVE_LEFT)->IsVisible());
   // Power and spin controls only when asked for.
   input->play[0].devices[0].option1 = 0;

@@ -130,12 +130,13 @@ TEST_F(DesignerScreensTest, TablePanelsShowTheGroupOfThePartAndAspect)
     {TABLE_PART_STAND, TABLE_ASPECT_LOGO, P3()->Get(Tables3W::StandImage1Type), P2()->Get(Tables2W::LogoType),
      TABLE_ASPECT_IMAGE},
     // The net shows its own group whatever the aspect says.
-    {TABLE_PART_NET, TABLE_ASPECT_COLOUR, P2()->Get(Tables2W::NetTopColour), P3()->Get(Tables3W::StandCol1), -1},
+    {TABLE_PART_NET, TABLE_ASPECT_IMAGE, P2()->Get(Tables2W::NetTopColour), P3()->Get(Tables3W::StandCol1), -1},
     {TABLE_PART_TOP, TABLE_ASPECT_COLOUR, P1()->Get(Tables1W::MainCol), P2()->Get(Tables2W::NetTopColour),
      TABLE_ASPECT_COLOUR},
     {TABLE_PART_SIDES, TABLE_ASPECT_GRADIENT, P1()->Get(Tables1W::Gradient), P1()->Get(Tables1W::MainCol),
      TABLE_ASPECT_GRADIENT},
   };
+  TestClearLog();
   for (const Case& c : cases)
   {
     Tables()->Get(TablesW::Adjust)->ChoiceSetSel(c.aspect, 1);
@@ -146,6 +147,8 @@ TEST_F(DesignerScreensTest, TablePanelsShowTheGroupOfThePartAndAspect)
     if (c.aspectAfter >= 0)
       EXPECT_EQ(Tables()->Get(TablesW::Adjust)->ChoiceGetSel(), c.aspectAfter) << c.part;
   }
+  // No part's choice is given an aspect it does not have ("invalid sel" in the log).
+  EXPECT_FALSE(TestLogContains("invalid sel"));
   // The chosen group sits under the divider.
   const _Dimension* divider = Tables()->Get(TablesW::MainDiv)->GetDimensionP();
   const _Dimension* frame = P1()->Get(Tables1W::GradientFrame)->GetDimensionP();

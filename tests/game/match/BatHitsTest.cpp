@@ -58,6 +58,7 @@ TEST_F(BatHits, ReachForceFieldAndEdgeAmounts)
     {"computer: no field", 2, true, 0.09f, true, 0, (0.09f - 0.075f) / 0.019f},
     {"computer: beyond 0.094", 0, true, 0.095f, false, 0, 0},
   };
+  TestClearLog();
   for (const Case& c : cases)
   {
     services.forceField[0] = c.forceField;
@@ -81,6 +82,9 @@ TEST_F(BatHits, ReachForceFieldAndEdgeAmounts)
       EXPECT_EQ(game.shot.hitCooldown[0], 20) << c.name;
     }
   }
+  // The amounts stay in the match's variables: the player's log gets no line for each touch.
+  EXPECT_FALSE(TestLogContains("EDGE ("));
+  EXPECT_FALSE(TestLogContains("FF AMT ("));
 }
 
 TEST_F(BatHits, ForceFieldHitPlaysItsSoundOutsideTheServe)

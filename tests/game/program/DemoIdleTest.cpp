@@ -17,6 +17,7 @@
 #include "MWinFonts.h"
 #include "PlayerOptions.h"
 #include "Program.h"
+#include "Replay.h"
 #include "SavedMatchState.h"
 #include "Sounds.h"
 #include "TestSupport.h"
@@ -256,6 +257,41 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 27);
   DemoIdleResetTimer(1);
   EXPECT_DOUBLE_EQ(DemoIdleGetStartTime(), 100 + 55);
+}
+
+// The game just played stays watchable: an idle demo on the game-over screen records its own match on
+// the game's replay, and its end puts the game's recording (shots, info, the bats' texture files) back,
+// with no playback position or noted shot of the demo's match.
+TEST_F(DemoIdleTest, TheGameOverScreensReplayOutlivesTheIdleDemo)
+{
+  Show(Id("GOVR"));
+  game->match.gameType = GAME_TYPE_SINGLE;
+  ReplayClass* replay = game->GetReplay();
+  ASSERT_NE(replay, nullptr);
+  replay->Contents().shots.resize(7);
+  replay->Contents().info.numShots = 7;
+  std::strcpy(replay->Contents().info.name[0], "Tester");
+  replay->Contents().texture[0] = {1, 2, 3};
+  replay->SetBatTextureFile(0, "Data/Main/own_bat.png");
+  ASSERT_TRUE(replay->IsReplayAvailable());
+
+  DemoIdleStart();
+  ASSERT_TRUE(DemoIdleIsRunning());
+  // The demo's match starts recording, with its own bats, and plays a shot.
+  replay->InitForNewMatch();
+  replay->SetBatTextureFile(0, "Data/Main/person_bat.png");
+  replay->Contents().shots.resize(1);
+  EXPECT_FALSE(replay->IsReplayAvailable());
+
+  DemoIdleStop();
+  EXPECT_FALSE(DemoIdleIsRunning());
+  EXPECT_TRUE(replay->IsReplayAvailable());
+  EXPECT_EQ(replay->Count(), 7);
+  EXPECT_EQ(replay->Contents().info.numShots, 7);
+  EXPECT_STREQ(replay->Contents().info.name[0], "Tester");
+  EXPECT_EQ(replay->Contents().texture[0], (std::vector<EngUInt8>{1, 2, 3}));
+  EXPECT_EQ(replay->BatTextureFile(0), "Data/Main/own_bat.png");
+  EXPECT_EQ(replay->CurrentIndex(), -1);
 }
 
 namespace

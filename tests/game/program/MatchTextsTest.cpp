@@ -120,7 +120,7 @@ TEST_F(MatchTextsTest, WinnerTexts)
   std::vector<MatchTextLine> lines = TextsLayoutMatchTexts(&host, 0);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2].text, "11 - 6");
-  EXPECT_EQ(lines[0].r, 192);
+  EXPECT_FLOAT_EQ(lines[0].y, 120);
   EXPECT_FLOAT_EQ(lines[2].height, 19.08f);
   // Disks: game over with a score, or completed.
   host.match.gameType = GAME_TYPE_DISKS;

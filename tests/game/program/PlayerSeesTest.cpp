@@ -55,6 +55,19 @@ int DarkPixels(const ShotPng& shot, float x, float y, float width, float height)
   return n;
 }
 
+// Near-black pixels (no channel above 39) inside a rectangle of units, every pixel of the picture counted.
+int BlackPixels(const ShotPng& shot, float x, float y, float width, float height)
+{
+  int n = 0;
+  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
+    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
+    {
+      const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
+      n += std::max({p[0], p[1], p[2]}) < 40;
+    }
+  return n;
+}
+
 // Pixels of the chooser's yellow folder entries (the Up entry) inside a rectangle of units.
 int YellowPixels(const ShotPng& shot, float x, float y, float width, float height)
 {
@@ -138,9 +151,14 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   run.ExpectLog({"Script> screen GRAP", "Script> shot rooms", "Script> screen TWOP", "Game Exited Ok"});
   // Thirteen rows of text below the list's own row.
   EXPECT_GT(Load(run, "rooms").LightPixels(280, 145, 181, 200), 600);
+  // The open list's last rows lie over the score preview's area: the preview (white letters on black)
+  // stays away while the list is open.
+  EXPECT_LT(BlackPixels(Load(run, "rooms"), 290, 340, 160, 35), 50);
   // The score box previews over its area ("Test Display" in white letters).
   EXPECT_GT(Load(run, "graphics").LightPixels(290, 335, 255, 45), 150);
   run.ExpectShots({"two_players"});
+  // Player 2's New User button lies inside player 2's box (which ends at 586): nothing lit right of it.
+  EXPECT_LT(Load(run, "two_players").LightPixels(588, 66, 52, 240), 10);
   run.KeepShots("PlayerSees");
 }
 

@@ -1,6 +1,7 @@
 // The match scene drawn under a display: each room with the default table, net and ball from the
 // default match camera. The screenshots stay in the build folder (SceneShots/) for review.
 #include "EngFont.h"
+#include "EngLanguages.h"
 #include "MatchTexts.h"
 #include "ZorvikSkin.h"
 #include "SceneTestHost.h"
@@ -9,6 +10,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -296,6 +298,88 @@ TEST(SceneRender, ScoreBoxIsRenderedIntoItsTextureAndDrawnAtTheTopLeft)
   }
   TextsDestroyTexture();
   EXPECT_FALSE(TextsTextureMade());
+}
+
+// The won sequence's "Game Over" reads over the close view of a dark red bat: in its band some pixels
+// stand out from the rubber by a contrast ratio of 3 or more (dark red letters with a black shadow
+// reached about 2).
+TEST(SceneRender, GameOverReadsOverADarkRedBat)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(ZorvikMWinCreateFontApart(0, "Data/Main/VeraBd.ttf", &host.font, 0));
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  strcpy(host.match.info.player1Name, "Annabel");
+  strcpy(host.match.info.player2Name, "Bart");
+  host.match.info.showWinnerCountdown = 10;
+  host.match.info.winner = 0;
+  const Rgb rubber = {110, 8, 7};  // Classic Red in the bat's shade
+  EngDevice* device = SceneWindow::Device();
+  device->SetClearColour(rubber.r / 255.0f, rubber.g / 255.0f, rubber.b / 255.0f);
+  ASSERT_TRUE(device->BeginRendering());
+  device->ClearScreen();
+  device->PrepareFor2D(true);
+  TextsDrawMatchTexts(&host, 0);
+  device->RestoreAfter2D();
+  device->EndRendering();
+  device->SwapBuffers();
+  device->SaveScreenCaptureToFile(ShotPath("game_over_on_red.png").c_str(), ENG_IMAGE_PNG, true);
+  const std::vector<unsigned char> frame = SceneWindow::Frame();
+  EngLanguagesExit();
+  auto luminance = [](const Rgb& p) {
+    auto lin = [](int c) {
+      const double v = c / 255.0;
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+  };
+  const double back = luminance(rubber);
+  const float rx = SceneWindow::kWidth / 640.0f, ry = SceneWindow::kHeight / 480.0f;
+  int clear = 0;
+  for (int y = int(100 * ry); y < int(140 * ry); ++y)
+    for (int x = int(200 * rx); x < int(440 * rx); ++x)
+    {
+      const double l = luminance(PixelAt(frame, x, y));
+      clear += (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05) >= 3.0;
+    }
+  EXPECT_GT(clear, 200);
+}
+
+// The score box keeps its share of the screen at every screen size: its width factor (box width over
+// screen width) is the same at 640 by 480, 1280 by 1024 and 1920 by 1080, and the box stays well inside
+// the screen (it was scaled by the screen's ratios twice: a quarter of the width at 640 by 480, more
+// than half at 1920 by 1080).
+TEST(SceneRender, ScoreBoxKeepsItsShareOfTheScreenAtEverySize)
+{
+  if (!SceneWindow::Open())
+    GTEST_SKIP() << "needs a display";
+  struct FontHost : SceneTestHost
+  {
+    EngFont* MainFont() override { return &font; }
+    EngFont font;
+  } host;
+  ASSERT_TRUE(ZorvikMWinCreateFontApart(0, "Data/Main/VeraBd.ttf", &host.font, 0));
+  TextsSet(&host, "Annabel Westfal", "10", "Bartholomew Ng", "3", 0);
+  const struct
+  {
+    int w, h;
+  } sizes[] = {{640, 480}, {1280, 1024}, {1920, 1080}};
+  float small = 0;
+  ASSERT_TRUE(TextsLayoutBox(&host, 640, 480, 1, 1, &small));
+  EXPECT_GT(small, 0.3f);
+  for (const auto& s : sizes)
+  {
+    float factor = 0;
+    ASSERT_TRUE(TextsLayoutBox(&host, s.w, s.h, s.w / 640.0f, s.h / 480.0f, &factor)) << s.w;
+    EXPECT_NEAR(factor, small, 0.01f) << s.w << " x " << s.h;
+    EXPECT_LT(200 * factor / 640, 0.4f) << s.w << " x " << s.h;
+  }
+  TextsHide();
 }
 
 TEST(SceneRender, TrophyDiskForceFieldAndBallMachineShowWhereTheyArePlaced)

@@ -62,6 +62,15 @@ TEST_F(AccountScreensShot, ChoiceSignInRegistrationAndRankingsInTheGamesSkin)
   EXPECT_EQ(rankings->Get<MWinTabPanel>(AccRankingsW::Rankings)->GetNumRows(), 8);
   EXPECT_GT(LightPixels(frame, 140, 40, 490, 380), 200);
 
+  // The profile without ratings or stored games draws no empty panels (each frame logged that they had
+  // no rows per page, four lines a frame).
+  AccountScreensGoTo(screens, SCREEN_aPRO, nullptr);
+  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_aPRO);
+  Render();
+  frame = Render();
+  Save("AccountProfile");
+  EXPECT_FALSE(TestLogContains("NUM PER PAGE"));
+
   for (const std::string& line : TestLogLines())
     for (const char* word : {"texbut", "Texture", "Font <", "font <"})
       if (line.find(word) != std::string::npos)

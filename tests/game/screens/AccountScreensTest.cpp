@@ -665,7 +665,11 @@ TEST_F(AccountScreensTest, ProfileShowsTheDetailsAndLeavesOutWhatTheGameDoesNotK
   EXPECT_FALSE(profile->Get(AccProfileW::Verify)->IsEnabled());  // verified
   for (AccProfileW id : {AccProfileW::RankingBg, AccProfileW::Rankings, AccProfileW::RankingsInfo,
                          AccProfileW::RankingsUpdate, AccProfileW::GamesBg, AccProfileW::Games})
+  {
+    // Without ratings or stored games the panels have nothing to show: not empty boxes, not there.
     EXPECT_FALSE(profile->Get(id)->IsEnabled()) << int(id);
+    EXPECT_FALSE(profile->Get(id)->IsVisible()) << int(id);
+  }
   EXPECT_STREQ(profile->LevelCell(0, 0), "( Not Ranked Yet )");
 
   // Change leads to the edit screen of the account.
