@@ -35,7 +35,7 @@ public:
         why.pop_back();
       throw StoreError("PostgreSQL: cannot connect: " + why);
     }
-    Run("SET client_min_messages = WARNING");
+    Run("SET client_min_messages = ERROR");
     // A table another process holds locked: give up after a while (busy) rather than wait for ever.
     Run("SET lock_timeout = '3s'");
   }
@@ -76,9 +76,9 @@ public:
     {
       const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
       std::string code = state ? state : "";
+      // One line for the log: the message without libpq's pointer into the statement.
       std::string text = "PostgreSQL: " + std::string(PQresultErrorMessage(result));
-      while (!text.empty() && text.back() == '\n')
-        text.pop_back();
+      text = text.substr(0, text.find('\n'));
       if (code == "23505")
         throw StoreConflict(text);
       // Serialisation failures, deadlocks, lock waits, a server going down: try again later.

@@ -86,6 +86,7 @@ std::string ReadTicketKey(const std::string& path)
 
 int main(int argc, char** argv)
 {
+  umask(077);  // the store, its log and backups are the operator's alone
   std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup;
   int port = 8080;
   for (int i = 1; i < argc; i++)
