@@ -150,7 +150,7 @@ bool IsReservedName(const std::string& name)
   std::string lower = name;
   for (char& c : lower)
     c = char(tolower(static_cast<unsigned char>(c)));
-  for (const char* word : {"admin", "moderator", "korrin", "zorvik"})
+  for (const char* word : {"admin", "moderator", "korrin"})
     if (lower.find(word) != std::string::npos)
       return true;
   return false;
@@ -341,6 +341,13 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
   {
     Log("store failure: %s", e.what());
     reply.body = path == kScripts[WS_SCORES].path ? " X NODB" : "X NODB";
+  }
+  catch (const std::exception& e)
+  {
+    Log("refused a request to %s: %s", path.substr(0, 100), e.what());
+    reply.status = 200;
+    reply.contentType = "text/plain";
+    reply.body = "X BADD";
   }
   return reply;
 }
@@ -807,7 +814,7 @@ WebReply WebServiceCore::ScoresList(const std::string& query)
     reply.body = " X BADD";
     return reply;
   }
-  int64_t first = std::max<int64_t>(q.count("sp") ? q["sp"] : 1, 1);
+  int64_t first = std::clamp<int64_t>(q.count("sp") ? q["sp"] : 1, 1, 1000000);
   int64_t last = std::min<int64_t>(q.count("ep") ? q["ep"] : first + 99, first + 499);
   int count = int(std::max<int64_t>(last - first + 1, 0));
   auto scores = m_store->Scores(int(q["pr"]), q["st"], FirstDayOfRange(int(q.count("ra") ? q["ra"] : 0)),

@@ -113,6 +113,8 @@ public:
     return rows;
   }
 
+  void LockSchema() override { Run("SELECT pg_advisory_xact_lock(707070)"); }
+
   void Backup(const std::string&) override
   {
     throw StoreError("PostgreSQL stores are backed up with pg_dump, not --backup");

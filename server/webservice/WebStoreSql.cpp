@@ -136,6 +136,7 @@ void SqlWebStore::Migrate()
 {
   std::lock_guard<std::mutex> hold(m_lock);
   Transaction([&] {
+    m_db->LockSchema();
     m_db->Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
     int version = VersionLocked();
     if (version > int(kMigrations.size()))

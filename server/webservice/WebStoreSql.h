@@ -50,6 +50,8 @@ public:
   virtual std::string IdColumn() const = 0;
   virtual std::string BlobType() const = 0;
   virtual void Backup(const std::string& path) = 0;
+  // Inside a transaction: waits until no other process is bringing the schema up to date.
+  virtual void LockSchema() {}
 };
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
