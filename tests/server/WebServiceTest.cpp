@@ -49,10 +49,11 @@ struct Service : ::testing::Test
     return Form("ac=2&un=" + GameBase64(name) + "&ph=" + Proof(password), from);
   }
   // The JSON at the end of a sign-in answer "Y <status> <token> {...}".
-  static nlohmann::json AnswerJson(const std::string& answer)
+  static nlohmann::ordered_json AnswerJson(const std::string& answer)
   {
     size_t brace = answer.find('{');
-    return brace == std::string::npos ? nlohmann::json() : nlohmann::json::parse(answer.substr(brace), nullptr, false);
+    return brace == std::string::npos ? nlohmann::ordered_json()
+                                      : nlohmann::ordered_json::parse(answer.substr(brace), nullptr, false);
   }
 
   WebServiceOptions options;
@@ -97,7 +98,7 @@ TEST_F(Service, SignInCarriesTheLobbyTicket)
   int64_t before = WebServiceNow();
   std::string answer = SignIn("Bob", "secret");
   ASSERT_EQ(answer.compare(0, 4, "Y 1 "), 0) << answer;
-  nlohmann::json fields = AnswerJson(answer);
+  nlohmann::ordered_json fields = AnswerJson(answer);
   ASSERT_TRUE(fields.is_object()) << answer;
   EXPECT_EQ(fields["un"], "Bob");
   EXPECT_EQ(fields.begin().key(), "un");  // the existing fields first, as they were

@@ -224,6 +224,8 @@ TestHttpReply TestWebService::Dispatch(const TestHttpRequest& request)
     std::lock_guard<std::mutex> hold(m_lock);
     auto fixed = m_replies.find(request.path);
     auto own = m_routes.find(request.path);
+    if (own != m_routes.end() && !own->second)
+      own = m_routes.end();  // a route set to nothing: the service's own answer again
     auto file = m_files.find(request.path);
     auto table = m_tables.find(request.path);
     if (fixed != m_replies.end())
