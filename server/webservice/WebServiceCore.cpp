@@ -194,6 +194,16 @@ std::string WebServiceCore::PasswordKey(const std::string& digest, const std::st
   return webcodec::Pbkdf2(digest, salt, iterations);
 }
 
+namespace
+{
+void SetPasswordOf(StoredAccount* a, const std::string& digest, int iterations)
+{
+  a->salt = webcodec::RandomBytes(16);
+  a->iterations = iterations;
+  a->passwordKey = webcodec::Pbkdf2(digest, a->salt, iterations);
+}
+}  // namespace
+
 bool WebServiceCore::AddAccount(const std::string& name, const std::string& password, const std::string& email,
                                 const std::string& country, int status)
 {
@@ -202,10 +212,31 @@ bool WebServiceCore::AddAccount(const std::string& name, const std::string& pass
   a.email = email;
   a.country = country;
   a.status = status;
-  a.salt = webcodec::RandomBytes(16);
-  a.iterations = m_options.passwordIterations;
-  a.passwordKey = PasswordKey(webcodec::Sha256(password), a.salt, a.iterations);
+  SetPasswordOf(&a, webcodec::Sha256(password), m_options.passwordIterations);
   return m_store->CreateAccount(&a) == CreateResult::Created;
+}
+
+bool WebServiceCore::Activate(const std::string& name)
+{
+  auto a = m_store->FindByName(name);
+  if (!a)
+    return false;
+  a->status = 1;
+  m_store->UpdateAccount(*a);
+  return true;
+}
+
+bool WebServiceCore::SetPassword(const std::string& name, const std::string& password)
+{
+  auto a = m_store->FindByName(name);
+  if (!a)
+    return false;
+  SetPasswordOf(&*a, webcodec::Sha256(password), m_options.passwordIterations);
+  m_store->UpdateAccount(*a);
+  m_store->RevokeTokens(a->id, TokenKind::Session);
+  m_store->RevokeTokens(a->id, TokenKind::Renewal);
+  Log("account <%s> has a new password", name);
+  return true;
 }
 
 std::string WebServiceCore::IssueToken(int64_t accountId)
@@ -592,9 +623,7 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f)
     auto digest = webcodec::ProofDigest(Get(f, "ph"));
     if (!digest)
       return "X PWBD";
-    a.salt = webcodec::RandomBytes(16);
-    a.iterations = m_options.passwordIterations;
-    a.passwordKey = PasswordKey(*digest, a.salt, a.iterations);
+    SetPasswordOf(&a, *digest, m_options.passwordIterations);
   }
   CreateResult made;
   try

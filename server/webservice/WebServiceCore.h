@@ -105,6 +105,10 @@ public:
   // Accounts as an operator (or a test) makes them: a password account, activated when status is 1.
   bool AddAccount(const std::string& name, const std::string& password, const std::string& email,
                   const std::string& country, int status);
+  // The operator's commands: the account activated; its password replaced and its sessions and renewal
+  // tokens ended. False for no such account.
+  bool Activate(const std::string& name);
+  bool SetPassword(const std::string& name, const std::string& password);
   // A new session token for the account.
   std::string IssueToken(int64_t accountId);
   // The stored form of a password proof's digest.

@@ -2,10 +2,12 @@
 // for the game's players, over HTTPS (or plain HTTP with a warning).
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
-//                    [--ticket-key FILE] [--backup FILE]
+//                    [--ticket-key FILE] [--backup FILE] [--activate NAME] [--set-password NAME]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
 // it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits.
+// --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
+// gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). Prints
 // "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
 #include "WebCodec.h"
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -29,7 +32,8 @@ int Usage(const char* why)
   fprintf(stderr, "ZorvikWebService: %s\n", why);
   fprintf(stderr,
           "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
-          "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--backup FILE]\n");
+          "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--backup FILE]\n"
+          "                        [--activate NAME] [--set-password NAME]\n");
   return 2;
 }
 
@@ -87,7 +91,7 @@ std::string ReadTicketKey(const std::string& path)
 int main(int argc, char** argv)
 {
   umask(077);  // the store, its log and backups are the operator's alone
-  std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup;
+  std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, activate, newPassword;
   int port = 8080;
   for (int i = 1; i < argc; i++)
   {
@@ -117,6 +121,10 @@ int main(int argc, char** argv)
       ticketKeyFile = value;
     else if (option == "--backup")
       backup = value;
+    else if (option == "--activate")
+      activate = value;
+    else if (option == "--set-password")
+      newPassword = value;
     else
       return Usage(("unknown option " + option).c_str());
   }
@@ -165,6 +173,33 @@ int main(int argc, char** argv)
   }
 
   WebServiceOptions options;
+  if (!activate.empty() || !newPassword.empty())
+  {
+    // An operator's change to one account, beside running services (the store serialises the writes).
+    WebServiceCore admin(std::move(opened), options);
+    std::string name = activate.empty() ? newPassword : activate, password;
+    if (!newPassword.empty() && (!std::getline(std::cin, password) || password.empty()))
+    {
+      fprintf(stderr, "ZorvikWebService: --set-password reads the new password from the standard input\n");
+      return 1;
+    }
+    try
+    {
+      if (!(activate.empty() ? admin.SetPassword(name, password) : admin.Activate(name)))
+      {
+        fprintf(stderr, "ZorvikWebService: no account <%s>\n", name.c_str());
+        return 1;
+      }
+    }
+    catch (const StoreError& e)
+    {
+      fprintf(stderr, "ZorvikWebService: %s\n", e.what());
+      return 1;
+    }
+    fprintf(stderr, "ZorvikWebService: account <%s> %s\n", name.c_str(),
+            activate.empty() ? "has a new password; its sign-ins are ended" : "is activated");
+    return 0;
+  }
   if (!ticketKeyFile.empty())
   {
     options.ticketKey = ReadTicketKey(ticketKeyFile);

@@ -24,11 +24,18 @@ const std::string kProgram = std::string(ZORVIK_BUILD_DIR) + "/ZorvikWebService"
 // The program, its log in a file; stopped (SIGTERM, then SIGKILL) when the object goes.
 struct Program
 {
-  explicit Program(const std::vector<std::string>& arguments, const std::string& logPath) : log(logPath)
+  // input: the standard input's text (none when empty).
+  explicit Program(const std::vector<std::string>& arguments, const std::string& logPath,
+                   const std::string& input = "")
+      : log(logPath)
   {
+    if (!input.empty())
+      TestWriteFile(logPath + ".in", input);
     pid = fork();
     if (pid == 0)
     {
+      int in = open((input.empty() ? "/dev/null" : (logPath + ".in").c_str()), O_RDONLY);
+      dup2(in, 0);
       int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, 2);
       dup2(fd, 1);
@@ -191,6 +198,17 @@ TEST(WebServiceProgram, RestartBackupAndStop)
   Program backup({"--data", data, "--backup", dir + "/copy.sqlite"}, dir + "/backup.log");
   EXPECT_EQ(backup.Wait(), 0) << TestReadFile(backup.log);
   EXPECT_TRUE(OpenWebStore("sqlite:" + dir + "/copy.sqlite", "")->FindByName("Bob"));
+
+  // The operator activates the account and gives it a new password while the service runs.
+  Program activate({"--data", data, "--activate", "Bob"}, dir + "/activate.log");
+  EXPECT_EQ(activate.Wait(), 0) << TestReadFile(activate.log);
+  EXPECT_EQ(Accounts(port, SignInForm("Bob", "secret")).compare(0, 4, "Y 1 "), 0);
+  Program password({"--data", data, "--set-password", "Bob"}, dir + "/password.log", "n3w pass\n");
+  EXPECT_EQ(password.Wait(), 0) << TestReadFile(password.log);
+  EXPECT_EQ(Accounts(port, SignInForm("Bob", "secret")), "X PWBD");
+  EXPECT_EQ(Accounts(port, SignInForm("Bob", "n3w pass")).compare(0, 4, "Y 1 "), 0);
+  Program nobody({"--data", data, "--activate", "Nobody"}, dir + "/nobody.log");
+  EXPECT_EQ(nobody.Wait(), 1);
   EXPECT_EQ(again.Stop(SIGINT), 0);
 }
 
