@@ -407,7 +407,8 @@ bool WebServiceCore::Limited(const std::string& address, const std::string& acco
 void WebServiceCore::Failed(const std::string& address, const std::string& account)
 {
   std::lock_guard<std::mutex> hold(m_lock);
-  // The table is bounded: past many thousand senders the oldest entries go first.
+  // The table is bounded: past a hundred thousand senders it starts again (an attacker with that many
+  // addresses gains a fresh window, nothing more).
   if (m_failures.size() > 100000)
     m_failures.clear();
   int64_t now = WebServiceNow();
