@@ -6,7 +6,8 @@
 # (an interface the higher layer fills), never an include: an include that reaches up does not compile.
 # A program's entry (ZORVIK_PROGRAM_SOURCES) is its own source, not part of its folder's library.
 set(ZORVIK_ALL_LIBS "")
-set(ZORVIK_PROGRAM_SOURCES Engine/Platform/EngEntry_PC.cpp net/lobbyserver/ZorvikLobbyServer.cpp)
+set(ZORVIK_PROGRAM_SOURCES Engine/Platform/EngEntry_PC.cpp net/lobbyserver/ZorvikLobbyServer.cpp
+  server/webservice/ZorvikWebService.cpp)
 
 # The libraries' sources are compiled a few to a file (CMake's unity build): most of a library source's
 # compile is parsing the standard and game headers it shares with its neighbours, which a batch parses

@@ -1,7 +1,7 @@
-// TestWebService.h - the maker's web service as the tests and developers run it: on 127.0.0.1, on a
-// free port, inside the test process.
+// TestWebService.h - the web service (server/webservice) as the tests run it: on 127.0.0.1, on a free
+// port, inside the test process, on an SQLite store in memory, with the tests' fault switches around it.
 //
-// It answers the scripts of WebService.h as the game expects them, keeping its accounts in memory: the
+// The service itself (WebServiceCore) answers the scripts of WebService.h as the game expects them: the
 // account script's form requests (availability, name check, sign-in with session tokens, registration,
 // activation mail, details, status, product registration, rename), the e-mail change, the quitter
 // report, the details update, the avatar upload and download, the ratings and games tables and the
@@ -13,12 +13,15 @@
 // the service asks its fake provider (AddProviderToken) whose token it is; an extra id alone is
 // refused ("X PTBD"). Avatars are stored only under the extensions the game reads ("X BADE" else).
 //
+// The switches fake the outside world only: a sign-in provider (AddProviderToken), download files
+// (AddFile), a database that is down, tables and replies a test sets.
 // Tests add routes of their own (AddRoute: high scores, rankings, download files) and make any path
 // answer slowly, cut, wrongly or not at all (SetReply). While it runs, the setting WebServiceAddress
 // points at it and WebServiceTimeout is short (2 s); both are restored when it stops.
 #pragma once
 
 #include "TestHttpServer.h"
+#include "WebServiceCore.h"
 
 #include <functional>
 #include <map>
@@ -61,6 +64,8 @@ public:
   // "http://127.0.0.1:<port>" followed by path.
   std::string Url(const std::string& path = "") const;
   TestHttpServer& Server() { return *m_server; }
+  // The service the switches are around (its store, its options).
+  WebServiceCore& Core() { return *m_core; }
 
   // A route of the test's own for path (replacing any, the built-in ones too).
   void AddRoute(const std::string& path, Route route);
@@ -104,29 +109,18 @@ public:
 
 private:
   TestHttpReply Dispatch(const TestHttpRequest& request);
-  std::string AccountScript(const std::string& form);
-  std::string SignIn(const std::map<std::string, std::string>& f);
-  std::string ProviderSignIn(const std::map<std::string, std::string>& f);
-  std::string Register(const std::map<std::string, std::string>& f);
-  TestWebAccount* FindLocked(const std::map<std::string, std::string>& f);
-  bool TokenIsFor(const std::string& token, const std::string& name);
-  std::string Encrypted(const std::string& path, const TestHttpRequest& request, std::string* text);
-  std::string NewTokenLocked(const std::string& name);
+  std::optional<StoredAccount> Stored(const std::string& name);
 
   std::mutex m_lock;
-  std::map<std::string, TestWebAccount> m_accounts;  // by name
-  std::map<std::string, std::string> m_tokens;       // token -> name
-  std::map<std::string, std::string> m_renewals;     // renewal token -> name
   std::map<std::string, std::string> m_providerTokens;  // provider's token -> extra id
   std::map<std::string, Route> m_routes;
   std::map<std::string, TestHttpReply> m_replies;
   std::map<std::string, std::string> m_files;
   std::map<std::string, std::string> m_tables;
-  std::string m_versionReply;
-  std::string m_reportReply = "Y";
   bool m_databaseDown = false;
   std::vector<TestWebCall> m_calls;
   std::string m_oldAddress, m_oldTimeout;
   bool m_hadAddress = false, m_hadTimeout = false;
+  std::unique_ptr<WebServiceCore> m_core;
   std::unique_ptr<TestHttpServer> m_server;
 };

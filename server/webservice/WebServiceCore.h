@@ -1,0 +1,143 @@
+// WebServiceCore.h - the web service's answers to the game's scripts, independent of the transport.
+//
+// The program (ZorvikWebService.cpp) serves it over HTTP or HTTPS; the tests serve the same object on
+// their loopback server with their fault switches around it. Each request is answered from the store
+// alone, so several processes may share one PostgreSQL store.
+//
+// The scripts (paths from the service's root):
+//   /cgi-bin/network/AccountsLogin.cgi   form requests "ac=N&..." (query or body): 0 availability,
+//       1 registration, 2 sign-in, 3 activation mail, 5 details, 6 status, 7 product, 8 rename,
+//       10 name check, 12 provider sign-in, 13 session from a renewal token, 14 renewal token,
+//       15 revoke a renewal token.
+//   ChangeEmail.cgi, UpdateStatsIG.cgi (quitter report), UpdateStats2IG.cgi (player report),
+//   GetRatings.cgi, GetGames.cgi, GetRatingsIG.fcgi (rankings), Scores.fcgi (POST: a submission;
+//   GET: a world list): encrypted JSON; UpdateDetailsIG.cgi: "b=" and an encrypted details text;
+//   UploadAvatarIG.cgi: enciphered, compressed bytes; /network/avatars/NAME.EXT: the avatars;
+//   CheckVersionV2.cgi: the version text; /network/forgot.html, /network, HelpIG.cgi: pages.
+// Every changing request needs the session token of its account ("X NOTK" otherwise). Sign-in answers
+// end with the lobby ticket when the service has a ticket key.
+#pragma once
+
+#include "WebStore.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct WebRequest
+{
+  std::string method;  // "GET", "POST"
+  std::string path;    // without the query, percent-encoding kept
+  std::string query;
+  std::string body;
+  std::string remoteAddress;
+};
+
+struct WebReply
+{
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain";
+};
+
+enum WebScriptId
+{
+  WS_ACCOUNTS,
+  WS_CHANGE_EMAIL,
+  WS_UPDATE_STATS,
+  WS_UPDATE_DETAILS,
+  WS_UPLOAD_AVATAR,
+  WS_GET_RATINGS,
+  WS_GET_GAMES,
+  WS_AVATARS,
+  WS_GET_RATINGS_IG,
+  WS_SCORES,
+  WS_CHECK_VERSION,
+  WS_FORGOT_PAGE,
+  WS_NETWORK_PAGE,
+  WS_REPORT_PLAYER,
+  WS_NETWORK_HELP,
+  WS_COUNT
+};
+// The script's path and its payload key (empty for none): the game's table, which a test compares.
+const char* WebScriptPath(WebScriptId script);
+const char* WebScriptKey(WebScriptId script);
+
+struct WebServiceOptions
+{
+  std::string versionReply = "Zorvik is up to date.";
+  std::string reportReply = "Y";
+  // 32 bytes; empty: sign-in answers carry no lobby ticket.
+  std::string ticketKey;
+  int passwordIterations = 20000;
+  int64_t sessionSeconds = 7 * 24 * 3600;
+  int64_t renewalSeconds = 180 * 24 * 3600;
+  int64_t ticketSeconds = 12 * 3600;
+  // Failed sign-ins allowed per sending address and per account within the window.
+  int failuresPerAddress = 20;
+  int failuresPerAccount = 10;
+  int failureWindowSeconds = 600;
+  // Largest request body and form field.
+  size_t maxBodyBytes = 2 * 1024 * 1024;
+  size_t maxFieldBytes = 512;
+  size_t maxPayloadBytes = 4 * 1024 * 1024;
+  // Whether a sign-in provider issued token to its user of extraId; unset: no provider is trusted, and
+  // provider sign-in and registration are refused ("X PTBD").
+  std::function<bool(const std::string& token, const std::string& extraId)> providerVouches;
+};
+
+class WebServiceCore
+{
+public:
+  WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOptions options);
+
+  // The answer to one request. decoded (may be null) receives what the request said: the form, the
+  // decoded payload text, or the deciphered avatar upload.
+  WebReply Handle(const WebRequest& request, std::string* decoded = nullptr);
+
+  WebStore& Store() { return *m_store; }
+  void SetVersionReply(const std::string& text);
+  void SetReportReply(const std::string& text);
+
+  // Accounts as an operator (or a test) makes them: a password account, activated when status is 1.
+  bool AddAccount(const std::string& name, const std::string& password, const std::string& email,
+                  const std::string& country, int status);
+  // The operator's commands: the account activated; its password replaced and its sessions and renewal
+  // tokens ended. False for no such account.
+  bool Activate(const std::string& name);
+  bool SetPassword(const std::string& name, const std::string& password);
+  // A new session token for the account.
+  std::string IssueToken(int64_t accountId);
+  // The stored form of a password proof's digest.
+  std::string PasswordKey(const std::string& digest, const std::string& salt, int iterations) const;
+  // The lobby ticket of the account at now (empty without a key).
+  std::string Ticket(const StoredAccount& account, int64_t now) const;
+
+private:
+  std::string Accounts(const std::string& form, const std::string& address, std::string* decoded);
+  std::string SignIn(std::map<std::string, std::string>& f, const std::string& address);
+  std::string ProviderSignIn(std::map<std::string, std::string>& f);
+  std::string Register(std::map<std::string, std::string>& f);
+  std::string Encrypted(WebScriptId script, const WebRequest& request, std::string* decoded);
+  std::string Details(const std::string& text);
+  std::string UploadAvatar(const std::string& body, std::string* decoded);
+  WebReply ScoresList(const std::string& query);
+  std::string ScoresSubmit(const std::string& body, std::string* decoded);
+  std::string SignedInAnswer(const StoredAccount& a, const std::string& token);
+  std::optional<StoredAccount> Find(const std::map<std::string, std::string>& f);
+  // The account of name (or e-mail) when token is its session.
+  std::optional<StoredAccount> Signed(const std::string& token, const std::string& nameOrEmail);
+  bool Limited(const std::string& address, const std::string& account);
+  void Failed(const std::string& address, const std::string& account);
+
+  std::unique_ptr<WebStore> m_store;
+  WebServiceOptions m_options;
+  std::mutex m_lock;  // the texts and the failure counts
+  std::map<std::string, std::vector<int64_t>> m_failures;  // "a:" address or "n:" account -> times
+};
+
+// Seconds since 1970 (UTC).
+int64_t WebServiceNow();

@@ -1,0 +1,136 @@
+// WebStore.h - what the web service keeps: accounts, session and renewal tokens, avatars, scores,
+// ratings and reports, behind one interface with two engines.
+//
+// SQLite (the default) keeps one file, "web.sqlite", in the service's data folder (write-ahead log,
+// a busy wait of a few seconds); PostgreSQL ("postgresql://..." or "postgres://...") lets several
+// service processes share one database. Both carry the same schema with a version number; opening a
+// store brings an older schema up to date step by step in one transaction, and refuses a newer one.
+//
+// Every statement is parameterised: no outside text is ever part of the SQL. Tokens are kept as their
+// SHA-256 digests, passwords as PBKDF2 digests of the game's password proof with a salt of their own.
+//
+// Failures throw: StoreBusy when the database is locked or unreachable for now (the service answers
+// that its database is down), StoreError for anything else (a damaged file, a schema from a newer
+// service). Neither ever overwrites what is kept.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct StoreError : std::runtime_error
+{
+  using std::runtime_error::runtime_error;
+};
+struct StoreBusy : StoreError
+{
+  using StoreError::StoreError;
+};
+
+struct StoredAccount
+{
+  int64_t id = 0;
+  std::string name, email, country = "GB", extraId, avatarExt;
+  int status = 0;        // 0 not yet activated, 1 activated (the game's status digit)
+  bool renamed = false;  // one rename per account
+  std::string salt;      // empty for an account made through a provider (no password)
+  std::string passwordKey;
+  int iterations = 0;
+};
+
+enum class TokenKind
+{
+  Session = 0,
+  Renewal = 1
+};
+
+struct StoredScore
+{
+  int program = 0;
+  int64_t set = 0;
+  int64_t accountId = 0;
+  int userId = 1;
+  std::string name, country, extraId, platform = "W";
+  int64_t v1 = 0, v2 = 0, v3 = 0, v4 = 0;
+  int f[4] = {0, 0, 0, 0};
+  int64_t day = 0;  // days since 1970-01-01 (UTC), the service's own date of the submission
+};
+
+struct StoredRating
+{
+  int level = 1;
+  int64_t played = 0, won = 0, lost = 0;
+};
+
+enum class CreateResult
+{
+  Created,
+  NameTaken,
+  EmailTaken
+};
+
+class WebStore
+{
+public:
+  virtual ~WebStore() = default;
+
+  // "sqlite", "postgresql".
+  virtual const char* Engine() const = 0;
+  // The schema version the store is at.
+  virtual int SchemaVersion() = 0;
+
+  // Accounts. Find* return nullopt for no such account.
+  virtual std::optional<StoredAccount> FindById(int64_t id) = 0;
+  virtual std::optional<StoredAccount> FindByName(const std::string& name) = 0;
+  virtual std::optional<StoredAccount> FindByEmail(const std::string& email) = 0;
+  virtual std::optional<StoredAccount> FindByExtraId(const std::string& extraId) = 0;
+  // Sets account->id on success.
+  virtual CreateResult CreateAccount(StoredAccount* account) = 0;
+  // The account's email, country, extra id, status and password (by id).
+  virtual void UpdateAccount(const StoredAccount& account) = 0;
+  // False when newName is taken or the account was renamed before (nothing changes).
+  virtual bool Rename(int64_t id, const std::string& newName) = 0;
+  virtual void AddProduct(int64_t id, const std::string& product) = 0;
+  virtual std::vector<std::string> Products(int64_t id) = 0;
+
+  // Tokens (the text handed out; the store keeps its digest). expires: Unix seconds.
+  virtual void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) = 0;
+  // The account of a token that has not expired at now.
+  virtual std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) = 0;
+  virtual void RemoveToken(const std::string& token) = 0;
+  // Every token of the kind of the account.
+  virtual void RevokeTokens(int64_t accountId, TokenKind kind) = 0;
+
+  // The account's avatar (its extension becomes the account's avatarExt).
+  virtual void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) = 0;
+  // The avatar file of an account by name and extension ("<name>.<ext>").
+  virtual std::optional<std::string> Avatar(const std::string& name, const std::string& ext) = 0;
+
+  // Keeps the account's best score of the program and set; false when it had one as good or better.
+  virtual bool SubmitScore(const StoredScore& score) = 0;
+  // The best scores of the program and set on or after fromDay, best first, from position first (0-based).
+  virtual std::vector<StoredScore> Scores(int program, int64_t set, int64_t fromDay, int first, int count) = 0;
+
+  virtual std::optional<StoredRating> Rating(int64_t accountId, const std::string& program, const std::string& room,
+                                             int gameType) = 0;
+  virtual void SetRating(int64_t accountId, const std::string& program, const std::string& room, int gameType,
+                         const StoredRating& rating) = 0;
+
+  // A quitter or player report as received (kind "quit", "player").
+  virtual void AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at) = 0;
+
+  // An online copy of the whole database into path (SQLite; PostgreSQL refuses: use pg_dump).
+  virtual void Backup(const std::string& path) = 0;
+};
+
+// The store named by spec: empty or "sqlite" for the file in dataFolder, ":memory:" for a database in
+// memory (tests), "sqlite:PATH" for that file, "postgresql://..." for a server. Throws StoreError (with
+// a text for the log) when it cannot be opened or brought up to date.
+std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::string& dataFolder);
+
+// The store's schema version this service writes.
+constexpr int WEB_STORE_SCHEMA_VERSION = 1;

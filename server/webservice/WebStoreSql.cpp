@@ -1,0 +1,398 @@
+// WebStoreSql.cpp - the store's schema, its migrations and its statements.
+#include "WebStoreSql.h"
+
+#include "WebCodec.h"
+
+#include <cstdlib>
+
+namespace
+{
+const char kAccountColumns[] =
+    "id, name, email, country, extra_id, avatar_ext, status, renamed, salt, password_key, iterations";
+
+int64_t Number(const std::optional<std::string>& cell)
+{
+  return cell ? strtoll(cell->c_str(), nullptr, 10) : 0;
+}
+
+std::string Text(const std::optional<std::string>& cell)
+{
+  return cell ? *cell : std::string();
+}
+
+StoredAccount ReadAccount(const SqlRow& r)
+{
+  StoredAccount a;
+  a.id = Number(r[0]);
+  a.name = Text(r[1]);
+  a.email = Text(r[2]);
+  a.country = Text(r[3]);
+  a.extraId = Text(r[4]);
+  a.avatarExt = Text(r[5]);
+  a.status = int(Number(r[6]));
+  a.renamed = Number(r[7]) != 0;
+  a.salt = webcodec::FromHex(Text(r[8])).value_or("");
+  a.passwordKey = webcodec::FromHex(Text(r[9])).value_or("");
+  a.iterations = int(Number(r[10]));
+  return a;
+}
+
+std::string TokenDigest(const std::string& token)
+{
+  return webcodec::Hex(webcodec::Sha256(token));
+}
+
+// A score better than another, as the game's lists sort them.
+bool Better(const StoredScore& a, const StoredScore& b)
+{
+  if (a.v1 != b.v1)
+    return a.v1 > b.v1;
+  if (a.v2 != b.v2)
+    return a.v2 < b.v2;
+  if (a.v3 != b.v3)
+    return a.v3 > b.v3;
+  return a.v4 > b.v4;
+}
+
+// Schema steps: step n brings version n - 1 to n. "$ID" and "$BLOB" become the engine's types.
+const std::vector<std::vector<std::string>> kMigrations = {
+    {
+        "CREATE TABLE accounts (id $ID, name TEXT NOT NULL UNIQUE, email TEXT NOT NULL DEFAULT '', "
+        "country TEXT NOT NULL DEFAULT '', extra_id TEXT NOT NULL DEFAULT '', avatar_ext TEXT NOT NULL DEFAULT '', "
+        "status INTEGER NOT NULL DEFAULT 0, renamed INTEGER NOT NULL DEFAULT 0, salt TEXT NOT NULL DEFAULT '', "
+        "password_key TEXT NOT NULL DEFAULT '', iterations INTEGER NOT NULL DEFAULT 0, created BIGINT NOT NULL DEFAULT 0)",
+        "CREATE UNIQUE INDEX accounts_email ON accounts (email) WHERE email <> ''",
+        "CREATE UNIQUE INDEX accounts_extra_id ON accounts (extra_id) WHERE extra_id <> ''",
+        "CREATE TABLE products (account_id BIGINT NOT NULL, product TEXT NOT NULL, PRIMARY KEY (account_id, product))",
+        "CREATE TABLE tokens (digest TEXT PRIMARY KEY, account_id BIGINT NOT NULL, kind INTEGER NOT NULL, "
+        "expires BIGINT NOT NULL)",
+        "CREATE INDEX tokens_account ON tokens (account_id, kind)",
+        "CREATE TABLE avatars (account_id BIGINT PRIMARY KEY, ext TEXT NOT NULL, bytes $BLOB NOT NULL)",
+        "CREATE TABLE scores (program INTEGER NOT NULL, set_id BIGINT NOT NULL, account_id BIGINT NOT NULL, "
+        "user_id INTEGER NOT NULL, name TEXT NOT NULL, country TEXT NOT NULL, extra_id TEXT NOT NULL, "
+        "platform TEXT NOT NULL, v1 BIGINT NOT NULL, v2 BIGINT NOT NULL, v3 BIGINT NOT NULL, v4 BIGINT NOT NULL, "
+        "f1 INTEGER NOT NULL, f2 INTEGER NOT NULL, f3 INTEGER NOT NULL, f4 INTEGER NOT NULL, day BIGINT NOT NULL, "
+        "PRIMARY KEY (program, set_id, account_id))",
+        "CREATE INDEX scores_order ON scores (program, set_id, v1 DESC, v2, v3 DESC, v4 DESC)",
+        "CREATE TABLE ratings (account_id BIGINT NOT NULL, program TEXT NOT NULL, room TEXT NOT NULL, "
+        "game_type INTEGER NOT NULL, level INTEGER NOT NULL, played BIGINT NOT NULL, won BIGINT NOT NULL, "
+        "lost BIGINT NOT NULL, PRIMARY KEY (account_id, program, room, game_type))",
+        "CREATE TABLE reports (id $ID, kind TEXT NOT NULL, account_id BIGINT NOT NULL, body TEXT NOT NULL, "
+        "at BIGINT NOT NULL)",
+    },
+};
+
+std::string Replace(std::string text, const std::string& what, const std::string& with)
+{
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+}  // namespace
+
+template <typename F>
+auto SqlWebStore::Transaction(F work)
+{
+  m_db->Begin();
+  try
+  {
+    if constexpr (std::is_void_v<decltype(work())>)
+    {
+      work();
+      m_db->Run("COMMIT");
+    }
+    else
+    {
+      auto result = work();
+      m_db->Run("COMMIT");
+      return result;
+    }
+  }
+  catch (...)
+  {
+    try
+    {
+      m_db->Run("ROLLBACK");
+    }
+    catch (...)
+    {
+    }
+    throw;
+  }
+}
+
+SqlWebStore::SqlWebStore(std::unique_ptr<SqlConnection> connection) : m_db(std::move(connection))
+{
+  Migrate();
+}
+
+int SqlWebStore::VersionLocked()
+{
+  auto rows = m_db->Run("SELECT version FROM schema_version");
+  return rows.empty() ? 0 : int(Number(rows[0][0]));
+}
+
+void SqlWebStore::Migrate()
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  Transaction([&] {
+    m_db->LockSchema();
+    m_db->Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    int version = VersionLocked();
+    if (version > int(kMigrations.size()))
+      throw StoreError("the database's schema is version " + std::to_string(version) + ", newer than this service's " +
+                       std::to_string(kMigrations.size()) + ": refusing to touch it");
+    for (int step = version; step < int(kMigrations.size()); step++)
+      for (const std::string& statement : kMigrations[size_t(step)])
+        m_db->Run(Replace(Replace(statement, "$ID", m_db->IdColumn()), "$BLOB", m_db->BlobType()));
+    if (version == 0)
+      m_db->Run("INSERT INTO schema_version (version) VALUES (?1)", {int64_t(kMigrations.size())});
+    else if (version < int(kMigrations.size()))
+      m_db->Run("UPDATE schema_version SET version = ?1", {int64_t(kMigrations.size())});
+  });
+}
+
+int SqlWebStore::SchemaVersion()
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return VersionLocked();
+}
+
+std::optional<StoredAccount> SqlWebStore::FindWhere(const std::string& column, const SqlParam& value)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  // column is one of this file's own names, never outside text.
+  auto rows = m_db->Run(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?1", {value});
+  if (rows.empty())
+    return std::nullopt;
+  return ReadAccount(rows[0]);
+}
+
+std::optional<StoredAccount> SqlWebStore::FindById(int64_t id) { return FindWhere("id", id); }
+std::optional<StoredAccount> SqlWebStore::FindByName(const std::string& name) { return FindWhere("name", name); }
+
+std::optional<StoredAccount> SqlWebStore::FindByEmail(const std::string& email)
+{
+  return email.empty() ? std::nullopt : FindWhere("email", email);
+}
+
+std::optional<StoredAccount> SqlWebStore::FindByExtraId(const std::string& extraId)
+{
+  return extraId.empty() ? std::nullopt : FindWhere("extra_id", extraId);
+}
+
+CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return Transaction([&] {
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE name = ?1", {a->name}).empty())
+      return CreateResult::NameTaken;
+    if (!a->email.empty() && !m_db->Run("SELECT 1 FROM accounts WHERE email = ?1", {a->email}).empty())
+      return CreateResult::EmailTaken;
+    auto rows = m_db->Run(
+        "INSERT INTO accounts (name, email, country, extra_id, avatar_ext, status, renamed, salt, password_key, "
+        "iterations, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING id",
+        {a->name, a->email, a->country, a->extraId, a->avatarExt, a->status, int(a->renamed), webcodec::Hex(a->salt),
+         webcodec::Hex(a->passwordKey), a->iterations, int64_t(time(nullptr))});
+    a->id = rows.empty() ? 0 : Number(rows[0][0]);
+    return CreateResult::Created;
+  });
+}
+
+void SqlWebStore::UpdateAccount(const StoredAccount& a)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("UPDATE accounts SET email = ?2, country = ?3, extra_id = ?4, status = ?5, salt = ?6, password_key = ?7, "
+            "iterations = ?8 WHERE id = ?1",
+            {a.id, a.email, a.country, a.extraId, a.status, webcodec::Hex(a.salt), webcodec::Hex(a.passwordKey),
+             a.iterations});
+}
+
+bool SqlWebStore::Rename(int64_t id, const std::string& newName)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return Transaction([&] {
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE name = ?1", {newName}).empty())
+      return false;
+    return !m_db->Run("UPDATE accounts SET name = ?2, renamed = 1 WHERE id = ?1 AND renamed = 0 RETURNING id",
+                      {id, newName})
+                .empty();
+  });
+}
+
+void SqlWebStore::AddProduct(int64_t id, const std::string& product)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("INSERT INTO products (account_id, product) VALUES (?1, ?2) ON CONFLICT DO NOTHING", {id, product});
+}
+
+std::vector<std::string> SqlWebStore::Products(int64_t id)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  std::vector<std::string> out;
+  for (const SqlRow& r : m_db->Run("SELECT product FROM products WHERE account_id = ?1 ORDER BY product", {id}))
+    out.push_back(Text(r[0]));
+  return out;
+}
+
+void SqlWebStore::AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("INSERT INTO tokens (digest, account_id, kind, expires) VALUES (?1, ?2, ?3, ?4)",
+            {TokenDigest(token), accountId, int(kind), expires});
+}
+
+std::optional<int64_t> SqlWebStore::TokenAccount(const std::string& token, TokenKind kind, int64_t now)
+{
+  if (token.empty())
+    return std::nullopt;
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto rows = m_db->Run("SELECT account_id FROM tokens WHERE digest = ?1 AND kind = ?2 AND expires > ?3",
+                        {TokenDigest(token), int(kind), now});
+  if (rows.empty())
+    return std::nullopt;
+  return Number(rows[0][0]);
+}
+
+void SqlWebStore::RemoveToken(const std::string& token)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("DELETE FROM tokens WHERE digest = ?1", {TokenDigest(token)});
+}
+
+void SqlWebStore::RevokeTokens(int64_t accountId, TokenKind kind)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("DELETE FROM tokens WHERE account_id = ?1 AND kind = ?2", {accountId, int(kind)});
+}
+
+void SqlWebStore::SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  Transaction([&] {
+    m_db->Run("INSERT INTO avatars (account_id, ext, bytes) VALUES (?1, ?2, ?3) "
+              "ON CONFLICT (account_id) DO UPDATE SET ext = excluded.ext, bytes = excluded.bytes",
+              {accountId, ext, SqlParam::Blob(bytes)});
+    m_db->Run("UPDATE accounts SET avatar_ext = ?2 WHERE id = ?1", {accountId, ext});
+  });
+}
+
+std::optional<std::string> SqlWebStore::Avatar(const std::string& name, const std::string& ext)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto rows = m_db->Run("SELECT v.bytes FROM avatars v JOIN accounts a ON a.id = v.account_id "
+                        "WHERE a.name = ?1 AND v.ext = ?2",
+                        {name, ext});
+  if (rows.empty() || !rows[0][0])
+    return std::nullopt;
+  return *rows[0][0];
+}
+
+bool SqlWebStore::SubmitScore(const StoredScore& s)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return Transaction([&] {
+    auto rows = m_db->Run("SELECT v1, v2, v3, v4 FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
+                          {s.program, s.set, s.accountId});
+    if (!rows.empty())
+    {
+      StoredScore old;
+      old.v1 = Number(rows[0][0]);
+      old.v2 = Number(rows[0][1]);
+      old.v3 = Number(rows[0][2]);
+      old.v4 = Number(rows[0][3]);
+      if (!Better(s, old))
+        return false;
+    }
+    m_db->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, v2, v3, "
+              "v4, f1, f2, f3, f4, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
+              "ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = excluded.user_id, name = excluded.name, "
+              "country = excluded.country, extra_id = excluded.extra_id, platform = excluded.platform, v1 = excluded.v1, "
+              "v2 = excluded.v2, v3 = excluded.v3, v4 = excluded.v4, f1 = excluded.f1, f2 = excluded.f2, "
+              "f3 = excluded.f3, f4 = excluded.f4, day = excluded.day",
+              {s.program, s.set, s.accountId, s.userId, s.name, s.country, s.extraId, s.platform, s.v1, s.v2, s.v3, s.v4,
+               s.f[0], s.f[1], s.f[2], s.f[3], s.day});
+    return true;
+  });
+}
+
+std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t fromDay, int first, int count)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto rows = m_db->Run("SELECT account_id, user_id, name, country, extra_id, platform, v1, v2, v3, v4, f1, f2, f3, f4, "
+                        "day FROM scores WHERE program = ?1 AND set_id = ?2 AND day >= ?3 "
+                        "ORDER BY v1 DESC, v2, v3 DESC, v4 DESC, name LIMIT ?4 OFFSET ?5",
+                        {program, set, fromDay, count, first});
+  std::vector<StoredScore> out;
+  for (const SqlRow& r : rows)
+  {
+    StoredScore s;
+    s.program = program;
+    s.set = set;
+    s.accountId = Number(r[0]);
+    s.userId = int(Number(r[1]));
+    s.name = Text(r[2]);
+    s.country = Text(r[3]);
+    s.extraId = Text(r[4]);
+    s.platform = Text(r[5]);
+    s.v1 = Number(r[6]);
+    s.v2 = Number(r[7]);
+    s.v3 = Number(r[8]);
+    s.v4 = Number(r[9]);
+    for (int i = 0; i < 4; i++)
+      s.f[i] = int(Number(r[size_t(10 + i)]));
+    s.day = Number(r[14]);
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::optional<StoredRating> SqlWebStore::Rating(int64_t accountId, const std::string& program, const std::string& room,
+                                                int gameType)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  auto rows = m_db->Run("SELECT level, played, won, lost FROM ratings WHERE account_id = ?1 AND program = ?2 AND "
+                        "room = ?3 AND game_type = ?4",
+                        {accountId, program, room, gameType});
+  if (rows.empty())
+    return std::nullopt;
+  return StoredRating{int(Number(rows[0][0])), Number(rows[0][1]), Number(rows[0][2]), Number(rows[0][3])};
+}
+
+void SqlWebStore::SetRating(int64_t accountId, const std::string& program, const std::string& room, int gameType,
+                            const StoredRating& r)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("INSERT INTO ratings (account_id, program, room, game_type, level, played, won, lost) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (account_id, program, room, game_type) DO UPDATE SET "
+            "level = excluded.level, played = excluded.played, won = excluded.won, lost = excluded.lost",
+            {accountId, program, room, gameType, r.level, r.played, r.won, r.lost});
+}
+
+void SqlWebStore::AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("INSERT INTO reports (kind, account_id, body, at) VALUES (?1, ?2, ?3, ?4)", {kind, accountId, text, at});
+}
+
+void SqlWebStore::Backup(const std::string& path)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Backup(path);
+}
+
+std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::string& dataFolder)
+{
+  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0)
+    return std::make_unique<SqlWebStore>(OpenPostgres(spec));
+  std::string path;
+  if (spec == ":memory:")
+    path = spec;
+  else if (spec.rfind("sqlite:", 0) == 0)
+    path = spec.substr(7);
+  else if (spec.empty() || spec == "sqlite")
+    path = dataFolder + "/web.sqlite";
+  else
+    throw StoreError("unknown store <" + spec + "> (want sqlite, sqlite:PATH or postgresql://...)");
+  return std::make_unique<SqlWebStore>(OpenSqlite(path));
+}

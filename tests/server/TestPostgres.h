@@ -1,0 +1,37 @@
+// TestPostgres.h - a PostgreSQL cluster of the test's own, in a temporary folder, on a Unix socket there.
+//
+// Made with initdb and started with pg_ctl from /usr/lib/postgresql/15/bin (or $ZORVIK_PG_BIN), as
+// "nobody" when the tests run as root (PostgreSQL refuses to run as root). Stopped and removed when the
+// object goes, also after a failed test. Available() is false, with Why() saying so, when the binaries
+// are missing (the tests then skip, except under CI=true where they fail).
+#pragma once
+
+#include <string>
+
+class TestPostgres
+{
+public:
+  TestPostgres();
+  ~TestPostgres();
+  TestPostgres(const TestPostgres&) = delete;
+  TestPostgres& operator=(const TestPostgres&) = delete;
+
+  bool Available() const { return m_running; }
+  const std::string& Why() const { return m_why; }
+  // A new, empty database of the cluster; its store address ("postgresql://...").
+  std::string NewDatabase();
+  // The address of a database that does not exist.
+  std::string Missing() const;
+  // Runs SQL in the database of address through psql; false when psql failed.
+  bool Psql(const std::string& address, const std::string& sql) const;
+
+  // The one cluster of the test program (made at first use).
+  static TestPostgres& Shared();
+
+private:
+  bool Run(const std::string& command, std::string* output = nullptr) const;
+
+  std::string m_bin, m_folder, m_why;
+  bool m_running = false, m_asNobody = false;
+  int m_databases = 0;
+};
