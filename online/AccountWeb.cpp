@@ -444,8 +444,11 @@ bool RenewSession(Renewal* renewal)
   const Renewal r = *renewal;
   FormAnswer answer = SendForm("RenewSession", "AccRen", "ac=13&un=" + FormValue(r.name.c_str()) + "&rt=" + r.token, true);
   const std::string& reply = answer.reply;
-  if (answer.outcome == FORM_REPLY && reply.size() == 2 + ACCOUNT_TOKEN_LENGTH && reply.compare(0, 2, "Y ") == 0 &&
-      Account_SetSession(r.name.c_str(), r.email.c_str(), reply.c_str() + 2))
+  // "Y <session token>"; a service that signs lobby tickets adds one after it (" {"lobby_ticket":...}").
+  const size_t tokenEnd = 2 + ACCOUNT_TOKEN_LENGTH;
+  const bool renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
+                       (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
+  if (renewed && Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str()))
     return true;
   if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
   {
