@@ -81,7 +81,7 @@ bool ParsePort(const char* text, int* port)
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (errno || !end || *end || value < 1 || value > 65535)
+  if (errno || !end || *end || value < 0 || value > 65535)
     return false;
   *port = int(value);
   return true;
@@ -130,7 +130,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
     }
     if (!ok)
     {
-      Log("%s takes a port from 1 to 65535, not \"%s\"", arg.c_str(), value);
+      Log("%s takes a port from 0 (any free one: tests) to 65535, not \"%s\"", arg.c_str(), value);
       return false;
     }
   }

@@ -17,6 +17,7 @@ trap cleanup EXIT
 servers=(
   "ZorvikLobbyServer --address 127.0.0.1 --port 0 --detail-log DATA/lobby-details.log"
   "ZorvikFacilitator --address 127.0.0.1 --port 0"
+  "ZorvikWebService --address 127.0.0.1 --port 0 --data DATA/web"
 )
 
 checked=0
@@ -32,11 +33,11 @@ for line in "${servers[@]}"; do
   (cd "$data" && exec "$bindir/$program" "${args[@]}") >"$log" 2>&1 &
   pid=$!
   for _ in $(seq 200); do
-    grep -q 'Listening on' "$log" && break
+    grep -qi 'Listening on' "$log" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
-  if ! grep -q 'Listening on' "$log"; then
+  if ! grep -qi 'Listening on' "$log"; then
     echo "check_servers: $program did not start:"; cat "$log"; exit 1
   fi
   kill -TERM "$pid"
