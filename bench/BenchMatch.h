@@ -24,7 +24,7 @@ struct BenchMatch
   {
     game.play = &play;
     game.computer = &computer;
-    MatchServicesInstall(&game, &services);
+    services.Install(&game);
     game.gameState = GAME_STATE_MATCH;
     game.gameSpeed = 0.57f;
     game.scaledTickDt = game.tickTime * game.gameSpeed;

@@ -96,17 +96,6 @@ Input* TheInput()
   return SceneBehind().GameInput();
 }
 
-const InputPlayEntry* CurrentEntryOf(int player)
-{
-  Input* input = TheInput();
-  if (!input || player < 0 || player > 1)
-    return nullptr;
-  const InputPlayTable& t = input->play[player];
-  if (t.activeDevice < 0 || t.activeDevice >= INPUT_MAX_DEVICES)
-    return nullptr;
-  return &t.devices[t.activeDevice];
-}
-
 // One poll of a device: the keyboard hands out one key a call, so its queue is emptied (until the
 // waiting flag drops, when one is given); other devices hand out all their changes at once.
 void PollDevice(int device, const bool* waiting)
@@ -123,10 +112,9 @@ void PollDevice(int device, const bool* waiting)
 
 float SensitivityOf(int player, int setting)
 {
-  const InputPlayEntry* e = CurrentEntryOf(player);
-  if (!e)
-    return INPUT_DEFAULT_SETTINGS[setting] * INPUT_DEFAULT_SETTINGS[0];
-  return e->settings[setting] * e->settings[0];
+  if (const Input* input = TheInput())
+    return input->Sensitivity(player, setting - 1);
+  return INPUT_DEFAULT_SETTINGS[setting] * INPUT_DEFAULT_SETTINGS[0];
 }
 }  // namespace
 
@@ -401,7 +389,7 @@ void ControlsCC::WriteTitle()
   char player[128] = "";
   if (g_nameInTitle)
     if (Input* input = TheInput())
-      MatchServicesOf(input->game)->GetUserName(char(g_player), player, int(sizeof player));
+      MatchServicesOf(input->game)->options->GetUserName(char(g_player), player, int(sizeof player));
   const int n = NumDevices();
   bool anyPad = false;
   int active = 0, lastActive = -1;
@@ -608,7 +596,7 @@ void ControlsCC::MappingCB(int control)
     EngInputUnacquireDevice(device, 1);
   if (mwin)
     mwin->AllowInput(1);
-  if (EngControllers* menus = MatchServicesOf(input->game)->MenuControllers())
+  if (EngControllers* menus = MatchServicesOf(input->game)->input->MenuControllers())
     menus->RescanControllers();
 
   if (gotElement >= 0)

@@ -14,6 +14,7 @@
 
 #include "EngDebug.h"
 #include "EngMath.h"
+#include "MatchServices.h"
 
 #include <cmath>
 
@@ -531,6 +532,6 @@ bool Play::CollideBallWithRoom(EngVector* position, EngVector* velocity, EngVect
   if (!hit.hit)
     return false;
   if (!isRolling && !(game->vars.phase == MATCH_PHASE_SERVE && p.z > 0.0f))
-    game->Links()->PlaySound(SOUND_SLOT_GROUND, p);
+    MatchServicesOf(game)->presentation->PlaySound(SOUND_SLOT_GROUND, p);
   return true;
 }

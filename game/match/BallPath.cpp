@@ -16,6 +16,7 @@
 
 #include "EngDebug.h"
 #include "EngMemory.h"
+#include "MatchServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -218,7 +219,7 @@ void Play::BallPathSet(const Object* start, char kind, char hitter)
   const Object first = *start;
   MatchContext& g = *game;
   if (!g.simulating && (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH))
-    g.Links()->ReplayNewPathShot(first, kind, hitter);
+    MatchServicesOf(&g)->replay->ReplayNewPathShot(first, kind, hitter);
 
   BallPathResimulate(&first, kind, hitter);
 
@@ -226,10 +227,10 @@ void Play::BallPathSet(const Object* start, char kind, char hitter)
       g.gameType == GAME_TYPE_NETWORK && hitter == 0)
   {
     const BallPathHeader condensed = path->header;
-    g.Links()->SendCondensedBallPath(condensed);
+    MatchServicesOf(&g)->network->SendCondensedBallPath(condensed);
     BallPathCalcNetRate();
   }
-  g.Links()->ResetTrail();
+  MatchServicesOf(&g)->scene->ResetTrail();
 }
 
 void Play::BallPathResimulate(const Object* start, char kind, char hitter)
@@ -641,7 +642,7 @@ bool Play::BallPathSetFromHeader(const BallPathHeader* header)
   MatchContext& g = *game;
 
   if (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH)
-    g.Links()->ReplayNewPathShot(start, received.kind, received.hitter);
+    MatchServicesOf(&g)->replay->ReplayNewPathShot(start, received.kind, received.hitter);
 
   const float keptRate = g.tickRate;
   g.tickRate = float(BALL_PATH_FRAMES_PER_SECOND);
@@ -665,7 +666,7 @@ bool Play::BallPathSetFromHeader(const BallPathHeader* header)
   bpi = bpni = 0;
   lastHandledFrame = 0;
   pathHitter = received.hitter;
-  g.Links()->ResetTrail();
+  MatchServicesOf(&g)->scene->ResetTrail();
   return true;
 }
 
@@ -759,7 +760,7 @@ void Play::BallPathCalcIndii()
   bpni = int((ticks + 1.0f) * float(BALL_PATH_FRAMES_PER_SECOND) * g.scaledTickDt);
   if (g.gameState == GAME_STATE_NETWORK_MATCH && g.vars.phase == MATCH_PHASE_RALLY && g.vars.nextHitter == 1)
   {
-    const float rate = g.Links()->GetNetPlaybackRate();
+    const float rate = MatchServicesOf(&g)->network->GetNetPlaybackRate();
     bpi = int(float(bpi) * rate);
     bpni = int(float(bpni) * rate);
   }
@@ -782,13 +783,13 @@ void Play::BallPathCalcNetRate()
   const BallPathHeader& h = path->header;
   const int b = h.kind != BALL_PATH_RALLY ? 1 : 0;
   const int reference = h.bounceGood[b] ? h.bounceFrame[b] : h.endFrame;
-  const float oneWay = game->Links()->NetworkRoundTripMs() / 2000.0f;
+  const float oneWay = MatchServicesOf(game)->network->NetworkRoundTripMs() / 2000.0f;
   const float speed = game->gameSpeed;
   if (reference > 1 && speed > 0.0f)
   {
     const float t = (float(reference) / (powf(speed, 0.8f) * float(BALL_PATH_FRAMES_PER_SECOND))) * 0.5f;
     if (oneWay > 0.0f && t > 0.0f)
-      game->Links()->SetNetPlaybackRate(t / (t + oneWay));
+      MatchServicesOf(game)->network->SetNetPlaybackRate(t / (t + oneWay));
   }
 }
 
@@ -807,7 +808,7 @@ void Play::BallPathSetCurrentFrame(char replaySpeed, char updateGameFlow)
 {
   MatchContext& g = *game;
   const bool replaying = g.gameState == GAME_STATE_REPLAY || g.gameState == GAME_STATE_LAST_SHOT_REPLAY;
-  Object* ball = replaying ? g.Links()->ReplayBall() : nullptr;
+  Object* ball = replaying ? MatchServicesOf(&g)->replay->ReplayBall() : nullptr;
   if (!ball)
     ball = g.Ball();
 
@@ -838,7 +839,7 @@ void Play::BallPathSetCurrentFrame(char replaySpeed, char updateGameFlow)
     else
     {
       const EngVector keptPosition = ball->position, keptVelocity = ball->velocity;
-      const float factor = replaySpeed ? g.Links()->ReplaySpeedFactor() : 1.0f;
+      const float factor = replaySpeed ? MatchServicesOf(&g)->replay->ReplaySpeedFactor() : 1.0f;
       BallFlightStep(game, ball, 1);
       CollideBallWithRoom(&ball->position, &ball->velocity, &ball->spin, 0);
       if (replaySpeed)
@@ -853,14 +854,14 @@ void Play::BallPathSetCurrentFrame(char replaySpeed, char updateGameFlow)
     }
     ++g.vars.pathTick;
     if (updateGameFlow && !replaying)
-      g.Links()->BallPathUpdateGameFlow(bpi, bpni);
+      BallPathUpdateGameFlow();
     return;
   }
 
   if (!h.finished)
     DebugGameError(g.logId, ENG_FN, "Ball Path does not finish");
   if (updateGameFlow && !replaying)
-    g.Links()->PointOver();
+    PointOver();
   BallPathStop();
 }
 

@@ -69,7 +69,7 @@ bool InvertsBuild(char code) { return code == 1 || code == 3; }
 
 void ResetBatAngle(MatchContext* game, char player)
 {
-  const float angle = MatchServicesOf(game)->LoadedBatAngle(player);
+  const float angle = MatchServicesOf(game)->options->LoadedBatAngle(player);
   ObjectSetRotation(&game->objects[int(player)], 0.0f, player == 1 ? -angle : angle, 0.0f);
 }
 }  // namespace
@@ -202,7 +202,7 @@ void Play::ResetAxes()
 void Play::TickAxes()
 {
   const float f = EngMainFrameTime;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   for (char p = 0; p < 2; ++p)
   {
     if (!IsHuman(game, p))
@@ -221,10 +221,10 @@ void Play::TickAxes()
     };
     tick(inputMove, PLAY_KEY_FORWARD, KEY_RATE, STICK_RATE,
          [&](float dx, float dy, char ix, char iy) { MoveBat(1, p, dx, dy, ix, iy); });
-    if (services->SeparatePowerControls(p))
+    if (services->options->SeparatePowerControls(p))
       tick(inputPower, PLAY_KEY_FORWARD, KEY_RATE, STICK_RATE,
            [&](float dx, float dy, char ix, char iy) { MoveBat(0, p, dx, dy, ix, iy); });
-    if (services->SeparateSpinControls(p))
+    if (services->options->SeparateSpinControls(p))
       tick(inputSpin, PLAY_KEY_SPIN_FORWARD, SPIN_KEY_RATE, SPIN_STICK_RATE,
            [&](float dx, float dy, char ix, char iy) { MoveSpin(p, dx, dy, ix, iy); });
   }
@@ -238,17 +238,17 @@ void Play::MoveBat(char move, char player, float dx, float dy, char invertX, cha
 {
   if (!ValidPlayer(player) || !IsHuman(game, player))
     return;
-  MatchServices* services = MatchServicesOf(game);
-  if (services->IsInputLocked() || (dx == 0.0f && dy == 0.0f))
+  const MatchServices* services = MatchServicesOf(game);
+  if (services->input->IsInputLocked() || (dx == 0.0f && dy == 0.0f))
     return;
-  if (services->IsCameraAdjustMode())
+  if (services->scene->IsCameraAdjustMode())
   {
-    services->CameraAdjust(dx, dy);
+    services->scene->CameraAdjust(dx, dy);
     return;
   }
-  if (services->IsPaused() || services->IsInstantReplayPlaying())
+  if (MatchIsPaused(game) || services->replay->IsInstantReplayPlaying())
     return;
-  const bool split = services->IsSplitScreen();
+  const bool split = services->scene->IsSplitScreen();
   if (player == 1)
   {
     dy = -dy;
@@ -267,9 +267,9 @@ void Play::MoveBat(char move, char player, float dx, float dy, char invertX, cha
   const GameVariables& v = game->vars;
   const bool selected = v.shotType[int(player)] != SHOT_TYPE_NORMAL;
   const bool held = game->shot.pressed[int(player)] != 0;
-  const bool spinOn = services->SpinControlsOn(player);
-  const bool separatePower = services->SeparatePowerControls(player);
-  const bool separateSpin = services->SeparateSpinControls(player);
+  const bool spinOn = services->options->SpinControlsOn(player);
+  const bool separatePower = services->options->SeparatePowerControls(player);
+  const bool separateSpin = services->options->SeparateSpinControls(player);
   if (move)
   {
     if (!separatePower && !(spinOn && separateSpin))
@@ -282,11 +282,11 @@ void Play::MoveBat(char move, char player, float dx, float dy, char invertX, cha
 
   if (target == BAT)
   {
-    if (!services->ControlModeIsUserMoved(player))
+    if (!services->computer->ControlModeIsUserMoved(player))
       return;
     Object& bat = game->objects[int(player)];
     const float oldX = bat.position.x, oldY = bat.position.y;
-    const float sensitivity = services->Sensitivity(player, SENSITIVITY_MOVE);
+    const float sensitivity = services->options->Sensitivity(player, SENSITIVITY_MOVE);
     float mx = dx * sensitivity, my = dy * sensitivity;
     if (InvertsMove(invertX))
       mx = -mx;
@@ -300,8 +300,8 @@ void Play::MoveBat(char move, char player, float dx, float dy, char invertX, cha
   }
   else if (target == POWER || target == SPIN)
   {
-    float forward = dy * services->Sensitivity(player, SENSITIVITY_SHOT_POWER);
-    float aim = dx * services->Sensitivity(player, SENSITIVITY_SHOT_SIDE);
+    float forward = dy * services->options->Sensitivity(player, SENSITIVITY_SHOT_POWER);
+    float aim = dx * services->options->Sensitivity(player, SENSITIVITY_SHOT_SIDE);
     if (InvertsBuild(invertY))
       forward = -forward;
     if (InvertsBuild(invertX))
@@ -321,8 +321,8 @@ void Play::AddPower(char player, float forward, float aim)
 {
   if (!ValidPlayer(player) || !IsHuman(game, player))
     return;
-  MatchServices* services = MatchServicesOf(game);
-  if (services->IsPaused() || services->IsInputLocked())
+  const MatchServices* services = MatchServicesOf(game);
+  if (MatchIsPaused(game) || services->input->IsInputLocked())
     return;
   GameVariables& v = game->vars;
   const int p = player;
@@ -332,7 +332,7 @@ void Play::AddPower(char player, float forward, float aim)
     v.shotInput[p] = EngVector{};
     v.shotType[p] = SHOT_TYPE_NORMAL;
     v.shotTypeTime[p] = 0;
-    if (services->SpinControlsOn(player))
+    if (services->options->SpinControlsOn(player))
       AddSpin(player, 0.0f, 0.0f);
     return;
   }
@@ -354,21 +354,21 @@ void Play::MoveSpin(char player, float dx, float dy, char invertX, char invertY)
 {
   if (!ValidPlayer(player) || !IsHuman(game, player))
     return;
-  MatchServices* services = MatchServicesOf(game);
-  if (!services->SpinControlsOn(player) || game->vars.shotType[int(player)] == SHOT_TYPE_NORMAL ||
-      services->IsPaused() || services->IsInstantReplayPlaying())
+  const MatchServices* services = MatchServicesOf(game);
+  if (!services->options->SpinControlsOn(player) || game->vars.shotType[int(player)] == SHOT_TYPE_NORMAL ||
+      MatchIsPaused(game) || services->replay->IsInstantReplayPlaying())
     return;
-  const bool split = services->IsSplitScreen();
+  const bool split = services->scene->IsSplitScreen();
   if (player == 1)
   {
     dy = -dy;
     if (split)
       dx = -dx;
   }
-  float topBack = dy * services->Sensitivity(player, SENSITIVITY_SPIN_Y) * BUILD_SCALE;
+  float topBack = dy * services->options->Sensitivity(player, SENSITIVITY_SPIN_Y) * BUILD_SCALE;
   if (player == 0 || split)
     topBack = -topBack;
-  const float side = dx * services->Sensitivity(player, SENSITIVITY_SPIN_X) * BUILD_SCALE;
+  const float side = dx * services->options->Sensitivity(player, SENSITIVITY_SPIN_X) * BUILD_SCALE;
   AddSpin(player, topBack, side);
 }
 
@@ -376,8 +376,8 @@ void Play::AddSpin(char player, float topBack, float side)
 {
   if (!ValidPlayer(player) || !IsHuman(game, player))
     return;
-  MatchServices* services = MatchServicesOf(game);
-  if (!services->SpinControlsOn(player) || services->IsPaused())
+  const MatchServices* services = MatchServicesOf(game);
+  if (!services->options->SpinControlsOn(player) || MatchIsPaused(game))
     return;
   GameVariables& v = game->vars;
   const int p = player;
@@ -386,10 +386,10 @@ void Play::AddSpin(char player, float topBack, float side)
     v.spinInput[p] = EngVector{};
     return;
   }
-  float t = topBack * services->Sensitivity(player, SENSITIVITY_SPIN_Y) * (topBack < 0.0f ? BACK_SPIN_RATE : TOP_SPIN_RATE);
+  float t = topBack * services->options->Sensitivity(player, SENSITIVITY_SPIN_Y) * (topBack < 0.0f ? BACK_SPIN_RATE : TOP_SPIN_RATE);
   if (player == 1)
     t = -t;
-  const float s = side * services->Sensitivity(player, SENSITIVITY_SPIN_X) * SIDE_SPIN_RATE;
+  const float s = side * services->options->Sensitivity(player, SENSITIVITY_SPIN_X) * SIDE_SPIN_RATE;
   v.spinInput[p].x -= s;
   v.spinInput[p].z += t;
 }
@@ -439,7 +439,7 @@ void Play::UpdateBatHeight(char player)
   Object& bat = game->objects[int(player)];
   const Object& ball = *game->Ball();
   float target = BAT_PLAY_HEIGHT;
-  if (!(game->vars.bounceCounter < 1 || HasBallPassedBat(player) || MatchServicesOf(game)->IsAfterPoint()))
+  if (!(game->vars.bounceCounter < 1 || HasBallPassedBat(player) || game->vars.pointEnd != POINT_END_NONE))
   {
     target = ball.position.z;
     const bool overTable = fabsf(bat.position.y) < TABLE_HALF_LENGTH && fabsf(bat.position.x) < TABLE_HALF_WIDTH;
@@ -469,17 +469,17 @@ bool Play::ShotButton(char player, char shotType, char pressed, char source)
 {
   if (!ValidPlayer(player))
     return false;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   GameVariables& v = game->vars;
   const int p = player;
-  if (services->IsCameraAdjustMode() && source != SHOT_SOURCE_CAMERA)
+  if (services->scene->IsCameraAdjustMode() && source != SHOT_SOURCE_CAMERA)
   {
-    services->CameraShotButton(player, shotType, pressed);
+    services->scene->CameraShotButton(player, shotType, pressed);
     return false;
   }
-  if (services->IsPaused())
+  if (MatchIsPaused(game))
     return false;
-  if (player == 1 && v.phase == MATCH_PHASE_RALLY && services->ControlMode(player) == 0)
+  if (player == 1 && v.phase == MATCH_PHASE_RALLY && services->options->ControlMode(player) == 0)
     return false;
   if (!pressed)
   {
@@ -487,7 +487,7 @@ bool Play::ShotButton(char player, char shotType, char pressed, char source)
     return true;
   }
   game->shot.pressed[p] = shotType;
-  if (services->IsHoldingInput() || services->IsInstantReplayPlaying())
+  if (services->input->IsHoldingInput() || services->replay->IsInstantReplayPlaying())
     return false;
 
   const EngUInt32 now = EngUInt32(EngMainTime * 1000.0);
@@ -500,7 +500,7 @@ bool Play::ShotButton(char player, char shotType, char pressed, char source)
     v.shotInput[p] = EngVector{};
     v.spinInput[p] = EngVector{};
     ResetBatAngle(game, player);
-    if (services->SpinControlsOn(player))
+    if (services->options->SpinControlsOn(player))
       AddSpin(player, 0.0f, 0.0f);
     return false;
   }

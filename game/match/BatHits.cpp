@@ -69,7 +69,7 @@ void Play::BallBatCollision(char player)
   const float ddx = ball->position.x - bat.position.x, ddz = ball->position.z - bat.position.z;
   const float d = sqrtf(ddx * ddx + ddz * ddz);
   const bool computer = v.computer[p] != 0;
-  const int option = computer ? 0 : std::clamp(MatchServicesOf(game)->ForceField(player), 0, 2);
+  const int option = computer ? 0 : std::clamp(MatchServicesOf(game)->options->ForceField(player), 0, 2);
   const float f = computer ? 0.0f : FORCE_FIELD_SIZE[option];
   v.ffUsed[p] = 0;
   v.ffAmount[p] = 0.0f;
@@ -112,10 +112,10 @@ void Play::BallBatCollision(char player)
   if (v.nextHitter == player && v.pointEnd == POINT_END_NONE)
   {
     const EngVector firstBounce = path ? path->header.firstBouncePosition : EngVector{};
-    MatchServicesOf(game)->ReplayNoteHit(ball->position, firstBounce);
+    MatchServicesOf(game)->replay->ReplayNoteHit(ball->position, firstBounce);
     GameSetHitter(game, player);
     v.bounceCounter = 0;
-    MatchServicesOf(game)->ControlModeAutoMoveStart();
+    MatchServicesOf(game)->computer->ControlModeAutoMoveStart();
   }
   shot.hitCooldown[p] = g.physics.hitCooldownTicks;
 }
@@ -123,18 +123,18 @@ void Play::BallBatCollision(char player)
 void Play::BatHitsBall(char player, float edgeAmount)
 {
   MatchContext& g = *game;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   // The tick rate is taken up now, whatever the hold flag says.
   const char hold = g.holdTickRate;
   g.holdTickRate = 0;
-  services->UpdateTickRate();
+  services->input->UpdateTickRate();
   g.holdTickRate = hold;
 
   if (g.vars.computer[int(player)])
-    services->ComputerTakeShot(player, edgeAmount);
+    services->computer->ComputerTakeShot(player, edgeAmount);
   else
     HitBall(player, 0, edgeAmount);
-  services->ComputerResetForPoint(0);
+  services->computer->ComputerResetForPoint(0);
 }
 
 void Play::HitBall(char player, char serve, float edgeAmount)
@@ -146,7 +146,7 @@ void Play::HitBall(char player, char serve, float edgeAmount)
   }
   MatchContext& g = *game;
   GameVariables& v = g.vars;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   const int p = player;
   const Object& bat = g.objects[p];
   Object* ball = g.Ball();
@@ -155,13 +155,13 @@ void Play::HitBall(char player, char serve, float edgeAmount)
   // 1. Vertical speed and forward base speed.
   float vertical, base;
   float advanced[ADVANCED_SERVE_VALUES] = {};
-  const bool advancedServe = serve && services->AdvancedServesOn(player);
+  const bool advancedServe = serve && services->options->AdvancedServesOn(player);
   if (serve)
   {
     ball->position = bat.position;
     if (advancedServe)
     {
-      services->AdvancedServe(player, type, advanced);
+      services->options->AdvancedServe(player, type, advanced);
       vertical = advanced[0];
       base = advanced[5];
     }
@@ -185,7 +185,7 @@ void Play::HitBall(char player, char serve, float edgeAmount)
 
   // 3. The bat surface keeps part of the incoming speed.
   float kept;
-  if (services->BatSurfaceType(player) == BAT_SURFACE_SLOW)
+  if (services->options->BatSurfaceType(player) == BAT_SURFACE_SLOW)
   {
     kept = KEPT_SPEED_SLOW_SURFACE * ball->velocity.y;
     if (!serve)
@@ -213,7 +213,7 @@ void Play::HitBall(char player, char serve, float edgeAmount)
     v.bounceCounter = -1;
 
   // 8. The aim follows the camera: player 1's own view on a split screen.
-  const int view = (p == 1 && services->IsSplitScreen()) ? 1 : 0;
+  const int view = (p == 1 && services->scene->IsSplitScreen()) ? 1 : 0;
   AlignToCamera(&ball->velocity.x, &ball->velocity.y, view);
 
   // 9. Spin. Outside the tutorial the player's spin input is not used (cleared first).
@@ -222,7 +222,7 @@ void Play::HitBall(char player, char serve, float edgeAmount)
     spin = {};
   spin.x *= scale;
   spin.z *= scale;
-  if (advancedServe && services->SpinControlsOn(player))
+  if (advancedServe && services->options->SpinControlsOn(player))
   {
     const float extra = advanced[3];
     spin.z += extra * (extra < 0.0f ? g.physics.shotInputLimitYNegative : g.physics.shotInputLimitYPositive);
@@ -253,8 +253,8 @@ void Play::HitBall(char player, char serve, float edgeAmount)
   v.lastShotTypeOf[p] = char(type);
   GamePlayBatSounds(game, player);
   AddPower(player, 0.0f, 0.0f);
-  services->ComputerResetForPoint(0);
-  services->ComputerPrepareReturn(char(1 - p));
+  services->computer->ComputerResetForPoint(0);
+  services->computer->ComputerPrepareReturn(char(1 - p));
 }
 
 void Play::DeflectBallOffBatEdge(const Object* bat, const Object* ball, EngVector* velocity, float edge)
@@ -278,7 +278,7 @@ void Play::ReduceSpinForBatEdge(EngVector* spin, float edge)
 float Play::GetCameraAngle(int view)
 {
   EngVector eye{}, target{};
-  MatchServicesOf(game)->GetCameraView(view, &eye, &target);
+  MatchServicesOf(game)->scene->GetCameraView(view, &eye, &target);
   const float dy = eye.y - target.y;
   if (dy == 0.0f)
     return ENG_MATH_HALF_PI;

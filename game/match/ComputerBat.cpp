@@ -275,7 +275,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
 {
   MatchStateRecord& st = ComputerState(game);
   const int b = B(bat);
-  if (!game->vars.computer[b] && MatchServicesOf(game)->ControlModeIsUserMoved(bat))
+  if (!game->vars.computer[b] && MatchServicesOf(game)->computer->ControlModeIsUserMoved(bat))
     return 0;
   if (st.predictionState == COMPUTER_PREDICTION_NONE)
   {
@@ -660,7 +660,7 @@ char ComputerServeTick(MatchContext* game, char bat)
         st.spinsReady[b] = 1;
         ComputerHitServe(game, bat);
         stage = 0;
-        MatchServicesOf(game)->ControlModeAutoMoveStart();
+        MatchServicesOf(game)->computer->ControlModeAutoMoveStart();
         return 1;
       }
       if (!st.angleReady[b])
@@ -698,7 +698,7 @@ void ComputerResetForPoint(MatchContext* game, char drawMoveWait)
     ComputerSetReadyPosition(game, bat, 1);
     if (drawMoveWait)
       ComputerSetMoveWait(game, bat, 0, 0);
-    ObjectSetRotation(&game->objects[b], 0.0f, MatchServicesOf(game)->LoadedBatAngle(bat), 0.0f);
+    ObjectSetRotation(&game->objects[b], 0.0f, MatchServicesOf(game)->options->LoadedBatAngle(bat), 0.0f);
     st.playType[b] = -1;
     for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
     {

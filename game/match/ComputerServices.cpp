@@ -1,4 +1,4 @@
-// ComputerServices.cpp - the match services' hooks answered by the computer opponent, the control
+// ComputerServices.cpp - the match's computer role answered by the computer opponent, the control
 // modes and the simulated matches.
 #include "ComputerServices.h"
 
@@ -18,8 +18,16 @@ const PersonAcc RATING_ACCURACY = {0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.0f, {0.4f, 0.
 ComputerServices* ComputerServicesOf(const MatchContext* game)
 {
   static ComputerServices none;
-  ComputerServices* services = game ? dynamic_cast<ComputerServices*>(game->services) : nullptr;
+  ComputerServices* services = game ? dynamic_cast<ComputerServices*>(game->services.computer) : nullptr;
   return services ? services : &none;
+}
+
+void ComputerServices::Install(MatchContext* context)
+{
+  game = context;
+  MatchServices roles;
+  roles.computer = this;
+  MatchServicesInstall(context, roles);
 }
 
 void ComputerServices::GetPersonName(int person, char* out, int size)

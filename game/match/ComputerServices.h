@@ -1,21 +1,25 @@
-// ComputerServices.h - the match's services with the computer opponent, the control modes' automatic
-// bat movement and the simulated matches wired in.
+// ComputerServices.h - the match's computer role (MatchComputer): the computer opponent, the control
+// modes' automatic bat movement and the simulated matches wired in.
 //
-// The match step, the bat hits and the rules reach the computer through the MatchServices hooks
-// (MatchServices.h). This class answers those hooks with ComputerBat.h, ControlModes.h and
-// SimulatedMatch.h; the game derives its own services from it and answers the players' options, the
-// presentation and the few questions below. Tests and the benchmarks use it as it is: two computer
-// persons (or humans who move their bats by hand) playing without the rest of the game. The context
-// must hold its computer state (game->computer) and its Play.
+// The match step, the bat hits and the rules reach the computer through MatchComputer
+// (MatchServices.h). This class answers it with ComputerBat.h, ControlModes.h and SimulatedMatch.h; the
+// game derives its own from it and answers the few questions below. Tests and the benchmarks use it as
+// it is: two computer persons (or humans who move their bats by hand) playing without the rest of the
+// game. The context must hold its computer state (game->computer) and its Play.
 #pragma once
 
 #include "MatchServices.h"
 
 class MWinButton;
 
-class ComputerServices : public MatchServices
+class ComputerServices : public MatchComputer
 {
 public:
+  // The context this serves; set by Install.
+  MatchContext* game = nullptr;
+  // Serves game as its computer role.
+  void Install(MatchContext* context);
+
   // ---- What the computer asks of the rest of the game -----------------------------------------
   // The speed setting (0 slow, 1, 2 full) of the league or tournament whose match is played.
   virtual int CompetitionSpeedSetting() { return 2; }

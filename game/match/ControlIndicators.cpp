@@ -69,7 +69,7 @@ void ControlIndicators::ClearSendCopy()
 void ControlIndicators::Render()
 {
   options = fallback;
-  MatchServicesOf(match)->AimGuideOptions(&options);
+  MatchServicesOf(match)->options->AimGuideOptions(&options);
   const char mode = options.mode;
   if (match->gameType == GAME_TYPE_NETWORK)
   {
@@ -152,7 +152,7 @@ char ControlIndicators::Compute(char player, float x, float y, float speed, floa
     side = -side;
   if (!computer && match->play)
   {
-    const int view = MatchServicesOf(match)->DrawnView();
+    const int view = MatchServicesOf(match)->scene->DrawnView();
     float camera = match->play->GetCameraAngle(view);
     if (view)
       camera = -camera;

@@ -39,7 +39,7 @@ const char CONTROL_MODE_FLAGS[NUM_CONTROL_MODES][3] = {{0, 0, 0}, {0, 1, 0}, {1,
 
 bool ControlModeIsUserMoved(const MatchContext* game, char bat)
 {
-  int mode = MatchServicesOf(game)->ControlMode(bat);
+  int mode = MatchServicesOf(game)->options->ControlMode(bat);
   if (mode < 0 || mode >= NUM_CONTROL_MODES)
     mode = 2;
   return CONTROL_MODE_FLAGS[mode][0] != 0;
@@ -136,7 +136,7 @@ bool ControlModeAutoMoveUpdate(MatchContext* game, char bat, char swing, float s
 
     case AUTO_MOVE_SWING:
       // Mode 1 leaves the stroke to the player.
-      if (swing && MatchServicesOf(game)->ControlMode(bat) != 1 && game->play)
+      if (swing && MatchServicesOf(game)->options->ControlMode(bat) != 1 && game->play)
         game->play->ShotButton(bat, SHOT_TYPE_LOB, 1, SHOT_SOURCE_AUTOMATIC);
       state = AUTO_MOVE_DONE;
       return true;

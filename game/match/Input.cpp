@@ -215,9 +215,9 @@ char* Input::GetFileName(char player)
   out[0] = 0;
   char name[128] = "";
   // No player loaded yet: nothing is kept under the stand-in name.
-  if (!MatchServicesOf(game)->UserNameIsKnown(player))
+  if (!MatchServicesOf(game)->options->UserNameIsKnown(player))
     return out;
-  MatchServicesOf(game)->GetUserName(player, name, int(sizeof name));
+  MatchServicesOf(game)->options->GetUserName(player, name, int(sizeof name));
   if (!name[0])
     return out;
   // The player's name becomes part of a path: it must stay a plain file name inside the users folder.
@@ -365,7 +365,7 @@ void Input::SetDefaultConfigAndSave(char player)
   SetDefaultConfig(player);
   Save(player);
   ApplyConfig(player);
-  MatchServicesOf(game)->ClearControlsChanged(player);
+  MatchServicesOf(game)->options->ClearControlsChanged(player);
 }
 
 // ================================================================================================
@@ -539,7 +539,7 @@ bool Input::PlayerUsesDevice(int player, int device) const
 
 void Input::SetupDevicesForPlay()
 {
-  if (EngControllers* menus = MatchServicesOf(game)->MenuControllers())
+  if (EngControllers* menus = MatchServicesOf(game)->input->MenuControllers())
     menus->UnacquireControllers(0);
   const int n = NumDevices();
   const int players = std::clamp(numUsers, 0, 2);
@@ -590,7 +590,7 @@ void Input::ReleaseDevices()
   std::fill(&actionTable[0][0][0], &actionTable[0][0][0] + sizeof actionTable / sizeof(int), INPUT_ACTION_NONE);
   EngInputUnacquireAllDevices(0);
   // The menus take every controller again.
-  if (EngControllers* menus = MatchServicesOf(game)->MenuControllers())
+  if (EngControllers* menus = MatchServicesOf(game)->input->MenuControllers())
     menus->RescanControllers();
 }
 
@@ -789,6 +789,21 @@ EngUInt8 Input::GetOption2InUse(char player)
 {
   RecomputeOptionFlags();
   return ValidPlayer(player) ? option2InUse[int(player)] : 0;
+}
+
+float Input::Sensitivity(int player, int which) const
+{
+  // The device settings hold Overall first, then the sensitivities in SENSITIVITY_* order.
+  const int setting = which + 1;
+  if (setting < 1 || setting >= INPUT_NUM_SETTINGS)
+    return 1.0f;
+  const int device = ValidPlayer(player) && player < numUsers ? play[player].activeDevice : -1;
+  const float* settings = device >= 0 && device < INPUT_MAX_DEVICES ? play[player].devices[device].settings : nullptr;
+  // Before the player's controls are applied (or from a record without them) the defaults serve: every
+  // slider gives a value above 0.
+  if (!settings || !(settings[0] > 0.0f) || !(settings[setting] > 0.0f))
+    return INPUT_DEFAULT_SETTINGS[setting] * INPUT_DEFAULT_SETTINGS[0];
+  return settings[setting] * settings[0];
 }
 
 void Input::Poll() { EngInputPollAllDevices(); }

@@ -172,6 +172,9 @@ public:
   // Recomputed: whether a device the player uses (or was given) has option 1 (2) set.
   EngUInt8 GetOption1InUse(char player);
   EngUInt8 GetOption2InUse(char player);
+  // A sensitivity of the device the player plays with (SENSITIVITY_*, MatchServices.h), times its
+  // Overall one; the defaults before the player's controls are applied.
+  float Sensitivity(int player, int which) const;
   // Polls the devices; every event reaches UserDeviceDataCB.
   void Poll();
   // Activation gives the devices back (true) or releases them for the time being (false).

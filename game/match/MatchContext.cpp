@@ -1,4 +1,4 @@
-// MatchContext.cpp - the links that do nothing, and putting a whole match aside and back.
+// MatchContext.cpp - putting a whole match aside and back.
 #include "MatchContext.h"
 
 #include "EngDebug.h"
@@ -10,12 +10,6 @@ namespace
 // The match state that travels with a saved match: the bats, the ball and its shadow.
 constexpr int SAVED_OBJECTS = 4;
 }  // namespace
-
-MatchLinks* MatchContext::Links() const
-{
-  static MatchLinks none;
-  return links ? links : &none;
-}
 
 void MatchContext::SaveMatchState(SavedMatchState* out) const
 {

@@ -3,9 +3,8 @@
 //
 // The game owns one MatchContext and hands it to its parts (`Play` keeps it as its owner). Everything
 // here is plain data that the physics reads and writes directly; nothing here touches a platform.
-// The links (MatchLinks) are how the physics tells the replay recorder, the network match, the trail,
-// the sound bank and the rules what happened; each is optional, so the physics also runs alone (tests,
-// off-screen look-ahead).
+// The services (MatchServices.h) are how the match asks and tells the rest of the game, role by role;
+// each role has defaults, so the physics also runs alone (tests, off-screen look-ahead).
 #pragma once
 
 #include "GameVariables.h"
@@ -13,7 +12,6 @@
 #include "MatchStateRecord.h"
 #include "Object.h"
 
-class MatchServices;
 class Play;
 struct BallPathHeader;
 struct SavedMatchState;
@@ -54,37 +52,28 @@ enum
   GAME_TYPE_REPLAY_LEAGUE = 11,
 };
 
-// The rest of the game as the ball physics sees it. The defaults do nothing.
-class MatchLinks
+// The roles of the rest of the game a match is served by (MatchServices.h); every one is set.
+class MatchOptions;
+class MatchComputer;
+class MatchTimeAndInput;
+class MatchScene;
+class MatchPresentation;
+class MatchReplay;
+class MatchNetwork;
+class MatchCompetitions;
+struct MatchServices
 {
-public:
-  virtual ~MatchLinks() = default;
-
-  // Replay recorder: a new shot starts (told in game states 2 and 3, never while simulating).
-  virtual void ReplayNewPathShot(const Object& start, char kind, char hitter) {}
-  // Replay: the ball object shown in game states 4 and 5; null means the game's ball.
-  virtual Object* ReplayBall() { return nullptr; }
-  // Replay: how much of the free flight after a room hit is kept at the current replay speed (1: all).
-  virtual float ReplaySpeedFactor() { return 1.0f; }
-
-  // Network match: the header of a path the local player struck, for the opponent.
-  virtual void SendCondensedBallPath(const BallPathHeader& header) {}
-  // Network match: the measured round-trip time in milliseconds; 0 when unknown.
-  virtual float NetworkRoundTripMs() { return 0.0f; }
-  // Network match: the factor that slows the playback of the local player's own shot (1: none).
-  virtual float GetNetPlaybackRate() { return 1.0f; }
-  virtual void SetNetPlaybackRate(float rate) {}
-
-  // The ball trail starts again with a new path.
-  virtual void ResetTrail() {}
-  // A sound bank slot at a place in the scene.
-  virtual void PlaySound(int slot, const EngVector& at) {}
-
-  // Rules: playback reached the frames [fromFrame, toFrame) of the current path.
-  virtual void BallPathUpdateGameFlow(int fromFrame, int toFrame) {}
-  // Rules: the current path has been played to its end.
-  virtual void PointOver() {}
+  MatchOptions* options = nullptr;
+  MatchComputer* computer = nullptr;
+  MatchTimeAndInput* input = nullptr;
+  MatchScene* scene = nullptr;
+  MatchPresentation* presentation = nullptr;
+  MatchReplay* replay = nullptr;
+  MatchNetwork* network = nullptr;
+  MatchCompetitions* competitions = nullptr;
 };
+// Every role at its defaults: a match without the rest of the game.
+MatchServices MatchServicesDefaults();
 
 struct MatchContext
 {
@@ -109,17 +98,13 @@ struct MatchContext
 
   MatchStateRecord* computer = nullptr;  // the computer opponent's state; saved with a match when set
   Play* play = nullptr;                  // ball path, collisions, serve, rules
-  MatchLinks* links = nullptr;           // null: nothing is told
-  MatchServices* services = nullptr;     // the rest of the game for bat control, rules and match step
-                                         // (MatchServices.h); null: defaults
+  MatchServices services = MatchServicesDefaults();  // the rest of the game (MatchServices.h)
   // By number of games already played in the match: the player who served first in that game, -1
   // unset. Kept with the game, not with a saved match, so the serve alternates after a resume too.
   EngInt8 firstServers[MATCH_MAX_GAMES] = {-1};
   char holdTickRate = 0;                 // the tick rate is not re-measured while set (serve to rally end)
 
   Object* Ball() { return &objects[OBJECT_BALL]; }
-  // The links, or ones that do nothing.
-  MatchLinks* Links() const;
 
   // Copies the game variables, the computer's state, the shot state, the match-in-progress flag and
   // objects 0 to 3 into out, and lets Play store the ball path. BAPA for a null out.

@@ -1,63 +1,74 @@
-// MatchServices.cpp - the defaults of the match's services and installing them on a context.
+// MatchServices.cpp - the roles' defaults and serving a context with roles.
 #include "MatchServices.h"
 
-#include "Play.h"
+#include "Input.h"
 
 #include <cstdio>
 
-namespace
-{
-// The default device settings: Overall 1, then Move 6, ShotPower 1, ShotSide 1, SpinY 1, SpinX 1.
-constexpr float DEFAULT_SENSITIVITY[NUM_SENSITIVITIES] = {6.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-}  // namespace
-
-void MatchServices::BallPathUpdateGameFlow(int fromFrame, int toFrame)
-{
-  // The Play's own bpi and bpni are the frames given.
-  if (game && game->play)
-    game->play->BallPathUpdateGameFlow();
-}
-
-void MatchServices::PointOver()
-{
-  if (game && game->play)
-    game->play->PointOver();
-}
-
-void MatchServices::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
+void MatchOptions::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
 {
   for (int i = 0; i < ADVANCED_SERVE_VALUES; ++i)
     out[i] = 0.0f;
 }
 
-float MatchServices::Sensitivity(char player, int which)
+float MatchOptions::Sensitivity(char player, int which)
 {
-  return which >= 0 && which < NUM_SENSITIVITIES ? DEFAULT_SENSITIVITY[which] : 1.0f;
+  // The device settings hold Overall first, then the sensitivities in SENSITIVITY_* order.
+  return which >= 0 && which < NUM_SENSITIVITIES ? INPUT_DEFAULT_SETTINGS[which + 1] * INPUT_DEFAULT_SETTINGS[0] : 1.0f;
 }
 
-void MatchServices::GetUserName(char player, char* out, int size)
+void MatchOptions::GetUserName(char player, char* out, int size)
 {
   snprintf(out, size_t(size), "%s", player == 0 ? "Player1" : "Player2");
 }
 
-void MatchServices::GetPersonName(int person, char* out, int size) { snprintf(out, size_t(size), "Person %d", person); }
+void MatchComputer::GetPersonName(int person, char* out, int size) { snprintf(out, size_t(size), "Person %d", person); }
 
-void MatchServices::GetCameraView(int view, EngVector* eye, EngVector* target)
+void MatchScene::GetCameraView(int view, EngVector* eye, EngVector* target)
 {
   *eye = {0.0f, -3.0f, 1.0f};
   *target = {0.0f, 0.0f, 0.0f};
 }
 
-void MatchServicesInstall(MatchContext* game, MatchServices* services)
+MatchServices MatchServicesDefaults()
 {
-  game->services = services;
-  game->links = services;
-  if (services)
-    services->game = game;
+  static MatchOptions options;
+  static MatchComputer computer;
+  static MatchTimeAndInput input;
+  static MatchScene scene;
+  static MatchPresentation presentation;
+  static MatchReplay replay;
+  static MatchNetwork network;
+  static MatchCompetitions competitions;
+  return {&options, &computer, &input, &scene, &presentation, &replay, &network, &competitions};
 }
 
-MatchServices* MatchServicesOf(const MatchContext* game)
+void MatchServicesInstall(MatchContext* game, const MatchServices& roles)
 {
-  static MatchServices none;
-  return game && game->services ? game->services : &none;
+  MatchServices& s = game->services;
+  auto take = [](auto*& mine, auto* given) {
+    if (given)
+      mine = given;
+  };
+  take(s.options, roles.options);
+  take(s.computer, roles.computer);
+  take(s.input, roles.input);
+  take(s.scene, roles.scene);
+  take(s.presentation, roles.presentation);
+  take(s.replay, roles.replay);
+  take(s.network, roles.network);
+  take(s.competitions, roles.competitions);
+}
+
+void MatchServicesReset(MatchContext* game) { game->services = MatchServicesDefaults(); }
+
+const MatchServices* MatchServicesOf(const MatchContext* game)
+{
+  static const MatchServices none = MatchServicesDefaults();
+  return game ? &game->services : &none;
+}
+
+bool MatchIsPaused(const MatchContext* game)
+{
+  return game && (game->gameState == GAME_STATE_INTRO || game->gameState == GAME_STATE_REPLAY);
 }

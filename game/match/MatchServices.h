@@ -1,12 +1,13 @@
-// MatchServices.h - what bat control, bat hits, the rules and the match step need of the rest of the
-// game: the players' options, the control modes' automatic movement, the computer opponent, the
-// camera, the scene's texts and sounds, the replay, the network match and the competitions.
+// MatchServices.h - what the ball path, bat control, bat hits, the rules and the match step need of the
+// rest of the game, as one interface per role: the players' options, the computer opponent, the time
+// base and input, the scene and camera, texts and sounds, the replay, the network match and the
+// competitions.
 //
-// The game implements one MatchServices and installs it on its MatchContext (MatchServicesInstall),
-// which makes it the context's links as well: the ball path then hands the frames it plays and the
-// path's end to the rules through it. Every operation has a default that lets a match run without the
-// rest of the game (tests, a match simulated off screen): human bats moved by hand, no computer
-// opponent, 11-point games, no camera turn, nothing shown, sent or recorded.
+// A match context holds one MatchServices: a pointer to each role. The game fills every role with its
+// own (game/program/GameServices.h); a test double implements only the role it stands in for and
+// installs it alone (MatchServicesInstall), the other roles keep their defaults. Each role's defaults
+// let a match run without the rest of the game (tests, a match simulated off screen): human bats moved
+// by hand, no computer opponent, 11-point games, no camera turn, nothing shown, sent or recorded.
 // "Player" and "bat" are indices 0 and 1 (player 0 at negative y). Main thread only.
 #pragma once
 
@@ -34,20 +35,13 @@ enum _MatchSensitivity
 // negated, [3] spin, [5] forward base speed; the others are the options screen's.
 constexpr int ADVANCED_SERVE_VALUES = 6;
 
-class MatchServices : public MatchLinks
+// ---- The players' options and names ------------------------------------------------------------------
+class MatchOptions
 {
 public:
-  // The context this serves; set by MatchServicesInstall.
-  MatchContext* game = nullptr;
-
-  // ---- Links of the ball path -------------------------------------------------------------------
-  // Hand the played frames and the path's end to the rules (Play::BallPathUpdateGameFlow, PointOver).
-  void BallPathUpdateGameFlow(int fromFrame, int toFrame) override;
-  void PointOver() override;
-
-  // ---- Players' options ---------------------------------------------------------------------------
-  virtual int ForceField(char player) { return 0; }  // 0 off, 1 small, 2 big
+  virtual ~MatchOptions() = default;
   virtual int PointsPerGame() { return 11; }         // 11 or 21
+  virtual int ForceField(char player) { return 0; }  // 0 off, 1 small, 2 big
   virtual bool AdvancedServesOn(char player) { return false; }
   // The player's advanced serve for a shot type (0..3) into out; zeros by default.
   virtual void AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES]);
@@ -70,27 +64,29 @@ public:
   virtual int TrailSetting(int fallback) { return fallback; }
   // The loaded first player's aim-guide options into *options; left as they are while none is loaded.
   virtual void AimGuideOptions(GuideOptions* options) {}
-
-  // ---- Players --------------------------------------------------------------------------------
-  // A human player's name ("" when the player has no profile) / a computer person's (2..32); out
-  // holds size characters with the terminator.
+  // The player's control mode 0..3 (2 and 3 move the bat by hand; 3 has the spin controls).
+  virtual int ControlMode(char player) { return 2; }
+  // A human player's name ("" when the player has no profile); out holds size characters with the
+  // terminator.
   virtual void GetUserName(char player, char* out, int size);
   // Whether the player's name is their own, so files may be kept under it (false while the first
   // player's name is only the stand-in of a player not loaded yet).
   virtual bool UserNameIsKnown(char player) { return true; }
-  virtual void GetPersonName(int person, char* out, int size);
+};
 
-  // ---- Control modes: the automatic bat movement of human players -------------------------------
-  // The player's control mode 0..3 (2 and 3 move the bat by hand; 3 has the spin controls).
-  virtual int ControlMode(char player) { return 2; }
+// ---- The computer opponent, the control modes' automatic bat movement, simulated matches ------------
+class MatchComputer
+{
+public:
+  virtual ~MatchComputer() = default;
+  // A computer person's name (2..32); out holds size characters with the terminator.
+  virtual void GetPersonName(int person, char* out, int size);
   virtual bool ControlModeIsUserMoved(char bat) { return true; }
   virtual bool ControlModeIsAtReadyPos(char bat) { return true; }
   virtual void ControlModeAutoMoveToReadyPos(char bat) {}
   virtual bool ControlModeAutoMoveUpdate(char bat, char swing, float speed) { return true; }
   virtual void ControlModeAutoMoveStart() {}
   virtual void ControlModeAutoMoveResetAll() {}
-
-  // ---- Computer opponent ----------------------------------------------------------------------
   virtual void ComputerTick() {}
   virtual void ComputerMoveBat(char bat) {}
   // One tick of a computer serve; non-zero on the tick the serve is struck.
@@ -108,8 +104,15 @@ public:
   {
     return 1.0f;
   }
+  virtual void SimulationPointWon(char winner) {}
+  virtual void SimulationGameWon(char winner) {}
+};
 
-  // ---- The game's state and time base --------------------------------------------------------
+// ---- The game's time base and input ---------------------------------------------------------------
+class MatchTimeAndInput
+{
+public:
+  virtual ~MatchTimeAndInput() = default;
   // Takes up the measured frame rate when the hold flag allows it.
   virtual void UpdateTickRate() {}
   // Sets the tick rate (ticks a second) and the tick times that follow from it and the game speed.
@@ -121,18 +124,20 @@ public:
   virtual void PollInput() {}
   // Swallows input for ticks ticks in mode (the game keys' reset).
   virtual void ResetInputState(int ticks, char mode) {}
-  virtual bool IsPaused() { return false; }
   virtual bool IsInputLocked() { return false; }   // bat movement and power are ignored
   virtual bool IsHoldingInput() { return false; }  // shot buttons are ignored
-  virtual bool IsInstantReplayPlaying() { return false; }
-  virtual bool IsAfterPoint() { return false; }    // between a point's end and the next serve
   virtual void DemoIdleResetTimer() {}
   // Ends a demo match (an idle demo goes back to the start screen).
   virtual void EndDemo() {}
-  // Hides the force-field models of the game-won sequence.
-  virtual void HideWonSequenceModels() {}
+  // The menus' controller layer, which gives its controllers up while a match takes them.
+  virtual EngControllers* MenuControllers() { return nullptr; }
+};
 
-  // ---- Camera ---------------------------------------------------------------------------------
+// ---- The scene, the camera and the trail ----------------------------------------------------------
+class MatchScene
+{
+public:
+  virtual ~MatchScene() = default;
   // The mode in which mouse movement and shot buttons adjust the camera.
   virtual bool IsCameraAdjustMode() { return false; }
   virtual void CameraAdjust(float dx, float dy) {}
@@ -146,37 +151,65 @@ public:
   virtual int DrawnView() { return 0; }
   // The objects as they are drawn (a playing replay's); null: the context's own.
   virtual const Object* DisplayedObjects() { return nullptr; }
+  // The scene's models follow the objects again (after an instant replay moved its own).
+  virtual void RefreshScene() {}
+  // A game was won: the game-won sequence, then (after the competitions are told) the game-over scene.
+  virtual void PlayGameWonSequence(char winner) {}
+  virtual void StartGameOverScene() {}
+  // Hides the force-field models of the game-won sequence.
+  virtual void HideWonSequenceModels() {}
+  // The ball trail starts again with a new path / is hidden / follows play at factor x the game speed
+  // (the instant replay's slow motion; 1 after it).
+  virtual void ResetTrail() {}
+  virtual void HideTrail() {}
+  virtual void TrailGameSpeed(float factor) {}
+};
 
-  // ---- Presentation ---------------------------------------------------------------------------
+// ---- Texts and sounds -------------------------------------------------------------------------------
+class MatchPresentation
+{
+public:
+  virtual ~MatchPresentation() = default;
+  // A sound bank slot at a place in the scene.
+  virtual void PlaySound(int slot, const EngVector& at) {}
   // The volume of a sound bank slot for its next play (0..1).
   virtual void SetSoundVolume(int slot, float volume) {}
   virtual void RefreshScoreText() {}
   // The score box shows these names and points, the second player's over the first's (a replay's score).
   virtual void ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0) {}
-  // The scene's models follow the objects again (after an instant replay moved its own).
-  virtual void RefreshScene() {}
   virtual void HideMatchTexts() {}
-  virtual void HideTrail() {}
-  // The ball trail's spacing for play at factor x the game speed (the instant replay's slow motion; 1 after it).
-  virtual void TrailGameSpeed(float factor) {}
-  // A game was won: the game-won sequence, then (after the competitions are told) the game-over scene.
-  virtual void PlayGameWonSequence(char winner) {}
-  virtual void StartGameOverScene() {}
+};
 
-  // ---- Replay ---------------------------------------------------------------------------------
+// ---- The replay: recording, playback and the instant replay ---------------------------------------
+class MatchReplay
+{
+public:
+  virtual ~MatchReplay() = default;
+  // A new shot starts (told in game states 2 and 3, never while simulating).
+  virtual void ReplayNewPathShot(const Object& start, char kind, char hitter) {}
+  // The ball object shown in game states 4 and 5; null means the game's ball.
+  virtual Object* ReplayBall() { return nullptr; }
+  // How much of the free flight after a room hit is kept at the current replay speed (1: all).
+  virtual float ReplaySpeedFactor() { return 1.0f; }
   // A shot was returned: the ball's position and the returned path's first receiving bounce.
   virtual void ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce) {}
   virtual void StartInstantReplay() {}
+  virtual bool IsInstantReplayPlaying() { return false; }
+  // Sets up the instant replay's camera for the shot struck at hit whose first bounce is at bounce.
+  virtual void InstantReplayCamera(const EngVector& hit, const EngVector& bounce) {}
   // The bat a player plays with now, as a recorded replay keeps it, into *out; false while the player
   // has no bat chosen (nothing to record).
   virtual bool ReplayBatOf(int bat, ReplayBat* out) { return false; }
   // A loaded replay's bats (their designs, their textures written out) handed to the scene's bats for
   // playback; false when a texture cannot be written.
   virtual bool ReplayBatsGive(const ReplayContents& replay) { return true; }
-  // Sets up the instant replay's camera for the shot struck at hit whose first bounce is at bounce.
-  virtual void InstantReplayCamera(const EngVector& hit, const EngVector& bounce) {}
+};
 
-  // ---- Network match --------------------------------------------------------------------------
+// ---- The network match ------------------------------------------------------------------------------
+class MatchNetwork
+{
+public:
+  virtual ~MatchNetwork() = default;
   virtual int NetworkStartServer() { return 0; }
   virtual bool IsNetworkHost() { return true; }
   virtual bool IsNetworkStateOk() { return true; }
@@ -185,8 +218,20 @@ public:
   virtual void SetNetworkPlayState(int state) {}  // 1 waiting, 7 replay
   virtual void SetNetworkGameWinner(int winner) {}
   virtual void NetworkSetupForNewMatch() {}
+  // The header of a path the local player struck, for the opponent.
+  virtual void SendCondensedBallPath(const BallPathHeader& header) {}
+  // The measured round-trip time in milliseconds; 0 when unknown.
+  virtual float NetworkRoundTripMs() { return 0.0f; }
+  // The factor that slows the playback of the local player's own shot (1: none).
+  virtual float GetNetPlaybackRate() { return 1.0f; }
+  virtual void SetNetPlaybackRate(float rate) {}
+};
 
-  // ---- Competitions, mini-games and simulated matches -----------------------------------------
+// ---- Competitions and mini-games --------------------------------------------------------------------
+class MatchCompetitions
+{
+public:
+  virtual ~MatchCompetitions() = default;
   virtual void LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints) {}
   virtual void TournamentGameOver(int winnerPerson) {}
   virtual void BlocksWallHit() {}
@@ -195,15 +240,14 @@ public:
   virtual bool DisksCheckBounce(float x, float y) { return true; }
   virtual void DisksPointOver() {}
   virtual void DisksStartNewMatch() {}
-  virtual void SimulationPointWon(char winner) {}
-  virtual void SimulationGameWon(char winner) {}
-
-  // ---- Devices --------------------------------------------------------------------------------
-  // The menus' controller layer, which gives its controllers up while a match takes them.
-  virtual EngControllers* MenuControllers() { return nullptr; }
 };
 
-// Makes services the context's services and links. Null restores the defaults (and no links).
-void MatchServicesInstall(MatchContext* game, MatchServices* services);
-// The context's services, or defaults that serve no context.
-MatchServices* MatchServicesOf(const MatchContext* game);
+// Serves the context with roles: each role given replaces the context's, each null one keeps it
+// (MatchServicesReset restores the defaults of all).
+void MatchServicesInstall(MatchContext* game, const MatchServices& roles);
+void MatchServicesReset(MatchContext* game);
+// The context's roles, every one set (the defaults where none was installed); the defaults for null.
+const MatchServices* MatchServicesOf(const MatchContext* game);
+
+// The match is put aside (the pause screen's scene or the replay viewer): bat input does nothing.
+bool MatchIsPaused(const MatchContext* game);

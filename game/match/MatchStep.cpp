@@ -36,11 +36,11 @@ void GameMatchStep(MatchContext* game)
   if (!game->info.ready || !game->play)
     return;
   Play& play = *game->play;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   GameVariables& v = game->vars;
 
   play.BallPathSetCurrentFrame(0, 1);
-  services->ComputerTick();
+  services->computer->ComputerTick();
 
   // The phase is read once: a serve struck by player 0 reaches player 1 only through what it changed.
   const char phase = v.phase;
@@ -53,22 +53,22 @@ void GameMatchStep(MatchContext* game)
       {
         if (computer)
         {
-          services->ComputerMoveBat(p);
-          if (services->ComputerServeTick(p))
+          services->computer->ComputerMoveBat(p);
+          if (services->computer->ComputerServeTick(p))
             v.phase = MATCH_PHASE_RALLY;
         }
         else
         {
-          services->ControlModeAutoMoveToReadyPos(p);
+          services->computer->ControlModeAutoMoveToReadyPos(p);
           if (play.ServeTick(p))
             v.phase = MATCH_PHASE_RALLY;
         }
       }
       else if (computer)
-        services->ComputerMoveBat(p);
+        services->computer->ComputerMoveBat(p);
       else
       {
-        services->ControlModeAutoMoveUpdate(p, 1, 1.0f);
+        services->computer->ControlModeAutoMoveUpdate(p, 1, 1.0f);
         play.UpdateBatHeight(p);
       }
     }
@@ -81,12 +81,12 @@ void GameMatchStep(MatchContext* game)
       play.BallBatCollision(p);
       if (v.computer[int(p)])
       {
-        services->ComputerMoveBat(p);
-        services->ComputerRallyTick(p);
+        services->computer->ComputerMoveBat(p);
+        services->computer->ComputerRallyTick(p);
       }
       else
       {
-        services->ControlModeAutoMoveUpdate(p, 1, 1.0f);
+        services->computer->ControlModeAutoMoveUpdate(p, 1, 1.0f);
         play.UpdateBatHeight(p);
       }
     }
@@ -100,7 +100,7 @@ void GameSinglePlayerStep(MatchContext* game)
   if (!game->info.ready || !game->play)
     return;
   Play& play = *game->play;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   GameVariables& v = game->vars;
 
   play.BallPathSetCurrentFrame(0, 1);
@@ -109,18 +109,18 @@ void GameSinglePlayerStep(MatchContext* game)
   if (game->gameState == GAME_STATE_PRACTICE)
   {
     play.BallBatCollision(0);
-    services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
+    services->computer->ControlModeAutoMoveUpdate(0, 1, 1.0f);
     play.UpdateBatHeight(0);
   }
   else if (v.phase == MATCH_PHASE_SERVE)
   {
-    services->ControlModeAutoMoveToReadyPos(0);
+    services->computer->ControlModeAutoMoveToReadyPos(0);
     if (play.ServeTick(0))
       v.phase = MATCH_PHASE_RALLY;
   }
   else if (v.phase == MATCH_PHASE_RALLY)
   {
-    services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
+    services->computer->ControlModeAutoMoveUpdate(0, 1, 1.0f);
     play.BallBatCollision(0);
     play.UpdateBatHeight(0);
   }
@@ -135,7 +135,7 @@ void GameSinglePlayerStep(MatchContext* game)
 void GameInitVariables(MatchContext* game)
 {
   GameVariables& v = game->vars;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   if (game->firstServers[0] < 0)
     std::memset(game->firstServers, -1, sizeof game->firstServers);
 
@@ -155,7 +155,7 @@ void GameInitVariables(MatchContext* game)
   const int played = v.games[0] + v.games[1];
   int server;
   if (network)
-    server = services->NetworkStartServer();
+    server = services->network->NetworkStartServer();
   else if (played > 0)
     server = played - 1 < MATCH_MAX_GAMES ? 1 - game->firstServers[played - 1] : -1;
   else
@@ -189,14 +189,14 @@ void GameInitVariables(MatchContext* game)
   if (game->play)
     game->play->BallPathStop();
   GameResetShotState(game);
-  services->ComputerResetForPoint(0);
-  services->ControlModeAutoMoveResetAll();
+  services->computer->ComputerResetForPoint(0);
+  services->computer->ControlModeAutoMoveResetAll();
 }
 
 void GameSetupNewMatch(MatchContext* game)
 {
-  MatchServices* services = MatchServicesOf(game);
-  services->DemoIdleResetTimer();
+  const MatchServices* services = MatchServicesOf(game);
+  services->input->DemoIdleResetTimer();
   GameResetMatchInfo(game, 0);
   // Every match starts its power searches afresh, so a match depends on its seed alone.
   ComputerPowerSearchReset();
@@ -204,12 +204,12 @@ void GameSetupNewMatch(MatchContext* game)
   GameSetupPlayersForMatch(game);
   if (game->play)
     game->play->ResetForMatch();
-  services->HideMatchTexts();
-  services->ControlModeAutoMoveResetAll();
+  services->presentation->HideMatchTexts();
+  services->computer->ControlModeAutoMoveResetAll();
   if (game->gameType == GAME_TYPE_DISKS)
-    services->DisksStartNewMatch();
+    services->competitions->DisksStartNewMatch();
   else if (game->gameType == GAME_TYPE_NETWORK)
-    services->NetworkSetupForNewMatch();
+    services->network->NetworkSetupForNewMatch();
   GameIsWatchingOnly(game);
 }
 
@@ -235,9 +235,9 @@ void GameGetPlayerName(MatchContext* game, char player, char* out)
   if (kind > LAST_PERSON || kind < 0)
     EngSafeStrcpy(name, "Undefined", sizeof name);
   else if (kind < FIRST_COMPUTER_PERSON)
-    MatchServicesOf(game)->GetUserName(player, name, int(sizeof name));
+    MatchServicesOf(game)->options->GetUserName(player, name, int(sizeof name));
   else
-    MatchServicesOf(game)->GetPersonName(kind, name, int(sizeof name));
+    MatchServicesOf(game)->computer->GetPersonName(kind, name, int(sizeof name));
   EngSafeStrcpy(out, name, MATCH_PLAYER_NAME_SIZE);
 }
 
@@ -256,7 +256,7 @@ void GameResetMatchInfo(MatchContext* game, char names)
     EngSafeStrcpy(info.player1Name, "Player1", sizeof info.player1Name);
     EngSafeStrcpy(info.player2Name, "Player2", sizeof info.player2Name);
   }
-  MatchServicesOf(game)->HideWonSequenceModels();
+  MatchServicesOf(game)->scene->HideWonSequenceModels();
 }
 
 void GameResetShotState(MatchContext* game) { game->shot = ShotState{}; }
@@ -320,23 +320,23 @@ void GamePlayBatSounds(MatchContext* game, char player)
   if (player != 0 && player != 1)
     return;
   const GameVariables& v = game->vars;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   const int style = v.lastShotType == 0 ? int(SHOT_TYPE_LOB) : int(v.lastShotType);
   const int p = player;
   if (v.ffAmount[p] > 0.0f && v.phase != MATCH_PHASE_SERVE)
   {
-    services->SetSoundVolume(SOUND_FORCE_FIELD, v.ffAmount[p] * 0.05f + 0.01f);
+    services->presentation->SetSoundVolume(SOUND_FORCE_FIELD, v.ffAmount[p] * 0.05f + 0.01f);
     GamePlayPositionedSound(game, SOUND_FORCE_FIELD);
   }
   if (v.edgeAmount[p] <= 0.0f)
     GamePlayPositionedSound(game, SOUND_BAT_FIRST + 3 * p + style);
   else
   {
-    services->SetSoundVolume(SOUND_EDGE_HIT, v.edgeAmount[p] * 0.4f + 0.6f);
+    services->presentation->SetSoundVolume(SOUND_EDGE_HIT, v.edgeAmount[p] * 0.4f + 0.6f);
     GamePlayPositionedSound(game, SOUND_EDGE_HIT);
   }
 }
 
-void GamePlayPositionedSound(MatchContext* game, int slot) { game->Links()->PlaySound(slot, game->Ball()->position); }
+void GamePlayPositionedSound(MatchContext* game, int slot) { MatchServicesOf(game)->presentation->PlaySound(slot, game->Ball()->position); }
 
 void GamePlayRandomBallSound(MatchContext* game) { GamePlayPositionedSound(game, EngMiscRand() % NUM_TABLE_SOUNDS); }

@@ -77,12 +77,12 @@ void Launch(MatchContext* game)
   SetBallSpin(ball, &machine.spinInput, machine.launchVelocity.y, 0, 0);
   ObjectRandomiseSpinAngles(ball);
   play->BallPathSet(ball, BALL_PATH_RALLY, 1);
-  game->Links()->PlaySound(SOUND_LAUNCH, machine.launchPoint);
+  MatchServicesOf(game)->presentation->PlaySound(SOUND_LAUNCH, machine.launchPoint);
   PracticeChooseNextBall(game);
   ResetPlayerInput(game);
   game->vars.pointEnd = 0;
   game->vars.lastToucher = 1;
-  MatchServicesOf(game)->ControlModeAutoMoveStart();
+  MatchServicesOf(game)->computer->ControlModeAutoMoveStart();
   machine.pauseEnd = EngMainTime + double(game->gameSpeed);
   machine.state = MACHINE_PAUSE;
 }
@@ -250,11 +250,11 @@ bool PracticePlayStoredBall(MatchContext* game, StoredBall* s)
   s->ball.matrix = frame.matrix;
   auto due = [&](int event) { return event != BALL_PATH_NO_FRAME && event >= f && event < n; };
   if (due(h.endFaceFrame))
-    game->Links()->PlaySound(SOUND_LAUNCH, s->ball.position);
+    MatchServicesOf(game)->presentation->PlaySound(SOUND_LAUNCH, s->ball.position);
   if (due(h.bounceFrame[0]))
     GamePlayRandomBallSound(game);
   if (due(h.netFrame) && h.netResult != NET_RESULT_CLEAR)
-    game->Links()->PlaySound(h.netResult == NET_RESULT_BODY ? SOUND_NET_BODY : SOUND_NET_CORD, s->ball.position);
+    MatchServicesOf(game)->presentation->PlaySound(h.netResult == NET_RESULT_BODY ? SOUND_NET_BODY : SOUND_NET_CORD, s->ball.position);
   return true;
 }
 

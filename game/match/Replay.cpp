@@ -96,7 +96,7 @@ void ReplayClass::SetHold(char hold)
 {
   match->holdTickRate = hold;
   if (!hold)
-    MatchServicesOf(match)->UpdateTickRate();
+    MatchServicesOf(match)->input->UpdateTickRate();
 }
 
 float ReplayClass::SpeedFactor() const
@@ -118,19 +118,19 @@ void ReplayClass::InitForNewMatch()
   ReplayInfo& info = data.info;
   info = ReplayInfo{};
   info.gameType = match->gameType;
-  MatchServices* services = MatchServicesOf(match);
+  const MatchServices* services = MatchServicesOf(match);
   for (int p = 0; p < 2; ++p)
   {
     const int owner = std::clamp(match->objects[p].kind, 0, 255);
     info.batOwner[p] = EngUInt8(owner);
     if (owner < 2)
     {
-      services->GetUserName(char(owner), info.name[p], REPLAY_NAME_SIZE);
-      info.batSurface[p] = EngUInt8(std::clamp(services->BatSurfaceType(char(p)), 0, 255));
-      info.batAngle[p] = EngInt32(std::lround(services->LoadedBatAngle(char(p)) * 180.0f / ENG_MATH_PI));
+      services->options->GetUserName(char(owner), info.name[p], REPLAY_NAME_SIZE);
+      info.batSurface[p] = EngUInt8(std::clamp(services->options->BatSurfaceType(char(p)), 0, 255));
+      info.batAngle[p] = EngInt32(std::lround(services->options->LoadedBatAngle(char(p)) * 180.0f / ENG_MATH_PI));
     }
     else
-      services->GetPersonName(owner, info.name[p], REPLAY_NAME_SIZE);
+      services->computer->GetPersonName(owner, info.name[p], REPLAY_NAME_SIZE);
     info.name[p][REPLAY_NAME_SIZE - 1] = 0;
   }
   UpdateInfoScene();
@@ -143,11 +143,11 @@ void ReplayClass::InitForNewMatch()
 
 void ReplayClass::TakeBats()
 {
-  MatchServices* services = MatchServicesOf(match);
+  const MatchServices* services = MatchServicesOf(match);
   for (int b = 0; b < 2; ++b)
   {
     ReplayBat bat;
-    if (!services->ReplayBatOf(b, &bat))
+    if (!services->replay->ReplayBatOf(b, &bat))
       continue;
     if (bat.haveDesign)
       std::memcpy(data.batDesign[b], bat.design, REPLAY_BAT_DESIGN_SIZE);
@@ -208,7 +208,7 @@ void ReplayClass::AddCurrentFrame(char serveWait)
 {
   if (match->gameState != GAME_STATE_MATCH && match->gameState != GAME_STATE_NETWORK_MATCH)
     return;
-  if (match->gameType == GAME_TYPE_DISKS || match->simulating || MatchServicesOf(match)->IsHoldingInput())
+  if (match->gameType == GAME_TYPE_DISKS || match->simulating || MatchServicesOf(match)->input->IsHoldingInput())
     return;
 
   ReplayShot* shot = Tail();
@@ -324,9 +324,9 @@ void ReplayClass::Stop()
   if (match->play)
     match->play->BallPathStop();
   RestoreState();
-  MatchServices* services = MatchServicesOf(match);
-  services->HideMatchTexts();
-  services->ApplyGameSpeed();
+  const MatchServices* services = MatchServicesOf(match);
+  services->presentation->HideMatchTexts();
+  services->input->ApplyGameSpeed();
 }
 
 void ReplayClass::ApplySpeed()
@@ -334,7 +334,7 @@ void ReplayClass::ApplySpeed()
   const float base = data.info.gameSpeed > 0.0f ? data.info.gameSpeed : 1.0f;
   match->gameSpeed = base * SpeedFactor();
   match->scaledTickDt = match->gameSpeed * match->tickTime;
-  MatchServicesOf(match)->SetTickRate(match->tickRate);
+  MatchServicesOf(match)->input->SetTickRate(match->tickRate);
 }
 
 void ReplayClass::SetSpeedIndex(int index)
@@ -413,7 +413,7 @@ void ReplayClass::PlayStartShot()
   {
     shownPoints[0] = shot->header.points[0];
     shownPoints[1] = shot->header.points[1];
-    MatchServicesOf(match)->ShowNamesAndScores(ReplayInfoName(data.info, 1).c_str(), shownPoints[1],
+    MatchServicesOf(match)->presentation->ShowNamesAndScores(ReplayInfoName(data.info, 1).c_str(), shownPoints[1],
                                                ReplayInfoName(data.info, 0).c_str(), shownPoints[0]);
   }
   SetHold(shot->IsFree() ? 0 : 1);
@@ -426,7 +426,7 @@ void ReplayClass::AdvanceSamples(const ReplayShot& shot, int time, bool sounds)
        ++n)
     ApplySample(shot, shot.samples[size_t(nextSample++)]);
   if (sounds && nextSound < shot.header.numEvents && shot.header.events[nextSound].frame <= time)
-    match->Links()->PlaySound(shot.header.events[nextSound++].slot, objects[OBJECT_BALL].position);
+    MatchServicesOf(match)->presentation->PlaySound(shot.header.events[nextSound++].slot, objects[OBJECT_BALL].position);
 }
 
 bool ReplayClass::PlayTick()
@@ -768,7 +768,7 @@ bool ReplayClass::LoadFile(const char* path, bool* oldVersion, std::string* erro
   }
   data = std::move(read);
   current = Count() > 0 ? 0 : -1;
-  if (!MatchServicesOf(match)->ReplayBatsGive(data))
+  if (!MatchServicesOf(match)->replay->ReplayBatsGive(data))
   {
     Clear();
     data = ReplayContents{};
@@ -802,8 +802,8 @@ void ReplayClass::LastShotBegin()
   match->gameState = GAME_STATE_LAST_SHOT_REPLAY;
   speedIndex = REPLAY_SPEED_INSTANT;
   paused = 0;
-  MatchServices* services = MatchServicesOf(match);
-  const int option = services->GameSpeedOption(7);
+  const MatchServices* services = MatchServicesOf(match);
+  const int option = services->options->GameSpeedOption(7);
   if (option < 0 || option > 9)
   {
     DebugError(ENG_FN, "Bad game speed");
@@ -814,7 +814,7 @@ void ReplayClass::LastShotBegin()
   fromAnchor = anchor;
   // The pair of the shot the replay shows: the newer for the winning shot, the older otherwise.
   const int pair = anchor == 2 ? 1 : 0;
-  services->InstantReplayCamera(hitPosition[pair], bouncePosition[pair]);
+  services->replay->InstantReplayCamera(hitPosition[pair], bouncePosition[pair]);
   if (!Start(anchor))
   {
     lastShotPlaying = false;
@@ -824,7 +824,7 @@ void ReplayClass::LastShotBegin()
   }
   PreviousShot();
   SkipIntoShot();
-  services->TrailGameSpeed(instantFactor);
+  services->scene->TrailGameSpeed(instantFactor);
   endCountdown = 0;
   HoldGameForReplay();
 }
@@ -843,11 +843,11 @@ void ReplayClass::LastShotTick()
     return;
   }
   bool going = PlayTick();
-  MatchServicesOf(match)->PollInput();
+  MatchServicesOf(match)->input->PollInput();
   // The player can cut it short with a shot button or by starting to move the camera (not in a
   // network match, where the peer's game goes on).
   if (match->gameType != GAME_TYPE_NETWORK &&
-      (match->shot.pressed[0] || match->shot.pressed[1] || MatchServicesOf(match)->IsCameraAdjustMode()))
+      (match->shot.pressed[0] || match->shot.pressed[1] || MatchServicesOf(match)->scene->IsCameraAdjustMode()))
     going = false;
   const int second = int(match->tickRate);
   const bool roomHit = match->play && match->play->path && match->play->path->header.roomHit;
@@ -879,11 +879,11 @@ void ReplayClass::LastShotEnd()
   speedIndex = keptSpeedIndex > REPLAY_MAX_USER_SPEED ? REPLAY_SPEED_NORMAL : keptSpeedIndex;
   paused = keptPaused;
   lastShotPlaying = false;
-  MatchServices* services = MatchServicesOf(match);
-  services->TrailGameSpeed(1.0f);
-  services->HideTrail();
-  services->ResetInputState(20, 5);
-  services->RefreshScene();
+  const MatchServices* services = MatchServicesOf(match);
+  services->scene->TrailGameSpeed(1.0f);
+  services->scene->HideTrail();
+  services->input->ResetInputState(20, 5);
+  services->scene->RefreshScene();
 }
 
 void ReplayClass::LastShotEndIfPlaying()

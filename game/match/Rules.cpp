@@ -70,8 +70,8 @@ void SetUpNextServe(Play& play)
       play.PlaceBatsForServe(p, 1);
   game->vars.previousPointEnd = game->vars.pointEnd;
   play.ResetForPoint();
-  MatchServicesOf(game)->RefreshScoreText();
-  MatchServicesOf(game)->ResetInputState(20, 3);
+  MatchServicesOf(game)->presentation->RefreshScoreText();
+  MatchServicesOf(game)->input->ResetInputState(20, 3);
 }
 }  // namespace
 
@@ -84,7 +84,7 @@ void Play::BallPathUpdateGameFlow()
   if (!path)
     return;
   MatchContext& g = *game;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   const BallPathHeader& h = path->header;
   if (h.kind == BALL_PATH_TOSS)
   {
@@ -101,8 +101,8 @@ void Play::BallPathUpdateGameFlow()
       g.vars.bounceCounter = 0;
       g.vars.nextHitter = 0;
       g.vars.lastHitter = 1;
-      services->BlocksWallHit();
-      services->ControlModeAutoMoveStart();
+      services->competitions->BlocksWallHit();
+      services->computer->ControlModeAutoMoveStart();
     }
   }
   else if (h.netResult != NET_RESULT_CLEAR && FrameInTick(*this, h.netFrame))
@@ -115,7 +115,7 @@ void Play::BallPathUpdateGameFlow()
       GamePlayPositionedSound(game, SOUND_NET_TOP);
       if (h.kind == BALL_PATH_SERVE)
         GamePlayPositionedSound(game, SOUND_UMPIRE_NET);
-      services->ComputerResetForPoint(1);
+      services->computer->ComputerResetForPoint(1);
     }
   }
 
@@ -145,7 +145,7 @@ void Play::BallPathUpdateGameFlow()
       if (g.vars.lastHitter == 0 || g.vars.lastHitter == 1)
         g.vars.lastBounceSide[int(g.vars.lastHitter)] = bounce;
       // The Disks game scores the bounce; when its turn passes on, this tick ends here.
-      if (g.gameType == GAME_TYPE_DISKS && !services->DisksCheckBounce(bounce.x, bounce.y))
+      if (g.gameType == GAME_TYPE_DISKS && !services->competitions->DisksCheckBounce(bounce.x, bounce.y))
         disksTookTurn = true;
     }
   }
@@ -168,7 +168,7 @@ void Play::BallPathUpdateGameFlow()
           g.vars.pointEnd = POINT_END_LET;
           break;
         default:
-          if (h.endReason == END_REASON_MISSED && services->UmpireSoundOn() && g.gameState != GAME_STATE_BLOCKS &&
+          if (h.endReason == END_REASON_MISSED && services->options->UmpireSoundOn() && g.gameState != GAME_STATE_BLOCKS &&
               g.gameState != GAME_STATE_TUTORIAL && g.vars.pointEnd == POINT_END_NONE)
             GamePlayPositionedSound(game, SOUND_UMPIRE_OUT);
           g.vars.pointEnd = POINT_END_OUT;
@@ -218,19 +218,19 @@ void Play::PointOver()
 {
   MatchContext& g = *game;
   GameVariables& v = g.vars;
-  MatchServices* services = MatchServicesOf(game);
-  if (services->IsInstantReplayPlaying() || g.gameState == GAME_STATE_TUTORIAL || g.gameState == GAME_STATE_INTRO)
+  const MatchServices* services = MatchServicesOf(game);
+  if (services->replay->IsInstantReplayPlaying() || g.gameState == GAME_STATE_TUTORIAL || g.gameState == GAME_STATE_INTRO)
     return;
   // The host decides the point and sends it (MpIncomingPointOver).
-  if (g.gameType == GAME_TYPE_NETWORK && !services->IsNetworkHost())
+  if (g.gameType == GAME_TYPE_NETWORK && !services->network->IsNetworkHost())
     return;
   // The point is decided once: a path left running would reach its end again on the next tick and
   // award the point (and a won game, a league result, a network message) a second time.
   BallPathStop();
-  services->ControlModeAutoMoveResetAll();
+  services->computer->ControlModeAutoMoveResetAll();
   const bool blocks = g.gameState == GAME_STATE_BLOCKS;
   if (blocks)
-    services->BlocksPointOver();
+    services->competitions->BlocksPointOver();
   else if (g.gameState == GAME_STATE_PRACTICE)
   {
     ResetForPoint();
@@ -240,7 +240,7 @@ void Play::PointOver()
   if (v.countdown == 0)
     v.countdown = int(GameGetTicksForHalfSeconds(game, 1));
   if (g.gameType == GAME_TYPE_DISKS && !v.newMatch)
-    services->DisksPointOver();
+    services->competitions->DisksPointOver();
 
   char replay = 0;
   if (g.gameType != GAME_TYPE_DISKS && !v.newMatch && v.pointEnd != POINT_END_LET)
@@ -258,33 +258,33 @@ void Play::PointOver()
     if (!blocks && g.gameState != GAME_STATE_PRACTICE)
       ++v.points[int(winner)];
     if (g.simulating)
-      services->SimulationPointWon(winner);
+      services->computer->SimulationPointWon(winner);
 
     if (g.gameState == GAME_STATE_IDLE_DEMO && v.points[int(winner)] >= DEMO_POINTS)
     {
-      services->EndDemo();
+      services->input->EndDemo();
       return;
     }
 
-    const int pointsPerGame = services->PointsPerGame();
+    const int pointsPerGame = services->options->PointsPerGame();
     if (v.points[int(winner)] >= pointsPerGame && v.points[int(winner)] - v.points[int(loser)] >= 2)
     {
       if (g.simulating)
       {
-        services->SimulationGameWon(winner);
+        services->computer->SimulationGameWon(winner);
         return;
       }
       ++v.games[int(winner)];
       if (g.gameType == GAME_TYPE_NETWORK)
-        services->SendPointOver(v, 0, char(winner + 1));
-      services->PlayGameWonSequence(winner);
+        services->network->SendPointOver(v, 0, char(winner + 1));
+      services->scene->PlayGameWonSequence(winner);
       const int person = g.objects[int(winner)].kind;
       if (g.gameType == GAME_TYPE_LEAGUE)
-        services->LeagueGameOver(person, v.points[int(winner)], v.points[int(loser)]);
+        services->competitions->LeagueGameOver(person, v.points[int(winner)], v.points[int(loser)]);
       else if (g.gameType == GAME_TYPE_TOURNAMENT)
-        services->TournamentGameOver(person);
-      services->HideTrail();
-      services->StartGameOverScene();
+        services->competitions->TournamentGameOver(person);
+      services->scene->HideTrail();
+      services->scene->StartGameOverScene();
       return;
     }
 
@@ -295,12 +295,12 @@ void Play::PointOver()
   SetUpNextServe(*this);
   BallPathStop();
   if (replay)
-    services->StartInstantReplay();
+    services->replay->StartInstantReplay();
 
   if (g.gameType == GAME_TYPE_NETWORK)
   {
-    services->SendPointOver(v, replay, 0);
-    services->SetNetworkPlayState(1);
+    services->network->SendPointOver(v, replay, 0);
+    services->network->SetNetworkPlayState(1);
   }
 }
 
@@ -312,19 +312,19 @@ bool Play::IsShotWorthReplay(char player)
 {
   MatchContext& g = *game;
   const GameVariables& v = g.vars;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   if (player != 0 && player != 1)
     return false;
-  const int level = services->InstantReplayLevel();
+  const int level = services->options->InstantReplayLevel();
   if (level <= 0)
     return false;
   const bool computer = v.computer[int(player)] != 0;
-  if (g.gameState != GAME_STATE_IDLE_DEMO && services->InstantReplayFor() == 1 && computer)
+  if (g.gameState != GAME_STATE_IDLE_DEMO && services->options->InstantReplayFor() == 1 && computer)
     return false;
 
   const EngVector bat = v.hitPosition[int(player)];
   const EngVector bounce = v.lastBounceSide[int(player)];
-  const float q0 = services->ShotAccuracy(bat, bounce.x, bounce.y, v.lastShotTypeOf[int(player)]);
+  const float q0 = services->computer->ShotAccuracy(bat, bounce.x, bounce.y, v.lastShotTypeOf[int(player)]);
 
   // Spin built to its limits makes the shot harder.
   const EngVector spin = player == 0 ? v.hitSpin : v.hitSpin2;
@@ -363,7 +363,7 @@ void Play::ResetForPoint()
 {
   MatchContext& g = *game;
   GameVariables& v = g.vars;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   v.newMatch = 0;
   AddPower(0, 0.0f, 0.0f);
   AddPower(1, 0.0f, 0.0f);
@@ -397,24 +397,24 @@ void Play::ResetForPoint()
   v.edge = 0;
   v.bounceCounter = 0;
 
-  services->ComputerResetForPoint(0);
+  services->computer->ComputerResetForPoint(0);
   GameResetShotState(game);
-  services->HideTrail();
+  services->scene->HideTrail();
   g.holdTickRate = 0;
-  services->UpdateTickRate();
-  services->ControlModeAutoMoveResetAll();
+  services->input->UpdateTickRate();
+  services->computer->ControlModeAutoMoveResetAll();
 }
 
 void Play::ResetForMatch()
 {
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   // Two props that a match starts without.
   game->objects[13].position = {};
   game->objects[15].position = {};
   PlaceBatsForServe(2, 1);
   ResetForPoint();
-  services->RefreshScoreText();
-  services->ResetInputState(20, 3);
+  services->presentation->RefreshScoreText();
+  services->input->ResetInputState(20, 3);
 }
 
 // ================================================================================================
@@ -448,15 +448,15 @@ const char* PointOverProblem(const GameVariables& gv, char replay, char winner)
 bool Play::MpIncomingPointOver(const GameVariables* received, char replay, char winner)
 {
   MatchContext& g = *game;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   if (!received)
   {
     DebugErrorCode(ENG_FN, BAPA);
     return false;
   }
-  if (!services->IsNetworkStateOk())
+  if (!services->network->IsNetworkStateOk())
     return false;
-  if (services->IsNetworkHost())
+  if (services->network->IsNetworkHost())
   {
     DebugGameError(g.logId, ENG_FN, "Host recieved Point Over message");
     return false;
@@ -480,12 +480,12 @@ bool Play::MpIncomingPointOver(const GameVariables* received, char replay, char 
   v.lastHitter = char(1 - gv.lastHitter);
   v.pointEnd = gv.pointEnd;
 
-  services->ControlModeAutoMoveResetAll();
+  services->computer->ControlModeAutoMoveResetAll();
   if (winner != 0)
-    services->SetNetworkGameWinner(3 - winner);
+    services->network->SetNetworkGameWinner(3 - winner);
   SetUpNextServe(*this);
   if (replay)
-    services->StartInstantReplay();
-  services->SetNetworkPlayState(replay ? 7 : 1);
+    services->replay->StartInstantReplay();
+  services->network->SetNetworkPlayState(replay ? 7 : 1);
   return true;
 }

@@ -21,7 +21,7 @@ bool Play::ServeTick(char player)
     return false;
   }
   MatchContext& g = *game;
-  MatchServices* services = MatchServicesOf(game);
+  const MatchServices* services = MatchServicesOf(game);
   const int p = player;
   Object& bat = g.objects[p];
   Object* ball = g.Ball();
@@ -35,7 +35,7 @@ bool Play::ServeTick(char player)
       ObjectRandomiseSpinAngles(ball);
       AddPower(player, 0.0f, 0.0f);
       ObjectPlaceForServe(ball, &bat);
-      if (services->ControlModeIsUserMoved(player) || services->ControlModeIsAtReadyPos(player))
+      if (services->computer->ControlModeIsUserMoved(player) || services->computer->ControlModeIsAtReadyPos(player))
         stage = SERVE_STAGE_WAITING;
       return false;
 
@@ -50,10 +50,10 @@ bool Play::ServeTick(char player)
     case SERVE_STAGE_TOSS:
     {
       float height = BAT_SERVE_HEIGHT;
-      if (services->AdvancedServesOn(player))
+      if (services->options->AdvancedServesOn(player))
       {
         float serve[ADVANCED_SERVE_VALUES];
-        services->AdvancedServe(player, g.vars.shotType[p], serve);
+        services->options->AdvancedServe(player, g.vars.shotType[p], serve);
         height = -serve[1];
       }
       const bool arrived = EngMiscMoveFloatTowards(&bat.position.z, height, BAT_TOSS_RISE_SPEED * g.tickTime);
@@ -81,7 +81,7 @@ bool Play::ServeTick(char player)
       GameSetHitter(game, player);
       stage = SERVE_STAGE_READY;
       AddPower(player, 0.0f, 0.0f);
-      services->ControlModeAutoMoveStart();
+      services->computer->ControlModeAutoMoveStart();
       return true;
 
     default:

@@ -212,7 +212,8 @@ void SimulateShowProgress(MatchContext* game)
 
 SimulationServices::SimulationServices(MatchContext* live)
 {
-  MatchServices* services = MatchServicesOf(live);
+  MatchOptions* services = MatchServicesOf(live)->options;
+  SimulationOptions& o = options;
   ComputerServices* computer = ComputerServicesOf(live);
   // Asked as a game simulated on the live context asks: its type is then the demo's and its flag set.
   const int gameType = live->gameType;
@@ -221,33 +222,39 @@ SimulationServices::SimulationServices(MatchContext* live)
   live->simulating = 1;
   for (char p = 0; p < 2; ++p)
   {
-    const int i = Index(p);
-    forceField[i] = services->ForceField(p);
-    advancedServes[i] = services->AdvancedServesOn(p);
+    const int i = SimulationOptions::Index(p);
+    o.forceField[i] = services->ForceField(p);
+    o.advancedServes[i] = services->AdvancedServesOn(p);
     for (int shot = 0; shot < 4; ++shot)
-      services->AdvancedServe(p, shot, advancedServe[i][shot]);
-    spinControls[i] = services->SpinControlsOn(p);
+      services->AdvancedServe(p, shot, o.advancedServe[i][shot]);
+    o.spinControls[i] = services->SpinControlsOn(p);
     for (int which = 0; which < NUM_SENSITIVITIES; ++which)
-      sensitivity[i][which] = services->Sensitivity(p, which);
-    separatePower[i] = services->SeparatePowerControls(p);
-    separateSpin[i] = services->SeparateSpinControls(p);
-    batSurface[i] = services->BatSurfaceType(p);
-    batAngle[i] = services->LoadedBatAngle(p);
-    controlMode[i] = services->ControlMode(p);
+      o.sensitivity[i][which] = services->Sensitivity(p, which);
+    o.separatePower[i] = services->SeparatePowerControls(p);
+    o.separateSpin[i] = services->SeparateSpinControls(p);
+    o.batSurface[i] = services->BatSurfaceType(p);
+    o.batAngle[i] = services->LoadedBatAngle(p);
+    o.controlMode[i] = services->ControlMode(p);
   }
-  pointsPerGame = services->PointsPerGame();
+  o.pointsPerGame = services->PointsPerGame();
   competitionSpeed = computer->CompetitionSpeedSetting();
   live->gameType = gameType;
   live->simulating = simulating;
 }
 
-void SimulationServices::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
+void SimulationServices::InstallOn(MatchContext* context)
+{
+  game = context;
+  MatchServicesInstall(context, {.options = &options, .computer = this});
+}
+
+void SimulationOptions::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
 {
   const float* values = advancedServe[Index(player)][std::clamp(shotType, 0, 3)];
   std::copy(values, values + ADVANCED_SERVE_VALUES, out);
 }
 
-float SimulationServices::Sensitivity(char player, int which)
+float SimulationOptions::Sensitivity(char player, int which)
 {
   return which >= 0 && which < NUM_SENSITIVITIES ? sensitivity[Index(player)][which] : 1.0f;
 }
@@ -298,9 +305,8 @@ struct WorkerMatch
   {
     game.play = &play;
     game.computer = &computer;
-    game.links = nullptr;
-    game.services = nullptr;
-    MatchServicesInstall(&game, &services);
+    game.services = MatchServicesDefaults();
+    services.InstallOn(&game);
   }
 };
 
@@ -324,8 +330,7 @@ void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, 
   auto t = std::make_unique<RoundTemplate>(RoundTemplate{*live, live->computer ? *live->computer : MatchStateRecord{}, SimulationServices(live)});
   t->game.play = nullptr;
   t->game.computer = nullptr;
-  t->game.links = nullptr;
-  t->game.services = nullptr;
+  t->game.services = MatchServicesDefaults();
   t->game.simulating = 0;
   const int workers = std::clamp(threads > 0 ? threads : SimulateThreadCount(), 1, count);
   // The games are taken in turn by whichever worker is free; each writes its own entry only.

@@ -54,13 +54,9 @@ struct SimulatedGame
 // What a simulated game asks of the rest of the game, answered as the game answered it when the round
 // began (the players' options, the loaded bats, the game length), so that worker threads never reach
 // into the running game. Presentation, replay and network hooks do nothing.
-class SimulationServices : public ComputerServices
+class SimulationOptions : public MatchOptions
 {
 public:
-  SimulationServices() = default;
-  // The answers of live's services while a game is simulated on it (its game type then the demo's).
-  explicit SimulationServices(MatchContext* live);
-
   int ForceField(char player) override { return forceField[Index(player)]; }
   int PointsPerGame() override { return pointsPerGame; }
   bool AdvancedServesOn(char player) override { return advancedServes[Index(player)]; }
@@ -72,9 +68,9 @@ public:
   int BatSurfaceType(char player) override { return batSurface[Index(player)]; }
   float LoadedBatAngle(char player) override { return batAngle[Index(player)]; }
   int ControlMode(char player) override { return controlMode[Index(player)]; }
-  int CompetitionSpeedSetting() override { return competitionSpeed; }
 
 private:
+  friend class SimulationServices;
   static int Index(char player) { return player == 1 ? 1 : 0; }
   int forceField[2] = {0, 0}, pointsPerGame = 11, batSurface[2] = {0, 0}, controlMode[2] = {2, 2};
   bool advancedServes[2] = {false, false}, spinControls[2] = {false, false};
@@ -82,6 +78,23 @@ private:
   float advancedServe[2][4][ADVANCED_SERVE_VALUES] = {};
   float sensitivity[2][NUM_SENSITIVITIES] = {};
   float batAngle[2] = {0.0f, 0.0f};
+};
+
+// The computer role of a simulated game, with the options role it answers from the snapshot.
+class SimulationServices : public ComputerServices
+{
+public:
+  SimulationServices() = default;
+  // The answers of live's services while a game is simulated on it (its game type then the demo's).
+  explicit SimulationServices(MatchContext* live);
+  // Serves game with the two roles (the others stay at their defaults).
+  void InstallOn(MatchContext* context);
+
+  int CompetitionSpeedSetting() override { return competitionSpeed; }
+
+  SimulationOptions options;
+
+private:
   int competitionSpeed = 2;
 };
 

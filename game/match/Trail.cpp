@@ -90,9 +90,9 @@ void Trail::DestroyGraphics()
   texture = nullptr;
 }
 
-int Trail::SpeedOption() const { return MatchServicesOf(match)->GameSpeedOption(speedOption); }
+int Trail::SpeedOption() const { return MatchServicesOf(match)->options->GameSpeedOption(speedOption); }
 
-int Trail::Setting() const { return MatchServicesOf(match)->TrailSetting(setting); }
+int Trail::Setting() const { return MatchServicesOf(match)->options->TrailSetting(setting); }
 
 void Trail::NewGameSpeedSet(float factor)
 {
@@ -124,7 +124,7 @@ void Trail::SetLongTrail(char on)
 
 const Object& Trail::ShownBall() const
 {
-  const Object* shown = MatchServicesOf(match)->DisplayedObjects();
+  const Object* shown = MatchServicesOf(match)->scene->DisplayedObjects();
   return (shown ? shown : match->objects)[OBJECT_BALL];
 }
 
@@ -265,8 +265,8 @@ void Trail::Render()
   if (!device)
     return;
   EngVector eye{}, target{};
-  MatchServices* services = MatchServicesOf(match);
-  services->GetCameraView(services->DrawnView(), &eye, &target);
+  const MatchServices* services = MatchServicesOf(match);
+  services->scene->GetCameraView(services->scene->DrawnView(), &eye, &target);
   const EngVector ball = BallPosition();
   const float dx = eye.x - ball.x, dy = eye.y - ball.y, dz = eye.z - ball.z;
   float yaw = 0.0f;

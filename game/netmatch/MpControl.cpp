@@ -451,9 +451,9 @@ void MpControl::RestartMatch()
   vars.playState = MPP_WAITING;
   lastPlayMessageTime = EngMainGetTime();
   match->vars.phase = MATCH_PHASE_SERVE;
-  MatchServices* services = MatchServicesOf(match);
-  services->ControlModeAutoMoveResetAll();
-  services->ControlModeAutoMoveStart();
+  const MatchServices* services = MatchServicesOf(match);
+  services->computer->ControlModeAutoMoveResetAll();
+  services->computer->ControlModeAutoMoveStart();
 }
 
 void MpMatchBegin(MpWorkings& workings, MpControl& control, const MpMatchStart& start)

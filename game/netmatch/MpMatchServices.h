@@ -1,8 +1,8 @@
-// MpMatchServices.h - the match rules' network operations (MatchServices, MatchLinks) answered by the
-// network match: first server, host, state, point over, play state, won game, the local player's ball
-// paths and the round-trip time. The game's services derive from MpMatchServices<TheirBase> and set
-// the three pointers once the network match objects exist; without them every answer is the default
-// of a match that is not played over the network.
+// MpMatchServices.h - the match's network role (MatchNetwork, MatchServices.h) answered by the network
+// match: first server, host, state, point over, play state, won game, the local player's ball paths,
+// the round-trip time and the playback rate of the local player's shots. The game sets the three
+// pointers once the network match objects exist; without them every answer is the default of a match
+// that is not played over the network.
 #pragma once
 
 #include "MatchServices.h"
@@ -10,8 +10,7 @@
 #include "MpWorkings.h"
 #include "ZorvikMpGame.h"
 
-template <class Base = MatchServices>
-class MpMatchServices : public Base
+class MpMatchServices : public MatchNetwork
 {
 public:
   MpControl* mpControl = nullptr;
@@ -49,5 +48,11 @@ public:
   float NetworkRoundTripMs() override
   {
     return mpWorkings && mpWorkings->rttValid && mpWorkings->rtt > 0 ? float(mpWorkings->rtt) : 0.0f;
+  }
+  float GetNetPlaybackRate() override { return mpGame ? mpGame->playbackRate : 1.0f; }
+  void SetNetPlaybackRate(float rate) override
+  {
+    if (mpGame)
+      mpGame->playbackRate = rate;
   }
 };

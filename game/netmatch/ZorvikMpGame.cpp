@@ -32,6 +32,7 @@ void ZorvikMpGame::SetupForNewMatch()
 {
   control->SetPlayState(MPP_WAITING);
   lastBatSendTime = 0.0;
+  playbackRate = 1.0f;
 }
 
 // ================================================================================================
@@ -70,7 +71,7 @@ bool ZorvikMpGame::StepPlayState()
 {
   MatchContext* match = game->Match();
   Play* play = match->play;
-  MatchServices* services = MatchServicesOf(match);
+  const MatchServices* services = MatchServicesOf(match);
   GameVariables& v = match->vars;
   const int state = control->vars.playState;
   auto corrupt = [&](const char* text) {
@@ -88,7 +89,7 @@ bool ZorvikMpGame::StepPlayState()
   {
   case MPP_WAITING:
     control->SendReadyRequestIfDue();
-    services->ControlModeAutoMoveToReadyPos(0);
+    services->computer->ControlModeAutoMoveToReadyPos(0);
     play->UpdateBatHeight(0);
     return false;
   case MPP_READY:
@@ -103,7 +104,7 @@ bool ZorvikMpGame::StepPlayState()
       return corrupt("Mp State is serving, but game state is not");
     if (!ballFrame())
     {
-      services->ControlModeAutoMoveToReadyPos(0);
+      services->computer->ControlModeAutoMoveToReadyPos(0);
       if (play->ServeTick(0))
       {
         v.phase = MATCH_PHASE_RALLY;
@@ -118,7 +119,7 @@ bool ZorvikMpGame::StepPlayState()
       return corrupt("Mp State is playing, but game state is not");
     if (!ballFrame())
     {
-      services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
+      services->computer->ControlModeAutoMoveUpdate(0, 1, 1.0f);
       play->UpdateBatHeight(0);
       match->holdTickRate = 1;
       play->BallBatCollision(0);
@@ -141,13 +142,13 @@ bool ZorvikMpGame::StepPlayState()
     }
     else if (ballFrame())
       return true;
-    services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
+    services->computer->ControlModeAutoMoveUpdate(0, 1, 1.0f);
     play->UpdateBatHeight(0);
     return true;
   case MPP_AWAIT_SHOT:
     match->holdTickRate = 1;
     ballFrame();
-    services->ControlModeAutoMoveUpdate(0, 1, 1.0f);
+    services->computer->ControlModeAutoMoveUpdate(0, 1, 1.0f);
     play->UpdateBatHeight(0);
     return true;
   case MPP_REPLAY:
@@ -214,7 +215,7 @@ void ZorvikMpGame::IncomingObjPosAndRot(const MpPosRotMsg& msg)
 void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVariables& receivedVars)
 {
   MatchContext* match = game->Match();
-  MatchServices* services = MatchServicesOf(match);
+  const MatchServices* services = MatchServicesOf(match);
   BallPathHeader header = received;
   MpMirrorPathHeader(&header);
   GameVariables r = receivedVars;
@@ -283,7 +284,7 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
       v.nextHitter = 0;
       v.bounceCounter = 0;
       const Object& ball = *match->Ball();
-      services->ReplayNoteHit(ball.position, header.firstBouncePosition);
+      services->replay->ReplayNoteHit(ball.position, header.firstBouncePosition);
     }
     else
     {
@@ -291,7 +292,7 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
       v.lastHitter = v.lastToucher = 0;
     }
   }
-  services->ControlModeAutoMoveStart();
+  services->computer->ControlModeAutoMoveStart();
   if (v.phase == MATCH_PHASE_SERVE)
     control->SetPlayState(v.nextHitter == 1 ? MPP_AWAIT_SERVE : MPP_SERVING);
   else

@@ -34,6 +34,9 @@ public:
   void LocalPause();
 
   char gameWon = 0;  // the local winner of a game + 1, from a received POINT_OVER
+  // The factor that slows the playback of the local player's own shot, so that the opponent's copy of
+  // the path starts in time (the ball path sets it from the round-trip time); 1 at a new match.
+  float playbackRate = 1.0f;
   double lastBatSendTime = 0.0;
   double lastRttTime = 0.0;
   EngVector previousPosition{0.0f, 0.0f, -9999.0f};

@@ -69,7 +69,7 @@ void SpecialsStep(Game* game)
   s.wall.SpecialsStep(m.vars.phase == MATCH_PHASE_RALLY, ball.velocity.y < 0.0f, ball.position.y);
 }
 
-int ForceFieldOption(Game* game) { return MatchServicesOf(PlayersOf(game).Match())->ForceField(0); }
+int ForceFieldOption(Game* game) { return MatchServicesOf(PlayersOf(game).Match())->options->ForceField(0); }
 
 void OfferSubmissionDone(MWin*, char result, void*)
 {

@@ -86,7 +86,7 @@ void Disks::PrepareComputerServe()
     return;
   PlayersOf(game).SetServer(1);
   PlayersOf(game).SetHitter(1);
-  MatchServicesOf(PlayersOf(game).Match())->ControlModeAutoMoveResetAll();
+  MatchServicesOf(PlayersOf(game).Match())->computer->ControlModeAutoMoveResetAll();
 }
 
 void Disks::NewDisk(bool place)
@@ -176,7 +176,7 @@ void Disks::UpdateScore(int points, float multiplier, bool shotBonus, bool atBal
     const GameVariables& v = PlayersOf(game).Match()->vars;
     a.lastShotType = v.lastShotType;
     a.forceFieldValue = v.ffAmount[0];
-    a.forceFieldOption = MatchServicesOf(PlayersOf(game).Match())->ForceField(0);
+    a.forceFieldOption = MatchServicesOf(PlayersOf(game).Match())->options->ForceField(0);
     a.opponentPerson = Opponent();
     a.opponentDifficulty = PeopleGetDifficulty(char(Opponent()));
     a.diskOption = GetOption();
@@ -453,7 +453,7 @@ unsigned DisksCurrentScoreSet()
   PlayersScene& scene = RunningPlayers();
   if (scene.Match())
   {
-    controlMode = MatchServicesOf(scene.Match())->ControlMode(0);
+    controlMode = MatchServicesOf(scene.Match())->options->ControlMode(0);
     if (const PlayerOptions* o = scene.Player1Options())
       option = o->DisksDifficulty;
   }

@@ -107,7 +107,7 @@ Game::Game(Program* program_, const char* name_, int logId_)
   services = new GameServices(this);
   match.computer = &computerState;
   match.logId = logId;
-  MatchServicesInstall(&match, services);
+  services->Install(&match);
 
   user = new UserClass(this, "Zorvik", 1);
   tuser = new TUser(this);
@@ -140,9 +140,9 @@ Game::Game(Program* program_, const char* name_, int logId_)
   mpGame = new ZorvikMpGame(mpMatchGame, mpControl, mpWorkings);
   mpWorkings->Attach(mpControl, mpGame);
   mpControl->Attach(mpGame);
-  services->mpControl = mpControl;
-  services->mpWorkings = mpWorkings;
-  services->mpGame = mpGame;
+  services->network.mpControl = mpControl;
+  services->network.mpWorkings = mpWorkings;
+  services->network.mpGame = mpGame;
   preGame = new GamePreGame(this);
   CreateNetworkGame();
 }
@@ -156,9 +156,9 @@ Game::~Game()
   // The parts provided elsewhere delete themselves here in reverse order as they land.
   if (services)
   {
-    services->mpControl = nullptr;
-    services->mpWorkings = nullptr;
-    services->mpGame = nullptr;
+    services->network.mpControl = nullptr;
+    services->network.mpWorkings = nullptr;
+    services->network.mpGame = nullptr;
   }
   // The session goes before the match objects its callbacks reach.
   delete preGame;
@@ -217,7 +217,7 @@ Game::~Game()
   screens = nullptr;
   delete mwin;
   mwin = nullptr;
-  MatchServicesInstall(&match, nullptr);
+  MatchServicesReset(&match);
   delete services;
   services = nullptr;
   delete ownParts;

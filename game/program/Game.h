@@ -9,9 +9,9 @@
 //
 // The match records (the seventeen objects, game variables, shot state, match info, physics settings,
 // the first-servers table, the hold flag) and the time base live in the game's MatchContext (`match`),
-// which is what the match core (Play, the computer, the rules) is handed. The Game fills the match
-// core's one seam, MatchServices, with its own services (GameServices.h) that read the players' options
-// when they exist.
+// which is what the match core (Play, the computer, the rules) is handed. The Game fills each role of
+// the match core's services (MatchServices.h) with its own (GameServices.h), which read the players'
+// options, the devices, the camera and the other parts when they exist.
 //
 // The parts the game owns (screen manager, sounds, players, scene, intro, replay, network match, ...) are
 // forward-declared pointers, made by the constructor in their order and deleted in reverse by the

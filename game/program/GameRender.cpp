@@ -159,7 +159,7 @@ void Game::UpdateModels(char force)
     if (match.gameType == GAME_TYPE_DISKS)
       disks->UpdateDiskModel();
   }
-  if (services && services->ballShadow && ballPosition && shadowObject)
+  if (services && services->options.ballShadow && ballPosition && shadowObject)
   {
     EngVector point;
     ComputeShadowPoint(*ballPosition, &point);
@@ -224,11 +224,11 @@ void Game::ChooseRandomScene(char which)
   const int rooms = parts->NumberOfRooms();
   const int randomRoom = rooms > 1 ? EngMiscRand() % (rooms - 1) : 0;
   const int randomBallColour = EngMiscRand() % 2;
-  const int roomChoice = services ? services->roomChoice[which ? 1 : 0] : 0;
-  const int ballChoice = services ? services->ballColourChoice[which ? 1 : 0] : 0;
+  const int roomChoice = services ? services->options.roomChoice[which ? 1 : 0] : 0;
+  const int ballChoice = services ? services->options.ballColourChoice[which ? 1 : 0] : 0;
   match.room = roomChoice != 0 ? roomChoice - 1 : randomRoom;
   if (services)
-    services->ballColourInUse = ballChoice != 0 ? ballChoice - 1 : randomBallColour;
+    services->options.ballColourInUse = ballChoice != 0 ? ballChoice - 1 : randomBallColour;
   DebugGameInfo(logId, "MRT: %d  RT: %d  RRT: %d", roomChoice, match.room, randomRoom);
   if (parts->RoomHasModel(match.room))
   {

@@ -17,12 +17,18 @@
 #include "Input.h"
 #include "MatchTexts.h"
 #include "MWinButton.h"
+#include "MWinTypes.h"
+#include "EngWindow.h"
+#include "OptionScreens.h"
+#include "PlayerOptions.h"
+#include "Program.h"
 #include "Replay.h"
 #include "TUser.h"
 #include "User.h"
 #include "Tournament.h"
 #include "Trail.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +38,7 @@ namespace
 constexpr int MAX_SLOTS = 64;
 }  // namespace
 
-int GameServices::PointsPerGame()
+int GameMatchOptions::PointsPerGame()
 {
   if (shortGamePoints > 0)
     return shortGamePoints;
@@ -44,7 +50,7 @@ int GameServices::PointsPerGame()
 
 // The options of a loaded player (player 2's only while a second local player is loaded); null
 // otherwise, when the fields below serve.
-const PlayerOptions* GameServices::LoadedOptions(char player)
+PlayerOptions* GameMatchOptions::LoadedOptions(char player)
 {
   if (!owner->IsUserLoaded())
     return nullptr;
@@ -57,7 +63,7 @@ const PlayerOptions* GameServices::LoadedOptions(char player)
   return DesignGetOptions(player);
 }
 
-int GameServices::ControlMode(char player)
+int GameMatchOptions::ControlMode(char player)
 {
   if (player != 0 && player != 1)
     return 2;
@@ -65,7 +71,122 @@ int GameServices::ControlMode(char player)
   return options ? options->ModeSettings.ControlMode : controlMode[int(player)];
 }
 
-void GameServices::GetUserName(char player, char* out, int size)
+int GameMatchOptions::ForceField(char player)
+{
+  const PlayerOptions* options = LoadedOptions(player);
+  return options ? std::clamp<int>(options->Settings.ForceField, 0, 2) : 0;
+}
+
+bool GameMatchOptions::AdvancedServesOn(char player)
+{
+  const PlayerOptions* options = LoadedOptions(player);
+  return options && options->Serves.ServesOn;
+}
+
+void GameMatchOptions::AdvancedServe(char player, int shotType, float out[ADVANCED_SERVE_VALUES])
+{
+  const PlayerOptions* options = LoadedOptions(player);
+  if (!options || shotType < 0 || shotType >= NUM_SERVE_SHOT_TYPES)
+  {
+    MatchOptions::AdvancedServe(player, shotType, out);
+    return;
+  }
+  // The record's six floats are the serve's values in the same order.
+  static_assert(sizeof(_AdvancedServe) == ADVANCED_SERVE_VALUES * sizeof(float));
+  std::memcpy(out, &options->Serves.Serve[shotType], sizeof(_AdvancedServe));
+}
+
+bool GameMatchOptions::SpinControlsOn(char player) { return ControlsSpinControlsOn(ControlMode(player)); }
+
+float GameMatchOptions::Sensitivity(char player, int which)
+{
+  return owner->GetInput() ? owner->GetInput()->Sensitivity(player, which) : MatchOptions::Sensitivity(player, which);
+}
+
+bool GameMatchOptions::SeparatePowerControls(char player)
+{
+  return owner->GetInput() && owner->GetInput()->GetOption1InUse(player);
+}
+
+bool GameMatchOptions::SeparateSpinControls(char player)
+{
+  return owner->GetInput() && owner->GetInput()->GetOption2InUse(player);
+}
+
+void GameMatchOptions::ClearControlsChanged(char player)
+{
+  if (PlayerOptions* options = LoadedOptions(player))
+    options->ModeSettings.ControlsChanged = 0;
+}
+
+bool GameMatchOptions::UmpireSoundOn()
+{
+  const PlayerOptions* options = LoadedOptions(0);
+  return options && options->SoundOptions.OutCalls != 0;
+}
+
+int GameMatchOptions::InstantReplayLevel()
+{
+  const PlayerOptions* options = LoadedOptions(0);
+  return options ? std::clamp<int>(options->Settings.InstantReplay, 0, 5) : 0;
+}
+
+int GameMatchOptions::InstantReplayFor()
+{
+  const PlayerOptions* options = LoadedOptions(0);
+  return options ? options->Settings.InstantReplayFor : MatchOptions::InstantReplayFor();
+}
+
+bool GameMatchInput::IsInputLocked()
+{
+  const MatchInfo& info = owner->match.info;
+  return owner->wonSequenceRunning || (info.inputSwallowCount > 0 && info.inputSwallowMode == 1);
+}
+
+bool GameMatchInput::IsHoldingInput()
+{
+  const MatchInfo& info = owner->match.info;
+  return info.inputSwallowCount > 0 && info.inputSwallowMode != 2;
+}
+
+bool GameMatchScene::IsCameraAdjustMode()
+{
+  const int state = owner->GetGameState();
+  const bool played = state == GAME_STATE_MATCH || state == GAME_STATE_BLOCKS || state == GAME_STATE_PRACTICE;
+  if (!played || EngKeyStates[MWIN_KEY_SHIFT] <= 1)
+  {
+    cameraButtons = 0;
+    return false;
+  }
+  return true;
+}
+
+void GameMatchScene::CameraAdjust(float dx, float dy) { owner->GetParts()->CameraMoveByMouse(0, dx, dy); }
+
+void GameMatchScene::CameraShotButton(char player, char shotType, char pressed)
+{
+  // As the mouse buttons drag the replay's camera: the lob button alone, the fast one alone, both.
+  const char bit = shotType == SHOT_TYPE_LOB ? 1 : shotType == SHOT_TYPE_FAST ? 2 : 0;
+  cameraButtons = char(pressed ? cameraButtons | bit : cameraButtons & ~bit);
+  owner->GetParts()->CameraSetDragMode(0, cameraButtons == 3 ? 1 : cameraButtons == 1 ? 3 : cameraButtons == 2 ? 2 : 0);
+}
+
+void GameMatchScene::GetCameraView(int view, EngVector* eye, EngVector* target)
+{
+  Camera* camera = owner->GetCamera();
+  if (!camera)
+  {
+    MatchScene::GetCameraView(view, eye, target);
+    return;
+  }
+  const int v = view == 1 ? 1 : 0;
+  *eye = {camera->appliedEye[v].x, camera->appliedEye[v].y, camera->appliedEye[v].z};
+  *target = {camera->appliedLookAt[v].x, camera->appliedLookAt[v].y, camera->appliedLookAt[v].z};
+}
+
+EngControllers* GameMatchInput::MenuControllers() { return owner->GetProgram() ? owner->GetProgram()->GetControllers() : nullptr; }
+
+void GameMatchOptions::GetUserName(char player, char* out, int size)
 {
   TUser* players = owner ? owner->GetTUser() : nullptr;
   // In a network game player 2 is the opponent, whose name the pre-game gave the players' record.
@@ -73,13 +194,13 @@ void GameServices::GetUserName(char player, char* out, int size)
   const bool loaded = players && players->IsUserLoaded() && (player == 0 || (player == 1 && second));
   if (!loaded || !out || size <= 0)
   {
-    MatchServices::GetUserName(player, out, size);
+    MatchOptions::GetUserName(player, out, size);
     return;
   }
   snprintf(out, size_t(size), "%s", players->GetUserName(player));
 }
 
-bool GameServices::UserNameIsKnown(char player)
+bool GameMatchOptions::UserNameIsKnown(char player)
 {
   if (player != 0)
     return true;
@@ -87,32 +208,32 @@ bool GameServices::UserNameIsKnown(char player)
   return players && players->IsUserLoaded();
 }
 
-int GameServices::GameSpeedOption()
+int GameMatchOptions::GameSpeedOption()
 {
   const PlayerOptions* options = LoadedOptions(0);
   return options ? options->Settings.GameSpeed : gameSpeedOption;
 }
 
-void GameServices::UpdateTickRate() { owner->UpdateTickRate(); }
-void GameServices::SetTickRate(float rate) { owner->SetTickRate(rate); }
-void GameServices::ApplyGameSpeed() { owner->ApplyGameSpeed(); }
+void GameMatchInput::UpdateTickRate() { owner->UpdateTickRate(); }
+void GameMatchInput::SetTickRate(float rate) { owner->SetTickRate(rate); }
+void GameMatchInput::ApplyGameSpeed() { owner->ApplyGameSpeed(); }
 
-void GameServices::PollInput()
+void GameMatchInput::PollInput()
 {
   if (owner->input)
     owner->input->Poll();
 }
-void GameServices::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
-void GameServices::DemoIdleResetTimer() { owner->GetParts()->DemoIdleResetTimer(0); }
-void GameServices::EndDemo() { owner->GetParts()->DemoIdleStop(); }
+void GameMatchInput::ResetInputState(int ticks, char mode) { owner->ResetInputState(ticks, mode); }
+void GameMatchInput::DemoIdleResetTimer() { owner->GetParts()->DemoIdleResetTimer(0); }
+void GameMatchInput::EndDemo() { owner->GetParts()->DemoIdleStop(); }
 
-void GameServices::HideWonSequenceModels()
+void GameMatchScene::HideWonSequenceModels()
 {
   owner->HideModel(MODEL_SLOT_FORCE_FIELD_0);
   owner->HideModel(MODEL_SLOT_FORCE_FIELD_1);
 }
 
-void GameServices::SetSoundVolume(int slot, float volume)
+void GameMatchPresentation::SetSoundVolume(int slot, float volume)
 {
   if (slot < 0 || slot >= MAX_SLOTS)
     return;
@@ -120,9 +241,9 @@ void GameServices::SetSoundVolume(int slot, float volume)
   volumeSet[slot] = true;
 }
 
-void GameServices::PlaySound(int slot, const EngVector& at)
+void GameMatchPresentation::PlaySound(int slot, const EngVector& at)
 {
-  if (game && game->simulating)
+  if (owner->match.simulating)
     return;
   float volume = 1.0f;
   if (slot >= 0 && slot < MAX_SLOTS && volumeSet[slot])
@@ -135,27 +256,27 @@ void GameServices::PlaySound(int slot, const EngVector& at)
     replay->AddSoundEvent(slot);
 }
 
-void GameServices::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
-void GameServices::HideMatchTexts() { owner->GetParts()->TextsHide(); }
+void GameMatchPresentation::RefreshScoreText() { owner->GetParts()->TextsUpdateScore(); }
+void GameMatchPresentation::HideMatchTexts() { owner->GetParts()->TextsHide(); }
 
-void GameServices::ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0)
+void GameMatchPresentation::ShowNamesAndScores(const char* name1, int points1, const char* name0, int points0)
 {
   if (owner->GetScene())
     TextsSetNamesAndScores(owner->GetScene(), name1, points1, name0, points0, 1);
 }
 
-void GameServices::RefreshScene() { owner->RefreshScene(0); }
-void GameServices::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
-void GameServices::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
+void GameMatchScene::RefreshScene() { owner->RefreshScene(0); }
+void GameMatchScene::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
+void GameMatchScene::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
 
-void GameServices::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
+void GameMatchCompetitions::LeagueGameOver(int winnerPerson, int winnerPoints, int loserPoints)
 {
   owner->GetParts()->LeagueGameOver(winnerPerson, winnerPoints, loserPoints);
 }
 
-void GameServices::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
+void GameMatchCompetitions::TournamentGameOver(int winnerPerson) { ::TournamentGameOver(winnerPerson, false); }
 
-int GameServices::CompetitionSpeedSetting()
+int GameMatchComputer::CompetitionSpeedSetting()
 {
   if (owner->GetGameType() == GAME_TYPE_LEAGUE)
     return owner->GetParts()->LeagueDifficultySetting();
@@ -164,7 +285,7 @@ int GameServices::CompetitionSpeedSetting()
   return ComputerServices::CompetitionSpeedSetting();
 }
 
-void GameServices::ShowSimulationProgress(MWinButton* button, const char* first, const char* second)
+void GameMatchComputer::ShowSimulationProgress(MWinButton* button, const char* first, const char* second)
 {
   if (!button)
     return;
@@ -176,54 +297,54 @@ void GameServices::ShowSimulationProgress(MWinButton* button, const char* first,
   lastFrame = now;
   owner->GetParts()->RenderFrameNow(0, 0);
 }
-void GameServices::BlocksWallHit() { ::BlocksBallHitsWall(owner); }
-void GameServices::BlocksPointOver() { ::BlocksBallLost(owner); }
-bool GameServices::DisksCheckBounce(float x, float y) { return owner->GetDisks()->BallBounce(x, y); }
-void GameServices::DisksPointOver() { owner->GetDisks()->PointOver(); }
-void GameServices::DisksStartNewMatch() { owner->GetDisks()->StartNewMatch(); }
-void GameServices::ResetTrail()
+void GameMatchCompetitions::BlocksWallHit() { ::BlocksBallHitsWall(owner); }
+void GameMatchCompetitions::BlocksPointOver() { ::BlocksBallLost(owner); }
+bool GameMatchCompetitions::DisksCheckBounce(float x, float y) { return owner->GetDisks()->BallBounce(x, y); }
+void GameMatchCompetitions::DisksPointOver() { owner->GetDisks()->PointOver(); }
+void GameMatchCompetitions::DisksStartNewMatch() { owner->GetDisks()->StartNewMatch(); }
+void GameMatchScene::ResetTrail()
 {
   if (Trail* trail = owner->GetTrail())
     trail->Start();
 }
 
-void GameServices::HideTrail()
+void GameMatchScene::HideTrail()
 {
   if (Trail* trail = owner->GetTrail())
     trail->Stop();
 }
 
-void GameServices::TrailGameSpeed(float factor)
+void GameMatchScene::TrailGameSpeed(float factor)
 {
   if (Trail* trail = owner->GetTrail())
     trail->NewGameSpeedSet(factor);
 }
 
-void GameServices::ReplayNewPathShot(const Object& start, char kind, char hitter)
+void GameMatchReplay::ReplayNewPathShot(const Object& start, char kind, char hitter)
 {
   if (ReplayClass* replay = owner->GetReplay())
     replay->NewPathShot(start, kind, hitter);
 }
 
-Object* GameServices::ReplayBall() { return owner->GetReplay() ? owner->GetReplay()->Ball() : nullptr; }
+Object* GameMatchReplay::ReplayBall() { return owner->GetReplay() ? owner->GetReplay()->Ball() : nullptr; }
 
-float GameServices::ReplaySpeedFactor() { return owner->GetReplay() ? owner->GetReplay()->SpeedFactor() : 1.0f; }
+float GameMatchReplay::ReplaySpeedFactor() { return owner->GetReplay() ? owner->GetReplay()->SpeedFactor() : 1.0f; }
 
-void GameServices::ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce)
+void GameMatchReplay::ReplayNoteHit(const EngVector& ball, const EngVector& firstBounce)
 {
   if (ReplayClass* replay = owner->GetReplay())
     replay->NoteLastShot(ball, firstBounce);
 }
 
-bool GameServices::IsInstantReplayPlaying() { return owner->GetReplay() && owner->GetReplay()->IsLastShotPlaying(); }
+bool GameMatchReplay::IsInstantReplayPlaying() { return owner->GetReplay() && owner->GetReplay()->IsLastShotPlaying(); }
 
-void GameServices::StartInstantReplay()
+void GameMatchReplay::StartInstantReplay()
 {
   if (ReplayClass* replay = owner->GetReplay())
     replay->LastShotBegin();
 }
 
-bool GameServices::ReplayBatOf(int bat, ReplayBat* out)
+bool GameMatchReplay::ReplayBatOf(int bat, ReplayBat* out)
 {
   Bats* bats = owner->GetBats();
   // The match the program sets up before any player is loaded has no bats chosen yet: nothing to take.
@@ -243,13 +364,13 @@ bool GameServices::ReplayBatOf(int bat, ReplayBat* out)
   return true;
 }
 
-bool GameServices::ReplayBatsGive(const ReplayContents& replay)
+bool GameMatchReplay::ReplayBatsGive(const ReplayContents& replay)
 {
   Bats* bats = owner->GetBats();
   if (!bats)
     return true;
   char user[REPLAY_NAME_SIZE] = {};
-  GetUserName(0, user, sizeof user);
+  MatchServicesOf(&owner->match)->options->GetUserName(0, user, sizeof user);
   for (int b = 0; b < 2; ++b)
   {
     // A human's texture is a painted TGA, a computer person's a BMP.
@@ -272,33 +393,39 @@ bool GameServices::ReplayBatsGive(const ReplayContents& replay)
   return true;
 }
 
-void GameServices::InstantReplayCamera(const EngVector& hit, const EngVector& bounce)
+void GameMatchReplay::InstantReplayCamera(const EngVector& hit, const EngVector& bounce)
 {
   if (Camera* camera = owner->GetCamera())
     camera->SetupLastShot(hit, bounce);
 }
 
-float GameServices::LoadedBatAngle(char player)
+float GameMatchOptions::LoadedBatAngle(char player)
 {
   Bats* bats = owner ? owner->GetBats() : nullptr;
   return bats ? bats->GetLoadedBatAngle(player) : 0.0f;
 }
 
-int GameServices::BatSurfaceType(char player)
+int GameMatchOptions::BatSurfaceType(char player)
 {
   Bats* bats = owner ? owner->GetBats() : nullptr;
   return bats ? bats->GetLoadedBatSurfaceType(player) : 0;
 }
 
-int GameServices::TrailSetting(int fallback) { return TrailSettingFromOptions(LoadedOptions(0), fallback); }
+int GameMatchOptions::TrailSetting(int fallback) { return TrailSettingFromOptions(LoadedOptions(0), fallback); }
 
-void GameServices::AimGuideOptions(GuideOptions* options)
+void GameMatchOptions::AimGuideOptions(GuideOptions* options)
 {
   *options = GuideOptionsFromPlayer(LoadedOptions(0), *options);
 }
 
-bool GameServices::IsSplitScreen() { return owner->GetScene() && owner->GetScene()->SplitScreenMode() != 0; }
+bool GameMatchScene::IsSplitScreen() { return owner->GetScene() && owner->GetScene()->SplitScreenMode() != 0; }
 
-int GameServices::DrawnView() { return owner->secondView; }
+int GameMatchScene::DrawnView() { return owner->secondView; }
 
-const Object* GameServices::DisplayedObjects() { return owner->GetDisplayedObjects(); }
+const Object* GameMatchScene::DisplayedObjects() { return owner->GetDisplayedObjects(); }
+
+void GameServices::Install(MatchContext* match)
+{
+  computer.game = match;
+  MatchServicesInstall(match, {&options, &computer, &input, &scene, &presentation, &replay, &network, &competitions});
+}

@@ -272,7 +272,7 @@ void Game::ApplyGameSpeed()
     match.gameSpeed = parts->TutorialGameSpeed();
   else
   {
-    int option = services ? services->GameSpeedOption() : 7;
+    int option = services ? services->options.GameSpeedOption() : 7;
     if (option < 0 || option > 9)
       option = 7;
     match.gameSpeed = GAME_SPEED_TABLE[option];

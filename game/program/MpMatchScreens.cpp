@@ -89,10 +89,10 @@ int MpMatchAwardAbandonedGame(Game* game)
     return 0;
   TUserGameResult result{};
   result.gameType = GAME_TYPE_NETWORK;
-  result.controlMode = game->GetServices()->ControlMode(0);
+  result.controlMode = game->GetServices()->options.ControlMode(0);
   result.points[0] = v.points[0];
   result.points[1] = v.points[1];
-  result.gameSpeed = game->GetServices()->GameSpeedOption();
+  result.gameSpeed = game->GetServices()->options.GameSpeedOption();
   TUser* tuser = game->GetTUser();
   workings->awardResult = tuser && tuser->AddGameToStats(result) ? 2 : 1;
   game->SaveUser(0);  // the profile keeps the game at once

@@ -142,10 +142,10 @@ const ScriptOption SCRIPT_OPTIONS[] = {
    [](Game* g, PlayerOptions*, int v) { g->modeSetupStage = char(v); }},
   // A short game for a test, in place of the player's game length; the points a game is played to.
   {"PointsPerGame", false, 1, 21,
-   [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->PointsPerGame() : -1; },
+   [](Game* g, PlayerOptions*) { return g->GetServices() ? g->GetServices()->options.PointsPerGame() : -1; },
    [](Game* g, PlayerOptions*, int v) {
      if (g->GetServices())
-       g->GetServices()->shortGamePoints = v;
+       g->GetServices()->options.shortGamePoints = v;
    }},
   // The loaded player's network port (the one a direct server hosts on as its screen opens).
   {"LocalPort", false, MP_LOWEST_LOCAL_PORT, 65535,

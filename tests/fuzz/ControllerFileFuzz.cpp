@@ -15,7 +15,7 @@
 
 namespace
 {
-struct Services : MatchServices
+struct Options : MatchOptions
 {
   void GetUserName(char player, char* out, int size) override { snprintf(out, size_t(size), "Fuzz%d", player + 1); }
 };
@@ -24,14 +24,16 @@ struct World
 {
   FakeInput fake;
   MatchContext game;
-  Services services;
+  Options options;
   std::unique_ptr<Input> input;
   std::vector<uint8_t> defaults;
 
   World()
   {
     FuzzGameHome();
-    MatchServicesInstall(&game, &services);
+    MatchServices roles;
+    roles.options = &options;
+    MatchServicesInstall(&game, roles);
     fake.AddDevice("Mouse", ENG_INPUT_DEVICE_MOUSE);
     auto& m = fake.devices.back().elements;
     m.push_back(FakeInput::Element("X Axis", ENG_INPUT_ELEMENT_AXIS, ENG_INPUT_AXIS_RELATIVE, ENG_INPUT_SLOT_AXIS, 0));

@@ -286,7 +286,7 @@ TEST_F(MatchFixture, SlowFloorBounceSetsTheBallRolling)
   EXPECT_EQ(velocity.z, 0.0f);
   EXPECT_FLOAT_EQ(position.z, BALL_RADIUS + FLOOR_HEIGHT);
   EXPECT_EQ(+Header().rolling, 1);
-  EXPECT_TRUE(links.sounds.empty());  // a rolling ball makes no ground sound
+  EXPECT_TRUE(sounds.sounds.empty());  // a rolling ball makes no ground sound
 
   // Rolling, the flight leaves the height alone; below 0.1 m/s both horizontal speeds stop.
   Object ball = MakeBall(position, velocity);
@@ -304,10 +304,10 @@ TEST_F(MatchFixture, GroundSoundIsQuietAboveTheTableDuringTheServe)
   game.vars.phase = MATCH_PHASE_SERVE;
   EngVector high{0.0f, 0.0f, 2.3f}, up{0.0f, 0.0f, 3.0f}, spin{};
   EXPECT_TRUE(play.CollideBallWithRoom(&high, &up, &spin, 0));
-  EXPECT_TRUE(links.sounds.empty());
+  EXPECT_TRUE(sounds.sounds.empty());
   EngVector low{0.0f, 3.0f, -0.75f}, down{0.0f, 0.0f, -3.0f};
   EXPECT_TRUE(play.CollideBallWithRoom(&low, &down, &spin, 0));
-  ASSERT_EQ(links.sounds.size(), 1u);
-  EXPECT_EQ(links.sounds[0], SOUND_SLOT_GROUND);
+  ASSERT_EQ(sounds.sounds.size(), 1u);
+  EXPECT_EQ(sounds.sounds[0], SOUND_SLOT_GROUND);
 }
 }  // namespace

@@ -317,35 +317,35 @@ TEST_F(MatchFixture, ReplayRecorderHearsOfShotsInMatchesOnly)
   Shoot(start, BALL_PATH_RALLY, 0);
   game.gameState = GAME_STATE_NETWORK_MATCH;
   Shoot(start, BALL_PATH_RALLY, 0);
-  EXPECT_EQ(links.replayShots, 2);
+  EXPECT_EQ(replay.replayShots, 2);
   game.simulating = 1;
   Shoot(start, BALL_PATH_RALLY, 0);
   game.simulating = 0;
   game.gameState = GAME_STATE_INTRO;
   Shoot(start, BALL_PATH_RALLY, 0);
-  EXPECT_EQ(links.replayShots, 2);
-  EXPECT_EQ(links.trailResets, 4);
+  EXPECT_EQ(replay.replayShots, 2);
+  EXPECT_EQ(trail.trailResets, 4);
 }
 
 TEST_F(MatchFixture, NetworkOpponentIsSentTheLocalPlayersShots)
 {
   game.gameType = GAME_TYPE_NETWORK;
   game.gameState = GAME_STATE_NETWORK_MATCH;
-  links.roundTripMs = 100.0f;
+  network.roundTripMs = 100.0f;
   Shoot(MakeBall({0.0f, -1.6f, 0.25f}, {0.0f, 6.0f, 1.2f}, {0.0f, -5.0f, -10.0f}), BALL_PATH_RALLY, 0);
-  ASSERT_EQ(links.sent, 1);
+  ASSERT_EQ(network.sent, 1);
   ASSERT_EQ(+Header().bounceGood[0], 1);
-  EXPECT_EQ(std::memcmp(&links.lastSent, &Header(), sizeof(BallPathHeader)), 0);
+  EXPECT_EQ(std::memcmp(&network.lastSent, &Header(), sizeof(BallPathHeader)), 0);
 
   // The playback slows by the share of the one-way delay in the time to the receiving bounce.
   const float t = (float(Header().bounceFrame[0]) / 500.0f) * 0.5f;
-  EXPECT_EQ(links.rateSets, 1);
-  EXPECT_FLOAT_EQ(links.playbackRate, t / (t + 0.05f));
+  EXPECT_EQ(network.rateSets, 1);
+  EXPECT_FLOAT_EQ(network.playbackRate, t / (t + 0.05f));
 
   Shoot(MakeBall({0.0f, 1.5f, 0.3f}, {0.0f, -5.0f, 1.0f}), BALL_PATH_RALLY, 1);
   game.gameState = GAME_STATE_REPLAY;
   Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
-  EXPECT_EQ(links.sent, 1);
+  EXPECT_EQ(network.sent, 1);
 }
 
 // ---- Playback --------------------------------------------------------------------------------------
@@ -389,7 +389,7 @@ TEST_F(MatchFixture, NetworkPlaybackSlowsOnlyWhileTheOpponentIsToHit)
   game.gameState = GAME_STATE_NETWORK_MATCH;
   game.vars.phase = MATCH_PHASE_RALLY;
   game.vars.nextHitter = 1;
-  links.playbackRate = 0.5f;
+  network.playbackRate = 0.5f;
   game.vars.pathTick = 3;
   play.BallPathCalcIndii();
   EXPECT_EQ(play.bpi, 12);
@@ -404,25 +404,29 @@ TEST_F(MatchFixture, PlaybackShowsEachTicksFrameAndEndsThePoint)
   game.room = 11;  // no room: the ball follows the path to its end
   Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
   const int count = Header().frameCount;
-  int expectedFrom = 0;
+  int expectedFrom = 0, ticks = 0;
   EXPECT_FALSE(play.HasBallPathEnded());
   while (play.IsBallPathActive())
   {
     play.BallPathSetCurrentFrame(0, 1);
+    ++ticks;
+    // The rules were handed this tick's frames, which start where the last tick's ended.
+    ASSERT_EQ(play.bpi, expectedFrom);
+    ASSERT_EQ(play.lastHandledFrame, play.bpni);
+    expectedFrom = play.bpni;
     if (!play.IsBallPathActive())
       break;
     const Object& frame = Frame(play.bpi);
     ASSERT_EQ(std::memcmp(&game.Ball()->position, &frame.position, sizeof(EngVector)), 0);
     ASSERT_EQ(game.Ball()->velocity.z, frame.velocity.z);
-    ASSERT_EQ(links.flow.back().first, expectedFrom);
-    expectedFrom = links.flow.back().second;
   }
-  // Ticks of 8.33 frames cover every frame once; the tick after the last frame ends the point.
+  // Ticks of 8.33 frames cover every frame once; the tick that reaches the last frame ends the point,
+  // which the rules score.
   EXPECT_GE(expectedFrom, count);
-  EXPECT_EQ(links.pointsOver, 1);
+  EXPECT_EQ(game.vars.points[0] + game.vars.points[1], 1);
   EXPECT_EQ(+game.vars.pathTick, -1);
   EXPECT_TRUE(play.HasBallPathEnded());
-  EXPECT_EQ(int(links.flow.size()), (count * 60 + 499) / 500);
+  EXPECT_EQ(ticks, (count * 60 + 499) / 500);
 }
 
 TEST_F(MatchFixture, PlaybackPastAnUnfinishedPathIsReported)
@@ -434,7 +438,7 @@ TEST_F(MatchFixture, PlaybackPastAnUnfinishedPathIsReported)
   play.BallPathSetCurrentFrame(0, 0);
   EXPECT_TRUE(TestLogContains("Ball Path does not finish"));
   EXPECT_FALSE(play.IsBallPathActive());
-  EXPECT_EQ(links.pointsOver, 0);  // the game flow was not asked for
+  EXPECT_EQ(game.vars.points[0] + game.vars.points[1], 0);  // the game flow was not asked for
 }
 
 TEST_F(MatchFixture, BallFliesFreeAfterMeetingTheRoom)
@@ -445,7 +449,7 @@ TEST_F(MatchFixture, BallFliesFreeAfterMeetingTheRoom)
   float lowest = 1.0f;
   while (play.IsBallPathActive())
   {
-    play.BallPathSetCurrentFrame(0, 1);
+    play.BallPathSetCurrentFrame(0, 0);  // the flight alone: the rules' sounds stay out
     lowest = std::fmin(lowest, game.Ball()->position.z);
     if (!sawHit && Header().roomHit)
     {
@@ -456,8 +460,8 @@ TEST_F(MatchFixture, BallFliesFreeAfterMeetingTheRoom)
   EXPECT_TRUE(sawHit);
   // The floor holds the ball: it never sinks more than one tick's fall below the floor.
   EXPECT_GT(lowest, FLOOR_HEIGHT - 0.1f);
-  ASSERT_FALSE(links.sounds.empty());
-  EXPECT_EQ(links.sounds.front(), SOUND_SLOT_GROUND);
+  ASSERT_FALSE(sounds.sounds.empty());
+  EXPECT_EQ(sounds.sounds.front(), SOUND_SLOT_GROUND);
 }
 
 TEST_F(MatchFixture, ReplayPlaybackMovesTheReplaysBall)
@@ -465,14 +469,15 @@ TEST_F(MatchFixture, ReplayPlaybackMovesTheReplaysBall)
   game.room = 11;
   Shoot(MakeBall({0.0f, -1.5f, 0.3f}, {0.0f, 5.0f, 1.0f}), BALL_PATH_RALLY, 0);
   Object replayBall;
-  links.replayBall = &replayBall;
+  replay.replayBall = &replayBall;
   game.gameState = GAME_STATE_REPLAY;
   const EngVector before = game.Ball()->position;
+  play.lastHandledFrame = -1;
   play.BallPathSetCurrentFrame(1, 1);
   play.BallPathSetCurrentFrame(1, 1);
   EXPECT_EQ(std::memcmp(&replayBall.position, &Frame(8).position, sizeof(EngVector)), 0);
   EXPECT_EQ(std::memcmp(&game.Ball()->position, &before, sizeof(EngVector)), 0);
-  EXPECT_TRUE(links.flow.empty());  // the rules sit out replays
+  EXPECT_EQ(play.lastHandledFrame, -1);  // the rules sit out replays
 }
 
 // ---- Saving and restoring ------------------------------------------------------------------------

@@ -92,22 +92,22 @@ TEST_F(BatControl, PressAfterTheBallPassedSelectsNothing)
 TEST_F(BatControl, ShotButtonRefusals)
 {
   IncomingBall();
-  services.paused = true;
+  game.gameState = GAME_STATE_INTRO;  // the match paused: the pause screen's scene
   EXPECT_FALSE(Press(0, SHOT_TYPE_LOB, 1.0));
-  services.paused = false;
+  game.gameState = GAME_STATE_MATCH;
 
-  services.cameraAdjust = true;
+  scene.cameraAdjust = true;
   EXPECT_FALSE(Press(0, SHOT_TYPE_LOB, 1.0));
   EXPECT_EQ(+Vars().shotType[0], SHOT_TYPE_NORMAL);
-  services.cameraAdjust = false;
+  scene.cameraAdjust = false;
 
   // Player 1 in a rally in control mode 0 leaves the shot to the automatic play.
-  services.controlMode = 0;
+  options.controlMode = 0;
   EXPECT_FALSE(Press(1, SHOT_TYPE_LOB, 1.0));
-  services.controlMode = 2;
+  options.controlMode = 2;
 
   // While the game holds input the button is held but selects nothing.
-  services.holdingInput = true;
+  input.holdingInput = true;
   EngMainTime = 1.0;
   EXPECT_FALSE(play.ShotButton(0, SHOT_TYPE_FAST, 1, SHOT_SOURCE_INPUT));
   EXPECT_EQ(+game.shot.pressed[0], SHOT_TYPE_FAST);
@@ -142,7 +142,7 @@ TEST_F(BatControl, HeldShotButtonTurnsMouseMovementIntoPowerAndReleaseKeepsIt)
 
 TEST_F(BatControl, SpinControlsBuildSpinWhileNoButtonIsHeld)
 {
-  services.spinControls[0] = true;
+  options.spinControls[0] = true;
   IncomingBall();
   Press(0, SHOT_TYPE_FAST, 3.0);
   play.MoveAxisFloat(0, 1, -100.0f, 0, 0);
@@ -156,15 +156,15 @@ TEST_F(BatControl, SpinControlsBuildSpinWhileNoButtonIsHeld)
 TEST_F(BatControl, NoMovementWhileLockedPausedOrForAComputer)
 {
   const EngVector before = Bat(0).position;
-  services.inputLocked = true;
+  input.inputLocked = true;
   play.MoveBat(1, 0, 0.1f, 0.0f, 0, 0);
-  services.inputLocked = false;
-  services.paused = true;
+  input.inputLocked = false;
+  game.gameState = GAME_STATE_REPLAY;  // the match put aside for the replay viewer
   play.MoveBat(1, 0, 0.1f, 0.0f, 0, 0);
-  services.paused = false;
-  services.userMoved = false;  // an automatic control mode moves the bat
+  game.gameState = GAME_STATE_MATCH;
+  computer.userMoved = false;  // an automatic control mode moves the bat
   play.MoveBat(1, 0, 0.1f, 0.0f, 0, 0);
-  services.userMoved = true;
+  computer.userMoved = true;
   Vars().computer[0] = 1;
   play.MoveBat(1, 0, 0.1f, 0.0f, 0, 0);
   EXPECT_EQ(Bat(0).position.x, before.x);
@@ -250,7 +250,7 @@ TEST_F(BatControl, PlayerOnesForwardIsTowardsTheNetOnlyInItsOwnView)
   play.TickAxes();
   // One shared view: up on the screen is +y for both players.
   EXPECT_GT(Bat(1).position.y, 1.6f);
-  services.splitScreen = true;
+  scene.splitScreen = true;
   const float y = Bat(1).position.y;
   play.TickAxes();
   EXPECT_LT(Bat(1).position.y, y);

@@ -61,15 +61,15 @@ TEST_F(BatHits, ReachForceFieldAndEdgeAmounts)
   TestClearLog();
   for (const Case& c : cases)
   {
-    services.forceField[0] = c.forceField;
-    services.calls.clear();
+    options.forceField[0] = c.forceField;
+    log.calls.clear();
     Vars().computer[0] = c.computer;
     GameSetHitter(&game, 1);
     Vars().bounceCounter = 1;
     game.shot.hitCooldown[0] = 0;
     BallPassingAt(c.d);
     play.BallBatCollision(0);
-    const bool hit = c.computer ? services.Count("ComputerTakeShot(0)") == 1 : Struck();
+    const bool hit = c.computer ? log.Count("ComputerTakeShot(0)") == 1 : Struck();
     EXPECT_EQ(hit, c.hit) << c.name;
     EXPECT_NEAR(+Vars().ffAmount[0], c.ff, 1e-4f) << c.name;
     EXPECT_EQ(+Vars().ffUsed[0], c.ff > 0.0f ? 1 : 0) << c.name;
@@ -89,12 +89,12 @@ TEST_F(BatHits, ReachForceFieldAndEdgeAmounts)
 
 TEST_F(BatHits, ForceFieldHitPlaysItsSoundOutsideTheServe)
 {
-  services.forceField[0] = 2;
+  options.forceField[0] = 2;
   BallPassingAt(0.2f);
-  services.sounds.clear();
+  sounds.played.clear();
   play.BallBatCollision(0);
   ASSERT_TRUE(Struck());
-  EXPECT_EQ(services.sounds.front(), 20);
+  EXPECT_EQ(sounds.played.front(), 20);
 }
 
 TEST_F(BatHits, CooldownIgnoresTheBatForTwentyTicks)
@@ -175,7 +175,7 @@ TEST_F(BatHits, RallyShotFromShotInput)
   };
   for (const Case& c : cases)
   {
-    services.surface = c.surface;
+    options.surface = c.surface;
     Vars().shotType[0] = c.type;
     Vars().shotInput[0] = c.input;
     Ball().position = {0.0f, -1.571f, 0.2f};
@@ -261,7 +261,7 @@ TEST_F(BatHits, AimFollowsTheCamera)
   EXPECT_EQ(x, 0.3f);  // behind the table: unchanged
   EXPECT_EQ(y, 5.0f);
 
-  services.cameraEye = {1.0f, -3.0f, 1.0f};
+  scene.cameraEye = {1.0f, -3.0f, 1.0f};
   const float a = atanf(1.0f / -3.0f);
   EXPECT_FLOAT_EQ(play.GetCameraAngle(), a);
   x = 0.3f;
@@ -271,7 +271,7 @@ TEST_F(BatHits, AimFollowsTheCamera)
   EXPECT_FLOAT_EQ(x, cosf(a) * 0.3f + sinf(a) * 5.0f);
   EXPECT_FLOAT_EQ(y, sinf(a) * 0.3f + cosf(a) * 5.0f);
 
-  services.cameraEye = {1.0f, 0.0f, 1.0f};  // level with the target along y
+  scene.cameraEye = {1.0f, 0.0f, 1.0f};  // level with the target along y
   EXPECT_FLOAT_EQ(play.GetCameraAngle(), ENG_MATH_HALF_PI);
 }
 }  // namespace

@@ -138,12 +138,12 @@ TEST_F(BatFixture, LookAheadChoosesTheFirstReachableAutomaticClass)
 
 TEST_F(BatFixture, LookAheadNeitherRecordsNorChangesThePath)
 {
-  struct CountingServices : ComputerServices
+  struct CountingReplay : MatchReplay
   {
     int shots = 0;
     void ReplayNewPathShot(const Object&, char, char) override { ++shots; }
   } counting;
-  MatchServicesInstall(&game, &counting);
+  MatchServicesInstall(&game, {.replay = &counting});
   IncomingBall({-0.2f, -1.7f, 0.2f}, {0.4f, 7.0f, 1.3f});
   const BallPathHeader before = Header();
   const Object ball = *game.Ball();
@@ -257,11 +257,11 @@ TEST_F(BatFixture, WithoutAChosenShotTheBallIsLobbed)
 
 TEST_F(BatFixture, ResetForPointSetsEveryComputerBatUp)
 {
-  struct AngleServices : ComputerServices
+  struct AngleOptions : MatchOptions
   {
     float LoadedBatAngle(char) override { return 0.5f; }
   } angles;
-  MatchServicesInstall(&game, &angles);
+  MatchServicesInstall(&game, {.options = &angles});
   computer.shotChosen[1] = computer.angleReady[1] = 1;
   computer.shot[1].aimCurrent[0] = 2.0f;
   ComputerResetForPoint(&game, 1);

@@ -42,7 +42,7 @@ struct ComputerMatchFixture : testing::Test
     ComputerTestLoadData();
     game.play = &play;
     game.computer = &computer;
-    MatchServicesInstall(&game, &services);
+    services.Install(&game);
     game.gameState = GAME_STATE_MATCH;
     game.gameType = GAME_TYPE_DEMO;
     EngMainFrameTime = 1.0f / 60.0f;

@@ -8,7 +8,7 @@
 
 namespace
 {
-struct ModeServices : ComputerServices
+struct ModeOptions : MatchOptions
 {
   int mode[2] = {0, 0};
   int ControlMode(char player) override { return mode[int(player)]; }
@@ -16,11 +16,11 @@ struct ModeServices : ComputerServices
 
 struct ControlModeFixture : ComputerMatchFixture
 {
-  ModeServices modes;
+  ModeOptions modes;
 
   ControlModeFixture()
   {
-    MatchServicesInstall(&game, &modes);
+    MatchServicesInstall(&game, {.options = &modes});
     StartMatch(0, 16);  // a human at bat 0
     EngMainFrameTime = 1.0f / 60.0f;
   }
@@ -49,7 +49,7 @@ TEST_F(ControlModeFixture, ModeFlags)
   {
     modes.mode[0] = m;
     EXPECT_EQ(ControlModeIsUserMoved(&game, 0), userMoved[m]) << m;
-    EXPECT_EQ(modes.ControlModeIsUserMoved(0), userMoved[m]) << m;
+    EXPECT_EQ(services.ControlModeIsUserMoved(0), userMoved[m]) << m;
   }
   modes.mode[0] = 9;  // out of range: as mode 2
   EXPECT_TRUE(ControlModeIsUserMoved(&game, 0));

@@ -240,12 +240,12 @@ TEST_F(InputFixture, PlayerNamesCannotLeaveTheUsersFolder)
 {
   for (const char* name : {"../escape", "a/b", "..", "x\\y"})
   {
-    services.userNames[0] = name;
+    options.userNames[0] = name;
     TestClearLog();
     EXPECT_EQ(FileOf(0), "") << name;
     EXPECT_FALSE(input->Save(0)) << name;
   }
-  services.userNames[0] = "";  // no profile: no file, quietly
+  options.userNames[0] = "";  // no profile: no file, quietly
   EXPECT_EQ(FileOf(0), "");
   EXPECT_FALSE(input->Load(0));
 }

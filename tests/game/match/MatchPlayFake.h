@@ -1,6 +1,6 @@
-// MatchPlayFake.h - a match with its Play and services that stand in for the rest of the game: the
-// players' options are fields, and every hook that the rules, bat control and the match step call is
-// recorded by name, in order.
+// MatchPlayFake.h - a match with its Play and a fake for each role of the rest of the game: the players'
+// options are fields, and every call that the rules, bat control and the match step make is recorded by
+// name, in order.
 #pragma once
 
 #include "EngMisc.h"
@@ -16,35 +16,10 @@
 #include <string>
 #include <vector>
 
-struct FakeServices : MatchServices
+// What the fakes were told, by name, in order (shared by the roles that note calls).
+struct CallLog
 {
-  // ---- What the hooks answer ----
-  int forceField[2] = {0, 0};
-  int pointsPerGame = 11;
-  bool advancedServes = false;
-  float advancedServe[ADVANCED_SERVE_VALUES] = {};
-  bool spinControls[2] = {false, false};
-  bool separatePower = false, separateSpin = false;
-  int controlMode = 2;
-  bool userMoved = true;
-  int surface = 0;
-  float batAngle = 0.0f;
-  int replayLevel = 0;
-  float shotAccuracy = 1.0f;
-  bool paused = false, inputLocked = false, holdingInput = false, cameraAdjust = false, splitScreen = false;
-  bool networkHost = true;
-  int networkStartServer = 0;
-  EngVector cameraEye{0.0f, -3.0f, 1.0f};
-  char computerServeResult = 0;
-  std::string userNames[2] = {"Alice", "Bob"};
-
-  // ---- What the hooks were told ----
   std::vector<std::string> calls;
-  std::vector<int> sounds;
-  std::vector<char> gamesWon;
-  std::vector<char> pointsSent;  // winner byte of each SendPointOver
-  int playState = 0;
-  int networkWinner = -1;
 
   void Note(const char* what, int arg = -1)
   {
@@ -56,8 +31,20 @@ struct FakeServices : MatchServices
     calls.push_back(text);
   }
   int Count(const std::string& what) const { return int(std::count(calls.begin(), calls.end(), what)); }
+};
 
-  void PlaySound(int slot, const EngVector&) override { sounds.push_back(slot); }
+// The players' options as fields.
+struct FakeOptions : MatchOptions
+{
+  int forceField[2] = {0, 0};
+  int pointsPerGame = 11;
+  bool advancedServes = false;
+  float advancedServe[ADVANCED_SERVE_VALUES] = {};
+  bool spinControls[2] = {false, false};
+  int controlMode = 2;
+  int surface = 0;
+  int replayLevel = 0;
+  std::string userNames[2] = {"Alice", "Bob"};
 
   int ForceField(char player) override { return forceField[int(player)]; }
   int PointsPerGame() override { return pointsPerGame; }
@@ -67,74 +54,135 @@ struct FakeServices : MatchServices
     std::copy(advancedServe, advancedServe + ADVANCED_SERVE_VALUES, out);
   }
   bool SpinControlsOn(char player) override { return spinControls[int(player)]; }
-  bool SeparatePowerControls(char) override { return separatePower; }
-  bool SeparateSpinControls(char) override { return separateSpin; }
   int BatSurfaceType(char) override { return surface; }
-  float LoadedBatAngle(char) override { return batAngle; }
   int InstantReplayLevel() override { return replayLevel; }
-  float ShotAccuracy(const EngVector&, float, float, int) override { return shotAccuracy; }
+  int ControlMode(char) override { return controlMode; }
   void GetUserName(char player, char* out, int size) override
   {
     snprintf(out, size_t(size), "%s", userNames[int(player)].c_str());
   }
-  void GetPersonName(int person, char* out, int size) override { snprintf(out, size_t(size), "Computer %d", person); }
+};
 
-  int ControlMode(char) override { return controlMode; }
+// The computer opponent and the control modes' automatic movement, noted.
+struct FakeComputer : MatchComputer
+{
+  explicit FakeComputer(CallLog& log) : log(log) {}
+  CallLog& log;
+  bool userMoved = true;
+  float shotAccuracy = 1.0f;
+  char computerServeResult = 0;
+
+  void GetPersonName(int person, char* out, int size) override { snprintf(out, size_t(size), "Computer %d", person); }
   bool ControlModeIsUserMoved(char) override { return userMoved; }
-  void ControlModeAutoMoveToReadyPos(char bat) override { Note("AutoMoveToReadyPos", bat); }
+  void ControlModeAutoMoveToReadyPos(char bat) override { log.Note("AutoMoveToReadyPos", bat); }
   bool ControlModeAutoMoveUpdate(char bat, char, float) override
   {
-    Note("AutoMoveUpdate", bat);
+    log.Note("AutoMoveUpdate", bat);
     return true;
   }
-  void ControlModeAutoMoveStart() override { Note("AutoMoveStart"); }
-  void ControlModeAutoMoveResetAll() override { Note("AutoMoveResetAll"); }
-
-  void ComputerTick() override { Note("ComputerTick"); }
-  void ComputerMoveBat(char bat) override { Note("ComputerMoveBat", bat); }
+  void ControlModeAutoMoveStart() override { log.Note("AutoMoveStart"); }
+  void ControlModeAutoMoveResetAll() override { log.Note("AutoMoveResetAll"); }
+  void ComputerTick() override { log.Note("ComputerTick"); }
+  void ComputerMoveBat(char bat) override { log.Note("ComputerMoveBat", bat); }
   char ComputerServeTick(char bat) override
   {
-    Note("ComputerServeTick", bat);
+    log.Note("ComputerServeTick", bat);
     return computerServeResult;
   }
-  void ComputerRallyTick(char bat) override { Note("ComputerRallyTick", bat); }
-  void ComputerTakeShot(char bat, float) override { Note("ComputerTakeShot", bat); }
+  void ComputerRallyTick(char bat) override { log.Note("ComputerRallyTick", bat); }
+  void ComputerTakeShot(char bat, float) override { log.Note("ComputerTakeShot", bat); }
+  float ShotAccuracy(const EngVector&, float, float, int) override { return shotAccuracy; }
+};
 
-  bool IsPaused() override { return paused; }
+// The game's input locks and the demo's end.
+struct FakeLocks : MatchTimeAndInput
+{
+  explicit FakeLocks(CallLog& log) : log(log) {}
+  CallLog& log;
+  bool inputLocked = false, holdingInput = false;
+
   bool IsInputLocked() override { return inputLocked; }
   bool IsHoldingInput() override { return holdingInput; }
+  void EndDemo() override { log.Note("EndDemo"); }
+};
+
+// The camera, the split screen and the game-won sequence.
+struct FakeScene : MatchScene
+{
+  explicit FakeScene(CallLog& log) : log(log) {}
+  CallLog& log;
+  bool cameraAdjust = false, splitScreen = false;
+  EngVector cameraEye{0.0f, -3.0f, 1.0f};
+  std::vector<char> gamesWon;
+
   bool IsCameraAdjustMode() override { return cameraAdjust; }
-  void CameraAdjust(float, float) override { Note("CameraAdjust"); }
+  void CameraAdjust(float, float) override { log.Note("CameraAdjust"); }
   bool IsSplitScreen() override { return splitScreen; }
   void GetCameraView(int, EngVector* eye, EngVector* target) override
   {
     *eye = cameraEye;
     *target = {0.0f, 0.0f, 0.0f};
   }
-  void EndDemo() override { Note("EndDemo"); }
   void PlayGameWonSequence(char winner) override { gamesWon.push_back(winner); }
-  void StartInstantReplay() override { Note("StartInstantReplay"); }
+};
+
+// The sound bank's slots as played.
+struct FakeSounds : MatchPresentation
+{
+  std::vector<int> played;
+  void PlaySound(int slot, const EngVector&) override { played.push_back(slot); }
+};
+
+struct FakeReplay : MatchReplay
+{
+  explicit FakeReplay(CallLog& log) : log(log) {}
+  CallLog& log;
+  void StartInstantReplay() override { log.Note("StartInstantReplay"); }
+};
+
+// The network match's answers and what it was told.
+struct FakeNetwork : MatchNetwork
+{
+  bool networkHost = true;
+  int networkStartServer = 0;
+  std::vector<char> pointsSent;  // winner byte of each SendPointOver
+  int playState = 0;
+  int networkWinner = -1;
 
   int NetworkStartServer() override { return networkStartServer; }
   bool IsNetworkHost() override { return networkHost; }
   void SendPointOver(const GameVariables&, char, char winner) override { pointsSent.push_back(winner); }
   void SetNetworkPlayState(int state) override { playState = state; }
   void SetNetworkGameWinner(int winner) override { networkWinner = winner; }
-  void LeagueGameOver(int person, int, int) override { Note("LeagueGameOver", person); }
-  void BlocksPointOver() override { Note("BlocksPointOver"); }
+};
+
+struct FakeCompetitions : MatchCompetitions
+{
+  explicit FakeCompetitions(CallLog& log) : log(log) {}
+  CallLog& log;
+  void LeagueGameOver(int person, int, int) override { log.Note("LeagueGameOver", person); }
+  void BlocksPointOver() override { log.Note("BlocksPointOver"); }
 };
 
 // A match (state 2) at 60 ticks a second with two human players, player 0 serving from its ready place.
 struct PlayFixture : testing::Test
 {
   MatchContext game;
-  FakeServices services;
+  CallLog log;
+  FakeOptions options;
+  FakeComputer computer{log};
+  FakeLocks input{log};
+  FakeScene scene{log};
+  FakeSounds sounds;
+  FakeReplay replay{log};
+  FakeNetwork network;
+  FakeCompetitions competitions{log};
   Play play{&game};
 
   PlayFixture()
   {
     game.play = &play;
-    MatchServicesInstall(&game, &services);
+    MatchServicesInstall(&game, {&options, &computer, &input, &scene, &sounds, &replay, &network, &competitions});
     game.gameState = GAME_STATE_MATCH;
     game.info.ready = 1;
     game.objects[OBJECT_BAT_0].kind = 0;

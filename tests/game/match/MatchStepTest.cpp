@@ -42,14 +42,14 @@ TEST_F(PlayFixture, FirstServerInBlocksNetworkAndBeyondTheTable)
   // The host's choice, and the table is not written.
   game.gameState = GAME_STATE_MATCH;
   game.gameType = GAME_TYPE_NETWORK;
-  services.networkStartServer = 1;
+  network.networkStartServer = 1;
   game.firstServers[0] = -1;
   GameInitVariables(&game);
   EXPECT_EQ(+Vars().server, 1);
   EXPECT_EQ(game.firstServers[0], -1);
 
   // A host's answer out of range is replaced by a random server.
-  services.networkStartServer = 7;
+  network.networkStartServer = 7;
   TestClearLog();
   GameInitVariables(&game);
   EXPECT_TRUE(TestLogContains("Server: 7"));
@@ -82,7 +82,7 @@ TEST_F(PlayFixture, PlayersKindsAndNames)
     EXPECT_STREQ(game.info.player2Name, c.name) << c.kind;
   }
   // A long name is cut to 14 characters.
-  services.userNames[0] = "Bartholomew-the-Great";
+  options.userNames[0] = "Bartholomew-the-Great";
   GameSetupPlayersForMatch(&game);
   EXPECT_STREQ(game.info.player1Name, "Bartholomew-th");
 
@@ -118,34 +118,34 @@ TEST_F(PlayFixture, TickCallsInOrderByPhase)
   GameSetupNewMatch(&game);
   GameSetServer(&game, 0);
   play.ResetForPoint();
-  services.calls.clear();
+  log.calls.clear();
   GameMatchStep(&game);
-  EXPECT_EQ(services.calls, (Calls{"ComputerTick", "ComputerMoveBat(0)", "ComputerServeTick(0)", "AutoMoveUpdate(1)"}));
+  EXPECT_EQ(log.calls, (Calls{"ComputerTick", "ComputerMoveBat(0)", "ComputerServeTick(0)", "AutoMoveUpdate(1)"}));
   EXPECT_EQ(+Vars().phase, MATCH_PHASE_SERVE);
 
   // The computer strikes its serve: the rally starts next tick.
-  services.computerServeResult = 1;
-  services.calls.clear();
+  computer.computerServeResult = 1;
+  log.calls.clear();
   GameMatchStep(&game);
   EXPECT_EQ(+Vars().phase, MATCH_PHASE_RALLY);
-  services.calls.clear();
+  log.calls.clear();
   GameMatchStep(&game);
-  EXPECT_EQ(services.calls,
+  EXPECT_EQ(log.calls,
             (Calls{"ComputerTick", "ComputerMoveBat(0)", "ComputerRallyTick(0)", "AutoMoveUpdate(1)"}));
 
   // A human server: the ready movement, then the serve machine.
   Bat(0).kind = 0;
   GameSetupPlayersForMatch(&game);
   Vars().phase = MATCH_PHASE_SERVE;
-  services.calls.clear();
+  log.calls.clear();
   GameMatchStep(&game);
-  EXPECT_EQ(services.calls, (Calls{"ComputerTick", "AutoMoveToReadyPos(0)", "AutoMoveUpdate(1)"}));
+  EXPECT_EQ(log.calls, (Calls{"ComputerTick", "AutoMoveToReadyPos(0)", "AutoMoveUpdate(1)"}));
 
   // Nothing while the game is not ready.
   game.info.ready = 0;
-  services.calls.clear();
+  log.calls.clear();
   GameMatchStep(&game);
-  EXPECT_TRUE(services.calls.empty());
+  EXPECT_TRUE(log.calls.empty());
 }
 
 TEST_F(PlayFixture, SinglePlayerTickOrderByState)
@@ -153,16 +153,16 @@ TEST_F(PlayFixture, SinglePlayerTickOrderByState)
   GameSetupNewMatch(&game);
   game.gameState = GAME_STATE_PRACTICE;
   Vars().nextHitter = 1;
-  services.calls.clear();
+  log.calls.clear();
   GameSinglePlayerStep(&game);
-  EXPECT_EQ(services.calls, Calls{"AutoMoveUpdate(0)"});
+  EXPECT_EQ(log.calls, Calls{"AutoMoveUpdate(0)"});
   EXPECT_EQ(+Vars().nextHitter, 0);
 
   game.gameState = GAME_STATE_TUTORIAL;
   Vars().phase = MATCH_PHASE_SERVE;
-  services.calls.clear();
+  log.calls.clear();
   GameSinglePlayerStep(&game);
-  EXPECT_EQ(services.calls, Calls{"AutoMoveToReadyPos(0)"});
+  EXPECT_EQ(log.calls, Calls{"AutoMoveToReadyPos(0)"});
 }
 
 TEST_F(PlayFixture, TickRateHeldFromTheTossToTheEndOfTheRally)
@@ -214,13 +214,13 @@ TEST_F(PlayFixture, BatSoundsByStylePlayerForceFieldAndEdge)
   };
   for (const Case& c : cases)
   {
-    services.sounds.clear();
+    sounds.played.clear();
     Vars().lastShotType = c.lastShotType;
     Vars().phase = c.phase;
     Vars().ffAmount[int(c.player)] = c.ff;
     Vars().edgeAmount[int(c.player)] = c.edge;
     GamePlayBatSounds(&game, c.player);
-    EXPECT_EQ(services.sounds, c.sounds);
+    EXPECT_EQ(sounds.played, c.sounds);
   }
 }
 }  // namespace

@@ -1,10 +1,11 @@
-// MatchTestFixture.h - a match context with its Play, and links that record what the physics told the
-// rest of the game.
+// MatchTestFixture.h - a match context with its Play, and fakes of the roles that record what the physics
+// told the rest of the game.
 //
 // Fields of the packed records (path header, game variables) are compared as `+h.field`: gtest binds
 // its arguments by reference, and a reference to an unaligned field is undefined.
 #pragma once
 
+#include "MatchServices.h"
 #include "Play.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,24 @@
 #include <utility>
 #include <vector>
 
-struct RecordingLinks : MatchLinks
+// What the ball path told the replay, the network match, the trail and the sound bank.
+struct RecordingReplay : MatchReplay
 {
   int replayShots = 0;
-  int sent = 0;
-  BallPathHeader lastSent{};
-  int trailResets = 0;
-  std::vector<std::pair<int, int>> flow;
-  int pointsOver = 0;
-  std::vector<int> sounds;
-  float roundTripMs = 0.0f;
-  float playbackRate = 1.0f;
-  int rateSets = 0;
   Object* replayBall = nullptr;
   float replayFactor = 1.0f;
-
   void ReplayNewPathShot(const Object&, char, char) override { ++replayShots; }
   Object* ReplayBall() override { return replayBall; }
   float ReplaySpeedFactor() override { return replayFactor; }
+};
+
+struct RecordingNetwork : MatchNetwork
+{
+  int sent = 0;
+  BallPathHeader lastSent{};
+  float roundTripMs = 0.0f;
+  float playbackRate = 1.0f;
+  int rateSets = 0;
   void SendCondensedBallPath(const BallPathHeader& header) override
   {
     ++sent;
@@ -43,10 +44,18 @@ struct RecordingLinks : MatchLinks
     playbackRate = rate;
     ++rateSets;
   }
+};
+
+struct RecordingTrail : MatchScene
+{
+  int trailResets = 0;
   void ResetTrail() override { ++trailResets; }
+};
+
+struct RecordingSounds : MatchPresentation
+{
+  std::vector<int> sounds;
   void PlaySound(int slot, const EngVector&) override { sounds.push_back(slot); }
-  void BallPathUpdateGameFlow(int from, int to) override { flow.emplace_back(from, to); }
-  void PointOver() override { ++pointsOver; }
 };
 
 inline Object MakeBall(EngVector position, EngVector velocity, EngVector spin = {})
@@ -58,17 +67,20 @@ inline Object MakeBall(EngVector position, EngVector velocity, EngVector spin = 
   return ball;
 }
 
-// A game in a match (state 2) at 60 ticks a second, speed 1, with its Play and recording links.
+// A game in a match (state 2) at 60 ticks a second, speed 1, with its Play and recording roles.
 struct MatchFixture : testing::Test
 {
   MatchContext game;
-  RecordingLinks links;
+  RecordingReplay replay;
+  RecordingNetwork network;
+  RecordingTrail trail;
+  RecordingSounds sounds;
   Play play{&game};
 
   MatchFixture()
   {
     game.play = &play;
-    game.links = &links;
+    MatchServicesInstall(&game, {.scene = &trail, .presentation = &sounds, .replay = &replay, .network = &network});
     game.gameState = GAME_STATE_MATCH;
   }
 

@@ -13,7 +13,8 @@
 
 namespace
 {
-struct ReplayServices : ComputerServices
+// The replay role and the sound bank's events, answered by the replay under test.
+struct ReplayServices : MatchReplay
 {
   ReplayClass* replay = nullptr;
   void ReplayNewPathShot(const Object& start, char kind, char hitter) override
@@ -22,9 +23,14 @@ struct ReplayServices : ComputerServices
   }
   Object* ReplayBall() override { return replay->Ball(); }
   float ReplaySpeedFactor() override { return replay->SpeedFactor(); }
-  void PlaySound(int slot, const EngVector&) override { replay->AddSoundEvent(slot); }
   void ReplayNoteHit(const EngVector& ball, const EngVector& bounce) override { replay->NoteLastShot(ball, bounce); }
   bool IsInstantReplayPlaying() override { return replay->IsLastShotPlaying(); }
+};
+
+struct ReplaySounds : MatchPresentation
+{
+  ReplayClass* replay = nullptr;
+  void PlaySound(int slot, const EngVector&) override { replay->AddSoundEvent(slot); }
 };
 
 // What a recorded flight must come out as again.
@@ -61,12 +67,14 @@ void ExpectSameFlight(const Flight& a, const Flight& b, int shot)
 struct ReplayFixture : ComputerMatchFixture
 {
   ReplayServices replayServices;
+  ReplaySounds replaySounds;
   ReplayClass replay{&game};
 
   ReplayFixture()
   {
     replayServices.replay = &replay;
-    MatchServicesInstall(&game, &replayServices);
+    replaySounds.replay = &replay;
+    MatchServicesInstall(&game, {.presentation = &replaySounds, .replay = &replayServices});
     PrefFolderSetFolderName("ReplayTests");
   }
 
@@ -99,7 +107,7 @@ TEST_F(ReplayFixture, RecordedMatchSavedLoadedAndPlayedGivesTheSameFlightsAndThe
   const std::map<int, Flight> flights = Record(3);
   ASSERT_GT(flights.size(), 3u);
   char name[REPLAY_NAME_SIZE];
-  replayServices.GetPersonName(12, name, sizeof name);
+  services.GetPersonName(12, name, sizeof name);
   EXPECT_EQ(ReplayInfoName(replay.Contents().info, 1), name);
   EXPECT_EQ(replay.Contents().info.batOwner[0], 4);
 
@@ -122,6 +130,7 @@ TEST_F(ReplayFixture, RecordedMatchSavedLoadedAndPlayedGivesTheSameFlightsAndThe
 
   // Every shot struck in the match simulated again from the file.
   replayServices.replay = &loaded;
+  replaySounds.replay = &loaded;
   game.gameState = GAME_STATE_REPLAY;
   ASSERT_TRUE(loaded.Start(0));
   for (const auto& [index, flight] : flights)

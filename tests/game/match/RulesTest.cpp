@@ -70,7 +70,7 @@ TEST_F(RulesFixture, ElevenPointGameChangesServeEveryTwoPointsThenEveryPointFrom
   EXPECT_EQ(+Vars().points[0], 13);
   EXPECT_EQ(+Vars().points[1], 11);
   EXPECT_EQ(+Vars().games[0], 1);
-  EXPECT_EQ(services.gamesWon, std::vector<char>{0});
+  EXPECT_EQ(scene.gamesWon, std::vector<char>{0});
 }
 
 TEST_F(RulesFixture, ElevenPointGameEndsAtElevenNineButNotTenNine)
@@ -80,18 +80,18 @@ TEST_F(RulesFixture, ElevenPointGameEndsAtElevenNineButNotTenNine)
   for (int i = 0; i < 10; ++i)
     WinPoint(0);
   EXPECT_EQ(+Vars().games[0], 0);
-  EXPECT_TRUE(services.gamesWon.empty());
+  EXPECT_TRUE(scene.gamesWon.empty());
   WinPoint(0);
   EXPECT_EQ(+Vars().points[0], 11);
   EXPECT_EQ(+Vars().points[1], 9);
   EXPECT_EQ(+Vars().games[0], 1);
   EXPECT_EQ(+Vars().games[1], 0);
-  EXPECT_EQ(services.gamesWon, std::vector<char>{0});
+  EXPECT_EQ(scene.gamesWon, std::vector<char>{0});
 }
 
 TEST_F(RulesFixture, TwentyOnePointGameChangesServeEveryFivePointsThenEveryPointFromTwentyAll)
 {
-  services.pointsPerGame = 21;
+  options.pointsPerGame = 21;
   for (int total = 1; total <= 40; ++total)
   {
     WinPoint(char(total % 2));
@@ -182,9 +182,9 @@ TEST_F(RulesFixture, DemoEndsWhenEitherSideReachesFivePoints)
   game.gameState = GAME_STATE_IDLE_DEMO;
   for (int i = 0; i < 4; ++i)
     WinPoint(1);
-  EXPECT_EQ(services.Count("EndDemo"), 0);
+  EXPECT_EQ(log.Count("EndDemo"), 0);
   WinPoint(1);
-  EXPECT_EQ(services.Count("EndDemo"), 1);
+  EXPECT_EQ(log.Count("EndDemo"), 1);
   EXPECT_EQ(+Vars().points[1], 5);
 }
 
@@ -195,7 +195,7 @@ TEST_F(RulesFixture, LeagueGameWonIsRecordedForTheWinnersPerson)
   Vars().computer[1] = 1;
   Vars().points[1] = 10;
   WinPoint(1);
-  EXPECT_EQ(services.Count("LeagueGameOver(12)"), 1);
+  EXPECT_EQ(log.Count("LeagueGameOver(12)"), 1);
   EXPECT_EQ(+Vars().games[1], 1);
 }
 
@@ -203,13 +203,13 @@ TEST_F(RulesFixture, NetworkHostSendsEveryPointAndTheGuestCountsNone)
 {
   game.gameType = GAME_TYPE_NETWORK;
   WinPoint(0);
-  EXPECT_EQ(services.pointsSent, std::vector<char>{0});
-  EXPECT_EQ(services.playState, 1);
+  EXPECT_EQ(network.pointsSent, std::vector<char>{0});
+  EXPECT_EQ(network.playState, 1);
   Vars().points[0] = 10;
   WinPoint(0);
-  EXPECT_EQ(services.pointsSent, (std::vector<char>{0, 1}));  // the game's winner + 1
+  EXPECT_EQ(network.pointsSent, (std::vector<char>{0, 1}));  // the game's winner + 1
 
-  services.networkHost = false;
+  network.networkHost = false;
   const GameVariables before = Vars();
   WinPoint(1);
   EXPECT_EQ(+Vars().points[1], before.points[1]);
@@ -225,7 +225,7 @@ TEST_F(RulesFixture, GoodServeNotReturnedIsTheServersPoint)
   EXPECT_EQ(+Vars().points[1], 0);
   EXPECT_EQ(+Vars().previousPointEnd, POINT_END_NONE);
   // Two table sounds (0..6): the serve's bounce and the receiving bounce.
-  EXPECT_GE(std::count_if(services.sounds.begin(), services.sounds.end(), [](int s) { return s <= 6; }), 2);
+  EXPECT_GE(std::count_if(sounds.played.begin(), sounds.played.end(), [](int s) { return s <= 6; }), 2);
 }
 
 TEST_F(RulesFixture, ServeClippingTheNetAndLandingWellIsALet)
@@ -238,8 +238,8 @@ TEST_F(RulesFixture, ServeClippingTheNetAndLandingWellIsALet)
   EXPECT_EQ(+Vars().previousPointEnd, POINT_END_LET);
   EXPECT_EQ(+Vars().server, 0);
   // The net top and the umpire's net call.
-  EXPECT_NE(std::find(services.sounds.begin(), services.sounds.end(), 8), services.sounds.end());
-  EXPECT_NE(std::find(services.sounds.begin(), services.sounds.end(), 9), services.sounds.end());
+  EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), 8), sounds.played.end());
+  EXPECT_NE(std::find(sounds.played.begin(), sounds.played.end(), 9), sounds.played.end());
 }
 
 TEST_F(RulesFixture, ServeLandingFirstOnTheReceiversSideIsAFault)
@@ -263,7 +263,7 @@ TEST_F(RulesFixture, EventsAreCountedOnceWhateverTheTickLength)
     game.tickTime = tickTimes[i];
     game.gameSpeed = speeds[i];
     game.scaledTickDt = tickTimes[i] * speeds[i];
-    services.sounds.clear();
+    sounds.played.clear();
     Serve({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f});
     int maxCounter = -1;
     for (int tick = 0; tick < 20000 && play.IsBallPathActive(); ++tick)
@@ -300,8 +300,8 @@ TEST_F(RulesFixture, ShotWorthReplayByRating)
   };
   for (const Case& c : cases)
   {
-    services.replayLevel = c.level;
-    services.shotAccuracy = c.accuracy;
+    options.replayLevel = c.level;
+    computer.shotAccuracy = c.accuracy;
     Vars().computer[0] = c.computer;
     Vars().netTouched = c.net;
     Vars().hitPosition[0] = c.bat;
@@ -311,18 +311,18 @@ TEST_F(RulesFixture, ShotWorthReplayByRating)
 
 TEST_F(RulesFixture, WorthyWinningShotStartsTheInstantReplay)
 {
-  services.replayLevel = 1;
-  services.shotAccuracy = 0.01f;
+  options.replayLevel = 1;
+  computer.shotAccuracy = 0.01f;
   Vars().hitPosition[0] = EngVector{0.0f, -1.57f, 0.2f};
   Vars().lastBounceSide[0] = EngVector{0.1f, 0.6f, BALL_RADIUS};
   WinPoint(0);
-  EXPECT_EQ(services.Count("StartInstantReplay"), 1);
+  EXPECT_EQ(log.Count("StartInstantReplay"), 1);
 
   // A force-field shot is never replayed.
   Vars().ffUsed[0] = 1;
   Vars().lastBounceSide[0] = EngVector{0.1f, 0.6f, BALL_RADIUS};
   WinPoint(0);
-  EXPECT_EQ(services.Count("StartInstantReplay"), 1);
+  EXPECT_EQ(log.Count("StartInstantReplay"), 1);
 }
 
 // ---- The network guest -------------------------------------------------------------------------
@@ -332,7 +332,7 @@ struct GuestRules : RulesFixture
   GuestRules()
   {
     game.gameType = GAME_TYPE_NETWORK;
-    services.networkHost = false;
+    network.networkHost = false;
   }
   GameVariables Received()
   {
@@ -357,9 +357,9 @@ TEST_F(GuestRules, HostsPointOverIsTakenCrosswise)
   EXPECT_EQ(+Vars().games[1], 1);
   EXPECT_EQ(+Vars().server, 1);
   EXPECT_EQ(+Vars().nextHitter, 1);
-  EXPECT_EQ(services.networkWinner, 1);
-  EXPECT_EQ(services.playState, 7);
-  EXPECT_EQ(services.Count("StartInstantReplay"), 1);
+  EXPECT_EQ(network.networkWinner, 1);
+  EXPECT_EQ(network.playState, 7);
+  EXPECT_EQ(log.Count("StartInstantReplay"), 1);
 }
 
 TEST_F(GuestRules, PointOverWithAFieldOutOfRangeIsRefused)
@@ -394,7 +394,7 @@ TEST_F(GuestRules, PointOverWithAFieldOutOfRangeIsRefused)
 
 TEST_F(GuestRules, HostIgnoresAPointOverMessage)
 {
-  services.networkHost = true;
+  network.networkHost = true;
   const GameVariables gv = Received();
   TestClearLog();
   EXPECT_FALSE(play.MpIncomingPointOver(&gv, 0, 0));

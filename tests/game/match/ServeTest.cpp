@@ -94,8 +94,8 @@ TEST_F(ServeFixture, TossStartsAtOnceAtTheReadyHeightAndAfterRisingWithAdvancedS
   EXPECT_EQ(+Header().kind, BALL_PATH_TOSS);
   EXPECT_FLOAT_EQ(Start().velocity.z, game.physics.tossSpeed[SHOT_TYPE_LOB]);
 
-  services.advancedServes = true;
-  services.advancedServe[1] = -0.4f;  // toss height 0.4
+  options.advancedServes = true;
+  options.advancedServe[1] = -0.4f;  // toss height 0.4
   NewMatch(0);
   Run(10, [&] { return game.shot.serveStage[0] == SERVE_STAGE_WAITING; });
   play.ShotButton(0, SHOT_TYPE_LOB, 1, SHOT_SOURCE_INPUT);
@@ -108,9 +108,9 @@ TEST_F(ServeFixture, TossStartsAtOnceAtTheReadyHeightAndAfterRisingWithAdvancedS
 
 TEST_F(ServeFixture, AdvancedServeTakesItsSpeedsFromTheRecord)
 {
-  services.advancedServes = true;
-  services.advancedServe[0] = -0.5f;  // vertical speed
-  services.advancedServe[5] = 4.2f;   // forward base speed
+  options.advancedServes = true;
+  options.advancedServe[0] = -0.5f;  // vertical speed
+  options.advancedServe[5] = 4.2f;   // forward base speed
   NewMatch(0);
   Bat(0).position.z = BAT_SERVE_HEIGHT;
   play.HitBall(0, 1, 0.0f);

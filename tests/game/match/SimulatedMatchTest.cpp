@@ -34,7 +34,7 @@ struct SimulationFixture : ComputerMatchFixture
 
   SimulationFixture()
   {
-    MatchServicesInstall(&game, &progress);
+    progress.Install(&game);
     game.tickRate = 60.0f;
     game.tickTime = 1.0f / 60.0f;
     game.gameSpeed = 0.57f;
@@ -133,7 +133,7 @@ struct StuckServices : ComputerServices
 TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
 {
   StuckServices stuck;
-  MatchServicesInstall(&game, &stuck);
+  stuck.Install(&game);
   int a = -1, b = -1;
   char bWon = 0;
   TestClearLog();
@@ -146,15 +146,15 @@ TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
 }
 
 // The live game's answers that reach a simulated game: here a game of 5 points.
-struct ShortGameServices : ComputerServices
+struct ShortGameOptions : MatchOptions
 {
   int PointsPerGame() override { return 5; }
 };
 
 TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
 {
-  ShortGameServices shortGames;
-  MatchServicesInstall(&game, &shortGames);
+  ShortGameOptions shortGames;
+  MatchServicesInstall(&game, {.options = &shortGames});
   LiveMatch();
   SavedMatchState before{}, after{};
   game.SaveMatchState(&before);

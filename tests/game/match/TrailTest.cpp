@@ -201,7 +201,7 @@ TEST(TrailDrawing, AFlightLeavesAVisibleTrail)
 
   EngDevice* device = GraphicsTestWindow::Device();
   EngVector eye, target;
-  MatchServicesOf(&game)->GetCameraView(0, &eye, &target);
+  MatchServicesOf(&game)->scene->GetCameraView(0, &eye, &target);
   auto draw = [&](bool withTrail) {
     EXPECT_TRUE(device->BeginRendering());
     device->SetClearColour(0, 0, 0);

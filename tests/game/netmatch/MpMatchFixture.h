@@ -22,7 +22,7 @@ struct MatchSide : MpMatchGame
 {
   MatchContext match;
   Play play{&match};
-  MpMatchServices<> services;
+  MpMatchServices services;  // the network role
   MpWorkings workings{this};
   MpControl control{this, &workings};
   ZorvikMpGame step{this, &control, &workings};
@@ -40,11 +40,13 @@ struct MatchSide : MpMatchGame
     services.mpControl = &control;
     services.mpWorkings = &workings;
     services.mpGame = &step;
-    MatchServicesInstall(&match, &services);
+    MatchServices roles;
+    roles.network = &services;
+    MatchServicesInstall(&match, roles);
     workings.Attach(&control, &step);
     control.Attach(&step);
   }
-  ~MatchSide() override { MatchServicesInstall(&match, nullptr); }
+  ~MatchSide() override { MatchServicesReset(&match); }
 
   MatchContext* Match() override { return &match; }
   EngUInt32 CurrentScreen() override { return screen; }

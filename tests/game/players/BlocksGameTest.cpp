@@ -48,15 +48,15 @@ TEST_F(BlocksGameTest, WallHitsScoreThroughTheMatch)
   Vars().ffAmount[0] = 0.0f;
   BallAt(0, 0);
   // The match's services hand the wall hit to the game's parts.
-  MatchServicesOf(&Match())->BlocksWallHit();
+  MatchServicesOf(&Match())->competitions->BlocksWallHit();
   EXPECT_EQ(BlocksGetScore(), 50);
   EXPECT_FALSE(wall.Cell(0, 0).present);
   BallAt(0, 1);
-  MatchServicesOf(&Match())->BlocksWallHit();
+  MatchServicesOf(&Match())->competitions->BlocksWallHit();
   EXPECT_EQ(BlocksGetScore(), 50 + 75);  // the run bonus of the second award
   // A ball that meets no block costs 75 and resets the bonus.
   Ball().position = EngVector{0.0f, 0.0f, 5.0f};
-  MatchServicesOf(&Match())->BlocksWallHit();
+  MatchServicesOf(&Match())->competitions->BlocksWallHit();
   EXPECT_EQ(BlocksGetScore(), 50);
   EXPECT_EQ(wall.GetRunBonus(), 0);
 }
@@ -81,17 +81,17 @@ TEST_F(BlocksGameTest, TheLastLostBallEndsTheRunAfterAWaitThatDoesNotBlock)
   BlocksWall& wall = BlocksGetWall();
   wall.SetScore(300);
   wall.SetLives(2);
-  MatchServicesOf(&Match())->BlocksPointOver();
+  MatchServicesOf(&Match())->competitions->BlocksPointOver();
   EXPECT_EQ(wall.GetLives(), 1);
   EXPECT_FALSE(BlocksIsGameOverWaiting());
 
-  MatchServicesOf(&Match())->BlocksPointOver();
+  MatchServicesOf(&Match())->competitions->BlocksPointOver();
   EXPECT_EQ(wall.GetLives(), 0);
   // The call came straight back: the end shows while the game ticks on.
   ASSERT_TRUE(BlocksIsGameOverWaiting());
   EXPECT_GT(Match().info.showWinnerCountdown, 0);
   // Further lost balls during the wait change nothing.
-  MatchServicesOf(&Match())->BlocksPointOver();
+  MatchServicesOf(&Match())->competitions->BlocksPointOver();
   EXPECT_EQ(wall.GetLives(), 0);
   for (int t = 0; t < 100; t++)
   {
@@ -131,7 +131,7 @@ TEST(BlocksScoreSet, FollowsTheGameSpeed)
 TEST_F(BlocksGameTest, TheGamesTickRunsTheBlocksStep)
 {
   BlocksGetWall().SetLives(1);
-  MatchServicesOf(&Match())->BlocksPointOver();
+  MatchServicesOf(&Match())->competitions->BlocksPointOver();
   ASSERT_TRUE(BlocksIsGameOverWaiting());
   game->Tick();
   EXPECT_TRUE(BlocksIsGameOverWaiting()) << "the end shows for its three seconds";

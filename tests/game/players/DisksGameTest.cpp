@@ -47,7 +47,7 @@ TEST_F(DisksGameTest, RimAndCentreHitsAndMisses)
   const float r = disks->GetRadius();
   const float f = Factors(2);
   // A miss takes 10 but the score stays at 0.
-  EXPECT_TRUE(MatchServicesOf(&Match())->DisksCheckBounce(0.1f + r + 0.05f, 0.9f));
+  EXPECT_TRUE(MatchServicesOf(&Match())->competitions->DisksCheckBounce(0.1f + r + 0.05f, 0.9f));
   EXPECT_EQ(disks->GetScore(), 0);
   EXPECT_EQ(disks->GetHits(), 0);
   // On the rim: 50 x factors, to a multiple of 5.

@@ -327,7 +327,7 @@ TEST_F(DemoIdleTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
     const char* how;
     void (*stop)(Game*);
   } ways[] = {
-    {"fifth point", [](Game* g) { g->GetServices()->EndDemo(); }},
+    {"fifth point", [](Game* g) { g->GetServices()->input.EndDemo(); }},
     {"pointer", [](Game* g) {
        g->settleState = SETTLE_NONE;  // the demo's first frames, measuring the frame rate, are over
        g->ProcessMouseMove(0.0f, 0.0f);

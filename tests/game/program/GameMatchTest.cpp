@@ -126,7 +126,7 @@ TEST_F(GameMatchFixture, AWinningPathPlayedToItsEndAwardsOnePoint)
 
 TEST_F(GameMatchFixture, AHumanOnControlModeZeroReturnsAndScoresAgainstTheComputer)
 {
-  game->GetServices()->controlMode[0] = 0;
+  game->GetServices()->options.controlMode[0] = 0;
   StartMatch(0, 6);
   int returns = 0, returnsLanded = 0;
   int pointsWon[2] = {};

@@ -1,9 +1,21 @@
-// GameServicesTest.cpp - what the running game answers the match core's replay through MatchServices:
-// the players' bats taken into a recording and a loaded replay's bats handed back to the scene, and the
-// instant replay's camera.
+// GameServicesTest.cpp - what the running game answers the match core through its roles
+// (MatchServices): every match option of a loaded player acting on a shot or a tick, the input locks
+// and the camera seen by the bats, the players' bats taken into a recording and a loaded replay's bats
+// handed back to the scene, and the instant replay's camera.
 #include "Bats.h"
 #include "Camera.h"
+#include "../../Engine/EngInputFake.h"
+#include "Account.h"
+#include "BallCollisions.h"
+#include "BatControl.h"
+#include "DesignServices.h"
+#include "EngEncryption.h"
 #include "EngFile.h"
+#include "Input.h"
+#include "MatchStep.h"
+#include "Play.h"
+#include "User.h"
+#include "ZorvikMpGame.h"
 #include "EngPrefFolder.h"
 #include "GameTestFixture.h"
 #include "Replay.h"
@@ -12,6 +24,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -98,5 +113,285 @@ TEST_F(GameFixture, TheInstantReplayFramesTheNotedShotWithTheCamera)
   EXPECT_GT(s.kind == CAMERA_FIXED ? s.fixed.fov : s.fromBehind.fov, 0.0f) << "a set-up was chosen";
   replay->LastShotEndIfPlaying();
   EXPECT_EQ(Match().gameState, GAME_STATE_MATCH);
+}
+
+// ---- The loaded player's options, as the match hears them ------------------------------------------
+
+// A game whose first player is loaded (a new profile), in a match of that player at bat 0 against
+// computer person 12, the ball on the way to the player's bat.
+struct LoadedPlayerGame : GameFixture
+{
+  PlayerOptions* options = nullptr;
+  Play* play = nullptr;
+  FakeInput devices;  // the machine's mouse
+
+  LoadedPlayerGame()
+  {
+    devices.AddDevice("Mouse", ENG_INPUT_DEVICE_MOUSE);
+    EXPECT_TRUE(devices.Setup());
+    static int runs = 0;
+    PrefFolderSetFolderName(("GameServicesOptions" + std::to_string(++runs)).c_str());
+    EngEncryptionInit("GameServicesOptions");
+    Account_SetupGlobalVariables(1, 0, 0, 0, 2);
+    UserClass* user = game->GetUser(0);
+    EXPECT_TRUE(user->CreateNewUser("Opal", "IT", 0, nullptr));
+    user->AfterLoaded(1, 0);
+    EXPECT_TRUE(game->IsUserLoaded());
+    options = DesignGetOptions(0);
+    options->ModeSettings.ControlMode = 2;  // the bat moved by hand
+    play = game->GetPlay();
+    StartMatch(0, 12);
+  }
+
+  Object& Bat() { return Match().objects[OBJECT_BAT_0]; }
+
+  // The computer returned the ball; it bounced on the player's side and crosses the bat's plane this
+  // tick dx to the side of the bat's centre.
+  void BallPassingAt(float dx)
+  {
+    Vars().phase = MATCH_PHASE_RALLY;
+    GameSetHitter(&Match(), 1);
+    Vars().bounceCounter = 1;
+    Vars().countdown = 0;
+    Bat().position = {0.0f, -1.57f, 0.2f};
+    Match().shot.previousBatDistance[0] = 0.01f;
+    Match().shot.hitCooldown[0] = 0;
+    Object& ball = *Match().Ball();
+    ball.position = {dx, Bat().position.y - 0.001f, Bat().position.z};
+    ball.velocity = {0.0f, -5.0f, -0.5f};
+    play->BallPathStop();
+    play->pathHitter = -1;
+  }
+  // The device player 1 plays with, as the controls screen edits it.
+  InputPlayEntry& Device()
+  {
+    Input* input = game->GetInput();
+    if (input->numUsers < 1)
+      input->NewUsers(1, 0);
+    return input->play[0].devices[input->play[0].activeDevice];
+  }
+};
+
+// The sound bank as the match plays it (the outside world of the sounds).
+struct HeardSounds : MatchPresentation
+{
+  std::vector<int> slots;
+  void PlaySound(int slot, const EngVector&) override { slots.push_back(slot); }
+};
+
+TEST_F(LoadedPlayerGame, EveryMatchOptionActsOnTheShotOrTheTick)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(LoadedPlayerGame&)> set;
+    // What the match did on a shot or a tick, as a number that the option must change.
+    std::function<double(LoadedPlayerGame&)> effect;
+  } cases[] = {
+    {"Force Field big: the bat reaches a ball 0.2 m from its centre",
+     [](LoadedPlayerGame& t) { t.options->Settings.ForceField = 2; },
+     [](LoadedPlayerGame& t) {
+       t.BallPassingAt(0.2f);
+       t.play->BallBatCollision(0);
+       return double(t.play->IsBallPathActive() && t.play->pathHitter == 0);
+     }},
+    {"Advanced serves: the serve's vertical speed is the record's",
+     [](LoadedPlayerGame& t) {
+       t.options->Serves.ServesOn = 1;
+       t.options->Serves.Serve[SHOT_TYPE_NORMAL].Angle = -0.5f;
+       t.options->Serves.Serve[SHOT_TYPE_NORMAL].Speed = 4.2f;
+     },
+     [](LoadedPlayerGame& t) {
+       GameSetServer(&t.Match(), 0);
+       t.play->ResetForPoint();
+       t.Bat().position.z = BAT_SERVE_HEIGHT;
+       t.play->HitBall(0, 1, 0.0f);
+       const Object start = t.play->path->header.start;
+       return double(start.velocity.z);
+     }},
+    {"Expert control mode: the spin controls build spin",
+     [](LoadedPlayerGame& t) { t.options->ModeSettings.ControlMode = 3; },
+     [](LoadedPlayerGame& t) {
+       t.Vars().shotType[0] = SHOT_TYPE_LOB;
+       t.Vars().spinInput[0] = EngVector{};
+       t.play->MoveSpin(0, 0.1f, 0.1f, 0, 0);
+       return double(std::fabs(t.Vars().spinInput[0].x) + std::fabs(t.Vars().spinInput[0].z));
+     }},
+    {"Move sensitivity: the bat goes further for the same movement",
+     [](LoadedPlayerGame& t) { t.Device().settings[1] = 12.0f; },
+     [](LoadedPlayerGame& t) {
+       t.BallPassingAt(1.0f);
+       const float before = t.Bat().position.x;
+       t.play->MoveBat(1, 0, 0.01f, 0.0f, 0, 0);
+       return double(t.Bat().position.x - before);
+     }},
+    {"Overall sensitivity: the power builds faster",
+     [](LoadedPlayerGame& t) { t.Device().settings[0] = 2.0f; },
+     [](LoadedPlayerGame& t) {
+       t.BallPassingAt(1.0f);
+       t.Vars().shotType[0] = SHOT_TYPE_FAST;
+       t.Match().shot.pressed[0] = SHOT_TYPE_FAST;
+       t.Vars().shotInput[0] = EngVector{};
+       t.play->MoveBat(1, 0, 0.0f, 0.05f, 0, 0);
+       return double(t.Vars().shotInput[0].y);
+     }},
+    {"Separate power controls: the mouse no longer builds power",
+     [](LoadedPlayerGame& t) {
+       t.Device().used = 1;
+       t.Device().option1 = 1;
+     },
+     [](LoadedPlayerGame& t) {
+       t.BallPassingAt(1.0f);
+       t.Vars().shotType[0] = SHOT_TYPE_FAST;
+       t.Match().shot.pressed[0] = SHOT_TYPE_FAST;
+       t.Vars().shotInput[0] = EngVector{};
+       t.play->MoveBat(1, 0, 0.0f, 0.05f, 0, 0);
+       return double(t.Vars().shotInput[0].y);
+     }},
+    {"Separate spin controls: the mouse no longer builds spin",
+     [](LoadedPlayerGame& t) {
+       t.options->ModeSettings.ControlMode = 3;
+       t.Device().used = 1;
+       t.Device().option2 = 1;
+     },
+     [](LoadedPlayerGame& t) {
+       t.options->ModeSettings.ControlMode = 3;
+       t.BallPassingAt(1.0f);
+       t.Vars().shotType[0] = SHOT_TYPE_LOB;
+       t.Match().shot.pressed[0] = 0;
+       t.Vars().spinInput[0] = EngVector{};
+       t.play->MoveBat(1, 0, 0.05f, 0.05f, 0, 0);
+       return double(std::fabs(t.Vars().spinInput[0].x) + std::fabs(t.Vars().spinInput[0].z));
+     }},
+    {"Out calls: the umpire calls a missed ball out",
+     [](LoadedPlayerGame& t) { t.options->SoundOptions.OutCalls = 2; },
+     [](LoadedPlayerGame& t) {
+       HeardSounds heard;
+       MatchServicesInstall(&t.Match(), {.presentation = &heard});
+       Object ball = *t.Match().Ball();
+       ball.position = {0.0f, -1.5f, 0.3f};
+       ball.velocity = {0.0f, 5.0f, 1.0f};
+       t.Vars().pointEnd = POINT_END_NONE;
+       t.Vars().bounceCounter = 5;
+       t.play->BallPathSet(&ball, BALL_PATH_RALLY, 0);
+       t.play->path->header.endReason = END_REASON_MISSED;
+       t.play->path->header.endFrame = 3;
+       t.play->bpi = 0;
+       t.play->bpni = 8;
+       t.play->BallPathUpdateGameFlow();
+       t.game->GetServices()->Install(&t.Match());
+       return double(std::count(heard.slots.begin(), heard.slots.end(), 21));
+     }},
+    {"Instant replay: a winning shot from close to the net is worth a replay",
+     [](LoadedPlayerGame& t) { t.options->Settings.InstantReplay = 1; },
+     [](LoadedPlayerGame& t) {
+       t.Vars().computer[0] = 0;
+       t.Vars().hitPosition[0] = EngVector{0.0f, -0.2f, 0.2f};
+       t.Vars().lastBounceSide[0] = EngVector{0.7f, 1.3f, BALL_RADIUS};
+       t.Vars().edge = 1;
+       return double(t.play->IsShotWorthReplay(0));
+     }},
+    {"Instant replay for all players: the computer's winners are replayed too",
+     [](LoadedPlayerGame& t) {
+       t.options->Settings.InstantReplay = 1;
+       t.options->Settings.InstantReplayFor = 0;
+     },
+     [](LoadedPlayerGame& t) {
+       // The computer's winners are replayed only now and then: some of twenty.
+       t.Vars().hitPosition[1] = EngVector{0.0f, 0.2f, 0.2f};
+       t.Vars().lastBounceSide[1] = EngVector{0.7f, -1.3f, BALL_RADIUS};
+       t.Vars().edge = 1;
+       int worth = 0;
+       for (int i = 0; i < 20; ++i)
+         worth += t.play->IsShotWorthReplay(1);
+       return double(worth > 0);
+     }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Each case from the new player's own options and controls, in a match started afresh.
+    OptionsSetDefaults();
+    options->ModeSettings.ControlMode = 2;
+    options->Settings.ForceField = 0;
+    options->Serves.ServesOn = 0;
+    options->Settings.InstantReplay = 0;
+    options->Settings.InstantReplayFor = 1;
+    options->SoundOptions.OutCalls = 0;
+    Input* input = game->GetInput();
+    input->numUsers = 0;
+    std::memset(input->play, 0, sizeof input->play);
+    StartMatch(0, 12);
+    const double without = c.effect(*this);
+    c.set(*this);
+    StartMatch(0, 12);
+    const double with = c.effect(*this);
+    EXPECT_NE(with, without);
+  }
+}
+
+TEST_F(LoadedPlayerGame, TheControlsScreensDefaultsClearTheChangedFlag)
+{
+  options->ModeSettings.ControlsChanged = 1;
+  game->GetInput()->NewUsers(1, 0);
+  game->GetInput()->SetDefaultConfigAndSave(0);
+  EXPECT_EQ(options->ModeSettings.ControlsChanged, 0);
+}
+
+TEST_F(LoadedPlayerGame, LocksAndTheCameraAreSeenByTheBats)
+{
+  // The game-won sequence polls the devices for its skip: the bat stays.
+  BallPassingAt(1.0f);
+  game->wonSequenceRunning = 1;
+  play->MoveBat(1, 0, 0.01f, 0.0f, 0, 0);
+  EXPECT_EQ(Bat().position.x, 0.0f);
+  game->wonSequenceRunning = 0;
+  play->MoveBat(1, 0, 0.01f, 0.0f, 0, 0);
+  EXPECT_GT(Bat().position.x, 0.0f);
+
+  // A new point swallows the shot buttons for its first ticks: a press selects nothing.
+  GameSetServer(&Match(), 0);
+  play->ResetForPoint();
+  Vars().shotType[0] = SHOT_TYPE_NORMAL;
+  game->ResetInputState(20, 3);
+  EngMainTime += 1.0;
+  EXPECT_FALSE(play->ShotButton(0, SHOT_TYPE_LOB, 1, SHOT_SOURCE_INPUT));
+  EXPECT_EQ(+Vars().shotType[0], SHOT_TYPE_NORMAL);
+  Match().info.inputSwallowCount = 0;
+  play->ShotButton(0, SHOT_TYPE_LOB, 0, SHOT_SOURCE_INPUT);
+  EXPECT_TRUE(play->ShotButton(0, SHOT_TYPE_LOB, 1, SHOT_SOURCE_INPUT));
+  EXPECT_EQ(+Vars().shotType[0], SHOT_TYPE_LOB);
+
+  // Shift held: the mouse and the shot buttons go to the camera.
+  BallPassingAt(1.0f);
+  Vars().shotType[0] = SHOT_TYPE_NORMAL;
+  Press(MWIN_KEY_SHIFT);
+  const float x = Bat().position.x;
+  play->MoveBat(1, 0, 0.01f, 0.0f, 0, 0);
+  EXPECT_EQ(Bat().position.x, x);
+  play->ShotButton(0, SHOT_TYPE_LOB, 1, SHOT_SOURCE_INPUT);
+  EXPECT_EQ(+Vars().shotType[0], SHOT_TYPE_NORMAL);
+  EXPECT_EQ(game->GetCamera()->dragMode[0], 3);  // as the left button alone drags it
+  play->ShotButton(0, SHOT_TYPE_FAST, 1, SHOT_SOURCE_INPUT);
+  EXPECT_EQ(game->GetCamera()->dragMode[0], 1);  // both
+  Release(MWIN_KEY_SHIFT);
+
+  // The shot's direction follows the camera the player sees: behind the table, or turned.
+  Camera* camera = game->GetCamera();
+  camera->appliedEye[0] = {0.0f, -3.0f, 1.0f};
+  camera->appliedLookAt[0] = {0.0f, 0.0f, 0.0f};
+  EXPECT_FLOAT_EQ(play->GetCameraAngle(0), 0.0f);
+  camera->appliedEye[0] = {1.0f, -3.0f, 1.0f};
+  EXPECT_GT(std::fabs(play->GetCameraAngle(0)), 0.1f);
+}
+
+TEST_F(GameFixture, TheNetworkMatchKeepsThePlaybackRateOfTheLocalShots)
+{
+  ZorvikMpGame* mp = game->GetMpGame();
+  MatchServicesOf(&Match())->network->SetNetPlaybackRate(0.5f);
+  EXPECT_EQ(mp->playbackRate, 0.5f);
+  EXPECT_EQ(MatchServicesOf(&Match())->network->GetNetPlaybackRate(), 0.5f);
+  mp->SetupForNewMatch();
+  EXPECT_EQ(MatchServicesOf(&Match())->network->GetNetPlaybackRate(), 1.0f);
 }
 }  // namespace

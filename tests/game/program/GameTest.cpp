@@ -139,11 +139,11 @@ TEST_F(GameFixture, ExitRemovesTheScreensAndClosesTheLog)
 
 TEST_F(GameFixture, RandomSceneTakesTheRoomChosenOrARandomOne)
 {
-  GameServices* services = game->GetServices();
-  services->roomChoice[0] = 3;
+  GameMatchOptions& options = game->GetServices()->options;
+  options.roomChoice[0] = 3;
   game->ChooseRandomScene(0);
   EXPECT_EQ(Match().room, 2);
-  services->roomChoice[0] = 0;
+  options.roomChoice[0] = 0;
   for (int i = 0; i < 50; ++i)
   {
     game->ChooseRandomScene(0);
@@ -155,14 +155,17 @@ TEST_F(GameFixture, RandomSceneTakesTheRoomChosenOrARandomOne)
 
 TEST_F(GameFixture, ASavedMatchComesBackWithItsPathAndToldNobody)
 {
-  struct ReplayCount : GameServices
+  struct ReplayCount : MatchReplay
   {
-    using GameServices::GameServices;
-    int shots = 0, sent = 0;
+    int shots = 0;
     void ReplayNewPathShot(const Object&, char, char) override { ++shots; }
+  } replayCount;
+  struct SentCount : MatchNetwork
+  {
+    int sent = 0;
     void SendCondensedBallPath(const BallPathHeader&) override { ++sent; }
-  } services(game);
-  MatchServicesInstall(&Match(), &services);
+  } sentCount;
+  MatchServicesInstall(&Match(), {.replay = &replayCount, .network = &sentCount});
   StartMatch(4, 12);
   for (int tick = 0; tick < 20000 && !(Vars().phase == MATCH_PHASE_RALLY && Vars().pathTick > 20); ++tick)
     game->Tick();
@@ -170,14 +173,14 @@ TEST_F(GameFixture, ASavedMatchComesBackWithItsPathAndToldNobody)
   SavedMatchState saved;
   GameSaveMatchState(&saved);
   const BallPathHeader header = game->GetPlay()->path->header;
-  const int shotsBefore = services.shots;
+  const int shotsBefore = replayCount.shots;
   Match().gameType = GAME_TYPE_NETWORK;  // a network game would send every path the local player sets
 
   Vars() = GameVariables();
   game->GetPlay()->BallPathStop();
   ASSERT_TRUE(GameRestoreMatchState(saved));
-  EXPECT_EQ(services.shots, shotsBefore);
-  EXPECT_EQ(services.sent, 0);
+  EXPECT_EQ(replayCount.shots, shotsBefore);
+  EXPECT_EQ(sentCount.sent, 0);
   EXPECT_EQ(std::memcmp(&game->GetPlay()->path->header, &header, sizeof header), 0);
   EXPECT_EQ(Vars().phase, MATCH_PHASE_RALLY);
 
@@ -197,7 +200,7 @@ TEST_F(GameFixture, ASavedMatchComesBackWithItsPathAndToldNobody)
     EXPECT_FALSE(GameRestoreMatchState(bad));
     EXPECT_EQ(std::memcmp(&Vars(), &kept, sizeof kept), 0);
   }
-  MatchServicesInstall(&Match(), game->GetServices());
+  game->GetServices()->Install(&Match());
 }
 }  // namespace
 
@@ -254,7 +257,7 @@ TEST_F(GameFixture, OnASplitScreenPlayer2sBatMovesInPlayer2sOwnView)
   Vars().phase = MATCH_PHASE_RALLY;
   const char saved = Intro::splitViewMode;
   Intro::splitViewMode = 1;
-  EXPECT_TRUE(game->GetServices()->IsSplitScreen());
+  EXPECT_TRUE(game->GetServices()->scene.IsSplitScreen());
   Object& bat0 = Match().objects[OBJECT_BAT_0];
   Object& bat1 = Match().objects[OBJECT_BAT_1];
   bat0.position = {0.2f, -2.0f, 1.0f};
@@ -266,7 +269,7 @@ TEST_F(GameFixture, OnASplitScreenPlayer2sBatMovesInPlayer2sOwnView)
   EXPECT_NE(bat0.position.y, -2.0f);
   EXPECT_NEAR(bat0.position.x, -bat1.position.x, 1e-5f);
   Intro::splitViewMode = 0;
-  EXPECT_FALSE(game->GetServices()->IsSplitScreen());
+  EXPECT_FALSE(game->GetServices()->scene.IsSplitScreen());
   Intro::splitViewMode = saved;
 }
 }  // namespace

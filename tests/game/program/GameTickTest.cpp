@@ -31,9 +31,9 @@ using Log = std::vector<std::string>;
 // The match steps show as the computer's tick: the fake services below log it. The other parts are the
 // game's own and show their step in their state: the intro's bats turn, the idle demo's timer is armed,
 // the frame goes into the replay.
-struct StepServices : GameServices
+struct StepComputer : GameMatchComputer
 {
-  using GameServices::GameServices;
+  using GameMatchComputer::GameMatchComputer;
   std::vector<std::string>* log = nullptr;
   void ComputerTick() override { log->push_back("MatchStep"); }
   void ControlModeAutoMoveToReadyPos(char bat) override { log->push_back("SinglePlayerStep"); }
@@ -66,9 +66,9 @@ class StateSteps : public GameFixture, public testing::WithParamInterface<StateC
 TEST_P(StateSteps, RunInTheirOrder)
 {
   const StateCase& c = GetParam();
-  StepServices services(game);
-  services.log = &parts->log;
-  MatchServicesInstall(&Match(), &services);
+  StepComputer computer(game);
+  computer.log = &parts->log;
+  computer.Install(&Match());
   StartMatch(2, 3, c.state);
   game->SetGameType(c.type);
   Vars().phase = MATCH_PHASE_SERVE;
@@ -101,7 +101,7 @@ TEST_P(StateSteps, RunInTheirOrder)
   EXPECT_EQ(ModeTutGetState().step != MODE_TUT_STEP_PREPARE, (c.shows & SHOWS_TUTORIAL_TICK) != 0);
   ModeTutGetState().step = MODE_TUT_STEP_PREPARE;
   DemoIdleReset();
-  MatchServicesInstall(&Match(), game->GetServices());
+  game->GetServices()->Install(&Match());
 }
 
 INSTANTIATE_TEST_SUITE_P(

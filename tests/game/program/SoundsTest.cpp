@@ -179,7 +179,7 @@ TEST_F(SoundsTest, TheMatchRecordsItsSlotsBelowTwentyIntoTheReplay)
     game->match.gameState = c.state;
     game->match.simulating = c.simulating;
     Sounds::SetIdleDemoPlaying(c.demo);
-    game->GetServices()->PlaySound(c.slot, game->match.objects[OBJECT_BALL].position);
+    game->GetServices()->presentation.PlaySound(c.slot, game->match.objects[OBJECT_BALL].position);
     const ReplayShotHeader& shot = replay->Contents().shots.back().header;
     ASSERT_EQ(shot.numEvents, c.recorded ? 1 : 0);
     if (c.recorded)
@@ -373,7 +373,7 @@ TEST_F(SoundsTest, TheBatSoundSetChosenIsHeardAtTheNextHit)
   services.block->SoundOptions.GameSoundsSet = 1;
   game->match.gameState = GAME_STATE_MATCH;
   game->match.Ball()->position = {0.0f, 0.0f, 0.0f};
-  game->GetServices()->PlaySound(SOUND_BAT_SMASH, game->match.Ball()->position);
+  game->GetServices()->presentation.PlaySound(SOUND_BAT_SMASH, game->match.Ball()->position);
   EXPECT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->IsPlaying());
   EngWavInfo info;
   ASSERT_TRUE(Recorded(&info));
@@ -472,7 +472,7 @@ TEST_F(SoundsTest, AReplaySoundStandsAtTheReplaysBall)
   {
     SCOPED_TRACE(c.state);
     game->match.gameState = c.state;
-    game->GetServices()->PlaySound(SOUND_BAT_SMASH, replay->Objects()[OBJECT_BALL].position);
+    game->GetServices()->presentation.PlaySound(SOUND_BAT_SMASH, replay->Objects()[OBJECT_BALL].position);
     _Vector3d at = {};
     ASSERT_TRUE(bank->GetSound(SOUND_BAT_SMASH)->Get3dPosition(&at));
     EXPECT_FLOAT_EQ(at.x, c.at.x);
