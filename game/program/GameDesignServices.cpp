@@ -9,6 +9,7 @@
 #include "Game.h"
 #include "GameScene.h"
 #include "Intro.h"
+#include "ResolutionRecord.h"
 #include "MatchTexts.h"
 #include "Meshes.h"
 #include "Models.h"
@@ -238,3 +239,5 @@ void GameDesignServices::SetTurningCamera(int setting, float height, float radiu
       camera->screenSettings[setting].rotating.radius = radius;
     }
 }
+
+int GameDesignServices::RoomTexturesQuality() { return ResolutionGetSettings()->roomTextureLevel; }

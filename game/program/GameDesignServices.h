@@ -24,6 +24,8 @@ public:
   void SetIntroChoices(const EngUInt8 in[OPTIONS_INTRO_BLOCK_SIZE]) override;
   // The main profile's name for files ("" while no profile is loaded).
   const char* GetPlayerFileName() override;
+  // The start-up settings' room texture level (0 low).
+  int RoomTexturesQuality() override;
 
   // The person on that side: the kind of the player's bat object (2..32 a computer person).
   int GetPersonOfPlayer(int player) override;

@@ -19,6 +19,7 @@
 #include "DesignServices.h"
 #include "PlayerOptions.h"
 #include "Practice.h"
+#include "ResolutionRecord.h"
 #include "ScenePass.h"
 #include "Tables.h"
 #include "Trail.h"
@@ -45,6 +46,14 @@ int GameScene::SplitScreenMode()
 }
 bool GameScene::CameraOverride() { return game->match.info.cameraOverride != 0; }
 bool GameScene::Watching() { return game->match.vars.computer[0] && game->match.vars.computer[1]; }
+
+bool GameScene::SnowOption()
+{
+  const PlayerOptions* options = game->IsUserLoaded() ? DesignGetOptions(0) : nullptr;
+  return !options || options->Settings.BackRoomSnow != 0;
+}
+
+int GameScene::RoomTexturesQuality() { return ResolutionGetSettings()->roomTextureLevel; }
 
 namespace
 {

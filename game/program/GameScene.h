@@ -28,6 +28,10 @@ public:
   int SplitScreenMode() override;
   bool CameraOverride() override;
   bool Watching() override;
+  // The first player's Back Room Snow option (on while no player is loaded) and the start-up settings'
+  // room texture level.
+  bool SnowOption() override;
+  int RoomTexturesQuality() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
   // Player 1's current table design and its painted texture (TablesScene.h); the default table while no

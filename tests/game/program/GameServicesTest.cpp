@@ -14,6 +14,9 @@
 #include "Input.h"
 #include "MatchStep.h"
 #include "Play.h"
+#include "ResolutionRecord.h"
+#include "ScenePass.h"
+#include "GameScene.h"
 #include "User.h"
 #include "ZorvikMpGame.h"
 #include "EngPrefFolder.h"
@@ -383,6 +386,28 @@ TEST_F(LoadedPlayerGame, LocksAndTheCameraAreSeenByTheBats)
   EXPECT_FLOAT_EQ(play->GetCameraAngle(0), 0.0f);
   camera->appliedEye[0] = {1.0f, -3.0f, 1.0f};
   EXPECT_GT(std::fabs(play->GetCameraAngle(0)), 0.1f);
+}
+
+TEST_F(LoadedPlayerGame, BackRoomSnowFallsOnlyWhenThePlayerWantsIt)
+{
+  Match().room = ROOM_BACK_ROOM;
+  for (int snow : {1, 0})
+  {
+    options->Settings.BackRoomSnow = EngUInt8(snow);
+    const float before = game->GetScene()->Pass()->SnowV();
+    game->Tick();
+    EXPECT_EQ(game->GetScene()->Pass()->SnowV() != before, snow == 1) << snow;
+  }
+}
+
+TEST_F(GameFixture, TheRoomTextureLevelOfTheStartUpSettingsChoosesTheRoomsTextures)
+{
+  for (int level : {0, 1})
+  {
+    ResolutionGetSettings()->roomTextureLevel = uint8_t(level);
+    EXPECT_EQ(game->GetScene()->RoomTexturesQuality(), level);
+    EXPECT_EQ(SettingsGetRoomTexturesQuality(), level);
+  }
 }
 
 TEST_F(GameFixture, TheNetworkMatchKeepsThePlaybackRateOfTheLocalShots)
