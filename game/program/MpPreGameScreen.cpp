@@ -8,6 +8,7 @@
 #include "CommonCC.h"
 #include "Countries.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
@@ -910,6 +911,11 @@ void ZorvikMpPreGameCC::RenderCB(int pass)
     iconsFailed = 1;
     return;
   }
+  EngDevice* device = EngMainGetDeviceType() == ENG_DEVICE_MAIN ? EngDeviceGetCurrent() : nullptr;
+  if (!device)
+    return;
+  const bool prepared = device->PrepareFor2DIfNeeded(true);
+  device->EnableBlendingType(0);
   const int local = control->GetLocalPlayer();
   const int opponent = local == 0 ? 1 : 0;
   const struct
@@ -932,6 +938,9 @@ void ZorvikMpPreGameCC::RenderCB(int pass)
     if (platformBox && details->platform)
       PlatformDrawIcon(details->platform, platformBox->GetDimensionP(), 1);
   }
+  device->DisableBlending();
+  if (prepared)
+    device->RestoreAfter2D();
 }
 
 char ZorvikMpPreGameCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
