@@ -342,6 +342,8 @@ bool EngProgram::MinimisedSkip(char isTick, char isRender)
 {
   if (!pauseWhenMinimised || !mainWindow || !mainWindow->IsMinimised())
     return false;
+  if (isTick)
+    MinimisedTickCB();
   if (minimisedHook)
     minimisedHook(isTick, isRender, minimisedHookData);
   else

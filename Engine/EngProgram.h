@@ -63,6 +63,8 @@ public:
   virtual void ComputerSleepingCB(bool sleeping) {}
   virtual void ActivatedCB(bool active) {}
   virtual void MinimisedCB(bool minimised) {}
+  // Each skipped tick while the main window is minimised (before the minimised hook): what must go on.
+  virtual void MinimisedTickCB() {}
   virtual void DisplayChangedCB() {}
   virtual void PreDestroyDeviceCB() {}
   virtual void PostDestroyDeviceCB() {}

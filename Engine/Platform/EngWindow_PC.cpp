@@ -212,7 +212,23 @@ void EngWindow::HandlePlatformEvent(const void* event)
       if (owner)
         owner->SetQuitFlag();
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: SetActive(1); break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      // Without a window manager a window can come back without a "restored": being shown, drawn or
+      // given the focus ends its minimised state just the same.
+      if (minimised)
+      {
+        minimised = 0;
+        if (owner)
+          owner->MinimisedCB(false);
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        SetActive(1);
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED && program &&
+               program->GetMainLoopType() == ENG_LOOP_EVENT_DRIVEN)
+        program->RequestRenderTwice();
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST: SetActive(0); break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimised = 1;
@@ -238,10 +254,6 @@ void EngWindow::HandlePlatformEvent(const void* event)
       break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED: CheckClientSize(false); break;
-    case SDL_WINDOWEVENT_EXPOSED:
-      if (program && program->GetMainLoopType() == ENG_LOOP_EVENT_DRIVEN)
-        program->RequestRenderTwice();
-      break;
     case SDL_WINDOWEVENT_ENTER:
       if (mouseOutside)
       {

@@ -21,6 +21,7 @@ namespace
 constexpr double kSnapshotAnswerGap = 1.0;  // seconds between two snapshots sent on request
 constexpr int kRttAnswersPerSecond = 2;
 constexpr uint32_t kRttWrap = 100000;       // ms
+constexpr uint32_t kRttLarge = 10000;       // ms
 }  // namespace
 
 // ================================================================================================
@@ -572,10 +573,12 @@ void MpWorkings::GotRttTimeReponseMessage(const uint8_t response[MPM_RTT_SIZE])
 {
   uint32_t sent;
   std::memcpy(&sent, response, 4);
-  const uint32_t d = RttStamp() - sent;
+  // The stamps count the milliseconds of the clock's last 100 s: an answer that crossed a wrap is
+  // measured across it. A stamp outside that range, or a round trip of 10 s or more, is no sample.
+  const uint32_t d = sent < kRttWrap ? (RttStamp() + kRttWrap - sent) % kRttWrap : kRttWrap;
   rttValid = 1;
   rttNew = 1;
-  if (d >= kRttWrap)
+  if (d >= kRttLarge)
   {
     DebugInfo("Extra large rtt: %lu", static_cast<unsigned long>(d));
     rtt = -1;

@@ -117,6 +117,8 @@ public:
   char CreateUserGraphics();
   void DestroyUserGraphics();
   char Tick();                                   // GameTick.cpp
+  // While the window is minimised: the network session's tick alone (its watch and messages).
+  void TickNetworkWhileMinimised();
   void Render();                                 // GameRender.cpp
   char ProcessInput(int kind, float x, float y); // GameRender.cpp
   void ProcessControllerInput(EngControllersAction* action);

@@ -15,6 +15,8 @@
 #include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "GameNetwork.h"
+#include "GamePreGame.h"
+#include "MpPreGameProtocol.h"
 #include "GameParts.h"
 #include "GameServices.h"
 #include "Main.h"
@@ -120,6 +122,10 @@ void Game::NetworkOptionsScreenDoneCB()
 void Game::EndNetworkSession()
 {
   SetGameType(GAME_TYPE_SINGLE);
+  // Every way back from the network screens to the start screen comes here: the session goes with it
+  // (a session left running would keep the port, and its watch would later pull the player back).
+  if (preGame)
+    preGame->Leave(MP_PG_LEFT_LEFT_SCREEN);
   if (networkGame)
   {
     networkGame->SetSettingUpOrPlayingMultiplayerGameVar(0);

@@ -13,6 +13,7 @@
 #include "MWinTextures.h"
 #include "MpChat.h"
 #include "MpClientServer.h"
+#include "MpLocalAddresses.h"
 #include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "MpPreGameScreen.h"
@@ -83,13 +84,15 @@ GamePreGame::~GamePreGame()
 {
   DirectScreensSetHandOver(nullptr);
   chat.reset();
+  if (control && !ending)
+    control->LeaveNow(MP_PG_LEFT_FROM_EXIT);  // the program closes: the other side is told
   if (control)
     control->Exit();
   control.reset();
 }
 
 bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char, void*), void* data,
-                        char log)
+                        char log, ZorvikMpPreGameCC* screen)
 {
   if (!record)
   {
@@ -118,7 +121,19 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
         session->UpdateLocalPlayerQuittingVar(value, 0);
     },
     game);
-  ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game);
+  // The watch asks this when the opponent goes quiet: with no route to the opponent it is this
+  // computer's own connection that went, and the player is told so (not that the opponent was lost).
+  control->SetInternetProbe(
+    [](void* owner) {
+      MpPreGameControl* c = static_cast<GamePreGame*>(owner)->Control();
+      if (!c)
+        return true;
+      const int opponent = c->GetLocalPlayer() == 0 ? 1 : 0;
+      return MpHasRouteTo(c->GetPlayerAddress(opponent).ip);
+    },
+    this);
+  if (!screen)
+    screen = ZorvikMpPreGameCC::Of(game);
   if (!screen || !screen->SetupCallbacks(control.get()) ||
       !control->SetupFromConnectedGame(gameType, record, setupDone, data))
   {
@@ -172,6 +187,17 @@ bool GamePreGame::GoToScreen()
   return true;
 }
 
+void GamePreGame::Leave(int reason)
+{
+  MpPreGameControl* c = Control();
+  if (!c)
+    return;
+  c->LeaveNow(reason);  // the leave message, sent at once (none when the player's word went out already)
+  if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
+    screen->LocalPlayerQuittingCB();  // the screen's own state goes with the session
+  End();
+}
+
 void GamePreGame::End()
 {
   if (!control || ending)
@@ -196,6 +222,25 @@ bool GamePreGame::OpenChatEntry()
   if (!chat || !HasSession())
     return false;
   return chat->panel.TurnOn() != 0;
+}
+
+bool GamePreGame::ReportOpponent()
+{
+  MpPreGameControl* c = Control();
+  NetworkControl* network = game->GetNetworkControl(1);
+  const int local = c ? c->GetLocalPlayer() : -1;
+  const int opponent = local == 0 ? 1 : 0;
+  const _MpPgPlayerDetails* details =
+    c && opponent < c->GetNumPlayers() && c->GetNumPlayers() > 1 ? c->GetPlayerDetails(opponent) : nullptr;
+  if (!network || !details || !details->name[0] || details->userId == 0)
+  {
+    if (MWin* mwin = game->GetMWin(1))
+      mwin->PopupMessageNoTitle("Players are reported through the lobby: only a lobby game's opponent can be reported.");
+    return false;
+  }
+  network->ReportPlayerExternal(details->userId, details->name, int8_t(c->GetNumPlayers()), details->name, nullptr,
+                                nullptr);
+  return true;
 }
 
 // ================================================================================================

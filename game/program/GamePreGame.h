@@ -23,6 +23,7 @@ class Game;
 class MpChat;
 class MpClientServer;
 class MpPreGameControl;
+class ZorvikMpPreGameCC;
 struct _MpSystemConnectedGame;
 
 class GamePreGame
@@ -37,8 +38,9 @@ public:
   // callbacks registered, the record's peer taken over; the pre-game screen opens. gameType: the lobby
   // game type, 10 for a direct connection. False (the record untouched when refused before the take-over)
   // when it could not be set up. log: the control's information lines until the screen sets its own.
+  // screen: the pre-game screen that answers the control (none: the game's own).
   bool Begin(int gameType, _MpSystemConnectedGame* record, void (*setupDone)(char ok, void*), void* data,
-             char log = 0);
+             char log = 0, ZorvikMpPreGameCC* screen = nullptr);
   // The direct connection's hand-over: the connection's peer becomes the session's (host: player 0 with
   // its opponents; client: player 1). False, with the connection kept, when there is nothing to hand over.
   bool BeginFromDirectConnection(MpClientServer* connection);
@@ -60,9 +62,17 @@ public:
   char ProcessInput(int kind, float a, float b);
   // The chat's typing line is opened (the screen's Chat button); false without a chat.
   bool OpenChatEntry();
+  // The screens' Report button: the opponent is reported through the lobby session (its reason panel
+  // opens). False without an opponent or without a lobby session (a direct game): the player is told.
+  bool ReportOpponent();
 
   // The session ends: the control leaves the game at once and goes at the next tick.
   void End();
+  // The local player leaves the session from wherever they are (the match-over or paused screen, the
+  // pre-game's Quit, the window's close): the other side is told now (the leave message goes out before
+  // the peer is closed, which frees the port), the pre-game screen forgets the session and it ends.
+  // Nothing without a session; every way out of a network session comes here.
+  void Leave(int reason);
   // The chat's lines, oldest first (player reports); empty without a session.
   std::vector<NetworkChatLine> ChatLines() const;
 

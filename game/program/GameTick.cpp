@@ -60,6 +60,12 @@ bool Pressed(int key) { return EngKeyStates[key] > 1; }
 // 1. The tick and the state steps
 // ================================================================================================
 
+void Game::TickNetworkWhileMinimised()
+{
+  if (preGame)
+    preGame->Tick();
+}
+
 char Game::Tick()
 {
   // The network session's messages arrive every frame, whatever the screen or state.

@@ -67,6 +67,19 @@ void ShowScore(MWinButton* name1, MWinButton* name2, MWinButton* score1, MWinBut
     score2->SetText(text);
 }
 
+// The Chat and Report buttons of both screens: the session's chat line opens, or its opponent is
+// reported (the session says why when it cannot).
+void SessionButton(bool chat)
+{
+  GamePreGame* session = main_game ? main_game->GetPreGame() : nullptr;
+  if (!session || !session->HasSession())
+    return;
+  if (chat)
+    session->OpenChatEntry();
+  else
+    session->ReportOpponent();
+}
+
 int AwardGameIfDue() { return MpMatchAwardAbandonedGame(main_game); }
 
 void Alert()
@@ -168,7 +181,7 @@ char ZorvikMpGameOverCC::ButtonsCallback(MWinButton* button, _MWinButtonCallback
   else if (button == Get(W::SaveReplayCancel))
     SaveReplayCancelCB();
   else if (button == Get(W::ChatInfo) || button == Get(W::ReportOpp))
-    DebugInfo("The pre-game screen's chat and report are not in this game yet");
+    SessionButton(button == Get(W::ChatInfo));
   else
     return Frame(screens)->ButtonsCallback(button, info);
   return 1;
@@ -376,7 +389,7 @@ char ZorvikMpGamePausedCC::ButtonsCallback(MWinButton* button, _MWinButtonCallba
 {
   if (button == Get(W::ChatInfo) || button == Get(W::ReportOpp))
   {
-    DebugInfo("The pre-game screen's chat and report are not in this game yet");
+    SessionButton(button == Get(W::ChatInfo));
     return 1;
   }
   return Frame(screens)->ButtonsCallback(button, info);

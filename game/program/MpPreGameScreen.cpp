@@ -6,7 +6,9 @@
 
 #include "Bats.h"
 #include "CommonCC.h"
+#include "Countries.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
@@ -627,7 +629,9 @@ void ZorvikMpPreGameCC::ShowLocalColumn(bool known)
   PlayerOptions* o = Options(0);
   TUser* players = game->GetTUser();
   const int speed = o ? o->Settings.GameSpeed : 0;
-  SetText(Get(W::Name1), known && players ? players->GetUserName(0) : " ");
+  // The player's own name stays whatever happened to the exchange (the survivor of a lost connection
+  // sees who they are).
+  SetText(Get(W::Name1), players && players->GetUserName(0) ? players->GetUserName(0) : " ");
   SetText(Get(W::Level1), known && players ? players->GetUserLevelString(0, speed) : " ");
   SetText(Get(W::MpLevel1), known && players ? players->GetUserMpLevelString(0, speed) : " ");
   if (!known || !o)
@@ -894,6 +898,51 @@ void ZorvikMpPreGameCC::ChatCB()
     DebugErrorCode(ENG_FN, NSTP);
 }
 
+// Over the buttons: each player's flag and platform in the boxes beside YOU and Opponent, from the
+// details the session holds (nothing until they have arrived).
+void ZorvikMpPreGameCC::RenderCB(int pass)
+{
+  MpPreGameControl* control = Pregame();
+  if (pass != 1 || !control || !control->IsSetup() || iconsFailed)
+    return;
+  // Shared pictures other screens let go when they end: made again when needed.
+  if (!CountryCreateGraphics() || !PlatformCreateGraphics())
+  {
+    iconsFailed = 1;
+    return;
+  }
+  EngDevice* device = EngMainGetDeviceType() == ENG_DEVICE_MAIN ? EngDeviceGetCurrent() : nullptr;
+  if (!device)
+    return;
+  const bool prepared = device->PrepareFor2DIfNeeded(true);
+  device->EnableBlendingType(0);
+  const int local = control->GetLocalPlayer();
+  const int opponent = local == 0 ? 1 : 0;
+  const struct
+  {
+    int player;
+    W country, platform;
+  } rows[] = {{local, W::Country1, W::Platform1}, {opponent, W::Country2, W::Platform2}};
+  for (const auto& row : rows)
+  {
+    if (row.player < 0 || row.player >= control->GetNumPlayers())
+      continue;
+    const _MpPgPlayerDetails* details = control->GetPlayerDetails(row.player);
+    if (!details || details->state == 0)
+      continue;
+    const MWinButton* countryBox = Get(row.country);
+    const MWinButton* platformBox = Get(row.platform);
+    const int flag = details->country[0] ? CountryGetCountryNumFromCode(details->country, true) : -1;
+    if (countryBox && flag >= 0)
+      CountryDrawFlag(flag, countryBox->GetDimensionP());
+    if (platformBox && details->platform)
+      PlatformDrawIcon(details->platform, platformBox->GetDimensionP(), 1);
+  }
+  device->DisableBlending();
+  if (prepared)
+    device->RestoreAfter2D();
+}
+
 char ZorvikMpPreGameCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 {
   PlayerOptions* o = Options(0);
@@ -955,7 +1004,10 @@ char ZorvikMpPreGameCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackI
   else if (button == Get(W::ChatInfo))
     ChatCB();
   else if (button == Get(W::ReportOpp))
-    DebugInfo("Player reports go through the lobby: not in a direct game.");
+  {
+    if (GamePreGame* session = Session())
+      session->ReportOpponent();
+  }
   else
     return Frame(screens)->ButtonsCallback(button, info);
   return 1;

@@ -29,7 +29,7 @@ public:
 
   void StartingCB(void* data) override;
   void TickCB() override;
-  void RenderCB(int) override {}
+  void RenderCB(int pass) override;
   char ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info) override;
 
   // ---- Entry points -------------------------------------------------------------------------------
@@ -56,6 +56,7 @@ public:
 
   // ---- State (tests read it) ----------------------------------------------------------------------
   char active = 0;
+  char iconsFailed = 0;  // the flags or platform pictures could not be loaded: not tried again
   char localStartPressed = 0;
   char opponentStartPressed = 0;
   char haveOpponentDetails = 0;

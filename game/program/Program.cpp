@@ -306,6 +306,14 @@ void Program::ActivatedCB(bool active)
     main_game->Activated(active ? 1 : 0);
 }
 
+// A minimised window (also a full-screen game that lost the focus) draws nothing and plays nothing,
+// but its network session goes on: the other side would otherwise lose it.
+void Program::MinimisedTickCB()
+{
+  if (main_game)
+    main_game->TickNetworkWhileMinimised();
+}
+
 void Program::MinimisedCB(bool minimised)
 {
   if (main_game)

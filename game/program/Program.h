@@ -35,6 +35,7 @@ public:
   void ComputerSleepingCB(bool sleeping) override;
   void ActivatedCB(bool active) override;
   void MinimisedCB(bool minimised) override;
+  void MinimisedTickCB() override;
   // The device was made again (a mode change): the game refreshes, the start-up settings follow.
   void DisplayChangedCB() override;
   // The game saves what it keeps, then input and controllers end.

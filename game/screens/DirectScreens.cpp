@@ -32,6 +32,7 @@ namespace
 constexpr const char* kExternalIPPage = "https://whatismyip.example.org/";
 constexpr double kWaitingStep = 0.25;   // seconds between frames of the waiting animation
 constexpr double kConnectedStep = 1.0;  // seconds between rewrites of a connected status
+constexpr double kNoAnswerHint = 20.0;  // seconds of searching without an answer before the hint
 
 // The loaded player's network settings; null without a player.
 MpNetworkSettings* PlayerSettings(MWin* mwin)
@@ -508,6 +509,8 @@ void DirectClientCC::SearchButtonPressed()
     search->SetText("Stop Searching");
     searching = 1;
     connected = 0;
+    searchStarted = EngMainGetTime();
+    noAnswerShown = 0;
   }
   else if (MWin* mwin = GetMWin())
   {
@@ -568,6 +571,19 @@ void DirectClientCC::TickCB()
   double now = EngMainGetTime();
   if (!status || now < statusTime)
     return;
+  if (searching && !connected && !noAnswerShown && now >= searchStarted + kNoAnswerHint && GetMWin() &&
+      !GetMWin()->IsPopupOn())
+  {
+    // Behind two home routers the host's router drops what it did not ask for: say what helps (the
+    // search goes on).
+    noAnswerShown = 1;
+    char text[320];
+    std::snprintf(text, sizeof(text),
+                  "No answer from %s : %d yet.\n\nIf the host is behind a home router, the host must forward UDP "
+                  "port %d on that router to the host's computer (or both of you meet in the lobby).",
+                  typedIp, port, port);
+    GetMWin()->PopupMessage("No Answer", text);
+  }
   if (searching && !connected)
   {
     animationStep = (animationStep + 1) % 6;

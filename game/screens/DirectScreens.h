@@ -92,6 +92,8 @@ private:
   char searching = 0;
   char connected = 0;
   double statusTime = 0;
+  double searchStarted = 0;  // engine clock; the no-answer hint is shown once a search has waited long
+  char noAnswerShown = 0;
   unsigned char animationStep = 0;
   char newName[32] = "";
   std::unique_ptr<MpClientServer> connection;

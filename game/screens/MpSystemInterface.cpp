@@ -544,7 +544,11 @@ void MpSystemInterface::Render()
     const int flag = CountryGetCountryNumFromCode(e.country, true);
     const _Dimension flagRect = {settings.anchorX - 33, y + 1.5f, 25, 23};
     if (flag >= 0)
+    {
       CountryDrawFlagWithAlpha(flag, &flagRect, e.alpha);
+      // The flags picture is shared by every screen: a faded notice must not leave its alpha on it.
+      CountryResetFlagColour();
+    }
   }
   const _ColourRGBA light = {0.9f, 0.9f, 0.9f, 1};
   if (!messageShown && RequestShown())
@@ -565,7 +569,10 @@ void MpSystemInterface::Render()
     const int flag = CountryGetCountryNumFromCode(r.country.c_str(), true);
     const _Dimension flagRect = {popup.x + popup.width - 40, popup.y + 3, 30, 30};
     if (flag >= 0)
+    {
       CountryDrawFlagWithAlpha(flag, &flagRect, 1);
+      CountryResetFlagColour();
+    }
     if (mwin && mwin->IsControllerMode() && (hoverAccept || hoverReject))
       mwin->DrawOutline(hoverAccept ? &accept : &reject, &kFocusColour);
   }

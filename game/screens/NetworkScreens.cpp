@@ -20,6 +20,7 @@
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "MpOptions.h"
+#include "MpSystem.h"
 #include "NetworkGame.h"
 #include "ResolutionRecord.h"
 #include "ScreensScene.h"
@@ -352,13 +353,13 @@ char MpOptionsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
 // ================================================================================================
 namespace
 {
-bool g_competitiveMode = false;
 
 void RoomNameEnteredCB(MWin*, char result, void* self) { static_cast<MpSelectCC*>(self)->RoomNameEntered(result); }
 }  // namespace
 
-void MpSelectCC::SetCompetitiveModeOn(bool on) { g_competitiveMode = on; }
-bool MpSelectCC::IsCompetitiveModeOn() { return g_competitiveMode; }
+// The lobby session owns the mode: the select screen's button and the lobby's title follow the one value.
+void MpSelectCC::SetCompetitiveModeOn(bool on) { MpSystemSetCompetitiveModeOn(on); }
+bool MpSelectCC::IsCompetitiveModeOn() { return MpSystemIsCompetitiveModeOn(); }
 
 void MpSelectCC::StartingCB(void*)
 {

@@ -646,7 +646,8 @@ void MpChat::Render()
     {
       font->SetColour(0, 0, 0, a * 0.8f);
       font->DrawString(leftMargin + nameRightEdge + kShadow, y + kShadow, 2, 0, name, 0);
-      font->SetColour(c.red, c.green, c.blue, a * 0.3f);
+      // Fainter than the text, but readable over the dark boxes it is drawn on.
+      font->SetColour(c.red, c.green, c.blue, a * 0.6f);
       font->DrawString(leftMargin + nameRightEdge, y, 2, 0, name, 0);
     }
     font->SetColour(0, 0, 0, a * 0.9f);

@@ -13,7 +13,7 @@
 
 namespace
 {
-std::atomic<bool> g_competitiveMode{true};
+std::atomic<bool> g_competitiveMode{false};  // off: one "Network Game" type, its lobby a network games lobby
 constexpr bool kCasualGamesRanked = false;
 constexpr bool kHideCompetitiveRankings = false;
 }  // namespace

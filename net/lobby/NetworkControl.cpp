@@ -233,8 +233,25 @@ char NetworkControl::Tick()
   else if (screenWanted == PENDING_SCREEN_OPTIONS)
     GotoOptionsScreen();
 
-  // At most one of the next five steps a frame.
+  // At most one of the next six steps a frame.
   const double now = EngMainGetTime();
+  // (A failed try's thread is gone first: its end is acted on in the steps below.)
+  if (loginAgainPending && now >= loginAgainTime && !asleep && (!thread || thread->GetState() == NCT_STATE_LOGGED_OUT))
+  {
+    if (IsLocalPortOpened())
+    {
+      LogOwn("NC> Logging in again after the lobby server was lost.");
+      loginAgainPending = 0;
+      loggingInAgain = 1;
+      if (!DoLogin("LoginAgain", 0))
+      {
+        loggingInAgain = 0;
+        loginAgainPending = 1;
+        loginAgainTime = now + loginAgainDelay;
+      }
+    }
+    return 0;
+  }
   if (autoLoginPending && now >= autoLoginTime)
   {
     if (mwin->IsPopupOn())
@@ -333,6 +350,28 @@ void NetworkControl::ActOnThreadState()
     threadStateChanged.store(1, std::memory_order_release);  // the next frame acts on the change
     return;
   }
+  if (failed && loggingInAgain)
+  {
+    // The server is not back yet: the next try later, without a word (the player was told once).
+    LogOwn("NC> The lobby server is not back yet.");
+    loggingInAgain = 0;
+    loginAgainPending = 1;
+    loginAgainTime = EngMainGetTime() + loginAgainDelay;
+    if (TryLockMutex())
+    {
+      loginFailed = 0;
+      UnlockMutex();
+    }
+    return;
+  }
+  if (state == NCT_STATE_LOGGED_IN && loggingInAgain)
+  {
+    loggingInAgain = 0;
+    if (mwin->IsOn() && !mwin->IsPopupOn())
+      mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
+  }
+  if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !loginAgainPending && !loggingInAgain)
+    LobbyServerLost();
   if (failed)
   {
     if (client->IsVersionTooOld() && threadCreated)
@@ -1036,11 +1075,24 @@ void NetworkControl::RequestLogin()
     UnlockMutex();
   }
   customMessageShown = 0;
+  loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
   loginRequested = 1;
+}
+
+void NetworkControl::LobbyServerLost()
+{
+  LogOwn("NC> The lobby server was lost: logging in again every %.0f s.", loginAgainDelay);
+  if (mwin->IsOn() && OnLobbyScreen())
+    LeaveLobbyScreen(1);
+  mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
+                                          "by itself as soon as the server is back.");
+  loginAgainPending = 1;
+  loginAgainTime = EngMainGetTime() + loginAgainDelay;
 }
 
 void NetworkControl::RequestLogout()
 {
+  loginAgainPending = loggingInAgain = 0;
   loginRequested = 0;
   logoutRequested = 1;
   autoLoginPending = 0;

@@ -252,6 +252,10 @@ public:
   // ---- Requests from screens and the game (main thread) -----------------------------------------
   void RequestLogin();
   void RequestLogout();
+  // The lobby server was lost (the client's own attempt to log in again failed): the player is told and
+  // the game logs in again every this many seconds until the server answers (the tests' time is short).
+  void SetLoginAgainDelay(double seconds) { loginAgainDelay = seconds; }
+  bool IsWaitingToLogInAgain() const { return loginAgainPending || loggingInAgain; }
   void StartAutoLoginShortly();
   void UpdateInterface();
   void OnlineOptionsDone();
@@ -388,6 +392,11 @@ private:
   char loginFailed = 0;                // under the mutex
   int connectionState = CONNECTION_NONE;  // under the mutex
   char autoLoginPending = 0;
+  char loginAgainPending = 0;  // the lobby server was lost: a login at loginAgainTime
+  char loggingInAgain = 0;     // that login is under way (a failure waits for the next, without a popup)
+  double loginAgainTime = 0.0;
+  double loginAgainDelay = 15.0;
+  void LobbyServerLost();
   double autoLoginTime = 0.0;
   char loginRequested = 0, logoutRequested = 0;
   int reportReasonChoice = -1;

@@ -112,6 +112,7 @@ bool NetworkControlThread::TickCB()
   {
     if (verbose)
       DebugInfo("NCT> Logged out by the server.");
+    loggedOutByServer = true;
     SetState(NCT_STATE_LOGGED_OUT);
     return true;
   }
@@ -187,6 +188,7 @@ bool NetworkControlThread::RequestLogin()
 {
   if (!control->LoginAllowedForThread())
     return false;
+  loggedOutByServer = false;
   SetState(NCT_STATE_NEED_LOGIN);
   return true;
 }

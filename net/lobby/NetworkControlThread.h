@@ -54,6 +54,9 @@ public:
   // Main thread: no tick touches the lobby client once this returns.
   void StopProcessing();
   bool IsLoggedIn();
+  // The server logged the player out (or was lost) and the client's own attempt to log in again
+  // failed: the session ended without being asked to. Cleared by the next login request.
+  bool WasLoggedOutByServer() const { return loggedOutByServer.load(); }
   MpSystem* GetMpSystem() { return lobbyClient.get(); }
   // Main thread: work on the lobby client that must run on this thread (its sends), done at the start
   // of the next tick in order; dropped once processing stopped.
@@ -78,6 +81,7 @@ private:
   std::atomic<double> skipped{0.0};   // seconds the client slept after stopping (not waited)
   std::atomic<int> state{NCT_STATE_LOGGED_OUT};
   std::atomic<double> loginTime{0.0};
+  std::atomic<bool> loggedOutByServer{false};
   char verbose;
   double nextTickLog = 0.0;
   std::mutex clientLock;  // held by the tick around every use of the lobby client

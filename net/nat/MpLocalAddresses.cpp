@@ -5,6 +5,10 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -43,4 +47,20 @@ void MpGetLocalAddresses(char* localPublic, char* lan)
       std::snprintf(into, kAddressChars, "%s", text);
   }
   freeifaddrs(list);
+}
+
+bool MpHasRouteTo(const char* ip)
+{
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(9);
+  if (!ip || inet_pton(AF_INET, ip, &to.sin_addr) != 1)
+    return true;
+  const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (s < 0)
+    return true;
+  const bool routed = connect(s, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0 ||
+                      (errno != ENETUNREACH && errno != EHOSTUNREACH && errno != ENETDOWN);
+  close(s);
+  return routed;
 }

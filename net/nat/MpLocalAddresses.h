@@ -8,3 +8,7 @@
 void MpGetLocalAddresses(char* localPublic, char* lan);
 // 10/8, 172.16/12 and 192.168/16.
 bool MpIsPrivateAddress(const char* ip);
+// Whether this computer has a route to the IPv4 address now (a UDP socket's connect: nothing is sent
+// and nothing waited for). False only when the network says so (no route, network down); true for an
+// address it cannot judge. The cheap question behind "is it my own connection that went?".
+bool MpHasRouteTo(const char* ip);

@@ -180,6 +180,12 @@ public:
   void SetChat(MpPgChatPanel* chat) { m_chat = chat; }
   MpPgChatPanel* GetChat() const { return m_chat; }
   void SetInternetProbe(MpPgInternetProbe probe, void* user);
+  bool HasInternetProbe() const { return m_probe != nullptr; }
+  // A player's address as this side knows it (the host's for a guest); empty for a bad number.
+  MpBaseAddress GetPlayerAddress(int player) const
+  {
+    return player >= 0 && player < MP_PG_MAX_PLAYERS ? m_addresses[player] : MpBaseAddress();
+  }
   // The session's record of an unfinished competitive or casual match (value 1 sets it, 0 clears it):
   // set when a match starts, cleared when it ends or the local player leaves for a reason that does not
   // count against them. Only competitive and casual games touch it; none: nothing is recorded.
@@ -243,6 +249,10 @@ public:
 
   // ---- Leaving and the watch ------------------------------------------------------------------
   void LocalPlayerLeft(int reason);
+  // The local player leaves for good, now (the session ends right after): the others are told (the
+  // host's word to its players, a guest's to the host) without the leave steps or this side's own
+  // callbacks. Nothing when the word went out already or there is no session.
+  void LeaveNow(int reason);
   void PlayerLeft(int player, int reason, char isMessage);
   void GameEnded(int player, char isMessage);
   // The match was played to its end (the match-over screen): the record of an unfinished match goes.
@@ -358,6 +368,7 @@ private:
   void ResolveVotes();
   bool RecoverFromPlayerLeft(int player, int reason);
   void LocalLeaveSteps();
+  void RecordLocalLeaving(int reason);
   const char* Name(uint8_t code);
 
   // Resuming.

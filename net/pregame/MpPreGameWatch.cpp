@@ -553,24 +553,47 @@ void MpPreGameControl::LocalPlayerLeft(int reason)
     return;
   }
   DebugInfo("MPPG> Local player left [msgs - reason:%s].", MpPgGetPlayerLeftReasonName(reason));
-  if (m_gameType == MP_GAME_TYPE_COMPETITIVE || m_gameType == MP_GAME_TYPE_CASUAL)
-  {
-    // A departure after another player's, or for a reason that is not the player's doing, is not held
-    // against them; a lost connection is theirs only when this computer cannot reach the internet.
-    const bool internet = reason != MP_PG_LEFT_CLIENT_DISCONNECTED || CheckInternet();
-    if (HasAnyPlayerLeft() || !MpPgIsLeftReasonABadReason(reason, internet))
-    {
-      DebugInfo("MPPG> Local player gone (g).");
-      UpdateQuittingRecord(0);
-    }
-    else
-      DebugInfo("MPPG> Local player gone (b).");
-  }
+  RecordLocalLeaving(reason);
   m_localLeaveState = 1;
   m_localLeaveReason = reason;
   m_localLeaveTime = 0;
   if (m_localPlayer >= 0)
     PlayerLeft(m_localPlayer, reason, 0);
+}
+
+void MpPreGameControl::RecordLocalLeaving(int reason)
+{
+  if (m_gameType != MP_GAME_TYPE_COMPETITIVE && m_gameType != MP_GAME_TYPE_CASUAL)
+    return;
+  // A departure after another player's, or for a reason that is not the player's doing, is not held
+  // against them; a lost connection is theirs only when this computer cannot reach the internet.
+  const bool internet = reason != MP_PG_LEFT_CLIENT_DISCONNECTED || CheckInternet();
+  if (HasAnyPlayerLeft() || !MpPgIsLeftReasonABadReason(reason, internet))
+  {
+    DebugInfo("MPPG> Local player gone (g).");
+    UpdateQuittingRecord(0);
+  }
+  else
+    DebugInfo("MPPG> Local player gone (b).");
+}
+
+void MpPreGameControl::LeaveNow(int reason)
+{
+  if (!IsSetup() || m_localPlayer < 0 || m_localPlayer >= MP_PG_MAX_PLAYERS || m_localLeaveState > 0 ||
+      m_left[m_localPlayer])
+    return;
+  DebugInfo("MPPG> Local player leaves now [reason:%s].", MpPgGetPlayerLeftReasonName(reason));
+  RecordLocalLeaving(reason);
+  m_localLeaveState = 4;  // no leave steps: the session ends now
+  m_localLeaveReason = reason;
+  // Marked first: the host's own copy of its word is then not handled (nothing comes back to this side).
+  m_left[m_localPlayer] = 1;
+  m_leftReason[m_localPlayer] = reason;
+  const uint8_t message[2] = {uint8_t(m_localPlayer), uint8_t(reason)};
+  if (m_hosting)
+    MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, message, 2);
+  else
+    MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0);
 }
 
 bool MpPreGameControl::RecoverFromPlayerLeft(int p, int reason)

@@ -530,14 +530,26 @@ TEST_F(Side, RoundTripSamplesAverageAndWrap)
   EXPECT_EQ(side.workings.rttAverage, 125);
   for (int v : side.workings.rttSamples)
     EXPECT_EQ(v, 125);
-  // A stamp taken just before the 100-second wrap.
+  // A stamp taken just before the 100-second wrap is measured across it.
   clock.Set(99.99);
   s = MpWorkings::RttStamp();
   std::memcpy(stamp, &s, 4);
   clock.Set(100.05);
   side.workings.GotRttTimeReponseMessage(stamp);
+  EXPECT_NEAR(side.workings.rtt, 60, 1);
+  const int acrossTheWrap = side.workings.rtt;
+  // An answer 10 s late, or a stamp no clock gives, is no sample.
+  clock.Set(120.0);
+  s = MpWorkings::RttStamp();
+  std::memcpy(stamp, &s, 4);
+  clock.Set(130.5);
+  side.workings.GotRttTimeReponseMessage(stamp);
   EXPECT_EQ(side.workings.rtt, -1);
-  EXPECT_EQ(side.workings.rttAverage, 125);
+  s = 100000;
+  std::memcpy(stamp, &s, 4);
+  side.workings.GotRttTimeReponseMessage(stamp);
+  EXPECT_EQ(side.workings.rtt, -1);
+  EXPECT_EQ(side.workings.rttAverage, (125 + 125 + 125 + acrossTheWrap) / 4);
 }
 
 TEST_F(Side, BatExchangeRequestsAreAnsweredOnceByStage)

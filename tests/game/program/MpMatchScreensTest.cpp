@@ -5,9 +5,14 @@
 #include "ScreensTestSupport.h"
 
 #include "Game.h"
+#include "GamePreGame.h"
+#include "MpBase.h"
+#include "MpOptions.h"
+#include "MpPreGameControl.h"
 #include "KeptMatchLink.h"
 #include "MpControl.h"
 #include "MpMatchScreens.h"
+#include "MpPreGameScreen.h"
 #include "MpWorkings.h"
 #include "Program.h"
 #include "TestSupport.h"
@@ -149,4 +154,52 @@ TEST_F(MpMatchScreensTest, OnlyThePausingPlayerResumesAndEachSideCountsThreeSeco
   paused->TickCB();  // 3000 ms
   EXPECT_EQ(Control()->vars.state, MPC_OK);
   EXPECT_EQ(paused->countdownRunning, 0);
+}
+
+// Every way from the match screens back to the start screen ends the network session the same way: the
+// session goes and the peer with it, so the player's port is free for the next lobby login (a session
+// left running kept the port, and its watch later pulled the player back to a "CONNECTION LOST").
+TEST_F(MpMatchScreensTest, EveryWayBackToTheStartScreenEndsTheSessionAndFreesItsPort)
+{
+  ASSERT_TRUE(MpBaseInit(false));
+  const struct
+  {
+    EngUInt32 screen;
+    int state;
+  } ways[] = {{SCREEN_tmGO, MPC_OK}, {SCREEN_tmPU, MPC_CONNECTION_LOST}};
+  for (const auto& way : ways)
+  {
+    SCOPED_TRACE(way.screen);
+    _MpSystemConnectedGame record;
+    ASSERT_TRUE(MpBaseSetupPeer(&record.peer, 0, 2));
+    const uint16_t port = record.peer.peer->GetBoundAddress().port;
+    record.hosting = 1;
+    record.localPlayer = 0;
+    record.numPlayers = 1;
+    record.players[0].playerId = 1001;
+    record.players[0].userId = 1;
+    std::snprintf(record.players[0].name, sizeof record.players[0].name, "Hosting");
+    GamePreGame* session = game->GetPreGame();
+    // The session answered by the test's own pre-game screen (the game's screens are not started here).
+    ASSERT_TRUE(session->Begin(MP_GAME_TYPE_PRIVATE, &record, nullptr, nullptr, 0,
+                               dynamic_cast<ZorvikMpPreGameCC*>(screens->GetController(SCREEN_tmPG))));
+    ASSERT_TRUE(session->HasSession());
+    // The session's watch can tell the player's own lost connection from the opponent's.
+    EXPECT_TRUE(session->Control()->HasInternetProbe());
+    Control()->SetState(MPC_OK);
+    game->match.gameState = GAME_STATE_INTRO;
+    screens->GoToScreen(way.screen);
+    ASSERT_EQ(screens->GetCurrentScreen(), way.screen);
+    Control()->SetState(way.state);
+    if (way.screen == SCREEN_tmGO)
+      dynamic_cast<ZorvikMpGameOverCC*>(screens->GetController(SCREEN_tmGO))->MainMenuCB();
+    else
+      dynamic_cast<ZorvikMpGamePausedCC*>(screens->GetController(SCREEN_tmPU))->EndGameCB();
+    EXPECT_FALSE(session->HasSession());
+    session->Tick();  // the ended control goes
+    MpBasePeer again;
+    EXPECT_TRUE(MpBaseSetupPeer(&again, port, 1)) << "the session's port is still taken";
+    if (again.peer)
+      MpBaseSafelyDestroyPeer(&again);
+  }
 }

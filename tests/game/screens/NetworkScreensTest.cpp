@@ -4,6 +4,7 @@
 #include "MpOptions.h"
 #include "User.h"
 #include "NetworkScreens.h"
+#include "MpSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -51,4 +52,16 @@ TEST(NetworkNews, ALineFadesInHoldsThenDropsToAQuarterAndFadesOut)
   } cases[] = {{0, 0}, {1.49f, 0}, {1.75f, 0.5f}, {2.0f, 1}, {7.49f, 1}, {7.5f, 0.25f}, {7.9f, 0.05f}, {8.0f, 0}};
   for (const auto& c : cases)
     EXPECT_NEAR(NetworkCC::NewsAlpha(c.phase), c.alpha, 1e-4) << c.phase;
+}
+
+// The select screen's "Network Game" button and the lobby's title read the one mode: out of the box a
+// network games lobby (its title once said "Competitive" after a "Network Game" button).
+TEST(NetworkSelect, TheSelectScreenAndTheLobbyShareTheCompetitiveMode)
+{
+  EXPECT_FALSE(MpSelectCC::IsCompetitiveModeOn());
+  EXPECT_FALSE(MpSystemIsCompetitiveModeOn());
+  MpSelectCC::SetCompetitiveModeOn(true);
+  EXPECT_TRUE(MpSystemIsCompetitiveModeOn());
+  MpSelectCC::SetCompetitiveModeOn(false);
+  EXPECT_FALSE(MpSystemIsCompetitiveModeOn());
 }

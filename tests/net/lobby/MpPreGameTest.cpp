@@ -668,6 +668,31 @@ TEST_F(PreGameSession, LeavingWaitsTwoSecondsAndCallsBackOnceWithTheReasonsMessa
     EXPECT_EQ(sides[0]->disconnectedCalls, 1);
   }
 }
+// Leaving at once (the match-over screen's Main Menu, the window's close): the other side hears it at
+// once with the reason, whoever leaves; the leaving side calls none of its own screen's callbacks (its
+// session ends right after), and a second word changes nothing.
+TEST_F(PreGameSession, LeavingNowTellsTheOtherSideAndCallsNothingHere)
+{
+  for (int leaver : {0, 1})
+  {
+    SCOPED_TRACE(leaver);
+    for (auto& s : sides)
+      s->control.Exit();
+    sides.clear();
+    ids.clear();
+    ConnectAndNegotiate(2);
+    const int other = 1 - leaver;
+    C(leaver).LeaveNow(MP_PG_LEFT_LEFT_SCREEN);
+    C(leaver).LeaveNow(MP_PG_LEFT_FROM_EXIT);
+    sides[leaver]->ticking = false;
+    C(leaver).Exit();  // the session ends at once: the word went out before the peer closed
+    ASSERT_TRUE(Pump([&] { return sides[other]->endedPlayer == leaver; }, 10));
+    EXPECT_EQ(sides[other]->endedReason, MP_PG_LEFT_LEFT_SCREEN);
+    EXPECT_EQ(sides[leaver]->endedPlayer, -1);
+    EXPECT_EQ(sides[leaver]->disconnectedCalls, 0);
+  }
+}
+
 // ---- The quitting record and the local player leaving --------------------------------------------
 
 class PreGameLeaving : public PreGameSession

@@ -41,10 +41,11 @@ constexpr EngUInt32 kStart = EngFourCC("STAR");
 class LoopbackLobby
 {
 public:
-  explicit LoopbackLobby(const LobbyServerSettings& settings)
+  // port 0: any free port (a server started again takes the port of the one before).
+  explicit LoopbackLobby(const LobbyServerSettings& settings, uint16_t port = 0)
       : host(settings, [](const char*) {})
   {
-    running = host.Start("127.0.0.1", 0);
+    running = host.Start("127.0.0.1", port);
     if (running)
       poller = std::thread([this] {
         while (!stop)

@@ -44,6 +44,8 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   // times faster here); the player is logged out, the lobby screen goes back to the start screen and
   // the lobby thread ends.
   game->sounds.clear();
+  const uint16_t port = lobby.Port();
+  Control()->SetLoginAgainDelay(1.0);
   lobby.Shut();
   clock.SetScale(20.0);
   ASSERT_TRUE(RunUntil([&] { return game->current == kStart && !Control()->IsThreadCreated(); }, 120))
@@ -52,6 +54,22 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   EXPECT_FALSE(Control()->IsLoggedIn());
   EXPECT_NE(std::find(game->sounds.begin(), game->sounds.end(), int(MP_SOUND_LOGOUT)), game->sounds.end());
   printf("[ longest frame: %.1f ms ]\n", longestFrame * 1000);
+
+  // The player is told, and the game logs in again by itself once the server is back (every 15 s, here
+  // every second): while it is away the tries fail without a word.
+  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 5)) << "the player was not told";
+  EXPECT_STREQ(mwin->GetPopupWindow()->GetTitle(), "Lobby Server Lost");
+  mwin->PopupCloseIfOn();
+  EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
+  RunUntil([] { return false; }, 4);  // its first tries fail: the server is still away
+  EXPECT_FALSE(mwin->IsPopupOn()) << "a failed try said something";
+  EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
+  clock.SetScale(1.0);
+  LoopbackLobby back(LobbyServerSettings{}, port);
+  ASSERT_TRUE(back.IsRunning());
+  ASSERT_TRUE(RunUntil([&] { return Control()->IsLoggedIn() && !Control()->IsWaitingToLogInAgain(); }, 60))
+      << "not logged in again";
+  EXPECT_TRUE(Popup("Lobby Server", "The lobby server is back: you are logged in again."));
 }
 
 TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
