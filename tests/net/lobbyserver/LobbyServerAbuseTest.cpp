@@ -3,6 +3,7 @@
 // script would, and checks that the server bounds it while honest players (from other loopback
 // addresses) go on logging in.
 #include "../lobby/LobbyServerPlayer.h"
+#include "LobbyTicket.h"
 #include "TestSupport.h"
 
 #include <enet/enet.h>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace
 {
@@ -330,5 +333,94 @@ TEST(LobbyServerAbuse, NamesAreUniqueInARoomAndOneAddressHasFewLogins)
     EXPECT_TRUE(c.WaitFor(t.accepted ? KRS_LOGIN_ACCEPTED : KRS_LOGIN_REJECTED, &m));
     // A login ends here without a word (its peer goes silently): the server still counts it.
   }
+}
+
+// With a ticket key every login needs its account's ticket: the server lists what the ticket says,
+// never what the login claims, refuses forged, altered and expired tickets, and a second login of an
+// account ends the first.
+TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
+{
+  const std::string keyFile = ZORVIK_BUILD_DIR "/lobby_abuse_ticket.key";
+  LobbyTicketKey key{}, otherKey{};
+  std::string hex;
+  for (size_t i = 0; i < key.size(); ++i)
+  {
+    key[i] = uint8_t(i * 7 + 3);
+    otherKey[i] = uint8_t(i * 5 + 1);
+    char two[3];
+    snprintf(two, sizeof(two), "%02x", unsigned(key[i]));
+    hex += two;
+  }
+  unlink(keyFile.c_str());
+  {
+    std::ofstream out(keyFile);
+    out << hex << "\n";
+  }
+  chmod(keyFile.c_str(), 0600);
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {"--ticket-key", keyFile})) << server.Output();
+  EXPECT_TRUE(server.Logged("Logins must carry their account's ticket."));
+  EXPECT_FALSE(server.Logged("Warning: no --ticket-key"));
+
+  const int64_t now = int64_t(std::time(nullptr));
+  const LobbyTicket kim{7, "Kim", "SE", true, now + 3600};
+  const std::string good = LobbySignTicket(kim, key);
+  LobbyTicket other = kim;
+  other.id = 8;
+  other.name = "Lee";
+  const std::string lees = LobbySignTicket(other, key);
+  // Lee's payload under Kim's MAC: another account's ticket made from pieces.
+  const std::string spliced = lees.substr(0, lees.rfind('.')) + good.substr(good.rfind('.'));
+  LobbyTicket old = kim;
+  old.expiry = now - LOBBY_TICKET_SKEW - 60;
+
+  const auto login = [&](const std::string& ticket, const char* bindIp, LobbyPeerClient& c, LobbyBytes* answer) {
+    KRsLoginMsg m = SampleLogin("Mallory");
+    m.country = "GB";
+    m.accountVerified = 0;
+    m.ticket = ticket;
+    LobbyBytes ignored;
+    if (!c.Connect(server.Port(), 10000, bindIp) || !c.Send(LobbyBuildInitRequest({30090})) ||
+        !c.WaitFor(KRS_INIT_RESPONSE, &ignored) || !c.Send(LobbyBuildLogin(m)))
+      return false;
+    return Eventually([&] { return c.Poll(answer) && ((*answer)[0] == KRS_LOGIN_ACCEPTED || (*answer)[0] == KRS_LOGIN_REJECTED); },
+                      5000);
+  };
+  struct Refused
+  {
+    const char* what;
+    std::string ticket;
+  };
+  for (const Refused& r : {Refused{"none", ""}, Refused{"forged", LobbySignTicket(kim, otherKey)},
+                           Refused{"another account's payload", spliced}, Refused{"expired", LobbySignTicket(old, key)}})
+  {
+    SCOPED_TRACE(r.what);
+    LobbyPeerClient c;
+    LobbyBytes answer;
+    ASSERT_TRUE(login(r.ticket, "127.0.0.2", c, &answer));
+    EXPECT_EQ(answer[0], KRS_LOGIN_REJECTED);
+  }
+  EXPECT_EQ(server.Output().find(good.substr(3, 20)), std::string::npos);  // no ticket in the log
+
+  LobbyPeerClient first, second;
+  LobbyBytes answer;
+  ASSERT_TRUE(login(good, "127.0.0.3", first, &answer));
+  ASSERT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
+  KRsLoginAcceptedMsg accepted;
+  ASSERT_TRUE(LobbyParseLoginAccepted(answer, &accepted));
+  ASSERT_TRUE(first.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL})));
+  ASSERT_TRUE(first.WaitFor(KRS_LIST_RESPONSE_V3to6, &answer));
+  std::vector<KRsPlayerRecord> list;
+  ASSERT_TRUE(LobbyParseListResponse(answer, &list));
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].name, "Kim");
+  EXPECT_EQ(list[0].country, "SE");
+  EXPECT_EQ(list[0].accountVerified, 1);
+  // The same account from elsewhere: the first login ends.
+  ASSERT_TRUE(login(good, "127.0.0.4", second, &answer));
+  EXPECT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
+  EXPECT_TRUE(first.WaitFor(KRS_LOGOUT_V3_TO_V6, &answer, 3000));
+  EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, 3000));
+  unlink(keyFile.c_str());
 }
 }  // namespace
