@@ -34,6 +34,7 @@ struct Fixture
 
   explicit Fixture(LobbyServerSettings s = {}) : settings(std::move(s))
   {
+    settings.loginsPerAddress = 4000;  // every scripted client comes from 127.0.0.1
     server = std::make_unique<LobbyServer>(
       settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
   }
