@@ -83,6 +83,9 @@ struct LobbyServer::Player
   double nextKeepAlive = 0;
   Rate forwards, chat, lists;
   Rate budget;                    // bytes of relays and answers (LobbyServer::Spend)
+  // Players who asked to join this one's game (a forward to it) or were invited to it, by table id,
+  // with the time: the host's forwards go only to them.
+  std::map<uint16_t, double> askedBy;
   std::unique_ptr<Game> game;     // the lobby game this player hosts
   uint16_t TableId() const { return record.tableId; }
   uint16_t UserId() const { return record.userId; }
@@ -872,6 +875,7 @@ void LobbyServer::HandleJoinRequest(Player& p, LobbySpan m)
   const LobbyBytes out = LobbyBuildJoinRequest(msg);
   if (!Spend(p, KRS_LOBBY_JOIN_REQUEST, out.size() + kMessageOverhead))
     return;
+  p.askedBy[target->TableId()] = m_clock();
   Logf("Join request from player %u to player %u relayed.", unsigned(p.TableId()), unsigned(target->TableId()));
   SendTo(*target, out);
 }
@@ -904,6 +908,18 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
   Player* target = FindPlayer(*p.room, msg.targetTableId, msg.targetUserId);
   if (!target || target == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target is not another player of the room");
+  // Hole punching goes only between the two sides of a join: towards a host (its game is open to
+  // everyone), or from a host towards a player who asked to join it or whom it invited, lately.
+  const double now = m_clock();
+  constexpr double kJoinSeconds = 60;
+  if (target->game)
+    target->askedBy[p.TableId()] = now;
+  else
+  {
+    const auto asked = p.askedBy.find(target->TableId());
+    if (!p.game || asked == p.askedBy.end() || now - asked->second > kJoinSeconds)
+      return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target neither hosts a game nor asked to join the sender's");
+  }
   // A joining client sends one every 0.1 s per search: more than that only makes the target fire more
   // datagrams at addresses the sender chose.
   if (!p.forwards.Take(m_clock(), m_settings.forwardsPerSecond, m_settings.forwardsPerSecond))

@@ -391,10 +391,18 @@ TEST(LobbyServer, JoinRequestsAndResultsRelayedOnlyBetweenPlayersOfTheRoom)
 TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
 {
   Fixture f;
-  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest"));
+  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest")), third(f, 3, Login("Third"));
   host.LogIn();
   guest.LogIn();
+  third.LogIn();
+  // Hole punching goes only between the sides of a join: no game, no forward.
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  EXPECT_TRUE(host.TakeCode(KRS_PEER_JOIN_V6).empty());
+  host.Send(LobbyBuildCreateGame(host.GameName()));
   host.Take();
+  // The host punches back only towards the player who asked (or whom it invited).
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, third.tableId, 30090}));
+  EXPECT_TRUE(third.TakeCode(KRS_PEER_JOIN_V6).empty());
 
   guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
   std::vector<LobbyBytes> got = host.TakeCode(KRS_PEER_JOIN_V6);
@@ -412,6 +420,8 @@ TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
   EXPECT_EQ(pj.stunIp, "203.0.113.7");
   EXPECT_EQ(pj.stunPort, 50123);
   EXPECT_TRUE(guest.TakeCode(KRS_PEER_JOIN_V6).empty());
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, guest.tableId, 30090}));
+  EXPECT_EQ(guest.TakeCode(KRS_PEER_JOIN_V6).size(), 1u);
 
   // To itself, or naming another sender: nothing.
   guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, guest.tableId, 30090}));
