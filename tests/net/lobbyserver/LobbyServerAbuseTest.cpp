@@ -423,4 +423,27 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
   EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, 3000));
   unlink(keyFile.c_str());
 }
+
+// A ticket as another implementation signs it (Python's hmac and json.dumps, which writes non-ASCII
+// letters as \u escapes): key bytes 0..31.
+TEST(LobbyTicket, ReadsATicketSignedElsewhere)
+{
+  LobbyTicketKey key{};
+  for (size_t i = 0; i < key.size(); ++i)
+    key[i] = uint8_t(i);
+  const std::string text =
+    "v1.eyJpZCI6NywibmFtZSI6IlpvXHUwMGViIFx1ZDgzZFx1ZGUwMCIsImNvdW50cnkiOiJTRSIsInZlcmlmaWVkIjowLCJleHAiOjIwMDAwMDAwMDB9.t_Hot5B63y690Af7nwNmsK-HoqhG5P2NyuzZshKIFas";
+  LobbyTicket t;
+  ASSERT_EQ(LobbyVerifyTicket(text, key, 1900000000, &t), LobbyTicketCheck::Ok);
+  EXPECT_EQ(t.id, 7);
+  EXPECT_EQ(t.name, "Zo\xc3\xab \xf0\x9f\x98\x80");
+  EXPECT_EQ(t.country, "SE");
+  EXPECT_FALSE(t.verified);
+  EXPECT_EQ(LobbyVerifyTicket(text, key, 2000000000 + LOBBY_TICKET_SKEW + 1, &t), LobbyTicketCheck::Expired);
+  std::string altered = text;
+  altered[5] = altered[5] == 'A' ? 'B' : 'A';
+  EXPECT_NE(LobbyVerifyTicket(altered, key, 1900000000, &t), LobbyTicketCheck::Ok);
+  EXPECT_EQ(LobbySignTicket(t, key).substr(0, 3), "v1.");
+}
 }  // namespace
+
