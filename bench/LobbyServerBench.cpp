@@ -595,7 +595,11 @@ void BM_LobbyServerLoad(benchmark::State& state)
     KeepOffProcessor(0, cpu);
     LobbyServerProcess server;
     if (int(clients.size()) != procs ||
-        !server.Start(ServerProgram(), {"--max-players", std::to_string(numClients + 16)}, cpu))
+        !server.Start(ServerProgram(),
+                      {"--max-players", std::to_string(numClients + 16),
+                       // every client comes from 127.0.0.1: the limits per address are lifted
+                       "--max-per-address", "4095", "--logins-per-address", "4000", "--max-unlogged", "4000"},
+                      cpu))
     {
       StopClientProcesses(clients);
       state.SkipWithError("the lobby server or the client processes did not start");

@@ -130,6 +130,9 @@ struct _MpSystemUserInfo
   int16_t minPlayers = 0, maxPlayers = 0;
   uint8_t notifyOnPlayerJoined = 0, notifyOnPlayerLeft = 0;
   uint16_t loadCount = 0;       // capped at LOBBY_MAX_LOAD_COUNT
+  // The account's lobby ticket from the web service's sign-in (empty: none), sent at the end of the
+  // login. A credential: kept in memory only, never written or logged.
+  char ticket[LOBBY_MAX_TICKET + 1] = "";
 };
 
 // One player online.

@@ -527,6 +527,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
   login.extraInfo = info->extraInfo;
   login.accountVerified = info->accountVerified;
   login.loadCount = info->loadCount > LOBBY_MAX_LOAD_COUNT ? LOBBY_MAX_LOAD_COUNT : info->loadCount;
+  login.ticket = std::string(info->ticket, strnlen(info->ticket, sizeof(info->ticket)));
   if (MpBaseIsPeerOk(&m_lobbyPeer))
   {
     char guid[32];

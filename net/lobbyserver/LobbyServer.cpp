@@ -12,10 +12,12 @@
 #include "LobbyServer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <ctime>
 
 // ================================================================================================
 // 1. Records
@@ -27,19 +29,31 @@ struct Rate
 {
   double tokens = -1;
   double at = 0;
-  bool Take(double now, double perSecond, double burst)
+  bool Take(double now, double perSecond, double burst, double amount = 1)
   {
     if (tokens < 0)
       tokens = burst;
     else
       tokens = std::min(burst, tokens + std::max(0.0, now - at) * perSecond);
     at = now;
-    if (tokens < 1)
+    if (tokens < amount)
       return false;
-    tokens -= 1;
+    tokens -= amount;
     return true;
   }
 };
+
+// Names that read alike (case aside) are one name: chat shows names only.
+bool SameName(const std::string& a, const std::string& b)
+{
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// What a message costs beside its bytes: the UDP, IP and ENet headers of its datagram (a small message
+// is mostly these).
+constexpr size_t kMessageOverhead = 48;
 
 const char* GameTypeName(int type)
 {
@@ -64,9 +78,14 @@ struct LobbyServer::Player
   uint8_t status = 0;             // the last PLAYER_DETAILS
   uint8_t inLobby = 0;
   bool detailsKnown = false;
+  int64_t accountId = -1;         // the ticket's account (-1: open mode)
   double lastAnswer = 0;          // the last KEEP_ALIVE answer (or the login)
   double nextKeepAlive = 0;
   Rate forwards, chat, lists;
+  Rate budget;                    // bytes of relays and answers (LobbyServer::Spend)
+  // Players who asked to join this one's game (a forward to it) or were invited to it, by table id,
+  // with the time: the host's forwards go only to them.
+  std::map<uint16_t, double> askedBy;
   std::unique_ptr<Game> game;     // the lobby game this player hosts
   uint16_t TableId() const { return record.tableId; }
   uint16_t UserId() const { return record.userId; }
@@ -93,6 +112,12 @@ struct LobbyServer::Conn
   double loginDeadline = 0;
   double scheduled = HUGE_VAL;     // the time of its entry in m_due (none: HUGE_VAL)
   std::unique_ptr<Player> player;  // the login on this connection, if any
+  // Refused messages: by reason, those not yet logged; in the current minute; logged one by one.
+  std::map<std::string, uint64_t> dropsUnlogged;
+  double dropMinute = 0;
+  int dropsInMinute = 0;
+  int dropsLogged = 0;
+  bool closeAsked = false;  // too many refusals: closed once its message is handled
 };
 
 // ================================================================================================
@@ -117,6 +142,10 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
     return fail("keep-alives must go out every 0.01 to 30 seconds");
   if (!(s.dropSeconds > s.keepAliveSeconds))
     return fail("the drop time must be longer than the keep-alive interval");
+  if (s.maxUnlogged < 1 || s.maxPerAddress < 1 || s.loginsPerAddress < 1 || s.loggedDrops < 0 || s.dropsToClose < 1)
+    return fail("the limits of connections, logins and refused messages must be at least 1");
+  if (!(s.budgetBytesPerSecond >= 1024) || !(s.budgetBurstBytes >= 4096))
+    return fail("the budget must be at least 1024 bytes a second, with bursts of at least 4096");
   if (!(s.loginSeconds > 0) || !(s.forwardsPerSecond > 0) || !(s.chatPerSecond > 0))
     return fail("times and rates must be above 0");
   if (s.loginProgram.empty() || s.loginProgram.size() > 31)
@@ -132,8 +161,10 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
 // ================================================================================================
 // 3. Connections and routing
 
-LobbyServer::LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log)
-  : m_settings(settings), m_link(link), m_clock(std::move(clock)), m_log(std::move(log))
+LobbyServer::LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log,
+                         UnixClock unixClock)
+  : m_settings(settings), m_link(link), m_clock(std::move(clock)), m_log(std::move(log)),
+    m_unixClock(unixClock ? std::move(unixClock) : [] { return int64_t(std::time(nullptr)); })
 {
 }
 
@@ -162,6 +193,29 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     Logf("Connection %" PRIu64 " opened again; its old login ends.", id);
     OnDisconnect(id);
   }
+  // Connections not logged in yet: few in all, and fewer from one address, so that one machine's
+  // flood leaves room for everyone else's logins.
+  int unlogged = 0, unloggedHere = 0;
+  for (const auto& [other, oc] : m_conns)
+  {
+    unlogged += oc->player ? 0 : 1;
+    unloggedHere += (!oc->player && oc->ip == ip) ? 1 : 0;
+  }
+  if (unlogged >= m_settings.maxUnlogged || unloggedHere >= m_settings.loginsPerAddress)
+  {
+    // Counted, and logged at most once a minute: a flood of connections must not flood the log.
+    ++m_refusedConnections;
+    const double now = m_clock();
+    if (now - m_refusedLogAt >= 60)
+    {
+      Logf("Refused %" PRIu64 " connection(s) (the last from %s:%u): %d are not logged in yet.", m_refusedConnections,
+           ip.c_str(), unsigned(port), unlogged);
+      m_refusedConnections = 0;
+      m_refusedLogAt = now;
+    }
+    m_link->Close(id);
+    return;
+  }
   auto c = std::make_unique<Conn>();
   c->id = id;
   c->ip = ip;
@@ -179,17 +233,74 @@ void LobbyServer::OnDisconnect(LobbyConnId id)
     return;
   if (c->player)
     EndLogin(*c, "connection closed");
+  LogDropSummary(*c);
   m_conns.erase(id);
   Logf("Connection %" PRIu64 " closed (%d open).", id, NumConnections());
 }
 
-void LobbyServer::Drop(const Conn& c, int code, const char* why)
+void LobbyServer::CloseConn(LobbyConnId id, const char* why)
 {
+  Conn* c = FindConn(id);
+  if (!c)
+    return;
+  if (c->player)
+    EndLogin(*c, why);
+  LogDropSummary(*c);
+  Logf("Connection %" PRIu64 " closed: %s.", id, why);
+  m_conns.erase(id);
+  m_link->Close(id);
+}
+
+void LobbyServer::Drop(Conn& c, int code, const char* why)
+{
+  const double now = m_clock();
+  if (now - c.dropMinute >= 60)
+  {
+    LogDropSummary(c);
+    c.dropMinute = now;
+    c.dropsInMinute = 0;
+  }
+  if (++c.dropsInMinute > m_settings.dropsToClose)
+    c.closeAsked = true;
+  if (c.dropsLogged >= m_settings.loggedDrops)
+  {
+    char key[96];
+    snprintf(key, sizeof(key), "%s: %s", MpSystemGetMessageName(code), why);
+    ++c.dropsUnlogged[key];
+    return;
+  }
+  ++c.dropsLogged;
+  const bool last = c.dropsLogged == m_settings.loggedDrops;
   if (c.player)
-    Logf("Dropped %s (%d) from player %u '%s': %s.", MpSystemGetMessageName(code), code,
-         unsigned(c.player->TableId()), c.player->record.name.c_str(), why);
+    Logf("Dropped %s (%d) from player %u '%s': %s.%s", MpSystemGetMessageName(code), code,
+         unsigned(c.player->TableId()), c.player->record.name.c_str(), why, last ? " More are counted." : "");
   else
-    Logf("Dropped %s (%d) from connection %" PRIu64 ": %s.", MpSystemGetMessageName(code), code, c.id, why);
+    Logf("Dropped %s (%d) from connection %" PRIu64 ": %s.%s", MpSystemGetMessageName(code), code, c.id, why,
+         last ? " More are counted." : "");
+}
+
+void LobbyServer::LogDropSummary(Conn& c)
+{
+  if (c.dropsUnlogged.empty())
+    return;
+  std::string parts;
+  uint64_t total = 0;
+  for (const auto& [reason, count] : c.dropsUnlogged)
+  {
+    if (parts.size() < 300)
+      parts += (parts.empty() ? "" : "; ") + std::to_string(count) + " " + reason;
+    total += count;
+  }
+  Logf("Connection %" PRIu64 ": %" PRIu64 " more messages dropped (%s).", c.id, total, parts.c_str());
+  c.dropsUnlogged.clear();
+}
+
+bool LobbyServer::Spend(Player& p, int code, size_t bytes)
+{
+  if (p.budget.Take(m_clock(), m_settings.budgetBytesPerSecond, m_settings.budgetBurstBytes, double(bytes)))
+    return true;
+  Drop(*p.conn, code, "past its budget of relays and answers");
+  return false;
 }
 
 void LobbyServer::OnMessage(LobbyConnId from, LobbySpan m)
@@ -200,6 +311,15 @@ void LobbyServer::OnMessage(LobbyConnId from, LobbySpan m)
     Logf("Dropped a message from unknown connection %" PRIu64 ".", from);
     return;
   }
+  Route(*c, m);
+  c = FindConn(from);
+  if (c && c->closeAsked)
+    CloseConn(from, "too many refused messages");
+}
+
+void LobbyServer::Route(Conn& conn, LobbySpan m)
+{
+  Conn* c = &conn;
   if (m.empty())
     return Drop(*c, 0, "empty");
   const int code = m[0];
@@ -259,12 +379,13 @@ void LobbyServer::HandlePlayerMessage(Player& p, int code, LobbySpan m)
 }
 
 // Whether an id pair that names the sender is its own login's (logged when not).
-bool LobbyServer::IsSender(const Player& p, uint16_t tableId, uint16_t userId, const char* what)
+bool LobbyServer::IsSender(const Player& p, uint16_t tableId, uint16_t userId, int code)
 {
   if (tableId == p.TableId() && userId == p.UserId())
     return true;
-  Logf("Dropped %s from player %u '%s': it names %u>%u as its sender.", what, unsigned(p.TableId()),
-       p.record.name.c_str(), unsigned(tableId), unsigned(userId));
+  char why[64];
+  snprintf(why, sizeof(why), "it names %u>%u as its sender", unsigned(tableId), unsigned(userId));
+  Drop(*p.conn, code, why);
   return false;
 }
 
@@ -297,15 +418,53 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     return Reject(c, login.userId, 1, "");
   if (login.version < m_settings.minVersion)
     return Reject(c, login.userId, 2, "");
-  const std::string name = MpSytemFormatName(login.userName);
-  if (name.empty())
+  std::string name = MpSytemFormatName(login.userName);
+  if (name.empty() && !m_settings.ticketsRequired)
     return Reject(c, login.userId, 3, "A player name is needed.");
   if (login.userId == 0 || login.userId == LOBBY_SYSTEM_USER_ID)
     return Reject(c, login.userId, 3, "This user id cannot log in.");
+  LobbyTicket ticket;
+  if (m_settings.ticketsRequired)
+  {
+    // The ticket is a credential: its text is never logged.
+    if (login.ticket.empty())
+      return Reject(c, login.userId, 3, "Please sign in to your account to play in this lobby.");
+    const LobbyTicketCheck check = LobbyVerifyTicket(login.ticket, m_settings.ticketKey, m_unixClock(), &ticket);
+    if (check != LobbyTicketCheck::Ok)
+    {
+      Logf("Login refused on connection %" PRIu64 ": its ticket is %s.", c.id, LobbyTicketCheckName(check));
+      return Reject(c, login.userId, 3,
+                    check == LobbyTicketCheck::Expired ? "Your sign-in has expired. Please sign in again."
+                                                       : "Your sign-in could not be checked. Please sign in again.");
+    }
+    name = MpSytemFormatName(ticket.name);
+    if (name.empty())
+      return Reject(c, login.userId, 3, "A player name is needed.");
+    // The account's earlier login (another machine, or a game that lost its connection) ends.
+    for (auto& [id, other] : m_conns)
+      if (other.get() != &c && other->player && other->player->accountId == ticket.id)
+      {
+        const LobbyConnId oldId = id;
+        const KRsHeaderMsg ids = {other->player->TableId(), other->player->UserId()};
+        EndLogin(*other, "its account logged in again");
+        SendToConn(oldId, LobbyBuildLogout(ids));
+        CloseConn(oldId, "its account logged in again");
+        break;
+      }
+  }
   if (m_numPlayers >= m_settings.maxPlayers)
     return Reject(c, login.userId, 3, "The lobby is full. Please try again later.");
+  int fromAddress = 0;
+  for (const auto& [id, other] : m_conns)
+    fromAddress += (other->player && other->ip == c.ip) ? 1 : 0;
+  if (fromAddress >= m_settings.loginsPerAddress)
+    return Reject(c, login.userId, 3, "Too many players from your address are logged in.");
 
   const std::string key = m_settings.loginProgram + '\n' + std::to_string(login.gameType) + '\n' + login.room;
+  if (auto it = m_rooms.find(key); it != m_rooms.end())
+    for (const Player* other : it->second->players)
+      if (SameName(other->record.name, name))
+        return Reject(c, login.userId, 3, "A player of that name is in this room.");
   std::unique_ptr<Room>& room = m_rooms[key];
   if (!room)
   {
@@ -334,6 +493,13 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   r.stunIp = login.stunIp;
   r.stunPort = login.stunPort;
   r.accountVerified = login.accountVerified;
+  if (m_settings.ticketsRequired)
+  {
+    // What the web service signed, never what the login claims.
+    p->accountId = ticket.id;
+    r.country = ticket.country;
+    r.accountVerified = ticket.verified ? 1 : 0;
+  }
   r.guid = std::to_string(c.id);  // the identity the server sees, never the one claimed
   r.internalAddress = login.internalIp.empty() ? "UNASSIGNED_SYSTEM_ADDRESS" : login.internalIp;
   r.internalPort = login.internalPort;
@@ -408,7 +574,7 @@ void LobbyServer::HandleLogout(Player& p, LobbySpan m)
   KRsHeaderMsg msg;
   if (!LobbyParseLogout(m, &msg))
     return Drop(*p.conn, KRS_LOGOUT_V3_TO_V6, "malformed");
-  if (IsSender(p, msg.tableId, msg.userId, "LOGOUT_V3_TO_V6"))
+  if (IsSender(p, msg.tableId, msg.userId, KRS_LOGOUT_V3_TO_V6))
     EndLogin(*p.conn, "logged out");
 }
 
@@ -417,7 +583,7 @@ void LobbyServer::HandleKeepAlive(Player& p, LobbySpan m)
   KRsKeepAliveMsg msg;
   if (!LobbyParseKeepAlive(m, &msg))
     return Drop(*p.conn, KRS_KEEP_ALIVE, "malformed");
-  if (IsSender(p, msg.tableId, msg.userId, "KEEP_ALIVE"))
+  if (IsSender(p, msg.tableId, msg.userId, KRS_KEEP_ALIVE))
     p.lastAnswer = m_clock();
 }
 
@@ -542,16 +708,19 @@ void LobbyServer::HandleGetDetails(Player& p, LobbySpan m)
   KRsGetPlayerDetailsMsg msg;
   if (!LobbyParseGetPlayerDetails(m, &msg))
     return Drop(*p.conn, KRS_GET_PLAYER_DETAILS, "malformed");
-  if (!IsSender(p, msg.askerTableId, msg.askerUserId, "GET_PLAYER_DETAILS"))
+  if (!IsSender(p, msg.askerTableId, msg.askerUserId, KRS_GET_PLAYER_DETAILS))
     return;
   Player* asked = FindPlayer(*p.room, msg.askedTableId, msg.askedUserId);
   if (!asked)
     return Drop(*p.conn, KRS_GET_PLAYER_DETAILS, "no such player in the room");
-  if (asked->detailsKnown)
-    SendTo(p, LobbyBuildPlayerDetails(
-                {asked->TableId(), asked->UserId(), asked->TableId(), asked->UserId(), asked->status, asked->inLobby}));
-  else
-    SendTo(*asked, LobbyBuildGetPlayerDetails(msg));  // it answers with its details, which go to the room
+  const LobbyBytes out =
+    asked->detailsKnown
+      ? LobbyBuildPlayerDetails(
+          {asked->TableId(), asked->UserId(), asked->TableId(), asked->UserId(), asked->status, asked->inLobby})
+      : LobbyBuildGetPlayerDetails(msg);  // the asked answers with its details, which go to the room
+  if (!Spend(p, KRS_GET_PLAYER_DETAILS, out.size() + kMessageOverhead))
+    return;
+  SendTo(asked->detailsKnown ? p : *asked, out);
 }
 
 void LobbyServer::HandleDetails(Player& p, LobbySpan m)
@@ -559,12 +728,15 @@ void LobbyServer::HandleDetails(Player& p, LobbySpan m)
   KRsPlayerDetailsMsg msg;
   if (!LobbyParsePlayerDetails(m, &msg))
     return Drop(*p.conn, KRS_PLAYER_DETAILS, "malformed");
-  if (!IsSender(p, msg.tableId, msg.userId, "PLAYER_DETAILS"))
+  if (!IsSender(p, msg.tableId, msg.userId, KRS_PLAYER_DETAILS))
+    return;
+  const LobbyBytes out = LobbyBuildPlayerDetails({p.TableId(), p.UserId(), p.TableId(), p.UserId(), msg.status, msg.inLobby});
+  if (!Spend(p, KRS_PLAYER_DETAILS, RoomCost(*p.room, out)))
     return;
   p.status = msg.status;
   p.inLobby = msg.inLobby;
   p.detailsKnown = true;
-  SendToRoom(*p.room, LobbyBuildPlayerDetails({p.TableId(), p.UserId(), p.TableId(), p.UserId(), p.status, p.inLobby}));
+  SendToRoom(*p.room, out);
 }
 
 void LobbyServer::HandleChat(Player& p, LobbySpan m)
@@ -572,7 +744,7 @@ void LobbyServer::HandleChat(Player& p, LobbySpan m)
   KRsChatTextMsg chat;
   if (!LobbyParseChatText(m, &chat))
     return Drop(*p.conn, KRS_CHAT_TEXT, "malformed");
-  if (!IsSender(p, chat.tableId, chat.userId, "CHAT_TEXT"))
+  if (!IsSender(p, chat.tableId, chat.userId, KRS_CHAT_TEXT))
     return;
   if (chat.text.empty())
     return Drop(*p.conn, KRS_CHAT_TEXT, "no text");
@@ -590,7 +762,7 @@ void LobbyServer::HandleGetGames(Player& p, LobbySpan m)
   KRsHeaderMsg msg;
   if (!LobbyParseGetGamesList(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_GET_GAMES_LIST, "malformed");
-  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_GET_GAMES_LIST"))
+  if (!IsSender(p, msg.tableId, msg.userId, KRS_LOBBY_GET_GAMES_LIST))
     return;
   std::vector<KRsLobbyGame> games;
   for (const Player* host : p.room->players)
@@ -601,7 +773,9 @@ void LobbyServer::HandleGetGames(Player& p, LobbySpan m)
       if (games.back().players.size() > size_t(LOBBY_MAX_LISTED_GAME_PLAYERS))
         games.back().players.resize(LOBBY_MAX_LISTED_GAME_PLAYERS);
     }
-  SendTo(p, LobbyBuildGamesList(games));
+  const LobbyBytes out = LobbyBuildGamesList(games);
+  if (Spend(p, KRS_LOBBY_GET_GAMES_LIST, out.size() + kMessageOverhead))
+    SendTo(p, out);
 }
 
 void LobbyServer::HandleCreateGame(Player& p, LobbySpan m)
@@ -609,7 +783,8 @@ void LobbyServer::HandleCreateGame(Player& p, LobbySpan m)
   KRsLobbyGameNameMsg msg;
   if (!LobbyParseCreateGame(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_CREATE_GAME, "malformed");
-  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_CREATE_GAME"))
+  if (!IsSender(p, msg.tableId, msg.userId, KRS_LOBBY_CREATE_GAME) ||
+      !Spend(p, KRS_LOBBY_CREATE_GAME, RoomCost(*p.room, LobbyBuildGamesUpdated())))
     return;
   const char* refused = p.game                         ? "it already hosts a game"
                         : msg.name.empty()             ? "no game name"
@@ -637,7 +812,8 @@ void LobbyServer::HandleUpdateGame(Player& p, LobbySpan m)
     return Drop(*p.conn, KRS_LOBBY_UPDATE_GAME, "malformed");
   if (!p.game)
     return Drop(*p.conn, KRS_LOBBY_UPDATE_GAME, "it hosts no game");
-  if (!IsSender(p, update.players[0].tableId, update.players[0].userId, "LOBBY_UPDATE_GAME"))
+  if (!IsSender(p, update.players[0].tableId, update.players[0].userId, KRS_LOBBY_UPDATE_GAME) ||
+      !Spend(p, KRS_LOBBY_UPDATE_GAME, RoomCost(*p.room, LobbyBuildGamesUpdated())))
     return;
   // Only players of the room, each once, are listed: a client drops a listed game with an unknown player.
   std::vector<KRsLobbyGamePlayer> kept = {update.players[0]};
@@ -663,10 +839,12 @@ void LobbyServer::HandleEndGame(Player& p, LobbySpan m)
   KRsLobbyGameNameMsg msg;
   if (!LobbyParseEndGame(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_END_GAME, "malformed");
-  if (!IsSender(p, msg.tableId, msg.userId, "LOBBY_END_GAME"))
+  if (!IsSender(p, msg.tableId, msg.userId, KRS_LOBBY_END_GAME))
     return;
   if (!p.game)
     return Drop(*p.conn, KRS_LOBBY_END_GAME, "it hosts no game");
+  if (!Spend(p, KRS_LOBBY_END_GAME, RoomCost(*p.room, LobbyBuildGamesUpdated())))
+    return;
   EndGame(*p.room, p, "ended by its host");
 }
 
@@ -687,15 +865,19 @@ void LobbyServer::HandleJoinRequest(Player& p, LobbySpan m)
   KRsLobbyJoinRequestMsg msg;
   if (!LobbyParseJoinRequest(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "malformed");
-  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_REQUEST"))
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, KRS_LOBBY_JOIN_REQUEST))
     return;
   if (msg.fromHost != 1 || !p.game)
     return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "only a host's invitation goes through the server");
   Player* target = FindPlayer(*p.room, msg.targetTableId, msg.targetUserId);
   if (!target || target == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_REQUEST, "the target is not another player of the room");
+  const LobbyBytes out = LobbyBuildJoinRequest(msg);
+  if (!Spend(p, KRS_LOBBY_JOIN_REQUEST, out.size() + kMessageOverhead))
+    return;
+  p.askedBy[target->TableId()] = m_clock();
   Logf("Join request from player %u to player %u relayed.", unsigned(p.TableId()), unsigned(target->TableId()));
-  SendTo(*target, LobbyBuildJoinRequest(msg));
+  SendTo(*target, out);
 }
 
 void LobbyServer::HandleJoinResult(Player& p, LobbySpan m)
@@ -703,14 +885,17 @@ void LobbyServer::HandleJoinResult(Player& p, LobbySpan m)
   KRsLobbyJoinResultMsg msg;
   if (!LobbyParseJoinResult(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "malformed");
-  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_RESULT"))
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, KRS_LOBBY_JOIN_RESULT))
     return;
   Player* to = FindPlayer(*p.room, msg.addresseeTableId, msg.addresseeUserId);
   if (!to || to == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "the addressee is not another player of the room");
+  const LobbyBytes out = LobbyBuildJoinResult(msg);
+  if (!Spend(p, KRS_LOBBY_JOIN_RESULT, out.size() + kMessageOverhead))
+    return;
   Logf("Join result %u from player %u to player %u relayed.", unsigned(msg.result), unsigned(p.TableId()),
        unsigned(to->TableId()));
-  SendTo(*to, LobbyBuildJoinResult(msg));
+  SendTo(*to, out);
 }
 
 void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
@@ -718,11 +903,23 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
   KRsLobbyJoinForwardMsg msg;
   if (!LobbyParseJoinForward(m, &msg))
     return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "malformed");
-  if (!IsSender(p, msg.senderTableId, msg.senderUserId, "LOBBY_JOIN_FORWARD_V6"))
+  if (!IsSender(p, msg.senderTableId, msg.senderUserId, KRS_LOBBY_JOIN_FORWARD_V6))
     return;
   Player* target = FindPlayer(*p.room, msg.targetTableId, msg.targetUserId);
   if (!target || target == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target is not another player of the room");
+  // Hole punching goes only between the two sides of a join: towards a host (its game is open to
+  // everyone), or from a host towards a player who asked to join it or whom it invited, lately.
+  const double now = m_clock();
+  constexpr double kJoinSeconds = 60;
+  if (target->game)
+    target->askedBy[p.TableId()] = now;
+  else
+  {
+    const auto asked = p.askedBy.find(target->TableId());
+    if (!p.game || asked == p.askedBy.end() || now - asked->second > kJoinSeconds)
+      return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target neither hosts a game nor asked to join the sender's");
+  }
   // A joining client sends one every 0.1 s per search: more than that only makes the target fire more
   // datagrams at addresses the sender chose.
   if (!p.forwards.Take(m_clock(), m_settings.forwardsPerSecond, m_settings.forwardsPerSecond))
@@ -739,13 +936,20 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
   peerJoin.playerPort = r.playerPort;
   peerJoin.stunIp = r.stunIp;
   peerJoin.stunPort = r.stunPort;
-  SendTo(*target, LobbyBuildPeerJoin(peerJoin));
+  const LobbyBytes out = LobbyBuildPeerJoin(peerJoin);
+  if (Spend(p, KRS_LOBBY_JOIN_FORWARD_V6, out.size() + kMessageOverhead))
+    SendTo(*target, out);
 }
 
 // ================================================================================================
 // 8. Sending and the log
 
 void LobbyServer::SendToConn(LobbyConnId id, const LobbyBytes& m) { m_link->Send(id, m); }
+
+size_t LobbyServer::RoomCost(const Room& room, const LobbyBytes& m) const
+{
+  return (m.size() + kMessageOverhead) * room.players.size();
+}
 
 void LobbyServer::SendTo(const Player& p, const LobbyBytes& m) { m_link->Send(p.conn->id, m); }
 

@@ -17,11 +17,22 @@
 // be its own login's; a join request comes only from a host and goes only to a player of its room; a
 // join result goes only to a player of the room; join forwards, chat and players-list requests are
 // rate-limited per login.
-// Every drop is logged with the connection and the reason, and changes nothing.
+//
+// What one sender may cost: connections that have not logged in are few (maxUnlogged), and so are
+// logins from one address (loginsPerAddress); everything the server relays or answers with more bytes
+// than it received (details, games lists, game changes, join requests, results and forwards) is paid
+// from one budget per login, spent by the bytes that go out (to every player of a room for a message
+// to the room): past it, the message is refused. Two logins never share a name in a room.
+//
+// Refused messages change nothing. They are counted per connection and reason: the first few of a
+// connection are logged one by one, the rest in a summary a minute (and when the connection goes);
+// a connection refused more than dropsToClose times in a minute is closed.
 #pragma once
 
 #include "LobbyProtocol.h"
+#include "LobbyTicket.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,6 +72,13 @@ struct LobbyServerSettings
   double loginSeconds = 20.0;       // a connection that has not logged in by then is closed
   double forwardsPerSecond = 20.0;  // join forwards a login may send (a join tries every 0.1 s)
   double chatPerSecond = 4.0;       // chat lines a login may send (bursts of up to 8)
+  int maxUnlogged = 64;             // connections that have not logged in, at once
+  int maxPerAddress = 16;           // connections from one IPv4 address (the peer layer keeps it)
+  int loginsPerAddress = 8;         // logins from one IPv4 address at once
+  double budgetBytesPerSecond = 65536;  // what a login's relays and answers may send, in bytes
+  double budgetBurstBytes = 262144;
+  int loggedDrops = 5;              // refused messages of one connection logged one by one
+  int dropsToClose = 100;           // refused messages of one connection in a minute that close it
   std::string loginProgram = "ZorvikR3";  // the only program this lobby admits
   uint16_t minVersion = 3000;       // LOGIN_V6 versions below are "too old"
   std::string news = "Welcome to the Zorvik lobby.";
@@ -69,6 +87,11 @@ struct LobbyServerSettings
   // link (a web address) may be empty.
   int customNumber = 0;
   std::string customText, customTitle, customLink;
+  // With a ticket key, every login must carry a good ticket of the web service: the server lists the
+  // account's name, country and verified flag the ticket says, and a second login of an account ends
+  // the first. Without one (open mode: tests, LAN parties) logins are taken as they come.
+  bool ticketsRequired = false;
+  LobbyTicketKey ticketKey{};
 };
 
 // The limits the settings must keep; false with the reason in *why.
@@ -80,7 +103,10 @@ public:
   using Clock = std::function<double()>;           // seconds, steady
   using Log = std::function<void(const char* line)>;
 
-  LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log);
+  using UnixClock = std::function<int64_t()>;      // seconds since 1970 (the tickets' expiry)
+
+  LobbyServer(const LobbyServerSettings& settings, LobbyServerLink* link, Clock clock, Log log,
+              UnixClock unixClock = nullptr);
   ~LobbyServer();
 
   // A connection opened from that address (IPv4 text and port as the server sees them).
@@ -108,8 +134,13 @@ private:
 
   Conn* FindConn(LobbyConnId id);
   Player* FindPlayer(const Room& room, uint16_t tableId, uint16_t userId);
-  bool IsSender(const Player& p, uint16_t tableId, uint16_t userId, const char* what);
-  void Drop(const Conn& c, int code, const char* why);
+  bool IsSender(const Player& p, uint16_t tableId, uint16_t userId, int code);
+  void Route(Conn& c, LobbySpan m);
+  void Drop(Conn& c, int code, const char* why);
+  // Takes bytes from the login's budget; false (the message refused, as code) past it.
+  bool Spend(Player& p, int code, size_t bytes);
+  void LogDropSummary(Conn& c);
+  void CloseConn(LobbyConnId id, const char* why);  // forgets the connection and closes it
 
   void HandleInit(Conn& c, LobbySpan m);
   void HandleLogin(Conn& c, LobbySpan m);
@@ -133,6 +164,7 @@ private:
   // The host's game ends (the host may already have left the room).
   void EndGame(Room& room, Player& host, const char* why);
   void SendToConn(LobbyConnId id, const LobbyBytes& m);
+  size_t RoomCost(const Room& room, const LobbyBytes& m) const;  // the bytes of m to the whole room
   void SendTo(const Player& p, const LobbyBytes& m);
   void SendToRoom(const Room& room, const LobbyBytes& m, const Player* except = nullptr);
   uint16_t NewTableId();
@@ -146,6 +178,7 @@ private:
   LobbyServerLink* m_link;
   Clock m_clock;
   Log m_log;
+  UnixClock m_unixClock;
   std::map<LobbyConnId, std::unique_ptr<Conn>> m_conns;
   std::map<std::string, std::unique_ptr<Room>> m_rooms;  // by room key; a room goes with its last player
   std::map<uint16_t, Player*> m_tables;                   // table id -> login (unique, never 0)
@@ -160,6 +193,8 @@ private:
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
   std::vector<LobbyConnId> m_fanOut;  // the connections of one message to a room
   uint16_t m_lastTableId = 0;
+  uint64_t m_refusedConnections = 0;  // not yet in the log
+  double m_refusedLogAt = -HUGE_VAL;
   int m_numPlayers = 0;
   int m_numGames = 0;
 };

@@ -14,6 +14,9 @@ namespace
 // A message is sent again when its acknowledgement is this late (milliseconds): a busy moment of the
 // server, or of the machine it runs on, must not send a room's last message to everyone again.
 constexpr uint32_t kMinimumResendMs = 200;
+// The largest message a client sends is a login (about 700 bytes); the largest the server sends, a
+// players list of 100 (38.6 KB).
+constexpr uint32_t kMaxMessageBytes = 64u << 10;
 
 double SteadySeconds()
 {
@@ -43,6 +46,16 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   MpNetPeer* peer = MpNetPeer::Create();
   peer->KeepWindowsOpen(true);  // everything it sends is reliable; a crowd's logins must not narrow it
   peer->SetMinimumResendMs(kMinimumResendMs);
+  MpNetLimits limits;
+  limits.perAddress = unsigned(m_settings.maxPerAddress);
+  limits.unidentified = unsigned(m_settings.maxUnlogged);
+  limits.maxMessageBytes = kMaxMessageBytes;
+  // A client sends a few messages a second; what waits for the server's loop stays small.
+  limits.queuePacketsPerConnection = 256;
+  limits.queueBytesPerConnection = 1u << 20;
+  limits.queuePacketsTotal = 1u << 18;
+  limits.queueBytesTotal = 64u << 20;
+  peer->SetLimits(limits);
   const MpNetStartupResult result = peer->Startup(MaxConnections(m_settings), port, bindIp);
   if (result != MP_NET_STARTED)
   {
@@ -108,19 +121,19 @@ int LobbyServerHost::Poll(int maxPackets)
     ++handled;
     const LobbyConnId from = packet->guid.g;
     const int number = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
-    if (number >= 0)
+    const bool event = packet->fromLayer && packet->length == 1;  // never a sender's bytes
+    if (number >= 0 && !packet->fromLayer)
     {
       packet->data[0] = uint8_t(number);
       m_server.OnMessage(from, LobbySpan(packet->data, packet->length));
     }
-    else if (packet->length && packet->data[0] == MP_ID_NEW_INCOMING_CONNECTION)
+    else if (event && packet->data[0] == MP_ID_NEW_INCOMING_CONNECTION)
     {
       char ip[32];
       MpNetAddressToText(packet->systemAddress, false, ip, sizeof(ip));
       m_server.OnConnect(from, ip, packet->systemAddress.port);
     }
-    else if (packet->length &&
-             (packet->data[0] == MP_ID_DISCONNECTION_NOTIFICATION || packet->data[0] == MP_ID_CONNECTION_LOST))
+    else if (event && (packet->data[0] == MP_ID_DISCONNECTION_NOTIFICATION || packet->data[0] == MP_ID_CONNECTION_LOST))
       m_server.OnDisconnect(from);
     m_peer.peer->DeallocatePacket(packet);
   }

@@ -3,6 +3,14 @@
 //
 //   ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] [--max-games N]
 //                     [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] [--detail-log FILE]
+//                     [--max-per-address N] [--logins-per-address N] [--max-unlogged N]
+//                     [--budget BYTES] [--ticket-key FILE]
+//
+// --max-per-address: connections from one address (16); --logins-per-address: logins from one address
+// (8); --max-unlogged: connections that have not logged in yet (64); --budget: the bytes a second that
+// one login's relays and answers may send (65536; bursts of four times that). --ticket-key: the key
+// file the web service signs lobby tickets with (64 hex characters, mode 0600): every login must then
+// carry its account's ticket. Without it the lobby is open (tests, LAN parties) and says so at start.
 //
 // Listens on 127.0.0.1:2994 by default; give --address 0.0.0.0 (or one address of the machine) to
 // serve other machines. Port 0 lets the system choose (the "Listening on" line tells which). Stops
@@ -44,7 +52,7 @@ int Usage(const char* why)
   std::fprintf(stderr,
                "ZorvikLobbyServer: %s\nusage: ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] "
                "[--max-games N]\n         [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] "
-               "[--detail-log FILE]\n",
+               "[--detail-log FILE]\n         [--max-per-address N] [--logins-per-address N] [--max-unlogged N]\n         [--budget BYTES] [--ticket-key FILE]\n",
                why);
   return 2;
 }
@@ -63,7 +71,7 @@ bool ParseNumber(const char* text, double low, double high, double* out)
 
 int main(int argc, char** argv)
 {
-  std::string address = "127.0.0.1", detailLog = "/dev/null";
+  std::string address = "127.0.0.1", detailLog = "/dev/null", ticketKey;
   double port = kDefaultPort;
   LobbyServerSettings settings;
   for (int i = 1; i < argc; ++i)
@@ -75,7 +83,7 @@ int main(int argc, char** argv)
     if (!value)
       return Usage("a value is missing");
     double number = 0;
-    const bool isNumber = ParseNumber(value, 0, 65535, &number);
+    const bool isNumber = ParseNumber(value, 0, !std::strcmp(arg, "--budget") ? 1e9 : 65535, &number);
     const bool whole = isNumber && number == double(long(number));
     if (!std::strcmp(arg, "--address"))
       address = value;
@@ -89,6 +97,19 @@ int main(int argc, char** argv)
       settings.keepAliveSeconds = number;
     else if (!std::strcmp(arg, "--drop-after") && isNumber)
       settings.dropSeconds = number;
+    else if (!std::strcmp(arg, "--max-per-address") && whole)
+      settings.maxPerAddress = int(number);
+    else if (!std::strcmp(arg, "--logins-per-address") && whole)
+      settings.loginsPerAddress = int(number);
+    else if (!std::strcmp(arg, "--max-unlogged") && whole)
+      settings.maxUnlogged = int(number);
+    else if (!std::strcmp(arg, "--budget") && isNumber)
+    {
+      settings.budgetBytesPerSecond = number;
+      settings.budgetBurstBytes = 4 * number;
+    }
+    else if (!std::strcmp(arg, "--ticket-key"))
+      ticketKey = value;
     else if (!std::strcmp(arg, "--news"))
       settings.news = value;
     else if (!std::strcmp(arg, "--detail-log"))
@@ -103,6 +124,15 @@ int main(int argc, char** argv)
   std::string why;
   if (!LobbyServerSettingsValid(settings, &why))
     return Usage(why.c_str());
+  if (!ticketKey.empty())
+  {
+    if (!LobbyReadTicketKey(ticketKey.c_str(), &settings.ticketKey, &why))
+    {
+      std::fprintf(stderr, "ZorvikLobbyServer: the ticket key %s: %s\n", ticketKey.c_str(), why.c_str());
+      return 1;
+    }
+    settings.ticketsRequired = true;
+  }
   DebugSetLogFilename(detailLog.c_str(), false);
 
   struct sigaction action{};
@@ -114,6 +144,11 @@ int main(int argc, char** argv)
   LobbyServerHost host(settings, LogLine);
   if (!host.Start(address.c_str(), uint16_t(port)))
     return 1;
+  if (settings.ticketsRequired)
+    LogLine("Logins must carry their account's ticket.");
+  else
+    LogLine("Warning: no --ticket-key: the lobby is open, names and countries are what the logins claim "
+            "(for tests and LAN parties).");
   // A signal ends the wait at the latest after its 50 ms.
   while (!g_stop)
     if (host.Poll() == 0)

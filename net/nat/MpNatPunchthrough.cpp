@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace
@@ -181,6 +182,13 @@ bool MpNatPunchthroughClient::OnRawDatagram(MpNetPeer& peer, const MpNetSystemAd
     peer.SendRawDatagram(from, answer, sizeof(answer));
   }
   auto it = m_attempts.find(punch.sender);
+  // Only from the address the facilitator saw for the other side (its router may give the punches
+  // another port, never another address): a third machine that learnt the attempt gets nowhere.
+  if (it != m_attempts.end() && it->second.number == punch.attempt && from.ip != it->second.address.ip)
+  {
+    Log("Ignored a punch for attempt %u from an address the facilitator did not name.", unsigned(punch.attempt));
+    return true;
+  }
   if (it != m_attempts.end() && it->second.number == punch.attempt)
   {
     Attempt attempt = it->second;
@@ -220,8 +228,55 @@ void MpNatPunchthroughClient::OnUpdate(MpNetPeer& peer)
 // ---- Facilitator --------------------------------------------------------------------------------
 
 MpNatFacilitator::MpNatFacilitator(LogFunction log, void* logData, uint32_t introductionMs)
-    : m_log(log), m_logData(logData), m_introductionMs(introductionMs)
+    : m_log(log), m_logData(logData), m_introductionMs(introductionMs), m_random(std::random_device{}())
 {
+}
+
+bool MpNatFacilitator::Refuse(MpNetPeer& peer, const MpNetGuid& from, const char* fmt, ...)
+{
+  // Refusals are counted per client: the first few are logged, the rest in a summary a minute, and a
+  // client refused more than kRefusalsToClose times in a minute is closed.
+  constexpr int kLoggedRefusals = 5;
+  constexpr int kRefusalsToClose = 100;
+  Refusals& r = m_refusals[from.g];
+  const uint64_t now = MpNetNowMs();
+  if (now - r.minuteStart >= 60000)
+  {
+    if (r.unlogged > 0)
+      Log("%016llx: %llu more requests refused.", (unsigned long long)from.g, (unsigned long long)r.unlogged);
+    r.minuteStart = now;
+    r.inMinute = 0;
+    r.unlogged = 0;
+  }
+  if (r.logged < kLoggedRefusals)
+  {
+    ++r.logged;
+    va_list args;
+    va_start(args, fmt);
+    if (m_log)
+      m_log(FormatLine(fmt, args).line, m_logData);
+    va_end(args);
+  }
+  else
+    ++r.unlogged;
+  if (++r.inMinute > kRefusalsToClose)
+  {
+    Log("%016llx closed: too many refused requests.", (unsigned long long)from.g);
+    m_refusals.erase(from.g);
+    peer.CloseConnection(from, true);
+    return false;
+  }
+  return true;
+}
+
+void MpNatFacilitator::OnClosedConnection(MpNetPeer&, const MpNetGuid& guid)
+{
+  auto it = m_refusals.find(guid.g);
+  if (it == m_refusals.end())
+    return;
+  if (it->second.unlogged > 0)
+    Log("%016llx: %llu more requests refused.", (unsigned long long)guid.g, (unsigned long long)it->second.unlogged);
+  m_refusals.erase(it);
 }
 
 MpNatFacilitator::~MpNatFacilitator() { Stop(); }
@@ -240,6 +295,16 @@ bool MpNatFacilitator::Start(const char* bindIp, uint16_t port, unsigned maxClie
 {
   Stop();
   m_peer = MpNetPeer::Create();
+  // Its clients send one small request now and then: what one of them may cost is small.
+  MpNetLimits limits;
+  limits.perAddress = 16;
+  limits.unidentified = 64;
+  limits.maxMessageBytes = 4096;
+  limits.queuePacketsPerConnection = 64;
+  limits.queueBytesPerConnection = 64u << 10;
+  limits.queuePacketsTotal = 1u << 16;
+  limits.queueBytesTotal = 16u << 20;
+  m_peer->SetLimits(limits);
   MpNetStartupResult result = m_peer->Startup(maxClients, port, bindIp);
   if (result != MP_NET_STARTED)
   {
@@ -302,7 +367,7 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
   uint64_t target = 0;
   if (!MpWireReadNatOpen(data, size, &target))
   {
-    Log("Dropped a malformed request of %u bytes from %016llx.", unsigned(size), (unsigned long long)from.g);
+    Refuse(peer, from, "Dropped a malformed request of %u bytes from %016llx.", unsigned(size), (unsigned long long)from.g);
     return true;
   }
   MpNetGuid targetGuid;
@@ -310,8 +375,9 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
   uint8_t answer[MP_WIRE_NAT_CONNECT_SIZE];
   if (target == from.g || peer.GetConnectionState(targetGuid) != MP_NET_IS_CONNECTED)
   {
-    Log("%016llx asked for %016llx: not registered.", (unsigned long long)from.g, (unsigned long long)target);
-    peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_TARGET_NOT_CONNECTED, target)), from);
+    if (Refuse(peer, from, "%016llx asked for %016llx: not registered.", (unsigned long long)from.g,
+               (unsigned long long)target))
+      peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_TARGET_NOT_CONNECTED, target)), from);
     return true;
   }
   auto pair = std::make_pair(std::min(from.g, target), std::max(from.g, target));
@@ -319,14 +385,19 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
   auto busy = m_inProgress.find(pair);
   if (busy != m_inProgress.end() && busy->second > now)
   {
-    Log("%016llx asked for %016llx: already in progress.", (unsigned long long)from.g, (unsigned long long)target);
-    peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_ALREADY_IN_PROGRESS, target)), from);
+    if (Refuse(peer, from, "%016llx asked for %016llx: already in progress.", (unsigned long long)from.g,
+               (unsigned long long)target))
+      peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_ALREADY_IN_PROGRESS, target)), from);
     return true;
   }
   m_inProgress[pair] = now + m_introductionMs;
   MpNetSystemAddress requesterAt = peer.GetSystemAddressFromGuid(from);
   MpNetSystemAddress targetAt = peer.GetSystemAddressFromGuid(targetGuid);
-  uint32_t attempt = m_nextAttempt++;
+  // A random attempt number: the punches carry it, and a machine that did not hear the introduction
+  // cannot guess it.
+  uint32_t attempt = 0;
+  while (attempt == 0)
+    attempt = uint32_t(m_random());
   MpWireNatConnect toRequester{target, targetAt.ip, targetAt.port, 1, attempt};
   MpWireNatConnect toTarget{from.g, requesterAt.ip, requesterAt.port, 0, attempt};
   peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatConnect(answer, toTarget)), targetGuid);

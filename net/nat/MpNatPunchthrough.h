@@ -11,6 +11,8 @@
 //   66 punch-through failed, 67 punch-through succeeded: [id][1 when this side asked] (2 bytes); the
 //      packet's identity is the other side's, and for 67 its address is the punched address (where the
 //      asking side now connects).
+// An attempt's number is random (a third machine cannot guess it), and a client takes punches only
+// from the address the facilitator named for the other side (any port: routers change ports).
 #pragma once
 
 #include "MpNetPeer.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -98,14 +101,26 @@ public:
   bool OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size) override;
   bool OnRawDatagram(MpNetPeer& peer, const MpNetSystemAddress& from, const uint8_t* data, size_t size) override;
   void OnUpdate(MpNetPeer& peer) override;
+  void OnClosedConnection(MpNetPeer& peer, const MpNetGuid& guid) override;
 
 private:
   void Log(const char* fmt, ...);
+  // Logs a refused request within the client's share of the log; false when the client was closed for
+  // too many.
+  bool Refuse(MpNetPeer& peer, const MpNetGuid& from, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+  struct Refusals
+  {
+    uint64_t minuteStart = 0;
+    int inMinute = 0;
+    int logged = 0;
+    uint64_t unlogged = 0;
+  };
 
   LogFunction m_log;
   void* m_logData;
   uint32_t m_introductionMs;
   MpNetPeer* m_peer = nullptr;
-  uint32_t m_nextAttempt = 1;
+  std::mt19937_64 m_random;  // attempt numbers (service thread)
+  std::map<uint64_t, Refusals> m_refusals;  // by client identity (service thread)
   std::map<std::pair<uint64_t, uint64_t>, uint64_t> m_inProgress;  // pair -> end time (ms)
 };

@@ -34,6 +34,12 @@ constexpr enet_uint8 kLayerChannel = 1;
 // thus wakes when one of them needs it, not every few milliseconds for each of them.
 constexpr int kServiceWaitMs = 5;
 constexpr int kQuietWaitMs = 500;
+// An incoming connect whose verification has not been answered this long is dropped: ENet would send
+// its answer again and again for half a minute to an address that may never have asked.
+constexpr uint64_t kHalfOpenMs = 2000;
+// Application packets held for a connection whose identity has not come (its handshake was lost and
+// is on its way again): reliable ones only, and this few.
+constexpr size_t kEarlyPackets = 4;
 
 // The peer whose host the service call on this thread is running (for the intercept hook, which gets
 // only the ENet host).
@@ -80,7 +86,24 @@ struct MpNetPeer::Connection
   bool helloDone = false;    // the other side's identity has arrived: the owner knows of it
   uint64_t helloDeadline = 0;
   std::vector<MpNetPacket*> early;  // application packets that came before the identity
+  size_t earlyBytes = 0;
 };
+
+namespace
+{
+// Whether a datagram is the first of an ENet connection: its header names no peer (the largest id),
+// and its first command is CONNECT.
+bool IsEnetConnect(const uint8_t* data, size_t size)
+{
+  if (size < 4)
+    return false;
+  const uint16_t peerId = uint16_t((data[0] << 8) | data[1]);
+  if ((peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) || (peerId & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    return false;
+  const size_t header = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+  return size > header && (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
+}
+}  // namespace
 
 void MpNetAddressToText(const MpNetSystemAddress& address, bool withPort, char* buf, size_t size)
 {
@@ -205,6 +228,9 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
   m_resent = 0;
   m_host->intercept = &MpNetPeer::InterceptStatic;
   m_maxIncoming = maxConnections;
+  m_refusals = {};
+  m_halfOpenSince.assign(m_host->peerCount, 0);
+  ApplyLimits();
   m_stop = false;
   try
   {
@@ -255,6 +281,105 @@ MpNetTimes MpNetPeer::GetTimes() const
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return m_times;
+}
+
+void MpNetPeer::SetLimits(const MpNetLimits& limits)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  m_limits = limits;
+  ApplyLimits();
+}
+
+MpNetLimits MpNetPeer::GetLimits() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_limits;
+}
+
+MpNetRefusals MpNetPeer::GetRefusals() const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  return m_refusals;
+}
+
+void MpNetPeer::GetQueued(size_t* packets, size_t* bytes) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (packets)
+    *packets = m_queue.size();
+  if (bytes)
+    *bytes = m_queuedBytes;
+}
+
+void MpNetPeer::ApplyLimits()
+{
+  if (!m_host)
+    return;
+  // ENet answers no connect from an address that already has this many peers here.
+  m_host->duplicatePeers = m_limits.perAddress ? size_t(m_limits.perAddress) : size_t(ENET_PROTOCOL_MAXIMUM_PEER_ID);
+  // A larger message is refused when sent and dropped when its first fragment comes; what one
+  // connection may hold in reassembly is a few of them.
+  const size_t largest =
+    m_limits.maxMessageBytes ? size_t(m_limits.maxMessageBytes) : size_t(ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE);
+  m_host->maximumPacketSize = largest;
+  m_host->maximumWaitingData =
+    std::min<size_t>(std::max<size_t>(4 * largest, 256u << 10), size_t(ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA));
+}
+
+bool MpNetPeer::QueueReceived(Connection& c, MpNetPacket* p, bool reliable)
+{
+  auto& mine = m_queuedBy[c.guid.g];
+  const MpNetLimits& l = m_limits;
+  const bool over = (l.queuePacketsPerConnection && mine.first + 1 > l.queuePacketsPerConnection) ||
+                    (l.queueBytesPerConnection && mine.second + p->length > l.queueBytesPerConnection) ||
+                    (l.queuePacketsTotal && m_queue.size() + 1 > l.queuePacketsTotal) ||
+                    (l.queueBytesTotal && m_queuedBytes + p->length > l.queueBytesTotal);
+  if (over)
+  {
+    if (mine.first == 0)
+      m_queuedBy.erase(c.guid.g);
+    delete p;
+    if (!reliable)
+    {
+      ++m_refusals.droppedUnreliable;
+      return true;
+    }
+    ++m_refusals.closedBacklog;
+    return false;
+  }
+  mine.first += 1;
+  mine.second += p->length;
+  m_queuedBytes += p->length;
+  m_queue.push_back(p);
+  return true;
+}
+
+void MpNetPeer::Unqueued(const MpNetPacket* p)
+{
+  if (p->fromLayer)
+    return;
+  auto it = m_queuedBy.find(p->guid.g);
+  if (it == m_queuedBy.end())
+    return;
+  it->second.first -= std::min<size_t>(it->second.first, 1);
+  it->second.second -= std::min<size_t>(it->second.second, p->length);
+  m_queuedBytes -= std::min<size_t>(m_queuedBytes, p->length);
+  if (it->second.first == 0)
+    m_queuedBy.erase(it);
+}
+
+void MpNetPeer::CloseForFault(Connection& c, const char* why)
+{
+  char address[32];
+  MpNetAddressToText(c.address, true, address, sizeof(address));
+  DebugError(ENG_FN, "Closed the connection of %s: %s.", address, why);
+  ENetPeer* peer = c.peer;
+  if (c.helloDone)
+    QueueIdentifier(MP_ID_CONNECTION_LOST, c);
+  else if (c.outgoing)
+    QueueIdentifier(MP_ID_CONNECTION_ATTEMPT_FAILED, c);
+  RemoveConnection(peer);
+  enet_peer_disconnect_now(peer, 0);
 }
 
 MpNetSystemAddress MpNetPeer::GetBoundAddress() const
@@ -484,6 +609,7 @@ MpNetPacket* MpNetPeer::Receive()
     return nullptr;
   MpNetPacket* p = m_queue.front();
   m_queue.pop_front();
+  Unqueued(p);
   return p;
 }
 
@@ -501,6 +627,14 @@ void MpNetPeer::PushBackPacket(MpNetPacket* packet, bool atHead)
   if (!packet)
     return;
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (!packet->fromLayer)
+  {
+    // Back in the queue, it counts again for its connection (never refused: the owner took it once).
+    auto& mine = m_queuedBy[packet->guid.g];
+    mine.first += 1;
+    mine.second += packet->length;
+    m_queuedBytes += packet->length;
+  }
   if (atHead)
     m_queue.push_front(packet);
   else
@@ -516,6 +650,7 @@ void MpNetPeer::QueuePacket(const MpNetGuid& guid, const MpNetSystemAddress& add
   p->bytes.assign(data, data + size);
   p->data = p->bytes.data();
   p->length = uint32_t(size);
+  p->fromLayer = true;
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_queue.push_back(p);
   m_queued.notify_all();
@@ -708,6 +843,7 @@ void MpNetPeer::Pump()
     m_queued.notify_all();
   // Connections whose identity never came (every connection whose identity came is in m_byIdentity).
   uint64_t now = MpNetNowMs();
+  TendHalfOpen(now);
   std::vector<ENetPeer*> late;
   if (m_connections.size() != m_byIdentity.size())
     for (auto& [peer, c] : m_connections)
@@ -726,6 +862,58 @@ void MpNetPeer::Pump()
   enet_host_flush(m_host);
   ++m_passes;
   m_passed.notify_all();
+}
+
+bool MpNetPeer::RefuseConnect(const ENetAddress& from)
+{
+  if (!m_limits.unidentified && !m_limits.perAddress)
+    return false;
+  size_t halfOpen = 0, sameAddress = 0;
+  for (size_t i = 0; i < m_host->peerCount; ++i)
+  {
+    const ENetPeer& peer = m_host->peers[i];
+    if (peer.state == ENET_PEER_STATE_DISCONNECTED)
+      continue;
+    if (peer.address.host == from.host)
+    {
+      if (peer.address.port == from.port && peer.state != ENET_PEER_STATE_CONNECTED)
+        return false;  // its own connect sent again: ENet knows it and answers without a new slot
+      ++sameAddress;
+    }
+    halfOpen += peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ? 1 : 0;
+  }
+  if (m_limits.perAddress && sameAddress >= m_limits.perAddress)
+  {
+    ++m_refusals.perAddress;
+    return true;
+  }
+  if (m_limits.unidentified && halfOpen >= m_limits.unidentified)
+  {
+    ++m_refusals.unidentified;
+    return true;
+  }
+  return false;
+}
+
+void MpNetPeer::TendHalfOpen(uint64_t now)
+{
+  m_halfOpenSince.resize(m_host->peerCount, 0);
+  for (size_t i = 0; i < m_host->peerCount; ++i)
+  {
+    ENetPeer& peer = m_host->peers[i];
+    if (peer.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+    {
+      m_halfOpenSince[i] = 0;
+      continue;
+    }
+    if (m_halfOpenSince[i] == 0)
+      m_halfOpenSince[i] = now;
+    else if (now - m_halfOpenSince[i] > kHalfOpenMs)
+    {
+      m_halfOpenSince[i] = 0;
+      enet_peer_reset(&peer);  // silently: its verification was never answered
+    }
+  }
 }
 
 void MpNetPeer::TendResends()
@@ -762,11 +950,20 @@ void MpNetPeer::HandleEvent(void* raw)
   {
     if (!c)
     {
-      unsigned incoming = 0;
+      unsigned incoming = 0, unidentified = 0, sameAddress = 0;
       for (auto& [peer, other] : m_connections)
-        incoming += other->outgoing ? 0 : 1;
-      if (incoming >= m_maxIncoming)
       {
+        incoming += other->outgoing ? 0 : 1;
+        unidentified += (!other->outgoing && !other->helloDone) ? 1 : 0;
+        sameAddress += other->address.ip == event.peer->address.host ? 1 : 0;
+      }
+      const bool tooMany = incoming >= m_maxIncoming;
+      const bool perAddress = m_limits.perAddress && sameAddress >= m_limits.perAddress;
+      const bool unknown = m_limits.unidentified && unidentified >= m_limits.unidentified;
+      if (tooMany || perAddress || unknown)
+      {
+        m_refusals.perAddress += perAddress ? 1 : 0;
+        m_refusals.unidentified += (!perAddress && unknown) ? 1 : 0;
         enet_peer_reset(event.peer);
         return;
       }
@@ -827,12 +1024,20 @@ void MpNetPeer::HandleEvent(void* raw)
           m_byIdentity[identity] = c;
           c->guid.systemIndex = c->peer->incomingPeerID;
           QueueIdentifier(c->outgoing ? MP_ID_CONNECTION_REQUEST_ACCEPTED : MP_ID_NEW_INCOMING_CONNECTION, *c);
-          for (MpNetPacket* p : c->early)
+          std::vector<MpNetPacket*> early;
+          early.swap(c->early);
+          c->earlyBytes = 0;
+          bool keep = true;
+          for (MpNetPacket* p : early)
           {
             p->guid = c->guid;
-            m_queue.push_back(p);
+            if (!keep)
+              delete p;
+            else
+              keep = QueueReceived(*c, p, true);
           }
-          c->early.clear();
+          if (!keep)
+            CloseForFault(*c, "its messages overfill the queue");
         }
       }
       else if (c->helloDone)
@@ -852,6 +1057,24 @@ void MpNetPeer::HandleEvent(void* raw)
     }
     if (event.channelID == kAppChannel && packet->dataLength > 0)
     {
+      const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+      if (packet->data[0] < MP_ID_USER_PACKET_ENUM)
+      {
+        // The layer's identifiers (a connection opened or closed, ...) come from the layer alone: a
+        // sender whose message begins with one is not speaking this protocol.
+        enet_packet_destroy(packet);
+        ++m_refusals.identifierBytes;
+        CloseForFault(*c, "a message began with a layer identifier");
+        return;
+      }
+      if (!c->helloDone && (!reliable || c->early.size() >= kEarlyPackets ||
+                            c->earlyBytes + packet->dataLength > std::max<size_t>(m_host->maximumPacketSize, 1)))
+      {
+        // Only what a lost handshake would have made wait is held: a few reliable messages.
+        ++m_refusals.earlyDropped;
+        enet_packet_destroy(packet);
+        return;
+      }
       auto* p = new MpNetPacket;
       p->guid = c->guid;
       p->systemAddress = c->address;
@@ -859,12 +1082,15 @@ void MpNetPeer::HandleEvent(void* raw)
       p->data = p->bytes.data();
       p->length = uint32_t(packet->dataLength);
       p->arrivalNs = MpNetNowNs();
-      if (c->helloDone)
-        m_queue.push_back(p);
-      else if (c->early.size() < 256)
+      enet_packet_destroy(packet);
+      if (!c->helloDone)
+      {
         c->early.push_back(p);
-      else
-        delete p;
+        c->earlyBytes += p->length;
+      }
+      else if (!QueueReceived(*c, p, reliable))
+        CloseForFault(*c, "its messages overfill the queue");
+      return;
     }
     enet_packet_destroy(packet);
     return;
@@ -879,6 +1105,8 @@ int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
   MpNetPeer* self = t_servicing;
   if (!self || self->m_host != host)
     return 0;
+  if (IsEnetConnect(host->receivedData, host->receivedDataLength) && self->RefuseConnect(host->receivedAddress))
+    return 1;  // dropped unanswered: nothing goes back to an address that has not shown it is there
   if (MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength))
   {
     self->m_lobbyPunchesReceived.fetch_add(1);

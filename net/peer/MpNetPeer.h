@@ -30,6 +30,7 @@
 struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
+struct _ENetAddress;
 
 // Identifiers of the packets the peer makes itself (first byte).
 enum : uint8_t
@@ -134,6 +135,9 @@ struct MpNetPacket
   uint8_t* data = nullptr;
   std::vector<uint8_t> bytes;  // owns data
   uint64_t arrivalNs = 0;      // steady clock (MpNetNowNs) when the service thread took it off the wire
+  // Made by the layer (a connection event, a punch-through outcome), never a sender's bytes: an owner
+  // takes a one-byte identifier as an event only when this is set.
+  bool fromLayer = false;
 };
 
 class MpNetPeer;
@@ -162,6 +166,31 @@ struct MpNetTimes
   uint32_t lostConnectionMs = 10000;   // an established connection that hears nothing this long is lost
 };
 
+// What one sender may cost a peer; each program sets its own (SetLimits, before Startup or at any
+// time; a limit of 0 is none). Past a queue limit an unreliable packet is dropped and counted, and a
+// connection whose reliable packets would pass it is closed (the owner hears 22).
+struct MpNetLimits
+{
+  unsigned perAddress = 0;               // connections from one IPv4 address (both ENet's and ours)
+  unsigned unidentified = 0;             // incoming connections whose identity has not come yet
+  uint32_t maxMessageBytes = 2u << 20;   // the largest message sent or received (a match's snapshot: 1.3 MB)
+  uint32_t queueBytesPerConnection = 0;  // the owner's queue: what one connection may have waiting
+  uint32_t queuePacketsPerConnection = 0;
+  uint32_t queueBytesTotal = 0;          // ... and all connections together
+  uint32_t queuePacketsTotal = 0;
+};
+
+// What the limits and the layer's checks refused since Startup.
+struct MpNetRefusals
+{
+  uint64_t perAddress = 0;        // connections refused: too many from one address
+  uint64_t unidentified = 0;      // connections refused: too many without an identity
+  uint64_t identifierBytes = 0;   // connections closed: an application packet began with a layer identifier
+  uint64_t droppedUnreliable = 0; // unreliable packets dropped: the owner's queue was full
+  uint64_t closedBacklog = 0;     // connections closed: their reliable packets would overfill the queue
+  uint64_t earlyDropped = 0;      // packets dropped that came before the identity
+};
+
 class MpNetPeer
 {
 public:
@@ -187,6 +216,11 @@ public:
   void SetMinimumResendMs(uint32_t ms);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
+  void SetLimits(const MpNetLimits& limits);
+  MpNetLimits GetLimits() const;
+  MpNetRefusals GetRefusals() const;
+  // The owner's queue: packets and bytes waiting to be received.
+  void GetQueued(size_t* packets, size_t* bytes) const;
 
   MpNetGuid GetMyGUID() const { return m_guid; }
   MpNetSystemAddress GetBoundAddress() const;
@@ -255,6 +289,8 @@ private:
   void WakeService();              // any thread; the next service pass sends what is queued
   void Pump();                     // lock held
   void TendResends();              // lock held: the resend counts, and the minimum resend time
+  void TendHalfOpen(uint64_t nowMs);  // lock held: incoming connects never verified go
+  bool RefuseConnect(const _ENetAddress& from);  // lock held: a new connect past the limits
   int WaitMs() const;              // lock held: how long the service thread may wait for the socket
   bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held
@@ -262,6 +298,12 @@ private:
   Connection* FindByAddress(const MpNetSystemAddress& a) const;  // lock held
   void RemoveConnection(_ENetPeer* peer);              // lock held
   void QueueIdentifier(uint8_t id, const Connection& c);  // lock held
+  void ApplyLimits();                                    // lock held: the host's share of the limits
+  // Lock held: a received application packet into the owner's queue within the limits; false when the
+  // connection must be closed for it.
+  bool QueueReceived(Connection& c, MpNetPacket* p, bool reliable);
+  void Unqueued(const MpNetPacket* p);                   // lock held: it left the owner's queue
+  void CloseForFault(Connection& c, const char* why);    // lock held: the owner hears 22
   static int InterceptStatic(_ENetHost* host, _ENetEvent* event);
 
   mutable std::recursive_mutex m_lock;
@@ -269,6 +311,11 @@ private:
   int m_socket = -1;
   MpNetGuid m_guid;
   MpNetTimes m_times;
+  MpNetLimits m_limits;
+  MpNetRefusals m_refusals;
+  // The owner's queue by connection identity (packets, bytes), and in all.
+  std::unordered_map<uint64_t, std::pair<size_t, size_t>> m_queuedBy;
+  size_t m_queuedBytes = 0;
   unsigned m_maxIncoming = 0;
   std::map<_ENetPeer*, std::unique_ptr<Connection>> m_connections;
   // The connections whose identity has come, by that identity (an index into m_connections).
@@ -280,6 +327,7 @@ private:
   // Resends: ENet counts a connection's in its packetsLost, which it clears every few seconds; each
   // pass adds what the counts grew by since the pass before.
   std::vector<uint32_t> m_lostSeen;        // by ENet peer slot
+  std::vector<uint64_t> m_halfOpenSince;   // by ENet peer slot: when an unverified connect came (ms)
   uint64_t m_resent = 0;
   uint64_t m_lastTendNs = 0;
   uint64_t m_passes = 0;                   // the service thread's passes done (lock held)

@@ -106,6 +106,8 @@ public:
   // A text in a field of width bytes: at most width - 1 characters, zero padded.
   Writer& Text(const std::string& text, size_t width)
   {
+    if (width == 0)
+      return *this;
     // A text with a zero inside ends there, as a reader will see it.
     const size_t n = std::min(std::min(text.find('\0'), text.size()), width - 1);
     const size_t at = bytes.size();
@@ -408,6 +410,7 @@ LobbyBytes LobbyBuildLogin(const KRsLoginMsg& m)
     .Text(m.internalIp, 45)
     .U16(m.internalPort)
     .U16(m.loadCount)
+    .Text(m.ticket, m.ticket.empty() ? 0 : std::min(m.ticket.size(), LOBBY_MAX_TICKET) + 1)
     .Done();
 }
 
@@ -439,6 +442,14 @@ bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out)
   m.internalIp = r.Text(45);
   m.internalPort = r.U16();
   m.loadCount = r.U16();
+  const size_t ticketField = r.Left();  // 0: a login without a ticket
+  if (ticketField > 0 && r.Check(ticketField <= LOBBY_MAX_TICKET + 1, "ticket too long") &&
+      r.Check(bytes.back() == 0, "ticket not terminated at its end"))
+  {
+    m.ticket = r.Text(ticketField);
+    r.Check(!m.ticket.empty() && std::all_of(m.ticket.begin(), m.ticket.end(), [](char c) { return c > ' ' && c < 127; }),
+            "ticket not printable text");
+  }
   if (r.Ok())
   {
     r.Check(LobbyGameTypeValid(m.gameType), "unknown game type") &&

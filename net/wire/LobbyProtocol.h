@@ -63,7 +63,7 @@ const char* MpSystemGetMessageName(int code);
 // Sizes the messages must have (the others follow from their counts and texts).
 constexpr size_t LOBBY_HEADER_SIZE = 6;
 constexpr size_t LOBBY_INIT_SIZE = 4;
-constexpr size_t LOBBY_LOGIN_SIZE = 434;
+constexpr size_t LOBBY_LOGIN_SIZE = 434;  // without a ticket (KRsLoginMsg::ticket)
 constexpr size_t LOBBY_LOGIN_ACCEPTED_MIN_SIZE = 80;
 constexpr size_t LOBBY_LOGIN_REJECTED_SIZE = 142;
 constexpr size_t LOBBY_CHAT_SIZE = 134;
@@ -166,7 +166,12 @@ struct KRsLoginMsg
   std::string internalIp;     // 45, IPv4 text without port, or empty
   uint16_t internalPort = 0;
   uint16_t loadCount = 0;     // at most LOBBY_MAX_LOAD_COUNT
+  // Added at the end (after the fields above, unchanged): the signed lobby ticket of the player's
+  // account (printable ASCII, at most LOBBY_MAX_TICKET characters) with its terminating zero, or
+  // nothing at all (no account, or an older game): a message without it is the old login.
+  std::string ticket;
 };
+constexpr size_t LOBBY_MAX_TICKET = 400;
 LobbyBytes LobbyBuildLogin(const KRsLoginMsg& msg);
 bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out);
 

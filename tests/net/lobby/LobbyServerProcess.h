@@ -140,15 +140,16 @@ public:
   LobbyPeerClient(const LobbyPeerClient&) = delete;
   LobbyPeerClient& operator=(const LobbyPeerClient&) = delete;
 
-  // Starts the peer and asks for the connection; Connected() tells when it is made.
-  bool StartConnect(uint16_t port)
+  // Starts the peer (on bindIp, a loopback address) and asks for the connection; Connected() tells when
+  // it is made.
+  bool StartConnect(uint16_t port, const char* bindIp = "127.0.0.1")
   {
-    return m_peer->Startup(2, 0, "127.0.0.1") == MP_NET_STARTED &&
+    return m_peer->Startup(2, 0, bindIp) == MP_NET_STARTED &&
            m_peer->Connect("127.0.0.1", port) == MP_NET_CONNECTION_ATTEMPT_STARTED;
   }
-  bool Connect(uint16_t port, int timeoutMs = 10000)
+  bool Connect(uint16_t port, int timeoutMs = 10000, const char* bindIp = "127.0.0.1")
   {
-    if (!StartConnect(port))
+    if (!StartConnect(port, bindIp))
       return false;
     LobbyBytes ignored;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -159,6 +160,9 @@ public:
   }
   bool Connected() const { return m_connected; }
   bool Lost() const { return m_lost; }
+  // The peer itself and the server's identity, for what no game sends (bytes of the sender's choice).
+  MpNetPeer* Peer() const { return m_peer; }
+  MpNetGuid Server() const { return m_server; }
 
   bool Send(const LobbyBytes& m)
   {

@@ -2,8 +2,7 @@
 // peer layer: login with news and the own record listed, keep-alives, joined and left, chat, games,
 // join request, result and forward, the drop of a client that stops answering, and a clean stop on
 // SIGTERM. Short keep-alive times (given on its command line) keep it to seconds.
-#include "LobbyServerProcess.h"
-#include "LobbySamples.h"
+#include "LobbyServerPlayer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,39 +12,6 @@
 namespace
 {
 const std::string kProgram = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
-
-// Connects, INIT, LOGIN and LIST; the table id, with the names of the listed players kept.
-struct ServerPlayer
-{
-  LobbyPeerClient peer;
-  KRsLoginMsg login;
-  uint16_t tableId = 0;
-  std::map<uint16_t, std::string> names;
-
-  explicit ServerPlayer(const std::string& name) : login(SampleLogin(name)) {}
-  void LogIn(uint16_t port, const std::string& news)
-  {
-    ASSERT_TRUE(peer.Connect(port));
-    LobbyBytes m;
-    ASSERT_TRUE(peer.Send(LobbyBuildInitRequest({login.userId})));
-    ASSERT_TRUE(peer.WaitFor(KRS_INIT_RESPONSE, &m));
-    ASSERT_TRUE(peer.Send(LobbyBuildLogin(login)));
-    ASSERT_TRUE(peer.WaitFor(KRS_LOGIN_ACCEPTED, &m));
-    KRsLoginAcceptedMsg accepted;
-    ASSERT_TRUE(LobbyParseLoginAccepted(m, &accepted));
-    EXPECT_EQ(accepted.news, news);
-    tableId = accepted.tableId;
-    ASSERT_TRUE(peer.Send(LobbyBuildList({login.loginProgram, login.room, login.gameType})));
-    ASSERT_TRUE(peer.WaitFor(KRS_LIST_RESPONSE_V3to6, &m));
-    std::vector<KRsPlayerRecord> list;
-    ASSERT_TRUE(LobbyParseListResponse(m, &list));
-    ASSERT_FALSE(list.empty());
-    EXPECT_EQ(list[0].tableId, tableId);
-    EXPECT_EQ(list[0].name, MpSytemFormatName(login.userName));
-    for (const KRsPlayerRecord& r : list)
-      names[r.tableId] = r.name;
-  }
-};
 
 TEST(LobbyServerProgram, PlayersMeetOnLoopbackAndASilentOneIsDropped)
 {

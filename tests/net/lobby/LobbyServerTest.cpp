@@ -34,6 +34,7 @@ struct Fixture
 
   explicit Fixture(LobbyServerSettings s = {}) : settings(std::move(s))
   {
+    settings.loginsPerAddress = 4000;  // every scripted client comes from 127.0.0.1
     server = std::make_unique<LobbyServer>(
       settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
   }
@@ -390,10 +391,18 @@ TEST(LobbyServer, JoinRequestsAndResultsRelayedOnlyBetweenPlayersOfTheRoom)
 TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
 {
   Fixture f;
-  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest"));
+  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest")), third(f, 3, Login("Third"));
   host.LogIn();
   guest.LogIn();
+  third.LogIn();
+  // Hole punching goes only between the sides of a join: no game, no forward.
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  EXPECT_TRUE(host.TakeCode(KRS_PEER_JOIN_V6).empty());
+  host.Send(LobbyBuildCreateGame(host.GameName()));
   host.Take();
+  // The host punches back only towards the player who asked (or whom it invited).
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, third.tableId, 30090}));
+  EXPECT_TRUE(third.TakeCode(KRS_PEER_JOIN_V6).empty());
 
   guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
   std::vector<LobbyBytes> got = host.TakeCode(KRS_PEER_JOIN_V6);
@@ -411,6 +420,8 @@ TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
   EXPECT_EQ(pj.stunIp, "203.0.113.7");
   EXPECT_EQ(pj.stunPort, 50123);
   EXPECT_TRUE(guest.TakeCode(KRS_PEER_JOIN_V6).empty());
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, guest.tableId, 30090}));
+  EXPECT_EQ(guest.TakeCode(KRS_PEER_JOIN_V6).size(), 1u);
 
   // To itself, or naming another sender: nothing.
   guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, guest.tableId, 30090}));

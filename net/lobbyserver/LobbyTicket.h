@@ -1,0 +1,45 @@
+// LobbyTicket.h - the lobby ticket the web service signs for an account at every sign-in, as the lobby
+// server reads it.
+//
+// Text (ASCII, at most 400 bytes): "v1.<payload>.<mac>". The payload is base64url (no padding) of a
+// compact JSON object {"id":<integer>,"name":"<UTF-8>","country":"<2 letters>","verified":0|1,
+// "exp":<Unix seconds>}; mac is base64url (no padding) of HMAC-SHA256(key, "v1." + payload). The key is
+// 32 random bytes kept as 64 hex characters in a file of mode 0600 (--ticket-key FILE); no key is
+// built in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+using LobbyTicketKey = std::array<uint8_t, 32>;
+
+struct LobbyTicket
+{
+  int64_t id = 0;
+  std::string name;
+  std::string country;
+  bool verified = false;
+  int64_t expiry = 0;  // Unix seconds
+};
+
+enum class LobbyTicketCheck
+{
+  Ok,
+  Malformed,  // not a ticket of this form
+  Forged,     // its MAC is not the key's
+  Expired,
+};
+
+// How far the clocks of the web service and the lobby may differ (seconds).
+constexpr int64_t LOBBY_TICKET_SKEW = 300;
+
+// Checks the MAC (in constant time) and the expiry against nowUnix; the ticket's fields in *out when Ok.
+LobbyTicketCheck LobbyVerifyTicket(const std::string& text, const LobbyTicketKey& key, int64_t nowUnix,
+                                   LobbyTicket* out);
+const char* LobbyTicketCheckName(LobbyTicketCheck check);
+// The ticket text for these fields (the web service's side; tests and tools sign with it).
+std::string LobbySignTicket(const LobbyTicket& ticket, const LobbyTicketKey& key);
+// Reads a key file: 64 hex characters (a line end after them allowed), the file not readable by others.
+// False with the reason in *why.
+bool LobbyReadTicketKey(const char* path, LobbyTicketKey* key, std::string* why);
