@@ -18,6 +18,7 @@ servers=(
   "ZorvikLobbyServer --address 127.0.0.1 --port 0 --detail-log DATA/lobby-details.log"
   "ZorvikFacilitator --address 127.0.0.1 --port 0"
   "ZorvikWebService --address 127.0.0.1 --port 0 --data DATA/web"
+  "zorvik-server --address 127.0.0.1 --data DATA --web-port 0 --lobby-port 0 --facilitator-port 0"
 )
 
 checked=0
