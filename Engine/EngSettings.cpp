@@ -19,6 +19,7 @@ std::mutex g_lock;
 std::map<std::string, std::string> g_values;
 std::string g_path;
 bool g_loaded = false;
+std::string g_serverField;  // the player's Server field, under g_lock
 
 std::string Trim(const std::string& s)
 {
@@ -178,11 +179,83 @@ bool EngSettingsGetBool(const char* key, bool def)
   return def;
 }
 
-std::string EngSettingsGetWebServiceAddress()
+std::string EngSettingsGetWebServiceAddress() { return EngServerResolve().web; }
+
+bool EngServerFieldParse(const std::string& text, EngServerField* out)
 {
-  std::string a = EngSettingsGetString(ENG_SETTING_WEB_SERVICE, ENG_SETTING_WEB_SERVICE_DEFAULT);
-  while (!a.empty() && a.back() == '/')
-    a.pop_back();
+  EngServerField f;
+  std::string rest = Trim(text);
+  auto strip = [&rest](const char* scheme) {
+    const size_t n = strlen(scheme);
+    if (rest.size() < n || strncasecmp(rest.c_str(), scheme, n) != 0)
+      return false;
+    rest.erase(0, n);
+    return true;
+  };
+  if (strip("http://"))
+    f.https = false;
+  else
+    strip("https://");
+  while (!rest.empty() && rest.back() == '/')
+    rest.pop_back();
+  const size_t colon = rest.find(':');
+  f.host = rest.substr(0, colon);
+  if (colon != std::string::npos)
+  {
+    const std::string port = rest.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    f.port = atoi(port.c_str());
+    if (f.port < 1 || f.port > 65535)
+      return false;
+  }
+  // A host name or an IPv4 address: letters, digits, '-', '.' (no scheme of another kind, no path).
+  if (f.host.empty() || f.host.size() > ENG_SERVER_FIELD_MAX ||
+      f.host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") != std::string::npos)
+    return false;
+  *out = f;
+  return true;
+}
+
+void EngSettingsSetServerField(const char* text)
+{
+  std::string t = Trim(text ? text : "");
+  EngServerField f;
+  if (!t.empty() && !EngServerFieldParse(t, &f))
+    DebugError(ENG_FN, "Bad Server <%.64s>: no server set", t.c_str());
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_serverField = t;
+}
+
+std::string EngSettingsGetServerField()
+{
+  std::lock_guard<std::mutex> lock(g_lock);
+  return g_serverField;
+}
+
+EngServerAddresses EngServerResolve()
+{
+  EngServerAddresses a;
+  EngServerField f;
+  const bool field = EngServerFieldParse(EngSettingsGetServerField(), &f);
+  std::string v;
+  if (Lookup(ENG_SETTING_WEB_SERVICE, &v))
+    a.web = v;
+  else if (field)
+    a.web = std::string(f.https ? "https://" : "http://") + f.host + ":" + std::to_string(f.port);
+  else
+    a.web = ENG_SETTING_WEB_SERVICE_DEFAULT;
+  while (!a.web.empty() && a.web.back() == '/')
+    a.web.pop_back();
+  const bool lobbyKey = Lookup(ENG_SETTING_LOBBY_SERVER, &v);
+  a.lobbyHost = lobbyKey ? v : field ? f.host : ENG_SERVER_LOBBY_DEFAULT;
+  a.lobbyPort = EngSettingsGetInt(ENG_SETTING_LOBBY_PORT, ENG_SERVER_LOBBY_PORT_DEFAULT);
+  a.facilitatorPort = EngSettingsGetInt(ENG_SETTING_NATPT_PORT, ENG_SERVER_NATPT_PORT_DEFAULT);
+  if (Lookup(ENG_SETTING_STUN_SERVER, &v))
+    a.stun = v;
+  else
+    a.stun = field ? f.host + ":" + std::to_string(ENG_SERVER_STUN_PORT_DEFAULT) : ENG_SERVER_STUN_DEFAULT;
+  a.known = field || lobbyKey || EngSettingsHasKey(ENG_SETTING_WEB_SERVICE);
   return a;
 }
 

@@ -48,8 +48,54 @@ int EngSettingsGetInt(const char* key, int def);
 double EngSettingsGetDouble(const char* key, double def);
 // "1", "true", "yes", "on" and "0", "false", "no", "off" (any case); anything else is logged and gives def.
 bool EngSettingsGetBool(const char* key, bool def);
-// The web service address without a trailing '/'.
+// The web service address without a trailing '/' (EngServerResolve().web).
 std::string EngSettingsGetWebServiceAddress();
 
 // Sets a value in memory only (tests, or values the program decides at run time); null value removes it.
 void EngSettingsSet(const char* key, const char* value);
+
+// ---- The servers: the player's Server field and the keys that override it ----
+// The player names one machine in the game's options ("Server": "[http://|https://]host[:port]", the
+// port being the web service's); every service of the network game is found on it at its standard
+// port. A key of this file, when present, wins over the field for its own service. The game hands the
+// field over with EngSettingsSetServerField (it is the game's option, never written to this file).
+constexpr const char* ENG_SETTING_LOBBY_SERVER = "LobbyServerAddress";
+constexpr const char* ENG_SETTING_LOBBY_PORT = "LobbyServerPort";
+constexpr const char* ENG_SETTING_NATPT_PORT = "NatPunchthroughPort";
+constexpr const char* ENG_SETTING_STUN_SERVER = "StunServer";
+constexpr int ENG_SERVER_WEB_PORT_DEFAULT = 2995;
+constexpr int ENG_SERVER_LOBBY_PORT_DEFAULT = 2994;
+constexpr int ENG_SERVER_NATPT_PORT_DEFAULT = 61122;
+constexpr int ENG_SERVER_STUN_PORT_DEFAULT = 3478;
+// Without a server: the lobby's built-in address and the STUN server's reserved name.
+constexpr const char* ENG_SERVER_LOBBY_DEFAULT = "127.0.0.1";
+constexpr const char* ENG_SERVER_STUN_DEFAULT = "stun.zorvik.example";
+// The longest Server text the game keeps.
+constexpr size_t ENG_SERVER_FIELD_MAX = 191;
+
+// The Server text taken apart. Parse gives false (and leaves out untouched) for text that names no
+// host or is malformed (another scheme, a bad port, blanks or '/' inside); empty text gives false too.
+struct EngServerField
+{
+  bool https = true;
+  std::string host;
+  int port = ENG_SERVER_WEB_PORT_DEFAULT;
+};
+bool EngServerFieldParse(const std::string& text, EngServerField* out);
+
+// Where every service is, the one answer the lobby, the facilitator, STUN and the web requests ask.
+struct EngServerAddresses
+{
+  bool known = false;     // a Server field or one of the address keys is set
+  std::string web;        // scheme://host:port, no trailing '/'
+  std::string lobbyHost;  // the lobby server and the punch-through facilitator
+  int lobbyPort = ENG_SERVER_LOBBY_PORT_DEFAULT;
+  int facilitatorPort = ENG_SERVER_NATPT_PORT_DEFAULT;
+  std::string stun;       // "host:port"
+};
+EngServerAddresses EngServerResolve();
+
+// The player's Server field (kept in memory; any thread may read it). Text that does not parse is
+// logged and counts as no server.
+void EngSettingsSetServerField(const char* text);
+std::string EngSettingsGetServerField();

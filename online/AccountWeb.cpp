@@ -92,6 +92,7 @@ const char* FindReply(const ReplyText (&table)[N], const std::string& reply)
 struct Session
 {
   std::string name, email, token;
+  std::string lobbyTicket;  // memory only: never saved, never logged
 };
 std::map<std::string, Session> g_sessions;  // by user name
 
@@ -422,7 +423,7 @@ char Account_IsPasswordCorrect(const char* password, const char* hashText)
 // ================================================================================================
 // 4. Session tokens
 // ================================================================================================
-bool Account_SetSession(const char* userName, const char* email, const char* token)
+bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket)
 {
   if (!IsTokenValid(token) || ((!userName || !userName[0]) && (!email || !email[0])))
   {
@@ -431,12 +432,41 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
   }
   Account_EndSession(userName && userName[0] ? userName : email);
   std::string key = userName && userName[0] ? userName : email;
-  g_sessions[key] = Session{userName ? userName : "", email ? email : "", token};
+  g_sessions[key] = Session{userName ? userName : "", email ? email : "", token, lobbyTicket ? lobbyTicket : ""};
   return true;
+}
+
+bool Account_IsLobbyTicketValid(const std::string& ticket)
+{
+  if (ticket.size() <= 3 || ticket.size() > ACCOUNT_LOBBY_TICKET_MAX || ticket.compare(0, 3, "v1.") != 0)
+    return false;
+  for (char c : ticket)
+    if (c <= ' ' || c > '~')
+      return false;
+  return true;
+}
+
+std::string Account_GetLobbyTicket(const char* nameOrEmail)
+{
+  const Session* session = FindSession(nameOrEmail);
+  return session ? session->lobbyTicket : std::string();
 }
 
 namespace
 {
+// The answer's lobby ticket: kept only when it is one (its text is never logged); empty when none.
+std::string ReadLobbyTicket(const json::Object& data)
+{
+  if (!EngJsonDoesElementExistInObject(data, "lobby_ticket", 0))
+    return std::string();
+  char ticket[ACCOUNT_LOBBY_TICKET_MAX + 2] = "";
+  if (EngJsonGetStringFromObjectElement(data, "lobby_ticket", ticket, sizeof ticket, 0) &&
+      Account_IsLobbyTicketValid(ticket))
+    return ticket;
+  DebugError("ReadLobbyTicket", "The service's lobby ticket is malformed: not kept");
+  return std::string();
+}
+
 // A new session from the saved renewal token: "ac=13" answers "Y <session token>", or "X NOTK" when
 // the service has revoked it (the saved copy then goes: it will never work again).
 bool RenewSession(Renewal* renewal)
@@ -448,7 +478,12 @@ bool RenewSession(Renewal* renewal)
   const size_t tokenEnd = 2 + ACCOUNT_TOKEN_LENGTH;
   const bool renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
                        (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
-  if (renewed && Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str()))
+  json::Object data;
+  const std::string ticket = renewed && reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1)
+                                 ? ReadLobbyTicket(data)
+                                 : std::string();
+  if (renewed &&
+      Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str(), ticket.c_str()))
     return true;
   if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
   {
@@ -631,15 +666,17 @@ bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out
     if (EngJsonDoesElementExistInObject(data, key, 0) &&
         !EngJsonGetStringFromObjectElement(data, key, place.first, place.second, 0))
       return false;
+  out->lobbyTicket = ReadLobbyTicket(data);
   return true;
 }
 
 namespace
 {
-void StartSession(const std::string& userName, const std::string& email, const std::string& token)
+void StartSession(const std::string& userName, const std::string& email, const std::string& token,
+                  const std::string& lobbyTicket)
 {
   Account_SetSession(userName.empty() ? nullptr : userName.c_str(), email.empty() ? nullptr : email.c_str(),
-                     token.c_str());
+                     token.c_str(), lobbyTicket.c_str());
 }
 }  // namespace
 
@@ -691,7 +728,7 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
     // The session belongs to the account's name; without one in the reply, to the name signed in with.
     bool byEmail = strchr(name, '@') != nullptr;
     StartSession(in.userName[0] ? in.userName : (byEmail ? "" : name), in.email[0] ? in.email : (byEmail ? name : ""),
-                 in.token);
+                 in.token, in.lobbyTicket);
     if (statusOut)
       *statusOut = in.status;
     return 1;
@@ -727,7 +764,7 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
       Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
       return -1;
     }
-    StartSession(in.userName, in.email, in.token);
+    StartSession(in.userName, in.email, in.token, in.lobbyTicket);
     if (statusOut)
       *statusOut = in.status;
     for (auto [out, value] : {std::pair{userNameOut, in.userName}, {emailOut, in.email}, {countryOut, in.country},
@@ -812,7 +849,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
   {
     if (answer.reply.size() > 2)
-      StartSession(userName, email ? email : "", answer.reply.substr(2));
+      StartSession(userName, email ? email : "", answer.reply.substr(2), std::string());
     if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
       Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
                                    pictureSource, mwin, showPopups);

@@ -82,8 +82,15 @@ char* Account_GetPasswordHashFromPassword(const char* password);
 char Account_IsPasswordCorrect(const char* password, const char* hashText);
 
 // ---- Session -------------------------------------------------------------------------------------
-// Keeps the token for the account's name and e-mail (either may be null); a bad token is refused.
-bool Account_SetSession(const char* userName, const char* email, const char* token);
+// Keeps the token for the account's name and e-mail (either may be null); a bad token is refused. The
+// lobby ticket the service signed with it (null or empty: none) is kept with it, in memory only.
+bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket = nullptr);
+// The lobby ticket of this run's session of that name or e-mail (never renews; empty when none).
+std::string Account_GetLobbyTicket(const char* nameOrEmail);
+// A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
+// ACCOUNT_LOBBY_TICKET_MAX bytes. Anything else is not kept.
+constexpr size_t ACCOUNT_LOBBY_TICKET_MAX = 400;
+bool Account_IsLobbyTicketValid(const std::string& ticket);
 // The token for a name or e-mail: this run's session, else one renewed with the saved renewal; empty
 // when neither.
 std::string Account_GetSessionToken(const char* nameOrEmail);
@@ -196,9 +203,11 @@ struct AccountSignInAnswer
   int status = 0;
   std::string token;
   char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
+  std::string lobbyTicket;  // empty: the service signed none (or sent one that is not a ticket)
 };
 // A sign-in's answer: "Y <status digit> <session token>" and, after a blank, the account data as JSON
-// ({"un","em","cc","ave"}, each optional, texts cut to their fields). False for anything else.
+// ({"un","em","cc","ave","lobby_ticket"}, each optional, texts cut to their fields; a malformed ticket
+// is dropped with a log line, the sign-in stands). False for anything else.
 bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out);
 // The account data of "ac=5": "Y " and JSON with every one of "un", "em", "cc", "ave", the name and the
 // avatar extension passing their rules (they make a local file name). Outputs of 20, 100, 3 and 5 bytes.

@@ -6,6 +6,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
+#include "EngSettings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,7 @@ char ConfigLoadSettings()
     PutAside(g_fileName, why);
     return 0;
   }
+  g_config.server[sizeof(g_config.server) - 1] = 0;
   return 1;
 }
 
@@ -78,6 +80,12 @@ void ConfigSetDefaults()
   g_config.musicVolume = 80;
   g_config.batTexture[0] = g_config.batTexture[1] = 255;
   g_config.tableTextureSet = 255;
+}
+
+void ConfigSetServer(const char* text)
+{
+  EngSafeStrcpy(g_config.server, text ? text : "", sizeof(g_config.server));
+  EngSettingsSetServerField(g_config.server);
 }
 
 void ConfigSaveSettings()

@@ -1,5 +1,6 @@
 // Config.h - Config.dat, the few game-wide values that belong to no player (the music screen's place in
-// the play list, the music used with no player loaded, the bat and table textures built last), and the
+// the play list, the music used with no player loaded, the bat and table textures built last, the
+// network game's Server), and the
 // check of the options file Settings.dat before the graphics device starts. Main thread only.
 #pragma once
 
@@ -19,13 +20,14 @@ struct ConfigSettings
   uint8_t batTexture[2];     // 20, 21: texture of each player's bat built last (255 none)
   uint8_t tableTextureSet;   // 22: table texture set built last (255 none)
   uint8_t reserved23[81];    // its last byte (103) is cleared by the defaults
-  uint8_t reserved104[208];
+  char server[192];          // 104: the Network options' Server, NUL-terminated; empty: none
+  uint8_t reserved296[16];
 };
 #pragma pack(pop)
 static_assert(sizeof(ConfigSettings) == 312, "Config.dat is 312 bytes");
 static_assert(offsetof(ConfigSettings, musicOn) == 12 && offsetof(ConfigSettings, musicVolume) == 16 &&
                 offsetof(ConfigSettings, batTexture) == 20 && offsetof(ConfigSettings, tableTextureSet) == 22 &&
-                offsetof(ConfigSettings, reserved104) == 104,
+                offsetof(ConfigSettings, server) == 104 && offsetof(ConfigSettings, reserved296) == 296,
               "Config.dat field offsets");
 
 constexpr float CONFIG_VERSION = 3.0f;
@@ -42,6 +44,8 @@ const char* ConfigGetFileName();
 // file of another version leaves its bytes in the record until then).
 char ConfigLoadSettings();
 void ConfigSetDefaults();
+// The Server text kept in the record (cut to fit) and handed to the settings' resolver (EngSettings.h).
+void ConfigSetServer(const char* text);
 // Writes the record with version 3.0 (atomically); "Could not create file" in the log on failure.
 void ConfigSaveSettings();
 // Puts Settings.dat aside when it cannot be used (wrong size, unreadable, another version), so the

@@ -334,6 +334,8 @@ char Game::PreCreateWindow()
   engineProgram->ConstantFrameRateLoopSetAdaptive();
   if (!ConfigLoadSettings())
     ConfigSetDefaults();
+  // The network game's Server reaches every service through the settings' resolver.
+  ConfigSetServer(ConfigGetSettings()->server);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngSettings.h"
 #include "Game.h"
 #include "GameOverCollectionController.h"
 #include "Input.h"
@@ -344,6 +345,12 @@ void MainRoadNetworkGame(MWin* mwin)
     // start-up window runs the test again).
     settings->internetTest[0] = RESOLUTION_TEST_NOT_DONE;
     mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_FirewallCheck"));
+    return;
+  }
+  // Without a server the account, the lobby and the facilitator have nowhere to go: say where to set one.
+  if (!EngServerResolve().known)
+  {
+    mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_NoServer"));
     return;
   }
   if (!HasOnlineAccount())

@@ -72,7 +72,9 @@ int MainRoadValidOpponent(int stored);
 // The start screen's Player question (change player, view the account profile, or cancel); the
 // two-player screen's New button asks it too.
 void MainRoadAskPlayerOrProfile(MWin* mwin);
-// The Network Game button: a failed firewall check in full screen is explained; a player with an online
+// The Network Game button: a failed firewall check in full screen is explained; with no server set
+// (Options > Network Games > Server, or the address keys of Zorvik.cfg) it says where to set one; a
+// player with an online
 // account goes to the network screens (a message while this version has none); anyone else is asked to
 // connect to an online account first.
 void MainRoadNetworkGame(MWin* mwin);

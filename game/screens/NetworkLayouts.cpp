@@ -42,7 +42,7 @@ const LayoutRow networkRows[] = {
   {"ChatInfo", PUSH, DEF, "Info", 245, 272, 40, 15, SMALL, "Common_InfoShort", nullptr, READ},
 };
 const LayoutRow optionsRows[] = {
-  {"Bg", LABEL, "Back1", "", 90, 10, 460, 330, BG},
+  {"Bg", LABEL, "Back1", "", 90, 10, 460, 375, BG},
   {"AutoLoginText", LABEL, DEF, "Login Automatically:", 100, 20, 250, 25, SMALL_R, "NetworkOptions_AutoLogin"},
   {"AutoLogin", CHOICE, DEF, " ", 350, 20, 120, 25, SMALL, nullptr, nullptr, READ},
   {"PortText", LABEL, DEF, "Port Number to use for Connections:", 100, 65, 250, 25, SMALL_R, "NetworkOptions_PortNumToUse"},
@@ -68,6 +68,10 @@ const LayoutRow optionsRows[] = {
   {"Div2", LABEL, "HorzLine", "", 90, 160, 460, 2, LINE},
   {"Div3", LABEL, "HorzLine", "", 90, 265, 460, 2, LINE},
   {"ShowInfo", PUSH, DEF, "?", 480, 200, 25, 25, SMALL, nullptr, nullptr, READ},
+  {"Div4", LABEL, "HorzLine", "", 90, 340, 460, 2, LINE},
+  {"ServerText", LABEL, DEF, "Server:", 100, 350, 80, 25, SMALL_R, "NetworkOptions_Server"},
+  {"Server", EDIT, DEF, "", 185, 350, 285, 25, SMALL_L, nullptr, nullptr, READ},
+  {"ServerInfo", PUSH, DEF, "?", 480, 350, 25, 25, SMALL, nullptr, nullptr, READ},
 };
 const LayoutRow selectRows[] = {
   {"Competitive", PUSH, DEF, "Competitive", 240, 140, 160, 35, N, "NetworkSelect_Competitive", nullptr, READ},

@@ -19,7 +19,8 @@ enum class MpOptionsW : int
 {
   Bg, AutoLoginText, AutoLogin, PortText, Port, PortsCloseText, PortsClose, PortsCloseInfo, PortsText1, PortsText2,
   ShowOnlineText, ShowOnline, ShowOfflineText, ShowOffline, ShowNumOnlineText, ShowNumOnline, SoundsText, Sounds,
-  ChatSoundsText, ChatSounds, PortInfo, AutoLoginInfo, Div1, Div2, Div3, ShowInfo, Count,
+  ChatSoundsText, ChatSounds, PortInfo, AutoLoginInfo, Div1, Div2, Div3, ShowInfo, Div4, ServerText, Server,
+  ServerInfo, Count,
 };
 enum class MpSelectW : int
 {
@@ -27,5 +28,5 @@ enum class MpSelectW : int
 };
 
 ZORVIK_ACCOUNT_LAYOUT(Network, 23)
-ZORVIK_ACCOUNT_LAYOUT(MpOptions, 26)
+ZORVIK_ACCOUNT_LAYOUT(MpOptions, 30)
 ZORVIK_ACCOUNT_LAYOUT(MpSelect, 7)

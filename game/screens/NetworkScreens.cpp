@@ -9,9 +9,11 @@
 #include "NetworkScreens.h"
 
 #include "Account.h"
+#include "Config.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
+#include "EngSettings.h"
 #include "LobbyViews.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 // ================================================================================================
 // 1. Shared
@@ -202,6 +205,9 @@ const OptionsHelp kOptionsHelp[] = {
    "This is the port number used for network games connections, and normally does not need to be changed."},
   {MpOptionsW::ShowInfo, "These options control what is shown in the network games indicator box when you are "
                          "logged in to the network games system."},
+  {MpOptionsW::ServerInfo,
+   "The machine that runs the network game's servers, as its operator gives it: a name such as "
+   "play.example.org, or with the web port and scheme, such as http://play.example.org:2995. Empty: no server."},
   {MpOptionsW::AutoLoginInfo, "Turning this option logs you in to the network games system on startup, enabling "
                               "you to receive network game requests at any time."},
 };
@@ -265,6 +271,45 @@ void MpOptionsCC::FillControls(MpNetworkSettings* s)
   else
     DebugError(ENG_FN, "No mwinMpOptionsMainWinChatSoundsChoice button");
   PortStep(false);
+  ServerStep(false);
+}
+
+bool MpOptionsCC::ServerStep(bool apply)
+{
+  MWinButton* field = Get(MpOptionsW::Server);
+  if (!field)
+    return true;
+  ConfigSettings* config = ConfigGetSettings();
+  field->TextEditSetMaxLength(int(sizeof(config->server)) - 1);
+  if (apply)
+  {
+    const std::string text = field->TextEditGetTextOrEmpty();
+    EngServerField parsed;
+    if (!text.empty() && !EngServerFieldParse(text, &parsed))
+    {
+      DebugInfo("Server not taken: <%.64s>", text.c_str());
+      PopupText(mwin, "This is not a server address. Enter the name the server's operator gave you, such as "
+                      "play.example.org, play.example.org:2995 or http://play.example.org:2995.");
+      return false;
+    }
+    else if (text != config->server)
+    {
+      ConfigSetServer(text.c_str());
+      ConfigSaveSettings();
+      // The lobby address a login found through the old server is no longer the one to try.
+      if (settings)
+        settings->server_ip[0] = 0;
+      if (NetworkControl* control = Control())
+      {
+        const bool wasLoggedIn = control->IsLoggedIn() != 0;
+        control->RequestLogout();
+        if (wasLoggedIn)
+          control->StartAutoLoginShortly();
+      }
+    }
+  }
+  field->TextEditSetText(config->server);
+  return true;
 }
 
 void MpOptionsCC::PortStep(bool apply)
@@ -337,8 +382,16 @@ char MpOptionsCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
     PortStep(true);
     return 1;
   }
+  if (button == Get(MpOptionsW::Server))
+  {
+    ServerStep(true);
+    return 1;
+  }
   if (window && button == window->GetHideButton())
   {
+    // A Server that is not an address keeps the screen open with its explanation.
+    if (!ServerStep(true))
+      return 1;
     if (NetworkControl* control = Control())
       control->OnlineOptionsDone();
     else if (IsCurrent(screens, SCREEN_mpOL))

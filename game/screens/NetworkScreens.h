@@ -58,6 +58,10 @@ private:
   // Applies the typed port (limited, stored, the network control told) when apply is set; always
   // shows the port and the two ports the game uses.
   void PortStep(bool apply);
+  // Applies the typed Server when apply is set and it changed (a malformed one is refused with a popup
+  // and not kept; a good or empty one is saved in Config.dat, the lobby's remembered address is
+  // forgotten and a login in progress starts again); always shows the Server kept. False when refused.
+  bool ServerStep(bool apply);
   void AutoLoginChanged();
   NetworkControl* Control();
 

@@ -20,6 +20,7 @@
 // Waits and times read the object's clock (MpSystemClock): tests give it one whose time they can move.
 #pragma once
 
+#include "EngSettings.h"
 #include "EngThread.h"
 #include "LobbyProtocol.h"
 #include "MpBase.h"
@@ -41,13 +42,14 @@ struct _MpSystemPlayerQuittingGameVars;
 // Settings (EngSettings keys; tests point them at loopback)
 // ================================================================================================
 // The lobby server used when the player's settings hold none, and after a failed connection.
-constexpr const char* MP_SETTING_LOBBY_SERVER = "LobbyServerAddress";
-constexpr const char* MP_SETTING_LOBBY_SERVER_DEFAULT = "127.0.0.1";
-constexpr const char* MP_SETTING_LOBBY_PORT = "LobbyServerPort";
-constexpr int MP_LOBBY_PORT_DEFAULT = 2994;
+// The addresses themselves come from EngServerResolve (EngSettings.h: the player's Server field, these
+// keys overriding it).
+constexpr const char* MP_SETTING_LOBBY_SERVER = ENG_SETTING_LOBBY_SERVER;
+constexpr const char* MP_SETTING_LOBBY_PORT = ENG_SETTING_LOBBY_PORT;
+constexpr int MP_LOBBY_PORT_DEFAULT = ENG_SERVER_LOBBY_PORT_DEFAULT;
 // The punch-through facilitator, on the lobby server's host.
-constexpr const char* MP_SETTING_NATPT_PORT = "NatPunchthroughPort";
-constexpr int MP_NATPT_PORT_DEFAULT = 61122;
+constexpr const char* MP_SETTING_NATPT_PORT = ENG_SETTING_NATPT_PORT;
+constexpr int MP_NATPT_PORT_DEFAULT = ENG_SERVER_NATPT_PORT_DEFAULT;
 // Login steps that can be switched off (tests; a lobby without a facilitator).
 constexpr const char* MP_SETTING_USE_STUN = "LobbyUseStun";
 constexpr const char* MP_SETTING_SKIP_NATPT = "LobbySkipNatPunchthrough";

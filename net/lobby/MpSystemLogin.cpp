@@ -11,8 +11,11 @@
 #include "EngThread.h"
 #include "MpStun.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
 
 namespace
 {
@@ -35,9 +38,26 @@ private:
   bool m_locked;
 };
 
+// The lobby's address from the Server field or LobbyServerAddress; a host name is looked up (IPv4).
 std::string BuiltInServerAddress()
 {
-  return EngSettingsGetString(MP_SETTING_LOBBY_SERVER, MP_SETTING_LOBBY_SERVER_DEFAULT);
+  const std::string host = EngServerResolve().lobbyHost;
+  if (host.empty() || MpSystemIsIPv4Text(host.c_str()))
+    return host;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  const int err = getaddrinfo(host.c_str(), nullptr, &hints, &found);
+  if (err != 0 || !found)
+  {
+    DebugError(ENG_FN, "Lobby server <%.64s> not found (%s)", host.c_str(), gai_strerror(err));
+    return std::string();
+  }
+  char ip[INET_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, ip, sizeof(ip));
+  freeaddrinfo(found);
+  return ip;
 }
 
 const char* ConnectionEventText(uint8_t id)
@@ -299,6 +319,8 @@ uint16_t MpSystem::LoginAtKorrinServer()
   const bool skipNatPt = EngSettingsGetBool(MP_SETTING_SKIP_NATPT, false);
   if (!m_serverAddress[0])
     MpSystemCopyText(m_serverAddress, BuiltInServerAddress().c_str());
+  if (!m_serverAddress[0])
+    return fail("The server's name was not found.");
   if (m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Server IP: [%s] [%d,%d]", m_name, Now(), MpSystemShowIP(m_serverAddress).c_str(),
               int(skipNatPt), int(useStun));
@@ -352,7 +374,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
   GetLocalIPAddress(false);
   char ext[16] = "", pub[16] = "", lan[16] = "";
   MpSystemGetCachedIpAddresses(ext, pub, lan);
-  const uint16_t lobbyPort = uint16_t(EngSettingsGetInt(MP_SETTING_LOBBY_PORT, MP_LOBBY_PORT_DEFAULT));
+  const uint16_t lobbyPort = uint16_t(EngServerResolve().lobbyPort);
   if (m_verbosity > 0)
   {
     DebugInfo("%s:MpS %.2f > Done getting IPs [%s, %s, %s]", m_name, Now(), MpSystemShowIP(ext).c_str(),
@@ -366,7 +388,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
   if (!skipNatPt)
   {
     PeerLock lock(m_mutex);
-    MpBaseSetAddressPort(&address, uint16_t(EngSettingsGetInt(MP_SETTING_NATPT_PORT, MP_NATPT_PORT_DEFAULT)), 0);
+    MpBaseSetAddressPort(&address, uint16_t(EngServerResolve().facilitatorPort), 0);
     for (int attempt = m_loginAttempts - 1; attempt < 3; attempt++)
     {
       if (m_natPunchthrough)

@@ -942,7 +942,7 @@ bool MpSystemGetNetAddressFromStunServer(EngUInt16 localPort, char* address, Eng
 
   std::string server = useAlternative
                            ? EngSettingsGetString(STUN_SETTING_SERVER_ALTERNATIVE, STUN_SERVER_ALTERNATIVE_DEFAULT)
-                           : EngSettingsGetString(STUN_SETTING_SERVER, STUN_SERVER_DEFAULT);
+                           : EngServerResolve().stun;
   StunAddress4 stunServerAddr{};
   if (server.empty() || !stunParseServerName(server.c_str(), &stunServerAddr) || stunServerAddr.addr == 0)
   {

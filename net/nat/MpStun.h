@@ -20,6 +20,7 @@
 // address by guessing the test number.
 #pragma once
 
+#include "EngSettings.h"
 #include "EngTypes.h"
 
 // ================================================================================================
@@ -36,9 +37,9 @@ constexpr int STUN_TEST_MAX_MS = 5000;
 
 // Settings: the default and the alternative STUN server, "name" or "name:port". The built-in names are
 // reserved ones that never resolve until the settings file names real servers.
-constexpr const char* STUN_SETTING_SERVER = "StunServer";
+constexpr const char* STUN_SETTING_SERVER = ENG_SETTING_STUN_SERVER;  // resolved by EngServerResolve
 constexpr const char* STUN_SETTING_SERVER_ALTERNATIVE = "StunServerAlternative";
-constexpr const char* STUN_SERVER_DEFAULT = "stun.zorvik.example";
+constexpr const char* STUN_SERVER_DEFAULT = ENG_SERVER_STUN_DEFAULT;
 constexpr const char* STUN_SERVER_ALTERNATIVE_DEFAULT = "stun2.zorvik.example";
 
 enum StunMsgType : EngUInt16

@@ -15,6 +15,7 @@ struct SettingsFixture : testing::Test
   void TearDown() override
   {
     unsetenv(ENG_SETTINGS_ENV);
+    EngSettingsSetServerField(nullptr);
     EngSettingsLoad((TestTempRoot() + "/no-such-settings.cfg").c_str());
   }
 };
@@ -97,4 +98,70 @@ TEST_F(SettingsFixture, EnvironmentNamesTheFileAndSetOverrides)
   EXPECT_EQ(EngSettingsGetString("Key", "x"), "set in memory");
   EngSettingsSet("Key", nullptr);
   EXPECT_EQ(EngSettingsGetString("Key", "default"), "default");
+}
+
+// The player's Server field points every service at one machine; each key of the file wins for its own.
+TEST_F(SettingsFixture, ServerFieldAndKeysResolveEveryService)
+{
+  struct Case
+  {
+    const char* field;
+    const char* file;
+    bool known;
+    const char* web;
+    const char* lobby;
+    int lobbyPort, facilitatorPort;
+    const char* stun;
+  };
+  const Case cases[] = {
+    {"", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122, "stun.zorvik.example"},
+    {"play.example.org", "", true, "https://play.example.org:2995", "play.example.org", 2994, 61122,
+     "play.example.org:3478"},
+    {"  http://10.1.2.3:8080/ ", "", true, "http://10.1.2.3:8080", "10.1.2.3", 2994, 61122, "10.1.2.3:3478"},
+    {"HTTPS://Host-1.example:443", "", true, "https://Host-1.example:443", "Host-1.example", 2994, 61122,
+     "Host-1.example:3478"},
+    {"play.example.org",
+     "WebServiceAddress=http://127.0.0.1:9/\nLobbyServerAddress=127.0.0.2\nLobbyServerPort=3000\n"
+     "NatPunchthroughPort=3001\nStunServer=127.0.0.3:3002\n",
+     true, "http://127.0.0.1:9", "127.0.0.2", 3000, 3001, "127.0.0.3:3002"},
+    {"play.example.org", "StunServer=127.0.0.3\n", true, "https://play.example.org:2995", "play.example.org", 2994,
+     61122, "127.0.0.3"},
+    {"", "LobbyServerAddress=127.0.0.2\n", true, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.2", 2994, 61122,
+     "stun.zorvik.example"},
+    {"", "WebServiceAddress=http://127.0.0.1:9\n", true, "http://127.0.0.1:9", "127.0.0.1", 2994, 61122,
+     "stun.zorvik.example"},
+    // Malformed fields count as no server.
+    {"ftp://play.example.org", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122,
+     "stun.zorvik.example"},
+    {"play.example.org:0", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122,
+     "stun.zorvik.example"},
+    {"play.example.org:99999", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122,
+     "stun.zorvik.example"},
+    {"https://", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122, "stun.zorvik.example"},
+    {"play.example.org/path", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122,
+     "stun.zorvik.example"},
+    {"a b", "", false, ENG_SETTING_WEB_SERVICE_DEFAULT, "127.0.0.1", 2994, 61122, "stun.zorvik.example"},
+  };
+  const std::string dir = TestMakeTempDir("settings_server");
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.field) + " | " + c.file);
+    const std::string path = dir + "/" + std::to_string(n++) + ".cfg";
+    TestWriteFile(path, c.file);
+    EngSettingsLoad(path.c_str());
+    EngSettingsSetServerField(c.field);
+    const EngServerAddresses a = EngServerResolve();
+    EXPECT_EQ(a.known, c.known);
+    EXPECT_EQ(a.web, c.web);
+    EXPECT_EQ(EngSettingsGetWebServiceAddress(), c.web);
+    EXPECT_EQ(a.lobbyHost, c.lobby);
+    EXPECT_EQ(a.lobbyPort, c.lobbyPort);
+    EXPECT_EQ(a.facilitatorPort, c.facilitatorPort);
+    EXPECT_EQ(a.stun, c.stun);
+  }
+  TestClearLog();
+  EngSettingsSetServerField("bad host!");
+  EXPECT_TRUE(TestLogContains("Bad Server <bad host!>"));
+  EXPECT_EQ(EngSettingsGetServerField(), "bad host!");
 }

@@ -190,6 +190,46 @@ TEST_F(AccountWebTest, SignInAnswersMapToTheirMessages)
   EXPECT_TRUE(service.Calls().empty());
 }
 
+// The sign-in's lobby ticket is kept with the session, in memory, and never logged; an answer without
+// one or with one that is not a ticket still signs in, without a ticket.
+TEST_F(AccountWebTest, SignInKeepsTheLobbyTicketInMemoryOnly)
+{
+  const std::string token(ACCOUNT_TOKEN_LENGTH, 'k');
+  const std::string good = "v1.eyJpZCI6MX0.c2lnbmF0dXJl";
+  const struct
+  {
+    std::string ticketJson;  // the last field of the answer's JSON (empty: none)
+    std::string kept;
+  } cases[] = {
+      {"", ""},
+      {",\"lobby_ticket\":\"" + good + "\"", good},
+      {",\"lobby_ticket\":\"v2.abc.def\"", ""},
+      {",\"lobby_ticket\":\"v1.with blank\"", ""},
+      {",\"lobby_ticket\":\"v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX, 'a') + "\"", ""},
+      {",\"lobby_ticket\":\"v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX - 3, 'a') + "\"",
+       "v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX - 3, 'a')},
+      {",\"lobby_ticket\":17", ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.ticketJson);
+    Account_EndSession(nullptr);
+    TestClearLog();
+    Reply(kAccounts, "Y 1 " + token + " {\"un\":\"Bob\",\"em\":\"bob@example.com\",\"cc\":\"DE\"" + c.ticketJson + "}");
+    ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "x1", nullptr, 0), 1);
+    EXPECT_EQ(Account_GetSessionToken("Bob"), token);
+    EXPECT_EQ(Account_GetLobbyTicket("Bob"), c.kept);
+    EXPECT_EQ(Account_GetLobbyTicket("bob@example.com"), c.kept);
+    if (!c.kept.empty())
+    {
+      EXPECT_FALSE(TestLogContains(c.kept.c_str()));
+    }
+    service.ClearReply(kAccounts);
+  }
+  Account_EndSession("Bob");
+  EXPECT_EQ(Account_GetLobbyTicket("Bob"), "");
+}
+
 TEST_F(AccountWebTest, RegistrationSendsTheFormAndSignsTheNewAccountIn)
 {
   char inUse = 9;

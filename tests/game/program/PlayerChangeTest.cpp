@@ -107,20 +107,30 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   EXPECT_EQ(run.log.find("Script> expected"), std::string::npos) << run.log;
 }
 
-// Network Game (555, 125) without an online account, OK to connecting one (Return, the popup's default),
-// then Back (580, 447) on the account choice: the players screen offers the player again, and Continue
-// (320, 447) loads them with their scene made once, not loaded over what was made before.
+// Network Game (555, 125) with no server set says where to set one; the Server field of Options (594,
+// 451), Network Games (320, 317) takes one (clicked at 327, 392, typed, Return) and Back (29, 15, then the
+// frame's 556, 451) keeps it. Network Game again without an online account, OK to connecting one
+// (Return, the popup's default), then Back (580, 447) on the account choice: the players screen offers
+// the player again, and Continue (320, 447) loads them with their scene made once, not loaded over what
+// was made before.
 TEST(PlayerChange, ContinueAfterTheAccountScreensMakesThePlayersSceneOnce)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   GameRun run("continue_after_account");
-  ASSERT_EQ(run.Play("click 555 125\nwait 0.5\nkey Return\nscreen aNSL\nwait 0.5\nclick 580 447\nscreen uUSR\nwait 0.3\n"
+  ASSERT_EQ(run.Play("click 555 125\ntext popup MSG Options > Network Games > Server\nwait 0.3\nshot noserver\n"
+                     "key Return\nwait 0.3\nclick 594 451\nscreen OPTS\nwait 0.5\nclick 320 317\nscreen mpOL\nwait 0.5\n"
+                     "click 327 392\nwait 0.3\ntype play.example.org\nkey Return\nwait 0.3\nshot server\n"
+                     "click 29 15\nscreen OPTS\nwait 0.3\nclick 556 451\nscreen STAR\nwait 0.3\n"
+                     "click 555 125\nwait 0.5\nkey Return\nscreen aNSL\nwait 0.5\nclick 580 447\nscreen uUSR\nwait 0.3\n"
                      "click 320 447\nscreen STAR\nwait 0.5\nshot start\nquit\n",
                      1),
             0);
-  run.ExpectLog({"Script> screen aNSL", "Script> screen uUSR", "Script> screen STAR", "Game Exited Ok"});
+  run.ExpectLog({"Script> text popup MSG", "Script> screen mpOL", "Script> screen aNSL", "Script> screen uUSR",
+                 "Script> screen STAR", "Game Exited Ok"});
+  // The Server is the game's own option, kept in Config.dat.
+  EXPECT_NE(TestReadFile(run.folder + "/Config.dat").find("play.example.org"), std::string::npos);
   EXPECT_EQ(run.log.find("already exists"), std::string::npos) << run.log;
   EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log;
-  run.ExpectShots({"start"});
+  run.ExpectShots({"noserver", "server", "start"});
 }

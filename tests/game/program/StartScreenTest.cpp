@@ -4,6 +4,7 @@
 #include "ScreensTestSupport.h"
 
 #include "DesignServices.h"
+#include "EngSettings.h"
 #include "EngWindow.h"
 #include "MainRoadScreens.h"
 #include "MWinWindow.h"
@@ -101,8 +102,8 @@ TEST_F(StartScreenTest, MenuButtonsStoreTheChoiceAndGoToTheirScreens)
 }
 
 // Player asks which way (change player, view the online profile, or nothing); Network Game explains a
-// failed internet test only in full screen, once (the next press goes on), and otherwise asks for an
-// online account first (nobody here has one). The texts are the language tokens: the test has no language file.
+// failed internet test only in full screen, once (the next press goes on), then with no server set says
+// where to set one, and otherwise asks for an online account first (nobody here has one). The texts are the language tokens: the test has no language file.
 TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
 {
   const struct
@@ -113,12 +114,15 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
     const char* message;
     const char* okText;  // the first button's text (null: the standard one)
     const char* noText;  // the middle button's text (null: no middle button)
+    const char* server;  // the Server field
   } rows[] = {
-    {StartupW::Player, 1, 255, "PlayerOrProfileMsg", "ChangePlayer", "ViewProfile"},
-    {StartupW::Multiplayer, 0, 0, "MainRoad_FirewallCheck", nullptr, nullptr},
-    {StartupW::Multiplayer, 0, 255, "MainRoad_ConnectAccount", nullptr, nullptr},  // the test is not done
-    {StartupW::Multiplayer, 1, 0, "MainRoad_ConnectAccount", nullptr, nullptr},
-    {StartupW::Multiplayer, 0, 1, "MainRoad_ConnectAccount", nullptr, nullptr},
+    {StartupW::Player, 1, 255, "PlayerOrProfileMsg", "ChangePlayer", "ViewProfile", ""},
+    {StartupW::Multiplayer, 0, 0, "MainRoad_FirewallCheck", nullptr, nullptr, "play.example.org"},
+    {StartupW::Multiplayer, 0, 255, "MainRoad_ConnectAccount", nullptr, nullptr, "play.example.org"},
+    {StartupW::Multiplayer, 1, 0, "MainRoad_ConnectAccount", nullptr, nullptr, "play.example.org"},
+    {StartupW::Multiplayer, 0, 1, "MainRoad_ConnectAccount", nullptr, nullptr, "http://10.0.0.1:8080"},
+    {StartupW::Multiplayer, 1, 1, "MainRoad_NoServer", nullptr, nullptr, ""},
+    {StartupW::Multiplayer, 1, 1, "MainRoad_NoServer", nullptr, nullptr, "not a server"},
   };
   const char savedWindowed = EngScreenWindowed;
   const EngUInt8 savedTest = ResolutionGetSettings()->internetTest[0];
@@ -127,6 +131,7 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
     SCOPED_TRACE(r.message);
     EngScreenWindowed = r.windowed;
     ResolutionGetSettings()->internetTest[0] = r.internetTest;
+    EngSettingsSetServerField(r.server);
     screens->GoToScreen(SCREEN_STAR);
     StartupCC* cc = Start();
     ASSERT_NE(cc, nullptr);
@@ -158,6 +163,7 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
   }
   EngScreenWindowed = savedWindowed;
   ResolutionGetSettings()->internetTest[0] = savedTest;
+  EngSettingsSetServerField(nullptr);
   EXPECT_EQ(options.StartScreenChoice, 0);  // no network game was entered
 }
 

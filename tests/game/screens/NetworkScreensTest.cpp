@@ -1,12 +1,18 @@
 // The lobby's screens without a session (device type 0): the network options store what the player
-// picks and types into the profile's settings, and the lobby's news line fades as its phase runs.
+// picks and types into the profile's settings (the Server into Config.dat), and the lobby's news line
+// fades as its phase runs.
 #include "LayoutTestSupport.h"
+#include "Config.h"
+#include "EngSettings.h"
 #include "MpOptions.h"
 #include "User.h"
 #include "NetworkScreens.h"
 #include "MpSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
 
 TEST_F(LayoutTest, NetworkOptionsStoreTheLimitedPortAndTheChoicesInTheSettings)
 {
@@ -41,6 +47,66 @@ TEST_F(LayoutTest, NetworkOptionsStoreTheLimitedPortAndTheChoicesInTheSettings)
   options.Get(MpOptionsW::ChatSounds)->ChoiceSetSel(0, 1);
   EXPECT_EQ(s->chat_sounds, 0);
   EXPECT_EQ(options.ButtonsCallback(options.Get(MpOptionsW::ChatSounds), nullptr), 0);
+  mwin->GetDesktop()->RemoveAllCollections();
+}
+
+// The Server field: a good or empty address is kept in Config.dat and handed to the resolver (the lobby's
+// remembered address goes with the old server); a malformed one is refused with an explanation, kept
+// nowhere, and keeps the screen open.
+TEST_F(LayoutTest, NetworkOptionsServerIsSavedAndResolvedAndABadOneRefused)
+{
+  ConfigSetDefaults();
+  EngSettingsSetServerField(nullptr);
+  MpOptionsCC options(screens.get());
+  ASSERT_EQ(options.CreateCollection(mwin.get()), 1);
+  UserOptions record = {};
+  MpNetworkSettings* s = MpOptionsGet(&record);
+  MpOptionsSetDefaults(s->server_ip);
+  options.FillControls(s);
+  MWinButton* server = options.Get(MpOptionsW::Server);
+  ASSERT_NE(server, nullptr);
+  EXPECT_STREQ(server->TextEditGetTextOrEmpty(), "");
+
+  const struct
+  {
+    const char* typed;
+    const char* kept;  // in Config.dat and the resolver
+    bool popup;
+  } cases[] = {
+      {"play.example.org", "play.example.org", false},
+      {"http://play.example.org:8080", "http://play.example.org:8080", false},
+      {"ftp://play.example.org", "http://play.example.org:8080", true},
+      {"play.example.org:http", "http://play.example.org:8080", true},
+      {"", "", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    snprintf(s->server_ip, sizeof(s->server_ip), "10.0.0.9");
+    server->TextEditSetText(c.typed);
+    EXPECT_EQ(options.ButtonsCallback(server, nullptr), 1);
+    EXPECT_EQ(mwin->IsPopupOn() != 0, c.popup);
+    mwin->PopupCloseIfOn();
+    EXPECT_STREQ(ConfigGetSettings()->server, c.kept);
+    EXPECT_EQ(EngSettingsGetServerField(), c.kept);
+    EXPECT_STREQ(s->server_ip, c.popup ? "10.0.0.9" : "");
+    ConfigSettings saved{};
+    ASSERT_EQ(TestReadFile(ConfigGetFileName()).size(), sizeof(saved));
+    memcpy(&saved, TestReadFile(ConfigGetFileName()).data(), sizeof(saved));
+    EXPECT_STREQ(saved.server, c.kept);
+  }
+  server->TextEditSetText("play.example.org");
+  EXPECT_EQ(options.ButtonsCallback(server, nullptr), 1);
+  EXPECT_EQ(EngServerResolve().web, "https://play.example.org:2995");
+  EXPECT_EQ(EngServerResolve().stun, "play.example.org:3478");
+  // Going back with a malformed Server stays on the screen with the explanation.
+  server->TextEditSetText("bad host");
+  EXPECT_EQ(options.ButtonsCallback(options.GetWindowP()->GetHideButton(), nullptr), 1);
+  EXPECT_TRUE(mwin->IsPopupOn());
+  mwin->PopupCloseIfOn();
+  EXPECT_STREQ(ConfigGetSettings()->server, "play.example.org");
+  EngSettingsSetServerField(nullptr);
+  ConfigSetDefaults();
   mwin->GetDesktop()->RemoveAllCollections();
 }
 
