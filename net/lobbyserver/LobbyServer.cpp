@@ -423,6 +423,15 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     return Reject(c, login.userId, 3, "A player name is needed.");
   if (login.userId == 0 || login.userId == LOBBY_SYSTEM_USER_ID)
     return Reject(c, login.userId, 3, "This user id cannot log in.");
+  // An earlier login of the same player (another machine, or a game that lost its connection and
+  // logs in again before the server saw it go) ends; its game is told it was logged out.
+  auto endEarlierLogin = [this](Conn& other, const char* why) {
+    const LobbyConnId oldId = other.id;
+    const KRsHeaderMsg ids = {other.player->TableId(), other.player->UserId()};
+    EndLogin(other, why);
+    SendToConn(oldId, LobbyBuildLogout(ids));
+    CloseConn(oldId, why);
+  };
   LobbyTicket ticket;
   if (m_settings.ticketsRequired)
   {
@@ -444,11 +453,7 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     for (auto& [id, other] : m_conns)
       if (other.get() != &c && other->player && other->player->accountId == ticket.id)
       {
-        const LobbyConnId oldId = id;
-        const KRsHeaderMsg ids = {other->player->TableId(), other->player->UserId()};
-        EndLogin(*other, "its account logged in again");
-        SendToConn(oldId, LobbyBuildLogout(ids));
-        CloseConn(oldId, "its account logged in again");
+        endEarlierLogin(*other, "its account logged in again");
         break;
       }
   }
@@ -462,9 +467,16 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
 
   const std::string key = m_settings.loginProgram + '\n' + std::to_string(login.gameType) + '\n' + login.room;
   if (auto it = m_rooms.find(key); it != m_rooms.end())
-    for (const Player* other : it->second->players)
+    for (Player* other : it->second->players)
       if (SameName(other->record.name, name))
-        return Reject(c, login.userId, 3, "A player of that name is in this room.");
+      {
+        // Without tickets a name proves nothing: the same name from the same address is taken as that
+        // player logging in again; from anywhere else it is refused.
+        if (m_settings.ticketsRequired || other->conn->ip != c.ip || other->record.userId != login.userId)
+          return Reject(c, login.userId, 3, "A player of that name is in this room.");
+        endEarlierLogin(*other->conn, "its player logged in again");
+        break;
+      }
   std::unique_ptr<Room>& room = m_rooms[key];
   if (!room)
   {

@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 }
 
 // ---- Stand-ins for the engine services the client's other sections name --------------------------
-#include "EngSettings.h"
-std::string EngSettingsGetString(const char*, const char* def) { return def; }
+// (the settings are the engine's own, in fuzz_engine: the STUN server comes from the server resolver)
 void EngMiscSleep(double) {}
 char EngThreadFunctionWithTimeout(std::function<void()> function, double, const char*, char)
 {

@@ -335,6 +335,24 @@ TEST(LobbyServerAbuse, NamesAreUniqueInARoomAndOneAddressHasFewLogins)
   }
 }
 
+// Without tickets, a game that lost its connection and logs in again before the server saw it go (same
+// name, same address) replaces its earlier login rather than being refused as a second player.
+TEST(LobbyServerAbuse, WithoutTicketsTheSamePlayerLoggingInAgainReplacesItsEarlierLogin)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  ServerPlayer ann("Ann");
+  ann.LogIn(server.Port(), kNews);
+  LobbyPeerClient again;
+  ASSERT_TRUE(again.Connect(server.Port(), 10000, "127.0.0.1"));
+  LobbyBytes m;
+  ASSERT_TRUE(again.Send(LobbyBuildInitRequest({30090})));
+  ASSERT_TRUE(again.WaitFor(KRS_INIT_RESPONSE, &m));
+  ASSERT_TRUE(again.Send(LobbyBuildLogin(SampleLogin("Ann"))));
+  EXPECT_TRUE(again.WaitFor(KRS_LOGIN_ACCEPTED, &m)) << server.Output();
+  EXPECT_TRUE(Eventually([&] { return ann.peer.Poll(&m), ann.peer.Lost(); }, 3000));
+}
+
 // With a ticket key every login needs its account's ticket: the server lists what the ticket says,
 // never what the login claims, refuses forged, altered and expired tickets, and a second login of an
 // account ends the first.
