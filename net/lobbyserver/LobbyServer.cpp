@@ -55,6 +55,9 @@ bool SameName(const std::string& a, const std::string& b)
 // is mostly these).
 constexpr size_t kMessageOverhead = 48;
 
+// A game player's status "connected" in a host's game update.
+constexpr uint8_t kGamePlayerConnected = 8;
+
 const char* GameTypeName(int type)
 {
   switch (type)
@@ -94,6 +97,9 @@ struct LobbyServer::Player
 struct LobbyServer::Game
 {
   KRsLobbyGame game;  // player 0 is the host
+  // The host listed a guest as connected: a host who then logs out has gone into the match with it
+  // (a game starts by both sides logging out of the lobby).
+  bool guestConnected = false;
 };
 
 struct LobbyServer::Room
@@ -547,7 +553,7 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   SendToRoom(*room, LobbyBuildPlayerJoined(r), &player);
 }
 
-void LobbyServer::EndLogin(Conn& c, const char* why)
+void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
 {
   Player& p = *c.player;
   Room& room = *p.room;
@@ -558,7 +564,7 @@ void LobbyServer::EndLogin(Conn& c, const char* why)
        room.players.size(), m_numPlayers);
   SendToRoom(room, LobbyBuildPlayerLeft({p.TableId(), p.UserId()}));
   if (p.game)
-    EndGame(room, p, "its host left");
+    EndGame(room, p, loggedOut && p.game->guestConnected ? "started, its players went into their match" : "its host left");
   // A guest who leaves leaves every game of the room that lists it.
   bool gamesChanged = false;
   for (Player* host : room.players)
@@ -587,7 +593,7 @@ void LobbyServer::HandleLogout(Player& p, LobbySpan m)
   if (!LobbyParseLogout(m, &msg))
     return Drop(*p.conn, KRS_LOGOUT_V3_TO_V6, "malformed");
   if (IsSender(p, msg.tableId, msg.userId, KRS_LOGOUT_V3_TO_V6))
-    EndLogin(*p.conn, "logged out");
+    EndLogin(*p.conn, "logged out", true);
 }
 
 void LobbyServer::HandleKeepAlive(Player& p, LobbySpan m)
@@ -842,6 +848,8 @@ void LobbyServer::HandleUpdateGame(Player& p, LobbySpan m)
            unsigned(g.userId), twice ? "listed twice" : "not in the room");
   }
   update.players = std::move(kept);
+  for (size_t i = 1; i < update.players.size(); ++i)
+    p.game->guestConnected |= update.players[i].status == kGamePlayerConnected;
   p.game->game = std::move(update);
   SendToRoom(*p.room, LobbyBuildGamesUpdated());
 }

@@ -160,7 +160,9 @@ private:
   void HandleJoinResult(Player& p, LobbySpan m);
   void HandleJoinForward(Player& p, LobbySpan m);
 
-  void EndLogin(Conn& c, const char* why);  // the player leaves its room; the connection stays
+  // The player leaves its room; the connection stays. loggedOut: it said so (LOGOUT), as both sides of a
+  // game that starts do.
+  void EndLogin(Conn& c, const char* why, bool loggedOut = false);
   // The host's game ends (the host may already have left the room).
   void EndGame(Room& room, Player& host, const char* why);
   void SendToConn(LobbyConnId id, const LobbyBytes& m);

@@ -643,3 +643,39 @@ TEST(LobbyServer, SettingsLimits)
   EXPECT_FALSE(LobbyServerSettingsValid(s, &why));
 }
 }  // namespace
+
+// The log tells a game that started (its host, with a guest it listed as connected, logs out as the start
+// does) from one its host left (closed, or logged out before anyone connected), whichever side goes first.
+TEST(LobbyServer, AGameThatStartedIsLoggedAsStartedNotAsLeftByItsHost)
+{
+  const struct
+  {
+    const char* what;
+    uint8_t guestStatus;
+    bool guestFirst, hostLogsOut;
+    const char* logged;
+  } cases[] = {
+    {"started, the host logs out first", 8, false, true, "ended: started, its players went into their match"},
+    {"started, the guest logs out first", 8, true, true, "ended: started, its players went into their match"},
+    {"the guest never connected", 3, false, true, "ended: its host left"},
+    {"the host's connection closed", 8, false, false, "ended: its host left"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    Client a(f, 1, Login("Anna")), b(f, 2, Login("Bert"));
+    a.LogIn();
+    b.LogIn();
+    a.Send(LobbyBuildCreateGame(a.GameName()));
+    a.Send(LobbyBuildUpdateGame({"Standard", 0, {{a.tableId, 30090, 1, 0}, {b.tableId, 30090, c.guestStatus, 0}}}));
+    if (c.guestFirst)
+      b.Send(LobbyBuildLogout(b.Ids()));
+    if (c.hostLogsOut)
+      a.Send(LobbyBuildLogout(a.Ids()));
+    else
+      f.server->OnDisconnect(a.id);
+    EXPECT_TRUE(f.Logged(c.logged));
+    EXPECT_EQ(f.server->NumGames(), 0);
+  }
+}
