@@ -19,6 +19,7 @@
 #include "MpSounds.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -195,6 +196,36 @@ void MpChat::IncomingChatText(const char* name, const char* text, char own)
 {
   if (!name || !text)
     return;
+  // A text longer than a line goes on over the next lines, broken after the last blank that leaves the
+  // line full enough (a word longer than a line is broken where the line ends).
+  const char* rest = text;
+  do
+  {
+    size_t n = strlen(rest);
+    size_t next = n;
+    if (n > size_t(kMaxText))
+    {
+      n = size_t(kMaxText);
+      for (size_t i = size_t(kMaxText); i > 0; --i)
+        if (rest[i] == ' ')
+        {
+          n = i;
+          break;
+        }
+      next = n;
+      while (rest[next] == ' ')
+        ++next;
+    }
+    const std::string line(rest, n);
+    AddLine(name, line.c_str(), own);
+    rest += next;
+  } while (*rest);
+  if (sounds)
+    sounds->PlayChatSound();
+}
+
+void MpChat::AddLine(const char* name, const char* text, char own)
+{
   const MpChatEntry input = entries[lineCount];
   while (lineCount >= kMaxLines)
     MoveTextsDown();
@@ -222,8 +253,6 @@ void MpChat::IncomingChatText(const char* name, const char* text, char own)
   UpdateEntryText();
   UpdateLinePositions();
   UpdatePanel();
-  if (sounds)
-    sounds->PlayChatSound();
 }
 
 void MpChat::MoveTextsDown()

@@ -69,7 +69,9 @@ public:
   // typing line at y input (defaults 5, 0, MP_CHAT_BOTTOM, 458).
   void SetArea(float left, float top, float bottom, float input);
 
-  // A line said by someone (both texts required); names and texts that are too long are cut.
+  // A line said by someone (both texts required); a name that is too long is cut, a text longer than a
+  // line (MP_CHAT_TEXT_SIZE - 1 characters) goes on over the next lines, broken at blanks where it has
+  // them, its speaker named once.
   void IncomingChatText(const char* name, const char* text, char own);
   // kind 5 key down, 7 character; 1 when the chat used it. Nothing without a player name.
   char ProcessInput(int kind, int value);
@@ -98,6 +100,8 @@ public:
 
 private:
   void InitVars();
+  // One finished line of at most a line's characters.
+  void AddLine(const char* name, const char* text, char own);
   void KeyCB(int key);
   void KeyUCharCB(unsigned char c);
   // 0 room left, 1 wrapped at a blank, 2 full without a blank.

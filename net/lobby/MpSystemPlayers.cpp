@@ -1,6 +1,7 @@
 // MpSystemPlayers.cpp - the lobby tick: one received message routed per tick (with the checks of who
 // may send it), the keep-alive watch, the players list and their details, and chat.
 #include "MpSystem.h"
+#include "MpChatText.h"
 #include "MpSystemText.h"
 
 #include "EngDebug.h"
@@ -919,7 +920,8 @@ bool MpSystem::SendChatText(const char* text)
   }
   if (m_verbosity > 0)
     DebugInfo("%s:MpS > Sending CHAT_TEXT message (%s)", m_name, text);
-  if (!SendMessageToServer(LobbyBuildChatText({m_tableId, m_userInfo->userId, text})))
+  // UTF-8 on the wire, cut on a character to what the message carries.
+  if (!SendMessageToServer(LobbyBuildChatText({m_tableId, m_userInfo->userId, MpChatTextToWire(text)})))
   {
     DebugError(ENG_FN, "(%s) Could not send CHAT_TEXT message (%s)", m_name, text);
     return false;
@@ -956,7 +958,7 @@ bool MpSystem::ProcessIncomingChatTextMsg(const uint8_t* message, uint32_t lengt
     }
   }
   if (m_callbacks.incomingChat)
-    m_callbacks.incomingChat(name.c_str(), chat.text.c_str(), m_callbacks.incomingChatData);
+    m_callbacks.incomingChat(name.c_str(), MpChatTextFromWire(chat.text).c_str(), m_callbacks.incomingChatData);
   if (m_verbosity > 0)
     DebugInfo("%s:MpS > Received CHAT_TEXT from KrServer (%s> %s)", m_name, name.c_str(), chat.text.c_str());
   return true;
