@@ -41,7 +41,9 @@ NetworkPlayer GameNetwork::GetPlayer()
   if (!user)
     return {};
   UserInfo* info = user->GetInfo();
-  return {MpOptionsGet(&info->Options), info->UserId, info->Name, info->Country, info->Options.TimesLoaded};
+  const int speed = info->PlayerOpts.Settings.GameSpeed;
+  const int level = speed >= 0 && speed < USER_NUM_SPEEDS ? info->Stats.Speed[speed].MpLevel : -1;
+  return {MpOptionsGet(&info->Options), info->UserId, info->Name, info->Country, info->Options.TimesLoaded, level};
 }
 
 void GameNetwork::SaveUser()

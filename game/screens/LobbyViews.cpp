@@ -49,6 +49,7 @@ void StateFromPlayers(MpLobbyState& state, const std::vector<_MpSystemPlayerList
     e.name = Text(p.name, sizeof(p.name));
     e.country = Text(p.countryCode, sizeof(p.countryCode));
     e.level = p.level;
+    e.playLevel = p.playLevel;
     e.verified = p.accountVerified != 0;
     e.platform = p.platform;
     e.isOurself = p.isOurself != 0;

@@ -30,7 +30,8 @@ struct MpLobbyPlayer
   int userId = 0;
   std::string name;
   std::string country;     // code, empty when unknown
-  unsigned level = 0;
+  unsigned level = 0;      // the lobby server's ranking level, 0 none
+  uint8_t playLevel = 0;   // the network play level the player's game gives: 1 Beginner .. 8, 0 none
   bool verified = false;   // account verified
   char platform = 0;       // platform letter
   bool isOurself = false;

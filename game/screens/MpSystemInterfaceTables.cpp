@@ -17,6 +17,7 @@
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "Sprites.h"
+#include "Statistics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -312,9 +313,15 @@ const char* MpSystemInterface::FillPlayersTabPanelCB(int row, int column, MWinTa
   case 0:
     return p.name.c_str();
   case 1:
-    if (p.details != MP_DETAILS_RECEIVED || p.level == 0)
+    if (p.details != MP_DETAILS_RECEIVED)
       return nullptr;
-    self->levelText = std::to_string(p.level);
+    // A ranking level from the lobby server; else the network play level the player's game gives.
+    if (p.level != 0)
+      self->levelText = std::to_string(p.level);
+    else if (const char* play = p.playLevel ? StatisticsLevelText(p.playLevel - 1) : nullptr)
+      self->levelText = play;
+    else
+      return nullptr;
     return self->levelText.c_str();
   case 4:
     if (p.details != MP_DETAILS_RECEIVED)

@@ -137,6 +137,12 @@ struct _MpSystemUserInfo
   char ticket[LOBBY_MAX_TICKET + 1] = "";
 };
 
+// The extra info a game gives at login: "C", then " L" and its network play level at its game speed
+// (0 Beginner .. 7 Champion) when it has a player. The level as a players-list entry keeps it: the
+// level + 1, 0 when the text gives none or a bad one.
+std::string MpSystemExtraInfoWithPlayLevel(int playLevel);
+uint8_t MpSystemPlayLevelFromExtraInfo(const char* extraInfo);
+
 // One player online.
 struct _MpSystemPlayerList
 {
@@ -146,6 +152,9 @@ struct _MpSystemPlayerList
   char countryCode[3] = "";
   char extraInfo[64] = "";
   uint16_t level = 0;
+  // The network play level the player's game gives in its extra info (MpSystemPlayLevelFromExtraInfo):
+  // 1 Beginner .. 8 Champion, 0 when it gives none.
+  uint8_t playLevel = 0;
   uint8_t accountVerified = 0;
   char shortExtra[16] = "";
   char platform = 0;

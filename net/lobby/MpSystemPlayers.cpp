@@ -891,11 +891,27 @@ bool MpSystem::IsPlayerOurself(uint16_t tableId, uint16_t userId)
   return tableId == m_tableId && userId == m_userInfo->userId;
 }
 
+std::string MpSystemExtraInfoWithPlayLevel(int playLevel)
+{
+  return playLevel >= 0 && playLevel <= 7 ? "C L" + std::to_string(playLevel) : "C";
+}
+
+uint8_t MpSystemPlayLevelFromExtraInfo(const char* extraInfo)
+{
+  const char* at = extraInfo ? strstr(extraInfo, " L") : nullptr;
+  if (!at || at[2] < '0' || at[2] > '7' || (at[3] != 0 && at[3] != ' '))
+    return 0;
+  return uint8_t(at[2] - '0' + 1);
+}
+
 void MpSystem::PlayerListPlayerUserExtraInfoSet(_MpSystemPlayerList* entry)
 {
-  // Nothing is derived from the extra info yet; the entry is only checked.
   if (!entry)
+  {
     DebugErrorCode(ENG_FN, BAPA);
+    return;
+  }
+  entry->playLevel = MpSystemPlayLevelFromExtraInfo(entry->extraInfo);
 }
 
 // ================================================================================================

@@ -157,7 +157,8 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
   info->userId = uint16_t(userId);
   MpSystemCopyText(info->userName, sizeof(info->userName), userName);
   MpSystemCopyText(info->countryCode, sizeof(info->countryCode), country);
-  MpSystemCopyText(info->extraInfo, sizeof(info->extraInfo), "C");
+  // The lobby lists the player's network play level from here (the lobby server keeps no rankings).
+  MpSystemCopyText(info->extraInfo, sizeof(info->extraInfo), MpSystemExtraInfoWithPlayLevel(host->GetPlayer().playLevel).c_str());
   info->accountVerified = account->IsSetupAndVerified() ? 1 : 0;
   info->minPlayers = minPlayers;
   info->maxPlayers = maxPlayers;

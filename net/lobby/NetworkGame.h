@@ -32,6 +32,7 @@ struct NetworkPlayer
   const char* name = "";
   const char* country = "";
   unsigned timesLoaded = 0;  // how often the profile has been loaded
+  int playLevel = -1;        // network play level at the player's game speed (0..7), -1 unknown
 };
 
 // What the game link needs of the game.

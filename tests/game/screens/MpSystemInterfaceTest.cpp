@@ -6,7 +6,9 @@
 #include "NetworkLayouts.h"
 
 #include "EngControllers.h"
+#include "EngLanguages.h"
 #include "EngMain.h"
+#include "MpSystem.h"
 #include "MWinTabPanel.h"
 
 #include <gtest/gtest.h>
@@ -382,4 +384,26 @@ TEST_F(LobbyOverlay, TheConnectionRequestsPopupIsAnsweredByControllerAndTheMenuS
   EXPECT_EQ(pad(ENG_ACTION_Y), 1);
   EXPECT_FALSE(overlay->IsMenuOpen());
   EXPECT_FALSE(overlay->Requests().answer);
+}
+
+// The Level column without rankings from the lobby server: the network play level each player's game
+// gives (the level's name), a ranking level when the server sends one, nothing when neither is known.
+TEST_F(LobbyOverlay, TheLevelColumnShowsThePlayLevelWhenTheServerSendsNoRanking)
+{
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  MpLobbyState& s = overlay->State();
+  s.gameType = MP_LOBBY_TYPE_COMPETITIVE;
+  s.players = {Player(1, "Alice", true), Player(2, "Bob"), Player(3, "Carl"), Player(4, "Dora")};
+  s.players[0].playLevel = MpSystemPlayLevelFromExtraInfo(MpSystemExtraInfoWithPlayLevel(0).c_str());
+  s.players[1].playLevel = MpSystemPlayLevelFromExtraInfo(MpSystemExtraInfoWithPlayLevel(7).c_str());
+  s.players[2].playLevel = 3;
+  s.players[2].level = 1520;
+  overlay->UpdatePlayersList();
+  MWinTabPanel* players = Table(NetworkW::Players);
+  EXPECT_EQ(players->GetColumn(1)->hidden, 0);
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(0, 1, players), "Beginner");
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(1, 1, players), "Champion");
+  EXPECT_STREQ(MpSystemInterface::FillPlayersTabPanelCB(2, 1, players), "1520");
+  EXPECT_EQ(MpSystemInterface::FillPlayersTabPanelCB(3, 1, players), nullptr);
+  EngLanguagesExit();
 }
