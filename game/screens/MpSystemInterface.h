@@ -119,8 +119,10 @@ public:
   // Which widgets are enabled and the info text, by the lobby state (offline, starting, hosting,
   // joined, in the lobby); with updateTables the three tables are rebuilt.
   void UpdateButtons(char refreshListsSoon, char updateTables);
-  // The status label over the info label: shown for 3 s (fading in the last second); none hides it.
+  // The status label over the info label: shown for 3 s, a long text as long as it takes to read
+  // (StatusLabelSeconds), fading in the last second; none hides it.
   void SetStausButtonText(const char* text);
+  static float StatusLabelSeconds(const char* text);
   void UpdatePlayersList();
   void UpdateLobbyGamesList();
   void UpdateLobbyGameDetails();

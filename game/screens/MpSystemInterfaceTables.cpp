@@ -202,6 +202,13 @@ bool MpSystemInterface::TakeListsRefreshRequest()
   return wanted;
 }
 
+float MpSystemInterface::StatusLabelSeconds(const char* text)
+{
+  // Long enough to be read: a why-and-what-to-try line takes longer than "Starting game...".
+  constexpr float kCharactersPerSecond = 12;
+  return std::max(MPSI_STATUS_LABEL_TIME, float(text ? strlen(text) : 0) / kCharactersPerSecond);
+}
+
 void MpSystemInterface::SetStausButtonText(const char* text)
 {
   MWinButton* label = Slot(LobbySlot::Status);
@@ -214,7 +221,7 @@ void MpSystemInterface::SetStausButtonText(const char* text)
   {
     label->Show();
     label->SetAlpha(1);
-    statusLabelTimer = MPSI_STATUS_LABEL_TIME;
+    statusLabelTimer = StatusLabelSeconds(text);
   }
   else
   {

@@ -170,6 +170,11 @@ std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& pee
 // them from ENet's traffic: "ZVLJ" and the lobby message (LOBBY_JOIN_FORWARD_V6, 10 bytes).
 std::vector<uint8_t> MpLobbyMakePunchDatagram(LobbySpan message);
 
+// What the joiner is told when its join request comes back refused (a LOBBY_JOIN_* result), and when no
+// way through the routers reached the host (the host's game port, 0 when unknown).
+const char* MpLobbyJoinRefusedText(int result);
+std::string MpLobbyNoConnectionText(const char* host, uint16_t port);
+
 // The name of an external message type ("(unknown external message)" for others).
 const char* MpSystemLobbyGetStringForExtMsgType(int type);
 
@@ -319,6 +324,8 @@ private:
   bool SendExternal(const MpBasePeerID& to, uint8_t type, LobbySpan payload = {});
   void FlagGameDetailsChanged();
   int FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch = false);
+  // The joiner's status line after every way to the host failed: why, and what the host can do.
+  void TellNoConnection(uint16_t tableId, uint16_t userId);
   int FindPlayerByGuid(const MpNetGuid& guid);
   bool IsOurself(uint16_t tableId, uint16_t userId);
   int GamePlayerIndex(uint16_t tableId, uint16_t userId);

@@ -102,6 +102,43 @@ bool MpLobbyGames::JoinGame(int index)
 // ================================================================================================
 // 2. Game players' join steps and hole punching (C)
 
+const char* MpLobbyJoinRefusedText(int result)
+{
+  switch (result)
+  {
+  case LOBBY_JOIN_NOT_ANSWERED: return "The host did not answer your join request within 15 seconds.";
+  case LOBBY_JOIN_REJECTED: return "The host turned your join request down.";
+  case LOBBY_JOIN_FULL: return "The host is busy with another player: try again shortly.";
+  case 5: return "The host would rather play later.";  // the popup closed with "later"
+  case LOBBY_JOIN_GAME_ENDED: return "The host ended the game.";
+  default: return "Your join request failed.";
+  }
+}
+
+std::string MpLobbyNoConnectionText(const char* host, uint16_t port)
+{
+  char text[160];
+  if (port)
+    snprintf(text, sizeof(text), "No connection to %s through the routers. %s can forward UDP port %u to their computer.",
+             host, host, unsigned(port));
+  else
+    snprintf(text, sizeof(text), "No connection to %s through the routers. %s can forward the game's UDP port.", host,
+             host);
+  return text;
+}
+
+void MpLobbyGames::TellNoConnection(uint16_t tableId, uint16_t userId)
+{
+  const int index = FindPlayer(tableId, userId);
+  if (index < 0)
+  {
+    m_owner->LobbySetStatusText("No connection to the host through the routers.");
+    return;
+  }
+  const MpLobbyPlayerView host = m_owner->LobbyPlayer(index);
+  m_owner->LobbySetStatusText(MpLobbyNoConnectionText(host.name, host.playerPort).c_str());
+}
+
 void MpLobbyGames::SetGamePlayerFailed(int gp, int result)
 {
   if (gp < 0 || gp >= m_game.numPlayers)
@@ -438,6 +475,7 @@ bool MpLobbyGames::JoinTick1()
         if (me > 0)
           SetGamePlayerFailed(me, LOBBY_JOIN_NO_CONNECTION);
         m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+        TellNoConnection(jc.tableId, jc.userId);
         RemoveJoinClient(n, LOBBY_JOIN_NO_CONNECTION);
       }
       return true;
@@ -694,7 +732,9 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       SetGamePlayerFailed(0, result);
       m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
       m_owner->LobbyFlagGameDetailsChanged();
-      LOBBY_LOG("Our join request failed.");
+      // The game leaves the joiner's screen in a few seconds: the status line says why.
+      m_owner->LobbySetStatusText(MpLobbyJoinRefusedText(result));
+      LOBBY_LOG("Our join request failed [%d].", result);
       return;
     }
     if (m_created)

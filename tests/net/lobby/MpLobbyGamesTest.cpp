@@ -235,6 +235,8 @@ TEST_F(LobbyGames, RefusedJoinGivesRejectedAndTheGuestsGameEnds)
     return g.players[0].status == MP_GP_FAILED && g.players[0].result == LOBBY_JOIN_REJECTED &&
            g.players[1].result == LOBBY_JOIN_HOST_GONE;
   }));
+  // The joiner is told why its game goes.
+  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.statusText == "The host turned your join request down."; }));
   clock.offset = clock.offset + 3.5;
   ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return !c.Lobby().Joined() && c.Lobby().CurrentGame().numPlayers == 0; }));
   alice->With([](LobbyTestClient& c) {
@@ -250,6 +252,9 @@ TEST_F(LobbyGames, UnansweredRequestTimesOutAndTheGameGoesAfterThreeSeconds)
   ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) {
     const _MpSystemLobbyGame& g = c.Lobby().CurrentGame();
     return g.players[0].status == MP_GP_FAILED && g.players[0].result == LOBBY_JOIN_NOT_ANSWERED;
+  }));
+  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) {
+    return c.statusText == "The host did not answer your join request within 15 seconds.";
   }));
   alice->With([](LobbyTestClient& c) {
     EXPECT_EQ(c.Lobby().ConnectionRequest().type, 0);
@@ -381,6 +386,16 @@ TEST_F(LobbyGames, InvitedPlayerAcceptsAndBecomesTheGuest)
 
 // ================================================================================================
 // Addresses of the join search and the hole punching
+
+// A join that no way through the routers reached says why and what the host can do, naming the host and
+// its game port when the players list has them.
+TEST(LobbyJoinTexts, NoConnectionNamesTheHostAndThePortToForward)
+{
+  EXPECT_EQ(MpLobbyNoConnectionText("Anna", 43710),
+            "No connection to Anna through the routers. Anna can forward UDP port 43710 to their computer.");
+  EXPECT_EQ(MpLobbyNoConnectionText("Anna", 0),
+            "No connection to Anna through the routers. Anna can forward the game's UDP port.");
+}
 
 TEST(LobbyAddresses, ValidityAndAllowedTargets)
 {
