@@ -113,6 +113,13 @@ float NetworkCC::NewsAlpha(float p)
   return 0;
 }
 
+float NetworkCC::NewsPhaseStep(float dt, size_t lines, bool covered)
+{
+  if (covered)
+    return 0;
+  return dt * (lines == 1 ? 1.6f / 3 : 1.6f);
+}
+
 void NetworkCC::TickCB()
 {
   if (NetworkControl* control = Control(ENG_FN, false))
@@ -137,7 +144,7 @@ void NetworkCC::TickMessageLines(NetworkControl* control)
     info->SetText(lines[size_t(t.index) < lines.size() ? size_t(t.index) : 0].c_str());
     t.shown = 1;
   }
-  t.phase += EngMainFrameTime * 1.6f;
+  t.phase += NewsPhaseStep(EngMainFrameTime, lines.size(), views && views->Overlay().GetStatusLabelTimer() > 0);
   info->SetTextAlpha(NewsAlpha(t.phase) * 0.6f);
   if (t.phase < 8.0f)
     return;

@@ -29,10 +29,14 @@ public:
 
   // The news lines on the "Info" label, one after another (each 5 s: fades in from 1.5 s of its
   // phase to 2, holds until 7.5, then drops to a quarter and fades out until 8); the label goes back to
-  // the overlay after the last line. A single line is shown for one round too.
+  // the overlay after the last line. A single line is shown for one slower round (NewsPhaseStep).
   void TickMessageLines(NetworkControl* control);
   // The news line's text alpha at a phase (the phase grows 1.6 a second).
   static float NewsAlpha(float phase);
+  // How far a news line's phase moves in a frame of dt seconds: 1.6 a second (5 s a line), a news of a
+  // single line three times slower (15 s); not at all while the status label covers the Info label
+  // (as "Login Successful." does when the news arrives), so that every line is seen for its time.
+  static float NewsPhaseStep(float dt, size_t lines, bool covered);
 
 private:
   NetworkControl* Control(const char* caller, bool report);
