@@ -128,8 +128,7 @@ void ZorvikMpGameOverCC::StartingCB(void*)
                            this, 1);
   frame->AddStartButton(Text("PLAY_AGAIN"), [](void* self) { static_cast<ZorvikMpGameOverCC*>(self)->PlayAgainCB(); },
                         this);
-  if (MWinButton* mainMenu = frame->GetMainMenuButton())
-    mainMenu->SetTexts(Text("MAIN_MENU"), Text("_DISCONNECT_"));
+  frame->SetMainMenuCaption(Text("MAIN_MENU"), Text("_DISCONNECT_"));
   if (MpControl* control = Control(); control && control->vars.state == MPC_OK)
   {
     control->SetState(MPC_GAME_OVER);
@@ -311,8 +310,7 @@ void ZorvikMpGameOverCC::DoUpdate()
       }
       connectionLossShown = 1;
     }
-    if (MWinButton* mainMenu = frame->GetMainMenuButton())
-      mainMenu->SetTexts(Text("MAIN_MENU"), "");
+    frame->SetMainMenuCaption(Text("MAIN_MENU"));
     EnableIf(frame->GetStartButton(), false);
   }
   else
@@ -515,11 +513,9 @@ void ZorvikMpGamePausedCC::DoUpdate()
     }
     else
       SetStatus(status, "STATUS___CONNECTION_LOST__GAME_OVER");
+    frame->SetMainMenuCaption(Text("MAIN_MENU"));
     if (MWinButton* mainMenu = frame->GetMainMenuButton())
-    {
-      mainMenu->SetTexts(Text("MAIN_MENU"), "");
       mainMenu->Show();
-    }
     break;
   case MPC_GAME_OVER:
     DebugInfo("got a game over state");

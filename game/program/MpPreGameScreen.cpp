@@ -763,13 +763,10 @@ void ZorvikMpPreGameCC::DoUpdate()
   }
 
   CommonCC* frame = Frame(screens);
-  if (MWinButton* quit = frame->GetMainMenuButton())
-  {
-    if (state == MPC_CONNECTION_LOST)
-      quit->SetText(Text("QUIT"));
-    else
-      quit->SetTexts(Text("QUIT"), Text("_DISCONNECT_"));
-  }
+  if (state == MPC_CONNECTION_LOST)
+    frame->SetMainMenuCaption(Text("QUIT"));
+  else
+    frame->SetMainMenuCaption(Text("QUIT"), Text("_DISCONNECT_"));
   frame->AddTitleButtonOnly(Text(state == MPC_CONNECTION_LOST ? "Network_ConnectionLost" : "Network_NetworkGame"));
 
   const bool known = state == MPC_OK && haveOpponentDetails;

@@ -675,13 +675,13 @@ void MpChat::Render()
     {
       font->SetColour(0, 0, 0, a * 0.8f);
       font->DrawString(leftMargin + nameRightEdge + kShadow, y + kShadow, 2, 0, name, 0);
-      // Fainter than the text, but readable over the dark boxes it is drawn on.
-      font->SetColour(c.red, c.green, c.blue, a * 0.6f);
+      // Nearly as strong as the text: over the pre-game's dark box a fainter name reads as dark teal.
+      font->SetColour(c.red, c.green, c.blue, a * 0.85f);
       font->DrawString(leftMargin + nameRightEdge, y, 2, 0, name, 0);
     }
     font->SetColour(0, 0, 0, a * 0.9f);
     font->DrawString(leftMargin + nameColumnWidth + kShadow, y + kShadow, 0, 0, e.text, 0);
-    font->SetColour(c.red, c.green, c.blue, a * 0.7f);
+    font->SetColour(c.red, c.green, c.blue, a * 0.95f);
     font->DrawString(leftMargin + nameColumnWidth, y, 0, 0, e.text, 0);
   };
   for (int i = 0; i < lineCount; ++i)

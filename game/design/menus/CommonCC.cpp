@@ -103,6 +103,7 @@ void CommonCC::SetupMenuButtons(char keepHeader, char keepBottom, char showLogo,
     HideButton(b);
   helpAction = optionsAction = backAction = mainMenuAction = startAction = Action();
   onTitle = onStart = onMainMenu = onBack = onHelp = onOptions = nullptr;
+  mainMenuScaleKept = false;  // the buttons were made anew at their own sizes
 }
 
 void CommonCC::SetupMenuButtonsAndTitle(const char* text, char showLogo, char own)
@@ -224,6 +225,34 @@ void CommonCC::AddMainMenu(const char* text, const Action& action, char escape)
   }
   mainMenuAction = action;
   onMainMenu = mainMenu;
+}
+
+void CommonCC::SetMainMenuCaption(const char* first, const char* second)
+{
+  MWinButton* button = GetMainMenuButton();
+  if (!button)
+    return;
+  // The toolkit sets two lines a fixed distance above and below the middle: at the frame's size they
+  // would reach past the button's edges.
+  constexpr float kTwoLineScale = 0.75f;
+  float sx = 1, sy = 1;
+  button->GetTextScale(&sx, &sy);
+  if (!mainMenuScaleKept)
+  {
+    mainMenuScale[0] = sx;
+    mainMenuScale[1] = sy;
+    mainMenuScaleKept = true;
+  }
+  if (second && second[0])
+  {
+    button->SetTexts(first, second);
+    button->SetTextScale(mainMenuScale[0] * kTwoLineScale, mainMenuScale[1] * kTwoLineScale);
+  }
+  else
+  {
+    button->SetTexts(first, "");
+    button->SetTextScale(mainMenuScale[0], mainMenuScale[1]);
+  }
 }
 
 bool CommonCC::HasStartCallback() const { return startAction.plain || startAction.withValue; }

@@ -90,6 +90,9 @@ public:
   MWinButton* GetOptionsButton() const { return Get(CommonW::Options); }
   MWinButton* GetBackButton() const { return Get(CommonW::Back); }
   MWinButton* GetMainMenuButton() const { return Get(CommonW::MainMenu); }
+  // The main-menu button's caption: one line, or two ("Quit" over "(Disconnect)") drawn smaller so that
+  // both stay inside the button.
+  void SetMainMenuCaption(const char* first, const char* second = nullptr);
   // The current screen's window the frame joined (null before the screen set the frame up).
   MWinWindow* GetMainWindow() const { return window; }
 
@@ -115,6 +118,8 @@ private:
   char ownCallbacks = 0;
   char title[255];
   // The buttons turned on for the current screen (null when off).
+  float mainMenuScale[2] = {1, 1};  // the main-menu button's own text scale (SetMainMenuCaption)
+  bool mainMenuScaleKept = false;
   MWinButton *onTitle = nullptr, *onStart = nullptr, *onMainMenu = nullptr, *onBack = nullptr, *onHelp = nullptr,
              *onOptions = nullptr;
 };
