@@ -319,11 +319,24 @@ char MpChat::ProcessInput(int kind, int value)
   if (kind == kInputChar)
   {
     if (!typing)
-      return 0;
+      return TypeIntoIdleEntry((unsigned char)value) ? 1 : 0;
     KeyUCharCB((unsigned char)value);
     return 1;
   }
   return 0;
+}
+
+bool MpChat::TypeIntoIdleEntry(unsigned char c)
+{
+  // A character that reaches the lobby's chat while its field is not being typed in (the click on the
+  // field only made the lobby's window current, and the toolkit does not pass such a click on) starts
+  // the line with it, as Space does; before, the line's first word was lost up to the first blank.
+  if (!entry || !entry->IsVisible() || c <= ' ' || c == 127 || c == '(')
+    return false;
+  if (!TurnOn() || !entry->TextEditIsEditing())
+    return false;
+  entry->TextEditHandleKeyDownUChar(c);
+  return true;
 }
 
 char MpChat::TurnOn()

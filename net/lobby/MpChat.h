@@ -103,6 +103,9 @@ private:
   // One finished line of at most a line's characters.
   void AddLine(const char* name, const char* text, char own);
   void KeyCB(int key);
+  // A printable character while nothing is typed in the panel's field: typing starts with it in the
+  // field. False when it cannot (no field, a blank or a control character).
+  bool TypeIntoIdleEntry(unsigned char c);
   void KeyUCharCB(unsigned char c);
   // 0 room left, 1 wrapped at a blank, 2 full without a blank.
   int WrapInputLine();

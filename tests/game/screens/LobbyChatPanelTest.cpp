@@ -107,3 +107,33 @@ TEST_F(LobbyChatPanel, AfterALineSentWithReturnTheFieldTakesTheNextLineAndTheBut
   ClickAt(join.x, join.y);
   EXPECT_EQ(lobby->pressed, (std::vector<std::string>{"CreateGame", "JoinGame"}));
 }
+
+// The first line of a lobby visit lost its first word ("Hi Bert" arrived as "Bert"): the click on the
+// field had started no typing (with the game's pointer habits a click that makes the lobby's window
+// current is not passed on), so the first word reached nothing and the blank opened the chat. Here the
+// field is not being typed in and nothing has the focus; keys come as the window hands them on: each
+// key down, its character, its key up.
+TEST_F(LobbyChatPanel, AFirstWordTypedWhileTheFieldIsIdleStartsTheLine)
+{
+  _MWinSettings settings;
+  mwin->GetSettings(&settings);
+  settings.general.collectionUnderPointer = 0;
+  settings.general.windowUnderPointer = 0;
+  mwin->SetSettings(&settings);
+  ClickAt(297, 250);  // between the lobby's tables
+  ASSERT_FALSE(lobby->Get(NetworkW::ChatEntry)->TextEditIsEditing());
+  for (const std::string line : {"Hi Bert, fancy a game?", "OK creating"})
+  {
+    for (char c : line)
+    {
+      const int vk = c == ' ' ? 32 : std::toupper((unsigned char)c);
+      Input(ENG_INPUT_KEY_DOWN, vk);
+      Input(ENG_INPUT_CHARACTER, (unsigned char)c);
+      Input(ENG_INPUT_KEY_UP, vk);
+    }
+    Input(ENG_INPUT_KEY_DOWN, 13);
+    Input(ENG_INPUT_CHARACTER, 13);
+    Input(ENG_INPUT_KEY_UP, 13);
+  }
+  EXPECT_EQ(sent, (std::vector<std::string>{"Hi Bert, fancy a game?", "OK creating"}));
+}
