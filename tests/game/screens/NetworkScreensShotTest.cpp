@@ -132,6 +132,7 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
                ListedPlayer(4, "Dmitri", "RU", 'L', MP_PLAYER_FREE, false, 1750),
                ListedPlayer(5, "Eve", "US", 'W', MP_PLAYER_BUSY, true, 0)};
   s.players[0].isOurself = true;
+  s.players[4].playLevel = 3;  // no ranking: the network play level the player's game gives
   MpLobbyGame other;
   for (int id : {4, 3, 5})
   {
