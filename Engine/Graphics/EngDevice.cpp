@@ -133,6 +133,12 @@ bool EngDevice::KeepSceneLayer(EngUInt64 sceneKey)
   return d && d->KeepLayer(sceneKey);
 }
 
+void EngDevice::ReleaseSceneLayer()
+{
+  if (EngDeviceGL* d = Back())
+    d->ReleaseLayer();
+}
+
 // ---- Blending and texture stage -----------------------------------------------------------------
 void EngDevice::EnableBlendingType(int type)
 {

@@ -91,6 +91,8 @@ public:
   // frames instead of being drawn again (see EngDeviceGL::PutLayer).
   int PutSceneLayer(EngUInt64 sceneKey);
   bool KeepSceneLayer(EngUInt64 sceneKey);
+  // Lets the kept layer go (a screen that keeps none): its memory goes back at once.
+  void ReleaseSceneLayer();
 
   // ---- Blending and texture stage --------------------------------------------------------------
   // One of the nineteen fixed factor pairs (0: source alpha, inverse source alpha); others are refused.

@@ -149,6 +149,7 @@ public:
   // the frame is the window's (a software renderer's): ENG_LAYER_NONE elsewhere.
   int PutLayer(EngUInt64 sceneKey);
   bool KeepLayer(EngUInt64 sceneKey);
+  void ReleaseLayer() { FreeLayer(); }
   // A texture's framebuffer is bound for drawing into it: rows count from its top again.
   void DrawingIntoTexture();
   // Binds the engine framebuffer and the viewport in force again (after drawing into a texture). A frame

@@ -420,6 +420,10 @@ void Intro::Start(int type)
 
   parts->TextsHide();
   game->SetGameState(GAME_STATE_INTRO);
+  // The start screen shows its medallion alone: the room of the match or demo before goes now, before
+  // the screen's own pictures are made again, so that the two are never held together.
+  if (screen == GAME_START_SCREEN)
+    ReleaseRoom();
   for (Object& o : objects)
     o.position = EngVector{0.0f, -10000.0f, -10000.0f};
 
@@ -727,6 +731,17 @@ void Intro::CompleteGameOver()
 // ================================================================================================
 // 4. The scene
 // ================================================================================================
+void Intro::ReleaseRoom()
+{
+  if (Models* models = game->GetModels())
+    models->Hide(MODEL_SLOT_ROOM);
+  if (Meshes* meshes = game->GetMeshes())
+    meshes->ReleaseRoom();
+  // The still scene kept behind a match is of no use to the moving medallion either.
+  if (EngDevice* device = EngDeviceGetCurrent())
+    device->ReleaseSceneLayer();
+}
+
 char Intro::UpdateSceneForScreen(char force)
 {
   const int state = game->GetGameState();
@@ -736,15 +751,20 @@ char Intro::UpdateSceneForScreen(char force)
   if (!meshes)
     return 0;
   meshes->LoadTableSet(force);
-  meshes->LoadRoom(force);
   ZorvikScreens* screens = game->GetScreens(1);
   const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
   Models* models = game->GetModels();
-  // A room loaded just now is shown where it was shown before, and behind the screens that edit it.
-  if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == SCREEN_SETT || screen == SCREEN_TBLS))
-    models->Show(MODEL_SLOT_ROOM);
-  else if (models)
-    models->Hide(MODEL_SLOT_ROOM);
+  if (screen == GAME_START_SCREEN && state == GAME_STATE_INTRO)
+    ReleaseRoom();  // nothing of it shows there; the next screen or match that shows it loads it again
+  else
+  {
+    meshes->LoadRoom(force);
+    // A room loaded just now is shown where it was shown before, and behind the screens that edit it.
+    if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == SCREEN_SETT || screen == SCREEN_TBLS))
+      models->Show(MODEL_SLOT_ROOM);
+    else if (models)
+      models->Hide(MODEL_SLOT_ROOM);
+  }
   meshes->SetupPlayerModels(0, force);
   meshes->SetupPlayerModels(1, force);
   UpdateBallColour();

@@ -145,6 +145,8 @@ public:
 
   // ---- Scene ----
   char UpdateSceneForScreen(char force);
+  // Hides the room and lets it go (the start screen shows none).
+  void ReleaseRoom();
   char SetupModelsForPlay();
   void UpdateBallColour();
   void UpdateCameraAndLights();

@@ -295,6 +295,16 @@ void Meshes::LoadAll()
   LoadScene7();
 }
 
+void Meshes::ReleaseRoom()
+{
+  if (EngXfile* slot = host->Model(MODEL_SLOT_ROOM); slot && slot->IsLoaded())
+  {
+    slot->Destroy();
+    malloc_trim(0);
+  }
+  roomLoaded = roomQuality = -1;
+}
+
 bool Meshes::LoadRoom(char force)
 {
   int room = host->RoomOption();

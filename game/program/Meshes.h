@@ -76,6 +76,8 @@ public:
   // quality are loaded. An option outside the list becomes 0 in the options. False when the room's
   // model could not be loaded ("Could not load room: %s"); true for the BLACK room.
   bool LoadRoom(char force);
+  // Lets the room go and gives its memory back; the next LoadRoom loads it again.
+  void ReleaseRoom();
   // The table set of the scene (normal or Blocks) through the tables code; unless forced nothing
   // happens when the same set is loaded.
   bool LoadTableSet(char force);

@@ -202,6 +202,14 @@ TEST_F(MeshesTest, RoomLoadsOnlyWhenSomethingChanged)
   EXPECT_TRUE(host.meshes.LoadRoom(0));
   EXPECT_EQ(host.match.room, 0);
   EXPECT_TRUE(room.IsLoaded());
+
+  // Let go (the start screen shows no room), the same room loads again when next asked for.
+  host.meshes.ReleaseRoom();
+  EXPECT_FALSE(room.IsLoaded());
+  EXPECT_EQ(host.meshes.LoadedRoom(), -1);
+  EXPECT_TRUE(host.meshes.LoadRoom(0));
+  EXPECT_TRUE(room.IsLoaded());
+  EXPECT_EQ(host.meshes.LoadedRoom(), 0);
 }
 
 TEST_F(MeshesTest, TableLoadsAgainOnlyWhenTheCurrentSetChanged)
