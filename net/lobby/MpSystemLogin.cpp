@@ -10,6 +10,7 @@
 #include "EngSettings.h"
 #include "EngThread.h"
 #include "MpStun.h"
+#include "MpStunLogin.h"
 
 #include <arpa/inet.h>
 #include <cstdio>

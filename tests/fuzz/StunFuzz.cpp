@@ -1,10 +1,7 @@
 // StunFuzz.cpp - libFuzzer target for the STUN client's parser: any datagram is refused or gives a
 // message whose texts are terminated and whose sizes keep their rules; an accepted message encodes and
 // parses back to the same fields.
-#include "MpStun.h"
-
-#include "EngMemory.h"
-#include "EngThread.h"
+#include "StunWire.h"
 
 #include <cstdint>
 #include <cstring>
@@ -83,16 +80,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Compare(msg, back);
   return 0;
 }
-
-// ---- Stand-ins for the engine services the client's other sections name --------------------------
-// (the settings are the engine's own, in fuzz_engine: the STUN server comes from the server resolver)
-void EngMiscSleep(double) {}
-char EngThreadFunctionWithTimeout(std::function<void()> function, double, const char*, char)
-{
-  function();
-  return 1;
-}
-EngMutex::EngMutex(double) : m_mutex(), m_owner(pthread_t()), m_setup(0), m_timeoutMs(1000) {}
-EngMutex::~EngMutex() {}
-bool EngMutex::Lock() { return true; }
-bool EngMutex::Unlock() { return true; }

@@ -2,6 +2,7 @@
 // names, the NAT test against answers that must be ignored, and Debian's stund on two loopback
 // addresses (public address = local one, type "open"), also through the login's "StunThread" step.
 #include "MpStun.h"
+#include "MpStunLogin.h"
 #include "NetTestServers.h"
 
 #include "EngMemory.h"

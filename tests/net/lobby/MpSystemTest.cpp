@@ -5,6 +5,7 @@
 #include "MpSystemFixtures.h"
 #include "LobbyServerProcess.h"
 #include "MpStun.h"
+#include "MpStunLogin.h"
 
 #include "EngSettings.h"
 #include "TestSupport.h"
