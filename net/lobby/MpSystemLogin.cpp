@@ -13,13 +13,20 @@
 #include "MpStunLogin.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <memory>
 
 namespace
 {
+// The login's address and STUN steps wait this long on the client's clock (their queries run on
+// threads of their own and may outlive the wait).
+constexpr double MPS_GET_IP_WAIT = 5.0;
+constexpr double MPS_STUN_WAIT = 7.0;
+
 // Holds the peers' mutex for a scope; a lock that could not be had is logged by EngMutex and the work
 // goes on (only this thread touches the peers).
 class PeerLock
@@ -341,7 +348,12 @@ uint16_t MpSystem::LoginAtKorrinServer()
   EngUInt16 stunPort = 0;
   if (useStun && !MpSystemGetStunResult(stunIp, &stunPort) && stunAttempts.load() < 2)
   {
-    MpSystemStartStunThread(info->port);
+    // Waits on the client's clock: a stop ends the wait at once (the query finishes on its own thread).
+    const double stunDeadline = Now() + MPS_STUN_WAIT;
+    MpSystemStartStunThread(info->port, [this, stunDeadline] {
+      m_clock.sleepMs(10);
+      return Now() < stunDeadline;
+    });
     stunAttempts++;
   }
   if (m_verbosity > 0)
@@ -735,18 +747,26 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
   }
   _MpSystemUserInfo* info = m_userInfo;
   MpNetPeer* peer = m_lobbyPeer.peer;
-  // The thread touches only the process-wide caches: it may outlive its wait and this object.
+  // The thread touches only the process-wide caches and its own flag: it may outlive its wait and this
+  // object. The wait reads the client's clock, so a stop ends it at once.
+  auto done = std::make_shared<std::atomic<bool>>(false);
   EngThreadFunctionWithTimeout(
-      [] {
+      [done] {
         char ext[16], pub[16], lan[16];
         MpSystemGetIpAddresses(ext, pub, lan, nullptr, nullptr);
+        *done = true;
       },
-      5.0, "GetLocalIP", 0);
+      0.0, "GetLocalIP", 0);
   const double start = Now();
-  while (MpSystemIsGettingIps() && Now() - start < 5.5)
+  double nextLog = start + 1.0;
+  while (!done->load() && Now() - start < MPS_GET_IP_WAIT)
   {
-    m_clock.sleepMs(200);
-    DebugInfo("[%.2f] Sleeping...", Now() - start);
+    m_clock.sleepMs(10);
+    if (Now() >= nextLog && Now() - start < MPS_GET_IP_WAIT)
+    {
+      nextLog += 1.0;
+      DebugInfo("[%.2f] Sleeping...", Now() - start);
+    }
   }
   if (info != m_userInfo || peer != m_lobbyPeer.peer)
   {

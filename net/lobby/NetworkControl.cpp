@@ -424,7 +424,10 @@ void NetworkControl::ActOnThreadState()
   }
   game->UpdateOnlineOptionsButtons();
   if (state == NCT_STATE_LOGGED_IN)
+  {
     TakeNewsAndCustomMessage();
+    thread->StoreServerAddressInPlayer();
+  }
   UpdateInLobbyScreenFlag();
 }
 
@@ -551,20 +554,17 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
       UnlockMutex();
     }
   }
-  thread->StopProcessing();
-  if (logout)
-  {
-    LogOwn("NC> Logging out as destroying thread.");
-    thread->Logout();
-  }
   if (views)
   {
     LogOwn("NC> Deleting MPSI pre destroy thread. (%s)", caller);
     views.reset();
   }
+  if (logout)
+    LogOwn("NC> Logging out as destroying thread.");
   threadCreated = 0;
-  thread->Destroy(1);
-  thread.reset();
+  // The main thread never waits on the worker: a login under way ends at its next look at the clock,
+  // and the logout (the server's LOGOUT, the peer's goodbye) runs on the retired thread's finisher.
+  NetworkControlThread::Retire(std::move(thread), logout != 0);
   threadStateChanged = 0;
   LogOwn("NC> Thread destroyed by (%s)", caller);
   game->UpdateOnlineOptionsButtons();
@@ -1092,6 +1092,17 @@ void NetworkControl::LobbyServerLost()
 
 void NetworkControl::RequestLogout()
 {
+  // A port opening under way ends with the login it was for: its search is left to end on the
+  // background thread.
+  if (portDeadline != 0.0 && !(externalPorts[0] && externalPorts[1]))
+  {
+    if (portPopupShown && OnLobbyScreen())
+      mwin->PopupCloseIfOn();
+    portPopupShown = 0;
+    portDeadline = 0.0;
+    LogOwn("NC > Opening ports stopped by a logout.");
+    PortMappingThreadedExit();
+  }
   loginAgainPending = loggingInAgain = 0;
   loginRequested = 0;
   logoutRequested = 1;

@@ -13,7 +13,9 @@
 // and ThreadStateChanged, which the worker calls. The main thread never waits on the network: the
 // worker publishes into a private record and hands it over under a short lock; the main thread's
 // tick only try-locks and retries on the next frame. The mutex is held for a few statements at a time
-// by either side, never across a network wait.
+// by either side, never across a network wait. Ending a session never waits either: the worker is
+// retired (NetworkControlThread::Retire) and finished on a thread of its own, the port mapping's thread
+// ends on the port mapping's background thread, and a peer's goodbye runs on a thread of its own.
 //
 // Sections
 //   1. Seams: the lobby screen, the lobby views, the game

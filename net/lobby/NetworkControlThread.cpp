@@ -7,14 +7,24 @@
 #include "NetworkControlThread.h"
 
 #include "EngDebug.h"
+#include "EngJobQueue.h"
 #include "EngMain.h"
 #include "MpSystem.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 const char* const kStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT"};
+
+// Threads the owner let go of, finished (stopped, logged out, deleted) in order on a thread of their
+// own, started with the first worker. At the program's end they get two seconds.
+EngJobQueue& Retired()
+{
+  static EngJobQueue retired(2.0);
+  return retired;
+}
 
 NetworkControlThread* Self(void* data, const char* fn)
 {
@@ -32,7 +42,7 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
                                            char lobbyClientVerbosity, char lobbyLog, char peerSwitch,
                                            const MpSystemClock& base)
     : EngThread(name, engineVerbosity), control(owner), userInfo(std::make_unique<_MpSystemUserInfo>()),
-      verbose(verboseSwitch)
+      baseClock(base), verbose(verboseSwitch)
 {
   DebugAssert(control != nullptr, ENG_FN, "No nc");
   char clientName[32];
@@ -59,8 +69,9 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
   // stops the thread, its time runs a day ahead and a sleep only moves it on: a wait in progress ends
   // at its next look at the clock and a new one after its own steps, so destroying the thread never
   // holds the main thread for a login.
+  // Once stopped the owner's clock is not read again: the thread may outlive whoever gave it.
   MpSystemClock clock;
-  clock.now = [this, base] { return base.now() + (stopping.load() ? 86400.0 + skipped.load() : 0.0); };
+  clock.now = [this, base] { return stopping.load() ? stoppedAt.load() + 86400.0 + skipped.load() : base.now(); };
   clock.sleepMs = [this, base](unsigned ms) {
     if (stopping.load())
       skipped = skipped.load() + ms / 1000.0;  // this thread's own clock: no other writer
@@ -68,6 +79,7 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
       base.sleepMs(ms);
   };
   lobbyClient->SetClock(clock);
+  Retired().Start();
 }
 
 NetworkControlThread::~NetworkControlThread()
@@ -120,7 +132,8 @@ bool NetworkControlThread::TickCB()
   // The automatic login. The player's auto_login and whether the game allows a login now are read on
   // the main thread and published to the control; this thread never looks at the player or screens.
   const double due = loginTime.load();
-  if (due > 0 && EngMainGetTime() >= due && control->AutoLoginWantedForThread() && !lobbyClient->IsLoggedIn())
+  if (due > 0 && EngMainGetTime() >= due && Forward(false, [](NetworkControl* c) { return c->AutoLoginWantedForThread(); }) &&
+      !lobbyClient->IsLoggedIn())
   {
     if (!RequestLogin())
       StartLoginShortly();
@@ -166,7 +179,10 @@ void NetworkControlThread::SetState(int newState)
   else if (verbose)
     DebugInfo("NCT> State: %s", kStateNames[newState]);
   state = newState;
-  control->ThreadStateChanged();
+  Forward(0, [](NetworkControl* c) {
+    c->ThreadStateChanged();
+    return 0;
+  });
 }
 
 bool NetworkControlThread::SetupMpSystem()
@@ -174,6 +190,15 @@ bool NetworkControlThread::SetupMpSystem()
   _MpSystemUserInfo* info = userInfo.get();
   // Only before a login is asked for, when a tick holds the client for a few statements at most.
   std::lock_guard<std::mutex> hold(clientLock);
+  // The login works on this thread's own copy of the player's server address: a retired thread may
+  // still be in a login when the player's record is gone. A changed address goes back to the player on
+  // the main thread (StoreServerAddressInPlayer).
+  if (info->serverIp && info->serverIp != serverAddress)
+  {
+    playerServerAddress = info->serverIp;
+    std::snprintf(serverAddress, sizeof(serverAddress), "%s", playerServerAddress);
+    info->serverIp = serverAddress;
+  }
   if (!lobbyClient->ControlSetup(info))
   {
     DebugError(ENG_FN, "MpSystemControlSetup() failed");
@@ -184,9 +209,15 @@ bool NetworkControlThread::SetupMpSystem()
   return true;
 }
 
+void NetworkControlThread::StoreServerAddressInPlayer()
+{
+  if (playerServerAddress && std::strcmp(playerServerAddress, serverAddress) != 0)
+    std::snprintf(playerServerAddress, sizeof(serverAddress), "%s", serverAddress);
+}
+
 bool NetworkControlThread::RequestLogin()
 {
-  if (!control->LoginAllowedForThread())
+  if (!Forward(false, [](NetworkControl* c) { return c->LoginAllowedForThread(); }))
     return false;
   loggedOutByServer = false;
   SetState(NCT_STATE_NEED_LOGIN);
@@ -217,10 +248,46 @@ void NetworkControlThread::Logout()
 void NetworkControlThread::StopProcessing()
 {
   processing = 0;
-  stopping = true;
+  MarkStopping();
   // Waits for a tick in progress: once the lock is ours, no tick will touch the client again.
   std::lock_guard<std::mutex> hold(clientLock);
 }
+
+void NetworkControlThread::MarkStopping()
+{
+  if (stopping.load())
+    return;
+  stoppedAt = baseClock.now();  // before the flag: a reader that sees the flag sees the time
+  stopping = true;
+}
+
+void NetworkControlThread::Retire(std::unique_ptr<NetworkControlThread> thread, bool logout)
+{
+  if (!thread)
+    return;
+  // Without waiting: the client's waits end at their next look at the clock, and the control hears
+  // nothing more from this thread (a forward in progress is a few statements).
+  thread->processing = 0;
+  thread->MarkStopping();
+  {
+    std::lock_guard<std::recursive_mutex> hold(thread->forwardLock);
+    thread->control = nullptr;
+  }
+  NetworkControlThread* raw = thread.release();
+  Retired().Run([raw, logout] { Finish(raw, logout); });
+}
+
+void NetworkControlThread::Finish(NetworkControlThread* thread, bool logout)
+{
+  thread->StopProcessing();
+  if (logout)
+    thread->Logout();
+  delete thread;
+}
+
+bool NetworkControlThread::FinishRetired(double seconds) { return Retired().WaitIdle(seconds); }
+
+int NetworkControlThread::RetiredCount() { return Retired().Count(); }
 
 void NetworkControlThread::Post(std::function<void(MpSystem*)> work)
 {
@@ -237,30 +304,56 @@ bool NetworkControlThread::IsLoggedIn() { return lobbyClient && lobbyClient->UiG
 
 void NetworkControlThread::UserLoggedInOrOutCB_Static(char loggedOut, void* data)
 {
-  Self(data, ENG_FN)->control->UserLoggedInOrOutFromThread(loggedOut);
+  Self(data, ENG_FN)->Forward(0, [loggedOut](NetworkControl* c) {
+    c->UserLoggedInOrOutFromThread(loggedOut);
+    return 0;
+  });
 }
 
-void NetworkControlThread::GotoListScreenCB_Static(void* data) { Self(data, ENG_FN)->control->GotoListScreenFromThread(); }
+void NetworkControlThread::GotoListScreenCB_Static(void* data)
+{
+  Self(data, ENG_FN)->Forward(0, [](NetworkControl* c) {
+    c->GotoListScreenFromThread();
+    return 0;
+  });
+}
 
 void NetworkControlThread::IncomingChatTextCB_Static(const char* name, const char* text, void* data)
 {
-  Self(data, ENG_FN)->control->IncomingChatTextFromThread(name, text);
+  Self(data, ENG_FN)->Forward(0, [name, text](NetworkControl* c) {
+    c->IncomingChatTextFromThread(name, text);
+    return 0;
+  });
 }
 
 void NetworkControlThread::PlaySoundCB_Static(_MpSystemSoundType sound, void* data)
 {
-  Self(data, ENG_FN)->control->QueueSoundFromThread(sound);
+  Self(data, ENG_FN)->Forward(0, [sound](NetworkControl* c) {
+    c->QueueSoundFromThread(sound);
+    return 0;
+  });
 }
 
-void NetworkControlThread::WakeUpIfAsleepCB_Static(void* data) { Self(data, ENG_FN)->control->WakeUpIfAsleepFromThread(); }
+void NetworkControlThread::WakeUpIfAsleepCB_Static(void* data)
+{
+  Self(data, ENG_FN)->Forward(0, [](NetworkControl* c) {
+    c->WakeUpIfAsleepFromThread();
+    return 0;
+  });
+}
 
 _MpSystemConnectedGame* NetworkControlThread::GetConnectedGameForStartingCB_Static(char get, char release, char clear,
                                                                                    void* data)
 {
-  return Self(data, ENG_FN)->control->GetConnectedGameForStartingFromThread(get, release, clear);
+  return Self(data, ENG_FN)->Forward(static_cast<_MpSystemConnectedGame*>(nullptr), [=](NetworkControl* c) {
+    return c->GetConnectedGameForStartingFromThread(get, release, clear);
+  });
 }
 
 void NetworkControlThread::ConnectionCompleteCB_Static(void* data)
 {
-  Self(data, ENG_FN)->control->ConnectionCompleteFromThread();
+  Self(data, ENG_FN)->Forward(0, [](NetworkControl* c) {
+    c->ConnectionCompleteFromThread();
+    return 0;
+  });
 }

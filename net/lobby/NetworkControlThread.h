@@ -6,12 +6,15 @@
 // the network control's changed flag last) and the seven lobby client callbacks, forwarded to the
 // network control's "FromThread" operations, which only record the event.
 //
-// One thread uses the lobby client at a time. The tick holds the client lock around every use of it;
-// StopProcessing clears the processing flag and then takes that lock once, so that when it returns no
-// tick touches the client any more and the main thread may log it out.
+// One thread uses the lobby client at a time. The tick holds the client lock around every use of it,
+// a login's waits included. The main thread ends a session without taking that lock: Retire cuts the
+// thread off from the control and hands it to a finisher of its own, which takes the lock once the
+// login's wait has seen the stop, logs the client out and deletes everything. StopProcessing (which
+// takes the lock) is only for the hand-over of a started game, when no login runs.
 #pragma once
 
 #include "EngThread.h"
+#include "MpSystem.h"
 #include "NetworkControl.h"
 
 #include <atomic>
@@ -20,7 +23,6 @@
 #include <memory>
 #include <mutex>
 
-struct MpSystemClock;
 struct _MpSystemUserInfo;
 
 class NetworkControlThread : public EngThread
@@ -44,6 +46,8 @@ public:
   _NetworkControlThreadState GetState() const { return static_cast<_NetworkControlThreadState>(state.load()); }
   // Main thread, before the first login request: attaches userInfo to the lobby client.
   bool SetupMpSystem();
+  // Main thread, once logged in: the server address the login settled on goes to the player's record.
+  void StoreServerAddressInPlayer();
   // The game may log in now (NetworkControl::CanUserLogin): state NEED LOGIN and true; else false.
   bool RequestLogin();
   // The automatic login, one second from now (if the player's auto_login is still set then).
@@ -51,8 +55,20 @@ public:
   // Main thread, after StopProcessing or after the engine thread ended: the lobby client logs out;
   // the state becomes LOGGED OUT (notified).
   void Logout();
-  // Main thread: no tick touches the lobby client once this returns.
+  // Main thread: no tick touches the lobby client once this returns. Waits for a tick in progress: only
+  // for a hand-over, once the login is over (a tick is then a few statements).
   void StopProcessing();
+  // Main thread, to end the session's worker without waiting on it: the control hears nothing more from
+  // the thread, the lobby client's waits end at their next look at the clock, and on a thread of its own
+  // the worker is stopped, the client logged out when asked (the server and the peer told goodbye) and
+  // everything deleted.
+  static void Retire(std::unique_ptr<NetworkControlThread> thread, bool logout);
+  // Waits up to seconds for the retired threads to be finished; true when none is left.
+  static bool FinishRetired(double seconds);
+  // The retired threads still at work.
+  static int RetiredCount();
+  // On the finisher: stops the thread, logs its client out when asked and deletes it.
+  static void Finish(NetworkControlThread* thread, bool logout);
   bool IsLoggedIn();
   // The server logged the player out (or was lost) and the client's own attempt to log in again
   // failed: the session ended without being asked to. Cleared by the next login request.
@@ -73,11 +89,25 @@ public:
   static void ConnectionCompleteCB_Static(void* data);
 
 private:
-  NetworkControl* control;
+  // Calls work on the control unless the owner let go of this thread; otherwise gives none.
+  template <class T, class F>
+  T Forward(T none, F work)
+  {
+    std::lock_guard<std::recursive_mutex> hold(forwardLock);
+    return control ? work(control) : none;
+  }
+
+  // Main thread: the stop's time is kept and the client's clock runs a day ahead of it from now on.
+  void MarkStopping();
+
+  NetworkControl* control;  // under forwardLock; null once retired
+  std::recursive_mutex forwardLock;  // held only around one forward to the control (it records the event)
   std::unique_ptr<MpSystem> lobbyClient;
   std::unique_ptr<_MpSystemUserInfo> userInfo;
   std::atomic<char> processing{0};
+  MpSystemClock baseClock;            // the owner's clock; read by the client until the stop
   std::atomic<bool> stopping{false};  // the owner stopped processing: the client's waits end
+  std::atomic<double> stoppedAt{0.0};  // the owner's clock at the stop
   std::atomic<double> skipped{0.0};   // seconds the client slept after stopping (not waited)
   std::atomic<int> state{NCT_STATE_LOGGED_OUT};
   std::atomic<double> loginTime{0.0};
@@ -86,5 +116,7 @@ private:
   double nextTickLog = 0.0;
   std::mutex clientLock;  // held by the tick around every use of the lobby client
   std::mutex postLock;
+  char serverAddress[16] = {};               // the login's copy of the player's server address
+  char* playerServerAddress = nullptr;       // the player's (16 chars); main thread only
   std::vector<std::function<void(MpSystem*)>> posted;  // under postLock
 };

@@ -7,95 +7,121 @@
 #include "EngMemory.h"
 #include "EngThread.h"
 
+#include <chrono>
+#include <mutex>
+#include <thread>
+
 namespace
 {
-// The login's STUN result, process-wide, under the STUN mutex (15 s).
+// The login's STUN result, process-wide. The lock is held for a few statements only, never across a
+// query.
 constexpr double STUN_THREAD_SECONDS = 7.0;
-constexpr double STUN_MUTEX_SECONDS = 15.0;
-EngMutex g_stunMutex(STUN_MUTEX_SECONDS);
+std::mutex g_stunLock;
 char g_stunAddress[16];
 EngUInt16 g_stunPort;
-EngUInt16 g_stunLocalPort;
 bool g_stunDone;
+bool g_stunRunning;
 }  // namespace
 
-void MpSystemStunThreadFunction()
+void MpSystemStunThreadFunction(EngUInt16 localPort)
 {
   bool verbose = MpSystemGetStunVerbose();
-  if (!g_stunMutex.Lock())
-    return;
   if (verbose)
     DebugInfo("MPS> Getting STUN address...");
   char address[16] = "";
   EngUInt16 port = 0;
-  bool ok = MpSystemGetNetAddressFromStunServer(g_stunLocalPort, address, &port, false) ||
-            MpSystemGetNetAddressFromStunServer(g_stunLocalPort, address, &port, true);
+  bool ok = MpSystemGetNetAddressFromStunServer(localPort, address, &port, false) ||
+            MpSystemGetNetAddressFromStunServer(localPort, address, &port, true);
+  if (verbose)
+    DebugInfo("MPS> Done getting STUN address.");
+  // Last: a waiter that sees the query over sees everything it did.
+  std::lock_guard<std::mutex> hold(g_stunLock);
   if (ok)
   {
     EngSafeStrcpy(g_stunAddress, address, sizeof(g_stunAddress));
     g_stunPort = port;
     g_stunDone = true;
   }
-  if (verbose)
-    DebugInfo("MPS> Done getting STUN address.");
-  g_stunMutex.Unlock();
+  g_stunRunning = false;
 }
 
-void MpSystemStartStunThread(EngUInt16 port)
+void MpSystemStartStunThread(EngUInt16 port, const std::function<bool()>& keepWaiting)
 {
   bool verbose = MpSystemGetStunVerbose();
-  if (!g_stunMutex.Lock())
-    return;
-  bool held = g_stunDone;
-  if (!held)
-    g_stunLocalPort = port;
-  g_stunMutex.Unlock();
-  if (held)
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> hold(g_stunLock);
+    if (g_stunDone)
+    {
+      if (verbose)
+        DebugInfo("MPS> Got STUN address already.");
+      return;
+    }
+    if (!g_stunRunning)
+      start = g_stunRunning = true;
+  }
+  if (start)
   {
     if (verbose)
-      DebugInfo("MPS> Got STUN address already.");
-    return;
+      DebugInfo("MPS> Going to get STUN address (port:%d)...", port);
+    // Started without a wait: the query owns its thread and ends by itself (its tests are bounded).
+    EngThreadFunctionWithTimeout([port] { MpSystemStunThreadFunction(port); }, 0.0, "StunThread",
+                                 verbose ? 1 : 0);
+  }
+  else if (verbose)
+    DebugInfo("MPS> A STUN query is still at work: waiting for it.");
+
+  const auto realEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(STUN_THREAD_SECONDS);
+  for (;;)
+  {
+    if (!MpSystemIsStunRunning())
+      break;
+    if (keepWaiting)
+    {
+      if (!keepWaiting())
+        break;
+    }
+    else
+    {
+      if (std::chrono::steady_clock::now() >= realEnd)
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   if (verbose)
-    DebugInfo("MPS> Going to get STUN address (port:%d)...", port);
-  EngThreadFunctionWithTimeout([] { MpSystemStunThreadFunction(); }, STUN_THREAD_SECONDS, "StunThread",
-                               verbose ? 1 : 0);
-
-  // A thread still at work holds the mutex: wait for it here.
-  if (!g_stunMutex.Lock())
-    return;
-  if (verbose)
   {
-    if (g_stunDone)
-      DebugInfo("MPS> Got STUN address:  %s:%u", g_stunAddress, g_stunPort);
+    char address[16] = "";
+    EngUInt16 got = 0;
+    if (MpSystemGetStunResult(address, &got))
+      DebugInfo("MPS> Got STUN address:  %s:%u", address, got);
     else
       DebugInfo("MPS> Could not get STUN address.");
   }
-  g_stunMutex.Unlock();
+}
+
+bool MpSystemIsStunRunning()
+{
+  std::lock_guard<std::mutex> hold(g_stunLock);
+  return g_stunRunning;
 }
 
 bool MpSystemGetStunResult(char* address, EngUInt16* port)
 {
-  if (!g_stunMutex.Lock())
-    return false;
-  bool done = g_stunDone;
-  if (done)
+  std::lock_guard<std::mutex> hold(g_stunLock);
+  if (g_stunDone)
   {
     if (address)
       EngSafeStrcpy(address, g_stunAddress, 16);
     if (port)
       *port = g_stunPort;
   }
-  g_stunMutex.Unlock();
-  return done;
+  return g_stunDone;
 }
 
 void MpSystemClearStunResult()
 {
-  if (!g_stunMutex.Lock())
-    return;
+  std::lock_guard<std::mutex> hold(g_stunLock);
   g_stunDone = false;
   g_stunAddress[0] = 0;
   g_stunPort = 0;
-  g_stunMutex.Unlock();
 }

@@ -7,6 +7,7 @@
 #include "PortMappingThreaded.h"
 
 #include "EngDebug.h"
+#include "EngJobQueue.h"
 #include "EngList.h"
 #include "EngMain.h"
 #include "EngMemory.h"
@@ -15,6 +16,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -50,6 +52,14 @@ bool ReadMapping(UPnPObject& upnp, EngUInt16 port, const char* protocol, Mapping
     return false;
   entry.exists = entry.client[0] != 0;
   return true;
+}
+
+// The work that must not hold its caller: ending the thread object and removing the mappings at exit.
+// Started with the first thread object; at the program's end it gets PORT_MAPPING_EXIT_FINISH_SECONDS.
+EngJobQueue& Background()
+{
+  static EngJobQueue jobs(PORT_MAPPING_EXIT_FINISH_SECONDS);
+  return jobs;
 }
 
 bool IsOurs(const MappingEntry& entry, const char* lanAddress)
@@ -336,6 +346,7 @@ signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16
 {
   if (!g_portMapping)
   {
+    Background().Start();
     g_portMapping = new (std::nothrow) PortMappingThreadedClass("PortMappingThreaded", verbosity);
     if (!g_portMapping)
     {
@@ -395,8 +406,10 @@ signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16
 
 void PortMappingThreadedExit()
 {
-  delete g_portMapping;
+  PortMappingThreadedClass* pm = g_portMapping;
   g_portMapping = nullptr;
+  if (pm)
+    Background().Run([pm] { delete pm; });  // its thread may be inside a search or a router's answer
 }
 
 void PortMappingThreadedFinalExit(bool removeMappings)
@@ -408,24 +421,33 @@ void PortMappingThreadedFinalExit(bool removeMappings)
   }
   if (!g_openedPorts)
     return;
-  if (removeMappings)
+  std::vector<EngUInt16> ports;
+  for (int i = 0; i < g_openedPorts->GetNumEntries(); ++i)
   {
-    for (int i = 0; i < g_openedPorts->GetNumEntries(); ++i)
-    {
-      EngUInt16 port = *static_cast<EngUInt16*>(g_openedPorts->GetEntryData(i, nullptr));
-      if (port <= 1024)
-        continue;
-      if (g_lastVerbosity)
-        DebugInfo("PortMappingThreaded > Removing UDP mapping %u on exit.", port);
-      PortMappingThreadedRemoveMapping(port, PROTOCOL_UDP, g_lastVerbosity);
-      if (g_lastVerbosity)
-        DebugInfo("PortMappingThreaded > Removing TCP mapping %u on exit.", port);
-      PortMappingThreadedRemoveMapping(port, PROTOCOL_TCP, g_lastVerbosity);
-    }
+    EngUInt16 port = *static_cast<EngUInt16*>(g_openedPorts->GetEntryData(i, nullptr));
+    if (port > 1024)
+      ports.push_back(port);
   }
   delete g_openedPorts;
   g_openedPorts = nullptr;
+  if (!removeMappings || ports.empty())
+    return;
+  // After the thread object's end (the jobs run in order), on the background thread.
+  const char verbosity = g_lastVerbosity;
+  Background().Run([ports, verbosity] {
+    for (EngUInt16 port : ports)
+    {
+      if (verbosity)
+        DebugInfo("PortMappingThreaded > Removing UDP mapping %u on exit.", port);
+      PortMappingThreadedRemoveMapping(port, PROTOCOL_UDP, verbosity);
+      if (verbosity)
+        DebugInfo("PortMappingThreaded > Removing TCP mapping %u on exit.", port);
+      PortMappingThreadedRemoveMapping(port, PROTOCOL_TCP, verbosity);
+    }
+  });
 }
+
+bool PortMappingThreadedWaitForBackground(double seconds) { return Background().WaitIdle(seconds); }
 
 bool PortMappingThreadedRemoveMapping(EngUInt16 port, const char* protocol, char verbosity)
 {

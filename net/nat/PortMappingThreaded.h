@@ -22,6 +22,8 @@ constexpr int PORT_MAPPING_MAX_TRIES = 10;
 constexpr int PORT_MAPPING_REMOVE_TRIES = 5;
 constexpr double PORT_MAPPING_REMOVE_RETRY_SECONDS = 0.2;
 constexpr int PORT_MAPPING_DESCRIPTION_SIZE = 40;
+// The removals at exit get this long after the program's end (a port: a search and up to five tries).
+constexpr double PORT_MAPPING_EXIT_FINISH_SECONDS = 10.0;
 
 enum _PortMappingState : char
 {
@@ -81,11 +83,15 @@ private:
 // control until it answers 1 or -1. lanAddress: 16 chars.
 signed char PortMappingThreadedHasLocalPortBeenOpened2(EngUInt16 port, EngUInt16* externalPort, char* lanAddress,
                                                        const char* description, char verbosity);
-// Ends and deletes the thread object, if any.
+// Ends and deletes the thread object, if any, on the background thread: the caller never waits for a
+// search or a router's answer in progress.
 void PortMappingThreadedExit();
-// With removeMappings, removes the mappings of every remembered port above 1024; then forgets them.
-// Does nothing while the thread object exists.
+// With removeMappings, removes the mappings of every remembered port above 1024 on the background thread
+// (after the thread object's end); forgets them at once. Does nothing while the thread object exists.
+// The background work gets up to PORT_MAPPING_EXIT_FINISH_SECONDS at the program's end.
 void PortMappingThreadedFinalExit(bool removeMappings);
+// Waits up to seconds for the background work (the thread object's end, the removals); true when done.
+bool PortMappingThreadedWaitForBackground(double seconds);
 // Removes the mapping of port ("UDP", "TCP", or "BOT" for both) when it forwards to this computer. True
 // when it is gone. Blocks for up to about a second on the calling thread.
 bool PortMappingThreadedRemoveMapping(EngUInt16 port, const char* protocol, char verbosity);

@@ -82,12 +82,9 @@ const char* NameFromTable(const char* const (&table)[N], int index)
   return (index >= 0 && size_t(index) < N) ? table[index] : "?";
 }
 
-// Shuts a started peer down (its notifications get up to a second) and destroys it.
-void ShutDownAndDestroy(MpNetPeer* peer)
-{
-  peer->Shutdown(kShutdownBlockMs);
-  MpNetPeer::Destroy(peer);
-}
+// Shuts a started peer down (its notifications get up to a second) and destroys it, on a thread of its
+// own: the caller (often the main thread) never waits for the goodbye.
+void ShutDownAndDestroy(MpNetPeer* peer) { MpNetPeer::DestroyAfterGoodbye(peer, kShutdownBlockMs); }
 
 bool CloseTo(MpNetPeer* peer, const MpNetGuid& target)
 {

@@ -11,13 +11,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -172,6 +176,116 @@ MpNetPeer* MpNetPeer::Create() { return new MpNetPeer(); }
 
 void MpNetPeer::Destroy(MpNetPeer* peer) { delete peer; }
 
+namespace
+{
+// The peers saying goodbye on threads of their own, with the ports they hold.
+struct Goodbyes
+{
+  struct Entry
+  {
+    MpNetPeer* peer;  // until it is shut down
+    uint16_t port;
+    std::thread thread;
+    bool done = false;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::list<Entry> entries;  // under lock
+
+  // Joins the finished ones (their work is over: the join is immediate). Under lock.
+  void ReapLocked()
+  {
+    for (auto it = entries.begin(); it != entries.end();)
+      if (it->done)
+      {
+        it->thread.join();
+        it = entries.erase(it);
+      }
+      else
+        ++it;
+  }
+  bool AllDoneLocked() const
+  {
+    return std::all_of(entries.begin(), entries.end(), [](const Entry& e) { return e.done; });
+  }
+  // At the program's end the goodbyes under way get their time (they are bounded).
+  ~Goodbyes()
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait_for(hold, std::chrono::seconds(3), [this] { return AllDoneLocked(); });
+    for (Entry& e : entries)
+      if (e.done)
+        e.thread.join();
+      else
+        e.thread.detach();
+  }
+};
+
+Goodbyes& TheGoodbyes()
+{
+  static Goodbyes goodbyes;
+  return goodbyes;
+}
+
+// Before a socket is bound to port: a goodbye that still holds it ends its wait, and its end is waited
+// for (a few milliseconds: it flushes and closes).
+void FreePortOfGoodbyes(uint16_t port)
+{
+  if (port == 0)
+    return;
+  Goodbyes& goodbyes = TheGoodbyes();
+  std::unique_lock<std::mutex> hold(goodbyes.lock);
+  auto holding = [&] {
+    for (const Goodbyes::Entry& e : goodbyes.entries)
+      if (!e.done && e.port == port)
+        return true;
+    return false;
+  };
+  if (!holding())
+    return;
+  for (Goodbyes::Entry& e : goodbyes.entries)
+    if (!e.done && e.port == port && e.peer)
+      e.peer->HurryGoodbye();
+  goodbyes.changed.wait_for(hold, std::chrono::seconds(2), [&] { return !holding(); });
+}
+}  // namespace
+
+void MpNetPeer::HurryGoodbye() { m_hurry = true; }
+
+void MpNetPeer::DestroyAfterGoodbye(MpNetPeer* peer, unsigned blockMs)
+{
+  if (!peer)
+    return;
+  const uint16_t port = peer->m_boundPort.load();  // the lock the service thread holds is not taken
+  Goodbyes& goodbyes = TheGoodbyes();
+  std::lock_guard<std::mutex> hold(goodbyes.lock);
+  goodbyes.ReapLocked();
+  goodbyes.entries.push_back({peer, port, std::thread(), false});
+  Goodbyes::Entry* entry = &goodbyes.entries.back();  // a list: the address stays
+  entry->thread = std::thread([peer, blockMs, entry] {
+    peer->Shutdown(blockMs);
+    Goodbyes& g = TheGoodbyes();
+    {
+      std::lock_guard<std::mutex> shut(g.lock);
+      entry->peer = nullptr;  // no one hurries it any more
+    }
+    Destroy(peer);
+    std::lock_guard<std::mutex> finished(g.lock);
+    entry->done = true;
+    g.changed.notify_all();
+  });
+}
+
+bool MpNetPeer::WaitForGoodbyes(double seconds)
+{
+  Goodbyes& goodbyes = TheGoodbyes();
+  std::unique_lock<std::mutex> hold(goodbyes.lock);
+  const bool all = goodbyes.changed.wait_for(hold, std::chrono::duration<double>(seconds),
+                                             [&] { return goodbyes.AllDoneLocked(); });
+  goodbyes.ReapLocked();
+  return all;
+}
+
 MpNetPeer::MpNetPeer() { m_guid.g = NewIdentity(); }
 
 MpNetPeer::~MpNetPeer()
@@ -186,6 +300,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
   MpNetSystemAddress local{ENET_HOST_ANY, port};
   if (bindIp && bindIp[0] && !MpNetAddressFromText(bindIp, port, &local))
     return MP_NET_SOCKET_FAILED_TO_BIND;
+  FreePortOfGoodbyes(port);
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_host)
     return MP_NET_ALREADY_STARTED;
@@ -244,6 +359,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
     m_wakeFd = -1;
     return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
   }
+  m_boundPort = GetBoundAddress().port;
   return MP_NET_STARTED;
 }
 
@@ -723,7 +839,7 @@ void MpNetPeer::Shutdown(unsigned blockMs)
       }
     uint64_t end = MpNetNowMs() + blockMs;
     t_servicing = nullptr;  // the owner has stopped listening: nothing more is queued
-    while (open > 0 && MpNetNowMs() < end)
+    while (open > 0 && MpNetNowMs() < end && !m_hurry.load())
     {
       ENetEvent event;
       int r = enet_host_service(m_host, &event, 10);
@@ -739,6 +855,7 @@ void MpNetPeer::Shutdown(unsigned blockMs)
     RemoveConnection(m_connections.begin()->first);
   enet_host_destroy(m_host);
   m_host = nullptr;
+  m_boundPort = 0;
   m_socket = -1;
   close(m_wakeFd);
   m_wakeFd = -1;

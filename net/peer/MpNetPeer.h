@@ -196,6 +196,15 @@ class MpNetPeer
 public:
   static MpNetPeer* Create();
   static void Destroy(MpNetPeer* peer);  // shuts down without waiting
+  // Shuts the peer down and destroys it on a thread of its own: its connections are told goodbye, with
+  // up to blockMs for the notifications there, and the caller never waits. A Startup on the port a
+  // goodbye still holds cuts that goodbye short (what was sent has been flushed) and takes the port once
+  // it is free.
+  static void DestroyAfterGoodbye(MpNetPeer* peer, unsigned blockMs);
+  // Waits up to seconds for the goodbyes under way; true when none is left.
+  static bool WaitForGoodbyes(double seconds);
+  // A goodbye under way ends its wait for the notifications (any thread).
+  void HurryGoodbye();
 
   // Binds one IPv4 UDP socket on the port (0: the system chooses) of every address, or of bindIp, and
   // starts the service thread.
@@ -335,6 +344,8 @@ private:
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_hurry{false};  // a goodbye in the background ends its wait
+  std::atomic<uint16_t> m_boundPort{0};  // while started
   int m_wakeFd = -1;                       // the service thread waits on it beside the socket
   std::atomic<bool> m_wakeAsked{false};    // a wake-up is written and its pass has not begun
   std::atomic<unsigned> m_lobbyPunchesReceived{0};

@@ -61,6 +61,7 @@ protected:
   {
     PortMappingThreadedExit();
     PortMappingThreadedFinalExit(false);
+    EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
     EngSettingsSet(STUN_SETTING_SERVER, nullptr);
   }
 };
@@ -116,6 +117,7 @@ TEST_F(NatNetns, UpnpRouterOpensListsAndRemovesTheMappings)
 
   PortMappingThreadedExit();
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   rules = RouterRules();
   EXPECT_EQ(rules.find("dport 43710"), std::string::npos) << rules;
 }
@@ -135,6 +137,7 @@ TEST_F(NatNetns, UpnpMappingOfAnotherComputerIsNeitherUsedNorDeleted)
   EXPECT_FALSE(PortMappingThreadedRemoveMapping(43720, "UDP", 1));
   PortMappingThreadedExit();
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
 
   std::string rules = RouterRules();
   EXPECT_TRUE(RulesForward(rules, "udp", 43720, other)) << rules;

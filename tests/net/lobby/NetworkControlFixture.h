@@ -251,6 +251,8 @@ protected:
     guest.reset();
     link.reset();
     game.reset();
+    // The sessions' retired lobby threads end (bounded) before what they may still use goes.
+    EXPECT_TRUE(NetworkControlThread::FinishRetired(15));
     web.reset();
     MpBaseExit();
     MWinTest::TearDown();

@@ -153,6 +153,7 @@ protected:
     m_router.released.notify_all();
     PortMappingThreadedExit();
     PortMappingThreadedFinalExit(false);
+    EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
     UPnPSetBackendFactory(nullptr);
     g_router = nullptr;
   }
@@ -188,11 +189,13 @@ TEST_F(PortMappingTest, OpensUdpAndTcpAndRemovesThemAtTheFinalExit)
 
   // Nothing is removed while the thread object exists.
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_TRUE(TestLogContains("Thread exists."));
   EXPECT_TRUE(m_router.Has(43710, "UDP"));
 
   PortMappingThreadedExit();
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_FALSE(m_router.Has(43710, "UDP"));
   EXPECT_FALSE(m_router.Has(43710, "TCP"));
   EXPECT_EQ(PortMappingThreadedGetNumRememberedPorts(), 0);
@@ -249,6 +252,7 @@ TEST_F(PortMappingTest, OurMappingsFoundAreUsedAndKeptAtExit)
   EXPECT_EQ(PortMappingThreadedGetNumRememberedPorts(), 0);
   PortMappingThreadedExit();
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_TRUE(m_router.Has(43710, "UDP"));
   EXPECT_TRUE(m_router.Has(43710, "TCP"));
 }
@@ -285,6 +289,7 @@ TEST_F(PortMappingTest, AnotherComputersMappingIsNeitherUsedNorDeleted)
     EXPECT_FALSE(PortMappingThreadedRemoveMapping(43710, protocol, 0));
     EXPECT_TRUE(m_router.Has(43710, protocol));
     PortMappingThreadedExit();
+    EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   }
 }
 
@@ -337,6 +342,7 @@ TEST_F(PortMappingTest, FinalExitRemovesPortsAbove1024Only)
   EXPECT_EQ(PortMappingThreadedGetNumRememberedPorts(), 2);
   PortMappingThreadedExit();
   PortMappingThreadedFinalExit(true);
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_TRUE(m_router.Has(1024, "UDP"));
   EXPECT_TRUE(m_router.Has(1024, "TCP"));
   EXPECT_FALSE(m_router.Has(1025, "UDP"));
@@ -350,6 +356,64 @@ TEST_F(PortMappingTest, RemovingAMissingMappingFailsAfterFiveTries)
   m_router.Put(43710, "UDP", OUR_LAN);
   m_router.Put(43710, "TCP", OUR_LAN);
   EXPECT_TRUE(PortMappingThreadedRemoveMapping(43710, "BOT", 0));
+  EXPECT_FALSE(m_router.Has(43710, "UDP"));
+  EXPECT_FALSE(m_router.Has(43710, "TCP"));
+}
+
+// The caller of the exits never waits for the router: ending the thread object while its search hangs,
+// and the removal at exit while the router takes its time, both return at once; their work is done on
+// the background thread once the router answers (the mapping is still removed). Without the background
+// thread each call would sit in the search (released after a second here).
+TEST_F(PortMappingTest, TheExitsNeverWaitForTheRouter)
+{
+  auto hold = [this](bool on) {
+    {
+      std::lock_guard<std::mutex> g(m_router.lock);
+      m_router.holdDiscovery = on;
+    }
+    m_router.released.notify_all();
+  };
+  auto searches = [this] {
+    std::lock_guard<std::mutex> g(m_router.lock);
+    return m_router.searching;
+  };
+  auto waitForSearch = [&](int count) {
+    for (int i = 0; i < 500 && searches() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return searches() >= count;
+  };
+  // A search that the test lets go after a second, whatever the code under test does meanwhile.
+  auto releaseLater = [&] { return std::thread([&] { std::this_thread::sleep_for(std::chrono::seconds(1)); hold(false); }); };
+
+  ASSERT_EQ(Poll(43710, 10), 1);  // a mapping this program added, removed at exit
+  PortMappingThreadedExit();
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
+
+  // The port mapping thread's exit, during its search for the router.
+  hold(true);
+  int before = searches();
+  EXPECT_EQ(PortMappingThreadedHasLocalPortBeenOpened2(43711, nullptr, nullptr, "Zorvik", 0), 0);
+  ASSERT_TRUE(waitForSearch(before + 1));
+  std::thread release = releaseLater();
+  auto start = std::chrono::steady_clock::now();
+  PortMappingThreadedExit();
+  EXPECT_LT(TestSecondsSince(start), 0.050);
+  EXPECT_EQ(PortMappingThreadedGetObject(), nullptr);
+  release.join();
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
+
+  // The removal at exit, while the router's search takes its time.
+  hold(true);
+  before = searches();
+  release = releaseLater();
+  start = std::chrono::steady_clock::now();
+  PortMappingThreadedFinalExit(true);
+  EXPECT_LT(TestSecondsSince(start), 0.050);
+  EXPECT_EQ(PortMappingThreadedGetNumRememberedPorts(), 0);
+  EXPECT_TRUE(waitForSearch(before + 1));
+  EXPECT_TRUE(m_router.Has(43710, "UDP")) << "removed before the router answered";
+  release.join();
+  EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_FALSE(m_router.Has(43710, "UDP"));
   EXPECT_FALSE(m_router.Has(43710, "TCP"));
 }
