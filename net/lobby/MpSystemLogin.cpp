@@ -343,10 +343,9 @@ uint16_t MpSystem::LoginAtKorrinServer()
     SetLastError("Internal Error (AS)");
     return 0;
   }
-  static std::atomic<int> stunAttempts{0};
   char stunIp[16] = "";
   EngUInt16 stunPort = 0;
-  if (useStun && !MpSystemGetStunResult(stunIp, &stunPort) && stunAttempts.load() < 2)
+  if (useStun && !MpSystemGetStunResult(stunIp, &stunPort) && MpSystemGetStunAttempts() < 2)
   {
     // Waits on the client's clock: a stop ends the wait at once (the query finishes on its own thread).
     const double stunDeadline = Now() + MPS_STUN_WAIT;
@@ -354,7 +353,6 @@ uint16_t MpSystem::LoginAtKorrinServer()
       m_clock.sleepMs(10);
       return Now() < stunDeadline;
     });
-    stunAttempts++;
   }
   if (m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Creating server", m_name, Now());

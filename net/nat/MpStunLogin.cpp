@@ -21,6 +21,7 @@ char g_stunAddress[16];
 EngUInt16 g_stunPort;
 bool g_stunDone;
 bool g_stunRunning;
+int g_stunAttempts;  // queries started since the result was last forgotten
 }  // namespace
 
 void MpSystemStunThreadFunction(EngUInt16 localPort)
@@ -58,7 +59,10 @@ void MpSystemStartStunThread(EngUInt16 port, const std::function<bool()>& keepWa
       return;
     }
     if (!g_stunRunning)
+    {
       start = g_stunRunning = true;
+      g_stunAttempts++;
+    }
   }
   if (start)
   {
@@ -99,6 +103,12 @@ void MpSystemStartStunThread(EngUInt16 port, const std::function<bool()>& keepWa
   }
 }
 
+int MpSystemGetStunAttempts()
+{
+  std::lock_guard<std::mutex> hold(g_stunLock);
+  return g_stunAttempts;
+}
+
 bool MpSystemIsStunRunning()
 {
   std::lock_guard<std::mutex> hold(g_stunLock);
@@ -124,4 +134,5 @@ void MpSystemClearStunResult()
   g_stunDone = false;
   g_stunAddress[0] = 0;
   g_stunPort = 0;
+  g_stunAttempts = 0;
 }

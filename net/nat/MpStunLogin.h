@@ -14,9 +14,11 @@
 void MpSystemStartStunThread(EngUInt16 port, const std::function<bool()>& keepWaiting = {});
 // The query itself: asks the servers about localPort and stores a result.
 void MpSystemStunThreadFunction(EngUInt16 localPort);
+// The queries started since the result was last forgotten (the login tries twice a program run).
+int MpSystemGetStunAttempts();
 // A query is at work.
 bool MpSystemIsStunRunning();
 // The held result: true with the public address (16 chars) and port once a query succeeded.
 bool MpSystemGetStunResult(char* address, EngUInt16* port);
-// Forgets the held result (a new program run, or a test).
+// Forgets the held result and the attempts (a new program run, or a test).
 void MpSystemClearStunResult();
