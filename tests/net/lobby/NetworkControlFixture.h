@@ -254,6 +254,9 @@ protected:
     // The sessions' retired lobby threads end (bounded) before what they may still use goes.
     EXPECT_TRUE(NetworkControlThread::FinishRetired(15));
     web.reset();
+    // The address lookups a login left to themselves end with the web service: none runs into the next
+    // test.
+    EXPECT_EQ(EngThreadReapWaitThreads(15), 0);
     MpBaseExit();
     MWinTest::TearDown();
   }

@@ -73,9 +73,6 @@ protected:
   {
     // What the session left behind ends by itself (bounded); nothing may outlive the fixture.
     EXPECT_TRUE(NetworkControlThread::FinishRetired(15)) << "a retired lobby thread still at work";
-    // The address lookups left to themselves end once the web service is gone.
-    web.reset();
-    EXPECT_EQ(EngThreadReapWaitThreads(15), 0);
     PortMappingThreadedExit();
     PortMappingThreadedFinalExit(false);
     EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
