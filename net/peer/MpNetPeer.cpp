@@ -256,6 +256,13 @@ void MpNetPeer::DestroyAfterGoodbye(MpNetPeer* peer, unsigned blockMs)
 {
   if (!peer)
     return;
+  if (peer->GetNumberOfConnections() == 0)
+  {
+    // Nobody to tell: the port is freed at once, as the caller may expect.
+    peer->Shutdown(0);
+    Destroy(peer);
+    return;
+  }
   const uint16_t port = peer->m_boundPort.load();  // the lock the service thread holds is not taken
   Goodbyes& goodbyes = TheGoodbyes();
   std::lock_guard<std::mutex> hold(goodbyes.lock);
