@@ -571,6 +571,20 @@ bool ScriptedInput::Step(const std::string& line)
       DebugInfo("Score> %d-%d", int(game->match.vars.points[0]), int(game->match.vars.points[1]));
     return true;
   }
+  if (verb == "lobby")
+  {
+    // What the lobby shows: its players (name, country, verified) and its chat's lines.
+    LobbyViews* views = game ? LobbyViews::Of(game->GetNetworkControl(1)) : nullptr;
+    std::string players;
+    if (views)
+      for (const MpLobbyPlayer& p : views->Overlay().State().players)
+        players += " [" + p.name + " " + (p.country.empty() ? "-" : p.country) + (p.verified ? " verified" : "") + "]";
+    DebugInfo("Lobby> players:%s", players.c_str());
+    if (MpChat* chat = views ? views->Chat() : nullptr)
+      for (int i = 0; i < chat->GetLineCount(); ++i)
+        DebugInfo("Lobby> chat: %s> %s", chat->GetChatEntryName(i), chat->GetChatEntryText(i));
+    return true;
+  }
   if (verb == "mainmenu")
   {
     // What the game does when something outside the screens calls the player home (a network invitation).

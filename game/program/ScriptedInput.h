@@ -60,6 +60,8 @@
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
+//   lobby                     logs what the lobby shows: "Lobby> players: [<name> <country>[ verified]] ..."
+//                             and each chat line as "Lobby> chat: <name>> <text>"
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does
 //                             when called away (Game::ReturnToMainScreenCB)
 //   measure <name> <seconds>  the frame benchmark: over that many seconds, the whole process's CPU time a
