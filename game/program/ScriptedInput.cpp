@@ -437,8 +437,9 @@ bool ScriptedInput::Step(const std::string& line)
     // the second in a match of two players); the rally is the control mode's.
     std::string id, how;
     in >> id >> how;
-    // A network match as well: each game serves for its own player 0.
-    const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH);
+    // A network match as well: each game serves for its own player 0; and a Blocks game against its wall.
+    const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH ||
+                                 game->GetGameState() == GAME_STATE_BLOCKS);
     // Aside: beyond the table's side while a rally runs, back in the middle for the serves.
     if (how == "aside" && inPlay)
       game->match.objects[OBJECT_BAT_0].position.x = game->match.vars.phase == MATCH_PHASE_RALLY ? 1.2f : 0.0f;

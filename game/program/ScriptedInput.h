@@ -25,7 +25,7 @@
 //   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
 //   play <until>              serves for the first player whenever the ball waits on the bat (the
 //                             rallies are the control mode's; in a network match too, where each game
-//                             serves for its own player) until: "rally" a rally runs, "point" a
+//                             serves for its own player, and in a Blocks game) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
 //                             the current screen is ID; each change of the score on the way is
 //                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>";

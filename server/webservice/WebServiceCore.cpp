@@ -922,7 +922,8 @@ std::string WebServiceCore::ScoresSubmit(const std::string& body, std::string* d
   s.v3 = v3;
   s.v4 = v4;
   s.day = Today();
+  // The game reads three characters at least (a shorter answer is a failed transfer to it).
   if (!m_store->SubmitScore(s))
-    return " D";
-  return " A";
+    return " D OK";
+  return " A OK";
 }

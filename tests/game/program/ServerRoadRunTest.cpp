@@ -137,11 +137,12 @@ std::pair<int, int> RunBoth(GameRun& a, const std::string& scriptA, GameRun& b, 
   return {statusA, statusB};
 }
 
-// A run's log of a game is free of errors until the script closes the game (closing it on the
-// match-over screen, with the network session still up, is the way out of another test).
-void ExpectNoErrors(const GameRun& run, const char* what)
+// A run's log of a game is free of errors up to the step until (the script's closing of the game by
+// default). Closing a game on the match-over screen, with the network session still up, and what the
+// other game then logs, is the way out of another test.
+void ExpectNoErrors(const GameRun& run, const char* what, const char* until = "Script> quit")
 {
-  const std::string played = run.log.substr(0, run.log.find("Script> quit"));
+  const std::string played = run.log.substr(0, run.log.find(until));
   EXPECT_EQ(played.find("ERROR"), std::string::npos) << what << ":\n" << run.log;
 }
 
@@ -260,12 +261,48 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   }
   EXPECT_NE(anna.log.find("Lobby> chat: Bert> Yes please, Anna"), std::string::npos) << anna.log;
   NetRoadExpectSameMatch(anna.log, bert.log);
-  ExpectNoErrors(anna, "Anna's lobby and match");
-  ExpectNoErrors(bert, "Bert's lobby and match");
+  ExpectNoErrors(anna, "Anna's lobby and match", "Script> log over");
+  ExpectNoErrors(bert, "Bert's lobby and match", "Script> log over");
   const std::string lobbyLog = TestReadFile(bundle.logFile);
   EXPECT_NE(lobbyLog.find("'Anna' (user"), std::string::npos);
   EXPECT_NE(lobbyLog.find("'Bert' (user"), std::string::npos);
   printf("ServerRoad: lobby and match at %.1f s\n", elapsed());
+
+  // 4. Anna plays Blocks (555, 229 on the start screen; Start at 320, 451): her bat, left to her hand,
+  // stands still for the serves and is held aside in the rallies, so each of her three balls meets the
+  // wall once and is lost; the game over offers the new record to the world list, and OK (Return)
+  // submits it.
+  const int annaBlocks =
+    anna.Run("timeout 120\n" + GameContinueAsPlayerScript() + "option ControlMode 2\nwait 0.5\nclick 555 229\n"
+             "screen BLSC\nwait 0.5\nshot anna-blocks\nclick 320 451\nstate 8\nwait 1\nplay rally\nwait 1\n"
+             "shot anna-blocks-game\nplay BLSC aside\ntext popup MSG Submit it online?\nwait 0.3\nshot anna-offer\n"
+             "key Return\nwait 3\nshot anna-submitted\nquit\n",
+             "4");
+  keep();
+  EXPECT_EQ(annaBlocks, 0);
+  anna.ExpectLog({"Script> screen BLSC", "Script> text popup MSG Submit it online?", "Script> shot anna-submitted"});
+  EXPECT_NE(TestReadFile(bundle.logFile).find("POST /cgi-bin/common/scores/Scores.fcgi -> 200"), std::string::npos);
+  ExpectNoErrors(anna, "Anna's Blocks");
+  printf("ServerRoad: Blocks score at %.1f s\n", elapsed());
+
+  // The bundle stopped and started again: the score stays.
+  EXPECT_EQ(bundle.Stop(), 0) << TestReadFile(bundle.logFile);
+  ASSERT_TRUE(bundle.Start());
+
+  // 5. Bert's Blocks screen shows the world list (World at 200, 112) with Anna's score.
+  const int bertWorld =
+    bert.Run("timeout 60\n" + GameContinueAsPlayerScript() + "wait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\n"
+             "shot bert-blocks\nclick 200 112\nwait 3\nshot bert-world\nquit\n",
+             "5");
+  keep();
+  EXPECT_EQ(bertWorld, 0);
+  ExpectNoErrors(bert, "Bert's world list");
+  // The world list the game received, in its cache.
+  bool listed = false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(bert.folder))
+    if (e.is_regular_file() && e.path().string().find("Scores") != std::string::npos)
+      listed = listed || TestReadFile(e.path().string()).find("Anna") != std::string::npos;
+  EXPECT_TRUE(listed) << bert.log;
 
   EXPECT_EQ(bundle.Stop(), 0) << TestReadFile(bundle.logFile);
   printf("ServerRoad: the whole road took %.1f s\n", elapsed());
