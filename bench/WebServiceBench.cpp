@@ -62,7 +62,7 @@ void BM_WebServiceScoreSubmission(benchmark::State& state)
     std::string body = *webcodec::EncodePayload(WebScriptKey(WS_SCORES), o.dump() + std::string(1, '\0'));
     state.ResumeTiming();
     WebReply reply = s.core->Handle(WebRequest{"POST", WebScriptPath(WS_SCORES), "", body, "127.0.0.1"});
-    if (reply.body != " A")
+    if (reply.body != " A OK")
       state.SkipWithError("score refused");
   }
   state.SetItemsProcessed(state.iterations());

@@ -533,6 +533,20 @@ std::string Account_GetRenewalToken(const char* userName)
   return renewal ? renewal->token : std::string();
 }
 
+std::string Account_ObtainLobbyTicket(const char* userName)
+{
+  std::string ticket = Account_GetLobbyTicket(userName);
+  if (!ticket.empty() || !userName || !userName[0])
+    return ticket;
+  // A run that has no session yet (a later start, with the saved renewal) or a session without a ticket
+  // (a registration's): a renewed session carries one. The renewal is asked for with this run's session
+  // when none is saved.
+  Account_GetRenewalToken(userName);
+  if (Renewal* renewal = FindRenewal(userName); renewal && RenewSession(renewal))
+    ticket = Account_GetLobbyTicket(userName);
+  return ticket;
+}
+
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)
 {
   if (!userName || !userName[0] || !IsTokenValid(token))

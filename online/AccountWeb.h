@@ -87,6 +87,9 @@ char Account_IsPasswordCorrect(const char* password, const char* hashText);
 bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket = nullptr);
 // The lobby ticket of this run's session of that name or e-mail (never renews; empty when none).
 std::string Account_GetLobbyTicket(const char* nameOrEmail);
+// The lobby ticket of the account's session, renewing the session for one when this run's has none (a
+// later start, or a registration's session): blocks for the requests; empty when none can be had.
+std::string Account_ObtainLobbyTicket(const char* userName);
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
 // ACCOUNT_LOBBY_TICKET_MAX bytes. Anything else is not kept.
 constexpr size_t ACCOUNT_LOBBY_TICKET_MAX = 400;

@@ -84,7 +84,9 @@ void ConfigSetDefaults()
 
 void ConfigSetServer(const char* text)
 {
-  EngSafeStrcpy(g_config.server, text ? text : "", sizeof(g_config.server));
+  // The text may be the settings' own (the start-up hands the loaded Server on): copied first.
+  const std::string copy = text ? text : "";
+  EngSafeStrcpy(g_config.server, copy.c_str(), sizeof(g_config.server));
   EngSettingsSetServerField(g_config.server);
 }
 

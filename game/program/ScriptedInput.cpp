@@ -437,8 +437,9 @@ bool ScriptedInput::Step(const std::string& line)
     // the second in a match of two players); the rally is the control mode's.
     std::string id, how;
     in >> id >> how;
-    // A network match as well: each game serves for its own player 0.
-    const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH);
+    // A network match as well: each game serves for its own player 0; and a Blocks game against its wall.
+    const bool inPlay = game && (game->GetGameState() == GAME_STATE_MATCH || game->GetGameState() == GAME_STATE_NETWORK_MATCH ||
+                                 game->GetGameState() == GAME_STATE_BLOCKS);
     // Aside: beyond the table's side while a rally runs, back in the middle for the serves.
     if (how == "aside" && inPlay)
       game->match.objects[OBJECT_BAT_0].position.x = game->match.vars.phase == MATCH_PHASE_RALLY ? 1.2f : 0.0f;
@@ -569,6 +570,20 @@ bool ScriptedInput::Step(const std::string& line)
     // The match's points as this game sees them (its own player first): two games compare them.
     if (game)
       DebugInfo("Score> %d-%d", int(game->match.vars.points[0]), int(game->match.vars.points[1]));
+    return true;
+  }
+  if (verb == "lobby")
+  {
+    // What the lobby shows: its players (name, country, verified) and its chat's lines.
+    LobbyViews* views = game ? LobbyViews::Of(game->GetNetworkControl(1)) : nullptr;
+    std::string players;
+    if (views)
+      for (const MpLobbyPlayer& p : views->Overlay().State().players)
+        players += " [" + p.name + " " + (p.country.empty() ? "-" : p.country) + (p.verified ? " verified" : "") + "]";
+    DebugInfo("Lobby> players:%s", players.c_str());
+    if (MpChat* chat = views ? views->Chat() : nullptr)
+      for (int i = 0; i < chat->GetLineCount(); ++i)
+        DebugInfo("Lobby> chat: %s> %s", chat->GetChatEntryName(i), chat->GetChatEntryText(i));
     return true;
   }
   if (verb == "mainmenu")

@@ -25,7 +25,7 @@
 //   hold <button> <seconds>   holds the player's mouse button 0..2 (a shot button) for that long
 //   play <until>              serves for the first player whenever the ball waits on the bat (the
 //                             rallies are the control mode's; in a network match too, where each game
-//                             serves for its own player) until: "rally" a rally runs, "point" a
+//                             serves for its own player, and in a Blocks game) until: "rally" a rally runs, "point" a
 //                             point has been scored, "winner" a won game shows its winner, or <ID>
 //                             the current screen is ID; each change of the score on the way is
 //                             logged as "Points> <ours>-<theirs> games <ours>-<theirs>";
@@ -60,6 +60,8 @@
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
 //                             above n
+//   lobby                     logs what the lobby shows: "Lobby> players: [<name> <country>[ verified]] ..."
+//                             and each chat line as "Lobby> chat: <name>> <text>"
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does
 //                             when called away (Game::ReturnToMainScreenCB)
 //   measure <name> <seconds>  the frame benchmark: over that many seconds, the whole process's CPU time a

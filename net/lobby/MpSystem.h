@@ -517,8 +517,8 @@ bool MpSystemShowCompetitiveRankings();
 
 // Addresses of this computer. Each output is a caller buffer (16 chars for addresses, 256 for the
 // name) or null. The results are cached for the program's life (under a lock: the "GetLocalIP" thread
-// writes them). The external address comes from the web service over https (plain http only to a
-// loopback test service) and is taken only when it is a dotted IPv4 address.
+// writes them). The external address comes from the web service (over https, or plain http when the
+// player's server speaks it) and is taken only when it is a dotted IPv4 address.
 bool MpSystemGetIpAddresses(char* external, char* localPublic, char* localLan, char* computerName, char* errorText);
 bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText);
 bool MpSystemGetIpGetIpAddressUsingWinsock(char* localPublic, char* localLan, char* computerName, char* errorText);

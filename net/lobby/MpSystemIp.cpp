@@ -112,7 +112,10 @@ bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText)
 {
   if (out)
     out[0] = 0;
-  std::string url = MpSystemWebScriptUrl(MP_SCRIPT_EXTERNAL_IP);
+  // The caller's public address, which STUN tells over plain UDP too: a service the player reaches
+  // over plain http may say it as well (where the lobby is comes only over https: MpSystemWebScriptUrl).
+  const std::string base = EngSettingsGetWebServiceAddress();
+  std::string url = base.rfind("https://", 0) == 0 || base.rfind("http://", 0) == 0 ? base + MP_SCRIPT_EXTERNAL_IP : "";
   char answer[64] = "";
   unsigned size = 0;
   char error[ENG_INTERNET_ERROR_TEXT_SIZE] = "";

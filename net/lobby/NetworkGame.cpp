@@ -166,8 +166,9 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
   info->notifyOnPlayerLeft = settings ? settings->show_players_offline : 0;
   const unsigned loads = host->GetPlayer().timesLoaded;
   info->loadCount = uint16_t(loads > 10000 ? 10000 : loads);
-  // The ticket the web service signed at sign-in: the lobby lists the account it names.
-  MpSystemCopyText(info->ticket, sizeof(info->ticket), Account_GetLobbyTicket(userName).c_str());
+  // The ticket the web service signed at sign-in: the lobby lists the account it names. A run that
+  // did not sign in (a later start) or made the account has it from a renewal of the session.
+  MpSystemCopyText(info->ticket, sizeof(info->ticket), Account_ObtainLobbyTicket(userName).c_str());
   return true;
 }
 

@@ -39,6 +39,9 @@ const Script kScripts[WS_COUNT] = {
     {"/cgi-bin/network/HelpIG.cgi", ""},
 };
 
+// The lobby's question for the caller's public address (not one of the account scripts).
+constexpr const char* kExternalAddressPath = "/cgi-bin/common/GetIPAddress.cgi";
+
 // The extensions of pictures the game reads.
 const std::set<std::string> kAvatarExtensions = {"png", "jpg", "jpeg", "bmp", "tga"};
 
@@ -280,6 +283,13 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
   {
     if (path == kScripts[WS_ACCOUNTS].path)
       reply.body = Accounts(*decoded, request.remoteAddress, decoded);
+    else if (path == kExternalAddressPath)
+    {
+      // The caller's address as this service sees it: a game behind a router learns its public address
+      // (for the lobby's list and the direct connection's host screen). An IPv4 peer of a dual-stack
+      // socket arrives in its mapped form.
+      reply.body = request.remoteAddress.rfind("::ffff:", 0) == 0 ? request.remoteAddress.substr(7) : request.remoteAddress;
+    }
     else if (path == kScripts[WS_CHECK_VERSION].path)
     {
       std::lock_guard<std::mutex> hold(m_lock);
@@ -912,7 +922,8 @@ std::string WebServiceCore::ScoresSubmit(const std::string& body, std::string* d
   s.v3 = v3;
   s.v4 = v4;
   s.day = Today();
+  // The game reads three characters at least (a shorter answer is a failed transfer to it).
   if (!m_store->SubmitScore(s))
-    return " D";
-  return " A";
+    return " D OK";
+  return " A OK";
 }

@@ -13,7 +13,8 @@
 //   GetRatings.cgi, GetGames.cgi, GetRatingsIG.fcgi (rankings), Scores.fcgi (POST: a submission;
 //   GET: a world list): encrypted JSON; UpdateDetailsIG.cgi: "b=" and an encrypted details text;
 //   UploadAvatarIG.cgi: enciphered, compressed bytes; /network/avatars/NAME.EXT: the avatars;
-//   CheckVersionV2.cgi: the version text; /network/forgot.html, /network, HelpIG.cgi: pages.
+//   CheckVersionV2.cgi: the version text; /network/forgot.html, /network, HelpIG.cgi: pages;
+//   /cgi-bin/common/GetIPAddress.cgi: the caller's address, as plain text.
 // Every changing request needs the session token of its account ("X NOTK" otherwise). Sign-in answers
 // end with the lobby ticket when the service has a ticket key.
 #pragma once

@@ -16,15 +16,13 @@ netns_require
 [ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
 command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed"
 netns_setup || { echo "netns: could not build the test network"; exit 1; }
-STUN_ALT_IP=203.0.113.11
 logs=$NETNS_LOG_DIR
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 
-netns_exec wan ip addr add "$STUN_ALT_IP/24" dev br0
-netns_bg wan stund.log /usr/sbin/stund -h "$NETNS_WAN_IP" -a "$STUN_ALT_IP"
+netns_stund || exit 1
 netns_bg wan facilitator.log "$facilitator" --address "$NETNS_WAN_IP" --port 61122
 netns_bg wan server.log "$server" --address "$NETNS_WAN_IP" --port 2994
-for port in 3478 61122 2994; do netns_wait_udp wan $port || exit 1; done
+for port in 61122 2994; do netns_wait_udp wan $port || exit 1; done
 
 tag=NetMatch
 if [ "$impaired" = impaired ]; then
@@ -38,7 +36,7 @@ fi
 limit=720
 start=$(date +%s%N)
 netns_run $limit games.log env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
-  ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \
+  ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$NETNS_STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \
   "$tests" --gtest_filter='NetMatchRun.*'
 status=$?
 cat "$logs/games.log"

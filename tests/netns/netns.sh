@@ -249,6 +249,16 @@ netns_wait_udp() {
   return 1
 }
 
+# netns_stund: Debian's stund on the wide-area side, UDP 3478 at NETNS_WAN_IP and NETNS_STUN_ALT_IP (the
+# second address the classic NAT-type tests are answered from), as a server's operator runs it; waits
+# until it listens. (A test checks first that /usr/sbin/stund is there, and skips without it.)
+NETNS_STUN_ALT_IP=203.0.113.11
+netns_stund() {
+  netns_exec wan ip addr add "$NETNS_STUN_ALT_IP/24" dev br0 || return 1
+  netns_bg wan stund.log /usr/sbin/stund -h "$NETNS_WAN_IP" -a "$NETNS_STUN_ALT_IP"
+  netns_wait_udp wan 3478
+}
+
 # netns_impair SHORT_NAME DEV netem-arguments...: delay, loss, reordering on that link's way out.
 # A kernel without netem: a router's wan0 gets the same from delay_line.py, for "delay D [J] [loss L%]"
 # (the wide-area end of its link leaves the bridge; the line joins it to a new port of the bridge).

@@ -184,8 +184,10 @@ TEST_F(Service, ScoresAreSignedAndListed)
   };
   EXPECT_EQ(submit(900, "wrong"), " X NOTK");
   EXPECT_EQ(submit(900, token, "Ann"), " X NOTK");  // another name's session cannot file a score
-  EXPECT_EQ(submit(900, token), " A");
-  EXPECT_EQ(submit(800, token), " D");
+  // As the game's judge of the answer reads them: " A" taken, " D" a better score kept (three
+  // characters at least).
+  EXPECT_EQ(submit(900, token), " A OK");
+  EXPECT_EQ(submit(800, token), " D OK");
   std::string list =
       core->Handle(WebRequest{"GET", WebScriptPath(WS_SCORES), "zz=1&gv=300&pr=41&st=1003&ra=3&sp=1&ep=99", "", "x"}).body;
   ASSERT_EQ(list.compare(0, 3, "Y \n"), 0) << list;

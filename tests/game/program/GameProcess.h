@@ -229,7 +229,8 @@ inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320
 // returned. The exit status goes to status; without one it is expected to be 0.
 inline std::string GameRunScript(const std::string& home, const std::string& script, std::string shots = "",
                                  int* status = nullptr, const std::string& tag = "",
-                                 const std::vector<std::string>& wrapper = {})
+                                 const std::vector<std::string>& wrapper = {},
+                                 const std::vector<std::string>& extraEnv = {})
 {
   const std::string folder = home + "/data/Korrin/ZorvikLite";
   if (shots.empty())
@@ -243,8 +244,10 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   std::filesystem::remove(folder + "/LogFile.txt");
   GameProcess game;
   game.wrapper = wrapper;
-  const int exit = game.Run(home, "", {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots,
-                                                "ZORVIK_STARTUP_DIALOG=auto", "SDL_AUDIODRIVER=dummy"});
+  std::vector<std::string> env = {"ZORVIK_SCRIPT=" + file, "ZORVIK_SCRIPT_SHOTS=" + shots, "ZORVIK_STARTUP_DIALOG=auto",
+                                  "SDL_AUDIODRIVER=dummy"};
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  const int exit = game.Run(home, "", env);
   if (status)
     *status = exit;
   else
@@ -300,7 +303,7 @@ struct GameRun
   int Run(const std::string& script, const std::string& pass)
   {
     int status = 0;
-    log = GameRunScript(home, script, shots, &status, pass, wrapper);
+    log = GameRunScript(home, script, shots, &status, pass, wrapper, env);
     return status;
   }
   // The last run's script went through without a step that timed out, and its log holds lines in order.
@@ -327,4 +330,5 @@ struct GameRun
   static constexpr const char* kPlayer = "Tester";
   bool havePlayer = false;
   std::vector<std::string> wrapper;  // see GameProcess::wrapper
+  std::vector<std::string> env;      // "NAME=value" added to the game's environment (LANG: the player's country)
 };
