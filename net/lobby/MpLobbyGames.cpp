@@ -225,6 +225,8 @@ void MpLobbyGames::CleanUp(int result)
   DisconnectGamePlayers(result);
   ResetVars();
   m_natEntries.clear();
+  m_joinSecrets.clear();
+  m_proven.clear();
 }
 
 void MpLobbyGames::RequestGamesList(double at)
