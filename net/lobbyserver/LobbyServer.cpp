@@ -18,7 +18,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <arpa/inet.h>
 #include <cerrno>
 #include <random>
 #include <sys/random.h>
@@ -75,17 +74,6 @@ LobbyJoinSecret NewJoinSecret()
       b = uint8_t(device());
   }
   return s;
-}
-
-// Private and link-local IPv4 addresses (and loopback: one machine): where a LAN address may point.
-bool IsPrivateAddress(const std::string& text)
-{
-  in_addr a;
-  if (inet_pton(AF_INET, text.c_str(), &a) != 1)
-    return false;
-  const uint32_t ip = ntohl(a.s_addr);
-  return (ip >> 24) == 10 || (ip >> 20) == (172u << 4 | 1) || (ip >> 16) == (192u << 8 | 168) ||
-         (ip >> 16) == (169u << 8 | 254) || (ip >> 24) == 127;
 }
 
 // What a message costs beside its bytes: the UDP, IP and ENet headers of its datagram (a small message
@@ -1024,7 +1012,7 @@ KRsPeerJoinMsg LobbyServer::PeerJoinFor(const Player& from, const Player& to, co
   m.netPort = r.netPort;
   m.externalIp = seen(r.externalIp);
   m.localPublicIp = seen(r.localPublicIp);
-  m.lanIp = r.netIp == to.record.netIp && IsPrivateAddress(r.lanIp) ? r.lanIp : std::string();
+  m.lanIp = r.netIp == to.record.netIp && LobbyIsPrivateAddress(r.lanIp) ? r.lanIp : std::string();
   m.playerPort = r.playerPort;
   m.stunIp = seen(r.stunIp);
   m.stunPort = r.stunPort;

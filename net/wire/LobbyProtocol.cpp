@@ -1041,6 +1041,16 @@ bool LobbyParseGameDetails(LobbySpan bytes, KRsExternalMsg* header, KRsLobbyGame
   return true;
 }
 
+bool LobbyIsPrivateAddress(const std::string& text)
+{
+  in_addr a;
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1)
+    return false;
+  const uint32_t ip = ntohl(a.s_addr);
+  return (ip >> 24) == 10 || (ip >> 20) == (172u << 4 | 1) || (ip >> 16) == (192u << 8 | 168) ||
+         (ip >> 16) == (169u << 8 | 254) || (ip >> 24) == 127;
+}
+
 // ================================================================================================
 // 11. The join handshake's proof
 

@@ -408,6 +408,9 @@ struct KRsPeerJoinMsg
   LobbyJoinSecret secret{};
 };
 constexpr size_t LOBBY_PEER_JOIN_SECRET_SIZE = LOBBY_PEER_JOIN_SIZE + LOBBY_JOIN_SECRET_SIZE;
+// A private, link-local or loopback IPv4 address (text): where a LAN address may point. A PEER_JOIN's
+// LAN address is passed on, and punched at, only when it is one.
+bool LobbyIsPrivateAddress(const std::string& text);
 LobbyBytes LobbyBuildPeerJoin(const KRsPeerJoinMsg& msg);
 bool LobbyParsePeerJoin(LobbySpan bytes, KRsPeerJoinMsg* out);
 

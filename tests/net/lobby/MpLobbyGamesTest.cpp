@@ -558,6 +558,9 @@ TEST(LobbyAddresses, PeerJoinBurstTargetsAreCleanedAndFiltered)
   }
   const std::vector<std::string> want = {"10.2.0.2|43710", "203.0.113.2|40000", "203.0.113.2|43710"};
   EXPECT_EQ(got, want);
+  // A LAN address that is someone's public address is never punched at.
+  m.lanIp = "198.51.100.4";
+  EXPECT_EQ(MpLobbyPeerJoinTargets(m).size(), 2u);
   const std::vector<uint8_t> d = MpLobbyMakePunchDatagram(LobbyBuildJoinForward({1, 2, 3, 4}));
   EXPECT_EQ(d.size(), 14u);
   EXPECT_TRUE(MpWireIsLobbyPunch(d.data(), d.size()));
