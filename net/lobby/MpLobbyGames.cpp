@@ -159,11 +159,14 @@ std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& m)
   std::string lpub = (m.localPublicIp == m.netIp || m.localPublicIp == m.externalIp) ? "" : m.localPublicIp;
   std::string stun =
     (m.stunIp == m.netIp || m.stunIp == m.externalIp || m.stunIp == m.localPublicIp) ? "" : m.stunIp;
+  // The LAN address is a second try of the server's choosing (both sides behind one public address);
+  // one that is not a private address is never punched at, whoever sent it.
+  const std::string lan = LobbyIsPrivateAddress(m.lanIp) ? m.lanIp : "";
   const uint16_t a = m.playerPort;
   const uint16_t b = m.netPort != a ? m.netPort : 0;
   const uint16_t c = (m.stunPort != a && m.stunPort != b) ? m.stunPort : 0;
   const std::pair<const std::string*, uint16_t> order[] = {
-    {&m.lanIp, a}, {&epub, a}, {&epub, b}, {&epub, c}, {&lpub, a}, {&lpub, b}, {&lpub, c},
+    {&lan, a}, {&epub, a}, {&epub, b}, {&epub, c}, {&lpub, a}, {&lpub, b}, {&lpub, c},
     {&m.netIp, b}, {&m.netIp, a}, {&m.netIp, c}, {&stun, c}, {&stun, b}, {&stun, a},
   };
   std::vector<MpNetSystemAddress> out;
@@ -225,6 +228,8 @@ void MpLobbyGames::CleanUp(int result)
   DisconnectGamePlayers(result);
   ResetVars();
   m_natEntries.clear();
+  m_joinSecrets.clear();
+  m_proven.clear();
 }
 
 void MpLobbyGames::RequestGamesList(double at)

@@ -118,6 +118,10 @@ struct _MpSystemLobbyJoinClient
   uint16_t tableId = 0, userId = 0;
   double nextPunch = 0;  // hole punching (B)
   MpNetSystemAddress attempt;  // the address of the connection attempt under way
+  // The handshake once connected: JOIN_CONNECT_1 with this side's proof goes when the join's secret is
+  // known, again each second until the other side's proof comes back (answered), until the deadline.
+  double nextHello = 0;
+  bool answered = false;
 };
 
 struct _MpSystemConnectionRequest
@@ -131,6 +135,21 @@ struct _MpSystemConnectionRequest
   uint16_t tableId = 0, userId = 0;
   double deadline = 0;
   bool operator==(const _MpSystemConnectionRequest&) const = default;
+};
+
+// The join's secret the lobby server gave for the join with one player (its PEER_JOIN).
+struct MpLobbyJoinSecretEntry
+{
+  uint16_t tableId = 0, userId = 0;
+  LobbyJoinSecret secret{};
+};
+
+// A connection whose handshake proved the join's secret of that listed player: only such a connection
+// speaks for the player in the join's later steps.
+struct MpLobbyProvenPeer
+{
+  MpNetGuid guid;
+  uint16_t tableId = 0, userId = 0;
 };
 
 struct MpLobbyNatPTEntry
@@ -348,6 +367,15 @@ private:
   bool AddNatPTEntry(const MpNetGuid& guid, const MpNetSystemAddress& address);
   MpNetSystemAddress GetNatPTAddress(const MpNetGuid& guid) const;
   bool SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTable, uint16_t toUser, int result);
+  // The join handshake's proofs (MpLobbyGamesJoin.cpp, 6).
+  void KeepJoinSecret(uint16_t tableId, uint16_t userId, const LobbyJoinSecret& secret);
+  const LobbyJoinSecret* JoinSecretOf(uint16_t tableId, uint16_t userId) const;
+  // JOIN_CONNECT_1 or _2 with this side's proof to that player's connection; false without the secret.
+  bool SendJoinHello(const MpBasePeerID& to, uint16_t tableId, uint16_t userId, uint8_t type);
+  bool CheckJoinHello(const MpNetGuid& sender, const KRsExternalMsg& ext);
+  bool IsProven(const MpNetGuid& guid, uint16_t tableId, uint16_t userId) const;
+  void ForgetProven(const MpNetGuid& guid);
+  uint64_t OwnIdentity();
   // starting (MpLobbyGamesStart.cpp)
   bool StartGameRK(_MpSystemConnectedGame* record);
   void ClearConnectedGame(_MpSystemConnectedGame* record);
@@ -365,6 +393,8 @@ private:
   int m_numJoinClients = 0;
   _MpSystemConnectionRequest m_request;
   std::vector<MpLobbyNatPTEntry> m_natEntries;
+  std::vector<MpLobbyJoinSecretEntry> m_joinSecrets;  // the last few joins' (a login's)
+  std::vector<MpLobbyProvenPeer> m_proven;
   // Requests: set by the overlay's thread, cleared here before acting.
   std::atomic<uint8_t> m_reqGamesList{0}, m_reqCreate{0}, m_reqJoin{0}, m_reqStart{0}, m_reqEnd{0}, m_reqAnswer{0};
   std::atomic<double> m_reqGamesListTime{0};

@@ -28,6 +28,8 @@ constexpr double kJoinStepSeconds = 16.0;    // NAT punch-through, and the conne
 constexpr double kRequestSeconds = 15.0;     // the popup
 constexpr double kRemoveAfterSeconds = 3.0;  // a failed player leaves the game
 constexpr double kPunchInterval = 0.1;       // bursts of each hole-punching kind
+constexpr double kHelloInterval = 1.0;       // JOIN_CONNECT_1 again while unanswered
+constexpr size_t kMaxJoinSecrets = 32;       // joins whose secret is kept
 }  // namespace
 
 // ================================================================================================
@@ -421,19 +423,11 @@ bool MpLobbyGames::JoinTick1()
         MpBaseSetPeerIDFromGuid(&jc.peerId, guid);
         LOBBY_LOG("JoinClient %d > connected (kind %d).", n, int(jc.kind));
         jc.state = 5;
+        // The handshake (state 7) starts at once, or as soon as the join's secret comes.
+        jc.nextHello = now;
+        jc.deadline = now + kJoinStepSeconds;
         if (m_created)
           DebugError(ENG_FN, "(%s) Join Client %d > Not joining or inviting", m_owner->LobbyName(), n);
-        else if (!SendExternal(jc.peerId, LOBBY_EXT_JOIN_CONNECT_1))
-        {
-          DebugError(ENG_FN, "(%s) JoinClient %d > Could not send message to client peer.", m_owner->LobbyName(), n);
-          if (!jc.invited)
-          {
-            const int me = OurGamePlayerIndex();
-            if (me > 0)
-              SetGamePlayerFailed(me, LOBBY_JOIN_NO_CONNECTION);
-          }
-          RemoveJoinClient(n, LOBBY_JOIN_NO_CONNECTION);
-        }
         return true;
       }
       if (now > jc.deadline)
@@ -479,6 +473,38 @@ bool MpLobbyGames::JoinTick1()
         RemoveJoinClient(n, LOBBY_JOIN_NO_CONNECTION);
       }
       return true;
+    case 7: {
+      // Connected: the handshake, JOIN_CONNECT_1 with our proof of the join's secret, until the other
+      // side answers with its own.
+      if (jc.answered || m_created || !MpBaseIsPeerIDOk(&jc.peerId) || now < jc.nextHello)
+        continue;
+      const bool lapsed = now > jc.deadline;
+      const bool sent = !lapsed && SendJoinHello(jc.peerId, jc.tableId, jc.userId, LOBBY_EXT_JOIN_CONNECT_1);
+      if (lapsed || (!sent && JoinSecretOf(jc.tableId, jc.userId)))
+      {
+        DebugError(ENG_FN, "(%s) JoinClient %d > %s", m_owner->LobbyName(), n,
+                   lapsed ? "No answer to the join's handshake." : "Could not send message to client peer.");
+        if (!jc.invited)
+        {
+          const int me = OurGamePlayerIndex();
+          if (me > 0)
+            SetGamePlayerFailed(me, LOBBY_JOIN_NO_CONNECTION);
+        }
+        m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+        RemoveJoinClient(n, LOBBY_JOIN_NO_CONNECTION);
+        return true;
+      }
+      if (!sent)
+      {
+        // Our forward asks the server for the join (it may have connected before sending one): the
+        // secret then comes with the other side's forwards.
+        DebugInfoTimed(&m_nextJoinInitLog, 1.0, "%s:Lobby > JoinClient %d > Waiting for the join's secret.",
+                       m_owner->LobbyName(), n);
+        SendJoinForwards(jc.tableId, jc.userId, nullptr, true);
+      }
+      jc.nextHello = now + (sent ? kHelloInterval : kPunchInterval);
+      continue;
+    }
     default:
       continue;
     }
@@ -573,6 +599,8 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
 {
   DebugInfoTimed(&m_nextPeerJoinLog, 1.0, "%s:Lobby > Got PEER_JOIN from %u>%u.", m_owner->LobbyName(),
                  unsigned(msg.tableId), unsigned(msg.userId));
+  if (msg.hasSecret && FindPlayer(msg.tableId, msg.userId) >= 0)
+    KeepJoinSecret(msg.tableId, msg.userId, msg.secret);
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
   if (gp >= 0)
   {
@@ -670,7 +698,8 @@ bool MpLobbyGames::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t
     if (!fromServer)
     {
       const int index = FindPlayer(msg.senderTableId, msg.senderUserId);
-      if (index < 0 || !(m_owner->LobbyPlayer(index).guid == sender))
+      if (index < 0 || !(m_owner->LobbyPlayer(index).guid == sender) ||
+          !IsProven(sender, msg.senderTableId, msg.senderUserId))
       {
         DebugError(ENG_FN, "(%s) Dropped LOBBY_JOIN_RESULT naming %u>%u from another peer.", m_owner->LobbyName(),
                    unsigned(msg.senderTableId), unsigned(msg.senderUserId));
@@ -884,7 +913,8 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
   {
     // Only the host of the game this player joined may start it.
     if (!m_joined || m_created || m_game.numPlayers < 2 || !(m_game.players[0].peerId.guid == sender) ||
-        ext.tableId != m_game.players[0].tableId || ext.userId != m_game.players[0].userId)
+        ext.tableId != m_game.players[0].tableId || ext.userId != m_game.players[0].userId ||
+        !IsProven(sender, ext.tableId, ext.userId))
     {
       DebugError(ENG_FN, "(%s) Dropped START_GAME from %u>%u: not the host of a joined game.", name,
                  unsigned(ext.tableId), unsigned(ext.userId));
@@ -917,6 +947,16 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     LOBBY_LOG("Ignoring unexpected external message %d as starting.", int(ext.type));
     return;
   }
+  // The handshake's first two steps prove the join's secret; every later step comes only on a connection
+  // that proved it as this player's. A stranger that repeats the player's identity has no secret.
+  const bool hello = ext.type == LOBBY_EXT_JOIN_CONNECT_1 || ext.type == LOBBY_EXT_JOIN_CONNECT_2;
+  if (hello ? !CheckJoinHello(sender, ext) : !IsProven(sender, ext.tableId, ext.userId))
+  {
+    DebugError(ENG_FN, "(%s) Refused %s from %u>%u: %s.", name, MpSystemLobbyGetStringForExtMsgType(ext.type),
+               unsigned(ext.tableId), unsigned(ext.userId),
+               hello ? "no proof of the join's secret" : "its connection has not proved the join's secret");
+    return;
+  }
   const MpLobbyPlayerView who = m_owner->LobbyPlayer(index);
   const int gp = GamePlayerIndex(ext.tableId, ext.userId);
   switch (ext.type)
@@ -927,7 +967,7 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     {
       if (ext.type == LOBBY_EXT_JOIN_CONNECT_1)
       {
-        SendExternal(senderId, LOBBY_EXT_JOIN_CONNECT_2);
+        SendJoinHello(senderId, ext.tableId, ext.userId, LOBBY_EXT_JOIN_CONNECT_2);
         return;
       }
       if (CanAcceptJoin())
@@ -943,8 +983,9 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
       return;
     }
     LOBBY_LOG("Received external message %s from GP [%d]", MpSystemLobbyGetStringForExtMsgType(ext.type), gp);
-    if (!SendExternal(senderId, ext.type == LOBBY_EXT_JOIN_CONNECT_1 ? LOBBY_EXT_JOIN_CONNECT_2
-                                                                      : LOBBY_EXT_JOIN_CONNECT_INVITE))
+    if (!(ext.type == LOBBY_EXT_JOIN_CONNECT_1
+            ? SendJoinHello(senderId, ext.tableId, ext.userId, LOBBY_EXT_JOIN_CONNECT_2)
+            : SendExternal(senderId, LOBBY_EXT_JOIN_CONNECT_INVITE)))
     {
       DebugError(ENG_FN, "(%s) Could not send second message to host.", name);
       SetGamePlayerFailed(gp, LOBBY_JOIN_INTERNAL);
@@ -971,6 +1012,9 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     }
     if (ext.type == LOBBY_EXT_JOIN_CONNECT_2)
     {
+      if (m_joinClients[jc].answered)
+        return;  // a second answer to a JOIN_CONNECT_1 sent again
+      m_joinClients[jc].answered = true;
       const int me = OurGamePlayerIndex();
       if (m_joined && me > 0)
         m_game.players[me].status = MP_GP_REFUSED;
@@ -1027,6 +1071,73 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
     DebugError(ENG_FN, "(%s) Unexpected message type %s", name, MpSystemLobbyGetStringForExtMsgType(ext.type));
     return;
   }
+}
+
+// The join's handshake: the lobby server gives the two sides of a join its secret (PEER_JOIN), and each
+// side proves it in its first message over their connection (JOIN_CONNECT_1, JOIN_CONNECT_2).
+
+void MpLobbyGames::KeepJoinSecret(uint16_t tableId, uint16_t userId, const LobbyJoinSecret& secret)
+{
+  const auto same = [&](const MpLobbyJoinSecretEntry& e) { return e.tableId == tableId && e.userId == userId; };
+  const auto it = std::find_if(m_joinSecrets.begin(), m_joinSecrets.end(), same);
+  if (it != m_joinSecrets.end())
+  {
+    if (it->secret != secret)
+      LOBBY_LOG("The join with %u>%u has a new secret.", unsigned(tableId), unsigned(userId));
+    it->secret = secret;
+    return;
+  }
+  if (m_joinSecrets.size() >= kMaxJoinSecrets)
+    m_joinSecrets.erase(m_joinSecrets.begin());
+  m_joinSecrets.push_back({tableId, userId, secret});
+}
+
+const LobbyJoinSecret* MpLobbyGames::JoinSecretOf(uint16_t tableId, uint16_t userId) const
+{
+  for (const MpLobbyJoinSecretEntry& e : m_joinSecrets)
+    if (e.tableId == tableId && e.userId == userId)
+      return &e.secret;
+  return nullptr;
+}
+
+uint64_t MpLobbyGames::OwnIdentity()
+{
+  MpNetPeer* peer = m_owner->LobbyPeerSlot() ? m_owner->LobbyPeerSlot()->GetRakPeer() : nullptr;
+  return peer ? peer->GetMyGUID().g : MP_NET_UNASSIGNED_GUID.g;
+}
+
+bool MpLobbyGames::SendJoinHello(const MpBasePeerID& to, uint16_t tableId, uint16_t userId, uint8_t type)
+{
+  const LobbyJoinSecret* secret = JoinSecretOf(tableId, userId);
+  if (!secret)
+    return false;
+  const LobbyJoinProof proof = LobbyMakeJoinProof(*secret, type, OwnIdentity(), to.guid.g);
+  return SendExternal(to, type, proof);
+}
+
+bool MpLobbyGames::CheckJoinHello(const MpNetGuid& sender, const KRsExternalMsg& ext)
+{
+  const LobbyJoinSecret* secret = JoinSecretOf(ext.tableId, ext.userId);
+  if (!secret || !LobbyCheckJoinProof(ext.payload, *secret, ext.type, sender.g, OwnIdentity()))
+    return false;
+  if (!IsProven(sender, ext.tableId, ext.userId))
+  {
+    ForgetProven(sender);
+    m_proven.push_back({sender, ext.tableId, ext.userId});
+  }
+  return true;
+}
+
+bool MpLobbyGames::IsProven(const MpNetGuid& guid, uint16_t tableId, uint16_t userId) const
+{
+  return std::any_of(m_proven.begin(), m_proven.end(), [&](const MpLobbyProvenPeer& p) {
+    return p.guid == guid && p.tableId == tableId && p.userId == userId;
+  });
+}
+
+void MpLobbyGames::ForgetProven(const MpNetGuid& guid)
+{
+  std::erase_if(m_proven, [&](const MpLobbyProvenPeer& p) { return p.guid == guid; });
 }
 
 // ================================================================================================
@@ -1256,6 +1367,7 @@ void MpLobbyGames::RemoveJoinClient(int n, int result)
   if (MpBaseIsPeerIDOk(&jc.peerId) && !gameUsesIt)
   {
     LOBBY_LOG("Destroying join client cs %d (result %d)", n, result);
+    ForgetProven(jc.peerId.guid);
     MpBaseDisconnectPeerFromPeer(m_owner->LobbyPeerSlot(), &jc.peerId, 0);
   }
   jc = _MpSystemLobbyJoinClient();
@@ -1282,6 +1394,7 @@ void MpLobbyGames::DisconnectGamePlayers(int result)
     if (m_created || i == 0)
     {
       LOBBY_LOG("Disconnecting peer for player %d", i);
+      ForgetProven(p.peerId.guid);
       MpBaseDisconnectPeerFromPeer(lobby, &p.peerId, 0);
     }
     MpBaseResetPeerID(&p.peerId, 0);
@@ -1292,6 +1405,7 @@ bool MpLobbyGames::ProcessDisconnect(const MpNetGuid& guid)
 {
   if (!MpBaseIsGuidOk(&guid))
     return false;
+  ForgetProven(guid);  // another connection may come with that identity
   int gp = -1;
   for (int i = 0; i < m_game.numPlayers; ++i)
     if (MpBaseIsPeerIDOk(&m_game.players[i].peerId) && m_game.players[i].peerId.guid == guid)

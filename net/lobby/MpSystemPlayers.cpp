@@ -238,6 +238,9 @@ _MpSystemTickReturnValue MpSystem::TickProcessEvent(MpBaseEvent* event, uint8_t 
     return MPS_TICK_NOTHING;
   case MP_ID_CONNECTION_LOST:
     DebugInfo("%s: Tick> The connection has been lost.", m_name);
+    // A lost game connection ends like a closed one (and its identity proves nothing any more).
+    if (!(MpBaseIsGuidOk(&m_serverGuid) && event->guid == m_serverGuid))
+      LobbyProcessDisconnect(event->guid);
     return MPS_TICK_NOTHING;
   case 31:
   case 32:

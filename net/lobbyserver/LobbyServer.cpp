@@ -18,6 +18,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <cerrno>
+#include <random>
+#include <sys/random.h>
 
 // ================================================================================================
 // 1. Records
@@ -51,6 +54,28 @@ bool SameName(const std::string& a, const std::string& b)
          });
 }
 
+// A join's secret: 32 bytes of the system's random source.
+LobbyJoinSecret NewJoinSecret()
+{
+  LobbyJoinSecret s{};
+  size_t got = 0;
+  while (got < s.size())
+  {
+    const ssize_t n = getrandom(s.data() + got, s.size() - got, 0);
+    if (n > 0)
+      got += size_t(n);
+    else if (errno != EINTR)
+      break;
+  }
+  if (got < s.size())
+  {
+    std::random_device device;  // the same source by another road
+    for (uint8_t& b : s)
+      b = uint8_t(device());
+  }
+  return s;
+}
+
 // What a message costs beside its bytes: the UDP, IP and ENet headers of its datagram (a small message
 // is mostly these).
 constexpr size_t kMessageOverhead = 48;
@@ -73,6 +98,15 @@ const char* GameTypeName(int type)
 }
 }  // namespace
 
+// The other side of a host's join, as the host's record keeps it.
+struct LobbyServer::JoinSide
+{
+  LobbyConnId conn = 0;      // that player's connection (a table id may come back with another login)
+  double at = 0;             // its last forward towards the host, or the host's invitation
+  bool asked = false;        // it has asked itself (a forward towards the host), not only been invited
+  LobbyJoinSecret secret{};  // made when it first asks
+};
+
 struct LobbyServer::Player
 {
   Conn* conn = nullptr;
@@ -86,9 +120,9 @@ struct LobbyServer::Player
   double nextKeepAlive = 0;
   Rate forwards, chat, lists;
   Rate budget;                    // bytes of relays and answers (LobbyServer::Spend)
-  // Players who asked to join this one's game (a forward to it) or were invited to it, by table id,
-  // with the time: the host's forwards go only to them.
-  std::map<uint16_t, double> askedBy;
+  // Players who asked to join this one's game (a forward to it) or were invited to it, by table id: the
+  // host's forwards go only to them, and the join's secret goes to the two sides alone.
+  std::map<uint16_t, JoinSide> askedBy;
   std::unique_ptr<Game> game;     // the lobby game this player hosts
   uint16_t TableId() const { return record.tableId; }
   uint16_t UserId() const { return record.userId; }
@@ -895,7 +929,10 @@ void LobbyServer::HandleJoinRequest(Player& p, LobbySpan m)
   const LobbyBytes out = LobbyBuildJoinRequest(msg);
   if (!Spend(p, KRS_LOBBY_JOIN_REQUEST, out.size() + kMessageOverhead))
     return;
-  p.askedBy[target->TableId()] = m_clock();
+  JoinSide& side = p.askedBy[target->TableId()];
+  if (side.conn != target->conn->id)
+    side = JoinSide{target->conn->id};
+  side.at = m_clock();
   Logf("Join request from player %u to player %u relayed.", unsigned(p.TableId()), unsigned(target->TableId()));
   SendTo(*target, out);
 }
@@ -929,36 +966,59 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
   if (!target || target == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target is not another player of the room");
   // Hole punching goes only between the two sides of a join: towards a host (its game is open to
-  // everyone), or from a host towards a player who asked to join it or whom it invited, lately.
+  // everyone), or from a host towards a player who asked to join it or whom it invited, lately. A
+  // player's forward towards a host asks to join: the two sides' join then has a secret, which goes
+  // with every PEER_JOIN between them while the join is fresh, and to nobody else.
   const double now = m_clock();
   constexpr double kJoinSeconds = 60;
-  if (target->game)
-    target->askedBy[p.TableId()] = now;
-  else
+  JoinSide* side = nullptr;
+  if (!target->game)
   {
     const auto asked = p.askedBy.find(target->TableId());
-    if (!p.game || asked == p.askedBy.end() || now - asked->second > kJoinSeconds)
+    if (!p.game || asked == p.askedBy.end() || asked->second.conn != target->conn->id ||
+        now - asked->second.at > kJoinSeconds)
       return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target neither hosts a game nor asked to join the sender's");
+    side = &asked->second;
   }
   // A joining client sends one every 0.1 s per search: more than that only makes the target fire more
-  // datagrams at addresses the sender chose.
-  if (!p.forwards.Take(m_clock(), m_settings.forwardsPerSecond, m_settings.forwardsPerSecond))
+  // datagrams at the sender.
+  if (!p.forwards.Take(now, m_settings.forwardsPerSecond, m_settings.forwardsPerSecond))
     return;
-  const KRsPlayerRecord& r = p.record;
-  KRsPeerJoinMsg peerJoin;
-  peerJoin.tableId = r.tableId;
-  peerJoin.userId = r.userId;
-  peerJoin.netIp = r.netIp;
-  peerJoin.netPort = r.netPort;
-  peerJoin.externalIp = r.externalIp;
-  peerJoin.localPublicIp = r.localPublicIp;
-  peerJoin.lanIp = r.lanIp;
-  peerJoin.playerPort = r.playerPort;
-  peerJoin.stunIp = r.stunIp;
-  peerJoin.stunPort = r.stunPort;
-  const LobbyBytes out = LobbyBuildPeerJoin(peerJoin);
+  if (target->game)
+  {
+    side = &target->askedBy[p.TableId()];
+    if (side->conn != p.conn->id || !side->asked || now - side->at > kJoinSeconds)
+      *side = JoinSide{p.conn->id, now, true, NewJoinSecret()};
+    side->at = now;
+  }
+  const LobbyBytes out = LobbyBuildPeerJoin(PeerJoinFor(p, *target, *side));
   if (Spend(p, KRS_LOBBY_JOIN_FORWARD_V6, out.size() + kMessageOverhead))
     SendTo(*target, out);
+}
+
+// The target fires its hole-punching datagrams at what the PEER_JOIN names: only addresses the server
+// saw. The sender's net address (where the server hears it) and the ports it names on that address; an
+// address it claims only when it is that same address; its LAN address only when both sides come from
+// one public address (one home, where the public address may not loop back) and it is a private one
+// there. A claimed address that is anyone else's never gets a datagram.
+KRsPeerJoinMsg LobbyServer::PeerJoinFor(const Player& from, const Player& to, const JoinSide& side) const
+{
+  const KRsPlayerRecord& r = from.record;
+  const auto seen = [&r](const std::string& claimed) { return claimed == r.netIp ? claimed : std::string(); };
+  KRsPeerJoinMsg m;
+  m.tableId = r.tableId;
+  m.userId = r.userId;
+  m.netIp = r.netIp;
+  m.netPort = r.netPort;
+  m.externalIp = seen(r.externalIp);
+  m.localPublicIp = seen(r.localPublicIp);
+  m.lanIp = r.netIp == to.record.netIp && LobbyIsPrivateAddress(r.lanIp) ? r.lanIp : std::string();
+  m.playerPort = r.playerPort;
+  m.stunIp = seen(r.stunIp);
+  m.stunPort = r.stunPort;
+  m.hasSecret = side.asked;
+  m.secret = side.secret;
+  return m;
 }
 
 // ================================================================================================

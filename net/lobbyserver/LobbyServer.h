@@ -24,6 +24,11 @@
 // from one budget per login, spent by the bytes that go out (to every player of a room for a message
 // to the room): past it, the message is refused. Two logins never share a name in a room.
 //
+// Joins: a player's join forward towards the host of a game asks to join it (the host asked by opening
+// the game, or by inviting the player). The pair's join then gets a secret of 32 random bytes, sent with
+// each PEER_JOIN between the two and to nobody else, which their handshake proves (LobbyMakeJoinProof).
+// A PEER_JOIN names only addresses the server saw (PeerJoinFor), so hole punching never goes elsewhere.
+//
 // Refused messages change nothing. They are counted per connection and reason: the first few of a
 // connection are logged one by one, the rest in a summary a minute (and when the connection goes);
 // a connection refused more than dropsToClose times in a minute is closed.
@@ -131,6 +136,7 @@ private:
   struct Game;
   struct Player;
   struct Conn;
+  struct JoinSide;
 
   Conn* FindConn(LobbyConnId id);
   Player* FindPlayer(const Room& room, uint16_t tableId, uint16_t userId);
@@ -159,6 +165,8 @@ private:
   void HandleJoinRequest(Player& p, LobbySpan m);
   void HandleJoinResult(Player& p, LobbySpan m);
   void HandleJoinForward(Player& p, LobbySpan m);
+  // The PEER_JOIN that tells `to` of a forward from `from` (the host's record of their join: side).
+  KRsPeerJoinMsg PeerJoinFor(const Player& from, const Player& to, const JoinSide& side) const;
 
   // The player leaves its room; the connection stays. loggedOut: it said so (LOGOUT), as both sides of a
   // game that starts do.

@@ -315,8 +315,8 @@ bool MpNatFacilitator::Start(const char* bindIp, uint16_t port, unsigned maxClie
   }
   m_peer->AttachPlugin(this);
   char text[40];
-  MpNetAddressToText(m_peer->GetBoundAddress(), true, text, sizeof(text));
-  Log("Listening on %s for up to %u clients.", text, maxClients);
+  MpNetAddressToText(m_peer->GetBoundAddress(), false, text, sizeof(text));
+  Log("Listening on %s:%u for up to %u clients.", text, unsigned(m_peer->GetBoundAddress().port), maxClients);
   return true;
 }
 

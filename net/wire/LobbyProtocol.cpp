@@ -11,9 +11,11 @@
 //   8. Lobby games
 //   9. Joining
 //  10. External messages
+//  11. The join handshake's proof
 #include "LobbyProtocol.h"
 
 #include "EngDebug.h"
+#include "WireDigest.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -943,6 +945,7 @@ LobbyBytes LobbyBuildPeerJoin(const KRsPeerJoinMsg& m)
     .U16(m.playerPort)
     .Text(m.stunIp, 16)
     .U16(m.stunPort)
+    .Bytes(m.hasSecret ? LobbySpan(m.secret) : LobbySpan())
     .Done();
 }
 
@@ -962,6 +965,12 @@ bool LobbyParsePeerJoin(LobbySpan bytes, KRsPeerJoinMsg* out)
   m.playerPort = r.U16();
   m.stunIp = r.Text(16);
   m.stunPort = r.U16();
+  if (r.Left() > 0 && r.Check(r.Left() == LOBBY_JOIN_SECRET_SIZE, "wrong size of the join's secret"))
+  {
+    const LobbySpan secret = r.Rest();
+    std::copy(secret.begin(), secret.end(), m.secret.begin());
+    m.hasSecret = true;
+  }
   if (r.Ok())
     r.Check(IsIPv4OrEmpty(m.netIp) && IsIPv4OrEmpty(m.externalIp) && IsIPv4OrEmpty(m.localPublicIp) &&
               IsIPv4OrEmpty(m.lanIp) && IsIPv4OrEmpty(m.stunIp),
@@ -1030,4 +1039,42 @@ bool LobbyParseGameDetails(LobbySpan bytes, KRsExternalMsg* header, KRsLobbyGame
   *header = h;
   *out = std::move(g);
   return true;
+}
+
+bool LobbyIsPrivateAddress(const std::string& text)
+{
+  in_addr a;
+  if (inet_pton(AF_INET, text.c_str(), &a) != 1)
+    return false;
+  const uint32_t ip = ntohl(a.s_addr);
+  return (ip >> 24) == 10 || (ip >> 20) == (172u << 4 | 1) || (ip >> 16) == (192u << 8 | 168) ||
+         (ip >> 16) == (169u << 8 | 254) || (ip >> 24) == 127;
+}
+
+// ================================================================================================
+// 11. The join handshake's proof
+
+LobbyJoinProof LobbyMakeJoinProof(const LobbyJoinSecret& secret, uint8_t type, uint64_t sender, uint64_t receiver)
+{
+  static constexpr char kLabel[] = "ZorvikJoin";
+  uint8_t message[sizeof(kLabel) - 1 + 1 + 16];
+  std::memcpy(message, kLabel, sizeof(kLabel) - 1);
+  uint8_t* p = message + sizeof(kLabel) - 1;
+  *p++ = type;
+  for (int i = 7; i >= 0; --i)
+    *p++ = uint8_t(sender >> (8 * i));
+  for (int i = 7; i >= 0; --i)
+    *p++ = uint8_t(receiver >> (8 * i));
+  LobbyJoinProof proof;
+  WireHmacSha256(secret.data(), secret.size(), message, sizeof(message), proof.data());
+  return proof;
+}
+
+bool LobbyCheckJoinProof(LobbySpan payload, const LobbyJoinSecret& secret, uint8_t type, uint64_t sender,
+                         uint64_t receiver)
+{
+  if (payload.size() != LOBBY_JOIN_PROOF_SIZE)
+    return false;
+  const LobbyJoinProof expected = LobbyMakeJoinProof(secret, type, sender, receiver);
+  return WireEqualInConstantTime(expected.data(), payload.data(), expected.size());
 }

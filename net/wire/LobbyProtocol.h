@@ -16,6 +16,7 @@
 // caller who knows the connection.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -383,8 +384,15 @@ struct KRsLobbyJoinForwardMsg
 LobbyBytes LobbyBuildJoinForward(const KRsLobbyJoinForwardMsg& msg);
 bool LobbyParseJoinForward(LobbySpan bytes, KRsLobbyJoinForwardMsg* out);
 
+// The secret of one join: 32 random bytes the lobby server gives the two sides of a join they both
+// asked for (a player's forward towards the host of a game: the host asked by opening it, or by inviting
+// the player), and only them. Their handshake proves it (LobbyMakeJoinProof).
+constexpr size_t LOBBY_JOIN_SECRET_SIZE = 32;
+using LobbyJoinSecret = std::array<uint8_t, LOBBY_JOIN_SECRET_SIZE>;
+
 // PEER_JOIN_V6 (server to the target of a join forward), 96 bytes: the forwarding player and the
-// addresses the server knows of it.
+// addresses the server knows of it. Added at the end (after the 96 bytes above, unchanged): the join's
+// secret, when the two sides' join has one (128 bytes); a 96-byte message is the old one, without.
 struct KRsPeerJoinMsg
 {
   uint16_t tableId = 0, userId = 0;
@@ -396,7 +404,13 @@ struct KRsPeerJoinMsg
   uint16_t playerPort = 0;
   std::string stunIp;         // 16
   uint16_t stunPort = 0;
+  bool hasSecret = false;     // added at the end
+  LobbyJoinSecret secret{};
 };
+constexpr size_t LOBBY_PEER_JOIN_SECRET_SIZE = LOBBY_PEER_JOIN_SIZE + LOBBY_JOIN_SECRET_SIZE;
+// A private, link-local or loopback IPv4 address (text): where a LAN address may point. A PEER_JOIN's
+// LAN address is passed on, and punched at, only when it is one.
+bool LobbyIsPrivateAddress(const std::string& text);
 LobbyBytes LobbyBuildPeerJoin(const KRsPeerJoinMsg& msg);
 bool LobbyParsePeerJoin(LobbySpan bytes, KRsPeerJoinMsg* out);
 
@@ -431,3 +445,15 @@ bool LobbyParseExternal(LobbySpan bytes, KRsExternalMsg* out);
 // GAME_DETAILS (type 7), 108 bytes: the compact game, 1 to 11 players, entries beyond them zero.
 LobbyBytes LobbyBuildGameDetails(uint16_t tableId, uint16_t userId, const KRsLobbyGame& game);
 bool LobbyParseGameDetails(LobbySpan bytes, KRsExternalMsg* header, KRsLobbyGame* out);
+
+// The join handshake's proof. JOIN_CONNECT_1 (the side that connected) and JOIN_CONNECT_2 (the side that
+// answers) carry, added after their 6-byte header, the sender's proof that the server gave it the join's
+// secret: HMAC-SHA256(secret, "ZorvikJoin" | type | sender identity | receiver identity), the two peer
+// identities as u64 big-endian. A stranger who repeats a listed player's identity has no secret and is
+// refused; the type and the order of the identities keep one side's proof from serving the other's.
+constexpr size_t LOBBY_JOIN_PROOF_SIZE = 32;
+using LobbyJoinProof = std::array<uint8_t, LOBBY_JOIN_PROOF_SIZE>;
+LobbyJoinProof LobbyMakeJoinProof(const LobbyJoinSecret& secret, uint8_t type, uint64_t sender, uint64_t receiver);
+// True when payload is exactly the proof those would make (compared in constant time).
+bool LobbyCheckJoinProof(LobbySpan payload, const LobbyJoinSecret& secret, uint8_t type, uint64_t sender,
+                         uint64_t receiver);

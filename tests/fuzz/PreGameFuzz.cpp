@@ -5,6 +5,11 @@
 // 1-2 the packet's length; then the packet (its first byte forced to the pre-game's message number half
 // of the time). Each accepted message must leave the player table within its bounds; the checks that
 // refuse a message are MpPgCheckMessage's, read in the same pass.
+//
+// libFuzzer's leak check after each input runs only while inputs free what they allocate: an input
+// first frees what the last one left (its chat lines) and ends when the network between the two games is
+// quiet (Settle), so that each input's packets are delivered and freed within it. A pre-game that kept
+// memory per message would now show as a leak, or as libFuzzer switching that check off.
 #include "FuzzCheck.h"
 #include "MpPreGameControl.h"
 #include "MpPreGamePopups.h"
@@ -29,6 +34,7 @@ namespace
 MpPreGameControl* g_host;
 MpPreGameControl* g_guest;
 MpNetGuid g_hostId, g_guestId;
+MpNetPeer* g_peers[2];
 MpPgChatLines g_chats[2];
 
 void InitScreen(MpPreGameControl* c, void*) { c->StartingScreen(); }
@@ -50,6 +56,29 @@ void Tick()
   }
 }
 
+// Ticks both games until the network between them is quiet: no datagram sent or received by either
+// peer and nothing waiting in their queues for three passes. Every packet an input made the games send
+// (and its acknowledgement) is then delivered and freed within that input, so that libFuzzer's check
+// of each input's allocations sees what the pre-game itself keeps.
+void Settle()
+{
+  uint64_t last[4] = {~uint64_t(0), 0, 0, 0};
+  for (int pass = 0, quiet = 0; pass < 2000 && quiet < 3; ++pass)
+  {
+    uint64_t now[4];
+    size_t packets[2] = {0, 0}, bytes = 0;
+    for (int i = 0; i < 2; ++i)
+    {
+      g_peers[i]->GetDatagramCounts(&now[2 * i], &now[2 * i + 1]);
+      g_peers[i]->GetQueued(&packets[i], &bytes);
+    }
+    Tick();
+    quiet = memcmp(now, last, sizeof(now)) == 0 && packets[0] + packets[1] == 0 ? quiet + 1 : 0;
+    memcpy(last, now, sizeof(now));
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+}
+
 bool Connect()
 {
   MpBaseInit(false);
@@ -59,6 +88,8 @@ bool Connect()
   MpBaseAddress a;
   MpBaseFillClientAddress(&a, "127.0.0.1", host.peer->GetBoundAddress().port, 0);
   MpBaseConnectPeer(&guest, &a);
+  g_peers[0] = host.peer;
+  g_peers[1] = guest.peer;
   g_hostId = host.peer->GetMyGUID();
   g_guestId = guest.peer->GetMyGUID();
   bool accepted = false, seen = false;
@@ -131,6 +162,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+  // What the last input left in the chat goes now (its memory with it), and what this one makes the
+  // games send each other has arrived when it ends.
+  for (MpPgChatLines& chat : g_chats)
+    std::vector<MpPgChatLines::Line>().swap(chat.lines);
+  struct Settled
+  {
+    ~Settled() { Settle(); }
+  } settled;
   MpNetGuid stranger;
   stranger.g = 77;
   size_t at = 0;
@@ -177,9 +216,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       uint32_t savedSize;
       FuzzCheck(!c->GetResumeGameData(&saved, &savedSize) || (savedSize > 0 && savedSize <= MP_PG_MAX_SAVED_MATCH));
     }
-    for (MpPgChatLines& chat : g_chats)
-      if (chat.lines.size() > 1000)
-        chat.lines.clear();
   }
   return 0;
 }

@@ -67,9 +67,9 @@ struct Client
   std::map<uint16_t, std::string> names;  // table id -> listed name
   size_t read = 0;
 
-  Client(Fixture& f, LobbyConnId id, KRsLoginMsg l) : f(f), id(id), login(std::move(l))
+  Client(Fixture& f, LobbyConnId id, KRsLoginMsg l, const char* ip = "127.0.0.1") : f(f), id(id), login(std::move(l))
   {
-    f.server->OnConnect(id, "127.0.0.1", uint16_t(40000 + id % 1000));
+    f.server->OnConnect(id, ip, uint16_t(40000 + id % 1000));
   }
   void Send(const LobbyBytes& m) { f.server->OnMessage(id, m); }
   // Messages that arrived since the last call.
@@ -413,11 +413,13 @@ TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
   EXPECT_EQ(pj.userId, 30090);
   EXPECT_EQ(pj.netIp, "127.0.0.1");  // as the server sees the guest
   EXPECT_EQ(pj.netPort, 40002);
-  EXPECT_EQ(pj.externalIp, "203.0.113.7");
-  EXPECT_EQ(pj.localPublicIp, "198.51.100.2");
+  // Addresses the guest only claims, which are not where the server hears it, are not passed on: the
+  // host's punches go to the guest alone. The LAN address goes to a host of the same public address.
+  EXPECT_EQ(pj.externalIp, "");
+  EXPECT_EQ(pj.localPublicIp, "");
   EXPECT_EQ(pj.lanIp, "192.168.1.20");
   EXPECT_EQ(pj.playerPort, 43710);
-  EXPECT_EQ(pj.stunIp, "203.0.113.7");
+  EXPECT_EQ(pj.stunIp, "");
   EXPECT_EQ(pj.stunPort, 50123);
   EXPECT_TRUE(guest.TakeCode(KRS_PEER_JOIN_V6).empty());
   host.Send(LobbyBuildJoinForward({host.tableId, 30090, guest.tableId, 30090}));
@@ -435,6 +437,98 @@ TEST(LobbyServer, JoinForwardBecomesPeerJoinForItsTargetRateLimited)
   f.now += 1.0;
   guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
   EXPECT_EQ(host.TakeCode(KRS_PEER_JOIN_V6).size(), 1u);
+}
+
+// The join's secret goes to the two sides of a join they both asked for, the same to both, and to nobody
+// else; the LAN address only to a side of the same public address, and only a private one.
+TEST(LobbyServer, AJoinsSecretGoesToItsTwoSidesAlone)
+{
+  Fixture f;
+  KRsLoginMsg away = Login("Away");
+  away.lanIp = "192.168.1.30";
+  KRsLoginMsg claims = Login("Claims");
+  claims.lanIp = "203.0.113.99";  // a public address given as the LAN's
+  Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest")), other(f, 3, away, "198.51.100.9"),
+    invited(f, 4, Login("Invited")), liar(f, 5, claims);
+  for (Client* c : {&host, &guest, &other, &invited, &liar})
+    c->LogIn();
+  host.Send(LobbyBuildCreateGame(host.GameName()));
+  host.Take();
+  const auto peerJoins = [](Client& c) {
+    std::vector<KRsPeerJoinMsg> out;
+    for (const LobbyBytes& m : c.TakeCode(KRS_PEER_JOIN_V6))
+    {
+      KRsPeerJoinMsg pj;
+      EXPECT_TRUE(LobbyParsePeerJoin(m, &pj));
+      out.push_back(pj);
+    }
+    return out;
+  };
+
+  // The guest asks (its forward towards the host); the host answers: one secret, on both sides.
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  std::vector<KRsPeerJoinMsg> toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  ASSERT_TRUE(toHost[0].hasSecret);
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, guest.tableId, 30090}));
+  std::vector<KRsPeerJoinMsg> toGuest = peerJoins(guest);
+  ASSERT_EQ(toGuest.size(), 1u);
+  ASSERT_TRUE(toGuest[0].hasSecret);
+  EXPECT_EQ(toGuest[0].secret, toHost[0].secret);
+  const LobbyJoinSecret secret = toHost[0].secret;
+  f.now += 1.0;
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  EXPECT_EQ(toHost[0].secret, secret);  // the same join, the same secret
+
+  // Another player's join with the host has its own secret, and it never sees the guest's. It comes from
+  // another public address: no LAN address either way.
+  f.now += 1.0;
+  other.Send(LobbyBuildJoinForward({other.tableId, 30090, host.tableId, 30090}));
+  toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  EXPECT_TRUE(toHost[0].hasSecret);
+  EXPECT_NE(toHost[0].secret, secret);
+  EXPECT_EQ(toHost[0].netIp, "198.51.100.9");
+  EXPECT_EQ(toHost[0].lanIp, "");
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, other.tableId, 30090}));
+  toGuest = peerJoins(other);
+  ASSERT_EQ(toGuest.size(), 1u);
+  EXPECT_EQ(toGuest[0].lanIp, "");
+  for (Client* c : {&guest, &invited, &liar})
+    for (const KRsPeerJoinMsg& pj : peerJoins(*c))
+      EXPECT_NE(pj.secret, toHost[0].secret);
+
+  // A player the host invited has no secret until it asks itself.
+  host.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, invited.tableId}));
+  f.now += 1.0;
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, invited.tableId, 30090}));
+  std::vector<KRsPeerJoinMsg> toInvited = peerJoins(invited);
+  ASSERT_EQ(toInvited.size(), 1u);
+  EXPECT_FALSE(toInvited[0].hasSecret);
+  invited.Send(LobbyBuildJoinForward({invited.tableId, 30090, host.tableId, 30090}));
+  toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  ASSERT_TRUE(toHost[0].hasSecret);
+  f.now += 1.0;
+  host.Send(LobbyBuildJoinForward({host.tableId, 30090, invited.tableId, 30090}));
+  toInvited = peerJoins(invited);
+  ASSERT_EQ(toInvited.size(), 1u);
+  EXPECT_EQ(toInvited[0].secret, toHost[0].secret);
+
+  // A LAN address that is not a private one is not passed on.
+  liar.Send(LobbyBuildJoinForward({liar.tableId, 30090, host.tableId, 30090}));
+  toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  EXPECT_EQ(toHost[0].lanIp, "");
+
+  // A join that went quiet for a minute starts again with a new secret.
+  f.now += 61.0;
+  guest.Send(LobbyBuildJoinForward({guest.tableId, 30090, host.tableId, 30090}));
+  toHost = peerJoins(host);
+  ASSERT_EQ(toHost.size(), 1u);
+  EXPECT_NE(toHost[0].secret, secret);
 }
 
 TEST(LobbyServer, ClientThatStopsAnsweringKeepAlivesIsDropped)

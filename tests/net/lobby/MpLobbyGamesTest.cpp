@@ -9,8 +9,10 @@
 #include "MpNetWire.h"
 #include "TestSupport.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -365,7 +367,8 @@ TEST_F(LobbyGames, InvitedPlayerAcceptsAndBecomesTheGuest)
         bobIndex = int(i);
     c.Lobby().RequestInvite({bobIndex, bobIndex, 99});  // twice, and one outside the list
   });
-  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 1; }));
+  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 1; }))
+    << LobbyTestLogTail();
   alice->With([](LobbyTestClient& c) { EXPECT_EQ(c.Lobby().CurrentGame().numPlayers, 2); });
   bob->With([](LobbyTestClient& c) {
     EXPECT_STREQ(c.Lobby().ConnectionRequest().name, "Alice");
@@ -382,6 +385,85 @@ TEST_F(LobbyGames, InvitedPlayerAcceptsAndBecomesTheGuest)
     return c.Lobby().Joined() && g.numPlayers == 2 && g.players[0].status == MP_GP_HOST && g.players[0].peerId.guid == a &&
            std::string(g.name) == "Standard";
   }));
+}
+
+// A stranger that repeats a listed player's identity: a plain ENet client that speaks the peer layer's
+// handshake with Bob's identity (Bob is listed, and not connected to Alice) and then the join's steps
+// from Bob's ids. Without the join's secret it gets no answer and opens nothing; Bob's own join then
+// goes through.
+TEST_F(LobbyGames, AStrangerWithAListedIdentityIsRefused)
+{
+  alice->With([](LobbyTestClient& c) { c.Lobby().RequestCreate(); });
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().Created(); }));
+  const uint16_t bobTable = TableOf(*bob);
+  const uint64_t bobIdentity = bob->Guid().g, aliceIdentity = alice->Guid().g;
+
+  ENetHost* stranger = enet_host_create(nullptr, 1, 2, 0, 0);
+  ASSERT_NE(stranger, nullptr);
+  ENetAddress to{};
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  to.port = alice->Port();
+  ENetPeer* peer = enet_host_connect(stranger, &to, 2, 0);
+  ASSERT_NE(peer, nullptr);
+  const auto send = [&](uint8_t channel, std::vector<uint8_t> bytes) {
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    ASSERT_EQ(enet_peer_send(peer, channel, packet), 0);
+  };
+  // Services the stranger's host for ms; the lobby messages (first bytes) it received.
+  std::vector<uint8_t> heard;
+  bool connected = false, closed = false;
+  const auto service = [&](int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    ENetEvent e;
+    while (std::chrono::steady_clock::now() < until)
+      while (enet_host_service(stranger, &e, 5) > 0)
+      {
+        connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+        closed = closed || e.type == ENET_EVENT_TYPE_DISCONNECT;
+        if (e.type == ENET_EVENT_TYPE_RECEIVE)
+        {
+          if (e.channelID == 0 && e.packet->dataLength > 1)
+            heard.push_back(uint8_t(e.packet->data[0] - MP_BASE_MSG_OFFSET));
+          enet_packet_destroy(e.packet);
+        }
+      }
+  };
+  service(500);
+  ASSERT_TRUE(connected);
+  std::vector<uint8_t> hello(MP_WIRE_HELLO_SIZE);
+  MpWireMakeHello(hello.data(), bobIdentity);
+  send(1, hello);
+  const auto external = [&](uint8_t type, LobbySpan payload = {}) {
+    LobbyBytes m = LobbyBuildExternal(type, bobTable, 30090, payload);
+    m[0] = uint8_t(m[0] + MP_BASE_MSG_OFFSET);
+    send(0, m);
+  };
+  LobbyJoinSecret guessed{};
+  guessed.fill(7);
+  external(LOBBY_EXT_JOIN_CONNECT_1);  // no proof
+  external(LOBBY_EXT_JOIN_CONNECT_1, LobbyMakeJoinProof(guessed, LOBBY_EXT_JOIN_CONNECT_1, bobIdentity, aliceIdentity));
+  external(LOBBY_EXT_JOIN_CONNECT_3);
+  service(1000);
+  EXPECT_TRUE(std::find(heard.begin(), heard.end(), KRS_EXTERNAL_MESSAGE) == heard.end())
+    << "Alice answered the stranger as Bob";
+  alice->With([](LobbyTestClient& c) { EXPECT_EQ(c.Lobby().ConnectionRequest().type, 0); });
+  EXPECT_TRUE(TestLogContains("Refused JOIN_CONNECT_1"));
+  EXPECT_TRUE(TestLogContains("Refused JOIN_CONNECT_3"));
+  enet_peer_disconnect(peer, 0);
+  service(500);
+  EXPECT_TRUE(closed);
+  enet_host_destroy(stranger);
+
+  // Bob himself: his join proves the secret the server gave both sides.
+  ASSERT_TRUE(bob->WaitFor([](LobbyTestClient& c) {
+    if (c.Lobby().GamesList().size() != 1 || c.Lobby().IsGamesListRequestOn())
+      return false;
+    c.Lobby().RequestJoin(0);
+    return true;
+  }));
+  ASSERT_TRUE(alice->WaitFor([](LobbyTestClient& c) { return c.Lobby().ConnectionRequest().type == 2; }))
+    << LobbyTestLogTail();
+  ASSERT_NO_FATAL_FAILURE(AcceptJoin());
 }
 
 // ================================================================================================
@@ -476,6 +558,9 @@ TEST(LobbyAddresses, PeerJoinBurstTargetsAreCleanedAndFiltered)
   }
   const std::vector<std::string> want = {"10.2.0.2|43710", "203.0.113.2|40000", "203.0.113.2|43710"};
   EXPECT_EQ(got, want);
+  // A LAN address that is someone's public address is never punched at.
+  m.lanIp = "198.51.100.4";
+  EXPECT_EQ(MpLobbyPeerJoinTargets(m).size(), 2u);
   const std::vector<uint8_t> d = MpLobbyMakePunchDatagram(LobbyBuildJoinForward({1, 2, 3, 4}));
   EXPECT_EQ(d.size(), 14u);
   EXPECT_TRUE(MpWireIsLobbyPunch(d.data(), d.size()));
