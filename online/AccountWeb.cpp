@@ -16,10 +16,12 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngFileName.h"
 #include "EngJson.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
+#include "EngRandom.h"
+#include "EngText.h"
 #include "MWin.h"
 #include "WebService.h"
 

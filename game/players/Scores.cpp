@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "AccountWeb.h"
+#include "EngDate.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
+#include "EngText.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 
 #include "Account.h"
 #include "DesignServices.h"
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngDirList.h"
 #include "EngEncryption.h"
@@ -17,8 +18,9 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
+#include "EngRandom.h"
+#include "EngText.h"
 #include "ProgramIdentity.h"
 #include "ResolutionRecord.h"
 

@@ -20,7 +20,8 @@
 #include "EngDevice.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngBlend.h"
+#include "EngRandom.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
@@ -881,7 +882,7 @@ int IntroPaletteStep(int index, int step)
 
 void Intro::TickLightColour(float dt)
 {
-  // The animations draw from the show's sequence (EngMisc.h), not from the match's.
+  // The animations draw from the show's sequence (EngRandom.h), not from the match's.
   const EngMiscShowRandScope show;
   const float step = dt * 0.05f;
   if (resetRequest == 1 || resetRequest == 2)
