@@ -54,6 +54,8 @@ void EngMiscCloseProgram();
 
 EngProgram* EngMainGetProgram();
 _EngDeviceType EngMainGetDeviceType();
+// The main back end draws (false in logic tests, whose drawing calls answer their defaults).
+inline bool EngMainIsMainBackEnd() { return EngMainGetDeviceType() == ENG_DEVICE_MAIN; }
 const char* EngMainGetCommandLine();
 bool EngMainIsPublishTest();
 void EngMainSetPublishTest(bool on);

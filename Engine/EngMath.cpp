@@ -7,7 +7,7 @@
 //   4. EngMatrix
 #include "EngMath.h"
 
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,8 +6,8 @@
 //   4. Loop building blocks: events, tick, render, frame timing
 //   5. The five loop kinds
 //   6. Publish_Test
-#include "EngMisc.h"
 #include "EngProgram.h"
+#include "EngRandom.h"
 
 #include "EngDebug.h"
 #include "EngDevice.h"

@@ -10,7 +10,7 @@
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
 #include "ComputerShots.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchStep.h"
 #include "Play.h"
 #include "SimulatedMatch.h"

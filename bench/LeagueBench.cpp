@@ -6,7 +6,7 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "League.h"
 #include "Play.h"
 #include "SimulatedMatch.h"

@@ -8,7 +8,7 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "Play.h"
 #include "SimulatedMatch.h"
 #include "Tournament.h"

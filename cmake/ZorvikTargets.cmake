@@ -16,7 +16,8 @@ set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in 
 # Sources compiled on their own all the same: the menus' collection controllers (each names its layout
 # table and window alias alike), files that define macros or switch code generation (a batch would carry
 # them into the files after them), files with a helper at file scope of a neighbour's name, and the
-# punch-through plug-ins, which the facilitator links without the rest of NAT traversal. A source
+# punch-through plug-ins, which the facilitator links without the rest of NAT traversal, and the account
+# requests, which name the helpers of AccountTransport.h through a using-directive. A source
 # that clashes with another in its batch fails to compile: give its helper a name of its own, move a
 # shared one to the header of its concept, or add the file here.
 set(ZORVIK_UNITY_ALONE
@@ -48,6 +49,10 @@ set(ZORVIK_UNITY_ALONE
   net/nat/MpNatPunchthrough.cpp
   game/netmatch/MpControl.cpp
   online/GoogleLogin.cpp
+  online/AccountAvatars.cpp
+  online/AccountTokens.cpp
+  online/AccountWeb.cpp
+  online/AccountWebEncrypted.cpp
 )
 function(zorvik_library name folder)
   cmake_parse_arguments(ZL "" "" "FOLDERS;DEPS" ${ARGN})

@@ -16,7 +16,8 @@
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngBlend.h"
+#include "EngText.h"
 #include "EngPrefFolder.h"
 #include "EngTexture.h"
 

@@ -8,8 +8,8 @@
 
 #include "EngDebug.h"
 #include "EngFile.h"
+#include "EngFileName.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngTexture.h"
 
 #include "EngImageDecode.h"

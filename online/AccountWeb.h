@@ -1,4 +1,6 @@
 // AccountWeb.h - every request the game makes to the account scripts of the maker's web service.
+// (AccountRules.cpp: the rules; AccountTokens.cpp: the password proof and tokens; AccountTransport.cpp:
+// the two transports; AccountWeb.cpp and AccountWebEncrypted.cpp: the requests; AccountAvatars.cpp.)
 //
 // Each call is one blocking transfer on the main thread (a fresh CurlInterface, WebServiceTimeoutSeconds
 // to connect and again to complete) and returns a simple result; player-facing problems go through

@@ -7,9 +7,9 @@
 #include "EngJson.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngSettings.h"
+#include "EngText.h"
 #include "MWin.h"
 #include "WebService.h"
 

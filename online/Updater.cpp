@@ -9,11 +9,11 @@
 #include "Updater.h"
 
 #include "CurlInterface.h"
+#include "EngDate.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
 #include "SWin.h"

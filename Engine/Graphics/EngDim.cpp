@@ -14,7 +14,6 @@ char g_dimCreated = 0;
 char g_dimOn = 0;
 float g_dimLevel = 1.0f;  // the share of the picture that stays visible
 
-bool MainBackEnd() { return EngMainGetDeviceType() == ENG_DEVICE_MAIN; }
 }  // namespace
 
 char EngDimCreateVertexBuffer_GL()
@@ -41,7 +40,7 @@ void EngDimEnd_GL()
 void EngDevice::DimScreen(float amount)
 {
   EngDeviceGL* device = EngDeviceGLGetReady();
-  if (!MainBackEnd() || !EngDeviceGetCurrent() || !device)
+  if (!EngMainIsMainBackEnd() || !EngDeviceGetCurrent() || !device)
     return;
   EngDimCreateVertexBuffer_GL();
   // The frame follows the window's size: the quad is fitted again (nothing is written when unchanged).
@@ -59,7 +58,7 @@ void EngDevice::DimScreen(float amount)
 
 void EngDevice::StartDim(float level)
 {
-  if (!MainBackEnd())
+  if (!EngMainIsMainBackEnd())
     return;
   g_dimOn = 1;
   g_dimLevel = level;
@@ -67,14 +66,14 @@ void EngDevice::StartDim(float level)
 
 void EngDevice::RedoDimScreen()
 {
-  if (MainBackEnd() && g_dimOn)
+  if (EngMainIsMainBackEnd() && g_dimOn)
     DimScreen(1.0f - g_dimLevel);
 }
 
 void EngDevice::EndDim()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngDimEnd_GL();
 }
 
-bool EngDevice::IsDimOn() { return MainBackEnd() && g_dimOn; }
+bool EngDevice::IsDimOn() { return EngMainIsMainBackEnd() && g_dimOn; }

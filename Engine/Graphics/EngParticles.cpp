@@ -7,12 +7,13 @@
 //   4. Render
 #include "EngParticles.h"
 
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMain.h"
 #include "EngMath.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -247,7 +248,7 @@ char EngParticles::Tick(float time, char mode)
 // ================================================================================================
 char EngParticles::CreateParticle(float step, _EngParticle* p)
 {
-  // A particle's draws are the show's (EngMisc.h): a match's do not depend on the frames drawn.
+  // A particle's draws are the show's (EngRandom.h): a match's do not depend on the frames drawn.
   const EngMiscShowRandScope show;
   if (!p)
   {

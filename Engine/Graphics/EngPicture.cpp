@@ -19,6 +19,7 @@
 //   "TC Default" number   "TC TC" [l, t, r, b]   "TC Tile" [x, y]   "TC Move" number   "TC Speed" [x, y]
 #include "EngPicture.h"
 
+#include "EngBlend.h"
 #include "EngCharset.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
@@ -27,7 +28,7 @@
 #include "EngMain.h"
 #include "EngMath.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngWindow.h"
 
 #include <climits>

@@ -3,23 +3,18 @@
 
 #include "EngMain.h"
 
-namespace
-{
-bool MainBackEnd() { return EngMainGetDeviceType() == ENG_DEVICE_MAIN; }
-}  // namespace
-
-char EngTriangleListIsAvailable() { return MainBackEnd() ? 1 : 0; }
+char EngTriangleListIsAvailable() { return EngMainIsMainBackEnd() ? 1 : 0; }
 
 EngTriangleList::~EngTriangleList() { Destroy(); }
 
 char EngTriangleList::Create(_EngTriangleListType newType, EngTexture* tex, unsigned newCount)
 {
-  return MainBackEnd() ? Create_GL(newType, tex, newCount) : 0;
+  return EngMainIsMainBackEnd() ? Create_GL(newType, tex, newCount) : 0;
 }
 
 void EngTriangleList::Destroy()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     Destroy_GL();
 }
 
@@ -32,7 +27,7 @@ void EngTriangleList::SetPositions(unsigned triangle, float x0, float y0, float 
 
 void EngTriangleList::SetPositionsP(unsigned triangle, const _Vector3d* p0, const _Vector3d* p1, const _Vector3d* p2)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     SetPositionsP_GL(triangle, p0, p1, p2);
 }
 
@@ -47,13 +42,13 @@ void EngTriangleList::SetTextureCoordinates(unsigned triangle, float u0, float v
                                             float v2)
 {
   const float uv[6] = {u0, v0, u1, v1, u2, v2};
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     SetTextureCoordinates_GL(triangle, uv);
 }
 
 void EngTriangleList::SetColour(unsigned triangle, float red, float green, float blue, float alpha)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     SetColour_GL(triangle, red, green, blue, alpha);
 }
 
@@ -67,30 +62,30 @@ void EngTriangleList::SetColour(unsigned triangle, const _ColourRGBA* colour)
 
 void EngTriangleList::SetVertexColour(unsigned triangle, unsigned corner, const _ColourRGBA* colour)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     SetVertexColour_GL(triangle, corner, colour);
 }
 
 void EngTriangleList::StartDrawing()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     StartDrawing_GL();
 }
 
 void EngTriangleList::Draw(unsigned first, unsigned n)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     Draw_GL(first, n);
 }
 
 void EngTriangleList::AfterDrawing()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     AfterDrawing_GL();
 }
 
 void EngTriangleList::DrawAll()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     DrawAll_GL();
 }

@@ -7,8 +7,6 @@
 
 namespace
 {
-bool MainBackEnd() { return EngMainGetDeviceType() == ENG_DEVICE_MAIN; }
-
 char g_datFilesType = 0;
 }  // namespace
 
@@ -19,78 +17,78 @@ bool EngXfile::LoadFromFile(const char* path, const char* name, float scaleX, fl
                             EngXfileTextureNameCallback callback, void* user1, void* user2, void* user3, char, char,
                             char)
 {
-  return MainBackEnd() && EngXfileGL::LoadFromFile(path, name, scaleX, scaleY, scaleZ, convert, alpha, alphaType,
+  return EngMainIsMainBackEnd() && EngXfileGL::LoadFromFile(path, name, scaleX, scaleY, scaleZ, convert, alpha, alphaType,
                                                    callback, user1, user2, user3);
 }
 
-bool EngXfile::IsLoaded() { return MainBackEnd() && EngXfileGL::IsLoaded(); }
+bool EngXfile::IsLoaded() { return EngMainIsMainBackEnd() && EngXfileGL::IsLoaded(); }
 
 void EngXfile::Draw()
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::Draw();
 }
 
 bool EngXfile::DrawSubsets(int subset, char textureIsSet, char materialIsSet, char clearTextureAfter,
                            char defaultMaterialAfter, char* textureIsSetOut, char* materialIsSetOut, int)
 {
-  return MainBackEnd() && EngXfileGL::DrawSubsets(subset, textureIsSet, materialIsSet, clearTextureAfter,
+  return EngMainIsMainBackEnd() && EngXfileGL::DrawSubsets(subset, textureIsSet, materialIsSet, clearTextureAfter,
                                                   defaultMaterialAfter, textureIsSetOut, materialIsSetOut);
 }
 
 void EngXfile::ClearDrawStates(char clearTexture, char defaultMaterial)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::ClearDrawStates(clearTexture, defaultMaterial);
 }
 
-unsigned EngXfile::GetNumMaterials() { return MainBackEnd() ? EngXfileGL::GetNumMaterials() : 0; }
+unsigned EngXfile::GetNumMaterials() { return EngMainIsMainBackEnd() ? EngXfileGL::GetNumMaterials() : 0; }
 
 bool EngXfile::GetPartMaterialTexture(int material, EngTexture** out)
 {
-  return MainBackEnd() && EngXfileGL::GetPartMaterialTexture(material, out);
+  return EngMainIsMainBackEnd() && EngXfileGL::GetPartMaterialTexture(material, out);
 }
 
 void EngXfile::SetMaterialColour(int material, float red, float green, float blue)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetMaterialColour(material, red, green, blue);
 }
 
 void EngXfile::SetAllMaterialsColour(float red, float green, float blue)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetAllMaterialsColour(red, green, blue);
 }
 
 void EngXfile::SetMaterialSpecularColour(int material, float red, float green, float blue, float power)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetMaterialSpecularColour(material, red, green, blue, power);
 }
 
 void EngXfile::SetAllMaterialsSpecularColour(float red, float green, float blue, float power)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetAllMaterialsSpecularColour(red, green, blue, power);
 }
 
 void EngXfile::SetMaterialTransparency(int material, float alpha)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetMaterialTransparency(material, alpha);
 }
 
 void EngXfile::SetAllMaterialsTransparency(float alpha)
 {
-  if (MainBackEnd())
+  if (EngMainIsMainBackEnd())
     EngXfileGL::SetAllMaterialsTransparency(alpha);
 }
 
 bool EngXfile::SetMaterialTextureFromFile(int material, const char* file, char alpha, char alphaType,
                                           char onlyReplace)
 {
-  return MainBackEnd() && EngXfileGL::SetMaterialTextureFromFile(material, file, alpha, alphaType, onlyReplace);
+  return EngMainIsMainBackEnd() && EngXfileGL::SetMaterialTextureFromFile(material, file, alpha, alphaType, onlyReplace);
 }
 
 void EngXfile::Destroy()

@@ -1,12 +1,12 @@
 // MWin.cpp - the root of the interface toolkit (see the index in MWin.h).
 #include "MWin.h"
 
+#include "EngBlend.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngWindow.h"

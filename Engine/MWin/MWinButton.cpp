@@ -7,7 +7,7 @@
 #include "MWinButton.h"
 
 #include "EngLanguages.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngWindow.h"
 #include "MWin.h"
 #include "MWinCollection.h"
@@ -66,7 +66,7 @@ MWinButton::MWinButton(MWin* mwin_, const char* id_, MWinGroup* group_, int type
   }
   aliveMarker = 1;
   {
-    const EngMiscShowRandScope show;  // the interface's draws are the show's (EngMisc.h)
+    const EngMiscShowRandScope show;  // the interface's draws are the show's (EngRandom.h)
     stamp = (unsigned short)(EngMiscRand() % 65533 + 1);
   }
   stampCheck = (unsigned short)(stamp + 1);

@@ -7,7 +7,7 @@
 //   5. The root's bar textures
 #include "MWinColourChooser.h"
 
-#include "EngMisc.h"
+#include "EngBlend.h"
 #include "EngTexture.h"
 #include "MWin.h"
 #include "MWinCollection.h"

@@ -10,6 +10,7 @@
 #include "EngResModes.h"
 #include "EngWindow.h"
 #include "MWin.h"
+#include "MWinButton.h"
 #include "MWinDraw.h"
 #include "MWinGroup.h"
 #include "MWinVertScrollbar.h"
@@ -25,8 +26,6 @@ constexpr const char* kScrollbarId = "MWIN_TP_VS_ID";
 // Row height of the automatic page modes per layout (Normal, phone portrait and landscape, tablet
 // portrait and landscape).
 constexpr float kLayoutRowHeight[] = {20, 32, 44, 18, 26};
-
-bool KeyHeld(int key) { return EngKeyStates[key] > 1; }
 }  // namespace
 
 // ================================================================================================
@@ -674,7 +673,7 @@ char MWinTabPanel::HandleMouseButton(int button, char down, int unused)
     const int row = int((py - rowsArea.y) / rowHeight + scroll);
     if (row < 0 || row >= numRows)
       return 0;
-    if (selectionMode != 2 && !KeyHeld(MWIN_KEY_SHIFT) && !KeyHeld(MWIN_KEY_CONTROL))
+    if (selectionMode != 2 && !MWinButton::IsKeyHeld(MWIN_KEY_SHIFT) && !MWinButton::IsKeyHeld(MWIN_KEY_CONTROL))
       DeselectAllRows();
     SelectRow(row, selectionMode == 2 ? -1 : 1, 1, 1);
     return 0;

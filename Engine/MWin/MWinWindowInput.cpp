@@ -33,8 +33,6 @@
 // ================================================================================================
 namespace
 {
-bool KeyHeld(int key) { return EngKeyStates[key] > 1; }
-
 // Calls visit(button) for the buttons of the shown groups, topmost first, until it returns true.
 template <class Visit>
 MWinButton* TopmostFirst(const std::vector<MWinGroup*>& groups, MWinGroup* current, Visit visit)
@@ -292,8 +290,8 @@ char MWinWindow::HandleEscape()
 char MWinWindow::HandleEnter()
 {
   MWinButton* active = GetActiveButton(0);
-  if (!StdButtonUsable(defaultButton) || KeyHeld(MWIN_KEY_SHIFT) || KeyHeld(MWIN_KEY_CONTROL) ||
-      mwin->IsTextEditActive() || (active && active->ListIsOpen()))
+  if (!StdButtonUsable(defaultButton) || MWinButton::IsKeyHeld(MWIN_KEY_SHIFT) ||
+      MWinButton::IsKeyHeld(MWIN_KEY_CONTROL) || mwin->IsTextEditActive() || (active && active->ListIsOpen()))
     return 0;
   return SendButtonCallCallbackMessage(defaultButton, 1);
 }
@@ -339,7 +337,7 @@ char MWinWindow::FocusNextInTabOrder(bool backwards)
 
 char MWinWindow::HandleKeyDown(int key)
 {
-  if (!shown || KeyHeld(MWIN_KEY_ALT))
+  if (!shown || MWinButton::IsKeyHeld(MWIN_KEY_ALT))
     return 0;
   if (key == MWIN_KEY_ESCAPE && HandleEscape())
   {
@@ -352,7 +350,7 @@ char MWinWindow::HandleKeyDown(int key)
     return 1;
   }
   if (key == MWIN_KEY_TAB)
-    return FocusNextInTabOrder(KeyHeld(MWIN_KEY_SHIFT));
+    return FocusNextInTabOrder(MWinButton::IsKeyHeld(MWIN_KEY_SHIFT));
   MWinWindowKeyCallback callback = keyCallback;
   if (mwin->IsOn())
     if (MWinButton* b = GetActiveButton(0))

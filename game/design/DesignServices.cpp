@@ -1,7 +1,7 @@
 // DesignServices.cpp - the default design services and the installed-services pointer.
 #include "DesignServices.h"
 
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchRecords.h"
 
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "BallPath.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchContext.h"
 #include "Play.h"
 

@@ -15,7 +15,7 @@
 #include "ComputerBat.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchContext.h"
 #include "SimulatedMatch.h"
 

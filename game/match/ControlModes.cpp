@@ -3,8 +3,8 @@
 
 #include "BallCollisions.h"
 #include "ComputerBat.h"
+#include "EngBlend.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
 #include "Play.h"

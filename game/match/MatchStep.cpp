@@ -6,7 +6,7 @@
 //   2. Set-up
 //   3. Hitters and time base
 //   4. Sounds
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchStep.h"
 
 #include "EngDebug.h"

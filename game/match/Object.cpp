@@ -4,7 +4,7 @@
 #include "BallCollisions.h"
 #include "BallPath.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchContext.h"
 
 #include <cmath>

@@ -1,10 +1,10 @@
 // PeoplePictures.cpp - loading, animating and drawing the opponents' picture.
 #include "PeoplePictures.h"
 
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "EngTexture.h"
 
 #include <memory>

@@ -4,8 +4,9 @@
 
 #include "BallCollisions.h"
 #include "ComputerPowerSearch.h"
+#include "EngBlend.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
 #include "Play.h"

@@ -11,7 +11,7 @@
 #include "Play.h"
 
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
 

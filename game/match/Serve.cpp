@@ -8,8 +8,8 @@
 //   3 strike   the bat follows the ball; when the falling ball reaches the bat's height it is struck
 #include "Play.h"
 
+#include "EngBlend.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
 

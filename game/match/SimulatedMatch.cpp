@@ -5,7 +5,7 @@
 #include "ComputerBat.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchStep.h"
 #include "Play.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "EngMath.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "EngDebug.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "IntroTypes.h"
 #include "MatchContext.h"
 #include "MWin.h"

@@ -16,7 +16,7 @@
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "MatchContext.h"
 #include "MWinButton.h"
 #include "MatchStep.h"

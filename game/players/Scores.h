@@ -6,6 +6,7 @@
 // below is a file format (little-endian, 88 bytes). Both files come from the disk and are checked as
 // outside input: a file whose size does not match its count, or of another version, is refused with a
 // log line and moved aside (".bad") so the player's data is never silently destroyed.
+// Scores.cpp holds what both lists share, ScoresLocal.cpp the local list, ScoresWorld.cpp the world list.
 // Main thread only.
 #pragma once
 
@@ -41,6 +42,11 @@ static_assert(offsetof(_ScoresScore, name) == 26 && offsetof(_ScoresScore, cc) =
 static_assert(offsetof(_ScoresScore, fb) == 61 && offsetof(_ScoresScore, platform) == 81);
 static_assert(offsetof(_ScoresScore, f) == 82);
 static_assert(std::endian::native == std::endian::little, "score files are little-endian");
+
+// A fresh record with all bytes (padding too) zero, so the identity compare is exact.
+_ScoresScore ScoresZeroScore();
+// Copies text into a record's field of size bytes: zero-filled, always terminated; null gives "".
+void ScoresCopyText(char* dest, const char* src, unsigned size);
 
 // Bytes of a record that identify a score (everything but f1..f4 and the padding).
 constexpr int SCORES_SCORE_IDENTITY_BYTES = 84;

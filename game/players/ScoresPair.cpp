@@ -6,7 +6,6 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
-#include "EngMisc.h"
 #include "MWin.h"
 
 bool ScoresPair::CheckInstances(unsigned newSet, _ScoresRange newRange, const ScoresPlayer& who, const char* file)

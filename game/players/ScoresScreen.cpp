@@ -8,7 +8,7 @@
 #include "EngDevice.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngBlend.h"
 #include "MWin.h"
 #include "MWinPopups.h"
 #include "MWinButton.h"

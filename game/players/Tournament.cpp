@@ -13,7 +13,7 @@
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "IntroTypes.h"
 #include "MatchContext.h"
 #include "MWinButton.h"

@@ -10,6 +10,7 @@
 
 #include "Account.h"
 #include "DesignServices.h"
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngDirList.h"
 #include "EngEncryption.h"
@@ -17,8 +18,9 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
+#include "EngRandom.h"
+#include "EngText.h"
 #include "ProgramIdentity.h"
 #include "ResolutionRecord.h"
 
@@ -44,8 +46,8 @@ void CopyText(char* out, const char* text, size_t size)
   out[n] = 0;
 }
 
-// The text of a language token, or def when the language lacks it.
-const char* Text(const char* token, const char* def)
+// The text of a language token, or def when the language lacks it or its text is empty.
+const char* NonEmptyText(const char* token, const char* def)
 {
   const char* s = EngLanguagesGetStringOrDefault(token, def);
   return s && *s ? s : def;
@@ -228,14 +230,14 @@ bool ContainsReservedWord(const char* name, const ReservedWord& r)
 
 const char* UserCheckNameIsAcceptable(const char* name)
 {
-  const char* invalid = Text("UserNew_InvalidPlayerName", "Invalid name.");
+  const char* invalid = NonEmptyText("UserNew_InvalidPlayerName", "Invalid name.");
   if (!name || !*name || name[0] == ' ' || name[0] == '\t')
     return invalid;
   size_t n = strlen(name);
   if (n < 3)
-    return Text("UserNew_NameTooShort", "Name too short.");
+    return NonEmptyText("UserNew_NameTooShort", "Name too short.");
   if (n >= USER_NAME_SIZE)
-    return Text("UserNew_NameTooLong", "Name too long.");
+    return NonEmptyText("UserNew_NameTooLong", "Name too long.");
   if (name[n - 1] == ' ' || name[n - 1] == '\t' || strncmp(name, "_ST_", 4) == 0)
     return invalid;
   if (strpbrk(name, forbiddenCharacters))

@@ -8,7 +8,6 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "PlayersScene.h"
 #include "MWin.h"
 #include "ZorvikScreenIds.h"

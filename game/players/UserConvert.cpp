@@ -2,9 +2,9 @@
 // the current record. UserClass::LoadUser keeps the old file as the backup and writes the result.
 #include "User.h"
 
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngFile.h"
-#include "EngMisc.h"
 
 #include <cstring>
 #include <memory>

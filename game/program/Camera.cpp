@@ -11,7 +11,7 @@
 #include "BallCollisions.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngWindow.h"
 #include "Object.h"
 
@@ -25,7 +25,7 @@ namespace
 constexpr float kTwoPi = 2.0f * ENG_MATH_PI;
 constexpr float W = TABLE_HALF_WIDTH, L = TABLE_HALF_LENGTH;
 
-// Uniform in [lo, hi). The camera's draws are the show's (EngMisc.h), not the match's.
+// Uniform in [lo, hi). The camera's draws are the show's (EngRandom.h), not the match's.
 float Uniform(float lo, float hi)
 {
   const EngMiscShowRandScope show;
@@ -234,7 +234,7 @@ Camera::Camera(SceneHost* owner) : host(owner)
 void Camera::SetupLastShot(const _Vector3d& hit, const _Vector3d& bounce)
 {
   constexpr float L = TABLE_HALF_LENGTH;
-  // The camera's draws are the show's (EngMisc.h), not the match's.
+  // The camera's draws are the show's (EngRandom.h), not the match's.
   const EngMiscShowRandScope show;
   float c = 3.2f * L + (EngMiscRandChance(3) ? L : 0.0f);
   constexpr float SCALE[3] = {1.0f, 1.1f, 1.2f}, RAISE[3] = {0.165f, 0.198f, 0.231f};

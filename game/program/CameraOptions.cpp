@@ -8,7 +8,7 @@
 #include "DesignServices.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -573,7 +573,7 @@ void CameraOptionsTickScene()
       const float d = float(g_testDirection);
       const EngVector from = {-0.75f * hw * d, -hl * d, 0.15f};
       const EngVector to = {0.75f * hw * d, 0.9f * hl * d, 0.019f};
-      const EngMiscShowRandScope show;  // the preview's draws are the show's (EngMisc.h)
+      const EngMiscShowRandScope show;  // the preview's draws are the show's (EngRandom.h)
       EngVector spins = {EngMiscRandFloatBetween(-0.7f * Physics(m, 8), 0.7f * Physics(m, 8), 0), 0,
                          EngMiscRandFloatBetween(-0.3f * Physics(m, 9), 0.3f * Physics(m, 10), 0)};
       EngVector velocity{}, endVelocity{}, endSpins{};

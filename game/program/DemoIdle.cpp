@@ -7,7 +7,7 @@
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "Game.h"
 #include "GameParts.h"
 #include "Intro.h"

@@ -12,7 +12,6 @@
 #include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "GameNetwork.h"
 #include "GamePreGame.h"

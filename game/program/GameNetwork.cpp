@@ -6,9 +6,9 @@
 //   3. The game link's callbacks
 #include "GameNetwork.h"
 
+#include "EngDate.h"
 #include "EngDebug.h"
 #include "EngLanguages.h"
-#include "EngMisc.h"
 #include "EngWindow.h"
 #include "Game.h"
 #include "GameParts.h"

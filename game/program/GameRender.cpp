@@ -15,7 +15,7 @@
 #include "EngControllers.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
 #include "GameParts.h"

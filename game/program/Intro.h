@@ -4,6 +4,7 @@
 // the scene with the screen that belongs to the way the player arrived (Start), sets up a whole match
 // when the player leaves it for play (End), and decides where a match that stops goes (GameOver,
 // PauseMatch, CompleteGameOver). It also owns the arithmetic of the computer-opponent controls.
+// Intro.cpp holds the switchboard, IntroScene.cpp the scene, IntroComputerControls.cpp the controls.
 //
 // One Intro, created and owned by the Game (Game::GetIntro, GameGetIntro). Main thread only.
 #pragma once

@@ -13,7 +13,7 @@
 #include "DesignServices.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngPlatform.h"

@@ -7,12 +7,12 @@
 //   5. The dialog and the internet test
 #include "Resolution.h"
 
+#include "EngDate.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
 #include "EngProgram.h"

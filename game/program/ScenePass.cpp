@@ -8,7 +8,7 @@
 
 #include "Camera.h"
 #include "EngDevice.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngWindow.h"
 #include "EngXfile.h"
 #include "MatchTexts.h"
@@ -464,7 +464,7 @@ void ScenePass::TickSnow()
   const double now = host->ProgramTime();
   if (snowNextChange == 0 || now >= snowNextChange)
   {
-    // The snow's drift is the show's draw (EngMisc.h), not the match's.
+    // The snow's drift is the show's draw (EngRandom.h), not the match's.
     const EngMiscShowRandScope show;
     if (EngMiscRand() % 2 == 0)
       snowTargetU = (0.1f + 0.9f * Random01()) * (EngMiscRand() % 2 ? 1.0f : -1.0f);

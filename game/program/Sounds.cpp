@@ -4,7 +4,7 @@
 
 #include "BallCollisions.h"
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "EngSound.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -264,7 +264,7 @@ void Sounds::LoadOutCallSounds()
     return;
   if (choice == 1)
   {
-    // Drawn only with the sound on: the show's draw (EngMisc.h), so the match's do not depend on it.
+    // Drawn only with the sound on: the show's draw (EngRandom.h), so the match's do not depend on it.
     const EngMiscShowRandScope show;
     choice = EngMiscRand() % 4 + 2;
   }
@@ -358,7 +358,7 @@ void Sounds::PlayPositionedSound(int slot, char source, float loudness)
     return;
   FollowBatSet(slot);  // before the slot is placed: a reload makes its source anew
   EngVector at = {0.0f, 0.0f, 0.0f};
-  // Only drawn with the sound on: the show's draws (EngMisc.h), so the match's do not depend on it.
+  // Only drawn with the sound on: the show's draws (EngRandom.h), so the match's do not depend on it.
   const EngMiscShowRandScope show;
   if (slot == SOUND_OUT_CALL || slot == SOUND_NET_CALL)
   {

@@ -13,7 +13,7 @@
 #include "EngMain.h"
 #include "EngMath.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngDate.h"
 #include "EngResModes.h"
 #include "EngWindow.h"
 #include "MWin.h"

@@ -10,7 +10,7 @@
 #include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngFileName.h"
 #include "EngPictureChooser.h"
 #include "EngWindow.h"
 #include "MWin.h"

@@ -10,7 +10,6 @@
 #include "EngGoOnline.h"
 #include "EngLanguages.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "EngWindow.h"
 #include "FacebookLogin.h"

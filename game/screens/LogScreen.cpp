@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "EngDate.h"
 #include "EngDebug.h"
 #include "EngFile.h"
-#include "EngMisc.h"
+#include "EngText.h"
 #include "EngWindow.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "EngLanguages.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngBlend.h"
 #include "EngProgram.h"
 #include "EngTexture.h"
 #include "EngWindow.h"

@@ -10,9 +10,9 @@
 #include "MpSystemInterfaceShared.h"
 
 #include "Countries.h"
+#include "EngBlend.h"
 #include "EngDebug.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"

@@ -12,7 +12,7 @@
 #include "EngFont.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngBlend.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinTabPanel.h"

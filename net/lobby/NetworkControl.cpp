@@ -16,7 +16,7 @@
 #include "EngGoOnline.h"
 #include "EngMain.h"
 #include "EngControllers.h"
-#include "EngMisc.h"
+#include "EngText.h"
 #include "EngProgram.h"
 #include "EngSettings.h"
 #include "MWin.h"

@@ -14,7 +14,7 @@
 #include "EngGoOnline.h"
 #include "EngJson.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngFileName.h"
 #include "MWin.h"
 #include "MpSystem.h"
 #include "NetworkGame.h"

@@ -3,7 +3,7 @@
 // player may leave: setting it, clearing it, and deciding whether a quit is to be reported.
 #pragma once
 
-#include "EngMisc.h"
+#include "EngDate.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Scalar helpers, angles, boxes and the row-vector matrices of the scene.
-#include "EngMisc.h"
 #include "EngMath.h"
+#include "EngRandom.h"
 
 #include <gtest/gtest.h>
 

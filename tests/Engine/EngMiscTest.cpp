@@ -1,7 +1,11 @@
 // The small general services: dates, file-name pieces, text checks, random numbers, blends.
+#include "EngBlend.h"
+#include "EngDate.h"
+#include "EngFileName.h"
 #include "EngMain.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
+#include "EngText.h"
 
 #include "TestSupport.h"
 

@@ -23,7 +23,7 @@ void Format(const char* fmt, va_list args)
 }
 }  // namespace
 
-// The clock stands still; it lives here, in the library of EngMisc.cpp that reads it, so any linker finds it.
+// The clock stands still; it lives here, in the library of EngBlend.cpp that reads it, so any linker finds it.
 double EngMainTime = 0.0;
 float EngMainFrameTime = 1.0f / 60.0f;
 

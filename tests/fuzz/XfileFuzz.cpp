@@ -8,7 +8,7 @@
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 #include <cstdarg>
 #include <cstdint>

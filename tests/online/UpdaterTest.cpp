@@ -2,8 +2,8 @@
 #include "Updater.h"
 
 #include "CurlInterface.h"
+#include "EngDate.h"
 #include "EngFile.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngPrefFolder.h"
 #include "EngSettings.h"

@@ -8,7 +8,7 @@
 #include "CommonCC.h"
 
 #include "EngDebug.h"
-#include "EngMisc.h"
+#include "EngText.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinCollection.h"

@@ -1,7 +1,7 @@
 // Particle systems: creation rules, emission counts and gaps, ageing, fades, oscillation, spreads, and
 // the quads drawn under GL. Random numbers are seeded, so every run sees the same particles.
-#include "EngMisc.h"
 #include "EngParticles.h"
+#include "EngRandom.h"
 
 #include "EngDebug.h"
 #include "EngMath.h"

@@ -1,7 +1,7 @@
 // ComputerPowerSearchTest.cpp - the launch-velocity search: returns and serves found by it land where
 // they were aimed when the match simulates them, and the refusals and fallbacks of its edge cases.
-#include "EngMisc.h"
 #include "ComputerPowerSearch.h"
+#include "EngRandom.h"
 #include "MatchTestFixture.h"
 #include "TestSupport.h"
 

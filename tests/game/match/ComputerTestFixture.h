@@ -2,12 +2,12 @@
 // two players with the computer opponent wired in (ComputerServices), ready to step.
 #pragma once
 
-#include "EngMisc.h"
 #include "ComputerBat.h"
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
 #include "EngMain.h"
+#include "EngRandom.h"
 #include "MatchStep.h"
 #include "Play.h"
 #include "SimulatedMatch.h"

@@ -3,8 +3,8 @@
 // name, in order.
 #pragma once
 
-#include "EngMisc.h"
 #include "EngMain.h"
+#include "EngRandom.h"
 #include "MatchServices.h"
 #include "MatchStep.h"
 #include "Play.h"

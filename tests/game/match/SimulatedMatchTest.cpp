@@ -1,7 +1,7 @@
 // SimulatedMatchTest.cpp - games between computer persons played off screen: legal scores, the stronger
 // person winning most, the live match untouched, the tick cap, and the play multipliers.
-#include "EngMisc.h"
 #include "ComputerTestFixture.h"
+#include "EngRandom.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "../program/SceneTestHost.h"
 
 #include "BlocksGame.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BlocksWall.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "EngMisc.h"
+#include "EngDate.h"
 #include "ScoresPair.h"
 #include "TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "EngDate.h"
 #include "EngFile.h"
-#include "EngMisc.h"
 #include "Scores.h"
 #include "TestSupport.h"
 

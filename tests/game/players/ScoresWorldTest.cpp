@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
+#include "EngDate.h"
 #include "EngFile.h"
 #include "EngInternetThread.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "EngPrefFolder.h"
 #include "Scores.h"
 #include "TestSupport.h"

@@ -11,7 +11,7 @@
 #include "ComputerData.h"
 #include "MpWorkings.h"
 #include "EngMain.h"
-#include "EngMisc.h"
+#include "EngRandom.h"
 #include "Sprites.h"
 #include "ZorvikScreens.h"
 #include "PlayerOptions.h"

@@ -3,9 +3,9 @@
 #include "StartupFixture.h"
 
 #include "ComputerData.h"
+#include "EngDate.h"
 #include "EngLanguages.h"
 #include "EngMain.h"
-#include "EngMisc.h"
 #include "EngMiscSystem.h"
 #include "EngWindow.h"
 #include "Game.h"

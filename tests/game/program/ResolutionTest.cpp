@@ -2,7 +2,7 @@
 // how the record reaches the engine, and the weekly version check.
 #include "StartupFixture.h"
 
-#include "EngMisc.h"
+#include "EngDate.h"
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
 #include "EngFile.h"

@@ -2,7 +2,7 @@
 #include "SceneTestHost.h"
 #include "TestSupport.h"
 
-#include "EngMisc.h"
+#include "EngRandom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,287 @@
+// AccountTokens.cpp - the password proof, and the session and renewal tokens the service hands a
+// signed-in account (see AccountWeb.h): kept in memory for the run, never logged.
+//
+// Index
+//   1. Password proof
+//   2. Session tokens
+#include "AccountTransport.h"
+
+#include "EngCompression.h"
+#include "EngDebug.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngJson.h"
+#include "EngMemory.h"
+#include "EngRandom.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+using namespace account_web;
+
+namespace
+{
+// The sessions of this run (section 2).
+std::map<std::string, Session> g_sessions;  // by user name
+
+// A renewal token: the long-lived, revocable key the service gives a signed-in account so that a later
+// run can get a new session without the password. Saved by the account beside the profile (Account.h).
+struct Renewal
+{
+  std::string name, email, token;
+  std::string file;  // where it is saved (removed when the service no longer takes it); empty: not yet
+};
+std::map<std::string, Renewal> g_renewals;  // by user name
+
+Renewal* FindRenewal(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return nullptr;
+  for (auto& [name, renewal] : g_renewals)
+    if (renewal.name == nameOrEmail || (!renewal.email.empty() && renewal.email == nameOrEmail))
+      return &renewal;
+  return nullptr;
+}
+}  // namespace
+
+namespace account_web
+{
+const Session* FindSession(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return nullptr;
+  for (const auto& [name, session] : g_sessions)
+    if (session.name == nameOrEmail || (!session.email.empty() && session.email == nameOrEmail))
+      return &session;
+  return nullptr;
+}
+
+bool IsTokenValid(const char* token)
+{
+  if (!token || strlen(token) != ACCOUNT_TOKEN_LENGTH)
+    return false;
+  for (const char* p = token; *p; p++)
+    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9')))
+      return false;
+  return true;
+}
+}  // namespace account_web
+
+// ================================================================================================
+// 1. Password proof
+// ================================================================================================
+char* Account_GetPasswordHashFromPassword(const char* password)
+{
+  if (!password || !password[0])
+  {
+    DebugError(ENG_FN, "No password.");
+    return nullptr;
+  }
+  // Two random letters, the digest, two random letters: 36 bytes, 48 characters of base64.
+  char bytes[36];
+  for (int i : {0, 1, 34, 35})
+  {
+    char base = EngMiscRand() % 2 == 0 ? 'A' : 'a';
+    bytes[i] = char(base + EngMiscRand() % 26);
+  }
+  EngEncryptionSha256(password, unsigned(strlen(password)), reinterpret_cast<EngUInt8*>(bytes + 2));
+  char* hash = static_cast<char*>(EngMalloc(ACCOUNT_HASH_LENGTH + 1, ENG_FN, 1));
+  if (!hash)
+    return nullptr;
+  EngBase64().Encode(bytes, 36, hash);
+  hash[ACCOUNT_HASH_LENGTH] = 0;
+  EngZlibMakeBase64UrlSafe(hash);
+  return hash;
+}
+
+char Account_IsPasswordCorrect(const char* password, const char* hashText)
+{
+  if (!hashText || !hashText[0])
+  {
+    DebugError(ENG_FN, "No password hash passed in.");
+    return 0;
+  }
+  if (!password || !password[0])
+  {
+    DebugError(ENG_FN, "No password passed in.");
+    return 0;
+  }
+  std::string text(hashText);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+    text.pop_back();
+  EngZlibMakeBase64Standard(text.data());
+  std::string decoded(EngBase64::GetDecodedSize(int(text.size())) + 3, '\0');
+  int length = 0;
+  EngBase64().Decode(text.data(), int(text.size()), decoded.data(), &length);
+  if (length < 34)
+    return 0;
+  EngUInt8 digest[ENG_SHA256_SIZE];
+  EngEncryptionSha256(password, unsigned(strlen(password)), digest);
+  return memcmp(digest, decoded.data() + 2, ENG_SHA256_SIZE) == 0 ? 1 : 0;
+}
+
+// ================================================================================================
+// 2. Session tokens
+// ================================================================================================
+bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket)
+{
+  if (!IsTokenValid(token) || ((!userName || !userName[0]) && (!email || !email[0])))
+  {
+    DebugError(ENG_FN, "Bad session.");
+    return false;
+  }
+  Account_EndSession(userName && userName[0] ? userName : email);
+  std::string key = userName && userName[0] ? userName : email;
+  g_sessions[key] = Session{userName ? userName : "", email ? email : "", token, lobbyTicket ? lobbyTicket : ""};
+  return true;
+}
+
+bool Account_IsLobbyTicketValid(const std::string& ticket)
+{
+  if (ticket.size() <= 3 || ticket.size() > ACCOUNT_LOBBY_TICKET_MAX || ticket.compare(0, 3, "v1.") != 0)
+    return false;
+  for (char c : ticket)
+    if (c <= ' ' || c > '~')
+      return false;
+  return true;
+}
+
+std::string Account_GetLobbyTicket(const char* nameOrEmail)
+{
+  const Session* session = FindSession(nameOrEmail);
+  return session ? session->lobbyTicket : std::string();
+}
+
+std::string account_web::ReadLobbyTicket(const json::Object& data)
+{
+  if (!EngJsonDoesElementExistInObject(data, "lobby_ticket", 0))
+    return std::string();
+  char ticket[ACCOUNT_LOBBY_TICKET_MAX + 2] = "";
+  if (EngJsonGetStringFromObjectElement(data, "lobby_ticket", ticket, sizeof ticket, 0) &&
+      Account_IsLobbyTicketValid(ticket))
+    return ticket;
+  DebugError("ReadLobbyTicket", "The service's lobby ticket is malformed: not kept");
+  return std::string();
+}
+
+namespace
+{
+// A new session from the saved renewal token: "ac=13" answers "Y <session token>", or "X NOTK" when
+// the service has revoked it (the saved copy then goes: it will never work again).
+bool RenewSession(Renewal* renewal)
+{
+  const Renewal r = *renewal;
+  FormAnswer answer = SendForm("RenewSession", "AccRen", "ac=13&un=" + FormValue(r.name.c_str()) + "&rt=" + r.token, true);
+  const std::string& reply = answer.reply;
+  // "Y <session token>"; a service that signs lobby tickets adds one after it (" {"lobby_ticket":...}").
+  const size_t tokenEnd = 2 + ACCOUNT_TOKEN_LENGTH;
+  const bool renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
+                       (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
+  json::Object data;
+  const std::string ticket = renewed && reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1)
+                                 ? ReadLobbyTicket(data)
+                                 : std::string();
+  if (renewed &&
+      Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str(), ticket.c_str()))
+    return true;
+  if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
+  {
+    DebugError("RenewSession", "The service no longer takes the saved sign-in of <%s>: it is forgotten", r.name.c_str());
+    if (!r.file.empty())
+      EngFileDeleteIfExists(r.file.c_str(), 0);
+    g_renewals.erase(r.name);
+  }
+  else
+    DebugError("RenewSession", "Could not renew the session of <%s>", r.name.c_str());
+  return false;
+}
+
+// Asks for a renewal token ("ac=14", with this run's session); kept for the account to save.
+void RequestRenewal(const std::string& name, const std::string& email, const std::string& token)
+{
+  FormAnswer answer = SendForm("RequestRenewal", "AccRnw", "ac=14&un=" + FormValue(name.c_str()) + "&tk=" + token, true);
+  const std::string& reply = answer.reply;
+  if (answer.outcome == FORM_REPLY && reply.size() == 2 + ACCOUNT_TOKEN_LENGTH && reply.compare(0, 2, "Y ") == 0 &&
+      IsTokenValid(reply.c_str() + 2))
+    g_renewals[name] = Renewal{name, email, reply.substr(2), ""};
+  else
+    DebugError("RequestRenewal", "No saved sign-in for <%s>: the next run signs in again", name.c_str());
+}
+}  // namespace
+
+std::string Account_GetSessionToken(const char* nameOrEmail)
+{
+  if (const Session* session = FindSession(nameOrEmail))
+    return session->token;
+  Renewal* renewal = FindRenewal(nameOrEmail);
+  if (renewal && RenewSession(renewal))
+    if (const Session* session = FindSession(nameOrEmail))
+      return session->token;
+  return std::string();
+}
+
+std::string Account_GetRenewalToken(const char* userName)
+{
+  if (!FindRenewal(userName))
+    if (const Session* session = FindSession(userName))
+    {
+      const Session copy = *session;
+      RequestRenewal(copy.name, copy.email, copy.token);
+    }
+  const Renewal* renewal = FindRenewal(userName);
+  return renewal ? renewal->token : std::string();
+}
+
+std::string Account_ObtainLobbyTicket(const char* userName)
+{
+  std::string ticket = Account_GetLobbyTicket(userName);
+  if (!ticket.empty() || !userName || !userName[0])
+    return ticket;
+  // A run that has no session yet (a later start, with the saved renewal) or a session without a ticket
+  // (a registration's): a renewed session carries one. The renewal is asked for with this run's session
+  // when none is saved.
+  Account_GetRenewalToken(userName);
+  if (Renewal* renewal = FindRenewal(userName); renewal && RenewSession(renewal))
+    ticket = Account_GetLobbyTicket(userName);
+  return ticket;
+}
+
+bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)
+{
+  if (!userName || !userName[0] || !IsTokenValid(token))
+  {
+    DebugError(ENG_FN, "Bad saved sign-in.");
+    return false;
+  }
+  g_renewals[userName] = Renewal{userName, email ? email : "", token, file ? file : ""};
+  return true;
+}
+
+void Account_RevokeRenewal(const char* userName)
+{
+  Renewal* renewal = FindRenewal(userName);
+  if (!renewal)
+    return;
+  // Best effort: the copy on this computer goes whatever the service answers.
+  SendForm(ENG_FN, "AccRvk", "ac=15&un=" + FormValue(renewal->name.c_str()) + "&rt=" + renewal->token, true);
+  g_renewals.erase(renewal->name);
+}
+
+void Account_EndSession(const char* nameOrEmail)
+{
+  if (!nameOrEmail)
+  {
+    g_sessions.clear();
+    g_renewals.clear();
+    return;
+  }
+  for (auto it = g_sessions.begin(); it != g_sessions.end();)
+  {
+    const Session& s = it->second;
+    if (s.name == nameOrEmail || (!s.email.empty() && s.email == nameOrEmail))
+      it = g_sessions.erase(it);
+    else
+      ++it;
+  }
+}

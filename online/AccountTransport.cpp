@@ -1,0 +1,183 @@
+// AccountTransport.cpp - the reporting of the account requests' problems and the two transports to the
+// account scripts: form requests and encrypted requests (see AccountTransport.h).
+//
+// Index
+//   1. Reporting
+//   2. Form requests
+//   3. Encrypted requests
+#include "AccountTransport.h"
+
+#include "CurlInterface.h"
+#include "EngCompression.h"
+#include "EngDebug.h"
+#include "EngMemory.h"
+#include "MWin.h"
+
+#include <cstring>
+
+// ================================================================================================
+// 1. Reporting
+// ================================================================================================
+namespace
+{
+std::string g_lastProblem;
+
+bool CanShowPopup(MWin* mwin)
+{
+  return mwin && mwin->IsOn() && !mwin->IsPopupOn();
+}
+}  // namespace
+
+namespace account_web
+{
+// The popups of the requests that take a window system (rename, e-mail change): shown when possible,
+// logged otherwise.
+void PopupOrLog(MWin* mwin, const char* fn, const char* text)
+{
+  g_lastProblem = text;
+  if (CanShowPopup(mwin))
+    mwin->PopupError(text);
+  else
+    DebugError(fn, "[%s]", text);
+}
+
+void FlashContacting(MWin* mwin, const char* text)
+{
+  if (CanShowPopup(mwin))
+    mwin->PopupFlashMessage(nullptr, text);
+}
+
+// showPopups is kept only when popups can be shown ("Cannot show popups" otherwise).
+char CheckPopups(const char* fn, MWin* mwin, char showPopups)
+{
+  if (showPopups && !CanShowPopup(mwin))
+  {
+    DebugError(fn, "Cannot show popups");
+    return 0;
+  }
+  return showPopups;
+}
+}  // namespace account_web
+
+void Account_ReportProblem(MWin* mwin, char showPopups, const char* text)
+{
+  g_lastProblem = text ? text : "";
+  if (showPopups && CanShowPopup(mwin))
+    mwin->PopupError(g_lastProblem.c_str());
+  else
+    DebugError("Account", "[%s]", g_lastProblem.c_str());
+}
+
+const char* Account_GetLastProblem()
+{
+  return g_lastProblem.c_str();
+}
+
+void Account_ClearLastProblem()
+{
+  g_lastProblem.clear();
+}
+
+// ================================================================================================
+// 2. Form requests
+// ================================================================================================
+namespace account_web
+{
+// The URL-safe base64 of the text's bytes; empty for an empty text.
+std::string FormValue(const char* text)
+{
+  if (!text || !text[0])
+    return "";
+  char* encoded = EngZlibGetBase64StringForString(text);
+  std::string value = encoded ? encoded : "";
+  EngFree(encoded, 0, ENG_FN);
+  return value;
+}
+
+// Sends the form to the account script (POST as the body when post, else as the GET query). Forms that
+// do not fit the form buffer are refused rather than cut: a cut form would change what is asked.
+FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bool post)
+{
+  if (form.size() >= ACCOUNT_FORM_SIZE)
+  {
+    DebugError(fn, "Form too long (%u bytes).", unsigned(form.size()));
+    return {FORM_REFUSED, ""};
+  }
+  CurlInterface transfer(tag);
+  std::string url = WebServiceUrl(WEB_SCRIPT_ACCOUNTS);
+  int timeout = WebServiceTimeoutSeconds();
+  char ok = post ? transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, ACCOUNT_REPLY_MAX + 1, form.data(),
+                                                    unsigned(form.size()), 1, timeout, nullptr)
+                 : transfer.DownloadFromUrl(url.c_str(), form.c_str(), ACCOUNT_REPLY_MAX + 1, 1, timeout, nullptr);
+  if (!ok)
+    return {FORM_TRANSFER_FAILED, ""};
+  const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
+  std::string reply(data ? data : "", data ? transfer.GetDownloadedDataSize() : 0);
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+    reply.pop_back();
+  return {reply.empty() ? FORM_NO_REPLY : FORM_REPLY, reply};
+}
+}  // namespace account_web
+
+// ================================================================================================
+// 3. Encrypted requests
+// ================================================================================================
+namespace account_web
+{
+// The payload text of data under the script's key; empty when the encoder failed.
+std::string Encode(WebScript script, const void* data, unsigned size)
+{
+  std::string key = WebServiceKey(script);
+  char* text = EngZlibEncryptCompressAndEncodeToBase64Data(key.c_str(), data, size, 0, 0, nullptr);
+  std::string encoded = text ? text : "";
+  EngFree(text, 0, ENG_FN);
+  return encoded;
+}
+
+// POSTs the JSON object (its text and terminating zero, encrypted) to the script and reads a short reply.
+ShortOutcome PostJson(const char* fn, WebScript script, const char* tag, const json::Object& object,
+                      std::string* reply)
+{
+  char* text = EngJsonWriteObjectToString(object);
+  if (!text)
+    return SHORT_TRANSFER_FAILED;
+  std::string body = Encode(script, text, unsigned(strlen(text)) + 1);
+  EngFree(text, 0, fn);
+  if (body.empty())
+    return SHORT_TRANSFER_FAILED;
+  CurlInterface transfer(tag);
+  std::string url = WebServiceUrl(script);
+  if (!transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, ACCOUNT_SHORT_REPLY_MAX + 1, body.c_str(),
+                                        unsigned(body.size()) + 1, 1, WebServiceTimeoutSeconds(), nullptr))
+    return SHORT_TRANSFER_FAILED;
+  const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
+  *reply = data ? data : "";
+  return reply->compare(0, 2, "Y ") == 0 ? SHORT_YES : SHORT_OTHER;
+}
+
+// The details script: "b=" and the encrypted text (with its terminator) POSTed as the body: the text
+// carries the session token, which must never stand in an address (access and proxy logs keep those).
+ShortOutcome PostDetails(const char* fn, const char* tag, const std::string& text, std::string* reply)
+{
+  std::string encoded = Encode(WEB_SCRIPT_UPDATE_DETAILS, text.c_str(), unsigned(text.size()) + 1);
+  if (encoded.empty())
+  {
+    DebugErrorCode(fn, IERR);
+    return SHORT_TRANSFER_FAILED;
+  }
+  std::string body = "b=" + encoded;
+  CurlInterface transfer(tag);
+  std::string url = WebServiceUrl(WEB_SCRIPT_UPDATE_DETAILS);
+  if (!transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, ACCOUNT_SHORT_REPLY_MAX + 1, body.c_str(),
+                                        unsigned(body.size()), 1, WebServiceTimeoutSeconds(), nullptr))
+    return SHORT_TRANSFER_FAILED;
+  const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
+  *reply = data ? data : "";
+  return reply->compare(0, 2, "Y ") == 0 ? SHORT_YES : SHORT_OTHER;
+}
+
+bool IsTokenRefusal(const std::string& reply)
+{
+  return reply.compare(0, 6, "X NOTK") == 0;
+}
+}  // namespace account_web

@@ -1,0 +1,232 @@
+// AccountWebEncrypted.cpp - the encrypted requests: e-mail change, quitters, details, ratings and games
+// (see AccountWeb.h; the transport is in AccountTransport.cpp).
+#include "AccountTransport.h"
+
+#include "CurlInterface.h"
+#include "EngDataQuery.h"
+#include "EngDebug.h"
+#include "EngJson.h"
+#include "EngMemory.h"
+#include "MWin.h"
+
+#include <cstring>
+#include <string>
+
+using namespace account_web;
+
+namespace
+{
+json::Object TableQuestion(const char* program, const char* roomName, signed char gameType, const char* userName)
+{
+  json::Object object = json::Object::object();
+  EngJsonAddStringToObject(object, "program", program);
+  EngJsonAddStringToObject(object, "room_name", roomName);
+  EngJsonAddInt32ToObject(object, "game_type", gameType);
+  EngJsonAddStringToObject(object, "user_name", userName);
+  return object;
+}
+}  // namespace
+
+char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* oldEmail, const char* newEmail)
+{
+  if (!newEmail || !newEmail[0] || !userName || !userName[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  if (oldEmail && oldEmail[0] && !Account_IsEmailValid(oldEmail))
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    PopupOrLog(mwin, ENG_FN, "Your old email address is not valid.");
+    return 0;
+  }
+  if (!Account_IsEmailValid(newEmail))
+  {
+    DebugErrorCode(ENG_FN, IERR);
+    PopupOrLog(mwin, ENG_FN, "Your new email address is not valid.");
+    return 0;
+  }
+  FlashContacting(mwin, "Contacting server...");
+  json::Object object = json::Object::object();
+  EngJsonAddFloatToObject(object, "v", 1.0f);
+  EngJsonAddStringToObject(object, "un", userName);
+  EngJsonAddStringToObject(object, "oe", oldEmail ? oldEmail : "");
+  EngJsonAddStringToObject(object, "ne", newEmail);
+  EngJsonAddStringToObject(object, "tk", Account_GetSessionToken(userName).c_str());
+  std::string reply;
+  ShortOutcome outcome = PostJson(ENG_FN, WEB_SCRIPT_CHANGE_EMAIL, "AccChEm", object, &reply);
+  if (outcome == SHORT_YES)
+  {
+    const Session* session = FindSession(userName);
+    if (session)
+    {
+      std::string token = session->token;
+      Account_SetSession(userName, newEmail, token.c_str());
+    }
+    return 1;
+  }
+  if (outcome == SHORT_TRANSFER_FAILED)
+  {
+    DebugError(ENG_FN, "Problem reporting.");
+    PopupOrLog(mwin, ENG_FN, "A problem occurred at the server.");
+    return 0;
+  }
+  DebugError(ENG_FN, "Error changing email [%s].", reply.empty() ? "(no data)" : reply.c_str());
+  PopupOrLog(mwin, ENG_FN, IsTokenRefusal(reply) ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred at the server.");
+  return 0;
+}
+
+char Account_ReportQuitter(const char* quitter, const char* program, const char* roomShort, signed char gameType,
+                           const char* reporter)
+{
+  if (!quitter || !quitter[0] || !program || !program[0] || !roomShort || gameType < 0)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  json::Object object = json::Object::object();
+  EngJsonAddFloatToObject(object, "version", 1.0f);
+  EngJsonAddStringToObject(object, "quitter", quitter);
+  EngJsonAddStringToObject(object, "program", program);
+  EngJsonAddStringToObject(object, "room_short", roomShort);
+  EngJsonAddInt32ToObject(object, "game_type", gameType);
+  EngJsonAddStringToObject(object, "reporter", reporter ? reporter : "");
+  // The sender's own token: the reporter's when one reports another player, else the quitter's own.
+  const bool byReporter = reporter && reporter[0];
+  EngJsonAddStringToObject(object, "tk", Account_GetSessionToken(byReporter ? reporter : quitter).c_str());
+  std::string reply;
+  ShortOutcome outcome = PostJson(ENG_FN, WEB_SCRIPT_UPDATE_STATS, "AccRep", object, &reply);
+  if (outcome == SHORT_TRANSFER_FAILED)
+    DebugError(ENG_FN, "Problem reporting.");
+  else if (outcome == SHORT_OTHER)
+    DebugError(ENG_FN, IsTokenRefusal(reply) ? "Error reporting (not signed in)." : "Error reporting.");
+  return outcome == SHORT_YES ? 1 : 0;
+}
+
+char Account_PostEncryptedText(int script, const char* tag, const char* text, unsigned replyMax, std::string* reply)
+{
+  reply->clear();
+  if (script < 0 || script >= WEB_SCRIPT_COUNT || !text)
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  const WebScript which = static_cast<WebScript>(script);
+  std::string body = Encode(which, text, unsigned(strlen(text)) + 1);
+  if (body.empty())
+    return 0;
+  CurlInterface transfer(tag);
+  std::string url = WebServiceUrl(which);
+  if (!transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, replyMax, body.c_str(), unsigned(body.size()) + 1, 1,
+                                        WebServiceTimeoutSeconds(), nullptr))
+    return 0;
+  const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
+  if (data)
+    reply->assign(data, transfer.GetDownloadedDataSize());
+  return 1;
+}
+
+namespace
+{
+char UpdateDetails(const char* fn, const char* tag, const std::string& text)
+{
+  std::string reply;
+  ShortOutcome outcome = PostDetails(fn, tag, text, &reply);
+  if (outcome == SHORT_TRANSFER_FAILED)
+    DebugError(fn, "Problem uploading details.");
+  else if (outcome == SHORT_OTHER)
+  {
+    DebugError(fn, "Error uploading details.");
+    if (IsTokenRefusal(reply))
+      Account_ReportProblem(nullptr, 0, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+  }
+  return outcome == SHORT_YES ? 1 : 0;
+}
+}  // namespace
+
+char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode)
+{
+  if (!userName || !userName[0] || !countryCode || !countryCode[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  std::string text = std::string("_UN_:") + userName + "_CC_:" + countryCode + "_TK_:" +
+                     Account_GetSessionToken(userName) + "_#_";
+  return UpdateDetails(ENG_FN, "AccUpDet", text);
+}
+
+char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId)
+{
+  if (!nameOrEmail || !nameOrEmail[0] || !extraId || !extraId[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  std::string text = std::string(strchr(nameOrEmail, '@') ? "_EM_:" : "_UN_:") + nameOrEmail + "_FB_:" + extraId +
+                     "_TK_:" + Account_GetSessionToken(nameOrEmail) + "_#_";
+  return UpdateDetails(ENG_FN, "AccUFGID", text);
+}
+
+char Account_GetRatingsFromServer(const char* program, const char* roomName, signed char gameType,
+                                  const char* userName, unsigned* played, unsigned* won, unsigned* lost,
+                                  unsigned short* level)
+{
+  if (!program || !program[0] || !roomName || gameType < 0 || !userName || !userName[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return 0;
+  }
+  json::Object question = TableQuestion(program, roomName, gameType, userName);
+  std::string url = WebServiceUrl(WEB_SCRIPT_GET_RATINGS), key = WebServiceKey(WEB_SCRIPT_GET_RATINGS);
+  std::unique_ptr<_DataQueryResult, void (*)(_DataQueryResult*)> result(
+      DataQueryURLWithJsonObject(url.c_str(), &question, key.c_str(), 0), DataFreeQueryResult);
+  if (!result)
+    return 0;
+  if (result->rc == 0)
+    return 1;
+  if (result->numRows != 1)
+  {
+    DebugError(ENG_FN, "Rows: %d.", int(result->numRows));
+    return 0;
+  }
+  if (result->numCols != 5)
+  {
+    DebugError(ENG_FN, "Cols: %d.", int(result->numCols));
+    return 0;
+  }
+  char** row = result->rows[0];
+  unsigned values[4];
+  for (int i = 0; i < 4; i++)
+  {
+    char end = 0;
+    const char* cell = row[i + 1];
+    if (!cell || sscanf(cell, "%u%c", &values[i], &end) != 1 || (i == 0 && values[i] > 65535))
+    {
+      DebugError(ENG_FN, "Problem in data");
+      return 0;
+    }
+  }
+  if (level)
+    *level = (unsigned short)values[0];
+  if (played)
+    *played = values[1];
+  if (won)
+    *won = values[2];
+  if (lost)
+    *lost = values[3];
+  return 1;
+}
+
+_DataQueryResult* Account_GetGamesFromServer(const char* program, const char* roomName, signed char gameType,
+                                             const char* userName)
+{
+  if (!program || !program[0] || !roomName || gameType < 0 || !userName || !userName[0])
+  {
+    DebugErrorCode(ENG_FN, BAPA);
+    return nullptr;
+  }
+  json::Object question = TableQuestion(program, roomName, gameType, userName);
+  std::string url = WebServiceUrl(WEB_SCRIPT_GET_GAMES), key = WebServiceKey(WEB_SCRIPT_GET_GAMES);
+  return DataQueryURLWithJsonObject(url.c_str(), &question, key.c_str(), 0);
+}
