@@ -200,6 +200,13 @@ void StartupCC::StartingCB(void*)
     focus->GetWindow()->SetFocusButton(focus);
     if (stage == 0)
       GetMWin()->MoveMouseToFocusButton();
+    else
+    {
+      // A new player's first step is the control mode, where the arrow points: the pointer goes to its
+      // button, so Exit (the only other button enabled, under where the last screen left the pointer)
+      // does not stand highlighted as if it were the way on.
+      focus->GetWindow()->MoveMouseToButton(focus);
+    }
   }
   if (MWinButton* b = Get(W::ControlWarning))
     b->Hide();
