@@ -860,11 +860,12 @@ void TwoPlayersCollectionController::StartingCB(void*)
 
 void TwoPlayersCollectionController::TickCB()
 {
-  // The two players' bats turn in their frames.
+  // The two players' bats turn in their frames. They hang from the head, the handle down: the head's
+  // centre stands above the frame's centre (at 9.756 high the handle reached below player 1's frame).
   if (Intro* intro = TheIntro())
   {
-    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
-    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
+    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
+    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
     for (int p = 0; p < 2; ++p)
       intro->GetObjects()[p].position = intro->previewPosition[p];
   }

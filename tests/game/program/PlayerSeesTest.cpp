@@ -160,6 +160,20 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   run.ExpectShots({"two_players"});
   // Player 2's New User button lies inside player 2's box (which ends at 586): nothing lit right of it.
   EXPECT_LT(Load(run, "two_players").LightPixels(588, 66, 52, 240), 10);
+  // Each bat preview stays inside its frame (131 to 261): the black strip between the frame and the
+  // Controls button holds nothing of a handle.
+  const ShotPng two = Load(run, "two_players");
+  for (float x : {69.0f, 391.0f})
+  {
+    int lit = 0;
+    for (unsigned py = unsigned(263.0f * two.h / 480); py < unsigned(269.0f * two.h / 480); py++)
+      for (unsigned px = unsigned(x * two.w / 640); px < unsigned((x + 180) * two.w / 640); px++)
+      {
+        const unsigned char* p = &two.rgba[(size_t(py) * two.w + px) * 4];
+        lit += std::max({p[0], p[1], p[2]}) > 60;
+      }
+    EXPECT_LT(lit, 10) << "the bat preview at " << x << " runs out of its frame";
+  }
   run.KeepShots("PlayerSees");
 }
 
