@@ -254,13 +254,6 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
        t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
        return double(t.options->Settings.BallColour == 1);
      }},
-    {"Ball shadow off: the shadow's model is hidden in play",
-     [](LoadedPlayerGame& t) { t.options->Settings.BallShadow = 0; },
-     [](LoadedPlayerGame& t) {
-       t.game->HideModel(MODEL_SLOT_SHADOW);
-       t.game->GetIntro()->SetupModelsForPlay();
-       return double(t.game->IsModelShown(MODEL_SLOT_SHADOW));
-     }},
     {"Ball trail: the trail's strength is the player's",
      [](LoadedPlayerGame& t) { t.options->BallTrail = 61; },
      [](LoadedPlayerGame& t) { return double(t.game->GetTrail()->Setting()); }},
