@@ -483,7 +483,10 @@ void TournamentMainControlSetButtonText(MWinButton* box, MWinButton* flag, int l
   }
   char games[8];
   snprintf(games, sizeof games, "%d", e.games);
-  box->SetTexts(e.name, e.state != TOURNAMENT_NOT_STARTED && level > 0 ? games : nullptr);
+  // Below the final the name stands on the box's upper line, the games won (or nothing yet) on the
+  // lower one beside the flag: on one line in the middle a long name ran under the flag.
+  const bool started = e.state != TOURNAMENT_NOT_STARTED;
+  box->SetTexts(e.name, level > 0 ? (started ? games : " ") : nullptr);
   const TournamentBoxColour c = TournamentBoxColourFor(level, e);
   box->SetTextColourRGB(c.r, c.g, c.b);
   TournamentMainControlSetFlag(flag, e.person);

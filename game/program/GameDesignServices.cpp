@@ -241,3 +241,4 @@ void GameDesignServices::SetTurningCamera(int setting, float height, float radiu
 }
 
 int GameDesignServices::RoomTexturesQuality() { return ResolutionGetSettings()->roomTextureLevel; }
+int GameDesignServices::TableTexturesQuality() { return ResolutionGetSettings()->tableTextureLevel; }

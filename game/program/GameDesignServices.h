@@ -26,6 +26,8 @@ public:
   const char* GetPlayerFileName() override;
   // The start-up settings' room texture level (0 low).
   int RoomTexturesQuality() override;
+  // The start-up settings' table texture level: 0 low (256 x 256), 1 medium, 2 high (1024 x 2048).
+  int TableTexturesQuality() override;
 
   // The person on that side: the kind of the player's bat object (2..32 a computer person).
   int GetPersonOfPlayer(int player) override;

@@ -24,6 +24,9 @@
 #include "Tables.h"
 #include "Trail.h"
 
+#include <algorithm>
+#include <cmath>
+
 GameScene::GameScene(Game* owner) : game(owner), pass(this)
 {
   for (int p = 0; p < 2; ++p)
@@ -54,6 +57,21 @@ bool GameScene::SnowOption()
 }
 
 int GameScene::RoomTexturesQuality() { return ResolutionGetSettings()->roomTextureLevel; }
+
+namespace
+{
+// A score-box multiplier of the first player's graphics options, held to the Graphics screen's range
+// 0.5 .. 2.0; the box's own size without a player or for a damaged value (not a number).
+float ScoreBoxOption(Game* game, float _GraphicsOptions::*field)
+{
+  const PlayerOptions* options = game->IsUserLoaded() ? DesignGetOptions(0) : nullptr;
+  const float value = options ? options->GraphicsOptions.*field : 1.0f;
+  return std::isnan(value) ? 1.0f : std::clamp(value, 0.5f, 2.0f);
+}
+}  // namespace
+
+float GameScene::ScoreBoxWidthOption() { return ScoreBoxOption(game, &_GraphicsOptions::ScoreWidth); }
+float GameScene::ScoreBoxHeightOption() { return ScoreBoxOption(game, &_GraphicsOptions::ScoreHeight); }
 
 namespace
 {

@@ -32,6 +32,8 @@ public:
   // room texture level.
   bool SnowOption() override;
   int RoomTexturesQuality() override;
+  float ScoreBoxWidthOption() override;
+  float ScoreBoxHeightOption() override;
   CameraSetting* PlayerCameraSetting(int view, bool watch) override;
   EngFont* MainFont() override;
   // Player 1's current table design and its painted texture (TablesScene.h); the default table while no

@@ -200,6 +200,13 @@ void StartupCC::StartingCB(void*)
     focus->GetWindow()->SetFocusButton(focus);
     if (stage == 0)
       GetMWin()->MoveMouseToFocusButton();
+    else
+    {
+      // A new player's first step is the control mode, where the arrow points: the pointer goes to its
+      // button, so Exit (the only other button enabled, under where the last screen left the pointer)
+      // does not stand highlighted as if it were the way on.
+      focus->GetWindow()->MoveMouseToButton(focus);
+    }
   }
   if (MWinButton* b = Get(W::ControlWarning))
     b->Hide();
@@ -853,11 +860,12 @@ void TwoPlayersCollectionController::StartingCB(void*)
 
 void TwoPlayersCollectionController::TickCB()
 {
-  // The two players' bats turn in their frames.
+  // The two players' bats turn in their frames. They hang from the head, the handle down: the head's
+  // centre stands above the frame's centre (at 9.756 high the handle reached below player 1's frame).
   if (Intro* intro = TheIntro())
   {
-    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
-    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.048f, 9.756f};
+    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
+    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
     for (int p = 0; p < 2; ++p)
       intro->GetObjects()[p].position = intro->previewPosition[p];
   }

@@ -343,7 +343,7 @@ const ScreenSceneTick kScreenSceneTicks[] = {
 };
 
 // The scene the game shows behind its screens: its models, the camera's screen setting, the room's
-// lights, the intro scene's placements, the players and the texts. The trophies join as they come.
+// lights, the intro scene's placements, the players and the texts.
 class GameScreenScene : public ZorvikScreenScene
 {
 public:
@@ -604,8 +604,6 @@ void ZorvikScreens::ApplyRecord(const ScreenData& data, bool models)
         scene->ShowModel(slot);
       else
         scene->HideModel(slot);
-    if (data.id == SCREEN_tMAN || data.id == SCREEN_lSCH || data.id == SCREEN_lSTN)
-      scene->PrepareTrophies(data.id);
   }
   if (scene)
     scene->SetScreenCamera(data.camera);

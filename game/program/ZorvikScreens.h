@@ -62,8 +62,6 @@ public:
   virtual void SetupRoomLights() = 0;
   // One directional light: direction of travel, grey diffuse, ambient and specular levels.
   virtual void SetDirectionalLight(float x, float y, float z, float diffuse, float ambient, float specular);
-  // The trophy display of 'tMAN' (tournament), 'lSCH' and 'lSTN' (league, when its season is over).
-  virtual void PrepareTrophies(EngUInt32 screen) {}
   // A main player is loaded: the intro scene places its objects again.
   virtual bool IsUserLoaded() { return false; }
   virtual void ResetIntroPlacement() {}
@@ -110,9 +108,10 @@ public:
   // ---- Hooks of the toolkit's screen switching ---------------------------------------------------------
   // Registers every screen of the table (records reset first); the first screen becomes current.
   char CreateAllScreens() override;
-  // Applies the new screen's record: models shown and hidden, trophies, camera, lights, intro, texts.
+  // Applies the new screen's record: models shown and hidden, camera, lights, intro, texts. The screens
+  // with a trophy ('tMAN', 'lSCH', 'lSTN') prepare and show it when they start, right after this.
   void PreChanging() override;
-  // The same without the models and trophies.
+  // The same without the models.
   void PostChanging(EngUInt32 current) override;
 
   // ---- Changes that clear every controller's pointers first --------------------------------------------

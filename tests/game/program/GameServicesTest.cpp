@@ -17,7 +17,13 @@
 #include "ResolutionRecord.h"
 #include "ScenePass.h"
 #include "GameScene.h"
+#include "TablePainting.h"
+#include "TablesScene.h"
 #include "User.h"
+#include "Models.h"
+#include "ControlIndicators.h"
+#include "Trail.h"
+#include "Intro.h"
 #include "ZorvikMpGame.h"
 #include "EngPrefFolder.h"
 #include "GameTestFixture.h"
@@ -182,15 +188,96 @@ struct HeardSounds : MatchPresentation
   void PlaySound(int slot, const EngVector&) override { slots.push_back(slot); }
 };
 
-TEST_F(LoadedPlayerGame, EveryMatchOptionActsOnTheShotOrTheTick)
+// The multiplier the match's score box takes for its width (axis 0) or height (axis 1) from the game's
+// scene (the box's texture needs a device, which these tests do not have).
+double ScoreBoxSize(LoadedPlayerGame& t, int axis)
+{
+  SceneHost* scene = t.game->GetScene();
+  return axis ? scene->ScoreBoxHeightOption() : scene->ScoreBoxWidthOption();
+}
+
+// Every setting of the option screens (Game, Graphics, Controls, Serves, Cameras), set as its screen
+// sets it, acts where it should in the running game: on a shot, a tick, the match's rules, the scene
+// or the score box. The sound settings act on the sound bank (SoundsTest: volume, set A/B, out calls,
+// menu sounds), the practice settings on the ball machine (PracticeScreenTest); the Music screen's are
+// kept only, as the game plays no music.
+TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
 {
   struct Case
   {
     const char* name;
     std::function<void(LoadedPlayerGame&)> set;
-    // What the match did on a shot or a tick, as a number that the option must change.
+    // What the game did, as a number that the setting must change.
     std::function<double(LoadedPlayerGame&)> effect;
   } cases[] = {
+    // ---- Game ----
+    {"Game Speed: the match runs at the chosen speed",
+     [](LoadedPlayerGame& t) { t.options->Settings.GameSpeed = 2; },
+     [](LoadedPlayerGame& t) {
+       t.game->ApplyGameSpeed();
+       return double(t.Match().gameSpeed);
+     }},
+    {"Game Length 21: a game is not over at 11-0",
+     [](LoadedPlayerGame& t) { t.options->Settings.GameLength = 21; },
+     [](LoadedPlayerGame& t) { return double(MatchServicesOf(&t.Match())->options->PointsPerGame()); }},
+    {"Indicators for no one: the aim guide is off",
+     [](LoadedPlayerGame& t) { t.options->Settings.Arrows = 0; },
+     [](LoadedPlayerGame& t) {
+       GuideOptions guide;
+       MatchServicesOf(&t.Match())->options->AimGuideOptions(&guide);
+       return double(guide.mode);
+     }},
+    {"Indicator length: the aim guide is longer",
+     [](LoadedPlayerGame& t) { t.options->Settings.ArrowLength = 1.75f; },
+     [](LoadedPlayerGame& t) {
+       GuideOptions guide;
+       MatchServicesOf(&t.Match())->options->AimGuideOptions(&guide);
+       return double(guide.lengthScale);
+     }},
+    {"Indicator transparency: the aim guide is more opaque",
+     [](LoadedPlayerGame& t) { t.options->Settings.ArrowTransparency = 0.95f; },
+     [](LoadedPlayerGame& t) {
+       GuideOptions guide;
+       MatchServicesOf(&t.Match())->options->AimGuideOptions(&guide);
+       return double(guide.opacity);
+     }},
+    // ---- Graphics ----
+    {"Room: the next match is played in the chosen room",
+     [](LoadedPlayerGame& t) { t.options->Settings.RoomChoice = 4; },
+     [](LoadedPlayerGame& t) {
+       t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
+       return double(t.Match().room == 3);
+     }},
+    {"Ball colour: the next match's ball has the chosen colour",
+     [](LoadedPlayerGame& t) { t.options->Settings.BallColourChoice = 2; },
+     [](LoadedPlayerGame& t) {
+       t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
+       return double(t.options->Settings.BallColour == 1);
+     }},
+    {"Ball trail: the trail's strength is the player's",
+     [](LoadedPlayerGame& t) { t.options->BallTrail = 61; },
+     [](LoadedPlayerGame& t) { return double(t.game->GetTrail()->Setting()); }},
+    {"Back Room Snow off: no snow drifts in the back room",
+     [](LoadedPlayerGame& t) { t.options->Settings.BackRoomSnow = 0; },
+     [](LoadedPlayerGame& t) {
+       t.Match().room = ROOM_BACK_ROOM;
+       const float before = t.game->GetScene()->Pass()->SnowV();
+       t.game->Tick();
+       return double(t.game->GetScene()->Pass()->SnowV() != before);
+     }},
+    {"Score box width: the match's score box is wider",
+     [](LoadedPlayerGame& t) { t.options->GraphicsOptions.ScoreWidth = 1.6f; },
+     [](LoadedPlayerGame& t) { return ScoreBoxSize(t, 0); }},
+    {"Score box height: the match's score box is higher",
+     [](LoadedPlayerGame& t) { t.options->GraphicsOptions.ScoreHeight = 0.6f; },
+     [](LoadedPlayerGame& t) { return ScoreBoxSize(t, 1); }},
+    // ---- Cameras ----
+    {"Camera F-key choice: play is seen from the chosen camera",
+     [](LoadedPlayerGame& t) { t.options->CameraChoiceA = 3; },
+     [](LoadedPlayerGame& t) {
+       const CameraSetting* set = reinterpret_cast<const CameraSetting*>(t.options->CameraSettings[0]);
+       return double(t.game->GetScene()->PlayerCameraSetting(0, false) - set);
+     }},
     {"Force Field big: the bat reaches a ball 0.2 m from its centre",
      [](LoadedPlayerGame& t) { t.options->Settings.ForceField = 2; },
      [](LoadedPlayerGame& t) {
@@ -321,6 +408,9 @@ TEST_F(LoadedPlayerGame, EveryMatchOptionActsOnTheShotOrTheTick)
     options->Settings.InstantReplay = 0;
     options->Settings.InstantReplayFor = 1;
     options->SoundOptions.OutCalls = 0;
+    options->Settings.RoomChoice = 1;
+    options->Settings.BallColourChoice = 1;
+    options->Settings.BackRoomSnow = 1;
     Input* input = game->GetInput();
     input->numUsers = 0;
     std::memset(input->play, 0, sizeof input->play);
@@ -388,18 +478,6 @@ TEST_F(LoadedPlayerGame, LocksAndTheCameraAreSeenByTheBats)
   EXPECT_GT(std::fabs(play->GetCameraAngle(0)), 0.1f);
 }
 
-TEST_F(LoadedPlayerGame, BackRoomSnowFallsOnlyWhenThePlayerWantsIt)
-{
-  Match().room = ROOM_BACK_ROOM;
-  for (int snow : {1, 0})
-  {
-    options->Settings.BackRoomSnow = EngUInt8(snow);
-    const float before = game->GetScene()->Pass()->SnowV();
-    game->Tick();
-    EXPECT_EQ(game->GetScene()->Pass()->SnowV() != before, snow == 1) << snow;
-  }
-}
-
 TEST_F(GameFixture, TheRoomTextureLevelOfTheStartUpSettingsChoosesTheRoomsTextures)
 {
   for (int level : {0, 1})
@@ -407,6 +485,22 @@ TEST_F(GameFixture, TheRoomTextureLevelOfTheStartUpSettingsChoosesTheRoomsTextur
     ResolutionGetSettings()->roomTextureLevel = uint8_t(level);
     EXPECT_EQ(game->GetScene()->RoomTexturesQuality(), level);
     EXPECT_EQ(SettingsGetRoomTexturesQuality(), level);
+  }
+}
+
+TEST_F(LoadedPlayerGame, TheTableTextureLevelOfTheStartUpSettingsSizesThePaintedTable)
+{
+  // Low, Medium and High of the start-up dialog's "Table Textures".
+  const int sizes[3][2] = {{256, 256}, {512, 1024}, {1024, 2048}};
+  for (int level : {0, 2, 1})
+  {
+    SCOPED_TRACE(level);
+    ResolutionGetSettings()->tableTextureLevel = uint8_t(level);
+    ASSERT_TRUE(TablesEnsureSceneTexture());
+    const std::string tga = TestReadFile(TablesGetTgaFilename());
+    ASSERT_GE(tga.size(), 18u);
+    EXPECT_EQ(uint8_t(tga[12]) | uint8_t(tga[13]) << 8, sizes[level][0]);
+    EXPECT_EQ(uint8_t(tga[14]) | uint8_t(tga[15]) << 8, sizes[level][1]);
   }
 }
 

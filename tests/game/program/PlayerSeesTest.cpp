@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -159,6 +160,20 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   run.ExpectShots({"two_players"});
   // Player 2's New User button lies inside player 2's box (which ends at 586): nothing lit right of it.
   EXPECT_LT(Load(run, "two_players").LightPixels(588, 66, 52, 240), 10);
+  // Each bat preview stays inside its frame (131 to 261): the black strip between the frame and the
+  // Controls button holds nothing of a handle.
+  const ShotPng two = Load(run, "two_players");
+  for (float x : {69.0f, 391.0f})
+  {
+    int lit = 0;
+    for (unsigned py = unsigned(263.0f * two.h / 480); py < unsigned(269.0f * two.h / 480); py++)
+      for (unsigned px = unsigned(x * two.w / 640); px < unsigned((x + 180) * two.w / 640); px++)
+      {
+        const unsigned char* p = &two.rgba[(size_t(py) * two.w + px) * 4];
+        lit += std::max({p[0], p[1], p[2]}) > 60;
+      }
+    EXPECT_LT(lit, 10) << "the bat preview at " << x << " runs out of its frame";
+  }
   run.KeepShots("PlayerSees");
 }
 
@@ -188,6 +203,24 @@ TEST(PlayerSees, ANewLeagueStartsItsFirstMatchWithTheFirstClickAndANewTournament
             0);
   run.ExpectLog({"Script> screen tNEW", "Script> screen tMAN", "Script> shot tournament_tree", "Game Exited Ok"});
   run.ExpectShots({"league_fixtures", "league_match", "tournament_tree"});
+  // No name runs under its flag in the narrow boxes of the quarter finals and the preliminary matches:
+  // hardly a pixel of the names' light green inside a flag.
+  const ShotPng tree = Load(run, "tournament_tree");
+  const float flags[][4] = {{94, 284, 22, 14},  {241, 284, 22, 14}, {450, 284, 22, 14}, {598, 284, 22, 14},
+                            {44, 357, 15, 10},  {114, 357, 15, 10}, {192, 357, 15, 10}, {262, 357, 15, 10},
+                            {402, 357, 15, 10}, {472, 357, 15, 10}, {550, 357, 15, 10}, {620, 357, 15, 10}};
+  for (const auto& f : flags)
+  {
+    int named = 0;
+    for (unsigned py = unsigned(f[1] * tree.h / 480); py < unsigned((f[1] + f[3]) * tree.h / 480); py++)
+      for (unsigned px = unsigned(f[0] * tree.w / 640); px < unsigned((f[0] + f[2]) * tree.w / 640); px++)
+      {
+        const unsigned char* p = &tree.rgba[(size_t(py) * tree.w + px) * 4];
+        named += p[1] > 170 && p[0] > 70 && p[0] < 180 && p[2] > 70 && p[2] < 180 && p[1] - p[0] > 50 &&
+                 std::abs(p[0] - p[2]) < 20;  // grey-green, not a flag's green
+      }
+    EXPECT_LT(named, 4) << "a name under the flag at " << f[0] << ", " << f[1];
+  }
   run.KeepShots("PlayerSees");
 }
 

@@ -77,17 +77,16 @@ TEST_F(ScreensTest, ChangesSetModelsCameraAndLights)
     int camera;
     bool roomLights;
     float light[5];  // x, y, z, diffuse, ambient (when not room lights)
-    std::vector<EngUInt32> trophies;
   } cases[] = {
-    {SCREEN_HSHT, {0, 2, 3, 12, 13, 15, 16}, 12, true, {}, {}},
-    {SCREEN_STAR, {9}, 0, false, {0, 0, 1000, 0.8f, 0.1f}, {}},
-    {SCREEN_CAMS, {0, 1, 2, 3, 12, 13, 15, 16}, -1, true, {}, {}},
-    {SCREEN_TBLS, {12, 13, 15, 16}, 10, true, {}, {}},
-    {SCREEN_SING, {1}, 1, false, {-1, -8, 3, 0.7f, 0.3f}, {}},
-    {SCREEN_OPTS, {}, 1, false, {500, -1000, 0, 0.7f, 0.3f}, {}},
-    {SCREEN_lSCH, {}, 8, false, {4, -4, 0, 0.7f, 0.3f}, {SCREEN_lSCH}},
-    {SCREEN_tMAN, {}, 8, false, {0, -4, 6, 0.7f, 0.3f}, {SCREEN_tMAN}},
-    {SCREEN_PAUS, {}, -1, false, {500, -1000, 0, 0.7f, 0.3f}, {}},
+    {SCREEN_HSHT, {0, 2, 3, 12, 13, 15, 16}, 12, true, {}},
+    {SCREEN_STAR, {9}, 0, false, {0, 0, 1000, 0.8f, 0.1f}},
+    {SCREEN_CAMS, {0, 1, 2, 3, 12, 13, 15, 16}, -1, true, {}},
+    {SCREEN_TBLS, {12, 13, 15, 16}, 10, true, {}},
+    {SCREEN_SING, {1}, 1, false, {-1, -8, 3, 0.7f, 0.3f}},
+    {SCREEN_OPTS, {}, 1, false, {500, -1000, 0, 0.7f, 0.3f}},
+    {SCREEN_lSCH, {}, 8, false, {4, -4, 0, 0.7f, 0.3f}},
+    {SCREEN_tMAN, {}, 8, false, {0, -4, 6, 0.7f, 0.3f}},
+    {SCREEN_PAUS, {}, -1, false, {500, -1000, 0, 0.7f, 0.3f}},
   };
   for (const auto& c : cases)
   {
@@ -97,7 +96,6 @@ TEST_F(ScreensTest, ChangesSetModelsCameraAndLights)
     EXPECT_EQ(scene.shown, c.shown);
     EXPECT_EQ(scene.hidden, Hidden(c.shown));
     EXPECT_EQ(scene.camera, c.camera);
-    EXPECT_EQ(scene.trophies, c.trophies);
     // The lights are applied before and after the screen starts.
     EXPECT_EQ(scene.roomLights, c.roomLights ? 2 : 0);
     EXPECT_EQ(scene.directional, !c.roomLights);

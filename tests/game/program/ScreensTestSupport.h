@@ -18,7 +18,7 @@ struct FakeScene : ZorvikScreenScene
   int roomLights = 0;
   bool directional = false;
   float light[6] = {};  // x, y, z, diffuse, ambient, specular
-  std::vector<EngUInt32> trophies, scenesTicked;
+  std::vector<EngUInt32> scenesTicked;
   bool userLoaded = false;
   int placements = 0, textRefreshes = 0;
   _Vector3d parked = {0, 0, 0};
@@ -33,7 +33,6 @@ struct FakeScene : ZorvikScreenScene
     const float v[6] = {x, y, z, diffuse, ambient, specular};
     std::copy(v, v + 6, light);
   }
-  void PrepareTrophies(EngUInt32 screen) override { trophies.push_back(screen); }
   bool IsUserLoaded() override { return userLoaded; }
   void ResetIntroPlacement() override { ++placements; }
   void RefreshSceneTexts() override { ++textRefreshes; }
@@ -41,7 +40,7 @@ struct FakeScene : ZorvikScreenScene
   void TickScreenScene(EngUInt32 screen) override { scenesTicked.push_back(screen); }
   bool Untouched() const
   {
-    return shown.empty() && hidden.empty() && camera == 1000 && !roomLights && !directional && trophies.empty() &&
+    return shown.empty() && hidden.empty() && camera == 1000 && !roomLights && !directional &&
            !placements && !textRefreshes;
   }
   void Reset() { *this = FakeScene(); }
