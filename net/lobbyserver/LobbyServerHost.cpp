@@ -17,14 +17,6 @@ constexpr uint32_t kMinimumResendMs = 200;
 // The largest message a client sends is a login (about 700 bytes); the largest the server sends, a
 // players list of 100 (38.6 KB).
 constexpr uint32_t kMaxMessageBytes = 64u << 10;
-// A flush of this many sends or more is a crowd's (a message to a room); the next such flush waits
-// until kGatherSeconds after it, gathering what comes meanwhile. A crowd logging in then gives each
-// player one datagram of several joined notices every few hundredths of a second instead of one
-// datagram (and one acknowledgement) a login: the server's work for n logins is no longer about n
-// squared datagrams. A lone line to a room (chat) finds the last crowd's flush long past and goes at
-// once; smaller flushes (answers to one player) go at once when nothing large waits before them.
-constexpr size_t kCrowdSends = 256;
-constexpr double kGatherSeconds = 0.02;
 
 double SteadySeconds()
 {
@@ -148,14 +140,8 @@ int LobbyServerHost::Poll(int maxPackets)
   }
   m_server.Tick();
   m_holding = false;
-  if (GatherUntil() <= SteadySeconds())
-    FlushOutbox();
+  FlushOutbox();
   return handled;
-}
-
-double LobbyServerHost::GatherUntil() const
-{
-  return m_outTo.size() >= kCrowdSends ? m_crowdFlushAt + kGatherSeconds : -HUGE_VAL;
 }
 
 void LobbyServerHost::Send(LobbyConnId to, LobbySpan message) { SendToMany(&to, 1, message); }
@@ -180,8 +166,6 @@ void LobbyServerHost::FlushOutbox()
     m_outgoing.push_back({m_outBytes.data() + o.at, uint32_t(o.length), m_outTo.data() + o.firstTo, o.count});
   if (m_peer.peer)
     MpBaseSendMessagesFromPeerToMany(&m_peer, m_outgoing.data(), m_outgoing.size(), 1);
-  if (m_outTo.size() >= kCrowdSends)
-    m_crowdFlushAt = SteadySeconds();
   m_outbox.clear();
   m_outBytes.clear();
   m_outTo.clear();
@@ -191,9 +175,7 @@ void LobbyServerHost::Wait(int maxMs)
 {
   if (!m_peer.peer)
     return;
-  double untilDue = m_server.SecondsUntilDue() * 1000.0;
-  if (!m_outbox.empty())  // what is gathered goes out on time
-    untilDue = std::min(untilDue, std::max(0.0, GatherUntil() - SteadySeconds()) * 1000.0);
+  const double untilDue = m_server.SecondsUntilDue() * 1000.0;
   const int ms = untilDue < maxMs ? int(std::ceil(untilDue)) : maxMs;
   if (ms > 0)
     m_peer.peer->WaitForPacket(ms);

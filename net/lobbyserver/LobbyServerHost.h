@@ -5,15 +5,12 @@
 // loop. Everything runs on the caller's thread (the peer's own service thread only moves packets).
 // What the server sends while it handles a run of packets goes out together at the run's end, in its
 // order: a crowd's logins give every player one joined notice each, and those to one player then
-// share datagrams (and acknowledgements) instead of taking one each. A message to many (a room) that
-// comes soon after the last one waits a little to go with what follows it (LobbyServerHost.cpp:
-// kGatherSeconds), and everything after it waits with it, so that the order never changes.
+// share datagrams (and acknowledgements) instead of taking one each.
 #pragma once
 
 #include "LobbyServer.h"
 #include "MpBase.h"
 
-#include <cmath>
 #include <vector>
 
 class LobbyServerHost : public LobbyServerLink
@@ -50,10 +47,6 @@ private:
     size_t at, length, firstTo, count;
   };
   void FlushOutbox();
-  // Until when the outbox is held: a crowd's sends wait until kGatherSeconds after the last crowd's
-  // flush; -HUGE_VAL when it may go now.
-  double GatherUntil() const;
-  double m_crowdFlushAt = -HUGE_VAL;  // steady seconds of the last flush of a crowd's sends
   bool m_holding = false;  // a run of packets is being handled: sends wait in the outbox
   std::vector<Outgoing> m_outbox;
   std::vector<uint8_t> m_outBytes;
