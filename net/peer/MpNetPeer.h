@@ -216,8 +216,8 @@ public:
   // and the second copies with their acknowledgements would make it later still. 0: ENet's own time.
   void SetMinimumResendMs(uint32_t ms);
   // For a host that sends one message to many connections at once (a lobby server): the datagrams
-  // each service call of its thread makes leave together in a few sendmmsg calls instead of one
-  // system call each. Off by default.
+  // each service call of its thread makes leave together in a few sendmmsg calls, and datagrams are
+  // read 64 at a time (recvmmsg), instead of one system call each. Off by default.
   void SendDatagramsTogether(bool together);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
@@ -329,7 +329,7 @@ private:
   std::condition_variable_any m_queued;    // a packet was queued for the owner
   bool m_keepWindowsOpen = false;
   uint32_t m_minimumResendMs = 0;
-  std::unique_ptr<MpNetDatagramBatch> m_batch;  // SendDatagramsTogether: the service thread's sends
+  std::unique_ptr<MpNetDatagramBatch> m_batch;  // SendDatagramsTogether: the service thread's sends and reads
   // Resends: ENet counts a connection's in its packetsLost, which it clears every few seconds; each
   // pass adds what the counts grew by since the pass before.
   std::vector<uint32_t> m_lostSeen;        // by ENet peer slot
