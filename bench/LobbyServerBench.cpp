@@ -720,6 +720,7 @@ BENCHMARK(BM_LobbyServerLoad)
   ->Arg(200)
   ->Arg(500)
   ->Arg(1000)
+  ->Arg(2000)
   ->Iterations(1)
   ->Unit(benchmark::kSecond)
   ->UseRealTime();

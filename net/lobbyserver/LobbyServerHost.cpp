@@ -46,6 +46,7 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   MpNetPeer* peer = MpNetPeer::Create();
   peer->KeepWindowsOpen(true);  // everything it sends is reliable; a crowd's logins must not narrow it
   peer->SetMinimumResendMs(kMinimumResendMs);
+  peer->SendDatagramsTogether(true);  // a message to a room, and its acknowledgements, in a few system calls
   MpNetLimits limits;
   limits.perAddress = unsigned(m_settings.maxPerAddress);
   limits.unidentified = unsigned(m_settings.maxUnlogged);

@@ -25,6 +25,187 @@
 #include <unistd.h>
 #include <utility>
 
+// ---- Datagrams sent and read together -----------------------------------------------------------
+// ENet puts each datagram on the wire, and reads each one, with a system call of its own
+// (enet_socket_send and enet_socket_receive, which the library calls through its procedure linkage
+// table, so that the definitions below, the program's, are the ones it reaches). A host that sends a
+// message to a thousand connections thus makes a thousand system calls, and a thousand more for their
+// acknowledgements, each a few microseconds on a virtual machine. On the service thread of a peer that
+// asked for it (SendDatagramsTogether), the datagrams of one service call are gathered instead and
+// leave in a few sendmmsg calls when the call returns, and datagrams are read up to 64 at a time
+// (recvmmsg) and handed to ENet one by one; anywhere else the send and the read are ENet's own.
+struct MpNetDatagramBatch
+{
+  static constexpr size_t kMost = 256;     // datagrams a sendmmsg call takes
+  static constexpr size_t kReadMost = 64;  // datagrams a recvmmsg call reads
+  int socket = -1;
+  size_t count = 0;
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(kMost * ENET_PROTOCOL_MAXIMUM_MTU);
+  sockaddr_in to[kMost];
+  iovec parts[kMost];
+  mmsghdr messages[kMost];
+
+  // Takes a copy of one datagram; false when it is not for this batch (another socket, no address, too
+  // large), which ENet's own send then handles.
+  bool Add(int s, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount, int* length)
+  {
+    if (s != socket || !address)
+      return false;
+    size_t total = 0;
+    for (size_t i = 0; i < bufferCount; ++i)
+      total += buffers[i].dataLength;
+    if (total > ENET_PROTOCOL_MAXIMUM_MTU)
+      return false;
+    if (count == kMost)
+      Flush();
+    uint8_t* at = bytes.data() + count * ENET_PROTOCOL_MAXIMUM_MTU;
+    for (size_t i = 0, offset = 0; i < bufferCount; offset += buffers[i].dataLength, ++i)
+      memcpy(at + offset, buffers[i].data, buffers[i].dataLength);
+    sockaddr_in& sin = to[count];
+    sin = {};
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(address->port);
+    sin.sin_addr.s_addr = address->host;
+    parts[count] = {at, total};
+    messages[count] = {};
+    messages[count].msg_hdr.msg_name = &sin;
+    messages[count].msg_hdr.msg_namelen = sizeof(sin);
+    messages[count].msg_hdr.msg_iov = &parts[count];
+    messages[count].msg_hdr.msg_iovlen = 1;
+    ++count;
+    *length = int(total);
+    return true;
+  }
+
+  // Datagrams read and not yet handed to ENet: inNext to inCount.
+  std::vector<uint8_t> inBytes = std::vector<uint8_t>(kReadMost * ENET_PROTOCOL_MAXIMUM_MTU);
+  sockaddr_in from[kReadMost];
+  iovec inParts[kReadMost];
+  mmsghdr inMessages[kReadMost];
+  size_t inCount = 0, inNext = 0;
+  bool Unread() const { return inNext < inCount; }
+
+  // ENet's read of one datagram, from what was read before or a new recvmmsg: its length, 0 when none
+  // waits, -1 on an error (a datagram larger than ENet's buffer among them). False when the read is
+  // not for this batch.
+  bool Receive(int s, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount, int* length)
+  {
+    if (s != socket || bufferCount != 1)
+      return false;
+    if (!Unread())
+    {
+      inNext = inCount = 0;
+      for (size_t i = 0; i < kReadMost; ++i)
+      {
+        inParts[i] = {inBytes.data() + i * ENET_PROTOCOL_MAXIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU};
+        inMessages[i] = {};
+        inMessages[i].msg_hdr.msg_name = &from[i];
+        inMessages[i].msg_hdr.msg_namelen = sizeof(from[i]);
+        inMessages[i].msg_hdr.msg_iov = &inParts[i];
+        inMessages[i].msg_hdr.msg_iovlen = 1;
+      }
+      int got;
+      do
+        got = recvmmsg(socket, inMessages, unsigned(kReadMost), MSG_DONTWAIT, nullptr);
+      while (got < 0 && errno == EINTR);
+      if (got <= 0)
+      {
+        *length = got < 0 && errno != EWOULDBLOCK ? -1 : 0;
+        return true;
+      }
+      inCount = size_t(got);
+    }
+    const mmsghdr& m = inMessages[inNext++];
+    if ((m.msg_hdr.msg_flags & MSG_TRUNC) || m.msg_len > buffers[0].dataLength)
+    {
+      *length = -1;
+      return true;
+    }
+    memcpy(buffers[0].data, inParts[&m - inMessages].iov_base, m.msg_len);
+    if (address)
+    {
+      address->host = from[&m - inMessages].sin_addr.s_addr;
+      address->port = ntohs(from[&m - inMessages].sin_port);
+    }
+    *length = int(m.msg_len);
+    return true;
+  }
+
+  // Sends what was gathered. A datagram the system refuses is lost, as ENet's own send would lose it.
+  void Flush()
+  {
+    size_t next = 0;
+    while (next < count)
+    {
+      const int sent = sendmmsg(socket, messages + next, unsigned(count - next), MSG_NOSIGNAL);
+      if (sent > 0)
+        next += size_t(sent);
+      else if (sent < 0 && errno == EINTR)
+        continue;
+      else
+        ++next;
+    }
+    count = 0;
+  }
+};
+
+namespace
+{
+thread_local MpNetDatagramBatch* t_batch = nullptr;
+}  // namespace
+
+// ENet's read (its unix.c) with the batch in front of it.
+int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount)
+{
+  int length = 0;
+  if (t_batch && t_batch->Receive(socket, address, buffers, bufferCount, &length))
+    return length;
+  msghdr header{};
+  sockaddr_in sin{};
+  if (address)
+  {
+    header.msg_name = &sin;
+    header.msg_namelen = sizeof(sin);
+  }
+  header.msg_iov = reinterpret_cast<iovec*>(buffers);
+  header.msg_iovlen = bufferCount;
+  const ssize_t got = recvmsg(socket, &header, MSG_NOSIGNAL);
+  if (got == -1)
+    return errno == EWOULDBLOCK ? 0 : -1;
+  if (header.msg_flags & MSG_TRUNC)
+    return -1;
+  if (address)
+  {
+    address->host = sin.sin_addr.s_addr;
+    address->port = ntohs(sin.sin_port);
+  }
+  return int(got);
+}
+
+// ENet's send (its unix.c) with the batch in front of it.
+int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount)
+{
+  int length = 0;
+  if (t_batch && t_batch->Add(socket, address, buffers, bufferCount, &length))
+    return length;
+  msghdr header{};
+  sockaddr_in sin{};
+  if (address)
+  {
+    sin.sin_family = AF_INET;
+    sin.sin_port = htons(address->port);
+    sin.sin_addr.s_addr = address->host;
+    header.msg_name = &sin;
+    header.msg_namelen = sizeof(sin);
+  }
+  header.msg_iov = reinterpret_cast<iovec*>(const_cast<ENetBuffer*>(buffers));
+  header.msg_iovlen = bufferCount;
+  const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
+  if (sent == -1)
+    return errno == EWOULDBLOCK ? 0 : -1;
+  return int(sent);
+}
+
 namespace
 {
 // The data of a disconnect that the other side asked for; a time-out disconnects with 0.
@@ -91,6 +272,9 @@ struct MpNetPeer::Connection
   uint64_t helloDeadline = 0;
   std::vector<MpNetPacket*> early;  // application packets that came before the identity
   size_t earlyBytes = 0;
+  // SendBatch: the round that last queued for it, and the bytes queued in that round.
+  uint64_t sendRound = 0;
+  size_t roundBytes = 0;
 };
 
 namespace
@@ -388,6 +572,15 @@ void MpNetPeer::KeepWindowsOpen(bool open)
   m_keepWindowsOpen = open;
 }
 
+void MpNetPeer::SendDatagramsTogether(bool together)
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (together && !m_batch)
+    m_batch = std::make_unique<MpNetDatagramBatch>();
+  else if (!together)
+    m_batch.reset();
+}
+
 void MpNetPeer::SetMinimumResendMs(uint32_t ms)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -663,9 +856,16 @@ unsigned MpNetPeer::SendToMany(const uint8_t* data, uint32_t length, bool reliab
 
 size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable)
 {
-  // A round is what one pass sends: about a thousand systems with a datagram or two each. Meanwhile
-  // nothing reads the socket, whose queue must hold what comes back.
-  constexpr size_t kRoundSends = 4096;
+  // A round is what one pass sends: about four thousand datagrams, a datagram or two each for a few
+  // thousand systems. Meanwhile nothing reads the socket, whose queue must hold what comes back. The
+  // round is counted in datagrams, not sends: a crowd's joined notices to a room of two thousand are
+  // tens of thousands of sends, but one datagram for each player when they go in one round (counted
+  // in sends, each round held two notices, and each player got a datagram for every two).
+  constexpr size_t kRoundDatagrams = 4096;
+  // What a datagram carries of the messages (the smallest MTU ENet agrees on, less its headers), and
+  // what each message adds to its bytes (a command's header).
+  constexpr size_t kDatagramBytes = 1200;
+  constexpr size_t kCommandBytes = 12;
   // The wait for the pass of a round; the next round goes out after it in any case.
   constexpr auto kPassWait = std::chrono::milliseconds(50);
   const bool onServiceThread = std::this_thread::get_id() == m_thread.get_id();
@@ -674,8 +874,9 @@ size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool re
   std::unique_lock<std::recursive_mutex> guard(m_lock);
   while (m_host && next < count)
   {
-    size_t sends = 0;
-    for (; next < count && (sends == 0 || sends + messages[next].count <= kRoundSends); ++next)
+    const uint64_t round = ++m_sendRounds;
+    size_t sends = 0, datagrams = 0;
+    for (; next < count && datagrams < kRoundDatagrams; ++next)
     {
       const MpNetOutgoing& m = messages[next];
       if (!m.data || m.length == 0 || !m.identities || m.count == 0)
@@ -689,8 +890,18 @@ size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool re
       for (size_t i = 0; i < m.count; ++i)
       {
         Connection* c = FindByGuid(m.identities[i]);
-        if (c && enet_peer_send(c->peer, kAppChannel, packet) == 0)
-          ++sends;
+        if (!c || enet_peer_send(c->peer, kAppChannel, packet) != 0)
+          continue;
+        ++sends;
+        if (c->sendRound != round)
+        {
+          c->sendRound = round;
+          c->roundBytes = 0;
+          ++datagrams;
+        }
+        c->roundBytes += m.length + kCommandBytes;
+        for (; c->roundBytes > kDatagramBytes; c->roundBytes -= kDatagramBytes)
+          ++datagrams;
       }
       if (packet->referenceCount == 0)
         enet_packet_destroy(packet);
@@ -906,7 +1117,8 @@ void MpNetPeer::ServiceLoop()
     {
       std::lock_guard<std::recursive_mutex> guard(m_lock);
       Pump();
-      if (m_host && enet_list_empty(&m_host->dispatchQueue))  // else events are left for the next pass
+      // Else events, or datagrams read together, are left for the next pass.
+      if (m_host && enet_list_empty(&m_host->dispatchQueue) && !(m_batch && m_batch->Unread()))
         waitMs = WaitMs();
     }
     // Wait for the socket or a wake-up without the lock, so that the owner's calls go through meanwhile.
@@ -947,11 +1159,18 @@ void MpNetPeer::Pump()
     return;
   TendResends();
   t_servicing = this;
+  if (m_batch)
+  {
+    m_batch->socket = m_socket;
+    t_batch = m_batch.get();
+  }
   const size_t queuedBefore = m_queue.size();
   ENetEvent event;
   for (int i = 0; i < 256; ++i)
   {
     const int r = enet_host_service(m_host, &event, 0);
+    if (m_batch)
+      m_batch->Flush();  // what the call sent (acknowledgements among it) goes before the next read
     if (r < 0)
     {
       DebugError(ENG_FN, "The network service failed.");
@@ -959,7 +1178,7 @@ void MpNetPeer::Pump()
     }
     if (r > 0)
       HandleEvent(&event);
-    else if (!SocketHasData())
+    else if (!SocketHasData() && !(m_batch && m_batch->Unread()))
       break;  // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on
   }
   t_servicing = nullptr;
@@ -984,6 +1203,11 @@ void MpNetPeer::Pump()
   for (MpNetPlugin* plugin : m_plugins)
     plugin->OnUpdate(*this);
   enet_host_flush(m_host);
+  if (m_batch)
+  {
+    m_batch->Flush();
+    t_batch = nullptr;
+  }
   ++m_passes;
   m_passed.notify_all();
 }
@@ -1021,6 +1245,12 @@ bool MpNetPeer::RefuseConnect(const ENetAddress& from)
 
 void MpNetPeer::TendHalfOpen(uint64_t now)
 {
+  // Every few milliseconds, as the resends: a busy host makes a pass for nearly every datagram, and
+  // this looks at every slot (a lobby's two thousand) for a limit of seconds.
+  constexpr uint64_t kTendMs = 10;
+  if (now - m_lastHalfOpenMs < kTendMs)
+    return;
+  m_lastHalfOpenMs = now;
   m_halfOpenSince.resize(m_host->peerCount, 0);
   for (size_t i = 0; i < m_host->peerCount; ++i)
   {

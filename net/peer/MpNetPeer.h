@@ -31,6 +31,7 @@ struct _ENetHost;
 struct _ENetPeer;
 struct _ENetEvent;
 struct _ENetAddress;
+struct MpNetDatagramBatch;
 
 // Identifiers of the packets the peer makes itself (first byte).
 enum : uint8_t
@@ -223,6 +224,10 @@ public:
   // acknowledgements of a message to a thousand players wait, would send everything in flight again,
   // and the second copies with their acknowledgements would make it later still. 0: ENet's own time.
   void SetMinimumResendMs(uint32_t ms);
+  // For a host that sends one message to many connections at once (a lobby server): the datagrams
+  // each service call of its thread makes leave together in a few sendmmsg calls, and datagrams are
+  // read 64 at a time (recvmmsg), instead of one system call each. Off by default.
+  void SendDatagramsTogether(bool together);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
   void SetLimits(const MpNetLimits& limits);
@@ -258,7 +263,7 @@ public:
   unsigned SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities, size_t count);
   // Many messages in their order (on channel 0, all reliable or all not), the number of sends queued.
   // What one system gets of them leaves in as few datagrams as the bytes fit: they are queued in
-  // rounds of a few thousand sends, and each round goes out in one pass of the service thread, which
+  // rounds of a few thousand datagrams, and each round goes out in one pass of the service thread, which
   // also reads the socket (acknowledgements, answers) before the next round is queued. The owner's
   // thread thus waits for the passes of a large batch.
   size_t SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable);
@@ -333,12 +338,15 @@ private:
   std::condition_variable_any m_queued;    // a packet was queued for the owner
   bool m_keepWindowsOpen = false;
   uint32_t m_minimumResendMs = 0;
+  std::unique_ptr<MpNetDatagramBatch> m_batch;  // SendDatagramsTogether: the service thread's sends and reads
   // Resends: ENet counts a connection's in its packetsLost, which it clears every few seconds; each
   // pass adds what the counts grew by since the pass before.
   std::vector<uint32_t> m_lostSeen;        // by ENet peer slot
   std::vector<uint64_t> m_halfOpenSince;   // by ENet peer slot: when an unverified connect came (ms)
+  uint64_t m_lastHalfOpenMs = 0;           // TendHalfOpen's last look
   uint64_t m_resent = 0;
   uint64_t m_lastTendNs = 0;
+  uint64_t m_sendRounds = 0;               // SendBatch's rounds (lock held)
   uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
   std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;
