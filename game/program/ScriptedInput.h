@@ -59,7 +59,7 @@
 //                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
-//                             above n
+//                             above n; "until <name> below <n>" until it is below n
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does
 //                             when called away (Game::ReturnToMainScreenCB)
 //   measure <name> <seconds>  the frame benchmark: over that many seconds, the whole process's CPU time a

@@ -11,75 +11,23 @@
 // order and the same final score, each from its own side.
 #include "GameAccount.h"
 #include "GameProcess.h"
+#include "NetRoadSteps.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace
 {
-std::string Env(const char* name)
-{
-  const char* v = getenv(name);
-  return v ? v : "";
-}
-
-// The score lines "Points> a-b games c-d" of a log, in order, each as "a-b c-d".
-std::vector<std::string> PointLines(const std::string& log, bool mirrored)
-{
-  std::vector<std::string> out;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);)
-  {
-    const size_t at = line.find("Points> ");
-    int p[4] = {};
-    if (at == std::string::npos || std::sscanf(line.c_str() + at, "Points> %d-%d games %d-%d", &p[0], &p[1], &p[2], &p[3]) != 4)
-      continue;
-    if (mirrored)
-      std::swap(p[0], p[1]), std::swap(p[2], p[3]);
-    out.push_back(std::to_string(p[0]) + "-" + std::to_string(p[1]) + " " + std::to_string(p[2]) + "-" +
-                  std::to_string(p[3]));
-  }
-  return out;
-}
-
-// The steps both games share from the start screen to the lobby, logged in (and its lists come: a click
-// in the lobby before them was seen to go unanswered): a match of the shortest game
-// (two points ahead: 2-0 at the least) without replays, in a room of known light, on the given control mode. A bat
-// moved for the player returns what it meets even with the stroke left to the player (mode 1), and a
-// bat standing still returns the balls sent back to it, so two games can rally for minutes on a loaded
-// machine: the guest plays on mode 2 (the bat is the player's to move) and its script serves and holds
-// the bat aside in the rallies, so it misses every return; the host (mode 0) wins the rallies or misses a
-// serve, each point still crossing the network.
-std::string ToTheLobbySteps(int controlMode)
-{
-  return GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode " + std::to_string(controlMode) +
-         "\noption PointsPerGame 2\noption InstantReplay 0\n"
-         "wait 0.5\nclick 555 125\nscreen mpSL\nwait 0.3\nclick 300 212\n"
-         "screen mpNW\nuntil LobbyLoggedIn above 0\nuntil LobbyPlayers above 0\nwait 3\nlog loggedin\n";
-}
-
-// From the pre-game screen: both ready, Start pressed, the match played to its end; the match-over screen
-// kept, the last score logged. The game stays a while so the other game's last messages are answered.
-std::string MatchSteps(const std::string& side, const std::string& play = "play tmGO")
-{
-  return "screen tmPG\nlog pregame\nuntil NetState above 5\nuntil PreGameReady above 0\nwait 0.5\n"
-         "pointer 320 451\nwait 0.3\nclick 320 451\nlog pressed start\nstate 3\nlog match\n"
-         "timeout 400\n" + play + "\nlog over\ntimeout 60\nwait 1\nshot " + side + "-over\nscore\nwait 4\nquit\n";
-}
-
 TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
 {
-  const std::string homeA = Env("ZORVIK_NETMATCH_HOME_A"), homeB = Env("ZORVIK_NETMATCH_HOME_B");
-  const std::string server = Env("ZORVIK_NETMATCH_SERVER"), stunAlt = Env("ZORVIK_NETMATCH_STUN_ALT");
-  const std::string tag = Env("ZORVIK_NETMATCH_TAG").empty() ? "NetMatch" : Env("ZORVIK_NETMATCH_TAG");
+  const std::string homeA = NetRoadEnv("ZORVIK_NETMATCH_HOME_A"), homeB = NetRoadEnv("ZORVIK_NETMATCH_HOME_B");
+  const std::string server = NetRoadEnv("ZORVIK_NETMATCH_SERVER"), stunAlt = NetRoadEnv("ZORVIK_NETMATCH_STUN_ALT");
+  const std::string tag = NetRoadEnv("ZORVIK_NETMATCH_TAG").empty() ? "NetMatch" : NetRoadEnv("ZORVIK_NETMATCH_TAG");
   if (homeA.empty() || homeB.empty() || server.empty())
     GTEST_SKIP() << "run by tests/netns/net_match_test.sh (needs the test network)";
   if (!TestHaveDisplay())
@@ -110,18 +58,10 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   TestWriteFile(settingsFile, settings);
   setenv("ZORVIK_SETTINGS", settingsFile.c_str(), 1);
 
-  // The host creates a lobby game, accepts the guest's request on the overlay's popup (Accept, the
-  // popup's left button at the bottom right) and starts the game once the guest is connected.
-  const std::string hostScript = "timeout 120\n" + ToTheLobbySteps(0) +
-                                 "until LobbyCanCreate above 0\npointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog created\n"
-                                 "until LobbyRequest above 0\npointer 490 431\nwait 0.5\nshot host-request\nclick 490 431\nlog accepted\n"
-                                 "until LobbyGameConnected above 1\nlog connected\npointer 247 240\nwait 0.5\nclick 247 240\nlog started\n" +
-                                 MatchSteps("host");
-  // The guest joins the one game listed, once its host is among the players listed and the Join button
-  // takes a press (the games table can catch up after the list came: a click before it goes unanswered).
-  const std::string guestScript = "timeout 120\n" + ToTheLobbySteps(2) +
-                                  "until LobbyGames above 0\nuntil LobbyPlayers above 1\nuntil LobbyCanJoin above 0\nlog listed\nwait 1\npointer 246 150\nwait 0.5\nclick 246 150\nlog joining\n" +
-                                  MatchSteps("guest", "play tmGO aside");
+  // The host creates a lobby game, accepts the guest's request and starts it; the guest joins it.
+  const std::string hostScript = "timeout 120\n" + NetRoadToTheLobbySteps(0) + NetRoadHostGameSteps() + NetRoadMatchSteps("host");
+  const std::string guestScript =
+    "timeout 120\n" + NetRoadToTheLobbySteps(2) + NetRoadGuestJoinSteps() + NetRoadMatchSteps("guest", "play tmGO aside");
   const auto start = std::chrono::steady_clock::now();
   int hostStatus = -3, guestStatus = -3;
   // Both start at once: the guest waits in the lobby until the host's game is listed.
@@ -142,14 +82,7 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
                   "Script> log match", "Script> log over"});
   guest.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log joining", "Script> log pregame",
                    "Script> log pressed start", "MPPG> Started game.", "Script> log match", "Script> log over"});
-  // The same points in the same order, the guest's mirrored; the last one a won game.
-  const std::vector<std::string> hostPoints = PointLines(host.log, false), guestPoints = PointLines(guest.log, true);
-  EXPECT_EQ(hostPoints, guestPoints);
-  ASSERT_FALSE(hostPoints.empty());
-  int ours = 0, theirs = 0, gamesOurs = 0, gamesTheirs = 0;
-  ASSERT_EQ(std::sscanf(hostPoints.back().c_str(), "%d-%d %d-%d", &ours, &theirs, &gamesOurs, &gamesTheirs), 4);
-  EXPECT_EQ(gamesOurs + gamesTheirs, 1) << hostPoints.back();
-  EXPECT_GE(std::max(ours, theirs), 2) << hostPoints.back();
+  NetRoadExpectSameMatch(host.log, guest.log);
   host.ExpectShots({"host-request", "host-over"});
   guest.ExpectShots({"guest-over"});
 }
