@@ -494,18 +494,21 @@ bool ScriptedInput::Step(const std::string& line)
   }
   if (verb == "until")
   {
-    // Waits until a value of those the script may check is above a number.
-    std::string name, above;
+    // Waits until a value of those the script may check is above (or below) a number.
+    std::string name, side;
     int value = 0;
-    in >> name >> above >> value;
+    in >> name >> side >> value;
     const ScriptOption* option = FindScriptOption(name);
     PlayerOptions* options = DesignGetOptions(0);
-    if (!option || above != "above")
+    if (!option || (side != "above" && side != "below"))
     {
       DebugInfo("Script> unknown step: %s", line.c_str());
       return true;
     }
-    return game && (!option->player || options) && option->get(game, options) > value;
+    if (!game || (option->player && !options))
+      return false;
+    const int now = option->get(game, options);
+    return side == "above" ? now > value : now < value;
   }
   if (verb == "text")
   {

@@ -59,7 +59,7 @@
 //                             session (1, as the game starts) or only make and count connections (0)
 //   score                     logs "Score> <ours>-<theirs>", the match's points as this game sees them
 //   until <name> above <n>    waits until an option of those (or TrailPoints, ForceFieldsShown) is
-//                             above n
+//                             above n; "until <name> below <n>" until it is below n
 //   lobby                     logs what the lobby shows: "Lobby> players: [<name> <country>[ verified]] ..."
 //                             and each chat line as "Lobby> chat: <name>> <text>"
 //   mainmenu                  returns to the main menu from wherever the player is, as the game does

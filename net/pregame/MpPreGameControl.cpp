@@ -341,7 +341,8 @@ void MpPreGameControl::StartingScreen()
   m_allStarted = 0;
   m_startTime = 0;
   m_startState = 0;
-  if (m_peer.peer && m_localPlayer >= 0)
+  // (Nothing to a host that has left: the screen shows the session that ended.)
+  if (m_peer.peer && m_localPlayer >= 0 && IsHostPresent())
   {
     if (m_logGeneral)
       DebugInfo("MPPG> Sending PLAYER_IN_MENUS_S (%d) to server.", m_localPlayer);

@@ -408,6 +408,7 @@ private:
 
   // The watch.
   void MessagesTick();
+  bool HostSaidItLeft() const;
   void ServerGotAValidMessageFromClient(int player);
   void ClientGotAValidMessage();
   void APlayerHasBeenDisconnected(int player);

@@ -32,6 +32,13 @@ constexpr double kIdleLimit = 20.0;
 constexpr double kLeaveWait = 2.0;
 }  // namespace
 
+// The host's own word said it left (a host lost without a word is still judged by its silence): the
+// session has ended, there is nothing to wait for or reconnect to.
+bool MpPreGameControl::HostSaidItLeft() const
+{
+  return !m_hosting && m_left[0] && m_leftReason[0] != MP_PG_LEFT_FROM_DISCONNECT;
+}
+
 double MpPreGameControl::GetDisconnectTimeout(double seconds) const
 {
   return seconds * (HasAnyPlayerLeft() ? 0.25 : 0.5);
@@ -168,7 +175,7 @@ void MpPreGameControl::MessagesTick()
   else if (m_localPlayer >= 0)
   {
     // 6. The client's silence.
-    if (!m_localDisconnected && m_serverDeadline > 0 && now > m_serverDeadline)
+    if (!m_localDisconnected && !HostSaidItLeft() && m_serverDeadline > 0 && now > m_serverDeadline)
     {
       m_serverDeadline = now + kSilence;
       if (++m_clientMissed >= kClientMisses)
@@ -387,6 +394,12 @@ void MpPreGameControl::LocalPlayerWasDisconnected()
   if (m_localDisconnected)
   {
     DebugInfo("MPPG> Local player (%d) already disconnected.", m_localPlayer);
+    return;
+  }
+  if (HostSaidItLeft())
+  {
+    // Its connection closes after its word.
+    DebugInfo("MPPG> The host has left: not reconnecting.");
     return;
   }
   if (m_noInternet)

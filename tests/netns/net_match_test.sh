@@ -3,14 +3,17 @@
 # match-over screen: the lobby server, the punch-through facilitator and Debian's stund on the wide-area
 # side; the games themselves (ProgramTests' NetMatchRun, one in each home, each under its own X server)
 # log in, meet through the lobby, start and play a short match to its end.
-#   net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired]
+#   net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired|rejoin]
 # With "impaired" both routers' wide-area links delay (80 ms, 20 ms jitter) and lose 2 % of the packets.
+# With "rejoin" the games go on from the match-over screen (ProgramTests' NetRejoinRun): one leaves for the
+# main menu, both return to the lobby, the lobby server is stopped for 60 s while they sit there (when the
+# test asks for it: the file ZORVIK_NETMATCH_OUTAGE appears) and started again, a second match, log out.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-tests=$(realpath "${1:?usage: net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired]}")
+tests=$(realpath "${1:?usage: net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired|rejoin]}")
 server=$(realpath "$2")
 facilitator=$(realpath "$3")
-impaired=${4:-}
+kind=${4:-}
 source "$here/netns.sh"
 netns_require
 [ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
@@ -22,10 +25,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 netns_stund || exit 1
 netns_bg wan facilitator.log "$facilitator" --address "$NETNS_WAN_IP" --port 61122
 netns_bg wan server.log "$server" --address "$NETNS_WAN_IP" --port 2994
+server_pid=$NETNS_LAST_PID
 for port in 61122 2994; do netns_wait_udp wan $port || exit 1; done
 
 tag=NetMatch
-if [ "$impaired" = impaired ]; then
+filter='NetMatchRun.*'
+outage=$logs/outage-asked
+[ "$kind" = rejoin ] && tag=NetRejoin && filter='NetRejoinRun.*'
+if [ "$kind" = impaired ]; then
   tag=NetMatchImpaired
   netns_impair router_a wan0 delay 80ms 20ms loss 2%
   netns_impair router_b wan0 delay 80ms 20ms loss 2%
@@ -35,15 +42,36 @@ fi
 # it ends; within CTest's 900 s, whose time-out would kill the script before it could clean up.
 limit=720
 start=$(date +%s%N)
-netns_run $limit games.log env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
+netns_run_bg $limit games.log env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
   ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$NETNS_STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \
-  "$tests" --gtest_filter='NetMatchRun.*'
+  ZORVIK_NETMATCH_OUTAGE="$outage" "$tests" --gtest_filter="$filter"
+games=$NETNS_LAST_GROUP
+# The lobby server's outage, once the games ask for it: stopped, 60 s without it, started again (its new
+# log in server.log.2).
+while [ "$kind" = rejoin ] && kill -0 "$games" 2>/dev/null; do
+  [ -e "$outage" ] || { sleep 0.2; continue; }
+  echo "$tag: the lobby server stops for 60 s"
+  kill -TERM "$server_pid"
+  wait "$server_pid"
+  echo "---- stopped for 60 s" >>"$logs/server.log"
+  back=$((SECONDS + 60))
+  while [ $SECONDS -lt $back ] && kill -0 "$games" 2>/dev/null; do sleep 0.5; done
+  netns_bg wan server.log.2 "$server" --address "$NETNS_WAN_IP" --port 2994
+  echo "$tag: the lobby server runs again"
+  break
+done
+wait "$games"
 status=$?
 cat "$logs/games.log"
 [ $status = 124 ] && echo "$tag: the games had not ended after $limit s: stopped"
 echo "$tag: wall time $(( ($(date +%s%N) - start) / 1000000 )) ms"
 netns_check "two games behind two routers play a match through the lobby to its end, with equal scores" \
   test $status = 0
-netns_check "the match was played (not skipped)" grep -q "^\[       OK \] NetMatchRun\." "$logs/games.log"
+netns_check "the match was played (not skipped)" grep -q "^\[       OK \] ${filter%.*}\." "$logs/games.log"
 netns_check "the games logged in to the lobby server" grep -q "Login .* 'Hosting'" "$logs/server.log"
+if [ "$kind" = rejoin ]; then
+  netns_check "the lobby server was stopped and started again" test -e "$logs/server.log.2"
+  netns_check "both games logged in again once the lobby server was back" \
+    bash -c "grep -q \"Login .* 'Hosting'\" '$logs/server.log.2' && grep -q \"Login .* 'Joining'\" '$logs/server.log.2'"
+fi
 netns_finish

@@ -10,6 +10,7 @@
 #     netns_exec home_a ./Client ...                                    # run and wait
 #     netns_wait_udp wan 61122 # waits (5 s at most) until something listens on that UDP port there
 #     netns_run 600 games.log ./Tests ...   # a long run (and all it starts) with a time limit, stopped at exit
+#     netns_run_bg 600 games.log ./Tests ...  # the same, in the background (wait "$NETNS_LAST_GROUP")
 #     netns_impair router_a wan0 delay 40ms loss 2%                     # optional `tc netem` on a link
 #     netns_check "name of a check" command ...   # runs a check, counts it
 #     netns_finish             # prints "N passed, M failed" and exits 0 only when none failed
@@ -143,12 +144,18 @@ netns_stop_groups() {
 # waits, so a signal to the script acts at once, and an exit of the script stops the whole group: no X
 # server, game or other program the command started outlives the test.
 netns_run() {
+  netns_run_bg "$@"
+  wait "$NETNS_LAST_GROUP"
+}
+
+# netns_run_bg SECONDS LOG command...: netns_run without the wait, for a script that acts while the
+# command runs: NETNS_LAST_GROUP is its process id, `wait "$NETNS_LAST_GROUP"` gives its status.
+netns_run_bg() {
   local seconds=$1 log="$NETNS_LOG_DIR/$2"
   shift 2
   timeout -k 10 "$seconds" "$@" >"$log" 2>&1 &
-  local pid=$!
-  netns_groups+=("$pid")
-  wait "$pid"
+  NETNS_LAST_GROUP=$!
+  netns_groups+=("$NETNS_LAST_GROUP")
 }
 
 netns_add() {
