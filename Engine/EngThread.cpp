@@ -389,6 +389,13 @@ namespace
 // Wait threads whose function outlived its time-out; whoever holds the lock owns them.
 std::mutex g_orphansLock;
 std::vector<EngWaitThread*> g_orphans;
+
+// At the program's end the wait threads that have finished since the last reaping are let go, after a
+// short grace for one still finishing (an address lookup the login stopped waiting for).
+struct OrphansAtExit
+{
+  ~OrphansAtExit();
+} g_orphansAtExit;
 }  // namespace
 
 int EngThreadReapWaitThreads(double waitSeconds)
@@ -412,6 +419,8 @@ int EngThreadReapWaitThreads(double waitSeconds)
     SleepSeconds(0.005);
   }
 }
+
+OrphansAtExit::~OrphansAtExit() { EngThreadReapWaitThreads(0.25); }
 
 char EngThreadFunctionWithTimeout(std::function<void()> function, double seconds, const char* name,
                                   char verbosity)
