@@ -36,27 +36,10 @@ TEST(NetMatchRun, TwoGamesBehindTwoRoutersPlayAMatchThroughTheLobby)
   GameRun host((tag + "Host").c_str()), guest((tag + "Guest").c_str());
   host.wrapper = {"ip", "netns", "exec", homeA};
   guest.wrapper = {"ip", "netns", "exec", homeB};
-  // Only the wide-area side's servers: the lobby (and its facilitator), STUN at two addresses; no port
-  // mapping, and the address service's closed port there.
-  const std::string settings = "LobbyServerAddress=" + server + "\nLobbyServerPort=2994\nNatPunchthroughPort=61122\n"
-                               "LobbyUseStun=1\nLobbySkipNatPunchthrough=0\nLobbyUsePortMapping=0\n"
-                               "StunServer=" + server + "\nStunServerAlternative=" + stunAlt + "\n"
-                               "WebServiceAddress=http://" + server + ":9\n";
-  {
-    int made[2] = {-3, -3};
-    std::thread a([&] { made[0] = host.Run(GameNewPlayerScript("Hosting") + "quit\n", "player"); });
-    std::thread b([&] { made[1] = guest.Run(GameNewPlayerScript("Joining") + "quit\n", "player"); });
-    a.join();
-    b.join();
-    ASSERT_EQ(made[0], 0);
-    ASSERT_EQ(made[1], 0);
-  }
-  ASSERT_TRUE(GameWriteAccount(host.home, "Hosting"));
-  ASSERT_TRUE(GameWriteAccount(guest.home, "Joining"));
-  // One settings file serves both (the games take it from the environment they inherit).
-  const std::string settingsFile = host.home + "/Zorvik.cfg";
-  TestWriteFile(settingsFile, settings);
-  setenv("ZORVIK_SETTINGS", settingsFile.c_str(), 1);
+  // Only the wide-area side's servers: the lobby (and its facilitator), STUN at two addresses.
+  NetRoadMakePlayers(host, guest, server, stunAlt);
+  if (HasFatalFailure())
+    return;
 
   // The host creates a lobby game, accepts the guest's request and starts it; the guest joins it.
   const std::string hostScript = "timeout 120\n" + NetRoadToTheLobbySteps(0) + NetRoadHostGameSteps() + NetRoadMatchSteps("host");

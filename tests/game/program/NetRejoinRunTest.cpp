@@ -113,24 +113,9 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   GameRun host("NetRejoinHost"), guest("NetRejoinGuest");
   host.wrapper = {"ip", "netns", "exec", homeA};
   guest.wrapper = {"ip", "netns", "exec", homeB};
-  {
-    int made[2] = {-3, -3};
-    std::thread a([&] { made[0] = host.Run(GameNewPlayerScript("Hosting") + "quit\n", "player"); });
-    std::thread b([&] { made[1] = guest.Run(GameNewPlayerScript("Joining") + "quit\n", "player"); });
-    a.join();
-    b.join();
-    ASSERT_EQ(made[0], 0);
-    ASSERT_EQ(made[1], 0);
-  }
-  ASSERT_TRUE(GameWriteAccount(host.home, "Hosting"));
-  ASSERT_TRUE(GameWriteAccount(guest.home, "Joining"));
-  // The wide-area side's servers only, as NetMatchRun has them.
-  const std::string settingsFile = host.home + "/Zorvik.cfg";
-  TestWriteFile(settingsFile, "LobbyServerAddress=" + server + "\nLobbyServerPort=2994\nNatPunchthroughPort=61122\n"
-                              "LobbyUseStun=1\nLobbySkipNatPunchthrough=0\nLobbyUsePortMapping=0\n"
-                              "StunServer=" + server + "\nStunServerAlternative=" + stunAlt + "\n"
-                              "WebServiceAddress=http://" + server + ":9\n");
-  setenv("ZORVIK_SETTINGS", settingsFile.c_str(), 1);
+  NetRoadMakePlayers(host, guest, server, stunAlt);
+  if (HasFatalFailure())
+    return;
 
   auto second = [](std::string steps) {  // the second game's request popup keeps the first one's picture
     steps.replace(steps.find("shot host-request"), 17, "shot host-request2");

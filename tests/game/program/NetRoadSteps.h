@@ -3,6 +3,7 @@
 // screen to the lobby and through a short lobby match.
 #pragma once
 
+#include "GameAccount.h"
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 inline std::string NetRoadEnv(const char* name)
@@ -47,6 +49,28 @@ inline std::vector<std::string> NetRoadPointLines(const std::string& log, bool m
 // machine: the guest plays on mode 2 (the bat is the player's to move) and its script serves and holds
 // the bat aside in the rallies, so it misses every return; the host (mode 0) wins the rallies or misses a
 // serve, each point still crossing the network.
+// The two players "Hosting" and "Joining", made by their games' first start, each with its saved account;
+// and the settings both games then read (ZORVIK_SETTINGS): the wide-area side's lobby, facilitator and
+// STUN servers, no port mapping, and the address service's closed port there.
+inline void NetRoadMakePlayers(GameRun& host, GameRun& guest, const std::string& server, const std::string& stunAlt)
+{
+  int made[2] = {-3, -3};
+  std::thread a([&] { made[0] = host.Run(GameNewPlayerScript("Hosting") + "quit\n", "player"); });
+  std::thread b([&] { made[1] = guest.Run(GameNewPlayerScript("Joining") + "quit\n", "player"); });
+  a.join();
+  b.join();
+  ASSERT_EQ(made[0], 0);
+  ASSERT_EQ(made[1], 0);
+  ASSERT_TRUE(GameWriteAccount(host.home, "Hosting"));
+  ASSERT_TRUE(GameWriteAccount(guest.home, "Joining"));
+  const std::string settingsFile = host.home + "/Zorvik.cfg";
+  TestWriteFile(settingsFile, "LobbyServerAddress=" + server + "\nLobbyServerPort=2994\nNatPunchthroughPort=61122\n"
+                              "LobbyUseStun=1\nLobbySkipNatPunchthrough=0\nLobbyUsePortMapping=0\n"
+                              "StunServer=" + server + "\nStunServerAlternative=" + stunAlt + "\n"
+                              "WebServiceAddress=http://" + server + ":9\n");
+  setenv("ZORVIK_SETTINGS", settingsFile.c_str(), 1);
+}
+
 inline std::string NetRoadToTheLobbySteps(int controlMode)
 {
   return GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode " + std::to_string(controlMode) +
