@@ -305,6 +305,14 @@ bool ScriptedInput::Tick()
   else if (EngMainGetTime() - stepStart > waitLimit)
   {
     DebugInfo("Script> timed out: %s", line.c_str());
+    // What the game was doing, for the log of a run that stalled: its state and the match's phase, and a
+    // screenshot of the last frame.
+    if (const Game* game = main_game)
+      DebugInfo("Script> at the time out: game state %d, phase %d, server %d, serve stages %d %d, countdown %d",
+                int(game->GetGameState()), int(game->match.vars.phase), int(game->match.vars.server),
+                int(game->match.shot.serveStage[0]), int(game->match.shot.serveStage[1]), int(game->match.vars.countdown));
+    if (EngDevice* device = EngDeviceGetCurrent())
+      device->SaveScreenCaptureToFile((shotFolder + "/timed_out.png").c_str(), 4, false);
     next = steps.size();
     EngMiscCloseProgram();
   }

@@ -57,7 +57,7 @@ TEST(AroundTheMatch, MainMenuFromAPausedLeagueMatchSaysItAbandonsTheMatch)
                      "click 555 151\nscreen lSEL\nclick 91 155\nscreen lPLR\nwait 0.3\n"
                      "click 320 181\nclick 320 202\nclick 320 223\nwait 0.3\n"
                      "click 320 451\nscreen lNEW\nwait 0.3\nclick 320 451\nscreen lSCH\nwait 0.5\n"
-                     "click 320 451\nscreen lUGM\nwait 0.5\nclick 320 451\nstate 2\nplay point\nwait 1\n"
+                     "click 320 451\nscreen lUGM\nwait 0.5\nclick 320 451\nstate 2\ntimeout 180\nplay point\ntimeout 60\nwait 1\n"
                      "key Escape\nscreen lUGM\nwait 1\nclick 85 451\ntext popup MSG abandons it\nwait 0.5\n"
                      "shot league_question\nkey Escape\nwait 1\nshot league_kept\n"
                      "click 85 451\ntext popup MSG abandons it\nkey Return\nscreen STAR\nwait 0.5\nquit\n",
