@@ -120,6 +120,22 @@ struct LobbyServer::Player
   double nextKeepAlive = 0;
   Rate forwards, chat, lists;
   Rate budget;                    // bytes of relays and answers (LobbyServer::Spend)
+  // The table ids this login's list holds as the server told them, in order (LobbyServer.h, joined
+  // notices): its last LIST_RESPONSE and the joined notices since, less the players who left.
+  std::vector<uint16_t> listed;
+  bool ListHasRoom() const { return listed.size() < size_t(LOBBY_MAX_LISTED_PLAYERS); }
+  void Listed(uint16_t tableId)
+  {
+    const auto at = std::lower_bound(listed.begin(), listed.end(), tableId);
+    if (at == listed.end() || *at != tableId)
+      listed.insert(at, tableId);
+  }
+  void Unlisted(uint16_t tableId)
+  {
+    const auto at = std::lower_bound(listed.begin(), listed.end(), tableId);
+    if (at != listed.end() && *at == tableId)
+      listed.erase(at);
+  }
   // Players who asked to join this one's game (a forward to it) or were invited to it, by table id: the
   // host's forwards go only to them, and the join's secret goes to the two sides alone.
   std::map<uint16_t, JoinSide> askedBy;
@@ -176,7 +192,7 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
     return fail("the maximum of players must be 1 to 4000");
   if (s.maxGames < 1 || s.maxGames > 4000)
     return fail("the maximum of games must be 1 to 4000");
-  if (s.maxListed < 1 || s.maxListed > 100)
+  if (s.maxListed < 1 || s.maxListed > LOBBY_MAX_LISTED_PLAYERS)
     return fail("a players list holds 1 to 100 players");
   if (!(s.keepAliveSeconds >= 0.01 && s.keepAliveSeconds <= 30))
     return fail("keep-alives must go out every 0.01 to 30 seconds");
@@ -584,7 +600,16 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     accepted.custom3 = m_settings.customLink;
   }
   SendTo(player, LobbyBuildLoginAccepted(accepted));
-  SendToRoom(*room, LobbyBuildPlayerJoined(r), &player);
+  // The joined notice goes to the players whose lists have room for it; the others would drop it.
+  m_fanOut.clear();
+  for (Player* other : room->players)
+    if (other != &player && other->ListHasRoom())
+    {
+      other->Listed(r.tableId);
+      m_fanOut.push_back(other->conn->id);
+    }
+  if (!m_fanOut.empty())
+    m_link->SendToMany(m_fanOut.data(), m_fanOut.size(), LobbyBuildPlayerJoined(r));
 }
 
 void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
@@ -596,6 +621,10 @@ void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
   --m_numPlayers;
   Logf("Logout %u '%s': %s; %zu in the room, %d in all.", unsigned(p.TableId()), p.record.name.c_str(), why,
        room.players.size(), m_numPlayers);
+  // Everyone hears it: a list may hold the player without the server knowing (a notice that reached a
+  // list emptied for a new one).
+  for (Player* other : room.players)
+    other->Unlisted(p.TableId());
   SendToRoom(room, LobbyBuildPlayerLeft({p.TableId(), p.UserId()}));
   if (p.game)
     EndGame(room, p, loggedOut && p.game->guestConnected ? "started, its players went into their match" : "its host left");
@@ -741,6 +770,8 @@ void LobbyServer::HandleList(Player& p, LobbySpan m)
   KRsListMsg list;
   if (!LobbyParseList(m, &list))
     return Drop(*p.conn, KRS_LIST_V6, "malformed");
+  // The game empties its list when it asks for one, answered or not.
+  p.listed.clear();
   // A list is up to 38 KB for 98 bytes asked: a client asks once at login and every 3 s until one comes.
   if (!p.lists.Take(m_clock(), 1.0, 4.0))
     return Drop(*p.conn, KRS_LIST_V6, "too many list requests");
@@ -752,6 +783,8 @@ void LobbyServer::HandleList(Player& p, LobbySpan m)
   for (const Player* other : p.room->players)
     if (other != &p && int(records.size()) < m_settings.maxListed)
       records.push_back(other->record);
+  for (const KRsPlayerRecord& listed : records)
+    p.Listed(listed.tableId);
   SendTo(p, LobbyBuildListResponse(records));
 }
 

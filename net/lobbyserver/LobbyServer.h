@@ -29,6 +29,13 @@
 // each PEER_JOIN between the two and to nobody else, which their handshake proves (LobbyMakeJoinProof).
 // A PEER_JOIN names only addresses the server saw (PeerJoinFor), so hole punching never goes elsewhere.
 //
+// Joined notices: a game's list holds LOBBY_MAX_LISTED_PLAYERS (itself among them) and drops every
+// PLAYER_JOINED past that. The server keeps, for each login, the table ids its list holds as the server
+// told them (the last LIST_RESPONSE, the joined notices since, less those that left), and sends a
+// joined notice only to a login whose list has room: in a room of thousands a login costs a notice to
+// the few whose lists are not full, not one to everyone. A game empties its list when it asks for it;
+// what it holds is then at least what the server counts, so a list the server counts full is full.
+//
 // Refused messages change nothing. They are counted per connection and reason: the first few of a
 // connection are logged one by one, the rest in a summary a minute (and when the connection goes);
 // a connection refused more than dropsToClose times in a minute is closed.
@@ -71,7 +78,7 @@ struct LobbyServerSettings
 {
   int maxPlayers = 1024;            // logins held at once (all rooms)
   int maxGames = 256;               // lobby games at once (all rooms)
-  int maxListed = 100;              // players in one LIST_RESPONSE: the client keeps 100
+  int maxListed = LOBBY_MAX_LISTED_PLAYERS;  // players in one LIST_RESPONSE: the client keeps no more
   double keepAliveSeconds = 10.0;   // a KEEP_ALIVE to every login this often (the client needs one in 35 s)
   double dropSeconds = 35.0;        // a login that answered no KEEP_ALIVE this long is dropped
   double loginSeconds = 20.0;       // a connection that has not logged in by then is closed

@@ -86,6 +86,8 @@ constexpr size_t LOBBY_GAME_DETAILS_SIZE = 108;  // external header + the 102-by
 // Limits the wire gives numbers.
 constexpr int LOBBY_MAX_LISTED_GAME_PLAYERS = 10;  // a game in LOBBY_GAMES_LIST
 constexpr int LOBBY_MAX_GAME_PLAYERS = 11;         // the current game (update, game details)
+// The players a game's list holds, itself among them: past that it drops each PLAYER_JOINED.
+constexpr int LOBBY_MAX_LISTED_PLAYERS = 100;
 constexpr int LOBBY_MAX_LOAD_COUNT = 10000;
 constexpr uint16_t LOBBY_SYSTEM_USER_ID = 64000;   // chat from the server itself ("System")
 
