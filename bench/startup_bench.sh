@@ -22,7 +22,7 @@ trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 folder="$home/data/Korrin/ZorvikLite"
 mkdir -p "$folder"
 
-run_game() { # script text; prints "<mapped seconds> <first frame seconds> <peak KiB>"
+run_game() { # script text; prints "<mapped seconds> <first frame seconds> <peak KiB> <CPU seconds at the window>"
   printf '%s' "$1" >"$home/script.txt"
   rm -f "$folder/LogFile.txt" "$home/peak.txt"
   local start
@@ -42,7 +42,9 @@ run_game() { # script text; prints "<mapped seconds> <first frame seconds> <peak
   wait $pid
   local first
   first=$(sed -n 's/.*First frame on screen \([0-9.]*\) s.*/\1/p' "$folder/LogFile.txt" | head -n 1)
-  echo "${mapped:-none} ${first:-none} $(tail -n 1 "$home/peak.txt")"
+  local cpu
+  cpu=$(sed -n 's/.*Window on screen [0-9.]* s after the start, \([0-9.]*\) s of CPU.*/\1/p' "$folder/LogFile.txt" | head -n 1)
+  echo "${mapped:-none} ${first:-none} $(tail -n 1 "$home/peak.txt") ${cpu:-none}"
 }
 
 # The player "Bench", made on the first start.
@@ -60,6 +62,7 @@ def show(label, values, unit, scale=1.0):
     else:
         print(f"{label:34} no figures")
 show("window mapped after start", [r[0] for r in rows], "s")
+show("CPU used when the window was made", [r[3] for r in rows if len(r) > 3], "s")
 show("first frame on screen after start", [r[1] for r in rows], "s")
 show("peak resident memory", [r[2] for r in rows], "MiB", 1 / 1024)
 EOF

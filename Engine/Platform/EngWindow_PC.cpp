@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <ctime>
 
 // ================================================================================================
 // 1. Key codes
@@ -125,6 +126,11 @@ char EngWindow::Create_PC()
     EngMiscShowPopupMessage(ENG_POPUP_ERROR, "CreateWindow", "CreateWindow() Failed");
     return 0;
   }
+  // What the player waited for, and what the process had used by then (all its threads).
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  DebugInfo("Window on screen %.3f s after the start, %.3f s of CPU", EngMiscSecondsSinceProcessStart(),
+            double(cpu.tv_sec) + double(cpu.tv_nsec) / 1e9);
   if (!parms.windowed)
   {
     SDL_DisplayMode want = {SDL_PIXELFORMAT_UNKNOWN, w, h, parms.refreshRate, nullptr}, got;
