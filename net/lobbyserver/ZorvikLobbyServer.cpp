@@ -141,14 +141,15 @@ int main(int argc, char** argv)
   sigaction(SIGTERM, &action, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  LobbyServerHost host(settings, LogLine);
-  if (!host.Start(address.c_str(), uint16_t(port)))
-    return 1;
+  // The login policy comes before the "Listening on" line, so whoever waits for that line has read it.
   if (settings.ticketsRequired)
     LogLine("Logins must carry their account's ticket.");
   else
     LogLine("Warning: no --ticket-key: the lobby is open, names and countries are what the logins claim "
             "(for tests and LAN parties).");
+  LobbyServerHost host(settings, LogLine);
+  if (!host.Start(address.c_str(), uint16_t(port)))
+    return 1;
   // A signal ends the wait at the latest after its 50 ms.
   while (!g_stop)
     if (host.Poll() == 0)
