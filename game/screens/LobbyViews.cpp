@@ -94,7 +94,7 @@ void LobbyViews::TakeLobbyState()
   // The flags first: whatever a flag announces is in the lists read after it.
   const MpSystemNotifications n = lobbyClient->UiGetNotifications(true);
   overlay.State().loginStatus = lobbyClient->UiGetLoginStatus();
-  StateFromPlayers(overlay.State(), lobbyClient->UiGetPlayers());
+  StateFromPlayers(overlay.State(), lobbyClient->players.UiGetPlayers());
   // The games, the current game and the request only when the lobby thread published a change.
   MpSystemLobbyView view;
   const bool viewChanged = lobbyClient->UiGetLobbyViewIfChanged(&lobbyViewSeen, &view);
@@ -166,7 +166,7 @@ void LobbyViews::CarryRequests()
   if (r.answer)
     control->PostToLobbyClient([accept = r.accept](MpSystem* lobby) { lobby->LobbyAnswerConnectionRequest(!accept, false); });
   if (refresh)
-    control->PostToLobbyClient([](MpSystem* lobby) { lobby->RequestListsRefresh(0.1); });
+    control->PostToLobbyClient([](MpSystem* lobby) { lobby->players.RequestListsRefresh(0.1); });
   r = MpLobbyRequests();
 }
 

@@ -32,7 +32,8 @@ MpSystemClock MpSystemRealClock()
 // Life cycle
 // ================================================================================================
 MpSystem::MpSystem(const char* name, char oldNetworkSystem, char verbosity, char lobbyLog, char lobbyOption)
-    : m_oldNetworkSystem(oldNetworkSystem), m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
+    : login(*this), players(*this), chat(*this), news(*this), m_oldNetworkSystem(oldNetworkSystem),
+      m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
       m_clock(MpSystemRealClock())
 {
   MpSystemCopyText(m_name, name && name[0] ? name : "MpS");
@@ -49,7 +50,7 @@ MpSystem::~MpSystem()
   InitVars();
   Shutdown();
   ResetVars();
-  DropNatPunchthrough();
+  login.DropNatPunchthrough();
   m_lobbyPeer.Clear();
   m_gamePeer.Clear();
 }
@@ -68,7 +69,7 @@ double MpSystem::Now() const { return m_clock.now(); }
 void MpSystem::Exit(bool flagExit)
 {
   if (IsLoggedIn() || m_loginStatus.load() != MPS_LOGIN_STATUS_OUT)
-    Logout();
+    login.Logout();
   m_userInfo = nullptr;
   if (flagExit)
     FlagExit();
@@ -82,8 +83,7 @@ void MpSystem::InitVars()
   m_state = MPS_STATE_DISCONNECTED;
   m_loginStatus = MPS_LOGIN_STATUS_OUT;
   LobbyClearConnectionRequest();
-  m_loginResult = 0;
-  m_versionTooOld = 0;
+  login.ClearResult();
   std::lock_guard<std::mutex> lock(m_uiLock);
   m_lastError[0] = 0;
   m_notify = MpSystemNotifications();
@@ -94,7 +94,7 @@ void MpSystem::Shutdown()
 {
   Exit(true);
   LobbyCleanUp(0);
-  FreeTexts();
+  news.FreeTexts();
   if (!m_mutex.Lock())
     DebugError(ENG_FN, "(%s) Shutting down without the lock.", m_name);
   m_loggedIn = 0;
@@ -107,15 +107,13 @@ void MpSystem::Shutdown()
 
 void MpSystem::ResetVars()
 {
-  PlayerListReset();
+  players.PlayerListReset();
   LobbyClearConnectionRequest();
   m_tableId = 0;
   m_loggedIn = 0;
   m_inLobbyScreen = 0;
   m_lastKeepAliveTime = 0;
-  m_loginMessage.clear();
-  m_scriptAnswer[0] = 0;
-  m_loginAttempts = 0;
+  login.ResetVars();
   if (m_oldNetworkSystem)
     for (int i = 0; i < 10; i++)
       DebugError(ENG_FN, "Mps> Should not use old network system.");
@@ -126,7 +124,7 @@ void MpSystem::ResetVars()
   m_lobbyPeer.Clear();
   m_gamePeer.Clear();
   m_serverGuid = MP_NET_UNASSIGNED_GUID;
-  DropNatPunchthrough();
+  login.DropNatPunchthrough();
   if (locked)
     m_mutex.Unlock();
   ResetLists(false, true);
@@ -146,9 +144,8 @@ void MpSystem::ResetLists(bool resetLogin, bool resetPlayers)
   }
   if (resetPlayers)
   {
-    PlayerListReset();
-    m_playersListRequested = 0;
-    m_playersListRequestTime = 0;
+    players.PlayerListReset();
+    players.RequestListAgain(true);
   }
   if (m_loginStatus.load() >= MPS_LOGIN_STATUS_IN)
   {
@@ -159,28 +156,8 @@ void MpSystem::ResetLists(bool resetLogin, bool resetPlayers)
   if (resetLogin)
   {
     LobbyClearConnectionRequest();
-    m_playersListRequestTime = 0;
+    players.RequestListAgain(false);
   }
-}
-
-void MpSystem::FreeTexts()
-{
-  m_news.clear();
-  m_customNumber = 0;
-  for (std::string& text : m_custom)
-    text.clear();
-}
-
-void MpSystem::DropNatPunchthrough()
-{
-  if (m_natPunchthrough)
-  {
-    m_natPunchthrough->Detach();
-    delete m_natPunchthrough;
-    m_natPunchthrough = nullptr;
-  }
-  delete m_natDebug;
-  m_natDebug = nullptr;
 }
 
 void MpSystem::SetLastError(const char* text)
@@ -283,10 +260,10 @@ const char* MpSystem::GetStateName() const
 
 void MpSystem::SetInLobbyScreen(uint8_t inLobby)
 {
-  if (IsLoggedIn() && m_loginResult && m_userInfo->userId && inLobby != m_inLobbyScreen)
+  if (IsLoggedIn() && login.GetLoginResult() && m_userInfo->userId && inLobby != m_inLobbyScreen)
   {
     m_inLobbyScreen = inLobby;
-    SendPlayersDetails();
+    players.SendPlayersDetails();
   }
 }
 
@@ -301,13 +278,6 @@ void MpSystem::PlaySound(_MpSystemSoundType sound)
 {
   if (m_callbacks.playSound)
     m_callbacks.playSound(sound, m_callbacks.playSoundData);
-}
-
-bool MpSystem::TakeServerAddressChanged()
-{
-  bool changed = m_serverAddressChanged;
-  m_serverAddressChanged = 0;
-  return changed;
 }
 
 // ================================================================================================
@@ -426,12 +396,6 @@ MpSystemNotifications MpSystem::UiGetNotifications(bool clear)
     m_notify = cleared;
   }
   return copy;
-}
-
-std::vector<_MpSystemPlayerList> MpSystem::UiGetPlayers()
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  return std::vector<_MpSystemPlayerList>(m_players, m_players + m_numPlayers);
 }
 
 MpSystemLobbyView MpSystem::UiGetLobbyView()

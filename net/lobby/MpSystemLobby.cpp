@@ -52,11 +52,11 @@ public:
   }
   // Through the lobby peer, or its copy in the game peer slot while a start runs.
   bool LobbySendToServer(const LobbyBytes& message) override { return m_sys->SendMessageToServer(message); }
-  int LobbyNumPlayers() override { return m_sys->GetNumPlayersInList(); }
+  int LobbyNumPlayers() override { return m_sys->players.GetNumPlayersInList(); }
   MpLobbyPlayerView LobbyPlayer(int index) override
   {
     MpLobbyPlayerView v;
-    const _MpSystemPlayerList* p = m_sys->GetPlayer(index);
+    const _MpSystemPlayerList* p = m_sys->players.GetPlayer(index);
     if (!p)
       return v;
     v.tableId = p->tableId;
@@ -78,11 +78,11 @@ public:
     v.internal = p->internalAddress;
     return v;
   }
-  MpNatPunchthroughClient* LobbyNatClient() override { return m_sys->LobbyGetNatPunchthrough(); }
-  MpNatPunchthroughDebugInterface* LobbyNatDebug() override { return m_sys->LobbyGetNatDebug(); }
+  MpNatPunchthroughClient* LobbyNatClient() override { return m_sys->login.LobbyGetNatPunchthrough(); }
+  MpNatPunchthroughDebugInterface* LobbyNatDebug() override { return m_sys->login.LobbyGetNatDebug(); }
   int LobbyLoginStatus() override { return m_sys->GetLoginStatus(); }
   void LobbySetLoginStatus(int status) override { m_sys->LobbySetLoginStatus(status); }
-  void LobbySendPlayersDetails() override { m_sys->SendPlayersDetails(); }
+  void LobbySendPlayersDetails() override { m_sys->players.SendPlayersDetails(); }
   void LobbyPlaySound(_MpSystemSoundType sound) override { m_sys->PlaySound(sound); }
   void LobbyFlagEvent(int value) override { m_sys->FlagLobbyEvent(value); }
   void LobbyFlagGamesListChanged() override { m_sys->FlagGamesListChanged(); }
@@ -124,7 +124,7 @@ public:
   {
     m_sys->ProcessIncomingKeepAliveMessage(message, length);
   }
-  void LobbyLogoutKeepingPeer() override { m_sys->LogoutWithOptions(false, true); }
+  void LobbyLogoutKeepingPeer() override { m_sys->login.LogoutWithOptions(false, true); }
 
 private:
   MpSystem* m_sys;

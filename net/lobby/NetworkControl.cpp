@@ -374,7 +374,7 @@ void NetworkControl::ActOnThreadState()
     LobbyServerLost();
   if (failed)
   {
-    if (client->IsVersionTooOld() && threadCreated)
+    if (client->login.IsVersionTooOld() && threadCreated)
     {
       DebugNote(2, "NC> Version too old.");
       if (callbacks.gotOldVersion)
@@ -982,7 +982,7 @@ void NetworkControl::TakeNewsAndCustomMessage()
   if (!client)
     return;
   std::string news;
-  if (client->UiTakeNews(&news))
+  if (client->news.UiTakeNews(&news))
   {
     messageLines.clear();
     ticker = NewsTicker{};
@@ -998,7 +998,7 @@ void NetworkControl::TakeNewsAndCustomMessage()
 
   int number = 0;
   std::string texts[3];
-  if (customMessageShown || !client->UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
+  if (customMessageShown || !client->news.UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
     return;
   if (!(game->ScreensOn() && OnLobbyScreen() && mwin->IsOn() && !mwin->IsPopupOn()))
     return;
@@ -1021,7 +1021,7 @@ void NetworkControl::TakeNewsAndCustomMessage()
   {
     case 1:
       mwin->PopupMessageForTime(title, texts[0].c_str(), 5.0, 1);
-      client->ClearNewsAndCustomMessage();
+      client->news.ClearNewsAndCustomMessage();
       break;
     case 2:
     case 3:
@@ -1053,14 +1053,14 @@ void NetworkControl::AfterLoginMessagePopupCB(char answer)
   {
     int number = 0;
     std::string texts[3];
-    client->UiGetCustomMessage(&number, texts);
+    client->news.UiGetCustomMessage(&number, texts);
     // The link comes from the lobby server: only a web address is opened.
     if (!texts[2].empty() && VariousIsWebAddress(texts[2].c_str()))
       VariousGoOnline(mwin, nullptr, texts[2].c_str(), 0, 0, 1, 1);
     else
       DebugError(ENG_FN, "No link.");
   }
-  client->ClearNewsAndCustomMessage();
+  client->news.ClearNewsAndCustomMessage();
 }
 
 // ================================================================================================
@@ -1359,7 +1359,7 @@ void NetworkControl::SendChatText(const char*, const char* text)
   std::string line(text);
   thread->Post([line](MpSystem* lobby) {
     if (lobby->IsServerSessionOk())
-      lobby->SendChatText(line.c_str());
+      lobby->chat.SendChatText(line.c_str());
   });
 }
 

@@ -150,7 +150,7 @@ bool NetworkControlThread::TickCB()
         DebugInfo("NCT> User logged in so do not need to.");
       SetState(NCT_STATE_LOGGED_IN);
     }
-    else if (lobbyClient->ControlLoginUser(true))
+    else if (lobbyClient->login.ControlLoginUser(true))
       SetState(NCT_STATE_LOGGED_IN);
     else
     {
@@ -240,7 +240,7 @@ void NetworkControlThread::Logout()
     std::lock_guard<std::mutex> hold(clientLock);
     if (verbose && !lobbyClient->IsLoggedIn())
       DebugInfo("NCT> Logout: User not logged in.");
-    lobbyClient->Logout();
+    lobbyClient->login.Logout();
   }
   SetState(NCT_STATE_LOGGED_OUT);
 }

@@ -71,7 +71,7 @@ struct OtherPlayer
   bool Login()
   {
     _MpSystemUserInfo* record = &info;
-    return info.port && sys.ControlSetup(record) && sys.ControlLoginUser(true);
+    return info.port && sys.ControlSetup(record) && sys.login.ControlLoginUser(true);
   }
   // The other's games list has a game hosted by someone else than this player.
   bool SeesGameOfAnother()
@@ -85,7 +85,7 @@ struct OtherPlayer
   int IndexOfGameHostedBy(const char* name)
   {
     int tableId = -1;
-    for (const _MpSystemPlayerList& p : sys.UiGetPlayers())
+    for (const _MpSystemPlayerList& p : sys.players.UiGetPlayers())
       if (!std::strcmp(p.name, name))
         tableId = p.tableId;
     const std::vector<_MpSystemLobbyGame>& games = sys.GetLobbyGames()->GamesList();
@@ -96,7 +96,7 @@ struct OtherPlayer
   }
   bool Lists(const char* name)
   {
-    for (const _MpSystemPlayerList& p : sys.UiGetPlayers())
+    for (const _MpSystemPlayerList& p : sys.players.UiGetPlayers())
       if (!std::strcmp(p.name, name) && p.detailsState == 2)
         return true;
     return false;
@@ -189,7 +189,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
       hugoCreated = true;
     }
     if (listed && !said && hugoIn)
-      said = ingrid.sys.SendChatText("Hi Tester, fancy a game?");
+      said = ingrid.sys.chat.SendChatText("Hi Tester, fancy a game?");
     // Once the game has its game, Ingrid asks to join it; once the game rejected her and her join has
     // ended, she asks again.
     if (polls % 20 == 0 && joins < 2)
@@ -213,9 +213,9 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   }
   game.join();
   unsetenv("ZORVIK_SETTINGS");
-  ingrid.sys.Logout();
+  ingrid.sys.login.Logout();
   if (hugoIn)
-    hugo.sys.Logout();
+    hugo.sys.login.Logout();
   for (const char* key : {MP_SETTING_LOBBY_SERVER, MP_SETTING_LOBBY_PORT, MP_SETTING_USE_STUN, MP_SETTING_SKIP_NATPT,
                           ENG_SETTING_WEB_SERVICE})
     EngSettingsSet(key, nullptr);

@@ -94,7 +94,7 @@ std::vector<std::string> ErrorLines(const std::string& log)
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);)
     if (line.find("<ERROR>") != std::string::npos && line.find("( MpSystemWebScriptUrl )") == std::string::npos &&
-        line.find("( GetLocalIPAddress@MpSystem )    Could not get local IPs") == std::string::npos &&
+        line.find("( GetLocalIPAddress@LobbyLogin )    Could not get local IPs") == std::string::npos &&
         line.find("Could not connect to get IP script") == std::string::npos)
       errors.push_back(line);
   return errors;

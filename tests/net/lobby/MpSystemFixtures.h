@@ -393,7 +393,7 @@ public:
     _MpSystemUserInfo* record = &info;
     return sys.ControlSetup(record);
   }
-  bool Login() { return Setup() && sys.ControlLoginUser(true); }
+  bool Login() { return Setup() && sys.login.ControlLoginUser(true); }
   // Ticks every 5 ms until done() or the real seconds have passed.
   bool TickUntil(const std::function<bool()>& done, double seconds = 20.0)
   {
@@ -409,9 +409,9 @@ public:
   }
   const _MpSystemPlayerList* Find(const char* name)
   {
-    for (int i = 0; i < sys.GetNumPlayersInList(); i++)
-      if (!std::strcmp(sys.GetPlayer(i)->name, name))
-        return sys.GetPlayer(i);
+    for (int i = 0; i < sys.players.GetNumPlayersInList(); i++)
+      if (!std::strcmp(sys.players.GetPlayer(i)->name, name))
+        return sys.players.GetPlayer(i);
     return nullptr;
   }
 

@@ -141,8 +141,8 @@ TEST(MpSystemCore, NamesNumbersAndPlayerEvents)
   EXPECT_STREQ(n.playerEvents[9].name, "Twenty-five char...");
   EXPECT_STREQ(n.playerEvents[9].countryCode, "GB");
   EXPECT_EQ(sys.UiGetNotifications(false).numPlayerEvents, 0);
-  EXPECT_EQ(sys.GetPlayerName(0, 1), "(logged out)");
-  EXPECT_EQ(sys.GetPlayerName(-1, 1), "(invalid player number)");
+  EXPECT_EQ(sys.players.GetPlayerName(0, 1), "(logged out)");
+  EXPECT_EQ(sys.players.GetPlayerName(-1, 1), "(invalid player number)");
 }
 
 TEST(MpSystemCore, PrivateAddressesAndAddressAnswers)
@@ -224,7 +224,7 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   ASSERT_TRUE(alice.Login()) << alice.sys.GetLastError();
   // The built-in address served: it is now the player's, to be saved.
   EXPECT_STREQ(alice.serverIp, "127.0.0.1");
-  EXPECT_TRUE(alice.sys.TakeServerAddressChanged());
+  EXPECT_TRUE(alice.sys.login.TakeServerAddressChanged());
   EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_IN);
   ASSERT_TRUE(bob.Login()) << bob.sys.GetLastError();
   EXPECT_NE(alice.sys.GetTableId(), bob.sys.GetTableId());
@@ -238,7 +238,7 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
     bob.sys.Tick();
     return listsOther(alice, "Bob") && listsOther(bob, "Alice");
   };
-  ASSERT_TRUE(alice.TickUntil(both)) << alice.sys.GetNumPlayersInList() << " " << bob.sys.GetNumPlayersInList();
+  ASSERT_TRUE(alice.TickUntil(both)) << alice.sys.players.GetNumPlayersInList() << " " << bob.sys.players.GetNumPlayersInList();
   const _MpSystemPlayerList* self = alice.Find("Alice");
   ASSERT_TRUE(self);
   EXPECT_EQ(self->isOurself, 1);
@@ -246,9 +246,9 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   EXPECT_EQ(alice.Find("Bob")->status, 1);
   EXPECT_EQ(alice.Find("Bob")->tableId, bob.sys.GetTableId());
   EXPECT_TRUE(MpBaseIsGuidOk(&alice.Find("Bob")->guid));
-  EXPECT_EQ(alice.sys.UiGetPlayers().size(), 2u);
+  EXPECT_EQ(alice.sys.players.UiGetPlayers().size(), 2u);
 
-  ASSERT_TRUE(alice.sys.SendChatText("Anyone for a game?"));
+  ASSERT_TRUE(alice.sys.chat.SendChatText("Anyone for a game?"));
   ASSERT_TRUE(bob.TickUntil([&] {
     alice.sys.Tick();
     return !bob.chats.empty();
@@ -260,11 +260,11 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   EXPECT_EQ(bob.chats[0].second, "Anyone for a game?");
 
   // Bob leaves: Alice's list loses him.
-  bob.sys.Logout();
+  bob.sys.login.Logout();
   EXPECT_EQ(bob.sys.GetUserInfo(false), nullptr);
-  EXPECT_FALSE(bob.sys.ControlLoginUser(true));  // "MPSC is not setup"
+  EXPECT_FALSE(bob.sys.login.ControlLoginUser(true));  // "MPSC is not setup"
   ASSERT_TRUE(alice.TickUntil([&] { return !alice.Find("Bob"); }));
-  EXPECT_EQ(alice.sys.GetNumPlayersInList(), 1);
+  EXPECT_EQ(alice.sys.players.GetNumPlayersInList(), 1);
 }
 
 // The player's own details cross its players-list request: the server's echoes of the details sent at
@@ -292,7 +292,7 @@ TEST_F(MpSystemTest, DetailsArrivingWhileTheListIsAwaitedAreNotLost)
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   TestClearLog();
   // No tick between the one that brought the list and the checks: nothing asked has been answered.
-  ASSERT_TRUE(joining.TickUntil([&] { return joining.sys.GetNumPlayersInList() == 1; }));
+  ASSERT_TRUE(joining.TickUntil([&] { return joining.sys.players.GetNumPlayersInList() == 1; }));
   EXPECT_TRUE(TestLogContains("Keeping PLAYER_DETAILS"));
   ASSERT_TRUE(joining.Find("Joining"));
   EXPECT_EQ(joining.Find("Joining")->isOurself, 1);
@@ -305,7 +305,7 @@ TEST_F(MpSystemTest, DetailsArrivingWhileTheListIsAwaitedAreNotLost)
   joining.sys.SetInLobbyScreen(0);
   ASSERT_TRUE(joining.TickUntil([&] { return details(joining, "Joining") == "2/0"; }, 5.0));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(hosting.TickUntil([&] { return hosting.sys.GetNumPlayersInList() == 2; }));
+  ASSERT_TRUE(hosting.TickUntil([&] { return hosting.sys.players.GetNumPlayersInList() == 2; }));
   EXPECT_EQ(details(hosting, "Hosting"), "2/1");
   EXPECT_EQ(details(hosting, "Joining"), "2/0");
   // And the first one hears of the second as usual, in its idle state.
@@ -338,7 +338,7 @@ protected:
     ASSERT_TRUE(c.Login()) << c.sys.GetLastError();
     ASSERT_TRUE(c.TickUntil([&] {
       const _MpSystemPlayerList* b = c.Find("Bob");
-      return c.sys.GetNumPlayersInList() == 2 && b && b->detailsState == 2 && c.Find("Ann")->detailsState == 2;
+      return c.sys.players.GetNumPlayersInList() == 2 && b && b->detailsState == 2 && c.Find("Ann")->detailsState == 2;
     }));
   }
 
@@ -369,7 +369,7 @@ TEST_F(ScriptedLobbyTest, LoginRejectedGivesTheReasonsText)
     EXPECT_FALSE(ann.Login());
     EXPECT_STREQ(ann.sys.GetLastError(), c.expected);
     EXPECT_EQ(ann.sys.UiGetNotifications(false).headlineText, std::string(c.expected).substr(0, 29));
-    EXPECT_EQ(ann.sys.IsVersionTooOld(), c.reason == 2 ? 1 : 0);
+    EXPECT_EQ(ann.sys.login.IsVersionTooOld(), c.reason == 2 ? 1 : 0);
     EXPECT_EQ(ann.sys.GetState(), MPS_STATE_DISCONNECTED);
     EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);  // the peer went with the attempt
     // A rejection ends the login: no second attempt.
@@ -385,7 +385,7 @@ TEST_F(ScriptedLobbyTest, BadNewsDoNotStopTheLogin)
   TestClearLog();
   EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
   EXPECT_TRUE(TestLogContains("Problem in news."));
-  EXPECT_EQ(ann.sys.GetNews(), "");
+  EXPECT_EQ(ann.sys.news.GetNews(), "");
 }
 
 // A port below 1024 stops the login before anything is made.
@@ -396,7 +396,7 @@ TEST_F(ScriptedLobbyTest, LowPortStopsTheLoginFirst)
   EXPECT_FALSE(ann.Login());
   EXPECT_STREQ(ann.sys.GetLastError(), "Internal Error (BP)");
   EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);
-  EXPECT_EQ(ann.sys.GetLoginAttemptCounter(), 0);
+  EXPECT_EQ(ann.sys.login.GetLoginAttemptCounter(), 0);
   EXPECT_EQ(script.Logins(), 0);
 }
 
@@ -472,11 +472,11 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
   script.SetSilentDetails(8);
   TestLobbyClient ann("Ann", "Ann", &clock);
   ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
-  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == 3 && script.SilentDetailsAsked() == 1; }));
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 3 && script.SilentDetailsAsked() == 1; }));
   EXPECT_TRUE(ann.Find("Bob"));
   EXPECT_FALSE(ann.Find("Bobby"));
-  EXPECT_EQ(ann.sys.GetPlayerName(3, 1), "(bad player number)");
-  EXPECT_EQ(ann.sys.GetPlayerName(1, 2), "(error-nop)");
+  EXPECT_EQ(ann.sys.players.GetPlayerName(3, 1), "(bad player number)");
+  EXPECT_EQ(ann.sys.players.GetPlayerName(1, 2), "(error-nop)");
   EXPECT_EQ(ann.Find("Carl")->detailsState, 1);
 
   // Carl's details never come: asked again after 5 s.
@@ -485,9 +485,9 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
 
   // Bob logs in again as table 17: same place, new number, details asked anew.
   ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(17, "Bob"))));
-  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetPlayer(1)->tableId == 17 && ann.sys.GetPlayer(1)->detailsState == 2; }));
-  EXPECT_STREQ(ann.sys.GetPlayer(1)->name, "Bob");
-  EXPECT_EQ(ann.sys.GetNumPlayersInList(), 3);
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetPlayer(1)->tableId == 17 && ann.sys.players.GetPlayer(1)->detailsState == 2; }));
+  EXPECT_STREQ(ann.sys.players.GetPlayer(1)->name, "Bob");
+  EXPECT_EQ(ann.sys.players.GetNumPlayersInList(), 3);
 
   // A PLAYER_JOINED for a listed player: the list is fetched again (the script lists Bob as 7).
   ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(17, "Bob"))));
@@ -514,9 +514,9 @@ TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
   TestClearLog();
   ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
   ASSERT_TRUE(ann.TickUntil([&] { return script.ListsAsked() == 1 && TestLogContains("Did not get player list."); }));
-  EXPECT_EQ(ann.sys.GetNumPlayersInList(), 0);
+  EXPECT_EQ(ann.sys.players.GetNumPlayersInList(), 0);
   clock.Advance(3.0);
-  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == 2; }));
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 2; }));
   EXPECT_EQ(script.ListsAsked(), 2);
 }
 
@@ -526,11 +526,11 @@ TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
     script.AddListedPlayer(Listed(uint16_t(100 + i), "P" + std::to_string(i)));
   TestLobbyClient ann("Ann", "Ann", &clock);
   ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
-  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.GetNumPlayersInList() == MPS_MAX_PLAYERS; }));
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == MPS_MAX_PLAYERS; }));
   TestClearLog();
   ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(500, "Late"))));
   ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Got unexpected message [107:PLAYER_JOINED]"); }));
-  EXPECT_EQ(ann.sys.GetNumPlayersInList(), MPS_MAX_PLAYERS);
+  EXPECT_EQ(ann.sys.players.GetNumPlayersInList(), MPS_MAX_PLAYERS);
   EXPECT_FALSE(ann.Find("Late"));
 }
 
@@ -607,7 +607,7 @@ TEST_F(ScriptedLobbyTest, MalformedAndSpoofedMessagesChangeNothing)
   auto snapshot = [&] {
     std::string s = std::to_string(ann.sys.IsLoggedIn()) + "/" + std::to_string(ann.sys.GetTableId()) + "/" +
                     std::to_string(int(ann.sys.GetState())) + "/" + std::to_string(ann.chats.size());
-    for (const _MpSystemPlayerList& p : ann.sys.UiGetPlayers())
+    for (const _MpSystemPlayerList& p : ann.sys.players.UiGetPlayers())
       s += "|" + std::to_string(p.tableId) + p.name + std::to_string(p.status) + std::to_string(p.detailsState);
     return s;
   };
@@ -668,7 +668,7 @@ TEST_F(MpSystemTest, ServerAddressFallbacksKeepANewAddressOnlyAfterALogin)
     EXPECT_STREQ(ann.sys.GetLastError(), "No connection to the server.");
     EXPECT_STREQ(ann.serverIp, "127.0.0.3");
     // The attempts counter survives the failed login: the next one does not ask the script again.
-    EXPECT_FALSE(ann.sys.ControlLoginUser(true));
+    EXPECT_FALSE(ann.sys.login.ControlLoginUser(true));
     EXPECT_EQ(web.ServerIpAsked(), asked + 1);
   }
 
@@ -677,7 +677,7 @@ TEST_F(MpSystemTest, ServerAddressFallbacksKeepANewAddressOnlyAfterALogin)
   web.SetServerIpAnswer("127.0.0.2\n", [&] { clock.SetScale(1); });  // the live attempt waits in real time
   ASSERT_TRUE(bob.Login()) << bob.sys.GetLastError();
   EXPECT_STREQ(bob.serverIp, "127.0.0.2");
-  EXPECT_TRUE(bob.sys.TakeServerAddressChanged());
+  EXPECT_TRUE(bob.sys.login.TakeServerAddressChanged());
   EXPECT_EQ(script.Logins(), 1);
 }
 }  // namespace
@@ -709,7 +709,7 @@ TEST_F(MpSystemTest, LoginCarriesTheStunAddress)
   const KRsLoginMsg login = script.LastLogin();
   EXPECT_EQ(login.stunIp, "127.0.0.1");
   EXPECT_EQ(login.stunPort, ann.info.port);
-  ann.sys.Logout();
+  ann.sys.login.Logout();
   EngSettingsSet(STUN_SETTING_SERVER, nullptr);
   EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, nullptr);
   MpSystemClearStunResult();
@@ -743,7 +743,7 @@ TEST_F(MpSystemTest, LoginRegistersWithTheFacilitatorWhenThereIsOne)
     EXPECT_TRUE(TestLogContains("Connected to NAT PT server OK."));
     EXPECT_EQ(facilitator.GetPeer()->GetNumberOfConnections(), 1u);
     EXPECT_EQ(script.Logins(), 1);
-    ann.sys.Logout();
+    ann.sys.login.Logout();
   }
   stop = true;
   poll.join();

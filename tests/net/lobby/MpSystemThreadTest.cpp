@@ -53,7 +53,7 @@ public:
   {
     if (!m_loginDone)
     {
-      m_loggedIn = m_client->sys.ControlLoginUser(true);
+      m_loggedIn = m_client->sys.login.ControlLoginUser(true);
       m_loginDone = true;
     }
     else
@@ -90,7 +90,7 @@ TEST(MpSystemThread, MainThreadFramesStayShortWhileALoginWaitsOnASilentServer)
     const auto start = std::chrono::steady_clock::now();
     // What the overlay reads each frame.
     MpSystemNotifications n = ann.sys.UiGetNotifications(true);
-    std::vector<_MpSystemPlayerList> players = ann.sys.UiGetPlayers();
+    std::vector<_MpSystemPlayerList> players = ann.sys.players.UiGetPlayers();
     std::string error = ann.sys.UiGetLastError();
     (void)n, (void)players, (void)error, (void)ann.sys.UiGetLoginStatus();
     longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -137,7 +137,7 @@ TEST(MpSystemThread, MainThreadReadsTheListTheLobbyThreadFills)
   while (!seen && std::chrono::steady_clock::now() < end)
   {
     notifications += ann.sys.UiGetNotifications(true).playersList;
-    std::vector<_MpSystemPlayerList> players = ann.sys.UiGetPlayers();
+    std::vector<_MpSystemPlayerList> players = ann.sys.players.UiGetPlayers();
     seen = players.size() == 2 && players[1].tableId == 7 && players[1].detailsState == 2 &&
            ann.sys.UiGetLoginStatus() == MPS_LOGIN_STATUS_IN;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -146,7 +146,7 @@ TEST(MpSystemThread, MainThreadReadsTheListTheLobbyThreadFills)
   EXPECT_GT(notifications, 0);
   EXPECT_TRUE(thread.m_loggedIn);
   thread.Destroy(1);
-  ann.sys.Logout();
+  ann.sys.login.Logout();
   EngThreadReapWaitThreads(10.0);
 }
 }  // namespace

@@ -1,6 +1,7 @@
-// MpSystemLogin.cpp - the way into the lobby and out of it: addresses and STUN, the lobby peer, the
-// punch-through facilitator, the connection, INIT and LOGIN, the fallbacks for the server's address,
-// logging out, being logged out and reconnecting. Runs on the network control thread.
+// LobbyLogin.cpp - the lobby client's way into the lobby and out of it: addresses and STUN, the lobby
+// peer, the punch-through facilitator, the connection, INIT and LOGIN, the fallbacks for the server's
+// address, logging out, being logged out and reconnecting. Runs on the network control thread.
+#include "LobbyLogin.h"
 #include "MpSystem.h"
 #include "MpSystemText.h"
 
@@ -97,148 +98,82 @@ const char* RejectionText(uint8_t reason)
 const char* MpSystemLoginRejectionText(int reason) { return RejectionText(uint8_t(reason)); }
 
 // ================================================================================================
-// Sending
-// ================================================================================================
-bool MpSystem::SendMessageToPeer(MpBasePeer* peer, uint8_t* message, uint32_t length)
-{
-  if (!peer || !message || !length || !MpBaseIsPeerOk(peer))
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return false;
-  }
-  if (message[0] < MP_BASE_MIN_MSG_NUM || message[0] > MP_BASE_MAX_MSG_NUM)
-  {
-    DebugError(ENG_FN, "Bad msg num %d.", message[0]);
-    return false;
-  }
-  MpBasePeerID to;
-  MpBaseSetPeerIDFromGuid(&to, m_serverGuid);
-  if (!MpBaseSendMessageFromPeerToPeer(peer, &to, message, length, 1, m_lobbyOption))
-  {
-    DebugError(ENG_FN, "(%s) Could not send message", m_name);
-    return false;
-  }
-  return true;
-}
-
-bool MpSystem::SendMessageToServer(uint8_t* message, uint32_t length)
-{
-  return SendMessageToPeer(GetServerPeer(), message, length);
-}
-
-bool MpSystem::SendMessageToServer(LobbyBytes message)
-{
-  return !message.empty() && SendMessageToServer(message.data(), uint32_t(message.size()));
-}
-
-bool MpSystem::SendMessageToIP(uint8_t* message, uint32_t length, const char* ip, uint16_t port)
-{
-  if (!message || !length)
-  {
-    DebugError(ENG_FN, "No data.");
-    return false;
-  }
-  if (!MpBaseIsPeerOk(&m_lobbyPeer))
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    return false;
-  }
-  if (message[0] < MP_BASE_MIN_MSG_NUM || message[0] > MP_BASE_MAX_MSG_NUM)
-  {
-    DebugError(ENG_FN, "Bad msg num %d.", message[0]);
-    return false;
-  }
-  MpNetSystemAddress address;
-  MpNetGuid guid = MP_NET_UNASSIGNED_GUID;
-  if (MpNetAddressFromText(ip, port, &address))
-    guid = m_lobbyPeer.peer->GetGuidFromSystemAddress(address);
-  MpBasePeerID to;
-  MpBaseSetPeerIDFromGuid(&to, guid);
-  if (!MpBaseIsPeerIDOk(&to) || !MpBaseSendMessageFromPeerToPeer(&m_lobbyPeer, &to, message, length, 1, m_lobbyOption))
-  {
-    DebugError(ENG_FN, "Could not send message.");
-    return false;
-  }
-  return true;
-}
-
-// ================================================================================================
 // Login
 // ================================================================================================
-bool MpSystem::ControlLoginUser(bool sendDetails)
+bool LobbyLogin::ControlLoginUser(bool sendDetails)
 {
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "MPSC is not setup");
     return false;
   }
-  if (m_loginStatus.load() >= MPS_LOGIN_STATUS_IN)
+  if (m_sys.m_loginStatus.load() >= MPS_LOGIN_STATUS_IN)
   {
     DebugInfo("The user is already logged in");
     return true;
   }
-  if (m_state.load() != MPS_STATE_DISCONNECTED)
+  if (m_sys.m_state.load() != MPS_STATE_DISCONNECTED)
   {
-    DebugError(ENG_FN, "State is: %d", int(m_state.load()));
+    DebugError(ENG_FN, "State is: %d", int(m_sys.m_state.load()));
     return false;
   }
-  SetHeadlineTitle(EngLanguagesGetString("Network_LoggingIn"));
-  m_loginStatus = MPS_LOGIN_STATUS_LOGGING_IN;
-  SetStatusText(EngLanguagesGetString("Network_LoggingInToServer"));
-  m_loginStatus = MPS_LOGIN_STATUS_OUT;
-  m_state = MPS_STATE_LOGGING_IN;
-  SetLastError("");
+  m_sys.SetHeadlineTitle(EngLanguagesGetString("Network_LoggingIn"));
+  m_sys.m_loginStatus = MPS_LOGIN_STATUS_LOGGING_IN;
+  m_sys.SetStatusText(EngLanguagesGetString("Network_LoggingInToServer"));
+  m_sys.m_loginStatus = MPS_LOGIN_STATUS_OUT;
+  m_sys.m_state = MPS_STATE_LOGGING_IN;
+  m_sys.SetLastError("");
   m_versionTooOld = 0;
-  FreeTexts();
-  if (!m_userInfo)
+  m_sys.news.FreeTexts();
+  if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "Not setup pre login attempt.");
     return false;
   }
   // The address this login works on: the player's, or the built-in one. A different one is stored in
   // the player's settings only once a login through it succeeded.
-  MpSystemCopyText(m_serverAddress, m_userInfo->serverIp ? m_userInfo->serverIp : "");
+  MpSystemCopyText(m_serverAddress, m_sys.m_userInfo->serverIp ? m_sys.m_userInfo->serverIp : "");
   uint16_t tableId = 0;
   for (int attempt = 1; attempt <= 3; attempt++)
   {
     tableId = LoginAtKorrinServer();
     m_loginResult = tableId;
-    if (tableId || m_loginAttempts <= 0 || !m_userInfo)
+    if (tableId || m_loginAttempts <= 0 || !m_sys.m_userInfo)
       break;
   }
   if (!tableId)
   {
-    m_state = MPS_STATE_DISCONNECTED;
-    FlagPlayersListChanged();
-    FlagGamesListChanged();
-    SetHeadline("Login Failed", m_lastError);
-    SetStatusText("Login Failed");
+    m_sys.m_state = MPS_STATE_DISCONNECTED;
+    m_sys.FlagPlayersListChanged();
+    m_sys.FlagGamesListChanged();
+    m_sys.SetHeadline("Login Failed", m_sys.m_lastError);
+    m_sys.SetStatusText("Login Failed");
     return false;
   }
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "Not setup after login attempt");
-    SetHeadline("Login Failed", m_lastError);
-    m_state = MPS_STATE_DISCONNECTED;
+    m_sys.SetHeadline("Login Failed", m_sys.m_lastError);
+    m_sys.m_state = MPS_STATE_DISCONNECTED;
     return false;
   }
-  if (m_userInfo->serverIp && std::strcmp(m_userInfo->serverIp, m_serverAddress))
+  if (m_sys.m_userInfo->serverIp && std::strcmp(m_sys.m_userInfo->serverIp, m_serverAddress))
   {
-    std::snprintf(m_userInfo->serverIp, 16, "%s", m_serverAddress);
+    std::snprintf(m_sys.m_userInfo->serverIp, 16, "%s", m_serverAddress);
     m_serverAddressChanged = 1;
   }
-  PlaySound(MP_SOUND_LOGIN);
-  if (m_callbacks.loggedInOrOut)
-    m_callbacks.loggedInOrOut(0, m_callbacks.loggedInOrOutData);
-  SetStatusText("Login Successful.");
-  m_loginStatus = MPS_LOGIN_STATUS_IN;
-  ResetLists(false, true);
-  m_state = MPS_STATE_IDLE;
-  m_loginStatus = MPS_LOGIN_STATUS_IN;
+  m_sys.PlaySound(MP_SOUND_LOGIN);
+  if (m_sys.m_callbacks.loggedInOrOut)
+    m_sys.m_callbacks.loggedInOrOut(0, m_sys.m_callbacks.loggedInOrOutData);
+  m_sys.SetStatusText("Login Successful.");
+  m_sys.m_loginStatus = MPS_LOGIN_STATUS_IN;
+  m_sys.ResetLists(false, true);
+  m_sys.m_state = MPS_STATE_IDLE;
+  m_sys.m_loginStatus = MPS_LOGIN_STATUS_IN;
   if (sendDetails)
-    SendPlayersDetails();
-  FlagPlayersListChanged();
-  FlagGamesListChanged();
+    m_sys.players.SendPlayersDetails();
+  m_sys.FlagPlayersListChanged();
+  m_sys.FlagGamesListChanged();
   return true;
 }
 
@@ -260,25 +195,26 @@ static void LogLoginEvent(const char* name, const char* label, const MpNetPacket
     DebugInfo("%s: %s> Message with identifier %i has arrived.", name, label, int(packet.data[0]));
 }
 
-bool MpSystem::WaitForMessage(int wanted, const char* label, double deadline, LobbyBytes* out)
+bool LobbyLogin::WaitForMessage(int wanted, const char* label, double deadline, LobbyBytes* out)
 {
   for (;;)
   {
-    if (!m_userInfo)
+    if (!m_sys.m_userInfo)
     {
-      DebugError(ENG_FN, "(%s) No info anymore (3)", m_name);
+      DebugError(ENG_FN, "(%s) No info anymore (3)", m_sys.m_name);
       return false;
     }
-    if (!MpBaseIsPeerOk(&m_lobbyPeer))
+    if (!MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
       return false;
-    while (MpNetPacket* packet = m_lobbyPeer.peer->Receive())
+    while (MpNetPacket* packet = m_sys.m_lobbyPeer.peer->Receive())
     {
       bool done = false;
       int code = packet->length ? MpBaseGetMessageNumber(packet->data[0]) : -1;
       if (code < 0)
-        LogLoginEvent(m_name, label, *packet, m_verbosity);
-      else if (!(packet->guid == m_serverGuid))
-        DebugError(ENG_FN, "(%s) Dropped %s from a peer that is not the server.", m_name, MpSystemGetMessageName(code));
+        LogLoginEvent(m_sys.m_name, label, *packet, m_sys.m_verbosity);
+      else if (!(packet->guid == m_sys.m_serverGuid))
+        DebugError(ENG_FN, "(%s) Dropped %s from a peer that is not the server.", m_sys.m_name,
+                   MpSystemGetMessageName(code));
       else if (code == wanted || (wanted == KRS_LOGIN_ACCEPTED && code == KRS_LOGIN_REJECTED))
       {
         out->assign(packet->data, packet->data + packet->length);
@@ -286,24 +222,24 @@ bool MpSystem::WaitForMessage(int wanted, const char* label, double deadline, Lo
         done = true;
       }
       else
-        DebugError(ENG_FN, "(%s) Got unexpected messeage (%s): %d [%lu]", m_name,
+        DebugError(ENG_FN, "(%s) Got unexpected messeage (%s): %d [%lu]", m_sys.m_name,
                    wanted == KRS_INIT_RESPONSE ? "IR" : "LI", code, (unsigned long)packet->length);
-      m_lobbyPeer.peer->DeallocatePacket(packet);
+      m_sys.m_lobbyPeer.peer->DeallocatePacket(packet);
       if (done)
         return true;
     }
     // An answer that came in this pass counts even when the deadline has passed meanwhile.
-    if (Now() >= deadline)
+    if (m_sys.Now() >= deadline)
       return false;
-    m_clock.sleepMs(10);
+    m_sys.m_clock.sleepMs(10);
   }
 }
 
-uint16_t MpSystem::LoginAtKorrinServer()
+uint16_t LobbyLogin::LoginAtKorrinServer()
 {
-  SetLastError("Unknown Error");
-  m_tableId = 0;
-  _MpSystemUserInfo* info = m_userInfo;
+  m_sys.SetLastError("Unknown Error");
+  m_sys.m_tableId = 0;
+  _MpSystemUserInfo* info = m_sys.m_userInfo;
   auto within = [](const char* text, size_t low, size_t high) {
     size_t n = strnlen(text, high + 1);
     return n >= low && n <= high;
@@ -312,16 +248,16 @@ uint16_t MpSystem::LoginAtKorrinServer()
       !within(info->netProgramName, 1, 31) || !within(info->userName, 1, 63) || !within(info->roomName, 0, 63) ||
       !within(info->countryCode, 1, 2) || !info->serverIp || !info->userId || info->port < MPS_LOWEST_PORT)
   {
-    DebugError(ENG_FN, "(%s) Invalid Parameters", m_name);
-    SetLastError("Internal Error (BP)");
+    DebugError(ENG_FN, "(%s) Invalid Parameters", m_sys.m_name);
+    m_sys.SetLastError("Internal Error (BP)");
     return 0;
   }
   auto fail = [this](const char* userText) -> uint16_t {
-    SetLastError(userText);
+    m_sys.SetLastError(userText);
     Disconnect(true, true);
     return 0;
   };
-  LobbyClearConnectionRequest();
+  m_sys.LobbyClearConnectionRequest();
   m_versionTooOld = 0;
   const bool useStun = EngSettingsGetBool(MP_SETTING_USE_STUN, true);
   const bool skipNatPt = EngSettingsGetBool(MP_SETTING_SKIP_NATPT, false);
@@ -329,18 +265,19 @@ uint16_t MpSystem::LoginAtKorrinServer()
     MpSystemCopyText(m_serverAddress, BuiltInServerAddress().c_str());
   if (!m_serverAddress[0])
     return fail("The server's name was not found.");
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Server IP: [%s] [%d,%d]", m_name, Now(), MpSystemShowIP(m_serverAddress).c_str(),
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Server IP: [%s] [%d,%d]", m_sys.m_name, m_sys.Now(),
+              MpSystemShowIP(m_serverAddress).c_str(),
               int(skipNatPt), int(useStun));
   if (!MpBaseIsInitialised())
   {
-    DebugError(ENG_FN, "(%s) MpBase not init'd", m_name);
+    DebugError(ENG_FN, "(%s) MpBase not init'd", m_sys.m_name);
     return fail("Internal Error (MPB)");
   }
-  if (m_lobbyPeer.peer || MpBaseIsGuidOk(&m_serverGuid))
+  if (m_sys.m_lobbyPeer.peer || MpBaseIsGuidOk(&m_sys.m_serverGuid))
   {
-    DebugError(ENG_FN, "(%s) MpSystem already setup", m_name);
-    SetLastError("Internal Error (AS)");
+    DebugError(ENG_FN, "(%s) MpSystem already setup", m_sys.m_name);
+    m_sys.SetLastError("Internal Error (AS)");
     return 0;
   }
   char stunIp[16] = "";
@@ -348,57 +285,57 @@ uint16_t MpSystem::LoginAtKorrinServer()
   if (useStun && !MpSystemGetStunResult(stunIp, &stunPort) && MpSystemGetStunAttempts() < 2)
   {
     // Waits on the client's clock: a stop ends the wait at once (the query finishes on its own thread).
-    const double stunDeadline = Now() + MPS_STUN_WAIT;
+    const double stunDeadline = m_sys.Now() + MPS_STUN_WAIT;
     MpSystemStartStunThread(info->port, [this, stunDeadline] {
-      m_clock.sleepMs(10);
-      return Now() < stunDeadline;
+      m_sys.m_clock.sleepMs(10);
+      return m_sys.Now() < stunDeadline;
     });
   }
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Creating server", m_name, Now());
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Creating server", m_sys.m_name, m_sys.Now());
   {
-    PeerLock lock(m_mutex);
-    if (!MpBaseSetupPeer(&m_lobbyPeer, info->port, MPS_LOBBY_PEER_CONNECTIONS))
+    PeerLock lock(m_sys.m_mutex);
+    if (!MpBaseSetupPeer(&m_sys.m_lobbyPeer, info->port, MPS_LOBBY_PEER_CONNECTIONS))
     {
-      DebugError(ENG_FN, "(%s) Could not create host - retrying ...", m_name);
-      m_lobbyPeer.Clear();
+      DebugError(ENG_FN, "(%s) Could not create host - retrying ...", m_sys.m_name);
+      m_sys.m_lobbyPeer.Clear();
       lock.Release();
-      m_clock.sleepMs(1000);
-      PeerLock again(m_mutex);
-      if (!MpBaseSetupPeer(&m_lobbyPeer, info->port, MPS_LOBBY_PEER_CONNECTIONS))
+      m_sys.m_clock.sleepMs(1000);
+      PeerLock again(m_sys.m_mutex);
+      if (!MpBaseSetupPeer(&m_sys.m_lobbyPeer, info->port, MPS_LOBBY_PEER_CONNECTIONS))
       {
-        m_lobbyPeer.Clear();
+        m_sys.m_lobbyPeer.Clear();
         again.Release();
-        DebugError(ENG_FN, "(%s) Host is not ok.", m_name);
+        DebugError(ENG_FN, "(%s) Host is not ok.", m_sys.m_name);
         return fail("Could not create local server.\n\nTry disabling your firewall and/or changing the network port number.");
       }
     }
   }
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
-    DebugError(ENG_FN, "(%s) No info anymore (1)", m_name);
+    DebugError(ENG_FN, "(%s) No info anymore (1)", m_sys.m_name);
     return 0;
   }
   m_loginAttempts++;
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Getting IPs...", m_name, Now());
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Getting IPs...", m_sys.m_name, m_sys.Now());
   GetLocalIPAddress(false);
   char ext[16] = "", pub[16] = "", lan[16] = "";
   MpSystemGetCachedIpAddresses(ext, pub, lan);
   const uint16_t lobbyPort = uint16_t(EngServerResolve().lobbyPort);
-  if (m_verbosity > 0)
+  if (m_sys.m_verbosity > 0)
   {
-    DebugInfo("%s:MpS %.2f > Done getting IPs [%s, %s, %s]", m_name, Now(), MpSystemShowIP(ext).c_str(),
+    DebugInfo("%s:MpS %.2f > Done getting IPs [%s, %s, %s]", m_sys.m_name, m_sys.Now(), MpSystemShowIP(ext).c_str(),
               MpSystemShowIP(pub).c_str(), MpSystemShowIP(lan).c_str());
-    DebugInfo("%s:MpS %.2f > Connecting to the KRServer", m_name, Now());
-    DebugInfo("%s:MpS %.2f > Using normal server address [%s:%d]", m_name, Now(),
+    DebugInfo("%s:MpS %.2f > Connecting to the KRServer", m_sys.m_name, m_sys.Now());
+    DebugInfo("%s:MpS %.2f > Using normal server address [%s:%d]", m_sys.m_name, m_sys.Now(),
               MpSystemShowIP(m_serverAddress).c_str(), int(lobbyPort));
   }
   MpBaseAddress address;
   MpBaseSetAddressIP(&address, m_serverAddress);
   if (!skipNatPt)
   {
-    PeerLock lock(m_mutex);
+    PeerLock lock(m_sys.m_mutex);
     MpBaseSetAddressPort(&address, uint16_t(EngServerResolve().facilitatorPort), 0);
     for (int attempt = m_loginAttempts - 1; attempt < 3; attempt++)
     {
@@ -407,41 +344,41 @@ uint16_t MpSystem::LoginAtKorrinServer()
         DebugInfo("Warning: NPC already created.");
         DropNatPunchthrough();
       }
-      m_natDebug = new MpSystemNPCDebugInterface(m_name);
+      m_natDebug = new MpSystemNPCDebugInterface(m_sys.m_name);
       m_natPunchthrough = new MpNatPunchthroughClient();
       m_natPunchthrough->SetDebugInterface(m_natDebug);
-      m_natPunchthrough->Attach(m_lobbyPeer.peer);
+      m_natPunchthrough->Attach(m_sys.m_lobbyPeer.peer);
       if (ConnectToKRServer(&address, "NatPT") == 1)
       {
-        DebugInfo("%s:MpS %.2f > Connected to NAT PT server OK.", m_name, Now());
+        DebugInfo("%s:MpS %.2f > Connected to NAT PT server OK.", m_sys.m_name, m_sys.Now());
         MpNetSystemAddress facilitator;
         if (MpNetAddressFromText(address.ip, address.port, &facilitator))
           m_natPunchthrough->FindRouterPortStride(facilitator);
         break;
       }
-      DebugError(ENG_FN, "(%s) Could not connect to NAT PT server [attempt:%d].", m_name, attempt);
+      DebugError(ENG_FN, "(%s) Could not connect to NAT PT server [attempt:%d].", m_sys.m_name, attempt);
       DropNatPunchthrough();
-      m_clock.sleepMs(500);
+      m_sys.m_clock.sleepMs(500);
     }
     // The facilitator's connection is not the server's.
-    m_serverGuid = MP_NET_UNASSIGNED_GUID;
+    m_sys.m_serverGuid = MP_NET_UNASSIGNED_GUID;
   }
   MpBaseSetAddressPort(&address, lobbyPort, 0);
   signed char connected;
   {
-    PeerLock lock(m_mutex);
-    if (m_verbosity > 0)
-      DebugInfo("%s:MpS %.2f > Waiting for response from the KRServer", m_name, Now());
+    PeerLock lock(m_sys.m_mutex);
+    if (m_sys.m_verbosity > 0)
+      DebugInfo("%s:MpS %.2f > Waiting for response from the KRServer", m_sys.m_name, m_sys.Now());
     connected = ConnectToKRServer(&address, "Login1");
   }
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
-    DebugError(ENG_FN, "(%s) No info anymore (4)", m_name);
+    DebugError(ENG_FN, "(%s) No info anymore (4)", m_sys.m_name);
     return 0;
   }
   if (connected != 1)
   {
-    DebugInfo("%s:MpS %.2f > Did not get connection on try %d.", m_name, Now(), m_loginAttempts);
+    DebugInfo("%s:MpS %.2f > Did not get connection on try %d.", m_sys.m_name, m_sys.Now(), m_loginAttempts);
     const std::string builtIn = BuiltInServerAddress();
     if (m_loginAttempts != 2)
     {
@@ -458,7 +395,7 @@ uint16_t MpSystem::LoginAtKorrinServer()
     if (url.empty() ||
         !EngInternetConnectAndReadURL(url.c_str(), m_scriptAnswer, sizeof(m_scriptAnswer), &size, error, "MpS", 5))
     {
-      DebugError(ENG_FN, "(%s) Could not connect to get IP script", m_name);
+      DebugError(ENG_FN, "(%s) Could not connect to get IP script", m_sys.m_name);
       return fail("Could not get server's address");
     }
     size_t length = std::strlen(m_scriptAnswer);
@@ -466,13 +403,13 @@ uint16_t MpSystem::LoginAtKorrinServer()
       m_scriptAnswer[--length] = 0;
     if (length < 7 || length > 15)
     {
-      DebugError(ENG_FN, "(%s) Unexpected error returned from get IP script: [%lu] [%.32s]", m_name,
+      DebugError(ENG_FN, "(%s) Unexpected error returned from get IP script: [%lu] [%.32s]", m_sys.m_name,
                  (unsigned long)length, m_scriptAnswer);
       return fail("Unexpected error trying to get server's address.");
     }
     if (std::strspn(m_scriptAnswer, "0123456789.") != length || !MpSystemIsIPv4Text(m_scriptAnswer))
     {
-      DebugError(ENG_FN, "(%s) Invalid server address returned: [%lu] [%.32s]", m_name, (unsigned long)length,
+      DebugError(ENG_FN, "(%s) Invalid server address returned: [%lu] [%.32s]", m_sys.m_name, (unsigned long)length,
                  m_scriptAnswer);
       return fail("Invalid server address received.");
     }
@@ -481,37 +418,38 @@ uint16_t MpSystem::LoginAtKorrinServer()
   }
 
   // INIT
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Sending INIT_REQUEST request message to KRServer (id: %u)", m_name, Now(),
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Sending INIT_REQUEST request message to KRServer (id: %u)", m_sys.m_name, m_sys.Now(),
               unsigned(info->userId));
   LobbyBytes message;
   {
-    PeerLock lock(m_mutex);
-    if (!SendMessageToServer(LobbyBuildInitRequest({info->userId})))
+    PeerLock lock(m_sys.m_mutex);
+    if (!m_sys.SendMessageToServer(LobbyBuildInitRequest({info->userId})))
     {
       lock.Release();
       return fail("Problem communicating with the Korrin Server (IR).");
     }
-    const double deadline = Now() + MPS_CONNECT_WAIT;
+    const double deadline = m_sys.Now() + MPS_CONNECT_WAIT;
     for (;;)
     {
       if (!WaitForMessage(KRS_INIT_RESPONSE, "Login2", deadline, &message))
       {
-        if (!m_userInfo || !MpBaseIsPeerOk(&m_lobbyPeer))
+        if (!m_sys.m_userInfo || !MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
           return 0;
-        DebugInfo("%s:MpS %.2f > Timeout while waiting for init response.", m_name, Now());
-        DebugError(ENG_FN, "%s: No init response received from the server.", m_name);
+        DebugInfo("%s:MpS %.2f > Timeout while waiting for init response.", m_sys.m_name, m_sys.Now());
+        DebugError(ENG_FN, "%s: No init response received from the server.", m_sys.m_name);
         lock.Release();
         return fail("No reponse received from the server.");
       }
       KRsInitMsg init;
       if (LobbyParseInitResponse(message, &init) && init.userId == info->userId)
         break;
-      DebugError(ENG_FN, "(%s) Received unexpected INIT_RESPONSE to %u", m_name, unsigned(init.userId));
+      DebugError(ENG_FN, "(%s) Received unexpected INIT_RESPONSE to %u", m_sys.m_name, unsigned(init.userId));
     }
   }
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Received INIT_RESPONSE from KrServer [id: %u]", m_name, Now(), unsigned(info->userId));
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Received INIT_RESPONSE from KrServer [id: %u]", m_sys.m_name, m_sys.Now(),
+              unsigned(info->userId));
 
   MpSystemGetCachedIpAddresses(ext, pub, lan);
   if (!pub[0] && !lan[0])
@@ -521,15 +459,15 @@ uint16_t MpSystem::LoginAtKorrinServer()
   }
   if (!ext[0] && !pub[0] && !lan[0])
   {
-    DebugError(ENG_FN, "(%s) No local IPs", m_name);
+    DebugError(ENG_FN, "(%s) No local IPs", m_sys.m_name);
     return fail("Your local IP address could not be retrieved.");
   }
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "No info anymore.");
     return 0;
   }
-  if (m_oldNetworkSystem)
+  if (m_sys.m_oldNetworkSystem)
   {
     DebugError(ENG_FN, "Using old network system login.");
     return fail("Old login system specified.");
@@ -561,12 +499,12 @@ uint16_t MpSystem::LoginAtKorrinServer()
   login.accountVerified = info->accountVerified;
   login.loadCount = info->loadCount > LOBBY_MAX_LOAD_COUNT ? LOBBY_MAX_LOAD_COUNT : info->loadCount;
   login.ticket = std::string(info->ticket, strnlen(info->ticket, sizeof(info->ticket)));
-  if (MpBaseIsPeerOk(&m_lobbyPeer))
+  if (MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
   {
     char guid[32];
-    MpNetGuidToText(m_lobbyPeer.peer->GetMyGUID(), guid, sizeof(guid));
+    MpNetGuidToText(m_sys.m_lobbyPeer.peer->GetMyGUID(), guid, sizeof(guid));
     login.guid = guid;
-    MpNetSystemAddress bound = m_lobbyPeer.peer->GetBoundAddress();
+    MpNetSystemAddress bound = m_sys.m_lobbyPeer.peer->GetBoundAddress();
     char ip[32];
     MpNetAddressToText(bound, false, ip, sizeof(ip));
     // A socket bound to every address names none: the LAN or public address stands for it.
@@ -574,27 +512,27 @@ uint16_t MpSystem::LoginAtKorrinServer()
     login.internalPort = bound.port;
   }
   m_loginMessage = LobbyBuildLogin(login);
-  if (m_verbosity > 0)
+  if (m_sys.m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Sending LOGIN request message to KRServer (game: %s (%s), name: %s:%u, IPS:[ %s, %s, "
               "%s :%u ], stun: %s:%u)",
-              m_name, Now(), MpSystem_GetGameTypeAsString(info->gameType, false, false), info->roomName,
+              m_sys.m_name, m_sys.Now(), MpSystem_GetGameTypeAsString(info->gameType, false, false), info->roomName,
               info->userName, unsigned(info->userId), MpSystemShowIP(ext).c_str(), MpSystemShowIP(pub).c_str(),
               MpSystemShowIP(lan).c_str(), unsigned(info->port), MpSystemShowIP(stunIp).c_str(), unsigned(stunPort));
-  PeerLock lock(m_mutex);
-  if (!SendMessageToServer(m_loginMessage))
+  PeerLock lock(m_sys.m_mutex);
+  if (!m_sys.SendMessageToServer(m_loginMessage))
   {
-    DebugError(ENG_FN, "(%s) Could not send LOGIN message", m_name);
+    DebugError(ENG_FN, "(%s) Could not send LOGIN message", m_sys.m_name);
     lock.Release();
     return fail("Problem communicating with the Korrin Server (LI).");
   }
-  const double deadline = Now() + MPS_CONNECT_WAIT;
+  const double deadline = m_sys.Now() + MPS_CONNECT_WAIT;
   for (;;)
   {
     if (!WaitForMessage(KRS_LOGIN_ACCEPTED, "Login3", deadline, &message))
     {
-      if (!m_userInfo || !MpBaseIsPeerOk(&m_lobbyPeer))
+      if (!m_sys.m_userInfo || !MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
         return 0;
-      DebugInfo("%s:MpS %.2f > LOGIN time-out", m_name, Now());
+      DebugInfo("%s:MpS %.2f > LOGIN time-out", m_sys.m_name, m_sys.Now());
       lock.Release();
       return fail("No login reponse received from the server.");
     }
@@ -603,21 +541,21 @@ uint16_t MpSystem::LoginAtKorrinServer()
       KRsLoginRejectedMsg rejected;
       if (!LobbyParseLoginRejected(message, &rejected))
       {
-        DebugError(ENG_FN, "(%s) Got unexpected messeage (LI): %d [%lu]", m_name, int(message[0]),
+        DebugError(ENG_FN, "(%s) Got unexpected messeage (LI): %d [%lu]", m_sys.m_name, int(message[0]),
                    (unsigned long)message.size());
         continue;
       }
       if (rejected.userId != info->userId)
       {
-        DebugError(ENG_FN, "(%s) Received unexpected LOGIN_REJECTED to %u", m_name, unsigned(rejected.userId));
+        DebugError(ENG_FN, "(%s) Received unexpected LOGIN_REJECTED to %u", m_sys.m_name, unsigned(rejected.userId));
         continue;
       }
-      DebugInfo("%s:MpS %.2f > Received LOGIN_REJECTED ", m_name, Now());
+      DebugInfo("%s:MpS %.2f > Received LOGIN_REJECTED ", m_sys.m_name, m_sys.Now());
       m_loginAttempts = 0;
       if (rejected.reason == 2)
         m_versionTooOld = 1;
       std::string text = rejected.reason == 3 ? rejected.text : RejectionText(rejected.reason);
-      DebugInfo("%s:MpS %.2f > [%s]", m_name, Now(), text.c_str());
+      DebugInfo("%s:MpS %.2f > [%s]", m_sys.m_name, m_sys.Now(), text.c_str());
       lock.Release();
       return fail(text.c_str());
     }
@@ -626,125 +564,117 @@ uint16_t MpSystem::LoginAtKorrinServer()
       continue;  // logged by the parser; the wait goes on
     if (accepted.userId != info->userId)
     {
-      DebugError(ENG_FN, "(%s) Received unexpected LOGIN_ACCEPTED to %d", m_name, int(accepted.userId));
+      DebugError(ENG_FN, "(%s) Received unexpected LOGIN_ACCEPTED to %d", m_sys.m_name, int(accepted.userId));
       continue;
     }
-    FreeTexts();
-    if (accepted.newsOk)
-      m_news = accepted.news;
-    else
-      DebugError(ENG_FN, "Problem in news.");
-    if (accepted.customNumber > 0 && !accepted.custom1.empty())
+    const LobbyNews& news = m_sys.news;
+    m_sys.news.SetFromLogin(accepted);
+    if (m_sys.m_verbosity > 0)
     {
-      m_customNumber = accepted.customNumber;
-      m_custom[0] = accepted.custom1;
-      m_custom[1] = accepted.custom2;
-      m_custom[2] = accepted.custom3;
-    }
-    if (m_verbosity > 0)
-    {
-      DebugInfo("%s:MpS %.2f > Got LOGIN_ACCEPTED from KrServer [we are %u:%u]", m_name, Now(),
+      DebugInfo("%s:MpS %.2f > Got LOGIN_ACCEPTED from KrServer [we are %u:%u]", m_sys.m_name, m_sys.Now(),
                 unsigned(accepted.tableId), unsigned(accepted.userId));
-      DebugInfo("%s:MpS %.2f >    News : [%s]", m_name, Now(), m_news.c_str());
-      DebugInfo("%s:MpS %.2f >    CM %d : [%s] [%s] [%s]", m_name, Now(), m_customNumber, m_custom[0].c_str(),
-                m_custom[1].c_str(), m_custom[2].c_str());
+      DebugInfo("%s:MpS %.2f >    News : [%s]", m_sys.m_name, m_sys.Now(), news.GetNews().c_str());
+      DebugInfo("%s:MpS %.2f >    CM %d : [%s] [%s] [%s]", m_sys.m_name, m_sys.Now(), news.GetCustomMessageNumber(),
+                news.GetCustomText(0).c_str(), news.GetCustomText(1).c_str(), news.GetCustomText(2).c_str());
     }
     m_loginAttempts = 0;
-    m_loggedIn = 1;
-    UpdateLastKeepAliveTime();
-    m_tableId = accepted.tableId;
-    if (!m_tableId)
+    m_sys.m_loggedIn = 1;
+    m_sys.UpdateLastKeepAliveTime();
+    m_sys.m_tableId = accepted.tableId;
+    if (!m_sys.m_tableId)
     {
-      DebugError(ENG_FN, "(%s) Got a zero table id", m_name);
+      DebugError(ENG_FN, "(%s) Got a zero table id", m_sys.m_name);
       lock.Release();
       return fail("Invalid result returned from the server");
     }
-    return m_tableId;
+    return m_sys.m_tableId;
   }
 }
 
-signed char MpSystem::ConnectToKRServer(const MpBaseAddress* address, const char* label)
+signed char LobbyLogin::ConnectToKRServer(const MpBaseAddress* address, const char* label)
 {
   if (!address || !label)
   {
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  if (!MpBaseIsPeerOk(&m_lobbyPeer))
+  if (!MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
   {
     DebugError(ENG_FN, "MPeer is not ok.");
     return 0;
   }
   const std::string shown = MpSystemShowIP(address->ip);
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > (%s) Connecting to %s:%d ...", m_name, Now(), label, shown.c_str(), int(address->port));
-  if (!MpBaseConnectPeer(&m_lobbyPeer, address))
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > (%s) Connecting to %s:%d ...", m_sys.m_name, m_sys.Now(), label, shown.c_str(),
+              int(address->port));
+  if (!MpBaseConnectPeer(&m_sys.m_lobbyPeer, address))
   {
-    DebugError(ENG_FN, "(%s:%s) Could not start the connection.", m_name, label);
+    DebugError(ENG_FN, "(%s:%s) Could not start the connection.", m_sys.m_name, label);
     return 0;
   }
-  const double deadline = Now() + MPS_CONNECT_WAIT;
+  const double deadline = m_sys.Now() + MPS_CONNECT_WAIT;
   for (;;)
   {
-    if (!m_userInfo)
+    if (!m_sys.m_userInfo)
     {
-      DebugError(ENG_FN, "(%s) No info anymore (3)", m_name);
+      DebugError(ENG_FN, "(%s) No info anymore (3)", m_sys.m_name);
       return 0;
     }
-    if (!MpBaseIsPeerOk(&m_lobbyPeer))
+    if (!MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
       return 0;
-    while (MpNetPacket* packet = m_lobbyPeer.peer->Receive())
+    while (MpNetPacket* packet = m_sys.m_lobbyPeer.peer->Receive())
     {
       uint8_t id = packet->length ? packet->data[0] : 0;
       MpNetGuid from = packet->guid;
       MpNetSystemAddress at = packet->systemAddress;
-      m_lobbyPeer.peer->DeallocatePacket(packet);
+      m_sys.m_lobbyPeer.peer->DeallocatePacket(packet);
       MpNetSystemAddress wanted;
       bool fromTarget = MpNetAddressFromText(address->ip, address->port, &wanted) && at == wanted;
       if (id == MP_ID_CONNECTION_REQUEST_ACCEPTED && fromTarget)
       {
-        m_serverGuid = from;
-        if (m_verbosity > 0)
-          DebugInfo("%s:MpS %.2f > (%s) Connection to %s:%d accepted.", m_name, Now(), label, shown.c_str(),
+        m_sys.m_serverGuid = from;
+        if (m_sys.m_verbosity > 0)
+          DebugInfo("%s:MpS %.2f > (%s) Connection to %s:%d accepted.", m_sys.m_name, m_sys.Now(), label, shown.c_str(),
                     int(address->port));
         return 1;
       }
       if (id == MP_ID_CONNECTION_ATTEMPT_FAILED && fromTarget)
       {
-        if (m_verbosity > 0)
-          DebugInfo("%s:MpS %.2f > (%s) Connection to %s:%d rejected.", m_name, Now(), label, shown.c_str(),
+        if (m_sys.m_verbosity > 0)
+          DebugInfo("%s:MpS %.2f > (%s) Connection to %s:%d rejected.", m_sys.m_name, m_sys.Now(), label, shown.c_str(),
                     int(address->port));
         return -1;
       }
-      if (m_verbosity > 0)
-        DebugInfo("%s:MpS %.2f > (%s) Unexpected message: %s.", m_name, Now(), label, MpBaseGetMessageIDName(id));
+      if (m_sys.m_verbosity > 0)
+        DebugInfo("%s:MpS %.2f > (%s) Unexpected message: %s.", m_sys.m_name, m_sys.Now(), label,
+                  MpBaseGetMessageIDName(id));
     }
-    if (Now() >= deadline)
+    if (m_sys.Now() >= deadline)
       break;
-    m_clock.sleepMs(10);
-    if (m_verbosity > 1 && Now() >= m_connectionStateLogTime)
+    m_sys.m_clock.sleepMs(10);
+    if (m_sys.m_verbosity > 1 && m_sys.Now() >= m_connectionStateLogTime)
     {
-      m_connectionStateLogTime = Now() + 2.0;
-      DebugInfo("%s:MpS %.2f > (%s) Connection state: %s.", m_name, Now(), label,
-                MpBaseGetPeerConnectionStateText(&m_lobbyPeer));
+      m_connectionStateLogTime = m_sys.Now() + 2.0;
+      DebugInfo("%s:MpS %.2f > (%s) Connection state: %s.", m_sys.m_name, m_sys.Now(), label,
+                MpBaseGetPeerConnectionStateText(&m_sys.m_lobbyPeer));
     }
   }
-  DebugInfo("%s:MpS %.2f > (%s) Timeout while waiting for connect.", m_name, Now(), label);
+  DebugInfo("%s:MpS %.2f > (%s) Timeout while waiting for connect.", m_sys.m_name, m_sys.Now(), label);
   MpNetSystemAddress wanted;
   if (MpNetAddressFromText(address->ip, address->port, &wanted))
-    m_lobbyPeer.peer->CancelConnectionAttempt(wanted);
+    m_sys.m_lobbyPeer.peer->CancelConnectionAttempt(wanted);
   return -1;
 }
 
-bool MpSystem::GetLocalIPAddress(bool lanOnly)
+bool LobbyLogin::GetLocalIPAddress(bool lanOnly)
 {
   if (lanOnly)
   {
     char lan[16];
     return MpSystemGetIpAddresses(nullptr, nullptr, lan, nullptr, nullptr);
   }
-  _MpSystemUserInfo* info = m_userInfo;
-  MpNetPeer* peer = m_lobbyPeer.peer;
+  _MpSystemUserInfo* info = m_sys.m_userInfo;
+  MpNetPeer* peer = m_sys.m_lobbyPeer.peer;
   // The thread touches only the process-wide caches and its own flag: it may outlive its wait and this
   // object. The wait reads the client's clock, so a stop ends it at once.
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -755,18 +685,18 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
         *done = true;
       },
       0.0, "GetLocalIP", 0);
-  const double start = Now();
+  const double start = m_sys.Now();
   double nextLog = start + 1.0;
-  while (!done->load() && Now() - start < MPS_GET_IP_WAIT)
+  while (!done->load() && m_sys.Now() - start < MPS_GET_IP_WAIT)
   {
-    m_clock.sleepMs(10);
-    if (Now() >= nextLog && Now() - start < MPS_GET_IP_WAIT)
+    m_sys.m_clock.sleepMs(10);
+    if (m_sys.Now() >= nextLog && m_sys.Now() - start < MPS_GET_IP_WAIT)
     {
       nextLog += 1.0;
-      DebugInfo("[%.2f] Sleeping...", Now() - start);
+      DebugInfo("[%.2f] Sleeping...", m_sys.Now() - start);
     }
   }
-  if (info != m_userInfo || peer != m_lobbyPeer.peer)
+  if (info != m_sys.m_userInfo || peer != m_sys.m_lobbyPeer.peer)
   {
     DebugError(ENG_FN, "Possible exit during getting IP address.");
     return false;
@@ -781,41 +711,41 @@ bool MpSystem::GetLocalIPAddress(bool lanOnly)
   return true;
 }
 
-void MpSystem::Disconnect(bool disconnect, bool destroy)
+void LobbyLogin::Disconnect(bool disconnect, bool destroy)
 {
-  LobbyDisconnectGamePlayers(0);
+  m_sys.LobbyDisconnectGamePlayers(0);
   // The server's silence is watched only while connected: a stale time would end a later session.
-  m_lastKeepAliveTime = 0;
-  PeerLock lock(m_mutex);
-  if (MpBaseIsPeerOk(&m_lobbyPeer))
+  m_sys.m_lastKeepAliveTime = 0;
+  PeerLock lock(m_sys.m_mutex);
+  if (MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
   {
     if (disconnect)
     {
-      if (m_verbosity > 0)
-        DebugInfo("%s:MpS > Disconnecting from KrServer", m_name);
-      if (MpBaseIsGuidOk(&m_serverGuid))
-        MpBaseDisconnectPeer(&m_lobbyPeer, &m_serverGuid);
-      m_serverGuid = MP_NET_UNASSIGNED_GUID;
+      if (m_sys.m_verbosity > 0)
+        DebugInfo("%s:MpS > Disconnecting from KrServer", m_sys.m_name);
+      if (MpBaseIsGuidOk(&m_sys.m_serverGuid))
+        MpBaseDisconnectPeer(&m_sys.m_lobbyPeer, &m_sys.m_serverGuid);
+      m_sys.m_serverGuid = MP_NET_UNASSIGNED_GUID;
     }
     if (!destroy)
     {
-      if (m_verbosity > 0)
-        DebugInfo("%s:MpS > Resetting peer.", m_name);
-      MpBaseResetPeer(&m_lobbyPeer, 0);
+      if (m_sys.m_verbosity > 0)
+        DebugInfo("%s:MpS > Resetting peer.", m_sys.m_name);
+      MpBaseResetPeer(&m_sys.m_lobbyPeer, 0);
       return;
     }
-    if (m_verbosity > 0)
-      DebugInfo("%s:MpS > Destroying peer.", m_name);
+    if (m_sys.m_verbosity > 0)
+      DebugInfo("%s:MpS > Destroying peer.", m_sys.m_name);
     // The punch-through client works inside the peer: it goes first.
     DropNatPunchthrough();
-    MpBaseSafelyDestroyPeer(&m_lobbyPeer);
+    MpBaseSafelyDestroyPeer(&m_sys.m_lobbyPeer);
   }
   if (destroy)
   {
-    if (m_verbosity > 0)
-      DebugInfo("%s:MpS > Deleting all.", m_name);
-    m_lobbyPeer.Clear();
-    m_serverGuid = MP_NET_UNASSIGNED_GUID;
+    if (m_sys.m_verbosity > 0)
+      DebugInfo("%s:MpS > Deleting all.", m_sys.m_name);
+    m_sys.m_lobbyPeer.Clear();
+    m_sys.m_serverGuid = MP_NET_UNASSIGNED_GUID;
     DropNatPunchthrough();
   }
 }
@@ -823,107 +753,107 @@ void MpSystem::Disconnect(bool disconnect, bool destroy)
 // ================================================================================================
 // Logout
 // ================================================================================================
-bool MpSystem::LogoutAtKorrinServer(bool disconnect, bool destroy)
+bool LobbyLogin::LogoutAtKorrinServer(bool disconnect, bool destroy)
 {
-  LobbyClearConnectionRequest();
-  m_loggedIn = 0;
+  m_sys.LobbyClearConnectionRequest();
+  m_sys.m_loggedIn = 0;
   m_loginAttempts = 0;
-  if (!m_userInfo || !m_tableId || !m_userInfo->userId)
+  if (!m_sys.m_userInfo || !m_sys.m_tableId || !m_sys.m_userInfo->userId)
   {
-    DebugError(ENG_FN, "(%s) Invalid Parameters [%d]", m_name, int(m_tableId));
-    m_tableId = 0;
+    DebugError(ENG_FN, "(%s) Invalid Parameters [%d]", m_sys.m_name, int(m_sys.m_tableId));
+    m_sys.m_tableId = 0;
     Disconnect(disconnect, destroy);
     return false;
   }
-  if (!IsServerSetup())
+  if (!m_sys.IsServerSetup())
   {
-    DebugError(ENG_FN, "(%s) Server not created", m_name);
-    m_tableId = 0;
+    DebugError(ENG_FN, "(%s) Server not created", m_sys.m_name);
+    m_sys.m_tableId = 0;
     Disconnect(disconnect, destroy);
     return false;
   }
   if (disconnect && destroy)
   {
-    if (m_verbosity > 0)
-      DebugInfo("%s:MpS %.2f > Not sending LOGOUT as disconnecting.", m_name, Now());
+    if (m_sys.m_verbosity > 0)
+      DebugInfo("%s:MpS %.2f > Not sending LOGOUT as disconnecting.", m_sys.m_name, m_sys.Now());
   }
   else
   {
-    bool sent = SendMessageToServer(LobbyBuildLogout({m_tableId, m_userInfo->userId}));
-    m_tableId = 0;
+    bool sent = m_sys.SendMessageToServer(LobbyBuildLogout({m_sys.m_tableId, m_sys.m_userInfo->userId}));
+    m_sys.m_tableId = 0;
     if (!sent)
     {
-      DebugError(ENG_FN, "(%s) Could not send LOGOUT message (S)", m_name);
+      DebugError(ENG_FN, "(%s) Could not send LOGOUT message (S)", m_sys.m_name);
       Disconnect(disconnect, destroy);
       return false;
     }
-    if (m_verbosity > 0)
-      DebugInfo("%s:MpS %.2f > LOGOUT sent", m_name, Now());
+    if (m_sys.m_verbosity > 0)
+      DebugInfo("%s:MpS %.2f > LOGOUT sent", m_sys.m_name, m_sys.Now());
   }
-  m_tableId = 0;
+  m_sys.m_tableId = 0;
   Disconnect(disconnect, destroy);
   return true;
 }
 
-bool MpSystem::LogoutAtKorrinServer()
+bool LobbyLogin::LogoutAtKorrinServer()
 {
-  if (m_userInfo && m_tableId)
+  if (m_sys.m_userInfo && m_sys.m_tableId)
   {
-    if (!m_userInfo->userId)
+    if (!m_sys.m_userInfo->userId)
     {
       DebugError(ENG_FN, "Invalid used ID");
       return false;
     }
     return LogoutAtKorrinServer(true, true);
   }
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS %.2f > Logout(): Already logged out.", m_name, Now());
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS %.2f > Logout(): Already logged out.", m_sys.m_name, m_sys.Now());
   return true;
 }
 
-void MpSystem::Logout() { LogoutWithOptions(true, false); }
+void LobbyLogin::Logout() { LogoutWithOptions(true, false); }
 
-void MpSystem::LogoutWithOptions(bool destroyPeer, bool silent)
+void LobbyLogin::LogoutWithOptions(bool destroyPeer, bool silent)
 {
-  if (m_userInfo && m_loginStatus.load() != MPS_LOGIN_STATUS_OUT)
+  if (m_sys.m_userInfo && m_sys.m_loginStatus.load() != MPS_LOGIN_STATUS_OUT)
   {
-    m_loginStatus = MPS_LOGIN_STATUS_OUT;
+    m_sys.m_loginStatus = MPS_LOGIN_STATUS_OUT;
     LogoutAtKorrinServer(true, destroyPeer);
-    m_state = MPS_STATE_DISCONNECTED;
+    m_sys.m_state = MPS_STATE_DISCONNECTED;
     if (!silent)
-      PlaySound(MP_SOUND_LOGOUT);
-    if (m_callbacks.loggedInOrOut)
-      m_callbacks.loggedInOrOut(1, m_callbacks.loggedInOrOutData);
+      m_sys.PlaySound(MP_SOUND_LOGOUT);
+    if (m_sys.m_callbacks.loggedInOrOut)
+      m_sys.m_callbacks.loggedInOrOut(1, m_sys.m_callbacks.loggedInOrOutData);
     if (destroyPeer)
-      FreeTexts();
+      m_sys.news.FreeTexts();
   }
-  ResetLists(true, true);
-  m_userInfo = nullptr;
+  m_sys.ResetLists(true, true);
+  m_sys.m_userInfo = nullptr;
 }
 
-void MpSystem::Reconnect()
+void LobbyLogin::Reconnect()
 {
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
     return;
-  LobbyCleanUp(0);
-  FlagPlayersListChanged();
-  FlagGamesListChanged();
-  ResetLists(true, true);
-  SetHeadline("Reconnecting", " to server ...");
+  m_sys.LobbyCleanUp(0);
+  m_sys.FlagPlayersListChanged();
+  m_sys.FlagGamesListChanged();
+  m_sys.ResetLists(true, true);
+  m_sys.SetHeadline("Reconnecting", " to server ...");
   if (ControlLoginUser(true))
     return;
-  SetHeadline("Reconnect", "failed.");
+  m_sys.SetHeadline("Reconnect", "failed.");
   // The server logged the player out and cannot be reached again: the game hears of it as of any
   // logout (its lobby screen goes back to the start).
-  PlaySound(MP_SOUND_LOGOUT);
-  if (m_callbacks.loggedInOrOut)
-    m_callbacks.loggedInOrOut(1, m_callbacks.loggedInOrOutData);
+  m_sys.PlaySound(MP_SOUND_LOGOUT);
+  if (m_sys.m_callbacks.loggedInOrOut)
+    m_sys.m_callbacks.loggedInOrOut(1, m_sys.m_callbacks.loggedInOrOutData);
 }
 
-_MpSystemTickReturnValue MpSystem::ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message,
+_MpSystemTickReturnValue LobbyLogin::ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message,
                                                         uint32_t length)
 {
-  if (!m_userInfo)
+  if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "Not setup");
     return MPS_TICK_NOTHING;
@@ -935,15 +865,51 @@ _MpSystemTickReturnValue MpSystem::ProcessLogoutMessage(bool logOutFirst, int co
     DebugError(ENG_FN, "Got bad message [%d]", code);
     return MPS_TICK_NOTHING;
   }
-  if (m_verbosity > 0)
-    DebugInfo("%s:MpS > Received LOGOUT from KrServer", m_name);
-  if (logout.userId != m_userInfo->userId)
+  if (m_sys.m_verbosity > 0)
+    DebugInfo("%s:MpS > Received LOGOUT from KrServer", m_sys.m_name);
+  if (logout.userId != m_sys.m_userInfo->userId)
   {
-    DebugError(ENG_FN, "(%s) Got LOGOUT for Player %u>%u", m_name, unsigned(logout.tableId), unsigned(logout.userId));
+    DebugError(ENG_FN, "(%s) Got LOGOUT for Player %u>%u", m_sys.m_name, unsigned(logout.tableId),
+               unsigned(logout.userId));
     return MPS_TICK_NOTHING;
   }
   if (logOutFirst)
     LogoutAtKorrinServer();
   Reconnect();
   return MPS_TICK_LOGGED_OUT;
+}
+
+// ================================================================================================
+// State
+// ================================================================================================
+void LobbyLogin::ClearResult()
+{
+  m_loginResult = 0;
+  m_versionTooOld = 0;
+}
+
+void LobbyLogin::ResetVars()
+{
+  m_loginMessage.clear();
+  m_scriptAnswer[0] = 0;
+  m_loginAttempts = 0;
+}
+
+void LobbyLogin::DropNatPunchthrough()
+{
+  if (m_natPunchthrough)
+  {
+    m_natPunchthrough->Detach();
+    delete m_natPunchthrough;
+    m_natPunchthrough = nullptr;
+  }
+  delete m_natDebug;
+  m_natDebug = nullptr;
+}
+
+bool LobbyLogin::TakeServerAddressChanged()
+{
+  bool changed = m_serverAddressChanged;
+  m_serverAddressChanged = 0;
+  return changed;
 }
