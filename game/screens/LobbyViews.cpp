@@ -92,12 +92,12 @@ void LobbyViews::TakeLobbyState()
   if (!lobbyClient)
     return;
   // The flags first: whatever a flag announces is in the lists read after it.
-  const MpSystemNotifications n = lobbyClient->UiGetNotifications(true);
+  const MpSystemNotifications n = lobbyClient->feed.UiGetNotifications(true);
   overlay.State().loginStatus = lobbyClient->UiGetLoginStatus();
   StateFromPlayers(overlay.State(), lobbyClient->players.UiGetPlayers());
   // The games, the current game and the request only when the lobby thread published a change.
   MpSystemLobbyView view;
-  const bool viewChanged = lobbyClient->UiGetLobbyViewIfChanged(&lobbyViewSeen, &view);
+  const bool viewChanged = lobbyClient->feed.UiGetLobbyViewIfChanged(&lobbyViewSeen, &view);
   if (viewChanged)
     StateFromView(overlay.State(), view);
   // The news ticker owns the Info label while there is news.

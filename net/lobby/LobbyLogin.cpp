@@ -117,12 +117,12 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
     DebugError(ENG_FN, "State is: %d", int(m_sys.m_state.load()));
     return false;
   }
-  m_sys.SetHeadlineTitle(EngLanguagesGetString("Network_LoggingIn"));
+  m_sys.feed.SetHeadlineTitle(EngLanguagesGetString("Network_LoggingIn"));
   m_sys.m_loginStatus = MPS_LOGIN_STATUS_LOGGING_IN;
-  m_sys.SetStatusText(EngLanguagesGetString("Network_LoggingInToServer"));
+  m_sys.feed.SetStatusText(EngLanguagesGetString("Network_LoggingInToServer"));
   m_sys.m_loginStatus = MPS_LOGIN_STATUS_OUT;
   m_sys.m_state = MPS_STATE_LOGGING_IN;
-  m_sys.SetLastError("");
+  m_sys.feed.SetLastError("");
   m_versionTooOld = 0;
   m_sys.news.FreeTexts();
   if (!m_sys.m_userInfo)
@@ -144,16 +144,16 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
   if (!tableId)
   {
     m_sys.m_state = MPS_STATE_DISCONNECTED;
-    m_sys.FlagPlayersListChanged();
-    m_sys.FlagGamesListChanged();
-    m_sys.SetHeadline("Login Failed", m_sys.m_lastError);
-    m_sys.SetStatusText("Login Failed");
+    m_sys.feed.FlagPlayersListChanged();
+    m_sys.feed.FlagGamesListChanged();
+    m_sys.feed.SetHeadline("Login Failed", m_sys.feed.GetLastError());
+    m_sys.feed.SetStatusText("Login Failed");
     return false;
   }
   if (!m_sys.m_userInfo)
   {
     DebugError(ENG_FN, "Not setup after login attempt");
-    m_sys.SetHeadline("Login Failed", m_sys.m_lastError);
+    m_sys.feed.SetHeadline("Login Failed", m_sys.feed.GetLastError());
     m_sys.m_state = MPS_STATE_DISCONNECTED;
     return false;
   }
@@ -165,15 +165,15 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
   m_sys.PlaySound(MP_SOUND_LOGIN);
   if (m_sys.m_callbacks.loggedInOrOut)
     m_sys.m_callbacks.loggedInOrOut(0, m_sys.m_callbacks.loggedInOrOutData);
-  m_sys.SetStatusText("Login Successful.");
+  m_sys.feed.SetStatusText("Login Successful.");
   m_sys.m_loginStatus = MPS_LOGIN_STATUS_IN;
   m_sys.ResetLists(false, true);
   m_sys.m_state = MPS_STATE_IDLE;
   m_sys.m_loginStatus = MPS_LOGIN_STATUS_IN;
   if (sendDetails)
     m_sys.players.SendPlayersDetails();
-  m_sys.FlagPlayersListChanged();
-  m_sys.FlagGamesListChanged();
+  m_sys.feed.FlagPlayersListChanged();
+  m_sys.feed.FlagGamesListChanged();
   return true;
 }
 
@@ -237,7 +237,7 @@ bool LobbyLogin::WaitForMessage(int wanted, const char* label, double deadline, 
 
 uint16_t LobbyLogin::LoginAtKorrinServer()
 {
-  m_sys.SetLastError("Unknown Error");
+  m_sys.feed.SetLastError("Unknown Error");
   m_sys.m_tableId = 0;
   _MpSystemUserInfo* info = m_sys.m_userInfo;
   auto within = [](const char* text, size_t low, size_t high) {
@@ -249,11 +249,11 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       !within(info->countryCode, 1, 2) || !info->serverIp || !info->userId || info->port < MPS_LOWEST_PORT)
   {
     DebugError(ENG_FN, "(%s) Invalid Parameters", m_sys.m_name);
-    m_sys.SetLastError("Internal Error (BP)");
+    m_sys.feed.SetLastError("Internal Error (BP)");
     return 0;
   }
   auto fail = [this](const char* userText) -> uint16_t {
-    m_sys.SetLastError(userText);
+    m_sys.feed.SetLastError(userText);
     Disconnect(true, true);
     return 0;
   };
@@ -277,7 +277,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
   if (m_sys.m_lobbyPeer.peer || MpBaseIsGuidOk(&m_sys.m_serverGuid))
   {
     DebugError(ENG_FN, "(%s) MpSystem already setup", m_sys.m_name);
-    m_sys.SetLastError("Internal Error (AS)");
+    m_sys.feed.SetLastError("Internal Error (AS)");
     return 0;
   }
   char stunIp[16] = "";
@@ -836,13 +836,13 @@ void LobbyLogin::Reconnect()
   if (!m_sys.m_userInfo)
     return;
   m_sys.LobbyCleanUp(0);
-  m_sys.FlagPlayersListChanged();
-  m_sys.FlagGamesListChanged();
+  m_sys.feed.FlagPlayersListChanged();
+  m_sys.feed.FlagGamesListChanged();
   m_sys.ResetLists(true, true);
-  m_sys.SetHeadline("Reconnecting", " to server ...");
+  m_sys.feed.SetHeadline("Reconnecting", " to server ...");
   if (ControlLoginUser(true))
     return;
-  m_sys.SetHeadline("Reconnect", "failed.");
+  m_sys.feed.SetHeadline("Reconnect", "failed.");
   // The server logged the player out and cannot be reached again: the game hears of it as of any
   // logout (its lobby screen goes back to the start).
   m_sys.PlaySound(MP_SOUND_LOGOUT);

@@ -86,7 +86,7 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
 {
   auto refuse = [this](const char* log, const char* error) {
     DebugError(ENG_FN, "%s", log);
-    m_sys.SetLastError(error);
+    m_sys.feed.SetLastError(error);
     return false;
   };
   char line[96];
@@ -115,7 +115,7 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
     std::snprintf(line, sizeof(line), "(%s) Could not send LIST message", m_sys.m_name);
     return refuse(line, "Error communicating with server");
   }
-  m_sys.SetStatusText("Getting list of players online...");
+  m_sys.feed.SetStatusText("Getting list of players online...");
   if (m_sys.m_verbosity > 0)
     DebugInfo("%s:MpS > Waiting for player list from KRServer", m_sys.m_name);
   m_sys.m_state = MPS_STATE_GETTING_PLAYERS_LIST;
@@ -123,7 +123,7 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
     std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
     m_numPlayers = 0;
   }
-  m_sys.SetLastError("");
+  m_sys.feed.SetLastError("");
   const double deadline = m_sys.Now() + MPS_LIST_WAIT;
   while (m_sys.Now() < deadline && m_sys.m_state.load() != MPS_STATE_DONE_GETTING_PLAYERS_LIST)
   {
@@ -133,14 +133,14 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
       const _MpSystemState state = m_sys.m_state.load();
       if (state == MPS_STATE_GETTING_PLAYERS_LIST || state == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
         m_sys.m_state = MPS_STATE_DISCONNECTED;
-      m_sys.SetStatusText("");
+      m_sys.feed.SetStatusText("");
       return false;
     }
     if (result != MPS_TICK_NOTHING)
       break;
     m_sys.m_clock.sleepMs(1);
   }
-  m_sys.SetStatusText("");
+  m_sys.feed.SetStatusText("");
   if (m_sys.m_state.load() == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
   {
     m_sys.m_lastKeepAliveTime = m_sys.Now();
@@ -148,13 +148,13 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
     ApplyDetailsKeptBeforeList();
     if (m_sys.m_verbosity > 0)
       DebugInfo("%s:MpS > Got %d players.", m_sys.m_name, m_numPlayers);
-    m_sys.FlagPlayersListChanged();
+    m_sys.feed.FlagPlayersListChanged();
     return true;
   }
   if (m_sys.m_state.load() == MPS_STATE_GETTING_PLAYERS_LIST)
     m_sys.m_state = MPS_STATE_IDLE;
-  if (!m_sys.m_lastError[0])
-    m_sys.SetLastError("No response from server");
+  if (!m_sys.feed.GetLastError()[0])
+    m_sys.feed.SetLastError("No response from server");
   DebugInfo("%s:MpS > Did not get player list.", m_sys.m_name);
   return false;
 }
@@ -331,7 +331,7 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
         p.inLobby = details.inLobby;
         p.detailsState = 2;
       }
-      m_sys.FlagPlayersListChanged();
+      m_sys.feed.FlagPlayersListChanged();
     }
     else
     {
@@ -391,10 +391,10 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
       StorePlayerRecord(&p, r);
       m_numPlayers++;
     }
-    m_sys.FlagPlayersListChanged();
+    m_sys.feed.FlagPlayersListChanged();
     if (m_sys.m_userInfo->notifyOnPlayerJoined)
     {
-      m_sys.AddPlayerEvent(r.name.c_str(), r.country.c_str(), r.platform, 1);
+      m_sys.feed.AddPlayerEvent(r.name.c_str(), r.country.c_str(), r.platform, 1);
       m_sys.PlaySound(MP_SOUND_PLAYER_ONLINE);
     }
     return MPS_TICK_PLAYER_ADDED;
@@ -424,7 +424,7 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
     }
     if (m_sys.m_userInfo->notifyOnPlayerLeft)
     {
-      m_sys.AddPlayerEvent(m_players[index].name, m_players[index].countryCode, m_players[index].platform, 0);
+      m_sys.feed.AddPlayerEvent(m_players[index].name, m_players[index].countryCode, m_players[index].platform, 0);
       m_sys.PlaySound(MP_SOUND_PLAYER_OFFLINE);
     }
     {
@@ -433,7 +433,7 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
         m_players[i - 1] = m_players[i];
       m_players[--m_numPlayers] = _MpSystemPlayerList();
     }
-    m_sys.FlagPlayersListChanged();
+    m_sys.feed.FlagPlayersListChanged();
     DebugInfo("%s:MpS > Removed player %u from list", m_sys.m_name, unsigned(left.tableId));
     return MPS_TICK_PLAYER_REMOVED;
   }

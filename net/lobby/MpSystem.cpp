@@ -1,5 +1,5 @@
-// MpSystem.cpp - the lobby client object: life cycle, set-up check, state, notifications for the
-// overlay, game types and the competitive-mode switches.
+// MpSystem.cpp - the lobby client object: life cycle, set-up check, state, game types and the
+// competitive-mode switches.
 #include "MpSystem.h"
 #include "MpSystemText.h"
 
@@ -32,8 +32,8 @@ MpSystemClock MpSystemRealClock()
 // Life cycle
 // ================================================================================================
 MpSystem::MpSystem(const char* name, char oldNetworkSystem, char verbosity, char lobbyLog, char lobbyOption)
-    : login(*this), players(*this), chat(*this), news(*this), m_oldNetworkSystem(oldNetworkSystem),
-      m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
+    : login(*this), players(*this), chat(*this), news(*this), feed(*this),
+      m_oldNetworkSystem(oldNetworkSystem), m_verbosity(verbosity), m_lobbyLog(lobbyLog), m_lobbyOption(lobbyOption),
       m_clock(MpSystemRealClock())
 {
   MpSystemCopyText(m_name, name && name[0] ? name : "MpS");
@@ -72,7 +72,7 @@ void MpSystem::Exit(bool flagExit)
     login.Logout();
   m_userInfo = nullptr;
   if (flagExit)
-    FlagExit();
+    feed.FlagExit();
   if (m_verbosity > 0)
     DebugInfo("%s:MpS > Exit() Done.", m_name);
 }
@@ -84,10 +84,7 @@ void MpSystem::InitVars()
   m_loginStatus = MPS_LOGIN_STATUS_OUT;
   LobbyClearConnectionRequest();
   login.ClearResult();
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_lastError[0] = 0;
-  m_notify = MpSystemNotifications();
-  m_notify.initialRefresh = 1;
+  feed.Reset();
 }
 
 void MpSystem::Shutdown()
@@ -152,18 +149,12 @@ void MpSystem::ResetLists(bool resetLogin, bool resetPlayers)
     m_loginStatus = MPS_LOGIN_STATUS_IN;
     m_state = MPS_STATE_IDLE;
   }
-  FlagListsReset();
+  feed.FlagListsReset();
   if (resetLogin)
   {
     LobbyClearConnectionRequest();
     players.RequestListAgain(false);
   }
-}
-
-void MpSystem::SetLastError(const char* text)
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  MpSystemCopyText(m_lastError, text);
 }
 
 // ================================================================================================
@@ -207,8 +198,7 @@ bool MpSystem::ControlSetup(_MpSystemUserInfo*& userInfo)
     return false;
   }
   info->setup = 1;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.setupDone = 1;
+  feed.FlagSetupDone();
   return true;
 }
 
@@ -281,177 +271,8 @@ void MpSystem::PlaySound(_MpSystemSoundType sound)
 }
 
 // ================================================================================================
-// Interface notifications
+// The punch-through client's log lines
 // ================================================================================================
-void MpSystem::SetHeadline(const char* title, const char* text)
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  MpSystemCopyText(m_notify.headlineTitle, title);
-  MpSystemCopyText(m_notify.headlineText, text);
-  m_notify.headlineChanged = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::SetHeadlineTitle(const char* title) { SetHeadline(title, ""); }
-
-void MpSystem::SetStatusText(const char* text)
-{
-  if (!m_userInfo)
-    return;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  MpSystemCopyText(m_notify.statusText, text);
-  m_notify.statusTextChanged = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::FlagPlayersListChanged()
-{
-  if (!m_userInfo)
-    return;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.playersList = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::FlagGamesListChanged()
-{
-  if (!m_userInfo)
-    return;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.gamesList = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::FlagGameDetailsChanged()
-{
-  if (!m_userInfo)
-    return;
-  {
-    std::lock_guard<std::mutex> lock(m_uiLock);
-    m_notify.gameDetails = 1;
-    m_notify.changed = 1;
-  }
-  if (LobbyIsHosting())
-    LobbySendGameDetailsToAllClients();
-}
-
-void MpSystem::FlagLobbyEvent(int value)
-{
-  if (!m_userInfo)
-    return;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.lobbyEvent = 1;
-  m_notify.lobbyEventValue = value;
-  m_notify.changed = 1;
-}
-
-void MpSystem::FlagListsReset()
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.listsReset = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::FlagExit()
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  m_notify.exit = 1;
-  m_notify.changed = 1;
-}
-
-void MpSystem::AddPlayerEvent(const char* name, const char* country, char platform, uint8_t joined)
-{
-  if (!m_userInfo)
-    return;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  MpSystemNotifications& n = m_notify;
-  if (n.numPlayerEvents >= MPS_MAX_PLAYER_EVENTS)
-  {
-    for (int i = 1; i < MPS_MAX_PLAYER_EVENTS; i++)
-      n.playerEvents[i - 1] = n.playerEvents[i];
-    n.numPlayerEvents = MPS_MAX_PLAYER_EVENTS - 1;
-  }
-  _MpSystemPlayerEvent& e = n.playerEvents[n.numPlayerEvents++];
-  e = _MpSystemPlayerEvent();
-  if (name && std::strlen(name) >= sizeof(e.name))
-    std::snprintf(e.name, sizeof(e.name), "%.16s...", name);
-  else
-    MpSystemCopyText(e.name, name);
-  std::snprintf(e.countryCode, sizeof(e.countryCode), "%.2s", country ? country : "");
-  e.platform = platform;
-  e.joined = joined;
-  n.changed = 1;
-}
-
-MpSystemNotifications MpSystem::UiGetNotifications(bool clear)
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  MpSystemNotifications copy = m_notify;
-  if (clear)
-  {
-    MpSystemNotifications cleared;
-    MpSystemCopyText(cleared.statusText, m_notify.statusText);
-    MpSystemCopyText(cleared.headlineTitle, m_notify.headlineTitle);
-    MpSystemCopyText(cleared.headlineText, m_notify.headlineText);
-    m_notify = cleared;
-  }
-  return copy;
-}
-
-MpSystemLobbyView MpSystem::UiGetLobbyView()
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  return m_lobbyView;
-}
-
-void MpSystem::PublishLobbyView()
-{
-  // Made outside the lock: the lock is held only for the swap.
-  MpSystemLobbyView view;
-  view.sessionOk = IsServerSessionOk();
-  if (const _MpSystemUserInfo* info = m_userInfo)
-  {
-    view.haveUserInfo = true;
-    view.userId = info->userId;
-    view.gameType = info->gameType;
-    view.minPlayers = info->minPlayers;
-    view.maxPlayers = info->maxPlayers;
-  }
-  view.tableId = m_tableId;
-  if (const MpLobbyGames* games = m_lobby.games.get())
-  {
-    view.games = games->GamesList();
-    view.current = games->CurrentGame();
-    view.created = games->Created();
-    view.joined = games->Joined();
-    view.starting = games->Starting();
-    view.request = games->ConnectionRequest();
-  }
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  if (view == m_lobbyView)
-    return;
-  std::swap(m_lobbyView, view);
-  ++m_lobbyViewVersion;
-}
-
-bool MpSystem::UiGetLobbyViewIfChanged(uint64_t* seen, MpSystemLobbyView* out)
-{
-  if (!seen || !out)
-    return false;
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  if (*seen == m_lobbyViewVersion)
-    return false;
-  *seen = m_lobbyViewVersion;
-  *out = m_lobbyView;
-  return true;
-}
-
-std::string MpSystem::UiGetLastError()
-{
-  std::lock_guard<std::mutex> lock(m_uiLock);
-  return m_lastError;
-}
-
 MpSystemNPCDebugInterface::MpSystemNPCDebugInterface(const char* name)
     : m_prefix(name && name[0] ? std::string(name) + " > " : std::string())
 {

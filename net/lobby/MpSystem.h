@@ -2,8 +2,8 @@
 // server, the connection's state, keep-alives, the notifications for the overlay and the lobby tick,
 // which routes each received message to the part it belongs to. The parts hold the state of their
 // concern: the login and logout (login, LobbyLogin.h), the players list with their details (players,
-// LobbyPlayersList.h), the chat (chat, LobbyChat.h) and the news of the last login (news,
-// LobbyNews.h). Settings, values and records: MpSystemRecords.h.
+// LobbyPlayersList.h), the chat (chat, LobbyChat.h), the news of the last login (news, LobbyNews.h)
+// and what the overlay is told (feed, LobbyOverlayFeed.h). Settings, values and records: MpSystemRecords.h.
 //
 // One MpSystem is owned by the network control thread and every operation runs on that thread, except
 // the Ui* members below, which the main thread (the lobby overlay, the network control) may call at any
@@ -28,6 +28,7 @@
 #include "LobbyChat.h"
 #include "LobbyLogin.h"
 #include "LobbyNews.h"
+#include "LobbyOverlayFeed.h"
 #include "LobbyPlayersList.h"
 #include "MpSystemRecords.h"
 
@@ -82,28 +83,7 @@ public:
   void UpdateLastKeepAliveTime();
   void PlaySound(_MpSystemSoundType sound);
 
-  // ---- Interface notifications (network thread) ------------------------------------------------
-  void SetHeadline(const char* title, const char* text);
-  void SetHeadlineTitle(const char* title);
-  void SetStatusText(const char* text);
-  void FlagPlayersListChanged();
-  void FlagGamesListChanged();
-  void FlagGameDetailsChanged();
-  void FlagLobbyEvent(int value);
-  void FlagListsReset();
-  void FlagExit();
-  void AddPlayerEvent(const char* name, const char* country, char platform, uint8_t joined);
-
-  // ---- Main thread (interface lock only) -------------------------------------------------------
-  // A copy of the notifications; with clear, the flags, texts' changed flags and events are cleared.
-  MpSystemNotifications UiGetNotifications(bool clear);
-  std::string UiGetLastError();
-  MpSystemLobbyView UiGetLobbyView();
-  // The view when its version differs from *seen (which then becomes the current one); false and
-  // nothing copied when the reader has it already. A reader starts with *seen 0 (never a version).
-  bool UiGetLobbyViewIfChanged(uint64_t* seen, MpSystemLobbyView* out);
-  // The network control thread's copy of the lobby for the main thread (see MpSystemLobbyView).
-  void PublishLobbyView();
+  // ---- Main thread (interface lock only; the overlay's notifications and view: feed) -----------
   int UiGetLoginStatus() const { return m_loginStatus.load(); }
   std::mutex& UiLock() { return m_uiLock; }
 
@@ -112,9 +92,6 @@ public:
   bool SendMessageToServer(uint8_t* message, uint32_t length);
   bool SendMessageToServer(LobbyBytes message);
   bool SendMessageToIP(uint8_t* message, uint32_t length, const char* ip, uint16_t port);
-
-  // The last login's or list request's error, for the overlay.
-  const char* GetLastError() const { return m_lastError; }
 
   // ---- Tick: one received message routed, the server's keep-alives -----------------------------
   uint8_t Tick();
@@ -175,14 +152,15 @@ public:
   LobbyPlayersList players;
   LobbyChat chat;
   LobbyNews news;
+  LobbyOverlayFeed feed;
 
 private:
   friend class LobbyLogin;
   friend class LobbyPlayersList;
   friend class LobbyChat;
   friend class LobbyNews;
+  friend class LobbyOverlayFeed;
 
-  void SetLastError(const char* text);
 
   char m_name[32];
   char m_oldNetworkSystem;
@@ -197,10 +175,7 @@ private:
   double m_lastKeepAliveTime = 0;
   uint8_t m_asleep = 0;
 
-  std::mutex m_uiLock;                    // the notifications, the players list, the last error
-  MpSystemNotifications m_notify;
-  MpSystemLobbyView m_lobbyView;  // under m_uiLock
-  uint64_t m_lobbyViewVersion = 1;  // under m_uiLock; one more each time the published view changes
+  std::mutex m_uiLock;                    // the overlay's feed, the players list, the news
 
   MpBasePeer m_lobbyPeer;
   MpBasePeer m_gamePeer;
@@ -210,7 +185,6 @@ private:
   MpSystemLobbyState m_lobby;
   _MpSystemUserInfo* m_userInfo = nullptr;
   std::atomic<int> m_loginStatus{0};
-  char m_lastError[128] = "";
 };
 
 // ================================================================================================

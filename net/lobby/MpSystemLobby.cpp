@@ -84,11 +84,11 @@ public:
   void LobbySetLoginStatus(int status) override { m_sys->LobbySetLoginStatus(status); }
   void LobbySendPlayersDetails() override { m_sys->players.SendPlayersDetails(); }
   void LobbyPlaySound(_MpSystemSoundType sound) override { m_sys->PlaySound(sound); }
-  void LobbyFlagEvent(int value) override { m_sys->FlagLobbyEvent(value); }
-  void LobbyFlagGamesListChanged() override { m_sys->FlagGamesListChanged(); }
-  void LobbyFlagGameDetailsChanged() override { m_sys->FlagGameDetailsChanged(); }
-  void LobbySetStatusText(const char* text) override { m_sys->SetStatusText(text); }
-  void LobbyFlagPlayersListChanged() override { m_sys->FlagPlayersListChanged(); }
+  void LobbyFlagEvent(int value) override { m_sys->feed.FlagLobbyEvent(value); }
+  void LobbyFlagGamesListChanged() override { m_sys->feed.FlagGamesListChanged(); }
+  void LobbyFlagGameDetailsChanged() override { m_sys->feed.FlagGameDetailsChanged(); }
+  void LobbySetStatusText(const char* text) override { m_sys->feed.SetStatusText(text); }
+  void LobbyFlagPlayersListChanged() override { m_sys->feed.FlagPlayersListChanged(); }
   void LobbyGoToListScreen() override
   {
     const MpSystemCallbacks& cb = m_sys->GetCallbacks();

@@ -113,7 +113,7 @@ bool MpSystem::SendMessageToIP(uint8_t* message, uint32_t length, const char* ip
 uint8_t MpSystem::Tick()
 {
   // What the last tick left (a login or logout between ticks included) is the overlay's next copy.
-  PublishLobbyView();
+  feed.PublishLobbyView();
   if (!m_userInfo)
     return 0;
   LobbyTick();

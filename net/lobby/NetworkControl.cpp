@@ -547,7 +547,7 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
   }
   if (MpSystem* client = thread->GetMpSystem())
   {
-    const std::string error = client->UiGetLastError();
+    const std::string error = client->feed.UiGetLastError();
     if (LockMutex())
     {
       MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
@@ -839,7 +839,7 @@ void NetworkControl::ThreadStateChanged()
   if (thread && thread->GetState() == NCT_STATE_LOGIN_FAILED)
   {
     MpSystem* client = thread->GetMpSystem();
-    const std::string error = client ? client->UiGetLastError() : std::string();
+    const std::string error = client ? client->feed.UiGetLastError() : std::string();
     if (LockMutex())
     {
       MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());

@@ -44,7 +44,7 @@ void NetworkControl::SleepCB()
   }
   // Its own game as the worker last published it: a game that already holds another player is being
   // set up too.
-  if (client->LobbyIsHosting() || client->LobbyIsJoined() || client->UiGetLobbyView().current.numPlayers > 1)
+  if (client->LobbyIsHosting() || client->LobbyIsJoined() || client->feed.UiGetLobbyView().current.numPlayers > 1)
   {
     mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
     return;

@@ -132,7 +132,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   EngSettingsSet(MP_SETTING_SKIP_NATPT, "1");
   EngSettingsSet(ENG_SETTING_WEB_SERVICE, "http://127.0.0.1:9");
   OtherPlayer ingrid("Ingrid", 30090), hugo("Hugo", 30091);
-  ASSERT_TRUE(ingrid.Login()) << ingrid.sys.GetLastError();
+  ASSERT_TRUE(ingrid.Login()) << ingrid.sys.feed.GetLastError();
 
   // The game: Network Games on the start screen, then the game type; on the lobby screen it waits for
   // its login and the two others (Hugo's coming shows in the indicator), for Ingrid's line and Hugo's
@@ -181,7 +181,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
     if (listed && !hugoIn)
     {
       hugoIn = hugo.Login();
-      EXPECT_TRUE(hugoIn) << hugo.sys.GetLastError();
+      EXPECT_TRUE(hugoIn) << hugo.sys.feed.GetLastError();
     }
     if (hugoIn && !hugoCreated && hugo.Lists(GameRun::kPlayer))
     {

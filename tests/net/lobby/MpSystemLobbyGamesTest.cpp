@@ -68,8 +68,8 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
     TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
     aliceGame.Install(alice.sys);
     bobGame.Install(bob.sys);
-    ASSERT_TRUE(alice.Login()) << alice.sys.GetLastError();
-    ASSERT_TRUE(bob.Login()) << bob.sys.GetLastError();
+    ASSERT_TRUE(alice.Login()) << alice.sys.feed.GetLastError();
+    ASSERT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
     MpLobbyGames& host = *alice.sys.GetLobbyGames();
     MpLobbyGames& guest = *bob.sys.GetLobbyGames();
     const auto both = [&](const std::function<bool()>& done) {

@@ -79,7 +79,7 @@ TEST(MpSystemCore, ControlSetupChecksTheRecord)
       EXPECT_EQ(info.minPlayers, 2);
       EXPECT_EQ(info.maxPlayers, 2);
       EXPECT_EQ(info.setup, 1);
-      EXPECT_EQ(sys.UiGetNotifications(true).setupDone, 1);
+      EXPECT_EQ(sys.feed.UiGetNotifications(true).setupDone, 1);
     }
   }
 }
@@ -90,22 +90,22 @@ TEST(MpSystemCore, TheLobbyViewIsCopiedOnlyWhenAPublicationChangedIt)
   MpSystem sys("T", 0, 0, 0, 0);
   uint64_t seen = 0;
   MpSystemLobbyView view;
-  ASSERT_TRUE(sys.UiGetLobbyViewIfChanged(&seen, &view));  // a new reader has none yet
+  ASSERT_TRUE(sys.feed.UiGetLobbyViewIfChanged(&seen, &view));  // a new reader has none yet
   EXPECT_FALSE(view.haveUserInfo);
-  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));
-  sys.PublishLobbyView();
-  sys.PublishLobbyView();
-  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));  // published, but nothing changed
+  EXPECT_FALSE(sys.feed.UiGetLobbyViewIfChanged(&seen, &view));
+  sys.feed.PublishLobbyView();
+  sys.feed.PublishLobbyView();
+  EXPECT_FALSE(sys.feed.UiGetLobbyViewIfChanged(&seen, &view));  // published, but nothing changed
 
   _MpSystemUserInfo info = AnnsInfo();
   _MpSystemUserInfo* record = &info;
   ASSERT_TRUE(sys.ControlSetup(record));
-  sys.PublishLobbyView();
-  ASSERT_TRUE(sys.UiGetLobbyViewIfChanged(&seen, &view));
+  sys.feed.PublishLobbyView();
+  ASSERT_TRUE(sys.feed.UiGetLobbyViewIfChanged(&seen, &view));
   EXPECT_TRUE(view.haveUserInfo);
   EXPECT_EQ(view.userId, 30090);
-  sys.PublishLobbyView();
-  EXPECT_FALSE(sys.UiGetLobbyViewIfChanged(&seen, &view));
+  sys.feed.PublishLobbyView();
+  EXPECT_FALSE(sys.feed.UiGetLobbyViewIfChanged(&seen, &view));
 }
 
 TEST(MpSystemCore, NamesNumbersAndPlayerEvents)
@@ -134,13 +134,13 @@ TEST(MpSystemCore, NamesNumbersAndPlayerEvents)
   _MpSystemUserInfo* record = &info;
   ASSERT_TRUE(sys.ControlSetup(record));
   for (int i = 0; i < 11; i++)
-    sys.AddPlayerEvent(i == 10 ? "Twenty-five characters!!!" : ("P" + std::to_string(i)).c_str(), "GBR", 'W', 1);
-  MpSystemNotifications n = sys.UiGetNotifications(true);
+    sys.feed.AddPlayerEvent(i == 10 ? "Twenty-five characters!!!" : ("P" + std::to_string(i)).c_str(), "GBR", 'W', 1);
+  MpSystemNotifications n = sys.feed.UiGetNotifications(true);
   ASSERT_EQ(n.numPlayerEvents, 10);
   EXPECT_STREQ(n.playerEvents[0].name, "P1");  // the oldest went
   EXPECT_STREQ(n.playerEvents[9].name, "Twenty-five char...");
   EXPECT_STREQ(n.playerEvents[9].countryCode, "GB");
-  EXPECT_EQ(sys.UiGetNotifications(false).numPlayerEvents, 0);
+  EXPECT_EQ(sys.feed.UiGetNotifications(false).numPlayerEvents, 0);
   EXPECT_EQ(sys.players.GetPlayerName(0, 1), "(logged out)");
   EXPECT_EQ(sys.players.GetPlayerName(-1, 1), "(invalid player number)");
 }
@@ -221,12 +221,12 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   TestLobbySettings use("127.0.0.1", lobby.Port(), web.Base());
   TestClock clock;
   TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
-  ASSERT_TRUE(alice.Login()) << alice.sys.GetLastError();
+  ASSERT_TRUE(alice.Login()) << alice.sys.feed.GetLastError();
   // The built-in address served: it is now the player's, to be saved.
   EXPECT_STREQ(alice.serverIp, "127.0.0.1");
   EXPECT_TRUE(alice.sys.login.TakeServerAddressChanged());
   EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_IN);
-  ASSERT_TRUE(bob.Login()) << bob.sys.GetLastError();
+  ASSERT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
   EXPECT_NE(alice.sys.GetTableId(), bob.sys.GetTableId());
 
   // Each has fetched the list (itself in it) and knows the other's details.
@@ -238,7 +238,8 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
     bob.sys.Tick();
     return listsOther(alice, "Bob") && listsOther(bob, "Alice");
   };
-  ASSERT_TRUE(alice.TickUntil(both)) << alice.sys.players.GetNumPlayersInList() << " " << bob.sys.players.GetNumPlayersInList();
+  ASSERT_TRUE(alice.TickUntil(both)) << alice.sys.players.GetNumPlayersInList() << " "
+                                     << bob.sys.players.GetNumPlayersInList();
   const _MpSystemPlayerList* self = alice.Find("Alice");
   ASSERT_TRUE(self);
   EXPECT_EQ(self->isOurself, 1);
@@ -287,7 +288,7 @@ TEST_F(MpSystemTest, DetailsArrivingWhileTheListIsAwaitedAreNotLost)
   };
   // Logged in (details sent with the in-lobby flag clear) and on the lobby screen (sent again, set),
   // before the first tick asks for the list: both echoes are queued ahead of its answer.
-  ASSERT_TRUE(joining.Login()) << joining.sys.GetLastError();
+  ASSERT_TRUE(joining.Login()) << joining.sys.feed.GetLastError();
   joining.sys.SetInLobbyScreen(1);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   TestClearLog();
@@ -300,7 +301,7 @@ TEST_F(MpSystemTest, DetailsArrivingWhileTheListIsAwaitedAreNotLost)
 
   // A second player logs in while the first one leaves the lobby screen: the first one's new details
   // (their echo back to it shows the server has sent them to the room) cross the second one's list.
-  ASSERT_TRUE(hosting.Login()) << hosting.sys.GetLastError();
+  ASSERT_TRUE(hosting.Login()) << hosting.sys.feed.GetLastError();
   hosting.sys.SetInLobbyScreen(1);
   joining.sys.SetInLobbyScreen(0);
   ASSERT_TRUE(joining.TickUntil([&] { return details(joining, "Joining") == "2/0"; }, 5.0));
@@ -335,7 +336,7 @@ protected:
     bob.country = "FR";
     bob.platform = 'W';
     script.AddListedPlayer(bob);
-    ASSERT_TRUE(c.Login()) << c.sys.GetLastError();
+    ASSERT_TRUE(c.Login()) << c.sys.feed.GetLastError();
     ASSERT_TRUE(c.TickUntil([&] {
       const _MpSystemPlayerList* b = c.Find("Bob");
       return c.sys.players.GetNumPlayersInList() == 2 && b && b->detailsState == 2 && c.Find("Ann")->detailsState == 2;
@@ -367,8 +368,8 @@ TEST_F(ScriptedLobbyTest, LoginRejectedGivesTheReasonsText)
     script.SetRejection(c.reason, c.text);
     TestLobbyClient ann("Ann", "Ann", &clock);
     EXPECT_FALSE(ann.Login());
-    EXPECT_STREQ(ann.sys.GetLastError(), c.expected);
-    EXPECT_EQ(ann.sys.UiGetNotifications(false).headlineText, std::string(c.expected).substr(0, 29));
+    EXPECT_STREQ(ann.sys.feed.GetLastError(), c.expected);
+    EXPECT_EQ(ann.sys.feed.UiGetNotifications(false).headlineText, std::string(c.expected).substr(0, 29));
     EXPECT_EQ(ann.sys.login.IsVersionTooOld(), c.reason == 2 ? 1 : 0);
     EXPECT_EQ(ann.sys.GetState(), MPS_STATE_DISCONNECTED);
     EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);  // the peer went with the attempt
@@ -383,7 +384,7 @@ TEST_F(ScriptedLobbyTest, BadNewsDoNotStopTheLogin)
   script.SetUnterminatedNews();
   TestLobbyClient ann("Ann", "Ann", &clock);
   TestClearLog();
-  EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  EXPECT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
   EXPECT_TRUE(TestLogContains("Problem in news."));
   EXPECT_EQ(ann.sys.news.GetNews(), "");
 }
@@ -394,7 +395,7 @@ TEST_F(ScriptedLobbyTest, LowPortStopsTheLoginFirst)
   TestLobbyClient ann("Ann", "Ann", &clock);
   ann.info.port = 1023;
   EXPECT_FALSE(ann.Login());
-  EXPECT_STREQ(ann.sys.GetLastError(), "Internal Error (BP)");
+  EXPECT_STREQ(ann.sys.feed.GetLastError(), "Internal Error (BP)");
   EXPECT_FALSE(ann.sys.GetLobbyPeer().peer);
   EXPECT_EQ(ann.sys.login.GetLoginAttemptCounter(), 0);
   EXPECT_EQ(script.Logins(), 0);
@@ -471,8 +472,9 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
   script.AddListedPlayer(Listed(8, "Carl", "SE"));
   script.SetSilentDetails(8);
   TestLobbyClient ann("Ann", "Ann", &clock);
-  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
-  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 3 && script.SilentDetailsAsked() == 1; }));
+  ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
+  ASSERT_TRUE(
+      ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 3 && script.SilentDetailsAsked() == 1; }));
   EXPECT_TRUE(ann.Find("Bob"));
   EXPECT_FALSE(ann.Find("Bobby"));
   EXPECT_EQ(ann.sys.players.GetPlayerName(3, 1), "(bad player number)");
@@ -494,10 +496,10 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
   ASSERT_TRUE(ann.TickUntil([&] { return ann.Find("Bob") && ann.Find("Bob")->tableId == 7; }));
 
   // Carl leaves: removed, and the overlay hears of it.
-  ann.sys.UiGetNotifications(true);
+  ann.sys.feed.UiGetNotifications(true);
   ASSERT_TRUE(script.Send(LobbyBuildPlayerLeft({8, 30090})));
   ASSERT_TRUE(ann.TickUntil([&] { return !ann.Find("Carl"); }));
-  MpSystemNotifications n = ann.sys.UiGetNotifications(true);
+  MpSystemNotifications n = ann.sys.feed.UiGetNotifications(true);
   ASSERT_EQ(n.numPlayerEvents, 1);
   EXPECT_STREQ(n.playerEvents[0].name, "Carl");
   EXPECT_EQ(n.playerEvents[0].joined, 0);
@@ -512,7 +514,7 @@ TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
   script.SetLeftBeforeNextList(7);
   TestLobbyClient ann("Ann", "Ann", &clock);
   TestClearLog();
-  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
   ASSERT_TRUE(ann.TickUntil([&] { return script.ListsAsked() == 1 && TestLogContains("Did not get player list."); }));
   EXPECT_EQ(ann.sys.players.GetNumPlayersInList(), 0);
   clock.Advance(3.0);
@@ -525,7 +527,7 @@ TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
   for (int i = 0; i < MPS_MAX_PLAYERS - 1; i++)
     script.AddListedPlayer(Listed(uint16_t(100 + i), "P" + std::to_string(i)));
   TestLobbyClient ann("Ann", "Ann", &clock);
-  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
   ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == MPS_MAX_PLAYERS; }));
   TestClearLog();
   ASSERT_TRUE(script.Send(LobbyBuildPlayerJoined(Listed(500, "Late"))));
@@ -538,7 +540,7 @@ TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
 TEST_F(ScriptedLobbyTest, ServerClosingTheConnectionLogsInAgain)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
-  ASSERT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
   const uint16_t first = ann.sys.GetTableId();
   script.CloseClient();
   ASSERT_TRUE(ann.TickUntil([&] { return script.Logins() == 2 && ann.sys.IsLoggedIn(); }));
@@ -665,7 +667,7 @@ TEST_F(MpSystemTest, ServerAddressFallbacksKeepANewAddressOnlyAfterALogin)
     EXPECT_FALSE(ann.Login());
     EXPECT_TRUE(TestLogContains(b.log));
     EXPECT_EQ(web.ServerIpAsked(), asked + 1);
-    EXPECT_STREQ(ann.sys.GetLastError(), "No connection to the server.");
+    EXPECT_STREQ(ann.sys.feed.GetLastError(), "No connection to the server.");
     EXPECT_STREQ(ann.serverIp, "127.0.0.3");
     // The attempts counter survives the failed login: the next one does not ask the script again.
     EXPECT_FALSE(ann.sys.login.ControlLoginUser(true));
@@ -675,7 +677,7 @@ TEST_F(MpSystemTest, ServerAddressFallbacksKeepANewAddressOnlyAfterALogin)
   TestLobbyClient bob("Bob", "Bob", &clock);
   std::strcpy(bob.serverIp, "127.0.0.3");
   web.SetServerIpAnswer("127.0.0.2\n", [&] { clock.SetScale(1); });  // the live attempt waits in real time
-  ASSERT_TRUE(bob.Login()) << bob.sys.GetLastError();
+  ASSERT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
   EXPECT_STREQ(bob.serverIp, "127.0.0.2");
   EXPECT_TRUE(bob.sys.login.TakeServerAddressChanged());
   EXPECT_EQ(script.Logins(), 1);
@@ -705,7 +707,7 @@ TEST_F(MpSystemTest, LoginCarriesTheStunAddress)
   EngSettingsSet(MP_SETTING_USE_STUN, "1");
   TestClock clock;
   TestLobbyClient ann("Ann", "Ann", &clock);
-  EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+  EXPECT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
   const KRsLoginMsg login = script.LastLogin();
   EXPECT_EQ(login.stunIp, "127.0.0.1");
   EXPECT_EQ(login.stunPort, ann.info.port);
@@ -739,7 +741,7 @@ TEST_F(MpSystemTest, LoginRegistersWithTheFacilitatorWhenThereIsOne)
   {
     TestLobbyClient ann("Ann", "Ann", &clock);
     TestClearLog();
-    EXPECT_TRUE(ann.Login()) << ann.sys.GetLastError();
+    EXPECT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
     EXPECT_TRUE(TestLogContains("Connected to NAT PT server OK."));
     EXPECT_EQ(facilitator.GetPeer()->GetNumberOfConnections(), 1u);
     EXPECT_EQ(script.Logins(), 1);
@@ -754,7 +756,7 @@ TEST_F(MpSystemTest, LoginRegistersWithTheFacilitatorWhenThereIsOne)
   clock.SetScale(4);
   TestLobbyClient bob("Bob", "Bob", &clock);
   TestClearLog();
-  EXPECT_TRUE(bob.Login()) << bob.sys.GetLastError();
+  EXPECT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
   EXPECT_TRUE(TestLogContains("Could not connect to NAT PT server [attempt:2]."));
   EXPECT_FALSE(TestLogContains("Connected to NAT PT server OK."));
   EXPECT_EQ(script.Logins(), 2);

@@ -89,9 +89,9 @@ TEST(MpSystemThread, MainThreadFramesStayShortWhileALoginWaitsOnASilentServer)
   {
     const auto start = std::chrono::steady_clock::now();
     // What the overlay reads each frame.
-    MpSystemNotifications n = ann.sys.UiGetNotifications(true);
+    MpSystemNotifications n = ann.sys.feed.UiGetNotifications(true);
     std::vector<_MpSystemPlayerList> players = ann.sys.players.UiGetPlayers();
-    std::string error = ann.sys.UiGetLastError();
+    std::string error = ann.sys.feed.UiGetLastError();
     (void)n, (void)players, (void)error, (void)ann.sys.UiGetLoginStatus();
     longest = std::max(longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     frames++;
@@ -100,7 +100,7 @@ TEST(MpSystemThread, MainThreadFramesStayShortWhileALoginWaitsOnASilentServer)
   ASSERT_TRUE(thread.m_loginDone);
   EXPECT_FALSE(thread.m_loggedIn);
   thread.Destroy(1);
-  EXPECT_EQ(ann.sys.UiGetLastError(), "No connection to the server.");
+  EXPECT_EQ(ann.sys.feed.UiGetLastError(), "No connection to the server.");
   std::printf("Longest main-thread frame while the login waited on a silent lobby: %.3f ms (%d frames)\n",
               longest * 1000.0, frames);
   RecordProperty("LongestFrameMs", std::to_string(longest * 1000.0));
@@ -136,7 +136,7 @@ TEST(MpSystemThread, MainThreadReadsTheListTheLobbyThreadFills)
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!seen && std::chrono::steady_clock::now() < end)
   {
-    notifications += ann.sys.UiGetNotifications(true).playersList;
+    notifications += ann.sys.feed.UiGetNotifications(true).playersList;
     std::vector<_MpSystemPlayerList> players = ann.sys.players.UiGetPlayers();
     seen = players.size() == 2 && players[1].tableId == 7 && players[1].detailsState == 2 &&
            ann.sys.UiGetLoginStatus() == MPS_LOGIN_STATUS_IN;
