@@ -161,7 +161,6 @@ private:
   friend class LobbyNews;
   friend class LobbyOverlayFeed;
 
-
   char m_name[32];
   char m_oldNetworkSystem;
   char m_verbosity;
