@@ -6,11 +6,12 @@
 // and what the overlay is told (feed, LobbyOverlayFeed.h). Settings, values and records: MpSystemRecords.h.
 //
 // One MpSystem is owned by the network control thread and every operation runs on that thread, except
-// the Ui* members below, which the main thread (the lobby overlay, the network control) may call at any
-// time: they take only the short interface lock, never the peers' mutex that a login holds through its
-// waits, so the main thread never waits on the network. On the network thread, whatever the Ui*
-// members read (the notifications, the players list, the last error) is changed only under UiLock();
-// code of this thread reads it without the lock.
+// the Ui* members (here and in the parts: feed, players, news), which the main thread (the lobby
+// overlay, the network control) may call at any time: they take only the short interface lock, never
+// the peers' mutex that a login holds through its waits, so the main thread never waits on the
+// network. On the network thread, whatever the Ui* members read (the notifications, the players list,
+// the last error) is changed only under UiLock(); code of this thread reads it without the lock. The
+// news is written by the login before its state changes (LobbyNews.h).
 //
 // The peer layer must be set up (MpBaseInit) before a login.
 //
