@@ -30,7 +30,7 @@ TEST(AroundTheMatch, TheGamesReplayOutlivesTheIdleDemoOnTheGameOverScreen)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("govr_demo");
+  OfflineGameRun run("govr_demo");
   ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\noption PointsPerGame 1\noption InstantReplay 0\n"
                      "click 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\ntimeout 300\nplay GOVR\n"
                      "timeout 60\nwait 1\nshot gameover\ndemo\nstate 7\nwait 2\nshot demo\n"
@@ -52,7 +52,7 @@ TEST(AroundTheMatch, MainMenuFromAPausedLeagueMatchSaysItAbandonsTheMatch)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("league_leave");
+  OfflineGameRun run("league_leave");
   ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\n"
                      "click 555 151\nscreen lSEL\nclick 91 155\nscreen lPLR\nwait 0.3\n"
                      "click 320 181\nclick 320 202\nclick 320 223\nwait 0.3\n"
@@ -81,7 +81,7 @@ TEST(AroundTheMatch, TheBoxAfterTheTutorialStaysAboveTheMenuBar)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("after_tutorial");
+  OfflineGameRun run("after_tutorial");
   ASSERT_EQ(run.Play("option SetupStage 2\nclick 130 451\nscreen MODE\nwait 0.5\nshot mode_done\nquit\n", 1), 0);
   run.KeepShots("AroundTheMatch");
   run.ExpectLog({"Script> option SetupStage 2", "Script> screen MODE", "Game Exited Ok"});
@@ -96,7 +96,7 @@ TEST(AroundTheMatch, TheDeleteQuestionNamesThePlayer)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("delete_named");
+  OfflineGameRun run("delete_named");
   ASSERT_EQ(run.MakePlayer(), 0);
   ASSERT_EQ(run.Run("screen uUSR\nclick 75 400\nscreen uLOD\nwait 0.5\nclick 320 155\nwait 0.3\nclick 142 160\n"
                     "timeout 15\ntext popup MSG Tester\nwait 0.3\nshot delete_question\nkey Escape\nwait 0.5\nquit\n",
@@ -114,7 +114,7 @@ TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("world_failed");
+  OfflineGameRun run("world_failed");
   ASSERT_EQ(run.Play("click 555 229\nscreen BLSC\nwait 0.5\nclick 200 112\ntimeout 90\n"
                      "text Blocks Info The world scores could not be read: the score server could not be reached.\n"
                      "wait 0.5\nshot world_failed\nquit\n",
