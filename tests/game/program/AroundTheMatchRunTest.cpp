@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -114,7 +115,9 @@ TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  OfflineGameRun run("world_failed");
+  // The world list is asked of the score server, which cannot be reached here: the two lines that say so
+  // are the run's only errors.
+  GameRun run("world_failed");
   ASSERT_EQ(run.Play("click 555 229\nscreen BLSC\nwait 0.5\nclick 200 112\ntimeout 90\n"
                      "text Blocks Info The world scores could not be read: the score server could not be reached.\n"
                      "wait 0.5\nshot world_failed\nquit\n",
@@ -122,6 +125,11 @@ TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
             0);
   run.KeepShots("AroundTheMatch");
   run.ExpectLog({"Script> screen BLSC", "Script> text Blocks Info", "Game Exited Ok"});
+  std::istringstream errors(GameLogErrorLines(run.log));
+  for (std::string line; std::getline(errors, line);)
+    EXPECT_TRUE(line.find("( InternetReadFile )") != std::string::npos ||
+                line.find("( ScoresMain::IsUpdateFinished )") != std::string::npos)
+        << line;
   const ShotPng shot = Load(run, "world_failed");
   int bright = 0;
   for (float y = 345; y < 361; y += 0.5f)
