@@ -48,12 +48,9 @@ public:
   virtual char SpareCB() { return 1; }
   virtual char PreDeviceInitCB() { return 1; }
   virtual char PostDeviceInitCB() { return 1; }
-  virtual char PreCreateGraphicsObjectsCB() { return 1; }
+  // The program's graphics objects, made once the device is and destroyed before it goes.
   virtual bool CreateGraphicsObjectsCB() { return true; }
-  virtual char PostCreateGraphicsObjectsCB() { return 1; }
-  virtual void PreDestroyGraphicsObjectsCB() {}
   virtual void DestroyGraphicsObjectsCB() {}
-  virtual void PostDestroyGraphicsObjectsCB() {}
   // Once per tick; in the "full" loop kind the result says whether to render.
   virtual bool TickCB() { return true; }
   // Clears to red 0.2, green 0.4, blue 0.3 and draws the texture cursor.

@@ -219,23 +219,9 @@ bool EngWindow::DoCreateGraphicsDevice(char newDevice)
       return false;
     LoadTextureCursor();
   }
-  char r = owner->PreCreateGraphicsObjectsCB();
-  if (r <= 0)
-  {
-    if (r == 0)
-      DebugError(ENG_FN, "PreCreateGraphicsObjectsCB() failed");
-    return false;
-  }
   if (!owner->CreateGraphicsObjectsCB())
   {
     DebugError(ENG_FN, "CreateGraphicsObjectsCB() failed");
-    return false;
-  }
-  r = owner->PostCreateGraphicsObjectsCB();
-  if (r <= 0)
-  {
-    if (r == 0)
-      DebugError(ENG_FN, "PostCreateGraphicsObjectsCB() failed");
     return false;
   }
   owner->CallDisplayChanged();
@@ -245,14 +231,9 @@ bool EngWindow::DoCreateGraphicsDevice(char newDevice)
 void EngWindow::DoDestroyGraphicsDevice(char releaseDevice)
 {
   if (owner)
-  {
-    owner->PreDestroyGraphicsObjectsCB();
     owner->DestroyGraphicsObjectsCB();
-  }
   if (releaseDevice && device)
     device->Destroy();
-  if (owner)
-    owner->PostDestroyGraphicsObjectsCB();
 }
 
 void EngWindow::DestroyGraphicsDevice()

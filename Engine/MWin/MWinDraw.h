@@ -1,9 +1,10 @@
 // MWinDraw.h - where the toolkit's drawing meets the device.
 //
 // Every picture piece, text, crop, dim and clear the toolkit draws passes through here. Normally they go
-// to the graphics device (only with the main back end and a created device). A recorder installed for
-// logic tests takes them instead, with no device at all: the toolkit then behaves as if every registered
-// interface texture and font were loaded, so tests can check what is drawn, where and in which order.
+// to the graphics device (only with the main back end and a created device). A recorder installed in
+// place of the device takes every one of them instead: the toolkit then behaves as if every registered
+// interface texture and font were loaded, so what is drawn, where and in which order can be checked
+// without a display. It stands for the device alone and answers nothing back.
 #pragma once
 
 #include "MWinTypes.h"
@@ -21,13 +22,13 @@ public:
   virtual void Quad(int texBut, int state, int texture, const _Dimension& rect, const _TexCoords& uv,
                     const _ColourRGBA& colour) = 0;
   // One line or block of text in an area (font number, alignment 0..2).
-  virtual void Text(int font, int align, const _Dimension& area, const char* text) {}
+  virtual void Text(int font, int align, const _Dimension& area, const char* text) = 0;
   // Crop on to the rectangle (640 by 480 units), or off (null).
-  virtual void Crop(const _Dimension* rect) {}
+  virtual void Crop(const _Dimension* rect) = 0;
   // The screen darkened by amount.
-  virtual void Dim(float amount) {}
+  virtual void Dim(float amount) = 0;
   // Background clear: 1 colour, 2 colour and depth.
-  virtual void Clear(int mode) {}
+  virtual void Clear(int mode) = 0;
 };
 
 // Installs the recorder (null removes it); not owned.

@@ -78,7 +78,6 @@ void MWinScreens::Start(signed char turnOn, char fadeOut, char fadeIn)
   }
   if (fadeOut)
     FadeOut();
-  PreStart();
   screens->TurnOn(turnOn);
   PostStart(screens->GetCurrentScreenID());
   if (fadeIn)
@@ -94,7 +93,6 @@ void MWinScreens::StartScreen(EngUInt32 id, signed char turnOn)
   }
   screens->SetCurrentScreenID(id);
   FadeOut();
-  PreStart();
   screens->TurnOn(turnOn);
   FadeIn();
 }
@@ -110,7 +108,6 @@ void MWinScreens::End(signed char turnOff)
   screens->TurnOff(turnOff);
   if (mwin->IsOn())
     mwin->GetDesktop()->RemoveAllCollections();
-  AtEnd();
   FadeIn();
 }
 

@@ -1,7 +1,7 @@
 // MWinScreens.h - the toolkit's screen switcher, base of the game's screen manager.
 //
 // Puts the toolkit's rules around the screen stack (EngScreens): closes a popup before a change, removes
-// every collection of the desktop between the old screen and the new one, gives the subclass six hooks,
+// every collection of the desktop between the old screen and the new one, gives the subclass four hooks,
 // and can fade the picture out and in (0.15 s each way) around each change. One per program, registered
 // with the root at construction so every controller reaches it through MWin::GetScreens.
 #pragma once
@@ -22,12 +22,10 @@ public:
   // ---- Hooks, in slot order ---------------------------------------------------------------------
   // Registers every screen.
   virtual char CreateAllScreens() { return 1; }
-  virtual void PreStart() {}
   virtual void PostStart(EngUInt32 current) {}
   // The new screen is current, its collection not built yet.
   virtual void PreChanging() {}
   virtual void PostChanging(EngUInt32 current) {}
-  virtual void AtEnd() {}
 
   // ---- Operations (each reports NSTP without a screen stack) --------------------------------------
   char AddScreen(EngUInt32 id, MWinCollectionController* controller);

@@ -26,7 +26,8 @@ public:
   // ---- Start-up settings and game mode ----------------------------------------------------------
   virtual int TableTexturesQuality() { return tableQuality; }  // 0, 1 or 2
   virtual int RoomTexturesQuality() { return 0; }
-  // The blocks mini-game runs with the interface off (its own table texture).
+  // The blocks mini-game runs with the interface off (its own table texture); the running game answers
+  // from its state and interface, no game: never.
   virtual bool BlocksModeWithoutInterface() { return false; }
   // Player 2's bat comes from the network opponent (network match, or the intro on a network screen).
   virtual bool UseNetworkOpponentBat() { return false; }

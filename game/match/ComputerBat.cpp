@@ -270,6 +270,23 @@ struct ClassState
   EngVector position, velocity;
   int steps = 0;
 };
+
+// The automatic play type: the first automatic class found and reachable. A ball the bat reaches at none
+// of them (a wide or fast return) is still played: the bat goes for the point of the flight nearest to
+// it, or the first automatic class found; a class that was never found (its position still the reset's
+// zero) is never taken while one was.
+int AutomaticPlayType(const bool have[COMPUTER_NUM_HIT_CLASSES], const char reachable[COMPUTER_NUM_HIT_CLASSES])
+{
+  for (int c : AUTOMATIC_CLASSES)
+    if (have[c] && reachable[c])
+      return c;
+  if (have[HIT_CLASS_NEAREST])
+    return HIT_CLASS_NEAREST;
+  for (int c : AUTOMATIC_CLASSES)
+    if (have[c])
+      return c;
+  return HIT_CLASS_SHOT_HEIGHT;
+}
 }  // namespace
 
 char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
@@ -428,12 +445,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
       if (all)
       {
         if (st.playType[b] < 0)
-          for (int c : AUTOMATIC_CLASSES)
-            if (have[c] && st.classReachable[b][c])
-            {
-              st.playType[b] = EngInt8(c);
-              break;
-            }
+          st.playType[b] = EngInt8(AutomaticPlayType(have, st.classReachable[b]));
         const int chosen = st.playType[b];
         const bool cord = game->play->path && game->play->path->header.netResult == NET_RESULT_CORD;
         if (chosen >= 0 && chosen < COMPUTER_NUM_HIT_CLASSES)

@@ -12,6 +12,7 @@
 #include "ResolutionRecord.h"
 #include "MatchTexts.h"
 #include "Meshes.h"
+#include "MWin.h"
 #include "Models.h"
 #include "MpPreGameScreen.h"
 #include "GameParts.h"
@@ -242,3 +243,11 @@ void GameDesignServices::SetTurningCamera(int setting, float height, float radiu
 
 int GameDesignServices::RoomTexturesQuality() { return ResolutionGetSettings()->roomTextureLevel; }
 int GameDesignServices::TableTexturesQuality() { return ResolutionGetSettings()->tableTextureLevel; }
+
+bool GameDesignServices::BlocksModeWithoutInterface()
+{
+  if (!owner || owner->GetGameState() != GAME_STATE_BLOCKS)
+    return false;
+  MWin* mwin = owner->GetMWin(1);
+  return !mwin || !mwin->IsOn();
+}

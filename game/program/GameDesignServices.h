@@ -28,6 +28,9 @@ public:
   int RoomTexturesQuality() override;
   // The start-up settings' table texture level: 0 low (256 x 256), 1 medium, 2 high (1024 x 2048).
   int TableTexturesQuality() override;
+  // The blocks mini-game is played (game state 8) while the interface is off: its table is painted
+  // with its own lines into a file and flag of its own.
+  bool BlocksModeWithoutInterface() override;
 
   // The person on that side: the kind of the player's bat object (2..32 a computer person).
   int GetPersonOfPlayer(int player) override;

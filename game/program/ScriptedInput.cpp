@@ -530,11 +530,12 @@ bool ScriptedInput::Step(const std::string& line)
       // The popup's message (a popup's texts run over several lines: a part of them is enough).
       MWinWindow* popup = mwin && mwin->IsPopupOn() ? mwin->GetPopupWindow() : nullptr;
       MWinButton* button = popup ? popup->GetButtonFromID(id.c_str(), 0) : nullptr;
-      const char* shown = button ? button->GetTextP() : nullptr;
+      // A button with no text yet shows none (asking it for its text would log an error every frame).
+      const char* shown = button && button->HasText(0) ? button->GetTextP() : nullptr;
       return shown && std::string(shown).find(text) != std::string::npos;
     }
     MWinButton* button = mwin ? mwin->GetButtonFromIDs(collection.c_str(), "MainWin", id.c_str(), 0) : nullptr;
-    const char* shown = button ? button->GetTextP() : nullptr;
+    const char* shown = button && button->HasText(0) ? button->GetTextP() : nullptr;
     return shown && text == shown;
   }
   if (verb == "handover")

@@ -50,9 +50,7 @@ struct ScriptedProgram : EngProgram
   }
   char PreDeviceInitCB() override { calls.push_back("PreDeviceInit"); return 1; }
   char PostDeviceInitCB() override { calls.push_back("PostDeviceInit"); return 1; }
-  char PreCreateGraphicsObjectsCB() override { calls.push_back("PreCreateGO"); return 1; }
   bool CreateGraphicsObjectsCB() override { calls.push_back("CreateGO"); return true; }
-  char PostCreateGraphicsObjectsCB() override { calls.push_back("PostCreateGO"); return 1; }
   void DisplayChangedCB() override { calls.push_back("DisplayChanged"); }
   bool TickCB() override
   {
@@ -61,9 +59,7 @@ struct ScriptedProgram : EngProgram
     return true;
   }
   void PreDestroyDeviceCB() override { calls.push_back("PreDestroyDevice"); }
-  void PreDestroyGraphicsObjectsCB() override { calls.push_back("PreDestroyGO"); }
   void DestroyGraphicsObjectsCB() override { calls.push_back("DestroyGO"); }
-  void PostDestroyGraphicsObjectsCB() override { calls.push_back("PostDestroyGO"); }
   void PostDestroyDeviceCB() override { calls.push_back("PostDestroyDevice"); }
   void ExitCB() override { calls.push_back("Exit"); }
 };
@@ -158,14 +154,13 @@ TEST_F(ProgramStart, WholeRunCallsBackInOrder)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   EXPECT_EQ(EngWinMain(""), 0);
-  std::vector<std::string> expected = {"Init",         "PreCreateWindow", "PreDeviceInit",  "PreCreateGO",
-                                       "CreateGO",     "PostCreateGO",    "DisplayChanged", "PostDeviceInit",
-                                       "PreDestroyDevice", "PreDestroyGO", "DestroyGO",     "PostDestroyGO",
+  std::vector<std::string> expected = {"Init",           "PreCreateWindow", "PreDeviceInit", "CreateGO",
+                                       "DisplayChanged", "PostDeviceInit",  "PreDestroyDevice", "DestroyGO",
                                        "PostDestroyDevice", "Exit"};
   // A window manager may add display changes (size events) between the start and the end.
   std::vector<std::string> got;
   for (const std::string& c : ScriptedProgram::calls)
-    if (c != "DisplayChanged" || got.size() == 6)
+    if (c != "DisplayChanged" || got.size() == 4)
       got.push_back(c);
   EXPECT_EQ(got, expected);
   EXPECT_EQ(EngMainGetProgram(), nullptr);

@@ -22,10 +22,8 @@ public:
       AddScreen(EngFourCC(c->name == "A" ? "AAAA" : c->name == "B" ? "BBBB" : "CCCC"), c);
     return 1;
   }
-  void PreStart() override { log->push_back("prestart"); }
   void PreChanging() override { log->push_back("prechanging"); }
   void PostChanging(EngUInt32 current) override { log->push_back(std::string("postchanging ") + EngIDToString(current)); }
-  void AtEnd() override { log->push_back("atend"); }
   std::vector<TestController*> controllers;
   std::vector<std::string>* log;
 };
@@ -73,7 +71,7 @@ TEST_F(MWinScreensTest, EnteringAScreenBuildsItAndDrawsItsPassesInOrder)
   log.clear();
   mwin->Startup();
   screens->Start(-1, 0, 0);
-  const std::vector<std::string> entered = {"prestart", "prechanging", "create A", "starting A", "postchanging AAAA"};
+  const std::vector<std::string> entered = {"prechanging", "create A", "starting A", "postchanging AAAA"};
   EXPECT_EQ(log, entered);
   EXPECT_EQ(a.collectionsSeen, 0);
   log.clear();
@@ -85,7 +83,7 @@ TEST_F(MWinScreensTest, EnteringAScreenBuildsItAndDrawsItsPassesInOrder)
   screens->End(-1);
   EXPECT_TRUE(mwin->IsOn());
   screens->Render(0);
-  EXPECT_EQ(log, (std::vector<std::string>{"remove A", "atend"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"remove A"}));
   EXPECT_TRUE(Collections().empty());
 }
 

@@ -112,7 +112,7 @@ TEST(OptionScreensRun, GameLengthChosenOnTheSettingsScreenIsInTheOptionsFileAfte
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("options_run_settings");
+  OfflineGameRun run("options_run_settings");
   // "GameLength" offers "21" (left half) and "11" (right half); each run chooses one and leaves through
   // the options menu, which saves the options.
   struct Pass
@@ -142,7 +142,7 @@ TEST(OptionScreensRun, DesignersShowTheirDesignInTheFrameAndSaveAndRepaintAChang
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("options_run_designers");
+  OfflineGameRun run("options_run_designers");
   // A first visit paints the table and the bat as they come.
   ASSERT_EQ(run.Play(std::string(kOptions) + "screen OPTS\n" + kToTables + "shot tables\n" + kBack + "screen OPTS\n" +
                        kToBats + "shot bats\n" + kBack + "screen OPTS\n" + kBack + "screen STAR\nquit\n",
@@ -185,7 +185,7 @@ TEST(OptionScreensRun, ServesScreenDemonstratesTheEditedServeWithItsSpin)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("options_run_serves");
+  OfflineGameRun run("options_run_serves");
   // With spin controls (control mode 3): advanced serves on and the spin slider stepped three times
   // towards its top-spin end;
   // the screen opened again serves the edited serve at once.

@@ -125,15 +125,20 @@ TEST_F(BatFixture, LookAheadChoosesTheFirstReachableAutomaticClass)
     EXPECT_GT(computer.classPosition[1][c].y, 0.0f) << c;  // on the bat's side
   EXPECT_GE(computer.classPosition[1][HIT_CLASS_NEAREST].y, TABLE_HALF_LENGTH);
 
-  // A bat that cannot move reaches nothing: the play type stays automatic and the choice says so.
+  // A bat that cannot move reaches nothing (as a wide return in a simulated league match): it still goes
+  // for the flight's point nearest to it, so the shot is chosen from a class that was found (it was left
+  // automatic, and the shot played from class 0, whatever that held, after "Play Type not setup").
   ComputerResetForPoint(&game, 0);
   computer.playSpeed[1] = computer.waitSpeed[1] = 0.0f;
   computer.predictionState = COMPUTER_PREDICTION_NONE;
   ComputerTick(&game);
-  EXPECT_EQ(computer.playType[1], -1);
+  ASSERT_TRUE(computer.hitPositionsReady[1]);
+  EXPECT_EQ(computer.playType[1], HIT_CLASS_NEAREST);
+  for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
+    EXPECT_GE(computer.classPosition[1][c].y, TABLE_HALF_LENGTH) << c;  // no class left at the reset's zero
   TestClearLog();
   ComputerGPlayGetShotToPlay(&game, 1);
-  EXPECT_TRUE(TestLogContains("Play Type not setup"));
+  EXPECT_FALSE(TestLogContains("Play Type not setup"));
 }
 
 TEST_F(BatFixture, LookAheadNeitherRecordsNorChangesThePath)

@@ -66,6 +66,7 @@ TEST_F(SimulationFixture, GamesEndWithLegalScoresAndTheStrongerWinsMost)
     bool bStronger;
   } pairs[] = {{2, 16, true}, {16, 2, false}, {17, 32, true}};
   SimulateSetRandomPlayMults();
+  TestClearLog();
   for (const auto& pair : pairs)
   {
     int strongerWins = 0;
@@ -80,6 +81,8 @@ TEST_F(SimulationFixture, GamesEndWithLegalScoresAndTheStrongerWinsMost)
     }
     EXPECT_GT(strongerWins, 35) << pair.a << " vs " << pair.b;
   }
+  // Every shot was chosen from a play type the look-ahead set, even for a ball the bat could not reach.
+  EXPECT_FALSE(TestLogContains("Play Type not setup"));
 }
 
 TEST_F(SimulationFixture, TheLiveMatchIsRestoredExactly)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace
@@ -30,7 +31,7 @@ TEST(AroundTheMatch, TheGamesReplayOutlivesTheIdleDemoOnTheGameOverScreen)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("govr_demo");
+  OfflineGameRun run("govr_demo");
   ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\noption PointsPerGame 1\noption InstantReplay 0\n"
                      "click 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\ntimeout 300\nplay GOVR\n"
                      "timeout 60\nwait 1\nshot gameover\ndemo\nstate 7\nwait 2\nshot demo\n"
@@ -52,7 +53,7 @@ TEST(AroundTheMatch, MainMenuFromAPausedLeagueMatchSaysItAbandonsTheMatch)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("league_leave");
+  OfflineGameRun run("league_leave");
   ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\n"
                      "click 555 151\nscreen lSEL\nclick 91 155\nscreen lPLR\nwait 0.3\n"
                      "click 320 181\nclick 320 202\nclick 320 223\nwait 0.3\n"
@@ -81,7 +82,7 @@ TEST(AroundTheMatch, TheBoxAfterTheTutorialStaysAboveTheMenuBar)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("after_tutorial");
+  OfflineGameRun run("after_tutorial");
   ASSERT_EQ(run.Play("option SetupStage 2\nclick 130 451\nscreen MODE\nwait 0.5\nshot mode_done\nquit\n", 1), 0);
   run.KeepShots("AroundTheMatch");
   run.ExpectLog({"Script> option SetupStage 2", "Script> screen MODE", "Game Exited Ok"});
@@ -96,7 +97,7 @@ TEST(AroundTheMatch, TheDeleteQuestionNamesThePlayer)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("delete_named");
+  OfflineGameRun run("delete_named");
   ASSERT_EQ(run.MakePlayer(), 0);
   ASSERT_EQ(run.Run("screen uUSR\nclick 75 400\nscreen uLOD\nwait 0.5\nclick 320 155\nwait 0.3\nclick 142 160\n"
                     "timeout 15\ntext popup MSG Tester\nwait 0.3\nshot delete_question\nkey Escape\nwait 0.5\nquit\n",
@@ -114,6 +115,8 @@ TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
+  // The world list is asked of the score server, which cannot be reached here: the two lines that say so
+  // are the run's only errors.
   GameRun run("world_failed");
   ASSERT_EQ(run.Play("click 555 229\nscreen BLSC\nwait 0.5\nclick 200 112\ntimeout 90\n"
                      "text Blocks Info The world scores could not be read: the score server could not be reached.\n"
@@ -122,6 +125,11 @@ TEST(AroundTheMatch, TheWorldListsFailureSentenceIsReadable)
             0);
   run.KeepShots("AroundTheMatch");
   run.ExpectLog({"Script> screen BLSC", "Script> text Blocks Info", "Game Exited Ok"});
+  std::istringstream errors(GameLogErrorLines(run.log));
+  for (std::string line; std::getline(errors, line);)
+    EXPECT_TRUE(line.find("( InternetReadFile )") != std::string::npos ||
+                line.find("( ScoresMain::IsUpdateFinished )") != std::string::npos)
+        << line;
   const ShotPng shot = Load(run, "world_failed");
   int bright = 0;
   for (float y = 345; y < 361; y += 0.5f)

@@ -16,7 +16,7 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("minigames");
+  OfflineGameRun run("minigames");
   std::filesystem::create_directories(run.folder + "/Scores");
   // A local list of three scores, in place for every score set the Disks screen can show.
   const std::string sample = run.home + "/sample.sco";

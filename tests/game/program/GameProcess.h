@@ -17,6 +17,7 @@
 #include <memory>
 #include <pwd.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -255,7 +256,34 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   return TestReadFile(folder + "/LogFile.txt");
 }
 
+// The log's ERROR lines, one a line.
+inline std::string GameLogErrorLines(const std::string& log)
+{
+  std::istringstream lines(log);
+  std::string errors;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("ERROR") != std::string::npos)
+      errors += line + "\n";
+  return errors;
+}
+
+// A run of the game on its own (no server, no network) logs no ERROR line: a player who meets no fault
+// leaves none in the log. what names the run in the failure.
+inline void ExpectNoErrorLines(const std::string& log, const std::string& what)
+{
+  EXPECT_EQ(GameLogErrorLines(log), "") << what;
+}
+
+// GameRunScript for a run of the game on its own: its log holds no ERROR line.
+inline std::string GameRunScriptOffline(const std::string& home, const std::string& script, const std::string& shots = "")
+{
+  const std::string log = GameRunScript(home, script, shots);
+  ExpectNoErrorLines(log, "the run in " + home);
+  return log;
+}
+
 // A home of its own for several runs of the game as the player "Tester", whom the first Play gives it.
+// An offline one (OfflineGameRun) expects no ERROR line in the log of any of its runs.
 struct GameRun
 {
   std::string home, folder, shots, log;
@@ -286,6 +314,8 @@ struct GameRun
       made = TestMakeTempDir("newplayer");
       madeLog = GameRunScript(made, GameNewPlayerScript(kPlayer) + "quit\n", made + "/shots", &status, "player");
     }
+    if (offline)
+      ExpectNoErrorLines(madeLog, "the first start that made the player");
     if (status != 0)
     {
       log = madeLog;
@@ -304,6 +334,8 @@ struct GameRun
   {
     int status = 0;
     log = GameRunScript(home, script, shots, &status, pass, wrapper, env);
+    if (offline)
+      ExpectNoErrorLines(log, "run " + pass + " in " + home);
     return status;
   }
   // The last run's script went through without a step that timed out, and its log holds lines in order.
@@ -331,4 +363,11 @@ struct GameRun
   bool havePlayer = false;
   std::vector<std::string> wrapper;  // see GameProcess::wrapper
   std::vector<std::string> env;      // "NAME=value" added to the game's environment (LANG: the player's country)
+  bool offline = false;              // each run's log is expected to hold no ERROR line
+};
+
+// The runs of the game on its own, with no server: none of their logs holds an ERROR line.
+struct OfflineGameRun : GameRun
+{
+  explicit OfflineGameRun(const char* name) : GameRun(name) { offline = true; }
 };

@@ -21,6 +21,10 @@
 #include "TablesScene.h"
 #include "User.h"
 #include "Models.h"
+#include "ModelSlots.h"
+#include "Practice.h"
+#include "PracticeScreen.h"
+#include "PracticeCollectionController.h"
 #include "ControlIndicators.h"
 #include "Trail.h"
 #include "Intro.h"
@@ -171,6 +175,27 @@ struct LoadedPlayerGame : GameFixture
     play->BallPathStop();
     play->pathHitter = -1;
   }
+  // The practice screen's Shot pressed: the ball machine's wait before its first ball, in seconds, as the
+  // running game's ticks set it (-1 when it never decides).
+  double MachinesWaitAfterShotPressed()
+  {
+    ShowScreens({SCREEN_STAR, SCREEN_PRAC});
+    PracticeCollectionController* screen = PracticeCollectionController::singleton;
+    EXPECT_NE(screen, nullptr);
+    if (!screen)
+      return -1.0;
+    screen->Get(PracticeW::Shot)->CallCallbacks();
+    double wait = -1.0;
+    for (int tick = 0; tick < 600 && wait < 0.0; ++tick)
+    {
+      g_fakeNow += 1.0 / 60.0;
+      game->Tick();
+      if (PracticeGetMachine().launchTime != 0.0)
+        wait = PracticeGetMachine().launchTime - EngMainTime;
+    }
+    ShowScreens({});
+    return wait;
+  }
   // The device player 1 plays with, as the controls screen edits it.
   InputPlayEntry& Device()
   {
@@ -196,11 +221,13 @@ double ScoreBoxSize(LoadedPlayerGame& t, int axis)
   return axis ? scene->ScoreBoxHeightOption() : scene->ScoreBoxWidthOption();
 }
 
-// Every setting of the option screens (Game, Graphics, Controls, Serves, Cameras), set as its screen
-// sets it, acts where it should in the running game: on a shot, a tick, the match's rules, the scene
-// or the score box. The sound settings act on the sound bank (SoundsTest: volume, set A/B, out calls,
-// menu sounds), the practice settings on the ball machine (PracticeScreenTest); the Music screen's are
-// kept only, as the game plays no music.
+// Every setting of the option screens (Game, Graphics, Controls, Serves, Cameras, Practice), set as its
+// screen sets it, acts where it should in the running game: on a shot, a tick, the match's rules, the
+// scene, the score box or the ball machine. The Sound screen's settings act on the sound bank, each
+// checked in SoundsTest (volume: EveryPlayTakesTheVolumeAsItIsNow, InterfaceSoundsAndRefusedSlots; set
+// A/B: TheBatSoundSetChosenIsHeardAtTheNextHit; umpire: UmpireCallsFollowTheOption; sound off:
+// SoundOffLoadsAndPlaysNothing; out calls here too); the Music screen's are kept only, as the game has
+// no music player.
 TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
 {
   struct Case
@@ -257,6 +284,13 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     {"Ball trail: the trail's strength is the player's",
      [](LoadedPlayerGame& t) { t.options->BallTrail = 61; },
      [](LoadedPlayerGame& t) { return double(t.game->GetTrail()->Setting()); }},
+    {"Ball Shadow off: the next match's ball has no shadow",
+     [](LoadedPlayerGame& t) { t.options->Settings.BallShadow = 0; },
+     [](LoadedPlayerGame& t) {
+       t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
+       Models* models = t.game->GetModels();
+       return double(models->IsShown(MODEL_SLOT_SHADOW) && models->IsLoaded(MODEL_SLOT_SHADOW));
+     }},
     {"Back Room Snow off: no snow drifts in the back room",
      [](LoadedPlayerGame& t) { t.options->Settings.BackRoomSnow = 0; },
      [](LoadedPlayerGame& t) {
@@ -271,6 +305,10 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     {"Score box height: the match's score box is higher",
      [](LoadedPlayerGame& t) { t.options->GraphicsOptions.ScoreHeight = 0.6f; },
      [](LoadedPlayerGame& t) { return ScoreBoxSize(t, 1); }},
+    // ---- Practice ----
+    {"Robot speed: the ball machine waits the chosen time between balls",
+     [](LoadedPlayerGame& t) { t.options->ShotPracticeSettings.RobotSpeed = 0.2f; },
+     [](LoadedPlayerGame& t) { return t.MachinesWaitAfterShotPressed(); }},
     // ---- Cameras ----
     {"Camera F-key choice: play is seen from the chosen camera",
      [](LoadedPlayerGame& t) { t.options->CameraChoiceA = 3; },
@@ -502,6 +540,33 @@ TEST_F(LoadedPlayerGame, TheTableTextureLevelOfTheStartUpSettingsSizesThePainted
     EXPECT_EQ(uint8_t(tga[12]) | uint8_t(tga[13]) << 8, sizes[level][0]);
     EXPECT_EQ(uint8_t(tga[14]) | uint8_t(tga[15]) << 8, sizes[level][1]);
   }
+}
+
+// The blocks mini-game played with the interface off paints its own table texture (its own file, its own
+// built flag); the normal game's file and flag are left as they were, and with the interface on (the
+// Blocks screen) or in a match the texture is the normal one.
+TEST_F(LoadedPlayerGame, TheBlocksGameWithTheInterfaceOffPaintsATableOfItsOwn)
+{
+  _TableSet* set = nullptr;
+  ASSERT_TRUE(TablesGetCurrentSet(&set));
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  const std::string normal = TablesGetTgaFilename();
+  EXPECT_TRUE(normal.ends_with("_n.tga")) << normal;
+  set->TextureBuiltBlocks = 0;
+  ShowScreens({});
+  game->SetGameState(GAME_STATE_BLOCKS);
+  ASSERT_TRUE(Design().BlocksModeWithoutInterface());
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  const std::string blocks = TablesGetTgaFilename();
+  EXPECT_TRUE(blocks.ends_with("_s.tga")) << blocks;
+  EXPECT_TRUE(std::filesystem::exists(blocks));
+  EXPECT_EQ(set->TextureBuiltBlocks, 1);
+  ShowScreens({SCREEN_STAR});
+  EXPECT_FALSE(Design().BlocksModeWithoutInterface());
+  EXPECT_EQ(TablesGetTgaFilename(), normal);
+  ShowScreens({});
+  game->SetGameState(GAME_STATE_MATCH);
+  EXPECT_FALSE(Design().BlocksModeWithoutInterface());
 }
 
 TEST_F(GameFixture, TheNetworkMatchKeepsThePlaybackRateOfTheLocalShots)

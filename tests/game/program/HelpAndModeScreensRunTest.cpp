@@ -21,8 +21,8 @@ std::string RunScript(const std::string& name, const std::string& script, std::s
 {
   const std::string home = TestMakeTempDir(name.c_str());
   *shots = home + "/shots";
-  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  return GameRunScript(home, GameContinueAsPlayerScript() + script);
+  GameRunScriptOffline(home, GameNewPlayerScript("Tester") + "quit\n");
+  return GameRunScriptOffline(home, GameContinueAsPlayerScript() + script);
 }
 }  // namespace
 

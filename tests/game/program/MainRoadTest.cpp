@@ -92,12 +92,12 @@ TEST(MainRoad, AWholeMatchAgainstTheComputerFromTheStartScreenAndBack)
   const std::string home = TestMakeTempDir("mainroad");
   const std::string shots = home + "/shots";
   // A first start makes the player; the next one continues as that player (Continue at 320, 447).
-  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  GameRunScriptOffline(home, GameNewPlayerScript("Tester") + "quit\n");
   // Nothing is kept under a stand-in name before the player is known.
   const std::string users = home + "/data/Korrin/ZorvikLite/Users/";
   ASSERT_TRUE(std::filesystem::exists(users + "Tester.usr"));
   EXPECT_FALSE(std::filesystem::exists(users + "Player1_Controllers.csc"));
-  const std::string log = GameRunScript(home, GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
+  const std::string log = GameRunScriptOffline(home, GameContinueAsPlayerScript() + "option RoomChoice 11\noption ControlMode 0\noption GameSpeed 9\noption PointsPerGame 2\n"
                                           "wait 0.5\nshot start\n"
                                           "click 555 73\nscreen SING\nwait 0.5\nshot singles\n"
                                           "click 320 451\nstate 2\nwait 0.5\nshot intro\n"
@@ -133,8 +133,8 @@ TEST(MainRoad, TwoPlayersOnASplitScreen)
     GTEST_SKIP() << "needs a display";
   const std::string home = TestMakeTempDir("twoplayers");
   const std::string shots = home + "/shots";
-  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  const std::string log = GameRunScript(home, GameContinueAsPlayerScript() + "option RoomChoice 11\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
+  GameRunScriptOffline(home, GameNewPlayerScript("Tester") + "quit\n");
+  const std::string log = GameRunScriptOffline(home, GameContinueAsPlayerScript() + "option RoomChoice 11\nclick 555 100\nscreen TWOP\nwait 0.3\nclick 320 345\nwait 0.3\n"
                                           "shot twoplayers\nclick 320 451\nstate 2\nwait 3\nshot split\n"
                                           "key Escape\nscreen PAUS\nwait 0.3\nclick 321 297\nscreen TWOP\nwait 0.5\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
@@ -159,13 +159,13 @@ TEST(MainRoad, ChangingPlayerAndAStoredPlayerAsPlayer2)
   const std::string home = TestMakeTempDir("changeplayer");
   const std::string other = TestMakeTempDir("secondplayer");
   const std::string shots = home + "/shots";
-  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
-  GameRunScript(other, GameNewPlayerScript("Second") + "quit\n");
+  GameRunScriptOffline(home, GameNewPlayerScript("Tester") + "quit\n");
+  GameRunScriptOffline(other, GameNewPlayerScript("Second") + "quit\n");
   const std::string users = "/data/Korrin/ZorvikLite/Users/";
   ASSERT_TRUE(std::filesystem::exists(other + users + "Second.usr"));
   std::filesystem::copy_file(other + users + "Second.usr", home + users + "Second.usr");
 
-  const std::string log = GameRunScript(home, GameContinueAsPlayerScript() + "wait 0.3\nclick 555 359\nwait 0.5\n"
+  const std::string log = GameRunScriptOffline(home, GameContinueAsPlayerScript() + "wait 0.3\nclick 555 359\nwait 0.5\n"
                                           "shot playerpopup\nclick 252 262\nscreen uUSR\nwait 0.5\nshot players\n"
                                           "click 320 447\nscreen STAR\nclick 555 100\nscreen TWOP\nwait 0.5\nshot player2\n"
                                           "click 320 451\nstate 2\nwait 1\nshot player2match\nquit\n");
@@ -193,7 +193,7 @@ TEST(MainRoad, TheMatchScreensShowTheirPlayersBatsInTheirFrames)
       s += "wait 0.9\nshot " + std::string(name) + std::to_string(i) + "\n";
     return s;
   };
-  GameRun run("previewbats");
+  OfflineGameRun run("previewbats");
   ASSERT_EQ(run.Play("click 555 73\nscreen SING\n" + shots("singles") + "click 85 451\nscreen STAR\n"
                      "click 555 100\nscreen TWOP\n" + shots("twoplayers") + "click 85 451\nscreen STAR\n"
                      "click 555 307\nscreen CPLY\nwait 0.3\nclick 155 105\nwait 0.2\nclick 156 291\n" +

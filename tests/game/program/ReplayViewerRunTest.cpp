@@ -100,9 +100,9 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
   std::filesystem::create_directories(shots);
   // The first start only makes the player; later starts continue as that player to the start screen's
   // Replays (555, 281). Then the menu frame's Start (320, 451) with nothing to start.
-  GameRunScript(home, GameNewPlayerScript("Tester") + "quit\n");
+  GameRunScriptOffline(home, GameNewPlayerScript("Tester") + "quit\n");
   const std::string toViewer = GameContinueAsPlayerScript() + "wait 0.5\nclick 555 281\nscreen REPL\n";
-  std::string log = GameRunScript(home, toViewer + "wait 0.5\nshot empty\nclick 320 451\nwait 0.5\nscreen REPL\nquit\n");
+  std::string log = GameRunScriptOffline(home, toViewer + "wait 0.5\nshot empty\nclick 320 451\nwait 0.5\nscreen REPL\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
   EXPECT_NE(log.find("Replay viewer: 0 replays"), std::string::npos) << log;
   EXPECT_EQ(log.find("Intro end 14"), std::string::npos) << "Start is disabled without a replay\n" << log;
@@ -115,7 +115,7 @@ TEST(ReplayViewerRun, ShowsNoReplaysThenListsAndPlaysASavedOne)
   // Start plays it (game state 4) over the scene once the frame rate has settled; Done (560, 460) of the
   // overlay goes back to the viewer.
   // Under load the settling takes longer: five pictures a second apart, of which two in a row must differ.
-  log = GameRunScript(home, toViewer + "wait 0.5\nshot listed\nclick 320 451\nstate 4\nwait 3\nshot playing1\n"
+  log = GameRunScriptOffline(home, toViewer + "wait 0.5\nshot listed\nclick 320 451\nstate 4\nwait 3\nshot playing1\n"
                                  "wait 1\nshot playing2\nwait 1\nshot playing3\nwait 1\nshot playing4\n"
                                  "wait 1\nshot playing5\nclick 560 460\nscreen REPL\nwait 0.3\nshot back\nquit\n");
   EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;

@@ -21,7 +21,7 @@ TEST(SeededRun, TheSameSeedMakesTheSameMatchDrawsWhateverTheFramesBefore)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  GameRun run("seededrun");
+  OfflineGameRun run("seededrun");
   setenv("ZORVIK_RANDOM_SEED", "4711", 1);
   std::string draws[2];
   const char* waits[2] = {"0.1", "4"};
