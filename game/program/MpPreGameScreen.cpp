@@ -1100,7 +1100,7 @@ void ZorvikMpPreGameCC::GameEndedFromPlayerLeavingCB(MpPreGameControl* pregame, 
     if (!game->IsNetworkMatchRunning())
       DebugNote(2, "Left, but no mp game setup.");
     if (player == local)
-      DebugError(ENG_FN, "Our own player left.");
+      DebugInfo("Our own player left: the session ends.");  // the host hears its own word
     else if (reason == MP_PG_LEFT_FROM_AGREEMENT)
       DebugError(ENG_FN, "Left from agreement.");
     else
@@ -1122,6 +1122,11 @@ void ZorvikMpPreGameCC::ReturnToScreenCB(MpPreGameControl* pregame, void*)
   }
   DebugInfo("Returning to mp pmg screen...");
   pregame->ResetForRestartingAfterGameEnd();
+  // A match played to its end is over for the pre-game too, whoever left it: the pre-game screen knows
+  // no match-over state (it took it for a fault of its screens when a game closed on the match-over
+  // screen).
+  if (State() == MPC_GAME_OVER)
+    SetState(MPC_CONNECTION_LOST);
   Game* game = TheGame();
   if (game->GetGameState() != GAME_STATE_INTRO)
   {

@@ -434,7 +434,17 @@ bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, u
   data[0] = number;
   if (!sent)
   {
-    DebugError(ENG_FN, "Could not send message.");
+    // A system that has gone (it left, or its connection dropped an instant ago and the news is still
+    // on its way to the owner) is a normal end of a session, not a fault: the caller, which knows whom
+    // it meant to reach, says what that means for it.
+    if (from->peer->GetConnectionState(to->guid) != MP_NET_IS_CONNECTED)
+    {
+      char text[32];
+      MpNetGuidToText(to->guid, text, sizeof(text));
+      DebugInfoFn(ENG_FN, "MpBase> Could not send message: <%s> is not connected.", text);
+    }
+    else
+      DebugError(ENG_FN, "Could not send message.");
     return false;
   }
   if (verbose)

@@ -75,6 +75,8 @@ bool MpBaseDisconnectPeerFromHost(MpBaseHost* host, const MpBasePeerID* id, char
 const char* MpBaseGetPeerConnectionStateText(const MpBasePeer* peer);
 
 // Sending: data[0] is the message number (34..154); it travels as N + 100 and is given back unchanged.
+// To a system that is not connected (it has gone) it is not sent, with an info line; any other refusal
+// is an error.
 bool MpBaseSendMessageFromPeerToPeer(MpBasePeer* from, const MpBasePeerID* to, uint8_t* data, uint32_t length,
                                      char reliable, char verbose);
 // The same message to many connected peers (by identity), one shared copy of its bytes; the number it

@@ -1,4 +1,5 @@
 // The peer layer on loopback: two real peers in one process. Also run under ThreadSanitizer.
+#include "EngDebug.h"
 #include "MpBase.h"
 
 #include "TestSupport.h"
@@ -140,7 +141,36 @@ TEST_F(PeerLayer, MessageNumbersTravelWithTheirOffsetAndTheCallersByteIsKept)
   uint8_t buffer[2] = {40, 1};
   EXPECT_FALSE(MpBaseSendMessageFromPeerToPeer(&client, &stranger, buffer, sizeof(buffer), 1, 0));
   EXPECT_EQ(buffer[0], 40);
-  EXPECT_TRUE(TestLogContains("Could not send message."));
+  EXPECT_TRUE(TestLogContains("Could not send message: <"));
+}
+
+// The log's error lines since it was last emptied.
+std::vector<std::string> ErrorLines()
+{
+  std::vector<std::string> errors;
+  for (int i = 0; i < DebugGetNumMessages(); ++i)
+    if (DebugGetMessageCode(i) == DEBUG_MSG_ERROR)
+      errors.emplace_back(DebugGetMessageText(i));
+  return errors;
+}
+
+// A message to a system that has just left (its goodbye came before the owner heard of it, as when the
+// other game closes on the match-over screen) is not sent and says so in an info line, not an error.
+TEST_F(PeerLayer, AMessageToASystemThatLeftIsNotAnError)
+{
+  Connect();
+  ASSERT_TRUE(MpBaseDisconnectPeer(&client, &serverID.guid));
+  // The server's layer drops the connection when the goodbye comes; its owner has not read the news.
+  const auto start = Clock::now();
+  while (server.peer->GetConnectionState(clientID.guid) == MP_NET_IS_CONNECTED && TestSecondsSince(start) < 3.0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_NE(server.peer->GetConnectionState(clientID.guid), MP_NET_IS_CONNECTED);
+  TestClearLog();
+  uint8_t buffer[2] = {40, 1};
+  EXPECT_FALSE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, buffer, sizeof(buffer), 1, 0));
+  EXPECT_EQ(buffer[0], 40);
+  EXPECT_TRUE(TestLogContains("is not connected.")) << testing::PrintToString(TestLogLines());
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
 }
 
 TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwnerHearsThem)
