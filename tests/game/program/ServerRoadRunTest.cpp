@@ -7,10 +7,11 @@
 // each in its own home behind its own router and under its own X server, are driven through their own
 // screens by their scripts: a new player (Anna in Germany, Bert in Britain, from their locales); the
 // Server typed into the Network options; an account made on the account screens (the service sends no
-// mail: the operator's --activate activates it). The bundle is stopped (SIGTERM) and started again; both
-// games sign in, reach the lobby, list each other with the names and countries of their accounts, chat,
-// and play a short match through it. Every screen is kept in the build folder's TestShots/ServerRoad;
-// neither game logs an error on the way.
+// mail: the operator's --activate activates it); Anna plays Blocks and submits her score. The bundle is
+// stopped (SIGTERM) and started again; both games sign in, reach the lobby, list each other with the
+// names and countries of their accounts, chat, and play a short match through it, and close on the
+// match-over screen; Bert's world list of Blocks shows Anna's score. Every screen is kept in the build
+// folder's TestShots/ServerRoad; neither game logs an error on the way.
 #include "GameProcess.h"
 #include "NetRoadSteps.h"
 
@@ -137,13 +138,23 @@ std::pair<int, int> RunBoth(GameRun& a, const std::string& scriptA, GameRun& b, 
   return {statusA, statusB};
 }
 
-// A run's log of a game is free of errors up to the step until (the script's closing of the game by
-// default). Closing a game on the match-over screen, with the network session still up, and what the
-// other game then logs, is the way out of another test.
-void ExpectNoErrors(const GameRun& run, const char* what, const char* until = "Script> quit")
+// A run's log of a game is free of errors, to its end: closing a game on the match-over screen, with
+// the network session still up, is a normal end for both games.
+void ExpectNoErrors(const GameRun& run, const char* what)
 {
-  const std::string played = run.log.substr(0, run.log.find(until));
-  EXPECT_EQ(played.find("ERROR"), std::string::npos) << what << ":\n" << run.log;
+  EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << what << ":\n" << run.log;
+}
+
+// From the start screen: a game of Blocks (555, 229; Start at 320, 451) whose score is offered to the
+// world list and submitted. The bat, moved for the player (control mode 0), returns the balls to the
+// wall for a while so that blocks break; then it is the player's (mode 2) and held aside in the rallies,
+// so the balls left are lost; the game over offers the new record, and OK (Return) submits it.
+std::string BlocksScoreSteps()
+{
+  return "timeout 120\noption ControlMode 0\nwait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\nshot blocks\n"
+         "click 320 451\nstate 8\nplay rally\nwait 12\nshot blocks-game\noption ControlMode 2\nplay BLSC aside\n"
+         "text popup MSG Submit it online?\nwait 0.3\nshot blocks-offer\nkey Return\nlog submitted\nwait 2\n"
+         "shot blocks-submitted\n";
 }
 
 // From the start screen: the Server typed into Options > Network Games (the field at 327, 392, ended
@@ -209,24 +220,29 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   ASSERT_EQ(madeB, 0) << bert.log;
   printf("ServerRoad: new players at %.1f s\n", elapsed());
 
-  // 2. The Server and an account each.
+  // 2. The Server and an account each; Anna, signed in with her new account, plays Blocks and submits
+  // her score.
   auto [accountA, accountB] =
     RunBoth(anna, "timeout 60\n" + GameContinueAsPlayerScript() + "wait 0.5\n" + SetServerSteps(server) +
-                    CreateAccountSteps("Anna", "anna@example.org", kPassword) + "quit\n",
+                    CreateAccountSteps("Anna", "anna@example.org", kPassword) + BlocksScoreSteps() + "quit\n",
             bert, "timeout 60\n" + GameContinueAsPlayerScript() + "wait 0.5\n" + SetServerSteps(server) +
                     CreateAccountSteps("Bert", "bert@example.org", kPassword) + "quit\n",
             "2");
   keep();
   EXPECT_EQ(accountA, 0);
   EXPECT_EQ(accountB, 0);
-  anna.ExpectLog({"Script> screen mpOL", "Script> screen aARG", "Script> log create pressed", "Script> log account made"});
+  anna.ExpectLog({"Script> screen mpOL", "Script> screen aARG", "Script> log create pressed", "Script> log account made",
+                  "Script> screen BLSC", "Script> text popup MSG Submit it online?", "Script> log submitted"});
   bert.ExpectLog({"Script> screen mpOL", "Script> screen aARG", "Script> log create pressed", "Script> log account made"});
   ExpectNoErrors(anna, "Anna's account");
   ExpectNoErrors(bert, "Bert's account");
   ASSERT_FALSE(HasFailure());
-  printf("ServerRoad: accounts at %.1f s\n", elapsed());
+  EXPECT_NE(TestReadFile(bundle.logFile).find("POST /cgi-bin/common/scores/Scores.fcgi -> 200"), std::string::npos);
+  printf("ServerRoad: accounts and Anna's Blocks score at %.1f s\n", elapsed());
+  fflush(stdout);
 
-  // The operator activates both; the bundle is stopped and started again: the accounts stay.
+  // The operator activates both; the bundle is stopped and started again: the accounts and the score
+  // stay.
   EXPECT_EQ(Activate(bundle, "Anna"), 0);
   EXPECT_EQ(Activate(bundle, "Bert"), 0);
   EXPECT_EQ(bundle.Stop(), 0) << TestReadFile(bundle.logFile);
@@ -261,35 +277,15 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   }
   EXPECT_NE(anna.log.find("Lobby> chat: Bert> Yes please, Anna"), std::string::npos) << anna.log;
   NetRoadExpectSameMatch(anna.log, bert.log);
-  ExpectNoErrors(anna, "Anna's lobby and match", "Script> log over");
-  ExpectNoErrors(bert, "Bert's lobby and match", "Script> log over");
+  ExpectNoErrors(anna, "Anna's lobby and match");
+  ExpectNoErrors(bert, "Bert's lobby and match");
   const std::string lobbyLog = TestReadFile(bundle.logFile);
   EXPECT_NE(lobbyLog.find("'Anna' (user"), std::string::npos);
   EXPECT_NE(lobbyLog.find("'Bert' (user"), std::string::npos);
   printf("ServerRoad: lobby and match at %.1f s\n", elapsed());
+  fflush(stdout);
 
-  // 4. Anna plays Blocks (555, 229 on the start screen; Start at 320, 451): her bat, left to her hand,
-  // stands still for the serves and is held aside in the rallies, so each of her three balls meets the
-  // wall once and is lost; the game over offers the new record to the world list, and OK (Return)
-  // submits it.
-  const int annaBlocks =
-    anna.Run("timeout 120\n" + GameContinueAsPlayerScript() + "option ControlMode 2\nwait 0.5\nclick 555 229\n"
-             "screen BLSC\nwait 0.5\nshot anna-blocks\nclick 320 451\nstate 8\nwait 1\nplay rally\nwait 1\n"
-             "shot anna-blocks-game\nplay BLSC aside\ntext popup MSG Submit it online?\nwait 0.3\nshot anna-offer\n"
-             "key Return\nwait 3\nshot anna-submitted\nquit\n",
-             "4");
-  keep();
-  EXPECT_EQ(annaBlocks, 0);
-  anna.ExpectLog({"Script> screen BLSC", "Script> text popup MSG Submit it online?", "Script> shot anna-submitted"});
-  EXPECT_NE(TestReadFile(bundle.logFile).find("POST /cgi-bin/common/scores/Scores.fcgi -> 200"), std::string::npos);
-  ExpectNoErrors(anna, "Anna's Blocks");
-  printf("ServerRoad: Blocks score at %.1f s\n", elapsed());
-
-  // The bundle stopped and started again: the score stays.
-  EXPECT_EQ(bundle.Stop(), 0) << TestReadFile(bundle.logFile);
-  ASSERT_TRUE(bundle.Start());
-
-  // 5. Bert's Blocks screen shows the world list (World at 200, 112) with Anna's score.
+  // 4. Bert's Blocks screen shows the world list (World at 200, 112) with Anna's score.
   const int bertWorld =
     bert.Run("timeout 60\n" + GameContinueAsPlayerScript() + "wait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\n"
              "shot bert-blocks\nclick 200 112\nwait 3\nshot bert-world\nquit\n",
