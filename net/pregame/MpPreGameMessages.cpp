@@ -61,7 +61,11 @@ bool MpPreGameControl::MessagesSendMessageToServer(uint8_t code, const void* dat
   std::vector<uint8_t> message = MpPgBuildMessage(code, MP_PG_TO_SERVER, uint8_t(compressed), payload, length);
   if (!MpBaseSendMessageFromPeerToPeer(&m_peer, &m_serverId, message.data(), uint32_t(message.size()), 1, 0))
   {
-    DebugError(fn, "Could not send message to server [%s].", Name(code));
+    // A host that has gone (its game closed) ends the session: no fault of this side's.
+    if (!MpBaseIsPeerIDOk(&m_serverId) || m_peer.peer->GetConnectionState(m_serverId.guid) != MP_NET_IS_CONNECTED)
+      DebugInfo("MPPG> Could not send message to server [%s]: the host has gone.", Name(code));
+    else
+      DebugError(fn, "Could not send message to server [%s].", Name(code));
     return false;
   }
   return true;

@@ -531,7 +531,8 @@ void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)
       IncomingMessage(m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
     else if (!MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0))
     {
-      DebugError(fn, "Client could not send player left message to server. Processing it locally.");
+      // The host gone before us is the usual case (the sending said why); it is handled here alike.
+      DebugInfo("MPPG> Client could not send player left message to server. Processing it locally.");
       IncomingMessage(m_serverPlayer < 0 ? 0 : m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
     }
     return;

@@ -30,9 +30,15 @@ TEST_F(PreGameHostLeft, AGuestWhoseHostLeftWaitsForItsPlayerNotForTheHost)
     EXPECT_EQ(line.find("reconnect"), std::string::npos) << line;
     EXPECT_EQ(line.find("<ERROR>"), std::string::npos) << line;
   }
-  // The player's own Quit still ends it, with no message of a lost connection.
+  // The player's own Quit still ends it, with no message of a lost connection, and its word that cannot
+  // reach the gone host is no error either.
+  TestClearLog();
   C(1).LocalPlayerLeft(MP_PG_LEFT_LEFT_SCREEN);
   Advance(3);
   EXPECT_EQ(sides[1]->disconnectedCalls, 1);
   EXPECT_EQ(sides[1]->disconnectedReason, MP_PG_LEFT_LEFT_SCREEN);
+  EXPECT_TRUE(TestLogContains("the host has gone"));
+  for (const std::string& line : TestLogLines())
+    if (line.find("<ERROR>") != std::string::npos)
+      EXPECT_EQ(line.find("send"), std::string::npos) << line;
 }
