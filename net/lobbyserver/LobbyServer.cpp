@@ -607,18 +607,18 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
 // (loginsPerAddress) one with its home addresses.
 void LobbyServer::SendJoined(const Room& room, const Player& joined)
 {
-  std::vector<LobbyConnId> home;
   m_fanOut.clear();
+  m_fanOutHome.clear();
   for (Player* p : room.players)
     if (p != &joined && p->ListHasRoom())
     {
       p->Listed(joined.TableId());
-      (p->record.netIp == joined.record.netIp ? home : m_fanOut).push_back(p->conn->id);
+      (p->record.netIp == joined.record.netIp ? m_fanOutHome : m_fanOut).push_back(p->conn->id);
     }
   if (!m_fanOut.empty())
     m_link->SendToMany(m_fanOut.data(), m_fanOut.size(), LobbyBuildPlayerJoined(joined.record));
-  if (!home.empty())
-    m_link->SendToMany(home.data(), home.size(), LobbyBuildPlayerJoined(ListedFor(joined, joined)));
+  if (!m_fanOutHome.empty())  // the viewers of the joined one's own address see it as it sees itself
+    m_link->SendToMany(m_fanOutHome.data(), m_fanOutHome.size(), LobbyBuildPlayerJoined(ListedFor(joined, joined)));
 }
 
 // A player as the viewer sees it listed. The LAN address, and the address its peer is bound to, are what

@@ -239,6 +239,7 @@ private:
   };
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
   std::vector<LobbyConnId> m_fanOut;  // the connections of one message to a room
+  std::vector<LobbyConnId> m_fanOutHome;  // ... those of a joined notice that shows the home addresses
   uint16_t m_lastTableId = 0;
   // Events that come in floods: logged at most once a minute, with their count.
   struct Tally
