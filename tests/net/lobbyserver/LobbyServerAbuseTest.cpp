@@ -327,8 +327,7 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
   chmod(keyFile.c_str(), 0600);
   LobbyServerProcess server;
   ASSERT_TRUE(server.Start(kProgram, {"--ticket-key", keyFile})) << server.Output();
-  // The program says so just after its "Listening on" line.
-  EXPECT_TRUE(Eventually([&] { return server.Logged("Logins must carry their account's ticket."); }, 3000));
+  EXPECT_TRUE(server.Logged("Logins must carry their account's ticket."));
   EXPECT_FALSE(server.Logged("Warning: no --ticket-key"));
 
   const int64_t now = int64_t(std::time(nullptr));
