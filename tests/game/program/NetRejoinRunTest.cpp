@@ -80,7 +80,7 @@ std::string ThroughTheOutage(const std::string& side)
 // bottom right, the menu over it); the lobby's players go.
 std::string LogOut(const std::string& side)
 {
-  return "pointer 556 451\nwait 0.3\nclick 556 451\nscreen STAR\nwait 1\nshot " + side + "-menu-online\n"
+  return "pointer 30 15\nwait 0.3\nclick 30 15\nscreen STAR\nwait 1\nshot " + side + "-menu-online\n"
          "pointer 625 468\nwait 0.3\nclick 625 468\nwait 0.5\nshot " + side + "-indicator-menu\npointer 615 393\n"
          "wait 0.3\nclick 615 393\nuntil LobbyLoggedIn below 1\nlog logged out\nwait 1\nshot " + side + "-logged-out\n";
 }
