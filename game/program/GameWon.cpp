@@ -64,7 +64,14 @@ float WrapAngle(float a) { return a < 0.0f ? a + TWO_PI : a; }
 // 1. The sequence
 // ================================================================================================
 
-// One frame of the sequence; false when it must stop (no program, a failed event pass, Escape).
+// The time a network match's sequence must end by (0: none). Its frames are counted from the frame rate
+// measured before it, and its own frames can be much slower (a busy or slow computer): no tick runs
+// while it plays, so the network session would go unanswered for as long (both games then judged each
+// other silent). A network match's sequence therefore ends when its length has passed.
+static double g_wonSequenceDeadline = 0.0;
+
+// One frame of the sequence; false when it must stop (no program, a failed event pass, Escape, a network
+// match's sequence past its length).
 static bool WonSequenceFrame(Game* game)
 {
   GameParts* parts = game->GetParts();
@@ -76,7 +83,8 @@ static bool WonSequenceFrame(Game* game)
   game->ChooseCameraSetting(0);
   if (game->input)
     game->input->Poll();
-  return EngMainGetProgram() && parts->ProcessEvents() > 0 && EngKeyStates[MWIN_KEY_ESCAPE] <= 1;
+  return EngMainGetProgram() && parts->ProcessEvents() > 0 && EngKeyStates[MWIN_KEY_ESCAPE] <= 1 &&
+         (g_wonSequenceDeadline == 0.0 || EngMainGetTime() < g_wonSequenceDeadline);
 }
 
 // Turns a bat's angles to target in k steps, each a frame (angles above pi count from -pi, so the
@@ -147,6 +155,7 @@ void Game::PlayGameWonSequence(EngInt8 w)
     parts->PlayJingle(GAME_JINGLE_WIN);
   const float fps = EngMainFramesPerSecond;
   const float t = base * WON_LENGTH_SHARE * fps;
+  g_wonSequenceDeadline = match.gameType == GAME_TYPE_NETWORK ? EngMainGetTime() + base * WON_LENGTH_SHARE : 0.0;
 
   // Phase 1: the loser's bat lies down.
   if (!TurnBat(this, loserBat, {PI / 2.0f, 0.0f, 0.0f}, Steps(t, PHASE_SHARE[0])))

@@ -38,7 +38,8 @@ struct LoggingParts : GameParts
 {
   using GameParts::GameParts;
   std::vector<std::string> log;
-  char eventsResult = 1;  // what ProcessEvents gives
+  char eventsResult = 1;     // what ProcessEvents gives
+  double frameSeconds = 0.0;  // how far each frame rendered now moves the fake clock
 
   void Log(const char* what) { log.emplace_back(what); }
   bool Logged(const std::string& what) const
@@ -50,7 +51,11 @@ struct LoggingParts : GameParts
   }
 
   char ProcessEvents() override { return eventsResult; }
-  void RenderFrameNow(char timing, char noSwap) override { Log("RenderFrameNow"); }
+  void RenderFrameNow(char timing, char noSwap) override
+  {
+    Log("RenderFrameNow");
+    g_fakeNow += frameSeconds;
+  }
   void NetworkMatchStep() override { Log("NetworkMatchStep"); }
   void SceneClear() override { Log("SceneClear"); }
   void SceneRender() override { Log("SceneRender"); }

@@ -79,6 +79,41 @@ TEST_F(WonFixture, ALoserAtTheNetSinksToThePositiveSide)
   EXPECT_NEAR(Match().objects[1].position.y, 0.3425f, 1e-4f);
 }
 
+// Frames slower than the rate measured before the sequence (a busy computer): a network match's sequence
+// ends when its length has passed, since no tick (and so no network session) runs meanwhile; any other
+// match plays all its frames.
+TEST_F(WonFixture, SlowFramesEndANetworkMatchsSequenceAtItsLength)
+{
+  parts->frameSeconds = 0.1;  // 10 frames a second against the 60 measured
+  struct Case
+  {
+    int type, state;
+    EngInt8 winner;
+    double seconds;  // the sequence's length; 0: not bounded
+    int allFrames;   // its frames at the measured rate
+  } cases[] = {
+    {GAME_TYPE_NETWORK, GAME_STATE_NETWORK_MATCH, 0, 5.86 * 0.7, 4 + 98 + 24 + 184},  // the winner at this computer
+    {GAME_TYPE_NETWORK, GAME_STATE_NETWORK_MATCH, 1, 8.75 * 0.7, 7 + 147 + 36 + 275},  // its loss: the long length
+    {GAME_TYPE_SINGLE, GAME_STATE_MATCH, 0, 0.0, 4 + 98 + 24 + 184},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.type * 10 + c.winner);
+    const double start = g_fakeNow;
+    Won(0, 1, c.winner, c.state, c.type);
+    EXPECT_EQ(game->wonSequenceRunning, 0);
+    if (c.seconds == 0)
+    {
+      EXPECT_EQ(RecordedFrames(), c.allFrames);
+      continue;
+    }
+    // It ends with the first frame past its length: 0.1 s late at most.
+    EXPECT_GE(g_fakeNow - start, c.seconds);
+    EXPECT_LE(g_fakeNow - start, c.seconds + 0.1 + 1e-6);
+    EXPECT_LT(RecordedFrames(), c.allFrames);
+  }
+}
+
 TEST_F(WonFixture, EscapeHeldEndsItAfterTheFirstFrame)
 {
   StartMatch(4, 12);

@@ -80,14 +80,14 @@ std::string ThroughTheOutage(const std::string& side)
 // bottom right, the menu over it); the lobby's players go.
 std::string LogOut(const std::string& side)
 {
-  return "pointer 556 451\nwait 0.3\nclick 556 451\nscreen STAR\nwait 1\nshot " + side + "-menu-online\n"
+  return "pointer 30 15\nwait 0.3\nclick 30 15\nscreen STAR\nwait 1\nshot " + side + "-menu-online\n"
          "pointer 625 468\nwait 0.3\nclick 625 468\nwait 0.5\nshot " + side + "-indicator-menu\npointer 615 393\n"
          "wait 0.3\nclick 615 393\nuntil LobbyLoggedIn below 1\nlog logged out\nwait 1\nshot " + side + "-logged-out\n";
 }
 
-// The lines of a log that report an error, but those of the address service at each login: the test
-// network has none (its settings name a closed port), so neither the web service nor the computer's
-// outside addresses are found.
+// The lines of a log that report an error, but those of the address service at each login (and the
+// web reads that ask it): the test network has none (its settings name a closed port), so neither the
+// web service nor the computer's outside addresses are found.
 std::vector<std::string> ErrorLines(const std::string& log)
 {
   std::vector<std::string> errors;
@@ -95,7 +95,9 @@ std::vector<std::string> ErrorLines(const std::string& log)
   for (std::string line; std::getline(lines, line);)
     if (line.find("<ERROR>") != std::string::npos && line.find("( MpSystemWebScriptUrl )") == std::string::npos &&
         line.find("( GetLocalIPAddress@LobbyLogin )    Could not get local IPs") == std::string::npos &&
-        line.find("Could not connect to get IP script") == std::string::npos)
+        line.find("Could not connect to get IP script") == std::string::npos &&
+        line.find("( InternetReadFile )    Error code: 7 => Message: Couldn't connect to server") == std::string::npos &&
+        line.find("( EngInternetConnectAndReadURL )    Problem connecting to internet site") == std::string::npos)
       errors.push_back(line);
   return errors;
 }
