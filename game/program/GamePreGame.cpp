@@ -48,7 +48,7 @@ public:
     panel.SetAlpha(float(std::min(alpha, 100)) / 100.0f);
     panel.SetSendTextCB(
       [](const char*, const char* text, void* self) {
-        static_cast<Chat*>(self)->control->SendChatTextToAllPlayers(0, -1, -1, text);
+        static_cast<Chat*>(self)->control->chat.SendChatTextToAllPlayers(0, -1, -1, text);
       },
       this, 0);
   }
@@ -85,7 +85,7 @@ GamePreGame::~GamePreGame()
   DirectScreensSetHandOver(nullptr);
   chat.reset();
   if (control && !ending)
-    control->LeaveNow(MP_PG_LEFT_FROM_EXIT);  // the program closes: the other side is told
+    control->watch.LeaveNow(MP_PG_LEFT_FROM_EXIT);  // the program closes: the other side is told
   if (control)
     control->Exit();
   control.reset();
@@ -112,7 +112,7 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
                        ? record->players[record->localPlayer].name
                        : "";
   chat = std::make_unique<Chat>(game, control.get(), name);
-  control->SetChat(chat.get());
+  control->chat.SetChat(chat.get());
   control->SetLogSwitches(log, log, 0, 0);
   // A competitive or casual match is recorded in the lobby session's quitting record.
   control->SetQuittingRecordCB(
@@ -123,7 +123,7 @@ bool GamePreGame::Begin(int gameType, _MpSystemConnectedGame* record, void (*set
     game);
   // The watch asks this when the opponent goes quiet: with no route to the opponent it is this
   // computer's own connection that went, and the player is told so (not that the opponent was lost).
-  control->SetInternetProbe(
+  control->watch.SetInternetProbe(
     [](void* owner) {
       MpPreGameControl* c = static_cast<GamePreGame*>(owner)->Control();
       if (!c)
@@ -192,7 +192,7 @@ void GamePreGame::Leave(int reason)
   MpPreGameControl* c = Control();
   if (!c)
     return;
-  c->LeaveNow(reason);  // the leave message, sent at once (none when the player's word went out already)
+  c->watch.LeaveNow(reason);  // the leave message, sent at once (none when the player's word went out already)
   if (ZorvikMpPreGameCC* screen = ZorvikMpPreGameCC::Of(game))
     screen->LocalPlayerQuittingCB();  // the screen's own state goes with the session
   End();
@@ -231,7 +231,7 @@ bool GamePreGame::ReportOpponent()
   const int local = c ? c->GetLocalPlayer() : -1;
   const int opponent = local == 0 ? 1 : 0;
   const _MpPgPlayerDetails* details =
-    c && opponent < c->GetNumPlayers() && c->GetNumPlayers() > 1 ? c->GetPlayerDetails(opponent) : nullptr;
+    c && opponent < c->GetNumPlayers() && c->GetNumPlayers() > 1 ? c->negotiation.GetPlayerDetails(opponent) : nullptr;
   if (!network || !details || !details->name[0] || details->userId == 0)
   {
     if (MWin* mwin = game->GetMWin(1))
@@ -313,7 +313,7 @@ void GamePreGame::DrawWarning()
 {
   std::string line1, line2;
   bool light = false;
-  if (!control->GetWarning(&line1, &line2, &light))
+  if (!control->watch.GetWarning(&line1, &line2, &light))
     return;
   EngDevice* device = EngDeviceGetCurrent();
   EngFont* font = game->GetMainFont();
@@ -359,5 +359,5 @@ bool GamePreGame::MatchLink::HasPlayer(int player)
   if (!control)
     return false;
   // The match's player numbers are the session's: 0 the host, 1 its guest.
-  return player >= 0 && player < control->GetNumPlayers() && !control->HasPlayerLeft(player);
+  return player >= 0 && player < control->GetNumPlayers() && !control->watch.HasPlayerLeft(player);
 }

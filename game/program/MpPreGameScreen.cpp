@@ -151,8 +151,8 @@ bool ZorvikMpPreGameCC::SetupCallbacks(MpPreGameControl* pregame)
   cb.disconnectedFromGame = &DisconnectedFromGameCB;
   cb.gameMsg = &GameMsgCB;
   pregame->SetupScreenCallbacks(cb, this);
-  pregame->SetAvatarsOn(0);
-  pregame->SetResumeCheckOn(0);
+  pregame->avatars.SetAvatarsOn(0);
+  pregame->resume.SetResumeCheckOn(0);
   serverVars = _MpPgServerVars{};
   return true;
 }
@@ -200,7 +200,7 @@ void ZorvikMpPreGameCC::LocalPlayerQuittingCB()
 void ZorvikMpPreGameCC::LocalPlayerSuspendedCB(char suspended)
 {
   if (MpPreGameControl* control = Pregame())
-    control->LocalPlayerSuspended(suspended);
+    control->watch.LocalPlayerSuspended(suspended);
 }
 
 // ================================================================================================
@@ -277,7 +277,7 @@ void ZorvikMpPreGameCC::StartingCB(void*)
     DebugErrorCode(ENG_FN, NSTP);
     return;
   }
-  control->StartingScreen();
+  control->negotiation.StartingScreen();
 }
 
 void ZorvikMpPreGameCC::TickCB()
@@ -783,10 +783,10 @@ void ZorvikMpPreGameCC::DoUpdate()
   // After the session's own rule for the same button (its update ends in this display): both must allow.
   MpPreGameControl* control = Pregame();
   if (MWinButton* start = frame->GetStartButton())
-    EnableIf(start, startEnabled && (!control || control->IsStartEnabled()));
+    EnableIf(start, startEnabled && (!control || control->negotiation.IsStartEnabled()));
   ShowIf(Get(W::Status2), state == MPC_OK);
   if (control && state == MPC_OK)
-    SetText(Get(W::Status2), control->GetStatusText());
+    SetText(Get(W::Status2), control->negotiation.GetStatusText());
 }
 
 // ================================================================================================
@@ -846,7 +846,7 @@ void ZorvikMpPreGameCC::BeginMatch()
     return;
   }
   // The session hands over: its start-game callback begins the match (StartGameCB).
-  control->StartGame();
+  control->negotiation.StartGame();
 }
 
 bool ZorvikMpPreGameCC::StartGameCB(MpPreGameControl* pregame, void*)
@@ -924,7 +924,7 @@ void ZorvikMpPreGameCC::RenderCB(int pass)
   {
     if (row.player < 0 || row.player >= control->GetNumPlayers())
       continue;
-    const _MpPgPlayerDetails* details = control->GetPlayerDetails(row.player);
+    const _MpPgPlayerDetails* details = control->negotiation.GetPlayerDetails(row.player);
     if (!details || details->state == 0)
       continue;
     const MWinButton* countryBox = Get(row.country);
@@ -1030,10 +1030,10 @@ void ZorvikMpPreGameCC::QuitCB()
     (void)self;
     if (result == MWIN_POPUP_RESULT_OK)
       if (MpPreGameControl* pregame = Pregame())
-        pregame->LocalPlayerLeft(MP_PG_LEFT_LEFT_SCREEN);
+        pregame->watch.LocalPlayerLeft(MP_PG_LEFT_LEFT_SCREEN);
   };
   MWin* mwin = GetMWin();
-  if (control->AreOtherPlayersPresent() && mwin)
+  if (control->watch.AreOtherPlayersPresent() && mwin)
     mwin->PopupOkCancel("", "Are you sure you want to quit the game?\n\nThe network connection will be terminated if "
                             "you continue.",
                         after, this);
@@ -1179,7 +1179,7 @@ bool ZorvikMpPreGameCC::GetOrFillServerVarsCB(MpPreGameControl* pregame, char ge
   }
   for (int p = 0; p < 2; ++p)
   {
-    const _MpPgPlayerDetails* d = pregame->GetPlayerDetails(p);
+    const _MpPgPlayerDetails* d = pregame->negotiation.GetPlayerDetails(p);
     if (!d || d->state < 10 || !d->name[0])
     {
       DebugError(ENG_FN, "Player %d not ready.", p);

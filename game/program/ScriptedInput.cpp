@@ -235,7 +235,7 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   {"PreGameReady", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      MpPreGameControl* control = g->GetPreGame() ? g->GetPreGame()->Control() : nullptr;
-     return control && control->IsStartEnabled() ? 1 : 0;
+     return control && control->negotiation.IsStartEnabled() ? 1 : 0;
    },
    nullptr},
   {"ForceFieldsShown", false, 1, 0,

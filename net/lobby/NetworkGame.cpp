@@ -509,7 +509,7 @@ void NetworkGame::LocalPlayerQuittingMpGame()
       reason = MP_PG_LEFT_FROM_EXIT;
     if (log)
       DebugInfoFn(ENG_FN, "Local player leaving [r:%d].", reason);
-    control->LocalPlayerLeft(reason);
+    control->watch.LocalPlayerLeft(reason);
   }
   host->LocalPlayerQuitting();
 }

@@ -1,10 +1,12 @@
-// MpPreGameAvatars.cpp - the exchange of the players' pictures through the host (MpPreGameControl.h):
+// MpPreGameAvatars.cpp - the exchange of the players' pictures through the host (MpPreGameAvatars.h):
 // the host first fetches every player's picture from its owner, then each client fetches the pictures
 // it lacks from the host. Pictures travel in parts of 10000 bytes (a client's parts compressed); a
 // cached file is reused when its size and MD5 digest match the owner's announcement. A received
 // picture is kept only when its digest matches the announced one (version 2), and it is cached under a
 // name made of digits and a fixed extension, never of text from the network. This game's sessions
 // switch the exchange off (SetAvatarsOn (0)).
+#include "MpPreGameAvatars.h"
+
 #include "MpPreGameControl.h"
 
 #include "EngDebug.h"
@@ -31,7 +33,7 @@ bool IsPictureExtension(const char* ext)
 }
 }  // namespace
 
-void MpPreGameControl::AvatarsReset()
+void MpPgAvatars::AvatarsReset()
 {
   for (Avatar& a : m_avatars)
     a = Avatar();
@@ -42,15 +44,15 @@ void MpPreGameControl::AvatarsReset()
   m_nextAvatarAsk = m_nextConfirmAsk = 0;
 }
 
-void MpPreGameControl::SetLocalAvatar(const std::vector<uint8_t>& picture, const char* extension, int8_t blendType)
+void MpPgAvatars::SetLocalAvatar(const std::vector<uint8_t>& picture, const char* extension, int8_t blendType)
 {
   static const char* fn = "MpPreGameControl::SetLocalAvatar";
-  if (m_localPlayer < 0 || m_localPlayer >= MP_PG_MAX_PLAYERS)
+  if (m_pg.m_localPlayer < 0 || m_pg.m_localPlayer >= MP_PG_MAX_PLAYERS)
   {
-    DebugError(fn, "Bad local player num  %d (%d).", m_localPlayer, m_numPlayers);
+    DebugError(fn, "Bad local player num  %d (%d).", m_pg.m_localPlayer, m_pg.m_numPlayers);
     return;
   }
-  Avatar& a = m_avatars[m_localPlayer];
+  Avatar& a = m_avatars[m_pg.m_localPlayer];
   a = Avatar();
   a.detailsState = -1;
   if (picture.empty())
@@ -73,29 +75,34 @@ void MpPreGameControl::SetLocalAvatar(const std::vector<uint8_t>& picture, const
   a.haveMd5 = 1;
 }
 
-const std::vector<uint8_t>* MpPreGameControl::GetAvatar(int player) const
+uint8_t MpPgAvatars::LocalAvatarVersion() const
+{
+  return m_avatarsOn && m_avatars[m_pg.m_localPlayer].detailsState > 0 ? 2 : 0;
+}
+
+const std::vector<uint8_t>* MpPgAvatars::GetAvatar(int player) const
 {
   if (player < 0 || player >= MP_PG_MAX_PLAYERS || !m_avatars[player].complete || m_avatars[player].data.empty())
     return nullptr;
   return &m_avatars[player].data;
 }
 
-std::string MpPreGameControl::GetAvatarFile(int player) const
+std::string MpPgAvatars::GetAvatarFile(int player) const
 {
   return player >= 0 && player < MP_PG_MAX_PLAYERS ? m_avatars[player].file : std::string();
 }
 
-std::string MpPreGameControl::AvatarCacheName(int player, const char* extension) const
+std::string MpPgAvatars::AvatarCacheName(int player, const char* extension) const
 {
   if (m_avatarFolder.empty() || !IsPictureExtension(extension))
     return std::string();
   char name[96];
-  if (m_gameType == 2 || m_gameType == 3)
+  if (m_pg.m_gameType == 2 || m_pg.m_gameType == 3)
   {
     // The owner's name picks the file, through its digest: the same player finds its picture again and
     // no name can lead outside the folder.
     uint8_t digest[16];
-    const char* owner = m_details[player].name;
+    const char* owner = m_pg.negotiation.Details(player).name;
     EngEncryptionMd5(owner, unsigned(strlen(owner)), digest);
     int at = snprintf(name, sizeof(name), "Avatar_");
     for (int i = 0; i < 8; ++i)
@@ -103,11 +110,11 @@ std::string MpPreGameControl::AvatarCacheName(int player, const char* extension)
     snprintf(name + at, sizeof(name) - size_t(at), ".%s", extension);
   }
   else
-    snprintf(name, sizeof(name), "Avatar_%u_%d.%s", unsigned(m_localSlot.userId), player, extension);
+    snprintf(name, sizeof(name), "Avatar_%u_%d.%s", unsigned(m_pg.m_localSlot.userId), player, extension);
   return m_avatarFolder + "/" + name;
 }
 
-void MpPreGameControl::AvatarsAsk(int p, double now)
+void MpPgAvatars::AvatarsAsk(int p, double now)
 {
   Avatar& a = m_avatars[p];
   uint8_t kind = a.detailsState == 0 ? 1 : 0;
@@ -117,20 +124,20 @@ void MpPreGameControl::AvatarsAsk(int p, double now)
     a.nextPart = a.parts > 0 ? a.parts - 1 : 0;
     return;
   }
-  if (m_hosting && m_serverAvatarVersion == 0)
+  if (m_pg.m_hosting && m_serverAvatarVersion == 0)
     m_serverAvatarVersion = 2;
-  uint8_t request[13] = {uint8_t(m_localPlayer), uint8_t(p), kind, uint8_t(kind ? 0 : a.nextPart), 0xFF};
-  if (m_logMessages)
+  uint8_t request[13] = {uint8_t(m_pg.m_localPlayer), uint8_t(p), kind, uint8_t(kind ? 0 : a.nextPart), 0xFF};
+  if (m_pg.m_logMessages)
     DebugInfo("MPPG %.1f > Sending WANT_AVATAR (sv:%d) for pl %d to server [pr:%d pan: %d do:%d pn:%d].", now,
-              m_serverAvatarVersion, p, m_localPlayer, p, kind, request[3]);
-  bool sent = MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 13, 0);
+              m_serverAvatarVersion, p, m_pg.m_localPlayer, p, kind, request[3]);
+  bool sent = m_pg.MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 13, 0);
   if (m_serverAvatarVersion != 2)
-    sent |= MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 5, 0);
+    sent |= m_pg.MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 5, 0);
   a.state = sent ? 2 : 1;
   a.awaitUntil = now + (sent ? kAnswerWait : 1.0);
 }
 
-bool MpPreGameControl::AvatarsTick()
+bool MpPgAvatars::AvatarsTick()
 {
   if (!m_avatarsOn)
   {
@@ -138,50 +145,50 @@ bool MpPreGameControl::AvatarsTick()
     return false;
   }
   double now = EngMainGetTime();
-  if (!m_hosting && !m_serverHasAll)
+  if (!m_pg.m_hosting && !m_serverHasAll)
   {
     if (now >= m_nextAvatarAsk)
     {
       m_nextAvatarAsk = now + kAskEvery;
-      if (m_logMessages)
+      if (m_pg.m_logMessages)
         DebugInfo("MPPG %.1f > Waiting for server to get avatars.", now);
-      int8_t me = int8_t(m_localPlayer);
-      MessagesSendMessageToServer(MP_PG_DID_SERVER_GET_AVATARS_S, &me, 1, 0);
+      int8_t me = int8_t(m_pg.m_localPlayer);
+      m_pg.MessagesSendMessageToServer(MP_PG_DID_SERVER_GET_AVATARS_S, &me, 1, 0);
     }
     return true;
   }
   if (!m_avatarsAllDone)
   {
     bool busy = false;
-    for (int p = 0; p < m_numPlayers; ++p)
+    for (int p = 0; p < m_pg.m_numPlayers; ++p)
     {
       Avatar& a = m_avatars[p];
       if (a.state >= 10)
         continue;
       if (a.state == 0)
       {
-        a.state = m_details[p].avatarVersion == 0 && p != m_localPlayer ? 10 : 1;
+        a.state = m_pg.negotiation.Details(p).avatarVersion == 0 && p != m_pg.m_localPlayer ? 10 : 1;
         if (a.state == 10)
         {
-          RequestUpdateButtons(0);
+          m_pg.negotiation.RequestUpdateButtons(0);
           continue;
         }
       }
       if (a.state == 1)
       {
-        if (p == m_localPlayer)
+        if (p == m_pg.m_localPlayer)
         {
           a.state = 10;
-          RequestUpdateButtons(0);
+          m_pg.negotiation.RequestUpdateButtons(0);
           continue;
         }
-        if (a.detailsState < 0 || m_left[p])
+        if (a.detailsState < 0 || m_pg.watch.HasPlayerLeft(p))
         {
-          if (!m_left[p])
+          if (!m_pg.watch.HasPlayerLeft(p))
             DebugError("MpPreGameControl::AvatarsTick", "Did not get avatar for player %d.", p);
-          m_details[p].avatarVersion = 0;
+          m_pg.negotiation.DropAvatarVersion(p);
           a.state = 10;
-          RequestUpdateButtons(0);
+          m_pg.negotiation.RequestUpdateButtons(0);
           continue;
         }
         if (now >= a.awaitUntil)
@@ -199,51 +206,51 @@ bool MpPreGameControl::AvatarsTick()
       return true;
     DebugInfo("MPPG %.1f > Got all players avatars.", now);
     m_avatarsAllDone = 1;
-    RequestUpdateButtons(0);
-    uint8_t got[2] = {uint8_t(m_localPlayer), 1};
-    MessagesSendMessageToServer(MP_PG_CLIENT_GOT_AVATARS_S, got, 2, 0);
-    if (m_hosting)
+    m_pg.negotiation.RequestUpdateButtons(0);
+    uint8_t got[2] = {uint8_t(m_pg.m_localPlayer), 1};
+    m_pg.MessagesSendMessageToServer(MP_PG_CLIENT_GOT_AVATARS_S, got, 2, 0);
+    if (m_pg.m_hosting)
     {
       DebugInfo("MPPG %.1f > Telling all clients that server got all avatars.", now);
-      for (int p = 0; p < m_numPlayers; ++p)
+      for (int p = 0; p < m_pg.m_numPlayers; ++p)
       {
         uint8_t all[2] = {uint8_t(p), 1};
-        if (!m_left[p])
-          MessagesSendMessageFromServerToPlayer(p, MP_PG_SERVER_GOT_AVATARS_C, all, 2);
+        if (!m_pg.watch.HasPlayerLeft(p))
+          m_pg.MessagesSendMessageFromServerToPlayer(p, MP_PG_SERVER_GOT_AVATARS_C, all, 2);
       }
     }
   }
-  if (!m_hosting || m_clientsConfirmed)
+  if (!m_pg.m_hosting || m_clientsConfirmed)
     return false;
   bool all = true;
-  for (int p = 0; p < m_numPlayers; ++p)
-    if (!m_confirmed[p] && !m_left[p])
+  for (int p = 0; p < m_pg.m_numPlayers; ++p)
+    if (!m_confirmed[p] && !m_pg.watch.HasPlayerLeft(p))
       all = false;
   if (all)
   {
     m_clientsConfirmed = 1;
-    RequestUpdateButtons(0);
+    m_pg.negotiation.RequestUpdateButtons(0);
     return true;
   }
   if (now >= m_nextConfirmAsk)
   {
     m_nextConfirmAsk = now + kAskEvery;
-    for (int p = 0; p < m_numPlayers; ++p)
-      if (!m_confirmed[p] && !m_left[p])
+    for (int p = 0; p < m_pg.m_numPlayers; ++p)
+      if (!m_confirmed[p] && !m_pg.watch.HasPlayerLeft(p))
       {
-        if (m_logMessages)
+        if (m_pg.m_logMessages)
           DebugInfo("MPPG %.1f > Waiting for client %d to get all avatars.", now, p);
         uint8_t ask[2] = {uint8_t(p), 0xFF};
-        MessagesSendMessageFromServerToPlayer(p, MP_PG_DID_CLIENT_GET_AVATARS_C, ask, 2);
+        m_pg.MessagesSendMessageFromServerToPlayer(p, MP_PG_DID_CLIENT_GET_AVATARS_C, ask, 2);
       }
   }
   return true;
 }
 
-bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+bool MpPgAvatars::AvatarsHandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::AvatarsHandleServer";
-  bool fromHostsPlayer = sender == m_localPlayer;
+  bool fromHostsPlayer = sender == m_pg.m_localPlayer;
   int8_t p = int8_t(d[0]);
   switch (code)
   {
@@ -254,9 +261,9 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
       DebugError(fn, "Server> DID_SERVER_GET_AVATAR from player %d but has player %d.", sender, p);
       return false;
     }
-    ServerGotAValidMessageFromClient(sender);
+    m_pg.watch.ServerGotAValidMessageFromClient(sender);
     uint8_t reply[2] = {uint8_t(sender), uint8_t(m_avatarsAllDone)};
-    return MessagesSendMessageFromServerToPlayer(sender, MP_PG_SERVER_GOT_AVATARS_C, reply, 2);
+    return m_pg.MessagesSendMessageFromServerToPlayer(sender, MP_PG_SERVER_GOT_AVATARS_C, reply, 2);
   }
   case MP_PG_WANT_AVATAR_S:
   {
@@ -271,7 +278,7 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
       DebugError(fn, "Player problem (wa) (%d != %d).", p, sender);
       return false;
     }
-    ServerGotAValidMessageFromClient(sender);
+    m_pg.watch.ServerGotAValidMessageFromClient(sender);
     if (m_avatars[needed].state >= 10 && m_avatars[needed].complete)
       return AvatarsSendToPlayer(d, length);
     if (!fromHostsPlayer)
@@ -281,8 +288,8 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
     }
     // The host's own request goes on to the owner, in both forms.
     uint8_t v2[13] = {d[0], d[1], d[2], d[3], d[4]};
-    MessagesSendMessageFromServerToPlayer(needed, MP_PG_WANT_AVATAR_C, v2, 13);
-    MessagesSendMessageFromServerToPlayer(needed, MP_PG_WANT_AVATAR_C, v2, 5);
+    m_pg.MessagesSendMessageFromServerToPlayer(needed, MP_PG_WANT_AVATAR_C, v2, 13);
+    m_pg.MessagesSendMessageFromServerToPlayer(needed, MP_PG_WANT_AVATAR_C, v2, 5);
     return true;
   }
   case MP_PG_AVATAR_DETAILS_S:
@@ -296,8 +303,8 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
     }
     int requester = int8_t(d[1]);
     uint8_t relay = code == MP_PG_AVATAR_DETAILS_S ? MP_PG_AVATAR_DETAILS_C : MP_PG_AVATAR_PART_C;
-    if (!MessagesSendMessageFromServerToPlayer(requester, relay, d, length))
-      DebugError(fn, "Could not forward %s to player %d.", Name(relay), requester);
+    if (!m_pg.MessagesSendMessageFromServerToPlayer(requester, relay, d, length))
+      DebugError(fn, "Could not forward %s to player %d.", m_pg.Name(relay), requester);
     return true;
   }
   case MP_PG_CLIENT_GOT_AVATARS_S:
@@ -306,7 +313,7 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
       DebugError(fn, "Msg from player %d but has player %d.", sender, p);
       return false;
     }
-    ServerGotAValidMessageFromClient(sender);
+    m_pg.watch.ServerGotAValidMessageFromClient(sender);
     m_confirmed[p] = char(d[1]);
     return true;
   default:
@@ -314,7 +321,7 @@ bool MpPreGameControl::AvatarsHandleServer(int sender, uint8_t code, const uint8
   }
 }
 
-bool MpPreGameControl::AvatarsHandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+bool MpPgAvatars::AvatarsHandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::AvatarsHandleClient";
   double now = EngMainGetTime();
@@ -340,14 +347,14 @@ bool MpPreGameControl::AvatarsHandleClient(int sender, uint8_t code, const uint8
     }
     return true;
   case MP_PG_SERVER_GOT_AVATARS_C:
-    if (int8_t(d[0]) != m_localPlayer)
+    if (int8_t(d[0]) != m_pg.m_localPlayer)
     {
-      DebugError(fn, "Got SERVER_GOT_AVATARS msg for %d but we are player %d.", int8_t(d[0]), m_localPlayer);
+      DebugError(fn, "Got SERVER_GOT_AVATARS msg for %d but we are player %d.", int8_t(d[0]), m_pg.m_localPlayer);
       return false;
     }
-    ClientGotAValidMessage();
+    m_pg.watch.ClientGotAValidMessage();
     m_serverHasAll = char(d[1]);
-    RequestUpdateButtons(0);
+    m_pg.negotiation.RequestUpdateButtons(0);
     for (Avatar& a : m_avatars)
       if (a.state <= 2)
       {
@@ -357,8 +364,8 @@ bool MpPreGameControl::AvatarsHandleClient(int sender, uint8_t code, const uint8
     return true;
   case MP_PG_DID_CLIENT_GET_AVATARS_C:
   {
-    uint8_t got[2] = {uint8_t(m_localPlayer), uint8_t(m_avatarsAllDone)};
-    MessagesSendMessageToServer(MP_PG_CLIENT_GOT_AVATARS_S, got, 2, 0);
+    uint8_t got[2] = {uint8_t(m_pg.m_localPlayer), uint8_t(m_avatarsAllDone)};
+    m_pg.MessagesSendMessageToServer(MP_PG_CLIENT_GOT_AVATARS_S, got, 2, 0);
     return true;
   }
   default:
@@ -366,13 +373,13 @@ bool MpPreGameControl::AvatarsHandleClient(int sender, uint8_t code, const uint8
   }
 }
 
-bool MpPreGameControl::AvatarsSendToPlayer(const uint8_t* request, uint32_t length)
+bool MpPgAvatars::AvatarsSendToPlayer(const uint8_t* request, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::AvatarsSendToPlayer";
   int requester = int8_t(request[0]), needed = int8_t(request[1]);
-  if (!m_hosting && needed != m_localPlayer)
+  if (!m_pg.m_hosting && needed != m_pg.m_localPlayer)
   {
-    DebugError(fn, "Player needed not local player num %d (%d).", needed, m_localPlayer);
+    DebugError(fn, "Player needed not local player num %d (%d).", needed, m_pg.m_localPlayer);
     return false;
   }
   const Avatar& a = m_avatars[needed];
@@ -395,7 +402,7 @@ bool MpPreGameControl::AvatarsSendToPlayer(const uint8_t* request, uint32_t leng
       EngEncryptionMd5(a.data.data(), a.size, digest);
       memcpy(details + 16, digest, 16);
     }
-    if (!MessagesSendMessageToServer(MP_PG_AVATAR_DETAILS_S, details, length == 13 ? 32 : 16, 0))
+    if (!m_pg.MessagesSendMessageToServer(MP_PG_AVATAR_DETAILS_S, details, length == 13 ? 32 : 16, 0))
       DebugError(fn, "Could not send avatar details for player %d that player %d wants to server.", needed, requester);
     return true;
   }
@@ -418,17 +425,17 @@ bool MpPreGameControl::AvatarsSendToPlayer(const uint8_t* request, uint32_t leng
   message[2] = uint8_t(part);
   MpPgWriteU32(message.data() + 4, uint32_t(n));
   memcpy(message.data() + 8, a.data.data() + offset, n);
-  if (!MessagesSendMessageToServer(MP_PG_AVATAR_PART_S, message.data(), uint32_t(message.size()), 1))
+  if (!m_pg.MessagesSendMessageToServer(MP_PG_AVATAR_PART_S, message.data(), uint32_t(message.size()), 1))
     DebugError(fn, "Could not send avatar %d part_num %d to server (%zu).", needed, part, n);
   return true;
 }
 
-bool MpPreGameControl::AvatarsIncomingDetails(const uint8_t* d, uint32_t length)
+bool MpPgAvatars::AvatarsIncomingDetails(const uint8_t* d, uint32_t length)
 {
   int p = int8_t(d[0]);
   Avatar& a = m_avatars[p];
   double now = EngMainGetTime();
-  if (p == m_localPlayer)
+  if (p == m_pg.m_localPlayer)
     return true;  // the own picture is never replaced from outside
   uint32_t size = MpPgReadU32(d + 4);
   int parts = d[8];
@@ -475,7 +482,7 @@ bool MpPreGameControl::AvatarsIncomingDetails(const uint8_t* d, uint32_t length)
         a.file = file;
         a.state = 10;
         DebugInfo("MPPG %.1f > Have avatar for player %d from before.", now, p);
-        RequestUpdateButtons(0);
+        m_pg.negotiation.RequestUpdateButtons(0);
         return true;
       }
       DebugInfo("MPPG %.1f > Deleting older avatar picture for pl %d.", now, p);
@@ -486,21 +493,21 @@ bool MpPreGameControl::AvatarsIncomingDetails(const uint8_t* d, uint32_t length)
   DebugInfo("MPPG %.1f > Requesting first part of avatar for pl %d.", now, p);
   a.state = 1;
   a.awaitUntil = 0;
-  RequestUpdateButtons(0);
+  m_pg.negotiation.RequestUpdateButtons(0);
   return true;
 }
 
-bool MpPreGameControl::AvatarsIncomingPart(const uint8_t* d, uint32_t length)
+bool MpPgAvatars::AvatarsIncomingPart(const uint8_t* d, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::AvatarsIncomingPart";
   int p = int8_t(d[0]);
-  if (int8_t(d[1]) != m_localPlayer)
+  if (int8_t(d[1]) != m_pg.m_localPlayer)
   {
-    DebugError(fn, "Avatar %d part is not for us (%d != %d).", p, int8_t(d[1]), m_localPlayer);
+    DebugError(fn, "Avatar %d part is not for us (%d != %d).", p, int8_t(d[1]), m_pg.m_localPlayer);
     return false;
   }
   Avatar& a = m_avatars[p];
-  if (a.complete || p == m_localPlayer)
+  if (a.complete || p == m_pg.m_localPlayer)
   {
     DebugNote(1, "Ignoring data for part_num %d as have avatar already.", d[2]);
     return true;
@@ -542,9 +549,9 @@ bool MpPreGameControl::AvatarsIncomingPart(const uint8_t* d, uint32_t length)
     a.data.clear();
     a.size = 0;
     a.detailsState = -1;
-    m_details[p].avatarVersion = 0;
+    m_pg.negotiation.DropAvatarVersion(p);
     a.state = 10;
-    RequestUpdateButtons(0);
+    m_pg.negotiation.RequestUpdateButtons(0);
     return true;
   }
   a.complete = 1;
@@ -558,6 +565,6 @@ bool MpPreGameControl::AvatarsIncomingPart(const uint8_t* d, uint32_t length)
       DebugError(fn, "Could not create avatar for P%d.", p);
   }
   DebugInfo("MPPG %.1f > Got avatar for player %d.", now, p);
-  RequestUpdateButtons(0);
+  m_pg.negotiation.RequestUpdateButtons(0);
   return true;
 }

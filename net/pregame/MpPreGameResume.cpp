@@ -1,4 +1,4 @@
-// MpPreGameResume.cpp - resuming a saved network match (MpPreGameControl.h): a round of turns driven by
+// MpPreGameResume.cpp - resuming a saved network match (MpPreGameResume.h): a round of turns driven by
 // the pre-game server in which every player says whether it holds a saved match and whether it wants
 // to resume it or another player's, the transfer of the chosen saved match to every player, and the
 // cancellation. This game's sessions switch it off (no callbacks installed); it runs when a host
@@ -22,6 +22,8 @@
 // A saved match is received strictly: its stated size is bounded (MP_PG_MAX_SAVED_MATCH) and checked
 // before anything is inflated, the stream is inflated no further than that size, and the block comes
 // only from the player the server asked for it (the server) or from the server (a player).
+#include "MpPreGameResume.h"
+
 #include "MpPreGameControl.h"
 #include "MpPreGamePopups.h"
 
@@ -46,7 +48,7 @@ constexpr double kFailedPopupTime = 3.0;
 // 1. States, resets and set-up
 // ================================================================================================
 
-const char* MpPreGameControl::GetResumeGameStateString(int state)
+const char* MpPgResume::GetResumeGameStateString(int state)
 {
   static const char* const names[] = {"UNSET",           "NOT_CHECKED",          "WAITING_FOR_TURN",
                                       "GOT_TURN",        "WAITING_FOR_SERVER",   "SHOWING_RESUME_POPUP",
@@ -60,21 +62,21 @@ const char* MpPreGameControl::GetResumeGameStateString(int state)
   return names[state];
 }
 
-void MpPreGameControl::SetResumeCallbacks(const MpPgResumeCallbacks& callbacks, void* user)
+void MpPgResume::SetResumeCallbacks(const MpPgResumeCallbacks& callbacks, void* user)
 {
   m_resumeCb = callbacks;
   m_resumeUser = user;
 }
 
-void MpPreGameControl::SetResumeGameState(int state)
+void MpPgResume::SetResumeGameState(int state)
 {
   m_resumeState = state;
   if (m_logResume)
     DebugInfo("RSG> State is now %s.", GetResumeGameStateString(state));
-  RequestUpdateButtons(0);
+  m_pg.negotiation.RequestUpdateButtons(0);
 }
 
-bool MpPreGameControl::GetResumeGameData(const uint8_t** data, uint32_t* size) const
+bool MpPgResume::GetResumeGameData(const uint8_t** data, uint32_t* size) const
 {
   if (m_resumeData.size() < 8)
     return false;
@@ -83,14 +85,34 @@ bool MpPreGameControl::GetResumeGameData(const uint8_t** data, uint32_t* size) c
   return true;
 }
 
-void MpPreGameControl::ResumeFullReset()
+bool MpPgResume::ResumeValidPlayer(int p) const { return p >= 0 && p < m_pg.m_numPlayers && p < MP_PG_MAX_PLAYERS; }
+
+void MpPgResume::BeginSession()
+{
+  ResumePartialReset(true);
+  m_resumeState = m_resumeCheckOn ? RESUME_GAME_STATE_NOT_CHECKED : RESUME_GAME_STATE_OFF;
+}
+
+void MpPgResume::EndRound()
+{
+  ResumePartialReset(true);
+  m_resumeState = RESUME_GAME_STATE_OFF;
+}
+
+void MpPgResume::ClearCallbacks()
+{
+  m_resumeCb = MpPgResumeCallbacks();
+  m_resumeUser = nullptr;
+}
+
+void MpPgResume::ResumeFullReset()
 {
   m_resumeData.clear();
   ResumePartialReset(true);
   m_resumeState = RESUME_GAME_STATE_UNSET;
 }
 
-void MpPreGameControl::ResumePartialReset(bool serverSide)
+void MpPgResume::ResumePartialReset(bool serverSide)
 {
   m_resumeState = RESUME_GAME_STATE_NOT_CHECKED;
   m_rsClientTimer = 0;
@@ -111,26 +133,56 @@ void MpPreGameControl::ResumePartialReset(bool serverSide)
   m_rsAllReady = 0;
 }
 
-void MpPreGameControl::StopResumingGame(bool again)
+void MpPgResume::StopResumingGame(bool again)
 {
   m_resumeData.clear();
   ResumePartialReset(false);
   SetResumeGameState(again ? RESUME_GAME_STATE_NOT_CHECKED : RESUME_GAME_STATE_OFF);
 }
 
-bool MpPreGameControl::ResumeSavedGameTick()
+bool MpPgResume::ResumeSavedGameTick()
 {
   ResumeSavedGameServerTick();
   return ResumeSavedGameClientTick();
+}
+
+bool MpPgResume::StartSavedGame()
+{
+  static const char* fn = "MpPreGameControl::StartGame";
+  bool started = false;
+  const uint8_t* saved = nullptr;
+  uint32_t size = 0;
+  if (!m_resumeCb.getSavedGame)
+    DebugError(fn, "No get saved game callback.");
+  else if (!m_resumeCb.startSavedGame)
+    DebugError(fn, "No start saved game callback.");
+  else if (!GetResumeGameData(&saved, &size))
+    DebugError(fn, "No resume game data.");
+  else
+  {
+    m_pg.negotiation.LocalPlayerSettingsUpdated(0);
+    m_pg.negotiation.ClearButtons();
+    started = m_resumeCb.startSavedGame(&m_pg, saved, size, 1, m_resumeUser);
+    if (!started)
+      DebugError(fn, "Start network saved game cb failed.");
+  }
+  if (started)
+    DebugInfo("MPPG> Resumed game.");
+  else
+    DebugError(fn, "Did not resume the game properly.");
+  m_resumeData.clear();
+  ResumePartialReset(true);
+  SetResumeGameState(RESUME_GAME_STATE_OFF);
+  return started;
 }
 
 // ================================================================================================
 // 2. The server's tick
 // ================================================================================================
 
-void MpPreGameControl::ResumeServerNextPlayer()
+void MpPgResume::ResumeServerNextPlayer()
 {
-  if (m_rsTurnPlayer + 1 < m_numPlayers)
+  if (m_rsTurnPlayer + 1 < m_pg.m_numPlayers)
   {
     m_rsTurnPlayer = int8_t(m_rsTurnPlayer + 1);
     if (m_logResume)
@@ -139,23 +191,23 @@ void MpPreGameControl::ResumeServerNextPlayer()
   }
   else
   {
-    m_rsTurnPlayer = int8_t(m_numPlayers);
+    m_rsTurnPlayer = int8_t(m_pg.m_numPlayers);
     m_rsServerTimer = 0;  // the next step (asking the source for its saved match) comes at once
     if (m_logResume)
       DebugInfo("RSG> Server> All players done.");
   }
 }
 
-void MpPreGameControl::ResumeSavedGameServerTick()
+void MpPgResume::ResumeSavedGameServerTick()
 {
   static const char* fn = "MpPreGameControl::ResumeSavedGameServerTick";
-  if (!m_hosting || m_numPlayers <= 0 || !m_resumeCheckOn)
+  if (!m_pg.m_hosting || m_pg.m_numPlayers <= 0 || !m_resumeCheckOn)
     return;
   // The negotiation is over for the host's own player: nothing more to drive.
   if (m_resumeState == RESUME_GAME_STATE_OFF || m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME)
     return;
   double now = EngMainGetTime();
-  const int8_t noMoreTurns = int8_t(m_numPlayers);
+  const int8_t noMoreTurns = int8_t(m_pg.m_numPlayers);
 
   // 1-2. The first turn; a turn player who has left ends the turns.
   if (m_rsTurnPlayer < 0)
@@ -164,7 +216,7 @@ void MpPreGameControl::ResumeSavedGameServerTick()
       DebugInfo("RSG> Server> Switching to turn 0.");
     m_rsTurnPlayer = 0;
   }
-  if (m_rsTurnPlayer < noMoreTurns && m_left[m_rsTurnPlayer])
+  if (m_rsTurnPlayer < noMoreTurns && m_pg.watch.HasPlayerLeft(m_rsTurnPlayer))
   {
     if (m_logResume)
       DebugInfo("RSG> Server> Player %d has left.", m_rsTurnPlayer);
@@ -199,10 +251,10 @@ void MpPreGameControl::ResumeSavedGameServerTick()
         ResumeServerNextPlayer();
         break;
       case RESUME_ANSWER_DECLINES_REQUEST:
-        if (m_details[from].state >= 10)
+        if (m_pg.negotiation.Details(from).state >= 10)
         {
           uint8_t cancel[3] = {uint8_t(from), 1, 0};
-          if (!MessagesSendMessageFromServerToAllPlayers(MP_PG_CANCEL_RESUME_GAME_C, cancel, 3))
+          if (!m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_CANCEL_RESUME_GAME_C, cancel, 3))
             DebugError(fn, "RSG> Server> Could not send cancel resume game message to other clients.");
         }
         m_rsSource = from;
@@ -222,8 +274,8 @@ void MpPreGameControl::ResumeSavedGameServerTick()
         DebugInfo("RSG> Server> Player %d is ready to resume.", from);
       m_rsReady[from] = 1;
       m_rsAllReady = 1;
-      for (int p = 0; p < m_numPlayers; ++p)
-        if (!m_rsReady[p] && !m_left[p])  // a player who left does not hold the others up
+      for (int p = 0; p < m_pg.m_numPlayers; ++p)
+        if (!m_rsReady[p] && !m_pg.watch.HasPlayerLeft(p))  // a player who left does not hold the others up
           m_rsAllReady = 0;
       m_rsServerTimer = now + kServerStep;
     }
@@ -243,12 +295,12 @@ void MpPreGameControl::ResumeSavedGameServerTick()
   // 5. The turn message, repeated until answered.
   if (m_rsTurnPlayer < noMoreTurns)
   {
-    if (now >= m_rsServerTimer && m_details[m_rsTurnPlayer].state >= 10)
+    if (now >= m_rsServerTimer && m_pg.negotiation.Details(m_rsTurnPlayer).state >= 10)
     {
       if (m_logResume)
         DebugInfo("RSG> Server> Sending turn message to player %d.", m_rsTurnPlayer);
       int8_t turn[2] = {m_rsTurnPlayer, int8_t(m_rsWants == 1 && ResumeValidPlayer(m_rsSource) ? m_rsSource : -1)};
-      if (!MessagesSendMessageFromServerToPlayer(m_rsTurnPlayer, MP_PG_RESUME_GAME_TURN_C, turn, 2))
+      if (!m_pg.MessagesSendMessageFromServerToPlayer(m_rsTurnPlayer, MP_PG_RESUME_GAME_TURN_C, turn, 2))
         DebugError(fn, "RSG> Server> Could not send resume game turn message.");
       m_rsServerTimer = now + kTurnRepeat;
     }
@@ -262,12 +314,12 @@ void MpPreGameControl::ResumeSavedGameServerTick()
       return;
     if (m_rsWants == 1 && m_resumeData.empty())
     {
-      const _MpPgPlayerDetails& d = m_details[m_rsSource];
+      const _MpPgPlayerDetails& d = m_pg.negotiation.Details(m_rsSource);
       if (d.state >= 10)
       {
         if (m_logResume)
           DebugInfo("RSG> Server> Getting resuming game data from player %d (%s).", m_rsSource, d.name);
-        if (!MessagesSendMessageFromServerToPlayer(m_rsSource, MP_PG_WANT_RESUME_GAME_DATA_C, nullptr, 0))
+        if (!m_pg.MessagesSendMessageFromServerToPlayer(m_rsSource, MP_PG_WANT_RESUME_GAME_DATA_C, nullptr, 0))
           DebugError(fn, "RSG> Server> Could not send want resume game data message.");
         memset(m_rsReady, 0, sizeof(m_rsReady));
         m_rsAllReady = 0;
@@ -278,7 +330,7 @@ void MpPreGameControl::ResumeSavedGameServerTick()
     {
       if (m_logResume)
         DebugInfo("RSG> Server> All players ready to resume.");
-      if (!MessagesSendMessageFromServerToAllPlayers(MP_PG_RESUME_GAME_READY_C, nullptr, 0))
+      if (!m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_RESUME_GAME_READY_C, nullptr, 0))
         DebugError(fn, "RSG> Server> Could not send resume game ready message.");
       m_rsServerTimer = now + kReadyRepeat;
     }
@@ -304,7 +356,7 @@ void MpPreGameControl::ResumeSavedGameServerTick()
       DebugInfo("RSG> Server> No saved games to resume - telling others to stop resuming.");
     StopResumingGame(false);
     uint8_t cancel[3] = {0, 0, 0};
-    if (!MessagesDoSendMessageFromServerToPlayers(-1, m_localPlayer, MP_PG_CANCEL_RESUME_GAME_C, cancel, 3))
+    if (!m_pg.MessagesDoSendMessageFromServerToPlayers(-1, m_pg.m_localPlayer, MP_PG_CANCEL_RESUME_GAME_C, cancel, 3))
       DebugError(fn, "RSG> Server> Could not send cancel resume game message to other clients.");
     m_rsServerTimer = now + kServerStep;
   }
@@ -314,7 +366,7 @@ void MpPreGameControl::ResumeSavedGameServerTick()
 // 3. The client's tick
 // ================================================================================================
 
-bool MpPreGameControl::ResumeSavedGameClientTick()
+bool MpPgResume::ResumeSavedGameClientTick()
 {
   static const char* fn = "MpPreGameControl::ResumeSavedGameClientTick";
   if (m_resumeState == RESUME_GAME_STATE_READY_TO_RESUME || m_resumeState == RESUME_GAME_STATE_OFF)
@@ -326,14 +378,14 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
   {
     ResumeClosePopup();
     int8_t who = m_rsCancelPlayer;
-    const char* name = ResumeValidPlayer(who) && m_details[who].name[0] ? m_details[who].name : "?";
+    const char* name = ResumeValidPlayer(who) && m_pg.negotiation.Details(who).name[0] ? m_pg.negotiation.Details(who).name : "?";
     char text[256];
     if (m_rsCancelError)
     {
       snprintf(text, sizeof(text), "An error (%s:%d) occurred while trying to resume the game.", name, m_rsCancelError);
       MpPgPopupMessage(m_mwin, text);
     }
-    else if (m_rsCancelNotWant && who != m_localPlayer)
+    else if (m_rsCancelNotWant && who != m_pg.m_localPlayer)
     {
       snprintf(text, sizeof(text), "%s does not want to resume the game.", name);
       MpPgPopupMessage(m_mwin, text);
@@ -409,7 +461,7 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
     return true;
   case RESUME_GAME_STATE_GOT_TURN:
   {
-    if (ResumeValidPlayer(m_rsRequester) && m_rsRequester != m_localPlayer)
+    if (ResumeValidPlayer(m_rsRequester) && m_rsRequester != m_pg.m_localPlayer)
     {
       if (m_logResume)
         DebugInfo("RSG> Got resume request from player %d.", m_rsRequester);
@@ -417,7 +469,7 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
       return true;
     }
     std::vector<uint8_t> saved;
-    if (m_resumeCb.getSavedGame && m_resumeCb.getSavedGame(this, 0, &saved, m_resumeUser))
+    if (m_resumeCb.getSavedGame && m_resumeCb.getSavedGame(&m_pg, 0, &saved, m_resumeUser))
     {
       if (m_logResume)
         DebugInfo("RSG> Saved game found, asking if wish to resume.");
@@ -452,11 +504,11 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
       uint32_t size = uint32_t(m_resumeData.size() - 8);
       if (m_logResume)
         DebugInfo("RSG> Got resume game from player %d of size %u kb.", int8_t(m_resumeData[0]), size);
-      if (m_resumeCb.takeSavedGame && !m_resumeCb.takeSavedGame(this, m_resumeData.data() + 8, size, 1, m_resumeUser))
+      if (m_resumeCb.takeSavedGame && !m_resumeCb.takeSavedGame(&m_pg, m_resumeData.data() + 8, size, 1, m_resumeUser))
       {
         DebugError(fn, "Resume game received not ok.");
         StopResumingGame(false);
-        SendCancelResumeGame(int8_t(m_localPlayer), 0, 1);
+        SendCancelResumeGame(int8_t(m_pg.m_localPlayer), 0, 1);
         ResumeClosePopup();
         MpPgPopupMessageForTime(m_mwin, "There was a problem receiving the saved game", kFailedPopupTime);
       }
@@ -474,14 +526,14 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
     }
     return true;
   case RESUME_GAME_STATE_SHOWING_REQUEST_POPUP:
-    if (ResumeValidPlayer(m_rsRequester) && m_details[m_rsRequester].state >= 10)
+    if (ResumeValidPlayer(m_rsRequester) && m_pg.negotiation.Details(m_rsRequester).state >= 10)
     {
       if (MpPgPopupIsOn(m_mwin))
         return true;
-      m_startPressed[m_localPlayer] = 0;
+      m_pg.negotiation.ReleaseLocalStart();
       char text[256];
       snprintf(text, sizeof(text), "%s wishes to resume a previous game.\n\nDo you want to resume it?",
-               m_details[m_rsRequester].name);
+               m_pg.negotiation.Details(m_rsRequester).name);
       if (!MpPgPopupYesNo(m_mwin, text, AfterSaveGameRequestPopupCB_Static, this))
       {
         DebugError(fn, "Could not ask about the request.");
@@ -505,32 +557,32 @@ bool MpPreGameControl::ResumeSavedGameClientTick()
   }
 }
 
-void MpPreGameControl::ResumeClosePopup() { MpPgPopupCloseIfOn(m_mwin); }
+void MpPgResume::ResumeClosePopup() { MpPgPopupCloseIfOn(m_mwin); }
 
 // ================================================================================================
 // 4. Answers, cancel and the saved match on the wire
 // ================================================================================================
 
-bool MpPreGameControl::SendResumeGameTurnResponse(int8_t answer, int nextState)
+bool MpPgResume::SendResumeGameTurnResponse(int8_t answer, int nextState)
 {
   int before = m_resumeState;
   // Set first: the host's own answer is handled (and may end the negotiation) inside the send.
   SetResumeGameState(nextState);
-  int8_t payload[2] = {int8_t(m_localPlayer), answer};
-  if (MessagesSendMessageToServer(MP_PG_RESUME_GAME_TURN_RESPONSE_S, payload, 2, 0))
+  int8_t payload[2] = {int8_t(m_pg.m_localPlayer), answer};
+  if (m_pg.MessagesSendMessageToServer(MP_PG_RESUME_GAME_TURN_RESPONSE_S, payload, 2, 0))
     return true;
   if (m_resumeState == nextState)
     SetResumeGameState(before);
   return false;
 }
 
-bool MpPreGameControl::SendCancelResumeGame(int8_t player, uint8_t doesNotWant, uint8_t error)
+bool MpPgResume::SendCancelResumeGame(int8_t player, uint8_t doesNotWant, uint8_t error)
 {
   uint8_t payload[3] = {uint8_t(player), doesNotWant, error};
-  return MessagesSendMessageToServer(MP_PG_CANCEL_RESUME_GAME_S, payload, 3, 0);
+  return m_pg.MessagesSendMessageToServer(MP_PG_CANCEL_RESUME_GAME_S, payload, 3, 0);
 }
 
-bool MpPreGameControl::SendSavedGame()
+bool MpPgResume::SendSavedGame()
 {
   static const char* fn = "MpPreGameControl::SendSavedGame";
   if (!m_resumeCb.getSavedGame)
@@ -539,7 +591,7 @@ bool MpPreGameControl::SendSavedGame()
     return false;
   }
   std::vector<uint8_t> saved;
-  if (!m_resumeCb.getSavedGame(this, 1, &saved, m_resumeUser))
+  if (!m_resumeCb.getSavedGame(&m_pg, 1, &saved, m_resumeUser))
   {
     DebugError(fn, "No data.");
     return false;
@@ -557,18 +609,18 @@ bool MpPreGameControl::SendSavedGame()
     return false;
   }
   std::vector<uint8_t> payload(8 + size_t(packedSize), 0);
-  payload[0] = uint8_t(m_localPlayer);
+  payload[0] = uint8_t(m_pg.m_localPlayer);
   MpPgWriteU32(payload.data() + 4, uint32_t(saved.size()));
   memcpy(payload.data() + 8, packed, packedSize);
   EngFree(packed, 0, fn);
-  if (!MessagesSendMessageToServer(MP_PG_RESUME_GAME_DATA_S, payload.data(), uint32_t(payload.size()), 0))
+  if (!m_pg.MessagesSendMessageToServer(MP_PG_RESUME_GAME_DATA_S, payload.data(), uint32_t(payload.size()), 0))
     return false;
-  if (m_logGeneral)
+  if (m_pg.m_logGeneral)
     DebugInfo("MPPG> Sent saved game [%u kb] to server.", unsigned(saved.size()));
   return true;
 }
 
-bool MpPreGameControl::SetResumeGameDataFromIncomingMessage(const uint8_t* data, uint32_t length)
+bool MpPgResume::SetResumeGameDataFromIncomingMessage(const uint8_t* data, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::SetResumeGameDataFromIncomingMessage";
   if (!data)
@@ -607,17 +659,17 @@ bool MpPreGameControl::SetResumeGameDataFromIncomingMessage(const uint8_t* data,
 // 5. The popups' callbacks
 // ================================================================================================
 
-void MpPreGameControl::AfterSaveGameResumePopupCB_Static(MWin*, char answer, void* control)
+void MpPgResume::AfterSaveGameResumePopupCB_Static(MWin*, char answer, void* resume)
 {
-  static_cast<MpPreGameControl*>(control)->AfterSaveGameResumePopupCB(answer);
+  static_cast<MpPgResume*>(resume)->AfterSaveGameResumePopupCB(answer);
 }
 
-void MpPreGameControl::AfterSaveGameRequestPopupCB_Static(MWin*, char answer, void* control)
+void MpPgResume::AfterSaveGameRequestPopupCB_Static(MWin*, char answer, void* resume)
 {
-  static_cast<MpPreGameControl*>(control)->AfterSaveGameRequestPopupCB(answer);
+  static_cast<MpPgResume*>(resume)->AfterSaveGameRequestPopupCB(answer);
 }
 
-void MpPreGameControl::AfterSaveGameResumePopupCB(char answer)
+void MpPgResume::AfterSaveGameResumePopupCB(char answer)
 {
   if (m_resumeState != RESUME_GAME_STATE_SHOWING_RESUME_POPUP)
   {
@@ -630,20 +682,20 @@ void MpPreGameControl::AfterSaveGameResumePopupCB(char answer)
     return;
   }
   if (m_resumeCb.declined)
-    m_resumeCb.declined(this, m_resumeUser);
+    m_resumeCb.declined(&m_pg, m_resumeUser);
   SendResumeGameTurnResponse(RESUME_ANSWER_DOES_NOT_WANT);
 }
 
-void MpPreGameControl::AfterSaveGameRequestPopupCB(char answer)
+void MpPgResume::AfterSaveGameRequestPopupCB(char answer)
 {
   static const char* fn = "MpPreGameControl::AfterSaveGameRequestPopupCB";
   const char* error = nullptr;
   int8_t r = m_rsRequester;
   if (m_resumeState != RESUME_GAME_STATE_SHOWING_REQUEST_POPUP)
     error = "Not showing popup.";
-  else if (!ResumeValidPlayer(r) || r == m_localPlayer)
+  else if (!ResumeValidPlayer(r) || r == m_pg.m_localPlayer)
     error = "Internal error.";
-  else if (m_details[r].state < 10 || !m_details[r].name[0] || int32_t(m_details[r].playerId) <= 0)
+  else if (m_pg.negotiation.Details(r).state < 10 || !m_pg.negotiation.Details(r).name[0] || int32_t(m_pg.negotiation.Details(r).playerId) <= 0)
     error = "Internal error (no pd).";
   if (error)
   {
@@ -660,14 +712,14 @@ void MpPreGameControl::AfterSaveGameRequestPopupCB(char answer)
   if (m_resumeState == RESUME_GAME_STATE_SHOWING_REQUEST_POPUP)
     SetResumeGameState(RESUME_GAME_STATE_WAITING_FOR_SERVER);  // also when the answer could not be sent
   if (m_resumeCb.declined)
-    m_resumeCb.declined(this, m_resumeUser);
+    m_resumeCb.declined(&m_pg, m_resumeUser);
 }
 
 // ================================================================================================
 // 6. The message handlers (the messages passed MpPgCheckMessage: resuming is on, sizes and players fit)
 // ================================================================================================
 
-bool MpPreGameControl::ResumeHandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+bool MpPgResume::ResumeHandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::ResumeHandleServer";
   int8_t p = int8_t(d[0]);
@@ -694,39 +746,39 @@ bool MpPreGameControl::ResumeHandleServer(int sender, uint8_t code, const uint8_
     }
     if (!m_resumeData.empty())
     {
-      if (m_logMessages)
+      if (m_pg.m_logMessages)
         DebugInfo("Server> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", p, int(kb));
       return true;
     }
     if (!SetResumeGameDataFromIncomingMessage(d, length))
       return false;
-    if (m_logMessages)
+    if (m_pg.m_logMessages)
       DebugInfo("Server> Sending game data (fpl: %d size: %dk) to non-server players...", p, int(kb));
-    return MessagesDoSendMessageFromServerToPlayers(-1, m_localPlayer, MP_PG_RESUME_GAME_DATA_C, d, length);
+    return m_pg.MessagesDoSendMessageFromServerToPlayers(-1, m_pg.m_localPlayer, MP_PG_RESUME_GAME_DATA_C, d, length);
   }
   case MP_PG_CANCEL_RESUME_GAME_S:
-    if (m_logMessages)
+    if (m_pg.m_logMessages)
       DebugInfo("Server> Sending cancel resume game to other players...");
     // The host's own player is told too (see the file's head).
-    return MessagesSendMessageFromServerToAllPlayers(MP_PG_CANCEL_RESUME_GAME_C, d, 3);
+    return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_CANCEL_RESUME_GAME_C, d, 3);
   default:
     DebugError(fn, "Got unknown user message %d from player %d.", code, sender);
     return false;
   }
 }
 
-bool MpPreGameControl::ResumeHandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+bool MpPgResume::ResumeHandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length)
 {
   static const char* fn = "MpPreGameControl::ResumeHandleClient";
   switch (code)
   {
   case MP_PG_RESUME_GAME_TURN_C:
-    if (int8_t(d[0]) != m_localPlayer)
+    if (int8_t(d[0]) != m_pg.m_localPlayer)
     {
-      DebugError(fn, "Bad player num in turn message %d (%d).", int8_t(d[0]), m_localPlayer);
+      DebugError(fn, "Bad player num in turn message %d (%d).", int8_t(d[0]), m_pg.m_localPlayer);
       return false;
     }
-    ClientGotAValidMessage();
+    m_pg.watch.ClientGotAValidMessage();
     if (m_logResume)
       DebugInfo("Client> RESUME_GAME_TURN: pl: %d  pl wants: %d", int8_t(d[0]), int8_t(d[1]));
     m_rsTurnReceived = int8_t(d[0]);
@@ -742,7 +794,7 @@ bool MpPreGameControl::ResumeHandleClient(int sender, uint8_t code, const uint8_
     uint32_t kb = MpPgReadU32(d + 4) / 1024;
     if (!m_resumeData.empty())
     {
-      if (m_logMessages)
+      if (m_pg.m_logMessages)
         DebugInfo("Client> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", int8_t(d[0]), int(kb));
       return true;
     }
@@ -750,7 +802,7 @@ bool MpPreGameControl::ResumeHandleClient(int sender, uint8_t code, const uint8_
       return false;
     if (m_logResume)
       DebugInfo("Client> RESUME_GAME_GAME: fpl: %d size: %dk.", int8_t(d[0]), int(kb));
-    m_serverVarsReceived = 0;
+    m_pg.negotiation.ForgetServerVars();
     return true;
   }
   case MP_PG_RESUME_GAME_READY_C:

@@ -1,6 +1,8 @@
 // MpPreGameWatch.cpp - the pre-game control's watch over the connection (pings, silence, reconnection,
 // internet access, suspension), players leaving, the local player's leave steps and the warnings shown
-// over the screen (MpPreGameControl.h).
+// over the screen (MpPreGameWatch.h).
+#include "MpPreGameWatch.h"
+
 #include "MpPreGameControl.h"
 
 #include "EngDebug.h"
@@ -32,19 +34,88 @@ constexpr double kIdleLimit = 20.0;
 constexpr double kLeaveWait = 2.0;
 }  // namespace
 
-// The host's own word said it left (a host lost without a word is still judged by its silence): the
-// session has ended, there is nothing to wait for or reconnect to.
-bool MpPreGameControl::HostSaidItLeft() const
+void MpPgWatch::SetInternetProbe(MpPgInternetProbe probe, void* user)
 {
-  return !m_hosting && m_left[0] && m_leftReason[0] != MP_PG_LEFT_FROM_DISCONNECT;
+  m_probe = probe;
+  m_probeUser = user;
 }
 
-double MpPreGameControl::GetDisconnectTimeout(double seconds) const
+void MpPgWatch::ResetLeaving()
+{
+  m_localLeaveState = 0;
+  m_localLeaveReason = 0;
+  m_localLeaveTime = 0;
+}
+
+void MpPgWatch::ResetVars()
+{
+  m_anySuspended = 0;
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; ++p)
+  {
+    m_left[p] = 0;
+    m_leftReason[p] = MP_PG_LEFT_UNSET;
+    m_watch[p] = Watch();
+    m_watch[p].nextPing = EngMainGetTime() + 1.0;
+  }
+  m_lastLeftPlayer = -1;
+  m_lastLeftTime = 0;
+  m_localDisconnected = 0;
+  m_localDisconnectedAt = m_nextReconnect = 0;
+  m_serverDeadline = 0;
+  m_clientMissed = 0;
+  m_somePlayersDisconnected = 0;
+  m_pingCheck = m_lastTick = m_nextInactivityCheck = 0;
+  m_noInternet = 0;
+  m_internetLostAt = m_lastLostAccess = m_nextProbe = 0;
+  m_idleState = 0;
+  m_idleSince = m_nextIdleCheck = 0;
+}
+
+void MpPgWatch::BeginSession(bool hosting, double now) { m_serverDeadline = hosting ? 0 : now + 25.0; }
+
+bool MpPgWatch::HasPlayerLeft(int player) const
+{
+  return player >= 0 && player < MP_PG_MAX_PLAYERS && m_left[player];
+}
+
+bool MpPgWatch::HasAnyPlayerLeft() const
+{
+  for (int p = 0; p < MP_PG_MAX_PLAYERS; ++p)
+    if (m_left[p])
+      return true;
+  return false;
+}
+
+bool MpPgWatch::AreOtherPlayersPresent() const
+{
+  if (m_pg.m_localPlayer < 0 || m_pg.m_numPlayers < 0)
+    return true;
+  for (int p = 0; p < m_pg.m_numPlayers; ++p)
+    if (p != m_pg.m_localPlayer && !m_left[p])
+      return true;
+  return false;
+}
+
+bool MpPgWatch::IsHostPresent() const { return m_pg.m_hosting || !m_left[0]; }
+
+bool MpPgWatch::IsPlayerDisconnected(int player) const
+{
+  return player >= 0 && player < MP_PG_MAX_PLAYERS && m_watch[player].disconnectedAt > 0;
+}
+
+// The host's own word said it left (a host lost without a word is still judged by its silence): the
+// session has ended, there is nothing to wait for or reconnect to.
+bool MpPgWatch::HostSaidItLeft() const
+{
+  return !m_pg.m_hosting && m_left[0] && m_leftReason[0] != MP_PG_LEFT_FROM_DISCONNECT;
+}
+
+double MpPgWatch::GetDisconnectTimeout(double seconds) const
 {
   return seconds * (HasAnyPlayerLeft() ? 0.25 : 0.5);
 }
 
-bool MpPreGameControl::AnyPlayerDisconnected() const
+bool MpPgWatch::AnyPlayerDisconnected() const
 {
   for (int p = 0; p < MP_PG_MAX_PLAYERS; ++p)
     if (m_watch[p].disconnectedAt > 0 || m_watch[p].suspended)
@@ -52,12 +123,12 @@ bool MpPreGameControl::AnyPlayerDisconnected() const
   return false;
 }
 
-bool MpPreGameControl::CheckInternet()
+bool MpPgWatch::CheckInternet()
 {
   bool access = m_probe ? m_probe(m_probeUser) : true;
   if (access)
   {
-    if (m_logMessages)
+    if (m_pg.m_logMessages)
       DebugInfo("Connected to the internet.");
   }
   else
@@ -65,7 +136,7 @@ bool MpPreGameControl::CheckInternet()
   return access;
 }
 
-void MpPreGameControl::MessagesTick()
+void MpPgWatch::MessagesTick()
 {
   double now = EngMainGetTime();
   // 1. A game whose ticks stopped for a while (frozen window, sleeping computer) lost its access then.
@@ -117,23 +188,23 @@ void MpPreGameControl::MessagesTick()
         m_lastLostAccess = now;
       }
     }
-    if (m_cb.isLocalPlayerIdle)
-      m_cb.isLocalPlayerIdle(this, 1, m_cbUser);
+    if (m_pg.m_cb.isLocalPlayerIdle)
+      m_pg.m_cb.isLocalPlayerIdle(&m_pg, 1, m_pg.m_cbUser);
     return;
   }
 
   // 3. Votes.
-  ResolveVotes();
+  m_pg.votes.ResolveVotes();
   if (m_localLeaveState > 0)
     return;
 
-  if (m_hosting)
+  if (m_pg.m_hosting)
   {
     // 4. Pings.
-    for (int p = 0; p < m_numPlayers; ++p)
+    for (int p = 0; p < m_pg.m_numPlayers; ++p)
     {
       Watch& w = m_watch[p];
-      if (p == m_serverPlayer || now < w.nextPing)
+      if (p == m_pg.m_serverPlayer || now < w.nextPing)
         continue;
       w.nextPing = now + (w.disconnectedAt > 0 ? kPingIntervalMarked : kPingInterval);
       if (w.lastHeard == 0)
@@ -141,7 +212,7 @@ void MpPreGameControl::MessagesTick()
       if (!m_left[p])
       {
         int8_t b = int8_t(p);
-        MessagesSendMessageFromServerToPlayer(p, MP_PG_PING_C, &b, 1);
+        m_pg.MessagesSendMessageFromServerToPlayer(p, MP_PG_PING_C, &b, 1);
       }
     }
     // 5. Silence, every 2 s.
@@ -150,10 +221,10 @@ void MpPreGameControl::MessagesTick()
     else if (now >= m_pingCheck)
     {
       m_pingCheck = 0;
-      for (int p = 0; p < m_numPlayers; ++p)
+      for (int p = 0; p < m_pg.m_numPlayers; ++p)
       {
         Watch& w = m_watch[p];
-        if (p == m_serverPlayer || m_left[p] || w.lastHeard == 0)
+        if (p == m_pg.m_serverPlayer || m_left[p] || w.lastHeard == 0)
           continue;
         double limit = w.disconnectedAt > 0 ? kSilenceMarked : kSilence;
         if (now <= w.lastHeard + limit)
@@ -172,7 +243,7 @@ void MpPreGameControl::MessagesTick()
       }
     }
   }
-  else if (m_localPlayer >= 0)
+  else if (m_pg.m_localPlayer >= 0)
   {
     // 6. The client's silence.
     if (!m_localDisconnected && !HostSaidItLeft() && m_serverDeadline > 0 && now > m_serverDeadline)
@@ -198,8 +269,8 @@ void MpPreGameControl::MessagesTick()
         {
           DebugInfo("MPPG> Local player trying to reconnect.");
           m_nextReconnect = now + kReconnectEvery;
-          if (m_peer.peer)
-            MpBaseConnectPeer(&m_peer, &m_serverAddress);
+          if (m_pg.m_peer.peer)
+            MpBaseConnectPeer(&m_pg.m_peer, &m_pg.m_serverAddress);
         }
       }
       else
@@ -220,18 +291,18 @@ void MpPreGameControl::MessagesTick()
           m_watch[0].suspended = 0;
           RecoverFromPlayerLeft(0, MP_PG_LEFT_FROM_DISCONNECT);
         }
-        if (m_cb.isLocalPlayerIdle)
-          m_cb.isLocalPlayerIdle(this, 1, m_cbUser);
+        if (m_pg.m_cb.isLocalPlayerIdle)
+          m_pg.m_cb.isLocalPlayerIdle(&m_pg, 1, m_pg.m_cbUser);
         return;
       }
     }
   }
 
   // 8. The host's reconnect window for marked players.
-  if (m_hosting && m_somePlayersDisconnected)
+  if (m_pg.m_hosting && m_somePlayersDisconnected)
   {
     m_somePlayersDisconnected = 0;
-    for (int p = 0; p < m_numPlayers; ++p)
+    for (int p = 0; p < m_pg.m_numPlayers; ++p)
     {
       Watch& w = m_watch[p];
       if (w.reconnectedAt > 0 && now > w.reconnectedAt + kReconnectedSettle)
@@ -253,12 +324,12 @@ void MpPreGameControl::MessagesTick()
   }
 
   // 9. No play.
-  if (m_cb.isLocalPlayerIdle && m_localPlayer >= 0 && now >= m_nextIdleCheck)
+  if (m_pg.m_cb.isLocalPlayerIdle && m_pg.m_localPlayer >= 0 && now >= m_nextIdleCheck)
   {
     m_nextIdleCheck = now + 1.0;
     if (!AnyPlayerDisconnected() && !m_localDisconnected)
     {
-      if (m_cb.isLocalPlayerIdle(this, 0, m_cbUser))
+      if (m_pg.m_cb.isLocalPlayerIdle(&m_pg, 0, m_pg.m_cbUser))
       {
         if (m_idleState == 0)
         {
@@ -279,14 +350,20 @@ void MpPreGameControl::MessagesTick()
     else
     {
       m_idleState = 0;
-      m_cb.isLocalPlayerIdle(this, 1, m_cbUser);
+      m_pg.m_cb.isLocalPlayerIdle(&m_pg, 1, m_pg.m_cbUser);
     }
   }
 }
 
-void MpPreGameControl::ServerGotAValidMessageFromClient(int player)
+void MpPgWatch::InternetHeard()
 {
-  if (!m_hosting || player < 0 || player >= m_numPlayers)
+  m_noInternet = 0;
+  m_internetLostAt = m_lastLostAccess = 0;
+}
+
+void MpPgWatch::ServerGotAValidMessageFromClient(int player)
+{
+  if (!m_pg.m_hosting || player < 0 || player >= m_pg.m_numPlayers)
   {
     DebugErrorCode("MpPreGameControl::ServerGotAValidMessageFromClient", IERR);
     return;
@@ -297,42 +374,42 @@ void MpPreGameControl::ServerGotAValidMessageFromClient(int player)
   if (m_anySuspended)
   {
     GameWasSuspended(player, 0, 2);
-    if (player != m_localPlayer && m_localPlayer >= 0)
-      GameWasSuspended(m_localPlayer, 0, 2);
+    if (player != m_pg.m_localPlayer && m_pg.m_localPlayer >= 0)
+      GameWasSuspended(m_pg.m_localPlayer, 0, 2);
   }
   if (m_lastLeftTime > 0 && now > m_lastLeftTime + 4.0)
     m_lastLeftTime = 0;
 }
 
-void MpPreGameControl::ClientGotAValidMessage()
+void MpPgWatch::ClientGotAValidMessage()
 {
   double now = EngMainGetTime();
   m_serverDeadline = now + kSilence;
   m_clientMissed = 0;
   if (m_anySuspended)
   {
-    if (m_localPlayer >= 0)
-      GameWasSuspended(m_localPlayer, 0, 2);
+    if (m_pg.m_localPlayer >= 0)
+      GameWasSuspended(m_pg.m_localPlayer, 0, 2);
     GameWasSuspended(0, 0, 2);
   }
   if (m_lastLeftTime > 0 && now > m_lastLeftTime + 4.0)
     m_lastLeftTime = 0;
 }
 
-void MpPreGameControl::APlayerHasBeenDisconnected(int p)
+void MpPgWatch::APlayerHasBeenDisconnected(int p)
 {
   static const char* fn = "MpPreGameControl::APlayerHasBeenDisconnected";
-  if (!m_hosting)
+  if (!m_pg.m_hosting)
   {
     DebugErrorCode(fn, IERR);
     return;
   }
-  if (p < 0 || p >= m_numPlayers)
+  if (p < 0 || p >= m_pg.m_numPlayers)
   {
     DebugError(fn, "Bad pnum %d.", p);
     return;
   }
-  if (p == m_serverPlayer)
+  if (p == m_pg.m_serverPlayer)
   {
     DebugError(fn, "Should not be called for server (%d).", p);
     return;
@@ -375,17 +452,17 @@ void MpPreGameControl::APlayerHasBeenDisconnected(int p)
   w.lastHeard = w.reconnectedAt = 0;
   w.nextPing = now + 1.0;
   w.suspended = 0;
-  if (m_details[p].name[0])
+  if (m_pg.negotiation.Details(p).name[0])
   {
     char line[128];
-    snprintf(line, sizeof(line), "Trying to connect to %s...", m_details[p].name);
-    SendChatTextToAllPlayers(1, -1, -1, line);
+    snprintf(line, sizeof(line), "Trying to connect to %s...", m_pg.negotiation.Details(p).name);
+    m_pg.chat.SendChatTextToAllPlayers(1, -1, -1, line);
   }
 }
 
-void MpPreGameControl::LocalPlayerWasDisconnected()
+void MpPgWatch::LocalPlayerWasDisconnected()
 {
-  if (m_hosting)
+  if (m_pg.m_hosting)
   {
     DebugErrorCode("MpPreGameControl::LocalPlayerWasDisconnected", IERR);
     return;
@@ -393,7 +470,7 @@ void MpPreGameControl::LocalPlayerWasDisconnected()
   double now = EngMainGetTime();
   if (m_localDisconnected)
   {
-    DebugInfo("MPPG> Local player (%d) already disconnected.", m_localPlayer);
+    DebugInfo("MPPG> Local player (%d) already disconnected.", m_pg.m_localPlayer);
     return;
   }
   if (HostSaidItLeft())
@@ -413,7 +490,7 @@ void MpPreGameControl::LocalPlayerWasDisconnected()
     m_localDisconnected = 1;
     m_localDisconnectedAt = now;
     m_nextReconnect = now + kReconnectEvery;
-    DebugInfo("MPPG> Local player (%d) disconnected (f:%d).", m_localPlayer, 1);
+    DebugInfo("MPPG> Local player (%d) disconnected (f:%d).", m_pg.m_localPlayer, 1);
   }
   else
   {
@@ -425,9 +502,9 @@ void MpPreGameControl::LocalPlayerWasDisconnected()
   }
 }
 
-void MpPreGameControl::PlayerHasBeenReconnected(int p)
+void MpPgWatch::PlayerHasBeenReconnected(int p)
 {
-  if (!m_hosting || p < 0 || p >= m_numPlayers)
+  if (!m_pg.m_hosting || p < 0 || p >= m_pg.m_numPlayers)
   {
     DebugErrorCode("MpPreGameControl::PlayerHasBeenReconnected", IERR);
     return;
@@ -441,20 +518,20 @@ void MpPreGameControl::PlayerHasBeenReconnected(int p)
   }
   w.lastHeard = w.disconnectedAt = w.retry = 0;
   m_somePlayersDisconnected = 0;
-  for (int q = 0; q < m_numPlayers; ++q)
+  for (int q = 0; q < m_pg.m_numPlayers; ++q)
     if (m_watch[q].disconnectedAt > 0 && !m_left[q])
       m_somePlayersDisconnected = 1;
   w.suspended = 0;
   DebugInfo("MPPG> Player %d is connected again.", p);
-  if (m_details[p].name[0])
+  if (m_pg.negotiation.Details(p).name[0])
   {
     char line[128];
-    snprintf(line, sizeof(line), "Connected to %s.", m_details[p].name);
-    SendChatTextToAllPlayers(1, -1, -1, line);
+    snprintf(line, sizeof(line), "Connected to %s.", m_pg.negotiation.Details(p).name);
+    m_pg.chat.SendChatTextToAllPlayers(1, -1, -1, line);
   }
 }
 
-void MpPreGameControl::GameWasSuspended(int p, int suspended, int isMessage)
+void MpPgWatch::GameWasSuspended(int p, int suspended, int isMessage)
 {
   if (p < 0 || p >= MP_PG_MAX_PLAYERS)
   {
@@ -472,33 +549,170 @@ void MpPreGameControl::GameWasSuspended(int p, int suspended, int isMessage)
   if (isMessage == 1)
     return;
   uint8_t message[2] = {uint8_t(p), uint8_t(suspended)};
-  if (m_hosting)
-    MessagesDoSendMessageFromServerToPlayers(-1, p, MP_PG_GAME_SUSPENDED_C, message, 2);
-  else if (p == m_localPlayer && !MessagesSendMessageToServer(MP_PG_GAME_SUSPENDED_S, message, 2, 0))
+  if (m_pg.m_hosting)
+    m_pg.MessagesDoSendMessageFromServerToPlayers(-1, p, MP_PG_GAME_SUSPENDED_C, message, 2);
+  else if (p == m_pg.m_localPlayer && !m_pg.MessagesSendMessageToServer(MP_PG_GAME_SUSPENDED_S, message, 2, 0))
     DebugError("MpPreGameControl::GameWasSuspended", "Client could not send suspended message to server. Doing suspend locally.");
 }
 
-void MpPreGameControl::LocalPlayerSuspended(char suspended)
+void MpPgWatch::LocalPlayerSuspended(char suspended)
 {
-  if (m_localPlayer < 0)
+  if (m_pg.m_localPlayer < 0)
     return;
   if (suspended)
   {
     DebugInfo("MPPG> Local player suspended");
-    GameWasSuspended(m_localPlayer, 1, 0);
+    GameWasSuspended(m_pg.m_localPlayer, 1, 0);
   }
   else if (AreOtherPlayersPresent())
     DebugInfo("MPPG> Ignoring local player resumed");
   else
   {
     DebugInfo("MPPG> Local player resumed");
-    GameWasSuspended(m_localPlayer, 0, 0);
+    GameWasSuspended(m_pg.m_localPlayer, 0, 0);
+  }
+}
+
+// ---- The peer layer's events and the watch's messages ----------------------------------------------------
+
+int MpPgWatch::PeerEvent(uint8_t id, const MpNetGuid& from, int player)
+{
+  int result = 0;
+  switch (id)
+  {
+  case MP_ID_CONNECTION_REQUEST_ACCEPTED:
+    if (from == m_pg.m_serverId.guid && m_localDisconnected)
+    {
+      DebugInfo("MPPG> Local player (%d) reconnected.", m_pg.m_localPlayer);
+      m_localDisconnected = 0;
+      m_localDisconnectedAt = m_nextReconnect = 0;
+    }
+    else
+      DebugNote(1, "MPPG> Not expecting a reconnection.");
+    break;
+  case MP_ID_NEW_INCOMING_CONNECTION:
+    if (m_pg.m_hosting && player >= 0 && player != m_pg.m_serverPlayer && !m_left[player])
+    {
+      DebugInfo("MPPG> Player %d reconnected.", player);
+      PlayerHasBeenReconnected(player);
+    }
+    else
+    {
+      // Nobody this game knows: the connection is closed, so a stranger holds no slot.
+      DebugNote(1, "MPPG> Unexpected connect from %d.", player);
+      if (player < 0 && m_pg.m_peer.peer)
+        m_pg.m_peer.peer->CloseConnection(from, true);
+    }
+    break;
+  case MP_ID_DISCONNECTION_NOTIFICATION:
+  case MP_ID_CONNECTION_LOST:
+    // A lost connection is treated like a goodbye: the player is marked at once.
+    DebugInfo("MPPG> Received %s from player %d.", id == MP_ID_CONNECTION_LOST ? "connection lost" : "disconnect", player);
+    if (player < 0)
+      DebugNote(1, "Unexpected disconnect %d.", player);
+    else if (m_pg.m_hosting && player != m_pg.m_serverPlayer)
+      APlayerHasBeenDisconnected(player);
+    else if (!m_pg.m_hosting)
+    {
+      if (player == m_pg.m_serverPlayer)
+        DebugInfo("MPPG> Server has been disconnected.");
+      LocalPlayerWasDisconnected();
+    }
+    result = -1;
+    break;
+  case MP_ID_NO_FREE_INCOMING_CONNECTIONS:
+    DebugInfo("MPPG> The server is full.");
+    break;
+  default:
+    DebugNote(1, "MPPG> Unexpected message (%s)", MpBaseGetMessageIDName(id));
+    break;
+  }
+  return result;
+}
+
+std::optional<bool> MpPgWatch::HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+{
+  static const char* fn = "MpPreGameControl::IncomingMessageForServer";
+  int8_t p = length ? int8_t(d[0]) : -1;
+  switch (code)
+  {
+  case MP_PG_PING_S:
+    if (p == MP_PG_SYSTEM_SENDER)
+    {
+      if (m_pg.m_logMessages)
+        DebugInfo("Server> Got incorrect ping response from player %d.", sender);
+      return true;
+    }
+    if (p != sender)
+    {
+      DebugError(fn, "Bad player num %d (%d) in ping.", p, sender);
+      return false;
+    }
+    ServerGotAValidMessageFromClient(p);
+    if (p != m_pg.m_localPlayer)
+      InternetHeard();
+    if (m_watch[p].disconnectedAt > 0)
+      PlayerHasBeenReconnected(p);
+    return true;
+  case MP_PG_GAME_SUSPENDED_S:
+    if (!m_pg.SpeaksFor(p, sender, "gs"))
+      return false;
+    return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_GAME_SUSPENDED_C, d, 2);
+  case MP_PG_PLAYER_LEFT_S:
+    if (!m_pg.SpeaksFor(p, sender, "pl"))
+      return false;
+    if (m_pg.m_logMessages)
+      DebugInfo("Server> Sending player left message [p:%d, r:%s] to all players...", p, MpPgGetPlayerLeftReasonName(d[1]));
+    return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, d, 2);
+  default:
+    return std::nullopt;
+  }
+}
+
+std::optional<bool> MpPgWatch::HandleClient(int, uint8_t code, const uint8_t* d, uint32_t length)
+{
+  static const char* fn = "MpPreGameControl::IncomingMessageForClient";
+  int8_t p = length ? int8_t(d[0]) : -1;
+  switch (code)
+  {
+  case MP_PG_PING_C:
+    if (m_pg.m_localPlayer < 0)
+      return true;
+    if (p == m_pg.m_localPlayer)
+    {
+      ClientGotAValidMessage();
+      int8_t me = int8_t(m_pg.m_localPlayer);
+      m_pg.MessagesSendMessageToServer(MP_PG_PING_S, &me, 1, 0);
+      if (m_pg.m_localPlayer != m_pg.m_serverPlayer)
+        InternetHeard();
+      if (m_localDisconnected)
+      {
+        DebugInfo("Client> Local player not disconnected anymore.");
+        m_localDisconnected = 0;
+        m_localDisconnectedAt = m_nextReconnect = 0;
+      }
+    }
+    else
+    {
+      DebugError(fn, "Got ping but local player num %d not %d.", m_pg.m_localPlayer, p);
+      int8_t none = int8_t(MP_PG_SYSTEM_SENDER);
+      m_pg.MessagesSendMessageToServer(MP_PG_PING_S, &none, 1, 0);
+    }
+    return true;
+  case MP_PG_GAME_SUSPENDED_C:
+    GameWasSuspended(p, d[1], 1);
+    return true;
+  case MP_PG_PLAYER_LEFT_C:
+    PlayerLeft(p, d[1], 1);
+    return true;
+  default:
+    return std::nullopt;
   }
 }
 
 // ---- Leaving --------------------------------------------------------------------------------------------
 
-void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)
+void MpPgWatch::PlayerLeft(int p, int reason, char isMessage)
 {
   static const char* fn = "MpPreGameControl::PlayerLeft";
   if (p < 0 || p >= MP_PG_MAX_PLAYERS)
@@ -506,11 +720,11 @@ void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)
     DebugErrorCode(fn, BAPA);
     return;
   }
-  if (p == m_localPlayer && !isMessage)
+  if (p == m_pg.m_localPlayer && !isMessage)
   {
     DebugInfo("MPPG> Player left is local (r:%s, im:%d) so returning to screens.", MpPgGetPlayerLeftReasonName(reason), isMessage);
-    if (m_cb.returnToScreen)
-      m_cb.returnToScreen(this, m_cbUser);
+    if (m_pg.m_cb.returnToScreen)
+      m_pg.m_cb.returnToScreen(&m_pg, m_pg.m_cbUser);
     else
       DebugError(fn, "No return to screen cb setup.");
   }
@@ -525,24 +739,24 @@ void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)
   {
     // Announced; the flags are set when the announcement comes back as PLAYER_LEFT_C.
     uint8_t message[2] = {uint8_t(p), uint8_t(reason)};
-    if (m_hosting && p == m_localPlayer)
-      MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, message, 2);
-    else if (!m_hosting && p == m_serverPlayer)
-      IncomingMessage(m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
-    else if (!MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0))
+    if (m_pg.m_hosting && p == m_pg.m_localPlayer)
+      m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, message, 2);
+    else if (!m_pg.m_hosting && p == m_pg.m_serverPlayer)
+      m_pg.IncomingMessage(m_pg.m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
+    else if (!m_pg.MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0))
     {
       // The host gone before us is the usual case (the sending said why); it is handled here alike.
       DebugInfo("MPPG> Client could not send player left message to server. Processing it locally.");
-      IncomingMessage(m_serverPlayer < 0 ? 0 : m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
+      m_pg.IncomingMessage(m_pg.m_serverPlayer < 0 ? 0 : m_pg.m_serverPlayer, false, MP_PG_PLAYER_LEFT_C, message, 2, 0);
     }
     return;
   }
   m_left[p] = 1;
   m_leftReason[p] = reason;
   m_watch[p].suspended = 0;
-  RequestUpdateButtons(0);
+  m_pg.negotiation.RequestUpdateButtons(0);
   double now = EngMainGetTime();
-  if (p == m_localPlayer)
+  if (p == m_pg.m_localPlayer)
   {
     if (reason == MP_PG_LEFT_FROM_AGREEMENT)
       DebugInfo("MPPG> Local player has left [r:%s].", MpPgGetPlayerLeftReasonName(reason));
@@ -558,7 +772,7 @@ void MpPreGameControl::PlayerLeft(int p, int reason, char isMessage)
     RecoverFromPlayerLeft(p, reason);
 }
 
-void MpPreGameControl::LocalPlayerLeft(int reason)
+void MpPgWatch::LocalPlayerLeft(int reason)
 {
   if (m_localLeaveState > 0)
   {
@@ -571,13 +785,13 @@ void MpPreGameControl::LocalPlayerLeft(int reason)
   m_localLeaveState = 1;
   m_localLeaveReason = reason;
   m_localLeaveTime = 0;
-  if (m_localPlayer >= 0)
-    PlayerLeft(m_localPlayer, reason, 0);
+  if (m_pg.m_localPlayer >= 0)
+    PlayerLeft(m_pg.m_localPlayer, reason, 0);
 }
 
-void MpPreGameControl::RecordLocalLeaving(int reason)
+void MpPgWatch::RecordLocalLeaving(int reason)
 {
-  if (m_gameType != MP_GAME_TYPE_COMPETITIVE && m_gameType != MP_GAME_TYPE_CASUAL)
+  if (m_pg.m_gameType != MP_GAME_TYPE_COMPETITIVE && m_pg.m_gameType != MP_GAME_TYPE_CASUAL)
     return;
   // A departure after another player's, or for a reason that is not the player's doing, is not held
   // against them; a lost connection is theirs only when this computer cannot reach the internet.
@@ -585,32 +799,32 @@ void MpPreGameControl::RecordLocalLeaving(int reason)
   if (HasAnyPlayerLeft() || !MpPgIsLeftReasonABadReason(reason, internet))
   {
     DebugInfo("MPPG> Local player gone (g).");
-    UpdateQuittingRecord(0);
+    m_pg.UpdateQuittingRecord(0);
   }
   else
     DebugInfo("MPPG> Local player gone (b).");
 }
 
-void MpPreGameControl::LeaveNow(int reason)
+void MpPgWatch::LeaveNow(int reason)
 {
-  if (!IsSetup() || m_localPlayer < 0 || m_localPlayer >= MP_PG_MAX_PLAYERS || m_localLeaveState > 0 ||
-      m_left[m_localPlayer])
+  if (!m_pg.IsSetup() || m_pg.m_localPlayer < 0 || m_pg.m_localPlayer >= MP_PG_MAX_PLAYERS || m_localLeaveState > 0 ||
+      m_left[m_pg.m_localPlayer])
     return;
   DebugInfo("MPPG> Local player leaves now [reason:%s].", MpPgGetPlayerLeftReasonName(reason));
   RecordLocalLeaving(reason);
   m_localLeaveState = 4;  // no leave steps: the session ends now
   m_localLeaveReason = reason;
   // Marked first: the host's own copy of its word is then not handled (nothing comes back to this side).
-  m_left[m_localPlayer] = 1;
-  m_leftReason[m_localPlayer] = reason;
-  const uint8_t message[2] = {uint8_t(m_localPlayer), uint8_t(reason)};
-  if (m_hosting)
-    MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, message, 2);
+  m_left[m_pg.m_localPlayer] = 1;
+  m_leftReason[m_pg.m_localPlayer] = reason;
+  const uint8_t message[2] = {uint8_t(m_pg.m_localPlayer), uint8_t(reason)};
+  if (m_pg.m_hosting)
+    m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, message, 2);
   else
-    MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0);
+    m_pg.MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, message, 2, 0);
 }
 
-bool MpPreGameControl::RecoverFromPlayerLeft(int p, int reason)
+bool MpPgWatch::RecoverFromPlayerLeft(int p, int reason)
 {
   double now = EngMainGetTime();
   if (m_lastLeftTime > 0 && now < m_lastLeftTime + kSecondDeparture && m_lastLeftPlayer != p)
@@ -622,16 +836,16 @@ bool MpPreGameControl::RecoverFromPlayerLeft(int p, int reason)
   m_lastLeftPlayer = p;
   m_lastLeftTime = now;
   DebugInfo("MPPG> Not taking over players => ending game [P%d left with reason %s].", p, MpPgGetPlayerLeftReasonName(reason));
-  if (m_cb.gameEndedFromPlayerLeaving)
-    m_cb.gameEndedFromPlayerLeaving(this, p, reason, m_cbUser);
-  else if (m_cb.returnToScreen)
-    m_cb.returnToScreen(this, m_cbUser);
+  if (m_pg.m_cb.gameEndedFromPlayerLeaving)
+    m_pg.m_cb.gameEndedFromPlayerLeaving(&m_pg, p, reason, m_pg.m_cbUser);
+  else if (m_pg.m_cb.returnToScreen)
+    m_pg.m_cb.returnToScreen(&m_pg, m_pg.m_cbUser);
   else
     DebugError("MpPreGameControl::RecoverFromPlayerLeft", "Callbacks are not setup.");
   return true;
 }
 
-void MpPreGameControl::LocalLeaveSteps()
+void MpPgWatch::LocalLeaveSteps()
 {
   double now = EngMainGetTime();
   switch (m_localLeaveState)
@@ -677,8 +891,8 @@ void MpPreGameControl::LocalLeaveSteps()
     }
     m_localLeaveState = 4;
     DebugInfo("MPPG> Calling disconnected from game cb [r:%d].", m_localLeaveReason);
-    if (m_cb.disconnectedFromGame)
-      m_cb.disconnectedFromGame(this, m_localLeaveReason, message, m_cbUser);  // may end the session
+    if (m_pg.m_cb.disconnectedFromGame)
+      m_pg.m_cb.disconnectedFromGame(&m_pg, m_localLeaveReason, message, m_pg.m_cbUser);  // may end the session
     else
       DebugError("MpPreGameControl::LocalLeaveSteps", "Disconnected from game CB not setup.");
     break;
@@ -688,18 +902,18 @@ void MpPreGameControl::LocalLeaveSteps()
   }
 }
 
-bool MpPreGameControl::GetWarning(std::string* line1, std::string* line2, bool* light) const
+bool MpPgWatch::GetWarning(std::string* line1, std::string* line2, bool* light) const
 {
   *light = false;
   line2->clear();
   auto countAndName = [&](bool suspended, int* count) {
     const char* name = nullptr;
     *count = 0;
-    for (int p = 0; p < m_numPlayers; ++p)
+    for (int p = 0; p < m_pg.m_numPlayers; ++p)
       if (suspended ? m_watch[p].suspended != 0 : m_watch[p].disconnectedAt > 0)
       {
         ++*count;
-        name = m_details[p].state > 0 ? m_details[p].name : nullptr;
+        name = m_pg.negotiation.Details(p).state > 0 ? m_pg.negotiation.Details(p).name : nullptr;
       }
     return name;
   };

@@ -37,7 +37,7 @@ MpNetGuid g_hostId, g_guestId;
 MpNetPeer* g_peers[2];
 MpPgChatLines g_chats[2];
 
-void InitScreen(MpPreGameControl* c, void*) { c->StartingScreen(); }
+void InitScreen(MpPreGameControl* c, void*) { c->negotiation.StartingScreen(); }
 bool Vars(MpPreGameControl*, char get, std::vector<uint8_t>* data, void*)
 {
   if (get)
@@ -120,11 +120,11 @@ bool Connect()
     cb.fillPlayerSettings = Settings;
     cb.startGame = Start;
     controls[i]->SetupScreenCallbacks(cb, nullptr);
-    controls[i]->SetAvatarsOn(0);
+    controls[i]->avatars.SetAvatarsOn(0);
     // Resuming on (without the application's callbacks: nobody holds a saved match, so the round ends
     // at once), so that its handlers and the saved-match reader meet the inputs too.
-    controls[i]->SetResumeCheckOn(1);
-    controls[i]->SetChat(&g_chats[i]);
+    controls[i]->resume.SetResumeCheckOn(1);
+    controls[i]->chat.SetChat(&g_chats[i]);
   }
   for (int i = 0; i < 2; ++i)
   {
@@ -144,7 +144,7 @@ bool Connect()
     if (!controls[i]->SetupFromConnectedGame(10, &game, nullptr, nullptr))
       return false;
   }
-  for (int i = 0; i < 5000 && !(g_host->IsStartEnabled() && g_guest->IsStartEnabled()); ++i)
+  for (int i = 0; i < 5000 && !(g_host->negotiation.IsStartEnabled() && g_guest->negotiation.IsStartEnabled()); ++i)
   {
     g_now += 0.005;
     Tick();
@@ -206,15 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       FuzzCheck(c->GetNumPlayers() >= -1 && c->GetNumPlayers() <= MP_PG_MAX_PLAYERS);
       for (int p = 0; p < c->GetNumPlayers(); ++p)
       {
-        const _MpPgPlayerDetails* d = c->GetPlayerDetails(p);
+        const _MpPgPlayerDetails* d = c->negotiation.GetPlayerDetails(p);
         FuzzCheck(memchr(d->name, 0, sizeof(d->name)) && memchr(d->country, 0, sizeof(d->country)) &&
                   memchr(d->guid, 0, sizeof(d->guid)) && memchr(d->address.ip, 0, sizeof(d->address.ip)));
-        const std::vector<uint8_t>* s = c->GetPlayerSettings(p);
+        const std::vector<uint8_t>* s = c->negotiation.GetPlayerSettings(p);
         FuzzCheck(!s || s->size() <= MP_PG_MAX_BLOCK);
       }
       const uint8_t* saved;
       uint32_t savedSize;
-      FuzzCheck(!c->GetResumeGameData(&saved, &savedSize) || (savedSize > 0 && savedSize <= MP_PG_MAX_SAVED_MATCH));
+      FuzzCheck(!c->resume.GetResumeGameData(&saved, &savedSize) || (savedSize > 0 && savedSize <= MP_PG_MAX_SAVED_MATCH));
     }
   }
   return 0;

@@ -185,7 +185,7 @@ TEST_F(MpMatchScreensTest, EveryWayBackToTheStartScreenEndsTheSessionAndFreesIts
                                dynamic_cast<ZorvikMpPreGameCC*>(screens->GetController(SCREEN_tmPG))));
     ASSERT_TRUE(session->HasSession());
     // The session's watch can tell the player's own lost connection from the opponent's.
-    EXPECT_TRUE(session->Control()->HasInternetProbe());
+    EXPECT_TRUE(session->Control()->watch.HasInternetProbe());
     Control()->SetState(MPC_OK);
     game->match.gameState = GAME_STATE_INTRO;
     screens->GoToScreen(way.screen);

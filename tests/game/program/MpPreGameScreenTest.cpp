@@ -218,7 +218,7 @@ TEST_F(MpPreGameScreenTest, TheOpponentLeavingTheMatchShowsItsPopupWithoutWaitin
   mwin->PopupCloseIfOn();
 
   const double before = clock.Now();
-  pregame.PlayerLeft(1, MP_PG_LEFT_FROM_EXIT, 1);  // the host's word that its guest has gone
+  pregame.watch.PlayerLeft(1, MP_PG_LEFT_FROM_EXIT, 1);  // the host's word that its guest has gone
   EXPECT_EQ(clock.Now(), before);
   ASSERT_TRUE(mwin->IsPopupOn());
   MWinButton* message = mwin->GetPopupWindow()->GetButtonFromID("MSG", 0);

@@ -36,7 +36,7 @@ struct Side
   bool ticking = true;
 };
 
-void InitScreen(MpPreGameControl* c, void*) { c->StartingScreen(); }
+void InitScreen(MpPreGameControl* c, void*) { c->negotiation.StartingScreen(); }
 // The screen's record: both names, drawn start server 0.
 bool ServerVars(MpPreGameControl* c, char get, std::vector<uint8_t>* data, void* u)
 {
@@ -46,7 +46,7 @@ bool ServerVars(MpPreGameControl* c, char get, std::vector<uint8_t>* data, void*
     _MpPgServerVars vars;
     vars.valid = 1;
     for (int p = 0; p < 2 && p < c->GetNumPlayers(); ++p)
-      snprintf(vars.names[p], sizeof(vars.names[p]), "%.19s", c->GetPlayerDetails(p)->name);
+      snprintf(vars.names[p], sizeof(vars.names[p]), "%.19s", c->negotiation.GetPlayerDetails(p)->name);
     vars.startServer = 0;
     *data = MpPgEncodeServerVars(vars);
   }
@@ -222,10 +222,10 @@ protected:
       cb.gameEndedFromPlayerLeaving = Ended;
       cb.disconnectedFromGame = Disconnected;
       s.control.SetupScreenCallbacks(cb, &s);
-      s.control.SetAvatarsOn(avatars);
-      s.control.SetResumeCheckOn(resumeOn);
-      s.control.SetChat(&s.chat);
-      s.control.SetInternetProbe(Probe, nullptr);
+      s.control.avatars.SetAvatarsOn(avatars);
+      s.control.resume.SetResumeCheckOn(resumeOn);
+      s.control.chat.SetChat(&s.chat);
+      s.control.watch.SetInternetProbe(Probe, nullptr);
       s.control.SetQuittingRecordCB([](int value, void* u) { static_cast<Side*>(u)->quittingRecord = value; }, &s);
       Prepare(i, s);
     }
@@ -238,8 +238,8 @@ protected:
     {
       if (avatarFolders[i].empty())
         avatarFolders[i] = TestMakeTempDir(("pregame-avatars-" + std::to_string(i)).c_str());
-      sides[i]->control.SetLocalAvatar(pictures[i], "png", 0);
-      sides[i]->control.SetAvatarCacheFolder(avatarFolders[i]);
+      sides[i]->control.avatars.SetLocalAvatar(pictures[i], "png", 0);
+      sides[i]->control.avatars.SetAvatarCacheFolder(avatarFolders[i]);
     }
   }
   std::vector<uint8_t> pictures[4];
@@ -251,14 +251,14 @@ protected:
   bool Negotiated()
   {
     for (auto& s : sides)
-      if (!s->control.IsStartEnabled() || strcmp(s->control.GetStatusText(), "Press the \"Start\" button to play."))
+      if (!s->control.negotiation.IsStartEnabled() || strcmp(s->control.negotiation.GetStatusText(), "Press the \"Start\" button to play."))
         return false;
     return true;
   }
   void ConnectAndNegotiate(int count)
   {
     Connect(count);
-    ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
+    ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText() << " / " << C(1).negotiation.GetStatusText();
   }
 
   // A fixture's own set-up of a side before it is connected (resuming's callbacks, popups).

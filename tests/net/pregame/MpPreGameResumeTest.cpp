@@ -97,8 +97,8 @@ protected:
     cb.takeSavedGame = TakeSaved;
     cb.startSavedGame = StartSaved;
     cb.declined = Declined;
-    s.control.SetResumeCallbacks(cb, &p);
-    s.control.SetPopupRoot(p.mwin.get());
+    s.control.resume.SetResumeCallbacks(cb, &p);
+    s.control.resume.SetPopupRoot(p.mwin.get());
     s.control.SetLogSwitches(1, 1, 0, 1);
   }
 
@@ -137,7 +137,7 @@ public:
   bool AllIn(int state, int count = -1)
   {
     for (int i = 0; i < (count < 0 ? int(sides.size()) : count); ++i)
-      if (C(i).GetResumeGameState() != state)
+      if (C(i).resume.GetResumeGameState() != state)
         return false;
     return true;
   }
@@ -145,7 +145,7 @@ public:
   {
     std::string s;
     for (auto& side : sides)
-      s += std::string(MpPreGameControl::GetResumeGameStateString(side->control.GetResumeGameState())) + " ";
+      s += std::string(MpPgResume::GetResumeGameStateString(side->control.resume.GetResumeGameState())) + " ";
     return s;
   }
   bool Saw(int i, const std::string& text)
@@ -197,10 +197,10 @@ TEST_P(ResumeRound, EndsTheSameForEveryPlayer)
   ASSERT_TRUE(AllIn(r.end, stay)) << States();
   for (int i = 0; i < stay; ++i)
   {
-    EXPECT_STREQ(C(i).GetStartText(), r.end == RESUME_GAME_STATE_READY_TO_RESUME ? "Resume" : "Start") << i;
+    EXPECT_STREQ(C(i).negotiation.GetStartText(), r.end == RESUME_GAME_STATE_READY_TO_RESUME ? "Resume" : "Start") << i;
     if (!r.leave)  // a player has left: Start stays off
     {
-      EXPECT_TRUE(C(i).IsStartEnabled()) << i << " " << C(i).GetStatusText();
+      EXPECT_TRUE(C(i).negotiation.IsStartEnabled()) << i << " " << C(i).negotiation.GetStatusText();
     }
   }
   r.check(*this, players);
@@ -219,10 +219,10 @@ void EveryoneHoldsSavedOf(PreGameResume& t, Player* p, int source, int stay)
   {
     const uint8_t* data = nullptr;
     uint32_t size = 0;
-    ASSERT_TRUE(t.C(i).GetResumeGameData(&data, &size)) << i;
+    ASSERT_TRUE(t.C(i).resume.GetResumeGameData(&data, &size)) << i;
     EXPECT_EQ(std::vector<uint8_t>(data, data + size), p[source].saved) << i;
     EXPECT_EQ(p[i].taken, p[source].saved) << i;
-    EXPECT_STREQ(t.C(i).GetStatusText(), "Press the \"Resume\" button to resume the game.") << i;
+    EXPECT_STREQ(t.C(i).negotiation.GetStatusText(), "Press the \"Resume\" button to resume the game.") << i;
   }
 }
 
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
           [](PreGameResume& t, Player* p) {
             NoPopups(t, p);
             EXPECT_TRUE(TestLogContains("RSG> Server> No saved games to resume - telling others to stop resuming."));
-            EXPECT_STREQ(t.C(1).GetStatusText(), "Press the \"Start\" button to play.");
+            EXPECT_STREQ(t.C(1).negotiation.GetStatusText(), "Press the \"Start\" button to play.");
           }},
     Round{"TheGuestResumesAndTheHostAccepts", 2, [](Player* p) { p[1].saved = SavedMatch(1); },
           RESUME_GAME_STATE_READY_TO_RESUME, nullptr,
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
             EXPECT_FALSE(t.Saw(1, "Bob does not want to resume the game."));  // not told of its own answer
             const uint8_t* data;
             uint32_t size;
-            EXPECT_FALSE(t.C(0).GetResumeGameData(&data, &size));
+            EXPECT_FALSE(t.C(0).resume.GetResumeGameData(&data, &size));
           }},
     Round{"TheHostDeclinesTheGuestsRequest", 2,
           [](Player* p) {
@@ -306,12 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
           [](PreGameResume& t, Player*) {
             // Player 2 goes as soon as the host has been asked about player 1's request.
             ASSERT_TRUE(t.PumpAnswering([&] {
-              return t.C(0).GetResumeGameState() == RESUME_GAME_STATE_WAITING_FOR_SERVER &&
-                     t.C(1).GetResumeGameState() == RESUME_GAME_STATE_WAITING_FOR_SERVER &&
+              return t.C(0).resume.GetResumeGameState() == RESUME_GAME_STATE_WAITING_FOR_SERVER &&
+                     t.C(1).resume.GetResumeGameState() == RESUME_GAME_STATE_WAITING_FOR_SERVER &&
                      !t.players[0].popups.empty();
             })) << t.States();
-            t.C(2).LocalPlayerLeft(MP_PG_LEFT_FROM_INPUT);
-            ASSERT_TRUE(t.Pump([&] { return t.C(0).HasPlayerLeft(2); }));
+            t.C(2).watch.LocalPlayerLeft(MP_PG_LEFT_FROM_INPUT);
+            ASSERT_TRUE(t.Pump([&] { return t.C(0).watch.HasPlayerLeft(2); }));
             t.sides[2]->ticking = false;
           },
           [](PreGameResume& t, Player* p) {
@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
             {
               const uint8_t* data;
               uint32_t size;
-              ASSERT_TRUE(t.C(i).GetResumeGameData(&data, &size));
+              ASSERT_TRUE(t.C(i).resume.GetResumeGameData(&data, &size));
               EXPECT_EQ(std::vector<uint8_t>(data, data + size), p[1].saved);
             }
           }}),
@@ -338,13 +338,13 @@ TEST_F(PreGameResume, BothResumePressesStartTheMatchFromTheSavedMatchThenResumin
     int8_t me = int8_t(i);
     ASSERT_TRUE(C(i).MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &me, 1, 0));
   }
-  ASSERT_TRUE(PumpAnswering([&] { return C(0).GetStartState() == 10 && C(1).GetStartState() == 10; })) << States();
+  ASSERT_TRUE(PumpAnswering([&] { return C(0).negotiation.GetStartState() == 10 && C(1).negotiation.GetStartState() == 10; })) << States();
   for (int i = 0; i < 2; ++i)
   {
     EXPECT_EQ(players[i].started, players[1].saved) << i;
     EXPECT_EQ(sides[i]->started, 0) << i;  // not the ordinary start
-    EXPECT_EQ(C(i).GetResumeGameState(), RESUME_GAME_STATE_OFF) << i;
-    EXPECT_STREQ(C(i).GetStartText(), "Start");
+    EXPECT_EQ(C(i).resume.GetResumeGameState(), RESUME_GAME_STATE_OFF) << i;
+    EXPECT_STREQ(C(i).negotiation.GetStartText(), "Start");
   }
   EXPECT_TRUE(TestLogContains("MPPG> Resumed game."));
 }
@@ -357,7 +357,7 @@ TEST_F(PreGameResume, AnUnansweredTurnIsAskedAgainEveryTwentySecondsAndTheQuesti
   players[1].answers = false;  // the guest's player is away from the screen
   Connect(2);
   ASSERT_TRUE(PumpAnswering([&] {
-    return C(1).GetResumeGameState() == RESUME_GAME_STATE_SHOWING_RESUME_POPUP && players[1].mwin->IsPopupOn();
+    return C(1).resume.GetResumeGameState() == RESUME_GAME_STATE_SHOWING_RESUME_POPUP && players[1].mwin->IsPopupOn();
   })) << States();
   auto turns = [] {
     int n = 0;
@@ -377,11 +377,11 @@ TEST_F(PreGameResume, AnUnansweredTurnIsAskedAgainEveryTwentySecondsAndTheQuesti
   EXPECT_EQ(turns(), before + 2);
   // The question is up again (closed and shown anew) and still waits for its answer; nothing else moved.
   Advance(1.5);
-  EXPECT_EQ(C(1).GetResumeGameState(), RESUME_GAME_STATE_SHOWING_RESUME_POPUP);
+  EXPECT_EQ(C(1).resume.GetResumeGameState(), RESUME_GAME_STATE_SHOWING_RESUME_POPUP);
   EXPECT_TRUE(players[1].mwin->IsPopupOn());
-  EXPECT_EQ(C(0).GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
-  EXPECT_FALSE(C(0).IsStartEnabled());
-  EXPECT_STREQ(C(0).GetStatusText(), "Communicating...");
+  EXPECT_EQ(C(0).resume.GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
+  EXPECT_FALSE(C(0).negotiation.IsStartEnabled());
+  EXPECT_STREQ(C(0).negotiation.GetStatusText(), "Communicating...");
   // Answered at last: the round goes on to its end.
   players[1].answers = true;
   ASSERT_TRUE(PumpAnswering([&] { return AllIn(RESUME_GAME_STATE_READY_TO_RESUME); })) << States();
@@ -445,9 +445,9 @@ TEST_F(PreGameResume, DamagedSavedMatchesAndMisfitMessagesAreRefusedWithNothingK
       EXPECT_TRUE(TestLogContains(c.log));
       const uint8_t* data;
       uint32_t size;
-      EXPECT_FALSE(C(to).GetResumeGameData(&data, &size));
-      EXPECT_EQ(C(to).GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
-      EXPECT_TRUE(C(to).HaveServerVars());
+      EXPECT_FALSE(C(to).resume.GetResumeGameData(&data, &size));
+      EXPECT_EQ(C(to).resume.GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
+      EXPECT_TRUE(C(to).negotiation.HaveServerVars());
     }
   }
   // The other resume messages that do not fit: refused, the negotiation where it was.
@@ -476,7 +476,7 @@ TEST_F(PreGameResume, DamagedSavedMatchesAndMisfitMessagesAreRefusedWithNothingK
     m[0] = uint8_t(m[0] + MP_BASE_MSG_OFFSET);
     EXPECT_FALSE(C(c.to).IncomingPacket(Guid(1 - c.to), m.data(), uint32_t(m.size())));
     EXPECT_TRUE(TestLogContains(c.log));
-    EXPECT_EQ(C(c.to).GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
+    EXPECT_EQ(C(c.to).resume.GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
   }
 
   // A good block from a player who was not asked for one is refused by the host as well.
@@ -491,7 +491,7 @@ TEST_F(PreGameResume, DamagedSavedMatchesAndMisfitMessagesAreRefusedWithNothingK
   EXPECT_TRUE(C(0).IncomingPacket(Guid(1), m.data(), uint32_t(m.size())));
   const uint8_t* data;
   uint32_t size;
-  ASSERT_TRUE(C(0).GetResumeGameData(&data, &size));
+  ASSERT_TRUE(C(0).resume.GetResumeGameData(&data, &size));
   EXPECT_EQ(std::vector<uint8_t>(data, data + size), plain);
 }
 
@@ -508,9 +508,9 @@ TEST_F(PreGameResume, WithResumingOffNothingIsOfferedAndResumeMessagesAreDropped
   Answer();
   for (int i = 0; i < 2; ++i)
   {
-    EXPECT_EQ(C(i).GetResumeGameState(), RESUME_GAME_STATE_OFF);
+    EXPECT_EQ(C(i).resume.GetResumeGameState(), RESUME_GAME_STATE_OFF);
     EXPECT_TRUE(players[i].popups.empty());
-    EXPECT_STREQ(C(i).GetStartText(), "Start");
+    EXPECT_STREQ(C(i).negotiation.GetStartText(), "Start");
   }
   EXPECT_FALSE(TestLogContains("RSG>"));
   // A turn, a cancel and a saved match from the host change nothing and are logged as internal errors.
@@ -525,21 +525,21 @@ TEST_F(PreGameResume, WithResumingOffNothingIsOfferedAndResumeMessagesAreDropped
     m[0] = uint8_t(m[0] + MP_BASE_MSG_OFFSET);
     EXPECT_FALSE(C(1).IncomingPacket(Guid(0), m.data(), uint32_t(m.size()))) << int(code);
     EXPECT_TRUE(TestLogContains("Internal error.")) << int(code);
-    EXPECT_EQ(C(1).GetResumeGameState(), RESUME_GAME_STATE_OFF);
+    EXPECT_EQ(C(1).resume.GetResumeGameState(), RESUME_GAME_STATE_OFF);
   }
   const uint8_t* data;
   uint32_t size;
-  EXPECT_FALSE(C(1).GetResumeGameData(&data, &size));
-  EXPECT_TRUE(C(1).IsStartEnabled());
+  EXPECT_FALSE(C(1).resume.GetResumeGameData(&data, &size));
+  EXPECT_TRUE(C(1).negotiation.IsStartEnabled());
 }
 
 TEST(PreGameResumeStates, TextsOfTheStates)
 {
-  EXPECT_STREQ(MpPreGameControl::GetResumeGameStateString(0), "UNSET");
-  EXPECT_STREQ(MpPreGameControl::GetResumeGameStateString(6), "SHOWING_REQUEST_POPUP");
-  EXPECT_STREQ(MpPreGameControl::GetResumeGameStateString(9), "OFF");
+  EXPECT_STREQ(MpPgResume::GetResumeGameStateString(0), "UNSET");
+  EXPECT_STREQ(MpPgResume::GetResumeGameStateString(6), "SHOWING_REQUEST_POPUP");
+  EXPECT_STREQ(MpPgResume::GetResumeGameStateString(9), "OFF");
   TestClearLog();
-  EXPECT_STREQ(MpPreGameControl::GetResumeGameStateString(10), "?");
+  EXPECT_STREQ(MpPgResume::GetResumeGameStateString(10), "?");
   EXPECT_TRUE(TestLogContains("Unknown state 10."));
 }
 }  // namespace

@@ -135,13 +135,13 @@ TEST_F(PreGameSession, TwoGamesExchangeDetailsServerVarsAndSettings)
   EXPECT_EQ(C(1).GetNumPlayers(), 2);
   for (int i = 0; i < 2; ++i)
   {
-    EXPECT_STREQ(C(i).GetPlayerDetails(0)->name, "Alice");
-    EXPECT_STREQ(C(i).GetPlayerDetails(1)->name, "Bob");
-    EXPECT_EQ(C(i).GetPlayerDetails(1)->playerId, 1002u);
-    EXPECT_EQ(C(i).GetPlayerDetails(1)->level, 1);  // filled by the host from its record
-    ASSERT_NE(C(i).GetPlayerSettings(0), nullptr);
-    EXPECT_EQ(*C(i).GetPlayerSettings(0), *C(i).GetPlayerSettings(1));
-    EXPECT_STREQ(C(i).GetStatusText(), "Press the \"Start\" button to play.");
+    EXPECT_STREQ(C(i).negotiation.GetPlayerDetails(0)->name, "Alice");
+    EXPECT_STREQ(C(i).negotiation.GetPlayerDetails(1)->name, "Bob");
+    EXPECT_EQ(C(i).negotiation.GetPlayerDetails(1)->playerId, 1002u);
+    EXPECT_EQ(C(i).negotiation.GetPlayerDetails(1)->level, 1);  // filled by the host from its record
+    ASSERT_NE(C(i).negotiation.GetPlayerSettings(0), nullptr);
+    EXPECT_EQ(*C(i).negotiation.GetPlayerSettings(0), *C(i).negotiation.GetPlayerSettings(1));
+    EXPECT_STREQ(C(i).negotiation.GetStatusText(), "Press the \"Start\" button to play.");
   }
   _MpPgServerVars vars;
   ASSERT_TRUE(MpPgDecodeServerVars(sides[1]->serverVars.data(), sides[1]->serverVars.size(), &vars));
@@ -151,23 +151,23 @@ TEST_F(PreGameSession, TwoGamesExchangeDetailsServerVarsAndSettings)
 
   // A different game length: both see the disagreement and Start is off; agreeing again turns it on.
   sides[1]->settings = {3, 21};
-  C(1).LocalPlayerSettingsUpdated(1);
-  ASSERT_TRUE(Pump([&] { return !strcmp(C(0).GetStatusText(), "Please agree on the game settings."); }));
-  ASSERT_TRUE(Pump([&] { return !strcmp(C(1).GetStatusText(), "Please agree on the game settings."); }));
-  EXPECT_FALSE(C(0).IsStartEnabled());
+  C(1).negotiation.LocalPlayerSettingsUpdated(1);
+  ASSERT_TRUE(Pump([&] { return !strcmp(C(0).negotiation.GetStatusText(), "Please agree on the game settings."); }));
+  ASSERT_TRUE(Pump([&] { return !strcmp(C(1).negotiation.GetStatusText(), "Please agree on the game settings."); }));
+  EXPECT_FALSE(C(0).negotiation.IsStartEnabled());
   // A block of another size is still "waiting".
   sides[1]->settings = {3};
-  C(1).LocalPlayerSettingsUpdated(1);
-  ASSERT_TRUE(Pump([&] { return !strcmp(C(0).GetStatusText(), "Waiting for players' settings..."); }));
+  C(1).negotiation.LocalPlayerSettingsUpdated(1);
+  ASSERT_TRUE(Pump([&] { return !strcmp(C(0).negotiation.GetStatusText(), "Waiting for players' settings..."); }));
   sides[1]->settings = {3, 11};
-  C(1).LocalPlayerSettingsUpdated(1);
+  C(1).negotiation.LocalPlayerSettingsUpdated(1);
   ASSERT_TRUE(Pump([&] { return Negotiated(); }));
 
   // After a match everything is fetched again before Start comes back.
   for (int i = 0; i < 2; ++i)
     C(i).ResetForRestartingAfterGameEnd();
-  C(0).UpdateButtons();
-  EXPECT_FALSE(C(0).IsStartEnabled());
+  C(0).negotiation.UpdateButtons();
+  EXPECT_FALSE(C(0).negotiation.IsStartEnabled());
   ASSERT_TRUE(Pump([&] { return Negotiated(); }));
 }
 
@@ -186,8 +186,8 @@ TEST_F(PreGameSession, DetailsBeforeTheInitialMessageAreLetPassNotRefused)
   ASSERT_LT(C(1).GetNumPlayers(), 0);  // no initial message yet
   EXPECT_TRUE(C(1).IncomingPacket(Guid(0), early.data(), uint32_t(early.size())));
   EXPECT_LT(C(1).GetNumPlayers(), 0);
-  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
-  EXPECT_STREQ(C(1).GetPlayerDetails(0)->name, "Alice");
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText() << " / " << C(1).negotiation.GetStatusText();
+  EXPECT_STREQ(C(1).negotiation.GetPlayerDetails(0)->name, "Alice");
 }
 
 TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
@@ -218,9 +218,9 @@ TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
   MakeSides(2, false);
   for (int i = 0; i < 2; ++i)
     SetupSide(i, &games[i], false);
-  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
-  EXPECT_STREQ(C(1).GetPlayerDetails(0)->name, "Alice");
-  EXPECT_STREQ(C(0).GetPlayerDetails(1)->name, "Bob");
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText() << " / " << C(1).negotiation.GetStatusText();
+  EXPECT_STREQ(C(1).negotiation.GetPlayerDetails(0)->name, "Alice");
+  EXPECT_STREQ(C(0).negotiation.GetPlayerDetails(1)->name, "Bob");
 }
 
 TEST_F(PreGameSession, BothStartPressesStartTheGameOnBothSides)
@@ -237,7 +237,7 @@ TEST_F(PreGameSession, BothStartPressesStartTheGameOnBothSides)
   for (int i = 0; i < 2; ++i)
   {
     EXPECT_EQ(sides[i]->started, 1);
-    EXPECT_EQ(C(i).GetStartState(), 10);
+    EXPECT_EQ(C(i).negotiation.GetStartState(), 10);
     EXPECT_TRUE(ChatHas(*sides[i], "Alice started."));
     EXPECT_TRUE(ChatHas(*sides[i], "Bob started."));
   }
@@ -246,7 +246,7 @@ TEST_F(PreGameSession, BothStartPressesStartTheGameOnBothSides)
 TEST_F(PreGameSession, AChatLineAppearsOnceOnEachSide)
 {
   ConnectAndNegotiate(2);
-  ASSERT_TRUE(C(1).SendChatTextToAllPlayers(0, -1, -1, "good luck"));
+  ASSERT_TRUE(C(1).chat.SendChatTextToAllPlayers(0, -1, -1, "good luck"));
   ASSERT_TRUE(Pump([&] { return sides[0]->chat.lines.size() == 1 && sides[1]->chat.lines.size() == 1; }));
   Advance(1);
   for (int i = 0; i < 2; ++i)
@@ -256,8 +256,8 @@ TEST_F(PreGameSession, AChatLineAppearsOnceOnEachSide)
     EXPECT_EQ(sides[i]->chat.lines[0].text, "good luck");
   }
   // The host's announcement comes back to the host once.
-  ASSERT_TRUE(C(0).SendChatTextToAllPlayers(1, -1, -1, "Welcome."));
-  ASSERT_TRUE(C(0).SendChatTextToAllPlayers(1, -1, -1, "Welcome."));
+  ASSERT_TRUE(C(0).chat.SendChatTextToAllPlayers(1, -1, -1, "Welcome."));
+  ASSERT_TRUE(C(0).chat.SendChatTextToAllPlayers(1, -1, -1, "Welcome."));
   ASSERT_TRUE(Pump([&] { return sides[1]->chat.lines.size() == 2; }));
   EXPECT_EQ(sides[0]->chat.lines.size(), 2u);
 }
@@ -265,7 +265,7 @@ TEST_F(PreGameSession, AChatLineAppearsOnceOnEachSide)
 TEST_F(PreGameSession, TwoOfThreeEndTheGame)
 {
   ConnectAndNegotiate(3);
-  C(1).LocalPlayerRequestingGameEnd(0, 1);
+  C(1).votes.LocalPlayerRequestingGameEnd(0, 1);
   // The host answers yes at once: two of three is more than half.
   auto ended = [&](int i) {
     for (auto& l : sides[i]->chat.lines)
@@ -274,7 +274,7 @@ TEST_F(PreGameSession, TwoOfThreeEndTheGame)
     return false;
   };
   ASSERT_TRUE(Pump([&] { return ended(0) && ended(1) && ended(2); }));
-  EXPECT_FALSE(C(0).IsGameEndRequestActive());
+  EXPECT_FALSE(C(0).votes.IsGameEndRequestActive());
   bool prompted = false;
   for (auto& l : sides[2]->chat.lines)
     prompted |= l.text == "Bob wants to end the game." || l.text == "Enter  Y  into the chat to agree.";
@@ -285,8 +285,8 @@ TEST_F(PreGameSession, TwoOfFourTimeOutAfterFortySeconds)
 {
   ConnectAndNegotiate(4);
   sides[2]->ticking = sides[3]->ticking = false;  // two games that never answer
-  C(1).LocalPlayerRequestingGameEnd(0, 1);
-  ASSERT_TRUE(Pump([&] { return C(0).IsGameEndRequestActive() && C(1).IsGameEndRequestActive(); }));
+  C(1).votes.LocalPlayerRequestingGameEnd(0, 1);
+  ASSERT_TRUE(Pump([&] { return C(0).votes.IsGameEndRequestActive() && C(1).votes.IsGameEndRequestActive(); }));
   auto denied = [&](int i) {
     for (auto& l : sides[i]->chat.lines)
       if (l.text == "End game request denied.")
@@ -294,12 +294,12 @@ TEST_F(PreGameSession, TwoOfFourTimeOutAfterFortySeconds)
     return false;
   };
   Advance(39);
-  EXPECT_TRUE(C(0).IsGameEndRequestActive());
+  EXPECT_TRUE(C(0).votes.IsGameEndRequestActive());
   EXPECT_FALSE(denied(0));
   Advance(1.5);
   EXPECT_TRUE(denied(0));
   EXPECT_TRUE(denied(1));
-  EXPECT_FALSE(C(0).IsGameEndRequestActive());
+  EXPECT_FALSE(C(0).votes.IsGameEndRequestActive());
 }
 
 
@@ -307,14 +307,14 @@ TEST_F(PreGameSession, AVoteAnsweredInTheChatIsNotChat)
 {
   ConnectAndNegotiate(3);
   sides[2]->ticking = false;  // a leave needs every yes: with Carol silent the vote stays open
-  C(0).LocalPlayerRequestingToLeaveGame(0, 1);
-  ASSERT_TRUE(Pump([&] { return C(1).IsLeaveRequestActive() && ChatHas(*sides[1], "Bob agrees."); }));
-  ASSERT_TRUE(C(1).SendChatTextToAllPlayers(0, -1, -1, "y"));
-  ASSERT_TRUE(C(1).SendChatTextToAllPlayers(0, -1, -1, "yes"));
+  C(0).votes.LocalPlayerRequestingToLeaveGame(0, 1);
+  ASSERT_TRUE(Pump([&] { return C(1).votes.IsLeaveRequestActive() && ChatHas(*sides[1], "Bob agrees."); }));
+  ASSERT_TRUE(C(1).chat.SendChatTextToAllPlayers(0, -1, -1, "y"));
+  ASSERT_TRUE(C(1).chat.SendChatTextToAllPlayers(0, -1, -1, "yes"));
   ASSERT_TRUE(Pump([&] { return ChatHas(*sides[0], "yes") && ChatHas(*sides[1], "yes"); }));
   EXPECT_FALSE(ChatHas(*sides[0], "y"));
   EXPECT_FALSE(ChatHas(*sides[1], "y"));
-  EXPECT_TRUE(C(0).IsLeaveRequestActive());
+  EXPECT_TRUE(C(0).votes.IsLeaveRequestActive());
 }
 
 TEST_F(PreGameSession, AvatarsTravelThroughTheHostAndComeFromTheCacheNextTime)
@@ -326,15 +326,15 @@ TEST_F(PreGameSession, AvatarsTravelThroughTheHostAndComeFromTheCacheNextTime)
     for (size_t b = 0; b < pictures[i].size(); ++b)
       pictures[i][b] = uint8_t(b * 7 + i * 13 + b / 251);
   Connect(2, true);
-  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).GetStatusText() << " / " << C(1).GetStatusText();
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText() << " / " << C(1).negotiation.GetStatusText();
   for (int i = 0; i < 2; ++i)
   {
     int other = 1 - i;
-    EXPECT_EQ(C(i).GetPlayerDetails(other)->avatarVersion, 2);
-    ASSERT_NE(C(i).GetAvatar(other), nullptr);
-    EXPECT_EQ(*C(i).GetAvatar(other), pictures[other]);
+    EXPECT_EQ(C(i).negotiation.GetPlayerDetails(other)->avatarVersion, 2);
+    ASSERT_NE(C(i).avatars.GetAvatar(other), nullptr);
+    EXPECT_EQ(*C(i).avatars.GetAvatar(other), pictures[other]);
     // Cached under a name of digits and the picture's extension.
-    std::string file = C(i).GetAvatarFile(other);
+    std::string file = C(i).avatars.GetAvatarFile(other);
     std::string name = file.substr(file.rfind('/') + 1);
     EXPECT_EQ(name, "Avatar_" + std::to_string(10 + i) + "_" + std::to_string(other) + ".png");
     EXPECT_EQ(TestReadFile(file), std::string(pictures[other].begin(), pictures[other].end()));
@@ -347,8 +347,8 @@ TEST_F(PreGameSession, AvatarsTravelThroughTheHostAndComeFromTheCacheNextTime)
   TestClearLog();
   Connect(2, true);
   ASSERT_TRUE(Pump([&] { return Negotiated(); }));
-  EXPECT_EQ(*C(0).GetAvatar(1), pictures[1]);
-  EXPECT_EQ(*C(1).GetAvatar(0), pictures[0]);
+  EXPECT_EQ(*C(0).avatars.GetAvatar(1), pictures[1]);
+  EXPECT_EQ(*C(1).avatars.GetAvatar(0), pictures[0]);
   EXPECT_TRUE(TestLogContains("from before"));
   EXPECT_FALSE(TestLogContains("Requesting first part of avatar"));
 }
@@ -391,28 +391,28 @@ TEST_F(PreGameSession, AvatarMessagesThatDoNotFitAreRefused)
     EXPECT_EQ(C(c.to).IncomingPacket(Guid(1 - c.to), c.bytes.data(), uint32_t(c.bytes.size())), c.accepted);
   }
   // The picture the guest had stays; the "program" left player 0 without one.
-  EXPECT_EQ(C(0).GetAvatar(1) ? *C(0).GetAvatar(1) : std::vector<uint8_t>(), pictures[1]);
-  EXPECT_EQ(C(1).GetAvatar(0), nullptr);
+  EXPECT_EQ(C(0).avatars.GetAvatar(1) ? *C(0).avatars.GetAvatar(1) : std::vector<uint8_t>(), pictures[1]);
+  EXPECT_EQ(C(1).avatars.GetAvatar(0), nullptr);
 }
 
 // ---- Malformed and spoofed packets ----------------------------------------------------------------------
 
 std::string StateOf(MpPreGameControl& c, Side& s)
 {
-  std::string out = std::to_string(c.GetNumPlayers()) + "|" + c.GetStatusText() + "|" + std::to_string(c.GetStartState());
+  std::string out = std::to_string(c.GetNumPlayers()) + "|" + c.negotiation.GetStatusText() + "|" + std::to_string(c.negotiation.GetStartState());
   for (int p = 0; p < c.GetNumPlayers(); ++p)
   {
-    const _MpPgPlayerDetails* d = c.GetPlayerDetails(p);
-    out += "|" + std::string(d->name) + ":" + std::to_string(d->state) + ":" + std::to_string(c.HasPlayerLeft(p)) +
-           ":" + std::to_string(c.IsPlayerDisconnected(p));
-    if (const std::vector<uint8_t>* st = c.GetPlayerSettings(p))
+    const _MpPgPlayerDetails* d = c.negotiation.GetPlayerDetails(p);
+    out += "|" + std::string(d->name) + ":" + std::to_string(d->state) + ":" + std::to_string(c.watch.HasPlayerLeft(p)) +
+           ":" + std::to_string(c.watch.IsPlayerDisconnected(p));
+    if (const std::vector<uint8_t>* st = c.negotiation.GetPlayerSettings(p))
       out += ":" + std::string(st->begin(), st->end());
   }
   std::string l1, l2;
   bool light;
-  out += "|" + std::to_string(c.GetWarning(&l1, &l2, &light)) + l1;
-  out += "|" + std::to_string(c.IsGameEndRequestActive()) + std::to_string(c.IsLeaveRequestActive()) +
-         std::to_string(c.GetLocalLeaveState()) + "|" + std::to_string(s.chat.lines.size()) + "|" +
+  out += "|" + std::to_string(c.watch.GetWarning(&l1, &l2, &light)) + l1;
+  out += "|" + std::to_string(c.votes.IsGameEndRequestActive()) + std::to_string(c.votes.IsLeaveRequestActive()) +
+         std::to_string(c.watch.GetLocalLeaveState()) + "|" + std::to_string(s.chat.lines.size()) + "|" +
          std::to_string(s.endedPlayer) + std::to_string(s.started) + "|" + std::string(s.serverVars.begin(), s.serverVars.end());
   return out;
 }
@@ -525,7 +525,7 @@ TEST_F(PreGameSession, MalformedAndSpoofedPacketsChangeNothing)
     EXPECT_EQ(StateOf(side.control, side), before);
   }
   // The session is still whole: a line gets through.
-  ASSERT_TRUE(C(1).SendChatTextToAllPlayers(0, -1, -1, "still here"));
+  ASSERT_TRUE(C(1).chat.SendChatTextToAllPlayers(0, -1, -1, "still here"));
   ASSERT_TRUE(Pump([&] { return !sides[0]->chat.lines.empty() && sides[0]->chat.lines.back().text == "still here"; }));
 }
 // ---- The connection watch ---------------------------------------------------------------------------------
@@ -535,13 +535,13 @@ TEST_F(PreGameSession, ASilentGuestIsMarkedThenLeavesOnBothSides)
   ConnectAndNegotiate(2);
   sides[1]->ticking = false;
   Advance(20);
-  EXPECT_FALSE(C(0).IsPlayerDisconnected(1));
+  EXPECT_FALSE(C(0).watch.IsPlayerDisconnected(1));
   std::string l1, l2;
   bool light;
-  EXPECT_FALSE(C(0).GetWarning(&l1, &l2, &light));
+  EXPECT_FALSE(C(0).watch.GetWarning(&l1, &l2, &light));
   Advance(8);
-  ASSERT_TRUE(C(0).IsPlayerDisconnected(1));
-  ASSERT_TRUE(C(0).GetWarning(&l1, &l2, &light));
+  ASSERT_TRUE(C(0).watch.IsPlayerDisconnected(1));
+  ASSERT_TRUE(C(0).watch.GetWarning(&l1, &l2, &light));
   EXPECT_EQ(l1, "Connection to Bob lost.");
   EXPECT_EQ(l2, "Trying to reconnect...");
   EXPECT_TRUE(ChatHas(*sides[0], "Trying to connect to Bob..."));
@@ -551,7 +551,7 @@ TEST_F(PreGameSession, ASilentGuestIsMarkedThenLeavesOnBothSides)
   EXPECT_EQ(clock.Now(), t);
   // Given up within the reconnect window (20 s) or at the fourth miss.
   Advance(21);
-  EXPECT_TRUE(C(0).HasPlayerLeft(1));
+  EXPECT_TRUE(C(0).watch.HasPlayerLeft(1));
   EXPECT_EQ(sides[0]->endedPlayer, 1);
   EXPECT_EQ(sides[0]->endedReason, int(MP_PG_LEFT_FROM_DISCONNECT));
   // The guest, back, hears that it was removed.
@@ -565,12 +565,12 @@ TEST_F(PreGameSession, AGuestThatLosesTheHostRetriesThenGivesUp)
   ConnectAndNegotiate(2);
   sides[0]->ticking = false;
   Advance(20);
-  EXPECT_FALSE(C(1).IsLocalDisconnected());
+  EXPECT_FALSE(C(1).watch.IsLocalDisconnected());
   Advance(8);
-  ASSERT_TRUE(C(1).IsLocalDisconnected());
+  ASSERT_TRUE(C(1).watch.IsLocalDisconnected());
   std::string l1, l2;
   bool light;
-  ASSERT_TRUE(C(1).GetWarning(&l1, &l2, &light));
+  ASSERT_TRUE(C(1).watch.GetWarning(&l1, &l2, &light));
   EXPECT_EQ(l1, "Connection to the host player lost.");
   TestClearLog();
   Advance(21);
@@ -579,7 +579,7 @@ TEST_F(PreGameSession, AGuestThatLosesTheHostRetriesThenGivesUp)
     attempts += line.find("MPPG> Local player trying to reconnect.") != std::string::npos;
   EXPECT_GE(attempts, 4);
   EXPECT_LE(attempts, 6);
-  EXPECT_TRUE(C(1).HasPlayerLeft(0));
+  EXPECT_TRUE(C(1).watch.HasPlayerLeft(0));
   EXPECT_EQ(sides[1]->endedPlayer, 0);
   EXPECT_EQ(sides[1]->endedReason, int(MP_PG_LEFT_FROM_DISCONNECT));
 }
@@ -591,7 +591,7 @@ TEST_F(PreGameSession, TwoLostPlayersAreNamedTogether)
   Advance(28);
   std::string l1, l2;
   bool light;
-  ASSERT_TRUE(C(0).GetWarning(&l1, &l2, &light));
+  ASSERT_TRUE(C(0).watch.GetWarning(&l1, &l2, &light));
   EXPECT_EQ(l1, "Connection to some players lost.");
   EXPECT_FALSE(light);
 }
@@ -599,16 +599,16 @@ TEST_F(PreGameSession, TwoLostPlayersAreNamedTogether)
 TEST_F(PreGameSession, AGuestGoneToSleepIsShownAwayUntilItSpeaksAgain)
 {
   ConnectAndNegotiate(2);
-  C(1).LocalPlayerSuspended(1);
+  C(1).watch.LocalPlayerSuspended(1);
   std::string l1, l2;
   bool light;
-  ASSERT_TRUE(Pump([&] { return C(0).GetWarning(&l1, &l2, &light); }));
+  ASSERT_TRUE(Pump([&] { return C(0).watch.GetWarning(&l1, &l2, &light); }));
   EXPECT_EQ(l1, "Bob has gone away.");
   EXPECT_EQ(l2, "Waiting a bit for player to come back...");
-  C(1).LocalPlayerSuspended(0);  // ignored: the host is still there
+  C(1).watch.LocalPlayerSuspended(0);  // ignored: the host is still there
   // The guest's next answer to a ping lifts its suspension on the host.
   Advance(11);
-  EXPECT_FALSE(C(0).GetWarning(&l1, &l2, &light)) << l1;
+  EXPECT_FALSE(C(0).watch.GetWarning(&l1, &l2, &light)) << l1;
 }
 
 TEST_F(PreGameSession, AHostWithoutInternetBlamesItselfAndLeavesAfterAMinute)
@@ -617,10 +617,10 @@ TEST_F(PreGameSession, AHostWithoutInternetBlamesItselfAndLeavesAfterAMinute)
   g_internet = false;
   sides[1]->ticking = false;
   Advance(28);
-  EXPECT_FALSE(C(0).IsPlayerDisconnected(1));  // the guest is not blamed
+  EXPECT_FALSE(C(0).watch.IsPlayerDisconnected(1));  // the guest is not blamed
   std::string l1, l2;
   bool light;
-  ASSERT_TRUE(C(0).GetWarning(&l1, &l2, &light));
+  ASSERT_TRUE(C(0).watch.GetWarning(&l1, &l2, &light));
   EXPECT_EQ(l1, "You have lost internet access.");
   EXPECT_EQ(l2, "Check your internet connection.");
   // The minute runs from the first failed probe, some time after 25 s of silence.
@@ -656,8 +656,8 @@ TEST_F(PreGameSession, LeavingWaitsTwoSecondsAndCallsBackOnceWithTheReasonsMessa
     ids.clear();
     Connect(1);
     ASSERT_TRUE(Pump([&] { return sides[0]->setupDone == 1; }));
-    C(0).LocalPlayerLeft(row.reason);
-    C(0).LocalPlayerLeft(MP_PG_LEFT_FROM_EXIT);  // a second call changes nothing
+    C(0).watch.LocalPlayerLeft(row.reason);
+    C(0).watch.LocalPlayerLeft(MP_PG_LEFT_FROM_EXIT);  // a second call changes nothing
     Advance(1.5);
     EXPECT_EQ(sides[0]->disconnectedCalls, 0);
     Advance(1.5);
@@ -682,8 +682,8 @@ TEST_F(PreGameSession, LeavingNowTellsTheOtherSideAndCallsNothingHere)
     ids.clear();
     ConnectAndNegotiate(2);
     const int other = 1 - leaver;
-    C(leaver).LeaveNow(MP_PG_LEFT_LEFT_SCREEN);
-    C(leaver).LeaveNow(MP_PG_LEFT_FROM_EXIT);
+    C(leaver).watch.LeaveNow(MP_PG_LEFT_LEFT_SCREEN);
+    C(leaver).watch.LeaveNow(MP_PG_LEFT_FROM_EXIT);
     sides[leaver]->ticking = false;
     C(leaver).Exit();  // the session ends at once: the word went out before the peer closed
     ASSERT_TRUE(Pump([&] { return sides[other]->endedPlayer == leaver; }, 10));
@@ -747,17 +747,17 @@ TEST_F(PreGameLeaving, TheQuittingRecordFollowsTheMatchAndTheReasonForLeaving)
     SCOPED_TRACE(row.what);
     ASSERT_NO_FATAL_FAILURE(Fresh(row.type, 2));
     Side& guest = *sides[1];
-    C(1).StartGame();
+    C(1).negotiation.StartGame();
     EXPECT_EQ(guest.quittingRecord, row.type == MP_GAME_TYPE_PRIVATE ? -1 : 1);
     if (row.playedOut)
       C(1).MatchFinished();
     if (row.otherLeftFirst)
     {
-      C(0).LocalPlayerLeft(MP_PG_LEFT_FROM_EXIT);
-      ASSERT_TRUE(Pump([&] { return C(1).HasPlayerLeft(0); }));
+      C(0).watch.LocalPlayerLeft(MP_PG_LEFT_FROM_EXIT);
+      ASSERT_TRUE(Pump([&] { return C(1).watch.HasPlayerLeft(0); }));
     }
     g_internet = row.internet;
-    C(1).LocalPlayerLeft(row.reason);
+    C(1).watch.LocalPlayerLeft(row.reason);
     g_internet = true;
     EXPECT_EQ(guest.quittingRecord, row.record);
     if (row.gone[0])
@@ -768,8 +768,8 @@ TEST_F(PreGameLeaving, TheQuittingRecordFollowsTheMatchAndTheReasonForLeaving)
   }
   // A game ended by another game's message clears it too.
   ASSERT_NO_FATAL_FAILURE(Fresh(MP_GAME_TYPE_CASUAL, 2));
-  C(1).StartGame();
-  C(0).GameEnded(0, 0);
+  C(1).negotiation.StartGame();
+  C(0).votes.GameEnded(0, 0);
   ASSERT_TRUE(Pump([&] { return sides[1]->quittingRecord == 0; }));
 }
 
