@@ -1,14 +1,14 @@
 // NetworkControl.cpp - the main-thread half of the lobby.
 //
 // Sections
-//   1. Construction, exit, mutex
+//   1. Construction and exit
 //   2. The tick
 //   3. Thread: creation, destruction, login, ports
 //   4. Events from the worker thread
 //   5. The connected-game hand-over
 //   6. News and the custom message
 //   7. Interface, screens and chat
-// Sleep mode is in NetworkControlSleep.cpp, reports and the help page in NetworkControlReports.cpp.
+// Sleep mode is in NetworkControlSleep.cpp; player reports are SessionReports'.
 #include "NetworkControl.h"
 #include "MpSystemText.h"
 
@@ -35,8 +35,6 @@ namespace
 {
 constexpr double kPortWaitSeconds = 6.0;
 constexpr double kAutoLoginDelay = 0.5;
-constexpr double kThreadTickSeconds = 0.01;
-constexpr double kThreadMaxHoldSeconds = 6.0;
 constexpr unsigned kNewsLineMax = 511;
 constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
@@ -53,7 +51,7 @@ const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN"
 }  // namespace
 
 // ================================================================================================
-// 1. Construction, exit, mutex
+// 1. Construction and exit
 // ================================================================================================
 
 NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFont* interfaceFont, MWin* root,
@@ -63,22 +61,21 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
-    : showNumOnlineOption(showNumOnline), autoLoginOption(autoLogin), oldNetworkSystemFlag(oldNetworkSystem),
+    : showNumOnlineOption(showNumOnline), autoLoginOption(autoLogin),
       localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen), drawCB(draw), drawCBData(drawData),
       log(logSwitches), game(gameHost), mp(session), font(interfaceFont), mwin(root), callbacks(gameCallbacks),
-      playSoundCB(playSound), playSoundCBData(playSoundData)
+      playSoundCB(playSound), playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+      reports(gameHost, session, root, logSwitches.own)
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
   DebugAssert(font != nullptr, ENG_FN, "No font_p");
   DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
-  mutex.Setup(3.0);
   MpSystemCopyText(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
 }
 
 NetworkControl::~NetworkControl()
 {
   Exit();
-  soundQueue.clear();
   messageLines.clear();
 }
 
@@ -88,9 +85,9 @@ void NetworkControl::ResetOncePerRunMessages()
   g_shownOnce5 = 0;
 }
 
-void NetworkControl::LogOwn(const char* format, ...)
+void NetworkControlLogOwn(char on, const char* format, ...)
 {
-  if (!log.own)
+  if (!on)
     return;
   char line[512];
   va_list args;
@@ -114,23 +111,12 @@ void NetworkControl::Exit()
   minimisedHookSet = 0;
   sleepTransition = 0;
   RemoveLobbyWindows();
-  if (LockMutex())
-  {
-    soundQueue.clear();
-    chatQueue.clear();
-    connectionState = CONNECTION_NONE;
-    pendingScreen = PENDING_SCREEN_NONE;
-    UnlockMutex();
-  }
+  inbox.Clear();
   messageLines.clear();
-  if ((threadCreated != 0) != (thread != nullptr))
-    DebugError(ENG_FN, "Internal Error (%d)", int(threadCreated));
+  const bool retire = worker.AgreesBeforeEnd("");
   autoLoginPending = 0;
-  if (thread)
-  {
-    threadCreated = 1;
+  if (retire)
     DestroyThread("NC:Exit", 1);
-  }
   views.reset();
 }
 
@@ -144,44 +130,6 @@ void NetworkControl::FinalExit()
   externalPorts[0] = externalPorts[1] = 0;
   portDeadline = 0.0;
   portPopupShown = 0;
-}
-
-char NetworkControl::LockMutex()
-{
-  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    DebugError(ENG_FN, "Already locked");
-    return 0;
-  }
-  if (!mutex.Lock())
-    return 0;  // "Could not lock mutex." logged by the mutex
-  mutexHolder = pthread_self();
-  mutexHeld = 1;
-  return 1;
-}
-
-// The main thread's tick never waits for the worker: a busy mutex means "next frame".
-char NetworkControl::TryLockMutex()
-{
-  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-    return 0;
-  if (!mutex.TryLock())
-    return 0;
-  mutexHolder = pthread_self();
-  mutexHeld = 1;
-  return 1;
-}
-
-void NetworkControl::UnlockMutex()
-{
-  if (!mutexHeld || !pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    DebugError(ENG_FN, "Mutex not locked.");
-    return;
-  }
-  mutexHeld = 0;
-  mutexHolder = pthread_t{};
-  mutex.Unlock();
 }
 
 // ================================================================================================
@@ -205,42 +153,29 @@ char NetworkControl::Tick()
   }
   PublishForThread();
   // What the worker recorded, taken in one short hold of the mutex; a busy mutex means next frame.
-  std::deque<int> sounds;
-  std::deque<std::pair<std::string, std::string>> lines;
-  char screenWanted = PENDING_SCREEN_NONE;
-  int connection = CONNECTION_NONE;
-  char event = 0;
-  if (TryLockMutex())
-  {
-    sounds.swap(soundQueue);
-    lines.swap(chatQueue);
-    screenWanted = pendingScreen;
-    pendingScreen = PENDING_SCREEN_NONE;
-    connection = connectionState;
-    event = loggedInOrOutEvent;
-    UnlockMutex();
-  }
-  PlaySounds(sounds);
-  ShowChatLines(lines);
+  SessionInbox::Take taken;
+  inbox.TakeForTick(&taken);
+  PlaySounds(taken.sounds);
+  ShowChatLines(taken.lines);
   if (views)
   {
     views->OverlayTick();
     if (views->HasChat())
       views->ChatTick();
   }
-  if (screenWanted == PENDING_SCREEN_LOBBY)
+  if (taken.screenWanted == SessionInbox::PENDING_SCREEN_LOBBY)
     GotoListScreen();
-  else if (screenWanted == PENDING_SCREEN_OPTIONS)
+  else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
     GotoOptionsScreen();
 
   // At most one of the next six steps a frame.
   const double now = EngMainGetTime();
   // (A failed try's thread is gone first: its end is acted on in the steps below.)
-  if (loginAgainPending && now >= loginAgainTime && !asleep && (!thread || thread->GetState() == NCT_STATE_LOGGED_OUT))
+  if (loginAgainPending && now >= loginAgainTime && !asleep && worker.GetState() == NCT_STATE_LOGGED_OUT)
   {
     if (IsLocalPortOpened())
     {
-      LogOwn("NC> Logging in again after the lobby server was lost.");
+      NetworkControlLogOwn(log.own, "NC> Logging in again after the lobby server was lost.");
       loginAgainPending = 0;
       loggingInAgain = 1;
       if (!DoLogin("LoginAgain", 0))
@@ -275,48 +210,27 @@ char NetworkControl::Tick()
     }
     return 0;
   }
-  if (connection == CONNECTION_COMPLETE)
+  if (taken.connection == SessionInbox::CONNECTION_COMPLETE)
   {
     HandOverConnectedGame();
     return 0;
   }
   if (logoutRequested)
   {
-    if ((threadCreated != 0) != (thread != nullptr))
-      DebugError(ENG_FN, "Internal Error on logout (%d)", int(threadCreated));
-    if (TryLockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
+    const bool retire = worker.AgreesBeforeEnd(" on logout");
+    inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
     logoutRequested = 0;
-    if (thread)
-    {
-      threadCreated = 1;
+    if (retire)
       DestroyThread("NC:Logout", 1);
-    }
     return 0;
   }
-  if (event && TryLockMutex())
+  if (taken.event && inbox.TryClearLoggedInOrOut())
   {
-    loggedInOrOutEvent = 0;
-    UnlockMutex();
-    UserLoggedInOrOut(char(event - 1));
+    UserLoggedInOrOut(char(taken.event - 1));
     return 0;
   }
 
-  // The thread's health.
-  if (thread)
-  {
-    const int state = thread->GetState();
-    if (!thread->IsRunning() && (state == NCT_STATE_NEED_LOGIN || state == NCT_STATE_LOGGED_IN))
-      DebugNote(2, "NC> Thread not initialised yet.");
-    else if (!thread->IsThreadRunning() && state != NCT_STATE_LOGGED_OUT && !threadStateChanged)
-    {
-      LogOwn("NC> Thread not running anymore.");
-      thread->Logout();
-    }
-  }
+  worker.CheckHealth(log.own);
   ActOnThreadState();
   return 0;
 }
@@ -324,44 +238,34 @@ char NetworkControl::Tick()
 void NetworkControl::ActOnThreadState()
 {
   MpSystem* client = GetMpSystem();
-  if (!client || !thread || !threadStateChanged.load(std::memory_order_acquire))
+  NetworkControlThread* thread = worker.Thread();
+  if (!client || !thread || !worker.TakeStateChanged())
     return;
   // Cleared before the state is read: a change the worker makes from here on sets the flag again and is
   // acted on next frame (cleared after acting, a quick login's second change was lost, and the lobby's
   // chat was never set up).
-  threadStateChanged.store(0, std::memory_order_release);
   const int state = thread->GetState();
   if (state >= NCT_STATE_LOGGED_OUT && state <= NCT_STATE_AWAIT_EXIT)
-    LogOwn("NC> State: %s", kThreadStateNames[state]);
+    NetworkControlLogOwn(log.own, "NC> State: %s", kThreadStateNames[state]);
   else
     DebugError(ENG_FN, "Unknown state: %d", state);
   UpdateInterface();
 
   char failed = 0;
   char message[128] = "";
-  if (TryLockMutex())
+  if (!inbox.TryReadLoginFailure(&failed, message, sizeof(message)))
   {
-    failed = loginFailed;
-    MpSystemCopyText(message, sizeof(message), loginMessage);
-    UnlockMutex();
-  }
-  else
-  {
-    threadStateChanged.store(1, std::memory_order_release);  // the next frame acts on the change
+    worker.KeepStateChanged();  // the next frame acts on the change
     return;
   }
   if (failed && loggingInAgain)
   {
     // The server is not back yet: the next try later, without a word (the player was told once).
-    LogOwn("NC> The lobby server is not back yet.");
+    NetworkControlLogOwn(log.own, "NC> The lobby server is not back yet.");
     loggingInAgain = 0;
     loginAgainPending = 1;
     loginAgainTime = EngMainGetTime() + loginAgainDelay;
-    if (TryLockMutex())
-    {
-      loginFailed = 0;
-      UnlockMutex();
-    }
+    inbox.TryClearLoginFailure();
     return;
   }
   if (state == NCT_STATE_LOGGED_IN && loggingInAgain)
@@ -374,7 +278,7 @@ void NetworkControl::ActOnThreadState()
     LobbyServerLost();
   if (failed)
   {
-    if (client->login.IsVersionTooOld() && threadCreated)
+    if (client->login.IsVersionTooOld() && worker.IsCreated())
     {
       DebugNote(2, "NC> Version too old.");
       if (callbacks.gotOldVersion)
@@ -383,11 +287,7 @@ void NetworkControl::ActOnThreadState()
     if (mwin->IsOn() && !mwin->IsPopupOn() && OnLobbyScreen())
       LeaveLobbyScreen(1);
     mwin->PopupMessage("Login Failed", message);
-    if (TryLockMutex())
-    {
-      loginFailed = 0;
-      UnlockMutex();
-    }
+    inbox.TryClearLoginFailure();
     return;
   }
 
@@ -435,36 +335,12 @@ void NetworkControl::ActOnThreadState()
 // 3. Thread: creation, destruction, login, ports
 // ================================================================================================
 
-MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() : nullptr; }
-
-void NetworkControl::PostToLobbyClient(std::function<void(MpSystem*)> work)
-{
-  if (thread && work)
-    thread->Post(std::move(work));
-}
-
-void NetworkControl::SetLobbyClientClock(const MpSystemClock& clock)
-{
-  lobbyClientClock = std::make_unique<MpSystemClock>(clock);
-}
-
-char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 0; }
 
 int NetworkControl::GetConnectionState()
 {
-  if (!TryLockMutex())
-    return -1;
-  const int state = connectionState;
-  UnlockMutex();
-  return state;
+  return inbox.TryGetConnectionState();
 }
 
-double NetworkControl::GetWorkerTickInterval() const { return thread ? thread->GetTickInterval() : 0.0; }
-
-_NetworkControlThreadState NetworkControl::GetThreadState()
-{
-  return thread ? thread->GetState() : NCT_STATE_LOGGED_OUT;
-}
 
 char NetworkControl::CreateThread(const char* caller)
 {
@@ -473,47 +349,27 @@ char NetworkControl::CreateThread(const char* caller)
     DebugError(ENG_FN, "Asleep (%s)", caller);
     return 0;
   }
-  if (threadCreated)
+  if (worker.IsCreated())
   {
     DebugError(ENG_FN, "Thread already created (%s)", caller);
     return 0;
   }
-  if (thread)
+  if (worker.Exists())
   {
     DebugError(ENG_FN, "Thread already exists (%s)", caller);
     return 0;
   }
   if (views)
   {
-    LogOwn("NC> Deleting MPSI pre create thread. (%s)", caller);
+    NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre create thread. (%s)", caller);
     views.reset();
   }
-  char name[32];
-  if (caller && caller[0])
-    std::snprintf(name, sizeof(name), "%s:NCT:%s", game->GameName(), caller);
-  else
-    std::snprintf(name, sizeof(name), "%s:NCT", game->GameName());
-  if (LockMutex())
-  {
-    loginMessage[0] = 0;
-    UnlockMutex();
-  }
-  thread = std::make_unique<NetworkControlThread>(this, name, game->GameName(), oldNetworkSystemFlag, log.thread,
-                                                  log.threadEngine, log.lobbyClient, log.lobbyLog, log.peer,
-                                                  lobbyClientClock ? *lobbyClientClock : MpSystemRealClock());
-  threadCreated = 1;
-  thread->SetMaxMutexHoldTime(kThreadMaxHoldSeconds);
-  thread->SetTickInterval(kThreadTickSeconds);
-  if (!thread->Create())
-  {
-    DebugError(ENG_FN, "Create thread failed (%s)", caller);
-    threadCreated = 0;
-    thread.reset();
+  inbox.SetLoginMessage("");
+  if (!worker.Start(caller))
     return 0;
-  }
-  LogOwn("NC> Thread created by (%s)", caller);
-  LogOwn("NC> Creaing MPSI (%s)", caller);
-  views = game->CreateLobbyViews(this, thread->GetMpSystem());
+  NetworkControlLogOwn(log.own, "NC> Thread created by (%s)", caller);
+  NetworkControlLogOwn(log.own, "NC> Creaing MPSI (%s)", caller);
+  views = game->CreateLobbyViews(this, worker.GetMpSystem());
   if (!views)
   {
     DebugError(ENG_FN, "MPSI created failed (%s)", caller);
@@ -525,48 +381,41 @@ char NetworkControl::CreateThread(const char* caller)
 
 char NetworkControl::CreateThreadIfNeeded(const char* caller)
 {
+  NetworkControlThread* thread = worker.Thread();
   if (thread && !thread->IsRunning() && thread->GetState() == NCT_STATE_LOGGED_OUT)
   {
-    LogOwn("NC> Deleting thread as not created");
+    NetworkControlLogOwn(log.own, "NC> Deleting thread as not created");
     DestroyThread(caller, 0);
   }
-  return thread ? 1 : CreateThread(caller);
+  return worker.Exists() ? 1 : CreateThread(caller);
 }
 
 void NetworkControl::DestroyThread(const char* caller, char logout)
 {
-  if (!threadCreated)
+  if (!worker.IsCreated())
   {
     DebugError(ENG_FN, "Thread not created (%s)", caller);
     return;
   }
-  if (!thread)
+  if (!worker.Exists())
   {
     DebugError(ENG_FN, "Thread does not exist (%s)", caller);
     return;
   }
-  if (MpSystem* client = thread->GetMpSystem())
+  if (MpSystem* client = worker.GetMpSystem())
   {
     const std::string error = client->feed.UiGetLastError();
-    if (LockMutex())
-    {
-      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
-      UnlockMutex();
-    }
+    inbox.SetLoginMessage(error.c_str());
   }
   if (views)
   {
-    LogOwn("NC> Deleting MPSI pre destroy thread. (%s)", caller);
+    NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre destroy thread. (%s)", caller);
     views.reset();
   }
   if (logout)
-    LogOwn("NC> Logging out as destroying thread.");
-  threadCreated = 0;
-  // The main thread never waits on the worker: a login under way ends at its next look at the clock,
-  // and the logout (the server's LOGOUT, the peer's goodbye) runs on the retired thread's finisher.
-  NetworkControlThread::Retire(std::move(thread), logout != 0);
-  threadStateChanged = 0;
-  LogOwn("NC> Thread destroyed by (%s)", caller);
+    NetworkControlLogOwn(log.own, "NC> Logging out as destroying thread.");
+  worker.Retire(logout != 0);
+  NetworkControlLogOwn(log.own, "NC> Thread destroyed by (%s)", caller);
   game->UpdateOnlineOptionsButtons();
   if (logout && mp)
     mp->NetworkControlThreadHasBeenDestroyed();
@@ -579,24 +428,25 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     DebugError(ENG_FN, "Asleep.");
     return 0;
   }
-  if (thread && thread->IsLoggedIn())
+  if (worker.IsLoggedIn())
   {
-    LogOwn("NC> Already logged in.");
+    NetworkControlLogOwn(log.own, "NC> Already logged in.");
     return 1;
   }
   if (!MpBaseIsInitialised())
   {
-    LogOwn("NC> Initialising MpBase");
+    NetworkControlLogOwn(log.own, "NC> Initialising MpBase");
     if (!MpBaseInit(log.peer != 0))
       return 0;
   }
   if (!CreateThreadIfNeeded(caller))
     return 0;
+  NetworkControlThread* thread = worker.Thread();
   // A login asked for before is under way on the worker (or the client is logging in again by itself):
   // its client and details are not touched.
   if (thread->GetState() != NCT_STATE_LOGGED_OUT)
   {
-    LogOwn("NC> Login under way.");
+    NetworkControlLogOwn(log.own, "NC> Login under way.");
     return 1;
   }
   if (views)
@@ -635,6 +485,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
 
 char NetworkControl::UpdateThreadsDetails()
 {
+  NetworkControlThread* thread = worker.Thread();
   if (!thread)
   {
     DebugError(ENG_FN, "No thread");
@@ -673,7 +524,7 @@ char NetworkControl::IsLocalPortOpened()
 {
   if (!MpBaseIsInitialised())
   {
-    LogOwn("NC> Initialising MpBase (ports)");
+    NetworkControlLogOwn(log.own, "NC> Initialising MpBase (ports)");
     if (!MpBaseInit(log.peer != 0))
       return 0;
   }
@@ -698,7 +549,7 @@ char NetworkControl::IsLocalPortOpened()
     const double now = EngMainGetTime();
     if (portDeadline == 0.0)
     {
-      LogOwn("NC > Opening ports...");
+      NetworkControlLogOwn(log.own, "NC > Opening ports...");
       if (game->ScreensOn() && !mwin->IsPopupOn() && OnLobbyScreen())
       {
         mwin->PopupSetButtonTexts("Cancel", nullptr);
@@ -753,7 +604,7 @@ char NetworkControl::IsLocalPortOpened()
           externalPorts[i] = EngUInt16(external > 0 ? external : localPort + i);
         if (answer < 0)
         {
-          LogOwn("NC > Ports could not be opened (No devices).");
+          NetworkControlLogOwn(log.own, "NC > Ports could not be opened (No devices).");
           PortMappingThreadedExit();
           externalPorts[0] = localPort;
           externalPorts[1] = EngUInt16(localPort + 1);
@@ -761,7 +612,7 @@ char NetworkControl::IsLocalPortOpened()
         else if (!(externalPorts[0] && externalPorts[1]))
           return 0;
         else
-          LogOwn("NC > Opened ports okay.");
+          NetworkControlLogOwn(log.own, "NC > Opened ports okay.");
         if (portPopupShown)
         {
           if (OnLobbyScreen())
@@ -771,7 +622,7 @@ char NetworkControl::IsLocalPortOpened()
       }
     }
   }
-  LogOwn("NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
+  NetworkControlLogOwn(log.own, "NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
          unsigned(externalPorts[1]));
   return 1;
 }
@@ -783,71 +634,40 @@ char NetworkControl::IsLocalPortOpened()
 void NetworkControl::UserLoggedInOrOutFromThread(char loggedOut)
 {
   // During the hand-over the main thread holds the mutex and may come here itself.
-  if (handOverActive && mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    loggedInOrOutEvent = char(loggedOut + 1);
-    return;
-  }
-  if (LockMutex())
-  {
-    loggedInOrOutEvent = char(loggedOut + 1);
-    UnlockMutex();
-  }
+  inbox.RecordLoggedInOrOut(loggedOut, handOverActive && inbox.HeldByThisThread());
 }
 
 void NetworkControl::GotoListScreenFromThread()
 {
-  if (LockMutex())
-  {
-    pendingScreen = PENDING_SCREEN_LOBBY;
-    UnlockMutex();
-  }
+  inbox.SetPendingScreen(SessionInbox::PENDING_SCREEN_LOBBY);
 }
 
 void NetworkControl::IncomingChatTextFromThread(const char* name, const char* text)
 {
-  if (LockMutex())
-  {
-    chatQueue.emplace_back(name ? name : "", text ? text : "");
-    UnlockMutex();
-  }
+  inbox.QueueChatLine(name, text);
 }
 
 void NetworkControl::QueueSoundFromThread(_MpSystemSoundType sound)
 {
   if (asleep)
     return;
-  if (LockMutex())
-  {
-    soundQueue.push_back(int(sound));
-    UnlockMutex();
-  }
+  inbox.QueueSound(int(sound));
 }
 
 void NetworkControl::ConnectionCompleteFromThread()
 {
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_COMPLETE;
-    UnlockMutex();
-  }
-  LogOwn("NC> Connection Complete.");
+  inbox.SetConnectionState(SessionInbox::CONNECTION_COMPLETE);
+  NetworkControlLogOwn(log.own, "NC> Connection Complete.");
 }
 
 void NetworkControl::ThreadStateChanged()
 {
-  if (thread && thread->GetState() == NCT_STATE_LOGIN_FAILED)
+  if (worker.Exists() && worker.GetState() == NCT_STATE_LOGIN_FAILED)
   {
-    MpSystem* client = thread->GetMpSystem();
-    const std::string error = client ? client->feed.UiGetLastError() : std::string();
-    if (LockMutex())
-    {
-      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
-      loginFailed = 1;
-      UnlockMutex();
-    }
+    MpSystem* client = worker.GetMpSystem();
+    inbox.RecordLoginFailure(client ? client->feed.UiGetLastError() : std::string());
   }
-  threadStateChanged.store(1, std::memory_order_release);
+  worker.MarkStateChanged();
 }
 
 void NetworkControl::PlaySounds(const std::deque<int>& sounds)
@@ -877,11 +697,11 @@ _MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(ch
       DebugErrorCode(ENG_FN, NSTP);
       return nullptr;
     }
-    if (!LockMutex())
+    if (!inbox.Lock())
       return nullptr;
     if (_MpSystemConnectedGame* record = mp->CreateConnectedGame())
       return record;  // the mutex stays held until the client releases the record
-    UnlockMutex();
+    inbox.Unlock();
     return nullptr;
   }
   if (clear)
@@ -890,30 +710,26 @@ _MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(ch
       mp->DeleteConnectedGame();
     else
       DebugErrorCode(ENG_FN, DNEX);
-    UnlockMutex();
+    inbox.Unlock();
     return nullptr;
   }
   if (release)
-    UnlockMutex();
+    inbox.Unlock();
   return nullptr;
 }
 
 void NetworkControl::HandOverConnectedGame()
 {
-  loggedInOrOutEvent = 0;
-  LogOwn("NC> CONNECTION MADE => DESTROYING THREAD");
+  inbox.ForgetLoggedInOrOutUnlocked();
+  NetworkControlLogOwn(log.own, "NC> CONNECTION MADE => DESTROYING THREAD");
   if (!GetMpSystem() || !mp || !mp->GetConnectedGame())
   {
     DebugErrorCode(ENG_FN, NSTP);
-    if (TryLockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
+    inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
     return;
   }
   RemoveLobbyWindows();
-  if (!TryLockMutex())
+  if (!inbox.TryLock())
     return;  // next frame
   handOverActive = 1;
   handOverResult = -1;
@@ -922,8 +738,8 @@ void NetworkControl::HandOverConnectedGame()
   // waits for its tick, whose callbacks take the mutex).
   const char answered = handOverResult;
   if (ok && answered < 0)
-    connectionState = CONNECTION_HANDED_OVER;
-  UnlockMutex();
+    inbox.SetConnectionStateHeld(SessionInbox::CONNECTION_HANDED_OVER);
+  inbox.Unlock();
   handOverActive = 0;
   if (!ok)
   {
@@ -948,26 +764,17 @@ void NetworkControl::GameHasStartedCB(char ok)
     handOverResult = ok ? 1 : 0;
     return;
   }
-  LogOwn("NC> Game has started.");
+  NetworkControlLogOwn(log.own, "NC> Game has started.");
   // The worker must be out of the client before the main thread touches it.
-  if (thread)
+  if (NetworkControlThread* thread = worker.Thread())
     thread->StopProcessing();
   if (MpSystem* client = GetMpSystem())
     client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
   else
     DebugError(ENG_FN, "No mpsystem.");
-  if (LockMutex())
-  {
-    connectionState = ok ? CONNECTION_STARTED : CONNECTION_NONE;
-    UnlockMutex();
-  }
-  if ((threadCreated != 0) != (thread != nullptr))
-    DebugError(ENG_FN, "Internal Error on connection made (%d)", int(threadCreated));
-  if (thread)
-  {
-    threadCreated = 1;
+  inbox.SetConnectionState(ok ? SessionInbox::CONNECTION_STARTED : SessionInbox::CONNECTION_NONE);
+  if (worker.AgreesBeforeEnd(" on connection made"))
     DestroyThread("NC:ConnectionMade", 0);  // the lobby peer lives on in the connected game
-  }
   if (views)
     views->DeleteChat();
 }
@@ -1069,11 +876,7 @@ void NetworkControl::AfterLoginMessagePopupCB(char answer)
 
 void NetworkControl::RequestLogin()
 {
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_NONE;
-    UnlockMutex();
-  }
+  inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
   customMessageShown = 0;
   loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
   loginRequested = 1;
@@ -1081,7 +884,7 @@ void NetworkControl::RequestLogin()
 
 void NetworkControl::LobbyServerLost()
 {
-  LogOwn("NC> The lobby server was lost: logging in again every %.0f s.", loginAgainDelay);
+  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.", loginAgainDelay);
   if (mwin->IsOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
   mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
@@ -1100,18 +903,14 @@ void NetworkControl::RequestLogout()
       mwin->PopupCloseIfOn();
     portPopupShown = 0;
     portDeadline = 0.0;
-    LogOwn("NC > Opening ports stopped by a logout.");
+    NetworkControlLogOwn(log.own, "NC > Opening ports stopped by a logout.");
     PortMappingThreadedExit();
   }
   loginAgainPending = loggingInAgain = 0;
   loginRequested = 0;
   logoutRequested = 1;
   autoLoginPending = 0;
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_NONE;
-    UnlockMutex();
-  }
+  inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
 }
 
 void NetworkControl::StartAutoLoginShortly()
@@ -1141,7 +940,7 @@ void NetworkControl::UpdateInterface()
   settings.drawCB = drawCB;
   settings.drawCBData = drawCBData;
   views->OverlayApplySettings(settings);
-  if (thread)
+  if (worker.Exists())
     UpdateThreadsDetails();
   views->OverlayUpdateRenderVariables();
   views->OverlayRefresh();
@@ -1162,7 +961,7 @@ void NetworkControl::PortChangedFromOptions(int port)
   portDeadline = 0.0;
   portOpeningCancelled = 0;
   portPopupShown = 0;
-  LogOwn("Using port %d.", port);
+  NetworkControlLogOwn(log.own, "Using port %d.", port);
 }
 
 char NetworkControl::CanUserLogin()
@@ -1177,11 +976,7 @@ char NetworkControl::CanUserLogin()
 
 void NetworkControl::GotoOptionsScreenCB()
 {
-  if (LockMutex())
-  {
-    pendingScreen = PENDING_SCREEN_OPTIONS;
-    UnlockMutex();
-  }
+  inbox.SetPendingScreen(SessionInbox::PENDING_SCREEN_OPTIONS);
 }
 
 void NetworkControl::GotoListScreen()
@@ -1261,7 +1056,7 @@ void NetworkControl::UpdateInLobbyScreenFlag()
   // runs on its next tick.
   const uint8_t value = on ? 1 : 0;
   if (client->IsInLobbyScreen() != value)
-    thread->Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
+    worker.Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
 }
 
 void NetworkControl::RemoveLobbyWindows()
@@ -1284,11 +1079,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
 {
   if (!stayLoggedIn)
   {
-    if (LockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
+    inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
     logoutRequested = 1;
   }
   RemoveLobbyWindows();
@@ -1357,7 +1148,7 @@ void NetworkControl::SendChatText(const char*, const char* text)
   if (!client || !text)
     return;
   std::string line(text);
-  thread->Post([line](MpSystem* lobby) {
+  worker.Post([line](MpSystem* lobby) {
     if (lobby->IsServerSessionOk())
       lobby->chat.SendChatText(line.c_str());
   });
@@ -1424,4 +1215,27 @@ void NetworkControl::ResolutionChanged()
   views->OverlayResolutionChanged();
   if (views->HasChat())
     views->ChatResolutionChanged();
+}
+
+void NetworkControl::AskGoToHelpPage()
+{
+  if (!mwin->IsOn() || mwin->IsPopupOn())
+    return;
+  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
+}
+
+void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
+{
+  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
+}
+
+void NetworkControl::AfterHelpPopupCB(char answer)
+{
+  if (answer == 0)
+    return;
+  RequestLogout();
+  LeaveLobbyScreen(1);
+  const std::string url = HelpPageUrl();
+  DebugRaw("%s", url.c_str());
+  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
 }

@@ -90,7 +90,7 @@ char NetworkControl::GoToSleep()
     return 0;
   }
   minimisedHookSet = 1;
-  LogOwn("NC> Going to sleep.");
+  NetworkControlLogOwn(log.own, "NC> Going to sleep.");
   if (!EngScreenWindowed)
   {
     restoreFullScreen = 1;
@@ -110,8 +110,8 @@ char NetworkControl::GoToSleep()
     restoreFullScreen = 0;
   if (!window->IsMinimised())
     window->Minimize(1);
-  thread->SetTickInterval(kAsleepTickSeconds);
-  thread->Post([](MpSystem* lobby) { lobby->SetAsleep(1); });
+  worker.SetTickInterval(kAsleepTickSeconds);
+  worker.Post([](MpSystem* lobby) { lobby->SetAsleep(1); });
   sleepTransition = 0;
   asleep = 1;
   return 1;
@@ -126,29 +126,22 @@ char NetworkControl::DoWakeUp()
     DebugError(ENG_FN, "Not asleep");
     return 0;
   }
-  LogOwn("NC> Waking up.");
+  NetworkControlLogOwn(log.own, "NC> Waking up.");
   sleepTransition = 1;
   EngProgram* program = EngMainGetProgram();
   if (program)
     program->SetMinimisedHook(nullptr, nullptr);
   minimisedHookSet = 0;
-  if (thread)
-    thread->SetTickInterval(kAwakeTickSeconds);
+  worker.SetTickInterval(kAwakeTickSeconds);
   if (EngWindow* window = program ? program->GetMainWindow() : nullptr)
   {
-    char windowRestored = 0;
-    if (LockMutex())
-    {
-      windowRestored = wakeWindowRestored;
-      UnlockMutex();
-    }
+    const char windowRestored = inbox.WakeWindowRestored();
     if (!windowRestored && window->IsMinimised())
       window->Minimize(0);
     if (restoreFullScreen)
       window->ToggleFullscreenMode(0);
   }
-  if (thread)
-    thread->Post([](MpSystem* lobby) { lobby->SetAsleep(0); });
+  worker.Post([](MpSystem* lobby) { lobby->SetAsleep(0); });
   sleepTransition = 0;
   asleep = 0;
   return 1;
@@ -163,14 +156,8 @@ void NetworkControl::DoSleepingTick()
   }
   // A request found with the mutex busy stays pending: the next frame tries again.
   char wake = 0;
-  std::deque<std::pair<std::string, std::string>> lines;
-  if (TryLockMutex())
-  {
-    wake = wakeRequested;
-    wakeRequested = 0;
-    lines.swap(chatQueue);
-    UnlockMutex();
-  }
+  SessionInbox::ChatLines lines;
+  inbox.TakeForSleep(&wake, &lines);
   if (wake)
   {
     DoWakeUp();
@@ -221,12 +208,7 @@ char NetworkControl::IsAsleep()
   if (IsLoggedIn())
     return 1;
   DebugError(ENG_FN, "Waking up as not logged in.");
-  if (LockMutex())
-  {
-    wakeRequested = 1;
-    wakeWindowRestored = 0;
-    UnlockMutex();
-  }
+  inbox.RequestWake(0);
   return 0;
 }
 
@@ -234,13 +216,8 @@ char NetworkControl::RequestWakeUp(char windowRestored)
 {
   if (!asleep)
     return 0;
-  LogOwn("NC> Going to wake up.");
-  if (LockMutex())
-  {
-    wakeRequested = 1;
-    wakeWindowRestored = windowRestored;
-    UnlockMutex();
-  }
+  NetworkControlLogOwn(log.own, "NC> Going to wake up.");
+  inbox.RequestWake(windowRestored);
   return 1;
 }
 
