@@ -61,16 +61,15 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
-    : showNumOnlineOption(showNumOnline), autoLoginOption(autoLogin),
-      localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen), drawCB(draw), drawCBData(drawData),
-      log(logSwitches), game(gameHost), mp(session), font(interfaceFont), mwin(root), callbacks(gameCallbacks),
-      playSoundCB(playSound), playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+    : autoLoginOption(autoLogin), localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen),
+      log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
+      playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+      lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
       reports(gameHost, session, root, logSwitches.own)
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
-  DebugAssert(font != nullptr, ENG_FN, "No font_p");
+  DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
   DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
-  MpSystemCopyText(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
 }
 
 NetworkControl::~NetworkControl()
@@ -117,7 +116,7 @@ void NetworkControl::Exit()
   autoLoginPending = 0;
   if (retire)
     DestroyThread("NC:Exit", 1);
-  views.reset();
+  lobbyViews.Delete();
 }
 
 void NetworkControl::FinalExit()
@@ -136,7 +135,12 @@ void NetworkControl::FinalExit()
 // 2. The tick
 // ================================================================================================
 
-bool NetworkControl::OnLobbyScreen() { return game->ScreensOn() && game->CurrentScreenId() == kLobbyScreen; }
+bool NetworkOnLobbyScreen(NetworkControlHost* game)
+{
+  return game->ScreensOn() && game->CurrentScreenId() == kLobbyScreen;
+}
+
+bool NetworkControl::OnLobbyScreen() { return NetworkOnLobbyScreen(game); }
 
 void NetworkControl::PublishForThread()
 {
@@ -156,13 +160,8 @@ char NetworkControl::Tick()
   SessionInbox::Take taken;
   inbox.TakeForTick(&taken);
   PlaySounds(taken.sounds);
-  ShowChatLines(taken.lines);
-  if (views)
-  {
-    views->OverlayTick();
-    if (views->HasChat())
-      views->ChatTick();
-  }
+  lobbyViews.ShowChatLines(taken.lines);
+  lobbyViews.Tick();
   if (taken.screenWanted == SessionInbox::PENDING_SCREEN_LOBBY)
     GotoListScreen();
   else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
@@ -291,6 +290,8 @@ void NetworkControl::ActOnThreadState()
     return;
   }
 
+  NetworkLobbyViews* views = lobbyViews.Get();
+  const char* lobbyImagePath = lobbyViews.LobbyImagePath();
   if (lobbyImagePath[0] && views)
   {
     if (state == NCT_STATE_LOGGED_OUT)
@@ -311,10 +312,10 @@ void NetworkControl::ActOnThreadState()
     if (state == NCT_STATE_LOGGED_IN)
     {
       _MpSystemUserInfo* info = client->GetUserInfo(false);
-      if (info && screen)
+      if (info && lobbyViews.Screen())
       {
         views->ChatSetup(info->userName, &SendChatText_Static, this);
-        views->ChatSetButtons(OnLobbyScreen() ? screen : nullptr);
+        views->ChatSetButtons(OnLobbyScreen() ? lobbyViews.Screen() : nullptr);
       }
       else
         views->ChatClearPlayerName();
@@ -359,18 +360,17 @@ char NetworkControl::CreateThread(const char* caller)
     DebugError(ENG_FN, "Thread already exists (%s)", caller);
     return 0;
   }
-  if (views)
+  if (lobbyViews.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre create thread. (%s)", caller);
-    views.reset();
+    lobbyViews.Delete();
   }
   inbox.SetLoginMessage("");
   if (!worker.Start(caller))
     return 0;
   NetworkControlLogOwn(log.own, "NC> Thread created by (%s)", caller);
   NetworkControlLogOwn(log.own, "NC> Creaing MPSI (%s)", caller);
-  views = game->CreateLobbyViews(this, worker.GetMpSystem());
-  if (!views)
+  if (!lobbyViews.Make(this, worker.GetMpSystem()))
   {
     DebugError(ENG_FN, "MPSI created failed (%s)", caller);
     DestroyThread(caller, 0);
@@ -407,10 +407,10 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
     const std::string error = client->feed.UiGetLastError();
     inbox.SetLoginMessage(error.c_str());
   }
-  if (views)
+  if (lobbyViews.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre destroy thread. (%s)", caller);
-    views.reset();
+    lobbyViews.Delete();
   }
   if (logout)
     NetworkControlLogOwn(log.own, "NC> Logging out as destroying thread.");
@@ -449,7 +449,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     NetworkControlLogOwn(log.own, "NC> Login under way.");
     return 1;
   }
-  if (views)
+  if (NetworkLobbyViews* views = lobbyViews.Get())
   {
     views->OverlaySetLobbyScreen(nullptr);
     UpdateInterface();
@@ -677,13 +677,6 @@ void NetworkControl::PlaySounds(const std::deque<int>& sounds)
       playSoundCB(static_cast<_MpSystemSoundType>(sound), playSoundCBData);
 }
 
-void NetworkControl::ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines)
-{
-  if (views && views->HasChat())
-    for (const auto& line : lines)
-      views->ChatIncomingText(line.first.c_str(), line.second.c_str());
-}
-
 // ================================================================================================
 // 5. The connected-game hand-over
 // ================================================================================================
@@ -775,7 +768,7 @@ void NetworkControl::GameHasStartedCB(char ok)
   inbox.SetConnectionState(ok ? SessionInbox::CONNECTION_STARTED : SessionInbox::CONNECTION_NONE);
   if (worker.AgreesBeforeEnd(" on connection made"))
     DestroyThread("NC:ConnectionMade", 0);  // the lobby peer lives on in the connected game
-  if (views)
+  if (NetworkLobbyViews* views = lobbyViews.Get())
     views->DeleteChat();
 }
 
@@ -799,7 +792,7 @@ void NetworkControl::TakeNewsAndCustomMessage()
       messageLines.emplace_back(line);
     if (messageLines.size() > 1)
       messageLines.emplace_back("");
-    if (views)
+    if (NetworkLobbyViews* views = lobbyViews.Get())
       views->OverlayReleaseInfoLabel();
   }
 
@@ -929,21 +922,12 @@ void NetworkControl::StartAutoLoginShortly()
 
 void NetworkControl::UpdateInterface()
 {
-  if (!views)
+  if (!lobbyViews.Get())
     return;
-  views->OverlaySetLobbyScreen(screen);
-  NetworkOverlaySettings settings;
-  settings.textureFile = lobbyImagePath;
-  settings.showCount = showNumOnlineOption ? char(*showNumOnlineOption) : 0;
-  settings.font = font;
-  settings.mwin = mwin;
-  settings.drawCB = drawCB;
-  settings.drawCBData = drawCBData;
-  views->OverlayApplySettings(settings);
+  lobbyViews.ApplySettings();
   if (worker.Exists())
     UpdateThreadsDetails();
-  views->OverlayUpdateRenderVariables();
-  views->OverlayRefresh();
+  lobbyViews.RefreshOverlay();
 }
 
 void NetworkControl::OnlineOptionsDone()
@@ -1002,12 +986,11 @@ void NetworkControl::GotoOptionsScreen()
 void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
-  screen = lobbyScreen;
+  lobbyViews.Attach(lobbyScreen);
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();
-  if (views && views->HasChat())
-    views->ChatSetButtons(screen);
+  lobbyViews.SetChatButtons(lobbyViews.Screen());
   UpdateInLobbyScreenFlag();
 }
 
@@ -1019,6 +1002,7 @@ void NetworkControl::RefreshAndRequestLogin()
 
 void NetworkControl::SetLobbyTitle()
 {
+  NetworkLobbyScreen* screen = lobbyViews.Screen();
   if (!screen)
     return;
   const int type = mp ? mp->GetGameType() : -1;
@@ -1059,22 +1043,6 @@ void NetworkControl::UpdateInLobbyScreenFlag()
     worker.Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
 }
 
-void NetworkControl::RemoveLobbyWindows()
-{
-  if (views)
-  {
-    if (views->HasChat())
-      views->ChatSetButtons(nullptr);
-    views->OverlaySetLobbyScreen(nullptr);
-  }
-  if (screen)
-  {
-    NetworkLobbyScreen* leaving = screen;
-    screen = nullptr;
-    leaving->RemoveWindows();
-  }
-}
-
 void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
 {
   if (!stayLoggedIn)
@@ -1102,21 +1070,6 @@ void NetworkControl::BackCB()
   LeaveLobbyScreen(1);
 }
 
-void NetworkControl::ShowPlayersHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("Information about the \"Level\" (ranking) column is shown in your profile page.\n\n"
-                              "Players who's names are shown darker have not verified their account yet.");
-}
-
-void NetworkControl::ShowChatHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("As well as typing in the field provided, you can also press the Spacebar key to start "
-                              "a chat, and the Enter key to send it.\n\nOnly players that are listed as \"In Lobby\", "
-                              "\"Hosting\" and \"Joining\" can see and reply to chat texts.");
-}
-
 void NetworkControl::UserLoggedInOrOut(char loggedOut)
 {
   if (mwin->IsPopupOn())
@@ -1127,14 +1080,6 @@ void NetworkControl::UserLoggedInOrOut(char loggedOut)
     game->GotoScreen(startScreenId);
   }
   UpdateInLobbyScreenFlag();
-}
-
-char NetworkControl::IsChatVisible(char evenWhileEditing)
-{
-  return views && views->HasChat() && mwin && game->ScreensOn() && OnLobbyScreen() &&
-                 (evenWhileEditing || !mwin->IsTextEditActive())
-             ? 1
-             : 0;
 }
 
 void NetworkControl::SendChatText_Static(const char* name, const char* text, void* data)
@@ -1154,14 +1099,6 @@ void NetworkControl::SendChatText(const char*, const char* text)
   });
 }
 
-char NetworkControl::CreateGraphics() { return views ? views->OverlayCreateGraphics(lobbyImagePath) : 1; }
-
-void NetworkControl::DestroyGraphics()
-{
-  if (views)
-    views->OverlayDestroyGraphics();
-}
-
 void NetworkControl::Render()
 {
   if (asleep)
@@ -1169,11 +1106,7 @@ void NetworkControl::Render()
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  if (!views)
-    return;
-  views->OverlayRender();
-  if (IsChatVisible(0))
-    views->ChatRender();
+  lobbyViews.Render();
 }
 
 char NetworkControl::ProcessInput(unsigned kind, float a, float b)
@@ -1183,11 +1116,7 @@ char NetworkControl::ProcessInput(unsigned kind, float a, float b)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  if (!views)
-    return 0;
-  if (IsChatVisible(0) && views->ChatProcessInput(kind, a, b))
-    return 1;
-  return views->OverlayProcessInput(kind, a, b);
+  return lobbyViews.ProcessInput(kind, a, b);
 }
 
 char NetworkControl::ProcessControllerInput(EngControllersAction* action)
@@ -1197,24 +1126,7 @@ char NetworkControl::ProcessControllerInput(EngControllersAction* action)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  if (!views || !action)
-    return 0;
-  if (OnLobbyScreen() && action->action == 18)
-  {
-    if (action->state == 2)
-      views->OverlayButtonAction(action);
-    return 1;
-  }
-  return views->OverlayProcessControllerInput(action);
-}
-
-void NetworkControl::ResolutionChanged()
-{
-  if (!views)
-    return;
-  views->OverlayResolutionChanged();
-  if (views->HasChat())
-    views->ChatResolutionChanged();
+  return lobbyViews.ProcessControllerInput(action);
 }
 
 void NetworkControl::AskGoToHelpPage()

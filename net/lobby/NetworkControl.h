@@ -26,6 +26,7 @@
 #include "NetworkControlSeams.h"
 #include "SessionInbox.h"
 #include "SessionReports.h"
+#include "SessionViews.h"
 #include "SessionWorker.h"
 
 #include <atomic>
@@ -79,12 +80,12 @@ public:
   void Exit();
   // Forgets the external ports, so that the next login maps them again.
   void FinalExit();
-  char CreateGraphics();
-  void DestroyGraphics();
+  char CreateGraphics() { return lobbyViews.CreateGraphics(); }
+  void DestroyGraphics() { lobbyViews.DestroyGraphics(); }
   void Render();
   char ProcessInput(unsigned kind, float a, float b);
   char ProcessControllerInput(EngControllersAction* action);
-  void ResolutionChanged();
+  void ResolutionChanged() { lobbyViews.ResolutionChanged(); }
   char IsLoggedIn() { return worker.IsLoggedIn(); }
   // The lobby client belongs to the worker: the main thread reaches it by posting work, done at the
   // start of the worker's next tick (dropped without a thread, or once the thread stopped); the lobby
@@ -94,7 +95,7 @@ public:
   // The clock of the lobby clients of threads made from now on (tests run it faster); the machine's
   // steady clock by default.
   void SetLobbyClientClock(const MpSystemClock& clock) { worker.SetLobbyClientClock(clock); }
-  NetworkLobbyViews* GetLobbyViews() { return views.get(); }
+  NetworkLobbyViews* GetLobbyViews() { return lobbyViews.Get(); }
 
   // ---- Requests from screens and the game (main thread) -----------------------------------------
   void RequestLogin();
@@ -116,18 +117,18 @@ public:
   void RefreshAndRequestLogin();
   void SetLobbyTitle();
   void UpdateInLobbyScreenFlag();
-  void RemoveLobbyWindows();
+  void RemoveLobbyWindows() { lobbyViews.RemoveLobbyWindows(); }
   // Leaves the lobby screen for the start screen (network screens) or the previous screen; without
   // stayLoggedIn a logout is requested too.
   void LeaveLobbyScreen(char stayLoggedIn);
   // The lobby screen's Back button: refused while asleep; closes a popup; leaves, staying logged in.
   void BackCB();
-  void ShowPlayersHelp();
-  void ShowChatHelp();
+  void ShowPlayersHelp() { lobbyViews.ShowPlayersHelp(); }
+  void ShowChatHelp() { lobbyViews.ShowChatHelp(); }
   // "Chat visible": the chat and toolkit exist, the screens are on, 'mpNW' is current, and evenWhileEditing
   // or no text edit is active.
-  char IsChatVisible(char evenWhileEditing);
-  NetworkLobbyScreen* GetLobbyScreen() const { return screen; }
+  char IsChatVisible(char evenWhileEditing) { return lobbyViews.IsChatVisible(evenWhileEditing); }
+  NetworkLobbyScreen* GetLobbyScreen() const { return lobbyViews.Screen(); }
 
   // ---- The lobby state the screens read (main thread) --------------------------------------------
   // The news lines shown one after another on the lobby screen's Info label; a news text of more than
@@ -209,7 +210,6 @@ private:
   void GotoOptionsScreen();
   void UserLoggedInOrOut(char loggedOut);
   void PlaySounds(const std::deque<int>& sounds);
-  void ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines);
   void HandOverConnectedGame();
   void ActOnThreadState();
   void TakeNewsAndCustomMessage();
@@ -237,7 +237,6 @@ private:
   char restoreFullScreen = 0;
   char sleepTransition = 0;
   char minimisedHookSet = 0;  // the program's minimised hook is ours (removed by waking and Exit)
-  unsigned char* showNumOnlineOption;
   unsigned char* autoLoginOption;
   double portDeadline = 0.0;
   char portOpeningCancelled = 0;
@@ -245,9 +244,6 @@ private:
   EngUInt16 externalPorts[2] = {0, 0};
   char portPopupShown = 0;
   EngUInt32 startScreenId, optionsScreenId;
-  char lobbyImagePath[128] = "";
-  void (*drawCB)(_Dimension*, const char*, short, void*);
-  void* drawCBData;
   std::vector<std::string> messageLines;
   NewsTicker ticker;
   char customMessageShown = 0;  // once per login
@@ -255,15 +251,13 @@ private:
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
-  EngFont* font;
   MWin* mwin;
   NetworkControlCallbacks callbacks;
   void (*playSoundCB)(_MpSystemSoundType, void*);
   void* playSoundCBData;
-  NetworkLobbyScreen* screen = nullptr;
-  std::unique_ptr<NetworkLobbyViews> views;
   std::atomic<bool> autoLoginWanted{false};
   std::atomic<bool> loginAllowed{false};
   SessionWorker worker;  // the worker thread's life
+  SessionViews lobbyViews;  // the lobby screen and the lobby's views
   SessionReports reports;
 };

@@ -162,5 +162,8 @@ struct NetworkControlLogSwitches
   char own = 0;             // "NC>" lines
 };
 
+// The lobby screen 'mpNW' is current (with the screens on).
+bool NetworkOnLobbyScreen(NetworkControlHost* game);
+
 // The network control's own log lines ("NC>"), written when on.
 void NetworkControlLogOwn(char on, const char* format, ...);

@@ -20,7 +20,6 @@ namespace
 constexpr double kAsleepTickSeconds = 0.05;
 constexpr double kAwakeTickSeconds = 0.01;
 constexpr unsigned kSleepingFrameMs = 200;
-constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 }  // namespace
 
 void NetworkControl::ShowSleepHelp()
@@ -49,6 +48,7 @@ void NetworkControl::SleepCB()
     mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
     return;
   }
+  NetworkLobbyViews* views = lobbyViews.Get();
   if (views && views->OverlayIsJoinRequestShown())
     return;
   mwin->PopupMessageForTime("Sleeping", "Going to sleep...\n\nPress the program's icon on the taskbar to wake it.", 5.0,
@@ -164,13 +164,8 @@ void NetworkControl::DoSleepingTick()
     return;
   }
   EngMainSleepMs(kSleepingFrameMs);
-  ShowChatLines(lines);  // sounds queued while asleep were never kept
-  if (views)
-  {
-    views->OverlayTick();
-    if (views->HasChat())
-      views->ChatTick();
-  }
+  lobbyViews.ShowChatLines(lines);  // sounds queued while asleep were never kept
+  lobbyViews.Tick();
 }
 
 void NetworkControl::MinimizedTickAndRenderCB_Static(char tick, char render, void* data)
