@@ -65,7 +65,8 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
       log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
       playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
       lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
-      reports(gameHost, session, root, logSwitches.own)
+      reports(gameHost, session, root, logSwitches.own),
+      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own)
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
   DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
@@ -98,17 +99,7 @@ void NetworkControlLogOwn(char on, const char* format, ...)
 
 void NetworkControl::Exit()
 {
-  if (asleep)
-  {
-    DebugError(ENG_FN, "Called while asleep");
-    asleep = 0;
-  }
-  // The program's minimised hook points at this object: it must not outlive it.
-  if (minimisedHookSet)
-    if (EngProgram* program = EngMainGetProgram())
-      program->SetMinimisedHook(nullptr, nullptr);
-  minimisedHookSet = 0;
-  sleepTransition = 0;
+  sleep.End();
   RemoveLobbyWindows();
   inbox.Clear();
   messageLines.clear();
@@ -121,11 +112,7 @@ void NetworkControl::Exit()
 
 void NetworkControl::FinalExit()
 {
-  if (asleep)
-  {
-    DebugError(ENG_FN, "Called while asleep");
-    asleep = 0;
-  }
+  sleep.CheckNotAsleep();
   externalPorts[0] = externalPorts[1] = 0;
   portDeadline = 0.0;
   portPopupShown = 0;
@@ -150,9 +137,9 @@ void NetworkControl::PublishForThread()
 
 char NetworkControl::Tick()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
-    DoSleepingTick();
+    sleep.DoSleepingTick();
     return 1;
   }
   PublishForThread();
@@ -170,7 +157,7 @@ char NetworkControl::Tick()
   // At most one of the next six steps a frame.
   const double now = EngMainGetTime();
   // (A failed try's thread is gone first: its end is acted on in the steps below.)
-  if (loginAgainPending && now >= loginAgainTime && !asleep && worker.GetState() == NCT_STATE_LOGGED_OUT)
+  if (loginAgainPending && now >= loginAgainTime && !sleep.IsAsleepFlag() && worker.GetState() == NCT_STATE_LOGGED_OUT)
   {
     if (IsLocalPortOpened())
     {
@@ -345,7 +332,7 @@ int NetworkControl::GetConnectionState()
 
 char NetworkControl::CreateThread(const char* caller)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Asleep (%s)", caller);
     return 0;
@@ -423,7 +410,7 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
 
 char NetworkControl::DoLogin(const char* caller, char automatic)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Asleep.");
     return 0;
@@ -649,7 +636,7 @@ void NetworkControl::IncomingChatTextFromThread(const char* name, const char* te
 
 void NetworkControl::QueueSoundFromThread(_MpSystemSoundType sound)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
     return;
   inbox.QueueSound(int(sound));
 }
@@ -1061,7 +1048,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
 
 void NetworkControl::BackCB()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
@@ -1101,7 +1088,7 @@ void NetworkControl::SendChatText(const char*, const char* text)
 
 void NetworkControl::Render()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
@@ -1111,7 +1098,7 @@ void NetworkControl::Render()
 
 char NetworkControl::ProcessInput(unsigned kind, float a, float b)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
@@ -1121,7 +1108,7 @@ char NetworkControl::ProcessInput(unsigned kind, float a, float b)
 
 char NetworkControl::ProcessControllerInput(EngControllersAction* action)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;

@@ -26,6 +26,7 @@
 #include "NetworkControlSeams.h"
 #include "SessionInbox.h"
 #include "SessionReports.h"
+#include "SessionSleep.h"
 #include "SessionViews.h"
 #include "SessionWorker.h"
 
@@ -168,24 +169,21 @@ public:
   std::string HelpPageUrl() { return reports.HelpPageUrl(); }
 
   // ---- Sleep mode (main thread, except RequestWakeUp and WakeUpIfAsleepFromThread) ---------------
-  void SleepCB();
-  void ShowSleepHelp();
-  char GoToSleep();
-  char DoWakeUp();
-  void DoSleepingTick();
-  static void MinimizedTickAndRenderCB_Static(char tick, char render, void* data);
-  void MinimizedTickAndRenderCB(char tick, char render);
-  void HandleWindowWasMinimized(char minimised);
-  char IsAsleep();
-  char RequestWakeUp(char windowRestored);
-  char IsAsleepFlag() const { return asleep.load(); }
+  void SleepCB() { sleep.SleepCB(); }
+  void ShowSleepHelp() { sleep.ShowSleepHelp(); }
+  char GoToSleep() { return sleep.GoToSleep(); }
+  char DoWakeUp() { return sleep.DoWakeUp(); }
+  void HandleWindowWasMinimized(char minimised) { sleep.HandleWindowWasMinimized(minimised); }
+  char IsAsleep() { return sleep.IsAsleep(); }
+  char RequestWakeUp(char windowRestored) { return sleep.RequestWakeUp(windowRestored); }
+  char IsAsleepFlag() const { return sleep.IsAsleepFlag(); }
 
   // ---- Called by the worker thread (NetworkControlThread's callbacks) ----------------------------
   void UserLoggedInOrOutFromThread(char loggedOut);
   void GotoListScreenFromThread();
   void IncomingChatTextFromThread(const char* name, const char* text);
   void QueueSoundFromThread(_MpSystemSoundType sound);
-  void WakeUpIfAsleepFromThread();
+  void WakeUpIfAsleepFromThread() { sleep.RequestWakeUp(0); }
   _MpSystemConnectedGame* GetConnectedGameForStartingFromThread(char get, char release, char clear);
   void ConnectionCompleteFromThread();
   void ThreadStateChanged();
@@ -233,10 +231,6 @@ private:
   void LobbyServerLost();
   double autoLoginTime = 0.0;
   char loginRequested = 0, logoutRequested = 0;
-  std::atomic<char> asleep{0};
-  char restoreFullScreen = 0;
-  char sleepTransition = 0;
-  char minimisedHookSet = 0;  // the program's minimised hook is ours (removed by waking and Exit)
   unsigned char* autoLoginOption;
   double portDeadline = 0.0;
   char portOpeningCancelled = 0;
@@ -260,4 +254,5 @@ private:
   SessionWorker worker;  // the worker thread's life
   SessionViews lobbyViews;  // the lobby screen and the lobby's views
   SessionReports reports;
+  SessionSleep sleep;
 };
