@@ -15,17 +15,13 @@
 #include "EngDebug.h"
 #include "EngGoOnline.h"
 #include "EngMain.h"
-#include "EngControllers.h"
 #include "EngText.h"
-#include "EngProgram.h"
-#include "EngSettings.h"
 #include "MWin.h"
 #include "MpBase.h"
 #include "MpScreenIds.h"
 #include "MpSystem.h"
 #include "NetworkControlThread.h"
 #include "NetworkGame.h"
-#include "PortMappingThreaded.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,14 +29,11 @@
 
 namespace
 {
-constexpr double kPortWaitSeconds = 6.0;
 constexpr double kAutoLoginDelay = 0.5;
 constexpr unsigned kNewsLineMax = 511;
 constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
 constexpr EngUInt32 kSelectScreen = EngFourCC("mpSL");
-// 0 skips the UPnP port mapping before a login.
-constexpr const char* kSettingPortMapping = "LobbyUsePortMapping";
 
 // Custom messages 3 and 5 are shown once in the program's run.
 std::atomic<char> g_shownOnce3{0};
@@ -61,11 +54,11 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
-    : autoLoginOption(autoLogin), localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen),
+    : autoLoginOption(autoLogin), startScreenId(startScreen), optionsScreenId(optionsScreen),
       log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
       playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
       lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
-      reports(gameHost, session, root, logSwitches.own),
+      reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
       sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own)
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
@@ -113,9 +106,7 @@ void NetworkControl::Exit()
 void NetworkControl::FinalExit()
 {
   sleep.CheckNotAsleep();
-  externalPorts[0] = externalPorts[1] = 0;
-  portDeadline = 0.0;
-  portPopupShown = 0;
+  ports.Forget();
 }
 
 // ================================================================================================
@@ -159,7 +150,7 @@ char NetworkControl::Tick()
   // (A failed try's thread is gone first: its end is acted on in the steps below.)
   if (loginAgainPending && now >= loginAgainTime && !sleep.IsAsleepFlag() && worker.GetState() == NCT_STATE_LOGGED_OUT)
   {
-    if (IsLocalPortOpened())
+    if (ports.Opened())
     {
       NetworkControlLogOwn(log.own, "NC> Logging in again after the lobby server was lost.");
       loginAgainPending = 0;
@@ -177,7 +168,7 @@ char NetworkControl::Tick()
   {
     if (mwin->IsPopupOn())
       autoLoginTime = now + kAutoLoginDelay;
-    else if (IsLocalPortOpened())
+    else if (ports.Opened())
     {
       DoLogin("ALogin", 1);
       autoLoginPending = 0;
@@ -188,7 +179,7 @@ char NetworkControl::Tick()
   }
   if (loginRequested)
   {
-    if (IsLocalPortOpened())
+    if (ports.Opened())
     {
       DoLogin("Login", 0);
       loginRequested = 0;
@@ -490,127 +481,7 @@ char NetworkControl::UpdateThreadsDetails()
     return 1;
   if (!mp->GetDetails(&info))
     return 0;
-  info.port = localPort;
-  return 1;
-}
-
-void NetworkControl::PortPopupCancelled_Static(MWin*, char, void* data)
-{
-  auto* self = static_cast<NetworkControl*>(data);
-  self->portDeadline = EngMainGetTime();
-  self->portOpeningCancelled = 1;
-}
-
-void NetworkControl::PortErrorPopup_Static(MWin* root, char answer, void*)
-{
-  if (answer == 0)
-    VariousGoToWebsitePage(root, nullptr, "/forums", 1, 0, 1, 0);
-}
-
-char NetworkControl::IsLocalPortOpened()
-{
-  if (!MpBaseIsInitialised())
-  {
-    NetworkControlLogOwn(log.own, "NC> Initialising MpBase (ports)");
-    if (!MpBaseInit(log.peer != 0))
-      return 0;
-  }
-  char lanIp[32] = "";
-  if (!EngSettingsGetInt(kSettingPortMapping, 1) && !(externalPorts[0] && externalPorts[1]))
-  {
-    // Port mapping switched off (a network without UPnP, tests): the local ports are the external ones.
-    externalPorts[0] = localPort;
-    externalPorts[1] = EngUInt16(localPort + 1);
-  }
-  const bool known = externalPorts[0] && externalPorts[1];
-  if (known || portOpeningCancelled)
-  {
-    if (portPopupShown)
-    {
-      portPopupShown = 0;
-      PortMappingThreadedExit();
-    }
-  }
-  else
-  {
-    const double now = EngMainGetTime();
-    if (portDeadline == 0.0)
-    {
-      NetworkControlLogOwn(log.own, "NC > Opening ports...");
-      if (game->ScreensOn() && !mwin->IsPopupOn() && OnLobbyScreen())
-      {
-        mwin->PopupSetButtonTexts("Cancel", nullptr);
-        mwin->PopupMessageWithCB(nullptr, "Opening Ports...", &PortPopupCancelled_Static, this);
-        portPopupShown = 1;
-      }
-      portOpeningCancelled = 0;
-      portDeadline = now + kPortWaitSeconds;
-    }
-    if (now >= portDeadline)
-    {
-      if (game->ScreensOn() && OnLobbyScreen())
-      {
-        mwin->PopupCloseIfOn();
-        if (!portOpeningCancelled)
-        {
-          char title[64];
-          std::snprintf(title, sizeof(title), "Error opening port %d", int(localPort));
-          mwin->PopupSetButtonTexts("Ok", "Forums");
-          mwin->PopupOkCancel(title, "You may have problems connecting.\n\nSee the game's forums for more information.",
-                              &PortErrorPopup_Static, this);
-        }
-      }
-      portPopupShown = 0;
-      PortMappingThreadedExit();
-      externalPorts[0] = localPort;
-      externalPorts[1] = EngUInt16(localPort + 1);
-    }
-    else
-    {
-      if (!mp)
-      {
-        DebugError(ENG_FN, "No mp.");
-        return 0;
-      }
-      const char* program = mp->GetLoginProgramName();
-      if (!program || !program[0])
-      {
-        DebugError(ENG_FN, "Not opening ports as no login program name set.");
-        externalPorts[0] = localPort;
-        externalPorts[1] = EngUInt16(localPort + 1);
-      }
-      else
-      {
-        const int i = externalPorts[0] ? 1 : 0;
-        EngUInt16 external = 0;
-        const int answer = PortMappingThreadedHasLocalPortBeenOpened2(localPort + i, &external, lanIp, program,
-                                                                      log.portMapping);
-        if (answer == 0)
-          return 0;
-        if (answer > 0)
-          externalPorts[i] = EngUInt16(external > 0 ? external : localPort + i);
-        if (answer < 0)
-        {
-          NetworkControlLogOwn(log.own, "NC > Ports could not be opened (No devices).");
-          PortMappingThreadedExit();
-          externalPorts[0] = localPort;
-          externalPorts[1] = EngUInt16(localPort + 1);
-        }
-        else if (!(externalPorts[0] && externalPorts[1]))
-          return 0;
-        else
-          NetworkControlLogOwn(log.own, "NC > Opened ports okay.");
-        if (portPopupShown)
-        {
-          if (OnLobbyScreen())
-            mwin->PopupCloseIfOn();
-          portPopupShown = 0;
-        }
-      }
-    }
-  }
-  NetworkControlLogOwn(log.own, "NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
-         unsigned(externalPorts[1]));
+  info.port = ports.LocalPort();
   return 1;
 }
 
@@ -875,17 +746,7 @@ void NetworkControl::LobbyServerLost()
 
 void NetworkControl::RequestLogout()
 {
-  // A port opening under way ends with the login it was for: its search is left to end on the
-  // background thread.
-  if (portDeadline != 0.0 && !(externalPorts[0] && externalPorts[1]))
-  {
-    if (portPopupShown && OnLobbyScreen())
-      mwin->PopupCloseIfOn();
-    portPopupShown = 0;
-    portDeadline = 0.0;
-    NetworkControlLogOwn(log.own, "NC > Opening ports stopped by a logout.");
-    PortMappingThreadedExit();
-  }
+  ports.StopForLogout();
   loginAgainPending = loggingInAgain = 0;
   loginRequested = 0;
   logoutRequested = 1;
@@ -927,12 +788,7 @@ void NetworkControl::OnlineOptionsDone()
 
 void NetworkControl::PortChangedFromOptions(int port)
 {
-  localPort = EngUInt16(port);
-  externalPorts[0] = externalPorts[1] = 0;
-  portDeadline = 0.0;
-  portOpeningCancelled = 0;
-  portPopupShown = 0;
-  NetworkControlLogOwn(log.own, "Using port %d.", port);
+  ports.PortChanged(port);
 }
 
 char NetworkControl::CanUserLogin()

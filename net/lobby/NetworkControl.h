@@ -25,6 +25,7 @@
 #include "MpSounds.h"
 #include "NetworkControlSeams.h"
 #include "SessionInbox.h"
+#include "SessionPorts.h"
 #include "SessionReports.h"
 #include "SessionSleep.h"
 #include "SessionViews.h"
@@ -203,7 +204,6 @@ private:
   char CreateThreadIfNeeded(const char* caller);
   void DestroyThread(const char* caller, char logout);
   char DoLogin(const char* caller, char automatic);
-  char IsLocalPortOpened();
   char UpdateThreadsDetails();
   void GotoOptionsScreen();
   void UserLoggedInOrOut(char loggedOut);
@@ -215,8 +215,6 @@ private:
   void AfterLoginMessagePopupCB(char answer);
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
-  static void PortPopupCancelled_Static(MWin* root, char answer, void* data);
-  static void PortErrorPopup_Static(MWin* root, char answer, void* data);
   static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
   void PublishForThread();
   bool OnLobbyScreen();
@@ -232,11 +230,6 @@ private:
   double autoLoginTime = 0.0;
   char loginRequested = 0, logoutRequested = 0;
   unsigned char* autoLoginOption;
-  double portDeadline = 0.0;
-  char portOpeningCancelled = 0;
-  EngUInt16 localPort;
-  EngUInt16 externalPorts[2] = {0, 0};
-  char portPopupShown = 0;
   EngUInt32 startScreenId, optionsScreenId;
   std::vector<std::string> messageLines;
   NewsTicker ticker;
@@ -254,5 +247,6 @@ private:
   SessionWorker worker;  // the worker thread's life
   SessionViews lobbyViews;  // the lobby screen and the lobby's views
   SessionReports reports;
+  SessionPorts ports;
   SessionSleep sleep;
 };
