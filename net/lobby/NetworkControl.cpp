@@ -5,7 +5,6 @@
 //   2. The tick
 //   3. Thread: creation, destruction, login, ports
 //   4. Events from the worker thread
-//   5. The connected-game hand-over
 //   6. News and the custom message
 //   7. Interface, screens and chat
 // Sleep mode is in NetworkControlSleep.cpp; player reports are SessionReports'.
@@ -59,7 +58,9 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
       playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
       lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
       reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
-      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own)
+      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
+      handOver(session, inbox, worker, lobbyViews, logSwitches.own,
+               [this](const char* caller) { DestroyThread(caller, 0); })
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
   DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
@@ -189,7 +190,7 @@ char NetworkControl::Tick()
   }
   if (taken.connection == SessionInbox::CONNECTION_COMPLETE)
   {
-    HandOverConnectedGame();
+    handOver.HandOver();
     return 0;
   }
   if (logoutRequested)
@@ -492,7 +493,7 @@ char NetworkControl::UpdateThreadsDetails()
 void NetworkControl::UserLoggedInOrOutFromThread(char loggedOut)
 {
   // During the hand-over the main thread holds the mutex and may come here itself.
-  inbox.RecordLoggedInOrOut(loggedOut, handOverActive && inbox.HeldByThisThread());
+  inbox.RecordLoggedInOrOut(loggedOut, handOver.Active() && inbox.HeldByThisThread());
 }
 
 void NetworkControl::GotoListScreenFromThread()
@@ -538,97 +539,6 @@ void NetworkControl::PlaySounds(const std::deque<int>& sounds)
 // ================================================================================================
 // 5. The connected-game hand-over
 // ================================================================================================
-
-_MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(char get, char release, char clear)
-{
-  if (get)
-  {
-    if (!mp)
-    {
-      DebugErrorCode(ENG_FN, NSTP);
-      return nullptr;
-    }
-    if (!inbox.Lock())
-      return nullptr;
-    if (_MpSystemConnectedGame* record = mp->CreateConnectedGame())
-      return record;  // the mutex stays held until the client releases the record
-    inbox.Unlock();
-    return nullptr;
-  }
-  if (clear)
-  {
-    if (mp)
-      mp->DeleteConnectedGame();
-    else
-      DebugErrorCode(ENG_FN, DNEX);
-    inbox.Unlock();
-    return nullptr;
-  }
-  if (release)
-    inbox.Unlock();
-  return nullptr;
-}
-
-void NetworkControl::HandOverConnectedGame()
-{
-  inbox.ForgetLoggedInOrOutUnlocked();
-  NetworkControlLogOwn(log.own, "NC> CONNECTION MADE => DESTROYING THREAD");
-  if (!GetMpSystem() || !mp || !mp->GetConnectedGame())
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
-    return;
-  }
-  RemoveLobbyWindows();
-  if (!inbox.TryLock())
-    return;  // next frame
-  handOverActive = 1;
-  handOverResult = -1;
-  const bool ok = mp->SetupConnectedGameForMpPreGame(&GameHasStartedCB_Static, this, log.own);
-  // A start answered during the set-up is carried out once the mutex is free (destroying the thread
-  // waits for its tick, whose callbacks take the mutex).
-  const char answered = handOverResult;
-  if (ok && answered < 0)
-    inbox.SetConnectionStateHeld(SessionInbox::CONNECTION_HANDED_OVER);
-  inbox.Unlock();
-  handOverActive = 0;
-  if (!ok)
-  {
-    GameHasStartedCB(0);
-    return;
-  }
-  if (answered >= 0)
-    GameHasStartedCB(answered);
-  RemoveLobbyWindows();
-  mp->GotToMpPreGameScreen();
-}
-
-void NetworkControl::GameHasStartedCB_Static(char ok, void* data)
-{
-  static_cast<NetworkControl*>(data)->GameHasStartedCB(ok);
-}
-
-void NetworkControl::GameHasStartedCB(char ok)
-{
-  if (handOverActive)
-  {
-    handOverResult = ok ? 1 : 0;
-    return;
-  }
-  NetworkControlLogOwn(log.own, "NC> Game has started.");
-  // The worker must be out of the client before the main thread touches it.
-  if (NetworkControlThread* thread = worker.Thread())
-    thread->StopProcessing();
-  if (MpSystem* client = GetMpSystem())
-    client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
-  else
-    DebugError(ENG_FN, "No mpsystem.");
-  inbox.SetConnectionState(ok ? SessionInbox::CONNECTION_STARTED : SessionInbox::CONNECTION_NONE);
-  if (worker.AgreesBeforeEnd(" on connection made"))
-    DestroyThread("NC:ConnectionMade", 0);  // the lobby peer lives on in the connected game
-  if (NetworkLobbyViews* views = lobbyViews.Get())
-    views->DeleteChat();
-}
 
 // ================================================================================================
 // 6. News and the custom message

@@ -24,6 +24,7 @@
 #include "EngTypes.h"
 #include "MpSounds.h"
 #include "NetworkControlSeams.h"
+#include "SessionHandOver.h"
 #include "SessionInbox.h"
 #include "SessionPorts.h"
 #include "SessionReports.h"
@@ -185,7 +186,10 @@ public:
   void IncomingChatTextFromThread(const char* name, const char* text);
   void QueueSoundFromThread(_MpSystemSoundType sound);
   void WakeUpIfAsleepFromThread() { sleep.RequestWakeUp(0); }
-  _MpSystemConnectedGame* GetConnectedGameForStartingFromThread(char get, char release, char clear);
+  _MpSystemConnectedGame* GetConnectedGameForStartingFromThread(char get, char release, char clear)
+  {
+    return handOver.ConnectedGameForStarting(get, release, clear);
+  }
   void ConnectionCompleteFromThread();
   void ThreadStateChanged();
   // Published by the main thread each frame for the worker's automatic login.
@@ -193,8 +197,7 @@ public:
   bool LoginAllowedForThread() const { return loginAllowed.load(); }
 
   // Called back by the pre-game negotiation (or at once when the hand-over fails).
-  void GameHasStartedCB(char ok);
-  static void GameHasStartedCB_Static(char ok, void* data);
+  void GameHasStartedCB(char ok) { handOver.GameHasStarted(ok); }
 
   // The custom message numbers 3 and 5 are shown once in the program's run (tests start a new run).
   static void ResetOncePerRunMessages();
@@ -208,7 +211,6 @@ private:
   void GotoOptionsScreen();
   void UserLoggedInOrOut(char loggedOut);
   void PlaySounds(const std::deque<int>& sounds);
-  void HandOverConnectedGame();
   void ActOnThreadState();
   void TakeNewsAndCustomMessage();
   static void AfterLoginMessagePopupCB_Static(MWin* root, char answer, void* data);
@@ -220,7 +222,6 @@ private:
   bool OnLobbyScreen();
 
   SessionInbox inbox;  // what the worker records for the main thread
-  std::atomic<char> handOverActive{0};
   char autoLoginPending = 0;
   char loginAgainPending = 0;  // the lobby server was lost: a login at loginAgainTime
   char loggingInAgain = 0;     // that login is under way (a failure waits for the next, without a popup)
@@ -234,7 +235,6 @@ private:
   std::vector<std::string> messageLines;
   NewsTicker ticker;
   char customMessageShown = 0;  // once per login
-  char handOverResult = -1;     // GameHasStartedCB's answer while the hand-over held the mutex
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
@@ -249,4 +249,5 @@ private:
   SessionReports reports;
   SessionPorts ports;
   SessionSleep sleep;
+  SessionHandOver handOver;  // a connected lobby game to the pre-game
 };
