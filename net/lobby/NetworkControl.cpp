@@ -5,7 +5,6 @@
 //   2. The tick
 //   3. Thread: creation, destruction, login, ports
 //   4. Events from the worker thread
-//   6. News and the custom message
 //   7. Interface, screens and chat
 // Sleep mode is in NetworkControlSleep.cpp; player reports are SessionReports'.
 #include "NetworkControl.h"
@@ -29,14 +28,10 @@
 namespace
 {
 constexpr double kAutoLoginDelay = 0.5;
-constexpr unsigned kNewsLineMax = 511;
 constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
 constexpr EngUInt32 kSelectScreen = EngFourCC("mpSL");
 
-// Custom messages 3 and 5 are shown once in the program's run.
-std::atomic<char> g_shownOnce3{0};
-std::atomic<char> g_shownOnce5{0};
 
 const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT"};
 
@@ -60,7 +55,8 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
       reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
       sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
       handOver(session, inbox, worker, lobbyViews, logSwitches.own,
-               [this](const char* caller) { DestroyThread(caller, 0); })
+               [this](const char* caller) { DestroyThread(caller, 0); }),
+      news(gameHost, root, worker, lobbyViews)
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
   DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
@@ -70,13 +66,7 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
 NetworkControl::~NetworkControl()
 {
   Exit();
-  messageLines.clear();
-}
-
-void NetworkControl::ResetOncePerRunMessages()
-{
-  g_shownOnce3 = 0;
-  g_shownOnce5 = 0;
+  news.ClearLines();
 }
 
 void NetworkControlLogOwn(char on, const char* format, ...)
@@ -96,7 +86,7 @@ void NetworkControl::Exit()
   sleep.End();
   RemoveLobbyWindows();
   inbox.Clear();
-  messageLines.clear();
+  news.ClearLines();
   const bool retire = worker.AgreesBeforeEnd("");
   autoLoginPending = 0;
   if (retire)
@@ -305,7 +295,7 @@ void NetworkControl::ActOnThreadState()
   game->UpdateOnlineOptionsButtons();
   if (state == NCT_STATE_LOGGED_IN)
   {
-    TakeNewsAndCustomMessage();
+    news.Take();
     thread->StoreServerAddressInPlayer();
   }
   UpdateInLobbyScreenFlag();
@@ -544,93 +534,6 @@ void NetworkControl::PlaySounds(const std::deque<int>& sounds)
 // 6. News and the custom message
 // ================================================================================================
 
-void NetworkControl::TakeNewsAndCustomMessage()
-{
-  MpSystem* client = GetMpSystem();
-  if (!client)
-    return;
-  std::string news;
-  if (client->news.UiTakeNews(&news))
-  {
-    messageLines.clear();
-    ticker = NewsTicker{};
-    _EngMiscGetLineFromDataInfo reader{news.c_str(), 0};
-    char line[kNewsLineMax + 1];
-    while (EngMiscGetLineFromData(&reader, line, sizeof(line)))
-      messageLines.emplace_back(line);
-    if (messageLines.size() > 1)
-      messageLines.emplace_back("");
-    if (NetworkLobbyViews* views = lobbyViews.Get())
-      views->OverlayReleaseInfoLabel();
-  }
-
-  int number = 0;
-  std::string texts[3];
-  if (customMessageShown || !client->news.UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
-    return;
-  if (!(game->ScreensOn() && OnLobbyScreen() && mwin->IsOn() && !mwin->IsPopupOn()))
-    return;
-  if ((number == 3 && g_shownOnce3.exchange(1)) || (number == 5 && g_shownOnce5.exchange(1)))
-  {
-    customMessageShown = 1;
-    return;
-  }
-  customMessageShown = 1;
-  const char* title = texts[1].c_str();
-  bool link = !texts[2].empty();
-  if (link && number == 1)
-  {
-    DebugError(ENG_FN, "Notice and link not supported.");
-    link = false;
-  }
-  if (link)
-    mwin->PopupSetButtonTexts("Ok", "Go Online");
-  switch (number)
-  {
-    case 1:
-      mwin->PopupMessageForTime(title, texts[0].c_str(), 5.0, 1);
-      client->news.ClearNewsAndCustomMessage();
-      break;
-    case 2:
-    case 3:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      else
-        mwin->PopupMessageWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      break;
-    default:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      else
-        mwin->PopupErrorWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      break;
-  }
-}
-
-void NetworkControl::AfterLoginMessagePopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterLoginMessagePopupCB(answer);
-}
-
-void NetworkControl::AfterLoginMessagePopupCB(char answer)
-{
-  MpSystem* client = GetMpSystem();
-  if (!client || !client->IsLoggedIn())
-    return;
-  if (answer == 0)
-  {
-    int number = 0;
-    std::string texts[3];
-    client->news.UiGetCustomMessage(&number, texts);
-    // The link comes from the lobby server: only a web address is opened.
-    if (!texts[2].empty() && VariousIsWebAddress(texts[2].c_str()))
-      VariousGoOnline(mwin, nullptr, texts[2].c_str(), 0, 0, 1, 1);
-    else
-      DebugError(ENG_FN, "No link.");
-  }
-  client->news.ClearNewsAndCustomMessage();
-}
-
 // ================================================================================================
 // 7. Interface, screens and chat
 // ================================================================================================
@@ -638,7 +541,7 @@ void NetworkControl::AfterLoginMessagePopupCB(char answer)
 void NetworkControl::RequestLogin()
 {
   inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
-  customMessageShown = 0;
+  news.NewLogin();
   loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
   loginRequested = 1;
 }

@@ -26,6 +26,7 @@
 #include "NetworkControlSeams.h"
 #include "SessionHandOver.h"
 #include "SessionInbox.h"
+#include "SessionNews.h"
 #include "SessionPorts.h"
 #include "SessionReports.h"
 #include "SessionSleep.h"
@@ -136,16 +137,11 @@ public:
   // ---- The lobby state the screens read (main thread) --------------------------------------------
   // The news lines shown one after another on the lobby screen's Info label; a news text of more than
   // one line ends with an empty line.
-  const std::vector<std::string>& GetMessageLines() const { return messageLines; }
-  void ClearMessageLines() { messageLines.clear(); }
-  // The news ticker's state, kept here and advanced by the lobby screen (TickMessageLines).
-  struct NewsTicker
-  {
-    char shown = 0;    // the line at index is on the label
-    int index = 0;
-    float phase = 0.0f;
-  };
-  NewsTicker& GetNewsTicker() { return ticker; }
+  const std::vector<std::string>& GetMessageLines() const { return news.Lines(); }
+  void ClearMessageLines() { news.ClearLines(); }
+  // The news ticker's state, kept by the news and advanced by the lobby screen (TickMessageLines).
+  using NewsTicker = SessionNews::Ticker;
+  NewsTicker& GetNewsTicker() { return news.GetTicker(); }
   // The last login failure's text (the popup's text).
   const char* GetLoginMessage() const { return inbox.LoginMessageUnlocked(); }
   // -1 when the mutex is busy.
@@ -200,7 +196,7 @@ public:
   void GameHasStartedCB(char ok) { handOver.GameHasStarted(ok); }
 
   // The custom message numbers 3 and 5 are shown once in the program's run (tests start a new run).
-  static void ResetOncePerRunMessages();
+  static void ResetOncePerRunMessages() { SessionNews::ResetOncePerRunMessages(); }
 
 private:
   char CreateThread(const char* caller);
@@ -212,9 +208,6 @@ private:
   void UserLoggedInOrOut(char loggedOut);
   void PlaySounds(const std::deque<int>& sounds);
   void ActOnThreadState();
-  void TakeNewsAndCustomMessage();
-  static void AfterLoginMessagePopupCB_Static(MWin* root, char answer, void* data);
-  void AfterLoginMessagePopupCB(char answer);
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
   static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
@@ -232,9 +225,6 @@ private:
   char loginRequested = 0, logoutRequested = 0;
   unsigned char* autoLoginOption;
   EngUInt32 startScreenId, optionsScreenId;
-  std::vector<std::string> messageLines;
-  NewsTicker ticker;
-  char customMessageShown = 0;  // once per login
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
@@ -250,4 +240,5 @@ private:
   SessionPorts ports;
   SessionSleep sleep;
   SessionHandOver handOver;  // a connected lobby game to the pre-game
+  SessionNews news;
 };
