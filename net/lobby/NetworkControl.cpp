@@ -27,7 +27,6 @@
 
 namespace
 {
-constexpr double kAutoLoginDelay = 0.5;
 constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
 constexpr EngUInt32 kSelectScreen = EngFourCC("mpSL");
@@ -48,7 +47,7 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
-    : autoLoginOption(autoLogin), startScreenId(startScreen), optionsScreenId(optionsScreen),
+    : startScreenId(startScreen), optionsScreenId(optionsScreen),
       log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
       playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
       lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
@@ -56,7 +55,9 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
       sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
       handOver(session, inbox, worker, lobbyViews, logSwitches.own,
                [this](const char* caller) { DestroyThread(caller, 0); }),
-      news(gameHost, root, worker, lobbyViews)
+      news(gameHost, root, worker, lobbyViews),
+      login(root, autoLogin, worker, ports, sleep, logSwitches.own,
+            [this](const char* caller, char automatic) { return DoLogin(caller, automatic); })
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
   DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
@@ -88,7 +89,7 @@ void NetworkControl::Exit()
   inbox.Clear();
   news.ClearLines();
   const bool retire = worker.AgreesBeforeEnd("");
-  autoLoginPending = 0;
+  login.CancelAutoLogin();
   if (retire)
     DestroyThread("NC:Exit", 1);
   lobbyViews.Delete();
@@ -111,12 +112,6 @@ bool NetworkOnLobbyScreen(NetworkControlHost* game)
 
 bool NetworkControl::OnLobbyScreen() { return NetworkOnLobbyScreen(game); }
 
-void NetworkControl::PublishForThread()
-{
-  autoLoginWanted = autoLoginOption && *autoLoginOption != 0;
-  loginAllowed = CanUserLogin() != 0;
-}
-
 char NetworkControl::Tick()
 {
   if (sleep.IsAsleepFlag())
@@ -124,7 +119,7 @@ char NetworkControl::Tick()
     sleep.DoSleepingTick();
     return 1;
   }
-  PublishForThread();
+  login.Publish(CanUserLogin());
   // What the worker recorded, taken in one short hold of the mutex; a busy mutex means next frame.
   SessionInbox::Take taken;
   inbox.TakeForTick(&taken);
@@ -136,58 +131,18 @@ char NetworkControl::Tick()
   else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
     GotoOptionsScreen();
 
-  // At most one of the next six steps a frame.
-  const double now = EngMainGetTime();
-  // (A failed try's thread is gone first: its end is acted on in the steps below.)
-  if (loginAgainPending && now >= loginAgainTime && !sleep.IsAsleepFlag() && worker.GetState() == NCT_STATE_LOGGED_OUT)
-  {
-    if (ports.Opened())
-    {
-      NetworkControlLogOwn(log.own, "NC> Logging in again after the lobby server was lost.");
-      loginAgainPending = 0;
-      loggingInAgain = 1;
-      if (!DoLogin("LoginAgain", 0))
-      {
-        loggingInAgain = 0;
-        loginAgainPending = 1;
-        loginAgainTime = now + loginAgainDelay;
-      }
-    }
+  // At most one of the next six steps a frame (the first three are the logins).
+  if (login.Tick(EngMainGetTime()))
     return 0;
-  }
-  if (autoLoginPending && now >= autoLoginTime)
-  {
-    if (mwin->IsPopupOn())
-      autoLoginTime = now + kAutoLoginDelay;
-    else if (ports.Opened())
-    {
-      DoLogin("ALogin", 1);
-      autoLoginPending = 0;
-      autoLoginTime = 0.0;
-      loginRequested = 0;
-    }
-    return 0;
-  }
-  if (loginRequested)
-  {
-    if (ports.Opened())
-    {
-      DoLogin("Login", 0);
-      loginRequested = 0;
-      autoLoginPending = 0;
-    }
-    return 0;
-  }
   if (taken.connection == SessionInbox::CONNECTION_COMPLETE)
   {
     handOver.HandOver();
     return 0;
   }
-  if (logoutRequested)
+  if (login.TakeLogoutRequest())
   {
     const bool retire = worker.AgreesBeforeEnd(" on logout");
     inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
-    logoutRequested = 0;
     if (retire)
       DestroyThread("NC:Logout", 1);
     return 0;
@@ -226,23 +181,17 @@ void NetworkControl::ActOnThreadState()
     worker.KeepStateChanged();  // the next frame acts on the change
     return;
   }
-  if (failed && loggingInAgain)
+  if (failed && login.RetryIfLoggingInAgain())
   {
-    // The server is not back yet: the next try later, without a word (the player was told once).
-    NetworkControlLogOwn(log.own, "NC> The lobby server is not back yet.");
-    loggingInAgain = 0;
-    loginAgainPending = 1;
-    loginAgainTime = EngMainGetTime() + loginAgainDelay;
     inbox.TryClearLoginFailure();
     return;
   }
-  if (state == NCT_STATE_LOGGED_IN && loggingInAgain)
+  if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
   {
-    loggingInAgain = 0;
     if (mwin->IsOn() && !mwin->IsPopupOn())
       mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
   }
-  if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !loginAgainPending && !loggingInAgain)
+  if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
     LobbyServerLost();
   if (failed)
   {
@@ -441,7 +390,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     thread->StartLoginShortly();
     return 1;
   }
-  PublishForThread();
+  login.Publish(CanUserLogin());
   if (!thread->RequestLogin())
   {
     DebugError(ENG_FN, "Could not login (%s)", caller);
@@ -542,43 +491,25 @@ void NetworkControl::RequestLogin()
 {
   inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
   news.NewLogin();
-  loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
-  loginRequested = 1;
+  login.Request();
 }
 
 void NetworkControl::LobbyServerLost()
 {
-  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.", loginAgainDelay);
+  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.",
+                       login.LoginAgainDelay());
   if (mwin->IsOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
   mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
                                           "by itself as soon as the server is back.");
-  loginAgainPending = 1;
-  loginAgainTime = EngMainGetTime() + loginAgainDelay;
+  login.ServerLost();
 }
 
 void NetworkControl::RequestLogout()
 {
   ports.StopForLogout();
-  loginAgainPending = loggingInAgain = 0;
-  loginRequested = 0;
-  logoutRequested = 1;
-  autoLoginPending = 0;
+  login.RequestLogout();
   inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
-}
-
-void NetworkControl::StartAutoLoginShortly()
-{
-  if (!autoLoginOption)
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    return;
-  }
-  if (*autoLoginOption)
-  {
-    autoLoginPending = 1;
-    autoLoginTime = EngMainGetTime() + kAutoLoginDelay;
-  }
 }
 
 void NetworkControl::UpdateInterface()
@@ -704,7 +635,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
   if (!stayLoggedIn)
   {
     inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
-    logoutRequested = 1;
+    login.RequestLogoutOnly();
   }
   RemoveLobbyWindows();
   const EngUInt32 current = game->CurrentScreenId();

@@ -26,6 +26,7 @@
 #include "NetworkControlSeams.h"
 #include "SessionHandOver.h"
 #include "SessionInbox.h"
+#include "SessionLogin.h"
 #include "SessionNews.h"
 #include "SessionPorts.h"
 #include "SessionReports.h"
@@ -106,9 +107,9 @@ public:
   void RequestLogout();
   // The lobby server was lost (the client's own attempt to log in again failed): the player is told and
   // the game logs in again every this many seconds until the server answers (the tests' time is short).
-  void SetLoginAgainDelay(double seconds) { loginAgainDelay = seconds; }
-  bool IsWaitingToLogInAgain() const { return loginAgainPending || loggingInAgain; }
-  void StartAutoLoginShortly();
+  void SetLoginAgainDelay(double seconds) { login.SetLoginAgainDelay(seconds); }
+  bool IsWaitingToLogInAgain() const { return login.IsWaitingToLogInAgain(); }
+  void StartAutoLoginShortly() { login.StartAutoLoginShortly(); }
   void UpdateInterface();
   void OnlineOptionsDone();
   void PortChangedFromOptions(int port);
@@ -189,8 +190,8 @@ public:
   void ConnectionCompleteFromThread();
   void ThreadStateChanged();
   // Published by the main thread each frame for the worker's automatic login.
-  bool AutoLoginWantedForThread() const { return autoLoginWanted.load(); }
-  bool LoginAllowedForThread() const { return loginAllowed.load(); }
+  bool AutoLoginWantedForThread() const { return login.AutoLoginWanted(); }
+  bool LoginAllowedForThread() const { return login.LoginAllowed(); }
 
   // Called back by the pre-game negotiation (or at once when the hand-over fails).
   void GameHasStartedCB(char ok) { handOver.GameHasStarted(ok); }
@@ -211,19 +212,10 @@ private:
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
   static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
-  void PublishForThread();
   bool OnLobbyScreen();
 
   SessionInbox inbox;  // what the worker records for the main thread
-  char autoLoginPending = 0;
-  char loginAgainPending = 0;  // the lobby server was lost: a login at loginAgainTime
-  char loggingInAgain = 0;     // that login is under way (a failure waits for the next, without a popup)
-  double loginAgainTime = 0.0;
-  double loginAgainDelay = 15.0;
   void LobbyServerLost();
-  double autoLoginTime = 0.0;
-  char loginRequested = 0, logoutRequested = 0;
-  unsigned char* autoLoginOption;
   EngUInt32 startScreenId, optionsScreenId;
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
@@ -232,8 +224,6 @@ private:
   NetworkControlCallbacks callbacks;
   void (*playSoundCB)(_MpSystemSoundType, void*);
   void* playSoundCBData;
-  std::atomic<bool> autoLoginWanted{false};
-  std::atomic<bool> loginAllowed{false};
   SessionWorker worker;  // the worker thread's life
   SessionViews lobbyViews;  // the lobby screen and the lobby's views
   SessionReports reports;
@@ -241,4 +231,5 @@ private:
   SessionSleep sleep;
   SessionHandOver handOver;  // a connected lobby game to the pre-game
   SessionNews news;
+  SessionLogin login;  // the requests to log in and out
 };
