@@ -1,12 +1,12 @@
-// NetworkControl.cpp - the main-thread half of the lobby.
+// NetworkControl.cpp - the main-thread half of the lobby: the owner that wires the session's parts
+// (NetworkControl.h) and the steps that span several of them.
 //
 // Sections
 //   1. Construction and exit
 //   2. The tick
-//   3. Thread: creation, destruction, login, ports
+//   3. Thread: creation, destruction, login
 //   4. Events from the worker thread
-//   7. Interface, screens and chat
-// Sleep mode is in NetworkControlSleep.cpp; player reports are SessionReports'.
+//   5. Requests, screens and chat
 #include "NetworkControl.h"
 #include "MpSystemText.h"
 
@@ -251,7 +251,7 @@ void NetworkControl::ActOnThreadState()
 }
 
 // ================================================================================================
-// 3. Thread: creation, destruction, login, ports
+// 3. Thread: creation, destruction, login
 // ================================================================================================
 
 
@@ -476,15 +476,7 @@ void NetworkControl::PlaySounds(const std::deque<int>& sounds)
 }
 
 // ================================================================================================
-// 5. The connected-game hand-over
-// ================================================================================================
-
-// ================================================================================================
-// 6. News and the custom message
-// ================================================================================================
-
-// ================================================================================================
-// 7. Interface, screens and chat
+// 5. Requests, screens and chat
 // ================================================================================================
 
 void NetworkControl::RequestLogin()

@@ -1,21 +1,31 @@
 // NetworkControl.h - the main-thread half of the lobby: one object per network session (Mp).
 //
 // The lobby client (MpSystem) lives on a worker thread (NetworkControlThread); this object creates
-// and destroys that thread, asks it to log in and out through request flags, and receives its events
-// through the "FromThread" operations, which only record them under this object's mutex. Each
-// main-thread tick then acts on what was recorded: port opening before a login, the login itself,
-// failures and the server's notices, the thread's state, and the hand-over of a joined lobby game to
-// the pre-game negotiation. The object also owns the lobby's views (overlay and chat, made by the
-// screens layer through NetworkControlHost::CreateLobbyViews), which live exactly as long as the
-// thread. Sleep mode, player reports and the network help page are states and popups of this object.
+// and destroys that thread, asks it to log in and out, and receives its events through the
+// "FromThread" operations, which only record them. Each main-thread tick then acts on what was
+// recorded: port opening before a login, the login itself, failures and the server's notices, the
+// thread's state, and the hand-over of a joined lobby game to the pre-game negotiation.
+//
+// It is the one object the game talks to, and it owns the session's parts, each with its own state:
+//   SessionInbox     what the worker records for the main thread, under one mutex
+//   SessionWorker    the worker thread's life: start, state-changed flag, health, retirement
+//   SessionLogin     the requests to log in and out (automatic login, logging in again)
+//   SessionPorts     the ports a login needs and the router's mapping
+//   SessionHandOver  a connected lobby game handed to the pre-game
+//   SessionViews     the lobby screen and the lobby's views (overlay and chat panel)
+//   SessionNews      the lobby server's news lines and custom message
+//   SessionSleep     sleep mode
+//   SessionReports   player reports (and the help page's address)
+// What spans several parts stays here: the tick's order of steps, acting on the worker's state,
+// creating and destroying the thread with its views, and the lobby screen's requests.
 //
 // Threads. Everything here runs on the main thread except the operations that end in "FromThread"
 // and ThreadStateChanged, which the worker calls. The main thread never waits on the network: the
-// worker publishes into a private record and hands it over under a short lock; the main thread's
-// tick only try-locks and retries on the next frame. The mutex is held for a few statements at a time
-// by either side, never across a network wait. Ending a session never waits either: the worker is
-// retired (NetworkControlThread::Retire) and finished on a thread of its own, the port mapping's thread
-// ends on the port mapping's background thread, and a peer's goodbye runs on a thread of its own.
+// worker publishes into the inbox under a short lock; the main thread's tick only try-locks and retries
+// on the next frame. The mutex is held for a few statements at a time by either side, never across a
+// network wait. Ending a session never waits either: the worker is retired
+// (NetworkControlThread::Retire) and finished on a thread of its own, the port mapping's thread ends on
+// the port mapping's background thread, and a peer's goodbye runs on a thread of its own.
 //
 // The seams (the lobby screen, the lobby views, the game) are in NetworkControlSeams.h.
 #pragma once
@@ -213,9 +223,8 @@ private:
   void SendChatText(const char* name, const char* text);
   static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
   bool OnLobbyScreen();
-
-  SessionInbox inbox;  // what the worker records for the main thread
   void LobbyServerLost();
+
   EngUInt32 startScreenId, optionsScreenId;
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
@@ -224,6 +233,8 @@ private:
   NetworkControlCallbacks callbacks;
   void (*playSoundCB)(_MpSystemSoundType, void*);
   void* playSoundCBData;
+  // The parts, each with the state it owns (the later ones reach the earlier ones).
+  SessionInbox inbox;  // what the worker records for the main thread
   SessionWorker worker;  // the worker thread's life
   SessionViews lobbyViews;  // the lobby screen and the lobby's views
   SessionReports reports;

@@ -173,7 +173,7 @@ char SessionPorts::Opened()
       }
     }
   }
-  NetworkControlLogOwn(log.own, "NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
-         unsigned(externalPorts[1]));
+  NetworkControlLogOwn(log.own, "NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort),
+                       unsigned(externalPorts[0]), unsigned(externalPorts[1]));
   return 1;
 }
