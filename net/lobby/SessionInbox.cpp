@@ -48,162 +48,117 @@ bool SessionInbox::HeldByThisThread() const { return mutexHeld && pthread_equal(
 
 bool SessionInbox::TakeForTick(Take* take)
 {
-  if (!TryLock())
-    return false;
-  take->sounds.swap(soundQueue);
-  take->lines.swap(chatQueue);
-  take->screenWanted = pendingScreen;
-  pendingScreen = PENDING_SCREEN_NONE;
-  take->connection = connectionState;
-  take->event = loggedInOrOutEvent;
-  Unlock();
-  return true;
+  return TryLocked([this, take] {
+    take->sounds.swap(soundQueue);
+    take->lines.swap(chatQueue);
+    take->screenWanted = pendingScreen;
+    pendingScreen = PENDING_SCREEN_NONE;
+    take->connection = connectionState;
+    take->event = loggedInOrOutEvent;
+  });
 }
 
 bool SessionInbox::TakeForSleep(char* wake, ChatLines* lines)
 {
-  if (!TryLock())
-    return false;
-  *wake = wakeRequested;
-  wakeRequested = 0;
-  lines->swap(chatQueue);
-  Unlock();
-  return true;
+  return TryLocked([this, wake, lines] {
+    *wake = wakeRequested;
+    wakeRequested = 0;
+    lines->swap(chatQueue);
+  });
 }
 
 void SessionInbox::Clear()
 {
-  if (!Lock())
-    return;
-  soundQueue.clear();
-  chatQueue.clear();
-  connectionState = CONNECTION_NONE;
-  pendingScreen = PENDING_SCREEN_NONE;
-  Unlock();
+  Locked([this] {
+    soundQueue.clear();
+    chatQueue.clear();
+    connectionState = CONNECTION_NONE;
+    pendingScreen = PENDING_SCREEN_NONE;
+  });
 }
 
 void SessionInbox::SetConnectionState(int state)
 {
-  if (!Lock())
-    return;
-  connectionState = state;
-  Unlock();
+  Locked([this, state] { connectionState = state; });
 }
 
 void SessionInbox::TrySetConnectionState(int state)
 {
-  if (!TryLock())
-    return;
-  connectionState = state;
-  Unlock();
+  TryLocked([this, state] { connectionState = state; });
 }
 
 int SessionInbox::TryGetConnectionState()
 {
-  if (!TryLock())
-    return -1;
-  const int state = connectionState;
-  Unlock();
+  int state = -1;
+  TryLocked([this, &state] { state = connectionState; });
   return state;
 }
 
 void SessionInbox::SetPendingScreen(char screen)
 {
-  if (!Lock())
-    return;
-  pendingScreen = screen;
-  Unlock();
+  Locked([this, screen] { pendingScreen = screen; });
 }
 
 void SessionInbox::QueueSound(int sound)
 {
-  if (!Lock())
-    return;
-  soundQueue.push_back(sound);
-  Unlock();
+  Locked([this, sound] { soundQueue.push_back(sound); });
 }
 
 void SessionInbox::QueueChatLine(const char* name, const char* text)
 {
-  if (!Lock())
-    return;
-  chatQueue.emplace_back(name ? name : "", text ? text : "");
-  Unlock();
+  Locked([&] { chatQueue.emplace_back(name ? name : "", text ? text : ""); });
 }
 
 void SessionInbox::RecordLoggedInOrOut(char loggedOut, bool lockHeld)
 {
   if (lockHeld)
-  {
     loggedInOrOutEvent = char(loggedOut + 1);
-    return;
-  }
-  if (!Lock())
-    return;
-  loggedInOrOutEvent = char(loggedOut + 1);
-  Unlock();
+  else
+    Locked([this, loggedOut] { loggedInOrOutEvent = char(loggedOut + 1); });
 }
 
 bool SessionInbox::TryClearLoggedInOrOut()
 {
-  if (!TryLock())
-    return false;
-  loggedInOrOutEvent = 0;
-  Unlock();
-  return true;
+  return TryLocked([this] { loggedInOrOutEvent = 0; });
 }
 
 void SessionInbox::RecordLoginFailure(const std::string& message)
 {
-  if (!Lock())
-    return;
-  MpSystemCopyText(loginMessage, sizeof(loginMessage), message.c_str());
-  loginFailed = 1;
-  Unlock();
+  Locked([&] {
+    MpSystemCopyText(loginMessage, sizeof(loginMessage), message.c_str());
+    loginFailed = 1;
+  });
 }
 
 void SessionInbox::SetLoginMessage(const char* message)
 {
-  if (!Lock())
-    return;
-  MpSystemCopyText(loginMessage, sizeof(loginMessage), message);
-  Unlock();
+  Locked([&] { MpSystemCopyText(loginMessage, sizeof(loginMessage), message); });
 }
 
 bool SessionInbox::TryReadLoginFailure(char* failed, char* message, size_t size)
 {
-  if (!TryLock())
-    return false;
-  *failed = loginFailed;
-  MpSystemCopyText(message, size, loginMessage);
-  Unlock();
-  return true;
+  return TryLocked([&] {
+    *failed = loginFailed;
+    MpSystemCopyText(message, size, loginMessage);
+  });
 }
 
 void SessionInbox::TryClearLoginFailure()
 {
-  if (!TryLock())
-    return;
-  loginFailed = 0;
-  Unlock();
+  TryLocked([this] { loginFailed = 0; });
 }
 
 void SessionInbox::RequestWake(char windowRestored)
 {
-  if (!Lock())
-    return;
-  wakeRequested = 1;
-  wakeWindowRestored = windowRestored;
-  Unlock();
+  Locked([this, windowRestored] {
+    wakeRequested = 1;
+    wakeWindowRestored = windowRestored;
+  });
 }
 
 char SessionInbox::WakeWindowRestored()
 {
   char restored = 0;
-  if (Lock())
-  {
-    restored = wakeWindowRestored;
-    Unlock();
-  }
+  Locked([this, &restored] { restored = wakeWindowRestored; });
   return restored;
 }

@@ -98,6 +98,27 @@ public:
   char WakeWindowRestored();
 
 private:
+  // Runs work with the mutex (Lock: waits; TryLock: false without running it when busy).
+  template <class F>
+  bool Locked(F work)
+  {
+    return RunHeld(Lock(), work);
+  }
+  template <class F>
+  bool TryLocked(F work)
+  {
+    return RunHeld(TryLock(), work);
+  }
+  template <class F>
+  bool RunHeld(char held, F& work)
+  {
+    if (!held)
+      return false;
+    work();
+    Unlock();
+    return true;
+  }
+
   EngMutex mutex;
   std::atomic<pthread_t> mutexHolder{};
   std::atomic<char> mutexHeld{0};

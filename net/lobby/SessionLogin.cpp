@@ -8,6 +8,8 @@
 #include "EngMain.h"
 #include "MWin.h"
 
+#include <utility>
+
 namespace
 {
 constexpr double kAutoLoginDelay = 0.5;
@@ -100,13 +102,7 @@ bool SessionLogin::Tick(double now)
   return false;
 }
 
-bool SessionLogin::TakeLogoutRequest()
-{
-  if (!logoutRequested)
-    return false;
-  logoutRequested = 0;
-  return true;
-}
+bool SessionLogin::TakeLogoutRequest() { return std::exchange(logoutRequested, char(0)) != 0; }
 
 void SessionLogin::ServerLost()
 {
@@ -126,10 +122,4 @@ bool SessionLogin::RetryIfLoggingInAgain()
   return true;
 }
 
-bool SessionLogin::TakeLoggedInAgain()
-{
-  if (!loggingInAgain)
-    return false;
-  loggingInAgain = 0;
-  return true;
-}
+bool SessionLogin::TakeLoggedInAgain() { return std::exchange(loggingInAgain, char(0)) != 0; }

@@ -61,13 +61,15 @@ void SessionViews::SetChatButtons(NetworkLobbyScreen* lobbyScreen)
     views->ChatSetButtons(lobbyScreen);
 }
 
-void SessionViews::Tick()
+void SessionViews::Tick() { OverlayThenChat(&NetworkLobbyViews::OverlayTick, &NetworkLobbyViews::ChatTick); }
+
+void SessionViews::OverlayThenChat(void (NetworkLobbyViews::*overlay)(), void (NetworkLobbyViews::*chat)())
 {
   if (!views)
     return;
-  views->OverlayTick();
+  (views.get()->*overlay)();
   if (views->HasChat())
-    views->ChatTick();
+    (views.get()->*chat)();
 }
 
 void SessionViews::ShowChatLines(const ChatLines& lines)
@@ -126,11 +128,7 @@ char SessionViews::ProcessControllerInput(EngControllersAction* action)
 
 void SessionViews::ResolutionChanged()
 {
-  if (!views)
-    return;
-  views->OverlayResolutionChanged();
-  if (views->HasChat())
-    views->ChatResolutionChanged();
+  OverlayThenChat(&NetworkLobbyViews::OverlayResolutionChanged, &NetworkLobbyViews::ChatResolutionChanged);
 }
 
 void SessionViews::ShowPlayersHelp()

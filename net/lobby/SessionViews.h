@@ -61,6 +61,9 @@ public:
   void ShowChatHelp();
 
 private:
+  // The overlay's operation, then the chat's when there is a chat.
+  void OverlayThenChat(void (NetworkLobbyViews::*overlay)(), void (NetworkLobbyViews::*chat)());
+
   NetworkControlHost* game;
   EngFont* font;
   MWin* mwin;
