@@ -64,11 +64,7 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
   DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
 }
 
-NetworkControl::~NetworkControl()
-{
-  Exit();
-  news.ClearLines();
-}
+NetworkControl::~NetworkControl() { Exit(); }
 
 void NetworkControlLogOwn(char on, const char* format, ...)
 {

@@ -84,7 +84,7 @@ public:
                  const char* lobbyImagePath, void (*drawCB)(_Dimension*, const char*, short, void*), void* drawCBData,
                  void (*playSoundCB)(_MpSystemSoundType, void*), void* playSoundCBData,
                  const NetworkControlLogSwitches& logSwitches);
-  // Exit, then the queues.
+  // Exit.
   ~NetworkControl();
   NetworkControl(const NetworkControl&) = delete;
   NetworkControl& operator=(const NetworkControl&) = delete;
