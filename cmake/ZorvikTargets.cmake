@@ -44,7 +44,7 @@ set(ZORVIK_UNITY_ALONE
   net/lobby/MpLobbyGames.cpp
   net/lobby/MpLobbyGamesJoin.cpp
   net/lobby/MpLobbyGamesStart.cpp
-  net/lobby/NetworkControlSleep.cpp
+  net/lobby/SessionSleep.cpp
   net/lobby/NetworkGame.cpp
   net/nat/MpNatPunchthrough.cpp
   game/netmatch/MpControl.cpp

@@ -1,31 +1,25 @@
-// NetworkControl.cpp - the main-thread half of the lobby.
+// NetworkControl.cpp - the main-thread half of the lobby: the owner that wires the session's parts
+// (NetworkControl.h) and the steps that span several of them.
 //
 // Sections
-//   1. Construction, exit, mutex
+//   1. Construction and exit
 //   2. The tick
-//   3. Thread: creation, destruction, login, ports
+//   3. Thread: creation, destruction, login
 //   4. Events from the worker thread
-//   5. The connected-game hand-over
-//   6. News and the custom message
-//   7. Interface, screens and chat
-// Sleep mode is in NetworkControlSleep.cpp, reports and the help page in NetworkControlReports.cpp.
+//   5. Requests, screens and chat
 #include "NetworkControl.h"
 #include "MpSystemText.h"
 
 #include "EngDebug.h"
 #include "EngGoOnline.h"
 #include "EngMain.h"
-#include "EngControllers.h"
 #include "EngText.h"
-#include "EngProgram.h"
-#include "EngSettings.h"
 #include "MWin.h"
 #include "MpBase.h"
 #include "MpScreenIds.h"
 #include "MpSystem.h"
 #include "NetworkControlThread.h"
 #include "NetworkGame.h"
-#include "PortMappingThreaded.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,27 +27,17 @@
 
 namespace
 {
-constexpr double kPortWaitSeconds = 6.0;
-constexpr double kAutoLoginDelay = 0.5;
-constexpr double kThreadTickSeconds = 0.01;
-constexpr double kThreadMaxHoldSeconds = 6.0;
-constexpr unsigned kNewsLineMax = 511;
 constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 constexpr EngUInt32 kOptionsScreen = EngFourCC("mpOL");
 constexpr EngUInt32 kSelectScreen = EngFourCC("mpSL");
-// 0 skips the UPnP port mapping before a login.
-constexpr const char* kSettingPortMapping = "LobbyUsePortMapping";
 
-// Custom messages 3 and 5 are shown once in the program's run.
-std::atomic<char> g_shownOnce3{0};
-std::atomic<char> g_shownOnce5{0};
 
 const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN", "LOGIN FAILED", "AWAIT EXIT"};
 
 }  // namespace
 
 // ================================================================================================
-// 1. Construction, exit, mutex
+// 1. Construction and exit
 // ================================================================================================
 
 NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFont* interfaceFont, MWin* root,
@@ -63,34 +47,28 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*draw)(_Dimension*, const char*, short, void*), void* drawData,
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
-    : showNumOnlineOption(showNumOnline), autoLoginOption(autoLogin), oldNetworkSystemFlag(oldNetworkSystem),
-      localPort(port), startScreenId(startScreen), optionsScreenId(optionsScreen), drawCB(draw), drawCBData(drawData),
-      log(logSwitches), game(gameHost), mp(session), font(interfaceFont), mwin(root), callbacks(gameCallbacks),
-      playSoundCB(playSound), playSoundCBData(playSoundData)
+    : startScreenId(startScreen), optionsScreenId(optionsScreen),
+      log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
+      playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+      lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
+      reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
+      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
+      handOver(session, inbox, worker, lobbyViews, logSwitches.own,
+               [this](const char* caller) { DestroyThread(caller, 0); }),
+      news(gameHost, root, worker, lobbyViews),
+      login(root, autoLogin, worker, ports, sleep, logSwitches.own,
+            [this](const char* caller, char automatic) { return DoLogin(caller, automatic); })
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
-  DebugAssert(font != nullptr, ENG_FN, "No font_p");
+  DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
   DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
-  mutex.Setup(3.0);
-  MpSystemCopyText(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
 }
 
-NetworkControl::~NetworkControl()
-{
-  Exit();
-  soundQueue.clear();
-  messageLines.clear();
-}
+NetworkControl::~NetworkControl() { Exit(); }
 
-void NetworkControl::ResetOncePerRunMessages()
+void NetworkControlLogOwn(char on, const char* format, ...)
 {
-  g_shownOnce3 = 0;
-  g_shownOnce5 = 0;
-}
-
-void NetworkControl::LogOwn(const char* format, ...)
-{
-  if (!log.own)
+  if (!on)
     return;
   char line[512];
   va_list args;
@@ -102,221 +80,76 @@ void NetworkControl::LogOwn(const char* format, ...)
 
 void NetworkControl::Exit()
 {
-  if (asleep)
-  {
-    DebugError(ENG_FN, "Called while asleep");
-    asleep = 0;
-  }
-  // The program's minimised hook points at this object: it must not outlive it.
-  if (minimisedHookSet)
-    if (EngProgram* program = EngMainGetProgram())
-      program->SetMinimisedHook(nullptr, nullptr);
-  minimisedHookSet = 0;
-  sleepTransition = 0;
+  sleep.End();
   RemoveLobbyWindows();
-  if (LockMutex())
-  {
-    soundQueue.clear();
-    chatQueue.clear();
-    connectionState = CONNECTION_NONE;
-    pendingScreen = PENDING_SCREEN_NONE;
-    UnlockMutex();
-  }
-  messageLines.clear();
-  if ((threadCreated != 0) != (thread != nullptr))
-    DebugError(ENG_FN, "Internal Error (%d)", int(threadCreated));
-  autoLoginPending = 0;
-  if (thread)
-  {
-    threadCreated = 1;
+  inbox.Clear();
+  news.ClearLines();
+  const bool retire = worker.AgreesBeforeEnd("");
+  login.CancelAutoLogin();
+  if (retire)
     DestroyThread("NC:Exit", 1);
-  }
-  views.reset();
+  lobbyViews.Delete();
 }
 
 void NetworkControl::FinalExit()
 {
-  if (asleep)
-  {
-    DebugError(ENG_FN, "Called while asleep");
-    asleep = 0;
-  }
-  externalPorts[0] = externalPorts[1] = 0;
-  portDeadline = 0.0;
-  portPopupShown = 0;
-}
-
-char NetworkControl::LockMutex()
-{
-  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    DebugError(ENG_FN, "Already locked");
-    return 0;
-  }
-  if (!mutex.Lock())
-    return 0;  // "Could not lock mutex." logged by the mutex
-  mutexHolder = pthread_self();
-  mutexHeld = 1;
-  return 1;
-}
-
-// The main thread's tick never waits for the worker: a busy mutex means "next frame".
-char NetworkControl::TryLockMutex()
-{
-  if (mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-    return 0;
-  if (!mutex.TryLock())
-    return 0;
-  mutexHolder = pthread_self();
-  mutexHeld = 1;
-  return 1;
-}
-
-void NetworkControl::UnlockMutex()
-{
-  if (!mutexHeld || !pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    DebugError(ENG_FN, "Mutex not locked.");
-    return;
-  }
-  mutexHeld = 0;
-  mutexHolder = pthread_t{};
-  mutex.Unlock();
+  sleep.CheckNotAsleep();
+  ports.Forget();
 }
 
 // ================================================================================================
 // 2. The tick
 // ================================================================================================
 
-bool NetworkControl::OnLobbyScreen() { return game->ScreensOn() && game->CurrentScreenId() == kLobbyScreen; }
-
-void NetworkControl::PublishForThread()
+bool NetworkOnLobbyScreen(NetworkControlHost* game)
 {
-  autoLoginWanted = autoLoginOption && *autoLoginOption != 0;
-  loginAllowed = CanUserLogin() != 0;
+  return game->ScreensOn() && game->CurrentScreenId() == kLobbyScreen;
 }
+
+bool NetworkControl::OnLobbyScreen() { return NetworkOnLobbyScreen(game); }
 
 char NetworkControl::Tick()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
-    DoSleepingTick();
+    sleep.DoSleepingTick();
     return 1;
   }
-  PublishForThread();
+  login.Publish(CanUserLogin());
   // What the worker recorded, taken in one short hold of the mutex; a busy mutex means next frame.
-  std::deque<int> sounds;
-  std::deque<std::pair<std::string, std::string>> lines;
-  char screenWanted = PENDING_SCREEN_NONE;
-  int connection = CONNECTION_NONE;
-  char event = 0;
-  if (TryLockMutex())
-  {
-    sounds.swap(soundQueue);
-    lines.swap(chatQueue);
-    screenWanted = pendingScreen;
-    pendingScreen = PENDING_SCREEN_NONE;
-    connection = connectionState;
-    event = loggedInOrOutEvent;
-    UnlockMutex();
-  }
-  PlaySounds(sounds);
-  ShowChatLines(lines);
-  if (views)
-  {
-    views->OverlayTick();
-    if (views->HasChat())
-      views->ChatTick();
-  }
-  if (screenWanted == PENDING_SCREEN_LOBBY)
+  SessionInbox::Take taken;
+  inbox.TakeForTick(&taken);
+  PlaySounds(taken.sounds);
+  lobbyViews.ShowChatLines(taken.lines);
+  lobbyViews.Tick();
+  if (taken.screenWanted == SessionInbox::PENDING_SCREEN_LOBBY)
     GotoListScreen();
-  else if (screenWanted == PENDING_SCREEN_OPTIONS)
+  else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
     GotoOptionsScreen();
 
-  // At most one of the next six steps a frame.
-  const double now = EngMainGetTime();
-  // (A failed try's thread is gone first: its end is acted on in the steps below.)
-  if (loginAgainPending && now >= loginAgainTime && !asleep && (!thread || thread->GetState() == NCT_STATE_LOGGED_OUT))
+  // At most one of the next six steps a frame (the first three are the logins).
+  if (login.Tick(EngMainGetTime()))
+    return 0;
+  if (taken.connection == SessionInbox::CONNECTION_COMPLETE)
   {
-    if (IsLocalPortOpened())
-    {
-      LogOwn("NC> Logging in again after the lobby server was lost.");
-      loginAgainPending = 0;
-      loggingInAgain = 1;
-      if (!DoLogin("LoginAgain", 0))
-      {
-        loggingInAgain = 0;
-        loginAgainPending = 1;
-        loginAgainTime = now + loginAgainDelay;
-      }
-    }
+    handOver.HandOver();
     return 0;
   }
-  if (autoLoginPending && now >= autoLoginTime)
+  if (login.TakeLogoutRequest())
   {
-    if (mwin->IsPopupOn())
-      autoLoginTime = now + kAutoLoginDelay;
-    else if (IsLocalPortOpened())
-    {
-      DoLogin("ALogin", 1);
-      autoLoginPending = 0;
-      autoLoginTime = 0.0;
-      loginRequested = 0;
-    }
-    return 0;
-  }
-  if (loginRequested)
-  {
-    if (IsLocalPortOpened())
-    {
-      DoLogin("Login", 0);
-      loginRequested = 0;
-      autoLoginPending = 0;
-    }
-    return 0;
-  }
-  if (connection == CONNECTION_COMPLETE)
-  {
-    HandOverConnectedGame();
-    return 0;
-  }
-  if (logoutRequested)
-  {
-    if ((threadCreated != 0) != (thread != nullptr))
-      DebugError(ENG_FN, "Internal Error on logout (%d)", int(threadCreated));
-    if (TryLockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
-    logoutRequested = 0;
-    if (thread)
-    {
-      threadCreated = 1;
+    const bool retire = worker.AgreesBeforeEnd(" on logout");
+    inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
+    if (retire)
       DestroyThread("NC:Logout", 1);
-    }
     return 0;
   }
-  if (event && TryLockMutex())
+  if (taken.event && inbox.TryClearLoggedInOrOut())
   {
-    loggedInOrOutEvent = 0;
-    UnlockMutex();
-    UserLoggedInOrOut(char(event - 1));
+    UserLoggedInOrOut(char(taken.event - 1));
     return 0;
   }
 
-  // The thread's health.
-  if (thread)
-  {
-    const int state = thread->GetState();
-    if (!thread->IsRunning() && (state == NCT_STATE_NEED_LOGIN || state == NCT_STATE_LOGGED_IN))
-      DebugNote(2, "NC> Thread not initialised yet.");
-    else if (!thread->IsThreadRunning() && state != NCT_STATE_LOGGED_OUT && !threadStateChanged)
-    {
-      LogOwn("NC> Thread not running anymore.");
-      thread->Logout();
-    }
-  }
+  worker.CheckHealth(log.own);
   ActOnThreadState();
   return 0;
 }
@@ -324,57 +157,41 @@ char NetworkControl::Tick()
 void NetworkControl::ActOnThreadState()
 {
   MpSystem* client = GetMpSystem();
-  if (!client || !thread || !threadStateChanged.load(std::memory_order_acquire))
+  NetworkControlThread* thread = worker.Thread();
+  if (!client || !thread || !worker.TakeStateChanged())
     return;
   // Cleared before the state is read: a change the worker makes from here on sets the flag again and is
   // acted on next frame (cleared after acting, a quick login's second change was lost, and the lobby's
   // chat was never set up).
-  threadStateChanged.store(0, std::memory_order_release);
   const int state = thread->GetState();
   if (state >= NCT_STATE_LOGGED_OUT && state <= NCT_STATE_AWAIT_EXIT)
-    LogOwn("NC> State: %s", kThreadStateNames[state]);
+    NetworkControlLogOwn(log.own, "NC> State: %s", kThreadStateNames[state]);
   else
     DebugError(ENG_FN, "Unknown state: %d", state);
   UpdateInterface();
 
   char failed = 0;
   char message[128] = "";
-  if (TryLockMutex())
+  if (!inbox.TryReadLoginFailure(&failed, message, sizeof(message)))
   {
-    failed = loginFailed;
-    MpSystemCopyText(message, sizeof(message), loginMessage);
-    UnlockMutex();
-  }
-  else
-  {
-    threadStateChanged.store(1, std::memory_order_release);  // the next frame acts on the change
+    worker.KeepStateChanged();  // the next frame acts on the change
     return;
   }
-  if (failed && loggingInAgain)
+  if (failed && login.RetryIfLoggingInAgain())
   {
-    // The server is not back yet: the next try later, without a word (the player was told once).
-    LogOwn("NC> The lobby server is not back yet.");
-    loggingInAgain = 0;
-    loginAgainPending = 1;
-    loginAgainTime = EngMainGetTime() + loginAgainDelay;
-    if (TryLockMutex())
-    {
-      loginFailed = 0;
-      UnlockMutex();
-    }
+    inbox.TryClearLoginFailure();
     return;
   }
-  if (state == NCT_STATE_LOGGED_IN && loggingInAgain)
+  if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
   {
-    loggingInAgain = 0;
     if (mwin->IsOn() && !mwin->IsPopupOn())
       mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
   }
-  if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !loginAgainPending && !loggingInAgain)
+  if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
     LobbyServerLost();
   if (failed)
   {
-    if (client->login.IsVersionTooOld() && threadCreated)
+    if (client->login.IsVersionTooOld() && worker.IsCreated())
     {
       DebugNote(2, "NC> Version too old.");
       if (callbacks.gotOldVersion)
@@ -383,14 +200,12 @@ void NetworkControl::ActOnThreadState()
     if (mwin->IsOn() && !mwin->IsPopupOn() && OnLobbyScreen())
       LeaveLobbyScreen(1);
     mwin->PopupMessage("Login Failed", message);
-    if (TryLockMutex())
-    {
-      loginFailed = 0;
-      UnlockMutex();
-    }
+    inbox.TryClearLoginFailure();
     return;
   }
 
+  NetworkLobbyViews* views = lobbyViews.Get();
+  const char* lobbyImagePath = lobbyViews.LobbyImagePath();
   if (lobbyImagePath[0] && views)
   {
     if (state == NCT_STATE_LOGGED_OUT)
@@ -411,10 +226,10 @@ void NetworkControl::ActOnThreadState()
     if (state == NCT_STATE_LOGGED_IN)
     {
       _MpSystemUserInfo* info = client->GetUserInfo(false);
-      if (info && screen)
+      if (info && lobbyViews.Screen())
       {
         views->ChatSetup(info->userName, &SendChatText_Static, this);
-        views->ChatSetButtons(OnLobbyScreen() ? screen : nullptr);
+        views->ChatSetButtons(OnLobbyScreen() ? lobbyViews.Screen() : nullptr);
       }
       else
         views->ChatClearPlayerName();
@@ -425,96 +240,51 @@ void NetworkControl::ActOnThreadState()
   game->UpdateOnlineOptionsButtons();
   if (state == NCT_STATE_LOGGED_IN)
   {
-    TakeNewsAndCustomMessage();
+    news.Take();
     thread->StoreServerAddressInPlayer();
   }
   UpdateInLobbyScreenFlag();
 }
 
 // ================================================================================================
-// 3. Thread: creation, destruction, login, ports
+// 3. Thread: creation, destruction, login
 // ================================================================================================
 
-MpSystem* NetworkControl::GetMpSystem() { return thread ? thread->GetMpSystem() : nullptr; }
-
-void NetworkControl::PostToLobbyClient(std::function<void(MpSystem*)> work)
-{
-  if (thread && work)
-    thread->Post(std::move(work));
-}
-
-void NetworkControl::SetLobbyClientClock(const MpSystemClock& clock)
-{
-  lobbyClientClock = std::make_unique<MpSystemClock>(clock);
-}
-
-char NetworkControl::IsLoggedIn() { return thread && thread->IsLoggedIn() ? 1 : 0; }
 
 int NetworkControl::GetConnectionState()
 {
-  if (!TryLockMutex())
-    return -1;
-  const int state = connectionState;
-  UnlockMutex();
-  return state;
+  return inbox.TryGetConnectionState();
 }
 
-double NetworkControl::GetWorkerTickInterval() const { return thread ? thread->GetTickInterval() : 0.0; }
-
-_NetworkControlThreadState NetworkControl::GetThreadState()
-{
-  return thread ? thread->GetState() : NCT_STATE_LOGGED_OUT;
-}
 
 char NetworkControl::CreateThread(const char* caller)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Asleep (%s)", caller);
     return 0;
   }
-  if (threadCreated)
+  if (worker.IsCreated())
   {
     DebugError(ENG_FN, "Thread already created (%s)", caller);
     return 0;
   }
-  if (thread)
+  if (worker.Exists())
   {
     DebugError(ENG_FN, "Thread already exists (%s)", caller);
     return 0;
   }
-  if (views)
+  if (lobbyViews.Get())
   {
-    LogOwn("NC> Deleting MPSI pre create thread. (%s)", caller);
-    views.reset();
+    NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre create thread. (%s)", caller);
+    lobbyViews.Delete();
   }
-  char name[32];
-  if (caller && caller[0])
-    std::snprintf(name, sizeof(name), "%s:NCT:%s", game->GameName(), caller);
-  else
-    std::snprintf(name, sizeof(name), "%s:NCT", game->GameName());
-  if (LockMutex())
-  {
-    loginMessage[0] = 0;
-    UnlockMutex();
-  }
-  thread = std::make_unique<NetworkControlThread>(this, name, game->GameName(), oldNetworkSystemFlag, log.thread,
-                                                  log.threadEngine, log.lobbyClient, log.lobbyLog, log.peer,
-                                                  lobbyClientClock ? *lobbyClientClock : MpSystemRealClock());
-  threadCreated = 1;
-  thread->SetMaxMutexHoldTime(kThreadMaxHoldSeconds);
-  thread->SetTickInterval(kThreadTickSeconds);
-  if (!thread->Create())
-  {
-    DebugError(ENG_FN, "Create thread failed (%s)", caller);
-    threadCreated = 0;
-    thread.reset();
+  inbox.SetLoginMessage("");
+  if (!worker.Start(caller))
     return 0;
-  }
-  LogOwn("NC> Thread created by (%s)", caller);
-  LogOwn("NC> Creaing MPSI (%s)", caller);
-  views = game->CreateLobbyViews(this, thread->GetMpSystem());
-  if (!views)
+  NetworkControlLogOwn(log.own, "NC> Thread created by (%s)", caller);
+  NetworkControlLogOwn(log.own, "NC> Creaing MPSI (%s)", caller);
+  if (!lobbyViews.Make(this, worker.GetMpSystem()))
   {
     DebugError(ENG_FN, "MPSI created failed (%s)", caller);
     DestroyThread(caller, 0);
@@ -525,48 +295,41 @@ char NetworkControl::CreateThread(const char* caller)
 
 char NetworkControl::CreateThreadIfNeeded(const char* caller)
 {
+  NetworkControlThread* thread = worker.Thread();
   if (thread && !thread->IsRunning() && thread->GetState() == NCT_STATE_LOGGED_OUT)
   {
-    LogOwn("NC> Deleting thread as not created");
+    NetworkControlLogOwn(log.own, "NC> Deleting thread as not created");
     DestroyThread(caller, 0);
   }
-  return thread ? 1 : CreateThread(caller);
+  return worker.Exists() ? 1 : CreateThread(caller);
 }
 
 void NetworkControl::DestroyThread(const char* caller, char logout)
 {
-  if (!threadCreated)
+  if (!worker.IsCreated())
   {
     DebugError(ENG_FN, "Thread not created (%s)", caller);
     return;
   }
-  if (!thread)
+  if (!worker.Exists())
   {
     DebugError(ENG_FN, "Thread does not exist (%s)", caller);
     return;
   }
-  if (MpSystem* client = thread->GetMpSystem())
+  if (MpSystem* client = worker.GetMpSystem())
   {
     const std::string error = client->feed.UiGetLastError();
-    if (LockMutex())
-    {
-      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
-      UnlockMutex();
-    }
+    inbox.SetLoginMessage(error.c_str());
   }
-  if (views)
+  if (lobbyViews.Get())
   {
-    LogOwn("NC> Deleting MPSI pre destroy thread. (%s)", caller);
-    views.reset();
+    NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre destroy thread. (%s)", caller);
+    lobbyViews.Delete();
   }
   if (logout)
-    LogOwn("NC> Logging out as destroying thread.");
-  threadCreated = 0;
-  // The main thread never waits on the worker: a login under way ends at its next look at the clock,
-  // and the logout (the server's LOGOUT, the peer's goodbye) runs on the retired thread's finisher.
-  NetworkControlThread::Retire(std::move(thread), logout != 0);
-  threadStateChanged = 0;
-  LogOwn("NC> Thread destroyed by (%s)", caller);
+    NetworkControlLogOwn(log.own, "NC> Logging out as destroying thread.");
+  worker.Retire(logout != 0);
+  NetworkControlLogOwn(log.own, "NC> Thread destroyed by (%s)", caller);
   game->UpdateOnlineOptionsButtons();
   if (logout && mp)
     mp->NetworkControlThreadHasBeenDestroyed();
@@ -574,32 +337,33 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
 
 char NetworkControl::DoLogin(const char* caller, char automatic)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Asleep.");
     return 0;
   }
-  if (thread && thread->IsLoggedIn())
+  if (worker.IsLoggedIn())
   {
-    LogOwn("NC> Already logged in.");
+    NetworkControlLogOwn(log.own, "NC> Already logged in.");
     return 1;
   }
   if (!MpBaseIsInitialised())
   {
-    LogOwn("NC> Initialising MpBase");
+    NetworkControlLogOwn(log.own, "NC> Initialising MpBase");
     if (!MpBaseInit(log.peer != 0))
       return 0;
   }
   if (!CreateThreadIfNeeded(caller))
     return 0;
+  NetworkControlThread* thread = worker.Thread();
   // A login asked for before is under way on the worker (or the client is logging in again by itself):
   // its client and details are not touched.
   if (thread->GetState() != NCT_STATE_LOGGED_OUT)
   {
-    LogOwn("NC> Login under way.");
+    NetworkControlLogOwn(log.own, "NC> Login under way.");
     return 1;
   }
-  if (views)
+  if (NetworkLobbyViews* views = lobbyViews.Get())
   {
     views->OverlaySetLobbyScreen(nullptr);
     UpdateInterface();
@@ -622,7 +386,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     thread->StartLoginShortly();
     return 1;
   }
-  PublishForThread();
+  login.Publish(CanUserLogin());
   if (!thread->RequestLogin())
   {
     DebugError(ENG_FN, "Could not login (%s)", caller);
@@ -635,6 +399,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
 
 char NetworkControl::UpdateThreadsDetails()
 {
+  NetworkControlThread* thread = worker.Thread();
   if (!thread)
   {
     DebugError(ENG_FN, "No thread");
@@ -652,127 +417,7 @@ char NetworkControl::UpdateThreadsDetails()
     return 1;
   if (!mp->GetDetails(&info))
     return 0;
-  info.port = localPort;
-  return 1;
-}
-
-void NetworkControl::PortPopupCancelled_Static(MWin*, char, void* data)
-{
-  auto* self = static_cast<NetworkControl*>(data);
-  self->portDeadline = EngMainGetTime();
-  self->portOpeningCancelled = 1;
-}
-
-void NetworkControl::PortErrorPopup_Static(MWin* root, char answer, void*)
-{
-  if (answer == 0)
-    VariousGoToWebsitePage(root, nullptr, "/forums", 1, 0, 1, 0);
-}
-
-char NetworkControl::IsLocalPortOpened()
-{
-  if (!MpBaseIsInitialised())
-  {
-    LogOwn("NC> Initialising MpBase (ports)");
-    if (!MpBaseInit(log.peer != 0))
-      return 0;
-  }
-  char lanIp[32] = "";
-  if (!EngSettingsGetInt(kSettingPortMapping, 1) && !(externalPorts[0] && externalPorts[1]))
-  {
-    // Port mapping switched off (a network without UPnP, tests): the local ports are the external ones.
-    externalPorts[0] = localPort;
-    externalPorts[1] = EngUInt16(localPort + 1);
-  }
-  const bool known = externalPorts[0] && externalPorts[1];
-  if (known || portOpeningCancelled)
-  {
-    if (portPopupShown)
-    {
-      portPopupShown = 0;
-      PortMappingThreadedExit();
-    }
-  }
-  else
-  {
-    const double now = EngMainGetTime();
-    if (portDeadline == 0.0)
-    {
-      LogOwn("NC > Opening ports...");
-      if (game->ScreensOn() && !mwin->IsPopupOn() && OnLobbyScreen())
-      {
-        mwin->PopupSetButtonTexts("Cancel", nullptr);
-        mwin->PopupMessageWithCB(nullptr, "Opening Ports...", &PortPopupCancelled_Static, this);
-        portPopupShown = 1;
-      }
-      portOpeningCancelled = 0;
-      portDeadline = now + kPortWaitSeconds;
-    }
-    if (now >= portDeadline)
-    {
-      if (game->ScreensOn() && OnLobbyScreen())
-      {
-        mwin->PopupCloseIfOn();
-        if (!portOpeningCancelled)
-        {
-          char title[64];
-          std::snprintf(title, sizeof(title), "Error opening port %d", int(localPort));
-          mwin->PopupSetButtonTexts("Ok", "Forums");
-          mwin->PopupOkCancel(title, "You may have problems connecting.\n\nSee the game's forums for more information.",
-                              &PortErrorPopup_Static, this);
-        }
-      }
-      portPopupShown = 0;
-      PortMappingThreadedExit();
-      externalPorts[0] = localPort;
-      externalPorts[1] = EngUInt16(localPort + 1);
-    }
-    else
-    {
-      if (!mp)
-      {
-        DebugError(ENG_FN, "No mp.");
-        return 0;
-      }
-      const char* program = mp->GetLoginProgramName();
-      if (!program || !program[0])
-      {
-        DebugError(ENG_FN, "Not opening ports as no login program name set.");
-        externalPorts[0] = localPort;
-        externalPorts[1] = EngUInt16(localPort + 1);
-      }
-      else
-      {
-        const int i = externalPorts[0] ? 1 : 0;
-        EngUInt16 external = 0;
-        const int answer = PortMappingThreadedHasLocalPortBeenOpened2(localPort + i, &external, lanIp, program,
-                                                                      log.portMapping);
-        if (answer == 0)
-          return 0;
-        if (answer > 0)
-          externalPorts[i] = EngUInt16(external > 0 ? external : localPort + i);
-        if (answer < 0)
-        {
-          LogOwn("NC > Ports could not be opened (No devices).");
-          PortMappingThreadedExit();
-          externalPorts[0] = localPort;
-          externalPorts[1] = EngUInt16(localPort + 1);
-        }
-        else if (!(externalPorts[0] && externalPorts[1]))
-          return 0;
-        else
-          LogOwn("NC > Opened ports okay.");
-        if (portPopupShown)
-        {
-          if (OnLobbyScreen())
-            mwin->PopupCloseIfOn();
-          portPopupShown = 0;
-        }
-      }
-    }
-  }
-  LogOwn("NC > Local lan IP: [%s] [LP: %u] [ELP: %u,%u]", lanIp, unsigned(localPort), unsigned(externalPorts[0]),
-         unsigned(externalPorts[1]));
+  info.port = ports.LocalPort();
   return 1;
 }
 
@@ -783,71 +428,40 @@ char NetworkControl::IsLocalPortOpened()
 void NetworkControl::UserLoggedInOrOutFromThread(char loggedOut)
 {
   // During the hand-over the main thread holds the mutex and may come here itself.
-  if (handOverActive && mutexHeld && pthread_equal(mutexHolder.load(), pthread_self()))
-  {
-    loggedInOrOutEvent = char(loggedOut + 1);
-    return;
-  }
-  if (LockMutex())
-  {
-    loggedInOrOutEvent = char(loggedOut + 1);
-    UnlockMutex();
-  }
+  inbox.RecordLoggedInOrOut(loggedOut, handOver.Active() && inbox.HeldByThisThread());
 }
 
 void NetworkControl::GotoListScreenFromThread()
 {
-  if (LockMutex())
-  {
-    pendingScreen = PENDING_SCREEN_LOBBY;
-    UnlockMutex();
-  }
+  inbox.SetPendingScreen(SessionInbox::PENDING_SCREEN_LOBBY);
 }
 
 void NetworkControl::IncomingChatTextFromThread(const char* name, const char* text)
 {
-  if (LockMutex())
-  {
-    chatQueue.emplace_back(name ? name : "", text ? text : "");
-    UnlockMutex();
-  }
+  inbox.QueueChatLine(name, text);
 }
 
 void NetworkControl::QueueSoundFromThread(_MpSystemSoundType sound)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
     return;
-  if (LockMutex())
-  {
-    soundQueue.push_back(int(sound));
-    UnlockMutex();
-  }
+  inbox.QueueSound(int(sound));
 }
 
 void NetworkControl::ConnectionCompleteFromThread()
 {
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_COMPLETE;
-    UnlockMutex();
-  }
-  LogOwn("NC> Connection Complete.");
+  inbox.SetConnectionState(SessionInbox::CONNECTION_COMPLETE);
+  NetworkControlLogOwn(log.own, "NC> Connection Complete.");
 }
 
 void NetworkControl::ThreadStateChanged()
 {
-  if (thread && thread->GetState() == NCT_STATE_LOGIN_FAILED)
+  if (worker.Exists() && worker.GetState() == NCT_STATE_LOGIN_FAILED)
   {
-    MpSystem* client = thread->GetMpSystem();
-    const std::string error = client ? client->feed.UiGetLastError() : std::string();
-    if (LockMutex())
-    {
-      MpSystemCopyText(loginMessage, sizeof(loginMessage), error.c_str());
-      loginFailed = 1;
-      UnlockMutex();
-    }
+    MpSystem* client = worker.GetMpSystem();
+    inbox.RecordLoginFailure(client ? client->feed.UiGetLastError() : std::string());
   }
-  threadStateChanged.store(1, std::memory_order_release);
+  worker.MarkStateChanged();
 }
 
 void NetworkControl::PlaySounds(const std::deque<int>& sounds)
@@ -857,294 +471,43 @@ void NetworkControl::PlaySounds(const std::deque<int>& sounds)
       playSoundCB(static_cast<_MpSystemSoundType>(sound), playSoundCBData);
 }
 
-void NetworkControl::ShowChatLines(const std::deque<std::pair<std::string, std::string>>& lines)
-{
-  if (views && views->HasChat())
-    for (const auto& line : lines)
-      views->ChatIncomingText(line.first.c_str(), line.second.c_str());
-}
-
 // ================================================================================================
-// 5. The connected-game hand-over
-// ================================================================================================
-
-_MpSystemConnectedGame* NetworkControl::GetConnectedGameForStartingFromThread(char get, char release, char clear)
-{
-  if (get)
-  {
-    if (!mp)
-    {
-      DebugErrorCode(ENG_FN, NSTP);
-      return nullptr;
-    }
-    if (!LockMutex())
-      return nullptr;
-    if (_MpSystemConnectedGame* record = mp->CreateConnectedGame())
-      return record;  // the mutex stays held until the client releases the record
-    UnlockMutex();
-    return nullptr;
-  }
-  if (clear)
-  {
-    if (mp)
-      mp->DeleteConnectedGame();
-    else
-      DebugErrorCode(ENG_FN, DNEX);
-    UnlockMutex();
-    return nullptr;
-  }
-  if (release)
-    UnlockMutex();
-  return nullptr;
-}
-
-void NetworkControl::HandOverConnectedGame()
-{
-  loggedInOrOutEvent = 0;
-  LogOwn("NC> CONNECTION MADE => DESTROYING THREAD");
-  if (!GetMpSystem() || !mp || !mp->GetConnectedGame())
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    if (TryLockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
-    return;
-  }
-  RemoveLobbyWindows();
-  if (!TryLockMutex())
-    return;  // next frame
-  handOverActive = 1;
-  handOverResult = -1;
-  const bool ok = mp->SetupConnectedGameForMpPreGame(&GameHasStartedCB_Static, this, log.own);
-  // A start answered during the set-up is carried out once the mutex is free (destroying the thread
-  // waits for its tick, whose callbacks take the mutex).
-  const char answered = handOverResult;
-  if (ok && answered < 0)
-    connectionState = CONNECTION_HANDED_OVER;
-  UnlockMutex();
-  handOverActive = 0;
-  if (!ok)
-  {
-    GameHasStartedCB(0);
-    return;
-  }
-  if (answered >= 0)
-    GameHasStartedCB(answered);
-  RemoveLobbyWindows();
-  mp->GotToMpPreGameScreen();
-}
-
-void NetworkControl::GameHasStartedCB_Static(char ok, void* data)
-{
-  static_cast<NetworkControl*>(data)->GameHasStartedCB(ok);
-}
-
-void NetworkControl::GameHasStartedCB(char ok)
-{
-  if (handOverActive)
-  {
-    handOverResult = ok ? 1 : 0;
-    return;
-  }
-  LogOwn("NC> Game has started.");
-  // The worker must be out of the client before the main thread touches it.
-  if (thread)
-    thread->StopProcessing();
-  if (MpSystem* client = GetMpSystem())
-    client->LobbyGameHasStarted(ok != 0, mp ? mp->GetConnectedGame() : nullptr);
-  else
-    DebugError(ENG_FN, "No mpsystem.");
-  if (LockMutex())
-  {
-    connectionState = ok ? CONNECTION_STARTED : CONNECTION_NONE;
-    UnlockMutex();
-  }
-  if ((threadCreated != 0) != (thread != nullptr))
-    DebugError(ENG_FN, "Internal Error on connection made (%d)", int(threadCreated));
-  if (thread)
-  {
-    threadCreated = 1;
-    DestroyThread("NC:ConnectionMade", 0);  // the lobby peer lives on in the connected game
-  }
-  if (views)
-    views->DeleteChat();
-}
-
-// ================================================================================================
-// 6. News and the custom message
-// ================================================================================================
-
-void NetworkControl::TakeNewsAndCustomMessage()
-{
-  MpSystem* client = GetMpSystem();
-  if (!client)
-    return;
-  std::string news;
-  if (client->news.UiTakeNews(&news))
-  {
-    messageLines.clear();
-    ticker = NewsTicker{};
-    _EngMiscGetLineFromDataInfo reader{news.c_str(), 0};
-    char line[kNewsLineMax + 1];
-    while (EngMiscGetLineFromData(&reader, line, sizeof(line)))
-      messageLines.emplace_back(line);
-    if (messageLines.size() > 1)
-      messageLines.emplace_back("");
-    if (views)
-      views->OverlayReleaseInfoLabel();
-  }
-
-  int number = 0;
-  std::string texts[3];
-  if (customMessageShown || !client->news.UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
-    return;
-  if (!(game->ScreensOn() && OnLobbyScreen() && mwin->IsOn() && !mwin->IsPopupOn()))
-    return;
-  if ((number == 3 && g_shownOnce3.exchange(1)) || (number == 5 && g_shownOnce5.exchange(1)))
-  {
-    customMessageShown = 1;
-    return;
-  }
-  customMessageShown = 1;
-  const char* title = texts[1].c_str();
-  bool link = !texts[2].empty();
-  if (link && number == 1)
-  {
-    DebugError(ENG_FN, "Notice and link not supported.");
-    link = false;
-  }
-  if (link)
-    mwin->PopupSetButtonTexts("Ok", "Go Online");
-  switch (number)
-  {
-    case 1:
-      mwin->PopupMessageForTime(title, texts[0].c_str(), 5.0, 1);
-      client->news.ClearNewsAndCustomMessage();
-      break;
-    case 2:
-    case 3:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      else
-        mwin->PopupMessageWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      break;
-    default:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      else
-        mwin->PopupErrorWithCB(title, texts[0].c_str(), &AfterLoginMessagePopupCB_Static, this);
-      break;
-  }
-}
-
-void NetworkControl::AfterLoginMessagePopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterLoginMessagePopupCB(answer);
-}
-
-void NetworkControl::AfterLoginMessagePopupCB(char answer)
-{
-  MpSystem* client = GetMpSystem();
-  if (!client || !client->IsLoggedIn())
-    return;
-  if (answer == 0)
-  {
-    int number = 0;
-    std::string texts[3];
-    client->news.UiGetCustomMessage(&number, texts);
-    // The link comes from the lobby server: only a web address is opened.
-    if (!texts[2].empty() && VariousIsWebAddress(texts[2].c_str()))
-      VariousGoOnline(mwin, nullptr, texts[2].c_str(), 0, 0, 1, 1);
-    else
-      DebugError(ENG_FN, "No link.");
-  }
-  client->news.ClearNewsAndCustomMessage();
-}
-
-// ================================================================================================
-// 7. Interface, screens and chat
+// 5. Requests, screens and chat
 // ================================================================================================
 
 void NetworkControl::RequestLogin()
 {
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_NONE;
-    UnlockMutex();
-  }
-  customMessageShown = 0;
-  loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
-  loginRequested = 1;
+  inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
+  news.NewLogin();
+  login.Request();
 }
 
 void NetworkControl::LobbyServerLost()
 {
-  LogOwn("NC> The lobby server was lost: logging in again every %.0f s.", loginAgainDelay);
+  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.",
+                       login.LoginAgainDelay());
   if (mwin->IsOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
   mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
                                           "by itself as soon as the server is back.");
-  loginAgainPending = 1;
-  loginAgainTime = EngMainGetTime() + loginAgainDelay;
+  login.ServerLost();
 }
 
 void NetworkControl::RequestLogout()
 {
-  // A port opening under way ends with the login it was for: its search is left to end on the
-  // background thread.
-  if (portDeadline != 0.0 && !(externalPorts[0] && externalPorts[1]))
-  {
-    if (portPopupShown && OnLobbyScreen())
-      mwin->PopupCloseIfOn();
-    portPopupShown = 0;
-    portDeadline = 0.0;
-    LogOwn("NC > Opening ports stopped by a logout.");
-    PortMappingThreadedExit();
-  }
-  loginAgainPending = loggingInAgain = 0;
-  loginRequested = 0;
-  logoutRequested = 1;
-  autoLoginPending = 0;
-  if (LockMutex())
-  {
-    connectionState = CONNECTION_NONE;
-    UnlockMutex();
-  }
-}
-
-void NetworkControl::StartAutoLoginShortly()
-{
-  if (!autoLoginOption)
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    return;
-  }
-  if (*autoLoginOption)
-  {
-    autoLoginPending = 1;
-    autoLoginTime = EngMainGetTime() + kAutoLoginDelay;
-  }
+  ports.StopForLogout();
+  login.RequestLogout();
+  inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
 }
 
 void NetworkControl::UpdateInterface()
 {
-  if (!views)
+  if (!lobbyViews.Get())
     return;
-  views->OverlaySetLobbyScreen(screen);
-  NetworkOverlaySettings settings;
-  settings.textureFile = lobbyImagePath;
-  settings.showCount = showNumOnlineOption ? char(*showNumOnlineOption) : 0;
-  settings.font = font;
-  settings.mwin = mwin;
-  settings.drawCB = drawCB;
-  settings.drawCBData = drawCBData;
-  views->OverlayApplySettings(settings);
-  if (thread)
+  lobbyViews.ApplySettings();
+  if (worker.Exists())
     UpdateThreadsDetails();
-  views->OverlayUpdateRenderVariables();
-  views->OverlayRefresh();
+  lobbyViews.RefreshOverlay();
 }
 
 void NetworkControl::OnlineOptionsDone()
@@ -1157,12 +520,7 @@ void NetworkControl::OnlineOptionsDone()
 
 void NetworkControl::PortChangedFromOptions(int port)
 {
-  localPort = EngUInt16(port);
-  externalPorts[0] = externalPorts[1] = 0;
-  portDeadline = 0.0;
-  portOpeningCancelled = 0;
-  portPopupShown = 0;
-  LogOwn("Using port %d.", port);
+  ports.PortChanged(port);
 }
 
 char NetworkControl::CanUserLogin()
@@ -1177,11 +535,7 @@ char NetworkControl::CanUserLogin()
 
 void NetworkControl::GotoOptionsScreenCB()
 {
-  if (LockMutex())
-  {
-    pendingScreen = PENDING_SCREEN_OPTIONS;
-    UnlockMutex();
-  }
+  inbox.SetPendingScreen(SessionInbox::PENDING_SCREEN_OPTIONS);
 }
 
 void NetworkControl::GotoListScreen()
@@ -1207,12 +561,11 @@ void NetworkControl::GotoOptionsScreen()
 void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
-  screen = lobbyScreen;
+  lobbyViews.Attach(lobbyScreen);
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();
-  if (views && views->HasChat())
-    views->ChatSetButtons(screen);
+  lobbyViews.SetChatButtons(lobbyViews.Screen());
   UpdateInLobbyScreenFlag();
 }
 
@@ -1224,6 +577,7 @@ void NetworkControl::RefreshAndRequestLogin()
 
 void NetworkControl::SetLobbyTitle()
 {
+  NetworkLobbyScreen* screen = lobbyViews.Screen();
   if (!screen)
     return;
   const int type = mp ? mp->GetGameType() : -1;
@@ -1261,35 +615,15 @@ void NetworkControl::UpdateInLobbyScreenFlag()
   // runs on its next tick.
   const uint8_t value = on ? 1 : 0;
   if (client->IsInLobbyScreen() != value)
-    thread->Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
-}
-
-void NetworkControl::RemoveLobbyWindows()
-{
-  if (views)
-  {
-    if (views->HasChat())
-      views->ChatSetButtons(nullptr);
-    views->OverlaySetLobbyScreen(nullptr);
-  }
-  if (screen)
-  {
-    NetworkLobbyScreen* leaving = screen;
-    screen = nullptr;
-    leaving->RemoveWindows();
-  }
+    worker.Post([value](MpSystem* lobby) { lobby->SetInLobbyScreen(value); });
 }
 
 void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
 {
   if (!stayLoggedIn)
   {
-    if (LockMutex())
-    {
-      connectionState = CONNECTION_NONE;
-      UnlockMutex();
-    }
-    logoutRequested = 1;
+    inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
+    login.RequestLogoutOnly();
   }
   RemoveLobbyWindows();
   const EngUInt32 current = game->CurrentScreenId();
@@ -1302,28 +636,13 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
 
 void NetworkControl::BackCB()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
   mwin->PopupCloseIfOn();
   LeaveLobbyScreen(1);
-}
-
-void NetworkControl::ShowPlayersHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("Information about the \"Level\" (ranking) column is shown in your profile page.\n\n"
-                              "Players who's names are shown darker have not verified their account yet.");
-}
-
-void NetworkControl::ShowChatHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("As well as typing in the field provided, you can also press the Spacebar key to start "
-                              "a chat, and the Enter key to send it.\n\nOnly players that are listed as \"In Lobby\", "
-                              "\"Hosting\" and \"Joining\" can see and reply to chat texts.");
 }
 
 void NetworkControl::UserLoggedInOrOut(char loggedOut)
@@ -1338,14 +657,6 @@ void NetworkControl::UserLoggedInOrOut(char loggedOut)
   UpdateInLobbyScreenFlag();
 }
 
-char NetworkControl::IsChatVisible(char evenWhileEditing)
-{
-  return views && views->HasChat() && mwin && game->ScreensOn() && OnLobbyScreen() &&
-                 (evenWhileEditing || !mwin->IsTextEditActive())
-             ? 1
-             : 0;
-}
-
 void NetworkControl::SendChatText_Static(const char* name, const char* text, void* data)
 {
   static_cast<NetworkControl*>(data)->SendChatText(name, text);
@@ -1357,71 +668,61 @@ void NetworkControl::SendChatText(const char*, const char* text)
   if (!client || !text)
     return;
   std::string line(text);
-  thread->Post([line](MpSystem* lobby) {
+  worker.Post([line](MpSystem* lobby) {
     if (lobby->IsServerSessionOk())
       lobby->chat.SendChatText(line.c_str());
   });
 }
 
-char NetworkControl::CreateGraphics() { return views ? views->OverlayCreateGraphics(lobbyImagePath) : 1; }
-
-void NetworkControl::DestroyGraphics()
-{
-  if (views)
-    views->OverlayDestroyGraphics();
-}
-
 void NetworkControl::Render()
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  if (!views)
-    return;
-  views->OverlayRender();
-  if (IsChatVisible(0))
-    views->ChatRender();
+  lobbyViews.Render();
 }
 
 char NetworkControl::ProcessInput(unsigned kind, float a, float b)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  if (!views)
-    return 0;
-  if (IsChatVisible(0) && views->ChatProcessInput(kind, a, b))
-    return 1;
-  return views->OverlayProcessInput(kind, a, b);
+  return lobbyViews.ProcessInput(kind, a, b);
 }
 
 char NetworkControl::ProcessControllerInput(EngControllersAction* action)
 {
-  if (asleep)
+  if (sleep.IsAsleepFlag())
   {
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  if (!views || !action)
-    return 0;
-  if (OnLobbyScreen() && action->action == 18)
-  {
-    if (action->state == 2)
-      views->OverlayButtonAction(action);
-    return 1;
-  }
-  return views->OverlayProcessControllerInput(action);
+  return lobbyViews.ProcessControllerInput(action);
 }
 
-void NetworkControl::ResolutionChanged()
+void NetworkControl::AskGoToHelpPage()
 {
-  if (!views)
+  if (!mwin->IsOn() || mwin->IsPopupOn())
     return;
-  views->OverlayResolutionChanged();
-  if (views->HasChat())
-    views->ChatResolutionChanged();
+  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
+}
+
+void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
+{
+  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
+}
+
+void NetworkControl::AfterHelpPopupCB(char answer)
+{
+  if (answer == 0)
+    return;
+  RequestLogout();
+  LeaveLobbyScreen(1);
+  const std::string url = HelpPageUrl();
+  DebugRaw("%s", url.c_str());
+  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
 }

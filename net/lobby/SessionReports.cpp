@@ -1,17 +1,17 @@
-// NetworkControlReports.cpp - reporting a network opponent to the web service, and the network help
-// page.
+// SessionReports.cpp - reporting a network opponent to the web service, and the network help page's
+// address.
 //
 // A report is a JSON object (members in a fixed order the service reads), encrypted under the report
 // script's key and POSTed on the main thread from a popup callback (at most the web service's time-out).
 // It goes as the signed-in reporter: the account's session token rides along as "tk", after the
 // report's own members, so that the service can tell a real player's report from a forged one.
+#include "SessionReports.h"
 #include "NetworkControl.h"
 
 #include "AccountWeb.h"
 #include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngFile.h"
-#include "EngGoOnline.h"
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngFileName.h"
@@ -53,10 +53,19 @@ bool ChatLineUsable(const NetworkChatLine& line)
 }  // namespace
 
 // ================================================================================================
+// Construction
+// ================================================================================================
+
+SessionReports::SessionReports(NetworkControlHost* gameHost, Mp* session, MWin* root, char logOwnSwitch)
+    : game(gameHost), mp(session), mwin(root), logOwn(logOwnSwitch)
+{
+}
+
+// ================================================================================================
 // Taking a report
 // ================================================================================================
 
-void NetworkControl::ReportPlayerExternal(EngUInt16 userId, const char* userName, signed char numPlayers,
+void SessionReports::ReportPlayerExternal(EngUInt16 userId, const char* userName, signed char numPlayers,
                                           const char* playerName, const char* (*imageCB)(char* release, void* data),
                                           void* imageCBData)
 {
@@ -92,14 +101,14 @@ void NetworkControl::ReportPlayerExternal(EngUInt16 userId, const char* userName
   AfterReportPlayerSelectedCB(1);
 }
 
-const char* NetworkControl::GetReportReasonText(int row)
+const char* SessionReports::GetReportReasonText(int row)
 {
   return row >= 0 && row < kReasonCount ? kReasons[row].text : "";
 }
 
-const char* NetworkControl::ReportReasonRow_Static(int row, MWinButton*, void*) { return GetReportReasonText(row); }
+const char* SessionReports::ReportReasonRow_Static(int row, MWinButton*, void*) { return GetReportReasonText(row); }
 
-void NetworkControl::AfterReportPlayerSelectedCB(char answer)
+void SessionReports::AfterReportPlayerSelectedCB(char answer)
 {
   if (answer != 1)
     return;
@@ -110,12 +119,12 @@ void NetworkControl::AfterReportPlayerSelectedCB(char answer)
                    this);
 }
 
-void NetworkControl::AfterReportReasonSelectedCB_Static(MWin*, char answer, void* data)
+void SessionReports::AfterReportReasonSelectedCB_Static(MWin*, char answer, void* data)
 {
   static_cast<NetworkControl*>(data)->AfterReportReasonSelectedCB(answer);
 }
 
-void NetworkControl::AfterReportReasonSelectedCB(char answer)
+void SessionReports::AfterReportReasonSelectedCB(char answer)
 {
   if (answer != 1)
     return;
@@ -137,7 +146,7 @@ void NetworkControl::AfterReportReasonSelectedCB(char answer)
     ClearExternalReport();
 }
 
-void NetworkControl::ClearExternalReport()
+void SessionReports::ClearExternalReport()
 {
   reportUserId = 0;
   reportPlayerName[0] = 0;
@@ -147,14 +156,14 @@ void NetworkControl::ClearExternalReport()
 // Building and sending
 // ================================================================================================
 
-char NetworkControl::DoReportPlayer(signed char code)
+char SessionReports::DoReportPlayer(signed char code)
 {
   if (!mp)
   {
     DebugErrorCode(ENG_FN, NSTP);
     return 0;
   }
-  if (log.own)
+  if (logOwn)
     DebugInfo("%s:%d (BR:%d)", reportUserName, int(reportUserId), int(code));
   _MpSystemUserInfo details;
   if (!mp->GetDetails(&details))
@@ -280,22 +289,10 @@ char NetworkControl::DoReportPlayer(signed char code)
 }
 
 // ================================================================================================
-// The help page
+// The help page's address
 // ================================================================================================
 
-void NetworkControl::AskGoToHelpPage()
-{
-  if (!mwin->IsOn() || mwin->IsPopupOn())
-    return;
-  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
-}
-
-void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
-}
-
-std::string NetworkControl::HelpPageUrl()
+std::string SessionReports::HelpPageUrl()
 {
   char query[128];
   std::snprintf(query, sizeof(query), "?game=%s&version=%d&platform=%c&gt1=%d", game->GameShortName(),
@@ -304,15 +301,4 @@ std::string NetworkControl::HelpPageUrl()
   if (url.size() > 127)
     url.resize(127);
   return url;
-}
-
-void NetworkControl::AfterHelpPopupCB(char answer)
-{
-  if (answer == 0)
-    return;
-  RequestLogout();
-  LeaveLobbyScreen(1);
-  const std::string url = HelpPageUrl();
-  DebugRaw("%s", url.c_str());
-  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
 }

@@ -1,10 +1,8 @@
-// NetworkControlSleep.cpp - sleep mode: a player logged in to the lobby minimises the game, which then
-// stops rendering and running its frame while a slow lobby loop keeps the player in the lobby. The game
-// wakes when the window is restored or when another player asks to join.
-//
-// All of it runs on the main thread except RequestWakeUp, which the worker reaches through
-// WakeUpIfAsleepFromThread and which only records the request under the mutex.
-#include "NetworkControl.h"
+// SessionSleep.cpp - sleep mode (SessionSleep.h).
+#include "SessionSleep.h"
+#include "SessionInbox.h"
+#include "SessionViews.h"
+#include "SessionWorker.h"
 
 #include "EngDebug.h"
 #include "EngMain.h"
@@ -13,17 +11,41 @@
 #include "EngWindow.h"
 #include "MWin.h"
 #include "MpSystem.h"
-#include "NetworkControlThread.h"
 
 namespace
 {
 constexpr double kAsleepTickSeconds = 0.05;
 constexpr double kAwakeTickSeconds = 0.01;
 constexpr unsigned kSleepingFrameMs = 200;
-constexpr EngUInt32 kLobbyScreen = EngFourCC("mpNW");
 }  // namespace
 
-void NetworkControl::ShowSleepHelp()
+SessionSleep::SessionSleep(NetworkControlHost* gameHost, MWin* root, SessionWorker& sessionWorker,
+                           SessionInbox& sessionInbox, SessionViews& sessionViews, char logOwnSwitch)
+    : game(gameHost), mwin(root), worker(sessionWorker), inbox(sessionInbox), views(sessionViews), logOwn(logOwnSwitch)
+{
+}
+
+void SessionSleep::End()
+{
+  CheckNotAsleep();
+  // The program's minimised hook points at this object: it must not outlive it.
+  if (minimisedHookSet)
+    if (EngProgram* program = EngMainGetProgram())
+      program->SetMinimisedHook(nullptr, nullptr);
+  minimisedHookSet = 0;
+  sleepTransition = 0;
+}
+
+void SessionSleep::CheckNotAsleep()
+{
+  if (asleep)
+  {
+    DebugError(ENG_FN, "Called while asleep");
+    asleep = 0;
+  }
+}
+
+void SessionSleep::ShowSleepHelp()
 {
   if (mwin->IsOn() && game->ScreensOn() && !mwin->IsPopupOn())
     mwin->PopupMessageNoTitle("Pressing \"Sleep\" puts the game in sleep mode.\n\nThis minimizes the program and stops "
@@ -32,12 +54,12 @@ void NetworkControl::ShowSleepHelp()
                               "wake the game.");
 }
 
-void NetworkControl::SleepCB()
+void SessionSleep::SleepCB()
 {
   if (!mwin->IsOn() || !game->ScreensOn() || mwin->IsPopupOn())
     return;
-  MpSystem* client = GetMpSystem();
-  if (!IsLoggedIn() || !client)
+  MpSystem* client = worker.GetMpSystem();
+  if (!worker.IsLoggedIn() || !client)
   {
     mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
     return;
@@ -49,7 +71,8 @@ void NetworkControl::SleepCB()
     mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
     return;
   }
-  if (views && views->OverlayIsJoinRequestShown())
+  NetworkLobbyViews* lobbyViews = views.Get();
+  if (lobbyViews && lobbyViews->OverlayIsJoinRequestShown())
     return;
   mwin->PopupMessageForTime("Sleeping", "Going to sleep...\n\nPress the program's icon on the taskbar to wake it.", 5.0,
                             0);
@@ -61,7 +84,7 @@ void NetworkControl::SleepCB()
     mwin->PopupMessageNoTitle("Error trying to sleep.");
 }
 
-char NetworkControl::GoToSleep()
+char SessionSleep::GoToSleep()
 {
   if (sleepTransition)
     return 0;
@@ -70,7 +93,7 @@ char NetworkControl::GoToSleep()
     DebugError(ENG_FN, "Already asleep");
     return 0;
   }
-  if (!GetMpSystem())
+  if (!worker.GetMpSystem())
   {
     DebugError(ENG_FN, "Not logged in");
     return 0;
@@ -90,7 +113,7 @@ char NetworkControl::GoToSleep()
     return 0;
   }
   minimisedHookSet = 1;
-  LogOwn("NC> Going to sleep.");
+  NetworkControlLogOwn(logOwn, "NC> Going to sleep.");
   if (!EngScreenWindowed)
   {
     restoreFullScreen = 1;
@@ -110,14 +133,14 @@ char NetworkControl::GoToSleep()
     restoreFullScreen = 0;
   if (!window->IsMinimised())
     window->Minimize(1);
-  thread->SetTickInterval(kAsleepTickSeconds);
-  thread->Post([](MpSystem* lobby) { lobby->SetAsleep(1); });
+  worker.SetTickInterval(kAsleepTickSeconds);
+  worker.Post([](MpSystem* lobby) { lobby->SetAsleep(1); });
   sleepTransition = 0;
   asleep = 1;
   return 1;
 }
 
-char NetworkControl::DoWakeUp()
+char SessionSleep::DoWakeUp()
 {
   if (sleepTransition)
     return 0;
@@ -126,35 +149,28 @@ char NetworkControl::DoWakeUp()
     DebugError(ENG_FN, "Not asleep");
     return 0;
   }
-  LogOwn("NC> Waking up.");
+  NetworkControlLogOwn(logOwn, "NC> Waking up.");
   sleepTransition = 1;
   EngProgram* program = EngMainGetProgram();
   if (program)
     program->SetMinimisedHook(nullptr, nullptr);
   minimisedHookSet = 0;
-  if (thread)
-    thread->SetTickInterval(kAwakeTickSeconds);
+  worker.SetTickInterval(kAwakeTickSeconds);
   if (EngWindow* window = program ? program->GetMainWindow() : nullptr)
   {
-    char windowRestored = 0;
-    if (LockMutex())
-    {
-      windowRestored = wakeWindowRestored;
-      UnlockMutex();
-    }
+    const char windowRestored = inbox.WakeWindowRestored();
     if (!windowRestored && window->IsMinimised())
       window->Minimize(0);
     if (restoreFullScreen)
       window->ToggleFullscreenMode(0);
   }
-  if (thread)
-    thread->Post([](MpSystem* lobby) { lobby->SetAsleep(0); });
+  worker.Post([](MpSystem* lobby) { lobby->SetAsleep(0); });
   sleepTransition = 0;
   asleep = 0;
   return 1;
 }
 
-void NetworkControl::DoSleepingTick()
+void SessionSleep::DoSleepingTick()
 {
   if (!asleep)
   {
@@ -163,47 +179,36 @@ void NetworkControl::DoSleepingTick()
   }
   // A request found with the mutex busy stays pending: the next frame tries again.
   char wake = 0;
-  std::deque<std::pair<std::string, std::string>> lines;
-  if (TryLockMutex())
-  {
-    wake = wakeRequested;
-    wakeRequested = 0;
-    lines.swap(chatQueue);
-    UnlockMutex();
-  }
+  SessionInbox::ChatLines lines;
+  inbox.TakeForSleep(&wake, &lines);
   if (wake)
   {
     DoWakeUp();
     return;
   }
   EngMainSleepMs(kSleepingFrameMs);
-  ShowChatLines(lines);  // sounds queued while asleep were never kept
-  if (views)
-  {
-    views->OverlayTick();
-    if (views->HasChat())
-      views->ChatTick();
-  }
+  views.ShowChatLines(lines);  // sounds queued while asleep were never kept
+  views.Tick();
 }
 
-void NetworkControl::MinimizedTickAndRenderCB_Static(char tick, char render, void* data)
+void SessionSleep::MinimizedTickAndRenderCB_Static(char tick, char render, void* data)
 {
   DebugAssert(data != nullptr, ENG_FN, "No data");
-  static_cast<NetworkControl*>(data)->MinimizedTickAndRenderCB(tick, render);
+  static_cast<SessionSleep*>(data)->MinimizedTickAndRenderCB(tick, render);
 }
 
-void NetworkControl::MinimizedTickAndRenderCB(char tick, char)
+void SessionSleep::MinimizedTickAndRenderCB(char tick, char)
 {
   if (tick)
     DoSleepingTick();
 }
 
-void NetworkControl::HandleWindowWasMinimized(char minimised)
+void SessionSleep::HandleWindowWasMinimized(char minimised)
 {
-  DebugInfo("NetworkControl::HandleWindowWasMinimized: %d (%d)", int(minimised), int(sleepTransition));
+  DebugInfo("SessionSleep::HandleWindowWasMinimized: %d (%d)", int(minimised), int(sleepTransition));
   if (sleepTransition)
     return;
-  if (GetMpSystem())
+  if (worker.GetMpSystem())
   {
     if (!minimised)
       RequestWakeUp(1);
@@ -214,34 +219,23 @@ void NetworkControl::HandleWindowWasMinimized(char minimised)
   IsAsleep();
 }
 
-char NetworkControl::IsAsleep()
+char SessionSleep::IsAsleep()
 {
   if (!asleep)
     return 0;
-  if (IsLoggedIn())
+  if (worker.IsLoggedIn())
     return 1;
   DebugError(ENG_FN, "Waking up as not logged in.");
-  if (LockMutex())
-  {
-    wakeRequested = 1;
-    wakeWindowRestored = 0;
-    UnlockMutex();
-  }
+  inbox.RequestWake(0);
   return 0;
 }
 
-char NetworkControl::RequestWakeUp(char windowRestored)
+char SessionSleep::RequestWakeUp(char windowRestored)
 {
   if (!asleep)
     return 0;
-  LogOwn("NC> Going to wake up.");
-  if (LockMutex())
-  {
-    wakeRequested = 1;
-    wakeWindowRestored = windowRestored;
-    UnlockMutex();
-  }
+  NetworkControlLogOwn(logOwn, "NC> Going to wake up.");
+  inbox.RequestWake(windowRestored);
   return 1;
 }
 
-void NetworkControl::WakeUpIfAsleepFromThread() { RequestWakeUp(0); }

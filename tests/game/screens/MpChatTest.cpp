@@ -1,13 +1,16 @@
 // The chat of the network screens without a screen (short mode or no widgets) on the engine's clock:
 // the line limit, wrapping of typed lines, names cut to fit, speakers' shades, fading, and what needs a
-// player name.
+// player name; and a line longer than the chat's line, as the lobby's wire carries it, shown whole over
+// the next lines.
 #include "MpChat.h"
+#include "MpChatText.h"
 
 #include "EngMain.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,4 +162,38 @@ TEST_F(MpChatTest, WithoutAPlayerNameNothingCanBeTypedAndBadSizesChangeNothing)
   EXPECT_FLOAT_EQ(chat.GetLineHeight(), 18);
   chat.SetSize(1);
   EXPECT_FLOAT_EQ(chat.GetLineHeight(), 18 * 1.1f);
+}
+
+TEST(MpChatText, ALineLongerThanTheChatsLineGoesOnOverTheNextLinesNamedOnce)
+{
+  EngMainTime = 1000;
+  MpChat chat(nullptr, nullptr, nullptr, 0);
+  chat.Setup("Alice", 0, 1);
+  // 127 characters of words: every word arrives, lines break at blanks, the speaker is named once.
+  std::string said;
+  for (int i = 0; said.size() + 8 <= MP_CHAT_WIRE_BYTES; ++i)
+    said += (i ? " word" : "word") + std::to_string(10 + i % 90);
+  said += std::string(MP_CHAT_WIRE_BYTES - said.size(), 'x');
+  ASSERT_EQ(said.size(), 127u);
+  chat.IncomingChatText("Bert", said.c_str(), 0);
+  ASSERT_GE(chat.GetLineCount(), 4);
+  std::string shown;
+  for (int i = 0; i < chat.GetLineCount(); ++i)
+  {
+    const MpChatEntry& e = chat.GetEntry(i);
+    EXPECT_STREQ(e.name, "Bert");
+    EXPECT_EQ(e.sameSpeaker, i > 0 ? 1 : 0) << i;
+    EXPECT_LE(strlen(e.text), size_t(MP_CHAT_TEXT_SIZE - 1));
+    EXPECT_NE(e.text[0], ' ') << i;
+    shown += (i ? " " : "") + std::string(e.text);
+  }
+  EXPECT_EQ(shown, said);
+  // A word longer than a line is broken where the line ends; a line that fits stays one line.
+  MpChat other(nullptr, nullptr, nullptr, 0);
+  other.Setup("Alice", 0, 1);
+  other.IncomingChatText("Bert", std::string(50, 'z').c_str(), 0);
+  ASSERT_EQ(other.GetLineCount(), 2);
+  EXPECT_EQ(std::string(other.GetEntry(0).text) + other.GetEntry(1).text, std::string(50, 'z'));
+  other.IncomingChatText("Carl", std::string(39, 'y').c_str(), 0);
+  EXPECT_EQ(other.GetLineCount(), 3);
 }

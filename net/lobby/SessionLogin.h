@@ -1,0 +1,78 @@
+// SessionLogin.h - the session's requests to log in and out: the player's login and logout, the
+// automatic login shortly after the lobby opens (the player's auto_login), and logging in again every
+// so often after the lobby server was lost. Each main-thread frame runs at most one login step (Tick),
+// once the ports are known; the login itself is the owner's (it starts the worker).
+//
+// Main thread, except the two published values the worker reads for its own automatic login.
+#pragma once
+
+#include "NetworkControlSeams.h"
+
+#include <atomic>
+#include <functional>
+
+class SessionPorts;
+class SessionSleep;
+class SessionWorker;
+
+class SessionLogin
+{
+public:
+  // autoLoginOption points into the player's network settings and outlives this object. login starts a
+  // login (caller name, automatic); false when it could not.
+  SessionLogin(MWin* mwin, unsigned char* autoLoginOption, SessionWorker& worker, SessionPorts& ports,
+               SessionSleep& sleep, char logOwn, std::function<char(const char* caller, char automatic)> login);
+  SessionLogin(const SessionLogin&) = delete;
+  SessionLogin& operator=(const SessionLogin&) = delete;
+
+  // ---- Requests ----------------------------------------------------------------------------------
+  // The player's own login (it takes over from logging in again).
+  void Request();
+  // A logout: every login asked for is dropped.
+  void RequestLogout();
+  // Leaving the lobby without staying logged in.
+  void RequestLogoutOnly() { logoutRequested = 1; }
+  void StartAutoLoginShortly();
+  void CancelAutoLogin() { autoLoginPending = 0; }
+  // Published each frame for the worker's automatic login: the player's auto_login and whether the
+  // game lets a login happen now.
+  void Publish(char canLogin);
+  bool AutoLoginWanted() const { return autoLoginWanted.load(); }
+  bool LoginAllowed() const { return loginAllowed.load(); }
+
+  // ---- The frame -----------------------------------------------------------------------------------
+  // The login steps, at most one a frame: logging in again, the automatic login, the player's login.
+  // True when one of them had the frame (also while it waits for the ports).
+  bool Tick(double now);
+  // A logout was asked for (cleared).
+  bool TakeLogoutRequest();
+
+  // ---- Logging in again after the lobby server was lost ----------------------------------------------
+  // The player is told by the owner; from now on a login every delay seconds until the server answers.
+  void ServerLost();
+  double LoginAgainDelay() const { return loginAgainDelay; }
+  void SetLoginAgainDelay(double seconds) { loginAgainDelay = seconds; }
+  bool IsWaitingToLogInAgain() const { return loginAgainPending || loggingInAgain; }
+  // A failed login while logging in again: the next try later, without a word (true).
+  bool RetryIfLoggingInAgain();
+  // Logged in while logging in again: true once (the player is told the server is back).
+  bool TakeLoggedInAgain();
+
+private:
+  MWin* mwin;
+  unsigned char* autoLoginOption;
+  SessionWorker& worker;
+  SessionPorts& ports;
+  SessionSleep& sleep;
+  char logOwn;
+  std::function<char(const char*, char)> login;
+  char autoLoginPending = 0;
+  double autoLoginTime = 0.0;
+  char loginRequested = 0, logoutRequested = 0;
+  char loginAgainPending = 0;  // the lobby server was lost: a login at loginAgainTime
+  char loggingInAgain = 0;     // that login is under way (a failure waits for the next, without a popup)
+  double loginAgainTime = 0.0;
+  double loginAgainDelay = 15.0;
+  std::atomic<bool> autoLoginWanted{false};
+  std::atomic<bool> loginAllowed{false};
+};
