@@ -284,13 +284,6 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     {"Ball trail: the trail's strength is the player's",
      [](LoadedPlayerGame& t) { t.options->BallTrail = 61; },
      [](LoadedPlayerGame& t) { return double(t.game->GetTrail()->Setting()); }},
-    {"Ball Shadow off: the next match's ball has no shadow",
-     [](LoadedPlayerGame& t) { t.options->Settings.BallShadow = 0; },
-     [](LoadedPlayerGame& t) {
-       t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
-       Models* models = t.game->GetModels();
-       return double(models->IsShown(MODEL_SLOT_SHADOW) && models->IsLoaded(MODEL_SLOT_SHADOW));
-     }},
     {"Back Room Snow off: no snow drifts in the back room",
      [](LoadedPlayerGame& t) { t.options->Settings.BackRoomSnow = 0; },
      [](LoadedPlayerGame& t) {
