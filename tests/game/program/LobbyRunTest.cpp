@@ -228,9 +228,9 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
                  "Script> log othergame", "Script> log said", "Script> log created", "Script> log rejected",
                  "Script> log accepted", "Script> screen mpOL", "Script> log stayed", "Script> log back"});
   // The popup's buttons answered the requests: the lobby thread sent Ingrid the rejection (4), then the
-  // acceptance (1).
+  // acceptance (1) (which its thread may log just after the script's own line).
   run.ExpectLog({"Script> log created", "Sending accept/reject [4] join message", "Script> log rejected",
-                 "Sending accept/reject [1] join message", "Script> log accepted"});
+                 "Sending accept/reject [1] join message"});
   EXPECT_EQ(joins, 2);
   run.ExpectShots({"select", "overlay", "request", "lobby", "menu", "options"});
   EXPECT_TRUE(ingridSawGame);
