@@ -136,9 +136,10 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
       m_sys.feed.SetStatusText("");
       return false;
     }
-    if (result != MPS_TICK_NOTHING)
-      break;
-    m_sys.m_clock.sleepMs(1);
+    // A player who joined or left meanwhile is merged into the list being fetched: the answer still
+    // comes, so the wait goes on.
+    if (result == MPS_TICK_NOTHING)
+      m_sys.m_clock.sleepMs(1);
   }
   m_sys.feed.SetStatusText("");
   if (m_sys.m_state.load() == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
