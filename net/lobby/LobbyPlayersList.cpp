@@ -136,10 +136,13 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
       m_sys.feed.SetStatusText("");
       return false;
     }
-    // A player who joined or left meanwhile is merged into the list being fetched: the answer still
-    // comes, so the wait goes on.
-    if (result == MPS_TICK_NOTHING)
-      m_sys.m_clock.sleepMs(1);
+    // A player who joined meanwhile is merged into the list being fetched, so the wait goes on; one who
+    // left spoils the fetch (it is asked for again).
+    if (result == MPS_TICK_PLAYER_ADDED)
+      continue;
+    if (result != MPS_TICK_NOTHING)
+      break;
+    m_sys.m_clock.sleepMs(1);
   }
   m_sys.feed.SetStatusText("");
   if (m_sys.m_state.load() == MPS_STATE_DONE_GETTING_PLAYERS_LIST)
