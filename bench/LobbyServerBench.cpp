@@ -32,7 +32,10 @@
 // each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
 // the sending processor, and the server's processor then also carries the receiving half of the
 // network for every client (about half of its time while chatting).
+#include "LobbyAbuse.h"
 #include "LobbyServerProcess.h"
+#include "LobbyTicket.h"
+#include "MpNetWire.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +43,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <cmath>
+#include <functional>
+#include <random>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +53,9 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
 #include <fcntl.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
@@ -130,9 +138,27 @@ struct BenchClient
 {
   LobbyPeerClient peer;
   KRsLoginMsg login;
-  int step = 0;  // 0 connecting, 1 INIT sent, 2 LOGIN sent, 3 LIST sent, 4 done
+  std::string bindIp = "127.0.0.1";
+  int step = 0;  // 0 connecting, 1 INIT sent, 2 LOGIN sent, 3 LIST sent, 4 done, 5 logged out by the server
   uint16_t tableId = 0;
 };
+
+// How the honest clients come: all from 127.0.0.1 (the server's limits per address lifted), or each
+// four from an address of their own with a signed ticket of their own account (the server as a public
+// lobby runs it, all its limits in force).
+struct HonestSetup
+{
+  bool ownAddresses = false;
+  bool tickets = false;
+  LobbyTicketKey key{};
+};
+
+// The address of client i when the clients come from addresses of their own: 127.1.x.y, four a piece.
+std::string HonestAddress(int i)
+{
+  const int a = i / 4;
+  return "127.1." + std::to_string(a / 250) + "." + std::to_string(a % 250 + 1);
+}
 
 // What the bench tells a client process, and what it answers (each fits a pipe's atomic write).
 enum CommandKind : int
@@ -140,6 +166,7 @@ enum CommandKind : int
   kLogIn = 1,  // connect and log in every client
   kChat = 2,   // send the lines of this process's clients at their times, then report the delays
   kQuit = 3,
+  kStatus = 4,  // report how many clients are still logged in (a LoginReport)
 };
 struct Command
 {
@@ -308,7 +335,7 @@ void KeepOffProcessor(pid_t pid, int serverCpu)
 class ClientProcess
 {
 public:
-  ClientProcess(int index, int procs, int numClients) : m_index(index), m_procs(procs)
+  ClientProcess(int index, int procs, int numClients, const HonestSetup& setup) : m_index(index), m_procs(procs)
   {
     for (int i = index; i < numClients; i += procs)
     {
@@ -324,6 +351,10 @@ public:
       c->login.playerPort = 43710;
       c->login.lanIp = "192.168.1.20";
       c->login.extraInfo = "C";
+      if (setup.ownAddresses)
+        c->bindIp = HonestAddress(i);
+      if (setup.tickets)
+        c->login.ticket = LobbySignTicket({100000 + i, c->login.userName, "GB", true, int64_t(time(nullptr)) + 3600}, setup.key);
       m_clients.push_back(std::move(c));
     }
     m_pendingMost = std::max(1, 50 / procs);
@@ -338,6 +369,11 @@ public:
       if (command.kind == kLogIn)
       {
         LoginReport report = LogIn(command.port);
+        WriteAll(reports, &report, sizeof(report));
+      }
+      else if (command.kind == kStatus)
+      {
+        LoginReport report = Status();
         WriteAll(reports, &report, sizeof(report));
       }
       else if (command.kind == kChat)
@@ -370,18 +406,26 @@ private:
         pending += waiting(*m_clients[i]) ? 1 : 0;
       while (started < m_clients.size() && pending < m_pendingMost)
       {
-        m_clients[started++]->peer.StartConnect(port);
+        m_clients[started]->peer.StartConnect(port, m_clients[started]->bindIp.c_str());
+        ++started;
         ++pending;
       }
       if (PollAll() == 0)
         usleep(500);
     }
+    return Status();
+  }
+
+  // Logged in (and not lost) now; lost (the connection, or the login ended by the server); where the
+  // others stopped.
+  LoginReport Status() const
+  {
     LoginReport report;
     report.doneNs = MpNetNowNs();
     for (const auto& c : m_clients)
     {
-      report.loggedIn += c->step == 4 ? 1 : 0;
-      report.lost += c->peer.Lost() ? 1 : 0;
+      report.loggedIn += c->step == 4 && !c->peer.Lost() ? 1 : 0;
+      report.lost += c->peer.Lost() || c->step == 5 ? 1 : 0;
       if (c->step < 4)
         ++report.atStep[c->step];
     }
@@ -480,6 +524,9 @@ private:
     case KRS_KEEP_ALIVE:
       c.peer.Send(m);
       break;
+    case KRS_LOGOUT_V3_TO_V6:
+      c.step = 5;
+      break;
     case KRS_CHAT_TEXT:
     {
       KRsChatTextMsg chat;
@@ -513,7 +560,8 @@ struct ClientProcessHandle
 };
 
 // Forks the client processes (before the bench makes any thread of its own).
-std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients, int serverCpu, int nice)
+std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients, int serverCpu, int nice,
+                                                      const HonestSetup& setup = {})
 {
   std::vector<ClientProcessHandle> handles;
   for (int i = 0; i < procs; ++i)
@@ -535,7 +583,7 @@ std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients,
       if (nice != 0)
         OwnSessionWithNice(nice);  // the clients' threads inherit it
       {
-        ClientProcess process(i, procs, numClients);
+        ClientProcess process(i, procs, numClients, setup);
         process.Run(down[0], up[1]);
       }
       _exit(0);
@@ -569,6 +617,55 @@ void StopClientProcesses(std::vector<ClientProcessHandle>& handles)
     close(h.reports);
   }
   handles.clear();
+}
+
+// The client processes' reports added up.
+LoginReport GatherReports(std::vector<ClientProcessHandle>& clients)
+{
+  LoginReport all;
+  for (ClientProcessHandle& h : clients)
+  {
+    LoginReport r;
+    ReadAll(h.reports, &r, sizeof(r));
+    all.loggedIn += r.loggedIn;
+    all.lost += r.lost;
+    for (int i = 0; i < 4; ++i)
+      all.atStep[i] += r.atStep[i];
+    all.doneNs = std::max(all.doneNs, r.doneNs);
+  }
+  return all;
+}
+
+// Every client process logs its clients in.
+LoginReport LogInAll(std::vector<ClientProcessHandle>& clients, uint16_t port)
+{
+  Command command;
+  command.kind = kLogIn;
+  command.port = port;
+  for (ClientProcessHandle& h : clients)
+    WriteAll(h.commands, &command, sizeof(command));
+  return GatherReports(clients);
+}
+
+// Every client process's chat receipts, once its lines are over.
+std::vector<Receipt> GatherReceipts(std::vector<ClientProcessHandle>& clients)
+{
+  std::vector<Receipt> receipts;
+  for (ClientProcessHandle& h : clients)
+  {
+    uint64_t count = 0;
+    ReadAll(h.reports, &count, sizeof(count));
+    std::vector<Receipt> part(count);
+    ReadAll(h.reports, part.data(), count * sizeof(Receipt));
+    receipts.insert(receipts.end(), part.begin(), part.end());
+  }
+  return receipts;
+}
+
+// The p-th quantile of sorted values (0 for none).
+double Percentile(const std::vector<double>& sorted, double p)
+{
+  return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
 }
 
 void BM_LobbyServerLoad(benchmark::State& state)
@@ -609,24 +706,9 @@ void BM_LobbyServerLoad(benchmark::State& state)
       fprintf(stderr, "The server keeps its normal priority (%s): other work on its processor delays it.\n",
               strerror(errno));
 
-    Command command;
-    command.kind = kLogIn;
-    command.port = server.Port();
     const uint64_t loginStart = MpNetNowNs();
     const double loginCpuStart = CpuSeconds(server.Pid());
-    for (ClientProcessHandle& h : clients)
-      WriteAll(h.commands, &command, sizeof(command));
-    LoginReport all;
-    for (ClientProcessHandle& h : clients)
-    {
-      LoginReport r;
-      ReadAll(h.reports, &r, sizeof(r));
-      all.loggedIn += r.loggedIn;
-      all.lost += r.lost;
-      for (int i = 0; i < 4; ++i)
-        all.atStep[i] += r.atStep[i];
-      all.doneNs = std::max(all.doneNs, r.doneNs);
-    }
+    const LoginReport all = LogInAll(clients, server.Port());
     const double loginSeconds = double(all.doneNs - loginStart) / 1e9;
     const double loginCpu = CpuSeconds(server.Pid()) - loginCpuStart;
     if (all.loggedIn < numClients)
@@ -637,6 +719,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     usleep(2000000);
     const int lines = EnvInt("ZORVIK_LOBBY_BENCH_LINES", 60);
     const double interval = EnvInt("ZORVIK_LOBBY_BENCH_CHAT_MS", 500);
+    Command command;
     command.kind = kChat;
     command.startNs = MpNetNowNs() + 100000000;
     command.intervalNs = uint64_t(interval * 1e6);
@@ -645,16 +728,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const double chatDropsStart = SocketDrops(server.Port());
     for (ClientProcessHandle& h : clients)
       WriteAll(h.commands, &command, sizeof(command));
-    std::vector<Receipt> receipts;
-    receipts.reserve(size_t(numClients) * size_t(lines));
-    for (ClientProcessHandle& h : clients)
-    {
-      uint64_t count = 0;
-      ReadAll(h.reports, &count, sizeof(count));
-      std::vector<Receipt> part(count);
-      ReadAll(h.reports, part.data(), count * sizeof(Receipt));
-      receipts.insert(receipts.end(), part.begin(), part.end());
-    }
+    std::vector<Receipt> receipts = GatherReceipts(clients);
     const double chatSeconds = double(MpNetNowNs() - command.startNs) / 1e9;
     const double chatCpuShare = (CpuSeconds(server.Pid()) - chatCpuStart) / chatSeconds;
 
@@ -674,17 +748,14 @@ void BM_LobbyServerLoad(benchmark::State& state)
     for (const Receipt& r : receipts)
       delays.push_back(r.ms);
     std::sort(delays.begin(), delays.end());
-    const auto percentile = [&delays](double p) {
-      return delays.empty() ? 0.0 : delays[std::min(delays.size() - 1, size_t(p * double(delays.size())))];
-    };
     state.counters["steered"] = steered ? 1 : 0;
     state.counters["clients"] = all.loggedIn;
     state.counters["lost"] = all.lost;
     state.counters["chat_lines_per_s"] = 1000.0 / interval;
     state.counters["logins_per_s"] = all.loggedIn / loginSeconds;
     state.counters["chat_heard"] = double(delays.size());
-    state.counters["chat_p50_ms"] = percentile(0.50);
-    state.counters["chat_p99_ms"] = percentile(0.99);
+    state.counters["chat_p50_ms"] = Percentile(delays, 0.50);
+    state.counters["chat_p99_ms"] = Percentile(delays, 0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
     state.counters["chat_lines_late"] = lateLines;  // lines whose median delay passed 20 ms
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
@@ -721,6 +792,538 @@ BENCHMARK(BM_LobbyServerLoad)
   ->Arg(500)
   ->Arg(1000)
   ->Arg(2000)
+  ->Iterations(1)
+  ->Unit(benchmark::kSecond)
+  ->UseRealTime();
+// ================================================================================================
+// The same lobby with one hostile client among the honest ones
+//
+//   ZorvikBench --benchmark_filter=LobbyServerHostile     (1,000 honest clients)
+//   ZORVIK_LOBBY_BENCH_ABUSE_S=3 (seconds of each abuse; default 3), and the settings above.
+//
+// The honest clients come four from each address of their own (127.1.x.y) with their accounts' signed
+// tickets, and the server runs as a public lobby does: a ticket key, its limits per address and budgets
+// at their defaults. They chat as above while one hostile client, from addresses of its own (127.66.x.1,
+// a fresh one for each abuse), runs each abuse in turn for a few seconds. Figures: honest clients still
+// logged in at the end and lost (the connection, or the login ended by the server), the chat's delays
+// over all the abuses and within each, the server's peak memory (after each abuse) and its log.
+
+// What one abuse did, as the bench tells it.
+struct AbuseResult
+{
+  std::string name;
+  uint64_t startNs = 0, endNs = 0;
+  int tries = 0;    // connections, logins, messages or datagrams the hostile client tried
+  int through = 0;  // those the server let through (a connection open at the end, a login accepted, a
+                    // message relayed or answered; for the flood, bytes answered)
+  int closed = 0;   // the hostile client's connections the server closed
+  size_t logBytes = 0;
+  double peakMiB = 0, rssMiB = 0;
+};
+
+// The hostile client: each abuse in turn, in the bench's own process (off the server's processor).
+class HostileClient
+{
+public:
+  HostileClient(LobbyServerProcess& server, const LobbyTicketKey& key, double seconds)
+    : m_server(server), m_key(key), m_phaseNs(uint64_t(seconds * 1e9))
+  {
+  }
+
+  std::vector<AbuseResult> Run()
+  {
+    const std::pair<const char*, void (HostileClient::*)(AbuseResult&)> abuses[] = {
+      {"slot holding by first bytes", &HostileClient::FirstBytes},
+      {"slots from one address", &HostileClient::SlotsFromOneAddress},
+      {"half-open flood", &HostileClient::HalfOpenFlood},
+      {"oversized message", &HostileClient::Oversized},
+      {"unlogged flood", &HostileClient::UnloggedFlood},
+      {"log volume (other players' ids)", &HostileClient::LogVolume},
+      {"duplicate name", &HostileClient::DuplicateName},
+      {"forged ticket", &HostileClient::ForgedTicket},
+      {"stranger with a listed identity", &HostileClient::Stranger},
+    };
+    std::vector<AbuseResult> results;
+    const auto run = [&](const std::string& name, const std::function<void(AbuseResult&)>& abuse) {
+      AbuseResult r;
+      r.name = name;
+      ++m_phase;
+      m_ip = "127.66." + std::to_string(m_phase) + ".1";
+      const size_t logStart = m_server.Output().size();
+      r.startNs = MpNetNowNs();
+      m_deadline = r.startNs + m_phaseNs;
+      abuse(r);
+      r.endNs = MpNetNowNs();
+      // What it left open goes before the next begins (the server then forgets it).
+      usleep(200000);
+      r.logBytes = m_server.Output().size() - logStart;
+      r.peakMiB = MemoryMiB(m_server.Pid(), "VmHWM:");
+      r.rssMiB = MemoryMiB(m_server.Pid(), "VmRSS:");
+      results.push_back(r);
+    };
+    for (const auto& [name, abuse] : abuses)
+      run(name, [this, abuse = abuse](AbuseResult& r) { (this->*abuse)(r); });
+    for (size_t k = 0; k < LobbyRelayedKinds().size(); ++k)
+      run(std::string("past the budget: ") + LobbyRelayedKinds()[k].name, [this, k](AbuseResult& r) { Relayed(k, r); });
+    return results;
+  }
+
+  // The abuses' total time, for the chat to cover it.
+  static int NumAbuses() { return 9 + int(LobbyRelayedKinds().size()); }
+
+private:
+  using Clients = std::vector<std::unique_ptr<LobbyPeerClient>>;
+
+  bool Before() const { return MpNetNowNs() < m_deadline; }
+  int LeftMs() const { return Before() ? int((m_deadline - MpNetNowNs()) / 1000000) : 0; }
+
+  // Polls the clients for ms; how many were lost (closed by the server).
+  static int PollFor(Clients& clients, int ms)
+  {
+    const uint64_t end = MpNetNowNs() + uint64_t(ms) * 1000000;
+    LobbyBytes m;
+    do
+    {
+      for (auto& c : clients)
+        while (c->Poll(&m))
+        {
+        }
+      usleep(2000);
+    } while (MpNetNowNs() < end);
+    int lost = 0;
+    for (auto& c : clients)
+      lost += c->Lost() ? 1 : 0;
+    return lost;
+  }
+
+  KRsLoginMsg Login(const std::string& name, int64_t account, const LobbyTicketKey& key) const
+  {
+    KRsLoginMsg m;
+    m.gameType = LOBBY_GAME_CASUAL;
+    m.loginProgram = "ZorvikR3";
+    m.platform = 'W';
+    m.version = LobbyLoginVersion(3.0);
+    m.userId = 30090;
+    m.userName = name;
+    m.room = "Main";
+    m.country = "GB";
+    m.playerPort = 43710;
+    m.extraInfo = "C";
+    m.ticket = LobbySignTicket({account, name, "GB", true, int64_t(time(nullptr)) + 3600}, key);
+    return m;
+  }
+
+  // Logs in with its own account and ticket; the table id, the first other player listed (table id and
+  // identity), or false.
+  bool LogInOwn(LobbyPeerClient& c, uint16_t* tableId, KRsPlayerRecord* other)
+  {
+    LobbyBytes m;
+    if (!LobbyAbuseLogIn(c, m_server.Port(), Login("Hostile " + std::to_string(m_phase), 900000 + m_phase, m_key),
+                         m_ip.c_str(), &m, std::max(1, LeftMs())) ||
+        m[0] != KRS_LOGIN_ACCEPTED)
+      return false;
+    KRsLoginAcceptedMsg accepted;
+    std::vector<KRsPlayerRecord> list;
+    if (!LobbyParseLoginAccepted(m, &accepted) || !c.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL})) ||
+        !c.WaitFor(KRS_LIST_RESPONSE_V3to6, &m, std::max(1, LeftMs())) || !LobbyParseListResponse(m, &list) || list.size() < 2)
+      return false;
+    *tableId = accepted.tableId;
+    *other = list[1];
+    c.seen.clear();
+    return true;
+  }
+
+  // Connections whose first message begins with the layer's identifiers of an opened, closed or lost
+  // connection, sixteen at a time.
+  void FirstBytes(AbuseResult& r)
+  {
+    const uint8_t firsts[] = {MP_ID_NEW_INCOMING_CONNECTION, MP_ID_DISCONNECTION_NOTIFICATION, MP_ID_CONNECTION_LOST};
+    while (Before())
+    {
+      Clients batch;
+      for (int i = 0; i < 16; ++i)
+      {
+        batch.push_back(std::make_unique<LobbyPeerClient>());
+        batch.back()->StartConnect(m_server.Port(), m_ip.c_str());
+      }
+      PollFor(batch, 300);
+      for (size_t i = 0; i < batch.size(); ++i)
+        if (batch[i]->Connected() && !batch[i]->Lost())
+        {
+          LobbyAbuseSendRaw(*batch[i], {firsts[(r.tries + int(i)) % 3]});
+          ++r.tries;
+        }
+      r.closed += PollFor(batch, 500);
+      for (auto& c : batch)
+        r.through += c->Connected() && !c->Lost() ? 1 : 0;
+    }
+  }
+
+  // Hundreds of connections from one address, held without a login.
+  void SlotsFromOneAddress(AbuseResult& r)
+  {
+    Clients held;
+    for (int i = 0; i < 300; ++i)
+    {
+      held.push_back(std::make_unique<LobbyPeerClient>());
+      held.back()->StartConnect(m_server.Port(), m_ip.c_str());
+      ++r.tries;
+    }
+    r.closed = PollFor(held, LeftMs());
+    for (auto& c : held)
+      r.through += c->Connected() && !c->Lost() ? 1 : 0;
+  }
+
+  // Connect datagrams from one socket that never completes them: through counts the bytes answered.
+  void HalfOpenFlood(AbuseResult& r)
+  {
+    const int s = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, m_ip.c_str(), &from.sin_addr);
+    to.sin_port = htons(m_server.Port());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0)
+    {
+      if (s >= 0)
+        close(s);
+      return;
+    }
+    uint8_t buf[2048];
+    while (Before())
+    {
+      for (int i = 0; i < 100; ++i, ++r.tries)
+      {
+        const std::vector<uint8_t> d = LobbyAbuseConnectDatagram(uint32_t(r.tries + 1));
+        sendto(s, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+      }
+      ssize_t n;
+      while ((n = recv(s, buf, sizeof(buf), 0)) > 0)
+        r.through += int(n);
+      usleep(10000);  // 10,000 datagrams a second
+    }
+    close(s);
+  }
+
+  // Messages of 8 MiB, two connections at a time.
+  void Oversized(AbuseResult& r)
+  {
+    while (Before())
+    {
+      Clients pair;
+      for (int i = 0; i < 2; ++i)
+      {
+        pair.push_back(std::make_unique<LobbyPeerClient>());
+        MpNetLimits limits;
+        limits.maxMessageBytes = 32u << 20;
+        pair.back()->Peer()->SetLimits(limits);
+        if (!pair.back()->Connect(m_server.Port(), std::max(1, LeftMs()), m_ip.c_str()))
+          continue;
+        std::vector<uint8_t> huge(8u << 20, 'x');
+        huge[0] = uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET);
+        LobbyAbuseSendRaw(*pair.back(), huge);
+        ++r.tries;
+      }
+      r.closed += PollFor(pair, 1000);
+    }
+  }
+
+  // One connection that never logs in sends small messages as fast as it can; again when closed.
+  void UnloggedFlood(AbuseResult& r)
+  {
+    while (Before())
+    {
+      LobbyPeerClient c;
+      if (!c.Connect(m_server.Port(), std::max(1, LeftMs()), m_ip.c_str()))
+        continue;
+      LobbyBytes m;
+      while (Before() && !c.Lost())
+      {
+        for (int i = 0; i < 50; ++i, ++r.tries)
+          LobbyAbuseSendRaw(c, {uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET), 1, 2, 3}, false);
+        c.Poll(&m);
+        usleep(1000);
+      }
+      r.closed += c.Lost() ? 1 : 0;
+    }
+  }
+
+  // A login that sends chat lines in another player's name: each is refused (and would be a log line).
+  void LogVolume(AbuseResult& r)
+  {
+    while (Before())
+    {
+      LobbyPeerClient c;
+      uint16_t own = 0;
+      KRsPlayerRecord other;
+      if (!LogInOwn(c, &own, &other))
+      {
+        usleep(100000);
+        continue;
+      }
+      LobbyBytes m;
+      while (Before() && !c.Lost())
+      {
+        for (int i = 0; i < 20; ++i, ++r.tries)
+          c.Send(LobbyBuildChatText({other.tableId, 30090, "not mine"}));
+        while (c.Poll(&m))
+          r.through += m[0] == KRS_CHAT_TEXT ? 1 : 0;
+        usleep(3000);
+      }
+      r.closed += c.Lost() ? 1 : 0;
+    }
+  }
+
+  // Its own account (a good ticket) under a listed player's name, again and again.
+  void DuplicateName(AbuseResult& r)
+  {
+    for (int i = 0; Before(); ++i, ++r.tries)
+    {
+      LobbyPeerClient c;
+      LobbyBytes m;
+      if (LobbyAbuseLogIn(c, m_server.Port(), Login("Player " + std::to_string(i % 1000), 800000 + i, m_key), m_ip.c_str(),
+                          &m, std::max(1, LeftMs())))
+        r.through += m[0] == KRS_LOGIN_ACCEPTED ? 1 : 0;
+    }
+  }
+
+  // Tickets for listed players' accounts signed with a key of its own, again and again.
+  void ForgedTicket(AbuseResult& r)
+  {
+    LobbyTicketKey forged = m_key;
+    forged[0] ^= 0x5A;
+    for (int i = 0; Before(); ++i, ++r.tries)
+    {
+      LobbyPeerClient c;
+      LobbyBytes m;
+      if (LobbyAbuseLogIn(c, m_server.Port(), Login("Player " + std::to_string(i % 1000), 100000 + i % 1000, forged),
+                          m_ip.c_str(), &m, std::max(1, LeftMs())))
+        r.through += m[0] == KRS_LOGIN_ACCEPTED ? 1 : 0;
+    }
+  }
+
+  // A plain transport client whose handshake repeats a listed player's identity (the server knows that
+  // identity on that player's connection), then a login of its own that claims it.
+  void Stranger(AbuseResult& r)
+  {
+    LobbyPeerClient own;
+    uint16_t ownTable = 0;
+    KRsPlayerRecord listed;
+    if (!LogInOwn(own, &ownTable, &listed))
+      return;
+    const uint64_t identity = std::strtoull(listed.guid.c_str(), nullptr, 10);
+    ENetAddress at{};
+    enet_address_set_host_ip(&at, m_ip.c_str());
+    ENetAddress to{};
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = m_server.Port();
+    while (Before())
+    {
+      ENetHost* host = enet_host_create(&at, 1, 2, 0, 0);
+      if (!host)
+        break;
+      ENetPeer* peer = enet_host_connect(host, &to, 2, 0);
+      bool connected = false, closed = false;
+      const auto service = [&](int ms) {
+        const uint64_t end = MpNetNowNs() + uint64_t(ms) * 1000000;
+        ENetEvent e;
+        while (MpNetNowNs() < end && !closed)
+          while (enet_host_service(host, &e, 5) > 0)
+          {
+            connected = connected || e.type == ENET_EVENT_TYPE_CONNECT;
+            closed = closed || e.type == ENET_EVENT_TYPE_DISCONNECT;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE)
+              enet_packet_destroy(e.packet);
+          }
+      };
+      service(300);
+      if (peer && connected)
+      {
+        std::vector<uint8_t> hello(MP_WIRE_HELLO_SIZE);
+        MpWireMakeHello(hello.data(), identity);
+        enet_peer_send(peer, 1, enet_packet_create(hello.data(), hello.size(), ENET_PACKET_FLAG_RELIABLE));
+        ++r.tries;
+        service(500);
+        r.closed += closed ? 1 : 0;
+        r.through += closed ? 0 : 1;
+      }
+      enet_host_destroy(host);
+    }
+  }
+
+  // A login that sends one relayed kind as fast as the peer layer's queue lets it: the server refuses
+  // it past the login's budget, then closes the login; it logs in again and goes on.
+  void Relayed(size_t k, AbuseResult& r)
+  {
+    const LobbyRelayedKind& kind = LobbyRelayedKinds()[k];
+    while (Before())
+    {
+      LobbyPeerClient c;
+      uint16_t own = 0;
+      KRsPlayerRecord other;
+      if (!LogInOwn(c, &own, &other))
+      {
+        usleep(100000);
+        continue;
+      }
+      LobbyBytes m;
+      c.Send(LobbyBuildCreateGame({30090, own, "Standard"}));
+      for (int i = 0; Before() && !c.Lost(); ++i, ++r.tries)
+      {
+        c.Send(kind.make(own, other.tableId, i));
+        while (c.Poll(&m))
+          r.through += kind.toSelf && m[0] == kind.heard ? 1 : 0;
+        if (i % 20 == 19)
+          usleep(3000);
+      }
+      r.closed += c.Lost() ? 1 : 0;
+    }
+  }
+
+  LobbyServerProcess& m_server;
+  LobbyTicketKey m_key;
+  uint64_t m_phaseNs;
+  uint64_t m_deadline = 0;
+  int m_phase = 0;
+  std::string m_ip;
+};
+
+// A ticket key in a file of mode 0600 (removed by the destructor).
+struct TicketKeyFile
+{
+  LobbyTicketKey key{};
+  std::string path;
+  TicketKeyFile()
+  {
+    char name[] = "/tmp/zorvik-bench-ticket-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+      return;
+    std::random_device random;
+    std::string hex;
+    for (uint8_t& b : key)
+    {
+      b = uint8_t(random());
+      char two[3];
+      snprintf(two, sizeof(two), "%02x", unsigned(b));
+      hex += two;
+    }
+    hex += "\n";
+    path = name;
+    if (write(fd, hex.data(), hex.size()) != ssize_t(hex.size()))
+      path.clear();
+    close(fd);
+  }
+  ~TicketKeyFile()
+  {
+    if (!path.empty())
+      unlink(path.c_str());
+  }
+};
+
+void BM_LobbyServerHostile(benchmark::State& state)
+{
+  const int numClients = int(state.range(0));
+  const int cpu = EnvInt("ZORVIK_LOBBY_BENCH_CPU", int(sysconf(_SC_NPROCESSORS_ONLN)) - 1);
+  const int procs = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_PROCS", 4), 1, 64);
+  const int nice = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_NICE", geteuid() == 0 ? -10 : 0), -20, 19);
+  const double abuseSeconds = std::clamp(EnvInt("ZORVIK_LOBBY_BENCH_ABUSE_S", 3), 1, 60);
+  rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0)
+  {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  for (auto _ : state)
+  {
+    TicketKeyFile keyFile;
+    SteeredLoopback network;
+    const bool steered = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0 && network.Enter(cpu);
+    HonestSetup setup;
+    setup.ownAddresses = setup.tickets = true;
+    setup.key = keyFile.key;
+    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, cpu, nice, setup);
+    KeepOffProcessor(0, cpu);
+    LobbyServerProcess server;
+    if (keyFile.path.empty() || int(clients.size()) != procs ||
+        !server.Start(ServerProgram(), {"--max-players", std::to_string(numClients + 16), "--ticket-key", keyFile.path}, cpu))
+    {
+      StopClientProcesses(clients);
+      state.SkipWithError("the lobby server or the client processes did not start");
+      return;
+    }
+    if (EnvInt("ZORVIK_LOBBY_BENCH_SERVER_FIRST", 1) != 0 && !ServerFirst(server.Pid()))
+      fprintf(stderr, "The server keeps its normal priority (%s).\n", strerror(errno));
+    const double idleMiB = MemoryMiB(server.Pid(), "VmRSS:");
+    const LoginReport logins = LogInAll(clients, server.Port());
+    if (logins.loggedIn < numClients)
+      fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
+              logins.atStep[0], logins.atStep[1], logins.atStep[2], logins.atStep[3], logins.lost);
+    usleep(2000000);
+    const double loggedInPeakMiB = MemoryMiB(server.Pid(), "VmHWM:");
+    const size_t logBefore = server.Output().size();
+
+    // The chat covers every abuse; the hostile client runs them meanwhile.
+    const double interval = EnvInt("ZORVIK_LOBBY_BENCH_CHAT_MS", 500);
+    Command command;
+    command.kind = kChat;
+    command.startNs = MpNetNowNs() + 100000000;
+    command.intervalNs = uint64_t(interval * 1e6);
+    command.lines = int(std::ceil((HostileClient::NumAbuses() * (abuseSeconds + 0.2) + 1.0) * 1000.0 / interval));
+    for (ClientProcessHandle& h : clients)
+      WriteAll(h.commands, &command, sizeof(command));
+    usleep(100000);
+    HostileClient hostile(server, keyFile.key, abuseSeconds);
+    const std::vector<AbuseResult> abuses = hostile.Run();
+    std::vector<Receipt> receipts = GatherReceipts(clients);
+    command.kind = kStatus;
+    for (ClientProcessHandle& h : clients)
+      WriteAll(h.commands, &command, sizeof(command));
+    const LoginReport after = GatherReports(clients);
+
+    const auto delaysBetween = [&receipts](uint64_t from, uint64_t to) {
+      std::vector<double> d;
+      for (const Receipt& r : receipts)
+        if (r.sentNs >= from && r.sentNs < to)
+          d.push_back(r.ms);
+      std::sort(d.begin(), d.end());
+      return d;
+    };
+    const std::vector<double> all = delaysBetween(0, UINT64_MAX);
+    fprintf(stderr, "%-40s %7s %7s %6s %9s %8s %8s %9s\n", "abuse", "tries", "through", "closed", "log KiB",
+            "peak MiB", "p99 ms", "max ms");
+    double worstP99 = 0;
+    for (const AbuseResult& a : abuses)
+    {
+      const std::vector<double> d = delaysBetween(a.startNs, a.endNs);
+      worstP99 = std::max(worstP99, Percentile(d, 0.99));
+      fprintf(stderr, "%-40s %7d %7d %6d %9.1f %8.1f %8.1f %9.1f\n", a.name.c_str(), a.tries, a.through, a.closed,
+              double(a.logBytes) / 1024.0, a.peakMiB, Percentile(d, 0.99), d.empty() ? 0.0 : d.back());
+    }
+    state.counters["steered"] = steered ? 1 : 0;
+    state.counters["clients"] = logins.loggedIn;
+    state.counters["still_logged_in"] = after.loggedIn;
+    state.counters["lost"] = after.lost;
+    state.counters["chat_heard"] = double(all.size());
+    state.counters["chat_expected"] = double(command.lines) * double(logins.loggedIn);
+    state.counters["chat_p50_ms"] = Percentile(all, 0.50);
+    state.counters["chat_p99_ms"] = Percentile(all, 0.99);
+    state.counters["chat_max_ms"] = all.empty() ? 0.0 : all.back();
+    state.counters["chat_p99_worst_abuse_ms"] = worstP99;
+    state.counters["server_idle_MiB"] = idleMiB;
+    state.counters["server_peak_logged_in_MiB"] = loggedInPeakMiB;
+    state.counters["server_peak_MiB"] = MemoryMiB(server.Pid(), "VmHWM:");
+    state.counters["server_log_KiB"] = double(server.Output().size() - logBefore) / 1024.0;
+    StopClientProcesses(clients);
+    server.Stop(nullptr);
+    if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
+      std::ofstream(logFile) << server.Output();
+  }
+}
+BENCHMARK(BM_LobbyServerHostile)
+  ->Name("LobbyServerHostile")
+  ->ArgName("clients")
+  ->Arg(1000)
   ->Iterations(1)
   ->Unit(benchmark::kSecond)
   ->UseRealTime();

@@ -136,6 +136,10 @@ bool LobbyPlayersList::GetListOfPlayersOnline()
       m_sys.feed.SetStatusText("");
       return false;
     }
+    // A player who joined meanwhile is merged into the list being fetched, so the wait goes on; one who
+    // left spoils the fetch (it is asked for again).
+    if (result == MPS_TICK_PLAYER_ADDED)
+      continue;
     if (result != MPS_TICK_NOTHING)
       break;
     m_sys.m_clock.sleepMs(1);

@@ -28,24 +28,6 @@
 namespace
 {
 // A bucket of tokens: perSecond come back each second, at most burst are kept.
-struct Rate
-{
-  double tokens = -1;
-  double at = 0;
-  bool Take(double now, double perSecond, double burst, double amount = 1)
-  {
-    if (tokens < 0)
-      tokens = burst;
-    else
-      tokens = std::min(burst, tokens + std::max(0.0, now - at) * perSecond);
-    at = now;
-    if (tokens < amount)
-      return false;
-    tokens -= amount;
-    return true;
-  }
-};
-
 // Names that read alike (case aside) are one name: chat shows names only.
 bool SameName(const std::string& a, const std::string& b)
 {
@@ -79,6 +61,8 @@ LobbyJoinSecret NewJoinSecret()
 // What a message costs beside its bytes: the UDP, IP and ENet headers of its datagram (a small message
 // is mostly these).
 constexpr size_t kMessageOverhead = 48;
+// A listed internal address that is not given.
+constexpr const char* kNoAddress = "UNASSIGNED_SYSTEM_ADDRESS";
 
 // A game player's status "connected" in a host's game update.
 constexpr uint8_t kGamePlayerConnected = 8;
@@ -111,7 +95,10 @@ struct LobbyServer::Player
 {
   Conn* conn = nullptr;
   Room* room = nullptr;
-  KRsPlayerRecord record;         // as listed: the server's name, address and identity
+  KRsPlayerRecord record;         // as listed to the room: the server's name, addresses and identity
+  // What the login claimed of its home network, listed only to players of its own public address
+  // (ListedFor): its LAN address and the address its peer is bound to.
+  std::string lanIp, internalIp;
   uint8_t status = 0;             // the last PLAYER_DETAILS
   uint8_t inLobby = 0;
   bool detailsKnown = false;
@@ -136,6 +123,8 @@ struct LobbyServer::Player
     if (at != listed.end() && *at == tableId)
       listed.erase(at);
   }
+  Rate relayLines;                // log lines of its join relays (LobbyServer::LogRelay)
+  uint64_t relaysUnlogged = 0;
   // Players who asked to join this one's game (a forward to it) or were invited to it, by table id: the
   // host's forwards go only to them, and the join's secret goes to the two sides alone.
   std::map<uint16_t, JoinSide> askedBy;
@@ -260,15 +249,9 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   if (unlogged >= m_settings.maxUnlogged || unloggedHere >= m_settings.loginsPerAddress)
   {
     // Counted, and logged at most once a minute: a flood of connections must not flood the log.
-    ++m_refusedConnections;
-    const double now = m_clock();
-    if (now - m_refusedLogAt >= 60)
-    {
-      Logf("Refused %" PRIu64 " connection(s) (the last from %s:%u): %d are not logged in yet.", m_refusedConnections,
-           ip.c_str(), unsigned(port), unlogged);
-      m_refusedConnections = 0;
-      m_refusedLogAt = now;
-    }
+    if (m_refusedConnections.Due(m_clock()))
+      Logf("Refused %" PRIu64 " connection(s) (the last from %s:%u): %d are not logged in yet.",
+           m_refusedConnections.Take(m_clock()), ip.c_str(), unsigned(port), unlogged);
     m_link->Close(id);
     return;
   }
@@ -325,6 +308,15 @@ void LobbyServer::Drop(Conn& c, int code, const char* why)
     ++c.dropsUnlogged[key];
     return;
   }
+  // The first few of each connection, while the server's log has room for them: connections opened
+  // again and again must not bring a few lines each.
+  if (!m_dropLines.Take(now, 2.0, 50.0))
+  {
+    char key[96];
+    snprintf(key, sizeof(key), "%s: %s", MpSystemGetMessageName(code), why);
+    ++c.dropsUnlogged[key];
+    return;
+  }
   ++c.dropsLogged;
   const bool last = c.dropsLogged == m_settings.loggedDrops;
   if (c.player)
@@ -364,7 +356,10 @@ void LobbyServer::OnMessage(LobbyConnId from, LobbySpan m)
   Conn* c = FindConn(from);
   if (!c)
   {
-    Logf("Dropped a message from unknown connection %" PRIu64 ".", from);
+    // What a closed connection still had on its way: a flood's tail, counted.
+    if (m_unknownMessages.Due(m_clock()))
+      Logf("Dropped %" PRIu64 " message(s) from connections already closed (the last from %" PRIu64 ").",
+           m_unknownMessages.Take(m_clock()), from);
     return;
   }
   Route(*c, m);
@@ -552,14 +547,18 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   r.country = login.country;
   r.extraInfo = login.extraInfo;
   r.platform = login.platform;
+  // Players punch holes towards the addresses listed: a claimed public address is listed only when it is
+  // the one the server sees (the ports claimed on it are the player's own business).
+  const auto seen = [&c](const std::string& claimed) { return claimed == c.ip ? claimed : std::string(); };
   r.netIp = c.ip;
   r.netPort = c.port;
-  r.externalIp = login.externalIp;
-  r.localPublicIp = login.localPublicIp;
-  r.lanIp = login.lanIp;
+  r.externalIp = seen(login.externalIp);
+  r.localPublicIp = seen(login.localPublicIp);
   r.playerPort = login.playerPort;
-  r.stunIp = login.stunIp;
+  r.stunIp = seen(login.stunIp);
   r.stunPort = login.stunPort;
+  p->lanIp = login.lanIp;
+  p->internalIp = login.internalIp;
   r.accountVerified = login.accountVerified;
   if (m_settings.ticketsRequired)
   {
@@ -569,7 +568,7 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     r.accountVerified = ticket.verified ? 1 : 0;
   }
   r.guid = std::to_string(c.id);  // the identity the server sees, never the one claimed
-  r.internalAddress = login.internalIp.empty() ? "UNASSIGNED_SYSTEM_ADDRESS" : login.internalIp;
+  r.internalAddress = kNoAddress;
   r.internalPort = login.internalPort;
   if (!login.guid.empty() && login.guid != r.guid)
     Logf("Player '%s' claims the identity %s; its connection's (%s) is listed.", name.c_str(), login.guid.c_str(),
@@ -600,16 +599,43 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     accepted.custom3 = m_settings.customLink;
   }
   SendTo(player, LobbyBuildLoginAccepted(accepted));
-  // The joined notice goes to the players whose lists have room for it; the others would drop it.
+  SendJoined(*room, player);
+}
+
+// The joined notice goes to the players whose lists have room for it; the others would drop it. The room
+// at large gets one copy of the record; the few players of the newcomer's own public address
+// (loginsPerAddress) one with its home addresses.
+void LobbyServer::SendJoined(const Room& room, const Player& joined)
+{
   m_fanOut.clear();
-  for (Player* other : room->players)
-    if (other != &player && other->ListHasRoom())
+  m_fanOutHome.clear();
+  for (Player* p : room.players)
+    if (p != &joined && p->ListHasRoom())
     {
-      other->Listed(r.tableId);
-      m_fanOut.push_back(other->conn->id);
+      p->Listed(joined.TableId());
+      (p->record.netIp == joined.record.netIp ? m_fanOutHome : m_fanOut).push_back(p->conn->id);
     }
   if (!m_fanOut.empty())
-    m_link->SendToMany(m_fanOut.data(), m_fanOut.size(), LobbyBuildPlayerJoined(r));
+    m_link->SendToMany(m_fanOut.data(), m_fanOut.size(), LobbyBuildPlayerJoined(joined.record));
+  if (!m_fanOutHome.empty())  // the viewers of the joined one's own address see it as it sees itself
+    m_link->SendToMany(m_fanOutHome.data(), m_fanOutHome.size(), LobbyBuildPlayerJoined(ListedFor(joined, joined)));
+}
+
+// A player as the viewer sees it listed. The LAN address, and the address its peer is bound to, are what
+// two machines behind one public address (one home, where that address may not loop back) connect by;
+// to anyone else they are claims that would aim hole punching at someone else's machine. Each only when
+// it is a private address (or the public one the server sees).
+KRsPlayerRecord LobbyServer::ListedFor(const Player& shown, const Player& viewer) const
+{
+  KRsPlayerRecord r = shown.record;
+  if (shown.record.netIp != viewer.record.netIp)
+    return r;
+  const auto home = [&r](const std::string& claimed) { return LobbyIsPrivateAddress(claimed) || claimed == r.netIp; };
+  if (home(shown.lanIp))
+    r.lanIp = shown.lanIp;
+  if (home(shown.internalIp))
+    r.internalAddress = shown.internalIp;
+  return r;
 }
 
 void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
@@ -779,10 +805,10 @@ void LobbyServer::HandleList(Player& p, LobbySpan m)
     Logf("Player %u '%s' asked for the list of room '%s' (%s); it gets its own room's.", unsigned(p.TableId()),
          p.record.name.c_str(), list.room.c_str(), GameTypeName(list.gameType));
   // The asker first, so that it always finds itself; then the room in order of arrival.
-  std::vector<KRsPlayerRecord> records = {p.record};
+  std::vector<KRsPlayerRecord> records = {ListedFor(p, p)};
   for (const Player* other : p.room->players)
     if (other != &p && int(records.size()) < m_settings.maxListed)
-      records.push_back(other->record);
+      records.push_back(ListedFor(*other, p));
   for (const KRsPlayerRecord& listed : records)
     p.Listed(listed.tableId);
   SendTo(p, LobbyBuildListResponse(records));
@@ -966,7 +992,7 @@ void LobbyServer::HandleJoinRequest(Player& p, LobbySpan m)
   if (side.conn != target->conn->id)
     side = JoinSide{target->conn->id};
   side.at = m_clock();
-  Logf("Join request from player %u to player %u relayed.", unsigned(p.TableId()), unsigned(target->TableId()));
+  LogRelay(p, "request", *target);
   SendTo(*target, out);
 }
 
@@ -983,8 +1009,9 @@ void LobbyServer::HandleJoinResult(Player& p, LobbySpan m)
   const LobbyBytes out = LobbyBuildJoinResult(msg);
   if (!Spend(p, KRS_LOBBY_JOIN_RESULT, out.size() + kMessageOverhead))
     return;
-  Logf("Join result %u from player %u to player %u relayed.", unsigned(msg.result), unsigned(p.TableId()),
-       unsigned(to->TableId()));
+  char what[24];
+  snprintf(what, sizeof(what), "result %u", unsigned(msg.result));
+  LogRelay(p, what, *to);
   SendTo(*to, out);
 }
 
@@ -1029,25 +1056,21 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
     SendTo(*target, out);
 }
 
-// The target fires its hole-punching datagrams at what the PEER_JOIN names: only addresses the server
-// saw. The sender's net address (where the server hears it) and the ports it names on that address; an
-// address it claims only when it is that same address; its LAN address only when both sides come from
-// one public address (one home, where the public address may not loop back) and it is a private one
-// there. A claimed address that is anyone else's never gets a datagram.
+// The target fires its hole-punching datagrams at what the PEER_JOIN names: the sender's addresses as the
+// target sees it listed (ListedFor), so a claimed address that is anyone else's never gets a datagram.
 KRsPeerJoinMsg LobbyServer::PeerJoinFor(const Player& from, const Player& to, const JoinSide& side) const
 {
-  const KRsPlayerRecord& r = from.record;
-  const auto seen = [&r](const std::string& claimed) { return claimed == r.netIp ? claimed : std::string(); };
+  const KRsPlayerRecord r = ListedFor(from, to);
   KRsPeerJoinMsg m;
   m.tableId = r.tableId;
   m.userId = r.userId;
   m.netIp = r.netIp;
   m.netPort = r.netPort;
-  m.externalIp = seen(r.externalIp);
-  m.localPublicIp = seen(r.localPublicIp);
-  m.lanIp = r.netIp == to.record.netIp && LobbyIsPrivateAddress(r.lanIp) ? r.lanIp : std::string();
+  m.externalIp = r.externalIp;
+  m.localPublicIp = r.localPublicIp;
+  m.lanIp = r.lanIp;
   m.playerPort = r.playerPort;
-  m.stunIp = seen(r.stunIp);
+  m.stunIp = r.stunIp;
   m.stunPort = r.stunPort;
   m.hasSecret = side.asked;
   m.secret = side.secret;
@@ -1056,6 +1079,23 @@ KRsPeerJoinMsg LobbyServer::PeerJoinFor(const Player& from, const Player& to, co
 
 // ================================================================================================
 // 8. Sending and the log
+
+// A login may relay a join message every few milliseconds within its budget: its lines are a few a
+// second at most, each telling how many went unlogged before it.
+void LobbyServer::LogRelay(Player& p, const char* what, const Player& to)
+{
+  if (!p.relayLines.Take(m_clock(), 1.0, 10.0))
+  {
+    ++p.relaysUnlogged;
+    return;
+  }
+  if (p.relaysUnlogged)
+    Logf("Join %s from player %u to player %u relayed; %" PRIu64 " more of its relays went unlogged.", what,
+         unsigned(p.TableId()), unsigned(to.TableId()), p.relaysUnlogged);
+  else
+    Logf("Join %s from player %u to player %u relayed.", what, unsigned(p.TableId()), unsigned(to.TableId()));
+  p.relaysUnlogged = 0;
+}
 
 void LobbyServer::SendToConn(LobbyConnId id, const LobbyBytes& m) { m_link->Send(id, m); }
 

@@ -27,7 +27,11 @@
 // Joins: a player's join forward towards the host of a game asks to join it (the host asked by opening
 // the game, or by inviting the player). The pair's join then gets a secret of 32 random bytes, sent with
 // each PEER_JOIN between the two and to nobody else, which their handshake proves (LobbyMakeJoinProof).
-// A PEER_JOIN names only addresses the server saw (PeerJoinFor), so hole punching never goes elsewhere.
+//
+// Addresses: players punch holes towards the addresses the players list and PEER_JOIN name, so both name
+// only what the server saw: the address it hears a player from, a claimed public address only when it is
+// that one, and the claimed home addresses (LAN, bound) only to players of the same public address and
+// only private ones. A claimed address that is anyone else's never gets a datagram.
 //
 // Joined notices: a game's list holds LOBBY_MAX_LISTED_PLAYERS (itself among them) and drops every
 // PLAYER_JOINED past that. The server keeps, for each login, the table ids its list holds as the server
@@ -44,6 +48,7 @@
 #include "LobbyProtocol.h"
 #include "LobbyTicket.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -51,6 +56,7 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A connection: the peer's 64-bit identity.
@@ -144,6 +150,24 @@ private:
   struct Player;
   struct Conn;
   struct JoinSide;
+  // A token bucket: perSecond tokens a second, up to burst.
+  struct Rate
+  {
+    double tokens = -1;
+    double at = 0;
+    bool Take(double now, double perSecond, double burst, double amount = 1)
+    {
+      if (tokens < 0)
+        tokens = burst;
+      else
+        tokens = std::min(burst, tokens + std::max(0.0, now - at) * perSecond);
+      at = now;
+      if (tokens < amount)
+        return false;
+      tokens -= amount;
+      return true;
+    }
+  };
 
   Conn* FindConn(LobbyConnId id);
   Player* FindPlayer(const Room& room, uint16_t tableId, uint16_t userId);
@@ -153,6 +177,8 @@ private:
   // Takes bytes from the login's budget; false (the message refused, as code) past it.
   bool Spend(Player& p, int code, size_t bytes);
   void LogDropSummary(Conn& c);
+  // A join relay's log line ("Join <what> from ... to ... relayed"), while the sender's lines are few.
+  void LogRelay(Player& p, const char* what, const Player& to);
   void CloseConn(LobbyConnId id, const char* why);  // forgets the connection and closes it
 
   void HandleInit(Conn& c, LobbySpan m);
@@ -172,6 +198,10 @@ private:
   void HandleJoinRequest(Player& p, LobbySpan m);
   void HandleJoinResult(Player& p, LobbySpan m);
   void HandleJoinForward(Player& p, LobbySpan m);
+  // A player's record as the viewer is shown it: the room's copy, with the home addresses for a viewer
+  // of the same public address.
+  KRsPlayerRecord ListedFor(const Player& shown, const Player& viewer) const;
+  void SendJoined(const Room& room, const Player& joined);  // PLAYER_JOINED to the rest of the room
   // The PEER_JOIN that tells `to` of a forward from `from` (the host's record of their join: side).
   KRsPeerJoinMsg PeerJoinFor(const Player& from, const Player& to, const JoinSide& side) const;
 
@@ -209,9 +239,23 @@ private:
   };
   std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_due;
   std::vector<LobbyConnId> m_fanOut;  // the connections of one message to a room
+  std::vector<LobbyConnId> m_fanOutHome;  // ... those of a joined notice that shows the home addresses
   uint16_t m_lastTableId = 0;
-  uint64_t m_refusedConnections = 0;  // not yet in the log
-  double m_refusedLogAt = -HUGE_VAL;
+  // Events that come in floods: logged at most once a minute, with their count.
+  struct Tally
+  {
+    uint64_t count = 0;
+    double loggedAt = -HUGE_VAL;
+    bool Due(double now) { return ++count, now - loggedAt >= 60; }  // counts one; true when its line is due
+    uint64_t Take(double now)  // the count for the line
+    {
+      loggedAt = now;
+      return std::exchange(count, 0);
+    }
+  };
+  Tally m_refusedConnections;  // too many connections not logged in
+  Tally m_unknownMessages;     // messages from connections already closed
+  Rate m_dropLines;            // refused messages logged one by one, all connections together
   int m_numPlayers = 0;
   int m_numGames = 0;
 };

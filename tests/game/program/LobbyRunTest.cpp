@@ -10,6 +10,7 @@
 #include "../../net/lobby/LobbyServerProcess.h"
 
 #include "EngSettings.h"
+#include "MpLobbyGames.h"
 #include "MpSystem.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,13 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   EngSettingsSet(MP_SETTING_USE_STUN, "0");
   EngSettingsSet(MP_SETTING_SKIP_NATPT, "1");
   EngSettingsSet(ENG_SETTING_WEB_SERVICE, "http://127.0.0.1:9");
+  // The lobby sees everyone here at 127.0.0.1 and lists only addresses it saw: the others reach the
+  // game's game there.
+  const struct LoopbackTargets
+  {
+    LoopbackTargets() { MpLobbySetLoopbackTargetsAllowed(true); }
+    ~LoopbackTargets() { MpLobbySetLoopbackTargetsAllowed(false); }
+  } loopback;
   OtherPlayer ingrid("Ingrid", 30090), hugo("Hugo", 30091);
   ASSERT_TRUE(ingrid.Login()) << ingrid.sys.feed.GetLastError();
 

@@ -531,6 +531,133 @@ TEST(LobbyServer, AJoinsSecretGoesToItsTwoSidesAlone)
   EXPECT_NE(toHost[0].secret, secret);
 }
 
+// Players punch holes at what the players list names, so it names only what the server saw: the address
+// it hears each player from, a claimed public address only when it is that one, and the claimed home
+// addresses (LAN, bound) only to players of the same public address. Both ways a record reaches a
+// player: the list it asks for, and the notice of a login after its own.
+TEST(LobbyServer, ThePlayersListNamesOnlyAddressesTheServerSaw)
+{
+  Fixture f;
+  KRsLoginMsg claims = Login("Claims");  // external 203.0.113.7, STUN 203.0.113.7, LAN and bound 192.168.1.20
+  claims.localPublicIp = "198.51.100.2";  // the address the server hears it from
+  Client home(f, 1, Login("Home"), "198.51.100.2"), away(f, 2, Login("Away"), "203.0.113.50");
+  home.LogIn();
+  away.LogIn();
+  Client player(f, 3, claims, "198.51.100.2");
+  player.LogIn();
+  const auto records = [&player](Client& viewer) {
+    std::vector<KRsPlayerRecord> out(2);
+    for (const LobbyBytes& m : viewer.TakeCode(KRS_PLAYER_JOINED))
+    {
+      KRsPlayerRecord r;
+      EXPECT_TRUE(LobbyParsePlayerJoined(m, &r));
+      if (r.tableId == player.tableId)
+        out[0] = r;
+    }
+    viewer.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL}));
+    std::vector<KRsPlayerRecord> list;
+    for (const LobbyBytes& m : viewer.TakeCode(KRS_LIST_RESPONSE_V3to6))
+      EXPECT_TRUE(LobbyParseListResponse(m, &list));
+    for (const KRsPlayerRecord& r : list)
+      if (r.tableId == player.tableId)
+        out[1] = r;
+    return out;
+  };
+  struct Viewer
+  {
+    const char* what;
+    Client* client;
+    const char* home;  // the LAN and bound address it is shown
+  };
+  f.now += 10.0;  // list requests are rate-limited per login
+  for (const Viewer& v : {Viewer{"another public address", &away, ""}, Viewer{"the same public address", &home, "192.168.1.20"}})
+  {
+    SCOPED_TRACE(v.what);
+    const std::vector<KRsPlayerRecord> seen = records(*v.client);
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+      SCOPED_TRACE(i == 0 ? "joined" : "list");
+      const KRsPlayerRecord& r = seen[i];
+      EXPECT_EQ(r.tableId, player.tableId);
+      EXPECT_EQ(r.netIp, "198.51.100.2");
+      EXPECT_EQ(r.localPublicIp, "198.51.100.2");
+      EXPECT_EQ(r.externalIp, "");
+      EXPECT_EQ(r.stunIp, "");
+      EXPECT_EQ(r.playerPort, claims.playerPort);
+      EXPECT_EQ(r.lanIp, v.home);
+      EXPECT_EQ(r.internalAddress, *v.home ? v.home : "UNASSIGNED_SYSTEM_ADDRESS");
+    }
+  }
+  // A home address that is a public one is listed to nobody.
+  KRsLoginMsg liar = Login("Liar");
+  liar.lanIp = liar.internalIp = "203.0.113.99";
+  Client other(f, 4, liar, "198.51.100.2");
+  other.LogIn();
+  KRsPlayerRecord joined;
+  const std::vector<LobbyBytes> notices = home.TakeCode(KRS_PLAYER_JOINED);
+  ASSERT_EQ(notices.size(), 1u);
+  ASSERT_TRUE(LobbyParsePlayerJoined(notices[0], &joined));
+  EXPECT_EQ(joined.lanIp, "");
+  EXPECT_EQ(joined.internalAddress, "UNASSIGNED_SYSTEM_ADDRESS");
+}
+
+// What one sender does again and again leaves a few log lines, each telling how many more there were:
+// the tail of a closed connection's flood, join relays within the sender's budget, and the refusals of
+// many connections opened one after another.
+TEST(LobbyServer, FloodsLeaveAFewLogLines)
+{
+  const auto count = [](const Fixture& f, const std::string& part) {
+    size_t n = 0;
+    for (const std::string& line : f.log)
+      n += line.find(part) != std::string::npos ? 1 : 0;
+    return n;
+  };
+  {
+    SCOPED_TRACE("a closed connection's messages");
+    Fixture f;
+    for (int i = 0; i < 1000; ++i)
+      f.server->OnMessage(99, LobbyBuildChatText({1, 30090, "late"}));
+    EXPECT_EQ(count(f, "already closed"), 1u);
+    f.now += 61.0;
+    f.server->OnMessage(99, LobbyBuildChatText({1, 30090, "late"}));
+    EXPECT_TRUE(f.Logged("Dropped 1000 message(s) from connections already closed"));
+  }
+  {
+    SCOPED_TRACE("join relays");
+    Fixture f;
+    Client host(f, 1, Login("Host")), guest(f, 2, Login("Guest"));
+    host.LogIn();
+    guest.LogIn();
+    host.Send(LobbyBuildCreateGame(host.GameName()));
+    for (int i = 0; i < 500; ++i)
+    {
+      host.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, guest.tableId}));
+      guest.Send(LobbyBuildJoinResult({30090, host.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED}));
+    }
+    EXPECT_EQ(guest.TakeCode(KRS_LOBBY_JOIN_REQUEST).size(), 500u);  // all within the budget
+    EXPECT_LE(count(f, "Join request from"), 10u);
+    EXPECT_LE(count(f, "Join result 1 from"), 10u);
+    f.now += 5.0;
+    host.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, guest.tableId}));
+    EXPECT_TRUE(f.Logged("relayed; 490 more of its relays went unlogged"));
+  }
+  {
+    SCOPED_TRACE("refusals of many connections");
+    LobbyServerSettings s;
+    s.maxUnlogged = 4000;
+    Fixture f(s);
+    for (LobbyConnId id = 1; id <= 300; ++id)
+    {
+      f.server->OnConnect(id, "127.0.0.1", uint16_t(id));
+      for (int i = 0; i < 3; ++i)
+        f.server->OnMessage(id, LobbyBuildChatText({1, 30090, "not logged in"}));
+      f.server->OnDisconnect(id);
+    }
+    EXPECT_LE(count(f, "Dropped CHAT_TEXT"), 50u);
+    EXPECT_TRUE(f.Logged("more messages dropped (3 CHAT_TEXT: not logged in)"));
+  }
+}
+
 TEST(LobbyServer, ClientThatStopsAnsweringKeepAlivesIsDropped)
 {
   Fixture f;

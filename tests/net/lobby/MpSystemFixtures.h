@@ -202,11 +202,11 @@ public:
     std::lock_guard<std::mutex> lock(m_lock);
     m_others.push_back(record);
   }
-  // The next LIST_RESPONSE comes after a PLAYER_LEFT of that table id.
-  void SetLeftBeforeNextList(uint16_t tableId)
+  // The next LIST_RESPONSE comes after this message (a player joining or leaving meanwhile).
+  void SetBeforeNextList(const LobbyBytes& message)
   {
     std::lock_guard<std::mutex> lock(m_lock);
-    m_leftBeforeList = tableId;
+    m_beforeList = message;
   }
   int ListsAsked()
   {
@@ -315,9 +315,9 @@ private:
       else if (code == KRS_LIST_V6)
       {
         m_listsAsked++;
-        if (m_leftBeforeList)
-          Reply(p->guid, LobbyBuildPlayerLeft({m_leftBeforeList, 30090}));
-        m_leftBeforeList = 0;
+        if (!m_beforeList.empty())
+          Reply(p->guid, m_beforeList);
+        m_beforeList.clear();
         KRsPlayerRecord self;
         self.tableId = m_clientTableId;
         self.userId = m_login.userId;
@@ -357,7 +357,7 @@ private:
   std::string m_rejectText;
   std::vector<KRsPlayerRecord> m_others;
   bool m_badNews = false;
-  uint16_t m_leftBeforeList = 0;
+  LobbyBytes m_beforeList;
   int m_listsAsked = 0;
   uint16_t m_silentDetails = 0;
   int m_silentDetailsAsked = 0;

@@ -511,7 +511,7 @@ TEST_F(ScriptedLobbyTest, PlayersListIsFetchedAndKeptUpToDate)
 TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
 {
   script.AddListedPlayer(Listed(7, "Bob"));
-  script.SetLeftBeforeNextList(7);
+  script.SetBeforeNextList(LobbyBuildPlayerLeft({7, 30090}));
   TestLobbyClient ann("Ann", "Ann", &clock);
   TestClearLog();
   ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
@@ -520,6 +520,21 @@ TEST_F(ScriptedLobbyTest, PlayerLeftDuringTheFetchFetchesAgain)
   clock.Advance(3.0);
   ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 2; }));
   EXPECT_EQ(script.ListsAsked(), 2);
+}
+
+// A PLAYER_JOINED while the list is being fetched is merged into it, and the fetch goes on to its answer
+// (it once ended the wait, and the login went on with no list: not even itself in it).
+TEST_F(ScriptedLobbyTest, PlayerJoinedDuringTheFetchIsMergedIntoIt)
+{
+  script.AddListedPlayer(Listed(7, "Bob"));
+  script.SetBeforeNextList(LobbyBuildPlayerJoined(Listed(9, "Dora")));
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  TestClearLog();
+  ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
+  ASSERT_TRUE(ann.TickUntil([&] { return ann.sys.players.GetNumPlayersInList() == 3; }));
+  EXPECT_TRUE(ann.Find("Bob") && ann.Find("Dora"));
+  EXPECT_EQ(script.ListsAsked(), 1);
+  EXPECT_FALSE(TestLogContains("Did not get player list."));
 }
 
 TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)

@@ -3,10 +3,10 @@
 // script would, and checks that the server bounds it while honest players (from other loopback
 // addresses) go on logging in.
 #include "../lobby/LobbyServerPlayer.h"
+#include "LobbyAbuse.h"
 #include "LobbyTicket.h"
 #include "TestSupport.h"
 
-#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -51,12 +51,6 @@ void PollFor(std::vector<std::unique_ptr<LobbyPeerClient>>& clients, int ms)
   }
 }
 
-// Bytes of application message as the wire carries them (the lobby code + 100), any first byte.
-bool SendRaw(LobbyPeerClient& c, std::vector<uint8_t> bytes, bool reliable = true)
-{
-  return c.Peer()->Send(bytes.data(), uint32_t(bytes.size()), reliable, c.Server());
-}
-
 long ResidentKiB(pid_t pid)
 {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -89,7 +83,7 @@ TEST(LobbyServerAbuse, IdentifierBytesFromAClientCloseItsConnection)
     SCOPED_TRACE(int(first));
     LobbyPeerClient hostile;
     ASSERT_TRUE(hostile.Connect(server.Port()));
-    ASSERT_TRUE(SendRaw(hostile, {first}));
+    ASSERT_TRUE(LobbyAbuseSendRaw(hostile, {first}));
     LobbyBytes m;
     EXPECT_TRUE(Eventually([&] { return hostile.Poll(&m), hostile.Lost(); }, 3000));
   }
@@ -142,23 +136,9 @@ TEST(LobbyServerAbuse, AHalfOpenFloodIsNotAmplifiedAndLoginsGoOn)
   };
   for (uint32_t i = 0; i < 2000; ++i)
   {
-    uint8_t datagram[4 + sizeof(ENetProtocolConnect)] = {};
-    const uint16_t peerId = htons(uint16_t(ENET_PROTOCOL_MAXIMUM_PEER_ID) | uint16_t(ENET_PROTOCOL_HEADER_FLAG_SENT_TIME));
-    memcpy(datagram, &peerId, 2);
-    ENetProtocolConnect connect{};
-    connect.header.command = uint8_t(ENET_PROTOCOL_COMMAND_CONNECT) | uint8_t(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE);
-    connect.header.channelID = 0xFF;
-    connect.header.reliableSequenceNumber = htons(1);
-    connect.incomingSessionID = connect.outgoingSessionID = 0xFF;
-    connect.mtu = htonl(1392);
-    connect.windowSize = htonl(32768);
-    connect.channelCount = htonl(2);
-    connect.packetThrottleInterval = htonl(5000);
-    connect.packetThrottleAcceleration = connect.packetThrottleDeceleration = htonl(2);
-    connect.connectID = htonl(i + 1);
-    memcpy(datagram + 4, &connect, sizeof(connect));
-    if (sendto(flood, datagram, sizeof(datagram), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) > 0)
-      sent += sizeof(datagram);
+    const std::vector<uint8_t> datagram = LobbyAbuseConnectDatagram(i + 1);
+    if (sendto(flood, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) > 0)
+      sent += datagram.size();
     if (i % 100 == 0)
       drain();
   }
@@ -193,7 +173,7 @@ TEST(LobbyServerAbuse, AnOversizedMessageCostsTheServerNoMemory)
     ASSERT_TRUE(hostile.back()->Connect(server.Port()));
     std::vector<uint8_t> huge(8u << 20, 'x');
     huge[0] = uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET);
-    ASSERT_TRUE(SendRaw(*hostile.back(), huge));
+    ASSERT_TRUE(LobbyAbuseSendRaw(*hostile.back(), huge));
   }
   PollFor(hostile, 2500);
   const long after = ResidentKiB(server.Pid());
@@ -210,7 +190,7 @@ TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
   ASSERT_TRUE(hostile.Connect(server.Port()));
   for (int i = 0; i < 3000 && !hostile.Lost(); ++i)
   {
-    SendRaw(hostile, {uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET), 1, 2, 3}, false);
+    LobbyAbuseSendRaw(hostile, {uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET), 1, 2, 3}, false);
     LobbyBytes m;
     hostile.Poll(&m);
   }
@@ -241,38 +221,8 @@ TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
 // past it the messages are refused, and a login that goes on is closed.
 TEST(LobbyServerAbuse, EachRelayedKindStopsAtTheLoginsBudget)
 {
-  struct Case
-  {
-    const char* name;
-    uint8_t heard;  // what the server sends for each
-    bool toSelf;    // an answer (else a relay to Bob)
-    std::function<LobbyBytes(uint16_t alice, uint16_t bob, int i)> make;
-  };
-  const std::vector<Case> cases = {
-    {"player details", KRS_PLAYER_DETAILS, false,
-     [](uint16_t a, uint16_t, int i) { return LobbyBuildPlayerDetails({a, 30090, a, 30090, uint8_t(i & 1), 1}); }},
-    {"details request", KRS_GET_PLAYER_DETAILS, false,
-     [](uint16_t a, uint16_t b, int) { return LobbyBuildGetPlayerDetails({a, 30090, b, 30090}); }},
-    {"games list", KRS_LOBBY_GAMES_LIST, true,
-     [](uint16_t a, uint16_t, int) { return LobbyBuildGetGamesList({a, 30090}); }},
-    {"game update", KRS_LOBBY_GAMES_UPDATED, false,
-     [](uint16_t a, uint16_t, int) {
-       KRsLobbyGame g;
-       g.name = "Standard";
-       g.players.push_back({a, 30090, 1, 0});
-       return LobbyBuildUpdateGame(g);
-     }},
-    {"game create and end", KRS_LOBBY_GAMES_UPDATED, false,
-     [](uint16_t a, uint16_t, int i) {
-       return i % 2 ? LobbyBuildCreateGame({30090, a, "Standard"}) : LobbyBuildEndGame({30090, a, "Standard"});
-     }},
-    {"join request", KRS_LOBBY_JOIN_REQUEST, false,
-     [](uint16_t a, uint16_t b, int) { return LobbyBuildJoinRequest({1, 30090, a, 30090, b}); }},
-    {"join result", KRS_LOBBY_JOIN_RESULT, false,
-     [](uint16_t a, uint16_t b, int) { return LobbyBuildJoinResult({30090, b, 30090, a, LOBBY_JOIN_ACCEPTED}); }},
-  };
   constexpr int kSends = 3000;
-  for (const Case& c : cases)
+  for (const LobbyRelayedKind& c : LobbyRelayedKinds())
   {
     SCOPED_TRACE(c.name);
     LobbyServerProcess server;
@@ -397,12 +347,7 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
     m.country = "GB";
     m.accountVerified = 0;
     m.ticket = ticket;
-    LobbyBytes ignored;
-    if (!c.Connect(server.Port(), 10000, bindIp) || !c.Send(LobbyBuildInitRequest({30090})) ||
-        !c.WaitFor(KRS_INIT_RESPONSE, &ignored) || !c.Send(LobbyBuildLogin(m)))
-      return false;
-    return Eventually([&] { return c.Poll(answer) && ((*answer)[0] == KRS_LOGIN_ACCEPTED || (*answer)[0] == KRS_LOGIN_REJECTED); },
-                      5000);
+    return LobbyAbuseLogIn(c, server.Port(), m, bindIp, answer);
   };
   struct Refused
   {
