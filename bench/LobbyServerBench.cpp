@@ -22,13 +22,15 @@
 // round robin, when the bench may: root or CAP_SYS_NICE). On a machine shared with builds and tests, a
 // server of normal priority gets a few percent of its processor at times: its socket's queue then holds
 // seconds of acknowledgements and pings ahead of the next chat line, which is what the bench would
-// measure. The clients are spread over several processes (a service thread each in the peer layer) kept
-// off the server's processor. A chat line carries the steady clock at its send; each receiving client's
-// peer layer stamps the arrival when it takes the line off the wire, so the delay is the server's relay
-// plus the network's, whatever the clients' own loops are doing (but not whatever else keeps the
-// clients' processors busy: the sender's line and the receipts wait for their threads to run, hence
-// their priority). With a thousand listeners, one line late for all of them is 1.7% of the receipts:
-// chat_lines_late counts the lines whose median delay passed 20 ms.
+// measure. The clients are spread over several processes (a service thread each in the peer layer) on
+// the processors the bench was given (taskset) less the server's. A chat line carries the steady clock
+// at its send; each receiving client's peer layer stamps the arrival when it takes the line off the
+// wire, so the delay is the server's relay plus the network's, whatever the clients' own loops are
+// doing (but not whatever else keeps the clients' processors busy: the sender's line and the receipts
+// wait for their threads to run, hence their priority). With a thousand listeners, one line late for all
+// of them is 1.7% of the receipts: chat_lines_late counts the lines whose median delay passed 20 ms;
+// chat_first_ms (a line's first listener) and chat_fanout_ms (from it to the line's 99th percentile
+// listener) tell the time before the fan-out from the fan-out itself.
 // Everything runs in a network namespace of the bench's own when it may (root), whose loopback steers
 // each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
 // the sending processor, and the server's processor then also carries the receiving half of the
