@@ -13,7 +13,8 @@
 //   ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
 //   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare),
 //   ZORVIK_LOBBY_BENCH_SERVER_FIRST=0 (the server keeps a normal priority), ZORVIK_LOBBY_BENCH_STEER=0 (the
-//   machine's own loopback), ZORVIK_LOBBY_BENCH_NICE=0 (the client processes' nice value, each in a
+//   machine's own loopback), ZORVIK_LOBBY_BENCH_STEER_MASK=4 (hex: the processors among the clients' that
+//   receive what the loopback carries; default all of them), ZORVIK_LOBBY_BENCH_NICE=0 (the client processes' nice value, each in a
 //   session of its own; default -10 for root: a client woken by a line, or sending one, then runs at once
 //   on a machine busy with other work, as on a player's own machine)
 //
@@ -21,13 +22,15 @@
 // round robin, when the bench may: root or CAP_SYS_NICE). On a machine shared with builds and tests, a
 // server of normal priority gets a few percent of its processor at times: its socket's queue then holds
 // seconds of acknowledgements and pings ahead of the next chat line, which is what the bench would
-// measure. The clients are spread over several processes (a service thread each in the peer layer) kept
-// off the server's processor. A chat line carries the steady clock at its send; each receiving client's
-// peer layer stamps the arrival when it takes the line off the wire, so the delay is the server's relay
-// plus the network's, whatever the clients' own loops are doing (but not whatever else keeps the
-// clients' processors busy: the sender's line and the receipts wait for their threads to run, hence
-// their priority). With a thousand listeners, one line late for all of them is 1.7% of the receipts:
-// chat_lines_late counts the lines whose median delay passed 20 ms.
+// measure. The clients are spread over several processes (a service thread each in the peer layer) on
+// the processors the bench was given (taskset) less the server's. A chat line carries the steady clock
+// at its send; each receiving client's peer layer stamps the arrival when it takes the line off the
+// wire, so the delay is the server's relay plus the network's, whatever the clients' own loops are
+// doing (but not whatever else keeps the clients' processors busy: the sender's line and the receipts
+// wait for their threads to run, hence their priority). With a thousand listeners, one line late for all
+// of them is 1.7% of the receipts: chat_lines_late counts the lines whose median delay passed 20 ms;
+// chat_first_ms (a line's first listener) and chat_fanout_ms (from it to the line's 99th percentile
+// listener) tell the time before the fan-out from the fan-out itself.
 // Everything runs in a network namespace of the bench's own when it may (root), whose loopback steers
 // each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
 // the sending processor, and the server's processor then also carries the receiving half of the
@@ -246,10 +249,10 @@ class SteeredLoopback
 {
 public:
   // True when the bench and the processes it starts from now on are inside.
-  bool Enter(int serverCpu)
+  bool Enter(const cpu_set_t& clients)
   {
     const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
-    if (n < 2 || n > 32)
+    if (n < 2 || n > 32 || CPU_COUNT(&clients) == 0)
       return false;  // one group of the mask's hex digits
     m_home = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
     if (m_home < 0 || unshare(CLONE_NEWNET) != 0)
@@ -266,7 +269,14 @@ public:
     if (!up)
       return Leave();
     char mask[16];
-    snprintf(mask, sizeof(mask), "%x", unsigned(((uint64_t(1) << n) - 1) & ~(uint64_t(1) << serverCpu)));
+    unsigned bits = 0;
+    for (int i = 0; i < n; ++i)
+      bits |= CPU_ISSET(i, &clients) ? 1u << i : 0u;
+    if (const char* only = std::getenv("ZORVIK_LOBBY_BENCH_STEER_MASK"); only && *only)
+      bits &= unsigned(std::strtoul(only, nullptr, 16));
+    if (bits == 0)
+      return Leave();
+    snprintf(mask, sizeof(mask), "%x", bits);
     // The namespace's loopback is seen in a sysfs mounted from inside it: a child with mounts of its own
     // mounts one (the bench's own view of /sys stays as it is).
     const pid_t pid = fork();
@@ -317,17 +327,23 @@ void OwnSessionWithNice(int nice)
     fprintf(stderr, "A client process keeps its priority (%s).\n", strerror(errno));
 }
 
-// Every processor but the server's.
-void KeepOffProcessor(pid_t pid, int serverCpu)
+// The processors the bench was given (taskset) but the server's: the clients' share of the machine.
+cpu_set_t ClientProcessors(int serverCpu)
 {
   cpu_set_t set;
   CPU_ZERO(&set);
-  const int n = int(sysconf(_SC_NPROCESSORS_ONLN));
-  for (int i = 0; i < n; ++i)
-    if (i != serverCpu)
+  if (sched_getaffinity(0, sizeof(set), &set) != 0)
+    for (int i = 0, n = int(sysconf(_SC_NPROCESSORS_ONLN)); i < n; ++i)
       CPU_SET(i, &set);
-  if (n > 1)
-    sched_setaffinity(pid, sizeof(set), &set);
+  CPU_CLR(serverCpu, &set);
+  return set;
+}
+
+// The clients' processors only (see ClientProcessors).
+void KeepOffProcessor(pid_t pid, const cpu_set_t& clients)
+{
+  if (CPU_COUNT(&clients) > 0)
+    sched_setaffinity(pid, sizeof(clients), &clients);
 }
 
 // One process's share of the clients: client i of the whole run is client i / procs of process
@@ -560,7 +576,7 @@ struct ClientProcessHandle
 };
 
 // Forks the client processes (before the bench makes any thread of its own).
-std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients, int serverCpu, int nice,
+std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients, const cpu_set_t& cpus, int nice,
                                                       const HonestSetup& setup = {})
 {
   std::vector<ClientProcessHandle> handles;
@@ -579,7 +595,7 @@ std::vector<ClientProcessHandle> StartClientProcesses(int procs, int numClients,
         close(h.commands);
         close(h.reports);
       }
-      KeepOffProcessor(0, serverCpu);
+      KeepOffProcessor(0, cpus);
       if (nice != 0)
         OwnSessionWithNice(nice);  // the clients' threads inherit it
       {
@@ -684,12 +700,13 @@ void BM_LobbyServerLoad(benchmark::State& state)
   const bool steer = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0;
   for (auto _ : state)
   {
+    const cpu_set_t clientCpus = ClientProcessors(cpu);
     SteeredLoopback network;
-    const bool steered = steer && network.Enter(cpu);
+    const bool steered = steer && network.Enter(clientCpus);
     if (steer && !steered)
       fprintf(stderr, "The bench runs on the machine's loopback: the server's processor also delivers what it sends.\n");
-    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, cpu, nice);
-    KeepOffProcessor(0, cpu);
+    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, clientCpus, nice);
+    KeepOffProcessor(0, clientCpus);
     LobbyServerProcess server;
     if (int(clients.size()) != procs ||
         !server.Start(ServerProgram(),
@@ -736,13 +753,22 @@ void BM_LobbyServerLoad(benchmark::State& state)
     // machine), not by it.
     std::sort(receipts.begin(), receipts.end(),
               [](const Receipt& a, const Receipt& b) { return a.sentNs != b.sentNs ? a.sentNs < b.sentNs : a.ms < b.ms; });
+    // Where a line's delay goes: until its first listener hears it (the sender, the server's relay
+    // before the fan-out, the network), and from then until its 99th percentile listener (the fan-out).
     int lateLines = 0;
+    std::vector<double> firsts, spreads;
     for (size_t first = 0, end = 0; first < receipts.size(); first = end)
     {
       for (end = first; end < receipts.size() && receipts[end].sentNs == receipts[first].sentNs; ++end)
         ;
       lateLines += receipts[first + (end - first) / 2].ms > 20.0 ? 1 : 0;
+      firsts.push_back(receipts[first].ms);
+      spreads.push_back(receipts[first + (end - first - 1) * 99 / 100].ms - receipts[first].ms);
     }
+    const auto median = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return v.empty() ? 0.0 : v[v.size() / 2];
+    };
     std::vector<double> delays;
     delays.reserve(receipts.size());
     for (const Receipt& r : receipts)
@@ -758,6 +784,8 @@ void BM_LobbyServerLoad(benchmark::State& state)
     state.counters["chat_p99_ms"] = Percentile(delays, 0.99);
     state.counters["chat_max_ms"] = delays.empty() ? 0.0 : delays.back();
     state.counters["chat_lines_late"] = lateLines;  // lines whose median delay passed 20 ms
+    state.counters["chat_first_ms"] = median(firsts);    // a line's first listener, median over lines
+    state.counters["chat_fanout_ms"] = median(spreads);  // its first to its 99th percentile listener
     state.counters["server_cpu_chat_pct"] = 100.0 * chatCpuShare;  // of its one processor
     state.counters["server_socket_drops"] = SocketDrops(server.Port());
     state.counters["server_socket_drops_chat"] = SocketDrops(server.Port()) - chatDropsStart;
@@ -1238,12 +1266,13 @@ void BM_LobbyServerHostile(benchmark::State& state)
   {
     TicketKeyFile keyFile;
     SteeredLoopback network;
-    const bool steered = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0 && network.Enter(cpu);
+    const cpu_set_t clientCpus = ClientProcessors(cpu);
+    const bool steered = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0 && network.Enter(clientCpus);
     HonestSetup setup;
     setup.ownAddresses = setup.tickets = true;
     setup.key = keyFile.key;
-    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, cpu, nice, setup);
-    KeepOffProcessor(0, cpu);
+    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, clientCpus, nice, setup);
+    KeepOffProcessor(0, clientCpus);
     LobbyServerProcess server;
     if (keyFile.path.empty() || int(clients.size()) != procs ||
         !server.Start(ServerProgram(), {"--max-players", std::to_string(numClients + 16), "--ticket-key", keyFile.path}, cpu))

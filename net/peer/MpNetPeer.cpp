@@ -40,6 +40,8 @@ struct MpNetDatagramBatch
   static constexpr size_t kReadMost = 64;  // datagrams a recvmmsg call reads
   int socket = -1;
   size_t count = 0;
+  // The datagrams one after another (a chat line's are some 60 bytes: a few pages, not one a datagram).
+  size_t used = 0;
   std::vector<uint8_t> bytes = std::vector<uint8_t>(kMost * ENET_PROTOCOL_MAXIMUM_MTU);
   sockaddr_in to[kMost];
   iovec parts[kMost];
@@ -56,9 +58,10 @@ struct MpNetDatagramBatch
       total += buffers[i].dataLength;
     if (total > ENET_PROTOCOL_MAXIMUM_MTU)
       return false;
-    if (count == kMost)
+    if (count == kMost || used + total > bytes.size())
       Flush();
-    uint8_t* at = bytes.data() + count * ENET_PROTOCOL_MAXIMUM_MTU;
+    uint8_t* at = bytes.data() + used;
+    used += total;
     for (size_t i = 0, offset = 0; i < bufferCount; offset += buffers[i].dataLength, ++i)
       memcpy(at + offset, buffers[i].data, buffers[i].dataLength);
     sockaddr_in& sin = to[count];
@@ -83,6 +86,7 @@ struct MpNetDatagramBatch
   iovec inParts[kReadMost];
   mmsghdr inMessages[kReadMost];
   size_t inCount = 0, inNext = 0;
+  bool drained = false;  // the last read found the socket empty
   bool Unread() const { return inNext < inCount; }
 
   // ENet's read of one datagram, from what was read before or a new recvmmsg: its length, 0 when none
@@ -94,6 +98,9 @@ struct MpNetDatagramBatch
       return false;
     if (!Unread())
     {
+      // What the service call gathered so far leaves first: ENet reads after it sends, and a fan-out's
+      // last datagrams would otherwise wait while the acknowledgements of its first ones are read.
+      Flush();
       inNext = inCount = 0;
       for (size_t i = 0; i < kReadMost; ++i)
       {
@@ -108,6 +115,7 @@ struct MpNetDatagramBatch
       do
         got = recvmmsg(socket, inMessages, unsigned(kReadMost), MSG_DONTWAIT, nullptr);
       while (got < 0 && errno == EINTR);
+      drained = got <= 0;
       if (got <= 0)
       {
         *length = got < 0 && errno != EWOULDBLOCK ? -1 : 0;
@@ -146,6 +154,7 @@ struct MpNetDatagramBatch
         ++next;
     }
     count = 0;
+    used = 0;
   }
 };
 
@@ -909,6 +918,8 @@ size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool re
     queued += sends;
     if (sends == 0)
       continue;
+    if (m_batch && !onServiceThread)
+      PutOnWire();
     WakeService();
     if (next < count && !onServiceThread)
     {
@@ -917,6 +928,18 @@ size_t MpNetPeer::SendBatch(const MpNetOutgoing* messages, size_t count, bool re
     }
   }
   return queued;
+}
+
+void MpNetPeer::PutOnWire()
+{
+  // The service thread's batch is free here: a pass holds the lock from its first send to its last
+  // flush. The acknowledgements are read by the service thread, which the sender wakes.
+  MpNetDatagramBatch* const outer = t_batch;
+  m_batch->socket = m_socket;
+  t_batch = m_batch.get();
+  enet_host_flush(m_host);
+  m_batch->Flush();
+  t_batch = outer;
 }
 
 bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
@@ -1138,14 +1161,22 @@ int MpNetPeer::WaitMs() const
     return kServiceWaitMs;  // a plug-in, or a handshake under way
   const enet_uint32 now = enet_time_get();
   enet_uint32 wait = kQuietWaitMs;
-  for (size_t i = 0; i < m_host->peerCount; ++i)
+  // The look starts at the connection that was busy the last time: on a busy host one usually still
+  // is, and the answer comes without a look at every connection (a lobby's two thousand, every pass).
+  const size_t count = m_host->peerCount;
+  const size_t from = m_lastBusyPeer < count ? m_lastBusyPeer : 0;
+  for (size_t k = 0; k < count; ++k)
   {
+    const size_t i = from + k < count ? from + k : from + k - count;
     ENetPeer& peer = m_host->peers[i];
     if (peer.state == ENET_PEER_STATE_DISCONNECTED)
       continue;
     if (peer.state != ENET_PEER_STATE_CONNECTED || !enet_list_empty(&peer.sentReliableCommands) ||
         !enet_list_empty(&peer.outgoingCommands) || !enet_list_empty(&peer.acknowledgements))
+    {
+      m_lastBusyPeer = i;
       return kServiceWaitMs;
+    }
     // ENet pings a connection it has heard nothing from for its ping interval.
     const enet_uint32 heard = now - peer.lastReceiveTime < 86400000 ? now - peer.lastReceiveTime : 0;
     wait = std::min(wait, heard >= peer.pingInterval ? 0 : peer.pingInterval - heard);
@@ -1166,8 +1197,11 @@ void MpNetPeer::Pump()
   }
   const size_t queuedBefore = m_queue.size();
   ENetEvent event;
+  bool caughtUp = false;  // a service call found nothing more to do: it sent all that was queued
   for (int i = 0; i < 256; ++i)
   {
+    if (m_batch)
+      m_batch->drained = false;
     const int r = enet_host_service(m_host, &event, 0);
     if (m_batch)
       m_batch->Flush();  // what the call sent (acknowledgements among it) goes before the next read
@@ -1178,8 +1212,13 @@ void MpNetPeer::Pump()
     }
     if (r > 0)
       HandleEvent(&event);
-    else if (!SocketHasData() && !(m_batch && m_batch->Unread()))
-      break;  // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on
+    // ENet reads at most 256 datagrams a call: a burst of acknowledgements is read on. With the reads
+    // batched, the call's last read tells whether the socket is empty (no system call to ask it).
+    else if (m_batch ? m_batch->drained && !m_batch->Unread() : !SocketHasData())
+    {
+      caughtUp = true;
+      break;
+    }
   }
   t_servicing = nullptr;
   if (m_queue.size() > queuedBefore)
@@ -1202,7 +1241,10 @@ void MpNetPeer::Pump()
   }
   for (MpNetPlugin* plugin : m_plugins)
     plugin->OnUpdate(*this);
-  enet_host_flush(m_host);
+  // What a plug-in or the last event sent; ENet's pass over every connection is spared otherwise (a
+  // lobby's two thousand, on every pass).
+  if (!caughtUp || !m_plugins.empty())
+    enet_host_flush(m_host);
   if (m_batch)
   {
     m_batch->Flush();

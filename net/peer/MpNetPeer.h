@@ -226,7 +226,10 @@ public:
   void SetMinimumResendMs(uint32_t ms);
   // For a host that sends one message to many connections at once (a lobby server): the datagrams
   // each service call of its thread makes leave together in a few sendmmsg calls, and datagrams are
-  // read 64 at a time (recvmmsg), instead of one system call each. Off by default.
+  // read 64 at a time (recvmmsg), instead of one system call each. A SendBatch (a message to a room)
+  // then also puts its datagrams on the wire from the caller's thread before it returns, instead of
+  // waking the service thread for them: on a host with one processor the relay leaves without the two
+  // threads taking turns first. Off by default.
   void SendDatagramsTogether(bool together);
   void SetTimes(const MpNetTimes& times);
   MpNetTimes GetTimes() const;
@@ -263,9 +266,10 @@ public:
   unsigned SendToMany(const uint8_t* data, uint32_t length, bool reliable, const uint64_t* identities, size_t count);
   // Many messages in their order (on channel 0, all reliable or all not), the number of sends queued.
   // What one system gets of them leaves in as few datagrams as the bytes fit: they are queued in
-  // rounds of a few thousand datagrams, and each round goes out in one pass of the service thread, which
-  // also reads the socket (acknowledgements, answers) before the next round is queued. The owner's
-  // thread thus waits for the passes of a large batch.
+  // rounds of a few thousand datagrams, and each round goes out in one pass of the service thread (or,
+  // SendDatagramsTogether, from the caller's thread at once), whose next pass also reads the socket
+  // (acknowledgements, answers) before the next round is queued. The owner's thread thus waits for the
+  // passes of a large batch.
   size_t SendBatch(const MpNetOutgoing* messages, size_t count, bool reliable);
   // A layer message (channel 1, reliable) to a connected system.
   bool SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to);
@@ -301,6 +305,7 @@ private:
   bool SendOnChannel(uint8_t channel, const uint8_t* data, uint32_t length, uint32_t flags, const MpNetGuid& to);
   void ServiceLoop();
   void WakeService();              // any thread; the next service pass sends what is queued
+  void PutOnWire();                // lock held, SendDatagramsTogether: what is queued leaves now
   void Pump();                     // lock held
   void TendResends();              // lock held: the resend counts, and the minimum resend time
   void TendHalfOpen(uint64_t nowMs);  // lock held: incoming connects never verified go
@@ -348,6 +353,7 @@ private:
   uint64_t m_lastTendNs = 0;
   uint64_t m_sendRounds = 0;               // SendBatch's rounds (lock held)
   uint64_t m_passes = 0;                   // the service thread's passes done (lock held)
+  mutable size_t m_lastBusyPeer = 0;       // WaitMs: the ENet peer slot it last found busy (lock held)
   std::condition_variable_any m_passed;    // a pass is done
   std::vector<MpNetPlugin*> m_plugins;
   std::thread m_thread;

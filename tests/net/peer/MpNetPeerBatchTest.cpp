@@ -1,7 +1,8 @@
 // MpNetPeerBatchTest.cpp - a host whose service thread sends and reads its datagrams together
 // (SendDatagramsTogether, as the lobby server runs): everything arrives whole and in order both ways,
 // across the batches' bounds (256 datagrams a send, 64 a read) and the send rounds (about 4,096
-// datagrams), with a message split into hundreds of fragments among them.
+// datagrams), with a message split into hundreds of fragments among them; and a message to many has
+// left when the send returns.
 #include "MpNetPeer.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,64 @@ struct NumberedStream
   }
 };
 
+// A host sending together and its clients, connected both ways.
+struct ConnectedHost
+{
+  MpNetPeer* host = MpNetPeer::Create();
+  std::vector<MpNetPeer*> clients;
+  std::vector<uint64_t> identities;  // the clients, as the host knows them
+  std::vector<MpNetGuid> hostIds;    // the host, as each client knows it
+
+  bool Connect(int count, const MpNetLimits& limits)
+  {
+    host->SendDatagramsTogether(true);
+    host->SetLimits(limits);
+    if (host->Startup(8, 0, "127.0.0.1") != MP_NET_STARTED)
+      return false;
+    for (int c = 0; c < count; ++c)
+    {
+      clients.push_back(MpNetPeer::Create());
+      clients.back()->SetLimits(limits);
+      if (clients.back()->Startup(2, 0, "127.0.0.1") != MP_NET_STARTED ||
+          clients.back()->Connect("127.0.0.1", host->GetBoundAddress().port) != MP_NET_CONNECTION_ATTEMPT_STARTED)
+        return false;
+    }
+    const bool accepted = WaitUntil(
+      [&] {
+        while (MpNetPacket* p = host->Receive())
+        {
+          if (p->fromLayer && p->data[0] == MP_ID_NEW_INCOMING_CONNECTION)
+            identities.push_back(p->guid.g);
+          host->DeallocatePacket(p);
+        }
+        return identities.size() == size_t(count);
+      },
+      10000);
+    hostIds.assign(size_t(count), MP_NET_UNASSIGNED_GUID);
+    for (int c = 0; accepted && c < count; ++c)
+      if (!WaitUntil(
+            [&] {
+              while (MpNetPacket* p = clients[c]->Receive())
+              {
+                if (p->fromLayer && p->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED)
+                  hostIds[c] = p->guid;
+                clients[c]->DeallocatePacket(p);
+              }
+              return hostIds[c].g != MP_NET_UNASSIGNED_GUID.g;
+            },
+            10000))
+        return false;
+    return accepted;
+  }
+
+  ~ConnectedHost()
+  {
+    for (MpNetPeer* c : clients)
+      MpNetPeer::Destroy(c);
+    MpNetPeer::Destroy(host);
+  }
+};
+
 TEST(MpNetPeerBatch, DatagramsSentAndReadTogetherArriveWholeAndInOrder)
 {
   constexpr int kClients = 3;
@@ -66,45 +125,14 @@ TEST(MpNetPeerBatch, DatagramsSentAndReadTogetherArriveWholeAndInOrder)
   const auto hostSize = [](uint32_t i) -> size_t { return i == kLarge ? 300000 : 900 + i % 300; };
   const auto clientSize = [](uint32_t i) -> size_t { return 20 + i % 50; };
 
-  MpNetPeer* host = MpNetPeer::Create();
-  host->SendDatagramsTogether(true);
   MpNetLimits limits;
   limits.maxMessageBytes = 1u << 20;
-  host->SetLimits(limits);
-  ASSERT_EQ(host->Startup(8, 0, "127.0.0.1"), MP_NET_STARTED);
-  std::vector<MpNetPeer*> clients;
-  std::vector<uint64_t> identities;
-  for (int c = 0; c < kClients; ++c)
-  {
-    clients.push_back(MpNetPeer::Create());
-    clients.back()->SetLimits(limits);
-    ASSERT_EQ(clients.back()->Startup(2, 0, "127.0.0.1"), MP_NET_STARTED);
-    ASSERT_EQ(clients.back()->Connect("127.0.0.1", host->GetBoundAddress().port), MP_NET_CONNECTION_ATTEMPT_STARTED);
-  }
-  ASSERT_TRUE(WaitUntil(
-    [&] {
-      while (MpNetPacket* p = host->Receive())
-      {
-        if (p->fromLayer && p->data[0] == MP_ID_NEW_INCOMING_CONNECTION)
-          identities.push_back(p->guid.g);
-        host->DeallocatePacket(p);
-      }
-      return identities.size() == size_t(kClients);
-    },
-    10000));
-  std::vector<MpNetGuid> hostIds(kClients);
-  for (int c = 0; c < kClients; ++c)
-    ASSERT_TRUE(WaitUntil(
-      [&] {
-        while (MpNetPacket* p = clients[c]->Receive())
-        {
-          if (p->fromLayer && p->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED)
-            hostIds[c] = p->guid;
-          clients[c]->DeallocatePacket(p);
-        }
-        return hostIds[c].g != MP_NET_UNASSIGNED_GUID.g;
-      },
-      10000));
+  ConnectedHost net;
+  ASSERT_TRUE(net.Connect(kClients, limits));
+  MpNetPeer* host = net.host;
+  const std::vector<MpNetPeer*>& clients = net.clients;
+  const std::vector<uint64_t>& identities = net.identities;
+  const std::vector<MpNetGuid>& hostIds = net.hostIds;
 
   // The clients' messages come in while the host sends its batch: its reads are batched meanwhile.
   std::vector<std::thread> senders;
@@ -157,8 +185,44 @@ TEST(MpNetPeerBatch, DatagramsSentAndReadTogetherArriveWholeAndInOrder)
     EXPECT_TRUE(atHost[identities[c]].good) << "from client " << c;
     EXPECT_EQ(atHost[identities[c]].next, kMessages) << "from client " << c;
   }
-  for (MpNetPeer* c : clients)
-    MpNetPeer::Destroy(c);
-  MpNetPeer::Destroy(host);
+}
+
+// A message to a room leaves from the sender's own thread: its datagrams are on the wire when the
+// send returns, not after the service thread has been woken and scheduled (on a server's one
+// processor, after the sender's thread has gone back to waiting).
+TEST(MpNetPeerBatch, AMessageToManyHasLeftWhenTheSendReturns)
+{
+  constexpr int kClients = 3;
+  ConnectedHost net;
+  ASSERT_TRUE(net.Connect(kClients, MpNetLimits{}));
+  for (uint32_t i = 0; i < 20; ++i)
+  {
+    uint64_t before = 0, after = 0, received = 0;
+    net.host->GetDatagramCounts(&before, &received);
+    const std::vector<uint8_t> m = Numbered(i, 40);
+    ASSERT_EQ(net.host->SendToMany(m.data(), uint32_t(m.size()), true, net.identities.data(), net.identities.size()),
+              unsigned(kClients));
+    net.host->GetDatagramCounts(&after, &received);
+    EXPECT_GE(after, before + kClients) << "message " << i;
+  }
+  std::vector<NumberedStream> heard(kClients);
+  EXPECT_TRUE(WaitUntil(
+    [&] {
+      bool all = true;
+      for (int c = 0; c < kClients; ++c)
+      {
+        while (MpNetPacket* p = net.clients[c]->Receive())
+        {
+          if (!p->fromLayer)
+            heard[c].Take(*p, [](uint32_t) { return size_t(40); });
+          net.clients[c]->DeallocatePacket(p);
+        }
+        all = all && heard[c].next == 20;
+      }
+      return all;
+    },
+    10000));
+  for (int c = 0; c < kClients; ++c)
+    EXPECT_TRUE(heard[c].good) << "client " << c;
 }
 }  // namespace
