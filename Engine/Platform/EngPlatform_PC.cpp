@@ -17,14 +17,19 @@
 
 bool EngPlatformInitVideo()
 {
-  if (SDL_WasInit(SDL_INIT_VIDEO))
-    return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+  // The mode list or the desktop's size may have started the video side already, without the driver.
+  static bool driverLoaded = false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
   {
     DebugError(ENG_FN, "SDL video: %s", SDL_GetError());
     return false;
   }
-  // Loaded once for the whole process: re-creating the window must not unload and reload the driver.
+  if (driverLoaded)
+    return true;
+  driverLoaded = true;
+  // Loaded once for the whole process: re-creating the window must not unload and reload the driver
+  // (SDL unloads a driver its window loaded when that window goes). The worker's loading is over first.
+  EngPlatformPreloadGLDriverWait();
   if (SDL_GL_LoadLibrary(nullptr) != 0)
     DebugError(ENG_FN, "SDL_GL_LoadLibrary: %s", SDL_GetError());
   return true;
