@@ -63,8 +63,8 @@ public:
   // Each skipped tick while the main window is minimised (before the minimised hook): what must go on.
   virtual void MinimisedTickCB() {}
   virtual void DisplayChangedCB() {}
+  // Before the device and the program's graphics objects go (not for a mode change, which keeps them).
   virtual void PreDestroyDeviceCB() {}
-  virtual void PostDestroyDeviceCB() {}
   virtual void ExitCB() {}
 
   // ---- Start and end ---------------------------------------------------------------------------

@@ -245,8 +245,6 @@ void EngWindow::DestroyGraphicsDevice()
   DoDestroyGraphicsDevice(1);
   delete device;
   device = nullptr;
-  if (!changingMode && owner)
-    owner->PostDestroyDeviceCB();
   mouseOutside = 1;
 }
 

@@ -46,16 +46,15 @@ public:
   virtual void SetBlocksSettings(const EngUInt8 in[OPTIONS_BLOCKS_SETTINGS_SIZE]);
 
   // ---- Screens ----------------------------------------------------------------------------------
-  // The tournament continues after its options were changed; the screen manager goes back a screen.
+  // The tournament continues after its options were changed.
   virtual void TournamentResume() {}
-  virtual void GoBackScreen() {}
 
   // ---- Defaults of other components -------------------------------------------------------------
   // The camera component's default settings into both sets (zeros by default).
   virtual void SetDefaultCameraSettings(PlayerOptions* options) {}
   // Player's controller set-up to its defaults, saved.
   virtual void SetDefaultControllerConfig(int player) {}
-  // Applies the stored game speed to the match.
+  // Applies the stored game speed to the match (no match without the game: nothing to do).
   virtual void ApplyGameSpeed() {}
   // The rooms the game offers and their names ("---" for a number it does not know).
   virtual int NumRooms() { return 0; }

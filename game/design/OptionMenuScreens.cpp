@@ -68,7 +68,7 @@ namespace
 void OptionsBack()
 {
   OptionsBackCB();
-  // The options are saved; leave the menu unless the game's own services already did.
+  // The options are saved; leave the menu, unless resuming a tournament already left it.
   const OptionsCollectionController* menu = OptionsCollectionController::singleton;
   MenuScreens* manager = Manager(menu);
   if (manager && manager->GetCurrentScreen() == SCREEN_OPTS)

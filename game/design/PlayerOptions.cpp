@@ -121,7 +121,6 @@ void OptionsBackCB()
   OptionsSave();
   if (g_openedFromTournament)
     Design().TournamentResume();
-  Design().GoBackScreen();
   g_openedFromTournament = g_openedFromLeague = false;
 }
 

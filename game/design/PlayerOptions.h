@@ -224,7 +224,7 @@ bool OptionsSave();
 void OptionsSaveToStruct(OptionsRecord* record);
 void OptionsRestoreFromStruct(OptionsRecord* record);
 // The options screen's Back: saves the options, resumes a tournament the options were opened from,
-// goes back a screen, and forgets where the options were opened from.
+// and forgets where the options were opened from (the options menu then leaves itself).
 void OptionsBackCB();
 // The options screens were opened from the tournament's or the league's screens.
 void OptionsSetOpenedFrom(bool tournament, bool league);

@@ -96,6 +96,12 @@ void GameDesignServices::TournamentResume()
     ::TournamentResume();
 }
 
+void GameDesignServices::ApplyGameSpeed()
+{
+  if (owner)
+    owner->ApplyGameSpeed();
+}
+
 int GameDesignServices::NumRooms() { return NUM_ROOMS; }
 
 const char* GameDesignServices::RoomName(int room)

@@ -41,6 +41,8 @@ public:
   EngXfile* GetBatMesh(int player) override;
   // The options screen's Back into a tournament: the tournament is loaded again, the options kept.
   void TournamentResume() override;
+  // A game speed control changed: the match behind the screen runs at the new speed at once.
+  void ApplyGameSpeed() override;
   // The rooms of the scene, by the names of the room table.
   int NumRooms() override;
   const char* RoomName(int room) override;

@@ -221,13 +221,50 @@ void LobbyPlayersList::ApplyDetailsKeptBeforeList()
                 unsigned(details.playerTableId), unsigned(details.playerUserId));
       continue;
     }
-    std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
-    _MpSystemPlayerList& p = m_players[index];
-    p.status = details.status;
-    p.inLobby = details.inLobby;
-    p.detailsState = 2;
+    SetDetails(index, details);
   }
   m_detailsBeforeList.clear();
+}
+
+_MpSystemPlayerList& LobbyPlayersList::AppendPlayer(const KRsPlayerRecord& record)
+{
+  _MpSystemPlayerList& p = m_players[m_numPlayers++];
+  p = _MpSystemPlayerList();
+  StorePlayerRecord(&p, record);
+  return p;
+}
+
+void LobbyPlayersList::SetDetails(int index, const KRsPlayerDetailsMsg& details)
+{
+  std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
+  _MpSystemPlayerList& p = m_players[index];
+  p.status = details.status;
+  p.inLobby = details.inLobby;
+  p.detailsState = 2;
+}
+
+int LobbyPlayersList::IndexOfTable(uint16_t tableId) const
+{
+  for (int i = 0; i < m_numPlayers; i++)
+    if (m_players[i].tableId == tableId)
+      return i;
+  return -1;
+}
+
+_MpSystemTickReturnValue LobbyPlayersList::DropListToReload(const char* message, int state)
+{
+  DebugInfo("%s:MpS > Ignoring %s as state is %d.", m_sys.m_name, message, state);
+  std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
+  m_numPlayers = 0;
+  return MPS_TICK_RELOAD_LIST;
+}
+
+void LobbyPlayersList::Announce(const char* name, const char* country, char platform, bool joined)
+{
+  if (!(joined ? m_sys.m_userInfo->notifyOnPlayerJoined : m_sys.m_userInfo->notifyOnPlayerLeft))
+    return;
+  m_sys.feed.AddPlayerEvent(name, country, platform, joined ? 1 : 0);
+  m_sys.PlaySound(joined ? MP_SOUND_PLAYER_ONLINE : MP_SOUND_PLAYER_OFFLINE);
 }
 
 _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int code, const uint8_t* message,
@@ -268,16 +305,9 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
           DebugInfo("Got old list data.");
           continue;
         }
-        bool known = false;
-        for (int i = 0; i < m_numPlayers && !known; i++)
-          known = m_players[i].tableId == r.tableId;
-        if (known || m_numPlayers >= MPS_MAX_PLAYERS)
+        if (IndexOfTable(r.tableId) >= 0 || m_numPlayers >= MPS_MAX_PLAYERS)
           continue;
-        _MpSystemPlayerList& p = m_players[m_numPlayers];
-        p = _MpSystemPlayerList();
-        StorePlayerRecord(&p, r);
-        p.isOurself = r.name == ownName && r.userId == m_sys.m_userInfo->userId;
-        m_numPlayers++;
+        AppendPlayer(r).isOurself = r.name == ownName && r.userId == m_sys.m_userInfo->userId;
       }
     }
     m_sys.m_state = MPS_STATE_DONE_GETTING_PLAYERS_LIST;
@@ -329,12 +359,7 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
     _MpSystemPlayerList& p = m_players[index];
     if (state == MPS_STATE_IDLE)
     {
-      {
-        std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
-        p.status = details.status;
-        p.inLobby = details.inLobby;
-        p.detailsState = 2;
-      }
+      SetDetails(index, details);
       m_sys.feed.FlagPlayersListChanged();
     }
     else
@@ -353,12 +378,7 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
       return unexpected();
     if (state != MPS_STATE_IDLE && state != MPS_STATE_GETTING_PLAYERS_LIST &&
         state != MPS_STATE_DONE_GETTING_PLAYERS_LIST)
-    {
-      DebugInfo("%s:MpS > Ignoring PLAYER_JOINED as state is %d.", m_sys.m_name, int(state));
-      std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
-      m_numPlayers = 0;
-      return MPS_TICK_RELOAD_LIST;
-    }
+      return DropListToReload("PLAYER_JOINED", int(state));
     if (r.tableId == m_sys.m_tableId)
       return MPS_TICK_NOTHING;
     int duplicate = -1, again = -1;
@@ -390,17 +410,10 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
       return unexpected();
     {
       std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
-      _MpSystemPlayerList& p = m_players[m_numPlayers];
-      p = _MpSystemPlayerList();
-      StorePlayerRecord(&p, r);
-      m_numPlayers++;
+      AppendPlayer(r);
     }
     m_sys.feed.FlagPlayersListChanged();
-    if (m_sys.m_userInfo->notifyOnPlayerJoined)
-    {
-      m_sys.feed.AddPlayerEvent(r.name.c_str(), r.country.c_str(), r.platform, 1);
-      m_sys.PlaySound(MP_SOUND_PLAYER_ONLINE);
-    }
+    Announce(r.name.c_str(), r.country.c_str(), r.platform, true);
     return MPS_TICK_PLAYER_ADDED;
   }
   case KRS_PLAYER_LEFT:
@@ -409,28 +422,16 @@ _MpSystemTickReturnValue LobbyPlayersList::PlayerListProcessIncomingMessage(int 
     if (!LobbyParsePlayerLeft(bytes, &left))
       return unexpected();
     if (state != MPS_STATE_IDLE)
-    {
-      DebugInfo("%s:MpS > Ignoring PLAYER_LEFT as state is %d.", m_sys.m_name, int(state));
-      std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
-      m_numPlayers = 0;
-      return MPS_TICK_RELOAD_LIST;
-    }
+      return DropListToReload("PLAYER_LEFT", int(state));
     if (left.tableId == m_sys.m_tableId)
       return MPS_TICK_NOTHING;
-    int index = -1;
-    for (int i = 0; i < m_numPlayers && index < 0; i++)
-      if (m_players[i].tableId == left.tableId)
-        index = i;
+    const int index = IndexOfTable(left.tableId);
     if (index < 0)
     {
       DebugError(ENG_FN, "(%s) Could not find player %u for PLAYER_LEFT", m_sys.m_name, unsigned(left.tableId));
       return MPS_TICK_NOTHING;
     }
-    if (m_sys.m_userInfo->notifyOnPlayerLeft)
-    {
-      m_sys.feed.AddPlayerEvent(m_players[index].name, m_players[index].countryCode, m_players[index].platform, 0);
-      m_sys.PlaySound(MP_SOUND_PLAYER_OFFLINE);
-    }
+    Announce(m_players[index].name, m_players[index].countryCode, m_players[index].platform, false);
     {
       std::lock_guard<std::mutex> lock(m_sys.m_uiLock);
       for (int i = index + 1; i < m_numPlayers; i++)

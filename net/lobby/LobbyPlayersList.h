@@ -52,6 +52,17 @@ private:
   bool StorePlayerRecord(_MpSystemPlayerList* entry, const KRsPlayerRecord& record);
   void KeepDetailsBeforeList(const KRsPlayerDetailsMsg& details);
   void ApplyDetailsKeptBeforeList();
+  // A new entry at the end for that record; the caller holds the interface lock and saw there is room.
+  _MpSystemPlayerList& AppendPlayer(const KRsPlayerRecord& record);
+  // A player's status and lobby presence as the details give them (interface lock taken here).
+  void SetDetails(int index, const KRsPlayerDetailsMsg& details);
+  // The entry with that table number, or -1.
+  int IndexOfTable(uint16_t tableId) const;
+  // A player joined or left while the list was not in a state to take it (message, state for the log):
+  // the list is emptied and is to be fetched again.
+  _MpSystemTickReturnValue DropListToReload(const char* message, int state);
+  // A player came or went: told in the overlay with its sound when the player asked for it.
+  void Announce(const char* name, const char* country, char platform, bool joined);
 
   MpSystem& m_sys;
   uint8_t m_playersListRequested = 0;

@@ -127,9 +127,8 @@ void MpPgAvatars::AvatarsAsk(int p, double now)
   if (m_pg.m_hosting && m_serverAvatarVersion == 0)
     m_serverAvatarVersion = 2;
   uint8_t request[13] = {uint8_t(m_pg.m_localPlayer), uint8_t(p), kind, uint8_t(kind ? 0 : a.nextPart), 0xFF};
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG %.1f > Sending WANT_AVATAR (sv:%d) for pl %d to server [pr:%d pan: %d do:%d pn:%d].", now,
-              m_serverAvatarVersion, p, m_pg.m_localPlayer, p, kind, request[3]);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG %.1f > Sending WANT_AVATAR (sv:%d) for pl %d to server [pr:%d pan: %d do:%d pn:%d].", now,
+                   m_serverAvatarVersion, p, m_pg.m_localPlayer, p, kind, request[3]);
   bool sent = m_pg.MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 13, 0);
   if (m_serverAvatarVersion != 2)
     sent |= m_pg.MessagesSendMessageToServer(MP_PG_WANT_AVATAR_S, request, 5, 0);
@@ -150,8 +149,7 @@ bool MpPgAvatars::AvatarsTick()
     if (now >= m_nextAvatarAsk)
     {
       m_nextAvatarAsk = now + kAskEvery;
-      if (m_pg.m_logMessages)
-        DebugInfo("MPPG %.1f > Waiting for server to get avatars.", now);
+      MPPG_LOG_MESSAGE(m_pg, "MPPG %.1f > Waiting for server to get avatars.", now);
       int8_t me = int8_t(m_pg.m_localPlayer);
       m_pg.MessagesSendMessageToServer(MP_PG_DID_SERVER_GET_AVATARS_S, &me, 1, 0);
     }
@@ -238,8 +236,7 @@ bool MpPgAvatars::AvatarsTick()
     for (int p = 0; p < m_pg.m_numPlayers; ++p)
       if (!m_confirmed[p] && !m_pg.watch.HasPlayerLeft(p))
       {
-        if (m_pg.m_logMessages)
-          DebugInfo("MPPG %.1f > Waiting for client %d to get all avatars.", now, p);
+        MPPG_LOG_MESSAGE(m_pg, "MPPG %.1f > Waiting for client %d to get all avatars.", now, p);
         uint8_t ask[2] = {uint8_t(p), 0xFF};
         m_pg.MessagesSendMessageFromServerToPlayer(p, MP_PG_DID_CLIENT_GET_AVATARS_C, ask, 2);
       }

@@ -31,8 +31,7 @@ bool MpPgChat::SendChatTextToAllPlayers(char fromServer, int onlyFor, int except
   }
   std::vector<uint8_t> payload =
       MpPgBuildChat(int8_t(fromServer ? MP_PG_SYSTEM_SENDER : m_pg.m_localPlayer), int8_t(onlyFor), int8_t(except), text);
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Sending chat text [p:%d] [%s] to server.", m_pg.m_localPlayer, text);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending chat text [p:%d] [%s] to server.", m_pg.m_localPlayer, text);
   if (!m_pg.MessagesSendMessageToServer(MP_PG_CHAT_S, payload.data(), uint32_t(payload.size()), 0))
   {
     DebugError(fn, "Could not send chat message to server.");
@@ -56,14 +55,12 @@ bool MpPgChat::ProcessClientIncomingChatMessage(const uint8_t* data, uint32_t le
   }
   if (chat.onlyFor > 0 && chat.onlyFor != m_pg.m_localPlayer)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Ignoring chat message from server meant for player %d.", chat.onlyFor);
+    MPPG_LOG_MESSAGE(m_pg, "Client> Ignoring chat message from server meant for player %d.", chat.onlyFor);
     return true;
   }
   if (chat.except == m_pg.m_localPlayer)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Ignoring chat message from server.");
+    MPPG_LOG_MESSAGE(m_pg, "Client> Ignoring chat message from server.");
     return true;
   }
   if (!m_chat)
@@ -71,8 +68,7 @@ bool MpPgChat::ProcessClientIncomingChatMessage(const uint8_t* data, uint32_t le
     DebugError("MpPreGameControl::ProcessClientIncomingChatMessage", "Could not process chat message.");
     return false;
   }
-  if (m_pg.m_logMessages)
-    DebugInfo("Client> Got chat message [%d] from server: [%s].", chat.sender, chat.text);
+  MPPG_LOG_MESSAGE(m_pg, "Client> Got chat message [%d] from server: [%s].", chat.sender, chat.text);
   if (chat.sender == MP_PG_SYSTEM_SENDER)
   {
     if (!m_chat->LastLineIs("", chat.text))
@@ -95,22 +91,22 @@ void MpPgChat::Tick()
     m_chat->Tick();
 }
 
-std::optional<bool> MpPgChat::HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgChat::HandleServer(const MpPgMessage& m)
 {
+  const auto& [sender, code, d, length, p, fn] = m;
   if (code != MP_PG_CHAT_S)
     return std::nullopt;
   // The sender byte is the sender; a system line (-99) comes only from the host's own game.
-  int8_t p = length ? int8_t(d[0]) : -1;
   std::vector<uint8_t> relay(d, d + length);
   if (!(sender == m_pg.m_localPlayer && p == MP_PG_SYSTEM_SENDER))
     relay[0] = uint8_t(sender);
-  if (m_pg.m_logMessages)
-    DebugInfo("Server> Sending chat message [p: %d] to all players...", int8_t(relay[0]));
+  MPPG_LOG_MESSAGE(m_pg, "Server> Sending chat message [p: %d] to all players...", int8_t(relay[0]));
   return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_CHAT_C, relay.data(), length);
 }
 
-std::optional<bool> MpPgChat::HandleClient(int, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgChat::HandleClient(const MpPgMessage& m)
 {
+  const auto& [sender, code, d, length, p, fn] = m;
   if (code != MP_PG_CHAT_C)
     return std::nullopt;
   if (!ProcessClientIncomingChatMessage(d, length))

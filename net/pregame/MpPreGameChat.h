@@ -4,6 +4,8 @@
 // Main thread only, like its owner (MpPreGameControl.h).
 #pragma once
 
+#include "MpPreGameProtocol.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,8 +56,8 @@ public:
   void Tick();
 
   // The host relays CHAT_S; a player shows CHAT_C. None: not a chat message.
-  std::optional<bool> HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length);
-  std::optional<bool> HandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  std::optional<bool> HandleServer(const MpPgMessage& m);
+  std::optional<bool> HandleClient(const MpPgMessage& m);
 
 private:
   bool ProcessClientIncomingChatMessage(const uint8_t* data, uint32_t length);

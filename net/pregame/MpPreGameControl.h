@@ -33,6 +33,7 @@
 // (the host's messages to itself re-enter the handlers at once).
 #pragma once
 
+#include "EngDebug.h"
 #include "MpPreGameAvatars.h"
 #include "MpPreGameChat.h"
 #include "MpPreGameNegotiation.h"
@@ -45,6 +46,15 @@
 #include <vector>
 
 class MpPreGameControl;
+
+// A line of the pre-game control's message log (an info line, printf-like), written only while it
+// logs messages (SetLogSwitches); nothing is formatted otherwise.
+#define MPPG_LOG_MESSAGE(control, ...) \
+  do                                   \
+  {                                    \
+    if ((control).m_logMessages)       \
+      DebugInfo(__VA_ARGS__);          \
+  } while (0)
 
 // One player slot of the connected-game record.
 struct _MpSystemConnectedGamePlayer

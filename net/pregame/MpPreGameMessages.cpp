@@ -231,8 +231,7 @@ bool MpPreGameControl::IncomingMessage(int sender, bool forServer, uint8_t code,
   // ordered across the channels): until then the number of players, which the checks need, is unknown.
   if (!forServer && negotiation.IsWaitingForInitial() && code != MP_PG_INITIAL_MSG_C)
   {
-    if (m_logMessages)
-      DebugInfo("MPPG> Ignoring message %s as still waiting for initial message.", Name(code));
+    MPPG_LOG_MESSAGE(*this, "MPPG> Ignoring message %s as still waiting for initial message.", Name(code));
     return true;
   }
   int players = m_numPlayers < 0 ? 0 : m_numPlayers;
@@ -342,13 +341,14 @@ bool MpPreGameControl::IncomingMessageForServer(int sender, uint8_t code, const 
     DeliverGameMessage(1, sender, d, length);
     return true;
   }
-  if (std::optional<bool> taken = negotiation.HandleServer(sender, code, d, length))
+  const MpPgMessage m{sender, code, d, length, length ? int8_t(d[0]) : int8_t(-1), fn};
+  if (std::optional<bool> taken = negotiation.HandleServer(m))
     return *taken;
-  if (std::optional<bool> taken = chat.HandleServer(sender, code, d, length))
+  if (std::optional<bool> taken = chat.HandleServer(m))
     return *taken;
-  if (std::optional<bool> taken = votes.HandleServer(sender, code, d, length))
+  if (std::optional<bool> taken = votes.HandleServer(m))
     return *taken;
-  if (std::optional<bool> taken = watch.HandleServer(sender, code, d, length))
+  if (std::optional<bool> taken = watch.HandleServer(m))
     return *taken;
   if (code >= MP_PG_DID_SERVER_GET_AVATARS_S && code <= MP_PG_CLIENT_GOT_AVATARS_S)
     return avatars.AvatarsHandleServer(sender, code, d, length);  // passed the checks: avatars are on
@@ -375,13 +375,14 @@ bool MpPreGameControl::IncomingMessageForClient(int sender, uint8_t code, const 
     DeliverGameMessage(0, sender, d, length);
     return true;
   }
-  if (std::optional<bool> taken = negotiation.HandleClient(sender, code, d, length))
+  const MpPgMessage m{sender, code, d, length, length ? int8_t(d[0]) : int8_t(-1), fn};
+  if (std::optional<bool> taken = negotiation.HandleClient(m))
     return *taken;
-  if (std::optional<bool> taken = chat.HandleClient(sender, code, d, length))
+  if (std::optional<bool> taken = chat.HandleClient(m))
     return *taken;
-  if (std::optional<bool> taken = votes.HandleClient(sender, code, d, length))
+  if (std::optional<bool> taken = votes.HandleClient(m))
     return *taken;
-  if (std::optional<bool> taken = watch.HandleClient(sender, code, d, length))
+  if (std::optional<bool> taken = watch.HandleClient(m))
     return *taken;
   if (code >= MP_PG_WANT_AVATAR_C && code <= MP_PG_DID_CLIENT_GET_AVATARS_C)
     return avatars.AvatarsHandleClient(sender, code, d, length);  // passed the checks: avatars are on

@@ -231,8 +231,7 @@ void MpPgNegotiation::TickInitial(double now)
 {
   if (m_waitingForInitial && !m_pg.m_hosting && m_pg.m_peer.peer && now >= m_nextWantInitial)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Sending WANT_INITIAL_MSG to server.");
+    MPPG_LOG_MESSAGE(m_pg, "Client> Sending WANT_INITIAL_MSG to server.");
     m_pg.MessagesSendMessageToServer(MP_PG_WANT_INITIAL_MSG_S, nullptr, 0, 0);
     m_nextWantInitial = now + kInitialRetry;
   }
@@ -347,8 +346,7 @@ void MpPgNegotiation::FetchStep(uint8_t* state, double* deadline, int p, uint8_t
   double now = EngMainGetTime();
   if (*state == 0 && !m_pg.watch.HasPlayerLeft(p))
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("MPPG> Sending %s for player %d to server", m_pg.Name(code), p);
+    MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending %s for player %d to server", m_pg.Name(code), p);
     if (m_pg.MessagesSendMessageToServer(code, ask, askLength, 0) && *state == 0)
     {
       *deadline = now + retry;
@@ -446,8 +444,7 @@ bool MpPgNegotiation::SendServerVarsToPlayer(int player)
       m_allStarted = 0;
       return true;
     }
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Sending server vars to player %d.", player);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending server vars to player %d.", player);
   std::vector<uint8_t> vars;
   m_pg.m_cb.getOrFillServerVars(&m_pg, 1, &vars, m_pg.m_cbUser);
   if (vars.size() > MP_PG_MAX_BLOCK)
@@ -471,8 +468,7 @@ void MpPgNegotiation::IncomingServerVars(const uint8_t* data, uint32_t size)
     DebugError("MpPreGameControl::IncomingServerVars", "No callback setup.");
     return;
   }
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Incoming server vars.");
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Incoming server vars.");
   std::vector<uint8_t> vars(data, data + size);
   m_pg.m_cb.getOrFillServerVars(&m_pg, 0, &vars, m_pg.m_cbUser);
   m_serverVarsReceived = 1;
@@ -514,8 +510,7 @@ void MpPgNegotiation::SendLocalPlayerSettingsToServer()
   }
   const std::vector<uint8_t>& block = m_settings[m_pg.m_localPlayer].data;
   std::vector<uint8_t> payload = MpPgBuildSettings(int8_t(m_pg.m_localPlayer), block.data(), uint32_t(block.size()));
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Sending settings message [p:%d] to server.", m_pg.m_localPlayer);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending settings message [p:%d] to server.", m_pg.m_localPlayer);
   m_pg.MessagesSendMessageToServer(MP_PG_PLAYER_SETTINGS_S, payload.data(), uint32_t(payload.size()), 0);
 }
 
@@ -548,8 +543,7 @@ bool MpPgNegotiation::SendLocalPlayerDetailsToServer()
   d.avatarVersion = m_pg.avatars.LocalAvatarVersion();
   uint8_t message[MP_PG_DETAILS_MSG_SIZE];
   MpPgEncodeDetails(int8_t(m_pg.m_localPlayer), d, message);
-  if (m_pg.m_logMessages)
-    DebugInfo("Client> Sending details message [p:%d, %u] to server.", m_pg.m_localPlayer, m_pg.m_playerId);
+  MPPG_LOG_MESSAGE(m_pg, "Client> Sending details message [p:%d, %u] to server.", m_pg.m_localPlayer, m_pg.m_playerId);
   return m_pg.MessagesSendMessageToServer(MP_PG_PLAYER_DETAILS_S, message, sizeof(message), 0);
 }
 
@@ -566,14 +560,12 @@ bool MpPgNegotiation::ProcessIncomingPlayerDetails(const uint8_t* data, uint32_t
   _MpPgPlayerDetails& d = m_details[p];
   if (d.state > 2)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("MPPG> Already have details for player %d (filled:%d).", p, d.state);
+    MPPG_LOG_MESSAGE(m_pg, "MPPG> Already have details for player %d (filled:%d).", p, d.state);
     return true;
   }
   if (d.state < 2)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("MPPG> %s got details for player %d.", atServer ? "Server" : "Client", p);
+    MPPG_LOG_MESSAGE(m_pg, "MPPG> %s got details for player %d.", atServer ? "Server" : "Client", p);
     received.state = 2;
     d = received;
     if (atServer)
@@ -602,8 +594,7 @@ bool MpPgNegotiation::ProcessIncomingPlayerDetails(const uint8_t* data, uint32_t
   (void)sender;
   if (!atServer)
     return true;
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Server sending details for player %d to everyone.", p);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Server sending details for player %d to everyone.", p);
   return SendDetails(-1, p);
 }
 
@@ -621,16 +612,14 @@ bool MpPgNegotiation::SendDetails(int to, int8_t p)
 //    MpPreGameMessages.cpp)
 // ================================================================================================
 
-std::optional<bool> MpPgNegotiation::HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgNegotiation::HandleServer(const MpPgMessage& m)
 {
-  static const char* fn = "MpPreGameControl::IncomingMessageForServer";
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_WANT_INITIAL_MSG_S:
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Sending initial message to player %d.", sender);
+    MPPG_LOG_MESSAGE(m_pg, "Sending initial message to player %d.", sender);
     int8_t np = int8_t(m_pg.m_numPlayers);
     return m_pg.MessagesSendMessageFromServerToPlayer(sender, MP_PG_INITIAL_MSG_C, &np, 1);
   }
@@ -641,15 +630,13 @@ std::optional<bool> MpPgNegotiation::HandleServer(int sender, uint8_t code, cons
       return false;
     }
     m_pg.watch.ServerGotAValidMessageFromClient(sender);
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> PLAYER_IN_MENUS: pl %d (%d)", p, sender);
+    MPPG_LOG_MESSAGE(m_pg, "Server> PLAYER_IN_MENUS: pl %d (%d)", p, sender);
     for (int q = 0; q < m_pg.m_numPlayers; ++q)
       if (m_details[q].state == 1)
         m_details[q].state = 0;
     return true;
   case MP_PG_WANT_PLAYER_DETAILS_S:
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Incoming WANT_PLAYER_DETAILS_S for player %d from player %d", p, sender);
+    MPPG_LOG_MESSAGE(m_pg, "Server> Incoming WANT_PLAYER_DETAILS_S for player %d from player %d", p, sender);
     if (m_details[p].state >= 10)
     {
       UpdateExtraPlayerDetailsOnServer(p);
@@ -669,22 +656,19 @@ std::optional<bool> MpPgNegotiation::HandleServer(int sender, uint8_t code, cons
   case MP_PG_WANT_PLAYER_SETTINGS_S:
   {
     uint8_t want[2] = {uint8_t(p), uint8_t(sender)};
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending want player settings [p: %d] from player %d to player %d.", p, sender, p);
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending want player settings [p: %d] from player %d to player %d.", p, sender, p);
     return m_pg.MessagesSendMessageFromServerToPlayer(p, MP_PG_WANT_PLAYER_SETTINGS_C, want, 2);
   }
   case MP_PG_PLAYER_SETTINGS_S:
     if (!m_pg.SpeaksFor(p, sender, "ps"))
       return false;
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending player settings [p: %d] to other players...", p);
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending player settings [p: %d] to other players...", p);
     return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_SETTINGS_C, d, length);
   case MP_PG_START_BUTTON_S:
   {
     if (!m_pg.SpeaksFor(p, sender, "sm"))
       return false;
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending start message [p: %d] to all players...", p);
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending start message [p: %d] to all players...", p);
     m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_START_BUTTON_C, d, 1);
     char line[160];
     snprintf(line, sizeof(line), "%.127s started.", m_details[p].name);
@@ -708,17 +692,15 @@ bool MpPgNegotiation::EarlyGameMessageAtServer(int sender, uint8_t code)
   return true;
 }
 
-std::optional<bool> MpPgNegotiation::HandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgNegotiation::HandleClient(const MpPgMessage& m)
 {
-  static const char* fn = "MpPreGameControl::IncomingMessageForClient";
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_INITIAL_MSG_C:
     if (!m_waitingForInitial)
     {
-      if (m_pg.m_logMessages)
-        DebugInfo("Client> Ignoring initial message from server %d.", sender);
+      MPPG_LOG_MESSAGE(m_pg, "Client> Ignoring initial message from server %d.", sender);
       return true;
     }
     if (!m_pg.m_hosting && p <= m_pg.m_localPlayer)
@@ -729,8 +711,7 @@ std::optional<bool> MpPgNegotiation::HandleClient(int sender, uint8_t code, cons
     m_waitingForInitial = 0;
     if (!m_pg.m_hosting)
       m_pg.m_numPlayers = p;
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Got initial message [np:%d] from server %d.", p, sender);
+    MPPG_LOG_MESSAGE(m_pg, "Client> Got initial message [np:%d] from server %d.", p, sender);
     m_pg.SetupDoneOnce();
     return true;
   case MP_PG_WANT_PLAYER_DETAILS_C:
@@ -757,8 +738,7 @@ std::optional<bool> MpPgNegotiation::HandleClient(int sender, uint8_t code, cons
     return true;
   case MP_PG_PLAYER_SETTINGS_C:
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> PLAYER_SETTINGS: pl %d (%d)", p, sender);
+    MPPG_LOG_MESSAGE(m_pg, "Client> PLAYER_SETTINGS: pl %d (%d)", p, sender);
     Settings& s = m_settings[p];
     s.data.assign(d + 8, d + length);
     s.state = 2;
@@ -767,8 +747,7 @@ std::optional<bool> MpPgNegotiation::HandleClient(int sender, uint8_t code, cons
   case MP_PG_START_BUTTON_C:
     m_startPressed[p] = 1;
     RequestUpdateButtons(0);
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> START_BUTTON: pl %d.", p);
+    MPPG_LOG_MESSAGE(m_pg, "Client> START_BUTTON: pl %d.", p);
     return true;
   case MP_PG_START_GAME_C:
     if (!(m_startState == 1 || (m_startState == 0 && m_startTime > 0) ||
@@ -790,8 +769,7 @@ std::optional<bool> MpPgNegotiation::HandleClient(int sender, uint8_t code, cons
     }
     return true;
   case MP_PG_NOT_IN_GAME:
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Ignoring NOT_IN_GAME message. pl %d (%d).", p, sender);
+    MPPG_LOG_MESSAGE(m_pg, "Client> Ignoring NOT_IN_GAME message. pl %d (%d).", p, sender);
     return true;
   default:
     return std::nullopt;
@@ -802,8 +780,7 @@ bool MpPgNegotiation::EarlyGameMessageAtClient(int sender, uint8_t code)
 {
   if (m_startState != 0 || m_startTime > 0)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Client> Starting game as got game message from opponent.");
+    MPPG_LOG_MESSAGE(m_pg, "Client> Starting game as got game message from opponent.");
     m_startState = 2;
   }
   else

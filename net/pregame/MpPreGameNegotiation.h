@@ -68,8 +68,8 @@ public:
   // The screen's tick, last step: every player pressed start, the start message, the start.
   void TickStart(double now);
   // Handlers of the negotiation's messages; none: not one of them.
-  std::optional<bool> HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length);
-  std::optional<bool> HandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  std::optional<bool> HandleServer(const MpPgMessage& m);
+  std::optional<bool> HandleClient(const MpPgMessage& m);
   // A message of the match that came before the start: the start is taken as given (host) or as
   // about to come (client).
   bool EarlyGameMessageAtServer(int sender, uint8_t code);

@@ -172,6 +172,17 @@ void MpPgWriteU32(uint8_t* p, uint32_t v);
 const char* MpPgCheckMessage(bool toServer, uint8_t code, const uint8_t* data, size_t length, int numPlayers,
                              bool avatarsOn, bool resumeOn);
 
+// A message that passed those checks, as the pre-game control hands it to each of its parts in turn.
+struct MpPgMessage
+{
+  int sender;
+  uint8_t code;
+  const uint8_t* d;
+  uint32_t length;
+  int8_t p;        // the player most messages name in their first byte (-1 for an empty message)
+  const char* fn;  // the receiving side's name for error lines (for the host's side or the client's)
+};
+
 // The host's server variables of this game's pre-game screen (88 bytes; 16-bit values big-endian on
 // the wire): 0 valid, 1 name of player 0 (20), 21 name of player 1 (20), 41 start server (0 or 1; 255
 // from a game that is not hosting), 42 255, 43 padding, 44 and 66 eleven u16 per player (all 0).

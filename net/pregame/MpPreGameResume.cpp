@@ -746,19 +746,16 @@ bool MpPgResume::ResumeHandleServer(int sender, uint8_t code, const uint8_t* d, 
     }
     if (!m_resumeData.empty())
     {
-      if (m_pg.m_logMessages)
-        DebugInfo("Server> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", p, int(kb));
+      MPPG_LOG_MESSAGE(m_pg, "Server> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", p, int(kb));
       return true;
     }
     if (!SetResumeGameDataFromIncomingMessage(d, length))
       return false;
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending game data (fpl: %d size: %dk) to non-server players...", p, int(kb));
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending game data (fpl: %d size: %dk) to non-server players...", p, int(kb));
     return m_pg.MessagesDoSendMessageFromServerToPlayers(-1, m_pg.m_localPlayer, MP_PG_RESUME_GAME_DATA_C, d, length);
   }
   case MP_PG_CANCEL_RESUME_GAME_S:
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending cancel resume game to other players...");
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending cancel resume game to other players...");
     // The host's own player is told too (see the file's head).
     return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_CANCEL_RESUME_GAME_C, d, 3);
   default:
@@ -794,8 +791,7 @@ bool MpPgResume::ResumeHandleClient(int sender, uint8_t code, const uint8_t* d, 
     uint32_t kb = MpPgReadU32(d + 4) / 1024;
     if (!m_resumeData.empty())
     {
-      if (m_pg.m_logMessages)
-        DebugInfo("Client> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", int8_t(d[0]), int(kb));
+      MPPG_LOG_MESSAGE(m_pg, "Client> Ignoring RESUME_GAME_DATA message (fpl: %d size: %dk).", int8_t(d[0]), int(kb));
       return true;
     }
     if (!SetResumeGameDataFromIncomingMessage(d, length))

@@ -58,10 +58,9 @@ void MpPgVotes::LocalPlayerVote(bool end, char answering, char agree)
   }
   else if (vote.player == m_pg.m_localPlayer)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo(end ? "MPPG> Ignoring game end request from p:%d as already active."
-                    : "MPPG> Ignoring player leave request from p:%d as already active.",
-                m_pg.m_localPlayer);
+    MPPG_LOG_MESSAGE(m_pg, end ? "MPPG> Ignoring game end request from p:%d as already active."
+                               : "MPPG> Ignoring player leave request from p:%d as already active.",
+                     m_pg.m_localPlayer);
     return;
   }
   else
@@ -75,9 +74,8 @@ void MpPgVotes::LocalPlayerVote(bool end, char answering, char agree)
     request[1] = uint8_t(m_pg.m_localPlayer);
     request[2] = uint8_t(agrees);
   }
-  if (m_pg.m_logMessages)
-    DebugInfo("MPPG> Sending %s request [p:%d, a:%d] to server.", end ? "game end" : "player leave", int8_t(request[0]),
-              agrees);
+  MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending %s request [p:%d, a:%d] to server.", end ? "game end" : "player leave", int8_t(request[0]),
+                   agrees);
   m_pg.MessagesSendMessageToServer(end ? MP_PG_GAME_END_REQUEST_S : MP_PG_PLAYER_LEAVE_REQUEST_S, request, 3, 0);
 }
 
@@ -128,8 +126,7 @@ void MpPgVotes::ResolveVotes()
       m_endVote = Vote();
       if (m_pg.m_hosting)
       {
-        if (m_pg.m_logMessages)
-          DebugInfo("MPPG> Sending game ended message.");
+        MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending game ended message.");
         m_pg.MessagesSendMessageToServer(MP_PG_GAME_ENDED_S, &p, 1, 0);
       }
     }
@@ -154,8 +151,7 @@ void MpPgVotes::ResolveVotes()
       if (m_pg.m_hosting)
       {
         uint8_t left[2] = {uint8_t(leaving), MP_PG_LEFT_FROM_AGREEMENT};
-        if (m_pg.m_logMessages)
-          DebugInfo("MPPG> Sending player left message.");
+        MPPG_LOG_MESSAGE(m_pg, "MPPG> Sending player left message.");
         m_pg.MessagesSendMessageToServer(MP_PG_PLAYER_LEFT_S, left, 2, 0);
       }
       if (leaving == m_pg.m_localPlayer)
@@ -206,10 +202,9 @@ bool MpPgVotes::TickGameEnded()
   return m_gameEnded > 0;
 }
 
-std::optional<bool> MpPgVotes::HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgVotes::HandleServer(const MpPgMessage& m)
 {
-  static const char* fn = "MpPreGameControl::IncomingMessageForServer";
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_GAME_END_REQUEST_S:
@@ -223,8 +218,7 @@ std::optional<bool> MpPgVotes::HandleServer(int sender, uint8_t code, const uint
       return false;
     }
     bool end = code == MP_PG_GAME_END_REQUEST_S;
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending %s request message [p:%d] to all players...", end ? "game end" : "player leave", p);
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending %s request message [p:%d] to all players...", end ? "game end" : "player leave", p);
     return m_pg.MessagesSendMessageFromServerToAllPlayers(end ? MP_PG_GAME_END_REQUEST_C : MP_PG_PLAYER_LEAVE_REQUEST_C, d, 3);
   }
   case MP_PG_GAME_ENDED_S:
@@ -236,9 +230,9 @@ std::optional<bool> MpPgVotes::HandleServer(int sender, uint8_t code, const uint
   }
 }
 
-std::optional<bool> MpPgVotes::HandleClient(int, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgVotes::HandleClient(const MpPgMessage& m)
 {
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_GAME_END_REQUEST_C:

@@ -31,8 +31,8 @@ public:
   void ResolveVotes();
   // The screen's tick: true while the game's end is being carried out (nothing else runs).
   bool TickGameEnded();
-  std::optional<bool> HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length);
-  std::optional<bool> HandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  std::optional<bool> HandleServer(const MpPgMessage& m);
+  std::optional<bool> HandleClient(const MpPgMessage& m);
 
 private:
   struct Vote

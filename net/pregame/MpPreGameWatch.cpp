@@ -128,8 +128,7 @@ bool MpPgWatch::CheckInternet()
   bool access = m_probe ? m_probe(m_probeUser) : true;
   if (access)
   {
-    if (m_pg.m_logMessages)
-      DebugInfo("Connected to the internet.");
+    MPPG_LOG_MESSAGE(m_pg, "Connected to the internet.");
   }
   else
     DebugNote(1, "MPPG> Could not connect to internet [0].");
@@ -630,17 +629,15 @@ int MpPgWatch::PeerEvent(uint8_t id, const MpNetGuid& from, int player)
   return result;
 }
 
-std::optional<bool> MpPgWatch::HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgWatch::HandleServer(const MpPgMessage& m)
 {
-  static const char* fn = "MpPreGameControl::IncomingMessageForServer";
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_PING_S:
     if (p == MP_PG_SYSTEM_SENDER)
     {
-      if (m_pg.m_logMessages)
-        DebugInfo("Server> Got incorrect ping response from player %d.", sender);
+      MPPG_LOG_MESSAGE(m_pg, "Server> Got incorrect ping response from player %d.", sender);
       return true;
     }
     if (p != sender)
@@ -661,18 +658,16 @@ std::optional<bool> MpPgWatch::HandleServer(int sender, uint8_t code, const uint
   case MP_PG_PLAYER_LEFT_S:
     if (!m_pg.SpeaksFor(p, sender, "pl"))
       return false;
-    if (m_pg.m_logMessages)
-      DebugInfo("Server> Sending player left message [p:%d, r:%s] to all players...", p, MpPgGetPlayerLeftReasonName(d[1]));
+    MPPG_LOG_MESSAGE(m_pg, "Server> Sending player left message [p:%d, r:%s] to all players...", p, MpPgGetPlayerLeftReasonName(d[1]));
     return m_pg.MessagesSendMessageFromServerToAllPlayers(MP_PG_PLAYER_LEFT_C, d, 2);
   default:
     return std::nullopt;
   }
 }
 
-std::optional<bool> MpPgWatch::HandleClient(int, uint8_t code, const uint8_t* d, uint32_t length)
+std::optional<bool> MpPgWatch::HandleClient(const MpPgMessage& m)
 {
-  static const char* fn = "MpPreGameControl::IncomingMessageForClient";
-  int8_t p = length ? int8_t(d[0]) : -1;
+  const auto& [sender, code, d, length, p, fn] = m;
   switch (code)
   {
   case MP_PG_PING_C:

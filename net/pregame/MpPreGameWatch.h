@@ -68,8 +68,8 @@ public:
   // One event of the peer layer (a connection accepted, opened, closed or lost) from that identity,
   // player its number or -1: -1 when a connection went, else 0.
   int PeerEvent(uint8_t id, const MpNetGuid& from, int player);
-  std::optional<bool> HandleServer(int sender, uint8_t code, const uint8_t* d, uint32_t length);
-  std::optional<bool> HandleClient(int sender, uint8_t code, const uint8_t* d, uint32_t length);
+  std::optional<bool> HandleServer(const MpPgMessage& m);
+  std::optional<bool> HandleClient(const MpPgMessage& m);
 
 private:
   struct Watch  // per player

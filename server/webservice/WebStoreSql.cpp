@@ -4,12 +4,12 @@
 #include "WebCodec.h"
 
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace
 {
-const char kAccountColumns[] =
-    "id, name, email, country, extra_id, avatar_ext, status, renamed, salt, password_key, iterations";
-
 int64_t Number(const std::optional<std::string>& cell)
 {
   return cell ? strtoll(cell->c_str(), nullptr, 10) : 0;
@@ -20,22 +20,74 @@ std::string Text(const std::optional<std::string>& cell)
   return cell ? *cell : std::string();
 }
 
-StoredAccount ReadAccount(const SqlRow& r)
+// One column of a record's rows: its name in the SELECT and the member it fills. A NULL cell reads as
+// 0 or ""; a hex column holds bytes written as hex digits (not hex: ""). The table is the one place
+// that says which column is read into which member, so the SELECT and the reading keep in step.
+template <class R>
+struct Column
 {
-  StoredAccount a;
-  a.id = Number(r[0]);
-  a.name = Text(r[1]);
-  a.email = Text(r[2]);
-  a.country = Text(r[3]);
-  a.extraId = Text(r[4]);
-  a.avatarExt = Text(r[5]);
-  a.status = int(Number(r[6]));
-  a.renamed = Number(r[7]) != 0;
-  a.salt = webcodec::FromHex(Text(r[8])).value_or("");
-  a.passwordKey = webcodec::FromHex(Text(r[9])).value_or("");
-  a.iterations = int(Number(r[10]));
-  return a;
+  const char* name;
+  std::variant<int64_t R::*, int R::*, bool R::*, std::string R::*, std::pair<int (R::*)[4], int>> member;
+  bool hex = false;
+};
+
+template <class R, size_t N>
+std::string ColumnList(const Column<R> (&columns)[N])
+{
+  std::string list;
+  for (const Column<R>& c : columns)
+    list += (list.empty() ? "" : ", ") + std::string(c.name);
+  return list;
 }
+
+// The record a row of "SELECT <ColumnList(columns)> ..." holds, over what record already has.
+template <class R, size_t N>
+R ReadRow(const SqlRow& row, const Column<R> (&columns)[N], R record = R())
+{
+  for (size_t i = 0; i < N; i++)
+  {
+    const std::optional<std::string>& cell = row[i];
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (std::is_same_v<M, std::string R::*>)
+            record.*member = columns[i].hex ? webcodec::FromHex(Text(cell)).value_or("") : Text(cell);
+          else if constexpr (std::is_same_v<M, bool R::*>)
+            record.*member = Number(cell) != 0;
+          else if constexpr (std::is_same_v<M, int R::*>)
+            record.*member = int(Number(cell));
+          else if constexpr (std::is_same_v<M, int64_t R::*>)
+            record.*member = Number(cell);
+          else
+            (record.*member.first)[member.second] = int(Number(cell));
+        },
+        columns[i].member);
+  }
+  return record;
+}
+
+using A = StoredAccount;
+const Column<A> kAccountColumns[] = {
+    {"id", &A::id},          {"name", &A::name},         {"email", &A::email},
+    {"country", &A::country}, {"extra_id", &A::extraId}, {"avatar_ext", &A::avatarExt},
+    {"status", &A::status},   {"renamed", &A::renamed},  {"salt", &A::salt, true},
+    {"password_key", &A::passwordKey, true},              {"iterations", &A::iterations},
+};
+
+using S = StoredScore;
+const Column<S> kScoreColumns[] = {
+    {"account_id", &S::accountId}, {"user_id", &S::userId},     {"name", &S::name}, {"country", &S::country},
+    {"extra_id", &S::extraId},     {"platform", &S::platform},  {"v1", &S::v1},     {"v2", &S::v2},
+    {"v3", &S::v3},                {"v4", &S::v4},              {"f1", std::pair{&S::f, 0}},
+    {"f2", std::pair{&S::f, 1}},   {"f3", std::pair{&S::f, 2}}, {"f4", std::pair{&S::f, 3}},
+    {"day", &S::day},
+};
+
+// What ranks a score (Better).
+const Column<S> kScoreValues[] = {{"v1", &S::v1}, {"v2", &S::v2}, {"v3", &S::v3}, {"v4", &S::v4}};
+
+using G = StoredRating;
+const Column<G> kRatingColumns[] = {{"level", &G::level}, {"played", &G::played}, {"won", &G::won}, {"lost", &G::lost}};
 
 std::string TokenDigest(const std::string& token)
 {
@@ -162,10 +214,10 @@ std::optional<StoredAccount> SqlWebStore::FindWhere(const std::string& column, c
 {
   std::lock_guard<std::mutex> hold(m_lock);
   // column is one of this file's own names, never outside text.
-  auto rows = m_db->Run(std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?1", {value});
+  auto rows = m_db->Run("SELECT " + ColumnList(kAccountColumns) + " FROM accounts WHERE " + column + " = ?1", {value});
   if (rows.empty())
     return std::nullopt;
-  return ReadAccount(rows[0]);
+  return ReadRow(rows[0], kAccountColumns);
 }
 
 std::optional<StoredAccount> SqlWebStore::FindById(int64_t id) { return FindWhere("id", id); }
@@ -292,18 +344,11 @@ bool SqlWebStore::SubmitScore(const StoredScore& s)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   return Transaction([&] {
-    auto rows = m_db->Run("SELECT v1, v2, v3, v4 FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
+    auto rows = m_db->Run("SELECT " + ColumnList(kScoreValues) +
+                              " FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
                           {s.program, s.set, s.accountId});
-    if (!rows.empty())
-    {
-      StoredScore old;
-      old.v1 = Number(rows[0][0]);
-      old.v2 = Number(rows[0][1]);
-      old.v3 = Number(rows[0][2]);
-      old.v4 = Number(rows[0][3]);
-      if (!Better(s, old))
-        return false;
-    }
+    if (!rows.empty() && !Better(s, ReadRow(rows[0], kScoreValues)))
+      return false;
     m_db->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, v2, v3, "
               "v4, f1, f2, f3, f4, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
               "ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = excluded.user_id, name = excluded.name, "
@@ -319,31 +364,16 @@ bool SqlWebStore::SubmitScore(const StoredScore& s)
 std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t fromDay, int first, int count)
 {
   std::lock_guard<std::mutex> hold(m_lock);
-  auto rows = m_db->Run("SELECT account_id, user_id, name, country, extra_id, platform, v1, v2, v3, v4, f1, f2, f3, f4, "
-                        "day FROM scores WHERE program = ?1 AND set_id = ?2 AND day >= ?3 "
-                        "ORDER BY v1 DESC, v2, v3 DESC, v4 DESC, name LIMIT ?4 OFFSET ?5",
+  auto rows = m_db->Run("SELECT " + ColumnList(kScoreColumns) +
+                            " FROM scores WHERE program = ?1 AND set_id = ?2 AND day >= ?3 "
+                            "ORDER BY v1 DESC, v2, v3 DESC, v4 DESC, name LIMIT ?4 OFFSET ?5",
                         {program, set, fromDay, count, first});
+  StoredScore ofTheSet;
+  ofTheSet.program = program;
+  ofTheSet.set = set;
   std::vector<StoredScore> out;
   for (const SqlRow& r : rows)
-  {
-    StoredScore s;
-    s.program = program;
-    s.set = set;
-    s.accountId = Number(r[0]);
-    s.userId = int(Number(r[1]));
-    s.name = Text(r[2]);
-    s.country = Text(r[3]);
-    s.extraId = Text(r[4]);
-    s.platform = Text(r[5]);
-    s.v1 = Number(r[6]);
-    s.v2 = Number(r[7]);
-    s.v3 = Number(r[8]);
-    s.v4 = Number(r[9]);
-    for (int i = 0; i < 4; i++)
-      s.f[i] = int(Number(r[size_t(10 + i)]));
-    s.day = Number(r[14]);
-    out.push_back(s);
-  }
+    out.push_back(ReadRow(r, kScoreColumns, ofTheSet));
   return out;
 }
 
@@ -351,12 +381,12 @@ std::optional<StoredRating> SqlWebStore::Rating(int64_t accountId, const std::st
                                                 int gameType)
 {
   std::lock_guard<std::mutex> hold(m_lock);
-  auto rows = m_db->Run("SELECT level, played, won, lost FROM ratings WHERE account_id = ?1 AND program = ?2 AND "
-                        "room = ?3 AND game_type = ?4",
+  auto rows = m_db->Run("SELECT " + ColumnList(kRatingColumns) +
+                            " FROM ratings WHERE account_id = ?1 AND program = ?2 AND room = ?3 AND game_type = ?4",
                         {accountId, program, room, gameType});
   if (rows.empty())
     return std::nullopt;
-  return StoredRating{int(Number(rows[0][0])), Number(rows[0][1]), Number(rows[0][2]), Number(rows[0][3])};
+  return ReadRow(rows[0], kRatingColumns);
 }
 
 void SqlWebStore::SetRating(int64_t accountId, const std::string& program, const std::string& room, int gameType,

@@ -8,6 +8,7 @@
 #include "StubGame.h"
 #include "TestSupport.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,6 +24,10 @@ int RecordBox(int kind, const char* caption, const char* text)
   g_boxes.push_back(std::string(caption) + "|" + text);
   return 0;  // "No" to the question of opening the log
 }
+
+// The callback's name, with what the display holds at that moment: "+gl" while a GL context is
+// current (the device is up), "-gl" while none is.
+std::string WithDevice(const char* name) { return std::string(name) + (SDL_GL_GetCurrentContext() ? "+gl" : "-gl"); }
 
 // A program whose callbacks answer what a test sets, and record their order.
 struct ScriptedProgram : EngProgram
@@ -48,9 +53,9 @@ struct ScriptedProgram : EngProgram
     ConstantFrameRateLoopSetAdaptive();
     return preCreateResult;
   }
-  char PreDeviceInitCB() override { calls.push_back("PreDeviceInit"); return 1; }
-  char PostDeviceInitCB() override { calls.push_back("PostDeviceInit"); return 1; }
-  bool CreateGraphicsObjectsCB() override { calls.push_back("CreateGO"); return true; }
+  char PreDeviceInitCB() override { calls.push_back(WithDevice("PreDeviceInit")); return 1; }
+  char PostDeviceInitCB() override { calls.push_back(WithDevice("PostDeviceInit")); return 1; }
+  bool CreateGraphicsObjectsCB() override { calls.push_back(WithDevice("CreateGO")); return true; }
   void DisplayChangedCB() override { calls.push_back("DisplayChanged"); }
   bool TickCB() override
   {
@@ -58,10 +63,9 @@ struct ScriptedProgram : EngProgram
       SetQuitFlag();
     return true;
   }
-  void PreDestroyDeviceCB() override { calls.push_back("PreDestroyDevice"); }
-  void DestroyGraphicsObjectsCB() override { calls.push_back("DestroyGO"); }
-  void PostDestroyDeviceCB() override { calls.push_back("PostDestroyDevice"); }
-  void ExitCB() override { calls.push_back("Exit"); }
+  void PreDestroyDeviceCB() override { calls.push_back(WithDevice("PreDestroyDevice")); }
+  void DestroyGraphicsObjectsCB() override { calls.push_back(WithDevice("DestroyGO")); }
+  void ExitCB() override { calls.push_back(WithDevice("Exit")); }
 };
 
 class ProgramStart : public testing::Test
@@ -154,9 +158,11 @@ TEST_F(ProgramStart, WholeRunCallsBackInOrder)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   EXPECT_EQ(EngWinMain(""), 0);
-  std::vector<std::string> expected = {"Init",           "PreCreateWindow", "PreDeviceInit", "CreateGO",
-                                       "DisplayChanged", "PostDeviceInit",  "PreDestroyDevice", "DestroyGO",
-                                       "PostDestroyDevice", "Exit"};
+  // The device is made between PreDeviceInit and the graphics objects, which go while it is still up;
+  // it is released before the program's exit.
+  std::vector<std::string> expected = {"Init",           "PreCreateWindow",    "PreDeviceInit-gl", "CreateGO+gl",
+                                       "DisplayChanged", "PostDeviceInit+gl",  "PreDestroyDevice+gl",
+                                       "DestroyGO+gl",   "Exit-gl"};
   // A window manager may add display changes (size events) between the start and the end.
   std::vector<std::string> got;
   for (const std::string& c : ScriptedProgram::calls)

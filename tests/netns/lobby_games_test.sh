@@ -8,12 +8,10 @@ set -u
 source "$(dirname "$0")/netns.sh"
 server=$(realpath "$1")
 client=$(realpath "$2")
-netns_require
-netns_setup || { echo "netns: could not build the test network"; exit 1; }
+netns_start
 port=2994
 logs=$NETNS_LOG_DIR
 cd "$logs" || exit 1  # the games write their ErrorLog.txt here
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 
 netns_bg wan server.log "$server" --address "$NETNS_WAN_IP" --port $port
 netns_wait_udp wan $port || exit 1

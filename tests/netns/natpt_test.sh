@@ -6,11 +6,9 @@ set -u
 source "$(dirname "$0")/netns.sh"
 facilitator=$(realpath "$1")
 client=$(realpath "$2")
-netns_require
-netns_setup || { echo "netns: could not build the test network"; exit 1; }
+netns_start
 port=61122
 logs=$NETNS_LOG_DIR
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 
 netns_bg wan facilitator.log "$facilitator" --address "$NETNS_WAN_IP" --port $port
 netns_wait_udp wan $port || exit 1

@@ -15,14 +15,8 @@ server=$(realpath "$2")
 facilitator=$(realpath "$3")
 kind=${4:-}
 source "$here/netns.sh"
-netns_require
-[ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
-command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed"
-netns_setup || { echo "netns: could not build the test network"; exit 1; }
+netns_start stund xvfb
 logs=$NETNS_LOG_DIR
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-
-netns_stund || exit 1
 netns_bg wan facilitator.log "$facilitator" --address "$NETNS_WAN_IP" --port 61122
 netns_bg wan server.log "$server" --address "$NETNS_WAN_IP" --port 2994
 server_pid=$NETNS_LAST_PID

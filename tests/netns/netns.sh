@@ -6,6 +6,8 @@
 #     netns_require            # root, `ip netns` and nft: else says why and exits 77 (skip);
 #                              # under CI=true a missing piece is a failure (exit 1) instead
 #     netns_setup              # builds the network below; removed again at exit (trap), also on failure
+#     netns_start [stund] [xvfb] # the usual start: both of the above, what the test needs besides (else skips),
+#                              # leak checks on, and with "stund" Debian's stund started (netns_stund)
 #     netns_bg wan server.log ./Facilitator --address "$NETNS_WAN_IP"   # a program inside a namespace
 #     netns_exec home_a ./Client ...                                    # run and wait
 #     netns_wait_udp wan 61122 # waits (5 s at most) until something listens on that UDP port there
@@ -264,6 +266,28 @@ netns_stund() {
   netns_exec wan ip addr add "$NETNS_STUN_ALT_IP/24" dev br0 || return 1
   netns_bg wan stund.log /usr/sbin/stund -h "$NETNS_WAN_IP" -a "$NETNS_STUN_ALT_IP"
   netns_wait_udp wan 3478
+}
+
+# netns_start [stund] [xvfb]: what a test script does first. netns_require; each named extra checked,
+# skipping (or failing under CI) without it: "stund" Debian's /usr/sbin/stund, "xvfb" an X server for the
+# games; netns_setup; the programs' leak checks on unless ASAN_OPTIONS says otherwise; with "stund", stund
+# started on the wide-area side. Leaves the script (status 1) when the network or stund cannot be made.
+netns_start() {
+  local need
+  netns_require
+  for need in "$@"; do
+    case $need in
+      stund) [ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed" ;;
+      xvfb) command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed" ;;
+      *) echo "netns: netns_start does not know \"$need\"" >&2; exit 1 ;;
+    esac
+  done
+  netns_setup || { echo "netns: could not build the test network"; exit 1; }
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+  for need in "$@"; do
+    [ "$need" = stund ] && { netns_stund || exit 1; }
+  done
+  return 0
 }
 
 # netns_impair SHORT_NAME DEV netem-arguments...: delay, loss, reordering on that link's way out.

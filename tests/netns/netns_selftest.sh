@@ -3,8 +3,7 @@
 # nothing reaches a home from outside.
 set -u
 source "$(dirname "$0")/netns.sh"
-netns_require
-netns_setup || { echo "netns: could not build the test network"; exit 1; }
+netns_start
 
 masqueraded() {
   netns_exec "$1" nft list chain ip zorvik_nat postrouting | grep -q 'counter packets [1-9]'

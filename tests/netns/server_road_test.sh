@@ -9,14 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 tests=$(realpath "${1:?usage: server_road_test.sh PROGRAM_TESTS ZORVIK_SERVER}")
 bundle=$(realpath "${2:?usage: server_road_test.sh PROGRAM_TESTS ZORVIK_SERVER}")
 source "$here/netns.sh"
-netns_require
-[ -x /usr/sbin/stund ] || netns_skip "stund (package stun-server) is not installed"
-command -v Xvfb >/dev/null || netns_skip "Xvfb is not installed"
-netns_setup || { echo "netns: could not build the test network"; exit 1; }
+netns_start stund xvfb
 logs=$NETNS_LOG_DIR
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-
-netns_stund || exit 1
 
 # The games (each under its own X server) and the bundle in a process group that goes with the script
 # whichever way it ends, well within CTest's time-out.

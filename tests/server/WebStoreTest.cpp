@@ -185,6 +185,70 @@ TEST_P(StoreCase, ScoresAndAvatars)
   EXPECT_FALSE(store->Rating(bob.id, "Zorvik", "", 3));
 }
 
+// Each member of an account, a score and a rating comes back as it was stored (the rows are read
+// column by column into the records).
+TEST_P(StoreCase, EveryFieldComesBackAsStored)
+{
+  auto store = Open();
+  StoredAccount a = Account("Cleo", "cleo@example.com");
+  a.extraId = "G_12";
+  ASSERT_EQ(store->CreateAccount(&a), CreateResult::Created);
+  a.status = 1;
+  a.iterations = 7;
+  store->UpdateAccount(a);
+  ASSERT_TRUE(store->Rename(a.id, "Clio"));
+  store->SetAvatar(a.id, "jpg", "bytes");
+  std::optional<StoredAccount> back = store->FindById(a.id);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->id, a.id);
+  EXPECT_EQ(back->name, "Clio");
+  EXPECT_EQ(back->email, a.email);
+  EXPECT_EQ(back->country, a.country);
+  EXPECT_EQ(back->extraId, a.extraId);
+  EXPECT_EQ(back->avatarExt, "jpg");
+  EXPECT_EQ(back->status, 1);
+  EXPECT_TRUE(back->renamed);
+  EXPECT_EQ(back->salt, a.salt);
+  EXPECT_EQ(back->passwordKey, a.passwordKey);
+  EXPECT_EQ(back->iterations, 7);
+
+  StoredScore s;
+  s.program = 41;
+  s.set = 9;
+  s.accountId = a.id;
+  s.userId = 3;
+  s.name = "Clio";
+  s.country = "IT";
+  s.extraId = "G_12";
+  s.platform = "L";
+  s.v1 = 11, s.v2 = 12, s.v3 = 13, s.v4 = 14;
+  s.f[0] = 21, s.f[1] = 22, s.f[2] = 23, s.f[3] = 24;
+  s.day = 20000;
+  ASSERT_TRUE(store->SubmitScore(s));
+  s.v4 = 13;
+  EXPECT_FALSE(store->SubmitScore(s)) << "worse on the last value only";
+  std::vector<StoredScore> scores = store->Scores(41, 9, 0, 0, 10);
+  ASSERT_EQ(scores.size(), 1u);
+  const StoredScore& got = scores[0];
+  EXPECT_EQ(got.program, 41);
+  EXPECT_EQ(got.set, 9);
+  EXPECT_EQ(got.accountId, a.id);
+  EXPECT_EQ(got.userId, 3);
+  EXPECT_EQ(got.name, "Clio");
+  EXPECT_EQ(got.country, "IT");
+  EXPECT_EQ(got.extraId, "G_12");
+  EXPECT_EQ(got.platform, "L");
+  EXPECT_EQ((std::vector<int64_t>{got.v1, got.v2, got.v3, got.v4}), (std::vector<int64_t>{11, 12, 13, 14}));
+  EXPECT_EQ((std::vector<int>(got.f, got.f + 4)), (std::vector<int>{21, 22, 23, 24}));
+  EXPECT_EQ(got.day, 20000);
+
+  store->SetRating(a.id, "Zorvik", "Hall", 1, StoredRating{4, 30, 17, 13});
+  std::optional<StoredRating> rating = store->Rating(a.id, "Zorvik", "Hall", 1);
+  ASSERT_TRUE(rating);
+  EXPECT_EQ((std::vector<int64_t>{rating->level, rating->played, rating->won, rating->lost}),
+            (std::vector<int64_t>{4, 30, 17, 13}));
+}
+
 TEST_P(StoreCase, RestartKeepsEverything)
 {
   int64_t id = 0;

@@ -207,13 +207,12 @@ TEST_F(Options, AccessorsServeEitherPlayer)
   EXPECT_EQ(ServesGetAdvancedServe(1, 0), nullptr);
 }
 
-TEST_F(Options, BackSavesResumesTheTournamentAndGoesBack)
+TEST_F(Options, BackSavesAndResumesTheTournament)
 {
   struct Screens : DesignServices
   {
-    int resumed = 0, back = 0;
+    int resumed = 0;
     void TournamentResume() override { ++resumed; }
-    void GoBackScreen() override { ++back; }
   } screens;
   screens.options[0] = options[0].get();
   DesignServicesInstall(&screens);
@@ -222,10 +221,8 @@ TEST_F(Options, BackSavesResumesTheTournamentAndGoesBack)
   OptionsSetOpenedFrom(true, false);
   OptionsBackCB();
   EXPECT_EQ(screens.resumed, 1);
-  EXPECT_EQ(screens.back, 1);
   OptionsBackCB();  // the flag was cleared
   EXPECT_EQ(screens.resumed, 1);
-  EXPECT_EQ(screens.back, 2);
   P1().Settings.GameLength = 11;
   ASSERT_TRUE(OptionsLoad());
   EXPECT_EQ(P1().Settings.GameLength, 21);

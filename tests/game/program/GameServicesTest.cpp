@@ -21,6 +21,7 @@
 #include "TablesScene.h"
 #include "User.h"
 #include "Models.h"
+#include "OptionsControls.h"
 #include "ModelSlots.h"
 #include "Practice.h"
 #include "PracticeScreen.h"
@@ -238,10 +239,10 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     std::function<double(LoadedPlayerGame&)> effect;
   } cases[] = {
     // ---- Game ----
-    {"Game Speed: the match runs at the chosen speed",
+    {"Game Speed: the match runs at the chosen speed as soon as the slider moves",
      [](LoadedPlayerGame& t) { t.options->Settings.GameSpeed = 2; },
      [](LoadedPlayerGame& t) {
-       t.game->ApplyGameSpeed();
+       SettingsGameSpeedChangedCB(nullptr, nullptr, 0, 0);  // what the screens' speed controls call
        return double(t.Match().gameSpeed);
      }},
     {"Game Length 21: a game is not over at 11-0",
