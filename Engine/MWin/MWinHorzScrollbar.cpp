@@ -196,13 +196,20 @@ MWinHorzScrollbar::Geometry MWinHorzScrollbar::GetGeometry() const
   g.thumbWidth = InterfaceScaleX() * layout->hScrollThumbWidth;
   g.thumbHeight = InterfaceScaleY() * layout->hScrollHeight;
   g.arrowWidth = layout->arrowWidth;
+  g.textWidth = HasText(0) ? r.width * kTextShare : 0.0f;
   const bool arrows = leftArrow || rightArrow;
-  g.trackStart = r.x + layout->hScrollTrackInset + (leftArrow ? g.arrowWidth : 0.0f);
-  g.trackLength = r.width - g.thumbWidth - 2.0f * layout->hScrollTrackInset - (arrows ? 2.0f * g.arrowWidth : 0.0f);
+  g.trackStart = r.x + g.textWidth + layout->hScrollTrackInset + (leftArrow ? g.arrowWidth : 0.0f);
+  g.trackLength = r.width - g.textWidth - g.thumbWidth - 2.0f * layout->hScrollTrackInset -
+                  (arrows ? 2.0f * g.arrowWidth : 0.0f);
   const double range = maximum - minimum;
   g.thumbX = range > 0.0 ? g.trackStart + float(double(g.trackLength) * (position - minimum) / range) : g.trackStart;
   g.top = r.y + (r.height - g.thumbHeight) * 0.5f;
   return g;
+}
+
+_Dimension MWinHorzScrollbar::GetTextArea() const
+{
+  return {screenRect.x, screenRect.y, GetGeometry().textWidth, screenRect.height};
 }
 
 double MWinHorzScrollbar::ValueAt(float x) const
@@ -399,14 +406,25 @@ void MWinHorzScrollbar::RenderParts(int state)
   const Geometry g = GetGeometry();
   const _Dimension& r = screenRect;
   if (leftArrow)
-    t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_LEFT_ARROW), state, r.x + layout->arrowInset, g.top,
+    t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_LEFT_ARROW), state, r.x + g.textWidth + layout->arrowInset, g.top,
                   g.arrowWidth, g.thumbHeight, nullptr);
   if (rightArrow)
     t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_RIGHT_ARROW), state,
                   r.x + r.width - layout->arrowInset - g.arrowWidth, g.top, g.arrowWidth, g.thumbHeight, nullptr);
   t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_SCROLL_BUTTON), MWIN_TEXSTATE_NORMAL, g.thumbX, g.top,
                 g.thumbWidth, g.thumbHeight, multiplierMode ? &multiplier : nullptr);
-  RenderText(state);
+  if (g.textWidth <= 0.0f)
+    return;
+  // The text in its own part, shrunk where it is wider.
+  const _Dimension area = GetTextArea();
+  const char shrink = shrinkToFit;
+  shrinkToFit = 1;
+  if (EngFont* font = GetFont())
+  {
+    PrepareFont(font);
+    DrawTextLines(&area);
+  }
+  shrinkToFit = shrink;
 }
 
 void MWinHorzScrollbar::Render()
@@ -418,26 +436,5 @@ void MWinHorzScrollbar::Render()
   const int state = GetTextureState();
   DrawBack(state, &screenRect);
   RenderParts(state);
-  RenderTextOverThumb(state);
   TurnOffCrop();
-}
-
-void MWinHorzScrollbar::RenderTextOverThumb(int state)
-{
-  // The value text runs across the light thumb, where its light letters vanish: the part of the text
-  // over the thumb is drawn again in a dark colour, cut to the thumb. Without a crop it cannot be cut.
-  if (!mwin->IsCropOn() || !HasText(0))
-    return;
-  const Geometry g = GetGeometry();
-  const float x0 = std::max(g.thumbX, drawRect.x), x1 = std::min(g.thumbX + g.thumbWidth, drawRect.x + drawRect.width);
-  const float y0 = std::max(g.top, drawRect.y), y1 = std::min(g.top + g.thumbHeight, drawRect.y + drawRect.height);
-  if (x1 <= x0 || y1 <= y0)
-    return;
-  const _Dimension thumb = {x0, y0, x1 - x0, y1 - y0};
-  MWinCropOn(thumb);
-  const _ColourRGBA light = textColour;
-  textColour = {kTextOverThumb.red, kTextOverThumb.green, kTextOverThumb.blue, light.alpha};
-  RenderText(state);
-  textColour = light;
-  MWinCropOn(drawRect);
 }

@@ -77,22 +77,25 @@ public:
   void MoveBy(double amount, char relative);
 
   // ---- Geometry (640 by 480 units) -------------------------------------------------------------------
+  // A bar with a text (a caption, the value or both) keeps its left part for the text and runs the
+  // arrows, track and thumb in the rest, so the thumb never covers a letter at any value: textWidth is
+  // that part (kTextShare of the bar's width; 0 without a text), where the text is centred and shrunk to
+  // fit.
   struct Geometry
   {
-    float thumbWidth, thumbHeight, arrowWidth, trackStart, trackLength, thumbX, top;
+    float thumbWidth, thumbHeight, arrowWidth, trackStart, trackLength, thumbX, top, textWidth;
   };
+  static constexpr float kTextShare = 0.45f;
   Geometry GetGeometry() const;
+  // The part of the bar that holds the text (width 0 without a text).
+  _Dimension GetTextArea() const;
   // The pointer lies within the bar's height and the thumb's span.
   char IsPointerOverThumb() const;
   bool IsDragging() const { return dragging != 0; }
   // Arrows, thumb and value text (the colour chooser draws its own track under them).
   void RenderParts(int state);
-  // The value text's colour where it crosses the (light) thumb: a dark navy.
-  static constexpr _ColourRGBA kTextOverThumb = {0.04f, 0.08f, 0.2f, 1.0f};
 
 private:
-  // The value text again over the thumb, dark (Render, inside the bar's own crop).
-  void RenderTextOverThumb(int state);
   // The value under a pointer x.
   double ValueAt(float x) const;
   void EndDrag();

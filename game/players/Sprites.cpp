@@ -84,8 +84,9 @@ char Sprites::Init()
   flags[0] = flags[1] = -1;
   char ok = 1;
   const float f = EngScreenWidthFactor;
+  replayAt = {5 * f, 5.0f, 50 * f, 32.0f};
   if (replay.LoadFromFile(SPRITES_REPLAY_FILE, 1, 2, 0))
-    replay.PositionRatioed(5 * f, 5.0f, 50 * f, 32.0f);
+    replay.PositionRatioed(replayAt.x, replayAt.y, replayAt.width, replayAt.height);
   else
   {
     DebugError(ENG_FN, "Could not load replay bitmap");
@@ -112,7 +113,7 @@ void Sprites::Destroy()
   flags[0] = flags[1] = -1;
 }
 
-void Sprites::Render()
+void Sprites::Render(const _Dimension* scoreBox)
 {
   EngDevice* device = Device();
   if (!device)
@@ -140,6 +141,9 @@ void Sprites::Render()
   }
   if (blinkPhase != 0 && replay.IsCreated())
   {
+    const _Dimension at =
+      scoreBox ? _Dimension{scoreBox->x + scoreBox->width + 5.0f, scoreBox->y, replayAt.width, replayAt.height} : replayAt;
+    replay.PositionRatioed(at.x, at.y, at.width, at.height);
     device->PrepareFor2DIfNotPrepared(true);
     device->EnableBlendingType(5);
     replay.Draw();

@@ -10,7 +10,6 @@
 
 class MWinButton;
 struct MatchContext;
-struct _Dimension;
 
 // The replay indicator and the fade picture.
 constexpr const char* SPRITES_REPLAY_FILE = "Data/Main/1230.dat";
@@ -40,8 +39,11 @@ public:
   char Init();
   void Destroy();
   // Each frame: the fade picture over the whole screen while the fade is on, and the replay indicator
-  // blinking (two thirds of each second shown) while a replay plays.
-  void Render();
+  // blinking (two thirds of each second shown) while a replay plays. scoreBox is where the score box is
+  // drawn over the sprites this frame (640 by 480 units; null when it is not): the indicator then stands
+  // just right of it, level with its top, since the box over the indicator's corner leaves only the
+  // indicator's light rim showing, a stray outline behind the box.
+  void Render(const _Dimension* scoreBox = nullptr);
   void SetFadeOn(char on) { fadeOn = on; }
 
   // The flag of player index (0 or 1) is the country of a computer person ("Unrecognised pnum: <%d>"
@@ -56,6 +58,9 @@ public:
 private:
   const MatchContext* match;
   EngTexture replay, fade, extra, fourth;
+  // The indicator's own place in the top-left corner (640 by 480 units, its width as the screen's
+  // proportions set it at Init).
+  _Dimension replayAt = {};
   int flags[2] = {-1, -1};
   int one = 1;
   EngTexture spriteTextures[4];

@@ -138,7 +138,7 @@ public:
   void TextsSetupTexture();
   char TextsDraw();
   char SpritesEnabled();
-  void SpritesDraw();
+  void SpritesDraw(const _Dimension* scoreBox = nullptr);
   void LogoRender();
   virtual void SceneClear();
   virtual void SceneRender();

@@ -78,10 +78,10 @@ void GameParts::ScreensGoBackInterface()
 // ---- Sprites ----------------------------------------------------------------------------------------
 char GameParts::SpritesEnabled() { return game->GetSprites() ? 1 : 0; }
 
-void GameParts::SpritesDraw()
+void GameParts::SpritesDraw(const _Dimension* scoreBox)
 {
   if (Sprites* sprites = game->GetSprites())
-    sprites->Render();
+    sprites->Render(scoreBox);
 }
 
 void GameParts::DesignersSaveOnExit()

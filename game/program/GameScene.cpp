@@ -266,9 +266,9 @@ _Vector3d GameScene::BallMachinePosition() { return PracticeGetMachine().positio
 bool GameScene::SceneSpritesOn() { return game->GetParts()->SpritesEnabled() != 0; }
 void GameScene::DrawLogo() { game->GetParts()->LogoRender(); }
 // The Disks game's banner and floating text go over the scene with the sprites.
-void GameScene::DrawSprites()
+void GameScene::DrawSprites(const _Dimension* scoreBox)
 {
-  game->GetParts()->SpritesDraw();
+  game->GetParts()->SpritesDraw(scoreBox);
   game->GetParts()->DisksRenderTexts();
 }
 

@@ -55,7 +55,7 @@ public:
   _Vector3d BallMachinePosition() override;
   bool SceneSpritesOn() override;
   void DrawLogo() override;
-  void DrawSprites() override;
+  void DrawSprites(const _Dimension* scoreBox) override;
   // The bat the player holds: a replay's, the network opponent's, the player's own design or the computer
   // person's (the kind of the player's bat object), then its model into the player's slot.
   bool LoadPlayerModel(int player, bool force) override;

@@ -307,7 +307,21 @@ bool TextsGetBoxSize(SceneHost* host, float* width, float* height)
   return true;
 }
 
-void TextsDraw(SceneHost* host) { TextsDrawAt(host, 10.0f, 10.0f); }
+namespace
+{
+constexpr float BOX_X = 10.0f, BOX_Y = 10.0f;  // the box's top-left corner in the match
+}
+
+bool TextsGetBoxArea(SceneHost* host, _Dimension* area)
+{
+  float w, h;
+  if (!TextsGetBoxSize(host, &w, &h))
+    return false;
+  *area = {BOX_X, BOX_Y, w, h};
+  return true;
+}
+
+void TextsDraw(SceneHost* host) { TextsDrawAt(host, BOX_X, BOX_Y); }
 
 void TextsDrawAt(SceneHost* host, float x, float y)
 {

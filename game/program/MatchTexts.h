@@ -44,6 +44,8 @@ void TextsDraw(SceneHost* host);
 // The same with its top-left corner at x, y of the 640 by 480 space.
 void TextsDrawAt(SceneHost* host, float x, float y);
 bool TextsGetBoxSize(SceneHost* host, float* width, float* height);
+// Where TextsDraw puts the box (640 by 480 units); false when nothing is shown.
+bool TextsGetBoxArea(SceneHost* host, _Dimension* area);
 
 // ---- Match texts ----
 // The lines of the VS, best-of and winner texts for the match state and a pulse amplitude; empty

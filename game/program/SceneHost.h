@@ -84,10 +84,11 @@ public:
   virtual void DrawAimIndicator(int player) {}
   // The trophy's cup effect step (the game-won sequence).
   virtual void StepCupEffect() {}
-  // 2-D overlays: the logo (game state 1), the scene's sprites and whether they are on.
+  // 2-D overlays: the logo (game state 1), the scene's sprites and whether they are on. scoreBox: where
+  // the score box is drawn over the sprites this frame, null when it is not (the sprites keep clear of it).
   virtual bool SceneSpritesOn() { return true; }
   virtual void DrawLogo() {}
-  virtual void DrawSprites() {}
+  virtual void DrawSprites(const _Dimension* scoreBox) {}
   // A match is played off screen (nothing of it is drawn).
   virtual bool SimulatingInBackground() { return Match().simulating != 0; }
   // The interface shows the tutorial's first set-up stage ('MTUT'), or the graphics options ('GRAP')

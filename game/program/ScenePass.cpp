@@ -153,8 +153,10 @@ void ScenePass::RenderScene()
       host->DrawLogo();
     TextsDrawMatchTexts(host, 0);
   }
-  host->DrawSprites();
-  if (scoreBox)
+  _Dimension box = {};
+  const bool boxShown = scoreBox && TextsGetBoxArea(host, &box);
+  host->DrawSprites(boxShown ? &box : nullptr);
+  if (boxShown)
     TextsDraw(host);
   device->RestoreAfter2D();
 }

@@ -132,7 +132,9 @@ TEST_F(GameFixture, TheInstantReplayFramesTheNotedShotWithTheCamera)
 // ---- The loaded player's options, as the match hears them ------------------------------------------
 
 // A game whose first player is loaded (a new profile), in a match of that player at bat 0 against
-// computer person 12, the ball on the way to the player's bat.
+// computer person 12, the ball on the way to the player's bat. The player's meshes load as in the game,
+// on the main back end: on device type 0, which the toolkit's fixtures set for the whole process, no
+// mesh loads at all, and what an option does to the scene's models could not be seen.
 struct LoadedPlayerGame : GameFixture
 {
   PlayerOptions* options = nullptr;
@@ -141,6 +143,7 @@ struct LoadedPlayerGame : GameFixture
 
   LoadedPlayerGame()
   {
+    EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
     devices.AddDevice("Mouse", ENG_INPUT_DEVICE_MOUSE);
     EXPECT_TRUE(devices.Setup());
     static int runs = 0;
@@ -285,6 +288,13 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     {"Ball trail: the trail's strength is the player's",
      [](LoadedPlayerGame& t) { t.options->BallTrail = 61; },
      [](LoadedPlayerGame& t) { return double(t.game->GetTrail()->Setting()); }},
+    {"Ball Shadow off: the next match's ball has no shadow",
+     [](LoadedPlayerGame& t) { t.options->Settings.BallShadow = 0; },
+     [](LoadedPlayerGame& t) {
+       t.game->GetIntro()->End(INTRO_END_SINGLE, 0);
+       Models* models = t.game->GetModels();
+       return double(models->IsShown(MODEL_SLOT_SHADOW) && models->IsLoaded(MODEL_SLOT_SHADOW));
+     }},
     {"Back Room Snow off: no snow drifts in the back room",
      [](LoadedPlayerGame& t) { t.options->Settings.BackRoomSnow = 0; },
      [](LoadedPlayerGame& t) {

@@ -65,6 +65,9 @@ struct LoggingParts : GameParts
 // A game made as the program makes it, the clock faked, 60 frames a second, every random draw seeded.
 struct GameFixture : testing::Test
 {
+  // The device type is the process's: a fixture that chooses its own gets the one before back at its end,
+  // after the game (whose meshes the type lets go) is gone.
+  const _EngDeviceType deviceTypeBefore = EngMainGetDeviceType();
   Program program;
   EngFont font;  // not created: the interface lays its texts out without drawing them
   Game* game = nullptr;
@@ -102,6 +105,7 @@ struct GameFixture : testing::Test
     std::remove(OptionsGetFileName());  // the options a screen's close saved: the next test starts without
     EngMainSetClockSource(nullptr);
     std::memset(EngKeyStates, 0, sizeof EngKeyStates);
+    EngProgram::SetMainDeviceType(deviceTypeBefore);
   }
 
   MatchContext& Match() { return game->match; }

@@ -43,19 +43,6 @@ int BrightnessSpread(const ShotPng& shot, float x0, float y0, float x1, float y1
   return high - low;
 }
 
-// Dark pixels (no channel above 109) inside a rectangle of units, every pixel of the picture counted.
-int DarkPixels(const ShotPng& shot, float x, float y, float width, float height)
-{
-  int n = 0;
-  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
-    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
-    {
-      const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
-      n += std::max({p[0], p[1], p[2]}) < 110;
-    }
-  return n;
-}
-
 // Near-black pixels (no channel above 39) inside a rectangle of units, every pixel of the picture counted.
 int BlackPixels(const ShotPng& shot, float x, float y, float width, float height)
 {
@@ -252,9 +239,9 @@ TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
   const ShotPng keyboard = Load(run, "split_p2_keyboard");
   EXPECT_GT(keyboard.LightPixels(340, 238, 85, 11), 100);
   EXPECT_GT(keyboard.LightPixels(540, 220, 85, 11), 30);
-  // The sensitivity sliders' "Default" crosses their light thumbs (the Overall thumb, 527 to 553 by 76 to
-  // 88) in dark letters (about 200 to 350 dark pixels as drawn): light ones all but vanished there.
-  EXPECT_GT(DarkPixels(keyboard, 530, 78, 20, 8), 120);  // about 60 with light letters
+  // The sensitivity sliders' "Default" stands whole in the bar's text part, left of the thumb's run
+  // (about 400 light pixels; the thumb crossing it hid half its letters).
+  EXPECT_GT(keyboard.LightPixels(462, 76, 68, 11), 250);
   // Both halves draw their table (each player's view of the rally).
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);
