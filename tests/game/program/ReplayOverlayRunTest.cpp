@@ -27,6 +27,22 @@ float ScoreBoxRight(const ShotPng& shot)
   return x;
 }
 
+// The badge's rim and letters are a neutral near-white; a room's light walls and frames are tinted (a
+// beige wall is some 222, 205, 190), so only the badge's own pixels count, whatever the replay's camera
+// shows behind the box.
+int BadgeWhitePixels(const ShotPng& shot, float x, float y, float width, float height)
+{
+  int n = 0;
+  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
+    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
+    {
+      const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
+      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+      n += lo > 200 && hi - lo < 20;
+    }
+  return n;
+}
+
 }  // namespace
 
 // The blinking replay indicator is drawn under the score box's corner: the box over it left only its
@@ -72,12 +88,12 @@ TEST(ReplayOverlayRun, TheReplayIndicatorStandsBesideTheScoreBoxNotUnderIt)
       ShotPng shot;
       ASSERT_TRUE(shot.Load(run.shots + "/" + name + ".png")) << name;
       // Left of the box (from x 10): the rim's left edge stood at x 6 to 9.5 from y 9 to 31.
-      EXPECT_LT(shot.LightPixels(2, 4, 7.5f, 40), 5) << name;
+      EXPECT_LT(BadgeWhitePixels(shot, 2, 4, 7.5f, 40), 5) << name;
       const float right = ScoreBoxRight(shot);
       ASSERT_GT(right, 100.0f) << name << ": no score box";
-      indicator = std::max(indicator, shot.LightPixels(right + 2, 8, 52, 36));
+      indicator = std::max(indicator, BadgeWhitePixels(shot, right + 2, 8, 52, 36));
     }
-    // The rim and "REPLAY" in white: about 1,000 pixels at 1280 by 1024; the room there has none.
+    // The rim and "REPLAY" in white: some 600 pixels at 1280 by 1024 when it shows.
     EXPECT_GT(indicator, 300) << when;
   }
 }
