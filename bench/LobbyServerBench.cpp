@@ -943,6 +943,25 @@ private:
 
   // Logs in with its own account and ticket; the table id, the first other player listed (table id and
   // identity), or false.
+  // Logs in with its own account again and again until the phase ends, and hands each login to abuse
+  // (which sends until the server closes it); a login that is refused is tried again shortly.
+  template <class Abuse>
+  void EachOwnLogin(AbuseResult& r, Abuse&& abuse)
+  {
+    while (Before())
+    {
+      LobbyPeerClient c;
+      uint16_t own = 0;
+      KRsPlayerRecord other;
+      if (!LogInOwn(c, &own, &other))
+      {
+        usleep(100000);
+        continue;
+      }
+      abuse(c, own, other);
+      r.closed += c.Lost() ? 1 : 0;
+    }
+  }
   bool LogInOwn(LobbyPeerClient& c, uint16_t* tableId, KRsPlayerRecord* other)
   {
     LobbyBytes m;
@@ -1079,16 +1098,7 @@ private:
   // A login that sends chat lines in another player's name: each is refused (and would be a log line).
   void LogVolume(AbuseResult& r)
   {
-    while (Before())
-    {
-      LobbyPeerClient c;
-      uint16_t own = 0;
-      KRsPlayerRecord other;
-      if (!LogInOwn(c, &own, &other))
-      {
-        usleep(100000);
-        continue;
-      }
+    EachOwnLogin(r, [this, &r](LobbyPeerClient& c, uint16_t, const KRsPlayerRecord& other) {
       LobbyBytes m;
       while (Before() && !c.Lost())
       {
@@ -1098,8 +1108,7 @@ private:
           r.through += m[0] == KRS_CHAT_TEXT ? 1 : 0;
         usleep(3000);
       }
-      r.closed += c.Lost() ? 1 : 0;
-    }
+    });
   }
 
   // Its own account (a good ticket) under a listed player's name, again and again.
@@ -1184,16 +1193,7 @@ private:
   void Relayed(size_t k, AbuseResult& r)
   {
     const LobbyRelayedKind& kind = LobbyRelayedKinds()[k];
-    while (Before())
-    {
-      LobbyPeerClient c;
-      uint16_t own = 0;
-      KRsPlayerRecord other;
-      if (!LogInOwn(c, &own, &other))
-      {
-        usleep(100000);
-        continue;
-      }
+    EachOwnLogin(r, [this, &r, &kind](LobbyPeerClient& c, uint16_t own, const KRsPlayerRecord& other) {
       LobbyBytes m;
       c.Send(LobbyBuildCreateGame({30090, own, "Standard"}));
       for (int i = 0; Before() && !c.Lost(); ++i, ++r.tries)
@@ -1204,8 +1204,7 @@ private:
         if (i % 20 == 19)
           usleep(3000);
       }
-      r.closed += c.Lost() ? 1 : 0;
-    }
+    });
   }
 
   LobbyServerProcess& m_server;
