@@ -378,6 +378,10 @@ char MWinCollection::ButtonPressed(int button, int pressed, int flag)
   for (MWinWindow* w : Windows())
     if (w->IsShown() && w->IsPointerOver() && (!hasModal || w->IsModal()))
     {
+      // Rare and puzzling to a player ("my click did nothing"): said in the log.
+      DebugInfo("MWin> A press made window '%s' current (was '%s'); the press itself is not passed on.",
+                w->GetTitle() ? w->GetTitle() : w->GetID(),
+                current ? (current->GetTitle() ? current->GetTitle() : current->GetID()) : "none");
       MakeCurrent(w);
       return mwin->IsOn() ? 1 : 0;
     }

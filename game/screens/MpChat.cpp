@@ -474,7 +474,7 @@ void MpChat::SendText(const char* text)
   char copy[MP_CHAT_TEXT_SIZE];
   EngSafeStrcpy(copy, text, sizeof(copy));
   if (verbose)
-    DebugInfo(ENG_FN, ". [%s]", copy);
+    DebugInfo(". [%s]", copy);
   if (sendTextCB)
     sendTextCB(playerName, copy, sendTextCBData);
   if (echoOwnText)
@@ -512,7 +512,7 @@ void MpChat::SetButtons(MWinTabPanel* panel_, MWinButton* entry_, MWinButton* se
   UpdateEntryText();
   UpdatePanel();
   if (verbose)
-    DebugInfo(ENG_FN, ".");
+    DebugInfo(".");
 }
 
 const char* MpChat::CellTextCB(int row, int column, MWinTabPanel* table)
@@ -583,7 +583,7 @@ char MpChat::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* info)
 void MpChat::EntryEventCB(int event)
 {
   if (verbose)
-    DebugInfo(ENG_FN, "Text> On: %d  CV: %d", typing, event);
+    DebugInfo("Text> On: %d  CV: %d", typing, event);
   if (event == 2)
   {
     const char* text = entry ? entry->TextEditGetTextP() : nullptr;

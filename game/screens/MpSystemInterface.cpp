@@ -58,7 +58,7 @@ MpSystemInterface::MpSystemInterface(NetworkControl* control_, const char* name_
   InitVars();
   ResetVars();
   if (verbosity == 2)
-    DebugInfo(ENG_FN, "%s > Created.", name);
+    DebugInfo("%s > Created.", name);
 }
 
 MpSystemInterface::~MpSystemInterface()
@@ -66,7 +66,7 @@ MpSystemInterface::~MpSystemInterface()
   ClearLobbyButtons();
   DestroyGraphics();
   if (verbosity == 2)
-    DebugInfo(ENG_FN, "%s > Destroyed.", name);
+    DebugInfo("%s > Destroyed.", name);
 }
 
 void MpSystemInterface::InitVars()
@@ -109,7 +109,7 @@ void MpSystemInterface::AddListText(const char* who, const char* country, char p
 {
   if (!eventsSetUp)
   {
-    DebugInfo(ENG_FN, "MPSI > Ignoring as not setup yet.");
+    DebugInfo("MPSI > Ignoring as not setup yet.");
     return;
   }
   if (numEvents == MPSI_MAX_EVENTS)
@@ -230,9 +230,9 @@ void MpSystemInterface::ShowMessage(const char* title, const char* text)
   if (verbosity == 2)
   {
     if (text)
-      DebugInfo(ENG_FN, "%s > Message: [%s] [%s]", name, title, text);
+      DebugInfo("%s > Message: [%s] [%s]", name, title, text);
     else
-      DebugInfo(ENG_FN, "%s > Message: [%s]", name, title);
+      DebugInfo("%s > Message: [%s]", name, title);
   }
 }
 
@@ -357,7 +357,7 @@ void MpSystemInterface::MenuButtonPressed(int item)
 void MpSystemInterface::AnswerConnectionRequest(bool acceptIt)
 {
   if (verbosity)
-    DebugInfo(ENG_FN, "%s > %s the connection request.", name, acceptIt ? "Accepting" : "Rejecting");
+    DebugInfo("%s > %s the connection request.", name, acceptIt ? "Accepting" : "Rejecting");
   requests.accept = acceptIt;
   requests.answer = true;
   hoverAccept = hoverReject = hoverPopup = 0;
@@ -445,7 +445,7 @@ char MpSystemInterface::CreateGraphics(char forced, const char* file)
     DestroyGraphics();
     return 0;
   }
-  DebugInfo(ENG_FN, "MpSystemInterface::CreateGraphics: Ok");
+  DebugInfo("MpSystemInterface::CreateGraphics: Ok");
   return 1;
 }
 
@@ -461,7 +461,7 @@ bool MpSystemInterface::MakeSureOfIcons()
 void MpSystemInterface::DestroyGraphics()
 {
   if (texture && verbosity)
-    DebugInfo(ENG_FN, "%s > DestroyGraphics()", name);
+    DebugInfo("%s > DestroyGraphics()", name);
   delete texture;
   texture = nullptr;
 }

@@ -84,11 +84,11 @@ bool MpSystemInterface::IsOurPlayerInLobby() const
 void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
 {
   if (verbosity == 2)
-    DebugInfo(ENG_FN, "%s > UpdateButtons() Start", name);
+    DebugInfo("%s > UpdateButtons() Start", name);
   if (!state.haveUserInfo)
   {
     if (verbosity == 2)
-      DebugInfo(ENG_FN, "%s > UpdateButtons() No mps", name);
+      DebugInfo("%s > UpdateButtons() No mps", name);
     return;
   }
   MWinButton* players = Slot(LobbySlot::Players);
@@ -192,7 +192,7 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
     UpdateLobbyGameDetails();
   }
   if (verbosity == 2)
-    DebugInfo(ENG_FN, "%s > UpdateButtons() End", name);
+    DebugInfo("%s > UpdateButtons() End", name);
 }
 
 bool MpSystemInterface::TakeListsRefreshRequest()
@@ -215,7 +215,7 @@ void MpSystemInterface::SetStausButtonText(const char* text)
   if (!label)
     return;
   if (verbosity == 2)
-    DebugInfo(ENG_FN, "%s > SetStausButtonText(%s)", name, text ? text : "NULL");
+    DebugInfo("%s > SetStausButtonText(%s)", name, text ? text : "NULL");
   label->SetText(text ? text : "");
   if (text && text[0])
   {
@@ -554,7 +554,7 @@ const _ColourRGBA* MpSystemInterface::LobbyGamePlayersColourCB(int row, int colu
 // ================================================================================================
 bool MpSystemInterface::CreateGamePressed()
 {
-  DebugInfo(ENG_FN, "%s > Create game pressed.", name);
+  DebugInfo("%s > Create game pressed.", name);
   requests.create = true;
   return true;
 }
@@ -578,6 +578,7 @@ bool MpSystemInterface::JoinGamePressed()
   if (!table)
     return false;
   const int index = table->GetNumRows() == 1 ? 0 : table->GetFirstSelectedRow();
+  DebugInfo("%s > Join game pressed (game %d of %d).", name, index, table->GetNumRows());
   if (index < 0)
   {
     SetStausButtonText("Select a game first to join.");

@@ -341,8 +341,25 @@ struct GameRun
   // The last run's script went through without a step that timed out, and its log holds lines in order.
   void ExpectLog(const std::vector<std::string>& lines) const
   {
-    EXPECT_EQ(log.find("Script> timed out"), std::string::npos) << log;
+    const size_t timedOut = log.find("Script> timed out");
+    EXPECT_EQ(timedOut, std::string::npos) << LinesBefore(timedOut, 40) << "\n--- the whole log ---\n" << log;
     ExpectInOrder(log, lines);
+  }
+  // The log's last lines up to and with the one at position at (what led to a step that timed out comes
+  // first in a failure's report, before the whole log).
+  std::string LinesBefore(size_t at, int count) const
+  {
+    if (at == std::string::npos)
+      return {};
+    const size_t end = log.find('\n', at);
+    size_t start = at;
+    for (int n = 0; n <= count && start > 0; ++n)
+    {
+      const size_t previous = log.rfind('\n', start - 1);
+      start = previous == std::string::npos ? 0 : previous;
+    }
+    return "--- the last lines up to the step that timed out ---\n" +
+           log.substr(start, end == std::string::npos ? std::string::npos : end - start);
   }
   // Each named screenshot of the runs is a picture of more than minColours colours.
   void ExpectShots(const std::vector<std::string>& names, size_t minColours = 4) const

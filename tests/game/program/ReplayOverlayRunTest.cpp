@@ -27,9 +27,9 @@ float ScoreBoxRight(const ShotPng& shot)
   return x;
 }
 
-// The badge's rim and letters are a neutral near-white; a room's light walls and frames are tinted (a
-// beige wall is some 222, 205, 190), so only the badge's own pixels count, whatever the replay's camera
-// shows behind the box.
+// The badge's rim and letters are a neutral near-white (its channels within 11 of each other); a room's
+// light walls and frames are tinted (a beige wall is some 222, 205, 190, a pale green one 219, 230,
+// 212), so only the badge's own pixels count, whatever the replay's camera shows behind the box.
 int BadgeWhitePixels(const ShotPng& shot, float x, float y, float width, float height)
 {
   int n = 0;
@@ -38,7 +38,7 @@ int BadgeWhitePixels(const ShotPng& shot, float x, float y, float width, float h
     {
       const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
       const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-      n += lo > 200 && hi - lo < 20;
+      n += lo > 200 && hi - lo < 12;
     }
   return n;
 }
