@@ -34,6 +34,9 @@ cmake --build "$tsan" --parallel "${ZORVIK_JOBS:-$(nproc)}" --target ThreadTests
 # about 0.4 of a core busy (the rest of its time it waits on the game it started, its X server and the
 # game's real-time script steps), so with one entry a core the cores stood half idle.
 cores=$(nproc)
+# On a machine of few cores the entries side by side leave each game a fraction of a core: the end-to-end
+# scripts' time limits stretch by 6 / cores there (3 on two cores); the waits themselves stay.
+export ZORVIK_TEST_TIME_SCALE=${ZORVIK_TEST_TIME_SCALE:-$(awk -v c="$cores" 'BEGIN { printf "%.2f", (c >= 6 ? 1 : 6 / c) }')}
 default_jobs=$(( 2 * cores + 1 < cores + 4 ? 2 * cores + 1 : cores + 4 ))
 test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
 cd "$build"

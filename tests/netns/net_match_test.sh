@@ -33,8 +33,8 @@ if [ "$kind" = impaired ]; then
 fi
 
 # The games (each under its own X server) in a process group that goes with the script whichever way
-# it ends; within CTest's 900 s, whose time-out would kill the script before it could clean up.
-limit=720
+# it ends; within CTest's time-out, which would kill the script before it could clean up.
+limit=$(netns_limit 720)
 start=$(date +%s%N)
 netns_run_bg $limit games.log env ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
   ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$NETNS_STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \

@@ -140,6 +140,12 @@ netns_stop_groups() {
   netns_groups=()
 }
 
+# netns_limit SECONDS: a time limit of a whole run stretched by ZORVIK_TEST_TIME_SCALE (test.sh sets it
+# above 1 on a machine of few cores), at most 2,300 s: within the CTest time-out of the end-to-end entries.
+netns_limit() {
+  awk -v s="$1" -v f="${ZORVIK_TEST_TIME_SCALE:-1}" 'BEGIN { if (f < 1) f = 1; v = int(s * f + 0.5); print (v > 2300 ? 2300 : v) }'
+}
+
 # netns_run SECONDS LOG command...: runs the command in a process group of its own (timeout makes one),
 # its output to $NETNS_LOG_DIR/LOG, for at most SECONDS (then SIGTERM to the whole group, SIGKILL 10 s
 # later), and returns its status (124: its time ran out). It runs in the background while the script

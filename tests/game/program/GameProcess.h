@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -228,6 +230,29 @@ inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320
 // Runs the game once in home with script (saved as home/script<tag>.txt): its screenshots go to shots
 // (home/shots when empty), the start-up dialog is answered automatically, and the log of the run is
 // returned. The exit status goes to status; without one it is expected to be 0.
+// The script with every step's time limit (the "timeout" lines and the 60 s a step has without one)
+// stretched by ZORVIK_TEST_TIME_SCALE when it is above 1: test.sh sets it on a machine of few cores, where
+// the entries running side by side leave each game a fraction of a core. The waits themselves stay.
+inline std::string GameScaleScriptLimits(const std::string& script)
+{
+  const char* text = std::getenv("ZORVIK_TEST_TIME_SCALE");
+  const double scale = text ? std::atof(text) : 1.0;
+  if (!(scale > 1.0))
+    return script;
+  auto limit = [scale](double seconds) { return "timeout " + std::to_string(int(std::ceil(seconds * scale))) + "\n"; };
+  std::string out = limit(60.0), line;
+  std::istringstream in(script);
+  while (std::getline(in, line))
+  {
+    double seconds = 0;
+    if (line.rfind("timeout ", 0) == 0 && (seconds = std::atof(line.c_str() + 8)) > 0)
+      out += limit(seconds);
+    else
+      out += line + "\n";
+  }
+  return out;
+}
+
 inline std::string GameRunScript(const std::string& home, const std::string& script, std::string shots = "",
                                  int* status = nullptr, const std::string& tag = "",
                                  const std::vector<std::string>& wrapper = {},
@@ -241,7 +266,7 @@ inline std::string GameRunScript(const std::string& home, const std::string& scr
   const std::string file = home + "/script" + tag + ".txt";
   // The start-up logo is skipped as a player skips it, with Escape while it shows: every run would
   // otherwise wait out its 4.4 s (the logo's own tests drive it on the test clock).
-  TestWriteFile(file, "state " + std::to_string(GAME_STATE_LOGO) + "\nkey Escape\n" + script);
+  TestWriteFile(file, GameScaleScriptLimits("state " + std::to_string(GAME_STATE_LOGO) + "\nkey Escape\n" + script));
   std::filesystem::remove(folder + "/LogFile.txt");
   GameProcess game;
   game.wrapper = wrapper;

@@ -250,11 +250,11 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
 
   // 3. Both sign in and meet in the lobby: each lists the other with the account's name and country;
   // Anna says a line, Bert answers; Anna makes a game, Bert joins it and they play a short match.
-  const std::string annaLobby = "timeout 120\n" + NetRoadToTheLobbySteps(0) +
+  const std::string annaLobby = "timeout 180\n" + NetRoadToTheLobbySteps(0) +
                                 "until LobbyPlayers above 1\nwait 0.5\nclick 120 430\ntype Hello Bert, a game?\nkey Return\n"
                                 "log said\nuntil LobbyChatLines above 1\nwait 1\nlobby\nshot anna-lobby\n" +
                                 NetRoadHostGameSteps() + NetRoadMatchSteps("anna");
-  const std::string bertLobby = "timeout 120\n" + NetRoadToTheLobbySteps(2) +
+  const std::string bertLobby = "timeout 180\n" + NetRoadToTheLobbySteps(2) +
                                 "until LobbyPlayers above 1\nuntil LobbyChatLines above 0\nwait 0.5\nclick 120 430\n"
                                 "type Yes please, Anna\nkey Return\nlog said\nwait 1\nlobby\nshot bert-lobby\n" +
                                 NetRoadGuestJoinSteps() + NetRoadMatchSteps("bert", "play tmGO aside");
