@@ -100,18 +100,33 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
   MWinButton* invite = Slot(LobbySlot::GameInvite);
   MWinButton* start = Slot(LobbySlot::GameStart);
   MWinButton* end = Slot(LobbySlot::GameEnd);
-  MWinButton* const gameWidgets[] = {players, games, create, join, gamePlayers, invite, start, end};
-  for (MWinButton* w : gameWidgets)
-    EnableIf(w, false);
+  // Each widget's state is worked out first and set once: a button switched off and on again in one
+  // update would drop a press it holds (the press and the release come in different frames, and the
+  // lobby updates in between whenever its state changes).
+  struct Wanted
+  {
+    MWinButton* widget;
+    bool on;
+  };
+  Wanted wanted[] = {{players, false}, {games, false}, {create, false}, {join, false}, {gamePlayers, false},
+                     {invite, false},  {start, false}, {end, false},    {back, true}};
+  auto want = [&wanted](MWinButton* widget, bool on) {
+    for (Wanted& w : wanted)
+      if (w.widget == widget)
+        w.on = on;
+  };
+  auto apply = [&wanted] {
+    for (const Wanted& w : wanted)
+      EnableIf(w.widget, w.on);
+  };
   if (!state.sessionOk)
   {
+    apply();
     ClearLobbyButtons();
     SetStausButtonText(nullptr);
     SetInfoText("You are offline.");
-    EnableIf(back, true);
     return;
   }
-  EnableIf(back, true);
   const MpLobbyGame& game = state.current;
   const int count = int(game.players.size());
   bool allConnected = count > 0;
@@ -123,20 +138,20 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
   const char* text = nullptr;
   if (state.starting)
   {
-    EnableIf(back, false);
+    want(back, false);
     SetInfoText("Starting the game...");
   }
   else if (state.created)
   {
-    EnableIf(back, false);
-    EnableIf(gamePlayers, count >= 1);
+    want(back, false);
+    want(gamePlayers, count >= 1);
     const bool room = count < state.maxPlayers && online >= 2;
-    EnableIf(players, room);
-    EnableIf(invite, room);
+    want(players, room);
+    want(invite, room);
     if (auto* table = dynamic_cast<MWinTabPanel*>(players))
       table->SetRowsSelectable(room ? 1 : 0);
-    EnableIf(start, allConnected && count >= state.minPlayers && count <= state.maxPlayers);
-    EnableIf(end, true);
+    want(start, allConnected && count >= state.minPlayers && count <= state.maxPlayers);
+    want(end, true);
     if (online <= 1)
       text = "Nobody else online yet to join your game.";
     else if (count < state.minPlayers)
@@ -148,9 +163,9 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
   }
   else if (state.joined)
   {
-    EnableIf(back, false);
-    EnableIf(gamePlayers, count >= 1);
-    EnableIf(end, true);
+    want(back, false);
+    want(gamePlayers, count >= 1);
+    want(end, true);
     if (!allConnected)
       text = "Waiting for players to connect...";
     else if (count < state.maxPlayers)
@@ -160,11 +175,12 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
   }
   else
   {
-    EnableIf(create, true);
+    const bool inLobby = IsOurPlayerInLobby();
+    want(create, inLobby);
     auto* table = dynamic_cast<MWinTabPanel*>(games);
     const int chosen = table ? table->GetFirstSelectedRow() : -1;
-    EnableIf(join, table && (table->GetNumRows() == 1 || (chosen >= 0 && chosen < gamesCount)));
-    EnableIf(games, gamesCount != 0);
+    want(join, inLobby && table && (table->GetNumRows() == 1 || (chosen >= 0 && chosen < gamesCount)));
+    want(games, gamesCount != 0);
     if (online <= 1)
       text = "Nobody else online at the moment.";
     else if (gamesCount != 0)
@@ -172,16 +188,12 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
     else
       text = "Create a game for someone to join.";
   }
+  apply();
   if (info && text)
   {
     if (MWinButton* label = Slot(LobbySlot::Info))
       label->SetText2("");
     SetInfoText(text);
-  }
-  if (!IsOurPlayerInLobby())
-  {
-    EnableIf(create, false);
-    EnableIf(join, false);
   }
   if (refreshListsSoon)
     listsRefreshWanted = true;

@@ -407,3 +407,38 @@ TEST_F(LobbyOverlay, TheLevelColumnShowsThePlayLevelWhenTheServerSendsNoRanking)
   EXPECT_EQ(MpSystemInterface::FillPlayersTabPanelCB(3, 1, players), nullptr);
   EngLanguagesExit();
 }
+
+// A press and its release come in different frames, and the lobby updates its buttons between them
+// whenever its state changes: a button that stays enabled keeps the press (Create and Join pressed while
+// a player came or a games list arrived did nothing); one that goes off drops it.
+TEST_F(LobbyOverlay, APressHeldWhileTheLobbyUpdatesIsKeptByAButtonThatStaysEnabled)
+{
+  MpLobbyState& s = overlay->State();
+  s.games = {MpLobbyGame{{GamePlayer(2)}}};
+  s.players.push_back(Player(2, "Bob"));
+  overlay->UpdateButtons(0, 1);
+  for (NetworkW id : {NetworkW::CreateGame, NetworkW::JoinGame})
+  {
+    MWinButton* button = lobby->Get(id);
+    const _Dimension* d = button->GetScreenDimensionP();
+    MoveTo(d->x + d->width / 2, d->y + d->height / 2);
+    Press();
+    ASSERT_TRUE(button->IsPressed()) << button->GetTextP(0);
+    s.players.push_back(Player(int(s.players.size()) + 1, "Cy"));
+    overlay->UpdateButtons(0, 1);
+    EXPECT_TRUE(button->IsPressed()) << button->GetTextP(0);
+    Release();
+    EXPECT_FALSE(button->IsPressed()) << button->GetTextP(0);
+  }
+
+  MWinButton* create = lobby->Get(NetworkW::CreateGame);
+  const _Dimension* d = create->GetScreenDimensionP();
+  MoveTo(d->x + d->width / 2, d->y + d->height / 2);
+  Press();
+  ASSERT_TRUE(create->IsPressed());
+  s.joined = true;  // the game we asked to join took us meanwhile: Create goes off
+  s.current.players = {GamePlayer(2), GamePlayer(1, 1)};
+  overlay->UpdateButtons(0, 1);
+  EXPECT_FALSE(create->IsEnabled());
+  EXPECT_FALSE(create->IsPressed());
+}
