@@ -35,6 +35,7 @@ protected:
     main_game = game.get();
     ScreensTest::SetUp();
     clock.Set(100.0);
+    EngMainUpdateTime();  // the engine's time is the clock's, not what a test before left it at
   }
   void TearDown() override
   {
