@@ -345,6 +345,9 @@ TEST_F(IntroGameTest, TheMedallionStandsOnlyBehindTheStartScreen)
 // the next screen that shows them.
 TEST_F(IntroGameTest, TheStartScreenHoldsNeitherTableNorRoom)
 {
+  // Models load only with the main back end (a window made earlier in the process may have fixed another).
+  if (!EngMainIsMainBackEnd())
+    GTEST_SKIP() << "no models load with this process's device type";
   Models* models = game->GetModels();
   ASSERT_NE(models, nullptr);
   const auto held = [&] {
