@@ -120,12 +120,13 @@ bool EngXfileGL::LoadMesh_GL(const char* path, const char* joined, float scaleX,
   }
   if (textures)
     DebugError(ENG_FN, "mesh m_textures not null");
-  textures.reset(new (std::nothrow) EngTexture[numMaterials]);
+  textures.reset(new (std::nothrow) std::shared_ptr<EngTexture>[numMaterials]);
   if (!textures)
   {
     DebugError(ENG_FN, "Out of memory (m_textures)");
     return false;
   }
+  std::vector<std::string> files(numMaterials);
   for (unsigned i = 0; i < numMaterials; ++i)
   {
     const _EngXfileMaterial& from = mesh->materials[i];
@@ -136,9 +137,9 @@ bool EngXfileGL::LoadMesh_GL(const char* path, const char* joined, float scaleX,
     m.emissive = {from.emissive[0], from.emissive[1], from.emissive[2], 1.0f};
     m.power = from.power;
     if (from.textureName.empty())
-      textures[i].Destroy();
+      textures[i] = std::make_shared<EngTexture>();
     else
-      LoadMaterialTexture(int(i), path, from.textureName, alpha, alphaType, callback, user1, user2, user3);
+      LoadMaterialTexture(int(i), path, from.textureName, alpha, alphaType, callback, user1, user2, user3, &files);
   }
 
   if (convert || scaleX != 1.0f || scaleY != 1.0f || scaleZ != 1.0f)
@@ -153,8 +154,9 @@ bool EngXfileGL::LoadMesh_GL(const char* path, const char* joined, float scaleX,
 
 bool EngXfileGL::LoadMaterialTexture(int material, const char* path, const std::string& stored, char alpha,
                                      char alphaType, EngXfileTextureNameCallback callback, void* user1, void* user2,
-                                     void* user3)
+                                     void* user3, std::vector<std::string>* files)
 {
+  textures[material] = std::make_shared<EngTexture>();
   std::string file;
   const char* replaced = callback ? callback(owner, material, path, stored.c_str(), user1, user2, user3) : nullptr;
   if (replaced)
@@ -171,11 +173,21 @@ bool EngXfileGL::LoadMaterialTexture(int material, const char* path, const std::
     DebugError(ENG_FN, "Texture name too long <%.64s...>", file.c_str());
     return false;
   }
-  if (!textures[material].LoadFromFileUsingExt(file.c_str(), alpha, alphaType, 3, 0))
+  // A model often names one picture for several materials (the table's top, sides and legs): one
+  // texture serves them all, its image and GL copy held once.
+  for (int earlier = 0; earlier < material; ++earlier)
+    if ((*files)[size_t(earlier)] == file && textures[earlier]->IsCreated())
+    {
+      textures[material] = textures[earlier];
+      (*files)[size_t(material)] = file;
+      return true;
+    }
+  if (!textures[material]->LoadFromFileUsingExt(file.c_str(), alpha, alphaType, 3, 0))
   {
     DebugError(ENG_FN, "Could not load texture <%s>", file.c_str());
     return false;
   }
+  (*files)[size_t(material)] = file;
   return true;
 }
 
@@ -214,9 +226,9 @@ int EngXfileGL::DrawMeshData_GL(int subset, char textureIsSet, char materialIsSe
         continue;
       device->SetMaterial(&materials[j]);
       materialIsSet = 1;
-      if (textures[j].IsCreated())
+      if (textures[j]->IsCreated())
       {
-        textures[j].SetGLDeviceTextureToTexture();
+        textures[j]->SetGLDeviceTextureToTexture();
         textureIsSet = 1;
       }
       else if (textureIsSet)
@@ -298,10 +310,10 @@ bool EngXfileGL::GetPartMaterialTexture(int material, EngTexture** out)
 {
   if (!materials)
     return false;
-  if (!CheckMaterial(material, ENG_FN) || !textures[material].IsCreated())
+  if (!CheckMaterial(material, ENG_FN) || !textures[material]->IsCreated())
     return false;
   if (out)
-    *out = &textures[material];
+    *out = textures[material].get();
   return true;
 }
 
@@ -356,9 +368,12 @@ bool EngXfileGL::SetMaterialTextureFromFile(int material, const char* file, char
     return true;
   if (!CheckMaterial(material, ENG_FN))
     return false;
-  EngTexture& texture = textures[material];
-  if (onlyReplace && !texture.IsCreated())
+  if (onlyReplace && !textures[material]->IsCreated())
     return true;
+  // A texture shared with other materials stays theirs: this one gets a texture of its own.
+  if (textures[material].use_count() > 1)
+    textures[material] = std::make_shared<EngTexture>();
+  EngTexture& texture = *textures[material];
   texture.Destroy();
   if (!file || !file[0])
     return true;
@@ -377,7 +392,8 @@ void EngXfileGL::Destroy()
 {
   if (textures)
     for (unsigned i = 0; i < numMaterials; ++i)
-      textures[i].Destroy();
+      if (textures[i])
+        textures[i]->Destroy();
   textures.reset();
   materials.reset();
   record.array.Release();

@@ -3,7 +3,8 @@
 //
 // Loading reads the file with our own reader (EngXfileMesh.h), applies the caller's conversion and
 // scale once in memory, computes the bounding sphere (and normals when the file has none), loads one
-// texture per material and orders the triangles by material. Drawing sets each material and its texture
+// texture per picture file (materials naming the same file share it; one given its own picture later
+// gets a texture of its own) and orders the triangles by material. Drawing sets each material and its texture
 // on the device and draws that material's triangles (its subset). The drawn copy is one GL vertex array
 // holding three vertices per triangle in subset order, so each subset is one contiguous range; it is
 // made at the first draw and again after the device was re-created (loading needs no device).
@@ -90,15 +91,18 @@ private:
                    const _XfileConvert* convert, char alpha, char alphaType, EngXfileTextureNameCallback callback,
                    void* user1, void* user2, void* user3, _EngXfileMesh* mesh);
   bool CompleteLoadingOfMesh_GL(_EngXfileMesh* mesh);
+  // Loads the material's texture, or shares that of an earlier material in files (the file each
+  // material's texture was loaded from, this load's) that named the same file.
   bool LoadMaterialTexture(int material, const char* path, const std::string& stored, char alpha, char alphaType,
-                           EngXfileTextureNameCallback callback, void* user1, void* user2, void* user3);
+                           EngXfileTextureNameCallback callback, void* user1, void* user2, void* user3,
+                           std::vector<std::string>* files);
   bool CheckMaterial(int material, const char* caller) const;
 
   char loaded = 0;
   EngXfile* owner;
   _SMeshData record;
   unsigned numMaterials = 0;
-  std::unique_ptr<EngTexture[]> textures;
+  std::unique_ptr<std::shared_ptr<EngTexture>[]> textures;  // one per material, shared by same files
   std::unique_ptr<_EngMaterial[]> materials;
   _Vector3d sphereCentre = {0, 0, 0};
   float sphereRadius = 0;

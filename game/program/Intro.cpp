@@ -381,9 +381,6 @@ void Intro::Start(int type)
     models->Hide(MODEL_SLOT_BLOCKS_TABLE);
   if (EngXfile* blocksTable = game->GetModel(MODEL_SLOT_BLOCKS_TABLE))
     blocksTable->Destroy();
-  if (game->IsUserLoaded())
-    if (Meshes* meshes = game->GetMeshes())
-      meshes->LoadTableSet(0);
   ResetClearColour();
   if (Input* input = game->GetInput())
     input->ReleaseDevices();
@@ -409,6 +406,10 @@ void Intro::Start(int type)
     BlocksDestroyGraphics();  // made again when the next Blocks game starts
     screen = SCREEN_BLSC;
   }
+  // The start screen shows no table: it is let go below, never loaded for it.
+  if (game->IsUserLoaded() && screen != GAME_START_SCREEN)
+    if (Meshes* meshes = game->GetMeshes())
+      meshes->LoadTableSet(0);
   if (type == INTRO_START_REPLAYS)
     game->SetGameType(GAME_TYPE_SINGLE);
   if (row.progress != kUnchanged)

@@ -146,7 +146,7 @@ public:
 
   // ---- Scene ----
   char UpdateSceneForScreen(char force);
-  // Hides the room and lets it go (the start screen shows none).
+  // Hides the room and lets it, the table and the kept still scene go (the start screen shows none).
   void ReleaseRoom();
   char SetupModelsForPlay();
   void UpdateBallColour();

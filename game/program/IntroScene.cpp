@@ -29,7 +29,10 @@ void Intro::ReleaseRoom()
   if (Models* models = game->GetModels())
     models->Hide(MODEL_SLOT_ROOM);
   if (Meshes* meshes = game->GetMeshes())
+  {
     meshes->ReleaseRoom();
+    meshes->ReleaseTable();  // nor does the table (its painted picture and the GL copy of it)
+  }
   // The still scene kept behind a match is of no use to the moving medallion either.
   if (EngDevice* device = EngDeviceGetCurrent())
     device->ReleaseSceneLayer();
@@ -43,7 +46,6 @@ char Intro::UpdateSceneForScreen(char force)
   Meshes* meshes = game->GetMeshes();
   if (!meshes)
     return 0;
-  meshes->LoadTableSet(force);
   ZorvikScreens* screens = game->GetScreens(1);
   const EngUInt32 screen = screens ? screens->GetCurrentScreen() : 0;
   Models* models = game->GetModels();
@@ -51,6 +53,7 @@ char Intro::UpdateSceneForScreen(char force)
     ReleaseRoom();  // nothing of it shows there; the next screen or match that shows it loads it again
   else
   {
+    meshes->LoadTableSet(force);
     meshes->LoadRoom(force);
     // A room loaded just now is shown where it was shown before, and behind the screens that edit it.
     if (models && (models->IsShown(MODEL_SLOT_ROOM) || screen == SCREEN_SETT || screen == SCREEN_TBLS))

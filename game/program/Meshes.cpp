@@ -364,6 +364,15 @@ bool Meshes::LoadTableSet(char force)
   return true;
 }
 
+void Meshes::ReleaseTable()
+{
+  if (EngXfile* slot = host->Model(MODEL_SLOT_TABLE); slot && slot->IsLoaded())
+  {
+    slot->Destroy();
+    malloc_trim(0);
+  }
+}
+
 bool Meshes::LoadBall()
 {
   const float s = BALL_RADIUS * 0.01f;

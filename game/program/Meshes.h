@@ -81,6 +81,8 @@ public:
   // The table set of the scene (normal or Blocks) through the tables code; unless forced nothing
   // happens when the same set is loaded.
   bool LoadTableSet(char force);
+  // Lets the (normal) table go and gives its memory back; the next LoadTableSet loads the set again.
+  void ReleaseTable();
   bool LoadBall();
   bool LoadShadow();
   // Disk 0..4 with size x 0.9 (0: the last size); "Invalid Disk Num %d." otherwise.

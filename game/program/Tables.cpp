@@ -7,6 +7,7 @@
 #include "EngDevice.h"
 #include "EngFile.h"
 #include "EngRandom.h"
+#include "EngTextureGL.h"
 #include "EngXfile.h"
 #include "Meshes.h"
 #include "Models.h"
@@ -104,6 +105,15 @@ bool TablesLoadTableModel(SceneHost* host, char force)
   if (!mesh->LoadFromFile(nullptr, blocks ? "Data/Main/1501.dat" : "Data/Main/1500.dat", 0.01f, 0.01f, 0.01f,
                           &convert, 1, 2, &TablesXfileMaterialOverwrite, host, nullptr, nullptr))
     return false;
+  // The painted picture is only drawn from now on: a packed copy stands in for its pixels once it is on
+  // the GPU (2 MiB at the default texture level, mostly flat colours that pack to little).
+  for (unsigned m = 0; m < mesh->GetNumMaterials(); ++m)
+  {
+    EngTexture* texture = nullptr;
+    if (mesh->GetPartMaterialTexture(int(m), &texture) && texture->GetBackEnd() &&
+        texture->GetBackEnd()->HasImageInMemory())
+      texture->GetBackEnd()->KeepPackedCopyOnly();
+  }
   mesh->SetAllMaterialsColour(1, 1, 1);
   mesh->SetMaterialSpecularColour(2, design->tableSpecular[0][0], design->tableSpecular[0][1],
                                   design->tableSpecular[0][2], 128 - design->tablePower[0]);

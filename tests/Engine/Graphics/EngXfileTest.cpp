@@ -529,6 +529,56 @@ TEST_F(XfileObject, MaterialSettersAndDrawFlagsWithoutADevice)
   EXPECT_EQ(materialSet, 1);
 }
 
+// The table's top, sides and legs name one picture: it is loaded once and held once.
+TEST_F(XfileObject, MaterialsNamingOnePictureShareOneTextureUntilOneIsGivenItsOwn)
+{
+  const std::string dir = TestMakeTempDir("xfile-shared");
+  std::string painted = WritePng(dir + "/Painted.png", 4, 4, QuadrantImage());
+  auto callback = [](EngXfile*, int, const char*, const char*, void* user, void*, void*) -> const char* {
+    return static_cast<std::string*>(user)->c_str();
+  };
+  EngXfile table;
+  ASSERT_TRUE(table.LoadFromFile(nullptr, (TestDataDir() + "/Main/1500.dat").c_str(), 1, 1, 1, nullptr, 1, 2,
+                                 callback, &painted, nullptr, nullptr));
+  ASSERT_EQ(table.GetNumMaterials(), 3u);
+  EngTexture* shown[3] = {};
+  for (int m = 0; m < 3; ++m)
+    ASSERT_TRUE(table.GetPartMaterialTexture(m, &shown[m])) << m;
+  EXPECT_EQ(shown[1], shown[0]);
+  EXPECT_EQ(shown[2], shown[0]);
+
+  // Another picture for one material leaves the others theirs; taking one's picture away, too.
+  ASSERT_TRUE(table.SetMaterialTextureFromFile(1, (TestDataDir() + "/Test/CubeTex.png").c_str(), 0, 0, 0));
+  EngTexture* own = nullptr;
+  ASSERT_TRUE(table.GetPartMaterialTexture(1, &own));
+  EXPECT_NE(own, shown[0]);
+  EXPECT_EQ(own->GetWidth(), 8);
+  ASSERT_TRUE(table.SetMaterialTextureFromFile(0, nullptr, 0, 0, 0));
+  EXPECT_FALSE(table.GetPartMaterialTexture(0, &own));
+  EngTexture* kept = nullptr;
+  ASSERT_TRUE(table.GetPartMaterialTexture(2, &kept));
+  EXPECT_EQ(kept, shown[0]);
+  EXPECT_TRUE(kept->IsCreated());
+  EXPECT_EQ(kept->GetWidth(), 4);
+
+  // Materials naming different pictures keep a texture each.
+  struct Pictures
+  {
+    std::string first, second;
+  } pictures{painted, WritePng(dir + "/Other.png", 2, 2, std::vector<unsigned char>(16, 200))};
+  auto perMaterial = [](EngXfile*, int material, const char*, const char*, void* user, void*, void*) -> const char* {
+    const Pictures* p = static_cast<const Pictures*>(user);
+    return material == 2 ? p->second.c_str() : p->first.c_str();
+  };
+  ASSERT_TRUE(table.LoadFromFile(nullptr, (TestDataDir() + "/Main/1500.dat").c_str(), 1, 1, 1, nullptr, 1, 2,
+                                 perMaterial, &pictures, nullptr, nullptr));
+  for (int m = 0; m < 3; ++m)
+    ASSERT_TRUE(table.GetPartMaterialTexture(m, &shown[m])) << m;
+  EXPECT_EQ(shown[1], shown[0]);
+  EXPECT_NE(shown[2], shown[0]);
+  EXPECT_EQ(shown[2]->GetWidth(), 2);
+}
+
 // Texture names stored in meshes (and pictures) go through the file layer's check.
 TEST(XfileFrontEnd, StoredTextureNamesMayNotLeaveTheirFolder)
 {

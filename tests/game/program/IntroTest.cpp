@@ -6,6 +6,7 @@
 #include "GameScene.h"
 #include "MatchTexts.h"
 #include "Intro.h"
+#include "Models.h"
 #include "Program.h"
 #include "Bats.h"
 #include "ComputerData.h"
@@ -338,6 +339,28 @@ TEST_F(IntroGameTest, TheMedallionStandsOnlyBehindTheStartScreen)
   intro->Tick();
   EXPECT_FLOAT_EQ(medallion.y, -0.0057f);
   EXPECT_FLOAT_EQ(medallion.z, -0.0772f);
+}
+
+// The start screen shows its medallion alone: the table and the room go as it starts, and come back with
+// the next screen that shows them.
+TEST_F(IntroGameTest, TheStartScreenHoldsNeitherTableNorRoom)
+{
+  // Models load only with the main back end (a window made earlier in the process may have fixed another).
+  if (!EngMainIsMainBackEnd())
+    GTEST_SKIP() << "no models load with this process's device type";
+  Models* models = game->GetModels();
+  ASSERT_NE(models, nullptr);
+  const auto held = [&] {
+    return std::make_pair(models->IsLoaded(MODEL_SLOT_TABLE), models->IsLoaded(MODEL_SLOT_ROOM));
+  };
+  intro->Start(10);  // the Demo screen, the scene behind it
+  EXPECT_EQ(held(), std::make_pair(true, true));
+  intro->Start(20);
+  EXPECT_EQ(held(), std::make_pair(false, false));
+  intro->UpdateSceneForScreen(1);  // even a forced update loads neither there
+  EXPECT_EQ(held(), std::make_pair(false, false));
+  intro->Start(10);
+  EXPECT_EQ(held(), std::make_pair(true, true));
 }
 
 // The match choices go into the options file as the program ends and come back at the next start.

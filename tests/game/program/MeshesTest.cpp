@@ -230,6 +230,13 @@ TEST_F(MeshesTest, TableLoadsAgainOnlyWhenTheCurrentSetChanged)
   ASSERT_TRUE(table.GetMaterial(0, &m));
   EXPECT_EQ(m.diffuse.red, 1.0f);
   EXPECT_EQ(host.tablePreparations, 2);
+
+  // Let go (the start screen shows no table), the same set loads again when next asked for.
+  host.meshes.ReleaseTable();
+  EXPECT_FALSE(table.IsLoaded());
+  ASSERT_TRUE(host.meshes.LoadTableSet(0));
+  EXPECT_TRUE(table.IsLoaded());
+  EXPECT_EQ(host.tablePreparations, 3);
 }
 
 TEST_F(MeshesTest, OnlySlotFiveHoldsTheTrophy)
