@@ -215,9 +215,14 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
 
   // 1. The first start: a new player each (the first start's menu waits for the tutorial: the next
   // start goes on from the start screen).
-  auto [madeA, madeB] = RunBoth(anna, GameNewPlayerScript("Anna") + "quit\n", bert, GameNewPlayerScript("Bert") + "quit\n", "1");
+  auto [madeA, madeB] = RunBoth(anna, "timeout 120\n" + GameNewPlayerScript("Anna") + "quit\n", bert,
+                                "timeout 120\n" + GameNewPlayerScript("Bert") + "quit\n", "1");
   ASSERT_EQ(madeA, 0) << anna.log;
   ASSERT_EQ(madeB, 0) << bert.log;
+  // A step that timed out still ends the game normally: without the new players the rest has no meaning.
+  anna.ExpectLog({"Script> screen STAR"});
+  bert.ExpectLog({"Script> screen STAR"});
+  ASSERT_FALSE(HasFailure());
   printf("ServerRoad: new players at %.1f s\n", elapsed());
 
   // 2. The Server and an account each; Anna, signed in with her new account, plays Blocks and submits
