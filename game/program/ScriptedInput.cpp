@@ -366,10 +366,12 @@ bool ScriptedInput::Step(const std::string& line)
     }
     if (!keyDown)
     {
-      // In play the game swallows the keys for a few ticks after a match starts or a point ends (a
-      // player's press is lost there too): the press waits until the game takes keys again.
+      // In play the game swallows the keys for a few ticks after a match starts or a point ends, and
+      // for ten after a key that acted (a player's press is lost there too): the press waits until the
+      // game takes keys again.
       if (game && game->GetGameState() != GAME_STATE_INTRO &&
-          (game->IsSettling() || !game->match.info.ready || game->match.info.inputSwallowCount > 0))
+          (game->IsSettling() || !game->match.info.ready || game->match.info.inputSwallowCount > 0 ||
+           game->keyDelay > 0))
         return false;
       EngPlatformInjectKey(MainWindowHandle(), key, true);
       keyDown = true;

@@ -140,7 +140,9 @@ bool MpPreGameControl::MessagesDoSendMessageFromServerToPlayers(int to, int exce
   }
   if (!MpBaseSendMessageFromPeerToPeer(&m_peer, &m_ids[to], message.data(), uint32_t(message.size()), 1, 0))
   {
-    if (watch.IsPlayerDisconnected(to))
+    // A player whose connection has gone (the news may not have reached the watch yet) is no fault here:
+    // the watch ends that player's part.
+    if (watch.IsPlayerDisconnected(to) || m_peer.peer->GetConnectionState(m_ids[to].guid) != MP_NET_IS_CONNECTED)
       DebugNote(1, "MPPG> Could not send message %s to disconnected player %d", Name(code), to);
     else
       DebugError(fn, "Could not send message %s to player %d", Name(code), to);
