@@ -149,6 +149,11 @@ bool MainCreateAndInitMainProgram(void* instance, const char* commandLine, int* 
   // block freed so far, and a room's or a picture's memory then stays in the heap after it is gone
   // (bench/idle_memory_bench.sh: about 5 MiB more at every step of an idle run).
   mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // Fixing that bound also fixes the one for giving the heap's free top back at its default of
+  // 128 KiB, and the GL driver's allocations in each draw then shrank and grew the heap several times a
+  // frame (about 700 system calls and 7,000 page faults a second on the start screen, the game's thread
+  // 2.6 ms a frame instead of 1.4). A free top of up to 1 MiB stays.
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
   MainSetupMainSettings();
   g_mainProgram = new (std::nothrow) Program();
   return EngMainInitGameProgram(g_mainProgram, instance, commandLine, exitCode);
