@@ -82,8 +82,6 @@ public:
   virtual void DrawBallTrail() {}
   // The aim guide's control indicator of a player.
   virtual void DrawAimIndicator(int player) {}
-  // The trophy's cup effect step (the game-won sequence).
-  virtual void StepCupEffect() {}
   // 2-D overlays: the logo (game state 1), the scene's sprites and whether they are on. scoreBox: where
   // the score box is drawn over the sprites this frame, null when it is not (the sprites keep clear of it).
   virtual bool SceneSpritesOn() { return true; }
@@ -91,11 +89,6 @@ public:
   virtual void DrawSprites(const _Dimension* scoreBox) {}
   // A match is played off screen (nothing of it is drawn).
   virtual bool SimulatingInBackground() { return Match().simulating != 0; }
-  // The interface shows the tutorial's first set-up stage ('MTUT'), or the graphics options ('GRAP')
-  // whose preview is drawn over the scene.
-  virtual bool InterfaceShowsTutorialSetup() { return false; }
-  virtual bool InterfaceShowsGraphicsOptions() { return false; }
-  virtual void DrawGraphicsPreview() {}
 
   // ---- Match texts ----
   // The game's main font; null: no texts are drawn.

@@ -163,10 +163,10 @@ void ScenePass::RenderScene()
 
 void ScenePass::DrawSceneBehindInterface()
 {
-  if (host->Match().gameState != GAME_STATE_REPLAY && !host->InterfaceShowsTutorialSetup())
+  // The screens that hide the scene ('MTUT' among them) are left out by the game's render; the
+  // graphics options draw their preview from their own screen.
+  if (host->Match().gameState != GAME_STATE_REPLAY)
     ModelPass();
-  if (host->InterfaceShowsGraphicsOptions())
-    host->DrawGraphicsPreview();
 }
 
 void ScenePass::DrawReplayScene()
@@ -375,7 +375,6 @@ void ScenePass::DrawTrophy()
   device->ShowTwoSidedPolygons(true);
   cup->DrawSubsets(0, 0, 0, 1, 1, nullptr, nullptr);
   device->ShowTwoSidedPolygons(false);
-  host->StepCupEffect();
   device->EnableBlendingType(BLEND_GLOW);
   cup->SetMaterialColour(0, 0.4f * g, 0.6f * g, g);
   cup->DrawSubsets(0, 0, 0, 1, 1, nullptr, nullptr);
