@@ -1,6 +1,7 @@
 // GameMpMatch.cpp - the running game as the network match sees it (GameMpMatch.h).
 #include "GameMpMatch.h"
 
+#include "Bats.h"
 #include "ControlIndicators.h"
 #include "Game.h"
 #include "GameParts.h"
@@ -122,6 +123,14 @@ void GameMpMatch::SetOpponentIndicators(const float values[MPM_INDICATORS])
 {
   if (ControlIndicators* indicators = game->indicators)
     indicators->received = GuideValues{values[0], values[1], values[2], values[3], values[4]};
+}
+
+// The opponent's loaded bat design follows the angle its bat was last seen at, so the bat goes back
+// to that angle, not the design's own, when the opponent's hit resets its tilt.
+void GameMpMatch::SetOpponentBatAngle(float radians)
+{
+  if (Bats* bats = game->GetBats())
+    bats->SetLoadedBatAngle(1, radians);
 }
 
 void GameMpMatch::OpponentResume() { MpMatchScreensOpponentResume(game); }

@@ -38,6 +38,7 @@ public:
   void ResetShotRecord() override;
   void GetIndicators(float out[MPM_INDICATORS]) override;
   void SetOpponentIndicators(const float values[MPM_INDICATORS]) override;
+  void SetOpponentBatAngle(float radians) override;
   int BatSync() override;
   // The set-up exchange is the pre-game screen's (MpPreGameScreen.h).
   bool GetBatDesign(MpBatDesignMsg* out) override;

@@ -4,6 +4,8 @@
 // link that keeps what was sent.
 #include "ScreensTestSupport.h"
 
+#include "Bats.h"
+#include "EngMath.h"
 #include "Game.h"
 #include "GamePreGame.h"
 #include "MpBase.h"
@@ -13,9 +15,11 @@
 #include "MpControl.h"
 #include "MpMatchScreens.h"
 #include "MpPreGameScreen.h"
+#include "MpMatchWire.h"
 #include "MpWorkings.h"
 #include "Program.h"
 #include "TestSupport.h"
+#include "ZorvikMpGame.h"
 
 #include <memory>
 
@@ -202,4 +206,25 @@ TEST_F(MpMatchScreensTest, EveryWayBackToTheStartScreenEndsTheSessionAndFreesIts
     if (again.peer)
       MpBaseSafelyDestroyPeer(&again);
   }
+}
+
+// The opponent's bat is seen at an angle: its loaded design takes that angle, so the replay records it
+// and the tilt reset at the opponent's hit leaves the bat where it was seen. A position on the near
+// side (not the sender's) changes nothing.
+TEST_F(MpMatchScreensTest, TheOpponentsBatDesignTakesTheAngleItsBatWasSeenAt)
+{
+  Bats* bats = game->GetBats();
+  ASSERT_NE(bats, nullptr);
+  MpPosRotMsg msg;
+  msg.position = {0.1f, -1.5f, 0.2f};
+  msg.rotation = {0.0f, 0.5f, 0.0f};
+  game->GetMpGame()->IncomingObjPosAndRot(msg);
+  const float seen = game->match.objects[OBJECT_BAT_1].rotation.y;
+  EXPECT_FLOAT_EQ(bats->GetLoadedBatAngle(1), -seen);
+  EXPECT_NEAR(bats->GetLoadedBatAngle(1), 0.5f - 2.0f * ENG_MATH_PI, 1e-5f);
+
+  msg.position.y = 0.5f;
+  msg.rotation.y = 1.0f;
+  game->GetMpGame()->IncomingObjPosAndRot(msg);
+  EXPECT_FLOAT_EQ(bats->GetLoadedBatAngle(1), -seen);
 }
