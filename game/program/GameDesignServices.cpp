@@ -131,6 +131,9 @@ void GameDesignServices::DrawScorePreview(float x, float y)
   device->RestoreAfter2D();
 }
 
+// A loaded replay is watched: its bats are the replay's own.
+bool GameDesignServices::ViewingReplay() { return owner->match.gameType == GAME_TYPE_REPLAY_FILE; }
+
 bool GameDesignServices::UseNetworkOpponentBat()
 {
   // A network match in play, or the intro scene behind a network screen (the pre-game shows both bats).

@@ -52,6 +52,7 @@ public:
   // In a network game player 2 holds the opponent's bat, once its texture has arrived.
   bool UseNetworkOpponentBat() override;
   bool NetworkOpponentBatArrived() override;
+  bool ViewingReplay() override;
 
   // ---- The scene behind the option and designer screens (the running game's) ----------------------
   MatchContext* Match() override;

@@ -228,3 +228,16 @@ TEST_F(MpMatchScreensTest, TheOpponentsBatDesignTakesTheAngleItsBatWasSeenAt)
   game->GetMpGame()->IncomingObjPosAndRot(msg);
   EXPECT_FLOAT_EQ(bats->GetLoadedBatAngle(1), -seen);
 }
+
+// Copying the bats into the replay while a loaded replay is watched takes nothing: its bats must be
+// the replay's own, and bats of a game are refused.
+TEST_F(MpMatchScreensTest, AWatchedReplayKeepsItsOwnBats)
+{
+  Bats* bats = game->GetBats();
+  ASSERT_NE(bats, nullptr);
+  const int gameType = game->match.gameType;
+  game->match.gameType = GAME_TYPE_REPLAY_FILE;
+  EXPECT_FALSE(bats->SetupReplayBatsFromCurrentGame());
+  EXPECT_TRUE(TestLogContains("Replay bats not setup for viewing"));
+  game->match.gameType = gameType;
+}
