@@ -68,6 +68,13 @@ public:
   void BallPathSaveToStruct(BallPathStorage* storage) const;
   void BallPathRestoreFromStruct(const BallPathStorage* storage);
 
+  // ---- Ball path: frames written when played -----------------------------------------------------
+  // While on (a simulated game: nothing draws or records its frames), a path's last frames, the free
+  // fall below the floor in which nothing more can happen, are written only when the playback reaches
+  // them: the header is whole at once, and the frames the playback reads are the same bits. Turning it
+  // off writes what is still owed.
+  void BallPathWriteFallWhenPlayed(bool on);
+
   // ---- Collisions (BallCollisions.cpp) -----------------------------------------------------------
   // Where the straight step from previous to current crossed the plane axis = plane (axis 0 x, 1 y, 2 z);
   // current itself when previous lies on the plane or the step runs parallel to it. out may be current.
@@ -214,6 +221,21 @@ public:
   float batHeightHalfStep = 0.75f / 60.0f;
 
 private:
+  // A path's frames still to be written: the free fall from frame next to frame last (BallPathSimulate).
+  struct OwedFall
+  {
+    BallLanes p, v, w;   // the ball's moving parts after frame next - 1, in lanes
+    EngVector rotation;  // and its displayed rotation
+    Object s;            // the rest of each frame (spin angles, matrix, kind)
+    float dt, spinKeep;
+    bool rolling;
+    int next = 0, last = -1;  // nothing owed while next > last
+  };
+  // Writes the owed frames up to frame (all of them for BALL_PATH_MAX_FRAMES).
+  void BallPathWriteOwedFrames(int frame);
+  bool writeFallWhenPlayed = false;
+  OwedFall owedFall;
+
   void BallPathSimulate(const Object* start, char kind);
   void BallPathNetTest(BallPathSim& sim);
   void BallPathTableTest(BallPathSim& sim);
