@@ -412,33 +412,65 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     if (reachTest)
     {
       // One tick of the bat's movement per flight step, as ComputerDoMoveBat's test steps (real 0) take
-      // it, with the push and movement state in locals: the bat object moves (the step asks whether the
-      // ball has passed it) and is put back.
-      Object& batRef = game->objects[b];
-      const EngVector keptPosition = batRef.position;
+      // it, with the position, push and movement state in locals (the ball stands still meanwhile, so
+      // whether it has passed the bat follows from the bat's y alone). The classes' walks are
+      // independent: they go in step with each other, and classes with the same goal and the same
+      // steps share one walk.
       const TickSteps steps(game, bat, st);
+      const bool serve = game->vars.phase == MATCH_PHASE_SERVE;
+      const Play::BallPassedTest passed = game->play->BallPassedTestNow();
+      struct Walk
+      {
+        EngVector position, goal, push;
+        char movement;
+        int steps, stepsLeft;
+        bool walking;
+      };
+      Walk walks[COMPUTER_NUM_HIT_CLASSES];
+      int walkOf[COMPUTER_NUM_HIT_CLASSES];
+      int numWalks = 0, longest = 0;
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
       {
+        walkOf[c] = -1;
         if (!handled(c) || !have[c])
           continue;
         EngVector goal = st.classPosition[b][c];
         KeepGoalAboveTable(&goal);
-        EngVector push = st.push[b];
-        char movement = st.movementState[b];
-        for (int n = 0; n < found[c].steps; ++n)
-        {
-          if (!FollowThrough(game, &batRef.position, &push))
-            movement = StepTowards(&batRef.position, goal, steps.Now(game, bat)) ? COMPUTER_MOVING
-                                                                                 : COMPUTER_ARRIVED_TEST;
-          if (movement == COMPUTER_ARRIVED_TEST)
-          {
-            st.classStepsLeft[b][c] = found[c].steps - n;
-            st.classReachable[b][c] = 1;
-            break;
-          }
-        }
-        batRef.position = keptPosition;
+        for (int w = 0; w < numWalks && walkOf[c] < 0; ++w)
+          if (walks[w].steps == found[c].steps && std::memcmp(&walks[w].goal, &goal, sizeof goal) == 0)
+            walkOf[c] = w;
+        if (walkOf[c] >= 0)
+          continue;
+        walkOf[c] = numWalks;
+        walks[numWalks++] = {batObject.position, goal, st.push[b], st.movementState[b], found[c].steps, 0,
+                             found[c].steps > 0};
+        longest = std::max(longest, found[c].steps);
       }
+      for (int n = 0; n < longest; ++n)
+        for (int w = 0; w < numWalks; ++w)
+        {
+          Walk& k = walks[w];
+          if (!k.walking)
+            continue;
+          if (!FollowThrough(game, &k.position, &k.push))
+          {
+            const float step = !serve && passed.Passed(k.position.y) ? steps.wait : steps.play;
+            k.movement = StepTowards(&k.position, k.goal, step) ? COMPUTER_MOVING : COMPUTER_ARRIVED_TEST;
+          }
+          if (k.movement == COMPUTER_ARRIVED_TEST)
+          {
+            k.stepsLeft = k.steps - n;
+            k.walking = false;
+          }
+          else if (n + 1 >= k.steps)
+            k.walking = false;
+        }
+      for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
+        if (walkOf[c] >= 0 && walks[walkOf[c]].stepsLeft > 0)
+        {
+          st.classStepsLeft[b][c] = walks[walkOf[c]].stepsLeft;
+          st.classReachable[b][c] = 1;
+        }
 
       // The automatic play type, and every class the bat cannot use takes the chosen one's state. (Only
       // after a reach test: without it nothing counts as reachable.)

@@ -167,6 +167,25 @@ public:
   bool ShotButton(char player, char shotType, char pressed, char source);
   // The ball can no longer be struck by the player's bat.
   bool HasBallPassedBat(char player);
+  // The same test for a bat at y, with the ball's part taken once (for many places of a bat while the
+  // ball stands still).
+  struct BallPassedTest
+  {
+    bool playing;
+    float by, vy;
+    bool Passed(float y) const
+    {
+      const bool near = fabsf(by) - BAT_RADIUS <= fabsf(y);
+      // Still in front of the bat, or coming towards it.
+      const bool coming = (by <= y || vy < 0.0f) && (y <= by || vy > 0.0f);
+      return !(playing && near && coming);
+    }
+  };
+  BallPassedTest BallPassedTestNow() const
+  {
+    const Object& ball = game->objects[OBJECT_BALL];
+    return {IsBallPathActive() && path && !path->header.roomHit, ball.position.y, ball.velocity.y};
+  }
   // Each tick for a human bat: steps the bat's height towards the ball's (never below 0.195 over the table).
   void UpdateBatHeight(char player);
   // The height steps from the physics settings and the scaled tick time (after every tick-rate change).
