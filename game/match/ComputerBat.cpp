@@ -424,11 +424,10 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         EngVector position, goal, push;
         char movement;
         int steps, stepsLeft;
-        bool walking;
       };
       Walk walks[COMPUTER_NUM_HIT_CLASSES];
       int walkOf[COMPUTER_NUM_HIT_CLASSES];
-      int numWalks = 0, longest = 0;
+      int numWalks = 0;
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
       {
         walkOf[c] = -1;
@@ -442,28 +441,26 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         if (walkOf[c] >= 0)
           continue;
         walkOf[c] = numWalks;
-        walks[numWalks++] = {batObject.position, goal, st.push[b], st.movementState[b], found[c].steps, 0,
-                             found[c].steps > 0};
-        longest = std::max(longest, found[c].steps);
+        walks[numWalks++] = {batObject.position, goal, st.push[b], st.movementState[b], found[c].steps, 0};
       }
-      for (int n = 0; n < longest; ++n)
-        for (int w = 0; w < numWalks; ++w)
+      // The walks still going, in any order (each is its own).
+      int going[COMPUTER_NUM_HIT_CLASSES], numGoing = 0;
+      for (int w = 0; w < numWalks; ++w)
+        if (walks[w].steps > 0)
+          going[numGoing++] = w;
+      for (int n = 0; numGoing > 0; ++n)
+        for (int g = numGoing - 1; g >= 0; --g)
         {
-          Walk& k = walks[w];
-          if (!k.walking)
-            continue;
+          Walk& k = walks[going[g]];
           if (!FollowThrough(game, &k.position, &k.push))
           {
             const float step = !serve && passed.Passed(k.position.y) ? steps.wait : steps.play;
             k.movement = StepTowards(&k.position, k.goal, step) ? COMPUTER_MOVING : COMPUTER_ARRIVED_TEST;
           }
           if (k.movement == COMPUTER_ARRIVED_TEST)
-          {
             k.stepsLeft = k.steps - n;
-            k.walking = false;
-          }
-          else if (n + 1 >= k.steps)
-            k.walking = false;
+          if (k.movement == COMPUTER_ARRIVED_TEST || n + 1 >= k.steps)
+            going[g] = going[--numGoing];
         }
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
         if (walkOf[c] >= 0 && walks[walkOf[c]].stepsLeft > 0)
