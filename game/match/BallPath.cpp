@@ -154,6 +154,8 @@ void Play::BallPathInit()
   savedPath = BallPathStorage{};
   owedFall.next = 0;
   owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = true;
 }
 
 void Play::BallPathFree()
@@ -319,10 +321,13 @@ void Play::BallPathSimulate(const Object* start, char kind)
   int tail = 0;
   owedFall.next = 0;
   owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = false;
   BallInLanes ball(sim.s);
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
     sim.frame = i;
+    bool touched = rolling;
     ball.Step(step, rolling, sim.s.spinAngles);
     const float y = ball.p[1], z = ball.p[2];
 
@@ -344,6 +349,7 @@ void Play::BallPathSimulate(const Object* start, char kind)
           BallPathTableTest(sim);
         ball.From(sim.s);
         rolling = CurrentPathIsRolling(game);
+        touched = true;
       }
     }
     if (toss && ball.p[2] < -1.65f)
@@ -361,9 +367,12 @@ void Play::BallPathSimulate(const Object* start, char kind)
       ball.From(sim.s);
       if (met)
         h.endFaceFrame = i;
+      touched = true;
     }
     else if (ball.p[2] <= FLOOR_HEIGHT)
       sim.stop = 1;
+    if (touched)
+      NoteTouchedFrame(i);
 
     ball.Write(path->frames[i], sim.s);
 
@@ -375,7 +384,8 @@ void Play::BallPathSimulate(const Object* start, char kind)
     }
     // Falling freely below the floor, the ball meets nothing more: the rest of the tail, frames i + 1 to
     // its end, is owed and written when played.
-    if (sim.stop && writeFallWhenPlayed && !toss && !sim.blocks && FallsFreely(step, ball.p, ball.v, ball.w))
+    if (sim.stop && writeFallWhenPlayed && !toss && !sim.blocks && !rolling &&
+        FallsFreely(step, ball.p, ball.v, ball.w))
     {
       const int last = i + BALL_PATH_TAIL_FRAMES + 1 - tail;
       if (last < BALL_PATH_MAX_FRAMES)
@@ -427,6 +437,23 @@ void Play::BallPathWriteOwedFrames(int frame)
   o.w = ball.w;
   o.rotation = ball.r;
   o.next = to + 1;
+}
+
+int Play::BallPathPlainStepsEnd(int f) const
+{
+  if (!path || f < 0)
+    return f;
+  const BallPathHeader& h = path->header;
+  int end = owedFall.next <= owedFall.last ? owedFall.next - 1 : std::min(int(h.frameCount), BALL_PATH_MAX_FRAMES - 1);
+  bool known = !touchedFramesFull;
+  for (int t = 0; t < numTouchedFrames; ++t)
+    if (touchedFrames[t] > f)
+    {
+      end = std::min(end, touchedFrames[t] - 1);
+      known = true;
+      break;
+    }
+  return known ? std::max(end, f) : f;
 }
 
 void Play::BallPathWriteFallWhenPlayed(bool on)
@@ -741,6 +768,8 @@ void Play::BallPathRebuildFrames()
 {
   owedFall.next = 0;
   owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = true;
   const BallPathHeader& h = path->header;
   Object s = h.start;
   EngVector previous = s.position;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -323,6 +324,19 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     const EngVector& spin = st.preparedSpin;
     BallLanes lp{from.x, from.y, from.z, 0.0f}, lv{velocity.x, velocity.y, velocity.z, 0.0f},
       lw{spin.x, spin.y, spin.z, 0.0f};
+    // Started on a frame of the current path as it is, the flight is the path's own frames for as long as
+    // they are plain steps: read rather than stepped again (the same bits).
+    const Play& play = *game->play;
+    const int pathFrame = st.preparedFrame;
+    int plainEnd = -1;
+    if (play.path && pathFrame >= 0 && pathFrame < BALL_PATH_MAX_FRAMES)
+    {
+      const Object& at = play.path->frames[pathFrame];
+      const EngVector v = velocity;
+      if (std::memcmp(&at.position, &from, sizeof from) == 0 && std::memcmp(&at.velocity, &v, sizeof v) == 0 &&
+          std::memcmp(&at.spin, &spin, sizeof spin) == 0)
+        plainEnd = play.BallPathPlainStepsEnd(pathFrame);
+    }
 
     float best = -1.0f;
     ClassState nearest;
@@ -382,7 +396,16 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
             found[c] = {p, v, step};
           }
       }
-      BallFlightStepLanes(flight, lp, lv, lw);
+      const int next = pathFrame + step + 1;
+      if (next <= plainEnd)
+      {
+        const Object& o = play.path->frames[next];
+        lp = BallLanes{o.position.x, o.position.y, o.position.z, 0.0f};
+        lv = BallLanes{o.velocity.x, o.velocity.y, o.velocity.z, 0.0f};
+        lw = BallLanes{o.spin.x, o.spin.y, o.spin.z, 0.0f};
+      }
+      else
+        BallFlightStepLanes(flight, lp, lv, lw);
       // Down on the table again: a second bounce ends the look.
       if (lv[2] < 0.0f && lp[2] < R && fabsf(lp[1]) < HL)
         break;

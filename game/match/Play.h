@@ -74,6 +74,9 @@ public:
   // them: the header is whole at once, and the frames the playback reads are the same bits. Turning it
   // off writes what is still owed.
   void BallPathWriteFallWhenPlayed(bool on);
+  // The last frame e such that frames f + 1 .. e are written and each is the plain flight step of the
+  // one before (BallFlightStepLanes; no test, collision or rolling on the way): f when there is none.
+  int BallPathPlainStepsEnd(int f) const;
 
   // ---- Collisions (BallCollisions.cpp) -----------------------------------------------------------
   // Where the straight step from previous to current crossed the plane axis = plane (axis 0 x, 1 y, 2 z);
@@ -254,6 +257,19 @@ private:
   void BallPathWriteOwedFrames(int frame);
   bool writeFallWhenPlayed = false;
   OwedFall owedFall;
+  // The frames of the simulated path whose step was not plain (a test ran on them, or the ball rolled),
+  // in order; past the last of them nothing is known once more were met than there is room for.
+  static constexpr int MAX_TOUCHED_FRAMES = 64;
+  EngInt32 touchedFrames[MAX_TOUCHED_FRAMES];
+  int numTouchedFrames = 0;
+  bool touchedFramesFull = true;  // nothing known before a path is simulated
+  void NoteTouchedFrame(int frame)
+  {
+    if (numTouchedFrames < MAX_TOUCHED_FRAMES)
+      touchedFrames[numTouchedFrames++] = frame;
+    else
+      touchedFramesFull = true;
+  }
 
   void BallPathSimulate(const Object* start, char kind);
   void BallPathNetTest(BallPathSim& sim);

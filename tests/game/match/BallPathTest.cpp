@@ -219,6 +219,9 @@ TEST_F(MatchFixture, FallWrittenWhenPlayedGivesTheWholePathsFrames)
     play.BallPathWriteFallWhenPlayed(true);
     Shoot(start, c.kind, hitter);
     EXPECT_EQ(std::memcmp(&Header(), &whole, sizeof whole), 0);
+    // The plain steps on from a frame end before the owed ones.
+    const int plainEnd = play.BallPathPlainStepsEnd(0);
+    EXPECT_EQ(std::memcmp(&Frame(plainEnd), &frames[size_t(plainEnd)], sizeof(Object)), 0);
     // A flight that falls to the floor owes its last frames; a toss and the Blocks game owe none.
     const bool owed = std::memcmp(&Frame(whole.frameCount), &frames.back(), sizeof(Object)) != 0;
     const std::string name = c.name;
@@ -237,6 +240,42 @@ TEST_F(MatchFixture, FallWrittenWhenPlayedGivesTheWholePathsFrames)
     }
     play.BallPathWriteFallWhenPlayed(false);
     EXPECT_EQ(std::memcmp(play.path->frames, frames.data(), sizeof(Object) * frames.size()), 0);
+  }
+}
+
+// The look-ahead reads a path's frames in place of stepping the ball again as far as the path says they
+// are plain flight steps: every frame it names must be the flight step of the one before, bit for bit.
+TEST_F(MatchFixture, PlainStepsOfAPathAreFlightSteps)
+{
+  for (const PathCase& c : PATH_CASES)
+  {
+    SCOPED_TRACE(c.name);
+    game.gameState = c.gameState;
+    Shoot(MakeBall(c.position, c.velocity, c.spin), c.kind, c.position.y < 0.0f ? 0 : 1);
+    const int count = Header().frameCount;
+    // notPlain[k]: how many of frames 1 .. k are not the step of the frame before.
+    std::vector<int> notPlain(size_t(count) + 1, 0);
+    MatchContext stepper;
+    stepper.tickTime = BALL_PATH_STEP;
+    for (int k = 1; k <= count; ++k)
+    {
+      Object stepped = Frame(k - 1);
+      BallFlightStep(&stepper, &stepped, 0);
+      const bool plain = std::memcmp(&stepped.position, &Frame(k).position, sizeof(EngVector)) == 0 &&
+                         std::memcmp(&stepped.velocity, &Frame(k).velocity, sizeof(EngVector)) == 0 &&
+                         std::memcmp(&stepped.spin, &Frame(k).spin, sizeof(EngVector)) == 0;
+      notPlain[size_t(k)] = notPlain[size_t(k) - 1] + (plain ? 0 : 1);
+    }
+    int longest = 0;
+    for (int f = 0; f < count; ++f)
+    {
+      const int end = play.BallPathPlainStepsEnd(f);
+      ASSERT_GE(end, f);
+      ASSERT_LE(end, count);
+      ASSERT_EQ(notPlain[size_t(end)], notPlain[size_t(f)]) << "frames " << f << " to " << end;
+      longest = std::max(longest, end - f);
+    }
+    EXPECT_GT(longest, 50);
   }
 }
 
