@@ -179,7 +179,11 @@ namespace
 // it in the rally.
 bool AtWaitSpeed(MatchContext* game, char bat)
 {
-  return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat);
+  if (game->vars.phase == MATCH_PHASE_SERVE || !game->play)
+    return false;
+  if (bat != 0 && bat != 1)
+    return game->play->HasBallPassedBat(bat);  // reports the bad bat
+  return game->play->BallPassedTestNow().Passed(game->objects[int(bat)].position.y);
 }
 
 // The bat's steps a tick (m) at both speeds, for many ticks of a reach test.
