@@ -18,6 +18,7 @@
 #include "EngMemory.h"
 #include "MatchServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -151,6 +152,10 @@ void Play::BallPathInit()
   pathActive = 0;
   pathSaved = 0;
   savedPath = BallPathStorage{};
+  owedFall.next = 0;
+  owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = true;
 }
 
 void Play::BallPathFree()
@@ -169,6 +174,15 @@ namespace
 // The entry conditions of the per-frame tests (the simulation checks them before calling a test).
 // The ball went from one side of the net plane y = 0 to the other, or onto it.
 bool NetPlaneCrossed(float before, float now) { return (before > 0.0f && now <= 0.0f) || (before < 0.0f && now >= 0.0f); }
+
+// After a flight step, below the floor and not rising, with a top spin whose lift is below gravity and a
+// spin that does not grow: every later step keeps z from rising (vz stays at most 0), so no table plane,
+// end face or net (all above the floor) is met again.
+bool FallsFreely(const BallLaneStep& k, const BallLanes& p, const BallLanes& v, const BallLanes& w)
+{
+  return p[2] <= FLOOR_HEIGHT && v[2] <= 0.0f && k.liftDt[2] * w[2] <= k.gravityDt[2] && k.keep[2] >= 0.0f &&
+         k.keep[2] <= 1.0f;
+}
 
 // The Blocks wall: the ball reached the wall's face plane moving towards it.
 constexpr float WALL_PLANE = -BALL_RADIUS;
@@ -305,10 +319,15 @@ void Play::BallPathSimulate(const Object* start, char kind)
   const BallLaneStep step(game->tickTime, game->physics.spinKeep);
   bool rolling = CurrentPathIsRolling(game);
   int tail = 0;
+  owedFall.next = 0;
+  owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = false;
   BallInLanes ball(sim.s);
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
     sim.frame = i;
+    bool touched = rolling;
     ball.Step(step, rolling, sim.s.spinAngles);
     const float y = ball.p[1], z = ball.p[2];
 
@@ -330,6 +349,7 @@ void Play::BallPathSimulate(const Object* start, char kind)
           BallPathTableTest(sim);
         ball.From(sim.s);
         rolling = CurrentPathIsRolling(game);
+        touched = true;
       }
     }
     if (toss && ball.p[2] < -1.65f)
@@ -347,9 +367,12 @@ void Play::BallPathSimulate(const Object* start, char kind)
       ball.From(sim.s);
       if (met)
         h.endFaceFrame = i;
+      touched = true;
     }
     else if (ball.p[2] <= FLOOR_HEIGHT)
       sim.stop = 1;
+    if (touched)
+      NoteTouchedFrame(i);
 
     ball.Write(path->frames[i], sim.s);
 
@@ -359,6 +382,29 @@ void Play::BallPathSimulate(const Object* start, char kind)
       h.finished = 1;
       break;
     }
+    // Falling freely below the floor, the ball meets nothing more: the rest of the tail, frames i + 1 to
+    // its end, is owed and written when played.
+    if (sim.stop && writeFallWhenPlayed && !toss && !sim.blocks && !rolling &&
+        FallsFreely(step, ball.p, ball.v, ball.w))
+    {
+      const int last = i + BALL_PATH_TAIL_FRAMES + 1 - tail;
+      if (last < BALL_PATH_MAX_FRAMES)
+      {
+        owedFall.p = ball.p;
+        owedFall.v = ball.v;
+        owedFall.w = ball.w;
+        owedFall.rotation = ball.r;
+        owedFall.s = sim.s;
+        owedFall.dt = game->tickTime;
+        owedFall.spinKeep = game->physics.spinKeep;
+        owedFall.rolling = rolling;
+        owedFall.next = i + 1;
+        owedFall.last = last;
+        h.frameCount = last;
+        h.finished = 1;
+        break;
+      }
+    }
     sim.previous = VectorOf(ball.p);
   }
 
@@ -367,6 +413,54 @@ void Play::BallPathSimulate(const Object* start, char kind)
     DebugGameError(game->logId, ENG_FN, "Path did not end");
     h.frameCount = 2000;
   }
+}
+
+void Play::BallPathWriteOwedFrames(int frame)
+{
+  OwedFall& o = owedFall;
+  const int to = std::min(frame, o.last);
+  if (!path || o.next > to)
+    return;
+  const BallLaneStep step(o.dt, o.spinKeep);
+  BallInLanes ball(o.s);
+  ball.p = o.p;
+  ball.v = o.v;
+  ball.w = o.w;
+  ball.r = o.rotation;
+  for (int i = o.next; i <= to; ++i)
+  {
+    ball.Step(step, o.rolling, o.s.spinAngles);
+    ball.Write(path->frames[i], o.s);
+  }
+  o.p = ball.p;
+  o.v = ball.v;
+  o.w = ball.w;
+  o.rotation = ball.r;
+  o.next = to + 1;
+}
+
+int Play::BallPathPlainStepsEnd(int f) const
+{
+  if (!path || f < 0)
+    return f;
+  const BallPathHeader& h = path->header;
+  int end = owedFall.next <= owedFall.last ? owedFall.next - 1 : std::min(int(h.frameCount), BALL_PATH_MAX_FRAMES - 1);
+  bool known = !touchedFramesFull;
+  for (int t = 0; t < numTouchedFrames; ++t)
+    if (touchedFrames[t] > f)
+    {
+      end = std::min(end, touchedFrames[t] - 1);
+      known = true;
+      break;
+    }
+  return known ? std::max(end, f) : f;
+}
+
+void Play::BallPathWriteFallWhenPlayed(bool on)
+{
+  if (!on)
+    BallPathWriteOwedFrames(BALL_PATH_MAX_FRAMES);
+  writeFallWhenPlayed = on;
 }
 
 void Play::BallPathRecordEnd(char reason, int frame)
@@ -672,6 +766,10 @@ bool Play::BallPathSetFromHeader(const BallPathHeader* header)
 
 void Play::BallPathRebuildFrames()
 {
+  owedFall.next = 0;
+  owedFall.last = -1;
+  numTouchedFrames = 0;
+  touchedFramesFull = true;
   const BallPathHeader& h = path->header;
   Object s = h.start;
   EngVector previous = s.position;
@@ -827,6 +925,7 @@ void Play::BallPathSetCurrentFrame(char replaySpeed, char updateGameFlow)
   {
     if (!h.roomHit)
     {
+      BallPathWriteOwedFrames(bpi);
       const Object& frame = path->frames[bpi];
       ball->position = frame.position;
       ball->velocity = frame.velocity;

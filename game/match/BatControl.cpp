@@ -422,14 +422,7 @@ bool Play::HasBallPassedBat(char player)
 {
   if (!ValidPlayer(player))
     return true;
-  const Object& ball = *game->Ball();
-  const Object& bat = game->objects[int(player)];
-  const float by = ball.position.y, vy = ball.velocity.y, y = bat.position.y;
-  const bool playing = IsBallPathActive() && path && !path->header.roomHit;
-  const bool near = fabsf(by) - BAT_RADIUS <= fabsf(y);
-  // Still in front of the bat, or coming towards it.
-  const bool coming = (by <= y || vy < 0.0f) && (y <= by || vy > 0.0f);
-  return !(playing && near && coming);
+  return BallPassedTestNow().Passed(game->objects[int(player)].position.y);
 }
 
 void Play::UpdateBatHeight(char player)

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -178,7 +179,11 @@ namespace
 // it in the rally.
 bool AtWaitSpeed(MatchContext* game, char bat)
 {
-  return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat);
+  if (game->vars.phase == MATCH_PHASE_SERVE || !game->play)
+    return false;
+  if (bat != 0 && bat != 1)
+    return game->play->HasBallPassedBat(bat);  // reports the bad bat
+  return game->play->BallPassedTestNow().Passed(game->objects[int(bat)].position.y);
 }
 
 // The bat's steps a tick (m) at both speeds, for many ticks of a reach test.
@@ -323,6 +328,19 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     const EngVector& spin = st.preparedSpin;
     BallLanes lp{from.x, from.y, from.z, 0.0f}, lv{velocity.x, velocity.y, velocity.z, 0.0f},
       lw{spin.x, spin.y, spin.z, 0.0f};
+    // Started on a frame of the current path as it is, the flight is the path's own frames for as long as
+    // they are plain steps: read rather than stepped again (the same bits).
+    const Play& play = *game->play;
+    const int pathFrame = st.preparedFrame;
+    int plainEnd = -1;
+    if (play.path && pathFrame >= 0 && pathFrame < BALL_PATH_MAX_FRAMES)
+    {
+      const Object& at = play.path->frames[pathFrame];
+      const EngVector v = velocity;
+      if (std::memcmp(&at.position, &from, sizeof from) == 0 && std::memcmp(&at.velocity, &v, sizeof v) == 0 &&
+          std::memcmp(&at.spin, &spin, sizeof spin) == 0)
+        plainEnd = play.BallPathPlainStepsEnd(pathFrame);
+    }
 
     float best = -1.0f;
     ClassState nearest;
@@ -382,7 +400,16 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
             found[c] = {p, v, step};
           }
       }
-      BallFlightStepLanes(flight, lp, lv, lw);
+      const int next = pathFrame + step + 1;
+      if (next <= plainEnd)
+      {
+        const Object& o = play.path->frames[next];
+        lp = BallLanes{o.position.x, o.position.y, o.position.z, 0.0f};
+        lv = BallLanes{o.velocity.x, o.velocity.y, o.velocity.z, 0.0f};
+        lw = BallLanes{o.spin.x, o.spin.y, o.spin.z, 0.0f};
+      }
+      else
+        BallFlightStepLanes(flight, lp, lv, lw);
       // Down on the table again: a second bounce ends the look.
       if (lv[2] < 0.0f && lp[2] < R && fabsf(lp[1]) < HL)
         break;
@@ -412,33 +439,62 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     if (reachTest)
     {
       // One tick of the bat's movement per flight step, as ComputerDoMoveBat's test steps (real 0) take
-      // it, with the push and movement state in locals: the bat object moves (the step asks whether the
-      // ball has passed it) and is put back.
-      Object& batRef = game->objects[b];
-      const EngVector keptPosition = batRef.position;
+      // it, with the position, push and movement state in locals (the ball stands still meanwhile, so
+      // whether it has passed the bat follows from the bat's y alone). The classes' walks are
+      // independent: they go in step with each other, and classes with the same goal and the same
+      // steps share one walk.
       const TickSteps steps(game, bat, st);
+      const bool serve = game->vars.phase == MATCH_PHASE_SERVE;
+      const Play::BallPassedTest passed = game->play->BallPassedTestNow();
+      struct Walk
+      {
+        EngVector position, goal, push;
+        char movement;
+        int steps, stepsLeft;
+      };
+      Walk walks[COMPUTER_NUM_HIT_CLASSES];
+      int walkOf[COMPUTER_NUM_HIT_CLASSES];
+      int numWalks = 0;
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
       {
+        walkOf[c] = -1;
         if (!handled(c) || !have[c])
           continue;
         EngVector goal = st.classPosition[b][c];
         KeepGoalAboveTable(&goal);
-        EngVector push = st.push[b];
-        char movement = st.movementState[b];
-        for (int n = 0; n < found[c].steps; ++n)
-        {
-          if (!FollowThrough(game, &batRef.position, &push))
-            movement = StepTowards(&batRef.position, goal, steps.Now(game, bat)) ? COMPUTER_MOVING
-                                                                                 : COMPUTER_ARRIVED_TEST;
-          if (movement == COMPUTER_ARRIVED_TEST)
-          {
-            st.classStepsLeft[b][c] = found[c].steps - n;
-            st.classReachable[b][c] = 1;
-            break;
-          }
-        }
-        batRef.position = keptPosition;
+        for (int w = 0; w < numWalks && walkOf[c] < 0; ++w)
+          if (walks[w].steps == found[c].steps && std::memcmp(&walks[w].goal, &goal, sizeof goal) == 0)
+            walkOf[c] = w;
+        if (walkOf[c] >= 0)
+          continue;
+        walkOf[c] = numWalks;
+        walks[numWalks++] = {batObject.position, goal, st.push[b], st.movementState[b], found[c].steps, 0};
       }
+      // The walks still going, in any order (each is its own).
+      int going[COMPUTER_NUM_HIT_CLASSES], numGoing = 0;
+      for (int w = 0; w < numWalks; ++w)
+        if (walks[w].steps > 0)
+          going[numGoing++] = w;
+      for (int n = 0; numGoing > 0; ++n)
+        for (int g = numGoing - 1; g >= 0; --g)
+        {
+          Walk& k = walks[going[g]];
+          if (!FollowThrough(game, &k.position, &k.push))
+          {
+            const float step = !serve && passed.Passed(k.position.y) ? steps.wait : steps.play;
+            k.movement = StepTowards(&k.position, k.goal, step) ? COMPUTER_MOVING : COMPUTER_ARRIVED_TEST;
+          }
+          if (k.movement == COMPUTER_ARRIVED_TEST)
+            k.stepsLeft = k.steps - n;
+          if (k.movement == COMPUTER_ARRIVED_TEST || n + 1 >= k.steps)
+            going[g] = going[--numGoing];
+        }
+      for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
+        if (walkOf[c] >= 0 && walks[walkOf[c]].stepsLeft > 0)
+        {
+          st.classStepsLeft[b][c] = walks[walkOf[c]].stepsLeft;
+          st.classReachable[b][c] = 1;
+        }
 
       // The automatic play type, and every class the bat cannot use takes the chosen one's state. (Only
       // after a reach test: without it nothing counts as reachable.)

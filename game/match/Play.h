@@ -68,6 +68,16 @@ public:
   void BallPathSaveToStruct(BallPathStorage* storage) const;
   void BallPathRestoreFromStruct(const BallPathStorage* storage);
 
+  // ---- Ball path: frames written when played -----------------------------------------------------
+  // While on (a simulated game: nothing draws or records its frames), a path's last frames, the free
+  // fall below the floor in which nothing more can happen, are written only when the playback reaches
+  // them: the header is whole at once, and the frames the playback reads are the same bits. Turning it
+  // off writes what is still owed.
+  void BallPathWriteFallWhenPlayed(bool on);
+  // The last frame e such that frames f + 1 .. e are written and each is the plain flight step of the
+  // one before (BallFlightStepLanes; no test, collision or rolling on the way): f when there is none.
+  int BallPathPlainStepsEnd(int f) const;
+
   // ---- Collisions (BallCollisions.cpp) -----------------------------------------------------------
   // Where the straight step from previous to current crossed the plane axis = plane (axis 0 x, 1 y, 2 z);
   // current itself when previous lies on the plane or the step runs parallel to it. out may be current.
@@ -160,6 +170,25 @@ public:
   bool ShotButton(char player, char shotType, char pressed, char source);
   // The ball can no longer be struck by the player's bat.
   bool HasBallPassedBat(char player);
+  // The same test for a bat at y, with the ball's part taken once (for many places of a bat while the
+  // ball stands still).
+  struct BallPassedTest
+  {
+    bool playing;
+    float by, vy;
+    bool Passed(float y) const
+    {
+      const bool near = fabsf(by) - BAT_RADIUS <= fabsf(y);
+      // Still in front of the bat, or coming towards it.
+      const bool coming = (by <= y || vy < 0.0f) && (y <= by || vy > 0.0f);
+      return !(playing && near && coming);
+    }
+  };
+  BallPassedTest BallPassedTestNow() const
+  {
+    const Object& ball = game->objects[OBJECT_BALL];
+    return {IsBallPathActive() && path && !path->header.roomHit, ball.position.y, ball.velocity.y};
+  }
   // Each tick for a human bat: steps the bat's height towards the ball's (never below 0.195 over the table).
   void UpdateBatHeight(char player);
   // The height steps from the physics settings and the scaled tick time (after every tick-rate change).
@@ -214,6 +243,34 @@ public:
   float batHeightHalfStep = 0.75f / 60.0f;
 
 private:
+  // A path's frames still to be written: the free fall from frame next to frame last (BallPathSimulate).
+  struct OwedFall
+  {
+    BallLanes p, v, w;   // the ball's moving parts after frame next - 1, in lanes
+    EngVector rotation;  // and its displayed rotation
+    Object s;            // the rest of each frame (spin angles, matrix, kind)
+    float dt, spinKeep;
+    bool rolling;
+    int next = 0, last = -1;  // nothing owed while next > last
+  };
+  // Writes the owed frames up to frame (all of them for BALL_PATH_MAX_FRAMES).
+  void BallPathWriteOwedFrames(int frame);
+  bool writeFallWhenPlayed = false;
+  OwedFall owedFall;
+  // The frames of the simulated path whose step was not plain (a test ran on them, or the ball rolled),
+  // in order; past the last of them nothing is known once more were met than there is room for.
+  static constexpr int MAX_TOUCHED_FRAMES = 64;
+  EngInt32 touchedFrames[MAX_TOUCHED_FRAMES];
+  int numTouchedFrames = 0;
+  bool touchedFramesFull = true;  // nothing known before a path is simulated
+  void NoteTouchedFrame(int frame)
+  {
+    if (numTouchedFrames < MAX_TOUCHED_FRAMES)
+      touchedFrames[numTouchedFrames++] = frame;
+    else
+      touchedFramesFull = true;
+  }
+
   void BallPathSimulate(const Object* start, char kind);
   void BallPathNetTest(BallPathSim& sim);
   void BallPathTableTest(BallPathSim& sim);

@@ -138,6 +138,9 @@ void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* 
   GameSetupNewMatch(game);
   game->info.ready = 1;
 
+  // Nothing draws or records the game's paths: their falls below the floor are written when played.
+  if (game->play)
+    game->play->BallPathWriteFallWhenPlayed(true);
   unsigned ticks = 0;
   while (game->info.ready && game->gameState == GAME_STATE_MATCH && !g_sim.gameWon)
   {
@@ -150,6 +153,8 @@ void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* 
     GameMatchStep(game);
   }
 
+  if (game->play)
+    game->play->BallPathWriteFallWhenPlayed(false);
   *pointsA = game->vars.points[0];
   *pointsB = game->vars.points[1];
   *bWon = *pointsB >= *pointsA ? 1 : 0;

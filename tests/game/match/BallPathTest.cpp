@@ -191,6 +191,94 @@ TEST_P(PathTable, RecordsTheEventsOfTheFlight)
 INSTANTIATE_TEST_SUITE_P(BallPath, PathTable, testing::ValuesIn(PATH_CASES),
                          [](const testing::TestParamInfo<PathCase>& info) { return info.param.name; });
 
+// A simulated game's paths owe their fall below the floor until it is played: the header is whole at
+// once, every frame the playback reads is the one the whole path has, and turning it off writes the rest.
+// Besides the cases above, two balls below the floor that rise again (a strong top spin's lift, an upward
+// speed) and meet the table's underside: nothing is owed before that.
+TEST_F(MatchFixture, FallWrittenWhenPlayedGivesTheWholePathsFrames)
+{
+  game.room = 11;  // no room: every frame is played
+  std::vector<PathCase> cases(std::begin(PATH_CASES), std::end(PATH_CASES));
+  cases.push_back({"LiftedBelowTheFloor", 2, {0, -0.5f, -0.8f}, {0, 1, -0.5f}, {0, 0, 300}, 0});
+  cases.push_back({"RisingBelowTheFloor", 2, {0, -0.5f, -0.8f}, {0, 1, 4.5f}, {}, 0});
+  for (const PathCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    game.gameState = c.gameState;
+    const Object start = MakeBall(c.position, c.velocity, c.spin);
+    const char hitter = c.position.y < 0.0f ? 0 : 1;
+    Shoot(start, c.kind, hitter);
+    const BallPathHeader whole = Header();
+    const std::vector<Object> frames(play.path->frames, play.path->frames + whole.frameCount + 1);
+    const bool rises = c.position.z < FLOOR_HEIGHT;
+    if (rises)
+      EXPECT_GE(+whole.undersideFrame, 0);
+
+    // Frames left over from before must never show.
+    std::memset(static_cast<void*>(play.path->frames), 0xff, sizeof(Object) * frames.size());
+    play.BallPathWriteFallWhenPlayed(true);
+    Shoot(start, c.kind, hitter);
+    EXPECT_EQ(std::memcmp(&Header(), &whole, sizeof whole), 0);
+    // The plain steps on from a frame end before the owed ones.
+    const int plainEnd = play.BallPathPlainStepsEnd(0);
+    EXPECT_EQ(std::memcmp(&Frame(plainEnd), &frames[size_t(plainEnd)], sizeof(Object)), 0);
+    // A flight that falls to the floor owes its last frames; a toss and the Blocks game owe none.
+    const bool owed = std::memcmp(&Frame(whole.frameCount), &frames.back(), sizeof(Object)) != 0;
+    const std::string name = c.name;
+    if (name == "ServeGood" || name == "RallyLong" || name == "EdgeBand" || name == "TopSpinRally")
+      EXPECT_TRUE(owed);
+    if (c.kind == BALL_PATH_TOSS || c.gameState == GAME_STATE_BLOCKS)
+      EXPECT_FALSE(owed);
+    while (play.IsBallPathActive())
+    {
+      play.BallPathSetCurrentFrame(0, 0);
+      if (!play.IsBallPathActive())
+        break;
+      const Object& frame = frames[size_t(play.bpi)];
+      ASSERT_EQ(std::memcmp(&game.Ball()->position, &frame.position, sizeof(EngVector)), 0) << play.bpi;
+      ASSERT_EQ(std::memcmp(&game.Ball()->velocity, &frame.velocity, sizeof(EngVector)), 0) << play.bpi;
+    }
+    play.BallPathWriteFallWhenPlayed(false);
+    EXPECT_EQ(std::memcmp(play.path->frames, frames.data(), sizeof(Object) * frames.size()), 0);
+  }
+}
+
+// The look-ahead reads a path's frames in place of stepping the ball again as far as the path says they
+// are plain flight steps: every frame it names must be the flight step of the one before, bit for bit.
+TEST_F(MatchFixture, PlainStepsOfAPathAreFlightSteps)
+{
+  for (const PathCase& c : PATH_CASES)
+  {
+    SCOPED_TRACE(c.name);
+    game.gameState = c.gameState;
+    Shoot(MakeBall(c.position, c.velocity, c.spin), c.kind, c.position.y < 0.0f ? 0 : 1);
+    const int count = Header().frameCount;
+    // notPlain[k]: how many of frames 1 .. k are not the step of the frame before.
+    std::vector<int> notPlain(size_t(count) + 1, 0);
+    MatchContext stepper;
+    stepper.tickTime = BALL_PATH_STEP;
+    for (int k = 1; k <= count; ++k)
+    {
+      Object stepped = Frame(k - 1);
+      BallFlightStep(&stepper, &stepped, 0);
+      const bool plain = std::memcmp(&stepped.position, &Frame(k).position, sizeof(EngVector)) == 0 &&
+                         std::memcmp(&stepped.velocity, &Frame(k).velocity, sizeof(EngVector)) == 0 &&
+                         std::memcmp(&stepped.spin, &Frame(k).spin, sizeof(EngVector)) == 0;
+      notPlain[size_t(k)] = notPlain[size_t(k) - 1] + (plain ? 0 : 1);
+    }
+    int longest = 0;
+    for (int f = 0; f < count; ++f)
+    {
+      const int end = play.BallPathPlainStepsEnd(f);
+      ASSERT_GE(end, f);
+      ASSERT_LE(end, count);
+      ASSERT_EQ(notPlain[size_t(end)], notPlain[size_t(f)]) << "frames " << f << " to " << end;
+      longest = std::max(longest, end - f);
+    }
+    EXPECT_GT(longest, 50);
+  }
+}
+
 // Every frame of every case's path, and of its rebuild on a network guest, bit for bit against digests
 // recorded before the simulation was made faster: replays, saved matches and the peer simulate the same
 // flights again, so a faster step must give the same bits (a deliberate change of the flight records the
