@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <dlfcn.h>
 #include <string>
 #include <sys/stat.h>
@@ -37,15 +38,61 @@ bool EngPlatformInitVideo()
 
 namespace
 {
-// The preloading connection: opened on the worker, closed by the main thread after the join.
+// What the worker loaded: opened on the worker, let go by the main thread after the join.
 struct GLPreload
 {
   std::thread worker;
   void* display = nullptr;
   void* x11 = nullptr;
   void* gl = nullptr;
+  void* vendor = nullptr;  // Mesa's GLX library and its software driver, when that is what will draw
+  void* driver = nullptr;
   int (*closeDisplay)(void*) = nullptr;
 } g_glPreload;
+
+bool EnvironmentSaysYes(const char* name)
+{
+  const char* value = getenv(name);
+  return value && value[0] && strcmp(value, "0") != 0 && strcasecmp(value, "false") != 0;
+}
+
+// Mesa draws in software when asked to, or when the X server offers no direct rendering (no DRI3 or
+// DRI2, as under Xvfb); a server with NVIDIA's own GLX has its vendor library instead.
+bool MesaWillDrawInSoftware(void* display, void* x11)
+{
+  if (EnvironmentSaysYes("LIBGL_ALWAYS_SOFTWARE"))
+    return true;
+  auto queryExtension = reinterpret_cast<int (*)(void*, const char*, int*, int*, int*)>(dlsym(x11, "XQueryExtension"));
+  if (!queryExtension)
+    return false;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"})
+    if (queryExtension(display, extension, &opcode, &event, &error))
+      return false;
+  return true;
+}
+
+// Loads Mesa's GLX library and its software driver (with LLVM) the way Mesa's own loader opens them,
+// so their relocation and constructors run here; the driver's screen is left for SDL's connection to
+// make (a screen made here would be one more, thrown away). False when they are not where Mesa looks.
+bool PreloadMesaSoftwareDriver()
+{
+  g_glPreload.vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_GLOBAL);
+  if (!g_glPreload.vendor)
+    return false;
+  std::string folder;
+  if (const char* paths = getenv("LIBGL_DRIVERS_PATH"); paths && paths[0])
+    folder = std::string(paths, strcspn(paths, ":"));
+  else
+  {
+    char origin[4096] = {};
+    if (dlinfo(g_glPreload.vendor, RTLD_DI_ORIGIN, origin) != 0)
+      return false;
+    folder = std::string(origin) + "/dri";
+  }
+  g_glPreload.driver = dlopen((folder + "/swrast_dri.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+  return g_glPreload.driver != nullptr;
+}
 
 void PreloadGLDriver()
 {
@@ -63,7 +110,10 @@ void PreloadGLDriver()
   g_glPreload.display = openDisplay(nullptr);
   if (!g_glPreload.display)
     return;
-  // A double-buffered RGBA visual with depth, as the window asks for: the driver's screen answers.
+  if (MesaWillDrawInSoftware(g_glPreload.display, g_glPreload.x11) && PreloadMesaSoftwareDriver())
+    return;
+  // Any other driver is found by GLX itself: a double-buffered RGBA visual with depth, as the window
+  // asks for, makes the driver's screen answer.
   constexpr int kRgba = 4, kDoubleBuffer = 5, kDepthSize = 12, kEnd = 0;  // GLX's attribute names
   int attributes[] = {kRgba, kDoubleBuffer, kDepthSize, 16, kEnd};
   if (void* visual = chooseVisual(g_glPreload.display, 0, attributes))
@@ -94,6 +144,13 @@ void EngPlatformPreloadGLDriverRelease()
   if (g_glPreload.display && g_glPreload.closeDisplay)
     g_glPreload.closeDisplay(g_glPreload.display);
   g_glPreload.display = nullptr;
+  // By now GL's own loader holds what it uses; what it did not use is unloaded.
+  for (void** library : {&g_glPreload.driver, &g_glPreload.vendor})
+  {
+    if (*library)
+      dlclose(*library);
+    *library = nullptr;
+  }
   if (g_glPreload.gl)
     dlclose(g_glPreload.gl);
   if (g_glPreload.x11)
