@@ -211,6 +211,13 @@ private:
 EngDevice* EngDeviceGetCurrent();
 // Re-reads the full-screen viewport after a window size change (back-end object only).
 void EngDeviceWindowSizeChanged();
+// Called once at the process's start, before the graphics driver loads: Mesa's software renderer
+// (llvmpipe) rasterises on one thread per core unless told otherwise, and at the game's frame sizes
+// handing each frame's small work between that many threads costs more CPU than the drawing it spares
+// (the frame benchmark, bench/README.md "Frames"). It is given ENG_SOFTWARE_RENDERER_THREADS unless
+// the environment already names a count (LP_NUM_THREADS, kept as it is). Other drivers ignore it.
+constexpr const char* ENG_SOFTWARE_RENDERER_THREADS = "1";
+void EngDeviceChooseSoftwareRendererThreads();
 
 // Writes 32-bit pixels (blue, green, red, alpha in memory, top row first, stride bytes per row) as a BMP
 // (1), JPEG (3) or PNG (4) file, opaque. False (logged) for bad arguments, another kind or a failed write.

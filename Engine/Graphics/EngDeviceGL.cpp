@@ -79,6 +79,8 @@ bool ShowSoftwareWarningBox()
 
 unsigned EngDeviceGLGetGeneration() { return g_generation; }
 
+void EngDeviceChooseSoftwareRendererThreads() { setenv("LP_NUM_THREADS", ENG_SOFTWARE_RENDERER_THREADS, 0); }
+
 EngUInt32 EngDeviceGLPackColour(float red, float green, float blue, float alpha)
 {
   auto byte = [](float v) { return EngUInt32(v <= 0.0f ? 0.0f : v >= 1.0f ? 255.0f : v * 255.0f); };
@@ -223,6 +225,8 @@ bool EngDeviceGL::DoChangeDevice(const _EngDeviceSettings& s)
     // Once per run: a full-screen game re-creates its device on every return to it.
     g_softwareWarningShown = true;
     DebugWarningFn(ENG_FN, "%s (%s)", kSoftwareWarning, renderer);
+    const char* threads = getenv("LP_NUM_THREADS");
+    DebugInfo("Software renderer's threads: %s", threads ? threads : "one a core");
     if (ShowSoftwareWarningBox())
       EngMiscShowPopupMessage(ENG_POPUP_WARNING, "", kSoftwareWarning);
   }

@@ -5,6 +5,7 @@
 // command line is the arguments after the program name, joined by blanks.
 // This file joins the engine to the game: it hands the engine the game's table (MainGetEngGame).
 #include "EngDataFolder_PC.h"
+#include "EngDevice.h"
 #include "EngMain.h"
 #include "EngPlatform.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
       commandLine += ' ';
     commandLine += argv[i];
   }
+  // The software renderer's threads are chosen before the driver loads (it reads them as it starts).
+  EngDeviceChooseSoftwareRendererThreads();
   // The graphics driver loads on a worker while the game reads its settings.
   EngPlatformPreloadGLDriverStart();
   EngMainSetGame(&MainGetEngGame());

@@ -80,6 +80,34 @@ TEST(DeviceFrontEnd, WithoutTheMainBackEndEveryCallAnswersItsDefault)
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
 }
 
+// The software renderer's thread count: ours where the environment names none, the player's otherwise
+// (an empty value too: the driver reads it as its own default).
+TEST(DeviceFrontEnd, SoftwareRendererThreadsAreOursOnlyWhereTheEnvironmentNamesNone)
+{
+  const char* before = getenv("LP_NUM_THREADS");
+  const std::string saved = before ? before : "";
+  const struct
+  {
+    const char* given;  // null: not set
+    const char* after;
+  } cases[] = {{nullptr, ENG_SOFTWARE_RENDERER_THREADS}, {"6", "6"}, {"0", "0"}, {"", ""}};
+  for (const auto& c : cases)
+  {
+    if (c.given)
+      setenv("LP_NUM_THREADS", c.given, 1);
+    else
+      unsetenv("LP_NUM_THREADS");
+    EngDeviceChooseSoftwareRendererThreads();
+    const char* now = getenv("LP_NUM_THREADS");
+    ASSERT_NE(now, nullptr) << (c.given ? c.given : "(unset)");
+    EXPECT_STREQ(now, c.after) << (c.given ? c.given : "(unset)");
+  }
+  if (before)
+    setenv("LP_NUM_THREADS", saved.c_str(), 1);
+  else
+    unsetenv("LP_NUM_THREADS");
+}
+
 TEST_F(GraphicsGL, CreateDestroyAndTheFrameCalls)
 {
   EXPECT_TRUE(device->IsCreated());
