@@ -211,13 +211,18 @@ private:
 EngDevice* EngDeviceGetCurrent();
 // Re-reads the full-screen viewport after a window size change (back-end object only).
 void EngDeviceWindowSizeChanged();
-// Called once at the process's start, before the graphics driver loads: Mesa's software renderer
-// (llvmpipe) rasterises on one thread per core unless told otherwise, and at the game's frame sizes
-// handing each frame's small work between that many threads costs more CPU than the drawing it spares
-// (the frame benchmark, bench/README.md "Frames"). It is given ENG_SOFTWARE_RENDERER_THREADS unless
-// the environment already names a count (LP_NUM_THREADS, kept as it is). Other drivers ignore it.
-constexpr const char* ENG_SOFTWARE_RENDERER_THREADS = "1";
+// Mesa's software renderer (llvmpipe) rasterises on one thread per core unless told otherwise, and at
+// the game's frame sizes handing each frame's small work between that many threads costs more CPU than
+// the drawing it spares (the frame benchmark, bench/README.md "Frames"): it is given one thread for
+// every ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD of the window (one at 800 x 600, two at 1024 x 768,
+// five at 1920 x 1080), at most one a core. A count the environment names (LP_NUM_THREADS) is kept.
+// Other drivers ignore it.
+// EngDeviceChooseSoftwareRendererThreads: once at the process's start, before any other thread runs
+// (the count becomes one). EngDeviceSizeSoftwareRendererThreads: before the window's driver starts (it
+// reads the count as its screen is made), for the window's size; only a count chosen here changes.
+constexpr int ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD = 800 * 600;
 void EngDeviceChooseSoftwareRendererThreads();
+void EngDeviceSizeSoftwareRendererThreads(int width, int height);
 
 // Writes 32-bit pixels (blue, green, red, alpha in memory, top row first, stride bytes per row) as a BMP
 // (1), JPEG (3) or PNG (4) file, opaque. False (logged) for bad arguments, another kind or a failed write.

@@ -25,9 +25,12 @@
 #include <epoxy/gl.h>
 #include <lodepng.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 // stb_image_write's implementation lives in Debian's libstb (its header only declares it).
@@ -79,7 +82,32 @@ bool ShowSoftwareWarningBox()
 
 unsigned EngDeviceGLGetGeneration() { return g_generation; }
 
-void EngDeviceChooseSoftwareRendererThreads() { setenv("LP_NUM_THREADS", ENG_SOFTWARE_RENDERER_THREADS, 0); }
+namespace
+{
+bool g_rendererThreadsOurs = false;  // the count in the environment is the one chosen here
+}  // namespace
+
+void EngDeviceChooseSoftwareRendererThreads()
+{
+  g_rendererThreadsOurs = false;
+  if (getenv("LP_NUM_THREADS"))
+    return;
+  // Made while the process has one thread: later the value is only replaced, never added, so a thread
+  // reading the environment meanwhile sees one or the other.
+  setenv("LP_NUM_THREADS", "1", 1);
+  g_rendererThreadsOurs = true;
+}
+
+void EngDeviceSizeSoftwareRendererThreads(int width, int height)
+{
+  if (!g_rendererThreadsOurs)
+    return;
+  const long long pixels = std::max(0LL, (long long)width * height);
+  const long long cores = std::max(1u, std::thread::hardware_concurrency());
+  const long long threads =
+    std::clamp((pixels + ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD - 1) / ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD, 1LL, cores);
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+}
 
 EngUInt32 EngDeviceGLPackColour(float red, float green, float blue, float alpha)
 {

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
       commandLine += ' ';
     commandLine += argv[i];
   }
-  // The software renderer's threads are chosen before the driver loads (it reads them as it starts).
+  // The software renderer's thread count goes into the environment while the process has one thread;
+  // the window sizes it before the driver reads it (EngDevice.h).
   EngDeviceChooseSoftwareRendererThreads();
   // The graphics driver loads on a worker while the game reads its settings.
   EngPlatformPreloadGLDriverStart();

@@ -9,6 +9,7 @@
 
 #include "EngCharset.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngMain.h"
 #include "EngMiscSystem.h"
 #include "EngPlatform.h"
@@ -91,6 +92,8 @@ char EngWindow::Create_PC()
     DebugError(ENG_FN, "More than one window not supported");
     return 0;
   }
+  // The software renderer's threads for this window, before its driver starts.
+  EngDeviceSizeSoftwareRendererThreads(parms.width, parms.height);
   if (!EngPlatformInitVideo() || !PrepareMode())
   {
     EngMiscShowPopupMessage(ENG_POPUP_ERROR, "CreateWindow", "CreateWindow() Failed");

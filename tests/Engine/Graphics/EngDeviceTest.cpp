@@ -13,8 +13,10 @@
 #include <lodepng.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -80,27 +82,43 @@ TEST(DeviceFrontEnd, WithoutTheMainBackEndEveryCallAnswersItsDefault)
   EngProgram::SetMainDeviceType(ENG_DEVICE_MAIN);
 }
 
-// The software renderer's thread count: ours where the environment names none, the player's otherwise
-// (an empty value too: the driver reads it as its own default).
+// The software renderer's thread count: ours where the environment names none, one for every 800 x 600
+// of the window and at most one a core; the player's otherwise (an empty value too: the driver reads it
+// as its own default), whatever the window.
 TEST(DeviceFrontEnd, SoftwareRendererThreadsAreOursOnlyWhereTheEnvironmentNamesNone)
 {
   const char* before = getenv("LP_NUM_THREADS");
   const std::string saved = before ? before : "";
+  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
   const struct
   {
     const char* given;  // null: not set
-    const char* after;
-  } cases[] = {{nullptr, ENG_SOFTWARE_RENDERER_THREADS}, {"6", "6"}, {"0", "0"}, {"", ""}};
+    int width, height;
+    std::string after;
+  } cases[] = {
+    {nullptr, 800, 600, "1"},
+    {nullptr, 640, 480, "1"},
+    {nullptr, 0, 0, "1"},
+    {nullptr, 1024, 768, std::to_string(std::min(2, cores))},
+    {nullptr, 1920, 1080, std::to_string(std::min(5, cores))},
+    {nullptr, 7680, 4320, std::to_string(cores)},
+    {"6", 800, 600, "6"},
+    {"0", 1920, 1080, "0"},
+    {"", 1920, 1080, ""},
+  };
   for (const auto& c : cases)
   {
+    const std::string what = std::string(c.given ? c.given : "(unset)") + " at " + std::to_string(c.width) + " x " +
+                             std::to_string(c.height);
     if (c.given)
       setenv("LP_NUM_THREADS", c.given, 1);
     else
       unsetenv("LP_NUM_THREADS");
     EngDeviceChooseSoftwareRendererThreads();
+    EngDeviceSizeSoftwareRendererThreads(c.width, c.height);
     const char* now = getenv("LP_NUM_THREADS");
-    ASSERT_NE(now, nullptr) << (c.given ? c.given : "(unset)");
-    EXPECT_STREQ(now, c.after) << (c.given ? c.given : "(unset)");
+    ASSERT_NE(now, nullptr) << what;
+    EXPECT_EQ(std::string(now), c.after) << what;
   }
   if (before)
     setenv("LP_NUM_THREADS", saved.c_str(), 1);
