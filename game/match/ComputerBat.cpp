@@ -179,11 +179,7 @@ namespace
 // it in the rally.
 bool AtWaitSpeed(MatchContext* game, char bat)
 {
-  if (game->vars.phase == MATCH_PHASE_SERVE || !game->play)
-    return false;
-  if (bat != 0 && bat != 1)
-    return game->play->HasBallPassedBat(bat);  // reports the bad bat
-  return game->play->BallPassedTestNow().Passed(game->objects[int(bat)].position.y);
+  return game->vars.phase != MATCH_PHASE_SERVE && game->play && game->play->HasBallPassedBat(bat);
 }
 
 // The bat's steps a tick (m) at both speeds, for many ticks of a reach test.
@@ -196,8 +192,12 @@ struct TickSteps
     SimulateApplySpeedMult(game, bat, &play);
     SimulateApplySpeedMult(game, bat, &wait);
   }
-  // This tick's, for the bat where it is now.
-  float Now(MatchContext* game, char bat) const { return AtWaitSpeed(game, bat) ? wait : play; }
+  // A tick's step for the bat at y while the ball stands still (passed: taken once for the ball), as
+  // AtWaitSpeed chooses it.
+  float At(bool serve, const Play::BallPassedTest& passed, float y) const
+  {
+    return !serve && passed.Passed(y) ? wait : play;
+  }
 };
 
 // After its own shot the bat follows through before anything else: true when this tick went into the
@@ -336,8 +336,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     if (play.path && pathFrame >= 0 && pathFrame < BALL_PATH_MAX_FRAMES)
     {
       const Object& at = play.path->frames[pathFrame];
-      const EngVector v = velocity;
-      if (std::memcmp(&at.position, &from, sizeof from) == 0 && std::memcmp(&at.velocity, &v, sizeof v) == 0 &&
+      if (std::memcmp(&at.position, &from, sizeof from) == 0 && std::memcmp(&at.velocity, &velocity, sizeof velocity) == 0 &&
           std::memcmp(&at.spin, &spin, sizeof spin) == 0)
         plainEnd = play.BallPathPlainStepsEnd(pathFrame);
     }
@@ -481,8 +480,8 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
           Walk& k = walks[going[g]];
           if (!FollowThrough(game, &k.position, &k.push))
           {
-            const float step = !serve && passed.Passed(k.position.y) ? steps.wait : steps.play;
-            k.movement = StepTowards(&k.position, k.goal, step) ? COMPUTER_MOVING : COMPUTER_ARRIVED_TEST;
+            k.movement = StepTowards(&k.position, k.goal, steps.At(serve, passed, k.position.y)) ? COMPUTER_MOVING
+                                                                                                  : COMPUTER_ARRIVED_TEST;
           }
           if (k.movement == COMPUTER_ARRIVED_TEST)
             k.stepsLeft = k.steps - n;
