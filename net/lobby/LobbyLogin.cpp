@@ -138,7 +138,7 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
   {
     tableId = LoginAtKorrinServer();
     m_loginResult = tableId;
-    if (tableId || m_loginAttempts <= 0 || !m_sys.m_userInfo)
+    if (tableId || m_loginAttempts <= 0 || !m_sys.m_userInfo || m_sys.Stopped())
       break;
   }
   if (!tableId)
@@ -257,6 +257,12 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
     Disconnect(true, true);
     return 0;
   };
+  // Stopped by its owner (a logout or the game's end while logging in): the waits ended at once, which
+  // is no fault of the server's; the login ends without an error.
+  auto abandon = [this, &fail](const char* step) -> uint16_t {
+    DebugInfo("%s:MpS > Login abandoned at %s: the session is ending.", m_sys.m_name, step);
+    return fail("The login was stopped.");
+  };
   m_sys.LobbyClearConnectionRequest();
   m_versionTooOld = 0;
   const bool useStun = EngSettingsGetBool(MP_SETTING_USE_STUN, true);
@@ -356,6 +362,12 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
           m_natPunchthrough->FindRouterPortStride(facilitator);
         break;
       }
+      if (m_sys.Stopped())
+      {
+        DropNatPunchthrough();
+        lock.Release();
+        return abandon("the facilitator");
+      }
       DebugError(ENG_FN, "(%s) Could not connect to NAT PT server [attempt:%d].", m_sys.m_name, attempt);
       DropNatPunchthrough();
       m_sys.m_clock.sleepMs(500);
@@ -376,6 +388,8 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
     DebugError(ENG_FN, "(%s) No info anymore (4)", m_sys.m_name);
     return 0;
   }
+  if (connected != 1 && m_sys.Stopped())
+    return abandon("the server's connection");
   if (connected != 1)
   {
     DebugInfo("%s:MpS %.2f > Did not get connection on try %d.", m_sys.m_name, m_sys.Now(), m_loginAttempts);
@@ -436,6 +450,11 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       {
         if (!m_sys.m_userInfo || !MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
           return 0;
+        if (m_sys.Stopped())
+        {
+          lock.Release();
+          return abandon("the init response");
+        }
         DebugInfo("%s:MpS %.2f > Timeout while waiting for init response.", m_sys.m_name, m_sys.Now());
         DebugError(ENG_FN, "%s: No init response received from the server.", m_sys.m_name);
         lock.Release();
@@ -532,6 +551,11 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
     {
       if (!m_sys.m_userInfo || !MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
         return 0;
+      if (m_sys.Stopped())
+      {
+        lock.Release();
+        return abandon("the login's answer");
+      }
       DebugInfo("%s:MpS %.2f > LOGIN time-out", m_sys.m_name, m_sys.Now());
       lock.Release();
       return fail("No login reponse received from the server.");

@@ -60,7 +60,10 @@ void MpSystem::SetClock(const MpSystemClock& clock)
   MpSystemClock real = MpSystemRealClock();
   m_clock.now = clock.now ? clock.now : real.now;
   m_clock.sleepMs = clock.sleepMs ? clock.sleepMs : real.sleepMs;
+  m_clock.stopped = clock.stopped;
 }
+
+bool MpSystem::Stopped() const { return m_clock.stopped && m_clock.stopped(); }
 
 void MpSystem::SetCallbacks(const MpSystemCallbacks& callbacks) { m_callbacks = callbacks; }
 

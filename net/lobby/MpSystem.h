@@ -78,6 +78,8 @@ public:
   uint8_t IsInLobbyScreen() const { return m_inLobbyScreen.load(); }
   double GetLastKeepAliveTime() const { return m_lastKeepAliveTime; }
   double Now() const;
+  // The owner has stopped this client (its clock says so): what is under way ends without a word.
+  bool Stopped() const;
   char GetVerbosity() const { return m_verbosity; }
   const char* GetName() const { return m_name; }
   void SetInLobbyScreen(uint8_t inLobby);

@@ -204,11 +204,13 @@ struct MpSystemLobbyView
   bool operator==(const MpSystemLobbyView&) const = default;
 };
 
-// The object's time source: seconds (steady) and sleeps.
+// The object's time source: seconds (steady) and sleeps, and whether its owner has stopped it (a wait
+// then ends at once, and a login under way is abandoned rather than failed; none: never stopped).
 struct MpSystemClock
 {
   std::function<double()> now;
   std::function<void(unsigned ms)> sleepMs;
+  std::function<bool()> stopped;
 };
 // The steady clock of the machine and real sleeps.
 MpSystemClock MpSystemRealClock();

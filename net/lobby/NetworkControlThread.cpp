@@ -78,6 +78,7 @@ NetworkControlThread::NetworkControlThread(NetworkControl* owner, const char* na
     else
       base.sleepMs(ms);
   };
+  clock.stopped = [this] { return stopping.load(); };
   lobbyClient->SetClock(clock);
   Retired().Start();
 }

@@ -7,6 +7,7 @@
 #include "MpStun.h"
 #include "MpStunLogin.h"
 
+#include "EngDebug.h"
 #include "EngSettings.h"
 #include "TestSupport.h"
 
@@ -775,5 +776,41 @@ TEST_F(MpSystemTest, LoginRegistersWithTheFacilitatorWhenThereIsOne)
   EXPECT_TRUE(TestLogContains("Could not connect to NAT PT server [attempt:2]."));
   EXPECT_FALSE(TestLogContains("Connected to NAT PT server OK."));
   EXPECT_EQ(script.Logins(), 2);
+  EngSettingsSet(MP_SETTING_NATPT_PORT, nullptr);
+}
+
+// A login its owner stops (a logout, or the game's end) while it waits: the owner's clock runs a day ahead
+// from then on, so every wait ends at once. The login ends there, quietly and without another try: the
+// server did nothing wrong (each wait used to fail in turn as an error, and the next tries registered
+// with the facilitator again).
+TEST_F(MpSystemTest, ALoginItsOwnerStopsEndsQuietlyWithoutAnotherTry)
+{
+  ScriptedLobby script;
+  ASSERT_TRUE(script.Start("127.0.0.1"));
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", script.Port(), web.Base());
+  EngSettingsSet(MP_SETTING_SKIP_NATPT, "0");
+  EngSettingsSet(MP_SETTING_NATPT_PORT, std::to_string(TestFreeUdpPortPair()).c_str());  // nobody answers
+  TestClock clock;
+  std::atomic<bool> stopped{false};
+  MpSystemClock owners = clock.Clock();
+  owners.now = [&clock, &stopped] { return clock.Now() + (stopped ? 86400.0 : 0.0); };
+  owners.stopped = [&stopped] { return stopped.load(); };
+  TestLobbyClient ann("Ann", "Ann", &clock);
+  ann.sys.SetClock(owners);
+  std::thread owner([&stopped] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stopped = true;
+  });
+  TestClearLog();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(ann.Login());
+  owner.join();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+  EXPECT_TRUE(TestLogContains("Login abandoned at the facilitator"));
+  for (int i = 0; i < DebugGetNumMessages(); ++i)  // (the texts of the screens are not loaded here)
+    if (!std::strstr(DebugGetMessageText(i), "EngLanguages"))
+      EXPECT_NE(DebugGetMessageCode(i), DEBUG_MSG_ERROR) << DebugGetMessageText(i);
+  EXPECT_EQ(script.Logins(), 0);
   EngSettingsSet(MP_SETTING_NATPT_PORT, nullptr);
 }
