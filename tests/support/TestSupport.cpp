@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,6 +29,121 @@ double g_fakeNow = 0;
 
 double FakeNow() { return g_fakeNow; }
 void FakeSleep(unsigned ms) { g_fakeNow += ms / 1000.0; }
+// A test that never ends (a game that hangs for good, a wait nothing answers) would hold its CTest entry
+// until the entry's time-out, which says nothing of where. Instead, once one test has run for the limit,
+// this program's threads and those of every process it started (the games) are shown with gdb, the
+// processes are killed and the program ends with a failure naming the test.
+class HangWatch : public testing::EmptyTestEventListener
+{
+public:
+  // The watch's state lives as long as the process (the watching thread is never joined).
+  explicit HangWatch(double limitSeconds) : state(new State{limitSeconds})
+  {
+    std::thread([watched = state] { Watch(watched); }).detach();
+  }
+  void OnTestStart(const testing::TestInfo& info) override
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->name = std::string(info.test_suite_name()) + "." + info.name();
+    state->started = std::chrono::steady_clock::now();
+    state->running = true;
+  }
+  void OnTestEnd(const testing::TestInfo&) override
+  {
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->running = false;
+  }
+
+private:
+  struct State
+  {
+    const double limit;
+    std::mutex lock;
+    std::string name;
+    std::chrono::steady_clock::time_point started;
+    bool running = false;
+  };
+  static void Watch(State* state)
+  {
+    for (;;)
+    {
+      std::this_thread::sleep_for(std::chrono::seconds(5));
+      std::string test;
+      double seconds = 0;
+      {
+        std::lock_guard<std::mutex> hold(state->lock);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - state->started).count();
+        if (!state->running || seconds < state->limit)
+          continue;
+        test = state->name;
+      }
+      Report(test, seconds);
+    }
+  }
+  // The processes this one started, and theirs.
+  static void Descendants(pid_t parent, std::vector<pid_t>* out)
+  {
+    DIR* proc = opendir("/proc");
+    if (!proc)
+      return;
+    std::vector<pid_t> children;
+    while (dirent* entry = readdir(proc))
+    {
+      const pid_t pid = pid_t(std::atoi(entry->d_name));
+      if (pid <= 0)
+        continue;
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');  // the command's name may hold spaces and brackets
+      if (close == std::string::npos)
+        continue;
+      std::istringstream rest(line.substr(close + 1));
+      std::string processState;
+      pid_t ppid = 0;
+      if (rest >> processState >> ppid && ppid == parent)
+        children.push_back(pid);
+    }
+    closedir(proc);
+    for (pid_t child : children)
+    {
+      out->push_back(child);
+      Descendants(child, out);
+    }
+  }
+  static void ShowStacks(pid_t pid)
+  {
+    std::string command = TestReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char& c : command)
+      c = c ? c : ' ';
+    fprintf(stdout, "HangWatch: ---- process %d: %.300s\n", int(pid), command.c_str());
+    fflush(stdout);
+    const std::string gdb = "timeout 120 gdb -nx -batch -p " + std::to_string(pid) +
+                            " -ex 'set print frame-arguments none' -ex 'thread apply all bt 16' 2>&1 |"
+                            " grep -E '^(Thread|#)'";
+    if (std::system(gdb.c_str()) != 0)
+      fprintf(stdout, "HangWatch: gdb could not show its threads\n");
+    fflush(stdout);
+  }
+  static void Report(const std::string& test, double seconds)
+  {
+    fprintf(stdout, "\nHangWatch: %s has run for %.0f s: the threads of this program and of what it started\n",
+            test.c_str(), seconds);
+    fflush(stdout);
+    std::vector<pid_t> started;
+    Descendants(getpid(), &started);
+    ShowStacks(getpid());
+    for (pid_t pid : started)
+      ShowStacks(pid);
+    for (pid_t pid : started)
+      kill(pid, SIGKILL);
+    fprintf(stdout, "HangWatch: %s did not end within %.0f s: stopped\n", test.c_str(), seconds);
+    fflush(stdout);
+    std::_Exit(3);
+  }
+
+  State* const state;
+};
 }  // namespace
 
 const std::string& TestTempRoot() { return g_root; }
@@ -105,6 +227,12 @@ int main(int argc, char** argv)
   setenv("XDG_CONFIG_HOME", (g_root + "/config").c_str(), 1);
   fs::create_directories(g_root + "/data");
   fs::create_directories(g_root + "/config");
+  // No session bus: without an address the video start-up's D-Bus client (and GTK's) forks to launch
+  // one, and the child of this threaded, sanitized program can hang for good on a lock another thread
+  // held, before it runs anything (the games the tests start are given such an address too). An address
+  // that is not there fails at once instead; an abstract one, as WebKit's sandbox binds a socket's path
+  // into the pages' processes and ends the program when the path is missing.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:abstract=/nonexistent/zorvik-test-session-bus", 0);
   DebugSetLogFilename((g_root + "/ErrorLog.txt").c_str(), true);
 
   // The software GL driver is unloaded when its last context goes, before the leak check runs, which
@@ -113,6 +241,10 @@ int main(int argc, char** argv)
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 
   testing::InitGoogleTest(&argc, argv);
+  // Well above the longest test on a machine of two cores (a network road: about 5 minutes), well
+  // within a CTest entry's time-out.
+  const char* hangLimit = getenv("ZORVIK_TEST_HANG_SECONDS");
+  testing::UnitTest::GetInstance()->listeners().Append(new HangWatch(hangLimit ? std::atof(hangLimit) : 600.0));
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   if (rc == 0 && !getenv("ZORVIK_KEEP_TEST_FILES"))
