@@ -152,10 +152,7 @@ void Play::BallPathInit()
   pathActive = 0;
   pathSaved = 0;
   savedPath = BallPathStorage{};
-  owedFall.next = 0;
-  owedFall.last = -1;
-  numTouchedFrames = 0;
-  touchedFramesFull = true;
+  ForgetPathNotes(false);
 }
 
 void Play::BallPathFree()
@@ -319,10 +316,7 @@ void Play::BallPathSimulate(const Object* start, char kind)
   const BallLaneStep step(game->tickTime, game->physics.spinKeep);
   bool rolling = CurrentPathIsRolling(game);
   int tail = 0;
-  owedFall.next = 0;
-  owedFall.last = -1;
-  numTouchedFrames = 0;
-  touchedFramesFull = false;
+  ForgetPathNotes(true);
   BallInLanes ball(sim.s);
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
@@ -766,10 +760,7 @@ bool Play::BallPathSetFromHeader(const BallPathHeader* header)
 
 void Play::BallPathRebuildFrames()
 {
-  owedFall.next = 0;
-  owedFall.last = -1;
-  numTouchedFrames = 0;
-  touchedFramesFull = true;
+  ForgetPathNotes(false);
   const BallPathHeader& h = path->header;
   Object s = h.start;
   EngVector previous = s.position;

@@ -263,6 +263,15 @@ private:
   EngInt32 touchedFrames[MAX_TOUCHED_FRAMES];
   int numTouchedFrames = 0;
   bool touchedFramesFull = true;  // nothing known before a path is simulated
+  // Nothing owed and no touched frame noted: noting starts (a path is being simulated) or nothing is
+  // known of the frames (they came another way).
+  void ForgetPathNotes(bool noting)
+  {
+    owedFall.next = 0;
+    owedFall.last = -1;
+    numTouchedFrames = 0;
+    touchedFramesFull = !noting;
+  }
   void NoteTouchedFrame(int frame)
   {
     if (numTouchedFrames < MAX_TOUCHED_FRAMES)
