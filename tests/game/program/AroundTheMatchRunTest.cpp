@@ -54,7 +54,8 @@ TEST(AroundTheMatch, MainMenuFromAPausedLeagueMatchSaysItAbandonsTheMatch)
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   OfflineGameRun run("league_leave");
-  ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\n"
+  // No instant replay after the point: Escape during one ends the replay, not the match.
+  ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\noption InstantReplay 0\n"
                      "click 555 151\nscreen lSEL\nclick 91 155\nscreen lPLR\nwait 0.3\n"
                      "click 320 181\nclick 320 202\nclick 320 223\nwait 0.3\n"
                      "click 320 451\nscreen lNEW\nwait 0.3\nclick 320 451\nscreen lSCH\nwait 0.5\n"
