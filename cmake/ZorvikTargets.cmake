@@ -44,8 +44,8 @@ set(ZORVIK_UNITY_ALONE
   net/lobby/MpLobbyGames.cpp
   net/lobby/MpLobbyGamesJoin.cpp
   net/lobby/MpLobbyGamesStart.cpp
-  net/lobby/SessionSleep.cpp
-  net/lobby/NetworkGame.cpp
+  net/session/SessionSleep.cpp
+  net/session/NetworkGame.cpp
   net/nat/MpNatPunchthrough.cpp
   game/netmatch/MpControl.cpp
   online/GoogleLogin.cpp

@@ -17,7 +17,7 @@ import sys
 
 # Lowest first, as the libraries link (CMakeLists.txt, README's layout).
 LAYERS = ["Engine", "online", "net/wire", "net/peer", "net/nat", "net/lobbyserver", "net/facilitator", "net/pregame",
-          "net/lobby", "game/match", "game/design", "game/players", "game/netmatch", "game/screens", "game/program"]
+          "net/direct", "net/lobby", "net/session", "game/match", "game/design", "game/players", "game/netmatch", "game/screens", "game/program"]
 SKIP = ("tests/", "bench/", "tools/", "cmake/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
