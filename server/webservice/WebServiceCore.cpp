@@ -20,6 +20,8 @@ using Json = nlohmann::ordered_json;
 
 // The largest avatar picture (the game's own bound on what it uploads).
 constexpr size_t kAvatarBytes = 1024 * 1024;
+// The products one account may own (the game registers one or two).
+constexpr size_t kProductsPerAccount = 16;
 
 struct Script
 {
@@ -202,6 +204,8 @@ WebServiceCore::WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOption
     : m_store(std::move(store)), m_options(std::move(options))
 {
 }
+
+WebServiceCore::~WebServiceCore() { LogRefusals(Now(), true); }
 
 void WebServiceCore::SetVersionReply(const std::string& text)
 {
@@ -517,7 +521,7 @@ void WebServiceCore::Purge(int64_t now)
   m_store->ForgetEvents(SenderEvent::Avatar, now - m_options.accountDaySeconds);
 }
 
-void WebServiceCore::LogRefusals(int64_t now)
+void WebServiceCore::LogRefusals(int64_t now, bool due)
 {
   std::string line;
   int64_t elapsed = 0;
@@ -525,7 +529,7 @@ void WebServiceCore::LogRefusals(int64_t now)
     std::lock_guard<std::mutex> hold(m_lock);
     if (m_refusals.empty())
       m_refusalsSince = now;
-    if (m_refusals.empty() || now - m_refusalsSince < m_options.refusalLogSeconds)
+    if (m_refusals.empty() || (!due && now - m_refusalsSince < m_options.refusalLogSeconds))
       return;
     for (const auto& [what, count] : m_refusals)
       line += (line.empty() ? "" : ", ") + std::to_string(count) + " " + what;
@@ -645,7 +649,15 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
   {
     if (!tokenFor())
       return "X NOTK";
-    m_store->AddProduct(a->id, Get(f, "pr"));
+    // An account owns the game's few products; no script grows the store with more.
+    std::string product = Get(f, "pr");
+    std::vector<std::string> owned = m_store->Products(a->id);
+    if (owned.size() >= kProductsPerAccount && std::find(owned.begin(), owned.end(), product) == owned.end())
+    {
+      Refused("products past an account's bound");
+      return "X LIMT";
+    }
+    m_store->AddProduct(a->id, product);
     return "Y";
   }
   if (ac == "8")

@@ -121,6 +121,8 @@ class WebServiceCore
 {
 public:
   WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOptions options);
+  // Logs the refusals not yet summed up.
+  ~WebServiceCore();
 
   // The answer to one request. decoded (may be null) receives what the request said: the form, the
   // decoded payload text, or the deciphered avatar upload.
@@ -165,10 +167,11 @@ private:
   // Sender limits (the counts are the store's; see WebServiceOptions).
   bool RegistrationsLeft(const std::string& address);
   bool TakeAccountEvent(SenderEvent kind, int64_t accountId, int limit, const char* refusal);
-  // One refusal more of the kind for the next summary line.
+  // One refusal (or failed sign-in) more of the kind, for the next summary line.
   void Refused(const char* what);
   void Purge(int64_t now);
-  void LogRefusals(int64_t now);
+  // The summary line, when refusals are waiting and a while has passed (or at once when now is due).
+  void LogRefusals(int64_t now, bool due = false);
 
   std::unique_ptr<WebStore> m_store;
   WebServiceOptions m_options;

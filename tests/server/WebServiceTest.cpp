@@ -364,6 +364,12 @@ TEST_P(SenderLimits, ReportAndAvatarFloodsFromOneAccount)
     EXPECT_EQ(Avatar("Bob", token, "picture " + std::to_string(i)).compare(0, 2, "Y "), 0) << i;
   EXPECT_EQ(Avatar("Bob", token, "one too many"), "X LIMT");
   EXPECT_EQ(core->Store().Avatar("Bob", "png"), "picture " + std::to_string(limits.avatarsPerAccount - 1));
+  // Products: a few an account (any number of asks for one it has).
+  std::string product = "ac=7&em=" + GameBase64("bob@example.com") + "&tk=" + token + "&pr=";
+  for (int i = 0; i < 16; i++)
+    EXPECT_EQ(Form(product + GameBase64("Product " + std::to_string(i)), "198.51.100.7"), "Y") << i;
+  EXPECT_EQ(Form(product + GameBase64("Product 16"), "198.51.100.7"), "X LIMT");
+  EXPECT_EQ(Form(product + GameBase64("Product 3"), "198.51.100.7"), "Y");
   now += limits.accountDaySeconds;
   EXPECT_EQ(Encrypted(WS_UPDATE_STATS, quit), "Y ok");
   EXPECT_EQ(Avatar("Bob", token, "a day later").compare(0, 2, "Y "), 0);
