@@ -543,10 +543,6 @@ void WebServiceCore::LogRefusals(int64_t now, bool due)
 // ---- The account script ------------------------------------------------------------------------
 std::optional<StoredAccount> WebServiceCore::Find(const std::map<std::string, std::string>& f)
 {
-  // No account is named in text that is not UTF-8 (a PostgreSQL store would refuse to compare it).
-  for (const char* key : {"un", "em", "fb"})
-    if (f.count(key) && !IsUtf8(f.at(key)))
-      return std::nullopt;
   if (f.count("un"))
     return m_store->FindByName(f.at("un"));
   if (f.count("em"))
@@ -590,8 +586,9 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
   if (!fields)
     return "X BADD";
   auto& f = *fields;
+  // Every value the game sends is UTF-8 (a PostgreSQL store refuses to compare anything else).
   for (const auto& [key, value] : f)
-    if (key.size() > 8 || value.size() > m_options.maxFieldBytes)
+    if (key.size() > 8 || value.size() > m_options.maxFieldBytes || !IsUtf8(value))
       return "X BADD";
   std::string ac = Get(f, "ac");
   if (ac == "2")
@@ -943,6 +940,8 @@ std::string WebServiceCore::Details(const std::string& text)
       end++;
     return text.substr(at, end - at);
   };
+  if (!IsUtf8(text))
+    return "X BADD";
   bool byEmail = text.rfind("_EM_:", 0) == 0;
   auto who = field(byEmail ? "_EM_:" : "_UN_:");
   auto token = field("_TK_:");

@@ -278,8 +278,8 @@ TEST_P(SenderLimits, RegistrationFloodFromOneAddress)
 // and rename alike, with the answers the game reads.
 TEST_P(SenderLimits, LookalikeAndControlByteNames)
 {
-  const char* refused[] = {"   ",           "B\x01ob",     "Bob\xa0",  "Bob ",      " Bob",
-                           "a\nZorvikWebService: x", "\x1b[31mRed", "Ann\tLee", "Ann_Lee",   "Bo",
+  const char* refused[] = {"   ",       "B\x01ob",           "Bob\xc2\xa0", "Bob ",      " Bob",
+                           "a\nZorvikWebService: x", "\x1b[31mRed", "Ann\tLee",  "Ann_Lee",   "Bo",
                            "Twenty Characters Ab",   "Admin Ann"};
   for (const char* name : refused)
   {
@@ -287,6 +287,9 @@ TEST_P(SenderLimits, LookalikeAndControlByteNames)
     EXPECT_EQ(Form("ac=10&un=" + GameBase64(name), "192.0.2.1").compare(0, 2, "N "), 0) << name;
     EXPECT_EQ(SignIn(name, "secret", "192.0.2.1"), "X UNUN") << name;
   }
+  // Text that is not UTF-8 (no game sends it) is a malformed request.
+  EXPECT_EQ(Register("Bob\xa0", "192.0.2.1"), "X BADD");
+  EXPECT_EQ(SignIn("Bob\xa0", "secret", "192.0.2.1"), "X BADD");
   for (const char* lookalike : {"bob", "BOB", "bOb"})
   {
     EXPECT_EQ(Register(lookalike, "192.0.2.1"), "X uname") << lookalike;
