@@ -20,7 +20,7 @@ struct BenchService
     folder = mkdtemp(dir);
     WebServiceOptions options;  // the iterations a real service uses
     options.ticketKey = std::string(32, 'k');
-    options.failuresPerAccount = options.failuresPerAddress = 1 << 30;
+    options.failuresPerAccountAddress = options.failuresPerAddress = 1 << 30;
     core = std::make_unique<WebServiceCore>(OpenWebStore("sqlite", folder), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     signIn = "ac=2&un=" + webcodec::Base64Encode("Bob") + "&ph=" +

@@ -2,10 +2,10 @@
 // (see AccountWeb.h).
 #include "AccountTransport.h"
 
+#include "EngAccountRules.h"
 #include "EngDebug.h"
 #include "EngText.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace
@@ -22,17 +22,7 @@ AccountLocalNameCheck account_web::LocalNameCheck() { return g_localNameCheck; }
 
 char Account_IsUserNameValid(const char* name)
 {
-  if (!name || !name[0])
-    return 0;
-  size_t length = strlen(name);
-  for (size_t i = 0; i < length; i++)
-  {
-    char c = name[i];
-    bool letterOrDigit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (!letterOrDigit && !(c == ' ' && i != 0 && i != length - 1))
-      return 0;
-  }
-  return 1;
+  return name && EngAccountNameCharactersValid(name, strlen(name)) ? 1 : 0;
 }
 
 char Account_IsEmailValid(const char* email)
@@ -51,10 +41,5 @@ char Account_IsAvatarExtensionAllowed(const char* extension)
 
 char Account_IsPasswordValid(const char* password)
 {
-  if (!password || !password[0] || strlen(password) > ACCOUNT_PASSWORD_MAX)
-    return 0;
-  for (const char* p = password; *p; p++)
-    if ((unsigned char)*p < '!' || (unsigned char)*p > '~')
-      return 0;
-  return 1;
+  return password && EngAccountPasswordCharactersValid(password, strlen(password)) ? 1 : 0;
 }

@@ -31,6 +31,7 @@
 // without a valid token, which the game reports as ACCOUNT_TEXT_SIGN_IN_AGAIN.
 #pragma once
 
+#include "EngAccountRules.h"
 #include "EngTypes.h"
 
 #include <string>
@@ -54,14 +55,15 @@ constexpr unsigned ACCOUNT_REPLY_MAX = 1024;
 constexpr unsigned ACCOUNT_SHORT_REPLY_MAX = 16;  // the encrypted update scripts
 constexpr unsigned ACCOUNT_HASH_LENGTH = 48;
 constexpr unsigned ACCOUNT_TOKEN_LENGTH = 48;
-constexpr unsigned ACCOUNT_PASSWORD_MAX = 64;
+constexpr unsigned ACCOUNT_PASSWORD_MAX = ENG_ACCOUNT_PASSWORD_MAX;
 constexpr unsigned ACCOUNT_EMAIL_MAX = 100;
 
 constexpr const char* ACCOUNT_TEXT_SIGN_IN_AGAIN =
     "The server did not accept this change because you are not signed in.\n\nPlease sign in again.";
 
 // ---- Rules on names, e-mails and passwords -------------------------------------------------------
-// 1 when made only of letters, digits and blanks that are neither first nor last.
+// 1 when made only of letters, digits and blanks that are neither first nor last (the one rule,
+// EngAccountRules.h, which the web service holds new names to as well).
 char Account_IsUserNameValid(const char* name);
 // EngMiscIsEmailAddressValid with fewer than ACCOUNT_EMAIL_MAX characters.
 char Account_IsEmailValid(const char* email);

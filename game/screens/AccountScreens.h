@@ -40,9 +40,10 @@ class MWinScreens;
 struct _AccountRating;
 
 constexpr const char* ACCOUNT_SCREENS_CHANGE = "_^_Change_#_";
-constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = 4;
-constexpr int ACCOUNT_SCREENS_NAME_MIN = 3;
-constexpr int ACCOUNT_PLAYER_NAME_SIZE = 20;
+// The shortest password and name the screens take: the game's one rule (EngAccountRules.h).
+constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = int(ENG_ACCOUNT_PASSWORD_MIN);
+constexpr int ACCOUNT_SCREENS_NAME_MIN = int(ENG_ACCOUNT_NAME_MIN);
+constexpr int ACCOUNT_PLAYER_NAME_SIZE = int(ENG_ACCOUNT_NAME_MAX) + 1;  // a name and its terminator
 
 // The account screens' controllers, made by the screen manager (ZorvikScreens rows), each known here
 // by its screen from its construction to its destruction. Whether an identifier is an account screen:

@@ -1,9 +1,12 @@
 // WebServiceCore.cpp - the web service's answers.
 #include "WebServiceCore.h"
 
+#include "EngAccountRules.h"
 #include "WebCodec.h"
 
 #include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,28 +18,36 @@ namespace
 {
 using Json = nlohmann::ordered_json;
 
+// The largest avatar picture (the game's own bound on what it uploads).
+constexpr size_t kAvatarBytes = 1024 * 1024;
+// The products one account may own (the game registers one or two).
+constexpr size_t kProductsPerAccount = 16;
+
 struct Script
 {
   const char* path;
   const char* key;
+  size_t payloadBytes;  // the largest decoded payload taken (0: none)
 };
-// The game's script table (online/WebService.cpp), in the order of WebScriptId.
+// The game's script table (online/WebService.cpp), in the order of WebScriptId, with each payload's
+// bound: the game's own are a few hundred bytes (a player report with its chat about 3 KiB, an avatar
+// up to the 1 MiB picture and its header).
 const Script kScripts[WS_COUNT] = {
-    {"/cgi-bin/network/AccountsLogin.cgi", ""},
-    {"/cgi-bin/network/ChangeEmail.cgi", "VTZ_B_PLUMB_47"},
-    {"/cgi-bin/network/UpdateStatsIG.cgi", "VTZ_HOB_KD_58"},
-    {"/cgi-bin/network/UpdateDetailsIG.cgi", "VTZ_MOKIR_36"},
-    {"/cgi-bin/network/UploadAvatarIG.cgi", "VTZ_HELO_72"},
-    {"/cgi-bin/network/GetRatings.cgi", "VTZ_DOMBLERS_64"},
-    {"/cgi-bin/network/GetGames.cgi", "VTZ_FLOKIN_29"},
-    {"/network/avatars", ""},
-    {"/cgi-bin/network/GetRatingsIG.fcgi", "BLOS_VUN_738"},
-    {"/cgi-bin/common/scores/Scores.fcgi", "MATCHK_R73"},
-    {"/cgi-bin/common/updater/CheckVersionV2.cgi", ""},
-    {"/network/forgot.html", ""},
-    {"/network", ""},
-    {"/cgi-bin/network/UpdateStats2IG.cgi", "VTZ_DW_QMT_85"},
-    {"/cgi-bin/network/HelpIG.cgi", ""},
+    {"/cgi-bin/network/AccountsLogin.cgi", "", 0},
+    {"/cgi-bin/network/ChangeEmail.cgi", "VTZ_B_PLUMB_47", 1024},
+    {"/cgi-bin/network/UpdateStatsIG.cgi", "VTZ_HOB_KD_58", 2048},
+    {"/cgi-bin/network/UpdateDetailsIG.cgi", "VTZ_MOKIR_36", 1024},
+    {"/cgi-bin/network/UploadAvatarIG.cgi", "VTZ_HELO_72", kAvatarBytes + 1024},
+    {"/cgi-bin/network/GetRatings.cgi", "VTZ_DOMBLERS_64", 1024},
+    {"/cgi-bin/network/GetGames.cgi", "VTZ_FLOKIN_29", 1024},
+    {"/network/avatars", "", 0},
+    {"/cgi-bin/network/GetRatingsIG.fcgi", "BLOS_VUN_738", 1024},
+    {"/cgi-bin/common/scores/Scores.fcgi", "MATCHK_R73", 2048},
+    {"/cgi-bin/common/updater/CheckVersionV2.cgi", "", 0},
+    {"/network/forgot.html", "", 0},
+    {"/network", "", 0},
+    {"/cgi-bin/network/UpdateStats2IG.cgi", "VTZ_DW_QMT_85", 8192},
+    {"/cgi-bin/network/HelpIG.cgi", "", 0},
 };
 
 // The lobby's question for the caller's public address (not one of the account scripts).
@@ -70,27 +81,34 @@ bool JsonNumber(const Json& o, const char* key, int64_t lo, int64_t hi, int64_t*
   return true;
 }
 
-// Text as UTF-8: bytes that are not UTF-8 already are taken as Latin-1 (the game's narrow text).
-std::string Utf8(const std::string& text)
+bool IsUtf8(const std::string& text)
 {
   try
   {
     (void)Json(text).dump();
-    return text;
+    return true;
   }
   catch (const Json::exception&)
   {
-    std::string out;
-    for (unsigned char c : text)
-      if (c < 0x80)
-        out += char(c);
-      else
-      {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-      }
-    return out;
+    return false;
   }
+}
+
+// Text as UTF-8: bytes that are not UTF-8 already are taken as Latin-1 (the game's narrow text).
+std::string Utf8(const std::string& text)
+{
+  if (IsUtf8(text))
+    return text;
+  std::string out;
+  for (unsigned char c : text)
+    if (c < 0x80)
+      out += char(c);
+    else
+    {
+      out += char(0xC0 | c >> 6);
+      out += char(0x80 | (c & 0x3F));
+    }
+  return out;
 }
 
 std::string Dump(const Json& o)
@@ -148,6 +166,12 @@ std::string NoBlanks(std::string text, char with)
   return text;
 }
 
+// The game's rule for a new name (EngAccountRules.h).
+bool NewNameValid(const std::string& name)
+{
+  return EngAccountNewNameValid(name.data(), name.size());
+}
+
 bool IsReservedName(const std::string& name)
 {
   std::string lower = name;
@@ -169,6 +193,7 @@ void Log(const char* format, const std::string& a, const std::string& b = "")
 
 const char* WebScriptPath(WebScriptId script) { return kScripts[script < WS_COUNT ? script : 0].path; }
 const char* WebScriptKey(WebScriptId script) { return kScripts[script < WS_COUNT ? script : 0].key; }
+size_t WebScriptPayloadBytes(WebScriptId script) { return kScripts[script < WS_COUNT ? script : 0].payloadBytes; }
 
 int64_t WebServiceNow()
 {
@@ -179,6 +204,8 @@ WebServiceCore::WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOption
     : m_store(std::move(store)), m_options(std::move(options))
 {
 }
+
+WebServiceCore::~WebServiceCore() { LogRefusals(Now(), true); }
 
 void WebServiceCore::SetVersionReply(const std::string& text)
 {
@@ -229,8 +256,21 @@ bool WebServiceCore::Activate(const std::string& name)
   return true;
 }
 
+std::string WebPasswordProblem(const std::string& password)
+{
+  if (!EngAccountPasswordCharactersValid(password.data(), password.size()))
+    return "a password is 1 to " + std::to_string(ENG_ACCOUNT_PASSWORD_MAX) +
+           " characters from '!' to '~' (no blanks, nothing outside ASCII), as the game takes it";
+  if (!EngAccountNewPasswordValid(password.data(), password.size()))
+    return "a password has " + std::to_string(ENG_ACCOUNT_PASSWORD_MIN) +
+           " characters at least: the game refuses to sign in with a shorter one";
+  return "";
+}
+
 bool WebServiceCore::SetPassword(const std::string& name, const std::string& password)
 {
+  if (!WebPasswordProblem(password).empty())
+    return false;
   auto a = m_store->FindByName(name);
   if (!a)
     return false;
@@ -238,14 +278,13 @@ bool WebServiceCore::SetPassword(const std::string& name, const std::string& pas
   m_store->UpdateAccount(*a);
   m_store->RevokeTokens(a->id, TokenKind::Session);
   m_store->RevokeTokens(a->id, TokenKind::Renewal);
-  Log("account <%s> has a new password", name);
   return true;
 }
 
 std::string WebServiceCore::IssueToken(int64_t accountId)
 {
   std::string token = webcodec::RandomText(48);
-  m_store->AddToken(token, accountId, TokenKind::Session, WebServiceNow() + m_options.sessionSeconds);
+  m_store->AddToken(token, accountId, TokenKind::Session, Now() + m_options.sessionSeconds);
   return token;
 }
 
@@ -281,8 +320,9 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
   }
   try
   {
+    Tend();
     if (path == kScripts[WS_ACCOUNTS].path)
-      reply.body = Accounts(*decoded, request.remoteAddress, decoded);
+      reply.body = Accounts(*decoded, request.remoteAddress, decoded, &reply.delayMilliseconds);
     else if (path == kExternalAddressPath)
     {
       // The caller's address as this service sees it: a game behind a router learns its public address
@@ -344,7 +384,7 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
       }
       size_t dot = file.rfind('.');
       std::optional<std::string> bytes;
-      if (dot != std::string::npos && dot > 0 && file.size() <= 128)
+      if (dot != std::string::npos && dot > 0 && file.size() <= 128 && IsUtf8(file))
         bytes = m_store->Avatar(file.substr(0, dot), file.substr(dot + 1));
       if (bytes)
       {
@@ -393,37 +433,111 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
   return reply;
 }
 
-// ---- Limits ------------------------------------------------------------------------------------
-bool WebServiceCore::Limited(const std::string& address, const std::string& account)
+// ---- What one sender may cost -----------------------------------------------------------------
+std::string WebSenderOf(const std::string& address)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
-  int64_t since = WebServiceNow() - m_options.failureWindowSeconds;
-  auto count = [&](const std::string& key) {
-    auto it = m_failures.find(key);
-    if (it == m_failures.end())
-      return 0;
-    auto& times = it->second;
-    times.erase(std::remove_if(times.begin(), times.end(), [&](int64_t t) { return t < since; }), times.end());
-    if (times.empty())
-    {
-      m_failures.erase(it);
-      return 0;
-    }
-    return int(times.size());
-  };
-  return count("a:" + address) >= m_options.failuresPerAddress || count("n:" + account) >= m_options.failuresPerAccount;
+  unsigned char bytes[16];
+  if (address.rfind("::ffff:", 0) == 0 && inet_pton(AF_INET, address.c_str() + 7, bytes) == 1)
+    return address.substr(7);
+  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), bytes) != 1)
+    return address;
+  // One household or host gets a /64 and may use any of its addresses.
+  memset(bytes + 8, 0, 8);
+  char text[INET6_ADDRSTRLEN];
+  return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
 }
 
-void WebServiceCore::Failed(const std::string& address, const std::string& account)
+int64_t WebServiceCore::Now() const { return m_options.clock ? m_options.clock() : WebServiceNow(); }
+
+namespace
+{
+// The subjects of the sender counts (SenderEvent): an address, an account, an account from an address.
+std::string FromAddress(const std::string& address) { return "a:" + WebSenderOf(address); }
+std::string OfAccount(int64_t id) { return "n:" + std::to_string(id); }
+std::string AccountFrom(int64_t id, const std::string& address)
+{
+  return "p:" + std::to_string(id) + " " + WebSenderOf(address);
+}
+}  // namespace
+
+bool WebServiceCore::RegistrationsLeft(const std::string& address)
+{
+  return m_store->CountEvents(SenderEvent::Registration, FromAddress(address),
+                              Now() - m_options.registrationWindowSeconds) < m_options.registrationsPerAddress;
+}
+
+bool WebServiceCore::TakeAccountEvent(SenderEvent kind, int64_t accountId, int limit, const char* refusal)
+{
+  int64_t now = Now();
+  if (m_store->TakeEvent(kind, OfAccount(accountId), now - m_options.accountDaySeconds, limit, now))
+    return true;
+  Refused(refusal);
+  return false;
+}
+
+void WebServiceCore::Refused(const char* what)
 {
   std::lock_guard<std::mutex> hold(m_lock);
-  // The table is bounded: past a hundred thousand senders it starts again (an attacker with that many
-  // addresses gains a fresh window, nothing more).
-  if (m_failures.size() > 100000)
-    m_failures.clear();
-  int64_t now = WebServiceNow();
-  m_failures["a:" + address].push_back(now);
-  m_failures["n:" + account].push_back(now);
+  m_refusals[what]++;
+}
+
+void WebServiceCore::Tend()
+{
+  int64_t now = Now();
+  bool purge = false;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (!m_purging && now >= m_nextPurge)
+    {
+      m_purging = purge = true;
+      m_nextPurge = now + m_options.purgeSeconds;
+    }
+  }
+  if (purge)
+  {
+    try
+    {
+      Purge(now);
+    }
+    catch (const StoreError& e)
+    {
+      Log("could not remove expired tokens and old counts: %s", e.what());
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_purging = false;
+  }
+  LogRefusals(now);
+}
+
+void WebServiceCore::Purge(int64_t now)
+{
+  // Each count is forgotten once no limit asks about it any more; the indexes on the times keep
+  // this a short walk.
+  m_store->PurgeTokens(now);
+  m_store->ForgetEvents(SenderEvent::Registration, now - m_options.registrationWindowSeconds);
+  m_store->ForgetEvents(SenderEvent::SignInFailure, now - m_options.failureWindowSeconds);
+  m_store->ForgetEvents(SenderEvent::SignedIn, now - m_options.knownAddressSeconds);
+  m_store->ForgetEvents(SenderEvent::Report, now - m_options.accountDaySeconds);
+  m_store->ForgetEvents(SenderEvent::Avatar, now - m_options.accountDaySeconds);
+}
+
+void WebServiceCore::LogRefusals(int64_t now, bool due)
+{
+  std::string line;
+  int64_t elapsed = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_refusals.empty())
+      m_refusalsSince = now;
+    if (m_refusals.empty() || (!due && now - m_refusalsSince < m_options.refusalLogSeconds))
+      return;
+    for (const auto& [what, count] : m_refusals)
+      line += (line.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    elapsed = now - m_refusalsSince;
+    m_refusals.clear();
+    m_refusalsSince = now;
+  }
+  Log("in the last %s seconds: %s", std::to_string(elapsed), line);
 }
 
 // ---- The account script ------------------------------------------------------------------------
@@ -440,7 +554,7 @@ std::optional<StoredAccount> WebServiceCore::Find(const std::map<std::string, st
 
 std::optional<StoredAccount> WebServiceCore::Signed(const std::string& token, const std::string& nameOrEmail)
 {
-  auto id = m_store->TokenAccount(token, TokenKind::Session, WebServiceNow());
+  auto id = m_store->TokenAccount(token, TokenKind::Session, Now());
   if (!id)
     return std::nullopt;
   auto a = m_store->FindById(*id);
@@ -456,13 +570,14 @@ std::string WebServiceCore::SignedInAnswer(const StoredAccount& a, const std::st
   o["em"] = Utf8(a.email);
   o["cc"] = Utf8(a.country);
   o["ave"] = Utf8(a.avatarExt);
-  std::string ticket = Ticket(a, WebServiceNow());
+  std::string ticket = Ticket(a, Now());
   if (!ticket.empty())
     o["lobby_ticket"] = ticket;
   return "Y " + std::to_string(a.status) + " " + token + " " + Dump(o);
 }
 
-std::string WebServiceCore::Accounts(const std::string& form, const std::string& address, std::string* decoded)
+std::string WebServiceCore::Accounts(const std::string& form, const std::string& address, std::string* decoded,
+                                     int* delay)
 {
   *decoded = form;
   if (form.size() > 8192)
@@ -471,23 +586,34 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
   if (!fields)
     return "X BADD";
   auto& f = *fields;
+  // Every value the game sends is UTF-8 (a PostgreSQL store refuses to compare anything else).
   for (const auto& [key, value] : f)
-    if (key.size() > 8 || value.size() > m_options.maxFieldBytes)
+    if (key.size() > 8 || value.size() > m_options.maxFieldBytes || !IsUtf8(value))
       return "X BADD";
   std::string ac = Get(f, "ac");
   if (ac == "2")
-    return SignIn(f, address);
+    return SignIn(f, address, delay);
   if (ac == "12")
     return ProviderSignIn(f);
   if (ac == "1")
-    return Register(f);
+    return Register(f, address);
   if (ac == "10")
   {
+    // The game asks this before it registers, and shows the text after "N ".
     std::string name = Get(f, "un");
-    if (name.empty() || name.size() > 24)
+    if (!NewNameValid(name))
       return "N That name is not allowed.";
-    return IsReservedName(name) ? "N That name is reserved." : "Y";
+    if (IsReservedName(name))
+      return "N That name is reserved.";
+    if (!RegistrationsLeft(address))
+    {
+      Refused("name checks from an address past its registrations");
+      return "N Too many accounts were made from your address lately. Please try again in an hour.";
+    }
+    return "Y";
   }
+  if (ac == "0" && f.count("un"))
+    return m_store->NameTaken(Get(f, "un")) ? "N" : "Y";
   auto a = Find(f);
   if (ac == "0")
     return a ? "N" : "Y";
@@ -495,7 +621,7 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
     return "X UNUN";
   const std::string tk = Get(f, "tk");
   auto tokenFor = [&]() {
-    auto id = m_store->TokenAccount(tk, TokenKind::Session, WebServiceNow());
+    auto id = m_store->TokenAccount(tk, TokenKind::Session, Now());
     return id && *id == a->id;
   };
   if (ac == "3")
@@ -520,7 +646,15 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
   {
     if (!tokenFor())
       return "X NOTK";
-    m_store->AddProduct(a->id, Get(f, "pr"));
+    // An account owns the game's few products; no script grows the store with more.
+    std::string product = Get(f, "pr");
+    std::vector<std::string> owned = m_store->Products(a->id);
+    if (owned.size() >= kProductsPerAccount && std::find(owned.begin(), owned.end(), product) == owned.end())
+    {
+      Refused("products past an account's bound");
+      return "X LIMT";
+    }
+    m_store->AddProduct(a->id, product);
     return "Y";
   }
   if (ac == "8")
@@ -528,9 +662,9 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
     if (!tokenFor())
       return "X NOTK";
     std::string newName = Get(f, "nun");
-    if (newName.empty() || newName.size() > 24 || IsReservedName(newName))
-      return "X BADD";
-    if (m_store->FindByName(newName))
+    if (!NewNameValid(newName) || IsReservedName(newName))
+      return "X bad_uname";
+    if (m_store->NameTaken(newName, a->id))
       return "X NUNE";
     if (a->renamed)
       return "X UNCB";
@@ -544,13 +678,13 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
     if (!tokenFor())
       return "X NOTK";
     std::string renewal = webcodec::RandomText(48);
-    m_store->AddToken(renewal, a->id, TokenKind::Renewal, WebServiceNow() + m_options.renewalSeconds);
+    m_store->AddToken(renewal, a->id, TokenKind::Renewal, Now() + m_options.renewalSeconds);
     return "Y " + renewal;
   }
   if (ac == "13" || ac == "15")
   {
     std::string rt = Get(f, "rt");
-    auto id = m_store->TokenAccount(rt, TokenKind::Renewal, WebServiceNow());
+    auto id = m_store->TokenAccount(rt, TokenKind::Renewal, Now());
     if (!id || *id != a->id)
       return "X NOTK";
     if (ac == "15")
@@ -559,7 +693,7 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
       return "Y";
     }
     std::string answer = "Y " + IssueToken(a->id);
-    std::string ticket = Ticket(*a, WebServiceNow());
+    std::string ticket = Ticket(*a, Now());
     if (!ticket.empty())
       answer += " " + Dump(Json{{"lobby_ticket", ticket}});
     return answer;
@@ -567,29 +701,49 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
   return "X BADD";
 }
 
-std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const std::string& address)
+std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const std::string& address, int* delay)
 {
-  std::string who = f.count("un") ? Get(f, "un") : Get(f, "em");
-  if (Limited(address, who))
+  int64_t now = Now(), since = now - m_options.failureWindowSeconds;
+  std::string sender = FromAddress(address);
+  if (m_store->CountEvents(SenderEvent::SignInFailure, sender, since) >= m_options.failuresPerAddress)
   {
-    Log("sign-in of <%s> from %s refused: too many failed attempts", who, address);
+    Refused("sign-ins from an address past its failures");
     return "X LIMT";
   }
   auto a = Find(f);
   if (!a)
   {
-    Failed(address, who);
+    m_store->AddEvents(SenderEvent::SignInFailure, {sender}, now);
+    Refused("sign-ins of unknown names");
     return "X UNUN";
+  }
+  // The hard limit holds this account from this address only: a guesser elsewhere never locks the
+  // player out. The player's own addresses are not slowed by what others try.
+  std::string pair = AccountFrom(a->id, address);
+  if (m_store->CountEvents(SenderEvent::SignInFailure, pair, since) >= m_options.failuresPerAccountAddress)
+  {
+    Refused("sign-ins of an account from an address past its failures");
+    return "X LIMT";
   }
   if (a->salt.empty())
     return "Y " + std::to_string(a->status) + "P";
+  bool known = m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.knownAddressSeconds) > 0;
+  int failures = m_store->CountEvents(SenderEvent::SignInFailure, OfAccount(a->id), since);
+  if (!known && failures >= m_options.failuresBeforeDelay)
+  {
+    int steps = std::min(failures - m_options.failuresBeforeDelay, 16);
+    *delay = int(std::min<int64_t>(int64_t(250) << steps, m_options.maxSignInDelayMilliseconds));
+  }
   auto digest = webcodec::ProofDigest(Get(f, "ph"));
   if (!digest || !webcodec::SameSecret(PasswordKey(*digest, a->salt, a->iterations), a->passwordKey))
   {
-    Failed(address, who);
-    Log("failed sign-in of <%s> from %s", a->name, address);
+    m_store->AddEvents(SenderEvent::SignInFailure, {sender, pair, OfAccount(a->id)}, now);
+    Refused("sign-ins with a wrong password");
     return "X PWBD";
   }
+  // A known address is written down once a day at most.
+  if (m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.accountDaySeconds) == 0)
+    m_store->AddEvents(SenderEvent::SignedIn, {pair}, now);
   return SignedInAnswer(*a, IssueToken(a->id));
 }
 
@@ -605,17 +759,23 @@ std::string WebServiceCore::ProviderSignIn(std::map<std::string, std::string>& f
   return SignedInAnswer(*a, IssueToken(a->id));
 }
 
-std::string WebServiceCore::Register(std::map<std::string, std::string>& f)
+std::string WebServiceCore::Register(std::map<std::string, std::string>& f, const std::string& address)
 {
   std::string name = Get(f, "un"), email = Get(f, "em");
-  if (name.empty() || name.size() > 24 || IsReservedName(name))
-    return "X uname";
+  if (!NewNameValid(name) || IsReservedName(name))
+    return "X bad_uname";
   if (!email.empty() && (email.find('@') == std::string::npos || email.size() > 100))
     return "X bad_email";
-  if (m_store->FindByName(name))
+  if (m_store->NameTaken(name))
     return "X uname";
   if (!email.empty() && m_store->FindByEmail(email))
     return "X email";
+  // Counted before the password's digest is made: a refused flood costs no hashing.
+  if (!RegistrationsLeft(address))
+  {
+    Refused("registrations from an address past its limit");
+    return "X LIMT";
+  }
   StoredAccount a;
   a.name = name;
   a.email = email;
@@ -648,7 +808,7 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f)
   catch (const StoreError&)
   {
     // Another process took the name or address between the check and the insert.
-    if (m_store->FindByName(name))
+    if (m_store->NameTaken(name))
       made = CreateResult::NameTaken;
     else if (m_store->FindByEmail(email))
       made = CreateResult::EmailTaken;
@@ -659,6 +819,7 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f)
     return "X uname";
   if (made == CreateResult::EmailTaken)
     return "X email";
+  m_store->AddEvents(SenderEvent::Registration, {FromAddress(address)}, Now());
   Log("new account <%s>", name);
   return "Y " + IssueToken(a.id);
 }
@@ -673,7 +834,7 @@ std::string WebServiceCore::Encrypted(WebScriptId script, const WebRequest& requ
   // The details text carries the token: it is taken from the body only, never from the address.
   if (script == WS_UPDATE_DETAILS)
     body = request.method == "POST" && body.compare(0, 2, "b=") == 0 ? body.substr(2) : "";
-  auto payload = webcodec::DecodePayload(key, body, m_options.maxPayloadBytes);
+  auto payload = webcodec::DecodePayload(key, body, kScripts[script].payloadBytes);
   *decoded = payload ? *payload : "";
   while (!decoded->empty() && decoded->back() == '\0')
     decoded->pop_back();
@@ -710,8 +871,10 @@ std::string WebServiceCore::Encrypted(WebScriptId script, const WebRequest& requ
     auto a = name.empty() ? std::nullopt : Signed(token, name);
     if (!a)
       return "X NOTK";
+    if (!TakeAccountEvent(SenderEvent::Report, a->id, m_options.reportsPerAccount, "reports from an account past its day"))
+      return "X LIMT";
     o.erase("tk");
-    m_store->AddReport("quit", a->id, Dump(o), WebServiceNow());
+    m_store->AddReport("quit", a->id, Dump(o), Now());
     return "Y ok";
   }
   if (script == WS_REPORT_PLAYER)
@@ -720,8 +883,11 @@ std::string WebServiceCore::Encrypted(WebScriptId script, const WebRequest& requ
     auto a = name.empty() ? std::nullopt : Signed(token, name);
     if (!a)
       return "X NOTK";
+    // The game shows the text after "M " to the player.
+    if (!TakeAccountEvent(SenderEvent::Report, a->id, m_options.reportsPerAccount, "reports from an account past its day"))
+      return "M This server takes no more reports from you today. Please report again tomorrow.";
     o.erase("tk");
-    m_store->AddReport("player", a->id, Dump(o), WebServiceNow());
+    m_store->AddReport("player", a->id, Dump(o), Now());
     std::lock_guard<std::mutex> hold(m_lock);
     return m_options.reportReply;
   }
@@ -774,6 +940,8 @@ std::string WebServiceCore::Details(const std::string& text)
       end++;
     return text.substr(at, end - at);
   };
+  if (!IsUtf8(text))
+    return "X BADD";
   bool byEmail = text.rfind("_EM_:", 0) == 0;
   auto who = field(byEmail ? "_EM_:" : "_UN_:");
   auto token = field("_TK_:");
@@ -804,7 +972,7 @@ std::string WebServiceCore::Details(const std::string& text)
 std::string WebServiceCore::UploadAvatar(const std::string& body, std::string* decoded)
 {
   // Blowfish then zlib, no base64: "UN:" name "_^_" ext "_^_" token "_#_" bytes.
-  auto inflated = webcodec::Inflate(body, m_options.maxPayloadBytes);
+  auto inflated = webcodec::Inflate(body, kScripts[WS_UPLOAD_AVATAR].payloadBytes);
   std::string payload = inflated ? *inflated : "";
   if (payload.size() >= 8)
     webcodec::BlowfishDecrypt(kScripts[WS_UPLOAD_AVATAR].key, &payload);
@@ -821,8 +989,10 @@ std::string WebServiceCore::UploadAvatar(const std::string& body, std::string* d
   if (!kAvatarExtensions.count(ext))
     return "X BADE";  // no game could show it, and every sign-in would refuse the account
   std::string bytes = payload.substr(c + 3);
-  if (bytes.empty() || bytes.size() > 1024 * 1024)
+  if (bytes.empty() || bytes.size() > kAvatarBytes)
     return "X BADD";
+  if (!TakeAccountEvent(SenderEvent::Avatar, account->id, m_options.avatarsPerAccount, "avatars from an account past its day"))
+    return "X LIMT";
   m_store->SetAvatar(account->id, ext, bytes);
   return "Y " + std::to_string(body.size());
 }
@@ -883,7 +1053,7 @@ std::string WebServiceCore::ScoresSubmit(const std::string& body, std::string* d
   std::string text = body;
   while (!text.empty() && text.back() == '\0')
     text.pop_back();
-  auto payload = webcodec::DecodePayload(kScripts[WS_SCORES].key, text, 65536);
+  auto payload = webcodec::DecodePayload(kScripts[WS_SCORES].key, text, kScripts[WS_SCORES].payloadBytes);
   *decoded = payload ? *payload : "";
   while (!decoded->empty() && decoded->back() == '\0')
     decoded->pop_back();

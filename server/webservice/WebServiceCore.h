@@ -42,6 +42,9 @@ struct WebReply
   int status = 200;
   std::string body;
   std::string contentType = "text/plain";
+  // How long the transport holds the answer before it sends it: the growing delay of sign-ins to an
+  // account others are guessing the password of (0: at once).
+  int delayMilliseconds = 0;
 };
 
 enum WebScriptId
@@ -66,6 +69,12 @@ enum WebScriptId
 // The script's path and its payload key (empty for none): the game's table, which a test compares.
 const char* WebScriptPath(WebScriptId script);
 const char* WebScriptKey(WebScriptId script);
+// The largest decoded payload the script takes (0 for a script without one): the game's own payloads
+// with room to spare, so that no request stores more than it needs.
+size_t WebScriptPayloadBytes(WebScriptId script);
+// The sender a request's address counts as: an IPv4 address (also in its IPv6-mapped form) as it is,
+// an IPv6 address by its /64 ("2001:db8:1:2::/64"), anything else as it came.
+std::string WebSenderOf(const std::string& address);
 
 struct WebServiceOptions
 {
@@ -77,14 +86,32 @@ struct WebServiceOptions
   int64_t sessionSeconds = 7 * 24 * 3600;
   int64_t renewalSeconds = 180 * 24 * 3600;
   int64_t ticketSeconds = 12 * 3600;
-  // Failed sign-ins allowed per sending address and per account within the window.
+  // What one sender may cost, counted in the store (a restart and every process of one store keep the
+  // counts). A sender is an address, an IPv6 address by its /64. Failed sign-ins within the window:
+  // from one address (any names) and at one account from one address they refuse ("X LIMT") the rest
+  // of the window; at one account from everywhere they only slow its sign-ins from addresses that have
+  // not signed in to it within knownAddressSeconds, by a delay that doubles with each failure past
+  // failuresBeforeDelay up to maxSignInDelayMilliseconds; nobody can lock a player out.
   int failuresPerAddress = 20;
-  int failuresPerAccount = 10;
+  int failuresPerAccountAddress = 10;
   int failureWindowSeconds = 600;
-  // Largest request body and form field.
+  int failuresBeforeDelay = 5;
+  int maxSignInDelayMilliseconds = 8000;
+  int64_t knownAddressSeconds = 30 * 24 * 3600;
+  // Accounts made per address, and reports filed and avatars stored per account, within their windows.
+  int registrationsPerAddress = 5;
+  int64_t registrationWindowSeconds = 3600;
+  int reportsPerAccount = 20;
+  int avatarsPerAccount = 10;
+  int64_t accountDaySeconds = 24 * 3600;
+  // How often expired tokens and old counts are removed, and refusals summed up in the log.
+  int64_t purgeSeconds = 3600;
+  int64_t refusalLogSeconds = 60;
+  // Largest request body and form field (each script's payload has its bound: WebScriptPayloadBytes).
   size_t maxBodyBytes = 2 * 1024 * 1024;
   size_t maxFieldBytes = 512;
-  size_t maxPayloadBytes = 4 * 1024 * 1024;
+  // Seconds since 1970 (UTC); unset: WebServiceNow (a test sets its own clock).
+  std::function<int64_t()> clock;
   // Whether a sign-in provider issued token to its user of extraId; unset: no provider is trusted, and
   // provider sign-in and registration are refused ("X PTBD").
   std::function<bool(const std::string& token, const std::string& extraId)> providerVouches;
@@ -94,6 +121,8 @@ class WebServiceCore
 {
 public:
   WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOptions options);
+  // Logs the refusals not yet summed up.
+  ~WebServiceCore();
 
   // The answer to one request. decoded (may be null) receives what the request said: the form, the
   // decoded payload text, or the deciphered avatar upload.
@@ -107,7 +136,7 @@ public:
   bool AddAccount(const std::string& name, const std::string& password, const std::string& email,
                   const std::string& country, int status);
   // The operator's commands: the account activated; its password replaced and its sessions and renewal
-  // tokens ended. False for no such account.
+  // tokens ended. False for no such account, or a password the game's rule refuses (WebPasswordProblem).
   bool Activate(const std::string& name);
   bool SetPassword(const std::string& name, const std::string& password);
   // A new session token for the account.
@@ -116,12 +145,15 @@ public:
   std::string PasswordKey(const std::string& digest, const std::string& salt, int iterations) const;
   // The lobby ticket of the account at now (empty without a key).
   std::string Ticket(const StoredAccount& account, int64_t now) const;
+  // The service's upkeep, due at most every so often (Handle calls it): expired tokens and old counts
+  // removed, the refusals since the last summary logged in one line.
+  void Tend();
 
 private:
-  std::string Accounts(const std::string& form, const std::string& address, std::string* decoded);
-  std::string SignIn(std::map<std::string, std::string>& f, const std::string& address);
+  std::string Accounts(const std::string& form, const std::string& address, std::string* decoded, int* delay);
+  std::string SignIn(std::map<std::string, std::string>& f, const std::string& address, int* delay);
   std::string ProviderSignIn(std::map<std::string, std::string>& f);
-  std::string Register(std::map<std::string, std::string>& f);
+  std::string Register(std::map<std::string, std::string>& f, const std::string& address);
   std::string Encrypted(WebScriptId script, const WebRequest& request, std::string* decoded);
   std::string Details(const std::string& text);
   std::string UploadAvatar(const std::string& body, std::string* decoded);
@@ -131,14 +163,26 @@ private:
   std::optional<StoredAccount> Find(const std::map<std::string, std::string>& f);
   // The account of name (or e-mail) when token is its session.
   std::optional<StoredAccount> Signed(const std::string& token, const std::string& nameOrEmail);
-  bool Limited(const std::string& address, const std::string& account);
-  void Failed(const std::string& address, const std::string& account);
+  int64_t Now() const;
+  // Sender limits (the counts are the store's; see WebServiceOptions).
+  bool RegistrationsLeft(const std::string& address);
+  bool TakeAccountEvent(SenderEvent kind, int64_t accountId, int limit, const char* refusal);
+  // One refusal (or failed sign-in) more of the kind, for the next summary line.
+  void Refused(const char* what);
+  void Purge(int64_t now);
+  // The summary line, when refusals are waiting and a while has passed (or at once when now is due).
+  void LogRefusals(int64_t now, bool due = false);
 
   std::unique_ptr<WebStore> m_store;
   WebServiceOptions m_options;
-  std::mutex m_lock;  // the texts and the failure counts
-  std::map<std::string, std::vector<int64_t>> m_failures;  // "a:" address or "n:" account -> times
+  std::mutex m_lock;  // the texts, the refusals and the upkeep times
+  std::map<std::string, int> m_refusals;  // what was refused -> how often since m_refusalsSince
+  int64_t m_refusalsSince = 0, m_nextPurge = 0;
+  bool m_purging = false;
 };
 
 // Seconds since 1970 (UTC).
 int64_t WebServiceNow();
+// Why the game would refuse password (its one rule, EngAccountRules.h), for the operator's line; empty
+// when it takes it.
+std::string WebPasswordProblem(const std::string& password);

@@ -66,6 +66,18 @@ struct StoredRating
   int64_t played = 0, won = 0, lost = 0;
 };
 
+// What one sender may cost is counted in the store, so that a restart keeps the counts and every
+// service process of one store shares them: events of a kind by a subject (an address, an account, the
+// two together: the service's own keys) at a time (Unix seconds).
+enum class SenderEvent
+{
+  Registration = 1,   // an account made, by the sender's address
+  SignInFailure = 2,  // a wrong password or unknown name, by address, by account, by both
+  SignedIn = 3,       // a good sign-in, by account and address (the account's known addresses)
+  Report = 4,         // a quitter or player report filed, by account
+  Avatar = 5,         // an avatar stored, by account
+};
+
 enum class CreateResult
 {
   Created,
@@ -86,6 +98,9 @@ public:
   // Accounts. Find* return nullopt for no such account.
   virtual std::optional<StoredAccount> FindById(int64_t id) = 0;
   virtual std::optional<StoredAccount> FindByName(const std::string& name) = 0;
+  // Whether an account other than exceptId has a name that differs from name at most in case (names
+  // are unique so folded, as the lobby compares them).
+  virtual bool NameTaken(const std::string& name, int64_t exceptId = 0) = 0;
   virtual std::optional<StoredAccount> FindByEmail(const std::string& email) = 0;
   virtual std::optional<StoredAccount> FindByExtraId(const std::string& extraId) = 0;
   // Sets account->id on success.
@@ -104,6 +119,20 @@ public:
   virtual void RemoveToken(const std::string& token) = 0;
   // Every token of the kind of the account.
   virtual void RevokeTokens(int64_t accountId, TokenKind kind) = 0;
+  // Removes every token expired at now.
+  virtual void PurgeTokens(int64_t now) = 0;
+
+  // Sender events (SenderEvent). How many of the kind by subject happened after since (a window of W
+  // seconds is "after now - W").
+  virtual int CountEvents(SenderEvent kind, const std::string& subject, int64_t since) = 0;
+  // One event of the kind at at by each of subjects, together.
+  virtual void AddEvents(SenderEvent kind, const std::vector<std::string>& subjects, int64_t at) = 0;
+  // The event, when fewer than limit of the kind by subject happened after since (checked and
+  // added in one transaction, so that processes sharing the store cannot both take the last one);
+  // false, adding nothing, when the limit is reached.
+  virtual bool TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at) = 0;
+  // Removes the events of the kind at or before before (older than any count asks about).
+  virtual void ForgetEvents(SenderEvent kind, int64_t before) = 0;
 
   // The account's avatar (its extension becomes the account's avatarExt).
   virtual void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) = 0;
@@ -133,4 +162,4 @@ public:
 std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::string& dataFolder);
 
 // The store's schema version this service writes.
-constexpr int WEB_STORE_SCHEMA_VERSION = 1;
+constexpr int WEB_STORE_SCHEMA_VERSION = 2;

@@ -132,6 +132,20 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "CREATE TABLE reports (id $ID, kind TEXT NOT NULL, account_id BIGINT NOT NULL, body TEXT NOT NULL, "
         "at BIGINT NOT NULL)",
     },
+    // What one sender may cost (SenderEvent), expired tokens found by their time, and names unique
+    // when folded to lower case. Of existing accounts whose names differ only in case the oldest keeps
+    // its name; each later one is renamed to its name's first 12 characters, a blank and its number
+    // (within the game's 19 characters) and may rename itself once more. Should such a name be taken
+    // as well, the index below fails and the store is refused at start with that line, untouched.
+    {
+        "CREATE TABLE sender_events (kind INTEGER NOT NULL, subject TEXT NOT NULL, at BIGINT NOT NULL)",
+        "CREATE INDEX sender_events_subject ON sender_events (kind, subject, at)",
+        "CREATE INDEX sender_events_at ON sender_events (kind, at)",
+        "CREATE INDEX tokens_expires ON tokens (expires)",
+        "UPDATE accounts SET name = substr(name, 1, 12) || ' ' || id, renamed = 0 WHERE EXISTS "
+        "(SELECT 1 FROM accounts o WHERE lower(o.name) = lower(accounts.name) AND o.id < accounts.id)",
+        "CREATE UNIQUE INDEX accounts_name_folded ON accounts (lower(name))",
+    },
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
@@ -223,6 +237,12 @@ std::optional<StoredAccount> SqlWebStore::FindWhere(const std::string& column, c
 std::optional<StoredAccount> SqlWebStore::FindById(int64_t id) { return FindWhere("id", id); }
 std::optional<StoredAccount> SqlWebStore::FindByName(const std::string& name) { return FindWhere("name", name); }
 
+bool SqlWebStore::NameTaken(const std::string& name, int64_t exceptId)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return !m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {name, exceptId}).empty();
+}
+
 std::optional<StoredAccount> SqlWebStore::FindByEmail(const std::string& email)
 {
   return email.empty() ? std::nullopt : FindWhere("email", email);
@@ -237,7 +257,7 @@ CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   return Transaction([&] {
-    if (!m_db->Run("SELECT 1 FROM accounts WHERE name = ?1", {a->name}).empty())
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1)", {a->name}).empty())
       return CreateResult::NameTaken;
     if (!a->email.empty() && !m_db->Run("SELECT 1 FROM accounts WHERE email = ?1", {a->email}).empty())
       return CreateResult::EmailTaken;
@@ -264,7 +284,7 @@ bool SqlWebStore::Rename(int64_t id, const std::string& newName)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   return Transaction([&] {
-    if (!m_db->Run("SELECT 1 FROM accounts WHERE name = ?1", {newName}).empty())
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {newName, id}).empty())
       return false;
     return !m_db->Run("UPDATE accounts SET name = ?2, renamed = 1 WHERE id = ?1 AND renamed = 0 RETURNING id",
                       {id, newName})
@@ -316,6 +336,48 @@ void SqlWebStore::RevokeTokens(int64_t accountId, TokenKind kind)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   m_db->Run("DELETE FROM tokens WHERE account_id = ?1 AND kind = ?2", {accountId, int(kind)});
+}
+
+void SqlWebStore::PurgeTokens(int64_t now)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("DELETE FROM tokens WHERE expires <= ?1", {now});
+}
+
+// ---- Sender events ---------------------------------------------------------------------------------
+int SqlWebStore::CountEvents(SenderEvent kind, const std::string& subject, int64_t since)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return int(Number(m_db->Run("SELECT count(*) FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at > ?3",
+                              {int(kind), subject, since})[0][0]));
+}
+
+void SqlWebStore::AddEvents(SenderEvent kind, const std::vector<std::string>& subjects, int64_t at)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  Transaction([&] {
+    for (const std::string& subject : subjects)
+      m_db->Run("INSERT INTO sender_events (kind, subject, at) VALUES (?1, ?2, ?3)", {int(kind), subject, at});
+  });
+}
+
+bool SqlWebStore::TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  return Transaction([&] {
+    auto rows = m_db->Run("SELECT count(*) FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at > ?3",
+                          {int(kind), subject, since});
+    if (Number(rows[0][0]) >= limit)
+      return false;
+    m_db->Run("INSERT INTO sender_events (kind, subject, at) VALUES (?1, ?2, ?3)", {int(kind), subject, at});
+    return true;
+  });
+}
+
+void SqlWebStore::ForgetEvents(SenderEvent kind, int64_t before)
+{
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_db->Run("DELETE FROM sender_events WHERE kind = ?1 AND at <= ?2", {int(kind), before});
 }
 
 void SqlWebStore::SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes)

@@ -68,6 +68,7 @@ public:
   int SchemaVersion() override;
   std::optional<StoredAccount> FindById(int64_t id) override;
   std::optional<StoredAccount> FindByName(const std::string& name) override;
+  bool NameTaken(const std::string& name, int64_t exceptId) override;
   std::optional<StoredAccount> FindByEmail(const std::string& email) override;
   std::optional<StoredAccount> FindByExtraId(const std::string& extraId) override;
   CreateResult CreateAccount(StoredAccount* account) override;
@@ -79,6 +80,11 @@ public:
   std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) override;
   void RemoveToken(const std::string& token) override;
   void RevokeTokens(int64_t accountId, TokenKind kind) override;
+  void PurgeTokens(int64_t now) override;
+  int CountEvents(SenderEvent kind, const std::string& subject, int64_t since) override;
+  void AddEvents(SenderEvent kind, const std::vector<std::string>& subjects, int64_t at) override;
+  bool TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at) override;
+  void ForgetEvents(SenderEvent kind, int64_t before) override;
   void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) override;
   std::optional<std::string> Avatar(const std::string& name, const std::string& ext) override;
   bool SubmitScore(const StoredScore& score) override;

@@ -183,6 +183,11 @@ int main(int argc, char** argv)
       fprintf(stderr, "ZorvikWebService: --set-password reads the new password from the standard input\n");
       return 1;
     }
+    if (!newPassword.empty() && !WebPasswordProblem(password).empty())
+    {
+      fprintf(stderr, "ZorvikWebService: refused: %s\n", WebPasswordProblem(password).c_str());
+      return 1;
+    }
     try
     {
       if (!(activate.empty() ? admin.SetPassword(name, password) : admin.Activate(name)))
@@ -241,6 +246,9 @@ int main(int argc, char** argv)
     size_t q = in.target.find('?');
     request.query = q == std::string::npos ? "" : in.target.substr(q + 1);
     WebReply reply = core.Handle(request);
+    // The growing delay of sign-ins to an account others are guessing at (this worker waits with it).
+    if (reply.delayMilliseconds > 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMilliseconds));
     out.status = reply.status;
     out.set_content(reply.body, reply.contentType.c_str());
   };

@@ -18,7 +18,7 @@ struct Fixture
     WebServiceOptions options;
     options.passwordIterations = 1;
     options.ticketKey = std::string(32, 'k');
-    options.failuresPerAccount = 1 << 30;
+    options.failuresPerAccountAddress = 1 << 30;
     options.failuresPerAddress = 1 << 30;
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);

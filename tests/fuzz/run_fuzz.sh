@@ -16,7 +16,7 @@ all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz E
 all_targets="$all_targets ScoresFileFuzz ConfigFileFuzz LeagueFileFuzz TournamentFileFuzz PlayerFileFuzz ControllerFileFuzz ResolutionFileFuzz"
 all_targets="$all_targets PictureFuzz AccountReplyFuzz ProviderReplyFuzz ComputerDataFuzz"
 all_targets="$all_targets LobbyProtocolFuzz LobbyServerFuzz PeerWireFuzz StunFuzz LobbyGamesFuzz PreGameFuzz MatchWireFuzz"
-all_targets="$all_targets WebServiceFuzz NatPunchFuzz"
+all_targets="$all_targets WebServiceFuzz WebPayloadFuzz NatPunchFuzz"
 
 # Dictionary and seed folder of a target (the seeds of the newer targets are under seeds/<target>).
 dict_of() {

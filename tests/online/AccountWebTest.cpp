@@ -342,7 +342,11 @@ TEST_F(AccountWebTest, QuestionsToTheAccountScript)
   ASSERT_NE(message, nullptr);
   EXPECT_STREQ(message, "That name is reserved.");
   EngFree(message, 0, "test");
-  EXPECT_EQ(Account_CheckUserNameIsAcceptableOnline("Al"), nullptr);
+  EXPECT_EQ(Account_CheckUserNameIsAcceptableOnline("Alf"), nullptr);
+  message = Account_CheckUserNameIsAcceptableOnline("Al");  // under the game's 3 characters
+  ASSERT_NE(message, nullptr);
+  EXPECT_STREQ(message, "That name is not allowed.");
+  EngFree(message, 0, "test");
 
   int status = -1;
   EXPECT_EQ(Account_GetStatusOnServerAndSendEmailIfNotVerified("bob@example.com", &status), 1);

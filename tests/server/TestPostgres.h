@@ -6,6 +6,11 @@
 // are missing (the tests then skip, except under CI=true where they fail).
 #pragma once
 
+#include "WebStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 class TestPostgres
@@ -35,3 +40,29 @@ private:
   bool m_running = false, m_asNobody = false;
   int m_databases = 0;
 };
+
+// The tests of the web service's store, on each engine: a store address fresh for each test, opened as
+// often as a test wants (a restart, a second service process). "sqlite": a file in a temporary folder;
+// "postgresql": a new database of the shared cluster (skipped without one, except under CI=true).
+struct TestStoreEngine
+{
+  const char* name;
+};
+
+class TestStoreCase : public ::testing::TestWithParam<TestStoreEngine>
+{
+protected:
+  void SetUp() override;
+  std::unique_ptr<WebStore> Open() { return OpenWebStore(address, folder); }
+  bool Postgres() const { return std::string(GetParam().name) == "postgresql"; }
+  // Runs SQL on the store beside the service (the tests' own changes to a schema or a row).
+  void Sql(const std::string& sql);
+
+  std::string folder, address;
+};
+
+// Instantiates a TestStoreCase suite on both engines.
+#define TEST_STORE_ENGINES(suite)                                                                             \
+  INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                                    \
+                           ::testing::Values(TestStoreEngine{"sqlite"}, TestStoreEngine{"postgresql"}),        \
+                           [](const ::testing::TestParamInfo<TestStoreEngine>& info) { return std::string(info.param.name); })

@@ -203,10 +203,15 @@ TEST(WebServiceProgram, RestartBackupAndStop)
   Program activate({"--data", data, "--activate", "Bob"}, dir + "/activate.log");
   EXPECT_EQ(activate.Wait(), 0) << TestReadFile(activate.log);
   EXPECT_EQ(Accounts(port, SignInForm("Bob", "secret")).compare(0, 4, "Y 1 "), 0);
-  Program password({"--data", data, "--set-password", "Bob"}, dir + "/password.log", "n3w pass\n");
+  Program password({"--data", data, "--set-password", "Bob"}, dir + "/password.log", "n3w-pass\n");
   EXPECT_EQ(password.Wait(), 0) << TestReadFile(password.log);
   EXPECT_EQ(Accounts(port, SignInForm("Bob", "secret")), "X PWBD");
-  EXPECT_EQ(Accounts(port, SignInForm("Bob", "n3w pass")).compare(0, 4, "Y 1 "), 0);
+  EXPECT_EQ(Accounts(port, SignInForm("Bob", "n3w-pass")).compare(0, 4, "Y 1 "), 0);
+  // A password the game would not sign in with is refused, saying why; the account keeps its own.
+  Program tooShort({"--data", data, "--set-password", "Bob"}, dir + "/short.log", "ab\n");
+  EXPECT_EQ(tooShort.Wait(), 1);
+  EXPECT_NE(TestReadFile(tooShort.log).find("4 characters at least"), std::string::npos) << TestReadFile(tooShort.log);
+  EXPECT_EQ(Accounts(port, SignInForm("Bob", "n3w-pass")).compare(0, 4, "Y 1 "), 0);
   Program nobody({"--data", data, "--activate", "Nobody"}, dir + "/nobody.log");
   EXPECT_EQ(nobody.Wait(), 1);
   EXPECT_EQ(again.Stop(SIGINT), 0);

@@ -1,8 +1,10 @@
 // WebServiceTest.cpp - the web service's answers: the game's codecs and script table, the lobby
-// ticket, the sign-in limits, bounds on what a request may be, the scores.
+// ticket, bounds on what a request may be, the scores; what one sender may cost and the name rule, on
+// a store of each engine.
 #include "AccountWeb.h"
 #include "EngCompression.h"
 #include "EngMemory.h"
+#include "TestPostgres.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
 #include "WebService.h"
@@ -141,19 +143,18 @@ TEST_F(Service, SignInCarriesTheLobbyTicket)
   EXPECT_EQ(old.compare(0, 4, "Y 0 "), 0);
 }
 
-TEST_F(Service, SignInAttemptsAreLimited)
+// The operator's --set-password holds to the password rule the game's sign-in screen holds to.
+TEST_F(Service, OperatorPasswordsFollowTheGamesRule)
 {
-  core->AddAccount("Ann", "other", "", "GB", 1);
-  for (int i = 0; i < options.failuresPerAccount; i++)
-    EXPECT_EQ(SignIn("Bob", "wrong", "10.0.0." + std::to_string(i)), "X PWBD");
-  // The account is closed to everyone for now, the right password included; other accounts are not.
-  EXPECT_EQ(SignIn("Bob", "secret", "10.0.1.1"), "X LIMT");
-  EXPECT_EQ(SignIn("Ann", "other", "10.0.0.1").compare(0, 2, "Y "), 0);
-  // One address trying many accounts.
-  for (int i = 0; i < options.failuresPerAddress; i++)
-    SignIn("Nobody" + std::to_string(i), "x", "10.9.9.9");
-  EXPECT_EQ(SignIn("Ann", "other", "10.9.9.9"), "X LIMT");
-  EXPECT_EQ(SignIn("Ann", "other", "10.9.9.8").compare(0, 2, "Y "), 0);
+  for (const char* refused : {"ab", "abc", "with blank", "caf\xc3\xa9!", ""})
+  {
+    EXPECT_NE(WebPasswordProblem(refused), "") << refused;
+    EXPECT_FALSE(core->SetPassword("Bob", refused)) << refused;
+  }
+  EXPECT_EQ(SignIn("Bob", "secret").compare(0, 4, "Y 1 "), 0);
+  EXPECT_EQ(WebPasswordProblem("abcd"), "");
+  EXPECT_TRUE(core->SetPassword("Bob", "abcd"));
+  EXPECT_EQ(SignIn("Bob", "abcd").compare(0, 4, "Y 1 "), 0);
 }
 
 TEST_F(Service, RequestsAreBounded)
@@ -194,4 +195,210 @@ TEST_F(Service, ScoresAreSignedAndListed)
   EXPECT_NE(list.find("\n900 4 0 0 12 Bob DE - 20"), std::string::npos) << list;
   EXPECT_EQ(core->Handle(WebRequest{"GET", WebScriptPath(WS_SCORES), "zz=1&pr=41&st=9", "", "x"}).body, "Y \n");
 }
+
+// ---- What one sender may cost -------------------------------------------------------------------
+// The service over a store of each engine (the counts are the store's), with the test's own clock.
+class SenderLimits : public TestStoreCase
+{
+protected:
+  void SetUp() override
+  {
+    TestStoreCase::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    Start();
+    core->AddAccount("Bob", "secret", "bob@example.com", "DE", 1);
+  }
+  // The service (again, for a restart) over the same store.
+  void Start()
+  {
+    WebServiceOptions options;
+    options.passwordIterations = 50;
+    options.clock = [this] { return now; };
+    core.reset();
+    core = std::make_unique<WebServiceCore>(Open(), options);
+  }
+  WebReply Ask(const std::string& form, const std::string& from)
+  {
+    return core->Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, from});
+  }
+  std::string Form(const std::string& form, const std::string& from) { return Ask(form, from).body; }
+  static std::string SignInForm(const std::string& nameOrEmail, const std::string& password)
+  {
+    bool email = nameOrEmail.find('@') != std::string::npos;
+    return std::string(email ? "ac=2&em=" : "ac=2&un=") + GameBase64(nameOrEmail) + "&ph=" + Proof(password);
+  }
+  std::string SignIn(const std::string& nameOrEmail, const std::string& password, const std::string& from)
+  {
+    return Form(SignInForm(nameOrEmail, password), from);
+  }
+  std::string Register(const std::string& name, const std::string& from)
+  {
+    return Form("ac=1&un=" + GameBase64(name) + "&ph=" + Proof("secret") + "&cc=GB", from);
+  }
+  std::string Encrypted(WebScriptId script, const nlohmann::ordered_json& o)
+  {
+    std::string body = *webcodec::EncodePayload(WebScriptKey(script), o.dump() + std::string(1, '\0'));
+    return core->Handle(WebRequest{"POST", WebScriptPath(script), "", body, "198.51.100.7"}).body;
+  }
+  // The game's avatar upload: "UN:" name "_^_" ext "_^_" token "_#_" bytes, enciphered and compressed.
+  std::string Avatar(const std::string& name, const std::string& token, const std::string& bytes)
+  {
+    std::string payload = "UN:" + name + "_^_png_^_" + token + "_#_" + bytes;
+    EXPECT_TRUE(webcodec::BlowfishEncrypt(WebScriptKey(WS_UPLOAD_AVATAR), &payload));
+    return core->Handle(WebRequest{"POST", WebScriptPath(WS_UPLOAD_AVATAR), "", *webcodec::Deflate(payload), "1.1.1.1"}).body;
+  }
+
+  const WebServiceOptions limits;  // the service's own bounds
+  int64_t now = 1800000000;
+  std::unique_ptr<WebServiceCore> core;
+};
+
+TEST_P(SenderLimits, RegistrationFloodFromOneAddress)
+{
+  auto name = [](const char* stem, int i) { return stem + std::string(1, char('A' + i)); };
+  for (int i = 0; i < limits.registrationsPerAddress; i++)
+    EXPECT_EQ(Register(name("Flood", i), "203.0.113.5").compare(0, 2, "Y "), 0) << i;
+  // Refused before any digest is made; the game's name check (asked before registering) says why.
+  EXPECT_EQ(Register("Flood Z", "203.0.113.5"), "X LIMT");
+  EXPECT_EQ(Form("ac=10&un=" + GameBase64("Flood Z"), "203.0.113.5").compare(0, 2, "N "), 0);
+  EXPECT_FALSE(core->Store().FindByName("Flood Z"));
+  EXPECT_EQ(Register("Other", "203.0.113.6").compare(0, 2, "Y "), 0);
+  EXPECT_EQ(Register("Mapped", "::ffff:203.0.113.5"), "X LIMT");  // the same address in IPv6 form
+  // An IPv6 sender is its /64: any address in it is the same sender, the next /64 another.
+  for (int i = 0; i < limits.registrationsPerAddress; i++)
+    EXPECT_EQ(Register(name("Six", i), "2001:db8:1:2::" + std::to_string(i + 1)).compare(0, 2, "Y "), 0) << i;
+  EXPECT_EQ(Register("Six Z", "2001:db8:1:2:ffff:1:2:3"), "X LIMT");
+  EXPECT_EQ(Register("Six Z", "2001:db8:1:3::1").compare(0, 2, "Y "), 0);
+  now += limits.registrationWindowSeconds;
+  EXPECT_EQ(Register("Flood Z", "203.0.113.5").compare(0, 2, "Y "), 0);
+}
+
+// Names are held to the game's own rule, and one name in any case is one account's, at registration
+// and rename alike, with the answers the game reads.
+TEST_P(SenderLimits, LookalikeAndControlByteNames)
+{
+  const char* refused[] = {"   ",       "B\x01ob",           "Bob\xc2\xa0", "Bob ",      " Bob",
+                           "a\nZorvikWebService: x", "\x1b[31mRed", "Ann\tLee",  "Ann_Lee",   "Bo",
+                           "Twenty Characters Ab",   "Admin Ann"};
+  for (const char* name : refused)
+  {
+    EXPECT_EQ(Register(name, "192.0.2.1"), "X bad_uname") << name;
+    EXPECT_EQ(Form("ac=10&un=" + GameBase64(name), "192.0.2.1").compare(0, 2, "N "), 0) << name;
+    EXPECT_EQ(SignIn(name, "secret", "192.0.2.1"), "X UNUN") << name;
+  }
+  // Text that is not UTF-8 (no game sends it) is a malformed request.
+  EXPECT_EQ(Register("Bob\xa0", "192.0.2.1"), "X BADD");
+  EXPECT_EQ(SignIn("Bob\xa0", "secret", "192.0.2.1"), "X BADD");
+  for (const char* lookalike : {"bob", "BOB", "bOb"})
+  {
+    EXPECT_EQ(Register(lookalike, "192.0.2.1"), "X uname") << lookalike;
+    EXPECT_EQ(Form("ac=0&un=" + GameBase64(lookalike), "192.0.2.1"), "N") << lookalike;
+  }
+  std::string made = Register("Ann Lee", "192.0.2.1");
+  ASSERT_EQ(made.compare(0, 2, "Y "), 0) << made;
+  std::string rename = "ac=8&un=" + GameBase64("Ann Lee") + "&tk=" + made.substr(2) + "&nun=";
+  EXPECT_EQ(Form(rename + GameBase64("BOB"), "192.0.2.1"), "X NUNE");
+  EXPECT_EQ(Form(rename + GameBase64("Bob\x1b"), "192.0.2.1"), "X bad_uname");
+  EXPECT_EQ(Form(rename + GameBase64("Annie"), "192.0.2.1"), "Y");
+  EXPECT_TRUE(core->Store().FindByName("Annie"));
+}
+
+TEST_P(SenderLimits, LockoutOfAnotherAddresssPlayer)
+{
+  const std::string home = "198.51.100.7", guesser = "203.0.113.9";
+  ASSERT_EQ(SignIn("Bob", "secret", home).compare(0, 4, "Y 1 "), 0);
+  testing::internal::CaptureStderr();
+  // By name and by e-mail address alike: one count, the account's.
+  for (int i = 0; i < limits.failuresPerAccountAddress; i++)
+    EXPECT_EQ(SignIn(i % 2 ? "Bob" : "bob@example.com", "wrong", guesser), "X PWBD") << i;
+  EXPECT_EQ(SignIn("Bob", "secret", guesser), "X LIMT");  // this address is done with this account
+  // Guessers at more addresses, each below its own limit: the player at home is neither refused nor slowed.
+  for (int a = 1; a <= 4; a++)
+    for (int i = 0; i + 1 < limits.failuresPerAccountAddress; i++)
+      EXPECT_EQ(SignIn("Bob", "wrong", "203.0.114." + std::to_string(a)), "X PWBD");
+  WebReply owner = Ask(SignInForm("Bob", "secret"), home);
+  EXPECT_EQ(owner.body.compare(0, 4, "Y 1 "), 0) << owner.body;
+  EXPECT_EQ(owner.delayMilliseconds, 0);
+  // From an address the account never signed in from, every answer waits, the right one too, within its bound.
+  WebReply away = Ask(SignInForm("bob@example.com", "secret"), "192.0.2.44");
+  EXPECT_EQ(away.body.compare(0, 4, "Y 1 "), 0) << away.body;
+  EXPECT_GT(away.delayMilliseconds, 0);
+  EXPECT_LE(away.delayMilliseconds, limits.maxSignInDelayMilliseconds);
+  // One address trying many names is held by its own count.
+  for (int i = 0; i < limits.failuresPerAddress; i++)
+    EXPECT_EQ(SignIn("Nobody" + std::to_string(i), "x", "203.0.115.1"), "X UNUN");
+  EXPECT_EQ(SignIn("Bob", "secret", "203.0.115.1"), "X LIMT");
+  // Nothing of it was logged line by line; a minute later one line sums it up.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  now += 61;
+  testing::internal::CaptureStderr();
+  core->Handle(WebRequest{"GET", WebScriptPath(WS_CHECK_VERSION), "", "", home});
+  std::string summary = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 1) << summary;
+  EXPECT_NE(summary.find("in the last 61 seconds"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("46 sign-ins with a wrong password"), std::string::npos) << summary;
+  // The window over, the guesser's address may try again.
+  now += limits.failureWindowSeconds;
+  EXPECT_EQ(SignIn("Bob", "secret", guesser).compare(0, 4, "Y 1 "), 0);
+}
+
+TEST_P(SenderLimits, ReportAndAvatarFloodsFromOneAccount)
+{
+  std::string token = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  nlohmann::ordered_json quit = {{"version", 1.0}, {"quitter", "Ann"}, {"program", "Zorvik"}, {"room_short", "Main"},
+                                 {"game_type", 1},   {"reporter", "Bob"}, {"tk", token}};
+  nlohmann::ordered_json player = {{"ui", 3},  {"un", "Ann"}, {"pn", "Bob"}, {"rn", "Main"}, {"gt", 1},
+                                   {"np", 2},  {"rp", "Ann"}, {"br", 2},     {"v", 1.0},     {"ch", "eJwrSS0u"},
+                                   {"tk", token}};
+  // A report is a few KiB at most (the game's are a few hundred bytes): a bigger one is never kept.
+  nlohmann::ordered_json big = player;
+  big["ch"] = std::string(9000, 'x');
+  EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, big), "X BADD");
+  big = quit;
+  big["program"] = std::string(3000, 'x');
+  EXPECT_EQ(Encrypted(WS_UPDATE_STATS, big), "X BADD");
+  for (int i = 0; i < limits.reportsPerAccount; i++)
+    EXPECT_EQ(i % 2 ? Encrypted(WS_UPDATE_STATS, quit) : Encrypted(WS_REPORT_PLAYER, player), i % 2 ? "Y ok" : "Y")
+        << i;
+  EXPECT_EQ(Encrypted(WS_UPDATE_STATS, quit), "X LIMT");
+  EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, player).compare(0, 2, "M "), 0);  // the game shows the text
+  for (int i = 0; i < limits.avatarsPerAccount; i++)
+    EXPECT_EQ(Avatar("Bob", token, "picture " + std::to_string(i)).compare(0, 2, "Y "), 0) << i;
+  EXPECT_EQ(Avatar("Bob", token, "one too many"), "X LIMT");
+  EXPECT_EQ(core->Store().Avatar("Bob", "png"), "picture " + std::to_string(limits.avatarsPerAccount - 1));
+  // Products: a few an account (any number of asks for one it has).
+  std::string product = "ac=7&em=" + GameBase64("bob@example.com") + "&tk=" + token + "&pr=";
+  for (int i = 0; i < 16; i++)
+    EXPECT_EQ(Form(product + GameBase64("Product " + std::to_string(i)), "198.51.100.7"), "Y") << i;
+  EXPECT_EQ(Form(product + GameBase64("Product 16"), "198.51.100.7"), "X LIMT");
+  EXPECT_EQ(Form(product + GameBase64("Product 3"), "198.51.100.7"), "Y");
+  now += limits.accountDaySeconds;
+  EXPECT_EQ(Encrypted(WS_UPDATE_STATS, quit), "Y ok");
+  EXPECT_EQ(Avatar("Bob", token, "a day later").compare(0, 2, "Y "), 0);
+}
+
+TEST_P(SenderLimits, ARestartKeepsTheCounts)
+{
+  for (int i = 0; i < limits.registrationsPerAddress; i++)
+    ASSERT_EQ(Register("Flood" + std::string(1, char('A' + i)), "203.0.113.5").compare(0, 2, "Y "), 0) << i;
+  for (int i = 0; i < limits.failuresPerAccountAddress; i++)
+    ASSERT_EQ(SignIn("Bob", "wrong", "203.0.113.9"), "X PWBD");
+  std::string token = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  Start();
+  EXPECT_EQ(Register("Flood Z", "203.0.113.5"), "X LIMT");
+  EXPECT_EQ(SignIn("Bob", "secret", "203.0.113.9"), "X LIMT");
+  WebReply owner = Ask(SignInForm("Bob", "secret"), "198.51.100.7");
+  EXPECT_EQ(owner.body.compare(0, 4, "Y 1 "), 0);
+  EXPECT_EQ(owner.delayMilliseconds, 0);  // the known address is kept too
+  // The upkeep forgets what no limit asks about any more, and expired tokens.
+  now += limits.knownAddressSeconds + 1;
+  core->Handle(WebRequest{"GET", WebScriptPath(WS_CHECK_VERSION), "", "", "198.51.100.7"});
+  EXPECT_FALSE(core->Store().TokenAccount(token, TokenKind::Session, 0));
+  for (SenderEvent kind : {SenderEvent::Registration, SenderEvent::SignInFailure, SenderEvent::SignedIn})
+    for (const char* subject : {"a:203.0.113.5", "a:203.0.113.9"})
+      EXPECT_EQ(core->Store().CountEvents(kind, subject, 0), 0) << int(kind) << subject;
+}
+
+TEST_STORE_ENGINES(SenderLimits);
 }  // namespace

@@ -16,37 +16,9 @@
 
 namespace
 {
-struct Engine
-{
-  const char* name;
-};
-
-// A store address on the engine, fresh for each test; opened as often as a test wants (a restart,
-// a second service process).
-class StoreCase : public ::testing::TestWithParam<Engine>
+class StoreCase : public TestStoreCase
 {
 protected:
-  void SetUp() override
-  {
-    if (std::string(GetParam().name) == "sqlite")
-    {
-      folder = TestMakeTempDir("WebStore");
-      address = "sqlite:" + folder + "/web.sqlite";
-      return;
-    }
-    TestPostgres& pg = TestPostgres::Shared();
-    if (!pg.Available())
-    {
-      const char* ci = getenv("CI");
-      if (ci && std::string(ci) == "true")
-        FAIL() << "CI needs the PostgreSQL cases: " << pg.Why();
-      GTEST_SKIP() << "PostgreSQL cases skipped: " << pg.Why();
-    }
-    address = pg.NewDatabase();
-  }
-  std::unique_ptr<WebStore> Open() { return OpenWebStore(address, folder); }
-  bool Postgres() const { return std::string(GetParam().name) == "postgresql"; }
-
   static StoredAccount Account(const std::string& name, const std::string& email)
   {
     StoredAccount a;
@@ -58,8 +30,6 @@ protected:
     a.iterations = 5;
     return a;
   }
-
-  std::string folder, address;
 };
 
 TEST_P(StoreCase, Accounts)
@@ -334,7 +304,7 @@ TEST_P(StoreCase, LockedDatabaseAnswersBusy)
   StoredAccount ann = Account("Ann", "");
   EXPECT_THROW(store->CreateAccount(&ann), StoreBusy);
   // A registration (SQLite's readers go on reading beside a writer; its writers wait, then give up).
-  std::string form = "ac=1&un=" + webcodec::Base64Encode("Cy") + "&ph=" +
+  std::string form = "ac=1&un=" + webcodec::Base64Encode("Cyd") + "&ph=" +
                      webcodec::Base64Encode("ab" + webcodec::Sha256("secret") + "cd") + "&cc=GB";
   EXPECT_EQ(service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "127.0.0.1"}).body, "X NODB");
   if (pgLock)
@@ -348,7 +318,7 @@ TEST_P(StoreCase, LockedDatabaseAnswersBusy)
     sqlite3_close(sqliteLock);
   }
   EXPECT_FALSE(store->FindByName("Ann"));
-  EXPECT_FALSE(store->FindByName("Cy"));
+  EXPECT_FALSE(store->FindByName("Cyd"));
   EXPECT_EQ(service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "127.0.0.1"}).body.substr(0, 2), "Y ");
   EXPECT_EQ(store->CreateAccount(&ann), CreateResult::Created);
 }
@@ -361,15 +331,7 @@ TEST_P(StoreCase, NewerSchemaIsRefused)
     StoredAccount bob = Account("Bob", "");
     store->CreateAccount(&bob);
   }
-  if (Postgres())
-    ASSERT_TRUE(TestPostgres::Shared().Psql(address, "UPDATE schema_version SET version = 99"));
-  else
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder + "/web.sqlite").c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "UPDATE schema_version SET version = 99", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  }
+  Sql("UPDATE schema_version SET version = 99");
   try
   {
     Open();
@@ -379,20 +341,82 @@ TEST_P(StoreCase, NewerSchemaIsRefused)
   {
     EXPECT_NE(std::string(e.what()).find("newer than this service"), std::string::npos) << e.what();
   }
-  if (Postgres())
-    ASSERT_TRUE(TestPostgres::Shared().Psql(address, "UPDATE schema_version SET version = 1"));
-  else
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((folder + "/web.sqlite").c_str(), &db), SQLITE_OK);
-    sqlite3_exec(db, "UPDATE schema_version SET version = 1", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  }
+  Sql("UPDATE schema_version SET version = " + std::to_string(WEB_STORE_SCHEMA_VERSION));
   EXPECT_TRUE(Open()->FindByName("Bob"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, StoreCase, ::testing::Values(Engine{"sqlite"}, Engine{"postgresql"}),
-                         [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
+// Sender counts: counted by kind and subject within a time, taken up to a limit, forgotten by age;
+// expired tokens purged. (A token lookup at an earlier time would still find a token not removed.)
+TEST_P(StoreCase, SenderEventsAndPurges)
+{
+  auto store = Open();
+  StoredAccount bob = Account("Bob", "");
+  store->CreateAccount(&bob);
+  store->AddEvents(SenderEvent::SignInFailure, {"a:1.2.3.4", "n:7"}, 100);
+  store->AddEvents(SenderEvent::SignInFailure, {"a:1.2.3.4"}, 200);
+  EXPECT_EQ(store->CountEvents(SenderEvent::SignInFailure, "a:1.2.3.4", 0), 2);
+  EXPECT_EQ(store->CountEvents(SenderEvent::SignInFailure, "a:1.2.3.4", 150), 1);
+  EXPECT_EQ(store->CountEvents(SenderEvent::SignInFailure, "n:7", 0), 1);
+  EXPECT_EQ(store->CountEvents(SenderEvent::Registration, "a:1.2.3.4", 0), 0);  // another kind
+  EXPECT_TRUE(store->TakeEvent(SenderEvent::Report, "n:7", 0, 2, 300));
+  EXPECT_TRUE(store->TakeEvent(SenderEvent::Report, "n:7", 0, 2, 301));
+  EXPECT_FALSE(store->TakeEvent(SenderEvent::Report, "n:7", 0, 2, 302));
+  EXPECT_EQ(store->CountEvents(SenderEvent::Report, "n:7", 0), 2);
+  EXPECT_TRUE(store->TakeEvent(SenderEvent::Report, "n:7", 301, 2, 303));  // one of them is out of the window
+
+  store->ForgetEvents(SenderEvent::SignInFailure, 150);
+  EXPECT_EQ(store->CountEvents(SenderEvent::SignInFailure, "a:1.2.3.4", 0), 1);
+  EXPECT_EQ(store->CountEvents(SenderEvent::SignInFailure, "n:7", 0), 0);
+  EXPECT_EQ(store->CountEvents(SenderEvent::Report, "n:7", 0), 3);  // other kinds keep theirs
+
+  store->AddToken("old", bob.id, TokenKind::Session, 1000);
+  store->AddToken("new", bob.id, TokenKind::Renewal, 5000);
+  store->PurgeTokens(1000);
+  EXPECT_FALSE(store->TokenAccount("old", TokenKind::Session, 1));
+  EXPECT_EQ(store->TokenAccount("new", TokenKind::Renewal, 1), bob.id);
+}
+
+// Names are one account's when they differ only in case: the store refuses the second, whatever
+// the service checked before. A store of the older schema with such names keeps the oldest account's
+// name and renames the others within the game's rule, each free to rename once more.
+TEST_P(StoreCase, NamesAreUniqueWithoutCase)
+{
+  int64_t first = 0;
+  {
+    auto store = Open();
+    StoredAccount bob = Account("Bob", ""), lower = Account("bob", ""), ann = Account("Ann", "");
+    ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+    EXPECT_EQ(store->CreateAccount(&lower), CreateResult::NameTaken);
+    ASSERT_EQ(store->CreateAccount(&ann), CreateResult::Created);
+    EXPECT_FALSE(store->Rename(ann.id, "BOB"));
+    EXPECT_TRUE(store->NameTaken("bOB"));
+    EXPECT_FALSE(store->NameTaken("bOB", bob.id));  // its own name in another case
+    EXPECT_FALSE(store->NameTaken("Bobby"));
+    first = bob.id;
+  }
+  // Back to the older schema with three lookalikes, as the older service let them in.
+  Sql("DROP INDEX accounts_name_folded");
+  Sql("DROP TABLE sender_events");
+  Sql("DROP INDEX tokens_expires");
+  Sql("INSERT INTO accounts (name, renamed) VALUES ('bob', 1)");
+  Sql("INSERT INTO accounts (name, renamed) VALUES ('BOB The Long Name x', 1)");
+  Sql("INSERT INTO accounts (name, renamed) VALUES ('BOB', 1)");
+  Sql("UPDATE schema_version SET version = 1");
+  auto store = Open();
+  EXPECT_EQ(store->SchemaVersion(), WEB_STORE_SCHEMA_VERSION);
+  EXPECT_EQ(store->FindByName("Bob")->id, first);
+  EXPECT_TRUE(store->FindByName("BOB The Long Name x"));  // not a lookalike
+  auto second = store->FindById(first + 2), third = store->FindById(first + 4);
+  ASSERT_TRUE(second && third);
+  EXPECT_EQ(second->name, "bob " + std::to_string(first + 2));
+  EXPECT_EQ(third->name, "BOB " + std::to_string(first + 4));
+  EXPECT_FALSE(second->renamed);
+  EXPECT_TRUE(store->Rename(second->id, "Robert"));
+  StoredAccount again = Account("BOB", "");
+  EXPECT_EQ(store->CreateAccount(&again), CreateResult::NameTaken);
+}
+
+TEST_STORE_ENGINES(StoreCase);
 
 // ---- Engine-specific failures --------------------------------------------------------------------
 TEST(WebStore, DamagedSqliteFileIsRefusedUntouched)
