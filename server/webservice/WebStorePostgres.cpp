@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -19,15 +21,66 @@ std::string Placeholders(const std::string& sql)
   return out;
 }
 
+// Settings every session of the store carries from its start, a session made again after a lost
+// connection included (they travel in the connection's "options"): a table another process holds
+// locked is given up after a while (busy) rather than waited on for ever, and no statement holds a
+// connection for longer than a few seconds.
+constexpr const char* kSessionOptions = "-c lock_timeout=3s -c statement_timeout=5s -c client_min_messages=error";
+
+// The connection parameters of address with kSessionOptions before any options of the address's own
+// (a later "-c" of the operator's wins). Refuses an address that holds a password: the service's
+// command line is readable by every local user (the password goes into a PGPASSFILE instead).
+std::vector<std::pair<std::string, std::string>> ConnectionParameters(const std::string& address)
+{
+  char* error = nullptr;
+  PQconninfoOption* parsed = PQconninfoParse(address.c_str(), &error);
+  if (!parsed)
+  {
+    std::string why = error ? error : "out of memory";
+    PQfreemem(error);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' '))
+      why.pop_back();
+    throw StoreError("PostgreSQL: the store's address cannot be read: " + why);
+  }
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string options = kSessionOptions;
+  bool password = false;
+  for (PQconninfoOption* o = parsed; o->keyword; o++)
+  {
+    if (!o->val)
+      continue;
+    if (std::strcmp(o->keyword, "password") == 0)
+      password = true;
+    else if (std::strcmp(o->keyword, "options") == 0)
+      options += std::string(" ") + o->val;
+    else
+      out.emplace_back(o->keyword, o->val);
+  }
+  PQconninfoFree(parsed);
+  if (password)
+    throw StoreError("PostgreSQL: the store's address holds a password, which every local user could read on the "
+                     "command line: put it into a password file (PGPASSFILE, by default ~/.pgpass) instead");
+  out.emplace_back("options", options);
+  return out;
+}
+
 class PostgresConnection final : public SqlConnection
 {
 public:
-  explicit PostgresConnection(const std::string& conninfo)
+  explicit PostgresConnection(const std::string& address)
   {
-    m_db = PQconnectdb(conninfo.c_str());
+    const auto parameters = ConnectionParameters(address);
+    std::vector<const char*> keywords, values;
+    for (const auto& [keyword, value] : parameters)
+    {
+      keywords.push_back(keyword.c_str());
+      values.push_back(value.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_db = PQconnectdbParams(keywords.data(), values.data(), 0);
     if (PQstatus(m_db) != CONNECTION_OK)
     {
-      // The address may hold a password: the log gets libpq's text only.
       std::string why = PQerrorMessage(m_db);
       PQfinish(m_db);
       m_db = nullptr;
@@ -35,9 +88,6 @@ public:
         why.pop_back();
       throw StoreError("PostgreSQL: cannot connect: " + why);
     }
-    Run("SET client_min_messages = ERROR");
-    // A table another process holds locked: give up after a while (busy) rather than wait for ever.
-    Run("SET lock_timeout = '3s'");
   }
   ~PostgresConnection() override { PQfinish(m_db); }
 
@@ -46,16 +96,32 @@ public:
   std::string BlobType() const override { return "BYTEA"; }
   // Serialisable: two processes that read and then write the same rows cannot both succeed; the
   // loser's statement fails as busy and the service answers so.
-  void Begin() override { Run("BEGIN ISOLATION LEVEL SERIALIZABLE"); }
+  // A refused transaction (40001, 40P01) is run again by the store.
+  void Begin() override
+  {
+    Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+    m_inTransaction = true;
+  }
 
   std::vector<SqlRow> Execute(const std::string& sql, const std::vector<SqlParam>& params) override
   {
+    const bool ending = sql == "COMMIT" || sql == "ROLLBACK";
     if (PQstatus(m_db) != CONNECTION_OK)
     {
+      // Never inside a transaction: the server rolled it back when the connection broke, and the
+      // rest of it would run statement by statement on a new session. The transaction fails (its
+      // ROLLBACK ends it here); the next one makes the connection again.
+      if (m_inTransaction)
+      {
+        m_inTransaction = !ending;
+        throw StoreBusy("PostgreSQL: the connection was lost inside a transaction");
+      }
       PQreset(m_db);
       if (PQstatus(m_db) != CONNECTION_OK)
         throw StoreBusy("PostgreSQL: the connection is lost and could not be made again");
     }
+    if (ending)
+      m_inTransaction = false;
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
     for (const SqlParam& p : params)
@@ -81,9 +147,11 @@ public:
       text = text.substr(0, text.find('\n'));
       if (code == "23505")
         throw StoreConflict(text);
-      // Serialisation failures, deadlocks, lock waits, a server going down: try again later.
-      if (code == "40001" || code == "40P01" || code.rfind("55P03", 0) == 0 || code.rfind("08", 0) == 0 ||
-          code.rfind("57P", 0) == 0 || !state)
+      // Serialisation failures and deadlocks: the transaction was rolled back whole and may run again.
+      if (code == "40001" || code == "40P01")
+        throw StoreRetry(text);
+      // Lock waits and statements past their time, a server going down: try again later.
+      if (code == "55P03" || code == "57014" || code.rfind("08", 0) == 0 || code.rfind("57P", 0) == 0 || !state)
         throw StoreBusy(text);
       throw StoreError(text);
     }
@@ -122,6 +190,7 @@ public:
 
 private:
   PGconn* m_db = nullptr;
+  bool m_inTransaction = false;  // between Begin and its COMMIT or ROLLBACK
 };
 }  // namespace
 

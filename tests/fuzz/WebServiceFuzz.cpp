@@ -16,7 +16,8 @@ struct Fixture
   Fixture()
   {
     WebServiceOptions options;
-    options.passwordIterations = 1;
+    options.passwordPasses = 1;
+    options.passwordMemoryBytes = 8192;
     options.ticketKey = std::string(32, 'k');
     options.failuresPerAccount = 1 << 30;
     options.failuresPerAddress = 1 << 30;
