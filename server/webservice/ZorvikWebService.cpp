@@ -136,7 +136,7 @@ int main(int argc, char** argv)
   }
   catch (const StoreError& e)
   {
-    fprintf(stderr, "ZorvikWebService: %s: %s\n", restore.empty() ? "cannot use the store" : "restore failed", e.what());
+    fprintf(stderr, "ZorvikWebService: %s%s\n", restore.empty() ? "cannot use the store: " : "", e.what());
     return 1;
   }
   fprintf(stderr, "ZorvikWebService: store %s, schema version %d\n", opened->Engine(), opened->SchemaVersion());

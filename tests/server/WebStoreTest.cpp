@@ -523,27 +523,33 @@ void CopyBytes(const std::string& from, const std::string& to)
 }  // namespace
 
 // The restore an operator makes after a crash: the backup goes in place of the store while the crashed
-// run's write-ahead log still lies beside it. The log is set aside, not replayed over the backup: every
-// account of the backup is there and found by its name (the name's index agrees with the table).
+// run's write-ahead log still lies beside it. Copied over the store by hand, the backup gets the log's
+// pages replayed into it (the name's index then disagrees with the table; quick_check does not see it).
+// --restore sets the log aside: every account of the backup is there and found by its name.
 TEST(WebStore, RestoreBesideAStaleWriteAheadLogKeepsEveryAccount)
 {
   const std::string folder = TestMakeTempDir("WebStoreRestore");
   const std::string path = folder + "/web.sqlite", backup = folder + "/backup.sqlite";
   {
     auto store = OpenWebStore("sqlite", folder);
+    auto add = [&](const std::string& name) {
+      StoredAccount a;
+      a.name = name;
+      a.passwordHash = std::string(200, 'h');  // a few accounts to a page
+      store->CreateAccount(&a);
+    };
     for (int i = 0; i < 40; i++)
-    {
-      StoredAccount a;
-      a.name = "Kept" + std::to_string(i);
-      store->CreateAccount(&a);
-    }
+      add("Kept" + std::to_string(i));
     store->Backup(backup);
-    for (int i = 0; i < 40; i++)  // after the backup: these pages live in the log for now
-    {
-      StoredAccount a;
-      a.name = "Later" + std::to_string(i);
-      store->CreateAccount(&a);
-    }
+    // After the backup: some pages reach the file (a checkpoint), the last ones are only in the log.
+    for (int i = 0; i < 20; i++)
+      add("Later" + std::to_string(i));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    for (int i = 20; i < 40; i++)
+      add("Later" + std::to_string(i));
     // A run that dies now leaves its log: the copy is what it would leave.
     CopyBytes(path + "-wal", folder + "/crashed-wal");
     // A restore under a running service is refused, the store untouched.
@@ -562,6 +568,21 @@ TEST(WebStore, RestoreBesideAStaleWriteAheadLogKeepsEveryAccount)
   struct stat st{};
   ASSERT_EQ(stat((path + "-wal").c_str(), &st), 0);
   ASSERT_GT(st.st_size, 0);
+
+  // The copy by hand: at start the log left beside the file has the whole file checked, and the broken
+  // index refuses it.
+  const std::string byHand = TestMakeTempDir("WebStoreRestoreByHand");
+  CopyBytes(backup, byHand + "/web.sqlite");
+  CopyBytes(folder + "/crashed-wal", byHand + "/web.sqlite-wal");
+  try
+  {
+    OpenWebStore("sqlite", byHand);
+    ADD_FAILURE() << "served a backup with a stale log replayed into it";
+  }
+  catch (const StoreError& e)
+  {
+    EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+  }
 
   // A damaged backup is refused, nothing changed.
   std::string damaged = TestReadFile(backup);
