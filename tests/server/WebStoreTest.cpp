@@ -397,6 +397,24 @@ TEST_P(StoreCase, NewerSchemaIsRefused)
   EXPECT_TRUE(Open()->FindByName("Bob"));
 }
 
+// Whether a session of the PostgreSQL database waits on a lock, within two seconds (asked of a
+// connection of its own).
+bool SomeoneWaitsOnALock(const std::string& address)
+{
+  PGconn* watcher = PQconnectdb(address.c_str());
+  bool waiting = false;
+  for (int i = 0; i < 200 && !waiting && PQstatus(watcher) == CONNECTION_OK; i++)
+  {
+    PGresult* r = PQexec(watcher, "SELECT count(*) FROM pg_locks WHERE NOT granted");
+    waiting = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+    PQclear(r);
+    if (!waiting)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  PQfinish(watcher);
+  return waiting;
+}
+
 // Two service processes change one account at once in PostgreSQL: the database refuses one
 // transaction (a serialisation failure), which the store runs again; the player is answered "Y",
 // not "X NODB".
@@ -412,9 +430,7 @@ TEST_P(StoreCase, SerialisationConflictIsAnsweredYes)
   const std::string token = service.IssueToken(service.Store().FindByName("Bob")->id);
   // The other process: changes Bob's row in a transaction of its own, not yet committed.
   PGconn* other = PQconnectdb(address.c_str());
-  PGconn* watcher = PQconnectdb(address.c_str());
   ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-  ASSERT_EQ(PQstatus(watcher), CONNECTION_OK);
   PQclear(PQexec(other, "BEGIN ISOLATION LEVEL SERIALIZABLE"));
   PQclear(PQexec(other, "UPDATE accounts SET country = 'SE' WHERE name = 'Bob'"));
   // Bob renames: the service's transaction reads, then waits for the other's row lock at its update.
@@ -423,25 +439,52 @@ TEST_P(StoreCase, SerialisationConflictIsAnsweredYes)
     std::string form = "ac=8&un=" + webcodec::Base64Encode("Bob") + "&tk=" + token + "&nun=" + webcodec::Base64Encode("Robert");
     answer = service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "127.0.0.1"}).body;
   });
-  bool waiting = false;
-  for (int i = 0; i < 200 && !waiting; i++)
-  {
-    PGresult* r = PQexec(watcher, "SELECT count(*) FROM pg_locks WHERE NOT granted");
-    waiting = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
-    PQclear(r);
-    if (!waiting)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  const bool waiting = SomeoneWaitsOnALock(address);
   // The other commits first: the service's update meets a row changed after its snapshot (40001).
   PQclear(PQexec(other, "COMMIT"));
   rename.join();
   PQfinish(other);
-  PQfinish(watcher);
   EXPECT_TRUE(waiting) << "the rename never waited for the other transaction";
   EXPECT_EQ(answer, "Y");
   auto robert = service.Store().FindByName("Robert");
   ASSERT_TRUE(robert);
   EXPECT_EQ(robert->country, "SE");  // both changes stand
+}
+
+// A statement that waits on a lock another process holds holds up only its own request: the others of
+// the process go on through the store's other connections (PostgreSQL; SQLite's readers never wait on
+// a writer).
+TEST_P(StoreCase, AWaitingStatementHoldsUpOnlyItsOwnRequest)
+{
+  if (!Postgres())
+    GTEST_SKIP() << "one SQLite connection: its readers go on beside a writer in the file anyway";
+  auto store = Open();
+  StoredAccount bob = Account("Bob", "");
+  ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+  PGconn* locker = PQconnectdb(address.c_str());
+  ASSERT_EQ(PQstatus(locker), CONNECTION_OK);
+  PQclear(PQexec(locker, "BEGIN; LOCK TABLE ratings IN ACCESS EXCLUSIVE MODE"));
+  std::atomic<bool> answered{false};
+  std::thread rating([&] {
+    try
+    {
+      store->SetRating(bob.id, "Zorvik", "Hall", 1, StoredRating{});
+    }
+    catch (const StoreBusy&)  // the lock outlasted the connection's lock_timeout
+    {
+    }
+    answered = true;
+  });
+  const bool waiting = SomeoneWaitsOnALock(address);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(store->FindByName("Bob"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(answered.load()) << "the rating did not wait on the lock";
+  EXPECT_LT(seconds, 1.0) << "a lookup waited for another request's lock";
+  PQclear(PQexec(locker, "ROLLBACK"));
+  rating.join();
+  PQfinish(locker);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreCase, ::testing::Values(Engine{"sqlite"}, Engine{"postgresql"}),
