@@ -293,8 +293,9 @@ void WebServiceCore::AddTicket(const StoredAccount& a, Json* answer) const
 
 std::string WebServiceCore::RenewSession(const StoredAccount& a, const std::string& renewalToken)
 {
-  auto id = m_store->TakeToken(renewalToken, TokenKind::Renewal, WebServiceNow());
-  if (!id || *id != a.id)
+  // Another account's token is refused without using it up; of two renewals with one token, one wins.
+  auto id = m_store->TokenAccount(renewalToken, TokenKind::Renewal, WebServiceNow());
+  if (!id || *id != a.id || m_store->TakeToken(renewalToken, TokenKind::Renewal, WebServiceNow()) != id)
     return "X NOTK";
   // A renewal token is good once: a copy taken from the player's disk or the network stops working at
   // the player's next start.
