@@ -24,7 +24,7 @@ struct Fixture
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     auto bob = core->Store().FindByName("Bob");
-    key = bob->passwordKey;
+    key = bob->passwordHash;
     token = core->IssueToken(bob->id);
   }
   std::unique_ptr<WebServiceCore> core;
