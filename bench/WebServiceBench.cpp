@@ -18,7 +18,7 @@ struct BenchService
   {
     char dir[] = "/tmp/zorvik-webbench-XXXXXX";
     folder = mkdtemp(dir);
-    WebServiceOptions options;  // the iterations a real service uses
+    WebServiceOptions options;  // the password cost a real service uses (Argon2id, 2 passes over 19 MiB)
     options.ticketKey = std::string(32, 'k');
     options.failuresPerAccountAddress = options.failuresPerAddress = 1 << 30;
     core = std::make_unique<WebServiceCore>(OpenWebStore("sqlite", folder), options);

@@ -523,9 +523,7 @@ void Account::SaveRenewal(const std::string& path)
   const std::string token = IsSetup() ? Account_GetRenewalToken(record.userName) : std::string();
   if (token.empty() || path.empty())
     return;
-  char block[ACCOUNT_TOKEN_LENGTH + 1] = {};
-  memcpy(block, token.data(), ACCOUNT_TOKEN_LENGTH);
-  if (EngEncryptionEncryptAndWriteToFile(path.c_str(), block, int(sizeof block), ENG_FILE_MODE_PRIVATE))
+  if (Account_SaveRenewalFile(path.c_str(), token))
     Account_SetRenewal(record.userName, record.email, token.c_str(), path.c_str());
   else
     DebugError(ENG_FN, "Could not save the sign-in to <%s>.", path.c_str());

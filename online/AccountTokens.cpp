@@ -11,10 +11,13 @@
 #include "EngEncryption.h"
 #include "EngFile.h"
 #include "EngJson.h"
+#include "EngMain.h"
 #include "EngMemory.h"
 #include "EngRandom.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -124,7 +127,8 @@ char Account_IsPasswordCorrect(const char* password, const char* hashText)
 // ================================================================================================
 // 2. Session tokens
 // ================================================================================================
-bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket)
+bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket,
+                        int lobbyTicketSeconds)
 {
   if (!IsTokenValid(token) || ((!userName || !userName[0]) && (!email || !email[0])))
   {
@@ -133,7 +137,12 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
   }
   Account_EndSession(userName && userName[0] ? userName : email);
   std::string key = userName && userName[0] ? userName : email;
-  g_sessions[key] = Session{userName ? userName : "", email ? email : "", token, lobbyTicket ? lobbyTicket : ""};
+  // Half the ticket's life: a lobby login made with it then has the other half to spare, whatever the
+  // clocks of the service, the lobby and this machine say.
+  const double renewAt = lobbyTicket && lobbyTicket[0] && lobbyTicketSeconds > 0
+                             ? EngMainGetTime() + lobbyTicketSeconds / 2.0
+                             : std::numeric_limits<double>::infinity();
+  g_sessions[key] = Session{userName ? userName : "", email ? email : "", token, lobbyTicket ? lobbyTicket : "", renewAt};
   return true;
 }
 
@@ -150,13 +159,20 @@ bool Account_IsLobbyTicketValid(const std::string& ticket)
 std::string Account_GetLobbyTicket(const char* nameOrEmail)
 {
   const Session* session = FindSession(nameOrEmail);
-  return session ? session->lobbyTicket : std::string();
+  if (!session || EngMainGetTime() >= session->lobbyTicketRenewAt)
+    return std::string();
+  return session->lobbyTicket;
 }
 
-std::string account_web::ReadLobbyTicket(const json::Object& data)
+std::string account_web::ReadLobbyTicket(const json::Object& data, int* seconds)
 {
+  *seconds = 0;
   if (!EngJsonDoesElementExistInObject(data, "lobby_ticket", 0))
     return std::string();
+  unsigned life = 0;
+  if (EngJsonDoesElementExistInObject(data, "lobby_ticket_seconds", 0) &&
+      EngJsonGetEUIntFromObjectElement(data, "lobby_ticket_seconds", &life, 0))
+    *seconds = int(std::min(life, 7u * 24 * 3600));
   char ticket[ACCOUNT_LOBBY_TICKET_MAX + 2] = "";
   if (EngJsonGetStringFromObjectElement(data, "lobby_ticket", ticket, sizeof ticket, 0) &&
       Account_IsLobbyTicketValid(ticket))
@@ -179,11 +195,22 @@ bool RenewSession(Renewal* renewal)
   const bool renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
                        (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
   json::Object data;
-  const std::string ticket = renewed && reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1)
-                                 ? ReadLobbyTicket(data)
-                                 : std::string();
-  if (renewed &&
-      Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str(), ticket.c_str()))
+  const bool extra = renewed && reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1);
+  int ticketSeconds = 0;
+  const std::string ticket = extra ? ReadLobbyTicket(data, &ticketSeconds) : std::string();
+  // The service replaces the renewal token at each use ("renewal_token"): the new one is kept, and saved
+  // where the old one was, or the next start would offer a token that no longer works.
+  char next[ACCOUNT_TOKEN_LENGTH + 2] = "";
+  if (extra && EngJsonDoesElementExistInObject(data, "renewal_token", 0) &&
+      EngJsonGetStringFromObjectElement(data, "renewal_token", next, sizeof next, 0) && IsTokenValid(next))
+  {
+    renewal->token = next;
+    if (!r.file.empty() && !Account_SaveRenewalFile(r.file.c_str(), renewal->token))
+      DebugError("RenewSession", "Could not save the new sign-in of <%s>: the next start asks to sign in again",
+                 r.name.c_str());
+  }
+  if (renewed && Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str(),
+                                    ticket.c_str(), ticketSeconds))
     return true;
   if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
   {
@@ -238,13 +265,23 @@ std::string Account_ObtainLobbyTicket(const char* userName)
   std::string ticket = Account_GetLobbyTicket(userName);
   if (!ticket.empty() || !userName || !userName[0])
     return ticket;
-  // A run that has no session yet (a later start, with the saved renewal) or a session without a ticket
-  // (a registration's): a renewed session carries one. The renewal is asked for with this run's session
+  // A run that has no session yet (a later start, with the saved renewal), a session without a ticket
+  // (a registration's), or a ticket past half its life (a ticket lives minutes; the lobby refuses an
+  // expired one): a renewed session carries a new one. The renewal is asked for with this run's session
   // when none is saved.
   Account_GetRenewalToken(userName);
   if (Renewal* renewal = FindRenewal(userName); renewal && RenewSession(renewal))
     ticket = Account_GetLobbyTicket(userName);
   return ticket;
+}
+
+bool Account_SaveRenewalFile(const char* path, const std::string& token)
+{
+  if (!path || !path[0] || token.size() != ACCOUNT_TOKEN_LENGTH)
+    return false;
+  char block[ACCOUNT_TOKEN_LENGTH + 1] = {};
+  memcpy(block, token.data(), ACCOUNT_TOKEN_LENGTH);
+  return EngEncryptionEncryptAndWriteToFile(path, block, int(sizeof block), ENG_FILE_MODE_PRIVATE) != 0;
 }
 
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)

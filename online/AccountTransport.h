@@ -9,6 +9,7 @@
 #include "WebService.h"
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 class MWin;
@@ -49,13 +50,16 @@ struct Session
 {
   std::string name, email, token;
   std::string lobbyTicket;  // memory only: never saved, never logged
+  // Engine time from which the ticket is renewed before use (infinity: never).
+  double lobbyTicketRenewAt = std::numeric_limits<double>::infinity();
 };
 // The session of the account with this name or e-mail; null when none.
 const Session* FindSession(const char* nameOrEmail);
 // ACCOUNT_TOKEN_LENGTH letters and digits.
 bool IsTokenValid(const char* token);
 // The answer's lobby ticket: kept only when it is one (its text is never logged); empty when none.
-std::string ReadLobbyTicket(const json::Object& data);
+// *seconds: how long the service says it is good for ("lobby_ticket_seconds"; 0 when it says nothing).
+std::string ReadLobbyTicket(const json::Object& data, int* seconds);
 
 // ---- Form requests -------------------------------------------------------------------------------
 // The URL-safe base64 of the text's bytes; empty for an empty text.

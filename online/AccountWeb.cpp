@@ -138,17 +138,16 @@ bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out
     if (EngJsonDoesElementExistInObject(data, key, 0) &&
         !EngJsonGetStringFromObjectElement(data, key, place.first, place.second, 0))
       return false;
-  out->lobbyTicket = ReadLobbyTicket(data);
+  out->lobbyTicket = ReadLobbyTicket(data, &out->lobbyTicketSeconds);
   return true;
 }
 
 namespace
 {
-void StartSession(const std::string& userName, const std::string& email, const std::string& token,
-                  const std::string& lobbyTicket)
+void StartSession(const std::string& userName, const std::string& email, const AccountSignInAnswer& in)
 {
   Account_SetSession(userName.empty() ? nullptr : userName.c_str(), email.empty() ? nullptr : email.c_str(),
-                     token.c_str(), lobbyTicket.c_str());
+                     in.token.c_str(), in.lobbyTicket.c_str(), in.lobbyTicketSeconds);
 }
 }  // namespace
 
@@ -200,7 +199,7 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
     // The session belongs to the account's name; without one in the reply, to the name signed in with.
     bool byEmail = strchr(name, '@') != nullptr;
     StartSession(in.userName[0] ? in.userName : (byEmail ? "" : name), in.email[0] ? in.email : (byEmail ? name : ""),
-                 in.token, in.lobbyTicket);
+                 in);
     if (statusOut)
       *statusOut = in.status;
     return 1;
@@ -236,7 +235,7 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
       Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
       return -1;
     }
-    StartSession(in.userName, in.email, in.token, in.lobbyTicket);
+    StartSession(in.userName, in.email, in);
     if (statusOut)
       *statusOut = in.status;
     for (auto [out, value] : {std::pair{userNameOut, in.userName}, {emailOut, in.email}, {countryOut, in.country},
@@ -321,7 +320,11 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
   {
     if (answer.reply.size() > 2)
-      StartSession(userName, email ? email : "", answer.reply.substr(2), std::string());
+    {
+      AccountSignInAnswer registered;  // a registration's session carries no ticket
+      registered.token = answer.reply.substr(2);
+      StartSession(userName, email ? email : "", registered);
+    }
     if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
       Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
                                    pictureSource, mwin, showPopups);

@@ -88,11 +88,16 @@ char Account_IsPasswordCorrect(const char* password, const char* hashText);
 // ---- Session -------------------------------------------------------------------------------------
 // Keeps the token for the account's name and e-mail (either may be null); a bad token is refused. The
 // lobby ticket the service signed with it (null or empty: none) is kept with it, in memory only.
-bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket = nullptr);
-// The lobby ticket of this run's session of that name or e-mail (never renews; empty when none).
+// lobbyTicketSeconds: how long the service says the ticket is good for (0: it says nothing, and the
+// ticket is kept for the run); the ticket is renewed when half of that has gone by.
+bool Account_SetSession(const char* userName, const char* email, const char* token, const char* lobbyTicket = nullptr,
+                        int lobbyTicketSeconds = 0);
+// The lobby ticket of this run's session of that name or e-mail while it is fresh (never renews; empty
+// when none, or when it is due for renewal).
 std::string Account_GetLobbyTicket(const char* nameOrEmail);
-// The lobby ticket of the account's session, renewing the session for one when this run's has none (a
-// later start, or a registration's session): blocks for the requests; empty when none can be had.
+// The lobby ticket of the account's session, renewing the session for one when this run's has none or
+// an old one (a later start, a registration's session, a ticket past half its life): blocks for the
+// requests; empty when none can be had.
 std::string Account_ObtainLobbyTicket(const char* userName);
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
 // ACCOUNT_LOBBY_TICKET_MAX bytes. Anything else is not kept.
@@ -114,6 +119,9 @@ void Account_EndSession(const char* nameOrEmail);
 std::string Account_GetRenewalToken(const char* userName);
 // Hands back a saved renewal; file is where it is saved. A bad token is refused.
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file);
+// Saves a renewal token to path (".acs": one encrypted piece, readable by the player only); false when
+// it could not be written. The service replaces the token at each renewal, which saves the new one.
+bool Account_SaveRenewalFile(const char* path, const std::string& token);
 // Forgets the renewal and asks the service to revoke it ("ac=15"; Disconnect).
 void Account_RevokeRenewal(const char* userName);
 
@@ -211,6 +219,7 @@ struct AccountSignInAnswer
   std::string token;
   char userName[20] = "", email[ACCOUNT_EMAIL_MAX] = "", country[3] = "", avatarExt[5] = "";
   std::string lobbyTicket;  // empty: the service signed none (or sent one that is not a ticket)
+  int lobbyTicketSeconds = 0;  // how long it is good for (0: the service does not say)
 };
 // A sign-in's answer: "Y <status digit> <session token>" and, after a blank, the account data as JSON
 // ({"un","em","cc","ave","lobby_ticket"}, each optional, texts cut to their fields; a malformed ticket

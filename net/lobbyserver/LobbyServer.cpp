@@ -583,8 +583,12 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   m_tables[r.tableId] = &player;
   room->players.push_back(&player);
   ++m_numPlayers;
-  Logf("Login %u '%s' (user %u, %s) from %s:%u in room '%s' (%s): %zu in the room, %d in all.", unsigned(r.tableId),
-       name.c_str(), unsigned(r.userId), r.country.c_str(), c.ip.c_str(), unsigned(c.port), room->name.c_str(),
+  // Who logged in: the account the ticket names (every account player sends the same user id); without
+  // tickets, the user id the login claims.
+  const std::string who = m_settings.ticketsRequired ? "account " + std::to_string(player.accountId)
+                                                     : "user " + std::to_string(r.userId);
+  Logf("Login %u '%s' (%s, %s) from %s:%u in room '%s' (%s): %zu in the room, %d in all.", unsigned(r.tableId),
+       name.c_str(), who.c_str(), r.country.c_str(), c.ip.c_str(), unsigned(c.port), room->name.c_str(),
        GameTypeName(room->gameType), room->players.size(), m_numPlayers);
 
   KRsLoginAcceptedMsg accepted;

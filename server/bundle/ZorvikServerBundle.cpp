@@ -211,14 +211,20 @@ bool EnsureTicketKey(const std::string& path)
   for (size_t i = 0; i < kKeyBytes; i++)
     std::snprintf(text + 2 * i, 3, "%02x", key[i]);
   text[2 * kKeyBytes] = '\n';
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  const bool written = fd >= 0 && write(fd, text, 2 * kKeyBytes + 1) == ssize_t(2 * kKeyBytes + 1) && fsync(fd) == 0;
+  // Written whole to a file of its own, then renamed into place: a crash half-way leaves no empty key
+  // that every later start would refuse.
+  std::string temporary = path + ".new-XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
+  const bool written = fd >= 0 && write(fd, text, 2 * kKeyBytes + 1) == ssize_t(2 * kKeyBytes + 1) && fsync(fd) == 0 &&
+                       rename(temporary.c_str(), path.c_str()) == 0;
+  const int error = errno;
   if (fd >= 0)
     close(fd);
   if (!written)
   {
-    Log("cannot write the ticket key %s: %s", path.c_str(), std::strerror(errno));
-    unlink(path.c_str());
+    Log("cannot write the ticket key %s: %s", path.c_str(), std::strerror(error));
+    if (fd >= 0)
+      unlink(temporary.c_str());
     return false;
   }
   Log("made the lobby tickets' key %s", path.c_str());

@@ -2,9 +2,11 @@
 #include "WebServiceCore.h"
 
 #include "EngAccountRules.h"
+#include "LobbyTicket.h"
 #include "WebCodec.h"
 
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include <arpa/inet.h>
 
@@ -203,6 +205,8 @@ int64_t WebServiceNow()
 WebServiceCore::WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOptions options)
     : m_store(std::move(store)), m_options(std::move(options))
 {
+  if (sodium_init() < 0)
+    throw StoreError("libsodium cannot start");
 }
 
 WebServiceCore::~WebServiceCore() { LogRefusals(Now(), true); }
@@ -219,20 +223,37 @@ void WebServiceCore::SetReportReply(const std::string& text)
   m_options.reportReply = text;
 }
 
-std::string WebServiceCore::PasswordKey(const std::string& digest, const std::string& salt, int iterations) const
+// ---- Passwords ---------------------------------------------------------------------------------
+// New and changed passwords are Argon2id (libsodium), in its text form "$argon2id$v=19$m=..,t=..,p=1$
+// salt$key", which carries its own cost and salt. Accounts of an older service hold PBKDF2-HMAC-SHA256
+// (salt, key and iterations of their own); they still sign in, and are stored again as Argon2id then.
+void WebServiceCore::SetPasswordOf(StoredAccount* a, const std::string& digest) const
 {
-  return webcodec::Pbkdf2(digest, salt, iterations);
+  char text[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(text, digest.data(), digest.size(), m_options.passwordPasses, m_options.passwordMemoryBytes) != 0)
+    throw StoreBusy("no memory for a password's digest");  // answered as busy: the sign-up may try again
+  a->passwordHash = text;
+  a->salt.clear();
+  a->passwordKey.clear();
+  a->iterations = 0;
 }
 
-namespace
+bool WebServiceCore::PasswordMatches(const StoredAccount& a, const std::string& digest) const
 {
-void SetPasswordOf(StoredAccount* a, const std::string& digest, int iterations)
-{
-  a->salt = webcodec::RandomBytes(16);
-  a->iterations = iterations;
-  a->passwordKey = webcodec::Pbkdf2(digest, a->salt, iterations);
+  if (!a.passwordHash.empty())
+    return crypto_pwhash_str_verify(a.passwordHash.c_str(), digest.data(), digest.size()) == 0;
+  return !a.salt.empty() && a.iterations > 0 &&
+         webcodec::SameSecret(webcodec::Pbkdf2(digest, a.salt, a.iterations), a.passwordKey);
 }
-}  // namespace
+
+void WebServiceCore::RehashIfOld(StoredAccount* a, const std::string& digest)
+{
+  if (!a->passwordHash.empty() &&
+      crypto_pwhash_str_needs_rehash(a->passwordHash.c_str(), m_options.passwordPasses, m_options.passwordMemoryBytes) == 0)
+    return;
+  SetPasswordOf(a, digest);
+  m_store->UpdateAccount(*a);
+}
 
 bool WebServiceCore::AddAccount(const std::string& name, const std::string& password, const std::string& email,
                                 const std::string& country, int status)
@@ -242,7 +263,7 @@ bool WebServiceCore::AddAccount(const std::string& name, const std::string& pass
   a.email = email;
   a.country = country;
   a.status = status;
-  SetPasswordOf(&a, webcodec::Sha256(password), m_options.passwordIterations);
+  SetPasswordOf(&a, webcodec::Sha256(password));
   return m_store->CreateAccount(&a) == CreateResult::Created;
 }
 
@@ -274,7 +295,7 @@ bool WebServiceCore::SetPassword(const std::string& name, const std::string& pas
   auto a = m_store->FindByName(name);
   if (!a)
     return false;
-  SetPasswordOf(&*a, webcodec::Sha256(password), m_options.passwordIterations);
+  SetPasswordOf(&*a, webcodec::Sha256(password));
   m_store->UpdateAccount(*a);
   m_store->RevokeTokens(a->id, TokenKind::Session);
   m_store->RevokeTokens(a->id, TokenKind::Renewal);
@@ -290,16 +311,39 @@ std::string WebServiceCore::IssueToken(int64_t accountId)
 
 std::string WebServiceCore::Ticket(const StoredAccount& a, int64_t now) const
 {
-  if (m_options.ticketKey.empty())
+  LobbyTicketKey key{};
+  if (m_options.ticketKey.size() != key.size())
     return "";
-  Json o = Json::object();
-  o["id"] = a.id;
-  o["name"] = Utf8(a.name);
-  o["country"] = a.country.size() == 2 ? a.country : "ZZ";
-  o["verified"] = a.status == 1 ? 1 : 0;
-  o["exp"] = now + m_options.ticketSeconds;
-  std::string signedPart = "v1." + webcodec::Base64UrlEncode(Dump(o));
-  return signedPart + "." + webcodec::Base64UrlEncode(webcodec::HmacSha256(m_options.ticketKey, signedPart));
+  std::copy(m_options.ticketKey.begin(), m_options.ticketKey.end(), key.begin());
+  return LobbySignTicket(
+      LobbyTicket{a.id, Utf8(a.name), a.country.size() == 2 ? a.country : "ZZ", a.status == 1, now + m_options.ticketSeconds},
+      key);
+}
+
+void WebServiceCore::AddTicket(const StoredAccount& a, Json* answer) const
+{
+  std::string ticket = Ticket(a, WebServiceNow());
+  if (ticket.empty())
+    return;
+  (*answer)["lobby_ticket"] = ticket;
+  // The game asks for a new one (a renewal) when half of this has gone by.
+  (*answer)["lobby_ticket_seconds"] = m_options.ticketSeconds;
+}
+
+std::string WebServiceCore::RenewSession(const StoredAccount& a, const std::string& renewalToken)
+{
+  // Another account's token is refused without using it up; of two renewals with one token, one wins.
+  auto id = m_store->TokenAccount(renewalToken, TokenKind::Renewal, WebServiceNow());
+  if (!id || *id != a.id || m_store->TakeToken(renewalToken, TokenKind::Renewal, WebServiceNow()) != id)
+    return "X NOTK";
+  // A renewal token is good once: a copy taken from the player's disk or the network stops working at
+  // the player's next start.
+  std::string next = webcodec::RandomText(48);
+  m_store->AddToken(next, a.id, TokenKind::Renewal, WebServiceNow() + m_options.renewalSeconds);
+  Json extra = Json::object();
+  extra["renewal_token"] = next;
+  AddTicket(a, &extra);
+  return "Y " + IssueToken(a.id) + " " + Dump(extra);
 }
 
 // ---- Dispatch ----------------------------------------------------------------------------------
@@ -570,9 +614,7 @@ std::string WebServiceCore::SignedInAnswer(const StoredAccount& a, const std::st
   o["em"] = Utf8(a.email);
   o["cc"] = Utf8(a.country);
   o["ave"] = Utf8(a.avatarExt);
-  std::string ticket = Ticket(a, Now());
-  if (!ticket.empty())
-    o["lobby_ticket"] = ticket;
+  AddTicket(a, &o);
   return "Y " + std::to_string(a.status) + " " + token + " " + Dump(o);
 }
 
@@ -681,22 +723,16 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
     m_store->AddToken(renewal, a->id, TokenKind::Renewal, Now() + m_options.renewalSeconds);
     return "Y " + renewal;
   }
-  if (ac == "13" || ac == "15")
+  if (ac == "13")
+    return RenewSession(*a, Get(f, "rt"));
+  if (ac == "15")
   {
     std::string rt = Get(f, "rt");
     auto id = m_store->TokenAccount(rt, TokenKind::Renewal, Now());
     if (!id || *id != a->id)
       return "X NOTK";
-    if (ac == "15")
-    {
-      m_store->RemoveToken(rt);
-      return "Y";
-    }
-    std::string answer = "Y " + IssueToken(a->id);
-    std::string ticket = Ticket(*a, Now());
-    if (!ticket.empty())
-      answer += " " + Dump(Json{{"lobby_ticket", ticket}});
-    return answer;
+    m_store->RemoveToken(rt);
+    return "Y";
   }
   return "X BADD";
 }
@@ -725,7 +761,7 @@ std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const 
     Refused("sign-ins of an account from an address past its failures");
     return "X LIMT";
   }
-  if (a->salt.empty())
+  if (!a->HasPassword())
     return "Y " + std::to_string(a->status) + "P";
   bool known = m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.knownAddressSeconds) > 0;
   int failures = m_store->CountEvents(SenderEvent::SignInFailure, OfAccount(a->id), since);
@@ -735,7 +771,7 @@ std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const 
     *delay = int(std::min<int64_t>(int64_t(250) << steps, m_options.maxSignInDelayMilliseconds));
   }
   auto digest = webcodec::ProofDigest(Get(f, "ph"));
-  if (!digest || !webcodec::SameSecret(PasswordKey(*digest, a->salt, a->iterations), a->passwordKey))
+  if (!digest || !PasswordMatches(*a, *digest))
   {
     m_store->AddEvents(SenderEvent::SignInFailure, {sender, pair, OfAccount(a->id)}, now);
     Refused("sign-ins with a wrong password");
@@ -744,6 +780,7 @@ std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const 
   // A known address is written down once a day at most.
   if (m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.accountDaySeconds) == 0)
     m_store->AddEvents(SenderEvent::SignedIn, {pair}, now);
+  RehashIfOld(&*a, *digest);
   return SignedInAnswer(*a, IssueToken(a->id));
 }
 
@@ -794,7 +831,7 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f, cons
     auto digest = webcodec::ProofDigest(Get(f, "ph"));
     if (!digest)
       return "X PWBD";
-    SetPasswordOf(&a, *digest, m_options.passwordIterations);
+    SetPasswordOf(&a, *digest);
   }
   CreateResult made;
   try

@@ -21,6 +21,8 @@
 
 #include "WebStore.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -82,10 +84,18 @@ struct WebServiceOptions
   std::string reportReply = "Y";
   // 32 bytes; empty: sign-in answers carry no lobby ticket.
   std::string ticketKey;
-  int passwordIterations = 20000;
+  // The Argon2id cost of new and changed passwords (libsodium's crypto_pwhash): passes over its memory,
+  // and the memory in bytes. Two passes over 19 MiB is the usual choice for a server that answers
+  // many sign-ins: each costs a guesser of a stolen store as much memory as it costs us, while 19 MiB
+  // for each sign-in under way keeps a burst of them within a small server's memory.
+  unsigned long long passwordPasses = 2;
+  size_t passwordMemoryBytes = 19 * 1024 * 1024;
   int64_t sessionSeconds = 7 * 24 * 3600;
   int64_t renewalSeconds = 180 * 24 * 3600;
-  int64_t ticketSeconds = 12 * 3600;
+  // A lobby ticket is good for minutes: the game gets a new one with its session (the renewal) before
+  // each lobby login, and an account whose sign-ins were ended gets none, so no ticket of it outlives
+  // this (and the lobby's allowance for clocks that differ).
+  int64_t ticketSeconds = 10 * 60;
   // What one sender may cost, counted in the store (a restart and every process of one store keep the
   // counts). A sender is an address, an IPv6 address by its /64. Failed sign-ins within the window:
   // from one address (any names) and at one account from one address they refuse ("X LIMT") the rest
@@ -141,13 +151,21 @@ public:
   bool SetPassword(const std::string& name, const std::string& password);
   // A new session token for the account.
   std::string IssueToken(int64_t accountId);
-  // The stored form of a password proof's digest.
-  std::string PasswordKey(const std::string& digest, const std::string& salt, int iterations) const;
-  // The lobby ticket of the account at now (empty without a key).
+  // The lobby ticket of the account at now (empty without a key): LobbySignTicket's, which the lobby
+  // server checks with the same code.
   std::string Ticket(const StoredAccount& account, int64_t now) const;
   // The service's upkeep, due at most every so often (Handle calls it): expired tokens and old counts
   // removed, the refusals since the last summary logged in one line.
   void Tend();
+
+  // ---- Passwords (the game's password proof's digest, stored as Argon2id) ----
+  // The account's password becomes digest (Argon2id at the options' cost; the PBKDF2 fields cleared).
+  void SetPasswordOf(StoredAccount* account, const std::string& digest) const;
+  // Whether digest is the account's password, in either stored form.
+  bool PasswordMatches(const StoredAccount& account, const std::string& digest) const;
+  // After a good sign-in: an account stored in PBKDF2, or in Argon2id of another cost, is stored again
+  // at the options' cost.
+  void RehashIfOld(StoredAccount* account, const std::string& digest);
 
 private:
   std::string Accounts(const std::string& form, const std::string& address, std::string* decoded, int* delay);
@@ -160,6 +178,11 @@ private:
   WebReply ScoresList(const std::string& query);
   std::string ScoresSubmit(const std::string& body, std::string* decoded);
   std::string SignedInAnswer(const StoredAccount& a, const std::string& token);
+  // A new session (and its lobby ticket) for the holder of a renewal token, which is used up: a new
+  // one replaces it ("ac=13").
+  std::string RenewSession(const StoredAccount& a, const std::string& renewalToken);
+  // The lobby ticket and its lifetime, added to a sign-in's or renewal's answer (nothing without a key).
+  void AddTicket(const StoredAccount& a, nlohmann::ordered_json* answer) const;
   std::optional<StoredAccount> Find(const std::map<std::string, std::string>& f);
   // The account of name (or e-mail) when token is its session.
   std::optional<StoredAccount> Signed(const std::string& token, const std::string& nameOrEmail);

@@ -7,7 +7,8 @@
 // store brings an older schema up to date step by step in one transaction, and refuses a newer one.
 //
 // Every statement is parameterised: no outside text is ever part of the SQL. Tokens are kept as their
-// SHA-256 digests, passwords as PBKDF2 digests of the game's password proof with a salt of their own.
+// SHA-256 digests, passwords as Argon2id digests of the game's password proof (older accounts: PBKDF2,
+// replaced at their next good sign-in).
 //
 // Failures throw: StoreBusy when the database is locked or unreachable for now (the service answers
 // that its database is down), StoreError for anything else (a damaged file, a schema from a newer
@@ -37,9 +38,14 @@ struct StoredAccount
   std::string name, email, country = "GB", extraId, avatarExt;
   int status = 0;        // 0 not yet activated, 1 activated (the game's status digit)
   bool renamed = false;  // one rename per account
-  std::string salt;      // empty for an account made through a provider (no password)
+  // The password: Argon2id in libsodium's text form (its parameters and salt in it); else, in an
+  // account of an older service, PBKDF2-HMAC-SHA256 (salt, key, iterations). All empty for an account
+  // made through a provider (no password).
+  std::string passwordHash;
+  std::string salt;
   std::string passwordKey;
   int iterations = 0;
+  bool HasPassword() const { return !passwordHash.empty() || !salt.empty(); }
 };
 
 enum class TokenKind
@@ -117,6 +123,9 @@ public:
   // The account of a token that has not expired at now.
   virtual std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) = 0;
   virtual void RemoveToken(const std::string& token) = 0;
+  // Removes the token and gives its account, in one step, when it is of the kind and has not expired at
+  // now: of two requests with one token, one gets the account and the other nullopt.
+  virtual std::optional<int64_t> TakeToken(const std::string& token, TokenKind kind, int64_t now) = 0;
   // Every token of the kind of the account.
   virtual void RevokeTokens(int64_t accountId, TokenKind kind) = 0;
   // Removes every token expired at now.
@@ -161,5 +170,13 @@ public:
 // a text for the log) when it cannot be opened or brought up to date.
 std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::string& dataFolder);
 
+// Puts a backup (--backup's file) in place of the SQLite store named by spec and dataFolder, with the
+// service stopped: the backup is copied beside the store and checked whole (integrity_check) before it
+// replaces it; the old store and its write-ahead log are kept beside it (".before-restore"), never
+// replayed into the copy. The restored store is then opened once (brought up to date). Throws
+// StoreError, with nothing changed, for a running service, a damaged or foreign file, or a PostgreSQL
+// store (restored with pg_restore). Returns what it did, for the log.
+std::string RestoreWebStore(const std::string& spec, const std::string& dataFolder, const std::string& backup);
+
 // The store's schema version this service writes.
-constexpr int WEB_STORE_SCHEMA_VERSION = 2;
+constexpr int WEB_STORE_SCHEMA_VERSION = 3;

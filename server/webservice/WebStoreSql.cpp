@@ -3,13 +3,19 @@
 
 #include "WebCodec.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <random>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace
 {
+// Connections of one service process to a PostgreSQL store.
+constexpr int kPostgresConnections = 4;
+
 int64_t Number(const std::optional<std::string>& cell)
 {
   return cell ? strtoll(cell->c_str(), nullptr, 10) : 0;
@@ -72,6 +78,7 @@ const Column<A> kAccountColumns[] = {
     {"country", &A::country}, {"extra_id", &A::extraId}, {"avatar_ext", &A::avatarExt},
     {"status", &A::status},   {"renamed", &A::renamed},  {"salt", &A::salt, true},
     {"password_key", &A::passwordKey, true},              {"iterations", &A::iterations},
+    {"password_hash", &A::passwordHash},
 };
 
 using S = StoredScore;
@@ -146,6 +153,11 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "(SELECT 1 FROM accounts o WHERE lower(o.name) = lower(accounts.name) AND o.id < accounts.id)",
         "CREATE UNIQUE INDEX accounts_name_folded ON accounts (lower(name))",
     },
+    // Passwords in Argon2id (libsodium's text form); the PBKDF2 columns stay for accounts not signed
+    // in since.
+    {
+        "ALTER TABLE accounts ADD COLUMN password_hash TEXT NOT NULL DEFAULT ''",
+    },
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
@@ -156,8 +168,88 @@ std::string Replace(std::string text, const std::string& what, const std::string
 }
 }  // namespace
 
+// ---- Connections and transactions ----------------------------------------------------------------
+namespace
+{
+// How long an operation waits for a free connection before it is answered as busy: longer than a
+// statement may run (the PostgreSQL connection's statement_timeout), so that only a store whose every
+// connection is stuck gets that answer.
+constexpr auto kConnectionWait = std::chrono::seconds(8);
+// A transaction the database refused for a concurrent one runs again this often at most, after a wait
+// of a few milliseconds that grows with each attempt and is drawn at random, so that the two
+// transactions that met do not meet again.
+constexpr int kTransactionAttempts = 5;
+constexpr int kRetryWaitMilliseconds = 8;
+
+// The connection each thread holds, by pool (a thread holds at most one of a pool).
+thread_local std::vector<std::pair<const SqlConnectionPool*, SqlConnection*>> t_held;
+
+void WaitBeforeRetry(int attempt)
+{
+  thread_local std::minstd_rand random(std::random_device{}());
+  const int most = kRetryWaitMilliseconds * attempt;
+  std::this_thread::sleep_for(std::chrono::milliseconds(most / 2 + int(random() % unsigned(most))));
+}
+}  // namespace
+
+void SqlConnectionPool::Add(std::unique_ptr<SqlConnection> connection)
+{
+  m_free.push_back(connection.get());
+  m_all.push_back(std::move(connection));
+}
+
+void SqlConnectionPool::lock()
+{
+  std::unique_lock<std::mutex> hold(m_mutex);
+  if (!m_returned.wait_for(hold, kConnectionWait, [this] { return !m_free.empty(); }))
+    throw StoreBusy("every connection to the database is busy");
+  t_held.emplace_back(this, m_free.back());
+  m_free.pop_back();
+}
+
+void SqlConnectionPool::unlock()
+{
+  for (auto it = t_held.begin(); it != t_held.end(); ++it)
+    if (it->first == this)
+    {
+      {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_free.push_back(it->second);
+      }
+      t_held.erase(it);
+      m_returned.notify_one();
+      return;
+    }
+}
+
+SqlConnection* SqlConnectionPool::Held() const
+{
+  for (const auto& [pool, connection] : t_held)
+    if (pool == this)
+      return connection;
+  return nullptr;
+}
+
 template <typename F>
 auto SqlWebStore::Transaction(F work)
+{
+  for (int attempt = 1;; attempt++)
+  {
+    try
+    {
+      return TransactionOnce(work);
+    }
+    catch (const StoreRetry&)
+    {
+      if (attempt >= kTransactionAttempts)
+        throw;
+    }
+    WaitBeforeRetry(attempt);
+  }
+}
+
+template <typename F>
+auto SqlWebStore::TransactionOnce(F& work)
 {
   m_db->Begin();
   try
@@ -187,8 +279,10 @@ auto SqlWebStore::Transaction(F work)
   }
 }
 
-SqlWebStore::SqlWebStore(std::unique_ptr<SqlConnection> connection) : m_db(std::move(connection))
+SqlWebStore::SqlWebStore(std::vector<std::unique_ptr<SqlConnection>> connections)
 {
+  for (auto& connection : connections)
+    m_lock.Add(std::move(connection));
   Migrate();
 }
 
@@ -200,7 +294,7 @@ int SqlWebStore::VersionLocked()
 
 void SqlWebStore::Migrate()
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   Transaction([&] {
     m_db->LockSchema();
     m_db->Run("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
@@ -220,13 +314,13 @@ void SqlWebStore::Migrate()
 
 int SqlWebStore::SchemaVersion()
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return VersionLocked();
 }
 
 std::optional<StoredAccount> SqlWebStore::FindWhere(const std::string& column, const SqlParam& value)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   // column is one of this file's own names, never outside text.
   auto rows = m_db->Run("SELECT " + ColumnList(kAccountColumns) + " FROM accounts WHERE " + column + " = ?1", {value});
   if (rows.empty())
@@ -239,7 +333,7 @@ std::optional<StoredAccount> SqlWebStore::FindByName(const std::string& name) { 
 
 bool SqlWebStore::NameTaken(const std::string& name, int64_t exceptId)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return !m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {name, exceptId}).empty();
 }
 
@@ -255,7 +349,7 @@ std::optional<StoredAccount> SqlWebStore::FindByExtraId(const std::string& extra
 
 CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
     if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1)", {a->name}).empty())
       return CreateResult::NameTaken;
@@ -263,9 +357,9 @@ CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
       return CreateResult::EmailTaken;
     auto rows = m_db->Run(
         "INSERT INTO accounts (name, email, country, extra_id, avatar_ext, status, renamed, salt, password_key, "
-        "iterations, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11) RETURNING id",
+        "iterations, created, password_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) RETURNING id",
         {a->name, a->email, a->country, a->extraId, a->avatarExt, a->status, int(a->renamed), webcodec::Hex(a->salt),
-         webcodec::Hex(a->passwordKey), a->iterations, int64_t(time(nullptr))});
+         webcodec::Hex(a->passwordKey), a->iterations, int64_t(time(nullptr)), a->passwordHash});
     a->id = rows.empty() ? 0 : Number(rows[0][0]);
     return CreateResult::Created;
   });
@@ -273,16 +367,16 @@ CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
 
 void SqlWebStore::UpdateAccount(const StoredAccount& a)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("UPDATE accounts SET email = ?2, country = ?3, extra_id = ?4, status = ?5, salt = ?6, password_key = ?7, "
-            "iterations = ?8 WHERE id = ?1",
+            "iterations = ?8, password_hash = ?9 WHERE id = ?1",
             {a.id, a.email, a.country, a.extraId, a.status, webcodec::Hex(a.salt), webcodec::Hex(a.passwordKey),
-             a.iterations});
+             a.iterations, a.passwordHash});
 }
 
 bool SqlWebStore::Rename(int64_t id, const std::string& newName)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
     if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {newName, id}).empty())
       return false;
@@ -294,13 +388,13 @@ bool SqlWebStore::Rename(int64_t id, const std::string& newName)
 
 void SqlWebStore::AddProduct(int64_t id, const std::string& product)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("INSERT INTO products (account_id, product) VALUES (?1, ?2) ON CONFLICT DO NOTHING", {id, product});
 }
 
 std::vector<std::string> SqlWebStore::Products(int64_t id)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   std::vector<std::string> out;
   for (const SqlRow& r : m_db->Run("SELECT product FROM products WHERE account_id = ?1 ORDER BY product", {id}))
     out.push_back(Text(r[0]));
@@ -309,7 +403,7 @@ std::vector<std::string> SqlWebStore::Products(int64_t id)
 
 void SqlWebStore::AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("INSERT INTO tokens (digest, account_id, kind, expires) VALUES (?1, ?2, ?3, ?4)",
             {TokenDigest(token), accountId, int(kind), expires});
 }
@@ -318,7 +412,7 @@ std::optional<int64_t> SqlWebStore::TokenAccount(const std::string& token, Token
 {
   if (token.empty())
     return std::nullopt;
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   auto rows = m_db->Run("SELECT account_id FROM tokens WHERE digest = ?1 AND kind = ?2 AND expires > ?3",
                         {TokenDigest(token), int(kind), now});
   if (rows.empty())
@@ -328,33 +422,45 @@ std::optional<int64_t> SqlWebStore::TokenAccount(const std::string& token, Token
 
 void SqlWebStore::RemoveToken(const std::string& token)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("DELETE FROM tokens WHERE digest = ?1", {TokenDigest(token)});
+}
+
+std::optional<int64_t> SqlWebStore::TakeToken(const std::string& token, TokenKind kind, int64_t now)
+{
+  if (token.empty())
+    return std::nullopt;
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  auto rows = m_db->Run("DELETE FROM tokens WHERE digest = ?1 AND kind = ?2 AND expires > ?3 RETURNING account_id",
+                        {TokenDigest(token), int(kind), now});
+  if (rows.empty())
+    return std::nullopt;
+  return Number(rows[0][0]);
 }
 
 void SqlWebStore::RevokeTokens(int64_t accountId, TokenKind kind)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("DELETE FROM tokens WHERE account_id = ?1 AND kind = ?2", {accountId, int(kind)});
 }
 
 void SqlWebStore::PurgeTokens(int64_t now)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("DELETE FROM tokens WHERE expires <= ?1", {now});
 }
 
 // ---- Sender events ---------------------------------------------------------------------------------
 int SqlWebStore::CountEvents(SenderEvent kind, const std::string& subject, int64_t since)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return int(Number(m_db->Run("SELECT count(*) FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at > ?3",
                               {int(kind), subject, since})[0][0]));
 }
 
 void SqlWebStore::AddEvents(SenderEvent kind, const std::vector<std::string>& subjects, int64_t at)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   Transaction([&] {
     for (const std::string& subject : subjects)
       m_db->Run("INSERT INTO sender_events (kind, subject, at) VALUES (?1, ?2, ?3)", {int(kind), subject, at});
@@ -363,7 +469,7 @@ void SqlWebStore::AddEvents(SenderEvent kind, const std::vector<std::string>& su
 
 bool SqlWebStore::TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
     auto rows = m_db->Run("SELECT count(*) FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at > ?3",
                           {int(kind), subject, since});
@@ -376,13 +482,13 @@ bool SqlWebStore::TakeEvent(SenderEvent kind, const std::string& subject, int64_
 
 void SqlWebStore::ForgetEvents(SenderEvent kind, int64_t before)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("DELETE FROM sender_events WHERE kind = ?1 AND at <= ?2", {int(kind), before});
 }
 
 void SqlWebStore::SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   Transaction([&] {
     m_db->Run("INSERT INTO avatars (account_id, ext, bytes) VALUES (?1, ?2, ?3) "
               "ON CONFLICT (account_id) DO UPDATE SET ext = excluded.ext, bytes = excluded.bytes",
@@ -393,7 +499,7 @@ void SqlWebStore::SetAvatar(int64_t accountId, const std::string& ext, const std
 
 std::optional<std::string> SqlWebStore::Avatar(const std::string& name, const std::string& ext)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   auto rows = m_db->Run("SELECT v.bytes FROM avatars v JOIN accounts a ON a.id = v.account_id "
                         "WHERE a.name = ?1 AND v.ext = ?2",
                         {name, ext});
@@ -404,7 +510,7 @@ std::optional<std::string> SqlWebStore::Avatar(const std::string& name, const st
 
 bool SqlWebStore::SubmitScore(const StoredScore& s)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
     auto rows = m_db->Run("SELECT " + ColumnList(kScoreValues) +
                               " FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
@@ -425,7 +531,7 @@ bool SqlWebStore::SubmitScore(const StoredScore& s)
 
 std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t fromDay, int first, int count)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   auto rows = m_db->Run("SELECT " + ColumnList(kScoreColumns) +
                             " FROM scores WHERE program = ?1 AND set_id = ?2 AND day >= ?3 "
                             "ORDER BY v1 DESC, v2, v3 DESC, v4 DESC, name LIMIT ?4 OFFSET ?5",
@@ -442,7 +548,7 @@ std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t f
 std::optional<StoredRating> SqlWebStore::Rating(int64_t accountId, const std::string& program, const std::string& room,
                                                 int gameType)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   auto rows = m_db->Run("SELECT " + ColumnList(kRatingColumns) +
                             " FROM ratings WHERE account_id = ?1 AND program = ?2 AND room = ?3 AND game_type = ?4",
                         {accountId, program, room, gameType});
@@ -454,7 +560,7 @@ std::optional<StoredRating> SqlWebStore::Rating(int64_t accountId, const std::st
 void SqlWebStore::SetRating(int64_t accountId, const std::string& program, const std::string& room, int gameType,
                             const StoredRating& r)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("INSERT INTO ratings (account_id, program, room, game_type, level, played, won, lost) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (account_id, program, room, game_type) DO UPDATE SET "
             "level = excluded.level, played = excluded.played, won = excluded.won, lost = excluded.lost",
@@ -463,28 +569,60 @@ void SqlWebStore::SetRating(int64_t accountId, const std::string& program, const
 
 void SqlWebStore::AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("INSERT INTO reports (kind, account_id, body, at) VALUES (?1, ?2, ?3, ?4)", {kind, accountId, text, at});
 }
 
 void SqlWebStore::Backup(const std::string& path)
 {
-  std::lock_guard<std::mutex> hold(m_lock);
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Backup(path);
+}
+
+namespace
+{
+bool IsPostgres(const std::string& spec)
+{
+  return spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0;
+}
+
+// The SQLite file (or ":memory:") that spec names.
+std::string SqlitePath(const std::string& spec, const std::string& dataFolder)
+{
+  if (spec == ":memory:")
+    return spec;
+  if (spec.rfind("sqlite:", 0) == 0)
+    return spec.substr(7);
+  if (spec.empty() || spec == "sqlite")
+    return dataFolder + "/web.sqlite";
+  throw StoreError("unknown store <" + spec + "> (want sqlite, sqlite:PATH or postgresql://...)");
+}
+}  // namespace
+
+std::string RestoreWebStore(const std::string& spec, const std::string& dataFolder, const std::string& backup)
+{
+  if (IsPostgres(spec))
+    throw StoreError("PostgreSQL stores are restored with pg_restore (or psql), not --restore");
+  const std::string path = SqlitePath(spec, dataFolder);
+  if (path == ":memory:")
+    throw StoreError("a store in memory has nothing to restore");
+  std::string done = RestoreSqlite(backup, path);
+  OpenWebStore("sqlite:" + path, dataFolder);
+  return done;
 }
 
 std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::string& dataFolder)
 {
-  if (spec.rfind("postgresql://", 0) == 0 || spec.rfind("postgres://", 0) == 0)
-    return std::make_unique<SqlWebStore>(OpenPostgres(spec));
-  std::string path;
-  if (spec == ":memory:")
-    path = spec;
-  else if (spec.rfind("sqlite:", 0) == 0)
-    path = spec.substr(7);
-  else if (spec.empty() || spec == "sqlite")
-    path = dataFolder + "/web.sqlite";
-  else
-    throw StoreError("unknown store <" + spec + "> (want sqlite, sqlite:PATH or postgresql://...)");
-  return std::make_unique<SqlWebStore>(OpenSqlite(path));
+  if (IsPostgres(spec))
+  {
+    // A few connections: a statement that waits on a lock holds one, the others go on answering.
+    std::vector<std::unique_ptr<SqlConnection>> connections;
+    for (int i = 0; i < kPostgresConnections; i++)
+      connections.push_back(OpenPostgres(spec));
+    return std::make_unique<SqlWebStore>(std::move(connections));
+  }
+  const std::string path = SqlitePath(spec, dataFolder);
+  std::vector<std::unique_ptr<SqlConnection>> connections;
+  connections.push_back(OpenSqlite(path));
+  return std::make_unique<SqlWebStore>(std::move(connections));
 }

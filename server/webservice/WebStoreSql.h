@@ -6,6 +6,7 @@
 
 #include "WebStore.h"
 
+#include <condition_variable>
 #include <mutex>
 
 struct SqlParam
@@ -32,6 +33,12 @@ struct StoreConflict : StoreError
 {
   using StoreError::StoreError;
 };
+// The database refused a transaction for a concurrent one (PostgreSQL's serialisation failure or a
+// deadlock): it was rolled back whole and may run again (Transaction does, a few times).
+struct StoreRetry : StoreBusy
+{
+  using StoreBusy::StoreBusy;
+};
 
 class SqlConnection
 {
@@ -55,16 +62,43 @@ public:
 };
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
+// Puts the SQLite backup in place of the store at path (see RestoreWebStore); what it did, for the log.
+std::string RestoreSqlite(const std::string& backup, const std::string& path);
 std::unique_ptr<SqlConnection> OpenPostgres(const std::string& conninfo);
 
-// The store over one connection; operations run one at a time.
+// The store's connections, each lent to one thread at a time for one operation of the store. It is
+// BasicLockable: an operation holds a connection for its length with
+// std::lock_guard<SqlConnectionPool>, and reaches the one it holds through Held(). A statement that
+// waits (a lock, a slow query) then holds only its own connection, not every request of the process.
+class SqlConnectionPool
+{
+public:
+  // Connections are added before the pool is shared.
+  void Add(std::unique_ptr<SqlConnection> connection);
+  // Waits for a free connection and lends it to the calling thread (one at a time per thread);
+  // StoreBusy when none is free within a few seconds.
+  void lock();
+  void unlock();
+  // The connection lent to the calling thread (null when it holds none).
+  SqlConnection* Held() const;
+  SqlConnection& Any() const { return *m_all.front(); }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_returned;
+  std::vector<std::unique_ptr<SqlConnection>> m_all;
+  std::vector<SqlConnection*> m_free;
+};
+
+// The store over its connections: SQLite's one (its writers take turns in the file anyway), or a few
+// of PostgreSQL, each operation on one of them.
 class SqlWebStore final : public WebStore
 {
 public:
-  // Brings the schema up to date (or throws StoreError).
-  explicit SqlWebStore(std::unique_ptr<SqlConnection> connection);
+  // Brings the schema up to date (or throws StoreError). connections: one or more of one database.
+  explicit SqlWebStore(std::vector<std::unique_ptr<SqlConnection>> connections);
 
-  const char* Engine() const override { return m_db->Engine(); }
+  const char* Engine() const override { return m_lock.Any().Engine(); }
   int SchemaVersion() override;
   std::optional<StoredAccount> FindById(int64_t id) override;
   std::optional<StoredAccount> FindByName(const std::string& name) override;
@@ -79,6 +113,7 @@ public:
   void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) override;
   std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) override;
   void RemoveToken(const std::string& token) override;
+  std::optional<int64_t> TakeToken(const std::string& token, TokenKind kind, int64_t now) override;
   void RevokeTokens(int64_t accountId, TokenKind kind) override;
   void PurgeTokens(int64_t now) override;
   int CountEvents(SenderEvent kind, const std::string& subject, int64_t since) override;
@@ -100,10 +135,18 @@ private:
   std::optional<StoredAccount> FindWhere(const std::string& column, const SqlParam& value);
   int VersionLocked();
   void Migrate();
-  // Runs work inside a transaction, rolled back when it throws.
+  // Runs work inside a transaction, rolled back when it throws; run again (after a short, jittered
+  // wait) when the database refused it for a concurrent one (StoreRetry), a few times at most.
   template <typename F>
   auto Transaction(F work);
+  template <typename F>
+  auto TransactionOnce(F& work);
 
-  std::mutex m_lock;
-  std::unique_ptr<SqlConnection> m_db;
+  // An operation holds a connection: std::lock_guard<SqlConnectionPool> hold(m_lock), then m_db->...
+  mutable SqlConnectionPool m_lock;
+  struct HeldConnection
+  {
+    SqlConnectionPool* pool;
+    SqlConnection* operator->() const { return pool->Held(); }
+  } m_db{&m_lock};
 };

@@ -3,15 +3,74 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr int kBusyMilliseconds = 3000;
+
+bool FileSize(const std::string& path, off_t* size)
+{
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0)
+    return false;
+  *size = st.st_size;
+  return true;
+}
+
+// The first line of a check's answer ("ok" when whole); the text of a failed check for the log.
+std::string CheckAnswer(sqlite3* db, const char* pragma)
+{
+  sqlite3_stmt* statement = nullptr;
+  std::string answer = "?";
+  if (sqlite3_prepare_v2(db, pragma, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+    if (const unsigned char* text = sqlite3_column_text(statement, 0))
+      answer = reinterpret_cast<const char*>(text);
+  if (answer == "?")
+    answer = sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  return answer;
+}
+
+// A lock that every process using the store holds shared for as long as it has it open, and a restore
+// exclusive: a restore under a running service is refused. It is a file of its own beside the store
+// ("web.sqlite.lock", empty): closing a descriptor of the store's own file would drop the locks SQLite
+// holds on it. -1 when the lock is held the other way, or the file cannot be made.
+int LockStoreFile(const std::string& path, int how, std::string* why)
+{
+  const std::string lockPath = path + ".lock";
+  const int fd = open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0)
+  {
+    *why = "cannot open its lock " + lockPath + ": " + strerror(errno);
+    return -1;
+  }
+  if (flock(fd, how | LOCK_NB) != 0)
+  {
+    *why = how == LOCK_EX ? "a service (or another command of it) has it open: stop it first"
+                          : "it is being restored: try again when the restore has ended";
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 class SqliteConnection final : public SqlConnection
 {
 public:
   explicit SqliteConnection(const std::string& path) : m_path(path)
   {
+    // A file that exists and is empty is not a store: a failed copy or restore, or a slip of the
+    // shell. Taken as a new store it would lose every account, and let anyone take their names.
+    off_t size = 0;
+    if (path != ":memory:" && FileSize(path, &size) && size == 0)
+      throw StoreError("SQLite database " + path + " is empty (0 bytes): refusing to start a new store in it; " +
+                       "restore a backup (--restore FILE), or delete it to start a new store");
     // Never creates anything but the file itself; a damaged or foreign file is refused below, untouched.
     int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
@@ -24,15 +83,35 @@ public:
     catch (...)
     {
       sqlite3_close_v2(m_db);
+      if (m_lock >= 0)
+        close(m_lock);
       throw;
     }
   }
-  ~SqliteConnection() override { sqlite3_close_v2(m_db); }
+  ~SqliteConnection() override
+  {
+    sqlite3_close_v2(m_db);
+    if (m_lock >= 0)
+      close(m_lock);
+  }
 
   void Setup(const std::string& path)
   {
     sqlite3_busy_timeout(m_db, kBusyMilliseconds);
     sqlite3_extended_result_codes(m_db, 1);
+    // A file SQLite opened read-only (its mode, its owner, a read-only mount): the service would start
+    // and answer every sign-in as down.
+    if (sqlite3_db_readonly(m_db, "main") == 1)
+      throw StoreError("SQLite database " + path + " cannot be written (its mode or owner, or its folder's): " +
+                       "refusing to serve from it; the service's user must own it with mode 0600");
+    std::string why;
+    if (path != ":memory:" && (m_lock = LockStoreFile(path, LOCK_SH, &why)) < 0)
+      throw StoreError("SQLite database " + path + ": " + why);
+    // A write-ahead log left by a run that ended without closing the store is replayed into the file
+    // now. If the file was replaced since (a backup copied over it), the log's pages are not of this
+    // file, and only the whole check (every index against its table) sees it.
+    off_t walSize = 0;
+    const bool leftLog = path != ":memory:" && FileSize(path + "-wal", &walSize) && walSize > 0;
     // The first statement reads the file's header: a file that is no database fails here.
     if (path != ":memory:")
     {
@@ -42,10 +121,10 @@ public:
     }
     Run("PRAGMA synchronous = NORMAL");
     Run("PRAGMA foreign_keys = ON");
-    auto check = Run("PRAGMA quick_check");
-    if (check.empty() || !check[0][0] || *check[0][0] != "ok")
-      throw StoreError("SQLite database " + path + " is damaged (" + (check.empty() || !check[0][0] ? "?" : *check[0][0]) +
-                       "): refusing to use it; restore a backup");
+    const std::string check = CheckAnswer(m_db, leftLog ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+    if (check != "ok")
+      throw StoreError("SQLite database " + path + " is damaged (" + check +
+                       "): refusing to use it; restore a backup (--restore FILE)");
   }
 
   const char* Engine() const override { return "sqlite"; }
@@ -143,10 +222,123 @@ private:
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  int m_lock = -1;  // LockStoreFile's descriptor
 };
 }  // namespace
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path)
 {
   return std::make_unique<SqliteConnection>(path);
+}
+
+// ---- Restore -------------------------------------------------------------------------------------
+namespace
+{
+// Copies from into a new file to (mode 0600), flushed to the disk.
+void CopyFile(const std::string& from, const std::string& to)
+{
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0)
+    throw StoreError("restore: cannot read " + from + ": " + strerror(errno));
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (out < 0)
+  {
+    const int error = errno;
+    close(in);
+    throw StoreError("restore: cannot make " + to + ": " + strerror(error));
+  }
+  char buffer[65536];
+  ssize_t n = 0;
+  bool ok = true;
+  while (ok && (n = read(in, buffer, sizeof buffer)) > 0)
+    for (ssize_t done = 0; ok && done < n;)
+    {
+      const ssize_t wrote = write(out, buffer + done, size_t(n - done));
+      ok = wrote > 0;
+      done += wrote > 0 ? wrote : 0;
+    }
+  ok = ok && n == 0 && fsync(out) == 0;
+  const int error = errno;
+  close(in);
+  close(out);
+  if (!ok)
+  {
+    unlink(to.c_str());
+    throw StoreError("restore: cannot copy " + from + " to " + to + ": " + strerror(error));
+  }
+}
+
+// Throws unless the file is a whole database of this service's (every page and index checked).
+void CheckWholeStore(const std::string& path, const std::string& shownAs)
+{
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  std::string check = rc == SQLITE_OK ? CheckAnswer(db, "PRAGMA integrity_check") : sqlite3_errstr(rc);
+  const bool ours = check == "ok" && CheckAnswer(db, "SELECT count(*) FROM schema_version") == "1";
+  sqlite3_close(db);
+  if (check != "ok")
+    throw StoreError("restore: " + shownAs + " is not a whole database (" + check + "): nothing was changed");
+  if (!ours)
+    throw StoreError("restore: " + shownAs + " is not a store of this service: nothing was changed");
+}
+
+void SyncFolder(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0)
+  {
+    fsync(fd);
+    close(fd);
+  }
+}
+}  // namespace
+
+std::string RestoreSqlite(const std::string& backup, const std::string& path)
+{
+  struct stat from{}, to{};
+  if (stat(backup.c_str(), &from) != 0 || !S_ISREG(from.st_mode))
+    throw StoreError("restore: " + backup + " is not a file");
+  if (stat(path.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+    throw StoreError("restore: " + backup + " is the store itself");
+  off_t walSize = 0;
+  if (FileSize(backup + "-wal", &walSize))
+    throw StoreError("restore: " + backup + " has a write-ahead log beside it (" + backup +
+                     "-wal): it is a store in use or a copy of one, not a backup; make one with --backup");
+  // The service is stopped: nothing else holds the store while it is replaced.
+  std::string why;
+  const int held = LockStoreFile(path, LOCK_EX, &why);
+  if (held < 0)
+    throw StoreError("restore: the store " + path + ": " + why);
+  const std::string copy = path + ".restoring";
+  const std::string kept = path + ".before-restore", keptLog = path + "-wal.before-restore";
+  try
+  {
+    unlink(copy.c_str());  // a restore that ended half-way
+    CopyFile(backup, copy);
+    CheckWholeStore(copy, backup);
+    // The old store's log goes with it: replayed into the restored file it would write pages of the
+    // old store over it.
+    bool hadLog = FileSize(path + "-wal", &walSize);
+    if (hadLog && rename((path + "-wal").c_str(), keptLog.c_str()) != 0)
+      throw StoreError("restore: cannot set the write-ahead log " + path + "-wal aside: " + strerror(errno));
+    unlink((path + "-shm").c_str());
+    const bool hadStore = stat(path.c_str(), &to) == 0;
+    if (hadStore && rename(path.c_str(), kept.c_str()) != 0)
+      throw StoreError("restore: cannot set the store " + path + " aside: " + strerror(errno));
+    if (rename(copy.c_str(), path.c_str()) != 0)
+      throw StoreError("restore: cannot put the copy in place as " + path + ": " + strerror(errno));
+    SyncFolder(path);
+    close(held);
+    return "restored " + backup + " into " + path +
+           (hadStore ? "; the store it replaced is kept as " + kept : std::string()) +
+           (hadLog ? ", its write-ahead log as " + keptLog : std::string());
+  }
+  catch (...)
+  {
+    unlink(copy.c_str());
+    close(held);
+    throw;
+  }
 }

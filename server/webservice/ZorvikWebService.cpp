@@ -2,14 +2,16 @@
 // for the game's players, over HTTPS (or plain HTTP with a warning).
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
-//                    [--ticket-key FILE] [--backup FILE] [--activate NAME] [--set-password NAME]
+//                    [--ticket-key FILE] [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
-// it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits.
+// it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits;
+// --restore FILE puts such a copy in place of the store, with the service stopped (RestoreWebStore).
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). Prints
 // "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
+#include "LobbyTicket.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
 
@@ -33,6 +35,7 @@ int Usage(const char* why)
   fprintf(stderr,
           "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
           "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--backup FILE]\n"
+          "                        [--restore FILE]\n"
           "                        [--activate NAME] [--set-password NAME]\n");
   return 2;
 }
@@ -58,40 +61,13 @@ bool MakeFolders(const std::string& path)
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The key's 32 bytes; empty (after a log line) when the file is missing, open to others or malformed.
-std::string ReadTicketKey(const std::string& path)
-{
-  struct stat st{};
-  if (stat(path.c_str(), &st) != 0)
-  {
-    fprintf(stderr, "ZorvikWebService: cannot read the ticket key %s: %s\n", path.c_str(), strerror(errno));
-    return "";
-  }
-  if (st.st_mode & 077)
-  {
-    fprintf(stderr, "ZorvikWebService: the ticket key %s may be read by others (mode %03o): make it 0600\n",
-            path.c_str(), unsigned(st.st_mode & 0777));
-    return "";
-  }
-  std::ifstream in(path);
-  std::string text;
-  std::getline(in, text);
-  while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
-    text.pop_back();
-  auto key = text.size() == 64 ? webcodec::FromHex(text) : std::nullopt;
-  if (!key)
-  {
-    fprintf(stderr, "ZorvikWebService: the ticket key %s is not 64 hexadecimal characters\n", path.c_str());
-    return "";
-  }
-  return *key;
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
   umask(077);  // the store, its log and backups are the operator's alone
-  std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, activate, newPassword;
+  std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate,
+      newPassword;
   int port = 8080;
   for (int i = 1; i < argc; i++)
   {
@@ -121,6 +97,8 @@ int main(int argc, char** argv)
       ticketKeyFile = value;
     else if (option == "--backup")
       backup = value;
+    else if (option == "--restore")
+      restore = value;
     else if (option == "--activate")
       activate = value;
     else if (option == "--set-password")
@@ -149,11 +127,16 @@ int main(int argc, char** argv)
   std::unique_ptr<WebStore> opened;
   try
   {
+    if (!restore.empty())
+    {
+      fprintf(stderr, "ZorvikWebService: %s\n", RestoreWebStore(store, data, restore).c_str());
+      return 0;
+    }
     opened = OpenWebStore(store, data);
   }
   catch (const StoreError& e)
   {
-    fprintf(stderr, "ZorvikWebService: cannot use the store: %s\n", e.what());
+    fprintf(stderr, "ZorvikWebService: %s%s\n", restore.empty() ? "cannot use the store: " : "", e.what());
     return 1;
   }
   fprintf(stderr, "ZorvikWebService: store %s, schema version %d\n", opened->Engine(), opened->SchemaVersion());
@@ -207,9 +190,15 @@ int main(int argc, char** argv)
   }
   if (!ticketKeyFile.empty())
   {
-    options.ticketKey = ReadTicketKey(ticketKeyFile);
-    if (options.ticketKey.empty())
+    // The lobby server's reader: the file itself (no link followed), of the service's user alone.
+    LobbyTicketKey key{};
+    std::string why;
+    if (!LobbyReadTicketKey(ticketKeyFile.c_str(), &key, &why))
+    {
+      fprintf(stderr, "ZorvikWebService: cannot use the ticket key %s: %s\n", ticketKeyFile.c_str(), why.c_str());
       return 1;
+    }
+    options.ticketKey.assign(key.begin(), key.end());
   }
   else
     fprintf(stderr, "ZorvikWebService: no --ticket-key: sign-in answers carry no lobby ticket\n");

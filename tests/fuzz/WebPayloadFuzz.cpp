@@ -29,7 +29,8 @@ struct Fixture
   Fixture()
   {
     WebServiceOptions options;
-    options.passwordIterations = 1;
+    options.passwordPasses = 1;
+    options.passwordMemoryBytes = 8192;
     options.sessionSeconds = int64_t(1) << 50;  // outlives the clock's days
     options.clock = [this] { return now; };
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);

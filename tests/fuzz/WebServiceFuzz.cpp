@@ -16,14 +16,15 @@ struct Fixture
   Fixture()
   {
     WebServiceOptions options;
-    options.passwordIterations = 1;
+    options.passwordPasses = 1;
+    options.passwordMemoryBytes = 8192;
     options.ticketKey = std::string(32, 'k');
     options.failuresPerAccountAddress = 1 << 30;
     options.failuresPerAddress = 1 << 30;
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     auto bob = core->Store().FindByName("Bob");
-    key = bob->passwordKey;
+    key = bob->passwordHash;
     token = core->IssueToken(bob->id);
   }
   std::unique_ptr<WebServiceCore> core;

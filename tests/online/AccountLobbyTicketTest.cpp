@@ -1,8 +1,12 @@
-// The lobby ticket of a run that did not sign in: a registration's session carries none, and a later
-// start has only the saved renewal; Account_ObtainLobbyTicket renews the session for one.
+// The lobby ticket on the game's side: a run that did not sign in (a registration's session carries
+// none, and a later start has only the saved renewal) and a ticket past half its life renew the session.
 #include "AccountWeb.h"
 
 #include "CurlInterface.h"
+#include "EngEncryption.h"
+#include "EngFile.h"
+#include "EngMain.h"
+#include "TestSupport.h"
 #include "TestWebService.h"
 #include "WebService.h"
 
@@ -10,6 +14,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -69,5 +74,62 @@ TEST(AccountLobbyTicket, ARunWithoutASignInRenewsItsSessionForTheTicket)
   EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), "");
   EXPECT_EQ(Account_ObtainLobbyTicket(""), "");
   Account_EndSession(nullptr);
+}
+
+double g_now = 1000;
+double FakeNow() { return g_now; }
+void FakeSleep(unsigned ms) { g_now += ms / 1000.0; }
+
+// A ticket lives minutes: one past half its life is renewed before a lobby login, so a game that stays
+// on for hours still gets in. Each renewal brings a new renewal token, which replaces the saved one.
+TEST(AccountLobbyTicket, AnOldTicketIsRenewedAndTheNewRenewalIsSaved)
+{
+  CurlInterface_InitCurl();
+  Account_EndSession(nullptr);
+  const EngClockSource fake{&FakeNow, &FakeSleep};
+  EngMainSetClockSource(&fake);
+  const std::string first(ACCOUNT_TOKEN_LENGTH, 'a'), second(ACCOUNT_TOKEN_LENGTH, 'b');
+  TestWebService service;
+  std::mutex lock;
+  std::vector<std::string> offered;  // the renewal tokens the game offered, in order
+  int renewals = 0;
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    std::lock_guard<std::mutex> hold(lock);
+    TestHttpReply reply;
+    reply.body = "X BADD";
+    if (form.count("ac") && form.at("ac") == "13")
+    {
+      offered.push_back(form.count("rt") ? form.at("rt") : "");
+      ++renewals;
+      const std::string next(ACCOUNT_TOKEN_LENGTH, char('k' + renewals));
+      reply.body = "Y " + std::string(ACCOUNT_TOKEN_LENGTH, char('S' + renewals)) + " {\"renewal_token\":\"" + next +
+                   "\",\"lobby_ticket\":\"" + kTicket + std::to_string(renewals) +
+                   "\",\"lobby_ticket_seconds\":600}";
+    }
+    return reply;
+  });
+  EngEncryptionInit("TicketTests");
+  const std::string file = TestMakeTempDir("AccountTicket") + "/Ann.acs";
+  ASSERT_TRUE(Account_SaveRenewalFile(file.c_str(), first));
+  ASSERT_TRUE(Account_SetRenewal("Ann", "", first.c_str(), file.c_str()));
+
+  EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket + "1");
+  g_now += 299;  // within half its life: kept
+  EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket + "1");
+  EXPECT_EQ(renewals, 1);
+  g_now += 2;  // past it: renewed, with the renewal token the last renewal gave
+  EXPECT_EQ(Account_GetLobbyTicket("Ann"), "");
+  EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket + "2");
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0], first);
+  EXPECT_EQ(offered[1], std::string(ACCOUNT_TOKEN_LENGTH, 'l'));
+  // The saved sign-in is the newest token: the next start offers one that works.
+  char block[ACCOUNT_TOKEN_LENGTH + 1] = {};
+  ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(file.c_str(), block, sizeof block));
+  EXPECT_EQ(std::string(block), std::string(ACCOUNT_TOKEN_LENGTH, 'm'));
+  EngMainSetClockSource(nullptr);
+  Account_EndSession(nullptr);
+  EngFileDeleteIfExists(file.c_str(), 0);
 }
 }  // namespace

@@ -228,18 +228,25 @@ TEST(WebServiceProgram, RefusesWhatItCannotUse)
   EXPECT_EQ(damaged.Wait(), 1);
   EXPECT_NE(TestReadFile(damaged.log).find("cannot use the store"), std::string::npos) << TestReadFile(damaged.log);
   EXPECT_EQ(TestReadFile(dir + "/data/web.sqlite"), garbage);
+  // An empty one (a failed copy): refused, not taken as a new store.
+  mkdir((dir + "/empty").c_str(), 0700);
+  TestWriteFile(dir + "/empty/web.sqlite", "");
+  Program empty({"--port", "0", "--data", dir + "/empty"}, dir + "/empty.log");
+  EXPECT_EQ(empty.Wait(), 1);
+  EXPECT_NE(TestReadFile(empty.log).find("is empty"), std::string::npos) << TestReadFile(empty.log);
+  EXPECT_EQ(TestReadFile(dir + "/empty/web.sqlite"), "");
 
   // A ticket key others may read, and one that is not a key.
   TestWriteFile(dir + "/open.key", std::string(64, 'b'));
   chmod((dir + "/open.key").c_str(), 0644);
   Program open({"--port", "0", "--data", dir + "/d2", "--ticket-key", dir + "/open.key"}, dir + "/open.log");
   EXPECT_EQ(open.Wait(), 1);
-  EXPECT_NE(TestReadFile(open.log).find("may be read by others"), std::string::npos) << TestReadFile(open.log);
+  EXPECT_NE(TestReadFile(open.log).find("chmod 600 " + dir + "/open.key"), std::string::npos) << TestReadFile(open.log);
   TestWriteFile(dir + "/short.key", "abc");
   chmod((dir + "/short.key").c_str(), 0600);
   Program bad({"--port", "0", "--data", dir + "/d2", "--ticket-key", dir + "/short.key"}, dir + "/short.log");
   EXPECT_EQ(bad.Wait(), 1);
-  EXPECT_NE(TestReadFile(bad.log).find("not 64 hexadecimal"), std::string::npos);
+  EXPECT_NE(TestReadFile(bad.log).find("64 hex characters"), std::string::npos) << TestReadFile(bad.log);
   Program unknown({"--frobnicate", "1"}, dir + "/unknown.log");
   EXPECT_EQ(unknown.Wait(), 2);
 }

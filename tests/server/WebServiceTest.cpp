@@ -5,6 +5,7 @@
 #include "EngCompression.h"
 #include "EngMemory.h"
 #include "TestPostgres.h"
+#include "LobbyTicket.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
 #include "WebService.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -35,9 +37,16 @@ std::string Proof(const std::string& password)
 
 struct Service : ::testing::Test
 {
+  LobbyTicketKey LobbyKey() const
+  {
+    LobbyTicketKey key{};
+    std::copy(options.ticketKey.begin(), options.ticketKey.end(), key.begin());
+    return key;
+  }
   Service()
   {
-    options.passwordIterations = 50;
+    options.passwordPasses = 1;  // the tests sign in often; the stored form is the same
+    options.passwordMemoryBytes = 8192;
     options.ticketKey = std::string(32, '\x5a');
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "DE", 1);
@@ -95,6 +104,7 @@ TEST(WebServiceCodec, ScriptTableAndEncodingsMatchTheGame)
   EXPECT_FALSE(webcodec::DecodePayload("VTZ_B_PLUMB_47", "AAAA", 100));
 }
 
+// The ticket is what the lobby server reads: checked here with the lobby's own code and key.
 TEST_F(Service, SignInCarriesTheLobbyTicket)
 {
   int64_t before = WebServiceNow();
@@ -105,42 +115,102 @@ TEST_F(Service, SignInCarriesTheLobbyTicket)
   EXPECT_EQ(fields["un"], "Bob");
   EXPECT_EQ(fields.begin().key(), "un");  // the existing fields first, as they were
   ASSERT_TRUE(fields.contains("lobby_ticket"));
+  EXPECT_EQ(fields["lobby_ticket_seconds"], options.ticketSeconds);
   std::string ticket = fields["lobby_ticket"];
-  EXPECT_LE(ticket.size(), 400u);
-  size_t a = ticket.find('.'), b = ticket.rfind('.');
-  ASSERT_EQ(ticket.substr(0, a), "v1");
-  ASSERT_NE(a, b);
-  std::string payload = ticket.substr(a + 1, b - a - 1), mac = ticket.substr(b + 1);
-  EXPECT_EQ(mac, webcodec::Base64UrlEncode(webcodec::HmacSha256(options.ticketKey, ticket.substr(0, b))));
-  // base64url without padding: back to the standard alphabet to read it.
-  std::string standard = payload;
-  for (char& c : standard)
-    c = c == '-' ? '+' : c == '_' ? '/' : c;
-  while (standard.size() % 4)
-    standard += '=';
-  auto json = webcodec::Base64Decode(standard);
-  ASSERT_TRUE(json);
-  nlohmann::json claims = nlohmann::json::parse(*json, nullptr, false);
-  EXPECT_EQ(claims["id"], core->Store().FindByName("Bob")->id);
-  EXPECT_EQ(claims["name"], "Bob");
-  EXPECT_EQ(claims["country"], "DE");
-  EXPECT_EQ(claims["verified"], 1);
-  int64_t exp = claims["exp"];
-  EXPECT_GE(exp, before + 12 * 3600);
-  EXPECT_LE(exp, WebServiceNow() + 12 * 3600);
+  LobbyTicket claims;
+  ASSERT_EQ(LobbyVerifyTicket(ticket, LobbyKey(), WebServiceNow(), &claims), LobbyTicketCheck::Ok);
+  EXPECT_EQ(claims.id, core->Store().FindByName("Bob")->id);
+  EXPECT_EQ(claims.name, "Bob");
+  EXPECT_EQ(claims.country, "DE");
+  EXPECT_TRUE(claims.verified);
+  EXPECT_GE(claims.expiry, before + options.ticketSeconds);
+  EXPECT_LE(claims.expiry, WebServiceNow() + options.ticketSeconds);
+  EXPECT_LE(options.ticketSeconds, 15 * 60);  // minutes, not hours
 
-  // A renewal answers with a ticket too; a service without a key with none.
-  std::string token = answer.substr(4, 48);
-  std::string renewal = Form("ac=14&un=" + GameBase64("Bob") + "&tk=" + token);
-  ASSERT_EQ(renewal.size(), 50u) << renewal;
-  std::string renewed = Form("ac=13&un=" + GameBase64("Bob") + "&rt=" + renewal.substr(2));
-  EXPECT_NE(AnswerJson(renewed).value("lobby_ticket", ""), "") << renewed;
-  WebServiceCore plain(OpenWebStore(":memory:", ""), WebServiceOptions{});
+  // A service without a key signs none.
+  WebServiceOptions noKey = options;
+  noKey.ticketKey.clear();
+  WebServiceCore plain(OpenWebStore(":memory:", ""), noKey);
   plain.AddAccount("Ann", "pw", "", "GB", 0);
   std::string form = "ac=2&un=" + GameBase64("Ann") + "&ph=" + Proof("pw");
   std::string old = plain.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "1.2.3.4"}).body;
   EXPECT_FALSE(AnswerJson(old).contains("lobby_ticket")) << old;
   EXPECT_EQ(old.compare(0, 4, "Y 0 "), 0);
+}
+
+// A renewal token is good once: each renewal hands a new one with the new session and ticket. Ending
+// the account's sign-ins (--set-password) ends its sessions and renewals, so no new ticket can be had,
+// and the lobby refuses the last one within minutes.
+TEST_F(Service, RenewalsRotateAndTicketsEndWithTheSignIns)
+{
+  std::string answer = SignIn("Bob", "secret");
+  ASSERT_EQ(answer.compare(0, 4, "Y 1 "), 0) << answer;
+  const std::string token = answer.substr(4, 48), ticket = AnswerJson(answer)["lobby_ticket"];
+  std::string renewal = Form("ac=14&un=" + GameBase64("Bob") + "&tk=" + token);
+  ASSERT_EQ(renewal.size(), 50u) << renewal;
+  auto renew = [&](const std::string& rt) { return Form("ac=13&un=" + GameBase64("Bob") + "&rt=" + rt); };
+  std::string renewed = renew(renewal.substr(2));
+  ASSERT_EQ(renewed.compare(0, 2, "Y "), 0) << renewed;
+  nlohmann::ordered_json extra = AnswerJson(renewed);
+  const std::string next = extra.value("renewal_token", ""), renewedTicket = extra.value("lobby_ticket", "");
+  EXPECT_EQ(next.size(), 48u) << renewed;
+  EXPECT_NE(next, renewal.substr(2));
+  EXPECT_EQ(LobbyVerifyTicket(renewedTicket, LobbyKey(), WebServiceNow(), nullptr), LobbyTicketCheck::Ok);
+  EXPECT_EQ(renew(renewal.substr(2)), "X NOTK");  // used up
+  ASSERT_EQ(renew(next).compare(0, 2, "Y "), 0);
+  EXPECT_EQ(renew(next), "X NOTK");
+
+  // The operator ends Bob's sign-ins: no session, no renewal, so no new ticket.
+  answer = SignIn("Bob", "secret");
+  const std::string token2 = answer.substr(4, 48);
+  std::string renewal2 = Form("ac=14&un=" + GameBase64("Bob") + "&tk=" + token2).substr(2);
+  ASSERT_TRUE(core->SetPassword("Bob", "another1"));
+  EXPECT_EQ(renew(renewal2), "X NOTK");
+  EXPECT_EQ(Form("ac=5&un=" + GameBase64("Bob") + "&tk=" + token2), "X NOTK");
+  // The tickets it had are refused by the lobby once their minutes are over (with the lobby's allowance
+  // for clocks that differ); a ticket of hours would still let the player in.
+  const int64_t over = WebServiceNow() + options.ticketSeconds + LOBBY_TICKET_SKEW + 1;
+  EXPECT_EQ(LobbyVerifyTicket(ticket, LobbyKey(), over, nullptr), LobbyTicketCheck::Expired);
+  EXPECT_EQ(LobbyVerifyTicket(renewedTicket, LobbyKey(), over, nullptr), LobbyTicketCheck::Expired);
+  EXPECT_LT(over, WebServiceNow() + 3600);
+}
+
+// New and changed passwords are Argon2id; an account of an older service (PBKDF2) still signs in, and
+// is stored as Argon2id from then on.
+TEST_F(Service, PasswordsAreArgon2idAndOldOnesAreRehashed)
+{
+  auto bob = core->Store().FindByName("Bob");
+  ASSERT_TRUE(bob);
+  EXPECT_EQ(bob->passwordHash.rfind("$argon2id$", 0), 0u) << bob->passwordHash;
+  EXPECT_TRUE(bob->salt.empty());
+
+  StoredAccount old;
+  old.name = "Old";
+  old.country = "GB";
+  old.salt = webcodec::RandomBytes(16);
+  old.iterations = 1000;
+  old.passwordKey = webcodec::Pbkdf2(webcodec::Sha256("letmein"), old.salt, old.iterations);
+  ASSERT_EQ(core->Store().CreateAccount(&old), CreateResult::Created);
+  EXPECT_EQ(SignIn("Old", "wrong1"), "X PWBD");
+  EXPECT_TRUE(core->Store().FindByName("Old")->passwordHash.empty());  // a wrong password changes nothing
+  EXPECT_EQ(SignIn("Old", "letmein").compare(0, 4, "Y 0 "), 0);
+  auto rehashed = core->Store().FindByName("Old");
+  EXPECT_EQ(rehashed->passwordHash.rfind("$argon2id$", 0), 0u);
+  EXPECT_TRUE(rehashed->salt.empty() && rehashed->passwordKey.empty() && rehashed->iterations == 0);
+  EXPECT_EQ(SignIn("Old", "letmein").compare(0, 4, "Y 0 "), 0);
+  EXPECT_EQ(SignIn("Old", "wrong1"), "X PWBD");
+
+  // A dearer cost set later: the next good sign-in stores the password at it.
+  WebServiceOptions dearer = options;
+  dearer.passwordPasses = 2;
+  WebServiceCore raised(OpenWebStore(":memory:", ""), dearer);
+  StoredAccount cy = *rehashed;
+  cy.name = "Cy";
+  ASSERT_EQ(raised.Store().CreateAccount(&cy), CreateResult::Created);
+  EXPECT_NE(cy.passwordHash.find(",t=1,"), std::string::npos) << cy.passwordHash;
+  std::string form = "ac=2&un=" + GameBase64("Cy") + "&ph=" + Proof("letmein");
+  EXPECT_EQ(raised.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "1.2.3.4"}).body.compare(0, 2, "Y "), 0);
+  EXPECT_NE(raised.Store().FindByName("Cy")->passwordHash.find(",t=2,"), std::string::npos);
 }
 
 // The operator's --set-password holds to the password rule the game's sign-in screen holds to.
@@ -213,7 +283,8 @@ protected:
   void Start()
   {
     WebServiceOptions options;
-    options.passwordIterations = 50;
+    options.passwordPasses = 1;  // the tests sign in often; the stored form is the same
+    options.passwordMemoryBytes = 8192;
     options.clock = [this] { return now; };
     core.reset();
     core = std::make_unique<WebServiceCore>(Open(), options);

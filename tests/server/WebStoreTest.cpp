@@ -5,6 +5,7 @@
 #include "WebCodec.h"
 #include "WebServiceCore.h"
 #include "WebStore.h"
+#include "WebStoreSql.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -12,7 +13,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -241,38 +247,36 @@ TEST_P(StoreCase, RestartKeepsEverything)
 }
 
 // Two service processes (two stores on one database) making accounts at once, some with the same
-// names: every distinct name is made exactly once.
+// names: every distinct name is made exactly once, and no write is refused (the store runs a
+// transaction the database refused for the other again; a client's "try again" is not needed).
 TEST_P(StoreCase, ConcurrentWriters)
 {
   auto first = Open();
   auto second = Open();
-  std::atomic<int> created{0};
+  std::atomic<int> created{0}, refused{0};
   auto writer = [&](WebStore* store, int from) {
     for (int i = 0; i < 20; i++)
     {
       StoredAccount a = Account("P" + std::to_string(from + i), "");
-      for (int attempt = 0; attempt < 50; attempt++)
+      try
       {
-        try
-        {
-          if (store->CreateAccount(&a) == CreateResult::Created)
-            created++;
-          break;
-        }
-        catch (const StoreBusy&)  // the other writer held the lock past the wait: as a client would, again
-        {
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        catch (const StoreError&)  // the other writer made the same name between check and insert
-        {
-          break;
-        }
+        if (store->CreateAccount(&a) == CreateResult::Created)
+          created++;
+      }
+      catch (const StoreConflict&)  // the other writer made the same name between check and insert
+      {
+      }
+      catch (const StoreBusy& e)
+      {
+        refused++;
+        ADD_FAILURE() << e.what();
       }
     }
   };
   std::thread a(writer, first.get(), 0), b(writer, second.get(), 10);
   a.join();
   b.join();
+  EXPECT_EQ(refused.load(), 0);
   EXPECT_EQ(created.load(), 30);
   for (int i = 0; i < 30; i++)
     EXPECT_TRUE(first->FindByName("P" + std::to_string(i))) << i;
@@ -286,7 +290,8 @@ TEST_P(StoreCase, LockedDatabaseAnswersBusy)
   StoredAccount bob = Account("Bob", "");
   store->CreateAccount(&bob);
   WebServiceOptions options;
-  options.passwordIterations = 10;
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 8192;
   WebServiceCore service(Open(), options);
   sqlite3* sqliteLock = nullptr;
   PGconn* pgLock = nullptr;
@@ -394,7 +399,9 @@ TEST_P(StoreCase, NamesAreUniqueWithoutCase)
     EXPECT_FALSE(store->NameTaken("Bobby"));
     first = bob.id;
   }
-  // Back to the older schema with three lookalikes, as the older service let them in.
+  // Back to the older schema with three lookalikes, as the older service let them in (and before the
+  // passwords' Argon2id column, the step after).
+  Sql("ALTER TABLE accounts DROP COLUMN password_hash");
   Sql("DROP INDEX accounts_name_folded");
   Sql("DROP TABLE sender_events");
   Sql("DROP INDEX tokens_expires");
@@ -414,6 +421,96 @@ TEST_P(StoreCase, NamesAreUniqueWithoutCase)
   EXPECT_TRUE(store->Rename(second->id, "Robert"));
   StoredAccount again = Account("BOB", "");
   EXPECT_EQ(store->CreateAccount(&again), CreateResult::NameTaken);
+}
+
+// Whether a session of the PostgreSQL database waits on a lock, within two seconds (asked of a
+// connection of its own).
+bool SomeoneWaitsOnALock(const std::string& address)
+{
+  PGconn* watcher = PQconnectdb(address.c_str());
+  bool waiting = false;
+  for (int i = 0; i < 200 && !waiting && PQstatus(watcher) == CONNECTION_OK; i++)
+  {
+    PGresult* r = PQexec(watcher, "SELECT count(*) FROM pg_locks WHERE NOT granted");
+    waiting = PQresultStatus(r) == PGRES_TUPLES_OK && std::string(PQgetvalue(r, 0, 0)) != "0";
+    PQclear(r);
+    if (!waiting)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  PQfinish(watcher);
+  return waiting;
+}
+
+// Two service processes change one account at once in PostgreSQL: the database refuses one
+// transaction (a serialisation failure), which the store runs again; the player is answered "Y",
+// not "X NODB".
+TEST_P(StoreCase, SerialisationConflictIsAnsweredYes)
+{
+  if (!Postgres())
+    GTEST_SKIP() << "SQLite runs one writer at a time: no transaction is refused for another";
+  WebServiceOptions options;
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 8192;
+  WebServiceCore service(Open(), options);
+  ASSERT_TRUE(service.AddAccount("Bob", "secret", "", "GB", 1));
+  const std::string token = service.IssueToken(service.Store().FindByName("Bob")->id);
+  // The other process: changes Bob's row in a transaction of its own, not yet committed.
+  PGconn* other = PQconnectdb(address.c_str());
+  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
+  PQclear(PQexec(other, "BEGIN ISOLATION LEVEL SERIALIZABLE"));
+  PQclear(PQexec(other, "UPDATE accounts SET country = 'SE' WHERE name = 'Bob'"));
+  // Bob renames: the service's transaction reads, then waits for the other's row lock at its update.
+  std::string answer;
+  std::thread rename([&] {
+    std::string form = "ac=8&un=" + webcodec::Base64Encode("Bob") + "&tk=" + token + "&nun=" + webcodec::Base64Encode("Robert");
+    answer = service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "127.0.0.1"}).body;
+  });
+  const bool waiting = SomeoneWaitsOnALock(address);
+  // The other commits first: the service's update meets a row changed after its snapshot (40001).
+  PQclear(PQexec(other, "COMMIT"));
+  rename.join();
+  PQfinish(other);
+  EXPECT_TRUE(waiting) << "the rename never waited for the other transaction";
+  EXPECT_EQ(answer, "Y");
+  auto robert = service.Store().FindByName("Robert");
+  ASSERT_TRUE(robert);
+  EXPECT_EQ(robert->country, "SE");  // both changes stand
+}
+
+// A statement that waits on a lock another process holds holds up only its own request: the others of
+// the process go on through the store's other connections (PostgreSQL; SQLite's readers never wait on
+// a writer).
+TEST_P(StoreCase, AWaitingStatementHoldsUpOnlyItsOwnRequest)
+{
+  if (!Postgres())
+    GTEST_SKIP() << "one SQLite connection: its readers go on beside a writer in the file anyway";
+  auto store = Open();
+  StoredAccount bob = Account("Bob", "");
+  ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+  PGconn* locker = PQconnectdb(address.c_str());
+  ASSERT_EQ(PQstatus(locker), CONNECTION_OK);
+  PQclear(PQexec(locker, "BEGIN; LOCK TABLE ratings IN ACCESS EXCLUSIVE MODE"));
+  std::atomic<bool> answered{false};
+  std::thread rating([&] {
+    try
+    {
+      store->SetRating(bob.id, "Zorvik", "Hall", 1, StoredRating{});
+    }
+    catch (const StoreBusy&)  // the lock outlasted the connection's lock_timeout
+    {
+    }
+    answered = true;
+  });
+  const bool waiting = SomeoneWaitsOnALock(address);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(store->FindByName("Bob"));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(waiting);
+  EXPECT_FALSE(answered.load()) << "the rating did not wait on the lock";
+  EXPECT_LT(seconds, 1.0) << "a lookup waited for another request's lock";
+  PQclear(PQexec(locker, "ROLLBACK"));
+  rating.join();
+  PQfinish(locker);
 }
 
 TEST_STORE_ENGINES(StoreCase);
@@ -467,5 +564,174 @@ TEST(WebStore, BackupIsACompleteCopy)
   auto copy = OpenWebStore("sqlite:" + folder + "/copy.sqlite", "");
   EXPECT_EQ(copy->Avatar("Bob", "png"), "picture");
   EXPECT_EQ(copy->SchemaVersion(), WEB_STORE_SCHEMA_VERSION);
+}
+// ---- Start and restore ---------------------------------------------------------------------------
+namespace
+{
+std::string Integrity(const std::string& path)
+{
+  sqlite3* db = nullptr;
+  std::string answer = "cannot open";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "?";
+          return 1;  // the first line is enough
+        },
+        &answer, nullptr);
+  sqlite3_close(db);
+  return answer;
+}
+
+void CopyBytes(const std::string& from, const std::string& to)
+{
+  std::ofstream(to, std::ios::binary | std::ios::trunc) << std::ifstream(from, std::ios::binary).rdbuf();
+}
+}  // namespace
+
+// The restore an operator makes after a crash: the backup goes in place of the store while the crashed
+// run's write-ahead log still lies beside it. Copied over the store by hand, the backup gets the log's
+// pages replayed into it (the name's index then disagrees with the table; quick_check does not see it).
+// --restore sets the log aside: every account of the backup is there and found by its name.
+TEST(WebStore, RestoreBesideAStaleWriteAheadLogKeepsEveryAccount)
+{
+  const std::string folder = TestMakeTempDir("WebStoreRestore");
+  const std::string path = folder + "/web.sqlite", backup = folder + "/backup.sqlite";
+  {
+    auto store = OpenWebStore("sqlite", folder);
+    auto add = [&](const std::string& name) {
+      StoredAccount a;
+      a.name = name;
+      a.passwordHash = std::string(200, 'h');  // a few accounts to a page
+      store->CreateAccount(&a);
+    };
+    for (int i = 0; i < 40; i++)
+      add("Kept" + std::to_string(i));
+    store->Backup(backup);
+    // After the backup: some pages reach the file (a checkpoint), the last ones are only in the log.
+    for (int i = 0; i < 20; i++)
+      add("Later" + std::to_string(i));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    for (int i = 20; i < 40; i++)
+      add("Later" + std::to_string(i));
+    // A run that dies now leaves its log: the copy is what it would leave.
+    CopyBytes(path + "-wal", folder + "/crashed-wal");
+    // A restore under a running service is refused, the store untouched.
+    try
+    {
+      RestoreWebStore("sqlite", folder, backup);
+      ADD_FAILURE() << "restored under a running service";
+    }
+    catch (const StoreError& e)
+    {
+      EXPECT_NE(std::string(e.what()).find("stop it first"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(store->FindByName("Later3"));
+  }
+  CopyBytes(folder + "/crashed-wal", path + "-wal");
+  struct stat st{};
+  ASSERT_EQ(stat((path + "-wal").c_str(), &st), 0);
+  ASSERT_GT(st.st_size, 0);
+
+  // The copy by hand: at start the log left beside the file has the whole file checked, and the broken
+  // index refuses it.
+  const std::string byHand = TestMakeTempDir("WebStoreRestoreByHand");
+  CopyBytes(backup, byHand + "/web.sqlite");
+  CopyBytes(folder + "/crashed-wal", byHand + "/web.sqlite-wal");
+  try
+  {
+    OpenWebStore("sqlite", byHand);
+    ADD_FAILURE() << "served a backup with a stale log replayed into it";
+  }
+  catch (const StoreError& e)
+  {
+    EXPECT_NE(std::string(e.what()).find("is damaged"), std::string::npos) << e.what();
+  }
+
+  // A damaged backup is refused, nothing changed.
+  std::string damaged = TestReadFile(backup);
+  for (size_t i = 4096; i < 8192 && i < damaged.size(); i++)
+    damaged[i] = char(i * 13);
+  TestWriteFile(folder + "/damaged.sqlite", damaged);
+  EXPECT_THROW(RestoreWebStore("sqlite", folder, folder + "/damaged.sqlite"), StoreError);
+  EXPECT_EQ(stat((path + "-wal").c_str(), &st), 0);
+
+  const std::string done = RestoreWebStore("sqlite", folder, backup);
+  EXPECT_NE(done.find(path + "-wal.before-restore"), std::string::npos) << done;
+  EXPECT_EQ(Integrity(path), "ok");
+  auto store = OpenWebStore("sqlite", folder);
+  for (int i = 0; i < 40; i++)
+    EXPECT_TRUE(store->FindByName("Kept" + std::to_string(i))) << i;
+  EXPECT_FALSE(store->FindByName("Later3"));
+  StoredAccount again;
+  again.name = "Kept7";
+  EXPECT_EQ(store->CreateAccount(&again), CreateResult::NameTaken);
+  EXPECT_EQ(Integrity(path), "ok");
+  // The store it replaced is kept beside it.
+  auto before = OpenWebStore("sqlite:" + path + ".before-restore", "");
+  EXPECT_TRUE(before->FindByName("Kept3"));
+}
+
+// A store file that exists but is empty (a failed copy) or that the service cannot write is refused at
+// start with a line that says so, never taken as a new store or served answering every change as down.
+TEST(WebStore, EmptyOrReadOnlyStoreIsRefusedAtStart)
+{
+  // In /tmp itself, where nobody (below) reaches it; removed whichever way the test ends.
+  char made[] = "/tmp/zorvik-webstart-XXXXXX";
+  ASSERT_TRUE(mkdtemp(made));
+  const std::string folder = made, path = folder + "/web.sqlite";
+  struct Remove
+  {
+    std::string folder;
+    ~Remove() { std::filesystem::remove_all(folder); }
+  } remove{folder};
+  TestWriteFile(path, "");
+  try
+  {
+    OpenWebStore("sqlite", folder);
+    ADD_FAILURE() << "took an empty file as a new store";
+  }
+  catch (const StoreError& e)
+  {
+    EXPECT_NE(std::string(e.what()).find("is empty"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(TestReadFile(path), "");
+  ASSERT_EQ(unlink(path.c_str()), 0);
+  {
+    auto store = OpenWebStore("sqlite", folder);
+    StoredAccount a;
+    a.name = "Bob";
+    store->CreateAccount(&a);
+  }
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  // The file's mode holds for the service's user, not for root: as root, the check runs as nobody,
+  // who then owns the folder and the file.
+  const bool root = geteuid() == 0;
+  if (root)
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534) == 0 && chown(path.c_str(), 65534, 65534) == 0, true);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(3);
+    try
+    {
+      OpenWebStore("sqlite", folder);
+      _exit(1);  // served
+    }
+    catch (const StoreError& e)
+    {
+      _exit(std::string(e.what()).find("cannot be written") != std::string::npos ? 0 : 2);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: served a read-only store; 2: refused it with another reason";
 }
 }  // namespace

@@ -27,7 +27,9 @@ TestWebService::TestWebService()
   m_hadTimeout = EngSettingsHasKey(WEB_SETTING_TIMEOUT);
   m_oldTimeout = EngSettingsGetString(WEB_SETTING_TIMEOUT, "");
   WebServiceOptions options;
-  options.passwordIterations = 1000;  // the tests sign in often; the stored form is the same
+  // The tests sign in often: the least cost Argon2id takes (the stored form is the same).
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 8192;
   // The fake sign-in provider: it vouches for the tokens a test gave it.
   options.providerVouches = [this](const std::string& token, const std::string& extraId) {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -1,5 +1,6 @@
-// LobbyTicket.h - the lobby ticket the web service signs for an account at every sign-in, as the lobby
-// server reads it.
+// LobbyTicket.h - the lobby ticket the web service signs for an account at every sign-in and renewal,
+// and the lobby server checks: one signer and one reader, here among the wire codecs, which both
+// servers link.
 //
 // Text (ASCII, at most 400 bytes): "v1.<payload>.<mac>". The payload is base64url (no padding) of a
 // compact JSON object {"id":<integer>,"name":"<UTF-8>","country":"<2 letters>","verified":0|1,
@@ -38,8 +39,8 @@ constexpr int64_t LOBBY_TICKET_SKEW = 300;
 LobbyTicketCheck LobbyVerifyTicket(const std::string& text, const LobbyTicketKey& key, int64_t nowUnix,
                                    LobbyTicket* out);
 const char* LobbyTicketCheckName(LobbyTicketCheck check);
-// The ticket text for these fields (the web service's side; tests and tools sign with it).
+// The ticket text for these fields (the web service signs with it; so do tests and tools).
 std::string LobbySignTicket(const LobbyTicket& ticket, const LobbyTicketKey& key);
-// Reads a key file: 64 hex characters (a line end after them allowed), the file not readable by others.
-// False with the reason in *why.
+// Reads a key file, for both servers: the file itself (a link is not followed), 64 hex characters (a
+// line end after them allowed), not readable by others. False with the reason in *why.
 bool LobbyReadTicketKey(const char* path, LobbyTicketKey* key, std::string* why);

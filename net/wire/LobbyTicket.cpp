@@ -273,7 +273,11 @@ bool LobbyReadTicketKey(const char* path, LobbyTicketKey* key, std::string* why)
   if (!statted || !S_ISREG(st.st_mode) || n < 0)
     return fail("not a readable file");
   if (st.st_mode & (S_IRWXG | S_IRWXO))
-    return fail("others may read it (it must have mode 0600)");
+  {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", unsigned(st.st_mode & 0777));
+    return fail(std::string("others may read it (mode ") + mode + "): run  chmod 600 " + path);
+  }
   size_t length = size_t(n);
   while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r'))
     --length;
