@@ -53,11 +53,18 @@ struct GamePrivateDisplay
     if (pid < 0)
       pid = 0;
     close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    // The number comes in two writes, the digits and then a line feed: the pipe is read to the line feed
+    // (or its end). Closed after the digits alone, the server's second write failed and the server ended
+    // at once ("Cannot write display number to fd N"), and the game lost its X server.
+    std::string number;
+    char buffer[32];
+    ssize_t n = 0;
+    while (pid && number.find('\n') == std::string::npos &&
+           ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+      number.append(buffer, size_t(n > 0 ? n : 0));
     close(fds[0]);
-    if (n > 0)
-      display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    if (!number.empty())
+      display = ":" + number.substr(0, number.find('\n'));
     this->errorsFile = errorsFile;
   }
   ~GamePrivateDisplay()
