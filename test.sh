@@ -39,9 +39,41 @@ cores=$(nproc)
 export ZORVIK_TEST_TIME_SCALE=${ZORVIK_TEST_TIME_SCALE:-$(awk -v c="$cores" 'BEGIN { printf "%.2f", (c >= 6 ? 1 : 6 / c) }')}
 default_jobs=$(( 2 * cores + 1 < cores + 4 ? 2 * cores + 1 : cores + 4 ))
 test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
+# Every process the tests start carries this run's mark in its environment (unless a test gives it an
+# environment of its own), so that what they leave running can be told from other work on the machine.
+run_mark="ZORVIK_TEST_RUN=$$.$(date +%s%N)"
 cd "$build"
 status=0
-ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
-(cd "$tsan" && TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+env "$run_mark" ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
+(cd "$tsan" && env "$run_mark" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
   ctest --output-on-failure --timeout 600 "$@") || status=$?
+
+# Nothing a test started may outlive it (a server, a game, an X server, stund, miniupnpd, postgres): a
+# process still running now that carries this run's mark, or runs a program of these build folders, was
+# left behind. It is named and killed, and the run fails. Processes of other trees on a shared machine
+# carry neither. A process being stopped as its test ended is given a few seconds to go.
+build_real=$(cd "$build" && pwd -P)
+tsan_real=$(cd "$tsan" && pwd -P)
+leftovers() {
+  local pid
+  {
+    grep -lzxF "$run_mark" /proc/[0-9]*/environ 2>/dev/null || true
+    find /proc/[0-9]*/exe -maxdepth 0 \( -lname "$build_real/*" -o -lname "$tsan_real/*" \) 2>/dev/null || true
+  } | cut -d/ -f3 | sort -un | while read -r pid; do
+    # (a zombie has ended: only its parent's reaping is due)
+    [ "$pid" = "$$" ] || [ "$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" = Z ] || echo "$pid"
+  done
+}
+left=$(leftovers)
+for _ in $(seq 10); do
+  [ -n "$left" ] || break
+  sleep 0.5
+  left=$(leftovers)
+done
+if [ -n "$left" ]; then
+  echo "test.sh: the tests left these processes running; they are killed now:"
+  ps -o pid,ppid,etime,args -p "$(echo $left | tr ' ' ',')" || true
+  kill -KILL $left 2>/dev/null || true
+  status=1
+fi
 exit $status

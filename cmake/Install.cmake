@@ -49,7 +49,30 @@ endfunction()
 # ------------------------------------------------------------------------------------------------
 install(TARGETS Zorvik ZorvikLauncher RUNTIME DESTINATION ${ZORVIK_INSTALL_PROGRAM_DIR} COMPONENT game)
 install(TARGETS zorvik_browser LIBRARY DESTINATION ${ZORVIK_INSTALL_MODULE_DIR} COMPONENT game)
-install(DIRECTORY ${CMAKE_BINARY_DIR}/Data DESTINATION ${ZORVIK_INSTALL_DATA_DIR} COMPONENT game)
+# The data, without the build's test data (Data/Test, Data/Tests), and with its fonts, which the data
+# generator copies from Debian's ttf-bitstream-vera, installed as links to that package's files (which
+# the game's package depends on) rather than as copies of them.
+set(ZORVIK_FONT_DIR /usr/share/fonts/truetype/ttf-bitstream-vera)
+install(DIRECTORY ${CMAKE_BINARY_DIR}/Data DESTINATION ${ZORVIK_INSTALL_DATA_DIR} COMPONENT game
+        PATTERN Test EXCLUDE PATTERN Tests EXCLUDE PATTERN *.ttf EXCLUDE)
+install(CODE "file(GLOB_RECURSE fonts RELATIVE \"${CMAKE_BINARY_DIR}/Data\" \"${CMAKE_BINARY_DIR}/Data/*.ttf\")
+foreach(font \${fonts})
+  get_filename_component(name \"\${font}\" NAME)
+  get_filename_component(folder \"\${font}\" DIRECTORY)
+  if(NOT EXISTS \"${ZORVIK_FONT_DIR}/\${name}\")
+    message(FATAL_ERROR \"Data/\${font} is not one of ttf-bitstream-vera's fonts (${ZORVIK_FONT_DIR})\")
+  endif()
+  # Debian wants a link within /usr relative (the package's prefix); from another prefix it names the
+  # system's font.
+  set(target \"${ZORVIK_FONT_DIR}/\${name}\")
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    file(RELATIVE_PATH target \"/usr/${ZORVIK_INSTALL_DATA_DIR}/Data/\${folder}\" \"\${target}\")
+  endif()
+  file(MAKE_DIRECTORY \"${zorvik_generated}/fonts/\${folder}\")
+  file(CREATE_LINK \"\${target}\" \"${zorvik_generated}/fonts/\${font}\" SYMBOLIC)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ZORVIK_INSTALL_DATA_DIR}/Data/\${folder}\" TYPE FILE
+       FILES \"${zorvik_generated}/fonts/\${font}\")
+endforeach()" COMPONENT game)
 install(FILES launcher/zorvik.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT game)
 # The desktop entry starts the installed launcher by its full path, written when the files are installed
 # (the prefix given to `cmake --install` or the package's /usr), so no search path has to hold it.
@@ -58,6 +81,19 @@ set(zorvik_entry_out \"${zorvik_generated}/zorvik.desktop\")
 set(zorvik_launcher \"${ZORVIK_INSTALL_PROGRAM_DIR}/ZorvikLauncher\")
 include(\"${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")" COMPONENT game)
 zorvik_install_docs(game zorvik)
+
+# Each program's manual page (packaging/man/PROGRAM.SECTION), compressed as Debian wants them.
+function(zorvik_install_manual component program section)
+  set(page ${zorvik_packaging}/man/${program}.${section})
+  execute_process(COMMAND gzip -9nc ${page} OUTPUT_FILE ${zorvik_generated}/man/${program}.${section}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  install(FILES ${zorvik_generated}/man/${program}.${section}.gz DESTINATION share/man/man${section}
+          COMPONENT ${component})
+endfunction()
+file(MAKE_DIRECTORY ${zorvik_generated}/man)
+zorvik_install_manual(game Zorvik 6)
+zorvik_install_manual(game ZorvikLauncher 6)
 
 # ------------------------------------------------------------------------------------------------
 # The servers: one line per program and its unit. A program is installed when it is built; its unit,
@@ -69,9 +105,14 @@ function(zorvik_server_program program unit)
     return()
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${ZORVIK_INSTALL_SERVER_DIR} COMPONENT server)
+  zorvik_install_manual(server ${program} 1)
   if(EXISTS ${zorvik_packaging}/systemd/${unit}.service)
-    install(FILES ${zorvik_packaging}/systemd/${unit}.service DESTINATION ${ZORVIK_INSTALL_UNIT_DIR}
-            COMPONENT server)
+    # The unit starts the program where this install puts it (cmake/InstallSystemdUnit.cmake).
+    install(CODE "set(zorvik_unit \"${zorvik_packaging}/systemd/${unit}.service\")
+set(zorvik_unit_out \"${zorvik_generated}/systemd/${unit}.service\")
+set(zorvik_bindir \"${ZORVIK_INSTALL_SERVER_DIR}\")
+set(zorvik_unit_dir \"${ZORVIK_INSTALL_UNIT_DIR}\")
+include(\"${CMAKE_SOURCE_DIR}/cmake/InstallSystemdUnit.cmake\")" COMPONENT server)
     set(ZORVIK_SERVER_UNITS ${ZORVIK_SERVER_UNITS} ${unit}.service PARENT_SCOPE)
   endif()
 endfunction()
@@ -109,17 +150,18 @@ the network, practice, tutorial, leagues and tournaments, mini-games,
 replays, bat and table designers, profiles and high scores.")
 # Libraries the game opens by name when first used, which dpkg-shlibdeps cannot see: libcurl
 # (Engine/Platform/EngLazyLibrary_PC.cpp; GTK, opened there too, comes with the web view's module), and
-# the OpenGL and X11 libraries SDL opens.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4, libgl1, libx11-6")
+# the OpenGL and X11 libraries SDL opens; and the fonts its data links to.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4, libgl1, libx11-6, ttf-bitstream-vera")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "xdg-utils, ca-certificates, libgl1-mesa-dri")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME zorvik-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION "servers for the Zorvik table-tennis game
-The lobby server where players meet, the punch-through facilitator that
-lets two players behind home routers connect, and zorvik-server, the
-command that runs the servers together; systemd units run them as the
-system user zorvik-server.")
+The web service (accounts, high scores, ratings and avatars), the lobby
+server where players meet, the punch-through facilitator that lets two
+players behind home routers connect, and zorvik-server, the command that
+runs the three together; systemd units run them as the system user
+zorvik-server.")
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser")
 # The maintainer scripts know the units the package holds.
 string(JOIN " " ZORVIK_SERVER_UNIT_LIST ${ZORVIK_SERVER_UNITS})

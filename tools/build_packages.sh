@@ -4,8 +4,8 @@
 # zorvik (the game, the launcher, their data) and zorvik-server (the servers and their systemd units)
 # are made by CPack from build/release (configured with tests off). Then, without installing anything on
 # this machine: each package's `dpkg --contents` lists exactly what the install rule puts for it; lintian
-# reports no error; the server package, unpacked with `dpkg -x` into a temporary folder, starts its
-# servers from there on loopback and stops them with SIGTERM.
+# reports neither error nor warning; the server package, unpacked with `dpkg -x` into a temporary folder,
+# starts its servers from there on loopback and stops them with SIGTERM.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 zorvik_install_packages
@@ -41,8 +41,9 @@ for pair in game:zorvik server:zorvik-server; do
   echo "build_packages: $(basename "$deb"): $(wc -l <"$work/$component.packaged") files; depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-# lintian: no error (warnings and notes are printed but do not fail).
-lintian --fail-on error --tag-display-limit 0 "$out"/*.deb || { echo "build_packages: lintian found errors"; status=1; }
+# lintian: no error and no warning (its notes, shown with -I, are printed but do not fail).
+lintian --fail-on error,warning --tag-display-limit 0 "$out"/*.deb ||
+  { echo "build_packages: lintian found errors or warnings"; status=1; }
 
 # The server package unpacked, started from there.
 dpkg -x "$(ls "$out"/zorvik-server_*.deb)" "$work/unpacked"

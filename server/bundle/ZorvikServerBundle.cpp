@@ -5,7 +5,8 @@
 // (and the lobby server checks them) on the first start, starts the three programs found beside its
 // own binary (else on the PATH), prints the one address players enter as their Server, and stops all
 // three on SIGTERM or Ctrl+C. When one of them ends on its own, the others are stopped too and the
-// bundle exits with an error, so that a service manager restarts the whole set.
+// bundle exits with an error, so that a service manager restarts the whole set. When the bundle itself
+// is killed (kill -9, the OOM killer), the kernel stops the three servers: none is left running.
 //
 //   zorvik-server [--address ADDR] [--name HOST] [--data DIR] [--web-port N] [--lobby-port N]
 //                 [--facilitator-port N] [--tls-cert FILE --tls-key FILE] [--store URL]
@@ -18,15 +19,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -247,6 +246,14 @@ std::string ProgramPath(const char* name)
   return name;
 }
 
+// Starts the server as a child that ends with this program. A kill -9 or the OOM killer gives this
+// program no chance to stop its servers, which would run on as orphans holding their ports (and the
+// next start would fail on them): the kernel itself sends each child SIGTERM when this program ends
+// (PR_SET_PDEATHSIG), and each then stops as cleanly as on a service manager's stop. A process group
+// would not do: a group is ended by whoever signals it, and nothing is left to do that when this
+// program is killed. The child's first check closes the race of this program ending before the
+// death signal was asked for. Whether the program could be run at all is told back through a pipe
+// that its exec closes.
 bool Start(Server* server, const sigset_t& oldMask)
 {
   const std::string path = ProgramPath(server->program);
@@ -255,16 +262,45 @@ bool Start(Server* server, const sigset_t& oldMask)
   for (std::string& a : server->args)
     argv.push_back(a.data());
   argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child gets the signal mask this program had before it blocked the stop signals.
-  posix_spawnattr_setsigmask(&attr, &oldMask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
-  const int rc = posix_spawnp(&server->pid, path.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0)
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0)
   {
-    Log("cannot start %s: %s", path.c_str(), std::strerror(rc));
+    Log("cannot start %s: %s", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  const pid_t parent = getpid();
+  server->pid = fork();
+  if (server->pid == 0)
+  {
+    // The child: only calls that are safe between fork and exec.
+    close(report[0]);
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+      _exit(127);  // this program has already ended: no server may start without it
+    // The child gets the signal mask this program had before it blocked the stop signals.
+    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    execvp(path.c_str(), argv.data());
+    const int error = errno;
+    (void)!write(report[1], &error, sizeof(error));
+    _exit(127);
+  }
+  const int forkError = errno;
+  close(report[1]);
+  if (server->pid < 0)
+  {
+    Log("cannot start %s: %s", path.c_str(), std::strerror(forkError));
+    close(report[0]);
+    return false;
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = read(report[0], &error, sizeof(error))) < 0 && errno == EINTR)
+  {
+  }
+  close(report[0]);
+  if (got == ssize_t(sizeof(error)))
+  {
+    Log("cannot start %s: %s", path.c_str(), std::strerror(error));
+    waitpid(server->pid, nullptr, 0);
     server->pid = -1;
     return false;
   }

@@ -31,6 +31,7 @@ for line in "${servers[@]}"; do
   args=("${words[@]:1}")
   args=("${args[@]//DATA/$data}")
   log="$work/$program.log"
+  : >"$log"  # there before the background start opens it, for the first look below
   (cd "$data" && exec "$bindir/$program" "${args[@]}") >"$log" 2>&1 &
   pid=$!
   for _ in $(seq 200); do

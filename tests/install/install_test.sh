@@ -28,14 +28,34 @@ for f in games/Zorvik games/ZorvikLauncher lib/games/zorvik/libzorvik_browser.so
          share/applications/zorvik.desktop share/icons/hicolor/scalable/apps/zorvik.svg \
          share/doc/zorvik/copyright share/doc/zorvik/changelog.gz share/doc/zorvik-server/copyright \
          bin/ZorvikLobbyServer bin/ZorvikFacilitator bin/zorvik-server \
-         lib/systemd/system/zorvik-lobby.service lib/systemd/system/zorvik-facilitator.service; do
+         lib/systemd/system/zorvik-lobby.service lib/systemd/system/zorvik-facilitator.service \
+         share/man/man6/Zorvik.6.gz share/man/man6/ZorvikLauncher.6.gz share/man/man1/zorvik-server.1.gz \
+         share/man/man1/ZorvikLobbyServer.1.gz share/man/man1/ZorvikFacilitator.1.gz share/man/man1/ZorvikWebService.1.gz; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 for f in games/Zorvik games/ZorvikLauncher bin/ZorvikLobbyServer bin/ZorvikFacilitator bin/zorvik-server; do
   [ -x "$prefix/$f" ] || fail "$f is not executable"
 done
-# The whole data, nothing less.
-diff -rq "$build/Data" "$prefix/share/games/zorvik/Data" >"$work/data.diff" || { head "$work/data.diff"; fail "the installed data differs from the build's"; }
+# The whole data, nothing less, but the build's test data; its fonts are links to Debian's.
+[ ! -e "$prefix/share/games/zorvik/Data/Test" ] && [ ! -e "$prefix/share/games/zorvik/Data/Tests" ] ||
+  fail "the build's test data was installed"
+diff -rq -x Test -x Tests "$build/Data" "$prefix/share/games/zorvik/Data" >"$work/data.diff" ||
+  { head "$work/data.diff"; fail "the installed data differs from the build's"; }
+for font in "$prefix"/share/games/zorvik/Data/Main/*.ttf; do
+  [ "$(readlink "$font")" = "/usr/share/fonts/truetype/ttf-bitstream-vera/$(basename "$font")" ] ||
+    fail "$font is not a link to ttf-bitstream-vera's font"
+done
+
+# Each unit starts its program where this install put it (the prefix's blank quoted), not /usr/bin's.
+for unit in "$prefix"/lib/systemd/system/*.service; do
+  program=$(sed -n 's/^ExecStart=\("[^"]*"\|[^ ]*\).*/\1/p' "$unit")
+  case "$program" in
+    "\"$prefix/bin/"*"\"") ;;
+    *) fail "$(basename "$unit") starts $program, not a program of $prefix/bin" ;;
+  esac
+  program=${program#\"}
+  [ -x "${program%\"}" ] || fail "$(basename "$unit") starts $program, which is not installed"
+done
 
 # The desktop entry: valid, and its Exec is the installed launcher (quoted for the blank).
 entry="$prefix/share/applications/zorvik.desktop"

@@ -3,6 +3,7 @@
 
 #include "MatchContext.h"
 #include "Screenshots.h"
+#include "TestSpawn.h"
 #include "TestSupport.h"
 #include "User.h"
 
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <memory>
 #include <pwd.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -38,28 +38,33 @@ struct GamePrivateDisplay
   explicit GamePrivateDisplay(const std::string& errorsFile = "")
   {
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
       return;
-    // The server writes its display number to the pipe's write end, which it inherits as it is.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, errorsFile.empty() ? "/dev/null" : errorsFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The server writes its display number to the pipe's write end, which it inherits as it is. It ends
+    // with this test program (SIGTERM, so that it removes its lock file), however that ends.
+    TestSpawnOptions options;
+    options.errorsPath = errorsFile.empty() ? "/dev/null" : errorsFile;
+    options.keepFd = fds[1];
+    options.deathSignal = SIGTERM;
     const std::string fd = std::to_string(fds[1]);
     // -noreset: the game opens and closes more than one connection while it starts, and a server that
     // resets as its last client leaves can drop the connection that comes in during the reset.
-    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          "-noreset", nullptr};
-    if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0)
+    pid = TestSpawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, options);
+    if (pid < 0)
       pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = pid ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    // The number comes in two writes, the digits and then a line feed: the pipe is read to the line feed
+    // (or its end). Closed after the digits alone, the server's second write failed and the server ended
+    // at once ("Cannot write display number to fd N"), and the game lost its X server.
+    std::string number;
+    char buffer[32];
+    ssize_t n = 0;
+    while (pid && number.find('\n') == std::string::npos &&
+           ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)))
+      number.append(buffer, size_t(n > 0 ? n : 0));
     close(fds[0]);
-    if (n > 0)
-      display = ":" + std::string(buffer, strcspn(buffer, "\n"));
+    if (!number.empty())
+      display = ":" + number.substr(0, number.find('\n'));
     this->errorsFile = errorsFile;
   }
   ~GamePrivateDisplay()
@@ -130,21 +135,18 @@ struct GameProcess
     for (std::string& v : env)
       envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::vector<char*> argv;
     std::vector<std::string> words = wrapper;
-    for (std::string& w : words)
-      argv.push_back(w.data());
-    argv.push_back(exe.data());
-    argv.push_back(const_cast<char*>(argument));
-    argv.push_back(nullptr);
-    // The game's error output is kept (and passed on when it ends) to tell a lost X connection.
+    words.push_back(exe);
+    words.push_back(argument);
+    // The game's error output is kept (and passed on when it ends) to tell a lost X connection. The game
+    // ends with this test program, however that ends.
     errorsFile = haveHome ? home + "/game-errors.txt" : "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!errorsFile.empty())
-      posix_spawn_file_actions_addopen(&actions, 2, errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
+    TestSpawnOptions options;
+    options.errorsPath = errorsFile;
+    pid = TestSpawn(words, options, envp.data());
+    const bool started = pid > 0;
+    if (!started)
+      pid = 0;
     return started;
   }
   // The exit status (-1: killed by a signal).

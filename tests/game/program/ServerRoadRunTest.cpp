@@ -14,6 +14,7 @@
 // folder's TestShots/ServerRoad; neither game logs an error on the way.
 #include "GameProcess.h"
 #include "NetRoadSteps.h"
+#include "TestSpawn.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -43,18 +41,12 @@ struct ServerBundle
   bool Start()
   {
     const size_t before = TestReadFile(logFile).size();
-    std::vector<std::string> words = {"ip", "netns", "exec", ns, exe, "--address", address, "--name", address, "--data", data};
-    std::vector<char*> argv;
-    for (std::string& w : words)
-      argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned)
+    TestSpawnOptions output;
+    output.outPath = logFile;
+    output.append = true;
+    output.errorsToo = true;
+    pid = TestSpawn({"ip", "netns", "exec", ns, exe, "--address", address, "--name", address, "--data", data}, output);
+    if (pid <= 0)
     {
       pid = 0;
       return false;

@@ -3,18 +3,20 @@
 //
 // LobbyServerProcess starts ZorvikLobbyServer on 127.0.0.1 with port 0, reads its log from a pipe on a
 // thread of its own (so the server never blocks on a full pipe) and learns the port from its
-// "Listening on" line; Stop sends SIGTERM and waits for the exit code.
+// "Listening on" line; Stop sends SIGTERM and waits for the exit code. The server ends with the test
+// program however that ends (TestSpawn).
 #pragma once
 
 #include "LobbyProtocol.h"
 #include "MpBase.h"
 #include "MpNetPeer.h"
+#include "TestSpawn.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <mutex>
-#include <spawn.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -30,27 +32,20 @@ public:
   // for it to listen. cpu >= 0 keeps it on that processor.
   bool Start(const std::string& program, const std::vector<std::string>& args, int cpu = -1)
   {
+    // The pipe's ends are closed in every child this program starts (its server's output end becomes
+    // that one's standard output): a copy held by another child would keep the reader from its end.
     int fds[2];
-    if (pipe(fds) != 0)
+    if (pipe2(fds, O_CLOEXEC) != 0)
       return false;
     std::vector<std::string> all = {program, "--address", "127.0.0.1", "--port", "0"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all)
-      argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    TestSpawnOptions output;
+    output.outFd = fds[1];
+    m_pid = TestSpawn(all, output);
     close(fds[1]);
-    if (spawned != 0)
+    if (m_pid < 0)
     {
       close(fds[0]);
-      m_pid = -1;
       return false;
     }
     if (cpu >= 0)

@@ -3,6 +3,7 @@
 
 #include "MpStun.h"
 #include "PortMappingThreaded.h"
+#include "TestSpawn.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -10,14 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -78,22 +76,11 @@ TestChildProcess::~TestChildProcess() { Stop(); }
 bool TestChildProcess::Start(const std::vector<std::string>& args, const std::string& outputPath)
 {
   Stop();
-  std::vector<char*> argv;
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const char* out = outputPath.empty() ? "/dev/null" : outputPath.c_str();
-  posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (r != 0)
-    return false;
-  m_pid = pid;
-  return true;
+  TestSpawnOptions output;
+  output.outPath = outputPath.empty() ? "/dev/null" : outputPath;
+  output.errorsToo = true;
+  m_pid = TestSpawn(args, output);
+  return m_pid > 0;
 }
 
 bool TestChildProcess::IsRunning()

@@ -16,7 +16,8 @@ signed char TestPollPortMapping(int port, double seconds, EngUInt16* externalPor
 // A UDP port p such that p and p + 1 are free on every loopback address (a STUN client uses both).
 int TestFreeUdpPortPair();
 
-// A program started with its arguments and stopped (SIGTERM, then SIGKILL) when the object goes.
+// A program started with its arguments and stopped (SIGTERM, then SIGKILL) when the object goes, or
+// when the test program ends without its destructors (TestSpawn).
 class TestChildProcess
 {
 public:
