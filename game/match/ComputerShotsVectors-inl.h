@@ -2,8 +2,8 @@
 // instruction set below AVX-512: included once by each path's file (ComputerShotsAvx2.cpp,
 // ComputerShotsSse4.cpp) inside a namespace of its own, with
 //   VECTOR_TARGET  the instruction sets of its functions (GCC's target attribute), and
-//   VECTOR_BITS    the width of its registers (128 or 256): GCC splits every vector below into
-//                  registers of that width.
+//   VECTOR_BITS    the width of its registers (128 or 256), and
+//   VECTOR_STRETCH whether the candidates' scoring runs here (1) or in the plain loop (0).
 // Lane by lane the same integer and IEEE single-precision operations as the plain loops, never a fused
 // multiply-add (the build's -ffp-contract=off keeps each product rounded), so the same bits. The includer
 // has included ComputerShotsPaths.h, <immintrin.h>, <bit>, <cstring> and <limits>, and uses namespace
@@ -12,9 +12,9 @@
 // Sections
 //   1. Vectors and masks
 //   2. Candidates a stretch at a time
-//   3. The scores' passes sixteen at a time
-//   4. The grid's cells twelve at a time
-//   5. Serve factors sixteen at a time
+//   3. The scores' passes a row at a time
+//   4. The grid's cells a row at a time
+//   5. Serve factors a row at a time
 
 // Vectors of 64 bytes are handed between the helpers below, all inlined: the warning that such an
 // argument's passing differs without AVX-512 concerns calls that never happen. (To the end of the
@@ -27,17 +27,21 @@
 // ================================================================================================
 // 1. Vectors and masks
 // ================================================================================================
+// Comparisons and selections are written on vectors of the registers' width (GCC takes a comparison of a
+// wider vector apart lane by lane); arithmetic on wider ones (the stretch's eight generator lanes) is
+// split into registers.
+
+// The registers: W floats or 32-bit integers (masks: all ones or zero).
+constexpr int W = VECTOR_BITS / 32;
+typedef float Row __attribute__((vector_size(VECTOR_BITS / 8)));
+typedef EngInt32 RowMask __attribute__((vector_size(VECTOR_BITS / 8)));
 
 // Eight lanes: the generator's states, draws as doubles, and the candidates' floats.
 typedef EngUInt64 States __attribute__((vector_size(64)));
-typedef EngInt64 Masks8 __attribute__((vector_size(64)));
 typedef double Reals __attribute__((vector_size(64)));
 typedef float Floats __attribute__((vector_size(32)));
 typedef EngInt32 Integers __attribute__((vector_size(32)));
 typedef EngUInt32 Cells __attribute__((vector_size(32)));
-// Sixteen lanes: scores, cells and serves.
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef EngInt32 Integers16 __attribute__((vector_size(64)));
 
 // A value in every lane (written lane by lane: a scalar added to an empty vector is an addition GCC
 // must carry out, and x + 0 is not x for x = -0).
@@ -50,106 +54,100 @@ VECTOR_INLINE V Splat(T value)
   return v;
 }
 
-VECTOR_INLINE Integers16 Iota16()
+// W lanes from memory, and back.
+VECTOR_INLINE Row LoadRow(const float* p)
 {
-  return Integers16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-}
-
-// Sixteen lanes from memory (whole vectors: the lists have room past their last entry).
-VECTOR_INLINE Floats16 Load16(const float* p)
-{
-  Floats16 v;
+  Row v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-VECTOR_INLINE void Store16(float* p, const Floats16& v) { std::memcpy(p, &v, sizeof v); }
+VECTOR_INLINE void StoreRow(float* p, const Row& v) { std::memcpy(p, &v, sizeof v); }
 
-// The lanes of a mask (each lane all ones or zero) as bits, lane l at bit l.
-VECTOR_INLINE unsigned BitsOf(const Integers16& mask)
+// The lanes of a mask as bits, lane l at bit l.
+VECTOR_INLINE unsigned BitsOf(const RowMask& mask)
 {
 #if VECTOR_BITS == 256
-  __m256 half[2];
-  std::memcpy(half, &mask, sizeof half);
-  return unsigned(_mm256_movemask_ps(half[0])) | unsigned(_mm256_movemask_ps(half[1])) << 8;
+  return unsigned(_mm256_movemask_ps(__m256(mask)));
 #else
-  __m128 quarter[4];
-  std::memcpy(quarter, &mask, sizeof quarter);
-  return unsigned(_mm_movemask_ps(quarter[0])) | unsigned(_mm_movemask_ps(quarter[1])) << 4 |
-         unsigned(_mm_movemask_ps(quarter[2])) << 8 | unsigned(_mm_movemask_ps(quarter[3])) << 12;
+  return unsigned(_mm_movemask_ps(__m128(mask)));
 #endif
 }
 
 // Lane l all ones where bit l of bits is set.
-VECTOR_INLINE Integers16 MaskOf(unsigned bits)
+VECTOR_INLINE RowMask MaskOf(unsigned bits)
 {
-  const Integers16 bit = Integers16{1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192, 16384, 32768};
-  return (Splat<Integers16>(EngInt32(bits)) & bit) != 0;
+  RowMask bit;
+  for (int l = 0; l < W; ++l)
+    bit[l] = 1 << l;
+  return (Splat<RowMask>(EngInt32(bits)) & bit) != 0;
+}
+
+// The lanes m .. n - 1 of a pass from m on.
+VECTOR_INLINE RowMask Live(int m, int n)
+{
+  RowMask at;
+  for (int l = 0; l < W; ++l)
+    at[l] = l;
+  return at < Splat<RowMask>(n - m);
 }
 
 // |v| lane by lane, as fabsf gives it (the sign bit cleared, also of -0).
-VECTOR_INLINE Floats16 Magnitude(const Floats16& v) { return Floats16(Integers16(v) & 0x7fffffff); }
+VECTOR_INLINE Row Magnitude(const Row& v) { return Row(RowMask(v) & 0x7fffffff); }
 
-// The lanes m .. n - 1 of a pass from m on.
-VECTOR_INLINE Integers16 Live(int m, int n) { return Iota16() < Splat<Integers16>(n - m); }
-
-// The lowest and the highest of sixteen values (none a NaN, so their order does not matter).
-VECTOR_INLINE float LowestOf(const Floats16& v)
+// The lowest and the highest of a row's values (none a NaN, so their order does not matter).
+VECTOR_INLINE float LowestOf(const Row& v)
 {
-  float t[WIDE_PASS];
+  float t[W];
   std::memcpy(t, &v, sizeof t);
-  return *std::min_element(t, t + WIDE_PASS);
+  return *std::min_element(t, t + W);
 }
-VECTOR_INLINE float HighestOf(const Floats16& v)
+VECTOR_INLINE float HighestOf(const Row& v)
 {
-  float t[WIDE_PASS];
+  float t[W];
   std::memcpy(t, &v, sizeof t);
-  return *std::max_element(t, t + WIDE_PASS);
+  return *std::max_element(t, t + W);
 }
 
 // ================================================================================================
 // 2. Candidates a stretch at a time
 // ================================================================================================
 // A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
-// itself from where its run begins in the sequence, as the AVX-512 path does. Remainders are worked
-// out in double precision, where every value involved is an integer below 2^31 and so exact: a
-// quotient's estimate lies within 2^-20 / modulus of the true quotient plus 1 / (2 modulus) (two
-// roundings where the AVX-512 path's fused multiply-add has one), which cannot carry it past an
-// integer, so the truncated estimate is the true quotient, and the product and difference after it
-// are exact: the same remainder as the AVX-512 path's and EngMiscFastMod's.
+// itself from where its run begins in the sequence, as the AVX-512 path does. Quotients are estimated in
+// double precision, where every draw and modulus is exact: the estimate lies within 2^-20 / modulus of
+// the true quotient plus 1 / (2 modulus) (two roundings where the AVX-512 path's fused multiply-add has
+// one), which cannot carry it past an integer, so the truncated estimate is the true quotient; the
+// remainder after it is worked out in 32-bit integers, exactly: the same remainder as the AVX-512
+// path's and EngMiscFastMod's.
 
-// The integer part of values 0 .. 2^31 (through 32-bit integers, which every x86 vector set converts).
-VECTOR_INLINE Reals Truncated(const Reals& value)
-{
-  return __builtin_convertvector(__builtin_convertvector(value, Integers), Reals);
-}
+// The quotient's integer part of values 0 .. 2^31 (a conversion to 32-bit integers truncates).
+VECTOR_INLINE Integers Truncated(const Reals& value) { return __builtin_convertvector(value, Integers); }
 
 // draw % modulus lane by lane for draws below 2^31 and moduli 2 .. 2^31 - 1, inverse = 1 / modulus
-// (rounded) and half = inverse / 2.
-VECTOR_INLINE Reals Remainders(const Reals& draw, double modulus, double inverse, double half)
+// (rounded) and half = inverse / 2. The quotient's product with the modulus is at most the draw: no
+// 32-bit product or difference overflows.
+VECTOR_INLINE Integers Remainders(const Integers& draw, double modulus, double inverse, double half)
 {
-  const Reals quotient = Truncated(draw * inverse + half);
-  return draw - quotient * modulus;
+  const Integers quotient = Truncated(__builtin_convertvector(draw, Reals) * inverse + half);
+  return draw - quotient * EngInt32(modulus);
 }
 
 // draw % modulus lane by lane for moduli that differ by lane (1 .. 2^31 - 1): the rounded draw / modulus
 // cannot reach the next integer (a quotient that is none lies at least 1 / modulus below it), so its
 // truncation is the true quotient.
-VECTOR_INLINE Reals RemaindersByDivision(const Reals& draw, const Reals& modulus)
+VECTOR_INLINE Integers RemaindersByDivision(const Integers& draw, const Integers& modulus)
 {
-  const Reals quotient = Truncated(draw / modulus);
+  const Integers quotient =
+    Truncated(__builtin_convertvector(draw, Reals) / __builtin_convertvector(modulus, Reals));
   return draw - quotient * modulus;
 }
 
-// The next draw of every lane (EngMiscRandStep) as exact doubles: below 2^31, each draw is put into the
-// mantissa of 2^52 and 2^52 taken away (the processors below AVX-512 convert no 64-bit integers).
-VECTOR_INLINE Reals Draw(States* x)
+// The next draw of every lane (EngMiscRandStep), each below 2^31.
+VECTOR_INLINE Integers Draw(States* x)
 {
   States s = *x;
   EngMiscRandAdvance(s);
   *x = s;
-  constexpr EngUInt64 TWO_TO_52 = 0x4330000000000000ull;  // the bits of 2^52
-  const States bits = ((s * ENG_MISC_RAND_MULTIPLIER) >> 33) | TWO_TO_52;
-  return Reals(bits) - 4503599627370496.0;
+  return __builtin_convertvector((s * ENG_MISC_RAND_MULTIPLIER) >> 33, Integers);
 }
 
 // An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
@@ -192,6 +190,7 @@ VECTOR_INLINE Floats Pick(const float table[CELL_ROW], const Cells& at)
 #endif
 }
 
+#if VECTOR_STRETCH
 // The scores of the WIDE_STRETCH candidates from first on (see Kernels::scoreStretch). Shares and mixings
 // are worked out as the share tables' steps were: share = low + float(step) x step size; the mixing's
 // grid from 1 - share (its modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share +
@@ -229,31 +228,31 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   Floats byRun[WIDE_RUN];
   for (int r = 0; r < WIDE_RUN; ++r)
   {
-    Reals draw[4], modulus[4];
-    Floats shares[4], stepSize[4];
-    for (int q = 0; q < 4; ++q)
-      draw[q] = Draw(&x);
+    // The run's eight draws of every lane: four shares', then four mixings'.
+    Integers draw[DRAWS_PER_CANDIDATE];
+    for (Integers& d : draw)
+      d = Draw(&x);
+    if (r == lastRun)
+      atLast = x;
+    Floats shares[4], mixes[4];
     for (int q = 0; q < 4; ++q)
     {
       const Floats at = __builtin_convertvector(Remainders(draw[q], k.modulus[q], k.inverse[q], k.half[q]), Floats);
       shares[q] = k.low[q] + at * k.step[q];
-      // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats).
-      Reals stepsPerUnit = Splat<Reals>(k.segmentSteps[q][0]);
+      // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
+      // steps per unit too, powers of ten).
+      Floats stepsPerUnit = Splat<Floats>(float(k.segmentSteps[q][0]));
       Floats size = Splat<Floats>(k.segmentStepSize[q][0]);
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
         const Integers in = at >= float(k.segmentFirst[q][g]);
-        stepsPerUnit = __builtin_convertvector(in, Masks8) ? Splat<Reals>(k.segmentSteps[q][g]) : stepsPerUnit;
+        stepsPerUnit = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : stepsPerUnit;
         size = in ? Splat<Floats>(k.segmentStepSize[q][g]) : size;
       }
-      stepSize[q] = size;
-      modulus[q] = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) * stepsPerUnit);
-    }
-    Floats mixes[4];
-    for (int q = 0; q < 4; ++q)
-    {
-      const Reals remainder = RemaindersByDivision(Draw(&x), modulus[q]);
-      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, Floats) * stepSize[q]);
+      const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
+                                         __builtin_convertvector(stepsPerUnit, Reals));
+      const Integers remainder = RemaindersByDivision(draw[4 + q], modulus);
+      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, Floats) * size);
     }
     // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
     const Cells cell = __builtin_convertvector((cells >> (8 * r)) & 0xff, Cells);
@@ -267,8 +266,6 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
     const Floats termZ = mixes[3] + shares[3] * top;
     const Floats spin = spinTerm == 0.0f ? termZ : spinTerm == 1.0f ? termS : (termS + termZ) * 0.5f;
     byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
-    if (r == lastRun)
-      atLast = x;
   }
   // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
   Transpose(byRun);
@@ -276,22 +273,23 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
     std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
   burst.MoveTo(atLast[lastLane]);
 }
+#endif
 
 // ================================================================================================
-// 3. The scores' passes sixteen at a time
+// 3. The scores' passes a row at a time
 // ================================================================================================
 // The same comparisons and single-precision operations on each score as the plain loops, and minima and
 // maxima taken over values whose order cannot change them, so the same bits. A candidate past the last
-// is masked out.
+// is masked out (whole rows are read and written: the lists have room past their last entry).
 
 VECTOR_FN bool Lowest(const float* score, int n, float* lowest)
 {
-  Floats16 low = Splat<Floats16>(std::numeric_limits<float>::infinity());
-  Integers16 unordered = {};
-  for (int m = 0; m < n; m += WIDE_PASS)
+  Row low = Splat<Row>(std::numeric_limits<float>::infinity());
+  RowMask unordered = {};
+  for (int m = 0; m < n; m += W)
   {
-    const Integers16 live = Live(m, n);
-    const Floats16 s = Load16(score + m);
+    const RowMask live = Live(m, n);
+    const Row s = LoadRow(score + m);
     unordered |= live & (s != s);
     low = (live & (s < low)) ? s : low;
   }
@@ -304,20 +302,20 @@ VECTOR_FN bool Lowest(const float* score, int n, float* lowest)
 VECTOR_FN void Shift(float* score, int n, float lowest)
 {
   const float by = lowest + 0.01f;
-  for (int m = 0; m < n; m += WIDE_PASS)
+  for (int m = 0; m < n; m += W)
   {
-    const Floats16 s = Load16(score + m);
-    Store16(score + m, Live(m, n) ? s - by : s);
+    const Row s = LoadRow(score + m);
+    StoreRow(score + m, Live(m, n) ? s - by : s);
   }
 }
 
 VECTOR_FN void PositiveRange(const float* score, int n, float* highest, float* lowest)
 {
-  Floats16 hi = {}, lo = Splat<Floats16>(std::numeric_limits<float>::infinity());
-  for (int m = 0; m < n; m += WIDE_PASS)
+  Row hi = {}, lo = Splat<Row>(std::numeric_limits<float>::infinity());
+  for (int m = 0; m < n; m += W)
   {
-    const Floats16 s = Load16(score + m);
-    const Integers16 positive = Live(m, n) & (s > 0.0f);
+    const Row s = LoadRow(score + m);
+    const RowMask positive = Live(m, n) & (s > 0.0f);
     hi = (positive & (s > hi)) ? s : hi;
     lo = (positive & (s < lo)) ? s : lo;
   }
@@ -327,128 +325,140 @@ VECTOR_FN void PositiveRange(const float* score, int n, float* highest, float* l
 
 VECTOR_FN void AddByTarget(float* score, const EngUInt8* target, int n, const float* add)
 {
-  for (int m = 0; m < n; m += WIDE_PASS)
+  for (int m = 0; m < n; m += W)
   {
-    const Floats16 s = Load16(score + m);
-    const Integers16 positive = Live(m, n) & (s > 0.0f);
-    Floats16 gain;
-    for (int l = 0; l < WIDE_PASS; ++l)
-      gain[l] = add[target[m + l]];  // whole 16 (the list has room; add has room past the last target)
-    Store16(score + m, positive ? s + gain : s);
+    const Row s = LoadRow(score + m);
+    const RowMask positive = Live(m, n) & (s > 0.0f);
+    Row gain;
+    for (int l = 0; l < W; ++l)
+      gain[l] = add[target[m + l]];  // a whole row (add has room past the last target)
+    StoreRow(score + m, positive ? s + gain : s);
   }
 }
 
 VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
 {
   int count = 0;
-  for (int m = 0; m < n; m += WIDE_PASS)
+  const float least = threshold ? *threshold : -std::numeric_limits<float>::infinity();
+  for (int m = 0; m < n; m += W)
   {
-    const Floats16 s = Load16(score + m);
-    Integers16 in = Live(m, n) & (s > 0.0f);
-    if (threshold)
-      in &= s >= *threshold;
-    for (unsigned bits = BitsOf(in); bits; bits &= bits - 1)
-      list[count++] = m + std::countr_zero(bits);
+    const Row s = LoadRow(score + m);
+    const unsigned in = BitsOf(Live(m, n) & (s > 0.0f) & (s >= least));
+    // Written without branches, as the plain loop's: whether a score passes follows no pattern.
+    for (int l = 0; l < W; ++l)
+    {
+      list[count] = m + l;
+      count += (in >> l) & 1u;
+    }
   }
   return count;
 }
 
 // ================================================================================================
-// 4. The grid's cells twelve at a time
+// 4. The grid's cells a row at a time
 // ================================================================================================
 // A kind's cells of one target side (or depth) lie side by side by spin class: the gathering takes the
-// twelve in one vector of sixteen, with the plain loop's single-precision operations and comparisons
-// lane by lane. A kept cell whose weight row sum is broken makes the plain loop take the row again, for
-// its log lines.
+// twelve in rows of W, with the plain loop's single-precision operations and comparisons lane by lane.
+// A kept cell whose weight row sum is broken makes the plain loop take the row again, for its log lines.
 
-// The permitted lanes of twelve permit bytes.
-VECTOR_INLINE Integers16 Permitted(const EngUInt8* permit)
+// The permit bytes and outcomes (mm, in metres) of spin classes h .. h + W - 1 (the lanes past the
+// twelve not permitted).
+VECTOR_INLINE RowMask PermittedAt(const EngUInt8* permit, int h)
 {
-  Integers16 p = {};
-  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-    p[k] = permit[k];
+  RowMask p;
+  for (int l = 0; l < W; ++l)
+    p[l] = h + l < GRID_SPIN_CLASSES ? permit[h + l] : 0;
   return p != 0;
 }
-
-// Twelve outcomes (mm) in metres (the lanes past them 0).
-VECTOR_INLINE Floats16 Outcomes(const EngInt32* outcome)
+VECTOR_INLINE Row OutcomesAt(const EngInt32* outcome, int h)
 {
-  Integers16 mm = {};
-  std::memcpy(&mm, outcome, GRID_SPIN_CLASSES * sizeof(EngInt32));
-  return __builtin_convertvector(mm, Floats16) * 0.001f;
+  RowMask mm;
+  for (int l = 0; l < W; ++l)
+    mm[l] = h + l < GRID_SPIN_CLASSES ? outcome[h + l] : 0;
+  return __builtin_convertvector(mm, Row) * 0.001f;
 }
 
 // RowSumOfCell lane by lane of shares w = std::min(1, |outcome - opponent| / by), and whether a lane's
 // sum is broken (outside 0..2).
-VECTOR_INLINE Floats16 RowSum(const EngInt8 row[6], float ofTarget, const Floats16& outcome, float opponent, float by,
-                              Integers16* broken)
+VECTOR_INLINE Row RowSum(const EngInt8 row[6], float ofTarget, const Row& outcome, float opponent, float by,
+                         RowMask* broken)
 {
-  Floats16 w = Magnitude(outcome - opponent) / by;
-  w = w < 1.0f ? w : Splat<Floats16>(1.0f);
-  const Floats16 sum = ofTarget + float(row[4]) * w + float(row[5]) * (1.0f - w);
+  Row w = Magnitude(outcome - opponent) / by;
+  w = w < 1.0f ? w : Splat<Row>(1.0f);
+  const Row sum = ofTarget + float(row[4]) * w + float(row[5]) * (1.0f - w);
   *broken = (sum < 0.0f) | (sum > 2.0f);
   return sum;
 }
 
 // One term of XSpinWeightOf's sum: (chosen ? first : second) x m, lane by lane.
-VECTOR_INLINE Floats16 SpinTerm(const Integers16& chosen, EngInt8 first, EngInt8 second, const Floats16& m)
+VECTOR_INLINE Row SpinTerm(const RowMask& chosen, EngInt8 first, EngInt8 second, const Row& m)
 {
-  return (chosen ? Splat<Floats16>(float(first)) : Splat<Floats16>(float(second))) * m;
+  return (chosen ? Splat<Row>(float(first)) : Splat<Row>(float(second))) * m;
 }
 
 VECTOR_FN bool SideCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome, float a, float ox,
                          float ofTarget, float spinMultiplier, float* x, float* s, EngUInt32* kept)
 {
-  const Integers16 permitted = Permitted(permit);
-  const Floats16 A = Outcomes(outcome);
-  // XSpinWeightOf's sum, on the lanes with a side factor.
-  const Floats16 g = Load16(q.g);
-  const Floats16 m = Magnitude(g);
-  const Integers16 up = g > 0.0f, down = g < 0.0f;
+  unsigned keptBits = 0;
   const EngInt8* p = q.sideSpin;
-  Floats16 sum = float(p[0]) * m;
-  sum += SpinTerm(a >= 0.0f ? up : ~up, p[1], p[2], m);
-  sum += SpinTerm((a > ox ? up : Integers16{}) | (a < ox ? down : Integers16{}), p[3], p[4], m);
-  sum += SpinTerm(((A > ox) & up) | ((A < ox) & down), p[5], p[6], m);
-  const Integers16 computed = MaskOf(q.computed);
-  if (BitsOf(computed & permitted & ((sum < 0.0f) | (sum > 2.0f))))
-    return false;
-  const Floats16 wS = computed ? sum * 0.5f : Load16(q.fixed);
-  const Integers16 dropped = MaskOf(q.topDropped) | (MaskOf(q.needsSide) & (wS == COMPUTER_WEIGHT_NOT_ALLOWED));
-  const Integers16 in = permitted & ~dropped & MaskOf(SPIN_CLASS_LANES);
-  Floats16 wX = Splat<Floats16>(1.0f);
-  if (q.sideRow)
+  for (int h = 0; h < GRID_SPIN_CLASSES; h += W)
   {
-    Integers16 broken;
-    wX = RowSum(q.sideRow, ofTarget, A, ox, 3.0f * TABLE_HALF_WIDTH, &broken) * 0.5f;
-    if (BitsOf(broken & in))
+    const RowMask permitted = PermittedAt(permit, h);
+    const Row A = OutcomesAt(outcome, h);
+    // XSpinWeightOf's sum, on the lanes with a side factor.
+    const Row g = LoadRow(q.g + h);
+    const Row m = Magnitude(g);
+    const RowMask up = g > 0.0f, down = g < 0.0f;
+    Row sum = float(p[0]) * m;
+    sum += SpinTerm(a >= 0.0f ? up : ~up, p[1], p[2], m);
+    sum += SpinTerm((a > ox ? up : RowMask{}) | (a < ox ? down : RowMask{}), p[3], p[4], m);
+    sum += SpinTerm(((A > ox) & up) | ((A < ox) & down), p[5], p[6], m);
+    const RowMask computed = MaskOf(q.computed >> h);
+    if (BitsOf(computed & permitted & ((sum < 0.0f) | (sum > 2.0f))))
       return false;
+    const Row wS = computed ? sum * 0.5f : LoadRow(q.fixed + h);
+    const RowMask dropped = MaskOf(q.topDropped >> h) | (MaskOf(q.needsSide >> h) & (wS == COMPUTER_WEIGHT_NOT_ALLOWED));
+    const RowMask in = permitted & ~dropped;
+    Row wX = Splat<Row>(1.0f);
+    if (q.sideRow)
+    {
+      RowMask broken;
+      wX = RowSum(q.sideRow, ofTarget, A, ox, 3.0f * TABLE_HALF_WIDTH, &broken) * 0.5f;
+      if (BitsOf(broken & in))
+        return false;
+    }
+    StoreRow(x + h, wX);
+    StoreRow(s + h, spinMultiplier * wS);
+    keptBits |= BitsOf(in) << h;
   }
-  Store16(x, wX);
-  Store16(s, spinMultiplier * wS);
-  *kept = BitsOf(in);
+  *kept = keptBits;
   return true;
 }
 
 VECTOR_FN bool DepthCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome, float oy,
                           float ofTarget, float* y, EngUInt32* permitted)
 {
-  const Integers16 in = Permitted(permit);
-  Floats16 wY = Splat<Floats16>(1.0f);
-  if (q.depthRow)
+  unsigned permittedBits = 0;
+  for (int h = 0; h < GRID_SPIN_CLASSES; h += W)
   {
-    Integers16 broken;
-    wY = RowSum(q.depthRow, ofTarget, Outcomes(outcome), oy, 2.0f * TABLE_HALF_LENGTH, &broken) * 0.5f;
-    if (BitsOf(broken & in))
-      return false;
+    const RowMask in = PermittedAt(permit, h);
+    Row wY = Splat<Row>(1.0f);
+    if (q.depthRow)
+    {
+      RowMask broken;
+      wY = RowSum(q.depthRow, ofTarget, OutcomesAt(outcome, h), oy, 2.0f * TABLE_HALF_LENGTH, &broken) * 0.5f;
+      if (BitsOf(broken & in))
+        return false;
+    }
+    StoreRow(y + h, wY);
+    permittedBits |= BitsOf(in) << h;
   }
-  Store16(y, wY);
-  *permitted = BitsOf(in);
+  *permitted = permittedBits;
   return true;
 }
 
 // ================================================================================================
-// 5. Serve factors sixteen at a time
+// 5. Serve factors a row at a time
 // ================================================================================================
 // Every serve's factor with the plain loop's single-precision operations lane by lane; the highest
 // factor of the possible serves and how many have it follow from the maximum (no factor being NaN,
@@ -457,33 +467,37 @@ VECTOR_FN bool DepthCells(const WideCellSetup& q, const EngUInt8* permit, const 
 VECTOR_FN bool ServeFactors(const ServesGrid& grid, const float* fabc, const float fd[SERVE_D], float s, float* factor,
                             EngUInt16* possible, float* best, int* numBest)
 {
-  Floats16 high = Splat<Floats16>(-std::numeric_limits<float>::infinity());
+  static_assert(WIDE_PASS % W == 0, "whole rows to a chunk");
+  Row high = Splat<Row>(-std::numeric_limits<float>::infinity());
   unsigned unordered = 0, any = 0;
   for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
   {
-    Integers16 flags;
-    Floats16 risk, f;
-    for (int l = 0; l < WIDE_PASS; ++l)
+    unsigned chunkBits = 0;
+    for (int h = 0; h < WIDE_PASS; h += W)
     {
-      const int idx = chunk * WIDE_PASS + l;
-      flags[l] = grid.serves[idx].possible;
-      risk[l] = grid.serves[idx].risk;
-      f[l] = fabc[idx / SERVE_D];
+      const int first = chunk * WIDE_PASS + h;
+      RowMask flags;
+      Row risk, f;
+      for (int l = 0; l < W; ++l)
+      {
+        const ServeRecord& serve = grid.serves[first + l];
+        flags[l] = serve.possible;
+        risk[l] = serve.risk;
+        f[l] = fabc[(first + l) / SERVE_D] * fd[(first + l) % SERVE_D];
+      }
+      const RowMask in = flags != 0;
+      // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
+      const RowMask over = (risk > s) & (risk != 0.0f);
+      Row t = risk - s;
+      t = t < 0.75f ? t : Splat<Row>(0.75f);
+      f = over ? f * (2.0f * (1.0f - t / 0.75f)) : f;
+      unordered |= BitsOf(in & (f != f));
+      high = (in & (f > high)) ? f : high;
+      StoreRow(factor + first, in ? f : Row{});
+      chunkBits |= BitsOf(in) << h;
     }
-    for (int l = 0; l < WIDE_PASS; ++l)
-      f[l] *= fd[(chunk * WIDE_PASS + l) % SERVE_D];
-    const Integers16 in = flags != 0;
-    // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
-    const Integers16 over = (risk > s) & (risk != 0.0f);
-    Floats16 t = risk - s;
-    t = t < 0.75f ? t : Splat<Floats16>(0.75f);
-    f = over ? f * (2.0f * (1.0f - t / 0.75f)) : f;
-    unordered |= BitsOf(in & (f != f));
-    const unsigned bits = BitsOf(in);
-    any |= bits;
-    high = (in & (f > high)) ? f : high;
-    Store16(factor + chunk * WIDE_PASS, in ? f : Floats16{});
-    possible[chunk] = EngUInt16(bits);
+    any |= chunkBits;
+    possible[chunk] = EngUInt16(chunkBits);
   }
   if (unordered)
     return false;
@@ -491,16 +505,17 @@ VECTOR_FN bool ServeFactors(const ServesGrid& grid, const float* fabc, const flo
   if (!any)
     return true;
   *best = HighestOf(high);
-  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
-    *numBest += std::popcount(BitsOf(MaskOf(possible[chunk]) & (Load16(factor + chunk * WIDE_PASS) == *best)));
+  for (int at = 0; at < SERVE_RECORDS; at += W)
+    *numBest += std::popcount(BitsOf(MaskOf(possible[at / WIDE_PASS] >> (at % WIDE_PASS)) &
+                                     (LoadRow(factor + at) == *best)));
   return true;
 }
 
 VECTOR_FN int ServeOfBest(const float* factor, const EngUInt16* possible, float best, int n)
 {
-  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  for (int at = 0; at < SERVE_RECORDS; at += W)
   {
-    unsigned in = BitsOf(MaskOf(possible[chunk]) & (Load16(factor + chunk * WIDE_PASS) == best));
+    unsigned in = BitsOf(MaskOf(possible[at / WIDE_PASS] >> (at % WIDE_PASS)) & (LoadRow(factor + at) == best));
     const int count = std::popcount(in);
     if (n >= count)
     {
@@ -509,15 +524,22 @@ VECTOR_FN int ServeOfBest(const float* factor, const EngUInt16* possible, float 
     }
     for (; n > 0; --n)
       in &= in - 1;
-    return chunk * WIDE_PASS + std::countr_zero(in);
+    return at + std::countr_zero(in);
   }
   return -1;
 }
 
-// The path's kernels (the list of a target's candidates stays the plain loop's: it picks by bits).
+// The path's kernels. The list of a target's candidates stays the plain loop's (it picks by bits). The
+// stretch's eight generator lanes of 64 bits and eight floats are two registers of 256 bits but four of
+// 128, whose lookups, selections and transpositions GCC takes apart lane by lane: with 128-bit registers
+// the plain scoring is the faster (VECTOR_STRETCH 0).
 constexpr Kernels KERNELS = {
-  ScoreStretch, SideCells, DepthCells, nullptr, Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors,
-  ServeOfBest,
+#if VECTOR_STRETCH
+  ScoreStretch,
+#else
+  nullptr,
+#endif
+  SideCells, DepthCells, nullptr, Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors, ServeOfBest,
 };
 
 #undef VECTOR_FN
