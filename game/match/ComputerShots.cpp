@@ -808,7 +808,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // The path's kernels, each null where the plain loop runs.
   const Kernels none = {};
   const Kernels* kernels = PathKernels();
-  const Kernels& wide = kernels ? *kernels : none;
+  const Kernels& path = kernels ? *kernels : none;
   const WideCellSetup cells = WideCellSetupOf(style, topWeight, mirrorX, mirrorY);
   for (int c = 0; c < GRID_KINDS; ++c)
   {
@@ -819,8 +819,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* sp = sideS[i] + c * CELL_ROW;
       const int first = GridSideIndex(c, ix, iz, i, 0);
       EngUInt32 kept = 0;
-      if (!wide.sideCells ||
-          !wide.sideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox,
+      if (!path.sideCells ||
+          !path.sideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox,
                           cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f, spinMultiplier, x, sp, &kept))
         for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
         {
@@ -844,8 +844,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* y = depthY[j] + c * CELL_ROW;
       const int first = GridDepthIndex(c, iy, iz, j, 0);
       EngUInt32 permitted = 0;
-      if (!wide.depthCells ||
-          !wide.depthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, oy,
+      if (!path.depthCells ||
+          !path.depthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, oy,
                            cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y, &permitted))
         for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
         {
@@ -873,9 +873,9 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const int target = i * GRID_TARGET_DEPTHS + j;
-      if (wide.listTarget)
+      if (path.listTarget)
       {
-        n = wide.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
+        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
                             cand.target, terms);
         continue;
       }
@@ -892,19 +892,19 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     }
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
-    ScoreCandidates(shareTable, terms, n, cand.score, burst, &wide);
+    ScoreCandidates(shareTable, terms, n, cand.score, burst, &path);
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)
   {
     float lowest;
-    if (!wide.lowest || !wide.lowest(cand.score, n, &lowest))
+    if (!path.lowest || !path.lowest(cand.score, n, &lowest))
       lowest = *std::min_element(cand.score, cand.score + n);
     if (lowest < 0.0f)
     {
-      if (wide.shift)
-        wide.shift(cand.score, n, lowest);
+      if (path.shift)
+        path.shift(cand.score, n, lowest);
       else
         for (int m = 0; m < n; ++m)
           cand.score[m] -= lowest + 0.01f;
@@ -939,8 +939,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     // The highest and lowest positive scores (0 and 0 without one): positive scores are never NaN or
     // zero, so their order does not matter and the loop needs no branch.
     float maxS = 0.0f, minS = std::numeric_limits<float>::infinity();
-    if (wide.positiveRange)
-      wide.positiveRange(cand.score, n, &maxS, &minS);
+    if (path.positiveRange)
+      path.positiveRange(cand.score, n, &maxS, &minS);
     else
       for (int m = 0; m < n; ++m)
       {
@@ -970,8 +970,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
       for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
         add[i * GRID_TARGET_DEPTHS + j] = (2.0f * ys[j] + 2.0f * xs[i]) * gain;
-    if (wide.addByTarget)
-      wide.addByTarget(cand.score, cand.target, n, add);
+    if (path.addByTarget)
+      path.addByTarget(cand.score, cand.target, n, add);
     else
       for (int m = 0; m < n; ++m)
       {
@@ -984,10 +984,10 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // are written without branches: whether a score passes follows no pattern.
   int numOk = 0;
   float hi = 0.0f, lo = std::numeric_limits<float>::infinity();  // as in 6: of the positive scores
-  if (wide.list && wide.positiveRange)
+  if (path.list && path.positiveRange)
   {
-    numOk = wide.list(cand.score, n, nullptr, cand.ok);
-    wide.positiveRange(cand.score, n, &hi, &lo);
+    numOk = path.list(cand.score, n, nullptr, cand.ok);
+    path.positiveRange(cand.score, n, &hi, &lo);
   }
   else
     for (int m = 0; m < n; ++m)
@@ -1008,8 +1008,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   SimulateGetCompPlayMult(game, bat, &fraction);
   const float threshold = lo + (hi - lo) * fraction;
   int numSeen = 0;
-  if (wide.list)
-    numSeen = wide.list(cand.score, n, &threshold, cand.seen);  // the good ones at least at the threshold
+  if (path.list)
+    numSeen = path.list(cand.score, n, &threshold, cand.seen);  // the good ones at least at the threshold
   else
     for (int m = 0; m < numOk; ++m)
     {

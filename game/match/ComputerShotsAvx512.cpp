@@ -240,13 +240,10 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
   burst.MoveTo(atLast[lastLane]);
 }
 
-// Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
-// as far as their grids draw. Stretches of candidates drawing eight each go wide where they can, the
-// last one too however short (WideScoreStretch, each stretch's lanes jumped on from the one before);
 // ---- 2. The scores' passes sixteen at a time ------------------------------------------------------
-// Where the wide draws are on, the passes over a choice's scores (the lowest, the aim bias, the good
-// and the seen returns) go sixteen candidates at a time: the same comparisons and single-precision
-// operations on each score as the plain loops, and minima and maxima taken over values whose order
+// The passes over a choice's scores (the lowest, the aim bias, the good and the seen returns) go
+// sixteen candidates at a time: the same comparisons and single-precision operations on each score as
+// the plain loops, and minima and maxima taken over values whose order
 // cannot change them, so the same bits. A candidate past the last is masked out.
 [[gnu::target(WIDE_TARGET)]] inline __mmask16 WideLive(int m, int n)
 {
@@ -360,8 +357,8 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
 }
 
 // ---- 3. The grid's cells sixteen at a time ---------------------------------------------------------
-// A kind's cells of one target side (or depth) lie side by side by spin class: where the wide draws are
-// on, the gathering takes the twelve in one vector, with the plain loop's single-precision operations
+// A kind's cells of one target side (or depth) lie side by side by spin class: the gathering takes the
+// twelve in one vector, with the plain loop's single-precision operations
 // and comparisons lane by lane (the same bits). A kept cell whose weight row sum is broken makes the
 // plain loop take the row again, for its log lines.
 // What a choice's cells share by spin class: the side spin weight's class part (SideSpinFactorOf), the
@@ -477,8 +474,7 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
 }
 
 // ---- 4. The list of candidates sixteen pairs at a time ---------------------------------------------
-// Where the wide draws are on, a target's candidates are listed sixteen (spin class, kind) pairs at a
-// time: the pairs both its side and its depth class keep, compressed in their order (the pick's), and
+// A target's candidates are listed sixteen (spin class, kind) pairs at a time: the pairs both its side and its depth class keep, compressed in their order (the pick's), and
 // their terms picked from the target side's and depth's rows by the pairs' cells.
 
 // CELL_OF_PAIR in 32-bit lanes, padded to whole vectors.
@@ -522,8 +518,7 @@ constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
 }
 
 // ---- 5. Serve factors sixteen at a time -------------------------------------------------------------
-// Where the wide draws are on, every serve's factor is worked out sixteen serves at a time, with the
-// plain loop's single-precision operations lane by lane: the serves' possible flags and risks gathered
+// Every serve's factor is worked out sixteen serves at a time, with the plain loop's single-precision operations lane by lane: the serves' possible flags and risks gathered
 // from their records, each serve's factor of its (a, b, c) classes looked up. The highest factor of the
 // possible serves and how many have it follow from the maximum (no factor being NaN, their order does
 // not change it), as the plain loop's running best gives them.
