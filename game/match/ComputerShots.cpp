@@ -26,7 +26,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -515,17 +514,14 @@ const Kernels* const PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS,
 int BestPath()
 {
   __builtin_cpu_init();  // perhaps asked while globals are set up, before the run-time library's own check
-  auto has = [](std::initializer_list<bool> features) {
-    return std::all_of(features.begin(), features.end(), [](bool f) { return f; });
-  };
-  if (has({__builtin_cpu_supports("avx512f") != 0, __builtin_cpu_supports("avx512dq") != 0,
-           __builtin_cpu_supports("avx512vl") != 0, __builtin_cpu_supports("popcnt") != 0,
-           __builtin_cpu_supports("fma") != 0}))
+  // (__builtin_cpu_supports takes its feature's name as a literal.)
+  const bool popcnt = __builtin_cpu_supports("popcnt"), fma = __builtin_cpu_supports("fma");
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+      popcnt && fma)
     return COMPUTER_PATH_AVX512;
-  if (has({__builtin_cpu_supports("avx2") != 0, __builtin_cpu_supports("fma") != 0,
-           __builtin_cpu_supports("popcnt") != 0}))
+  if (__builtin_cpu_supports("avx2") && popcnt && fma)
     return COMPUTER_PATH_AVX2;
-  if (has({__builtin_cpu_supports("sse4.2") != 0, __builtin_cpu_supports("popcnt") != 0}))
+  if (__builtin_cpu_supports("sse4.2") && popcnt)
     return COMPUTER_PATH_SSE4;
   return COMPUTER_PATH_PLAIN;
 }

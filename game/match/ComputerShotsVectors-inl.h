@@ -1,7 +1,7 @@
 // ComputerShotsVectors-inl.h - the computer's choice in GCC's generic vectors, one source for every
 // instruction set below AVX-512: included once by each path's file (ComputerShotsAvx2.cpp,
 // ComputerShotsSse4.cpp) inside a namespace of its own, with
-//   VECTOR_TARGET  the instruction sets of its functions (GCC's target attribute), and
+//   VECTOR_TARGET  the instruction sets of its functions (GCC's target attribute),
 //   VECTOR_BITS    the width of its registers (128 or 256), and
 //   VECTOR_STRETCH whether the candidates' scoring runs here (1) or in the plain loop (0).
 // Lane by lane the same integer and IEEE single-precision operations as the plain loops, never a fused
@@ -36,7 +36,8 @@ constexpr int W = VECTOR_BITS / 32;
 typedef float Row __attribute__((vector_size(VECTOR_BITS / 8)));
 typedef EngInt32 RowMask __attribute__((vector_size(VECTOR_BITS / 8)));
 
-// Eight lanes: the generator's states, draws as doubles, and the candidates' floats.
+// Eight lanes: the generator's states, draws (32-bit integers, or doubles for their quotients), and the
+// candidates' floats.
 typedef EngUInt64 States __attribute__((vector_size(64)));
 typedef double Reals __attribute__((vector_size(64)));
 typedef float Floats __attribute__((vector_size(32)));
@@ -147,7 +148,29 @@ VECTOR_INLINE Integers Draw(States* x)
   States s = *x;
   EngMiscRandAdvance(s);
   *x = s;
+#if VECTOR_BITS == 256
+  // The draw is bits 33..63 of the state's product with the multiplier, modulo 2^64. With the state's
+  // halves lo, hi and the multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low
+  // halves of lo x mh and hi x ml, modulo 2^32: three 32-bit products where GCC's 64-bit one takes
+  // three and its carries, and each lane's result comes out as a 32-bit integer.
+  constexpr EngUInt64 ML = ENG_MISC_RAND_MULTIPLIER & 0xffffffffu, MH = ENG_MISC_RAND_MULTIPLIER >> 32;
+  const __m256i low = _mm256_set1_epi64x(EngInt64(ML));
+  const __m256i crossed = _mm256_set1_epi64x(EngInt64(ML << 32 | MH));  // mh for lo, ml for hi
+  __m256i half[2], top[2];
+  std::memcpy(half, &s, sizeof half);
+  for (int h = 0; h < 2; ++h)
+  {
+    const __m256i product = _mm256_mul_epu32(half[h], low);
+    const __m256i cross = _mm256_mullo_epi32(half[h], crossed);
+    top[h] = _mm256_add_epi32(product, _mm256_add_epi32(cross, _mm256_slli_epi64(cross, 32)));
+  }
+  // The upper 32 bits of each 64-bit lane, in lane order (picked lanes 0 1 4 5 | 2 3 6 7, then ordered).
+  const __m256i picked = _mm256_castps_si256(
+    _mm256_shuffle_ps(_mm256_castsi256_ps(top[0]), _mm256_castsi256_ps(top[1]), 0xdd));
+  return Integers(_mm256_srli_epi32(_mm256_permute4x64_epi64(picked, 0xd8), 1));
+#else
   return __builtin_convertvector((s * ENG_MISC_RAND_MULTIPLIER) >> 33, Integers);
+#endif
 }
 
 // An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
