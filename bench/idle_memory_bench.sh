@@ -34,11 +34,13 @@ run_game() { # script text; appends "<phase> <KiB>" lines (the phase's highest) 
     HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display" LANG=en_GB.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 \
     ALSOFT_DRIVERS=null ZORVIK_SCRIPT="$home/script.txt" ZORVIK_STARTUP_DIALOG=auto SDL_AUDIODRIVER=dummy \
     "$game" >/dev/null 2>&1) &
-  local pid=$! rss hwm peak=0 current status deadline=$((SECONDS + 300))
+  # Stopped if it runs well past its script (phases of $phase s and the loads between them).
+  local pid=$! rss hwm peak=0 current status limit=$((120 + 15 * phase))
+  local deadline=$((SECONDS + limit))
   declare -A high=()
   while status=$(cat "/proc/$pid/status" 2>/dev/null) && ! grep -q '^State:.*zombie' <<<"$status"; do
     if ((SECONDS > deadline)); then
-      echo "(the game ran past 300 s: stopped)" >&2
+      echo "(the game ran past $limit s: stopped)" >&2
       kill "$pid" 2>/dev/null
       break
     fi

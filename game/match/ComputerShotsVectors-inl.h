@@ -359,6 +359,18 @@ VECTOR_FN void AddByTarget(float* score, const EngUInt8* target, int n, const fl
   }
 }
 
+#if VECTOR_BITS == 256
+// For each set of eight lanes (bit l: lane l), the lanes in it in order, a byte each.
+constexpr std::array<EngUInt64, 256> LANES_OF = [] {
+  std::array<EngUInt64, 256> lanes{};
+  for (unsigned in = 0; in < 256; ++in)
+    for (unsigned l = 0, n = 0; l < 8; ++l)
+      if ((in >> l) & 1u)
+        lanes[in] |= EngUInt64(l) << (8 * n++);
+  return lanes;
+}();
+#endif
+
 VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
 {
   int count = 0;
@@ -367,12 +379,20 @@ VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
   {
     const Row s = LoadRow(score + m);
     const unsigned in = BitsOf(Live(m, n) & (s > 0.0f) & (s >= least));
-    // Written without branches, as the plain loop's: whether a score passes follows no pattern.
+    // Written without branches, as the plain loop's: whether a score passes follows no pattern. (A
+    // whole row is written: the list has room past its last entry.)
+#if VECTOR_BITS == 256
+    const __m256i at = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(EngInt64(LANES_OF[in]))),
+                                        _mm256_set1_epi32(m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), at);
+    count += std::popcount(in);
+#else
     for (int l = 0; l < W; ++l)
     {
       list[count] = m + l;
       count += (in >> l) & 1u;
     }
+#endif
   }
   return count;
 }
