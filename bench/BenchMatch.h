@@ -4,8 +4,20 @@
 
 #include "ComputerData.h"
 #include "ComputerServices.h"
+#include "ComputerShots.h"
 #include "MatchServices.h"
 #include "Play.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// Names the instruction-set path the computer's choices ran on in a benchmark's row ("path avx2");
+// ZORVIK_CPU_PATH=plain|sse4|avx2|avx512 runs a lower one than the processor's best.
+inline void BenchLabelComputerPath(benchmark::State& state)
+{
+  state.SetLabel(std::string("path ") + ComputerCpuPathName(ComputerCpuPathInUse()));
+}
 
 inline bool BenchLoadComputerData()
 {

@@ -31,6 +31,7 @@ void BM_SimulatedGame(benchmark::State& state)
     state.SkipWithError("no computer data (run from the build folder)");
     return;
   }
+  BenchLabelComputerPath(state);
   Match m;
   // The game's own generator and the search's remembered speeds: each run starts from the same state.
   EngMiscSeedRand(5);
@@ -56,6 +57,7 @@ void BM_ShotDecision(benchmark::State& state)
     state.SkipWithError("no computer data (run from the build folder)");
     return;
   }
+  BenchLabelComputerPath(state);
   Match m;
   m.game.objects[OBJECT_BAT_0].kind = 9;
   m.game.objects[OBJECT_BAT_1].kind = 16;
@@ -88,6 +90,7 @@ void BM_ServeChoice(benchmark::State& state)
     state.SkipWithError("no computer data (run from the build folder)");
     return;
   }
+  BenchLabelComputerPath(state);
   Match m;
   m.game.objects[OBJECT_BAT_1].kind = 20;
   m.game.objects[OBJECT_BAT_1].position = {0.0f, 1.6f, 0.2f};

@@ -60,6 +60,7 @@ void BM_LeagueRound(benchmark::State& state)
     }
   }
   state.counters["ticks"] = double(games) / double(state.iterations());
+  BenchLabelComputerPath(state);
   LeagueSetSimulator(nullptr);
   g_context = nullptr;
 }

@@ -107,6 +107,7 @@ void BM_TournamentRound(benchmark::State& state)
     ++rounds;
   }
   state.counters["points/round"] = double(host.points) / double(rounds);
+  BenchLabelComputerPath(state);
   // Every thread's CPU a round: on a machine whose cores are busy with other work the wall time shows
   // the machine; this shows the round's own work (over n free cores its wall time is at least this / n).
   state.counters["CPU ms/round"] = cpu * 1000.0 / double(rounds);

@@ -1,17 +1,19 @@
 #!/bin/bash
 # idle_memory_bench.sh - what the game holds in memory while it is left alone: a few seconds on the start
-# screen, the idle demo, the demo stopped and started again (the next demo plays in another room: the old
-# room is given up and the next loaded), the second demo for a few seconds. Prints, as minimum and
-# median over the runs, the peak resident memory of the whole run (GNU time) and the highest resident
-# memory seen in each phase (sampled from /proc every 50 ms, each sample counted in the phase the
-# game's script last logged).
+# screen, then the idle demo stopped and started again four times (each next demo plays in another room:
+# the old room is given up and the next loaded), so that a run goes through four changes of room.
+# Prints, as minimum and median over the runs, the peak resident memory of the whole run (the game's
+# own high-water mark, VmHWM) and the highest resident memory seen in each phase (sampled from /proc
+# every 50 ms, each sample counted in the phase the game's script last logged).
 #
 #   bench/idle_memory_bench.sh [BUILD_DIR] [RUNS] [SECONDS]    (default build/release, 5 runs, 4 s a phase)
 #
 # Each run starts the game afresh under a private Xvfb at 800 x 600 with Mesa's software renderer, in a
-# home made once with the player "Bench". ZORVIK_RANDOM_SEED (passed on to the game) gives every run the
-# same rooms and players; by default each run draws its own. ZORVIK_BENCH_TIMELINE=1 prints every sample
-# (time, phase, resident KiB) on the standard error.
+# home made once with the player "Bench". The game is sampled by the process id it was started with,
+# never found by name: the servers and other games of the same build folder may run beside it.
+# ZORVIK_RANDOM_SEED (passed on to the game) gives every run the same rooms and players; by default each
+# run draws its own. ZORVIK_BENCH_TIMELINE=1 prints every sample (time, phase, resident KiB) on the
+# standard error.
 set -u
 build="${1:-build/release}"
 runs="${2:-5}"
@@ -26,43 +28,63 @@ mkdir -p "$folder"
 
 run_game() { # script text; appends "<phase> <KiB>" lines (the phase's highest) and "peak <KiB>"
   printf '%s' "$1" >"$home/script.txt"
-  rm -f "$folder/LogFile.txt" "$home/peak.txt"
-  (cd "$(dirname "$game")" && exec /usr/bin/time -f '%M' -o "$home/peak.txt" timeout 180 env -u XDG_CONFIG_HOME \
+  rm -f "$folder/LogFile.txt"
+  # The subshell becomes the game (exec, twice): $! is the game's own process id.
+  (cd "$(dirname "$game")" && exec env -u XDG_CONFIG_HOME \
     HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display" LANG=en_GB.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 \
     ALSOFT_DRIVERS=null ZORVIK_SCRIPT="$home/script.txt" ZORVIK_STARTUP_DIALOG=auto SDL_AUDIODRIVER=dummy \
     "$game" >/dev/null 2>&1) &
-  local wrapper=$! pid="" rss current
+  # Stopped if it runs well past its script (phases of $phase s and the loads between them).
+  local pid=$! rss hwm peak=0 current status limit=$((120 + 15 * phase))
+  local deadline=$((SECONDS + limit))
   declare -A high=()
-  while kill -0 $wrapper 2>/dev/null; do
-    [ -z "$pid" ] && pid=$(pgrep -n -f "^$game" 2>/dev/null)
-    if [ -n "$pid" ] && rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null) && [ -n "$rss" ]; then
+  while status=$(cat "/proc/$pid/status" 2>/dev/null) && ! grep -q '^State:.*zombie' <<<"$status"; do
+    if ((SECONDS > deadline)); then
+      echo "(the game ran past $limit s: stopped)" >&2
+      kill "$pid" 2>/dev/null
+      break
+    fi
+    rss=$(awk '/^VmRSS:/ {print $2}' <<<"$status")
+    hwm=$(awk '/^VmHWM:/ {print $2}' <<<"$status")
+    if [ -n "$rss" ]; then
       current=$(sed -n 's/.*Script> log phase \([a-z_0-9]*\).*/\1/p' "$folder/LogFile.txt" 2>/dev/null | tail -n 1)
       current="${current:-loading}"
       [ "${high[$current]:-0}" -lt "$rss" ] && high[$current]=$rss
+      [ -n "$hwm" ] && [ "$hwm" -gt "$peak" ] && peak=$hwm
       [ -n "${ZORVIK_BENCH_TIMELINE:-}" ] && echo "timeline $(date +%s.%N | cut -c7-14) $current $rss" >&2
     fi
     sleep 0.05
   done
-  wait $wrapper
+  wait "$pid"
   for p in "${!high[@]}"; do echo "$p ${high[$p]}"; done
-  echo "peak $(tail -n 1 "$home/peak.txt")"
+  echo "peak $peak"
   grep -q 'timed out' "$folder/LogFile.txt" && echo "(a script step timed out)" >&2
   grep -h 'MRT:' "$folder/LogFile.txt" | sed 's/.*MRT/  rooms: MRT/' >&2
 }
 
 # The player "Bench", made on the first start.
 run_game $'screen uNEW\nwait 0.5\nclick 320 217\nwait 0.3\ntype Bench\nkey Return\nwait 0.5\nclick 320 447\nscreen STAR\nquit\n' >/dev/null 2>&1
-for ((i = 1; i <= runs; ++i)); do
-  run_game $'screen uUSR\nclick 320 447\nscreen STAR\nlog phase start_screen\nwait '"$phase"$'\nlog phase demo\ndemo\nstate 7\nwait '"$phase"$'\nlog phase demo_stopped\nkey Escape\nscreen STAR\nwait 1\nlog phase next_demo\ndemo\nstate 7\nwait '"$phase"$'\nquit\n' >>"$home/results.txt"
+# The start screen, then five demos, each stopped for the next: four changes of room.
+demos=5
+script=$'screen uUSR\nclick 320 447\nscreen STAR\nlog phase start_screen\nwait '"$phase"$'\n'
+for ((d = 1; d <= demos; ++d)); do
+  ((d > 1)) && script+=$'log phase stopped_'"$((d - 1))"$'\nkey Escape\nscreen STAR\nwait 1\n'
+  script+=$'log phase demo_'"$d"$'\ndemo\nstate 7\nwait '"$phase"$'\n'
 done
-python3 - "$home/results.txt" <<'EOF'
+script+=$'quit\n'
+for ((i = 1; i <= runs; ++i)); do
+  run_game "$script" >>"$home/results.txt"
+done
+python3 - "$home/results.txt" "$demos" <<'EOF'
 import statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
     parts = line.split()
     if len(parts) == 2 and parts[1].isdigit():
         rows.setdefault(parts[0], []).append(int(parts[1]) / 1024)
-for name in ('start_screen', 'demo', 'demo_stopped', 'next_demo', 'peak'):
+demos = int(sys.argv[2])
+names = ['start_screen'] + [f'{kind}_{d}' for d in range(1, demos + 1) for kind in ('demo', 'stopped') if (kind, d) != ('stopped', demos)] + ['peak']
+for name in names:
     v = rows.get(name)
     label = 'peak resident memory (whole run)' if name == 'peak' else f'highest resident memory, {name}'
     if v:

@@ -27,6 +27,9 @@ set(ZORVIK_UNITY_ALONE
   Engine/Graphics/EngQuadBatchGL.cpp
   Engine/Platform/EngLazyLibrary_PC.cpp
   game/match/ComputerShots.cpp
+  game/match/ComputerShotsAvx2.cpp
+  game/match/ComputerShotsAvx512.cpp
+  game/match/ComputerShotsSse4.cpp
   game/match/ControlModes.cpp
   game/players/TUser.cpp
   game/program/CameraOptions.cpp

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <sched.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -98,14 +99,26 @@ void EngDeviceChooseSoftwareRendererThreads()
   g_rendererThreadsOurs = true;
 }
 
+int EngDeviceSoftwareRendererCores()
+{
+  // The CPUs this process may run on (taskset, a container's cpuset), not the machine's: threads beyond
+  // them only wait for each other.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    return CPU_COUNT(&allowed);
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void EngDeviceSizeSoftwareRendererThreads(int width, int height)
 {
   if (!g_rendererThreadsOurs)
     return;
   const long long pixels = std::max(0LL, (long long)width * height);
-  const long long cores = std::max(1u, std::thread::hardware_concurrency());
-  const long long threads =
-    std::clamp((pixels + ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD - 1) / ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD, 1LL, cores);
+  const long long cores = EngDeviceSoftwareRendererCores();
+  const long long byArea =
+    (pixels + ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD - 1) / ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD;
+  const long long threads = std::clamp(std::max(byArea, 2LL), 1LL, cores);
   setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
 }
 

@@ -14,6 +14,7 @@
 #include "BallPath.h"
 #include "ComputerBat.h"
 #include "ComputerPowerSearch.h"
+#include "ComputerShotsPaths.h"
 #include "EngDebug.h"
 #include "EngRandom.h"
 #include "MatchContext.h"
@@ -21,14 +22,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <immintrin.h>
 #include <limits>
 #include <memory>
 #include <vector>
+
+using namespace ComputerShotsPaths;
 
 namespace
 {
@@ -415,7 +418,7 @@ struct ShareTable
     float steps;
     float stepSize;
   };
-  static constexpr int MAX_MIX_SEGMENTS = 4;
+  static constexpr int MAX_MIX_SEGMENTS = ComputerShotsPaths::MAX_MIX_SEGMENTS;
 
   float range[2];         // the style's range (the key, compared bit for bit)
   EngMiscRandBelow draw;  // the share's own draw: low + a value below high - low
@@ -479,14 +482,6 @@ const ShareTable& ShareTableFor(const float range[2])
   return *tables.back();
 }
 
-// The draws one candidate takes at most: four shares and four mixings.
-constexpr int DRAWS_PER_CANDIDATE = 8;
-
-// A choice's (spin class, kind) pairs and where their terms lie.
-constexpr int PAIRS = GRID_SPIN_CLASSES * GRID_KINDS;
-constexpr int CELL_ROW = 16;  // a kind's spin classes, padded to a vector
-constexpr __mmask16 SPIN_CLASS_LANES = (1u << GRID_SPIN_CLASSES) - 1;
-
 // The (spin class, kind) pairs k x kinds + c of kind 0's spin classes set in `classes`; kind c's are
 // these shifted by c.
 constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
@@ -498,31 +493,6 @@ constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
   return pairs;
 }
 // Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
-// CELL_ROW + k.
-constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
-  std::array<EngUInt8, PAIRS> cell{};
-  for (int pair = 0; pair < PAIRS; ++pair)
-    cell[pair] = EngUInt8(pair % GRID_KINDS * CELL_ROW + pair / GRID_KINDS);
-  return cell;
-}();
-
-// A choice's lists of candidates have room for a whole stretch of scores (WideScoreStretch) and for a
-// vector of 16 written past their last entry (WideList, WideListTarget).
-constexpr int CANDIDATE_ROOM = (GRID_NUM_CANDIDATES + 63) / 64 * 64 + 16;
-
-// What the scoring needs of the kept candidates, by candidate: the side, depth and side spin weights
-// (the spin weight already times the style's spin multiplier) and the candidate's cell (its kind and
-// spin class, as CELL_OF_PAIR gives them); and by spin class and kind, what a candidate takes from
-// them alone: the top spin weight (times the multiplier), which spin terms count (0 top spin alone, 1
-// side spin alone, 2 both) and the kind's weight. One choice at a time on a thread (ThreadScratch).
-struct CandidateTerms
-{
-  float x[CANDIDATE_ROOM], y[CANDIDATE_ROOM], s[CANDIDATE_ROOM];
-  EngUInt8 cell[CANDIDATE_ROOM];
-  float top[CELL_ROW];
-  EngInt32 spinTerm[CELL_ROW];
-  float kindWeight[8];  // room for a vector of eight
-};
 
 // The score of candidate c (see MixScore) from its shares and mixings.
 float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
@@ -531,276 +501,87 @@ float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float 
   return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[c], t.y[c], t.s[c], t.top[k]});
 }
 
-// ---- Candidates eight at a time ------------------------------------------------------------------
-// Where the processor has AVX-512, a stretch of 64 candidates is drawn in eight lanes, each lane a run of
-// eight candidates' draws stepped by itself from where its run begins in the sequence (see
-// EngMiscRandBurst::LaneStarts): the lanes do not wait on each other, and no step goes through memory.
-// Lane by lane the same integer and IEEE single-precision operations as the scalar draws (GCC's generic
-// vectors; no fused multiply-adds), so the same bits. Remainders are worked out in double precision,
-// where every value involved is an integer below 2^53 and so exact (there alone fused multiply-adds
-// serve: their one rounding can only bring a quotient's estimate closer).
-constexpr int WIDE_LANES = 8;
-constexpr int WIDE_RUN = 8;  // candidates per lane
-constexpr int WIDE_STRETCH = WIDE_LANES * WIDE_RUN;
-typedef EngUInt64 WideStates __attribute__((vector_size(8 * WIDE_LANES)));
-typedef double WideReals __attribute__((vector_size(8 * WIDE_LANES)));
-typedef float WideFloats __attribute__((vector_size(4 * WIDE_LANES)));
-typedef EngInt32 WideIntegers __attribute__((vector_size(4 * WIDE_LANES)));
-typedef EngUInt32 WideCells __attribute__((vector_size(4 * WIDE_LANES)));
+// ---- Candidates a stretch at a time ----------------------------------------------------------------
+// The vector paths (ComputerShotsPaths.h) score a stretch of 64 candidates in eight lanes, each lane a
+// run of eight candidates' draws stepped by itself from where its run begins in the sequence; the plain
+// loop below works the draws out a stretch ahead instead.
 
-#define WIDE_TARGET "avx512f,avx512dq,avx512vl,popcnt,fma"
-bool WideSupported()
+// The processor's paths and the one in use: the highest it has, or the lower one ZORVIK_CPU_PATH names
+// (to measure a lower path on a processor that has more); ComputerSetCpuPath overrides both.
+const char* const PATH_NAMES[COMPUTER_NUM_PATHS] = {"plain", "sse4", "avx2", "avx512"};
+const Kernels* const PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS, &AVX2_KERNELS, &AVX512_KERNELS};
+
+int BestPath()
 {
-  __builtin_cpu_init();  // asked while globals are set up, perhaps before the run-time library's own check
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("fma");
+  __builtin_cpu_init();  // perhaps asked while globals are set up, before the run-time library's own check
+  // (__builtin_cpu_supports takes its feature's name as a literal.)
+  const bool popcnt = __builtin_cpu_supports("popcnt"), fma = __builtin_cpu_supports("fma");
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+      popcnt && fma)
+    return COMPUTER_PATH_AVX512;
+  if (__builtin_cpu_supports("avx2") && popcnt && fma)
+    return COMPUTER_PATH_AVX2;
+  if (__builtin_cpu_supports("sse4.2") && popcnt)
+    return COMPUTER_PATH_SSE4;
+  return COMPUTER_PATH_PLAIN;
 }
-bool g_wideDraws = WideSupported();
 
-// A choice's four share tables as the wide draws need them; usable when every candidate takes eight
-// draws and every table's mixing grids follow from its segments, with moduli of at least 2 (so a
-// quotient below 2^31 for the truncation to 32-bit integers).
-struct WideShareTables
+// The path the environment asks for, at most the processor's best (asked once, at the first choice).
+int PathOfEnvironment()
 {
-  double modulus[4], inverse[4], half[4];
-  float low[4], step[4];  // the share of step n: low + n x step
-  // Segments' first steps and steps per unit as doubles: a lane's step is compared, and its mixing's
-  // modulus worked out, in double precision (every step and step count is exact in both).
-  double segmentFirst[4][ShareTable::MAX_MIX_SEGMENTS];
-  double segmentSteps[4][ShareTable::MAX_MIX_SEGMENTS];
-  float segmentStepSize[4][ShareTable::MAX_MIX_SEGMENTS];
-  int numSegments[4];
-  bool usable = true;
-
-  explicit WideShareTables(const ShareTable* const tables[4])
-  {
-    for (int q = 0; q < 4; ++q)
+  const int best = ComputerCpuPathBest();
+  const char* text = getenv("ZORVIK_CPU_PATH");
+  if (!text || !*text)
+    return best;
+  for (int path = 0; path < COMPUTER_NUM_PATHS; ++path)
+    if (strcmp(text, PATH_NAMES[path]) == 0)
     {
-      const ShareTable& t = *tables[q];
-      usable = usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2;
-      modulus[q] = double(t.draw.modulus);
-      inverse[q] = 1.0 / modulus[q];
-      half[q] = inverse[q] * 0.5;
-      low[q] = t.range[0];
-      step[q] = t.draw.stepSize;
-      numSegments[q] = t.numSegments;
-      for (int g = 0; g < t.numSegments; ++g)
-      {
-        segmentFirst[q][g] = double(t.segments[g].first);
-        segmentSteps[q][g] = double(t.segments[g].steps);
-        segmentStepSize[q][g] = t.segments[g].stepSize;
-      }
+      if (path <= best)
+        return path;
+      DebugError(ENG_FN, "ZORVIK_CPU_PATH=%s is more than this processor has: %s runs", PATH_NAMES[path],
+                 PATH_NAMES[best]);
+      return best;
+    }
+  DebugError(ENG_FN, "ZORVIK_CPU_PATH=%.40s is none of plain, sse4, avx2, avx512: %s runs", text, PATH_NAMES[best]);
+  return best;
+}
+
+std::atomic<int> g_pathSet{-1};  // ComputerSetCpuPath's, -1 for none
+
+// The kernels of the path in use; null for the plain loops.
+const Kernels* PathKernels() { return PATH_KERNELS[ComputerCpuPathInUse()]; }
+
+// A choice's four share tables as the vector scoring needs them (ComputerShotsPaths.h).
+WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
+{
+  WideShareTables w;
+  for (int q = 0; q < 4; ++q)
+  {
+    const ShareTable& t = *tables[q];
+    w.usable = w.usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2;
+    w.modulus[q] = double(t.draw.modulus);
+    w.inverse[q] = 1.0 / w.modulus[q];
+    w.half[q] = w.inverse[q] * 0.5;
+    w.low[q] = t.range[0];
+    w.step[q] = t.draw.stepSize;
+    w.numSegments[q] = t.numSegments;
+    for (int g = 0; g < t.numSegments; ++g)
+    {
+      w.segmentFirst[q][g] = double(t.segments[g].first);
+      w.segmentSteps[q][g] = double(t.segments[g].steps);
+      w.segmentStepSize[q][g] = t.segments[g].stepSize;
     }
   }
-};
-
-// A value in every lane (a scalar added to an empty vector, GCC's way, is an addition it must carry out:
-// x + 0 is not x for x = -0).
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideSplat(double value)
-{
-  return (WideReals)_mm512_set1_pd(value);
-}
-
-// Floats widened to doubles (exactly), in one instruction: GCC's own conversion of eight goes in halves.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideWidened(const WideFloats& value)
-{
-  return (WideReals)_mm512_maskz_cvtps_pd(__mmask8(0xff), (__m256)value);
-}
-
-// The integer part of values 0 .. 2^53 (as a conversion to 64-bit integers and back gives it).
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideTruncated(const WideReals& value)
-{
-  constexpr int TRUNCATE = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
-  return (WideReals)_mm512_maskz_roundscale_pd(__mmask8(0xff), (__m512d)value, TRUNCATE);
-}
-
-// draw % modulus lane by lane (EngMiscFastMod's result) for draws below 2^31 and moduli 2 .. 2^31 - 1,
-// inverse = 1 / modulus to within 2^-50 of it and half = inverse / 2: the truncated draw / modulus +
-// 1 / (2 modulus) is the true quotient plus a fraction within 1 / (2 modulus) .. 1 - 1 / (2 modulus),
-// and the errors (below 2^-18 / modulus, one rounding of the fused estimate) cannot carry it past an
-// integer. The quotient times the modulus is an integer at most the draw: the remainder is exact.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideRemainders(const WideReals& draw,
-                                                                            const WideReals& modulus,
-                                                                            const WideReals& inverse,
-                                                                            const WideReals& half, WideReals* remainder)
-{
-  const __m512d quotient =
-    (__m512d)WideTruncated((WideReals)_mm512_fmadd_pd((__m512d)draw, (__m512d)inverse, (__m512d)half));
-  *remainder = (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
-}
-
-// draw % modulus lane by lane as WideRemainders gives it, for moduli that differ by lane: by a division,
-// for draws below 2^31 and moduli 1 .. 2^31 - 1. The rounded draw / modulus cannot reach the next
-// integer: a quotient that is none lies at least 1 / modulus below it, and its rounding moves it by at
-// most 2^-53 of itself, below 2^-22 / modulus. Truncated, it is the true quotient, and the remainder is
-// exact. (Measured, one division per vector costs less than working out each lane's inverse.)
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline WideReals WideRemaindersByDivision(const WideReals& draw,
-                                                                                           const WideReals& modulus)
-{
-  const __m512d quotient = (__m512d)WideTruncated(draw / modulus);
-  return (WideReals)_mm512_fnmadd_pd(quotient, (__m512d)modulus, (__m512d)draw);
-}
-
-// The next draw of every lane (EngMiscRandStep), as exact doubles.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideDraw(WideStates* x, WideReals* draw)
-{
-  WideStates s = *x;
-  EngMiscRandAdvance(s);
-  *x = s;
-  // Below 2^31: each is its own double.
-  const WideStates d = (s * ENG_MISC_RAND_MULTIPLIER) >> 33;
-  *draw = (WideReals)_mm512_maskz_cvtepu64_pd(__mmask8(0xff), (__m512i)d);
-}
-
-// An 8 x 8 block transposed in place: row r becomes column r.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline void WideTranspose(WideFloats v[8])
-{
-  typedef EngInt32 Picks __attribute__((vector_size(32)));
-  WideFloats pairs[8], quads[8];
-  for (int h = 0; h < 4; ++h)
-  {
-    pairs[2 * h] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Picks{0, 8, 1, 9, 2, 10, 3, 11});
-    pairs[2 * h + 1] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Picks{4, 12, 5, 13, 6, 14, 7, 15});
-  }
-  // pairs[2h] holds columns 0..3 of rows 2h, 2h + 1 (interleaved), pairs[2h + 1] columns 4..7.
-  for (int g = 0; g < 2; ++g)
-    for (int half = 0; half < 2; ++half)
-    {
-      const WideFloats& a = pairs[4 * g + half];
-      const WideFloats& b = pairs[4 * g + 2 + half];
-      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Picks{0, 1, 8, 9, 2, 3, 10, 11});
-      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Picks{4, 5, 12, 13, 6, 7, 14, 15});
-    }
-  // quads[4g + j] holds columns 2j, 2j + 1 of rows 4g .. 4g + 3.
-  for (int j = 0; j < 4; ++j)
-  {
-    v[2 * j] = __builtin_shuffle(quads[j], quads[4 + j], Picks{0, 1, 2, 3, 8, 9, 10, 11});
-    v[2 * j + 1] = __builtin_shuffle(quads[j], quads[4 + j], Picks{4, 5, 6, 7, 12, 13, 14, 15});
-  }
-}
-
-// Each lane's state a stretch's draws on (EngMiscRandJump lane by lane: a 4-bit piece's sixteen shares
-// are two vectors, picked from by a permute). The next stretch's lanes begin there when every candidate
-// takes eight draws, and need not wait for the burst to be stepped through this one and then for its
-// seven jumps one after another (EngMiscRandBurst::LaneStarts).
-[[gnu::target(WIDE_TARGET)]] void WideJumpStretch(EngUInt64 states[WIDE_LANES])
-{
-  static const EngMiscRandJump jump(WIDE_STRETCH * DRAWS_PER_CANDIDATE);
-  WideStates x;
-  std::memcpy(&x, states, sizeof x);
-  __m512i r = _mm512_setzero_si512();
-  for (int n = 0; n < 16; ++n)
-  {
-    const __m512i piece = (__m512i)((x >> (4 * n)) & 15);
-    r = _mm512_xor_si512(r, _mm512_permutex2var_epi64(_mm512_loadu_si512(jump.piece[n]), piece,
-                                                      _mm512_loadu_si512(jump.piece[n] + 8)));
-  }
-  _mm512_storeu_si512(states, r);
-}
-
-// The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
-// them); starts: where the stretch's lanes begin (the first stretch's from EngMiscRandBurst::LaneStarts),
-// left where the next stretch's begin. Shares and mixings are worked out as the tables' steps were:
-// share = low + float(step) x step size; the mixing's grid from 1 - share (its modulus the truncated
-// (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its step size). Steps
-// are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
-// A stretch of count < WIDE_STRETCH candidates is drawn whole, the burst going on after the last
-// candidate's draws; the scores past it are of no candidate (their room is there: CANDIDATE_ROOM).
-[[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
-                                                   EngUInt64 starts[WIDE_LANES], const CandidateTerms& terms,
-                                                   int first, int count, float* score)
-{
-  WideStates x;
-  std::memcpy(&x, starts, sizeof x);
-  WideJumpStretch(starts);
-  // The tables looked up by spin class (two vectors) and kind.
-  WideFloats top[2], kindWeights;
-  WideIntegers spinTerms[2];
-  std::memcpy(top, terms.top, sizeof top);
-  std::memcpy(spinTerms, terms.spinTerm, sizeof spinTerms);
-  std::memcpy(&kindWeights, terms.kindWeight, sizeof kindWeights);
-  static_assert(sizeof top == sizeof terms.top && sizeof spinTerms == sizeof terms.spinTerm &&
-                  sizeof kindWeights == sizeof terms.kindWeight,
-                "whole vectors");
-  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on,
-  // transposed, a run's eight lanes lie side by side. The cells go as bytes of one 64-bit word a lane.
-  static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
-  WideFloats byLane[3][WIDE_LANES];
-  for (int l = 0; l < WIDE_LANES; ++l)
-  {
-    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(WideFloats));
-    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(WideFloats));
-    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(WideFloats));
-  }
-  for (WideFloats* t : byLane)
-    WideTranspose(t);
-  WideStates cells;
-  std::memcpy(&cells, terms.cell + first, sizeof cells);
-  // The last candidate: its lane and run.
-  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
-  WideStates atLast = x;
-  WideFloats byRun[WIDE_RUN];
-  for (int r = 0; r < WIDE_RUN; ++r)
-  {
-    WideReals draw[4], modulus[4];
-    WideFloats shares[4], stepSize[4];
-    for (int q = 0; q < 4; ++q)
-      WideDraw(&x, &draw[q]);
-    for (int q = 0; q < 4; ++q)
-    {
-      WideReals at;
-      WideRemainders(draw[q], WideSplat(k.modulus[q]), WideSplat(k.inverse[q]), WideSplat(k.half[q]), &at);
-      shares[q] = k.low[q] + __builtin_convertvector(at, WideFloats) * k.step[q];
-      // The segment of each lane's step, picked by masks (the steps' comparisons in double precision).
-      __m512d stepsPerUnit = _mm512_set1_pd(k.segmentSteps[q][0]);
-      __m256 size = _mm256_set1_ps(k.segmentStepSize[q][0]);
-      for (int g = 1; g < k.numSegments[q]; ++g)
-      {
-        const __mmask8 in = _mm512_cmp_pd_mask((__m512d)at, _mm512_set1_pd(k.segmentFirst[q][g]), _CMP_GE_OQ);
-        stepsPerUnit = _mm512_mask_blend_pd(in, stepsPerUnit, _mm512_set1_pd(k.segmentSteps[q][g]));
-        size = _mm256_mask_blend_ps(in, size, _mm256_set1_ps(k.segmentStepSize[q][g]));
-      }
-      stepSize[q] = (WideFloats)size;
-      modulus[q] = WideTruncated(WideWidened(1.0f - shares[q]) * (WideReals)stepsPerUnit);
-    }
-    WideFloats mixes[4];
-    for (int q = 0; q < 4; ++q)
-    {
-      WideReals d;
-      WideDraw(&x, &d);
-      const WideReals remainder = WideRemaindersByDivision(d, modulus[q]);
-      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, WideFloats) * stepSize[q]);
-    }
-    // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
-    WideFloats w[4] = {byLane[0][r], byLane[1][r], byLane[2][r]};
-    const WideCells cell = (WideCells)_mm512_maskz_cvtepi64_epi32(__mmask8(0xff), (__m512i)((cells >> (8 * r)) & 0xff));
-    const WideCells k = cell % CELL_ROW, kind = cell / CELL_ROW;
-    w[3] = __builtin_shuffle(top[0], top[1], k);
-    const WideIntegers spinTerm = __builtin_shuffle(spinTerms[0], spinTerms[1], k);
-    const WideFloats kindWeight = __builtin_shuffle(kindWeights, kind);
-    const WideFloats termX = mixes[0] + shares[0] * w[0];
-    const WideFloats termY = mixes[1] + shares[1] * w[1];
-    const WideFloats termS = mixes[2] + shares[2] * w[2];
-    const WideFloats termZ = mixes[3] + shares[3] * w[3];
-    const WideFloats spin = spinTerm == 0 ? termZ : spinTerm == 1 ? termS : (termS + termZ) * 0.5f;
-    byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
-    if (r == lastRun)
-      atLast = x;
-  }
-  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
-  WideTranspose(byRun);
-  for (int l = 0; l < WIDE_LANES; ++l)
-    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
-  burst.MoveTo(atLast[lastLane]);
+  return w;
 }
 
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
-// as far as their grids draw. Stretches of candidates drawing eight each go wide where they can, the
-// last one too however short (WideScoreStretch, each stretch's lanes jumped on from the one before);
+// as far as their grids draw. Stretches of candidates drawing eight each go to the path's kernels where
+// they can, the last one too however short (each stretch's lanes jumped on from the one before);
 // otherwise the draws are worked out a stretch of candidates ahead (see EngMiscRandBurst::Ahead) and
 // the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
-                     EngMiscRandBurst& burst)
+                     EngMiscRandBurst& burst, const Kernels* kernels)
 {
   constexpr int STRETCH = 64;  // candidates
   struct Stretch
@@ -817,19 +598,20 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
                                             tables[3]->steps.data()};
   const bool eightEach = tables[0]->drawsTwice && tables[1]->drawsTwice && tables[2]->drawsTwice &&
                          tables[3]->drawsTwice;
-  const WideShareTables wide(tables);
+  const WideShareTables wide = WideShareTablesOf(tables);
+  const bool vectors = kernels && kernels->scoreStretch && wide.usable;
   float (*const share)[4] = scratch.share;
   float (*const mix)[4] = scratch.mix;
   static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
   EngUInt64 laneStarts[WIDE_LANES];
-  if (g_wideDraws && wide.usable)
+  if (vectors)
     burst.LaneStarts(laneStarts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
-    if (g_wideDraws && wide.usable)
+    if (vectors)
     {
-      WideScoreStretch(wide, burst, laneStarts, terms, first, count, score);
+      kernels->scoreStretch(wide, burst, laneStarts, terms, first, count, score);
       continue;
     }
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
@@ -896,309 +678,23 @@ int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
   return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
 }
 
-// ---- The scores' passes sixteen at a time ------------------------------------------------------
-// Where the wide draws are on, the passes over a choice's scores (the lowest, the aim bias, the good
-// and the seen returns) go sixteen candidates at a time: the same comparisons and single-precision
-// operations on each score as the plain loops, and minima and maxima taken over values whose order
-// cannot change them, so the same bits. A candidate past the last is masked out.
-constexpr int WIDE_PASS = 16;
-
-[[gnu::target(WIDE_TARGET)]] inline __mmask16 WideLive(int m, int n)
+// What a choice's cells share by spin class, for the vector gathering (ComputerShotsPaths.h).
+WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX,
+                              char mirrorY)
 {
-  return n - m >= WIDE_PASS ? __mmask16(0xffff) : __mmask16((1u << (n - m)) - 1u);
-}
-
-// The lowest and the highest of a vector's sixteen values (none a NaN, so their order does not matter).
-[[gnu::target(WIDE_TARGET)]] inline float WideLowestOf(__m512 v)
-{
-  alignas(64) float t[WIDE_PASS];
-  _mm512_store_ps(t, v);
-  return *std::min_element(t, t + WIDE_PASS);
-}
-[[gnu::target(WIDE_TARGET)]] inline float WideHighestOf(__m512 v)
-{
-  alignas(64) float t[WIDE_PASS];
-  _mm512_store_ps(t, v);
-  return *std::max_element(t, t + WIDE_PASS);
-}
-
-// The lowest of n scores; false (nothing set) when one is no number: then the plain loop's first-found
-// lowest is the one that counts.
-[[gnu::target(WIDE_TARGET)]] bool WideLowest(const float* score, int n, float* lowest)
-{
-  __m512 low = _mm512_set1_ps(std::numeric_limits<float>::infinity());
-  __mmask16 unordered = 0;
-  for (int m = 0; m < n; m += WIDE_PASS)
+  WideCellSetup q;
+  q.sideSpin = SIDE_SPIN_ROWS[style.sideSpinRow];
+  q.sideRow = style.sideRow ? SIDE_WEIGHT_ROWS[style.sideRow] : nullptr;
+  q.depthRow = style.depthRow ? DEPTH_WEIGHT_ROWS[style.depthRow] : nullptr;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
   {
-    const __mmask16 live = WideLive(m, n);
-    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
-    unordered |= _mm512_mask_cmp_ps_mask(live, s, s, _CMP_UNORD_Q);
-    low = _mm512_mask_min_ps(low, live, low, s);
+    q.g[k] = SideSpinFactorOf(k, style.sideSpinRow, style.topSpinRow, mirrorX, mirrorY, &q.fixed[k]);
+    q.computed |= EngUInt16(q.g[k] != 0.0f) << k;
+    // MixDropped(k, wS, wZ) split into its part without wS and the classes for which wS counts.
+    q.topDropped |= EngUInt16(!SideSpinOnly(k) && topWeight[k] == NOT_ALLOWED) << k;
+    q.needsSide |= EngUInt16(!TopSpinOnly(k)) << k;
   }
-  if (unordered)
-    return false;
-  *lowest = WideLowestOf(low);
-  return true;
-}
-
-// score -= lowest + 0.01 for n scores.
-[[gnu::target(WIDE_TARGET)]] void WideShift(float* score, int n, float lowest)
-{
-  const __m512 by = _mm512_set1_ps(lowest + 0.01f);
-  for (int m = 0; m < n; m += WIDE_PASS)
-  {
-    const __mmask16 live = WideLive(m, n);
-    _mm512_mask_storeu_ps(score + m, live, _mm512_sub_ps(_mm512_maskz_loadu_ps(live, score + m), by));
-  }
-}
-
-// The highest and the lowest positive score (0 and infinity without one).
-[[gnu::target(WIDE_TARGET)]] void WidePositiveRange(const float* score, int n, float* highest, float* lowest)
-{
-  __m512 hi = _mm512_setzero_ps(), lo = _mm512_set1_ps(std::numeric_limits<float>::infinity());
-  for (int m = 0; m < n; m += WIDE_PASS)
-  {
-    const __mmask16 live = WideLive(m, n);
-    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
-    const __mmask16 positive = _mm512_mask_cmp_ps_mask(live, s, _mm512_setzero_ps(), _CMP_GT_OQ);
-    hi = _mm512_mask_max_ps(hi, positive, hi, s);
-    lo = _mm512_mask_min_ps(lo, positive, lo, s);
-  }
-  *highest = WideHighestOf(hi);
-  *lowest = WideLowestOf(lo);
-}
-
-// Each positive score gains its target's add. The list goes through the targets in order, so sixteen
-// candidates' targets mostly lie within sixteen of the first one's: their adds are then picked from
-// those sixteen by a permute, and gathered only when they spread wider. add: room for 16 past the last
-// target's.
-[[gnu::target(WIDE_TARGET)]] void WideAddByTarget(float* score, const EngUInt8* target, int n, const float* add)
-{
-  for (int m = 0; m < n; m += WIDE_PASS)
-  {
-    const __mmask16 live = WideLive(m, n);
-    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
-    const __mmask16 positive = _mm512_mask_cmp_ps_mask(live, s, _mm512_setzero_ps(), _CMP_GT_OQ);
-    // Whole 16 bytes (the list has room): a target past the last is not looked up.
-    const __m512i at =
-      _mm512_maskz_cvtepu8_epi32(live, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + m)));
-    const int first = target[m];
-    const __m512i within = _mm512_sub_epi32(at, _mm512_set1_epi32(first));
-    const __m512 gain =
-      _mm512_mask_cmp_epu32_mask(live, within, _mm512_set1_epi32(WIDE_PASS), _MM_CMPINT_NLT)
-        ? _mm512_mask_i32gather_ps(_mm512_setzero_ps(), positive, at, add, 4)
-        : _mm512_maskz_permutexvar_ps(positive, within, _mm512_loadu_ps(add + first));
-    _mm512_mask_storeu_ps(score + m, positive, _mm512_add_ps(s, gain));
-  }
-}
-
-// The positions of the scores above 0 (and at least threshold, when given) in order into list; their
-// count.
-[[gnu::target(WIDE_TARGET)]] int WideList(const float* score, int n, const float* threshold, int* list)
-{
-  int count = 0;
-  const __m512 zero = _mm512_setzero_ps();
-  const __m512 least = threshold ? _mm512_set1_ps(*threshold) : zero;
-  __m512i at = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  for (int m = 0; m < n; m += WIDE_PASS)
-  {
-    const __mmask16 live = WideLive(m, n);
-    const __m512 s = _mm512_maskz_loadu_ps(live, score + m);
-    __mmask16 in = _mm512_mask_cmp_ps_mask(live, s, zero, _CMP_GT_OQ);
-    if (threshold)
-      in = _mm512_mask_cmp_ps_mask(in, s, least, _CMP_GE_OQ);
-    _mm512_storeu_si512(list + count, _mm512_maskz_compress_epi32(in, at));
-    count += std::popcount(unsigned(in));
-    at = _mm512_add_epi32(at, _mm512_set1_epi32(WIDE_PASS));
-  }
-  return count;
-}
-
-// ---- The grid's cells sixteen at a time ---------------------------------------------------------
-// A kind's cells of one target side (or depth) lie side by side by spin class: where the wide draws are
-// on, the gathering takes the twelve in one vector, with the plain loop's single-precision operations
-// and comparisons lane by lane (the same bits). A kept cell whose weight row sum is broken makes the
-// plain loop take the row again, for its log lines.
-// What a choice's cells share by spin class: the side spin weight's class part (SideSpinFactorOf), the
-// classes the top spin weight drops whatever the side one, those the side one can drop, and the rows.
-struct WideCellSetup
-{
-  float g[CELL_ROW] = {}, fixed[CELL_ROW] = {};
-  __mmask16 computed = 0;    // g != 0: the weight is summed from the cell
-  __mmask16 topDropped = 0;  // MixDropped by the top spin weight
-  __mmask16 needsSide = 0;   // MixDropped when the side spin weight is not allowed
-  const EngInt8* sideSpin;
-  const EngInt8* sideRow;   // null for row 0 (weight 1)
-  const EngInt8* depthRow;
-
-  WideCellSetup(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY)
-    : sideSpin(SIDE_SPIN_ROWS[style.sideSpinRow]), sideRow(style.sideRow ? SIDE_WEIGHT_ROWS[style.sideRow] : nullptr),
-      depthRow(style.depthRow ? DEPTH_WEIGHT_ROWS[style.depthRow] : nullptr)
-  {
-    for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-    {
-      g[k] = SideSpinFactorOf(k, style.sideSpinRow, style.topSpinRow, mirrorX, mirrorY, &fixed[k]);
-      computed |= __mmask16(g[k] != 0.0f) << k;
-      // MixDropped(k, wS, wZ) split into its part without wS and the classes for which wS counts.
-      topDropped |= __mmask16(!SideSpinOnly(k) && topWeight[k] == NOT_ALLOWED) << k;
-      needsSide |= __mmask16(!TopSpinOnly(k)) << k;
-    }
-  }
-};
-
-// The permitted lanes of twelve permit bytes: read as eight and four, in registers (copied through a
-// buffer on the stack, the two stores could not be forwarded to the one load of all sixteen).
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __mmask16 WidePermitted(const EngUInt8* permit)
-{
-  static_assert(GRID_SPIN_CLASSES == 12, "eight bytes and four");
-  EngInt32 last;
-  std::memcpy(&last, permit + 8, sizeof last);
-  const __m128i bytes = _mm_insert_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(permit)), last, 2);
-  // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
-  const __m512i p = _mm512_maskz_cvtepu8_epi32(0xffff, bytes);
-  return _mm512_test_epi32_mask(p, p);
-}
-
-// Twelve outcomes (mm) in metres.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideOutcomes(const EngInt32* outcome)
-{
-  const __m512i mm = _mm512_maskz_loadu_epi32(SPIN_CLASS_LANES, outcome);
-  return _mm512_mul_ps(_mm512_maskz_cvtepi32_ps(0xffff, mm), _mm512_set1_ps(0.001f));
-}
-
-// RowSumOfCell lane by lane of shares w (std::min(1, x / by) of x = |outcome - opponent|), and whether a
-// lane's sum is broken (outside 0..2).
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowSum(const EngInt8 row[6], float ofTarget, __m512 outcome,
-                                                     float opponent, float by, __mmask16* broken)
-{
-  const __m512 one = _mm512_set1_ps(1.0f);
-  const __m512 d = _mm512_abs_ps(_mm512_sub_ps(outcome, _mm512_set1_ps(opponent)));
-  __m512 w = _mm512_div_ps(d, _mm512_set1_ps(by));
-  w = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(w, one, _CMP_LT_OQ), one, w);  // std::min(1, w)
-  __m512 sum = _mm512_add_ps(_mm512_set1_ps(ofTarget), _mm512_mul_ps(_mm512_set1_ps(float(row[4])), w));
-  sum = _mm512_add_ps(sum, _mm512_mul_ps(_mm512_set1_ps(float(row[5])), _mm512_sub_ps(one, w)));
-  *broken = _mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
-            _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ);
-  return sum;
-}
-
-// One term of XSpinWeightOf's sum: (chosen ? first : second) x m, lane by lane.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideSpinTerm(__mmask16 chosen, EngInt8 first,
-                                                                            EngInt8 second, __m512 m)
-{
-  return _mm512_mul_ps(_mm512_mask_blend_ps(chosen, _mm512_set1_ps(float(second)), _mm512_set1_ps(float(first))), m);
-}
-
-// The side cells of one kind and target side (permit and outcome at the kind's spin class 0): the
-// classes kept into *kept, their side weights into x and their side spin terms into s (CELL_ROW each;
-// the lanes of cells not kept hold anything). False, with nothing kept, when the plain loop must take
-// the row (a broken row sum to log).
-[[gnu::target(WIDE_TARGET)]] bool WideSideCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
-                                                float a, float ox, float spinMultiplier, float* x, float* s,
-                                                EngUInt32* kept)
-{
-  const __mmask16 permitted = WidePermitted(permit);
-  const __m512 A = WideOutcomes(outcome);
-  // XSpinWeightOf's sum, on the lanes with a side factor.
-  const __m512 g = _mm512_loadu_ps(q.g);
-  const __m512 m = _mm512_abs_ps(g);
-  const __mmask16 up = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_GT_OQ);
-  const __mmask16 down = _mm512_cmp_ps_mask(g, _mm512_setzero_ps(), _CMP_LT_OQ);
-  const EngInt8* p = q.sideSpin;
-  __m512 sum = _mm512_mul_ps(_mm512_set1_ps(float(p[0])), m);
-  sum = _mm512_add_ps(sum, WideSpinTerm(a >= 0.0f ? up : __mmask16(~up), p[1], p[2], m));
-  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((a > ox ? up : 0) | (a < ox ? down : 0)), p[3], p[4], m));
-  const __mmask16 beyond = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_GT_OQ);
-  const __mmask16 short_ = _mm512_cmp_ps_mask(A, _mm512_set1_ps(ox), _CMP_LT_OQ);
-  sum = _mm512_add_ps(sum, WideSpinTerm(__mmask16((beyond & up) | (short_ & down)), p[5], p[6], m));
-  const __mmask16 brokenSpin = q.computed & permitted &
-                               (_mm512_cmp_ps_mask(sum, _mm512_setzero_ps(), _CMP_LT_OQ) |
-                                _mm512_cmp_ps_mask(sum, _mm512_set1_ps(2.0f), _CMP_GT_OQ));
-  if (brokenSpin)
-    return false;
-  const __m512 wS = _mm512_mask_blend_ps(q.computed, _mm512_loadu_ps(q.fixed), _mm512_mul_ps(sum, _mm512_set1_ps(0.5f)));
-  const __mmask16 dropped =
-    q.topDropped | (q.needsSide & _mm512_cmp_ps_mask(wS, _mm512_set1_ps(NOT_ALLOWED), _CMP_EQ_OQ));
-  const __mmask16 in = permitted & __mmask16(~dropped) & SPIN_CLASS_LANES;
-  __m512 wX = _mm512_set1_ps(1.0f);
-  if (q.sideRow)
-  {
-    __mmask16 broken;
-    wX = _mm512_mul_ps(WideRowSum(q.sideRow, XRowSumOfTarget(q.sideRow, a, ox), A, ox, 3.0f * HW, &broken),
-                       _mm512_set1_ps(0.5f));
-    if (broken & in)
-      return false;
-  }
-  _mm512_storeu_ps(x, wX);
-  _mm512_storeu_ps(s, _mm512_mul_ps(_mm512_set1_ps(spinMultiplier), wS));
-  *kept = in;
-  return true;
-}
-
-// The depth cells of one kind and target depth: the permitted classes into *permitted, their depth
-// weights into y. False, with nothing permitted, when the plain loop must take the row.
-[[gnu::target(WIDE_TARGET)]] bool WideDepthCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome,
-                                                 float e, float oy, float* y, EngUInt32* permitted)
-{
-  const __mmask16 in = WidePermitted(permit);
-  __m512 wY = _mm512_set1_ps(1.0f);
-  if (q.depthRow)
-  {
-    __mmask16 broken;
-    wY = _mm512_mul_ps(
-      WideRowSum(q.depthRow, YRowSumOfTarget(q.depthRow, e, oy), WideOutcomes(outcome), oy, 2.0f * HL, &broken),
-      _mm512_set1_ps(0.5f));
-    if (broken & in)
-      return false;
-  }
-  _mm512_storeu_ps(y, wY);
-  *permitted = in;
-  return true;
-}
-
-// ---- The list of candidates sixteen pairs at a time ---------------------------------------------
-// Where the wide draws are on, a target's candidates are listed sixteen (spin class, kind) pairs at a
-// time: the pairs both its side and its depth class keep, compressed in their order (the pick's), and
-// their terms picked from the target side's and depth's rows by the pairs' cells.
-
-// CELL_OF_PAIR in 32-bit lanes, padded to whole vectors.
-constexpr int WIDE_PAIR_ROOM = (PAIRS + 15) / 16 * 16;
-constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
-  std::array<EngInt32, WIDE_PAIR_ROOM> cell{};
-  for (int pair = 0; pair < PAIRS; ++pair)
-    cell[pair] = CELL_OF_PAIR[pair];
-  return cell;
-}();
-
-// A row's terms (a target side's or depth's: CELL_ROW to a kind) at sixteen cells.
-[[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowAt(const float* row, __m512i cell)
-{
-  static_assert(GRID_KINDS == 3 && CELL_ROW == 16, "a row is three vectors");
-  const __m512 low = _mm512_permutex2var_ps(_mm512_loadu_ps(row), cell, _mm512_loadu_ps(row + CELL_ROW));
-  const __m512 high = _mm512_maskz_permutexvar_ps(__mmask16(0xffff), cell, _mm512_loadu_ps(row + 2 * CELL_ROW));
-  return _mm512_mask_blend_ps(_mm512_cmpge_epi32_mask(cell, _mm512_set1_epi32(2 * CELL_ROW)), low, high);
-}
-
-// Lists the candidates of one target, its pairs `both`, from position n on, as the plain loop does (x, s:
-// the target side's rows, y the depth's); the position after them. Whole vectors are written past it.
-[[gnu::target(WIDE_TARGET)]] int WideListTarget(EngUInt64 both, EngUInt8 target, const float* x, const float* s,
-                                                const float* y, int n, EngUInt8* targets, CandidateTerms& terms)
-{
-  for (int first = 0; first < PAIRS; first += 16)
-  {
-    const __mmask16 in = __mmask16(both >> first);
-    if (!in)
-      continue;
-    const __m512i cell =
-      _mm512_maskz_compress_epi32(in, _mm512_loadu_si512(WIDE_CELL_OF_PAIR.data() + first));
-    _mm512_storeu_ps(terms.x + n, WideRowAt(x, cell));
-    _mm512_storeu_ps(terms.y + n, WideRowAt(y, cell));
-    _mm512_storeu_ps(terms.s + n, WideRowAt(s, cell));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(terms.cell + n), _mm512_maskz_cvtepi32_epi8(__mmask16(0xffff), cell));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(targets + n), _mm_set1_epi8(char(target)));
-    n += std::popcount(unsigned(in));
-  }
-  return n;
+  return q;
 }
 
 constexpr int CandidateIndex(int i, int j, int k, int c)
@@ -1207,11 +703,37 @@ constexpr int CandidateIndex(int i, int j, int k, int c)
 }
 }  // namespace
 
-bool ComputerSetWideScoring(bool on)
+int ComputerCpuPathBest()
 {
-  const bool before = g_wideDraws;
-  g_wideDraws = on && WideSupported();
+  static const int best = BestPath();
+  return best;
+}
+
+int ComputerCpuPathInUse()
+{
+  const int set = g_pathSet.load(std::memory_order_relaxed);
+  if (set >= 0)
+    return set;
+  static const int chosen = PathOfEnvironment();
+  return chosen;
+}
+
+const char* ComputerCpuPathName(int path)
+{
+  return path >= 0 && path < COMPUTER_NUM_PATHS ? PATH_NAMES[path] : "unknown";
+}
+
+int ComputerSetCpuPath(int path)
+{
+  const int before = ComputerCpuPathInUse();
+  g_pathSet.store(std::clamp(path, int(COMPUTER_PATH_PLAIN), ComputerCpuPathBest()), std::memory_order_relaxed);
   return before;
+}
+
+const EngMiscRandJump& ComputerShotsPaths::StretchJump()
+{
+  static const EngMiscRandJump jump(WIDE_STRETCH * DRAWS_PER_CANDIDATE);
+  return jump;
 }
 
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
@@ -1279,8 +801,11 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     topWeight[k] = ComputerWeightsCalcZSpinWeight(k, style.sideSpinRow, style.topSpinRow, oy);
     topTerm[k] = spinMultiplier * topWeight[k];
   }
-  const bool wide = g_wideDraws;
-  const WideCellSetup cells(style, topWeight, mirrorX, mirrorY);
+  // The path's kernels, each null where the plain loop runs.
+  const Kernels none = {};
+  const Kernels* kernels = PathKernels();
+  const Kernels& path = kernels ? *kernels : none;
+  const WideCellSetup cells = WideCellSetupOf(style, topWeight, mirrorX, mirrorY);
   for (int c = 0; c < GRID_KINDS; ++c)
   {
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
@@ -1290,8 +815,9 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* sp = sideS[i] + c * CELL_ROW;
       const int first = GridSideIndex(c, ix, iz, i, 0);
       EngUInt32 kept = 0;
-      if (!wide || !WideSideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox, spinMultiplier, x,
-                                  sp, &kept))
+      if (!path.sideCells ||
+          !path.sideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox,
+                          cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f, spinMultiplier, x, sp, &kept))
         for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
         {
           const int cell = first + k;
@@ -1314,7 +840,9 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* y = depthY[j] + c * CELL_ROW;
       const int first = GridDepthIndex(c, iy, iz, j, 0);
       EngUInt32 permitted = 0;
-      if (!wide || !WideDepthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, e, oy, y, &permitted))
+      if (!path.depthCells ||
+          !path.depthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, oy,
+                           cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y, &permitted))
         for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
         {
           const int cell = first + k;
@@ -1341,10 +869,10 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
     {
       const int target = i * GRID_TARGET_DEPTHS + j;
-      if (wide)
+      if (path.listTarget)
       {
-        n = WideListTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
-                           cand.target, terms);
+        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
+                            cand.target, terms);
         continue;
       }
       for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
@@ -1360,19 +888,19 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     }
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
-    ScoreCandidates(shareTable, terms, n, cand.score, burst);
+    ScoreCandidates(shareTable, terms, n, cand.score, burst, &path);
   }
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)
   {
     float lowest;
-    if (!wide || !WideLowest(cand.score, n, &lowest))
+    if (!path.lowest || !path.lowest(cand.score, n, &lowest))
       lowest = *std::min_element(cand.score, cand.score + n);
     if (lowest < 0.0f)
     {
-      if (wide)
-        WideShift(cand.score, n, lowest);
+      if (path.shift)
+        path.shift(cand.score, n, lowest);
       else
         for (int m = 0; m < n; ++m)
           cand.score[m] -= lowest + 0.01f;
@@ -1407,8 +935,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     // The highest and lowest positive scores (0 and 0 without one): positive scores are never NaN or
     // zero, so their order does not matter and the loop needs no branch.
     float maxS = 0.0f, minS = std::numeric_limits<float>::infinity();
-    if (wide)
-      WidePositiveRange(cand.score, n, &maxS, &minS);
+    if (path.positiveRange)
+      path.positiveRange(cand.score, n, &maxS, &minS);
     else
       for (int m = 0; m < n; ++m)
       {
@@ -1433,13 +961,13 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
         ys[j] = 1.0f - ys[j];
     }
     const float gain = strength * (maxS - minS) * 0.4f;
-    // The bias of each target, worked out once rather than per candidate (room for WideAddByTarget).
+    // The bias of each target, worked out once rather than per candidate (room for a path's addByTarget).
     float add[GRID_TARGET_SIDES * GRID_TARGET_DEPTHS + 16] = {};
     for (int i = 0; i < GRID_TARGET_SIDES; ++i)
       for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
         add[i * GRID_TARGET_DEPTHS + j] = (2.0f * ys[j] + 2.0f * xs[i]) * gain;
-    if (wide)
-      WideAddByTarget(cand.score, cand.target, n, add);
+    if (path.addByTarget)
+      path.addByTarget(cand.score, cand.target, n, add);
     else
       for (int m = 0; m < n; ++m)
       {
@@ -1452,10 +980,10 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // are written without branches: whether a score passes follows no pattern.
   int numOk = 0;
   float hi = 0.0f, lo = std::numeric_limits<float>::infinity();  // as in 6: of the positive scores
-  if (wide)
+  if (path.list && path.positiveRange)
   {
-    numOk = WideList(cand.score, n, nullptr, cand.ok);
-    WidePositiveRange(cand.score, n, &hi, &lo);
+    numOk = path.list(cand.score, n, nullptr, cand.ok);
+    path.positiveRange(cand.score, n, &hi, &lo);
   }
   else
     for (int m = 0; m < n; ++m)
@@ -1476,8 +1004,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   SimulateGetCompPlayMult(game, bat, &fraction);
   const float threshold = lo + (hi - lo) * fraction;
   int numSeen = 0;
-  if (wide)
-    numSeen = WideList(cand.score, n, &threshold, cand.seen);  // the good ones at least at the threshold
+  if (path.list)
+    numSeen = path.list(cand.score, n, &threshold, cand.seen);  // the good ones at least at the threshold
   else
     for (int m = 0; m < numOk; ++m)
     {
@@ -1750,101 +1278,6 @@ void DimensionFactors(const float* values, int count, float first, float range, 
 }
 }  // namespace
 
-namespace
-{
-// ---- Serve factors sixteen at a time -------------------------------------------------------------
-// Where the wide draws are on, every serve's factor is worked out sixteen serves at a time, with the
-// plain loop's single-precision operations lane by lane: the serves' possible flags and risks gathered
-// from their records, each serve's factor of its (a, b, c) classes looked up. The highest factor of the
-// possible serves and how many have it follow from the maximum (no factor being NaN, their order does
-// not change it), as the plain loop's running best gives them.
-constexpr int SERVE_CHUNKS = SERVE_RECORDS / 16;
-static_assert(SERVE_RECORDS % 16 == 0, "whole vectors of serves");
-
-// factor: every serve's factor (0 for one not possible); possible: the possible serves by bit, sixteen
-// to a chunk; their highest factor and its count. False, with nothing counted, when a possible serve's
-// factor is NaN (the plain loop then takes them all).
-[[gnu::target(WIDE_TARGET)]] bool WideServeFactors(const ServesGrid& grid, const float* fabc, const float fd[SERVE_D],
-                                                   float s, float* factor, EngUInt16* possible, float* best,
-                                                   int* numBest)
-{
-  // Lane l's serve: chunk x 16 + l; its index in fabc (the serve / SERVE_D) and its d class.
-  __m512i id = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5);
-  __m512i group = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1);
-  __m512i at = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                  _mm512_set1_epi32(int(sizeof(ServeRecord))));
-  alignas(64) float d[16] = {};
-  std::copy(fd, fd + SERVE_D, d);
-  const __m512 dByClass = _mm512_load_ps(d);
-  const char* records = reinterpret_cast<const char*>(grid.serves);
-  const __m512 risky = _mm512_set1_ps(s), most = _mm512_set1_ps(0.75f);
-  __m512 high = _mm512_set1_ps(-std::numeric_limits<float>::infinity());
-  __mmask16 unordered = 0, any = 0;
-  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
-  {
-    // (The masked forms: GCC's plain ones start from an undefined vector, which its warnings flag.)
-    const __m512i flags = _mm512_mask_i32gather_epi32(
-      _mm512_setzero_si512(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, possible))), records, 1);
-    const __mmask16 in = _mm512_test_epi32_mask(flags, _mm512_set1_epi32(0xff));
-    const __m512 risk = _mm512_mask_i32gather_ps(
-      _mm512_setzero_ps(), 0xffff, _mm512_add_epi32(at, _mm512_set1_epi32(offsetof(ServeRecord, risk))), records, 1);
-    __m512 f = _mm512_mul_ps(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), 0xffff, group, fabc, 4),
-                             _mm512_maskz_permutexvar_ps(0xffff, id, dByClass));
-    // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
-    const __mmask16 over = _mm512_cmp_ps_mask(risk, risky, _CMP_GT_OQ) &
-                           _mm512_cmp_ps_mask(risk, _mm512_setzero_ps(), _CMP_NEQ_UQ);
-    __m512 t = _mm512_sub_ps(risk, risky);
-    t = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(t, most, _CMP_LT_OQ), most, t);
-    const __m512 scale =
-      _mm512_mul_ps(_mm512_set1_ps(2.0f), _mm512_sub_ps(_mm512_set1_ps(1.0f), _mm512_div_ps(t, most)));
-    f = _mm512_mask_mul_ps(f, over, f, scale);
-    unordered |= _mm512_mask_cmp_ps_mask(in, f, f, _CMP_UNORD_Q);
-    any |= in;
-    high = _mm512_mask_max_ps(high, in, high, f);
-    _mm512_storeu_ps(factor + chunk * 16, _mm512_maskz_mov_ps(in, f));
-    possible[chunk] = in;
-    // On by 16 serves: 6 more d classes, the group on by one or two.
-    id = _mm512_add_epi32(id, _mm512_set1_epi32(16 - SERVE_D));
-    const __mmask16 wrapped = _mm512_cmp_epi32_mask(id, _mm512_set1_epi32(SERVE_D), _MM_CMPINT_NLT);
-    id = _mm512_mask_sub_epi32(id, wrapped, id, _mm512_set1_epi32(SERVE_D));
-    group = _mm512_add_epi32(group, _mm512_mask_blend_epi32(wrapped, _mm512_set1_epi32(1), _mm512_set1_epi32(2)));
-    at = _mm512_add_epi32(at, _mm512_set1_epi32(16 * int(sizeof(ServeRecord))));
-  }
-  if (unordered)
-    return false;
-  *numBest = 0;
-  if (!any)
-    return true;
-  *best = WideHighestOf(high);
-  const __m512 top = _mm512_set1_ps(*best);
-  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
-    *numBest += std::popcount(unsigned(
-      _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top, _CMP_EQ_OQ)));
-  return true;
-}
-
-// The n-th (from 0) possible serve whose factor is best, as WideServeFactors left them; -1 without one.
-[[gnu::target(WIDE_TARGET)]] int WideServeOfBest(const float* factor, const EngUInt16* possible, float best, int n)
-{
-  const __m512 top = _mm512_set1_ps(best);
-  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
-  {
-    unsigned in = _mm512_mask_cmp_ps_mask(__mmask16(possible[chunk]), _mm512_loadu_ps(factor + chunk * 16), top,
-                                          _CMP_EQ_OQ);
-    const int count = std::popcount(in);
-    if (n >= count)
-    {
-      n -= count;
-      continue;
-    }
-    for (; n > 0; --n)
-      in &= in - 1;
-    return chunk * 16 + std::countr_zero(in);
-  }
-  return -1;
-}
-}  // namespace
-
 void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
 {
   *a = *b = *c = *d = 0;
@@ -1880,7 +1313,10 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
         fabc[n++] = fa[ia] * fb[ib] * fc[ic];
   float best = 0.0f;
   int numBest = 0;
-  const bool wide = g_wideDraws && WideServeFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
+  // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
+  const Kernels* kernels = PathKernels();
+  const bool wide = kernels && kernels->serveFactors && kernels->serveOfBest &&
+                    kernels->serveFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
   for (int idx = 0; idx < SERVE_RECORDS && !wide; ++idx)
   {
     const ServeRecord& serve = grid->serves[idx];
@@ -1903,7 +1339,7 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
   {
     int n = EngMiscRand() % numBest, bestIndex = -1;
     if (wide)
-      bestIndex = WideServeOfBest(factor, possible, best, n);
+      bestIndex = kernels->serveOfBest(factor, possible, best, n);
     else
       for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
         if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
@@ -2035,3 +1471,4 @@ void ComputerCalcServe(MatchContext* game, char bat)
   shot.spins = {spins.x, 0.0f, spins.z};
   shot.spinCurrent[0] = shot.spinCurrent[1] = 0.0f;
 }
+

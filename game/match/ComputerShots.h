@@ -66,11 +66,29 @@ float ComputerReturnVerticalSpeed(const MatchContext* game, int kind, float z);
 // Chooses the return for the bat's hit-position class: target, kind, accuracies and spins into its
 // shot record (not yet velocities). Needs the grid; nothing without it.
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat);
-// Whether the choice may gather the grid's cells twelve at a time and score its candidates eight at a
-// time, and the serve choice weigh its serves sixteen at a time, with the processor's wide (AVX-512)
-// instructions; on by default where the processor has them, which `on` cannot override. Both ways give
-// the same bits: tests compare them. Returns the setting before. Main thread only.
-bool ComputerSetWideScoring(bool on);
+// ---- Instruction sets ----------------------------------------------------------------------------
+// The choice gathers its grid's cells, scores its candidates and passes over their scores, and the serve
+// choice weighs its serves, with the widest vector instructions the processor has; every path gives the
+// same bits as the plain loops (tests compare them on every path the processor has).
+enum ComputerCpuPath
+{
+  COMPUTER_PATH_PLAIN = 0,
+  COMPUTER_PATH_SSE4 = 1,    // SSE4.2 and POPCNT
+  COMPUTER_PATH_AVX2 = 2,    // AVX2, FMA and POPCNT
+  COMPUTER_PATH_AVX512 = 3,  // AVX-512 F, DQ and VL
+  COMPUTER_NUM_PATHS = 4,
+};
+// "plain", "sse4", "avx2", "avx512".
+const char* ComputerCpuPathName(int path);
+// The highest path the processor has.
+int ComputerCpuPathBest();
+// The path the choices run on: the highest the processor has, or a lower one named by the environment
+// variable ZORVIK_CPU_PATH (to measure it on a processor that has more; a higher one is refused with a
+// log line), or the one ComputerSetCpuPath set.
+int ComputerCpuPathInUse();
+// Runs the choices on `path`, at most ComputerCpuPathBest(); returns the path before. Main thread only,
+// while no choice runs elsewhere.
+int ComputerSetCpuPath(int path);
 
 // ---- Accuracy and errors ------------------------------------------------------------------------
 // How hard the shot is, 0..1 (1 easy): its side and depth reach from target to the references, a

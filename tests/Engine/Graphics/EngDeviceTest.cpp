@@ -13,10 +13,12 @@
 #include <lodepng.h>
 #include <stb_image.h>
 
+#include <sched.h>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -83,47 +85,77 @@ TEST(DeviceFrontEnd, WithoutTheMainBackEndEveryCallAnswersItsDefault)
 }
 
 // The software renderer's thread count: ours where the environment names none, one for every 800 x 600
-// of the window and at most one a core; the player's otherwise (an empty value too: the driver reads it
-// as its own default), whatever the window.
+// of the window but at least two, and at most one a CPU the process may run on (here limited to one,
+// two, and all it was given); the player's otherwise (an empty value too: the driver reads it as its
+// own default), whatever the window.
 TEST(DeviceFrontEnd, SoftwareRendererThreadsAreOursOnlyWhereTheEnvironmentNamesNone)
 {
   const char* before = getenv("LP_NUM_THREADS");
   const std::string saved = before ? before : "";
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  const struct
+  cpu_set_t given;
+  ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &given))
+      cpus.push_back(cpu);
+  ASSERT_FALSE(cpus.empty());
+  struct Restore  // the CPUs and the count the test was given, also when it fails
   {
-    const char* given;  // null: not set
-    int width, height;
-    std::string after;
-  } cases[] = {
-    {nullptr, 800, 600, "1"},
-    {nullptr, 640, 480, "1"},
-    {nullptr, 0, 0, "1"},
-    {nullptr, 1024, 768, std::to_string(std::min(2, cores))},
-    {nullptr, 1920, 1080, std::to_string(std::min(5, cores))},
-    {nullptr, 7680, 4320, std::to_string(cores)},
-    {"6", 800, 600, "6"},
-    {"0", 1920, 1080, "0"},
-    {"", 1920, 1080, ""},
-  };
-  for (const auto& c : cases)
+    cpu_set_t cpus;
+    const char* before;
+    std::string saved;
+    ~Restore()
+    {
+      sched_setaffinity(0, sizeof cpus, &cpus);
+      if (before)
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
+      else
+        unsetenv("LP_NUM_THREADS");
+    }
+  } restore{given, before, saved};
+  for (const int allowed : {1, 2, int(cpus.size())})
   {
-    const std::string what = std::string(c.given ? c.given : "(unset)") + " at " + std::to_string(c.width) + " x " +
-                             std::to_string(c.height);
-    if (c.given)
-      setenv("LP_NUM_THREADS", c.given, 1);
-    else
-      unsetenv("LP_NUM_THREADS");
-    EngDeviceChooseSoftwareRendererThreads();
-    EngDeviceSizeSoftwareRendererThreads(c.width, c.height);
-    const char* now = getenv("LP_NUM_THREADS");
-    ASSERT_NE(now, nullptr) << what;
-    EXPECT_EQ(std::string(now), c.after) << what;
+    if (allowed > int(cpus.size()))
+      continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int n = 0; n < allowed; ++n)
+      CPU_SET(cpus[n], &set);
+    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    ASSERT_EQ(EngDeviceSoftwareRendererCores(), allowed);
+    auto atMost = [&](int n) { return std::to_string(std::min(n, allowed)); };
+    const struct
+    {
+      const char* given;  // null: not set
+      int width, height;
+      std::string after;
+    } cases[] = {
+      {nullptr, 800, 600, atMost(2)},
+      {nullptr, 640, 480, atMost(2)},
+      {nullptr, 0, 0, atMost(2)},
+      {nullptr, 1024, 768, atMost(2)},
+      {nullptr, 1600, 1200, atMost(4)},
+      {nullptr, 1920, 1080, atMost(5)},
+      {nullptr, 7680, 4320, atMost(70)},
+      {"6", 800, 600, "6"},
+      {"0", 1920, 1080, "0"},
+      {"", 1920, 1080, ""},
+    };
+    for (const auto& c : cases)
+    {
+      const std::string what = std::string(c.given ? c.given : "(unset)") + " at " + std::to_string(c.width) + " x " +
+                               std::to_string(c.height) + " on " + std::to_string(allowed) + " CPUs";
+      if (c.given)
+        setenv("LP_NUM_THREADS", c.given, 1);
+      else
+        unsetenv("LP_NUM_THREADS");
+      EngDeviceChooseSoftwareRendererThreads();
+      EngDeviceSizeSoftwareRendererThreads(c.width, c.height);
+      const char* now = getenv("LP_NUM_THREADS");
+      ASSERT_NE(now, nullptr) << what;
+      EXPECT_EQ(std::string(now), c.after) << what;
+    }
   }
-  if (before)
-    setenv("LP_NUM_THREADS", saved.c_str(), 1);
-  else
-    unsetenv("LP_NUM_THREADS");
 }
 
 TEST_F(GraphicsGL, CreateDestroyAndTheFrameCalls)

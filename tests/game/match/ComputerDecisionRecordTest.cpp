@@ -86,16 +86,60 @@ std::vector<EngUInt64> DecisionDigests()
   }
   return got;
 }
+
+// Decisions of every person for balls met across the grid's classes (wide, deep, low, high, outside its
+// bounds), each after a few draws, with the draws made after them: what the paths must agree on beyond
+// the recorded table.
+std::vector<EngUInt64> SweepDigests()
+{
+  FreshMatch f;
+  MatchContext& game = f.game;
+  MatchStateRecord& computer = f.computer;
+  std::vector<EngUInt64> got;
+  EngMiscSeedRand(23);
+  for (int person = 2; person <= 32; ++person)
+  {
+    f.StartMatch(2, person);
+    game.objects[OBJECT_BAT_0].position = {-0.4f, -2.2f, 0.2f};
+    game.vars.computer[1] = 1;
+    ComputerResetForPoint(&game, 0);
+    for (int n = 0; n < 6; ++n)
+    {
+      const float u = float(EngMiscRand() % 1000) / 1000.0f, v = float(EngMiscRand() % 1000) / 1000.0f;
+      const EngVector hit{(u - 0.5f) * 3.0f, (n % 2 ? -1.0f : 1.0f) * (1.4f + 2.0f * v), -0.2f + 0.25f * float(n)};
+      game.objects[OBJECT_BAT_1].position = {hit.x, hit.y, 0.2f};
+      computer.playType[1] = 0;
+      computer.classPosition[1][0] = hit;
+      computer.classVelocity[1][0] = {0.3f, hit.y > 0.0f ? 5.0f : -5.0f, -0.4f};
+      computer.classHeight[1][0] = hit.z;
+      ComputerGPlayGetShotToPlay(&game, 1);
+      const ComputerShotRecord& shot = computer.shot[1];
+      Digest d;
+      d.Add(int(shot.kind));
+      d.Add(shot.target);
+      d.Add(shot.spins);
+      d.Add(shot.targetAccuracy);
+      d.Add(int(EngMiscRand()));
+      got.push_back(d.value);
+    }
+  }
+  return got;
+}
 }  // namespace
 
-TEST(ComputerDecisionRecord, DecisionsOfRecordedSituationsStayTheSame)
+TEST(ComputerDecisionRecord, DecisionsOfRecordedSituationsStayTheSameOnEveryPath)
 {
-  // The wide scoring where the processor has it, then the plain one: the same bits.
-  const bool wide = ComputerSetWideScoring(true);
-  const std::vector<EngUInt64> got = DecisionDigests();
-  ComputerSetWideScoring(false);
-  const std::vector<EngUInt64> plain = DecisionDigests();
-  ComputerSetWideScoring(wide);
+  // Every path the processor has, the plain loops first: the recorded bits on each, and the same
+  // decisions over the sweep of persons and balls.
+  std::vector<std::vector<EngUInt64>> decisions, sweeps;
+  const std::vector<int> paths = ComputerTestPaths();
+  for (const int path : paths)
+  {
+    const ComputerTestOnPath on(path);
+    decisions.push_back(DecisionDigests());
+    sweeps.push_back(SweepDigests());
+  }
+  const std::vector<EngUInt64>& got = decisions.front();
 
   const std::vector<EngUInt64> recorded = {
     0x12382908a8e78d35ull, 0xd4d47ee9a5fd6096ull, 0xf760ab4d5952809full,
@@ -118,5 +162,9 @@ TEST(ComputerDecisionRecord, DecisionsOfRecordedSituationsStayTheSame)
     table += line;
   }
   EXPECT_EQ(got, recorded) << "the decisions now:\n" << table;
-  EXPECT_EQ(plain, got) << "the plain scoring differs from the wide one";
+  for (size_t p = 1; p < paths.size(); ++p)
+  {
+    EXPECT_EQ(decisions[p], got) << ComputerCpuPathName(paths[p]) << " differs from the plain loops";
+    EXPECT_EQ(sweeps[p], sweeps.front()) << ComputerCpuPathName(paths[p]) << " differs from the plain loops";
+  }
 }

@@ -414,10 +414,10 @@ TEST_F(ShotChoiceFixture, ServeTargetsAndPowerLand)
 
 namespace
 {
-TEST_F(ShotChoiceFixture, BrokenWeightRowsAreLoggedAndChosenAlikeWideOrPlain)
+TEST_F(ShotChoiceFixture, BrokenWeightRowsAreLoggedAndChosenAlikeOnEveryPath)
 {
   // Every style weighs side and depth by a row of -1s: each cell the choice takes logs its broken sum
-  // (and weighs 0). The wide gathering hands such rows to the plain loop: the same lines, the same shot.
+  // (and weighs 0). The vector gathering hands such rows to the plain loop: the same lines, the same shot.
   PersonRecord p = PeopleGet(16);
   for (PersonPlay& style : p.plays)
   {
@@ -426,25 +426,28 @@ TEST_F(ShotChoiceFixture, BrokenWeightRowsAreLoggedAndChosenAlikeWideOrPlain)
   }
   PeopleSetRecord(16, p);
   HitAt({0.3f, 2.0f, 0.25f});
-  auto choose = [&](bool wide) {
-    const bool before = ComputerSetWideScoring(wide);
+  auto choose = [&](int path) {
+    const ComputerTestOnPath on(path);
     EngMiscSeedRand(5);
     TestClearLog();
     ComputerGPlayGetShotToPlay(&game, 1);
-    ComputerSetWideScoring(before);
     return std::make_pair(TestLogLines(), std::vector<float>{float(Shot().kind), Shot().target.x, Shot().target.y,
                                                               Shot().spins.x, Shot().spins.z, Shot().targetAccuracy});
   };
-  const auto plain = choose(false), wide = choose(true);
+  const auto plain = choose(COMPUTER_PATH_PLAIN);
   EXPECT_GT(plain.first.size(), 100u);
-  EXPECT_EQ(wide.first, plain.first);
-  EXPECT_EQ(wide.second, plain.second);
+  for (const int path : ComputerTestPaths())
+  {
+    const auto got = choose(path);
+    EXPECT_EQ(got.first, plain.first) << ComputerCpuPathName(path);
+    EXPECT_EQ(got.second, plain.second) << ComputerCpuPathName(path);
+  }
 }
 }  // namespace
 
 namespace
 {
-TEST_F(ShotChoiceFixture, ServeChoicesAreTheSameWideOrPlain)
+TEST_F(ShotChoiceFixture, ServeChoicesAreTheSameOnEveryPath)
 {
   // Persons of both ladders; a grid with few possible serves; and one where every serve is possible and
   // safe, for a person who wants the middle side direction and vertical speed: serves tie four ways.
@@ -469,13 +472,14 @@ TEST_F(ShotChoiceFixture, ServeChoicesAreTheSameWideOrPlain)
     int person;
     const ServesGrid* grid;
   } cases[] = {{3, nullptr}, {11, nullptr}, {26, nullptr}, {32, nullptr}, {20, few.get()}, {9, ties.get()}};
+  const std::vector<int> paths = ComputerTestPaths();
   for (const Case& c : cases)
   {
     if (c.grid)
       ComputerDataInstall(nullptr, nullptr, c.grid);
     game.objects[OBJECT_BAT_1].kind = c.person;
-    auto choose = [&](bool wide) {
-      const bool before = ComputerSetWideScoring(wide);
+    auto choose = [&](int path) {
+      const ComputerTestOnPath on(path);
       EngMiscSeedRand(9);
       TestClearLog();
       std::vector<int> got;
@@ -486,12 +490,15 @@ TEST_F(ShotChoiceFixture, ServeChoicesAreTheSameWideOrPlain)
         got.insert(got.end(), {a, b, cc, d});
       }
       got.push_back(EngMiscRand());
-      ComputerSetWideScoring(before);
       return std::make_pair(got, TestLogLines());
     };
-    const auto plain = choose(false), wide = choose(true);
-    EXPECT_EQ(wide.first, plain.first) << "person " << c.person;
-    EXPECT_EQ(wide.second, plain.second) << "person " << c.person;
+    const auto plain = choose(COMPUTER_PATH_PLAIN);
+    for (const int path : paths)
+    {
+      const auto got = choose(path);
+      EXPECT_EQ(got.first, plain.first) << "person " << c.person << " on " << ComputerCpuPathName(path);
+      EXPECT_EQ(got.second, plain.second) << "person " << c.person << " on " << ComputerCpuPathName(path);
+    }
   }
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ComputerData.h"
 #include "ComputerPowerSearch.h"
 #include "ComputerServices.h"
+#include "ComputerShots.h"
 #include "EngMain.h"
 #include "EngRandom.h"
 #include "MatchStep.h"
@@ -14,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 // Loads the build's generated data (Data/Main/1220..1222.dat, the tests run in the build folder);
 // again when reload is set.
@@ -27,6 +31,32 @@ inline void ComputerTestLoadData(bool reload = false)
   ASSERT_TRUE(ComputerDataInit()) << "run from the build folder after the data generator";
   loaded = true;
 }
+
+// Every instruction-set path of the computer's choice the processor has (ComputerShots.h), the plain
+// loops first; the paths compared are printed, so a run shows what its machine could check.
+inline std::vector<int> ComputerTestPaths()
+{
+  std::vector<int> paths;
+  std::string names;
+  for (int path = COMPUTER_PATH_PLAIN; path <= ComputerCpuPathBest(); ++path)
+  {
+    paths.push_back(path);
+    names += std::string(names.empty() ? "" : ", ") + ComputerCpuPathName(path);
+  }
+  printf("[ paths    ] compared: %s%s\n", names.c_str(),
+         ComputerCpuPathBest() < COMPUTER_NUM_PATHS - 1 ? " (the processor has no wider one)" : "");
+  return paths;
+}
+
+// Runs a test's body on one path, the path in use restored after it.
+struct ComputerTestOnPath
+{
+  int before;
+  explicit ComputerTestOnPath(int path) : before(ComputerSetCpuPath(path)) {}
+  ~ComputerTestOnPath() { ComputerSetCpuPath(before); }
+  ComputerTestOnPath(const ComputerTestOnPath&) = delete;
+  ComputerTestOnPath& operator=(const ComputerTestOnPath&) = delete;
+};
 
 // A match in state 2 between bats 0 and 1 at 60 ticks a second and game speed 1, persons set by the
 // test (kind >= 2 a computer person), every random draw seeded.

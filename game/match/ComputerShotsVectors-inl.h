@@ -1,0 +1,589 @@
+// ComputerShotsVectors-inl.h - the computer's choice in GCC's generic vectors, one source for every
+// instruction set below AVX-512: included once by each path's file (ComputerShotsAvx2.cpp,
+// ComputerShotsSse4.cpp) inside a namespace of its own, with
+//   VECTOR_TARGET  the instruction sets of its functions (GCC's target attribute),
+//   VECTOR_BITS    the width of its registers (128 or 256), and
+//   VECTOR_STRETCH whether the candidates' scoring runs here (1) or in the plain loop (0).
+// Lane by lane the same integer and IEEE single-precision operations as the plain loops, never a fused
+// multiply-add (the build's -ffp-contract=off keeps each product rounded), so the same bits. The includer
+// has included ComputerShotsPaths.h, <immintrin.h>, <bit>, <cstring> and <limits>, and uses namespace
+// ComputerShotsPaths.
+//
+// Sections
+//   1. Vectors and masks
+//   2. Candidates a stretch at a time
+//   3. The scores' passes a row at a time
+//   4. The grid's cells a row at a time
+//   5. Serve factors a row at a time
+
+// Vectors of 64 bytes are handed between the helpers below, all inlined: the warning that such an
+// argument's passing differs without AVX-512 concerns calls that never happen. (To the end of the
+// including file: GCC gives it when the file's code is generated.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#define VECTOR_FN [[gnu::target(VECTOR_TARGET)]]
+#define VECTOR_INLINE [[gnu::target(VECTOR_TARGET), gnu::always_inline]] inline
+
+// ================================================================================================
+// 1. Vectors and masks
+// ================================================================================================
+// Comparisons and selections are written on vectors of the registers' width (GCC takes a comparison of a
+// wider vector apart lane by lane); arithmetic on wider ones (the stretch's eight generator lanes) is
+// split into registers.
+
+// The registers: W floats or 32-bit integers (masks: all ones or zero).
+constexpr int W = VECTOR_BITS / 32;
+typedef float Row __attribute__((vector_size(VECTOR_BITS / 8)));
+typedef EngInt32 RowMask __attribute__((vector_size(VECTOR_BITS / 8)));
+
+// Eight lanes: the generator's states, draws (32-bit integers, or doubles for their quotients), and the
+// candidates' floats.
+typedef EngUInt64 States __attribute__((vector_size(64)));
+typedef double Reals __attribute__((vector_size(64)));
+typedef float Floats __attribute__((vector_size(32)));
+typedef EngInt32 Integers __attribute__((vector_size(32)));
+typedef EngUInt32 Cells __attribute__((vector_size(32)));
+
+// A value in every lane (written lane by lane: a scalar added to an empty vector is an addition GCC
+// must carry out, and x + 0 is not x for x = -0).
+template <class V, class T>
+VECTOR_INLINE V Splat(T value)
+{
+  V v;
+  for (int l = 0; l < int(sizeof(V) / sizeof(T)); ++l)
+    v[l] = value;
+  return v;
+}
+
+// W lanes from memory, and back.
+VECTOR_INLINE Row LoadRow(const float* p)
+{
+  Row v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+VECTOR_INLINE void StoreRow(float* p, const Row& v) { std::memcpy(p, &v, sizeof v); }
+
+// The lanes of a mask as bits, lane l at bit l.
+VECTOR_INLINE unsigned BitsOf(const RowMask& mask)
+{
+#if VECTOR_BITS == 256
+  return unsigned(_mm256_movemask_ps(__m256(mask)));
+#else
+  return unsigned(_mm_movemask_ps(__m128(mask)));
+#endif
+}
+
+// Lane l all ones where bit l of bits is set.
+VECTOR_INLINE RowMask MaskOf(unsigned bits)
+{
+  RowMask bit;
+  for (int l = 0; l < W; ++l)
+    bit[l] = 1 << l;
+  return (Splat<RowMask>(EngInt32(bits)) & bit) != 0;
+}
+
+// The lanes m .. n - 1 of a pass from m on.
+VECTOR_INLINE RowMask Live(int m, int n)
+{
+  RowMask at;
+  for (int l = 0; l < W; ++l)
+    at[l] = l;
+  return at < Splat<RowMask>(n - m);
+}
+
+// |v| lane by lane, as fabsf gives it (the sign bit cleared, also of -0).
+VECTOR_INLINE Row Magnitude(const Row& v) { return Row(RowMask(v) & 0x7fffffff); }
+
+// The lowest and the highest of a row's values (none a NaN, so their order does not matter).
+VECTOR_INLINE float LowestOf(const Row& v)
+{
+  float t[W];
+  std::memcpy(t, &v, sizeof t);
+  return *std::min_element(t, t + W);
+}
+VECTOR_INLINE float HighestOf(const Row& v)
+{
+  float t[W];
+  std::memcpy(t, &v, sizeof t);
+  return *std::max_element(t, t + W);
+}
+
+// ================================================================================================
+// 2. Candidates a stretch at a time
+// ================================================================================================
+// A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
+// itself from where its run begins in the sequence, as the AVX-512 path does. Quotients are estimated in
+// double precision, where every draw and modulus is exact: the estimate lies within 2^-20 / modulus of
+// the true quotient plus 1 / (2 modulus) (two roundings where the AVX-512 path's fused multiply-add has
+// one), which cannot carry it past an integer, so the truncated estimate is the true quotient; the
+// remainder after it is worked out in 32-bit integers, exactly: the same remainder as the AVX-512
+// path's and EngMiscFastMod's.
+
+// The quotient's integer part of values 0 .. 2^31 (a conversion to 32-bit integers truncates).
+VECTOR_INLINE Integers Truncated(const Reals& value) { return __builtin_convertvector(value, Integers); }
+
+// draw % modulus lane by lane for draws below 2^31 and moduli 2 .. 2^31 - 1, inverse = 1 / modulus
+// (rounded) and half = inverse / 2. The quotient's product with the modulus is at most the draw: no
+// 32-bit product or difference overflows.
+VECTOR_INLINE Integers Remainders(const Integers& draw, double modulus, double inverse, double half)
+{
+  const Integers quotient = Truncated(__builtin_convertvector(draw, Reals) * inverse + half);
+  return draw - quotient * EngInt32(modulus);
+}
+
+// draw % modulus lane by lane for moduli that differ by lane (1 .. 2^31 - 1): the rounded draw / modulus
+// cannot reach the next integer (a quotient that is none lies at least 1 / modulus below it), so its
+// truncation is the true quotient.
+VECTOR_INLINE Integers RemaindersByDivision(const Integers& draw, const Integers& modulus)
+{
+  const Integers quotient =
+    Truncated(__builtin_convertvector(draw, Reals) / __builtin_convertvector(modulus, Reals));
+  return draw - quotient * modulus;
+}
+
+// The next draw of every lane (EngMiscRandStep), each below 2^31.
+VECTOR_INLINE Integers Draw(States* x)
+{
+  States s = *x;
+  EngMiscRandAdvance(s);
+  *x = s;
+#if VECTOR_BITS == 256
+  // The draw is bits 33..63 of the state's product with the multiplier, modulo 2^64. With the state's
+  // halves lo, hi and the multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low
+  // halves of lo x mh and hi x ml, modulo 2^32: three 32-bit products where GCC's 64-bit one takes
+  // three and its carries, and each lane's result comes out as a 32-bit integer.
+  constexpr EngUInt64 ML = ENG_MISC_RAND_MULTIPLIER & 0xffffffffu, MH = ENG_MISC_RAND_MULTIPLIER >> 32;
+  const __m256i low = _mm256_set1_epi64x(EngInt64(ML));
+  const __m256i crossed = _mm256_set1_epi64x(EngInt64(ML << 32 | MH));  // mh for lo, ml for hi
+  __m256i half[2], top[2];
+  std::memcpy(half, &s, sizeof half);
+  for (int h = 0; h < 2; ++h)
+  {
+    const __m256i product = _mm256_mul_epu32(half[h], low);
+    const __m256i cross = _mm256_mullo_epi32(half[h], crossed);
+    top[h] = _mm256_add_epi32(product, _mm256_add_epi32(cross, _mm256_slli_epi64(cross, 32)));
+  }
+  // The upper 32 bits of each 64-bit lane, in lane order (picked lanes 0 1 4 5 | 2 3 6 7, then ordered).
+  const __m256i picked = _mm256_castps_si256(
+    _mm256_shuffle_ps(_mm256_castsi256_ps(top[0]), _mm256_castsi256_ps(top[1]), 0xdd));
+  return Integers(_mm256_srli_epi32(_mm256_permute4x64_epi64(picked, 0xd8), 1));
+#else
+  return __builtin_convertvector((s * ENG_MISC_RAND_MULTIPLIER) >> 33, Integers);
+#endif
+}
+
+// An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
+VECTOR_INLINE void Transpose(Floats v[8])
+{
+  Floats pairs[8], quads[8];
+  for (int h = 0; h < 4; ++h)
+  {
+    pairs[2 * h] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{0, 8, 1, 9, 2, 10, 3, 11});
+    pairs[2 * h + 1] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{4, 12, 5, 13, 6, 14, 7, 15});
+  }
+  for (int g = 0; g < 2; ++g)
+    for (int half = 0; half < 2; ++half)
+    {
+      const Floats& a = pairs[4 * g + half];
+      const Floats& b = pairs[4 * g + 2 + half];
+      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Integers{0, 1, 8, 9, 2, 3, 10, 11});
+      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Integers{4, 5, 12, 13, 6, 7, 14, 15});
+    }
+  for (int j = 0; j < 4; ++j)
+  {
+    v[2 * j] = __builtin_shuffle(quads[j], quads[4 + j], Integers{0, 1, 2, 3, 8, 9, 10, 11});
+    v[2 * j + 1] = __builtin_shuffle(quads[j], quads[4 + j], Integers{4, 5, 6, 7, 12, 13, 14, 15});
+  }
+}
+
+// Eight floats of a sixteen-entry table (CELL_ROW) picked by index 0 .. 15.
+VECTOR_INLINE Floats Pick(const float table[CELL_ROW], const Cells& at)
+{
+#if VECTOR_BITS == 256
+  const __m256 low = _mm256_loadu_ps(table), high = _mm256_loadu_ps(table + 8);
+  const __m256i i = __m256i(at);
+  const __m256 fromLow = _mm256_permutevar8x32_ps(low, i), fromHigh = _mm256_permutevar8x32_ps(high, i);
+  return Floats(_mm256_blendv_ps(fromLow, fromHigh, __m256(__m256i(at << 28))));
+#else
+  Floats v;
+  for (int l = 0; l < 8; ++l)
+    v[l] = table[at[l]];
+  return v;
+#endif
+}
+
+#if VECTOR_STRETCH
+// The scores of the WIDE_STRETCH candidates from first on (see Kernels::scoreStretch). Shares and mixings
+// are worked out as the share tables' steps were: share = low + float(step) x step size; the mixing's
+// grid from 1 - share (its modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share +
+// float(draw % modulus) x its step size). Steps are below 2^24, so exact floats. The score is MixScore's,
+// lane by lane.
+VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 starts[WIDE_LANES],
+                            const CandidateTerms& terms, int first, int count, float* score)
+{
+  static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
+  States x;
+  std::memcpy(&x, starts, sizeof x);
+  const EngMiscRandJump& jump = StretchJump();
+  for (int l = 0; l < WIDE_LANES; ++l)
+    starts[l] = jump(starts[l]);
+  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on; transposed,
+  // a run's eight lanes lie side by side.
+  Floats byLane[3][WIDE_LANES];
+  for (int l = 0; l < WIDE_LANES; ++l)
+  {
+    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(Floats));
+    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(Floats));
+    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(Floats));
+  }
+  for (Floats* t : byLane)
+    Transpose(t);
+  States cells;
+  std::memcpy(&cells, terms.cell + first, sizeof cells);
+  float kindWeights[CELL_ROW] = {};
+  std::memcpy(kindWeights, terms.kindWeight, sizeof terms.kindWeight);
+  float spinTerms[CELL_ROW];
+  for (int c = 0; c < CELL_ROW; ++c)
+    spinTerms[c] = float(terms.spinTerm[c]);
+  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
+  States atLast = x;
+  Floats byRun[WIDE_RUN];
+  for (int r = 0; r < WIDE_RUN; ++r)
+  {
+    // The run's eight draws of every lane: four shares', then four mixings'.
+    Integers draw[DRAWS_PER_CANDIDATE];
+    for (Integers& d : draw)
+      d = Draw(&x);
+    if (r == lastRun)
+      atLast = x;
+    Floats shares[4], mixes[4];
+    for (int q = 0; q < 4; ++q)
+    {
+      const Floats at = __builtin_convertvector(Remainders(draw[q], k.modulus[q], k.inverse[q], k.half[q]), Floats);
+      shares[q] = k.low[q] + at * k.step[q];
+      // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
+      // steps per unit too, powers of ten).
+      Floats stepsPerUnit = Splat<Floats>(float(k.segmentSteps[q][0]));
+      Floats size = Splat<Floats>(k.segmentStepSize[q][0]);
+      for (int g = 1; g < k.numSegments[q]; ++g)
+      {
+        const Integers in = at >= float(k.segmentFirst[q][g]);
+        stepsPerUnit = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : stepsPerUnit;
+        size = in ? Splat<Floats>(k.segmentStepSize[q][g]) : size;
+      }
+      const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
+                                         __builtin_convertvector(stepsPerUnit, Reals));
+      const Integers remainder = RemaindersByDivision(draw[4 + q], modulus);
+      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, Floats) * size);
+    }
+    // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
+    const Cells cell = __builtin_convertvector((cells >> (8 * r)) & 0xff, Cells);
+    const Cells spinClass = cell % CELL_ROW, kind = cell / CELL_ROW;
+    const Floats top = Pick(terms.top, spinClass);
+    const Floats spinTerm = Pick(spinTerms, spinClass);
+    const Floats kindWeight = Pick(kindWeights, kind);
+    const Floats termX = mixes[0] + shares[0] * byLane[0][r];
+    const Floats termY = mixes[1] + shares[1] * byLane[1][r];
+    const Floats termS = mixes[2] + shares[2] * byLane[2][r];
+    const Floats termZ = mixes[3] + shares[3] * top;
+    const Floats spin = spinTerm == 0.0f ? termZ : spinTerm == 1.0f ? termS : (termS + termZ) * 0.5f;
+    byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
+  }
+  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
+  Transpose(byRun);
+  for (int l = 0; l < WIDE_LANES; ++l)
+    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
+  burst.MoveTo(atLast[lastLane]);
+}
+#endif
+
+// ================================================================================================
+// 3. The scores' passes a row at a time
+// ================================================================================================
+// The same comparisons and single-precision operations on each score as the plain loops, and minima and
+// maxima taken over values whose order cannot change them, so the same bits. A candidate past the last
+// is masked out (whole rows are read and written: the lists have room past their last entry).
+
+VECTOR_FN bool Lowest(const float* score, int n, float* lowest)
+{
+  Row low = Splat<Row>(std::numeric_limits<float>::infinity());
+  RowMask unordered = {};
+  for (int m = 0; m < n; m += W)
+  {
+    const RowMask live = Live(m, n);
+    const Row s = LoadRow(score + m);
+    unordered |= live & (s != s);
+    low = (live & (s < low)) ? s : low;
+  }
+  if (BitsOf(unordered))
+    return false;
+  *lowest = LowestOf(low);
+  return true;
+}
+
+VECTOR_FN void Shift(float* score, int n, float lowest)
+{
+  const float by = lowest + 0.01f;
+  for (int m = 0; m < n; m += W)
+  {
+    const Row s = LoadRow(score + m);
+    StoreRow(score + m, Live(m, n) ? s - by : s);
+  }
+}
+
+VECTOR_FN void PositiveRange(const float* score, int n, float* highest, float* lowest)
+{
+  Row hi = {}, lo = Splat<Row>(std::numeric_limits<float>::infinity());
+  for (int m = 0; m < n; m += W)
+  {
+    const Row s = LoadRow(score + m);
+    const RowMask positive = Live(m, n) & (s > 0.0f);
+    hi = (positive & (s > hi)) ? s : hi;
+    lo = (positive & (s < lo)) ? s : lo;
+  }
+  *highest = HighestOf(hi);
+  *lowest = LowestOf(lo);
+}
+
+VECTOR_FN void AddByTarget(float* score, const EngUInt8* target, int n, const float* add)
+{
+  for (int m = 0; m < n; m += W)
+  {
+    const Row s = LoadRow(score + m);
+    const RowMask positive = Live(m, n) & (s > 0.0f);
+    Row gain;
+    for (int l = 0; l < W; ++l)
+      gain[l] = add[target[m + l]];  // a whole row (add has room past the last target)
+    StoreRow(score + m, positive ? s + gain : s);
+  }
+}
+
+#if VECTOR_BITS == 256
+// For each set of eight lanes (bit l: lane l), the lanes in it in order, a byte each.
+constexpr std::array<EngUInt64, 256> LANES_OF = [] {
+  std::array<EngUInt64, 256> lanes{};
+  for (unsigned in = 0; in < 256; ++in)
+    for (unsigned l = 0, n = 0; l < 8; ++l)
+      if ((in >> l) & 1u)
+        lanes[in] |= EngUInt64(l) << (8 * n++);
+  return lanes;
+}();
+#endif
+
+VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
+{
+  int count = 0;
+  const float least = threshold ? *threshold : -std::numeric_limits<float>::infinity();
+  for (int m = 0; m < n; m += W)
+  {
+    const Row s = LoadRow(score + m);
+    const unsigned in = BitsOf(Live(m, n) & (s > 0.0f) & (s >= least));
+    // Written without branches, as the plain loop's: whether a score passes follows no pattern. (A
+    // whole row is written: the list has room past its last entry.)
+#if VECTOR_BITS == 256
+    const __m256i at = _mm256_add_epi32(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(EngInt64(LANES_OF[in]))),
+                                        _mm256_set1_epi32(m));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(list + count), at);
+    count += std::popcount(in);
+#else
+    for (int l = 0; l < W; ++l)
+    {
+      list[count] = m + l;
+      count += (in >> l) & 1u;
+    }
+#endif
+  }
+  return count;
+}
+
+// ================================================================================================
+// 4. The grid's cells a row at a time
+// ================================================================================================
+// A kind's cells of one target side (or depth) lie side by side by spin class: the gathering takes the
+// twelve in rows of W, with the plain loop's single-precision operations and comparisons lane by lane.
+// A kept cell whose weight row sum is broken makes the plain loop take the row again, for its log lines.
+
+// The permit bytes and outcomes (mm, in metres) of spin classes h .. h + W - 1 (the lanes past the
+// twelve not permitted).
+VECTOR_INLINE RowMask PermittedAt(const EngUInt8* permit, int h)
+{
+  RowMask p;
+  for (int l = 0; l < W; ++l)
+    p[l] = h + l < GRID_SPIN_CLASSES ? permit[h + l] : 0;
+  return p != 0;
+}
+VECTOR_INLINE Row OutcomesAt(const EngInt32* outcome, int h)
+{
+  RowMask mm;
+  for (int l = 0; l < W; ++l)
+    mm[l] = h + l < GRID_SPIN_CLASSES ? outcome[h + l] : 0;
+  return __builtin_convertvector(mm, Row) * 0.001f;
+}
+
+// RowSumOfCell lane by lane of shares w = std::min(1, |outcome - opponent| / by), and whether a lane's
+// sum is broken (outside 0..2).
+VECTOR_INLINE Row RowSum(const EngInt8 row[6], float ofTarget, const Row& outcome, float opponent, float by,
+                         RowMask* broken)
+{
+  Row w = Magnitude(outcome - opponent) / by;
+  w = w < 1.0f ? w : Splat<Row>(1.0f);
+  const Row sum = ofTarget + float(row[4]) * w + float(row[5]) * (1.0f - w);
+  *broken = (sum < 0.0f) | (sum > 2.0f);
+  return sum;
+}
+
+// One term of XSpinWeightOf's sum: (chosen ? first : second) x m, lane by lane.
+VECTOR_INLINE Row SpinTerm(const RowMask& chosen, EngInt8 first, EngInt8 second, const Row& m)
+{
+  return (chosen ? Splat<Row>(float(first)) : Splat<Row>(float(second))) * m;
+}
+
+VECTOR_FN bool SideCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome, float a, float ox,
+                         float ofTarget, float spinMultiplier, float* x, float* s, EngUInt32* kept)
+{
+  unsigned keptBits = 0;
+  const EngInt8* p = q.sideSpin;
+  for (int h = 0; h < GRID_SPIN_CLASSES; h += W)
+  {
+    const RowMask permitted = PermittedAt(permit, h);
+    const Row A = OutcomesAt(outcome, h);
+    // XSpinWeightOf's sum, on the lanes with a side factor.
+    const Row g = LoadRow(q.g + h);
+    const Row m = Magnitude(g);
+    const RowMask up = g > 0.0f, down = g < 0.0f;
+    Row sum = float(p[0]) * m;
+    sum += SpinTerm(a >= 0.0f ? up : ~up, p[1], p[2], m);
+    sum += SpinTerm((a > ox ? up : RowMask{}) | (a < ox ? down : RowMask{}), p[3], p[4], m);
+    sum += SpinTerm(((A > ox) & up) | ((A < ox) & down), p[5], p[6], m);
+    const RowMask computed = MaskOf(q.computed >> h);
+    if (BitsOf(computed & permitted & ((sum < 0.0f) | (sum > 2.0f))))
+      return false;
+    const Row wS = computed ? sum * 0.5f : LoadRow(q.fixed + h);
+    const RowMask dropped = MaskOf(q.topDropped >> h) | (MaskOf(q.needsSide >> h) & (wS == COMPUTER_WEIGHT_NOT_ALLOWED));
+    const RowMask in = permitted & ~dropped;
+    Row wX = Splat<Row>(1.0f);
+    if (q.sideRow)
+    {
+      RowMask broken;
+      wX = RowSum(q.sideRow, ofTarget, A, ox, 3.0f * TABLE_HALF_WIDTH, &broken) * 0.5f;
+      if (BitsOf(broken & in))
+        return false;
+    }
+    StoreRow(x + h, wX);
+    StoreRow(s + h, spinMultiplier * wS);
+    keptBits |= BitsOf(in) << h;
+  }
+  *kept = keptBits;
+  return true;
+}
+
+VECTOR_FN bool DepthCells(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome, float oy,
+                          float ofTarget, float* y, EngUInt32* permitted)
+{
+  unsigned permittedBits = 0;
+  for (int h = 0; h < GRID_SPIN_CLASSES; h += W)
+  {
+    const RowMask in = PermittedAt(permit, h);
+    Row wY = Splat<Row>(1.0f);
+    if (q.depthRow)
+    {
+      RowMask broken;
+      wY = RowSum(q.depthRow, ofTarget, OutcomesAt(outcome, h), oy, 2.0f * TABLE_HALF_LENGTH, &broken) * 0.5f;
+      if (BitsOf(broken & in))
+        return false;
+    }
+    StoreRow(y + h, wY);
+    permittedBits |= BitsOf(in) << h;
+  }
+  *permitted = permittedBits;
+  return true;
+}
+
+// ================================================================================================
+// 5. Serve factors a row at a time
+// ================================================================================================
+// Every serve's factor with the plain loop's single-precision operations lane by lane; the highest
+// factor of the possible serves and how many have it follow from the maximum (no factor being NaN,
+// their order does not change it), as the plain loop's running best gives them.
+
+VECTOR_FN bool ServeFactors(const ServesGrid& grid, const float* fabc, const float fd[SERVE_D], float s, float* factor,
+                            EngUInt16* possible, float* best, int* numBest)
+{
+  static_assert(WIDE_PASS % W == 0, "whole rows to a chunk");
+  Row high = Splat<Row>(-std::numeric_limits<float>::infinity());
+  unsigned unordered = 0, any = 0;
+  for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
+  {
+    unsigned chunkBits = 0;
+    for (int h = 0; h < WIDE_PASS; h += W)
+    {
+      const int first = chunk * WIDE_PASS + h;
+      RowMask flags;
+      Row risk, f;
+      for (int l = 0; l < W; ++l)
+      {
+        const ServeRecord& serve = grid.serves[first + l];
+        flags[l] = serve.possible;
+        risk[l] = serve.risk;
+        f[l] = fabc[(first + l) / SERVE_D] * fd[(first + l) % SERVE_D];
+      }
+      const RowMask in = flags != 0;
+      // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
+      const RowMask over = (risk > s) & (risk != 0.0f);
+      Row t = risk - s;
+      t = t < 0.75f ? t : Splat<Row>(0.75f);
+      f = over ? f * (2.0f * (1.0f - t / 0.75f)) : f;
+      unordered |= BitsOf(in & (f != f));
+      high = (in & (f > high)) ? f : high;
+      StoreRow(factor + first, in ? f : Row{});
+      chunkBits |= BitsOf(in) << h;
+    }
+    any |= chunkBits;
+    possible[chunk] = EngUInt16(chunkBits);
+  }
+  if (unordered)
+    return false;
+  *numBest = 0;
+  if (!any)
+    return true;
+  *best = HighestOf(high);
+  for (int at = 0; at < SERVE_RECORDS; at += W)
+    *numBest += std::popcount(BitsOf(MaskOf(possible[at / WIDE_PASS] >> (at % WIDE_PASS)) &
+                                     (LoadRow(factor + at) == *best)));
+  return true;
+}
+
+VECTOR_FN int ServeOfBest(const float* factor, const EngUInt16* possible, float best, int n)
+{
+  for (int at = 0; at < SERVE_RECORDS; at += W)
+  {
+    unsigned in = BitsOf(MaskOf(possible[at / WIDE_PASS] >> (at % WIDE_PASS)) & (LoadRow(factor + at) == best));
+    const int count = std::popcount(in);
+    if (n >= count)
+    {
+      n -= count;
+      continue;
+    }
+    for (; n > 0; --n)
+      in &= in - 1;
+    return at + std::countr_zero(in);
+  }
+  return -1;
+}
+
+// The path's kernels. The list of a target's candidates stays the plain loop's (it picks by bits). The
+// stretch's eight generator lanes of 64 bits and eight floats are two registers of 256 bits but four of
+// 128, whose lookups, selections and transpositions GCC takes apart lane by lane: with 128-bit registers
+// the plain scoring is the faster (VECTOR_STRETCH 0).
+constexpr Kernels KERNELS = {
+#if VECTOR_STRETCH
+  ScoreStretch,
+#else
+  nullptr,
+#endif
+  SideCells, DepthCells, nullptr, Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors, ServeOfBest,
+};
+
+#undef VECTOR_FN
+#undef VECTOR_INLINE
