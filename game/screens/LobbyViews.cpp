@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-LobbyViews::LobbyViews(NetworkControl* control_, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
-                       unsigned char chatLog, MpSystem* lobbyClient_)
-  : control(control_), lobbyClient(lobbyClient_), overlay(control_, "MPSI", overlayLog),
-    chat(std::make_unique<MpChat>(sounds, font, mwin, chatLog))
+LobbyViews::LobbyViews(NetworkControl* control_, EngFont* interfaceFont, MWin* root, MpSounds* sounds,
+                       unsigned char overlayLog, unsigned char chatLog, MpSystem* lobbyClient_)
+  : control(control_), font(interfaceFont), mwin(root), lobbyClient(lobbyClient_), overlay(control_, "MPSI", overlayLog),
+    chat(std::make_unique<MpChat>(sounds, interfaceFont, root, chatLog))
 {
 }
 

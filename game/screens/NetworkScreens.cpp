@@ -58,6 +58,13 @@ bool IsCurrent(MWinScreens* screens, EngUInt32 id) { return screens && screens->
 // ================================================================================================
 // 2. The lobby screen
 // ================================================================================================
+NetworkPopups& NetworkCC::Popups()
+{
+  if (!popups || popups->Root() != GetMWin())
+    popups = std::make_unique<NetworkPopups>(GetMWin());
+  return *popups;
+}
+
 NetworkControl* NetworkCC::Control(const char* caller, bool report)
 {
   NetworkControl* control = ScreensOf(game).Control();
@@ -174,15 +181,15 @@ char NetworkCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
   if (window && button == window->GetHideButton())
     control->BackCB();
   else if (window && button == window->GetExtraButton())
-    control->AskGoToHelpPage();
+    Popups().AskGoToHelpPage([this] { return Control(ENG_FN, false); });
   else if (button == Get(NetworkW::Sleep))
-    control->SleepCB();
+    Popups().Sleep(control);
   else if (button == Get(NetworkW::SleepInfo))
-    control->ShowSleepHelp();
+    Popups().ShowSleepHelp();
   else if (button == Get(NetworkW::PlayersInfo))
-    control->ShowPlayersHelp();
+    Popups().ShowPlayersHelp();
   else if (button == Get(NetworkW::ChatInfo))
-    control->ShowChatHelp();
+    Popups().ShowChatHelp();
   else
   {
     LobbyViews* views = LobbyViews::Of(control);

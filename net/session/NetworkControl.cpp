@@ -11,10 +11,8 @@
 #include "MpSystemText.h"
 
 #include "EngDebug.h"
-#include "EngGoOnline.h"
 #include "EngMain.h"
 #include "EngText.h"
-#include "MWin.h"
 #include "MpBase.h"
 #include "MpScreenIds.h"
 #include "MpSystem.h"
@@ -40,7 +38,7 @@ const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN"
 // 1. Construction and exit
 // ================================================================================================
 
-NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFont* interfaceFont, MWin* root,
+NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, NetworkPrompts* playerPrompts,
                                const NetworkControlCallbacks& gameCallbacks, EngUInt32 startScreen,
                                EngUInt32 optionsScreen, unsigned char* showNumOnline, unsigned char* autoLogin,
                                char oldNetworkSystem, EngUInt16 port, const char* imagePath,
@@ -48,20 +46,19 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
     : startScreenId(startScreen), optionsScreenId(optionsScreen),
-      log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
-      playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
-      lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
-      reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
-      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
+      log(logSwitches), game(gameHost), mp(session), prompts(playerPrompts), callbacks(gameCallbacks),
+      playSoundCB(playSound), playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+      lobbyViews(gameHost, playerPrompts, showNumOnline, imagePath, draw, drawData),
+      reports(gameHost, session, playerPrompts, logSwitches.own), ports(gameHost, session, playerPrompts, port, logSwitches),
+      sleep(worker, inbox, lobbyViews, logSwitches.own),
       handOver(session, inbox, worker, lobbyViews, logSwitches.own,
                [this](const char* caller) { DestroyThread(caller, 0); }),
-      news(gameHost, root, worker, lobbyViews),
-      login(root, autoLogin, worker, ports, sleep, logSwitches.own,
+      news(gameHost, playerPrompts, worker, lobbyViews),
+      login(playerPrompts, autoLogin, worker, ports, sleep, logSwitches.own,
             [this](const char* caller, char automatic) { return DoLogin(caller, automatic); })
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
-  DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
-  DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
+  DebugAssert(prompts != nullptr, ENG_FN, "No prompts_p");
 }
 
 NetworkControl::~NetworkControl() { Exit(); }
@@ -184,8 +181,8 @@ void NetworkControl::ActOnThreadState()
   }
   if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
   {
-    if (mwin->IsOn() && !mwin->IsPopupOn())
-      mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
+    if (prompts->InterfaceOn() && !prompts->PopupShown())
+      prompts->LoggedInAgain();
   }
   if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
     LobbyServerLost();
@@ -197,9 +194,9 @@ void NetworkControl::ActOnThreadState()
       if (callbacks.gotOldVersion)
         callbacks.gotOldVersion(callbacks.data);
     }
-    if (mwin->IsOn() && !mwin->IsPopupOn() && OnLobbyScreen())
+    if (prompts->InterfaceOn() && !prompts->PopupShown() && OnLobbyScreen())
       LeaveLobbyScreen(1);
-    mwin->PopupMessage("Login Failed", message);
+    prompts->LoginFailed(message);
     inbox.TryClearLoginFailure();
     return;
   }
@@ -486,10 +483,9 @@ void NetworkControl::LobbyServerLost()
 {
   NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.",
                        login.LoginAgainDelay());
-  if (mwin->IsOn() && OnLobbyScreen())
+  if (prompts->InterfaceOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
-  mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
-                                          "by itself as soon as the server is back.");
+  prompts->LobbyServerLost();
   login.ServerLost();
 }
 
@@ -543,14 +539,14 @@ void NetworkControl::GotoListScreen()
   if (OnLobbyScreen())
     return;
   RemoveLobbyWindows();
-  if (!mwin->IsPopupOn() && callbacks.goToScreen)
+  if (!prompts->PopupShown() && callbacks.goToScreen)
     callbacks.goToScreen(1, 0, callbacks.data);
   UpdateInLobbyScreenFlag();
 }
 
 void NetworkControl::GotoOptionsScreen()
 {
-  if (mwin->IsPopupOn())
+  if (prompts->PopupShown())
     return;
   RemoveLobbyWindows();
   if (callbacks.goToScreen)
@@ -610,7 +606,7 @@ void NetworkControl::UpdateInLobbyScreenFlag()
   MpSystem* client = GetMpSystem();
   if (!client)
     return;
-  const bool on = mwin && mwin->IsOn() && OnLobbyScreen();
+  const bool on = prompts->InterfaceOn() && OnLobbyScreen();
   // The lobby client belongs to the worker: SetInLobbyScreen (which may send the player's details)
   // runs on its next tick.
   const uint8_t value = on ? 1 : 0;
@@ -641,13 +637,13 @@ void NetworkControl::BackCB()
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  mwin->PopupCloseIfOn();
+  prompts->ClosePopup();
   LeaveLobbyScreen(1);
 }
 
 void NetworkControl::UserLoggedInOrOut(char loggedOut)
 {
-  if (mwin->IsPopupOn())
+  if (prompts->PopupShown())
     return;
   if (game->ScreensOn() && OnLobbyScreen() && loggedOut)
   {
@@ -704,25 +700,11 @@ char NetworkControl::ProcessControllerInput(EngControllersAction* action)
   return lobbyViews.ProcessControllerInput(action);
 }
 
-void NetworkControl::AskGoToHelpPage()
+std::string NetworkControl::LeaveForHelpPage()
 {
-  if (!mwin->IsOn() || mwin->IsPopupOn())
-    return;
-  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
-}
-
-void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
-}
-
-void NetworkControl::AfterHelpPopupCB(char answer)
-{
-  if (answer == 0)
-    return;
   RequestLogout();
   LeaveLobbyScreen(1);
   const std::string url = HelpPageUrl();
   DebugRaw("%s", url.c_str());
-  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
+  return url;
 }

@@ -52,9 +52,6 @@
 #include <utility>
 #include <vector>
 
-class EngFont;
-class MWin;
-class MWinButton;
 class Mp;
 class MpSystem;
 class NetworkControl;
@@ -76,9 +73,9 @@ public:
     CONNECTION_STARTED = SessionInbox::CONNECTION_STARTED,
   };
 
-  // Fatal checks: a game host ("No game_p"), a font ("No font_p") and a toolkit root ("No mwin_p").
-  // showNumOnline and autoLogin point into the player's network settings and outlive this object.
-  NetworkControl(NetworkControlHost* game, Mp* mp, EngFont* font, MWin* mwin, const NetworkControlCallbacks& callbacks,
+  // Fatal checks: a game host ("No game_p") and the player's prompts ("No prompts_p"). showNumOnline and
+  // autoLogin point into the player's network settings and outlive this object.
+  NetworkControl(NetworkControlHost* game, Mp* mp, NetworkPrompts* prompts, const NetworkControlCallbacks& callbacks,
                  EngUInt32 startScreenId, EngUInt32 optionsScreenId, unsigned char* showNumOnlineOption,
                  unsigned char* autoLoginOption, char oldNetworkSystemFlag, EngUInt16 localPort,
                  const char* lobbyImagePath, void (*drawCB)(_Dimension*, const char*, short, void*), void* drawCBData,
@@ -138,8 +135,6 @@ public:
   void LeaveLobbyScreen(char stayLoggedIn);
   // The lobby screen's Back button: refused while asleep; closes a popup; leaves, staying logged in.
   void BackCB();
-  void ShowPlayersHelp() { lobbyViews.ShowPlayersHelp(); }
-  void ShowChatHelp() { lobbyViews.ShowChatHelp(); }
   // "Chat visible": the chat and toolkit exist, the screens are on, 'mpNW' is current, and evenWhileEditing
   // or no text edit is active.
   char IsChatVisible(char evenWhileEditing) { return lobbyViews.IsChatVisible(evenWhileEditing); }
@@ -170,16 +165,17 @@ public:
   }
   void AfterReportPlayerSelectedCB(char answer) { reports.AfterReportPlayerSelectedCB(answer); }
   static const char* GetReportReasonText(int row) { return SessionReports::GetReportReasonText(row); }
-  void AfterReportReasonSelectedCB(char answer) { reports.AfterReportReasonSelectedCB(answer); }
+  void AfterReportReasonSelectedCB(char answer, int row) { reports.AfterReportReasonSelectedCB(answer, row); }
   char DoReportPlayer(signed char reasonCode) { return reports.DoReportPlayer(reasonCode); }
   void ClearExternalReport() { reports.ClearExternalReport(); }
-  void AskGoToHelpPage();
-  void AfterHelpPopupCB(char answer);
+  // The player agreed to go to the network help page: logs out, leaves the lobby screen and answers the
+  // page's address.
+  std::string LeaveForHelpPage();
   std::string HelpPageUrl() { return reports.HelpPageUrl(); }
 
   // ---- Sleep mode (main thread, except RequestWakeUp and WakeUpIfAsleepFromThread) ---------------
-  void SleepCB() { sleep.SleepCB(); }
-  void ShowSleepHelp() { sleep.ShowSleepHelp(); }
+  // Why the lobby screen's Sleep button may not put the game to sleep now.
+  SessionSleep::Refusal WhyNotSleep() { return sleep.WhyNotSleep(); }
   char GoToSleep() { return sleep.GoToSleep(); }
   char DoWakeUp() { return sleep.DoWakeUp(); }
   void HandleWindowWasMinimized(char minimised) { sleep.HandleWindowWasMinimized(minimised); }
@@ -221,7 +217,6 @@ private:
   void ActOnThreadState();
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
-  static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
   bool OnLobbyScreen();
   void LobbyServerLost();
 
@@ -229,7 +224,7 @@ private:
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   NetworkControlCallbacks callbacks;
   void (*playSoundCB)(_MpSystemSoundType, void*);
   void* playSoundCBData;

@@ -34,11 +34,11 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   printf("[ longest frame while logging in: %.1f ms ]\n", longestFrame * 1000);
 
   // A logged-out event that comes while a popup is up changes no screen.
-  mwin->PopupMessageNoTitle("A popup");
+  prompts.shown = true;
   std::thread([&] { Control()->UserLoggedInOrOutFromThread(1); }).join();
   RunUntil([] { return false; }, 0.1);
   EXPECT_EQ(game->current, kLobby);
-  mwin->PopupCloseIfOn();
+  prompts.ClosePopup();
 
   // The server stops: the lobby client tries to log in again at once and cannot (its waits run twenty
   // times faster here); the player is logged out, the lobby screen goes back to the start screen and
@@ -57,19 +57,19 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
 
   // The player is told, and the game logs in again by itself once the server is back (every 15 s, here
   // every second): while it is away the tries fail without a word.
-  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 5)) << "the player was not told";
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetTitle(), "Lobby Server Lost");
-  mwin->PopupCloseIfOn();
+  ASSERT_TRUE(RunUntil([&] { return prompts.shown; }, 5)) << "the player was not told";
+  EXPECT_TRUE(prompts.Showing("LobbyServerLost"));
+  prompts.ClosePopup();
   EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
   RunUntil([] { return false; }, 4);  // its first tries fail: the server is still away
-  EXPECT_FALSE(mwin->IsPopupOn()) << "a failed try said something";
+  EXPECT_FALSE(prompts.shown) << "a failed try said something";
   EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
   clock.SetScale(1.0);
   LoopbackLobby back(LobbyServerSettings{}, port);
   ASSERT_TRUE(back.IsRunning());
   ASSERT_TRUE(RunUntil([&] { return Control()->IsLoggedIn() && !Control()->IsWaitingToLogInAgain(); }, 60))
       << "not logged in again";
-  EXPECT_TRUE(Popup("Lobby Server", "The lobby server is back: you are logged in again."));
+  EXPECT_TRUE(prompts.Showing("LoggedInAgain"));
 }
 
 TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
@@ -81,17 +81,15 @@ TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
   UseLobby(lobby);
   ASSERT_TRUE(StartSession(*link));
   Control()->StartingCB(&screen);
-  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 20)) << "no popup";
-  MWinWindow* w = mwin->GetPopupWindow();
-  ASSERT_TRUE(w);
-  EXPECT_STREQ(w->GetTitle(), "Login Failed");
-  const std::string text = w->GetButtonFromID("MSG", 0)->GetTextP(0);
+  ASSERT_TRUE(RunUntil([&] { return prompts.shown; }, 20)) << "no popup";
+  ASSERT_TRUE(prompts.Showing("LoginFailed"));
+  const std::string text = prompts.told.back().text;
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text, Control()->GetLoginMessage());
   EXPECT_EQ(game->oldVersion, 1);
   EXPECT_EQ(game->current, kStart);  // the lobby screen was left
   // The thread ended and is gone.
-  mwin->PopupCloseIfOn();
+  prompts.ClosePopup();
   ASSERT_TRUE(RunUntil([&] { return !HasControl() || !Control()->IsThreadCreated(); }, 10));
 }
 
@@ -106,15 +104,15 @@ TEST_F(NetworkControlTest, CustomMessageThreeIsShownOnceAcrossTwoLogins)
   UseLobby(lobby);
   ASSERT_TRUE(StartSession(*link));
   ASSERT_TRUE(Login(&screen));
-  ASSERT_TRUE(RunUntil([&] { return Popup("Notice", "Tournament tonight"); }, 5));
-  mwin->PopupCloseIfOn();
+  ASSERT_TRUE(RunUntil([&] { return prompts.Showing("CustomMessage", "3 Notice: Tournament tonight"); }, 5));
+  prompts.ClosePopup();
 
   // A logout ends the session; the player comes back through a new one, in the same program run.
   Control()->RequestLogout();
   ASSERT_TRUE(RunUntil([&] { return !link->GetMp(1); }, 10));
   ASSERT_TRUE(StartSession(*link));
   ASSERT_TRUE(Login(&screen));
-  EXPECT_FALSE(RunUntil([&] { return mwin->IsPopupOn(); }, 1.0)) << "shown twice";
+  EXPECT_FALSE(RunUntil([&] { return prompts.shown; }, 1.0)) << "shown twice";
 }
 
 // The player leaves while the worker is blocked in a login that cannot end by itself (a server that
