@@ -204,7 +204,7 @@ void NetworkPopups::Sleep(NetworkControl* control)
 {
   if (!control || !mwin->IsOn() || mwin->IsPopupOn())
     return;
-  switch (control->WhyNotSleep())
+  switch (control->sleep.WhyNotSleep())
   {
     case SessionSleep::Refusal::NotLoggedIn:
       mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
@@ -223,6 +223,6 @@ void NetworkPopups::Sleep(NetworkControl* control)
   EngMiscRenderFrameNow(1, 0, 0);
   EngMiscRenderFrameNow(1, 0, 0);
   mwin->PopupCloseIfOn();
-  if (!control->GoToSleep())
+  if (!control->sleep.GoToSleep())
     mwin->PopupMessageNoTitle("Error trying to sleep.");
 }

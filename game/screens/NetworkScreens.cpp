@@ -135,11 +135,11 @@ void NetworkCC::TickCB()
 
 void NetworkCC::TickMessageLines(NetworkControl* control)
 {
-  const std::vector<std::string>& lines = control->GetMessageLines();
+  const std::vector<std::string>& lines = control->news.Lines();
   MWinButton* info = Get(NetworkW::Info);
   if (lines.empty() || !info)
     return;
-  NetworkControl::NewsTicker& t = control->GetNewsTicker();
+  SessionNews::Ticker& t = control->news.GetTicker();
   LobbyViews* views = LobbyViews::Of(control);
   if (!t.shown)
   {
@@ -158,7 +158,7 @@ void NetworkCC::TickMessageLines(NetworkControl* control)
   if (size_t(++t.index) >= lines.size())
   {
     t.index = 0;
-    control->ClearMessageLines();
+    control->news.ClearLines();
     info->SetText("");
     info->SetBackTexButToTexBut("MWIN_TEXBUT_NONE");
     info->SetColourMultiplier(1, 1, 1, 0.7f);
@@ -315,10 +315,10 @@ bool MpOptionsCC::ServerStep(bool apply)
         settings->server_ip[0] = 0;
       if (NetworkControl* control = Control())
       {
-        const bool wasLoggedIn = control->IsLoggedIn() != 0;
+        const bool wasLoggedIn = control->worker.IsLoggedIn() != 0;
         control->RequestLogout();
         if (wasLoggedIn)
-          control->StartAutoLoginShortly();
+          control->login.StartAutoLoginShortly();
       }
     }
   }
@@ -337,11 +337,11 @@ void MpOptionsCC::PortStep(bool apply)
     s->local_port = MpOptionsPortFromText(port->TextEditGetTextOrEmpty());
     if (NetworkControl* control = Control())
     {
-      const bool wasLoggedIn = control->IsLoggedIn() != 0;
+      const bool wasLoggedIn = control->worker.IsLoggedIn() != 0;
       control->RequestLogout();
-      control->PortChangedFromOptions(int(s->local_port));
+      control->ports.PortChanged(int(s->local_port));
       if (wasLoggedIn)
-        control->StartAutoLoginShortly();
+        control->login.StartAutoLoginShortly();
     }
   }
   port->TextEditSetNumber(s->local_port);
@@ -364,7 +364,7 @@ void MpOptionsCC::AutoLoginChanged()
     control->UpdateInterface();
     // Switching it off leaves a running login alone.
     if (s->auto_login)
-      control->StartAutoLoginShortly();
+      control->login.StartAutoLoginShortly();
   }
 }
 

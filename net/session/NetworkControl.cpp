@@ -48,12 +48,12 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, Networ
     : startScreenId(startScreen), optionsScreenId(optionsScreen),
       log(logSwitches), game(gameHost), mp(session), prompts(playerPrompts), callbacks(gameCallbacks),
       playSoundCB(playSound), playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
-      lobbyViews(gameHost, playerPrompts, showNumOnline, imagePath, draw, drawData),
+      views(gameHost, playerPrompts, showNumOnline, imagePath, draw, drawData),
       reports(gameHost, session, playerPrompts, logSwitches.own), ports(gameHost, session, playerPrompts, port, logSwitches),
-      sleep(worker, inbox, lobbyViews, logSwitches.own),
-      handOver(session, inbox, worker, lobbyViews, logSwitches.own,
+      sleep(worker, inbox, views, logSwitches.own),
+      handOver(session, inbox, worker, views, logSwitches.own,
                [this](const char* caller) { DestroyThread(caller, 0); }),
-      news(gameHost, playerPrompts, worker, lobbyViews),
+      news(gameHost, playerPrompts, worker, views),
       login(playerPrompts, autoLogin, worker, ports, sleep, logSwitches.own,
             [this](const char* caller, char automatic) { return DoLogin(caller, automatic); })
 {
@@ -78,14 +78,14 @@ void NetworkControlLogOwn(char on, const char* format, ...)
 void NetworkControl::Exit()
 {
   sleep.End();
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   inbox.Clear();
   news.ClearLines();
   const bool retire = worker.AgreesBeforeEnd("");
   login.CancelAutoLogin();
   if (retire)
     DestroyThread("NC:Exit", 1);
-  lobbyViews.Delete();
+  views.Delete();
 }
 
 void NetworkControl::FinalExit()
@@ -117,8 +117,8 @@ char NetworkControl::Tick()
   SessionInbox::Take taken;
   inbox.TakeForTick(&taken);
   PlaySounds(taken.sounds);
-  lobbyViews.ShowChatLines(taken.lines);
-  lobbyViews.Tick();
+  views.ShowChatLines(taken.lines);
+  views.Tick();
   if (taken.screenWanted == SessionInbox::PENDING_SCREEN_LOBBY)
     GotoListScreen();
   else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
@@ -153,7 +153,7 @@ char NetworkControl::Tick()
 
 void NetworkControl::ActOnThreadState()
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   NetworkControlThread* thread = worker.Thread();
   if (!client || !thread || !worker.TakeStateChanged())
     return;
@@ -201,38 +201,38 @@ void NetworkControl::ActOnThreadState()
     return;
   }
 
-  NetworkLobbyViews* views = lobbyViews.Get();
-  const char* lobbyImagePath = lobbyViews.LobbyImagePath();
-  if (lobbyImagePath[0] && views)
+  NetworkLobbyViews* lobbyViews = views.Get();
+  const char* lobbyImagePath = views.LobbyImagePath();
+  if (lobbyImagePath[0] && lobbyViews)
   {
     if (state == NCT_STATE_LOGGED_OUT)
     {
-      views->OverlayDestroyGraphics();
+      lobbyViews->OverlayDestroyGraphics();
       DestroyThread("NC:Tick(LoggedOut)", 0);
       return;
     }
-    views->OverlayCreateGraphics(lobbyImagePath);
+    lobbyViews->OverlayCreateGraphics(lobbyImagePath);
   }
-  if (views && state == NCT_STATE_LOGGED_IN)
+  if (lobbyViews && state == NCT_STATE_LOGGED_IN)
   {
     UpdateInLobbyScreenFlag();
-    views->OverlayRefresh();
+    lobbyViews->OverlayRefresh();
   }
-  if (views && views->HasChat())
+  if (lobbyViews && lobbyViews->HasChat())
   {
     if (state == NCT_STATE_LOGGED_IN)
     {
       _MpSystemUserInfo* info = client->GetUserInfo(false);
-      if (info && lobbyViews.Screen())
+      if (info && views.Screen())
       {
-        views->ChatSetup(info->userName, &SendChatText_Static, this);
-        views->ChatSetButtons(OnLobbyScreen() ? lobbyViews.Screen() : nullptr);
+        lobbyViews->ChatSetup(info->userName, &SendChatText_Static, this);
+        lobbyViews->ChatSetButtons(OnLobbyScreen() ? views.Screen() : nullptr);
       }
       else
-        views->ChatClearPlayerName();
+        lobbyViews->ChatClearPlayerName();
     }
     else if (state == NCT_STATE_LOGIN_FAILED || state == NCT_STATE_AWAIT_EXIT)
-      views->ChatClearPlayerName();
+      lobbyViews->ChatClearPlayerName();
   }
   game->UpdateOnlineOptionsButtons();
   if (state == NCT_STATE_LOGGED_IN)
@@ -247,11 +247,6 @@ void NetworkControl::ActOnThreadState()
 // 3. Thread: creation, destruction, login
 // ================================================================================================
 
-
-int NetworkControl::GetConnectionState()
-{
-  return inbox.TryGetConnectionState();
-}
 
 
 char NetworkControl::CreateThread(const char* caller)
@@ -271,17 +266,17 @@ char NetworkControl::CreateThread(const char* caller)
     DebugError(ENG_FN, "Thread already exists (%s)", caller);
     return 0;
   }
-  if (lobbyViews.Get())
+  if (views.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre create thread. (%s)", caller);
-    lobbyViews.Delete();
+    views.Delete();
   }
   inbox.SetLoginMessage("");
   if (!worker.Start(caller))
     return 0;
   NetworkControlLogOwn(log.own, "NC> Thread created by (%s)", caller);
   NetworkControlLogOwn(log.own, "NC> Creaing MPSI (%s)", caller);
-  if (!lobbyViews.Make(this, worker.GetMpSystem()))
+  if (!views.Make(this, worker.GetMpSystem()))
   {
     DebugError(ENG_FN, "MPSI created failed (%s)", caller);
     DestroyThread(caller, 0);
@@ -318,10 +313,10 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
     const std::string error = client->feed.UiGetLastError();
     inbox.SetLoginMessage(error.c_str());
   }
-  if (lobbyViews.Get())
+  if (views.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre destroy thread. (%s)", caller);
-    lobbyViews.Delete();
+    views.Delete();
   }
   if (logout)
     NetworkControlLogOwn(log.own, "NC> Logging out as destroying thread.");
@@ -360,9 +355,9 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     NetworkControlLogOwn(log.own, "NC> Login under way.");
     return 1;
   }
-  if (NetworkLobbyViews* views = lobbyViews.Get())
+  if (NetworkLobbyViews* lobbyViews = views.Get())
   {
-    views->OverlaySetLobbyScreen(nullptr);
+    lobbyViews->OverlaySetLobbyScreen(nullptr);
     UpdateInterface();
   }
   if (!UpdateThreadsDetails())
@@ -498,12 +493,12 @@ void NetworkControl::RequestLogout()
 
 void NetworkControl::UpdateInterface()
 {
-  if (!lobbyViews.Get())
+  if (!views.Get())
     return;
-  lobbyViews.ApplySettings();
+  views.ApplySettings();
   if (worker.Exists())
     UpdateThreadsDetails();
-  lobbyViews.RefreshOverlay();
+  views.RefreshOverlay();
 }
 
 void NetworkControl::OnlineOptionsDone()
@@ -512,11 +507,6 @@ void NetworkControl::OnlineOptionsDone()
     callbacks.onlineOptionsDone(callbacks.data);
   else
     DebugErrorCode(ENG_FN, NSTP);
-}
-
-void NetworkControl::PortChangedFromOptions(int port)
-{
-  ports.PortChanged(port);
 }
 
 char NetworkControl::CanUserLogin()
@@ -538,7 +528,7 @@ void NetworkControl::GotoListScreen()
 {
   if (OnLobbyScreen())
     return;
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   if (!prompts->PopupShown() && callbacks.goToScreen)
     callbacks.goToScreen(1, 0, callbacks.data);
   UpdateInLobbyScreenFlag();
@@ -548,7 +538,7 @@ void NetworkControl::GotoOptionsScreen()
 {
   if (prompts->PopupShown())
     return;
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   if (callbacks.goToScreen)
     callbacks.goToScreen(0, 1, callbacks.data);
   UpdateInLobbyScreenFlag();
@@ -557,11 +547,11 @@ void NetworkControl::GotoOptionsScreen()
 void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
-  lobbyViews.Attach(lobbyScreen);
+  views.Attach(lobbyScreen);
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();
-  lobbyViews.SetChatButtons(lobbyViews.Screen());
+  views.SetChatButtons(views.Screen());
   UpdateInLobbyScreenFlag();
 }
 
@@ -573,7 +563,7 @@ void NetworkControl::RefreshAndRequestLogin()
 
 void NetworkControl::SetLobbyTitle()
 {
-  NetworkLobbyScreen* screen = lobbyViews.Screen();
+  NetworkLobbyScreen* screen = views.Screen();
   if (!screen)
     return;
   const int type = mp ? mp->GetGameType() : -1;
@@ -587,7 +577,7 @@ void NetworkControl::SetLobbyTitle()
     MpSystemCopyText(title, sizeof(title), competitive ? "Casual Games Lobby" : "Network Games Lobby");
   else if (type == 10)
   {
-    MpSystem* client = GetMpSystem();
+    MpSystem* client = worker.GetMpSystem();
     _MpSystemUserInfo* info = client ? client->GetUserInfo(false) : nullptr;
     if (info && info->setup)
       std::snprintf(title, sizeof(title), "Lobby for \"%s\"", info->roomName);
@@ -603,7 +593,7 @@ void NetworkControl::SetLobbyTitle()
 
 void NetworkControl::UpdateInLobbyScreenFlag()
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   if (!client)
     return;
   const bool on = prompts->InterfaceOn() && OnLobbyScreen();
@@ -621,7 +611,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
     inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
     login.RequestLogoutOnly();
   }
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   const EngUInt32 current = game->CurrentScreenId();
   if (current == kOptionsScreen || current == kSelectScreen || current == kLobbyScreen)
     game->GotoScreen(game->StartScreenId());
@@ -647,7 +637,7 @@ void NetworkControl::UserLoggedInOrOut(char loggedOut)
     return;
   if (game->ScreensOn() && OnLobbyScreen() && loggedOut)
   {
-    RemoveLobbyWindows();
+    views.RemoveLobbyWindows();
     game->GotoScreen(startScreenId);
   }
   UpdateInLobbyScreenFlag();
@@ -660,7 +650,7 @@ void NetworkControl::SendChatText_Static(const char* name, const char* text, voi
 
 void NetworkControl::SendChatText(const char*, const char* text)
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   if (!client || !text)
     return;
   std::string line(text);
@@ -677,7 +667,7 @@ void NetworkControl::Render()
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  lobbyViews.Render();
+  views.Render();
 }
 
 char NetworkControl::ProcessInput(unsigned kind, float a, float b)
@@ -687,7 +677,7 @@ char NetworkControl::ProcessInput(unsigned kind, float a, float b)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  return lobbyViews.ProcessInput(kind, a, b);
+  return views.ProcessInput(kind, a, b);
 }
 
 char NetworkControl::ProcessControllerInput(EngControllersAction* action)
@@ -697,14 +687,14 @@ char NetworkControl::ProcessControllerInput(EngControllersAction* action)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  return lobbyViews.ProcessControllerInput(action);
+  return views.ProcessControllerInput(action);
 }
 
 std::string NetworkControl::LeaveForHelpPage()
 {
   RequestLogout();
   LeaveLobbyScreen(1);
-  const std::string url = HelpPageUrl();
+  const std::string url = reports.HelpPageUrl();
   DebugRaw("%s", url.c_str());
   return url;
 }

@@ -259,26 +259,26 @@ char Mp::ProcessControllerInput(EngControllersAction* action)
 void Mp::WindowWasMinimized(char minimised)
 {
   if (networkControl)
-    networkControl->HandleWindowWasMinimized(minimised);
+    networkControl->sleep.HandleWindowWasMinimized(minimised);
 }
 
 void Mp::WindowResolutionChanged()
 {
   if (networkControl)
-    networkControl->ResolutionChanged();
+    networkControl->views.ResolutionChanged();
 }
 
-char Mp::CreateGraphics() { return networkControl ? networkControl->CreateGraphics() : 1; }
+char Mp::CreateGraphics() { return networkControl ? networkControl->views.CreateGraphics() : 1; }
 
 void Mp::DestroyGraphics()
 {
   if (networkControl)
-    networkControl->DestroyGraphics();
+    networkControl->views.DestroyGraphics();
 }
 
 char Mp::IsChatShown(char textEditOk)
 {
-  return (networkControl && networkControl->IsChatVisible(textEditOk)) || !GetChatLines().empty() ? 1 : 0;
+  return (networkControl && networkControl->views.IsChatVisible(textEditOk)) || !GetChatLines().empty() ? 1 : 0;
 }
 
 void Mp::UpdateLocalPlayerQuittingVar(int value, char force)
@@ -559,7 +559,7 @@ void NetworkGame::ComputerSleepingCB(char sleeping)
     return;
   }
   sleepState = 255;
-  if (control && control->IsLoggedIn())
+  if (control && control->worker.IsLoggedIn())
   {
     if (screens && screens->ScreensOn() && screens->CurrentScreenId() == EngFourCC("mpNW"))
       screens->GotoScreen(screens->StartScreenId());

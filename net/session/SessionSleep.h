@@ -3,7 +3,7 @@
 // when the window is restored or when another player asks to join.
 //
 // All of it runs on the main thread except RequestWakeUp, which the worker reaches through
-// NetworkControl::WakeUpIfAsleepFromThread and which only records the request in the inbox.
+// the thread's wake callback (NetworkControlThread) and which only records the request in the inbox.
 #pragma once
 
 #include "NetworkControlSeams.h"

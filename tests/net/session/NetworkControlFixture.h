@@ -301,7 +301,7 @@ protected:
     EngSettingsSet(MP_SETTING_USE_STUN, "0");
     EngSettingsSet(MP_SETTING_SKIP_NATPT, "1");
     EngSettingsSet("LobbyUsePortMapping", "0");
-    NetworkControl::ResetOncePerRunMessages();
+    SessionNews::ResetOncePerRunMessages();
     web = std::make_unique<TestWebService>();
     game = std::make_unique<TestGame>(&prompts, 77, "Bob");
     ASSERT_TRUE(game->account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1));
@@ -337,7 +337,7 @@ protected:
   {
     if (!gameLink.Setup(MP_GAME_TYPE_PRIVATE, "Room", 1))
       return false;
-    gameLink.GetMp(0)->GetNetworkControl(0)->SetLobbyClientClock(clock.Clock());
+    gameLink.GetMp(0)->GetNetworkControl(0)->worker.SetLobbyClientClock(clock.Clock());
     return true;
   }
   // Sleep mode needs a window: the session of a small one, on the lobby server given.
@@ -391,16 +391,16 @@ protected:
       if (now == 0)
       {
         *answer = -1;
-        control->PostToLobbyClient([check, answer](MpSystem* lobby) { *answer = check(lobby) ? 1 : 0; });
+        control->worker.Post([check, answer](MpSystem* lobby) { *answer = check(lobby) ? 1 : 0; });
       }
       return false;
     }, seconds);
   }
-  bool LoggedIn() { return HasControl() && Control()->IsLoggedIn(); }
+  bool LoggedIn() { return HasControl() && Control()->worker.IsLoggedIn(); }
   bool Login(NetworkLobbyScreen* screen)
   {
     Control()->StartingCB(screen);
-    return RunUntil([&] { return !HasControl() || (LoggedIn() && Control()->GetThreadState() == NCT_STATE_LOGGED_IN); }, 20) &&
+    return RunUntil([&] { return !HasControl() || (LoggedIn() && Control()->worker.GetState() == NCT_STATE_LOGGED_IN); }, 20) &&
            HasControl();
   }
 
@@ -418,13 +418,13 @@ protected:
     if (!StartSession(*guestLink))
       return false;
     GuestControl()->StartingCB(&guestScreen);
-    return RunUntil([&] { return GuestControl()->IsLoggedIn(); }, 30);
+    return RunUntil([&] { return GuestControl()->worker.IsLoggedIn(); }, 30);
   }
   // The host creates a lobby game and the guest sees it listed (the guest joins it with RequestJoin(0)).
   bool GuestSeesTheHostsGame()
   {
     MpLobbySetLoopbackTargetsAllowed(true);
-    Control()->GetMpSystem()->GetLobbyGames()->RequestCreate();
+    Control()->worker.GetMpSystem()->GetLobbyGames()->RequestCreate();
     // The guest asks for the games list every second until the host's game is in it.
     auto nextAsk = std::make_shared<double>(0.0);
     return WorkerSees(GuestControl(), [nextAsk](MpSystem* lobby) {
