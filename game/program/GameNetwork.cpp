@@ -60,9 +60,15 @@ Account* GameNetwork::GetAccount()
 
 void GameNetwork::SessionChanged(char removing) { game->SetMpCB(removing); }
 
-EngFont* GameNetwork::GetInterfaceFont() { return game->GetMainFont(); }
-
-MWin* GameNetwork::GetMWin() { return game->GetMWin(1); }
+NetworkPrompts* GameNetwork::GetPrompts()
+{
+  MWin* mwin = game->GetMWin(1);
+  if (!mwin)
+    return nullptr;
+  if (!popups || popups->Root() != mwin)
+    popups = std::make_unique<NetworkPopups>(mwin);
+  return popups.get();
+}
 
 void GameNetwork::PlayMpSound(_MpSystemSoundType sound)
 {

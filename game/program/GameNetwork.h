@@ -2,8 +2,8 @@
 // (NetworkGameHost) and the network control's (NetworkControlHost) for the running Game.
 //
 // The Game owns one GameNetwork and, beside it, the game link (NetworkGame) made with it. Through it
-// the lobby reaches the player's account and profile, the interface (its font, MWin and screen
-// manager), the lobby's sounds and the game's callbacks (go to the lobby or options screen, an old
+// the lobby reaches the player's account and profile, the interface (the session's popups, the
+// screen manager), the lobby's sounds and the game's callbacks (go to the lobby or options screen, an old
 // version, may the player log in now, the network options are done); it makes the lobby's views
 // (overlay and chat, game/screens' LobbyViews) for each lobby thread.
 //
@@ -12,6 +12,9 @@
 #pragma once
 
 #include "NetworkGame.h"
+#include "NetworkPopups.h"
+
+#include <memory>
 
 class Game;
 class UserClass;
@@ -29,8 +32,8 @@ public:
   // The game keeps its own session pointer (Game::mp) in step.
   void SessionChanged(char removing) override;
   NetworkControlHost* GetControlHost() override { return this; }
-  EngFont* GetInterfaceFont() override;
-  MWin* GetMWin() override;
+  // The session's popups on the game's toolkit (game/screens' NetworkPopups); null without a toolkit.
+  NetworkPrompts* GetPrompts() override;
   NetworkControlCallbacks GetControlCallbacks() override;
   void PlayMpSound(_MpSystemSoundType sound) override;
   bool SetupPreGame(_MpSystemConnectedGame* record, void (*gameStarted)(char ok, void*), void* data) override;
@@ -73,4 +76,5 @@ private:
   // The player's profile while one is loaded; null otherwise.
   UserClass* LoadedUser();
   Game* game;
+  std::unique_ptr<NetworkPopups> popups;  // on the toolkit it was made with
 };

@@ -238,7 +238,7 @@ bool GamePreGame::ReportOpponent()
       mwin->PopupMessageNoTitle("Players are reported through the lobby: only a lobby game's opponent can be reported.");
     return false;
   }
-  network->ReportPlayerExternal(details->userId, details->name, int8_t(c->GetNumPlayers()), details->name, nullptr,
+  network->reports.ReportPlayerExternal(details->userId, details->name, int8_t(c->GetNumPlayers()), details->name, nullptr,
                                 nullptr);
   return true;
 }

@@ -291,7 +291,7 @@ void Game::SetReplayMode(char on)
 bool Game::NetworkAsleep()
 {
   NetworkControl* control = GetNetworkControl(1);
-  return control && control->IsAsleep();
+  return control && control->sleep.IsAsleep();
 }
 
 char Game::ProcessInput(int kind, float x, float y)

@@ -374,7 +374,7 @@ void MainRoadNetworkGame(MWin* mwin)
   SetLastChoice(3);
   // Signed in to the lobby already: straight back to it; otherwise the choice of network play.
   NetworkControl* control = main_game ? main_game->GetNetworkControl(1) : nullptr;
-  GoTo(control && control->IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
+  GoTo(control && control->worker.IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
 }
 
 // ================================================================================================

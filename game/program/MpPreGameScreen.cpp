@@ -153,6 +153,9 @@ bool ZorvikMpPreGameCC::SetupCallbacks(MpPreGameControl* pregame)
   pregame->SetupScreenCallbacks(cb, this);
   pregame->avatars.SetAvatarsOn(0);
   pregame->resume.SetResumeCheckOn(0);
+  if (!popups)
+    popups = std::make_unique<MpPreGamePopups>(GetMWin());
+  pregame->resume.SetPrompts(popups.get());
   serverVars = _MpPgServerVars{};
   return true;
 }
@@ -1110,7 +1113,7 @@ void ZorvikMpPreGameCC::GameEndedFromPlayerLeavingCB(MpPreGameControl* pregame, 
   // Shown on the pre-game screen (a change of screen closes a popup) and closed by the toolkit's tick:
   // this runs inside the network's tick, and a popup that waits out its time would stop both games.
   if (tellOpponentLeft)
-    MpPgPopupMessageForTime(self->GetMWin(), "Your opponent has left.", 4.0);
+    MpPreGamePopups::ShowForTime(self->GetMWin(), "Your opponent has left.", 4.0);
 }
 
 void ZorvikMpPreGameCC::ReturnToScreenCB(MpPreGameControl* pregame, void*)

@@ -15,7 +15,10 @@
 
 #include "MpMatchWire.h"
 #include "MpPreGameProtocol.h"
+#include "MpPreGamePopups.h"
 #include "ZorvikMpPreGameCollectionController.h"
+
+#include <memory>
 
 class Game;
 class MpPreGameControl;
@@ -101,4 +104,5 @@ private:
   double nextSetupRequest = 0;
   double nextRtt = 0;
   int opponentLevel = 0;
+  std::unique_ptr<MpPreGamePopups> popups;  // the resume's questions, made with the first session
 };

@@ -172,7 +172,7 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   {"LobbyLoggedIn", false, 1, 0,
    [](Game* g, PlayerOptions*) {
      NetworkControl* control = g->GetNetworkControl(1);
-     return control && control->IsLoggedIn() ? 1 : 0;
+     return control && control->worker.IsLoggedIn() ? 1 : 0;
    },
    nullptr},
   {"LobbyPlayers", false, 1, 0,

@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-LobbyViews::LobbyViews(NetworkControl* control_, EngFont* font, MWin* mwin, MpSounds* sounds, unsigned char overlayLog,
-                       unsigned char chatLog, MpSystem* lobbyClient_)
-  : control(control_), lobbyClient(lobbyClient_), overlay(control_, "MPSI", overlayLog),
-    chat(std::make_unique<MpChat>(sounds, font, mwin, chatLog))
+LobbyViews::LobbyViews(NetworkControl* control_, EngFont* interfaceFont, MWin* root, MpSounds* sounds,
+                       unsigned char overlayLog, unsigned char chatLog, MpSystem* lobbyClient_)
+  : control(control_), font(interfaceFont), mwin(root), lobbyClient(lobbyClient_), overlay(control_, "MPSI", overlayLog),
+    chat(std::make_unique<MpChat>(sounds, interfaceFont, root, chatLog))
 {
 }
 
@@ -101,7 +101,7 @@ void LobbyViews::TakeLobbyState()
   if (viewChanged)
     StateFromView(overlay.State(), view);
   // The news ticker owns the Info label while there is news.
-  overlay.State().hasNews = control && !control->GetMessageLines().empty();
+  overlay.State().hasNews = control && !control->news.Lines().empty();
   // The lobby thread publishes its view at the start of its tick, so a flag raised during a tick can
   // come a frame before the view that holds its change: the tables and buttons it refreshed showed the
   // view before. Any later view is shown whether a flag comes with it or not (the games table, the
@@ -154,25 +154,25 @@ void LobbyViews::CarryRequests()
   }
   // Each request is copied into its work item and cleared here: a press acts once.
   if (r.create)
-    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestCreate(); });
+    control->worker.Post([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestCreate(); });
   if (r.join)
-    control->PostToLobbyClient([index = r.joinIndex](MpSystem* lobby) { lobby->GetLobbyGames()->RequestJoin(index); });
+    control->worker.Post([index = r.joinIndex](MpSystem* lobby) { lobby->GetLobbyGames()->RequestJoin(index); });
   if (r.invite)
-    control->PostToLobbyClient([list = r.inviteList](MpSystem* lobby) { lobby->GetLobbyGames()->RequestInvite(list); });
+    control->worker.Post([list = r.inviteList](MpSystem* lobby) { lobby->GetLobbyGames()->RequestInvite(list); });
   if (r.start)
-    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestStart(); });
+    control->worker.Post([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestStart(); });
   if (r.end)
-    control->PostToLobbyClient([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestEnd(); });
+    control->worker.Post([](MpSystem* lobby) { lobby->GetLobbyGames()->RequestEnd(); });
   if (r.answer)
-    control->PostToLobbyClient([accept = r.accept](MpSystem* lobby) { lobby->LobbyAnswerConnectionRequest(!accept, false); });
+    control->worker.Post([accept = r.accept](MpSystem* lobby) { lobby->LobbyAnswerConnectionRequest(!accept, false); });
   if (refresh)
-    control->PostToLobbyClient([](MpSystem* lobby) { lobby->players.RequestListsRefresh(0.1); });
+    control->worker.Post([](MpSystem* lobby) { lobby->players.RequestListsRefresh(0.1); });
   r = MpLobbyRequests();
 }
 
 LobbyViews* LobbyViews::Of(NetworkControl* control)
 {
-  return control ? dynamic_cast<LobbyViews*>(control->GetLobbyViews()) : nullptr;
+  return control ? dynamic_cast<LobbyViews*>(control->views.Get()) : nullptr;
 }
 
 void LobbyViews::OverlayTick()

@@ -44,7 +44,7 @@ public:
   char OverlayCreateGraphics(const char* imagePath) override { return overlay.CreateGraphics(1, imagePath); }
   void OverlayDestroyGraphics() override { overlay.DestroyGraphics(); }
   void OverlaySetLobbyScreen(NetworkLobbyScreen* screen) override;
-  void OverlayApplySettings(const NetworkOverlaySettings& settings) override { overlay.ApplySettings(settings); }
+  void OverlayApplySettings(const NetworkOverlaySettings& settings) override { overlay.ApplySettings(settings, font, mwin); }
   void OverlayUpdateRenderVariables() override { overlay.UpdateRenderVariables(); }
   void OverlayRefresh() override { overlay.UpdateButtons(0, 0); }
   void OverlayReleaseInfoLabel() override { overlay.ReleaseInfoLabel(); }
@@ -68,6 +68,8 @@ public:
 
 private:
   NetworkControl* control;
+  EngFont* font;  // the overlay and the chat draw with these
+  MWin* mwin;
   MpSystem* lobbyClient;  // the thread's, alive as long as these views; null after its exit notice
   uint64_t lobbyViewSeen = 0;  // the version of the client's lobby view the overlay's state holds
   MpSystemInterface overlay;

@@ -71,7 +71,7 @@ MpSystemInterface::~MpSystemInterface()
 
 void MpSystemInterface::InitVars()
 {
-  settings = NetworkOverlaySettings();
+  settings = MpsiSettings();
   slots.fill(nullptr);
   countText[0] = 0;
   statusLabelTimer = 0;
@@ -95,9 +95,11 @@ void MpSystemInterface::ResetVars()
   messageShown = 0;
 }
 
-void MpSystemInterface::ApplySettings(const NetworkOverlaySettings& s)
+void MpSystemInterface::ApplySettings(const NetworkOverlaySettings& s, EngFont* font, MWin* mwin)
 {
-  settings = s;
+  static_cast<NetworkOverlaySettings&>(settings) = s;
+  settings.font = font;
+  settings.mwin = mwin;
   if (settings.openAlpha <= 0)
     settings.openAlpha = 1;
 }

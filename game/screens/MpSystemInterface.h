@@ -17,7 +17,9 @@
 #include <array>
 #include <string>
 
+class EngFont;
 class EngTexture;
+class MWin;
 class MWinButton;
 struct EngControllersAction;
 class MWinTabPanel;
@@ -35,6 +37,13 @@ enum class LobbySlot : int
 };
 
 // A player coming online or going offline, as the box shows it.
+// The overlay's settings: the session's, and the interface it draws with (the views').
+struct MpsiSettings : NetworkOverlaySettings
+{
+  EngFont* font = nullptr;
+  MWin* mwin = nullptr;
+};
+
 struct MpsiPlayerEvent
 {
   char name[20];     // a name of 20 characters or more: its first 16 and "..."
@@ -62,7 +71,7 @@ public:
   MpLobbyRequests& Requests() { return requests; }
 
   // ---- Indicator ---------------------------------------------------------------------------------
-  void ApplySettings(const NetworkOverlaySettings& settings);
+  void ApplySettings(const NetworkOverlaySettings& settings, EngFont* font, MWin* mwin);
   // Once per frame: the player events' and the message's times, then the box and status label.
   void TickListTexts();
   void TickAnimations();
@@ -172,7 +181,7 @@ private:
   unsigned char verbosity;
   MpLobbyState state;
   MpLobbyRequests requests;
-  NetworkOverlaySettings settings;
+  MpsiSettings settings;
   std::array<MWinButton*, size_t(LobbySlot::Count)> slots{};
 
   char eventsSetUp = 0;

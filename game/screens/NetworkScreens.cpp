@@ -58,6 +58,13 @@ bool IsCurrent(MWinScreens* screens, EngUInt32 id) { return screens && screens->
 // ================================================================================================
 // 2. The lobby screen
 // ================================================================================================
+NetworkPopups& NetworkCC::Popups()
+{
+  if (!popups || popups->Root() != GetMWin())
+    popups = std::make_unique<NetworkPopups>(GetMWin());
+  return *popups;
+}
+
 NetworkControl* NetworkCC::Control(const char* caller, bool report)
 {
   NetworkControl* control = ScreensOf(game).Control();
@@ -128,11 +135,11 @@ void NetworkCC::TickCB()
 
 void NetworkCC::TickMessageLines(NetworkControl* control)
 {
-  const std::vector<std::string>& lines = control->GetMessageLines();
+  const std::vector<std::string>& lines = control->news.Lines();
   MWinButton* info = Get(NetworkW::Info);
   if (lines.empty() || !info)
     return;
-  NetworkControl::NewsTicker& t = control->GetNewsTicker();
+  SessionNews::Ticker& t = control->news.GetTicker();
   LobbyViews* views = LobbyViews::Of(control);
   if (!t.shown)
   {
@@ -151,7 +158,7 @@ void NetworkCC::TickMessageLines(NetworkControl* control)
   if (size_t(++t.index) >= lines.size())
   {
     t.index = 0;
-    control->ClearMessageLines();
+    control->news.ClearLines();
     info->SetText("");
     info->SetBackTexButToTexBut("MWIN_TEXBUT_NONE");
     info->SetColourMultiplier(1, 1, 1, 0.7f);
@@ -174,15 +181,15 @@ char NetworkCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* inf
   if (window && button == window->GetHideButton())
     control->BackCB();
   else if (window && button == window->GetExtraButton())
-    control->AskGoToHelpPage();
+    Popups().AskGoToHelpPage([this] { return Control(ENG_FN, false); });
   else if (button == Get(NetworkW::Sleep))
-    control->SleepCB();
+    Popups().Sleep(control);
   else if (button == Get(NetworkW::SleepInfo))
-    control->ShowSleepHelp();
+    Popups().ShowSleepHelp();
   else if (button == Get(NetworkW::PlayersInfo))
-    control->ShowPlayersHelp();
+    Popups().ShowPlayersHelp();
   else if (button == Get(NetworkW::ChatInfo))
-    control->ShowChatHelp();
+    Popups().ShowChatHelp();
   else
   {
     LobbyViews* views = LobbyViews::Of(control);
@@ -308,10 +315,10 @@ bool MpOptionsCC::ServerStep(bool apply)
         settings->server_ip[0] = 0;
       if (NetworkControl* control = Control())
       {
-        const bool wasLoggedIn = control->IsLoggedIn() != 0;
+        const bool wasLoggedIn = control->worker.IsLoggedIn() != 0;
         control->RequestLogout();
         if (wasLoggedIn)
-          control->StartAutoLoginShortly();
+          control->login.StartAutoLoginShortly();
       }
     }
   }
@@ -330,11 +337,11 @@ void MpOptionsCC::PortStep(bool apply)
     s->local_port = MpOptionsPortFromText(port->TextEditGetTextOrEmpty());
     if (NetworkControl* control = Control())
     {
-      const bool wasLoggedIn = control->IsLoggedIn() != 0;
+      const bool wasLoggedIn = control->worker.IsLoggedIn() != 0;
       control->RequestLogout();
-      control->PortChangedFromOptions(int(s->local_port));
+      control->ports.PortChanged(int(s->local_port));
       if (wasLoggedIn)
-        control->StartAutoLoginShortly();
+        control->login.StartAutoLoginShortly();
     }
   }
   port->TextEditSetNumber(s->local_port);
@@ -357,7 +364,7 @@ void MpOptionsCC::AutoLoginChanged()
     control->UpdateInterface();
     // Switching it off leaves a running login alone.
     if (s->auto_login)
-      control->StartAutoLoginShortly();
+      control->login.StartAutoLoginShortly();
   }
 }
 

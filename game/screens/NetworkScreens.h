@@ -9,6 +9,9 @@
 
 #include "NetworkControl.h"
 #include "NetworkLayouts.h"
+#include "NetworkPopups.h"
+
+#include <memory>
 
 class NetworkControl;
 struct MpNetworkSettings;
@@ -40,6 +43,10 @@ public:
 
 private:
   NetworkControl* Control(const char* caller, bool report);
+  // The screen's own popups (help texts, the help page, sleep), made on the first press.
+  NetworkPopups& Popups();
+
+  std::unique_ptr<NetworkPopups> popups;
 };
 
 // ---- 'mpOL' ---------------------------------------------------------------------------------------

@@ -25,14 +25,13 @@
 #include "MpPreGameResume.h"
 
 #include "MpPreGameControl.h"
-#include "MpPreGamePopups.h"
+#include "MpPreGamePrompts.h"
 
 #include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngMemory.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -379,16 +378,15 @@ bool MpPgResume::ResumeSavedGameClientTick()
     ResumeClosePopup();
     int8_t who = m_rsCancelPlayer;
     const char* name = ResumeValidPlayer(who) && m_pg.negotiation.Details(who).name[0] ? m_pg.negotiation.Details(who).name : "?";
-    char text[256];
     if (m_rsCancelError)
     {
-      snprintf(text, sizeof(text), "An error (%s:%d) occurred while trying to resume the game.", name, m_rsCancelError);
-      MpPgPopupMessage(m_mwin, text);
+      if (m_prompts)
+        m_prompts->ResumeFailed(name, m_rsCancelError);
     }
     else if (m_rsCancelNotWant && who != m_pg.m_localPlayer)
     {
-      snprintf(text, sizeof(text), "%s does not want to resume the game.", name);
-      MpPgPopupMessage(m_mwin, text);
+      if (m_prompts)
+        m_prompts->ResumeNotWanted(name);
     }
     else if (m_logResume)
       DebugInfo("RSG> Got cancel message.");
@@ -510,16 +508,17 @@ bool MpPgResume::ResumeSavedGameClientTick()
         StopResumingGame(false);
         SendCancelResumeGame(int8_t(m_pg.m_localPlayer), 0, 1);
         ResumeClosePopup();
-        MpPgPopupMessageForTime(m_mwin, "There was a problem receiving the saved game", kFailedPopupTime);
+        if (m_prompts)
+          m_prompts->SavedMatchNotReceived(kFailedPopupTime);
       }
       else if (!SendResumeGameTurnResponse(RESUME_ANSWER_READY, RESUME_GAME_STATE_AWAITING_READY_MSG))
         DebugError(fn, "RSG> Could not send resume game turn response message.");
     }
     return true;
   case RESUME_GAME_STATE_SHOWING_RESUME_POPUP:
-    if (!MpPgPopupIsOn(m_mwin) &&
-        !MpPgPopupYesNo(m_mwin, "Do you wish to continue a previous game you were playing?",
-                        AfterSaveGameResumePopupCB_Static, this))
+    // A popup already shown waits; without prompts the question cannot be asked.
+    if (!(m_prompts &&
+          (m_prompts->PopupShown() || m_prompts->AskResumeOwn([this](char answer) { AfterSaveGameResumePopupCB(answer); }))))
     {
       DebugError(fn, "Could not ask about the saved game.");
       StopResumingGame(false);
@@ -528,13 +527,11 @@ bool MpPgResume::ResumeSavedGameClientTick()
   case RESUME_GAME_STATE_SHOWING_REQUEST_POPUP:
     if (ResumeValidPlayer(m_rsRequester) && m_pg.negotiation.Details(m_rsRequester).state >= 10)
     {
-      if (MpPgPopupIsOn(m_mwin))
+      if (m_prompts && m_prompts->PopupShown())
         return true;
       m_pg.negotiation.ReleaseLocalStart();
-      char text[256];
-      snprintf(text, sizeof(text), "%s wishes to resume a previous game.\n\nDo you want to resume it?",
-               m_pg.negotiation.Details(m_rsRequester).name);
-      if (!MpPgPopupYesNo(m_mwin, text, AfterSaveGameRequestPopupCB_Static, this))
+      if (!(m_prompts && m_prompts->AskResumeRequest(m_pg.negotiation.Details(m_rsRequester).name,
+                                                     [this](char answer) { AfterSaveGameRequestPopupCB(answer); })))
       {
         DebugError(fn, "Could not ask about the request.");
         StopResumingGame(false);
@@ -557,7 +554,11 @@ bool MpPgResume::ResumeSavedGameClientTick()
   }
 }
 
-void MpPgResume::ResumeClosePopup() { MpPgPopupCloseIfOn(m_mwin); }
+void MpPgResume::ResumeClosePopup()
+{
+  if (m_prompts)
+    m_prompts->ClosePopup();
+}
 
 // ================================================================================================
 // 4. Answers, cancel and the saved match on the wire
@@ -658,16 +659,6 @@ bool MpPgResume::SetResumeGameDataFromIncomingMessage(const uint8_t* data, uint3
 // ================================================================================================
 // 5. The popups' callbacks
 // ================================================================================================
-
-void MpPgResume::AfterSaveGameResumePopupCB_Static(MWin*, char answer, void* resume)
-{
-  static_cast<MpPgResume*>(resume)->AfterSaveGameResumePopupCB(answer);
-}
-
-void MpPgResume::AfterSaveGameRequestPopupCB_Static(MWin*, char answer, void* resume)
-{
-  static_cast<MpPgResume*>(resume)->AfterSaveGameRequestPopupCB(answer);
-}
 
 void MpPgResume::AfterSaveGameResumePopupCB(char answer)
 {

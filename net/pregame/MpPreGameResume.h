@@ -10,8 +10,8 @@
 
 #include <vector>
 
+class MpPgPrompts;
 class MpPreGameControl;
-class MWin;
 
 // Where a resume of a saved network match stands (GetResumeGameStateString gives its text).
 enum _ResumeGameState
@@ -64,8 +64,8 @@ public:
   void SetResumeCheckOn(char on) { m_resumeCheckOn = on; }
   bool IsCheckOn() const { return m_resumeCheckOn != 0; }
   void SetResumeCallbacks(const MpPgResumeCallbacks& callbacks, void* user);
-  // The toolkit that shows the resume questions (not owned; none: nothing can be asked).
-  void SetPopupRoot(MWin* mwin) { m_mwin = mwin; }
+  // What asks the player the resume questions (not owned; none: nothing can be asked).
+  void SetPrompts(MpPgPrompts* prompts) { m_prompts = prompts; }
 
   int GetResumeGameState() const { return m_resumeState; }
   static const char* GetResumeGameStateString(int state);
@@ -86,8 +86,6 @@ public:
   void StopResumingGame(bool again);
   void AfterSaveGameResumePopupCB(char answer);
   void AfterSaveGameRequestPopupCB(char answer);
-  static void AfterSaveGameResumePopupCB_Static(MWin* mwin, char answer, void* resume);
-  static void AfterSaveGameRequestPopupCB_Static(MWin* mwin, char answer, void* resume);
 
   // ---- For the owner ----------------------------------------------------------------------------
   void SetLogSwitch(char resume) { m_logResume = resume; }
@@ -115,7 +113,7 @@ private:
   char m_resumeCheckOn = 1;
   MpPgResumeCallbacks m_resumeCb;
   void* m_resumeUser = nullptr;
-  MWin* m_mwin = nullptr;
+  MpPgPrompts* m_prompts = nullptr;
   char m_logResume = 0;
   int m_resumeState = RESUME_GAME_STATE_UNSET;
   // Server side: the round of turns.

@@ -11,10 +11,8 @@
 #include "MpSystemText.h"
 
 #include "EngDebug.h"
-#include "EngGoOnline.h"
 #include "EngMain.h"
 #include "EngText.h"
-#include "MWin.h"
 #include "MpBase.h"
 #include "MpScreenIds.h"
 #include "MpSystem.h"
@@ -40,7 +38,7 @@ const char* const kThreadStateNames[] = {"LOGGED OUT", "NEED LOGIN", "LOGGED IN"
 // 1. Construction and exit
 // ================================================================================================
 
-NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFont* interfaceFont, MWin* root,
+NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, NetworkPrompts* playerPrompts,
                                const NetworkControlCallbacks& gameCallbacks, EngUInt32 startScreen,
                                EngUInt32 optionsScreen, unsigned char* showNumOnline, unsigned char* autoLogin,
                                char oldNetworkSystem, EngUInt16 port, const char* imagePath,
@@ -48,20 +46,19 @@ NetworkControl::NetworkControl(NetworkControlHost* gameHost, Mp* session, EngFon
                                void (*playSound)(_MpSystemSoundType, void*), void* playSoundData,
                                const NetworkControlLogSwitches& logSwitches)
     : startScreenId(startScreen), optionsScreenId(optionsScreen),
-      log(logSwitches), game(gameHost), mp(session), mwin(root), callbacks(gameCallbacks), playSoundCB(playSound),
-      playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
-      lobbyViews(gameHost, interfaceFont, root, showNumOnline, imagePath, draw, drawData),
-      reports(gameHost, session, root, logSwitches.own), ports(gameHost, session, root, port, logSwitches),
-      sleep(gameHost, root, worker, inbox, lobbyViews, logSwitches.own),
-      handOver(session, inbox, worker, lobbyViews, logSwitches.own,
+      log(logSwitches), game(gameHost), mp(session), prompts(playerPrompts), callbacks(gameCallbacks),
+      playSoundCB(playSound), playSoundCBData(playSoundData), worker(this, gameHost, oldNetworkSystem, logSwitches),
+      views(gameHost, playerPrompts, showNumOnline, imagePath, draw, drawData),
+      reports(gameHost, session, playerPrompts, logSwitches.own), ports(gameHost, session, playerPrompts, port, logSwitches),
+      sleep(worker, inbox, views, logSwitches.own),
+      handOver(session, inbox, worker, views, logSwitches.own,
                [this](const char* caller) { DestroyThread(caller, 0); }),
-      news(gameHost, root, worker, lobbyViews),
-      login(root, autoLogin, worker, ports, sleep, logSwitches.own,
+      news(gameHost, playerPrompts, worker, views),
+      login(playerPrompts, autoLogin, worker, ports, sleep, logSwitches.own,
             [this](const char* caller, char automatic) { return DoLogin(caller, automatic); })
 {
   DebugAssert(game != nullptr, ENG_FN, "No game_p");
-  DebugAssert(interfaceFont != nullptr, ENG_FN, "No font_p");
-  DebugAssert(mwin != nullptr, ENG_FN, "No mwin_p");
+  DebugAssert(prompts != nullptr, ENG_FN, "No prompts_p");
 }
 
 NetworkControl::~NetworkControl() { Exit(); }
@@ -81,14 +78,14 @@ void NetworkControlLogOwn(char on, const char* format, ...)
 void NetworkControl::Exit()
 {
   sleep.End();
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   inbox.Clear();
   news.ClearLines();
   const bool retire = worker.AgreesBeforeEnd("");
   login.CancelAutoLogin();
   if (retire)
     DestroyThread("NC:Exit", 1);
-  lobbyViews.Delete();
+  views.Delete();
 }
 
 void NetworkControl::FinalExit()
@@ -120,8 +117,8 @@ char NetworkControl::Tick()
   SessionInbox::Take taken;
   inbox.TakeForTick(&taken);
   PlaySounds(taken.sounds);
-  lobbyViews.ShowChatLines(taken.lines);
-  lobbyViews.Tick();
+  views.ShowChatLines(taken.lines);
+  views.Tick();
   if (taken.screenWanted == SessionInbox::PENDING_SCREEN_LOBBY)
     GotoListScreen();
   else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
@@ -156,7 +153,7 @@ char NetworkControl::Tick()
 
 void NetworkControl::ActOnThreadState()
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   NetworkControlThread* thread = worker.Thread();
   if (!client || !thread || !worker.TakeStateChanged())
     return;
@@ -184,8 +181,8 @@ void NetworkControl::ActOnThreadState()
   }
   if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
   {
-    if (mwin->IsOn() && !mwin->IsPopupOn())
-      mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
+    if (prompts->InterfaceOn() && !prompts->PopupShown())
+      prompts->LoggedInAgain();
   }
   if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
     LobbyServerLost();
@@ -197,45 +194,45 @@ void NetworkControl::ActOnThreadState()
       if (callbacks.gotOldVersion)
         callbacks.gotOldVersion(callbacks.data);
     }
-    if (mwin->IsOn() && !mwin->IsPopupOn() && OnLobbyScreen())
+    if (prompts->InterfaceOn() && !prompts->PopupShown() && OnLobbyScreen())
       LeaveLobbyScreen(1);
-    mwin->PopupMessage("Login Failed", message);
+    prompts->LoginFailed(message);
     inbox.TryClearLoginFailure();
     return;
   }
 
-  NetworkLobbyViews* views = lobbyViews.Get();
-  const char* lobbyImagePath = lobbyViews.LobbyImagePath();
-  if (lobbyImagePath[0] && views)
+  NetworkLobbyViews* lobbyViews = views.Get();
+  const char* lobbyImagePath = views.LobbyImagePath();
+  if (lobbyImagePath[0] && lobbyViews)
   {
     if (state == NCT_STATE_LOGGED_OUT)
     {
-      views->OverlayDestroyGraphics();
+      lobbyViews->OverlayDestroyGraphics();
       DestroyThread("NC:Tick(LoggedOut)", 0);
       return;
     }
-    views->OverlayCreateGraphics(lobbyImagePath);
+    lobbyViews->OverlayCreateGraphics(lobbyImagePath);
   }
-  if (views && state == NCT_STATE_LOGGED_IN)
+  if (lobbyViews && state == NCT_STATE_LOGGED_IN)
   {
     UpdateInLobbyScreenFlag();
-    views->OverlayRefresh();
+    lobbyViews->OverlayRefresh();
   }
-  if (views && views->HasChat())
+  if (lobbyViews && lobbyViews->HasChat())
   {
     if (state == NCT_STATE_LOGGED_IN)
     {
       _MpSystemUserInfo* info = client->GetUserInfo(false);
-      if (info && lobbyViews.Screen())
+      if (info && views.Screen())
       {
-        views->ChatSetup(info->userName, &SendChatText_Static, this);
-        views->ChatSetButtons(OnLobbyScreen() ? lobbyViews.Screen() : nullptr);
+        lobbyViews->ChatSetup(info->userName, &SendChatText_Static, this);
+        lobbyViews->ChatSetButtons(OnLobbyScreen() ? views.Screen() : nullptr);
       }
       else
-        views->ChatClearPlayerName();
+        lobbyViews->ChatClearPlayerName();
     }
     else if (state == NCT_STATE_LOGIN_FAILED || state == NCT_STATE_AWAIT_EXIT)
-      views->ChatClearPlayerName();
+      lobbyViews->ChatClearPlayerName();
   }
   game->UpdateOnlineOptionsButtons();
   if (state == NCT_STATE_LOGGED_IN)
@@ -250,11 +247,6 @@ void NetworkControl::ActOnThreadState()
 // 3. Thread: creation, destruction, login
 // ================================================================================================
 
-
-int NetworkControl::GetConnectionState()
-{
-  return inbox.TryGetConnectionState();
-}
 
 
 char NetworkControl::CreateThread(const char* caller)
@@ -274,17 +266,17 @@ char NetworkControl::CreateThread(const char* caller)
     DebugError(ENG_FN, "Thread already exists (%s)", caller);
     return 0;
   }
-  if (lobbyViews.Get())
+  if (views.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre create thread. (%s)", caller);
-    lobbyViews.Delete();
+    views.Delete();
   }
   inbox.SetLoginMessage("");
   if (!worker.Start(caller))
     return 0;
   NetworkControlLogOwn(log.own, "NC> Thread created by (%s)", caller);
   NetworkControlLogOwn(log.own, "NC> Creaing MPSI (%s)", caller);
-  if (!lobbyViews.Make(this, worker.GetMpSystem()))
+  if (!views.Make(this, worker.GetMpSystem()))
   {
     DebugError(ENG_FN, "MPSI created failed (%s)", caller);
     DestroyThread(caller, 0);
@@ -321,10 +313,10 @@ void NetworkControl::DestroyThread(const char* caller, char logout)
     const std::string error = client->feed.UiGetLastError();
     inbox.SetLoginMessage(error.c_str());
   }
-  if (lobbyViews.Get())
+  if (views.Get())
   {
     NetworkControlLogOwn(log.own, "NC> Deleting MPSI pre destroy thread. (%s)", caller);
-    lobbyViews.Delete();
+    views.Delete();
   }
   if (logout)
     NetworkControlLogOwn(log.own, "NC> Logging out as destroying thread.");
@@ -363,9 +355,9 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
     NetworkControlLogOwn(log.own, "NC> Login under way.");
     return 1;
   }
-  if (NetworkLobbyViews* views = lobbyViews.Get())
+  if (NetworkLobbyViews* lobbyViews = views.Get())
   {
-    views->OverlaySetLobbyScreen(nullptr);
+    lobbyViews->OverlaySetLobbyScreen(nullptr);
     UpdateInterface();
   }
   if (!UpdateThreadsDetails())
@@ -486,10 +478,9 @@ void NetworkControl::LobbyServerLost()
 {
   NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.",
                        login.LoginAgainDelay());
-  if (mwin->IsOn() && OnLobbyScreen())
+  if (prompts->InterfaceOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
-  mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
-                                          "by itself as soon as the server is back.");
+  prompts->LobbyServerLost();
   login.ServerLost();
 }
 
@@ -502,12 +493,12 @@ void NetworkControl::RequestLogout()
 
 void NetworkControl::UpdateInterface()
 {
-  if (!lobbyViews.Get())
+  if (!views.Get())
     return;
-  lobbyViews.ApplySettings();
+  views.ApplySettings();
   if (worker.Exists())
     UpdateThreadsDetails();
-  lobbyViews.RefreshOverlay();
+  views.RefreshOverlay();
 }
 
 void NetworkControl::OnlineOptionsDone()
@@ -516,11 +507,6 @@ void NetworkControl::OnlineOptionsDone()
     callbacks.onlineOptionsDone(callbacks.data);
   else
     DebugErrorCode(ENG_FN, NSTP);
-}
-
-void NetworkControl::PortChangedFromOptions(int port)
-{
-  ports.PortChanged(port);
 }
 
 char NetworkControl::CanUserLogin()
@@ -542,17 +528,17 @@ void NetworkControl::GotoListScreen()
 {
   if (OnLobbyScreen())
     return;
-  RemoveLobbyWindows();
-  if (!mwin->IsPopupOn() && callbacks.goToScreen)
+  views.RemoveLobbyWindows();
+  if (!prompts->PopupShown() && callbacks.goToScreen)
     callbacks.goToScreen(1, 0, callbacks.data);
   UpdateInLobbyScreenFlag();
 }
 
 void NetworkControl::GotoOptionsScreen()
 {
-  if (mwin->IsPopupOn())
+  if (prompts->PopupShown())
     return;
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   if (callbacks.goToScreen)
     callbacks.goToScreen(0, 1, callbacks.data);
   UpdateInLobbyScreenFlag();
@@ -561,11 +547,11 @@ void NetworkControl::GotoOptionsScreen()
 void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
-  lobbyViews.Attach(lobbyScreen);
+  views.Attach(lobbyScreen);
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();
-  lobbyViews.SetChatButtons(lobbyViews.Screen());
+  views.SetChatButtons(views.Screen());
   UpdateInLobbyScreenFlag();
 }
 
@@ -577,7 +563,7 @@ void NetworkControl::RefreshAndRequestLogin()
 
 void NetworkControl::SetLobbyTitle()
 {
-  NetworkLobbyScreen* screen = lobbyViews.Screen();
+  NetworkLobbyScreen* screen = views.Screen();
   if (!screen)
     return;
   const int type = mp ? mp->GetGameType() : -1;
@@ -591,7 +577,7 @@ void NetworkControl::SetLobbyTitle()
     MpSystemCopyText(title, sizeof(title), competitive ? "Casual Games Lobby" : "Network Games Lobby");
   else if (type == 10)
   {
-    MpSystem* client = GetMpSystem();
+    MpSystem* client = worker.GetMpSystem();
     _MpSystemUserInfo* info = client ? client->GetUserInfo(false) : nullptr;
     if (info && info->setup)
       std::snprintf(title, sizeof(title), "Lobby for \"%s\"", info->roomName);
@@ -607,10 +593,10 @@ void NetworkControl::SetLobbyTitle()
 
 void NetworkControl::UpdateInLobbyScreenFlag()
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   if (!client)
     return;
-  const bool on = mwin && mwin->IsOn() && OnLobbyScreen();
+  const bool on = prompts->InterfaceOn() && OnLobbyScreen();
   // The lobby client belongs to the worker: SetInLobbyScreen (which may send the player's details)
   // runs on its next tick.
   const uint8_t value = on ? 1 : 0;
@@ -625,7 +611,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
     inbox.SetConnectionState(SessionInbox::CONNECTION_NONE);
     login.RequestLogoutOnly();
   }
-  RemoveLobbyWindows();
+  views.RemoveLobbyWindows();
   const EngUInt32 current = game->CurrentScreenId();
   if (current == kOptionsScreen || current == kSelectScreen || current == kLobbyScreen)
     game->GotoScreen(game->StartScreenId());
@@ -641,17 +627,17 @@ void NetworkControl::BackCB()
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  mwin->PopupCloseIfOn();
+  prompts->ClosePopup();
   LeaveLobbyScreen(1);
 }
 
 void NetworkControl::UserLoggedInOrOut(char loggedOut)
 {
-  if (mwin->IsPopupOn())
+  if (prompts->PopupShown())
     return;
   if (game->ScreensOn() && OnLobbyScreen() && loggedOut)
   {
-    RemoveLobbyWindows();
+    views.RemoveLobbyWindows();
     game->GotoScreen(startScreenId);
   }
   UpdateInLobbyScreenFlag();
@@ -664,7 +650,7 @@ void NetworkControl::SendChatText_Static(const char* name, const char* text, voi
 
 void NetworkControl::SendChatText(const char*, const char* text)
 {
-  MpSystem* client = GetMpSystem();
+  MpSystem* client = worker.GetMpSystem();
   if (!client || !text)
     return;
   std::string line(text);
@@ -681,7 +667,7 @@ void NetworkControl::Render()
     DebugError(ENG_FN, "Should not be called while asleep");
     return;
   }
-  lobbyViews.Render();
+  views.Render();
 }
 
 char NetworkControl::ProcessInput(unsigned kind, float a, float b)
@@ -691,7 +677,7 @@ char NetworkControl::ProcessInput(unsigned kind, float a, float b)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  return lobbyViews.ProcessInput(kind, a, b);
+  return views.ProcessInput(kind, a, b);
 }
 
 char NetworkControl::ProcessControllerInput(EngControllersAction* action)
@@ -701,28 +687,14 @@ char NetworkControl::ProcessControllerInput(EngControllersAction* action)
     DebugError(ENG_FN, "Should not be called while asleep");
     return 0;
   }
-  return lobbyViews.ProcessControllerInput(action);
+  return views.ProcessControllerInput(action);
 }
 
-void NetworkControl::AskGoToHelpPage()
+std::string NetworkControl::LeaveForHelpPage()
 {
-  if (!mwin->IsOn() || mwin->IsPopupOn())
-    return;
-  mwin->PopupOkCancel(nullptr, "Go online to the network help page?", &AfterHelpPopupCB_Static, this);
-}
-
-void NetworkControl::AfterHelpPopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterHelpPopupCB(answer);
-}
-
-void NetworkControl::AfterHelpPopupCB(char answer)
-{
-  if (answer == 0)
-    return;
   RequestLogout();
   LeaveLobbyScreen(1);
-  const std::string url = HelpPageUrl();
+  const std::string url = reports.HelpPageUrl();
   DebugRaw("%s", url.c_str());
-  VariousGoOnline(mwin, nullptr, url.c_str(), 0, 0, 1, 0);
+  return url;
 }

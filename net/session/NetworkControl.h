@@ -6,7 +6,8 @@
 // recorded: port opening before a login, the login itself, failures and the server's notices, the
 // thread's state, and the hand-over of a joined lobby game to the pre-game negotiation.
 //
-// It is the one object the game talks to, and it owns the session's parts, each with its own state:
+// It is the one object the game talks to, and it owns the session's parts, each with its own state and
+// reached as a member (control->sleep, control->views, ...): the screens hold the part they use.
 //   SessionInbox     what the worker records for the main thread, under one mutex
 //   SessionWorker    the worker thread's life: start, state-changed flag, health, retirement
 //   SessionLogin     the requests to log in and out (automatic login, logging in again)
@@ -18,6 +19,8 @@
 //   SessionReports   player reports (and the help page's address)
 // What spans several parts stays here: the tick's order of steps, acting on the worker's state,
 // creating and destroying the thread with its views, and the lobby screen's requests.
+// What the session tells the player goes through the game's prompts (NetworkPrompts): the screens
+// open the popups.
 //
 // Threads. Everything here runs on the main thread except the operations that end in "FromThread"
 // and ThreadStateChanged, which the worker calls. The main thread never waits on the network: the
@@ -52,9 +55,6 @@
 #include <utility>
 #include <vector>
 
-class EngFont;
-class MWin;
-class MWinButton;
 class Mp;
 class MpSystem;
 class NetworkControl;
@@ -76,9 +76,9 @@ public:
     CONNECTION_STARTED = SessionInbox::CONNECTION_STARTED,
   };
 
-  // Fatal checks: a game host ("No game_p"), a font ("No font_p") and a toolkit root ("No mwin_p").
-  // showNumOnline and autoLogin point into the player's network settings and outlive this object.
-  NetworkControl(NetworkControlHost* game, Mp* mp, EngFont* font, MWin* mwin, const NetworkControlCallbacks& callbacks,
+  // Fatal checks: a game host ("No game_p") and the player's prompts ("No prompts_p"). showNumOnline and
+  // autoLogin point into the player's network settings and outlive this object.
+  NetworkControl(NetworkControlHost* game, Mp* mp, NetworkPrompts* prompts, const NetworkControlCallbacks& callbacks,
                  EngUInt32 startScreenId, EngUInt32 optionsScreenId, unsigned char* showNumOnlineOption,
                  unsigned char* autoLoginOption, char oldNetworkSystemFlag, EngUInt16 localPort,
                  const char* lobbyImagePath, void (*drawCB)(_Dimension*, const char*, short, void*), void* drawCBData,
@@ -95,34 +95,15 @@ public:
   void Exit();
   // Forgets the external ports, so that the next login maps them again.
   void FinalExit();
-  char CreateGraphics() { return lobbyViews.CreateGraphics(); }
-  void DestroyGraphics() { lobbyViews.DestroyGraphics(); }
   void Render();
   char ProcessInput(unsigned kind, float a, float b);
   char ProcessControllerInput(EngControllersAction* action);
-  void ResolutionChanged() { lobbyViews.ResolutionChanged(); }
-  char IsLoggedIn() { return worker.IsLoggedIn(); }
-  // The lobby client belongs to the worker: the main thread reaches it by posting work, done at the
-  // start of the worker's next tick (dropped without a thread, or once the thread stopped); the lobby
-  // screen's requests travel this way.
-  MpSystem* GetMpSystem() { return worker.GetMpSystem(); }
-  void PostToLobbyClient(std::function<void(MpSystem*)> work) { worker.Post(std::move(work)); }
-  // The clock of the lobby clients of threads made from now on (tests run it faster); the machine's
-  // steady clock by default.
-  void SetLobbyClientClock(const MpSystemClock& clock) { worker.SetLobbyClientClock(clock); }
-  NetworkLobbyViews* GetLobbyViews() { return lobbyViews.Get(); }
 
   // ---- Requests from screens and the game (main thread) -----------------------------------------
   void RequestLogin();
   void RequestLogout();
-  // The lobby server was lost (the client's own attempt to log in again failed): the player is told and
-  // the game logs in again every this many seconds until the server answers (the tests' time is short).
-  void SetLoginAgainDelay(double seconds) { login.SetLoginAgainDelay(seconds); }
-  bool IsWaitingToLogInAgain() const { return login.IsWaitingToLogInAgain(); }
-  void StartAutoLoginShortly() { login.StartAutoLoginShortly(); }
   void UpdateInterface();
   void OnlineOptionsDone();
-  void PortChangedFromOptions(int port);
   char CanUserLogin();
   void GotoOptionsScreenCB();
   void GotoListScreen();
@@ -132,82 +113,23 @@ public:
   void RefreshAndRequestLogin();
   void SetLobbyTitle();
   void UpdateInLobbyScreenFlag();
-  void RemoveLobbyWindows() { lobbyViews.RemoveLobbyWindows(); }
   // Leaves the lobby screen for the start screen (network screens) or the previous screen; without
   // stayLoggedIn a logout is requested too.
   void LeaveLobbyScreen(char stayLoggedIn);
   // The lobby screen's Back button: refused while asleep; closes a popup; leaves, staying logged in.
   void BackCB();
-  void ShowPlayersHelp() { lobbyViews.ShowPlayersHelp(); }
-  void ShowChatHelp() { lobbyViews.ShowChatHelp(); }
-  // "Chat visible": the chat and toolkit exist, the screens are on, 'mpNW' is current, and evenWhileEditing
-  // or no text edit is active.
-  char IsChatVisible(char evenWhileEditing) { return lobbyViews.IsChatVisible(evenWhileEditing); }
-  NetworkLobbyScreen* GetLobbyScreen() const { return lobbyViews.Screen(); }
+  // The player agreed to go to the network help page: logs out, leaves the lobby screen and answers the
+  // page's address.
+  std::string LeaveForHelpPage();
 
-  // ---- The lobby state the screens read (main thread) --------------------------------------------
-  // The news lines shown one after another on the lobby screen's Info label; a news text of more than
-  // one line ends with an empty line.
-  const std::vector<std::string>& GetMessageLines() const { return news.Lines(); }
-  void ClearMessageLines() { news.ClearLines(); }
-  // The news ticker's state, kept by the news and advanced by the lobby screen (TickMessageLines).
-  using NewsTicker = SessionNews::Ticker;
-  NewsTicker& GetNewsTicker() { return news.GetTicker(); }
-  // The last login failure's text (the popup's text).
-  const char* GetLoginMessage() const { return inbox.LoginMessageUnlocked(); }
-  // -1 when the mutex is busy.
-  int GetConnectionState();
-  _NetworkControlThreadState GetThreadState() { return worker.GetState(); }
-  char IsThreadCreated() const { return worker.IsCreated(); }
-  // Seconds between the worker's ticks (0 without a thread).
-  double GetWorkerTickInterval() const { return worker.GetTickInterval(); }
-
-  // ---- Player reports and the help page (main thread; the reports are SessionReports') ----------
-  void ReportPlayerExternal(EngUInt16 userId, const char* userName, signed char numPlayers, const char* playerName,
-                            const char* (*imageCB)(char* release, void* data), void* imageCBData)
-  {
-    reports.ReportPlayerExternal(userId, userName, numPlayers, playerName, imageCB, imageCBData);
-  }
-  void AfterReportPlayerSelectedCB(char answer) { reports.AfterReportPlayerSelectedCB(answer); }
-  static const char* GetReportReasonText(int row) { return SessionReports::GetReportReasonText(row); }
-  void AfterReportReasonSelectedCB(char answer) { reports.AfterReportReasonSelectedCB(answer); }
-  char DoReportPlayer(signed char reasonCode) { return reports.DoReportPlayer(reasonCode); }
-  void ClearExternalReport() { reports.ClearExternalReport(); }
-  void AskGoToHelpPage();
-  void AfterHelpPopupCB(char answer);
-  std::string HelpPageUrl() { return reports.HelpPageUrl(); }
-
-  // ---- Sleep mode (main thread, except RequestWakeUp and WakeUpIfAsleepFromThread) ---------------
-  void SleepCB() { sleep.SleepCB(); }
-  void ShowSleepHelp() { sleep.ShowSleepHelp(); }
-  char GoToSleep() { return sleep.GoToSleep(); }
-  char DoWakeUp() { return sleep.DoWakeUp(); }
-  void HandleWindowWasMinimized(char minimised) { sleep.HandleWindowWasMinimized(minimised); }
-  char IsAsleep() { return sleep.IsAsleep(); }
-  char RequestWakeUp(char windowRestored) { return sleep.RequestWakeUp(windowRestored); }
-  char IsAsleepFlag() const { return sleep.IsAsleepFlag(); }
-
-  // ---- Called by the worker thread (NetworkControlThread's callbacks) ----------------------------
+  // ---- Called by the worker thread (NetworkControlThread's callbacks; the parts' own too: the sleep's
+  // RequestWakeUp, the hand-over's ConnectedGameForStarting, the login's AutoLoginWanted and LoginAllowed)
   void UserLoggedInOrOutFromThread(char loggedOut);
   void GotoListScreenFromThread();
   void IncomingChatTextFromThread(const char* name, const char* text);
   void QueueSoundFromThread(_MpSystemSoundType sound);
-  void WakeUpIfAsleepFromThread() { sleep.RequestWakeUp(0); }
-  _MpSystemConnectedGame* GetConnectedGameForStartingFromThread(char get, char release, char clear)
-  {
-    return handOver.ConnectedGameForStarting(get, release, clear);
-  }
   void ConnectionCompleteFromThread();
   void ThreadStateChanged();
-  // Published by the main thread each frame for the worker's automatic login.
-  bool AutoLoginWantedForThread() const { return login.AutoLoginWanted(); }
-  bool LoginAllowedForThread() const { return login.LoginAllowed(); }
-
-  // Called back by the pre-game negotiation (or at once when the hand-over fails).
-  void GameHasStartedCB(char ok) { handOver.GameHasStarted(ok); }
-
-  // The custom message numbers 3 and 5 are shown once in the program's run (tests start a new run).
-  static void ResetOncePerRunMessages() { SessionNews::ResetOncePerRunMessages(); }
 
 private:
   char CreateThread(const char* caller);
@@ -221,7 +143,6 @@ private:
   void ActOnThreadState();
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
-  static void AfterHelpPopupCB_Static(MWin* root, char answer, void* data);
   bool OnLobbyScreen();
   void LobbyServerLost();
 
@@ -229,14 +150,20 @@ private:
   NetworkControlLogSwitches log;
   NetworkControlHost* game;
   Mp* mp;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   NetworkControlCallbacks callbacks;
   void (*playSoundCB)(_MpSystemSoundType, void*);
   void* playSoundCBData;
-  // The parts, each with the state it owns (the later ones reach the earlier ones).
+
+public:
+  // ---- The parts, each with the state it owns, reached as members (the later ones reach the earlier
+  // ones). The screens and the game call the part they use: the lobby's views and the lobby screen
+  // (views), the worker and its lobby client (worker: GetMpSystem, Post, IsLoggedIn, ...), the news lines
+  // and their ticker (news), reports and the help page's address (reports), sleep mode (sleep), logging in
+  // again (login). Main thread only, except what a part says it may be called from the worker.
   SessionInbox inbox;  // what the worker records for the main thread
   SessionWorker worker;  // the worker thread's life
-  SessionViews lobbyViews;  // the lobby screen and the lobby's views
+  SessionViews views;  // the lobby screen and the lobby's views
   SessionReports reports;
   SessionPorts ports;
   SessionSleep sleep;

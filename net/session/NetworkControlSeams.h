@@ -1,15 +1,14 @@
 // NetworkControlSeams.h - what the network control and its parts share with the game and the screens:
-// the worker's states, the lobby screen and lobby views as the control drives them, the game host, the
-// session's callbacks and log switches.
+// the worker's states, the lobby screen and lobby views as the control drives them, what the session
+// tells the player (the screens open the popups), the game host, the session's callbacks and log switches.
 #pragma once
 
 #include "EngTypes.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
-class EngFont;
-class MWin;
 class MpSystem;
 class NetworkControl;
 struct EngControllersAction;
@@ -56,8 +55,6 @@ struct NetworkOverlaySettings
   char showCount = 0;            // the player's show_num_online
   float anchorX = 640.0f, anchorY = 480.0f;
   float openAlpha = 0.8f;
-  EngFont* font = nullptr;
-  MWin* mwin = nullptr;
   float countColour[4] = {0.7f, 0.6f, 0.4f, 1.0f};
   char boxEnabled = 1;
   float closedAlpha = 0.3f;
@@ -113,6 +110,56 @@ public:
   virtual void ChatSetButtons(NetworkLobbyScreen* screen) = 0;
   virtual void ChatIncomingText(const char* name, const char* text) = 0;
   virtual void DeleteChat() = 0;
+};
+
+// How a player report ended, as the player is told (SessionReports).
+enum class NetworkReportOutcome
+{
+  AlreadyReported,  // the same player again
+  NoChatToReport,   // a report of words without a line of the player's
+  NoImage,          // a report of the bat picture without one
+  ImageNotLoaded,
+  NoAnswer,         // the service answered nothing
+  ServerMessage,    // the service's own words ("M " and a text)
+  Reported,
+  NotCompleted,
+};
+
+// What the session tells the player or asks of them, and the interface's state it reads first. The
+// session says what happened; the screens open the popups and own their texts (game/screens'
+// NetworkPopups). A callback handed here is called once, on the main thread, when the player answered.
+class NetworkPrompts
+{
+public:
+  virtual ~NetworkPrompts() = default;
+
+  // ---- The interface's state ---------------------------------------------------------------------
+  virtual bool InterfaceOn() = 0;
+  virtual bool PopupShown() = 0;
+  virtual void ClosePopup() = 0;  // the popup shown, if any
+  virtual bool TextEditActive() = 0;
+
+  // ---- The lobby server --------------------------------------------------------------------------
+  virtual void LoggedInAgain() = 0;  // after the server was lost (only when no popup is shown)
+  virtual void LoginFailed(const char* message) = 0;
+  virtual void LobbyServerLost() = 0;
+  // The server's custom message of this login (number 1 a notice that closes itself, 2 and 3 a message,
+  // any other an error) with its title; withLink adds "Go Online". closed(answer) is called when a
+  // message (not a notice) closes and answers the address to open, empty for none.
+  virtual void CustomMessage(int number, const char* title, const char* text, bool withLink,
+                             std::function<std::string(char answer)> closed) = 0;
+
+  // ---- Ports -------------------------------------------------------------------------------------
+  // "Opening Ports..." with a Cancel button, which calls cancelled.
+  virtual void OpeningPorts(std::function<void()> cancelled) = 0;
+  // The home router did not map the port in time.
+  virtual void PortNotOpened(int port) = 0;
+
+  // ---- Player reports ----------------------------------------------------------------------------
+  // The panel of reasons (rows texts, row 0 cancels); chosen(answer, row) when it closes.
+  virtual void AskReportReason(int rows, const char* (*rowText)(int row), std::function<void(char answer, int row)> chosen) = 0;
+  // serverText: the service's words for ServerMessage.
+  virtual void ReportOutcome(NetworkReportOutcome outcome, const char* serverText) = 0;
 };
 
 // What the network control needs of the game and its screens (the game link fills it).

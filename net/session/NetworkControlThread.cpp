@@ -133,7 +133,7 @@ bool NetworkControlThread::TickCB()
   // The automatic login. The player's auto_login and whether the game allows a login now are read on
   // the main thread and published to the control; this thread never looks at the player or screens.
   const double due = loginTime.load();
-  if (due > 0 && EngMainGetTime() >= due && Forward(false, [](NetworkControl* c) { return c->AutoLoginWantedForThread(); }) &&
+  if (due > 0 && EngMainGetTime() >= due && Forward(false, [](NetworkControl* c) { return c->login.AutoLoginWanted(); }) &&
       !lobbyClient->IsLoggedIn())
   {
     if (!RequestLogin())
@@ -218,7 +218,7 @@ void NetworkControlThread::StoreServerAddressInPlayer()
 
 bool NetworkControlThread::RequestLogin()
 {
-  if (!Forward(false, [](NetworkControl* c) { return c->LoginAllowedForThread(); }))
+  if (!Forward(false, [](NetworkControl* c) { return c->login.LoginAllowed(); }))
     return false;
   loggedOutByServer = false;
   SetState(NCT_STATE_NEED_LOGIN);
@@ -338,7 +338,7 @@ void NetworkControlThread::PlaySoundCB_Static(_MpSystemSoundType sound, void* da
 void NetworkControlThread::WakeUpIfAsleepCB_Static(void* data)
 {
   Self(data, ENG_FN)->Forward(0, [](NetworkControl* c) {
-    c->WakeUpIfAsleepFromThread();
+    c->sleep.RequestWakeUp(0);
     return 0;
   });
 }
@@ -347,7 +347,7 @@ _MpSystemConnectedGame* NetworkControlThread::GetConnectedGameForStartingCB_Stat
                                                                                    void* data)
 {
   return Self(data, ENG_FN)->Forward(static_cast<_MpSystemConnectedGame*>(nullptr), [=](NetworkControl* c) {
-    return c->GetConnectedGameForStartingFromThread(get, release, clear);
+    return c->handOver.ConnectedGameForStarting(get, release, clear);
   });
 }
 

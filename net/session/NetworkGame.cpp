@@ -14,7 +14,6 @@
 #include "MpPreGameControl.h"
 #include "MpStun.h"
 #include "MpSystem.h"
-#include "MWin.h"
 #include "PortMappingThreaded.h"
 
 #include <cstdio>
@@ -116,9 +115,8 @@ bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, s
     networkControl.reset();
   }
   NetworkControlHost* controlHost = host ? host->GetControlHost() : nullptr;
-  EngFont* font = host ? host->GetInterfaceFont() : nullptr;
-  MWin* mwin = host ? host->GetMWin() : nullptr;
-  if (!playerSettings || !controlHost || !font || !mwin)
+  NetworkPrompts* prompts = host ? host->GetPrompts() : nullptr;
+  if (!playerSettings || !controlHost || !prompts)
   {
     DebugErrorCode(ENG_FN, NSTP);
     return false;
@@ -128,7 +126,7 @@ bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, s
   maxPlayers = maximum;
   auto playSound = [](_MpSystemSoundType sound, void* data) { static_cast<NetworkGameHost*>(data)->PlayMpSound(sound); };
   networkControl = std::make_unique<NetworkControl>(
-      controlHost, this, font, mwin, host->GetControlCallbacks(), controlHost->StartScreenId(), EngFourCC("OPTS"),
+      controlHost, this, prompts, host->GetControlCallbacks(), controlHost->StartScreenId(), EngFourCC("OPTS"),
       &settings->show_num_online, &settings->auto_login, 0, settings->local_port, "Data/Common/Online.png", nullptr,
       nullptr, playSound, host, logs.control);
   return true;
@@ -244,16 +242,16 @@ void Mp::Render()
 
 char Mp::ProcessInput(unsigned kind, float a, float b)
 {
-  MWin* mwin = host ? host->GetMWin() : nullptr;
-  if (mwin && mwin->IsTextEditActive())
+  NetworkPrompts* prompts = host ? host->GetPrompts() : nullptr;
+  if (prompts && prompts->TextEditActive())
     return 0;
   return networkControl ? networkControl->ProcessInput(kind, a, b) : 0;
 }
 
 char Mp::ProcessControllerInput(EngControllersAction* action)
 {
-  MWin* mwin = host ? host->GetMWin() : nullptr;
-  if (mwin && mwin->IsTextEditActive())
+  NetworkPrompts* prompts = host ? host->GetPrompts() : nullptr;
+  if (prompts && prompts->TextEditActive())
     return 0;
   return networkControl ? networkControl->ProcessControllerInput(action) : 0;
 }
@@ -261,26 +259,26 @@ char Mp::ProcessControllerInput(EngControllersAction* action)
 void Mp::WindowWasMinimized(char minimised)
 {
   if (networkControl)
-    networkControl->HandleWindowWasMinimized(minimised);
+    networkControl->sleep.HandleWindowWasMinimized(minimised);
 }
 
 void Mp::WindowResolutionChanged()
 {
   if (networkControl)
-    networkControl->ResolutionChanged();
+    networkControl->views.ResolutionChanged();
 }
 
-char Mp::CreateGraphics() { return networkControl ? networkControl->CreateGraphics() : 1; }
+char Mp::CreateGraphics() { return networkControl ? networkControl->views.CreateGraphics() : 1; }
 
 void Mp::DestroyGraphics()
 {
   if (networkControl)
-    networkControl->DestroyGraphics();
+    networkControl->views.DestroyGraphics();
 }
 
 char Mp::IsChatShown(char textEditOk)
 {
-  return (networkControl && networkControl->IsChatVisible(textEditOk)) || !GetChatLines().empty() ? 1 : 0;
+  return (networkControl && networkControl->views.IsChatVisible(textEditOk)) || !GetChatLines().empty() ? 1 : 0;
 }
 
 void Mp::UpdateLocalPlayerQuittingVar(int value, char force)
@@ -561,7 +559,7 @@ void NetworkGame::ComputerSleepingCB(char sleeping)
     return;
   }
   sleepState = 255;
-  if (control && control->IsLoggedIn())
+  if (control && control->worker.IsLoggedIn())
   {
     if (screens && screens->ScreensOn() && screens->CurrentScreenId() == EngFourCC("mpNW"))
       screens->GotoScreen(screens->StartScreenId());

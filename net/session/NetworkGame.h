@@ -18,8 +18,6 @@
 #include <vector>
 
 class Account;
-class EngFont;
-class MWin;
 class MpPreGameControl;
 struct _MpSystemUserInfo;
 
@@ -47,10 +45,9 @@ public:
   virtual void SaveUser() = 0;
   // Called with 1 before the session is removed or replaced, with 0 after a new one is ready.
   virtual void SessionChanged(char removing) = 0;
-  // What the lobby controller needs of the game: without these three no controller is made.
+  // What the lobby controller needs of the game: without these two no controller is made.
   virtual NetworkControlHost* GetControlHost() { return nullptr; }
-  virtual EngFont* GetInterfaceFont() { return nullptr; }
-  virtual MWin* GetMWin() { return nullptr; }
+  virtual NetworkPrompts* GetPrompts() { return nullptr; }
   // The game link's four callbacks of the controller (screens, old version, login now, options done).
   virtual NetworkControlCallbacks GetControlCallbacks() { return {}; }
   // Plays a lobby sound; the game's MpSounds.
@@ -104,7 +101,7 @@ public:
   NetworkControl* GetNetworkControl(char noAssert);
   // Makes the lobby controller with the player's settings (whose pointers it keeps; they live in the
   // loaded profile) and the session's control log switches; an existing one is replaced ("Already
-  // setup."). False without the game's font, toolkit or screens, or without settings.
+  // setup."). False without the game's screens or prompts, or without settings.
   bool SetupNetworkControl(MpNetworkSettings* settings, short minPlayers, short maxPlayers);
   const MpLogSwitches& GetLogSwitches() const { return logs; }
   // The lobby login identity; false (NSTP) when a part of it is missing.

@@ -6,7 +6,6 @@
 
 #include "EngDebug.h"
 #include "EngMain.h"
-#include "MWin.h"
 
 #include <utility>
 
@@ -15,10 +14,10 @@ namespace
 constexpr double kAutoLoginDelay = 0.5;
 }  // namespace
 
-SessionLogin::SessionLogin(MWin* root, unsigned char* autoLogin, SessionWorker& sessionWorker,
+SessionLogin::SessionLogin(NetworkPrompts* playerPrompts, unsigned char* autoLogin, SessionWorker& sessionWorker,
                            SessionPorts& sessionPorts, SessionSleep& sessionSleep, char logOwnSwitch,
                            std::function<char(const char*, char)> startLogin)
-    : mwin(root), autoLoginOption(autoLogin), worker(sessionWorker), ports(sessionPorts), sleep(sessionSleep),
+    : prompts(playerPrompts), autoLoginOption(autoLogin), worker(sessionWorker), ports(sessionPorts), sleep(sessionSleep),
       logOwn(logOwnSwitch), login(std::move(startLogin))
 {
 }
@@ -78,7 +77,7 @@ bool SessionLogin::Tick(double now)
   }
   if (autoLoginPending && now >= autoLoginTime)
   {
-    if (mwin->IsPopupOn())
+    if (prompts->PopupShown())
       autoLoginTime = now + kAutoLoginDelay;
     else if (ports.Opened())
     {

@@ -20,7 +20,7 @@ class SessionLogin
 public:
   // autoLoginOption points into the player's network settings and outlives this object. login starts a
   // login (caller name, automatic); false when it could not.
-  SessionLogin(MWin* mwin, unsigned char* autoLoginOption, SessionWorker& worker, SessionPorts& ports,
+  SessionLogin(NetworkPrompts* prompts, unsigned char* autoLoginOption, SessionWorker& worker, SessionPorts& ports,
                SessionSleep& sleep, char logOwn, std::function<char(const char* caller, char automatic)> login);
   SessionLogin(const SessionLogin&) = delete;
   SessionLogin& operator=(const SessionLogin&) = delete;
@@ -59,7 +59,7 @@ public:
   bool TakeLoggedInAgain();
 
 private:
-  MWin* mwin;
+  NetworkPrompts* prompts;
   unsigned char* autoLoginOption;
   SessionWorker& worker;
   SessionPorts& ports;

@@ -6,7 +6,6 @@
 #include "EngDebug.h"
 #include "EngGoOnline.h"
 #include "EngText.h"
-#include "MWin.h"
 #include "MpSystem.h"
 
 #include <atomic>
@@ -20,9 +19,9 @@ std::atomic<char> g_shownOnce3{0};
 std::atomic<char> g_shownOnce5{0};
 }  // namespace
 
-SessionNews::SessionNews(NetworkControlHost* gameHost, MWin* root, SessionWorker& sessionWorker,
+SessionNews::SessionNews(NetworkControlHost* gameHost, NetworkPrompts* playerPrompts, SessionWorker& sessionWorker,
                          SessionViews& sessionViews)
-    : game(gameHost), mwin(root), worker(sessionWorker), views(sessionViews)
+    : game(gameHost), prompts(playerPrompts), worker(sessionWorker), views(sessionViews)
 {
 }
 
@@ -56,7 +55,7 @@ void SessionNews::Take()
   std::string texts[3];
   if (customMessageShown || !client->news.UiGetCustomMessage(&number, texts) || number == 0 || texts[0].empty())
     return;
-  if (!(game->ScreensOn() && NetworkOnLobbyScreen(game) && mwin->IsOn() && !mwin->IsPopupOn()))
+  if (!(game->ScreensOn() && NetworkOnLobbyScreen(game) && prompts->InterfaceOn() && !prompts->PopupShown()))
     return;
   if ((number == 3 && g_shownOnce3.exchange(1)) || (number == 5 && g_shownOnce5.exchange(1)))
   {
@@ -71,40 +70,18 @@ void SessionNews::Take()
     DebugError(ENG_FN, "Notice and link not supported.");
     link = false;
   }
-  if (link)
-    mwin->PopupSetButtonTexts("Ok", "Go Online");
-  switch (number)
-  {
-    case 1:
-      mwin->PopupMessageForTime(title, texts[0].c_str(), 5.0, 1);
-      client->news.ClearNewsAndCustomMessage();
-      break;
-    case 2:
-    case 3:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterMessagePopupCB_Static, this);
-      else
-        mwin->PopupMessageWithCB(title, texts[0].c_str(), &AfterMessagePopupCB_Static, this);
-      break;
-    default:
-      if (link)
-        mwin->PopupOkCancel(title, texts[0].c_str(), &AfterMessagePopupCB_Static, this);
-      else
-        mwin->PopupErrorWithCB(title, texts[0].c_str(), &AfterMessagePopupCB_Static, this);
-      break;
-  }
+  prompts->CustomMessage(number, title, texts[0].c_str(), link,
+                         [this](char answer) { return CustomMessageClosed(answer); });
+  if (number == 1)
+    client->news.ClearNewsAndCustomMessage();  // a notice closes by itself
 }
 
-void SessionNews::AfterMessagePopupCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<SessionNews*>(data)->AfterMessagePopupCB(answer);
-}
-
-void SessionNews::AfterMessagePopupCB(char answer)
+std::string SessionNews::CustomMessageClosed(char answer)
 {
   MpSystem* client = worker.GetMpSystem();
   if (!client || !client->IsLoggedIn())
-    return;
+    return {};
+  std::string address;
   if (answer == 0)
   {
     int number = 0;
@@ -112,9 +89,10 @@ void SessionNews::AfterMessagePopupCB(char answer)
     client->news.UiGetCustomMessage(&number, texts);
     // The link comes from the lobby server: only a web address is opened.
     if (!texts[2].empty() && VariousIsWebAddress(texts[2].c_str()))
-      VariousGoOnline(mwin, nullptr, texts[2].c_str(), 0, 0, 1, 1);
+      address = texts[2];
     else
       DebugError(ENG_FN, "No link.");
   }
   client->news.ClearNewsAndCustomMessage();
+  return address;
 }

@@ -24,7 +24,7 @@ public:
     float phase = 0.0f;
   };
 
-  SessionNews(NetworkControlHost* game, MWin* mwin, SessionWorker& worker, SessionViews& views);
+  SessionNews(NetworkControlHost* game, NetworkPrompts* prompts, SessionWorker& worker, SessionViews& views);
   SessionNews(const SessionNews&) = delete;
   SessionNews& operator=(const SessionNews&) = delete;
 
@@ -41,11 +41,12 @@ public:
   static void ResetOncePerRunMessages();
 
 private:
-  static void AfterMessagePopupCB_Static(MWin* root, char answer, void* data);
-  void AfterMessagePopupCB(char answer);
+  // The custom message closed: the address to open (the "Go Online" answer, 0, with a web address while
+  // still logged in), empty for none; the message is done with.
+  std::string CustomMessageClosed(char answer);
 
   NetworkControlHost* game;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   SessionWorker& worker;
   SessionViews& views;
   std::vector<std::string> lines;

@@ -3,15 +3,11 @@
 #include "SessionPorts.h"
 
 #include "EngDebug.h"
-#include "EngGoOnline.h"
 #include "EngMain.h"
 #include "EngSettings.h"
-#include "MWin.h"
 #include "MpBase.h"
 #include "NetworkGame.h"
 #include "PortMappingThreaded.h"
-
-#include <cstdio>
 
 namespace
 {
@@ -20,9 +16,9 @@ constexpr double kPortWaitSeconds = 6.0;
 constexpr const char* kSettingPortMapping = "LobbyUsePortMapping";
 }  // namespace
 
-SessionPorts::SessionPorts(NetworkControlHost* gameHost, Mp* session, MWin* root, EngUInt16 port,
+SessionPorts::SessionPorts(NetworkControlHost* gameHost, Mp* session, NetworkPrompts* playerPrompts, EngUInt16 port,
                            const NetworkControlLogSwitches& logSwitches)
-    : game(gameHost), mp(session), mwin(root), log(logSwitches), localPort(port)
+    : game(gameHost), mp(session), prompts(playerPrompts), log(logSwitches), localPort(port)
 {
 }
 
@@ -50,25 +46,12 @@ void SessionPorts::StopForLogout()
   if (portDeadline != 0.0 && !(externalPorts[0] && externalPorts[1]))
   {
     if (portPopupShown && NetworkOnLobbyScreen(game))
-      mwin->PopupCloseIfOn();
+      prompts->ClosePopup();
     portPopupShown = 0;
     portDeadline = 0.0;
     NetworkControlLogOwn(log.own, "NC > Opening ports stopped by a logout.");
     PortMappingThreadedExit();
   }
-}
-
-void SessionPorts::PortPopupCancelled_Static(MWin*, char, void* data)
-{
-  auto* self = static_cast<SessionPorts*>(data);
-  self->portDeadline = EngMainGetTime();
-  self->portOpeningCancelled = 1;
-}
-
-void SessionPorts::PortErrorPopup_Static(MWin* root, char answer, void*)
-{
-  if (answer == 0)
-    VariousGoToWebsitePage(root, nullptr, "/forums", 1, 0, 1, 0);
 }
 
 char SessionPorts::Opened()
@@ -101,10 +84,12 @@ char SessionPorts::Opened()
     if (portDeadline == 0.0)
     {
       NetworkControlLogOwn(log.own, "NC > Opening ports...");
-      if (game->ScreensOn() && !mwin->IsPopupOn() && NetworkOnLobbyScreen(game))
+      if (game->ScreensOn() && !prompts->PopupShown() && NetworkOnLobbyScreen(game))
       {
-        mwin->PopupSetButtonTexts("Cancel", nullptr);
-        mwin->PopupMessageWithCB(nullptr, "Opening Ports...", &PortPopupCancelled_Static, this);
+        prompts->OpeningPorts([this] {
+          portDeadline = EngMainGetTime();
+          portOpeningCancelled = 1;
+        });
         portPopupShown = 1;
       }
       portOpeningCancelled = 0;
@@ -114,15 +99,9 @@ char SessionPorts::Opened()
     {
       if (game->ScreensOn() && NetworkOnLobbyScreen(game))
       {
-        mwin->PopupCloseIfOn();
+        prompts->ClosePopup();
         if (!portOpeningCancelled)
-        {
-          char title[64];
-          std::snprintf(title, sizeof(title), "Error opening port %d", int(localPort));
-          mwin->PopupSetButtonTexts("Ok", "Forums");
-          mwin->PopupOkCancel(title, "You may have problems connecting.\n\nSee the game's forums for more information.",
-                              &PortErrorPopup_Static, this);
-        }
+          prompts->PortNotOpened(int(localPort));
       }
       portPopupShown = 0;
       PortMappingThreadedExit();
@@ -167,7 +146,7 @@ char SessionPorts::Opened()
         if (portPopupShown)
         {
           if (NetworkOnLobbyScreen(game))
-            mwin->PopupCloseIfOn();
+            prompts->ClosePopup();
           portPopupShown = 0;
         }
       }

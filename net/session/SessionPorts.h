@@ -12,7 +12,8 @@ class Mp;
 class SessionPorts
 {
 public:
-  SessionPorts(NetworkControlHost* game, Mp* mp, MWin* mwin, EngUInt16 localPort, const NetworkControlLogSwitches& log);
+  SessionPorts(NetworkControlHost* game, Mp* mp, NetworkPrompts* prompts, EngUInt16 localPort,
+               const NetworkControlLogSwitches& log);
   SessionPorts(const SessionPorts&) = delete;
   SessionPorts& operator=(const SessionPorts&) = delete;
 
@@ -28,12 +29,9 @@ public:
   void Forget();
 
 private:
-  static void PortPopupCancelled_Static(MWin* root, char answer, void* data);
-  static void PortErrorPopup_Static(MWin* root, char answer, void* data);
-
   NetworkControlHost* game;
   Mp* mp;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   NetworkControlLogSwitches log;
   EngUInt16 localPort;
   EngUInt16 externalPorts[2] = {0, 0};

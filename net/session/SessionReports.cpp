@@ -6,7 +6,7 @@
 // It goes as the signed-in reporter: the account's session token rides along as "tk", after the
 // report's own members, so that the service can tell a real player's report from a forged one.
 #include "SessionReports.h"
-#include "NetworkControl.h"
+#include "NetworkControlSeams.h"
 
 #include "AccountWeb.h"
 #include "EngCompression.h"
@@ -15,7 +15,6 @@
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngFileName.h"
-#include "MWin.h"
 #include "MpSystem.h"
 #include "NetworkGame.h"
 #include "WebService.h"
@@ -56,8 +55,9 @@ bool ChatLineUsable(const NetworkChatLine& line)
 // Construction
 // ================================================================================================
 
-SessionReports::SessionReports(NetworkControlHost* gameHost, Mp* session, MWin* root, char logOwnSwitch)
-    : game(gameHost), mp(session), mwin(root), logOwn(logOwnSwitch)
+SessionReports::SessionReports(NetworkControlHost* gameHost, Mp* session, NetworkPrompts* playerPrompts,
+                               char logOwnSwitch)
+    : game(gameHost), mp(session), prompts(playerPrompts), logOwn(logOwnSwitch)
 {
 }
 
@@ -89,7 +89,7 @@ void SessionReports::ReportPlayerExternal(EngUInt16 userId, const char* userName
   }
   if (reportPlayerName[0] && std::strcmp(reportPlayerName, playerName) == 0)
   {
-    mwin->PopupError("You have already reported this player.");
+    prompts->ReportOutcome(NetworkReportOutcome::AlreadyReported, nullptr);
     return;
   }
   reportUserId = userId;
@@ -106,25 +106,15 @@ const char* SessionReports::GetReportReasonText(int row)
   return row >= 0 && row < kReasonCount ? kReasons[row].text : "";
 }
 
-const char* SessionReports::ReportReasonRow_Static(int row, MWinButton*, void*) { return GetReportReasonText(row); }
-
 void SessionReports::AfterReportPlayerSelectedCB(char answer)
 {
   if (answer != 1)
     return;
-  reportReasonChoice = -1;
-  reportReasonChoicePointer = &reportReasonChoice;
-  mwin->PopupPanel("Select a reason for reporting this player", nullptr, kReasonCount, kReasonCount, 300, 300,
-                   &ReportReasonRow_Static, 1, &reportReasonChoicePointer, nullptr, &AfterReportReasonSelectedCB_Static,
-                   this);
+  prompts->AskReportReason(kReasonCount, &GetReportReasonText,
+                           [this](char chosen, int row) { AfterReportReasonSelectedCB(chosen, row); });
 }
 
-void SessionReports::AfterReportReasonSelectedCB_Static(MWin*, char answer, void* data)
-{
-  static_cast<NetworkControl*>(data)->AfterReportReasonSelectedCB(answer);
-}
-
-void SessionReports::AfterReportReasonSelectedCB(char answer)
+void SessionReports::AfterReportReasonSelectedCB(char answer, int row)
 {
   if (answer != 1)
     return;
@@ -134,7 +124,6 @@ void SessionReports::AfterReportReasonSelectedCB(char answer)
     ClearExternalReport();
     return;
   }
-  const int row = reportReasonChoice;
   if (row <= 0 || row >= kReasonCount)
   {
     if (row >= kReasonCount)
@@ -201,7 +190,7 @@ char SessionReports::DoReportPlayer(signed char code)
       }
       if ((code == 2 || code == 3) && !spoke)
       {
-        mwin->PopupError("There are no chat texts to report.");
+        prompts->ReportOutcome(NetworkReportOutcome::NoChatToReport, nullptr);
         return 0;
       }
       if (!chat.empty())
@@ -223,7 +212,7 @@ char SessionReports::DoReportPlayer(signed char code)
       if (!file || !file[0])
       {
         DebugError(ENG_FN, "No image file name.");
-        mwin->PopupError("No image is available.");
+        prompts->ReportOutcome(NetworkReportOutcome::NoImage, nullptr);
         return 0;
       }
       unsigned size = 0;
@@ -231,7 +220,7 @@ char SessionReports::DoReportPlayer(signed char code)
       if (!bytes)
       {
         DebugError(ENG_FN, "Invalid texture data: %s", file);
-        mwin->PopupError("The image could not be loaded.");
+        prompts->ReportOutcome(NetworkReportOutcome::ImageNotLoaded, nullptr);
         return 0;
       }
       char* encoded = EngZlibCompressAndEncodeToBase64Data(bytes, size, 0);
@@ -263,22 +252,22 @@ char SessionReports::DoReportPlayer(signed char code)
       reply.pop_back();
     if (reply.empty())
     {
-      mwin->PopupError("No communication was received from the server.");
+      prompts->ReportOutcome(NetworkReportOutcome::NoAnswer, nullptr);
       return 0;
     }
     if (reply.size() > 2 && reply.compare(0, 2, "M ") == 0)
     {
       DebugInfo("Msg: <%s>", reply.c_str() + 2);
-      mwin->PopupMessageNoTitle(reply.c_str() + 2);
+      prompts->ReportOutcome(NetworkReportOutcome::ServerMessage, reply.c_str() + 2);
       return 1;
     }
     if (reply[0] == 'Y')
     {
-      mwin->PopupMessageNoTitle("Your report was successful.");
+      prompts->ReportOutcome(NetworkReportOutcome::Reported, nullptr);
       return 1;
     }
     DebugError(ENG_FN, "Data: <%s>", reply.c_str());
-    mwin->PopupError("Your report did not complete.");
+    prompts->ReportOutcome(NetworkReportOutcome::NotCompleted, nullptr);
     return 0;
   }
   catch (const std::exception& e)

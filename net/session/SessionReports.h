@@ -10,16 +10,15 @@
 
 #include <string>
 
-class MWin;
-class MWinButton;
 class Mp;
 class NetworkControlHost;
+class NetworkPrompts;
 
 class SessionReports
 {
 public:
   // logOwn: the network control's own log lines ("NC>").
-  SessionReports(NetworkControlHost* game, Mp* mp, MWin* mwin, char logOwn);
+  SessionReports(NetworkControlHost* game, Mp* mp, NetworkPrompts* prompts, char logOwn);
   SessionReports(const SessionReports&) = delete;
   SessionReports& operator=(const SessionReports&) = delete;
 
@@ -28,9 +27,11 @@ public:
   // released with EngFree afterwards), or null.
   void ReportPlayerExternal(EngUInt16 userId, const char* userName, signed char numPlayers, const char* playerName,
                             const char* (*imageCB)(char* release, void* data), void* imageCBData);
+  // The player chose to report (answer 1): the panel of reasons is shown.
   void AfterReportPlayerSelectedCB(char answer);
   static const char* GetReportReasonText(int row);
-  void AfterReportReasonSelectedCB(char answer);
+  // The panel closed (answer 1: chosen) on a row: the report of that reason is sent.
+  void AfterReportReasonSelectedCB(char answer, int row);
   // Builds and sends one report; true when the service accepted it or answered with a message.
   char DoReportPlayer(signed char reasonCode);
   void ClearExternalReport();
@@ -38,15 +39,10 @@ public:
   std::string HelpPageUrl();
 
 private:
-  static void AfterReportReasonSelectedCB_Static(MWin* root, char answer, void* data);
-  static const char* ReportReasonRow_Static(int row, MWinButton* button, void* data);
-
   NetworkControlHost* game;
   Mp* mp;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   char logOwn;
-  int reportReasonChoice = -1;
-  int* reportReasonChoicePointer = &reportReasonChoice;  // the reason panel writes through it
   EngUInt16 reportUserId = 0;
   char reportUserName[65] = "";
   signed char reportNumPlayers = 0;

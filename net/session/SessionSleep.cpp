@@ -9,7 +9,6 @@
 #include "EngMiscSystem.h"
 #include "EngProgram.h"
 #include "EngWindow.h"
-#include "MWin.h"
 #include "MpSystem.h"
 
 namespace
@@ -19,9 +18,9 @@ constexpr double kAwakeTickSeconds = 0.01;
 constexpr unsigned kSleepingFrameMs = 200;
 }  // namespace
 
-SessionSleep::SessionSleep(NetworkControlHost* gameHost, MWin* root, SessionWorker& sessionWorker,
-                           SessionInbox& sessionInbox, SessionViews& sessionViews, char logOwnSwitch)
-    : game(gameHost), mwin(root), worker(sessionWorker), inbox(sessionInbox), views(sessionViews), logOwn(logOwnSwitch)
+SessionSleep::SessionSleep(SessionWorker& sessionWorker, SessionInbox& sessionInbox, SessionViews& sessionViews,
+                           char logOwnSwitch)
+    : worker(sessionWorker), inbox(sessionInbox), views(sessionViews), logOwn(logOwnSwitch)
 {
 }
 
@@ -45,43 +44,19 @@ void SessionSleep::CheckNotAsleep()
   }
 }
 
-void SessionSleep::ShowSleepHelp()
+SessionSleep::Refusal SessionSleep::WhyNotSleep()
 {
-  if (mwin->IsOn() && game->ScreensOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("Pressing \"Sleep\" puts the game in sleep mode.\n\nThis minimizes the program and stops "
-                              "it using your computer's resources.\n\nIf someone wants you to play a game, the game "
-                              "will wake from sleep.\n\nYou can click the program's icon on the taskbar any time to "
-                              "wake the game.");
-}
-
-void SessionSleep::SleepCB()
-{
-  if (!mwin->IsOn() || !game->ScreensOn() || mwin->IsPopupOn())
-    return;
   MpSystem* client = worker.GetMpSystem();
   if (!worker.IsLoggedIn() || !client)
-  {
-    mwin->PopupMessageNoTitle("You must be logged in to use this feature.");
-    return;
-  }
+    return Refusal::NotLoggedIn;
   // Its own game as the worker last published it: a game that already holds another player is being
   // set up too.
   if (client->LobbyIsHosting() || client->LobbyIsJoined() || client->feed.UiGetLobbyView().current.numPlayers > 1)
-  {
-    mwin->PopupMessageNoTitle("You can not sleep while setting up a game.");
-    return;
-  }
+    return Refusal::SettingUpGame;
   NetworkLobbyViews* lobbyViews = views.Get();
   if (lobbyViews && lobbyViews->OverlayIsJoinRequestShown())
-    return;
-  mwin->PopupMessageForTime("Sleeping", "Going to sleep...\n\nPress the program's icon on the taskbar to wake it.", 5.0,
-                            0);
-  mwin->PopupMessageNoButtons(nullptr, "Asleep");
-  EngMiscRenderFrameNow(1, 0, 0);
-  EngMiscRenderFrameNow(1, 0, 0);
-  mwin->PopupCloseIfOn();
-  if (!GoToSleep())
-    mwin->PopupMessageNoTitle("Error trying to sleep.");
+    return Refusal::JoinRequestShown;
+  return Refusal::None;
 }
 
 char SessionSleep::GoToSleep()

@@ -3,7 +3,7 @@
 // when the window is restored or when another player asks to join.
 //
 // All of it runs on the main thread except RequestWakeUp, which the worker reaches through
-// NetworkControl::WakeUpIfAsleepFromThread and which only records the request in the inbox.
+// the thread's wake callback (NetworkControlThread) and which only records the request in the inbox.
 #pragma once
 
 #include "NetworkControlSeams.h"
@@ -17,14 +17,20 @@ class SessionWorker;
 class SessionSleep
 {
 public:
-  SessionSleep(NetworkControlHost* game, MWin* mwin, SessionWorker& worker, SessionInbox& inbox, SessionViews& views,
-               char logOwn);
+  SessionSleep(SessionWorker& worker, SessionInbox& inbox, SessionViews& views, char logOwn);
   SessionSleep(const SessionSleep&) = delete;
   SessionSleep& operator=(const SessionSleep&) = delete;
 
-  // The lobby screen's Sleep button and its help.
-  void SleepCB();
-  void ShowSleepHelp();
+  // Why the lobby screen's Sleep button may not put the game to sleep now (the screen tells the player,
+  // except while a join request is shown).
+  enum class Refusal
+  {
+    None,
+    NotLoggedIn,
+    SettingUpGame,  // hosting or joined, or another player is in the player's game
+    JoinRequestShown,
+  };
+  Refusal WhyNotSleep();
   char GoToSleep();
   char DoWakeUp();
   // The frame while asleep: a wake request wakes the game, else a slow frame with the chat shown.
@@ -43,8 +49,6 @@ public:
   void CheckNotAsleep();
 
 private:
-  NetworkControlHost* game;
-  MWin* mwin;
   SessionWorker& worker;
   SessionInbox& inbox;
   SessionViews& views;

@@ -3,12 +3,10 @@
 #include "MpSystemText.h"
 
 #include "EngControllers.h"
-#include "MWin.h"
 
-SessionViews::SessionViews(NetworkControlHost* gameHost, EngFont* interfaceFont, MWin* root,
-                           unsigned char* showNumOnline, const char* imagePath,
-                           void (*draw)(_Dimension*, const char*, short, void*), void* drawData)
-    : game(gameHost), font(interfaceFont), mwin(root), showNumOnlineOption(showNumOnline), drawCB(draw),
+SessionViews::SessionViews(NetworkControlHost* gameHost, NetworkPrompts* playerPrompts, unsigned char* showNumOnline,
+                           const char* imagePath, void (*draw)(_Dimension*, const char*, short, void*), void* drawData)
+    : game(gameHost), prompts(playerPrompts), showNumOnlineOption(showNumOnline), drawCB(draw),
       drawCBData(drawData)
 {
   MpSystemCopyText(lobbyImagePath, sizeof(lobbyImagePath), imagePath);
@@ -42,8 +40,6 @@ void SessionViews::ApplySettings()
   NetworkOverlaySettings settings;
   settings.textureFile = lobbyImagePath;
   settings.showCount = showNumOnlineOption ? char(*showNumOnlineOption) : 0;
-  settings.font = font;
-  settings.mwin = mwin;
   settings.drawCB = drawCB;
   settings.drawCBData = drawCBData;
   views->OverlayApplySettings(settings);
@@ -81,8 +77,8 @@ void SessionViews::ShowChatLines(const ChatLines& lines)
 
 char SessionViews::IsChatVisible(char evenWhileEditing)
 {
-  return views && views->HasChat() && mwin && game->ScreensOn() && NetworkOnLobbyScreen(game) &&
-                 (evenWhileEditing || !mwin->IsTextEditActive())
+  return views && views->HasChat() && game->ScreensOn() && NetworkOnLobbyScreen(game) &&
+                 (evenWhileEditing || !prompts->TextEditActive())
              ? 1
              : 0;
 }
@@ -129,19 +125,4 @@ char SessionViews::ProcessControllerInput(EngControllersAction* action)
 void SessionViews::ResolutionChanged()
 {
   OverlayThenChat(&NetworkLobbyViews::OverlayResolutionChanged, &NetworkLobbyViews::ChatResolutionChanged);
-}
-
-void SessionViews::ShowPlayersHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("Information about the \"Level\" (ranking) column is shown in your profile page.\n\n"
-                              "Players who's names are shown darker have not verified their account yet.");
-}
-
-void SessionViews::ShowChatHelp()
-{
-  if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessageNoTitle("As well as typing in the field provided, you can also press the Spacebar key to start "
-                              "a chat, and the Enter key to send it.\n\nOnly players that are listed as \"In Lobby\", "
-                              "\"Hosting\" and \"Joining\" can see and reply to chat texts.");
 }

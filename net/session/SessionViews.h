@@ -1,6 +1,6 @@
 // SessionViews.h - what a session shows: the lobby screen attached to it, and the lobby's views (the
 // overlay and the chat panel, made by the screens layer for each worker thread and living exactly as
-// long as it), with what they draw from (the lobby picture, the font, the player's "show online" option).
+// long as it), with what they draw from (the lobby picture, the player's "show online" option).
 //
 // Main thread only. The views are made and deleted by the owner (NetworkControl) with the thread;
 // between those, every frame's drawing, input and ticking of them goes through here.
@@ -19,7 +19,7 @@ public:
   using ChatLines = std::deque<std::pair<std::string, std::string>>;
 
   // showNumOnlineOption points into the player's network settings and outlives this object.
-  SessionViews(NetworkControlHost* game, EngFont* font, MWin* mwin, unsigned char* showNumOnlineOption,
+  SessionViews(NetworkControlHost* game, NetworkPrompts* prompts, unsigned char* showNumOnlineOption,
                const char* lobbyImagePath, void (*drawCB)(_Dimension*, const char*, short, void*), void* drawCBData);
   SessionViews(const SessionViews&) = delete;
   SessionViews& operator=(const SessionViews&) = delete;
@@ -46,7 +46,7 @@ public:
   // ---- Every frame --------------------------------------------------------------------------------
   void Tick();
   void ShowChatLines(const ChatLines& lines);
-  // "Chat visible": the chat and toolkit exist, the screens are on, 'mpNW' is current, and evenWhileEditing
+  // "Chat visible": the chat exists, the screens are on, 'mpNW' is current, and evenWhileEditing
   // or no text edit is active.
   char IsChatVisible(char evenWhileEditing);
   char CreateGraphics();
@@ -56,17 +56,12 @@ public:
   char ProcessControllerInput(EngControllersAction* action);
   void ResolutionChanged();
 
-  // ---- The lobby screen's help popups ---------------------------------------------------------------
-  void ShowPlayersHelp();
-  void ShowChatHelp();
-
 private:
   // The overlay's operation, then the chat's when there is a chat.
   void OverlayThenChat(void (NetworkLobbyViews::*overlay)(), void (NetworkLobbyViews::*chat)());
 
   NetworkControlHost* game;
-  EngFont* font;
-  MWin* mwin;
+  NetworkPrompts* prompts;
   unsigned char* showNumOnlineOption;
   char lobbyImagePath[128] = "";
   void (*drawCB)(_Dimension*, const char*, short, void*);

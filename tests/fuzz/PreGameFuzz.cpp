@@ -12,7 +12,6 @@
 // memory per message would now show as a leak, or as libFuzzer switching that check off.
 #include "FuzzCheck.h"
 #include "MpPreGameControl.h"
-#include "MpPreGamePopups.h"
 
 #include <chrono>
 #include <cstring>
@@ -21,13 +20,6 @@
 // The engine clock: the script moves it.
 static double g_now = 100;
 double EngMainGetTime() { return g_now; }
-
-// No toolkit here: the resume questions are never shown (nobody holds a saved match in these games).
-char MpPgPopupYesNo(MWin*, const char*, MWinPopupDoneCallback, void*) { return 0; }
-char MpPgPopupMessage(MWin*, const char*) { return 0; }
-char MpPgPopupMessageForTime(MWin*, const char*, double) { return 0; }
-char MpPgPopupIsOn(MWin*) { return 0; }
-char MpPgPopupCloseIfOn(MWin*) { return 0; }
 
 namespace
 {

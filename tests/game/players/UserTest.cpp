@@ -6,6 +6,7 @@
 #include "EngFile.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
+#include "MpOptions.h"
 #include "Resolution.h"
 #include "PlayerFilesTest.h"
 #include "TestSupport.h"
@@ -337,4 +338,21 @@ TEST_F(UserTest, FailedConversionLosesNothing)
   UserClass u(nullptr, "Zorvik", 0);
   ASSERT_TRUE(u.LoadUser("Oldie", 0, nullptr, nullptr, nullptr));
   EXPECT_EQ(TestReadFile(Path("Oldie.usr.bak")), OldFile(2.3f));
+}
+
+// The network settings are bytes of the profile's options: their defaults leave the loading fields.
+TEST(NetworkSettings, DefaultsKeepTheLoadingFields)
+{
+  UserOptions o;
+  std::memset(&o, 0xAB, sizeof(o));
+  MpNetworkSettings* s = MpOptionsGet(&o);
+  MpOptionsSetDefaults(s->server_ip);
+  EXPECT_EQ(o.AlwaysLoad, 0xAB);
+  EXPECT_EQ(o.TimesLoaded, 0xABABABABu);
+  EXPECT_EQ(s->server_ip[0], 0);
+  EXPECT_EQ(s->local_port, 43710);
+  EXPECT_EQ(o.Network[16] | (o.Network[17] << 8), 43710);  // byte 18 of the record
+  EXPECT_EQ(s->connection_sounds, 1);
+  EXPECT_EQ(s->chat_size, 75);
+  EXPECT_EQ(s->quitting_game.started, 0);
 }

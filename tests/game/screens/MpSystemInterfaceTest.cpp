@@ -269,16 +269,14 @@ TEST_F(LobbyOverlay, InviteAndJoinPickTheOnlyChoiceOrAskForOne)
 TEST_F(LobbyOverlay, TheIndicatorCountsHoldsTenEventsAndSplitsLongTitles)
 {
   NetworkOverlaySettings settings;
-  settings.font = &font;
-  settings.mwin = mwin.get();
   settings.textureFile = "Data/Common/Online.png";
   settings.showCount = 1;
-  overlay->ApplySettings(settings);
+  overlay->ApplySettings(settings, &font, mwin.get());
 
   overlay->State().players.resize(150);
   EXPECT_STREQ(overlay->CountText(), "99");
   settings.showCount = 0;
-  overlay->ApplySettings(settings);
+  overlay->ApplySettings(settings, &font, mwin.get());
   EXPECT_STREQ(overlay->CountText(), "");
   overlay->UpdateRenderVariables();
   EXPECT_FLOAT_EQ(overlay->GetStatusBoxRect().width, 37 * EngInterfaceScaleX);
@@ -316,10 +314,8 @@ TEST_F(LobbyOverlay, TheIndicatorCountsHoldsTenEventsAndSplitsLongTitles)
 TEST_F(LobbyOverlay, TheConnectionRequestsPopupIsAnsweredByControllerAndTheMenuSteered)
 {
   NetworkOverlaySettings settings;
-  settings.font = &font;
-  settings.mwin = mwin.get();
   settings.textureFile = "Data/Common/Online.png";
-  overlay->ApplySettings(settings);
+  overlay->ApplySettings(settings, &font, mwin.get());
   overlay->UpdateRenderVariables();
   MpLobbyState& s = overlay->State();
   s.loginStatus = 3;

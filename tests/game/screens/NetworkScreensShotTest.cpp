@@ -70,8 +70,6 @@ protected:
   bool ShowIndicator(LobbyViews& views)
   {
     NetworkOverlaySettings settings;
-    settings.font = &font;
-    settings.mwin = mwin;
     settings.textureFile = "Data/Common/Online.png";
     settings.showCount = 1;
     views.OverlayApplySettings(settings);

@@ -1,28 +1,58 @@
 // Resuming a saved network match: two or three real pre-game controls on loopback with resuming
-// switched on, each with its own toolkit whose yes/no questions the test answers as a player would,
+// switched on, each with its own prompts whose yes/no questions the test answers as a player would,
 // and a saved match of the test's own in place of the application's file. Also: blocks that do not
 // hold what they state are refused with nothing kept, and with resuming off nothing is offered.
 #include "MpPreGameFixture.h"
 
-#include "../../Engine/MWin/MWinTestSupport.h"
+#include "MpPreGamePrompts.h"
 
 #include <map>
 
 namespace
 {
+// What the pre-game shows one player: a question (with its answer's callback) or a word, one at a time.
+struct PlayerPrompts : MpPgPrompts
+{
+  std::string shown;  // empty: nothing
+  std::function<void(char)> answer;
+
+  bool PopupShown() override { return !shown.empty(); }
+  void ClosePopup() override
+  {
+    shown.clear();
+    answer = nullptr;
+  }
+  bool AskResumeOwn(std::function<void(char)> answered) override { return Show("AskResumeOwn", std::move(answered)); }
+  bool AskResumeRequest(const char* requester, std::function<void(char)> answered) override
+  {
+    return Show(std::string("AskResumeRequest ") + requester, std::move(answered));
+  }
+  void ResumeFailed(const char* player, int error) override
+  {
+    Show("ResumeFailed " + std::string(player) + ":" + std::to_string(error));
+  }
+  void ResumeNotWanted(const char* player) override { Show("ResumeNotWanted " + std::string(player)); }
+  void SavedMatchNotReceived(double) override { Show("SavedMatchNotReceived"); }
+  bool Show(std::string what, std::function<void(char)> answered = nullptr)
+  {
+    shown = std::move(what);
+    answer = std::move(answered);
+    return true;
+  }
+};
+
 // One player at the table: the saved match it holds (none: empty), how it answers, what it was told.
 struct Player
 {
   std::vector<uint8_t> saved;
-  char resumeOwn = 1;         // "Do you wish to continue...?"
-  char acceptRequest = 1;     // "%s wishes to resume..."
+  char resumeOwn = 1;         // AskResumeOwn: continue the saved match?
+  char acceptRequest = 1;     // AskResumeRequest: resume the one another player holds?
   bool takeOk = true;         // the application can take the received saved match
   bool answers = true;        // false: walks away from the screen, its popups stay unanswered
-  std::vector<std::string> popups;
+  std::vector<std::string> popups;  // what it was shown and answered, in order
   std::vector<uint8_t> taken, started;
   int declined = 0;
-  std::unique_ptr<MWin> mwin;
-  EngFont font;
+  PlayerPrompts prompts;
 };
 
 bool GetSaved(MpPreGameControl*, char, std::vector<uint8_t>* out, void* u)
@@ -66,10 +96,6 @@ protected:
   void SetUp() override
   {
     PreGameSession::SetUp();
-    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
-    EngMainComputeScreenMetrics(640, 480);
-    program = std::make_unique<EngProgram>();
-    MWinSetDrawRecorder(&recorder);
     resumeOn = true;
     // The round's steps are a second apart: passes of 20 ms keep a case short, still far below any
     // time-out of the connection watch.
@@ -78,53 +104,36 @@ protected:
   void TearDown() override
   {
     PreGameSession::TearDown();
-    for (Player& p : players)
-      p.mwin.reset();
-    MWinSetDrawRecorder(nullptr);
-    program.reset();
   }
 
   void Prepare(int i, Side& s) override
   {
     Player& p = players[i];
-    p.mwin = std::make_unique<MWin>(nullptr);
-    p.mwin->SetPointerMoveCallback([](float, float, void*) {}, nullptr);
-    p.mwin->SetPointerPositionCallback([](float* x, float* y, void*, void*) { *x = *y = 0; }, nullptr, nullptr);
-    AddTestFont(p.mwin.get(), &p.font);
-    p.mwin->Startup();
     MpPgResumeCallbacks cb;
     cb.getSavedGame = GetSaved;
     cb.takeSavedGame = TakeSaved;
     cb.startSavedGame = StartSaved;
     cb.declined = Declined;
     s.control.resume.SetResumeCallbacks(cb, &p);
-    s.control.resume.SetPopupRoot(p.mwin.get());
+    s.control.resume.SetPrompts(&p.prompts);
     s.control.SetLogSwitches(1, 1, 0, 1);
   }
 
 public:
-  // The players read and answer what their toolkits show: a question by their policy, a message with OK.
+  // The players read and answer what they are shown: a question by their policy, a word by closing it.
   void Answer()
   {
     for (size_t i = 0; i < sides.size(); ++i)
     {
       Player& p = players[i];
-      if (!p.mwin || !p.mwin->IsPopupOn() || !p.answers)
+      if (!p.prompts.PopupShown() || !p.answers)
         continue;
-      MWinWindow* w = p.mwin->GetPopupWindow();
-      MWinButton* message = w ? w->GetButtonFromID("MSG", 0) : nullptr;
-      std::string text = message ? message->GetTextP(0) : "";
-      p.popups.push_back(text);
-      const char* button = "OK";
-      if (text.find("Do you wish to continue") == 0)
-        button = p.resumeOwn ? "OK" : "CANCEL";
-      else if (text.find("wishes to resume") != std::string::npos)
-        button = p.acceptRequest ? "OK" : "CANCEL";
-      if (!w || !w->GetButtonFromID(button, 0))
-        p.mwin->PopupCloseIfOn();  // a message without buttons
-      else
-        ASSERT_TRUE(p.mwin->AddMessageToQueue("MWIN_POPUP", "MWIN_POPUP_WIN", button, MWIN_MSG_CALL_CALLBACKS));
-      p.mwin->Tick();
+      const std::string what = p.prompts.shown;
+      p.popups.push_back(what);
+      auto answer = std::move(p.prompts.answer);
+      p.prompts.ClosePopup();
+      if (answer)
+        answer(what == "AskResumeOwn" ? p.resumeOwn : p.acceptRequest);
     }
   }
   bool PumpAnswering(const std::function<bool()>& done, double seconds = 20)
@@ -157,8 +166,6 @@ public:
   }
 
   Player players[4];
-  RecordingDevice recorder;
-  std::unique_ptr<EngProgram> program;
 };
 
 // ---- The round of turns ------------------------------------------------------------------------------
@@ -238,8 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
     Round{"TheGuestResumesAndTheHostAccepts", 2, [](Player* p) { p[1].saved = SavedMatch(1); },
           RESUME_GAME_STATE_READY_TO_RESUME, nullptr,
           [](PreGameResume& t, Player* p) {
-            EXPECT_EQ(p[0].popups, (std::vector<std::string>{"Bob wishes to resume a previous game.\n\nDo you want to resume it?"}));
-            EXPECT_EQ(p[1].popups, (std::vector<std::string>{"Do you wish to continue a previous game you were playing?"}));
+            EXPECT_EQ(p[0].popups, (std::vector<std::string>{"AskResumeRequest Bob"}));
+            EXPECT_EQ(p[1].popups, (std::vector<std::string>{"AskResumeOwn"}));
             EveryoneHoldsSavedOf(t, p, 1, 2);
           }},
     Round{"OneOfThreeResumesAndBothOthersAccept", 3,
@@ -259,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
           },
           RESUME_GAME_STATE_OFF, nullptr,
           [](PreGameResume& t, Player* p) {
-            EXPECT_TRUE(t.Saw(0, "Bob does not want to resume the game."));
+            EXPECT_TRUE(t.Saw(0, "ResumeNotWanted Bob"));
             EXPECT_EQ(p[1].declined, 1);
-            EXPECT_FALSE(t.Saw(1, "Bob does not want to resume the game."));  // not told of its own answer
+            EXPECT_FALSE(t.Saw(1, "ResumeNotWanted Bob"));  // not told of its own answer
             const uint8_t* data;
             uint32_t size;
             EXPECT_FALSE(t.C(0).resume.GetResumeGameData(&data, &size));
@@ -273,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
           },
           RESUME_GAME_STATE_OFF, nullptr,
           [](PreGameResume& t, Player* p) {
-            EXPECT_TRUE(t.Saw(1, "Alice does not want to resume the game."));
+            EXPECT_TRUE(t.Saw(1, "ResumeNotWanted Alice"));
             EXPECT_EQ(p[0].declined, 1);
           }},
     Round{"ItsOwnerDoesNotWantIt", 2,
@@ -293,8 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
           },
           RESUME_GAME_STATE_OFF, nullptr,
           [](PreGameResume& t, Player*) {
-            EXPECT_TRUE(t.Saw(0, "There was a problem receiving the saved game"));
-            EXPECT_TRUE(t.Saw(1, "An error (Alice:1) occurred while trying to resume the game."));
+            EXPECT_TRUE(t.Saw(0, "SavedMatchNotReceived"));
+            EXPECT_TRUE(t.Saw(1, "ResumeFailed Alice:1"));
             EXPECT_TRUE(TestLogContains("Resume game received not ok."));
           }},
     Round{"APlayerWhoLeavesDuringTheTurnsEndsThemAndTheOthersResume", 3,
@@ -357,7 +364,7 @@ TEST_F(PreGameResume, AnUnansweredTurnIsAskedAgainEveryTwentySecondsAndTheQuesti
   players[1].answers = false;  // the guest's player is away from the screen
   Connect(2);
   ASSERT_TRUE(PumpAnswering([&] {
-    return C(1).resume.GetResumeGameState() == RESUME_GAME_STATE_SHOWING_RESUME_POPUP && players[1].mwin->IsPopupOn();
+    return C(1).resume.GetResumeGameState() == RESUME_GAME_STATE_SHOWING_RESUME_POPUP && players[1].prompts.PopupShown();
   })) << States();
   auto turns = [] {
     int n = 0;
@@ -378,7 +385,7 @@ TEST_F(PreGameResume, AnUnansweredTurnIsAskedAgainEveryTwentySecondsAndTheQuesti
   // The question is up again (closed and shown anew) and still waits for its answer; nothing else moved.
   Advance(1.5);
   EXPECT_EQ(C(1).resume.GetResumeGameState(), RESUME_GAME_STATE_SHOWING_RESUME_POPUP);
-  EXPECT_TRUE(players[1].mwin->IsPopupOn());
+  EXPECT_TRUE(players[1].prompts.PopupShown());
   EXPECT_EQ(C(0).resume.GetResumeGameState(), RESUME_GAME_STATE_WAITING_FOR_SERVER);
   EXPECT_FALSE(C(0).negotiation.IsStartEnabled());
   EXPECT_STREQ(C(0).negotiation.GetStatusText(), "Communicating...");

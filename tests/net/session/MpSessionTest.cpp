@@ -11,7 +11,6 @@
 #include "EngFile.h"
 #include "EngTexture.h"
 #include "TestSupport.h"
-#include "User.h"
 
 #include <lodepng.h>
 
@@ -96,22 +95,6 @@ TEST(QuittingRecord, ReportDecisionByAgeAndDamage)
     else
       EXPECT_FALSE(TestLogContains("MP_PLPQ"));
   }
-}
-
-TEST(NetworkSettings, DefaultsKeepTheLoadingFields)
-{
-  UserOptions o;
-  std::memset(&o, 0xAB, sizeof(o));
-  MpNetworkSettings* s = MpOptionsGet(&o);
-  MpOptionsSetDefaults(s->server_ip);
-  EXPECT_EQ(o.AlwaysLoad, 0xAB);
-  EXPECT_EQ(o.TimesLoaded, 0xABABABABu);
-  EXPECT_EQ(s->server_ip[0], 0);
-  EXPECT_EQ(s->local_port, 43710);
-  EXPECT_EQ(o.Network[16] | (o.Network[17] << 8), 43710);  // byte 18 of the record
-  EXPECT_EQ(s->connection_sounds, 1);
-  EXPECT_EQ(s->chat_size, 75);
-  EXPECT_EQ(s->quitting_game.started, 0);
 }
 
 TEST(LobbySounds, GatingBySettingsAndChat)
@@ -210,19 +193,16 @@ struct AccountOptions
 // The game's side of the link: an account, a player, and the session changes it is told of.
 struct LinkHost : AccountOptions, NetworkGameHost
 {
-  LinkHost() : account(nullptr, "Zorvik"), user(nullptr, "Zorvik", 0) { UserOptionsSetDefaults(&user.GetInfo()->Options); }
+  LinkHost() : account(nullptr, "Zorvik") { MpOptionsSetDefaults(settings.server_ip); }
   Account* GetAccount() override { return hasAccount ? &account : nullptr; }
-  NetworkPlayer GetPlayer() override
-  {
-    UserInfo* info = user.GetInfo();
-    return {Settings(), info->UserId, info->Name, info->Country, info->Options.TimesLoaded};
-  }
-  void SaveUser() override { user.Save(0); }
+  NetworkPlayer GetPlayer() override { return {&settings, 0, "", "", 0}; }
+  void SaveUser() override { saves++; }
   void SessionChanged(char removing) override { changes.push_back(removing); }
-  MpNetworkSettings* Settings() { return MpOptionsGet(&user.GetInfo()->Options); }
+  MpNetworkSettings* Settings() { return &settings; }
   bool hasAccount = true;
   Account account;
-  UserClass user;
+  MpNetworkSettings settings{};  // the player's, as the profile keeps them
+  int saves = 0;
   std::vector<int> changes;
 };
 

@@ -1,18 +1,23 @@
-// NetworkControlFixture.h - what the network control's tests share: the lobby server on loopback, views
-// and a lobby screen that record what the control asks of them, the game's side of the control's
-// seams, and a fixture whose frames drive one game link (or two, for a lobby game between them).
+// NetworkControlFixture.h - what the network control's tests share: the lobby server on loopback, views,
+// a lobby screen and the player's prompts that record what the control asks of them, the game's side of
+// the control's seams, and a fixture whose frames drive one game link (or two, for a lobby game between
+// them).
 //
-// The game's side is a toolkit root without a window and a screen manager of one number. The main
+// The game's side is a screen manager of one number and a player who reads what the session tells
+// (no toolkit: the screens own the popups). The main
 // thread's frames are timed while it waits: the longest is kept (the control must never wait on the
 // network). The lobby client of every thread the control makes reads the fixture's clock, which a test
 // may run faster (a reconnect against a stopped server tries for about twenty seconds).
 #pragma once
 
-#include "../../Engine/MWin/MWinTestSupport.h"
-
 #include "Account.h"
 #include "AccountWeb.h"
+#include "EngDevice.h"
+#include "EngMain.h"
+#include "EngMiscSystem.h"
+#include "EngProgram.h"
 #include "EngSettings.h"
+#include "EngWindow.h"
 #include "LobbyServerHost.h"
 #include "MpBase.h"
 #include "MpConnectedGame.h"
@@ -22,14 +27,18 @@
 #include "NetworkControl.h"
 #include "NetworkControlThread.h"
 #include "NetworkGame.h"
+#include "TestSupport.h"
 #include "TestWebService.h"
-#include "User.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 // A namespace of its own: the fixture is one class in every test file that includes it.
 namespace network_control_test
@@ -125,6 +134,66 @@ private:
   bool chat = true;
 };
 
+// What the session told the player, one record a prompt; a prompt leaves its popup shown until the test
+// (or the session) closes it. The answers' callbacks are kept for the test to give.
+struct TestPrompts : NetworkPrompts
+{
+  struct Told
+  {
+    std::string what, text;
+  };
+  std::vector<Told> told;
+  bool shown = false;  // a popup is up (the session's or one of the game's own)
+  bool editing = false;
+  std::function<std::string(char)> customMessageClosed;
+  std::function<void()> portsCancelled;
+  std::function<void(char, int)> reasonChosen;
+
+  bool InterfaceOn() override { return true; }
+  bool PopupShown() override { return shown; }
+  void ClosePopup() override { shown = false; }
+  bool TextEditActive() override { return editing; }
+  void LoggedInAgain() override { Tell("LoggedInAgain"); }
+  void LoginFailed(const char* message) override { Tell("LoginFailed", message); }
+  void LobbyServerLost() override { Tell("LobbyServerLost"); }
+  void CustomMessage(int number, const char* title, const char* text, bool withLink,
+                     std::function<std::string(char)> closed) override
+  {
+    customMessageClosed = std::move(closed);
+    Tell("CustomMessage", std::to_string(number) + " " + title + ": " + text + (withLink ? " (link)" : ""));
+  }
+  void OpeningPorts(std::function<void()> cancelled) override
+  {
+    portsCancelled = std::move(cancelled);
+    Tell("OpeningPorts");
+  }
+  void PortNotOpened(int port) override { Tell("PortNotOpened", std::to_string(port)); }
+  void AskReportReason(int rows, const char* (*rowText)(int), std::function<void(char, int)> chosen) override
+  {
+    reasonChosen = std::move(chosen);
+    std::string list;
+    for (int row = 0; row < rows; ++row)
+      list += std::string(row ? "|" : "") + rowText(row);
+    Tell("AskReportReason", list);
+  }
+  void ReportOutcome(NetworkReportOutcome outcome, const char* serverText) override
+  {
+    static const char* const names[] = {"AlreadyReported", "NoChatToReport", "NoImage",  "ImageNotLoaded",
+                                        "NoAnswer",        "ServerMessage",  "Reported", "NotCompleted"};
+    Tell("ReportOutcome", std::string(names[int(outcome)]) + (serverText ? std::string(" ") + serverText : ""));
+  }
+  void Tell(const char* what, std::string text = {})
+  {
+    told.push_back({what, std::move(text)});
+    shown = true;
+  }
+  // The last prompt is what, with text (any text when null), and its popup is still shown.
+  bool Showing(const char* what, const char* text = nullptr) const
+  {
+    return shown && !told.empty() && told.back().what == what && (!text || told.back().text == text);
+  }
+};
+
 struct RecordingScreen : NetworkLobbyScreen
 {
   int removed = 0;
@@ -142,25 +211,21 @@ struct AccountOptions
 // The game: its account and player, its screens (one current id) and the control's seams.
 struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
 {
-  TestGame(MWin* root, EngFont* interfaceFont, EngUInt16 userId, const char* name)
-      : account(nullptr, "Zorvik"), user(std::make_unique<UserInfo>()), mwin(root), font(interfaceFont)
+  TestGame(TestPrompts* playerPrompts, EngUInt16 userId, const char* name)
+      : account(nullptr, "Zorvik"), userId(userId), name(name), prompts(playerPrompts)
   {
-    MpOptionsSetDefaults(Settings()->server_ip);
-    user->UserId = userId;
-    std::snprintf(user->Name, sizeof(user->Name), "%s", name);
-    std::snprintf(user->Country, sizeof(user->Country), "DE");
+    MpOptionsSetDefaults(settings.server_ip);
   }
   // NetworkGameHost
   Account* GetAccount() override { return &account; }
   NetworkPlayer GetPlayer() override
   {
-    return {Settings(), user->UserId, user->Name, user->Country, user->Options.TimesLoaded};
+    return {&settings, userId, name.c_str(), "DE", 0};
   }
   void SaveUser() override {}
   void SessionChanged(char) override {}
   NetworkControlHost* GetControlHost() override { return this; }
-  EngFont* GetInterfaceFont() override { return font; }
-  MWin* GetMWin() override { return mwin; }
+  NetworkPrompts* GetPrompts() override { return prompts; }
   NetworkControlCallbacks GetControlCallbacks() override
   {
     NetworkControlCallbacks c;
@@ -204,12 +269,13 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   {
     return std::make_unique<RecordingViews>(&views);
   }
-  MpNetworkSettings* Settings() { return MpOptionsGet(&user->Options); }
+  MpNetworkSettings* Settings() { return &settings; }
 
   Account account;
-  std::unique_ptr<UserInfo> user;  // the player's record (785,904 bytes)
-  MWin* mwin;
-  EngFont* font;
+  MpNetworkSettings settings{};  // the player's, as the profile keeps them
+  EngUInt16 userId;
+  std::string name;
+  TestPrompts* prompts;
   EngUInt32 current = kLobby;
   int oldVersion = 0;
   std::vector<int> sounds;
@@ -220,24 +286,24 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   std::vector<int> suspended;  // what the pre-game was told of the computer's sleep
 };
 
-// The toolkit is started without the interface atlas (the ThreadSanitizer build has no generated data):
-// popups work without their textures, which these tests do not look at.
-class NetworkControlTest : public MWinTest
+// The program without a device (a test that sleeps makes its window); no toolkit.
+class NetworkControlTest : public testing::Test
 {
 protected:
   void SetUp() override
   {
-    MWinTest::SetUp();
-    AddTestFont(mwin.get(), &font);
-    mwin->Startup();
+    EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
+    EngMainComputeScreenMetrics(640, 480);
+    program = std::make_unique<EngProgram>();
+    TestClearLog();
     EngMiscSetMessageBoxHandler([](int, const char*, const char*) { return 0; });
     MpBaseInit(false);
     EngSettingsSet(MP_SETTING_USE_STUN, "0");
     EngSettingsSet(MP_SETTING_SKIP_NATPT, "1");
     EngSettingsSet("LobbyUsePortMapping", "0");
-    NetworkControl::ResetOncePerRunMessages();
+    SessionNews::ResetOncePerRunMessages();
     web = std::make_unique<TestWebService>();
-    game = std::make_unique<TestGame>(mwin.get(), &font, 77, "Bob");
+    game = std::make_unique<TestGame>(&prompts, 77, "Bob");
     ASSERT_TRUE(game->account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1));
     game->Settings()->local_port = uint16_t(20000 + (getpid() % 20000));
     link = std::make_unique<NetworkGame>(game.get(), 0, "ZorvikR3", 3.0f, 2, 2, 1);
@@ -258,7 +324,7 @@ protected:
     // test.
     EXPECT_EQ(EngThreadReapWaitThreads(15), 0);
     MpBaseExit();
-    MWinTest::TearDown();
+    program.reset();
   }
 
   void UseLobby(const LoopbackLobby& lobby)
@@ -271,7 +337,7 @@ protected:
   {
     if (!gameLink.Setup(MP_GAME_TYPE_PRIVATE, "Room", 1))
       return false;
-    gameLink.GetMp(0)->GetNetworkControl(0)->SetLobbyClientClock(clock.Clock());
+    gameLink.GetMp(0)->GetNetworkControl(0)->worker.SetLobbyClientClock(clock.Clock());
     return true;
   }
   // Sleep mode needs a window: the session of a small one, on the lobby server given.
@@ -299,7 +365,6 @@ protected:
       auto start = std::chrono::steady_clock::now();
       EngMainUpdateTime();
       link->Tick();
-      mwin->Tick();
       longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
       if (guestLink)
       {
@@ -326,23 +391,16 @@ protected:
       if (now == 0)
       {
         *answer = -1;
-        control->PostToLobbyClient([check, answer](MpSystem* lobby) { *answer = check(lobby) ? 1 : 0; });
+        control->worker.Post([check, answer](MpSystem* lobby) { *answer = check(lobby) ? 1 : 0; });
       }
       return false;
     }, seconds);
   }
-  bool Popup(const char* title, const char* text)
-  {
-    MWinWindow* w = mwin->GetPopupWindow();
-    MWinButton* message = w ? w->GetButtonFromID("MSG", 0) : nullptr;
-    return mwin->IsPopupOn() && w && message && std::string(w->GetTitle()) == title &&
-           std::string(message->GetTextP(0)) == text;
-  }
-  bool LoggedIn() { return HasControl() && Control()->IsLoggedIn(); }
+  bool LoggedIn() { return HasControl() && Control()->worker.IsLoggedIn(); }
   bool Login(NetworkLobbyScreen* screen)
   {
     Control()->StartingCB(screen);
-    return RunUntil([&] { return !HasControl() || (LoggedIn() && Control()->GetThreadState() == NCT_STATE_LOGGED_IN); }, 20) &&
+    return RunUntil([&] { return !HasControl() || (LoggedIn() && Control()->worker.GetState() == NCT_STATE_LOGGED_IN); }, 20) &&
            HasControl();
   }
 
@@ -352,7 +410,7 @@ protected:
   // The guest "Carol" logged in to the same private room as the host (which must be logged in).
   bool GuestLogsIn()
   {
-    guest = std::make_unique<TestGame>(mwin.get(), &font, 78, "Carol");
+    guest = std::make_unique<TestGame>(&prompts, 78, "Carol");
     if (!guest->account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1))
       return false;
     guest->Settings()->local_port = uint16_t(game->Settings()->local_port + 2);
@@ -360,13 +418,13 @@ protected:
     if (!StartSession(*guestLink))
       return false;
     GuestControl()->StartingCB(&guestScreen);
-    return RunUntil([&] { return GuestControl()->IsLoggedIn(); }, 30);
+    return RunUntil([&] { return GuestControl()->worker.IsLoggedIn(); }, 30);
   }
   // The host creates a lobby game and the guest sees it listed (the guest joins it with RequestJoin(0)).
   bool GuestSeesTheHostsGame()
   {
     MpLobbySetLoopbackTargetsAllowed(true);
-    Control()->GetMpSystem()->GetLobbyGames()->RequestCreate();
+    Control()->worker.GetMpSystem()->GetLobbyGames()->RequestCreate();
     // The guest asks for the games list every second until the host's game is in it.
     auto nextAsk = std::make_shared<double>(0.0);
     return WorkerSees(GuestControl(), [nextAsk](MpSystem* lobby) {
@@ -382,7 +440,8 @@ protected:
         }, 30);
   }
 
-  EngFont font;
+  std::unique_ptr<EngProgram> program;
+  TestPrompts prompts;  // the player's (the guest's too); outlive the links
   RecordingScreen screen, guestScreen;  // outlive the links, which may still point at them
   TestClock clock;
   std::unique_ptr<TestWebService> web;  // the web service's address lookups stay on loopback

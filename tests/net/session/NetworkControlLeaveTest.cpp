@@ -135,12 +135,12 @@ TEST_P(NetworkControlLeaveTest, LeavingTheLobbyDuringTheStepNeverHoldsTheMainThr
   longestFrame = 0;
   Control()->RequestLogout();
   const bool ended = RunUntil([&] {
-    return !NetworkControlThread::RetiredCount() && !(HasControl() && Control()->IsThreadCreated()) &&
+    return !NetworkControlThread::RetiredCount() && !(HasControl() && Control()->worker.IsCreated()) &&
            !PortMappingThreadedGetObject();
   }, 20);
   EXPECT_LT(longestFrame, kLeaveLongestFrame) << c.name << ": a frame of " << longestFrame * 1000 << " ms";
   EXPECT_TRUE(ended) << c.name << ": the session's threads did not end";
-  EXPECT_FALSE(HasControl() && Control()->IsLoggedIn());
+  EXPECT_FALSE(HasControl() && Control()->worker.IsLoggedIn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NetworkControlLeaveTest,

@@ -17,37 +17,35 @@ TEST_F(NetworkControlTest, SleepSlowsTheWorkerAndAWakeRequestFromTheWorkerEndsIt
     GTEST_SKIP() << "needs a display";
   LoopbackLobby lobby(LobbyServerSettings{});
   ASSERT_NO_FATAL_FAILURE(StartSessionInAWindow(lobby));
-  // Not logged in: the Sleep button says so and nothing sleeps.
-  Control()->SleepCB();
-  ASSERT_TRUE(Popup("", "You must be logged in to use this feature.") || mwin->IsPopupOn());
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0), "You must be logged in to use this feature.");
-  mwin->PopupCloseIfOn();
-  EXPECT_FALSE(Control()->IsAsleepFlag());
+  // Not logged in: the Sleep button is refused (the screen says why) and nothing sleeps.
+  EXPECT_EQ(Control()->sleep.WhyNotSleep(), SessionSleep::Refusal::NotLoggedIn);
+  EXPECT_FALSE(Control()->sleep.IsAsleepFlag());
   ASSERT_TRUE(Login(&screen));
   NetworkControl* control = Control();
 
   // Minimising the window while logged in puts the game to sleep, without a popup; minimising again
   // changes nothing; restoring it asks for the wake-up, which the next sleeping tick carries out. The
   // window's events come as the game passes them on, through its link.
+  EXPECT_EQ(control->sleep.WhyNotSleep(), SessionSleep::Refusal::None);
   link->WindowWasMinimized(1);
-  EXPECT_TRUE(control->IsAsleepFlag());
-  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_TRUE(control->sleep.IsAsleepFlag());
+  EXPECT_FALSE(prompts.shown);
   link->WindowWasMinimized(1);
-  EXPECT_TRUE(control->IsAsleepFlag());
+  EXPECT_TRUE(control->sleep.IsAsleepFlag());
   link->WindowWasMinimized(0);
-  EXPECT_TRUE(RunUntil([&] { return !control->IsAsleepFlag(); }, 2));
-  EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.01);
+  EXPECT_TRUE(RunUntil([&] { return !control->sleep.IsAsleepFlag(); }, 2));
+  EXPECT_DOUBLE_EQ(control->worker.GetTickInterval(), 0.01);
 
-  ASSERT_TRUE(control->GoToSleep());
-  EXPECT_TRUE(control->IsAsleepFlag());
-  EXPECT_TRUE(control->IsAsleep());
-  EXPECT_FALSE(control->GoToSleep());
+  ASSERT_TRUE(control->sleep.GoToSleep());
+  EXPECT_TRUE(control->sleep.IsAsleepFlag());
+  EXPECT_TRUE(control->sleep.IsAsleep());
+  EXPECT_FALSE(control->sleep.GoToSleep());
   EXPECT_TRUE(TestLogContains("Already asleep"));
   // The lobby client ticks every 50 ms while the game sleeps.
-  EXPECT_DOUBLE_EQ(control->GetWorkerTickInterval(), 0.05);
-  control->HandleWindowWasMinimized(0);
-  EXPECT_TRUE(RunUntil([&] { return !control->IsAsleepFlag(); }, 2));
-  EXPECT_FALSE(control->DoWakeUp());
+  EXPECT_DOUBLE_EQ(control->worker.GetTickInterval(), 0.05);
+  control->sleep.HandleWindowWasMinimized(0);
+  EXPECT_TRUE(RunUntil([&] { return !control->sleep.IsAsleepFlag(); }, 2));
+  EXPECT_FALSE(control->sleep.DoWakeUp());
   EXPECT_TRUE(TestLogContains("Not asleep"));
 }
 
@@ -64,22 +62,18 @@ TEST_F(NetworkControlTest, AJoinRequestFromAnotherGameWakesTheSleepingHost)
   ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
   ASSERT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->LobbyIsHosting(); }, 10));
 
-  Control()->SleepCB();
-  ASSERT_TRUE(mwin->IsPopupOn());
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0),
-               "You can not sleep while setting up a game.");
-  mwin->PopupCloseIfOn();
-  EXPECT_FALSE(Control()->IsAsleepFlag());
+  EXPECT_EQ(Control()->sleep.WhyNotSleep(), SessionSleep::Refusal::SettingUpGame);
+  EXPECT_FALSE(Control()->sleep.IsAsleepFlag());
 
-  Control()->HandleWindowWasMinimized(1);
-  ASSERT_TRUE(Control()->IsAsleepFlag());
-  EXPECT_DOUBLE_EQ(Control()->GetWorkerTickInterval(), 0.05);
+  Control()->sleep.HandleWindowWasMinimized(1);
+  ASSERT_TRUE(Control()->sleep.IsAsleepFlag());
+  EXPECT_DOUBLE_EQ(Control()->worker.GetTickInterval(), 0.05);
   RunUntil([] { return false; }, 1.0);  // a few sleeping frames: nothing wakes the host by itself
-  ASSERT_TRUE(Control()->IsAsleepFlag());
+  ASSERT_TRUE(Control()->sleep.IsAsleepFlag());
 
-  GuestControl()->GetMpSystem()->GetLobbyGames()->RequestJoin(0);
-  ASSERT_TRUE(RunUntil([&] { return !Control()->IsAsleepFlag(); }, 60)) << "the join request did not wake the host";
-  EXPECT_DOUBLE_EQ(Control()->GetWorkerTickInterval(), 0.01);
+  GuestControl()->worker.GetMpSystem()->GetLobbyGames()->RequestJoin(0);
+  ASSERT_TRUE(RunUntil([&] { return !Control()->sleep.IsAsleepFlag(); }, 60)) << "the join request did not wake the host";
+  EXPECT_DOUBLE_EQ(Control()->worker.GetTickInterval(), 0.01);
   EXPECT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->GetLobbyGames()->ConnectionRequest().type == 2; }, 10))
       << "the request is not shown";
 }
@@ -105,19 +99,15 @@ protected:
         text = call.text;
     return text;
   }
-  // Reports "Alice" for reason row (the panel's choice), as the pre-game screen and the panel would.
+  // Reports "Alice" for reason row, as the pre-game screen and the reason panel's answer would.
   void Report(int row)
   {
-    Control()->ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
-    ASSERT_TRUE(mwin->IsPopupOn());  // the reason panel
-    mwin->PopupCloseIfOn();
-    ReportWithoutPanel(row);
-  }
-  void ReportWithoutPanel(int row)
-  {
-    static const signed char codes[] = {-1, 5, 3, 2, 4, 6, 7, 8};
-    mwin->PopupCloseIfOn();
-    Control()->DoReportPlayer(codes[row]);
+    Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+    ASSERT_TRUE(prompts.Showing("AskReportReason"));
+    prompts.ClosePopup();
+    auto chosen = std::move(prompts.reasonChosen);
+    ASSERT_TRUE(chosen);
+    chosen(1, row);
   }
 };
 
@@ -150,7 +140,23 @@ TEST_F(PlayerReportTest, ReportCarriesTheMembersInOrderSignedByTheReporter)
   EngBase64().Decode(encoded.c_str(), int(encoded.size()), chat.data(), &size);
   chat.resize(size_t(size));
   EXPECT_STREQ(chat.c_str(), "Alice~#1you are slow~#2Bob~#1gg~#2");
-  EXPECT_TRUE(Popup("", "Your report was successful.") || (mwin->IsPopupOn() && mwin->GetPopupWindow()));
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "Reported"));
+}
+
+// The panel lists the reasons, the first cancelling; a cancelled panel or the cancel row sends nothing.
+TEST_F(PlayerReportTest, ThePanelOfReasonsAndItsCancels)
+{
+  Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+  EXPECT_TRUE(prompts.Showing("AskReportReason", "[ Cancel ]|Quits games|Is abusive to players|Uses vulgar language|"
+                                                 "Has an offensive bat image|Cheats|Behaves inappropriately|"
+                                                 "Disconnecting during play"));
+  prompts.ClosePopup();
+  prompts.reasonChosen(0, 1);  // the panel closed without a choice
+  prompts.reasonChosen(1, 0);  // "[ Cancel ]" chosen
+  EXPECT_TRUE(LastReport().empty());
+  // The report was dropped: the same player may be reported again.
+  Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+  EXPECT_TRUE(prompts.Showing("AskReportReason"));
 }
 
 TEST_F(PlayerReportTest, TheThreeRepliesGiveTheirPopupsAndAFailureAllowsAnotherReport)
@@ -161,52 +167,49 @@ TEST_F(PlayerReportTest, TheThreeRepliesGiveTheirPopupsAndAFailureAllowsAnotherR
     const char* text;
     bool kept;  // the report stays stored (the same player cannot be reported again)
   } cases[] = {
-      {"Y", "Your report was successful.", true},
-      {"M Thank you, we will look into it.", "Thank you, we will look into it.", true},
-      {"N", "Your report did not complete.", false},
+      {"Y", "Reported", true},
+      {"M Thank you, we will look into it.", "ServerMessage Thank you, we will look into it.", true},
+      {"N", "NotCompleted", false},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.reply);
     web->SetReportReply(c.reply);
-    Control()->ClearExternalReport();
-    Control()->ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
-    mwin->PopupCloseIfOn();
-    const char ok = Control()->DoReportPlayer(7);
+    Control()->reports.ClearExternalReport();
+    Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+    prompts.ClosePopup();
+    const char ok = Control()->reports.DoReportPlayer(7);
     EXPECT_EQ(ok != 0, c.kept);
-    MWinWindow* w = mwin->GetPopupWindow();
-    ASSERT_TRUE(mwin->IsPopupOn() && w);
-    EXPECT_STREQ(w->GetButtonFromID("MSG", 0)->GetTextP(0), c.text);
-    mwin->PopupCloseIfOn();
+    EXPECT_TRUE(prompts.Showing("ReportOutcome", c.text)) << prompts.told.back().text;
+    prompts.ClosePopup();
   }
   // Reported successfully: the same player a second time is refused.
   web->SetReportReply("Y");
-  Control()->ClearExternalReport();
-  Control()->ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
-  mwin->PopupCloseIfOn();
-  ASSERT_TRUE(Control()->DoReportPlayer(7));
-  mwin->PopupCloseIfOn();
-  Control()->ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
-  ASSERT_TRUE(mwin->IsPopupOn());
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0), "You have already reported this player.");
+  Control()->reports.ClearExternalReport();
+  Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+  prompts.ClosePopup();
+  ASSERT_TRUE(Control()->reports.DoReportPlayer(7));
+  prompts.ClosePopup();
+  Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "AlreadyReported"));
 }
 
 TEST_F(PlayerReportTest, ChecksBeforeAnythingIsSent)
 {
   // Abusive language without a line of the reported player: nothing is sent.
   game->chat = {{"Bob", "hello"}};
-  Control()->ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
-  mwin->PopupCloseIfOn();
-  EXPECT_FALSE(Control()->DoReportPlayer(3));
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP(0), "There are no chat texts to report.");
+  Control()->reports.ReportPlayerExternal(7, "Alice", 2, "Alice", nullptr, nullptr);
+  prompts.ClosePopup();
+  EXPECT_FALSE(Control()->reports.DoReportPlayer(3));
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "NoChatToReport"));
   EXPECT_TRUE(LastReport().empty());
   // A speaker that agrees with the reported name in its first 12 characters counts.
   game->chat = {{"Alexandrinas1", "rude"}};
-  Control()->ClearExternalReport();
-  Control()->ReportPlayerExternal(7, "Alexandrinas2", 2, "Alexandrinas2", nullptr, nullptr);
-  mwin->PopupCloseIfOn();
-  EXPECT_TRUE(Control()->DoReportPlayer(2));
-  mwin->PopupCloseIfOn();
+  Control()->reports.ClearExternalReport();
+  Control()->reports.ReportPlayerExternal(7, "Alexandrinas2", 2, "Alexandrinas2", nullptr, nullptr);
+  prompts.ClosePopup();
+  EXPECT_TRUE(Control()->reports.DoReportPlayer(2));
+  prompts.ClosePopup();
 
   const std::string longName(65, 'n');
   struct Case
@@ -226,19 +229,19 @@ TEST_F(PlayerReportTest, ChecksBeforeAnythingIsSent)
   for (const Case& c : cases)
   {
     TestClearLog();
-    Control()->ClearExternalReport();
-    Control()->ReportPlayerExternal(c.id, c.name, c.players, c.reported, nullptr, nullptr);
+    Control()->reports.ClearExternalReport();
+    Control()->reports.ReportPlayerExternal(c.id, c.name, c.players, c.reported, nullptr, nullptr);
     EXPECT_TRUE(TestLogContains(c.log)) << c.log;
-    EXPECT_FALSE(mwin->IsPopupOn());
+    EXPECT_FALSE(prompts.shown);
   }
   TestClearLog();
-  Control()->ReportPlayerExternal(7, "A", 2, std::string(65, 'r').c_str(), nullptr, nullptr);
+  Control()->reports.ReportPlayerExternal(7, "A", 2, std::string(65, 'r').c_str(), nullptr, nullptr);
   EXPECT_TRUE(TestLogContains("Player to report name too long."));
 }
 
 TEST_F(PlayerReportTest, HelpPageAddress)
 {
-  EXPECT_EQ(Control()->HelpPageUrl(),
+  EXPECT_EQ(Control()->reports.HelpPageUrl(),
             web->Url("/cgi-bin/network/HelpIG.cgi?game=ZorvikLite&version=3000&platform=L&gt1=11"));
 }
 }  // namespace

@@ -26,50 +26,50 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   ASSERT_TRUE(Login(&screen)) << "not logged in";
   EXPECT_EQ(screen.title, "Lobby for \"Room\"");
   // Three lines of news give four lines, the last empty; the ticker takes the Info label over.
-  ASSERT_TRUE(RunUntil([&] { return Control()->GetMessageLines().size() == 4; }, 5));
-  EXPECT_EQ(Control()->GetMessageLines()[0], "First line");
-  EXPECT_EQ(Control()->GetMessageLines()[2], "Third line");
-  EXPECT_EQ(Control()->GetMessageLines()[3], "");
+  ASSERT_TRUE(RunUntil([&] { return Control()->news.Lines().size() == 4; }, 5));
+  EXPECT_EQ(Control()->news.Lines()[0], "First line");
+  EXPECT_EQ(Control()->news.Lines()[2], "Third line");
+  EXPECT_EQ(Control()->news.Lines()[3], "");
   EXPECT_EQ(game->views.infoReleased, 1);
   printf("[ longest frame while logging in: %.1f ms ]\n", longestFrame * 1000);
 
   // A logged-out event that comes while a popup is up changes no screen.
-  mwin->PopupMessageNoTitle("A popup");
+  prompts.shown = true;
   std::thread([&] { Control()->UserLoggedInOrOutFromThread(1); }).join();
   RunUntil([] { return false; }, 0.1);
   EXPECT_EQ(game->current, kLobby);
-  mwin->PopupCloseIfOn();
+  prompts.ClosePopup();
 
   // The server stops: the lobby client tries to log in again at once and cannot (its waits run twenty
   // times faster here); the player is logged out, the lobby screen goes back to the start screen and
   // the lobby thread ends.
   game->sounds.clear();
   const uint16_t port = lobby.Port();
-  Control()->SetLoginAgainDelay(1.0);
+  Control()->login.SetLoginAgainDelay(1.0);
   lobby.Shut();
   clock.SetScale(20.0);
-  ASSERT_TRUE(RunUntil([&] { return game->current == kStart && !Control()->IsThreadCreated(); }, 120))
+  ASSERT_TRUE(RunUntil([&] { return game->current == kStart && !Control()->worker.IsCreated(); }, 120))
       << "still on the lobby screen";
   EXPECT_GE(screen.removed, 1);
-  EXPECT_FALSE(Control()->IsLoggedIn());
+  EXPECT_FALSE(Control()->worker.IsLoggedIn());
   EXPECT_NE(std::find(game->sounds.begin(), game->sounds.end(), int(MP_SOUND_LOGOUT)), game->sounds.end());
   printf("[ longest frame: %.1f ms ]\n", longestFrame * 1000);
 
   // The player is told, and the game logs in again by itself once the server is back (every 15 s, here
   // every second): while it is away the tries fail without a word.
-  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 5)) << "the player was not told";
-  EXPECT_STREQ(mwin->GetPopupWindow()->GetTitle(), "Lobby Server Lost");
-  mwin->PopupCloseIfOn();
-  EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
+  ASSERT_TRUE(RunUntil([&] { return prompts.shown; }, 5)) << "the player was not told";
+  EXPECT_TRUE(prompts.Showing("LobbyServerLost"));
+  prompts.ClosePopup();
+  EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   RunUntil([] { return false; }, 4);  // its first tries fail: the server is still away
-  EXPECT_FALSE(mwin->IsPopupOn()) << "a failed try said something";
-  EXPECT_TRUE(Control()->IsWaitingToLogInAgain());
+  EXPECT_FALSE(prompts.shown) << "a failed try said something";
+  EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   clock.SetScale(1.0);
   LoopbackLobby back(LobbyServerSettings{}, port);
   ASSERT_TRUE(back.IsRunning());
-  ASSERT_TRUE(RunUntil([&] { return Control()->IsLoggedIn() && !Control()->IsWaitingToLogInAgain(); }, 60))
+  ASSERT_TRUE(RunUntil([&] { return Control()->worker.IsLoggedIn() && !Control()->login.IsWaitingToLogInAgain(); }, 60))
       << "not logged in again";
-  EXPECT_TRUE(Popup("Lobby Server", "The lobby server is back: you are logged in again."));
+  EXPECT_TRUE(prompts.Showing("LoggedInAgain"));
 }
 
 TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
@@ -81,18 +81,16 @@ TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
   UseLobby(lobby);
   ASSERT_TRUE(StartSession(*link));
   Control()->StartingCB(&screen);
-  ASSERT_TRUE(RunUntil([&] { return mwin->IsPopupOn(); }, 20)) << "no popup";
-  MWinWindow* w = mwin->GetPopupWindow();
-  ASSERT_TRUE(w);
-  EXPECT_STREQ(w->GetTitle(), "Login Failed");
-  const std::string text = w->GetButtonFromID("MSG", 0)->GetTextP(0);
+  ASSERT_TRUE(RunUntil([&] { return prompts.shown; }, 20)) << "no popup";
+  ASSERT_TRUE(prompts.Showing("LoginFailed"));
+  const std::string text = prompts.told.back().text;
   EXPECT_FALSE(text.empty());
-  EXPECT_EQ(text, Control()->GetLoginMessage());
+  EXPECT_EQ(text, Control()->inbox.LoginMessageUnlocked());
   EXPECT_EQ(game->oldVersion, 1);
   EXPECT_EQ(game->current, kStart);  // the lobby screen was left
   // The thread ended and is gone.
-  mwin->PopupCloseIfOn();
-  ASSERT_TRUE(RunUntil([&] { return !HasControl() || !Control()->IsThreadCreated(); }, 10));
+  prompts.ClosePopup();
+  ASSERT_TRUE(RunUntil([&] { return !HasControl() || !Control()->worker.IsCreated(); }, 10));
 }
 
 TEST_F(NetworkControlTest, CustomMessageThreeIsShownOnceAcrossTwoLogins)
@@ -106,15 +104,15 @@ TEST_F(NetworkControlTest, CustomMessageThreeIsShownOnceAcrossTwoLogins)
   UseLobby(lobby);
   ASSERT_TRUE(StartSession(*link));
   ASSERT_TRUE(Login(&screen));
-  ASSERT_TRUE(RunUntil([&] { return Popup("Notice", "Tournament tonight"); }, 5));
-  mwin->PopupCloseIfOn();
+  ASSERT_TRUE(RunUntil([&] { return prompts.Showing("CustomMessage", "3 Notice: Tournament tonight"); }, 5));
+  prompts.ClosePopup();
 
   // A logout ends the session; the player comes back through a new one, in the same program run.
   Control()->RequestLogout();
   ASSERT_TRUE(RunUntil([&] { return !link->GetMp(1); }, 10));
   ASSERT_TRUE(StartSession(*link));
   ASSERT_TRUE(Login(&screen));
-  EXPECT_FALSE(RunUntil([&] { return mwin->IsPopupOn(); }, 1.0)) << "shown twice";
+  EXPECT_FALSE(RunUntil([&] { return prompts.shown; }, 1.0)) << "shown twice";
 }
 
 // The player leaves while the worker is blocked in a login that cannot end by itself (a server that
@@ -136,14 +134,14 @@ TEST_F(NetworkControlTest, ALogoutDuringALoginInProgressEndsIt)
   MpSystemClock still;
   still.now = [] { return 5000.0; };
   still.sleepMs = [](unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  Control()->SetLobbyClientClock(still);
+  Control()->worker.SetLobbyClientClock(still);
   Control()->StartingCB(&screen);
   ASSERT_TRUE(RunUntil([&] {
-    return Control()->GetThreadState() == NCT_STATE_NEED_LOGIN && Control()->GetMpSystem() &&
-           Control()->GetMpSystem()->GetState() == MPS_STATE_LOGGING_IN;
+    return Control()->worker.GetState() == NCT_STATE_NEED_LOGIN && Control()->worker.GetMpSystem() &&
+           Control()->worker.GetMpSystem()->GetState() == MPS_STATE_LOGGING_IN;
   }, 20)) << "no login under way";
   RunUntil([] { return false; }, 0.3);  // well into its wait for the server
-  ASSERT_EQ(Control()->GetMpSystem()->GetState(), MPS_STATE_LOGGING_IN);
+  ASSERT_EQ(Control()->worker.GetMpSystem()->GetState(), MPS_STATE_LOGGING_IN);
 
   longestFrame = 0;
   Control()->RequestLogout();
@@ -161,9 +159,9 @@ TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWit
   ASSERT_TRUE(Login(&screen));
   ASSERT_TRUE(GuestLogsIn());
   ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
-  GuestControl()->GetMpSystem()->GetLobbyGames()->RequestJoin(0);
+  GuestControl()->worker.GetMpSystem()->GetLobbyGames()->RequestJoin(0);
   NetworkControl* guestControl = GuestControl();
-  MpLobbyGames* hostGames = Control()->GetMpSystem()->GetLobbyGames();
+  MpLobbyGames* hostGames = Control()->worker.GetMpSystem()->GetLobbyGames();
   ASSERT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->GetLobbyGames()->ConnectionRequest().type == 2; }, 60))
       << "no join request";
   hostGames->AnswerConnectionRequest(true, false);
@@ -181,12 +179,12 @@ TEST_F(NetworkControlTest, AStartedLobbyGameIsHandedOverAndTheLobbyThreadsEndWit
          longestGuestFrame * 1000);
   EXPECT_EQ(game->current, EngFourCC("tmPG"));
   EXPECT_EQ(guest->current, EngFourCC("tmPG"));
-  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_HANDED_OVER);
-  Control()->GameHasStartedCB(1);
-  guestControl->GameHasStartedCB(1);
-  EXPECT_EQ(Control()->GetConnectionState(), NetworkControl::CONNECTION_STARTED);
-  EXPECT_FALSE(Control()->IsThreadCreated());
-  EXPECT_FALSE(guestControl->IsThreadCreated());
+  EXPECT_EQ(Control()->inbox.TryGetConnectionState(), NetworkControl::CONNECTION_HANDED_OVER);
+  Control()->handOver.GameHasStarted(1);
+  guestControl->handOver.GameHasStarted(1);
+  EXPECT_EQ(Control()->inbox.TryGetConnectionState(), NetworkControl::CONNECTION_STARTED);
+  EXPECT_FALSE(Control()->worker.IsCreated());
+  EXPECT_FALSE(guestControl->worker.IsCreated());
   EXPECT_EQ(game->views.deleted, 1);  // the overlay and the chat went with the thread
   RunUntil([] { return false; }, 0.2);
   EXPECT_TRUE(link->GetMp(1)) << "the session went: the thread was destroyed with a logout";
