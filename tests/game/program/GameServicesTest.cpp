@@ -29,6 +29,7 @@
 #include "ControlIndicators.h"
 #include "Trail.h"
 #include "Intro.h"
+#include "MatchTexts.h"
 #include "ZorvikMpGame.h"
 #include "EngPrefFolder.h"
 #include "GameTestFixture.h"
@@ -127,6 +128,28 @@ TEST_F(GameFixture, TheInstantReplayFramesTheNotedShotWithTheCamera)
   EXPECT_GT(s.kind == CAMERA_FIXED ? s.fixed.fov : s.fromBehind.fov, 0.0f) << "a set-up was chosen";
   replay->LastShotEndIfPlaying();
   EXPECT_EQ(Match().gameState, GAME_STATE_MATCH);
+}
+
+// The instant replay hides the score box while it plays; played to its end under the game's ticks, it
+// gives the match back with the box showing its two lines again (it stayed away for the whole next
+// point).
+TEST_F(GameFixture, TheScoreBoxShowsAgainWhenTheInstantReplayEnds)
+{
+  ReplayClass* replay = StartMatchWithShots(3);
+  Vars().points[0] = 1;
+  game->GetParts()->TextsUpdateScore();
+  ASSERT_EQ(TextsLineCount(), 2);
+  Vars().previousPointEnd = 0;
+  replay->SeekToIndex(1);
+  replay->NoteLastShot(Match().objects[OBJECT_BALL].position, Match().objects[OBJECT_BALL].position);
+  replay->LastShotBegin();
+  ASSERT_TRUE(replay->IsLastShotPlaying());
+  int ticks = 0;
+  for (; replay->IsLastShotPlaying() && ticks < 20000; ++ticks)
+    game->Tick();
+  ASSERT_FALSE(replay->IsLastShotPlaying()) << "the replay ends by itself";
+  EXPECT_EQ(Match().gameState, GAME_STATE_MATCH);
+  EXPECT_EQ(TextsLineCount(), 2);
 }
 
 // ---- The loaded player's options, as the match hears them ------------------------------------------
