@@ -306,6 +306,7 @@ const _Settings* Player1Settings()
 int SettingsGetGameSpeed() { return Player1Settings() ? Player1Settings()->GameSpeed : 1; }
 int SettingsGetGameLength() { return Player1Settings() ? Player1Settings()->GameLength : 11; }
 int SettingsGetInstantReplay() { return Player1Settings() ? Player1Settings()->InstantReplay : 2; }
+int SettingsInstantReplayLevel(int choice) { return choice >= 1 && choice <= 5 ? 6 - choice : 0; }
 int SettingsGetInstantReplayWho() { return Player1Settings() ? Player1Settings()->InstantReplayFor : 0; }
 int SettingsGetRoomType() { return Player1Settings() ? Player1Settings()->Room : 0; }
 int SettingsGetBallShadow() { return Player1Settings() ? Player1Settings()->BallShadow : 1; }

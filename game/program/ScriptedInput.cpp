@@ -125,7 +125,8 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   // of known light).
   {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
-  // How often a point's best shot is shown again (0 never .. 5; the two games of a network match must agree).
+  // How often a point's best shot is shown again: the list's position, 0 Off, 1 Rarely .. 5 Always (the two
+  // games of a network match must agree).
   {"InstantReplay", true, 0, 5, [](Game*, PlayerOptions* o) { return int(o->Settings.InstantReplay); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.InstantReplay = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },

@@ -34,8 +34,8 @@
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5
-//                             (0: no replays), RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
-//                             (games against the computer at the current game speed), the game's
+//                             (0 Off, 1 Rarely .. 5 Always), RoomChoice 0..12 (0 random, n the room n - 1)
+//                             or GamesPlayed (games against the computer at the current game speed), the game's
 //                             SetupStage 0..99 (a new player's first-start stage: 2 the tutorial done), or the
 //                             game's PointsPerGame 1..21 (a short game for a test, in place of the
 //                             player's game length)

@@ -438,7 +438,7 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
        return double(std::count(heard.slots.begin(), heard.slots.end(), 21));
      }},
     {"Instant replay: a winning shot from close to the net is worth a replay",
-     [](LoadedPlayerGame& t) { t.options->Settings.InstantReplay = 1; },
+     [](LoadedPlayerGame& t) { t.options->Settings.InstantReplay = 5; },  // "Always"
      [](LoadedPlayerGame& t) {
        t.Vars().computer[0] = 0;
        t.Vars().hitPosition[0] = EngVector{0.0f, -0.2f, 0.2f};
@@ -448,7 +448,7 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
      }},
     {"Instant replay for all players: the computer's winners are replayed too",
      [](LoadedPlayerGame& t) {
-       t.options->Settings.InstantReplay = 1;
+       t.options->Settings.InstantReplay = 5;  // "Always"
        t.options->Settings.InstantReplayFor = 0;
      },
      [](LoadedPlayerGame& t) {
@@ -486,6 +486,41 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     const double with = c.effect(*this);
     EXPECT_NE(with, without);
   }
+}
+
+// The Instant Replay list runs from "Rarely" to "Always": of the same winners of the player, each choice
+// replays at least those of the choice before it, and "Always" replays some that "Rarely" does not (the
+// choices worked the other way round: "Always" asked the rarest shot). The same grid of the player's
+// winners, rated through the real game's options at each choice.
+TEST_F(LoadedPlayerGame, TheInstantReplayChoicesRunFromRarelyToAlways)
+{
+  options->Settings.InstantReplayFor = 1;
+  Vars().computer[0] = 0;
+  Vars().edge = 0;
+  Vars().netTouched = 0;
+  auto replayed = [&](int choice) {
+    options->Settings.InstantReplay = EngUInt8(choice);
+    int n = 0;
+    for (float depth : {-0.3f, -0.9f, -1.5f, -2.2f})
+      for (float side : {-0.7f, -0.3f, 0.0f, 0.4f, 0.72f})
+        for (float length : {0.3f, 0.8f, 1.3f})
+        {
+          Vars().hitPosition[0] = EngVector{side * 0.5f, depth, 0.25f};
+          Vars().lastBounceSide[0] = EngVector{side, length, BALL_RADIUS};
+          n += play->IsShotWorthReplay(0);
+        }
+    return n;
+  };
+  EXPECT_EQ(replayed(0), 0) << "Off";
+  int before = replayed(1);
+  const int rarely = before;
+  for (int choice = 2; choice <= 5; ++choice)
+  {
+    const int now = replayed(choice);
+    EXPECT_GE(now, before) << choice;
+    before = now;
+  }
+  EXPECT_GT(before, rarely) << "Always against Rarely";
 }
 
 TEST_F(LoadedPlayerGame, TheControlsScreensDefaultsClearTheChangedFlag)
