@@ -604,6 +604,39 @@ TEST_F(LoadedPlayerGame, TheTableTextureLevelOfTheStartUpSettingsSizesThePainted
   }
 }
 
+// The level a table was painted at is kept with the player's table set, so the next start knows it: the
+// player saved and loaded again, the texture is kept at the same level and painted again at another.
+TEST_F(LoadedPlayerGame, TheTableTextureLevelIsKeptWithThePaintedSet)
+{
+  auto width = [] {
+    const std::string tga = TestReadFile(TablesGetTgaFilename());
+    return tga.size() < 18 ? -1 : uint8_t(tga[12]) | uint8_t(tga[13]) << 8;
+  };
+  auto nextStart = [&] {
+    game->SaveUser(0);
+    UserClass* user = game->GetUser(0);
+    ASSERT_TRUE(user->LoadUser("Opal", 0, nullptr, nullptr, nullptr));
+    user->AfterLoaded(0, 0);
+  };
+  ResolutionGetSettings()->tableTextureLevel = 1;
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  ASSERT_EQ(width(), 512);
+  // The same level at the next start: the painted file is taken as it is (a mark added to it stays).
+  nextStart();
+  TestWriteFile(TablesGetTgaFilename(), TestReadFile(TablesGetTgaFilename()) + "kept");
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_TRUE(TestReadFile(TablesGetTgaFilename()).ends_with("kept"));
+  // Low at the start after: painted again, once.
+  nextStart();
+  ResolutionGetSettings()->tableTextureLevel = 0;
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_EQ(width(), 256);
+  TestWriteFile(TablesGetTgaFilename(), TestReadFile(TablesGetTgaFilename()) + "kept");
+  nextStart();
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_TRUE(TestReadFile(TablesGetTgaFilename()).ends_with("kept"));
+}
+
 // The blocks mini-game played with the interface off paints its own table texture (its own file, its own
 // built flag); the normal game's file and flag are left as they were, and with the interface on (the
 // Blocks screen) or in a match the texture is the normal one.
