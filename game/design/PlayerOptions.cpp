@@ -247,7 +247,6 @@ void OptionsSetDefaultCameras(PlayerOptions* o)
   o->CameraChoiceC = 1.0f;
   // Emptied sets take the camera's designed defaults when the scene first reads them.
   memset(o->CameraSettings, 0, sizeof o->CameraSettings);
-  Design().SetDefaultCameraSettings(o);
 }
 
 void OptionsSetDefaults()
@@ -261,7 +260,8 @@ void OptionsSetDefaults()
   GraphicsSetDefaults(o);
   OptionsSetDefaultCameras(o);
   SoundSetDefaults(o);
-  Design().SetDefaultControllerConfig(0);
+  // The controllers' set-up is not an option of this record: each player's controls are a file of their
+  // own, written with the defaults when the player is made (Input::NewUsers).
   ServesSetDefaults(o);
   SettingsSetDefaults(o);
   ShotPracticeSetDefaults(o);

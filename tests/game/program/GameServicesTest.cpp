@@ -523,6 +523,29 @@ TEST_F(LoadedPlayerGame, TheInstantReplayChoicesRunFromRarelyToAlways)
   EXPECT_GT(before, rarely) << "Always against Rarely";
 }
 
+// A bat model loaded (a bat chosen on the bat screens, a person's bat for the next match) gives the menu
+// scene the bat's light colour as the player's colour at once, not at the scene's next start.
+TEST_F(LoadedPlayerGame, ALoadedBatGivesTheMenuSceneItsLightColourAtOnce)
+{
+  Intro* intro = game->GetIntro();
+  ASSERT_NE(intro, nullptr);
+  intro->SetPlayerColour(1, 0.0f, 0.0f, 0.0f);
+  Bats* bats = game->GetBats();
+  ASSERT_TRUE(bats->UpdateLoadedBatFromCompBat(1));
+  _BatDesignMain* design = nullptr;
+  ASSERT_TRUE(bats->GetCurrentBatDesign(1, false, &design));
+  _BatDesignMain orange = *design;
+  orange.LightCol[0] = 1.0f;
+  orange.LightCol[1] = 0.5f;
+  orange.LightCol[2] = 0.0f;
+  ASSERT_TRUE(bats->LoadBatModel(1, &orange));
+  int c[3];
+  intro->GetPlayerColour(1, c);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_EQ(c[1], 127);
+  EXPECT_EQ(c[2], 0);
+}
+
 TEST_F(LoadedPlayerGame, TheControlsScreensDefaultsClearTheChangedFlag)
 {
   options->ModeSettings.ControlsChanged = 1;
