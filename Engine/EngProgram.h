@@ -45,7 +45,6 @@ public:
   // ---- Callbacks, in slot order ----------------------------------------------------------------
   virtual char InitCB(char* commandLine) { return 1; }
   virtual char PreCreateWindowCB(EngWindow* window, _EngCreateWindowParms* parms) { return 1; }
-  virtual char SpareCB() { return 1; }
   virtual char PreDeviceInitCB() { return 1; }
   virtual char PostDeviceInitCB() { return 1; }
   // The program's graphics objects, made once the device is and destroyed before it goes.

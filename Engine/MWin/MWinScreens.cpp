@@ -79,7 +79,6 @@ void MWinScreens::Start(signed char turnOn, char fadeOut, char fadeIn)
   if (fadeOut)
     FadeOut();
   screens->TurnOn(turnOn);
-  PostStart(screens->GetCurrentScreenID());
   if (fadeIn)
     FadeIn();
 }

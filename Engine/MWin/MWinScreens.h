@@ -22,7 +22,6 @@ public:
   // ---- Hooks, in slot order ---------------------------------------------------------------------
   // Registers every screen.
   virtual char CreateAllScreens() { return 1; }
-  virtual void PostStart(EngUInt32 current) {}
   // The new screen is current, its collection not built yet.
   virtual void PreChanging() {}
   virtual void PostChanging(EngUInt32 current) {}

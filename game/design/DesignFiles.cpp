@@ -115,7 +115,7 @@ int DesignRadiansToDegrees(float radians)
 // =====================================================================================================
 // 2. String values
 // =====================================================================================================
-bool DesignExtractString(std::string_view line, std::string_view key, char* out, int size)
+bool DesignExtractString(std::string_view line, std::string_view key, char* out, int size, bool exactPath)
 {
   if (size < 1 || line.substr(0, key.size()) != key)
     return false;
@@ -136,9 +136,13 @@ bool DesignExtractString(std::string_view line, std::string_view key, char* out,
     return true;
   }
   // The first character must be printable (a signed byte of 32 or more); control characters are
-  // refused anywhere, since the value becomes a file name or a text drawn on screen.
-  const bool badFirst = (signed char)value[0] < 32;
-  const bool control = std::any_of(value.begin(), value.end(), [](char c) { return (unsigned char)c < 32; });
+  // refused anywhere, since the value becomes a file name or a text drawn on screen. A path the file
+  // chooser gave may begin with its exact-path mark, read back as it was written (a design of a picture
+  // from the player's disk lost its picture at the next load).
+  const bool marked = exactPath && EngFileIsExactPath(std::string(value.substr(0, 1)).c_str());
+  const std::string_view checked = value.substr(marked ? 1 : 0);
+  const bool badFirst = checked.empty() || (signed char)checked[0] < 32;
+  const bool control = std::any_of(checked.begin(), checked.end(), [](char c) { return (unsigned char)c < 32; });
   if (badFirst || control)
   {
     DebugError(ENG_FN, "Invalid Characters in str <%s>", ForLog(text).c_str());
@@ -179,12 +183,12 @@ void AddRegionKeys(std::vector<_DesignKey>& k, const std::string& p, _TableRegio
   Add(k, p + "GradCol2", DESIGN_COLOUR, r.GradCol2);
   Add(k, p + "ImageType", DESIGN_BYTE, &r.ImageType);
   Add(k, p + "ImageTexture", DESIGN_STRING, r.ImageTexture, nullptr, sizeof(r.ImageTexture));
-  Add(k, p + "ImageFile", DESIGN_STRING, r.ImageFile, nullptr, sizeof(r.ImageFile));
+  Add(k, p + "ImageFile", DESIGN_PATH, r.ImageFile, nullptr, sizeof(r.ImageFile));
   Add(k, p + "ImageTiling", DESIGN_BYTE2, &r.ImageTileH, &r.ImageTileV);
   Add(k, p + "ImageTrans", DESIGN_FLOAT_BYTE, &r.ImageTrans, &r.ImageTransPart);
   Add(k, p + "LogoType", DESIGN_BYTE, &r.LogoType);
   Add(k, p + "LogoTexture", DESIGN_STRING, r.LogoTexture, nullptr, sizeof(r.LogoTexture));
-  Add(k, p + "LogoFile", DESIGN_STRING, r.LogoFile, nullptr, sizeof(r.LogoFile));
+  Add(k, p + "LogoFile", DESIGN_PATH, r.LogoFile, nullptr, sizeof(r.LogoFile));
   Add(k, p + "LogoDim", DESIGN_FLOAT4, r.LogoDim);
   Add(k, p + "LogoTrans", DESIGN_FLOAT_BYTE, &r.LogoTrans, &r.LogoTransPart);
   Add(k, p + "LinesOn", DESIGN_BYTE, &r.LinesOn);
@@ -218,9 +222,9 @@ std::vector<_DesignKey> TablesBuildSetKeys(_TableSet* set)
   Add(k, "StandTrans", DESIGN_FLOAT_BYTE, &d.StandTrans, &d.StandTransType);
   Add(k, "StandImageTypes", DESIGN_BYTE2, &d.StandImageType1, &d.StandImageType2);
   Add(k, "StandImageTexture1", DESIGN_STRING, d.StandImageTexture1, nullptr, sizeof(d.StandImageTexture1));
-  Add(k, "StandImageFile1", DESIGN_STRING, d.StandImageFile1, nullptr, sizeof(d.StandImageFile1));
+  Add(k, "StandImageFile1", DESIGN_PATH, d.StandImageFile1, nullptr, sizeof(d.StandImageFile1));
   Add(k, "StandImageTexture2", DESIGN_STRING, d.StandImageTexture2, nullptr, sizeof(d.StandImageTexture2));
-  Add(k, "StandImageFile2", DESIGN_STRING, d.StandImageFile2, nullptr, sizeof(d.StandImageFile2));
+  Add(k, "StandImageFile2", DESIGN_PATH, d.StandImageFile2, nullptr, sizeof(d.StandImageFile2));
   return k;
 }
 
@@ -246,11 +250,11 @@ std::vector<_DesignKey> BatsBuildSetKeys(_BatSet* set)
     Add(k, p + "GradCol2", DESIGN_COLOUR, b.GradCol2);
     Add(k, p + "ImageType", DESIGN_BYTE, &b.ImageType);
     Add(k, p + "ImageTexture", DESIGN_STRING, b.ImageTexture, nullptr, sizeof(b.ImageTexture));
-    Add(k, p + "ImageFile", DESIGN_STRING, b.ImageFile, nullptr, sizeof(b.ImageFile));
+    Add(k, p + "ImageFile", DESIGN_PATH, b.ImageFile, nullptr, sizeof(b.ImageFile));
     Add(k, p + "ImageTrans", DESIGN_FLOAT_BYTE, &b.ImageTrans, &b.ImageTransPart);
     Add(k, p + "LogoType", DESIGN_BYTE, &b.LogoType);
     Add(k, p + "LogoTexture", DESIGN_STRING, b.LogoTexture, nullptr, sizeof(b.LogoTexture));
-    Add(k, p + "LogoFile", DESIGN_STRING, b.LogoFile, nullptr, sizeof(b.LogoFile));
+    Add(k, p + "LogoFile", DESIGN_PATH, b.LogoFile, nullptr, sizeof(b.LogoFile));
     Add(k, p + "LogoDim", DESIGN_FLOAT4, b.LogoDim);
     Add(k, p + "LogoTrans", DESIGN_FLOAT_BYTE, &b.LogoTrans, &b.LogoTransPart);
   }
@@ -280,6 +284,7 @@ const _KindLayout g_kindLayouts[] = {
   /* DESIGN_COLOUR_AND  */ {"ffff", 3},
   /* DESIGN_FLOAT4      */ {"ffff", 4},
   /* DESIGN_STRING      */ {"", 0},
+  /* DESIGN_PATH        */ {"", 0},
   /* DESIGN_DEGREES     */ {"d", 1},
 };
 
@@ -338,7 +343,7 @@ std::string DesignWriteKeys(const std::vector<_DesignKey>& keys)
   {
     out += key.key;
     out += ": ";
-    if (key.kind == DESIGN_STRING)
+    if (key.kind == DESIGN_STRING || key.kind == DESIGN_PATH)
     {
       const char* text = static_cast<const char*>(key.dest[0]);
       out.append(text, strnlen(text, size_t(key.size) - 1));
@@ -403,9 +408,9 @@ int DesignReadKeys(std::string_view text, const std::vector<_DesignKey>& keys, i
       logLine("Repeated key", line);
     seen[index] = 1;
     ++taken;
-    if (key.kind == DESIGN_STRING)
+    if (key.kind == DESIGN_STRING || key.kind == DESIGN_PATH)
     {
-      DesignExtractString(line, key.key, static_cast<char*>(key.dest[0]), key.size);
+      DesignExtractString(line, key.key, static_cast<char*>(key.dest[0]), key.size, key.kind == DESIGN_PATH);
       continue;
     }
     // "Key: values": the colon must follow the key; each value is stored as it converts, so a value

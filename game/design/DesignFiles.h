@@ -35,6 +35,8 @@ enum _DesignValueKind
   DESIGN_COLOUR_AND,   // "%.3f %.3f %.3f %.3f": three consecutive floats and a fourth stored apart
   DESIGN_FLOAT4,       // "%.3f %.3f %.3f %.3f": four floats (consecutive here: the logo rectangle)
   DESIGN_STRING,       // "%s": the rest of the line, at most size - 1 characters
+  DESIGN_PATH,         // a picture's path, written as it is held: as DESIGN_STRING, and one that the
+                       // file chooser marked as exact (EngFileExactPath) keeps its mark
   DESIGN_DEGREES,      // "%d": whole degrees, stored as radians in a float
 };
 
@@ -43,7 +45,7 @@ struct _DesignKey
   std::string key;
   _DesignValueKind kind;
   void* dest[2];   // the first field, and for the mixed kinds the second
-  int size;        // DESIGN_STRING: the field's size with the terminator
+  int size;        // DESIGN_STRING, DESIGN_PATH: the field's size with the terminator
 };
 
 // The keys of a table set / bat set in the writer's order, pointing into set.
@@ -66,8 +68,9 @@ bool DesignReadKeyFile(const char* path, const std::vector<_DesignKey>& keys, in
 // ("Incoming string too large <%s>") or holds a control character or begins with a byte of 128 and above
 // ("Invalid Characters in str <%s>"). The two characters after the key (": ") are skipped unchecked.
 bool TablesExtractStringFromLine(const char* line, const char* key, char* out, int size);
-// The same on a line that need not be terminated.
-bool DesignExtractString(std::string_view line, std::string_view key, char* out, int size);
+// The same on a line that need not be terminated; with exactPath a value may begin with the file layer's
+// exact-path mark (EngFileExactPath), which is kept.
+bool DesignExtractString(std::string_view line, std::string_view key, char* out, int size, bool exactPath = false);
 
 // Degrees <-> radians as the bat files store the rotation. The conversion to degrees rounds to the
 // nearest whole degree so that every whole degree survives a load and a save.

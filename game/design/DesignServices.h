@@ -50,10 +50,6 @@ public:
   virtual void TournamentResume() {}
 
   // ---- Defaults of other components -------------------------------------------------------------
-  // The camera component's default settings into both sets (zeros by default).
-  virtual void SetDefaultCameraSettings(PlayerOptions* options) {}
-  // Player's controller set-up to its defaults, saved.
-  virtual void SetDefaultControllerConfig(int player) {}
   // Applies the stored game speed to the match (no match without the game: nothing to do).
   virtual void ApplyGameSpeed() {}
   // The rooms the game offers and their names ("---" for a number it does not know).

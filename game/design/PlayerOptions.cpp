@@ -247,7 +247,6 @@ void OptionsSetDefaultCameras(PlayerOptions* o)
   o->CameraChoiceC = 1.0f;
   // Emptied sets take the camera's designed defaults when the scene first reads them.
   memset(o->CameraSettings, 0, sizeof o->CameraSettings);
-  Design().SetDefaultCameraSettings(o);
 }
 
 void OptionsSetDefaults()
@@ -261,7 +260,8 @@ void OptionsSetDefaults()
   GraphicsSetDefaults(o);
   OptionsSetDefaultCameras(o);
   SoundSetDefaults(o);
-  Design().SetDefaultControllerConfig(0);
+  // The controllers' set-up is not an option of this record: each player's controls are a file of their
+  // own, written with the defaults when the player is made (Input::NewUsers).
   ServesSetDefaults(o);
   SettingsSetDefaults(o);
   ShotPracticeSetDefaults(o);
@@ -306,6 +306,7 @@ const _Settings* Player1Settings()
 int SettingsGetGameSpeed() { return Player1Settings() ? Player1Settings()->GameSpeed : 1; }
 int SettingsGetGameLength() { return Player1Settings() ? Player1Settings()->GameLength : 11; }
 int SettingsGetInstantReplay() { return Player1Settings() ? Player1Settings()->InstantReplay : 2; }
+int SettingsInstantReplayLevel(int choice) { return choice >= 1 && choice <= 5 ? 6 - choice : 0; }
 int SettingsGetInstantReplayWho() { return Player1Settings() ? Player1Settings()->InstantReplayFor : 0; }
 int SettingsGetRoomType() { return Player1Settings() ? Player1Settings()->Room : 0; }
 int SettingsGetBallShadow() { return Player1Settings() ? Player1Settings()->BallShadow : 1; }

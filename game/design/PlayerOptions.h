@@ -256,6 +256,11 @@ void IntroSetDefaultChoices(EngUInt8 block[OPTIONS_INTRO_BLOCK_SIZE]);
 int SettingsGetGameSpeed();
 int SettingsGetGameLength();
 int SettingsGetInstantReplay();
+// The rating (1..5, 5 the rarest shot) a winning shot needs for an instant replay at a choice of
+// "instant_replay_strs", 0 for Off (and for a choice out of range). "Always" takes every rated shot and
+// "Rarely" only the rarest: the option keeps the list's position, so an options file keeps the word its
+// player picked, and this is the one place that turns it into the level the match rates against.
+int SettingsInstantReplayLevel(int choice);
 int SettingsGetInstantReplayWho();
 int SettingsGetRoomType();
 int SettingsGetBallShadow();

@@ -114,10 +114,18 @@ void TablesSetTextureBuilt(_TableSet* set, EngUInt8 value)
 {
   if (!set)
     return;
+  // A texture built now is painted at the current level (see TextureLevel).
+  const EngUInt8 level = value ? EngUInt8(Design().TableTexturesQuality() + 1) : 0;
   if (Design().BlocksModeWithoutInterface())
+  {
     set->TextureBuiltBlocks = value;
+    set->TextureLevelBlocks = level;
+  }
   else
+  {
     set->TextureBuilt = value;
+    set->TextureLevel = level;
+  }
 }
 
 const char* TablesGetTgaFilename()

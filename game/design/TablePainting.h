@@ -46,8 +46,9 @@ bool TableApplyLines(CustomTexPart part, EngTga* tga, bool blocksMode);
 EngUInt32 TablePackColour(int red, int green, int blue, int alpha);
 void TableUnpackColour(EngUInt32 pixel, int* red, int* green, int* blue, int* alpha);
 
-// Marks set's texture as built (value 1) or stale (0): TextureBuiltBlocks while the blocks mini-game runs
-// without the interface, else TextureBuilt.
+// Marks set's texture as built (value 1) at the current table-texture level or stale (0):
+// TextureBuiltBlocks and TextureLevelBlocks while the blocks mini-game runs without the interface, else
+// TextureBuilt and TextureLevel.
 void TablesSetTextureBuilt(_TableSet* set, EngUInt8 value);
 // "<TexOut>/<player>_Table_%02d_n.tga" (or "_s.tga" in the blocks mini-game without the interface) for
 // CurrentSet + 1; "" with "User is not loaded." when no player is loaded.

@@ -106,7 +106,11 @@ struct _TableSet
   EngUInt8 reserved7792[1023];
   EngUInt8 TextureBuilt;            // the normal game's texture file is up to date
   EngUInt8 TextureBuiltBlocks;      // the same for the blocks mini-game's texture
-  EngUInt8 pad8817[3];
+  // The table-texture level (0 Low .. 2 High) each texture was painted at, plus 1; 0 where it is not
+  // known (a set painted before the level was kept). A texture of another level is painted again.
+  EngUInt8 TextureLevel;
+  EngUInt8 TextureLevelBlocks;
+  EngUInt8 pad8819;
   float AverageRed, AverageGreen, AverageBlue;  // one texel row of the painted top, 0..1
   EngUInt8 Active;                  // chosen by the random table selection
   EngUInt8 Changed;                 // edited since the last load or save
@@ -155,6 +159,7 @@ static_assert(offsetof(_TableDesign, Top) == 4 && offsetof(_TableDesign, Sides) 
 static_assert(sizeof(_TableSet) == 8836, "table set is an 8,836-byte format");
 static_assert(offsetof(_TableSet, FileName) == 32 && offsetof(_TableSet, Design) == 1056 &&
                 offsetof(_TableSet, TextureBuilt) == 8815 && offsetof(_TableSet, TextureBuiltBlocks) == 8816 &&
+                offsetof(_TableSet, TextureLevel) == 8817 && offsetof(_TableSet, TextureLevelBlocks) == 8818 &&
                 offsetof(_TableSet, AverageRed) == 8820 && offsetof(_TableSet, AverageBlue) == 8828 &&
                 offsetof(_TableSet, Active) == 8832 && offsetof(_TableSet, Changed) == 8833,
               "table set offsets are a format");

@@ -78,23 +78,22 @@ std::string TablesCurrentSceneTexture()
 
 bool TablesEnsureSceneTexture()
 {
-  // The quality this program last painted at; -1 accepts a texture painted by an earlier run.
-  static int paintedQuality = -1;
   _TableSet* set = nullptr;
   if (!Design().GetPlayerFileName()[0] || !TablesGetCurrentSet(&set))
     return false;  // no player yet: the scene shows the generated table
   const std::string file = TablesGetTgaFilename();
   if (file.empty())
     return false;
-  const int quality = Design().TableTexturesQuality();
-  const bool built = Design().BlocksModeWithoutInterface() ? set->TextureBuiltBlocks : set->TextureBuilt;
-  if (built && EngFileExists(file.c_str(), 0) && (paintedQuality < 0 || paintedQuality == quality))
+  // The texture is taken as it is when it was painted at the level chosen now (kept with the set, so
+  // across starts: the level is a start-up setting and changes only between them).
+  const bool blocks = Design().BlocksModeWithoutInterface();
+  const bool built = blocks ? set->TextureBuiltBlocks : set->TextureBuilt;
+  const int paintedLevel = (blocks ? set->TextureLevelBlocks : set->TextureLevel) - 1;
+  if (built && paintedLevel == Design().TableTexturesQuality() && EngFileExists(file.c_str(), 0))
     return true;
   const bool builtLists = TablesSetupDesignTexturesIfNeeded();
   const bool ok = TableCreateTableTexture();
   if (builtLists)
     TablesFreeDesignTextures();
-  if (ok)
-    paintedQuality = quality;
   return ok;
 }

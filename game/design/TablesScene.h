@@ -35,6 +35,7 @@ void TablesSceneDesignFromSet(const _TableSet& set, TableSceneDesign* out);
 const TableSceneDesign* TablesCurrentSceneDesign();
 // The painted texture of player 1's current design; empty while it is not painted.
 std::string TablesCurrentSceneTexture();
-// Paints the current design's texture when its built flag is clear, its file is missing or the texture
-// quality changed since this program last painted one; false when it could not be painted.
+// Paints the current design's texture when its built flag is clear, its file is missing or it was painted
+// at another table-texture level than the one chosen now (in this start or an earlier one); false when it
+// could not be painted.
 bool TablesEnsureSceneTexture();

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace
 {
@@ -276,6 +277,14 @@ struct ClassState
   int steps = 0;
 };
 
+// The processor time the calling thread has used, in seconds (the time it waited for a core is not in it).
+double ThreadCpuSeconds()
+{
+  timespec t = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The automatic play type: the first automatic class found and reachable. A ball the bat reaches at none
 // of them (a wide or fast return) is still played: the bat goes for the point of the flight nearest to
 // it, or the first automatic class found; a class that was never found (its position still the reset's
@@ -344,6 +353,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
     float best = -1.0f;
     ClassState nearest;
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = ThreadCpuSeconds();
     for (int step = 0;; ++step)
     {
       bool done = best >= 0.0f;
@@ -356,8 +366,11 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         DebugError(ENG_FN, "Look-ahead stopped after %d steps", step);
         break;
       }
+      // The wall clock first (cheap to read); the thread's own time only once that has passed.
       if (step % 40 == 0 && step > 0 &&
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > COMPUTER_LOOKAHEAD_MAX_SECONDS)
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+            COMPUTER_LOOKAHEAD_MAX_SECONDS &&
+          ThreadCpuSeconds() - startCpu > COMPUTER_LOOKAHEAD_MAX_SECONDS)
       {
         DebugError(ENG_FN, "Loop Got Caught");
         break;

@@ -28,8 +28,12 @@ enum
   HIT_CLASS_RISING = 5,       // the ball is above 0.15 m, or starts to fall
 };
 
-// The look-ahead gives up after this many flight steps (20 s of flight) or, as a backstop, 500 ms of
-// wall-clock time: a bound that keeps results the same however slow the machine.
+// The look-ahead gives up after this many flight steps (20 s of flight): a bound that keeps results the
+// same however slow the machine. As a backstop it also gives up ("Loop Got Caught") after 500 ms of its
+// own thread's processor time. Wall-clock time is no measure of a caught loop: a simulated round runs
+// its games on as many threads as there are cores, and on a busy machine a thread waits its turn for
+// longer than that, so a look-ahead of a few hundred steps was cut short (and a simulated game's result
+// came to depend on the machine's load).
 constexpr int COMPUTER_LOOKAHEAD_MAX_STEPS = 10000;
 constexpr double COMPUTER_LOOKAHEAD_MAX_SECONDS = 0.5;
 

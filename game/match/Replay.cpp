@@ -881,6 +881,8 @@ void ReplayClass::LastShotEnd()
   lastShotPlaying = false;
   const MatchServices* services = MatchServicesOf(match);
   services->scene->TrailGameSpeed(1.0f);
+  // Stop hid the match's texts for the replay: the score box comes back with the match's state.
+  services->presentation->RefreshScoreText();
   services->scene->HideTrail();
   services->input->ResetInputState(20, 5);
   services->scene->RefreshScene();

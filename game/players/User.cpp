@@ -746,10 +746,10 @@ void UserDeleteUserExtraFiles(Game* game, const char* name, char reset)
   if (reset || !name || !*name || !IsFileNameSafe(name))
     return;
   // The files named "<name>_...": the player's league, tournament and controls beside the profile, their
-  // bat designs ("Bats") and the textures painted for them ("TexOut"). No player's name holds a "_", so
-  // the prefix is theirs alone.
+  // bat and table designs ("Bats", "Tables") and the textures painted for them ("TexOut"). No player's
+  // name holds a "_", so the prefix is theirs alone.
   const std::string prefix = std::string(name) + "_";
-  for (const char* sub : {USERS_SUB_FOLDER, "Bats", "TexOut"})
+  for (const char* sub : {USERS_SUB_FOLDER, "Bats", "Tables", "TexOut"})
   {
     const std::string folder = PrefFolderGetSubFolder(sub, 0);
     if (folder.size() < strlen(sub) + 1 || folder.compare(folder.size() - strlen(sub), std::string::npos, sub) != 0)

@@ -89,6 +89,12 @@ EngXfile* GameDesignServices::GetBatMesh(int player)
   return GameGetModel(player == 1 ? MODEL_SLOT_BAT_1 : MODEL_SLOT_BAT_0);
 }
 
+void GameDesignServices::BatLoaded(int player, const _BatDesignMain*)
+{
+  if (Intro* intro = owner ? owner->GetIntro() : nullptr)
+    intro->SetPlayerColourFromBat(char(player & 1));
+}
+
 void GameDesignServices::TournamentResume()
 {
   // Only a tournament left for Help or Options comes back; the help screen asks after every visit.

@@ -39,6 +39,10 @@ public:
                     int textureFileSize) override;
   // The model slot of the player's bat.
   EngXfile* GetBatMesh(int player) override;
+  // The menu scene takes the loaded bat's light colour as the player's colour at once (a bat chosen
+  // on the bat screens showed the old colour until the scene started again). The bat object's angle
+  // is the match's to set at each point.
+  void BatLoaded(int player, const struct _BatDesignMain* design) override;
   // The options screen's Back into a tournament: the tournament is loaded again, the options kept.
   void TournamentResume() override;
   // A game speed control changed: the match behind the screen runs at the new speed at once.

@@ -128,7 +128,7 @@ bool GameMatchOptions::UmpireSoundOn()
 int GameMatchOptions::InstantReplayLevel()
 {
   const PlayerOptions* options = LoadedOptions(0);
-  return options ? std::clamp<int>(options->Settings.InstantReplay, 0, 5) : 0;
+  return options ? SettingsInstantReplayLevel(options->Settings.InstantReplay) : 0;
 }
 
 int GameMatchOptions::InstantReplayFor()

@@ -36,7 +36,14 @@
 
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <fstream>
 #include <memory>
@@ -125,7 +132,8 @@ const ScriptOption SCRIPT_OPTIONS[] = {
   // of known light).
   {"RoomChoice", true, 0, NUM_ROOMS, [](Game*, PlayerOptions* o) { return int(o->Settings.RoomChoice); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.RoomChoice = EngUInt8(v); }},
-  // How often a point's best shot is shown again (0 never .. 5; the two games of a network match must agree).
+  // How often a point's best shot is shown again: the list's position, 0 Off, 1 Rarely .. 5 Always (the two
+  // games of a network match must agree).
   {"InstantReplay", true, 0, 5, [](Game*, PlayerOptions* o) { return int(o->Settings.InstantReplay); },
    [](Game*, PlayerOptions* o, int v) { o->Settings.InstantReplay = EngUInt8(v); }},
   {"ForceField", true, 0, 2, [](Game*, PlayerOptions* o) { return int(o->Settings.ForceField); },
@@ -294,7 +302,11 @@ bool ScriptedInput::Tick()
   if (!Running())
     return false;
   if (stepStart < 0)
+  {
     stepStart = EngMainGetTime();
+    stepTicks = 0;
+  }
+  ++stepTicks;
   const std::string& line = steps[next];
   if (Step(line))
   {
@@ -302,7 +314,7 @@ bool ScriptedInput::Tick()
     ++next;
     stepStart = -1;
   }
-  else if (EngMainGetTime() - stepStart > waitLimit)
+  else if (EngMainGetTime() - stepStart > waitLimit && stepTicks >= SCRIPT_MIN_TIMEOUT_TICKS)
   {
     DebugInfo("Script> timed out: %s", line.c_str());
     // What the game was doing, for the log of a run that stalled: its state and the match's phase, and a
@@ -314,6 +326,7 @@ bool ScriptedInput::Tick()
     if (EngDevice* device = EngDeviceGetCurrent())
       device->SaveScreenCaptureToFile((shotFolder + "/timed_out.png").c_str(), 4, false);
     next = steps.size();
+    closing = true;
     EngMiscCloseProgram();
   }
   return Running();
@@ -641,6 +654,7 @@ bool ScriptedInput::Step(const std::string& line)
   }
   if (verb == "quit")
   {
+    closing = true;
     EngMiscCloseProgram();
     return true;
   }
@@ -716,6 +730,73 @@ bool ScriptedInput::Measure(std::istringstream& in)
   return true;
 }
 
+// ================================================================================================
+// The watch
+// ================================================================================================
+namespace
+{
+// A scripted run must end whatever the game does: the script's own time-outs need the game's ticks, and
+// a game that stops ticking (a window the system reports minimised, a device lost) or that does not
+// close would leave its test waiting for ever. The main thread moves the deadline on at every tick of
+// the script; the watch's thread acts when it passes. Made once and never destroyed: the thread may
+// still look at it while the program exits.
+class ScriptWatch
+{
+public:
+  // The game must tick the script, or end, within seconds from now; what names the wait in the report.
+  void Expect(double seconds, const std::string& what)
+  {
+    {
+      std::lock_guard<std::mutex> lock(whatLock);
+      snprintf(waiting, sizeof waiting, "%s", what.c_str());
+    }
+    deadline = Now() + seconds;
+    if (!started.exchange(true))
+      std::thread([this] { Run(); }).detach();
+  }
+
+private:
+  static double Now()
+  {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  void Run()
+  {
+    bool signalled = false;
+    for (;;)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      if (Now() < deadline)
+        continue;
+      std::string what;
+      {
+        std::lock_guard<std::mutex> lock(whatLock);
+        what = waiting;
+      }
+      if (signalled)
+      {
+        DebugInfo("Script> the game did not end after its quit signal; stopping it");
+        std::_Exit(3);
+      }
+      // The quit signal ends the run through the game's own shut-down (the main loop reads it).
+      DebugInfo("Script> timed out: %s", what.c_str());
+      signalled = true;
+      deadline = Now() + 30.0;
+      kill(getpid(), SIGTERM);
+    }
+  }
+  std::atomic<double> deadline{0.0};
+  std::atomic<bool> started{false};
+  std::mutex whatLock;
+  char waiting[512] = "";
+};
+ScriptWatch& Watch()
+{
+  static ScriptWatch* watch = new ScriptWatch;
+  return *watch;
+}
+}  // namespace
+
 ScriptedInput* ScriptedInputGet() { return g_script.get(); }
 
 void ScriptedInputStartFromEnvironment()
@@ -727,6 +808,18 @@ void ScriptedInputStartFromEnvironment()
 
 void ScriptedInputTick()
 {
-  if (g_script && !g_script->Tick())
-    g_script.reset();
+  if (!g_script)
+    return;
+  if (g_script->Tick())
+  {
+    // A game that stops running the script (its ticks stopped) is ended after the step's own limit and a
+    // margin: the step would have timed out by then.
+    Watch().Expect(g_script->WaitLimit() + 10.0,
+                   g_script->CurrentStep() + " (the game stopped running its script: no tick for the step's limit)");
+    return;
+  }
+  // The script asked the program to close: it must have ended within the step limit.
+  if (g_script->Closing())
+    Watch().Expect(g_script->WaitLimit(), "the game did not close after its script ended");
+  g_script.reset();
 }

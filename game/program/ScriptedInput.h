@@ -34,8 +34,8 @@
 //   timeout <seconds>         the limit of the waits that follow (60 s until set)
 //   option <name> <value>     sets player 1's option ControlMode 0..3, GameSpeed 0..9, BatSet 0..19 (the
 //                             bat set played, not drawn at random), ForceField 0..2, InstantReplay 0..5
-//                             (0: no replays), RoomChoice 0..12 (0 random, n the room n - 1) or GamesPlayed
-//                             (games against the computer at the current game speed), the game's
+//                             (0 Off, 1 Rarely .. 5 Always), RoomChoice 0..12 (0 random, n the room n - 1)
+//                             or GamesPlayed (games against the computer at the current game speed), the game's
 //                             SetupStage 0..99 (a new player's first-start stage: 2 the tutorial done), or the
 //                             game's PointsPerGame 1..21 (a short game for a test, in place of the
 //                             player's game length)
@@ -82,7 +82,12 @@
 //                             (the computer server's serve-grid entry), to compare runs of one seed
 //   quit                      closes the program (as the window's close button does)
 // Every wait gives up after its limit with "Script> timed out: <line>" in the log and the program closes
-// (a failing run is then plain in the log). Each step done logs "Script> <line>". Main thread only.
+// (a failing run is then plain in the log). A wait's limit is counted in seconds and in the game's ticks
+// (at least SCRIPT_MIN_TIMEOUT_TICKS of them), so a loaded machine's long frames do not end it early.
+// Each step done logs "Script> <line>". Main thread only, except the watch: a thread of its own that
+// ends the run ("Script> timed out: <line> ..." then the quit signal) when the game stops running the
+// script for longer than the step's limit, or does not close within the limit after its script ended
+// with "quit" or a time-out; a game that still runs 30 s after that is stopped at once.
 #pragma once
 
 #include "EngDeviceGL.h"
@@ -92,15 +97,29 @@
 #include <string>
 #include <vector>
 
+// The ticks a waiting step sees at the least before it times out.
+constexpr int SCRIPT_MIN_TIMEOUT_TICKS = 30;
+
 class ScriptedInput
 {
 public:
   // The script of ZORVIK_SCRIPT; false (nothing to run) without one or when it cannot be read.
   bool LoadFromEnvironment();
-  void Load(const std::vector<std::string>& lines) { steps = lines; next = 0; stepStart = -1; }
+  void Load(const std::vector<std::string>& lines)
+  {
+    steps = lines;
+    next = 0;
+    stepStart = -1;
+    stepTicks = 0;
+  }
   // One step of the script, from the program's tick; true while steps remain.
   bool Tick();
   bool Running() const { return next < steps.size(); }
+  // The script ended by asking the program to close (its "quit" or a time-out).
+  bool Closing() const { return closing; }
+  // The limit of the current step's waits, in seconds; the step's line ("" when none is left).
+  double WaitLimit() const { return waitLimit; }
+  std::string CurrentStep() const { return Running() ? steps[next] : std::string(); }
 
   // A virtual-space position in window pixels for a window of width by height.
   static void VirtualToWindow(float x, float y, int width, int height, int* px, int* py);
@@ -113,6 +132,8 @@ private:
   std::vector<std::string> steps;
   size_t next = 0;
   double stepStart = -1;
+  int stepTicks = 0;  // ticks the current step has seen
+  bool closing = false;
   std::string shotFolder;
   bool keyDown = false;
   double waitLimit = 60.0;

@@ -128,9 +128,11 @@ void SystemCC::UpdateButtons()
   if (!windowed && !startWindowed && resPos != startRes)
     changed = true;
   chosen = windowed ? modes->GetWindowedMode() : modes->GetMode(resPos);
+  // The refresh rate is the display's own: the list holds only "Default" (a display may report no rates
+  // at all) and stays hidden.
   if (MWinButton* freq = Get(SystemW::Freq))
   {
-    freq->ListSetStrings(0, nullptr);
+    freq->ListSetStringsLanguageToken(1, "Startup_FrequencyDefault");
     freq->Hide();
   }
   if (MWinButton* freqText = Get(SystemW::FreqText))

@@ -48,10 +48,11 @@ public:
     int n = ++ticks;
     return m_tickLimit == 0 || n < m_tickLimit;
   }
+  // The count is the last thing written: a test that has seen it finds the flag set.
   void ExitCB(char destroyedByOwner) override
   {
-    ++exits;
     exitFlag = destroyedByOwner;
+    ++exits;
   }
   std::atomic<int> inits{0}, ticks{0}, exits{0};
   std::atomic<int> exitFlag{-1};
@@ -66,11 +67,12 @@ TEST(Thread, TickFalseEndsThreadAfterExitCB)
 {
   CountingThread t(3);
   ASSERT_TRUE(t.Create());
-  ASSERT_TRUE(WaitFor([&] { return t.exits.load() == 1; }));
+  // The thread has ended once it says so (after its ExitCB returned); asking reclaims it.
+  ASSERT_TRUE(WaitFor([&] { return !t.IsThreadRunning(); }));
+  EXPECT_EQ(t.exits, 1);
   EXPECT_EQ(t.inits, 1);
   EXPECT_EQ(t.ticks, 3);
   EXPECT_EQ(t.exitFlag, 0);
-  EXPECT_FALSE(t.IsThreadRunning());  // reclaims the ended thread
   EXPECT_FALSE(t.IsRunning());
 }
 
@@ -78,9 +80,9 @@ TEST(Thread, InitFalseEndsBeforeFirstTick)
 {
   CountingThread t(0, false);
   ASSERT_TRUE(t.Create());
-  ASSERT_TRUE(WaitFor([&] { return t.exits.load() == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return !t.IsThreadRunning(); }));
+  EXPECT_EQ(t.exits, 1);
   EXPECT_EQ(t.ticks, 0);
-  EXPECT_FALSE(t.IsThreadRunning());
 }
 
 TEST(Thread, DestroyRunsExitCBWithOwnerFlagAndJoins)
@@ -134,9 +136,9 @@ TEST(Thread, DefaultCallbacksReceiveTheirData)
   t.SetExitCallback(ExitCallback, 7);
   t.SetTickInterval(-1);  // negative becomes 0
   ASSERT_TRUE(t.Create());
-  ASSERT_TRUE(WaitFor([&] { return g_exitCalls.load() == 7; }));
+  ASSERT_TRUE(WaitFor([&] { return !t.IsThreadRunning(); }));
+  EXPECT_EQ(g_exitCalls, 7);
   EXPECT_EQ(g_tickCalls, 4);
-  EXPECT_FALSE(t.IsThreadRunning());
 }
 
 TEST(Thread, SharedMutexKeepsTheThreadFromTickingAndRefusesASecondLock)

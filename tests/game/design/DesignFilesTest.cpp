@@ -137,6 +137,9 @@ using DesignFiles = DesignTest;
 TEST_F(DesignFiles, TableSetRoundTripsEveryField)
 {
   _TableSet written = PopulatedTable();
+  // A picture the file chooser gave, its path marked exact, is read back as it was written.
+  snprintf(written.Design.StandImageFile1, sizeof written.Design.StandImageFile1, "%s",
+           EngFileExactPath("/home/nina/Pictures/logo.png").c_str());
   const std::string path = TestMakeTempDir("ttt") + "/Every.ttt";
   ASSERT_TRUE(TablesWriteSetFile(&written, path.c_str()));
   const std::string text = TestReadFile(path);
@@ -308,6 +311,36 @@ TEST_F(DesignFiles, StringValues)
       EXPECT_TRUE(TestLogContains(c.logged)) << c.line;
     else
       EXPECT_EQ(LogText(), "") << c.line;
+  }
+}
+
+// A picture's path may begin with the file layer's exact-path mark (files of earlier versions hold it
+// too); the mark nowhere else, and no other control character, is taken.
+TEST_F(DesignFiles, PicturePathsKeepTheirExactPathMark)
+{
+  const std::string exact = EngFileExactPath("/home/nina/Pictures/logo.png");
+  const std::string mark = exact.substr(0, 1);
+  const struct
+  {
+    std::string line;
+    bool path;  // read as a picture's path
+    std::string value;
+  } cases[] = {
+    {"TopImageFile: " + exact, true, exact},
+    {"TopImageFile: /home/nina/Pictures/logo.png", true, "/home/nina/Pictures/logo.png"},
+    {"TopImageFile: " + exact, false, ""},  // a name or a text: refused
+    {"TopImageFile: " + mark, true, ""},
+    {"TopImageFile: /home/" + exact, true, ""},
+    {"TopImageFile: " + exact + "\t", true, ""},
+    {"TopImageFile: " + mark + mark + "/x.png", true, ""},
+  };
+  for (const auto& c : cases)
+  {
+    TestClearLog();
+    char out[DESIGN_PATH_SIZE] = "unchanged";
+    EXPECT_TRUE(DesignExtractString(c.line, "TopImageFile", out, sizeof out, c.path));
+    EXPECT_EQ(std::string(out), c.value) << c.line;
+    EXPECT_EQ(TestLogContains("Invalid Characters in str"), c.value.empty()) << c.line;
   }
 }
 

@@ -239,20 +239,25 @@ TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
   EXPECT_TRUE(TestLogContains("User <Ann> does not exist."));
 
   MakePlayer("Ann");
-  // The player's bat designs and the textures painted for them go too; other players' stay.
-  const std::string bats = PrefFolderGetSubFolder("Bats", 1), texOut = PrefFolderGetSubFolder("TexOut", 1);
+  // The player's bat and table designs and the textures painted for them go too; other players' stay
+  // (a new player of the same name read the old player's table designs).
+  const std::string bats = PrefFolderGetSubFolder("Bats", 1), texOut = PrefFolderGetSubFolder("TexOut", 1),
+                    tables = PrefFolderGetSubFolder("Tables", 1);
   for (const std::string& f : {bats + "/Ann_Bat_02.ttb", bats + "/Ann.B_Bat_01.ttb", bats + "/Anna_Bat_01.ttb",
                                texOut + "/Ann_LoadedUserBat0.tga", texOut + "/Ann_Table_01_Top.tga",
-                               texOut + "/Ann_LoadedReplayBat1.bmp", texOut + "/Ann.B_LoadedUserBat0.tga"})
+                               texOut + "/Ann_LoadedReplayBat1.bmp", texOut + "/Ann.B_LoadedUserBat0.tga",
+                               tables + "/Ann_Table_02.ttt", tables + "/Ann.B_Table_01.ttt",
+                               tables + "/Anna_Table_03.ttt"})
     TestWriteFile(f, f);
   UserDeleteUserExtraFiles(nullptr, "Ann", 0);
   ASSERT_TRUE(UserDeleteUser("Ann", 0));
   EXPECT_EQ(Files(), (std::set<std::string>{"Ann.B.usr", "Ann.B.png", "Ann.B_Cup.dat"}));
   std::set<std::string> left;
-  for (const std::string& folder : {bats, texOut})
+  for (const std::string& folder : {bats, texOut, tables})
     for (const auto& e : fs::directory_iterator(folder))
       left.insert(e.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"Ann.B_Bat_01.ttb", "Anna_Bat_01.ttb", "Ann.B_LoadedUserBat0.tga"}));
+  EXPECT_EQ(left, (std::set<std::string>{"Ann.B_Bat_01.ttb", "Anna_Bat_01.ttb", "Ann.B_LoadedUserBat0.tga",
+                                         "Ann.B_Table_01.ttt", "Anna_Table_03.ttt"}));
   EXPECT_FALSE(UserDeleteUser("../Users/Ann.B", 0));
   EXPECT_TRUE(fs::exists(Path("Ann.B.usr")));
 }

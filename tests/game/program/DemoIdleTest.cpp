@@ -376,13 +376,16 @@ TEST_F(DemoIdleTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
       EXPECT_EQ(screens->GetCurrentScreen(), Id("STAR"));
     Snapshot after;
     after.Take(game, *services.block);
-    // A table texture the demo painted stays painted: its flag says the file on disk is up to date,
-    // which is no choice of the player's to put back.
+    // A table texture the demo painted stays painted: its flag and level say what the file on disk
+    // holds, which is no choice of the player's to put back.
     for (int set = 0; set < TABLE_NUM_SETS; ++set)
     {
-      before.options->TablesOptions.Sets[set].TextureBuilt = after.options->TablesOptions.Sets[set].TextureBuilt;
-      before.options->TablesOptions.Sets[set].TextureBuiltBlocks =
-        after.options->TablesOptions.Sets[set].TextureBuiltBlocks;
+      _TableSet& b = before.options->TablesOptions.Sets[set];
+      const _TableSet& a = after.options->TablesOptions.Sets[set];
+      b.TextureBuilt = a.TextureBuilt;
+      b.TextureBuiltBlocks = a.TextureBuiltBlocks;
+      b.TextureLevel = a.TextureLevel;
+      b.TextureLevelBlocks = a.TextureLevelBlocks;
     }
     EXPECT_EQ(std::memcmp(before.options.get(), after.options.get(), sizeof(PlayerOptions)), 0);
     EXPECT_EQ(after.options->Settings.GameSpeed, 8);

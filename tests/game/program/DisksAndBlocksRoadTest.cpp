@@ -1,6 +1,7 @@
 // DisksAndBlocksRoadTest.cpp - end to end under a display, as a new player: from the start screen to the
 // Disks screen, whose local table shows the scores of a local score file, back to the start screen, then
-// to the Blocks screen and into a Blocks game with its wall; in a second start, into a Disks game with its
+// to the Blocks screen and into a Blocks game with its wall, which Escape ends (back on the Blocks screen,
+// as its rules have it: a Blocks run has no pause); in a second start, into a Disks game with its
 // disk; neither screen shows the developer's Delete button. Screenshots of each step are kept in the test's home and copied to the build folder
 // (TestShots/MiniGameRoad).
 #include "GameProcess.h"
@@ -38,10 +39,12 @@ TEST(DisksAndBlocksRoad, TheDisksTableShowsTheLocalFileAndABlocksGameStarts)
   // Menu (89, 451).
   ASSERT_EQ(run.Play("click 555 203\nscreen DISK\nwait 1\nshot disks\n"
                      "click 89 451\nscreen STAR\nwait 0.5\nclick 555 229\nscreen BLSC\nwait 0.5\n"
-                     "shot blocks_screen\nclick 320 451\nstate 8\nwait 3\nshot blocks_game\nquit\n",
+                     "shot blocks_screen\nclick 320 451\nstate 8\nwait 3\nshot blocks_game\n"
+                     // Escape ends the run (its score kept) and goes back to the Blocks screen.
+                     "key Escape\nscreen BLSC\nquit\n",
                      1),
             0);
-  run.ExpectLog({"Intro end 18: game state 8, game type 6"});
+  run.ExpectLog({"Intro end 18: game state 8, game type 6", "Script> key Escape", "Script> screen BLSC"});
   EXPECT_EQ(run.log.find("NUM PER PAGE"), std::string::npos);
   // The second start plays Disks.
   ASSERT_EQ(run.Play("option RoomChoice 11\nclick 555 203\nscreen DISK\nwait 0.5\nclick 320 451\nstate 2\nwait 3\nshot disks_game\nquit\n",

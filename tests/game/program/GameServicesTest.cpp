@@ -29,6 +29,7 @@
 #include "ControlIndicators.h"
 #include "Trail.h"
 #include "Intro.h"
+#include "MatchTexts.h"
 #include "ZorvikMpGame.h"
 #include "EngPrefFolder.h"
 #include "GameTestFixture.h"
@@ -127,6 +128,28 @@ TEST_F(GameFixture, TheInstantReplayFramesTheNotedShotWithTheCamera)
   EXPECT_GT(s.kind == CAMERA_FIXED ? s.fixed.fov : s.fromBehind.fov, 0.0f) << "a set-up was chosen";
   replay->LastShotEndIfPlaying();
   EXPECT_EQ(Match().gameState, GAME_STATE_MATCH);
+}
+
+// The instant replay hides the score box while it plays; played to its end under the game's ticks, it
+// gives the match back with the box showing its two lines again (it stayed away for the whole next
+// point).
+TEST_F(GameFixture, TheScoreBoxShowsAgainWhenTheInstantReplayEnds)
+{
+  ReplayClass* replay = StartMatchWithShots(3);
+  Vars().points[0] = 1;
+  game->GetParts()->TextsUpdateScore();
+  ASSERT_EQ(TextsLineCount(), 2);
+  Vars().previousPointEnd = 0;
+  replay->SeekToIndex(1);
+  replay->NoteLastShot(Match().objects[OBJECT_BALL].position, Match().objects[OBJECT_BALL].position);
+  replay->LastShotBegin();
+  ASSERT_TRUE(replay->IsLastShotPlaying());
+  int ticks = 0;
+  for (; replay->IsLastShotPlaying() && ticks < 20000; ++ticks)
+    game->Tick();
+  ASSERT_FALSE(replay->IsLastShotPlaying()) << "the replay ends by itself";
+  EXPECT_EQ(Match().gameState, GAME_STATE_MATCH);
+  EXPECT_EQ(TextsLineCount(), 2);
 }
 
 // ---- The loaded player's options, as the match hears them ------------------------------------------
@@ -415,7 +438,7 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
        return double(std::count(heard.slots.begin(), heard.slots.end(), 21));
      }},
     {"Instant replay: a winning shot from close to the net is worth a replay",
-     [](LoadedPlayerGame& t) { t.options->Settings.InstantReplay = 1; },
+     [](LoadedPlayerGame& t) { t.options->Settings.InstantReplay = 5; },  // "Always"
      [](LoadedPlayerGame& t) {
        t.Vars().computer[0] = 0;
        t.Vars().hitPosition[0] = EngVector{0.0f, -0.2f, 0.2f};
@@ -425,7 +448,7 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
      }},
     {"Instant replay for all players: the computer's winners are replayed too",
      [](LoadedPlayerGame& t) {
-       t.options->Settings.InstantReplay = 1;
+       t.options->Settings.InstantReplay = 5;  // "Always"
        t.options->Settings.InstantReplayFor = 0;
      },
      [](LoadedPlayerGame& t) {
@@ -463,6 +486,64 @@ TEST_F(LoadedPlayerGame, EverySettingOfTheOptionScreensActsInTheGame)
     const double with = c.effect(*this);
     EXPECT_NE(with, without);
   }
+}
+
+// The Instant Replay list runs from "Rarely" to "Always": of the same winners of the player, each choice
+// replays at least those of the choice before it, and "Always" replays some that "Rarely" does not (the
+// choices worked the other way round: "Always" asked the rarest shot). The same grid of the player's
+// winners, rated through the real game's options at each choice.
+TEST_F(LoadedPlayerGame, TheInstantReplayChoicesRunFromRarelyToAlways)
+{
+  options->Settings.InstantReplayFor = 1;
+  Vars().computer[0] = 0;
+  Vars().edge = 0;
+  Vars().netTouched = 0;
+  auto replayed = [&](int choice) {
+    options->Settings.InstantReplay = EngUInt8(choice);
+    int n = 0;
+    for (float depth : {-0.3f, -0.9f, -1.5f, -2.2f})
+      for (float side : {-0.7f, -0.3f, 0.0f, 0.4f, 0.72f})
+        for (float length : {0.3f, 0.8f, 1.3f})
+        {
+          Vars().hitPosition[0] = EngVector{side * 0.5f, depth, 0.25f};
+          Vars().lastBounceSide[0] = EngVector{side, length, BALL_RADIUS};
+          n += play->IsShotWorthReplay(0);
+        }
+    return n;
+  };
+  EXPECT_EQ(replayed(0), 0) << "Off";
+  int before = replayed(1);
+  const int rarely = before;
+  for (int choice = 2; choice <= 5; ++choice)
+  {
+    const int now = replayed(choice);
+    EXPECT_GE(now, before) << choice;
+    before = now;
+  }
+  EXPECT_GT(before, rarely) << "Always against Rarely";
+}
+
+// A bat model loaded (a bat chosen on the bat screens, a person's bat for the next match) gives the menu
+// scene the bat's light colour as the player's colour at once, not at the scene's next start.
+TEST_F(LoadedPlayerGame, ALoadedBatGivesTheMenuSceneItsLightColourAtOnce)
+{
+  Intro* intro = game->GetIntro();
+  ASSERT_NE(intro, nullptr);
+  intro->SetPlayerColour(1, 0.0f, 0.0f, 0.0f);
+  Bats* bats = game->GetBats();
+  ASSERT_TRUE(bats->UpdateLoadedBatFromCompBat(1));
+  _BatDesignMain* design = nullptr;
+  ASSERT_TRUE(bats->GetCurrentBatDesign(1, false, &design));
+  _BatDesignMain orange = *design;
+  orange.LightCol[0] = 1.0f;
+  orange.LightCol[1] = 0.5f;
+  orange.LightCol[2] = 0.0f;
+  ASSERT_TRUE(bats->LoadBatModel(1, &orange));
+  int c[3];
+  intro->GetPlayerColour(1, c);
+  EXPECT_EQ(c[0], 255);
+  EXPECT_EQ(c[1], 127);
+  EXPECT_EQ(c[2], 0);
 }
 
 TEST_F(LoadedPlayerGame, TheControlsScreensDefaultsClearTheChangedFlag)
@@ -544,6 +625,39 @@ TEST_F(LoadedPlayerGame, TheTableTextureLevelOfTheStartUpSettingsSizesThePainted
     EXPECT_EQ(uint8_t(tga[12]) | uint8_t(tga[13]) << 8, sizes[level][0]);
     EXPECT_EQ(uint8_t(tga[14]) | uint8_t(tga[15]) << 8, sizes[level][1]);
   }
+}
+
+// The level a table was painted at is kept with the player's table set, so the next start knows it: the
+// player saved and loaded again, the texture is kept at the same level and painted again at another.
+TEST_F(LoadedPlayerGame, TheTableTextureLevelIsKeptWithThePaintedSet)
+{
+  auto width = [] {
+    const std::string tga = TestReadFile(TablesGetTgaFilename());
+    return tga.size() < 18 ? -1 : uint8_t(tga[12]) | uint8_t(tga[13]) << 8;
+  };
+  auto nextStart = [&] {
+    game->SaveUser(0);
+    UserClass* user = game->GetUser(0);
+    ASSERT_TRUE(user->LoadUser("Opal", 0, nullptr, nullptr, nullptr));
+    user->AfterLoaded(0, 0);
+  };
+  ResolutionGetSettings()->tableTextureLevel = 1;
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  ASSERT_EQ(width(), 512);
+  // The same level at the next start: the painted file is taken as it is (a mark added to it stays).
+  nextStart();
+  TestWriteFile(TablesGetTgaFilename(), TestReadFile(TablesGetTgaFilename()) + "kept");
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_TRUE(TestReadFile(TablesGetTgaFilename()).ends_with("kept"));
+  // Low at the start after: painted again, once.
+  nextStart();
+  ResolutionGetSettings()->tableTextureLevel = 0;
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_EQ(width(), 256);
+  TestWriteFile(TablesGetTgaFilename(), TestReadFile(TablesGetTgaFilename()) + "kept");
+  nextStart();
+  ASSERT_TRUE(TablesEnsureSceneTexture());
+  EXPECT_TRUE(TestReadFile(TablesGetTgaFilename()).ends_with("kept"));
 }
 
 // The blocks mini-game played with the interface off paints its own table texture (its own file, its own

@@ -1,6 +1,7 @@
 // ReplayOverlayRunTest.cpp - end to end, the game itself driven by a script (screenshots kept in the build
-// folder's TestShots/ReplayOverlay): the replay overlay of a paused match, before and after a replay is
-// saved from it, wherever the pointer rests.
+// folder's TestShots/ReplayOverlay and TestShots/InstantReplay): the replay overlay of a paused match,
+// before and after a replay is saved from it, wherever the pointer rests; the score box when an instant
+// replay of the last shot ends.
 #include "GameProcess.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
@@ -95,5 +96,29 @@ TEST(ReplayOverlayRun, TheReplayIndicatorStandsBesideTheScoreBoxNotUnderIt)
     }
     // The rim and "REPLAY" in white: some 600 pixels at 1280 by 1024 when it shows.
     EXPECT_GT(indicator, 300) << when;
+  }
+}
+
+// An instant replay of the last shot (Space at the next serve) hides the score box while it plays; when
+// it has ended by itself the match goes on with the box showing again (it stayed away for the whole next
+// point, until the score changed).
+TEST(ReplayOverlayRun, TheScoreBoxShowsAgainWhenAnInstantReplayEnds)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  OfflineGameRun run("instant_replay");
+  // One Player (555, 73), Start (320, 451); a rally and its point, then Space at the serve that follows.
+  ASSERT_EQ(run.Play("option ControlMode 0\noption GameSpeed 9\noption InstantReplay 0\noption RoomChoice 11\n"
+                     "click 555 73\nscreen SING\nwait 0.5\nclick 320 451\nstate 2\nplay rally\nplay point\nwait 0.5\n"
+                     "shot before\nkey Space\nstate 5\nwait 0.3\nshot during\nstate 2\nwait 1\nshot after\nquit\n",
+                     1),
+            0);
+  run.KeepShots("InstantReplay");
+  run.ExpectLog({"Script> key Space", "Script> state 5", "Script> state 2", "Script> shot after", "Game Exited Ok"});
+  for (const char* name : {"before", "after"})
+  {
+    ShotPng shot;
+    ASSERT_TRUE(shot.Load(run.shots + "/" + std::string(name) + ".png")) << name;
+    EXPECT_GT(ScoreBoxRight(shot), 100.0f) << name << ": no score box";
   }
 }
