@@ -1,7 +1,6 @@
 // EngServerLog.cpp - the servers' time-stamped, escaped log lines.
 #include "EngServerLog.h"
 
-#include <cstdarg>
 #include <ctime>
 
 std::string ServerLogEscape(std::string_view text)
@@ -46,29 +45,28 @@ void ServerLogText(FILE* out, const char* who, std::string_view text)
   std::fflush(out);
 }
 
-void ServerLog(FILE* out, const char* who, const char* format, ...)
+void ServerLogV(FILE* out, const char* who, const char* format, va_list args)
 {
   char small[512];
-  va_list args;
-  va_start(args, format);
   va_list again;
   va_copy(again, args);
   int length = std::vsnprintf(small, sizeof small, format, args);
-  va_end(args);
-  if (length < 0)
-  {
-    va_end(again);
-    return;
-  }
-  if (size_t(length) < sizeof small)
-  {
-    va_end(again);
+  if (length >= 0 && size_t(length) < sizeof small)
     ServerLogText(out, who, std::string_view(small, size_t(length)));
-    return;
+  else if (length >= 0)
+  {
+    std::string text(size_t(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.pop_back();
+    ServerLogText(out, who, text);
   }
-  std::string text(size_t(length) + 1, '\0');
-  std::vsnprintf(text.data(), text.size(), format, again);
   va_end(again);
-  text.pop_back();
-  ServerLogText(out, who, text);
+}
+
+void ServerLog(FILE* out, const char* who, const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  ServerLogV(out, who, format, args);
+  va_end(args);
 }

@@ -10,12 +10,15 @@
 
 #include "EngDebug.h"  // ENG_PRINTF
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 // The line to out (stdout or stderr); who is the server's prefix ("Lobby> ", "ZorvikWebService: ").
 void ServerLog(FILE* out, const char* who, const char* format, ...) ENG_PRINTF(3, 4);
+// The same with the arguments of a caller's own printf-like function.
+void ServerLogV(FILE* out, const char* who, const char* format, va_list args);
 // The same for a text that is ready.
 void ServerLogText(FILE* out, const char* who, std::string_view text);
 // text with its control bytes escaped as ServerLog writes them.
