@@ -145,10 +145,13 @@ struct WebHttpServer::Impl
   int libraryLines = 0, libraryLinesDropped = 0;
   Clock::time_point minuteStart = Clock::now();
 
-  std::mutex jobsLock;  // the workers' queue, the count in hand and stopping
+  // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
+  // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
+  // crowd signing in never makes a score submission wait behind their hashes.
+  std::mutex jobsLock;
   std::condition_variable jobsWake, jobsDone;
-  std::deque<Exchange*> jobs;
-  int inHand = 0;
+  std::deque<Exchange*> quickJobs, costlyJobs;
+  int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
   bool stopping = false, workersEnd = false;
   std::vector<std::thread> workers;
 
@@ -269,11 +272,26 @@ struct WebHttpServer::Impl
         return false;
       exchange->stage = Exchange::kWorking;
       MHD_suspend_connection(exchange->connection);
-      jobs.push_back(exchange);
+      (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
       inHand++;
     }
-    jobsWake.notify_one();
+    jobsWake.notify_all();  // a worker that may not take a costly job must not swallow the wake-up
     return true;
+  }
+
+  // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
+  Exchange* NextJobLocked(bool* costly)
+  {
+    std::deque<Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
+                                   : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
+                                                                                          : nullptr;
+    if (!queue)
+      return nullptr;
+    Exchange* exchange = queue->front();
+    queue->pop_front();
+    *costly = queue == &costlyJobs;
+    costlyInHand += *costly;
+    return exchange;
   }
 
   void Work()
@@ -281,13 +299,12 @@ struct WebHttpServer::Impl
     for (;;)
     {
       Exchange* exchange = nullptr;
+      bool costly = false;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
-        jobsWake.wait(guard, [this] { return workersEnd || !jobs.empty(); });
-        if (jobs.empty())
+        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
+        if (!exchange)
           return;
-        exchange = jobs.front();
-        jobs.pop_front();
       }
       try
       {
@@ -303,8 +320,11 @@ struct WebHttpServer::Impl
       {
         std::lock_guard<std::mutex> guard(jobsLock);
         inHand--;
+        costlyInHand -= costly;
       }
       jobsDone.notify_all();
+      if (costly)
+        jobsWake.notify_all();  // a costly job may wait for this worker's share
     }
   }
 
@@ -624,6 +644,7 @@ bool WebHttpServer::Start(std::string* why)
     std::lock_guard<std::mutex> guard(s.lock);
     s.daemon = daemon;
   }
+  s.costlyWorkers = std::max(1, workers - 2);
   for (int i = 0; i < workers; i++)
     s.workers.emplace_back([&s] { s.Work(); });
   s.sweeper = std::thread([&s] { s.Sweep(); });

@@ -2,7 +2,8 @@
 //
 // libmicrohttpd serves the connections from a few event-loop threads (epoll); a request that has arrived
 // whole is handed to a pool of workers while its connection is suspended, so a slow answer (a sign-in's
-// password hash, a store that waits on a lock) never holds the loop that reads other clients. What one
+// password hash, a store that waits on a lock) never holds the loop that reads other clients, and the
+// costly ones never take every worker. What one
 // sender may cost the transport is bounded:
 // - connections: a cap per sending address (an IPv6 address counted by its /64) and one in all; a
 //   connection past a cap is closed at once;
@@ -39,6 +40,9 @@ struct WebHttpOptions
   int headLines = 64;
   size_t maxBodyBytes = 2 * 1024 * 1024;
   int workers = 0;  // 0: one per core, at least four
+  // Whether a request costs much work (a password hash): such requests leave two workers to the quick
+  // ones, and quick ones go first. Unset: every request is quick.
+  std::function<bool(const WebRequest&)> costly;
 };
 
 class WebHttpServer

@@ -278,6 +278,8 @@ int main(int argc, char** argv)
     ServerLog(stderr, kWho, "WARNING: plain HTTP (no --tls-cert and --tls-key): passwords' proofs and session tokens "
                             "cross the network readable; use HTTPS on any network but your own");
   http.maxBodyBytes = options.maxBodyBytes;
+  // The account script hashes passwords (sign-in, registration, a new password).
+  http.costly = [](const WebRequest& request) { return request.path == WebScriptPath(WS_ACCOUNTS); };
   auto handle = [&core](const WebRequest& request) {
     WebReply reply = core.Handle(request);
     // The path only: a query may hold a token. The log escapes what the client sent.
