@@ -2,7 +2,9 @@
 // sign-ins and score submissions from 1, 10 and 100 clients at once, on SQLite and on PostgreSQL.
 //
 //   ZorvikBench --benchmark_filter=WebServiceLoad        (store 0 SQLite, 1 PostgreSQL; clients)
-//   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins and submissions each client makes (default 20 and 60)
+//   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
+//                              and version checks)
+//   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
 //
 // Each client has an account of its own and its own loopback address (127.0.1.x), and makes each
 // request on a new connection, as the game does after a pause: first every client's sign-ins, then,
@@ -107,6 +109,8 @@ struct Service
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     std::string program = std::string(self, size_t(std::max<ssize_t>(n, 0)));
     program = program.substr(0, program.rfind('/') + 1) + "ZorvikWebService";
+    if (const char* other = std::getenv("ZORVIK_WEB_BENCH_SERVICE"); other && *other)
+      program = other;
     log = folder + "/service.log";
     pid = fork();
     if (pid == 0)
