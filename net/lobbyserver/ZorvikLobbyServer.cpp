@@ -22,6 +22,7 @@
 #include "MpNetPeer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,12 @@ int main(int argc, char** argv)
     }
     settings.ticketsRequired = true;
   }
+  // The detail log's lines carry the wall clock too (seconds since 1970), not the engine's time of 0.
+  DebugProgramHooks hooks;
+  hooks.time = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  DebugSetProgramHooks(hooks);
   DebugSetLogFilename(detailLog.c_str(), false);
 
   struct sigaction action{};
