@@ -503,9 +503,9 @@ struct WebHttpServer::Impl
       for (Tracked* tracked : connections)
         if (!tracked->whole && !tracked->cut && now - tracked->since > deadline && tracked->fd >= 0)
         {
+          RefusedLocked(kDeadline, tracked->key);  // logged first: the client sees the end at once
           shutdown(tracked->fd, SHUT_RDWR);
           tracked->cut = true;
-          RefusedLocked(kDeadline, tracked->key);
         }
       if (now - minuteStart >= std::chrono::minutes(1))
       {

@@ -531,7 +531,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   ASSERT_TRUE(service.registered) << service.Log();
   int fd = Connect(service.port, Sender(0).c_str());
   ASSERT_GE(fd, 0);
-  // One byte of head every 300 ms: never idle, never whole.
+  // One byte of head every 200 ms: never idle, never whole.
   std::string head = "GET /network HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(100, 'a');
   auto start = std::chrono::steady_clock::now();
   bool cut = false;
@@ -539,7 +539,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   {
     cut = send(fd, &head[i], 1, MSG_NOSIGNAL) < 0;
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 300) > 0)
+    if (poll(&p, 1, 200) > 0)
     {
       char byte;
       cut = recv(fd, &byte, 1, 0) <= 0;
