@@ -115,6 +115,7 @@ struct Exchange
     kReceiving,  // the head is in; the body comes
     kWorking,    // in the workers' hands; the connection is suspended
     kAnswered,   // the reply is ready to be queued
+    kRefused,    // answered from its head alone (431, 405, 413); what else comes is dropped
   } stage = kFresh;
   MHD_Connection* connection = nullptr;
   Tracked* tracked = nullptr;
@@ -406,7 +407,7 @@ struct WebHttpServer::Impl
     {
     case Exchange::kFresh:
     {
-      exchange->stage = Exchange::kReceiving;
+      exchange->stage = Exchange::kRefused;
       if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) > s.options.headLines)
       {
         s.Refused(kHead, tracked.key);
@@ -426,8 +427,12 @@ struct WebHttpServer::Impl
       request.path = exchange->target.substr(0, query);
       request.query = query == std::string::npos ? "" : exchange->target.substr(query + 1);
       request.remoteAddress = s.ClientAddress(connection, tracked);
+      exchange->stage = Exchange::kReceiving;
       return MHD_YES;
     }
+    case Exchange::kRefused:
+      *size = 0;
+      return MHD_YES;
     case Exchange::kReceiving:
       if (*size)
       {

@@ -525,6 +525,43 @@ TEST(WebServiceAbuse, ASecondServiceOnATakenPortIsRefused)
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
+TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
+{
+  Served service("WebServiceOversized");
+  ASSERT_TRUE(service.registered) << service.Log();
+  const struct
+  {
+    const char* name;
+    std::string head;
+    const char* status;
+    const char* body;
+  } cases[] = {
+      {"too many header lines", "GET /network HTTP/1.1\r\nHost: x\r\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 100; i++)
+           lines += "X-Line-" + std::to_string(i) + ": 1\r\n";
+         return lines;
+       }() + "\r\n", "HTTP/1.1 431", ""},
+      {"a body too large, by its length", "POST " + std::string(WebScriptPath(WS_SCORES)) +
+                                             " HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n",
+       "HTTP/1.1 413", "X BIG"},
+  };
+  for (const auto& c : cases)
+  {
+    int fd = Connect(service.port, Sender(0).c_str());
+    ASSERT_GE(fd, 0);
+    send(fd, c.head.data(), c.head.size(), MSG_NOSIGNAL);  // no body follows: the answer needs none
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, size_t(n));
+    close(fd);
+    EXPECT_EQ(answer.compare(0, 12, c.status), 0) << c.name << ": " << answer;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body) << c.name;
+  }
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
 TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
 {
   Served service("WebServiceDeadline", {"--request-seconds", "2"});
