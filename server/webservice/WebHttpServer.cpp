@@ -38,12 +38,12 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
+using HttpClock = std::chrono::steady_clock;
 
 // ---- 1. Addresses --------------------------------------------------------------------------------
 
 // The numeric text of a peer; an IPv4-mapped IPv6 address as IPv4.
-std::string Numeric(const sockaddr* address)
+std::string PeerText(const sockaddr* address)
 {
   char text[INET6_ADDRSTRLEN] = "";
   if (!address)
@@ -62,7 +62,7 @@ std::string Numeric(const sockaddr* address)
 }
 
 // A numeric address in its one canonical spelling; empty for a text that is none.
-std::string Canonical(const std::string& numeric)
+std::string CanonicalAddress(const std::string& numeric)
 {
   sockaddr_storage storage{};
   if (inet_pton(AF_INET, numeric.c_str(), &reinterpret_cast<sockaddr_in*>(&storage)->sin_addr) == 1)
@@ -71,14 +71,16 @@ std::string Canonical(const std::string& numeric)
     storage.ss_family = AF_INET6;
   else
     return "";
-  return Numeric(reinterpret_cast<const sockaddr*>(&storage));
+  return PeerText(reinterpret_cast<const sockaddr*>(&storage));
 }
 
 }  // namespace
 
 // ---- 2. The server's state ---------------------------------------------------------------------
 
-// The state's types are named (not in an anonymous namespace): WebHttpServer::Impl holds them.
+// The state's types are named (not in an anonymous namespace) because WebHttpServer::Impl holds them, and
+// always spelt whole: the library is compiled in unity batches, and a using-directive would reach the
+// files after this one.
 namespace webhttp
 {
 enum Refusal
@@ -101,7 +103,7 @@ struct Tracked
   int fd = -1;
   std::string shown;  // the peer's address
   std::string key;    // what it counts against (WebHttpServer::AddressKey)
-  Clock::time_point since;  // its opening, or the end of its previous answer
+  HttpClock::time_point since;  // its opening, or the end of its previous answer
   bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
   bool cut = false;         // shut down by the sweep
 };
@@ -125,7 +127,6 @@ struct Exchange
 };
 }  // namespace webhttp
 
-using namespace webhttp;
 
 struct WebHttpServer::Impl
 {
@@ -138,20 +139,20 @@ struct WebHttpServer::Impl
   std::string proxy;  // the trusted proxy's canonical address
 
   std::mutex lock;  // the connections, their counts and the refusals
-  std::unordered_set<Tracked*> connections;
+  std::unordered_set<webhttp::Tracked*> connections;
   std::map<std::string, int> perAddress;
   int total = 0;
-  std::map<std::string, int> refused[kRefusalCount];
-  int refusedLogged[kRefusalCount] = {};
+  std::map<std::string, int> refused[webhttp::kRefusalCount];
+  int refusedLogged[webhttp::kRefusalCount] = {};
   int libraryLines = 0, libraryLinesDropped = 0;
-  Clock::time_point minuteStart = Clock::now();
+  HttpClock::time_point minuteStart = HttpClock::now();
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
   // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
   // crowd signing in never makes a score submission wait behind their hashes.
   std::mutex jobsLock;
   std::condition_variable jobsWake, jobsDone;
-  std::deque<Exchange*> quickJobs, costlyJobs;
+  std::deque<webhttp::Exchange*> quickJobs, costlyJobs;
   int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
   bool stopping = false, workersEnd = false;
   std::vector<std::thread> workers;
@@ -161,21 +162,21 @@ struct WebHttpServer::Impl
   bool sweepEnd = false;
   std::thread sweeper;
 
-  const char* RefusalText(Refusal why) const
+  const char* RefusalText(webhttp::Refusal why) const
   {
     static thread_local char text[96];
     switch (why)
     {
-    case kPerAddress:
+    case webhttp::kPerAddress:
       snprintf(text, sizeof text, "over the %d connections one address may hold", options.connectionsPerAddress);
       break;
-    case kInAll:
+    case webhttp::kInAll:
       snprintf(text, sizeof text, "over the %d connections the service holds in all", options.connections);
       break;
-    case kDeadline:
+    case webhttp::kDeadline:
       snprintf(text, sizeof text, "request not whole within %d s", options.requestSeconds);
       break;
-    case kHead:
+    case webhttp::kHead:
       snprintf(text, sizeof text, "request head too large or malformed (%zu bytes, %d lines at most)",
                options.headBytes, options.headLines);
       break;
@@ -186,17 +187,17 @@ struct WebHttpServer::Impl
   }
 
   // Counts a refusal of the sender key; the first few of a minute are logged at once. Holds lock.
-  void RefusedLocked(Refusal why, const std::string& key)
+  void RefusedLocked(webhttp::Refusal why, const std::string& key)
   {
     refused[why][key]++;
-    if (refusedLogged[why] < kRefusalsLoggedAtOnce)
+    if (refusedLogged[why] < webhttp::kRefusalsLoggedAtOnce)
     {
       refusedLogged[why]++;
       log("refused " + key + ": " + RefusalText(why) +
-          (refusedLogged[why] == kRefusalsLoggedAtOnce ? " (more of these are counted once a minute)" : ""));
+          (refusedLogged[why] == webhttp::kRefusalsLoggedAtOnce ? " (more of these are counted once a minute)" : ""));
     }
   }
-  void Refused(Refusal why, const std::string& key)
+  void Refused(webhttp::Refusal why, const std::string& key)
   {
     std::lock_guard<std::mutex> guard(lock);
     RefusedLocked(why, key);
@@ -206,7 +207,7 @@ struct WebHttpServer::Impl
   void SummaryLocked()
   {
     std::string line;
-    for (int why = 0; why < kRefusalCount; why++)
+    for (int why = 0; why < webhttp::kRefusalCount; why++)
     {
       if (refused[why].empty())
         continue;
@@ -218,7 +219,7 @@ struct WebHttpServer::Impl
         count += n;
       }
       std::sort(senders.rbegin(), senders.rend());
-      line += (line.empty() ? "" : "; ") + std::to_string(count) + " " + RefusalText(Refusal(why)) + " (";
+      line += (line.empty() ? "" : "; ") + std::to_string(count) + " " + RefusalText(webhttp::Refusal(why)) + " (";
       for (size_t i = 0; i < senders.size() && i < 3; i++)
         line += (i ? ", " : "") + senders[i].second + " " + std::to_string(senders[i].first);
       line += senders.size() > 3 ? ", " + std::to_string(senders.size() - 3) + " more senders)" : ")";
@@ -233,7 +234,7 @@ struct WebHttpServer::Impl
   }
 
   // The client's address of a request: the peer's, or what the trusted proxy says it forwards.
-  std::string ClientAddress(MHD_Connection* connection, const Tracked& tracked) const
+  std::string ClientAddress(MHD_Connection* connection, const webhttp::Tracked& tracked) const
   {
     if (proxy.empty() || tracked.shown != proxy)
       return tracked.shown;
@@ -245,7 +246,7 @@ struct WebHttpServer::Impl
     std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
     last.erase(0, last.find_first_not_of(" \t"));
     last.erase(last.find_last_not_of(" \t") + 1);
-    std::string client = Canonical(last);
+    std::string client = CanonicalAddress(last);
     return client.empty() ? tracked.shown : client;
   }
 
@@ -265,13 +266,13 @@ struct WebHttpServer::Impl
   }
 
   // Hands a whole request to the workers and suspends its connection; false when the server stops.
-  bool Hand(Exchange* exchange)
+  bool Hand(webhttp::Exchange* exchange)
   {
     {
       std::lock_guard<std::mutex> guard(jobsLock);
       if (stopping)
         return false;
-      exchange->stage = Exchange::kWorking;
+      exchange->stage = webhttp::Exchange::kWorking;
       MHD_suspend_connection(exchange->connection);
       (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
       inHand++;
@@ -281,14 +282,14 @@ struct WebHttpServer::Impl
   }
 
   // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
-  Exchange* NextJobLocked(bool* costly)
+  webhttp::Exchange* NextJobLocked(bool* costly)
   {
-    std::deque<Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
+    std::deque<webhttp::Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
                                    : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
                                                                                           : nullptr;
     if (!queue)
       return nullptr;
-    Exchange* exchange = queue->front();
+    webhttp::Exchange* exchange = queue->front();
     queue->pop_front();
     *costly = queue == &costlyJobs;
     costlyInHand += *costly;
@@ -299,7 +300,7 @@ struct WebHttpServer::Impl
   {
     for (;;)
     {
-      Exchange* exchange = nullptr;
+      webhttp::Exchange* exchange = nullptr;
       bool costly = false;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
@@ -316,7 +317,7 @@ struct WebHttpServer::Impl
         log(std::string("a request failed: ") + e.what());
         exchange->reply = WebReply{500, "", "text/plain"};
       }
-      exchange->stage = Exchange::kAnswered;
+      exchange->stage = webhttp::Exchange::kAnswered;
       MHD_resume_connection(exchange->connection);
       {
         std::lock_guard<std::mutex> guard(jobsLock);
@@ -334,18 +335,18 @@ struct WebHttpServer::Impl
   static MHD_Result OnAccept(void* self, const sockaddr* address, socklen_t)
   {
     Impl& s = *static_cast<Impl*>(self);
-    std::string shown = Numeric(address);
+    std::string shown = PeerText(address);
     std::string key = AddressKey(shown);
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.total >= s.options.connections)
     {
-      s.RefusedLocked(kInAll, key);
+      s.RefusedLocked(webhttp::kInAll, key);
       return MHD_NO;
     }
     auto held = s.perAddress.find(key);
     if (shown != s.proxy && held != s.perAddress.end() && held->second >= s.options.connectionsPerAddress)
     {
-      s.RefusedLocked(kPerAddress, key);
+      s.RefusedLocked(webhttp::kPerAddress, key);
       return MHD_NO;
     }
     return MHD_YES;
@@ -357,13 +358,13 @@ struct WebHttpServer::Impl
     Impl& s = *static_cast<Impl*>(self);
     if (code == MHD_CONNECTION_NOTIFY_STARTED)
     {
-      auto* tracked = new Tracked;
+      auto* tracked = new webhttp::Tracked;
       if (const MHD_ConnectionInfo* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
         tracked->fd = fd->connect_fd;
       if (const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
-        tracked->shown = Numeric(peer->client_addr);
+        tracked->shown = PeerText(peer->client_addr);
       tracked->key = AddressKey(tracked->shown);
-      tracked->since = Clock::now();
+      tracked->since = HttpClock::now();
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.insert(tracked);
       s.perAddress[tracked->key]++;
@@ -372,7 +373,7 @@ struct WebHttpServer::Impl
     }
     else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *context)
     {
-      auto* tracked = static_cast<Tracked*>(*context);
+      auto* tracked = static_cast<webhttp::Tracked*>(*context);
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.erase(tracked);
       if (--s.perAddress[tracked->key] <= 0)
@@ -385,11 +386,11 @@ struct WebHttpServer::Impl
 
   static void* OnRequestLine(void*, const char* target, MHD_Connection* connection)
   {
-    auto* exchange = new Exchange;
+    auto* exchange = new webhttp::Exchange;
     exchange->connection = connection;
     exchange->target = target;
     if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT))
-      exchange->tracked = static_cast<Tracked*>(info->socket_context);
+      exchange->tracked = static_cast<webhttp::Tracked*>(info->socket_context);
     return exchange;
   }
 
@@ -399,18 +400,18 @@ struct WebHttpServer::Impl
     Impl& s = *static_cast<Impl*>(self);
     if (!*context)
       *context = OnRequestLine(self, url, connection);
-    auto* exchange = static_cast<Exchange*>(*context);
+    auto* exchange = static_cast<webhttp::Exchange*>(*context);
     if (!exchange->tracked)
       return MHD_NO;
-    const Tracked& tracked = *exchange->tracked;
+    const webhttp::Tracked& tracked = *exchange->tracked;
     switch (exchange->stage)
     {
-    case Exchange::kFresh:
+    case webhttp::Exchange::kFresh:
     {
-      exchange->stage = Exchange::kRefused;
+      exchange->stage = webhttp::Exchange::kRefused;
       if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) > s.options.headLines)
       {
-        s.Refused(kHead, tracked.key);
+        s.Refused(webhttp::kHead, tracked.key);
         return s.Answer(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "", "text/plain", true);
       }
       if (strcmp(method, "GET") != 0 && strcmp(method, "POST") != 0)
@@ -418,7 +419,7 @@ struct WebHttpServer::Impl
       const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
       if (length && strtoull(length, nullptr, 10) > s.options.maxBodyBytes)
       {
-        s.Refused(kBody, tracked.key);
+        s.Refused(webhttp::kBody, tracked.key);
         return s.Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "X BIG", "text/plain", true);
       }
       WebRequest& request = exchange->request;
@@ -427,18 +428,18 @@ struct WebHttpServer::Impl
       request.path = exchange->target.substr(0, query);
       request.query = query == std::string::npos ? "" : exchange->target.substr(query + 1);
       request.remoteAddress = s.ClientAddress(connection, tracked);
-      exchange->stage = Exchange::kReceiving;
+      exchange->stage = webhttp::Exchange::kReceiving;
       return MHD_YES;
     }
-    case Exchange::kRefused:
+    case webhttp::Exchange::kRefused:
       *size = 0;
       return MHD_YES;
-    case Exchange::kReceiving:
+    case webhttp::Exchange::kReceiving:
       if (*size)
       {
         if (exchange->request.body.size() + *size > s.options.maxBodyBytes)
         {
-          s.Refused(kBody, tracked.key);
+          s.Refused(webhttp::kBody, tracked.key);
           return MHD_NO;  // the body outgrew what its head said: the connection is closed
         }
         exchange->request.body.append(data, *size);
@@ -452,9 +453,9 @@ struct WebHttpServer::Impl
       if (!s.Hand(exchange))
         return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
       return MHD_YES;
-    case Exchange::kWorking:
+    case webhttp::Exchange::kWorking:
       return MHD_YES;
-    case Exchange::kAnswered:
+    case webhttp::Exchange::kAnswered:
       return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType, false);
     }
     return MHD_NO;
@@ -463,15 +464,15 @@ struct WebHttpServer::Impl
   static void OnCompleted(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode code)
   {
     Impl& s = *static_cast<Impl*>(self);
-    auto* exchange = static_cast<Exchange*>(*context);
+    auto* exchange = static_cast<webhttp::Exchange*>(*context);
     if (!exchange)
       return;
-    if (Tracked* tracked = exchange->tracked)
+    if (webhttp::Tracked* tracked = exchange->tracked)
     {
       std::lock_guard<std::mutex> guard(s.lock);
-      if (code == MHD_REQUEST_TERMINATED_WITH_ERROR && exchange->stage == Exchange::kFresh && !tracked->cut)
-        s.RefusedLocked(kHead, tracked->key);
-      tracked->since = Clock::now();
+      if (code == MHD_REQUEST_TERMINATED_WITH_ERROR && exchange->stage == webhttp::Exchange::kFresh && !tracked->cut)
+        s.RefusedLocked(webhttp::kHead, tracked->key);
+      tracked->since = HttpClock::now();
       tracked->whole = false;
     }
     delete exchange;
@@ -489,7 +490,7 @@ struct WebHttpServer::Impl
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
       line.pop_back();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.libraryLines++ < kLibraryLinesPerMinute || !s.daemon)
+    if (s.libraryLines++ < webhttp::kLibraryLinesPerMinute || !s.daemon)
       s.log("libmicrohttpd: " + line);
     else
       s.libraryLinesDropped++;
@@ -503,12 +504,12 @@ struct WebHttpServer::Impl
     std::unique_lock<std::mutex> wait(sweepLock);
     while (!sweepWake.wait_for(wait, std::chrono::milliseconds(250), [this] { return sweepEnd; }))
     {
-      Clock::time_point now = Clock::now();
+      HttpClock::time_point now = HttpClock::now();
       std::lock_guard<std::mutex> guard(lock);
-      for (Tracked* tracked : connections)
+      for (webhttp::Tracked* tracked : connections)
         if (!tracked->whole && !tracked->cut && now - tracked->since > deadline && tracked->fd >= 0)
         {
-          RefusedLocked(kDeadline, tracked->key);  // logged first: the client sees the end at once
+          RefusedLocked(webhttp::kDeadline, tracked->key);  // logged first: the client sees the end at once
           shutdown(tracked->fd, SHUT_RDWR);
           tracked->cut = true;
         }
@@ -564,9 +565,9 @@ std::string WebHttpServer::AddressKey(const std::string& numeric)
 {
   in6_addr six{};
   if (inet_pton(AF_INET6, numeric.c_str(), &six) != 1)
-    return Canonical(numeric);
+    return CanonicalAddress(numeric);
   if (IN6_IS_ADDR_V4MAPPED(&six))
-    return Canonical(numeric);
+    return CanonicalAddress(numeric);
   std::fill(six.s6_addr + 8, six.s6_addr + 16, 0);
   char text[INET6_ADDRSTRLEN] = "";
   inet_ntop(AF_INET6, &six, text, sizeof text);
@@ -594,7 +595,7 @@ bool WebHttpServer::Start(std::string* why)
     *why = "this libmicrohttpd was built without TLS";
     return false;
   }
-  if (!o.trustedProxy.empty() && (s.proxy = Canonical(o.trustedProxy)).empty())
+  if (!o.trustedProxy.empty() && (s.proxy = CanonicalAddress(o.trustedProxy)).empty())
   {
     *why = "--trusted-proxy wants a numeric address, not \"" + o.trustedProxy + "\"";
     return false;
