@@ -437,6 +437,11 @@ size_t CurlInterface::WriteDataFunctionCB(const char* data, size_t n)
   return n;
 }
 
+bool CurlInterface::LastFailedInTlsOrTime() const
+{
+  return m_lastResult.load() == CURLE_SSL_CONNECT_ERROR || m_lastResult.load() == CURLE_OPERATION_TIMEDOUT;
+}
+
 char* CurlInterface::GetDownloadedData()
 {
   unsigned n = m_received;

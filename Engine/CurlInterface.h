@@ -70,6 +70,9 @@ public:
   float GetUploadProgress() const { return m_progress.load(); }
   // libcurl's result code of the last transfer (0 success, 7 no connection, 28 time-out, ...).
   int GetLastResultCode() const { return m_lastResult.load(); }
+  // The last transfer failed in the TLS handshake or ran out of time: what an https address meets at a
+  // plain-HTTP server (it answers the handshake with an error, or waits for a request line that never ends).
+  bool LastFailedInTlsOrTime() const;
 
   // Outside a transfer: frees the answer and any file and resets the object. During a transfer (from
   // another thread): flags it to stop; the transferring thread cleans up when it has stopped.

@@ -98,10 +98,12 @@ std::string FormValue(const char* text)
 // do not fit the form buffer are refused rather than cut: a cut form would change what is asked.
 FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bool post)
 {
+  constexpr int kPlainProbeSeconds = 3;
+  static const char kNoConnection[] = "Problem connecting to server.";
   if (form.size() >= ACCOUNT_FORM_SIZE)
   {
     DebugError(fn, "Form too long (%u bytes).", unsigned(form.size()));
-    return {FORM_REFUSED, ""};
+    return {FORM_REFUSED, "", kNoConnection};
   }
   CurlInterface transfer(tag);
   std::string url = WebServiceUrl(WEB_SCRIPT_ACCOUNTS);
@@ -109,13 +111,29 @@ FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bo
   char ok = post ? transfer.DownloadFromUrlWithPost(url.c_str(), nullptr, ACCOUNT_REPLY_MAX + 1, form.data(),
                                                     unsigned(form.size()), 1, timeout, nullptr)
                  : transfer.DownloadFromUrl(url.c_str(), form.c_str(), ACCOUNT_REPLY_MAX + 1, 1, timeout, nullptr);
+  if (!ok && transfer.LastFailedInTlsOrTime() && url.rfind("https://", 0) == 0)
+  {
+    // A bare host in the Server field means https; a service run without a certificate speaks plain
+    // HTTP, and its operator printed the address to enter (zorvik-server: "players enter this ...").
+    // One short look at the same place in plain HTTP tells the two apart.
+    std::string plain = "http://" + url.substr(8, url.find('/', 8) - 8);
+    CurlInterface probe("AccPlain");
+    std::string version = plain + WebServiceScript(WEB_SCRIPT_CHECK_VERSION).path;
+    if (probe.DownloadFromUrl(version.c_str(), nullptr, 256, 1, kPlainProbeSeconds, nullptr))
+    {
+      DebugError(fn, "The server answers in plain HTTP only, at %s.", plain.c_str());
+      return {FORM_NOT_HTTPS, "",
+            "The server does not answer securely (https). Enter the address its operator printed, such as " + plain +
+                  ", as your Server (Options, Network)."};
+    }
+  }
   if (!ok)
-    return {FORM_TRANSFER_FAILED, ""};
+    return {FORM_TRANSFER_FAILED, "", kNoConnection};
   const char* data = transfer.GetDownloadedDataSize() ? transfer.GetDownloadedData() : nullptr;
   std::string reply(data ? data : "", data ? transfer.GetDownloadedDataSize() : 0);
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
     reply.pop_back();
-  return {reply.empty() ? FORM_NO_REPLY : FORM_REPLY, reply};
+  return {reply.empty() ? FORM_NO_REPLY : FORM_REPLY, reply, reply.empty() ? "No data received from server." : ""};
 }
 }  // namespace account_web
 

@@ -70,6 +70,7 @@ enum FormOutcome
   FORM_REPLY,            // reply holds the answer (not empty)
   FORM_NO_REPLY,         // the transfer worked but nothing came back
   FORM_TRANSFER_FAILED,  // no connection, time-out, cut answer
+  FORM_NOT_HTTPS,        // the https address met a service of plain HTTP: problem says what to enter
   FORM_REFUSED,          // the form did not fit (nothing was sent)
 };
 
@@ -77,6 +78,7 @@ struct FormAnswer
 {
   FormOutcome outcome;
   std::string reply;
+  std::string problem;  // for the player when no reply came ("Problem connecting to server." and the like)
 };
 
 // Sends the form to the account script (POST as the body when post, else as the GET query). Forms that

@@ -74,6 +74,8 @@ char* Account_CheckUserNameIsAcceptableOnline(const char* name)
   case FORM_NO_REPLY:
     DebugError(fn, "No data received from server.");
     return message("No data received from server.");
+  case FORM_NOT_HTTPS:
+    return message(answer.problem.c_str());
   default:
     DebugError(fn, "Problem connecting to server.");
     return message("Could not connect to server.\n\nPlease try again later, or check the game's forums or support page.");
@@ -204,8 +206,7 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
       *statusOut = in.status;
     return 1;
   }
-  const char* text = answer.outcome == FORM_NO_REPLY          ? "No data received from server."
-                     : answer.outcome != FORM_REPLY           ? "Problem connecting to server."
+  const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
                      : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
                                                               : "Problem reading data from the server.";
   Account_ReportProblem(mwin, showPopups, text);
@@ -250,8 +251,7 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
       {"X NODB", "Could not connect to server."},
       {"X PTBD", "The sign-in service did not confirm who you are."},
   };
-  const char* text = answer.outcome == FORM_NO_REPLY          ? "No data received from server."
-                     : answer.outcome != FORM_REPLY           ? "Problem connecting to server."
+  const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
                      : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
                                                               : "Problem reading data from the server.";
   Account_ReportProblem(mwin, showPopups, text);
@@ -342,8 +342,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   };
   if (answer.outcome == FORM_REPLY && answer.reply == "X email" && emailInUseOut)
     *emailInUseOut = 1;
-  const char* text = answer.outcome == FORM_NO_REPLY  ? "No data received from server."
-                     : answer.outcome != FORM_REPLY   ? "Problem connecting to server."
+  const char* text = answer.outcome != FORM_REPLY  ? answer.problem.c_str()
                      : FindReply(kErrors, answer.reply) ? FindReply(kErrors, answer.reply)
                                                       : "Problem reading data from the server.";
   Account_ReportProblem(mwin, showPopups, text);

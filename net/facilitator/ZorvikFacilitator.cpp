@@ -5,6 +5,7 @@
 //
 // Listens on 127.0.0.1:61122 by default; give --address 0.0.0.0 (or one address of the machine) to
 // serve other machines. Stops cleanly on SIGINT or SIGTERM. Log lines go to standard output.
+#include "EngServerLog.h"
 #include "MpNatPunchthrough.h"
 
 #include <atomic>
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -27,18 +26,7 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) { g_stop = 1; }
 
-void LogLine(const char* line, void*)
-{
-  static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm);
-  std::printf("%s Facilitator> %s\n", stamp, line);
-  std::fflush(stdout);
-}
+void LogLine(const char* line, void*) { ServerLogText(stdout, "Facilitator> ", line); }
 
 int Usage(const char* why)
 {

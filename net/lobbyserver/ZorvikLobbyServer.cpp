@@ -17,15 +17,16 @@
 // cleanly on SIGINT or SIGTERM. Log lines go to standard output; --detail-log keeps the reasons of
 // malformed messages in a file.
 #include "EngDebug.h"
+#include "EngServerLog.h"
 #include "LobbyServerHost.h"
 #include "MpNetPeer.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace
@@ -36,16 +37,8 @@ volatile std::sig_atomic_t g_stop = 0;
 
 void OnSignal(int) { g_stop = 1; }
 
-void LogLine(const char* line)
-{
-  char stamp[32];
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &tm);
-  std::printf("%s Lobby> %s\n", stamp, line);
-  std::fflush(stdout);
-}
+// Names and chat the players typed reach the log: ServerLogText escapes their control bytes.
+void LogLine(const char* line) { ServerLogText(stdout, "Lobby> ", line); }
 
 int Usage(const char* why)
 {
@@ -128,11 +121,17 @@ int main(int argc, char** argv)
   {
     if (!LobbyReadTicketKey(ticketKey.c_str(), &settings.ticketKey, &why))
     {
-      std::fprintf(stderr, "ZorvikLobbyServer: the ticket key %s: %s\n", ticketKey.c_str(), why.c_str());
+      ServerLog(stderr, "ZorvikLobbyServer: ", "the ticket key %s: %s", ticketKey.c_str(), why.c_str());
       return 1;
     }
     settings.ticketsRequired = true;
   }
+  // The detail log's lines carry the wall clock too (seconds since 1970), not the engine's time of 0.
+  DebugProgramHooks hooks;
+  hooks.time = [] {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  };
+  DebugSetProgramHooks(hooks);
   DebugSetLogFilename(detailLog.c_str(), false);
 
   struct sigaction action{};

@@ -10,6 +10,8 @@
 //
 //   zorvik-server [--address ADDR] [--name HOST] [--data DIR] [--web-port N] [--lobby-port N]
 //                 [--facilitator-port N] [--tls-cert FILE --tls-key FILE] [--store URL]
+#include "EngServerLog.h"
+
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -56,10 +58,7 @@ void Log(const char* fmt, ...)
 {
   va_list args;
   va_start(args, fmt);
-  std::fputs("zorvik-server: ", stdout);
-  std::vfprintf(stdout, fmt, args);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  ServerLogV(stdout, "zorvik-server: ", fmt, args);
   va_end(args);
 }
 

@@ -3,6 +3,7 @@
 
 #include "EngAccountRules.h"
 #include "LobbyTicket.h"
+#include "EngServerLog.h"
 #include "WebCodec.h"
 
 #include <nlohmann/json.hpp>
@@ -187,9 +188,7 @@ bool IsReservedName(const std::string& name)
 
 void Log(const char* format, const std::string& a, const std::string& b = "")
 {
-  fprintf(stderr, "ZorvikWebService: ");
-  fprintf(stderr, format, a.c_str(), b.c_str());
-  fprintf(stderr, "\n");
+  ServerLog(stderr, "ZorvikWebService: ", format, a.c_str(), b.c_str());
 }
 }  // namespace
 

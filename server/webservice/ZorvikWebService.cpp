@@ -2,21 +2,24 @@
 // for the game's players, over HTTPS (or plain HTTP with a warning).
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
-//                    [--ticket-key FILE] [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME]
+//                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
+//                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
 // it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits;
 // --restore FILE puts such a copy in place of the store, with the service stopped (RestoreWebStore).
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
-// --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). Prints
-// "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
+// --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
+// reverse proxy whose X-Forwarded-For names the client. The transport and its bounds: WebHttpServer.h.
+// Prints "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
+#include "EngServerLog.h"
 #include "LobbyTicket.h"
 #include "WebCodec.h"
+#include "WebHttpServer.h"
 #include "WebServiceCore.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,19 +28,55 @@
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 
 namespace
 {
+const char kWho[] = "ZorvikWebService: ";
+// The port the game and zorvik-server use for the web service.
+constexpr int kDefaultPort = 2995;
+
+void PrintUsage(FILE* out)
+{
+  fprintf(out,
+          "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
+          "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--trusted-proxy ADDR]\n"
+          "                        [--max-per-address N] [--request-seconds N]\n"
+          "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
+          "Serves on port %d of every address by default; see server/webservice/README.md.\n",
+          kDefaultPort);
+}
+
 int Usage(const char* why)
 {
-  fprintf(stderr, "ZorvikWebService: %s\n", why);
-  fprintf(stderr,
-          "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
-          "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--backup FILE]\n"
-          "                        [--restore FILE]\n"
-          "                        [--activate NAME] [--set-password NAME]\n");
+  ServerLog(stderr, kWho, "%s", why);
+  PrintUsage(stderr);
   return 2;
+}
+
+// A whole number from low to high, or false.
+bool ParseCount(const std::string& text, long low, long high, int* out)
+{
+  char* end = nullptr;
+  long value = strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < low || value > high)
+    return false;
+  *out = int(value);
+  return true;
+}
+
+// The whole file in *text; false (after a log line) when it cannot be read.
+bool ReadWhole(const std::string& path, const char* what, std::string* text)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  *text = bytes.str();
+  if (!in || text->empty())
+  {
+    ServerLog(stderr, kWho, "cannot read the %s %s: %s", what, path.c_str(), in ? "it is empty" : strerror(errno));
+    return false;
+  }
+  return true;
 }
 
 std::string DefaultDataFolder()
@@ -66,24 +105,40 @@ bool MakeFolders(const std::string& path)
 int main(int argc, char** argv)
 {
   umask(077);  // the store, its log and backups are the operator's alone
-  std::string address = "0.0.0.0", data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate,
-      newPassword;
-  int port = 8080;
+  std::string data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate, newPassword;
+  WebHttpOptions http;
+  http.port = kDefaultPort;
   for (int i = 1; i < argc; i++)
   {
     std::string option = argv[i];
+    if (option == "--help" || option == "-h")
+    {
+      PrintUsage(stdout);
+      return 0;
+    }
     if (i + 1 >= argc)
       return Usage(("missing value of " + option).c_str());
     std::string value = argv[++i];
     if (option == "--address")
-      address = value;
+      http.address = value;
     else if (option == "--port")
     {
-      char* end = nullptr;
-      long p = strtol(value.c_str(), &end, 10);
-      if (*end || p < 0 || p > 65535)
+      if (!ParseCount(value, 0, 65535, &http.port))
         return Usage("--port wants a number from 0 to 65535");
-      port = int(p);
+    }
+    else if (option == "--trusted-proxy")
+      http.trustedProxy = value;
+    else if (option == "--max-per-address")
+    {
+      if (!ParseCount(value, 1, 10000, &http.connectionsPerAddress))
+        return Usage("--max-per-address wants a number from 1 to 10000");
+    }
+    else if (option == "--request-seconds")
+    {
+      if (!ParseCount(value, 1, 600, &http.requestSeconds))
+        return Usage("--request-seconds wants a number from 1 to 600");
+      // An idle connection is closed before a request could begin late on it.
+      http.idleSeconds = std::max(1, http.requestSeconds * 2 / 3);
     }
     else if (option == "--data")
       data = value;
@@ -113,11 +168,13 @@ int main(int argc, char** argv)
   bool sqlite = store.rfind("postgres", 0) != 0;
   if (sqlite && store.rfind("sqlite:", 0) != 0 && store != ":memory:" && !MakeFolders(data))
   {
-    fprintf(stderr, "ZorvikWebService: cannot make the data folder %s: %s\n", data.c_str(), strerror(errno));
+    ServerLog(stderr, kWho, "cannot make the data folder %s: %s", data.c_str(), strerror(errno));
     return 1;
   }
 
-  // Stop signals go to the waiting thread below only (blocked before any other thread starts).
+  // Stop signals are blocked in every thread (before any starts) and taken by the sigwait at the end; a
+  // client that goes away mid-answer is an error of the write, not a signal.
+  signal(SIGPIPE, SIG_IGN);
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGINT);
@@ -129,17 +186,17 @@ int main(int argc, char** argv)
   {
     if (!restore.empty())
     {
-      fprintf(stderr, "ZorvikWebService: %s\n", RestoreWebStore(store, data, restore).c_str());
+      ServerLog(stderr, kWho, "%s", RestoreWebStore(store, data, restore).c_str());
       return 0;
     }
     opened = OpenWebStore(store, data);
   }
   catch (const StoreError& e)
   {
-    fprintf(stderr, "ZorvikWebService: %s%s\n", restore.empty() ? "cannot use the store: " : "", e.what());
+    ServerLog(stderr, kWho, "%s%s", restore.empty() ? "cannot use the store: " : "", e.what());
     return 1;
   }
-  fprintf(stderr, "ZorvikWebService: store %s, schema version %d\n", opened->Engine(), opened->SchemaVersion());
+  ServerLog(stderr, kWho, "store %s, schema version %d", opened->Engine(), opened->SchemaVersion());
   if (!backup.empty())
   {
     try
@@ -148,10 +205,10 @@ int main(int argc, char** argv)
     }
     catch (const StoreError& e)
     {
-      fprintf(stderr, "ZorvikWebService: backup failed: %s\n", e.what());
+      ServerLog(stderr, kWho, "backup failed: %s", e.what());
       return 1;
     }
-    fprintf(stderr, "ZorvikWebService: backup written to %s\n", backup.c_str());
+    ServerLog(stderr, kWho, "backup written to %s", backup.c_str());
     return 0;
   }
 
@@ -163,28 +220,28 @@ int main(int argc, char** argv)
     std::string name = activate.empty() ? newPassword : activate, password;
     if (!newPassword.empty() && (!std::getline(std::cin, password) || password.empty()))
     {
-      fprintf(stderr, "ZorvikWebService: --set-password reads the new password from the standard input\n");
+      ServerLog(stderr, kWho, "--set-password reads the new password from the standard input");
       return 1;
     }
     if (!newPassword.empty() && !WebPasswordProblem(password).empty())
     {
-      fprintf(stderr, "ZorvikWebService: refused: %s\n", WebPasswordProblem(password).c_str());
+      ServerLog(stderr, kWho, "refused: %s", WebPasswordProblem(password).c_str());
       return 1;
     }
     try
     {
       if (!(activate.empty() ? admin.SetPassword(name, password) : admin.Activate(name)))
       {
-        fprintf(stderr, "ZorvikWebService: no account <%s>\n", name.c_str());
+        ServerLog(stderr, kWho, "no account <%s>", name.c_str());
         return 1;
       }
     }
     catch (const StoreError& e)
     {
-      fprintf(stderr, "ZorvikWebService: %s\n", e.what());
+      ServerLog(stderr, kWho, "%s", e.what());
       return 1;
     }
-    fprintf(stderr, "ZorvikWebService: account <%s> %s\n", name.c_str(),
+    ServerLog(stderr, kWho, "account <%s> %s", name.c_str(),
             activate.empty() ? "has a new password; its sign-ins are ended" : "is activated");
     return 0;
   }
@@ -195,85 +252,47 @@ int main(int argc, char** argv)
     std::string why;
     if (!LobbyReadTicketKey(ticketKeyFile.c_str(), &key, &why))
     {
-      fprintf(stderr, "ZorvikWebService: cannot use the ticket key %s: %s\n", ticketKeyFile.c_str(), why.c_str());
+      ServerLog(stderr, kWho, "cannot use the ticket key %s: %s", ticketKeyFile.c_str(), why.c_str());
       return 1;
     }
     options.ticketKey.assign(key.begin(), key.end());
   }
   else
-    fprintf(stderr, "ZorvikWebService: no --ticket-key: sign-in answers carry no lobby ticket\n");
+    ServerLog(stderr, kWho, "no --ticket-key: sign-in answers carry no lobby ticket");
   WebServiceCore core(std::move(opened), options);
 
-  std::unique_ptr<httplib::Server> server;
   if (!cert.empty())
   {
-    auto secure = std::make_unique<httplib::SSLServer>(cert.c_str(), keyFile.c_str());
-    if (!secure->is_valid())
-    {
-      fprintf(stderr, "ZorvikWebService: cannot use the certificate %s with the key %s\n", cert.c_str(), keyFile.c_str());
+    if (!ReadWhole(cert, "certificate", &http.certificatePem) || !ReadWhole(keyFile, "key", &http.keyPem))
       return 1;
-    }
-    server = std::move(secure);
   }
   else
-  {
-    fprintf(stderr, "ZorvikWebService: WARNING: plain HTTP (no --tls-cert and --tls-key): passwords' proofs and "
-                    "session tokens cross the network readable; use HTTPS on any network but your own\n");
-    server = std::make_unique<httplib::Server>();
-  }
-  server->set_payload_max_length(options.maxBodyBytes + 1);
-  server->set_read_timeout(10, 0);
-  server->set_write_timeout(10, 0);
-  server->set_keep_alive_max_count(20);
-  auto handle = [&core](const httplib::Request& in, httplib::Response& out) {
-    WebRequest request;
-    request.method = in.method;
-    request.path = in.path;
-    request.body = in.body;
-    request.remoteAddress = in.remote_addr;
-    // The query as sent (httplib has split it up; the service reads its own order and encoding).
-    size_t q = in.target.find('?');
-    request.query = q == std::string::npos ? "" : in.target.substr(q + 1);
+    ServerLog(stderr, kWho, "WARNING: plain HTTP (no --tls-cert and --tls-key): passwords' proofs and session tokens "
+                            "cross the network readable; use HTTPS on any network but your own");
+  http.maxBodyBytes = options.maxBodyBytes;
+  // The account script hashes passwords (sign-in, registration, a new password).
+  http.costly = [](const WebRequest& request) { return request.path == WebScriptPath(WS_ACCOUNTS); };
+  auto handle = [&core](const WebRequest& request) {
     WebReply reply = core.Handle(request);
-    // The growing delay of sign-ins to an account others are guessing at (this worker waits with it).
-    if (reply.delayMilliseconds > 0)
-      std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMilliseconds));
-    out.status = reply.status;
-    out.set_content(reply.body, reply.contentType.c_str());
+    // The path only: a query may hold a token. The log escapes what the client sent.
+    ServerLog(stderr, kWho, "%s %s %s -> %d (%zu bytes)", request.remoteAddress.c_str(), request.method.c_str(),
+              request.path.substr(0, 200).c_str(), reply.status, reply.body.size());
+    return reply;
   };
-  server->Get(".*", handle);
-  server->Post(".*", handle);
-  server->set_logger([](const httplib::Request& in, const httplib::Response& out) {
-    // The path only: a query may hold a token.
-    fprintf(stderr, "ZorvikWebService: %s %s %s -> %d (%zu bytes)\n", in.remote_addr.c_str(), in.method.c_str(),
-            in.path.c_str(), out.status, out.body.size());
-  });
-  server->set_error_handler([](const httplib::Request&, httplib::Response& out) {
-    if (out.status == 413)
-      out.set_content("X BIG", "text/plain");
-  });
-
-  int bound = port == 0 ? server->bind_to_any_port(address.c_str()) : (server->bind_to_port(address.c_str(), port) ? port : -1);
-  if (bound <= 0)
+  WebHttpServer server(http, handle, [](const std::string& line) { ServerLogText(stderr, kWho, line); });
+  std::string why;
+  if (!server.Start(&why))
   {
-    fprintf(stderr, "ZorvikWebService: cannot listen on %s port %d: %s\n", address.c_str(), port, strerror(errno));
+    ServerLog(stderr, kWho, "%s", why.c_str());
     return 1;
   }
-  std::thread waiter([&] {
-    int signal = 0;
-    sigwait(&stop, &signal);
-    fprintf(stderr, "ZorvikWebService: %s: stopping\n", signal == SIGTERM ? "SIGTERM" : "SIGINT");
-    server->stop();
-  });
-  fprintf(stderr, "ZorvikWebService: listening on %s://%s:%d\n", cert.empty() ? "http" : "https",
-          address.c_str(), bound);
-  bool ok = server->listen_after_bind();
-  if (waiter.joinable())
-  {
-    // listen ended on its own (not through a signal): wake the waiter.
-    pthread_kill(waiter.native_handle(), SIGTERM);
-    waiter.join();
-  }
-  fprintf(stderr, "ZorvikWebService: stopped\n");
-  return ok ? 0 : 1;
+  ServerLog(stderr, kWho, "listening on %s://%s:%d", cert.empty() ? "http" : "https",
+            http.address.find(':') == std::string::npos ? http.address.c_str() : ("[" + http.address + "]").c_str(),
+            server.Port());
+  int signal = 0;
+  sigwait(&stop, &signal);
+  ServerLog(stderr, kWho, "%s: stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
+  server.Stop();
+  ServerLog(stderr, kWho, "stopped");
+  return 0;
 }

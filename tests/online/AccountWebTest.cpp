@@ -458,6 +458,24 @@ TEST_F(AccountWebTest, RenameAnswersMapToTheirMessages)
   }
 }
 
+TEST_F(AccountWebTest, ABareHostForAPlainHttpServiceIsToldTheAddressToEnter)
+{
+  // The player types the host and port of a service that speaks plain HTTP, without its scheme: the
+  // game tries https and learns the address to enter instead of a bare connection failure.
+  std::string web = EngSettingsGetString(ENG_SETTING_WEB_SERVICE, "");
+  ASSERT_EQ(web.rfind("http://", 0), 0u) << web;
+  std::string hostAndPort = web.substr(7, web.find('/', 7) - 7);
+  EngSettingsSet(ENG_SETTING_WEB_SERVICE, nullptr);
+  EngSettingsSetServerField(hostAndPort.c_str());
+  EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 0);
+  std::string problem = Account_GetLastProblem();
+  EXPECT_EQ(Account_IsUserNameAvaliable("Bob"), -1);
+  EngSettingsSetServerField("");
+  EngSettingsSet(ENG_SETTING_WEB_SERVICE, web.c_str());
+  EXPECT_NE(problem.find("Enter the address its operator printed, such as http://" + hostAndPort), std::string::npos)
+      << problem;
+}
+
 TEST_F(AccountWebTest, SlowCutAndMissingAnswersFailWithinTheTimeOut)
 {
   TestHttpReply slow;

@@ -1,5 +1,6 @@
 // WebServiceProgramTest.cpp - ZorvikWebService as an operator runs it: its data folder, a restart that
-// loses nothing, SIGTERM, --backup, a damaged store, the ticket key's checks and HTTPS.
+// loses nothing, SIGTERM, --backup, a damaged store, the ticket key's checks and HTTPS; and as hostile
+// clients meet it on loopback: slow and endless request heads, a crowd of connects, a taken port.
 #include "TestSupport.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
@@ -10,11 +11,14 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 namespace
@@ -106,23 +110,67 @@ struct Program
   int status = 0;
 };
 
-// One HTTP request to 127.0.0.1:port; the body of the answer ("" when none), over TLS when asked.
-std::string Request(int port, const std::string& method, const std::string& target, const std::string& body,
-                    bool tls = false)
+// A TCP connection to 127.0.0.1:port from the loopback address from (any when null); -1 when refused.
+// Its reads give up after 20 s.
+int Connect(int port, const char* from = nullptr)
 {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
+  timeval patience{20, 0};  // a service that never answers fails the test rather than hanging it
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
+  if (from)
+  {
+    inet_pton(AF_INET, from, &addr.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+    {
+      close(fd);
+      return -1;
+    }
+  }
   addr.sin_port = htons(uint16_t(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
   {
     close(fd);
-    return "";
+    return -1;
   }
-  std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
+  return fd;
+}
+
+// The second loopback address of a numbered sender: 127.0.0.2, 127.0.0.3, ...
+std::string Sender(int index)
+{
+  return "127.0.0." + std::to_string(2 + index);
+}
+
+std::string RequestText(const std::string& method, const std::string& target, const std::string& body,
+                        const std::string& extraHeaders = "")
+{
+  return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders +
+         "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+// The body of the answer read from fd until the service closes it ("" when none).
+std::string ReadAnswer(int fd)
+{
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    answer.append(buffer, size_t(n));
+  size_t end = answer.find("\r\n\r\n");
+  return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// One HTTP request to 127.0.0.1:port; the body of the answer ("" when none), over TLS when asked.
+std::string Request(int port, const std::string& method, const std::string& target, const std::string& body,
+                    bool tls = false)
+{
+  int fd = Connect(port);
+  if (fd < 0)
+    return "";
+  std::string request = RequestText(method, target, body);
   std::string answer;
   char buffer[4096];
   if (tls)
@@ -268,5 +316,394 @@ TEST(WebServiceProgram, ServesHttpsWithACertificate)
   EXPECT_EQ(Request(port, "GET", WebScriptPath(WS_CHECK_VERSION), "", true), "Zorvik is up to date.");
   EXPECT_EQ(Request(port, "GET", WebScriptPath(WS_CHECK_VERSION), ""), "");  // no plain HTTP on that port
   EXPECT_EQ(service.Stop(), 0);
+}
+
+// ---- Hostile clients -------------------------------------------------------------------------------
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A crowd needs more descriptors than a shell's usual 1024.
+void RaiseFileLimit()
+{
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// Resident memory of a process in KiB.
+long ResidentKiB(pid_t pid)
+{
+  std::string status = TestReadFile("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("VmRSS:");
+  return at == std::string::npos ? -1 : atol(status.c_str() + at + 6);
+}
+
+// The service on 127.0.0.1 with the player "Honest" registered; the senders of abuse come from 127.0.0.2 on.
+struct Served
+{
+  explicit Served(const char* name, const std::vector<std::string>& extra = {})
+      : dir(TestMakeTempDir(name)), program(Arguments(dir, extra), dir + "/service.log")
+  {
+    port = program.Port();
+    registered = port > 0 && Accounts(port, Registration("Honest", "secret")).compare(0, 2, "Y ") == 0;
+  }
+  static std::vector<std::string> Arguments(const std::string& dir, const std::vector<std::string>& extra)
+  {
+    std::vector<std::string> args = {"--address", "127.0.0.1", "--port", "0", "--data", dir + "/data"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+  // The honest player's sign-in: its answer, and how long it took in *seconds.
+  std::string SignIn(double* seconds)
+  {
+    auto start = std::chrono::steady_clock::now();
+    std::string answer = Accounts(port, SignInForm("Honest", "secret"));
+    *seconds = SecondsSince(start);
+    return answer;
+  }
+  std::string Log() { return TestReadFile(program.log); }
+
+  std::string dir;
+  Program program;
+  int port = 0;
+  bool registered = false;
+};
+
+// Slow heads: connections that begin a request and then send a header line now and then, never ending it.
+struct SlowHeads
+{
+  const char* name;
+  int senders;
+  int connectionsEach;
+};
+
+class WebServiceSlowHeads : public testing::TestWithParam<SlowHeads>
+{
+};
+
+TEST_P(WebServiceSlowHeads, AnHonestSignInIsAnsweredMeanwhile)
+{
+  RaiseFileLimit();
+  Served service("WebServiceSlowHeads");
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::vector<int> held;
+  for (int sender = 0; sender < GetParam().senders; sender++)
+    for (int i = 0; i < GetParam().connectionsEach; i++)
+    {
+      int fd = Connect(service.port, Sender(sender).c_str());
+      ASSERT_GE(fd, 0) << Sender(sender);
+      std::string head = "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) + " HTTP/1.1\r\nHost: x\r\n";
+      send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+      held.push_back(fd);
+    }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int fd : held)
+    send(fd, "X-Drip: 1\r\n", 11, MSG_NOSIGNAL);
+  double seconds = 0;
+  std::string answer = service.SignIn(&seconds);
+  EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
+  EXPECT_LT(seconds, 1.0);
+  for (int fd : held)
+    close(fd);
+  if (GetParam().senders == 1)
+  {
+    // Past its connections' cap the one sender is refused, and the log names it.
+    std::string log = service.Log();
+    EXPECT_NE(log.find("refused 127.0.0.2"), std::string::npos) << log;
+  }
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Abuse, WebServiceSlowHeads,
+                         testing::Values(SlowHeads{"OneAddress", 1, 40}, SlowHeads{"SixtyFourAddresses", 64, 8}),
+                         [](const testing::TestParamInfo<SlowHeads>& info) { return info.param.name; });
+
+// Sign-ins to an account others are guessing at are answered after a growing delay: the delay holds the
+// connection, not a worker, so a crowd of delayed guesses leaves the player's own sign-in (from an address
+// it signed in from before, which is never slowed) as quick as ever.
+TEST(WebServiceAbuse, DelayedGuessesHoldNoWorker)
+{
+  RaiseFileLimit();
+  Served service("WebServiceDelayedGuesses");
+  ASSERT_TRUE(service.registered) << service.Log();
+  double seconds = 0;
+  ASSERT_EQ(service.SignIn(&seconds).compare(0, 4, "Y 0 "), 0);  // 127.0.0.1 is now a known address
+  auto guess = [&](int sender) {
+    int fd = Connect(service.port, Sender(sender).c_str());
+    if (fd < 0)
+      return std::string();
+    std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Honest", "guess"));
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer = ReadAnswer(fd);
+    close(fd);
+    return answer;
+  };
+  for (int sender = 0; sender < 7; sender++)  // past the failures that bring the delay
+    EXPECT_EQ(guess(sender), "X PWBD");
+  std::vector<std::thread> crowd;
+  std::atomic<int> wrong{0};
+  for (int sender = 7; sender < 7 + 32; sender++)
+    crowd.emplace_back([&, sender] { wrong += guess(sender) == "X PWBD"; });
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // every guess hashed and held back by now
+  std::string answer = service.SignIn(&seconds);
+  EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
+  EXPECT_LT(seconds, 1.0) << "the player's sign-in waited behind delayed guesses";
+  for (std::thread& t : crowd)
+    t.join();
+  EXPECT_EQ(wrong.load(), 32);
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, EndlessHeaderLinesAreCutAndCostLittle)
+{
+  Served service("WebServiceEndlessHead");
+  ASSERT_TRUE(service.registered) << service.Log();
+  long before = ResidentKiB(service.program.pid);
+  int fd = Connect(service.port, Sender(0).c_str());
+  ASSERT_GE(fd, 0);
+  send(fd, "GET /network HTTP/1.1\r\nHost: x\r\n", 32, MSG_NOSIGNAL);
+  std::string lines;
+  for (int i = 0; i < 1000; i++)
+    lines += "X-Endless: 0123456789abcdef\r\n";
+  size_t sent = 0;
+  bool cut = false;
+  auto start = std::chrono::steady_clock::now();
+  while (!cut && sent < (64u << 20) && SecondsSince(start) < 5)
+  {
+    ssize_t n = send(fd, lines.data(), lines.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    {
+      pollfd p{fd, POLLOUT, 0};
+      poll(&p, 1, 100);
+    }
+    else if (n < 0)
+      cut = true;  // the service has closed the connection
+    else
+      sent += size_t(n);
+  }
+  long grown = ResidentKiB(service.program.pid) - before;
+  close(fd);
+  EXPECT_TRUE(cut) << "the service took " << sent << " bytes of one head";
+  EXPECT_LT(grown, 4096) << "KiB";
+  EXPECT_EQ(Request(service.port, "GET", WebScriptPath(WS_CHECK_VERSION), ""), "Zorvik is up to date.");
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, TwoHundredConcurrentConnectsAreAllAnswered)
+{
+  RaiseFileLimit();
+  Served service("WebServiceCrowd");
+  ASSERT_TRUE(service.registered) << service.Log();
+  // Two hundred players behind 25 addresses connect at once: every connect starts before any is answered.
+  constexpr int kCount = 200;
+  std::vector<int> fds;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCount; i++)
+  {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    inet_pton(AF_INET, Sender(i / 8).c_str(), &addr.sin_addr);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    addr.sin_port = htons(uint16_t(service.port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fds.push_back(fd);
+  }
+  std::string request = RequestText("GET", WebScriptPath(WS_CHECK_VERSION), "");
+  std::vector<std::string> answers(kCount);
+  std::vector<bool> sent(kCount, false), done(kCount, false);
+  int finished = 0;
+  while (finished < kCount && SecondsSince(start) < 10)
+  {
+    std::vector<pollfd> polls;
+    for (int i = 0; i < kCount; i++)
+      polls.push_back({fds[size_t(i)], short(done[size_t(i)] ? 0 : sent[size_t(i)] ? POLLIN : POLLOUT), 0});
+    poll(polls.data(), polls.size(), 100);
+    for (size_t i = 0; i < size_t(kCount); i++)
+    {
+      if (done[i] || !polls[i].revents)
+        continue;
+      if (!sent[i])
+      {
+        sent[i] = send(fds[i], request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+        done[i] = !sent[i];
+        finished += done[i];
+        continue;
+      }
+      char buffer[4096];
+      ssize_t n = recv(fds[i], buffer, sizeof buffer, 0);
+      if (n > 0)
+        answers[i].append(buffer, size_t(n));
+      else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+      {
+        done[i] = true;
+        finished++;
+      }
+    }
+  }
+  double seconds = SecondsSince(start);
+  int answered = 0;
+  for (int i = 0; i < kCount; i++)
+  {
+    close(fds[size_t(i)]);
+    size_t end = answers[size_t(i)].find("\r\n\r\n");
+    answered += end != std::string::npos && answers[size_t(i)].substr(end + 4) == "Zorvik is up to date.";
+  }
+  EXPECT_EQ(answered, kCount);
+  EXPECT_LT(seconds, 2.0);  // none waited on a retransmitted connect
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, ASecondServiceOnATakenPortIsRefused)
+{
+  Served service("WebServiceTakenPort");
+  ASSERT_TRUE(service.registered) << service.Log();
+  Program second({"--address", "127.0.0.1", "--port", std::to_string(service.port), "--data", service.dir + "/other"},
+                 service.dir + "/second.log");
+  EXPECT_EQ(second.Wait(), 1);
+  std::string log = TestReadFile(second.log);
+  EXPECT_NE(log.find("cannot listen on 127.0.0.1 port " + std::to_string(service.port)), std::string::npos) << log;
+  double seconds = 0;
+  EXPECT_EQ(service.SignIn(&seconds).compare(0, 4, "Y 0 "), 0);
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
+{
+  Served service("WebServiceOversized");
+  ASSERT_TRUE(service.registered) << service.Log();
+  const struct
+  {
+    const char* name;
+    std::string head;
+    const char* status;
+    const char* body;
+  } cases[] = {
+      {"too many header lines", "GET /network HTTP/1.1\r\nHost: x\r\n" + [] {
+         std::string lines;
+         for (int i = 0; i < 100; i++)
+           lines += "X-Line-" + std::to_string(i) + ": 1\r\n";
+         return lines;
+       }() + "\r\n", "HTTP/1.1 431", ""},
+      {"a body too large, by its length", "POST " + std::string(WebScriptPath(WS_SCORES)) +
+                                             " HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n",
+       "HTTP/1.1 413", "X BIG"},
+  };
+  for (const auto& c : cases)
+  {
+    int fd = Connect(service.port, Sender(0).c_str());
+    ASSERT_GE(fd, 0);
+    send(fd, c.head.data(), c.head.size(), MSG_NOSIGNAL);  // no body follows: the answer needs none
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, size_t(n));
+    close(fd);
+    EXPECT_EQ(answer.compare(0, 12, c.status), 0) << c.name << ": " << answer;
+    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body) << c.name;
+  }
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
+{
+  Served service("WebServiceDeadline", {"--request-seconds", "2"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  int fd = Connect(service.port, Sender(0).c_str());
+  ASSERT_GE(fd, 0);
+  // One byte of head every 200 ms: never idle, never whole.
+  std::string head = "GET /network HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(100, 'a');
+  auto start = std::chrono::steady_clock::now();
+  bool cut = false;
+  for (size_t i = 0; i < head.size() && !cut && SecondsSince(start) < 8; i++)
+  {
+    cut = send(fd, &head[i], 1, MSG_NOSIGNAL) < 0;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0)
+    {
+      char byte;
+      cut = recv(fd, &byte, 1, 0) <= 0;
+    }
+  }
+  double seconds = SecondsSince(start);
+  close(fd);
+  EXPECT_TRUE(cut);
+  EXPECT_GT(seconds, 1.5);
+  EXPECT_LT(seconds, 4.0);
+  EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s"), std::string::npos) << service.Log();
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, StopClosesKeptAndSlowConnectionsAtOnce)
+{
+  Served service("WebServiceStop");
+  ASSERT_TRUE(service.registered) << service.Log();
+  // A kept-alive connection after its answer, and a head that never ends.
+  int kept = Connect(service.port);
+  ASSERT_GE(kept, 0);
+  std::string request = "GET " + std::string(WebScriptPath(WS_CHECK_VERSION)) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  send(kept, request.data(), request.size(), MSG_NOSIGNAL);
+  char buffer[1024];
+  EXPECT_GT(recv(kept, buffer, sizeof buffer, 0), 0);
+  int slow = Connect(service.port, Sender(0).c_str());
+  ASSERT_GE(slow, 0);
+  send(slow, "GET /network HTTP/1.1\r\n", 23, MSG_NOSIGNAL);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(service.program.Stop(SIGTERM), 0);
+  EXPECT_LT(SecondsSince(start), 2.0);
+  close(kept);
+  close(slow);
+}
+
+TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
+{
+  Served service("WebServiceProxy", {"--trusted-proxy", "127.0.0.1"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::string forwarded = "X-Forwarded-For: 198.51.100.1, 203.0.113.7\r\n";
+  std::string request = RequestText("GET", "/cgi-bin/common/GetIPAddress.cgi", "", forwarded);
+  int proxy = Connect(service.port, "127.0.0.1");
+  int stranger = Connect(service.port, Sender(0).c_str());
+  ASSERT_GE(proxy, 0);
+  ASSERT_GE(stranger, 0);
+  send(proxy, request.data(), request.size(), MSG_NOSIGNAL);
+  send(stranger, request.data(), request.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadAnswer(proxy), "203.0.113.7");  // the address the proxy itself saw
+  EXPECT_EQ(ReadAnswer(stranger), "127.0.0.2");
+  close(proxy);
+  close(stranger);
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+TEST(WebServiceAbuse, EveryLogLineHasATimeAndNoControlByteOfAClient)
+{
+  Served service("WebServiceLogLines");
+  ASSERT_TRUE(service.registered) << service.Log();
+  Accounts(service.port, Registration("Eve\n2026-01-01 00:00:00 ZorvikWebService: forged", "secret"));
+  Request(service.port, "GET", "/network/\x1b[2Jcleared", "");
+  EXPECT_EQ(service.program.Stop(), 0);
+  std::string log = service.Log();
+  EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+  {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    EXPECT_EQ(sscanf(line.c_str(), "%4d-%2d-%2d %2d:%2d:%2d ", &year, &month, &day, &hour, &minute, &second), 6)
+        << line;
+    EXPECT_EQ(line.find(": forged"), std::string::npos) << line;
+  }
+}
+
+TEST(WebServiceProgram, HelpAnswersWithTheUsage)
+{
+  std::string dir = TestMakeTempDir("WebServiceHelp");
+  Program help({"--help"}, dir + "/help.log");
+  EXPECT_EQ(help.Wait(), 0);
+  EXPECT_NE(TestReadFile(help.log).find("usage: ZorvikWebService"), std::string::npos) << TestReadFile(help.log);
 }
 }  // namespace

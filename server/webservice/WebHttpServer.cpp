@@ -1,0 +1,733 @@
+// WebHttpServer.cpp - libmicrohttpd behind the web service: bounded connections, heads and time, a
+// worker pool for the answers, and the refusals' log.
+//
+//   1. Addresses
+//   2. The server's state: connections, refusals, workers
+//   3. libmicrohttpd's callbacks (accept, connection, request line, request, completion, its own lines)
+//   4. The sweep: the request deadline, the delayed answers and the minute's summary
+//   5. Start and stop
+//
+// Why the sweep: libmicrohttpd's time-out is an idle time-out, renewed by every byte, so a client that
+// sends one byte every few seconds would keep its connection for ever. The sweep thread looks at every
+// connection four times a second and shuts down the socket of one whose request has not arrived whole
+// in time; libmicrohttpd then reads the end of the stream and closes the connection on its own thread.
+// The socket is shut down under the lock that the close notification takes, before libmicrohttpd
+// closes the descriptor, so a descriptor number already reused is never touched.
+#include "WebHttpServer.h"
+
+#include <microhttpd.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+using HttpClock = std::chrono::steady_clock;
+
+// ---- 1. Addresses --------------------------------------------------------------------------------
+
+// The numeric text of a peer; an IPv4-mapped IPv6 address as IPv4.
+std::string PeerText(const sockaddr* address)
+{
+  char text[INET6_ADDRSTRLEN] = "";
+  if (!address)
+    return "";
+  if (address->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  else if (address->sa_family == AF_INET6)
+  {
+    const in6_addr& six = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (IN6_IS_ADDR_V4MAPPED(&six))
+      inet_ntop(AF_INET, six.s6_addr + 12, text, sizeof text);
+    else
+      inet_ntop(AF_INET6, &six, text, sizeof text);
+  }
+  return text;
+}
+
+// A numeric address in its one canonical spelling; empty for a text that is none.
+std::string CanonicalAddress(const std::string& numeric)
+{
+  sockaddr_storage storage{};
+  if (inet_pton(AF_INET, numeric.c_str(), &reinterpret_cast<sockaddr_in*>(&storage)->sin_addr) == 1)
+    storage.ss_family = AF_INET;
+  else if (inet_pton(AF_INET6, numeric.c_str(), &reinterpret_cast<sockaddr_in6*>(&storage)->sin6_addr) == 1)
+    storage.ss_family = AF_INET6;
+  else
+    return "";
+  return PeerText(reinterpret_cast<const sockaddr*>(&storage));
+}
+
+}  // namespace
+
+// ---- 2. The server's state ---------------------------------------------------------------------
+
+// The state's types are named (not in an anonymous namespace) because WebHttpServer::Impl holds them, and
+// always spelt whole: the library is compiled in unity batches, and a using-directive would reach the
+// files after this one.
+namespace webhttp
+{
+enum Refusal
+{
+  kPerAddress,
+  kInAll,
+  kDeadline,
+  kHead,
+  kBody,
+  kRefusalCount
+};
+
+// How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
+constexpr int kRefusalsLoggedAtOnce = 3;
+constexpr int kLibraryLinesPerMinute = 5;
+
+// A connection as the server tracks it (libmicrohttpd's socket context).
+struct Tracked
+{
+  int fd = -1;
+  std::string shown;  // the peer's address
+  std::string key;    // what it counts against (WebHttpServer::AddressKey)
+  HttpClock::time_point since;  // its opening, or the end of its previous answer
+  bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
+  bool cut = false;         // shut down by the sweep
+};
+
+// One request on its way (libmicrohttpd's request context, made when the request line arrives).
+struct Exchange
+{
+  enum Stage
+  {
+    kFresh,      // the request line is in
+    kReceiving,  // the head is in; the body comes
+    kWorking,    // in the workers' hands; the connection is suspended
+    kAnswered,   // the reply is ready to be queued
+    kRefused,    // answered from its head alone (431, 405, 413); what else comes is dropped
+  } stage = kFresh;
+  MHD_Connection* connection = nullptr;
+  Tracked* tracked = nullptr;
+  std::string target;  // as sent, query included
+  WebRequest request;
+  WebReply reply;
+};
+}  // namespace webhttp
+
+
+struct WebHttpServer::Impl
+{
+  WebHttpOptions options;
+  Handler handler;
+  Log log;
+  MHD_Daemon* daemon = nullptr;
+  int listenFd = -1;
+  int port = 0;
+  std::string proxy;  // the trusted proxy's canonical address
+
+  std::mutex lock;  // the connections, their counts and the refusals
+  std::unordered_set<webhttp::Tracked*> connections;
+  std::map<std::string, int> perAddress;
+  int total = 0;
+  std::map<std::string, int> refused[webhttp::kRefusalCount];
+  int refusedLogged[webhttp::kRefusalCount] = {};
+  int libraryLines = 0, libraryLinesDropped = 0;
+  HttpClock::time_point minuteStart = HttpClock::now();
+
+  // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
+  // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
+  // crowd signing in never makes a score submission wait behind their hashes.
+  std::mutex jobsLock;
+  std::condition_variable jobsWake, jobsDone;
+  std::deque<webhttp::Exchange*> quickJobs, costlyJobs;
+  int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
+  bool stopping = false, workersEnd = false;
+  std::vector<std::thread> workers;
+
+  std::mutex sweepLock;
+  std::condition_variable sweepWake;
+  bool sweepEnd = false;
+  std::thread sweeper;
+  // Answers held back by their reply's delay (a sign-in to an account others are guessing at), by when
+  // they are due: their connections stay suspended, and the sweep resumes them, so a delay holds no worker.
+  std::multimap<HttpClock::time_point, webhttp::Exchange*> delayed;
+
+  const char* RefusalText(webhttp::Refusal why) const
+  {
+    static thread_local char text[96];
+    switch (why)
+    {
+    case webhttp::kPerAddress:
+      snprintf(text, sizeof text, "over the %d connections one address may hold", options.connectionsPerAddress);
+      break;
+    case webhttp::kInAll:
+      snprintf(text, sizeof text, "over the %d connections the service holds in all", options.connections);
+      break;
+    case webhttp::kDeadline:
+      snprintf(text, sizeof text, "request not whole within %d s", options.requestSeconds);
+      break;
+    case webhttp::kHead:
+      snprintf(text, sizeof text, "request head too large or malformed (%zu bytes, %d lines at most)",
+               options.headBytes, options.headLines);
+      break;
+    default:
+      snprintf(text, sizeof text, "request body over %zu bytes", options.maxBodyBytes);
+    }
+    return text;
+  }
+
+  // Counts a refusal of the sender key; the first few of a minute are logged at once. Holds lock.
+  void RefusedLocked(webhttp::Refusal why, const std::string& key)
+  {
+    refused[why][key]++;
+    if (refusedLogged[why] < webhttp::kRefusalsLoggedAtOnce)
+    {
+      refusedLogged[why]++;
+      log("refused " + key + ": " + RefusalText(why) +
+          (refusedLogged[why] == webhttp::kRefusalsLoggedAtOnce ? " (more of these are counted once a minute)" : ""));
+    }
+  }
+  void Refused(webhttp::Refusal why, const std::string& key)
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    RefusedLocked(why, key);
+  }
+
+  // One line of what was refused since the last, naming the senders that caused most. Holds lock.
+  void SummaryLocked()
+  {
+    std::string line;
+    for (int why = 0; why < webhttp::kRefusalCount; why++)
+    {
+      if (refused[why].empty())
+        continue;
+      std::vector<std::pair<int, std::string>> senders;
+      int count = 0;
+      for (const auto& [key, n] : refused[why])
+      {
+        senders.push_back({n, key});
+        count += n;
+      }
+      std::sort(senders.rbegin(), senders.rend());
+      line += (line.empty() ? "" : "; ") + std::to_string(count) + " " + RefusalText(webhttp::Refusal(why)) + " (";
+      for (size_t i = 0; i < senders.size() && i < 3; i++)
+        line += (i ? ", " : "") + senders[i].second + " " + std::to_string(senders[i].first);
+      line += senders.size() > 3 ? ", " + std::to_string(senders.size() - 3) + " more senders)" : ")";
+      refused[why].clear();
+    }
+    if (libraryLinesDropped)
+      line += (line.empty() ? "" : "; ") + std::to_string(libraryLinesDropped) + " lines of libmicrohttpd not shown";
+    if (!line.empty())
+      log("refused in the last minute: " + line);
+    std::fill(std::begin(refusedLogged), std::end(refusedLogged), 0);
+    libraryLines = libraryLinesDropped = 0;
+  }
+
+  // The client's address of a request: the peer's, or what the trusted proxy says it forwards.
+  std::string ClientAddress(MHD_Connection* connection, const webhttp::Tracked& tracked) const
+  {
+    if (proxy.empty() || tracked.shown != proxy)
+      return tracked.shown;
+    const char* forwarded = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
+    if (!forwarded)
+      return tracked.shown;
+    // The proxy appends the address it saw last; what comes before it is the client's own word.
+    std::string list = forwarded;
+    std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
+    last.erase(0, last.find_first_not_of(" \t"));
+    last.erase(last.find_last_not_of(" \t") + 1);
+    std::string client = CanonicalAddress(last);
+    return client.empty() ? tracked.shown : client;
+  }
+
+  MHD_Result Answer(MHD_Connection* connection, int status, const std::string& body, const std::string& type,
+                    bool close)
+  {
+    MHD_Response* response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response)
+      return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
+    if (close)
+      MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    MHD_Result queued = MHD_queue_response(connection, unsigned(status), response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  // Hands a whole request to the workers and suspends its connection; false when the server stops.
+  bool Hand(webhttp::Exchange* exchange)
+  {
+    {
+      std::lock_guard<std::mutex> guard(jobsLock);
+      if (stopping)
+        return false;
+      exchange->stage = webhttp::Exchange::kWorking;
+      MHD_suspend_connection(exchange->connection);
+      (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
+      inHand++;
+    }
+    jobsWake.notify_all();  // a worker that may not take a costly job must not swallow the wake-up
+    return true;
+  }
+
+  // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
+  webhttp::Exchange* NextJobLocked(bool* costly)
+  {
+    std::deque<webhttp::Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
+                                   : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
+                                                                                          : nullptr;
+    if (!queue)
+      return nullptr;
+    webhttp::Exchange* exchange = queue->front();
+    queue->pop_front();
+    *costly = queue == &costlyJobs;
+    costlyInHand += *costly;
+    return exchange;
+  }
+
+  void Work()
+  {
+    for (;;)
+    {
+      webhttp::Exchange* exchange = nullptr;
+      bool costly = false;
+      {
+        std::unique_lock<std::mutex> guard(jobsLock);
+        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
+        if (!exchange)
+          return;
+      }
+      try
+      {
+        exchange->reply = handler(exchange->request);
+      }
+      catch (const std::exception& e)
+      {
+        log(std::string("a request failed: ") + e.what());
+        exchange->reply = WebReply{500, "", "text/plain"};
+      }
+      exchange->stage = webhttp::Exchange::kAnswered;
+      if (exchange->reply.delayMilliseconds > 0)
+      {
+        std::lock_guard<std::mutex> guard(sweepLock);
+        delayed.emplace(HttpClock::now() + std::chrono::milliseconds(exchange->reply.delayMilliseconds), exchange);
+        sweepWake.notify_all();
+      }
+      else
+        MHD_resume_connection(exchange->connection);
+      {
+        std::lock_guard<std::mutex> guard(jobsLock);
+        inHand--;
+        costlyInHand -= costly;
+      }
+      jobsDone.notify_all();
+      if (costly)
+        jobsWake.notify_all();  // a costly job may wait for this worker's share
+    }
+  }
+
+  // ---- 3. libmicrohttpd's callbacks --------------------------------------------------------------
+
+  static MHD_Result OnAccept(void* self, const sockaddr* address, socklen_t)
+  {
+    Impl& s = *static_cast<Impl*>(self);
+    std::string shown = PeerText(address);
+    std::string key = AddressKey(shown);
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.total >= s.options.connections)
+    {
+      s.RefusedLocked(webhttp::kInAll, key);
+      return MHD_NO;
+    }
+    auto held = s.perAddress.find(key);
+    if (shown != s.proxy && held != s.perAddress.end() && held->second >= s.options.connectionsPerAddress)
+    {
+      s.RefusedLocked(webhttp::kPerAddress, key);
+      return MHD_NO;
+    }
+    return MHD_YES;
+  }
+
+  static void OnConnection(void* self, MHD_Connection* connection, void** context,
+                           MHD_ConnectionNotificationCode code)
+  {
+    Impl& s = *static_cast<Impl*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED)
+    {
+      auto* tracked = new webhttp::Tracked;
+      if (const MHD_ConnectionInfo* fd = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD))
+        tracked->fd = fd->connect_fd;
+      if (const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
+        tracked->shown = PeerText(peer->client_addr);
+      tracked->key = AddressKey(tracked->shown);
+      tracked->since = HttpClock::now();
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.connections.insert(tracked);
+      s.perAddress[tracked->key]++;
+      s.total++;
+      *context = tracked;
+    }
+    else if (code == MHD_CONNECTION_NOTIFY_CLOSED && *context)
+    {
+      auto* tracked = static_cast<webhttp::Tracked*>(*context);
+      std::lock_guard<std::mutex> guard(s.lock);
+      s.connections.erase(tracked);
+      if (--s.perAddress[tracked->key] <= 0)
+        s.perAddress.erase(tracked->key);
+      s.total--;
+      delete tracked;
+      *context = nullptr;
+    }
+  }
+
+  static void* OnRequestLine(void*, const char* target, MHD_Connection* connection)
+  {
+    auto* exchange = new webhttp::Exchange;
+    exchange->connection = connection;
+    exchange->target = target;
+    if (const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT))
+      exchange->tracked = static_cast<webhttp::Tracked*>(info->socket_context);
+    return exchange;
+  }
+
+  static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
+                              const char*, const char* data, size_t* size, void** context)
+  {
+    Impl& s = *static_cast<Impl*>(self);
+    if (!*context)
+      *context = OnRequestLine(self, url, connection);
+    auto* exchange = static_cast<webhttp::Exchange*>(*context);
+    if (!exchange->tracked)
+      return MHD_NO;
+    const webhttp::Tracked& tracked = *exchange->tracked;
+    switch (exchange->stage)
+    {
+    case webhttp::Exchange::kFresh:
+    {
+      exchange->stage = webhttp::Exchange::kRefused;
+      if (MHD_get_connection_values(connection, MHD_HEADER_KIND, nullptr, nullptr) > s.options.headLines)
+      {
+        s.Refused(webhttp::kHead, tracked.key);
+        return s.Answer(connection, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "", "text/plain", true);
+      }
+      if (strcmp(method, "GET") != 0 && strcmp(method, "POST") != 0)
+        return s.Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "", "text/plain", true);
+      const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (length && strtoull(length, nullptr, 10) > s.options.maxBodyBytes)
+      {
+        s.Refused(webhttp::kBody, tracked.key);
+        return s.Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "X BIG", "text/plain", true);
+      }
+      WebRequest& request = exchange->request;
+      request.method = method;
+      size_t query = exchange->target.find('?');
+      request.path = exchange->target.substr(0, query);
+      request.query = query == std::string::npos ? "" : exchange->target.substr(query + 1);
+      request.remoteAddress = s.ClientAddress(connection, tracked);
+      exchange->stage = webhttp::Exchange::kReceiving;
+      return MHD_YES;
+    }
+    case webhttp::Exchange::kRefused:
+      *size = 0;
+      return MHD_YES;
+    case webhttp::Exchange::kReceiving:
+      if (*size)
+      {
+        if (exchange->request.body.size() + *size > s.options.maxBodyBytes)
+        {
+          s.Refused(webhttp::kBody, tracked.key);
+          return MHD_NO;  // the body outgrew what its head said: the connection is closed
+        }
+        exchange->request.body.append(data, *size);
+        *size = 0;
+        return MHD_YES;
+      }
+      {
+        std::lock_guard<std::mutex> guard(s.lock);
+        exchange->tracked->whole = true;
+      }
+      if (!s.Hand(exchange))
+        return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
+      return MHD_YES;
+    case webhttp::Exchange::kWorking:
+      return MHD_YES;
+    case webhttp::Exchange::kAnswered:
+      return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType, false);
+    }
+    return MHD_NO;
+  }
+
+  static void OnCompleted(void* self, MHD_Connection*, void** context, MHD_RequestTerminationCode code)
+  {
+    Impl& s = *static_cast<Impl*>(self);
+    auto* exchange = static_cast<webhttp::Exchange*>(*context);
+    if (!exchange)
+      return;
+    if (webhttp::Tracked* tracked = exchange->tracked)
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      if (code == MHD_REQUEST_TERMINATED_WITH_ERROR && exchange->stage == webhttp::Exchange::kFresh && !tracked->cut)
+        s.RefusedLocked(webhttp::kHead, tracked->key);
+      tracked->since = HttpClock::now();
+      tracked->whole = false;
+    }
+    delete exchange;
+    *context = nullptr;
+  }
+
+  // libmicrohttpd's own lines: all of them while it starts, a few a minute once it serves (a client can
+  // provoke them).
+  static void OnLibraryLine(void* self, const char* format, va_list args)
+  {
+    Impl& s = *static_cast<Impl*>(self);
+    char text[512];
+    vsnprintf(text, sizeof text, format, args);
+    std::string line = text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+      line.pop_back();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.libraryLines++ < webhttp::kLibraryLinesPerMinute || !s.daemon)
+      s.log("libmicrohttpd: " + line);
+    else
+      s.libraryLinesDropped++;
+  }
+
+  // ---- 4. The sweep ------------------------------------------------------------------------------
+
+  void Sweep()
+  {
+    const auto deadline = std::chrono::seconds(options.requestSeconds);
+    std::unique_lock<std::mutex> wait(sweepLock);
+    auto nextWake = [this] {
+      HttpClock::time_point tick = HttpClock::now() + std::chrono::milliseconds(250);
+      return delayed.empty() ? tick : std::min(tick, delayed.begin()->first);
+    };
+    for (;;)
+    {
+      sweepWake.wait_until(wait, nextWake(), [this] {
+        return sweepEnd || (!delayed.empty() && delayed.begin()->first <= HttpClock::now());
+      });
+      if (sweepEnd)
+        break;
+      HttpClock::time_point now = HttpClock::now();
+      ResumeDueLocked(now);
+      std::lock_guard<std::mutex> guard(lock);
+      for (webhttp::Tracked* tracked : connections)
+        if (!tracked->whole && !tracked->cut && now - tracked->since > deadline && tracked->fd >= 0)
+        {
+          RefusedLocked(webhttp::kDeadline, tracked->key);  // logged first: the client sees the end at once
+          shutdown(tracked->fd, SHUT_RDWR);
+          tracked->cut = true;
+        }
+      if (now - minuteStart >= std::chrono::minutes(1))
+      {
+        SummaryLocked();
+        minuteStart = now;
+      }
+    }
+  }
+
+  // The delayed answers due by now (all of them at a stop), sent. sweepLock held.
+  void ResumeDueLocked(HttpClock::time_point now)
+  {
+    while (!delayed.empty() && delayed.begin()->first <= now)
+    {
+      MHD_resume_connection(delayed.begin()->second->connection);
+      delayed.erase(delayed.begin());
+    }
+  }
+
+  // ---- 5. Start and stop -------------------------------------------------------------------------
+
+  bool Listen(std::string* why)
+  {
+    std::string where = options.address + " port " + std::to_string(options.port);
+    addrinfo hints{};
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(options.address.c_str(), std::to_string(options.port).c_str(), &hints, &found) != 0 || !found)
+    {
+      *why = "cannot listen on " + where + ": not a numeric IPv4 or IPv6 address";
+      return false;
+    }
+    listenFd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int on = 1, off = 0;
+    // SO_REUSEADDR lets a restart listen beside the last run's closing connections; unlike SO_REUSEPORT it
+    // never lets a second listener share the port.
+    bool ok = listenFd >= 0 && setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+              (found->ai_family != AF_INET6 || setsockopt(listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) == 0) &&
+              bind(listenFd, found->ai_addr, found->ai_addrlen) == 0 && listen(listenFd, options.backlog) == 0;
+    int error = errno;
+    freeaddrinfo(found);
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    if (!ok || getsockname(listenFd, reinterpret_cast<sockaddr*>(&bound), &length) != 0)
+    {
+      *why = "cannot listen on " + where + ": " + strerror(error) +
+             (error == EADDRINUSE ? " (is another service running on it?)" : "");
+      if (listenFd >= 0)
+        close(listenFd);
+      listenFd = -1;
+      return false;
+    }
+    port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                             : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return true;
+  }
+};
+
+std::string WebHttpServer::AddressKey(const std::string& numeric)
+{
+  in6_addr six{};
+  if (inet_pton(AF_INET6, numeric.c_str(), &six) != 1)
+    return CanonicalAddress(numeric);
+  if (IN6_IS_ADDR_V4MAPPED(&six))
+    return CanonicalAddress(numeric);
+  std::fill(six.s6_addr + 8, six.s6_addr + 16, 0);
+  char text[INET6_ADDRSTRLEN] = "";
+  inet_ntop(AF_INET6, &six, text, sizeof text);
+  return std::string(text) + "/64";
+}
+
+WebHttpServer::WebHttpServer(WebHttpOptions options, Handler handler, Log log) : m_impl(std::make_unique<Impl>())
+{
+  m_impl->options = std::move(options);
+  m_impl->handler = std::move(handler);
+  m_impl->log = std::move(log);
+}
+
+WebHttpServer::~WebHttpServer() { Stop(); }
+
+int WebHttpServer::Port() const { return m_impl->port; }
+
+bool WebHttpServer::Start(std::string* why)
+{
+  Impl& s = *m_impl;
+  WebHttpOptions& o = s.options;
+  bool tls = !o.certificatePem.empty();
+  if (tls && !MHD_is_feature_supported(MHD_FEATURE_TLS))
+  {
+    *why = "this libmicrohttpd was built without TLS";
+    return false;
+  }
+  if (!o.trustedProxy.empty() && (s.proxy = CanonicalAddress(o.trustedProxy)).empty())
+  {
+    *why = "--trusted-proxy wants a numeric address, not \"" + o.trustedProxy + "\"";
+    return false;
+  }
+  // Every connection is a descriptor: take what the system allows, and hold the caps below it.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max)
+  {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur != RLIM_INFINITY && rlim_t(o.connections) + 64 > files.rlim_cur)
+    o.connections = std::max(16, int(files.rlim_cur) - 64);
+  if (!s.Listen(why))
+    return false;
+
+  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned loops = std::clamp(cores / 2, 1u, 4u);  // TLS handshakes are the loops' only real work
+  int workers = o.workers > 0 ? o.workers : int(std::max(4u, cores));
+  std::vector<MHD_OptionItem> items = {
+      {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Impl::OnLibraryLine), &s},  // first, or it misses the others' lines
+      {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
+      {MHD_OPTION_THREAD_POOL_SIZE, intptr_t(loops), nullptr},
+      // The caps are this server's (OnAccept); the library's limit is only a backstop, split between its loops.
+      {MHD_OPTION_CONNECTION_LIMIT, intptr_t(o.connections) + 64 * intptr_t(loops), nullptr},
+      {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(o.headBytes), nullptr},
+      {MHD_OPTION_CONNECTION_TIMEOUT, o.idleSeconds, nullptr},
+      {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&Impl::OnConnection), &s},
+      {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Impl::OnCompleted), &s},
+      {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Impl::OnRequestLine), &s},
+  };
+  if (tls)
+  {
+    items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(o.certificatePem.c_str())});
+    items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(o.keyPem.c_str())});
+  }
+  items.push_back({MHD_OPTION_END, 0, nullptr});
+  unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
+                   (tls ? MHD_USE_TLS : 0);
+  MHD_Daemon* daemon = MHD_start_daemon(flags, 0, &Impl::OnAccept, &s, &Impl::OnRequest, &s, MHD_OPTION_ARRAY,
+                                        items.data(), MHD_OPTION_END);
+  if (!daemon)
+  {
+    close(s.listenFd);
+    s.listenFd = -1;
+    *why = tls ? "cannot serve HTTPS with this certificate and key (see the line above)"
+               : "cannot start the HTTP server (see the line above)";
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.daemon = daemon;
+  }
+  s.costlyWorkers = std::max(1, workers - 2);
+  for (int i = 0; i < workers; i++)
+    s.workers.emplace_back([&s] { s.Work(); });
+  s.sweeper = std::thread([&s] { s.Sweep(); });
+  return true;
+}
+
+void WebHttpServer::Stop()
+{
+  Impl& s = *m_impl;
+  if (!s.daemon)
+    return;
+  {
+    std::lock_guard<std::mutex> guard(s.jobsLock);
+    s.stopping = true;
+  }
+  // No new connections; then the requests in the workers' hands are finished (a store waits a few
+  // seconds at most), and every connection is closed.
+  MHD_socket listening = MHD_quiesce_daemon(s.daemon);
+  if (listening != MHD_INVALID_SOCKET)
+    close(listening);
+  {
+    std::unique_lock<std::mutex> guard(s.jobsLock);
+    s.jobsDone.wait_for(guard, std::chrono::seconds(15), [&s] { return s.inHand == 0; });
+  }
+  {
+    // Answers still held back by their delay go now: the library closes no suspended connection.
+    std::lock_guard<std::mutex> guard(s.sweepLock);
+    s.ResumeDueLocked(HttpClock::time_point::max());
+  }
+  MHD_stop_daemon(s.daemon);
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.daemon = nullptr;
+    s.SummaryLocked();
+  }
+  {
+    std::lock_guard<std::mutex> guard(s.jobsLock);
+    s.workersEnd = true;
+  }
+  s.jobsWake.notify_all();
+  for (std::thread& worker : s.workers)
+    worker.join();
+  s.workers.clear();
+  {
+    std::lock_guard<std::mutex> guard(s.sweepLock);
+    s.sweepEnd = true;
+  }
+  s.sweepWake.notify_all();
+  s.sweeper.join();
+}

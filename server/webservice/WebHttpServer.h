@@ -1,0 +1,76 @@
+// WebHttpServer.h - the web service's HTTP and HTTPS transport, built to hold on the open internet.
+//
+// libmicrohttpd serves the connections from a few event-loop threads (epoll); a request that has arrived
+// whole is handed to a pool of workers while its connection is suspended, so a slow answer (a sign-in's
+// password hash, a store that waits on a lock) never holds the loop that reads other clients, and the
+// costly ones never take every worker. What one
+// sender may cost the transport is bounded:
+// - connections: a cap per sending address (an IPv6 address counted by its /64) and one in all; a
+//   connection past a cap is closed at once;
+// - a request head: its bytes (the connection's memory) and its header lines;
+// - time: a request must have arrived whole (head and body) within requestSeconds of its connection's
+//   opening or of the previous answer on it, however it trickles in, and a connection idle for
+//   idleSeconds is closed;
+// - a body: maxBodyBytes.
+// What was refused is logged: the first few of each kind at once, then one line a minute with the counts
+// and the addresses that caused the most. The listening socket is the process's own (no SO_REUSEPORT:
+// a second service on a taken port fails to start) with a backlog for a busy server.
+#pragma once
+
+#include "WebServiceCore.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct WebHttpOptions
+{
+  std::string address = "0.0.0.0";  // numeric IPv4 or IPv6; "::" takes both
+  int port = 2995;                   // 0: any free port (tests)
+  std::string certificatePem, keyPem;  // both set: HTTPS only
+  // The one reverse proxy whose X-Forwarded-For names the client (numeric; empty: none). Its own
+  // connections are not held to the per-address cap.
+  std::string trustedProxy;
+  int connectionsPerAddress = 16;
+  int connections = 2000;
+  int backlog = 1024;
+  int requestSeconds = 15;
+  int idleSeconds = 10;
+  size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
+  int headLines = 64;
+  size_t maxBodyBytes = 2 * 1024 * 1024;
+  int workers = 0;  // 0: one per core, at least four
+  // Whether a request costs much work (a password hash): such requests leave two workers to the quick
+  // ones, and quick ones go first. Unset: every request is quick.
+  std::function<bool(const WebRequest&)> costly;
+};
+
+class WebHttpServer
+{
+public:
+  // handler answers a request; it runs on the worker threads, several at once.
+  using Handler = std::function<WebReply(const WebRequest&)>;
+  // log receives the transport's lines (without a time; the program adds it).
+  using Log = std::function<void(const std::string&)>;
+
+  WebHttpServer(WebHttpOptions options, Handler handler, Log log);
+  ~WebHttpServer();  // Stop()
+  WebHttpServer(const WebHttpServer&) = delete;
+  WebHttpServer& operator=(const WebHttpServer&) = delete;
+
+  // Listens and serves; false with *why (one line for the operator) when it cannot.
+  bool Start(std::string* why);
+  // The port it listens on (after Start).
+  int Port() const;
+  // Stops taking connections, lets the requests in the workers' hands be answered, then closes every
+  // connection, kept-alive ones included. Returns within a few seconds whatever the clients do.
+  void Stop();
+
+  // The address a request counts against: the numeric address, an IPv6 one by its /64 ("2001:db8:1:2::/64"),
+  // an IPv4-mapped IPv6 one as IPv4. Empty for a text that is no address.
+  static std::string AddressKey(const std::string& numeric);
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
