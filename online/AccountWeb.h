@@ -31,6 +31,7 @@
 // without a valid token, which the game reports as ACCOUNT_TEXT_SIGN_IN_AGAIN.
 #pragma once
 
+#include "EngLobbyTicket.h"
 #include "EngTypes.h"
 
 #include <string>
@@ -93,8 +94,7 @@ std::string Account_GetLobbyTicket(const char* nameOrEmail);
 // later start, or a registration's session): blocks for the requests; empty when none can be had.
 std::string Account_ObtainLobbyTicket(const char* userName);
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
-// ACCOUNT_LOBBY_TICKET_MAX bytes. Anything else is not kept.
-constexpr size_t ACCOUNT_LOBBY_TICKET_MAX = 400;
+// LOBBY_TICKET_MAX bytes. Anything else is not kept.
 bool Account_IsLobbyTicketValid(const std::string& ticket);
 // The token for a name or e-mail: this run's session, else one renewed with the saved renewal; empty
 // when neither.

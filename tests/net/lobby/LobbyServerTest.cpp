@@ -35,6 +35,7 @@ struct Fixture
   explicit Fixture(LobbyServerSettings s = {}) : settings(std::move(s))
   {
     settings.loginsPerAddress = 4000;  // every scripted client comes from 127.0.0.1
+    settings.unloggedPerAddress = 4000;
     server = std::make_unique<LobbyServer>(
       settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
   }
@@ -311,9 +312,12 @@ TEST(LobbyServer, CreateUpdateAndEndGameUpdateTheListForEveryone)
   EXPECT_EQ(c.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT)[0], LobbyBuildCreateGameResult({4}));
   EXPECT_EQ(f.server->NumGames(), 2);
 
-  // The host's update: Carol joined; a player of no room and a second Carol are left out.
+  // The host's update: Carol joined (she asked, with her forward); a player of no room, a second Carol and
+  // Dan, who never asked, are left out.
+  c.Send(LobbyBuildJoinForward({c.tableId, 30090, a.tableId, 30090}));
+  a.Take();
   KRsLobbyGame update{"Standard", 0, {{a.tableId, 30090, 1, 0}, {c.tableId, 30090, 8, 0}, {999, 30090, 8, 0},
-                                      {c.tableId, 30090, 8, 0}}};
+                                      {c.tableId, 30090, 8, 0}, {d.tableId, 30090, 8, 0}}};
   d.Take();
   a.Send(LobbyBuildUpdateGame(update));
   EXPECT_EQ(d.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
@@ -378,6 +382,8 @@ TEST(LobbyServer, JoinRequestsAndResultsRelayedOnlyBetweenPlayersOfTheRoom)
     {&idle, LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, guest.tableId})},
     {&idle, LobbyBuildJoinResult({30090, host.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
     {&guest, LobbyBuildJoinResult({30090, far.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
+    // A result to a player of the room with no join under way with the sender.
+    {&host, LobbyBuildJoinResult({30090, idle.tableId, 30090, host.tableId, LOBBY_JOIN_ACCEPTED})},
   };
   for (const auto& [from, m] : refused)
     from->Send(m);
@@ -500,13 +506,13 @@ TEST(LobbyServer, AJoinsSecretGoesToItsTwoSidesAlone)
     for (const KRsPeerJoinMsg& pj : peerJoins(*c))
       EXPECT_NE(pj.secret, toHost[0].secret);
 
-  // A player the host invited has no secret until it asks itself.
+  // A player the host invited hears of its forwards, with the secret, only once it answers (its own
+  // forward): an invitation alone opens nothing.
   host.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, invited.tableId}));
   f.now += 1.0;
   host.Send(LobbyBuildJoinForward({host.tableId, 30090, invited.tableId, 30090}));
   std::vector<KRsPeerJoinMsg> toInvited = peerJoins(invited);
-  ASSERT_EQ(toInvited.size(), 1u);
-  EXPECT_FALSE(toInvited[0].hasSecret);
+  EXPECT_TRUE(toInvited.empty());
   invited.Send(LobbyBuildJoinForward({invited.tableId, 30090, host.tableId, 30090}));
   toHost = peerJoins(host);
   ASSERT_EQ(toHost.size(), 1u);
@@ -759,7 +765,7 @@ TEST(LobbyServer, LoginRefusalsAndLateConnections)
   f.server->Tick();
   EXPECT_TRUE(f.net.closed.count(c.id));
   EXPECT_FALSE(f.net.closed.count(a.id));
-  EXPECT_TRUE(f.Logged("no login within 20 s"));
+  EXPECT_TRUE(f.Logged("no hello within 5 s"));
 }
 
 TEST(LobbyServer, SenderChecksDropServerCodesAndOtherPlayersIds)
@@ -889,6 +895,7 @@ TEST(LobbyServer, AGameThatStartedIsLoggedAsStartedNotAsLeftByItsHost)
     a.LogIn();
     b.LogIn();
     a.Send(LobbyBuildCreateGame(a.GameName()));
+    b.Send(LobbyBuildJoinForward({b.tableId, 30090, a.tableId, 30090}));
     a.Send(LobbyBuildUpdateGame({"Standard", 0, {{a.tableId, 30090, 1, 0}, {b.tableId, 30090, c.guestStatus, 0}}}));
     if (c.guestFirst)
       b.Send(LobbyBuildLogout(b.Ids()));
