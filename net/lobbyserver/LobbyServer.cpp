@@ -66,6 +66,9 @@ constexpr const char* kNoAddress = "UNASSIGNED_SYSTEM_ADDRESS";
 // A join is under way while its sides' forwards (or the host's invitation) are this fresh: a joining
 // client forwards every 0.1 s while it searches, and a join that went quiet this long starts again.
 constexpr double kJoinSeconds = 60;
+// A connection that has said nothing this long gives way to a newcomer when the connections not logged
+// in fill their budget (a game says hello as soon as its connection is made).
+constexpr double kSilentSeconds = 1;
 // The lines of a connection's logins, logouts and games: a few at once, then one every few seconds (a
 // client that creates and ends games, or logs in and out, again and again must not fill the log).
 constexpr double kLinesBurst = 20;
@@ -259,24 +262,26 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     OnDisconnect(id);
   }
   // Connections not logged in yet: an address past its share is refused (its own connections hold it);
-  // when all of them together fill the budget, the oldest gives way, so that the silent connections of
-  // a few machines never shut the lobby for everyone else.
+  // when all of them together fill the budget, the oldest silent one gives way, so that the silent
+  // connections of a few machines never shut the lobby for everyone else. A crowd of games logging in
+  // at once (after a restart) is refused past the budget rather than made to push each other out: a
+  // game says hello at once, so a silent connection gives way only after kSilentSeconds.
   const double now = m_clock();
   const Unlogged unlogged = CountUnlogged(ip);
-  if (unlogged.fromIp >= m_settings.unloggedPerAddress)
+  if (unlogged.fromIp >= m_settings.unloggedPerAddress ||
+      (unlogged.all >= m_settings.maxUnlogged && !unlogged.oldest))
   {
     // Counted, and logged at most once a minute: a flood of connections must not flood the log.
     if (m_refusedConnections.Due(now))
     {
       const uint64_t count = m_refusedConnections.Take(now);
-      Logf("Refused %" PRIu64 " connection(s) of addresses at their share of %d not logged in (%d in all; the "
-           "most from %s).",
-           count, m_settings.unloggedPerAddress, unlogged.all, UnloggedHolders().c_str());
+      Logf("Refused %" PRIu64 " connection(s): %d are not logged in, at most %d from one address; the most from %s.",
+           count, unlogged.all, m_settings.unloggedPerAddress, UnloggedHolders().c_str());
     }
     m_link->Close(id);
     return;
   }
-  if (unlogged.all >= m_settings.maxUnlogged && unlogged.oldest)
+  if (unlogged.all >= m_settings.maxUnlogged)
   {
     if (m_gaveWay.Due(now))
     {
@@ -303,23 +308,15 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
 LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
 {
   Unlogged u;
-  // The oldest: one that has said nothing before one that said hello, then the earliest.
-  const auto older = [](const Conn* a, const Conn* b) {
-    return !b || (a->saidHello != b->saidHello ? !a->saidHello : a->connectedAt < b->connectedAt);
-  };
+  const double silentSince = m_clock() - kSilentSeconds;
   for (const auto& [id, c] : m_conns)
   {
     if (c->player)
       continue;
     ++u.all;
-    if (older(c.get(), u.oldest))
+    u.fromIp += c->ip == ip ? 1 : 0;
+    if (!c->saidHello && c->connectedAt <= silentSince && (!u.oldest || c->connectedAt < u.oldest->connectedAt))
       u.oldest = c.get();
-    if (c->ip == ip)
-    {
-      ++u.fromIp;
-      if (older(c.get(), u.oldestFromIp))
-        u.oldestFromIp = c.get();
-    }
   }
   return u;
 }

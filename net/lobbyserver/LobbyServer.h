@@ -20,9 +20,9 @@
 //
 // What one sender may cost: connections that have not logged in share a budget (maxUnlogged), of which
 // one address holds a small share (unloggedPerAddress): a connection past its address's share is
-// refused, and when the budget is full the oldest connection not logged in gives way to the newcomer
-// (one that has said nothing first), so that silent connections from a few machines never shut the
-// lobby. A connection says hello (INIT) within helloSeconds and logs in within loginSeconds of it. Logins
+// refused, and when the budget is full the oldest connection that has said nothing for a second gives
+// way to the newcomer (none: the newcomer is refused), so that silent connections from a few machines
+// never shut the lobby. A connection says hello (INIT) within helloSeconds and logs in within loginSeconds of it. Logins
 // from one address are few (loginsPerAddress); everything the server relays or answers with more bytes
 // than it received (details, games lists, game changes, join requests, results and forwards) is paid
 // from one budget per login, spent by the bytes that go out (to every player of a room for a message
@@ -198,13 +198,13 @@ private:
   // A line of the connection's logins, logouts and games, while its budget of such lines lasts (else
   // counted for its summary).
   void ConnLogf(Conn& c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-  // The connections not logged in: their number, the oldest (one that said nothing first) and the number
-  // from ip; for a refusal's or a give-way's log line, the addresses that hold the most.
+  // The connections not logged in: their number, those from ip, and the oldest of those that have said
+  // nothing for a while (none: nullptr); for a refusal's or a give-way's log line, the addresses that
+  // hold the most.
   struct Unlogged
   {
     int all = 0, fromIp = 0;
     Conn* oldest = nullptr;
-    Conn* oldestFromIp = nullptr;
   };
   Unlogged CountUnlogged(const std::string& ip) const;
   std::string UnloggedHolders() const;

@@ -768,6 +768,30 @@ TEST(LobbyServer, LoginRefusalsAndLateConnections)
   EXPECT_TRUE(f.Logged("no hello within 5 s"));
 }
 
+// The budget of connections not logged in: when it is full, the oldest connection that has said nothing
+// for a second gives way to a newcomer; games that said hello are never pushed out (a crowd logging in
+// at once is refused past the budget instead); each address holds its share.
+TEST(LobbyServer, TheOldestSilentConnectionGivesWayWhenTheUnloggedAreMany)
+{
+  LobbyServerSettings s;
+  s.maxUnlogged = 4;
+  Fixture f(s);
+  for (LobbyConnId id = 1; id <= 4; ++id)
+    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
+  f.server->OnMessage(3, LobbyBuildInitRequest({30090}));  // 3 said hello
+  f.server->OnConnect(5, "10.0.0.5", 40000);               // nobody silent for a second yet: refused
+  EXPECT_TRUE(f.net.closed.count(5));
+  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 4 are not logged in"));
+  f.now += 1.5;
+  for (LobbyConnId id = 6; id <= 8; ++id)
+    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
+  for (LobbyConnId id : {1, 2, 4})
+    EXPECT_TRUE(f.net.closed.count(id)) << id;
+  EXPECT_FALSE(f.net.closed.count(3));
+  EXPECT_TRUE(f.Logged("gave way to newer ones"));
+  EXPECT_EQ(f.server->NumConnections(), 4);
+}
+
 TEST(LobbyServer, SenderChecksDropServerCodesAndOtherPlayersIds)
 {
   Fixture f;
