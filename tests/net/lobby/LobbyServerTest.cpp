@@ -792,6 +792,38 @@ TEST(LobbyServer, TheOldestSilentConnectionGivesWayWhenTheUnloggedAreMany)
   EXPECT_EQ(f.server->NumConnections(), 4);
 }
 
+// A connection closed for abuse leaves its address waiting before a login: 30 s, then twice as long after
+// the next abuse; other addresses log in meanwhile, and the address logs in once its wait is over.
+TEST(LobbyServer, AnAddressClosedForAbuseWaitsLongerEachTime)
+{
+  Fixture f;
+  LobbyConnId next = 1;
+  const auto abuse = [&] {
+    Client c(f, next++, Login("Mallory"), "198.51.100.66");
+    c.LogIn();
+    for (int i = 0; i <= f.settings.dropsToClose && !f.net.closed.count(c.id); ++i)
+      c.Send(LobbyBuildChatText({uint16_t(c.tableId + 1), 30090, "not mine"}));
+    EXPECT_TRUE(f.net.closed.count(c.id));
+  };
+  const auto refused = [&](const char* ip, const char* name = "Mallory") {
+    Client c(f, next++, Login(name), ip);
+    c.Send(LobbyBuildInitRequest({30090}));
+    c.Send(LobbyBuildLogin(c.login));
+    return !c.TakeCode(KRS_LOGIN_REJECTED).empty();
+  };
+  abuse();
+  EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 30 s"));
+  EXPECT_TRUE(refused("198.51.100.66"));
+  EXPECT_FALSE(refused("198.51.100.67", "Other"));
+  f.now += 31;
+  abuse();
+  EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 60 s"));
+  f.now += 59;
+  EXPECT_TRUE(refused("198.51.100.66"));
+  f.now += 2;
+  EXPECT_FALSE(refused("198.51.100.66"));
+}
+
 TEST(LobbyServer, SenderChecksDropServerCodesAndOtherPlayersIds)
 {
   Fixture f;
