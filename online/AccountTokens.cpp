@@ -148,7 +148,7 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
 
 bool Account_IsLobbyTicketValid(const std::string& ticket)
 {
-  if (ticket.size() <= 3 || ticket.size() > ACCOUNT_LOBBY_TICKET_MAX || ticket.compare(0, 3, "v1.") != 0)
+  if (ticket.size() <= 3 || ticket.size() > LOBBY_TICKET_MAX || ticket.compare(0, 3, "v1.") != 0)
     return false;
   for (char c : ticket)
     if (c <= ' ' || c > '~')
@@ -173,7 +173,7 @@ std::string account_web::ReadLobbyTicket(const json::Object& data, int* seconds)
   if (EngJsonDoesElementExistInObject(data, "lobby_ticket_seconds", 0) &&
       EngJsonGetEUIntFromObjectElement(data, "lobby_ticket_seconds", &life, 0))
     *seconds = int(std::min(life, 7u * 24 * 3600));
-  char ticket[ACCOUNT_LOBBY_TICKET_MAX + 2] = "";
+  char ticket[LOBBY_TICKET_MAX + 2] = "";
   if (EngJsonGetStringFromObjectElement(data, "lobby_ticket", ticket, sizeof ticket, 0) &&
       Account_IsLobbyTicketValid(ticket))
     return ticket;

@@ -32,6 +32,7 @@
 #pragma once
 
 #include "EngAccountRules.h"
+#include "EngLobbyTicket.h"
 #include "EngTypes.h"
 
 #include <string>
@@ -100,8 +101,7 @@ std::string Account_GetLobbyTicket(const char* nameOrEmail);
 // requests; empty when none can be had.
 std::string Account_ObtainLobbyTicket(const char* userName);
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
-// ACCOUNT_LOBBY_TICKET_MAX bytes. Anything else is not kept.
-constexpr size_t ACCOUNT_LOBBY_TICKET_MAX = 400;
+// LOBBY_TICKET_MAX bytes. Anything else is not kept.
 bool Account_IsLobbyTicketValid(const std::string& ticket);
 // The token for a name or e-mail: this run's session, else one renewed with the saved renewal; empty
 // when neither.

@@ -316,6 +316,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
         return fail("Could not create local server.\n\nTry disabling your firewall and/or changing the network port number.");
       }
     }
+    m_sys.m_lobbyPeer.GetRakPeer()->SetLimits(MpLobbyGamePortLimits());  // its port is the game's
   }
   if (!m_sys.m_userInfo)
   {

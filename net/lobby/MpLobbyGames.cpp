@@ -152,6 +152,21 @@ bool MpLobbySearchKindIsDuplicate(int kind, const MpLobbyCandidates& c)
   return false;
 }
 
+MpNetLimits MpLobbyGamePortLimits()
+{
+  MpNetLimits l;
+  l.expectedOnly = true;
+  l.strangersPerAddress = 1;
+  // A join's handshake, hole punching and external messages before the proof are a few dozen datagrams
+  // and a handful of small messages a second.
+  l.strangerDatagramsPerSecond = 200;
+  l.strangerMessagesPerSecond = 20;
+  l.strangerBytesPerSecond = 8192;
+  // A join's steps take 16 s at most (the address search, then the connection).
+  l.strangerMs = 30000;
+  return l;
+}
+
 std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& m)
 {
   // Addresses cleaned of repeats, as the join's bursts send them.

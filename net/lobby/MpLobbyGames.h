@@ -185,6 +185,15 @@ bool MpLobbySearchKindIsDuplicate(int kind, const MpLobbyCandidates& c);
 // in sending order, each allowed by MpLobbyIsTargetAllowed.
 std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& peerJoin);
 
+// What strangers may cost the lobby peer, whose port is the game's: anyone may reach it once a join
+// request opened the host's router, but only the sides of a join the lobby relayed may connect, one
+// handshake at a time from an address, and until a connection proves the join's secret (MpNetPeer::Admit)
+// its datagrams, messages and bytes a second are few and its time is short. The game's lobby traffic and
+// ticks go on whatever arrives there.
+MpNetLimits MpLobbyGamePortLimits();
+// How long the addresses of a PEER_JOIN may connect to the lobby peer after it came (milliseconds).
+constexpr uint32_t MP_LOBBY_EXPECT_MS = 60000;
+
 // Hole-punching datagrams travel as raw datagrams with this prefix, so that the receiving peer knows
 // them from ENet's traffic: "ZVLJ" and the lobby message (LOBBY_JOIN_FORWARD_V6, 10 bytes).
 std::vector<uint8_t> MpLobbyMakePunchDatagram(LobbySpan message);

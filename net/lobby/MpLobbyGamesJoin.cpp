@@ -601,6 +601,10 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
                  unsigned(msg.tableId), unsigned(msg.userId));
   if (msg.hasSecret && FindPlayer(msg.tableId, msg.userId) >= 0)
     KeepJoinSecret(msg.tableId, msg.userId, msg.secret);
+  // The other side of a join the lobby relayed may connect to this peer from the addresses it names.
+  if (MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer())
+    for (const MpNetSystemAddress& from : MpLobbyPeerJoinTargets(msg))
+      peer->Expect(from.ip, MP_LOBBY_EXPECT_MS);
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
   if (gp >= 0)
   {
@@ -648,9 +652,7 @@ bool MpLobbyGames::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t
   const LobbySpan bytes(m, len);
   const bool fromServer = m_owner->LobbyIsServer(sender);
   // Messages only the server sends.
-  if ((code == KRS_LOBBY_GAMES_LIST || code == KRS_LOBBY_CREATE_GAME_RESULT || code == KRS_LOBBY_GAMES_UPDATED ||
-       code == KRS_PEER_JOIN_V6 || code == KRS_LOBBY_JOIN_REQUEST) &&
-      !fromServer)
+  if (LobbyOnlyServerSends(code) && !fromServer)
   {
     DebugError(ENG_FN, "(%s) Dropped %s from a player: only the server sends it.", m_owner->LobbyName(),
                MpSystemGetMessageName(code));
@@ -1125,6 +1127,9 @@ bool MpLobbyGames::CheckJoinHello(const MpNetGuid& sender, const KRsExternalMsg&
     ForgetProven(sender);
     m_proven.push_back({sender, ext.tableId, ext.userId});
   }
+  // Proved: no longer a stranger at this port.
+  if (MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer())
+    peer->Admit(sender);
   return true;
 }
 

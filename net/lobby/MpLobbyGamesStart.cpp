@@ -32,7 +32,10 @@ void MpLobbyGames::ClearConnectedGame(_MpSystemConnectedGame* record)
   {
     MpBasePeer* lobby = m_owner->LobbyPeerSlot();
     if (!lobby->peer)
+    {
       MpBaseTransferPeer(lobby, &record->peer);
+      lobby->GetRakPeer()->SetLimits(MpLobbyGamePortLimits());  // the game's port again
+    }
     else
       record->peer.Clear();  // the lobby slot holds the same instance already
   }
@@ -92,6 +95,9 @@ bool MpLobbyGames::StartGameCB()
     if (ok)
     {
       record->numPlayers = short(m_game.numPlayers);
+      // The game's connection now: its players proved themselves, and the pre-game and the match check
+      // their own senders (a guest reconnecting in the pre-game comes as a new connection).
+      lobby->GetRakPeer()->SetLimits(MpNetLimits{});
       MpBaseCopyPeer_Unsafe(m_owner->LobbyGamePeerSlot(), lobby);
       MpBaseTransferPeer(&record->peer, lobby);
       record->serverId = m_game.players[0].peerId;

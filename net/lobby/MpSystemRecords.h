@@ -113,7 +113,7 @@ struct _MpSystemUserInfo
   uint16_t loadCount = 0;       // capped at LOBBY_MAX_LOAD_COUNT
   // The account's lobby ticket from the web service's sign-in (empty: none), sent at the end of the
   // login. A credential: kept in memory only, never written or logged.
-  char ticket[LOBBY_MAX_TICKET + 1] = "";
+  char ticket[LOBBY_TICKET_MAX + 1] = "";
 };
 
 // The extra info a game gives at login: "C", then " L" and its network play level at its game speed

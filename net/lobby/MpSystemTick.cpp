@@ -9,38 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-namespace
-{
-// Codes only the lobby server sends (or relays); from anyone else they are dropped.
-bool IsServerOnlyCode(int code)
-{
-  switch (code)
-  {
-  case KRS_LOGOUT_V3_TO_V6:
-  case KRS_LIST_RESPONSE_V3to6:
-  case KRS_CHAT_TEXT:
-  case KRS_GET_PLAYER_DETAILS:
-  case KRS_PLAYER_DETAILS:
-  case KRS_LOBBY_GET_GAMES_LIST:
-  case KRS_LOBBY_GAMES_LIST:
-  case KRS_LOBBY_CREATE_GAME:
-  case KRS_LOBBY_CREATE_GAME_RESULT:
-  case KRS_LOBBY_GAMES_UPDATED:
-  case KRS_LOBBY_JOIN_REQUEST:
-  case KRS_PEER_JOIN_V6:
-  case KRS_INIT_RESPONSE:
-  case KRS_LOGIN_ACCEPTED:
-  case KRS_LOGIN_REJECTED:
-  case KRS_PLAYER_JOINED:
-  case KRS_PLAYER_LEFT:
-  case KRS_KEEP_ALIVE:
-    return true;
-  default:
-    return false;
-  }
-}
-}  // namespace
-
 // ================================================================================================
 // Sending
 // ================================================================================================
@@ -192,7 +160,7 @@ _MpSystemTickReturnValue MpSystem::TickProcessEvent(MpBaseEvent* event, uint8_t 
   if (code >= 0)
   {
     const bool fromServer = MpBaseIsGuidOk(&m_serverGuid) && event->guid == m_serverGuid;
-    if (IsServerOnlyCode(code) && !fromServer)
+    if (LobbyOnlyServerSends(code) && !fromServer)
     {
       DebugError(ENG_FN, "(%s) Dropped %s from %s: only the server sends it.", m_name, MpSystemGetMessageName(code),
                  MpSystemShowIP(address).c_str());

@@ -63,6 +63,21 @@ LobbyJoinSecret NewJoinSecret()
 constexpr size_t kMessageOverhead = 48;
 // A listed internal address that is not given.
 constexpr const char* kNoAddress = "UNASSIGNED_SYSTEM_ADDRESS";
+// A join is under way while its sides' forwards (or the host's invitation) are this fresh: a joining
+// client forwards every 0.1 s while it searches, and a join that went quiet this long starts again.
+constexpr double kJoinSeconds = 60;
+// A connection that has said nothing this long gives way to a newcomer when the connections not logged
+// in fill their budget (a game says hello as soon as its connection is made).
+constexpr double kSilentSeconds = 1;
+// The lines of a connection's logins, logouts and games: a few at once, then one every few seconds (a
+// client that creates and ends games, or logs in and out, again and again must not fill the log).
+constexpr double kLinesBurst = 20;
+constexpr double kLinesPerSecond = 0.2;
+// An address or account closed for abuse again within this long after its wait waits twice as long.
+constexpr double kPenaltyMemorySeconds = 3600;
+constexpr double kLongestPenaltySeconds = 3600;
+// The penalties kept at most (the oldest go first): a flood of addresses must not grow them for ever.
+constexpr size_t kMostPenalties = 4096;
 
 // A game player's status "connected" in a host's game update.
 constexpr uint8_t kGamePlayerConnected = 8;
@@ -154,6 +169,8 @@ struct LobbyServer::Conn
   LobbyConnId id = 0;
   std::string ip;
   uint16_t port = 0;
+  double connectedAt = 0;
+  bool saidHello = false;          // its INIT came
   double loginDeadline = 0;
   double scheduled = HUGE_VAL;     // the time of its entry in m_due (none: HUGE_VAL)
   std::unique_ptr<Player> player;  // the login on this connection, if any
@@ -163,6 +180,9 @@ struct LobbyServer::Conn
   int dropsInMinute = 0;
   int dropsLogged = 0;
   bool closeAsked = false;  // too many refusals: closed once its message is handled
+  Rate lines;               // its lines of logins, logouts and games (LobbyServer::ConnLogf)
+  uint64_t linesUnlogged = 0;
+  double linesSummaryAt = 0;
 };
 
 // ================================================================================================
@@ -187,8 +207,11 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
     return fail("keep-alives must go out every 0.01 to 30 seconds");
   if (!(s.dropSeconds > s.keepAliveSeconds))
     return fail("the drop time must be longer than the keep-alive interval");
-  if (s.maxUnlogged < 1 || s.maxPerAddress < 1 || s.loginsPerAddress < 1 || s.loggedDrops < 0 || s.dropsToClose < 1)
+  if (s.maxUnlogged < 1 || s.unloggedPerAddress < 1 || s.maxPerAddress < 1 || s.loginsPerAddress < 1 ||
+      s.loggedDrops < 0 || s.dropsToClose < 1)
     return fail("the limits of connections, logins and refused messages must be at least 1");
+  if (!(s.helloSeconds > 0) || !(s.abuseWaitSeconds >= 0))
+    return fail("the hello time must be above 0 and the abuse wait at least 0");
   if (!(s.budgetBytesPerSecond >= 1024) || !(s.budgetBurstBytes >= 4096))
     return fail("the budget must be at least 1024 bytes a second, with bursts of at least 4096");
   if (!(s.loginSeconds > 0) || !(s.forwardsPerSecond > 0) || !(s.chatPerSecond > 0))
@@ -238,31 +261,80 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     Logf("Connection %" PRIu64 " opened again; its old login ends.", id);
     OnDisconnect(id);
   }
-  // Connections not logged in yet: few in all, and fewer from one address, so that one machine's
-  // flood leaves room for everyone else's logins.
-  int unlogged = 0, unloggedHere = 0;
-  for (const auto& [other, oc] : m_conns)
-  {
-    unlogged += oc->player ? 0 : 1;
-    unloggedHere += (!oc->player && oc->ip == ip) ? 1 : 0;
-  }
-  if (unlogged >= m_settings.maxUnlogged || unloggedHere >= m_settings.loginsPerAddress)
+  // Connections not logged in yet: an address past its share is refused (its own connections hold it);
+  // when all of them together fill the budget, the oldest silent one gives way, so that the silent
+  // connections of a few machines never shut the lobby for everyone else. A crowd of games logging in
+  // at once (after a restart) is refused past the budget rather than made to push each other out: a
+  // game says hello at once, so a silent connection gives way only after kSilentSeconds.
+  const double now = m_clock();
+  const Unlogged unlogged = CountUnlogged(ip);
+  if (unlogged.fromIp >= m_settings.unloggedPerAddress ||
+      (unlogged.all >= m_settings.maxUnlogged && !unlogged.oldest))
   {
     // Counted, and logged at most once a minute: a flood of connections must not flood the log.
-    if (m_refusedConnections.Due(m_clock()))
-      Logf("Refused %" PRIu64 " connection(s) (the last from %s:%u): %d are not logged in yet.",
-           m_refusedConnections.Take(m_clock()), ip.c_str(), unsigned(port), unlogged);
+    if (m_refusedConnections.Due(now))
+    {
+      const uint64_t count = m_refusedConnections.Take(now);
+      Logf("Refused %" PRIu64 " connection(s): %d are not logged in, at most %d from one address; the most from %s.",
+           count, unlogged.all, m_settings.unloggedPerAddress, UnloggedHolders().c_str());
+    }
     m_link->Close(id);
     return;
+  }
+  if (unlogged.all >= m_settings.maxUnlogged)
+  {
+    if (m_gaveWay.Due(now))
+    {
+      const std::string holders = UnloggedHolders();
+      Logf("%" PRIu64 " connection(s) not logged in gave way to newer ones (%d not logged in; the most from %s).",
+           m_gaveWay.Take(now), unlogged.all, holders.c_str());
+    }
+    const LobbyConnId oldest = unlogged.oldest->id;
+    LogDropSummary(*unlogged.oldest);
+    m_conns.erase(oldest);
+    m_link->Close(oldest);
   }
   auto c = std::make_unique<Conn>();
   c->id = id;
   c->ip = ip;
   c->port = port;
-  c->loginDeadline = m_clock() + m_settings.loginSeconds;
+  c->connectedAt = now;
+  c->loginDeadline = now + m_settings.helloSeconds;
   Schedule(*c, c->loginDeadline);
   m_conns[id] = std::move(c);
   Logf("Connection %" PRIu64 " from %s:%u (%d open).", id, ip.c_str(), unsigned(port), NumConnections());
+}
+
+LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
+{
+  Unlogged u;
+  const double silentSince = m_clock() - kSilentSeconds;
+  for (const auto& [id, c] : m_conns)
+  {
+    if (c->player)
+      continue;
+    ++u.all;
+    u.fromIp += c->ip == ip ? 1 : 0;
+    if (!c->saidHello && c->connectedAt <= silentSince && (!u.oldest || c->connectedAt < u.oldest->connectedAt))
+      u.oldest = c.get();
+  }
+  return u;
+}
+
+std::string LobbyServer::UnloggedHolders() const
+{
+  std::map<std::string, int> byIp;
+  for (const auto& [id, c] : m_conns)
+    if (!c->player)
+      ++byIp[c->ip];
+  std::vector<std::pair<int, std::string>> most;
+  for (const auto& [ip, n] : byIp)
+    most.emplace_back(-n, ip);
+  std::sort(most.begin(), most.end());
+  std::string text;
+  for (size_t i = 0; i < most.size() && i < 3; ++i)
+    text += (i ? ", " : "") + most[i].second + " (" + std::to_string(-most[i].first) + ")";
+  return text.empty() ? "nobody" : text;
 }
 
 void LobbyServer::OnDisconnect(LobbyConnId id)
@@ -277,11 +349,17 @@ void LobbyServer::OnDisconnect(LobbyConnId id)
   Logf("Connection %" PRIu64 " closed (%d open).", id, NumConnections());
 }
 
-void LobbyServer::CloseConn(LobbyConnId id, const char* why)
+void LobbyServer::CloseConn(LobbyConnId id, const char* why, bool abuse)
 {
   Conn* c = FindConn(id);
   if (!c)
     return;
+  if (abuse)
+  {
+    Penalise("ip:" + c->ip);
+    if (c->player && c->player->accountId >= 0)
+      Penalise("account:" + std::to_string(c->player->accountId));
+  }
   if (c->player)
     EndLogin(*c, why);
   LogDropSummary(*c);
@@ -329,6 +407,13 @@ void LobbyServer::Drop(Conn& c, int code, const char* why)
 
 void LobbyServer::LogDropSummary(Conn& c)
 {
+  if (c.linesUnlogged)
+  {
+    Logf("Connection %" PRIu64 ": %" PRIu64 " more lines of its logins and games went unlogged.", c.id,
+         c.linesUnlogged);
+    c.linesUnlogged = 0;
+    c.linesSummaryAt = m_clock();
+  }
   if (c.dropsUnlogged.empty())
     return;
   std::string parts;
@@ -341,6 +426,52 @@ void LobbyServer::LogDropSummary(Conn& c)
   }
   Logf("Connection %" PRIu64 ": %" PRIu64 " more messages dropped (%s).", c.id, total, parts.c_str());
   c.dropsUnlogged.clear();
+}
+
+void LobbyServer::ConnLogf(Conn& c, const char* fmt, ...)
+{
+  const double now = m_clock();
+  if (!c.lines.Take(now, kLinesPerSecond, kLinesBurst))
+  {
+    ++c.linesUnlogged;
+    if (now - c.linesSummaryAt >= 60)
+      LogDropSummary(c);
+    return;
+  }
+  va_list args;
+  va_start(args, fmt);
+  LogV(fmt, args);
+  va_end(args);
+}
+
+void LobbyServer::Penalise(const std::string& key)
+{
+  const double now = m_clock();
+  if (m_penalties.size() >= kMostPenalties && !m_penalties.count(key))
+  {
+    // The one whose wait ended first goes.
+    auto first = std::min_element(m_penalties.begin(), m_penalties.end(),
+                                  [](const auto& a, const auto& b) { return a.second.until < b.second.until; });
+    m_penalties.erase(first);
+  }
+  Penalty& p = m_penalties[key];
+  p.strikes = now - p.until > kPenaltyMemorySeconds ? 1 : p.strikes + 1;
+  const double wait = std::min(kLongestPenaltySeconds, m_settings.abuseWaitSeconds * std::ldexp(1.0, std::min(p.strikes - 1, 16)));
+  p.until = now + wait;
+  Logf("%s waits %.0f s before it may log in again (closed for abuse %d time(s)).", key.c_str(), wait, p.strikes);
+}
+
+double LobbyServer::PenaltyLeft(const std::string& key) const
+{
+  const auto it = m_penalties.find(key);
+  return it == m_penalties.end() ? 0 : std::max(0.0, it->second.until - m_clock());
+}
+
+bool LobbyServer::JoinUnderWay(const Player& host, const Player& player, bool invitedToo) const
+{
+  const auto it = host.askedBy.find(player.TableId());
+  return host.game && it != host.askedBy.end() && it->second.conn == player.conn->id &&
+         (it->second.asked || invitedToo) && m_clock() - it->second.at <= kJoinSeconds;
 }
 
 bool LobbyServer::Spend(Player& p, int code, size_t bytes)
@@ -365,7 +496,7 @@ void LobbyServer::OnMessage(LobbyConnId from, LobbySpan m)
   Route(*c, m);
   c = FindConn(from);
   if (c && c->closeAsked)
-    CloseConn(from, "too many refused messages");
+    CloseConn(from, "too many refused messages", true);
 }
 
 void LobbyServer::Route(Conn& conn, LobbySpan m)
@@ -380,22 +511,14 @@ void LobbyServer::Route(Conn& conn, LobbySpan m)
     return HandleInit(*c, m);
   case KRS_LOGIN_V6:
     return HandleLogin(*c, m);
-  case KRS_LIST_RESPONSE_V3to6:
-  case KRS_LOBBY_GAMES_LIST:
-  case KRS_LOBBY_CREATE_GAME_RESULT:
-  case KRS_LOBBY_GAMES_UPDATED:
-  case KRS_PEER_JOIN_V6:
-  case KRS_INIT_RESPONSE:
-  case KRS_LOGIN_ACCEPTED:
-  case KRS_LOGIN_REJECTED:
-  case KRS_PLAYER_JOINED:
-  case KRS_PLAYER_LEFT:
-    return Drop(*c, code, "only the server sends this");
-  case KRS_EXTERNAL_MESSAGE:
-    return Drop(*c, code, "external messages go from player to player");
   default:
     break;
   }
+  const uint8_t senders = LobbyCodeSenders(code);
+  if (!(senders & LOBBY_FROM_CLIENT) && (senders & LOBBY_FROM_SERVER))
+    return Drop(*c, code, "only the server sends this");
+  if (!(senders & LOBBY_FROM_CLIENT) && (senders & LOBBY_FROM_PEER))
+    return Drop(*c, code, "external messages go from player to player");
   if (!c->player)
     return Drop(*c, code, "not logged in");
   HandlePlayerMessage(*c->player, code, m);
@@ -448,6 +571,13 @@ void LobbyServer::HandleInit(Conn& c, LobbySpan m)
   KRsInitMsg init;
   if (!LobbyParseInitRequest(m, &init))
     return Drop(c, KRS_INIT_REQUEST, "malformed");
+  if (!c.saidHello && !c.player)
+  {
+    // The hello: the login has its own time from here (the game looks up its addresses in between).
+    c.saidHello = true;
+    c.loginDeadline = m_clock() + m_settings.loginSeconds;
+    Schedule(c, c.loginDeadline);
+  }
   SendToConn(c.id, LobbyBuildInitResponse(init));
 }
 
@@ -507,6 +637,20 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
         endEarlierLogin(*other, "its account logged in again");
         break;
       }
+  }
+  // An address or account closed for abuse waits.
+  const double wait = std::max(PenaltyLeft("ip:" + c.ip),
+                               m_settings.ticketsRequired ? PenaltyLeft("account:" + std::to_string(ticket.id)) : 0.0);
+  if (wait > 0)
+  {
+    if (m_waitingLogins.Due(m_clock()))
+      Logf("Refused %" PRIu64 " login(s) waiting after an abuse (the last from %s, %.0f s to wait).",
+           m_waitingLogins.Take(m_clock()), c.ip.c_str(), wait);
+    char text[128];
+    snprintf(text, sizeof(text), "Too many refused messages came from here. Please try again in %.0f seconds.",
+             std::ceil(wait));
+    SendToConn(c.id, LobbyBuildLoginRejected({login.userId, 3, text}));
+    return;
   }
   if (m_numPlayers >= m_settings.maxPlayers)
     return Reject(c, login.userId, 3, "The lobby is full. Please try again later.");
@@ -587,7 +731,7 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
   // tickets, the user id the login claims.
   const std::string who = m_settings.ticketsRequired ? "account " + std::to_string(player.accountId)
                                                      : "user " + std::to_string(r.userId);
-  Logf("Login %u '%s' (%s, %s) from %s:%u in room '%s' (%s): %zu in the room, %d in all.", unsigned(r.tableId),
+  ConnLogf(c, "Login %u '%s' (%s, %s) from %s:%u in room '%s' (%s): %zu in the room, %d in all.", unsigned(r.tableId),
        name.c_str(), who.c_str(), r.country.c_str(), c.ip.c_str(), unsigned(c.port), room->name.c_str(),
        GameTypeName(room->gameType), room->players.size(), m_numPlayers);
 
@@ -649,7 +793,7 @@ void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
   room.players.erase(std::find(room.players.begin(), room.players.end(), &p));
   m_tables.erase(p.TableId());
   --m_numPlayers;
-  Logf("Logout %u '%s': %s; %zu in the room, %d in all.", unsigned(p.TableId()), p.record.name.c_str(), why,
+  ConnLogf(c, "Logout %u '%s': %s; %zu in the room, %d in all.", unsigned(p.TableId()), p.record.name.c_str(), why,
        room.players.size(), m_numPlayers);
   // Everyone hears it: a list may hold the player without the server knowing (a notice that reached a
   // list emptied for a new one).
@@ -774,7 +918,12 @@ void LobbyServer::Tick()
   }
   for (LobbyConnId id : late)
   {
-    Logf("Connection %" PRIu64 " closed: no login within %.0f s.", id, m_settings.loginSeconds);
+    Conn& c = *FindConn(id);
+    LogDropSummary(c);
+    if (c.saidHello)
+      Logf("Connection %" PRIu64 " closed: no login within %.0f s of its hello.", id, m_settings.loginSeconds);
+    else
+      Logf("Connection %" PRIu64 " closed: no hello within %.0f s.", id, m_settings.helloSeconds);
     m_conns.erase(id);
     m_link->Close(id);
   }
@@ -907,14 +1056,14 @@ void LobbyServer::HandleCreateGame(Player& p, LobbySpan m)
                                                             : nullptr;
   if (refused)
   {
-    Logf("Game of player %u '%s' refused: %s.", unsigned(p.TableId()), p.record.name.c_str(), refused);
+    ConnLogf(*p.conn, "Game of player %u '%s' refused: %s.", unsigned(p.TableId()), p.record.name.c_str(), refused);
     return SendTo(p, LobbyBuildCreateGameResult({4}));
   }
   p.game = std::make_unique<Game>();
   p.game->game.name = msg.name;
   p.game->game.players.push_back({p.TableId(), p.UserId(), 1, 0});
   ++m_numGames;
-  Logf("Game '%s' created by player %u '%s' (%d games).", msg.name.c_str(), unsigned(p.TableId()),
+  ConnLogf(*p.conn, "Game '%s' created by player %u '%s' (%d games).", msg.name.c_str(), unsigned(p.TableId()),
        p.record.name.c_str(), m_numGames);
   SendTo(p, LobbyBuildCreateGameResult({1}));
   SendToRoom(*p.room, LobbyBuildGamesUpdated());
@@ -938,11 +1087,18 @@ void LobbyServer::HandleUpdateGame(Player& p, LobbySpan m)
     const bool twice = std::any_of(kept.begin(), kept.end(), [&g](const KRsLobbyGamePlayer& k) {
       return k.tableId == g.tableId && k.userId == g.userId;
     });
-    if (!twice && FindPlayer(*p.room, g.tableId, g.userId))
+    // A guest is one the game lists already, or one who asked to join it: a host cannot put a player
+    // into its game, for everyone to see, who never asked.
+    const Player* guest = twice ? nullptr : FindPlayer(*p.room, g.tableId, g.userId);
+    const bool listed = guest && std::any_of(p.game->game.players.begin() + 1, p.game->game.players.end(),
+                                             [&g](const KRsLobbyGamePlayer& k) {
+                                               return k.tableId == g.tableId && k.userId == g.userId;
+                                             });
+    if (guest && (listed || JoinUnderWay(p, *guest, false)))
       kept.push_back(g);
     else
-      Logf("Game of player %u: player %u>%u left out (%s).", unsigned(p.TableId()), unsigned(g.tableId),
-           unsigned(g.userId), twice ? "listed twice" : "not in the room");
+      ConnLogf(*p.conn, "Game of player %u: player %u>%u left out (%s).", unsigned(p.TableId()), unsigned(g.tableId),
+               unsigned(g.userId), twice ? "listed twice" : !guest ? "not in the room" : "it did not ask to join");
   }
   update.players = std::move(kept);
   for (size_t i = 1; i < update.players.size(); ++i)
@@ -967,8 +1123,8 @@ void LobbyServer::HandleEndGame(Player& p, LobbySpan m)
 
 void LobbyServer::EndGame(Room& room, Player& host, const char* why)
 {
-  Logf("Game '%s' of player %u '%s' ended: %s (%d games).", host.game->game.name.c_str(), unsigned(host.TableId()),
-       host.record.name.c_str(), why, m_numGames - 1);
+  ConnLogf(*host.conn, "Game '%s' of player %u '%s' ended: %s (%d games).", host.game->game.name.c_str(),
+           unsigned(host.TableId()), host.record.name.c_str(), why, m_numGames - 1);
   host.game.reset();
   --m_numGames;
   SendToRoom(room, LobbyBuildGamesUpdated());
@@ -1010,6 +1166,10 @@ void LobbyServer::HandleJoinResult(Player& p, LobbySpan m)
   Player* to = FindPlayer(*p.room, msg.addresseeTableId, msg.addresseeUserId);
   if (!to || to == &p)
     return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "the addressee is not another player of the room");
+  // A result answers a join between the two: the addressee asked to join the sender's game, or the
+  // addressee's game asked the sender (an invitation, or the sender's own forwards).
+  if (!JoinUnderWay(p, *to, false) && !JoinUnderWay(*to, p, true))
+    return Drop(*p.conn, KRS_LOBBY_JOIN_RESULT, "the addressee has no join under way with the sender");
   const LobbyBytes out = LobbyBuildJoinResult(msg);
   if (!Spend(p, KRS_LOBBY_JOIN_RESULT, out.size() + kMessageOverhead))
     return;
@@ -1034,15 +1194,16 @@ void LobbyServer::HandleJoinForward(Player& p, LobbySpan m)
   // player's forward towards a host asks to join: the two sides' join then has a secret, which goes
   // with every PEER_JOIN between them while the join is fresh, and to nobody else.
   const double now = m_clock();
-  constexpr double kJoinSeconds = 60;
   JoinSide* side = nullptr;
   if (!target->game)
   {
-    const auto asked = p.askedBy.find(target->TableId());
-    if (!p.game || asked == p.askedBy.end() || asked->second.conn != target->conn->id ||
-        now - asked->second.at > kJoinSeconds)
+    if (!JoinUnderWay(p, *target, true))
       return Drop(*p.conn, KRS_LOBBY_JOIN_FORWARD_V6, "the target neither hosts a game nor asked to join the sender's");
-    side = &asked->second;
+    // A host punches towards a player it invited once the player has answered (its own forward); until
+    // then the host's forwards, which its game sends from the invitation on, go nowhere, uncounted.
+    if (!JoinUnderWay(p, *target, false))
+      return;
+    side = &p.askedBy.find(target->TableId())->second;
   }
   // A joining client sends one every 0.1 s per search: more than that only makes the target fire more
   // datagrams at the sender.
@@ -1122,12 +1283,17 @@ void LobbyServer::SendToRoom(const Room& room, const LobbyBytes& m, const Player
 
 void LobbyServer::Logf(const char* fmt, ...)
 {
+  va_list args;
+  va_start(args, fmt);
+  LogV(fmt, args);
+  va_end(args);
+}
+
+void LobbyServer::LogV(const char* fmt, va_list args)
+{
   if (!m_log)
     return;
   char line[512];
-  va_list args;
-  va_start(args, fmt);
   vsnprintf(line, sizeof(line), fmt, args);
-  va_end(args);
   m_log(line);
 }

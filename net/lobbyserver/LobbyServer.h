@@ -18,15 +18,25 @@
 // join result goes only to a player of the room; join forwards, chat and players-list requests are
 // rate-limited per login.
 //
-// What one sender may cost: connections that have not logged in are few (maxUnlogged), and so are
-// logins from one address (loginsPerAddress); everything the server relays or answers with more bytes
+// What one sender may cost: connections that have not logged in share a budget (maxUnlogged), of which
+// one address holds a small share (unloggedPerAddress): a connection past its address's share is
+// refused, and when the budget is full the oldest connection that has said nothing for a second gives
+// way to the newcomer (none: the newcomer is refused), so that silent connections from a few machines
+// never shut the lobby. A connection says hello (INIT) within helloSeconds and logs in within loginSeconds of it. Logins
+// from one address are few (loginsPerAddress); everything the server relays or answers with more bytes
 // than it received (details, games lists, game changes, join requests, results and forwards) is paid
 // from one budget per login, spent by the bytes that go out (to every player of a room for a message
-// to the room): past it, the message is refused. Two logins never share a name in a room.
+// to the room): past it, the message is refused. Two logins never share a name in a room. A connection
+// closed for abuse (too many refused messages) leaves its address, and its account, unable to log in for
+// abuseWaitSeconds, twice that after the next abuse, and so on.
 //
 // Joins: a player's join forward towards the host of a game asks to join it (the host asked by opening
-// the game, or by inviting the player). The pair's join then gets a secret of 32 random bytes, sent with
-// each PEER_JOIN between the two and to nobody else, which their handshake proves (LobbyMakeJoinProof).
+// the game, or by inviting the player, whose forward then answers the invitation). The pair's join then
+// gets a secret of 32 random bytes, sent with each PEER_JOIN between the two and to nobody else, which
+// their handshake proves (LobbyMakeJoinProof). What a join relays goes only between its two sides: a
+// host's forward reaches a player only once that player has asked (an invitation alone opens nothing), a
+// join result only a player with a join under way with its sender, and a host's game lists beside the
+// host only players who asked to join it.
 //
 // Addresses: players punch holes towards the addresses the players list and PEER_JOIN name, so both name
 // only what the server saw: the address it hears a player from, a claimed public address only when it is
@@ -42,7 +52,9 @@
 //
 // Refused messages change nothing. They are counted per connection and reason: the first few of a
 // connection are logged one by one, the rest in a summary a minute (and when the connection goes);
-// a connection refused more than dropsToClose times in a minute is closed.
+// a connection refused more than dropsToClose times in a minute is closed. A connection's lines of its
+// logins, logouts and games have a budget too (a few, then one every few seconds), the rest counted in
+// the same summary.
 #pragma once
 
 #include "LobbyProtocol.h"
@@ -50,6 +62,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -87,10 +100,15 @@ struct LobbyServerSettings
   int maxListed = LOBBY_MAX_LISTED_PLAYERS;  // players in one LIST_RESPONSE: the client keeps no more
   double keepAliveSeconds = 10.0;   // a KEEP_ALIVE to every login this often (the client needs one in 35 s)
   double dropSeconds = 35.0;        // a login that answered no KEEP_ALIVE this long is dropped
-  double loginSeconds = 20.0;       // a connection that has not logged in by then is closed
+  double helloSeconds = 5.0;        // a connection that has not said hello (INIT) by then is closed
+  // ... and one that has not logged in this long after its hello (the game may look up its addresses
+  // on the web in between, for up to 5 s)
+  double loginSeconds = 10.0;
   double forwardsPerSecond = 20.0;  // join forwards a login may send (a join tries every 0.1 s)
   double chatPerSecond = 4.0;       // chat lines a login may send (bursts of up to 8)
   int maxUnlogged = 64;             // connections that have not logged in, at once
+  int unloggedPerAddress = 4;       // ... of them from one IPv4 address
+  double abuseWaitSeconds = 30;     // an address or account closed for abuse waits this long (doubling)
   int maxPerAddress = 16;           // connections from one IPv4 address (the peer layer keeps it)
   int loginsPerAddress = 8;         // logins from one IPv4 address at once
   double budgetBytesPerSecond = 65536;  // what a login's relays and answers may send, in bytes
@@ -177,9 +195,29 @@ private:
   // Takes bytes from the login's budget; false (the message refused, as code) past it.
   bool Spend(Player& p, int code, size_t bytes);
   void LogDropSummary(Conn& c);
+  // A line of the connection's logins, logouts and games, while its budget of such lines lasts (else
+  // counted for its summary).
+  void ConnLogf(Conn& c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+  // The connections not logged in: their number, those from ip, and the oldest of those that have said
+  // nothing for a while (none: nullptr); for a refusal's or a give-way's log line, the addresses that
+  // hold the most.
+  struct Unlogged
+  {
+    int all = 0, fromIp = 0;
+    Conn* oldest = nullptr;
+  };
+  Unlogged CountUnlogged(const std::string& ip) const;
+  std::string UnloggedHolders() const;
+  // Abuse: the wait of an address or account ("ip:..." or "account:..."), in seconds from now (0: none).
+  void Penalise(const std::string& key);
+  double PenaltyLeft(const std::string& key) const;
+  // Whether `player` has a join under way with `host`: it asked (its forward towards the host's game),
+  // or when invitedToo also the host invited it, lately, on the connection it has now.
+  bool JoinUnderWay(const Player& host, const Player& player, bool invitedToo) const;
   // A join relay's log line ("Join <what> from ... to ... relayed"), while the sender's lines are few.
   void LogRelay(Player& p, const char* what, const Player& to);
-  void CloseConn(LobbyConnId id, const char* why);  // forgets the connection and closes it
+  // Forgets the connection and closes it; for abuse, its address and account wait before logging in.
+  void CloseConn(LobbyConnId id, const char* why, bool abuse = false);
 
   void HandleInit(Conn& c, LobbySpan m);
   void HandleLogin(Conn& c, LobbySpan m);
@@ -220,6 +258,7 @@ private:
   // Makes sure the tick looks at the connection by that time.
   void Schedule(Conn& c, double due);
   void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  void LogV(const char* fmt, va_list args);
 
   LobbyServerSettings m_settings;
   LobbyServerLink* m_link;
@@ -253,7 +292,17 @@ private:
       return std::exchange(count, 0);
     }
   };
-  Tally m_refusedConnections;  // too many connections not logged in
+  Tally m_refusedConnections;  // an address past its share of connections not logged in
+  Tally m_gaveWay;             // connections not logged in closed for a newcomer
+  Tally m_waitingLogins;       // logins refused while their address or account waits after an abuse
+  // Addresses and accounts closed for abuse: until when they wait, and how many times they were closed
+  // (the wait doubles each time; forgotten an hour after the wait ends).
+  struct Penalty
+  {
+    double until = 0;
+    int strikes = 0;
+  };
+  std::map<std::string, Penalty> m_penalties;
   Tally m_unknownMessages;     // messages from connections already closed
   Rate m_dropLines;            // refused messages logged one by one, all connections together
   int m_numPlayers = 0;

@@ -1,5 +1,6 @@
-// MpNetPeer.cpp - the ENet host, its service thread, the identity handshake and the packet queue.
-#include "MpNetPeer.h"
+// MpNetPeer.cpp - the ENet host, its service thread, the identity handshake and the packet queue. What
+// one sender may cost it is MpNetAdmission.cpp's; the datagram batch is MpNetBatch_Linux.cpp's.
+#include "MpNetPeerParts.h"
 
 #include "EngDebug.h"
 #include "MpNetWire.h"
@@ -25,196 +26,6 @@
 #include <unistd.h>
 #include <utility>
 
-// ---- Datagrams sent and read together -----------------------------------------------------------
-// ENet puts each datagram on the wire, and reads each one, with a system call of its own
-// (enet_socket_send and enet_socket_receive, which the library calls through its procedure linkage
-// table, so that the definitions below, the program's, are the ones it reaches). A host that sends a
-// message to a thousand connections thus makes a thousand system calls, and a thousand more for their
-// acknowledgements, each a few microseconds on a virtual machine. On the service thread of a peer that
-// asked for it (SendDatagramsTogether), the datagrams of one service call are gathered instead and
-// leave in a few sendmmsg calls when the call returns, and datagrams are read up to 64 at a time
-// (recvmmsg) and handed to ENet one by one; anywhere else the send and the read are ENet's own.
-struct MpNetDatagramBatch
-{
-  static constexpr size_t kMost = 256;     // datagrams a sendmmsg call takes
-  static constexpr size_t kReadMost = 64;  // datagrams a recvmmsg call reads
-  int socket = -1;
-  size_t count = 0;
-  // The datagrams one after another (a chat line's are some 60 bytes: a few pages, not one a datagram).
-  size_t used = 0;
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(kMost * ENET_PROTOCOL_MAXIMUM_MTU);
-  sockaddr_in to[kMost];
-  iovec parts[kMost];
-  mmsghdr messages[kMost];
-
-  // Takes a copy of one datagram; false when it is not for this batch (another socket, no address, too
-  // large), which ENet's own send then handles.
-  bool Add(int s, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount, int* length)
-  {
-    if (s != socket || !address)
-      return false;
-    size_t total = 0;
-    for (size_t i = 0; i < bufferCount; ++i)
-      total += buffers[i].dataLength;
-    if (total > ENET_PROTOCOL_MAXIMUM_MTU)
-      return false;
-    if (count == kMost || used + total > bytes.size())
-      Flush();
-    uint8_t* at = bytes.data() + used;
-    used += total;
-    for (size_t i = 0, offset = 0; i < bufferCount; offset += buffers[i].dataLength, ++i)
-      memcpy(at + offset, buffers[i].data, buffers[i].dataLength);
-    sockaddr_in& sin = to[count];
-    sin = {};
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(address->port);
-    sin.sin_addr.s_addr = address->host;
-    parts[count] = {at, total};
-    messages[count] = {};
-    messages[count].msg_hdr.msg_name = &sin;
-    messages[count].msg_hdr.msg_namelen = sizeof(sin);
-    messages[count].msg_hdr.msg_iov = &parts[count];
-    messages[count].msg_hdr.msg_iovlen = 1;
-    ++count;
-    *length = int(total);
-    return true;
-  }
-
-  // Datagrams read and not yet handed to ENet: inNext to inCount.
-  std::vector<uint8_t> inBytes = std::vector<uint8_t>(kReadMost * ENET_PROTOCOL_MAXIMUM_MTU);
-  sockaddr_in from[kReadMost];
-  iovec inParts[kReadMost];
-  mmsghdr inMessages[kReadMost];
-  size_t inCount = 0, inNext = 0;
-  bool drained = false;  // the last read found the socket empty
-  bool Unread() const { return inNext < inCount; }
-
-  // ENet's read of one datagram, from what was read before or a new recvmmsg: its length, 0 when none
-  // waits, -1 on an error (a datagram larger than ENet's buffer among them). False when the read is
-  // not for this batch.
-  bool Receive(int s, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount, int* length)
-  {
-    if (s != socket || bufferCount != 1)
-      return false;
-    if (!Unread())
-    {
-      // What the service call gathered so far leaves first: ENet reads after it sends, and a fan-out's
-      // last datagrams would otherwise wait while the acknowledgements of its first ones are read.
-      Flush();
-      inNext = inCount = 0;
-      for (size_t i = 0; i < kReadMost; ++i)
-      {
-        inParts[i] = {inBytes.data() + i * ENET_PROTOCOL_MAXIMUM_MTU, ENET_PROTOCOL_MAXIMUM_MTU};
-        inMessages[i] = {};
-        inMessages[i].msg_hdr.msg_name = &from[i];
-        inMessages[i].msg_hdr.msg_namelen = sizeof(from[i]);
-        inMessages[i].msg_hdr.msg_iov = &inParts[i];
-        inMessages[i].msg_hdr.msg_iovlen = 1;
-      }
-      int got;
-      do
-        got = recvmmsg(socket, inMessages, unsigned(kReadMost), MSG_DONTWAIT, nullptr);
-      while (got < 0 && errno == EINTR);
-      drained = got <= 0;
-      if (got <= 0)
-      {
-        *length = got < 0 && errno != EWOULDBLOCK ? -1 : 0;
-        return true;
-      }
-      inCount = size_t(got);
-    }
-    const mmsghdr& m = inMessages[inNext++];
-    if ((m.msg_hdr.msg_flags & MSG_TRUNC) || m.msg_len > buffers[0].dataLength)
-    {
-      *length = -1;
-      return true;
-    }
-    memcpy(buffers[0].data, inParts[&m - inMessages].iov_base, m.msg_len);
-    if (address)
-    {
-      address->host = from[&m - inMessages].sin_addr.s_addr;
-      address->port = ntohs(from[&m - inMessages].sin_port);
-    }
-    *length = int(m.msg_len);
-    return true;
-  }
-
-  // Sends what was gathered. A datagram the system refuses is lost, as ENet's own send would lose it.
-  void Flush()
-  {
-    size_t next = 0;
-    while (next < count)
-    {
-      const int sent = sendmmsg(socket, messages + next, unsigned(count - next), MSG_NOSIGNAL);
-      if (sent > 0)
-        next += size_t(sent);
-      else if (sent < 0 && errno == EINTR)
-        continue;
-      else
-        ++next;
-    }
-    count = 0;
-    used = 0;
-  }
-};
-
-namespace
-{
-thread_local MpNetDatagramBatch* t_batch = nullptr;
-}  // namespace
-
-// ENet's read (its unix.c) with the batch in front of it.
-int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount)
-{
-  int length = 0;
-  if (t_batch && t_batch->Receive(socket, address, buffers, bufferCount, &length))
-    return length;
-  msghdr header{};
-  sockaddr_in sin{};
-  if (address)
-  {
-    header.msg_name = &sin;
-    header.msg_namelen = sizeof(sin);
-  }
-  header.msg_iov = reinterpret_cast<iovec*>(buffers);
-  header.msg_iovlen = bufferCount;
-  const ssize_t got = recvmsg(socket, &header, MSG_NOSIGNAL);
-  if (got == -1)
-    return errno == EWOULDBLOCK ? 0 : -1;
-  if (header.msg_flags & MSG_TRUNC)
-    return -1;
-  if (address)
-  {
-    address->host = sin.sin_addr.s_addr;
-    address->port = ntohs(sin.sin_port);
-  }
-  return int(got);
-}
-
-// ENet's send (its unix.c) with the batch in front of it.
-int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount)
-{
-  int length = 0;
-  if (t_batch && t_batch->Add(socket, address, buffers, bufferCount, &length))
-    return length;
-  msghdr header{};
-  sockaddr_in sin{};
-  if (address)
-  {
-    sin.sin_family = AF_INET;
-    sin.sin_port = htons(address->port);
-    sin.sin_addr.s_addr = address->host;
-    header.msg_name = &sin;
-    header.msg_namelen = sizeof(sin);
-  }
-  header.msg_iov = reinterpret_cast<iovec*>(const_cast<ENetBuffer*>(buffers));
-  header.msg_iovlen = bufferCount;
-  const ssize_t sent = sendmsg(socket, &header, MSG_NOSIGNAL);
-  if (sent == -1)
-    return errno == EWOULDBLOCK ? 0 : -1;
-  return int(sent);
-}
-
 namespace
 {
 // The data of a disconnect that the other side asked for; a time-out disconnects with 0.
@@ -228,17 +39,9 @@ constexpr enet_uint8 kLayerChannel = 1;
 // thus wakes when one of them needs it, not every few milliseconds for each of them.
 constexpr int kServiceWaitMs = 5;
 constexpr int kQuietWaitMs = 500;
-// An incoming connect whose verification has not been answered this long is dropped: ENet would send
-// its answer again and again for half a minute to an address that may never have asked.
-constexpr uint64_t kHalfOpenMs = 2000;
 // Application packets held for a connection whose identity has not come (its handshake was lost and
 // is on its way again): reliable ones only, and this few.
 constexpr size_t kEarlyPackets = 4;
-
-// The peer whose host the service call on this thread is running (for the intercept hook, which gets
-// only the ENet host).
-thread_local MpNetPeer* t_servicing = nullptr;
-
 
 uint64_t NewIdentity()
 {
@@ -250,16 +53,6 @@ uint64_t NewIdentity()
   return g;
 }
 
-MpNetSystemAddress FromEnet(const ENetAddress& a) { return MpNetSystemAddress{a.host, a.port}; }
-
-ENetAddress ToEnet(const MpNetSystemAddress& a)
-{
-  ENetAddress e;
-  e.host = a.ip;
-  e.port = a.port;
-  return e;
-}
-
 void InitialiseEnetOnce()
 {
   static std::once_flag once;
@@ -267,38 +60,6 @@ void InitialiseEnetOnce()
     if (enet_initialize() != 0)
       DebugError(ENG_FN, "Could not initialise ENet.");
   });
-}
-}  // namespace
-
-struct MpNetPeer::Connection
-{
-  ENetPeer* peer = nullptr;
-  MpNetGuid guid;
-  MpNetSystemAddress address;
-  bool outgoing = false;
-  bool transportUp = false;  // ENet's connect has completed
-  bool helloDone = false;    // the other side's identity has arrived: the owner knows of it
-  uint64_t helloDeadline = 0;
-  std::vector<MpNetPacket*> early;  // application packets that came before the identity
-  size_t earlyBytes = 0;
-  // SendBatch: the round that last queued for it, and the bytes queued in that round.
-  uint64_t sendRound = 0;
-  size_t roundBytes = 0;
-};
-
-namespace
-{
-// Whether a datagram is the first of an ENet connection: its header names no peer (the largest id),
-// and its first command is CONNECT.
-bool IsEnetConnect(const uint8_t* data, size_t size)
-{
-  if (size < 4)
-    return false;
-  const uint16_t peerId = uint16_t((data[0] << 8) | data[1]);
-  if ((peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) || (peerId & ENET_PROTOCOL_MAXIMUM_PEER_ID) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
-    return false;
-  const size_t header = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
-  return size > header && (data[header] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT;
 }
 }  // namespace
 
@@ -364,6 +125,8 @@ bool MpNetGuidFromText(const char* text, MpNetGuid* out)
   out->systemIndex = 0xFFFF;
   return true;
 }
+
+thread_local MpNetPeer* MpNetPeer::s_servicing = nullptr;
 
 MpNetPeer* MpNetPeer::Create() { return new MpNetPeer(); }
 
@@ -507,7 +270,7 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
   if (maxConnections == 0 || maxConnections > ENET_PROTOCOL_MAXIMUM_PEER_ID)
     return MP_NET_INVALID_MAX_CONNECTIONS;
   InitialiseEnetOnce();
-  ENetAddress address = ToEnet(local);
+  ENetAddress address = MpNetToEnet(local);
   m_host = enet_host_create(&address, maxConnections, 2, 0, 0);
   if (!m_host)
   {
@@ -544,6 +307,9 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
   m_host->intercept = &MpNetPeer::InterceptStatic;
   m_maxIncoming = maxConnections;
   m_refusals = {};
+  m_strangersLogged = {};
+  m_strangerDatagrams.clear();
+  m_batchPassedBy = false;
   m_halfOpenSince.assign(m_host->peerCount, 0);
   ApplyLimits();
   m_stop = false;
@@ -590,6 +356,15 @@ void MpNetPeer::SendDatagramsTogether(bool together)
     m_batch.reset();
 }
 
+void MpNetPeer::GetBatchCounts(uint64_t* sendCalls, uint64_t* readCalls, bool* passedBy) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  *sendCalls = m_batch ? m_batch->sendCalls : 0;
+  *readCalls = m_batch ? m_batch->readCalls : 0;
+  if (passedBy)
+    *passedBy = m_batchPassedBy;
+}
+
 void MpNetPeer::SetMinimumResendMs(uint32_t ms)
 {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
@@ -608,104 +383,6 @@ MpNetTimes MpNetPeer::GetTimes() const
   return m_times;
 }
 
-void MpNetPeer::SetLimits(const MpNetLimits& limits)
-{
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  m_limits = limits;
-  ApplyLimits();
-}
-
-MpNetLimits MpNetPeer::GetLimits() const
-{
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  return m_limits;
-}
-
-MpNetRefusals MpNetPeer::GetRefusals() const
-{
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  return m_refusals;
-}
-
-void MpNetPeer::GetQueued(size_t* packets, size_t* bytes) const
-{
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
-  if (packets)
-    *packets = m_queue.size();
-  if (bytes)
-    *bytes = m_queuedBytes;
-}
-
-void MpNetPeer::ApplyLimits()
-{
-  if (!m_host)
-    return;
-  // ENet answers no connect from an address that already has this many peers here.
-  m_host->duplicatePeers = m_limits.perAddress ? size_t(m_limits.perAddress) : size_t(ENET_PROTOCOL_MAXIMUM_PEER_ID);
-  // A larger message is refused when sent and dropped when its first fragment comes; what one
-  // connection may hold in reassembly is a few of them.
-  const size_t largest =
-    m_limits.maxMessageBytes ? size_t(m_limits.maxMessageBytes) : size_t(ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE);
-  m_host->maximumPacketSize = largest;
-  m_host->maximumWaitingData =
-    std::min<size_t>(std::max<size_t>(4 * largest, 256u << 10), size_t(ENET_HOST_DEFAULT_MAXIMUM_WAITING_DATA));
-}
-
-bool MpNetPeer::QueueReceived(Connection& c, MpNetPacket* p, bool reliable)
-{
-  auto& mine = m_queuedBy[c.guid.g];
-  const MpNetLimits& l = m_limits;
-  const bool over = (l.queuePacketsPerConnection && mine.first + 1 > l.queuePacketsPerConnection) ||
-                    (l.queueBytesPerConnection && mine.second + p->length > l.queueBytesPerConnection) ||
-                    (l.queuePacketsTotal && m_queue.size() + 1 > l.queuePacketsTotal) ||
-                    (l.queueBytesTotal && m_queuedBytes + p->length > l.queueBytesTotal);
-  if (over)
-  {
-    if (mine.first == 0)
-      m_queuedBy.erase(c.guid.g);
-    delete p;
-    if (!reliable)
-    {
-      ++m_refusals.droppedUnreliable;
-      return true;
-    }
-    ++m_refusals.closedBacklog;
-    return false;
-  }
-  mine.first += 1;
-  mine.second += p->length;
-  m_queuedBytes += p->length;
-  m_queue.push_back(p);
-  return true;
-}
-
-void MpNetPeer::Unqueued(const MpNetPacket* p)
-{
-  if (p->fromLayer)
-    return;
-  auto it = m_queuedBy.find(p->guid.g);
-  if (it == m_queuedBy.end())
-    return;
-  it->second.first -= std::min<size_t>(it->second.first, 1);
-  it->second.second -= std::min<size_t>(it->second.second, p->length);
-  m_queuedBytes -= std::min<size_t>(m_queuedBytes, p->length);
-  if (it->second.first == 0)
-    m_queuedBy.erase(it);
-}
-
-void MpNetPeer::CloseForFault(Connection& c, const char* why)
-{
-  char address[32];
-  MpNetAddressToText(c.address, true, address, sizeof(address));
-  DebugError(ENG_FN, "Closed the connection of %s: %s.", address, why);
-  ENetPeer* peer = c.peer;
-  if (c.helloDone)
-    QueueIdentifier(MP_ID_CONNECTION_LOST, c);
-  else if (c.outgoing)
-    QueueIdentifier(MP_ID_CONNECTION_ATTEMPT_FAILED, c);
-  RemoveConnection(peer);
-  enet_peer_disconnect_now(peer, 0);
-}
 
 MpNetSystemAddress MpNetPeer::GetBoundAddress() const
 {
@@ -715,7 +392,7 @@ MpNetSystemAddress MpNetPeer::GetBoundAddress() const
   ENetAddress a;
   if (enet_socket_get_address(m_host->socket, &a) != 0)
     return MP_NET_UNASSIGNED_SYSTEM_ADDRESS;
-  return FromEnet(a);
+  return MpNetFromEnet(a);
 }
 
 int MpNetPeer::GetReceiveQueueBytes() const
@@ -801,7 +478,7 @@ MpNetConnectResult MpNetPeer::Connect(const char* ip, uint16_t port)
     return MP_NET_INVALID_PARAMETER;
   if (Connection* c = FindByAddress(address))
     return c->helloDone ? MP_NET_ALREADY_CONNECTED_TO_ENDPOINT : MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
-  ENetAddress e = ToEnet(address);
+  ENetAddress e = MpNetToEnet(address);
   ENetPeer* peer = enet_host_connect(m_host, &e, 2, 0);
   if (!peer)
     return MP_NET_INVALID_PARAMETER;  // no free slot
@@ -934,12 +611,12 @@ void MpNetPeer::PutOnWire()
 {
   // The service thread's batch is free here: a pass holds the lock from its first send to its last
   // flush. The acknowledgements are read by the service thread, which the sender wakes.
-  MpNetDatagramBatch* const outer = t_batch;
+  MpNetDatagramBatch* const outer = MpNetThreadBatch();
   m_batch->socket = m_socket;
-  t_batch = m_batch.get();
+  MpNetSetThreadBatch(m_batch.get());
   enet_host_flush(m_host);
   m_batch->Flush();
-  t_batch = outer;
+  MpNetSetThreadBatch(outer);
 }
 
 bool MpNetPeer::SendLayerMessage(const uint8_t* data, uint32_t length, const MpNetGuid& to)
@@ -952,7 +629,7 @@ bool MpNetPeer::SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* dat
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (!m_host || !data || length == 0 || to.ip == 0 || to.port == 0)
     return false;
-  ENetAddress e = ToEnet(to);
+  ENetAddress e = MpNetToEnet(to);
   ENetBuffer buffer;
   buffer.data = const_cast<uint8_t*>(data);
   buffer.dataLength = length;
@@ -1079,7 +756,7 @@ void MpNetPeer::Shutdown(unsigned blockMs)
         ++open;
       }
     uint64_t end = MpNetNowMs() + blockMs;
-    t_servicing = nullptr;  // the owner has stopped listening: nothing more is queued
+    s_servicing = nullptr;  // the owner has stopped listening: nothing more is queued
     while (open > 0 && MpNetNowMs() < end && !m_hurry.load())
     {
       ENetEvent event;
@@ -1189,13 +866,15 @@ void MpNetPeer::Pump()
   if (!m_host)
     return;
   TendResends();
-  t_servicing = this;
+  s_servicing = this;
   if (m_batch)
   {
     m_batch->socket = m_socket;
-    t_batch = m_batch.get();
+    MpNetSetThreadBatch(m_batch.get());
   }
   const size_t queuedBefore = m_queue.size();
+  const uint64_t sentBefore = m_host->totalSentPackets;
+  const uint64_t takenBefore = m_batch ? m_batch->datagramsTaken : 0;
   ENetEvent event;
   bool caughtUp = false;  // a service call found nothing more to do: it sent all that was queued
   for (int i = 0; i < 256; ++i)
@@ -1220,12 +899,13 @@ void MpNetPeer::Pump()
       break;
     }
   }
-  t_servicing = nullptr;
+  s_servicing = nullptr;
   if (m_queue.size() > queuedBefore)
     m_queued.notify_all();
   // Connections whose identity never came (every connection whose identity came is in m_byIdentity).
   uint64_t now = MpNetNowMs();
   TendHalfOpen(now);
+  TendStrangers(now);
   std::vector<ENetPeer*> late;
   if (m_connections.size() != m_byIdentity.size())
     for (auto& [peer, c] : m_connections)
@@ -1248,69 +928,19 @@ void MpNetPeer::Pump()
   if (m_batch)
   {
     m_batch->Flush();
-    t_batch = nullptr;
+    MpNetSetThreadBatch(nullptr);
+    // The seam's check: ENet sent datagrams in this pass, and none came through the batch.
+    if (m_host->totalSentPackets != sentBefore && m_batch->datagramsTaken == takenBefore && !m_batchPassedBy)
+    {
+      m_batchPassedBy = true;
+      DebugError(ENG_FN, "ENet's sends pass the datagram batch by (a libenet that calls its own socket functions): "
+                         "each datagram takes a system call of its own.");
+    }
   }
   ++m_passes;
   m_passed.notify_all();
 }
 
-bool MpNetPeer::RefuseConnect(const ENetAddress& from)
-{
-  if (!m_limits.unidentified && !m_limits.perAddress)
-    return false;
-  size_t halfOpen = 0, sameAddress = 0;
-  for (size_t i = 0; i < m_host->peerCount; ++i)
-  {
-    const ENetPeer& peer = m_host->peers[i];
-    if (peer.state == ENET_PEER_STATE_DISCONNECTED)
-      continue;
-    if (peer.address.host == from.host)
-    {
-      if (peer.address.port == from.port && peer.state != ENET_PEER_STATE_CONNECTED)
-        return false;  // its own connect sent again: ENet knows it and answers without a new slot
-      ++sameAddress;
-    }
-    halfOpen += peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ? 1 : 0;
-  }
-  if (m_limits.perAddress && sameAddress >= m_limits.perAddress)
-  {
-    ++m_refusals.perAddress;
-    return true;
-  }
-  if (m_limits.unidentified && halfOpen >= m_limits.unidentified)
-  {
-    ++m_refusals.unidentified;
-    return true;
-  }
-  return false;
-}
-
-void MpNetPeer::TendHalfOpen(uint64_t now)
-{
-  // Every few milliseconds, as the resends: a busy host makes a pass for nearly every datagram, and
-  // this looks at every slot (a lobby's two thousand) for a limit of seconds.
-  constexpr uint64_t kTendMs = 10;
-  if (now - m_lastHalfOpenMs < kTendMs)
-    return;
-  m_lastHalfOpenMs = now;
-  m_halfOpenSince.resize(m_host->peerCount, 0);
-  for (size_t i = 0; i < m_host->peerCount; ++i)
-  {
-    ENetPeer& peer = m_host->peers[i];
-    if (peer.state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
-    {
-      m_halfOpenSince[i] = 0;
-      continue;
-    }
-    if (m_halfOpenSince[i] == 0)
-      m_halfOpenSince[i] = now;
-    else if (now - m_halfOpenSince[i] > kHalfOpenMs)
-    {
-      m_halfOpenSince[i] = 0;
-      enet_peer_reset(&peer);  // silently: its verification was never answered
-    }
-  }
-}
 
 void MpNetPeer::TendResends()
 {
@@ -1365,12 +995,13 @@ void MpNetPeer::HandleEvent(void* raw)
       }
       auto added = std::make_unique<Connection>();
       added->peer = event.peer;
-      added->address = FromEnet(event.peer->address);
+      added->address = MpNetFromEnet(event.peer->address);
       added->helloDeadline = MpNetNowMs() + m_times.connectAttempts * m_times.connectIntervalMs;
       c = added.get();
       m_connections[event.peer] = std::move(added);
     }
     c->transportUp = true;
+    c->connectedMs = MpNetNowMs();
     enet_peer_timeout(event.peer, ENET_PEER_TIMEOUT_LIMIT, m_times.lostConnectionMs, m_times.lostConnectionMs);
     if (m_keepWindowsOpen)  // the throttle may still open a window again, never narrow it
       enet_peer_throttle_configure(event.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -1463,6 +1094,11 @@ void MpNetPeer::HandleEvent(void* raw)
         CloseForFault(*c, "a message began with a layer identifier");
         return;
       }
+      if (!AdmitStrangerMessage(*c, packet->dataLength, MpNetNowMs()))
+      {
+        enet_packet_destroy(packet);
+        return;
+      }
       if (!c->helloDone && (!reliable || c->early.size() >= kEarlyPackets ||
                             c->earlyBytes + packet->dataLength > std::max<size_t>(m_host->maximumPacketSize, 1)))
       {
@@ -1496,24 +1132,3 @@ void MpNetPeer::HandleEvent(void* raw)
   }
 }
 
-int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
-{
-  MpNetPeer* self = t_servicing;
-  if (!self || self->m_host != host)
-    return 0;
-  if (IsEnetConnect(host->receivedData, host->receivedDataLength) && self->RefuseConnect(host->receivedAddress))
-    return 1;  // dropped unanswered: nothing goes back to an address that has not shown it is there
-  if (MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength))
-  {
-    self->m_lobbyPunchesReceived.fetch_add(1);
-    return 1;  // it opened the sender's router on its way here; nothing more to do
-  }
-  if (!MpWireIsPunch(host->receivedData, host->receivedDataLength))
-    return 0;
-  MpNetSystemAddress from = FromEnet(host->receivedAddress);
-  bool taken = false;
-  for (MpNetPlugin* plugin : self->m_plugins)
-    if (!taken)
-      taken = plugin->OnRawDatagram(*self, from, host->receivedData, host->receivedDataLength);
-  return 1;  // ours, whether a plug-in took it or not: never ENet's
-}

@@ -11,11 +11,15 @@
 // Every call may be made from any thread: one lock guards the host. Plug-ins (the punch-through client)
 // are called on the service thread with that lock held and may call the peer back.
 //
+// A port that anyone may reach but only a few may use (a game's) bounds what strangers may cost it
+// (MpNetLimits, Admit, Expect; MpNetAdmission.cpp).
+//
 // Sends only queue their packet in the host and wake the service thread, whose next pass puts all that
 // is queued on the wire: a burst of sends (a message to every player of a lobby) goes out in one pass
 // over the connections instead of one pass per send. Packets to one connection keep their order.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -159,6 +163,22 @@ public:
   virtual void OnClosedConnection(MpNetPeer& peer, const MpNetGuid& guid) {}
 };
 
+// A bucket of tokens: perSecond come back each second, at most burst are kept (full at first).
+struct MpNetBucket
+{
+  double tokens = -1;
+  uint64_t atMs = 0;
+  bool Take(uint64_t nowMs, double perSecond, double burst, double amount = 1)
+  {
+    tokens = tokens < 0 ? burst : std::min(burst, tokens + double(nowMs - atMs) * perSecond / 1000.0);
+    atMs = nowMs;
+    if (tokens < amount)
+      return false;
+    tokens -= amount;
+    return true;
+  }
+};
+
 // Times of the peer (milliseconds); tests shorten them.
 struct MpNetTimes
 {
@@ -179,6 +199,16 @@ struct MpNetLimits
   uint32_t queuePacketsPerConnection = 0;
   uint32_t queueBytesTotal = 0;          // ... and all connections together
   uint32_t queuePacketsTotal = 0;
+  // Strangers: for a port that anyone may reach but only a few may use (a game's, which the players
+  // whose join the lobby vouches for connect to). A stranger is an incoming connection its owner has
+  // not admitted (Admit, once it proved itself: the join's secret), and any address without an admitted
+  // or outgoing connection. What strangers may cost is bounded; 0 leaves a rule out.
+  bool expectedOnly = false;             // incoming connects only from addresses Expect()ed
+  unsigned strangersPerAddress = 0;      // incoming connections not admitted, from one IPv4 address
+  uint32_t strangerDatagramsPerSecond = 0;  // datagrams of one address, dropped before ENet reads them
+  uint32_t strangerMessagesPerSecond = 0;   // messages of one stranger for the owner (bursts of twice)
+  uint32_t strangerBytesPerSecond = 0;      // ... and their bytes
+  uint32_t strangerMs = 0;               // a stranger not admitted this long after its connect is closed
 };
 
 // What the limits and the layer's checks refused since Startup.
@@ -190,6 +220,10 @@ struct MpNetRefusals
   uint64_t droppedUnreliable = 0; // unreliable packets dropped: the owner's queue was full
   uint64_t closedBacklog = 0;     // connections closed: their reliable packets would overfill the queue
   uint64_t earlyDropped = 0;      // packets dropped that came before the identity
+  uint64_t strangerDatagrams = 0; // datagrams of strangers dropped past their address's rate
+  uint64_t strangerMessages = 0;  // messages of strangers dropped past their rate
+  uint64_t strangerConnects = 0;  // connects refused: not expected, or one stranger per address
+  uint64_t strangersClosed = 0;   // strangers closed: not admitted in time
 };
 
 class MpNetPeer
@@ -238,6 +272,13 @@ public:
   MpNetRefusals GetRefusals() const;
   // The owner's queue: packets and bytes waiting to be received.
   void GetQueued(size_t* packets, size_t* bytes) const;
+  // The owner vouches for a connection (it proved itself): the strangers' rules no longer hold it.
+  void Admit(const MpNetGuid& guid);
+  // Incoming connects from that IPv4 address are taken for the next ms (MpNetLimits::expectedOnly).
+  void Expect(uint32_t ip, uint32_t ms);
+  // SendDatagramsTogether: the sendmmsg and recvmmsg calls its batch made, and whether ENet's sends were
+  // seen to pass it by (the libenet calls its own socket functions: MpNetPeerParts.h).
+  void GetBatchCounts(uint64_t* sendCalls, uint64_t* readCalls, bool* passedBy = nullptr) const;
 
   MpNetGuid GetMyGUID() const { return m_guid; }
   MpNetSystemAddress GetBoundAddress() const;
@@ -324,6 +365,13 @@ private:
   void Unqueued(const MpNetPacket* p);                   // lock held: it left the owner's queue
   void CloseForFault(Connection& c, const char* why);    // lock held: the owner hears 22
   static int InterceptStatic(_ENetHost* host, _ENetEvent* event);
+  bool StrangerRules() const;                            // lock held: a stranger rule is set
+  bool IsStranger(const Connection& c) const;            // lock held
+  // Lock held: whether a datagram from that address may go on to ENet (false: dropped, counted).
+  bool AdmitDatagram(const _ENetAddress& from, uint64_t nowMs);
+  // Lock held: whether a stranger's message may go to the owner's queue (false: dropped, counted).
+  bool AdmitStrangerMessage(Connection& c, size_t bytes, uint64_t nowMs);
+  void TendStrangers(uint64_t nowMs);                    // lock held: late strangers go, the summary line
 
   mutable std::recursive_mutex m_lock;
   _ENetHost* m_host = nullptr;
@@ -363,4 +411,17 @@ private:
   int m_wakeFd = -1;                       // the service thread waits on it beside the socket
   std::atomic<bool> m_wakeAsked{false};    // a wake-up is written and its pass has not begun
   std::atomic<unsigned> m_lobbyPunchesReceived{0};
+  // Strangers (lock held): the datagram budgets of their addresses, the addresses expected until when,
+  // and the refusals the last summary line told of.
+  std::unordered_map<uint32_t, MpNetBucket> m_strangerDatagrams;
+  std::unordered_map<uint32_t, uint64_t> m_expected;
+  MpNetRefusals m_strangersLogged;
+  uint32_t m_loudestStranger = 0;          // the address of the last stranger datagram dropped
+  uint64_t m_lastStrangerLineMs = 0;
+  uint64_t m_lastTendStrangersMs = 0;
+  uint64_t m_batchSentBefore = 0;          // ENet's datagrams sent before the pass (the batch's check)
+  bool m_batchPassedBy = false;
+  // The peer whose host the service call on this thread is running (for the intercept hook, which gets
+  // only the ENet host).
+  static thread_local MpNetPeer* s_servicing;
 };

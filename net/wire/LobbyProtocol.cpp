@@ -30,58 +30,35 @@
 
 namespace
 {
-struct CodeName
+struct CodeRow
 {
   int code;
   const char* name;
+  uint8_t senders;
 };
-constexpr CodeName kCodeNames[] = {
-  {71, "LOGOUT_V3_TO_V6"},
-  {73, "LIST_RESPONSE_V3to6"},
-  {74, "CHAT_TEXT"},
-  {75, "GET_PLAYER_DETAILS"},
-  {76, "PLAYER_DETAILS"},
-  {80, "LOBBY_GET_GAMES_LIST"},
-  {81, "LOBBY_GAMES_LIST"},
-  {82, "LOBBY_CREATE_GAME"},
-  {83, "LOBBY_CREATE_GAME_RESULT"},
-  {84, "LOBBY_UPDATE_GAME"},
-  {85, "LOBBY_GAMES_UPDATED"},
-  {86, "LOBBY_END_GAME"},
-  {87, "LOBBY_JOIN_REQUEST"},
-  {88, "LOBBY_JOIN_RESULT"},
-  {91, "LOGIN_V6"},
-  {92, "LIST_V6"},
-  {93, "LOBBY_JOIN_FORWARD_V6"},
-  {94, "PEER_JOIN_V6"},
-  {98, "EXTERNAL_MESSAGE"},
-  {99, "DEBUG"},
-  {101, "INIT_REQUEST"},
-  {102, "INIT_RESPONSE"},
-  {104, "LOGIN_ACCEPTED"},
-  {105, "LOGIN_REJECTED"},
-  {107, "PLAYER_JOINED"},
-  {108, "PLAYER_LEFT"},
-  {109, "REQUEST_CONNECT"},
-  {110, "GOT_REQUEST_CONNECT"},
-  {111, "CONNECTION_REQUESTED"},
-  {112, "CONNECTION_RESPONSE"},
-  {116, "KEEP_ALIVE"},
-  {117, "JOIN"},
-  {119, "PAYLOAD"},
-  {120, "GOT_PAYLOAD"},
-  {121, "JOIN_DONE"},
-  {122, "FINAL_CONNECT"},
-  {126, "JOIN_COMPLETE"},
-};
+#define LOBBY_CODE_ROW(name, code, senders) {code, #name, senders},
+constexpr CodeRow kCodes[] = {LOBBY_CODES(LOBBY_CODE_ROW)};
+#undef LOBBY_CODE_ROW
+
+const CodeRow* FindCode(int code)
+{
+  for (const CodeRow& c : kCodes)
+    if (c.code == code)
+      return &c;
+  return nullptr;
+}
 }  // namespace
 
 const char* MpSystemGetMessageName(int code)
 {
-  for (const CodeName& c : kCodeNames)
-    if (c.code == code)
-      return c.name;
-  return "???";
+  const CodeRow* c = FindCode(code);
+  return c ? c->name : "???";
+}
+
+uint8_t LobbyCodeSenders(int code)
+{
+  const CodeRow* c = FindCode(code);
+  return c ? c->senders : 0;
 }
 
 // ================================================================================================
@@ -412,7 +389,7 @@ LobbyBytes LobbyBuildLogin(const KRsLoginMsg& m)
     .Text(m.internalIp, 45)
     .U16(m.internalPort)
     .U16(m.loadCount)
-    .Text(m.ticket, m.ticket.empty() ? 0 : std::min(m.ticket.size(), LOBBY_MAX_TICKET) + 1)
+    .Text(m.ticket, m.ticket.empty() ? 0 : std::min(m.ticket.size(), LOBBY_TICKET_MAX) + 1)
     .Done();
 }
 
@@ -445,7 +422,7 @@ bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out)
   m.internalPort = r.U16();
   m.loadCount = r.U16();
   const size_t ticketField = r.Left();  // 0: a login without a ticket
-  if (ticketField > 0 && r.Check(ticketField <= LOBBY_MAX_TICKET + 1, "ticket too long") &&
+  if (ticketField > 0 && r.Check(ticketField <= LOBBY_TICKET_MAX + 1, "ticket too long") &&
       r.Check(bytes.back() == 0, "ticket not terminated at its end"))
   {
     m.ticket = r.Text(ticketField);

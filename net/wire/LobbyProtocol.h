@@ -16,6 +16,8 @@
 // caller who knows the connection.
 #pragma once
 
+#include "EngLobbyTicket.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -28,38 +30,74 @@ using LobbySpan = std::span<const uint8_t>;
 // ================================================================================================
 // Codes
 
+// Who sends a code: a game to the lobby server, the server to a game, a game to another game straight
+// (over the connection their join made).
+enum : uint8_t
+{
+  LOBBY_FROM_CLIENT = 1,
+  LOBBY_FROM_SERVER = 2,
+  LOBBY_FROM_PEER = 4,
+};
+
+// The lobby's codes, one row each: name, code, senders. The enum below, the names in the log and the
+// sender checks of the server and of the game all come from this table. Codes without senders are
+// known only by name (the log names what an old or foreign program sends).
+#define LOBBY_CODES(X)                                                  \
+  X(LOGOUT_V3_TO_V6, 71, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)         \
+  X(LIST_RESPONSE_V3to6, 73, LOBBY_FROM_SERVER)                         \
+  X(CHAT_TEXT, 74, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)               \
+  X(GET_PLAYER_DETAILS, 75, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)      \
+  X(PLAYER_DETAILS, 76, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)          \
+  X(LOBBY_GET_GAMES_LIST, 80, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)    \
+  X(LOBBY_GAMES_LIST, 81, LOBBY_FROM_SERVER)                            \
+  X(LOBBY_CREATE_GAME, 82, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)       \
+  X(LOBBY_CREATE_GAME_RESULT, 83, LOBBY_FROM_SERVER)                    \
+  X(LOBBY_UPDATE_GAME, 84, LOBBY_FROM_CLIENT)                           \
+  X(LOBBY_GAMES_UPDATED, 85, LOBBY_FROM_SERVER)                         \
+  X(LOBBY_END_GAME, 86, LOBBY_FROM_CLIENT)                              \
+  X(LOBBY_JOIN_REQUEST, 87, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)      \
+  X(LOBBY_JOIN_RESULT, 88, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER | LOBBY_FROM_PEER) \
+  X(LOGIN_V6, 91, LOBBY_FROM_CLIENT)                                    \
+  X(LIST_V6, 92, LOBBY_FROM_CLIENT)                                     \
+  X(LOBBY_JOIN_FORWARD_V6, 93, LOBBY_FROM_CLIENT)                       \
+  X(PEER_JOIN_V6, 94, LOBBY_FROM_SERVER)                                \
+  X(EXTERNAL_MESSAGE, 98, LOBBY_FROM_PEER)                              \
+  X(DEBUG, 99, 0)                                                       \
+  X(INIT_REQUEST, 101, LOBBY_FROM_CLIENT)                               \
+  X(INIT_RESPONSE, 102, LOBBY_FROM_SERVER)                              \
+  X(LOGIN_ACCEPTED, 104, LOBBY_FROM_SERVER)                             \
+  X(LOGIN_REJECTED, 105, LOBBY_FROM_SERVER)                             \
+  X(PLAYER_JOINED, 107, LOBBY_FROM_SERVER)                              \
+  X(PLAYER_LEFT, 108, LOBBY_FROM_SERVER)                                \
+  X(REQUEST_CONNECT, 109, 0)                                            \
+  X(GOT_REQUEST_CONNECT, 110, 0)                                        \
+  X(CONNECTION_REQUESTED, 111, 0)                                       \
+  X(CONNECTION_RESPONSE, 112, 0)                                        \
+  X(KEEP_ALIVE, 116, LOBBY_FROM_CLIENT | LOBBY_FROM_SERVER)             \
+  X(JOIN, 117, 0)                                                       \
+  X(PAYLOAD, 119, 0)                                                    \
+  X(GOT_PAYLOAD, 120, 0)                                                \
+  X(JOIN_DONE, 121, 0)                                                  \
+  X(FINAL_CONNECT, 122, 0)                                              \
+  X(JOIN_COMPLETE, 126, 0)
+
+#define LOBBY_CODE_ENUM(name, code, senders) KRS_##name = code,
 enum _LobbyMsgCode : uint8_t
 {
-  KRS_LOGOUT_V3_TO_V6 = 71,
-  KRS_LIST_RESPONSE_V3to6 = 73,
-  KRS_CHAT_TEXT = 74,
-  KRS_GET_PLAYER_DETAILS = 75,
-  KRS_PLAYER_DETAILS = 76,
-  KRS_LOBBY_GET_GAMES_LIST = 80,
-  KRS_LOBBY_GAMES_LIST = 81,
-  KRS_LOBBY_CREATE_GAME = 82,
-  KRS_LOBBY_CREATE_GAME_RESULT = 83,
-  KRS_LOBBY_UPDATE_GAME = 84,
-  KRS_LOBBY_GAMES_UPDATED = 85,
-  KRS_LOBBY_END_GAME = 86,
-  KRS_LOBBY_JOIN_REQUEST = 87,
-  KRS_LOBBY_JOIN_RESULT = 88,
-  KRS_LOGIN_V6 = 91,
-  KRS_LIST_V6 = 92,
-  KRS_LOBBY_JOIN_FORWARD_V6 = 93,
-  KRS_PEER_JOIN_V6 = 94,
-  KRS_EXTERNAL_MESSAGE = 98,
-  KRS_INIT_REQUEST = 101,
-  KRS_INIT_RESPONSE = 102,
-  KRS_LOGIN_ACCEPTED = 104,
-  KRS_LOGIN_REJECTED = 105,
-  KRS_PLAYER_JOINED = 107,
-  KRS_PLAYER_LEFT = 108,
-  KRS_KEEP_ALIVE = 116,
+  LOBBY_CODES(LOBBY_CODE_ENUM)
 };
+#undef LOBBY_CODE_ENUM
 
 // The name of a lobby code for the log ("???" for a code without one).
 const char* MpSystemGetMessageName(int code);
+// Who may send a code (LOBBY_FROM_*; 0 for a code the lobby does not use).
+uint8_t LobbyCodeSenders(int code);
+// Whether only the server sends the code to a game (a game drops it from anyone else).
+inline bool LobbyOnlyServerSends(int code)
+{
+  const uint8_t from = LobbyCodeSenders(code);
+  return (from & LOBBY_FROM_SERVER) && !(from & LOBBY_FROM_PEER);
+}
 
 // Sizes the messages must have (the others follow from their counts and texts).
 constexpr size_t LOBBY_HEADER_SIZE = 6;
@@ -170,11 +208,10 @@ struct KRsLoginMsg
   uint16_t internalPort = 0;
   uint16_t loadCount = 0;     // at most LOBBY_MAX_LOAD_COUNT
   // Added at the end (after the fields above, unchanged): the signed lobby ticket of the player's
-  // account (printable ASCII, at most LOBBY_MAX_TICKET characters) with its terminating zero, or
+  // account (printable ASCII, at most LOBBY_TICKET_MAX characters) with its terminating zero, or
   // nothing at all (no account, or an older game): a message without it is the old login.
   std::string ticket;
 };
-constexpr size_t LOBBY_MAX_TICKET = 400;
 LobbyBytes LobbyBuildLogin(const KRsLoginMsg& msg);
 bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out);
 

@@ -2,6 +2,7 @@
 // LobbyTicket.h).
 #include "LobbyTicket.h"
 
+#include "EngLobbyTicket.h"
 #include "WireDigest.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 
 namespace
 {
-constexpr size_t kMaxTicket = 400;
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 std::string Base64Url(const uint8_t* data, size_t size)
@@ -208,7 +208,7 @@ std::string JsonString(const std::string& text)
 LobbyTicketCheck LobbyVerifyTicket(const std::string& text, const LobbyTicketKey& key, int64_t nowUnix,
                                    LobbyTicket* out)
 {
-  if (text.size() > kMaxTicket || text.compare(0, 3, "v1.") != 0)
+  if (text.size() > LOBBY_TICKET_MAX || text.compare(0, 3, "v1.") != 0)
     return LobbyTicketCheck::Malformed;
   const size_t dot = text.find('.', 3);
   if (dot == std::string::npos || text.find('.', dot + 1) != std::string::npos)

@@ -205,9 +205,9 @@ TEST_F(AccountWebTest, SignInKeepsTheLobbyTicketInMemoryOnly)
       {",\"lobby_ticket\":\"" + good + "\"", good},
       {",\"lobby_ticket\":\"v2.abc.def\"", ""},
       {",\"lobby_ticket\":\"v1.with blank\"", ""},
-      {",\"lobby_ticket\":\"v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX, 'a') + "\"", ""},
-      {",\"lobby_ticket\":\"v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX - 3, 'a') + "\"",
-       "v1." + std::string(ACCOUNT_LOBBY_TICKET_MAX - 3, 'a')},
+      {",\"lobby_ticket\":\"v1." + std::string(LOBBY_TICKET_MAX, 'a') + "\"", ""},
+      {",\"lobby_ticket\":\"v1." + std::string(LOBBY_TICKET_MAX - 3, 'a') + "\"",
+       "v1." + std::string(LOBBY_TICKET_MAX - 3, 'a')},
       {",\"lobby_ticket\":17", ""},
   };
   for (const auto& c : cases)

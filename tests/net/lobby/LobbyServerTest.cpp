@@ -35,6 +35,7 @@ struct Fixture
   explicit Fixture(LobbyServerSettings s = {}) : settings(std::move(s))
   {
     settings.loginsPerAddress = 4000;  // every scripted client comes from 127.0.0.1
+    settings.unloggedPerAddress = 4000;
     server = std::make_unique<LobbyServer>(
       settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
   }
@@ -311,9 +312,12 @@ TEST(LobbyServer, CreateUpdateAndEndGameUpdateTheListForEveryone)
   EXPECT_EQ(c.TakeCode(KRS_LOBBY_CREATE_GAME_RESULT)[0], LobbyBuildCreateGameResult({4}));
   EXPECT_EQ(f.server->NumGames(), 2);
 
-  // The host's update: Carol joined; a player of no room and a second Carol are left out.
+  // The host's update: Carol joined (she asked, with her forward); a player of no room, a second Carol and
+  // Dan, who never asked, are left out.
+  c.Send(LobbyBuildJoinForward({c.tableId, 30090, a.tableId, 30090}));
+  a.Take();
   KRsLobbyGame update{"Standard", 0, {{a.tableId, 30090, 1, 0}, {c.tableId, 30090, 8, 0}, {999, 30090, 8, 0},
-                                      {c.tableId, 30090, 8, 0}}};
+                                      {c.tableId, 30090, 8, 0}, {d.tableId, 30090, 8, 0}}};
   d.Take();
   a.Send(LobbyBuildUpdateGame(update));
   EXPECT_EQ(d.TakeCode(KRS_LOBBY_GAMES_UPDATED).size(), 1u);
@@ -378,6 +382,8 @@ TEST(LobbyServer, JoinRequestsAndResultsRelayedOnlyBetweenPlayersOfTheRoom)
     {&idle, LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, guest.tableId})},
     {&idle, LobbyBuildJoinResult({30090, host.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
     {&guest, LobbyBuildJoinResult({30090, far.tableId, 30090, guest.tableId, LOBBY_JOIN_ACCEPTED})},
+    // A result to a player of the room with no join under way with the sender.
+    {&host, LobbyBuildJoinResult({30090, idle.tableId, 30090, host.tableId, LOBBY_JOIN_ACCEPTED})},
   };
   for (const auto& [from, m] : refused)
     from->Send(m);
@@ -500,13 +506,13 @@ TEST(LobbyServer, AJoinsSecretGoesToItsTwoSidesAlone)
     for (const KRsPeerJoinMsg& pj : peerJoins(*c))
       EXPECT_NE(pj.secret, toHost[0].secret);
 
-  // A player the host invited has no secret until it asks itself.
+  // A player the host invited hears of its forwards, with the secret, only once it answers (its own
+  // forward): an invitation alone opens nothing.
   host.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, invited.tableId}));
   f.now += 1.0;
   host.Send(LobbyBuildJoinForward({host.tableId, 30090, invited.tableId, 30090}));
   std::vector<KRsPeerJoinMsg> toInvited = peerJoins(invited);
-  ASSERT_EQ(toInvited.size(), 1u);
-  EXPECT_FALSE(toInvited[0].hasSecret);
+  EXPECT_TRUE(toInvited.empty());
   invited.Send(LobbyBuildJoinForward({invited.tableId, 30090, host.tableId, 30090}));
   toHost = peerJoins(host);
   ASSERT_EQ(toHost.size(), 1u);
@@ -759,7 +765,63 @@ TEST(LobbyServer, LoginRefusalsAndLateConnections)
   f.server->Tick();
   EXPECT_TRUE(f.net.closed.count(c.id));
   EXPECT_FALSE(f.net.closed.count(a.id));
-  EXPECT_TRUE(f.Logged("no login within 20 s"));
+  EXPECT_TRUE(f.Logged("no hello within 5 s"));
+}
+
+// The budget of connections not logged in: when it is full, the oldest connection that has said nothing
+// for a second gives way to a newcomer; games that said hello are never pushed out (a crowd logging in
+// at once is refused past the budget instead); each address holds its share.
+TEST(LobbyServer, TheOldestSilentConnectionGivesWayWhenTheUnloggedAreMany)
+{
+  LobbyServerSettings s;
+  s.maxUnlogged = 4;
+  Fixture f(s);
+  for (LobbyConnId id = 1; id <= 4; ++id)
+    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
+  f.server->OnMessage(3, LobbyBuildInitRequest({30090}));  // 3 said hello
+  f.server->OnConnect(5, "10.0.0.5", 40000);               // nobody silent for a second yet: refused
+  EXPECT_TRUE(f.net.closed.count(5));
+  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 4 are not logged in"));
+  f.now += 1.5;
+  for (LobbyConnId id = 6; id <= 8; ++id)
+    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
+  for (LobbyConnId id : {1, 2, 4})
+    EXPECT_TRUE(f.net.closed.count(id)) << id;
+  EXPECT_FALSE(f.net.closed.count(3));
+  EXPECT_TRUE(f.Logged("gave way to newer ones"));
+  EXPECT_EQ(f.server->NumConnections(), 4);
+}
+
+// A connection closed for abuse leaves its address waiting before a login: 30 s, then twice as long after
+// the next abuse; other addresses log in meanwhile, and the address logs in once its wait is over.
+TEST(LobbyServer, AnAddressClosedForAbuseWaitsLongerEachTime)
+{
+  Fixture f;
+  LobbyConnId next = 1;
+  const auto abuse = [&] {
+    Client c(f, next++, Login("Mallory"), "198.51.100.66");
+    c.LogIn();
+    for (int i = 0; i <= f.settings.dropsToClose && !f.net.closed.count(c.id); ++i)
+      c.Send(LobbyBuildChatText({uint16_t(c.tableId + 1), 30090, "not mine"}));
+    EXPECT_TRUE(f.net.closed.count(c.id));
+  };
+  const auto refused = [&](const char* ip, const char* name = "Mallory") {
+    Client c(f, next++, Login(name), ip);
+    c.Send(LobbyBuildInitRequest({30090}));
+    c.Send(LobbyBuildLogin(c.login));
+    return !c.TakeCode(KRS_LOGIN_REJECTED).empty();
+  };
+  abuse();
+  EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 30 s"));
+  EXPECT_TRUE(refused("198.51.100.66"));
+  EXPECT_FALSE(refused("198.51.100.67", "Other"));
+  f.now += 31;
+  abuse();
+  EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 60 s"));
+  f.now += 59;
+  EXPECT_TRUE(refused("198.51.100.66"));
+  f.now += 2;
+  EXPECT_FALSE(refused("198.51.100.66"));
 }
 
 TEST(LobbyServer, SenderChecksDropServerCodesAndOtherPlayersIds)
@@ -889,6 +951,7 @@ TEST(LobbyServer, AGameThatStartedIsLoggedAsStartedNotAsLeftByItsHost)
     a.LogIn();
     b.LogIn();
     a.Send(LobbyBuildCreateGame(a.GameName()));
+    b.Send(LobbyBuildJoinForward({b.tableId, 30090, a.tableId, 30090}));
     a.Send(LobbyBuildUpdateGame({"Standard", 0, {{a.tableId, 30090, 1, 0}, {b.tableId, 30090, c.guestStatus, 0}}}));
     if (c.guestFirst)
       b.Send(LobbyBuildLogout(b.Ids()));

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 namespace
 {
@@ -51,6 +53,36 @@ struct HandOver
   }
 };
 
+// Ticks both clients every 5 ms until done() or the real seconds have passed.
+bool TickBoth(TestLobbyClient& a, TestLobbyClient& b, const std::function<bool()>& done, double seconds = 40)
+{
+  return a.TickUntil([&] {
+    b.sys.Tick();
+    return done();
+  }, seconds);
+}
+
+// Both log in and see each other, the host creates a game, the guest asks to join it, and the host has
+// the request (its popup).
+void UpToTheJoinRequest(TestLobbyClient& host, TestLobbyClient& guest)
+{
+  ASSERT_TRUE(host.Login()) << host.sys.feed.GetLastError();
+  ASSERT_TRUE(guest.Login()) << guest.sys.feed.GetLastError();
+  MpLobbyGames& hosting = *host.sys.GetLobbyGames();
+  MpLobbyGames& joining = *guest.sys.GetLobbyGames();
+  ASSERT_TRUE(TickBoth(host, guest, [&] { return host.Find(guest.info.userName) && guest.Find(host.info.userName); }));
+  hosting.RequestCreate();
+  ASSERT_TRUE(TickBoth(host, guest, [&] { return hosting.Created() && host.sys.LobbyIsHosting(); }))
+    << LobbyTestLogTail();
+  ASSERT_TRUE(TickBoth(host, guest, [&] {
+    if (joining.GamesList().size() != 1 || joining.IsGamesListRequestOn())
+      return false;
+    joining.RequestJoin(0);
+    return true;
+  })) << LobbyTestLogTail();
+  ASSERT_TRUE(TickBoth(host, guest, [&] { return host.sys.LobbyHasConnectionRequest(); })) << LobbyTestLogTail();
+}
+
 TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
 {
   if (!std::getenv("ZORVIK_PRIVATE_NETNS"))
@@ -68,27 +100,10 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
     TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
     aliceGame.Install(alice.sys);
     bobGame.Install(bob.sys);
-    ASSERT_TRUE(alice.Login()) << alice.sys.feed.GetLastError();
-    ASSERT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
+    ASSERT_NO_FATAL_FAILURE(UpToTheJoinRequest(alice, bob));
     MpLobbyGames& host = *alice.sys.GetLobbyGames();
     MpLobbyGames& guest = *bob.sys.GetLobbyGames();
-    const auto both = [&](const std::function<bool()>& done) {
-      return alice.TickUntil([&] {
-        bob.sys.Tick();
-        return done();
-      }, 40);
-    };
-    ASSERT_TRUE(both([&] { return alice.Find("Bob") && bob.Find("Alice"); }));
-
-    host.RequestCreate();
-    ASSERT_TRUE(both([&] { return host.Created() && alice.sys.LobbyIsHosting(); })) << LobbyTestLogTail();
-    ASSERT_TRUE(both([&] {
-      if (guest.GamesList().size() != 1 || guest.IsGamesListRequestOn())
-        return false;
-      guest.RequestJoin(0);
-      return true;
-    })) << LobbyTestLogTail();
-    ASSERT_TRUE(both([&] { return alice.sys.LobbyHasConnectionRequest(); })) << LobbyTestLogTail();
+    const auto both = [&](const std::function<bool()>& done) { return TickBoth(alice, bob, done); };
     EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_REQUEST_SHOWN);
     alice.sys.LobbyAnswerConnectionRequest(false, false);  // not a refusal: accepted
     ASSERT_TRUE(both([&] {
@@ -148,6 +163,78 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
       bobGame.record.peer.GetRakPeer()->DeallocatePacket(p);
     }
     EXPECT_TRUE(heard);
+  }
+  MpLobbySetLoopbackTargetsAllowed(false);
+}
+
+// A join request opens the host's game port (its router) towards the asker; the asker then floods that
+// port: 20,000 small messages in 1.3 s. The host took them one a tick for half a minute, its answers to
+// the lobby's keep-alives waited behind them, and the lobby logged it out and ended its game. The host
+// stays logged in, its game listed.
+TEST(MpSystemLobbyGames, AnAskersFloodAtTheHostsPortLeavesTheHostLoggedInAndItsGameListed)
+{
+  if (!std::getenv("ZORVIK_PRIVATE_NETNS"))
+    GTEST_SKIP() << "runs inside a network namespace of its own (tests/netns/private_net.sh)";
+  if (!MpBaseIsInitialised())
+    MpBaseInit(false);
+  MpLobbySetLoopbackTargetsAllowed(true);
+  // A login whose keep-alives go unanswered for 4 s is dropped (35 s in a real lobby, where the flood
+  // of the road test kept the host from answering for 31 s).
+  LobbyServerSettings settings;
+  settings.keepAliveSeconds = 0.5;
+  settings.dropSeconds = 4;
+  InProcessLobby lobby(settings);
+  ASSERT_TRUE(lobby.Start());
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", lobby.Port(), web.Base());
+  TestClock clock;
+  {
+    TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
+    // The request reached the host: its router lets the asker's address through now.
+    ASSERT_NO_FATAL_FAILURE(UpToTheJoinRequest(alice, bob));
+    MpLobbyGames& guest = *bob.sys.GetLobbyGames();
+    const auto both = [&](const std::function<bool()>& done, double seconds = 40) {
+      return TickBoth(alice, bob, done, seconds);
+    };
+
+    const uint16_t hostPort = alice.sys.GetLobbyPeer().GetRakPeer()->GetBoundAddress().port;
+    MpNetPeer* flooder = MpNetPeer::Create();
+    ASSERT_EQ(flooder->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+    ASSERT_EQ(flooder->Connect("127.0.0.1", hostPort), MP_NET_CONNECTION_ATTEMPT_STARTED);
+    MpNetGuid target = MP_NET_UNASSIGNED_GUID;
+    const auto connected = [&] {
+      while (MpNetPacket* p = flooder->Receive())
+      {
+        if (p->length == 1 && p->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED)
+          target = p->guid;
+        flooder->DeallocatePacket(p);
+      }
+      return MpBaseIsGuidOk(&target);
+    };
+    ASSERT_TRUE(both(connected, 10)) << LobbyTestLogTail();
+    std::atomic<int> sent{0};
+    std::thread flood([&] {
+      // 20,000 messages of 3 bytes in 65 bursts 20 ms apart.
+      const uint8_t junk[3] = {uint8_t(KRS_CHAT_TEXT + MP_BASE_MSG_OFFSET), 1, 2};
+      for (int burst = 0; burst < 65; ++burst)
+      {
+        for (int i = 0; i < 308; ++i)
+          sent += flooder->Send(junk, sizeof(junk), false, target) ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    // The host ticks as the game does (every 5 ms) through the flood and a drop time and a half after it.
+    both([] { return false; }, 1.3 + 1.5 * settings.dropSeconds);
+    flood.join();
+    MpNetPeer::Destroy(flooder);
+    EXPECT_GT(sent.load(), 15000);
+    EXPECT_TRUE(alice.sys.IsLoggedIn()) << LobbyTestLogTail();
+    EXPECT_TRUE(alice.sys.LobbyIsHosting());
+    guest.RequestGamesList(0);
+    EXPECT_TRUE(both([&] { return !guest.IsGamesListRequestOn() && guest.GamesList().size() == 1; }, 10))
+      << LobbyTestLogTail();
+    const MpNetRefusals refused = alice.sys.GetLobbyPeer().GetRakPeer()->GetRefusals();
+    EXPECT_GT(refused.strangerMessages + refused.strangerDatagrams, 0u);
   }
   MpLobbySetLoopbackTargetsAllowed(false);
 }

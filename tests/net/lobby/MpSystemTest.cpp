@@ -427,13 +427,24 @@ TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsAndReconnects
   EXPECT_NE(ann.sys.GetTableId(), first);
 }
 
+// Ann's lobby peer takes a connection from loopback, as after a PEER_JOIN from there (a player who asked
+// to join her game).
+void ExpectAJoinFromLoopback(TestLobbyClient& ann)
+{
+  MpNetSystemAddress loopback;
+  ASSERT_TRUE(MpNetAddressFromText("127.0.0.1", 1, &loopback));
+  ann.sys.GetLobbyPeer().GetRakPeer()->Expect(loopback.ip, MP_LOBBY_EXPECT_MS);
+}
+
 TEST_F(ScriptedLobbyTest, ForcedLogoutReconnectsAtOnceAndOnlyTheServerMayForceIt)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
   LogInWithBob(ann);
   const uint16_t first = ann.sys.GetTableId();
 
-  // A player connected to Ann's lobby peer sends her LOGOUT: ignored.
+  // A player connected to Ann's lobby peer sends her LOGOUT: ignored. (Ann's port takes connections
+  // from the sides of a join the lobby relayed: Mallory asked to join.)
+  ExpectAJoinFromLoopback(ann);
   LobbyPeerClient mallory;
   ASSERT_TRUE(mallory.Connect(ann.info.port));
   TestClearLog();
@@ -570,6 +581,7 @@ TEST_F(ScriptedLobbyTest, MalformedAndSpoofedMessagesChangeNothing)
   TestLobbyClient ann("Ann", "Ann", &clock);
   LogInWithBob(ann);
   const uint16_t me = ann.sys.GetTableId();
+  ExpectAJoinFromLoopback(ann);
   LobbyPeerClient mallory;
   ASSERT_TRUE(mallory.Connect(ann.info.port));
 

@@ -185,7 +185,7 @@ TEST(LobbyServerAbuse, AnOversizedMessageCostsTheServerNoMemory)
 TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
 {
   LobbyServerProcess server;
-  ASSERT_TRUE(server.Start(kProgram, {"--logins-per-address", "3"})) << server.Output();
+  ASSERT_TRUE(server.Start(kProgram, {"--unlogged-per-address", "3"})) << server.Output();
   LobbyPeerClient hostile;
   ASSERT_TRUE(hostile.Connect(server.Port()));
   for (int i = 0; i < 3000 && !hostile.Lost(); ++i)
@@ -217,6 +217,166 @@ TEST(LobbyServerAbuse, AnUnloggedFloodIsCountedThenClosed)
   dave.LogIn(server.Port(), kNews, "127.0.0.2");
 }
 
+// 64 connections that never say a word, 8 from each of 8 addresses, used to fill the budget of
+// connections not logged in and shut the lobby for everyone: now each address holds a small share, the
+// oldest silent one gives way when the budget is full, and the refusal names the addresses that hold it.
+TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogin)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  std::vector<std::unique_ptr<LobbyPeerClient>> silent;
+  for (int address = 0; address < 8; ++address)
+  {
+    const std::string ip = "127.0.0." + std::to_string(10 + address);
+    for (int i = 0; i < 8; ++i)
+    {
+      silent.push_back(std::make_unique<LobbyPeerClient>());
+      ASSERT_TRUE(silent.back()->StartConnect(server.Port(), ip.c_str()));
+    }
+  }
+  PollFor(silent, 1500);
+  ServerPlayer honest("Honest");
+  honest.LogIn(server.Port(), kNews, "127.0.0.2");
+  EXPECT_TRUE(Eventually([&] { return server.Logged("Refused"); }, 2000)) << server.Output();
+  const std::string log = server.Output();
+  const size_t refusal = log.find("Refused");
+  ASSERT_NE(refusal, std::string::npos);
+  const std::string line = log.substr(refusal, log.find('\n', refusal) - refusal);
+  EXPECT_NE(line.find("the most from 127.0.0.1"), std::string::npos) << line;  // one of the holders
+  EXPECT_EQ(line.find("127.0.0.2"), std::string::npos) << line;               // not the honest player
+}
+
+// A client that creates and ends games, and logs out and in again, on one connection as fast as the
+// server answers: its lines are a few, then counted (54,197 lines in 40 s before).
+TEST(LobbyServerAbuse, CreateEndAndLoginFloodsLeaveAFewLines)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  ServerPlayer mallory("Mallory");
+  mallory.LogIn(server.Port(), kNews);
+  uint16_t tableId = mallory.tableId;
+  constexpr int kRounds = 300;
+  for (int i = 0; i < kRounds; ++i)
+  {
+    ASSERT_TRUE(mallory.peer.Send(LobbyBuildCreateGame({30090, tableId, "Standard"})));
+    ASSERT_TRUE(mallory.peer.Send(LobbyBuildEndGame({30090, tableId, "Standard"})));
+    ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogout({tableId, 30090})));
+    ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogin(mallory.login)));
+    LobbyBytes m;
+    ASSERT_TRUE(mallory.peer.WaitFor(KRS_LOGIN_ACCEPTED, &m)) << server.Output();
+    KRsLoginAcceptedMsg accepted;
+    ASSERT_TRUE(LobbyParseLoginAccepted(m, &accepted));
+    tableId = accepted.tableId;
+  }
+  mallory.peer.Peer()->CloseConnection(mallory.peer.Server(), true);
+  EXPECT_TRUE(Eventually([&] { return server.Logged("went unlogged"); }, 3000)) << server.Output();
+  const std::string log = server.Output();
+  const size_t lines = CountLines(log, "Game 'Standard'") + CountLines(log, "Login ") + CountLines(log, "Logout ");
+  EXPECT_LE(lines, 30u) << log;
+}
+
+// A connection closed for abuse used to log in again at once: its address now waits, the first time
+// 30 s, and says so; another address logs in meanwhile.
+TEST(LobbyServerAbuse, AnAddressClosedForAbuseWaitsBeforeLoggingInAgain)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  {
+    ServerPlayer mallory("Mallory");
+    mallory.LogIn(server.Port(), kNews);
+    for (int i = 0; i < 300 && !mallory.peer.Lost(); ++i)
+    {
+      // Chat naming another sender: refused, every one.
+      mallory.peer.Send(LobbyBuildChatText({uint16_t(mallory.tableId + 1), 30090, "not mine"}));
+      LobbyBytes m;
+      mallory.peer.Poll(&m);
+      if (i % 20 == 19)  // paced below the peer layer's queue limit: the refusals are what close it
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    LobbyBytes m;
+    ASSERT_TRUE(Eventually([&] { return mallory.peer.Poll(&m), mallory.peer.Lost(); }, 3000)) << server.Output();
+  }
+  LobbyPeerClient again;
+  LobbyBytes answer;
+  ASSERT_TRUE(LobbyAbuseLogIn(again, server.Port(), SampleLogin("Mallory"), "127.0.0.1", &answer));
+  ASSERT_EQ(answer[0], KRS_LOGIN_REJECTED) << server.Output();
+  KRsLoginRejectedMsg rejected;
+  ASSERT_TRUE(LobbyParseLoginRejected(answer, &rejected));
+  EXPECT_NE(rejected.text.find("try again in "), std::string::npos) << rejected.text;
+  EXPECT_TRUE(server.Logged("ip:127.0.0.1 waits 30 s")) << server.Output();
+  ServerPlayer other("Other");
+  other.LogIn(server.Port(), kNews, "127.0.0.2");
+}
+
+// What a join relays goes between its two sides only: a host lists only players who asked to join its
+// game, a join result reaches only a player with a join under way with its sender, and an invitation
+// nobody answered opens no hole punching towards the invited. Each was relayed before.
+TEST(LobbyServerAbuse, JoinRelaysGoOnlyBetweenTheSidesOfAJoin)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  ServerPlayer host("Host"), bob("Bob"), carol("Carol");
+  host.LogIn(server.Port(), kNews);
+  bob.LogIn(server.Port(), kNews, "127.0.0.2");
+  carol.LogIn(server.Port(), kNews, "127.0.0.3");
+  LobbyBytes m;
+  ASSERT_TRUE(host.peer.Send(LobbyBuildCreateGame({30090, host.tableId, "Standard"})));
+  ASSERT_TRUE(host.peer.WaitFor(KRS_LOBBY_CREATE_GAME_RESULT, &m));
+  const auto gamePlayers = [&](ServerPlayer& viewer) {
+    std::vector<KRsLobbyGame> games;
+    EXPECT_TRUE(viewer.peer.Send(LobbyBuildGetGamesList({viewer.tableId, 30090})));
+    LobbyBytes list;
+    if (!viewer.peer.WaitFor(KRS_LOBBY_GAMES_LIST, &list) || !LobbyParseGamesList(list, &games) || games.size() != 1)
+      return size_t(0);
+    return games[0].players.size();
+  };
+  // Each refused relay is followed by a chat line of the sender, which the listener hears after it: the
+  // relay did not come when the chat line comes first.
+  const auto heardBefore = [&](ServerPlayer& listener, uint8_t code, const std::string& mark) {
+    EXPECT_TRUE(host.peer.Send(LobbyBuildChatText({host.tableId, 30090, mark})));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    LobbyBytes got;
+    while (std::chrono::steady_clock::now() < end)
+      if (!listener.peer.Poll(&got))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      else if (got[0] == code)
+        return true;
+      else if (got[0] == KRS_CHAT_TEXT)
+      {
+        KRsChatTextMsg chat;
+        if (LobbyParseChatText(got, &chat) && chat.text == mark)
+          return false;
+      }
+    ADD_FAILURE() << "the mark never came";
+    return true;
+  };
+
+  // The host lists Bob, who never asked to join.
+  KRsLobbyGame update{"Standard", 0, {{host.tableId, 30090, 1, 0}, {bob.tableId, 30090, 8, 0}}};
+  ASSERT_TRUE(host.peer.Send(LobbyBuildUpdateGame(update)));
+  EXPECT_FALSE(heardBefore(carol, 0xFF, "listed"));
+  EXPECT_EQ(gamePlayers(carol), 1u);
+  // A join result to Carol, who has no join under way with the host.
+  ASSERT_TRUE(host.peer.Send(LobbyBuildJoinResult({30090, carol.tableId, 30090, host.tableId, LOBBY_JOIN_ACCEPTED})));
+  EXPECT_FALSE(heardBefore(carol, KRS_LOBBY_JOIN_RESULT, "result"));
+  // An invitation Bob never answers, then the host's hole punching towards him.
+  ASSERT_TRUE(host.peer.Send(LobbyBuildJoinRequest({1, 30090, host.tableId, 30090, bob.tableId})));
+  ASSERT_TRUE(bob.peer.WaitFor(KRS_LOBBY_JOIN_REQUEST, &m));
+  for (int i = 0; i < 5; ++i)
+    ASSERT_TRUE(host.peer.Send(LobbyBuildJoinForward({host.tableId, 30090, bob.tableId, 30090})));
+  EXPECT_FALSE(heardBefore(bob, KRS_PEER_JOIN_V6, "forwards"));
+
+  // Once Bob asks (his forward towards the host's game), all three go through.
+  ASSERT_TRUE(bob.peer.Send(LobbyBuildJoinForward({bob.tableId, 30090, host.tableId, 30090})));
+  ASSERT_TRUE(host.peer.WaitFor(KRS_PEER_JOIN_V6, &m));
+  ASSERT_TRUE(host.peer.Send(LobbyBuildJoinForward({host.tableId, 30090, bob.tableId, 30090})));
+  EXPECT_TRUE(bob.peer.WaitFor(KRS_PEER_JOIN_V6, &m));
+  ASSERT_TRUE(host.peer.Send(LobbyBuildJoinResult({30090, bob.tableId, 30090, host.tableId, LOBBY_JOIN_ACCEPTED})));
+  EXPECT_TRUE(bob.peer.WaitFor(KRS_LOBBY_JOIN_RESULT, &m));
+  ASSERT_TRUE(host.peer.Send(LobbyBuildUpdateGame(update)));
+  EXPECT_TRUE(Eventually([&] { return gamePlayers(carol) == 2; }, 3000));
+}
+
 // Everything the server relays or answers with more than it got is paid from one budget per login:
 // past it the messages are refused, and a login that goes on is closed.
 TEST(LobbyServerAbuse, EachRelayedKindStopsAtTheLoginsBudget)
@@ -234,6 +394,9 @@ TEST(LobbyServerAbuse, EachRelayedKindStopsAtTheLoginsBudget)
     ASSERT_TRUE(alice.peer.Send(LobbyBuildCreateGame({30090, alice.tableId, "Standard"})));
     ASSERT_TRUE(alice.peer.WaitFor(KRS_LOBBY_CREATE_GAME_RESULT, &m));
     ASSERT_TRUE(bob.peer.WaitFor(KRS_LOBBY_GAMES_UPDATED, &m));
+    // Bob asks to join (a join result goes only to a player with a join under way with its sender).
+    ASSERT_TRUE(bob.peer.Send(LobbyBuildJoinForward({bob.tableId, 30090, alice.tableId, 30090})));
+    ASSERT_TRUE(alice.peer.WaitFor(KRS_PEER_JOIN_V6, &m));
     int heard = 0;
     LobbyPeerClient& listener = c.toSelf ? alice.peer : bob.peer;
     for (int i = 0; i < kSends && !alice.peer.Lost(); ++i)

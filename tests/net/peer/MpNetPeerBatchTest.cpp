@@ -1,8 +1,8 @@
 // MpNetPeerBatchTest.cpp - a host whose service thread sends and reads its datagrams together
 // (SendDatagramsTogether, as the lobby server runs): everything arrives whole and in order both ways,
 // across the batches' bounds (256 datagrams a send, 64 a read) and the send rounds (about 4,096
-// datagrams), with a message split into hundreds of fragments among them; and a message to many has
-// left when the send returns.
+// datagrams), with a message split into hundreds of fragments among them, the sends many a sendmmsg
+// call; and a message to many has left when the send returns.
 #include "MpNetPeer.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +185,16 @@ TEST(MpNetPeerBatch, DatagramsSentAndReadTogetherArriveWholeAndInOrder)
     EXPECT_TRUE(atHost[identities[c]].good) << "from client " << c;
     EXPECT_EQ(atHost[identities[c]].next, kMessages) << "from client " << c;
   }
+  // The datagrams went through the batch: ENet's socket calls reached it (a libenet that calls its own
+  // would pass it by and every datagram would take a system call of its own), many a sendmmsg call.
+  uint64_t sendCalls = 0, readCalls = 0, sent = 0, received = 0;
+  bool passedBy = true;
+  host->GetBatchCounts(&sendCalls, &readCalls, &passedBy);
+  host->GetDatagramCounts(&sent, &received);
+  EXPECT_FALSE(passedBy);
+  EXPECT_GT(sendCalls, 0u);
+  EXPECT_GT(readCalls, 0u);
+  EXPECT_GT(sent, 4 * sendCalls) << sent << " datagrams in " << sendCalls << " sendmmsg calls";
 }
 
 // A message to a room leaves from the sender's own thread: its datagrams are on the wire when the
