@@ -97,6 +97,10 @@ TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
   chooser.EntryChosen(Find("Sub"), 1, 1);
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root + "/Sub"));
   EXPECT_EQ(chooser.GetHistoryDepth(), 1);
+  // The label names the whole folder, its leading "/" too, inside a quick folder's sub-folder as well.
+  std::string inSub;
+  chooser.GetQuickFolderMatch(&inSub);
+  EXPECT_EQ(inSub, root + "/Sub");
   EXPECT_TRUE(chooser.HandleKey(8));  // Backspace goes up
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root));
   EXPECT_EQ(chooser.GetHistoryDepth(), 0);
@@ -116,7 +120,7 @@ TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X("/"));
   std::string label;
   EXPECT_EQ(chooser.GetQuickFolderMatch(&label), int(chooser.GetQuickFolders().size()) - 1);
-  EXPECT_EQ(label, "");
+  EXPECT_EQ(label, "/");
 }
 
 TEST_F(GetFileTest, ChoosingFilesAndFolders)
@@ -481,7 +485,7 @@ TEST_F(GetFileWinTest, ListsAFolderAndHandsBackTheChoice)
   ASSERT_GE(quick, 0);  // at least the root holds every folder
   EXPECT_EQ(Widget("Drives")->PanelGetPos(), quick);
   EXPECT_EQ(std::string(Widget("Dir")->GetTextP() ? Widget("Dir")->GetTextP() : ""), label);
-  EXPECT_NE(label.find("GetFileWin"), std::string::npos);
+  EXPECT_EQ(label, dir);
   EXPECT_FLOAT_EQ(Widget("Files")->GetDimensionP()->x, 150);
   screen.GetChooser()->EntryChosen(1, 1, 1);
   Widget("Ok")->CallCallbacks(nullptr);
