@@ -603,6 +603,49 @@ TEST_F(GetFileWinGL, PreviewLoadsAPictureAndADamagedOneStaysEmpty)
   screen.End();
 }
 
+// A window of the proportions of 1280 x 1024, whose pixels are taller than the interface's units are wide:
+// a picture of 2 by 3 is still shown 2 by 3 on the screen (it was stretched to the preview's box).
+class GetFileWinGLTall : public MWinGL
+{
+protected:
+  GetFileWinGLTall() : MWinGL(320, 256) {}
+};
+
+TEST_F(GetFileWinGLTall, PreviewKeepsThePicturesProportionsOnTheScreen)
+{
+  RegisterAtlas();
+  ASSERT_TRUE(mwin->Startup());
+  const std::string dir = TestMakeTempDir("GetFileAspect");
+  const std::vector<unsigned char> white(40 * 60 * 4, 255);
+  ASSERT_EQ(lodepng_encode32_file((dir + "/tall.png").c_str(), white.data(), 40, 60), 0u);
+  const char* filters[10] = {"png"};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin, "Pick", dir.c_str(), 1, 0, nullptr, nullptr, filters));
+  GetFile* chooser = screen.GetChooser();
+  ASSERT_STREQ(chooser->GetFileEntry(1, nullptr), "tall.png");
+  chooser->EntryChosen(1, 1, 1);
+  screen.Tick();
+  screen.Tick();
+  RenderFrame();
+  const auto frame = Frame();
+  // The white picture's extent inside the preview's box (460..585 x 170..310 units).
+  const int x0 = 460 * kWidth / 640, x1 = 585 * kWidth / 640, y0 = 170 * kHeight / 480, y1 = 310 * kHeight / 480;
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (const auto p = Pixel(frame, x, y); p[0] > 200 && p[1] > 200 && p[2] > 200)
+      {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left);
+  ASSERT_GT(bottom, top);
+  EXPECT_NEAR(double(right - left + 1) / double(bottom - top + 1), 2.0 / 3.0, 0.06);
+  screen.End();
+}
+
 namespace
 {
 // A chooser bound to widgets of a window with an edit button, in edit mode.
