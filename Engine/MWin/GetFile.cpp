@@ -398,6 +398,10 @@ void GetFile::ChooseQuickFolder(int n)
 
 int GetFile::GetQuickFolderMatch(std::string* label) const
 {
+  // The label names the whole folder, from the root: the quick folder's own name (which the list
+  // shows) says where a path starts only on the drives of other systems.
+  if (label)
+    *label = EngCharsetUtf8ToCp1252(currentDir, '?');
   for (int n = 0; n < int(quickFolders.size()); ++n)
   {
     std::string path;
@@ -410,13 +414,8 @@ int GetFile::GetQuickFolderMatch(std::string* label) const
     if (currentDir.compare(0, path.size(), path) != 0 ||
         (!root && currentDir.size() > path.size() && currentDir[path.size()] != '/'))
       continue;
-    if (label)
-      *label = EngCharsetUtf8ToCp1252(
-          currentDir.size() > path.size() ? currentDir.substr(path.size() + (root ? 0 : 1)) : "", '?');
     return n;
   }
-  if (label)
-    *label = EngCharsetUtf8ToCp1252(currentDir, '?');
   return -1;
 }
 

@@ -103,8 +103,8 @@ public:
   // The current folder as an exact path.
   const char* GetCurrentDir();
   int GetHistoryDepth() const { return historyDepth; }
-  // The first quick folder holding the current folder (-1 none), and the folder label: the current
-  // folder below that quick folder ("" at its top), or the whole folder when none holds it.
+  // The first quick folder holding the current folder (-1 none), and the folder label: the whole current
+  // folder from the root.
   int GetQuickFolderMatch(std::string* label) const;
 
   // ---- Choosing ------------------------------------------------------------------------------------------
@@ -195,6 +195,8 @@ private:
   void ColourEntries();
   void DropPreview();
   void EndPreview();
+  // The loaded picture's margins in the preview: its own proportions on the screen.
+  void SetPreviewMargins();
   bool QuickFolderPath(const std::string& record, std::string* out) const;
   bool MatchesFilter(const std::string& name) const;
   // The path on disk of entry n (no exact mark); "" outside the entries or when too long.

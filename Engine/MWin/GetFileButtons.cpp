@@ -256,6 +256,25 @@ void GetFile::EndPreview()
   previewState = 0;
 }
 
+void GetFile::SetPreviewMargins()
+{
+  // The picture at its own proportions on the screen, as large as fits inside a 5 % margin. The
+  // interface's units are stretched to the window, so the fit is worked out in pixels.
+  const _Dimension* box = preview->GetDimensionP();
+  const float pixelsX = float(EngScreenWidth) / 640.0f, pixelsY = float(EngScreenHeight) / 480.0f;
+  const float width = box->width * 0.9f * pixelsX, height = box->height * 0.9f * pixelsY;
+  const int pictureWidth = previewTexture->GetWidth(), pictureHeight = previewTexture->GetHeight();
+  if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0.0f || height <= 0.0f)
+  {
+    preview->PictureSetMarginsPercent(5, 5, 5, 5);
+    return;
+  }
+  const float scale = std::min(width / float(pictureWidth), height / float(pictureHeight));
+  const float shownWidth = float(pictureWidth) * scale / pixelsX, shownHeight = float(pictureHeight) * scale / pixelsY;
+  const float sideX = 50.0f * (1.0f - shownWidth / box->width), sideY = 50.0f * (1.0f - shownHeight / box->height);
+  preview->PictureSetMarginsPercent(sideX, sideY, sideX, sideY);
+}
+
 char GetFile::Tick()
 {
   if (!open)
@@ -289,7 +308,7 @@ char GetFile::Tick()
     if (preview && previewTexture)
     {
       preview->PictureAttachTextureToButton(previewTexture.get(), 0);
-      preview->PictureSetMarginsPercent(5, 5, 5, 5);
+      SetPreviewMargins();
     }
     else
       DropPreview();

@@ -196,11 +196,9 @@ MWinHorzScrollbar::Geometry MWinHorzScrollbar::GetGeometry() const
   g.thumbWidth = InterfaceScaleX() * layout->hScrollThumbWidth;
   g.thumbHeight = InterfaceScaleY() * layout->hScrollHeight;
   g.arrowWidth = layout->arrowWidth;
-  g.textWidth = HasText(0) ? r.width * kTextShare : 0.0f;
   const bool arrows = leftArrow || rightArrow;
-  g.trackStart = r.x + g.textWidth + layout->hScrollTrackInset + (leftArrow ? g.arrowWidth : 0.0f);
-  g.trackLength = r.width - g.textWidth - g.thumbWidth - 2.0f * layout->hScrollTrackInset -
-                  (arrows ? 2.0f * g.arrowWidth : 0.0f);
+  g.trackStart = r.x + layout->hScrollTrackInset + (leftArrow ? g.arrowWidth : 0.0f);
+  g.trackLength = r.width - g.thumbWidth - 2.0f * layout->hScrollTrackInset - (arrows ? 2.0f * g.arrowWidth : 0.0f);
   const double range = maximum - minimum;
   g.thumbX = range > 0.0 ? g.trackStart + float(double(g.trackLength) * (position - minimum) / range) : g.trackStart;
   g.top = r.y + (r.height - g.thumbHeight) * 0.5f;
@@ -209,7 +207,17 @@ MWinHorzScrollbar::Geometry MWinHorzScrollbar::GetGeometry() const
 
 _Dimension MWinHorzScrollbar::GetTextArea() const
 {
-  return {screenRect.x, screenRect.y, GetGeometry().textWidth, screenRect.height};
+  if (!HasText(0))
+    return {screenRect.x, screenRect.y, 0.0f, screenRect.height};
+  const Geometry g = GetGeometry();
+  // The stretch of the track the thumb can cover, and the free part on the thumb's far side from the
+  // bar's middle, kept a little apart from the thumb.
+  constexpr float kGap = 2.0f;
+  const float left = g.trackStart, right = g.trackStart + g.trackLength + g.thumbWidth;
+  const bool thumbRight = g.thumbX + g.thumbWidth * 0.5f > (left + right) * 0.5f;
+  const float x0 = thumbRight ? left : g.thumbX + g.thumbWidth + kGap;
+  const float x1 = thumbRight ? g.thumbX - kGap : right;
+  return {x0, screenRect.y, std::max(0.0f, x1 - x0), screenRect.height};
 }
 
 double MWinHorzScrollbar::ValueAt(float x) const
@@ -406,17 +414,17 @@ void MWinHorzScrollbar::RenderParts(int state)
   const Geometry g = GetGeometry();
   const _Dimension& r = screenRect;
   if (leftArrow)
-    t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_LEFT_ARROW), state, r.x + g.textWidth + layout->arrowInset, g.top,
+    t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_LEFT_ARROW), state, r.x + layout->arrowInset, g.top,
                   g.arrowWidth, g.thumbHeight, nullptr);
   if (rightArrow)
     t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_RIGHT_ARROW), state,
                   r.x + r.width - layout->arrowInset - g.arrowWidth, g.top, g.arrowWidth, g.thumbHeight, nullptr);
   t->DrawTexBut(t->GetStandardTexButNum(MWIN_STD_TEX_SCROLL_BUTTON), MWIN_TEXSTATE_NORMAL, g.thumbX, g.top,
                 g.thumbWidth, g.thumbHeight, multiplierMode ? &multiplier : nullptr);
-  if (g.textWidth <= 0.0f)
-    return;
-  // The text in its own part, shrunk where it is wider.
+  // The text in the free part beside the thumb, shrunk where it is wider.
   const _Dimension area = GetTextArea();
+  if (area.width <= 0.0f)
+    return;
   const char shrink = shrinkToFit;
   shrinkToFit = 1;
   if (EngFont* font = GetFont())

@@ -77,17 +77,16 @@ public:
   void MoveBy(double amount, char relative);
 
   // ---- Geometry (640 by 480 units) -------------------------------------------------------------------
-  // A bar with a text (a caption, the value or both) keeps its left part for the text and runs the
-  // arrows, track and thumb in the rest, so the thumb never covers a letter at any value: textWidth is
-  // that part (kTextShare of the bar's width; 0 without a text), where the text is centred and shrunk to
-  // fit.
+  // The thumb travels the whole bar (less its insets and arrows). A text (a caption, the value or both)
+  // is drawn on the bar in the free part beside the thumb: left of it while the thumb is in the bar's
+  // right half, right of it otherwise, centred there and shrunk to fit, so the thumb never covers a
+  // letter at any value.
   struct Geometry
   {
-    float thumbWidth, thumbHeight, arrowWidth, trackStart, trackLength, thumbX, top, textWidth;
+    float thumbWidth, thumbHeight, arrowWidth, trackStart, trackLength, thumbX, top;
   };
-  static constexpr float kTextShare = 0.45f;
   Geometry GetGeometry() const;
-  // The part of the bar that holds the text (width 0 without a text).
+  // The part of the bar that holds the text at the current value (width 0 without a text).
   _Dimension GetTextArea() const;
   // The pointer lies within the bar's height and the thumb's span.
   char IsPointerOverThumb() const;

@@ -10,6 +10,9 @@
 #include "MWinWindow.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 void MWinTabPanel::Render()
 {
@@ -190,8 +193,26 @@ void MWinTabPanel::RenderText(int)
     if (mwin->IsCropOn())
       MWinCropOn(cell);
     const int align = columns[c].align >= 0 ? columns[c].align : textAlign;
-    mwin->DrawTextInArea(fontNum, align, inset, cell.x, cell.y, cell.width, cell.height, nullptr, text, 0, 0,
-                         shrinkToFit);
+    if (!strchr(text, '\n'))
+    {
+      mwin->DrawTextInArea(fontNum, align, inset, cell.x, cell.y, cell.width, cell.height, nullptr, text, 0, 0,
+                           shrinkToFit);
+      return;
+    }
+    // A text of several lines ("\n" between them) shares the cell's height, one line under the other.
+    std::vector<std::string> lines;
+    for (const char* start = text;;)
+    {
+      const char* end = strchr(start, '\n');
+      lines.emplace_back(start, end ? size_t(end - start) : strlen(start));
+      if (!end)
+        break;
+      start = end + 1;
+    }
+    const float lineHeight = cell.height / float(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+      mwin->DrawTextInArea(fontNum, align, inset, cell.x, cell.y + lineHeight * float(i), cell.width, lineHeight,
+                           nullptr, lines[i].c_str(), 0, 0, shrinkToFit);
   };
 
   // Heading texts.
@@ -216,8 +237,10 @@ void MWinTabPanel::RenderText(int)
       if (colourCallback)
         if (const _ColourRGBA* own = colourCallback(-1, c, this))
           colour = *own;
-      drawCell(-1, c, {screenRect.x + margin + col.x, screenRect.y + headingTop, col.width, headingHeight}, sx, sy,
-               colour);
+      // The sorted column's heading keeps clear of its arrow at the right-hand end.
+      const float arrow = c == sort.column ? headingHeight / 3.0f : 0.0f;
+      drawCell(-1, c, {screenRect.x + margin + col.x, screenRect.y + headingTop, col.width - arrow, headingHeight}, sx,
+               sy, colour);
     }
   }
 

@@ -41,7 +41,11 @@ void SettingsSetGameSpeedText(MWinButton* button, int speed, bool prefix)
     const EngUInt8* stored = StoredSpeed();
     speed = stored ? *stored : 0;
   }
-  const char* number = EngLanguagesGetString(kNumbersToken, std::min(speed, NUM_GAME_SPEEDS - 1));
+  // The language's numbers, or the number itself where a table has none.
+  speed = std::min(speed, NUM_GAME_SPEEDS - 1);
+  char digits[16];
+  snprintf(digits, sizeof digits, "%d", speed + 1);
+  const char* number = EngLanguagesGetStringOrDefault(kNumbersToken, speed, digits);
   if (!prefix)
   {
     button->SetText(number);

@@ -14,6 +14,7 @@
 #include "EngMain.h"
 #include "MatchServices.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -32,6 +33,12 @@ constexpr float BAT_TURN_PER_POWER = 65.0f;
 constexpr float TOP_SPIN_RATE = 0.011f;
 constexpr float BACK_SPIN_RATE = 0.009f;
 constexpr float SIDE_SPIN_RATE = 0.014f;
+
+// Keys, pads and sticks move the bat at a steady rate, with no feel of where it is: they take it no further
+// sideways than this from the table's middle line, the table's half width and a long reach, which the
+// player's own view (a split screen's too) always shows. A bat already further out (a mouse took it there)
+// is only held, not moved in.
+constexpr float BAT_STEERED_SIDE_LIMIT = TABLE_HALF_WIDTH + 0.6f;
 
 bool ValidPlayer(char player)
 {
@@ -219,8 +226,14 @@ void Play::TickAxes()
       if (x != 0.0f || y != 0.0f)
         send(x, y, char(b.invertX[i]), char(b.invertY[i]));
     };
-    tick(inputMove, PLAY_KEY_FORWARD, KEY_RATE, STICK_RATE,
-         [&](float dx, float dy, char ix, char iy) { MoveBat(1, p, dx, dy, ix, iy); });
+    tick(inputMove, PLAY_KEY_FORWARD, KEY_RATE, STICK_RATE, [&](float dx, float dy, char ix, char iy) {
+      float& x = game->objects[i].position.x;
+      const float before = x;
+      MoveBat(1, p, dx, dy, ix, iy);
+      const float limit = std::max(BAT_STEERED_SIDE_LIMIT, std::fabs(before));
+      if (std::fabs(x) > limit)
+        x = std::copysign(limit, x);
+    });
     if (services->options->SeparatePowerControls(p))
       tick(inputPower, PLAY_KEY_FORWARD, KEY_RATE, STICK_RATE,
            [&](float dx, float dy, char ix, char iy) { MoveBat(0, p, dx, dy, ix, iy); });

@@ -383,10 +383,8 @@ void StoreNew(LeagueNewCollectionController* c, LeagueNewW which, const _MWinBut
     {
       const int speed = c->Get<MWinHorzScrollbar>(which)->GetPosInt();
       (options ? options->Settings.GameSpeed : League().gameSpeed) = static_cast<EngUInt8>(speed);
-      if (options)
-        SettingsSetGameSpeedText(b, speed, true);
-      else
-        b->SetTextf("%d", speed + 1);
+      // The number alone: the label beside the bar is its caption.
+      SettingsSetGameSpeedText(b, speed, false);
       break;
     }
     case LeagueNewW::GameLength:

@@ -270,9 +270,10 @@ char TUserInfoCollectionController::ButtonsCallback(MWinButton* button, _MWinBut
 // ================================================================================================
 namespace
 {
-const char* const HEADINGS[STATS_COLUMNS] = {"Pos.",          "Name",         "Games Played",    "Games Won",
-                                             "Games Lost",    "Games Won %",  "Points Won %",    "Avg. Points/Game",
-                                             "Avg. Win Gap",  "Avg. Lose Gap", "Max. Win Gap",   "Max. Lose Gap"};
+// Two lines each, so that the narrow columns can show them at a readable size.
+const char* const HEADINGS[STATS_COLUMNS] = {"Pos.",           "Name",           "Games\nPlayed",   "Games\nWon",
+                                             "Games\nLost",    "Games\nWon %",   "Points\nWon %",   "Avg. Points\nper Game",
+                                             "Avg.\nWin Gap",  "Avg.\nLose Gap", "Max.\nWin Gap",   "Max.\nLose Gap"};
 
 EngUInt8* StoredChoice(int which)
 {
@@ -296,7 +297,7 @@ const char* CellText(int row, int column, MWinTabPanel*)
 
 const float* CellScale(int row, int column, MWinTabPanel*)
 {
-  static const float heading[2] = {0.5f, 0.5f}, rank[2] = {0.7f, 0.7f}, name[2] = {0.9f, 0.9f};
+  static const float heading[2] = {0.62f, 0.62f}, rank[2] = {0.7f, 0.7f}, name[2] = {0.9f, 0.9f};
   if (row < 0)
     return heading;
   if (column == 0)
@@ -381,7 +382,8 @@ void TUserStatsCollectionController::StartingCB(void*)
   MWinTabPanel* table = Get<MWinTabPanel>(W::Table);
   if (!table)
     return;
-  table->SetPreferencesValues(1, 1, 0, 0, 0, 1, 24.0f);
+  // A heading tall enough for the two lines of each column's name.
+  table->SetPreferencesValues(1, 1, 0, 0, 0, 1, 32.0f);
   table->SetRenderPreferencesValues(1, 4.0f, 2.0f, -1.0f, 4.0f, 1, 2.0f, 2.0f, 1, 0.25f, 1, 0.5f);
   table->SetEntryCallback(5, STATS_COLUMNS, 12, &CellText);
   table->SetCellFormatCallback(&CellScale);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace
 {
@@ -88,6 +89,8 @@ void TUser::SetName(char player, const char* name)
     DebugError(ENG_FN, "Invalid user num: %d", int(player));
     return;
   }
+  if (player == 1)
+    secondBatIsPlayerOne = false;
   CopyName(players[int(player)].Name, name, sizeof(players[0].Name));
 }
 
@@ -364,6 +367,16 @@ void TUser::UnloadUser2()
 {
   delete user2;
   user2 = nullptr;
+  secondBatIsPlayerOne = false;
+}
+
+void TUser::SetSecondBatToPlayerOne()
+{
+  UnloadUser2();
+  memset(&players[1], 0, sizeof(PlayerInfo));
+  const std::string name = std::string(players[0].Name, strnlen(players[0].Name, sizeof(players[0].Name))) + " (2)";
+  CopyName(players[1].Name, name.c_str(), sizeof(players[1].Name));
+  secondBatIsPlayerOne = true;
 }
 
 char TUser::User2FileSave() { return SavePlayerFile(1, user2); }

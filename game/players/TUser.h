@@ -72,6 +72,11 @@ public:
   void StopTimingGame(char player, bool human = true);
   char LoadUser2FromFile(const char* name);
   void UnloadUser2();
+  // The second bat plays with player 1's own profile (no second file loaded): named after player 1 with
+  // the bat's number, "<name> (2)", so that the score box tells the sides apart. Kept until player 2's
+  // record is named or loaded again, or let go.
+  void SetSecondBatToPlayerOne();
+  bool SecondBatIsPlayerOne() const { return secondBatIsPlayerOne; }
   // The main player is being unloaded (another player takes over, or the game closes): a stored second
   // player keeps the time played in their file and is let go, and player 2's record is emptied as at
   // start, so the next main player's guest does not play with this player's bats and options. Player 1's
@@ -90,6 +95,7 @@ private:
 
   Game* game;
   UserClass* user2;
+  bool secondBatIsPlayerOne = false;
   EngUInt8 timing[2];
   EngUInt32 timingStart[2];
   char loaded;

@@ -190,7 +190,12 @@ void GameMatchOptions::GetUserName(char player, char* out, int size)
 {
   TUser* players = owner ? owner->GetTUser() : nullptr;
   // In a network game player 2 is the opponent, whose name the pre-game gave the players' record.
-  const bool second = owner && owner->IsNetworkGame() ? true : players && players->GetUser2() && players->GetUser2()->IsLoaded();
+  // Without a second profile loaded the second bat is the guest's ("Player2"), unless it plays with player
+  // 1's own profile, under a name of its own.
+  const bool second = owner && owner->IsNetworkGame()
+                        ? true
+                        : players && ((players->GetUser2() && players->GetUser2()->IsLoaded()) ||
+                                      players->SecondBatIsPlayerOne());
   const bool loaded = players && players->IsUserLoaded() && (player == 0 || (player == 1 && second));
   if (!loaded || !out || size <= 0)
   {

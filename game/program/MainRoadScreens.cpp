@@ -766,8 +766,7 @@ bool TwoPlayersLoadPlayer2(const char* name)
     // The same profile on both bats would share one controls file (both bats on the same keys): the
     // second bat stays the guest's.
     DebugGameInfo(main_game->GetLogId(), "Player 2 is player 1 (%s): the second bat keeps the guest's controls.", name);
-    tuser->UnloadUser2();
-    memset(tuser->GetPlayerInfo(1), 0, sizeof(PlayerInfo));
+    tuser->SetSecondBatToPlayerOne();
     RememberPlayer2(intro, name);
     if (Input* input = main_game->GetInput())
       input->NewUsers(2, 1);

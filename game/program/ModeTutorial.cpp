@@ -365,12 +365,16 @@ void ModeTutStepWith(ModeTutWorld& world, int mode, int tutorialSpeed, char setu
   case MODE_TUT_STEP_CHANGE_TYPE:
     if (s.nextTypeChange == 0 || world.Now() < s.nextTypeChange)
       break;
+  {
     ++s.shotType;
     s.nextTypeChange = 0;
-    world.Stop();
-    if (mode == 0 || s.shotType > MODE_TUT_SMASH)
-    {
+    // The last shot type stays the one shown: the stop redraws the checklist's pictures for it.
+    const bool complete = mode == 0 || s.shotType > MODE_TUT_SMASH;
+    if (complete)
       s.shotType = MODE_TUT_SMASH;
+    world.Stop();
+    if (complete)
+    {
       s.progress = 10;
       world.CourseComplete();
     }
@@ -380,6 +384,7 @@ void ModeTutStepWith(ModeTutWorld& world, int mode, int tutorialSpeed, char setu
       world.TryNextShotType(s.shotType);
     }
     break;
+  }
 
   default:
     break;

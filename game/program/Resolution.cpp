@@ -509,7 +509,13 @@ void RunInternetTest()
       result = 1;
       return;
     }
-    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Internet Test Failed", message);
+    // What failed, and what the player can still do: the test's own reason stays as the detail.
+    const std::string text = std::string("The game could not reach its web service on the internet") +
+                             (message[0] ? std::string(" (") + message + ")" : std::string()) +
+                             ".\n\nWithout it the game goes on offline: everything works but the online features "
+                             "(network games, world scores and the version check).";
+    DebugInfo("Internet test failed: %s", message[0] ? message : "no reason given");
+    EngMiscShowMessageBox_PC(ENG_POPUP_ERROR, "Internet Test Failed", text.c_str());
     if (EngMiscAskYesNo_PC("Internet Test Failed",
                            "Try Again ?\n\nIf you select no, you may have problems using the internet features of the "
                            "game.") != 1)

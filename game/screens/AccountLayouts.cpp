@@ -52,7 +52,9 @@ MWinWindow* AccountLayoutController::AddAccountWindow(MWinCollection* into)
   info.hasExtraButton = s.extraText ? 1 : 0;
   EngSafeStrcpy(info.title, s.title ? s.title : "", sizeof(info.title));
   EngSafeStrcpy(info.titleToken, s.titleToken ? s.titleToken : "", sizeof(info.titleToken));
-  EngSafeStrcpy(info.backTexBut, s.titleBar ? MWIN_TEXBUT_DEFAULT : MWIN_TEXBUT_NONE, sizeof(info.backTexBut));
+  // Every account window has the panel behind it, with or without a title bar: the chooser's buttons on a
+  // bare black screen looked unfinished.
+  EngSafeStrcpy(info.backTexBut, MWIN_TEXBUT_DEFAULT, sizeof(info.backTexBut));
   EngSafeStrcpy(info.titleTexBut, MWIN_TEXBUT_NONE, sizeof(info.titleTexBut));
   EngSafeStrcpy(info.font, s.titleBar ? LAYOUT_FONT : MWIN_FONT_DEFAULT, sizeof(info.font));
   if (s.titleBar)

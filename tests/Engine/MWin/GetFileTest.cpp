@@ -97,6 +97,10 @@ TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
   chooser.EntryChosen(Find("Sub"), 1, 1);
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root + "/Sub"));
   EXPECT_EQ(chooser.GetHistoryDepth(), 1);
+  // The label names the whole folder, its leading "/" too, inside a quick folder's sub-folder as well.
+  std::string inSub;
+  chooser.GetQuickFolderMatch(&inSub);
+  EXPECT_EQ(inSub, root + "/Sub");
   EXPECT_TRUE(chooser.HandleKey(8));  // Backspace goes up
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X(root));
   EXPECT_EQ(chooser.GetHistoryDepth(), 0);
@@ -116,7 +120,7 @@ TEST_F(GetFileTest, NavigationReachesTheRootAndRemembersTheFolder)
   EXPECT_EQ(std::string(chooser.GetCurrentDir()), X("/"));
   std::string label;
   EXPECT_EQ(chooser.GetQuickFolderMatch(&label), int(chooser.GetQuickFolders().size()) - 1);
-  EXPECT_EQ(label, "");
+  EXPECT_EQ(label, "/");
 }
 
 TEST_F(GetFileTest, ChoosingFilesAndFolders)
@@ -481,7 +485,7 @@ TEST_F(GetFileWinTest, ListsAFolderAndHandsBackTheChoice)
   ASSERT_GE(quick, 0);  // at least the root holds every folder
   EXPECT_EQ(Widget("Drives")->PanelGetPos(), quick);
   EXPECT_EQ(std::string(Widget("Dir")->GetTextP() ? Widget("Dir")->GetTextP() : ""), label);
-  EXPECT_NE(label.find("GetFileWin"), std::string::npos);
+  EXPECT_EQ(label, dir);
   EXPECT_FLOAT_EQ(Widget("Files")->GetDimensionP()->x, 150);
   screen.GetChooser()->EntryChosen(1, 1, 1);
   Widget("Ok")->CallCallbacks(nullptr);
@@ -596,6 +600,49 @@ TEST_F(GetFileWinGL, PreviewLoadsAPictureAndADamagedOneStaysEmpty)
   EXPECT_TRUE(files->IsEnabled());
   EXPECT_TRUE(TestLogContains("Could not load preview"));
   RenderFrame();  // an empty preview draws
+  screen.End();
+}
+
+// A window of the proportions of 1280 x 1024, whose pixels are taller than the interface's units are wide:
+// a picture of 2 by 3 is still shown 2 by 3 on the screen (it was stretched to the preview's box).
+class GetFileWinGLTall : public MWinGL
+{
+protected:
+  GetFileWinGLTall() : MWinGL(320, 256) {}
+};
+
+TEST_F(GetFileWinGLTall, PreviewKeepsThePicturesProportionsOnTheScreen)
+{
+  RegisterAtlas();
+  ASSERT_TRUE(mwin->Startup());
+  const std::string dir = TestMakeTempDir("GetFileAspect");
+  const std::vector<unsigned char> white(40 * 60 * 4, 255);
+  ASSERT_EQ(lodepng_encode32_file((dir + "/tall.png").c_str(), white.data(), 40, 60), 0u);
+  const char* filters[10] = {"png"};
+  GetFileWin screen;
+  ASSERT_TRUE(screen.StartGetFile(mwin, "Pick", dir.c_str(), 1, 0, nullptr, nullptr, filters));
+  GetFile* chooser = screen.GetChooser();
+  ASSERT_STREQ(chooser->GetFileEntry(1, nullptr), "tall.png");
+  chooser->EntryChosen(1, 1, 1);
+  screen.Tick();
+  screen.Tick();
+  RenderFrame();
+  const auto frame = Frame();
+  // The white picture's extent inside the preview's box (460..585 x 170..310 units).
+  const int x0 = 460 * kWidth / 640, x1 = 585 * kWidth / 640, y0 = 170 * kHeight / 480, y1 = 310 * kHeight / 480;
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (const auto p = Pixel(frame, x, y); p[0] > 200 && p[1] > 200 && p[2] > 200)
+      {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left);
+  ASSERT_GT(bottom, top);
+  EXPECT_NEAR(double(right - left + 1) / double(bottom - top + 1), 2.0 / 3.0, 0.06);
   screen.End();
 }
 

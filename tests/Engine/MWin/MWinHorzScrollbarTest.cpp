@@ -90,6 +90,35 @@ TEST_F(MWinScrollbarTest, DraggingReportsEveryMoveAndOnceMoreWhenItEnds)
   EXPECT_EQ(infos.size(), 1u);
 }
 
+// A bar with a text keeps the whole track for its thumb (the same as without a text); the text takes the
+// free part beside the thumb, on the thumb's far side from the middle, and never meets it.
+TEST_F(MWinScrollbarTest, ATextLeavesTheThumbTheWholeTrackAndKeepsClearOfIt)
+{
+  bar->SetText("Horizontal Pos");
+  bar->SetRangeDouble(0, 100, 10, 1);
+  for (const bool arrows : {false, true})
+  {
+    bar->SetArrows(arrows, arrows);
+    const float arrow = arrows ? bar->GetGeometry().arrowWidth : 0.0f;
+    for (const double value : {0.0, 25.0, 50.0, 50.5, 75.0, 100.0})
+    {
+      SCOPED_TRACE(testing::Message() << "arrows " << arrows << " value " << value);
+      bar->SetPosDouble(value, 0, 0, 0);
+      const MWinHorzScrollbar::Geometry g = bar->GetGeometry();
+      EXPECT_FLOAT_EQ(g.trackStart, 103.0f + arrow);
+      EXPECT_FLOAT_EQ(g.trackLength, 200.0f - 24.0f - 6.0f - 2.0f * arrow);
+      const _Dimension text = bar->GetTextArea();
+      EXPECT_GE(text.x, g.trackStart);
+      EXPECT_LE(text.x + text.width, g.trackStart + g.trackLength + g.thumbWidth + 0.01f);
+      EXPECT_TRUE(text.x + text.width <= g.thumbX || text.x >= g.thumbX + g.thumbWidth);
+      // At least half the track's free length, less the gap to the thumb.
+      EXPECT_GE(text.width, g.trackLength / 2 - 2.01f);
+    }
+  }
+  bar->SetText("");
+  EXPECT_FLOAT_EQ(bar->GetTextArea().width, 0.0f);
+}
+
 TEST_F(MWinScrollbarTest, KeysWheelAndControllerStep)
 {
   bar->SetRangeDouble(0, 100, 10, 1);

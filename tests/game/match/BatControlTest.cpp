@@ -243,6 +243,31 @@ TEST_F(BatControl, HeldKeysPadsAndSticksMoveTheBatEachTick)
   }
 }
 
+// A key held for seconds takes the bat no further sideways than the table's half width and a long reach
+// (where the player's own view still shows it, a split screen's too), for either player and either way;
+// a bat a mouse took further out is held there, not pulled in.
+TEST_F(BatControl, HeldKeysKeepTheBatInSightBesideTheTable)
+{
+  const float limit = TABLE_HALF_WIDTH + 0.6f;
+  scene.splitScreen = true;
+  for (const char player : {char(0), char(1)})
+    for (const int key : {PLAY_KEY_LEFT, PLAY_KEY_RIGHT})
+    {
+      SCOPED_TRACE(testing::Message() << "player " << int(player) << " key " << key);
+      play.ResetAxes();
+      Bat(player).position = {0.0f, player == 0 ? -1.6f : 1.6f, 0.2f};
+      play.SetMoveKey(player, key, 1);
+      for (int tick = 0; tick < 600; ++tick)  // ten seconds at 60 frames a second
+        play.TickAxes();
+      EXPECT_NEAR(std::fabs(Bat(player).position.x), limit, 1e-5f);
+    }
+  play.ResetAxes();
+  Bat(1).position = {3.0f, 1.6f, 0.2f};
+  play.SetMoveKey(1, PLAY_KEY_LEFT, 1);  // outwards for player 2 in a split screen
+  play.TickAxes();
+  EXPECT_FLOAT_EQ(Bat(1).position.x, 3.0f);
+}
+
 TEST_F(BatControl, PlayerOnesForwardIsTowardsTheNetOnlyInItsOwnView)
 {
   Bat(1).position = {0.0f, 1.6f, 0.2f};

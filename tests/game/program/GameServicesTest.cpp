@@ -19,6 +19,7 @@
 #include "GameScene.h"
 #include "TablePainting.h"
 #include "TablesScene.h"
+#include "TUser.h"
 #include "User.h"
 #include "Models.h"
 #include "OptionsControls.h"
@@ -552,6 +553,24 @@ TEST_F(LoadedPlayerGame, TheControlsScreensDefaultsClearTheChangedFlag)
   game->GetInput()->NewUsers(1, 0);
   game->GetInput()->SetDefaultConfigAndSave(0);
   EXPECT_EQ(options->ModeSettings.ControlsChanged, 0);
+}
+
+// Two players of one profile: the second bat is named after player 1 with its number; a guest (or a bat
+// named otherwise since) is "Player2" again.
+TEST_F(LoadedPlayerGame, TheSecondBatOfPlayerOnesProfileIsNamedForItsNumber)
+{
+  TUser* tuser = game->GetTUser();
+  ASSERT_NE(tuser, nullptr);
+  auto second = [&] {
+    char name[64] = "";
+    MatchServicesOf(&Match())->options->GetUserName(1, name, int(sizeof name));
+    return std::string(name);
+  };
+  EXPECT_EQ(second(), "Player2");
+  tuser->SetSecondBatToPlayerOne();
+  EXPECT_EQ(second(), "Opal (2)");
+  tuser->SetName(1, "Guest");
+  EXPECT_EQ(second(), "Player2");
 }
 
 TEST_F(LoadedPlayerGame, LocksAndTheCameraAreSeenByTheBats)

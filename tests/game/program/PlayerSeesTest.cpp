@@ -239,12 +239,11 @@ TEST(PlayerSees, ASplitScreenRallyOfTwoPlayersOnTwoDevices)
   const ShotPng keyboard = Load(run, "split_p2_keyboard");
   EXPECT_GT(keyboard.LightPixels(340, 238, 85, 11), 100);
   EXPECT_GT(keyboard.LightPixels(540, 220, 85, 11), 30);
-  // The sensitivity sliders' "Default" stands whole in the bar's text part, left of the thumb's run
-  // (about 95 light pixels a 640 x 480 picture's worth: 402 in a window of 1280 x 1024, 247 in one of
-  // 1024 x 768, which the game takes when the display answers no size; the thumb crossing it hid half
-  // its letters).
+  // The sensitivity sliders' "Default" stands whole beside the thumb, which sits in the middle of the
+  // whole bar at the default: right of it, from x 556 (a 640 x 480 picture's worth of light pixels; the
+  // game takes 1024 x 768 when the display answers no size; a thumb crossing the text hid half its letters).
   const double pictures = double(keyboard.w) * keyboard.h / (640.0 * 480.0);
-  EXPECT_GT(keyboard.LightPixels(462, 76, 68, 11) / pictures, 75.0) << keyboard.w << " x " << keyboard.h;
+  EXPECT_GT(keyboard.LightPixels(556, 76, 58, 11) / pictures, 75.0) << keyboard.w << " x " << keyboard.h;
   // Both halves draw their table (each player's view of the rally).
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.0, 0.7, 0.5), 0.05);
   EXPECT_GT(TableShare(run.shots + "/split_rally.png", 0.3, 0.5, 0.7, 1.0), 0.05);

@@ -431,7 +431,10 @@ TEST_F(ResolutionSettingsFile, TheInternetTestRunsOncePerProgramVersion)
   EXPECT_EQ(g_tests, 2);
   EXPECT_EQ(TestReadFile(ResolutionFile())[312], 0);
   ASSERT_GE(g_boxTexts.size(), 2u);
-  EXPECT_EQ(g_boxTexts[1], "Internet Test Failed: No route to the test server");
+  // What failed, its reason, and that the game goes on offline.
+  EXPECT_EQ(g_boxTexts[1], "Internet Test Failed: The game could not reach its web service on the internet (No route "
+                           "to the test server).\n\nWithout it the game goes on offline: everything works but the "
+                           "online features (network games, world scores and the version check).");
 
   // Not offered again while the program version stays.
   EXPECT_EQ(ResolutionDoDialog(), 1);

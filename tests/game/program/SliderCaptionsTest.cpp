@@ -1,6 +1,6 @@
 // SliderCaptionsTest.cpp - the sliders of the option screens, the designers and the new league and
-// tournament screens keep their captions and values clear of their knobs: at the lowest and the
-// highest value the knob stays out of the part of the bar that holds the text.
+// tournament screens keep their captions and values clear of their knobs, whose travel is the whole bar:
+// at the lowest, the middle and the highest value the knob stays out of the part that holds the text.
 #include "Account.h"
 #include "EngEncryption.h"
 #include "EngPrefFolder.h"
@@ -68,17 +68,23 @@ TEST_F(SliderScreens, NoKnobCoversItsSlidersTextAtAnyValue)
     {
       SCOPED_TRACE(bar->GetShownText(0));
       const double before = bar->GetPosDouble();
-      for (const double value : {bar->GetMin(), bar->GetMax()})
+      const _Dimension* whole = bar->GetScreenDimensionP();
+      float lowest = 0, highest = 0;
+      for (const double value : {bar->GetMin(), (bar->GetMin() + bar->GetMax()) / 2, bar->GetMax()})
       {
         bar->SetPosDouble(value, 0, 0, 0);
         const MWinHorzScrollbar::Geometry g = bar->GetGeometry();
         const _Dimension text = bar->GetTextArea();
-        const _Dimension* whole = bar->GetScreenDimensionP();
-        EXPECT_GT(text.width, whole->width * 0.3f);
-        // The knob's rectangle and the text's part of the bar do not meet, and the knob stays on the bar.
-        EXPECT_GE(g.thumbX, text.x + text.width) << value;
+        EXPECT_GT(text.width, whole->width * 0.25f) << value;
+        // The knob's rectangle and the text's part of the bar do not meet, and both stay on the bar.
+        EXPECT_TRUE(text.x + text.width <= g.thumbX || text.x >= g.thumbX + g.thumbWidth) << value;
+        EXPECT_GE(text.x, whole->x) << value;
+        EXPECT_LE(text.x + text.width, whole->x + whole->width + 0.01f) << value;
         EXPECT_LE(g.thumbX + g.thumbWidth, whole->x + whole->width + 0.01f) << value;
+        (value == bar->GetMin() ? lowest : highest) = g.thumbX;
       }
+      // The knob travels the whole bar: from its left end to its right end, less the bar's insets and arrows.
+      EXPECT_GT(highest - lowest + bar->GetGeometry().thumbWidth, whole->width * 0.85f);
       bar->SetPosDouble(before, 0, 0, 0);
     }
     ShowScreens({});

@@ -32,6 +32,7 @@ struct ScriptedWorld : ModeTutWorld
   std::vector<int> sounds;
   bool holdDown = false;
   int completes = 0, stops = 0, nextType = -1;
+  int shotTypeAtStop = -1;  // the shot type the stop's checklist is drawn for
   MatchContext& Match() override { return match; }
   double Now() override { return now; }
   bool PracticeIsLaunching() override { return launching; }
@@ -40,7 +41,11 @@ struct ScriptedWorld : ModeTutWorld
   void PlaySound(int slot) override { sounds.push_back(slot); }
   int Random() override { return 0; }
   void ShowHoldDown(bool shown) override { holdDown = shown; }
-  void Stop() override { ++stops; }
+  void Stop() override
+  {
+    ++stops;
+    shotTypeAtStop = ModeTutGetState().shotType;
+  }
   void CourseComplete() override { ++completes; }
   void TryNextShotType(int type) override { nextType = type; }
 };
@@ -297,6 +302,8 @@ TEST_F(TutorialTest, FirstTimeCourseInModeZeroEndsAfterThreeGoodBalls)
   EXPECT_EQ(world.stops, 1);
   EXPECT_EQ(ModeTutGetState().progress, 10);
   EXPECT_EQ(ModeTutGetState().shotType, MODE_TUT_SMASH);
+  // The checklist the stop redraws (behind "Well done!") shows the smash's pictures, not the lob's.
+  EXPECT_EQ(world.shotTypeAtStop, MODE_TUT_SMASH);
 }
 
 TEST(TutorialState, BackKeepsTheTutorialSpeedAndRestoresTheRest)
