@@ -3,7 +3,9 @@
 // Sections: chat | session | every frame | the match link
 #include "GamePreGame.h"
 
+#include "Bats.h"
 #include "DirectScreens.h"
+#include "EngFile.h"
 #include "EngDebug.h"
 #include "EngDevice.h"
 #include "EngFont.h"
@@ -238,8 +240,24 @@ bool GamePreGame::ReportOpponent()
       mwin->PopupMessageNoTitle("Players are reported through the lobby: only a lobby game's opponent can be reported.");
     return false;
   }
-  network->reports.ReportPlayerExternal(details->userId, details->name, int8_t(c->GetNumPlayers()), details->name, nullptr,
-                                nullptr);
+  // The report is the local player's (its sender, as the lobby knows both players), about the opponent;
+  // its picture is the opponent's bat texture as it arrived in the pre-game (none before: the reason
+  // panel then says there is no image).
+  const _MpPgPlayerDetails* own = local >= 0 ? c->negotiation.GetPlayerDetails(local) : nullptr;
+  const UserInfo* player = game->GetUserInfo(1);
+  const bool lobbyKnowsUs = own && own->userId != 0 && own->name[0];
+  const EngUInt16 senderId = lobbyKnowsUs ? own->userId : player ? player->UserId : EngUInt16(0);
+  const char* senderName = lobbyKnowsUs ? own->name : player ? player->Name : "";
+  Bats* bats = game->GetBats();
+  reportedBatFile = bats ? bats->GetNetworkBatTextureFileName() : "";
+  if (!reportedBatFile.empty() && !EngFileExists(reportedBatFile.c_str(), 0))
+    reportedBatFile.clear();
+  const char* (*batImage)(char*, void*) = [](char* release, void* file) -> const char* {
+    *release = 0;
+    return static_cast<std::string*>(file)->c_str();
+  };
+  network->reports.ReportPlayerExternal(senderId, senderName, int8_t(c->GetNumPlayers()), details->name, batImage,
+                                        &reportedBatFile);
   return true;
 }
 

@@ -96,4 +96,5 @@ private:
   std::unique_ptr<Chat> chat;
   MatchLink link{this};
   bool ending = false;
+  std::string reportedBatFile;  // the picture of the report under way (empty: none)
 };

@@ -1089,6 +1089,8 @@ void ZorvikMpPreGameCC::GameEndedFromPlayerLeavingCB(MpPreGameControl* pregame, 
     {
       SetState(MPC_CONNECTION_LOST);
       self->DoUpdate();
+      // Told as after a match: the screen's "Connection lost." alone does not say the opponent chose to go.
+      MpPreGamePopups::ShowForTime(self->GetMWin(), "Your opponent has left.", 4.0);
     }
     return;
   }

@@ -473,6 +473,12 @@ bool AccRegCC::Register()
   }
   photoPath.clear();
   playerName[0] = 0;
+  // The form has gone (the start screen shows): the player is told what came of it.
+  if (!AccountScreensPopupShown(mwin))
+  {
+    const std::string made = "Your account \"" + name + "\" is made, and you are signed in with it.";
+    AccountScreensTell(mwin, "Account Made", made.c_str(), 0, false);
+  }
   return true;
 }
 

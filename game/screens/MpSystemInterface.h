@@ -207,6 +207,7 @@ private:
   double boxCloseTime = 0;
   float pointerX = 0, pointerY = 0;
   bool listsRefreshWanted = false;
+  bool wasLoggedIn = false;  // this lobby session was logged in once: a logged-out lobby is reconnecting
   std::string levelText;
   std::string cellText;
   float throb = 0;

@@ -181,7 +181,12 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
     const int chosen = table ? table->GetFirstSelectedRow() : -1;
     want(join, inLobby && table && (table->GetNumRows() == 1 || (chosen >= 0 && chosen < gamesCount)));
     want(games, gamesCount != 0);
-    if (online <= 1)
+    // The lobby client empties the lists while it logs in again (a server that went or vanished): the
+    // lists are not empty because nobody is there.
+    wasLoggedIn = wasLoggedIn || state.loginStatus >= 2;  // (2 logged in, 3 with a request shown)
+    if (state.loginStatus < 2)
+      text = wasLoggedIn ? "Reconnecting to the lobby server..." : "Logging in to the lobby server...";
+    else if (online <= 1)
       text = "Nobody else online at the moment.";
     else if (gamesCount != 0)
       text = "Create or join a game";

@@ -4,9 +4,12 @@
 #include "EngGoOnline.h"
 #include "EngMiscSystem.h"
 #include "MWin.h"
+#include "MWinButton.h"
+#include "MWinWindow.h"
 #include "NetworkControl.h"
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 // ================================================================================================
@@ -25,19 +28,32 @@ bool NetworkPopups::TextEditActive() { return mwin->IsTextEditActive(); }
 // The lobby server
 // ================================================================================================
 
+namespace
+{
+constexpr const char* kServerLostText =
+    "The connection to the lobby server was lost.\n\nThe game logs in again by itself as soon as the server is back.";
+
+// The popup shown now is the news of the loss.
+bool ShowsServerLost(MWin* mwin)
+{
+  MWinWindow* popup = mwin->IsPopupOn() ? mwin->GetPopupWindow() : nullptr;
+  MWinButton* message = popup ? popup->GetButtonFromID("MSG", 0) : nullptr;
+  return message && message->GetTextP() && std::strcmp(message->GetTextP(), kServerLostText) == 0;
+}
+}  // namespace
+
 void NetworkPopups::LoggedInAgain()
 {
+  // The news of the loss, still open, gives way to the news of the return; any other popup is left.
+  if (ShowsServerLost(mwin))
+    mwin->PopupCloseIfOn();
   if (mwin->IsOn() && !mwin->IsPopupOn())
     mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
 }
 
 void NetworkPopups::LoginFailed(const char* message) { mwin->PopupMessage("Login Failed", message); }
 
-void NetworkPopups::LobbyServerLost()
-{
-  mwin->PopupMessage("Lobby Server Lost", "The connection to the lobby server was lost.\n\nThe game logs in again "
-                                          "by itself as soon as the server is back.");
-}
+void NetworkPopups::LobbyServerLost() { mwin->PopupMessage("Lobby Server Lost", kServerLostText); }
 
 void NetworkPopups::CustomMessage(int number, const char* title, const char* text, bool withLink,
                                   std::function<std::string(char answer)> closed)

@@ -105,6 +105,12 @@ bool NetworkOnLobbyScreen(NetworkControlHost* game)
 
 bool NetworkControl::OnLobbyScreen() { return NetworkOnLobbyScreen(game); }
 
+bool NetworkControl::OnAnyLobbyScreen()
+{
+  const EngUInt32 current = game->CurrentScreenId();
+  return current == kLobbyScreen || current == kOptionsScreen || current == kSelectScreen;
+}
+
 char NetworkControl::Tick()
 {
   if (sleep.IsAsleepFlag())
@@ -136,6 +142,10 @@ char NetworkControl::Tick()
   {
     const bool retire = worker.AgreesBeforeEnd(" on logout");
     inbox.TrySetConnectionState(SessionInbox::CONNECTION_NONE);
+    // The lobby's screens are drawn by its views, which go with the thread: a Logout pressed on one of
+    // them (the indicator's menu) leaves it for the start screen first.
+    if (game->ScreensOn() && OnAnyLobbyScreen())
+      LeaveLobbyScreen(1);
     if (retire)
       DestroyThread("NC:Logout", 1);
     return 0;
@@ -181,8 +191,8 @@ void NetworkControl::ActOnThreadState()
   }
   if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
   {
-    if (prompts->InterfaceOn() && !prompts->PopupShown())
-      prompts->LoggedInAgain();
+    if (prompts->InterfaceOn())
+      prompts->LoggedInAgain();  // (it closes the news of the loss, but no other popup)
   }
   if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
     LobbyServerLost();
@@ -348,6 +358,9 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
   if (!CreateThreadIfNeeded(caller))
     return 0;
   NetworkControlThread* thread = worker.Thread();
+  // A try at logging in again that cannot start ends its thread without a logout, so that the session
+  // (and its next try) stays; any other login that cannot start ends the session.
+  const char endSession = login.IsLoggingInAgain() ? 0 : 1;
   // A login asked for before is under way on the worker (or the client is logging in again by itself):
   // its client and details are not touched.
   if (thread->GetState() != NCT_STATE_LOGGED_OUT)
@@ -362,13 +375,13 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
   }
   if (!UpdateThreadsDetails())
   {
-    DestroyThread(caller, 1);
+    DestroyThread(caller, endSession);
     return 0;
   }
   if (!thread->SetupMpSystem())
   {
     DebugError(ENG_FN, "Could not setup mps (%s)", caller);
-    DestroyThread(caller, 1);
+    DestroyThread(caller, endSession);
     return 0;
   }
   UpdateInterface();
@@ -382,7 +395,7 @@ char NetworkControl::DoLogin(const char* caller, char automatic)
   if (!thread->RequestLogin())
   {
     DebugError(ENG_FN, "Could not login (%s)", caller);
-    DestroyThread(caller, 1);
+    DestroyThread(caller, endSession);
     return 0;
   }
   UpdateInterface();
@@ -476,8 +489,8 @@ void NetworkControl::RequestLogin()
 
 void NetworkControl::LobbyServerLost()
 {
-  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again every %.0f s.",
-                       login.LoginAgainDelay());
+  NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again in %.0f s, then less often (at most "
+                       "every %.0f s).", login.LoginAgainDelay(0), SessionLogin::kLoginAgainMostDelay);
   if (prompts->InterfaceOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
   prompts->LobbyServerLost();
@@ -511,6 +524,10 @@ void NetworkControl::OnlineOptionsDone()
 
 char NetworkControl::CanUserLogin()
 {
+  // Logging in again after the server was lost does not wait for the player: a popup left open (the
+  // news of the loss itself) or any screen.
+  if (login.IsLoggingInAgain())
+    return 1;
   if (!callbacks.canUseLoginNow)
   {
     DebugErrorCode(ENG_FN, NSTP);
@@ -612,8 +629,7 @@ void NetworkControl::LeaveLobbyScreen(char stayLoggedIn)
     login.RequestLogoutOnly();
   }
   views.RemoveLobbyWindows();
-  const EngUInt32 current = game->CurrentScreenId();
-  if (current == kOptionsScreen || current == kSelectScreen || current == kLobbyScreen)
+  if (OnAnyLobbyScreen())
     game->GotoScreen(game->StartScreenId());
   else
     game->GoBackScreen();

@@ -144,6 +144,7 @@ private:
   static void SendChatText_Static(const char* name, const char* text, void* data);
   void SendChatText(const char* name, const char* text);
   bool OnLobbyScreen();
+  bool OnAnyLobbyScreen();  // the lobby, its options or the choice of lobby
   void LobbyServerLost();
 
   EngUInt32 startScreenId, optionsScreenId;

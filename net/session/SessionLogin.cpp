@@ -7,6 +7,7 @@
 #include "EngDebug.h"
 #include "EngMain.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -70,7 +71,7 @@ bool SessionLogin::Tick(double now)
       {
         loggingInAgain = 0;
         loginAgainPending = 1;
-        loginAgainTime = now + loginAgainDelay;
+        loginAgainTime = now + LoginAgainDelay(++loginAgainTries);
       }
     }
     return true;
@@ -106,7 +107,16 @@ bool SessionLogin::TakeLogoutRequest() { return std::exchange(logoutRequested, c
 void SessionLogin::ServerLost()
 {
   loginAgainPending = 1;
-  loginAgainTime = EngMainGetTime() + loginAgainDelay;
+  loginAgainTries = 0;
+  loginAgainTime = EngMainGetTime() + LoginAgainDelay(0);
+}
+
+double SessionLogin::LoginAgainDelay(int tries) const
+{
+  double delay = loginAgainDelay;
+  for (int i = 0; i < tries && delay < kLoginAgainMostDelay; ++i)
+    delay *= 2.0;
+  return std::min(delay, std::max(loginAgainDelay, kLoginAgainMostDelay));
 }
 
 bool SessionLogin::RetryIfLoggingInAgain()
@@ -117,7 +127,7 @@ bool SessionLogin::RetryIfLoggingInAgain()
   NetworkControlLogOwn(logOwn, "NC> The lobby server is not back yet.");
   loggingInAgain = 0;
   loginAgainPending = 1;
-  loginAgainTime = EngMainGetTime() + loginAgainDelay;
+  loginAgainTime = EngMainGetTime() + LoginAgainDelay(++loginAgainTries);
   return true;
 }
 

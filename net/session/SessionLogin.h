@@ -48,11 +48,18 @@ public:
   bool TakeLogoutRequest();
 
   // ---- Logging in again after the lobby server was lost ----------------------------------------------
-  // The player is told by the owner; from now on a login every delay seconds until the server answers.
+  // The player is told by the owner; from now on a login after a wait that grows with each failed try
+  // (LoginAgainDelay), until the server answers or the player logs in or out.
   void ServerLost();
-  double LoginAgainDelay() const { return loginAgainDelay; }
-  void SetLoginAgainDelay(double seconds) { loginAgainDelay = seconds; }
+  // The wait before try number tries (0: the first after the loss): the first wait, doubled with each
+  // try, at most kLoginAgainMostDelay.
+  double LoginAgainDelay(int tries) const;
+  void SetLoginAgainDelay(double firstSeconds) { loginAgainDelay = firstSeconds; }
+  static constexpr double kLoginAgainMostDelay = 15.0;
   bool IsWaitingToLogInAgain() const { return loginAgainPending || loggingInAgain; }
+  // A login of those tries is under way: it goes ahead whatever the screen shows (a popup included),
+  // and a try that cannot start keeps the session for the next.
+  bool IsLoggingInAgain() const { return loggingInAgain != 0; }
   // A failed login while logging in again: the next try later, without a word (true).
   bool RetryIfLoggingInAgain();
   // Logged in while logging in again: true once (the player is told the server is back).
@@ -72,7 +79,8 @@ private:
   char loginAgainPending = 0;  // the lobby server was lost: a login at loginAgainTime
   char loggingInAgain = 0;     // that login is under way (a failure waits for the next, without a popup)
   double loginAgainTime = 0.0;
-  double loginAgainDelay = 15.0;
+  double loginAgainDelay = 4.0;  // the first wait
+  int loginAgainTries = 0;       // failed tries since the loss
   std::atomic<bool> autoLoginWanted{false};
   std::atomic<bool> loginAllowed{false};
 };

@@ -4,7 +4,8 @@
 // shows the line one of them says, says one of its own (typed into the chat's field and sent with
 // Return, after which the lobby's buttons answer at once), creates a game that the others see listed
 // beside the one the third player made, opens the indicator's menu and the network options from it,
-// and comes back; each of these screens is saved to be looked at.
+// and comes back; then Logout on the indicator's menu while the lobby shows leads to the start screen,
+// from which Network Game logs in again; each of these screens is saved to be looked at.
 #include "GameAccount.h"
 #include "GameProcess.h"
 #include "../../net/lobby/LobbyServerProcess.h"
@@ -150,7 +151,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   // game rejects her first request and accepts her second (the request's popup, its Reject and Accept
   // clicked); then the indicator's menu (clicked on the status box), the network options from its
   // second item, and Back to the lobby.
-  const std::string script = "timeout 120\n" + GameContinueAsPlayerScript() +
+  const std::string script = "timeout 150\n" + GameContinueAsPlayerScript() +
                              "wait 1\nclick 555 125\nscreen mpSL\nwait 0.5\nshot select\nclick 300 212\n"
                              "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n"
                              "until LobbyPlayers above 1\nlog listed\n"
@@ -164,7 +165,13 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
                              "click 625 468\nwait 0.5\nshot menu\nclick 610 418\nscreen mpOL\nwait 1\nshot options\n"
                              "click 30 15\nscreen mpNW\nwait 1\nlog stayed\n"
                              // Signed in, the start screen's Network Game leads straight back to the lobby.
-                             "mainmenu\nscreen STAR\nwait 0.5\nclick 555 125\nscreen mpNW\nlog back\nquit\n";
+                             "mainmenu\nscreen STAR\nwait 0.5\nclick 555 125\nscreen mpNW\nlog back\n"
+                             // Logout on the indicator's menu while the lobby shows: the start screen, drawn,
+                             // and Network Game logs in again.
+                             "wait 1\nclick 625 468\nwait 0.5\nclick 615 393\nuntil LobbyLoggedIn below 1\n"
+                             "screen STAR\nwait 1.5\nshot logged-out\nlog logged out\nclick 555 125\nscreen mpSL\n"
+                             "wait 0.3\nclick 300 212\nscreen mpNW\nuntil LobbyLoggedIn above 0\nwait 1\n"
+                             "shot lobby-again\nlog in again\nquit\n";
   setenv("ZORVIK_SETTINGS", settings.c_str(), 1);
   std::atomic<int> status{-3};
   std::atomic<bool> done{false};
@@ -177,7 +184,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   // is written as it goes.
   bool said = false, hugoIn = false, hugoCreated = false, ingridSawGame = false, hugoSawGame = false;
   int joins = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
   int polls = 0;
   while (!done && std::chrono::steady_clock::now() < end)
   {
@@ -234,13 +241,14 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   EXPECT_TRUE(hugoCreated);
   run.ExpectLog({"Script> log loggedin", "Script> log listed", "Script> log three", "Script> log heard",
                  "Script> log othergame", "Script> log said", "Script> log created", "Script> log rejected",
-                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed", "Script> log back"});
+                 "Script> log accepted", "Script> screen mpOL", "Script> log stayed", "Script> log back",
+                 "Script> log logged out", "Script> log in again"});
   // The popup's buttons answered the requests: the lobby thread sent Ingrid the rejection (4), then the
   // acceptance (1) (which its thread may log just after the script's own line).
   run.ExpectLog({"Script> log created", "Sending accept/reject [4] join message", "Script> log rejected",
                  "Sending accept/reject [1] join message"});
   EXPECT_EQ(joins, 2);
-  run.ExpectShots({"select", "overlay", "request", "lobby", "menu", "options"});
+  run.ExpectShots({"select", "overlay", "request", "lobby", "menu", "options", "logged-out", "lobby-again"});
   EXPECT_TRUE(ingridSawGame);
   EXPECT_TRUE(hugoSawGame);
   // The game's line reached Ingrid with the game's player's name.
@@ -249,6 +257,7 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
     heard = heard || line == std::string(GameRun::kPlayer) + ": Hello Ingrid";
   EXPECT_TRUE(heard) << (ingrid.chats.empty() ? "no chat" : ingrid.chats.back());
   EXPECT_TRUE(server.Logged("Login 2 'Tester'")) << server.Output();
+  EXPECT_TRUE(server.Logged("Login 4 'Tester'")) << server.Output();  // after the Logout
   // No error in the lobby but the address service's (nothing answers on its closed port).
   const size_t lobby = run.log.find("Script> screen mpNW");
   std::istringstream lines(lobby == std::string::npos ? "" : run.log.substr(lobby));

@@ -195,38 +195,42 @@ TEST_F(MpPreGameScreenTest, TheStatusAndStartFollowTheSettingsBothChose)
   EXPECT_EQ(cc->active, 0);
 }
 
-// The opponent leaving the match tells the player with a popup, without waiting the popup's time out:
-// this runs in the network's tick, and a wait there stopped both games on the match-over screen. The
-// fake clock stands still through the call; the toolkit's tick closes the popup once its time has passed.
-TEST_F(MpPreGameScreenTest, TheOpponentLeavingTheMatchShowsItsPopupWithoutWaiting)
+// The opponent leaving the match, or the pre-game before it, tells the player with a popup, without
+// waiting the popup's time out: this runs in the network's tick, and a wait there stopped both games on
+// the match-over screen. The fake clock stands still through the call; the toolkit's tick closes the
+// popup once its time has passed.
+TEST_F(MpPreGameScreenTest, TheOpponentLeavingShowsItsPopupWithoutWaiting)
 {
   ASSERT_TRUE(MpBaseInit(false));
-  _MpSystemConnectedGame record;
-  ASSERT_TRUE(MpBaseSetupPeer(&record.peer, 0, 2));
-  record.hosting = 1;
-  record.localPlayer = 0;
-  record.numPlayers = 1;
-  record.players[0].playerId = 1001;
-  record.players[0].userId = 1;
-  std::snprintf(record.players[0].name, sizeof record.players[0].name, "Hosting");
-  ZorvikMpPreGameCC* cc = Open(1, MPC_OK);
-  ASSERT_NE(cc, nullptr);
-  MpPreGameControl pregame;
-  ASSERT_TRUE(cc->SetupCallbacks(&pregame));
-  ASSERT_TRUE(pregame.SetupFromConnectedGame(MP_GAME_TYPE_PRIVATE, &record, nullptr, nullptr));
-  screens->GoToScreen(SCREEN_tmGO);
-  ASSERT_EQ(screens->GetCurrentScreen(), SCREEN_tmGO);
-  mwin->PopupCloseIfOn();
+  for (EngUInt32 screen : {SCREEN_tmGO, SCREEN_tmPG})
+  {
+    _MpSystemConnectedGame record;
+    ASSERT_TRUE(MpBaseSetupPeer(&record.peer, 0, 2));
+    record.hosting = 1;
+    record.localPlayer = 0;
+    record.numPlayers = 1;
+    record.players[0].playerId = 1001;
+    record.players[0].userId = 1;
+    std::snprintf(record.players[0].name, sizeof record.players[0].name, "Hosting");
+    ZorvikMpPreGameCC* cc = Open(1, MPC_OK);
+    ASSERT_NE(cc, nullptr);
+    MpPreGameControl pregame;
+    ASSERT_TRUE(cc->SetupCallbacks(&pregame));
+    ASSERT_TRUE(pregame.SetupFromConnectedGame(MP_GAME_TYPE_PRIVATE, &record, nullptr, nullptr));
+    screens->GoToScreen(screen);
+    ASSERT_EQ(screens->GetCurrentScreen(), screen);
+    mwin->PopupCloseIfOn();
 
-  const double before = clock.Now();
-  pregame.watch.PlayerLeft(1, MP_PG_LEFT_FROM_EXIT, 1);  // the host's word that its guest has gone
-  EXPECT_EQ(clock.Now(), before);
-  ASSERT_TRUE(mwin->IsPopupOn());
-  MWinButton* message = mwin->GetPopupWindow()->GetButtonFromID("MSG", 0);
-  EXPECT_STREQ(message && message->GetTextP() ? message->GetTextP() : "", "Your opponent has left.");
-  clock.Advance(4.5);
-  EngMainUpdateTime();
-  mwin->Tick();
-  EXPECT_FALSE(mwin->IsPopupOn());
-  pregame.Exit();
+    const double before = clock.Now();
+    pregame.watch.PlayerLeft(1, MP_PG_LEFT_FROM_EXIT, 1);  // the host's word that its guest has gone
+    EXPECT_EQ(clock.Now(), before);
+    ASSERT_TRUE(mwin->IsPopupOn()) << screen;
+    MWinButton* message = mwin->GetPopupWindow()->GetButtonFromID("MSG", 0);
+    EXPECT_STREQ(message && message->GetTextP() ? message->GetTextP() : "", "Your opponent has left.") << screen;
+    clock.Advance(4.5);
+    EngMainUpdateTime();
+    mwin->Tick();
+    EXPECT_FALSE(mwin->IsPopupOn()) << screen;
+    pregame.Exit();
+  }
 }

@@ -169,7 +169,8 @@ std::string CreateAccountSteps(const std::string& name, const std::string& email
          "type " + email + "\nkey Return\nwait 2\n"
          "type " + name + "\nkey Return\nwait 2\n"
          "type " + password + "\nkey Return\nwait 1\nshot account-form\n"
-         "click 320 420\nlog create pressed\nscreen STAR\nlog account made\nwait 1\nshot account-made\n";
+         "click 320 420\nlog create pressed\nscreen STAR\ntext popup MSG is made, and you are signed in\n"
+         "log account made\nwait 1\nshot account-made\nkey Return\nwait 0.3\n";
 }
 
 TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
@@ -277,8 +278,8 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   ExpectNoErrors(anna, "Anna's lobby and match");
   ExpectNoErrors(bert, "Bert's lobby and match");
   const std::string lobbyLog = TestReadFile(bundle.logFile);
-  EXPECT_NE(lobbyLog.find("'Anna' (user"), std::string::npos);
-  EXPECT_NE(lobbyLog.find("'Bert' (user"), std::string::npos);
+  EXPECT_NE(lobbyLog.find("'Anna' (account"), std::string::npos);
+  EXPECT_NE(lobbyLog.find("'Bert' (account"), std::string::npos);
   printf("ServerRoad: lobby and match at %.1f s\n", elapsed());
   fflush(stdout);
 

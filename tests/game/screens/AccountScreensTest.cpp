@@ -375,6 +375,8 @@ TEST_F(AccountScreensTest, RegistrationCreatesTheAccountAndAPlayerWithTheUploade
   EXPECT_STREQ(account->GetAvatarFilename(), "Newbie.png");
   EXPECT_TRUE(EngFileExists(account->GetAvatarFullFilename().c_str(), 0));
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  EXPECT_STREQ(AccountScreensLastMessage(), "Your account \"Newbie\" is made, and you are signed in with it.");
+  mwin->PopupCloseIfOn();
 
   // The edit mode of the same account: nothing to send until another country is chosen.
   AccountScreensGoTo(screens, SCREEN_aARG, ACCOUNT_SCREENS_CHANGE);

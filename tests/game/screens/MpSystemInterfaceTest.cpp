@@ -101,6 +101,9 @@ TEST_F(LobbyOverlay, EachLobbyStateEnablesItsWidgetsAndSaysWhatToDo)
   const Case cases[] = {
     {"offline", [](MpLobbyState& s) { s.sessionOk = false; }, "back", "You are offline."},
     {"alone in the lobby", [](MpLobbyState&) {}, "create back", "Nobody else online at the moment."},
+    // Logged out after a login (the server went): the lists are emptied while the client logs in again.
+    {"reconnecting", [](MpLobbyState& s) { s.loginStatus = 0; s.players.clear(); }, "back",
+     "Reconnecting to the lobby server..."},
     {"lobby without games", [&](MpLobbyState& s) { s.players.push_back(bob); }, "create back",
      "Create a game for someone to join."},
     {"lobby with one game", [&](MpLobbyState& s) { s.players.push_back(bob); s.games = {MpLobbyGame{{GamePlayer(2)}}}; },

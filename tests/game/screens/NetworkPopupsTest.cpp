@@ -114,6 +114,12 @@ TEST_F(NetworkPopupsTest, EachThingTheSessionSaysShowsItsTitleAndText)
   popups->LoggedInAgain();
   popups->ShowChatHelp();
   EXPECT_EQ(Text(), "Another");
+  // But the news of the loss, left open, gives way to the news of the return.
+  mwin->PopupCloseIfOn();
+  popups->LobbyServerLost();
+  popups->LoggedInAgain();
+  EXPECT_EQ(Title(), "Lobby Server");
+  EXPECT_EQ(Text(), "The lobby server is back: you are logged in again.");
 }
 
 TEST_F(NetworkPopupsTest, TheAnswersGoBackToTheSession)

@@ -233,7 +233,11 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
       auto* g = static_cast<TestGame*>(data);
       g->current = toLobby ? kLobby : toOptions ? EngFourCC("mpOL") : g->current;
     };
-    c.canUseLoginNow = [](void*) -> char { return 1; };
+    // The game refuses a login while one of its popups is up (when the test says so).
+    c.canUseLoginNow = [](void* data) -> char {
+      auto* g = static_cast<TestGame*>(data);
+      return g->popupRefusesLogin && g->prompts->PopupShown() ? 0 : 1;
+    };
     c.gotOldVersion = [](void* data) { static_cast<TestGame*>(data)->oldVersion++; };
     c.data = this;
     return c;
@@ -278,6 +282,7 @@ struct TestGame : AccountOptions, NetworkGameHost, NetworkControlHost
   TestPrompts* prompts;
   EngUInt32 current = kLobby;
   int oldVersion = 0;
+  bool popupRefusesLogin = false;
   std::vector<int> sounds;
   std::vector<NetworkChatLine> chat;
   ViewsRecord views;

@@ -55,21 +55,47 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   EXPECT_NE(std::find(game->sounds.begin(), game->sounds.end(), int(MP_SOUND_LOGOUT)), game->sounds.end());
   printf("[ longest frame: %.1f ms ]\n", longestFrame * 1000);
 
-  // The player is told, and the game logs in again by itself once the server is back (every 15 s, here
-  // every second): while it is away the tries fail without a word.
+  // The player is told, and the game logs in again by itself once the server is back: the tries wait
+  // longer each time (here from a second), and go on while the news of the loss is left open (a popup
+  // the game's own login refuses to start under); while the server is away they fail without a word.
   ASSERT_TRUE(RunUntil([&] { return prompts.shown; }, 5)) << "the player was not told";
   EXPECT_TRUE(prompts.Showing("LobbyServerLost"));
-  prompts.ClosePopup();
+  game->popupRefusesLogin = true;
+  const size_t toldBefore = prompts.told.size();
   EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   RunUntil([] { return false; }, 4);  // its first tries fail: the server is still away
-  EXPECT_FALSE(prompts.shown) << "a failed try said something";
+  ASSERT_TRUE(HasControl()) << "a refused try ended the session";
+  EXPECT_EQ(prompts.told.size(), toldBefore) << "a failed try said something: " << prompts.told.back().what;
   EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   clock.SetScale(1.0);
   LoopbackLobby back(LobbyServerSettings{}, port);
   ASSERT_TRUE(back.IsRunning());
-  ASSERT_TRUE(RunUntil([&] { return Control()->worker.IsLoggedIn() && !Control()->login.IsWaitingToLogInAgain(); }, 60))
+  ASSERT_TRUE(RunUntil([&] { return Control()->worker.IsLoggedIn() && !Control()->login.IsWaitingToLogInAgain(); }, 30))
       << "not logged in again";
   EXPECT_TRUE(prompts.Showing("LoggedInAgain"));
+  game->popupRefusesLogin = false;
+}
+
+// The waits between the tries at logging in again: doubled with each failed try, never longer than
+// the most (so a player is back soon after the server is), and a first wait above it kept.
+TEST_F(NetworkControlTest, LoggingInAgainWaitsLongerEachTryUpToTheMost)
+{
+  ASSERT_TRUE(StartSession(*link));
+  struct Case
+  {
+    double first;
+    std::vector<double> waits;  // before tries 0, 1, 2, ...
+  } cases[] = {
+      {4.0, {4.0, 8.0, 15.0, 15.0, 15.0}},
+      {1.0, {1.0, 2.0, 4.0, 8.0, 15.0, 15.0}},
+      {20.0, {20.0, 20.0}},
+  };
+  for (const Case& c : cases)
+  {
+    Control()->login.SetLoginAgainDelay(c.first);
+    for (size_t tries = 0; tries < c.waits.size(); ++tries)
+      EXPECT_DOUBLE_EQ(Control()->login.LoginAgainDelay(int(tries)), c.waits[tries]) << c.first << " try " << tries;
+  }
 }
 
 TEST_F(NetworkControlTest, RefusedLoginShowsTheServersReasonAndEndsTheThread)
