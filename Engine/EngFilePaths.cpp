@@ -2,6 +2,8 @@
 // letters' case resolved on a case-sensitive file system, exact paths, and the checks of names and
 // relative paths that come from outside.
 #include "EngFile.h"
+
+#include "EngCharset.h"
 #include "EngFileNative.h"
 
 #include <algorithm>

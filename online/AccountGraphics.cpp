@@ -4,6 +4,7 @@
 
 #include "EngBlend.h"
 #include "EngDebug.h"
+#include "EngDevice.h"
 #include "EngFile.h"
 #include "EngPrefFolder.h"
 #include "EngTexture.h"
