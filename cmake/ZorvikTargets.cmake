@@ -21,7 +21,7 @@ set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in 
 # that clashes with another in its batch fails to compile: give its helper a name of its own, move a
 # shared one to the header of its concept, or add the file here.
 set(ZORVIK_UNITY_ALONE
-  Engine/EngDebug.cpp
+  Engine/Base/EngDebug.cpp
   Engine/EngResModes.cpp
   Engine/Graphics/EngLights.cpp
   Engine/Graphics/EngQuadBatchGL.cpp

@@ -107,6 +107,8 @@ void EngXfileComputeBoundingSphere(const _EngXfileMesh& mesh, _Vector3d* centre,
 // Adds a normal to a format without one: each vertex gets the normalised mean of the unit normals of the
 // triangles using it (a face's normal faces the side from which its corners run clockwise).
 void EngXfileComputeNormals(_EngXfileMesh* mesh);
+// Scales v (three floats) to length 1; a zero vector stays zero.
+void EngXfileNormalise(float v[3]);
 // Orders the triangles by material number (keeping their order within a material) and returns one
 // subset per material; a material without triangles gets an empty subset.
 std::vector<_EngXfileSubset> EngXfileSortByAttribute(_EngXfileMesh* mesh);

@@ -32,6 +32,8 @@ constexpr float LEAGUE_FILE_VERSION = 3.0f;
 constexpr int LEAGUE_NAME_SIZE = 256;
 // The name of the league file's owner while the game runs without player profiles.
 constexpr const char* LEAGUE_NO_PROFILE_NAME = "Player";
+// Rows of the fixture list a page shows; a slot's page starts at a multiple of it.
+constexpr int LEAGUE_PAGE_ROWS = 15;
 // Used byte of a slot: empty, holding a league; any other value marks a damaged slot.
 constexpr EngUInt8 LEAGUE_SLOT_EMPTY = 0;
 constexpr EngUInt8 LEAGUE_SLOT_USED = 1;
@@ -156,6 +158,11 @@ bool LeagueLoadFile();
 bool LeagueLoad(int slot);
 // The slot's values were refused on load, or its used byte is neither 0 nor 1.
 bool LeagueSlotIsDamaged(int slot);
+// Clears the mark a refused slot got on load (-1: every slot's), once it holds a sound league again.
+void LeagueFileForgetDamage(int slot);
+// The player's name for files: the league file is named after it. A game running without player
+// profiles keeps its leagues under the name its first player has there.
+const char* LeagueProfileName();
 // Marks the slot empty and writes the file; refuses a slot outside 0..5 or a damaged slot.
 void LeagueErase(int slot);
 // Stores the working league into the current slot (and the screen shown); false (logged) for a

@@ -163,8 +163,7 @@ public:
   bool IsSetUp() const { return setUp != 0; }
   void Shutdown();
 
-  // The sort order of a list: v1 descending, v2 ascending, v3 and v4 descending, then the name
-  // ignoring case.
+  // The sort order of a list: the scores' one rank order (EngScoreOrder.h).
   static bool SortsBefore(const _ScoresScore& a, const _ScoresScore& b);
 
 private:

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EngDate.h"
 #include "EngDebug.h"
 #include "EngFile.h"
 #include "EngMemory.h"
+#include "EngScoreOrder.h"
 
 namespace
 {
@@ -17,15 +19,10 @@ constexpr int kLocalHeader = 6;  // u16 version, i32 count
 }  // namespace
 bool ScoresLocal::SortsBefore(const _ScoresScore& a, const _ScoresScore& b)
 {
-  if (a.v1 != b.v1)
-    return a.v1 > b.v1;
-  if (a.v2 != b.v2)
-    return a.v2 < b.v2;
-  if (a.v3 != b.v3)
-    return a.v3 > b.v3;
-  if (a.v4 != b.v4)
-    return a.v4 > b.v4;
-  return strncasecmp(a.name, b.name, sizeof a.name) < 0;
+  auto rank = [](const _ScoresScore& s) {
+    return EngScoreRank{s.v1, s.v2, s.v3, s.v4, std::string_view(s.name, strnlen(s.name, sizeof s.name))};
+  };
+  return EngScoreRanksBefore(rank(a), rank(b));
 }
 
 void ScoresLocal::Shutdown()

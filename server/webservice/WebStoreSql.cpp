@@ -1,6 +1,7 @@
 // WebStoreSql.cpp - the store's schema, its migrations and its statements.
 #include "WebStoreSql.h"
 
+#include "EngScoreOrder.h"
 #include "WebCodec.h"
 
 #include <chrono>
@@ -101,16 +102,10 @@ std::string TokenDigest(const std::string& token)
   return webcodec::Hex(webcodec::Sha256(token));
 }
 
-// A score better than another, as the game's lists sort them.
+// A score better than another of the same account: its values rank before (EngScoreOrder.h).
 bool Better(const StoredScore& a, const StoredScore& b)
 {
-  if (a.v1 != b.v1)
-    return a.v1 > b.v1;
-  if (a.v2 != b.v2)
-    return a.v2 < b.v2;
-  if (a.v3 != b.v3)
-    return a.v3 > b.v3;
-  return a.v4 > b.v4;
+  return EngScoreCompareValues({a.v1, a.v2, a.v3, a.v4, {}}, {b.v1, b.v2, b.v3, b.v4, {}}) < 0;
 }
 
 // Schema steps: step n brings version n - 1 to n. "$ID" and "$BLOB" become the engine's types.
@@ -534,7 +529,7 @@ std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t f
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   auto rows = m_db->Run("SELECT " + ColumnList(kScoreColumns) +
                             " FROM scores WHERE program = ?1 AND set_id = ?2 AND day >= ?3 "
-                            "ORDER BY v1 DESC, v2, v3 DESC, v4 DESC, name LIMIT ?4 OFFSET ?5",
+                            "ORDER BY " + std::string(ENG_SCORE_ORDER_SQL) + ", account_id LIMIT ?4 OFFSET ?5",
                         {program, set, fromDay, count, first});
   StoredScore ofTheSet;
   ofTheSet.program = program;

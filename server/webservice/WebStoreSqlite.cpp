@@ -14,6 +14,14 @@ namespace
 {
 constexpr int kBusyMilliseconds = 3000;
 
+// The "C" collation PostgreSQL has built in: bytes, a beginning before what goes on (the scores'
+// rank order names it, EngScoreOrder.h).
+int CompareBytes(void*, int lengthA, const void* a, int lengthB, const void* b)
+{
+  const int same = memcmp(a, b, size_t(lengthA < lengthB ? lengthA : lengthB));
+  return same != 0 ? same : lengthA - lengthB;
+}
+
 bool FileSize(const std::string& path, off_t* size)
 {
   struct stat st{};
@@ -98,6 +106,8 @@ public:
   void Setup(const std::string& path)
   {
     sqlite3_busy_timeout(m_db, kBusyMilliseconds);
+    if (int rc = sqlite3_create_collation_v2(m_db, "C", SQLITE_UTF8, nullptr, CompareBytes, nullptr); rc != SQLITE_OK)
+      Fail("cannot define the collation C", rc);
     sqlite3_extended_result_codes(m_db, 1);
     // A file SQLite opened read-only (its mode, its owner, a read-only mount): the service would start
     // and answer every sign-in as down.

@@ -1,5 +1,6 @@
 // WebStoreTest.cpp - the web service's store, case by case, on both engines: SQLite in a file of a
 // temporary folder and PostgreSQL in a cluster of the test's own.
+#include "ScoreOrderCases.h"
 #include "TestPostgres.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
@@ -159,6 +160,39 @@ TEST_P(StoreCase, ScoresAndAvatars)
   ASSERT_TRUE(rating);
   EXPECT_EQ(rating->won, 6);
   EXPECT_FALSE(store->Rating(bob.id, "Zorvik", "", 3));
+}
+
+// The world list comes back in the scores' one rank order, its ties too (ScoreOrderCases.h: the same
+// table the game's local list is held to), submitted in the reverse order; neither engine's collation
+// decides a tie.
+TEST_P(StoreCase, WorldListRanksTiesInTheOneOrder)
+{
+  auto store = Open();
+  const size_t n = std::size(kScoreOrderCases);
+  for (size_t i = n; i-- > 0;)
+  {
+    StoredAccount a = Account("Player" + std::to_string(i), "");
+    store->CreateAccount(&a);
+    const ScoreOrderCase& c = kScoreOrderCases[i];
+    StoredScore s;
+    s.program = 41;
+    s.set = 11;
+    s.accountId = a.id;
+    s.name = c.name;
+    s.v1 = c.v1;
+    s.v2 = c.v2;
+    s.v3 = c.v3;
+    s.v4 = c.v4;
+    ASSERT_TRUE(store->SubmitScore(s)) << i;
+  }
+  std::vector<StoredScore> all = store->Scores(41, 11, 0, 0, 100);
+  ASSERT_EQ(all.size(), n);
+  for (size_t i = 0; i < n; i++)
+    EXPECT_EQ(all[i].name, kScoreOrderCases[i].name) << i;
+  // A page begins where the one before ended.
+  std::vector<StoredScore> page = store->Scores(41, 11, 0, 7, 2);
+  ASSERT_EQ(page.size(), 2u);
+  EXPECT_EQ(page[0].name, kScoreOrderCases[7].name);
 }
 
 // Each member of an account, a score and a rating comes back as it was stored (the rows are read

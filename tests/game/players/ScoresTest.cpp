@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "EngDate.h"
 #include "EngFile.h"
+#include "ScoreOrderCases.h"
 #include "Scores.h"
 #include "TestSupport.h"
 
@@ -138,6 +140,31 @@ TEST(ScoresLocal, SortOrder)
   std::strcpy(b.name, "Bea");
   EXPECT_TRUE(ScoresLocal::SortsBefore(a, b));  // name without case
   EXPECT_FALSE(ScoresLocal::SortsBefore(b, a));
+}
+
+// The local list sorts the table of ranked scores back into its order from the reverse, when a new
+// score makes it sort (the web service's stores are held to the same table).
+TEST(ScoresLocal, SortsTiesInTheOneRankOrder)
+{
+  const std::string path = LocalPath("rank_order");
+  std::vector<_ScoresScore> reversed;
+  for (const ScoreOrderCase& c : kScoreOrderCases)
+  {
+    _ScoresScore s = MakeScore(int(c.v1), 2024, 1, 1, c.name);
+    s.v2 = int(c.v2);
+    s.v3 = unsigned(c.v3);
+    s.v4 = unsigned(c.v4);
+    reversed.insert(reversed.begin(), s);
+  }
+  TestWriteFile(path, FileWith(300, int(reversed.size()), reversed));
+  ScoresLocal list;
+  SetupList(list, path);
+  ASSERT_EQ(list.GetNumScores(), int(reversed.size()));
+  list.AddScore(1, 0, 0, 0, 0);
+  const int n = int(std::size(kScoreOrderCases));
+  ASSERT_EQ(list.GetNumScores(), n + 1);
+  for (int i = 0; i < n; i++)
+    EXPECT_STREQ(list.GetScoresList()[i].name, kScoreOrderCases[i].name) << i;
 }
 
 TEST(ScoresLocal, PeriodsHideEarlierYears)
