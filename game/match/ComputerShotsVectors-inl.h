@@ -246,6 +246,15 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   float spinTerms[CELL_ROW];
   for (int c = 0; c < CELL_ROW; ++c)
     spinTerms[c] = float(terms.spinTerm[c]);
+  // Each range's mixing grids by segment, in every lane: once a stretch (GCC builds a vector of one
+  // value lane by lane, which inside the runs' loop took more instructions than the remainders).
+  Floats segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
+  for (int q = 0; q < 4; ++q)
+    for (int g = 0; g < k.numSegments[q]; ++g)
+    {
+      segmentSteps[q][g] = Splat<Floats>(float(k.segmentSteps[q][g]));
+      segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
+    }
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
   States atLast = x;
   Floats byRun[WIDE_RUN];
@@ -264,13 +273,13 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
       shares[q] = k.low[q] + at * k.step[q];
       // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
       // steps per unit too, powers of ten).
-      Floats stepsPerUnit = Splat<Floats>(float(k.segmentSteps[q][0]));
-      Floats size = Splat<Floats>(k.segmentStepSize[q][0]);
+      Floats stepsPerUnit = segmentSteps[q][0];
+      Floats size = segmentStepSize[q][0];
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
         const Integers in = at >= float(k.segmentFirst[q][g]);
-        stepsPerUnit = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : stepsPerUnit;
-        size = in ? Splat<Floats>(k.segmentStepSize[q][g]) : size;
+        stepsPerUnit = in ? segmentSteps[q][g] : stepsPerUnit;
+        size = in ? segmentStepSize[q][g] : size;
       }
       const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
                                          __builtin_convertvector(stepsPerUnit, Reals));
