@@ -226,7 +226,8 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   States x;
   std::memcpy(&x, starts, sizeof x);
   const EngMiscRandJump& jump = StretchJump();
-  for (int l = 0; l < WIDE_LANES; ++l)
+  // The next stretch's first lane begins where this one's last lane ends (taken below); the others jump.
+  for (int l = 1; l < WIDE_LANES; ++l)
     starts[l] = jump(starts[l]);
   // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on; transposed,
   // a run's eight lanes lie side by side.
@@ -303,6 +304,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   Transpose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
     std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
+  starts[0] = x[WIDE_LANES - 1];  // every lane took its whole run's draws: the stretch's last draw
   burst.MoveTo(atLast[lastLane]);
 }
 #endif
