@@ -461,6 +461,11 @@ float MixOf(const ShareTable::Step& st, int draw)
                                                st.mixStepSize
                                            : 0.0f));
 }
+// MixOf for a step whose mixing draws (mixModulus not 0), without asking.
+[[gnu::always_inline]] inline float MixOfDrawn(const ShareTable::Step& st, int draw)
+{
+  return 1.0f - (st.share + float(EngMiscFastMod(EngUInt32(draw), st.mixMagic, st.mixModulus)) * st.mixStepSize);
+}
 
 // The tables of the ranges met lately, the calling thread's.
 const ShareTable& ShareTableFor(const float range[2])
@@ -492,10 +497,9 @@ constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
       pairs |= EngUInt64(1) << (k * GRID_KINDS);
   return pairs;
 }
-// Where a pair's terms lie in a target's row of the gathered terms: kind c's spin class k at c x
 
 // The score of candidate c (see MixScore) from its shares and mixings.
-float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
+[[gnu::always_inline]] inline float ScoreOf(const CandidateTerms& t, int c, const float share[4], const float mix[4])
 {
   const int k = t.cell[c] % CELL_ROW, kind = t.cell[c] / CELL_ROW;
   return MixScore(t.kindWeight[kind], share, mix, t.spinTerm[k], {t.x[c], t.y[c], t.s[c], t.top[k]});
@@ -628,7 +632,7 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
         {
           const ShareTable::Step& st = steps[q][at[c][q]];
           share[c][q] = st.share;
-          mix[c][q] = MixOf(st, EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + 4 + q]));
+          mix[c][q] = MixOfDrawn(st, EngMiscRandDrawOf(states[c * DRAWS_PER_CANDIDATE + 4 + q]));
         }
       for (int c = 0; c < count; ++c)
         score[first + c] = ScoreOf(terms, first + c, share[c], mix[c]);

@@ -226,7 +226,8 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   States x;
   std::memcpy(&x, starts, sizeof x);
   const EngMiscRandJump& jump = StretchJump();
-  for (int l = 0; l < WIDE_LANES; ++l)
+  // The next stretch's first lane begins where this one's last lane ends (taken below); the others jump.
+  for (int l = 1; l < WIDE_LANES; ++l)
     starts[l] = jump(starts[l]);
   // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on; transposed,
   // a run's eight lanes lie side by side.
@@ -246,6 +247,15 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   float spinTerms[CELL_ROW];
   for (int c = 0; c < CELL_ROW; ++c)
     spinTerms[c] = float(terms.spinTerm[c]);
+  // Each range's mixing grids by segment, in every lane: once a stretch (GCC builds a vector of one
+  // value lane by lane, which inside the runs' loop took more instructions than the remainders).
+  Floats segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
+  for (int q = 0; q < 4; ++q)
+    for (int g = 0; g < k.numSegments[q]; ++g)
+    {
+      segmentSteps[q][g] = Splat<Floats>(float(k.segmentSteps[q][g]));
+      segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
+    }
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
   States atLast = x;
   Floats byRun[WIDE_RUN];
@@ -264,13 +274,13 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
       shares[q] = k.low[q] + at * k.step[q];
       // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
       // steps per unit too, powers of ten).
-      Floats stepsPerUnit = Splat<Floats>(float(k.segmentSteps[q][0]));
-      Floats size = Splat<Floats>(k.segmentStepSize[q][0]);
+      Floats stepsPerUnit = segmentSteps[q][0];
+      Floats size = segmentStepSize[q][0];
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
         const Integers in = at >= float(k.segmentFirst[q][g]);
-        stepsPerUnit = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : stepsPerUnit;
-        size = in ? Splat<Floats>(k.segmentStepSize[q][g]) : size;
+        stepsPerUnit = in ? segmentSteps[q][g] : stepsPerUnit;
+        size = in ? segmentStepSize[q][g] : size;
       }
       const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
                                          __builtin_convertvector(stepsPerUnit, Reals));
@@ -294,6 +304,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   Transpose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
     std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
+  starts[0] = x[WIDE_LANES - 1];  // every lane took its whole run's draws: the stretch's last draw
   burst.MoveTo(atLast[lastLane]);
 }
 #endif
