@@ -91,7 +91,10 @@ std::string EngFileNativePath(const char* path);
 // case. A name read from a listing is handed on this way, so what is checked and acted on is the entry
 // that was listed (a listed name may hold "\" or differ from another only in case).
 std::string EngFileExactPath(const std::string& nativePath);
-bool EngFileIsExactPath(const char* path);
+// The mark an exact path starts with: a control character, which no name a player types or a data file
+// holds may contain (EngFileIsNameSafe and EngFileIsRelativePathSafe refuse them).
+constexpr char ENG_FILE_EXACT_MARK = '\x01';
+inline bool EngFileIsExactPath(const char* path) { return path && path[0] == ENG_FILE_EXACT_MARK; }
 // True for a single file or folder name that cannot leave its folder: not empty, not "." or "..", and
 // without "/", "\", ":" or control characters. Names built from player input must pass it.
 bool EngFileIsNameSafe(const char* name);

@@ -95,27 +95,18 @@ std::string ResolvePath(const std::string& path)
 }
 }  // namespace
 
-namespace
-{
-// Starts an exact path: a control character, which no name a player types or a data file holds may
-// contain (EngFileIsNameSafe and EngFileIsRelativePathSafe refuse them).
-constexpr char kExactMark = '\x01';
-}  // namespace
-
 std::string EngFileExactPath(const std::string& nativePath)
 {
-  if (nativePath.empty() || nativePath[0] == kExactMark)
+  if (nativePath.empty() || nativePath[0] == ENG_FILE_EXACT_MARK)
     return nativePath;
-  return kExactMark + nativePath;
+  return ENG_FILE_EXACT_MARK + nativePath;
 }
-
-bool EngFileIsExactPath(const char* path) { return path && path[0] == kExactMark; }
 
 std::string EngFileNativePath(const char* path)
 {
   if (!path || !path[0])
     return std::string();
-  if (path[0] == kExactMark)
+  if (path[0] == ENG_FILE_EXACT_MARK)
     return path + 1;
   std::string p(path);
   std::replace(p.begin(), p.end(), '\\', '/');

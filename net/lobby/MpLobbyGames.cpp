@@ -167,7 +167,7 @@ MpNetLimits MpLobbyGamePortLimits()
   return l;
 }
 
-std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& m)
+std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& m, bool asSources)
 {
   // Addresses cleaned of repeats, as the join's bursts send them.
   std::string epub = m.externalIp == m.netIp ? "" : m.externalIp;
@@ -188,7 +188,9 @@ std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& m)
   for (const auto& [ip, port] : order)
   {
     MpNetSystemAddress sa;
-    if (port && MpLobbyIsTargetAllowed(ip->c_str(), port) && MpNetAddressFromText(ip->c_str(), port, &sa))
+    const bool allowed = MpLobbyIsTargetAllowed(ip->c_str(), port) ||
+                         (asSources && ip->rfind("127.", 0) == 0 && MpSystemIsValidIPv4Address(ip->c_str(), port));
+    if (port && allowed && MpNetAddressFromText(ip->c_str(), port, &sa))
       out.push_back(sa);
   }
   return out;

@@ -182,8 +182,10 @@ int MpLobbySearchKindClass(int kind);
 // Whether an earlier kind (2 and up) gives the same address and port as this one.
 bool MpLobbySearchKindIsDuplicate(int kind, const MpLobbyCandidates& c);
 // The targets of a hole-punching burst answering a PEER_JOIN (addresses cleaned of repeats, ports A/B/C),
-// in sending order, each allowed by MpLobbyIsTargetAllowed.
-std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& peerJoin);
+// in sending order, each allowed by MpLobbyIsTargetAllowed. asSources: the addresses the other side may
+// connect from instead, which take a loopback address too (nothing is punched at it, but a peer on the
+// same machine comes from it).
+std::vector<MpNetSystemAddress> MpLobbyPeerJoinTargets(const KRsPeerJoinMsg& peerJoin, bool asSources = false);
 
 // What strangers may cost the lobby peer, whose port is the game's: anyone may reach it once a join
 // request opened the host's router, but only the sides of a join the lobby relayed may connect, one

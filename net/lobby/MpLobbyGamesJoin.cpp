@@ -603,7 +603,7 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
     KeepJoinSecret(msg.tableId, msg.userId, msg.secret);
   // The other side of a join the lobby relayed may connect to this peer from the addresses it names.
   if (MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer())
-    for (const MpNetSystemAddress& from : MpLobbyPeerJoinTargets(msg))
+    for (const MpNetSystemAddress& from : MpLobbyPeerJoinTargets(msg, true))
       peer->Expect(from.ip, MP_LOBBY_EXPECT_MS);
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
   if (gp >= 0)

@@ -558,6 +558,18 @@ TEST(LobbyAddresses, PeerJoinBurstTargetsAreCleanedAndFiltered)
   }
   const std::vector<std::string> want = {"10.2.0.2|43710", "203.0.113.2|40000", "203.0.113.2|43710"};
   EXPECT_EQ(got, want);
+  // Where the other side may connect from: every valid address named, the loopback one too (a peer on
+  // the same machine comes from it though nothing is punched at it); multicast still never.
+  bool loopbackSource = false, multicastSource = false;
+  for (const MpNetSystemAddress& a : MpLobbyPeerJoinTargets(m, true))
+  {
+    char text[32];
+    MpNetAddressToText(a, true, text, sizeof(text));
+    loopbackSource = loopbackSource || std::string(text).rfind("127.0.0.1|", 0) == 0;
+    multicastSource = multicastSource || std::string(text).rfind("224.", 0) == 0;
+  }
+  EXPECT_TRUE(loopbackSource);
+  EXPECT_FALSE(multicastSource);
   // A LAN address that is someone's public address is never punched at.
   m.lanIp = "198.51.100.4";
   EXPECT_EQ(MpLobbyPeerJoinTargets(m).size(), 2u);
