@@ -37,7 +37,7 @@ struct Fixture
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     core->AddAccount("Ann", "other", "ann@example.com", "FR", 1);
     auto bob = core->Store().FindByName("Bob");
-    key = bob->passwordKey;
+    key = bob->passwordHash;  // the stored Argon2id text, never to be answered
     token = core->IssueToken(bob->id);
   }
   int64_t now = 1800000000;
