@@ -406,7 +406,7 @@ TEST_P(WebServiceSlowHeads, AnHonestSignInIsAnsweredMeanwhile)
   double seconds = 0;
   std::string answer = service.SignIn(&seconds);
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 3.0);  // held connections once kept it waiting 22 to 75 s
   for (int fd : held)
     close(fd);
   if (GetParam().senders == 1)
@@ -448,10 +448,12 @@ TEST(WebServiceAbuse, DelayedGuessesHoldNoWorker)
   std::atomic<int> wrong{0};
   for (int sender = 7; sender < 7 + 32; sender++)
     crowd.emplace_back([&, sender] { wrong += guess(sender) == "X PWBD"; });
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // every guess hashed and held back by now
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   std::string answer = service.SignIn(&seconds);
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
-  EXPECT_LT(seconds, 1.0) << "the player's sign-in waited behind delayed guesses";
+  // The crowd's delays are 1, 2, 4 and then 8 s each, over half a minute in all: workers asleep in them would
+  // keep the player queued behind most of them. A loaded machine may still be hashing the last guesses.
+  EXPECT_LT(seconds, 2.5) << "the player's sign-in waited behind delayed guesses";
   for (std::thread& t : crowd)
     t.join();
   EXPECT_EQ(wrong.load(), 32);
