@@ -406,7 +406,7 @@ TEST_P(WebServiceSlowHeads, AnHonestSignInIsAnsweredMeanwhile)
   double seconds = 0;
   std::string answer = service.SignIn(&seconds);
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
-  EXPECT_LT(seconds, 3.0);  // held connections once kept it waiting 22 to 75 s
+  EXPECT_LT(seconds, 1.0);
   for (int fd : held)
     close(fd);
   if (GetParam().senders == 1)
