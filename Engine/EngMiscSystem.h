@@ -40,6 +40,11 @@ bool EngMiscSleepAndProcessMessages(double seconds);
 bool EngMiscHasTimeElapsed(double* next, double interval);
 void EngMiscRenderFrameNow(char render, char timing, char noSwap);
 
+// ---- Processors ---------------------------------------------------------------------------------
+// The CPUs this process may run on (its affinity mask: taskset, a container's cpuset), at least 1; the
+// machine's count where the mask cannot be read. Threads beyond them only wait for each other.
+int EngMiscAllowedCpus();
+
 // ---- Folders, desktop, user ---------------------------------------------------------------------
 // Buffers must hold at least 256 characters (BAPA otherwise).
 bool EngMiscGetUserApplicationDataDirectory(char* buffer, int size);

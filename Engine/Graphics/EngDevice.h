@@ -216,7 +216,7 @@ void EngDeviceWindowSizeChanged();
 // the drawing it spares (the frame benchmark, bench/README.md "Frames"): it is given one thread for
 // every ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD of the window (two at 1024 x 768, five at 1920 x 1080)
 // but at least two, so that a frame does not wait for one busy core, and at most one a CPU the process
-// may run on (EngDeviceSoftwareRendererCores). A count the environment names (LP_NUM_THREADS) is kept.
+// may run on (EngMiscAllowedCpus). A count the environment names (LP_NUM_THREADS) is kept.
 // Other drivers ignore it.
 // EngDeviceChooseSoftwareRendererThreads: once at the process's start, before any other thread runs
 // (the count becomes one). EngDeviceSizeSoftwareRendererThreads: before the window's driver starts (it
@@ -224,8 +224,6 @@ void EngDeviceWindowSizeChanged();
 constexpr int ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD = 800 * 600;
 void EngDeviceChooseSoftwareRendererThreads();
 void EngDeviceSizeSoftwareRendererThreads(int width, int height);
-// The CPUs the process may run on (its affinity mask; the machine's count where that cannot be read).
-int EngDeviceSoftwareRendererCores();
 
 // Writes 32-bit pixels (blue, green, red, alpha in memory, top row first, stride bytes per row) as a BMP
 // (1), JPEG (3) or PNG (4) file, opaque. False (logged) for bad arguments, another kind or a failed write.

@@ -27,11 +27,9 @@
 
 #include <algorithm>
 #include <climits>
-#include <sched.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 // stb_image_write's implementation lives in Debian's libstb (its header only declares it).
@@ -99,23 +97,12 @@ void EngDeviceChooseSoftwareRendererThreads()
   g_rendererThreadsOurs = true;
 }
 
-int EngDeviceSoftwareRendererCores()
-{
-  // The CPUs this process may run on (taskset, a container's cpuset), not the machine's: threads beyond
-  // them only wait for each other.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return CPU_COUNT(&allowed);
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 void EngDeviceSizeSoftwareRendererThreads(int width, int height)
 {
   if (!g_rendererThreadsOurs)
     return;
   const long long pixels = std::max(0LL, (long long)width * height);
-  const long long cores = EngDeviceSoftwareRendererCores();
+  const long long cores = EngMiscAllowedCpus();
   const long long byArea =
     (pixels + ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD - 1) / ENG_SOFTWARE_RENDERER_PIXELS_PER_THREAD;
   const long long threads = std::clamp(std::max(byArea, 2LL), 1LL, cores);

@@ -5,6 +5,7 @@
 #include "ComputerBat.h"
 #include "ComputerPowerSearch.h"
 #include "EngDebug.h"
+#include "EngMiscSystem.h"
 #include "EngRandom.h"
 #include "MatchStep.h"
 #include "Play.h"
@@ -273,7 +274,7 @@ int SimulateThreadCount()
       return n;
     DebugError(ENG_FN, "ZORVIK_SIMULATION_THREADS=%s is not 1..64: the cores are used", text);
   }
-  return std::clamp(int(std::thread::hardware_concurrency()), 1, 64);
+  return std::clamp(EngMiscAllowedCpus(), 1, 64);
 }
 
 unsigned SimulateGameSeed(unsigned roundSeed, int match, int game)

@@ -98,8 +98,8 @@ private:
   int competitionSpeed = 2;
 };
 
-// The worker threads a round uses: ZORVIK_SIMULATION_THREADS when set (1..64), else the processor's
-// cores (at most 64).
+// The worker threads a round uses: ZORVIK_SIMULATION_THREADS when set (1..64), else one a CPU the
+// process may run on (EngMiscAllowedCpus, at most 64).
 int SimulateThreadCount();
 
 // Plays count games side by side on up to threads worker threads (0: SimulateThreadCount()), each on

@@ -3,6 +3,7 @@
 #include "EngDevice.h"
 #include "EngDeviceGL.h"
 #include "EngLights.h"
+#include "EngMiscSystem.h"
 #include "EngTriangleList.h"
 #include "EngUtilsGL.h"
 #include "EngVertexBufferGL.h"
@@ -122,7 +123,7 @@ TEST(DeviceFrontEnd, SoftwareRendererThreadsAreOursOnlyWhereTheEnvironmentNamesN
     for (int n = 0; n < allowed; ++n)
       CPU_SET(cpus[n], &set);
     ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
-    ASSERT_EQ(EngDeviceSoftwareRendererCores(), allowed);
+    ASSERT_EQ(EngMiscAllowedCpus(), allowed);
     auto atMost = [&](int n) { return std::to_string(std::min(n, allowed)); };
     const struct
     {

@@ -5,7 +5,9 @@
 #include "SavedMatchState.h"
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <iterator>
 #include <utility>
 #include <string>
@@ -207,6 +209,42 @@ TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
   EXPECT_LT(same, int(again.size()));
   game.SaveMatchState(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+}
+
+// A round's workers: one a CPU the process may run on (a taskset or a container's cpuset, not the
+// machine's cores), or the count the environment names; one CPU gives one worker.
+TEST(SimulateThreadCount, FollowsTheAllowedCpusOrTheEnvironment)
+{
+  cpu_set_t given;
+  ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
+  const char* named = getenv("ZORVIK_SIMULATION_THREADS");
+  const std::string saved = named ? named : "";
+  struct Restore  // the CPUs and the variable the test was given, also when it fails
+  {
+    cpu_set_t cpus;
+    const char* named;
+    std::string saved;
+    ~Restore()
+    {
+      sched_setaffinity(0, sizeof cpus, &cpus);
+      if (named)
+        setenv("ZORVIK_SIMULATION_THREADS", saved.c_str(), 1);
+      else
+        unsetenv("ZORVIK_SIMULATION_THREADS");
+    }
+  } restore{given, named, saved};
+  unsetenv("ZORVIK_SIMULATION_THREADS");
+  EXPECT_EQ(SimulateThreadCount(), std::min(CPU_COUNT(&given), 64));
+  int first = 0;
+  while (!CPU_ISSET(first, &given))
+    ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(SimulateThreadCount(), 1);
+  setenv("ZORVIK_SIMULATION_THREADS", "3", 1);
+  EXPECT_EQ(SimulateThreadCount(), 3);
 }
 
 TEST_F(SimulationFixture, PlayMultipliers)
