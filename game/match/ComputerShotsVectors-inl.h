@@ -522,6 +522,18 @@ VECTOR_FN bool ServeFactors(const ServesGrid& grid, const float* fabc, const flo
                             EngUInt16* possible, float* best, int* numBest)
 {
   static_assert(WIDE_PASS % W == 0, "whole rows to a chunk");
+  static_assert(W <= SERVE_D, "a row meets at most two serves' a, b, c");
+  // Serve i's factor is fabc[i / SERVE_D] * fd[i % SERVE_D]. A row from serve first on takes fd from
+  // first % SERVE_D on, read from fd laid twice end to end, and the fabc of first / SERVE_D in its lanes
+  // before the next multiple of SERVE_D, the next one's after it: the same two factors a lane, without
+  // a division and a remainder in every lane.
+  float fdTwice[2 * SERVE_D];
+  std::memcpy(fdTwice, fd, SERVE_D * sizeof(float));
+  std::memcpy(fdTwice + SERVE_D, fd, SERVE_D * sizeof(float));
+  RowMask lane;
+  for (int l = 0; l < W; ++l)
+    lane[l] = l;
+  int abc = 0, d = 0;  // first / SERVE_D and first % SERVE_D of the row below
   Row high = Splat<Row>(-std::numeric_limits<float>::infinity());
   unsigned unordered = 0, any = 0;
   for (int chunk = 0; chunk < SERVE_CHUNKS; ++chunk)
@@ -531,13 +543,22 @@ VECTOR_FN bool ServeFactors(const ServesGrid& grid, const float* fabc, const flo
     {
       const int first = chunk * WIDE_PASS + h;
       RowMask flags;
-      Row risk, f;
+      Row risk;
       for (int l = 0; l < W; ++l)
       {
         const ServeRecord& serve = grid.serves[first + l];
         flags[l] = serve.possible;
         risk[l] = serve.risk;
-        f[l] = fabc[(first + l) / SERVE_D] * fd[(first + l) % SERVE_D];
+      }
+      // The last row's lanes past the grid's last serve read no fabc: their next is never taken.
+      const float nextAbc = first + W > (abc + 1) * SERVE_D ? fabc[abc + 1] : 0.0f;
+      const RowMask sameAbc = lane < Splat<RowMask>(SERVE_D - d);
+      Row f = (sameAbc ? Splat<Row>(fabc[abc]) : Splat<Row>(nextAbc)) * LoadRow(fdTwice + d);
+      d += W;
+      if (d >= SERVE_D)
+      {
+        d -= SERVE_D;
+        ++abc;
       }
       const RowMask in = flags != 0;
       // f *= 2 (1 - min(0.75, risk - s) / 0.75) where risk > s and risk != 0.
