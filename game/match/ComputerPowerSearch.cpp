@@ -389,19 +389,27 @@ struct AxisTrial
   {
     BallFlightStepAxisWith<Forward ? 1 : 0>(dt, keep, p, vel, w);
     if (s.serve && i == s.bounceStep)
-    {
-      bounce = s.start + p;
-      float unused = 0.0f;  // a trial bounces once: as the unused spins of the whole trial, still 0
-      // Through copies: the speed and spin handed out by address would live in memory for the whole
-      // loop, reloaded after every position stored.
-      float spin = w, speed = vel;
-      if (Forward)
-        Play::ExchangeSpinOnBounce(&unused, &spin, &unused, nullptr, &speed);
-      else
-        Play::ExchangeSpinOnBounce(&spin, &unused, &unused, &speed, nullptr);
-      w = spin;
-      vel = speed;
-    }
+      Bounce(s);
+    Note(s, i);
+  }
+  // A serve's bounce on its own half, after the flight step of its step.
+  void Bounce(const AxisSearch& s)
+  {
+    bounce = s.start + p;
+    float unused = 0.0f;  // a trial bounces once: as the unused spins of the whole trial, still 0
+    // Through copies: the speed and spin handed out by address would live in memory for the whole
+    // loop, reloaded after every position stored.
+    float spin = w, speed = vel;
+    if (Forward)
+      Play::ExchangeSpinOnBounce(&unused, &spin, &unused, nullptr, &speed);
+    else
+      Play::ExchangeSpinOnBounce(&spin, &unused, &unused, &speed, nullptr);
+    w = spin;
+    vel = speed;
+  }
+  // The step's position judged: the net plane's crossing (forward), the position kept (side).
+  [[gnu::always_inline]] void Note(const AxisSearch& s, int i)
+  {
     const float now = s.start + p;
     if (Forward)
     {
@@ -437,15 +445,33 @@ struct AxisTrial
 void RunSearches(AxisSearch* forward, AxisSearch* side, float dt, float keep, float* sidePositions)
 {
   const auto running = [](const AxisSearch* s) { return s && s->state == AxisSearch::RUNNING; };
+  // Both trials' flights in one vector, side and forward in the lanes of x and y (BallFlightStepLanes:
+  // lane by lane the operations of BallFlightStepAxisWith<0> and <1>, so the same bits), their
+  // positions judged one by one after each step. Both searches have the same steps and bounce step.
+  const BallLaneStep lanes(dt, keep);
   while (running(forward) && running(side))
   {
     AxisTrial<true> f(*forward, nullptr);
     AxisTrial<false> x(*side, sidePositions);
+    BallLanes p{0.0f, 0.0f, 0.0f, 0.0f}, v{x.vel, f.vel, 0.0f, 0.0f}, w{x.w, f.w, 0.0f, 0.0f};
+    const int bounceAt = forward->serve ? forward->bounceStep : -1;
     for (int i = 0; i < forward->steps; ++i)
     {
-      f.Step(*forward, i, dt, keep);
-      x.Step(*side, i, dt, keep);
+      BallFlightStepLanes(lanes, p, v, w);
+      f.p = p[1];
+      x.p = p[0];
+      if (i == bounceAt)
+      {
+        f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
+        f.Bounce(*forward);
+        x.Bounce(*side);
+        v = BallLanes{x.vel, f.vel, 0.0f, 0.0f};
+        w = BallLanes{x.w, f.w, 0.0f, 0.0f};
+      }
+      f.Note(*forward, i);
+      x.Note(*side, i);
     }
+    f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
     f.Finish(*forward);
     x.Finish(*side);
   }
