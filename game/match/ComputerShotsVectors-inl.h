@@ -44,15 +44,17 @@ typedef float Floats __attribute__((vector_size(32)));
 typedef EngInt32 Integers __attribute__((vector_size(32)));
 typedef EngUInt32 Cells __attribute__((vector_size(32)));
 
-// A value in every lane (written lane by lane: a scalar added to an empty vector is an addition GCC
-// must carry out, and x + 0 is not x for x = -0).
+// A value in every lane of a vector of 32-bit lanes: lane 0's copied to the others by a shuffle, which
+// GCC makes one broadcast (a scalar added to an empty vector is an addition it must carry out, x + 0
+// not being x for x = -0, and a vector written lane by lane is built by as many inserts as lanes).
 template <class V, class T>
 VECTOR_INLINE V Splat(T value)
 {
-  V v;
-  for (int l = 0; l < int(sizeof(V) / sizeof(T)); ++l)
-    v[l] = value;
-  return v;
+  static_assert(sizeof(T) == 4, "32-bit lanes");
+  typedef EngInt32 Lanes __attribute__((vector_size(sizeof(V))));
+  V v{};
+  v[0] = value;
+  return __builtin_shuffle(v, Lanes{});
 }
 
 // W lanes from memory, and back.
