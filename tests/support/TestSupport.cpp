@@ -184,6 +184,37 @@ bool TestLogContains(const char* text)
 
 void TestClearLog() { DebugClearLog(); }
 
+TestKeptCpusAndVariable::TestKeptCpusAndVariable(const char* name) : variable(name)
+{
+  CPU_ZERO(&given);
+  if (sched_getaffinity(0, sizeof given, &given) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &given))
+        cpus.push_back(cpu);
+  const char* value = getenv(name);
+  wasSet = value != nullptr;
+  saved = wasSet ? value : "";
+}
+
+TestKeptCpusAndVariable::~TestKeptCpusAndVariable()
+{
+  if (!cpus.empty())
+    sched_setaffinity(0, sizeof given, &given);
+  if (wasSet)
+    setenv(variable.c_str(), saved.c_str(), 1);
+  else
+    unsetenv(variable.c_str());
+}
+
+bool TestKeptCpusAndVariable::LimitTo(int n) const
+{
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int k = 0; k < n && k < int(cpus.size()); ++k)
+    CPU_SET(cpus[k], &set);
+  return n >= 1 && sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 std::string TestReadFile(const std::string& path)
 {
   std::ifstream f(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,23 @@ inline double TestSecondsSince(std::chrono::steady_clock::time_point start)
 
 std::string TestReadFile(const std::string& path);
 void TestWriteFile(const std::string& path, const std::string& bytes);
+
+// The calling thread's CPUs and one environment variable as the test found them, put back when it
+// ends (also when it fails). Cpus(): the CPUs it was given, in order; LimitTo(n): the thread runs on the
+// first n of them (false when the system refused).
+struct TestKeptCpusAndVariable
+{
+  explicit TestKeptCpusAndVariable(const char* variable);
+  ~TestKeptCpusAndVariable();
+  const std::vector<int>& Cpus() const { return cpus; }
+  bool LimitTo(int n) const;
+
+private:
+  cpu_set_t given;
+  std::vector<int> cpus;
+  std::string variable, saved;
+  bool wasSet;
+};
 
 // A manual engine clock: now() returns the set time, sleeps advance it.
 struct TestFakeClock

@@ -9,12 +9,12 @@
 #include "EngVertexBufferGL.h"
 
 #include "GraphicsTestWindow.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
 #include <stb_image.h>
 
-#include <sched.h>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -91,38 +91,14 @@ TEST(DeviceFrontEnd, WithoutTheMainBackEndEveryCallAnswersItsDefault)
 // own default), whatever the window.
 TEST(DeviceFrontEnd, SoftwareRendererThreadsAreOursOnlyWhereTheEnvironmentNamesNone)
 {
-  const char* before = getenv("LP_NUM_THREADS");
-  const std::string saved = before ? before : "";
-  cpu_set_t given;
-  ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
-  std::vector<int> cpus;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &given))
-      cpus.push_back(cpu);
+  const TestKeptCpusAndVariable kept("LP_NUM_THREADS");
+  const std::vector<int>& cpus = kept.Cpus();
   ASSERT_FALSE(cpus.empty());
-  struct Restore  // the CPUs and the count the test was given, also when it fails
-  {
-    cpu_set_t cpus;
-    const char* before;
-    std::string saved;
-    ~Restore()
-    {
-      sched_setaffinity(0, sizeof cpus, &cpus);
-      if (before)
-        setenv("LP_NUM_THREADS", saved.c_str(), 1);
-      else
-        unsetenv("LP_NUM_THREADS");
-    }
-  } restore{given, before, saved};
   for (const int allowed : {1, 2, int(cpus.size())})
   {
     if (allowed > int(cpus.size()))
       continue;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int n = 0; n < allowed; ++n)
-      CPU_SET(cpus[n], &set);
-    ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+    ASSERT_TRUE(kept.LimitTo(allowed));
     ASSERT_EQ(EngMiscAllowedCpus(), allowed);
     auto atMost = [&](int n) { return std::to_string(std::min(n, allowed)); };
     const struct

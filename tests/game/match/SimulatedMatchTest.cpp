@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <sched.h>
 #include <iterator>
 #include <utility>
 #include <string>
@@ -215,33 +214,11 @@ TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
 // machine's cores), or the count the environment names; one CPU gives one worker.
 TEST(SimulateThreadCount, FollowsTheAllowedCpusOrTheEnvironment)
 {
-  cpu_set_t given;
-  ASSERT_EQ(sched_getaffinity(0, sizeof given, &given), 0);
-  const char* named = getenv("ZORVIK_SIMULATION_THREADS");
-  const std::string saved = named ? named : "";
-  struct Restore  // the CPUs and the variable the test was given, also when it fails
-  {
-    cpu_set_t cpus;
-    const char* named;
-    std::string saved;
-    ~Restore()
-    {
-      sched_setaffinity(0, sizeof cpus, &cpus);
-      if (named)
-        setenv("ZORVIK_SIMULATION_THREADS", saved.c_str(), 1);
-      else
-        unsetenv("ZORVIK_SIMULATION_THREADS");
-    }
-  } restore{given, named, saved};
+  const TestKeptCpusAndVariable kept("ZORVIK_SIMULATION_THREADS");
+  ASSERT_FALSE(kept.Cpus().empty());
   unsetenv("ZORVIK_SIMULATION_THREADS");
-  EXPECT_EQ(SimulateThreadCount(), std::min(CPU_COUNT(&given), 64));
-  int first = 0;
-  while (!CPU_ISSET(first, &given))
-    ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(SimulateThreadCount(), std::min(int(kept.Cpus().size()), 64));
+  ASSERT_TRUE(kept.LimitTo(1));
   EXPECT_EQ(SimulateThreadCount(), 1);
   setenv("ZORVIK_SIMULATION_THREADS", "3", 1);
   EXPECT_EQ(SimulateThreadCount(), 3);
