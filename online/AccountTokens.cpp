@@ -37,6 +37,31 @@ struct Renewal
 };
 std::map<std::string, Renewal> g_renewals;  // by user name
 
+// The accounts whose sign-in the service has ended in this run (it refused their saved renewal, or their
+// session with no renewal left): the player must sign in again. A new session takes the name off.
+std::map<std::string, std::string> g_ended;  // user name -> e-mail
+
+bool IsEnded(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return false;
+  for (const auto& [name, email] : g_ended)
+    if (name == nameOrEmail || (!email.empty() && email == nameOrEmail))
+      return true;
+  return false;
+}
+
+void Unmark(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return;
+  for (auto it = g_ended.begin(); it != g_ended.end();)
+    if (it->first == nameOrEmail || (!it->second.empty() && it->second == nameOrEmail))
+      it = g_ended.erase(it);
+    else
+      ++it;
+}
+
 Renewal* FindRenewal(const char* nameOrEmail)
 {
   if (!nameOrEmail || !nameOrEmail[0])
@@ -136,6 +161,8 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
     return false;
   }
   Account_EndSession(userName && userName[0] ? userName : email);
+  Unmark(userName);
+  Unmark(email);
   std::string key = userName && userName[0] ? userName : email;
   // Half the ticket's life: a lobby login made with it then has the other half to spare, whatever the
   // clocks of the service, the lobby and this machine say.
@@ -218,6 +245,7 @@ bool RenewSession(Renewal* renewal)
     if (!r.file.empty())
       EngFileDeleteIfExists(r.file.c_str(), 0);
     g_renewals.erase(r.name);
+    g_ended[r.name] = r.email;
   }
   else
     DebugError("RenewSession", "Could not renew the session of <%s>", r.name.c_str());
@@ -311,6 +339,7 @@ void Account_EndSession(const char* nameOrEmail)
   {
     g_sessions.clear();
     g_renewals.clear();
+    g_ended.clear();
     return;
   }
   for (auto it = g_sessions.begin(); it != g_sessions.end();)
@@ -321,4 +350,26 @@ void Account_EndSession(const char* nameOrEmail)
     else
       ++it;
   }
+}
+
+bool Account_IsSignInEnded(const char* nameOrEmail)
+{
+  if (IsEnded(nameOrEmail))
+    return true;
+  // A run without a session yet learns from the saved renewal whether the service still takes it.
+  if (!FindSession(nameOrEmail) && FindRenewal(nameOrEmail))
+    Account_GetSessionToken(nameOrEmail);
+  return IsEnded(nameOrEmail);
+}
+
+void Account_SessionRefused(const char* nameOrEmail)
+{
+  const Session* session = FindSession(nameOrEmail);
+  if (!session)
+    return;
+  const Session refused = *session;
+  Account_EndSession(nameOrEmail);
+  // With a renewal left, the next request renews the session (or learns that it too has ended).
+  if (!FindRenewal(nameOrEmail))
+    g_ended[refused.name.empty() ? refused.email : refused.name] = refused.email;
 }
