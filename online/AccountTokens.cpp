@@ -41,6 +41,14 @@ std::map<std::string, Renewal> g_renewals;  // by user name
 // session with no renewal left): the player must sign in again. A new session takes the name off.
 std::map<std::string, std::string> g_ended;  // user name -> e-mail
 
+// What a saved renewal's file holds once the service refused it: not a token (IsTokenValid refuses it),
+// so the next run knows the sign-in ended without asking. A new sign-in saves its renewal over it.
+const std::string& EndedMark()
+{
+  static const std::string mark(ACCOUNT_TOKEN_LENGTH, '-');
+  return mark;
+}
+
 bool IsEnded(const char* nameOrEmail)
 {
   if (!nameOrEmail || !nameOrEmail[0])
@@ -242,7 +250,7 @@ bool RenewSession(Renewal* renewal)
   if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
   {
     DebugError("RenewSession", "The service no longer takes the saved sign-in of <%s>: it is forgotten", r.name.c_str());
-    if (!r.file.empty())
+    if (!r.file.empty() && !Account_SaveRenewalFile(r.file.c_str(), EndedMark()))
       EngFileDeleteIfExists(r.file.c_str(), 0);
     g_renewals.erase(r.name);
     g_ended[r.name] = r.email;
@@ -314,6 +322,13 @@ bool Account_SaveRenewalFile(const char* path, const std::string& token)
 
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)
 {
+  if (userName && userName[0] && token && token == EndedMark())
+  {
+    // A session of this run is a sign-in made since (its renewal is saved over the mark next).
+    if (!FindSession(userName))
+      g_ended[userName] = email ? email : "";
+    return true;
+  }
   if (!userName || !userName[0] || !IsTokenValid(token))
   {
     DebugError(ENG_FN, "Bad saved sign-in.");

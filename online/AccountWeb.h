@@ -130,11 +130,13 @@ void Account_SessionRefused(const char* nameOrEmail);
 // saved with a session. The account saves it beside the profile (Account.h, ".acs", readable by the
 // player only) and hands it back at the next start; Account_GetSessionToken then renews the session with it ("ac=13") when the run has none, so
 // changes go through after a restart without the password. A renewal the service refuses ("X NOTK":
-// revoked, for example by a password change) is forgotten and its saved file removed.
+// revoked, for example by a password change) is forgotten, and its saved file then holds a mark of the
+// ended sign-in (Account_IsSignInEnded in later runs) until a new sign-in saves its renewal there.
 // The renewal token of the account (asked for with this run's session when there is none yet); empty
 // when none.
 std::string Account_GetRenewalToken(const char* userName);
-// Hands back a saved renewal; file is where it is saved. A bad token is refused.
+// Hands back a saved renewal; file is where it is saved. A bad token is refused; the mark of an ended
+// sign-in is taken as such.
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file);
 // Saves a renewal token to path (".acs": one encrypted piece, readable by the player only); false when
 // it could not be written. The service replaces the token at each renewal, which saves the new one.
