@@ -115,7 +115,7 @@ bool Account_IsLobbyTicketValid(const std::string& ticket);
 // when neither.
 std::string Account_GetSessionToken(const char* nameOrEmail);
 // Forgets the sessions of that name or e-mail (and of the account they belong to); null forgets all
-// sessions and renewals.
+// sessions and renewals, and which sign-ins have ended.
 void Account_EndSession(const char* nameOrEmail);
 // Whether the service has ended the account's sign-in (an operator's password change, a revoked
 // renewal): true once it refused the saved renewal, or the session when no renewal was left; false again
