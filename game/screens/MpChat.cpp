@@ -180,7 +180,7 @@ void MpChatPlaceInBox(MpChat& chat, const float box[4])
 {
   // Names are drawn right-aligned before the name column and a long one reaches further left: the
   // margin keeps an 11-character name inside the box.
-  constexpr float kNameMargin = 50;
+  constexpr float kNameMargin = 40;
   chat.SetArea(box[0] + kNameMargin, box[1] + 4, box[1] + box[3] - 22, box[1] + box[3] - 20);
 }
 
