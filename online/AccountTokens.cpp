@@ -37,6 +37,39 @@ struct Renewal
 };
 std::map<std::string, Renewal> g_renewals;  // by user name
 
+// The accounts whose sign-in the service has ended in this run (it refused their saved renewal, or their
+// session with no renewal left): the player must sign in again. A new session takes the name off.
+std::map<std::string, std::string> g_ended;  // user name -> e-mail
+
+// What a saved renewal's file holds once the service refused it: not a token (IsTokenValid refuses it),
+// so the next run knows the sign-in ended without asking. A new sign-in saves its renewal over it.
+const std::string& EndedMark()
+{
+  static const std::string mark(ACCOUNT_TOKEN_LENGTH, '-');
+  return mark;
+}
+
+bool IsEnded(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return false;
+  for (const auto& [name, email] : g_ended)
+    if (name == nameOrEmail || (!email.empty() && email == nameOrEmail))
+      return true;
+  return false;
+}
+
+void Unmark(const char* nameOrEmail)
+{
+  if (!nameOrEmail || !nameOrEmail[0])
+    return;
+  for (auto it = g_ended.begin(); it != g_ended.end();)
+    if (it->first == nameOrEmail || (!it->second.empty() && it->second == nameOrEmail))
+      it = g_ended.erase(it);
+    else
+      ++it;
+}
+
 Renewal* FindRenewal(const char* nameOrEmail)
 {
   if (!nameOrEmail || !nameOrEmail[0])
@@ -136,6 +169,8 @@ bool Account_SetSession(const char* userName, const char* email, const char* tok
     return false;
   }
   Account_EndSession(userName && userName[0] ? userName : email);
+  Unmark(userName);
+  Unmark(email);
   std::string key = userName && userName[0] ? userName : email;
   // Half the ticket's life: a lobby login made with it then has the other half to spare, whatever the
   // clocks of the service, the lobby and this machine say.
@@ -215,9 +250,10 @@ bool RenewSession(Renewal* renewal)
   if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
   {
     DebugError("RenewSession", "The service no longer takes the saved sign-in of <%s>: it is forgotten", r.name.c_str());
-    if (!r.file.empty())
+    if (!r.file.empty() && !Account_SaveRenewalFile(r.file.c_str(), EndedMark()))
       EngFileDeleteIfExists(r.file.c_str(), 0);
     g_renewals.erase(r.name);
+    g_ended[r.name] = r.email;
   }
   else
     DebugError("RenewSession", "Could not renew the session of <%s>", r.name.c_str());
@@ -286,6 +322,13 @@ bool Account_SaveRenewalFile(const char* path, const std::string& token)
 
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file)
 {
+  if (userName && userName[0] && token && token == EndedMark())
+  {
+    // A session of this run is a sign-in made since (its renewal is saved over the mark next).
+    if (!FindSession(userName))
+      g_ended[userName] = email ? email : "";
+    return true;
+  }
   if (!userName || !userName[0] || !IsTokenValid(token))
   {
     DebugError(ENG_FN, "Bad saved sign-in.");
@@ -311,6 +354,7 @@ void Account_EndSession(const char* nameOrEmail)
   {
     g_sessions.clear();
     g_renewals.clear();
+    g_ended.clear();
     return;
   }
   for (auto it = g_sessions.begin(); it != g_sessions.end();)
@@ -321,4 +365,26 @@ void Account_EndSession(const char* nameOrEmail)
     else
       ++it;
   }
+}
+
+bool Account_IsSignInEnded(const char* nameOrEmail)
+{
+  if (IsEnded(nameOrEmail))
+    return true;
+  // A run without a session yet learns from the saved renewal whether the service still takes it.
+  if (!FindSession(nameOrEmail) && FindRenewal(nameOrEmail))
+    Account_GetSessionToken(nameOrEmail);
+  return IsEnded(nameOrEmail);
+}
+
+void Account_SessionRefused(const char* nameOrEmail)
+{
+  const Session* session = FindSession(nameOrEmail);
+  if (!session)
+    return;
+  const Session refused = *session;
+  Account_EndSession(nameOrEmail);
+  // With a renewal left, the next request renews the session (or learns that it too has ended).
+  if (!FindRenewal(nameOrEmail))
+    g_ended[refused.name.empty() ? refused.email : refused.name] = refused.email;
 }

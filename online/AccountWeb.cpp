@@ -182,6 +182,7 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
       {"X NODB", "Could not connect to server."},
       {"X UNUN", "The name or email entered is not associated with an account."},
       {"X PWBD", "The password entered was not correct."},
+      {"X LIMT", ACCOUNT_TEXT_SIGN_IN_LIMIT},
   };
   const std::string& reply = answer.reply;
   if (answer.outcome == FORM_REPLY && reply.compare(0, 2, "Y ") == 0)
@@ -339,6 +340,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
       {"X PTBD", "The sign-in service did not confirm who you are."},
       {"X PWBD", "The name or password entered was not correct."},
       {"X UNUN", "The name or password entered was not correct."},
+      {"X LIMT", ACCOUNT_TEXT_REGISTER_LIMIT},
   };
   if (answer.outcome == FORM_REPLY && answer.reply == "X email" && emailInUseOut)
     *emailInUseOut = 1;
@@ -531,6 +533,8 @@ char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char*
       DebugInfoFn(ENG_FN, "Username [%s] taken already", newName);
     PopupOrLog(mwin, ENG_FN, "That username is already taken.");
   }
+  else if (reply == "X bad_uname")
+    PopupOrLog(mwin, ENG_FN, "That user name is not acceptable.");
   else if (reply == "X UNCB")
   {
     if (!mwin)

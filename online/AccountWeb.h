@@ -61,6 +61,14 @@ constexpr unsigned ACCOUNT_EMAIL_MAX = 100;
 
 constexpr const char* ACCOUNT_TEXT_SIGN_IN_AGAIN =
     "The server did not accept this change because you are not signed in.\n\nPlease sign in again.";
+// The service's "X LIMT" to a sign-in: too many failed sign-ins from this address (for this account, or
+// for any); it takes the address's sign-ins again once the failures are some minutes old.
+constexpr const char* ACCOUNT_TEXT_SIGN_IN_LIMIT =
+    "Too many sign-ins from your address have failed lately, so the server takes no more for now.\n\n"
+    "Please try again in a few minutes.";
+// The service's "X LIMT" to a registration: the address made its share of accounts for now.
+constexpr const char* ACCOUNT_TEXT_REGISTER_LIMIT =
+    "Too many accounts were made from your address lately.\n\nPlease try again later.";
 
 // ---- Rules on names, e-mails and passwords -------------------------------------------------------
 // 1 when made only of letters, digits and blanks that are neither first nor last (the one rule,
@@ -107,17 +115,28 @@ bool Account_IsLobbyTicketValid(const std::string& ticket);
 // when neither.
 std::string Account_GetSessionToken(const char* nameOrEmail);
 // Forgets the sessions of that name or e-mail (and of the account they belong to); null forgets all
-// sessions and renewals.
+// sessions and renewals, and which sign-ins have ended.
 void Account_EndSession(const char* nameOrEmail);
+// Whether the service has ended the account's sign-in (an operator's password change, a revoked
+// renewal): true once it refused the saved renewal, or the session when no renewal was left; false again
+// after a new sign-in. A run that has no session yet but a saved renewal asks the service first (one
+// blocking request, which leaves a session when the renewal still holds). A service that cannot be
+// reached ends nothing.
+bool Account_IsSignInEnded(const char* nameOrEmail);
+// A changing request of the account was refused for its session ("X NOTK"): the session is forgotten,
+// and with no renewal left the sign-in has ended (Account_IsSignInEnded).
+void Account_SessionRefused(const char* nameOrEmail);
 // Renewal: a signed-in account gets a long-lived, revocable renewal token ("ac=14") when it is first
 // saved with a session. The account saves it beside the profile (Account.h, ".acs", readable by the
 // player only) and hands it back at the next start; Account_GetSessionToken then renews the session with it ("ac=13") when the run has none, so
 // changes go through after a restart without the password. A renewal the service refuses ("X NOTK":
-// revoked, for example by a password change) is forgotten and its saved file removed.
+// revoked, for example by a password change) is forgotten, and its saved file then holds a mark of the
+// ended sign-in (Account_IsSignInEnded in later runs) until a new sign-in saves its renewal there.
 // The renewal token of the account (asked for with this run's session when there is none yet); empty
 // when none.
 std::string Account_GetRenewalToken(const char* userName);
-// Hands back a saved renewal; file is where it is saved. A bad token is refused.
+// Hands back a saved renewal; file is where it is saved. A bad token is refused; the mark of an ended
+// sign-in is taken as such.
 bool Account_SetRenewal(const char* userName, const char* email, const char* token, const char* file);
 // Saves a renewal token to path (".acs": one encrypted piece, readable by the player only); false when
 // it could not be written. The service replaces the token at each renewal, which saves the new one.

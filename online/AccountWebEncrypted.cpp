@@ -72,7 +72,10 @@ char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* ol
     return 0;
   }
   DebugError(ENG_FN, "Error changing email [%s].", reply.empty() ? "(no data)" : reply.c_str());
-  PopupOrLog(mwin, ENG_FN, IsTokenRefusal(reply) ? ACCOUNT_TEXT_SIGN_IN_AGAIN : "A problem occurred at the server.");
+  const char* text = IsTokenRefusal(reply)            ? ACCOUNT_TEXT_SIGN_IN_AGAIN
+                     : reply.compare(0, 6, "X EMEX") == 0 ? "That e-mail address is already associated with another account."
+                                                         : "A problem occurred at the server.";
+  PopupOrLog(mwin, ENG_FN, text);
   return 0;
 }
 

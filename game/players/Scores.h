@@ -87,6 +87,7 @@ enum _ScoresProgram
 // Result of a score submission.
 enum _ScoresSubmitResult
 {
+  SCORES_SUBMIT_SIGN_IN_ENDED = -4,  // the service no longer takes the player's sign-in (" X NOTK")
   SCORES_SUBMIT_COMMS = -3,
   SCORES_SUBMIT_NO_INTERNET = -2,
   SCORES_SUBMIT_FAILED = -1,
@@ -143,7 +144,7 @@ public:
   ScoresLocal& operator=(const ScoresLocal&) = delete;
 
   // Needs a maximum above 0 and a version other than 0 ("Bad parameters."). A null or empty file name
-  // gives the default path. A change of set clears the last added score. Loads the file (period filter on).
+  // gives the default path. A change of set clears the last added score (which a Shutdown keeps). Loads the file (period filter on).
   bool Setup(unsigned short version, char keepOtherYears, int maximum, unsigned set, _ScoresRange range,
              const char* fileName);
   bool SetUsersDetails(const char* name, unsigned short userId, const char* cc, const char* fb);

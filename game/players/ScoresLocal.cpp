@@ -45,7 +45,7 @@ bool ScoresLocal::Setup(unsigned short version, char keepOther, int maximum, uns
     Shutdown();
     return false;
   }
-  if (setUp && newSet != set)
+  if (newSet != set)
     ClearLastAddedScore();
   Shutdown();
   scores = static_cast<_ScoresScore*>(EngMalloc(unsigned(maximum) * sizeof(_ScoresScore), fn, 1));

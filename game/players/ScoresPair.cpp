@@ -36,7 +36,10 @@ bool ScoresPair::CheckInstances(unsigned newSet, _ScoresRange newRange, const Sc
 
 void ScoresPair::Destroy()
 {
-  local.reset();
+  // The local list's last added score outlives its list: it waits for its submission (the screens'
+  // Submit button) until it is sent, another set is chosen or another player plays.
+  if (local)
+    local->Shutdown();
   world.reset();
 }
 

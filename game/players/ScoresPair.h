@@ -32,7 +32,7 @@ public:
   // Sets the lists up for set and period (again only when either changed); the local list for player.
   // localFile: null for the default file. False when the local list cannot be set up.
   bool CheckInstances(unsigned set, _ScoresRange range, const ScoresPlayer& player, const char* localFile = nullptr);
-  // Throws both lists away.
+  // Throws both lists away; the last added local score still waits for its submission.
   void Destroy();
 
   int AddLocalScore(int score);

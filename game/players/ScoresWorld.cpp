@@ -608,7 +608,8 @@ _ScoresSubmitResult ScoresJudgeSubmitReply(const char* reply, unsigned size, uns
   if (text.size() < 3)
   {
     DebugError(fn, "Problem submitting [%s].", text.empty() ? "(no data)" : text.c_str());
-    m = SubmitText("Score_InternetProblemCommunicating", "Problem encountered communicating with Korrin");
+    m = SubmitText("Score_InternetProblemCommunicating",
+                   "Your score could not be sent: the score server could not be reached.\n\nPress Submit later to send it.");
     result = SCORES_SUBMIT_COMMS;
   }
   else if (text[0] == ' ' && text[1] == 'A')
@@ -660,9 +661,29 @@ _ScoresSubmitResult ScoresJudgeSubmitReply(const char* reply, unsigned size, uns
   }
   else if (text[0] == ' ' && text[1] == 'X')
   {
+    // The service's refusals that have a meaning for the player; the score waits to be sent again.
+    static const struct
+    {
+      const char* code;
+      _ScoresSubmitResult result;
+      const char* token;
+      const char* english;
+    } kRefusals[] = {
+        {"NOTK", SCORES_SUBMIT_SIGN_IN_ENDED, "Score_SignInEnded",
+         "Your score was not sent: the server no longer accepts your sign-in (the account's password may have "
+         "changed).\n\nSign in again (Network Game offers it), then press Submit to send the score."},
+        {"NODB", SCORES_SUBMIT_FAILED, "Score_ServerNotStoring",
+         "The server could not store scores just now.\n\nPress Submit later to send your score."},
+    };
     DebugError(fn, "CE: %s", arg.c_str());
     t = SubmitText("Common_Sorry", "Sorry");
-    m = "There was a problem submitting your score.";
+    m = SubmitText("Score_NotSubmitted", "There was a problem submitting your score.\n\nPress Submit later to try again.");
+    for (const auto& r : kRefusals)
+      if (arg.compare(0, std::strlen(r.code), r.code) == 0)
+      {
+        m = SubmitText(r.token, r.english);
+        result = r.result;
+      }
   }
   else
   {
@@ -723,6 +744,12 @@ _ScoresSubmitResult ScoresSubmitScore(_ScoresProgram program, unsigned short gam
   const unsigned size = data ? curl.GetDownloadedDataSize() : 0;
   std::string title, message;
   const _ScoresSubmitResult result = ScoresJudgeSubmitReply(data, size, gameVersion, minimumScore, &title, &message);
+  if (result == SCORES_SUBMIT_SIGN_IN_ENDED)
+  {
+    char name[sizeof score->name];
+    ScoresCopyText(name, score->name, sizeof name);
+    Account_SessionRefused(name);
+  }
   const double autoClose = result == SCORES_SUBMIT_SUBMITTED || result == SCORES_SUBMIT_BETTER_EXISTS ? 3.0 : 0.0;
   ui.Show(title, message, autoClose);
   return result;

@@ -10,12 +10,14 @@
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "Game.h"
+#include "GameParts.h"
 #include "MWin.h"
 #include "MWinDraw.h"
 #include "MWinTextures.h"
 #include "MpChat.h"
 #include "MpClientServer.h"
 #include "MpLocalAddresses.h"
+#include "MpMatchScreens.h"
 #include "MpOptions.h"
 #include "MpPreGameControl.h"
 #include "MpPreGameScreen.h"
@@ -289,13 +291,6 @@ char GamePreGame::ProcessInput(int kind, float a, float)
   return chat->panel.ProcessInput(kind, int(a));
 }
 
-namespace
-{
-// Where the chat is shown over the pre-game screen: a box over the synchronisation panel, the lines
-// from its top, the typing line at its foot. Over every other screen and in play: the top left.
-constexpr float kPreGameChatBox[4] = {145, 278, 350, 102};  // x, y, w, h
-}  // namespace
-
 void GamePreGame::Render()
 {
   if (!chat || !HasSession())
@@ -303,12 +298,20 @@ void GamePreGame::Render()
   MpChat& panel = chat->panel;
   ZorvikScreens* screens = game->GetScreens(1);
   MWin* mwin = game->GetMWin(1);
-  const bool overPreGame = game->GetGameState() == GAME_STATE_INTRO && screens &&
-                           screens->GetCurrentScreen() == SCREEN_tmPG;
-  if (overPreGame)
+  // Over the network screens: the box each leaves free; in play, the top left. The match-over's
+  // replay-name panel, open while a name is typed, lies over its box: the chat stands aside meanwhile.
+  float b[4];
+  const bool screensOn = screens && game->GetParts()->ScreensOn();
+  const EngUInt32 current = screensOn ? screens->GetCurrentScreen() : 0;
+  auto* over = current == SCREEN_tmGO ? dynamic_cast<ZorvikMpGameOverCC*>(screens->GetController(SCREEN_tmGO)) : nullptr;
+  if (over && over->panelOpen)
   {
-    const float* b = kPreGameChatBox;
-    panel.SetArea(b[0] + 5, b[1] + 4, b[1] + b[3] - 22, b[1] + b[3] - 20);
+    DrawWarning();
+    return;
+  }
+  if (screensOn && MpChatBoxOverScreen(current, b))
+  {
+    MpChatPlaceInBox(panel, b);
     MWinTextures* textures = mwin ? mwin->GetTextures() : nullptr;
     const int white = textures ? textures->GetTexButNum("White") : -1;
     if ((panel.GetLineCount() > 0 || panel.IsTyping(0)) && white >= 0 && EngDeviceGetCurrent())

@@ -3,6 +3,7 @@
 #include "MainRoadScreens.h"
 
 #include "Account.h"
+#include "AccountScreens.h"
 #include "Bats.h"
 #include "CommonCC.h"
 #include "ComputerData.h"
@@ -300,6 +301,32 @@ void AskForOnlineAccount(MWin* mwin)
   mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
 }
 
+// The service ended the account's sign-in (an operator's password change): every lobby login would be
+// refused, so the player is offered the sign-in, on the sign-in screen with the account's name filled
+// (a provider's account: the choice of ways to connect).
+bool SignInEnded()
+{
+  UserClass* user = MainUser();
+  Account* account = user ? user->GetAccount() : nullptr;
+  const char* name = account ? account->GetUserNameA() : nullptr;
+  return name && name[0] && Account_IsSignInEnded(name);
+}
+
+void SignInAgainAnswered(MWin*, char result, void*)
+{
+  UserClass* user = MainUser();
+  Account* account = user ? user->GetAccount() : nullptr;
+  if (result != MWIN_POPUP_RESULT_OK || !account)
+    return;
+  const std::string name = account->GetUserNameA();
+  const bool own = account->GetRecord().accountType == ACCOUNT_TYPE_OWN;
+  // The player is saved and unloaded as for any connection; the sign-in loads it again.
+  if (!user->ConnectToOnlineAccount() || !own)
+    return;
+  if (ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr)
+    AccountScreensGoTo(screens, SCREEN_aLGN, AccountScreensSignInAgainText(name.c_str()).c_str());
+}
+
 // Another player: the current one is saved (no longer loaded by itself at the next start) and unloaded,
 // the scene lets go of what was made for them (their room, table and bats with their textures, the trail,
 // the indicators and the sprites; the next player's are made when they are loaded) and the player screens
@@ -363,6 +390,11 @@ void MainRoadNetworkGame(MWin* mwin)
   if (!HasOnlineAccount())
   {
     AskForOnlineAccount(mwin);
+    return;
+  }
+  if (SignInEnded())
+  {
+    mwin->PopupOkCancel(nullptr, Text("MainRoad_SignInAgain"), &SignInAgainAnswered, nullptr);
     return;
   }
   // Network play has no screens in this version yet: say so instead of leaving the button dead.

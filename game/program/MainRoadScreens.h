@@ -76,7 +76,8 @@ void MainRoadAskPlayerOrProfile(MWin* mwin);
 // (Options > Network Games > Server, or the address keys of Zorvik.cfg) it says where to set one; a
 // player with an online
 // account goes to the network screens (a message while this version has none); anyone else is asked to
-// connect to an online account first.
+// connect to an online account first. An account whose sign-in the service has ended is offered the
+// sign-in again (its name filled in) instead of a lobby that would refuse it.
 void MainRoadNetworkGame(MWin* mwin);
 
 // Player 2's entry in the two-player screen's list of stored players: the remembered name when it is in

@@ -334,11 +334,28 @@ char AccNewSelCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
 // ================================================================================================
 // Sign-in screen 'aLGN'
 // ================================================================================================
+namespace
+{
+constexpr const char kSignInAgain[] = "_^_Again_#_";
+}  // namespace
+
+std::string AccountScreensSignInAgainText(const char* accountName)
+{
+  return std::string(kSignInAgain) + (accountName ? accountName : "");
+}
+
 void AccLoginCC::StartingCB(void* data)
 {
+  bool again = false;
   if (const char* text = AccountScreensTakeEntryText(data))
   {
-    if (*text && Account_IsEmailValid(text))
+    if (strncmp(text, kSignInAgain, sizeof kSignInAgain - 1) == 0)
+    {
+      again = text[sizeof kSignInAgain - 1] != 0;
+      EngSafeStrcpy(playerName, text + sizeof kSignInAgain - 1, sizeof(playerName));
+      EngSafeStrcpy(nameOrEmail, text + sizeof kSignInAgain - 1, sizeof(nameOrEmail));
+    }
+    else if (*text && Account_IsEmailValid(text))
       EngSafeStrcpy(nameOrEmail, text, sizeof(nameOrEmail));
     else if (*text)
       EngSafeStrcpy(playerName, text, sizeof(playerName));
@@ -349,6 +366,8 @@ void AccLoginCC::StartingCB(void* data)
   UpdateVisibility();
   if (!nameOrEmail[0])
     step = 1;
+  else if (again)
+    step = 4;  // the name is known: straight to the password
 }
 
 void AccLoginCC::UpdateVisibility()

@@ -181,6 +181,7 @@ void LobbyViews::OverlayTick()
   CarryRequests();
   overlay.TickListTexts();
   overlay.TickAnimations();
+  overlay.PlaceClearOfButtons();
 }
 
 void LobbyViews::OverlaySetLobbyScreen(NetworkLobbyScreen* screen)

@@ -17,7 +17,9 @@
 #include "MWinButton.h"
 #include "MWinTabPanel.h"
 #include "MpSounds.h"
+#include "ZorvikScreenIds.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -144,6 +146,42 @@ void MpChat::SetAlpha(float alpha)
     return;
   }
   alphaFactor = 0.6f * alpha + 0.4f;
+}
+
+namespace
+{
+struct ChatBox
+{
+  EngUInt32 screen;
+  float box[4];  // x, y, w, h
+};
+// The pre-game's box lies over its synchronisation panel; the match-over's under the score box, above
+// the message frame (its replay-name panel, open only while a name is typed, lies over it); the pause
+// screen's between the scores and the resume countdown's frame.
+constexpr ChatBox kChatBoxes[] = {
+    {SCREEN_tmPG, {145, 278, 350, 102}},
+    {SCREEN_tmGO, {15, 160, 611, 108}},
+    {SCREEN_tmPU, {7, 133, 626, 56}},
+};
+}  // namespace
+
+bool MpChatBoxOverScreen(EngUInt32 screen, float box[4])
+{
+  for (const ChatBox& row : kChatBoxes)
+    if (row.screen == screen)
+    {
+      std::copy(row.box, row.box + 4, box);
+      return true;
+    }
+  return false;
+}
+
+void MpChatPlaceInBox(MpChat& chat, const float box[4])
+{
+  // Names are drawn right-aligned before the name column and a long one reaches further left: the
+  // margin keeps an 11-character name inside the box.
+  constexpr float kNameMargin = 40;
+  chat.SetArea(box[0] + kNameMargin, box[1] + 4, box[1] + box[3] - 22, box[1] + box[3] - 20);
 }
 
 void MpChat::SetArea(float left, float top, float bottom, float input)

@@ -9,6 +9,7 @@
 // Runs on the main thread only.
 #pragma once
 
+#include "EngTypes.h"
 #include "MWinTypes.h"
 
 class EngFont;
@@ -23,6 +24,14 @@ constexpr int MP_CHAT_TEXT_SIZE = 40;    // at most 39 characters
 constexpr float MP_CHAT_BOTTOM = 430;    // lines (top down) stay above this y
 constexpr double MP_CHAT_LIFE_PANEL = 300;  // seconds before a line begins its 1 s fade
 constexpr double MP_CHAT_LIFE_SHORT = 25;
+
+// Where a network session's chat shows over a screen, in the 640 by 480 interface: the box (x, y, width,
+// height) of the screen's layout that its titles and buttons leave free, drawn dark, the lines from its
+// top and the typing line at its foot. False for a screen without such a box (and in play), where the
+// chat keeps its default area at the top left.
+bool MpChatBoxOverScreen(EngUInt32 screen, float box[4]);
+// Puts the chat's lines and typing line inside a box of MpChatBoxOverScreen.
+void MpChatPlaceInBox(class MpChat& chat, const float box[4]);
 
 // One line of the chat.
 struct MpChatEntry

@@ -24,6 +24,8 @@
 #include "LayoutFamily.h"
 #include "MWin.h"
 #include "MWinButton.h"
+#include "MWinCollection.h"
+#include "MWinDesktop.h"
 #include "MWinTabPanel.h"
 #include "MWinWindow.h"
 #include "Sprites.h"
@@ -97,11 +99,59 @@ void MpSystemInterface::ResetVars()
 
 void MpSystemInterface::ApplySettings(const NetworkOverlaySettings& s, EngFont* font, MWin* mwin)
 {
+  // The place found clear of the buttons stays until the next frame looks again.
+  const bool placed = valuesComputed && cornerX == s.anchorX && cornerY == s.anchorY;
+  const float placedX = settings.anchorX, placedY = settings.anchorY;
   static_cast<NetworkOverlaySettings&>(settings) = s;
+  cornerX = s.anchorX;
+  cornerY = s.anchorY;
+  if (placed)
+  {
+    settings.anchorX = placedX;
+    settings.anchorY = placedY;
+  }
   settings.font = font;
   settings.mwin = mwin;
   if (settings.openAlpha <= 0)
     settings.openAlpha = 1;
+}
+
+void MpSystemInterface::PlaceClearOfButtons()
+{
+  MWin* mwin = settings.mwin;
+  if (!mwin || !valuesComputed || !mwin->GetDesktop())
+    return;
+  const float w = statusBox.width, h = statusBox.height;
+  float x = cornerX;
+  // Each move clears the buttons under the box; a few are enough for a row of buttons.
+  for (int move = 0; move < 8; ++move)
+  {
+    float left = x;
+    for (MWinCollection* collection : mwin->GetDesktop()->GetCollections())
+      for (MWinWindow* window : collection->GetWindows())
+      {
+        if (!window->IsShown())
+          continue;
+        for (int i = 0; i < window->GetNumButtons(); ++i)
+        {
+          MWinButton* b = window->GetNthButton(i);
+          _Dimension r{};
+          if (!b || b->GetType() != MWIN_BUTTON_PUSH || !b->IsVisible() || !b->GetScreenDimension(&r))
+            continue;
+          if (r.x < x && x - w < r.x + r.width && r.y < cornerY && cornerY - h < r.y + r.height)
+            left = std::min(left, r.x - 2);
+        }
+      }
+    if (left == x)
+      break;
+    x = left;
+  }
+  if (x != settings.anchorX || cornerY != settings.anchorY)
+  {
+    settings.anchorX = x;
+    settings.anchorY = cornerY;
+    UpdateRenderVariables();
+  }
 }
 
 // ================================================================================================

@@ -72,6 +72,9 @@ public:
 
   // ---- Indicator ---------------------------------------------------------------------------------
   void ApplySettings(const NetworkOverlaySettings& settings, EngFont* font, MWin* mwin);
+  // Once per frame: the indicator's box keeps to the settings' corner unless a button the screens show
+  // lies under it (the frames' Help and Options at the bottom right); it then sits just left of them.
+  void PlaceClearOfButtons();
   // Once per frame: the player events' and the message's times, then the box and status label.
   void TickListTexts();
   void TickAnimations();
@@ -182,6 +185,8 @@ private:
   MpLobbyState state;
   MpLobbyRequests requests;
   MpsiSettings settings;
+  // The corner the settings ask for; settings.anchorX and anchorY hold where the box is placed.
+  float cornerX = 640, cornerY = 480;
   std::array<MWinButton*, size_t(LobbySlot::Count)> slots{};
 
   char eventsSetUp = 0;

@@ -387,8 +387,8 @@ TEST_F(AccountTest, RefreshFromTheServiceFetchesTheAvatarIntoThePlayersFolder)
 }
 
 // A restart then a change: the sign-in outlives the run through the saved renewal (".acs", readable by
-// the player only), until the service revokes it; then the change says "not signed in" and the saved
-// copy goes.
+// the player only), until the service revokes it; then the change says "not signed in", and the saved
+// copy marks the sign-in as ended for later runs until the player signs in again.
 TEST_F(AccountTest, ASessionSurvivesARestartUntilTheServiceRevokesIt)
 {
   TestWebService service;
@@ -424,11 +424,21 @@ TEST_F(AccountTest, ASessionSurvivesARestartUntilTheServiceRevokesIt)
   Account_ClearLastProblem();
   EXPECT_EQ(Account_UpdateCountryCodeOnServer("Bob", "IT"), 0);
   EXPECT_STREQ(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_AGAIN);
-  EXPECT_FALSE(EngFileExists(Path("acs").c_str(), 0));
+  EXPECT_TRUE(Account_IsSignInEnded("Bob"));
   EXPECT_EQ(service.Account("Bob").countryCode, "FR");
+  // The next run knows the sign-in has ended from the saved file, without asking the service.
+  Account_EndSession(nullptr);
+  {
+    service.ClearCalls();
+    Account d(nullptr, "Zorvik");
+    ASSERT_TRUE(d.LoadFromUserFileIfExists("Bob"));
+    EXPECT_TRUE(Account_IsSignInEnded("Bob"));
+    EXPECT_TRUE(service.Calls().empty());
+  }
 
   // Disconnecting revokes the renewal and removes its file.
   ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "pw", nullptr, 0), 1);
+  EXPECT_FALSE(Account_IsSignInEnded("Bob"));
   ASSERT_TRUE(c.SaveToUserFile("Bob", "Bob"));
   ASSERT_TRUE(EngFileExists(Path("acs").c_str(), 0));
   const std::string last = Account_GetRenewalToken("Bob");

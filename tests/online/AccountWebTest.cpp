@@ -190,6 +190,29 @@ TEST_F(AccountWebTest, SignInAnswersMapToTheirMessages)
   EXPECT_TRUE(service.Calls().empty());
 }
 
+// The service's refusals that have a meaning of their own get the game's words for it, asked of the
+// service itself: ten wrong passwords from this address close the account's sign-ins from here for
+// some minutes, the right password included; an e-mail address another account has; a name the
+// service does not take for a rename.
+TEST_F(AccountWebTest, TheServicesRefusalsAreToldInTheGamesWords)
+{
+  service.AddAccount("Ann", "an0ther!", "ann@example.com", "GB", 1);
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 1);  // this address is known: no delays
+  EXPECT_EQ(Account_ChangeEmailAddress(nullptr, "Bob", "bob@example.com", "ann@example.com"), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), "That e-mail address is already associated with another account.");
+  EXPECT_EQ(Account_UpdateUserNameOnServer(nullptr, "Bob", "Admin"), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), "That user name is not acceptable.");
+
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "wrong!!", nullptr, 0), 0);
+  EXPECT_STREQ(Account_GetLastProblem(), "The password entered was not correct.");
+  EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 0);
+  EXPECT_EQ(LastCall().reply, "X LIMT");
+  EXPECT_STREQ(Account_GetLastProblem(), ACCOUNT_TEXT_SIGN_IN_LIMIT);
+  // Another account from here still signs in.
+  EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Ann", "an0ther!", nullptr, 0), 1);
+}
+
 // The sign-in's lobby ticket is kept with the session, in memory, and never logged; an answer without
 // one or with one that is not a ticket still signs in, without a ticket.
 TEST_F(AccountWebTest, SignInKeepsTheLobbyTicketInMemoryOnly)
@@ -288,6 +311,7 @@ TEST_F(AccountWebTest, RegistrationSendsTheFormAndSignsTheNewAccountIn)
       {"Cat", "cat@example.com", "X bad_uname", "That user name is not acceptable.", 0},
       {"Cat", "cat@example.com", "X PWBD", "The name or password entered was not correct.", 0},
       {"Cat", "cat@example.com", "X NODB", "Could not connect to server.", 0},
+      {"Cat", "cat@example.com", "X LIMT", ACCOUNT_TEXT_REGISTER_LIMIT, 0},
       {"Cat", "cat@example.com", "X ???", "Problem reading data from the server.", 0},
       {"Admin", "cat@example.com", nullptr, "That name is reserved.", 0},
   };

@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "AccountWeb.h"
 #include "EngDate.h"
 #include "ScoresPair.h"
 #include "TestSupport.h"
+#include "TestWebService.h"
 
 namespace
 {
@@ -63,6 +65,41 @@ TEST(ScoresPair, OffersTheFirstPeriodTheNewScoreLeads)
   TestClearLog();
   EXPECT_EQ(pair.FindNewRecordRange(ScoresPlayer{"Bob", 6, "GB", ""}), -1);
   EXPECT_TRUE(TestLogContains("Internal error"));
+}
+
+// A score waiting for submission (the scores screens' Submit button) waits until it is sent: a
+// submission the service refuses because the operator ended the player's sign-in, and leaving the scores
+// screen (its lists thrown away), keep it; signed in again, the player sends it. Another score set is
+// another list, with nothing waiting.
+TEST(ScoresPair, AScoreWaitsForItsSubmissionUntilItIsSent)
+{
+  TestWebService service;
+  service.AddAccount("Ann", "s3cret!", "ann@example.com", "GB", 1);
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Ann", "s3cret!", nullptr, 0), 1);
+  service.RevokeRenewals("Ann");  // the operator's new password: the sessions end
+  const std::string path = TestMakeTempDir("waiting") + "/LocalScores_3.sco";
+  const ScoresPlayer ann{"Ann", 5, "GB", ""};
+  BlocksScores pair;
+  ASSERT_TRUE(pair.CheckInstances(3, SCORES_RANGE_ALL, ann, path.c_str()));
+  ASSERT_GE(pair.AddLocalScore(1075), 0);
+  EXPECT_EQ(pair.SubmitLastAddedLocalScore(nullptr), SCORES_SUBMIT_SIGN_IN_ENDED);
+  EXPECT_TRUE(Account_IsSignInEnded("Ann"));  // Network Game offers the sign-in
+  pair.Destroy();
+  ASSERT_TRUE(pair.CheckInstances(3, SCORES_RANGE_ALL, ann, path.c_str()));
+  EXPECT_GE(pair.GetLocal()->GetLastAddedScoreIndex(), 0);
+
+  ASSERT_EQ(Account_CheckUserAndPassword(nullptr, "Ann", "s3cret!", nullptr, 0), 1);
+  EXPECT_FALSE(Account_IsSignInEnded("Ann"));
+  EXPECT_EQ(pair.SubmitLastAddedLocalScore(nullptr), SCORES_SUBMIT_SUBMITTED);
+  const std::vector<TestWebCall> calls = service.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_NE(calls.back().path.find("Scores.fcgi"), std::string::npos);
+  EXPECT_EQ(calls.back().reply.compare(0, 2, " A"), 0) << calls.back().reply;  // taken into the world list
+
+  pair.Destroy();
+  ASSERT_TRUE(pair.CheckInstances(4, SCORES_RANGE_ALL, ann, (TestMakeTempDir("waiting4") + "/LocalScores_4.sco").c_str()));
+  EXPECT_EQ(pair.GetLocal()->GetLastAddedScoreForUser(), nullptr);
+  Account_EndSession(nullptr);
 }
 
 TEST(ScoresPair, BlocksSettingsBlock)

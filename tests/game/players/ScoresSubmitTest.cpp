@@ -94,6 +94,25 @@ TEST(ScoresSubmit, JudgesRepliesAndRefusesBadScores)
             SCORES_SUBMIT_FAILED);
   EXPECT_TRUE(TestLogContains("CE: 0123456789abc"));
   EXPECT_FALSE(TestLogContains("CE: 0123456789abcd"));
+  // The service's refusals say why in the game's words, and that the score can be sent later.
+  const struct
+  {
+    const char* reply;
+    _ScoresSubmitResult result;
+    const char* words;
+  } refusals[] = {
+      {" X NOTK", SCORES_SUBMIT_SIGN_IN_ENDED, "no longer accepts your sign-in"},
+      {" X NODB", SCORES_SUBMIT_FAILED, "could not store scores just now"},
+      {" X BADD", SCORES_SUBMIT_FAILED, "Press Submit later"},
+      {"", SCORES_SUBMIT_COMMS, "could not be reached"},
+  };
+  for (const auto& r : refusals)
+  {
+    message.clear();
+    EXPECT_EQ(ScoresJudgeSubmitReply(r.reply, unsigned(std::strlen(r.reply)), 300, nullptr, &title, &message), r.result)
+        << r.reply;
+    EXPECT_NE(message.find(r.words), std::string::npos) << r.reply << ": " << message;
+  }
   // A score that is not valid never leaves the game; the service is not even asked.
   _ScoresScore bad = Score();
   bad.v1 = 0;

@@ -15,15 +15,18 @@
 #include "EngMain.h"
 #include "EngPrefFolder.h"
 #include "EngProgram.h"
+#include "EngWindow.h"
 #include "EngSettings.h"
 #include "FacebookLogin.h"
 #include "GoogleLogin.h"
 #include "Game.h"
 #include "Main.h"
+#include "MainRoadScreens.h"
 #include "MWin.h"
 #include "MWinButton.h"
 #include "MWinFonts.h"
 #include "MWinPopups.h"
+#include "MWinWindow.h"
 #include "MWinTabPanel.h"
 #include "Program.h"
 #include "TestSupport.h"
@@ -319,6 +322,53 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   for (const std::string& line : TestLogLines())
     EXPECT_EQ(line.find("s3cret!"), std::string::npos) << line;
+}
+
+// The operator's password change ends the account's sign-in. At the next start (only the saved renewal
+// left) Network Game says so, before any lobby refuses the player, and offers the sign-in with the
+// account's name filled; once signed in again Network Game goes on to the network screens.
+TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGame)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  auto signIn = [&](AccLoginCC* login) {
+    Type(login->Get(AccLoginW::Password), "s3cret!");
+    Press(login, login->Get(AccLoginW::Password));
+    Press(login, login->Get(AccLoginW::Login));
+  };
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Press(login, login->Get(AccLoginW::NameOrEmail));
+  signIn(login);
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  ASSERT_FALSE(Account_GetRenewalToken("Bob").empty());
+  Account_EndSession("Bob");
+  service.RevokeRenewals("Bob");
+
+  const char savedWindowed = EngScreenWindowed;
+  EngScreenWindowed = 1;
+  MainRoadNetworkGame(mwin);
+  ASSERT_TRUE(mwin->IsPopupOn());
+  EXPECT_NE(std::string(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP()).find("MainRoad_SignInAgain"),
+            std::string::npos);
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
+  auto* again = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(again, nullptr);
+  EXPECT_STREQ(again->Get(AccLoginW::NameOrEmail)->TextEditGetTextOrEmpty(), "Bob");
+  EXPECT_TRUE(again->Get(AccLoginW::Password)->IsVisible());
+  again->TickCB();
+  EXPECT_EQ(again->GetStep(), 5u);  // typing the password
+  signIn(again);
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+
+  MainRoadNetworkGame(mwin);
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_mpSL);
+  EngScreenWindowed = savedWindowed;
 }
 
 // Signing in to an online account named like another local player: the sign-in is refused, and that

@@ -5,6 +5,10 @@
 #include "EngControllers.h"
 #include "EngLanguages.h"
 #include "LobbyViews.h"
+#include "CommonCC.h"
+#include "MWinCollection.h"
+#include "MWinWindow.h"
+#include "MpChat.h"
 #include "MWinDesktop.h"
 #include "MWinTabPanel.h"
 #include "MpOptions.h"
@@ -14,6 +18,7 @@
 #include "Sprites.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace
@@ -291,6 +296,91 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   program->overlay = nullptr;
   CountryDestroyGraphics();
   PlatformDestroyGraphics();
+}
+
+// The players indicator in its corner and a session's chat (over the screens that have one) lie clear
+// of every title and button the screens show, where a session or a login shows them: the main menu, the
+// network game choice, the pre-game, the match-over and pause screens.
+TEST_P(NetworkScreensShot, TheChatAndTheIndicatorLieClearOfTitlesAndButtons)
+{
+  LobbyViews views(nullptr, &font, mwin, nullptr, 0, 0);
+  MpLobbyState& s = views.Overlay().State();
+  s.sessionOk = true;
+  s.loginStatus = 2;
+  s.haveUserInfo = true;
+  s.players = {ListedPlayer(1, "Alice", "GB", 'W', MP_PLAYER_FREE, true, 0),
+               ListedPlayer(2, "Bartholomew", "DE", 'L', MP_PLAYER_FREE, true, 0)};
+  ASSERT_TRUE(ShowIndicator(views));
+  MpChat chat(nullptr, &font, mwin, 0);
+  chat.Setup("Alice", 0, 1);
+  chat.SetButtons(nullptr, nullptr, nullptr);
+  chat.SetSize(0.75f);
+  chat.SetAlpha(1);
+  chat.IncomingChatText("Bartholomew", "Well played, that was a close one", 0);
+  chat.IncomingChatText("Alice", "Thanks! Again?", 1);
+  chat.TurnOn();
+  const struct
+  {
+    EngUInt32 screen;
+    const char* name;
+    bool chat;
+  } rows[] = {{SCREEN_STAR, "ClearStart", false}, {SCREEN_mpSL, "ClearSelect", false},
+              {SCREEN_tmPG, "ClearPreGame", true}, {SCREEN_tmGO, "ClearGameOver", true},
+              {SCREEN_tmPU, "ClearPaused", true}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    screens->GoToScreen(row.screen);
+    ASSERT_EQ(screens->GetCurrentScreen(), row.screen);
+    // Without a session the match-over shows its replay-name panel, which is open only while a name is
+    // typed (the chat stands aside meanwhile); the pre-game's box lies over its synchronisation panel.
+    const std::set<std::string> underTheBox = {"SaveReplayOk", "SaveReplayCancel", "MessagingInfo"};
+    float box[4] = {5, 0, 635, 480};  // the default area: the top left
+    const bool boxed = MpChatBoxOverScreen(row.screen, box);
+    if (row.chat && boxed)
+      MpChatPlaceInBox(chat, box);
+    else
+      chat.SetArea(5, 0, MP_CHAT_BOTTOM, 458);
+    views.OverlayTick();  // the indicator finds its place on the screen
+    program->overlay = [&] {
+      if (row.chat && boxed)
+      {
+        MWinTextures* textures = mwin->GetTextures();
+        const _ColourRGBA backdrop = {0.02f, 0.04f, 0.12f, 1};
+        textures->DrawTexBut(textures->GetTexButNum("White"), 0, box[0], box[1], box[2], box[3], &backdrop);
+      }
+      if (row.chat)
+        chat.Render();
+      views.OverlayRender();
+    };
+    Render();
+    SaveShot(row.name);
+    program->overlay = nullptr;
+    // What the chat covers: its box, or in the default area its lines and typing line.
+    std::vector<_Dimension> taken = {views.Overlay().GetStatusBoxRect()};
+    if (row.chat)
+      taken.push_back(boxed ? _Dimension{box[0], box[1], box[2], box[3]}
+                            : _Dimension{5, chat.GetEntry(0).y, 300, chat.GetInputLine().y + chat.GetLineHeight() - chat.GetEntry(0).y});
+    for (MWinCollection* collection : mwin->GetDesktop()->GetCollections())
+      for (MWinWindow* window : collection->GetWindows())
+      {
+        if (!window->IsShown())
+          continue;
+        for (int i = 0; i < window->GetNumButtons(); ++i)
+        {
+          MWinButton* b = window->GetNthButton(i);
+          const bool titleOrButton = b->GetType() == MWIN_BUTTON_PUSH || b == screens->GetCommonCC()->GetTitleButton();
+          if (!b->IsVisible() || !titleOrButton || !b->GetTextP() || !b->GetTextP()[0] || underTheBox.count(b->GetID()))
+            continue;
+          _Dimension r{};
+          b->GetScreenDimension(&r);
+          for (const _Dimension& t : taken)
+            EXPECT_FALSE(t.x < r.x + r.width && r.x < t.x + t.width && t.y < r.y + r.height && r.y < t.y + t.height)
+                << b->GetID() << " \"" << b->GetTextP() << "\" at " << r.x << "," << r.y << " " << r.width << "x"
+                << r.height << " under " << t.x << "," << t.y << " " << t.width << "x" << t.height;
+        }
+      }
+  }
 }
 
 TEST_P(NetworkScreensShot, NetworkOptionsAndGameTypeSelect)

@@ -6,6 +6,7 @@
 
 #include "EngCompression.h"
 #include "EngJson.h"
+#include "EngMemory.h"
 
 using namespace network_control_test;
 
@@ -243,6 +244,59 @@ TEST_F(PlayerReportTest, HelpPageAddress)
 {
   EXPECT_EQ(Control()->reports.HelpPageUrl(),
             web->Url("/cgi-bin/network/HelpIG.cgi?game=ZorvikLite&version=3000&platform=L&gt1=11"));
+}
+
+// "Has an offensive bat image", as the pre-game and match screens report their opponent: the game's
+// picture callback is asked for the file (the opponent's bat texture), its bytes and extension go with
+// the report, and the report's sender members are the reporter's own, never the reported player's.
+TEST_F(PlayerReportTest, TheBatImageReasonSendsTheOpponentsBatFromTheReporter)
+{
+  const std::string file = TestMakeTempDir("reportbat") + "/Bob_LoadedMpOppBat.tga";
+  TestWriteFile(file, "the bat's texture");
+  struct Picture
+  {
+    std::string file;
+    int asked = 0;
+  } picture{file};
+  Control()->reports.ReportPlayerExternal(
+      3, "Bob", 2, "Alice",
+      [](char* release, void* data) -> const char* {
+        auto* p = static_cast<Picture*>(data);
+        ++p->asked;
+        *release = 0;
+        return p->file.c_str();
+      },
+      &picture);
+  ASSERT_TRUE(prompts.Showing("AskReportReason"));
+  prompts.ClosePopup();
+  int row = -1;
+  for (int r = 0; r < 10; ++r)
+    if (std::string(Control()->reports.GetReportReasonText(r)) == "Has an offensive bat image")
+      row = r;
+  ASSERT_GT(row, 0);
+  auto chosen = std::move(prompts.reasonChosen);
+  ASSERT_TRUE(chosen);
+  chosen(1, row);
+  EXPECT_EQ(picture.asked, 1);
+  json::Object report;
+  ASSERT_TRUE(EngJsonReadObjectFromString(&report, LastReport().c_str())) << LastReport();
+  EXPECT_EQ(report["ui"], 3);
+  EXPECT_EQ(report["un"], "Bob");
+  EXPECT_EQ(report["pn"], "Bob");  // the signed-in reporter, whose session signs it
+  EXPECT_EQ(report["rp"], "Alice");
+  EXPECT_EQ(report["br"], 4);
+  EXPECT_EQ(report["ife"], "tga");
+  std::string encoded = report["ifd"].get<std::string>();
+  EngZlibMakeBase64Standard(encoded.data());
+  std::string packed(size_t(EngBase64::GetDecodedSize(int(encoded.size()))), '\0');
+  int packedSize = 0;
+  EngBase64().Decode(encoded.c_str(), int(encoded.size()), packed.data(), &packedSize);
+  unsigned size = 0;
+  char* bytes = EngZlibUncompressData(packed.data(), unsigned(packedSize), &size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(std::string(bytes, size), "the bat's texture");
+  EngFree(bytes, 0, "test");
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "Reported"));
 }
 }  // namespace
 
