@@ -17,6 +17,7 @@ void MpLobbyGames::OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& 
 {
   m_request = _MpSystemConnectionRequest();
   m_request.type = type;
+  m_searchWatch.on = false;  // the search found its way
   snprintf(m_request.name, sizeof(m_request.name), "%.19s", who.name);
   snprintf(m_request.country, sizeof(m_request.country), "%.3s", who.country);
   m_request.platform = who.platform;

@@ -117,16 +117,63 @@ std::string MpLobbyNoConnectionText(const char* host, uint16_t port)
   return text;
 }
 
-void MpLobbyGames::TellNoConnection(uint16_t tableId, uint16_t userId)
+bool MpLobbyRouterChangesPorts(const MpLobbyPlayerView& player)
+{
+  return player.stunIp && player.netIp && player.stunIp[0] && std::strcmp(player.stunIp, player.netIp) == 0 &&
+         player.stunPort != 0 && player.netPort != 0 && player.stunPort != player.netPort;
+}
+
+std::string MpLobbyPortsChangeText(const char* other, bool ours, bool theirs)
+{
+  char text[320];
+  if (ours && theirs)
+    snprintf(text, sizeof(text),
+             "No connection to %s: both routers change their ports for every address (symmetric NAT), so no way "
+             "through them was found. Port forwarding or UPnP on either router may help.",
+             other);
+  else if (ours)
+    snprintf(text, sizeof(text),
+             "No connection to %s: your router changes its ports for every address (symmetric NAT), so no way "
+             "through it was found. Port forwarding or UPnP on your router may help.",
+             other);
+  else
+    snprintf(text, sizeof(text),
+             "No connection to %s: %s's router changes its ports for every address (symmetric NAT), so no way "
+             "through it was found. Port forwarding or UPnP on %s's router may help.",
+             other, other, other);
+  return text;
+}
+
+void MpLobbyGames::TellNoConnection(uint16_t tableId, uint16_t userId, bool joining)
 {
   const int index = FindPlayer(tableId, userId);
   if (index < 0)
   {
-    m_owner->LobbySetStatusText("No connection to the host through the routers.");
+    m_owner->LobbySetStatusText(joining ? "No connection to the host through the routers."
+                                        : "No connection to the joining player through the routers.");
     return;
   }
-  const MpLobbyPlayerView host = m_owner->LobbyPlayer(index);
-  m_owner->LobbySetStatusText(MpLobbyNoConnectionText(host.name, host.playerPort).c_str());
+  const MpLobbyPlayerView other = m_owner->LobbyPlayer(index);
+  TellNoConnectionTo(other.name, MpLobbyRouterChangesPorts(other), other.playerPort, joining);
+}
+
+void MpLobbyGames::TellNoConnectionTo(const char* other, bool theirs, uint16_t port, bool joining)
+{
+  const int own = FindPlayer(m_owner->LobbyOwnTableId(), m_owner->LobbyOwnUserId());
+  const bool ours = own >= 0 && MpLobbyRouterChangesPorts(m_owner->LobbyPlayer(own));
+  if (ours || theirs)
+  {
+    LOBBY_LOG("No connection to %s: %s change ports for every address.", other,
+              ours && theirs ? "both routers" : ours ? "our router" : "their router");
+    m_owner->LobbySetStatusText(MpLobbyPortsChangeText(other, ours, theirs).c_str());
+  }
+  else if (joining)
+    m_owner->LobbySetStatusText(MpLobbyNoConnectionText(other, port).c_str());
+  else
+  {
+    const std::string text = std::string("No connection to ") + other + " through the routers.";
+    m_owner->LobbySetStatusText(text.c_str());
+  }
 }
 
 void MpLobbyGames::SetGamePlayerFailed(int gp, int result)
@@ -246,6 +293,8 @@ bool MpLobbyGames::JoinTick2()
         LOBBY_LOG("Connection timeout for player %d", i);
         SetGamePlayerFailed(i, LOBBY_JOIN_NO_CONNECTION);
         m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+        const _MpSystemLobbyGamePlayer& other = m_created ? p : m_game.players[0];
+        TellNoConnection(other.tableId, other.userId, !m_created);
         return true;
       }
       if (now >= m_nextPunchC)
@@ -594,6 +643,20 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
     for (const MpNetSystemAddress& from : MpLobbyPeerJoinTargets(msg, true))
       peer->Expect(from.ip, MP_LOBBY_EXPECT_MS);
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
+  if (m_created && gp < 0)
+  {
+    if (!m_searchWatch.on || m_searchWatch.tableId != msg.tableId || m_searchWatch.userId != msg.userId)
+    {
+      m_searchWatch = JoinSearchWatch{msg.tableId, msg.userId};
+      const int index = FindPlayer(msg.tableId, msg.userId);
+      const MpLobbyPlayerView searching = index >= 0 ? m_owner->LobbyPlayer(index) : MpLobbyPlayerView();
+      snprintf(m_searchWatch.name, sizeof(m_searchWatch.name), "%s",
+               index >= 0 && searching.name[0] ? searching.name : "the joining player");
+      m_searchWatch.routerChangesPorts = index >= 0 && MpLobbyRouterChangesPorts(searching);
+    }
+    m_searchWatch.on = true;
+    m_searchWatch.lastPeerJoin = m_owner->LobbyNow();
+  }
   if (gp >= 0)
   {
     const int status = m_game.players[gp].status;
@@ -630,6 +693,18 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
   for (const MpNetSystemAddress& to : MpLobbyPeerJoinTargets(msg))
     if (peer->SendRawDatagram(to, datagram.data(), uint32_t(datagram.size())))
       ++m_punchesSent;
+}
+
+void MpLobbyGames::WatchJoinSearchTick(double now)
+{
+  if (!m_searchWatch.on || now < m_searchWatch.lastPeerJoin + kSearchQuietSeconds)
+    return;
+  m_searchWatch.on = false;
+  if (!m_created || m_request.type || GamePlayerIndex(m_searchWatch.tableId, m_searchWatch.userId) >= 0)
+    return;
+  LOBBY_LOG("The join search of %u>%u ended without a connection.", unsigned(m_searchWatch.tableId),
+            unsigned(m_searchWatch.userId));
+  TellNoConnectionTo(m_searchWatch.name, m_searchWatch.routerChangesPorts, 0, false);
 }
 
 bool MpLobbyGames::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
@@ -752,7 +827,10 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
       m_owner->LobbyFlagGameDetailsChanged();
       // The game leaves the joiner's screen in a few seconds: the status line says why.
-      m_owner->LobbySetStatusText(MpLobbyJoinRefusedText(result));
+      if (result == LOBBY_JOIN_NO_CONNECTION)
+        TellNoConnection(m_game.players[0].tableId, m_game.players[0].userId);
+      else
+        m_owner->LobbySetStatusText(MpLobbyJoinRefusedText(result));
       LOBBY_LOG("Our join request failed [%d].", result);
       return;
     }
@@ -770,6 +848,8 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       FlagGameDetailsChanged();
       TellKrServerOurGameHasBeenUpdated();
       m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECTION_MADE : MP_SOUND_CONNECTION_FAILED);
+      if (result == LOBBY_JOIN_NO_CONNECTION)
+        TellNoConnection(msg.senderTableId, msg.senderUserId, false);
       return;
     }
     DebugError(ENG_FN, "join result but not joining or hosting game.");

@@ -17,4 +17,5 @@ constexpr double kRemoveAfterSeconds = 3.0;  // a failed player leaves the game
 constexpr double kPunchInterval = 0.1;       // bursts of each hole-punching kind
 constexpr double kHelloInterval = 1.0;       // JOIN_CONNECT_1 again while unanswered
 constexpr size_t kMaxJoinSecrets = 32;       // joins whose secret is kept
+constexpr double kSearchQuietSeconds = 5.0;  // a join search that sent no PEER_JOIN for this long is over
 }  // namespace
