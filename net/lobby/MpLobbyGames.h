@@ -438,6 +438,7 @@ private:
     uint16_t tableId = 0, userId = 0;
     double lastPeerJoin = 0;
     bool on = false;
+    bool found = false;            // its join request came: later PEER_JOINs of the same search are no news
     char name[20] = "";            // the searching player, as the list had it (it may leave before the end)
     bool routerChangesPorts = false;
   };

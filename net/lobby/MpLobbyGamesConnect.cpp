@@ -17,7 +17,9 @@ void MpLobbyGames::OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& 
 {
   m_request = _MpSystemConnectionRequest();
   m_request.type = type;
-  m_searchWatch.on = false;  // the search found its way
+  // The search found its way.
+  m_searchWatch.on = false;
+  m_searchWatch.found = m_searchWatch.tableId == who.tableId && m_searchWatch.userId == who.userId;
   snprintf(m_request.name, sizeof(m_request.name), "%.19s", who.name);
   snprintf(m_request.country, sizeof(m_request.country), "%.3s", who.country);
   m_request.platform = who.platform;

@@ -645,17 +645,26 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
   if (m_created && gp < 0)
   {
-    if (!m_searchWatch.on || m_searchWatch.tableId != msg.tableId || m_searchWatch.userId != msg.userId)
+    // The host watches the search (WatchJoinSearchTick); the forwards of a search that found its way
+    // (its join request came) are no news while they still come.
+    const double seen = m_owner->LobbyNow();
+    const bool sameSearch = m_searchWatch.tableId == msg.tableId && m_searchWatch.userId == msg.userId;
+    if (sameSearch && m_searchWatch.found && seen < m_searchWatch.lastPeerJoin + kSearchQuietSeconds)
+      m_searchWatch.lastPeerJoin = seen;
+    else
     {
-      m_searchWatch = JoinSearchWatch{msg.tableId, msg.userId};
-      const int index = FindPlayer(msg.tableId, msg.userId);
-      const MpLobbyPlayerView searching = index >= 0 ? m_owner->LobbyPlayer(index) : MpLobbyPlayerView();
-      snprintf(m_searchWatch.name, sizeof(m_searchWatch.name), "%s",
-               index >= 0 && searching.name[0] ? searching.name : "the joining player");
-      m_searchWatch.routerChangesPorts = index >= 0 && MpLobbyRouterChangesPorts(searching);
+      if (!m_searchWatch.on || !sameSearch || m_searchWatch.found)
+      {
+        m_searchWatch = JoinSearchWatch{msg.tableId, msg.userId};
+        const int index = FindPlayer(msg.tableId, msg.userId);
+        const MpLobbyPlayerView searching = index >= 0 ? m_owner->LobbyPlayer(index) : MpLobbyPlayerView();
+        snprintf(m_searchWatch.name, sizeof(m_searchWatch.name), "%s",
+                 index >= 0 && searching.name[0] ? searching.name : "the joining player");
+        m_searchWatch.routerChangesPorts = index >= 0 && MpLobbyRouterChangesPorts(searching);
+      }
+      m_searchWatch.on = true;
+      m_searchWatch.lastPeerJoin = seen;
     }
-    m_searchWatch.on = true;
-    m_searchWatch.lastPeerJoin = m_owner->LobbyNow();
   }
   if (gp >= 0)
   {
