@@ -3,6 +3,7 @@
 // the aim is under 7 microseconds for a rally shot of about 900 frames (each frame's step waits on the
 // last: its speed goes through a subtraction, a multiplication and a subtraction in turn, about 12
 // processor cycles a frame whatever else the frame does).
+#include "BallPathFromPeer.h"
 #include "Play.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +48,7 @@ void BM_BallPathSetFromHeader(benchmark::State& state)
   const BallPathHeader header = hostPlay.path->header;
   for (auto _ : state)
   {
-    benchmark::DoNotOptimize(guestPlay.BallPathSetFromHeader(&header));
+    benchmark::DoNotOptimize(BallPathSetFromHeader(guestPlay, &header));
     benchmark::ClobberMemory();
   }
   state.counters["frames"] = double(header.frameCount);

@@ -17,11 +17,19 @@ set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in 
 # table and window alias alike), files that define macros or switch code generation (a batch would carry
 # them into the files after them), files with a helper at file scope of a neighbour's name, and the
 # punch-through plug-ins, which the facilitator links without the rest of NAT traversal, and the account
-# requests, which name the helpers of AccountTransport.h through a using-directive. A source
+# requests, which name the helpers of AccountTransport.h through a using-directive; and the engine's own
+# files that open the toolkit (MWin) or draw text (the fonts), so that a program of the engine's core and
+# pictures (the session's tests) takes no toolkit with a batch. A source
 # that clashes with another in its batch fails to compile: give its helper a name of its own, move a
 # shared one to the header of its concept, or add the file here.
 set(ZORVIK_UNITY_ALONE
   Engine/Base/EngDebug.cpp
+  Engine/EngControllers.cpp
+  Engine/EngGoOnline.cpp
+  Engine/EngPictureChooser.cpp
+  Engine/EngScreens.cpp
+  Engine/Graphics/EngFont.cpp
+  Engine/Graphics/EngFontDraw.cpp
   Engine/EngResModes.cpp
   Engine/Graphics/EngLights.cpp
   Engine/Graphics/EngQuadBatchGL.cpp
@@ -38,6 +46,7 @@ set(ZORVIK_UNITY_ALONE
   game/program/ModeScreen.cpp
   game/program/MpMatchScreens.cpp
   game/program/MpPreGameScreen.cpp
+  game/program/MpSetupExchange.cpp
   game/program/PracticeScreen.cpp
   game/program/ReplayScreens.cpp
   game/program/ZorvikScreens.cpp
@@ -46,6 +55,9 @@ set(ZORVIK_UNITY_ALONE
   game/screens/AccountScreensSignIn.cpp
   net/lobby/MpLobbyGames.cpp
   net/lobby/MpLobbyGamesJoin.cpp
+  net/lobby/MpLobbyGamesHandshake.cpp
+  net/lobby/MpLobbyGamesConnect.cpp
+  net/lobby/MpLobbyGamesRemoval.cpp
   net/lobby/MpLobbyGamesStart.cpp
   net/session/SessionSleep.cpp
   net/session/NetworkGame.cpp
@@ -61,10 +73,17 @@ function(zorvik_library name folder)
   cmake_parse_arguments(ZL "" "" "FOLDERS;DEPS" ${ARGN})
   set(srcs "")
   set(dirs "")
+  set(folder_index 0)
   foreach(f ${folder} ${ZL_FOLDERS})
     file(GLOB s CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${f}/*.cpp)
     list(APPEND srcs ${s})
     list(APPEND dirs ${CMAKE_SOURCE_DIR}/${f})
+    # A folder's sources are batched among themselves: a program that needs one folder of a library (a
+    # texture of the engine's graphics) takes no batch of another (the engine's toolkit) with it.
+    foreach(src ${s})
+      set_property(SOURCE ${src} PROPERTY ZORVIK_FOLDER_INDEX ${folder_index})
+    endforeach()
+    math(EXPR folder_index "${folder_index} + 1")
   endforeach()
   foreach(program ${ZORVIK_PROGRAM_SOURCES})
     list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${program})
@@ -78,11 +97,21 @@ function(zorvik_library name folder)
     # included, so that taking a source out of its batch leaves the other batches as they were.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     set(index 0)
+    set(last_folder 0)
     foreach(src ${srcs})
+      get_property(src_folder SOURCE ${src} PROPERTY ZORVIK_FOLDER_INDEX)
+      if(NOT src_folder EQUAL last_folder)
+        set(index 0)
+        set(last_folder ${src_folder})
+      endif()
       string(REPLACE "${CMAKE_SOURCE_DIR}/" "" relative ${src})
       if(NOT relative MATCHES "CollectionController\\.cpp$" AND NOT relative IN_LIST ZORVIK_UNITY_ALONE)
         math(EXPR batch "${index} / ${ZORVIK_LIB_UNITY_BATCH}")
-        set_source_files_properties(${src} PROPERTIES UNITY_GROUP batch${batch})
+        if(src_folder EQUAL 0)
+          set_source_files_properties(${src} PROPERTIES UNITY_GROUP batch${batch})
+        else()
+          set_source_files_properties(${src} PROPERTIES UNITY_GROUP batch${src_folder}_${batch})
+        endif()
       endif()
       math(EXPR index "${index} + 1")
     endforeach()

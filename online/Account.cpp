@@ -805,9 +805,9 @@ void Account_FillGamesFromRows(_AccountRating* rating, const _DataQueryResult* r
 // ================================================================================================
 // 6. Requests on the account
 // ================================================================================================
-char Account::ReSendActivationEmail(MWin* mwin, char showPopups)
+char Account::ReSendActivationEmail(AccountPopups* popups, char showPopups)
 {
-  return Account_ReSendActivationEmail(mwin, showPopups, record.userName);
+  return Account_ReSendActivationEmail(popups, showPopups, record.userName);
 }
 
 char Account::AddGameToNetUsersDbIfNeeded()

@@ -26,7 +26,7 @@
 
 class Game;
 class EngTexture;
-class MWin;
+class AccountPopups;
 struct _DataQueryResult;
 
 constexpr int ACCOUNT_RECORD_VERSION = 100;
@@ -198,7 +198,7 @@ public:
   char UpdateCurrentRatingFromServer();
 
   // ---- Requests on the account ----
-  char ReSendActivationEmail(MWin* mwin, char showPopups);
+  char ReSendActivationEmail(AccountPopups* popups, char showPopups);
   // 1 done (or nothing to do), 0 refused, -1 no answer.
   char AddGameToNetUsersDbIfNeeded();
 

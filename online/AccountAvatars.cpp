@@ -9,7 +9,6 @@
 #include "EngFileName.h"
 #include "EngMemory.h"
 #include "EngPrefFolder.h"
-#include "MWin.h"
 
 #include <cstring>
 #include <string>
@@ -119,7 +118,7 @@ void Account_SetProviderPictureDownloader(_AccountType type, AccountPictureDownl
 }
 
 char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const char* facebookId,
-                                  const char* imageUrl, MWin* mwin, char showPopups)
+                                  const char* imageUrl, AccountPopups* popups, char showPopups)
 {
   if (type != ACCOUNT_TYPE_FACEBOOK && type != ACCOUNT_TYPE_GOOGLE)
   {
@@ -132,16 +131,16 @@ char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
   std::string file = PrefFolderGetMainFolderWithFileAppended((std::string(userName) + ".jpg").c_str());
   if (showPopups)
-    FlashContacting(mwin, "Getting info...");
+    FlashContacting(popups, "Getting info...");
   AccountPictureDownloader download = g_pictureDownloaders[type];
   char ok = 0;
   if (download && download(source, file.c_str()))
   {
     if (showPopups)
-      FlashContacting(mwin, "Updating info...");
+      FlashContacting(popups, "Updating info...");
     ok = Account_UploadAvatarToServer(userName, file.c_str());
   }
   else if (!download)

@@ -10,8 +10,8 @@
 #include "CurlInterface.h"
 #include "EngCompression.h"
 #include "EngDebug.h"
+#include "AccountPopups.h"
 #include "EngMemory.h"
-#include "MWin.h"
 
 #include <cstring>
 
@@ -22,35 +22,35 @@ namespace
 {
 std::string g_lastProblem;
 
-bool CanShowPopup(MWin* mwin)
+bool CanShowPopup(AccountPopups* popups)
 {
-  return mwin && mwin->IsOn() && !mwin->IsPopupOn();
+  return popups && popups->CanShow();
 }
 }  // namespace
 
 namespace account_web
 {
-// The popups of the requests that take a window system (rename, e-mail change): shown when possible,
+// The popups of the requests that take the screens' popups (rename, e-mail change): shown when possible,
 // logged otherwise.
-void PopupOrLog(MWin* mwin, const char* fn, const char* text)
+void PopupOrLog(AccountPopups* popups, const char* fn, const char* text)
 {
   g_lastProblem = text;
-  if (CanShowPopup(mwin))
-    mwin->PopupError(text);
+  if (CanShowPopup(popups))
+    popups->Error(text);
   else
     DebugError(fn, "[%s]", text);
 }
 
-void FlashContacting(MWin* mwin, const char* text)
+void FlashContacting(AccountPopups* popups, const char* text)
 {
-  if (CanShowPopup(mwin))
-    mwin->PopupFlashMessage(nullptr, text);
+  if (CanShowPopup(popups))
+    popups->Flash(text);
 }
 
 // showPopups is kept only when popups can be shown ("Cannot show popups" otherwise).
-char CheckPopups(const char* fn, MWin* mwin, char showPopups)
+char CheckPopups(const char* fn, AccountPopups* popups, char showPopups)
 {
-  if (showPopups && !CanShowPopup(mwin))
+  if (showPopups && !CanShowPopup(popups))
   {
     DebugError(fn, "Cannot show popups");
     return 0;
@@ -59,11 +59,11 @@ char CheckPopups(const char* fn, MWin* mwin, char showPopups)
 }
 }  // namespace account_web
 
-void Account_ReportProblem(MWin* mwin, char showPopups, const char* text)
+void Account_ReportProblem(AccountPopups* popups, char showPopups, const char* text)
 {
   g_lastProblem = text ? text : "";
-  if (showPopups && CanShowPopup(mwin))
-    mwin->PopupError(g_lastProblem.c_str());
+  if (showPopups && CanShowPopup(popups))
+    popups->Error(g_lastProblem.c_str());
   else
     DebugError("Account", "[%s]", g_lastProblem.c_str());
 }

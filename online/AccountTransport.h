@@ -12,18 +12,18 @@
 #include <limits>
 #include <string>
 
-class MWin;
+class AccountPopups;
 
 namespace account_web
 {
 // ---- Reporting -----------------------------------------------------------------------------------
-// The popups of the requests that take a window system (rename, e-mail change): shown when possible,
+// The popups of the requests that take the screens' popups (rename, e-mail change): shown when possible,
 // logged otherwise. The text becomes the last problem (Account_GetLastProblem).
-void PopupOrLog(MWin* mwin, const char* fn, const char* text);
+void PopupOrLog(AccountPopups* popups, const char* fn, const char* text);
 // A flashing "contacting" message, when a popup can be shown.
-void FlashContacting(MWin* mwin, const char* text);
+void FlashContacting(AccountPopups* popups, const char* text);
 // showPopups is kept only when popups can be shown ("Cannot show popups" otherwise).
-char CheckPopups(const char* fn, MWin* mwin, char showPopups);
+char CheckPopups(const char* fn, AccountPopups* popups, char showPopups);
 
 struct ReplyText
 {

@@ -8,7 +8,6 @@
 #include "EngJson.h"
 #include "EngMemory.h"
 #include "EngText.h"
-#include "MWin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -153,29 +152,29 @@ void StartSession(const std::string& userName, const std::string& email, const A
 }
 }  // namespace
 
-char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* password, int* statusOut,
+char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const char* password, int* statusOut,
                                   char showPopups)
 {
-  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
   if (!name || !name[0] || !password || !password[0])
   {
-    Account_ReportProblem(mwin, showPopups, "The name, email or password entered was not valid.");
+    Account_ReportProblem(popups, showPopups, "The name, email or password entered was not valid.");
     return 0;
   }
   if (!Account_IsPasswordValid(password))
   {
-    Account_ReportProblem(mwin, showPopups, "Invalid password entered.");
+    Account_ReportProblem(popups, showPopups, "Invalid password entered.");
     return 0;
   }
   char* proof = Account_GetPasswordHashFromPassword(password);
   if (!proof)
   {
-    Account_ReportProblem(mwin, showPopups, "There was an error processing your password.");
+    Account_ReportProblem(popups, showPopups, "There was an error processing your password.");
     return 0;
   }
   std::string form = "ac=2&" + NameField(name) + "&ph=" + proof;
   EngFree(proof, 0, ENG_FN);
-  FlashContacting(showPopups ? mwin : nullptr, "Contacting server...");
+  FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
   FormAnswer answer = SendForm(ENG_FN, "AccCUP", form, true);
 
   static const ReplyText kErrors[] = {
@@ -190,13 +189,13 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
     // "Y d" and one more character: an account made through a provider, without a password.
     if (reply.size() == 4)
     {
-      Account_ReportProblem(mwin, showPopups, "This account needs to connected using Google+ or Facebook.");
+      Account_ReportProblem(popups, showPopups, "This account needs to connected using Google+ or Facebook.");
       return 0;
     }
     AccountSignInAnswer in;
     if (!Account_ReadSignInAnswer(reply, &in))
     {
-      Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
+      Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
       return 0;
     }
     // The session belongs to the account's name; without one in the reply, to the name signed in with.
@@ -210,19 +209,19 @@ char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* pass
   const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
                      : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
                                                               : "Problem reading data from the server.";
-  Account_ReportProblem(mwin, showPopups, text);
+  Account_ReportProblem(popups, showPopups, text);
   return 0;
 }
 
-char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* providerToken, int* statusOut,
+char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, const char* providerToken, int* statusOut,
                                 char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups)
 {
-  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
   if (!extraId || !extraId[0] || !providerToken || !providerToken[0])
   {
     // An extra id alone proves nothing: anyone may know it.
     DebugError(ENG_FN, "No proof from the provider: not signed in.");
-    Account_ReportProblem(mwin, showPopups, "The sign-in service gave no proof of who you are.");
+    Account_ReportProblem(popups, showPopups, "The sign-in service gave no proof of who you are.");
     return -1;
   }
   std::string form = "ac=12&fb=" + FormValue(extraId) + "&pt=" + FormValue(providerToken);
@@ -234,7 +233,7 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
     if (!Account_ReadSignInAnswer(reply, &in) || !in.userName[0] || !Account_IsUserNameValid(in.userName) ||
         !Account_IsAvatarExtensionAllowed(in.avatarExt))
     {
-      Account_ReportProblem(mwin, showPopups, "Incorrect data returned from the server.");
+      Account_ReportProblem(popups, showPopups, "Incorrect data returned from the server.");
       return -1;
     }
     StartSession(in.userName, in.email, in);
@@ -255,13 +254,13 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
   const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
                      : FindReply(kErrors, reply) ? FindReply(kErrors, reply)
                                                               : "Problem reading data from the server.";
-  Account_ReportProblem(mwin, showPopups, text);
+  Account_ReportProblem(popups, showPopups, text);
   return -1;
 }
 
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
                              const char* pictureSource, const char* email, const char* countryCode,
-                             char* emailInUseOut, MWin* mwin, char showPopups)
+                             char* emailInUseOut, AccountPopups* popups, char showPopups)
 {
   auto given = [](const char* s) { return s && s[0]; };
   if (emailInUseOut)
@@ -279,16 +278,16 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
   if (!given(countryCode))
   {
     DebugError(ENG_FN, "No country code.");
-    Account_ReportProblem(mwin, showPopups, "An internal error occurred.");
+    Account_ReportProblem(popups, showPopups, "An internal error occurred.");
     return 0;
   }
   if (own && !Account_IsPasswordValid(password))
   {
-    Account_ReportProblem(mwin, showPopups, "Invalid password entered.");
+    Account_ReportProblem(popups, showPopups, "Invalid password entered.");
     return 0;
   }
   std::string form;
@@ -298,7 +297,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     if (!hash)
     {
       DebugError(ENG_FN, "Error processing password.");
-      Account_ReportProblem(mwin, showPopups, "There was an error processing your password.");
+      Account_ReportProblem(popups, showPopups, "There was an error processing your password.");
       return 0;
     }
     form = "ac=1&un=" + FormValue(userName) + "&ph=" + hash + "&em=" + FormValue(email) + "&cc=" + countryCode;
@@ -311,11 +310,11 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   if (char* message = Account_CheckUserNameIsAcceptableOnline(userName))
   {
     DebugError(ENG_FN, "Invalid username [%s].", userName);
-    Account_ReportProblem(mwin, showPopups, message);
+    Account_ReportProblem(popups, showPopups, message);
     EngFree(message, 0, ENG_FN);
     return 0;
   }
-  FlashContacting(showPopups ? mwin : nullptr, "Contacting server...");
+  FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
   FormAnswer answer = SendForm(ENG_FN, "AccRNU", form, true);
   // "Y", or "Y " and the new account's session token.
   if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
@@ -328,7 +327,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     }
     if (type == ACCOUNT_TYPE_FACEBOOK || type == ACCOUNT_TYPE_GOOGLE)
       Account_UpdateAvatarIfNeeded(type, userName, type == ACCOUNT_TYPE_FACEBOOK && strlen(extraId) > 2 ? extraId + 2 : nullptr,
-                                   pictureSource, mwin, showPopups);
+                                   pictureSource, popups, showPopups);
     return 1;
   }
   static const ReplyText kErrors[] = {
@@ -347,7 +346,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
   const char* text = answer.outcome != FORM_REPLY  ? answer.problem.c_str()
                      : FindReply(kErrors, answer.reply) ? FindReply(kErrors, answer.reply)
                                                       : "Problem reading data from the server.";
-  Account_ReportProblem(mwin, showPopups, text);
+  Account_ReportProblem(popups, showPopups, text);
   return 0;
 }
 
@@ -434,13 +433,13 @@ char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* 
   return 0;
 }
 
-char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* userName)
+char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const char* userName)
 {
-  showPopups = CheckPopups(ENG_FN, mwin, showPopups);
+  showPopups = CheckPopups(ENG_FN, popups, showPopups);
   if (!userName || !userName[0])
   {
     DebugError(ENG_FN, "No user name");
-    Account_ReportProblem(mwin, showPopups, "Internal Error (NUN).");
+    Account_ReportProblem(popups, showPopups, "Internal Error (NUN).");
     return 0;
   }
   FormAnswer answer = SendForm(ENG_FN, "AccRSAE", "ac=3&un=" + FormValue(userName), false);
@@ -462,7 +461,7 @@ char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* user
     DebugError(ENG_FN, "Read %lu bytes: [ %s ]", (unsigned long)reply.size(), reply.c_str());
     text = "Internal Error (BD).";
   }
-  Account_ReportProblem(mwin, showPopups, text);
+  Account_ReportProblem(popups, showPopups, text);
   return 0;
 }
 
@@ -490,14 +489,14 @@ char Account_AddProductOnServer(const char* program, const char* email)
   return -1;
 }
 
-char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char* newName)
+char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName)
 {
   if (!oldName || !oldName[0] || !newName || !newName[0])
   {
     DebugErrorCode(ENG_FN, BAPA);
     return 0;
   }
-  FlashContacting(mwin, "Contacting server...");
+  FlashContacting(popups, "Contacting server...");
   std::string form = "ac=8&un=" + FormValue(oldName) + "&nun=" + FormValue(newName) + TokenField(oldName);
   FormAnswer answer = SendForm(ENG_FN, "AccUUNS", form, true);
   const std::string& reply = answer.reply;
@@ -515,43 +514,43 @@ char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char*
   if (answer.outcome == FORM_NO_REPLY)
   {
     DebugError(ENG_FN, "No data received from server.");
-    PopupOrLog(mwin, ENG_FN, "No data was returned from the server.");
+    PopupOrLog(popups, ENG_FN, "No data was returned from the server.");
   }
   else if (answer.outcome != FORM_REPLY)
   {
     DebugError(ENG_FN, "Problem connecting to server.");
-    PopupOrLog(mwin, ENG_FN, "There was a problem connecting to the server.");
+    PopupOrLog(popups, ENG_FN, "There was a problem connecting to the server.");
   }
   else if (reply == "X UNUN")
   {
     DebugError(ENG_FN, "Username [%s] does not exist", oldName);
-    PopupOrLog(mwin, ENG_FN, "An error occurred.\n\nYou may need to disconnect and connect again.");
+    PopupOrLog(popups, ENG_FN, "An error occurred.\n\nYou may need to disconnect and connect again.");
   }
   else if (reply == "X NUNE")
   {
-    if (!mwin)
+    if (!popups)
       DebugInfoFn(ENG_FN, "Username [%s] taken already", newName);
-    PopupOrLog(mwin, ENG_FN, "That username is already taken.");
+    PopupOrLog(popups, ENG_FN, "That username is already taken.");
   }
   else if (reply == "X bad_uname")
-    PopupOrLog(mwin, ENG_FN, "That user name is not acceptable.");
+    PopupOrLog(popups, ENG_FN, "That user name is not acceptable.");
   else if (reply == "X UNCB")
   {
-    if (!mwin)
+    if (!popups)
       DebugInfoFn(ENG_FN, "Username changed already");
-    PopupOrLog(mwin, ENG_FN, "You have already changed your username.");
+    PopupOrLog(popups, ENG_FN, "You have already changed your username.");
   }
   else if (reply == "X NODB")
   {
     DebugError(ENG_FN, "Could not connect to server.");
-    PopupOrLog(mwin, ENG_FN, "Could not connect to the server.");
+    PopupOrLog(popups, ENG_FN, "Could not connect to the server.");
   }
   else if (IsTokenRefusal(reply))
-    PopupOrLog(mwin, ENG_FN, ACCOUNT_TEXT_SIGN_IN_AGAIN);
+    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SIGN_IN_AGAIN);
   else
   {
     DebugError(ENG_FN, "Unknown data returned from the server.");
-    PopupOrLog(mwin, ENG_FN, "An error occurred at the server.");
+    PopupOrLog(popups, ENG_FN, "An error occurred at the server.");
   }
   return 0;
 }

@@ -4,7 +4,8 @@
 //
 // Each call is one blocking transfer on the main thread (a fresh CurlInterface, WebServiceTimeoutSeconds
 // to connect and again to complete) and returns a simple result; player-facing problems go through
-// Account_ReportProblem (a popup with a window system and popups allowed, else a log line).
+// Account_ReportProblem (a popup through the screens' AccountPopups when given and popups are allowed,
+// else a log line).
 //
 // Wire forms (WebService.h has the addresses):
 //  - Form requests to the account script: "ac=<code>&key=value...", every text value as the URL-safe
@@ -37,7 +38,7 @@
 
 #include <string>
 
-class MWin;
+class AccountPopups;
 struct _DataQueryResult;
 
 // The account's kind (one byte in the account record).
@@ -154,14 +155,14 @@ char Account_IsEmailAvaliable(const char* email);
 char Account_IsExtraIdAvaliable(const char* extraId);
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
 // the session token is then kept and *statusOut (when given) is the account's status digit.
-char Account_CheckUserAndPassword(MWin* mwin, const char* name, const char* password, int* statusOut,
+char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const char* password, int* statusOut,
                                   char showPopups);
 // Signs in to the account of a provider's user: extraId (with its prefix) and providerToken, what the
 // provider issued at its sign-in (its access token). The service asks the provider whose token it is
 // and answers as for a password only when it is extraId's; an extra id alone signs nobody in. 1 signed
 // in (session kept; outputs, when given, of 20, 100, 3 and 5 bytes), 0 no account has that extra id,
 // -1 refused or failed (reported).
-char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* providerToken, int* statusOut,
+char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, const char* providerToken, int* statusOut,
                                 char* userNameOut, char* emailOut, char* countryOut, char* avatarExtOut, char showPopups);
 // 1 when registered. Own accounts need a name, password and e-mail and no extra id; provider accounts a
 // name, an extra id and, in password, the provider's token for it (Account_SignInWithProvider).
@@ -169,7 +170,7 @@ char Account_SignInWithProvider(MWin* mwin, const char* extraId, const char* pro
 // pictureSource is the provider's picture address (kept for the provider's avatar step).
 char Account_RegisterNewUser(_AccountType type, const char* userName, const char* password, const char* extraId,
                              const char* pictureSource, const char* email, const char* countryCode,
-                             char* emailInUseOut, MWin* mwin, char showPopups);
+                             char* emailInUseOut, AccountPopups* popups, char showPopups);
 // 1 when a status came back (*statusOut the digit; 0 first). The service re-sends the verification
 // e-mail of an unverified account.
 char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* statusOut);
@@ -180,15 +181,15 @@ char Account_GetStatusOnServerAndSendEmailIfNotVerified(const char* name, int* s
 char Account_GetUserInfoFromServer(const char* name, const char* extraId, char* userNameOut, char* emailOut,
                                    char* countryOut, char* avatarExtOut, char reportUnknown);
 // Asks the service to send the activation e-mail again ("ac=3"); 1 when it did. Problems are reported.
-char Account_ReSendActivationEmail(MWin* mwin, char showPopups, const char* userName);
+char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const char* userName);
 // Registers the program with the account of that e-mail ("ac=7", with the session token): 1 done, 0 refused,
 // -1 no answer.
 char Account_AddProductOnServer(const char* program, const char* email);
 // 1 when renamed (the session follows the new name).
-char Account_UpdateUserNameOnServer(MWin* mwin, const char* oldName, const char* newName);
+char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, const char* newName);
 
 // ---- Encrypted requests --------------------------------------------------------------------------
-char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* oldEmail, const char* newEmail);
+char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail);
 char Account_UpdateCountryCodeOnServer(const char* userName, const char* countryCode);
 char Account_UpdateExtraIdOnServer(const char* nameOrEmail, const char* extraId);
 // The sender's own session token goes with the report: the reporter's, or with no reporter (a player
@@ -225,7 +226,7 @@ void Account_SetProviderPictureDownloader(_AccountType type, AccountPictureDownl
 // For Facebook and Google accounts: fetches the provider's picture into a temporary file and uploads it
 // as the avatar; 1 when both worked. The temporary file is removed either way.
 char Account_UpdateAvatarIfNeeded(_AccountType type, const char* userName, const char* facebookId,
-                                  const char* imageUrl, MWin* mwin, char showPopups);
+                                  const char* imageUrl, AccountPopups* popups, char showPopups);
 // The upload payload before enciphering: "UN:" name "_^_" extension "_^_" token "_#_" bytes.
 std::string Account_MakeAvatarUploadPayload(const char* userName, const char* extension, const char* token,
                                             const void* data, unsigned size);
@@ -249,9 +250,9 @@ bool Account_ReadSignInAnswer(const std::string& reply, AccountSignInAnswer* out
 bool Account_ReadAccountDetails(const std::string& reply, char* userName, char* email, char* country, char* avatarExt);
 
 // ---- Reporting -----------------------------------------------------------------------------------
-// A popup when a window system is given, on, without a popup showing and popups are allowed; else the
+// A popup when popups are given, can show one (AccountPopups::CanShow) and are allowed; else the
 // log line "[text]" under "Account". The text is also kept for Account_GetLastProblem.
-void Account_ReportProblem(MWin* mwin, char showPopups, const char* text);
+void Account_ReportProblem(AccountPopups* popups, char showPopups, const char* text);
 // The last text reported by the requests (through Account_ReportProblem or their popups); empty after
 // Account_ClearLastProblem.
 const char* Account_GetLastProblem();

@@ -7,7 +7,6 @@
 #include "EngDebug.h"
 #include "EngJson.h"
 #include "EngMemory.h"
-#include "MWin.h"
 
 #include <cstring>
 #include <string>
@@ -27,7 +26,7 @@ json::Object TableQuestion(const char* program, const char* roomName, signed cha
 }
 }  // namespace
 
-char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* oldEmail, const char* newEmail)
+char Account_ChangeEmailAddress(AccountPopups* popups, const char* userName, const char* oldEmail, const char* newEmail)
 {
   if (!newEmail || !newEmail[0] || !userName || !userName[0])
   {
@@ -37,16 +36,16 @@ char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* ol
   if (oldEmail && oldEmail[0] && !Account_IsEmailValid(oldEmail))
   {
     DebugErrorCode(ENG_FN, IERR);
-    PopupOrLog(mwin, ENG_FN, "Your old email address is not valid.");
+    PopupOrLog(popups, ENG_FN, "Your old email address is not valid.");
     return 0;
   }
   if (!Account_IsEmailValid(newEmail))
   {
     DebugErrorCode(ENG_FN, IERR);
-    PopupOrLog(mwin, ENG_FN, "Your new email address is not valid.");
+    PopupOrLog(popups, ENG_FN, "Your new email address is not valid.");
     return 0;
   }
-  FlashContacting(mwin, "Contacting server...");
+  FlashContacting(popups, "Contacting server...");
   json::Object object = json::Object::object();
   EngJsonAddFloatToObject(object, "v", 1.0f);
   EngJsonAddStringToObject(object, "un", userName);
@@ -68,14 +67,14 @@ char Account_ChangeEmailAddress(MWin* mwin, const char* userName, const char* ol
   if (outcome == SHORT_TRANSFER_FAILED)
   {
     DebugError(ENG_FN, "Problem reporting.");
-    PopupOrLog(mwin, ENG_FN, "A problem occurred at the server.");
+    PopupOrLog(popups, ENG_FN, "A problem occurred at the server.");
     return 0;
   }
   DebugError(ENG_FN, "Error changing email [%s].", reply.empty() ? "(no data)" : reply.c_str());
   const char* text = IsTokenRefusal(reply)            ? ACCOUNT_TEXT_SIGN_IN_AGAIN
                      : reply.compare(0, 6, "X EMEX") == 0 ? "That e-mail address is already associated with another account."
                                                          : "A problem occurred at the server.";
-  PopupOrLog(mwin, ENG_FN, text);
+  PopupOrLog(popups, ENG_FN, text);
   return 0;
 }
 

@@ -30,6 +30,18 @@ constexpr float BALL_RESTITUTION = 0.9f;
 // The height band of the table's end faces (below the top, above the underside): a ball outside it
 // cannot meet them (Play::CollideBallWithTableEnd).
 inline bool BallAtTableEndHeight(float z) { return z > -TABLE_THICKNESS && z <= 0.0f; }
+// The ball's centre came down through the table top's plane or up through its underside's.
+inline bool TablePlaneCrossed(float before, float now, float vz, float* plane)
+{
+  const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
+  if (before > top && now <= top && vz < 0.0f)
+    *plane = top;
+  else if (before < bottom && now >= bottom && vz > 0.0f)
+    *plane = bottom;
+  else
+    return false;
+  return true;
+}
 
 // ---- Codes -------------------------------------------------------------------------------------
 // Where the ball met the table plane (Play::TableRegion) or the Blocks wall (Play::Table90Region).

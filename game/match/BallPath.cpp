@@ -1,13 +1,13 @@
 // BallPath.cpp - the ball's flight step, a whole path simulated with its events, its playback by time,
-// saving and restoring it, and rebuilding it from a network peer's header.
+// saving and restoring it (a network peer's header is rebuilt by the network match, BallPathFromPeer.cpp,
+// with the lanes and plane tests of BallPath.h).
 //
 // Sections
 //   1. Flight step
 //   2. Path storage
 //   3. Simulation: BallPathSet and the per-frame event tests
-//   4. Rebuilding from a peer's header
-//   5. Playback
-//   6. Saving and restoring
+//   4. Playback
+//   5. Saving and restoring
 //
 // Every frame is a pure function of the start state and the few settings named in Play.h. Keep this
 // file plain single-precision float code: replays, the opponent's look-ahead, saved matches and the
@@ -26,13 +26,10 @@
 // 1. Flight step
 // ================================================================================================
 
-namespace
-{
 bool CurrentPathIsRolling(const MatchContext* game)
 {
   return game->play && game->play->path && game->play->path->header.rolling;
 }
-}  // namespace
 
 void BallFlightStepAxis(const MatchContext* game, int axis, float* position, float* velocity, float* spin,
                         char rollingCheck)
@@ -46,70 +43,6 @@ void BallFlightStepAxis(const MatchContext* game, int axis, float* position, flo
     BallFlightStepAxisWith<2>(dt, keep, *position, *velocity, *spin);
 }
 
-namespace
-{
-// The displayed rotation follows the spin angles and the spin.
-EngVector DisplayedRotation(const EngVector& spinAngles, const EngVector& spin)
-{
-  return {spinAngles.x + 2.0f * spin.y, spinAngles.y, spinAngles.z - 2.0f * spin.x};
-}
-void SetDisplayedRotation(Object* ball) { ball->rotation = DisplayedRotation(ball->spinAngles, ball->spin); }
-
-// ---- The path's loops: the ball's moving parts in lanes --------------------------------------------
-BallLanes LanesOf(const EngVector& e) { return BallLanes{e.x, e.y, e.z, 0.0f}; }
-EngVector VectorOf(const BallLanes& l) { return {l[0], l[1], l[2]}; }
-
-// A ball's position, velocity and spin held in lanes between the events of a path: the frames are
-// written from them, and the ball itself (s) is brought up to date only for an event's test.
-struct BallInLanes
-{
-  BallLanes p, v, w;
-  EngVector r;  // the displayed rotation
-
-  explicit BallInLanes(const Object& s) : p(LanesOf(s.position)), v(LanesOf(s.velocity)), w(LanesOf(s.spin)), r(s.rotation) {}
-  // One flight step; a rolling ball keeps its height (its z axis is not stepped).
-  void Step(const BallLaneStep& k, bool rolling, const EngVector& spinAngles)
-  {
-    const float pz = p[2], vz = v[2], wz = w[2];
-    BallFlightStepLanes(k, p, v, w);
-    if (rolling)
-    {
-      p[2] = pz;
-      v[2] = vz;
-      w[2] = wz;
-    }
-    r = DisplayedRotation(spinAngles, VectorOf(w));
-  }
-  void To(Object& s) const
-  {
-    s.position = VectorOf(p);
-    s.rotation = r;
-    s.velocity = VectorOf(v);
-    s.spin = VectorOf(w);
-  }
-  void From(const Object& s) { *this = BallInLanes(s); }
-  // The frame: the moving parts from the lanes, the rest (spin angles, matrix, kind) from the ball.
-  void Write(Object& f, const Object& s) const
-  {
-    char* b = reinterpret_cast<char*>(&f);
-    // Whole lanes, in this order: each lane 3 lands on the next field, written after it. Through copies:
-    // the lanes' own addresses handed out would keep them in memory for the whole loop, and each frame's
-    // step would wait on reloading the last one's stores.
-    const BallLanes position = p, velocity = v, spin = w;
-    const EngVector rotation = r;
-    std::memcpy(b + offsetof(Object, position), &position, sizeof position);
-    std::memcpy(b + offsetof(Object, rotation), &rotation, sizeof rotation);
-    std::memcpy(b + offsetof(Object, velocity), &velocity, sizeof velocity);
-    std::memcpy(b + offsetof(Object, spin), &spin, sizeof spin);
-    std::memcpy(b + offsetof(Object, spinAngles), &s.spinAngles, sizeof(Object) - offsetof(Object, spinAngles));
-  }
-};
-static_assert(offsetof(Object, rotation) == offsetof(Object, position) + 12 &&
-                offsetof(Object, velocity) == offsetof(Object, rotation) + 12 &&
-                offsetof(Object, spin) == offsetof(Object, velocity) + 12 &&
-                offsetof(Object, spinAngles) == offsetof(Object, spin) + 12,
-              "BallInLanes::Write's lane 3 of each field lands on the next one");
-}  // namespace
 
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck)
 {
@@ -185,18 +118,6 @@ bool FallsFreely(const BallLaneStep& k, const BallLanes& p, const BallLanes& v, 
 constexpr float WALL_PLANE = -BALL_RADIUS;
 bool WallCrossed(float before, float now, float vy) { return before < WALL_PLANE && now >= WALL_PLANE && vy > 0.0f; }
 
-// The ball's centre came down through the table top's plane or up through its underside's.
-bool TablePlaneCrossed(float before, float now, float vz, float* plane)
-{
-  const float top = BALL_RADIUS, bottom = BALL_RADIUS - TABLE_THICKNESS;
-  if (before > top && now <= top && vz < 0.0f)
-    *plane = top;
-  else if (before < bottom && now >= bottom && vz > 0.0f)
-    *plane = bottom;
-  else
-    return false;
-  return true;
-}
 }  // namespace
 
 // The working state of one path simulation.
@@ -644,201 +565,7 @@ void Play::BallPathWallTest(BallPathSim& sim)
 }
 
 // ================================================================================================
-// 4. Rebuilding from a peer's header
-// ================================================================================================
-
-namespace
-{
-// Far beyond any real position, speed or spin, yet small enough that a step of the flight stays finite.
-constexpr float HEADER_VALUE_LIMIT = 100000.0f;
-
-bool ValueOk(float v) { return std::isfinite(v) && fabsf(v) <= HEADER_VALUE_LIMIT; }
-bool VectorOk(EngVector v) { return ValueOk(v.x) && ValueOk(v.y) && ValueOk(v.z); }
-
-const char* HeaderProblem(const BallPathHeader& h)
-{
-  const EngInt32 count = h.frameCount;
-  if (count < 1 || count > BALL_PATH_MAX_FRAMES)
-    return "frame count";
-  if (h.kind < BALL_PATH_RALLY || h.kind > BALL_PATH_TOSS)
-    return "kind";
-  if (h.hitter != 0 && h.hitter != 1)
-    return "hitter";
-  // An event may fall on the last simulated frame, which is stored but not played.
-  auto frameOk = [count](EngInt32 f) { return f == BALL_PATH_NO_FRAME || (f >= 0 && f <= count); };
-  const EngInt32 frames[] = {h.endFrame,  h.missFrame,    h.serveBounceFrame, h.netFrame,
-                             h.endFaceFrame, h.wallFrame, h.undersideFrame};
-  for (EngInt32 f : frames)
-    if (!frameOk(f))
-      return "event frame";
-  for (int b = 0; b < BALL_PATH_MAX_BOUNCES; ++b)
-  {
-    if (!frameOk(h.bounceFrame[b]))
-      return "bounce frame";
-    if (h.bounceRegion[b] < TABLE_REGION_MISSED || h.bounceRegion[b] > TABLE_REGION_UNDERSIDE)
-      return "bounce region";
-  }
-  if (h.serveBounceRegion < TABLE_REGION_MISSED || h.serveBounceRegion > TABLE_REGION_UNDERSIDE)
-    return "serve bounce region";
-  if (h.wallRegion < TABLE_REGION_MISSED || h.wallRegion > TABLE_REGION_EDGE)
-    return "wall region";
-  if (h.netResult < NET_RESULT_BODY || h.netResult > NET_RESULT_CORD)
-    return "net result";
-  if (h.endReason < END_REASON_NONE || h.endReason > END_REASON_SERVE_NET)
-    return "end reason";
-
-  const Object start = h.start;
-  if (!VectorOk(start.position) || !VectorOk(start.rotation) || !VectorOk(start.velocity) ||
-      !VectorOk(start.spin) || !VectorOk(start.spinAngles))
-    return "start state";
-  for (const auto& row : start.matrix.m)
-    for (float v : row)
-      if (!std::isfinite(v))
-        return "start matrix";
-  if (!VectorOk(h.serveBouncePosition) || !VectorOk(h.firstBouncePosition) || !VectorOk(h.startPosition))
-    return "position";
-  return nullptr;
-}
-}  // namespace
-
-bool BallPathHeaderIsValid(const BallPathHeader* header, int logId)
-{
-  if (!header)
-  {
-    DebugErrorCode(ENG_FN, BAPA);
-    return false;
-  }
-  if (const char* problem = HeaderProblem(*header))
-  {
-    DebugGameError(logId, ENG_FN, "Refused ball path header: bad %s", problem);
-    return false;
-  }
-  return true;
-}
-
-bool Play::BallPathSetFromHeader(const BallPathHeader* header)
-{
-  if (!path)
-  {
-    DebugErrorCode(ENG_FN, NSTP);
-    return false;
-  }
-  if (!BallPathHeaderIsValid(header, game->logId))
-    return false;
-  const BallPathHeader received = *header;
-  const Object start = received.start;
-  MatchContext& g = *game;
-
-  if (g.gameState == GAME_STATE_MATCH || g.gameState == GAME_STATE_NETWORK_MATCH)
-    MatchServicesOf(&g)->replay->ReplayNewPathShot(start, received.kind, received.hitter);
-
-  const float keptRate = g.tickRate;
-  g.tickRate = float(BALL_PATH_FRAMES_PER_SECOND);
-  g.tickTime = BALL_PATH_STEP;
-  pathActive = 1;
-  path->header = received;
-  // Playback state is ours to find, not the sender's.
-  path->header.roomHit = 0;
-  path->header.rolling = 0;
-  // Kept as for a path simulated here, so saving this path saves this shot.
-  startState = start;
-  startKind = received.kind;
-  startHitter = received.hitter;
-  serverAtStart = g.vars.server;
-  nextHitterAtStart = g.vars.nextHitter;
-  BallPathRebuildFrames();
-  g.tickRate = keptRate;
-  g.tickTime = 1.0f / g.tickRate;
-
-  g.vars.pathTick = 0;
-  bpi = bpni = 0;
-  lastHandledFrame = 0;
-  pathHitter = received.hitter;
-  MatchServicesOf(&g)->scene->ResetTrail();
-  return true;
-}
-
-void Play::BallPathRebuildFrames()
-{
-  ForgetPathNotes(false);
-  const BallPathHeader& h = path->header;
-  Object s = h.start;
-  EngVector previous = s.position;
-  int bounce = 0;
-  const int count = h.frameCount;
-  // At each event the sender moved the ball back to where its step crossed the net or the table's
-  // plane before colliding (BallPathNetTest, BallPathTableTest); the rebuild does the same from the
-  // same two positions, so its frames are the sender's bit for bit.
-  // The crossing of the table's top or bottom plane in this frame's step, if the step crossed one.
-  auto tableCrossing = [&](EngVector* out) {
-    float plane;
-    if (!TablePlaneCrossed(previous.z, s.position.z, s.velocity.z, &plane))
-      return false;
-    const EngVector kept = s.position;
-    CrossingPoint(&kept, &previous, 2, plane, out);
-    return true;
-  };
-  auto toTablePlane = [&] { tableCrossing(&s.position); };
-  // As in the simulation, the ball's moving parts live in locals and go through s only on a frame with
-  // an event (or a pass of the table's plane after the first bounce); nothing here sets the path rolling.
-  const BallLaneStep step(game->tickTime, game->physics.spinKeep);
-  const bool rolling = CurrentPathIsRolling(game);
-  BallInLanes ball(s);
-  for (int i = 0; i < count; ++i)
-  {
-    ball.Step(step, rolling, s.spinAngles);
-    const bool afterBounce =
-      h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1];
-    float plane;
-    if (i == h.netFrame || i == h.serveBounceFrame || (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce]) ||
-        i == h.undersideFrame || i == h.endFaceFrame || (afterBounce && TablePlaneCrossed(previous.z, ball.p[2], ball.v[2], &plane)))
-    {
-      ball.To(s);
-      if (i == h.netFrame)
-      {
-        const EngVector kept = s.position;
-        if (i >= 2)
-          CrossingPoint(&kept, &previous, 1, 0.0f, &s.position);
-        CollideBallWithNet(&s, h.netResult);
-      }
-      if (i == h.serveBounceFrame)
-      {
-        toTablePlane();
-        CollideBallWithTable(&s, h.serveBounceRegion);
-      }
-      if (bounce < BALL_PATH_MAX_BOUNCES && i == h.bounceFrame[bounce])
-      {
-        if (bounce == 0)
-          s.position = h.firstBouncePosition;
-        else
-          toTablePlane();
-        CollideBallWithTable(&s, h.bounceRegion[bounce]);
-        ++bounce;
-      }
-      if (i == h.undersideFrame)
-      {
-        toTablePlane();
-        CollideBallWithTable(&s, TABLE_REGION_UNDERSIDE);
-      }
-      else if (h.kind != BALL_PATH_TOSS && i > 0 && bounce >= 1 && i != h.bounceFrame[bounce - 1])
-      {
-        // After the first receiving bounce the sender leaves a ball that passes the table's plane beside
-        // the table at the crossing point (no event is recorded for it): so does the rebuild.
-        Object crossing = s;
-        if (tableCrossing(&crossing.position) && TableRegion(&crossing) == TABLE_REGION_MISSED)
-          s.position = crossing.position;
-      }
-      if (i == h.endFaceFrame)
-        s.velocity.y = -s.velocity.y;
-      ball.From(s);
-    }
-    ball.Write(path->frames[i], s);
-    previous = VectorOf(ball.p);
-  }
-}
-
-// ================================================================================================
-// 5. Playback
+// 4. Playback
 // ================================================================================================
 
 void Play::BallPathCalcIndii()
@@ -968,7 +695,7 @@ bool Play::HasBallPathEnded() const
 }
 
 // ================================================================================================
-// 6. Saving and restoring
+// 5. Saving and restoring
 // ================================================================================================
 
 void Play::BallPathSaveToStruct(BallPathStorage* storage) const

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cmath>
+#include <cstring>
 
 constexpr int BALL_PATH_MAX_FRAMES = 10000;
 constexpr int BALL_PATH_FRAMES_PER_SECOND = 500;
@@ -176,10 +177,70 @@ inline void BallFlightStepLanes(const BallLaneStep& k, BallLanes& p, BallLanes& 
   w *= k.keep;
   v -= k.dragDt * v;
 }
+// The displayed rotation follows the spin angles and the spin.
+inline EngVector DisplayedRotation(const EngVector& spinAngles, const EngVector& spin)
+{
+  return {spinAngles.x + 2.0f * spin.y, spinAngles.y, spinAngles.z - 2.0f * spin.x};
+}
+inline void SetDisplayedRotation(Object* ball) { ball->rotation = DisplayedRotation(ball->spinAngles, ball->spin); }
+
+// ---- The path's loops: the ball's moving parts in lanes --------------------------------------------
+// Shared by the simulation (BallPath.cpp) and the network match's rebuild of a peer's path, which must
+// give the same bits.
+inline BallLanes LanesOf(const EngVector& e) { return BallLanes{e.x, e.y, e.z, 0.0f}; }
+inline EngVector VectorOf(const BallLanes& l) { return {l[0], l[1], l[2]}; }
+
+// A ball's position, velocity and spin held in lanes between the events of a path: the frames are
+// written from them, and the ball itself (s) is brought up to date only for an event's test.
+struct BallInLanes
+{
+  BallLanes p, v, w;
+  EngVector r;  // the displayed rotation
+
+  explicit BallInLanes(const Object& s) : p(LanesOf(s.position)), v(LanesOf(s.velocity)), w(LanesOf(s.spin)), r(s.rotation) {}
+  // One flight step; a rolling ball keeps its height (its z axis is not stepped).
+  void Step(const BallLaneStep& k, bool rolling, const EngVector& spinAngles)
+  {
+    const float pz = p[2], vz = v[2], wz = w[2];
+    BallFlightStepLanes(k, p, v, w);
+    if (rolling)
+    {
+      p[2] = pz;
+      v[2] = vz;
+      w[2] = wz;
+    }
+    r = DisplayedRotation(spinAngles, VectorOf(w));
+  }
+  void To(Object& s) const
+  {
+    s.position = VectorOf(p);
+    s.rotation = r;
+    s.velocity = VectorOf(v);
+    s.spin = VectorOf(w);
+  }
+  void From(const Object& s) { *this = BallInLanes(s); }
+  // The frame: the moving parts from the lanes, the rest (spin angles, matrix, kind) from the ball.
+  void Write(Object& f, const Object& s) const
+  {
+    char* b = reinterpret_cast<char*>(&f);
+    // Whole lanes, in this order: each lane 3 lands on the next field, written after it. Through copies:
+    // the lanes' own addresses handed out would keep them in memory for the whole loop, and each frame's
+    // step would wait on reloading the last one's stores.
+    const BallLanes position = p, velocity = v, spin = w;
+    const EngVector rotation = r;
+    std::memcpy(b + offsetof(Object, position), &position, sizeof position);
+    std::memcpy(b + offsetof(Object, rotation), &rotation, sizeof rotation);
+    std::memcpy(b + offsetof(Object, velocity), &velocity, sizeof velocity);
+    std::memcpy(b + offsetof(Object, spin), &spin, sizeof spin);
+    std::memcpy(b + offsetof(Object, spinAngles), &s.spinAngles, sizeof(Object) - offsetof(Object, spinAngles));
+  }
+};
+static_assert(offsetof(Object, rotation) == offsetof(Object, position) + 12 &&
+                offsetof(Object, velocity) == offsetof(Object, rotation) + 12 &&
+                offsetof(Object, spin) == offsetof(Object, velocity) + 12 &&
+                offsetof(Object, spinAngles) == offsetof(Object, spin) + 12,
+              "BallInLanes::Write's lane 3 of each field lands on the next one");
+// Whether the game's current path is set rolling (its z axis is not stepped).
+bool CurrentPathIsRolling(const MatchContext* game);
 // The three axes in the order x, y, z, then the displayed rotation from the spin angles and the spin.
 void BallFlightStep(const MatchContext* game, Object* ball, char rollingCheck);
-
-// True when a header received from a network peer may be rebuilt: frame count 1..10,000, kind, hitter,
-// codes and regions in range, every event frame -1 or within the path, every float finite and of a
-// plausible size. A refusal is logged with its reason.
-bool BallPathHeaderIsValid(const BallPathHeader* header, int logId);

@@ -39,9 +39,9 @@ public:
   // The same flight into the buffer with nothing told to anyone (no replay shot, no network message, no
   // trail reset): a stored path simulated again (a restored match, a demonstration flight).
   void BallPathResimulate(const Object* start, char kind, char hitter);
-  // Rebuilds a path from a network peer's header by stepping its start state and applying its recorded
-  // events. A header that fails BallPathHeaderIsValid is refused (false), leaving the current path.
-  bool BallPathSetFromHeader(const BallPathHeader* header);
+  // The frames now in the buffer came another way (a network peer's header, BallPathFromPeer.h): nothing
+  // is owed of them and none of their frames is known to be a plain step.
+  void BallPathFramesFromElsewhere() { ForgetPathNotes(false); }
 
   // ---- Ball path: playback -----------------------------------------------------------------------
   // bpi and bpni, the frames of this tick and the next, from the path tick counter and the scaled tick time.
@@ -286,6 +286,4 @@ private:
   void BallPathWallTest(BallPathSim& sim);
   // Ends the point once: the first reason recorded stands.
   void BallPathRecordEnd(char reason, int frame);
-  // The frames of the rebuilt path, by the header's events.
-  void BallPathRebuildFrames();
 };

@@ -3,6 +3,7 @@
 // Sections: names and mirroring | set-up | step and hand-shake | recovery | leaving and restarting
 #include "MpControl.h"
 
+#include "BallPathFromPeer.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "MatchServices.h"
@@ -402,7 +403,7 @@ bool MpControl::IncomingStateSnapshot(const MpStateSnapshotInfo& info, const Bal
     const int pathTick = v.pathTick;
     BallPathHeader mirrored = header;
     MpMirrorPathHeader(&mirrored);
-    if (pathTick >= 0 && play->BallPathSetFromHeader(&mirrored))
+    if (pathTick >= 0 && BallPathSetFromHeader(*play, &mirrored))
     {
       v.pathTick = pathTick;
       play->bpi = info.currentFrame;

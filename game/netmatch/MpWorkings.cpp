@@ -3,6 +3,7 @@
 // Sections: set-up | sending | named senders | receiving: checks | receiving: dispatch | round trip
 #include "MpWorkings.h"
 
+#include "BallPathFromPeer.h"
 #include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngFile.h"

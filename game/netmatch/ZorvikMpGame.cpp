@@ -3,6 +3,7 @@
 // Sections: set-up | step | play states | bat messages | incoming | pause
 #include "ZorvikMpGame.h"
 
+#include "BallPathFromPeer.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "MatchServices.h"
@@ -235,7 +236,7 @@ void ZorvikMpGame::IncomingBallPath(const BallPathHeader& received, const GameVa
     DebugInfo("ZorvikMpGame::IncomingBallPath - Got ball path when not expecting path (%d)", state);
   if (header.kind == BALL_PATH_TOSS)
     game->ResetShotRecord();
-  if (!match->play || !match->play->BallPathSetFromHeader(&header))
+  if (!match->play || !BallPathSetFromHeader(*match->play, &header))
     return;
 
   const bool opponentWasNext = v.nextHitter == 1;

@@ -15,6 +15,7 @@
 #include "PlayerOptions.h"
 #include "DesignServices.h"
 #include "Resolution.h"
+#include "User.h"
 
 #include <cstdlib>
 #include <memory>

@@ -3,6 +3,7 @@
 #include "AccountScreens.h"
 
 #include "Account.h"
+#include "AccountPopupsMWin.h"
 #include "AccountScreensShared.h"
 #include "CurlInterface.h"
 #include "EngCompression.h"
@@ -579,7 +580,8 @@ void ResendAnswered(MWin* mwin, char result, void* self)
   Game* game = me->GetGame();
   Account* account = AccountScreensAccountOf(game);
   AccountScreensFlash(mwin, "Contacting server...");
-  if (account && account->ReSendActivationEmail(mwin, 1))
+  AccountPopupsMWin popups(mwin);
+  if (account && account->ReSendActivationEmail(&popups, 1))
     AccountScreensTell(mwin, nullptr, "The activation email was re-sent.", 2, false);
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include "AccountScreens.h"
 
 #include "Account.h"
+#include "AccountPopupsMWin.h"
 #include "AccountScreensShared.h"
 #include "Countries.h"
 #include "EngDebug.h"
@@ -439,8 +440,9 @@ bool AccRegCC::Register()
   }
   std::string country = ChosenCountryCode();
   char emailInUse = 0;
+  AccountPopupsMWin popups(mwin);
   if (!Account_RegisterNewUser(ACCOUNT_TYPE_OWN, userName, password, nullptr, nullptr, email, country.c_str(),
-                               &emailInUse, mwin, 1))
+                               &emailInUse, &popups, 1))
   {
     if (emailInUse)
     {
@@ -570,8 +572,9 @@ void AccRegCC_EmailEntered(MWin*, char result, void* self)
   DebugInfoFn(ENG_FN, "[%s]", me->newEmail);
   Account* account = AccountScreensAccountOf(me->game);
   const char* user = account ? account->GetUserNameA() : me->userName;
+  AccountPopupsMWin popups(me->mwin);
   if (me->newEmail[0] && strcmp(me->newEmail, me->email) != 0 && Account_IsEmailValid(me->newEmail) &&
-      Account_ChangeEmailAddress(me->mwin, user, me->email, me->newEmail))
+      Account_ChangeEmailAddress(&popups, user, me->email, me->newEmail))
   {
     me->newEmail[0] = 0;
     AccountScreensTell(me->mwin, nullptr,
@@ -607,7 +610,8 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
     EngFree(reason, 0, ENG_FN);
     return;
   }
-  if (!Account_UpdateUserNameOnServer(me->mwin, account->GetUserNameA(), me->newUserName))
+  AccountPopupsMWin popups(me->mwin);
+  if (!Account_UpdateUserNameOnServer(&popups, account->GetUserNameA(), me->newUserName))
     return;
   const _AccountRecord& r = account->GetRecord();
   account->SetupFromNetworkAccount(_AccountType(r.accountType ? r.accountType : ACCOUNT_TYPE_OWN), me->newUserName,

@@ -3,6 +3,7 @@
 #include "AccountScreens.h"
 
 #include "Account.h"
+#include "AccountPopupsMWin.h"
 #include "AccountScreensShared.h"
 #include "Countries.h"
 #include "EngDebug.h"
@@ -464,7 +465,8 @@ bool AccLoginCC::SignIn()
   }
   AccountScreensFlash(mwin, "Connecting (1/3) ...");
   int status = 0;
-  if (Account_CheckUserAndPassword(mwin, nameOrEmail, password, &status, 1))
+  AccountPopupsMWin popups(mwin);
+  if (Account_CheckUserAndPassword(&popups, nameOrEmail, password, &status, 1))
   {
     AccountScreensFlash(mwin, "Connecting (2/3) ...");
     bool ok = AccLoginCC_Login(game, mwin, playerName, ACCOUNT_TYPE_OWN, nameOrEmail, password, nullptr, nullptr, status);
@@ -677,9 +679,10 @@ void ContinueRegistration()
 {
   const char* country = CountryGetLocalCountryCode();
   char emailInUse = 0;
+  AccountPopupsMWin popups(g_setup.mwin);
   if (!Account_RegisterNewUser(g_setup.type, g_setup.pendingName, g_setup.providerToken.c_str(), g_setup.extraId.c_str(),
                                PictureSource(),
-                               g_setup.email.c_str(), country, &emailInUse, g_setup.mwin, 1))
+                               g_setup.email.c_str(), country, &emailInUse, &popups, 1))
   {
     if (!AccountScreensPopupShown(g_setup.mwin))
       AccountScreensTell(g_setup.mwin, "Sorry", "Could not complete registration.", 2, true);
@@ -732,7 +735,8 @@ void AccLoginCC_SetupAccountFromProvider(_AccountType type, Game* game, MWin* mw
     return;
   }
   char accountName[20] = "";
-  const char signedIn = Account_SignInWithProvider(mwin, g_setup.extraId.c_str(), g_setup.providerToken.c_str(),
+  AccountPopupsMWin popups(mwin);
+  const char signedIn = Account_SignInWithProvider(&popups, g_setup.extraId.c_str(), g_setup.providerToken.c_str(),
                                                    nullptr, accountName, nullptr, nullptr, nullptr, 1);
   if (signedIn == 1)
   {

@@ -237,6 +237,7 @@ void MpLobbyGames::ResetVars()
   m_reqGamesList = m_reqCreate = m_reqJoin = m_reqStart = m_reqEnd = m_reqAnswer = m_reqInvite = 0;
   m_nextPunchC = m_nextPunchA = 0;
   m_peerJoinTimerOn = false;
+  m_searchWatch = JoinSearchWatch();
   LOBBY_LOG("Vars reset.");
 }
 
@@ -301,6 +302,7 @@ bool MpLobbyGames::Tick()
   if (m_owner->LobbyState() != 0)
     return false;
   const double now = m_owner->LobbyNow();
+  WatchJoinSearchTick(now);
 
   // An unanswered request is refused automatically when its time is up.
   if (m_request.type && now > m_request.deadline && !m_reqAnswer)

@@ -204,6 +204,13 @@ std::vector<uint8_t> MpLobbyMakePunchDatagram(LobbySpan message);
 // way through the routers reached the host (the host's game port, 0 when unknown).
 const char* MpLobbyJoinRefusedText(int result);
 std::string MpLobbyNoConnectionText(const char* host, uint16_t port);
+// Whether a player's router changes the outside port of the game's port for every address it sends to
+// (symmetric NAT): the game's port came out towards the STUN server on another port than towards the
+// lobby server, from the same outside address. No punched hole reaches such a router's player.
+bool MpLobbyRouterChangesPorts(const MpLobbyPlayerView& player);
+// What each side of a join is told when no connection was made and this side's router (ours), the other
+// player's (theirs) or both change ports for every address; other names the other player.
+std::string MpLobbyPortsChangeText(const char* other, bool ours, bool theirs);
 
 // The name of an external message type ("(unknown external message)" for others).
 const char* MpSystemLobbyGetStringForExtMsgType(int type);
@@ -355,7 +362,13 @@ private:
   void FlagGameDetailsChanged();
   int FindPlayer(uint16_t tableId, uint16_t userId, bool lastMatch = false);
   // The joiner's status line after every way to the host failed: why, and what the host can do.
-  void TellNoConnection(uint16_t tableId, uint16_t userId);
+  // No connection to the other side of a join (table and user id): this side's player is told why,
+  // the routers that change ports for every address when either side's does. joining: we asked to join
+  // (the host's port to forward is named).
+  void TellNoConnection(uint16_t tableId, uint16_t userId, bool joining = true);
+  // The same for a player named other whose router does (theirs) or does not change ports; port: the
+  // host's game port to forward when we joined (0: unknown).
+  void TellNoConnectionTo(const char* other, bool theirs, uint16_t port, bool joining);
   int FindPlayerByGuid(const MpNetGuid& guid);
   bool IsOurself(uint16_t tableId, uint16_t userId);
   int GamePlayerIndex(uint16_t tableId, uint16_t userId);
@@ -418,6 +431,19 @@ private:
   double m_nextPunchC = 0, m_nextPunchA = 0, m_peerJoinTimerStarted = 0;
   bool m_peerJoinTimerOn = false;
   double m_nextNatLog = 0, m_nextPeerJoinLog = 0, m_nextJoinInitLog = 0;
+  // The host's watch of a player's join search, seen in its PEER_JOINs: when they stop and no join
+  // request came, no way through the routers was found, and the host's player is told why.
+  struct JoinSearchWatch
+  {
+    uint16_t tableId = 0, userId = 0;
+    double lastPeerJoin = 0;
+    bool on = false;
+    bool found = false;            // its join request came: later PEER_JOINs of the same search are no news
+    char name[20] = "";            // the searching player, as the list had it (it may leave before the end)
+    bool routerChangesPorts = false;
+  };
+  JoinSearchWatch m_searchWatch;
+  void WatchJoinSearchTick(double now);
   int m_punchesSent = 0;
   double m_startWait = 15.0;
 };

@@ -1,6 +1,7 @@
 // MpLobbyGamesJoin.cpp - joining a lobby game (see MpLobbyGames.h): the game players' join steps,
-// the join clients and their address search, hole punching, NAT punch-through results, the external
-// handshake, the connection request and its answer, join results and disconnections.
+// the join clients and their address search with hole punching, NAT punch-through results. The external
+// handshake is MpLobbyGamesHandshake.cpp, the connection request MpLobbyGamesConnect.cpp, removal and
+// disconnection MpLobbyGamesRemoval.cpp.
 //
 // Index
 //   1. Entering a game, free-to-join tests
@@ -8,10 +9,8 @@
 //   3. Join clients: the address search (JoinTick1) and hole punching (B)
 //   4. Incoming lobby messages of joining (87, 88, 93, 94) and hole punching (A)
 //   5. NAT punch-through results
-//   6. External messages
-//   7. The connection request and its answer
-//   8. Removal and disconnection
 #include "MpLobbyGames.h"
+#include "MpLobbyGamesJoinParts.h"
 
 #include "EngDebug.h"
 #include "MpNatPunchthrough.h"
@@ -20,17 +19,6 @@
 #include <cstdio>
 #include <cstring>
 
-#define LOBBY_LOG(fmt, ...) DebugInfo("%s:Lobby > " fmt, m_owner->LobbyName(), ##__VA_ARGS__)
-
-namespace
-{
-constexpr double kJoinStepSeconds = 16.0;    // NAT punch-through, and the connection after a join request
-constexpr double kRequestSeconds = 15.0;     // the popup
-constexpr double kRemoveAfterSeconds = 3.0;  // a failed player leaves the game
-constexpr double kPunchInterval = 0.1;       // bursts of each hole-punching kind
-constexpr double kHelloInterval = 1.0;       // JOIN_CONNECT_1 again while unanswered
-constexpr size_t kMaxJoinSecrets = 32;       // joins whose secret is kept
-}  // namespace
 
 // ================================================================================================
 // 1. Entering a game, free-to-join tests
@@ -129,16 +117,63 @@ std::string MpLobbyNoConnectionText(const char* host, uint16_t port)
   return text;
 }
 
-void MpLobbyGames::TellNoConnection(uint16_t tableId, uint16_t userId)
+bool MpLobbyRouterChangesPorts(const MpLobbyPlayerView& player)
+{
+  return player.stunIp && player.netIp && player.stunIp[0] && std::strcmp(player.stunIp, player.netIp) == 0 &&
+         player.stunPort != 0 && player.netPort != 0 && player.stunPort != player.netPort;
+}
+
+std::string MpLobbyPortsChangeText(const char* other, bool ours, bool theirs)
+{
+  char text[320];
+  if (ours && theirs)
+    snprintf(text, sizeof(text),
+             "No connection to %s: both routers change their ports for every address (symmetric NAT), so no way "
+             "through them was found. Port forwarding or UPnP on either router may help.",
+             other);
+  else if (ours)
+    snprintf(text, sizeof(text),
+             "No connection to %s: your router changes its ports for every address (symmetric NAT), so no way "
+             "through it was found. Port forwarding or UPnP on your router may help.",
+             other);
+  else
+    snprintf(text, sizeof(text),
+             "No connection to %s: %s's router changes its ports for every address (symmetric NAT), so no way "
+             "through it was found. Port forwarding or UPnP on %s's router may help.",
+             other, other, other);
+  return text;
+}
+
+void MpLobbyGames::TellNoConnection(uint16_t tableId, uint16_t userId, bool joining)
 {
   const int index = FindPlayer(tableId, userId);
   if (index < 0)
   {
-    m_owner->LobbySetStatusText("No connection to the host through the routers.");
+    m_owner->LobbySetStatusText(joining ? "No connection to the host through the routers."
+                                        : "No connection to the joining player through the routers.");
     return;
   }
-  const MpLobbyPlayerView host = m_owner->LobbyPlayer(index);
-  m_owner->LobbySetStatusText(MpLobbyNoConnectionText(host.name, host.playerPort).c_str());
+  const MpLobbyPlayerView other = m_owner->LobbyPlayer(index);
+  TellNoConnectionTo(other.name, MpLobbyRouterChangesPorts(other), other.playerPort, joining);
+}
+
+void MpLobbyGames::TellNoConnectionTo(const char* other, bool theirs, uint16_t port, bool joining)
+{
+  const int own = FindPlayer(m_owner->LobbyOwnTableId(), m_owner->LobbyOwnUserId());
+  const bool ours = own >= 0 && MpLobbyRouterChangesPorts(m_owner->LobbyPlayer(own));
+  if (ours || theirs)
+  {
+    LOBBY_LOG("No connection to %s: %s change ports for every address.", other,
+              ours && theirs ? "both routers" : ours ? "our router" : "their router");
+    m_owner->LobbySetStatusText(MpLobbyPortsChangeText(other, ours, theirs).c_str());
+  }
+  else if (joining)
+    m_owner->LobbySetStatusText(MpLobbyNoConnectionText(other, port).c_str());
+  else
+  {
+    const std::string text = std::string("No connection to ") + other + " through the routers.";
+    m_owner->LobbySetStatusText(text.c_str());
+  }
 }
 
 void MpLobbyGames::SetGamePlayerFailed(int gp, int result)
@@ -258,6 +293,8 @@ bool MpLobbyGames::JoinTick2()
         LOBBY_LOG("Connection timeout for player %d", i);
         SetGamePlayerFailed(i, LOBBY_JOIN_NO_CONNECTION);
         m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
+        const _MpSystemLobbyGamePlayer& other = m_created ? p : m_game.players[0];
+        TellNoConnection(other.tableId, other.userId, !m_created);
         return true;
       }
       if (now >= m_nextPunchC)
@@ -606,6 +643,29 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
     for (const MpNetSystemAddress& from : MpLobbyPeerJoinTargets(msg, true))
       peer->Expect(from.ip, MP_LOBBY_EXPECT_MS);
   const int gp = GamePlayerIndex(msg.tableId, msg.userId);
+  if (m_created && gp < 0)
+  {
+    // The host watches the search (WatchJoinSearchTick); the forwards of a search that found its way
+    // (its join request came) are no news while they still come.
+    const double seen = m_owner->LobbyNow();
+    const bool sameSearch = m_searchWatch.tableId == msg.tableId && m_searchWatch.userId == msg.userId;
+    if (sameSearch && m_searchWatch.found && seen < m_searchWatch.lastPeerJoin + kSearchQuietSeconds)
+      m_searchWatch.lastPeerJoin = seen;
+    else
+    {
+      if (!m_searchWatch.on || !sameSearch || m_searchWatch.found)
+      {
+        m_searchWatch = JoinSearchWatch{msg.tableId, msg.userId};
+        const int index = FindPlayer(msg.tableId, msg.userId);
+        const MpLobbyPlayerView searching = index >= 0 ? m_owner->LobbyPlayer(index) : MpLobbyPlayerView();
+        snprintf(m_searchWatch.name, sizeof(m_searchWatch.name), "%s",
+                 index >= 0 && searching.name[0] ? searching.name : "the joining player");
+        m_searchWatch.routerChangesPorts = index >= 0 && MpLobbyRouterChangesPorts(searching);
+      }
+      m_searchWatch.on = true;
+      m_searchWatch.lastPeerJoin = seen;
+    }
+  }
   if (gp >= 0)
   {
     const int status = m_game.players[gp].status;
@@ -642,6 +702,18 @@ void MpLobbyGames::ProcessPeerJoin(const KRsPeerJoinMsg& msg)
   for (const MpNetSystemAddress& to : MpLobbyPeerJoinTargets(msg))
     if (peer->SendRawDatagram(to, datagram.data(), uint32_t(datagram.size())))
       ++m_punchesSent;
+}
+
+void MpLobbyGames::WatchJoinSearchTick(double now)
+{
+  if (!m_searchWatch.on || now < m_searchWatch.lastPeerJoin + kSearchQuietSeconds)
+    return;
+  m_searchWatch.on = false;
+  if (!m_created || m_request.type || GamePlayerIndex(m_searchWatch.tableId, m_searchWatch.userId) >= 0)
+    return;
+  LOBBY_LOG("The join search of %u>%u ended without a connection.", unsigned(m_searchWatch.tableId),
+            unsigned(m_searchWatch.userId));
+  TellNoConnectionTo(m_searchWatch.name, m_searchWatch.routerChangesPorts, 0, false);
 }
 
 bool MpLobbyGames::ProcessIncomingMessage(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
@@ -764,7 +836,10 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
       m_owner->LobbyFlagGameDetailsChanged();
       // The game leaves the joiner's screen in a few seconds: the status line says why.
-      m_owner->LobbySetStatusText(MpLobbyJoinRefusedText(result));
+      if (result == LOBBY_JOIN_NO_CONNECTION)
+        TellNoConnection(m_game.players[0].tableId, m_game.players[0].userId);
+      else
+        m_owner->LobbySetStatusText(MpLobbyJoinRefusedText(result));
       LOBBY_LOG("Our join request failed [%d].", result);
       return;
     }
@@ -782,6 +857,8 @@ void MpLobbyGames::ProcessJoinResult(const KRsLobbyJoinResultMsg& msg)
       FlagGameDetailsChanged();
       TellKrServerOurGameHasBeenUpdated();
       m_owner->LobbyPlaySound(result == LOBBY_JOIN_ACCEPTED ? MP_SOUND_CONNECTION_MADE : MP_SOUND_CONNECTION_FAILED);
+      if (result == LOBBY_JOIN_NO_CONNECTION)
+        TellNoConnection(msg.senderTableId, msg.senderUserId, false);
       return;
     }
     DebugError(ENG_FN, "join result but not joining or hosting game.");
@@ -897,546 +974,4 @@ void MpLobbyGames::ProcessNatPTMessage(const MpNetPacket& packet)
     AddNatPTEntry(guid, packet.systemAddress);
   LOBBY_LOG("NAT PT to GP %d %s [%d].", gp, success ? "succeded" : "failed", int(id));
   m_game.players[gp].status = MP_GP_JOIN_INIT;
-}
-
-// ================================================================================================
-// 6. External messages
-
-void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, uint32_t len)
-{
-  KRsExternalMsg ext;
-  if (!LobbyParseExternal(LobbySpan(m, len), &ext) || !MpBaseIsGuidOk(&sender))
-    return;
-  MpBasePeerID senderId;
-  MpBaseSetPeerIDFromGuid(&senderId, sender);
-  const char* name = m_owner->LobbyName();
-
-  if (ext.type == LOBBY_EXT_START_GAME)
-  {
-    // Only the host of the game this player joined may start it.
-    if (!m_joined || m_created || m_game.numPlayers < 2 || !(m_game.players[0].peerId.guid == sender) ||
-        ext.tableId != m_game.players[0].tableId || ext.userId != m_game.players[0].userId ||
-        !IsProven(sender, ext.tableId, ext.userId))
-    {
-      DebugError(ENG_FN, "(%s) Dropped START_GAME from %u>%u: not the host of a joined game.", name,
-                 unsigned(ext.tableId), unsigned(ext.userId));
-      return;
-    }
-    if (m_starting)
-      return;  // repeats of the host's once-a-second message
-    if (m_owner->LobbyNumPlayers() == 0)
-    {
-      DebugError(ENG_FN, "(%s) Got START_GAME message but no players in list.", name);
-      return;
-    }
-    LOBBY_LOG("Got Start Game message.");
-    StartGameCB();
-    return;
-  }
-  // The sender must be a listed player, and the connection it speaks on must be that player's.
-  const int index = FindPlayer(ext.tableId, ext.userId);
-  if (index < 0 || !(m_owner->LobbyPlayer(index).guid == sender))
-  {
-    if (m_starting)
-      LOBBY_LOG("Ignoring external message %d for unknown player as starting.", int(ext.type));
-    else
-      DebugError(ENG_FN, "(%s) Got external message %s for unknown player %u>%u", name,
-                 MpSystemLobbyGetStringForExtMsgType(ext.type), unsigned(ext.tableId), unsigned(ext.userId));
-    return;
-  }
-  if (m_starting)
-  {
-    LOBBY_LOG("Ignoring unexpected external message %d as starting.", int(ext.type));
-    return;
-  }
-  // The handshake's first two steps prove the join's secret; every later step comes only on a connection
-  // that proved it as this player's. A stranger that repeats the player's identity has no secret.
-  const bool hello = ext.type == LOBBY_EXT_JOIN_CONNECT_1 || ext.type == LOBBY_EXT_JOIN_CONNECT_2;
-  if (hello ? !CheckJoinHello(sender, ext) : !IsProven(sender, ext.tableId, ext.userId))
-  {
-    DebugError(ENG_FN, "(%s) Refused %s from %u>%u: %s.", name, MpSystemLobbyGetStringForExtMsgType(ext.type),
-               unsigned(ext.tableId), unsigned(ext.userId),
-               hello ? "no proof of the join's secret" : "its connection has not proved the join's secret");
-    return;
-  }
-  const MpLobbyPlayerView who = m_owner->LobbyPlayer(index);
-  const int gp = GamePlayerIndex(ext.tableId, ext.userId);
-  switch (ext.type)
-  {
-  case LOBBY_EXT_JOIN_CONNECT_1:
-  case LOBBY_EXT_JOIN_CONNECT_3:
-    if (gp < 0)
-    {
-      if (ext.type == LOBBY_EXT_JOIN_CONNECT_1)
-      {
-        SendJoinHello(senderId, ext.tableId, ext.userId, LOBBY_EXT_JOIN_CONNECT_2);
-        return;
-      }
-      if (CanAcceptJoin())
-      {
-        OpenConnectionRequest(2, who, -1, senderId);
-        return;
-      }
-      if (m_request.type)
-        LOBBY_LOG("(%s) Cancelling connect as a request is on.", name);
-      else
-        DebugError(ENG_FN, "(%s) Host got busy during join process.", name);
-      SendExternal(senderId, LOBBY_EXT_JOIN_CONNECT_BUSY);
-      return;
-    }
-    LOBBY_LOG("Received external message %s from GP [%d]", MpSystemLobbyGetStringForExtMsgType(ext.type), gp);
-    if (!(ext.type == LOBBY_EXT_JOIN_CONNECT_1
-            ? SendJoinHello(senderId, ext.tableId, ext.userId, LOBBY_EXT_JOIN_CONNECT_2)
-            : SendExternal(senderId, LOBBY_EXT_JOIN_CONNECT_INVITE)))
-    {
-      DebugError(ENG_FN, "(%s) Could not send second message to host.", name);
-      SetGamePlayerFailed(gp, LOBBY_JOIN_INTERNAL);
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
-      return;
-    }
-    if (gp > 0)
-      m_game.players[gp].status = ext.type == LOBBY_EXT_JOIN_CONNECT_1 ? MP_GP_CONNECTING_2 : MP_GP_REFUSED;
-    m_game.players[gp].peerId = senderId;
-    m_owner->LobbyFlagGameDetailsChanged();
-    return;
-  case LOBBY_EXT_JOIN_CONNECT_2:
-  case LOBBY_EXT_JOIN_CONNECT_INVITE: {
-    int jc = -1;
-    for (int i = 0; i < m_numJoinClients; ++i)
-      if (m_joinClients[i].tableId == ext.tableId && m_joinClients[i].userId == ext.userId &&
-          m_joinClients[i].peerId.guid == sender)
-        jc = i;
-    if (jc < 0)
-    {
-      DebugError(ENG_FN, "(%s) Got external message %s for player not a join client", name,
-                 MpSystemLobbyGetStringForExtMsgType(ext.type));
-      return;
-    }
-    if (ext.type == LOBBY_EXT_JOIN_CONNECT_2)
-    {
-      if (m_joinClients[jc].answered)
-        return;  // a second answer to a JOIN_CONNECT_1 sent again
-      m_joinClients[jc].answered = true;
-      const int me = OurGamePlayerIndex();
-      if (m_joined && me > 0)
-        m_game.players[me].status = MP_GP_REFUSED;
-      if (!SendExternal(senderId, LOBBY_EXT_JOIN_CONNECT_3))
-      {
-        DebugError(ENG_FN, "(%s) Could not send JOIN_CONNECT_3 back to peer.", name);
-        RemoveJoinClient(jc, LOBBY_JOIN_NO_CONNECTION);
-      }
-      return;
-    }
-    if (!m_joinClients[jc].invited)
-    {
-      DebugError(ENG_FN, "(%s) Internal Error [%s][%d].", name, MpSystemLobbyGetStringForExtMsgType(ext.type), jc);
-      RemoveJoinClient(jc, LOBBY_JOIN_INTERNAL);
-      return;
-    }
-    if (!IsFreeToJoin(false))
-    {
-      DebugError(ENG_FN, "(%s) Player got busy during join process.", name);
-      RemoveJoinClient(jc, LOBBY_JOIN_FULL);
-      return;
-    }
-    OpenConnectionRequest(1, who, jc, MpBasePeerID());
-    return;
-  }
-  case LOBBY_EXT_JOIN_CONNECT_BUSY: {
-    const int me = OurGamePlayerIndex();
-    if (m_joined && gp == 0 && me > 0)
-    {
-      SetGamePlayerFailed(me, LOBBY_JOIN_HOST_GONE);
-      SetGamePlayerFailed(0, LOBBY_JOIN_FULL);
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
-      m_owner->LobbyFlagGameDetailsChanged();
-      LOBBY_LOG("Got join busy from host");
-    }
-    else
-      DebugError(ENG_FN, "(%s) Did not process join busy message [gp: %d].", name, gp);
-    return;
-  }
-  case LOBBY_EXT_WANT_GAME_DETAILS:
-    SendGameDetailsToClient(index);
-    return;
-  case LOBBY_EXT_GAME_DETAILS:
-    // Only the host of the joined game describes it.
-    if (gp != 0)
-    {
-      DebugError(ENG_FN, "(%s) Dropped GAME_DETAILS from %u>%u: not the host.", name, unsigned(ext.tableId),
-                 unsigned(ext.userId));
-      return;
-    }
-    ProcessIncomingGameDetails(m, len);
-    return;
-  default:
-    DebugError(ENG_FN, "(%s) Unexpected message type %s", name, MpSystemLobbyGetStringForExtMsgType(ext.type));
-    return;
-  }
-}
-
-// The join's handshake: the lobby server gives the two sides of a join its secret (PEER_JOIN), and each
-// side proves it in its first message over their connection (JOIN_CONNECT_1, JOIN_CONNECT_2).
-
-void MpLobbyGames::KeepJoinSecret(uint16_t tableId, uint16_t userId, const LobbyJoinSecret& secret)
-{
-  const auto same = [&](const MpLobbyJoinSecretEntry& e) { return e.tableId == tableId && e.userId == userId; };
-  const auto it = std::find_if(m_joinSecrets.begin(), m_joinSecrets.end(), same);
-  if (it != m_joinSecrets.end())
-  {
-    if (it->secret != secret)
-      LOBBY_LOG("The join with %u>%u has a new secret.", unsigned(tableId), unsigned(userId));
-    it->secret = secret;
-    return;
-  }
-  if (m_joinSecrets.size() >= kMaxJoinSecrets)
-    m_joinSecrets.erase(m_joinSecrets.begin());
-  m_joinSecrets.push_back({tableId, userId, secret});
-}
-
-const LobbyJoinSecret* MpLobbyGames::JoinSecretOf(uint16_t tableId, uint16_t userId) const
-{
-  for (const MpLobbyJoinSecretEntry& e : m_joinSecrets)
-    if (e.tableId == tableId && e.userId == userId)
-      return &e.secret;
-  return nullptr;
-}
-
-uint64_t MpLobbyGames::OwnIdentity()
-{
-  MpNetPeer* peer = m_owner->LobbyPeerSlot() ? m_owner->LobbyPeerSlot()->GetRakPeer() : nullptr;
-  return peer ? peer->GetMyGUID().g : MP_NET_UNASSIGNED_GUID.g;
-}
-
-bool MpLobbyGames::SendJoinHello(const MpBasePeerID& to, uint16_t tableId, uint16_t userId, uint8_t type)
-{
-  const LobbyJoinSecret* secret = JoinSecretOf(tableId, userId);
-  if (!secret)
-    return false;
-  const LobbyJoinProof proof = LobbyMakeJoinProof(*secret, type, OwnIdentity(), to.guid.g);
-  return SendExternal(to, type, proof);
-}
-
-bool MpLobbyGames::CheckJoinHello(const MpNetGuid& sender, const KRsExternalMsg& ext)
-{
-  const LobbyJoinSecret* secret = JoinSecretOf(ext.tableId, ext.userId);
-  if (!secret || !LobbyCheckJoinProof(ext.payload, *secret, ext.type, sender.g, OwnIdentity()))
-    return false;
-  if (!IsProven(sender, ext.tableId, ext.userId))
-  {
-    ForgetProven(sender);
-    m_proven.push_back({sender, ext.tableId, ext.userId});
-  }
-  // Proved: no longer a stranger at this port.
-  if (MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer())
-    peer->Admit(sender);
-  return true;
-}
-
-bool MpLobbyGames::IsProven(const MpNetGuid& guid, uint16_t tableId, uint16_t userId) const
-{
-  return std::any_of(m_proven.begin(), m_proven.end(), [&](const MpLobbyProvenPeer& p) {
-    return p.guid == guid && p.tableId == tableId && p.userId == userId;
-  });
-}
-
-void MpLobbyGames::ForgetProven(const MpNetGuid& guid)
-{
-  std::erase_if(m_proven, [&](const MpLobbyProvenPeer& p) { return p.guid == guid; });
-}
-
-// ================================================================================================
-// 7. The connection request and its answer
-
-// The popup: an invitation (type 1, the join client that answers it) or a join request to this host
-// (type 2, the requester's connection).
-void MpLobbyGames::OpenConnectionRequest(uint8_t type, const MpLobbyPlayerView& who, int joinClient,
-                                          const MpBasePeerID& peerId)
-{
-  m_request = _MpSystemConnectionRequest();
-  m_request.type = type;
-  snprintf(m_request.name, sizeof(m_request.name), "%.19s", who.name);
-  snprintf(m_request.country, sizeof(m_request.country), "%.3s", who.country);
-  m_request.platform = who.platform;
-  m_request.joinClient = joinClient;
-  m_request.peerId = peerId;
-  m_request.tableId = who.tableId;
-  m_request.userId = who.userId;
-  m_request.deadline = m_owner->LobbyNow() + kRequestSeconds;
-  m_owner->LobbySetLoginStatus(3);
-  m_owner->LobbyPlaySound(MP_SOUND_INCOMING_REQUEST);
-  m_owner->LobbyWakeUp();
-  LOBBY_LOG("Showing popup message for join %s", type == 1 ? "invite" : "request");
-  m_owner->LobbyFlagPlayersListChanged();
-  m_owner->LobbySendPlayersDetails();
-}
-
-void MpLobbyGames::ClearConnectionRequest()
-{
-  m_request = _MpSystemConnectionRequest();
-  if (m_owner->LobbyLoginStatus() == 3)
-    m_owner->LobbySetLoginStatus(2);
-  m_owner->LobbySendPlayersDetails();
-}
-
-bool MpLobbyGames::SendJoinResultToPeer(const MpBasePeerID& to, uint16_t toTable, uint16_t toUser, int result)
-{
-  LobbyBytes m = LobbyBuildJoinResult(
-    {toUser, toTable, m_owner->LobbyOwnUserId(), m_owner->LobbyOwnTableId(), uint8_t(result)});
-  MpBasePeerID id = to;
-  return MpBaseSendMessageFromPeerToPeer(m_owner->LobbyPeerSlot(), &id, m.data(), uint32_t(m.size()), 1, 0);
-}
-
-bool MpLobbyGames::DoAcceptOrRejectCurrentConnectionRequest()
-{
-  if (!m_request.type)
-  {
-    LOBBY_LOG("Request is not on anymore.");
-    return false;
-  }
-  const bool accept = m_answerAccept;
-  const bool automatic = m_answerAutomatic;
-  const int rejectReason = automatic ? LOBBY_JOIN_NOT_ANSWERED : LOBBY_JOIN_REJECTED;
-
-  if (MpBaseIsPeerIDOk(&m_request.peerId))
-  {
-    // A join request to this host.
-    const char* problem = !m_owner->LobbyHasUserInfo() || !m_created || m_game.numPlayers < 1 ? "Problem"
-                          : m_request.type != 2 ? "Invalid request type"
-                          : m_joined            ? "Join request but joined game."
-                                                : nullptr;
-    if (problem)
-    {
-      DebugError(ENG_FN, "%s [%d][%d]", problem, int(m_request.type), int(m_created));
-      // A request that can no longer be carried out is dropped once its automatic answer fails,
-      // rather than retried on every tick.
-      if (automatic)
-      {
-        SendJoinResultToPeer(m_request.peerId, m_request.tableId, m_request.userId, LOBBY_JOIN_INTERNAL);
-        ClearConnectionRequest();
-      }
-      return false;
-    }
-    int result = accept ? LOBBY_JOIN_ACCEPTED : rejectReason;
-    int gp = GamePlayerIndex(m_request.tableId, m_request.userId);
-    if (accept)
-    {
-      if (m_request.tableId == m_owner->LobbyOwnTableId() && m_request.userId == m_owner->LobbyOwnUserId())
-        result = LOBBY_JOIN_INTERNAL;
-      else if (FindPlayer(m_request.tableId, m_request.userId) < 0)
-      {
-        DebugError(ENG_FN, "Got a join accept from an unknown player [%u:%u].", unsigned(m_request.tableId),
-                   unsigned(m_request.userId));
-        result = LOBBY_JOIN_INTERNAL;
-      }
-      else if (gp < 0 && m_game.numPlayers >= m_owner->LobbyMaxPlayers())
-        result = LOBBY_JOIN_FULL;
-      else if (gp >= 0)
-      {
-        const int s = m_game.players[gp].status;
-        if (!(s == 2 || s == 3 || s == 5 || s == 9) || m_game.numPlayers > m_owner->LobbyMaxPlayers())
-        {
-          DebugError(ENG_FN, "Player [%u:%u] already in lobby game with status [%d].", unsigned(m_request.tableId),
-                     unsigned(m_request.userId), s);
-          result = LOBBY_JOIN_INTERNAL;
-        }
-      }
-    }
-    if (result == LOBBY_JOIN_ACCEPTED)
-    {
-      if (gp < 0)
-        gp = m_game.numPlayers++;
-      _MpSystemLobbyGamePlayer& p = m_game.players[gp];
-      p = _MpSystemLobbyGamePlayer();
-      p.tableId = m_request.tableId;
-      p.userId = m_request.userId;
-      p.status = MP_GP_CONNECTED;
-      p.result = LOBBY_JOIN_ACCEPTED;
-      p.peerId = m_request.peerId;
-      m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_MADE);
-      m_owner->LobbyGoToListScreen();
-      TellKrServerOurGameHasBeenUpdated();
-    }
-    LOBBY_LOG("(Join1) Sending accept/reject [%d] join message back to joining player", result);
-    SendJoinResultToPeer(m_request.peerId, m_request.tableId, m_request.userId, result);
-    ClearConnectionRequest();
-    if (result == LOBBY_JOIN_ACCEPTED)
-      FlagGameDetailsChanged();  // after the result, so that the guest knows the game when the details come
-    return result == LOBBY_JOIN_ACCEPTED;
-  }
-
-  // An invitation to this player.
-  const int jc = m_request.joinClient;
-  if (jc < 0 || jc >= m_numJoinClients || !MpBaseIsPeerIDOk(&m_joinClients[jc].peerId))
-  {
-    DebugError(ENG_FN, "Bad join client number [%d, %d]", jc, m_numJoinClients);
-    ClearConnectionRequest();
-    return false;
-  }
-  const int result = accept ? LOBBY_JOIN_ACCEPTED : rejectReason;
-  LOBBY_LOG("(Join1) Sending accept/reject [%d] join message back to host", result);
-  SendJoinResultToPeer(m_joinClients[jc].peerId, m_joinClients[jc].tableId, m_joinClients[jc].userId, result);
-  ClearConnectionRequest();
-  return UpdatePlayerAfterJoinResponse(accept, automatic, jc);
-}
-
-bool MpLobbyGames::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, int n)
-{
-  if (n < 0 || n >= m_numJoinClients)
-  {
-    DebugError(ENG_FN, "Bad join client number [%d, %d]", n, m_numJoinClients);
-    return false;
-  }
-  _MpSystemLobbyJoinClient& jc = m_joinClients[n];
-  if (m_created)
-  {
-    DebugError(ENG_FN, "Should not get here <%d>", n);
-    return false;
-  }
-  if (!accept)
-  {
-    RemoveJoinClient(n, automatic ? LOBBY_JOIN_NOT_ANSWERED : LOBBY_JOIN_REJECTED);
-    return true;
-  }
-  if (jc.connectionType < 0 || jc.connectionType > 5 || !MpBaseIsPeerIDOk(&jc.peerId))
-  {
-    DebugError(ENG_FN, "Join client %d not setup (connect type %d)", n, jc.connectionType);
-    return false;
-  }
-  if (m_joined)
-  {
-    const int me = GamePlayerIndex(m_owner->LobbyOwnTableId(), m_owner->LobbyOwnUserId());
-    if (me <= 0)
-    {
-      LOBBY_LOG("%s", me < 0 ? "Could not find ourself in player list." : "Found ourself as the host in player list.");
-      RemoveJoinClient(n, LOBBY_JOIN_INTERNAL);
-      return false;
-    }
-    m_game.players[me].status = MP_GP_CONNECTED;
-    m_game.players[me].result = LOBBY_JOIN_ACCEPTED;
-    m_game.players[me].connectionType = jc.connectionType;
-    m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_MADE);
-    LOBBY_LOG("Joined host's game (A) [%d].", jc.connectionType);
-  }
-  else
-  {
-    m_game = _MpSystemLobbyGame();
-    m_game.numPlayers = 2;
-    m_game.players[1].tableId = m_owner->LobbyOwnTableId();
-    m_game.players[1].userId = m_owner->LobbyOwnUserId();
-    m_game.players[1].status = MP_GP_CONNECTED;
-    m_game.players[1].result = LOBBY_JOIN_ACCEPTED;
-    MpBaseSetPeerIDFromPeer(&m_game.players[1].peerId, m_owner->LobbyPeerSlot());
-    m_joined = true;
-    LOBBY_LOG("Joined host's game (B).");
-  }
-  _MpSystemLobbyGamePlayer& host = m_game.players[0];
-  host.tableId = jc.tableId;
-  host.userId = jc.userId;
-  host.status = MP_GP_HOST;
-  host.result = LOBBY_JOIN_ACCEPTED;
-  host.connectionType = jc.connectionType;
-  host.peerId = jc.peerId;
-  char text[32] = "";
-  MpNetAddressToText(jc.attempt, false, text, sizeof(text));
-  snprintf(m_game.hostAddress, sizeof(m_game.hostAddress), "%s", jc.attempt.ip ? text : "");
-  m_game.hostPort = jc.attempt.port;
-  LOBBY_LOG("Client joined to %s:%u.", m_game.hostAddress, unsigned(m_game.hostPort));
-  jc = _MpSystemLobbyJoinClient();
-  if (n == m_numJoinClients - 1)
-    --m_numJoinClients;
-  m_owner->LobbyGoToListScreen();
-  m_owner->LobbyFlagGameDetailsChanged();
-  RequestGameDetails(true);
-  m_owner->LobbySendPlayersDetails();
-  return true;
-}
-
-// ================================================================================================
-// 8. Removal and disconnection
-
-void MpLobbyGames::RemoveJoinClient(int n, int result)
-{
-  if (n < 0 || n >= m_numJoinClients)
-  {
-    DebugError(ENG_FN, "Bad join client num %d", n);
-    return;
-  }
-  _MpSystemLobbyJoinClient& jc = m_joinClients[n];
-  MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer();
-  if (peer && jc.state == 3)
-    peer->CancelConnectionAttempt(jc.attempt);
-  // The host's connection stays when the guest's game lives on it (its game player holds the same peer).
-  const bool gameUsesIt = MpBaseIsPeerIDOk(&jc.peerId) && m_game.numPlayers > 0 &&
-                          m_game.players[0].peerId.guid == jc.peerId.guid && result == 0;
-  if (MpBaseIsPeerIDOk(&jc.peerId) && !gameUsesIt)
-  {
-    LOBBY_LOG("Destroying join client cs %d (result %d)", n, result);
-    ForgetProven(jc.peerId.guid);
-    MpBaseDisconnectPeerFromPeer(m_owner->LobbyPeerSlot(), &jc.peerId, 0);
-  }
-  jc = _MpSystemLobbyJoinClient();
-  if (n == m_numJoinClients - 1)
-    --m_numJoinClients;
-}
-
-void MpLobbyGames::DisconnectGamePlayers(int result)
-{
-  if (m_request.type)
-    ClearConnectionRequest();
-  for (int i = m_numJoinClients - 1; i >= 0; --i)
-    RemoveJoinClient(i, result ? result : LOBBY_JOIN_GAME_ENDED);
-  m_numJoinClients = 0;
-  MpBasePeer* lobby = m_owner->LobbyPeerSlot();
-  if (!MpBaseIsPeerOk(lobby))
-    return;
-  const MpNetGuid own = lobby->GetRakPeer() ? lobby->GetRakPeer()->GetMyGUID() : MP_NET_UNASSIGNED_GUID;
-  for (int i = 0; i < m_game.numPlayers; ++i)
-  {
-    _MpSystemLobbyGamePlayer& p = m_game.players[i];
-    if (!MpBaseIsPeerIDOk(&p.peerId) || p.peerId.guid == own)
-      continue;
-    if (m_created || i == 0)
-    {
-      LOBBY_LOG("Disconnecting peer for player %d", i);
-      ForgetProven(p.peerId.guid);
-      MpBaseDisconnectPeerFromPeer(lobby, &p.peerId, 0);
-    }
-    MpBaseResetPeerID(&p.peerId, 0);
-  }
-}
-
-bool MpLobbyGames::ProcessDisconnect(const MpNetGuid& guid)
-{
-  if (!MpBaseIsGuidOk(&guid))
-    return false;
-  ForgetProven(guid);  // another connection may come with that identity
-  int gp = -1;
-  for (int i = 0; i < m_game.numPlayers; ++i)
-    if (MpBaseIsPeerIDOk(&m_game.players[i].peerId) && m_game.players[i].peerId.guid == guid)
-      gp = i;
-  if (gp < 0)
-    return false;
-  _MpSystemLobbyGamePlayer& p = m_game.players[gp];
-  const int status = p.status;
-  MpBaseResetPeerID(&p.peerId, 0);
-  SetGamePlayerFailed(gp, LOBBY_JOIN_INTERNAL);
-  m_owner->LobbyPlaySound(MP_SOUND_CONNECTION_FAILED);
-  if (status == MP_GP_CONNECTED)
-    LOBBY_LOG("Got disconnect for joined player %d.", gp);
-  else if (gp == 0 && status == MP_GP_HOST)
-  {
-    LOBBY_LOG("Got disconnected by host.");
-    const int me = GamePlayerIndex(m_owner->LobbyOwnTableId(), m_owner->LobbyOwnUserId());
-    if (me > 0)
-      SetGamePlayerFailed(me, LOBBY_JOIN_HOST_GONE);
-  }
-  else
-  {
-    LOBBY_LOG("Got disconnect (status:%d) for game player %d.", status, gp);
-    if (m_created)
-      TellKrServerOurGameHasBeenUpdated();
-  }
-  m_owner->LobbyFlagGameDetailsChanged();
-  return true;
 }

@@ -1,13 +1,17 @@
 // LobbyGamesClient - one game's side of a lobby game in the test network (lobby_games_test.sh).
 //
-//   LobbyGamesClient --server IP:PORT --name NAME --lan IP (--host | --join) [--expect-fail]
+//   LobbyGamesClient --server IP:PORT --name NAME --lan IP (--host | --join) [--expect-fail] [--stun IP:PORT]
 //
+// --stun: the address a STUN server answered for the game's port, sent with the login (the test network
+// has no STUN server here; a router that changes ports for every address maps the lobby's way elsewhere).
 // Logs in at the lobby server with its LAN address. A host creates a game, accepts the first join
 // request and starts the game once the guest is connected; a guest waits for the game in the games
 // list and joins it. After the start each side sends "hello from <name>" over the connection the join
 // made and waits for the other's. Prints:
 //   JOINED <seconds>          the guest's join, from the request to the host's acceptance
 //   JOIN_FAILED <result> <seconds> <open join clients> <connections>
+//   STATUS <text>             what the player is told, after a failed join (a host with --expect-fail
+//                             waits for no connection to come and prints it then)
 //   STARTED <players> <local index>
 //   MESSAGE <text>
 // Exits 0 when everything it expected happened (with --expect-fail: the join failed and left no join
@@ -67,7 +71,7 @@ bool Exchange(LobbyTestClient& c, const std::string& name)
 
 int main(int argc, char** argv)
 {
-  std::string server, name = "Player", lan;
+  std::string server, name = "Player", lan, stun;
   bool host = false, expectFail = false;
   for (int i = 1; i < argc; ++i)
   {
@@ -85,6 +89,8 @@ int main(int argc, char** argv)
       host = false;
     else if (a == "--expect-fail")
       expectFail = true;
+    else if (a == "--stun")
+      stun = next, ++i;
   }
   const size_t colon = server.find(':');
   if (colon == std::string::npos)
@@ -96,6 +102,8 @@ int main(int argc, char** argv)
   LobbyTestClock clock;
   LobbyTestClient c(name, &clock);
   c.SetLanIp(lan);
+  if (const size_t at = stun.find(':'); at != std::string::npos)
+    c.SetStunAnswer(stun.substr(0, at), uint16_t(std::atoi(stun.c_str() + at + 1)));
   if (!c.Login(serverIp.c_str(), serverPort, 0, 20))
     return Fail("no login");
   std::printf("LOGGED_IN port %u\n", unsigned(c.Port()));
@@ -105,6 +113,19 @@ int main(int argc, char** argv)
   if (host)
   {
     c.With([](LobbyTestClient& x) { x.Lobby().RequestCreate(); });
+    if (expectFail)
+    {
+      // The guest's search finds no way through the routers: the host's player is told why.
+      std::string status;
+      c.WaitFor([&](LobbyTestClient& x) {
+        status = x.statusText;
+        return status.rfind("No connection", 0) == 0;
+      }, 60);
+      std::printf("STATUS %s\n", status.c_str());
+      std::fflush(stdout);
+      c.Stop();
+      return status.rfind("No connection", 0) == 0 ? 0 : 1;
+    }
     if (!c.WaitFor([](LobbyTestClient& x) { return x.Lobby().ConnectionRequest().type == 2; }, 90))
       return Fail("no join request");
     c.With([](LobbyTestClient& x) { x.Lobby().AnswerConnectionRequest(true, false); });
@@ -155,7 +176,10 @@ int main(int argc, char** argv)
         connections = x.Peer().GetRakPeer()->GetNumberOfConnections();
         return !x.Lobby().Joined() && clients == 0 && connections == 1;
       }, 20);
-      std::printf("JOIN_FAILED %d %.1f %d %u\n", result, Since(asked), clients, connections);
+      std::string status;
+      c.With([&](LobbyTestClient& x) { status = x.statusText; });
+      std::printf("JOIN_FAILED %d %.1f %d %u\nSTATUS %s\n", result, Since(asked), clients, connections,
+                  status.c_str());
       std::fflush(stdout);
       c.Stop();
       return expectFail && clients == 0 && connections == 1 ? 0 : 1;

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 // FNV-1a over the bytes of the values given.
 struct TestDigest
@@ -26,3 +29,17 @@ struct TestDigest
   }
   void Add(int i) { Add(&i, sizeof i); }
 };
+
+// The digests as the source of a recorded table, two a line (printed when a table no longer matches).
+inline std::string TestDigestTable(const std::vector<uint64_t>& digests)
+{
+  std::string table;
+  for (size_t i = 0; i < digests.size(); ++i)
+  {
+    char line[40];
+    std::snprintf(line, sizeof line, "0x%016llxull,%s", static_cast<unsigned long long>(digests[i]),
+                  i % 2 == 1 ? "\n" : " ");
+    table += line;
+  }
+  return table;
+}

@@ -1,5 +1,6 @@
 // BallPathTest.cpp - the flight step, whole paths with their events, playback by time, saving and
 // restoring, and rebuilding a path from a peer's header.
+#include "BallPathCases.h"
 #include "MatchTestFixture.h"
 #include "TestDigest.h"
 #include "TestSupport.h"
@@ -73,63 +74,6 @@ TEST_F(MatchFixture, FrameZeroIsOneStepAfterTheStart)
 }
 
 // ---- Whole paths: end reasons and events ---------------------------------------------------------
-
-struct BounceEvent
-{
-  int frame, region, good;
-};
-
-struct PathCase
-{
-  const char* name;
-  int gameState;
-  EngVector position, velocity, spin;
-  char kind;
-  int frameCount, endReason, endFrame;
-  int serveFrame, serveRegion, serveGood;
-  int netFrame, netResult;
-  int missFrame, undersideFrame, endFaceFrame, wallFrame;
-  std::vector<BounceEvent> bounces;
-};
-
-// Start states chosen to cover every end reason and every kind of event. The hitter is the player at
-// the start's end of the table.
-const PathCase PATH_CASES[] = {
-  // A normal serve: its own half first, then the receiver's, then off the end and down to the floor.
-  {"ServeGood", 2, {0, -1.551f, 0.225f}, {0, 4.448958f, -1}, {}, 1, 953, 0, -1, 63, 1, 1, -1, 0, -1, -1, -1, -1,
-   {{266, 1, 1}}},
-  {"RallyLong", 2, {0, -1.5f, 0.3f}, {0, 12, 1}, {}, 0, 556, 1, 181, -1, 0, 0, -1, 0, 181, -1, -1, -1, {}},
-  {"ServeWide", 2, {0, -1.55f, 0.3f}, {6, 1, 0}, {}, 1, 495, 2, 120, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
-  {"RallyOwnSide", 2, {0, -1.5f, 0.3f}, {0, 2, -1}, {}, 0, 454, 3, 79, -1, 0, 0, -1, 0, -1, -1, -1, -1,
-   {{79, 1, 0}, {309, 1, 1}}},
-  // The serve's wrong first bounce ends the point; its later pass outside the table is still noted.
-  {"ServeWrongSide", 2, {0, -1.55f, 0.4f}, {0, 8, 0.5f}, {}, 1, 543, 4, 168, 168, 1, 0, -1, 0, 418, -1, -1, -1,
-   {}},
-  {"RallyNet", 2, {0, -1.2f, 0.12f}, {0, 8, 0.3f}, {}, 0, 450, 5, 75, -1, 0, 0, 75, 0, -1, -1, -1, -1,
-   {{89, 1, 0}, {222, 1, 1}, {341, 1, 1}, {447, 1, 1}}},
-  {"ServeLet", 2, {0, -1.55f, 0.2f}, {0, 3.93f, -1}, {}, 1, 718, 6, 343, 58, 1, 1, 204, 2, -1, -1, -1, -1,
-   {{343, 1, 1}, {511, 1, 1}, {661, 1, 1}}},
-  {"ServeNet", 2, {0, -1.55f, 0.3f}, {0, 8, 0}, {}, 1, 473, 7, 98, 120, 1, 1, 98, 0, -1, -1, -1, -1,
-   {{332, 1, 0}}},
-  {"EdgeBand", 2, {0.765f, -1.5f, 0.3f}, {0, 5, 1.5f}, {}, 0, 769, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1,
-   {{218, 2, 1}}},
-  // Bounce 4 after the first receiving bounce stops the path without an end reason; the tail's bounces
-  // are still recorded.
-  {"FiveBounces", 2, {0, -0.05f, 0.5f}, {0, 0.5f, 0}, {}, 0, 1455, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1,
-   {{157, 1, 1}, {432, 1, 1}, {675, 1, 1}, {890, 1, 1}, {1080, 1, 1}, {1248, 1, 1}, {1397, 1, 1}}},
-  {"Underside", 2, {0, 0.5f, -0.2f}, {0, 0, 2}, {}, 0, 442, 1, 67, -1, 0, 0, -1, 0, -1, 67, -1, -1,
-   {{-1, 3, 0}}},
-  {"EndFace", 2, {0, -1.40f, -0.01f}, {0, 3, 0}, {}, 0, 572, 0, -1, -1, 0, 0, -1, 0, -1, -1, 1, -1, {}},
-  {"Toss", 2, {0, -1.55f, 0.3f}, {0, 0, 3.5f}, {}, 2, 541, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
-  {"ReturnFromPlayer1", 2, {0.2f, 1.6f, 0.25f}, {-0.3f, -5.5f, 1.5f}, {}, 0, 933, 0, -1, -1, 0, 0, -1, 0, -1, -1,
-   -1, -1, {{208, 1, 1}}},
-  {"TopSpinRally", 2, {0, -1.6f, 0.25f}, {0, 6, 1.2f}, {0, -5, -10}, 0, 879, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1,
-   -1, {{165, 1, 1}}},
-  // Blocks: the wall in the net plane replaces the net, and restarts the bounce count.
-  {"BlocksWall", 8, {0, -1.5f, 0.5f}, {0, 5, 0.5f}, {}, 0, 945, 0, -1, -1, 0, 0, -1, 0, -1, -1, -1, 151,
-   {{185, 1, 1}}},
-  {"BlocksWallMissed", 8, {0, -1.5f, 0.5f}, {0, 5, 5}, {}, 0, 526, 1, 151, -1, 0, 0, -1, 0, -1, -1, -1, -1, {}},
-};
 
 class PathTable : public MatchFixture, public testing::WithParamInterface<PathCase>
 {
@@ -279,19 +223,18 @@ TEST_F(MatchFixture, PlainStepsOfAPathAreFlightSteps)
   }
 }
 
-// Every frame of every case's path, and of its rebuild on a network guest, bit for bit against digests
-// recorded before the simulation was made faster: replays, saved matches and the peer simulate the same
-// flights again, so a faster step must give the same bits (a deliberate change of the flight records the
-// table again; the failure prints it).
+// Every frame of every case's path bit for bit against digests recorded before the simulation was made
+// faster: replays, saved matches and the peer simulate the same flights again, so a faster step must
+// give the same bits (a deliberate change of the flight records the table again; the failure prints it).
+// The network match's tests hold the same for each path rebuilt from its header.
 TEST(BallPathRecord, FramesOfEveryCaseStayTheSame)
 {
   std::vector<uint64_t> got;
   for (const PathCase& c : PATH_CASES)
   {
-    MatchContext host, guest;
-    Play hostPlay(&host), guestPlay(&guest);
+    MatchContext host;
+    Play hostPlay(&host);
     host.play = &hostPlay;
-    guest.play = &guestPlay;
     host.gameState = c.gameState;
     const Object start = MakeBall(c.position, c.velocity, c.spin);
     hostPlay.BallPathSet(&start, c.kind, c.position.y < 0.0f ? 0 : 1);
@@ -300,38 +243,19 @@ TEST(BallPathRecord, FramesOfEveryCaseStayTheSame)
     d.Add(&h, sizeof h);
     d.Add(hostPlay.path->frames, sizeof(Object) * size_t(h.frameCount + 1));
     got.push_back(d.value);
-    TestDigest rebuilt;
-    if (guestPlay.BallPathSetFromHeader(&h))
-      rebuilt.Add(guestPlay.path->frames, sizeof(Object) * size_t(h.frameCount));
-    got.push_back(rebuilt.value);
   }
   const std::vector<uint64_t> recorded = {
-    0x0ec428d7fff6e135ull, 0x0a62713c487e1e4full,
-    0xe14f3f8219049ae1ull, 0x946abe76dc8a14f4ull,
-    0xf0aee152201f7035ull, 0xc2505f61e412e16bull,
-    0x381a4bbba6bea510ull, 0x144217a1f7aab186ull,
-    0xdfe60baaf30ce4b8ull, 0x484d73b21476b49bull,
-    0xc65a5be4f884eeadull, 0xe0ae8209afde8683ull,
-    0x5ee4bc71970c5e8dull, 0x7b4a4481ac6dfde2ull,
-    0x60b696d9d9b854ddull, 0x53c482e95032f96bull,
-    0xb10a063f7a22517cull, 0xd271fbd596ac940eull,
-    0xc1dc855cd54de2e3ull, 0x83bae33e35ab4e8bull,
-    0x42fd5dd9766ec1c5ull, 0x912f58a18d9a47a6ull,
-    0x7416d5861cf27039ull, 0xd20f0b9fb7325a0cull,
-    0x01e401b50ff0ec58ull, 0xc9380f59c6171eccull,
-    0xb25306174a4505fbull, 0x810156815fd73ef4ull,
-    0x79693200d011b043ull, 0x988d153b7b79ec75ull,
-    0x3a20ed9f36349805ull, 0xc9bb7ac65c53ca82ull,
-    0x577a829cfa94ea75ull, 0x9c34df787298f2f7ull
+    0x0ec428d7fff6e135ull, 0xe14f3f8219049ae1ull,
+    0xf0aee152201f7035ull, 0x381a4bbba6bea510ull,
+    0xdfe60baaf30ce4b8ull, 0xc65a5be4f884eeadull,
+    0x5ee4bc71970c5e8dull, 0x60b696d9d9b854ddull,
+    0xb10a063f7a22517cull, 0xc1dc855cd54de2e3ull,
+    0x42fd5dd9766ec1c5ull, 0x7416d5861cf27039ull,
+    0x01e401b50ff0ec58ull, 0xb25306174a4505fbull,
+    0x79693200d011b043ull, 0x3a20ed9f36349805ull,
+    0x577a829cfa94ea75ull
   };
-  std::string table;
-  for (size_t i = 0; i < got.size(); ++i)
-  {
-    char line[40];
-    snprintf(line, sizeof line, "0x%016llxull,%s", static_cast<unsigned long long>(got[i]), i % 2 == 1 ? "\n" : " ");
-    table += line;
-  }
-  EXPECT_EQ(got, recorded) << "the paths now:\n" << table;
+  EXPECT_EQ(got, recorded) << "the paths now:\n" << TestDigestTable(got);
 }
 
 TEST_F(MatchFixture, DefaultServeLandsOnEachHalfWhereExpected)
@@ -604,141 +528,4 @@ TEST_F(MatchFixture, RestoredPathReproducesEveryFrameBitForBit)
   EXPECT_TRUE(TestLogContains("Bad parameters."));
 }
 
-// ---- Rebuilding from a peer's header -------------------------------------------------------------
-
-struct GuestFixture : MatchFixture
-{
-  MatchContext guest;
-  Play guestPlay{&guest};
-  GuestFixture()
-  {
-    guest.play = &guestPlay;
-    guest.gameState = GAME_STATE_NETWORK_MATCH;
-    guest.gameType = GAME_TYPE_NETWORK;
-  }
-};
-
-TEST_F(GuestFixture, GuestRebuildsTheHostsFlightFromItsEvents)
-{
-  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
-  const BallPathHeader& h = Header();
-  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&h));
-
-  EXPECT_TRUE(guestPlay.IsBallPathActive());
-  EXPECT_EQ(+guest.vars.pathTick, 0);
-  EXPECT_EQ(guestPlay.pathHitter, 0);
-  EXPECT_EQ(guest.tickTime, 1.0f / 60.0f);
-  // The guest meets each event at the crossing point the host used: the same frames, bit for bit, over
-  // the serve bounce, the receiving bounce and the ball passing the table's plane beside it afterwards.
-  ASSERT_EQ(+h.endFaceFrame, -1);
-  EXPECT_TRUE(SameFrames(play.path, guestPlay.path, h.frameCount - 1));
-  const EngVector first = h.firstBouncePosition;
-  EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.x, first.x);
-  EXPECT_EQ(guestPlay.path->frames[h.bounceFrame[0]].position.y, first.y);
-
-  // Saving the guest's path keeps the received shot.
-  BallPathStorage storage;
-  guestPlay.BallPathSaveToStruct(&storage);
-  EXPECT_EQ(std::memcmp(&storage.start, &h.start, sizeof(Object)), 0);
-}
-
-TEST_F(GuestFixture, GuestReversesAtTheEndFaceWithoutRestitution)
-{
-  Shoot(MakeBall({0.0f, -1.40f, -0.01f}, {0.0f, 3.0f, 0.0f}), BALL_PATH_RALLY, 0);
-  ASSERT_EQ(+Header().endFaceFrame, 1);
-  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&Header()));
-  const float hostVy = Frame(1).velocity.y, guestVy = guestPlay.path->frames[1].velocity.y;
-  EXPECT_LT(guestVy, 0.0f);
-  EXPECT_FLOAT_EQ(hostVy, guestVy * BALL_RESTITUTION);
-}
-
-TEST_F(GuestFixture, NetCordMetHigherOnTheGuestStaysFinite)
-{
-  Shoot(MakeBall({0.0f, -1.55f, 0.2f}, {0.0f, 3.93f, -1.0f}), BALL_PATH_SERVE, 0);
-  ASSERT_EQ(+Header().netResult, NET_RESULT_CORD);
-  BallPathHeader header = Header();
-  // The guest meets the cord's frame a little higher than the band (its own step, not the crossing).
-  Object start = header.start;
-  start.position.z += 0.03f;
-  header.start = start;
-  TestClearLog();
-  ASSERT_TRUE(guestPlay.BallPathSetFromHeader(&header));
-  EXPECT_TRUE(TestLogContains("Got PP of"));
-  for (int i = 0; i < header.frameCount; ++i)
-    ASSERT_TRUE(std::isfinite(guestPlay.path->frames[i].velocity.y) &&
-                std::isfinite(guestPlay.path->frames[i].velocity.z))
-      << i;
-}
-
-struct BadHeader
-{
-  const char* name;
-  void (*spoil)(BallPathHeader* h);
-};
-
-void SetInt(BallPathHeader* h, size_t offset, EngInt32 value) { std::memcpy(reinterpret_cast<char*>(h) + offset, &value, 4); }
-void SetByte(BallPathHeader* h, size_t offset, int value) { reinterpret_cast<char*>(h)[offset] = char(value); }
-void SetFloat(BallPathHeader* h, size_t offset, float value) { std::memcpy(reinterpret_cast<char*>(h) + offset, &value, 4); }
-
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
-constexpr size_t START = offsetof(BallPathHeader, start);
-
-const BadHeader BAD_HEADERS[] = {
-  {"CountZero", [](BallPathHeader* h) { SetInt(h, 0, 0); }},
-  {"CountNegative", [](BallPathHeader* h) { SetInt(h, 0, -1); }},
-  {"CountPastBuffer", [](BallPathHeader* h) { SetInt(h, 0, BALL_PATH_MAX_FRAMES + 1); }},
-  {"CountHuge", [](BallPathHeader* h) { SetInt(h, 0, INT_MAX); }},
-  {"CountMin", [](BallPathHeader* h) { SetInt(h, 0, INT_MIN); }},
-  {"Kind", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, kind), 3); }},
-  {"KindNegative", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, kind), 0xFF); }},
-  {"Hitter", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, hitter), 2); }},
-  {"EndFrame", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, endFrame), -2); }},
-  {"NetFrameMin", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, netFrame), INT_MIN); }},
-  {"UndersidePastCount", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, undersideFrame), 100000); }},
-  {"BounceFrame", [](BallPathHeader* h) { SetInt(h, offsetof(BallPathHeader, bounceFrame) + 36, 1 << 30); }},
-  {"BounceRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, bounceRegion) + 3, 4); }},
-  {"BounceRegionNegative", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, bounceRegion), 0x80); }},
-  {"ServeRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, serveBounceRegion), 9); }},
-  {"WallRegion", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, wallRegion), 3); }},
-  {"NetResult", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, netResult), 3); }},
-  {"EndReason", [](BallPathHeader* h) { SetByte(h, offsetof(BallPathHeader, endReason), 8); }},
-  {"VelocityNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, velocity) + 4, NaN); }},
-  {"PositionInfinite", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, position), Inf); }},
-  {"SpinHuge", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, spin) + 8, 1e20f); }},
-  {"RotationNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, rotation), NaN); }},
-  {"MatrixNaN", [](BallPathHeader* h) { SetFloat(h, START + offsetof(Object, matrix) + 20, NaN); }},
-  {"FirstBounceNaN", [](BallPathHeader* h) { SetFloat(h, offsetof(BallPathHeader, firstBouncePosition), NaN); }},
-  {"StartPositionInfinite",
-   [](BallPathHeader* h) { SetFloat(h, offsetof(BallPathHeader, startPosition) + 8, -Inf); }},
-};
-
-TEST_F(GuestFixture, MalformedHeadersAreRefusedAndLeaveThePath)
-{
-  // The guest already plays a path of its own.
-  const Object own = MakeBall({0.0f, 1.5f, 0.3f}, {0.0f, -5.0f, 1.0f});
-  guestPlay.BallPathSet(&own, BALL_PATH_RALLY, 1);
-  const BallPathHeader ownHeader = guestPlay.path->header;
-  const std::vector<Object> ownFrames(guestPlay.path->frames, guestPlay.path->frames + BALL_PATH_MAX_FRAMES);
-  guest.vars.pathTick = 7;
-
-  Shoot(MakeBall({0.0f, -1.551f, 0.225f}, {0.0f, 4.448958f, -1.0f}), BALL_PATH_SERVE, 0);
-  for (const BadHeader& bad : BAD_HEADERS)
-  {
-    BallPathHeader header = Header();
-    bad.spoil(&header);
-    TestClearLog();
-    EXPECT_FALSE(guestPlay.BallPathSetFromHeader(&header)) << bad.name;
-    EXPECT_TRUE(TestLogContains("Refused ball path header")) << bad.name;
-  }
-  EXPECT_FALSE(guestPlay.BallPathSetFromHeader(nullptr));
-  EXPECT_EQ(std::memcmp(&guestPlay.path->header, &ownHeader, sizeof(BallPathHeader)), 0);
-  EXPECT_EQ(std::memcmp(guestPlay.path->frames, ownFrames.data(), sizeof(Object) * ownFrames.size()), 0);
-  EXPECT_EQ(+guest.vars.pathTick, 7);
-
-  // An event on the last simulated frame (stored, not played) is within the path.
-  BallPathHeader edge = Header();
-  SetInt(&edge, offsetof(BallPathHeader, undersideFrame), edge.frameCount);
-  EXPECT_TRUE(guestPlay.BallPathSetFromHeader(&edge));
-}
 }  // namespace

@@ -85,6 +85,8 @@ public:
           login.lanIp = m_lanIp;
           login.externalIp = login.localPublicIp = login.stunIp = login.guid = login.internalIp = "";
           login.internalPort = 0;
+          login.stunIp = m_stunIp;
+          login.stunPort = m_stunPort;
           sentLogin = SendToServer(LobbyBuildLogin(login));
         }
         if (m_tableId && !sentList)
@@ -167,6 +169,12 @@ public:
   int loginStatus = 2;
   std::string lanIp() const { return m_lanIp; }
   void SetLanIp(const std::string& ip) { m_lanIp = ip; }
+  // The address a STUN server answered for the game's port, sent with the login (none by default).
+  void SetStunAnswer(const std::string& ip, uint16_t port)
+  {
+    m_stunIp = ip;
+    m_stunPort = port;
+  }
   bool loggedIn = false;
 
   // --- MpLobbyGamesOwner
@@ -340,6 +348,8 @@ private:
   std::vector<KRsPlayerRecord> m_players;
   _MpSystemConnectedGame m_record;
   std::string m_lanIp;
+  std::string m_stunIp;
+  uint16_t m_stunPort = 0;
   std::mutex m_lock;
   std::thread m_thread;
   std::atomic<bool> m_stop{false};

@@ -479,6 +479,44 @@ TEST(LobbyJoinTexts, NoConnectionNamesTheHostAndThePortToForward)
             "No connection to Anna through the routers. Anna can forward the game's UDP port.");
 }
 
+// A router that changes ports for every address (symmetric NAT) shows in a player's record as the game's
+// port answered by STUN from the lobby's outside address but another port; what each side is told names
+// whose router it is and what may help.
+TEST(LobbyJoinTexts, RoutersThatChangePortsAreNamedOnBothSides)
+{
+  struct Case
+  {
+    const char *stunIp, *netIp;
+    uint16_t stunPort, netPort;
+    bool changes;
+  };
+  const Case cases[] = {
+    {"203.0.113.2", "203.0.113.2", 3, 41234, true},       // another port from the same address
+    {"203.0.113.2", "203.0.113.2", 41234, 41234, false},  // the same mapping for both
+    {"", "203.0.113.2", 0, 41234, false},                 // no STUN answer
+    {"203.0.113.2", "203.0.113.2", 3, 0, false},          // the lobby's port unknown
+    {"198.51.100.7", "203.0.113.2", 3, 41234, false},     // another address: not this router's ports
+  };
+  for (const Case& c : cases)
+  {
+    MpLobbyPlayerView v;
+    v.stunIp = c.stunIp;
+    v.netIp = c.netIp;
+    v.stunPort = c.stunPort;
+    v.netPort = c.netPort;
+    EXPECT_EQ(MpLobbyRouterChangesPorts(v), c.changes) << c.stunIp << ":" << c.stunPort << " " << c.netPort;
+  }
+  EXPECT_EQ(MpLobbyPortsChangeText("Erin", true, false),
+            "No connection to Erin: your router changes its ports for every address (symmetric NAT), so no way "
+            "through it was found. Port forwarding or UPnP on your router may help.");
+  EXPECT_EQ(MpLobbyPortsChangeText("Frank", false, true),
+            "No connection to Frank: Frank's router changes its ports for every address (symmetric NAT), so no "
+            "way through it was found. Port forwarding or UPnP on Frank's router may help.");
+  EXPECT_EQ(MpLobbyPortsChangeText("Frank", true, true),
+            "No connection to Frank: both routers change their ports for every address (symmetric NAT), so no "
+            "way through them was found. Port forwarding or UPnP on either router may help.");
+}
+
 TEST(LobbyAddresses, ValidityAndAllowedTargets)
 {
   struct Case

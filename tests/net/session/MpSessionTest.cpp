@@ -5,14 +5,11 @@
 #include "MpSounds.h"
 #include "MpStun.h"
 #include "NetworkGame.h"
+#include "SessionLinkHost.h"
 
-#include "../../Engine/Graphics/GraphicsTestWindow.h"
 #include "Account.h"
 #include "EngFile.h"
-#include "EngTexture.h"
 #include "TestSupport.h"
-
-#include <lodepng.h>
 
 #include <gtest/gtest.h>
 
@@ -184,28 +181,6 @@ TEST(NetworkScreens, IdsAndTheLoginGate)
     EXPECT_EQ(MpScreensCanUserLoginNowFor(c.on, c.screen, c.popup), c.may) << c.screen;
 }
 
-// The account options the game sets before it makes anything of the account.
-struct AccountOptions
-{
-  AccountOptions() { Account_SetupGlobalVariables(1, 0, 0, 0, 2); }
-};
-
-// The game's side of the link: an account, a player, and the session changes it is told of.
-struct LinkHost : AccountOptions, NetworkGameHost
-{
-  LinkHost() : account(nullptr, "Zorvik") { MpOptionsSetDefaults(settings.server_ip); }
-  Account* GetAccount() override { return hasAccount ? &account : nullptr; }
-  NetworkPlayer GetPlayer() override { return {&settings, 0, "", "", 0}; }
-  void SaveUser() override { saves++; }
-  void SessionChanged(char removing) override { changes.push_back(removing); }
-  MpNetworkSettings* Settings() { return &settings; }
-  bool hasAccount = true;
-  Account account;
-  MpNetworkSettings settings{};  // the player's, as the profile keeps them
-  int saves = 0;
-  std::vector<int> changes;
-};
-
 TEST(GameLink, SetUpFailures)
 {
   LinkHost host;
@@ -320,41 +295,5 @@ TEST(GameLink, TheSettingUpFlagAndTheProfilesUnloading)
   link.UserIsBeingUnloaded();
   EXPECT_EQ(host.changes, std::vector<int>{1});
   EXPECT_FALSE(MpBaseIsInitialised());
-}
-// The link's graphics begin with the player's avatar, made with the account's blend when the account
-// and a loaded profile have one: no avatar is no failure, a missing picture is. They go with the link's.
-TEST(GameLink, ItsGraphicsAreTheAccountsAvatar)
-{
-  if (!GraphicsTestWindow::Open())
-    GTEST_SKIP() << "needs a display";
-  {
-    LinkHost host;
-    Account& account = host.account;
-    ASSERT_TRUE(account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1));
-    NetworkGame link(&host, 0, "ZorvikR3", 3.0f, 2, 2, 0);
-    EngTexture* texture = account.GetAvatarTexture();
-    EXPECT_TRUE(link.CreateGraphics());  // no avatar
-    EXPECT_FALSE(texture->IsCreated());
-
-    account.UpdateAvatar("png");
-    const std::string path = account.GetAvatarFullFilename();
-    EngFileDeleteIfExists(path.c_str(), 0);
-    EXPECT_FALSE(link.CreateGraphics());  // its picture is missing
-    EXPECT_FALSE(texture->IsCreated());
-
-    std::vector<unsigned char> rgba(64 * 64 * 4, 255);
-    ASSERT_EQ(lodepng_encode32_file(path.c_str(), rgba.data(), 64, 64), 0u);
-    EXPECT_TRUE(link.CreateGraphics());
-    EXPECT_TRUE(texture->IsCreated());
-    link.DestroyGraphics();
-    EXPECT_FALSE(texture->IsCreated());
-
-    host.hasAccount = false;  // without an account there is nothing to make
-    EXPECT_TRUE(link.CreateGraphics());
-    EXPECT_FALSE(texture->IsCreated());
-    EngFileDeleteIfExists(path.c_str(), 0);
-  }
-  GraphicsTestWindow::Close();
-  EngProgram::SetMainDeviceType(ENG_DEVICE_NONE);
 }
 }  // namespace
