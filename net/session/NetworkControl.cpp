@@ -584,6 +584,13 @@ void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
   views.Attach(lobbyScreen);
+  // A lobby screen made anew while logged in (back from the main menu): its tables are filled from the
+  // lists as they stand, which may change no more by themselves (a game listed before the player came).
+  if (worker.IsLoggedIn())
+    worker.Post([](MpSystem* lobby) {
+      lobby->feed.FlagPlayersListChanged();
+      lobby->feed.FlagGamesListChanged();
+    });
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();

@@ -299,12 +299,15 @@ void NetworkControlThread::Retire(std::unique_ptr<NetworkControlThread> thread, 
   // nothing more from this thread (a forward in progress is a few statements).
   thread->processing = 0;
   thread->MarkStopping();
-  {
-    std::lock_guard<std::recursive_mutex> hold(thread->forwardLock);
-    thread->control = nullptr;
-  }
+  thread->Detach();
   NetworkControlThread* raw = thread.release();
   Retired().Run([raw, logout] { Finish(raw, logout); });
+}
+
+void NetworkControlThread::Detach()
+{
+  std::lock_guard<std::recursive_mutex> hold(forwardLock);
+  control = nullptr;
 }
 
 void NetworkControlThread::Finish(NetworkControlThread* thread, bool logout)

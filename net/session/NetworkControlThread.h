@@ -62,6 +62,9 @@ public:
   // Main thread: no tick touches the lobby client once this returns. Waits for a tick in progress: only
   // for a hand-over, once the login is over (a tick is then a few statements).
   void StopProcessing();
+  // Main thread: no forward reaches the control from now on (waits for one in progress: a few
+  // statements). The owner detaches the thread before it lets go of it.
+  void Detach();
   // Main thread, to end the session's worker without waiting on it: the control hears nothing more from
   // the thread, the lobby client's waits end at their next look at the clock, and on a thread of its own
   // the worker is stopped, the client logged out when asked (the server and the peer told goodbye) and

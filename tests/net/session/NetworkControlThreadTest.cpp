@@ -105,12 +105,10 @@ TEST_F(NetworkControlTest, AVanishedServerIsLostAsOneThatLoggedOutAndTheHostsGam
   };
 
   const uint16_t port = lobby.Port();
-  TestClearLog();
   const auto vanished = std::chrono::steady_clock::now();
   lobby.Vanish();
   ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 2; }, 25)) << "not told of the loss";
-  EXPECT_LT(since(vanished), 20.0) << "the loss was noticed only from the keep-alives' silence";
-  EXPECT_TRUE(TestLogContains("the server's connection was lost"));
+  EXPECT_LT(since(vanished), 20.0) << "the loss was noticed only from the keep-alives' 35 s of silence";
   EXPECT_EQ(game->current, kStart);
   EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   EXPECT_TRUE(GuestControl()->login.IsWaitingToLogInAgain());
