@@ -909,6 +909,15 @@ _MpSystemTickReturnValue LobbyLogin::ProcessLogoutMessage(bool logOutFirst, int 
                unsigned(logout.userId));
     return MPS_TICK_NOTHING;
   }
+  // The table id names the login: the LOGOUT of an earlier login of this player (the game logged in
+  // again from the same port before the server saw the old connection go, and the server ended that
+  // one) is not the end of this one.
+  if (logout.tableId != m_sys.m_tableId)
+  {
+    DebugInfo("%s:MpS > Ignoring the LOGOUT of an earlier login (table %u; this login's is %u).", m_sys.m_name,
+              unsigned(logout.tableId), unsigned(m_sys.m_tableId));
+    return MPS_TICK_NOTHING;
+  }
   ServerLost(logOutFirst);
   return MPS_TICK_LOGGED_OUT;
 }

@@ -468,11 +468,16 @@ TEST_F(ScriptedLobbyTest, ForcedLogoutEndsTheLoginAtOnceAndOnlyTheServerMayForce
   EXPECT_EQ(ann.sys.GetTableId(), first);
   EXPECT_EQ(script.Logins(), 1);
 
-  // The server's LOGOUT for another user id changes nothing; for Ann's it ends her login at once, as a
+  // The server's LOGOUT for another user id changes nothing; for Ann's login it ends it at once, as a
   // silent server's does.
   ASSERT_TRUE(script.Send(LobbyBuildLogout({first, 30091})));
   ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Got LOGOUT for Player"); }));
   EXPECT_EQ(ann.sys.GetTableId(), first);
+  // Nor does one for an earlier login of hers (another table id: the server ending a login it had not
+  // yet seen go, when her game logged in again from the same port).
+  ASSERT_TRUE(script.Send(LobbyBuildLogout({uint16_t(first + 1), 30090})));
+  ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Ignoring the LOGOUT of an earlier login"); }));
+  EXPECT_TRUE(ann.sys.IsLoggedIn());
   EXPECT_TRUE(ann.loggedInOrOut.empty() || ann.loggedInOrOut.back() == 0);
   ASSERT_TRUE(script.Send(LobbyBuildLogout({first, 30090})));
   ASSERT_TRUE(ann.TickUntil([&] { return !ann.sys.IsLoggedIn(); }));
