@@ -46,6 +46,7 @@ games=$NETNS_LAST_GROUP
 # The lobby server's outage, once the games ask for it: killed (its players hear nothing), 60 s without
 # it, started again (its new log in server.log.2); how long after its return both games were logged in.
 relogin=-1
+relogin_limit=$(netns_limit 20)  # 20 s, stretched on a machine of few cores like the other limits
 while [ "$kind" = rejoin ] && kill -0 "$games" 2>/dev/null; do
   [ -e "$outage" ] || { sleep 0.2; continue; }
   echo "$tag: the lobby server vanishes for 60 s"
@@ -57,14 +58,14 @@ while [ "$kind" = rejoin ] && kill -0 "$games" 2>/dev/null; do
   netns_bg wan server.log.2 "$server" --address "$NETNS_WAN_IP" --port 2994
   returned=$SECONDS
   echo "$tag: the lobby server runs again"
-  while [ $((SECONDS - returned)) -le 20 ] && kill -0 "$games" 2>/dev/null; do
+  while [ $((SECONDS - returned)) -le "$relogin_limit" ] && kill -0 "$games" 2>/dev/null; do
     if grep -q "Login .* 'Hosting'" "$logs/server.log.2" && grep -q "Login .* 'Joining'" "$logs/server.log.2"; then
       relogin=$((SECONDS - returned))
       break
     fi
     sleep 0.2
   done
-  echo "$tag: both games logged in again ${relogin} s after the lobby server's return (-1: not within 20 s)"
+  echo "$tag: both games logged in again ${relogin} s after the lobby server's return (-1: not within $relogin_limit s)"
   break
 done
 wait "$games"
@@ -78,7 +79,7 @@ netns_check "the match was played (not skipped)" grep -q "^\[       OK \] ${filt
 netns_check "the games logged in to the lobby server" grep -q "Login .* 'Hosting'" "$logs/server.log"
 if [ "$kind" = rejoin ]; then
   netns_check "the lobby server was stopped and started again" test -e "$logs/server.log.2"
-  netns_check "both games logged in again within 20 s of the lobby server's return" test "$relogin" -ge 0
+  netns_check "both games logged in again within $relogin_limit s of the lobby server's return" test "$relogin" -ge 0
   netns_check "the host's game was listed again" grep -q "Game 'Standard' created by player .* 'Hosting'" "$logs/server.log.2"
 fi
 netns_finish
