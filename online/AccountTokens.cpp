@@ -20,6 +20,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <utility>
 
 using namespace account_web;
 
@@ -218,36 +219,60 @@ std::string account_web::ReadLobbyTicket(const json::Object& data, int* seconds)
 
 namespace
 {
-// A new session from the saved renewal token: "ac=13" answers "Y <session token>", or "X NOTK" when
-// the service has revoked it (the saved copy then goes: it will never work again).
-bool RenewSession(Renewal* renewal)
+// What the service answered a renewal ("ac=13"), before anything of this run's sessions is touched:
+// asked on any thread, kept on the main thread.
+struct RenewalAnswer
 {
-  const Renewal r = *renewal;
-  FormAnswer answer = SendForm("RenewSession", "AccRen", "ac=13&un=" + FormValue(r.name.c_str()) + "&rt=" + r.token, true);
+  bool renewed = false;  // "Y <session token>"
+  bool refused = false;  // the service no longer takes the renewal token
+  std::string session, ticket, next;  // the session token, the lobby ticket, the next renewal token
+  int ticketSeconds = 0;
+};
+
+// A new session from a renewal token: "ac=13" answers "Y <session token>", or "X NOTK" when the
+// service has revoked it.
+RenewalAnswer AskRenewal(const std::string& name, const std::string& token)
+{
+  FormAnswer answer = SendForm("RenewSession", "AccRen", "ac=13&un=" + FormValue(name.c_str()) + "&rt=" + token, true);
   const std::string& reply = answer.reply;
+  RenewalAnswer result;
   // "Y <session token>"; a service that signs lobby tickets adds one after it (" {"lobby_ticket":...}").
   const size_t tokenEnd = 2 + ACCOUNT_TOKEN_LENGTH;
-  const bool renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
-                       (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
+  result.renewed = answer.outcome == FORM_REPLY && reply.size() >= tokenEnd && reply.compare(0, 2, "Y ") == 0 &&
+                   (reply.size() == tokenEnd || reply[tokenEnd] == ' ');
+  result.refused = !result.renewed && answer.outcome == FORM_REPLY && IsTokenRefusal(reply);
+  if (!result.renewed)
+    return result;
+  result.session = reply.substr(2, ACCOUNT_TOKEN_LENGTH);
   json::Object data;
-  const bool extra = renewed && reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1);
-  int ticketSeconds = 0;
-  const std::string ticket = extra ? ReadLobbyTicket(data, &ticketSeconds) : std::string();
-  // The service replaces the renewal token at each use ("renewal_token"): the new one is kept, and saved
-  // where the old one was, or the next start would offer a token that no longer works.
-  char next[ACCOUNT_TOKEN_LENGTH + 2] = "";
-  if (extra && EngJsonDoesElementExistInObject(data, "renewal_token", 0) &&
-      EngJsonGetStringFromObjectElement(data, "renewal_token", next, sizeof next, 0) && IsTokenValid(next))
+  if (reply.size() > tokenEnd && EngJsonReadObjectFromString(&data, reply.c_str() + tokenEnd + 1))
   {
-    renewal->token = next;
+    result.ticket = ReadLobbyTicket(data, &result.ticketSeconds);
+    char next[ACCOUNT_TOKEN_LENGTH + 2] = "";
+    if (EngJsonDoesElementExistInObject(data, "renewal_token", 0) &&
+        EngJsonGetStringFromObjectElement(data, "renewal_token", next, sizeof next, 0) && IsTokenValid(next))
+      result.next = next;
+  }
+  return result;
+}
+
+// Keeps what a renewal with r's token answered: the new session; the next renewal token in r and where
+// r was saved (the service replaces the token at each use: the next start would offer one that no
+// longer works); a refused renewal forgotten with its saved file.
+bool KeepRenewal(Renewal* renewal, const RenewalAnswer& answer)
+{
+  const Renewal r = *renewal;
+  if (!answer.next.empty())
+  {
+    renewal->token = answer.next;
     if (!r.file.empty() && !Account_SaveRenewalFile(r.file.c_str(), renewal->token))
       DebugError("RenewSession", "Could not save the new sign-in of <%s>: the next start asks to sign in again",
                  r.name.c_str());
   }
-  if (renewed && Account_SetSession(r.name.c_str(), r.email.c_str(), reply.substr(2, ACCOUNT_TOKEN_LENGTH).c_str(),
-                                    ticket.c_str(), ticketSeconds))
+  if (answer.renewed && Account_SetSession(r.name.c_str(), r.email.c_str(), answer.session.c_str(),
+                                           answer.ticket.c_str(), answer.ticketSeconds))
     return true;
-  if (answer.outcome == FORM_REPLY && IsTokenRefusal(reply))
+  if (answer.refused)
   {
     DebugError("RenewSession", "The service no longer takes the saved sign-in of <%s>: it is forgotten", r.name.c_str());
     if (!r.file.empty() && !Account_SaveRenewalFile(r.file.c_str(), EndedMark()))
@@ -260,14 +285,25 @@ bool RenewSession(Renewal* renewal)
   return false;
 }
 
-// Asks for a renewal token ("ac=14", with this run's session); kept for the account to save.
-void RequestRenewal(const std::string& name, const std::string& email, const std::string& token)
+bool RenewSession(Renewal* renewal) { return KeepRenewal(renewal, AskRenewal(renewal->name, renewal->token)); }
+
+// A renewal token for this run's session ("ac=14"); empty when the service gives none.
+std::string AskRenewalToken(const std::string& name, const std::string& sessionToken)
 {
-  FormAnswer answer = SendForm("RequestRenewal", "AccRnw", "ac=14&un=" + FormValue(name.c_str()) + "&tk=" + token, true);
+  FormAnswer answer =
+      SendForm("RequestRenewal", "AccRnw", "ac=14&un=" + FormValue(name.c_str()) + "&tk=" + sessionToken, true);
   const std::string& reply = answer.reply;
   if (answer.outcome == FORM_REPLY && reply.size() == 2 + ACCOUNT_TOKEN_LENGTH && reply.compare(0, 2, "Y ") == 0 &&
       IsTokenValid(reply.c_str() + 2))
-    g_renewals[name] = Renewal{name, email, reply.substr(2), ""};
+    return reply.substr(2);
+  return std::string();
+}
+
+// Keeps a renewal token asked for with this run's session, for the account to save.
+void KeepRenewalToken(const std::string& name, const std::string& email, const std::string& token)
+{
+  if (!token.empty())
+    g_renewals[name] = Renewal{name, email, token, ""};
   else
     DebugError("RequestRenewal", "No saved sign-in for <%s>: the next run signs in again", name.c_str());
 }
@@ -290,10 +326,67 @@ std::string Account_GetRenewalToken(const char* userName)
     if (const Session* session = FindSession(userName))
     {
       const Session copy = *session;
-      RequestRenewal(copy.name, copy.email, copy.token);
+      KeepRenewalToken(copy.name, copy.email, AskRenewalToken(copy.name, copy.token));
     }
   const Renewal* renewal = FindRenewal(userName);
   return renewal ? renewal->token : std::string();
+}
+
+// ---- A fresh lobby ticket away from the main thread ------------------------------------------------
+struct AccountLobbyTicketFetch::Answer
+{
+  std::string renewalToken;  // asked for with the session (empty: the saved one was used, or none came)
+  RenewalAnswer renewal;
+};
+
+AccountLobbyTicketFetch::AccountLobbyTicketFetch() : answer(std::make_unique<Answer>()) {}
+AccountLobbyTicketFetch::~AccountLobbyTicketFetch() = default;
+
+std::shared_ptr<AccountLobbyTicketFetch> AccountLobbyTicketFetch::Prepare(const char* userName)
+{
+  const Session* session = FindSession(userName);
+  const Renewal* renewal = FindRenewal(userName);
+  if (!session && !renewal)
+    return nullptr;
+  std::shared_ptr<AccountLobbyTicketFetch> fetch(new AccountLobbyTicketFetch());
+  fetch->name = renewal ? renewal->name : session->name;
+  fetch->email = renewal ? renewal->email : session->email;
+  fetch->sessionToken = session ? session->token : std::string();
+  fetch->savedRenewal = renewal ? renewal->token : std::string();
+  return fetch;
+}
+
+std::string AccountLobbyTicketFetch::Fetch()
+{
+  // A run that has no session yet (a later start, with the saved renewal), a session without a ticket
+  // (a registration's), or a ticket past half its life (a ticket lives minutes; the lobby refuses an
+  // expired one): a renewed session carries a new one. The renewal is asked for with this run's session
+  // when none is saved.
+  std::string token = savedRenewal;
+  if (token.empty() && !sessionToken.empty())
+    token = answer->renewalToken = AskRenewalToken(name, sessionToken);
+  if (!token.empty())
+    answer->renewal = AskRenewal(name, token);
+  const std::string ticket = answer->renewal.ticket;
+  fetched.store(true, std::memory_order_release);
+  return ticket;
+}
+
+bool AccountLobbyTicketFetch::Keep()
+{
+  if (!fetched.load(std::memory_order_acquire) || std::exchange(kept, true))
+    return false;
+  if (savedRenewal.empty())
+  {
+    if (!FindRenewal(name.c_str()))
+      KeepRenewalToken(name, email, answer->renewalToken);
+  }
+  // Only what this run still holds as it was asked: a sign-out or a newer renewal meanwhile wins.
+  Renewal* renewal = FindRenewal(name.c_str());
+  const std::string& used = savedRenewal.empty() ? answer->renewalToken : savedRenewal;
+  if (!renewal || used.empty() || renewal->token != used)
+    return false;
+  return KeepRenewal(renewal, answer->renewal);
 }
 
 std::string Account_ObtainLobbyTicket(const char* userName)
@@ -301,14 +394,11 @@ std::string Account_ObtainLobbyTicket(const char* userName)
   std::string ticket = Account_GetLobbyTicket(userName);
   if (!ticket.empty() || !userName || !userName[0])
     return ticket;
-  // A run that has no session yet (a later start, with the saved renewal), a session without a ticket
-  // (a registration's), or a ticket past half its life (a ticket lives minutes; the lobby refuses an
-  // expired one): a renewed session carries a new one. The renewal is asked for with this run's session
-  // when none is saved.
-  Account_GetRenewalToken(userName);
-  if (Renewal* renewal = FindRenewal(userName); renewal && RenewSession(renewal))
-    ticket = Account_GetLobbyTicket(userName);
-  return ticket;
+  std::shared_ptr<AccountLobbyTicketFetch> fetch = AccountLobbyTicketFetch::Prepare(userName);
+  if (!fetch)
+    return ticket;
+  fetch->Fetch();
+  return fetch->Keep() ? Account_GetLobbyTicket(userName) : std::string();
 }
 
 bool Account_SaveRenewalFile(const char* path, const std::string& token)

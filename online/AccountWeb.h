@@ -36,6 +36,8 @@
 #include "EngLobbyTicket.h"
 #include "EngTypes.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 class AccountPopups;
@@ -109,6 +111,31 @@ std::string Account_GetLobbyTicket(const char* nameOrEmail);
 // an old one (a later start, a registration's session, a ticket past half its life): blocks for the
 // requests; empty when none can be had.
 std::string Account_ObtainLobbyTicket(const char* userName);
+// A fresh lobby ticket fetched on a worker thread (the lobby's login thread) for a run whose session has
+// none or an old one; the account code is the main thread's and has no locks. Prepare (main thread)
+// copies what the requests need; Fetch (any one thread, once) asks the service and touches nothing of
+// this run's sessions; Keep (main thread, once Fetched) keeps the renewed session and the next renewal
+// token as a renewal on the main thread does, unless a sign-out or another renewal came meanwhile.
+class AccountLobbyTicketFetch
+{
+public:
+  // Null when the account has neither a session of this run nor a saved sign-in.
+  static std::shared_ptr<AccountLobbyTicketFetch> Prepare(const char* userName);
+  ~AccountLobbyTicketFetch();
+  // The ticket; empty when none came. Blocks for the requests.
+  std::string Fetch();
+  bool Fetched() const { return fetched.load(std::memory_order_acquire); }
+  // True when a renewed session was kept.
+  bool Keep();
+
+private:
+  AccountLobbyTicketFetch();
+  struct Answer;
+  std::string name, email, sessionToken, savedRenewal;  // copies, made by Prepare
+  std::unique_ptr<Answer> answer;                        // written by Fetch
+  std::atomic<bool> fetched{false};
+  bool kept = false;
+};
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
 // LOBBY_TICKET_MAX bytes. Anything else is not kept.
 bool Account_IsLobbyTicketValid(const std::string& ticket);

@@ -42,13 +42,19 @@ bool ShowsServerLost(MWin* mwin)
 }
 }  // namespace
 
-void NetworkPopups::LoggedInAgain()
+void NetworkPopups::LoggedInAgain(NetworkGameAgain game)
 {
+  static const char* const kTexts[] = {
+      "The lobby server is back: you are logged in again.",
+      "The lobby server is back: you are logged in again.\n\nYour game is listed again.",
+      "The lobby server is back: you are logged in again.\n\nYour game was closed when the server was lost: create it "
+      "again to play.",
+  };
   // The news of the loss, still open, gives way to the news of the return; any other popup is left.
   if (ShowsServerLost(mwin))
     mwin->PopupCloseIfOn();
   if (mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupMessage("Lobby Server", "The lobby server is back: you are logged in again.");
+    mwin->PopupMessage("Lobby Server", kTexts[int(game)]);
 }
 
 void NetworkPopups::LoginFailed(const char* message) { mwin->PopupMessage("Login Failed", message); }

@@ -27,7 +27,7 @@ public:
   bool PopupShown() override;
   void ClosePopup() override;
   bool TextEditActive() override;
-  void LoggedInAgain() override;
+  void LoggedInAgain(NetworkGameAgain game) override;
   void LoginFailed(const char* message) override;
   void LobbyServerLost() override;
   void CustomMessage(int number, const char* title, const char* text, bool withLink,

@@ -860,19 +860,30 @@ void LobbyLogin::Reconnect()
 {
   if (!m_sys.m_userInfo)
     return;
+  // Whether the player hosted an open game: its owner lists it again once logged in again.
+  m_hostedWhenLost = m_sys.LobbyIsHosting();
   m_sys.LobbyCleanUp(0);
   m_sys.feed.FlagPlayersListChanged();
   m_sys.feed.FlagGamesListChanged();
   m_sys.ResetLists(true, true);
   m_sys.feed.SetHeadline("Reconnecting", " to server ...");
-  if (ControlLoginUser(true))
-    return;
-  m_sys.feed.SetHeadline("Reconnect", "failed.");
-  // The server logged the player out and cannot be reached again: the game hears of it as of any
-  // logout (its lobby screen goes back to the start).
+  // However the server was lost (its LOGOUT, its connection closed or lost, its silence), the login
+  // ends here and the game hears of it as of any logout: its owner tells the player and logs in again
+  // at growing waits until the server answers. No login is tried here: it would hold this thread for
+  // up to a minute against a server that is gone, and one that succeeded would leave the player
+  // untold and the hosted game gone.
+  m_sys.m_state = MPS_STATE_DISCONNECTED;
+  m_sys.m_loginStatus = MPS_LOGIN_STATUS_OUT;
   m_sys.PlaySound(MP_SOUND_LOGOUT);
   if (m_sys.m_callbacks.loggedInOrOut)
     m_sys.m_callbacks.loggedInOrOut(1, m_sys.m_callbacks.loggedInOrOutData);
+}
+
+void LobbyLogin::ServerLost(bool logOutFirst)
+{
+  if (logOutFirst)
+    LogoutAtKorrinServer();
+  Reconnect();
 }
 
 _MpSystemTickReturnValue LobbyLogin::ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message,
@@ -898,9 +909,16 @@ _MpSystemTickReturnValue LobbyLogin::ProcessLogoutMessage(bool logOutFirst, int 
                unsigned(logout.userId));
     return MPS_TICK_NOTHING;
   }
-  if (logOutFirst)
-    LogoutAtKorrinServer();
-  Reconnect();
+  // The table id names the login: the LOGOUT of an earlier login of this player (the game logged in
+  // again from the same port before the server saw the old connection go, and the server ended that
+  // one) is not the end of this one.
+  if (logout.tableId != m_sys.m_tableId)
+  {
+    DebugInfo("%s:MpS > Ignoring the LOGOUT of an earlier login (table %u; this login's is %u).", m_sys.m_name,
+              unsigned(logout.tableId), unsigned(m_sys.m_tableId));
+    return MPS_TICK_NOTHING;
+  }
+  ServerLost(logOutFirst);
   return MPS_TICK_LOGGED_OUT;
 }
 

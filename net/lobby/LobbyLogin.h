@@ -24,7 +24,14 @@ public:
   void LogoutWithOptions(bool destroyPeer, bool silent);
   bool LogoutAtKorrinServer(bool disconnect, bool destroy);
   bool LogoutAtKorrinServer();
+  // The login is over after the server was lost: the lists emptied, the headline says the game is
+  // reconnecting, and the owner hears of a logout (the loggedInOrOut callback, login status out); the
+  // owner logs in again. ServerLost logs out at the server first when logOutFirst: the one way every
+  // loss goes (the server's LOGOUT, its connection closed or lost, its silence).
   void Reconnect();
+  void ServerLost(bool logOutFirst);
+  // Whether the player hosted an open lobby game when the server was last lost.
+  bool WasHostingWhenLost() const { return m_hostedWhenLost; }
   _MpSystemTickReturnValue ProcessLogoutMessage(bool logOutFirst, int code, const uint8_t* message, uint32_t length);
 
   // The state a new session starts with (the client's InitVars, ResetVars).
@@ -58,4 +65,5 @@ private:
   uint8_t m_serverAddressChanged = 0;
   char m_scriptAnswer[1024] = "";
   uint8_t m_versionTooOld = 0;
+  bool m_hostedWhenLost = false;
 };

@@ -94,8 +94,7 @@ uint8_t MpSystem::Tick()
   {
     if (m_verbosity > 0)
       DebugInfo("%s:MpS > Logging out as no messages from server (%.1f, %.1f)", m_name, Now(), m_lastKeepAliveTime);
-    login.LogoutAtKorrinServer();
-    login.Reconnect();
+    login.ServerLost(true);
     m_lastTickResult = MPS_TICK_LOGGED_OUT;
     return 0xFE;
   }
@@ -235,9 +234,7 @@ _MpSystemTickReturnValue MpSystem::TickProcessEvent(MpBaseEvent* event, uint8_t 
     if (MpBaseIsPeerOk(&m_lobbyPeer) && MpBaseIsGuidOk(&m_serverGuid) && event->guid == m_serverGuid)
     {
       DebugInfo("%s:MpS > Logging out due to disconnect...", m_name);
-      if (mayLogout)
-        login.LogoutAtKorrinServer();
-      login.Reconnect();
+      login.ServerLost(mayLogout != 0);
       return MPS_TICK_LOGGED_OUT;
     }
     if (!LobbyProcessDisconnect(event->guid))
@@ -245,9 +242,16 @@ _MpSystemTickReturnValue MpSystem::TickProcessEvent(MpBaseEvent* event, uint8_t 
     return MPS_TICK_NOTHING;
   case MP_ID_CONNECTION_LOST:
     DebugInfo("%s: Tick> The connection has been lost.", m_name);
+    // The server's connection lost (it vanished without a word, or the network went) ends the login
+    // as a closed one does, without waiting for the keep-alives' silence.
+    if (MpBaseIsPeerOk(&m_lobbyPeer) && MpBaseIsGuidOk(&m_serverGuid) && event->guid == m_serverGuid)
+    {
+      DebugInfo("%s:MpS > Logging out as the server's connection was lost...", m_name);
+      login.ServerLost(mayLogout != 0);
+      return MPS_TICK_LOGGED_OUT;
+    }
     // A lost game connection ends like a closed one (and its identity proves nothing any more).
-    if (!(MpBaseIsGuidOk(&m_serverGuid) && event->guid == m_serverGuid))
-      LobbyProcessDisconnect(event->guid);
+    LobbyProcessDisconnect(event->guid);
     return MPS_TICK_NOTHING;
   case 31:
   case 32:

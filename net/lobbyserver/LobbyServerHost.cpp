@@ -102,6 +102,15 @@ void LobbyServerHost::Stop()
   m_peer.Clear();
 }
 
+void LobbyServerHost::Vanish()
+{
+  if (!m_peer.peer)
+    return;
+  m_peer.peer->Shutdown(0);  // no goodbye: the connections are dropped where they stand
+  MpNetPeer::Destroy(m_peer.peer);
+  m_peer.Clear();
+}
+
 uint16_t LobbyServerHost::GetPort() const { return m_peer.peer ? m_peer.peer->GetBoundAddress().port : 0; }
 
 int LobbyServerHost::Poll(int maxPackets)

@@ -23,6 +23,9 @@ public:
   bool Start(const char* bindIp, uint16_t port);
   // Tells every connection goodbye (up to a second) and frees the port.
   void Stop();
+  // Frees the port without a word to anyone, as a server killed or cut off does: its players learn of
+  // it only from the silence (tests).
+  void Vanish();
   uint16_t GetPort() const;
   // Handles up to maxPackets received packets, then the server's tick; the number handled.
   int Poll(int maxPackets = 4096);

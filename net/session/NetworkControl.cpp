@@ -10,6 +10,7 @@
 #include "NetworkControl.h"
 #include "MpSystemText.h"
 
+#include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngMain.h"
 #include "EngText.h"
@@ -22,6 +23,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -130,6 +133,8 @@ char NetworkControl::Tick()
   else if (taken.screenWanted == SessionInbox::PENDING_SCREEN_OPTIONS)
     GotoOptionsScreen();
 
+  TellListedAgain();
+
   // At most one of the next six steps a frame (the first three are the logins).
   if (login.Tick(EngMainGetTime()))
     return 0;
@@ -189,13 +194,13 @@ void NetworkControl::ActOnThreadState()
     inbox.TryClearLoginFailure();
     return;
   }
-  if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain())
-  {
-    if (prompts->InterfaceOn())
-      prompts->LoggedInAgain();  // (it closes the news of the loss, but no other popup)
-  }
+  // Back: the player is told (it closes the news of the loss, but no other popup), after the game the
+  // player hosted is made again (TellListedAgain).
+  if (state == NCT_STATE_LOGGED_IN && login.TakeLoggedInAgain() && !login.ListGameAgain(EngMainGetTime()) &&
+      prompts->InterfaceOn())
+    prompts->LoggedInAgain(NetworkGameAgain::None);
   if (state == NCT_STATE_LOGGED_OUT && thread->WasLoggedOutByServer() && !login.IsWaitingToLogInAgain())
-    LobbyServerLost();
+    LobbyServerLost(thread->WasHostingWhenLost());
   if (failed)
   {
     if (client->login.IsVersionTooOld() && worker.IsCreated())
@@ -420,9 +425,15 @@ char NetworkControl::UpdateThreadsDetails()
   _MpSystemUserInfo& info = thread->GetUserInfo();
   if (info.setup || thread->GetState() != NCT_STATE_LOGGED_OUT)
     return 1;
-  if (!mp->GetDetails(&info))
+  std::shared_ptr<AccountLobbyTicketFetch> ticketFetch;
+  if (!mp->GetDetails(&info, &ticketFetch))
     return 0;
   info.port = ports.LocalPort();
+  // A ticket this run holds no fresh copy of is fetched by the worker before its login (the web service
+  // may take seconds); what the renewal brought is kept here, on the main thread, once it came.
+  thread->SetTicketFetch(ticketFetch ? std::function<std::string()>([ticketFetch] { return ticketFetch->Fetch(); })
+                                     : std::function<std::string()>());
+  login.KeepTicketOnceFetched(std::move(ticketFetch));
   return 1;
 }
 
@@ -487,14 +498,22 @@ void NetworkControl::RequestLogin()
   login.Request();
 }
 
-void NetworkControl::LobbyServerLost()
+void NetworkControl::LobbyServerLost(bool hosted)
 {
   NetworkControlLogOwn(log.own, "NC> The lobby server was lost: logging in again in %.0f s, then less often (at most "
-                       "every %.0f s).", login.LoginAgainDelay(0), SessionLogin::kLoginAgainMostDelay);
+                       "every %.0f s)%s.", login.LoginAgainDelay(0), SessionLogin::kLoginAgainMostDelay,
+                       hosted ? "; the hosted game is made again then" : "");
   if (prompts->InterfaceOn() && OnLobbyScreen())
     LeaveLobbyScreen(1);
   prompts->LobbyServerLost();
-  login.ServerLost();
+  login.ServerLost(hosted);
+}
+
+void NetworkControl::TellListedAgain()
+{
+  NetworkGameAgain game = NetworkGameAgain::None;
+  if (login.TakeListedAgain(EngMainGetTime(), &game) && prompts->InterfaceOn())
+    prompts->LoggedInAgain(game);
 }
 
 void NetworkControl::RequestLogout()
@@ -565,6 +584,13 @@ void NetworkControl::StartingCB(NetworkLobbyScreen* lobbyScreen)
 {
   DebugAssert(lobbyScreen != nullptr, ENG_FN, "No cc");
   views.Attach(lobbyScreen);
+  // A lobby screen made anew while logged in (back from the main menu): its tables are filled from the
+  // lists as they stand, which may change no more by themselves (a game listed before the player came).
+  if (worker.IsLoggedIn())
+    worker.Post([](MpSystem* lobby) {
+      lobby->feed.FlagPlayersListChanged();
+      lobby->feed.FlagGamesListChanged();
+    });
   UpdateInterface();
   RefreshAndRequestLogin();
   SetLobbyTitle();

@@ -145,7 +145,12 @@ private:
   void SendChatText(const char* name, const char* text);
   bool OnLobbyScreen();
   bool OnAnyLobbyScreen();  // the lobby, its options or the choice of lobby
-  void LobbyServerLost();
+  // The server logged the player out or was lost (hosted: the player hosted an open game then): the
+  // player is told, and the session logs in again by itself.
+  void LobbyServerLost(bool hosted);
+  // Once the game hosted before the loss is made again (or could not be): the player is told the server
+  // is back.
+  void TellListedAgain();
 
   EngUInt32 startScreenId, optionsScreenId;
   NetworkControlLogSwitches log;

@@ -128,6 +128,14 @@ enum class NetworkReportOutcome
 // What the session tells the player or asks of them, and the interface's state it reads first. The
 // session says what happened; the screens open the popups and own their texts (game/screens'
 // NetworkPopups). A callback handed here is called once, on the main thread, when the player answered.
+// What became of the open lobby game the player hosted when the lobby server was lost.
+enum class NetworkGameAgain
+{
+  None,    // the player hosted none
+  Listed,  // made again: listed again for the other players
+  Closed,  // it could not be made again
+};
+
 class NetworkPrompts
 {
 public:
@@ -140,7 +148,9 @@ public:
   virtual bool TextEditActive() = 0;
 
   // ---- The lobby server --------------------------------------------------------------------------
-  virtual void LoggedInAgain() = 0;  // after the server was lost (only when no popup is shown)
+  // After the server was lost (only when no popup is shown but the news of the loss), with what became
+  // of the player's hosted game.
+  virtual void LoggedInAgain(NetworkGameAgain game) = 0;
   virtual void LoginFailed(const char* message) = 0;
   virtual void LobbyServerLost() = 0;
   // The server's custom message of this login (number 1 a notice that closes itself, 2 and 3 a message,

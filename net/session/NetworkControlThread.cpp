@@ -119,13 +119,15 @@ bool NetworkControlThread::TickCB()
   lobbyClient->Tick();
   if (state.load() == NCT_STATE_AWAIT_EXIT)
     return true;
-  // Logged out by the server and the client's own attempt to log in again failed (it told the player
-  // through its logged-in-or-out callback): this thread's lobby session is over.
+  // The server was lost (its logout, its connection closed or lost, its silence: the client told
+  // through its logged-in-or-out callback): this thread's lobby session is over, and the control logs
+  // in again.
   if (state.load() == NCT_STATE_LOGGED_IN && lobbyClient->UiGetLoginStatus() == MPS_LOGIN_STATUS_OUT)
   {
     if (verbose)
       DebugInfo("NCT> Logged out by the server.");
-    loggedOutByServer = true;
+    hostedWhenLost = lobbyClient->login.WasHostingWhenLost();
+    loggedOutByServer = true;  // after the above: a reader that sees it sees what was hosted
     SetState(NCT_STATE_LOGGED_OUT);
     return true;
   }
@@ -150,8 +152,10 @@ bool NetworkControlThread::TickCB()
       if (verbose)
         DebugInfo("NCT> User logged in so do not need to.");
       SetState(NCT_STATE_LOGGED_IN);
+      return true;
     }
-    else if (lobbyClient->login.ControlLoginUser(true))
+    FetchTicketIfNeeded();
+    if (lobbyClient->login.ControlLoginUser(true))
       SetState(NCT_STATE_LOGGED_IN);
     else
     {
@@ -221,8 +225,33 @@ bool NetworkControlThread::RequestLogin()
   if (!Forward(false, [](NetworkControl* c) { return c->login.LoginAllowed(); }))
     return false;
   loggedOutByServer = false;
+  hostedWhenLost = false;
   SetState(NCT_STATE_NEED_LOGIN);
   return true;
+}
+
+void NetworkControlThread::SetTicketFetch(std::function<std::string()> fetch)
+{
+  std::lock_guard<std::mutex> hold(ticketLock);
+  ticketFetch = std::move(fetch);
+}
+
+void NetworkControlThread::FetchTicketIfNeeded()
+{
+  std::function<std::string()> fetch;
+  {
+    std::lock_guard<std::mutex> hold(ticketLock);
+    fetch.swap(ticketFetch);
+  }
+  if (!fetch || userInfo->ticket[0])
+    return;
+  // The record is the client's once attached: only this thread writes it now.
+  if (verbose)
+    DebugInfo("NCT> Fetching a fresh lobby ticket.");
+  const std::string ticket = fetch();
+  std::snprintf(userInfo->ticket, sizeof(userInfo->ticket), "%s", ticket.c_str());
+  if (verbose)
+    DebugInfo("NCT> %s", ticket.empty() ? "No lobby ticket came." : "A fresh lobby ticket came.");
 }
 
 void NetworkControlThread::StartLoginShortly()
@@ -270,12 +299,15 @@ void NetworkControlThread::Retire(std::unique_ptr<NetworkControlThread> thread, 
   // nothing more from this thread (a forward in progress is a few statements).
   thread->processing = 0;
   thread->MarkStopping();
-  {
-    std::lock_guard<std::recursive_mutex> hold(thread->forwardLock);
-    thread->control = nullptr;
-  }
+  thread->Detach();
   NetworkControlThread* raw = thread.release();
   Retired().Run([raw, logout] { Finish(raw, logout); });
+}
+
+void NetworkControlThread::Detach()
+{
+  std::lock_guard<std::recursive_mutex> hold(forwardLock);
+  control = nullptr;
 }
 
 void NetworkControlThread::Finish(NetworkControlThread* thread, bool logout)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <string>
 #include <mutex>
 
 struct _MpSystemUserInfo;
@@ -48,6 +49,9 @@ public:
   bool SetupMpSystem();
   // Main thread, once logged in: the server address the login settled on goes to the player's record.
   void StoreServerAddressInPlayer();
+  // Main thread, before a login is asked for: the login first fetches the lobby ticket with this when
+  // the record holds none (the web service may take seconds: never on the main thread). Null: none.
+  void SetTicketFetch(std::function<std::string()> fetch);
   // The game may log in now (NetworkControl::CanUserLogin): state NEED LOGIN and true; else false.
   bool RequestLogin();
   // The automatic login, one second from now (if the player's auto_login is still set then).
@@ -58,6 +62,9 @@ public:
   // Main thread: no tick touches the lobby client once this returns. Waits for a tick in progress: only
   // for a hand-over, once the login is over (a tick is then a few statements).
   void StopProcessing();
+  // Main thread: no forward reaches the control from now on (waits for one in progress: a few
+  // statements). The owner detaches the thread before it lets go of it.
+  void Detach();
   // Main thread, to end the session's worker without waiting on it: the control hears nothing more from
   // the thread, the lobby client's waits end at their next look at the clock, and on a thread of its own
   // the worker is stopped, the client logged out when asked (the server and the peer told goodbye) and
@@ -70,9 +77,11 @@ public:
   // On the finisher: stops the thread, logs its client out when asked and deletes it.
   static void Finish(NetworkControlThread* thread, bool logout);
   bool IsLoggedIn();
-  // The server logged the player out (or was lost) and the client's own attempt to log in again
-  // failed: the session ended without being asked to. Cleared by the next login request.
+  // The server logged the player out or was lost: the session ended without being asked to. Cleared
+  // by the next login request.
   bool WasLoggedOutByServer() const { return loggedOutByServer.load(); }
+  // With the above: the player hosted an open lobby game then.
+  bool WasHostingWhenLost() const { return loggedOutByServer.load() && hostedWhenLost.load(); }
   MpSystem* GetMpSystem() { return lobbyClient.get(); }
   // Main thread: work on the lobby client that must run on this thread (its sends), done at the start
   // of the next tick in order; dropped once processing stopped.
@@ -112,6 +121,7 @@ private:
   std::atomic<int> state{NCT_STATE_LOGGED_OUT};
   std::atomic<double> loginTime{0.0};
   std::atomic<bool> loggedOutByServer{false};
+  std::atomic<bool> hostedWhenLost{false};
   char verbose;
   double nextTickLog = 0.0;
   std::mutex clientLock;  // held by the tick around every use of the lobby client
@@ -119,4 +129,8 @@ private:
   char serverAddress[16] = {};               // the login's copy of the player's server address
   char* playerServerAddress = nullptr;       // the player's (16 chars); main thread only
   std::vector<std::function<void(MpSystem*)>> posted;  // under postLock
+  std::mutex ticketLock;  // held only to set or take the fetch, never while it runs
+  std::function<std::string()> ticketFetch;  // under ticketLock
+  // The login's ticket, fetched on this thread when the record holds none.
+  void FetchTicketIfNeeded();
 };

@@ -132,8 +132,9 @@ bool Mp::SetupNetworkControl(MpNetworkSettings* playerSettings, short minimum, s
   return true;
 }
 
-bool Mp::GetDetails(_MpSystemUserInfo* info)
+bool Mp::GetDetails(_MpSystemUserInfo* info, std::shared_ptr<AccountLobbyTicketFetch>* ticketFetch)
 {
+  ticketFetch->reset();
   Account* account = host ? host->GetAccount() : nullptr;
   if (!info || userId <= 0 || !userName[0] || gameType <= 0 || !programName[0] || !account ||
       !account->GetProgramName()[0])
@@ -165,8 +166,11 @@ bool Mp::GetDetails(_MpSystemUserInfo* info)
   const unsigned loads = host->GetPlayer().timesLoaded;
   info->loadCount = uint16_t(loads > 10000 ? 10000 : loads);
   // The ticket the web service signed at sign-in: the lobby lists the account it names. A run that
-  // did not sign in (a later start) or made the account has it from a renewal of the session.
-  MpSystemCopyText(info->ticket, sizeof(info->ticket), Account_ObtainLobbyTicket(userName).c_str());
+  // did not sign in (a later start) or made the account, or a ticket past half its life (a login again
+  // after an outage of minutes), has it from a renewal of the session: asked for on the lobby's thread.
+  MpSystemCopyText(info->ticket, sizeof(info->ticket), Account_GetLobbyTicket(userName).c_str());
+  if (!info->ticket[0])
+    *ticketFetch = AccountLobbyTicketFetch::Prepare(userName);
   return true;
 }
 

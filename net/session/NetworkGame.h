@@ -18,6 +18,7 @@
 #include <vector>
 
 class Account;
+class AccountLobbyTicketFetch;
 class MpPreGameControl;
 struct _MpSystemUserInfo;
 
@@ -104,8 +105,10 @@ public:
   // setup."). False without the game's screens or prompts, or without settings.
   bool SetupNetworkControl(MpNetworkSettings* settings, short minPlayers, short maxPlayers);
   const MpLogSwitches& GetLogSwitches() const { return logs; }
-  // The lobby login identity; false (NSTP) when a part of it is missing.
-  bool GetDetails(_MpSystemUserInfo* info);
+  // The lobby login identity; false (NSTP) when a part of it is missing. The lobby ticket is the one this
+  // run holds fresh; without one, *ticketFetch is what fetches a fresh one (on the lobby's thread;
+  // null when nothing can be asked), else null.
+  bool GetDetails(_MpSystemUserInfo* info, std::shared_ptr<AccountLobbyTicketFetch>* ticketFetch);
   const char* GetLoginProgramName() const { return programName; }
   float GetLoginVersion() const { return version; }
 

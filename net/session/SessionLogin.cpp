@@ -4,8 +4,12 @@
 #include "SessionSleep.h"
 #include "SessionWorker.h"
 
+#include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngMain.h"
+#include "MpLobbyGames.h"
+#include "MpSystem.h"
+#include "NetworkControlThread.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,6 +17,24 @@
 namespace
 {
 constexpr double kAutoLoginDelay = 0.5;
+
+// On the worker: the game is asked for once the login has settled (its players list in): the server's
+// answer to a game asked for while the list is being fetched is dropped. Until then it waits a tick
+// (the thread outlives the ticks that run its work).
+struct ListAgainWhenSettled
+{
+  NetworkControlThread* thread;
+  void operator()(MpSystem* lobby) const
+  {
+    MpLobbyGames* games = lobby->GetLobbyGames();
+    if (!games || !lobby->IsLoggedIn())
+      return;
+    if (lobby->GetState() != MPS_STATE_IDLE || lobby->players.GetNumPlayersInList() == 0)
+      thread->Post(*this);
+    else
+      games->RequestCreate();
+  }
+};
 }  // namespace
 
 SessionLogin::SessionLogin(NetworkPrompts* playerPrompts, unsigned char* autoLogin, SessionWorker& sessionWorker,
@@ -26,12 +48,15 @@ SessionLogin::SessionLogin(NetworkPrompts* playerPrompts, unsigned char* autoLog
 void SessionLogin::Request()
 {
   loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
+  gameToListAgain = false;
   loginRequested = 1;
 }
 
 void SessionLogin::RequestLogout()
 {
   loginAgainPending = loggingInAgain = 0;
+  gameToListAgain = false;
+  listAgainUntil = 0.0;
   loginRequested = 0;
   logoutRequested = 1;
   autoLoginPending = 0;
@@ -59,6 +84,11 @@ void SessionLogin::Publish(char canLogin)
 
 bool SessionLogin::Tick(double now)
 {
+  if (ticketFetch && ticketFetch->Fetched())
+  {
+    ticketFetch->Keep();
+    ticketFetch.reset();
+  }
   // (A failed try's thread is gone first: its end is acted on in the owner's later steps.)
   if (loginAgainPending && now >= loginAgainTime && !sleep.IsAsleepFlag() && worker.GetState() == NCT_STATE_LOGGED_OUT)
   {
@@ -104,8 +134,11 @@ bool SessionLogin::Tick(double now)
 
 bool SessionLogin::TakeLogoutRequest() { return std::exchange(logoutRequested, char(0)) != 0; }
 
-void SessionLogin::ServerLost()
+void SessionLogin::ServerLost(bool hosted)
 {
+  // A game still being made again when the server was lost once more waits for the next login too.
+  gameToListAgain = hosted || gameToListAgain || listAgainUntil > 0;
+  listAgainUntil = 0.0;
   loginAgainPending = 1;
   loginAgainTries = 0;
   loginAgainTime = EngMainGetTime() + LoginAgainDelay(0);
@@ -132,3 +165,31 @@ bool SessionLogin::RetryIfLoggingInAgain()
 }
 
 bool SessionLogin::TakeLoggedInAgain() { return std::exchange(loggingInAgain, char(0)) != 0; }
+
+bool SessionLogin::ListGameAgain(double now)
+{
+  if (!std::exchange(gameToListAgain, false))
+    return false;
+  NetworkControlLogOwn(logOwn, "NC> Making the game hosted before the lobby server was lost again.");
+  if (NetworkControlThread* thread = worker.Thread())
+    thread->Post(ListAgainWhenSettled{thread});
+  listAgainUntil = now + kListAgainWait;
+  return true;
+}
+
+bool SessionLogin::TakeListedAgain(double now, NetworkGameAgain* game)
+{
+  if (listAgainUntil <= 0)
+    return false;
+  MpSystem* client = worker.GetMpSystem();
+  if (client && client->LobbyIsHosting())
+    *game = NetworkGameAgain::Listed;
+  else if (now >= listAgainUntil)
+    *game = NetworkGameAgain::Closed;
+  else
+    return false;
+  listAgainUntil = 0.0;
+  NetworkControlLogOwn(logOwn, "NC> The game hosted before the lobby server was lost is %s.",
+                       *game == NetworkGameAgain::Listed ? "listed again" : "closed: it could not be made again");
+  return true;
+}

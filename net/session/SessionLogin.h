@@ -10,7 +10,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class AccountLobbyTicketFetch;
 class SessionPorts;
 class SessionSleep;
 class SessionWorker;
@@ -40,6 +42,10 @@ public:
   bool AutoLoginWanted() const { return autoLoginWanted.load(); }
   bool LoginAllowed() const { return loginAllowed.load(); }
 
+  // A lobby ticket the worker fetches: what the renewal brought is kept (the account's sessions are the
+  // main thread's) by the first Tick after it came. Replaces one not fetched yet, whose answer is dropped.
+  void KeepTicketOnceFetched(std::shared_ptr<AccountLobbyTicketFetch> fetch) { ticketFetch = std::move(fetch); }
+
   // ---- The frame -----------------------------------------------------------------------------------
   // The login steps, at most one a frame: logging in again, the automatic login, the player's login.
   // True when one of them had the frame (also while it waits for the ports).
@@ -49,8 +55,9 @@ public:
 
   // ---- Logging in again after the lobby server was lost ----------------------------------------------
   // The player is told by the owner; from now on a login after a wait that grows with each failed try
-  // (LoginAgainDelay), until the server answers or the player logs in or out.
-  void ServerLost();
+  // (LoginAgainDelay), until the server answers or the player logs in or out. hosted: the player hosted
+  // an open lobby game then, which is made again once logged in again.
+  void ServerLost(bool hosted);
   // The wait before try number tries (0: the first after the loss): the first wait, doubled with each
   // try, at most kLoginAgainMostDelay.
   double LoginAgainDelay(int tries) const;
@@ -64,6 +71,14 @@ public:
   bool RetryIfLoggingInAgain();
   // Logged in while logging in again: true once (the player is told the server is back).
   bool TakeLoggedInAgain();
+  // Logged in again: the game the player hosted when the server was lost is asked for again (true), or
+  // there is none (false: the player is told the server is back at once).
+  bool ListGameAgain(double now);
+  // While that game is being made again: true once its outcome is known (listed, or not within
+  // kListAgainWait), with the outcome; the player is then told the server is back.
+  bool TakeListedAgain(double now, NetworkGameAgain* game);
+  // The server answers a new game at once; a loaded machine's may take a few seconds.
+  static constexpr double kListAgainWait = 10.0;
 
 private:
   NetworkPrompts* prompts;
@@ -81,6 +96,9 @@ private:
   double loginAgainTime = 0.0;
   double loginAgainDelay = 4.0;  // the first wait
   int loginAgainTries = 0;       // failed tries since the loss
+  bool gameToListAgain = false;  // the player hosted an open game when the server was lost
+  double listAgainUntil = 0.0;   // that game is being made again until then (0: it is not)
+  std::shared_ptr<AccountLobbyTicketFetch> ticketFetch;
   std::atomic<bool> autoLoginWanted{false};
   std::atomic<bool> loginAllowed{false};
 };

@@ -155,7 +155,8 @@ char SessionReports::DoReportPlayer(signed char code)
   if (logOwn)
     DebugInfo("%s:%d (BR:%d)", reportUserName, int(reportUserId), int(code));
   _MpSystemUserInfo details;
-  if (!mp->GetDetails(&details))
+  std::shared_ptr<AccountLobbyTicketFetch> unused;  // a report needs no lobby ticket
+  if (!mp->GetDetails(&details, &unused))
     return 0;
   try
   {

@@ -48,6 +48,10 @@ bool SessionWorker::Start(const char* caller)
 void SessionWorker::Retire(bool logout)
 {
   created = 0;
+  // The worker's forwards read this object (the thread's state): none may run while the thread is
+  // taken from it.
+  if (thread)
+    thread->Detach();
   // The main thread never waits on the worker: a login under way ends at its next look at the clock,
   // and the logout (the server's LOGOUT, the peer's goodbye) runs on the retired thread's finisher.
   NetworkControlThread::Retire(std::move(thread), logout);

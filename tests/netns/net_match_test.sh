@@ -6,8 +6,10 @@
 #   net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired|rejoin]
 # With "impaired" both routers' wide-area links delay (80 ms, 20 ms jitter) and lose 2 % of the packets.
 # With "rejoin" the games go on from the match-over screen (ProgramTests' NetRejoinRun): one leaves for the
-# main menu, both return to the lobby, the lobby server is stopped for 60 s while they sit there (when the
-# test asks for it: the file ZORVIK_NETMATCH_OUTAGE appears) and started again, a second match, log out.
+# main menu, both return to the lobby, the host opens a game, the lobby server vanishes for 60 s while they
+# sit there (killed, no goodbye; when the test asks for it: the file ZORVIK_NETMATCH_OUTAGE appears) and is
+# started again: both games log in again within 20 s of its return and the host's game is listed again;
+# a second match in that game, log out.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 tests=$(realpath "${1:?usage: net_match_test.sh PROGRAM_TESTS LOBBY_SERVER FACILITATOR [impaired|rejoin]}")
@@ -41,18 +43,29 @@ netns_run_bg $limit games.log env ZORVIK_TEST_HANG_SECONDS=$((limit - 30)) ZORVI
   ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$NETNS_STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \
   ZORVIK_NETMATCH_OUTAGE="$outage" "$tests" --gtest_filter="$filter"
 games=$NETNS_LAST_GROUP
-# The lobby server's outage, once the games ask for it: stopped, 60 s without it, started again (its new
-# log in server.log.2).
+# The lobby server's outage, once the games ask for it: killed (its players hear nothing), 60 s without
+# it, started again (its new log in server.log.2); how long after its return both games were logged in.
+relogin=-1
+relogin_limit=$(netns_limit 20)  # 20 s, stretched on a machine of few cores like the other limits
 while [ "$kind" = rejoin ] && kill -0 "$games" 2>/dev/null; do
   [ -e "$outage" ] || { sleep 0.2; continue; }
-  echo "$tag: the lobby server stops for 60 s"
-  kill -TERM "$server_pid"
+  echo "$tag: the lobby server vanishes for 60 s"
+  kill -KILL "$server_pid"
   wait "$server_pid"
-  echo "---- stopped for 60 s" >>"$logs/server.log"
+  echo "---- killed, away for 60 s" >>"$logs/server.log"
   back=$((SECONDS + 60))
   while [ $SECONDS -lt $back ] && kill -0 "$games" 2>/dev/null; do sleep 0.5; done
   netns_bg wan server.log.2 "$server" --address "$NETNS_WAN_IP" --port 2994
+  returned=$SECONDS
   echo "$tag: the lobby server runs again"
+  while [ $((SECONDS - returned)) -le "$relogin_limit" ] && kill -0 "$games" 2>/dev/null; do
+    if grep -q "Login .* 'Hosting'" "$logs/server.log.2" && grep -q "Login .* 'Joining'" "$logs/server.log.2"; then
+      relogin=$((SECONDS - returned))
+      break
+    fi
+    sleep 0.2
+  done
+  echo "$tag: both games logged in again ${relogin} s after the lobby server's return (-1: not within $relogin_limit s)"
   break
 done
 wait "$games"
@@ -66,7 +79,7 @@ netns_check "the match was played (not skipped)" grep -q "^\[       OK \] ${filt
 netns_check "the games logged in to the lobby server" grep -q "Login .* 'Hosting'" "$logs/server.log"
 if [ "$kind" = rejoin ]; then
   netns_check "the lobby server was stopped and started again" test -e "$logs/server.log.2"
-  netns_check "both games logged in again once the lobby server was back" \
-    bash -c "grep -q \"Login .* 'Hosting'\" '$logs/server.log.2' && grep -q \"Login .* 'Joining'\" '$logs/server.log.2'"
+  netns_check "both games logged in again within $relogin_limit s of the lobby server's return" test "$relogin" -ge 0
+  netns_check "the host's game was listed again" grep -q "Game 'Standard' created by player .* 'Hosting'" "$logs/server.log.2"
 fi
 netns_finish

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -131,5 +133,44 @@ TEST(AccountLobbyTicket, AnOldTicketIsRenewedAndTheNewRenewalIsSaved)
   EngMainSetClockSource(nullptr);
   Account_EndSession(nullptr);
   EngFileDeleteIfExists(file.c_str(), 0);
+}
+
+// A fetch on another thread touches nothing of this run's sessions: they change only when the main
+// thread keeps the answer, and not at all when the account signed out meanwhile.
+TEST(AccountLobbyTicket, AFetchOnAnotherThreadIsKeptOnlyOnTheMainThreadAndNotAfterASignOut)
+{
+  CurlInterface_InitCurl();
+  const std::string renewal(ACCOUNT_TOKEN_LENGTH, 'n'), renewed(ACCOUNT_TOKEN_LENGTH, 's'),
+      next(ACCOUNT_TOKEN_LENGTH, 't');
+  TestWebService service;
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    TestHttpReply reply;
+    reply.body = form.count("ac") && form.at("ac") == "13"
+                     ? "Y " + renewed + " {\"renewal_token\":\"" + next + "\",\"lobby_ticket\":\"" + kTicket + "\"}"
+                     : "X BADD";
+    return reply;
+  });
+  for (const bool signedOutMeanwhile : {false, true})
+  {
+    SCOPED_TRACE(signedOutMeanwhile ? "signed out meanwhile" : "still signed in");
+    Account_EndSession(nullptr);
+    ASSERT_TRUE(Account_SetRenewal("Ann", "ann@example.com", renewal.c_str(), ""));
+    std::shared_ptr<AccountLobbyTicketFetch> fetch = AccountLobbyTicketFetch::Prepare("Ann");
+    ASSERT_TRUE(fetch);
+    EXPECT_FALSE(fetch->Keep()) << "kept before it was fetched";
+    std::string ticket;
+    std::thread([&] { ticket = fetch->Fetch(); }).join();
+    EXPECT_TRUE(fetch->Fetched());
+    EXPECT_EQ(ticket, kTicket);
+    EXPECT_EQ(Account_GetLobbyTicket("Ann"), "") << "the worker changed the sessions";
+    if (signedOutMeanwhile)
+      Account_EndSession(nullptr);
+    EXPECT_EQ(fetch->Keep(), !signedOutMeanwhile);
+    EXPECT_EQ(Account_GetLobbyTicket("Ann"), signedOutMeanwhile ? "" : kTicket);
+    EXPECT_EQ(Account_GetRenewalToken("Ann"), signedOutMeanwhile ? "" : next);
+  }
+  EXPECT_FALSE(AccountLobbyTicketFetch::Prepare("Nobody"));
+  Account_EndSession(nullptr);
 }
 }  // namespace

@@ -6,8 +6,10 @@
 // The road: lobby, join, pre-game, a short match to the match-over screen; the host leaves with
 // "Main Menu (Disconnect)" and the guest is told (its match-over screen shows the connection lost) and
 // leaves too; both go back to the lobby without a restart (the session's port freed: a new login
-// works) and see each other there. Then the lobby server stops: both games say so with the popup, log
-// in again by themselves once it is back, and see each other again. A second lobby match, left from the
+// works) and see each other there. The host opens a game, and the lobby server vanishes (killed, no
+// goodbye): both games say so with the popup (the guest leaves it open, the host answers it late), log in
+// again by themselves once it is back and say so, the host's game listed again; they see each other and
+// the game again, and the second match is played in that game. A second lobby match, left from the
 // guest's side this time; back in the lobby, both log out through the indicator's menu. A screenshot of
 // every screen on the way; neither game's log holds an error.
 #include "GameAccount.h"
@@ -65,15 +67,24 @@ std::string BackToTheLobby(const std::string& side, const std::string& name, boo
          name + "\n";
 }
 
-// The lobby server goes away while the game sits in the lobby (the test stops it once both games have
-// logged "lobby-again"): the popup says so, the game lands on the main menu and logs in again by
-// itself when the server is back (the popup says that too), the other player listed again.
+// The host opens a game in the lobby again; the guest sees it listed.
+const char* const kHostOpensAGame =
+    "until LobbyCanCreate above 0\npointer 56 150\nwait 0.5\nclick 56 150\nuntil LobbyGames above 0\nlog hosting\n";
+const char* const kGuestSeesTheGame = "until LobbyGames above 0\nlog sees the game\n";
+
+// The lobby server vanishes while the game sits in the lobby (the test kills it once the host's game is
+// listed on both): the popup says so and the game lands on the main menu. The host answers the popup
+// late; the guest leaves it open, and the news of the return takes its place. Each logs in again by
+// itself once the server is back, the host's popup saying its game is listed again; the other player and
+// the game are listed again.
 std::string ThroughTheOutage(const std::string& side)
 {
+  const bool host = side == "host";
   return "timeout 150\ntext popup MSG connection to the lobby server was lost\nlog server lost\nwait 0.5\n"
-         "shot " + side + "-server-lost\nkey Return\nscreen STAR\n"
-         "text popup MSG you are logged in again\nlog server back\nwait 0.5\nshot " + side + "-server-back\nkey Return\n"
-         "until LobbyPlayers above 1\nlog sees the other\n";
+         "shot " + side + "-server-lost\n" + (host ? "wait 20\nkey Return\n" : "") + "screen STAR\n" +
+         "text popup MSG " + (host ? "Your game is listed again." : "you are logged in again") +
+         "\nlog server back\nwait 0.5\nshot " + side + "-server-back\nkey Return\n"
+         "until LobbyPlayers above 1\nlog sees the other\nuntil LobbyGames above 0\nlog sees the game again\n";
 }
 
 // Back from the lobby to the main menu, then Logout on the online indicator's menu (its box at the
@@ -119,19 +130,19 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   if (HasFatalFailure())
     return;
 
-  auto second = [](std::string steps) {  // the second game's request popup keeps the first one's picture
-    steps.replace(steps.find("shot host-request"), 17, "shot host-request2");
-    return steps;
-  };
+  // The second game is the one listed again after the outage: the host waits for the request.
+  const std::string hostGame = NetRoadHostGameSteps();
+  std::string hostSecondGame = hostGame.substr(hostGame.find("until LobbyRequest"));
+  hostSecondGame.replace(hostSecondGame.find("shot host-request"), 17, "shot host-request2");
   const std::string hostScript = "timeout 120\n" + NetRoadToTheLobbySteps(0) + "shot host-lobby\n" + NetRoadHostGameSteps() +
                                  MatchToTheEnd("host", "play tmGO", 1) + LeaveFirst("host", 1) +
-                                 BackToTheLobby("host", "lobby-again") + ThroughTheOutage("host") +
-                                 BackToTheLobby("host", "lobby-back", true) + second(NetRoadHostGameSteps()) +
+                                 BackToTheLobby("host", "lobby-again") + kHostOpensAGame + ThroughTheOutage("host") +
+                                 BackToTheLobby("host", "lobby-back", true) + hostSecondGame +
                                  MatchToTheEnd("host", "play tmGO", 2) + LeaveAfterTold("host", 2) +
                                  BackToTheLobby("host", "lobby-last") + LogOut("host") + "quit\n";
   const std::string guestScript = "timeout 120\n" + NetRoadToTheLobbySteps(2) + "shot guest-lobby\n" + NetRoadGuestJoinSteps() +
                                   MatchToTheEnd("guest", "play tmGO aside", 1) + LeaveAfterTold("guest", 1) +
-                                  BackToTheLobby("guest", "lobby-again") + ThroughTheOutage("guest") +
+                                  BackToTheLobby("guest", "lobby-again") + kGuestSeesTheGame + ThroughTheOutage("guest") +
                                   BackToTheLobby("guest", "lobby-back", true) + NetRoadGuestJoinSteps() +
                                   MatchToTheEnd("guest", "play tmGO aside", 2) + LeaveFirst("guest", 2) +
                                   BackToTheLobby("guest", "lobby-last") + "until LobbyPlayers below 2\n" + LogOut("guest") +
@@ -141,13 +152,13 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   std::atomic<int> running{2};
   std::thread hostThread([&] { hostStatus = host.Run(hostScript, "1"); --running; });
   std::thread guestThread([&] { guestStatus = guest.Run(guestScript, "1"); --running; });
-  // Both games sit in the lobby again: the outage is asked for.
+  // Both games sit in the lobby again, the host's game listed: the outage is asked for.
   bool asked = false;
   while (running > 0 && !asked)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    if (TestReadFile(host.folder + "/LogFile.txt").find("Script> log lobby-again") != std::string::npos &&
-        TestReadFile(guest.folder + "/LogFile.txt").find("Script> log lobby-again") != std::string::npos)
+    if (TestReadFile(host.folder + "/LogFile.txt").find("Script> log hosting") != std::string::npos &&
+        TestReadFile(guest.folder + "/LogFile.txt").find("Script> log sees the game") != std::string::npos)
     {
       TestWriteFile(outageFile, "both games in the lobby\n");
       asked = true;
@@ -165,12 +176,14 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   EXPECT_TRUE(asked);
 
   host.ExpectLog({"Script> log loggedin", "Script> log accepted", "Script> log over 1", "Script> log left 1",
-                  "Script> log lobby-again", "Script> log server lost", "Script> log server back",
-                  "Script> log sees the other", "Script> log lobby-back", "Script> log accepted", "Script> log over 2",
+                  "Script> log lobby-again", "Script> log hosting", "Script> log server lost", "Script> log server back",
+                  "Script> log sees the other", "Script> log sees the game again", "Script> log lobby-back",
+                  "Script> log accepted", "Script> log over 2",
                   "Script> log told 2", "Script> log lobby-last", "Script> log logged out"});
   guest.ExpectLog({"Script> log loggedin", "Script> log joining", "Script> log over 1", "Script> log told 1",
-                   "Script> log lobby-again", "Script> log server lost", "Script> log server back",
-                   "Script> log sees the other", "Script> log lobby-back", "Script> log joining", "Script> log over 2",
+                   "Script> log lobby-again", "Script> log sees the game", "Script> log server lost",
+                   "Script> log server back", "Script> log sees the other", "Script> log sees the game again",
+                   "Script> log lobby-back", "Script> log joining", "Script> log over 2",
                    "Script> log left 2", "Script> log lobby-last", "Script> log logged out"});
   // Each match the same on both sides.
   for (const char* match : {"Script> log over 1", "Script> log over 2"})

@@ -59,8 +59,14 @@ TEST_F(NetworkPopupsTest, EachThingTheSessionSaysShowsItsTitleAndText)
     const char* title;  // null: not looked at (the toolkit's own error title)
     const char* text;
   } cases[] = {
-      {"logged in again", [](NetworkPopups& p) { p.LoggedInAgain(); }, "Lobby Server",
+      {"logged in again", [](NetworkPopups& p) { p.LoggedInAgain(NetworkGameAgain::None); }, "Lobby Server",
        "The lobby server is back: you are logged in again."},
+      {"logged in again, the game listed", [](NetworkPopups& p) { p.LoggedInAgain(NetworkGameAgain::Listed); },
+       "Lobby Server", "The lobby server is back: you are logged in again.\n\nYour game is listed again."},
+      {"logged in again, the game closed", [](NetworkPopups& p) { p.LoggedInAgain(NetworkGameAgain::Closed); },
+       "Lobby Server",
+       "The lobby server is back: you are logged in again.\n\nYour game was closed when the server was lost: create it "
+       "again to play."},
       {"login failed", [](NetworkPopups& p) { p.LoginFailed("Your version is too old."); }, "Login Failed",
        "Your version is too old."},
       {"server lost", [](NetworkPopups& p) { p.LobbyServerLost(); }, "Lobby Server Lost",
@@ -111,13 +117,13 @@ TEST_F(NetworkPopupsTest, EachThingTheSessionSaysShowsItsTitleAndText)
   // The words of the lobby server's return and the help texts wait for a popup already shown.
   mwin->PopupCloseIfOn();
   mwin->PopupMessageNoTitle("Another");
-  popups->LoggedInAgain();
+  popups->LoggedInAgain(NetworkGameAgain::None);
   popups->ShowChatHelp();
   EXPECT_EQ(Text(), "Another");
   // But the news of the loss, left open, gives way to the news of the return.
   mwin->PopupCloseIfOn();
   popups->LobbyServerLost();
-  popups->LoggedInAgain();
+  popups->LoggedInAgain(NetworkGameAgain::None);
   EXPECT_EQ(Title(), "Lobby Server");
   EXPECT_EQ(Text(), "The lobby server is back: you are logged in again.");
 }

@@ -386,6 +386,10 @@ public:
       static_cast<TestLobbyClient*>(user)->chats.push_back({from, text});
     };
     callbacks.incomingChatData = this;
+    callbacks.loggedInOrOut = [](char loggedOut, void* user) {
+      static_cast<TestLobbyClient*>(user)->loggedInOrOut.push_back(loggedOut);
+    };
+    callbacks.loggedInOrOutData = this;
     sys.SetCallbacks(callbacks);
   }
   bool Setup()
@@ -417,6 +421,7 @@ public:
 
   _MpSystemUserInfo info;
   char serverIp[16] = "";
+  std::vector<int> loggedInOrOut;  // what the client told its owner: 0 logged in, 1 logged out (it goes after sys)
   MpSystem sys;
   std::vector<std::pair<std::string, std::string>> chats;
 };

@@ -402,7 +402,19 @@ TEST_F(ScriptedLobbyTest, LowPortStopsTheLoginFirst)
   EXPECT_EQ(script.Logins(), 0);
 }
 
-TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsAndReconnects)
+// After the server was lost the login is over: the lists are empty, the headline says the game is
+// reconnecting, and the owner is told of a logout (it logs in again, at its own pace).
+void ExpectLoggedOutForTheOwner(TestLobbyClient& ann)
+{
+  EXPECT_FALSE(ann.sys.IsLoggedIn());
+  EXPECT_EQ(ann.sys.UiGetLoginStatus(), MPS_LOGIN_STATUS_OUT);
+  EXPECT_EQ(ann.sys.GetState(), MPS_STATE_DISCONNECTED);
+  ASSERT_FALSE(ann.loggedInOrOut.empty());
+  EXPECT_EQ(ann.loggedInOrOut.back(), 1);
+  EXPECT_EQ(ann.sys.players.GetNumPlayersInList(), 0);
+}
+
+TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsForTheOwnerToLogInAgain)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
   LogInWithBob(ann);
@@ -421,8 +433,10 @@ TEST_F(ScriptedLobbyTest, SilentServerLogsOutAfterThirtyFiveSecondsAndReconnects
   EXPECT_TRUE(ann.sys.IsLoggedIn());
   clock.Advance(1.5);
   EXPECT_EQ(ann.sys.Tick(), 0xFE);
-  // Logged out and in again at once, under a new table id.
-  EXPECT_TRUE(ann.sys.IsLoggedIn());
+  ExpectLoggedOutForTheOwner(ann);
+  EXPECT_EQ(script.Logins(), 1);
+  // The owner's login again: under a new table id.
+  ASSERT_TRUE(ann.sys.login.ControlLoginUser(true)) << ann.sys.feed.GetLastError();
   EXPECT_EQ(script.Logins(), 2);
   EXPECT_NE(ann.sys.GetTableId(), first);
 }
@@ -436,7 +450,7 @@ void ExpectAJoinFromLoopback(TestLobbyClient& ann)
   ann.sys.GetLobbyPeer().GetRakPeer()->Expect(loopback.ip, MP_LOBBY_EXPECT_MS);
 }
 
-TEST_F(ScriptedLobbyTest, ForcedLogoutReconnectsAtOnceAndOnlyTheServerMayForceIt)
+TEST_F(ScriptedLobbyTest, ForcedLogoutEndsTheLoginAtOnceAndOnlyTheServerMayForceIt)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
   LogInWithBob(ann);
@@ -454,13 +468,21 @@ TEST_F(ScriptedLobbyTest, ForcedLogoutReconnectsAtOnceAndOnlyTheServerMayForceIt
   EXPECT_EQ(ann.sys.GetTableId(), first);
   EXPECT_EQ(script.Logins(), 1);
 
-  // The server's LOGOUT for another user id changes nothing; for Ann's it logs her in again at once.
+  // The server's LOGOUT for another user id changes nothing; for Ann's login it ends it at once, as a
+  // silent server's does.
   ASSERT_TRUE(script.Send(LobbyBuildLogout({first, 30091})));
   ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Got LOGOUT for Player"); }));
   EXPECT_EQ(ann.sys.GetTableId(), first);
+  // Nor does one for an earlier login of hers (another table id: the server ending a login it had not
+  // yet seen go, when her game logged in again from the same port).
+  ASSERT_TRUE(script.Send(LobbyBuildLogout({uint16_t(first + 1), 30090})));
+  ASSERT_TRUE(ann.TickUntil([] { return TestLogContains("Ignoring the LOGOUT of an earlier login"); }));
+  EXPECT_TRUE(ann.sys.IsLoggedIn());
+  EXPECT_TRUE(ann.loggedInOrOut.empty() || ann.loggedInOrOut.back() == 0);
   ASSERT_TRUE(script.Send(LobbyBuildLogout({first, 30090})));
-  ASSERT_TRUE(ann.TickUntil([&] { return script.Logins() == 2 && ann.sys.IsLoggedIn(); }));
-  EXPECT_NE(ann.sys.GetTableId(), first);
+  ASSERT_TRUE(ann.TickUntil([&] { return !ann.sys.IsLoggedIn(); }));
+  ExpectLoggedOutForTheOwner(ann);
+  EXPECT_EQ(script.Logins(), 1);
 }
 
 KRsPlayerRecord Listed(uint16_t tableId, const std::string& name, const char* country = "FR")
@@ -563,15 +585,15 @@ TEST_F(ScriptedLobbyTest, AFullListTakesNoMorePlayers)
   EXPECT_FALSE(ann.Find("Late"));
 }
 
-// The server closing the connection ends the login; the client logs in again at once.
-TEST_F(ScriptedLobbyTest, ServerClosingTheConnectionLogsInAgain)
+// The server closing the connection ends the login as its LOGOUT and its silence do.
+TEST_F(ScriptedLobbyTest, ServerClosingTheConnectionEndsTheLoginForTheOwnerToLogInAgain)
 {
   TestLobbyClient ann("Ann", "Ann", &clock);
   ASSERT_TRUE(ann.Login()) << ann.sys.feed.GetLastError();
-  const uint16_t first = ann.sys.GetTableId();
   script.CloseClient();
-  ASSERT_TRUE(ann.TickUntil([&] { return script.Logins() == 2 && ann.sys.IsLoggedIn(); }));
-  EXPECT_NE(ann.sys.GetTableId(), first);
+  ASSERT_TRUE(ann.TickUntil([&] { return !ann.sys.IsLoggedIn(); }));
+  ExpectLoggedOutForTheOwner(ann);
+  EXPECT_EQ(script.Logins(), 1);
 }
 
 // Every malformed or spoofed message is dropped: the client's login, list, details and chat stay as

@@ -75,6 +75,15 @@ public:
       host.Stop();
     running = false;
   }
+  // The server is gone without a word (killed, or its network gone): its players hear only silence.
+  void Vanish()
+  {
+    stop = true;
+    if (poller.joinable())
+      poller.join();
+    host.Vanish();
+    running = false;
+  }
   bool IsRunning() const { return running; }
   uint16_t Port() const { return host.GetPort(); }
 
@@ -153,7 +162,11 @@ struct TestPrompts : NetworkPrompts
   bool PopupShown() override { return shown; }
   void ClosePopup() override { shown = false; }
   bool TextEditActive() override { return editing; }
-  void LoggedInAgain() override { Tell("LoggedInAgain"); }
+  void LoggedInAgain(NetworkGameAgain game) override
+  {
+    static const char* const kGame[] = {"", "game listed", "game closed"};
+    Tell("LoggedInAgain", kGame[int(game)]);
+  }
   void LoginFailed(const char* message) override { Tell("LoginFailed", message); }
   void LobbyServerLost() override { Tell("LobbyServerLost"); }
   void CustomMessage(int number, const char* title, const char* text, bool withLink,

@@ -6,6 +6,9 @@
 // These run in the sanitizer build and under ThreadSanitizer (ThreadTests): the main thread and the
 // worker meet only through the control, and the test reads the lobby client's games on the worker.
 #include "NetworkControlFixture.h"
+#include "WebService.h"
+
+#include <algorithm>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -40,9 +43,9 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
   EXPECT_EQ(game->current, kLobby);
   prompts.ClosePopup();
 
-  // The server stops: the lobby client tries to log in again at once and cannot (its waits run twenty
-  // times faster here); the player is logged out, the lobby screen goes back to the start screen and
-  // the lobby thread ends.
+  // The server stops, saying goodbye: the lobby client's login ends at once; the player is logged out,
+  // the lobby screen goes back to the start screen and the lobby thread ends (the client's waits run
+  // twenty times faster here).
   game->sounds.clear();
   const uint16_t port = lobby.Port();
   Control()->login.SetLoginAgainDelay(1.0);
@@ -74,6 +77,92 @@ TEST_F(NetworkControlTest, LoginNewsAndAStoppedServerReturnsTheLobbyScreenToTheS
       << "not logged in again";
   EXPECT_TRUE(prompts.Showing("LoggedInAgain"));
   game->popupRefusesLogin = false;
+}
+
+// The lobby server vanishes without a word (killed, or its network gone) while the host's game is listed:
+// both games hear the server's connection lost from the peer layer (after its ten seconds of silence, not
+// the keep-alives' 35) and go the way of a server that logged them out: the news of the loss, the lobby
+// screen left, tries at growing waits that go on while that news is left open, the news of the return
+// once the server is back, and the host's game made again, which the guest sees listed.
+TEST_F(NetworkControlTest, AVanishedServerIsLostAsOneThatLoggedOutAndTheHostsGameIsListedAgain)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  ASSERT_TRUE(GuestLogsIn());
+  ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
+  for (NetworkControl* control : {Control(), GuestControl()})
+    control->login.SetLoginAgainDelay(1.0);
+  game->popupRefusesLogin = guest->popupRefusesLogin = true;
+  auto told = [&](const char* what, const char* text) {
+    return std::count_if(prompts.told.begin(), prompts.told.end(),
+                         [&](const TestPrompts::Told& t) { return t.what == what && t.text == text; });
+  };
+  auto since = [](std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+
+  const uint16_t port = lobby.Port();
+  const auto vanished = std::chrono::steady_clock::now();
+  lobby.Vanish();
+  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 2; }, 25)) << "not told of the loss";
+  EXPECT_LT(since(vanished), 20.0) << "the loss was noticed only from the keep-alives' 35 s of silence";
+  EXPECT_EQ(game->current, kStart);
+  EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
+  EXPECT_TRUE(GuestControl()->login.IsWaitingToLogInAgain());
+
+  LoopbackLobby back(LobbyServerSettings{}, port);
+  ASSERT_TRUE(back.IsRunning());
+  const auto returned = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunUntil([&] { return told("LoggedInAgain", "game listed") == 1 && told("LoggedInAgain", "") == 1; }, 30))
+      << "not both told they are back, the host's game listed";
+  EXPECT_LT(since(returned), 20.0);
+  EXPECT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->LobbyIsHosting(); }, 1));
+  EXPECT_TRUE(WorkerSees(GuestControl(), [](MpSystem* s) { return s->GetLobbyGames()->GamesList().size() == 1; }, 10))
+      << "the guest does not see the host's game";
+  game->popupRefusesLogin = guest->popupRefusesLogin = false;
+}
+
+// A login whose lobby ticket this run holds no fresh copy of (a registration's session, or a ticket
+// past half its ten minutes: a login again after a long outage) renews the session for one on the lobby's
+// thread: the main thread's frames go on while the web service takes its time, and the renewed session
+// with its ticket is kept (on the main thread) once it came.
+TEST_F(NetworkControlTest, AFreshTicketIsFetchedOnTheLobbysThreadNotTheMainThread)
+{
+  const std::string session(ACCOUNT_TOKEN_LENGTH, 'r'), renewal(ACCOUNT_TOKEN_LENGTH, 'n'),
+      renewed(ACCOUNT_TOKEN_LENGTH, 's');
+  const std::string ticket = "v1.eyJpZCI6MX0.c2lnbmF0dXJl";
+  constexpr double kServiceSeconds = 1.5;
+  std::atomic<int> renewals{0};
+  web->AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    TestHttpReply reply;
+    reply.body = "X BADD";
+    if (form.count("ac") && form.at("ac") == "13" && form.count("rt") && form.at("rt") == renewal)
+    {
+      ++renewals;
+      reply.delaySeconds = kServiceSeconds;
+      reply.body = "Y " + renewed + " {\"lobby_ticket\":\"" + ticket + "\",\"lobby_ticket_seconds\":600}";
+    }
+    return reply;
+  });
+  Account_EndSession(nullptr);
+  ASSERT_TRUE(Account_SetSession("Bob", "b@example.com", session.c_str()));  // no ticket with it
+  ASSERT_TRUE(Account_SetRenewal("Bob", "b@example.com", renewal.c_str(), ""));
+
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  longestFrame = 0;
+  ASSERT_TRUE(Login(&screen)) << "not logged in";
+  EXPECT_EQ(renewals.load(), 1);
+  EXPECT_LT(longestFrame, kServiceSeconds / 3) << "a frame waited for the web service";
+  ASSERT_TRUE(RunUntil([&] { return Account_GetLobbyTicket("Bob") == ticket; }, 5)) << "the fresh ticket was not kept";
+  EXPECT_EQ(Account_GetSessionToken("Bob"), renewed);
+  Account_EndSession(nullptr);
 }
 
 // The waits between the tries at logging in again: doubled with each failed try, never longer than
