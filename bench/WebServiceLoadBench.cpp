@@ -5,6 +5,7 @@
 //   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
+//   ZORVIK_WEB_BENCH_CROWD=n   clients signing in beside the submissions (default a quarter, 1 at least)
 //
 // Each client has an account of its own and its own loopback address (127.0.1.x), and makes each
 // request on a new connection, as the game does after a pause: first every client's sign-ins, then,
@@ -209,7 +210,9 @@ void BM_WebServiceLoad(benchmark::State& state)
     std::vector<std::thread> threads;
     // The crowd: a client in four (one at least) signing in without pause, with the same accounts from
     // addresses of their own, for as long as the score submissions last.
-    for (int k = 0; k < std::max(1, clients / 4); k++)
+    const char* crowdText = std::getenv("ZORVIK_WEB_BENCH_CROWD");
+    const int crowd = crowdText && *crowdText ? atoi(crowdText) : std::max(1, clients / 4);
+    for (int k = 0; k < crowd; k++)
       threads.emplace_back([&, k] {
         std::string from = "127.0.2." + std::to_string(1 + k), form = signInForm("Player" + std::to_string(k));
         while (step.load() == 0)
