@@ -21,7 +21,6 @@
 #include <netdb.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,9 +96,6 @@ enum Refusal
 // How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
 constexpr int kRefusalsLoggedAtOnce = 3;
 constexpr int kLibraryLinesPerMinute = 5;
-// The niceness of the costly requests' workers: a core shared with a quick request's worker gives that
-// about a tenth of its time.
-constexpr int kCostlyNice = 10;
 
 // A connection as the server tracks it (libmicrohttpd's socket context).
 struct Tracked
@@ -152,13 +148,12 @@ struct WebHttpServer::Impl
   HttpClock::time_point minuteStart = HttpClock::now();
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
-  // password hash) have workers of their own, two fewer than the quick ones, which run at a lower
-  // priority (kCostlyNice): a crowd signing in never makes a score submission wait behind their hashes,
-  // neither for a worker nor for a core.
+  // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
+  // crowd signing in never makes a score submission wait behind their hashes.
   std::mutex jobsLock;
   std::condition_variable jobsWake, jobsDone;
   std::deque<webhttp::Exchange*> quickJobs, costlyJobs;
-  int inHand = 0;
+  int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
   bool stopping = false, workersEnd = false;
   std::vector<std::thread> workers;
 
@@ -285,32 +280,34 @@ struct WebHttpServer::Impl
       (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
       inHand++;
     }
-    jobsWake.notify_all();  // a worker of the other kind must not swallow the wake-up
+    jobsWake.notify_all();  // a worker that may not take a costly job must not swallow the wake-up
     return true;
   }
 
-  // The next job of the kind; null when none. Holds jobsLock.
-  webhttp::Exchange* NextJobLocked(bool costly)
+  // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
+  webhttp::Exchange* NextJobLocked(bool* costly)
   {
-    std::deque<webhttp::Exchange*>& queue = costly ? costlyJobs : quickJobs;
-    if (queue.empty())
+    std::deque<webhttp::Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
+                                   : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
+                                                                                          : nullptr;
+    if (!queue)
       return nullptr;
-    webhttp::Exchange* exchange = queue.front();
-    queue.pop_front();
+    webhttp::Exchange* exchange = queue->front();
+    queue->pop_front();
+    *costly = queue == &costlyJobs;
+    costlyInHand += *costly;
     return exchange;
   }
 
-  void Work(bool costly)
+  void Work()
   {
-    // The cores go to the quick requests first; a hash takes what they leave (all of it when they wait).
-    if (costly)
-      setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), webhttp::kCostlyNice);
     for (;;)
     {
       webhttp::Exchange* exchange = nullptr;
+      bool costly = false;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
-        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(costly)) != nullptr; });
+        jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
         if (!exchange)
           return;
       }
@@ -335,8 +332,11 @@ struct WebHttpServer::Impl
       {
         std::lock_guard<std::mutex> guard(jobsLock);
         inHand--;
+        costlyInHand -= costly;
       }
       jobsDone.notify_all();
+      if (costly)
+        jobsWake.notify_all();  // a costly job may wait for this worker's share
     }
   }
 
@@ -680,10 +680,9 @@ bool WebHttpServer::Start(std::string* why)
     std::lock_guard<std::mutex> guard(s.lock);
     s.daemon = daemon;
   }
+  s.costlyWorkers = std::max(1, workers - 2);
   for (int i = 0; i < workers; i++)
-    s.workers.emplace_back([&s] { s.Work(false); });
-  for (int i = 0; s.options.costly && i < std::max(1, workers - 2); i++)
-    s.workers.emplace_back([&s] { s.Work(true); });
+    s.workers.emplace_back([&s] { s.Work(); });
   s.sweeper = std::thread([&s] { s.Sweep(); });
   return true;
 }

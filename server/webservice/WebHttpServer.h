@@ -3,8 +3,8 @@
 // libmicrohttpd serves the connections from a few event-loop threads (epoll); a request that has arrived
 // whole is handed to a pool of workers while its connection is suspended, so a slow answer (a sign-in's
 // password hash, a store that waits on a lock) never holds the loop that reads other clients, and the
-// costly ones never take a quick one's worker nor its core. What one sender may cost the transport is
-// bounded:
+// costly ones never take every worker. What one
+// sender may cost the transport is bounded:
 // - connections: a cap per sending address (an IPv6 address counted by its /64) and one in all; a
 //   connection past a cap is closed at once;
 // - a request head: its bytes (the connection's memory) and its header lines;
@@ -39,10 +39,9 @@ struct WebHttpOptions
   size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
   int headLines = 64;
   size_t maxBodyBytes = 2 * 1024 * 1024;
-  int workers = 0;  // the quick requests'; 0: one per core, at least four
-  // Whether a request costs much work (a password hash): such requests go to workers of their own, two
-  // fewer than the quick ones, which run at a lower priority, so that the quick requests get the
-  // workers and the cores first. Unset: every request is quick.
+  int workers = 0;  // 0: one per core, at least four
+  // Whether a request costs much work (a password hash): such requests leave two workers to the quick
+  // ones, and quick ones go first. Unset: every request is quick.
   std::function<bool(const WebRequest&)> costly;
 };
 

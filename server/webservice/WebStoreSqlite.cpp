@@ -4,10 +4,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +16,6 @@ namespace
 constexpr int kBusyMilliseconds = 3000;
 // Prepared statements kept by a connection.
 constexpr size_t kPreparedKept = 256;
-// Pages in the write-ahead log at which they are copied back into the store (SQLite's own default).
-constexpr int kCheckpointPages = 1000;
 
 // The "C" collation PostgreSQL has built in: bytes, a beginning before what goes on (the scores'
 // rank order names it, EngScoreOrder.h).
@@ -76,79 +71,6 @@ int LockStoreFile(const std::string& path, int how, std::string* why)
   return fd;
 }
 
-// Copies the write-ahead log back into the store beside the requests. SQLite would do it inside the
-// commit that filled the log, with the two flushes to the disk that a copy takes (the log's and the
-// store's, at synchronous = NORMAL the only ones), and every request of the process would wait for
-// them behind that commit. Here a thread of its own does it on a connection of its own, woken by the
-// commits; it never stops a writer (SQLite's "passive" checkpoint), and the last close of the store
-// copies whatever is left.
-class Checkpointer
-{
-public:
-  // Takes over the checkpoints of db, the store at path.
-  Checkpointer(sqlite3* db, const std::string& path)
-  {
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-    {
-      sqlite3_close_v2(m_db);
-      m_db = nullptr;
-      return;  // SQLite's own checkpoints stay
-    }
-    sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_wal_hook(db, &Checkpointer::Committed, this);
-    m_thread = std::thread([this] { Run(); });
-  }
-  // Before the store's connection closes.
-  ~Checkpointer()
-  {
-    if (!m_db)
-      return;
-    {
-      std::lock_guard<std::mutex> hold(m_mutex);
-      m_end = true;
-    }
-    m_wake.notify_one();
-    m_thread.join();
-    sqlite3_close_v2(m_db);
-  }
-
-private:
-  static int Committed(void* self, sqlite3*, const char*, int pages)
-  {
-    auto* c = static_cast<Checkpointer*>(self);
-    if (pages >= kCheckpointPages)
-    {
-      {
-        std::lock_guard<std::mutex> hold(c->m_mutex);
-        c->m_due = true;
-      }
-      c->m_wake.notify_one();
-    }
-    return SQLITE_OK;
-  }
-
-  void Run()
-  {
-    std::unique_lock<std::mutex> hold(m_mutex);
-    for (;;)
-    {
-      m_wake.wait(hold, [this] { return m_due || m_end; });
-      if (m_end)
-        return;
-      m_due = false;
-      hold.unlock();
-      sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-      hold.lock();
-    }
-  }
-
-  sqlite3* m_db = nullptr;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  bool m_due = false, m_end = false;
-  std::thread m_thread;
-};
-
 class SqliteConnection final : public SqlConnection
 {
 public:
@@ -179,7 +101,6 @@ public:
 
   void Close()
   {
-    m_checkpointer.reset();
     for (const auto& [sql, statement] : m_prepared)
       sqlite3_finalize(statement);
     m_prepared.clear();
@@ -220,8 +141,6 @@ public:
     if (check != "ok")
       throw StoreError("SQLite database " + path + " is damaged (" + check +
                        "): refusing to use it; restore a backup (--restore FILE)");
-    if (path != ":memory:")
-      m_checkpointer = std::make_unique<Checkpointer>(m_db, path);
   }
 
   const char* Engine() const override { return "sqlite"; }
@@ -346,7 +265,6 @@ private:
   std::string m_path;
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_prepared;
-  std::unique_ptr<Checkpointer> m_checkpointer;
   int m_lock = -1;  // LockStoreFile's descriptor
 };
 }  // namespace
