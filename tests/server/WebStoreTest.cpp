@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -40,6 +41,20 @@ protected:
     a.passwordKey = webcodec::RandomBytes(32);
     a.iterations = 5;
     return a;
+  }
+  // A score of program 41 in set with the values of the order's case c.
+  static StoredScore CaseScore(const ScoreOrderCase& c, int64_t set, int64_t accountId, const std::string& name)
+  {
+    StoredScore s;
+    s.program = 41;
+    s.set = set;
+    s.accountId = accountId;
+    s.name = name;
+    s.v1 = c.v1;
+    s.v2 = c.v2;
+    s.v3 = c.v3;
+    s.v4 = c.v4;
+    return s;
   }
 };
 
@@ -177,17 +192,7 @@ TEST_P(StoreCase, WorldListRanksTiesInTheOneOrder)
   {
     StoredAccount a = Account("Player" + std::to_string(i), "");
     store->CreateAccount(&a);
-    const ScoreOrderCase& c = kScoreOrderCases[i];
-    StoredScore s;
-    s.program = 41;
-    s.set = 11;
-    s.accountId = a.id;
-    s.name = c.name;
-    s.v1 = c.v1;
-    s.v2 = c.v2;
-    s.v3 = c.v3;
-    s.v4 = c.v4;
-    ASSERT_TRUE(store->SubmitScore(s)) << i;
+    ASSERT_TRUE(store->SubmitScore(CaseScore(kScoreOrderCases[i], 11, a.id, kScoreOrderCases[i].name))) << i;
   }
   std::vector<StoredScore> all = store->Scores(41, 11, 0, 0, 100);
   ASSERT_EQ(all.size(), n);
@@ -210,23 +215,14 @@ TEST_P(StoreCase, AScoreIsKeptOnlyWhenItsValuesRankBefore)
   for (size_t first = 0; first < n; first++)
     for (size_t second = 0; second < n; second++)
     {
-      auto score = [&](const ScoreOrderCase& c) {
-        StoredScore s;
-        s.program = 41;
-        s.set = int64_t(first * n + second);
-        s.accountId = bob.id;
-        s.name = bob.name;
-        s.v1 = c.v1;
-        s.v2 = c.v2;
-        s.v3 = c.v3;
-        s.v4 = c.v4;
-        return s;
-      };
+      const int64_t set = int64_t(first * n + second);
       const ScoreOrderCase &a = kScoreOrderCases[first], &b = kScoreOrderCases[second];
-      ASSERT_TRUE(store->SubmitScore(score(a)));
+      ASSERT_TRUE(store->SubmitScore(CaseScore(a, set, bob.id, bob.name)));
       const bool better = EngScoreCompareValues({b.v1, b.v2, b.v3, b.v4, {}}, {a.v1, a.v2, a.v3, a.v4, {}}) < 0;
-      EXPECT_EQ(store->SubmitScore(score(b)), better) << first << " then " << second;
-      EXPECT_EQ(store->Scores(41, int64_t(first * n + second), 0, 0, 1).at(0).v4, (better ? b : a).v4);
+      EXPECT_EQ(store->SubmitScore(CaseScore(b, set, bob.id, bob.name)), better) << first << " then " << second;
+      const StoredScore kept = store->Scores(41, set, 0, 0, 1).at(0);
+      const ScoreOrderCase& wanted = better ? b : a;
+      EXPECT_EQ(std::tie(kept.v1, kept.v2, kept.v3, kept.v4), std::tie(wanted.v1, wanted.v2, wanted.v3, wanted.v4));
     }
 }
 
