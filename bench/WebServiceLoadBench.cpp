@@ -5,13 +5,17 @@
 //   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
+//   ZORVIK_WEB_BENCH_CROWD=n   clients signing in beside the submissions (default a quarter, 1 at least)
 //
 // Each client has an account of its own and its own loopback address (127.0.1.x), and makes each
 // request on a new connection, as the game does after a pause: first every client's sign-ins, then,
-// when all are done, every client's score submissions with the session token of its last sign-in, and
-// last as many version checks (the transport alone, no store). Reported: p50 and p99 of each kind in ms, the
-// requests that failed (no answer or a refusal), and the kernel's count of connections dropped from
-// full listen queues (TcpExt ListenOverflows) while it ran, which must stay 0. PostgreSQL runs on a
+// when all are done, every client's score submissions with the session token of its last sign-in
+// while a crowd of a quarter as many others signs in without pause (the password hashes take the
+// cores, as when many players come back at once), and last as many version checks (the transport
+// alone, no store). Reported: p50 and p99 of each kind in ms, the sign-ins made alongside the
+// submissions, the requests that failed (no answer or a refusal; what they were answered goes to the
+// standard error with the service's log), and the kernel's count of connections dropped from full
+// listen queues (TcpExt ListenOverflows) while it ran, which must stay 0. PostgreSQL runs on a
 // cluster of the bench's own (tests/server/TestPostgres.h), skipped when its programs are missing.
 #include "TestPostgres.h"
 #include "WebCodec.h"
@@ -33,7 +37,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -183,17 +189,47 @@ void BM_WebServiceLoad(benchmark::State& state)
   std::vector<std::vector<double>> signInTimes(static_cast<size_t>(clients)), scoreTimes(static_cast<size_t>(clients)),
       versionTimes(static_cast<size_t>(clients));
   std::atomic<int> failed{0};
+  std::mutex failuresLock;
+  std::map<std::string, int> failures;  // what the failed requests were answered, by kind
+  auto fail = [&](const char* kind, const std::string& answer) {
+    failed++;
+    std::lock_guard<std::mutex> hold(failuresLock);
+    failures[std::string(kind) + ": \"" + answer.substr(0, 40) + "\""]++;
+  };
+  auto signInForm = [](const std::string& name) {
+    return "ac=2&un=" + webcodec::Base64Encode(name) + "&ph=" +
+           webcodec::Base64Encode("ab" + webcodec::Sha256("secret") + "cd");
+  };
   long overflowsBefore = ListenOverflows();
+  std::atomic<int> signInsAlongside{0};
   for (auto _ : state)
   {
-    std::barrier between(clients);  // every client's sign-ins are done before the first submission
+    // The clients' steps: 0 sign-ins, 1 score submissions (with the crowd signing in), 2 version checks.
+    std::atomic<int> step{0};
+    std::barrier between(clients, [&step]() noexcept { step++; });
     std::vector<std::thread> threads;
+    // The crowd: a client in four (one at least) signing in without pause, with the same accounts from
+    // addresses of their own, for as long as the score submissions last.
+    const char* crowdText = std::getenv("ZORVIK_WEB_BENCH_CROWD");
+    const int crowd = crowdText && *crowdText ? atoi(crowdText) : std::max(1, clients / 4);
+    for (int k = 0; k < crowd; k++)
+      threads.emplace_back([&, k] {
+        std::string from = "127.0.2." + std::to_string(1 + k), form = signInForm("Player" + std::to_string(k));
+        while (step.load() == 0)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (step.load() == 1)
+        {
+          std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form);
+          if (answer.compare(0, 4, "Y 1 ") != 0)
+            fail("sign-in alongside", answer);
+          else
+            signInsAlongside++;
+        }
+      });
     for (int c = 0; c < clients; c++)
       threads.emplace_back([&, c] {
         std::string from = "127.0.1." + std::to_string(1 + c);
-        std::string name = "Player" + std::to_string(c), token;
-        std::string form = "ac=2&un=" + webcodec::Base64Encode(name) + "&ph=" +
-                           webcodec::Base64Encode("ab" + webcodec::Sha256("secret") + "cd");
+        std::string name = "Player" + std::to_string(c), token, form = signInForm(name);
         for (int i = 0; i < signIns; i++)
         {
           auto start = std::chrono::steady_clock::now();
@@ -201,7 +237,7 @@ void BM_WebServiceLoad(benchmark::State& state)
           signInTimes[size_t(c)].push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
           if (answer.compare(0, 4, "Y 1 ") != 0)
-            failed++;
+            fail("sign-in", answer);
           else
             token = answer.substr(4, answer.find_first_of(" \n", 4) - 4);
         }
@@ -218,7 +254,7 @@ void BM_WebServiceLoad(benchmark::State& state)
           scoreTimes[size_t(c)].push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
           if (answer != " A OK")
-            failed++;
+            fail("score", answer);
         }
         // The transport alone: the version check touches no store.
         between.arrive_and_wait();
@@ -229,7 +265,7 @@ void BM_WebServiceLoad(benchmark::State& state)
           versionTimes[size_t(c)].push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
           if (answer.empty())
-            failed++;
+            fail("version", answer);
         }
       });
     for (std::thread& t : threads)
@@ -248,10 +284,27 @@ void BM_WebServiceLoad(benchmark::State& state)
   state.counters["signin_p99_ms"] = At(signIn, 0.99);
   state.counters["score_p50_ms"] = At(score, 0.50);
   state.counters["score_p99_ms"] = At(score, 0.99);
-  state.counters["requests"] = double(signIn.size() + score.size() + version.size());
+  state.counters["signins_alongside"] = signInsAlongside.load();
+  state.counters["requests"] = double(signIn.size() + score.size() + version.size() + signInsAlongside.load());
   state.counters["failed"] = failed.load();
   state.counters["listen_overflows"] = double(ListenOverflows() - overflowsBefore);
+  const std::string log = service->log;
   service.reset();
+  // What the failed requests were answered, and the service's lines while it ran (a few of each).
+  for (const auto& [what, count] : failures)
+    fprintf(stderr, "WebServiceLoad: %d failed, %s\n", count, what.c_str());
+  if (failed > 0)
+  {
+    std::ifstream in(log);
+    std::map<std::string, int> shown;
+    for (std::string line; std::getline(in, line);)
+    {
+      std::string text = line.substr(std::min(line.size(), line.find(": ") + 2));
+      bool answered = text.find(" -> ") != std::string::npos && text.back() == ')';  // a request's own line
+      if (!answered && shown[text.substr(0, 60)]++ < 3)
+        fprintf(stderr, "WebServiceLoad: service: %s\n", line.c_str());
+    }
+  }
   (void)system(("rm -rf '" + folder + "'").c_str());
 }
 BENCHMARK(BM_WebServiceLoad)

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -62,14 +63,22 @@ bool Blowfish(const std::string& key, std::string* data, int direction)
 {
   if (key.size() < 8 || data->size() < 8)
     return false;
-  BF_KEY schedule;
-  BF_set_key(&schedule, int(std::min<size_t>(key.size(), 72)), reinterpret_cast<const unsigned char*>(key.data()));
+  // The keys are the game's few script keys, the same in every copy of it: each thread keeps their
+  // schedules, whose making costs as much as a few kilobytes of payload.
+  thread_local std::map<std::string, BF_KEY> schedules;
+  auto kept = schedules.find(key);
+  if (kept == schedules.end())
+  {
+    if (schedules.size() >= 32)
+      schedules.clear();
+    kept = schedules.emplace(key, BF_KEY{}).first;
+    BF_set_key(&kept->second, int(std::min<size_t>(key.size(), 72)), reinterpret_cast<const unsigned char*>(key.data()));
+  }
   for (size_t at = 0; at + 8 <= data->size(); at += 8)
   {
     unsigned char* block = reinterpret_cast<unsigned char*>(data->data() + at);
-    BF_ecb_encrypt(block, block, &schedule, direction);
+    BF_ecb_encrypt(block, block, &kept->second, direction);
   }
-  OPENSSL_cleanse(&schedule, sizeof schedule);
   return true;
 }
 }  // namespace

@@ -597,10 +597,7 @@ std::optional<StoredAccount> WebServiceCore::Find(const std::map<std::string, st
 
 std::optional<StoredAccount> WebServiceCore::Signed(const std::string& token, const std::string& nameOrEmail)
 {
-  auto id = m_store->TokenAccount(token, TokenKind::Session, Now());
-  if (!id)
-    return std::nullopt;
-  auto a = m_store->FindById(*id);
+  auto a = m_store->SessionAccount(token, Now());
   if (!a || (a->name != nameOrEmail && (a->email.empty() || a->email != nameOrEmail)))
     return std::nullopt;
   return a;

@@ -122,6 +122,8 @@ public:
   virtual void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) = 0;
   // The account of a token that has not expired at now.
   virtual std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) = 0;
+  // The account of a session token that has not expired at now, in one look-up.
+  virtual std::optional<StoredAccount> SessionAccount(const std::string& token, int64_t now) = 0;
   virtual void RemoveToken(const std::string& token) = 0;
   // Removes the token and gives its account, in one step, when it is of the kind and has not expired at
   // now: of two requests with one token, one gets the account and the other nullopt.

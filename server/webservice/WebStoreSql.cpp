@@ -91,8 +91,6 @@ const Column<S> kScoreColumns[] = {
     {"day", &S::day},
 };
 
-// What ranks a score (Better).
-const Column<S> kScoreValues[] = {{"v1", &S::v1}, {"v2", &S::v2}, {"v3", &S::v3}, {"v4", &S::v4}};
 
 using G = StoredRating;
 const Column<G> kRatingColumns[] = {{"level", &G::level}, {"played", &G::played}, {"won", &G::won}, {"lost", &G::lost}};
@@ -102,11 +100,11 @@ std::string TokenDigest(const std::string& token)
   return webcodec::Hex(webcodec::Sha256(token));
 }
 
-// A score better than another of the same account: its values rank before (EngScoreOrder.h).
-bool Better(const StoredScore& a, const StoredScore& b)
-{
-  return EngScoreCompareValues({a.v1, a.v2, a.v3, a.v4, {}}, {b.v1, b.v2, b.v3, b.v4, {}}) < 0;
-}
+// Whether a submitted score ("excluded", the upsert's new row) is better than the account's kept one
+// ("scores"): its values rank before (EngScoreCompareValues below 0: the first higher, the second
+// lower, the third and the fourth higher), compared as rows, which both engines do term by term.
+constexpr const char* kNewScoreIsBetter =
+    "(excluded.v1, -excluded.v2, excluded.v3, excluded.v4) > (scores.v1, -scores.v2, scores.v3, scores.v4)";
 
 // Schema steps: step n brings version n - 1 to n. "$ID" and "$BLOB" become the engine's types.
 const std::vector<std::vector<std::string>> kMigrations = {
@@ -415,6 +413,21 @@ std::optional<int64_t> SqlWebStore::TokenAccount(const std::string& token, Token
   return Number(rows[0][0]);
 }
 
+std::optional<StoredAccount> SqlWebStore::SessionAccount(const std::string& token, int64_t now)
+{
+  if (token.empty())
+    return std::nullopt;
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  // The account's columns are named alone: none of them is a column of tokens.
+  auto rows = m_db->Run("SELECT " + ColumnList(kAccountColumns) +
+                            " FROM tokens JOIN accounts ON accounts.id = tokens.account_id "
+                            "WHERE tokens.digest = ?1 AND tokens.kind = ?2 AND tokens.expires > ?3",
+                        {TokenDigest(token), int(TokenKind::Session), now});
+  if (rows.empty())
+    return std::nullopt;
+  return ReadRow(rows[0], kAccountColumns);
+}
+
 void SqlWebStore::RemoveToken(const std::string& token)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
@@ -466,6 +479,8 @@ bool SqlWebStore::TakeEvent(SenderEvent kind, const std::string& subject, int64_
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
+    // Takers of one subject count and add in turn; those of other subjects never wait for them.
+    m_db->LockKey("sender_events " + std::to_string(int(kind)) + " " + subject);
     auto rows = m_db->Run("SELECT count(*) FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at > ?3",
                           {int(kind), subject, since});
     if (Number(rows[0][0]) >= limit)
@@ -505,23 +520,20 @@ std::optional<std::string> SqlWebStore::Avatar(const std::string& name, const st
 
 bool SqlWebStore::SubmitScore(const StoredScore& s)
 {
+  // One statement: the row is written only when it is new or better, decided under the row's own lock
+  // (a submission of another account never waits for it, nor conflicts with it).
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  return Transaction([&] {
-    auto rows = m_db->Run("SELECT " + ColumnList(kScoreValues) +
-                              " FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
-                          {s.program, s.set, s.accountId});
-    if (!rows.empty() && !Better(s, ReadRow(rows[0], kScoreValues)))
-      return false;
-    m_db->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, v2, v3, "
-              "v4, f1, f2, f3, f4, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) "
-              "ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = excluded.user_id, name = excluded.name, "
-              "country = excluded.country, extra_id = excluded.extra_id, platform = excluded.platform, v1 = excluded.v1, "
-              "v2 = excluded.v2, v3 = excluded.v3, v4 = excluded.v4, f1 = excluded.f1, f2 = excluded.f2, "
-              "f3 = excluded.f3, f4 = excluded.f4, day = excluded.day",
-              {s.program, s.set, s.accountId, s.userId, s.name, s.country, s.extraId, s.platform, s.v1, s.v2, s.v3, s.v4,
-               s.f[0], s.f[1], s.f[2], s.f[3], s.day});
-    return true;
-  });
+  return !m_db
+              ->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, "
+                    "v2, v3, v4, f1, f2, f3, f4, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+                    "?14, ?15, ?16, ?17) ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = "
+                    "excluded.user_id, name = excluded.name, country = excluded.country, extra_id = excluded.extra_id, "
+                    "platform = excluded.platform, v1 = excluded.v1, v2 = excluded.v2, v3 = excluded.v3, v4 = "
+                    "excluded.v4, f1 = excluded.f1, f2 = excluded.f2, f3 = excluded.f3, f4 = excluded.f4, day = "
+                    "excluded.day WHERE " + std::string(kNewScoreIsBetter) + " RETURNING 1",
+                    {s.program, s.set, s.accountId, s.userId, s.name, s.country, s.extraId, s.platform, s.v1, s.v2,
+                     s.v3, s.v4, s.f[0], s.f[1], s.f[2], s.f[3], s.day})
+              .empty();
 }
 
 std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t fromDay, int first, int count)

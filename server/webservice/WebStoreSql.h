@@ -59,6 +59,9 @@ public:
   virtual void Backup(const std::string& path) = 0;
   // Inside a transaction: waits until no other process is bringing the schema up to date.
   virtual void LockSchema() {}
+  // Inside a transaction: waits until no other transaction (of any process) holds key, and holds it
+  // to the transaction's end. SQLite's write transactions take turns in the whole file anyway.
+  virtual void LockKey(const std::string& key) { (void)key; }
 };
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
@@ -112,6 +115,7 @@ public:
   std::vector<std::string> Products(int64_t id) override;
   void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) override;
   std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) override;
+  std::optional<StoredAccount> SessionAccount(const std::string& token, int64_t now) override;
   void RemoveToken(const std::string& token) override;
   std::optional<int64_t> TakeToken(const std::string& token, TokenKind kind, int64_t now) override;
   void RevokeTokens(int64_t accountId, TokenKind kind) override;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +14,8 @@
 namespace
 {
 constexpr int kBusyMilliseconds = 3000;
+// Prepared statements kept by a connection.
+constexpr size_t kPreparedKept = 256;
 
 // The "C" collation PostgreSQL has built in: bytes, a beginning before what goes on (the scores'
 // rank order names it, EngScoreOrder.h).
@@ -90,14 +93,17 @@ public:
     }
     catch (...)
     {
-      sqlite3_close_v2(m_db);
-      if (m_lock >= 0)
-        close(m_lock);
+      Close();
       throw;
     }
   }
-  ~SqliteConnection() override
+  ~SqliteConnection() override { Close(); }
+
+  void Close()
   {
+    for (const auto& [sql, statement] : m_prepared)
+      sqlite3_finalize(statement);
+    m_prepared.clear();
     sqlite3_close_v2(m_db);
     if (m_lock >= 0)
       close(m_lock);
@@ -145,15 +151,18 @@ public:
 
   std::vector<SqlRow> Execute(const std::string& sql, const std::vector<SqlParam>& params) override
   {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(m_db, sql.c_str(), int(sql.size()), &statement, nullptr);
-    if (rc != SQLITE_OK)
-      Fail("cannot prepare a statement", rc);
-    struct Finish
+    sqlite3_stmt* statement = Prepared(sql);
+    // Made ready for its next use however this one ends (its read of the file ends with it).
+    struct Reset
     {
       sqlite3_stmt* s;
-      ~Finish() { sqlite3_finalize(s); }
-    } finish{statement};
+      ~Reset()
+      {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+      }
+    } reset{statement};
+    int rc = SQLITE_OK;
     for (size_t i = 0; i < params.size(); i++)
     {
       const SqlParam& p = params[i];
@@ -219,6 +228,29 @@ public:
   }
 
 private:
+  // The statement of sql, prepared at its first use and kept: the store runs a few dozen texts of its
+  // own over and over (never a value in them), and preparing one costs as much as running it.
+  sqlite3_stmt* Prepared(const std::string& sql)
+  {
+    auto kept = m_prepared.find(sql);
+    if (kept != m_prepared.end())
+      return kept->second;
+    sqlite3_stmt* statement = nullptr;
+    const unsigned flags = m_prepared.size() < kPreparedKept ? SQLITE_PREPARE_PERSISTENT : 0;
+    int rc = sqlite3_prepare_v3(m_db, sql.c_str(), int(sql.size()), flags, &statement, nullptr);
+    if (rc != SQLITE_OK)
+    {
+      sqlite3_finalize(statement);
+      Fail("cannot prepare a statement", rc);
+    }
+    if (m_prepared.size() >= kPreparedKept)  // never reached by the store's own texts; a bound all the same
+    {
+      sqlite3_finalize(m_prepared.begin()->second);
+      m_prepared.erase(m_prepared.begin());
+    }
+    return m_prepared.emplace(sql, statement).first->second;
+  }
+
   [[noreturn]] void Fail(const char* what, int rc)
   {
     std::string text = "SQLite database " + m_path + ": " + what + ": " + (m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
@@ -232,6 +264,7 @@ private:
 
   std::string m_path;
   sqlite3* m_db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> m_prepared;
   int m_lock = -1;  // LockStoreFile's descriptor
 };
 }  // namespace

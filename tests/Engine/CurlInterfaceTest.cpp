@@ -7,6 +7,7 @@
 #include "EngLazyLibrary_PC.h"
 #include "EngSettings.h"
 #include "TestHttpServer.h"
+#include "TestSpawn.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -263,16 +264,12 @@ public:
     if (system(make.c_str()) != 0)
       return;
     port = TestHttpServer::UnusedPort();
-    const std::string accept = "127.0.0.1:" + std::to_string(port);  // made before the fork: no allocation after
-    pid = fork();
-    if (pid == 0)
-    {
-      if (chdir(dir.c_str()) != 0)
-        _exit(127);
-      execlp("openssl", "openssl", "s_server", "-quiet", "-accept", accept.c_str(), "-cert", "cert.pem", "-key",
-             "key.pem", "-HTTP", (char*)nullptr);
-      _exit(127);
-    }
+    // -HTTP serves the files of the folder it runs in.
+    TestSpawnOptions how;
+    how.folder = dir;
+    pid = TestSpawn({"openssl", "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                     "cert.pem", "-key", "key.pem", "-HTTP"},
+                    how);
     // Ready once it takes connections.
     for (int i = 0; i < 500 && !ready; ++i)
     {

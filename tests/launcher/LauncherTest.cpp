@@ -2,15 +2,17 @@
 // started from another folder; and its desktop entry.
 #include "EngDataFolder_PC.h"
 #include "Launcher.h"
+#include "TestSpawn.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -93,19 +95,14 @@ struct LauncherFixture : testing::Test
     envp.push_back(nullptr);
 
     const std::string errors = root + "/launcher-errors.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, (root + "/elsewhere").c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string exe = game + "/ZorvikLauncher";
-    char* argv[] = {exe.data(), nullptr};
-    pid_t pid = 0;
+    TestSpawnOptions how;
+    how.folder = root + "/elsewhere";
+    how.errorsPath = errors;
     LauncherRun run;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0);
+    const pid_t pid = TestSpawn({game + "/ZorvikLauncher"}, how, envp.data());
+    EXPECT_GT(pid, 0) << strerror(errno);
     int status = 0;
-    if (rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       run.exitCode = WEXITSTATUS(status);
     run.errors = TestReadFile(errors);
     return run;

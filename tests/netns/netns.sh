@@ -48,12 +48,32 @@ NETNS_WAN_IP=203.0.113.10
 NETNS_LOG_DIR=""
 netns_made=()
 netns_pids=()
+netns_pid_times=()
 netns_groups=()
+netns_group_times=()
 netns_exit_cmds=()
 netns_passed=0
 netns_failed=0
 
 netns_name() { echo "${NETNS_PREFIX}$1"; }
+
+# The start time of process PID (clock ticks since boot; empty when it is gone): with its pid, what tells
+# the process this script started from a later one that was given the same pid after it ended.
+netns_start_time() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+  stat=${stat##*) }  # past the program's name, which may hold blanks and parentheses
+  set -- $stat
+  echo "${20}"
+}
+
+# netns_ours PID TIME: whether PID is still the process that started at TIME.
+netns_ours() { [ -n "$2" ] && [ "$(netns_start_time "$1")" = "$2" ]; }
+
+# netns_group_ours GROUP TIME: whether the process group GROUP may still be the one its leader (started
+# at TIME) made: its leader still runs, or the leader's pid is unused (a group keeps its leader's pid
+# from being given to another process for as long as any member of it runs).
+netns_group_ours() { [ ! -e "/proc/$1" ] || netns_ours "$1" "$2"; }
 
 # Says why the network cannot be built and skips, or fails under CI.
 netns_skip() {
@@ -98,10 +118,15 @@ netns_cleanup() {
   local cmd pid ns
   for cmd in "${netns_exit_cmds[@]}"; do eval "$cmd" || true; done
   netns_stop_groups
-  for pid in "${netns_pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "${netns_pids[@]}"; do
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
+  # Only processes still the ones started here: an ended one's pid may belong to anyone by now.
+  local i
+  for i in "${!netns_pids[@]}"; do
+    netns_ours "${netns_pids[$i]}" "${netns_pid_times[$i]}" && kill -TERM "${netns_pids[$i]}" 2>/dev/null
+  done
+  for i in "${!netns_pids[@]}"; do
+    pid=${netns_pids[$i]}
+    for _ in $(seq 50); do netns_ours "$pid" "${netns_pid_times[$i]}" || break; sleep 0.1; done
+    netns_ours "$pid" "${netns_pid_times[$i]}" && kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null || true
   done
   for ns in "${netns_made[@]}"; do
@@ -128,16 +153,20 @@ netns_on_exit() { netns_exit_cmds+=("$1"); }
 # The process groups of netns_run: SIGTERM to each whole group; its leader (timeout) ends within its
 # 10 s of grace; SIGKILL to whatever of the group is left 2 s later.
 netns_stop_groups() {
-  local group
-  for group in "${netns_groups[@]}"; do
-    kill -TERM -- "-$group" 2>/dev/null || kill -TERM "$group" 2>/dev/null || true
+  local group i
+  for i in "${!netns_groups[@]}"; do
+    group=${netns_groups[$i]}
+    netns_group_ours "$group" "${netns_group_times[$i]}" || continue
+    kill -TERM -- "-$group" 2>/dev/null || { netns_ours "$group" "${netns_group_times[$i]}" && kill -TERM "$group" 2>/dev/null; }
   done
-  for group in "${netns_groups[@]}"; do
+  for i in "${!netns_groups[@]}"; do
+    group=${netns_groups[$i]}
     wait "$group" 2>/dev/null || true
     for _ in $(seq 20); do kill -0 -- "-$group" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL -- "-$group" 2>/dev/null || true
+    netns_group_ours "$group" "${netns_group_times[$i]}" && kill -KILL -- "-$group" 2>/dev/null
   done
   netns_groups=()
+  netns_group_times=()
 }
 
 # netns_limit SECONDS: a time limit of a whole run stretched by ZORVIK_TEST_TIME_SCALE (test.sh sets it
@@ -164,6 +193,7 @@ netns_run_bg() {
   timeout -k 10 "$seconds" "$@" >"$log" 2>&1 &
   NETNS_LAST_GROUP=$!
   netns_groups+=("$NETNS_LAST_GROUP")
+  netns_group_times+=("$(netns_start_time "$NETNS_LAST_GROUP")")
 }
 
 netns_add() {
@@ -250,6 +280,7 @@ netns_bg() {
   ip netns exec "$ns" "$@" >"$log" 2>&1 &
   NETNS_LAST_PID=$!
   netns_pids+=("$NETNS_LAST_PID")
+  netns_pid_times+=("$(netns_start_time "$NETNS_LAST_PID")")
 }
 
 # netns_wait_udp SHORT_NAME PORT: waits up to 5 s until a UDP socket is bound to PORT in the namespace.

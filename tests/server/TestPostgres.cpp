@@ -1,10 +1,14 @@
 // TestPostgres.cpp - the tests' own PostgreSQL cluster.
 #include "TestPostgres.h"
 
+#include "TestSpawn.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -22,9 +26,9 @@ TestPostgres::TestPostgres()
 {
   const char* bin = getenv("ZORVIK_PG_BIN");
   m_bin = bin && *bin ? bin : "/usr/lib/postgresql/15/bin";
-  if (access((m_bin + "/initdb").c_str(), X_OK) != 0 || access((m_bin + "/pg_ctl").c_str(), X_OK) != 0)
+  if (access((m_bin + "/initdb").c_str(), X_OK) != 0 || access((m_bin + "/postgres").c_str(), X_OK) != 0)
   {
-    m_why = "PostgreSQL's initdb and pg_ctl are not in " + m_bin + " (Debian's postgresql package)";
+    m_why = "PostgreSQL's initdb and postgres are not in " + m_bin + " (Debian's postgresql package)";
     return;
   }
   char folder[] = "/tmp/zorvik-pg-XXXXXX";
@@ -47,25 +51,56 @@ TestPostgres::TestPostgres()
     m_why = "initdb failed: " + log;
     return;
   }
-  if (!Run(Quote(m_bin + "/pg_ctl") + " -D " + Quote(m_folder + "/data") + " -l " + Quote(m_folder + "/log") +
-               " -w -t 30 -o " + Quote("-k " + m_folder + " -c listen_addresses='' -c fsync=off") + " start", &log))
+  // The server is this program's child, ended with it (TestSpawn's parent-death signal), however the
+  // program ends; as nobody, setpriv asks for that signal again after the change of user, which drops it.
+  std::vector<std::string> args;
+  if (m_asNobody)
+    args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig", "KILL", "--"};
+  args.insert(args.end(), {m_bin + "/postgres", "-D", m_folder + "/data", "-k", m_folder, "-c", "listen_addresses=",
+                           "-c", "fsync=off"});
+  TestSpawnOptions how;
+  how.outPath = m_folder + "/log";
+  how.errorsToo = true;
+  m_server = TestSpawn(args, how);
+  bool ready = false;
+  for (int i = 0; i < 300 && m_server > 0 && !ready; i++)
   {
-    m_why = "pg_ctl start failed: " + log;
+    if (waitpid(m_server, nullptr, WNOHANG) == m_server)
+      m_server = -1;
+    else if (!(ready = Run(Quote(m_bin + "/pg_isready") + " -q -h " + Quote(m_folder))))
+      usleep(100 * 1000);
+  }
+  if (!ready)
+  {
+    std::string log;
+    Run("cat " + Quote(m_folder + "/log"), &log);
+    m_why = "postgres did not start: " + log;
+    Stop();
     return;
   }
   m_running = true;
-  // Should this program die without its destructors, a watcher stops the server once it is gone.
-  std::string stop = m_asNobody ? "runuser -u nobody -- " : "";
-  stop += Quote(m_bin + "/pg_ctl") + " -D " + Quote(m_folder + "/data") + " -m immediate stop; rm -rf " + Quote(m_folder);
+  // Should this program die without its destructors, the server ends with it, and a watcher removes
+  // its folder once it is gone.
+  std::string stop = "rm -rf " + Quote(m_folder);
   std::string watcher = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null && [ -d " + Quote(m_folder) +
                         " ]; do sleep 1; done; [ -d " + Quote(m_folder) + " ] && { " + stop + "; } >/dev/null 2>&1";
   system(("sh -c " + Quote(watcher) + " </dev/null >/dev/null 2>&1 &").c_str());
 }
 
+void TestPostgres::Stop()
+{
+  if (m_server > 0)
+  {
+    kill(m_server, SIGQUIT);  // its immediate shutdown
+    waitpid(m_server, nullptr, 0);
+  }
+  m_server = -1;
+  m_running = false;
+}
+
 TestPostgres::~TestPostgres()
 {
-  if (m_running)
-    Run(Quote(m_bin + "/pg_ctl") + " -D " + Quote(m_folder + "/data") + " -m immediate -w stop");
+  Stop();
   if (!m_folder.empty())
     system(("rm -rf " + Quote(m_folder)).c_str());
 }

@@ -1,14 +1,16 @@
 // TestPostgres.h - a PostgreSQL cluster of the test's own, in a temporary folder, on a Unix socket there.
 //
-// Made with initdb and started with pg_ctl from /usr/lib/postgresql/15/bin (or $ZORVIK_PG_BIN), as
-// "nobody" when the tests run as root (PostgreSQL refuses to run as root). Stopped and removed when the
-// object goes, also after a failed test. Available() is false, with Why() saying so, when the binaries
+// Made with initdb and started as this program's child from /usr/lib/postgresql/15/bin (or
+// $ZORVIK_PG_BIN), as "nobody" when the tests run as root (PostgreSQL refuses to run as root). Stopped
+// and removed when the object goes, also after a failed test, and ended with the program however it
+// ends. Available() is false, with Why() saying so, when the binaries
 // are missing (the tests then skip, except under CI=true where they fail).
 #pragma once
 
 #include "WebStore.h"
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -35,9 +37,12 @@ public:
 
 private:
   bool Run(const std::string& command, std::string* output = nullptr) const;
+  // Stops the server (an immediate shutdown) when it runs.
+  void Stop();
 
   std::string m_bin, m_folder, m_why;
   bool m_running = false, m_asNobody = false;
+  pid_t m_server = -1;  // the postgres server, this program's child
   int m_databases = 0;
 };
 

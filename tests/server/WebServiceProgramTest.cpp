@@ -1,6 +1,7 @@
 // WebServiceProgramTest.cpp - ZorvikWebService as an operator runs it: its data folder, a restart that
 // loses nothing, SIGTERM, --backup, a damaged store, the ticket key's checks and HTTPS; and as hostile
 // clients meet it on loopback: slow and endless request heads, a crowd of connects, a taken port.
+#include "TestSpawn.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
@@ -35,21 +36,13 @@ struct Program
   {
     if (!input.empty())
       TestWriteFile(logPath + ".in", input);
-    pid = fork();
-    if (pid == 0)
-    {
-      int in = open((input.empty() ? "/dev/null" : (logPath + ".in").c_str()), O_RDONLY);
-      dup2(in, 0);
-      int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(fd, 2);
-      dup2(fd, 1);
-      std::vector<char*> argv{const_cast<char*>(kProgram.c_str())};
-      for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(kProgram.c_str(), argv.data());
-      _exit(127);
-    }
+    std::vector<std::string> args{kProgram};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    TestSpawnOptions how;
+    how.inPath = input.empty() ? "/dev/null" : logPath + ".in";
+    how.outPath = logPath;
+    how.errorsToo = true;
+    pid = TestSpawn(args, how);
   }
   ~Program() { Stop(SIGKILL); }
   // The port once it serves; 0 when it ended first or did not serve within 20 s.

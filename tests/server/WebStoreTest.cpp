@@ -1,5 +1,6 @@
 // WebStoreTest.cpp - the web service's store, case by case, on both engines: SQLite in a file of a
 // temporary folder and PostgreSQL in a cluster of the test's own.
+#include "EngScoreOrder.h"
 #include "ScoreOrderCases.h"
 #include "TestPostgres.h"
 #include "TestSupport.h"
@@ -10,15 +11,19 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace
@@ -36,6 +41,20 @@ protected:
     a.passwordKey = webcodec::RandomBytes(32);
     a.iterations = 5;
     return a;
+  }
+  // A score of program 41 in set with the values of the order's case c.
+  static StoredScore CaseScore(const ScoreOrderCase& c, int64_t set, int64_t accountId, const std::string& name)
+  {
+    StoredScore s;
+    s.program = 41;
+    s.set = set;
+    s.accountId = accountId;
+    s.name = name;
+    s.v1 = c.v1;
+    s.v2 = c.v2;
+    s.v3 = c.v3;
+    s.v4 = c.v4;
+    return s;
   }
 };
 
@@ -173,17 +192,7 @@ TEST_P(StoreCase, WorldListRanksTiesInTheOneOrder)
   {
     StoredAccount a = Account("Player" + std::to_string(i), "");
     store->CreateAccount(&a);
-    const ScoreOrderCase& c = kScoreOrderCases[i];
-    StoredScore s;
-    s.program = 41;
-    s.set = 11;
-    s.accountId = a.id;
-    s.name = c.name;
-    s.v1 = c.v1;
-    s.v2 = c.v2;
-    s.v3 = c.v3;
-    s.v4 = c.v4;
-    ASSERT_TRUE(store->SubmitScore(s)) << i;
+    ASSERT_TRUE(store->SubmitScore(CaseScore(kScoreOrderCases[i], 11, a.id, kScoreOrderCases[i].name))) << i;
   }
   std::vector<StoredScore> all = store->Scores(41, 11, 0, 0, 100);
   ASSERT_EQ(all.size(), n);
@@ -193,6 +202,77 @@ TEST_P(StoreCase, WorldListRanksTiesInTheOneOrder)
   std::vector<StoredScore> page = store->Scores(41, 11, 0, 7, 2);
   ASSERT_EQ(page.size(), 2u);
   EXPECT_EQ(page[0].name, kScoreOrderCases[7].name);
+}
+
+// An account keeps the better of two scores by the one rank order of values (EngScoreCompareValues),
+// whichever comes first: every pair of the order's cases, each in a set of its own.
+TEST_P(StoreCase, AScoreIsKeptOnlyWhenItsValuesRankBefore)
+{
+  auto store = Open();
+  StoredAccount bob = Account("Bob", "");
+  store->CreateAccount(&bob);
+  const size_t n = std::size(kScoreOrderCases);
+  for (size_t first = 0; first < n; first++)
+    for (size_t second = 0; second < n; second++)
+    {
+      const int64_t set = int64_t(first * n + second);
+      const ScoreOrderCase &a = kScoreOrderCases[first], &b = kScoreOrderCases[second];
+      ASSERT_TRUE(store->SubmitScore(CaseScore(a, set, bob.id, bob.name)));
+      const bool better = EngScoreCompareValues({b.v1, b.v2, b.v3, b.v4, {}}, {a.v1, a.v2, a.v3, a.v4, {}}) < 0;
+      EXPECT_EQ(store->SubmitScore(CaseScore(b, set, bob.id, bob.name)), better) << first << " then " << second;
+      const StoredScore kept = store->Scores(41, set, 0, 0, 1).at(0);
+      const ScoreOrderCase& wanted = better ? b : a;
+      EXPECT_EQ(std::tie(kept.v1, kept.v2, kept.v3, kept.v4), std::tie(wanted.v1, wanted.v2, wanted.v3, wanted.v4));
+    }
+}
+
+// Players submitting scores and filing reports at once, as at a busy hour, through two service
+// processes of one store: every request is answered, none as a database down. (PostgreSQL once ran
+// each submission and each report's count serialisable, whose read locks cover index pages and whole
+// small tables: two players' requests were refused as a conflict with each other, past every retry.)
+TEST_P(StoreCase, PlayersAskingAtOnceAreAllAnswered)
+{
+  WebServiceOptions options;
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 8192;
+  options.reportsPerAccount = 1000;
+  WebServiceCore first(Open(), options), second(Open(), options);
+  constexpr int kPlayers = 16, kRounds = 40;
+  std::vector<std::string> tokens;
+  for (int p = 0; p < kPlayers; p++)
+  {
+    ASSERT_TRUE(first.AddAccount("Player" + std::to_string(p), "secret", "", "GB", 1));
+    tokens.push_back(first.IssueToken(first.Store().FindByName("Player" + std::to_string(p))->id));
+  }
+  std::mutex lock;
+  std::map<std::string, int> answers;
+  std::vector<std::thread> players;
+  for (int p = 0; p < kPlayers; p++)
+    players.emplace_back([&, p] {
+      WebServiceCore& service = p % 2 ? second : first;
+      auto ask = [&](WebScriptId script, const nlohmann::ordered_json& o) {
+        std::string body = *webcodec::EncodePayload(WebScriptKey(script), o.dump() + std::string(1, '\0'));
+        return service.Handle(WebRequest{"POST", WebScriptPath(script), "", body, "127.0.0.1"}).body;
+      };
+      const std::string name = "Player" + std::to_string(p);
+      for (int i = 0; i < kRounds; i++)
+      {
+        std::string score = ask(WS_SCORES, {{"ac", "Sub"}, {"prog", 41}, {"gver", 300}, {"set", 1003},
+                                            {"uid", 1}, {"name", name}, {"v1", 1000 + i}, {"v2", 0}, {"v3", 0},
+                                            {"v4", 0}, {"f1", 0}, {"f2", 0}, {"f3", 0}, {"f4", 0},
+                                            {"plat", "W"}, {"tk", tokens[size_t(p)]}});
+        std::string report = i % 4 ? "Y ok" : ask(WS_UPDATE_STATS, {{"reporter", name}, {"quitter", "Someone"},
+                                                                    {"tk", tokens[size_t(p)]}});
+        std::lock_guard<std::mutex> hold(lock);
+        answers["score: " + score]++;
+        answers["report: " + report]++;
+      }
+    });
+  for (std::thread& t : players)
+    t.join();
+  EXPECT_EQ(answers, (std::map<std::string, int>{{"report: Y ok", kPlayers * kRounds},
+                                                  {"score:  A OK", kPlayers * kRounds}}));
+  EXPECT_EQ(first.Store().Scores(41, 1003, 0, 0, 100).size(), size_t(kPlayers));
 }
 
 // Each member of an account, a score and a rating comes back as it was stored (the rows are read
@@ -475,9 +555,9 @@ bool SomeoneWaitsOnALock(const std::string& address)
   return waiting;
 }
 
-// Two service processes change one account at once in PostgreSQL: the database refuses one
-// transaction (a serialisation failure), which the store runs again; the player is answered "Y",
-// not "X NODB".
+// Two service processes change one account at once in PostgreSQL: the store's transaction waits for
+// the other's row and goes on from what the other committed (a transaction the database refuses for a
+// concurrent one, a deadlock, is run again); the player is answered "Y", not "X NODB".
 TEST_P(StoreCase, SerialisationConflictIsAnsweredYes)
 {
   if (!Postgres())

@@ -27,6 +27,8 @@ extern char** environ;
 // Where the child's output goes (by default where this program's goes), and how it ends with the test.
 struct TestSpawnOptions
 {
+  std::string folder;       // the folder it starts in ("": this program's)
+  std::string inPath;       // a file its standard input reads ("": this program's)
   int outFd = -1;           // a descriptor its standard output goes to (-1: outPath, or this program's)
   std::string outPath;      // else a file it goes to, created when missing
   bool append = false;      // outPath is appended to, not emptied
@@ -83,8 +85,10 @@ inline pid_t TestSpawn(const std::vector<std::string>& args, const TestSpawnOpti
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   // Files are opened here, where a failure can be told; the child only moves descriptors.
-  int out = options.outFd, err = -1;
+  int out = options.outFd, err = -1, in = -1;
   std::vector<int> opened;
+  if (!options.inPath.empty())
+    opened.push_back(in = open(options.inPath.c_str(), O_RDONLY | O_CLOEXEC));
   if (out < 0 && !options.outPath.empty())
     opened.push_back(out = TestSpawnOpen(options.outPath, options.append));
   if (!options.errorsToo && !options.errorsPath.empty())
@@ -106,6 +110,7 @@ inline pid_t TestSpawn(const std::vector<std::string>& args, const TestSpawnOpti
   const pid_t parent = getpid();
   const int deathSignal = options.deathSignal, keep = options.keepFd;
   const bool errorsToo = options.errorsToo;
+  const char* folder = options.folder.empty() ? nullptr : options.folder.c_str();
   const pid_t pid = fork();
   if (pid == 0)
   {
@@ -113,7 +118,7 @@ inline pid_t TestSpawn(const std::vector<std::string>& args, const TestSpawnOpti
     int error = 0;
     if (prctl(PR_SET_PDEATHSIG, deathSignal) != 0 || getppid() != parent)
       _exit(127);  // the test program ended before the signal was asked for
-    if ((out >= 0 && dup2(out, 1) < 0) || (errorsToo && dup2(1, 2) < 0) || (err >= 0 && dup2(err, 2) < 0) ||
+    if ((folder && chdir(folder) != 0) || (in >= 0 && dup2(in, 0) < 0) || (out >= 0 && dup2(out, 1) < 0) || (errorsToo && dup2(1, 2) < 0) || (err >= 0 && dup2(err, 2) < 0) ||
         (keep >= 0 && fcntl(keep, F_SETFD, 0) < 0))
       error = errno;
     else
