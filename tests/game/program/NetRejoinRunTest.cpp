@@ -88,12 +88,12 @@ std::string ThroughTheOutage(const std::string& side)
 }
 
 // Back from the lobby to the main menu, then Logout on the online indicator's menu (its box at the
-// bottom right, the menu over it); the lobby's players go.
+// bottom, just left of the menu's Help button, the menu over it); the lobby's players go.
 std::string LogOut(const std::string& side)
 {
   return "pointer 30 15\nwait 0.3\nclick 30 15\nscreen STAR\nwait 1\nshot " + side + "-menu-online\n"
-         "pointer 625 468\nwait 0.3\nclick 625 468\nwait 0.5\nshot " + side + "-indicator-menu\npointer 615 393\n"
-         "wait 0.3\nclick 615 393\nuntil LobbyLoggedIn below 1\nlog logged out\nwait 1\nshot " + side + "-logged-out\n";
+         "pointer 455 468\nwait 0.3\nclick 455 468\nwait 0.5\nshot " + side + "-indicator-menu\npointer 455 393\n"
+         "wait 0.3\nclick 455 393\nuntil LobbyLoggedIn below 1\nlog logged out\nwait 1\nshot " + side + "-logged-out\n";
 }
 
 // The lines of a log that report an error, but those of the address service at each login (and the
