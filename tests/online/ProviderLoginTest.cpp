@@ -424,6 +424,10 @@ TEST_F(ProviderLoginTest, FacebookTellsItsWorkInNotesAndAFailureInAnErrorPopupTh
   provider.Answer("/me", kMe);
   int calls = 0;
   auto fb = MakeFacebook(&calls);
+  // The note stays while the player works in Facebook's pages and goes with the token.
+  browser.url = "https://www.facebook.com/login.php";
+  FbTick(*fb);
+  EXPECT_TRUE(popups->up);
   browser.url = Success("#access_token=AbC&x=1");
   FbTick(*fb);
   ASSERT_EQ(FbTick(*fb), FB_TICK_DETAILS_READ);
