@@ -36,7 +36,7 @@ void PopupOrLog(AccountPopups* popups, const char* fn, const char* text)
 {
   g_lastProblem = text;
   if (CanShowPopup(popups))
-    popups->Error(text);
+    popups->Error(nullptr, text);
   else
     DebugError(fn, "[%s]", text);
 }
@@ -63,7 +63,7 @@ void Account_ReportProblem(AccountPopups* popups, char showPopups, const char* t
 {
   g_lastProblem = text ? text : "";
   if (showPopups && CanShowPopup(popups))
-    popups->Error(g_lastProblem.c_str());
+    popups->Error(nullptr, g_lastProblem.c_str());
   else
     DebugError("Account", "[%s]", g_lastProblem.c_str());
 }

@@ -9,9 +9,7 @@
 #include "EngMain.h"
 #include "EngMemory.h"
 #include "EngSettings.h"
-#include "EngMiscSystem.h"
 #include "EngWindow.h"
-#include "MWin.h"
 #include "WebService.h"
 
 #include <cstring>
@@ -75,8 +73,9 @@ const ProviderLogin::Rules kRules = {
 };
 }  // namespace
 
-Facebook::Facebook(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
-  : ProviderLogin(kRules, name_, mwin_, verbose_, std::move(browser_))
+Facebook::Facebook(const char* name_, std::unique_ptr<AccountPopups> popups_, int verbose_,
+                   std::unique_ptr<LoginBrowser> browser_)
+  : ProviderLogin(kRules, name_, std::move(popups_), verbose_, std::move(browser_))
 {
 }
 
@@ -85,11 +84,9 @@ void Facebook::ResetTickTimer() { g_nextTick = 0; }
 void Facebook::Popup(const char* title, const char* message, bool error)
 {
   if (error)
-    mwin->PopupErrorWithTitle(title, message);
-  else if (title)
-    mwin->PopupMessage(title, message);
+    popups->Error(title, message);
   else
-    mwin->PopupMessageNoTitle(message);
+    popups->Message(title, message);
 }
 
 std::string Facebook::DialogAddress() const
@@ -104,7 +101,7 @@ std::string Facebook::DialogAddress() const
 
 char Facebook::UpdateFriendsList(FacebookCallback cb, void* data)
 {
-  if (mwin && (mwin->IsPopupOn() || !mwin->IsOn()))
+  if (popups && !popups->CanShow())
   {
     DebugError(ENG_FN, "MWin not ready");
     return 0;
@@ -115,13 +112,8 @@ char Facebook::UpdateFriendsList(FacebookCallback cb, void* data)
     return 0;
   }
   SetCallback(cb, data);
-  if (mwin)
-  {
-    mwin->PopupMessageNoButtons(nullptr, EngLanguagesGetStringOrDefault("Friends_ConnectingToFacebook",
-                                                                        "Connecting to Facebook..."));
-    EngMiscRenderFrameNow(1, 0, 0);
-    EngMiscRenderFrameNow(1, 0, 0);
-  }
+  if (popups)
+    popups->Working(EngLanguagesGetStringOrDefault("Friends_ConnectingToFacebook", "Connecting to Facebook..."));
   if (!StartBrowserForLoggingIn(1))
   {
     ClosePopup();
@@ -231,12 +223,8 @@ int Facebook::ReadDetails()
 {
   ResetTimeout();
   ClosePopup();
-  if (mwin && mwin->IsOn())
-  {
-    mwin->PopupMessageNoButtons(nullptr, "Retrieving Information...");
-    EngMiscRenderFrameNow(1, 0, 0);
-    EngMiscRenderFrameNow(1, 0, 0);
-  }
+  if (popups && popups->IsOn())
+    popups->Working("Retrieving Information...");
   if (accessToken.empty())
   {
     DebugError(ENG_FN, "No access token");

@@ -19,8 +19,6 @@
 #include <memory>
 #include <string>
 
-class MWin;
-
 // Settings and their defaults.
 constexpr const char* FB_SETTING_APP_ID = "FacebookAppId";
 constexpr const char* FB_DEFAULT_APP_ID = "zorvik-facebook-app";
@@ -60,12 +58,14 @@ typedef ProviderLoginCallback FacebookCallback;
 class Facebook : public ProviderLogin
 {
 public:
-  // name: for log lines (7 characters kept). mwin may be null (no popups). browser: null uses the game's
-  // browser window.
-  Facebook(const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser = nullptr);
+  // name: for log lines (7 characters kept). popups may be null (only logged). browser: null uses the
+  // game's browser window.
+  Facebook(const char* name, std::unique_ptr<AccountPopups> popups, int verbose,
+           std::unique_ptr<LoginBrowser> browser = nullptr);
 
-  // Starts a sign-in that reads the player's details and then calls cb(data) once. Refused while a
-  // sign-in is under way, or ("MWin not ready") while the window system is off or shows a popup.
+  // Starts a sign-in that reads the player's details and then calls cb(data) once, with a working note
+  // ("Connecting to Facebook...") while the browser starts. Refused while a sign-in is under way, or (a
+  // line logged) while popups were given and cannot be shown now.
   char UpdateFriendsList(FacebookCallback cb, void* data);
   // Opens the dialog hidden; state 1. Failures are told to the player.
   char StartBrowserForLoggingIn(int mode);

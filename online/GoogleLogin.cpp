@@ -10,7 +10,6 @@
 #include "EngMiscSystem.h"
 #include "EngSettings.h"
 #include "EngText.h"
-#include "MWin.h"
 #include "WebService.h"
 
 #include <cstring>
@@ -21,6 +20,8 @@ namespace
 double g_nextTick = 0;
 
 constexpr const char* kAdvice = "\n\nPlease try logging in at Google's web site from your web browser instead.";
+// Google's sign-in tells the player in messages that close themselves after this long.
+constexpr double kMessageSeconds = 3;
 const char* const kStateNames[] = {"IDLE", "STARTED", "LOGIN_NEEDS_USER_INPUT", "LOGGED_IN_OK"};
 
 std::string Accounts() { return LoginSettingAddress(GP_SETTING_ACCOUNTS, GP_DEFAULT_ACCOUNTS); }
@@ -60,8 +61,9 @@ const ProviderLogin::Rules kRules = {
 };
 }  // namespace
 
-GPlus::GPlus(const char* name_, MWin* mwin_, int verbose_, std::unique_ptr<LoginBrowser> browser_)
-  : ProviderLogin(kRules, name_, mwin_, verbose_, std::move(browser_))
+GPlus::GPlus(const char* name_, std::unique_ptr<AccountPopups> popups_, int verbose_,
+             std::unique_ptr<LoginBrowser> browser_)
+  : ProviderLogin(kRules, name_, std::move(popups_), verbose_, std::move(browser_))
 {
 }
 
@@ -75,9 +77,7 @@ void GPlus::ClearDetails()
 
 void GPlus::Popup(const char* title, const char* message, bool error)
 {
-  if (error)
-    mwin->PopupSetNextAsError();
-  mwin->PopupMessageForTime(title, message, 3, 0);
+  popups->TimedMessage(title, message, kMessageSeconds, error);
 }
 
 std::string GPlus::AuthorisationAddress() const
@@ -163,8 +163,8 @@ bool GPlus::TakeTokenReply(const char* text)
 int GPlus::ReadDetails()
 {
   ResetTimeout();
-  if (mwin && mwin->IsOn() && !mwin->IsPopupOn())
-    mwin->PopupFlashMessage(nullptr, "Retrieving Information...");
+  if (popups && popups->CanShow())
+    popups->Flash("Retrieving Information...");
   ClearDetails();
   if (!accessToken.empty())
   {

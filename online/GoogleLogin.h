@@ -19,8 +19,6 @@
 #include <memory>
 #include <string>
 
-class MWin;
-
 constexpr const char* GP_SETTING_ACCOUNTS = "GoogleAccountsAddress";
 constexpr const char* GP_DEFAULT_ACCOUNTS = "https://accounts.google.com";
 constexpr const char* GP_SETTING_API = "GoogleApiAddress";
@@ -56,7 +54,9 @@ typedef ProviderLoginCallback GPlusCallback;
 class GPlus : public ProviderLogin
 {
 public:
-  GPlus(const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser = nullptr);
+  // As Facebook's: popups may be null (only logged); browser null uses the game's browser window.
+  GPlus(const char* name, std::unique_ptr<AccountPopups> popups, int verbose,
+        std::unique_ptr<LoginBrowser> browser = nullptr);
 
   // Starts a sign-in that reads the profile and then calls cb(data) once.
   char UpdateUserDetails(GPlusCallback cb, void* data);

@@ -6,11 +6,10 @@
 #include "EngMemory.h"
 #include "EngMiscSystem.h"
 #include "EngSettings.h"
-#include "MWin.h"
 
-ProviderLogin::ProviderLogin(const Rules& rules_, const char* name_, MWin* mwin_, int verbose_,
-                             std::unique_ptr<LoginBrowser> browser_)
-  : rules(rules_), mwin(mwin_), verbose(verbose_), browser(std::move(browser_))
+ProviderLogin::ProviderLogin(const Rules& rules_, const char* name_, std::unique_ptr<AccountPopups> popups_,
+                             int verbose_, std::unique_ptr<LoginBrowser> browser_)
+  : rules(rules_), popups(std::move(popups_)), verbose(verbose_), browser(std::move(browser_))
 {
   EngSafeStrcpy(name, name_ ? name_ : "", sizeof(name));
   if (!browser)
@@ -47,8 +46,8 @@ void ProviderLogin::ClearDetails()
 
 void ProviderLogin::ClosePopup()
 {
-  if (mwin && mwin->IsPopupOn())
-    mwin->PopupCloseIfOn();
+  if (popups)
+    popups->Close();
 }
 
 void ProviderLogin::CloseBrowser()
@@ -61,7 +60,7 @@ void ProviderLogin::Tell(const char* title, const char* message, bool error)
 {
   lastMessage = message;
   DebugInfoFn(ENG_FN, "[%s] %s", name, message);
-  if (!mwin || !mwin->IsOn())
+  if (!popups || !popups->IsOn())
     return;
   ClosePopup();
   Popup(title, message, error);

@@ -13,12 +13,11 @@
 // Neither a token nor the details read are ever logged. Main thread only.
 #pragma once
 
+#include "AccountPopups.h"
 #include "LoginBrowser.h"
 
 #include <memory>
 #include <string>
-
-class MWin;
 
 typedef void (*ProviderLoginCallback)(void* data);
 
@@ -88,9 +87,10 @@ protected:
   };
 
 
-  // name: for log lines (7 characters kept). mwin may be null (no popups). browser: null uses the game's
-  // browser window.
-  ProviderLogin(const Rules& rules, const char* name, MWin* mwin, int verbose, std::unique_ptr<LoginBrowser> browser);
+  // name: for log lines (7 characters kept). popups may be null (what the player is told is only
+  // logged). browser: null uses the game's browser window.
+  ProviderLogin(const Rules& rules, const char* name, std::unique_ptr<AccountPopups> popups, int verbose,
+                std::unique_ptr<LoginBrowser> browser);
 
   // Opens address hidden in the browser: STATE_STARTED in the mode given. A failure is told ("Could not
   // load in-game browser") and nothing is under way.
@@ -102,12 +102,12 @@ protected:
   virtual int OnAddress(const std::string& address) = 0;
   // Reads the details with the token; calls back once they are read.
   virtual int ReadDetails() = 0;
-  // Shows message in the provider's kind of popup (the window system is on, no popup open).
+  // Shows message in the provider's kind of popup (popups given and on, no popup open).
   virtual void Popup(const char* title, const char* message, bool error) = 0;
   // Forgets the details read (not the token).
   virtual void ClearDetails();
 
-  // Records, logs and shows message (when the window system is on).
+  // Records, logs and shows message (when popups were given and are on).
   void Tell(const char* title, const char* message, bool error);
   // Closes the window, tells message, forgets the token; STATE_IDLE and TICK_FAILED.
   int Fail(const char* title, const char* message, bool error);
@@ -119,7 +119,7 @@ protected:
 
   const Rules& rules;
   char name[8];
-  MWin* mwin;
+  std::unique_ptr<AccountPopups> popups;
   int verbose;
   int state = STATE_IDLE;
   int mode = 0;

@@ -958,7 +958,8 @@ template class AccProviderCC<AccGoogleCollectionController>;
 
 // ---- Facebook -------------------------------------------------------------------------------------
 AccFacebookCC::AccFacebookCC(MWinScreens* screens_)
-  : AccProviderCC(screens_, SCREEN_aFBK), facebook(std::make_unique<Facebook>("Accounts", mwin, 0))
+  : AccProviderCC(screens_, SCREEN_aFBK),
+    facebook(std::make_unique<Facebook>("Accounts", std::make_unique<AccountPopupsMWin>(mwin), 0))
 {
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_FACEBOOK, [](const char* id, const char* path) -> char {
     return FacebookDownloadUsersPictureToFile(id, 256, 256, path);
@@ -994,7 +995,8 @@ void AccFacebookCC::SetupAccount()
 
 // ---- Google ---------------------------------------------------------------------------------------
 AccGoogleCC::AccGoogleCC(MWinScreens* screens_)
-  : AccProviderCC(screens_, SCREEN_aGOG), gplus(std::make_unique<GPlus>("Accounts", mwin, 0))
+  : AccProviderCC(screens_, SCREEN_aGOG),
+    gplus(std::make_unique<GPlus>("Accounts", std::make_unique<AccountPopupsMWin>(mwin), 0))
 {
   Account_SetProviderPictureDownloader(ACCOUNT_TYPE_GOOGLE, [](const char* address, const char* path) -> char {
     return GPlus_DownloadUsersPictureToFile(address, path, 256);

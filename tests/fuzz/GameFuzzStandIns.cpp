@@ -53,13 +53,8 @@ char MWin::PopupMessage(const char*, const char*) { return 0; }
 char MWin::PopupMessageNoTitle(const char*) { return 0; }
 char MWin::PopupFlashMessage(const char*, const char*) { return 0; }
 char MWin::PopupMessageForTime(const char*, const char*, double, char) { return 0; }
-char MWin::PopupError(const char*) { return 0; }
-char MWin::PopupErrorWithTitle(const char*, const char*) { return 0; }
-char MWin::PopupMessageNoButtons(const char*, const char*) { return 0; }
-char MWin::PopupCloseIfOn() { return 0; }
-// The provider sign-ins' browser window and frames drawn while they wait: nothing is shown.
+// The provider sign-ins' browser window and tick timer: nothing is shown.
 std::unique_ptr<LoginBrowser> LoginBrowserMakeWindow() { return nullptr; }
-void EngMiscRenderFrameNow(char, char, char) {}
 bool EngMiscHasTimeElapsed(double*, double) { return false; }
 bool EngUtilsIsMobileDevice() { return false; }
 

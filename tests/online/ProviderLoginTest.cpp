@@ -4,6 +4,7 @@
 #include "FacebookLogin.h"
 #include "GoogleLogin.h"
 
+#include "AccountPopups.h"
 #include "CurlInterface.h"
 #include "EngBrowser.h"
 #include "EngMain.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -63,6 +65,47 @@ public:
 
 private:
   BrowserScript* s;
+};
+
+// The window system's popups as the player sees them: what was shown, in order, and whether a popup is
+// up. A popup with an OK button or a working note stays up until closed (the player has not pressed OK);
+// a timed or flashed one is gone when the call returns. Like the window system, a popup asked for while
+// another is up is refused ("refused ...") unless it is a timed one, which closes what is up first.
+class RecordingPopups : public AccountPopups
+{
+public:
+  bool IsOn() override { return true; }
+  bool CanShow() override { return !up; }
+  void Error(const char* title, const char* text) override { Show("error", title, text, true); }
+  void Message(const char* title, const char* text) override { Show("message", title, text, true); }
+  void TimedMessage(const char* title, const char* text, double seconds_, bool error) override
+  {
+    Close();
+    Show(error ? "timed error" : "timed", title, text, false);
+    seconds = seconds_;
+  }
+  void Flash(const char* text) override { Show("flash", nullptr, text, false); }
+  void Working(const char* text) override { Show("working", nullptr, text, true); }
+  void Close() override
+  {
+    if (up)
+      shown.push_back("closed");
+    up = false;
+  }
+
+  std::vector<std::string> shown;  // "<kind>[ [title]] <text>" or "closed"
+  bool up = false;
+  double seconds = 0;  // of the last timed message
+
+private:
+  void Show(const char* kind, const char* title, const char* text, bool stays)
+  {
+    std::string line = std::string(up ? "refused " : "") + kind + (title ? std::string(" [") + title + "]" : "") +
+                       " " + text;
+    shown.push_back(line);
+    if (!up)
+      up = stays;
+  }
 };
 
 // The provider's pages and services: answers set by the test, requests kept.
@@ -163,9 +206,16 @@ struct ProviderLoginTest : testing::Test
         return true;
     return false;
   }
+  // Fresh popups for a new sign-in object, watched through popups.
+  std::unique_ptr<AccountPopups> Popups()
+  {
+    auto made = std::make_unique<RecordingPopups>();
+    popups = made.get();
+    return made;
+  }
   std::unique_ptr<Facebook> MakeFacebook(int* calls)
   {
-    auto fb = std::make_unique<Facebook>("Accounts", nullptr, 1, std::make_unique<ScriptedBrowser>(&browser));
+    auto fb = std::make_unique<Facebook>("Accounts", Popups(), 1, std::make_unique<ScriptedBrowser>(&browser));
     EXPECT_TRUE(fb->UpdateFriendsList([](void* d) { ++*static_cast<int*>(d); }, calls));
     return fb;
   }
@@ -176,6 +226,7 @@ struct ProviderLoginTest : testing::Test
                                           GP_SETTING_CLIENT_SECRET};
   FakeProvider provider;
   BrowserScript browser;
+  RecordingPopups* popups = nullptr;  // owned by the last sign-in object made
   std::string base;
 };
 
@@ -313,7 +364,7 @@ TEST_F(ProviderLoginTest, FacebookTimesOutWithoutProgressAndEndsSilentlyWhenTheW
   // A browser that cannot start is told and nothing is under way.
   browser = BrowserScript{};
   browser.startWorks = false;
-  Facebook refused("Accounts", nullptr, 0, std::make_unique<ScriptedBrowser>(&browser));
+  Facebook refused("Accounts", Popups(), 0, std::make_unique<ScriptedBrowser>(&browser));
   EXPECT_FALSE(refused.UpdateFriendsList(nullptr, nullptr));
   EXPECT_EQ(refused.GetState(), FB_STATE_IDLE);
   EXPECT_EQ(refused.GetLastMessage(), "Error starting browser.");
@@ -368,6 +419,37 @@ TEST_F(ProviderLoginTest, FacebookAddressesAndPictures)
   EXPECT_FALSE(FacebookDownloadUsersPictureToFile("55555", 256, 256, (dir + "/other.jpg").c_str()));
 }
 
+TEST_F(ProviderLoginTest, FacebookTellsItsWorkInNotesAndAFailureInAnErrorPopupThatHoldsTheNextSignIn)
+{
+  provider.Answer("/me", kMe);
+  int calls = 0;
+  auto fb = MakeFacebook(&calls);
+  // The note stays while the player works in Facebook's pages and goes with the token.
+  browser.url = "https://www.facebook.com/login.php";
+  FbTick(*fb);
+  EXPECT_TRUE(popups->up);
+  browser.url = Success("#access_token=AbC&x=1");
+  FbTick(*fb);
+  ASSERT_EQ(FbTick(*fb), FB_TICK_DETAILS_READ);
+  EXPECT_EQ(popups->shown, (std::vector<std::string>{"working Connecting to Facebook...", "closed",
+                                                     "working Retrieving Information...", "closed"}));
+  EXPECT_FALSE(popups->up);
+
+  fb.reset();
+  fb = MakeFacebook(&calls);
+  browser.url = "https://www.facebook.com/login.php";
+  FbTick(*fb);
+  browser.url = Success("?error=access_denied");
+  ASSERT_EQ(FbTick(*fb), FB_TICK_FAILED);
+  EXPECT_EQ(popups->shown, (std::vector<std::string>{"working Connecting to Facebook...", "closed",
+                                                     "error [Sorry] Did not login ok at Facebook."}));
+  // Until the player closes the error, no sign-in starts.
+  EXPECT_FALSE(fb->UpdateFriendsList(nullptr, nullptr));
+  EXPECT_TRUE(TestLogContains("MWin not ready"));
+  EXPECT_EQ(fb->GetState(), FB_STATE_IDLE);
+  EXPECT_EQ(popups->shown.size(), 3u);
+}
+
 // ---- Google --------------------------------------------------------------------------------------
 
 namespace
@@ -382,7 +464,7 @@ TEST_F(ProviderLoginTest, GoogleSequencePostsTheCodeReadsTheProfileAndReturnsToI
   provider.Answer("/o/oauth2/token", R"({"access_token":"ya29.Tok","token_type":"Bearer","expires_in":3600})");
   provider.Answer("/plus/v1/people/me", kProfile);
   int calls = 0;
-  GPlus gp("Accounts", nullptr, 1, std::make_unique<ScriptedBrowser>(&browser));
+  GPlus gp("Accounts", Popups(), 1, std::make_unique<ScriptedBrowser>(&browser));
   ASSERT_TRUE(gp.UpdateUserDetails([](void* d) { ++*static_cast<int*>(d); }, &calls));
   EXPECT_EQ(browser.started, base + "/o/oauth2/auth?scope=email%20profile&state=%2Fprofile&redirect_uri=" +
                                GP_REDIRECT + "&response_type=code&client_id=client-9");
@@ -449,7 +531,7 @@ TEST_F(ProviderLoginTest, GoogleFailuresEndIdleWithTheirMessage)
     provider.Answer("/o/oauth2/token", c.tokenReply);
     provider.Answer("/plus/v1/people/me", c.profile);
     int calls = 0;
-    GPlus gp("Accounts", nullptr, 0, std::make_unique<ScriptedBrowser>(&browser));
+    GPlus gp("Accounts", Popups(), 0, std::make_unique<ScriptedBrowser>(&browser));
     ASSERT_TRUE(gp.UpdateUserDetails([](void* d) { ++*static_cast<int*>(d); }, &calls));
     browser.url = base + "/o/oauth2/auth?x";
     GpTick(gp);
@@ -468,7 +550,7 @@ TEST_F(ProviderLoginTest, GoogleFailuresEndIdleWithTheirMessage)
 
 TEST_F(ProviderLoginTest, GoogleTimesOutAfterTwentySecondsWithoutAChangeOfPage)
 {
-  GPlus gp("Accounts", nullptr, 0, std::make_unique<ScriptedBrowser>(&browser));
+  GPlus gp("Accounts", Popups(), 0, std::make_unique<ScriptedBrowser>(&browser));
   ASSERT_TRUE(gp.UpdateUserDetails(nullptr, nullptr));
   browser.url = "about:blank";
   int ticks = 0;
@@ -493,6 +575,38 @@ TEST_F(ProviderLoginTest, GoogleTimesOutAfterTwentySecondsWithoutAChangeOfPage)
   EXPECT_FALSE(GPlus_DownloadUsersPictureToFile("file:///etc/passwd", (dir + "/b.jpg").c_str(), 256));
 }
 
+TEST_F(ProviderLoginTest, GoogleFlashesWhileReadingAndShowsAFailureForThreeSeconds)
+{
+  provider.Answer("/o/oauth2/token", R"({"access_token":"t"})");
+  provider.Answer("/plus/v1/people/me", kProfile);
+  const struct
+  {
+    const char* title;
+    std::vector<std::string> shown;
+    double seconds;  // of the timed message
+  } cases[] = {
+    {"Success code=x", {"flash Retrieving Information..."}, 0},
+    {"Success", {"timed error [Sorry] Did not login ok at Google."}, 3},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.title);
+    GPlus gp("Accounts", Popups(), 0, std::make_unique<ScriptedBrowser>(&browser));
+    ASSERT_TRUE(gp.UpdateUserDetails(nullptr, nullptr));
+    browser.url = base + "/o/oauth2/auth?x";
+    GpTick(gp);
+    browser.url = base + "/o/oauth2/approval?x";
+    browser.title = c.title;
+    GpTick(gp);
+    if (gp.GetState() == GP_STATE_LOGGED_IN_OK)
+      GpTick(gp);
+    EXPECT_EQ(gp.GetState(), GP_STATE_IDLE);
+    EXPECT_EQ(popups->shown, c.shown);
+    EXPECT_EQ(popups->seconds, c.seconds);
+    EXPECT_FALSE(popups->up);
+  }
+}
+
 // ---- The real browser window ---------------------------------------------------------------------
 
 TEST_F(ProviderLoginTest, BrowserWindowFollowsTheProvidersRedirectToTheDetails)
@@ -502,7 +616,7 @@ TEST_F(ProviderLoginTest, BrowserWindowFollowsTheProvidersRedirectToTheDetails)
   provider.Answer("/me", kMe);
   int calls = 0;
   EngMainUpdateTime();
-  Facebook fb("Accounts", nullptr, 1);  // the game's browser window
+  Facebook fb("Accounts", Popups(), 1);  // the game's browser window
   ASSERT_TRUE(fb.UpdateFriendsList([](void* d) { ++*static_cast<int*>(d); }, &calls));
   EngMainUpdateTime();
   Facebook::ResetTickTimer();

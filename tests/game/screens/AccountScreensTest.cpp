@@ -4,6 +4,7 @@
 #include "AccountScreens.h"
 
 #include "Account.h"
+#include "AccountPopupsMWin.h"
 #include "AccountScreensShared.h"
 #include "Countries.h"
 #include "CurlInterface.h"
@@ -205,7 +206,8 @@ struct AccountScreensTest : testing::Test
     auto* fb = Screen<AccFacebookCC>(SCREEN_aFBK);
     if (!fb)
       return nullptr;
-    fb->SetFacebook(std::make_unique<Facebook>("Accounts", mwin, 0, std::make_unique<ScriptedPages>(&provider.page)));
+    fb->SetFacebook(std::make_unique<Facebook>("Accounts", std::make_unique<AccountPopupsMWin>(mwin), 0,
+                                               std::make_unique<ScriptedPages>(&provider.page)));
     Facebook::ResetTickTimer();
     EngMainTime = start;
     return fb;
@@ -812,7 +814,8 @@ TEST_F(AccountScreensTest, GoogleScreenRegistersANewAccountWithTheProfilesPictur
   AccountScreensGoTo(screens, SCREEN_aGOG, "");
   auto* gog = Screen<AccGoogleCC>(SCREEN_aGOG);
   ASSERT_NE(gog, nullptr);
-  gog->SetGPlus(std::make_unique<GPlus>("Accounts", mwin, 0, std::make_unique<TitledPages>(&google.page, &title)));
+  gog->SetGPlus(std::make_unique<GPlus>("Accounts", std::make_unique<AccountPopupsMWin>(mwin), 0,
+                                        std::make_unique<TitledPages>(&google.page, &title)));
   GPlus::ResetTickTimer();
   EngMainTime = 3000;
   gog->TickCB();
