@@ -10,6 +10,7 @@
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
+#include "EngJobQueue.h"
 #include "EngJson.h"
 #include "EngMain.h"
 #include "EngMemory.h"
@@ -35,6 +36,8 @@ struct Renewal
 {
   std::string name, email, token;
   std::string file;  // where it is saved (removed when the service no longer takes it); empty: not yet
+  // The last fetch prepared with this token (AccountLobbyTicketFetch): while it asks, the token is its.
+  std::weak_ptr<const AccountLobbyTicketFetch> fetch;
 };
 std::map<std::string, Renewal> g_renewals;  // by user name
 
@@ -285,7 +288,17 @@ bool KeepRenewal(Renewal* renewal, const RenewalAnswer& answer)
   return false;
 }
 
-bool RenewSession(Renewal* renewal) { return KeepRenewal(renewal, AskRenewal(renewal->name, renewal->token)); }
+bool RenewSession(Renewal* renewal)
+{
+  // The service takes a renewal token once: a second use while a fetch on another thread has it would
+  // be refused, and would end a sign-in that still holds.
+  if (const std::shared_ptr<const AccountLobbyTicketFetch> fetch = renewal->fetch.lock(); fetch && fetch->Asking())
+  {
+    DebugInfoFn("RenewSession", "The session of <%s> is being renewed already", renewal->name.c_str());
+    return false;
+  }
+  return KeepRenewal(renewal, AskRenewal(renewal->name, renewal->token));
+}
 
 // A renewal token for this run's session ("ac=14"); empty when the service gives none.
 std::string AskRenewalToken(const std::string& name, const std::string& sessionToken)
@@ -345,7 +358,7 @@ AccountLobbyTicketFetch::~AccountLobbyTicketFetch() = default;
 std::shared_ptr<AccountLobbyTicketFetch> AccountLobbyTicketFetch::Prepare(const char* userName)
 {
   const Session* session = FindSession(userName);
-  const Renewal* renewal = FindRenewal(userName);
+  Renewal* renewal = FindRenewal(userName);
   if (!session && !renewal)
     return nullptr;
   std::shared_ptr<AccountLobbyTicketFetch> fetch(new AccountLobbyTicketFetch());
@@ -353,7 +366,17 @@ std::shared_ptr<AccountLobbyTicketFetch> AccountLobbyTicketFetch::Prepare(const 
   fetch->email = renewal ? renewal->email : session->email;
   fetch->sessionToken = session ? session->token : std::string();
   fetch->savedRenewal = renewal ? renewal->token : std::string();
+  if (renewal)
+    renewal->fetch = fetch;
   return fetch;
+}
+
+void AccountLobbyTicketFetch::FetchInBackground(std::shared_ptr<AccountLobbyTicketFetch> fetch)
+{
+  // A renewal waits at most the web time-out; the program's end does not wait for it.
+  static EngJobQueue background(1.0);
+  if (fetch)
+    background.Run([fetch] { fetch->Fetch(); });
 }
 
 std::string AccountLobbyTicketFetch::Fetch()
@@ -362,6 +385,7 @@ std::string AccountLobbyTicketFetch::Fetch()
   // (a registration's), or a ticket past half its life (a ticket lives minutes; the lobby refuses an
   // expired one): a renewed session carries a new one. The renewal is asked for with this run's session
   // when none is saved.
+  started.store(true, std::memory_order_release);
   std::string token = savedRenewal;
   if (token.empty() && !sessionToken.empty())
     token = answer->renewalToken = AskRenewalToken(name, sessionToken);
@@ -457,14 +481,11 @@ void Account_EndSession(const char* nameOrEmail)
   }
 }
 
-bool Account_IsSignInEnded(const char* nameOrEmail)
+bool Account_IsSignInEnded(const char* nameOrEmail) { return IsEnded(nameOrEmail); }
+
+bool Account_IsSignInUnchecked(const char* nameOrEmail)
 {
-  if (IsEnded(nameOrEmail))
-    return true;
-  // A run without a session yet learns from the saved renewal whether the service still takes it.
-  if (!FindSession(nameOrEmail) && FindRenewal(nameOrEmail))
-    Account_GetSessionToken(nameOrEmail);
-  return IsEnded(nameOrEmail);
+  return !IsEnded(nameOrEmail) && !FindSession(nameOrEmail) && FindRenewal(nameOrEmail);
 }
 
 void Account_SessionRefused(const char* nameOrEmail)

@@ -111,29 +111,38 @@ std::string Account_GetLobbyTicket(const char* nameOrEmail);
 // an old one (a later start, a registration's session, a ticket past half its life): blocks for the
 // requests; empty when none can be had.
 std::string Account_ObtainLobbyTicket(const char* userName);
-// A fresh lobby ticket fetched on a worker thread (the lobby's login thread) for a run whose session has
-// none or an old one; the account code is the main thread's and has no locks. Prepare (main thread)
-// copies what the requests need; Fetch (any one thread, once) asks the service and touches nothing of
-// this run's sessions; Keep (main thread, once Fetched) keeps the renewed session and the next renewal
-// token as a renewal on the main thread does, unless a sign-out or another renewal came meanwhile.
+// A fresh lobby ticket fetched on a worker thread (the lobby's login thread, or the account layer's own
+// with FetchInBackground) for a run whose session has none or an old one; the account code is the main
+// thread's and has no locks. Prepare (main thread) copies what the requests need; Fetch (any one thread,
+// once) asks the service and touches nothing of this run's sessions; Keep (main thread, once Fetched)
+// keeps the renewed session and the next renewal token as a renewal on the main thread does, unless a
+// sign-out or another renewal came meanwhile; a refused saved renewal ends the sign-in
+// (Account_IsSignInEnded). The service takes a renewal token once: while a fetch with the saved one is
+// under way and not kept, a renewal on the main thread (Account_GetSessionToken) does not ask with it
+// too, and fails as when the service cannot be reached.
 class AccountLobbyTicketFetch
 {
 public:
   // Null when the account has neither a session of this run nor a saved sign-in.
   static std::shared_ptr<AccountLobbyTicketFetch> Prepare(const char* userName);
+  // Fetch on the account layer's background thread, which holds fetch until it is done; the main thread
+  // watches Fetched and then calls Keep. A fetch still at work when the program ends is left to its end.
+  static void FetchInBackground(std::shared_ptr<AccountLobbyTicketFetch> fetch);
   ~AccountLobbyTicketFetch();
   // The ticket; empty when none came. Blocks for the requests.
   std::string Fetch();
   bool Fetched() const { return fetched.load(std::memory_order_acquire); }
   // True when a renewed session was kept.
   bool Keep();
+  // Fetch has begun and Keep has not come yet (main thread): the saved renewal token is spoken for.
+  bool Asking() const { return started.load(std::memory_order_acquire) && !kept; }
 
 private:
   AccountLobbyTicketFetch();
   struct Answer;
   std::string name, email, sessionToken, savedRenewal;  // copies, made by Prepare
   std::unique_ptr<Answer> answer;                        // written by Fetch
-  std::atomic<bool> fetched{false};
+  std::atomic<bool> started{false}, fetched{false};
   bool kept = false;
 };
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
@@ -146,11 +155,14 @@ std::string Account_GetSessionToken(const char* nameOrEmail);
 // sessions and renewals, and which sign-ins have ended.
 void Account_EndSession(const char* nameOrEmail);
 // Whether the service has ended the account's sign-in (an operator's password change, a revoked
-// renewal): true once it refused the saved renewal, or the session when no renewal was left; false again
-// after a new sign-in. A run that has no session yet but a saved renewal asks the service first (one
-// blocking request, which leaves a session when the renewal still holds). A service that cannot be
-// reached ends nothing.
+// renewal), as far as this run knows (it never asks): true once it refused the saved renewal, or the
+// session when no renewal was left, or a saved renewal's file says so; false again after a new sign-in.
+// A service that cannot be reached ends nothing.
 bool Account_IsSignInEnded(const char* nameOrEmail);
+// Whether the run must ask the service before it knows Account_IsSignInEnded: it has no session of the
+// account yet, only a saved renewal. Renewing the session answers it (AccountLobbyTicketFetch: Keep
+// leaves a session, or an ended sign-in, or, with no answer, the question open).
+bool Account_IsSignInUnchecked(const char* nameOrEmail);
 // A changing request of the account was refused for its session ("X NOTK"): the session is forgotten,
 // and with no renewal left the sign-in has ended (Account_IsSignInEnded).
 void Account_SessionRefused(const char* nameOrEmail);

@@ -19,6 +19,7 @@
 #include "Input.h"
 #include "Intro.h"
 #include "MWin.h"
+#include "MainRoadScreens.h"
 #include "MWinTypes.h"
 #include "MWinVertScrollbar.h"
 #include "MatchStep.h"
@@ -71,6 +72,8 @@ char Game::Tick()
   // The network session's messages arrive every frame, whatever the screen or state.
   if (preGame)
     preGame->Tick();
+  // Network Game's check of a saved sign-in: the service answers on another thread.
+  MainRoadSignInCheckTick(mwin);
   if (parts->NetworkTick())
     return 1;
   const bool interfaceOn = mwin && mwin->IsOn();

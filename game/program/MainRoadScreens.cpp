@@ -42,6 +42,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -301,15 +304,22 @@ void AskForOnlineAccount(MWin* mwin)
   mwin->PopupOkCancel(nullptr, Text("MainRoad_ConnectAccount"), &AccountAnswered, nullptr);
 }
 
+// The main player's online account name; empty when none.
+std::string AccountName()
+{
+  UserClass* user = MainUser();
+  Account* account = user ? user->GetAccount() : nullptr;
+  const char* name = account ? account->GetUserNameA() : nullptr;
+  return name ? name : "";
+}
+
 // The service ended the account's sign-in (an operator's password change): every lobby login would be
 // refused, so the player is offered the sign-in, on the sign-in screen with the account's name filled
 // (a provider's account: the choice of ways to connect).
 bool SignInEnded()
 {
-  UserClass* user = MainUser();
-  Account* account = user ? user->GetAccount() : nullptr;
-  const char* name = account ? account->GetUserNameA() : nullptr;
-  return name && name[0] && Account_IsSignInEnded(name);
+  const std::string name = AccountName();
+  return !name.empty() && Account_IsSignInEnded(name.c_str());
 }
 
 void SignInAgainAnswered(MWin*, char result, void*)
@@ -367,6 +377,85 @@ void MainRoadAskPlayerOrProfile(MWin* mwin)
   mwin->PopupYesNoCancel(nullptr, Text("PlayerOrProfileMsg"), &PlayerOrProfileAnswered, nullptr);
 }
 
+namespace
+{
+// A start without a session of the account, only its saved renewal, does not know whether the service
+// still takes the sign-in: Network Game renews the session first, on the account layer's thread (the
+// service may take the web time-out to answer), while the start screen shows "Contacting the server..."
+// with a Cancel. The renewed session carries the lobby ticket (a service that signs them), so the
+// lobby's login asks nothing more.
+// The player waits exactly while that note is shown: a Cancel, or a change of screen, closes it and ends
+// the wait, not the check, whose answer is kept whenever it comes (the service took the saved renewal
+// token: a dropped answer would lose the sign-in). Main thread only.
+std::shared_ptr<AccountLobbyTicketFetch> g_signInCheck;
+
+// The note's Cancel: the wait ends with the note; what identifies the note as this one.
+void SignInCheckCancelled(MWin*, char, void*) {}
+
+bool IsSignInCheckNoteShown(MWin* mwin)
+{
+  return mwin->IsPopupOn() && mwin->GetPopupState().done == &SignInCheckCancelled;
+}
+
+// Starts the check when the sign-in is unchecked (or shows the note of the one under way again): true
+// when Network Game goes on once it is answered (MainRoadSignInCheckTick).
+bool CheckSignInFirst(MWin* mwin)
+{
+  if (!g_signInCheck)
+  {
+    const std::string name = AccountName();
+    if (name.empty() || !Account_IsSignInUnchecked(name.c_str()))
+      return false;
+    g_signInCheck = AccountLobbyTicketFetch::Prepare(name.c_str());
+    if (!g_signInCheck)
+      return false;
+    AccountLobbyTicketFetch::FetchInBackground(g_signInCheck);
+  }
+  // The game's message popup with a Cancel alone (Escape too).
+  if (!mwin->PopupCreateCollection())
+    return true;
+  if (mwin->PopupSetupDefaultButtons(nullptr, Text("MainRoad_ContactingServer"), 0, 1, 0, 0, 0, 0))
+    mwin->PopupCompleteSetup(&SignInCheckCancelled, nullptr);
+  else
+    mwin->PopupCloseCollection();
+  return true;
+}
+
+// The rest of Network Game once the sign-in is known: the sign-in offered again, or the network screens.
+void NetworkGameSignedIn(MWin* mwin)
+{
+  if (SignInEnded())
+  {
+    mwin->PopupOkCancel(nullptr, Text("MainRoad_SignInAgain"), &SignInAgainAnswered, nullptr);
+    return;
+  }
+  // Network play has no screens in this version yet: say so instead of leaving the button dead.
+  if (!ScreenExists(SCREEN_mpSL))
+  {
+    mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_NoNetworkYet"));
+    return;
+  }
+  SetLastChoice(3);
+  // Signed in to the lobby already: straight back to it; otherwise the choice of network play.
+  NetworkControl* control = main_game ? main_game->GetNetworkControl(1) : nullptr;
+  GoTo(control && control->worker.IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
+}
+}  // namespace
+
+bool MainRoadSignInCheckTick(MWin* mwin)
+{
+  if (!g_signInCheck || !g_signInCheck->Fetched())
+    return g_signInCheck != nullptr;
+  const std::shared_ptr<AccountLobbyTicketFetch> fetch = std::exchange(g_signInCheck, nullptr);
+  fetch->Keep();
+  if (mwin && IsSignInCheckNoteShown(mwin))
+  {
+    mwin->PopupCloseIfOn();
+    NetworkGameSignedIn(mwin);
+  }
+  return false;
+}
+
 void MainRoadNetworkGame(MWin* mwin)
 {
   if (!mwin)
@@ -392,21 +481,9 @@ void MainRoadNetworkGame(MWin* mwin)
     AskForOnlineAccount(mwin);
     return;
   }
-  if (SignInEnded())
-  {
-    mwin->PopupOkCancel(nullptr, Text("MainRoad_SignInAgain"), &SignInAgainAnswered, nullptr);
+  if (CheckSignInFirst(mwin))
     return;
-  }
-  // Network play has no screens in this version yet: say so instead of leaving the button dead.
-  if (!ScreenExists(SCREEN_mpSL))
-  {
-    mwin->PopupMessage(Text("MainRoad_MultiplayerMode"), Text("MainRoad_NoNetworkYet"));
-    return;
-  }
-  SetLastChoice(3);
-  // Signed in to the lobby already: straight back to it; otherwise the choice of network play.
-  NetworkControl* control = main_game ? main_game->GetNetworkControl(1) : nullptr;
-  GoTo(control && control->worker.IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
+  NetworkGameSignedIn(mwin);
 }
 
 // ================================================================================================

@@ -77,8 +77,14 @@ void MainRoadAskPlayerOrProfile(MWin* mwin);
 // player with an online
 // account goes to the network screens (a message while this version has none); anyone else is asked to
 // connect to an online account first. An account whose sign-in the service has ended is offered the
-// sign-in again (its name filled in) instead of a lobby that would refuse it.
+// sign-in again (its name filled in) instead of a lobby that would refuse it. A start that has only the
+// account's saved sign-in asks the service first, off the main thread: "Contacting the server..." (with
+// a Cancel) shows until MainRoadSignInCheckTick takes the answer and goes on.
 void MainRoadNetworkGame(MWin* mwin);
+// Each frame (the Game's tick): once the service answered Network Game's check of the sign-in, keeps the
+// answer (also after a Cancel) and, while its note is still shown, closes it and goes on as Network Game
+// does. True while the check is under way.
+bool MainRoadSignInCheckTick(MWin* mwin);
 
 // Player 2's entry in the two-player screen's list of stored players: the remembered name when it is in
 // the list (the exact name first, else the last name that begins with it, as names are remembered

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,19 +138,23 @@ TEST(AccountLobbyTicket, AnOldTicketIsRenewedAndTheNewRenewalIsSaved)
 }
 
 // A fetch on another thread touches nothing of this run's sessions: they change only when the main
-// thread keeps the answer, and not at all when the account signed out meanwhile.
+// thread keeps the answer, and not at all when the account signed out meanwhile. Until it is kept, the
+// saved renewal token is the fetch's: a renewal on the main thread does not spend it a second time (the
+// service would refuse that one and end a sign-in that holds).
 TEST(AccountLobbyTicket, AFetchOnAnotherThreadIsKeptOnlyOnTheMainThreadAndNotAfterASignOut)
 {
   CurlInterface_InitCurl();
   const std::string renewal(ACCOUNT_TOKEN_LENGTH, 'n'), renewed(ACCOUNT_TOKEN_LENGTH, 's'),
       next(ACCOUNT_TOKEN_LENGTH, 't');
   TestWebService service;
+  std::atomic<int> renewals{0};
   service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
     const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
     TestHttpReply reply;
-    reply.body = form.count("ac") && form.at("ac") == "13"
-                     ? "Y " + renewed + " {\"renewal_token\":\"" + next + "\",\"lobby_ticket\":\"" + kTicket + "\"}"
-                     : "X BADD";
+    const bool renewing = form.count("ac") && form.at("ac") == "13";
+    renewals += renewing ? 1 : 0;
+    reply.body = renewing ? "Y " + renewed + " {\"renewal_token\":\"" + next + "\",\"lobby_ticket\":\"" + kTicket + "\"}"
+                          : "X BADD";
     return reply;
   });
   for (const bool signedOutMeanwhile : {false, true})
@@ -160,16 +166,29 @@ TEST(AccountLobbyTicket, AFetchOnAnotherThreadIsKeptOnlyOnTheMainThreadAndNotAft
     ASSERT_TRUE(fetch);
     EXPECT_FALSE(fetch->Keep()) << "kept before it was fetched";
     std::string ticket;
+    renewals = 0;
     std::thread([&] { ticket = fetch->Fetch(); }).join();
     EXPECT_TRUE(fetch->Fetched());
     EXPECT_EQ(ticket, kTicket);
     EXPECT_EQ(Account_GetLobbyTicket("Ann"), "") << "the worker changed the sessions";
+    EXPECT_EQ(Account_GetSessionToken("Ann"), "");
+    EXPECT_EQ(renewals, 1) << "the saved renewal token was offered twice";
     if (signedOutMeanwhile)
       Account_EndSession(nullptr);
     EXPECT_EQ(fetch->Keep(), !signedOutMeanwhile);
     EXPECT_EQ(Account_GetLobbyTicket("Ann"), signedOutMeanwhile ? "" : kTicket);
     EXPECT_EQ(Account_GetRenewalToken("Ann"), signedOutMeanwhile ? "" : next);
   }
+  // The account layer's own thread (Network Game's check of a saved sign-in) does the same.
+  Account_EndSession(nullptr);
+  ASSERT_TRUE(Account_SetRenewal("Ann", "ann@example.com", renewal.c_str(), ""));
+  std::shared_ptr<AccountLobbyTicketFetch> fetch = AccountLobbyTicketFetch::Prepare("Ann");
+  ASSERT_TRUE(fetch);
+  AccountLobbyTicketFetch::FetchInBackground(fetch);
+  for (int i = 0; i < 2000 && !fetch->Fetched(); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(fetch->Keep());
+  EXPECT_EQ(Account_GetLobbyTicket("Ann"), kTicket);
   EXPECT_FALSE(AccountLobbyTicketFetch::Prepare("Nobody"));
   Account_EndSession(nullptr);
 }

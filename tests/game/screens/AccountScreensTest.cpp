@@ -40,9 +40,13 @@
 #include <gtest/gtest.h>
 #include <lodepng.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -327,11 +331,55 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
 }
 
 // The operator's password change ends the account's sign-in. At the next start (only the saved renewal
-// left) Network Game says so, before any lobby refuses the player, and offers the sign-in with the
-// account's name filled; once signed in again Network Game goes on to the network screens.
-TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGame)
+// left) Network Game asks the service, which answers slowly: the frames go on under "Contacting the
+// server..." (the window neither freezes nor goes silent), then it says the sign-in has ended, before any
+// lobby refuses the player, and offers the sign-in with the account's name filled. Signed in again, a
+// later start's check that the player cancels is still kept (the service took the saved renewal token
+// once), and Network Game then goes on to the network screens without asking again.
+TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGameWhileTheFramesGoOn)
 {
   ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  // The real service, taking 1.5 s over each renewal (a far or busy server).
+  constexpr double kRenewalSeconds = 1.5;
+  std::atomic<int> renewals{0};
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    if (form.count("ac") && form.at("ac") == "13")
+    {
+      ++renewals;
+      std::this_thread::sleep_for(std::chrono::duration<double>(kRenewalSeconds));
+    }
+    const WebReply answer =
+        service.Core().Handle(WebRequest{request.method, request.path, request.query, request.body, "127.0.0.1"});
+    TestHttpReply reply;
+    reply.status = answer.status;
+    reply.body = answer.body;
+    reply.contentType = answer.contentType;
+    return reply;
+  });
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); };
+  auto message = [&] {
+    MWinWindow* window = mwin->IsPopupOn() ? mwin->GetPopupWindow() : nullptr;
+    MWinButton* label = window ? window->GetButtonFromID("MSG", 0) : nullptr;
+    return std::string(label && label->GetTextP() ? label->GetTextP() : "");
+  };
+  // The press and then the game's frames while the note shows: the longest of them.
+  auto pressNetworkGame = [&] {
+    Clock::time_point start = Clock::now();
+    MainRoadNetworkGame(mwin);
+    double longest = seconds(start);
+    EXPECT_NE(message().find("MainRoad_ContactingServer"), std::string::npos) << message();
+    for (const Clock::time_point wait = Clock::now();
+         message().find("MainRoad_ContactingServer") != std::string::npos && seconds(wait) < 10;)
+    {
+      start = Clock::now();
+      game->Tick();
+      longest = std::max(longest, seconds(start));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return longest;
+  };
   auto signIn = [&](AccLoginCC* login) {
     Type(login->Get(AccLoginW::Password), "s3cret!");
     Press(login, login->Get(AccLoginW::Password));
@@ -350,10 +398,10 @@ TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGame)
 
   const char savedWindowed = EngScreenWindowed;
   EngScreenWindowed = 1;
-  MainRoadNetworkGame(mwin);
+  EXPECT_LT(pressNetworkGame(), kRenewalSeconds / 3) << "a frame waited for the service";
+  EXPECT_EQ(renewals, 1);
   ASSERT_TRUE(mwin->IsPopupOn());
-  EXPECT_NE(std::string(mwin->GetPopupWindow()->GetButtonFromID("MSG", 0)->GetTextP()).find("MainRoad_SignInAgain"),
-            std::string::npos);
+  EXPECT_NE(message().find("MainRoad_SignInAgain"), std::string::npos) << message();
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   mwin->PopupButtonPressed(MWIN_POPUP_RESULT_OK);
   auto* again = Screen<AccLoginCC>(SCREEN_aLGN);
@@ -367,9 +415,26 @@ TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGame)
   EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
 
+  // A later start whose sign-in holds: the player cancels the wait; the answer is kept all the same.
+  Account_EndSession("Bob");
+  renewals = 0;
+  MainRoadNetworkGame(mwin);
+  ASSERT_NE(message().find("MainRoad_ContactingServer"), std::string::npos) << message();
+  mwin->PopupButtonPressed(MWIN_POPUP_RESULT_CANCEL);
+  EXPECT_FALSE(mwin->IsPopupOn());
+  for (const Clock::time_point wait = Clock::now(); Account_IsSignInUnchecked("Bob") && seconds(wait) < 10;)
+  {
+    game->Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(Account_IsSignInUnchecked("Bob"));
+  EXPECT_FALSE(Account_IsSignInEnded("Bob"));
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
   MainRoadNetworkGame(mwin);
   EXPECT_FALSE(mwin->IsPopupOn());
   EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_mpSL);
+  EXPECT_EQ(renewals, 1);
   EngScreenWindowed = savedWindowed;
 }
 
