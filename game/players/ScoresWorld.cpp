@@ -674,6 +674,9 @@ _ScoresSubmitResult ScoresJudgeSubmitReply(const char* reply, unsigned size, uns
          "changed).\n\nSign in again (Network Game offers it), then press Submit to send the score."},
         {"NODB", SCORES_SUBMIT_FAILED, "Score_ServerNotStoring",
          "The server could not store scores just now.\n\nPress Submit later to send your score."},
+        {"LIMT", SCORES_SUBMIT_FAILED, "Score_TooManyLists",
+         "Your score was not sent: your account has scores in as many lists as the server keeps for one "
+         "player."},
     };
     DebugError(fn, "CE: %s", arg.c_str());
     t = SubmitText("Common_Sorry", "Sorry");

@@ -1126,7 +1126,15 @@ std::string WebServiceCore::ScoresSubmit(const std::string& body, std::string* d
   s.v4 = v4;
   s.day = Today();
   // The game reads three characters at least (a shorter answer is a failed transfer to it).
-  if (!m_store->SubmitScore(s))
-    return " D OK";
-  return " A OK";
+  switch (m_store->SubmitScore(s, m_options.scoreListsPerAccount))
+  {
+    case ScoreSubmission::Kept:
+      return " A OK";
+    case ScoreSubmission::NotBetter:
+      return " D OK";
+    case ScoreSubmission::TooManyLists:
+      break;
+  }
+  Refused("score lists past an account's bound");
+  return " X LIMT";
 }

@@ -113,6 +113,9 @@ struct WebServiceOptions
   int64_t registrationWindowSeconds = 3600;
   int reportsPerAccount = 20;
   int avatarsPerAccount = 10;
+  // The score lists (program and set) one account may have a score in: the game's mini-games keep
+  // 130 (Disks one a control, option and speed, Blocks one a speed).
+  int scoreListsPerAccount = 1000;
   int64_t accountDaySeconds = 24 * 3600;
   // How often expired tokens and old counts are removed, and refusals summed up in the log.
   int64_t purgeSeconds = 3600;

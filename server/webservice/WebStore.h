@@ -54,6 +54,14 @@ enum class TokenKind
   Renewal = 1
 };
 
+// What became of a submitted score.
+enum class ScoreSubmission
+{
+  Kept,          // new, or better than the account's score of its set
+  NotBetter,     // the account's score of the set is as good or better
+  TooManyLists,  // a set new to an account that has scores in as many sets as it may
+};
+
 struct StoredScore
 {
   int program = 0;
@@ -150,8 +158,9 @@ public:
   // The avatar file of an account by name and extension ("<name>.<ext>").
   virtual std::optional<std::string> Avatar(const std::string& name, const std::string& ext) = 0;
 
-  // Keeps the account's best score of the program and set; false when it had one as good or better.
-  virtual bool SubmitScore(const StoredScore& score) = 0;
+  // Keeps the account's best score of the program and set. A set the account has no score in yet is
+  // taken only while it has scores in fewer than maxLists sets.
+  virtual ScoreSubmission SubmitScore(const StoredScore& score, int maxLists) = 0;
   // The best scores of the program and set on or after fromDay, best first, from position first (0-based).
   virtual std::vector<StoredScore> Scores(int program, int64_t set, int64_t fromDay, int first, int count) = 0;
 
@@ -181,4 +190,4 @@ std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::strin
 std::string RestoreWebStore(const std::string& spec, const std::string& dataFolder, const std::string& backup);
 
 // The store's schema version this service writes.
-constexpr int WEB_STORE_SCHEMA_VERSION = 3;
+constexpr int WEB_STORE_SCHEMA_VERSION = 4;

@@ -151,6 +151,10 @@ const std::vector<std::vector<std::string>> kMigrations = {
     {
         "ALTER TABLE accounts ADD COLUMN password_hash TEXT NOT NULL DEFAULT ''",
     },
+    // An account's scores counted against its bound of sets.
+    {
+        "CREATE INDEX scores_account ON scores (account_id)",
+    },
 };
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
@@ -518,22 +522,35 @@ std::optional<std::string> SqlWebStore::Avatar(const std::string& name, const st
   return *rows[0][0];
 }
 
-bool SqlWebStore::SubmitScore(const StoredScore& s)
+ScoreSubmission SqlWebStore::SubmitScore(const StoredScore& s, int maxLists)
 {
   // One statement: the row is written only when it is new or better, decided under the row's own lock
-  // (a submission of another account never waits for it, nor conflicts with it).
+  // (a submission of another account never waits for it, nor conflicts with it). A set new to the
+  // account is taken only below its bound of sets (submissions of one account racing for its last
+  // free set may pass it by a few, never by more than run at once).
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  return !m_db
-              ->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, "
-                    "v2, v3, v4, f1, f2, f3, f4, day) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-                    "?14, ?15, ?16, ?17) ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = "
-                    "excluded.user_id, name = excluded.name, country = excluded.country, extra_id = excluded.extra_id, "
-                    "platform = excluded.platform, v1 = excluded.v1, v2 = excluded.v2, v3 = excluded.v3, v4 = "
-                    "excluded.v4, f1 = excluded.f1, f2 = excluded.f2, f3 = excluded.f3, f4 = excluded.f4, day = "
-                    "excluded.day WHERE " + std::string(kNewScoreIsBetter) + " RETURNING 1",
-                    {s.program, s.set, s.accountId, s.userId, s.name, s.country, s.extraId, s.platform, s.v1, s.v2,
-                     s.v3, s.v4, s.f[0], s.f[1], s.f[2], s.f[3], s.day})
-              .empty();
+  const bool kept =
+      !m_db
+           ->Run("INSERT INTO scores (program, set_id, account_id, user_id, name, country, extra_id, platform, v1, v2, "
+                 "v3, v4, f1, f2, f3, f4, day) SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                 "?15, ?16, ?17 WHERE EXISTS (SELECT 1 FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3) "
+                 "OR (SELECT count(*) FROM scores WHERE account_id = ?3) < CAST(?18 AS BIGINT) "
+                 "ON CONFLICT (program, set_id, account_id) DO UPDATE SET user_id = "
+                 "excluded.user_id, name = excluded.name, country = excluded.country, extra_id = excluded.extra_id, "
+                 "platform = excluded.platform, v1 = excluded.v1, v2 = excluded.v2, v3 = excluded.v3, v4 = "
+                 "excluded.v4, f1 = excluded.f1, f2 = excluded.f2, f3 = excluded.f3, f4 = excluded.f4, day = "
+                 "excluded.day WHERE " + std::string(kNewScoreIsBetter) + " RETURNING 1",
+                 {s.program, s.set, s.accountId, s.userId, s.name, s.country, s.extraId, s.platform, s.v1, s.v2, s.v3,
+                  s.v4, s.f[0], s.f[1], s.f[2], s.f[3], s.day, int64_t(maxLists)})
+                .empty();
+  if (kept)
+    return ScoreSubmission::Kept;
+  // Not written: the account's score of the set was as good, or the set was one too many.
+  const bool hasSet = !m_db
+                           ->Run("SELECT 1 FROM scores WHERE program = ?1 AND set_id = ?2 AND account_id = ?3",
+                                 {s.program, s.set, s.accountId})
+                           .empty();
+  return hasSet ? ScoreSubmission::NotBetter : ScoreSubmission::TooManyLists;
 }
 
 std::vector<StoredScore> SqlWebStore::Scores(int program, int64_t set, int64_t fromDay, int first, int count)

@@ -126,7 +126,7 @@ public:
   void ForgetEvents(SenderEvent kind, int64_t before) override;
   void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) override;
   std::optional<std::string> Avatar(const std::string& name, const std::string& ext) override;
-  bool SubmitScore(const StoredScore& score) override;
+  ScoreSubmission SubmitScore(const StoredScore& score, int maxLists) override;
   std::vector<StoredScore> Scores(int program, int64_t set, int64_t fromDay, int first, int count) override;
   std::optional<StoredRating> Rating(int64_t accountId, const std::string& program, const std::string& room,
                                      int gameType) override;

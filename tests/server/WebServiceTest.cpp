@@ -48,6 +48,7 @@ struct Service : ::testing::Test
     options.passwordPasses = 1;  // the tests sign in often; the stored form is the same
     options.passwordMemoryBytes = 8192;
     options.ticketKey = std::string(32, '\x5a');
+    options.scoreListsPerAccount = 2;
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "DE", 1);
   }
@@ -245,8 +246,8 @@ TEST_F(Service, ScoresAreSignedAndListed)
 {
   std::string answer = SignIn("Bob", "secret");
   std::string token = answer.substr(4, 48);
-  auto submit = [&](int v1, const std::string& tk, const std::string& name = "Bob") {
-    nlohmann::ordered_json o = {{"ac", "Sub"}, {"ver", 1}, {"prog", 41}, {"gver", 300}, {"set", 1003}, {"uid", 12},
+  auto submit = [&](int v1, const std::string& tk, const std::string& name = "Bob", int set = 1003) {
+    nlohmann::ordered_json o = {{"ac", "Sub"}, {"ver", 1}, {"prog", 41}, {"gver", 300}, {"set", set}, {"uid", 12},
                                 {"name", name}, {"cc", "GB"}, {"fb", ""}, {"v1", v1}, {"v2", 4}, {"v3", 0},
                                 {"v4", 0}, {"f1", 0}, {"f2", 0}, {"f3", 0}, {"f4", 0}, {"date", 1518000},
                                 {"plat", "W"}, {"tk", tk}};
@@ -264,6 +265,10 @@ TEST_F(Service, ScoresAreSignedAndListed)
   ASSERT_EQ(list.compare(0, 3, "Y \n"), 0) << list;
   EXPECT_NE(list.find("\n900 4 0 0 12 Bob DE - 20"), std::string::npos) << list;
   EXPECT_EQ(core->Handle(WebRequest{"GET", WebScriptPath(WS_SCORES), "zz=1&pr=41&st=9", "", "x"}).body, "Y \n");
+  // An account's scores fill a bounded number of lists (two here); its lists still take better scores.
+  EXPECT_EQ(submit(700, token, "Bob", 1004), " A OK");
+  EXPECT_EQ(submit(700, token, "Bob", 1005), " X LIMT");
+  EXPECT_EQ(submit(950, token), " A OK");
 }
 
 // ---- What one sender may cost -------------------------------------------------------------------

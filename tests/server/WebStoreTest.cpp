@@ -31,6 +31,9 @@ namespace
 class StoreCase : public TestStoreCase
 {
 protected:
+  static constexpr int kAnyLists = 1 << 30;  // no bound of sets that these cases reach
+  static constexpr ScoreSubmission kKept = ScoreSubmission::Kept, kNotBetter = ScoreSubmission::NotBetter;
+
   static StoredAccount Account(const std::string& name, const std::string& email)
   {
     StoredAccount a;
@@ -149,11 +152,11 @@ TEST_P(StoreCase, ScoresAndAvatars)
     s.day = day;
     return s;
   };
-  EXPECT_TRUE(store->SubmitScore(score(bob, 500, 3, 100)));
-  EXPECT_FALSE(store->SubmitScore(score(bob, 500, 3, 101)));  // as good: kept as it was
-  EXPECT_FALSE(store->SubmitScore(score(bob, 400, 0, 101)));
-  EXPECT_TRUE(store->SubmitScore(score(bob, 500, 2, 102)));  // fewer of the second value wins
-  EXPECT_TRUE(store->SubmitScore(score(ann, 900, 9, 50)));
+  EXPECT_EQ(store->SubmitScore(score(bob, 500, 3, 100), kAnyLists), kKept);
+  EXPECT_EQ(store->SubmitScore(score(bob, 500, 3, 101), kAnyLists), kNotBetter);  // as good: kept as it was
+  EXPECT_EQ(store->SubmitScore(score(bob, 400, 0, 101), kAnyLists), kNotBetter);
+  EXPECT_EQ(store->SubmitScore(score(bob, 500, 2, 102), kAnyLists), kKept);  // fewer of the second value wins
+  EXPECT_EQ(store->SubmitScore(score(ann, 900, 9, 50), kAnyLists), kKept);
   auto all = store->Scores(41, 7, 0, 0, 10);
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].name, "Ann");
@@ -181,6 +184,26 @@ TEST_P(StoreCase, ScoresAndAvatars)
   EXPECT_FALSE(store->Rating(bob.id, "Zorvik", "", 3));
 }
 
+// An account has scores in a bounded number of sets: a new set past the bound is refused, while the
+// sets it has keep taking better scores and other accounts are not held back by it.
+TEST_P(StoreCase, AnAccountsScoresStayWithinItsBoundOfSets)
+{
+  auto store = Open();
+  StoredAccount bob = Account("Bob", ""), ann = Account("Ann", "");
+  store->CreateAccount(&bob);
+  store->CreateAccount(&ann);
+  constexpr int kLists = 3;
+  for (int64_t set = 1; set <= kLists; set++)
+    ASSERT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[1], set, bob.id, bob.name), kLists), kKept) << set;
+  EXPECT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[0], 4, bob.id, bob.name), kLists),
+            ScoreSubmission::TooManyLists);
+  EXPECT_TRUE(store->Scores(41, 4, 0, 0, 10).empty());
+  EXPECT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[0], 2, bob.id, bob.name), kLists), kKept);  // better
+  EXPECT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[2], 3, bob.id, bob.name), kLists), kNotBetter);
+  EXPECT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[0], 4, ann.id, ann.name), kLists), kKept);
+  EXPECT_EQ(store->Scores(41, 2, 0, 0, 10).at(0).v1, kScoreOrderCases[0].v1);
+}
+
 // The world list comes back in the scores' one rank order, its ties too (ScoreOrderCases.h: the same
 // table the game's local list is held to), submitted in the reverse order; neither engine's collation
 // decides a tie.
@@ -192,7 +215,9 @@ TEST_P(StoreCase, WorldListRanksTiesInTheOneOrder)
   {
     StoredAccount a = Account("Player" + std::to_string(i), "");
     store->CreateAccount(&a);
-    ASSERT_TRUE(store->SubmitScore(CaseScore(kScoreOrderCases[i], 11, a.id, kScoreOrderCases[i].name))) << i;
+    ASSERT_EQ(store->SubmitScore(CaseScore(kScoreOrderCases[i], 11, a.id, kScoreOrderCases[i].name), kAnyLists),
+              kKept)
+        << i;
   }
   std::vector<StoredScore> all = store->Scores(41, 11, 0, 0, 100);
   ASSERT_EQ(all.size(), n);
@@ -217,9 +242,10 @@ TEST_P(StoreCase, AScoreIsKeptOnlyWhenItsValuesRankBefore)
     {
       const int64_t set = int64_t(first * n + second);
       const ScoreOrderCase &a = kScoreOrderCases[first], &b = kScoreOrderCases[second];
-      ASSERT_TRUE(store->SubmitScore(CaseScore(a, set, bob.id, bob.name)));
+      ASSERT_EQ(store->SubmitScore(CaseScore(a, set, bob.id, bob.name), kAnyLists), kKept);
       const bool better = EngScoreCompareValues({b.v1, b.v2, b.v3, b.v4, {}}, {a.v1, a.v2, a.v3, a.v4, {}}) < 0;
-      EXPECT_EQ(store->SubmitScore(CaseScore(b, set, bob.id, bob.name)), better) << first << " then " << second;
+      EXPECT_EQ(store->SubmitScore(CaseScore(b, set, bob.id, bob.name), kAnyLists), better ? kKept : kNotBetter)
+          << first << " then " << second;
       const StoredScore kept = store->Scores(41, set, 0, 0, 1).at(0);
       const ScoreOrderCase& wanted = better ? b : a;
       EXPECT_EQ(std::tie(kept.v1, kept.v2, kept.v3, kept.v4), std::tie(wanted.v1, wanted.v2, wanted.v3, wanted.v4));
@@ -314,9 +340,9 @@ TEST_P(StoreCase, EveryFieldComesBackAsStored)
   s.v1 = 11, s.v2 = 12, s.v3 = 13, s.v4 = 14;
   s.f[0] = 21, s.f[1] = 22, s.f[2] = 23, s.f[3] = 24;
   s.day = 20000;
-  ASSERT_TRUE(store->SubmitScore(s));
+  ASSERT_EQ(store->SubmitScore(s, kAnyLists), kKept);
   s.v4 = 13;
-  EXPECT_FALSE(store->SubmitScore(s)) << "worse on the last value only";
+  EXPECT_EQ(store->SubmitScore(s, kAnyLists), kNotBetter) << "worse on the last value only";
   std::vector<StoredScore> scores = store->Scores(41, 9, 0, 0, 10);
   ASSERT_EQ(scores.size(), 1u);
   const StoredScore& got = scores[0];
@@ -514,7 +540,8 @@ TEST_P(StoreCase, NamesAreUniqueWithoutCase)
     first = bob.id;
   }
   // Back to the older schema with three lookalikes, as the older service let them in (and before the
-  // passwords' Argon2id column, the step after).
+  // passwords' Argon2id column and the scores' index by account, the steps after).
+  Sql("DROP INDEX scores_account");
   Sql("ALTER TABLE accounts DROP COLUMN password_hash");
   Sql("DROP INDEX accounts_name_folded");
   Sql("DROP TABLE sender_events");

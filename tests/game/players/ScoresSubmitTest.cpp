@@ -103,6 +103,7 @@ TEST(ScoresSubmit, JudgesRepliesAndRefusesBadScores)
   } refusals[] = {
       {" X NOTK", SCORES_SUBMIT_SIGN_IN_ENDED, "no longer accepts your sign-in"},
       {" X NODB", SCORES_SUBMIT_FAILED, "could not store scores just now"},
+      {" X LIMT", SCORES_SUBMIT_FAILED, "as many lists as the server keeps"},
       {" X BADD", SCORES_SUBMIT_FAILED, "Press Submit later"},
       {"", SCORES_SUBMIT_COMMS, "could not be reached"},
   };
