@@ -36,10 +36,7 @@ constexpr int W = VECTOR_BITS / 32;
 typedef float Row __attribute__((vector_size(VECTOR_BITS / 8)));
 typedef EngInt32 RowMask __attribute__((vector_size(VECTOR_BITS / 8)));
 
-// Eight lanes: the generator's states, draws (32-bit integers, or doubles for their quotients), and the
-// candidates' floats.
-typedef EngUInt64 States __attribute__((vector_size(64)));
-typedef double Reals __attribute__((vector_size(64)));
+// Eight lanes: the candidates' draws and cells (32-bit integers) and floats.
 typedef float Floats __attribute__((vector_size(32)));
 typedef EngInt32 Integers __attribute__((vector_size(32)));
 typedef EngUInt32 Cells __attribute__((vector_size(32)));
@@ -115,64 +112,98 @@ VECTOR_INLINE float HighestOf(const Row& v)
 // 2. Candidates a stretch at a time
 // ================================================================================================
 // A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
-// itself from where its run begins in the sequence, as the AVX-512 path does. Quotients are estimated in
-// double precision, where every draw and modulus is exact: the estimate lies within 2^-20 / modulus of
-// the true quotient plus 1 / (2 modulus) (two roundings where the AVX-512 path's fused multiply-add has
-// one), which cannot carry it past an integer, so the truncated estimate is the true quotient; the
-// remainder after it is worked out in 32-bit integers, exactly: the same remainder as the AVX-512
-// path's and EngMiscFastMod's.
+// itself from where its run begins in the sequence, as the AVX-512 path does. The lanes' 64-bit states
+// lie in two registers in the order 0 1 4 5 | 2 3 6 7, so that the draws packed from them come out in
+// lane order (NextDraws). Remainders are worked out in double precision, where every draw, modulus and
+// quotient is exact: a share's quotient is estimated as trunc(draw x (1 / modulus) + 1 / (2 modulus))
+// with one fused multiply-add, as on the AVX-512 path (for draws below 2^31 the estimate lies within
+// 2^-20 / modulus of the true quotient plus 1 / (2 modulus), which cannot reach an integer, so it
+// truncates to the true quotient); a mixing's, whose modulus differs by lane, by division (the rounded
+// quotient of two integers below 2^31 cannot reach the next integer); the remainder after it is exact
+// (the quotient times the modulus is at most the draw): the same remainder as EngMiscFastMod's.
+#if VECTOR_STRETCH
+static_assert(VECTOR_BITS == 256, "the stretch's eight lanes of 64 bits in two registers");
 
-// The quotient's integer part of values 0 .. 2^31 (a conversion to 32-bit integers truncates).
-VECTOR_INLINE Integers Truncated(const Reals& value) { return __builtin_convertvector(value, Integers); }
-
-// draw % modulus lane by lane for draws below 2^31 and moduli 2 .. 2^31 - 1, inverse = 1 / modulus
-// (rounded) and half = inverse / 2. The quotient's product with the modulus is at most the draw: no
-// 32-bit product or difference overflows.
-VECTOR_INLINE Integers Remainders(const Integers& draw, double modulus, double inverse, double half)
+// Eight lanes of doubles: lanes 0-3 and 4-7.
+struct Doubles
 {
-  const Integers quotient = Truncated(__builtin_convertvector(draw, Reals) * inverse + half);
-  return draw - quotient * EngInt32(modulus);
+  __m256d low, high;
+};
+
+// The register positions of the lanes: position p holds lane LANE_AT[p] (its own inverse).
+constexpr int LANE_AT[WIDE_LANES] = {0, 1, 4, 5, 2, 3, 6, 7};
+
+// Eight 64-bit words by lane into the registers' order, and back.
+VECTOR_INLINE void ToRegisterOrder(const void* byLane, __m256i x[2])
+{
+  const __m256i a = _mm256_loadu_si256(static_cast<const __m256i*>(byLane));
+  const __m256i b = _mm256_loadu_si256(static_cast<const __m256i*>(byLane) + 1);
+  x[0] = _mm256_permute2x128_si256(a, b, 0x20);  // lanes 0 1 | 4 5
+  x[1] = _mm256_permute2x128_si256(a, b, 0x31);  // lanes 2 3 | 6 7
 }
 
-// draw % modulus lane by lane for moduli that differ by lane (1 .. 2^31 - 1): the rounded draw / modulus
-// cannot reach the next integer (a quotient that is none lies at least 1 / modulus below it), so its
-// truncation is the true quotient.
-VECTOR_INLINE Integers RemaindersByDivision(const Integers& draw, const Integers& modulus)
+// The generator's step (EngMiscRandAdvance) in four lanes.
+VECTOR_INLINE __m256i Advanced(__m256i x)
 {
-  const Integers quotient =
-    Truncated(__builtin_convertvector(draw, Reals) / __builtin_convertvector(modulus, Reals));
-  return draw - quotient * modulus;
+  x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 12));
+  x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 25));
+  return _mm256_xor_si256(x, _mm256_srli_epi64(x, 27));
 }
 
-// The next draw of every lane (EngMiscRandStep), each below 2^31.
-VECTOR_INLINE Integers Draw(States* x)
+// The next draw of every lane (EngMiscRandStep), each below 2^31, in lane order. The draw is bits 33..63
+// of the state's product with the multiplier, modulo 2^64: with the state's halves lo, hi and the
+// multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low halves of lo x mh and
+// hi x ml, modulo 2^32. One 32-bit product gives both low halves side by side, and one horizontal sum
+// adds them and packs the eight lanes' sums (as the high halves of lo x ml are packed): bits 32..63
+// without a 64-bit product or a sum of 64 bits.
+VECTOR_INLINE Integers NextDraws(__m256i x[2])
 {
-  States s = *x;
-  EngMiscRandAdvance(s);
-  *x = s;
-#if VECTOR_BITS == 256
-  // The draw is bits 33..63 of the state's product with the multiplier, modulo 2^64. With the state's
-  // halves lo, hi and the multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low
-  // halves of lo x mh and hi x ml, modulo 2^32: three 32-bit products where GCC's 64-bit one takes
-  // three and its carries, and each lane's result comes out as a 32-bit integer.
   constexpr EngUInt64 ML = ENG_MISC_RAND_MULTIPLIER & 0xffffffffu, MH = ENG_MISC_RAND_MULTIPLIER >> 32;
   const __m256i low = _mm256_set1_epi64x(EngInt64(ML));
   const __m256i crossed = _mm256_set1_epi64x(EngInt64(ML << 32 | MH));  // mh for lo, ml for hi
-  __m256i half[2], top[2];
-  std::memcpy(half, &s, sizeof half);
+  __m256i product[2], cross[2];
   for (int h = 0; h < 2; ++h)
   {
-    const __m256i product = _mm256_mul_epu32(half[h], low);
-    const __m256i cross = _mm256_mullo_epi32(half[h], crossed);
-    top[h] = _mm256_add_epi32(product, _mm256_add_epi32(cross, _mm256_slli_epi64(cross, 32)));
+    x[h] = Advanced(x[h]);
+    product[h] = _mm256_mul_epu32(x[h], low);
+    cross[h] = _mm256_mullo_epi32(x[h], crossed);
   }
-  // The upper 32 bits of each 64-bit lane, in lane order (picked lanes 0 1 4 5 | 2 3 6 7, then ordered).
-  const __m256i picked = _mm256_castps_si256(
-    _mm256_shuffle_ps(_mm256_castsi256_ps(top[0]), _mm256_castsi256_ps(top[1]), 0xdd));
-  return Integers(_mm256_srli_epi32(_mm256_permute4x64_epi64(picked, 0xd8), 1));
-#else
-  return __builtin_convertvector((s * ENG_MISC_RAND_MULTIPLIER) >> 33, Integers);
-#endif
+  // Per 128 bits: the first register's two lanes, then the second's (lanes 0 1 2 3 | 4 5 6 7).
+  const __m256i crossSums = _mm256_hadd_epi32(cross[0], cross[1]);
+  const __m256i highHalves = _mm256_castps_si256(
+    _mm256_shuffle_ps(_mm256_castsi256_ps(product[0]), _mm256_castsi256_ps(product[1]), 0xdd));
+  return Integers(_mm256_srli_epi32(_mm256_add_epi32(crossSums, highHalves), 1));
+}
+
+// Integers (below 2^31) as doubles, and doubles (whole numbers below 2^24) as floats.
+VECTOR_INLINE Doubles Widened(const Integers& v)
+{
+  const __m256i i = __m256i(v);
+  return {_mm256_cvtepi32_pd(_mm256_castsi256_si128(i)), _mm256_cvtepi32_pd(_mm256_extracti128_si256(i, 1))};
+}
+VECTOR_INLINE Doubles Widened(const Floats& v)
+{
+  const __m256 f = __m256(v);
+  return {_mm256_cvtps_pd(_mm256_castps256_ps128(f)), _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1))};
+}
+VECTOR_INLINE Floats Narrowed(const Doubles& v)
+{
+  return Floats(_mm256_set_m128(_mm256_cvtpd_ps(v.high), _mm256_cvtpd_ps(v.low)));
+}
+
+VECTOR_INLINE __m256d Truncated(__m256d v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
+// draw % modulus for draws below 2^31 and a modulus of 2 .. 2^31 - 1, inverse = 1 / modulus (rounded)
+// and half = inverse / 2.
+VECTOR_INLINE __m256d Remainders(__m256d draw, __m256d modulus, __m256d inverse, __m256d half)
+{
+  return _mm256_fnmadd_pd(Truncated(_mm256_fmadd_pd(draw, inverse, half)), modulus, draw);
+}
+
+// draw % modulus for moduli that differ by lane (1 .. 2^31 - 1).
+VECTOR_INLINE __m256d RemaindersByDivision(__m256d draw, __m256d modulus)
+{
+  return _mm256_fnmadd_pd(Truncated(_mm256_div_pd(draw, modulus)), modulus, draw);
 }
 
 // An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
@@ -199,34 +230,25 @@ VECTOR_INLINE void Transpose(Floats v[8])
   }
 }
 
-// Eight floats of a sixteen-entry table (CELL_ROW) picked by index 0 .. 15.
-VECTOR_INLINE Floats Pick(const float table[CELL_ROW], const Cells& at)
+// Eight floats of a sixteen-entry table (CELL_ROW, two registers) picked by index 0 .. 15.
+VECTOR_INLINE Floats Pick(const __m256 table[2], const Cells& at)
 {
-#if VECTOR_BITS == 256
-  const __m256 low = _mm256_loadu_ps(table), high = _mm256_loadu_ps(table + 8);
   const __m256i i = __m256i(at);
-  const __m256 fromLow = _mm256_permutevar8x32_ps(low, i), fromHigh = _mm256_permutevar8x32_ps(high, i);
+  const __m256 fromLow = _mm256_permutevar8x32_ps(table[0], i), fromHigh = _mm256_permutevar8x32_ps(table[1], i);
   return Floats(_mm256_blendv_ps(fromLow, fromHigh, __m256(__m256i(at << 28))));
-#else
-  Floats v;
-  for (int l = 0; l < 8; ++l)
-    v[l] = table[at[l]];
-  return v;
-#endif
 }
 
-#if VECTOR_STRETCH
 // The scores of the WIDE_STRETCH candidates from first on (see Kernels::scoreStretch). Shares and mixings
 // are worked out as the share tables' steps were: share = low + float(step) x step size; the mixing's
-// grid from 1 - share (its modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share +
-// float(draw % modulus) x its step size). Steps are below 2^24, so exact floats. The score is MixScore's,
-// lane by lane.
+// grid from 1 - share (its modulus the truncated (1 - share) x steps per unit, exact in double
+// precision); mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24, so
+// exact floats. The score is MixScore's, lane by lane.
 VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 starts[WIDE_LANES],
                             const CandidateTerms& terms, int first, int count, float* score)
 {
   static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
-  States x;
-  std::memcpy(&x, starts, sizeof x);
+  __m256i x[2];
+  ToRegisterOrder(starts, x);
   const EngMiscRandJump& jump = StretchJump();
   // The next stretch's first lane begins where this one's last lane ends (taken below); the others jump.
   for (int l = 1; l < WIDE_LANES; ++l)
@@ -242,63 +264,87 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   }
   for (Floats* t : byLane)
     Transpose(t);
-  States cells;
-  std::memcpy(&cells, terms.cell + first, sizeof cells);
-  float kindWeights[CELL_ROW] = {};
-  std::memcpy(kindWeights, terms.kindWeight, sizeof terms.kindWeight);
-  float spinTerms[CELL_ROW];
-  for (int c = 0; c < CELL_ROW; ++c)
-    spinTerms[c] = float(terms.spinTerm[c]);
-  // Each range's mixing grids by segment, in every lane: once a stretch (GCC builds a vector of one
-  // value lane by lane, which inside the runs' loop took more instructions than the remainders).
-  Floats segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
+  // The cells, a byte per run in each lane's 64-bit word: runs 0-3 of every lane in lane order, then
+  // runs 4-7.
+  __m256i cellWords[2];
+  ToRegisterOrder(terms.cell + first, cellWords);
+  const __m256 a = _mm256_castsi256_ps(cellWords[0]), b = _mm256_castsi256_ps(cellWords[1]);
+  const Cells cellsOfRuns[2] = {Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88))),
+                                Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)))};
+  const __m256 top[2] = {_mm256_loadu_ps(terms.top), _mm256_loadu_ps(terms.top + 8)};
+  __m256 spinTerms[2];
+  for (int h = 0; h < 2; ++h)
+    spinTerms[h] = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms.spinTerm + 8 * h)));
+  const __m256 kindWeights = _mm256_loadu_ps(terms.kindWeight);
+  static_assert(sizeof terms.kindWeight == sizeof kindWeights && GRID_KINDS <= 8, "the kinds' weights in one register");
+  // Each range's constants in every lane, once a stretch.
+  __m256d modulus[4], inverse[4], half[4], segmentSteps[4][MAX_MIX_SEGMENTS], segmentFirst[4][MAX_MIX_SEGMENTS];
+  Floats segmentStepSize[4][MAX_MIX_SEGMENTS];
   for (int q = 0; q < 4; ++q)
+  {
+    modulus[q] = _mm256_set1_pd(k.modulus[q]);
+    inverse[q] = _mm256_set1_pd(k.inverse[q]);
+    half[q] = _mm256_set1_pd(k.half[q]);
     for (int g = 0; g < k.numSegments[q]; ++g)
     {
-      segmentSteps[q][g] = Splat<Floats>(float(k.segmentSteps[q][g]));
+      segmentSteps[q][g] = _mm256_set1_pd(k.segmentSteps[q][g]);
+      segmentFirst[q][g] = _mm256_set1_pd(k.segmentFirst[q][g]);
       segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
     }
+  }
   const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
-  States atLast = x;
+  __m256i atLast[2] = {x[0], x[1]};
   Floats byRun[WIDE_RUN];
   for (int r = 0; r < WIDE_RUN; ++r)
   {
-    // The run's eight draws of every lane: four shares', then four mixings'.
-    Integers draw[DRAWS_PER_CANDIDATE];
-    for (Integers& d : draw)
-      d = Draw(&x);
-    if (r == lastRun)
-      atLast = x;
-    Floats shares[4], mixes[4];
+    // The run's four shares' draws, then its four mixings'.
+    Floats shares[4], stepSize[4];
+    Doubles mixModulus[4];
     for (int q = 0; q < 4; ++q)
     {
-      const Floats at = __builtin_convertvector(Remainders(draw[q], k.modulus[q], k.inverse[q], k.half[q]), Floats);
-      shares[q] = k.low[q] + at * k.step[q];
-      // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
-      // steps per unit too, powers of ten).
-      Floats stepsPerUnit = segmentSteps[q][0];
+      const Doubles draw = Widened(NextDraws(x));
+      const Doubles at = {Remainders(draw.low, modulus[q], inverse[q], half[q]),
+                          Remainders(draw.high, modulus[q], inverse[q], half[q])};
+      const Floats atFloat = Narrowed(at);
+      shares[q] = k.low[q] + atFloat * k.step[q];
+      // The segment of each lane's step (steps and segments' first steps are exact; steps per unit too,
+      // powers of ten).
+      Doubles stepsPerUnit = {segmentSteps[q][0], segmentSteps[q][0]};
       Floats size = segmentStepSize[q][0];
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
-        const Integers in = at >= float(k.segmentFirst[q][g]);
-        stepsPerUnit = in ? segmentSteps[q][g] : stepsPerUnit;
-        size = in ? segmentStepSize[q][g] : size;
+        const __m256d inLow = _mm256_cmp_pd(at.low, segmentFirst[q][g], _CMP_GE_OQ);
+        const __m256d inHigh = _mm256_cmp_pd(at.high, segmentFirst[q][g], _CMP_GE_OQ);
+        stepsPerUnit.low = _mm256_blendv_pd(stepsPerUnit.low, segmentSteps[q][g], inLow);
+        stepsPerUnit.high = _mm256_blendv_pd(stepsPerUnit.high, segmentSteps[q][g], inHigh);
+        size = atFloat >= float(k.segmentFirst[q][g]) ? segmentStepSize[q][g] : size;
       }
-      const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
-                                         __builtin_convertvector(stepsPerUnit, Reals));
-      const Integers remainder = RemaindersByDivision(draw[4 + q], modulus);
-      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, Floats) * size);
+      stepSize[q] = size;
+      const Doubles oneLess = Widened(1.0f - shares[q]);
+      mixModulus[q] = {Truncated(_mm256_mul_pd(oneLess.low, stepsPerUnit.low)),
+                       Truncated(_mm256_mul_pd(oneLess.high, stepsPerUnit.high))};
     }
+    Floats mixes[4];
+    for (int q = 0; q < 4; ++q)
+    {
+      const Doubles draw = Widened(NextDraws(x));
+      const Doubles remainder = {RemaindersByDivision(draw.low, mixModulus[q].low),
+                                 RemaindersByDivision(draw.high, mixModulus[q].high)};
+      mixes[q] = 1.0f - (shares[q] + Narrowed(remainder) * stepSize[q]);
+    }
+    if (r == lastRun)
+      for (int h = 0; h < 2; ++h)
+        atLast[h] = x[h];
     // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
-    const Cells cell = __builtin_convertvector((cells >> (8 * r)) & 0xff, Cells);
+    const Cells cell = (cellsOfRuns[r / 4] >> (8 * (r % 4))) & 0xff;
     const Cells spinClass = cell % CELL_ROW, kind = cell / CELL_ROW;
-    const Floats top = Pick(terms.top, spinClass);
+    const Floats topTerm = Pick(top, spinClass);
     const Floats spinTerm = Pick(spinTerms, spinClass);
-    const Floats kindWeight = Pick(kindWeights, kind);
+    const Floats kindWeight = Floats(_mm256_permutevar8x32_ps(kindWeights, __m256i(kind)));
     const Floats termX = mixes[0] + shares[0] * byLane[0][r];
     const Floats termY = mixes[1] + shares[1] * byLane[1][r];
     const Floats termS = mixes[2] + shares[2] * byLane[2][r];
-    const Floats termZ = mixes[3] + shares[3] * top;
+    const Floats termZ = mixes[3] + shares[3] * topTerm;
     const Floats spin = spinTerm == 0.0f ? termZ : spinTerm == 1.0f ? termS : (termS + termZ) * 0.5f;
     byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
   }
@@ -306,8 +352,11 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   Transpose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
     std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
-  starts[0] = x[WIDE_LANES - 1];  // every lane took its whole run's draws: the stretch's last draw
-  burst.MoveTo(atLast[lastLane]);
+  // Every lane took its whole run's draws: the stretch's last draw is lane 7's (at position 7).
+  starts[0] = EngUInt64(_mm256_extract_epi64(x[1], 3));
+  EngUInt64 reached[WIDE_LANES];
+  std::memcpy(reached, atLast, sizeof reached);
+  burst.MoveTo(reached[LANE_AT[lastLane]]);
 }
 #endif
 
