@@ -112,7 +112,7 @@ VECTOR_INLINE float HighestOf(const Row& v)
 // 2. Candidates a stretch at a time
 // ================================================================================================
 // A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
-// itself from where its run begins in the sequence, as the AVX-512 path does. The lanes' 64-bit states
+// itself from where the one before it in its lane ended, as the AVX-512 path does. The lanes' 64-bit states
 // lie in two registers in the order 0 1 4 5 | 2 3 6 7, so that the draws packed from them come out in
 // lane order (NextDraws). Remainders are worked out in double precision, where every draw, modulus and
 // quotient is exact: a share's quotient is estimated as trunc(draw x (1 / modulus) + 1 / (2 modulus))
@@ -130,16 +130,18 @@ struct Doubles
   __m256d low, high;
 };
 
-// The register positions of the lanes: position p holds lane LANE_AT[p] (its own inverse).
-constexpr int LANE_AT[WIDE_LANES] = {0, 1, 4, 5, 2, 3, 6, 7};
-
 // Eight 64-bit words by lane into the registers' order, and back.
-VECTOR_INLINE void ToRegisterOrder(const void* byLane, __m256i x[2])
+VECTOR_INLINE void ToRegisterOrder(const EngUInt64 byLane[WIDE_LANES], __m256i x[2])
 {
-  const __m256i a = _mm256_loadu_si256(static_cast<const __m256i*>(byLane));
-  const __m256i b = _mm256_loadu_si256(static_cast<const __m256i*>(byLane) + 1);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byLane));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byLane + 4));
   x[0] = _mm256_permute2x128_si256(a, b, 0x20);  // lanes 0 1 | 4 5
   x[1] = _mm256_permute2x128_si256(a, b, 0x31);  // lanes 2 3 | 6 7
+}
+VECTOR_INLINE void ToLaneOrder(const __m256i x[2], EngUInt64 byLane[WIDE_LANES])
+{
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(byLane), _mm256_permute2x128_si256(x[0], x[1], 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(byLane + 4), _mm256_permute2x128_si256(x[0], x[1], 0x31));
 }
 
 // The generator's step (EngMiscRandAdvance) in four lanes.
@@ -238,36 +240,34 @@ VECTOR_INLINE Floats Pick(const __m256 table[2], const Cells& at)
   return Floats(_mm256_blendv_ps(fromLow, fromHigh, __m256(__m256i(at << 28))));
 }
 
-// The scores of the WIDE_STRETCH candidates from first on (see Kernels::scoreStretch). Shares and mixings
+// The scores of a stretch of candidates (see Kernels::scoreStretch). Shares and mixings
 // are worked out as the share tables' steps were: share = low + float(step) x step size; the mixing's
 // grid from 1 - share (its modulus the truncated (1 - share) x steps per unit, exact in double
 // precision); mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24, so
 // exact floats. The score is MixScore's, lane by lane.
-VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 starts[WIDE_LANES],
-                            const CandidateTerms& terms, int first, int count, float* score)
+VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 lanes[WIDE_LANES],
+                            const CandidateTerms& terms, int first, int stride, int last, float* score)
 {
   static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
   __m256i x[2];
-  ToRegisterOrder(starts, x);
-  const EngMiscRandJump& jump = StretchJump();
-  // The next stretch's first lane begins where this one's last lane ends (taken below); the others jump.
-  for (int l = 1; l < WIDE_LANES; ++l)
-    starts[l] = jump(starts[l]);
-  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on; transposed,
-  // a run's eight lanes lie side by side.
+  ToRegisterOrder(lanes, x);
+  // The stretch's terms by run: lane l's run is the row of candidates first + l x stride on; transposed,
+  // a run's eight lanes lie side by side. The cells go as a byte per run of each lane's 64-bit word.
   Floats byLane[3][WIDE_LANES];
+  EngUInt64 cellsByLane[WIDE_LANES];
   for (int l = 0; l < WIDE_LANES; ++l)
   {
-    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(Floats));
-    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(Floats));
-    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(Floats));
+    const int run = first + l * stride;
+    std::memcpy(&byLane[0][l], terms.x + run, sizeof(Floats));
+    std::memcpy(&byLane[1][l], terms.y + run, sizeof(Floats));
+    std::memcpy(&byLane[2][l], terms.s + run, sizeof(Floats));
+    std::memcpy(&cellsByLane[l], terms.cell + run, sizeof cellsByLane[l]);
   }
   for (Floats* t : byLane)
     Transpose(t);
-  // The cells, a byte per run in each lane's 64-bit word: runs 0-3 of every lane in lane order, then
-  // runs 4-7.
+  // The cells of runs 0-3 of every lane in lane order, then of runs 4-7.
   __m256i cellWords[2];
-  ToRegisterOrder(terms.cell + first, cellWords);
+  ToRegisterOrder(cellsByLane, cellWords);
   const __m256 a = _mm256_castsi256_ps(cellWords[0]), b = _mm256_castsi256_ps(cellWords[1]);
   const Cells cellsOfRuns[2] = {Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88))),
                                 Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)))};
@@ -292,7 +292,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
       segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
     }
   }
-  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
+  const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
   __m256i atLast[2] = {x[0], x[1]};
   Floats byRun[WIDE_RUN];
   for (int r = 0; r < WIDE_RUN; ++r)
@@ -348,15 +348,17 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
     const Floats spin = spinTerm == 0.0f ? termZ : spinTerm == 1.0f ? termS : (termS + termZ) * 0.5f;
     byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
   }
-  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
+  // byRun[r][l] is candidate first + l x stride + r's: transposed, each lane's run is a row of eight.
   Transpose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
-    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
-  // Every lane took its whole run's draws: the stretch's last draw is lane 7's (at position 7).
-  starts[0] = EngUInt64(_mm256_extract_epi64(x[1], 3));
-  EngUInt64 reached[WIDE_LANES];
-  std::memcpy(reached, atLast, sizeof reached);
-  burst.MoveTo(reached[LANE_AT[lastLane]]);
+    std::memcpy(score + first + l * stride, &byRun[l], sizeof byRun[l]);
+  ToLaneOrder(x, lanes);
+  if (last >= 0)
+  {
+    EngUInt64 reached[WIDE_LANES];
+    ToLaneOrder(atLast, reached);
+    burst.MoveTo(reached[last / WIDE_RUN]);
+  }
 }
 #endif
 
