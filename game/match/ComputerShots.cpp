@@ -566,6 +566,11 @@ WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
     w.modulus[q] = double(t.draw.modulus);
     w.inverse[q] = 1.0 / w.modulus[q];
     w.half[q] = w.inverse[q] * 0.5;
+    // The product's error, draw x (multiplier - 2^(32 + shift) / modulus) / 2^(32 + shift), is below
+    // 2^31 / 2^(32 + shift) <= 1 / modulus: never enough to carry the quotient on to the next integer.
+    const EngUInt32 m = std::max(t.draw.modulus, 2u);
+    w.shift[q] = std::bit_width(m - 1) - 1;
+    w.multiplier[q] = EngUInt32(((EngUInt64(1) << (32 + w.shift[q])) + m - 1) / m);
     w.low[q] = t.range[0];
     w.step[q] = t.draw.stepSize;
     w.numSegments[q] = t.numSegments;

@@ -73,6 +73,11 @@ constexpr int MAX_MIX_SEGMENTS = 4;
 struct WideShareTables
 {
   double modulus[4], inverse[4], half[4];  // the share draw's modulus, 1 / modulus, and half of that
+  // The share draw's quotient for draws below 2^31 by a 32-bit product: (draw x multiplier) >> (32 +
+  // shift), the multiplier 2^(32 + shift) / modulus rounded up, 2^shift below the modulus and 2^(shift +
+  // 1) at least it.
+  EngUInt32 multiplier[4];
+  int shift[4];
   float low[4], step[4];
   double segmentFirst[4][MAX_MIX_SEGMENTS];
   double segmentSteps[4][MAX_MIX_SEGMENTS];

@@ -114,13 +114,11 @@ VECTOR_INLINE float HighestOf(const Row& v)
 // A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
 // itself from where the one before it in its lane ended, as the AVX-512 path does. The lanes' 64-bit states
 // lie in two registers in the order 0 1 4 5 | 2 3 6 7, so that the draws packed from them come out in
-// lane order (NextDraws). Remainders are worked out in double precision, where every draw, modulus and
-// quotient is exact: a share's quotient is estimated as trunc(draw x (1 / modulus) + 1 / (2 modulus))
-// with one fused multiply-add, as on the AVX-512 path (for draws below 2^31 the estimate lies within
-// 2^-20 / modulus of the true quotient plus 1 / (2 modulus), which cannot reach an integer, so it
-// truncates to the true quotient); a mixing's, whose modulus differs by lane, by division (the rounded
-// quotient of two integers below 2^31 cannot reach the next integer); the remainder after it is exact
-// (the quotient times the modulus is at most the draw): the same remainder as EngMiscFastMod's.
+// lane order (NextDraws). A share's quotient is the draw's 64-bit product with a 32-bit multiplier,
+// shifted (WideShareTables::multiplier); a mixing's, whose modulus differs by lane, is worked out in
+// double precision, where every draw, modulus and quotient is exact, by division (the rounded quotient
+// of two integers below 2^31 cannot reach the next integer). The remainder after either is exact (the
+// quotient times the modulus is at most the draw): the same remainder as EngMiscFastMod's.
 #if VECTOR_STRETCH
 static_assert(VECTOR_BITS == 256, "the stretch's eight lanes of 64 bits in two registers");
 
@@ -195,11 +193,22 @@ VECTOR_INLINE Floats Narrowed(const Doubles& v)
 
 VECTOR_INLINE __m256d Truncated(__m256d v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
 
-// draw % modulus for draws below 2^31 and a modulus of 2 .. 2^31 - 1, inverse = 1 / modulus (rounded)
-// and half = inverse / 2.
-VECTOR_INLINE __m256d Remainders(__m256d draw, __m256d modulus, __m256d inverse, __m256d half)
+// A share draw's divisor in every lane (see WideShareTables::multiplier).
+struct Divisor
 {
-  return _mm256_fnmadd_pd(Truncated(_mm256_fmadd_pd(draw, inverse, half)), modulus, draw);
+  __m256i multiplier, modulus;
+  __m128i shift, shiftPast32;
+};
+
+// draw % modulus for draws below 2^31: the quotient from the draws' 64-bit products with the
+// multiplier, those of the even lanes and of the odd ones, shifted to their 32-bit lanes.
+VECTOR_INLINE Integers Remainders(const Integers& draw, const Divisor& by)
+{
+  const __m256i d = __m256i(draw);
+  const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(d, by.multiplier), by.shiftPast32);
+  const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), by.multiplier), by.shift);
+  const __m256i quotient = _mm256_blend_epi32(even, odd, 0xaa);
+  return Integers(_mm256_sub_epi32(d, _mm256_mullo_epi32(quotient, by.modulus)));
 }
 
 // draw % modulus for moduli that differ by lane (1 .. 2^31 - 1).
@@ -208,27 +217,27 @@ VECTOR_INLINE __m256d RemaindersByDivision(__m256d draw, __m256d modulus)
   return _mm256_fnmadd_pd(Truncated(_mm256_div_pd(draw, modulus)), modulus, draw);
 }
 
-// An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
+// An 8 x 8 block transposed in place: row r becomes column r (pairs of rows interleaved, then pairs of
+// pairs, then the 128-bit halves exchanged).
 VECTOR_INLINE void Transpose(Floats v[8])
 {
-  Floats pairs[8], quads[8];
+  __m256 pairs[8], quads[8];
   for (int h = 0; h < 4; ++h)
   {
-    pairs[2 * h] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{0, 8, 1, 9, 2, 10, 3, 11});
-    pairs[2 * h + 1] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{4, 12, 5, 13, 6, 14, 7, 15});
+    pairs[2 * h] = _mm256_unpacklo_ps(__m256(v[2 * h]), __m256(v[2 * h + 1]));
+    pairs[2 * h + 1] = _mm256_unpackhi_ps(__m256(v[2 * h]), __m256(v[2 * h + 1]));
   }
   for (int g = 0; g < 2; ++g)
     for (int half = 0; half < 2; ++half)
     {
-      const Floats& a = pairs[4 * g + half];
-      const Floats& b = pairs[4 * g + 2 + half];
-      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Integers{0, 1, 8, 9, 2, 3, 10, 11});
-      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Integers{4, 5, 12, 13, 6, 7, 14, 15});
+      const __m256 a = pairs[4 * g + half], b = pairs[4 * g + 2 + half];
+      quads[4 * g + 2 * half] = _mm256_shuffle_ps(a, b, 0x44);
+      quads[4 * g + 2 * half + 1] = _mm256_shuffle_ps(a, b, 0xee);
     }
   for (int j = 0; j < 4; ++j)
   {
-    v[2 * j] = __builtin_shuffle(quads[j], quads[4 + j], Integers{0, 1, 2, 3, 8, 9, 10, 11});
-    v[2 * j + 1] = __builtin_shuffle(quads[j], quads[4 + j], Integers{4, 5, 6, 7, 12, 13, 14, 15});
+    v[j] = Floats(_mm256_permute2f128_ps(quads[j], quads[4 + j], 0x20));
+    v[4 + j] = Floats(_mm256_permute2f128_ps(quads[j], quads[4 + j], 0x31));
   }
 }
 
@@ -278,19 +287,16 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   const __m256 kindWeights = _mm256_loadu_ps(terms.kindWeight);
   static_assert(sizeof terms.kindWeight == sizeof kindWeights && GRID_KINDS <= 8, "the kinds' weights in one register");
   // Each range's constants in every lane, once a stretch.
-  __m256d modulus[4], inverse[4], half[4], segmentSteps[4][MAX_MIX_SEGMENTS], segmentFirst[4][MAX_MIX_SEGMENTS];
+  Divisor divisor[4];
+  __m256d segmentSteps[4];  // the first segment's (the others' are picked by lane)
   Floats segmentStepSize[4][MAX_MIX_SEGMENTS];
   for (int q = 0; q < 4; ++q)
   {
-    modulus[q] = _mm256_set1_pd(k.modulus[q]);
-    inverse[q] = _mm256_set1_pd(k.inverse[q]);
-    half[q] = _mm256_set1_pd(k.half[q]);
+    divisor[q] = {_mm256_set1_epi64x(EngInt64(k.multiplier[q])), _mm256_set1_epi32(EngInt32(k.modulus[q])),
+                  _mm_cvtsi32_si128(k.shift[q]), _mm_cvtsi32_si128(32 + k.shift[q])};
+    segmentSteps[q] = _mm256_set1_pd(k.segmentSteps[q][0]);
     for (int g = 0; g < k.numSegments[q]; ++g)
-    {
-      segmentSteps[q][g] = _mm256_set1_pd(k.segmentSteps[q][g]);
-      segmentFirst[q][g] = _mm256_set1_pd(k.segmentFirst[q][g]);
       segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
-    }
   }
   const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
   __m256i atLast[2] = {x[0], x[1]};
@@ -300,24 +306,26 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
     // The run's four shares' draws, then its four mixings'.
     Floats shares[4], stepSize[4];
     Doubles mixModulus[4];
+#pragma GCC unroll 4
     for (int q = 0; q < 4; ++q)
     {
-      const Doubles draw = Widened(NextDraws(x));
-      const Doubles at = {Remainders(draw.low, modulus[q], inverse[q], half[q]),
-                          Remainders(draw.high, modulus[q], inverse[q], half[q])};
-      const Floats atFloat = Narrowed(at);
+      const Integers at = Remainders(NextDraws(x), divisor[q]);
+      const Floats atFloat = __builtin_convertvector(at, Floats);
       shares[q] = k.low[q] + atFloat * k.step[q];
       // The segment of each lane's step (steps and segments' first steps are exact; steps per unit too,
       // powers of ten).
-      Doubles stepsPerUnit = {segmentSteps[q][0], segmentSteps[q][0]};
+      Doubles stepsPerUnit = {segmentSteps[q], segmentSteps[q]};
       Floats size = segmentStepSize[q][0];
-      for (int g = 1; g < k.numSegments[q]; ++g)
+      if (k.numSegments[q] > 1)
       {
-        const __m256d inLow = _mm256_cmp_pd(at.low, segmentFirst[q][g], _CMP_GE_OQ);
-        const __m256d inHigh = _mm256_cmp_pd(at.high, segmentFirst[q][g], _CMP_GE_OQ);
-        stepsPerUnit.low = _mm256_blendv_pd(stepsPerUnit.low, segmentSteps[q][g], inLow);
-        stepsPerUnit.high = _mm256_blendv_pd(stepsPerUnit.high, segmentSteps[q][g], inHigh);
-        size = atFloat >= float(k.segmentFirst[q][g]) ? segmentStepSize[q][g] : size;
+        Floats steps = Splat<Floats>(float(k.segmentSteps[q][0]));
+        for (int g = 1; g < k.numSegments[q]; ++g)
+        {
+          const Integers in = atFloat >= float(k.segmentFirst[q][g]);
+          steps = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : steps;
+          size = in ? segmentStepSize[q][g] : size;
+        }
+        stepsPerUnit = Widened(steps);
       }
       stepSize[q] = size;
       const Doubles oneLess = Widened(1.0f - shares[q]);
