@@ -122,12 +122,6 @@ VECTOR_INLINE float HighestOf(const Row& v)
 #if VECTOR_STRETCH
 static_assert(VECTOR_BITS == 256, "the stretch's eight lanes of 64 bits in two registers");
 
-// Eight lanes of doubles: lanes 0-3 and 4-7.
-struct Doubles
-{
-  __m256d low, high;
-};
-
 // Eight 64-bit words by lane into the registers' order, and back.
 VECTOR_INLINE void ToRegisterOrder(const EngUInt64 byLane[WIDE_LANES], __m256i x[2])
 {
@@ -175,24 +169,6 @@ VECTOR_INLINE Integers NextDraws(__m256i x[2])
   return Integers(_mm256_srli_epi32(_mm256_add_epi32(crossSums, highHalves), 1));
 }
 
-// Integers (below 2^31) as doubles, and doubles (whole numbers below 2^24) as floats.
-VECTOR_INLINE Doubles Widened(const Integers& v)
-{
-  const __m256i i = __m256i(v);
-  return {_mm256_cvtepi32_pd(_mm256_castsi256_si128(i)), _mm256_cvtepi32_pd(_mm256_extracti128_si256(i, 1))};
-}
-VECTOR_INLINE Doubles Widened(const Floats& v)
-{
-  const __m256 f = __m256(v);
-  return {_mm256_cvtps_pd(_mm256_castps256_ps128(f)), _mm256_cvtps_pd(_mm256_extractf128_ps(f, 1))};
-}
-VECTOR_INLINE Floats Narrowed(const Doubles& v)
-{
-  return Floats(_mm256_set_m128(_mm256_cvtpd_ps(v.high), _mm256_cvtpd_ps(v.low)));
-}
-
-VECTOR_INLINE __m256d Truncated(__m256d v) { return _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-
 // A share draw's divisor in every lane (see WideShareTables::multiplier).
 struct Divisor
 {
@@ -211,10 +187,35 @@ VECTOR_INLINE Integers Remainders(const Integers& draw, const Divisor& by)
   return Integers(_mm256_sub_epi32(d, _mm256_mullo_epi32(quotient, by.modulus)));
 }
 
-// draw % modulus for moduli that differ by lane (1 .. 2^31 - 1).
-VECTOR_INLINE __m256d RemaindersByDivision(__m256d draw, __m256d modulus)
+// trunc(a x b) of the exact product, for products 0 .. 2^24: the rounded product p, and the product's
+// rounding error (exact, from a fused multiply-add) where p is a whole number. (Between the exact product
+// and a p that is not whole lies no whole number: it would be a float nearer the product than p.)
+VECTOR_INLINE Floats TruncatedProduct(const Floats& a, const Floats& b)
 {
-  return _mm256_fnmadd_pd(Truncated(_mm256_div_pd(draw, modulus)), modulus, draw);
+  const __m256 p = _mm256_mul_ps(__m256(a), __m256(b));
+  const __m256 below = _mm256_cmp_ps(_mm256_fmsub_ps(__m256(a), __m256(b), p), _mm256_setzero_ps(), _CMP_LT_OQ);
+  const __m256 t = _mm256_round_ps(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256 whole = _mm256_cmp_ps(t, p, _CMP_EQ_OQ);
+  return Floats(_mm256_sub_ps(t, _mm256_and_ps(_mm256_and_ps(whole, below), _mm256_set1_ps(1.0f))));
+}
+
+// draw % modulus as a float for draws below 2^31 and moduli 2 .. WIDE_MIX_MODULUS_LIMIT - 1 that differ by
+// lane, in single precision and 32-bit integers. The quotient estimated from the rounded draw times the
+// rounded 1 / modulus lies within 3 x 2^-24 times itself (below 2^30) of the true one: truncated, within
+// 193 of it, so the draw less its product with the modulus (exact modulo 2^32) lies within 193 moduli of
+// the remainder, below 2^21 and exact as a float. Its floor quotient follows from (it + 1/2) / modulus,
+// which lies at least 1/2 / modulus from any whole number, while (it + 1/2) x the rounded 1 / modulus
+// lies within 2^-23 x 194 of it, less than 1/2 / modulus for moduli below 21,000; what is left after it
+// is the remainder, exactly.
+VECTOR_INLINE Floats MixRemainders(const Integers& draw, const Floats& modulus)
+{
+  const __m256 m = __m256(modulus), inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), m);
+  const __m256i d = __m256i(draw);
+  const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(d), inverse));
+  const __m256 near = _mm256_cvtepi32_ps(_mm256_sub_epi32(d, _mm256_mullo_epi32(estimate, _mm256_cvttps_epi32(m))));
+  const __m256 quotient =
+    _mm256_round_ps(_mm256_mul_ps(_mm256_add_ps(near, _mm256_set1_ps(0.5f)), inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return Floats(_mm256_fnmadd_ps(quotient, m, near));
 }
 
 // An 8 x 8 block transposed in place: row r becomes column r (pairs of rows interleaved, then pairs of
@@ -288,15 +289,18 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   static_assert(sizeof terms.kindWeight == sizeof kindWeights && GRID_KINDS <= 8, "the kinds' weights in one register");
   // Each range's constants in every lane, once a stretch.
   Divisor divisor[4];
-  __m256d segmentSteps[4];  // the first segment's (the others' are picked by lane)
-  Floats segmentStepSize[4][MAX_MIX_SEGMENTS];
+  Floats lows[4], steps[4], segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
   for (int q = 0; q < 4; ++q)
   {
     divisor[q] = {_mm256_set1_epi64x(EngInt64(k.multiplier[q])), _mm256_set1_epi32(EngInt32(k.modulus[q])),
                   _mm_cvtsi32_si128(k.shift[q]), _mm_cvtsi32_si128(32 + k.shift[q])};
-    segmentSteps[q] = _mm256_set1_pd(k.segmentSteps[q][0]);
+    lows[q] = Splat<Floats>(k.low[q]);
+    steps[q] = Splat<Floats>(k.step[q]);
     for (int g = 0; g < k.numSegments[q]; ++g)
+    {
+      segmentSteps[q][g] = Splat<Floats>(float(k.segmentSteps[q][g]));
       segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
+    }
   }
   const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
   __m256i atLast[2] = {x[0], x[1]};
@@ -304,42 +308,28 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   for (int r = 0; r < WIDE_RUN; ++r)
   {
     // The run's four shares' draws, then its four mixings'.
-    Floats shares[4], stepSize[4];
-    Doubles mixModulus[4];
+    Floats shares[4], stepSize[4], mixModulus[4];
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q)
     {
       const Integers at = Remainders(NextDraws(x), divisor[q]);
       const Floats atFloat = __builtin_convertvector(at, Floats);
-      shares[q] = k.low[q] + atFloat * k.step[q];
+      shares[q] = lows[q] + atFloat * steps[q];
       // The segment of each lane's step (steps and segments' first steps are exact; steps per unit too,
       // powers of ten).
-      Doubles stepsPerUnit = {segmentSteps[q], segmentSteps[q]};
-      Floats size = segmentStepSize[q][0];
-      if (k.numSegments[q] > 1)
+      Floats stepsPerUnit = segmentSteps[q][0], size = segmentStepSize[q][0];
+      for (int g = 1; g < k.numSegments[q]; ++g)
       {
-        Floats steps = Splat<Floats>(float(k.segmentSteps[q][0]));
-        for (int g = 1; g < k.numSegments[q]; ++g)
-        {
-          const Integers in = atFloat >= float(k.segmentFirst[q][g]);
-          steps = in ? Splat<Floats>(float(k.segmentSteps[q][g])) : steps;
-          size = in ? segmentStepSize[q][g] : size;
-        }
-        stepsPerUnit = Widened(steps);
+        const Integers in = atFloat >= float(k.segmentFirst[q][g]);
+        stepsPerUnit = in ? segmentSteps[q][g] : stepsPerUnit;
+        size = in ? segmentStepSize[q][g] : size;
       }
       stepSize[q] = size;
-      const Doubles oneLess = Widened(1.0f - shares[q]);
-      mixModulus[q] = {Truncated(_mm256_mul_pd(oneLess.low, stepsPerUnit.low)),
-                       Truncated(_mm256_mul_pd(oneLess.high, stepsPerUnit.high))};
+      mixModulus[q] = TruncatedProduct(1.0f - shares[q], stepsPerUnit);
     }
     Floats mixes[4];
     for (int q = 0; q < 4; ++q)
-    {
-      const Doubles draw = Widened(NextDraws(x));
-      const Doubles remainder = {RemaindersByDivision(draw.low, mixModulus[q].low),
-                                 RemaindersByDivision(draw.high, mixModulus[q].high)};
-      mixes[q] = 1.0f - (shares[q] + Narrowed(remainder) * stepSize[q]);
-    }
+      mixes[q] = 1.0f - (shares[q] + MixRemainders(NextDraws(x), mixModulus[q]) * stepSize[q]);
     if (r == lastRun)
       for (int h = 0; h < 2; ++h)
         atLast[h] = x[h];
