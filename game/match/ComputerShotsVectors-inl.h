@@ -172,8 +172,7 @@ VECTOR_INLINE Integers NextDraws(__m256i x[2])
 // A share draw's divisor in every lane (see WideShareTables::multiplier).
 struct Divisor
 {
-  __m256i multiplier, modulus;
-  __m128i shift, shiftPast32;
+  __m256i multiplier, modulus, shift, shiftPast32;
 };
 
 // draw % modulus for draws below 2^31: the quotient from the draws' 64-bit products with the
@@ -181,8 +180,8 @@ struct Divisor
 VECTOR_INLINE Integers Remainders(const Integers& draw, const Divisor& by)
 {
   const __m256i d = __m256i(draw);
-  const __m256i even = _mm256_srl_epi64(_mm256_mul_epu32(d, by.multiplier), by.shiftPast32);
-  const __m256i odd = _mm256_srl_epi64(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), by.multiplier), by.shift);
+  const __m256i even = _mm256_srlv_epi64(_mm256_mul_epu32(d, by.multiplier), by.shiftPast32);
+  const __m256i odd = _mm256_srlv_epi64(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), by.multiplier), by.shift);
   const __m256i quotient = _mm256_blend_epi32(even, odd, 0xaa);
   return Integers(_mm256_sub_epi32(d, _mm256_mullo_epi32(quotient, by.modulus)));
 }
@@ -293,7 +292,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   for (int q = 0; q < 4; ++q)
   {
     divisor[q] = {_mm256_set1_epi64x(EngInt64(k.multiplier[q])), _mm256_set1_epi32(EngInt32(k.modulus[q])),
-                  _mm_cvtsi32_si128(k.shift[q]), _mm_cvtsi32_si128(32 + k.shift[q])};
+                  _mm256_set1_epi64x(k.shift[q]), _mm256_set1_epi64x(32 + k.shift[q])};
     lows[q] = Splat<Floats>(k.low[q]);
     steps[q] = Splat<Floats>(k.step[q]);
     for (int g = 0; g < k.numSegments[q]; ++g)
@@ -305,6 +304,16 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
   const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
   __m256i atLast[2] = {x[0], x[1]};
   Floats byRun[WIDE_RUN];
+  // The runs' draws first: every lane's steps wait on each other, the runs' scores after them do not.
+  Integers draws[WIDE_RUN][DRAWS_PER_CANDIDATE];
+  for (int r = 0; r < WIDE_RUN; ++r)
+  {
+    for (Integers& d : draws[r])
+      d = NextDraws(x);
+    if (r == lastRun)
+      for (int h = 0; h < 2; ++h)
+        atLast[h] = x[h];
+  }
   for (int r = 0; r < WIDE_RUN; ++r)
   {
     // The run's four shares' draws, then its four mixings'.
@@ -312,7 +321,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
 #pragma GCC unroll 4
     for (int q = 0; q < 4; ++q)
     {
-      const Integers at = Remainders(NextDraws(x), divisor[q]);
+      const Integers at = Remainders(draws[r][q], divisor[q]);
       const Floats atFloat = __builtin_convertvector(at, Floats);
       shares[q] = lows[q] + atFloat * steps[q];
       // The segment of each lane's step (steps and segments' first steps are exact; steps per unit too,
@@ -329,10 +338,7 @@ VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, E
     }
     Floats mixes[4];
     for (int q = 0; q < 4; ++q)
-      mixes[q] = 1.0f - (shares[q] + MixRemainders(NextDraws(x), mixModulus[q]) * stepSize[q]);
-    if (r == lastRun)
-      for (int h = 0; h < 2; ++h)
-        atLast[h] = x[h];
+      mixes[q] = 1.0f - (shares[q] + MixRemainders(draws[r][4 + q], mixModulus[q]) * stepSize[q]);
     // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
     const Cells cell = (cellsOfRuns[r / 4] >> (8 * (r % 4))) & 0xff;
     const Cells spinClass = cell % CELL_ROW, kind = cell / CELL_ROW;
