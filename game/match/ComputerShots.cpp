@@ -429,7 +429,6 @@ struct ShareTable
   MixSegment segments[MAX_MIX_SEGMENTS] = {};
   int numSegments = 0;
   bool segmentsGiveGrids = true;
-  EngUInt32 largestMixModulus = 0;
 
   explicit ShareTable(const float r[2]) : range{r[0], r[1]}, draw(r[1] > r[0] ? r[1] - r[0] : 0.0f)
   {
@@ -449,7 +448,6 @@ struct ShareTable
         else
           segments[numSegments++] = {n, mix.steps, mix.stepSize};
       }
-      largestMixModulus = std::max(largestMixModulus, mix.modulus);
       segmentsGiveGrids = segmentsGiveGrids && mix.modulus >= 2 &&
                           mix.modulus == EngUInt32(trunc(double(1.0f - share) * double(mix.steps)));
     }
@@ -564,8 +562,10 @@ WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
   for (int q = 0; q < 4; ++q)
   {
     const ShareTable& t = *tables[q];
-    w.usable = w.usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2 &&
-               t.largestMixModulus < WIDE_MIX_MODULUS_LIMIT;
+    w.usable = w.usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2;
+    // A segment's mixing moduli fall as its shares grow: its first is its largest.
+    for (int g = 0; g < t.numSegments; ++g)
+      w.usable = w.usable && t.steps[t.segments[g].first].mixModulus < WIDE_MIX_MODULUS_LIMIT;
     w.modulus[q] = double(t.draw.modulus);
     w.inverse[q] = 1.0 / w.modulus[q];
     w.half[q] = w.inverse[q] * 0.5;
