@@ -5,7 +5,9 @@
 //   VECTOR_BITS    the width of its registers (128 or 256), and
 //   VECTOR_STRETCH whether the candidates' scoring runs here (1) or in the plain loop (0).
 // Lane by lane the same integer and IEEE single-precision operations as the plain loops, never a fused
-// multiply-add (the build's -ffp-contract=off keeps each product rounded), so the same bits. The includer
+// multiply-add in their place (the build's -ffp-contract=off keeps each product rounded), so the same
+// bits; the candidates' scoring (AVX2 alone, mostly in its intrinsics) fuses only where the result is
+// exact (a product's rounding error, a remainder). The includer
 // has included ComputerShotsPaths.h, <immintrin.h>, <bit>, <cstring> and <limits>, and uses namespace
 // ComputerShotsPaths.
 //
