@@ -18,11 +18,6 @@
 //   4. The grid's cells a row at a time
 //   5. Serve factors a row at a time
 
-// Vectors of 64 bytes are handed between the helpers below, all inlined: the warning that such an
-// argument's passing differs without AVX-512 concerns calls that never happen. (To the end of the
-// including file: GCC gives it when the file's code is generated.)
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 #define VECTOR_FN [[gnu::target(VECTOR_TARGET)]]
 #define VECTOR_INLINE [[gnu::target(VECTOR_TARGET), gnu::always_inline]] inline
 
