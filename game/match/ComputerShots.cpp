@@ -589,8 +589,8 @@ WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
 
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
 // as far as their grids draw. Candidates drawing eight each go to the path's kernels where they can, a
-// stretch at a time (the last one too however short); otherwise the draws are worked out a stretch of candidates ahead (see EngMiscRandBurst::Ahead) and
-// the burst goes on from the last one taken.
+// stretch at a time (the last one too however short); otherwise the draws are worked out a stretch of
+// candidates ahead (see EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst, const Kernels* kernels)
 {

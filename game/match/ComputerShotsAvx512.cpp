@@ -125,10 +125,10 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
   }
 }
 
-// The scores of a stretch of candidates (see Kernels::scoreStretch). Shares and mixings are worked out as the tables' steps were:
-// share = low + float(step) x step size; the mixing's grid from 1 - share (its modulus the truncated
-// (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its step size). Steps
-// are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
+// The scores of a stretch of candidates (see Kernels::scoreStretch). Shares and mixings are worked out
+// as the tables' steps were: share = low + float(step) x step size; the mixing's grid from 1 - share (its
+// modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its
+// step size). Steps are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
 [[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
                                                    EngUInt64 lanes[WIDE_LANES], const CandidateTerms& terms,
                                                    int first, int stride, int last, float* score)

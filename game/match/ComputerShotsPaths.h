@@ -65,10 +65,10 @@ struct CandidateTerms
 
 // A choice's four share ranges as the vector scoring needs them; usable when every candidate takes
 // eight draws and every range's mixing grids follow from its segments, with moduli of at least 2 (so a
-// quotient below 2^31 for the truncation to 32-bit integers) and below WIDE_MIX_MODULUS_LIMIT. The share of step n is low + n x step;
-// from step segmentFirst[g] on, the mixing's grid has segmentSteps[g] steps per unit (its modulus the
-// truncated (1 - share) x steps, below 2^31) and a step of segmentStepSize[g]. Steps and step counts are
-// exact in single and double precision.
+// quotient below 2^31 for the truncation to 32-bit integers) and below WIDE_MIX_MODULUS_LIMIT. The share
+// of step n is low + n x step; from step segmentFirst[g] on, the mixing's grid has segmentSteps[g] steps
+// per unit (its modulus the truncated (1 - share) x steps, below 2^31) and a step of segmentStepSize[g].
+// Steps and step counts are exact in single and double precision.
 constexpr int MAX_MIX_SEGMENTS = 4;
 // Every mixing's modulus is below this (EngMiscRandBelow's grids give moduli below 10,000 for every
 // share above -99): their remainders fit single precision.

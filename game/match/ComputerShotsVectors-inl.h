@@ -209,8 +209,8 @@ VECTOR_INLINE Floats MixRemainders(const Integers& draw, const Floats& modulus)
   const __m256i d = __m256i(draw);
   const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(d), inverse));
   const __m256 near = _mm256_cvtepi32_ps(_mm256_sub_epi32(d, _mm256_mullo_epi32(estimate, _mm256_cvttps_epi32(m))));
-  const __m256 quotient =
-    _mm256_round_ps(_mm256_mul_ps(_mm256_add_ps(near, _mm256_set1_ps(0.5f)), inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  const __m256 quotient = _mm256_round_ps(_mm256_mul_ps(_mm256_add_ps(near, _mm256_set1_ps(0.5f)), inverse),
+                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
   return Floats(_mm256_fnmadd_ps(quotient, m, near));
 }
 
