@@ -4,13 +4,13 @@
 
 #include "EngDebug.h"
 
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
+#include <vector>
 
 bool EngMiscRandChance(int n)
 {
@@ -64,16 +64,30 @@ EngMiscRandJump::EngMiscRandJump(int count)
     }
 }
 
+EngMiscRandJump EngMiscRandJump::Twice() const
+{
+  // Each piece's share is a state: jumped once more, it is where the piece's bits go after both jumps.
+  EngMiscRandJump twice = *this;
+  for (auto& shares : twice.piece)
+    for (EngUInt64& share : shares)
+      share = (*this)(share);
+  return twice;
+}
+
 namespace
 {
-// The jumps of 2^k steps, k = 0 .. 6.
-constexpr int RAND_JUMPS = 7;
+// The jumps of 2^k steps, k = 0 .. RAND_JUMPS - 1 (each the one before taken twice).
+constexpr int RAND_JUMPS = 13;
+static_assert(ENG_MISC_RAND_LANE_LONGEST == (1 << RAND_JUMPS) - 1, "a lane's length in the jumps' bits");
 
 const EngMiscRandJump* RandJumps()
 {
-  static const std::array<EngMiscRandJump, RAND_JUMPS> jumps{
-    EngMiscRandJump(1), EngMiscRandJump(2), EngMiscRandJump(4), EngMiscRandJump(8), EngMiscRandJump(16),
-    EngMiscRandJump(32), EngMiscRandJump(64)};
+  static const std::vector<EngMiscRandJump> jumps = [] {
+    std::vector<EngMiscRandJump> j{EngMiscRandJump(1)};
+    while (int(j.size()) < RAND_JUMPS)
+      j.push_back(j.back().Twice());
+    return j;
+  }();
   return jumps.data();
 }
 
@@ -90,7 +104,7 @@ EngUInt64 RandJumpAhead(const EngMiscRandJump* jumps, EngUInt64 x, int count)
 void EngMiscRandBurst::Ahead(EngUInt64* states, int count) const
 {
   // Four stretches keep every lane and its output in registers; more only spill.
-  constexpr int LANES = 4, LONGEST = 1 << (RAND_JUMPS - 1);
+  constexpr int LANES = 4, LONGEST = 64;
   const EngMiscRandJump* jumps = RandJumps();
   EngUInt64 s = x;
   while (count >= LANES)

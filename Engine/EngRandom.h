@@ -87,8 +87,8 @@ public:
   // each started by jumping ahead, so the steps do not wait on each other as count calls of Next() do.
   void Ahead(EngUInt64* states, int count) const;
   // Where lanes stretches of length draws each, one after the other, begin (starts[l] is the state
-  // after l x length draws; length 1 .. 127), the burst staying where it is: a caller steps each lane
-  // itself (EngMiscRandAdvance) and MoveTo()s the last lane's end.
+  // after l x length draws; length 1 .. ENG_MISC_RAND_LANE_LONGEST), the burst staying where it is: a
+  // caller steps each lane itself (EngMiscRandAdvance) and MoveTo()s the last lane's end.
   void LaneStarts(EngUInt64* starts, int lanes, int length) const;
   // Goes on from a state that Ahead gave or a lane reached: the draws up to it are taken.
   void MoveTo(EngUInt64 state) { x = state; }
@@ -97,6 +97,9 @@ private:
   EngUInt64 x;
 };
 
+// The longest lane EngMiscRandBurst::LaneStarts starts (draws).
+constexpr int ENG_MISC_RAND_LANE_LONGEST = 8191;
+
 // The generator's state a fixed count of steps on from any state: the steps are linear over the
 // state's bits, so count of them are one 64 x 64 bit matrix, applied as sixteen lookups of the state's
 // 4-bit pieces (each piece's share of the result worked out in advance, by stepping single bits).
@@ -104,6 +107,7 @@ private:
 struct EngMiscRandJump
 {
   explicit EngMiscRandJump(int count);  // count >= 0 steps
+  EngMiscRandJump Twice() const;        // twice as many steps
   EngUInt64 operator()(EngUInt64 x) const
   {
     EngUInt64 r = 0;

@@ -563,9 +563,17 @@ WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
   {
     const ShareTable& t = *tables[q];
     w.usable = w.usable && t.drawsTwice && t.segmentsGiveGrids && t.draw.modulus >= 2;
+    // A segment's mixing moduli fall as its shares grow: its first is its largest.
+    for (int g = 0; g < t.numSegments; ++g)
+      w.usable = w.usable && t.steps[t.segments[g].first].mixModulus < WIDE_MIX_MODULUS_LIMIT;
     w.modulus[q] = double(t.draw.modulus);
     w.inverse[q] = 1.0 / w.modulus[q];
     w.half[q] = w.inverse[q] * 0.5;
+    // The product's error, draw x (multiplier - 2^(32 + shift) / modulus) / 2^(32 + shift), is below
+    // 2^31 / 2^(32 + shift) <= 1 / modulus: never enough to carry the quotient on to the next integer.
+    const EngUInt32 m = std::max(t.draw.modulus, 2u);
+    w.shift[q] = std::bit_width(m - 1) - 1;
+    w.multiplier[q] = EngUInt32(((EngUInt64(1) << (32 + w.shift[q])) + m - 1) / m);
     w.low[q] = t.range[0];
     w.step[q] = t.draw.stepSize;
     w.numSegments[q] = t.numSegments;
@@ -580,10 +588,9 @@ WideShareTables WideShareTablesOf(const ShareTable* const tables[4])
 }
 
 // Scores n candidates from the generator's draws: each draws its four shares, then its four mixings,
-// as far as their grids draw. Stretches of candidates drawing eight each go to the path's kernels where
-// they can, the last one too however short (each stretch's lanes jumped on from the one before);
-// otherwise the draws are worked out a stretch of candidates ahead (see EngMiscRandBurst::Ahead) and
-// the burst goes on from the last one taken.
+// as far as their grids draw. Candidates drawing eight each go to the path's kernels where they can, a
+// stretch at a time (the last one too however short); otherwise the draws are worked out a stretch of
+// candidates ahead (see EngMiscRandBurst::Ahead) and the burst goes on from the last one taken.
 void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& terms, int n, float* score,
                      EngMiscRandBurst& burst, const Kernels* kernels)
 {
@@ -606,18 +613,27 @@ void ScoreCandidates(const ShareTable* const tables[4], const CandidateTerms& te
   const bool vectors = kernels && kernels->scoreStretch && wide.usable;
   float (*const share)[4] = scratch.share;
   float (*const mix)[4] = scratch.mix;
-  static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
-  EngUInt64 laneStarts[WIDE_LANES];
-  if (vectors)
-    burst.LaneStarts(laneStarts, WIDE_LANES, WIDE_RUN * DRAWS_PER_CANDIDATE);
+  if (vectors && n > 0)
+  {
+    // Each lane a row of as many runs as there are stretches, begun where the row before it ends: the
+    // lanes go on from one stretch to the next without jumping.
+    static_assert(STRETCH == WIDE_STRETCH, "a whole stretch is drawn wide");
+    static_assert((CANDIDATE_ROOM - 16) / WIDE_LANES * DRAWS_PER_CANDIDATE <= ENG_MISC_RAND_LANE_LONGEST,
+                  "a lane's draws within the generator's jumps");
+    const int stretches = (n + STRETCH - 1) / STRETCH, stride = stretches * WIDE_RUN;
+    EngUInt64 lanes[WIDE_LANES];
+    burst.LaneStarts(lanes, WIDE_LANES, stride * DRAWS_PER_CANDIDATE);
+    const int lastLane = (n - 1) / stride, lastInLane = (n - 1) % stride;
+    for (int s = 0; s < stretches; ++s)
+    {
+      const int last = lastInLane / WIDE_RUN == s ? lastLane * WIDE_RUN + lastInLane % WIDE_RUN : -1;
+      kernels->scoreStretch(wide, burst, lanes, terms, s * WIDE_RUN, stride, last, score);
+    }
+    return;
+  }
   for (int first = 0; first < n; first += STRETCH)
   {
     const int count = std::min(n - first, STRETCH);
-    if (vectors)
-    {
-      kernels->scoreStretch(wide, burst, laneStarts, terms, first, count, score);
-      continue;
-    }
     burst.Ahead(states, count * DRAWS_PER_CANDIDATE);
     if (eightEach)
     {
@@ -732,12 +748,6 @@ int ComputerSetCpuPath(int path)
   const int before = ComputerCpuPathInUse();
   g_pathSet.store(std::clamp(path, int(COMPUTER_PATH_PLAIN), ComputerCpuPathBest()), std::memory_order_relaxed);
   return before;
-}
-
-const EngMiscRandJump& ComputerShotsPaths::StretchJump()
-{
-  static const EngMiscRandJump jump(WIDE_STRETCH * DRAWS_PER_CANDIDATE);
-  return jump;
 }
 
 void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)

@@ -26,8 +26,8 @@ namespace
 {
 // ---- 1. Candidates eight at a time ---------------------------------------------------------------
 // A stretch of 64 candidates is drawn in eight lanes, each lane a run of eight candidates' draws stepped
-// by itself from where its run begins in the sequence (see EngMiscRandBurst::LaneStarts): the lanes do
-// not wait on each other, and no step goes through memory. Lane by lane the same integer and IEEE
+// by itself from where the lane's run before it ended (see Kernels::scoreStretch): the lanes do not wait
+// on each other, and no step goes through memory. Lane by lane the same integer and IEEE
 // single-precision operations as the scalar draws (GCC's generic vectors; no fused multiply-adds), so
 // the same bits. Remainders are worked out in double precision, where every value involved is an
 // integer below 2^53 and so exact (there alone fused multiply-adds serve: their one rounding can only
@@ -125,40 +125,16 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
   }
 }
 
-// Each lane's state a stretch's draws on (EngMiscRandJump lane by lane: a 4-bit piece's sixteen shares
-// are two vectors, picked from by a permute). The next stretch's lanes begin there when every candidate
-// takes eight draws, and need not wait for the burst to be stepped through this one and then for its
-// seven jumps one after another (EngMiscRandBurst::LaneStarts).
-[[gnu::target(WIDE_TARGET)]] void WideJumpStretch(EngUInt64 states[WIDE_LANES])
-{
-  const EngMiscRandJump& jump = StretchJump();
-  WideStates x;
-  std::memcpy(&x, states, sizeof x);
-  __m512i r = _mm512_setzero_si512();
-  for (int n = 0; n < 16; ++n)
-  {
-    const __m512i piece = (__m512i)((x >> (4 * n)) & 15);
-    r = _mm512_xor_si512(r, _mm512_permutex2var_epi64(_mm512_loadu_si512(jump.piece[n]), piece,
-                                                      _mm512_loadu_si512(jump.piece[n] + 8)));
-  }
-  _mm512_storeu_si512(states, r);
-}
-
-// The scores of the WIDE_STRETCH candidates from first on, drawn from the burst (which goes on after
-// them); starts: where the stretch's lanes begin (the first stretch's from EngMiscRandBurst::LaneStarts),
-// left where the next stretch's begin. Shares and mixings are worked out as the tables' steps were:
-// share = low + float(step) x step size; the mixing's grid from 1 - share (its modulus the truncated
-// (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its step size). Steps
-// are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
-// A stretch of count < WIDE_STRETCH candidates is drawn whole, the burst going on after the last
-// candidate's draws; the scores past it are of no candidate (their room is there: CANDIDATE_ROOM).
+// The scores of a stretch of candidates (see Kernels::scoreStretch). Shares and mixings are worked out
+// as the tables' steps were: share = low + float(step) x step size; the mixing's grid from 1 - share (its
+// modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share + float(draw % modulus) x its
+// step size). Steps are below 2^24 (ShareTable), so exact floats. The score is MixScore's, lane by lane.
 [[gnu::target(WIDE_TARGET)]] void WideScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst,
-                                                   EngUInt64 starts[WIDE_LANES], const CandidateTerms& terms,
-                                                   int first, int count, float* score)
+                                                   EngUInt64 lanes[WIDE_LANES], const CandidateTerms& terms,
+                                                   int first, int stride, int last, float* score)
 {
   WideStates x;
-  std::memcpy(&x, starts, sizeof x);
-  WideJumpStretch(starts);
+  std::memcpy(&x, lanes, sizeof x);
   // The tables looked up by spin class (two vectors) and kind.
   WideFloats top[2], kindWeights;
   WideIntegers spinTerms[2];
@@ -168,22 +144,24 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
   static_assert(sizeof top == sizeof terms.top && sizeof spinTerms == sizeof terms.spinTerm &&
                   sizeof kindWeights == sizeof terms.kindWeight,
                 "whole vectors");
-  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on,
+  // The stretch's terms by run: lane l's run is the row of candidates first + l x stride on,
   // transposed, a run's eight lanes lie side by side. The cells go as bytes of one 64-bit word a lane.
   static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
   WideFloats byLane[3][WIDE_LANES];
+  WideStates cells;
   for (int l = 0; l < WIDE_LANES; ++l)
   {
-    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(WideFloats));
-    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(WideFloats));
-    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(WideFloats));
+    const int run = first + l * stride;
+    std::memcpy(&byLane[0][l], terms.x + run, sizeof(WideFloats));
+    std::memcpy(&byLane[1][l], terms.y + run, sizeof(WideFloats));
+    std::memcpy(&byLane[2][l], terms.s + run, sizeof(WideFloats));
+    EngUInt64 word;
+    std::memcpy(&word, terms.cell + run, sizeof word);
+    cells[l] = word;
   }
   for (WideFloats* t : byLane)
     WideTranspose(t);
-  WideStates cells;
-  std::memcpy(&cells, terms.cell + first, sizeof cells);
-  // The last candidate: its lane and run.
-  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
+  const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
   WideStates atLast = x;
   WideFloats byRun[WIDE_RUN];
   for (int r = 0; r < WIDE_RUN; ++r)
@@ -233,11 +211,13 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
     if (r == lastRun)
       atLast = x;
   }
-  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
+  // byRun[r][l] is candidate first + l x stride + r's: transposed, each lane's run is a row of eight.
   WideTranspose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
-    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
-  burst.MoveTo(atLast[lastLane]);
+    std::memcpy(score + first + l * stride, &byRun[l], sizeof byRun[l]);
+  std::memcpy(lanes, &x, sizeof x);
+  if (last >= 0)
+    burst.MoveTo(atLast[last / WIDE_RUN]);
 }
 
 // ---- 2. The scores' passes sixteen at a time ------------------------------------------------------

@@ -38,8 +38,9 @@ constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
 // a vector of 16 written past their last entry (list, listTarget).
 constexpr int CANDIDATE_ROOM = (GRID_NUM_CANDIDATES + 63) / 64 * 64 + 16;
 
-// A stretch of candidates scored together: eight lanes, each a run of eight candidates' draws stepped by
-// itself from where its run begins in the sequence (EngMiscRandBurst::LaneStarts).
+// The candidates are scored in eight lanes, each a row of whole stretches' runs of candidates, stepped
+// by itself from where its row begins in the sequence (EngMiscRandBurst::LaneStarts): a stretch takes a
+// run of eight candidates of every lane.
 constexpr int WIDE_LANES = 8;
 constexpr int WIDE_RUN = 8;  // candidates per lane
 constexpr int WIDE_STRETCH = WIDE_LANES * WIDE_RUN;
@@ -64,14 +65,22 @@ struct CandidateTerms
 
 // A choice's four share ranges as the vector scoring needs them; usable when every candidate takes
 // eight draws and every range's mixing grids follow from its segments, with moduli of at least 2 (so a
-// quotient below 2^31 for the truncation to 32-bit integers). The share of step n is low + n x step;
-// from step segmentFirst[g] on, the mixing's grid has segmentSteps[g] steps per unit (its modulus the
-// truncated (1 - share) x steps, below 2^31) and a step of segmentStepSize[g]. Steps and step counts are
-// exact in single and double precision.
+// quotient below 2^31 for the truncation to 32-bit integers) and below WIDE_MIX_MODULUS_LIMIT. The share
+// of step n is low + n x step; from step segmentFirst[g] on, the mixing's grid has segmentSteps[g] steps
+// per unit (its modulus the truncated (1 - share) x steps, below 2^31) and a step of segmentStepSize[g].
+// Steps and step counts are exact in single and double precision.
 constexpr int MAX_MIX_SEGMENTS = 4;
+// Every mixing's modulus is below this (EngMiscRandBelow's grids give moduli below 10,000 for every
+// share above -99): their remainders fit single precision.
+constexpr EngUInt32 WIDE_MIX_MODULUS_LIMIT = 10000;
 struct WideShareTables
 {
   double modulus[4], inverse[4], half[4];  // the share draw's modulus, 1 / modulus, and half of that
+  // The share draw's quotient for draws below 2^31 by a 32-bit product: (draw x multiplier) >> (32 +
+  // shift), the multiplier 2^(32 + shift) / modulus rounded up, 2^shift below the modulus and 2^(shift +
+  // 1) at least it.
+  EngUInt32 multiplier[4];
+  int shift[4];
   float low[4], step[4];
   double segmentFirst[4][MAX_MIX_SEGMENTS];
   double segmentSteps[4][MAX_MIX_SEGMENTS];
@@ -98,11 +107,13 @@ struct WideCellSetup
 // the plain loop (for its log lines, or a NaN whose first-found place counts).
 struct Kernels
 {
-  // The scores of the WIDE_STRETCH candidates from first on (count of them real), drawn from the burst,
-  // which goes on after the last one's draws; starts: where the stretch's lanes begin, left where the
-  // next stretch's begin.
-  void (*scoreStretch)(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 starts[WIDE_LANES],
-                       const CandidateTerms& terms, int first, int count, float* score);
+  // The scores of a stretch: lane l's run of WIDE_RUN candidates from first + l x stride on, drawn from
+  // lanes[l], which is left where the run ends (where the lane's next run begins). last: the lane and
+  // run of the choice's last candidate (lane x WIDE_RUN + run) when it lies in this stretch, the burst
+  // then going on after its draws; -1 otherwise. Runs past the last candidate are scored too (their
+  // room is there: CANDIDATE_ROOM), of no candidate.
+  void (*scoreStretch)(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 lanes[WIDE_LANES],
+                       const CandidateTerms& terms, int first, int stride, int last, float* score);
   // The side cells of one kind and target side (permit and outcome at its spin class 0): the kept
   // classes into *kept, their side weights into x and side spin terms into s (CELL_ROW each). ofTarget:
   // the side weight's row sum of the target alone (0 without a row). False when the plain loop must
@@ -139,6 +150,4 @@ extern const Kernels AVX512_KERNELS;
 extern const Kernels AVX2_KERNELS;
 extern const Kernels SSE4_KERNELS;
 
-// The generator's state a whole stretch's draws on (WIDE_STRETCH x DRAWS_PER_CANDIDATE).
-const EngMiscRandJump& StretchJump();
 }  // namespace ComputerShotsPaths

@@ -5,7 +5,9 @@
 //   VECTOR_BITS    the width of its registers (128 or 256), and
 //   VECTOR_STRETCH whether the candidates' scoring runs here (1) or in the plain loop (0).
 // Lane by lane the same integer and IEEE single-precision operations as the plain loops, never a fused
-// multiply-add (the build's -ffp-contract=off keeps each product rounded), so the same bits. The includer
+// multiply-add in their place (the build's -ffp-contract=off keeps each product rounded), so the same
+// bits; the candidates' scoring (AVX2 alone, mostly in its intrinsics) fuses only where the result is
+// exact (a product's rounding error, a remainder). The includer
 // has included ComputerShotsPaths.h, <immintrin.h>, <bit>, <cstring> and <limits>, and uses namespace
 // ComputerShotsPaths.
 //
@@ -15,11 +17,6 @@
 //   3. The scores' passes a row at a time
 //   4. The grid's cells a row at a time
 //   5. Serve factors a row at a time
-
-// Vectors of 64 bytes are handed between the helpers below, all inlined: the warning that such an
-// argument's passing differs without AVX-512 concerns calls that never happen. (To the end of the
-// including file: GCC gives it when the file's code is generated.)
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 #define VECTOR_FN [[gnu::target(VECTOR_TARGET)]]
 #define VECTOR_INLINE [[gnu::target(VECTOR_TARGET), gnu::always_inline]] inline
@@ -36,10 +33,7 @@ constexpr int W = VECTOR_BITS / 32;
 typedef float Row __attribute__((vector_size(VECTOR_BITS / 8)));
 typedef EngInt32 RowMask __attribute__((vector_size(VECTOR_BITS / 8)));
 
-// Eight lanes: the generator's states, draws (32-bit integers, or doubles for their quotients), and the
-// candidates' floats.
-typedef EngUInt64 States __attribute__((vector_size(64)));
-typedef double Reals __attribute__((vector_size(64)));
+// Eight lanes: the candidates' draws and cells (32-bit integers) and floats.
 typedef float Floats __attribute__((vector_size(32)));
 typedef EngInt32 Integers __attribute__((vector_size(32)));
 typedef EngUInt32 Cells __attribute__((vector_size(32)));
@@ -115,199 +109,257 @@ VECTOR_INLINE float HighestOf(const Row& v)
 // 2. Candidates a stretch at a time
 // ================================================================================================
 // A stretch of 64 candidates is drawn in eight lanes, each a run of eight candidates' draws stepped by
-// itself from where its run begins in the sequence, as the AVX-512 path does. Quotients are estimated in
-// double precision, where every draw and modulus is exact: the estimate lies within 2^-20 / modulus of
-// the true quotient plus 1 / (2 modulus) (two roundings where the AVX-512 path's fused multiply-add has
-// one), which cannot carry it past an integer, so the truncated estimate is the true quotient; the
-// remainder after it is worked out in 32-bit integers, exactly: the same remainder as the AVX-512
-// path's and EngMiscFastMod's.
+// itself from where the one before it in its lane ended, as the AVX-512 path does. The lanes' 64-bit states
+// lie in two registers in the order 0 1 4 5 | 2 3 6 7, so that the draws packed from them come out in
+// lane order (NextDraws). A share's quotient is the draw's 64-bit product with a 32-bit multiplier,
+// shifted (WideShareTables::multiplier); a mixing's, whose modulus differs by lane, is worked out in
+// double precision, where every draw, modulus and quotient is exact, by division (the rounded quotient
+// of two integers below 2^31 cannot reach the next integer). The remainder after either is exact (the
+// quotient times the modulus is at most the draw): the same remainder as EngMiscFastMod's.
+#if VECTOR_STRETCH
+static_assert(VECTOR_BITS == 256, "the stretch's eight lanes of 64 bits in two registers");
 
-// The quotient's integer part of values 0 .. 2^31 (a conversion to 32-bit integers truncates).
-VECTOR_INLINE Integers Truncated(const Reals& value) { return __builtin_convertvector(value, Integers); }
-
-// draw % modulus lane by lane for draws below 2^31 and moduli 2 .. 2^31 - 1, inverse = 1 / modulus
-// (rounded) and half = inverse / 2. The quotient's product with the modulus is at most the draw: no
-// 32-bit product or difference overflows.
-VECTOR_INLINE Integers Remainders(const Integers& draw, double modulus, double inverse, double half)
+// Eight 64-bit words by lane into the registers' order, and back.
+VECTOR_INLINE void ToRegisterOrder(const EngUInt64 byLane[WIDE_LANES], __m256i x[2])
 {
-  const Integers quotient = Truncated(__builtin_convertvector(draw, Reals) * inverse + half);
-  return draw - quotient * EngInt32(modulus);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byLane));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(byLane + 4));
+  x[0] = _mm256_permute2x128_si256(a, b, 0x20);  // lanes 0 1 | 4 5
+  x[1] = _mm256_permute2x128_si256(a, b, 0x31);  // lanes 2 3 | 6 7
+}
+VECTOR_INLINE void ToLaneOrder(const __m256i x[2], EngUInt64 byLane[WIDE_LANES])
+{
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(byLane), _mm256_permute2x128_si256(x[0], x[1], 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(byLane + 4), _mm256_permute2x128_si256(x[0], x[1], 0x31));
 }
 
-// draw % modulus lane by lane for moduli that differ by lane (1 .. 2^31 - 1): the rounded draw / modulus
-// cannot reach the next integer (a quotient that is none lies at least 1 / modulus below it), so its
-// truncation is the true quotient.
-VECTOR_INLINE Integers RemaindersByDivision(const Integers& draw, const Integers& modulus)
+// The generator's step (EngMiscRandAdvance) in four lanes.
+VECTOR_INLINE __m256i Advanced(__m256i x)
 {
-  const Integers quotient =
-    Truncated(__builtin_convertvector(draw, Reals) / __builtin_convertvector(modulus, Reals));
-  return draw - quotient * modulus;
+  x = _mm256_xor_si256(x, _mm256_srli_epi64(x, 12));
+  x = _mm256_xor_si256(x, _mm256_slli_epi64(x, 25));
+  return _mm256_xor_si256(x, _mm256_srli_epi64(x, 27));
 }
 
-// The next draw of every lane (EngMiscRandStep), each below 2^31.
-VECTOR_INLINE Integers Draw(States* x)
+// The next draw of every lane (EngMiscRandStep), each below 2^31, in lane order. The draw is bits 33..63
+// of the state's product with the multiplier, modulo 2^64: with the state's halves lo, hi and the
+// multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low halves of lo x mh and
+// hi x ml, modulo 2^32. One 32-bit product gives both low halves side by side, and one horizontal sum
+// adds them and packs the eight lanes' sums (as the high halves of lo x ml are packed): bits 32..63
+// without a 64-bit product or a sum of 64 bits.
+VECTOR_INLINE Integers NextDraws(__m256i x[2])
 {
-  States s = *x;
-  EngMiscRandAdvance(s);
-  *x = s;
-#if VECTOR_BITS == 256
-  // The draw is bits 33..63 of the state's product with the multiplier, modulo 2^64. With the state's
-  // halves lo, hi and the multiplier's ml, mh, its bits 32..63 are the high half of lo x ml plus the low
-  // halves of lo x mh and hi x ml, modulo 2^32: three 32-bit products where GCC's 64-bit one takes
-  // three and its carries, and each lane's result comes out as a 32-bit integer.
   constexpr EngUInt64 ML = ENG_MISC_RAND_MULTIPLIER & 0xffffffffu, MH = ENG_MISC_RAND_MULTIPLIER >> 32;
   const __m256i low = _mm256_set1_epi64x(EngInt64(ML));
   const __m256i crossed = _mm256_set1_epi64x(EngInt64(ML << 32 | MH));  // mh for lo, ml for hi
-  __m256i half[2], top[2];
-  std::memcpy(half, &s, sizeof half);
+  __m256i product[2], cross[2];
   for (int h = 0; h < 2; ++h)
   {
-    const __m256i product = _mm256_mul_epu32(half[h], low);
-    const __m256i cross = _mm256_mullo_epi32(half[h], crossed);
-    top[h] = _mm256_add_epi32(product, _mm256_add_epi32(cross, _mm256_slli_epi64(cross, 32)));
+    x[h] = Advanced(x[h]);
+    product[h] = _mm256_mul_epu32(x[h], low);
+    cross[h] = _mm256_mullo_epi32(x[h], crossed);
   }
-  // The upper 32 bits of each 64-bit lane, in lane order (picked lanes 0 1 4 5 | 2 3 6 7, then ordered).
-  const __m256i picked = _mm256_castps_si256(
-    _mm256_shuffle_ps(_mm256_castsi256_ps(top[0]), _mm256_castsi256_ps(top[1]), 0xdd));
-  return Integers(_mm256_srli_epi32(_mm256_permute4x64_epi64(picked, 0xd8), 1));
-#else
-  return __builtin_convertvector((s * ENG_MISC_RAND_MULTIPLIER) >> 33, Integers);
-#endif
+  // Per 128 bits: the first register's two lanes, then the second's (lanes 0 1 2 3 | 4 5 6 7).
+  const __m256i crossSums = _mm256_hadd_epi32(cross[0], cross[1]);
+  const __m256i highHalves = _mm256_castps_si256(
+    _mm256_shuffle_ps(_mm256_castsi256_ps(product[0]), _mm256_castsi256_ps(product[1]), 0xdd));
+  return Integers(_mm256_srli_epi32(_mm256_add_epi32(crossSums, highHalves), 1));
 }
 
-// An 8 x 8 block transposed in place: row r becomes column r (interleaved pairs, then quads, then halves).
+// A share draw's divisor in every lane (see WideShareTables::multiplier).
+struct Divisor
+{
+  __m256i multiplier, modulus, shift, shiftPast32;
+};
+
+// draw % modulus for draws below 2^31: the quotient from the draws' 64-bit products with the
+// multiplier, those of the even lanes and of the odd ones, shifted to their 32-bit lanes.
+VECTOR_INLINE Integers Remainders(const Integers& draw, const Divisor& by)
+{
+  const __m256i d = __m256i(draw);
+  const __m256i even = _mm256_srlv_epi64(_mm256_mul_epu32(d, by.multiplier), by.shiftPast32);
+  const __m256i odd = _mm256_srlv_epi64(_mm256_mul_epu32(_mm256_srli_epi64(d, 32), by.multiplier), by.shift);
+  const __m256i quotient = _mm256_blend_epi32(even, odd, 0xaa);
+  return Integers(_mm256_sub_epi32(d, _mm256_mullo_epi32(quotient, by.modulus)));
+}
+
+// trunc(a x b) of the exact product, for products 0 .. 2^24: the rounded product p, and the product's
+// rounding error (exact, from a fused multiply-add) where p is a whole number. (Between the exact product
+// and a p that is not whole lies no whole number: it would be a float nearer the product than p.)
+VECTOR_INLINE Floats TruncatedProduct(const Floats& a, const Floats& b)
+{
+  const __m256 p = _mm256_mul_ps(__m256(a), __m256(b));
+  const __m256 below = _mm256_cmp_ps(_mm256_fmsub_ps(__m256(a), __m256(b), p), _mm256_setzero_ps(), _CMP_LT_OQ);
+  const __m256 t = _mm256_round_ps(p, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+  const __m256 whole = _mm256_cmp_ps(t, p, _CMP_EQ_OQ);
+  return Floats(_mm256_sub_ps(t, _mm256_and_ps(_mm256_and_ps(whole, below), _mm256_set1_ps(1.0f))));
+}
+
+// draw % modulus as a float for draws below 2^31 and moduli 2 .. WIDE_MIX_MODULUS_LIMIT - 1 that differ by
+// lane, in single precision and 32-bit integers. The quotient estimated from the rounded draw times the
+// rounded 1 / modulus lies within 3 x 2^-24 times itself (below 2^30) of the true one: truncated, within
+// 193 of it, so the draw less its product with the modulus (exact modulo 2^32) lies within 193 moduli of
+// the remainder, below 2^21 and exact as a float. Its floor quotient follows from (it + 1/2) / modulus,
+// which lies at least 1/2 / modulus from any whole number, while (it + 1/2) x the rounded 1 / modulus
+// lies within 2^-23 x 194 of it, less than 1/2 / modulus for moduli below 21,000; what is left after it
+// is the remainder, exactly.
+VECTOR_INLINE Floats MixRemainders(const Integers& draw, const Floats& modulus)
+{
+  const __m256 m = __m256(modulus), inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), m);
+  const __m256i d = __m256i(draw);
+  const __m256i estimate = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(d), inverse));
+  const __m256 near = _mm256_cvtepi32_ps(_mm256_sub_epi32(d, _mm256_mullo_epi32(estimate, _mm256_cvttps_epi32(m))));
+  const __m256 quotient = _mm256_round_ps(_mm256_mul_ps(_mm256_add_ps(near, _mm256_set1_ps(0.5f)), inverse),
+                                          _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  return Floats(_mm256_fnmadd_ps(quotient, m, near));
+}
+
+// An 8 x 8 block transposed in place: row r becomes column r (pairs of rows interleaved, then pairs of
+// pairs, then the 128-bit halves exchanged).
 VECTOR_INLINE void Transpose(Floats v[8])
 {
-  Floats pairs[8], quads[8];
+  __m256 pairs[8], quads[8];
   for (int h = 0; h < 4; ++h)
   {
-    pairs[2 * h] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{0, 8, 1, 9, 2, 10, 3, 11});
-    pairs[2 * h + 1] = __builtin_shuffle(v[2 * h], v[2 * h + 1], Integers{4, 12, 5, 13, 6, 14, 7, 15});
+    pairs[2 * h] = _mm256_unpacklo_ps(__m256(v[2 * h]), __m256(v[2 * h + 1]));
+    pairs[2 * h + 1] = _mm256_unpackhi_ps(__m256(v[2 * h]), __m256(v[2 * h + 1]));
   }
   for (int g = 0; g < 2; ++g)
     for (int half = 0; half < 2; ++half)
     {
-      const Floats& a = pairs[4 * g + half];
-      const Floats& b = pairs[4 * g + 2 + half];
-      quads[4 * g + 2 * half] = __builtin_shuffle(a, b, Integers{0, 1, 8, 9, 2, 3, 10, 11});
-      quads[4 * g + 2 * half + 1] = __builtin_shuffle(a, b, Integers{4, 5, 12, 13, 6, 7, 14, 15});
+      const __m256 a = pairs[4 * g + half], b = pairs[4 * g + 2 + half];
+      quads[4 * g + 2 * half] = _mm256_shuffle_ps(a, b, 0x44);
+      quads[4 * g + 2 * half + 1] = _mm256_shuffle_ps(a, b, 0xee);
     }
   for (int j = 0; j < 4; ++j)
   {
-    v[2 * j] = __builtin_shuffle(quads[j], quads[4 + j], Integers{0, 1, 2, 3, 8, 9, 10, 11});
-    v[2 * j + 1] = __builtin_shuffle(quads[j], quads[4 + j], Integers{4, 5, 6, 7, 12, 13, 14, 15});
+    v[j] = Floats(_mm256_permute2f128_ps(quads[j], quads[4 + j], 0x20));
+    v[4 + j] = Floats(_mm256_permute2f128_ps(quads[j], quads[4 + j], 0x31));
   }
 }
 
-// Eight floats of a sixteen-entry table (CELL_ROW) picked by index 0 .. 15.
-VECTOR_INLINE Floats Pick(const float table[CELL_ROW], const Cells& at)
+// Eight floats of a sixteen-entry table (CELL_ROW, two registers) picked by index 0 .. 15.
+VECTOR_INLINE Floats Pick(const __m256 table[2], const Cells& at)
 {
-#if VECTOR_BITS == 256
-  const __m256 low = _mm256_loadu_ps(table), high = _mm256_loadu_ps(table + 8);
   const __m256i i = __m256i(at);
-  const __m256 fromLow = _mm256_permutevar8x32_ps(low, i), fromHigh = _mm256_permutevar8x32_ps(high, i);
+  const __m256 fromLow = _mm256_permutevar8x32_ps(table[0], i), fromHigh = _mm256_permutevar8x32_ps(table[1], i);
   return Floats(_mm256_blendv_ps(fromLow, fromHigh, __m256(__m256i(at << 28))));
-#else
-  Floats v;
-  for (int l = 0; l < 8; ++l)
-    v[l] = table[at[l]];
-  return v;
-#endif
 }
 
-#if VECTOR_STRETCH
-// The scores of the WIDE_STRETCH candidates from first on (see Kernels::scoreStretch). Shares and mixings
+// The scores of a stretch of candidates (see Kernels::scoreStretch). Shares and mixings
 // are worked out as the share tables' steps were: share = low + float(step) x step size; the mixing's
-// grid from 1 - share (its modulus the truncated (1 - share) x steps per unit); mixing = 1 - (share +
-// float(draw % modulus) x its step size). Steps are below 2^24, so exact floats. The score is MixScore's,
-// lane by lane.
-VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 starts[WIDE_LANES],
-                            const CandidateTerms& terms, int first, int count, float* score)
+// grid from 1 - share (its modulus the truncated (1 - share) x steps per unit, exact in double
+// precision); mixing = 1 - (share + float(draw % modulus) x its step size). Steps are below 2^24, so
+// exact floats. The score is MixScore's, lane by lane.
+VECTOR_FN void ScoreStretch(const WideShareTables& k, EngMiscRandBurst& burst, EngUInt64 lanes[WIDE_LANES],
+                            const CandidateTerms& terms, int first, int stride, int last, float* score)
 {
   static_assert(WIDE_RUN == 8 && WIDE_LANES == 8, "an 8 x 8 transposition");
-  States x;
-  std::memcpy(&x, starts, sizeof x);
-  const EngMiscRandJump& jump = StretchJump();
-  // The next stretch's first lane begins where this one's last lane ends (taken below); the others jump.
-  for (int l = 1; l < WIDE_LANES; ++l)
-    starts[l] = jump(starts[l]);
-  // The stretch's terms by run: lane l's run is the row of candidates first + l x WIDE_RUN on; transposed,
-  // a run's eight lanes lie side by side.
+  __m256i x[2];
+  ToRegisterOrder(lanes, x);
+  // The stretch's terms by run: lane l's run is the row of candidates first + l x stride on; transposed,
+  // a run's eight lanes lie side by side. The cells go as a byte per run of each lane's 64-bit word.
   Floats byLane[3][WIDE_LANES];
+  EngUInt64 cellsByLane[WIDE_LANES];
   for (int l = 0; l < WIDE_LANES; ++l)
   {
-    std::memcpy(&byLane[0][l], terms.x + first + l * WIDE_RUN, sizeof(Floats));
-    std::memcpy(&byLane[1][l], terms.y + first + l * WIDE_RUN, sizeof(Floats));
-    std::memcpy(&byLane[2][l], terms.s + first + l * WIDE_RUN, sizeof(Floats));
+    const int run = first + l * stride;
+    std::memcpy(&byLane[0][l], terms.x + run, sizeof(Floats));
+    std::memcpy(&byLane[1][l], terms.y + run, sizeof(Floats));
+    std::memcpy(&byLane[2][l], terms.s + run, sizeof(Floats));
+    std::memcpy(&cellsByLane[l], terms.cell + run, sizeof cellsByLane[l]);
   }
   for (Floats* t : byLane)
     Transpose(t);
-  States cells;
-  std::memcpy(&cells, terms.cell + first, sizeof cells);
-  float kindWeights[CELL_ROW] = {};
-  std::memcpy(kindWeights, terms.kindWeight, sizeof terms.kindWeight);
-  float spinTerms[CELL_ROW];
-  for (int c = 0; c < CELL_ROW; ++c)
-    spinTerms[c] = float(terms.spinTerm[c]);
-  // Each range's mixing grids by segment, in every lane: once a stretch (GCC builds a vector of one
-  // value lane by lane, which inside the runs' loop took more instructions than the remainders).
-  Floats segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
+  // The cells of runs 0-3 of every lane in lane order, then of runs 4-7.
+  __m256i cellWords[2];
+  ToRegisterOrder(cellsByLane, cellWords);
+  const __m256 a = _mm256_castsi256_ps(cellWords[0]), b = _mm256_castsi256_ps(cellWords[1]);
+  const Cells cellsOfRuns[2] = {Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88))),
+                                Cells(_mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xdd)))};
+  const __m256 top[2] = {_mm256_loadu_ps(terms.top), _mm256_loadu_ps(terms.top + 8)};
+  __m256 spinTerms[2];
+  for (int h = 0; h < 2; ++h)
+    spinTerms[h] = _mm256_cvtepi32_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(terms.spinTerm + 8 * h)));
+  const __m256 kindWeights = _mm256_loadu_ps(terms.kindWeight);
+  static_assert(sizeof terms.kindWeight == sizeof kindWeights && GRID_KINDS <= 8, "the kinds' weights in one register");
+  // Each range's constants in every lane, once a stretch.
+  Divisor divisor[4];
+  Floats lows[4], steps[4], segmentSteps[4][MAX_MIX_SEGMENTS], segmentStepSize[4][MAX_MIX_SEGMENTS];
   for (int q = 0; q < 4; ++q)
+  {
+    divisor[q] = {_mm256_set1_epi64x(EngInt64(k.multiplier[q])), _mm256_set1_epi32(EngInt32(k.modulus[q])),
+                  _mm256_set1_epi64x(k.shift[q]), _mm256_set1_epi64x(32 + k.shift[q])};
+    lows[q] = Splat<Floats>(k.low[q]);
+    steps[q] = Splat<Floats>(k.step[q]);
     for (int g = 0; g < k.numSegments[q]; ++g)
     {
       segmentSteps[q][g] = Splat<Floats>(float(k.segmentSteps[q][g]));
       segmentStepSize[q][g] = Splat<Floats>(k.segmentStepSize[q][g]);
     }
-  const int lastLane = (count - 1) / WIDE_RUN, lastRun = (count - 1) % WIDE_RUN;
-  States atLast = x;
+  }
+  const int lastRun = last % WIDE_RUN;  // -1 without the last candidate
+  __m256i atLast[2] = {x[0], x[1]};
   Floats byRun[WIDE_RUN];
+  // The runs' draws first: every lane's steps wait on each other, the runs' scores after them do not.
+  Integers draws[WIDE_RUN][DRAWS_PER_CANDIDATE];
   for (int r = 0; r < WIDE_RUN; ++r)
   {
-    // The run's eight draws of every lane: four shares', then four mixings'.
-    Integers draw[DRAWS_PER_CANDIDATE];
-    for (Integers& d : draw)
-      d = Draw(&x);
+    for (Integers& d : draws[r])
+      d = NextDraws(x);
     if (r == lastRun)
-      atLast = x;
-    Floats shares[4], mixes[4];
+      for (int h = 0; h < 2; ++h)
+        atLast[h] = x[h];
+  }
+  for (int r = 0; r < WIDE_RUN; ++r)
+  {
+    // The run's four shares' draws, then its four mixings'.
+    Floats shares[4], stepSize[4], mixModulus[4];
+#pragma GCC unroll 4
     for (int q = 0; q < 4; ++q)
     {
-      const Floats at = __builtin_convertvector(Remainders(draw[q], k.modulus[q], k.inverse[q], k.half[q]), Floats);
-      shares[q] = k.low[q] + at * k.step[q];
-      // The segment of each lane's step (steps and segments' first steps are below 2^24: exact floats;
-      // steps per unit too, powers of ten).
-      Floats stepsPerUnit = segmentSteps[q][0];
-      Floats size = segmentStepSize[q][0];
+      const Integers at = Remainders(draws[r][q], divisor[q]);
+      const Floats atFloat = __builtin_convertvector(at, Floats);
+      shares[q] = lows[q] + atFloat * steps[q];
+      // The segment of each lane's step (steps and segments' first steps are exact; steps per unit too,
+      // powers of ten).
+      Floats stepsPerUnit = segmentSteps[q][0], size = segmentStepSize[q][0];
       for (int g = 1; g < k.numSegments[q]; ++g)
       {
-        const Integers in = at >= float(k.segmentFirst[q][g]);
+        const Integers in = atFloat >= float(k.segmentFirst[q][g]);
         stepsPerUnit = in ? segmentSteps[q][g] : stepsPerUnit;
         size = in ? segmentStepSize[q][g] : size;
       }
-      const Integers modulus = Truncated(__builtin_convertvector(1.0f - shares[q], Reals) *
-                                         __builtin_convertvector(stepsPerUnit, Reals));
-      const Integers remainder = RemaindersByDivision(draw[4 + q], modulus);
-      mixes[q] = 1.0f - (shares[q] + __builtin_convertvector(remainder, Floats) * size);
+      stepSize[q] = size;
+      mixModulus[q] = TruncatedProduct(1.0f - shares[q], stepsPerUnit);
     }
+    Floats mixes[4];
+    for (int q = 0; q < 4; ++q)
+      mixes[q] = 1.0f - (shares[q] + MixRemainders(draws[r][4 + q], mixModulus[q]) * stepSize[q]);
     // The top spin's term, the spin terms and the kind's weight are looked up by the lanes' cells.
-    const Cells cell = __builtin_convertvector((cells >> (8 * r)) & 0xff, Cells);
+    const Cells cell = (cellsOfRuns[r / 4] >> (8 * (r % 4))) & 0xff;
     const Cells spinClass = cell % CELL_ROW, kind = cell / CELL_ROW;
-    const Floats top = Pick(terms.top, spinClass);
+    const Floats topTerm = Pick(top, spinClass);
     const Floats spinTerm = Pick(spinTerms, spinClass);
-    const Floats kindWeight = Pick(kindWeights, kind);
+    const Floats kindWeight = Floats(_mm256_permutevar8x32_ps(kindWeights, __m256i(kind)));
     const Floats termX = mixes[0] + shares[0] * byLane[0][r];
     const Floats termY = mixes[1] + shares[1] * byLane[1][r];
     const Floats termS = mixes[2] + shares[2] * byLane[2][r];
-    const Floats termZ = mixes[3] + shares[3] * top;
+    const Floats termZ = mixes[3] + shares[3] * topTerm;
     const Floats spin = spinTerm == 0.0f ? termZ : spinTerm == 1.0f ? termS : (termS + termZ) * 0.5f;
     byRun[r] = (termX + termY + 8.0f * spin) * 100.0f * kindWeight;
   }
-  // byRun[r][l] is candidate first + l x WIDE_RUN + r's: transposed, each lane's run is a row of eight.
+  // byRun[r][l] is candidate first + l x stride + r's: transposed, each lane's run is a row of eight.
   Transpose(byRun);
   for (int l = 0; l < WIDE_LANES; ++l)
-    std::memcpy(score + first + l * WIDE_RUN, &byRun[l], sizeof byRun[l]);
-  starts[0] = x[WIDE_LANES - 1];  // every lane took its whole run's draws: the stretch's last draw
-  burst.MoveTo(atLast[lastLane]);
+    std::memcpy(score + first + l * stride, &byRun[l], sizeof byRun[l]);
+  ToLaneOrder(x, lanes);
+  if (last >= 0)
+  {
+    EngUInt64 reached[WIDE_LANES];
+    ToLaneOrder(atLast, reached);
+    burst.MoveTo(reached[last / WIDE_RUN]);
+  }
 }
 #endif
 

@@ -457,13 +457,14 @@ TEST(MiscRandom, AheadGivesTheStatesOfTheDrawsInTurn)
   }
 }
 
-// A jump gives the state as many steps on as it was made for, from states with few, many or all bits
-// set, for counts from none to more than the bursts' own jumps.
+// A jump gives the state as many steps on as it was made for, and one taken twice twice as many, from
+// states with few, many or all bits set, for counts from none to more than the bursts' own jumps.
 TEST(MiscRandom, JumpsGoAsManyStepsOn)
 {
   for (int count : {0, 1, 15, 64, 512, 1000})
   {
     const EngMiscRandJump jump(count);
+    const EngMiscRandJump twice = jump.Twice();
     for (EngUInt64 x : {EngUInt64(1), EngUInt64(0x8000000000000000ULL), EngUInt64(0x0123456789abcdefULL),
                         ~EngUInt64(0)})
     {
@@ -471,15 +472,18 @@ TEST(MiscRandom, JumpsGoAsManyStepsOn)
       for (int i = 0; i < count; ++i)
         EngMiscRandAdvance(stepped);
       EXPECT_EQ(jump(x), stepped) << count << " " << x;
+      for (int i = 0; i < count; ++i)
+        EngMiscRandAdvance(stepped);
+      EXPECT_EQ(twice(x), stepped) << "twice " << count << " " << x;
     }
   }
 }
 
-// Lane starts are the states after whole lanes of draws (lengths 1 to the longest, 127), and stepping
-// the last lane by hand and moving there goes on where as many draws one by one go on.
+// Lane starts are the states after whole lanes of draws (lengths 1 to the longest), and stepping the
+// last lane by hand and moving there goes on where as many draws one by one go on.
 TEST(MiscRandom, LaneStartsAreTheStatesAfterWholeLanes)
 {
-  for (int length : {1, 5, 64, 127})
+  for (int length : {1, 5, 64, 127, 4864, ENG_MISC_RAND_LANE_LONGEST})
   {
     EngMiscSeedRand(unsigned(length) + 17u);
     constexpr int LANES = 8;
