@@ -8,7 +8,8 @@
 // memory when the default target is restored.
 //
 // One exception saves memory: an image loaded from the game's own data folder (which nothing writes
-// while the game runs) lets its copy in memory go once it is on the GPU, and reads its file again
+// while the game runs) lets its copy in memory go once it is on the GPU (a PNG goes there straight from
+// its file, a strip of rows at a time, and is never whole in memory), and reads its file again
 // whenever the pixels are wanted: for a new device, or for a lock, a copy or a render target, after
 // which it keeps them for good (whatever edits or reads pixels once is likely to do it again). An image
 // made in memory that is mostly empty (a font's glyph sheet) may do the same with a packed (LZ4) copy
