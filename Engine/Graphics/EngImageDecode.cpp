@@ -1,8 +1,12 @@
-// EngImageDecode.cpp - picture bytes to RGBA through stb_image, sizes checked first (see the header).
+// EngImageDecode.cpp - picture bytes to RGBA through stb_image, sizes checked first, and a PNG's rows a
+// few at a time through libpng (see the header).
 #include "EngImageDecode.h"
 
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <png.h>
 #include <stb_image.h>
 
 namespace
@@ -77,3 +81,129 @@ bool EngDecodedImage::Decode(const void* bytes, unsigned size, int maxSide)
   height = h;
   return true;
 }
+
+// libpng reports a fault by calling its error function, which must not return: it keeps the message and
+// jumps back to the setjmp of the call under way (Header, Rows), whose frames hold no C++ objects.
+struct EngPngRows::Decoder
+{
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  const unsigned char* bytes = nullptr;
+  size_t size = 0, at = 0;
+  char reason[128] = "unreadable file";
+
+  ~Decoder() { png_destroy_read_struct(&png, &info, nullptr); }
+
+  static void Error(png_structp png, png_const_charp message)
+  {
+    auto* d = static_cast<Decoder*>(png_get_error_ptr(png));
+    std::snprintf(d->reason, sizeof d->reason, "damaged picture (%s)", message ? message : "");
+    png_longjmp(png, 1);
+  }
+  // Warnings (an odd colour profile, data after the picture) change no pixel.
+  static void Warning(png_structp, png_const_charp) {}
+  static void Read(png_structp png, png_bytep out, size_t n)
+  {
+    auto* d = static_cast<Decoder*>(png_get_io_ptr(png));
+    if (n > d->size - d->at)
+      png_error(png, "the file ends early");
+    std::memcpy(out, d->bytes + d->at, n);
+    d->at += n;
+  }
+
+  // The header up to the picture's data, and the conversions that give the whole-picture decoder's
+  // pixels: palettes, grey below 8 bits and a transparent colour expanded, 16 bits cut to their high byte,
+  // grey made red = green = blue, opaque alpha where the file has none.
+  EngPngRows::Opened Header(int maxSide, int* width, int* height)
+  {
+    if (setjmp(png_jmpbuf(png)))
+      return ROWS_REFUSED;
+    png_set_read_fn(png, this, Read);
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour, &interlace, nullptr, nullptr);
+    if (interlace != PNG_INTERLACE_NONE)
+      return ROWS_NOT_HERE;
+    if (w == 0 || h == 0 || w > png_uint_32(maxSide) || h > png_uint_32(maxSide))
+    {
+      std::snprintf(reason, sizeof reason, "image too large");
+      return ROWS_REFUSED;
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4)
+    {
+      std::snprintf(reason, sizeof reason, "damaged picture (rows of %zu bytes)", size_t(png_get_rowbytes(png, info)));
+      return ROWS_REFUSED;
+    }
+    *width = int(w);
+    *height = int(h);
+    return ROWS_READY;
+  }
+
+  bool Rows(unsigned char* rgba, int count, size_t stride)
+  {
+    if (setjmp(png_jmpbuf(png)))
+      return false;
+    for (int i = 0; i < count; ++i)
+      png_read_row(png, rgba + size_t(i) * stride, nullptr);
+    return true;
+  }
+};
+
+EngPngRows::EngPngRows() = default;
+EngPngRows::~EngPngRows() = default;
+
+EngPngRows::Opened EngPngRows::Open(const void* bytes, unsigned size, int maxSide)
+{
+  decoder.reset();
+  width = height = rowsLeft = 0;
+  const auto* in = static_cast<const unsigned char*>(bytes);
+  if (!in || size < 8 || png_sig_cmp(in, 0, 8) != 0)
+    return ROWS_NOT_HERE;
+  decoder = std::make_unique<Decoder>();
+  decoder->bytes = in;
+  decoder->size = size;
+  if (!PngChunksFit(in, size))
+  {
+    std::snprintf(decoder->reason, sizeof decoder->reason, "damaged picture (a part runs past the end of the file)");
+    return ROWS_REFUSED;
+  }
+  decoder->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, decoder.get(), Decoder::Error, Decoder::Warning);
+  if (decoder->png)
+    decoder->info = png_create_info_struct(decoder->png);
+  if (!decoder->info)
+  {
+    std::snprintf(decoder->reason, sizeof decoder->reason, "out of memory");
+    return ROWS_REFUSED;
+  }
+  const Opened opened = decoder->Header(maxSide, &width, &height);
+  if (opened != ROWS_READY)
+    width = height = 0;
+  rowsLeft = opened == ROWS_READY ? height : -1;
+  return opened;
+}
+
+bool EngPngRows::ReadRows(unsigned char* rgba, int count)
+{
+  if (!decoder || !rgba || count < 0 || count > rowsLeft)
+  {
+    // rowsLeft -1: a fault was met, whose reason stays.
+    if (decoder && rowsLeft >= 0)
+      std::snprintf(decoder->reason, sizeof decoder->reason, "no rows left");
+    return false;
+  }
+  if (!decoder->Rows(rgba, count, size_t(width) * 4))
+  {
+    rowsLeft = -1;
+    return false;
+  }
+  rowsLeft -= count;
+  return true;
+}
+
+const char* EngPngRows::Reason() const { return decoder ? decoder->reason : "unreadable file"; }

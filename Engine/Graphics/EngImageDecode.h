@@ -2,7 +2,13 @@
 // content (PNG, JPEG, BMP, TGA and the other kinds stb_image reads): numbered data files and pictures
 // from the web carry no telling extension. The sizes in the file's header are checked before anything
 // is decoded, so a damaged or hostile header cannot ask for a huge block. No graphics device needed.
+//
+// A PNG can also be decoded a few rows at a time (EngPngRows, libpng), so that a large picture is never
+// whole in memory: its rows go to their texture strip by strip. The rows are the pixels EngDecodedImage
+// gives for the same bytes.
 #pragma once
+
+#include <memory>
 
 class EngDecodedImage
 {
@@ -27,4 +33,34 @@ private:
   int width = 0, height = 0;
   unsigned char* rgba = nullptr;
   const char* reason = "";
+};
+
+class EngPngRows
+{
+public:
+  EngPngRows();
+  ~EngPngRows();
+  EngPngRows(const EngPngRows&) = delete;
+  EngPngRows& operator=(const EngPngRows&) = delete;
+
+  enum Opened
+  {
+    ROWS_READY,    // the header is read: ReadRows gives the picture from its top row down
+    ROWS_NOT_HERE, // not a PNG, or an interlaced one (its rows come in passes): decode it whole instead
+    ROWS_REFUSED,  // a damaged header, or a side above maxSide: Reason() says which
+  };
+  // Reads the header of bytes, which must stay alive and unchanged until the last ReadRows. A second
+  // call starts over.
+  Opened Open(const void* bytes, unsigned size, int maxSide);
+  int Width() const { return width; }
+  int Height() const { return height; }
+  // The next count rows as 8-bit R, G, B, A, Width() x 4 bytes a row, into rgba. False with Reason() on
+  // damaged data or past the last row; the rows after a failure are not read.
+  bool ReadRows(unsigned char* rgba, int count);
+  const char* Reason() const;
+
+private:
+  struct Decoder;
+  std::unique_ptr<Decoder> decoder;
+  int width = 0, height = 0, rowsLeft = -1;  // -1: not open, or a fault was met
 };

@@ -24,6 +24,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +79,69 @@ int BytesOfFormat(int format)
 {
   char alpha = 0;
   return format == ENG_FMT_L8 ? 1 : EngUtilsGL_GetBitdepthFromFormat(format, &alpha, 0) / 8;
+}
+
+// Decoded pixels (R, G, B, A) in a texture's format, for L8, A8R8G8B8 and X8R8G8B8; out may be rgba
+// itself (no pixel is written before it is read).
+void PixelsFromRgba(const unsigned char* rgba, size_t count, int format, unsigned char* out)
+{
+  for (size_t i = 0; i < count; ++i, rgba += 4)
+  {
+    const unsigned char r = rgba[0], g = rgba[1], b = rgba[2], a = rgba[3];
+    if (format == ENG_FMT_L8)
+    {
+      // Luminance with the weights of the classic loader.
+      out[i] = (unsigned char)(0.2125f * r + 0.7154f * g + 0.0721f * b + 0.5f);
+      continue;
+    }
+    unsigned char* d = out + i * 4;
+    d[0] = b;
+    d[1] = g;
+    d[2] = r;
+    d[3] = format == ENG_FMT_A8R8G8B8 ? a : 255;
+  }
+}
+
+// A data image's strip of rows on its way from the file to the GPU: 64 rows of a 1024-pixel picture.
+constexpr size_t kStreamStripBytes = 256 * 1024;
+
+// Texture unit 0 bound to a texture for an upload of rows of 4-byte pixels; the unit and the binding
+// before are put back at the end. Quads collected before are drawn first, with the old pixels.
+class UploadBinding
+{
+public:
+  explicit UploadBinding(unsigned texture)
+  {
+    EngDeviceGLFlushQuads();
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  }
+  ~UploadBinding()
+  {
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    glActiveTexture(GLenum(unit));
+  }
+  UploadBinding(const UploadBinding&) = delete;
+  UploadBinding& operator=(const UploadBinding&) = delete;
+
+private:
+  GLint unit = 0, bound = 0;
+};
+
+// The bound texture's one level: width x height of the format, from rows of blue, green, red, alpha
+// bytes (null: the store alone, filled later), sampled linearly.
+void DefineTextureLevel(int format, int width, int height, const void* bgra)
+{
+  // X8R8G8B8 keeps no alpha on the GPU either, so it samples (and blends) as opaque.
+  const GLint internal = format == ENG_FMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
+  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 }  // namespace
 
@@ -202,12 +266,24 @@ bool EngTextureGL::DoLoadFromFile(const char* path, char alpha, char alphaType, 
   Destroy();
   const int newFormat = lightOnly ? ENG_FMT_L8 : (alpha && kind != 2) ? ENG_FMT_A8R8G8B8 : ENG_FMT_X8R8G8B8;
 
+  const bool alphaFromBrightness = alpha && alphaType != 2 && alphaType != 9;
   int w = 0, h = 0;
+  // A data image goes from its file to the GPU a strip at a time, never whole in memory.
+  if (kind != 2 && !lightOnly && IsReloadable(path) &&
+      StreamImageFileToGL(path, newFormat, alphaFromBrightness ? alphaType : -1, &w, &h))
+  {
+    pitch = w * 4;
+    renderTarget = 0;
+    if (!DoFinaliseTextureCreation(w, h, 0, newFormat, kind != 0))
+      return false;
+    sourcePath = path;
+    sourceAlphaType = alphaFromBrightness ? alphaType : -1;
+    return true;
+  }
   if (!ReadImageFile(path, newFormat, kind != 0, kind == 2, &w, &h))
     return false;
   if (!DoFinaliseTextureCreation(w, h, 0, newFormat, kind != 0))
     return false;
-  const bool alphaFromBrightness = alpha && alphaType != 2 && alphaType != 9;
   bool alphaMade = true;
   if (alphaFromBrightness && !SetupAlphaChannel(alphaType))
   {
@@ -243,21 +319,73 @@ bool EngTextureGL::ReadImageFile(const char* path, int newFormat, char newTwoD, 
     pixels.clear();
     return false;
   }
-  const unsigned char* s = image.Rgba();
-  for (size_t i = 0, n = size_t(*w) * *h; i < n; ++i, s += 4)
+  PixelsFromRgba(image.Rgba(), size_t(*w) * *h, newFormat, pixels.data());
+  return true;
+}
+
+bool EngTextureGL::StreamImageFileToGL(const char* path, int newFormat, int alphaType, int* w, int* h)
+{
+  if (!EngDeviceGLGetReady() || (newFormat != ENG_FMT_A8R8G8B8 && newFormat != ENG_FMT_X8R8G8B8))
+    return false;
+  unsigned size = 0;
+  unsigned char* file = static_cast<unsigned char*>(EngFileReadFileContentsToMemory(path, 0, 0, &size));
+  EngPngRows rows;
+  // Anything but a PNG read by rows (other kinds, interlaced or refused PNGs) is left to the whole
+  // decode, which says why a file cannot be read.
+  std::vector<unsigned char> strip;
+  if (!file || rows.Open(file, size, ENG_TEXTURE_MAX_SIDE) != EngPngRows::ROWS_READY)
   {
-    if (newFormat == ENG_FMT_L8)
-    {
-      // Luminance with the weights of the classic loader.
-      pixels[i] = (unsigned char)(0.2125f * s[0] + 0.7154f * s[1] + 0.0721f * s[2] + 0.5f);
-      continue;
-    }
-    unsigned char* d = &pixels[i * 4];
-    d[0] = s[2];
-    d[1] = s[1];
-    d[2] = s[0];
-    d[3] = newFormat == ENG_FMT_A8R8G8B8 ? s[3] : 255;
+    EngFree(file, 0, ENG_FN);
+    return false;
   }
+  const int width = rows.Width(), height = rows.Height();
+  const int stripRows = std::clamp(int(kStreamStripBytes / (size_t(width) * 4)), 1, height);
+  try
+  {
+    strip.resize(size_t(stripRows) * width * 4);
+  }
+  catch (const std::bad_alloc&)
+  {
+    EngFree(file, 0, ENG_FN);
+    return false;
+  }
+  if (!glTexture)
+    glGenTextures(1, &glTexture);
+  glGeneration = EngDeviceGLGetGeneration();
+  bool decoded = true;
+  {
+    UploadBinding binding(glTexture);
+    EngUtilsGL_ClearPendingErrors(ENG_FN);
+    DefineTextureLevel(newFormat, width, height, nullptr);
+    for (int y = 0, n = 0; decoded && y < height; y += n)
+    {
+      n = std::min(stripRows, height - y);
+      decoded = rows.ReadRows(strip.data(), n);
+      if (!decoded)
+        break;
+      const size_t count = size_t(n) * width;
+      PixelsFromRgba(strip.data(), count, newFormat, strip.data());
+      if (alphaType >= 0)
+        AlphaFromBrightness(strip.data(), count, char(alphaType));
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, n, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
+    }
+  }
+  EngFree(file, 0, ENG_FN);
+  const bool uploaded = EngUtilsGL_CheckGL(ENG_FN, "glTexSubImage2D");
+  if (!decoded || !uploaded)
+  {
+    // The whole decode tries the file next, and says why it fails.
+    if (!decoded)
+      DebugInfoFn(ENG_FN, "Image <%s> by rows: %s", path, rows.Reason());
+    glDeleteTextures(1, &glTexture);
+    glTexture = 0;
+    glStale = 1;
+    return false;
+  }
+  glStale = 0;
+  EngDeviceGLTexturesChanged();
+  *w = width;
+  *h = height;
   return true;
 }
 
@@ -326,7 +454,8 @@ bool EngTextureGL::KeepPackedCopyOnly()
 
 bool EngTextureGL::DoFinaliseTextureCreation(int w, int h, int newBits, int newFormat, char newTwoD)
 {
-  if (pixels.empty())
+  // The image is in memory, or already on the GPU alone (a data image sent there from its file).
+  if (pixels.empty() && (!glTexture || glStale))
   {
     DebugError(ENG_FN, "Invalid texture passed in");
     created = 0;
@@ -395,6 +524,17 @@ unsigned EngTextureGL::GetGLTexture()
   const unsigned generation = EngDeviceGLGetGeneration();
   if (glTexture && glGeneration != generation)
     glTexture = glFramebuffer = 0, glStale = 1;  // they died with the context that made them
+  // A data image whose pixels were let go goes up from its file again, as it was loaded.
+  if (glStale && pixels.empty() && !sourcePath.empty())
+  {
+    int w = 0, h = 0;
+    if (StreamImageFileToGL(sourcePath.c_str(), format, sourceAlphaType, &w, &h))
+    {
+      if (w == width && h == height)
+        return glTexture;
+      glStale = 1;  // a file of another size since: the whole read below says so
+    }
+  }
   if ((!glTexture || glStale) && !RestoreImage())
     return 0;
   if (!glTexture)
@@ -447,24 +587,11 @@ void EngTextureGL::UploadToGL()
     }
     data = converted.data();
   }
-  // Quads collected before the new pixels are drawn with the old ones.
-  EngDeviceGLFlushQuads();
-  EngUtilsGL_ClearPendingErrors(ENG_FN);
-  GLint unit = 0, bound = 0;
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-  glActiveTexture(GL_TEXTURE0);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-  glBindTexture(GL_TEXTURE_2D, glTexture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  // X8R8G8B8 keeps no alpha on the GPU either, so it samples (and blends) as opaque.
-  const GLint internal = format == ENG_FMT_X8R8G8B8 ? GL_RGB8 : GL_RGBA8;
-  glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-  glActiveTexture(GLenum(unit));
+  {
+    UploadBinding binding(glTexture);
+    EngUtilsGL_ClearPendingErrors(ENG_FN);
+    DefineTextureLevel(format, width, height, data);
+  }
   glStale = EngUtilsGL_CheckGL(ENG_FN, "glTexImage2D") ? 0 : 1;
   EngDeviceGLTexturesChanged();
 }

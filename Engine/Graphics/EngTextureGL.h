@@ -8,7 +8,8 @@
 // memory when the default target is restored.
 //
 // One exception saves memory: an image loaded from the game's own data folder (which nothing writes
-// while the game runs) lets its copy in memory go once it is on the GPU, and reads its file again
+// while the game runs) lets its copy in memory go once it is on the GPU (a PNG goes there straight from
+// its file, a strip of rows at a time, and is never whole in memory), and reads its file again
 // whenever the pixels are wanted: for a new device, or for a lock, a copy or a render target, after
 // which it keeps them for good (whatever edits or reads pixels once is likely to do it again). An image
 // made in memory that is mostly empty (a font's glyph sheet) may do the same with a packed (LZ4) copy
@@ -21,6 +22,7 @@
 #include "EngDevice.h"
 #include "EngTexture.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -188,8 +190,16 @@ private:
   // Decodes an image file into the image in memory as newFormat; w and h get its size. False (nothing
   // kept) when the file cannot be read or decoded.
   bool ReadImageFile(const char* path, int newFormat, char newTwoD, char newRenderTarget, int* w, int* h);
+  // The GL copy made straight from a PNG file as newFormat (A8R8G8B8 or X8R8G8B8), decoded and sent a
+  // strip of rows at a time, so that no whole picture is in memory outside the driver; alpha from
+  // brightness by alphaType unless it is -1. w and h get its size. False (no GL copy, nothing logged
+  // but a damaged file's reason) for anything else: another kind, an interlaced PNG, no device, a fault,
+  // which the whole decode (ReadImageFile) then takes.
+  bool StreamImageFileToGL(const char* path, int newFormat, int alphaType, int* w, int* h);
   // Alpha from brightness over the whole image in memory (no lock, no upload).
   void FillAlphaFromBrightness(char alphaType);
+  // The same over count A8R8G8B8 pixels.
+  static void AlphaFromBrightness(unsigned char* bgra, size_t count, char alphaType);
   // The pixels in memory again, read from the file or unpacked when they were let go; false when they
   // cannot be.
   bool RestoreImage();

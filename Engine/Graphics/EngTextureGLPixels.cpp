@@ -263,6 +263,12 @@ bool EngTextureGL::SetupAlphaChannel(char alphaType)
   return true;
 }
 
+void EngTextureGL::AlphaFromBrightness(unsigned char* p, size_t count, char alphaType)
+{
+  for (size_t i = 0; i < count; ++i, p += 4)
+    p[A] = EngTexture_GetPixelAlphaFromBrightness(alphaType, p[R], p[G], p[B]);
+}
+
 void EngTextureGL::FillAlphaFromBrightness(char alphaType)
 {
   for (int y = 0; y < height; ++y)
@@ -270,8 +276,7 @@ void EngTextureGL::FillAlphaFromBrightness(char alphaType)
     unsigned char* p = pixels.data() + size_t(y) * pitch;
     if (format == ENG_FMT_A8R8G8B8)
     {
-      for (int x = 0; x < width; ++x, p += 4)
-        p[A] = EngTexture_GetPixelAlphaFromBrightness(alphaType, p[R], p[G], p[B]);
+      AlphaFromBrightness(p, size_t(width), alphaType);
       continue;
     }
     for (int x = 0; x < width; ++x, p += 2)

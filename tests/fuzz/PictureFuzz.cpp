@@ -1,12 +1,16 @@
 // PictureFuzz.cpp - libFuzzer target for picture decoding (EngDecodedImage): the pictures players pick
 // for designs and avatars, account photos from the web and the bat textures inside replays. Any bytes
 // are either refused with a reason or give a picture within the size asked for, every pixel readable.
+// The same for a PNG read by rows (EngPngRows, the game's data pictures): every strip is read or fails
+// with a reason.
 #include "EngImageDecode.h"
 #include "FuzzCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,6 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < bytes; i += 97)
       sum += image.Rgba()[i];
     FuzzCheck(image.Rgba()[bytes - 1] == image.Rgba()[bytes - 1] && sum < 0xFFFFFFFFu);
+  }
+  for (int maxSide : {1024, 16})
+  {
+    EngPngRows rows;
+    const EngPngRows::Opened opened = rows.Open(data, unsigned(size), maxSide);
+    if (opened != EngPngRows::ROWS_READY)
+    {
+      FuzzCheck(rows.Width() == 0 && (opened == EngPngRows::ROWS_NOT_HERE || rows.Reason()[0]));
+      continue;
+    }
+    FuzzCheck(rows.Width() > 0 && rows.Height() > 0 && rows.Width() <= maxSide && rows.Height() <= maxSide);
+    const int strip = 7;
+    std::vector<unsigned char> rgba(size_t(rows.Width()) * strip * 4);
+    for (int y = 0; y < rows.Height(); y += strip)
+      if (!rows.ReadRows(rgba.data(), std::min(strip, rows.Height() - y)))
+      {
+        FuzzCheck(rows.Reason()[0] != 0);
+        break;
+      }
   }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "GraphicsTestWindow.h"
 #include "TextureTestSupport.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -853,4 +854,83 @@ TEST_F(GraphicsGL, DataImagesLiveOnTheGpuAndAreReadFromTheirFileWhenWanted)
   EXPECT_EQ(GetPx(*target, 0, 0), (Bgra{0, 0, 255, 255}));
   EXPECT_EQ(GetPx(*target, 3, 3), (Bgra{255, 255, 255, 255}));
   EXPECT_TRUE(data.GetBackEnd()->HasImageInMemory());
+}
+
+namespace
+{
+// What the GPU holds of a texture's image: blue, green, red, alpha bytes, top row first.
+std::vector<unsigned char> GpuPixels(EngTexture& texture)
+{
+  std::vector<unsigned char> bgra(size_t(texture.GetWidth()) * texture.GetHeight() * 4);
+  const unsigned name = texture.GetBackEnd()->GetGLTexture();
+  EXPECT_NE(name, 0u);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
+  glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  return bgra;
+}
+}  // namespace
+
+TEST_F(GraphicsGL, DataPngsGoToTheGpuByStripsWithTheWholeDecodesPixels)
+{
+  const std::string dir = TestMakeTempDir("glstrips"), elsewhere = TestMakeTempDir("glwhole");
+  EngTextureGL::SetReloadableFolder((dir + "/").c_str());
+  struct Reset
+  {
+    ~Reset() { EngTextureGL::SetReloadableFolder("Data/"); }
+  } reset;
+  // Odd sides, and rows enough for three strips (217 rows of 301 pixels fit a strip).
+  const int width = 301, height = 517;
+  std::vector<unsigned char> rgba(size_t(width) * height * 4);
+  for (size_t i = 0; i < rgba.size(); ++i)
+    rgba[i] = (unsigned char)(i * 7 + i / 1204 * 13);
+  const std::string data = WritePng(dir + "/strips.png", width, height, rgba);
+  const std::string own = WritePng(elsewhere + "/strips.png", width, height, rgba);
+
+  // The file's alpha, no alpha (opaque), alpha from brightness.
+  const struct
+  {
+    char alpha, alphaType;
+  } loads[] = {{1, 2}, {0, 0}, {1, 3}};
+  for (const auto& load : loads)
+  {
+    SCOPED_TRACE(testing::Message() << "alpha " << int(load.alpha) << ", rule " << int(load.alphaType));
+    EngTexture streamed, whole;
+    ASSERT_TRUE(streamed.LoadFromFile(data.c_str(), load.alpha, load.alphaType, 0));
+    ASSERT_TRUE(whole.LoadFromFile(own.c_str(), load.alpha, load.alphaType, 0));
+    EXPECT_EQ(streamed.GetWidth(), width);
+    EXPECT_EQ(streamed.GetHeight(), height);
+    EXPECT_FALSE(streamed.GetBackEnd()->HasImageInMemory());
+    EXPECT_TRUE(GpuPixels(streamed) == GpuPixels(whole));
+    // Pixels asked for come from the whole decode of the same file: the same again.
+    _EngLockedRect rect;
+    ASSERT_TRUE(streamed.GetBackEnd()->LockSurface(&rect));
+    streamed.GetBackEnd()->UnlockSurface();
+    EXPECT_TRUE(GpuPixels(streamed) == GpuPixels(whole));
+  }
+
+  // A data PNG damaged in the middle of its picture data fails its rows there, is said, and is left to
+  // the whole decode, which refuses it too; nothing of it is kept. One cut short is refused at once.
+  std::vector<unsigned char> png;
+  ASSERT_EQ(lodepng::load_file(png, data), 0u);
+  for (size_t i = png.size() / 2; i < png.size() * 3 / 4; i += 5)
+    png[i] ^= 0x5a;
+  const std::string garbled = dir + "/garbled.png";
+  ASSERT_EQ(lodepng::save_file(png, garbled), 0u);
+  png.resize(png.size() / 2);
+  const std::string cut = dir + "/cut.png";
+  ASSERT_EQ(lodepng::save_file(png, cut), 0u);
+  for (const std::string& file : {garbled, cut})
+  {
+    SCOPED_TRACE(file);
+    TestClearLog();
+    EngTexture broken;
+    EXPECT_FALSE(broken.LoadFromFile(file.c_str(), 1, 2, 0));
+    EXPECT_FALSE(broken.IsCreated());
+    EXPECT_TRUE(TestLogContains(("Could not load <" + file + ">").c_str()));
+    EXPECT_EQ(TestLogContains("by rows: damaged picture ("), file == garbled);
+  }
 }
