@@ -41,6 +41,9 @@ struct InputState
   signed char state = -1;  // -1 never initialised, 0 not set up, 1 set up
   char useMice = 1, useKeyboard = 1, useControllers = 1, useOthers = 1;
   int numDevices = 0;
+  // Entries ever handed to a device: those past it were never written. The table is 1.1 MB, nearly all
+  // of it element lists no device fills, so clearing it whole would make every page of it resident.
+  int handedOut = 0;
   _EngInputDevice devices[ENG_INPUT_MAX_DEVICES];
   KeyEntry keyRing[ENG_INPUT_KEY_RING_SIZE];
   int keyRingCount = 0;
@@ -62,6 +65,23 @@ void ResetDevice(_EngInputDevice& d)
   std::fill(std::begin(d.axisMap), std::end(d.axisMap), -1);
   std::fill(std::begin(d.buttonMap), std::end(d.buttonMap), -1);
   d.povMap = -1;
+}
+
+// The entry for the next device, cleared; entries are read only below numDevices.
+_EngInputDevice& HandOutDevice()
+{
+  _EngInputDevice& d = g_input.devices[g_input.numDevices++];
+  g_input.handedOut = std::max(g_input.handedOut, g_input.numDevices);
+  ResetDevice(d);
+  return d;
+}
+
+void ResetHandedOutDevices()
+{
+  g_input.numDevices = 0;
+  for (int i = 0; i < g_input.handedOut; ++i)
+    ResetDevice(g_input.devices[i]);
+  g_input.handedOut = 0;
 }
 
 void ResetElementMaps(_EngInputDevice& d)
@@ -267,8 +287,7 @@ int WantedType(const _EngInputBackendDevice& listed)
 
 void AddListedDevice(const _EngInputBackendDevice& listed, int type)
 {
-  _EngInputDevice& d = g_input.devices[g_input.numDevices++];
-  ResetDevice(d);
+  _EngInputDevice& d = HandOutDevice();
   d.id = listed.id;
   EngSafeStrcpy(d.name, listed.name, sizeof d.name);
   d.type = type;
@@ -340,9 +359,7 @@ void EngInputInit()
   if (g_input.state == 1)
     EngInputExit();
   g_input.state = 0;
-  g_input.numDevices = 0;
-  for (_EngInputDevice& d : g_input.devices)
-    ResetDevice(d);
+  ResetHandedOutDevices();
   g_input.keyRingCount = 0;
 }
 
@@ -369,8 +386,7 @@ char EngInputSetup()
   g_input.numDevices = 0;
   if (g_input.useKeyboard)
   {
-    _EngInputDevice& k = g_input.devices[g_input.numDevices++];
-    ResetDevice(k);
+    _EngInputDevice& k = HandOutDevice();
     k.type = ENG_INPUT_DEVICE_KEYBOARD;
     EngSafeStrcpy(k.name, "Keyboard", sizeof k.name);
   }
@@ -534,9 +550,7 @@ void EngInputExit()
     Backend().stop();
   g_input.backendStarted = 0;
   g_input.state = 0;
-  g_input.numDevices = 0;
-  for (_EngInputDevice& d : g_input.devices)
-    ResetDevice(d);
+  ResetHandedOutDevices();
   g_input.keyRingCount = 0;
 }
 
