@@ -3,6 +3,8 @@
 // The _PC functions are the platform back ends (EngMiscSystem_PC.cpp, on SDL and POSIX).
 #pragma once
 
+#include "EngProcessors.h"  // EngMiscAllowedCpus
+
 enum _EngMiscPopupType
 {
   ENG_POPUP_NONE = 0,
@@ -39,11 +41,6 @@ void EngMiscSleepWithTimeUpdates(double seconds);
 bool EngMiscSleepAndProcessMessages(double seconds);
 bool EngMiscHasTimeElapsed(double* next, double interval);
 void EngMiscRenderFrameNow(char render, char timing, char noSwap);
-
-// ---- Processors ---------------------------------------------------------------------------------
-// The CPUs this process may run on (its affinity mask: taskset, a container's cpuset), at least 1; the
-// machine's count where the mask cannot be read. Threads beyond them only wait for each other.
-int EngMiscAllowedCpus();
 
 // ---- Folders, desktop, user ---------------------------------------------------------------------
 // Buffers must hold at least 256 characters (BAPA otherwise).

@@ -6,17 +6,23 @@
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
 //   ZORVIK_WEB_BENCH_CROWD=n   clients signing in beside the submissions (default a quarter, 1 at least)
+//   ZORVIK_WEB_BENCH_SERVICE_CPUS=n  the bench's processors the service (and PostgreSQL) runs on (default
+//                              two in three; the clients run on the others)
 //
 // Each client has an account of its own and its own loopback address (127.0.1.x), and makes each
 // request on a new connection, as the game does after a pause: first every client's sign-ins, then,
 // when all are done, every client's score submissions with the session token of its last sign-in
 // while a crowd of a quarter as many others signs in without pause (the password hashes take the
 // cores, as when many players come back at once), and last as many version checks (the transport
-// alone, no store). Reported: p50 and p99 of each kind in ms, the sign-ins made alongside the
-// submissions, the requests that failed (no answer or a refusal; what they were answered goes to the
-// standard error with the service's log), and the kernel's count of connections dropped from full
-// listen queues (TcpExt ListenOverflows) while it ran, which must stay 0. PostgreSQL runs on a
-// cluster of the bench's own (tests/server/TestPostgres.h), skipped when its programs are missing.
+// alone, no store). The service (and PostgreSQL) and the clients run on processors of their own
+// (SplitProcessors), and a request's time ends when the kernel received its answer's last bytes, not
+// when its client thread got a processor to read them. Reported: p50 and p99 of each kind in ms, the
+// sign-ins made alongside the submissions, the requests that failed (no answer or a refusal; what they
+// were answered goes to the standard error with the service's log), and the kernel's count of
+// connections dropped from full listen queues (TcpExt ListenOverflows) while it ran, which must stay 0.
+// PostgreSQL runs on a cluster of the bench's own (tests/server/TestPostgres.h), skipped when its
+// programs are missing. ZORVIK_WEB_BENCH_TIMES=file writes every request's start (ms of the realtime
+// clock), time in ms, script and client to file, to see when the slowest ones waited.
 #include "TestPostgres.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
@@ -26,6 +32,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -36,6 +43,8 @@
 #include <barrier>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -78,12 +87,29 @@ double At(std::vector<double> times, double p)
   return times[k];
 }
 
+// Every request's start (ms of the realtime clock), time, script and client, kept when
+// ZORVIK_WEB_BENCH_TIMES names a file to write them to.
+struct Timed
+{
+  double start, ms;
+  std::string kind;  // the script's name
+  std::string from;
+};
+std::mutex g_timesLock;
+std::vector<Timed> g_times;
+
 // One request on a new connection from the address from; the answer's body, "" when none came.
-std::string Ask(int port, const std::string& from, const std::string& path, const std::string& body)
+// *ms is what the request waited: from the connection's opening to the arrival of its answer's last
+// bytes, as the kernel stamped them on arrival, so the client thread's own wait for a processor after
+// its answer came (a hundred of them share a few) is not counted as the service's.
+std::string Ask(int port, const std::string& from, const std::string& path, const std::string& body,
+                double* ms = nullptr)
 {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   timeval patience{30, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  int on = 1;
+  setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   inet_pton(AF_INET, from.c_str(), &addr.sin_addr);
@@ -91,6 +117,8 @@ std::string Ask(int port, const std::string& from, const std::string& path, cons
   addr.sin_port = htons(uint16_t(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string answer;
+  timespec start{}, arrived{};
+  clock_gettime(CLOCK_REALTIME, &start);  // the clock of the kernel's stamps
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
   {
     std::string request = "POST " + path + " HTTP/1.1\r\nHost: bench\r\nConnection: close\r\nContent-Type: " +
@@ -98,12 +126,70 @@ std::string Ask(int port, const std::string& from, const std::string& path, cons
                            "\r\n\r\n" + body;
     send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     char buffer[4096];
-    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    for (;;)
+    {
+      iovec part{buffer, sizeof buffer};
+      msghdr message{};
+      message.msg_iov = &part;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      ssize_t n = recvmsg(fd, &message, 0);
+      if (n <= 0)
+        break;
       answer.append(buffer, size_t(n));
+      for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
+          memcpy(&arrived, CMSG_DATA(c), sizeof arrived);
+    }
   }
   close(fd);
+  if (ms)
+  {
+    if (arrived.tv_sec == 0)  // no stamp: the time the answer was read
+      clock_gettime(CLOCK_REALTIME, &arrived);
+    *ms = double(arrived.tv_sec - start.tv_sec) * 1e3 + double(arrived.tv_nsec - start.tv_nsec) * 1e-6;
+    if (std::getenv("ZORVIK_WEB_BENCH_TIMES"))
+    {
+      std::lock_guard<std::mutex> hold(g_timesLock);
+      const double startMs = double(start.tv_sec) * 1e3 + double(start.tv_nsec) * 1e-6;
+      g_times.push_back({startMs, *ms, path.substr(path.rfind('/') + 1), from});
+    }
+  }
   size_t end = answer.find("\r\n\r\n");
   return end == std::string::npos ? "" : answer.substr(end + 4);
+}
+
+// The processors the bench was given (taskset), split in two: the service's (the first two in three:
+// its event loops, workers and password hashes, and PostgreSQL) and the clients' (the rest). Players
+// are on machines of their own; a hundred client threads on the service's processors would take
+// them from the service they measure, and a client waiting for one would count as the service's
+// wait. ZORVIK_WEB_BENCH_SERVICE_CPUS=n gives the service n of them; with one processor both share it.
+struct Processors
+{
+  cpu_set_t all, service, clients;
+};
+
+Processors SplitProcessors()
+{
+  Processors p;
+  CPU_ZERO(&p.all);
+  if (sched_getaffinity(0, sizeof p.all, &p.all) != 0)
+    for (int i = 0, n = int(sysconf(_SC_NPROCESSORS_ONLN)); i < n && i < CPU_SETSIZE; i++)
+      CPU_SET(i, &p.all);
+  const int count = CPU_COUNT(&p.all);
+  const char* chosen = std::getenv("ZORVIK_WEB_BENCH_SERVICE_CPUS");
+  int forService = chosen && atoi(chosen) > 0 ? atoi(chosen) : count - count / 3;
+  forService = std::clamp(forService, 1, std::max(1, count - 1));
+  CPU_ZERO(&p.service);
+  CPU_ZERO(&p.clients);
+  for (int i = 0, taken = 0; i < CPU_SETSIZE; i++)
+    if (CPU_ISSET(i, &p.all))
+      CPU_SET(i, taken++ < forService || count == 1 ? &p.service : &p.clients);
+  if (count == 1)
+    p.clients = p.service;
+  return p;
 }
 
 // The service beside the bench on a free port, its log in a file; stopped with SIGTERM at the end.
@@ -155,6 +241,14 @@ void BM_WebServiceLoad(benchmark::State& state)
 {
   const bool postgres = state.range(0) == 1;
   const int clients = int(state.range(1));
+  // PostgreSQL and the service, started below, keep the processors this thread has then.
+  const Processors processors = SplitProcessors();
+  sched_setaffinity(0, sizeof processors.service, &processors.service);
+  struct Restore
+  {
+    const cpu_set_t& all;
+    ~Restore() { sched_setaffinity(0, sizeof all, &all); }
+  } restore{processors.all};
   char dir[] = "/tmp/zorvik-webload-XXXXXX";
   std::string folder = mkdtemp(dir);
   std::string store = "sqlite";
@@ -185,6 +279,7 @@ void BM_WebServiceLoad(benchmark::State& state)
     return;
   }
   const int port = service->port;
+  sched_setaffinity(0, sizeof processors.clients, &processors.clients);  // the client threads' from here
   const int signIns = Rounds(20), submissions = Rounds(20) * 3;
   std::vector<std::vector<double>> signInTimes(static_cast<size_t>(clients)), scoreTimes(static_cast<size_t>(clients)),
       versionTimes(static_cast<size_t>(clients));
@@ -232,10 +327,9 @@ void BM_WebServiceLoad(benchmark::State& state)
         std::string name = "Player" + std::to_string(c), token, form = signInForm(name);
         for (int i = 0; i < signIns; i++)
         {
-          auto start = std::chrono::steady_clock::now();
-          std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form);
-          signInTimes[size_t(c)].push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          double ms = 0;
+          std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form, &ms);
+          signInTimes[size_t(c)].push_back(ms);
           if (answer.compare(0, 4, "Y 1 ") != 0)
             fail("sign-in", answer);
           else
@@ -249,10 +343,9 @@ void BM_WebServiceLoad(benchmark::State& state)
                                       {"v3", 0}, {"v4", 0}, {"f1", 0}, {"f2", 0}, {"f3", 0}, {"f4", 0},
                                       {"plat", "W"}, {"tk", token}};
           std::string body = *webcodec::EncodePayload(WebScriptKey(WS_SCORES), o.dump() + std::string(1, '\0'));
-          auto start = std::chrono::steady_clock::now();
-          std::string answer = Ask(port, from, WebScriptPath(WS_SCORES), body);
-          scoreTimes[size_t(c)].push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          double ms = 0;
+          std::string answer = Ask(port, from, WebScriptPath(WS_SCORES), body, &ms);
+          scoreTimes[size_t(c)].push_back(ms);
           if (answer != " A OK")
             fail("score", answer);
         }
@@ -260,10 +353,9 @@ void BM_WebServiceLoad(benchmark::State& state)
         between.arrive_and_wait();
         for (int i = 0; i < submissions; i++)
         {
-          auto start = std::chrono::steady_clock::now();
-          std::string answer = Ask(port, from, WebScriptPath(WS_CHECK_VERSION), "");
-          versionTimes[size_t(c)].push_back(
-              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          double ms = 0;
+          std::string answer = Ask(port, from, WebScriptPath(WS_CHECK_VERSION), "", &ms);
+          versionTimes[size_t(c)].push_back(ms);
           if (answer.empty())
             fail("version", answer);
         }
@@ -287,7 +379,15 @@ void BM_WebServiceLoad(benchmark::State& state)
   state.counters["signins_alongside"] = signInsAlongside.load();
   state.counters["requests"] = double(signIn.size() + score.size() + version.size() + signInsAlongside.load());
   state.counters["failed"] = failed.load();
+  state.counters["service_cpus"] = CPU_COUNT(&processors.service);
   state.counters["listen_overflows"] = double(ListenOverflows() - overflowsBefore);
+  if (const char* path = std::getenv("ZORVIK_WEB_BENCH_TIMES"))
+  {
+    std::ofstream out(path);
+    for (const Timed& t : g_times)
+      out << std::fixed << t.start << ' ' << t.ms << ' ' << t.kind << ' ' << t.from << '\n';
+    g_times.clear();
+  }
   const std::string log = service->log;
   service.reset();
   // What the failed requests were answered, and the service's lines while it ran (a few of each).

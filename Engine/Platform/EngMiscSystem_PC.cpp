@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include <ctime>
 #include <thread>
 #include <pwd.h>
-#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -253,15 +251,6 @@ bool EngMiscGetCurrentDirectory(char* buffer, int size)
   if (!buffer || size <= 0)
     return false;
   return getcwd(buffer, size_t(size)) != nullptr;
-}
-
-int EngMiscAllowedCpus()
-{
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    return CPU_COUNT(&allowed);
-  return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 double EngMiscSecondsSinceProcessStart()

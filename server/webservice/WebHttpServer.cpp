@@ -15,6 +15,8 @@
 // closes the descriptor, so a descriptor number already reused is never touched.
 #include "WebHttpServer.h"
 
+#include "EngProcessors.h"
+
 #include <microhttpd.h>
 
 #include <arpa/inet.h>
@@ -643,9 +645,11 @@ bool WebHttpServer::Start(std::string* why)
   if (!s.Listen(why))
     return false;
 
-  unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  unsigned loops = std::clamp(cores / 2, 1u, 4u);  // TLS handshakes are the loops' only real work
-  int workers = o.workers > 0 ? o.workers : int(std::max(4u, cores));
+  // Sized by the processors the service may run on (taskset, a container's cpuset), not the machine's:
+  // hashes on every one of them would leave the quick requests and the loops none.
+  const int cores = EngMiscAllowedCpus();
+  const int loops = std::clamp(cores / 2, 1, 4);  // TLS handshakes are the loops' only real work
+  int workers = o.workers > 0 ? o.workers : std::max(4, cores);
   std::vector<MHD_OptionItem> items = {
       {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Impl::OnLibraryLine), &s},  // first, or it misses the others' lines
       {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
@@ -680,7 +684,9 @@ bool WebHttpServer::Start(std::string* why)
     std::lock_guard<std::mutex> guard(s.lock);
     s.daemon = daemon;
   }
-  s.costlyWorkers = std::max(1, workers - 2);
+  // Two processors (and two workers) are always the quick requests' and the loops': a crowd signing in
+  // never makes a score submission wait for a core behind its hashes.
+  s.costlyWorkers = std::max(1, std::min(workers, cores) - 2);
   for (int i = 0; i < workers; i++)
     s.workers.emplace_back([&s] { s.Work(); });
   s.sweeper = std::thread([&s] { s.Sweep(); });

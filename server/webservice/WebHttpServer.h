@@ -39,9 +39,9 @@ struct WebHttpOptions
   size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
   int headLines = 64;
   size_t maxBodyBytes = 2 * 1024 * 1024;
-  int workers = 0;  // 0: one per core, at least four
-  // Whether a request costs much work (a password hash): such requests leave two workers to the quick
-  // ones, and quick ones go first. Unset: every request is quick.
+  int workers = 0;  // 0: one per processor the service may run on (EngMiscAllowedCpus), at least four
+  // Whether a request costs much work (a password hash): such requests leave two workers and two of the
+  // service's processors to the quick ones, and quick ones go first. Unset: every request is quick.
   std::function<bool(const WebRequest&)> costly;
 };
 

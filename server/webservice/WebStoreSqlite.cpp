@@ -1,10 +1,15 @@
-// WebStoreSqlite.cpp - the store's SQLite connection: one file, write-ahead log, a busy wait.
+// WebStoreSqlite.cpp - the store's SQLite connection: one file, write-ahead log copied back beside the
+// requests, a busy wait.
 #include "WebStoreSql.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +21,10 @@ namespace
 constexpr int kBusyMilliseconds = 3000;
 // Prepared statements kept by a connection.
 constexpr size_t kPreparedKept = 256;
+// Pages added to the write-ahead log between two copies of it back into the store (SQLite's own
+// default), and the log's length at which a commit copies it itself all the same.
+constexpr int kCheckpointPages = 1000;
+constexpr int kCheckpointPagesMost = 16 * kCheckpointPages;
 
 // The "C" collation PostgreSQL has built in: bytes, a beginning before what goes on (the scores'
 // rank order names it, EngScoreOrder.h).
@@ -71,6 +80,101 @@ int LockStoreFile(const std::string& path, int how, std::string* why)
   return fd;
 }
 
+// Copies the write-ahead log back into the store beside the requests. SQLite would do it inside the
+// commit that filled the log, with the two flushes to the disk a copy takes (the log's 4 MB and the
+// store's, at synchronous = NORMAL the only ones), and every request of the process waits behind that
+// commit's connection meanwhile. Here a thread of its own copies the log on a connection of its own,
+// woken each kCheckpointPages the commits add; it never stops a writer (a "passive" checkpoint). The
+// log starts again from its beginning only after a copy that left no commit behind (SQLite flushes the
+// store only then), which a copy beside commits every few milliseconds never does: so the first commit
+// after each copy copies the few pages committed meanwhile itself, with small flushes (a few ms where
+// the whole copy's took 15-20), and the next commit starts the log again.
+// Should the copies fall behind anyway (a disk slower than the commits), a commit that finds the log
+// kCheckpointPagesMost long copies it itself. The last close of the store copies whatever is left.
+class Checkpointer
+{
+public:
+  // Takes over the checkpoints of db, the store at path; SQLite's own stay when it cannot.
+  Checkpointer(sqlite3* db, const std::string& path)
+  {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(m_db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    {
+      sqlite3_close_v2(m_db);
+      m_db = nullptr;
+      return;
+    }
+    m_served = db;
+    sqlite3_wal_hook(db, &Checkpointer::Committed, this);
+    m_thread = std::thread([this] { Run(); });
+  }
+  // Before the store's connection closes.
+  ~Checkpointer()
+  {
+    if (!m_db)
+      return;
+    sqlite3_wal_hook(m_served, nullptr, nullptr);
+    {
+      std::lock_guard<std::mutex> hold(m_mutex);
+      m_end = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+    sqlite3_close_v2(m_db);
+  }
+  Checkpointer(const Checkpointer&) = delete;
+  Checkpointer& operator=(const Checkpointer&) = delete;
+
+private:
+  // After each commit of the store's connection (on the committing thread, which holds it), with the
+  // log's length in pages.
+  static int Committed(void* self, sqlite3* db, const char* name, int pages)
+  {
+    auto* c = static_cast<Checkpointer*>(self);
+    if (pages < c->m_lastPages)  // the log started again
+      c->m_dueAt = kCheckpointPages;
+    c->m_lastPages = pages;
+    if (c->m_copied.exchange(false) || pages >= kCheckpointPagesMost)
+      sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    else if (pages >= c->m_dueAt)
+    {
+      c->m_dueAt = pages + kCheckpointPages;
+      {
+        std::lock_guard<std::mutex> hold(c->m_mutex);
+        c->m_due = true;
+      }
+      c->m_wake.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+  void Run()
+  {
+    std::unique_lock<std::mutex> hold(m_mutex);
+    for (;;)
+    {
+      m_wake.wait(hold, [this] { return m_due || m_end; });
+      if (m_end)
+        return;
+      m_due = false;
+      hold.unlock();
+      sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+      m_copied = true;
+      hold.lock();
+    }
+  }
+
+  sqlite3* m_db = nullptr;      // the copies' own connection
+  sqlite3* m_served = nullptr;  // the store's connection, whose commits call Committed
+  // The committing threads' (one at a time: the store's connection is lent to one).
+  int m_lastPages = 0, m_dueAt = kCheckpointPages;
+  std::atomic<bool> m_copied{false};  // a copy ended since the last commit
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  bool m_due = false, m_end = false;
+  std::thread m_thread;
+};
+
 class SqliteConnection final : public SqlConnection
 {
 public:
@@ -101,6 +205,7 @@ public:
 
   void Close()
   {
+    m_checkpointer.reset();
     for (const auto& [sql, statement] : m_prepared)
       sqlite3_finalize(statement);
     m_prepared.clear();
@@ -140,7 +245,8 @@ public:
     const std::string check = CheckAnswer(m_db, leftLog ? "PRAGMA integrity_check" : "PRAGMA quick_check");
     if (check != "ok")
       throw StoreError("SQLite database " + path + " is damaged (" + check +
-                       "): refusing to use it; restore a backup (--restore FILE)");
+                       "): refusing to use it; restore a backup (--restore FILE)");    if (path != ":memory:")
+      m_checkpointer = std::make_unique<Checkpointer>(m_db, path);
   }
 
   const char* Engine() const override { return "sqlite"; }
@@ -265,6 +371,7 @@ private:
   std::string m_path;
   sqlite3* m_db = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> m_prepared;
+  std::unique_ptr<Checkpointer> m_checkpointer;
   int m_lock = -1;  // LockStoreFile's descriptor
 };
 }  // namespace
