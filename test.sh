@@ -29,6 +29,12 @@ if [ ! -f "$tsan/build.ninja" ]; then
   cmake -S "$zorvik_root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_TSAN=ON
 fi
 cmake --build "$tsan" --parallel "${ZORVIK_JOBS:-$(nproc)}" --target ThreadTests
+# The fuzz targets (clang, the entry ReaderFuzz runs them) are built here with the other builds, on every
+# core: built inside their entry they ran on a share of the processors beside the end-to-end games and
+# set the length of the whole test run.
+fuzz_status=0
+ZORVIK_FUZZ_BUILD_JOBS=${ZORVIK_JOBS:-$(nproc)} "$zorvik_root/tests/fuzz/run_fuzz.sh" "$build/fuzz" 0 all || fuzz_status=$?
+[ "$fuzz_status" = 0 ] || [ "$fuzz_status" = 77 ] || exit "$fuzz_status"
 
 # Two CTest entries a core and one more, at most four more than the cores: an end-to-end entry keeps
 # about 0.4 of a core busy (the rest of its time it waits on the game it started, its X server and the
@@ -37,6 +43,10 @@ cores=$(nproc)
 # On a machine of few cores the entries side by side leave each game a fraction of a core: the end-to-end
 # scripts' time limits stretch by 6 / cores there (3 on two cores); the waits themselves stay.
 export ZORVIK_TEST_TIME_SCALE=${ZORVIK_TEST_TIME_SCALE:-$(awk -v c="$cores" 'BEGIN { printf "%.2f", (c >= 6 ? 1 : 6 / c) }')}
+# Every game a test starts draws at most 30 frames a second: the end-to-end scripts wait in real time,
+# and a game drawing as often as its share of the processors allows (up to 240 frames a second) took two
+# thirds of the test run's processor time on two cores, the builds and other entries waiting behind it.
+export ZORVIK_MAX_FRAME_RATE=${ZORVIK_MAX_FRAME_RATE:-30}
 default_jobs=$(( 2 * cores + 1 < cores + 4 ? 2 * cores + 1 : cores + 4 ))
 test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
 # Every process the tests start carries this run's mark in its environment (unless a test gives it an
@@ -44,9 +54,16 @@ test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
 run_mark="ZORVIK_TEST_RUN=$$.$(date +%s%N)"
 cd "$build"
 status=0
-env "$run_mark" ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
+# The thread tests mostly wait (about 95 s for under 10 s of CPU): they run beside the other entries, and
+# their output is shown after them.
+tsan_log=$(mktemp)
 (cd "$tsan" && env "$run_mark" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-  ctest --output-on-failure --timeout 600 "$@") || status=$?
+  ctest --output-on-failure --timeout 600 "$@" >"$tsan_log" 2>&1) &
+tsan_pid=$!
+trap 'kill $xvfb_pid $tsan_pid 2>/dev/null || true; rm -f "$displayfile" "$tsan_log"' EXIT
+env "$run_mark" ctest --output-on-failure --parallel "$test_jobs" --timeout 600 "$@" || status=$?
+wait $tsan_pid || status=$?
+cat "$tsan_log"
 
 # Nothing a test started may outlive it (a server, a game, an X server, stund, miniupnpd, postgres): a
 # process still running now that carries this run's mark, or runs a program of these build folders, was

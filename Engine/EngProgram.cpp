@@ -16,6 +16,7 @@
 #include "EngPlatform.h"
 #include "EngWindow.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -455,9 +456,18 @@ void EngProgram::ConstantFrameRateLoopSetConstantFrameRate(float fps)
     return;
   }
   if (fps > 0)
-    constantTarget = fps;
+    constantTarget = std::min(fps, constantCeiling);
   EngMainFramesPerSecond = constantTarget;
   EngMainFrameTime = 1.0f / constantTarget;
+}
+
+void EngProgram::ConstantFrameRateLoopSetCeiling(float fps)
+{
+  if (!(fps > 0))
+    return;
+  constantCeiling = std::min(fps, 240.0f);
+  if (constantTarget > constantCeiling)
+    ConstantFrameRateLoopSetConstantFrameRate(constantCeiling);
 }
 
 void EngProgram::RenderWhenNeededSetSleeps(int afterRender, int idle)
@@ -562,7 +572,7 @@ bool EngProgram::DoConstantFrameRateTick()
     previousWaits[0] = previousWaits[1];
     previousWaits[1] = previousWaits[2];
     previousWaits[2] = i;
-    constantTarget = AdaptConstantFrameRate(constantTarget, sum);
+    constantTarget = std::min(AdaptConstantFrameRate(constantTarget, sum), constantCeiling);
     nextAdaptation = EngMainTime + 0.1;
   }
 

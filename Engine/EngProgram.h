@@ -99,6 +99,8 @@ public:
   int GetMainLoopType() const { return loopKind; }
   void ConstantFrameRateLoopSetConstantFrameRate(float fps);
   void ConstantFrameRateLoopSetAdaptive() { adaptive = 1; }
+  // The highest target the constant frame rate takes, adaptive or not (at most 240).
+  void ConstantFrameRateLoopSetCeiling(float fps);
   float GetConstantFrameRateTarget() const { return constantTarget; }
   void SetMinimumWaitIterations(int n) { minWaitIterations = n; }
   void SetCoarseWait(bool coarse) { coarseWait = coarse ? 1 : 0; }
@@ -152,6 +154,7 @@ private:
   char coarseWait = 0;
   char processEventsWhileWaiting = 1;
   char adaptive = 0;
+  float constantCeiling = 240.0f;
   std::atomic<char> wakeRequest{0};
   unsigned sleepAfterPass = 0;
   char smoothing = 0;

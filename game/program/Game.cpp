@@ -58,6 +58,7 @@
 #include "ZorvikScreens.h"
 #include "ZorvikSkin.h"
 
+#include <cstdlib>
 #include <cstring>
 
 Game* main_game = nullptr;
@@ -332,6 +333,16 @@ char Game::PreCreateWindow()
   // A constant frame rate whose target adapts to the machine.
   engineProgram->SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
   engineProgram->ConstantFrameRateLoopSetAdaptive();
+  // ZORVIK_MAX_FRAME_RATE caps that target: the end-to-end tests run games side by side on few cores,
+  // where each would otherwise draw as often as its share of the processors allows.
+  if (const char* cap = getenv("ZORVIK_MAX_FRAME_RATE"))
+  {
+    const float fps = float(atof(cap));
+    if (fps >= 15 && fps <= 240)
+      engineProgram->ConstantFrameRateLoopSetCeiling(fps);
+    else
+      DebugError(ENG_FN, "ZORVIK_MAX_FRAME_RATE=%s is not 15..240: not capped", cap);
+  }
   if (!ConfigLoadSettings())
     ConfigSetDefaults();
   // The network game's Server reaches every service through the settings' resolver.

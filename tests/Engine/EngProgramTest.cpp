@@ -211,6 +211,26 @@ TEST(MainLoop, AdaptiveTargetClimbsOnAnIdleMachine)
   EXPECT_NEAR(EngMainFramesPerSecond, last, last * 0.1f);
 }
 
+TEST(MainLoop, CeilingHoldsTheAdaptiveTarget)
+{
+  TestFakeClock clock;
+  EngProgram program;
+  program.SetMainLoopType(ENG_LOOP_CONSTANT_FRAME_RATE);
+  program.ConstantFrameRateLoopSetAdaptive();
+  EngMainTestResetTiming();
+  // Below the adaptive floor of 60 the ceiling is the rate itself; above it the target climbs to it.
+  for (float ceiling : {30.0f, 90.0f})
+  {
+    program.ConstantFrameRateLoopSetCeiling(ceiling);
+    if (ceiling < 60)
+      EXPECT_EQ(program.GetConstantFrameRateTarget(), ceiling);
+    for (int i = 0; i < 400; ++i)
+      ASSERT_TRUE(program.DoConstantFrameRateTick());
+    EXPECT_EQ(program.GetConstantFrameRateTarget(), ceiling);
+    EXPECT_NEAR(EngMainFramesPerSecond, ceiling, ceiling * 0.1f);
+  }
+}
+
 TEST(MainLoop, FrameTimeIsTheRealFrameTime)
 {
   TestFakeClock clock;

@@ -3,6 +3,7 @@
 #   tests/fuzz/run_fuzz.sh [build folder] [seconds] [target | all]
 # "all" (the test suite's choice) builds every target and runs them side by side, each for the given
 # seconds on one core; a single target runs alone (a longer run by hand: see README.md).
+# Seconds 0 builds the targets and runs none (test.sh builds them with the other builds, ahead of the tests).
 # ZORVIK_FUZZ_RUNS=N stops each target after N executions instead (the seconds stay an upper bound):
 #   ZORVIK_FUZZ_RUNS=1000000 tests/fuzz/run_fuzz.sh build/fuzz 5400 LeagueFileFuzz
 # Exit codes: 0 no crash, 77 skipped (no clang++ on this machine), anything else a failure.
@@ -57,6 +58,7 @@ cmake -S "$here" -B "$build" $generator -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUI
 [ "$target" = all ] && build_targets="" || build_targets="--target $target"
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "${ZORVIK_FUZZ_BUILD_JOBS:-2}" $build_targets
+[ "$seconds" = 0 ] && exit 0
 
 # Freed memory stays with the sanitizer's allocator: giving it back to the system now and then stalled
 # a run for seconds on a busy virtual machine (taken for a hang by -timeout).
