@@ -223,7 +223,9 @@ TEST(MainLoop, CeilingHoldsTheAdaptiveTarget)
   {
     program.ConstantFrameRateLoopSetCeiling(ceiling);
     if (ceiling < 60)
+    {
       EXPECT_EQ(program.GetConstantFrameRateTarget(), ceiling);
+    }
     for (int i = 0; i < 400; ++i)
       ASSERT_TRUE(program.DoConstantFrameRateTick());
     EXPECT_EQ(program.GetConstantFrameRateTarget(), ceiling);
