@@ -589,5 +589,5 @@ constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
 
 const ComputerShotsPaths::Kernels ComputerShotsPaths::AVX512_KERNELS = {
   WideScoreStretch, WideSideCells, WideDepthCells, WideListTarget, WideLowest, WideShift, WidePositiveRange,
-  WideAddByTarget, WideList, WideServeFactors, WideServeOfBest,
+  WideAddByTarget, WideList, WideServeFactors, WideServeOfBest, nullptr,  // its listTarget takes rows by cell
 };
