@@ -554,8 +554,15 @@ VECTOR_INLINE RowMask PermittedAt(const EngUInt8* permit, int h)
 #if VECTOR_BITS == 256
   // Eight bytes from spin class 0, the last four from 8 (a row's twelve and no byte past them).
   static_assert(GRID_SPIN_CLASSES == 12, "rows of eight and four spin classes");
-  EngUInt64 bytes = 0;
-  std::memcpy(&bytes, permit + h, h == 0 ? 8 : 4);
+  EngUInt64 bytes;
+  EngUInt32 last;
+  if (h == 0)
+    std::memcpy(&bytes, permit, sizeof bytes);
+  else
+  {
+    std::memcpy(&last, permit + h, sizeof last);
+    bytes = last;
+  }
   return RowMask(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(EngInt64(bytes)))) != 0;
 #else
   RowMask p;
