@@ -34,6 +34,15 @@ constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
   return cell;
 }();
 
+// CELL_OF_PAIR as 32-bit lanes for the paths' lists, with room for whole vectors of sixteen (0 past the
+// last pair).
+constexpr std::array<EngInt32, (PAIRS + 15) / 16 * 16> CELL_OF_PAIR_LANES = [] {
+  std::array<EngInt32, (PAIRS + 15) / 16 * 16> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = CELL_OF_PAIR[pair];
+  return cell;
+}();
+
 // A row of a target side's or depth's terms in pair order (Kernels::pairRow), padded to whole vectors.
 constexpr int PAIR_ROW = (PAIRS + 7) / 8 * 8;
 

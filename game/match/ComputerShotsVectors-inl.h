@@ -463,14 +463,6 @@ VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
 }
 
 #if VECTOR_STRETCH
-// The cell of each pair (CELL_OF_PAIR) as 32-bit lanes, padded to whole registers.
-constexpr std::array<EngInt32, PAIR_ROW> CELL_OF_PAIR_LANES = [] {
-  std::array<EngInt32, PAIR_ROW> cell{};
-  for (int pair = 0; pair < PAIRS; ++pair)
-    cell[pair] = CELL_OF_PAIR[pair];
-  return cell;
-}();
-
 // Where PairRow takes each pair from: lane k % 8 of its kind c's register of spin classes 0-7 or 8-15.
 struct PairSources
 {
