@@ -803,6 +803,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   {
     float sideX[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW], sideS[GRID_TARGET_SIDES][GRID_KINDS * CELL_ROW];
     float depthY[GRID_TARGET_DEPTHS][GRID_KINDS * CELL_ROW];
+    // The same in pair order, for a path's listTarget that takes them so (Kernels::pairRow).
+    float pairX[GRID_TARGET_SIDES][PAIR_ROW], pairS[GRID_TARGET_SIDES][PAIR_ROW], pairY[GRID_TARGET_DEPTHS][PAIR_ROW];
   };
   Rows& rows = ThreadScratch<Rows>();
   float (*const sideX)[GRID_KINDS * CELL_ROW] = rows.sideX;
@@ -878,6 +880,27 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   for (int c = 0; c < int(std::size(terms.kindWeight)); ++c)
     terms.kindWeight[c] = c < GRID_KINDS ? style.kindWeight[c] : 0.0f;
   static_assert(CandidateIndex(0, 1, 0, 0) == PAIRS, "a candidate's index: its target's times PAIRS plus its pair");
+  // The rows a path's listTarget reads: by cell, or in pair order (those of classes keeping no pair are
+  // never read).
+  const float* listX[GRID_TARGET_SIDES];
+  const float* listS[GRID_TARGET_SIDES];
+  const float* listY[GRID_TARGET_DEPTHS];
+  for (int i = 0; i < GRID_TARGET_SIDES; ++i)
+  {
+    listX[i] = path.pairRow ? rows.pairX[i] : sideX[i];
+    listS[i] = path.pairRow ? rows.pairS[i] : sideS[i];
+    if (path.pairRow && sideKept[i])
+    {
+      path.pairRow(sideX[i], rows.pairX[i]);
+      path.pairRow(sideS[i], rows.pairS[i]);
+    }
+  }
+  for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
+  {
+    listY[j] = path.pairRow ? rows.pairY[j] : depthY[j];
+    if (path.pairRow && depthPermitted[j])
+      path.pairRow(depthY[j], rows.pairY[j]);
+  }
   int n = 0;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
@@ -885,7 +908,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       const int target = i * GRID_TARGET_DEPTHS + j;
       if (path.listTarget)
       {
-        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), sideX[i], sideS[i], depthY[j], n,
+        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), listX[i], listS[i], listY[j], n,
                             cand.target, terms);
         continue;
       }

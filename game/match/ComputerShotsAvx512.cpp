@@ -455,16 +455,7 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
 
 // ---- 4. The list of candidates sixteen pairs at a time ---------------------------------------------
 // A target's candidates are listed sixteen (spin class, kind) pairs at a time: the pairs both its side and its depth class keep, compressed in their order (the pick's), and
-// their terms picked from the target side's and depth's rows by the pairs' cells.
-
-// CELL_OF_PAIR in 32-bit lanes, padded to whole vectors.
-constexpr int WIDE_PAIR_ROOM = (PAIRS + 15) / 16 * 16;
-constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
-  std::array<EngInt32, WIDE_PAIR_ROOM> cell{};
-  for (int pair = 0; pair < PAIRS; ++pair)
-    cell[pair] = CELL_OF_PAIR[pair];
-  return cell;
-}();
+// their terms picked from the target side's and depth's rows by the pairs' cells (CELL_OF_PAIR_LANES).
 
 // A row's terms (a target side's or depth's: CELL_ROW to a kind) at sixteen cells.
 [[gnu::target(WIDE_TARGET), gnu::always_inline]] inline __m512 WideRowAt(const float* row, __m512i cell)
@@ -486,7 +477,7 @@ constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
     if (!in)
       continue;
     const __m512i cell =
-      _mm512_maskz_compress_epi32(in, _mm512_loadu_si512(WIDE_CELL_OF_PAIR.data() + first));
+      _mm512_maskz_compress_epi32(in, _mm512_loadu_si512(CELL_OF_PAIR_LANES.data() + first));
     _mm512_storeu_ps(terms.x + n, WideRowAt(x, cell));
     _mm512_storeu_ps(terms.y + n, WideRowAt(y, cell));
     _mm512_storeu_ps(terms.s + n, WideRowAt(s, cell));
@@ -589,5 +580,5 @@ constexpr std::array<EngInt32, WIDE_PAIR_ROOM> WIDE_CELL_OF_PAIR = [] {
 
 const ComputerShotsPaths::Kernels ComputerShotsPaths::AVX512_KERNELS = {
   WideScoreStretch, WideSideCells, WideDepthCells, WideListTarget, WideLowest, WideShift, WidePositiveRange,
-  WideAddByTarget, WideList, WideServeFactors, WideServeOfBest,
+  WideAddByTarget, WideList, WideServeFactors, WideServeOfBest, nullptr,  // its listTarget takes rows by cell
 };

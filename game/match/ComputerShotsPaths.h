@@ -34,6 +34,18 @@ constexpr std::array<EngUInt8, PAIRS> CELL_OF_PAIR = [] {
   return cell;
 }();
 
+// CELL_OF_PAIR as 32-bit lanes for the paths' lists, with room for whole vectors of sixteen (0 past the
+// last pair).
+constexpr std::array<EngInt32, (PAIRS + 15) / 16 * 16> CELL_OF_PAIR_LANES = [] {
+  std::array<EngInt32, (PAIRS + 15) / 16 * 16> cell{};
+  for (int pair = 0; pair < PAIRS; ++pair)
+    cell[pair] = CELL_OF_PAIR[pair];
+  return cell;
+}();
+
+// A row of a target side's or depth's terms in pair order (Kernels::pairRow), padded to whole vectors.
+constexpr int PAIR_ROW = (PAIRS + 7) / 8 * 8;
+
 // A choice's lists of candidates have room for a whole stretch of scores (a path's scoreStretch) and for
 // a vector of 16 written past their last entry (list, listTarget).
 constexpr int CANDIDATE_ROOM = (GRID_NUM_CANDIDATES + 63) / 64 * 64 + 16;
@@ -124,7 +136,8 @@ struct Kernels
   // weights into y.
   bool (*depthCells)(const WideCellSetup& q, const EngUInt8* permit, const EngInt32* outcome, float oy,
                      float ofTarget, float* y, EngUInt32* permitted);
-  // Lists one target's candidates, its pairs `both`, from position n on; the position after them.
+  // Lists one target's candidates, its pairs `both`, from position n on; the position after them. The
+  // rows x, s, y by cell (CELL_ROW to a kind), or in pair order where the path has pairRow.
   int (*listTarget)(EngUInt64 both, EngUInt8 target, const float* x, const float* s, const float* y, int n,
                     EngUInt8* targets, CandidateTerms& terms);
   // The lowest of n scores (false when one is no number).
@@ -143,6 +156,8 @@ struct Kernels
                        EngUInt16* possible, float* best, int* numBest);
   // The n-th (from 0) possible serve whose factor is best; -1 without one.
   int (*serveOfBest)(const float* factor, const EngUInt16* possible, float best, int n);
+  // A row of terms by cell into pair order (pair p's at p, PAIR_ROW in all), for the path's listTarget.
+  void (*pairRow)(const float* row, float* pairs);
 };
 
 // The paths' kernels (each file's; used only where the processor has the instruction set).

@@ -462,6 +462,76 @@ VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
   return count;
 }
 
+#if VECTOR_STRETCH
+// Where PairRow takes each pair from: lane k % 8 of its kind c's register of spin classes 0-7 or 8-15.
+struct PairSources
+{
+  EngInt32 lane[PAIR_ROW];
+  EngInt32 ofKind[GRID_KINDS][PAIR_ROW];  // all ones where the pair's kind is c
+};
+constexpr PairSources PAIR_SOURCES = [] {
+  PairSources at{};
+  for (int pair = 0; pair < PAIR_ROW; ++pair)
+  {
+    const int cell = pair < PAIRS ? CELL_OF_PAIR[pair] : 0;
+    at.lane[pair] = cell % CELL_ROW % 8;
+    for (int c = 0; c < GRID_KINDS; ++c)
+      at.ofKind[c][pair] = pair < PAIRS && cell / CELL_ROW == c ? -1 : 0;
+  }
+  return at;
+}();
+
+VECTOR_FN void PairRow(const float* row, float* pairs)
+{
+  static_assert(GRID_KINDS == 3 && CELL_ROW == 16 && PAIR_ROW == 40, "three kinds of sixteen, five registers of pairs");
+  for (int first = 0; first < PAIR_ROW; first += 8)
+  {
+    // A register of pairs meets spin classes below 8 alone (pairs 0-23) or from 8 on alone (24-39).
+    const int half = first < 24 ? 0 : 8;
+    const __m256i lane = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(PAIR_SOURCES.lane + first));
+    __m256 v = _mm256_permutevar8x32_ps(_mm256_loadu_ps(row + half), lane);
+    for (int c = 1; c < GRID_KINDS; ++c)
+      v = _mm256_blendv_ps(v, _mm256_permutevar8x32_ps(_mm256_loadu_ps(row + c * CELL_ROW + half), lane),
+                           _mm256_castsi256_ps(_mm256_loadu_si256(
+                             reinterpret_cast<const __m256i*>(PAIR_SOURCES.ofKind[c] + first))));
+    _mm256_storeu_ps(pairs + first, v);
+  }
+}
+
+// Lists one target's candidates (see Kernels::listTarget) from rows in pair order, eight pairs at a
+// time: the pairs in `both` packed to the front of a register by LANES_OF, whole registers written (the
+// lists have room past their last entry; the lanes past the pairs in `both` hold the first pair's
+// terms, of no candidate).
+VECTOR_FN int ListTarget(EngUInt64 both, EngUInt8 target, const float* x, const float* s, const float* y, int n,
+                         EngUInt8* targets, CandidateTerms& terms)
+{
+  const EngUInt64 targetBytes = EngUInt64(target) * 0x0101010101010101u;
+  const __m256i lowBytes = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  for (int first = 0; first < PAIRS; first += 8)
+  {
+    const unsigned in = unsigned(both >> first) & 0xffu;
+    if (!in)
+      continue;
+    const __m256i lanes = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(EngInt64(LANES_OF[in])));
+    _mm256_storeu_ps(terms.x + n, _mm256_permutevar8x32_ps(_mm256_loadu_ps(x + first), lanes));
+    _mm256_storeu_ps(terms.y + n, _mm256_permutevar8x32_ps(_mm256_loadu_ps(y + first), lanes));
+    _mm256_storeu_ps(terms.s + n, _mm256_permutevar8x32_ps(_mm256_loadu_ps(s + first), lanes));
+    // The cells (below 256) as bytes: their low bytes packed to the front of each half, then the halves.
+    const __m256i bytes = _mm256_shuffle_epi8(
+      _mm256_permutevar8x32_epi32(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(CELL_OF_PAIR_LANES.data() + first)), lanes),
+      lowBytes);
+    const EngUInt64 cells = EngUInt64(EngUInt32(_mm256_extract_epi32(bytes, 0))) |
+                            EngUInt64(EngUInt32(_mm256_extract_epi32(bytes, 4))) << 32;
+    std::memcpy(terms.cell + n, &cells, sizeof cells);
+    std::memcpy(targets + n, &targetBytes, sizeof targetBytes);
+    n += std::popcount(in);
+  }
+  return n;
+}
+#endif
+
 // ================================================================================================
 // 4. The grid's cells a row at a time
 // ================================================================================================
@@ -473,16 +543,39 @@ VECTOR_FN int List(const float* score, int n, const float* threshold, int* list)
 // twelve not permitted).
 VECTOR_INLINE RowMask PermittedAt(const EngUInt8* permit, int h)
 {
+#if VECTOR_BITS == 256
+  // Eight bytes from spin class 0, the last four from 8 (a row's twelve and no byte past them).
+  static_assert(GRID_SPIN_CLASSES == 12, "rows of eight and four spin classes");
+  EngUInt64 bytes;
+  EngUInt32 last;
+  if (h == 0)
+    std::memcpy(&bytes, permit, sizeof bytes);
+  else
+  {
+    std::memcpy(&last, permit + h, sizeof last);
+    bytes = last;
+  }
+  return RowMask(_mm256_cvtepu8_epi32(_mm_cvtsi64_si128(EngInt64(bytes)))) != 0;
+#else
   RowMask p;
   for (int l = 0; l < W; ++l)
     p[l] = h + l < GRID_SPIN_CLASSES ? permit[h + l] : 0;
   return p != 0;
+#endif
 }
 VECTOR_INLINE Row OutcomesAt(const EngInt32* outcome, int h)
 {
   RowMask mm;
+#if VECTOR_BITS == 256
+  // The eight outcomes from spin class 0; the four from 8, the lanes past them 0.
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(outcome + h));
+  mm = RowMask(h == 0 ? _mm256_inserti128_si256(_mm256_castsi128_si256(low),
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(outcome + 4)), 1)
+                      : _mm256_inserti128_si256(_mm256_setzero_si256(), low, 0));
+#else
   for (int l = 0; l < W; ++l)
     mm[l] = h + l < GRID_SPIN_CLASSES ? outcome[h + l] : 0;
+#endif
   return __builtin_convertvector(mm, Row) * 0.001f;
 }
 
@@ -658,7 +751,7 @@ VECTOR_FN int ServeOfBest(const float* factor, const EngUInt16* possible, float 
   return -1;
 }
 
-// The path's kernels. The list of a target's candidates stays the plain loop's (it picks by bits). The
+// The path's kernels. The stretch's scoring and the list of a target's candidates run on AVX2 alone: the
 // stretch's eight generator lanes of 64 bits and eight floats are two registers of 256 bits but four of
 // 128, whose lookups, selections and transpositions GCC takes apart lane by lane: with 128-bit registers
 // the plain scoring is the faster (VECTOR_STRETCH 0).
@@ -668,7 +761,18 @@ constexpr Kernels KERNELS = {
 #else
   nullptr,
 #endif
-  SideCells, DepthCells, nullptr, Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors, ServeOfBest,
+  SideCells, DepthCells,
+#if VECTOR_STRETCH
+  ListTarget,
+#else
+  nullptr,
+#endif
+  Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors, ServeOfBest,
+#if VECTOR_STRETCH
+  PairRow,
+#else
+  nullptr,
+#endif
 };
 
 #undef VECTOR_FN
