@@ -340,7 +340,13 @@ struct GameRun
     {
       made = TestMakeTempDir("newplayer");
       madeLog = GameRunScript(made, GameNewPlayerScript(kPlayer) + "quit\n", made + "/shots", &status, "player");
+      // A script that timed out still ends the game normally, but this one then made no player: every
+      // run of the home would stop at the new-player screen, far from what its test checks.
+      if (status == 0 && madeLog.find("Script> timed out") != std::string::npos)
+        status = 1;
     }
+    if (status != 0)
+      ADD_FAILURE() << "the first start that made the player did not get through (status " << status << "):\n" << madeLog;
     if (offline)
       ExpectNoErrorLines(madeLog, "the first start that made the player");
     if (status != 0)
