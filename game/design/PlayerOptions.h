@@ -236,8 +236,8 @@ bool OptionsOpenedFromLeagueOrTournament();
 OptionsRecord* OptionsGetStaticRecord();
 // A snapshot of the record kept while something else plays with the options (the idle demo): what
 // OptionsSaveToStruct fills, held in the engine's LZ4 blocks (the designs that make up most of its
-// 736,100 bytes pack to a few KiB), and put back byte for byte. Should packing fail, the record is kept
-// whole.
+// 736,100 bytes are mostly empty and pack small), and put back byte for byte. Should packing fail, the
+// record is kept whole.
 class OptionsPackedSnapshot
 {
 public:
