@@ -10,6 +10,7 @@
 #include "BallCollisions.h"
 #include "ControlIndicators.h"
 #include "DesignServices.h"
+#include "EngCompression.h"
 #include "EngDebug.h"
 #include "EngEncryption.h"
 #include "EngFile.h"
@@ -146,6 +147,56 @@ void OptionsRestoreFromStruct(OptionsRecord* record)
   services.SetBlocksSettings(record->BlocksSettings);
   if (!IsVersionOk(record->Version))
     DebugInfo("Old Version: %2.2f not %2.2f", double(record->Version), double(OPTIONS_FILE_VERSION));
+}
+
+void OptionsPackedSnapshot::Take()
+{
+  packed.clear();
+  whole.reset();
+  auto record = std::make_unique<OptionsRecord>();
+  OptionsSaveToStruct(record.get());
+  unsigned size = 0;
+  if (char* block = QZCompressData(record.get(), sizeof(OptionsRecord), &size))
+  {
+    // The block is allocated for the worst case; only what it packed to is kept.
+    packed.assign(block, block + size);
+    EngFree(block, 0, ENG_FN);
+    packed.shrink_to_fit();
+  }
+  else
+  {
+    DebugError(ENG_FN, "Options snapshot not packed: kept whole");
+    whole = std::move(record);
+  }
+}
+
+bool OptionsPackedSnapshot::Restore() const
+{
+  if (whole)
+  {
+    // Restoring makes the record's texts and indices safe in place: the held copy stays as taken.
+    auto copy = std::make_unique<OptionsRecord>(*whole);
+    OptionsRestoreFromStruct(copy.get());
+    return true;
+  }
+  if (packed.empty())
+  {
+    DebugError(ENG_FN, "No options snapshot to put back");
+    return false;
+  }
+  unsigned size = 0;
+  char* block = QZDecompressData(packed.data(), unsigned(packed.size()), &size);
+  if (!block || size != sizeof(OptionsRecord))
+  {
+    DebugError(ENG_FN, "Options snapshot not unpacked (%u bytes): the options stay as they are", size);
+    if (block)
+      EngFree(block, 0, ENG_FN);
+    return false;
+  }
+  // The record is packed to single bytes: any block holds one.
+  OptionsRestoreFromStruct(reinterpret_cast<OptionsRecord*>(block));
+  EngFree(block, 0, ENG_FN);
+  return true;
 }
 
 void OptionsSanitise(PlayerOptions* options)

@@ -15,6 +15,9 @@
 #include "BatSet.h"
 #include "TableSet.h"
 
+#include <memory>
+#include <vector>
+
 struct GuideOptions;
 struct PracticeSettings;
 
@@ -231,6 +234,26 @@ void OptionsSetOpenedFrom(bool tournament, bool league);
 bool OptionsOpenedFromLeagueOrTournament();
 // The static record (the snapshot the demo and the replay viewer share).
 OptionsRecord* OptionsGetStaticRecord();
+// A snapshot of the record kept while something else plays with the options (the idle demo): what
+// OptionsSaveToStruct fills, held in the engine's LZ4 blocks (the designs that make up most of its
+// 736,100 bytes are mostly empty and pack small), and put back byte for byte. Should packing fail, the
+// record is kept whole.
+class OptionsPackedSnapshot
+{
+public:
+  // Running game -> snapshot (the one held before is replaced).
+  void Take();
+  // Snapshot -> running game, as OptionsRestoreFromStruct; false (after a log line) when none is held
+  // or it cannot be unpacked. The snapshot stays held.
+  bool Restore() const;
+  bool Held() const { return !packed.empty() || whole; }
+  // The bytes it holds (the packed block, or the whole record).
+  size_t Size() const { return whole ? sizeof(OptionsRecord) : packed.size(); }
+
+private:
+  std::vector<char> packed;
+  std::unique_ptr<OptionsRecord> whole;
+};
 // Terminates the texts of a block read from outside and holds its design indices and types in range.
 void OptionsSanitise(PlayerOptions* options);
 

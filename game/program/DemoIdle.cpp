@@ -66,7 +66,8 @@ struct SavedState
   EngUInt32 screen = 0;
   int gameState = 0;
   int gameType = 0;
-  OptionsRecord options;
+  // The player's options, packed while the demo plays (the whole record is 719 KiB).
+  OptionsPackedSnapshot options;
   MatchInfo info;
   EngUInt8 introChoices[OPTIONS_INTRO_BLOCK_SIZE] = {};
   SavedMatchState match;
@@ -95,7 +96,7 @@ void SaveState(Game* game)
   s.screen = CurrentScreen(game);
   s.gameState = game->GetGameState();
   s.gameType = game->GetGameType();
-  OptionsSaveToStruct(&s.options);
+  s.options.Take();
   s.info = game->match.info;
   if (Intro* intro = game->GetIntro())
   {
@@ -123,7 +124,7 @@ void RestoreState(Game* game)
   else
     Design().SetIntroChoices(s.introChoices);
   game->match.info = s.info;
-  OptionsRestoreFromStruct(&s.options);
+  s.options.Restore();
   game->RestoreMatchState(s.match);
   if (ReplayClass* replay = game->GetReplay())
   {
@@ -275,7 +276,7 @@ void DemoIdleWithPlayersOwnValues(const std::function<void()>& save)
       std::memcpy(demoChoices, intro->Choices(), sizeof demoChoices);
     else
       Design().GetIntroChoices(demoChoices);
-    OptionsRestoreFromStruct(&g_saved->options);
+    g_saved->options.Restore();
     if (intro)
       std::memcpy(intro->Choices(), g_saved->introChoices, sizeof demoChoices);
     else

@@ -5,6 +5,7 @@
 #include "DesignTestFixture.h"
 #include "EngFile.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -190,6 +191,53 @@ TEST_F(Options, SnapshotOfAnotherVersionIsRestoredWithANote)
   OptionsRestoreFromStruct(&snapshot);
   EXPECT_TRUE(TestLogContains("Old Version: 2.30 not 2.31"));
   EXPECT_EQ(P1().Settings.GameLength, 11);
+}
+
+// The packed snapshot (the idle demo's) puts back every byte it took, for options that pack well (the
+// defaults, designs mostly empty) and for options that do not (every byte from a pattern).
+TEST_F(Options, PackedSnapshotPutsBackEveryByte)
+{
+  OptionsPackedSnapshot none;
+  EXPECT_FALSE(none.Held());
+  EXPECT_FALSE(none.Restore());
+  EXPECT_TRUE(TestLogContains("No options snapshot to put back"));
+
+  struct Case
+  {
+    const char* name;
+    bool pattern;
+  };
+  for (const Case& c : {Case{"defaults", false}, Case{"every byte set", true}})
+  {
+    SCOPED_TRACE(c.name);
+    OptionsSetDefaults();
+    if (c.pattern)
+      FillPattern(&P1(), 7);
+    DesignServices& s = Design();
+    for (int i = 0; i < OPTIONS_INTRO_BLOCK_SIZE; ++i)
+      s.introChoices[i] = EngUInt8(i * 3);
+    for (int i = 0; i < OPTIONS_BLOCKS_SETTINGS_SIZE; ++i)
+      s.blocksSettings[i] = EngUInt8(90 + i);
+    const auto taken = std::make_unique<PlayerOptions>(P1());
+    OptionsPackedSnapshot snapshot;
+    snapshot.Take();
+    ASSERT_TRUE(snapshot.Held());
+    if (!c.pattern)
+      EXPECT_LT(snapshot.Size(), sizeof(OptionsRecord) / 50);
+
+    // Another player's options and choices meanwhile, as a demo sets them.
+    FillPattern(&P1(), 99);
+    memset(s.introChoices, 0, sizeof s.introChoices);
+    memset(s.blocksSettings, 0, sizeof s.blocksSettings);
+    ASSERT_TRUE(snapshot.Restore());
+    EXPECT_EQ(memcmp(&P1(), taken.get(), sizeof(PlayerOptions)), 0);
+    EXPECT_EQ(s.introChoices[59], 177);
+    EXPECT_EQ(s.blocksSettings[19], 109);
+    // Held still: put back a second time, it gives the same.
+    FillPattern(&P1(), 5);
+    ASSERT_TRUE(snapshot.Restore());
+    EXPECT_EQ(memcmp(&P1(), taken.get(), sizeof(PlayerOptions)), 0);
+  }
 }
 
 TEST_F(Options, AccessorsServeEitherPlayer)
