@@ -513,7 +513,6 @@ constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
 // The processor's paths and the one in use: the highest it has, or the lower one ZORVIK_CPU_PATH names
 // (to measure a lower path on a processor that has more); ComputerSetCpuPath overrides both.
 const char* const PATH_NAMES[COMPUTER_NUM_PATHS] = {"plain", "sse4", "avx2", "avx512"};
-const Kernels* const PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS, &AVX2_KERNELS, &AVX512_KERNELS};
 
 int BestPath()
 {
@@ -697,10 +696,11 @@ int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
   const int cell = terms.cell[n];
   return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
 }
+}  // namespace
 
-// What a choice's cells share by spin class, for the vector gathering (ComputerShotsPaths.h).
-WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX,
-                              char mirrorY)
+// The choice's gathering and listing by the path's kernels or the plain loops (ComputerShotsPaths.h).
+WideCellSetup ComputerShotsPaths::WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES],
+                                                  char mirrorX, char mirrorY)
 {
   WideCellSetup q;
   q.sideSpin = SIDE_SPIN_ROWS[style.sideSpinRow];
@@ -717,11 +717,77 @@ WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRI
   return q;
 }
 
+EngUInt32 ComputerShotsPaths::SideCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                                          const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY,
+                                          const EngUInt8* permit, const EngInt32* outcome, float a, float ox, float* x,
+                                          float* s)
+{
+  EngUInt32 kept = 0;
+  if (path.sideCells &&
+      path.sideCells(cells, permit, outcome, a, ox, cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f,
+                     style.spinMultiplier, x, s, &kept))
+    return kept;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
+    if (!permit[k])
+      continue;
+    const float A = float(outcome[k]) * 0.001f;
+    const float wS =
+      XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
+    if (MixDropped(k, wS, topWeight[k]))
+      continue;
+    kept |= 1u << k;
+    x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
+    s[k] = style.spinMultiplier * wS;
+  }
+  return kept;
+}
+
+EngUInt32 ComputerShotsPaths::DepthCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                                           const EngUInt8* permit, const EngInt32* outcome, float e, float oy, float* y)
+{
+  EngUInt32 permitted = 0;
+  if (path.depthCells &&
+      path.depthCells(cells, permit, outcome, oy, cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y,
+                      &permitted))
+    return permitted;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
+    if (!permit[k])
+      continue;
+    permitted |= 1u << k;
+    y[k] = YWeightOf(style.depthRow, e, float(outcome[k]) * 0.001f, oy, Y_WEIGHT_FN);
+  }
+  return permitted;
+}
+
+int ComputerShotsPaths::ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x,
+                                     const float* s, const float* y, int n, EngUInt8* targets, CandidateTerms& terms)
+{
+  if (path.listTarget)
+    return path.listTarget(both, target, x, s, y, n, targets, terms);
+  for (; both; both &= both - 1)
+  {
+    const int cell = CELL_OF_PAIR[std::countr_zero(both)];
+    targets[n] = target;
+    terms.x[n] = x[cell];
+    terms.y[n] = y[cell];
+    terms.s[n] = s[cell];
+    terms.cell[n++] = EngUInt8(cell);
+  }
+  return n;
+}
+
+namespace
+{
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
 }
 }  // namespace
+
+const Kernels* const ComputerShotsPaths::PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS, &AVX2_KERNELS,
+                                                                                &AVX512_KERNELS};
 
 int ComputerCpuPathBest()
 {
@@ -830,24 +896,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* x = sideX[i] + c * CELL_ROW;
       float* sp = sideS[i] + c * CELL_ROW;
       const int first = GridSideIndex(c, ix, iz, i, 0);
-      EngUInt32 kept = 0;
-      if (!path.sideCells ||
-          !path.sideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox,
-                          cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f, spinMultiplier, x, sp, &kept))
-        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-        {
-          const int cell = first + k;
-          if (!grid->sidePermit[cell])
-            continue;
-          const float A = float(grid->sideOutcome[cell]) * 0.001f;
-          const float wS =
-            XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
-          if (MixDropped(k, wS, topWeight[k]))
-            continue;
-          kept |= 1u << k;
-          x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
-          sp[k] = spinMultiplier * wS;
-        }
+      const EngUInt32 kept = SideCellsOf(path, cells, style, topWeight, mirrorX, mirrorY, grid->sidePermit + first,
+                                         grid->sideOutcome + first, a, ox, x, sp);
       sideKept[i] |= PairsOfSpinClasses(kept) << c;
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
@@ -855,18 +905,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
       float* y = depthY[j] + c * CELL_ROW;
       const int first = GridDepthIndex(c, iy, iz, j, 0);
-      EngUInt32 permitted = 0;
-      if (!path.depthCells ||
-          !path.depthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, oy,
-                           cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y, &permitted))
-        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-        {
-          const int cell = first + k;
-          if (!grid->depthPermit[cell])
-            continue;
-          permitted |= 1u << k;
-          y[k] = YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
-        }
+      const EngUInt32 permitted =
+        DepthCellsOf(path, cells, style, grid->depthPermit + first, grid->depthOutcome + first, e, oy, y);
       depthPermitted[j] |= PairsOfSpinClasses(permitted) << c;
     }
   }
@@ -904,25 +944,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   int n = 0;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
-    {
-      const int target = i * GRID_TARGET_DEPTHS + j;
-      if (path.listTarget)
-      {
-        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), listX[i], listS[i], listY[j], n,
-                            cand.target, terms);
-        continue;
-      }
-      for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
-      {
-        const int pair = std::countr_zero(both);
-        const int cell = CELL_OF_PAIR[pair];
-        cand.target[n] = EngUInt8(target);
-        terms.x[n] = sideX[i][cell];
-        terms.y[n] = depthY[j][cell];
-        terms.s[n] = sideS[i][cell];
-        terms.cell[n++] = EngUInt8(cell);
-      }
-    }
+      n = ListTargetOf(path, sideKept[i] & depthPermitted[j], EngUInt8(i * GRID_TARGET_DEPTHS + j), listX[i], listS[i],
+                       listY[j], n, cand.target, terms);
   {
     EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
     ScoreCandidates(shareTable, terms, n, cand.score, burst, &path);
