@@ -1338,6 +1338,47 @@ void DimensionFactors(const float* values, int count, float first, float range, 
 }
 }  // namespace
 
+bool ComputerShotsPaths::ServeFactorsOf(const Kernels& path, const ServesGrid& grid, const float* fabc,
+                                        const float fd[SERVE_D], float s, float* factor, EngUInt16* possible,
+                                        float* best, int* numBest)
+{
+  // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
+  if (path.serveFactors && path.serveOfBest && path.serveFactors(grid, fabc, fd, s, factor, possible, best, numBest))
+    return true;
+  *best = 0.0f;
+  *numBest = 0;
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+  {
+    const ServeRecord& serve = grid.serves[idx];
+    factor[idx] = 0.0f;
+    if (!serve.possible)
+      continue;
+    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
+    if (serve.risk > s && serve.risk != 0.0f)
+      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+    factor[idx] = f;
+    if (*numBest == 0 || f > *best)
+    {
+      *best = f;
+      *numBest = 1;
+    }
+    else if (f == *best)
+      ++*numBest;
+  }
+  return false;
+}
+
+int ComputerShotsPaths::ServeOfBestOf(const Kernels& path, bool wide, const ServesGrid& grid, const float* factor,
+                                      const EngUInt16* possible, float best, int n)
+{
+  if (wide)
+    return path.serveOfBest(factor, possible, best, n);
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+    if (grid.serves[idx].possible && factor[idx] == best && n-- == 0)
+      return idx;
+  return -1;
+}
+
 void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
 {
   *a = *b = *c = *d = 0;
@@ -1373,37 +1414,13 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
         fabc[n++] = fa[ia] * fb[ib] * fc[ic];
   float best = 0.0f;
   int numBest = 0;
-  // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
+  const Kernels none = {};
   const Kernels* kernels = PathKernels();
-  const bool wide = kernels && kernels->serveFactors && kernels->serveOfBest &&
-                    kernels->serveFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
-  for (int idx = 0; idx < SERVE_RECORDS && !wide; ++idx)
-  {
-    const ServeRecord& serve = grid->serves[idx];
-    factor[idx] = 0.0f;
-    if (!serve.possible)
-      continue;
-    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
-    if (serve.risk > s && serve.risk != 0.0f)
-      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
-    factor[idx] = f;
-    if (numBest == 0 || f > best)
-    {
-      best = f;
-      numBest = 1;
-    }
-    else if (f == best)
-      ++numBest;
-  }
+  const Kernels& path = kernels ? *kernels : none;
+  const bool wide = ServeFactorsOf(path, *grid, fabc, fd, s, factor, possible, &best, &numBest);
   if (numBest > 0)
   {
-    int n = EngMiscRand() % numBest, bestIndex = -1;
-    if (wide)
-      bestIndex = kernels->serveOfBest(factor, possible, best, n);
-    else
-      for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
-        if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
-          bestIndex = idx;
+    const int bestIndex = ServeOfBestOf(path, wide, *grid, factor, possible, best, EngMiscRand() % numBest);
     if (bestIndex >= 0)
     {
       *d = bestIndex % SERVE_D;

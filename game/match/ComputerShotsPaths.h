@@ -183,5 +183,13 @@ EngUInt32 DepthCellsOf(const Kernels& path, const WideCellSetup& cells, const Pe
 // Kernels::listTarget, the rows by cell for the plain loop.
 int ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x, const float* s, const float* y,
                  int n, EngUInt8* targets, CandidateTerms& terms);
+// Every serve's factor (0 where not possible), the highest factor and its count, from the factors of
+// the serves' first three dimensions together (fabc) and of the fourth (fd) and the risk taken (s). True
+// when the path's kernels weighed them (the possible serves then by bit in possible, for ServeOfBestOf).
+bool ServeFactorsOf(const Kernels& path, const ServesGrid& grid, const float* fabc, const float fd[SERVE_D], float s,
+                    float* factor, EngUInt16* possible, float* best, int* numBest);
+// The n-th (from 0) possible serve whose factor is best, -1 without one; wide: ServeFactorsOf's answer.
+int ServeOfBestOf(const Kernels& path, bool wide, const ServesGrid& grid, const float* factor,
+                  const EngUInt16* possible, float best, int n);
 
 }  // namespace ComputerShotsPaths

@@ -99,8 +99,9 @@ TEST(ComputerShotsPaths, CellsAreGatheredAlikeOnEveryPath)
     {
       SCOPED_TRACE(testing::Message() << ComputerCpuPathName(path) << ", round " << round);
       float px[CELL_ROW], ps[CELL_ROW], py[CELL_ROW];
-      ASSERT_EQ(
-        SideCellsOf(*kernels, cells, style, topWeight, mirrorX, mirrorY, permit + at, outcome + at, a, ox, px, ps), kept);
+      ASSERT_EQ(SideCellsOf(*kernels, cells, style, topWeight, mirrorX, mirrorY, permit + at, outcome + at, a, ox, px,
+                            ps),
+                kept);
       ASSERT_EQ(DepthCellsOf(*kernels, cells, style, permit + at, outcome + at, e, oy, py), permitted);
       for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
       {
@@ -270,6 +271,55 @@ TEST(ComputerShotsPaths, ScorePassesAreAlikeOnEveryPath)
         ASSERT_TRUE(std::equal(wantList.begin(), wantList.begin() + numGood, gotList.begin())) << "good";
         ASSERT_EQ(kernels->list(score.data(), n, &threshold, gotList.data()), int(seen.size()));
         ASSERT_TRUE(std::equal(seen.begin(), seen.end(), gotList.begin())) << "seen";
+      }
+    }
+}
+TEST(ComputerShotsPaths, ServesAreWeighedAlikeOnEveryPath)
+{
+  // The game's serves, few of them possible, and every one possible at any risk; factors all different
+  // or tied many ways: each path's factors, highest and its count, and the best serves it picks, as the
+  // plain loop gives them.
+  ComputerTestLoadData();
+  const auto paths = VectorPaths();
+  Draws d{std::mt19937(84)};
+  auto few = std::make_unique<ServesGrid>(*ComputerGrid2Get()), every = std::make_unique<ServesGrid>(*few);
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+  {
+    few->serves[idx].possible = idx % 37 == 5 || idx == SERVE_RECORDS - 1;
+    every->serves[idx].possible = 1;
+    every->serves[idx].risk = d.Below(4) == 0 ? 0.0f : d.Milli(0, 1000);
+  }
+  const ServesGrid* const grids[] = {ComputerGrid2Get(), few.get(), every.get()};
+  std::vector<float> fabc(SERVE_A * SERVE_B * SERVE_C), want(SERVE_RECORDS), got(SERVE_RECORDS);
+  std::vector<EngUInt16> wantPossible(SERVE_CHUNKS), gotPossible(SERVE_CHUNKS);
+  for (int round = 0; round < 12; ++round)
+    for (const ServesGrid* const& grid : grids)
+    {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", grid " << &grid - grids);
+      const int levels = round % 2 ? 3 : 5000;  // factors tied many ways, or seldom
+      auto factor = [&] { return float(1 + d.Below(levels)) / float(levels) * 2.0f; };
+      float fd[SERVE_D];
+      std::generate(fabc.begin(), fabc.end(), factor);
+      std::generate(fd, fd + SERVE_D, factor);
+      const float s = d.Milli(0, 750);
+      float best;
+      int numBest;
+      ServeFactorsOf(PLAIN, *grid, fabc.data(), fd, s, want.data(), wantPossible.data(), &best, &numBest);
+      for (const auto& [path, kernels] : paths)
+      {
+        SCOPED_TRACE(ComputerCpuPathName(path));
+        float pathBest;
+        int pathNumBest;
+        const bool wide =
+          ServeFactorsOf(*kernels, *grid, fabc.data(), fd, s, got.data(), gotPossible.data(), &pathBest, &pathNumBest);
+        EXPECT_EQ(wide, kernels->serveFactors != nullptr);
+        ASSERT_EQ(Bits(got.data(), SERVE_RECORDS), Bits(want.data(), SERVE_RECORDS));
+        ASSERT_EQ(std::bit_cast<EngUInt32>(pathBest), std::bit_cast<EngUInt32>(best));
+        ASSERT_EQ(pathNumBest, numBest);
+        for (const int n : {0, 1, numBest / 2, numBest - 1, numBest})
+          ASSERT_EQ(ServeOfBestOf(*kernels, wide, *grid, got.data(), gotPossible.data(), best, n),
+                    ServeOfBestOf(PLAIN, false, *grid, want.data(), wantPossible.data(), best, n))
+            << n << " of " << numBest;
       }
     }
 }
