@@ -761,6 +761,17 @@ EngUInt32 ComputerShotsPaths::DepthCellsOf(const Kernels& path, const WideCellSe
   return permitted;
 }
 
+void ComputerShotsPaths::ScoreCandidatesOf(const Kernels& path, const PersonPlay& style, const CandidateTerms& terms,
+                                           int n, float* score)
+{
+  // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
+  // the spread of the shares is what sets the styles apart.
+  const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
+                                     &ShareTableFor(style.sideSpinShare), &ShareTableFor(style.topSpinShare)};
+  EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
+  ScoreCandidates(shareTable, terms, n, score, burst, &path);
+}
+
 int ComputerShotsPaths::ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x,
                                      const float* s, const float* y, int n, EngUInt8* targets, CandidateTerms& terms)
 {
@@ -854,10 +865,6 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // 3. Score every candidate the grid permits (and the style allows).
   ChoiceScratch& choice = ThreadScratch<ChoiceScratch>();
   Candidates& cand = choice.candidates;
-  // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
-  // the spread of the shares is what sets the styles apart.
-  const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
-                                     &ShareTableFor(style.sideSpinShare), &ShareTableFor(style.topSpinShare)};
   const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
@@ -946,10 +953,7 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
       n = ListTargetOf(path, sideKept[i] & depthPermitted[j], EngUInt8(i * GRID_TARGET_DEPTHS + j), listX[i], listS[i],
                        listY[j], n, cand.target, terms);
-  {
-    EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
-    ScoreCandidates(shareTable, terms, n, cand.score, burst, &path);
-  }
+  ScoreCandidatesOf(path, style, terms, n, cand.score);
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)

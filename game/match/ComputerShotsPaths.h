@@ -183,6 +183,9 @@ EngUInt32 DepthCellsOf(const Kernels& path, const WideCellSetup& cells, const Pe
 // Kernels::listTarget, the rows by cell for the plain loop.
 int ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x, const float* s, const float* y,
                  int n, EngUInt8* targets, CandidateTerms& terms);
+// The scores of n listed candidates (terms) within the style's share ranges, from the generator's draws,
+// the generator left after the last.
+void ScoreCandidatesOf(const Kernels& path, const PersonPlay& style, const CandidateTerms& terms, int n, float* score);
 // Every serve's factor (0 where not possible), the highest factor and its count, from the factors of
 // the serves' first three dimensions together (fabc) and of the fourth (fd) and the risk taken (s). True
 // when the path's kernels weighed them (the possible serves then by bit in possible, for ServeOfBestOf).

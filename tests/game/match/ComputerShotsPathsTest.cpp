@@ -323,4 +323,47 @@ TEST(ComputerShotsPaths, ServesAreWeighedAlikeOnEveryPath)
       }
     }
 }
+TEST(ComputerShotsPaths, CandidatesAreScoredAlikeOnEveryPath)
+{
+  // The game's persons' styles (their share ranges) and lists of every length around whole runs and
+  // stretches of candidates, candidates of every cell: each path's scores from the same draws as the
+  // plain loop's, the generator left where the plain loop leaves it.
+  ComputerTestLoadData();
+  const auto paths = VectorPaths();
+  Draws d{std::mt19937(85)};
+  auto terms = std::make_unique<CandidateTerms>();
+  std::vector<float> want(CANDIDATE_ROOM), got(CANDIDATE_ROOM);
+  unsigned seed = 0;
+  for (int person = 0; person < NUM_PERSONS; person += 8)
+    for (const PersonPlay& style : PeopleGet(person).plays)
+      for (const int n : {0, 1, 7, 8, 9, 63, 64, 65, 100, 511, 512, 513, GRID_NUM_CANDIDATES})
+      {
+        SCOPED_TRACE(testing::Message() << "person " << person << ", " << n << " candidates");
+        for (int m = 0; m < CANDIDATE_ROOM; ++m)
+        {
+          terms->x[m] = d.Milli(0, 1000);
+          terms->y[m] = d.Milli(0, 1000);
+          terms->s[m] = d.Milli(-1000, 3000);
+          terms->cell[m] = EngUInt8(d.Below(GRID_KINDS) * CELL_ROW + d.Below(GRID_SPIN_CLASSES));
+        }
+        for (int k = 0; k < CELL_ROW; ++k)
+        {
+          terms->top[k] = d.Milli(-1000, 3000);
+          terms->spinTerm[k] = d.Below(3);
+        }
+        for (float& w : terms->kindWeight)
+          w = d.Milli(0, 2000);
+        EngMiscSeedRand(++seed);
+        ScoreCandidatesOf(PLAIN, style, *terms, n, want.data());
+        const int after = EngMiscRand();
+        for (const auto& [path, kernels] : paths)
+        {
+          SCOPED_TRACE(ComputerCpuPathName(path));
+          EngMiscSeedRand(seed);
+          ScoreCandidatesOf(*kernels, style, *terms, n, got.data());
+          ASSERT_EQ(EngMiscRand(), after) << "the draws go on from elsewhere";
+          ASSERT_EQ(Bits(got.data(), n), Bits(want.data(), n));
+        }
+      }
+}
 }  // namespace
