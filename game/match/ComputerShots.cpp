@@ -1349,8 +1349,8 @@ bool ComputerShotsPaths::ServeFactorsOf(const Kernels& path, const ServesGrid& g
   // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
   if (path.serveFactors && path.serveOfBest && path.serveFactors(grid, fabc, fd, s, factor, possible, best, numBest))
     return true;
-  *best = 0.0f;
-  *numBest = 0;
+  float high = 0.0f;  // in locals: the factors written cannot change them
+  int count = 0;
   for (int idx = 0; idx < SERVE_RECORDS; ++idx)
   {
     const ServeRecord& serve = grid.serves[idx];
@@ -1361,14 +1361,16 @@ bool ComputerShotsPaths::ServeFactorsOf(const Kernels& path, const ServesGrid& g
     if (serve.risk > s && serve.risk != 0.0f)
       f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
     factor[idx] = f;
-    if (*numBest == 0 || f > *best)
+    if (count == 0 || f > high)
     {
-      *best = f;
-      *numBest = 1;
+      high = f;
+      count = 1;
     }
-    else if (f == *best)
-      ++*numBest;
+    else if (f == high)
+      ++count;
   }
+  *best = high;
+  *numBest = count;
   return false;
 }
 
