@@ -513,7 +513,6 @@ constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
 // The processor's paths and the one in use: the highest it has, or the lower one ZORVIK_CPU_PATH names
 // (to measure a lower path on a processor that has more); ComputerSetCpuPath overrides both.
 const char* const PATH_NAMES[COMPUTER_NUM_PATHS] = {"plain", "sse4", "avx2", "avx512"};
-const Kernels* const PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS, &AVX2_KERNELS, &AVX512_KERNELS};
 
 int BestPath()
 {
@@ -697,10 +696,11 @@ int CandidateAt(const Candidates& cand, const CandidateTerms& terms, int n)
   const int cell = terms.cell[n];
   return cand.target[n] * PAIRS + cell % CELL_ROW * GRID_KINDS + cell / CELL_ROW;
 }
+}  // namespace
 
-// What a choice's cells share by spin class, for the vector gathering (ComputerShotsPaths.h).
-WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX,
-                              char mirrorY)
+// The choice's gathering and listing by the path's kernels or the plain loops (ComputerShotsPaths.h).
+WideCellSetup ComputerShotsPaths::WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES],
+                                                  char mirrorX, char mirrorY)
 {
   WideCellSetup q;
   q.sideSpin = SIDE_SPIN_ROWS[style.sideSpinRow];
@@ -717,11 +717,88 @@ WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRI
   return q;
 }
 
+EngUInt32 ComputerShotsPaths::SideCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                                          const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY,
+                                          const EngUInt8* permit, const EngInt32* outcome, float a, float ox, float* x,
+                                          float* s)
+{
+  EngUInt32 kept = 0;
+  if (path.sideCells &&
+      path.sideCells(cells, permit, outcome, a, ox, cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f,
+                     style.spinMultiplier, x, s, &kept))
+    return kept;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
+    if (!permit[k])
+      continue;
+    const float A = float(outcome[k]) * 0.001f;
+    const float wS =
+      XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
+    if (MixDropped(k, wS, topWeight[k]))
+      continue;
+    kept |= 1u << k;
+    x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
+    s[k] = style.spinMultiplier * wS;
+  }
+  return kept;
+}
+
+EngUInt32 ComputerShotsPaths::DepthCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                                           const EngUInt8* permit, const EngInt32* outcome, float e, float oy, float* y)
+{
+  EngUInt32 permitted = 0;
+  if (path.depthCells &&
+      path.depthCells(cells, permit, outcome, oy, cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y,
+                      &permitted))
+    return permitted;
+  for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
+  {
+    if (!permit[k])
+      continue;
+    permitted |= 1u << k;
+    y[k] = YWeightOf(style.depthRow, e, float(outcome[k]) * 0.001f, oy, Y_WEIGHT_FN);
+  }
+  return permitted;
+}
+
+void ComputerShotsPaths::ScoreCandidatesOf(const Kernels& path, const PersonPlay& style, const CandidateTerms& terms,
+                                           int n, float* score)
+{
+  // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
+  // the spread of the shares is what sets the styles apart.
+  const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
+                                     &ShareTableFor(style.sideSpinShare), &ShareTableFor(style.topSpinShare)};
+  EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
+  ScoreCandidates(shareTable, terms, n, score, burst, &path);
+}
+
+int ComputerShotsPaths::ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x,
+                                     const float* s, const float* y, int n, EngUInt8* targets, CandidateTerms& terms)
+{
+  if (path.listTarget)
+    return path.listTarget(both, target, x, s, y, n, targets, terms);
+  for (; both; both &= both - 1)
+  {
+    const int cell = CELL_OF_PAIR[std::countr_zero(both)];
+    targets[n] = target;
+    terms.x[n] = x[cell];
+    terms.y[n] = y[cell];
+    terms.s[n] = s[cell];
+    terms.cell[n++] = EngUInt8(cell);
+  }
+  return n;
+}
+
+namespace
+{
 constexpr int CandidateIndex(int i, int j, int k, int c)
 {
   return ((i * GRID_TARGET_DEPTHS + j) * GRID_SPIN_CLASSES + k) * GRID_KINDS + c;
 }
 }  // namespace
+
+const Kernels* const ComputerShotsPaths::PATH_KERNELS[COMPUTER_NUM_PATHS] = {nullptr, &SSE4_KERNELS, &AVX2_KERNELS,
+                                                                                &AVX512_KERNELS};
 
 int ComputerCpuPathBest()
 {
@@ -788,10 +865,6 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   // 3. Score every candidate the grid permits (and the style allows).
   ChoiceScratch& choice = ThreadScratch<ChoiceScratch>();
   Candidates& cand = choice.candidates;
-  // Each candidate draws its own four shares within the style's ranges, then its four mixing draws:
-  // the spread of the shares is what sets the styles apart.
-  const ShareTable* shareTable[4] = {&ShareTableFor(style.sideShare), &ShareTableFor(style.depthShare),
-                                     &ShareTableFor(style.sideSpinShare), &ShareTableFor(style.topSpinShare)};
   const float spinMultiplier = style.spinMultiplier;
   // The side part depends on (kind, target side, spin class) and the depth part on (kind, target depth,
   // spin class) only: their permissions and weighted terms are gathered once (this ball's rows of the
@@ -830,24 +903,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       float* x = sideX[i] + c * CELL_ROW;
       float* sp = sideS[i] + c * CELL_ROW;
       const int first = GridSideIndex(c, ix, iz, i, 0);
-      EngUInt32 kept = 0;
-      if (!path.sideCells ||
-          !path.sideCells(cells, grid->sidePermit + first, grid->sideOutcome + first, a, ox,
-                          cells.sideRow ? XRowSumOfTarget(cells.sideRow, a, ox) : 0.0f, spinMultiplier, x, sp, &kept))
-        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-        {
-          const int cell = first + k;
-          if (!grid->sidePermit[cell])
-            continue;
-          const float A = float(grid->sideOutcome[cell]) * 0.001f;
-          const float wS =
-            XSpinWeightOf(k, style.sideSpinRow, style.topSpinRow, a, A, ox, mirrorX, mirrorY, X_SPIN_WEIGHT_FN);
-          if (MixDropped(k, wS, topWeight[k]))
-            continue;
-          kept |= 1u << k;
-          x[k] = XWeightOf(style.sideRow, a, A, ox, X_WEIGHT_FN);
-          sp[k] = spinMultiplier * wS;
-        }
+      const EngUInt32 kept = SideCellsOf(path, cells, style, topWeight, mirrorX, mirrorY, grid->sidePermit + first,
+                                         grid->sideOutcome + first, a, ox, x, sp);
       sideKept[i] |= PairsOfSpinClasses(kept) << c;
     }
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
@@ -855,18 +912,8 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
       const float e = float(grid->depthOutcomeOfTarget[j]) * 0.001f;
       float* y = depthY[j] + c * CELL_ROW;
       const int first = GridDepthIndex(c, iy, iz, j, 0);
-      EngUInt32 permitted = 0;
-      if (!path.depthCells ||
-          !path.depthCells(cells, grid->depthPermit + first, grid->depthOutcome + first, oy,
-                           cells.depthRow ? YRowSumOfTarget(cells.depthRow, e, oy) : 0.0f, y, &permitted))
-        for (int k = 0; k < GRID_SPIN_CLASSES; ++k)
-        {
-          const int cell = first + k;
-          if (!grid->depthPermit[cell])
-            continue;
-          permitted |= 1u << k;
-          y[k] = YWeightOf(style.depthRow, e, float(grid->depthOutcome[cell]) * 0.001f, oy, Y_WEIGHT_FN);
-        }
+      const EngUInt32 permitted =
+        DepthCellsOf(path, cells, style, grid->depthPermit + first, grid->depthOutcome + first, e, oy, y);
       depthPermitted[j] |= PairsOfSpinClasses(permitted) << c;
     }
   }
@@ -904,29 +951,9 @@ void ComputerGPlayGetShotToPlay(MatchContext* game, char bat)
   int n = 0;
   for (int i = 0; i < GRID_TARGET_SIDES; ++i)
     for (int j = 0; j < GRID_TARGET_DEPTHS; ++j)
-    {
-      const int target = i * GRID_TARGET_DEPTHS + j;
-      if (path.listTarget)
-      {
-        n = path.listTarget(sideKept[i] & depthPermitted[j], EngUInt8(target), listX[i], listS[i], listY[j], n,
-                            cand.target, terms);
-        continue;
-      }
-      for (EngUInt64 both = sideKept[i] & depthPermitted[j]; both; both &= both - 1)
-      {
-        const int pair = std::countr_zero(both);
-        const int cell = CELL_OF_PAIR[pair];
-        cand.target[n] = EngUInt8(target);
-        terms.x[n] = sideX[i][cell];
-        terms.y[n] = depthY[j][cell];
-        terms.s[n] = sideS[i][cell];
-        terms.cell[n++] = EngUInt8(cell);
-      }
-    }
-  {
-    EngMiscRandBurst burst;  // the scoring's draws; nothing else draws meanwhile
-    ScoreCandidates(shareTable, terms, n, cand.score, burst, &path);
-  }
+      n = ListTargetOf(path, sideKept[i] & depthPermitted[j], EngUInt8(i * GRID_TARGET_DEPTHS + j), listX[i], listS[i],
+                       listY[j], n, cand.target, terms);
+  ScoreCandidatesOf(path, style, terms, n, cand.score);
 
   // 4. Shift the scores so that the lowest is at most -0.01.
   if (n > 0)
@@ -1315,6 +1342,49 @@ void DimensionFactors(const float* values, int count, float first, float range, 
 }
 }  // namespace
 
+bool ComputerShotsPaths::ServeFactorsOf(const Kernels& path, const ServesGrid& grid, const float* fabc,
+                                        const float fd[SERVE_D], float s, float* factor, EngUInt16* possible,
+                                        float* best, int* numBest)
+{
+  // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
+  if (path.serveFactors && path.serveOfBest && path.serveFactors(grid, fabc, fd, s, factor, possible, best, numBest))
+    return true;
+  float high = 0.0f;  // in locals: the factors written cannot change them
+  int count = 0;
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+  {
+    const ServeRecord& serve = grid.serves[idx];
+    factor[idx] = 0.0f;
+    if (!serve.possible)
+      continue;
+    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
+    if (serve.risk > s && serve.risk != 0.0f)
+      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
+    factor[idx] = f;
+    if (count == 0 || f > high)
+    {
+      high = f;
+      count = 1;
+    }
+    else if (f == high)
+      ++count;
+  }
+  *best = high;
+  *numBest = count;
+  return false;
+}
+
+int ComputerShotsPaths::ServeOfBestOf(const Kernels& path, bool wide, const ServesGrid& grid, const float* factor,
+                                      const EngUInt16* possible, float best, int n)
+{
+  if (wide)
+    return path.serveOfBest(factor, possible, best, n);
+  for (int idx = 0; idx < SERVE_RECORDS; ++idx)
+    if (grid.serves[idx].possible && factor[idx] == best && n-- == 0)
+      return idx;
+  return -1;
+}
+
 void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, int* c, int* d)
 {
   *a = *b = *c = *d = 0;
@@ -1350,37 +1420,13 @@ void ComputerG2PlayGetGrid2Entry(MatchContext* game, char bat, int* a, int* b, i
         fabc[n++] = fa[ia] * fb[ib] * fc[ic];
   float best = 0.0f;
   int numBest = 0;
-  // The path's kernels weigh the serves sixteen at a time where it has them (both, or neither).
+  const Kernels none = {};
   const Kernels* kernels = PathKernels();
-  const bool wide = kernels && kernels->serveFactors && kernels->serveOfBest &&
-                    kernels->serveFactors(*grid, fabc, fd, s, factor, possible, &best, &numBest);
-  for (int idx = 0; idx < SERVE_RECORDS && !wide; ++idx)
-  {
-    const ServeRecord& serve = grid->serves[idx];
-    factor[idx] = 0.0f;
-    if (!serve.possible)
-      continue;
-    float f = fabc[idx / SERVE_D] * fd[idx % SERVE_D];
-    if (serve.risk > s && serve.risk != 0.0f)
-      f *= 2.0f * (1.0f - std::min(0.75f, serve.risk - s) / 0.75f);
-    factor[idx] = f;
-    if (numBest == 0 || f > best)
-    {
-      best = f;
-      numBest = 1;
-    }
-    else if (f == best)
-      ++numBest;
-  }
+  const Kernels& path = kernels ? *kernels : none;
+  const bool wide = ServeFactorsOf(path, *grid, fabc, fd, s, factor, possible, &best, &numBest);
   if (numBest > 0)
   {
-    int n = EngMiscRand() % numBest, bestIndex = -1;
-    if (wide)
-      bestIndex = kernels->serveOfBest(factor, possible, best, n);
-    else
-      for (int idx = 0; idx < SERVE_RECORDS && bestIndex < 0; ++idx)
-        if (grid->serves[idx].possible && factor[idx] == best && n-- == 0)
-          bestIndex = idx;
+    const int bestIndex = ServeOfBestOf(path, wide, *grid, factor, possible, best, EngMiscRand() % numBest);
     if (bestIndex >= 0)
     {
       *d = bestIndex % SERVE_D;

@@ -164,5 +164,35 @@ struct Kernels
 extern const Kernels AVX512_KERNELS;
 extern const Kernels AVX2_KERNELS;
 extern const Kernels SSE4_KERNELS;
+// Each path's kernels by its number (COMPUTER_PATH_*), null for the plain loops.
+extern const Kernels* const PATH_KERNELS[COMPUTER_NUM_PATHS];
+
+// The choice's gathering and listing, each by the path's kernel where it takes the work and by the
+// plain loop otherwise (path all null: the plain loops alone, as the tests compare the paths with).
+// What a choice's cells share by spin class, from its style and top spin weights.
+WideCellSetup WideCellSetupOf(const PersonPlay& style, const float topWeight[GRID_SPIN_CLASSES], char mirrorX,
+                              char mirrorY);
+// One kind's side cells of a target side (permit and outcome at its spin class 0): the kept spin
+// classes by bit, their side weights into x and side spin terms into s.
+EngUInt32 SideCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                      const float topWeight[GRID_SPIN_CLASSES], char mirrorX, char mirrorY, const EngUInt8* permit,
+                      const EngInt32* outcome, float a, float ox, float* x, float* s);
+// One kind's depth cells of a target depth: the permitted spin classes by bit, their depth weights into y.
+EngUInt32 DepthCellsOf(const Kernels& path, const WideCellSetup& cells, const PersonPlay& style,
+                       const EngUInt8* permit, const EngInt32* outcome, float e, float oy, float* y);
+// Kernels::listTarget, the rows by cell for the plain loop.
+int ListTargetOf(const Kernels& path, EngUInt64 both, EngUInt8 target, const float* x, const float* s, const float* y,
+                 int n, EngUInt8* targets, CandidateTerms& terms);
+// The scores of n listed candidates (terms) within the style's share ranges, from the generator's draws,
+// the generator left after the last.
+void ScoreCandidatesOf(const Kernels& path, const PersonPlay& style, const CandidateTerms& terms, int n, float* score);
+// Every serve's factor (0 where not possible), the highest factor and its count, from the factors of
+// the serves' first three dimensions together (fabc) and of the fourth (fd) and the risk taken (s). True
+// when the path's kernels weighed them (the possible serves then by bit in possible, for ServeOfBestOf).
+bool ServeFactorsOf(const Kernels& path, const ServesGrid& grid, const float* fabc, const float fd[SERVE_D], float s,
+                    float* factor, EngUInt16* possible, float* best, int* numBest);
+// The n-th (from 0) possible serve whose factor is best, -1 without one; wide: ServeFactorsOf's answer.
+int ServeOfBestOf(const Kernels& path, bool wide, const ServesGrid& grid, const float* factor,
+                  const EngUInt16* possible, float best, int n);
 
 }  // namespace ComputerShotsPaths
