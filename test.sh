@@ -44,8 +44,8 @@ cores=$(nproc)
 # scripts' time limits stretch by 6 / cores there (3 on two cores); the waits themselves stay.
 export ZORVIK_TEST_TIME_SCALE=${ZORVIK_TEST_TIME_SCALE:-$(awk -v c="$cores" 'BEGIN { printf "%.2f", (c >= 6 ? 1 : 6 / c) }')}
 # Every game a test starts draws at most 30 frames a second: the end-to-end scripts wait in real time,
-# and a game drawing as often as its share of the processors allows (up to 240 frames a second) took two
-# thirds of the test run's processor time on two cores, the builds and other entries waiting behind it.
+# and games drawing as often as their share of the processors allowed (up to 240 frames a second) were
+# about four fifths of the entries' processor time (sampled), the other entries waiting behind them.
 export ZORVIK_MAX_FRAME_RATE=${ZORVIK_MAX_FRAME_RATE:-30}
 default_jobs=$(( 2 * cores + 1 < cores + 4 ? 2 * cores + 1 : cores + 4 ))
 test_jobs=${ZORVIK_TEST_JOBS:-${ZORVIK_JOBS:-$default_jobs}}
