@@ -385,10 +385,20 @@ struct AxisTrial
     : vel(s.v), w(s.axisSpin * s.rate), last(s.start), before(s.start), at(s.start), positions(sidePositions)
   {
   }
+  // Spin false: the trial has no spin and no bounce (the spin's term and its decay left out, as
+  // SpinlessStepLanes below explains: the same bits).
+  template <bool Spin = true>
   [[gnu::always_inline]] void Step(const AxisSearch& s, int i, float dt, float keep)
   {
-    BallFlightStepAxisWith<Forward ? 1 : 0>(dt, keep, p, vel, w);
-    if (s.serve && i == s.bounceStep)
+    if constexpr (Spin)
+      BallFlightStepAxisWith<Forward ? 1 : 0>(dt, keep, p, vel, w);
+    else
+    {
+      p += Forward ? dt * (2.0f * vel - BALL_DRAG * vel * dt) / 2.0f
+                   : dt * (2.0f * vel - BALL_DRAG * fabsf(vel) * vel * dt) / 2.0f;
+      vel -= dt * BALL_DRAG * vel;
+    }
+    if (Spin && s.serve && i == s.bounceStep)
       Bounce(s);
     Note(s, i);
   }
@@ -440,53 +450,119 @@ struct AxisTrial
   }
 };
 
+// BallFlightStepLanes's side and forward lanes (0 and 1) for a ball without spin on either: their spin
+// terms are then 0 (dt x +-0), and taking 0 from the speed changes nothing after the drag that follows
+// (only a -0 speed would become +0 there, and the drag's v - dt x drag x v makes any zero speed +0
+// anyway); the spin stays +-0; and these lanes' gravity term is +0, which taken from 2 v leaves it as
+// it is. So the same bits in those lanes, with two operations fewer on the chain each step waits for.
+// Lanes 2 and 3 are not stepped as the flight's.
+inline void SpinlessStepLanes(const BallLaneStep& k, BallLanes& p, BallLanes& v)
+{
+  constexpr EngInt32 SIGN = EngInt32(0x80000000u), ONE = 0x3f800000;  // 1.0f
+  const BallLanes a = (BallLanes)(((BallLaneBits)v & BallLaneBits{~SIGN, 0, 0, 0}) | BallLaneBits{0, ONE, ONE, ONE});
+  p += k.dt * (2.0f * v - k.drag * a * v * k.dt) / 2.0f;
+  v -= k.dragDt * v;
+}
+
+// Both trials' flights to their step count, side and forward in the lanes of x and y, their positions
+// judged one by one after each step as AxisTrial::Note judges them.
+void RunTrialsSideBySide(const BallLaneStep& lanes, AxisSearch& forward, AxisSearch& side, AxisTrial<true>& f,
+                         AxisTrial<false>& x)
+{
+  BallLanes p{0.0f, 0.0f, 0.0f, 0.0f}, v{x.vel, f.vel, 0.0f, 0.0f}, w{x.w, f.w, 0.0f, 0.0f};
+  const int bounceAt = forward.serve ? forward.bounceStep : -1;
+  for (int i = 0; i < forward.steps; ++i)
+  {
+    BallFlightStepLanes(lanes, p, v, w);
+    f.p = p[1];
+    x.p = p[0];
+    if (i == bounceAt)
+    {
+      f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
+      f.Bounce(forward);
+      x.Bounce(side);
+      v = BallLanes{x.vel, f.vel, 0.0f, 0.0f};
+      w = BallLanes{x.w, f.w, 0.0f, 0.0f};
+    }
+    f.Note(forward, i);
+    x.Note(side, i);
+  }
+  f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
+}
+
+// The same for two trials without spin and without a bounce (most of a return's: the straight, plain
+// and late-swing searches have none), their positions from the starts in one addition.
+void RunSpinlessTrialsSideBySide(const BallLaneStep& lanes, const AxisSearch& forward, const AxisSearch& side,
+                                 AxisTrial<true>& f, AxisTrial<false>& x)
+{
+  BallLanes p{0.0f, 0.0f, 0.0f, 0.0f}, v{x.vel, f.vel, 0.0f, 0.0f};
+  const BallLanes start{side.start, forward.start, 0.0f, 0.0f};
+  float* const positions = x.positions;
+  float last = f.last;
+  int found = f.found;
+  float before = f.before, at = f.at;
+  const int steps = forward.steps;
+  for (int i = 0; i < steps; ++i)
+  {
+    SpinlessStepLanes(lanes, p, v);
+    const BallLanes now = start + p;
+    positions[i] = now[0];
+    const float y = now[1];
+    if ((last > 0.0f && y <= 0.0f) || (last < 0.0f && y >= 0.0f))
+    {
+      found = i;
+      before = last;
+      at = y;
+    }
+    last = y;
+  }
+  f.p = p[1], x.p = p[0];
+  f.last = last;
+  f.found = found, f.before = before, f.at = at;
+  f.vel = v[1], x.vel = v[0];
+}
+
 // Runs a forward search and a side search (either may be null or done) to their ends, their trials side
 // by side while both run. sidePositions: room for the side trials' positions (steps).
 void RunSearches(AxisSearch* forward, AxisSearch* side, float dt, float keep, float* sidePositions)
 {
   const auto running = [](const AxisSearch* s) { return s && s->state == AxisSearch::RUNNING; };
-  // Both trials' flights in one vector, side and forward in the lanes of x and y (BallFlightStepLanes:
-  // lane by lane the operations of BallFlightStepAxisWith<0> and <1>, so the same bits), their
-  // positions judged one by one after each step. Both searches have the same steps and bounce step.
+  // Both trials' flights in one vector (BallFlightStepLanes: lane by lane the operations of
+  // BallFlightStepAxisWith<0> and <1>, so the same bits). Both searches have the same steps and bounce
+  // step. The searches without spin (most of a return's: the straight, plain and late-swing ones)
+  // step without it.
   const BallLaneStep lanes(dt, keep);
   while (running(forward) && running(side))
   {
     AxisTrial<true> f(*forward, nullptr);
     AxisTrial<false> x(*side, sidePositions);
-    BallLanes p{0.0f, 0.0f, 0.0f, 0.0f}, v{x.vel, f.vel, 0.0f, 0.0f}, w{x.w, f.w, 0.0f, 0.0f};
-    const int bounceAt = forward->serve ? forward->bounceStep : -1;
-    for (int i = 0; i < forward->steps; ++i)
-    {
-      BallFlightStepLanes(lanes, p, v, w);
-      f.p = p[1];
-      x.p = p[0];
-      if (i == bounceAt)
-      {
-        f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
-        f.Bounce(*forward);
-        x.Bounce(*side);
-        v = BallLanes{x.vel, f.vel, 0.0f, 0.0f};
-        w = BallLanes{x.w, f.w, 0.0f, 0.0f};
-      }
-      f.Note(*forward, i);
-      x.Note(*side, i);
-    }
-    f.vel = v[1], f.w = w[1], x.vel = v[0], x.w = w[0];
+    if (f.w == 0.0f && x.w == 0.0f && !forward->serve)
+      RunSpinlessTrialsSideBySide(lanes, *forward, *side, f, x);
+    else
+      RunTrialsSideBySide(lanes, *forward, *side, f, x);
     f.Finish(*forward);
     x.Finish(*side);
   }
   while (running(forward))
   {
     AxisTrial<true> f(*forward, nullptr);
-    for (int i = 0; i < forward->steps; ++i)
-      f.Step(*forward, i, dt, keep);
+    if (f.w == 0.0f && !forward->serve)
+      for (int i = 0; i < forward->steps; ++i)
+        f.Step<false>(*forward, i, dt, keep);
+    else
+      for (int i = 0; i < forward->steps; ++i)
+        f.Step(*forward, i, dt, keep);
     f.Finish(*forward);
   }
   while (running(side))
   {
     AxisTrial<false> x(*side, sidePositions);
-    for (int i = 0; i < side->steps; ++i)
-      x.Step(*side, i, dt, keep);
+    if (x.w == 0.0f && !side->serve)
+      for (int i = 0; i < side->steps; ++i)
+        x.Step<false>(*side, i, dt, keep);
+    else
+      for (int i = 0; i < side->steps; ++i)
+        x.Step(*side, i, dt, keep);
     x.Finish(*side);
   }
 }
