@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -329,7 +330,8 @@ void PlayOneGame(const RoundTemplate& t, SimulatedGame* g)
 }
 }  // namespace
 
-void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads)
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads,
+                           SimulatedGamesGate* gate)
 {
   if (!live || !games || count <= 0)
     return;
@@ -339,11 +341,26 @@ void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, 
   t->game.services = MatchServicesDefaults();
   t->game.simulating = 0;
   const int workers = std::clamp(threads > 0 ? threads : SimulateThreadCount(), 1, count);
-  // The games are taken in turn by whichever worker is free; each writes its own entry only.
+  // The games are taken in turn by whichever worker is free; each writes its own entry only. The gate's
+  // lock is held for its answer alone, never across a game.
   std::atomic<int> next{0};
+  std::mutex gateLock;
   auto work = [&] {
     for (int n = next++; n < count; n = next++)
+    {
+      if (gate)
+      {
+        const std::lock_guard lock(gateLock);
+        if (!gate->Wanted(n))
+          continue;
+      }
       PlayOneGame(*t, &games[n]);
+      if (gate)
+      {
+        const std::lock_guard lock(gateLock);
+        gate->Played(n);
+      }
+    }
   };
   // Always on workers, the calling thread only waiting: its random sources stay as they were.
   std::vector<std::thread> pool;

@@ -102,12 +102,27 @@ private:
 // process may run on (EngMiscAllowedCpus, at most 64).
 int SimulateThreadCount();
 
+// Which of a batch's games are still worth playing, asked as the workers take them. SimulateComputerGames
+// calls it under a lock of its own, never from two workers at once; each call must be short (the other
+// workers wait on it).
+class SimulatedGamesGate
+{
+public:
+  virtual ~SimulatedGamesGate() = default;
+  // Before game n (its index in the batch) starts: false skips it, leaving its results untouched.
+  virtual bool Wanted(int n) = 0;
+  // Game n has been played: its points and winner are filled in and may be read.
+  virtual void Played(int n) = 0;
+};
+
 // Plays count games side by side on up to threads worker threads (0: SimulateThreadCount()), each on
 // a match context of its own made from live (its settings, time base and physics) with the answers of
-// live's services (SimulationServices). Each game draws from a random source seeded with its own seed,
-// and its play multipliers are drawn from it first: the results are the same bit for bit whatever the
-// number of threads and the order the games are taken in. Called on the main thread, which waits for
-// the games; live is not changed.
-void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads = 0);
+// live's services (SimulationServices). The workers take the games in index order; with a gate (may be
+// null) each game is asked for before it starts and reported once played. Each game draws from a random
+// source seeded with its own seed, and its play multipliers are drawn from it first: the results are the
+// same bit for bit whatever the number of threads and the order the games are taken in. Called on the
+// main thread, which waits for the games; live is not changed.
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads = 0,
+                           SimulatedGamesGate* gate = nullptr);
 // The seed of a round's game: a mix of the round's seed and the game's place in the round.
 unsigned SimulateGameSeed(unsigned roundSeed, int match, int game);

@@ -116,7 +116,7 @@ void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB
 }
 void SimulateResetPlayMults() {}
 void SimulateSetRandomPlayMults() {}
-void SimulateComputerGames(MatchContext*, SimulatedGame* games, int count, int)
+void SimulateComputerGames(MatchContext*, SimulatedGame* games, int count, int, SimulatedGamesGate*)
 {
   for (int n = 0; n < count; ++n)
   {

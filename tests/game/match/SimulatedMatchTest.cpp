@@ -1,15 +1,20 @@
 // SimulatedMatchTest.cpp - games between computer persons played off screen: legal scores, the stronger
-// person winning most, the live match untouched, the tick cap, and the play multipliers.
+// person winning most, the live match untouched, the tick cap, the play multipliers, and a round's games
+// on worker threads (the same for any number, a gate skipping games).
 #include "ComputerTestFixture.h"
 #include "EngRandom.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -206,6 +211,46 @@ TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
   for (size_t n = 0; n < again.size(); ++n)
     same += again[n].pointsA == first[n].pointsA && again[n].pointsB == first[n].pointsB;
   EXPECT_LT(same, int(again.size()));
+
+  // With a gate: the games it refuses are left as they were, the others play as without it, each
+  // reported once with its results filled in, and never two workers in the gate at once.
+  struct EvenGamesGate : SimulatedGamesGate
+  {
+    const SimulatedGame* games = nullptr;
+    std::atomic<int> inside{0};
+    bool overlapped = false;
+    std::vector<int> played;
+    void Enter()
+    {
+      overlapped |= inside++ != 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool Wanted(int n) override
+    {
+      Enter();
+      --inside;
+      return n % 2 == 0;
+    }
+    void Played(int n) override
+    {
+      Enter();
+      EXPECT_GT(games[n].pointsA + games[n].pointsB, 0) << "game " << n << " reported before its results";
+      played.push_back(n);
+      --inside;
+    }
+  };
+  std::vector<SimulatedGame> gated = round;
+  EvenGamesGate gate;
+  gate.games = gated.data();
+  SimulateComputerGames(&game, gated.data(), int(gated.size()), 4, &gate);
+  EXPECT_FALSE(gate.overlapped);
+  std::sort(gate.played.begin(), gate.played.end());
+  EXPECT_EQ(gate.played, (std::vector<int>{0, 2, 4, 6, 8}));
+  for (size_t n = 0; n < gated.size(); ++n)
+    if (n % 2)
+      EXPECT_TRUE(gated[n].pointsA == 0 && gated[n].pointsB == 0 && gated[n].bWon == 0) << "game " << n;
+    else
+      EXPECT_TRUE(gated[n].pointsA == first[n].pointsA && gated[n].pointsB == first[n].pointsB) << "game " << n;
   game.SaveMatchState(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
