@@ -15,7 +15,8 @@ struct BatchGame
 
 // Answers the workers from the games played so far. A game is not wanted once its match's games before
 // it that have been played give one side the match: whatever the games still running bring, the match
-// ended before it. Every other game is played, speculatively where games before it are still running.
+// ended before it. Every other game is played, speculatively where games before it are still running
+// (and stopped when they decide the match before it ends).
 class RoundGate : public SimulatedGamesGate
 {
 public:

@@ -108,7 +108,8 @@ void CupEffectShow::Render(float) {}
 void Meshes::ShowCup(int) {}
 void Models::Show(int) {}
 bool Models::IsShown(int) const { return false; }
-void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB, char* bWon, MWinButton*, unsigned)
+void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB, char* bWon, MWinButton*, unsigned,
+                           const std::atomic<bool>*)
 {
   *pointsA = 11;
   *pointsB = 0;

@@ -139,7 +139,7 @@ struct StuckServices : ComputerServices
   char ComputerServeTick(char) override { return 0; }
 };
 
-TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
+TEST_F(SimulationFixture, TheTickCapOrAStopEndsAStuckGame)
 {
   StuckServices stuck;
   stuck.Install(&game);
@@ -148,6 +148,13 @@ TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
   TestClearLog();
   SimulateComputerMatch(&game, 2, 3, &a, &b, &bWon, nullptr, 5000);
   EXPECT_TRUE(TestLogContains("Simulated match stopped after 5000 ticks at 0 - 0"));
+  // A game stopped from outside ends at its next tick, with nothing logged.
+  const std::atomic<bool> stop{true};
+  a = b = -1;
+  TestClearLog();
+  SimulateComputerMatch(&game, 2, 3, &a, &b, &bWon, nullptr, 5000, &stop);
+  EXPECT_EQ(a + b, 0);
+  EXPECT_FALSE(TestLogContains("Simulated match stopped"));
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
   EXPECT_EQ(bWon, 1);  // equal points give B the game
@@ -251,6 +258,24 @@ TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
       EXPECT_TRUE(gated[n].pointsA == 0 && gated[n].pointsB == 0 && gated[n].bWon == 0) << "game " << n;
     else
       EXPECT_TRUE(gated[n].pointsA == first[n].pointsA && gated[n].pointsB == first[n].pointsB) << "game " << n;
+
+  // A gate that wants no game once one is played: the first to end is kept, the others running then are
+  // stopped and the rest skipped, all left as they were.
+  struct FirstOnlyGate : SimulatedGamesGate
+  {
+    std::vector<int> played;
+    bool Wanted(int) override { return played.empty(); }
+    void Played(int n) override { played.push_back(n); }
+  };
+  std::vector<SimulatedGame> firstOnly = round;
+  FirstOnlyGate onlyOne;
+  SimulateComputerGames(&game, firstOnly.data(), int(firstOnly.size()), 4, &onlyOne);
+  ASSERT_EQ(onlyOne.played.size(), 1u);
+  for (size_t n = 0; n < firstOnly.size(); ++n)
+    if (int(n) == onlyOne.played[0])
+      EXPECT_TRUE(firstOnly[n].pointsA == first[n].pointsA && firstOnly[n].pointsB == first[n].pointsB);
+    else
+      EXPECT_TRUE(firstOnly[n].pointsA == 0 && firstOnly[n].pointsB == 0 && firstOnly[n].bWon == 0) << "game " << n;
   game.SaveMatchState(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }
