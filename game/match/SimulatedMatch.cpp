@@ -350,8 +350,8 @@ void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, 
   // kept only when it was not stopped: the gate reads the entries of played games alone.
   std::atomic<int> next{0};
   std::mutex gateLock;
-  std::vector<char> running(size_t(count), 0);                // under gateLock
-  const auto stop = std::make_unique<std::atomic<bool>[]>(size_t(count));  // set under gateLock
+  std::vector<char> running(size_t(count), 0);                             // under gateLock
+  const auto stop = std::make_unique<std::atomic<bool>[]>(size_t(count));  // all false; set under gateLock
   auto work = [&] {
     for (int n = next++; n < count; n = next++)
     {
