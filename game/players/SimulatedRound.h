@@ -8,9 +8,8 @@
 // ones it may need by their number in the match; a game is skipped when it is due to start and the
 // games of its match already played have decided the match, played ahead otherwise, and stopped when
 // they decide it while it runs. Of each match the games up to its deciding one are kept, the rest
-// dropped. A game's seed follows from the round's
-// seed, its match's key and its number in the match, so a kept game is the one that would be played at
-// its turn whatever ran before it or beside it.
+// dropped. A game's seed follows from the round's seed, its match's key and its number in the match, so
+// a kept game is the one that would be played at its turn whatever ran before it or beside it.
 #pragma once
 
 #include "SimulatedMatch.h"
