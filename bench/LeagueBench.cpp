@@ -23,9 +23,9 @@ using LeagueMatchContext = BenchMatch;
 
 LeagueMatchContext* g_context = nullptr;
 
-void SimulateOnContext(SimulatedGame* games, int count)
+void SimulateOnContext(SimulatedGame* games, int count, SimulatedGamesGate* gate)
 {
-  SimulateComputerGames(&g_context->game, games, count);
+  SimulateComputerGames(&g_context->game, games, count, 0, gate);
 }
 
 void BM_LeagueRound(benchmark::State& state)

@@ -32,18 +32,35 @@ bool LoadData()
   return BenchLoadComputerData();
 }
 
+// The round's gate, counting the games played and their points (the ones played ahead of their turn
+// and then dropped too). Called under the workers' gate lock, one at a time.
+struct CountingGate : SimulatedGamesGate
+{
+  SimulatedGamesGate* round = nullptr;
+  const SimulatedGame* games = nullptr;
+  long long played = 0, points = 0;
+
+  bool Wanted(int n) override { return round->Wanted(n); }
+  void Played(int n) override
+  {
+    ++played;
+    points += games[n].pointsA + games[n].pointsB;
+    round->Played(n);
+  }
+};
+
 // The tournament's host on a match context of its own: the games are the real simulation.
 struct BenchHost : TournamentHost, BenchMatch
 {
-  long long points = 0;
+  CountingGate counted;
 
   const char* UserName() override { return "Bench"; }
   int threads = 0;  // 0: one a core
-  void SimulateGames(SimulatedGame* games, int count) override
+  void SimulateGames(SimulatedGame* games, int count, SimulatedGamesGate* gate) override
   {
-    SimulateComputerGames(&game, games, count, threads);
-    for (int n = 0; n < count; ++n)
-      points += games[n].pointsA + games[n].pointsB;
+    counted.round = gate;
+    counted.games = games;
+    SimulateComputerGames(&game, games, count, threads, &counted);
   }
   void SaveMatchState(SavedMatchState*) override {}
   bool RestoreMatchState(const SavedMatchState&) override { return true; }
@@ -106,7 +123,8 @@ void BM_TournamentRound(benchmark::State& state)
     state.ResumeTiming();
     ++rounds;
   }
-  state.counters["points/round"] = double(host.points) / double(rounds);
+  state.counters["points/round"] = double(host.counted.points) / double(rounds);
+  state.counters["games/round"] = double(host.counted.played) / double(rounds);
   BenchLabelComputerPath(state);
   // Every thread's CPU a round: on a machine whose cores are busy with other work the wall time shows
   // the machine; this shows the round's own work (over n free cores its wall time is at least this / n).

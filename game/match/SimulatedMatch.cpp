@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct SavedLiveMatch
 }  // namespace
 
 void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* pointsA, int* pointsB, char* bWon,
-                           MWinButton* progress, unsigned maxTicks)
+                           MWinButton* progress, unsigned maxTicks, const std::atomic<bool>* stop)
 {
   SavedLiveMatch saved(game);
 
@@ -151,6 +152,8 @@ void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* 
                  game->vars.points[1]);
       break;
     }
+    if (stop && stop->load(std::memory_order_relaxed))
+      break;
     GameMatchStep(game);
   }
 
@@ -318,18 +321,21 @@ struct WorkerMatch
 
 // One game on the calling worker thread: its random source seeded first (the thread's own, so nothing
 // another game draws reaches it), the play multipliers drawn from it, then the game on a fresh match.
-void PlayOneGame(const RoundTemplate& t, SimulatedGame* g)
+// stop (may be null) ends it early: its results are then those of an unfinished game.
+void PlayOneGame(const RoundTemplate& t, SimulatedGame* g, const std::atomic<bool>* stop)
 {
   EngMiscSeedRand(g->seed);
   ComputerPowerSearchReset();
   SimulateSetRandomPlayMults();
   auto match = std::make_unique<WorkerMatch>(t);
-  SimulateComputerMatch(&match->game, g->personA, g->personB, &g->pointsA, &g->pointsB, &g->bWon, nullptr);
+  SimulateComputerMatch(&match->game, g->personA, g->personB, &g->pointsA, &g->pointsB, &g->bWon, nullptr,
+                        SIMULATE_MAX_TICKS, stop);
   SimulateResetPlayMults();
 }
 }  // namespace
 
-void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads)
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads,
+                           SimulatedGamesGate* gate)
 {
   if (!live || !games || count <= 0)
     return;
@@ -339,11 +345,40 @@ void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, 
   t->game.services = MatchServicesDefaults();
   t->game.simulating = 0;
   const int workers = std::clamp(threads > 0 ? threads : SimulateThreadCount(), 1, count);
-  // The games are taken in turn by whichever worker is free; each writes its own entry only.
+  // The games are taken in turn by whichever worker is free; each writes its own entry only. The gate's
+  // lock is held for its answers alone, never across a game. A game is played into a copy, and the copy
+  // kept only when it was not stopped: the gate reads the entries of played games alone.
   std::atomic<int> next{0};
+  std::mutex gateLock;
+  std::vector<char> running(size_t(count), 0);                             // under gateLock
+  const auto stop = std::make_unique<std::atomic<bool>[]>(size_t(count));  // all false; set under gateLock
   auto work = [&] {
     for (int n = next++; n < count; n = next++)
-      PlayOneGame(*t, &games[n]);
+    {
+      if (!gate)
+      {
+        PlayOneGame(*t, &games[n], nullptr);
+        continue;
+      }
+      {
+        const std::lock_guard lock(gateLock);
+        if (!gate->Wanted(n))
+          continue;
+        running[size_t(n)] = 1;
+      }
+      SimulatedGame played = games[n];
+      PlayOneGame(*t, &played, &stop[size_t(n)]);
+      const std::lock_guard lock(gateLock);
+      running[size_t(n)] = 0;
+      if (stop[size_t(n)])
+        continue;
+      games[n] = played;
+      gate->Played(n);
+      // The games still running that this one has made unwanted end now rather than at their end.
+      for (int r = 0; r < count; ++r)
+        if (running[size_t(r)] && !stop[size_t(r)] && !gate->Wanted(r))
+          stop[size_t(r)] = true;
+    }
   };
   // Always on workers, the calling thread only waiting: its random sources stay as they were.
   std::vector<std::thread> pool;

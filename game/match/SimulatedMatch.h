@@ -12,6 +12,8 @@
 
 #include "ComputerServices.h"
 
+#include <atomic>
+
 struct MatchContext;
 class MWinButton;
 
@@ -24,9 +26,11 @@ constexpr float SIMULATE_TICK_RATE = 100.0f;
 // Plays one game between persons A (bat 0) and B (bat 1) on the game's context (which needs its Play,
 // computer state and ComputerServices) and returns the points; bWon = B's points >= A's. progress (may
 // be null) shows the running score after every point. maxTicks bounds the game (a capped game logs and
-// returns the score so far). Everything the match holds is restored afterwards.
+// returns the score so far). stop (may be null), read every tick, ends the game at once when another
+// thread sets it (the score so far is returned). Everything the match holds is restored afterwards.
 void SimulateComputerMatch(MatchContext* game, char personA, char personB, int* pointsA, int* pointsB, char* bWon,
-                           MWinButton* progress, unsigned maxTicks = SIMULATE_MAX_TICKS);
+                           MWinButton* progress, unsigned maxTicks = SIMULATE_MAX_TICKS,
+                           const std::atomic<bool>* stop = nullptr);
 // All four multipliers 1.
 void SimulateResetPlayMults();
 // Accuracy multipliers random in 0.666..1.5, speed multipliers in 0.75..1.333 (accuracy 0, accuracy 1,
@@ -102,12 +106,30 @@ private:
 // process may run on (EngMiscAllowedCpus, at most 64).
 int SimulateThreadCount();
 
+// Which of a batch's games are still worth playing, asked as the workers take them. SimulateComputerGames
+// calls it under a lock of its own, never from two workers at once; each call must be short (the other
+// workers wait on it).
+class SimulatedGamesGate
+{
+public:
+  virtual ~SimulatedGamesGate() = default;
+  // Before game n (its index in the batch) starts: false skips it, leaving its results untouched. Asked
+  // again while game n runs, after each other game of the batch is played: false then stops it, its
+  // results untouched and never reported.
+  virtual bool Wanted(int n) = 0;
+  // Game n has been played: its points and winner are filled in and may be read.
+  virtual void Played(int n) = 0;
+};
+
 // Plays count games side by side on up to threads worker threads (0: SimulateThreadCount()), each on
 // a match context of its own made from live (its settings, time base and physics) with the answers of
-// live's services (SimulationServices). Each game draws from a random source seeded with its own seed,
-// and its play multipliers are drawn from it first: the results are the same bit for bit whatever the
-// number of threads and the order the games are taken in. Called on the main thread, which waits for
-// the games; live is not changed.
-void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads = 0);
+// live's services (SimulationServices). The workers take the games in index order; with a gate (may be
+// null) each game is asked for before it starts and while it runs, and reported once played (a game
+// stopped or skipped keeps its results as they were). Each game draws from a random
+// source seeded with its own seed, and its play multipliers are drawn from it first: the results are the
+// same bit for bit whatever the number of threads and the order the games are taken in. Called on the
+// main thread, which waits for the games; live is not changed.
+void SimulateComputerGames(MatchContext* live, SimulatedGame* games, int count, int threads = 0,
+                           SimulatedGamesGate* gate = nullptr);
 // The seed of a round's game: a mix of the round's seed and the game's place in the round.
 unsigned SimulateGameSeed(unsigned roundSeed, int match, int game);

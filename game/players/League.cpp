@@ -94,10 +94,10 @@ EngUInt8& InProgressFlag()
 // A random value of 15 bits from the engine's generator.
 int Rand15() { return EngMiscRand() & 0x7FFF; }
 
-void DefaultSimulator(SimulatedGame* games, int count)
+void DefaultSimulator(SimulatedGame* games, int count, SimulatedGamesGate* gate)
 {
   if (MatchContext* match = RunningPlayers().Match())
-    SimulateComputerGames(match, games, count);
+    SimulateComputerGames(match, games, count, 0, gate);
 }
 
 void CopyName(char* out, const char* name)
@@ -704,9 +704,7 @@ void PlanRound()
   }
   const unsigned seed = unsigned(EngMiscRand());
   const auto started = std::chrono::steady_clock::now();
-  g_round.Plan(matches, h.gamesPerMatch / 2 + 1, seed, [](SimulatedGame* games, int count) {
-    (g_simulator ? g_simulator : DefaultSimulator)(games, count);
-  });
+  g_round.Plan(matches, h.gamesPerMatch / 2 + 1, seed, g_simulator ? g_simulator : DefaultSimulator);
   DebugInfo("League matches %d to %d simulated: %d games in %.3f s", h.currentMatch,
             h.currentMatch + int(matches.size()) - 1, g_round.Kept(),
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

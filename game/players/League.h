@@ -24,6 +24,7 @@
 class MWinButton;
 class MenuScreens;
 struct SimulatedGame;
+class SimulatedGamesGate;
 
 constexpr int LEAGUE_MAX_PLAYERS = 32;
 constexpr int LEAGUE_MAX_MATCHES = 1000;
@@ -203,10 +204,10 @@ bool LeagueCurrentMatchHasHuman();
 bool LeagueIsFinished();
 
 // ---- Simulated games -----------------------------------------------------------------------------
-// Plays games between computer persons (persons and seeds given): points of each and whether B won.
-// The default plays them side by side with the match engine off screen (SimulateComputerGames); tests
-// put in their own.
-typedef void (*LeagueSimulator)(SimulatedGame* games, int count);
+// Plays games between computer persons (persons and seeds given): points of each and whether B won,
+// each asked of gate before it starts and reported to it once played. The default plays them side by
+// side with the match engine off screen (SimulateComputerGames); tests put in their own.
+typedef void (*LeagueSimulator)(SimulatedGame* games, int count, SimulatedGamesGate* gate);
 void LeagueSetSimulator(LeagueSimulator simulator);  // null: the match engine's
 
 // ---- The fixture-list and table screens -----------------------------------------------------------

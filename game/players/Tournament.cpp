@@ -51,10 +51,10 @@ const char* TournamentHost::UserName()
   return name ? name : "";
 }
 
-void TournamentHost::SimulateGames(SimulatedGame* games, int count)
+void TournamentHost::SimulateGames(SimulatedGame* games, int count, SimulatedGamesGate* gate)
 {
   if (MatchContext* match = RunningPlayers().Match())
-    SimulateComputerGames(match, games, count);
+    SimulateComputerGames(match, games, count, 0, gate);
 }
 
 void TournamentHost::SaveMatchState(SavedMatchState* out)
@@ -426,7 +426,9 @@ void PlanRound()
   const unsigned seed = unsigned(EngMiscRand());
   const auto started = std::chrono::steady_clock::now();
   g_round.Plan(matches, (record.gamesPerMatch - 1) / 2 + 1, seed,
-             [](SimulatedGame* games, int count) { host->SimulateGames(games, count); });
+             [](SimulatedGame* games, int count, SimulatedGamesGate* gate) {
+               host->SimulateGames(games, count, gate);
+             });
   DebugGameInfoFn(RunningPlayers().LogId(), ENG_FN, "Simulated round %d: %d matches, %d games in %.3f s", level,
                   int(matches.size()), g_round.Kept(),
                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());

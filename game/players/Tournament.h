@@ -26,6 +26,7 @@
 class MWinButton;
 struct SavedMatchState;
 struct SimulatedGame;
+class SimulatedGamesGate;
 
 constexpr int TOURNAMENT_LEVELS_MAX = 6;
 constexpr int TOURNAMENT_PLACES_MAX = 32;
@@ -113,9 +114,9 @@ public:
   virtual ~TournamentHost() = default;
   virtual const char* UserName();
   // Games between computer persons (persons and seeds given), each with random play multipliers from
-  // its own seed: points and winner filled in. The running game's plays them side by side on worker
-  // threads (SimulateComputerGames).
-  virtual void SimulateGames(SimulatedGame* games, int count);
+  // its own seed: points and winner filled in, each asked of gate before it starts and reported to it
+  // once played. The running game's plays them side by side on worker threads (SimulateComputerGames).
+  virtual void SimulateGames(SimulatedGame* games, int count, SimulatedGamesGate* gate);
   virtual void SaveMatchState(SavedMatchState* out);
   // False (nothing changed) when the state is out of range.
   virtual bool RestoreMatchState(const SavedMatchState& state);

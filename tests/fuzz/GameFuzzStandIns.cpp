@@ -108,7 +108,8 @@ void CupEffectShow::Render(float) {}
 void Meshes::ShowCup(int) {}
 void Models::Show(int) {}
 bool Models::IsShown(int) const { return false; }
-void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB, char* bWon, MWinButton*, unsigned)
+void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB, char* bWon, MWinButton*, unsigned,
+                           const std::atomic<bool>*)
 {
   *pointsA = 11;
   *pointsB = 0;
@@ -116,7 +117,7 @@ void SimulateComputerMatch(MatchContext*, char, char, int* pointsA, int* pointsB
 }
 void SimulateResetPlayMults() {}
 void SimulateSetRandomPlayMults() {}
-void SimulateComputerGames(MatchContext*, SimulatedGame* games, int count, int)
+void SimulateComputerGames(MatchContext*, SimulatedGame* games, int count, int, SimulatedGamesGate*)
 {
   for (int n = 0; n < count; ++n)
   {

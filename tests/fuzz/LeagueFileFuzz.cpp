@@ -16,7 +16,7 @@
 
 namespace
 {
-void Simulate(SimulatedGame* games, int count)
+void Simulate(SimulatedGame* games, int count, SimulatedGamesGate*)
 {
   for (int n = 0; n < count; ++n)
   {

@@ -20,7 +20,8 @@ class Host : public TournamentHost
 {
 public:
   const char* UserName() override { return "Fuzz"; }
-  void SimulateGames(SimulatedGame* games, int count) override
+  // Every game played: the round keeps those that decide each match.
+  void SimulateGames(SimulatedGame* games, int count, SimulatedGamesGate*) override
   {
     for (int n = 0; n < count; ++n)
     {

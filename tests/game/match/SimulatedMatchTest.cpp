@@ -1,15 +1,20 @@
 // SimulatedMatchTest.cpp - games between computer persons played off screen: legal scores, the stronger
-// person winning most, the live match untouched, the tick cap, and the play multipliers.
+// person winning most, the live match untouched, the tick cap, the play multipliers, and a round's games
+// on worker threads (the same for any number, a gate skipping games).
 #include "ComputerTestFixture.h"
 #include "EngRandom.h"
 #include "SavedMatchState.h"
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -134,7 +139,7 @@ struct StuckServices : ComputerServices
   char ComputerServeTick(char) override { return 0; }
 };
 
-TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
+TEST_F(SimulationFixture, TheTickCapOrAStopEndsAStuckGame)
 {
   StuckServices stuck;
   stuck.Install(&game);
@@ -143,6 +148,13 @@ TEST_F(SimulationFixture, TheTickCapEndsAStuckGame)
   TestClearLog();
   SimulateComputerMatch(&game, 2, 3, &a, &b, &bWon, nullptr, 5000);
   EXPECT_TRUE(TestLogContains("Simulated match stopped after 5000 ticks at 0 - 0"));
+  // A game stopped from outside ends at its next tick, with nothing logged.
+  const std::atomic<bool> stop{true};
+  a = b = -1;
+  TestClearLog();
+  SimulateComputerMatch(&game, 2, 3, &a, &b, &bWon, nullptr, 5000, &stop);
+  EXPECT_EQ(a + b, 0);
+  EXPECT_FALSE(TestLogContains("Simulated match stopped"));
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
   EXPECT_EQ(bWon, 1);  // equal points give B the game
@@ -206,6 +218,64 @@ TEST_F(SimulationFixture, ARoundsGamesAreTheSameWhateverTheNumberOfThreads)
   for (size_t n = 0; n < again.size(); ++n)
     same += again[n].pointsA == first[n].pointsA && again[n].pointsB == first[n].pointsB;
   EXPECT_LT(same, int(again.size()));
+
+  // With a gate: the games it refuses are left as they were, the others play as without it, each
+  // reported once with its results filled in, and never two workers in the gate at once.
+  struct EvenGamesGate : SimulatedGamesGate
+  {
+    const SimulatedGame* games = nullptr;
+    std::atomic<int> inside{0};
+    bool overlapped = false;
+    std::vector<int> played;
+    void Enter()
+    {
+      overlapped |= inside++ != 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    bool Wanted(int n) override
+    {
+      Enter();
+      --inside;
+      return n % 2 == 0;
+    }
+    void Played(int n) override
+    {
+      Enter();
+      EXPECT_GT(games[n].pointsA + games[n].pointsB, 0) << "game " << n << " reported before its results";
+      played.push_back(n);
+      --inside;
+    }
+  };
+  std::vector<SimulatedGame> gated = round;
+  EvenGamesGate gate;
+  gate.games = gated.data();
+  SimulateComputerGames(&game, gated.data(), int(gated.size()), 4, &gate);
+  EXPECT_FALSE(gate.overlapped);
+  std::sort(gate.played.begin(), gate.played.end());
+  EXPECT_EQ(gate.played, (std::vector<int>{0, 2, 4, 6, 8}));
+  for (size_t n = 0; n < gated.size(); ++n)
+    if (n % 2)
+      EXPECT_TRUE(gated[n].pointsA == 0 && gated[n].pointsB == 0 && gated[n].bWon == 0) << "game " << n;
+    else
+      EXPECT_TRUE(gated[n].pointsA == first[n].pointsA && gated[n].pointsB == first[n].pointsB) << "game " << n;
+
+  // A gate that wants no game once one is played: the first to end is kept, the others running then are
+  // stopped and the rest skipped, all left as they were.
+  struct FirstOnlyGate : SimulatedGamesGate
+  {
+    std::vector<int> played;
+    bool Wanted(int) override { return played.empty(); }
+    void Played(int n) override { played.push_back(n); }
+  };
+  std::vector<SimulatedGame> firstOnly = round;
+  FirstOnlyGate onlyOne;
+  SimulateComputerGames(&game, firstOnly.data(), int(firstOnly.size()), 4, &onlyOne);
+  ASSERT_EQ(onlyOne.played.size(), 1u);
+  for (size_t n = 0; n < firstOnly.size(); ++n)
+    if (int(n) == onlyOne.played[0])
+      EXPECT_TRUE(firstOnly[n].pointsA == first[n].pointsA && firstOnly[n].pointsB == first[n].pointsB);
+    else
+      EXPECT_TRUE(firstOnly[n].pointsA == 0 && firstOnly[n].pointsB == 0 && firstOnly[n].bWon == 0) << "game " << n;
   game.SaveMatchState(&after);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
 }

@@ -28,7 +28,7 @@ namespace
 {
 std::string Text(const char* token) { return EngLanguagesGetStringOrDefault(token, 0, token); }
 
-void PlayerWinsOrLowerPerson(SimulatedGame* games, int count)
+void PlayerWinsOrLowerPerson(SimulatedGame* games, int count, SimulatedGamesGate*)
 {
   for (SimulatedGame& g : std::span(games, size_t(count)))
   {

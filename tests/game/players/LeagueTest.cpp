@@ -33,17 +33,21 @@ std::vector<char> ReadFile(const std::string& path)
   return std::vector<char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fake game between computer persons: the lower person number wins 11-7, B wins when that is B.
+// A fake game between computer persons: the lower person number wins 11-7, B wins when that is B. In
+// order on one thread, as one worker takes them: a game the gate no longer wants is not played.
 int g_simulated = 0;
-void LowerPersonWins(SimulatedGame* games, int count)
+void LowerPersonWins(SimulatedGame* games, int count, SimulatedGamesGate* gate)
 {
   for (int n = 0; n < count; ++n)
   {
+    if (!gate->Wanted(n))
+      continue;
     SimulatedGame& g = games[n];
     ++g_simulated;
     g.bWon = g.personB < g.personA;
     g.pointsA = g.bWon ? 7 : 11;
     g.pointsB = g.bWon ? 11 : 7;
+    gate->Played(n);
   }
 }
 }  // namespace

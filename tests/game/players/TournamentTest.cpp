@@ -42,16 +42,20 @@ public:
   bool higherWins = false;
 
   const char* UserName() override { return name.c_str(); }
-  void SimulateGames(SimulatedGame* games, int count) override
+  // In order on one thread, as one worker takes them: a game the gate no longer wants is not played.
+  void SimulateGames(SimulatedGame* games, int count, SimulatedGamesGate* gate) override
   {
     for (int n = 0; n < count; ++n)
     {
+      if (!gate->Wanted(n))
+        continue;
       SimulatedGame& g = games[n];
       simulated.emplace_back(g.personA, g.personB);
       const bool bWins = higherWins ? g.personB > g.personA : g.personB < g.personA;
       g.pointsA = bWins ? 7 : 11;
       g.pointsB = bWins ? 11 : 7;
       g.bWon = bWins ? 1 : 0;
+      gate->Played(n);
     }
   }
   void SaveMatchState(SavedMatchState* out) override { out->vars.points[0] = 4; }
