@@ -303,21 +303,15 @@ int AutomaticPlayType(const bool have[COMPUTER_NUM_HIT_CLASSES], const char reac
 }
 }  // namespace
 
-char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
+namespace
 {
-  MatchStateRecord& st = ComputerState(game);
+// The look-ahead itself, once CalcBallHitBatPos found the bat's classes wanted. Out of line: the match
+// asks for both bats every tick and all but a few hundred of those calls a game end in its first checks.
+// Its log lines name fn, CalcBallHitBatPos.
+[[gnu::noinline]] void LookAhead(MatchContext* game, MatchStateRecord& st, char bat, char reachTest, char type,
+                                 const char* fn)
+{
   const int b = B(bat);
-  if (!game->vars.computer[b] && MatchServicesOf(game)->computer->ControlModeIsUserMoved(bat))
-    return 0;
-  if (st.predictionState == COMPUTER_PREDICTION_NONE)
-  {
-    DebugError(ENG_FN, "Called when bht not done (bat_num = %d)", b);
-    return 0;
-  }
-  // Nothing to return: no state to look ahead from.
-  if (st.predictionState != COMPUTER_PREDICTION_READY || st.hitPositionsReady[b] || game->vars.nextHitter != bat ||
-      !game->play || game->play->HasBallPassedBat(bat) || game->tickRate == 0.0f)
-    return 0;
   const bool all = type < 0;
   const int only = all ? -1 : std::clamp(int(type), 0, COMPUTER_NUM_HIT_CLASSES - 1);
   auto handled = [&](int c) { return all || c == only; };
@@ -363,7 +357,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         break;
       if (step >= COMPUTER_LOOKAHEAD_MAX_STEPS)
       {
-        DebugError(ENG_FN, "Look-ahead stopped after %d steps", step);
+        DebugError(fn, "Look-ahead stopped after %d steps", step);
         break;
       }
       // The wall clock first (cheap to read); the thread's own time only once that has passed.
@@ -372,7 +366,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
             COMPUTER_LOOKAHEAD_MAX_SECONDS &&
           ThreadCpuSeconds() - startCpu > COMPUTER_LOOKAHEAD_MAX_SECONDS)
       {
-        DebugError(ENG_FN, "Loop Got Caught");
+        DebugError(fn, "Loop Got Caught");
         break;
       }
       const EngVector p{lp[0], lp[1], lp[2]}, v{lv[0], lv[1], lv[2]};
@@ -536,6 +530,25 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
   for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
     if (handled(c))
       st.classPosition[b][c].y = fabsf(st.classPosition[b][c].y) * side;
+}
+}  // namespace
+
+char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
+{
+  MatchStateRecord& st = ComputerState(game);
+  const int b = B(bat);
+  if (!game->vars.computer[b] && MatchServicesOf(game)->computer->ControlModeIsUserMoved(bat))
+    return 0;
+  if (st.predictionState == COMPUTER_PREDICTION_NONE)
+  {
+    DebugError(ENG_FN, "Called when bht not done (bat_num = %d)", b);
+    return 0;
+  }
+  // Nothing to return: no state to look ahead from.
+  if (st.predictionState != COMPUTER_PREDICTION_READY || st.hitPositionsReady[b] || game->vars.nextHitter != bat ||
+      !game->play || game->play->HasBallPassedBat(bat) || game->tickRate == 0.0f)
+    return 0;
+  LookAhead(game, st, bat, reachTest, type, ENG_FN);
   return 1;
 }
 
@@ -555,13 +568,13 @@ void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, ch
   const GameVariables& v = game->vars;
   const bool servePhase = v.phase == MATCH_PHASE_SERVE;
 
-  // 1. The step a tick.
-  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
-  SimulateApplySpeedMult(game, bat, &s);
-
-  // 2. After its own shot the bat follows through before anything else.
+  // 1. After its own shot the bat follows through before anything else.
   if (FollowThrough(game, &position, &st.push[b]))
     return;
+
+  // 2. The step a tick (only read, so worked out once the follow-through is over).
+  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
+  SimulateApplySpeedMult(game, bat, &s);
 
   // 3. Where to.
   EngVector goal{};
