@@ -255,7 +255,7 @@ private:
   struct OwedFall
   {
     BallLanes p, v, w;   // the ball's moving parts after frame next - 1, in lanes
-    EngVector rotation;  // and its displayed rotation
+    BallLanes rotation;  // and its displayed rotation
     Object s;            // the rest of each frame (spin angles, matrix, kind)
     float dt, spinKeep;
     bool rolling;
