@@ -289,8 +289,8 @@ void Play::BallPathSimulate(const Object* start, char kind)
         h.endFaceFrame = i;
       touched = true;
     }
-    else if (ball.p[2] <= FLOOR_HEIGHT)
-      sim.stop = 1;
+    else if (ball.p[2] <= FLOOR_HEIGHT && !sim.stop)
+      sim.stop = 1;  // once: a byte stored every frame of the tail stalled the next frame's wider read of the flags
     if (touched)
       NoteTouchedFrame(i);
 
