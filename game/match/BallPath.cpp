@@ -239,21 +239,26 @@ void Play::BallPathSimulate(const Object* start, char kind)
   int tail = 0;
   ForgetPathNotes(true);
   BallInLanes ball(sim.s);
+  // The tests move the ball and change its velocity and spin, never its spin angles. The position at
+  // the end of the frame before stays in lanes too: sim.frame and sim.previous are set for a test only.
+  const BallLanes spinAngles = LanesOf(sim.s.spinAngles);
+  BallLanes previous = LanesOf(sim.previous);
   for (int i = 0; i < BALL_PATH_MAX_FRAMES; ++i)
   {
-    sim.frame = i;
     bool touched = rolling;
-    ball.Step(step, rolling, sim.s.spinAngles);
+    ball.Step(step, rolling, spinAngles);
     const float y = ball.p[1], z = ball.p[2];
 
     if (i > 0)
     {
       float plane;
-      const bool wall = sim.blocks && !toss && WallCrossed(sim.previous.y, y, ball.v[1]);
-      const bool net = !sim.blocks && !sim.netMet && NetPlaneCrossed(sim.previous.y, y);
-      const bool table = !toss && TablePlaneCrossed(sim.previous.z, z, ball.v[2], &plane);
+      const bool wall = sim.blocks && !toss && WallCrossed(previous[1], y, ball.v[1]);
+      const bool net = !sim.blocks && !sim.netMet && NetPlaneCrossed(previous[1], y);
+      const bool table = !toss && TablePlaneCrossed(previous[2], z, ball.v[2], &plane);
       if (wall || net || table)
       {
+        sim.frame = i;
+        sim.previous = VectorOf(previous);
         ball.To(sim.s);
         if (wall)
           BallPathWallTest(sim);
@@ -284,8 +289,8 @@ void Play::BallPathSimulate(const Object* start, char kind)
         h.endFaceFrame = i;
       touched = true;
     }
-    else if (ball.p[2] <= FLOOR_HEIGHT)
-      sim.stop = 1;
+    else if (ball.p[2] <= FLOOR_HEIGHT && !sim.stop)
+      sim.stop = 1;  // once: a byte stored every frame of the tail stalled the next frame's wider read of the flags
     if (touched)
       NoteTouchedFrame(i);
 
@@ -320,7 +325,7 @@ void Play::BallPathSimulate(const Object* start, char kind)
         break;
       }
     }
-    sim.previous = VectorOf(ball.p);
+    previous = ball.p;
   }
 
   if (h.frameCount == 0)
@@ -342,9 +347,10 @@ void Play::BallPathWriteOwedFrames(int frame)
   ball.v = o.v;
   ball.w = o.w;
   ball.r = o.rotation;
+  const BallLanes spinAngles = LanesOf(o.s.spinAngles);
   for (int i = o.next; i <= to; ++i)
   {
-    ball.Step(step, o.rolling, o.s.spinAngles);
+    ball.Step(step, o.rolling, spinAngles);
     ball.Write(path->frames[i], o.s);
   }
   o.p = ball.p;

@@ -190,16 +190,30 @@ inline void SetDisplayedRotation(Object* ball) { ball->rotation = DisplayedRotat
 inline BallLanes LanesOf(const EngVector& e) { return BallLanes{e.x, e.y, e.z, 0.0f}; }
 inline EngVector VectorOf(const BallLanes& l) { return {l[0], l[1], l[2]}; }
 
+// DisplayedRotation in lanes (lane 3 unused): x + 2 spin y, y itself, z - 2 spin x; the same operations
+// and the angle y copied, so the same bits.
+inline BallLanes DisplayedRotationLanes(const BallLanes& spinAngles, const BallLanes& spin)
+{
+  const BallLanes twice = 2.0f * __builtin_shuffle(spin, BallLaneBits{1, 1, 0, 3});
+  const BallLanes sums = __builtin_shuffle(spinAngles + twice, spinAngles - twice, BallLaneBits{0, 1, 6, 7});
+  return (BallLanes)(((BallLaneBits)sums & BallLaneBits{-1, 0, -1, -1}) |
+                     ((BallLaneBits)spinAngles & BallLaneBits{0, -1, 0, 0}));
+}
+
 // A ball's position, velocity and spin held in lanes between the events of a path: the frames are
 // written from them, and the ball itself (s) is brought up to date only for an event's test.
 struct BallInLanes
 {
   BallLanes p, v, w;
-  EngVector r;  // the displayed rotation
+  BallLanes r;  // the displayed rotation
 
-  explicit BallInLanes(const Object& s) : p(LanesOf(s.position)), v(LanesOf(s.velocity)), w(LanesOf(s.spin)), r(s.rotation) {}
-  // One flight step; a rolling ball keeps its height (its z axis is not stepped).
-  void Step(const BallLaneStep& k, bool rolling, const EngVector& spinAngles)
+  explicit BallInLanes(const Object& s)
+    : p(LanesOf(s.position)), v(LanesOf(s.velocity)), w(LanesOf(s.spin)), r(LanesOf(s.rotation))
+  {
+  }
+  // One flight step; a rolling ball keeps its height (its z axis is not stepped). The spin angles in
+  // lanes (LanesOf): a path's tests never change them, so its loop takes them once.
+  void Step(const BallLaneStep& k, bool rolling, const BallLanes& spinAngles)
   {
     const float pz = p[2], vz = v[2], wz = w[2];
     BallFlightStepLanes(k, p, v, w);
@@ -209,12 +223,13 @@ struct BallInLanes
       v[2] = vz;
       w[2] = wz;
     }
-    r = DisplayedRotation(spinAngles, VectorOf(w));
+    r = DisplayedRotationLanes(spinAngles, w);
   }
+  void Step(const BallLaneStep& k, bool rolling, const EngVector& spinAngles) { Step(k, rolling, LanesOf(spinAngles)); }
   void To(Object& s) const
   {
     s.position = VectorOf(p);
-    s.rotation = r;
+    s.rotation = VectorOf(r);
     s.velocity = VectorOf(v);
     s.spin = VectorOf(w);
   }
@@ -226,8 +241,7 @@ struct BallInLanes
     // Whole lanes, in this order: each lane 3 lands on the next field, written after it. Through copies:
     // the lanes' own addresses handed out would keep them in memory for the whole loop, and each frame's
     // step would wait on reloading the last one's stores.
-    const BallLanes position = p, velocity = v, spin = w;
-    const EngVector rotation = r;
+    const BallLanes position = p, rotation = r, velocity = v, spin = w;
     std::memcpy(b + offsetof(Object, position), &position, sizeof position);
     std::memcpy(b + offsetof(Object, rotation), &rotation, sizeof rotation);
     std::memcpy(b + offsetof(Object, velocity), &velocity, sizeof velocity);

@@ -431,11 +431,10 @@ void Play::ClampBat(char player, float oldX, float oldY)
   }
 }
 
-bool Play::HasBallPassedBat(char player)
+bool Play::ReportBadPassedPlayer()
 {
-  if (!ValidPlayer(player))
-    return true;
-  return BallPassedTestNow().Passed(game->objects[int(player)].position.y);
+  DebugErrorCode("Play", BAPA);
+  return true;
 }
 
 void Play::UpdateBatHeight(char player)

@@ -257,6 +257,54 @@ void KeepGoalAboveTable(EngVector* goal)
   KeepAboveTable(position);
   return true;
 }
+
+// Up to four of the look-ahead's reach-test walks side by side, one in each lane (x, y and z of the
+// bats, their goals, their steps), once the follow-through is over: each tick is StepTowards with the
+// step TickSteps::At chooses, lane by lane, the same operations in the same order (so the same bits);
+// a lane's choices are selects instead of branches, and a walk that has ended is carried along unused.
+struct WalkLanes
+{
+  BallLanes x, y, z, goalX, goalY, goalZ;
+  BallLaneBits steps, stepsLeft, going;
+};
+
+BallLanes Abs(const BallLanes& a) { return (BallLanes)((BallLaneBits)a & 0x7fffffff); }
+BallLanes Splat(float f) { return BallLanes{f, f, f, f}; }
+
+// Ticks n, n + 1, ... until every lane has arrived (its steps left: steps - the tick it arrived on) or
+// used up its steps.
+void WalkSideBySide(WalkLanes& k, int n, const TickSteps& steps, bool serve, const Play::BallPassedTest& passed)
+{
+  const BallLanes play = Splat(steps.play), wait = Splat(steps.wait), batFloor = Splat(BAT_FLOOR);
+  const BallLanes ballY = Splat(passed.by), near = Splat(fabsf(passed.by) - BAT_RADIUS);
+  const EngInt32 always = serve ? -1 : 0, playing = passed.playing ? -1 : 0;
+  const EngInt32 towards = passed.vy < 0.0f ? -1 : 0, away = passed.vy > 0.0f ? -1 : 0;
+  for (BallLanes x = k.x, y = k.y, z = k.z;; ++n)
+  {
+    BallLaneBits going = k.going;
+    if (!(going[0] | going[1] | going[2] | going[3]))
+      break;
+    // TickSteps::At: the play speed in a serve and until the ball has passed the bat at y
+    // (Play::BallPassedTest::Passed), then the wait speed.
+    const BallLaneBits coming = ((ballY <= y) | towards) & ((y <= ballY) | away);
+    const BallLanes s = (always | (playing & (near <= Abs(y)) & coming)) ? play : wait;
+    // StepTowards: the largest distance sets the pace (the first of equal ones, as std::max takes it).
+    const BallLanes dx = k.goalX - x, dy = k.goalY - y, dz = k.goalZ - z;
+    BallLanes D = Abs(dx);
+    D = D < Abs(dy) ? Abs(dy) : D;
+    D = D < Abs(dz) ? Abs(dz) : D;
+    const BallLaneBits moving = D > 0.0f;
+    const BallLanes forward = FORWARD_STEP * s, halfS = s * 0.5f, halfForward = forward * 0.5f;
+    x = D >= s ? x + dx * (s / D) : (D >= halfS ? x + dx * (halfS / D) : k.goalX);
+    z = D >= s ? z + dz * (s / D) : (D >= halfS ? z + dz * (halfS / D) : k.goalZ);
+    y = D >= forward ? y + dy * (forward / D) : (D >= halfForward ? y + dy * (halfForward / D) : k.goalY);
+    // KeepAboveTable.
+    z = (z < batFloor) & (Abs(x) < Splat(HW + BAT_RADIUS)) & (Abs(y) < Splat(HL)) ? batFloor : z;
+    const BallLaneBits tick{n, n, n, n};
+    k.stepsLeft = going & ~moving ? k.steps - tick : k.stepsLeft;
+    k.going = going & moving & (tick + 1 < k.steps);
+  }
+}
 }  // namespace
 
 // ================================================================================================
@@ -303,21 +351,15 @@ int AutomaticPlayType(const bool have[COMPUTER_NUM_HIT_CLASSES], const char reac
 }
 }  // namespace
 
-char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
+namespace
 {
-  MatchStateRecord& st = ComputerState(game);
+// The look-ahead itself, once CalcBallHitBatPos found the bat's classes wanted. Out of line: the match
+// asks for both bats every tick and all but a few hundred of those calls a game end in its first checks.
+// Its log lines name fn, CalcBallHitBatPos.
+[[gnu::noinline]] void LookAhead(MatchContext* game, MatchStateRecord& st, char bat, char reachTest, char type,
+                                 const char* fn)
+{
   const int b = B(bat);
-  if (!game->vars.computer[b] && MatchServicesOf(game)->computer->ControlModeIsUserMoved(bat))
-    return 0;
-  if (st.predictionState == COMPUTER_PREDICTION_NONE)
-  {
-    DebugError(ENG_FN, "Called when bht not done (bat_num = %d)", b);
-    return 0;
-  }
-  // Nothing to return: no state to look ahead from.
-  if (st.predictionState != COMPUTER_PREDICTION_READY || st.hitPositionsReady[b] || game->vars.nextHitter != bat ||
-      !game->play || game->play->HasBallPassedBat(bat) || game->tickRate == 0.0f)
-    return 0;
   const bool all = type < 0;
   const int only = all ? -1 : std::clamp(int(type), 0, COMPUTER_NUM_HIT_CLASSES - 1);
   auto handled = [&](int c) { return all || c == only; };
@@ -363,7 +405,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
         break;
       if (step >= COMPUTER_LOOKAHEAD_MAX_STEPS)
       {
-        DebugError(ENG_FN, "Look-ahead stopped after %d steps", step);
+        DebugError(fn, "Look-ahead stopped after %d steps", step);
         break;
       }
       // The wall clock first (cheap to read); the thread's own time only once that has passed.
@@ -372,7 +414,7 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
             COMPUTER_LOOKAHEAD_MAX_SECONDS &&
           ThreadCpuSeconds() - startCpu > COMPUTER_LOOKAHEAD_MAX_SECONDS)
       {
-        DebugError(ENG_FN, "Loop Got Caught");
+        DebugError(fn, "Loop Got Caught");
         break;
       }
       const EngVector p{lp[0], lp[1], lp[2]}, v{lv[0], lv[1], lv[2]};
@@ -487,7 +529,9 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
       for (int w = 0; w < numWalks; ++w)
         if (walks[w].steps > 0)
           going[numGoing++] = w;
-      for (int n = 0; numGoing > 0; ++n)
+      // The follow-through comes first, the same for every walk (they start with the same push).
+      int n = 0;
+      for (; numGoing > 0 && (walks[going[0]].push.x != 0.0f || walks[going[0]].push.z != 0.0f); ++n)
         for (int g = numGoing - 1; g >= 0; --g)
         {
           Walk& k = walks[going[g]];
@@ -501,6 +545,26 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
           if (k.movement == COMPUTER_ARRIVED_TEST || n + 1 >= k.steps)
             going[g] = going[--numGoing];
         }
+      // Then the steps towards the goals, four walks at a time.
+      for (int first = 0; first < numGoing; first += 4)
+      {
+        WalkLanes lanes{};
+        for (int l = 0; l < 4 && first + l < numGoing; ++l)
+        {
+          const Walk& k = walks[going[first + l]];
+          lanes.x[l] = k.position.x;
+          lanes.y[l] = k.position.y;
+          lanes.z[l] = k.position.z;
+          lanes.goalX[l] = k.goal.x;
+          lanes.goalY[l] = k.goal.y;
+          lanes.goalZ[l] = k.goal.z;
+          lanes.steps[l] = k.steps;
+          lanes.going[l] = -1;
+        }
+        WalkSideBySide(lanes, n, steps, serve, passed);
+        for (int l = 0; l < 4 && first + l < numGoing; ++l)
+          walks[going[first + l]].stepsLeft = lanes.stepsLeft[l];
+      }
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
         if (walkOf[c] >= 0 && walks[walkOf[c]].stepsLeft > 0)
         {
@@ -536,6 +600,25 @@ char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
   for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
     if (handled(c))
       st.classPosition[b][c].y = fabsf(st.classPosition[b][c].y) * side;
+}
+}  // namespace
+
+char CalcBallHitBatPos(MatchContext* game, char bat, char reachTest, char type)
+{
+  MatchStateRecord& st = ComputerState(game);
+  const int b = B(bat);
+  if (!game->vars.computer[b] && MatchServicesOf(game)->computer->ControlModeIsUserMoved(bat))
+    return 0;
+  if (st.predictionState == COMPUTER_PREDICTION_NONE)
+  {
+    DebugError(ENG_FN, "Called when bht not done (bat_num = %d)", b);
+    return 0;
+  }
+  // Nothing to return: no state to look ahead from.
+  if (st.predictionState != COMPUTER_PREDICTION_READY || st.hitPositionsReady[b] || game->vars.nextHitter != bat ||
+      !game->play || game->play->HasBallPassedBat(bat) || game->tickRate == 0.0f)
+    return 0;
+  LookAhead(game, st, bat, reachTest, type, ENG_FN);
   return 1;
 }
 
@@ -555,13 +638,13 @@ void ComputerDoMoveBat(MatchContext* game, char bat, const EngVector* target, ch
   const GameVariables& v = game->vars;
   const bool servePhase = v.phase == MATCH_PHASE_SERVE;
 
-  // 1. The step a tick.
-  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
-  SimulateApplySpeedMult(game, bat, &s);
-
-  // 2. After its own shot the bat follows through before anything else.
+  // 1. After its own shot the bat follows through before anything else.
   if (FollowThrough(game, &position, &st.push[b]))
     return;
+
+  // 2. The step a tick (only read, so worked out once the follow-through is over).
+  float s = AtWaitSpeed(game, bat) ? st.waitSpeed[b] : st.playSpeed[b];
+  SimulateApplySpeedMult(game, bat, &s);
 
   // 3. Where to.
   EngVector goal{};

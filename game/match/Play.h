@@ -168,8 +168,14 @@ public:
   void ClampBat(char player, float oldX, float oldY);
   // A shot button (shot type 1..3) pressed or released; true when the press or release was taken.
   bool ShotButton(char player, char shotType, char pressed, char source);
-  // The ball can no longer be struck by the player's bat.
-  bool HasBallPassedBat(char player);
+  // The ball can no longer be struck by the player's bat (a bad player, reported, has passed). Inline:
+  // the computer's bats ask it several times a tick.
+  bool HasBallPassedBat(char player) const
+  {
+    if (player != 0 && player != 1)
+      return ReportBadPassedPlayer();
+    return BallPassedTestNow().Passed(game->objects[int(player)].position.y);
+  }
   // The same test for a bat at y, with the ball's part taken once (for many places of a bat while the
   // ball stands still).
   struct BallPassedTest
@@ -243,11 +249,13 @@ public:
   float batHeightHalfStep = 0.75f / 60.0f;
 
 private:
+  // Reports a player other than 0 and 1 asked about (BAPA); true.
+  static bool ReportBadPassedPlayer();
   // A path's frames still to be written: the free fall from frame next to frame last (BallPathSimulate).
   struct OwedFall
   {
     BallLanes p, v, w;   // the ball's moving parts after frame next - 1, in lanes
-    EngVector rotation;  // and its displayed rotation
+    BallLanes rotation;  // and its displayed rotation
     Object s;            // the rest of each frame (spin angles, matrix, kind)
     float dt, spinKeep;
     bool rolling;
