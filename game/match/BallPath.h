@@ -191,11 +191,12 @@ inline BallLanes LanesOf(const EngVector& e) { return BallLanes{e.x, e.y, e.z, 0
 inline EngVector VectorOf(const BallLanes& l) { return {l[0], l[1], l[2]}; }
 
 // DisplayedRotation in lanes (lane 3 unused): x + 2 spin y, y itself, z - 2 spin x; the same operations
-// and the angle y copied, so the same bits.
+// and the angle y copied, so the same bits. (__builtin_shufflevector: GCC's and clang's, whose fuzz
+// build compiles this too.)
 inline BallLanes DisplayedRotationLanes(const BallLanes& spinAngles, const BallLanes& spin)
 {
-  const BallLanes twice = 2.0f * __builtin_shuffle(spin, BallLaneBits{1, 1, 0, 3});
-  const BallLanes sums = __builtin_shuffle(spinAngles + twice, spinAngles - twice, BallLaneBits{0, 1, 6, 7});
+  const BallLanes twice = 2.0f * __builtin_shufflevector(spin, spin, 1, 1, 0, 3);
+  const BallLanes sums = __builtin_shufflevector(spinAngles + twice, spinAngles - twice, 0, 1, 6, 7);
   return (BallLanes)(((BallLaneBits)sums & BallLaneBits{-1, 0, -1, -1}) |
                      ((BallLaneBits)spinAngles & BallLaneBits{0, -1, 0, 0}));
 }
