@@ -257,54 +257,6 @@ void KeepGoalAboveTable(EngVector* goal)
   KeepAboveTable(position);
   return true;
 }
-
-// Up to four of the look-ahead's reach-test walks side by side, one in each lane (x, y and z of the
-// bats, their goals, their steps), once the follow-through is over: each tick is StepTowards with the
-// step TickSteps::At chooses, lane by lane, the same operations in the same order (so the same bits);
-// a lane's choices are selects instead of branches, and a walk that has ended is carried along unused.
-struct WalkLanes
-{
-  BallLanes x, y, z, goalX, goalY, goalZ;
-  BallLaneBits steps, stepsLeft, going;
-};
-
-BallLanes Abs(const BallLanes& a) { return (BallLanes)((BallLaneBits)a & 0x7fffffff); }
-BallLanes Splat(float f) { return BallLanes{f, f, f, f}; }
-
-// Ticks n, n + 1, ... until every lane has arrived (its steps left: steps - the tick it arrived on) or
-// used up its steps.
-void WalkSideBySide(WalkLanes& k, int n, const TickSteps& steps, bool serve, const Play::BallPassedTest& passed)
-{
-  const BallLanes play = Splat(steps.play), wait = Splat(steps.wait), batFloor = Splat(BAT_FLOOR);
-  const BallLanes ballY = Splat(passed.by), near = Splat(fabsf(passed.by) - BAT_RADIUS);
-  const EngInt32 always = serve ? -1 : 0, playing = passed.playing ? -1 : 0;
-  const EngInt32 towards = passed.vy < 0.0f ? -1 : 0, away = passed.vy > 0.0f ? -1 : 0;
-  for (BallLanes x = k.x, y = k.y, z = k.z;; ++n)
-  {
-    BallLaneBits going = k.going;
-    if (!(going[0] | going[1] | going[2] | going[3]))
-      break;
-    // TickSteps::At: the play speed in a serve and until the ball has passed the bat at y
-    // (Play::BallPassedTest::Passed), then the wait speed.
-    const BallLaneBits coming = ((ballY <= y) | towards) & ((y <= ballY) | away);
-    const BallLanes s = (always | (playing & (near <= Abs(y)) & coming)) ? play : wait;
-    // StepTowards: the largest distance sets the pace (the first of equal ones, as std::max takes it).
-    const BallLanes dx = k.goalX - x, dy = k.goalY - y, dz = k.goalZ - z;
-    BallLanes D = Abs(dx);
-    D = D < Abs(dy) ? Abs(dy) : D;
-    D = D < Abs(dz) ? Abs(dz) : D;
-    const BallLaneBits moving = D > 0.0f;
-    const BallLanes forward = FORWARD_STEP * s, halfS = s * 0.5f, halfForward = forward * 0.5f;
-    x = D >= s ? x + dx * (s / D) : (D >= halfS ? x + dx * (halfS / D) : k.goalX);
-    z = D >= s ? z + dz * (s / D) : (D >= halfS ? z + dz * (halfS / D) : k.goalZ);
-    y = D >= forward ? y + dy * (forward / D) : (D >= halfForward ? y + dy * (halfForward / D) : k.goalY);
-    // KeepAboveTable.
-    z = (z < batFloor) & (Abs(x) < Splat(HW + BAT_RADIUS)) & (Abs(y) < Splat(HL)) ? batFloor : z;
-    const BallLaneBits tick{n, n, n, n};
-    k.stepsLeft = going & ~moving ? k.steps - tick : k.stepsLeft;
-    k.going = going & moving & (tick + 1 < k.steps);
-  }
-}
 }  // namespace
 
 // ================================================================================================
@@ -529,9 +481,7 @@ namespace
       for (int w = 0; w < numWalks; ++w)
         if (walks[w].steps > 0)
           going[numGoing++] = w;
-      // The follow-through comes first, the same for every walk (they start with the same push).
-      int n = 0;
-      for (; numGoing > 0 && (walks[going[0]].push.x != 0.0f || walks[going[0]].push.z != 0.0f); ++n)
+      for (int n = 0; numGoing > 0; ++n)
         for (int g = numGoing - 1; g >= 0; --g)
         {
           Walk& k = walks[going[g]];
@@ -545,26 +495,6 @@ namespace
           if (k.movement == COMPUTER_ARRIVED_TEST || n + 1 >= k.steps)
             going[g] = going[--numGoing];
         }
-      // Then the steps towards the goals, four walks at a time.
-      for (int first = 0; first < numGoing; first += 4)
-      {
-        WalkLanes lanes{};
-        for (int l = 0; l < 4 && first + l < numGoing; ++l)
-        {
-          const Walk& k = walks[going[first + l]];
-          lanes.x[l] = k.position.x;
-          lanes.y[l] = k.position.y;
-          lanes.z[l] = k.position.z;
-          lanes.goalX[l] = k.goal.x;
-          lanes.goalY[l] = k.goal.y;
-          lanes.goalZ[l] = k.goal.z;
-          lanes.steps[l] = k.steps;
-          lanes.going[l] = -1;
-        }
-        WalkSideBySide(lanes, n, steps, serve, passed);
-        for (int l = 0; l < 4 && first + l < numGoing; ++l)
-          walks[going[first + l]].stepsLeft = lanes.stepsLeft[l];
-      }
       for (int c = 0; c < COMPUTER_NUM_HIT_CLASSES; ++c)
         if (walkOf[c] >= 0 && walks[walkOf[c]].stepsLeft > 0)
         {
