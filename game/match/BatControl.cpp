@@ -431,9 +431,9 @@ void Play::ClampBat(char player, float oldX, float oldY)
   }
 }
 
-bool Play::ReportBadPassedPlayer()
+bool Play::ReportBadPassedPlayer(char player)
 {
-  DebugErrorCode("Play", BAPA);
+  ValidPlayer(player);  // reports it
   return true;
 }
 

@@ -402,6 +402,17 @@ struct AxisTrial
       Bounce(s);
     Note(s, i);
   }
+  // The trial's steps to the search's step count, without the spin's terms where it has neither spin
+  // nor a bounce.
+  void Run(const AxisSearch& s, float dt, float keep)
+  {
+    if (w == 0.0f && !s.serve)
+      for (int i = 0; i < s.steps; ++i)
+        Step<false>(s, i, dt, keep);
+    else
+      for (int i = 0; i < s.steps; ++i)
+        Step(s, i, dt, keep);
+  }
   // A serve's bounce on its own half, after the flight step of its step.
   void Bounce(const AxisSearch& s)
   {
@@ -546,23 +557,13 @@ void RunSearches(AxisSearch* forward, AxisSearch* side, float dt, float keep, fl
   while (running(forward))
   {
     AxisTrial<true> f(*forward, nullptr);
-    if (f.w == 0.0f && !forward->serve)
-      for (int i = 0; i < forward->steps; ++i)
-        f.Step<false>(*forward, i, dt, keep);
-    else
-      for (int i = 0; i < forward->steps; ++i)
-        f.Step(*forward, i, dt, keep);
+    f.Run(*forward, dt, keep);
     f.Finish(*forward);
   }
   while (running(side))
   {
     AxisTrial<false> x(*side, sidePositions);
-    if (x.w == 0.0f && !side->serve)
-      for (int i = 0; i < side->steps; ++i)
-        x.Step<false>(*side, i, dt, keep);
-    else
-      for (int i = 0; i < side->steps; ++i)
-        x.Step(*side, i, dt, keep);
+    x.Run(*side, dt, keep);
     x.Finish(*side);
   }
 }

@@ -173,7 +173,7 @@ public:
   bool HasBallPassedBat(char player) const
   {
     if (player != 0 && player != 1)
-      return ReportBadPassedPlayer();
+      return ReportBadPassedPlayer(player);
     return BallPassedTestNow().Passed(game->objects[int(player)].position.y);
   }
   // The same test for a bat at y, with the ball's part taken once (for many places of a bat while the
@@ -249,8 +249,8 @@ public:
   float batHeightHalfStep = 0.75f / 60.0f;
 
 private:
-  // Reports a player other than 0 and 1 asked about (BAPA); true.
-  static bool ReportBadPassedPlayer();
+  // Reports a player other than 0 and 1 asked about (as every bat operation does); true.
+  static bool ReportBadPassedPlayer(char player);
   // A path's frames still to be written: the free fall from frame next to frame last (BallPathSimulate).
   struct OwedFall
   {
