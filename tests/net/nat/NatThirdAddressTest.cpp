@@ -93,40 +93,69 @@ struct ClientLog : MpNatPunchthroughDebugInterface
 };
 }  // namespace
 
-TEST(PunchthroughProgram, AnAnswerFromAThirdAddressIsIgnored)
+// The facilitator program and two peers connected to it. Taken down in TearDown, which also runs after a
+// failed assertion: the peers' network threads must be gone before the plug-ins they call.
+class PunchthroughProgram : public ::testing::Test
 {
-  MpBaseInit(false);
-  LobbyServerProcess facilitator;
-  ASSERT_TRUE(facilitator.Start(ZORVIK_BUILD_DIR "/ZorvikFacilitator", {})) << facilitator.Output();
-  MpBasePeer a, b;
-  for (MpBasePeer* p : {&a, &b})
+protected:
+  void SetUp() override
   {
-    ASSERT_TRUE(MpBaseSetupPeer(p, 0, 4));
-    ASSERT_EQ(p->peer->Connect("127.0.0.1", facilitator.Port()), MP_NET_CONNECTION_ATTEMPT_STARTED);
+    MpBaseInit(false);
+    ASSERT_TRUE(facilitator.Start(ZORVIK_BUILD_DIR "/ZorvikFacilitator", {})) << facilitator.Output();
+    MpNetAddressFromText("127.0.0.1", facilitator.Port(), &facilitatorAt);
+    for (MpBasePeer* p : {&a, &b})
+    {
+      ASSERT_TRUE(MpBaseSetupPeer(p, 0, 4));
+      ASSERT_EQ(p->peer->Connect("127.0.0.1", facilitator.Port()), MP_NET_CONNECTION_ATTEMPT_STARTED);
+    }
+    client.SetDebugInterface(&log);
+    b.peer->AttachPlugin(&other);
+    client.Attach(a.peer);
+    client.FindRouterPortStride(facilitatorAt);
   }
+  void TearDown() override
+  {
+    client.Detach();
+    if (b.peer)
+      b.peer->DetachPlugin(&other);
+    for (MpBasePeer* p : {&a, &b})
+      if (p->peer)
+        MpBaseSafelyDestroyPeer(p);
+    int exitCode = -1;
+    if (facilitator.Pid() > 0)
+    {
+      EXPECT_TRUE(facilitator.Stop(&exitCode));
+      EXPECT_EQ(exitCode, 0);
+    }
+  }
+
+  LobbyServerProcess facilitator;
+  MpNetSystemAddress facilitatorAt;
+  MpBasePeer a, b;
   MpNatPunchthroughClient client{3000, 50};
   ClientLog log;
-  client.SetDebugInterface(&log);
   Introduced other;
-  b.peer->AttachPlugin(&other);
-  client.Attach(a.peer);
-  MpNetSystemAddress facilitatorAt;
-  MpNetAddressFromText("127.0.0.1", facilitator.Port(), &facilitatorAt);
-  client.FindRouterPortStride(facilitatorAt);
+};
+
+TEST_F(PunchthroughProgram, AnAnswerFromAThirdAddressIsIgnored)
+{
+  // The two peers' connections finish in either order: while the facilitator does not yet have B it
+  // answers "not connected", and A asks again.
+  bool asked = false;
+  for (auto start = std::chrono::steady_clock::now(); !other.heard && TestSecondsSince(start) < 5;)
+  {
+    if (!asked)
+      asked = client.OpenNAT(b.peer->GetMyGUID(), facilitatorAt);  // false until A is connected
+    for (const Result& r : Results(a.peer, 0.02))
+    {
+      EXPECT_EQ(r.id, MP_ID_NAT_TARGET_NOT_CONNECTED);
+      asked = false;
+    }
+  }
+  ASSERT_TRUE(other.heard) << facilitator.Output();
   const int third = SocketAt("127.0.0.3"), named = SocketAt("127.0.0.1");
   ASSERT_GE(third, 0);
   ASSERT_GE(named, 0);
-
-  bool asked = false;
-  for (auto start = std::chrono::steady_clock::now(); !asked && TestSecondsSince(start) < 3;)
-  {
-    asked = client.OpenNAT(b.peer->GetMyGUID(), facilitatorAt);  // once the facilitator has both
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(asked);
-  for (auto start = std::chrono::steady_clock::now(); !other.heard && TestSecondsSince(start) < 3;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(other.heard) << facilitator.Output();
 
   // B's answer, right in identity and attempt, as a punch and as an answer.
   sockaddr_in to{};
@@ -161,11 +190,4 @@ TEST(PunchthroughProgram, AnAnswerFromAThirdAddressIsIgnored)
 
   close(third);
   close(named);
-  client.Detach();
-  b.peer->DetachPlugin(&other);
-  MpBaseSafelyDestroyPeer(&a);
-  MpBaseSafelyDestroyPeer(&b);
-  int exitCode = -1;
-  EXPECT_TRUE(facilitator.Stop(&exitCode));
-  EXPECT_EQ(exitCode, 0);
 }
