@@ -34,3 +34,23 @@ bool EngAccountNewPasswordValid(const char* password, size_t length)
 {
   return length >= ENG_ACCOUNT_PASSWORD_MIN && EngAccountPasswordCharactersValid(password, length);
 }
+
+std::string EngAccountNameKey(const char* name, size_t length)
+{
+  std::string key;
+  key.reserve(length);
+  for (size_t i = 0; name && i < length; i++)
+  {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+    if (c == 'i' || c == '1')
+      c = 'l';
+    else if (c == '0')
+      c = 'o';
+    if (c == ' ' && !key.empty() && key.back() == ' ')
+      continue;
+    key += c;
+  }
+  return key;
+}

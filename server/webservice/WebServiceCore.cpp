@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include <arpa/inet.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +24,13 @@ using Json = nlohmann::ordered_json;
 
 // The largest avatar picture (the game's own bound on what it uploads).
 constexpr size_t kAvatarBytes = 1024 * 1024;
+// The largest player report: one with the bat picture ("Has an offensive bat image") carries the
+// opponent's whole bat texture, a 256 x 256 x 4 TGA of 262,162 bytes, deflated and in base64. The stock
+// bats come to about 40 KB so; a picture that deflate cannot shrink (a photograph, which an offensive
+// picture usually is) to 262,193 bytes deflated and 349,592 in base64. The bound covers that with the
+// report's other fields and room to spare; what one account may send is bounded by its day's reports
+// and pictures (WebServiceOptions).
+constexpr size_t kReportBytes = 384 * 1024;
 // The products one account may own (the game registers one or two).
 constexpr size_t kProductsPerAccount = 16;
 
@@ -33,8 +41,8 @@ struct Script
   size_t payloadBytes;  // the largest decoded payload taken (0: none)
 };
 // The game's script table (online/WebService.cpp), in the order of WebScriptId, with each payload's
-// bound: the game's own are a few hundred bytes (a player report with its chat about 3 KiB, an avatar
-// up to the 1 MiB picture and its header).
+// bound: the game's own are a few hundred bytes (a player report with its chat about 3 KiB, with the
+// bat picture up to kReportBytes, an avatar up to the 1 MiB picture and its header).
 const Script kScripts[WS_COUNT] = {
     {"/cgi-bin/network/AccountsLogin.cgi", "", 0},
     {"/cgi-bin/network/ChangeEmail.cgi", "VTZ_B_PLUMB_47", 1024},
@@ -49,7 +57,7 @@ const Script kScripts[WS_COUNT] = {
     {"/cgi-bin/common/updater/CheckVersionV2.cgi", "", 0},
     {"/network/forgot.html", "", 0},
     {"/network", "", 0},
-    {"/cgi-bin/network/UpdateStats2IG.cgi", "VTZ_DW_QMT_85", 8192},
+    {"/cgi-bin/network/UpdateStats2IG.cgi", "VTZ_DW_QMT_85", kReportBytes},
     {"/cgi-bin/network/HelpIG.cgi", "", 0},
 };
 
@@ -206,9 +214,21 @@ WebServiceCore::WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOption
 {
   if (sodium_init() < 0)
     throw StoreError("libsodium cannot start");
+  if (m_options.upkeepThread)
+    m_upkeep = std::thread([this] { Upkeep(); });
 }
 
-WebServiceCore::~WebServiceCore() { LogRefusals(Now(), true); }
+WebServiceCore::~WebServiceCore()
+{
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stopping = true;
+  }
+  m_wake.notify_all();
+  if (m_upkeep.joinable())
+    m_upkeep.join();
+  LogRefusals(Now(), true);
+}
 
 void WebServiceCore::SetVersionReply(const std::string& text)
 {
@@ -304,7 +324,7 @@ bool WebServiceCore::SetPassword(const std::string& name, const std::string& pas
 std::string WebServiceCore::IssueToken(int64_t accountId)
 {
   std::string token = webcodec::RandomText(48);
-  m_store->AddToken(token, accountId, TokenKind::Session, Now() + m_options.sessionSeconds);
+  m_store->AddToken(token, accountId, TokenKind::Session, Now() + m_options.sessionSeconds, m_options.sessionsPerAccount);
   return token;
 }
 
@@ -338,7 +358,8 @@ std::string WebServiceCore::RenewSession(const StoredAccount& a, const std::stri
   // A renewal token is good once: a copy taken from the player's disk or the network stops working at
   // the player's next start.
   std::string next = webcodec::RandomText(48);
-  m_store->AddToken(next, a.id, TokenKind::Renewal, WebServiceNow() + m_options.renewalSeconds);
+  m_store->AddToken(next, a.id, TokenKind::Renewal, WebServiceNow() + m_options.renewalSeconds,
+                    m_options.renewalsPerAccount);
   Json extra = Json::object();
   extra["renewal_token"] = next;
   AddTicket(a, &extra);
@@ -363,7 +384,7 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
   }
   try
   {
-    Tend();
+    LogRefusals(Now());
     if (path == kScripts[WS_ACCOUNTS].path)
       reply.body = Accounts(*decoded, request.remoteAddress, decoded, &reply.delayMilliseconds);
     else if (path == kExternalAddressPath)
@@ -503,6 +524,49 @@ std::string AccountFrom(int64_t id, const std::string& address)
 }
 }  // namespace
 
+// Events taken from their bounds before the work they pay for (WebStore::TakeEvent: atomic in the
+// store, across processes), given back when dropped unless kept: work that turns out not to count (a
+// name found taken, a right password, a store failure halfway) leaves the counts as they were.
+class WebServiceCore::TakenEvents
+{
+public:
+  explicit TakenEvents(WebStore& store) : m_store(store) {}
+  TakenEvents(const TakenEvents&) = delete;
+  TakenEvents& operator=(const TakenEvents&) = delete;
+  ~TakenEvents()
+  {
+    for (const Taken& t : m_taken)
+      try
+      {
+        m_store.GiveBackEvent(t.kind, t.subject, t.at);
+      }
+      catch (const StoreError& e)  // the event then counts until it leaves its window
+      {
+        Log("could not give back a counted event: %s", e.what());
+      }
+  }
+  // False, taking nothing, when limit events of the kind by subject happened after since.
+  bool Take(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at)
+  {
+    if (!m_store.TakeEvent(kind, subject, since, limit, at))
+      return false;
+    m_taken.push_back(Taken{kind, subject, at});
+    return true;
+  }
+  // The work counted: the events stay.
+  void Keep() { m_taken.clear(); }
+
+private:
+  struct Taken
+  {
+    SenderEvent kind;
+    std::string subject;
+    int64_t at;
+  };
+  WebStore& m_store;
+  std::vector<Taken> m_taken;
+};
+
 bool WebServiceCore::RegistrationsLeft(const std::string& address)
 {
   return m_store->CountEvents(SenderEvent::Registration, FromAddress(address),
@@ -526,18 +590,9 @@ void WebServiceCore::Refused(const char* what)
 
 void WebServiceCore::Tend()
 {
-  int64_t now = Now();
-  bool purge = false;
+  const int64_t now = Now();
   {
-    std::lock_guard<std::mutex> hold(m_lock);
-    if (!m_purging && now >= m_nextPurge)
-    {
-      m_purging = purge = true;
-      m_nextPurge = now + m_options.purgeSeconds;
-    }
-  }
-  if (purge)
-  {
+    std::lock_guard<std::mutex> one(m_purgeLock);
     try
     {
       Purge(now);
@@ -546,10 +601,20 @@ void WebServiceCore::Tend()
     {
       Log("could not remove expired tokens and old counts: %s", e.what());
     }
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_purging = false;
   }
   LogRefusals(now);
+}
+
+void WebServiceCore::Upkeep()
+{
+  std::unique_lock<std::mutex> hold(m_lock);
+  while (!m_stopping)
+  {
+    hold.unlock();
+    Tend();
+    hold.lock();
+    m_wake.wait_for(hold, std::chrono::seconds(m_options.purgeSeconds), [this] { return m_stopping; });
+  }
 }
 
 void WebServiceCore::Purge(int64_t now)
@@ -562,6 +627,8 @@ void WebServiceCore::Purge(int64_t now)
   m_store->ForgetEvents(SenderEvent::SignedIn, now - m_options.knownAddressSeconds);
   m_store->ForgetEvents(SenderEvent::Report, now - m_options.accountDaySeconds);
   m_store->ForgetEvents(SenderEvent::Avatar, now - m_options.accountDaySeconds);
+  m_store->ForgetEvents(SenderEvent::AccountGuess, now - m_options.accountDaySeconds);
+  m_store->ForgetEvents(SenderEvent::PictureReport, now - m_options.accountDaySeconds);
 }
 
 void WebServiceCore::LogRefusals(int64_t now, bool due)
@@ -598,7 +665,9 @@ std::optional<StoredAccount> WebServiceCore::Find(const std::map<std::string, st
 std::optional<StoredAccount> WebServiceCore::Signed(const std::string& token, const std::string& nameOrEmail)
 {
   auto a = m_store->SessionAccount(token, Now());
-  if (!a || (a->name != nameOrEmail && (a->email.empty() || a->email != nameOrEmail)))
+  // The name as the player typed it at sign-in, in any case (as FindByName finds it).
+  const bool byName = a && a->name.size() == nameOrEmail.size() && strcasecmp(a->name.c_str(), nameOrEmail.c_str()) == 0;
+  if (!a || (!byName && (a->email.empty() || a->email != nameOrEmail)))
     return std::nullopt;
   return a;
 }
@@ -716,7 +785,7 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
     if (!tokenFor())
       return "X NOTK";
     std::string renewal = webcodec::RandomText(48);
-    m_store->AddToken(renewal, a->id, TokenKind::Renewal, Now() + m_options.renewalSeconds);
+    m_store->AddToken(renewal, a->id, TokenKind::Renewal, Now() + m_options.renewalSeconds, m_options.renewalsPerAccount);
     return "Y " + renewal;
   }
   if (ac == "13")
@@ -735,9 +804,12 @@ std::string WebServiceCore::Accounts(const std::string& form, const std::string&
 
 std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const std::string& address, int* delay)
 {
+  // Each bound's failure is taken before the password is checked, and given back when it was right:
+  // sign-ins at once never pass a bound by as many as run together.
   int64_t now = Now(), since = now - m_options.failureWindowSeconds;
+  TakenEvents taken(*m_store);
   std::string sender = FromAddress(address);
-  if (m_store->CountEvents(SenderEvent::SignInFailure, sender, since) >= m_options.failuresPerAddress)
+  if (!taken.Take(SenderEvent::SignInFailure, sender, since, m_options.failuresPerAddress, now))
   {
     Refused("sign-ins from an address past its failures");
     return "X LIMT";
@@ -745,31 +817,44 @@ std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const 
   auto a = Find(f);
   if (!a)
   {
-    m_store->AddEvents(SenderEvent::SignInFailure, {sender}, now);
+    taken.Keep();
     Refused("sign-ins of unknown names");
     return "X UNUN";
   }
   // The hard limit holds this account from this address only: a guesser elsewhere never locks the
   // player out. The player's own addresses are not slowed by what others try.
   std::string pair = AccountFrom(a->id, address);
-  if (m_store->CountEvents(SenderEvent::SignInFailure, pair, since) >= m_options.failuresPerAccountAddress)
+  if (!taken.Take(SenderEvent::SignInFailure, pair, since, m_options.failuresPerAccountAddress, now))
   {
     Refused("sign-ins of an account from an address past its failures");
     return "X LIMT";
   }
   if (!a->HasPassword())
     return "Y " + std::to_string(a->status) + "P";
+  // Addresses that never signed in to the account share one day's guesses at it, whatever their
+  // number; its known addresses are never refused for what others tried.
+  const std::string account = OfAccount(a->id);
   bool known = m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.knownAddressSeconds) > 0;
-  int failures = m_store->CountEvents(SenderEvent::SignInFailure, OfAccount(a->id), since);
-  if (!known && failures >= m_options.failuresBeforeDelay)
+  if (!known)
   {
-    int steps = std::min(failures - m_options.failuresBeforeDelay, 16);
-    *delay = int(std::min<int64_t>(int64_t(250) << steps, m_options.maxSignInDelayMilliseconds));
+    if (!taken.Take(SenderEvent::AccountGuess, account, now - m_options.accountDaySeconds,
+                    m_options.accountGuessesPerDay, now))
+    {
+      Refused("sign-ins of an account from new addresses past its day's guesses");
+      return "X LIMT";
+    }
+    // The guesses before this one within the window slow it.
+    int failures = m_store->CountEvents(SenderEvent::AccountGuess, account, since) - 1;
+    if (failures >= m_options.failuresBeforeDelay)
+    {
+      int steps = std::min(failures - m_options.failuresBeforeDelay, 16);
+      *delay = int(std::min<int64_t>(int64_t(250) << steps, m_options.maxSignInDelayMilliseconds));
+    }
   }
   auto digest = webcodec::ProofDigest(Get(f, "ph"));
   if (!digest || !PasswordMatches(*a, *digest))
   {
-    m_store->AddEvents(SenderEvent::SignInFailure, {sender, pair, OfAccount(a->id)}, now);
+    taken.Keep();
     Refused("sign-ins with a wrong password");
     return "X PWBD";
   }
@@ -799,16 +884,20 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f, cons
     return "X bad_uname";
   if (!email.empty() && (email.find('@') == std::string::npos || email.size() > 100))
     return "X bad_email";
-  if (m_store->NameTaken(name))
-    return "X uname";
-  if (!email.empty() && m_store->FindByEmail(email))
-    return "X email";
-  // Counted before the password's digest is made: a refused flood costs no hashing.
-  if (!RegistrationsLeft(address))
+  // Taken before the password's digest is made (a refused flood costs no hashing, registrations at
+  // once never pass the bound), and given back when no account is made.
+  const int64_t now = Now();
+  TakenEvents taken(*m_store);
+  if (!taken.Take(SenderEvent::Registration, FromAddress(address), now - m_options.registrationWindowSeconds,
+                  m_options.registrationsPerAddress, now))
   {
     Refused("registrations from an address past its limit");
     return "X LIMT";
   }
+  if (m_store->NameTaken(name))
+    return "X uname";
+  if (!email.empty() && m_store->FindByEmail(email))
+    return "X email";
   StoredAccount a;
   a.name = name;
   a.email = email;
@@ -852,7 +941,7 @@ std::string WebServiceCore::Register(std::map<std::string, std::string>& f, cons
     return "X uname";
   if (made == CreateResult::EmailTaken)
     return "X email";
-  m_store->AddEvents(SenderEvent::Registration, {FromAddress(address)}, Now());
+  taken.Keep();
   Log("new account <%s>", name);
   return "Y " + IssueToken(a.id);
 }
@@ -916,9 +1005,19 @@ std::string WebServiceCore::Encrypted(WebScriptId script, const WebRequest& requ
     auto a = name.empty() ? std::nullopt : Signed(token, name);
     if (!a)
       return "X NOTK";
-    // The game shows the text after "M " to the player.
+    // The game shows the text after "M " to the player. A report with a picture takes one of the day's
+    // pictures as well (given back when the day's reports are used up).
+    const int64_t now = Now();
+    TakenEvents taken(*m_store);
+    if (o.contains("ifd") && !taken.Take(SenderEvent::PictureReport, OfAccount(a->id), now - m_options.accountDaySeconds,
+                                         m_options.pictureReportsPerAccount, now))
+    {
+      Refused("reports with a picture from an account past its day");
+      return "M This server takes no more reports with a picture from you today. Please report again tomorrow.";
+    }
     if (!TakeAccountEvent(SenderEvent::Report, a->id, m_options.reportsPerAccount, "reports from an account past its day"))
       return "M This server takes no more reports from you today. Please report again tomorrow.";
+    taken.Keep();
     o.erase("tk");
     m_store->AddReport("player", a->id, Dump(o), Now());
     std::lock_guard<std::mutex> hold(m_lock);

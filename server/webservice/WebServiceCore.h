@@ -24,11 +24,13 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct WebRequest
 {
@@ -108,17 +110,33 @@ struct WebServiceOptions
   int failuresBeforeDelay = 5;
   int maxSignInDelayMilliseconds = 8000;
   int64_t knownAddressSeconds = 30 * 24 * 3600;
+  // Wrong passwords at one account from all the addresses that have not signed in to it, within
+  // accountDaySeconds: past it those addresses are refused for the account ("X LIMT") until the day is
+  // over, while its known addresses still sign in. Against the game's 4-character minimum this keeps a
+  // crowd of guessers to a few hundred tries a week; a player on a new machine rarely needs more than a
+  // few.
+  int accountGuessesPerDay = 50;
+  // Live tokens one account holds; a new one replaces the one expiring first. The game keeps one
+  // renewal token a machine (a player's few machines fit); a session is made at each sign-in and each
+  // renewal, so sessions get more room: a renewal on one machine never ends another's session in play.
+  int renewalsPerAccount = 5;
+  int sessionsPerAccount = 16;
   // Accounts made per address, and reports filed and avatars stored per account, within their windows.
   int registrationsPerAddress = 5;
   int64_t registrationWindowSeconds = 3600;
   int reportsPerAccount = 20;
+  // Of the day's reports, those with the bat picture (up to 384 KiB each; the others a few KiB): an
+  // account adds at most about 1.5 MiB of pictures a day.
+  int pictureReportsPerAccount = 4;
   int avatarsPerAccount = 10;
   // The score lists (program and set) one account may have a score in: the game's mini-games keep
   // 130 (Disks one a control, option and speed, Blocks one a speed).
   int scoreListsPerAccount = 1000;
   int64_t accountDaySeconds = 24 * 3600;
-  // How often expired tokens and old counts are removed, and refusals summed up in the log.
+  // How often expired tokens and old counts are removed (by a thread of the service's own, at its start
+  // and then so often; off: only Tend removes them), and refusals summed up in the log.
   int64_t purgeSeconds = 3600;
+  bool upkeepThread = true;
   int64_t refusalLogSeconds = 60;
   // Largest request body and form field (each script's payload has its bound: WebScriptPayloadBytes).
   size_t maxBodyBytes = 2 * 1024 * 1024;
@@ -134,7 +152,7 @@ class WebServiceCore
 {
 public:
   WebServiceCore(std::unique_ptr<WebStore> store, WebServiceOptions options);
-  // Logs the refusals not yet summed up.
+  // Stops the upkeep thread; logs the refusals not yet summed up.
   ~WebServiceCore();
 
   // The answer to one request. decoded (may be null) receives what the request said: the form, the
@@ -157,8 +175,8 @@ public:
   // The lobby ticket of the account at now (empty without a key): LobbySignTicket's, which the lobby
   // server checks with the same code.
   std::string Ticket(const StoredAccount& account, int64_t now) const;
-  // The service's upkeep, due at most every so often (Handle calls it): expired tokens and old counts
-  // removed, the refusals since the last summary logged in one line.
+  // The service's upkeep, which its thread runs every purgeSeconds: expired tokens and old counts
+  // removed in small batches (requests go on between them), the refusals since the last summary logged.
   void Tend();
 
   // ---- Passwords (the game's password proof's digest, stored as Argon2id) ----
@@ -192,19 +210,24 @@ private:
   int64_t Now() const;
   // Sender limits (the counts are the store's; see WebServiceOptions).
   bool RegistrationsLeft(const std::string& address);
+  class TakenEvents;
   bool TakeAccountEvent(SenderEvent kind, int64_t accountId, int limit, const char* refusal);
   // One refusal (or failed sign-in) more of the kind, for the next summary line.
   void Refused(const char* what);
   void Purge(int64_t now);
+  void Upkeep();
   // The summary line, when refusals are waiting and a while has passed (or at once when now is due).
   void LogRefusals(int64_t now, bool due = false);
 
   std::unique_ptr<WebStore> m_store;
   WebServiceOptions m_options;
-  std::mutex m_lock;  // the texts, the refusals and the upkeep times
+  std::mutex m_lock;  // the texts, the refusals and the upkeep thread's stop
   std::map<std::string, int> m_refusals;  // what was refused -> how often since m_refusalsSince
-  int64_t m_refusalsSince = 0, m_nextPurge = 0;
-  bool m_purging = false;
+  int64_t m_refusalsSince = 0;
+  std::mutex m_purgeLock;  // one purge at a time (the thread's, a test's Tend)
+  bool m_stopping = false;
+  std::condition_variable m_wake;
+  std::thread m_upkeep;
 };
 
 // Seconds since 1970 (UTC).

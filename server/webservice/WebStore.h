@@ -90,6 +90,8 @@ enum class SenderEvent
   SignedIn = 3,       // a good sign-in, by account and address (the account's known addresses)
   Report = 4,         // a quitter or player report filed, by account
   Avatar = 5,         // an avatar stored, by account
+  AccountGuess = 6,   // a wrong password at an account from an address that never signed in to it, by account
+  PictureReport = 7,  // a player report with the bat picture, by account
 };
 
 enum class CreateResult
@@ -109,11 +111,11 @@ public:
   // The schema version the store is at.
   virtual int SchemaVersion() = 0;
 
-  // Accounts. Find* return nullopt for no such account.
+  // Accounts. Find* return nullopt for no such account; FindByName finds a name in any case.
   virtual std::optional<StoredAccount> FindById(int64_t id) = 0;
   virtual std::optional<StoredAccount> FindByName(const std::string& name) = 0;
-  // Whether an account other than exceptId has a name that differs from name at most in case (names
-  // are unique so folded, as the lobby compares them).
+  // Whether an account other than exceptId has a name that looks like name (the same
+  // EngAccountNameKey: case, I/l/1, O/0, runs of blanks): names are unique so folded.
   virtual bool NameTaken(const std::string& name, int64_t exceptId = 0) = 0;
   virtual std::optional<StoredAccount> FindByEmail(const std::string& email) = 0;
   virtual std::optional<StoredAccount> FindByExtraId(const std::string& extraId) = 0;
@@ -126,8 +128,13 @@ public:
   virtual void AddProduct(int64_t id, const std::string& product) = 0;
   virtual std::vector<std::string> Products(int64_t id) = 0;
 
-  // Tokens (the text handed out; the store keeps its digest). expires: Unix seconds.
-  virtual void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) = 0;
+  // Tokens (the text handed out; the store keeps its digest). expires: Unix seconds. With keep above 0
+  // the account holds at most keep live tokens of the kind: the new one stays and those expiring first
+  // go, in the same transaction (of two processes adding at once, each sees the other's).
+  virtual void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires,
+                        int keep = 0) = 0;
+  // How many tokens of the kind the account holds (live or not yet purged).
+  virtual int CountTokens(int64_t accountId, TokenKind kind) = 0;
   // The account of a token that has not expired at now.
   virtual std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) = 0;
   // The account of a session token that has not expired at now, in one look-up.
@@ -138,8 +145,9 @@ public:
   virtual std::optional<int64_t> TakeToken(const std::string& token, TokenKind kind, int64_t now) = 0;
   // Every token of the kind of the account.
   virtual void RevokeTokens(int64_t accountId, TokenKind kind) = 0;
-  // Removes every token expired at now.
-  virtual void PurgeTokens(int64_t now) = 0;
+  // Removes every token expired at now, a few thousand rows a statement (no statement holds the store
+  // for long, whatever piled up); how many it removed.
+  virtual int64_t PurgeTokens(int64_t now) = 0;
 
   // Sender events (SenderEvent). How many of the kind by subject happened after since (a window of W
   // seconds is "after now - W").
@@ -150,8 +158,12 @@ public:
   // added in one transaction, so that processes sharing the store cannot both take the last one);
   // false, adding nothing, when the limit is reached.
   virtual bool TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at) = 0;
-  // Removes the events of the kind at or before before (older than any count asks about).
-  virtual void ForgetEvents(SenderEvent kind, int64_t before) = 0;
+  // Gives back one event TakeEvent took (kind, subject and at as taken) for work that turned out not to
+  // count against the bound (a name found taken, a password that was right).
+  virtual void GiveBackEvent(SenderEvent kind, const std::string& subject, int64_t at) = 0;
+  // Removes the events of the kind at or before before (older than any count asks about), in batches
+  // as PurgeTokens; how many it removed.
+  virtual int64_t ForgetEvents(SenderEvent kind, int64_t before) = 0;
 
   // The account's avatar (its extension becomes the account's avatarExt).
   virtual void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) = 0;
@@ -190,4 +202,4 @@ std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::strin
 std::string RestoreWebStore(const std::string& spec, const std::string& dataFolder, const std::string& backup);
 
 // The store's schema version this service writes.
-constexpr int WEB_STORE_SCHEMA_VERSION = 4;
+constexpr int WEB_STORE_SCHEMA_VERSION = 5;

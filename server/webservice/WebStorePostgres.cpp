@@ -147,15 +147,7 @@ public:
       // One line for the log: the message without libpq's pointer into the statement.
       std::string text = "PostgreSQL: " + std::string(PQresultErrorMessage(result));
       text = text.substr(0, text.find('\n'));
-      if (code == "23505")
-        throw StoreConflict(text);
-      // Serialisation failures and deadlocks: the transaction was rolled back whole and may run again.
-      if (code == "40001" || code == "40P01")
-        throw StoreRetry(text);
-      // Lock waits and statements past their time, a server going down: try again later.
-      if (code == "55P03" || code == "57014" || code.rfind("08", 0) == 0 || code.rfind("57P", 0) == 0 || !state)
-        throw StoreBusy(text);
-      throw StoreError(text);
+      ThrowForSqlState(code, text);
     }
     std::vector<SqlRow> rows;
     for (int r = 0, n = PQntuples(result); r < n; r++)
@@ -186,6 +178,8 @@ public:
   void LockSchema() override { Run("SELECT pg_advisory_xact_lock(707070)"); }
   // A lock of two numbers: a key space of its own, apart from the schema's one number.
   void LockKey(const std::string& key) override { Run("SELECT pg_advisory_xact_lock(707071, hashtext(?1))", {key}); }
+
+  std::string RowId() const override { return "ctid"; }
 
   void Backup(const std::string&) override
   {

@@ -1,12 +1,14 @@
 // WebStoreSql.cpp - the store's schema, its migrations and its statements.
 #include "WebStoreSql.h"
 
+#include "EngAccountRules.h"
 #include "EngScoreOrder.h"
 #include "WebCodec.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -155,7 +157,21 @@ const std::vector<std::vector<std::string>> kMigrations = {
     {
         "CREATE INDEX scores_account ON scores (account_id)",
     },
+    // Names unique by their lookalike-folded form (EngAccountNameKey), which "$NAME_KEYS" fills in for
+    // every account: of accounts whose names fold alike the oldest keeps its name, each later one is
+    // renamed as in the second step (and may rename itself once more). Should such a name be taken as
+    // well, the index fails and the store is refused at start with that line, untouched.
+    {
+        "ALTER TABLE accounts ADD COLUMN name_key TEXT NOT NULL DEFAULT ''",
+        "$NAME_KEYS",
+        "CREATE UNIQUE INDEX accounts_name_lookalike ON accounts (name_key)",
+    },
 };
+
+std::string NameKey(const std::string& name)
+{
+  return EngAccountNameKey(name.data(), name.size());
+}
 
 std::string Replace(std::string text, const std::string& what, const std::string& with)
 {
@@ -166,6 +182,21 @@ std::string Replace(std::string text, const std::string& what, const std::string
 }  // namespace
 
 // ---- Connections and transactions ----------------------------------------------------------------
+void ThrowForSqlState(const std::string& state, const std::string& text)
+{
+  if (state == "23505")
+    throw StoreConflict(text);
+  // Serialisation failures and deadlocks: the transaction was rolled back whole and may run again.
+  if (state == "40001" || state == "40P01")
+    throw StoreRetry(text);
+  // Lock waits and statements past their time, a server going down or refusing more connections, a
+  // connection lost: try again later.
+  if (state.empty() || state == "55P03" || state == "57014" || state == "53300" || state.rfind("08", 0) == 0 ||
+      state.rfind("57P", 0) == 0)
+    throw StoreBusy(text);
+  throw StoreError(text);
+}
+
 namespace
 {
 // How long an operation waits for a free connection before it is answered as busy: longer than a
@@ -177,6 +208,9 @@ constexpr auto kConnectionWait = std::chrono::seconds(8);
 // transactions that met do not meet again.
 constexpr int kTransactionAttempts = 5;
 constexpr int kRetryWaitMilliseconds = 8;
+// Rows the purge removes in one statement: a few milliseconds of the store's one SQLite connection,
+// far within PostgreSQL's statement_timeout, however many rows expired at once.
+constexpr int kPurgeBatch = 2000;
 
 // The connection each thread holds, by pool (a thread holds at most one of a pool).
 thread_local std::vector<std::pair<const SqlConnectionPool*, SqlConnection*>> t_held;
@@ -301,12 +335,34 @@ void SqlWebStore::Migrate()
                        std::to_string(kMigrations.size()) + ": refusing to touch it");
     for (int step = version; step < int(kMigrations.size()); step++)
       for (const std::string& statement : kMigrations[size_t(step)])
-        m_db->Run(Replace(Replace(statement, "$ID", m_db->IdColumn()), "$BLOB", m_db->BlobType()));
+        if (statement == "$NAME_KEYS")
+          FillNameKeys();
+        else
+          m_db->Run(Replace(Replace(statement, "$ID", m_db->IdColumn()), "$BLOB", m_db->BlobType()));
     if (version == 0)
       m_db->Run("INSERT INTO schema_version (version) VALUES (?1)", {int64_t(kMigrations.size())});
     else if (version < int(kMigrations.size()))
       m_db->Run("UPDATE schema_version SET version = ?1", {int64_t(kMigrations.size())});
   });
+}
+
+void SqlWebStore::FillNameKeys()
+{
+  std::set<std::string> taken;
+  for (const SqlRow& row : m_db->Run("SELECT id, name FROM accounts ORDER BY id"))
+  {
+    const int64_t id = Number(row[0]);
+    std::string name = Text(row[1]), key = NameKey(name);
+    if (taken.count(key))
+    {
+      name = name.substr(0, 12) + " " + std::to_string(id);
+      key = NameKey(name);
+      m_db->Run("UPDATE accounts SET name = ?2, name_key = ?3, renamed = 0 WHERE id = ?1", {id, name, key});
+    }
+    else
+      m_db->Run("UPDATE accounts SET name_key = ?2 WHERE id = ?1", {id, key});
+    taken.insert(key);
+  }
 }
 
 int SqlWebStore::SchemaVersion()
@@ -319,19 +375,22 @@ std::optional<StoredAccount> SqlWebStore::FindWhere(const std::string& column, c
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   // column is one of this file's own names, never outside text.
-  auto rows = m_db->Run("SELECT " + ColumnList(kAccountColumns) + " FROM accounts WHERE " + column + " = ?1", {value});
+  const std::string compared = column == "lower(name)" ? "lower(?1)" : "?1";
+  auto rows =
+      m_db->Run("SELECT " + ColumnList(kAccountColumns) + " FROM accounts WHERE " + column + " = " + compared, {value});
   if (rows.empty())
     return std::nullopt;
   return ReadRow(rows[0], kAccountColumns);
 }
 
 std::optional<StoredAccount> SqlWebStore::FindById(int64_t id) { return FindWhere("id", id); }
-std::optional<StoredAccount> SqlWebStore::FindByName(const std::string& name) { return FindWhere("name", name); }
+// Without case: one name in any case is one account's (accounts_name_folded).
+std::optional<StoredAccount> SqlWebStore::FindByName(const std::string& name) { return FindWhere("lower(name)", name); }
 
 bool SqlWebStore::NameTaken(const std::string& name, int64_t exceptId)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  return !m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {name, exceptId}).empty();
+  return !m_db->Run("SELECT 1 FROM accounts WHERE name_key = ?1 AND id <> ?2", {NameKey(name), exceptId}).empty();
 }
 
 std::optional<StoredAccount> SqlWebStore::FindByEmail(const std::string& email)
@@ -348,15 +407,16 @@ CreateResult SqlWebStore::CreateAccount(StoredAccount* a)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
-    if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1)", {a->name}).empty())
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE name_key = ?1", {NameKey(a->name)}).empty())
       return CreateResult::NameTaken;
     if (!a->email.empty() && !m_db->Run("SELECT 1 FROM accounts WHERE email = ?1", {a->email}).empty())
       return CreateResult::EmailTaken;
     auto rows = m_db->Run(
         "INSERT INTO accounts (name, email, country, extra_id, avatar_ext, status, renamed, salt, password_key, "
-        "iterations, created, password_hash) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) RETURNING id",
+        "iterations, created, password_hash, name_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13) "
+        "RETURNING id",
         {a->name, a->email, a->country, a->extraId, a->avatarExt, a->status, int(a->renamed), webcodec::Hex(a->salt),
-         webcodec::Hex(a->passwordKey), a->iterations, int64_t(time(nullptr)), a->passwordHash});
+         webcodec::Hex(a->passwordKey), a->iterations, int64_t(time(nullptr)), a->passwordHash, NameKey(a->name)});
     a->id = rows.empty() ? 0 : Number(rows[0][0]);
     return CreateResult::Created;
   });
@@ -375,10 +435,11 @@ bool SqlWebStore::Rename(int64_t id, const std::string& newName)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   return Transaction([&] {
-    if (!m_db->Run("SELECT 1 FROM accounts WHERE lower(name) = lower(?1) AND id <> ?2", {newName, id}).empty())
+    if (!m_db->Run("SELECT 1 FROM accounts WHERE name_key = ?1 AND id <> ?2", {NameKey(newName), id}).empty())
       return false;
-    return !m_db->Run("UPDATE accounts SET name = ?2, renamed = 1 WHERE id = ?1 AND renamed = 0 RETURNING id",
-                      {id, newName})
+    return !m_db->Run("UPDATE accounts SET name = ?2, name_key = ?3, renamed = 1 WHERE id = ?1 AND renamed = 0 "
+                      "RETURNING id",
+                      {id, newName, NameKey(newName)})
                 .empty();
   });
 }
@@ -398,11 +459,31 @@ std::vector<std::string> SqlWebStore::Products(int64_t id)
   return out;
 }
 
-void SqlWebStore::AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires)
+void SqlWebStore::AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires, int keep)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  m_db->Run("INSERT INTO tokens (digest, account_id, kind, expires) VALUES (?1, ?2, ?3, ?4)",
-            {TokenDigest(token), accountId, int(kind), expires});
+  const std::string digest = TokenDigest(token);
+  Transaction([&] {
+    // Adders for one account take turns, so two at once cannot each leave the other's extra behind.
+    if (keep > 0)
+      m_db->LockKey("tokens " + std::to_string(accountId) + " " + std::to_string(int(kind)));
+    m_db->Run("INSERT INTO tokens (digest, account_id, kind, expires) VALUES (?1, ?2, ?3, ?4)",
+              {digest, accountId, int(kind), expires});
+    // Of the others, the keep - 1 that expire last stay (tokens of one kind expire in the order they
+    // were issued).
+    if (keep > 0)
+      m_db->Run("DELETE FROM tokens WHERE account_id = ?1 AND kind = ?2 AND digest <> ?3 AND digest NOT IN "
+                "(SELECT digest FROM tokens WHERE account_id = ?1 AND kind = ?2 AND digest <> ?3 "
+                "ORDER BY expires DESC, digest LIMIT ?4)",
+                {accountId, int(kind), digest, keep - 1});
+  });
+}
+
+int SqlWebStore::CountTokens(int64_t accountId, TokenKind kind)
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  return int(Number(
+      m_db->Run("SELECT count(*) FROM tokens WHERE account_id = ?1 AND kind = ?2", {accountId, int(kind)})[0][0]));
 }
 
 std::optional<int64_t> SqlWebStore::TokenAccount(const std::string& token, TokenKind kind, int64_t now)
@@ -456,10 +537,25 @@ void SqlWebStore::RevokeTokens(int64_t accountId, TokenKind kind)
   m_db->Run("DELETE FROM tokens WHERE account_id = ?1 AND kind = ?2", {accountId, int(kind)});
 }
 
-void SqlWebStore::PurgeTokens(int64_t now)
+int64_t SqlWebStore::InBatches(const std::string& statement, std::vector<SqlParam> params)
 {
-  std::lock_guard<SqlConnectionPool> hold(m_lock);
-  m_db->Run("DELETE FROM tokens WHERE expires <= ?1", {now});
+  params.emplace_back(kPurgeBatch);
+  int64_t removed = 0;
+  for (;;)
+  {
+    std::lock_guard<SqlConnectionPool> hold(m_lock);
+    const size_t rows = m_db->Run(Replace(statement, "$ROW", m_db->RowId()), params).size();
+    removed += int64_t(rows);
+    if (rows < size_t(kPurgeBatch))
+      return removed;
+  }
+}
+
+int64_t SqlWebStore::PurgeTokens(int64_t now)
+{
+  return InBatches("DELETE FROM tokens WHERE digest IN (SELECT digest FROM tokens WHERE expires <= ?1 LIMIT ?2) "
+                   "RETURNING 1",
+                   {now});
 }
 
 // ---- Sender events ---------------------------------------------------------------------------------
@@ -494,10 +590,20 @@ bool SqlWebStore::TakeEvent(SenderEvent kind, const std::string& subject, int64_
   });
 }
 
-void SqlWebStore::ForgetEvents(SenderEvent kind, int64_t before)
+void SqlWebStore::GiveBackEvent(SenderEvent kind, const std::string& subject, int64_t at)
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  m_db->Run("DELETE FROM sender_events WHERE kind = ?1 AND at <= ?2", {int(kind), before});
+  const std::string row = m_db->RowId();
+  m_db->Run("DELETE FROM sender_events WHERE " + row + " IN (SELECT " + row +
+                " FROM sender_events WHERE kind = ?1 AND subject = ?2 AND at = ?3 LIMIT 1)",
+            {int(kind), subject, at});
+}
+
+int64_t SqlWebStore::ForgetEvents(SenderEvent kind, int64_t before)
+{
+  return InBatches("DELETE FROM sender_events WHERE $ROW IN (SELECT $ROW FROM sender_events WHERE kind = ?1 AND "
+                   "at <= ?2 LIMIT ?3) RETURNING 1",
+                   {int(kind), before});
 }
 
 void SqlWebStore::SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes)

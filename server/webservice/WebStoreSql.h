@@ -62,7 +62,16 @@ public:
   // Inside a transaction: waits until no other transaction (of any process) holds key, and holds it
   // to the transaction's end. SQLite's write transactions take turns in the whole file anyway.
   virtual void LockKey(const std::string& key) { (void)key; }
+  // The column that names one row of any table ("rowid", PostgreSQL's "ctid"): rows of sender_events,
+  // which may be alike in every column, are removed one at a time by it.
+  virtual std::string RowId() const { return "rowid"; }
 };
+
+// Throws the store's failure for a database's SQLSTATE (PostgreSQL's codes; a driver of the tests
+// raises them on command): StoreConflict for a unique key, StoreRetry for a serialisation failure or a
+// deadlock, StoreBusy for what passes (a lock or statement past its time, a lost or refused connection,
+// too many connections), StoreError for the rest (a full disk among them). text: the line for the log.
+[[noreturn]] void ThrowForSqlState(const std::string& state, const std::string& text);
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
 // Puts the SQLite backup in place of the store at path (see RestoreWebStore); what it did, for the log.
@@ -113,17 +122,19 @@ public:
   bool Rename(int64_t id, const std::string& newName) override;
   void AddProduct(int64_t id, const std::string& product) override;
   std::vector<std::string> Products(int64_t id) override;
-  void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires) override;
+  void AddToken(const std::string& token, int64_t accountId, TokenKind kind, int64_t expires, int keep) override;
+  int CountTokens(int64_t accountId, TokenKind kind) override;
   std::optional<int64_t> TokenAccount(const std::string& token, TokenKind kind, int64_t now) override;
   std::optional<StoredAccount> SessionAccount(const std::string& token, int64_t now) override;
   void RemoveToken(const std::string& token) override;
   std::optional<int64_t> TakeToken(const std::string& token, TokenKind kind, int64_t now) override;
   void RevokeTokens(int64_t accountId, TokenKind kind) override;
-  void PurgeTokens(int64_t now) override;
+  int64_t PurgeTokens(int64_t now) override;
   int CountEvents(SenderEvent kind, const std::string& subject, int64_t since) override;
   void AddEvents(SenderEvent kind, const std::vector<std::string>& subjects, int64_t at) override;
   bool TakeEvent(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at) override;
-  void ForgetEvents(SenderEvent kind, int64_t before) override;
+  void GiveBackEvent(SenderEvent kind, const std::string& subject, int64_t at) override;
+  int64_t ForgetEvents(SenderEvent kind, int64_t before) override;
   void SetAvatar(int64_t accountId, const std::string& ext, const std::string& bytes) override;
   std::optional<std::string> Avatar(const std::string& name, const std::string& ext) override;
   ScoreSubmission SubmitScore(const StoredScore& score, int maxLists) override;
@@ -139,12 +150,18 @@ private:
   std::optional<StoredAccount> FindWhere(const std::string& column, const SqlParam& value);
   int VersionLocked();
   void Migrate();
+  // The migration's step that gives every account its name's key (see kMigrations).
+  void FillNameKeys();
   // Runs work inside a transaction, rolled back when it throws; run again (after a short, jittered
   // wait) when the database refused it for a concurrent one (StoreRetry), a few times at most.
   template <typename F>
   auto Transaction(F work);
   template <typename F>
   auto TransactionOnce(F& work);
+
+  // Runs statement (its last parameter the batch size) until a run removes fewer rows than a batch,
+  // each run an operation of its own so that requests go on between them; the rows removed.
+  int64_t InBatches(const std::string& statement, std::vector<SqlParam> params);
 
   // An operation holds a connection: std::lock_guard<SqlConnectionPool> hold(m_lock), then m_db->...
   mutable SqlConnectionPool m_lock;

@@ -33,6 +33,7 @@ struct Fixture
     options.passwordMemoryBytes = 8192;
     options.sessionSeconds = int64_t(1) << 50;  // outlives the clock's days
     options.clock = [this] { return now; };
+    options.upkeepThread = false;  // the clock is the fuzzer's, read on its thread only
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     core->AddAccount("Ann", "other", "ann@example.com", "FR", 1);

@@ -21,6 +21,8 @@ struct Fixture
     options.ticketKey = std::string(32, 'k');
     options.failuresPerAccountAddress = 1 << 30;
     options.failuresPerAddress = 1 << 30;
+    options.accountGuessesPerDay = 1 << 30;
+    options.upkeepThread = false;
     core = std::make_unique<WebServiceCore>(OpenWebStore(":memory:", ""), options);
     core->AddAccount("Bob", "secret", "bob@example.com", "GB", 1);
     auto bob = core->Store().FindByName("Bob");

@@ -15,6 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <thread>
+#include <vector>
 #include <cstring>
 
 namespace
@@ -228,6 +233,23 @@ TEST_F(Service, OperatorPasswordsFollowTheGamesRule)
   EXPECT_EQ(SignIn("Bob", "abcd").compare(0, 4, "Y 1 "), 0);
 }
 
+// A name is found in any case: at sign-in, in the requests signed with its session, and by the
+// operator's commands.
+TEST_F(Service, NamesAreFoundWithoutCase)
+{
+  std::string answer = SignIn("bOB", "secret");
+  ASSERT_EQ(answer.compare(0, 4, "Y 1 "), 0) << answer;
+  EXPECT_EQ(AnswerJson(answer)["un"], "Bob");  // the account's own spelling
+  const std::string token = answer.substr(4, 48);
+  EXPECT_EQ(Form("ac=5&un=" + GameBase64("BOB") + "&tk=" + token).compare(0, 2, "Y "), 0);
+  ASSERT_TRUE(core->AddAccount("TopSpin", "secret", "", "GB", 0));
+  EXPECT_TRUE(core->Activate("topspin"));
+  EXPECT_EQ(core->Store().FindByName("TopSpin")->status, 1);
+  EXPECT_TRUE(core->SetPassword("TOPSPIN", "another"));
+  EXPECT_EQ(SignIn("topSpin", "another").compare(0, 4, "Y 1 "), 0);
+  EXPECT_FALSE(core->Activate("T0pSpin"));  // a lookalike is another name
+}
+
 TEST_F(Service, RequestsAreBounded)
 {
   WebRequest huge{"POST", WebScriptPath(WS_UPLOAD_AVATAR), "", std::string(options.maxBodyBytes + 1, 'x'), "1.1.1.1"};
@@ -291,6 +313,7 @@ protected:
     options.passwordPasses = 1;  // the tests sign in often; the stored form is the same
     options.passwordMemoryBytes = 8192;
     options.clock = [this] { return now; };
+    options.upkeepThread = false;  // the clock is the test's: the cases run the upkeep themselves (Tend)
     core.reset();
     core = std::make_unique<WebServiceCore>(Open(), options);
   }
@@ -323,6 +346,32 @@ protected:
     std::string payload = "UN:" + name + "_^_png_^_" + token + "_#_" + bytes;
     EXPECT_TRUE(webcodec::BlowfishEncrypt(WebScriptKey(WS_UPLOAD_AVATAR), &payload));
     return core->Handle(WebRequest{"POST", WebScriptPath(WS_UPLOAD_AVATAR), "", *webcodec::Deflate(payload), "1.1.1.1"}).body;
+  }
+
+  // The player reports' bodies as kept, in the order they came.
+  std::vector<std::string> ReportBodies()
+  {
+    const char* query = "SELECT body FROM reports WHERE kind = 'player' ORDER BY id";
+    std::vector<std::string> bodies;
+    if (Postgres())
+    {
+      PGconn* db = PQconnectdb(address.c_str());
+      PGresult* r = PQexec(db, query);
+      for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); i++)
+        bodies.emplace_back(PQgetvalue(r, i, 0));
+      PQclear(r);
+      PQfinish(db);
+      return bodies;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open((folder + "/web.sqlite").c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, query, -1, &st, nullptr) == SQLITE_OK)
+      while (sqlite3_step(st) == SQLITE_ROW)
+        bodies.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return bodies;
   }
 
   const WebServiceOptions limits;  // the service's own bounds
@@ -427,9 +476,9 @@ TEST_P(SenderLimits, ReportAndAvatarFloodsFromOneAccount)
   nlohmann::ordered_json player = {{"ui", 3},  {"un", "Ann"}, {"pn", "Bob"}, {"rn", "Main"}, {"gt", 1},
                                    {"np", 2},  {"rp", "Ann"}, {"br", 2},     {"v", 1.0},     {"ch", "eJwrSS0u"},
                                    {"tk", token}};
-  // A report is a few KiB at most (the game's are a few hundred bytes): a bigger one is never kept.
+  // A report is within its script's bound (the bat picture's room): a bigger one is never kept.
   nlohmann::ordered_json big = player;
-  big["ch"] = std::string(9000, 'x');
+  big["ch"] = std::string(WebScriptPayloadBytes(WS_REPORT_PLAYER) + 1, 'x');
   EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, big), "X BADD");
   big = quit;
   big["program"] = std::string(3000, 'x');
@@ -469,11 +518,184 @@ TEST_P(SenderLimits, ARestartKeepsTheCounts)
   EXPECT_EQ(owner.delayMilliseconds, 0);  // the known address is kept too
   // The upkeep forgets what no limit asks about any more, and expired tokens.
   now += limits.knownAddressSeconds + 1;
-  core->Handle(WebRequest{"GET", WebScriptPath(WS_CHECK_VERSION), "", "", "198.51.100.7"});
+  core->Tend();
   EXPECT_FALSE(core->Store().TokenAccount(token, TokenKind::Session, 0));
   for (SenderEvent kind : {SenderEvent::Registration, SenderEvent::SignInFailure, SenderEvent::SignedIn})
     for (const char* subject : {"a:203.0.113.5", "a:203.0.113.9"})
       EXPECT_EQ(core->Store().CountEvents(kind, subject, 0), 0) << int(kind) << subject;
+}
+
+// Sixteen registrations at once from one address, through two service processes of one store: each
+// takes its place in the bound before its password is hashed, so exactly the bound is made; a name
+// found taken gives its place back.
+TEST_P(SenderLimits, RegistrationsAtOnceMakeExactlyTheBound)
+{
+  WebServiceOptions options;
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 1 << 20;  // a hash long enough for the others to arrive meanwhile
+  options.clock = [this] { return now; };
+  options.upkeepThread = false;
+  WebServiceCore other(Open(), options);
+  ASSERT_EQ(Register("Taken", "192.0.2.9").compare(0, 2, "Y "), 0);
+  EXPECT_EQ(Register("Taken", "203.0.113.5"), "X uname");  // given back
+  std::atomic<int> ready{0}, made{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; i++)
+    threads.emplace_back([&, i] {
+      std::string form = "ac=1&un=" + GameBase64("At Once " + std::string(1, char('A' + i))) + "&ph=" + Proof("secret");
+      ready++;
+      while (ready.load() < 16)
+        std::this_thread::yield();
+      WebRequest request{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "203.0.113.5"};
+      std::string answer = (i % 2 ? other : *core).Handle(request).body;
+      (answer.compare(0, 2, "Y ") == 0 ? made : refused)++;
+      EXPECT_TRUE(answer.compare(0, 2, "Y ") == 0 || answer == "X LIMT") << answer;
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(made.load(), limits.registrationsPerAddress);
+  EXPECT_EQ(refused.load(), 16 - limits.registrationsPerAddress);
+  EXPECT_EQ(core->Store().CountEvents(SenderEvent::Registration, "a:203.0.113.5", 0), limits.registrationsPerAddress);
+}
+
+// Wrong passwords at one account from many addresses, each below its own bound, share one day's
+// guesses: past them a new address is refused for the account, at once as one by one, while the
+// owner's known address signs in; the next day the new address may try again.
+TEST_P(SenderLimits, GuessesAtOneAccountFromEverywhereShareADay)
+{
+  const std::string home = "198.51.100.7";
+  ASSERT_EQ(SignIn("Bob", "secret", home).compare(0, 4, "Y 1 "), 0);
+  auto guesser = [](int i) { return "10." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ".1"; };
+  const int early = limits.accountGuessesPerDay - 4;
+  for (int i = 0; i < early; i++)
+    ASSERT_EQ(SignIn("Bob", "wrong", guesser(i)), "X PWBD") << i;
+  // Sixteen more at once: the last four of the day are taken, the others refused before any hashing.
+  std::atomic<int> ready{0}, guessed{0}, refused{0};
+  std::vector<std::thread> threads;
+  const std::string form = SignInForm("Bob", "wrong");
+  for (int i = 0; i < 16; i++)
+    threads.emplace_back([&, i] {
+      WebRequest request{"POST", WebScriptPath(WS_ACCOUNTS), "", form, guesser(1000 + i)};
+      ready++;
+      while (ready.load() < 16)
+        std::this_thread::yield();
+      std::string answer = core->Handle(request).body;
+      (answer == "X PWBD" ? guessed : refused)++;
+      EXPECT_TRUE(answer == "X PWBD" || answer == "X LIMT") << answer;
+    });
+  for (std::thread& t : threads)
+    t.join();
+  EXPECT_EQ(guessed.load(), 4);
+  EXPECT_EQ(refused.load(), 12);
+  EXPECT_EQ(SignIn("Bob", "secret", "192.0.2.200"), "X LIMT");  // the right password too, from a new address
+  EXPECT_EQ(SignIn("Bob", "secret", home).compare(0, 4, "Y 1 "), 0);
+  EXPECT_EQ(SignIn("Bob", "wrong", home), "X PWBD");  // the owner's own typo is not refused either
+  // Other accounts are not held by it.
+  core->AddAccount("Ann", "secret", "", "GB", 1);
+  EXPECT_EQ(SignIn("Ann", "secret", "192.0.2.200").compare(0, 4, "Y 1 "), 0);
+  now += limits.accountDaySeconds;
+  EXPECT_EQ(SignIn("Bob", "secret", "192.0.2.200").compare(0, 4, "Y 1 "), 0);
+}
+
+// One account asking for renewal tokens (ac=14) a thousand times, or signing in again and again, holds
+// its bound of live tokens: the newest work, the oldest are ended.
+TEST_P(SenderLimits, AnAccountsLiveTokensStayAtTheirBound)
+{
+  std::string first = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  const int64_t bob = core->Store().FindByName("Bob")->id;
+  std::string renewal;
+  for (int i = 0; i < 1000; i++)
+  {
+    now++;  // tokens of one kind expire in the order they were issued
+    std::string answer = Form("ac=14&un=" + GameBase64("Bob") + "&tk=" + first, "198.51.100.7");
+    ASSERT_EQ(answer.compare(0, 2, "Y "), 0) << i << answer;
+    if (i == 0)
+      renewal = answer.substr(2);
+  }
+  EXPECT_EQ(core->Store().CountTokens(bob, TokenKind::Renewal), limits.renewalsPerAccount);
+  EXPECT_EQ(Form("ac=13&un=" + GameBase64("Bob") + "&rt=" + renewal, "198.51.100.7"), "X NOTK");  // replaced
+  std::string last;
+  for (int i = 0; i < limits.sessionsPerAccount + 4; i++, now++)
+    last = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  EXPECT_EQ(core->Store().CountTokens(bob, TokenKind::Session), limits.sessionsPerAccount);
+  EXPECT_FALSE(core->Store().TokenAccount(first, TokenKind::Session, now));
+  EXPECT_EQ(core->Store().TokenAccount(last, TokenKind::Session, now), bob);
+}
+
+// Every reason the game reports a player for arrives and is stored, in the game's own form: the chat
+// for the spoken ones, the opponent's whole bat picture for "an offensive bat image" (a stock bat and
+// one that does not compress); the day's pictures and reports bound what one account sends.
+TEST_P(SenderLimits, EveryReportReasonArrives)
+{
+  std::string token = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  auto report = [&](int reason) {
+    nlohmann::ordered_json o = {{"ui", 3},   {"un", "Ann"}, {"pn", "Bob"},        {"rn", "Main Hall"},
+                                {"gt", 1},   {"np", 2},     {"rp", "Ann"},        {"br", reason},
+                                {"v", 1.0},  {"gv", 1.1},   {"gn", "Zorvik"},     {"lv", 1.0},
+                                {"lp", "Zorvik"}};
+    return o;
+  };
+  // The game's bat texture: a 256 x 256 x 4 TGA.
+  auto batPicture = [](bool noise) {
+    std::string tga(18, '\0');
+    tga[2] = 2;
+    tga[12] = 0;
+    tga[13] = 1;  // 256 wide
+    tga[14] = 0;
+    tga[15] = 1;  // 256 high
+    tga[16] = 32;
+    uint32_t seed = 7;
+    for (int i = 0; i < 256 * 256 * 4; i++)
+    {
+      seed = seed * 1103515245u + 12345u;
+      tga += noise ? char(seed >> 24) : char((i / 4) % 256 < 128 ? 0x20 : 0xd0);
+    }
+    char* encoded = EngZlibCompressAndEncodeToBase64Data(tga.data(), unsigned(tga.size()), 0);
+    std::string out = encoded ? encoded : "";
+    EngFree(encoded, 0, "test");
+    return out;
+  };
+  const std::string chat = GameBase64("Ann~#1you are bad~#2Bob~#1gg~#2");
+  int sent = 0;
+  for (int reason : {5, 3, 2, 4, 6, 7, 8})
+  {
+    nlohmann::ordered_json o = report(reason);
+    if (reason == 2 || reason == 3 || reason == 6)
+      o["ch"] = chat;
+    if (reason == 4)
+    {
+      o["ifd"] = batPicture(false);
+      o["ife"] = "tga";
+    }
+    o["tk"] = token;
+    EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, o), "Y") << reason;
+    sent++;
+  }
+  nlohmann::ordered_json pictured = report(4);
+  pictured["ifd"] = batPicture(true);
+  pictured["ife"] = "tga";
+  pictured["tk"] = token;
+  EXPECT_GT(pictured.dump().size(), 340000u);  // the picture that does not compress
+  for (int i = 1; i < limits.pictureReportsPerAccount; i++, sent++)
+    EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, pictured), "Y") << i;
+  EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, pictured).compare(0, 2, "M "), 0);  // the day's pictures are used up
+  nlohmann::ordered_json plain = report(7);
+  plain["tk"] = token;
+  for (; sent < limits.reportsPerAccount; sent++)
+    EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, plain), "Y") << sent;
+  EXPECT_EQ(Encrypted(WS_REPORT_PLAYER, plain).compare(0, 2, "M "), 0);
+  // Every one that was answered Y is kept with its picture or chat, without the token.
+  std::vector<std::string> bodies = ReportBodies();
+  ASSERT_EQ(int(bodies.size()), limits.reportsPerAccount);
+  for (size_t i = 0; i < bodies.size(); i++)
+  {
+    auto o = nlohmann::json::parse(bodies[i]);
+    EXPECT_FALSE(o.contains("tk")) << i;
+    if (o["br"] == 4)
+      EXPECT_EQ(o["ife"], "tga") << i;
+  }
+  EXPECT_EQ(nlohmann::json::parse(bodies[3])["ifd"], batPicture(false));
+  EXPECT_EQ(nlohmann::json::parse(bodies[7])["ifd"], pictured["ifd"]);
 }
 
 TEST_STORE_ENGINES(SenderLimits);

@@ -1,5 +1,7 @@
 // WebStoreTest.cpp - the web service's store, case by case, on both engines: SQLite in a file of a
 // temporary folder and PostgreSQL in a cluster of the test's own.
+#include "AccountWeb.h"
+#include "EngMemory.h"
 #include "EngScoreOrder.h"
 #include "ScoreOrderCases.h"
 #include "TestPostgres.h"
@@ -541,6 +543,8 @@ TEST_P(StoreCase, NamesAreUniqueWithoutCase)
   }
   // Back to the older schema with three lookalikes, as the older service let them in (and before the
   // passwords' Argon2id column and the scores' index by account, the steps after).
+  Sql("DROP INDEX accounts_name_lookalike");
+  Sql("ALTER TABLE accounts DROP COLUMN name_key");
   Sql("DROP INDEX scores_account");
   Sql("ALTER TABLE accounts DROP COLUMN password_hash");
   Sql("DROP INDEX accounts_name_folded");
@@ -582,40 +586,324 @@ bool SomeoneWaitsOnALock(const std::string& address)
   return waiting;
 }
 
-// Two service processes change one account at once in PostgreSQL: the store's transaction waits for
-// the other's row and goes on from what the other committed (a transaction the database refuses for a
-// concurrent one, a deadlock, is run again); the player is answered "Y", not "X NODB".
-TEST_P(StoreCase, SerialisationConflictIsAnsweredYes)
+// Names that look alike in the game's font are one name: case, I/l/1, O/0 and runs of blanks. A
+// store of the schema before keeps its oldest account of each lookalike set and renames the others.
+TEST_P(StoreCase, NamesAreUniqueByTheirLookalikeForm)
+{
+  int64_t blue = 0;
+  {
+    auto store = Open();
+    for (const char* name : {"Blue", "Top Spin", "Olaf"})
+    {
+      StoredAccount a = Account(name, "");
+      ASSERT_EQ(store->CreateAccount(&a), CreateResult::Created) << name;
+      if (blue == 0)
+        blue = a.id;
+    }
+    for (const char* lookalike : {"BIue", "B1ue", "bLUE", "Top  Spin", "top   SPIN", "0laf", "OLAF", "0IAF"})
+    {
+      StoredAccount a = Account(lookalike, "");
+      EXPECT_EQ(store->CreateAccount(&a), CreateResult::NameTaken) << lookalike;
+      EXPECT_TRUE(store->NameTaken(lookalike)) << lookalike;
+    }
+    for (const char* other : {"Blu", "Bluest", "TopSpin", "Olaf2"})
+      EXPECT_FALSE(store->NameTaken(other)) << other;
+    EXPECT_FALSE(store->Rename(blue, "0LAF"));
+    EXPECT_FALSE(store->NameTaken("BIUE", blue));  // its own name, looking alike
+    // Found by name in any case (sign-in, the operator's commands), never by a lookalike.
+    EXPECT_EQ(store->FindByName("blue")->id, blue);
+    EXPECT_EQ(store->FindByName("TOP SPIN")->name, "Top Spin");
+    EXPECT_FALSE(store->FindByName("BIue"));
+  }
+  // The schema before, with lookalikes an older service let in.
+  Sql("DROP INDEX accounts_name_lookalike");
+  Sql("ALTER TABLE accounts DROP COLUMN name_key");
+  Sql("INSERT INTO accounts (name, renamed) VALUES ('BIue', 1)");
+  Sql("INSERT INTO accounts (name, renamed) VALUES ('Top  Spin', 1)");
+  Sql("UPDATE schema_version SET version = 4");
+  auto store = Open();
+  EXPECT_EQ(store->SchemaVersion(), WEB_STORE_SCHEMA_VERSION);
+  EXPECT_EQ(store->FindByName("Blue")->id, blue);
+  auto renamed = store->FindById(blue + 3);
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->name, "BIue " + std::to_string(blue + 3));
+  EXPECT_FALSE(renamed->renamed);
+  EXPECT_EQ(store->FindById(blue + 4)->name, "Top  Spin " + std::to_string(blue + 4));
+  StoredAccount again = Account("B1UE", "");
+  EXPECT_EQ(store->CreateAccount(&again), CreateResult::NameTaken);
+}
+
+// ---- Takers at once ----------------------------------------------------------------------------
+// Runs take(store, i) for i in 0..15 on 16 threads at once, half of them through a second store of the
+// same database (another service process).
+template <class F>
+void SixteenAtOnce(WebStore* one, WebStore* other, F take)
+{
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 16; i++)
+    threads.emplace_back([&, i] {
+      ready++;
+      while (ready.load() < 16)
+        std::this_thread::yield();
+      take(i % 2 ? other : one, i);
+    });
+  for (std::thread& t : threads)
+    t.join();
+}
+
+// Sixteen takers of one account's last few events at once, from two processes: exactly the bound is
+// taken, each time; an event given back is free for the next taker.
+TEST_P(StoreCase, TakersAtOnceNeverPassTheBound)
+{
+  auto one = Open(), other = Open();
+  for (int round = 0; round < 8; round++)
+  {
+    const std::string subject = "n:" + std::to_string(round);
+    ASSERT_TRUE(one->TakeEvent(SenderEvent::Report, subject, 0, 5, 100));  // the bound's first two are gone
+    ASSERT_TRUE(one->TakeEvent(SenderEvent::Report, subject, 0, 5, 100));
+    std::atomic<int> taken{0};
+    SixteenAtOnce(one.get(), other.get(), [&](WebStore* store, int i) {
+      if (store->TakeEvent(SenderEvent::Report, subject, 0, 5, 200 + i))
+        taken++;
+    });
+    EXPECT_EQ(taken.load(), 3) << "round " << round;
+    EXPECT_EQ(one->CountEvents(SenderEvent::Report, subject, 0), 5) << "round " << round;
+  }
+  one->GiveBackEvent(SenderEvent::Report, "n:0", 100);  // one of two alike rows
+  EXPECT_EQ(one->CountEvents(SenderEvent::Report, "n:0", 0), 4);
+  EXPECT_TRUE(other->TakeEvent(SenderEvent::Report, "n:0", 0, 5, 300));
+  EXPECT_FALSE(other->TakeEvent(SenderEvent::Report, "n:0", 0, 5, 301));
+}
+
+// An account holds a few live tokens of a kind: a new one replaces the one expiring first, also when
+// many are added at once from two processes; other accounts and kinds keep theirs.
+TEST_P(StoreCase, AnAccountHoldsItsBoundOfTokens)
+{
+  auto one = Open(), other = Open();
+  StoredAccount bob = Account("Bob", ""), ann = Account("Ann", "");
+  ASSERT_EQ(one->CreateAccount(&bob), CreateResult::Created);
+  ASSERT_EQ(one->CreateAccount(&ann), CreateResult::Created);
+  one->AddToken("ann", ann.id, TokenKind::Renewal, 9000, 5);
+  one->AddToken("bob session", bob.id, TokenKind::Session, 9000, 5);
+  for (int i = 0; i < 20; i++)
+    one->AddToken("r" + std::to_string(i), bob.id, TokenKind::Renewal, 1000 + i, 5);
+  EXPECT_EQ(one->CountTokens(bob.id, TokenKind::Renewal), 5);
+  EXPECT_FALSE(one->TokenAccount("r14", TokenKind::Renewal, 0));
+  EXPECT_EQ(one->TokenAccount("r15", TokenKind::Renewal, 0), bob.id);
+  // The new one stays even when it expires before the others (a clock set back).
+  one->AddToken("early", bob.id, TokenKind::Renewal, 500, 5);
+  EXPECT_EQ(one->TokenAccount("early", TokenKind::Renewal, 0), bob.id);
+  EXPECT_EQ(one->CountTokens(bob.id, TokenKind::Renewal), 5);
+  SixteenAtOnce(one.get(), other.get(), [&](WebStore* store, int i) {
+    store->AddToken("at once " + std::to_string(i), bob.id, TokenKind::Renewal, 2000 + i, 5);
+  });
+  EXPECT_EQ(one->CountTokens(bob.id, TokenKind::Renewal), 5);
+  EXPECT_EQ(one->TokenAccount("ann", TokenKind::Renewal, 0), ann.id);
+  EXPECT_EQ(one->TokenAccount("bob session", TokenKind::Session, 0), bob.id);
+}
+
+// The purge removes whatever piled up, a batch a statement, and nothing live.
+TEST_P(StoreCase, ThePurgeRemovesAPileInBatches)
+{
+  auto store = Open();
+  StoredAccount bob = Account("Bob", "");
+  ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+  store->AddToken("live", bob.id, TokenKind::Session, 5000);
+  store->AddEvents(SenderEvent::Report, {"n:1"}, 5000);
+  const std::string rows = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4500) ";
+  Sql(rows + "INSERT INTO tokens (digest, account_id, kind, expires) SELECT 'd' || i, 1, 0, 10 FROM n");
+  Sql(rows + "INSERT INTO sender_events (kind, subject, at) SELECT 4, 'n:1', 10 FROM n");
+  EXPECT_EQ(store->PurgeTokens(10), 4500);
+  EXPECT_EQ(store->ForgetEvents(SenderEvent::Report, 10), 4500);
+  EXPECT_EQ(store->TokenAccount("live", TokenKind::Session, 0), bob.id);
+  EXPECT_EQ(store->CountEvents(SenderEvent::Report, "n:1", 0), 1);
+  EXPECT_EQ(store->PurgeTokens(10), 0);
+}
+
+// ---- The store's failures, planted in its driver ---------------------------------------------------
+// What the planted driver raises: the first `times` statements containing `match` fail with the
+// database's SQLSTATE `state` as the real driver reports it ("lost": the connection itself is ended,
+// by the server, before the statement: PostgreSQL only).
+struct PlantedFaults
+{
+  std::mutex lock;
+  std::string match, state;
+  int times = 0, raised = 0;
+  void Plant(const std::string& statement, const std::string& sqlState, int count = 1)
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    match = statement;
+    state = sqlState;
+    times = count;
+    raised = 0;
+  }
+  // The state to raise for sql (empty: none).
+  std::string Due(const std::string& sql)
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (times <= 0 || sql.find(match) == std::string::npos)
+      return "";
+    times--;
+    raised++;
+    return state;
+  }
+};
+
+// The store's real connection with the planted faults in front of it.
+class PlantedConnection final : public SqlConnection
+{
+public:
+  PlantedConnection(std::unique_ptr<SqlConnection> real, std::shared_ptr<PlantedFaults> faults)
+      : m_real(std::move(real)), m_faults(std::move(faults))
+  {
+  }
+  const char* Engine() const override { return m_real->Engine(); }
+  std::vector<SqlRow> Execute(const std::string& sql, const std::vector<SqlParam>& params) override
+  {
+    const std::string state = m_faults->Due(sql);
+    if (state == "lost")
+      m_real->Execute("SELECT pg_terminate_backend(pg_backend_pid())", {});  // throws as the server goes
+    else if (!state.empty())
+      ThrowForSqlState(state, "planted " + state);
+    return m_real->Execute(sql, params);
+  }
+  void Begin() override { m_real->Begin(); }
+  std::string IdColumn() const override { return m_real->IdColumn(); }
+  std::string BlobType() const override { return m_real->BlobType(); }
+  void Backup(const std::string& path) override { m_real->Backup(path); }
+  void LockSchema() override { m_real->LockSchema(); }
+  void LockKey(const std::string& key) override { m_real->LockKey(key); }
+  std::string RowId() const override { return m_real->RowId(); }
+
+private:
+  std::unique_ptr<SqlConnection> m_real;
+  std::shared_ptr<PlantedFaults> m_faults;
+};
+
+class StoreFaults : public StoreCase
+{
+protected:
+  // A store over one planted connection to the case's database.
+  std::unique_ptr<WebStore> OpenPlanted()
+  {
+    Open();  // the schema, made without faults
+    std::vector<std::unique_ptr<SqlConnection>> connections;
+    connections.push_back(std::make_unique<PlantedConnection>(
+        Postgres() ? OpenPostgres(address) : OpenSqlite(folder + "/web.sqlite"), faults));
+    return std::make_unique<SqlWebStore>(std::move(connections));
+  }
+  std::shared_ptr<PlantedFaults> faults = std::make_shared<PlantedFaults>();
+};
+
+// A transaction the database refused for a concurrent one (a serialisation failure, a deadlock) runs
+// again, whole: the operation succeeds and its work is done once. Refused at every attempt, it fails
+// as busy, with nothing written.
+TEST_P(StoreFaults, ARefusedTransactionRunsAgainWhole)
+{
+  auto store = OpenPlanted();
+  StoredAccount bob = Account("Bob", "");
+  ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+  faults->Plant("INSERT INTO sender_events", "40001");
+  EXPECT_TRUE(store->TakeEvent(SenderEvent::Report, "n:1", 0, 5, 100));
+  EXPECT_EQ(faults->raised, 1);
+  EXPECT_EQ(store->CountEvents(SenderEvent::Report, "n:1", 0), 1);
+  faults->Plant("UPDATE accounts SET name", "40P01", 2);
+  EXPECT_TRUE(store->Rename(bob.id, "Robert"));
+  EXPECT_EQ(faults->raised, 2);
+  faults->Plant("INSERT INTO tokens", "40001", 1000);
+  EXPECT_THROW(store->AddToken("t", bob.id, TokenKind::Renewal, 5000, 5), StoreBusy);
+  EXPECT_GT(faults->raised, 1);
+  EXPECT_LT(faults->raised, 10);  // a few attempts, not for ever
+  faults->Plant("", "", 0);
+  EXPECT_EQ(store->CountTokens(bob.id, TokenKind::Renewal), 0);
+}
+
+// Each failure of the database reaches the service as the store's failure of its kind, with nothing
+// of the failed transaction kept, and the store answers again once it passes.
+TEST_P(StoreFaults, FailuresLeaveNothingHalfDone)
+{
+  struct Fault
+  {
+    const char* state;
+    bool busy;  // StoreBusy (passes) or StoreError
+  };
+  const Fault table[] = {{"53100", false},  // the disk is full
+                         {"55P03", true},   // a lock waited on past lock_timeout
+                         {"57014", true},   // a statement past statement_timeout
+                         {"08006", true}};  // the connection failed
+  auto store = OpenPlanted();
+  int n = 0;
+  for (const Fault& f : table)
+  {
+    StoredAccount a = Account("Player" + std::to_string(n++), "");
+    faults->Plant("INSERT INTO accounts", f.state);
+    try
+    {
+      store->CreateAccount(&a);
+      ADD_FAILURE() << f.state << " was not raised";
+    }
+    catch (const StoreBusy&)
+    {
+      EXPECT_TRUE(f.busy) << f.state;
+    }
+    catch (const StoreError&)
+    {
+      EXPECT_FALSE(f.busy) << f.state;
+    }
+    EXPECT_FALSE(store->FindByName(a.name)) << f.state;
+    EXPECT_EQ(store->CreateAccount(&a), CreateResult::Created) << f.state;  // the store goes on
+  }
+}
+
+// PostgreSQL ends the connection inside a transaction: the transaction fails as busy and is never
+// finished statement by statement on a new session; the next operation makes the connection again.
+TEST_P(StoreFaults, AConnectionLostInATransactionEndsItWhole)
 {
   if (!Postgres())
-    GTEST_SKIP() << "SQLite runs one writer at a time: no transaction is refused for another";
+    GTEST_SKIP() << "SQLite's connection is a file: it cannot be lost";
+  auto store = OpenPlanted();
+  StoredAccount bob = Account("Bob", "");
+  ASSERT_EQ(store->CreateAccount(&bob), CreateResult::Created);
+  store->AddToken("old", bob.id, TokenKind::Renewal, 1000, 1);
+  // The new token is in; the server goes before the old one is removed.
+  faults->Plant("DELETE FROM tokens", "lost");
+  EXPECT_THROW(store->AddToken("new", bob.id, TokenKind::Renewal, 2000, 1), StoreBusy);
+  EXPECT_EQ(faults->raised, 1);
+  EXPECT_FALSE(store->TokenAccount("new", TokenKind::Renewal, 0));
+  EXPECT_EQ(store->TokenAccount("old", TokenKind::Renewal, 0), bob.id);
+  store->AddToken("new", bob.id, TokenKind::Renewal, 2000, 1);
+  EXPECT_EQ(store->TokenAccount("new", TokenKind::Renewal, 0), bob.id);
+  EXPECT_EQ(store->CountTokens(bob.id, TokenKind::Renewal), 1);
+}
+
+// The service over a failing store answers that its database is down, and gives back what it took
+// from the sender's bounds for the work that failed.
+TEST_P(StoreFaults, TheServiceAnswersDownAndGivesItsCountsBack)
+{
   WebServiceOptions options;
   options.passwordPasses = 1;
   options.passwordMemoryBytes = 8192;
-  WebServiceCore service(Open(), options);
+  options.upkeepThread = false;
+  WebServiceCore service(OpenPlanted(), options);
   ASSERT_TRUE(service.AddAccount("Bob", "secret", "", "GB", 1));
-  const std::string token = service.IssueToken(service.Store().FindByName("Bob")->id);
-  // The other process: changes Bob's row in a transaction of its own, not yet committed.
-  PGconn* other = PQconnectdb(address.c_str());
-  ASSERT_EQ(PQstatus(other), CONNECTION_OK);
-  PQclear(PQexec(other, "BEGIN ISOLATION LEVEL SERIALIZABLE"));
-  PQclear(PQexec(other, "UPDATE accounts SET country = 'SE' WHERE name = 'Bob'"));
-  // Bob renames: the service's transaction reads, then waits for the other's row lock at its update.
-  std::string answer;
-  std::thread rename([&] {
-    std::string form = "ac=8&un=" + webcodec::Base64Encode("Bob") + "&tk=" + token + "&nun=" + webcodec::Base64Encode("Robert");
-    answer = service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "127.0.0.1"}).body;
-  });
-  const bool waiting = SomeoneWaitsOnALock(address);
-  // The other commits first: the service's update meets a row changed after its snapshot (40001).
-  PQclear(PQexec(other, "COMMIT"));
-  rename.join();
-  PQfinish(other);
-  EXPECT_TRUE(waiting) << "the rename never waited for the other transaction";
-  EXPECT_EQ(answer, "Y");
-  auto robert = service.Store().FindByName("Robert");
-  ASSERT_TRUE(robert);
-  EXPECT_EQ(robert->country, "SE");  // both changes stand
+  auto ask = [&](const std::string& form) {
+    return service.Handle(WebRequest{"POST", WebScriptPath(WS_ACCOUNTS), "", form, "203.0.113.5"}).body;
+  };
+  auto base64 = [](const std::string& text) { return webcodec::Base64Encode(text); };
+  char* game = Account_GetPasswordHashFromPassword("secret");  // the game's password proof
+  const std::string proof = "&ph=" + std::string(game);
+  EngFree(game, 0, "test");
+  faults->Plant("INSERT INTO accounts", "53100");  // the disk is full
+  EXPECT_EQ(ask("ac=1&un=" + base64("Ann") + proof), "X NODB");
+  EXPECT_EQ(faults->raised, 1);
+  EXPECT_EQ(service.Store().CountEvents(SenderEvent::Registration, "a:203.0.113.5", 0), 0);
+  faults->Plant("INSERT INTO tokens", "55P03");  // the session's token waited on a lock too long
+  EXPECT_EQ(ask("ac=2&un=" + base64("Bob") + proof), "X NODB");
+  EXPECT_EQ(faults->raised, 1);
+  EXPECT_EQ(service.Store().CountEvents(SenderEvent::SignInFailure, "a:203.0.113.5", 0), 0);
+  EXPECT_EQ(service.Store().CountEvents(SenderEvent::AccountGuess, "n:1", 0), 0);
+  EXPECT_EQ(ask("ac=2&un=" + base64("Bob") + proof).compare(0, 4, "Y 1 "), 0);
 }
 
 // A statement that waits on a lock another process holds holds up only its own request: the others of
@@ -655,6 +943,7 @@ TEST_P(StoreCase, AWaitingStatementHoldsUpOnlyItsOwnRequest)
 }
 
 TEST_STORE_ENGINES(StoreCase);
+TEST_STORE_ENGINES(StoreFaults);
 
 // ---- Engine-specific failures --------------------------------------------------------------------
 TEST(WebStore, DamagedSqliteFileIsRefusedUntouched)
