@@ -1,7 +1,10 @@
-// WebServiceCore.cpp - the web service's answers.
+// WebServiceCore.cpp - the web service's answers: the script table, the dispatch of a request to its
+// handler, sessions and lobby tickets, and the upkeep (purge, the refusals' summary). The handlers, the
+// passwords and the sender bounds are in files of their own beside it (WebServiceParts.h).
 #include "WebServiceCore.h"
 
-#include "EngAccountRules.h"
+#include "WebServiceParts.h"
+
 #include "LobbyTicket.h"
 #include "EngServerLog.h"
 #include "WebCodec.h"
@@ -10,20 +13,16 @@
 #include <sodium.h>
 
 #include <arpa/inet.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <set>
+
+using namespace webparts;
 
 namespace
 {
-using Json = nlohmann::ordered_json;
-
-// The largest avatar picture (the game's own bound on what it uploads).
-constexpr size_t kAvatarBytes = 1024 * 1024;
 // The largest player report: one with the bat picture ("Has an offensive bat image") carries the
 // opponent's whole bat texture, a 256 x 256 x 4 TGA of 262,162 bytes, deflated and in base64. The stock
 // bats come to about 40 KB so; a picture that deflate cannot shrink (a photograph, which an offensive
@@ -31,8 +30,6 @@ constexpr size_t kAvatarBytes = 1024 * 1024;
 // report's other fields and room to spare; what one account may send is bounded by its day's reports
 // and pictures (WebServiceOptions).
 constexpr size_t kReportBytes = 384 * 1024;
-// The products one account may own (the game registers one or two).
-constexpr size_t kProductsPerAccount = 16;
 
 struct Script
 {
@@ -64,9 +61,15 @@ const Script kScripts[WS_COUNT] = {
 // The lobby's question for the caller's public address (not one of the account scripts).
 constexpr const char* kExternalAddressPath = "/cgi-bin/common/GetIPAddress.cgi";
 
-// The extensions of pictures the game reads.
-const std::set<std::string> kAvatarExtensions = {"png", "jpg", "jpeg", "bmp", "tga"};
+std::string Html(const std::string& title, const std::string& text)
+{
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
+         "</h1><p>" + text + "</p></body></html>\n";
+}
+}  // namespace
 
+namespace webparts
+{
 std::string Get(const std::map<std::string, std::string>& f, const char* key)
 {
   auto it = f.find(key);
@@ -127,12 +130,6 @@ std::string Dump(const Json& o)
   return o.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string Html(const std::string& title, const std::string& text)
-{
-  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
-         "</h1><p>" + text + "</p></body></html>\n";
-}
-
 int64_t Today() { return WebServiceNow() / 86400; }
 
 // The days-since-1970 of a date, and back (civil calendar, UTC).
@@ -177,28 +174,11 @@ std::string NoBlanks(std::string text, char with)
   return text;
 }
 
-// The game's rule for a new name (EngAccountRules.h).
-bool NewNameValid(const std::string& name)
-{
-  return EngAccountNewNameValid(name.data(), name.size());
-}
-
-bool IsReservedName(const std::string& name)
-{
-  std::string lower = name;
-  for (char& c : lower)
-    c = char(tolower(static_cast<unsigned char>(c)));
-  for (const char* word : {"admin", "moderator", "korrin"})
-    if (lower.find(word) != std::string::npos)
-      return true;
-  return false;
-}
-
-void Log(const char* format, const std::string& a, const std::string& b = "")
+void Log(const char* format, const std::string& a, const std::string& b)
 {
   ServerLog(stderr, "ZorvikWebService: ", format, a.c_str(), b.c_str());
 }
-}  // namespace
+}  // namespace webparts
 
 const char* WebScriptPath(WebScriptId script) { return kScripts[script < WS_COUNT ? script : 0].path; }
 const char* WebScriptKey(WebScriptId script) { return kScripts[script < WS_COUNT ? script : 0].key; }
@@ -240,85 +220,6 @@ void WebServiceCore::SetReportReply(const std::string& text)
 {
   std::lock_guard<std::mutex> hold(m_lock);
   m_options.reportReply = text;
-}
-
-// ---- Passwords ---------------------------------------------------------------------------------
-// New and changed passwords are Argon2id (libsodium), in its text form "$argon2id$v=19$m=..,t=..,p=1$
-// salt$key", which carries its own cost and salt. Accounts of an older service hold PBKDF2-HMAC-SHA256
-// (salt, key and iterations of their own); they still sign in, and are stored again as Argon2id then.
-void WebServiceCore::SetPasswordOf(StoredAccount* a, const std::string& digest) const
-{
-  char text[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(text, digest.data(), digest.size(), m_options.passwordPasses, m_options.passwordMemoryBytes) != 0)
-    throw StoreBusy("no memory for a password's digest");  // answered as busy: the sign-up may try again
-  a->passwordHash = text;
-  a->salt.clear();
-  a->passwordKey.clear();
-  a->iterations = 0;
-}
-
-bool WebServiceCore::PasswordMatches(const StoredAccount& a, const std::string& digest) const
-{
-  if (!a.passwordHash.empty())
-    return crypto_pwhash_str_verify(a.passwordHash.c_str(), digest.data(), digest.size()) == 0;
-  return !a.salt.empty() && a.iterations > 0 &&
-         webcodec::SameSecret(webcodec::Pbkdf2(digest, a.salt, a.iterations), a.passwordKey);
-}
-
-void WebServiceCore::RehashIfOld(StoredAccount* a, const std::string& digest)
-{
-  if (!a->passwordHash.empty() &&
-      crypto_pwhash_str_needs_rehash(a->passwordHash.c_str(), m_options.passwordPasses, m_options.passwordMemoryBytes) == 0)
-    return;
-  SetPasswordOf(a, digest);
-  m_store->UpdateAccount(*a);
-}
-
-bool WebServiceCore::AddAccount(const std::string& name, const std::string& password, const std::string& email,
-                                const std::string& country, int status)
-{
-  StoredAccount a;
-  a.name = name;
-  a.email = email;
-  a.country = country;
-  a.status = status;
-  SetPasswordOf(&a, webcodec::Sha256(password));
-  return m_store->CreateAccount(&a) == CreateResult::Created;
-}
-
-bool WebServiceCore::Activate(const std::string& name)
-{
-  auto a = m_store->FindByName(name);
-  if (!a)
-    return false;
-  a->status = 1;
-  m_store->UpdateAccount(*a);
-  return true;
-}
-
-std::string WebPasswordProblem(const std::string& password)
-{
-  if (!EngAccountPasswordCharactersValid(password.data(), password.size()))
-    return "a password is 1 to " + std::to_string(ENG_ACCOUNT_PASSWORD_MAX) +
-           " characters from '!' to '~' (no blanks, nothing outside ASCII), as the game takes it";
-  if (!EngAccountNewPasswordValid(password.data(), password.size()))
-    return "a password has " + std::to_string(ENG_ACCOUNT_PASSWORD_MIN) +
-           " characters at least: the game refuses to sign in with a shorter one";
-  return "";
-}
-
-bool WebServiceCore::SetPassword(const std::string& name, const std::string& password)
-{
-  if (!WebPasswordProblem(password).empty())
-    return false;
-  auto a = m_store->FindByName(name);
-  if (!a)
-    return false;
-  SetPasswordOf(&*a, webcodec::Sha256(password));
-  m_store->UpdateAccount(*a);
-  m_store->RevokeTokens(a->id, TokenKind::Session);
-  m_store->RevokeTokens(a->id, TokenKind::Renewal);
-  return true;
 }
 
 std::string WebServiceCore::IssueToken(int64_t accountId)
@@ -513,75 +414,6 @@ std::string WebSenderOf(const std::string& address)
 
 int64_t WebServiceCore::Now() const { return m_options.clock ? m_options.clock() : WebServiceNow(); }
 
-namespace
-{
-// The subjects of the sender counts (SenderEvent): an address, an account, an account from an address.
-std::string FromAddress(const std::string& address) { return "a:" + WebSenderOf(address); }
-std::string OfAccount(int64_t id) { return "n:" + std::to_string(id); }
-std::string AccountFrom(int64_t id, const std::string& address)
-{
-  return "p:" + std::to_string(id) + " " + WebSenderOf(address);
-}
-}  // namespace
-
-// Events taken from their bounds before the work they pay for (WebStore::TakeEvent: atomic in the
-// store, across processes), given back when dropped unless kept: work that turns out not to count (a
-// name found taken, a right password, a store failure halfway) leaves the counts as they were.
-class WebServiceCore::TakenEvents
-{
-public:
-  explicit TakenEvents(WebStore& store) : m_store(store) {}
-  TakenEvents(const TakenEvents&) = delete;
-  TakenEvents& operator=(const TakenEvents&) = delete;
-  ~TakenEvents()
-  {
-    for (const Taken& t : m_taken)
-      try
-      {
-        m_store.GiveBackEvent(t.kind, t.subject, t.at);
-      }
-      catch (const StoreError& e)  // the event then counts until it leaves its window
-      {
-        Log("could not give back a counted event: %s", e.what());
-      }
-  }
-  // False, taking nothing, when limit events of the kind by subject happened after since.
-  bool Take(SenderEvent kind, const std::string& subject, int64_t since, int limit, int64_t at)
-  {
-    if (!m_store.TakeEvent(kind, subject, since, limit, at))
-      return false;
-    m_taken.push_back(Taken{kind, subject, at});
-    return true;
-  }
-  // The work counted: the events stay.
-  void Keep() { m_taken.clear(); }
-
-private:
-  struct Taken
-  {
-    SenderEvent kind;
-    std::string subject;
-    int64_t at;
-  };
-  WebStore& m_store;
-  std::vector<Taken> m_taken;
-};
-
-bool WebServiceCore::RegistrationsLeft(const std::string& address)
-{
-  return m_store->CountEvents(SenderEvent::Registration, FromAddress(address),
-                              Now() - m_options.registrationWindowSeconds) < m_options.registrationsPerAddress;
-}
-
-bool WebServiceCore::TakeAccountEvent(SenderEvent kind, int64_t accountId, int limit, const char* refusal)
-{
-  int64_t now = Now();
-  if (m_store->TakeEvent(kind, OfAccount(accountId), now - m_options.accountDaySeconds, limit, now))
-    return true;
-  Refused(refusal);
-  return false;
-}
-
 void WebServiceCore::Refused(const char* what)
 {
   std::lock_guard<std::mutex> hold(m_lock);
@@ -648,592 +480,4 @@ void WebServiceCore::LogRefusals(int64_t now, bool due)
     m_refusalsSince = now;
   }
   Log("in the last %s seconds: %s", std::to_string(elapsed), line);
-}
-
-// ---- The account script ------------------------------------------------------------------------
-std::optional<StoredAccount> WebServiceCore::Find(const std::map<std::string, std::string>& f)
-{
-  if (f.count("un"))
-    return m_store->FindByName(f.at("un"));
-  if (f.count("em"))
-    return m_store->FindByEmail(f.at("em"));
-  if (f.count("fb"))
-    return m_store->FindByExtraId(f.at("fb"));
-  return std::nullopt;
-}
-
-std::optional<StoredAccount> WebServiceCore::Signed(const std::string& token, const std::string& nameOrEmail)
-{
-  auto a = m_store->SessionAccount(token, Now());
-  // The name as the player typed it at sign-in, in any case (as FindByName finds it).
-  const bool byName = a && a->name.size() == nameOrEmail.size() && strcasecmp(a->name.c_str(), nameOrEmail.c_str()) == 0;
-  if (!a || (!byName && (a->email.empty() || a->email != nameOrEmail)))
-    return std::nullopt;
-  return a;
-}
-
-std::string WebServiceCore::SignedInAnswer(const StoredAccount& a, const std::string& token)
-{
-  Json o = Json::object();
-  o["un"] = Utf8(a.name);
-  o["em"] = Utf8(a.email);
-  o["cc"] = Utf8(a.country);
-  o["ave"] = Utf8(a.avatarExt);
-  AddTicket(a, &o);
-  return "Y " + std::to_string(a.status) + " " + token + " " + Dump(o);
-}
-
-std::string WebServiceCore::Accounts(const std::string& form, const std::string& address, std::string* decoded,
-                                     int* delay)
-{
-  *decoded = form;
-  if (form.size() > 8192)
-    return "X BADD";
-  auto fields = webcodec::DecodeForm(form);
-  if (!fields)
-    return "X BADD";
-  auto& f = *fields;
-  // Every value the game sends is UTF-8 (a PostgreSQL store refuses to compare anything else).
-  for (const auto& [key, value] : f)
-    if (key.size() > 8 || value.size() > m_options.maxFieldBytes || !IsUtf8(value))
-      return "X BADD";
-  std::string ac = Get(f, "ac");
-  if (ac == "2")
-    return SignIn(f, address, delay);
-  if (ac == "12")
-    return ProviderSignIn(f);
-  if (ac == "1")
-    return Register(f, address);
-  if (ac == "10")
-  {
-    // The game asks this before it registers, and shows the text after "N ".
-    std::string name = Get(f, "un");
-    if (!NewNameValid(name))
-      return "N That name is not allowed.";
-    if (IsReservedName(name))
-      return "N That name is reserved.";
-    if (!RegistrationsLeft(address))
-    {
-      Refused("name checks from an address past its registrations");
-      return "N Too many accounts were made from your address lately. Please try again in an hour.";
-    }
-    return "Y";
-  }
-  if (ac == "0" && f.count("un"))
-    return m_store->NameTaken(Get(f, "un")) ? "N" : "Y";
-  auto a = Find(f);
-  if (ac == "0")
-    return a ? "N" : "Y";
-  if (!a)
-    return "X UNUN";
-  const std::string tk = Get(f, "tk");
-  auto tokenFor = [&]() {
-    auto id = m_store->TokenAccount(tk, TokenKind::Session, Now());
-    return id && *id == a->id;
-  };
-  if (ac == "3")
-  {
-    Log("activation mail asked for <%s> (this service sends no mail)", a->name);
-    return "Y";
-  }
-  if (ac == "5")
-  {
-    if (!tokenFor())
-      return "X NOTK";
-    Json o = Json::object();
-    o["un"] = Utf8(a->name);
-    o["em"] = Utf8(a->email);
-    o["cc"] = Utf8(a->country);
-    o["ave"] = Utf8(a->avatarExt);
-    return "Y " + Dump(o);
-  }
-  if (ac == "6")
-    return "Y " + std::to_string(a->status);
-  if (ac == "7")
-  {
-    if (!tokenFor())
-      return "X NOTK";
-    // An account owns the game's few products; no script grows the store with more.
-    std::string product = Get(f, "pr");
-    std::vector<std::string> owned = m_store->Products(a->id);
-    if (owned.size() >= kProductsPerAccount && std::find(owned.begin(), owned.end(), product) == owned.end())
-    {
-      Refused("products past an account's bound");
-      return "X LIMT";
-    }
-    m_store->AddProduct(a->id, product);
-    return "Y";
-  }
-  if (ac == "8")
-  {
-    if (!tokenFor())
-      return "X NOTK";
-    std::string newName = Get(f, "nun");
-    if (!NewNameValid(newName) || IsReservedName(newName))
-      return "X bad_uname";
-    if (m_store->NameTaken(newName, a->id))
-      return "X NUNE";
-    if (a->renamed)
-      return "X UNCB";
-    if (!m_store->Rename(a->id, newName))
-      return "X NUNE";
-    Log("account <%s> is now <%s>", a->name, newName);
-    return "Y";
-  }
-  if (ac == "14")
-  {
-    if (!tokenFor())
-      return "X NOTK";
-    std::string renewal = webcodec::RandomText(48);
-    m_store->AddToken(renewal, a->id, TokenKind::Renewal, Now() + m_options.renewalSeconds, m_options.renewalsPerAccount);
-    return "Y " + renewal;
-  }
-  if (ac == "13")
-    return RenewSession(*a, Get(f, "rt"));
-  if (ac == "15")
-  {
-    std::string rt = Get(f, "rt");
-    auto id = m_store->TokenAccount(rt, TokenKind::Renewal, Now());
-    if (!id || *id != a->id)
-      return "X NOTK";
-    m_store->RemoveToken(rt);
-    return "Y";
-  }
-  return "X BADD";
-}
-
-std::string WebServiceCore::SignIn(std::map<std::string, std::string>& f, const std::string& address, int* delay)
-{
-  // Each bound's failure is taken before the password is checked, and given back when it was right:
-  // sign-ins at once never pass a bound by as many as run together.
-  int64_t now = Now(), since = now - m_options.failureWindowSeconds;
-  TakenEvents taken(*m_store);
-  std::string sender = FromAddress(address);
-  if (!taken.Take(SenderEvent::SignInFailure, sender, since, m_options.failuresPerAddress, now))
-  {
-    Refused("sign-ins from an address past its failures");
-    return "X LIMT";
-  }
-  auto a = Find(f);
-  if (!a)
-  {
-    taken.Keep();
-    Refused("sign-ins of unknown names");
-    return "X UNUN";
-  }
-  // The hard limit holds this account from this address only: a guesser elsewhere never locks the
-  // player out. The player's own addresses are not slowed by what others try.
-  std::string pair = AccountFrom(a->id, address);
-  if (!taken.Take(SenderEvent::SignInFailure, pair, since, m_options.failuresPerAccountAddress, now))
-  {
-    Refused("sign-ins of an account from an address past its failures");
-    return "X LIMT";
-  }
-  if (!a->HasPassword())
-    return "Y " + std::to_string(a->status) + "P";
-  // Addresses that never signed in to the account share one day's guesses at it, whatever their
-  // number; its known addresses are never refused for what others tried.
-  const std::string account = OfAccount(a->id);
-  bool known = m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.knownAddressSeconds) > 0;
-  if (!known)
-  {
-    if (!taken.Take(SenderEvent::AccountGuess, account, now - m_options.accountDaySeconds,
-                    m_options.accountGuessesPerDay, now))
-    {
-      Refused("sign-ins of an account from new addresses past its day's guesses");
-      return "X LIMT";
-    }
-    // The guesses before this one within the window slow it.
-    int failures = m_store->CountEvents(SenderEvent::AccountGuess, account, since) - 1;
-    if (failures >= m_options.failuresBeforeDelay)
-    {
-      int steps = std::min(failures - m_options.failuresBeforeDelay, 16);
-      *delay = int(std::min<int64_t>(int64_t(250) << steps, m_options.maxSignInDelayMilliseconds));
-    }
-  }
-  auto digest = webcodec::ProofDigest(Get(f, "ph"));
-  if (!digest || !PasswordMatches(*a, *digest))
-  {
-    taken.Keep();
-    Refused("sign-ins with a wrong password");
-    return "X PWBD";
-  }
-  // A known address is written down once a day at most.
-  if (m_store->CountEvents(SenderEvent::SignedIn, pair, now - m_options.accountDaySeconds) == 0)
-    m_store->AddEvents(SenderEvent::SignedIn, {pair}, now);
-  RehashIfOld(&*a, *digest);
-  return SignedInAnswer(*a, IssueToken(a->id));
-}
-
-std::string WebServiceCore::ProviderSignIn(std::map<std::string, std::string>& f)
-{
-  // An extra id alone proves nothing: the provider must vouch for the token.
-  std::string extraId = Get(f, "fb"), token = Get(f, "pt");
-  if (extraId.empty() || token.empty() || !m_options.providerVouches || !m_options.providerVouches(token, extraId))
-    return "X PTBD";
-  auto a = m_store->FindByExtraId(extraId);
-  if (!a)
-    return "X UNUN";
-  return SignedInAnswer(*a, IssueToken(a->id));
-}
-
-std::string WebServiceCore::Register(std::map<std::string, std::string>& f, const std::string& address)
-{
-  std::string name = Get(f, "un"), email = Get(f, "em");
-  if (!NewNameValid(name) || IsReservedName(name))
-    return "X bad_uname";
-  if (!email.empty() && (email.find('@') == std::string::npos || email.size() > 100))
-    return "X bad_email";
-  // Taken before the password's digest is made (a refused flood costs no hashing, registrations at
-  // once never pass the bound), and given back when no account is made.
-  const int64_t now = Now();
-  TakenEvents taken(*m_store);
-  if (!taken.Take(SenderEvent::Registration, FromAddress(address), now - m_options.registrationWindowSeconds,
-                  m_options.registrationsPerAddress, now))
-  {
-    Refused("registrations from an address past its limit");
-    return "X LIMT";
-  }
-  if (m_store->NameTaken(name))
-    return "X uname";
-  if (!email.empty() && m_store->FindByEmail(email))
-    return "X email";
-  StoredAccount a;
-  a.name = name;
-  a.email = email;
-  std::string cc = Get(f, "cc");
-  a.country = cc.size() == 2 ? cc : "";
-  a.extraId = Get(f, "fb");
-  a.status = 0;
-  if (!a.extraId.empty())
-  {
-    std::string token = Get(f, "pt");
-    if (token.empty() || !m_options.providerVouches || !m_options.providerVouches(token, a.extraId))
-      return "X PTBD";
-  }
-  else
-  {
-    auto digest = webcodec::ProofDigest(Get(f, "ph"));
-    if (!digest)
-      return "X PWBD";
-    SetPasswordOf(&a, *digest);
-  }
-  CreateResult made;
-  try
-  {
-    made = m_store->CreateAccount(&a);
-  }
-  catch (const StoreBusy&)
-  {
-    throw;
-  }
-  catch (const StoreError&)
-  {
-    // Another process took the name or address between the check and the insert.
-    if (m_store->NameTaken(name))
-      made = CreateResult::NameTaken;
-    else if (m_store->FindByEmail(email))
-      made = CreateResult::EmailTaken;
-    else
-      throw;
-  }
-  if (made == CreateResult::NameTaken)
-    return "X uname";
-  if (made == CreateResult::EmailTaken)
-    return "X email";
-  taken.Keep();
-  Log("new account <%s>", name);
-  return "Y " + IssueToken(a.id);
-}
-
-// ---- The encrypted scripts ---------------------------------------------------------------------
-std::string WebServiceCore::Encrypted(WebScriptId script, const WebRequest& request, std::string* decoded)
-{
-  const std::string key = kScripts[script].key;
-  std::string body = request.body;
-  while (!body.empty() && body.back() == '\0')
-    body.pop_back();
-  // The details text carries the token: it is taken from the body only, never from the address.
-  if (script == WS_UPDATE_DETAILS)
-    body = request.method == "POST" && body.compare(0, 2, "b=") == 0 ? body.substr(2) : "";
-  auto payload = webcodec::DecodePayload(key, body, kScripts[script].payloadBytes);
-  *decoded = payload ? *payload : "";
-  while (!decoded->empty() && decoded->back() == '\0')
-    decoded->pop_back();
-  if (decoded->empty())
-    return "X BADD";
-  if (script == WS_UPDATE_DETAILS)
-    return Details(*decoded);
-
-  Json o = Json::parse(*decoded, nullptr, false);
-  if (o.is_discarded() || !o.is_object())
-    return "X BADD";
-  std::string token = JsonText(o, "tk");
-  if (script == WS_CHANGE_EMAIL)
-  {
-    auto a = Signed(token, JsonText(o, "un"));
-    if (!a)
-      return "X NOTK";
-    std::string email = JsonText(o, "ne");
-    if (email.empty() || email.size() > 100 || email.find('@') == std::string::npos)
-      return "X BADD";
-    auto other = m_store->FindByEmail(email);
-    if (other && other->id != a->id)
-      return "X EMEX";
-    a->email = email;
-    m_store->UpdateAccount(*a);
-    return "Y ok";
-  }
-  if (script == WS_UPDATE_STATS)
-  {
-    // The sender's own token: the reporter's, or with no reporter the quitter reporting their own quit.
-    std::string name = JsonText(o, "reporter");
-    if (name.empty())
-      name = JsonText(o, "quitter");
-    auto a = name.empty() ? std::nullopt : Signed(token, name);
-    if (!a)
-      return "X NOTK";
-    if (!TakeAccountEvent(SenderEvent::Report, a->id, m_options.reportsPerAccount, "reports from an account past its day"))
-      return "X LIMT";
-    o.erase("tk");
-    m_store->AddReport("quit", a->id, Dump(o), Now());
-    return "Y ok";
-  }
-  if (script == WS_REPORT_PLAYER)
-  {
-    std::string name = JsonText(o, "pn");
-    auto a = name.empty() ? std::nullopt : Signed(token, name);
-    if (!a)
-      return "X NOTK";
-    // The game shows the text after "M " to the player. A report with a picture takes one of the day's
-    // pictures as well (given back when the day's reports are used up).
-    const int64_t now = Now();
-    TakenEvents taken(*m_store);
-    if (o.contains("ifd") && !taken.Take(SenderEvent::PictureReport, OfAccount(a->id), now - m_options.accountDaySeconds,
-                                         m_options.pictureReportsPerAccount, now))
-    {
-      Refused("reports with a picture from an account past its day");
-      return "M This server takes no more reports with a picture from you today. Please report again tomorrow.";
-    }
-    if (!TakeAccountEvent(SenderEvent::Report, a->id, m_options.reportsPerAccount, "reports from an account past its day"))
-      return "M This server takes no more reports from you today. Please report again tomorrow.";
-    taken.Keep();
-    o.erase("tk");
-    m_store->AddReport("player", a->id, Dump(o), Now());
-    std::lock_guard<std::mutex> hold(m_lock);
-    return m_options.reportReply;
-  }
-  // The tables: {"program", "room_name", "game_type", "user_name"}.
-  std::string program = JsonText(o, "program"), room = JsonText(o, "room_name"), user = JsonText(o, "user_name");
-  int64_t gameType = 0;
-  JsonNumber(o, "game_type", 0, 127, &gameType);
-  Json answer = Json::object();
-  if (script == WS_GET_RATINGS)
-  {
-    auto a = m_store->FindByName(user);
-    auto r = a ? m_store->Rating(a->id, program, room, int(gameType)) : std::nullopt;
-    if (!r)
-      answer["rc"] = 0;
-    else
-    {
-      answer["rc"] = 1;
-      answer["num_cols"] = 5;
-      answer["rows"] = Json::array({Json{{"_0", Utf8(a->name)},
-                                         {"_1", std::to_string(r->level)},
-                                         {"_2", std::to_string(r->played)},
-                                         {"_3", std::to_string(r->won)},
-                                         {"_4", std::to_string(r->lost)}}});
-    }
-  }
-  else if (script == WS_GET_RATINGS_IG)
-  {
-    // The rankings: none are kept yet, an empty range.
-    answer["range"] = Json::array({1, 0, 0});
-    answer["values"] = Json::array();
-  }
-  else
-    answer["rc"] = 0;  // games: none are kept
-  auto text = webcodec::EncodePayload(key, Dump(answer) + std::string(1, '\0'));
-  return text ? "Y " + *text : "X BADD";
-}
-
-std::string WebServiceCore::Details(const std::string& text)
-{
-  // "_UN_:" name (or "_EM_:" address), then fields "_CC_:", "_FB_:", "_TK_:", each up to the next marker,
-  // and "_#_" at the end.
-  auto field = [&](const std::string& marker) -> std::optional<std::string> {
-    size_t at = text.find(marker);
-    if (at == std::string::npos)
-      return std::nullopt;
-    at += marker.size();
-    size_t end = at;
-    while (end < text.size() && !(text.compare(end, 3, "_#_") == 0 ||
-                                  (end + 4 < text.size() && text[end] == '_' && text[end + 3] == '_' && text[end + 4] == ':')))
-      end++;
-    return text.substr(at, end - at);
-  };
-  if (!IsUtf8(text))
-    return "X BADD";
-  bool byEmail = text.rfind("_EM_:", 0) == 0;
-  auto who = field(byEmail ? "_EM_:" : "_UN_:");
-  auto token = field("_TK_:");
-  if (!who || !token)
-    return "X NOTK";
-  auto a = Signed(*token, *who);
-  if (!a)
-    return "X NOTK";
-  if (auto cc = field("_CC_:"))
-  {
-    if (cc->size() != 2)
-      return "X BADD";
-    a->country = *cc;
-  }
-  if (auto fb = field("_FB_:"))
-  {
-    if (fb->size() > 64)
-      return "X BADD";
-    auto other = m_store->FindByExtraId(*fb);
-    if (other && other->id != a->id)
-      return "X BADD";
-    a->extraId = *fb;
-  }
-  m_store->UpdateAccount(*a);
-  return "Y ok";
-}
-
-std::string WebServiceCore::UploadAvatar(const std::string& body, std::string* decoded)
-{
-  // Blowfish then zlib, no base64: "UN:" name "_^_" ext "_^_" token "_#_" bytes.
-  auto inflated = webcodec::Inflate(body, kScripts[WS_UPLOAD_AVATAR].payloadBytes);
-  std::string payload = inflated ? *inflated : "";
-  if (payload.size() >= 8)
-    webcodec::BlowfishDecrypt(kScripts[WS_UPLOAD_AVATAR].key, &payload);
-  *decoded = payload;
-  size_t a = payload.find("_^_"), b = payload.find("_^_", a == std::string::npos ? 0 : a + 3),
-         c = payload.find("_#_", b == std::string::npos ? 0 : b + 3);
-  if (payload.compare(0, 3, "UN:") != 0 || a == std::string::npos || b == std::string::npos || c == std::string::npos)
-    return "X BADD";
-  std::string name = payload.substr(3, a - 3), ext = payload.substr(a + 3, b - a - 3),
-              token = payload.substr(b + 3, c - b - 3);
-  auto account = Signed(token, name);
-  if (!account)
-    return "X NOTK";
-  if (!kAvatarExtensions.count(ext))
-    return "X BADE";  // no game could show it, and every sign-in would refuse the account
-  std::string bytes = payload.substr(c + 3);
-  if (bytes.empty() || bytes.size() > kAvatarBytes)
-    return "X BADD";
-  if (!TakeAccountEvent(SenderEvent::Avatar, account->id, m_options.avatarsPerAccount, "avatars from an account past its day"))
-    return "X LIMT";
-  m_store->SetAvatar(account->id, ext, bytes);
-  return "Y " + std::to_string(body.size());
-}
-
-// ---- Scores ------------------------------------------------------------------------------------
-WebReply WebServiceCore::ScoresList(const std::string& query)
-{
-  // zz=1&gv=..&pr=..&st=..&ra=..&sp=..&ep=..: program, set, range and the positions (from 1).
-  std::map<std::string, int64_t> q;
-  size_t at = 0;
-  while (at < query.size())
-  {
-    size_t end = query.find('&', at);
-    if (end == std::string::npos)
-      end = query.size();
-    std::string pair = query.substr(at, end - at);
-    at = end + 1;
-    size_t eq = pair.find('=');
-    if (eq == std::string::npos || eq + 1 >= pair.size() || pair.size() > 32)
-      continue;
-    char* stop = nullptr;
-    long long v = strtoll(pair.c_str() + eq + 1, &stop, 10);
-    if (*stop == '\0')
-      q[pair.substr(0, eq)] = v;
-  }
-  WebReply reply;
-  if (!q.count("pr") || !q.count("st"))
-  {
-    reply.body = " X BADD";
-    return reply;
-  }
-  int64_t first = std::clamp<int64_t>(q.count("sp") ? q["sp"] : 1, 1, 1000000);
-  int64_t last = std::min<int64_t>(q.count("ep") ? q["ep"] : first + 99, first + 499);
-  int count = int(std::max<int64_t>(last - first + 1, 0));
-  auto scores = m_store->Scores(int(q["pr"]), q["st"], FirstDayOfRange(int(q.count("ra") ? q["ra"] : 0)),
-                                int(first - 1), count);
-  reply.body = "Y \n";
-  for (const StoredScore& s : scores)
-  {
-    int year, month, day;
-    DateOfDay(s.day, &year, &month, &day);
-    char date[16];
-    snprintf(date, sizeof date, "%04d-%02d-%02d", year, month, day);
-    std::string cc = s.country.size() == 2 && isupper(static_cast<unsigned char>(s.country[0])) &&
-                             isupper(static_cast<unsigned char>(s.country[1]))
-                         ? s.country
-                         : "ZZ";
-    std::string fb = s.extraId.empty() ? "-" : NoBlanks(s.extraId.substr(0, 19), '-');
-    reply.body += std::to_string(s.v1) + " " + std::to_string(s.v2) + " " + std::to_string(s.v3) + " " +
-                  std::to_string(s.v4) + " " + std::to_string(s.userId) + " " + NoBlanks(s.name.substr(0, 31), '_') +
-                  " " + cc + " " + fb + " " + date + " " + (s.platform.empty() ? "W" : s.platform.substr(0, 1)) + "\n";
-  }
-  return reply;
-}
-
-std::string WebServiceCore::ScoresSubmit(const std::string& body, std::string* decoded)
-{
-  std::string text = body;
-  while (!text.empty() && text.back() == '\0')
-    text.pop_back();
-  auto payload = webcodec::DecodePayload(kScripts[WS_SCORES].key, text, kScripts[WS_SCORES].payloadBytes);
-  *decoded = payload ? *payload : "";
-  while (!decoded->empty() && decoded->back() == '\0')
-    decoded->pop_back();
-  Json o = Json::parse(*decoded, nullptr, false);
-  if (o.is_discarded() || !o.is_object() || JsonText(o, "ac") != "Sub")
-    return " X BADD";
-  StoredScore s;
-  int64_t program, set, uid, v1, v2, v3, v4;
-  if (!JsonNumber(o, "prog", 1, 1000, &program) || !JsonNumber(o, "set", 0, 0xffffffffLL, &set) ||
-      !JsonNumber(o, "uid", 1, 0xffff, &uid) || !JsonNumber(o, "v1", 1, 0x7fffffff, &v1) ||
-      !JsonNumber(o, "v2", 0, 0x7fffffff, &v2) || !JsonNumber(o, "v3", 0, 0xffffffffLL, &v3) ||
-      !JsonNumber(o, "v4", 0, 0xffffffffLL, &v4))
-    return " X BADD";
-  for (int i = 0; i < 4; i++)
-  {
-    int64_t f = 0;
-    const char* names[4] = {"f1", "f2", "f3", "f4"};
-    if (!JsonNumber(o, names[i], -128, 9, &f))
-      return " X BADD";
-    s.f[i] = int(f);
-  }
-  auto a = Signed(JsonText(o, "tk"), JsonText(o, "name"));
-  if (!a)
-    return " X NOTK";
-  std::string plat = JsonText(o, "plat");
-  s.program = int(program);
-  s.set = set;
-  s.accountId = a->id;
-  s.userId = int(uid);
-  s.name = a->name;
-  s.country = a->country;
-  s.extraId = a->extraId;
-  s.platform = plat.size() == 1 && isupper(static_cast<unsigned char>(plat[0])) ? plat : "W";
-  s.v1 = v1;
-  s.v2 = v2;
-  s.v3 = v3;
-  s.v4 = v4;
-  s.day = Today();
-  // The game reads three characters at least (a shorter answer is a failed transfer to it).
-  switch (m_store->SubmitScore(s, m_options.scoreListsPerAccount))
-  {
-    case ScoreSubmission::Kept:
-      return " A OK";
-    case ScoreSubmission::NotBetter:
-      return " D OK";
-    case ScoreSubmission::TooManyLists:
-      break;
-  }
-  Refused("score lists past an account's bound");
-  return " X LIMT";
 }
