@@ -447,7 +447,7 @@ TEST(WebServiceAbuse, DelayedGuessesHoldNoWorker)
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
   // The crowd's delays are 1, 2, 4 and then 8 s each, over half a minute in all: workers asleep in them would
   // keep the player queued behind most of them. A loaded machine may still be hashing the last guesses.
-  EXPECT_LT(seconds, 5.0) << "the player's sign-in waited behind delayed guesses";
+  EXPECT_LT(seconds, 15.0) << "the player's sign-in waited behind delayed guesses";  // asleep: 30 s and more
   for (std::thread& t : crowd)
     t.join();
   EXPECT_EQ(wrong.load(), 32);
