@@ -35,6 +35,7 @@
 // each datagram to a clients' processor: on the machine's loopback the kernel delivers each datagram on
 // the sending processor, and the server's processor then also carries the receiving half of the
 // network for every client (about half of its time while chatting).
+#include "BenchMain.h"
 #include "LobbyAbuse.h"
 #include "LobbyServerProcess.h"
 #include "LobbyTicket.h"
@@ -72,6 +73,14 @@
 
 namespace
 {
+// Every client of the load bench comes from 127.0.0.1: each limit the server keeps for one address is
+// lifted for it, or the clients past it are refused and the figures are a few clients' (the unlogged
+// share of 4 once refused 1,850 of 2,000). A limit added to the server for one address belongs here.
+constexpr const char* kOneAddressLifts[] = {
+  "--max-per-address", "4095", "--logins-per-address", "4000", "--max-unlogged", "4000",
+  "--unlogged-per-address", "4000",
+};
+
 // The server program: ZORVIK_LOBBY_BENCH_SERVER, or the one beside the bench.
 std::string ServerProgram()
 {
@@ -708,12 +717,14 @@ void BM_LobbyServerLoad(benchmark::State& state)
     std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, clientCpus, nice);
     KeepOffProcessor(0, clientCpus);
     LobbyServerProcess server;
-    if (int(clients.size()) != procs ||
-        !server.Start(ServerProgram(),
-                      {"--max-players", std::to_string(numClients + 16),
-                       // every client comes from 127.0.0.1: the limits per address are lifted
-                       "--max-per-address", "4095", "--logins-per-address", "4000", "--max-unlogged", "4000"},
-                      cpu))
+    std::vector<std::string> arguments = {"--max-players", std::to_string(numClients + 16)};
+    arguments.insert(arguments.end(), std::begin(kOneAddressLifts), std::end(kOneAddressLifts));
+    std::string lifted;
+    for (size_t i = 0; i < std::size(kOneAddressLifts); i += 2)
+      lifted += std::string(lifted.empty() ? "" : " ") + kOneAddressLifts[i] + " " + kOneAddressLifts[i + 1];
+    fprintf(stderr, "Every client comes from 127.0.0.1; the server's limits for one address are lifted: %s\n",
+            lifted.c_str());
+    if (int(clients.size()) != procs || !server.Start(ServerProgram(), arguments, cpu))
     {
       StopClientProcesses(clients);
       state.SkipWithError("the lobby server or the client processes did not start");
@@ -728,9 +739,16 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const LoginReport all = LogInAll(clients, server.Port());
     const double loginSeconds = double(all.doneNs - loginStart) / 1e9;
     const double loginCpu = CpuSeconds(server.Pid()) - loginCpuStart;
-    if (all.loggedIn < numClients)
+    if (all.loggedIn < numClients || all.lost > 0)
+    {
       fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
               all.atStep[0], all.atStep[1], all.atStep[2], all.atStep[3], all.lost);
+      StopClientProcesses(clients);
+      server.Stop(nullptr);
+      BenchLostWork(state, std::to_string(numClients - all.loggedIn) + " of " + std::to_string(numClients) +
+                             " clients not logged in, " + std::to_string(all.lost) + " lost");
+      return;
+    }
 
     // Let the joined notices drain, then chat: one line at a time from a different client.
     usleep(2000000);
@@ -811,6 +829,11 @@ void BM_LobbyServerLoad(benchmark::State& state)
       state.counters["server_messages_resent"] = double(resent);
     if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
       std::ofstream(logFile) << output;
+    const size_t expected = size_t(lines) * size_t(all.loggedIn);  // every client hears every line
+    state.counters["chat_expected"] = double(expected);
+    if (delays.size() < expected)
+      BenchLostWork(state, std::to_string(expected - delays.size()) + " of " + std::to_string(expected) +
+                             " chat receipts never arrived");
   }
 }
 BENCHMARK(BM_LobbyServerLoad)
@@ -1284,9 +1307,16 @@ void BM_LobbyServerHostile(benchmark::State& state)
       fprintf(stderr, "The server keeps its normal priority (%s).\n", strerror(errno));
     const double idleMiB = MemoryMiB(server.Pid(), "VmRSS:");
     const LoginReport logins = LogInAll(clients, server.Port());
-    if (logins.loggedIn < numClients)
+    if (logins.loggedIn < numClients || logins.lost > 0)
+    {
       fprintf(stderr, "Not logged in: %d connecting, %d after INIT, %d after LOGIN, %d after LIST; %d lost.\n",
               logins.atStep[0], logins.atStep[1], logins.atStep[2], logins.atStep[3], logins.lost);
+      StopClientProcesses(clients);
+      server.Stop(nullptr);
+      BenchLostWork(state, std::to_string(numClients - logins.loggedIn) + " of " + std::to_string(numClients) +
+                             " honest clients not logged in, " + std::to_string(logins.lost) + " lost");
+      return;
+    }
     usleep(2000000);
     const double loggedInPeakMiB = MemoryMiB(server.Pid(), "VmHWM:");
     const size_t logBefore = server.Output().size();
@@ -1333,7 +1363,8 @@ void BM_LobbyServerHostile(benchmark::State& state)
     state.counters["still_logged_in"] = after.loggedIn;
     state.counters["lost"] = after.lost;
     state.counters["chat_heard"] = double(all.size());
-    state.counters["chat_expected"] = double(command.lines) * double(logins.loggedIn);
+    const double chatExpected = double(command.lines) * double(logins.loggedIn);
+    state.counters["chat_expected"] = chatExpected;
     state.counters["chat_p50_ms"] = Percentile(all, 0.50);
     state.counters["chat_p99_ms"] = Percentile(all, 0.99);
     state.counters["chat_max_ms"] = all.empty() ? 0.0 : all.back();
@@ -1346,6 +1377,12 @@ void BM_LobbyServerHostile(benchmark::State& state)
     server.Stop(nullptr);
     if (const char* logFile = std::getenv("ZORVIK_LOBBY_BENCH_LOG"))
       std::ofstream(logFile) << server.Output();
+    // The hostile client is closed and refused; an honest one may lose nothing while it runs.
+    if (after.loggedIn < logins.loggedIn || after.lost > 0 || double(all.size()) < chatExpected)
+      BenchLostWork(state, std::to_string(logins.loggedIn - after.loggedIn) + " honest clients logged out, " +
+                             std::to_string(after.lost) + " lost, " +
+                             std::to_string(int64_t(chatExpected) - int64_t(all.size())) +
+                             " chat receipts missing");
   }
 }
 BENCHMARK(BM_LobbyServerHostile)

@@ -1,10 +1,12 @@
 // The peer layer on loopback: round-trip time of a reliable 100-byte message between two peers, and
 // how many reliable 100-byte messages a second one peer delivers to another.
+#include "BenchMain.h"
 #include "MpBase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace
@@ -48,12 +50,16 @@ struct PeerPair
   }
 };
 
-// Spins until a packet arrives (the owner's poll at its fastest).
+// Spins until a packet arrives (the owner's poll at its fastest); null when none came in 10 s (a reliable
+// message on loopback that was lost).
 MpNetPacket* Next(MpNetPeer* peer)
 {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;)
     if (MpNetPacket* p = peer->Receive())
       return p;
+    else if (std::chrono::steady_clock::now() > end)
+      return nullptr;
 }
 
 void BM_PeerReliableRoundTrip100(benchmark::State& state)
@@ -69,10 +75,15 @@ void BM_PeerReliableRoundTrip100(benchmark::State& state)
   {
     MpBaseSendMessageFromPeerToPeer(&pair.a, &pair.toB, message, sizeof(message), 1, 0);
     MpNetPacket* p = Next(pair.b.peer);
+    if (!p)
+      return BenchLostWork(state, "a message never arrived");
     p->data[0] = uint8_t(p->data[0] - 100);
     MpBaseSendMessageFromPeerToPeer(&pair.b, &pair.toA, p->data, p->length, 1, 0);
     pair.b.peer->DeallocatePacket(p);
-    pair.a.peer->DeallocatePacket(Next(pair.a.peer));
+    MpNetPacket* answer = Next(pair.a.peer);
+    if (!answer)
+      return BenchLostWork(state, "an answer never arrived");
+    pair.a.peer->DeallocatePacket(answer);
   }
   state.SetLabel("reliable, 100 bytes, there and back");
 }
@@ -95,7 +106,12 @@ void BM_PeerReliableMessagesPerSecond(benchmark::State& state)
     for (int i = 0; i < batch; ++i)
       MpBaseSendMessageFromPeerToPeer(&pair.a, &pair.toB, message, sizeof(message), 1, 0);
     for (int i = 0; i < batch; ++i)
-      pair.b.peer->DeallocatePacket(Next(pair.b.peer));
+    {
+      MpNetPacket* p = Next(pair.b.peer);
+      if (!p)
+        return BenchLostWork(state, std::to_string(batch - i) + " of a batch of " + std::to_string(batch) + " never arrived");
+      pair.b.peer->DeallocatePacket(p);
+    }
     delivered += batch;
   }
   state.SetItemsProcessed(delivered);

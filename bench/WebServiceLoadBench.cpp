@@ -23,6 +23,7 @@
 // PostgreSQL runs on a cluster of the bench's own (tests/server/TestPostgres.h), skipped when its
 // programs are missing. ZORVIK_WEB_BENCH_TIMES=file writes every request's start (ms of the realtime
 // clock), time in ms, script and client to file, to see when the slowest ones waited.
+#include "BenchMain.h"
 #include "TestPostgres.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
@@ -406,6 +407,8 @@ void BM_WebServiceLoad(benchmark::State& state)
     }
   }
   (void)system(("rm -rf '" + folder + "'").c_str());
+  if (failed > 0)
+    BenchLostWork(state, std::to_string(failed.load()) + " requests failed");
 }
 BENCHMARK(BM_WebServiceLoad)
     ->Name("WebServiceLoad")

@@ -510,8 +510,9 @@ constexpr EngUInt64 PairsOfSpinClasses(EngUInt32 classes)
 // run of eight candidates' draws stepped by itself from where its run begins in the sequence; the plain
 // loop below works the draws out a stretch ahead instead.
 
-// The processor's paths and the one in use: the highest it has, or the lower one ZORVIK_CPU_PATH names
-// (to measure a lower path on a processor that has more); ComputerSetCpuPath overrides both.
+// The processor's paths and the one in use: the highest it has that has been proved, or the one
+// ZORVIK_CPU_PATH names (a lower one to measure it, or AVX-512 before its proof); ComputerSetCpuPath
+// overrides both.
 const char* const PATH_NAMES[COMPUTER_NUM_PATHS] = {"plain", "sse4", "avx2", "avx512"};
 
 int BestPath()
@@ -529,13 +530,14 @@ int BestPath()
   return COMPUTER_PATH_PLAIN;
 }
 
-// The path the environment asks for, at most the processor's best (asked once, at the first choice).
+// The path the environment asks for, at most the processor's best; without one the best that has been
+// proved (asked once, at the first choice).
 int PathOfEnvironment()
 {
   const int best = ComputerCpuPathBest();
   const char* text = getenv("ZORVIK_CPU_PATH");
   if (!text || !*text)
-    return best;
+    return std::min(best, ComputerCpuPathProvedBest());
   for (int path = 0; path < COMPUTER_NUM_PATHS; ++path)
     if (strcmp(text, PATH_NAMES[path]) == 0)
     {
@@ -805,6 +807,8 @@ int ComputerCpuPathBest()
   static const int best = BestPath();
   return best;
 }
+
+int ComputerCpuPathProvedBest() { return COMPUTER_AVX512_PROVED_FOR[0] ? COMPUTER_PATH_AVX512 : COMPUTER_PATH_AVX2; }
 
 int ComputerCpuPathInUse()
 {

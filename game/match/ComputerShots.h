@@ -82,9 +82,19 @@ enum ComputerCpuPath
 const char* ComputerCpuPathName(int path);
 // The highest path the processor has.
 int ComputerCpuPathBest();
-// The path the choices run on: the highest the processor has, or a lower one named by the environment
-// variable ZORVIK_CPU_PATH (to measure it on a processor that has more; a higher one is refused with a
-// log line), or the one ComputerSetCpuPath set.
+// The SHA-256 of game/match/ComputerShotsAvx512.cpp as it was when its path tests last passed on a
+// processor with AVX-512 (the run recorded in bench/README.md), or empty. Only a path the project has
+// seen pass is a player's default: a wrong lane would show only on players' machines, as computer
+// opponents choosing differently and league results that differ from machine to machine. A test fails
+// when the file no longer has this digest: edit it, and the proof is due again.
+inline constexpr const char COMPUTER_AVX512_PROVED_FOR[] =
+  "56624b6910bb39754477c83409cf6ee286bd0fec929f369dd5590a38c0f593db";
+// The highest path that runs by default where the processor has it: AVX-512 once proved (above), AVX2
+// until then.
+int ComputerCpuPathProvedBest();
+// The path the choices run on: the highest the processor has, at most ComputerCpuPathProvedBest(); or
+// the one named by the environment variable ZORVIK_CPU_PATH (a lower one to measure it, or avx512 before
+// its proof; one the processor lacks is refused with a log line); or the one ComputerSetCpuPath set.
 int ComputerCpuPathInUse();
 // Runs the choices on `path`, at most ComputerCpuPathBest(); returns the path before. Main thread only,
 // while no choice runs elsewhere.

@@ -18,11 +18,13 @@ namespace avx2
 {
 #define VECTOR_TARGET "avx2,fma,popcnt"
 #define VECTOR_BITS 256
+#define VECTOR_PATH COMPUTER_PATH_AVX2
 #define VECTOR_STRETCH 1
 #include "ComputerShotsVectors-inl.h"
 #undef VECTOR_TARGET
 #undef VECTOR_BITS
 #undef VECTOR_STRETCH
+#undef VECTOR_PATH
 }  // namespace avx2
 }  // namespace
 

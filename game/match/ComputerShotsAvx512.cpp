@@ -578,7 +578,12 @@ constexpr float NOT_ALLOWED = COMPUTER_WEIGHT_NOT_ALLOWED;
 }
 }  // namespace
 
+#define AVX512_KERNEL(name) ComputerShotsPaths::CountedKernel<COMPUTER_PATH_AVX512, name>::Run
 const ComputerShotsPaths::Kernels ComputerShotsPaths::AVX512_KERNELS = {
-  WideScoreStretch, WideSideCells, WideDepthCells, WideListTarget, WideLowest, WideShift, WidePositiveRange,
-  WideAddByTarget, WideList, WideServeFactors, WideServeOfBest, nullptr,  // its listTarget takes rows by cell
+  AVX512_KERNEL(WideScoreStretch), AVX512_KERNEL(WideSideCells), AVX512_KERNEL(WideDepthCells),
+  AVX512_KERNEL(WideListTarget), AVX512_KERNEL(WideLowest), AVX512_KERNEL(WideShift),
+  AVX512_KERNEL(WidePositiveRange), AVX512_KERNEL(WideAddByTarget), AVX512_KERNEL(WideList),
+  AVX512_KERNEL(WideServeFactors), AVX512_KERNEL(WideServeOfBest),
+  nullptr,  // its listTarget takes rows by cell
 };
+#undef AVX512_KERNEL

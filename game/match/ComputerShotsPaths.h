@@ -160,6 +160,25 @@ struct Kernels
   void (*pairRow)(const float* row, float* pairs);
 };
 
+// Kernel calls of each path (COMPUTER_PATH_*) on this thread: the path tests' proof that a comparison
+// ran the path's own code, not the plain loop beside itself (which matches every bit). A thread's own
+// count, so that no cache line goes from thread to thread; one add a call of a whole kernel.
+constinit inline thread_local EngUInt64 t_kernelRuns[COMPUTER_NUM_PATHS] = {};
+
+// A kernel as its path's table holds it: counted, then run. (Its own linkage is the kernel's: a path's
+// kernels have internal linkage, so no instance is shared between paths.)
+template <int Path, auto Kernel>
+struct CountedKernel;
+template <int Path, typename Result, typename... Args, Result (*Kernel)(Args...)>
+struct CountedKernel<Path, Kernel>
+{
+  static Result Run(Args... args)
+  {
+    ++t_kernelRuns[Path];
+    return Kernel(args...);
+  }
+};
+
 // The paths' kernels (each file's; used only where the processor has the instruction set).
 extern const Kernels AVX512_KERNELS;
 extern const Kernels AVX2_KERNELS;

@@ -18,11 +18,13 @@ namespace sse4
 {
 #define VECTOR_TARGET "sse4.2,popcnt"
 #define VECTOR_BITS 128
+#define VECTOR_PATH COMPUTER_PATH_SSE4
 #define VECTOR_STRETCH 0
 #include "ComputerShotsVectors-inl.h"
 #undef VECTOR_TARGET
 #undef VECTOR_BITS
 #undef VECTOR_STRETCH
+#undef VECTOR_PATH
 }  // namespace sse4
 }  // namespace
 

@@ -755,25 +755,28 @@ VECTOR_FN int ServeOfBest(const float* factor, const EngUInt16* possible, float 
 // stretch's eight generator lanes of 64 bits and eight floats are two registers of 256 bits but four of
 // 128, whose lookups, selections and transpositions GCC takes apart lane by lane: with 128-bit registers
 // the plain scoring is the faster (VECTOR_STRETCH 0).
+#define VECTOR_KERNEL(name) CountedKernel<VECTOR_PATH, name>::Run
 constexpr Kernels KERNELS = {
 #if VECTOR_STRETCH
-  ScoreStretch,
+  VECTOR_KERNEL(ScoreStretch),
 #else
   nullptr,
 #endif
-  SideCells, DepthCells,
+  VECTOR_KERNEL(SideCells), VECTOR_KERNEL(DepthCells),
 #if VECTOR_STRETCH
-  ListTarget,
+  VECTOR_KERNEL(ListTarget),
 #else
   nullptr,
 #endif
-  Lowest, Shift, PositiveRange, AddByTarget, List, ServeFactors, ServeOfBest,
+  VECTOR_KERNEL(Lowest), VECTOR_KERNEL(Shift), VECTOR_KERNEL(PositiveRange), VECTOR_KERNEL(AddByTarget),
+  VECTOR_KERNEL(List), VECTOR_KERNEL(ServeFactors), VECTOR_KERNEL(ServeOfBest),
 #if VECTOR_STRETCH
-  PairRow,
+  VECTOR_KERNEL(PairRow),
 #else
   nullptr,
 #endif
 };
+#undef VECTOR_KERNEL
 
 #undef VECTOR_FN
 #undef VECTOR_INLINE

@@ -41,7 +41,7 @@ TestHttpReply Answer(const TestHttpRequest& r)
   else if (r.path == "/echo")
     reply.body = r.method + " " + r.query + " " + r.body;
   else if (r.path == "/slow")
-    reply.delaySeconds = 3;
+    reply.delaySeconds = 30;  // a transfer without its time-out would wait this long
   else if (r.path == "/never")
     reply.neverAnswer = true;
   else if (r.path == "/stall")
@@ -163,7 +163,7 @@ TEST_F(CurlFixture, TimeOutsEndSilentAndStalledAnswers)
     EXPECT_FALSE(curl.DownloadFromUrl(server->Url(path).c_str(), nullptr, 5000, 0, 1, nullptr));
     double waited = TestSecondsSince(start);
     EXPECT_GE(waited, 0.9);
-    EXPECT_LT(waited, 2.5);
+    EXPECT_LT(waited, 10.0);  // the answers take 30 s and more
     EXPECT_EQ(curl.GetLastResultCode(), 28);  // libcurl's time-out
   }
 }
@@ -181,7 +181,7 @@ TEST_F(CurlFixture, ExitFromAnotherThreadEndsTheTransferSafely)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(curl.ExitWithWait());
     worker.join();
-    EXPECT_LT(TestSecondsSince(start), 0.2 + 0.5);
+    EXPECT_LT(TestSecondsSince(start), 10.0);  // not the transfer's 30 s time-out
     EXPECT_EQ(result, 0);
     EXPECT_EQ(exited, 1);
     EXPECT_EQ(curl.GetDownloadedData(), nullptr);
@@ -240,7 +240,7 @@ TEST_F(CurlFixture, UploadsCheckTheConfirmedCount)
   // The response time-out bounds an upload whose server never answers.
   auto start = Clock::now();
   EXPECT_FALSE(curl.UploadToUrl(server->Url("/never").c_str(), data.data(), 100, 1, nullptr));
-  EXPECT_LT(TestSecondsSince(start), 3.0);
+  EXPECT_LT(TestSecondsSince(start), 10.0);  // the server never answers
   EXPECT_EQ(curl.GetLastResultCode(), 28);
 
   EXPECT_FALSE(curl.UploadToUrl(server->Url("/upload").c_str(), nullptr, 100, 5, nullptr));

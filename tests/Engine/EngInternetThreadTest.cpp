@@ -31,7 +31,7 @@ TestHttpReply ReaderAnswer(const TestHttpRequest& r)
     reply.dripSeconds = 0.02;
   }
   else if (r.path == "/slow")
-    reply.delaySeconds = 3;
+    reply.delaySeconds = 30;  // a read without its time-out would wait this long
   else if (r.path == "/never")
     reply.neverAnswer = true;
   else if (r.path == "/broken")
@@ -169,7 +169,7 @@ TEST_F(InternetFixture, SynchronousReads)
   auto start = Clock::now();
   EXPECT_FALSE(EngInternetConnectAndReadURL(server->Url("/slow").c_str(), buffer, sizeof(buffer), &size, error,
                                             "Lookup", 1));
-  EXPECT_LT(TestSecondsSince(start), 2.5);
+  EXPECT_LT(TestSecondsSince(start), 10.0);
   EXPECT_EQ(std::string(error).rfind("Lookup - ", 0), 0u);
 
   std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort()) + "/";

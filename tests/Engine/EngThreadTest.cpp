@@ -169,8 +169,8 @@ TEST(Thread, FunctionWithTimeoutReturnsWhenTheFunctionEnds)
 {
   std::atomic<int> calls{0};
   auto start = Clock::now();
-  EXPECT_TRUE(EngThreadFunctionWithTimeout([&] { ++calls; }, 5.0, "Quick", 0));
-  EXPECT_LT(TestSecondsSince(start), 1.0);
+  EXPECT_TRUE(EngThreadFunctionWithTimeout([&] { ++calls; }, 60.0, "Quick", 0));
+  EXPECT_LT(TestSecondsSince(start), 10.0);  // not its minute
   EXPECT_EQ(calls, 1);
 }
 
@@ -189,7 +189,7 @@ TEST(Thread, FunctionWithTimeoutLeavesALongFunctionRunning)
     0.2, "Slow", 2));
   double waited = TestSecondsSince(start);
   EXPECT_GE(waited, 0.19);
-  EXPECT_LT(waited, 1.5);
+  EXPECT_LT(waited, 10.0);  // the function never ends by itself
   EXPECT_FALSE(*done);
   EXPECT_TRUE(TestLogContains("ETCFWT Slow> Timeout => Leaving thread running and returning."));
   EXPECT_EQ(EngThreadReapWaitThreads(0), 1);
@@ -243,26 +243,28 @@ TEST(Mutex, LockGivesUpAfterItsTimeOut)
   EXPECT_FALSE(m.Lock());
   double waited = TestSecondsSince(start);
   EXPECT_GE(waited, 0.09);
-  EXPECT_LT(waited, 1.0);
+  EXPECT_LT(waited, 10.0);  // the holder never lets go by itself
   EXPECT_TRUE(TestLogContains("Could not lock mutex."));
   EXPECT_FALSE(m.Unlock());  // not ours
-  // One silent attempt: refused at once while held elsewhere.
-  TestClearLog();
-  start = Clock::now();
-  EXPECT_FALSE(m.TryLock());
-  EXPECT_LT(TestSecondsSince(start), 0.05);
-  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
 
-  // A longer time-out outlasts the holder.
-  EngMutex patient(5.0);
-  std::atomic<bool> patientHeld{false};
+  // A longer time-out outlasts the holder; a silent attempt meanwhile is refused at once, not after it.
+  EngMutex patient(60.0);
+  std::atomic<bool> patientHeld{false}, patientRelease{false};
   std::thread holder2([&] {
     patient.Lock();
     patientHeld = true;
+    while (!patientRelease)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     patient.Unlock();
   });
   ASSERT_TRUE(WaitFor([&] { return patientHeld.load(); }));
+  TestClearLog();
+  start = Clock::now();
+  EXPECT_FALSE(patient.TryLock());
+  EXPECT_LT(TestSecondsSince(start), 10.0);  // not its minute
+  EXPECT_FALSE(TestLogContains("Could not lock mutex."));
+  patientRelease = true;
   EXPECT_TRUE(patient.Lock());
   EXPECT_TRUE(patient.Unlock());
   release = true;

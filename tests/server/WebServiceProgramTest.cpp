@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -399,7 +400,7 @@ TEST_P(WebServiceSlowHeads, AnHonestSignInIsAnsweredMeanwhile)
   double seconds = 0;
   std::string answer = service.SignIn(&seconds);
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, 5.0);  // not behind the heads' 15-s deadline
   for (int fd : held)
     close(fd);
   if (GetParam().senders == 1)
@@ -446,7 +447,7 @@ TEST(WebServiceAbuse, DelayedGuessesHoldNoWorker)
   EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
   // The crowd's delays are 1, 2, 4 and then 8 s each, over half a minute in all: workers asleep in them would
   // keep the player queued behind most of them. A loaded machine may still be hashing the last guesses.
-  EXPECT_LT(seconds, 2.5) << "the player's sign-in waited behind delayed guesses";
+  EXPECT_LT(seconds, 15.0) << "the player's sign-in waited behind delayed guesses";  // asleep: 30 s and more
   for (std::thread& t : crowd)
     t.join();
   EXPECT_EQ(wrong.load(), 32);
@@ -541,16 +542,19 @@ TEST(WebServiceAbuse, TwoHundredConcurrentConnectsAreAllAnswered)
       }
     }
   }
-  double seconds = SecondsSince(start);
-  int answered = 0;
+  int answered = 0, retransmitted = 0;
   for (int i = 0; i < kCount; i++)
   {
+    // A connect the listener dropped (its queue full) is sent again after a second: the kernel counts it.
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    retransmitted += getsockopt(fds[size_t(i)], IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_total_retrans > 0;
     close(fds[size_t(i)]);
     size_t end = answers[size_t(i)].find("\r\n\r\n");
     answered += end != std::string::npos && answers[size_t(i)].substr(end + 4) == "Zorvik is up to date.";
   }
   EXPECT_EQ(answered, kCount);
-  EXPECT_LT(seconds, 2.0);  // none waited on a retransmitted connect
+  EXPECT_EQ(retransmitted, 0) << "connects waited to be sent again";
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
@@ -615,7 +619,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   std::string head = "GET /network HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(100, 'a');
   auto start = std::chrono::steady_clock::now();
   bool cut = false;
-  for (size_t i = 0; i < head.size() && !cut && SecondsSince(start) < 8; i++)
+  for (size_t i = 0; i < head.size() && !cut && SecondsSince(start) < 30; i++)
   {
     cut = send(fd, &head[i], 1, MSG_NOSIGNAL) < 0;
     pollfd p{fd, POLLIN, 0};
@@ -629,7 +633,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   close(fd);
   EXPECT_TRUE(cut);
   EXPECT_GT(seconds, 1.5);
-  EXPECT_LT(seconds, 4.0);
+  EXPECT_LT(seconds, 10.0);  // uncut, the head takes half a minute
   EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s"), std::string::npos) << service.Log();
   EXPECT_EQ(service.program.Stop(), 0);
 }
@@ -651,7 +655,7 @@ TEST(WebServiceAbuse, StopClosesKeptAndSlowConnectionsAtOnce)
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(service.program.Stop(SIGTERM), 0);
-  EXPECT_LT(SecondsSince(start), 2.0);
+  EXPECT_LT(SecondsSince(start), 5.0);  // not the connections' 10-s idle time or 15-s deadline
   close(kept);
   close(slow);
 }

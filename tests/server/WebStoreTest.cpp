@@ -931,12 +931,10 @@ TEST_P(StoreCase, AWaitingStatementHoldsUpOnlyItsOwnRequest)
     answered = true;
   });
   const bool waiting = SomeoneWaitsOnALock(address);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(store->FindByName("Bob"));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(waiting);
-  EXPECT_FALSE(answered.load()) << "the rating did not wait on the lock";
-  EXPECT_LT(seconds, 1.0) << "a lookup waited for another request's lock";
+  // A lookup that waited for the rating's connection would come after the rating's 3-s lock time-out.
+  EXPECT_FALSE(answered.load()) << "the rating did not wait on the lock, or the lookup waited for it";
   PQclear(PQexec(locker, "ROLLBACK"));
   rating.join();
   PQfinish(locker);

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -54,12 +56,61 @@ struct Draws
 
 const Kernels PLAIN = {};  // every kernel null: the plain loops
 
+// Checks at a test's end that each path from `first` on ran kernels of its own in it: a comparison that
+// ran the plain loop on both sides (the plain table passed, a path's entry gone from its table, input the
+// kernel hands back) passes every bit. SSE4.2 has no scoring or listing kernels: those compare from AVX2.
+class KernelsRun
+{
+public:
+  KernelsRun(const std::vector<std::pair<int, const Kernels*>>& paths, int first) : m_paths(paths), m_first(first)
+  {
+    std::copy(std::begin(t_kernelRuns), std::end(t_kernelRuns), m_before);
+  }
+  ~KernelsRun()
+  {
+    for (const auto& [path, kernels] : m_paths)
+      if (path >= m_first)
+        EXPECT_GT(t_kernelRuns[path], m_before[path]) << ComputerCpuPathName(path) << ": none of its kernels ran";
+  }
+
+private:
+  const std::vector<std::pair<int, const Kernels*>>& m_paths;
+  int m_first;
+  EngUInt64 m_before[COMPUTER_NUM_PATHS];
+};
+
+// AVX-512 is a player's default only as its file was when its path tests passed on a processor with it
+// (the run recorded in bench/README.md with the file's digest); before that, and after any edit of the
+// file, AVX2 is, and ZORVIK_CPU_PATH=avx512 asks for it.
+TEST(ComputerShotsPaths, TheAvx512PathIsADefaultOnlyAsProved)
+{
+  const std::string proved = COMPUTER_AVX512_PROVED_FOR;
+  EXPECT_EQ(ComputerCpuPathProvedBest(), proved.empty() ? COMPUTER_PATH_AVX2 : COMPUTER_PATH_AVX512);
+  const char* asked = getenv("ZORVIK_CPU_PATH");
+  if (!asked || !*asked)
+    EXPECT_LE(ComputerCpuPathInUse(), ComputerCpuPathProvedBest());
+  if (proved.empty())
+    return;
+  const std::string file = ZORVIK_SOURCE_DIR "/game/match/ComputerShotsAvx512.cpp";
+  std::string digest(64, ' ');
+  FILE* sum = popen(("sha256sum '" + file + "'").c_str(), "r");
+  ASSERT_NE(sum, nullptr);
+  const size_t got = fread(digest.data(), 1, digest.size(), sum);
+  pclose(sum);
+  EXPECT_EQ(got, digest.size());
+  EXPECT_EQ(digest, proved) << "ComputerShotsAvx512.cpp changed since its path tests passed on a processor with "
+                               "AVX-512: run them there, record the run and the digest in bench/README.md";
+  EXPECT_NE(TestReadFile(ZORVIK_SOURCE_DIR "/bench/README.md").find(proved), std::string::npos)
+    << "the proof is not recorded in bench/README.md";
+}
+
 TEST(ComputerShotsPaths, CellsAreGatheredAlikeOnEveryPath)
 {
   // Styles of every row, both mirrorings, permits of every density at every alignment: each path's side
   // and depth cells (kept classes, weights, spin terms) as the plain loops give them. A row whose sums
   // break is logged and handed back to the plain loop: the rows without one are the kernels' own.
   const auto paths = VectorPaths();
+  const KernelsRun ran(paths, COMPUTER_PATH_SSE4);
   Draws d{std::mt19937(81)};
   int ownRows = 0, classesKept[GRID_SPIN_CLASSES] = {};
   for (int round = 0; round < 2000; ++round)
@@ -129,6 +180,7 @@ TEST(ComputerShotsPaths, CandidatesAreListedAlikeOnEveryPath)
   // density; listed from positions at every lane up to the lists' end. Each path's list (from its rows
   // in pair order where it has them) as the plain loop gives it from the rows by cell.
   const auto paths = VectorPaths();
+  const KernelsRun ran(paths, COMPUTER_PATH_AVX2);
   Draws d{std::mt19937(82)};
   constexpr EngUInt64 ALL = (EngUInt64(1) << PAIRS) - 1;
   std::vector<EngUInt64> pairSets = {0, ALL};
@@ -199,6 +251,7 @@ TEST(ComputerShotsPaths, ScorePassesAreAlikeOnEveryPath)
   // past them, none too: each path's passes (lowest, shift, positive range, bias by target, lists of the
   // good and of the seen) give the plain loops' bits.
   const auto paths = VectorPaths();
+  const KernelsRun ran(paths, COMPUTER_PATH_SSE4);
   Draws d{std::mt19937(83)};
   std::vector<int> lengths;
   for (int n = 0; n <= 40; ++n)
@@ -281,6 +334,7 @@ TEST(ComputerShotsPaths, ServesAreWeighedAlikeOnEveryPath)
   // plain loop gives them.
   ComputerTestLoadData();
   const auto paths = VectorPaths();
+  const KernelsRun ran(paths, COMPUTER_PATH_SSE4);
   Draws d{std::mt19937(84)};
   auto few = std::make_unique<ServesGrid>(*ComputerGrid2Get()), every = std::make_unique<ServesGrid>(*few);
   for (int idx = 0; idx < SERVE_RECORDS; ++idx)
@@ -330,6 +384,7 @@ TEST(ComputerShotsPaths, CandidatesAreScoredAlikeOnEveryPath)
   // plain loop's, the generator left where the plain loop leaves it.
   ComputerTestLoadData();
   const auto paths = VectorPaths();
+  const KernelsRun ran(paths, COMPUTER_PATH_AVX2);
   Draws d{std::mt19937(85)};
   auto terms = std::make_unique<CandidateTerms>();
   std::vector<float> want(CANDIDATE_ROOM), got(CANDIDATE_ROOM);

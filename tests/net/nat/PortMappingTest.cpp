@@ -363,7 +363,7 @@ TEST_F(PortMappingTest, RemovingAMissingMappingFailsAfterFiveTries)
 // The caller of the exits never waits for the router: ending the thread object while its search hangs,
 // and the removal at exit while the router takes its time, both return at once; their work is done on
 // the background thread once the router answers (the mapping is still removed). Without the background
-// thread each call would sit in the search (released after a second here).
+// thread each call would sit in the search (held here until the call has returned).
 TEST_F(PortMappingTest, TheExitsNeverWaitForTheRouter)
 {
   auto hold = [this](bool on) {
@@ -382,8 +382,21 @@ TEST_F(PortMappingTest, TheExitsNeverWaitForTheRouter)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return searches() >= count;
   };
-  // A search that the test lets go after a second, whatever the code under test does meanwhile.
-  auto releaseLater = [&] { return std::thread([&] { std::this_thread::sleep_for(std::chrono::seconds(1)); hold(false); }); };
+  auto held = [this] {
+    std::lock_guard<std::mutex> g(m_router.lock);
+    return m_router.holdDiscovery;
+  };
+  // A search that the test lets go once the exit has returned, or after half a minute whatever the code
+  // under test does meanwhile (an exit that waits for it then ends, and fails the check).
+  std::atomic<bool> letGo{false};
+  auto releaseLater = [&] {
+    letGo = false;
+    return std::thread([&] {
+      for (int i = 0; i < 3000 && !letGo; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      hold(false);
+    });
+  };
 
   ASSERT_EQ(Poll(43710, 10), 1);  // a mapping this program added, removed at exit
   PortMappingThreadedExit();
@@ -395,9 +408,9 @@ TEST_F(PortMappingTest, TheExitsNeverWaitForTheRouter)
   EXPECT_EQ(PortMappingThreadedHasLocalPortBeenOpened2(43711, nullptr, nullptr, "Zorvik", 0), 0);
   ASSERT_TRUE(waitForSearch(before + 1));
   std::thread release = releaseLater();
-  auto start = std::chrono::steady_clock::now();
   PortMappingThreadedExit();
-  EXPECT_LT(TestSecondsSince(start), 0.050);
+  EXPECT_TRUE(held()) << "the exit waited for the router's search";
+  letGo = true;
   EXPECT_EQ(PortMappingThreadedGetObject(), nullptr);
   release.join();
   EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
@@ -406,12 +419,12 @@ TEST_F(PortMappingTest, TheExitsNeverWaitForTheRouter)
   hold(true);
   before = searches();
   release = releaseLater();
-  start = std::chrono::steady_clock::now();
   PortMappingThreadedFinalExit(true);
-  EXPECT_LT(TestSecondsSince(start), 0.050);
+  EXPECT_TRUE(held()) << "the removal at exit waited for the router's search";
   EXPECT_EQ(PortMappingThreadedGetNumRememberedPorts(), 0);
   EXPECT_TRUE(waitForSearch(before + 1));
   EXPECT_TRUE(m_router.Has(43710, "UDP")) << "removed before the router answered";
+  letGo = true;
   release.join();
   EXPECT_TRUE(PortMappingThreadedWaitForBackground(10));
   EXPECT_FALSE(m_router.Has(43710, "UDP"));

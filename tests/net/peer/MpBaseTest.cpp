@@ -175,7 +175,11 @@ TEST_F(PeerLayer, AMessageToASystemThatLeftIsNotAnError)
 
 TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwnerHearsThem)
 {
-  Connect();
+  // The batches below keep the service threads busy: on a loaded machine (under ThreadSanitizer) a
+  // connection with the short times' 1.5-s loss was lost meanwhile.
+  MpNetTimes times = ShortTimes();
+  times.lostConnectionMs = 30000;
+  Connect(times);
   MpBasePeer other;
   ASSERT_TRUE(MpBaseSetupPeer(&other, 0, 4));
   MpBaseAddress to = Loopback(PortOf(server));
@@ -233,7 +237,7 @@ TEST_F(PeerLayer, MessagesToManyGoToEachConnectedPeerOnceInOrderAndAWaitingOwner
   ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&other, &serverID, answer, sizeof(answer), 1, 0));
   EXPECT_TRUE(server.peer->WaitForPacket(2000));
   Got got;
-  ASSERT_TRUE(WaitForPacket(server, 151, 0.1, &got));
+  ASSERT_TRUE(WaitForPacket(server, 151, 2.0, &got));
   EXPECT_EQ(got.guid.g, incoming.guid.g);
   MpBaseSafelyDestroyPeer(&other);
 }
@@ -267,8 +271,8 @@ TEST_F(PeerLayer, GracefulCloseGives21AndAKilledPeerGives22WithinTheTimeOut)
   Connect();
   EXPECT_TRUE(MpBaseDisconnectPeerFromPeer(&client, &serverID, 1));
   auto start = Clock::now();
-  EXPECT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 2.0));
-  EXPECT_LT(TestSecondsSince(start), 1.0);
+  // 21 itself is the proof: a close that was not graceful is noticed only from the silence, as 22.
+  EXPECT_TRUE(WaitForPacket(server, MP_ID_DISCONNECTION_NOTIFICATION, 10.0));
   EXPECT_EQ(server.peer->GetNumberOfConnections(), 0u);
 
   // Connected again, then the client's program dies: no notification, the server notices the silence.

@@ -60,15 +60,17 @@ TEST(MpNetPeerGoodbye, DestroyingAPeerNeverWaitsForItsGoodbye)
       server.peer->Shutdown(0);  // its socket is gone: nothing acknowledges the goodbye
 
     const uint16_t port = GoodbyePortOf(client);
-    auto start = GoodbyeClock::now();
     ASSERT_TRUE(MpBaseSafelyDestroyPeer(&client));
-    EXPECT_LT(GoodbyeSecondsSince(start), 0.050) << "the caller waited for the goodbye";
+    if (!serverAnswers)  // its second has not passed: the call returned while the goodbye still waits
+    {
+      EXPECT_FALSE(MpNetPeer::WaitForGoodbyes(0)) << "the caller waited for the goodbye";
+    }
     if (serverAnswers)
       EXPECT_TRUE(GoodbyeHeard(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0)) << "the server was not told";
 
     // The port is taken again at once (a goodbye still under way is cut short).
     MpBasePeer again;
-    start = GoodbyeClock::now();
+    auto start = GoodbyeClock::now();
     EXPECT_TRUE(MpBaseSetupPeer(&again, port, 4));
     EXPECT_LT(GoodbyeSecondsSince(start), 0.5);
     if (again.peer)

@@ -20,7 +20,9 @@ using namespace network_control_test;
 
 namespace
 {
-constexpr double kLeaveLongestFrame = 0.050;
+// A frame that waited on the step would take the step's seconds; a loaded machine's scheduling alone
+// stays far below one.
+constexpr double kLeaveLongestFrame = 1.0;
 
 // A UDP socket on a free loopback port that reads nothing and answers nothing.
 class LeaveSilentUdp

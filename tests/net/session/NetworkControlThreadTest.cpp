@@ -105,10 +105,10 @@ TEST_F(NetworkControlTest, AVanishedServerIsLostAsOneThatLoggedOutAndTheHostsGam
   };
 
   const uint16_t port = lobby.Port();
-  const auto vanished = std::chrono::steady_clock::now();
   lobby.Vanish();
-  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 2; }, 25)) << "not told of the loss";
-  EXPECT_LT(since(vanished), 20.0) << "the loss was noticed only from the keep-alives' 35 s of silence";
+  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 2; }, 60)) << "not told of the loss";
+  // By the connection's loss, not the keep-alives' 35 s of silence (which says so in the log).
+  EXPECT_FALSE(TestLogContains("Logging out as no messages from server")) << "noticed only from the keep-alives";
   EXPECT_EQ(game->current, kStart);
   EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
   EXPECT_TRUE(GuestControl()->login.IsWaitingToLogInAgain());
