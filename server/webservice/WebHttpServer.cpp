@@ -16,6 +16,7 @@
 #include "WebHttpServer.h"
 
 #include "EngProcessors.h"
+#include "WebSender.h"
 
 #include <microhttpd.h>
 
@@ -92,8 +93,19 @@ enum Refusal
   kDeadline,
   kHead,
   kBody,
+  kBusy,
   kRefusalCount
 };
+
+// How long a stop lets the workers finish the requests in their hands before it answers them itself: with
+// the second the library needs to close, well inside the 10 s after which both supervisors (the unit's
+// TimeoutStopSec, zorvik-server) kill the service.
+constexpr auto kStopWorkersBound = std::chrono::seconds(5);
+constexpr auto kStopFlushBound = std::chrono::seconds(1);
+// The password queue's length per costly worker when the options leave it: a hash takes a few tens of
+// milliseconds on a server's processor, so the last in a full queue still has its answer within seconds,
+// far inside the game's 15 s.
+constexpr int kPasswordQueuePerWorker = 64;
 
 // How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
 constexpr int kRefusalsLoggedAtOnce = 3;
@@ -123,6 +135,10 @@ struct Exchange
   } stage = kFresh;
   MHD_Connection* connection = nullptr;
   Tracked* tracked = nullptr;
+  bool close = false;  // the answer ends the connection (a stop, a refusal)
+  // The password queue's lanes of a costly request: its sender ("a:" and its key) and the account it
+  // names ("n:" and the name without case; empty when none).
+  std::string senderLane, accountLane;
   std::string target;  // as sent, query included
   WebRequest request;
   WebReply reply;
@@ -151,11 +167,20 @@ struct WebHttpServer::Impl
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
   // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
-  // crowd signing in never makes a score submission wait behind their hashes.
+  // crowd signing in never makes a score submission wait behind their hashes. The costly queue (the
+  // password queue) is bounded and fair: the next request taken is the one whose sender and account have
+  // the fewest others waiting (the oldest of those), so one lone sign-in goes before a crowd's, however
+  // many addresses the crowd has; when it is full a newcomer lighter than its heaviest sender takes that
+  // sender's newest place, and anyone else is told to try again.
   std::mutex jobsLock;
   std::condition_variable jobsWake, jobsDone;
-  std::deque<webhttp::Exchange*> quickJobs, costlyJobs;
-  int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
+  std::deque<webhttp::Exchange*> quickJobs;
+  std::vector<webhttp::Exchange*> costlyJobs;  // in arrival order
+  std::map<std::string, int> waiting;          // costly requests queued per lane
+  // Taken by a worker and not yet answered; a stop that answers them itself takes them out, and the
+  // worker then leaves the exchange alone.
+  std::unordered_set<webhttp::Exchange*> working;
+  int inHand = 0, costlyInHand = 0, costlyWorkers = 1, passwordQueue = 64;
   bool stopping = false, workersEnd = false;
   std::vector<std::thread> workers;
 
@@ -185,8 +210,11 @@ struct WebHttpServer::Impl
       snprintf(text, sizeof text, "request head too large or malformed (%zu bytes, %d lines at most)",
                options.headBytes, options.headLines);
       break;
+    case webhttp::kBusy:
+      snprintf(text, sizeof text, "password checks past the queue of %d, answered busy", passwordQueue);
+      break;
     default:
-      snprintf(text, sizeof text, "request body over %zu bytes", options.maxBodyBytes);
+      snprintf(text, sizeof text, "request body over its page's bound (%zu bytes at most)", options.maxBodyBytes);
     }
     return text;
   }
@@ -270,34 +298,118 @@ struct WebHttpServer::Impl
     return queued;
   }
 
-  // Hands a whole request to the workers and suspends its connection; false when the server stops.
-  bool Hand(webhttp::Exchange* exchange)
+  // Answers an exchange in the workers' queue or hands without running it (a stop, a full queue). jobsLock held.
+  static void AnswerNowLocked(webhttp::Exchange* exchange, WebReply reply, bool close)
   {
+    exchange->reply = std::move(reply);
+    exchange->close = close;
+    exchange->stage = webhttp::Exchange::kAnswered;
+    MHD_resume_connection(exchange->connection);
+  }
+
+  // How heavy the senders of a queued (or would-be queued, with one) costly request are. jobsLock held.
+  int WeightLocked(const webhttp::Exchange& exchange, int with = 0) const
+  {
+    auto count = [&](const std::string& lane) {
+      auto it = waiting.find(lane);
+      return (it == waiting.end() ? 0 : it->second) + with;
+    };
+    return exchange.accountLane.empty() ? count(exchange.senderLane)
+                                        : std::max(count(exchange.senderLane), count(exchange.accountLane));
+  }
+  void LanesLocked(const webhttp::Exchange& exchange, int change)
+  {
+    for (const std::string* lane : {&exchange.senderLane, &exchange.accountLane})
+      if (!lane->empty() && (waiting[*lane] += change) <= 0)
+        waiting.erase(*lane);
+  }
+
+  enum Handed
+  {
+    kQueued,
+    kBusy,      // the password queue is full and this sender is among its heaviest: answer WebBusyReply
+    kStopping,  // answer 503 and close
+  };
+  // Hands a whole request to the workers and suspends its connection.
+  Handed Hand(webhttp::Exchange* exchange)
+  {
+    std::string busyKey;
     {
       std::lock_guard<std::mutex> guard(jobsLock);
       if (stopping)
-        return false;
+        return kStopping;
+      bool costly = options.costly && options.costly(exchange->request);
+      if (costly)
+      {
+        exchange->senderLane = "a:" + WebSenderKey(exchange->request.remoteAddress);
+        std::string account = WebRequestAccount(exchange->request);
+        for (char& c : account)
+          c = char(tolower(static_cast<unsigned char>(c)));
+        exchange->accountLane = account.empty() ? "" : "n:" + account;
+        if (int(costlyJobs.size()) >= passwordQueue)
+        {
+          // The newest request of the heaviest sender gives way to a lighter newcomer.
+          auto heaviest = costlyJobs.end();
+          int most = 0;
+          for (auto it = costlyJobs.begin(); it != costlyJobs.end(); ++it)
+            if (int weight = WeightLocked(**it); weight >= most)
+            {
+              most = weight;
+              heaviest = it;
+            }
+          if (heaviest == costlyJobs.end() || most <= WeightLocked(*exchange, 1))
+            return kBusy;
+          webhttp::Exchange* evicted = *heaviest;
+          costlyJobs.erase(heaviest);
+          LanesLocked(*evicted, -1);
+          inHand--;
+          busyKey = evicted->tracked ? evicted->tracked->key : "";
+          AnswerNowLocked(evicted, WebBusyReply(), false);
+        }
+        LanesLocked(*exchange, +1);
+        costlyJobs.push_back(exchange);
+      }
+      else
+        quickJobs.push_back(exchange);
       exchange->stage = webhttp::Exchange::kWorking;
       MHD_suspend_connection(exchange->connection);
-      (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
       inHand++;
     }
+    if (!busyKey.empty())
+      Refused(webhttp::kBusy, busyKey);
     jobsWake.notify_all();  // a worker that may not take a costly job must not swallow the wake-up
-    return true;
+    return kQueued;
   }
 
-  // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
+  // The next job a worker may take (quick ones first, then the lightest sender's costly one); null when
+  // none. Holds jobsLock.
   webhttp::Exchange* NextJobLocked(bool* costly)
   {
-    std::deque<webhttp::Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
-                                   : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
-                                                                                          : nullptr;
-    if (!queue)
-      return nullptr;
-    webhttp::Exchange* exchange = queue->front();
-    queue->pop_front();
-    *costly = queue == &costlyJobs;
-    costlyInHand += *costly;
+    webhttp::Exchange* exchange = nullptr;
+    *costly = false;
+    if (!quickJobs.empty())
+    {
+      exchange = quickJobs.front();
+      quickJobs.pop_front();
+    }
+    else if (!costlyJobs.empty() && costlyInHand < costlyWorkers)
+    {
+      auto lightest = costlyJobs.begin();
+      int least = WeightLocked(**lightest);
+      for (auto it = costlyJobs.begin() + 1; it != costlyJobs.end() && least > 1; ++it)
+        if (int weight = WeightLocked(**it); weight < least)
+        {
+          least = weight;
+          lightest = it;
+        }
+      exchange = *lightest;
+      costlyJobs.erase(lightest);
+      LanesLocked(*exchange, -1);
+      *costly = true;
+      costlyInHand++;
+    }
+    if (exchange)
+      working.insert(exchange);
     return exchange;
   }
 
@@ -307,34 +419,42 @@ struct WebHttpServer::Impl
     {
       webhttp::Exchange* exchange = nullptr;
       bool costly = false;
+      WebRequest request;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
         jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
         if (!exchange)
           return;
+        // The worker's own copy: a stop may answer the exchange and the library free it meanwhile.
+        request = std::move(exchange->request);
       }
+      WebReply reply;
       try
       {
-        exchange->reply = handler(exchange->request);
+        reply = handler(request);
       }
       catch (const std::exception& e)
       {
         log(std::string("a request failed: ") + e.what());
-        exchange->reply = WebReply{500, "", "text/plain"};
+        reply = WebReply{500, "", "text/plain"};
       }
-      exchange->stage = webhttp::Exchange::kAnswered;
-      if (exchange->reply.delayMilliseconds > 0)
-      {
-        std::lock_guard<std::mutex> guard(sweepLock);
-        delayed.emplace(HttpClock::now() + std::chrono::milliseconds(exchange->reply.delayMilliseconds), exchange);
-        sweepWake.notify_all();
-      }
-      else
-        MHD_resume_connection(exchange->connection);
       {
         std::lock_guard<std::mutex> guard(jobsLock);
         inHand--;
         costlyInHand -= costly;
+        if (working.erase(exchange))
+        {
+          exchange->reply = std::move(reply);
+          exchange->stage = webhttp::Exchange::kAnswered;
+          if (exchange->reply.delayMilliseconds > 0)
+          {
+            std::lock_guard<std::mutex> sweepGuard(sweepLock);
+            delayed.emplace(HttpClock::now() + std::chrono::milliseconds(exchange->reply.delayMilliseconds), exchange);
+            sweepWake.notify_all();
+          }
+          else
+            MHD_resume_connection(exchange->connection);
+        }
       }
       jobsDone.notify_all();
       if (costly)
@@ -462,13 +582,25 @@ struct WebHttpServer::Impl
         std::lock_guard<std::mutex> guard(s.lock);
         exchange->tracked->whole = true;
       }
-      if (!s.Hand(exchange))
-        return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
-      return MHD_YES;
+      switch (s.Hand(exchange))
+      {
+      case kQueued:
+        return MHD_YES;
+      case kBusy:
+      {
+        s.Refused(webhttp::kBusy, tracked.key);
+        WebReply busy = WebBusyReply();
+        return s.Answer(connection, busy.status, busy.body, busy.contentType, false);
+      }
+      case kStopping:
+        break;
+      }
+      return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
     case webhttp::Exchange::kWorking:
       return MHD_YES;
     case webhttp::Exchange::kAnswered:
-      return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType, false);
+      return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType,
+                      exchange->close);
     }
     return MHD_NO;
   }
@@ -593,18 +725,7 @@ struct WebHttpServer::Impl
   }
 };
 
-std::string WebHttpServer::AddressKey(const std::string& numeric)
-{
-  in6_addr six{};
-  if (inet_pton(AF_INET6, numeric.c_str(), &six) != 1)
-    return CanonicalAddress(numeric);
-  if (IN6_IS_ADDR_V4MAPPED(&six))
-    return CanonicalAddress(numeric);
-  std::fill(six.s6_addr + 8, six.s6_addr + 16, 0);
-  char text[INET6_ADDRSTRLEN] = "";
-  inet_ntop(AF_INET6, &six, text, sizeof text);
-  return std::string(text) + "/64";
-}
+std::string WebHttpServer::AddressKey(const std::string& numeric) { return WebSenderKey(numeric); }
 
 WebHttpServer::WebHttpServer(WebHttpOptions options, Handler handler, Log log) : m_impl(std::make_unique<Impl>())
 {
@@ -613,7 +734,11 @@ WebHttpServer::WebHttpServer(WebHttpOptions options, Handler handler, Log log) :
   m_impl->log = std::move(log);
 }
 
-WebHttpServer::~WebHttpServer() { Stop(); }
+WebHttpServer::~WebHttpServer()
+{
+  if (Stop() > 0)
+    (void)m_impl.release();  // workers still run requests and use it; the process is about to end
+}
 
 int WebHttpServer::Port() const { return m_impl->port; }
 
@@ -653,7 +778,6 @@ bool WebHttpServer::Start(std::string* why)
   std::vector<MHD_OptionItem> items = {
       {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Impl::OnLibraryLine), &s},  // first, or it misses the others' lines
       {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
-      {MHD_OPTION_THREAD_POOL_SIZE, intptr_t(loops), nullptr},
       // The caps are this server's (OnAccept); the library's limit is only a backstop, split between its loops.
       {MHD_OPTION_CONNECTION_LIMIT, intptr_t(o.connections) + 64 * intptr_t(loops), nullptr},
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(o.headBytes), nullptr},
@@ -662,6 +786,8 @@ bool WebHttpServer::Start(std::string* why)
       {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Impl::OnCompleted), &s},
       {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Impl::OnRequestLine), &s},
   };
+  if (loops >= 2)  // a pool of one is refused by some builds of the library
+    items.push_back({MHD_OPTION_THREAD_POOL_SIZE, intptr_t(loops), nullptr});
   if (tls)
   {
     items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(o.certificatePem.c_str())});
@@ -687,34 +813,66 @@ bool WebHttpServer::Start(std::string* why)
   // Two processors (and two workers) are always the quick requests' and the loops': a crowd signing in
   // never makes a score submission wait for a core behind its hashes.
   s.costlyWorkers = std::max(1, std::min(workers, cores) - 2);
+  s.passwordQueue = o.passwordQueue > 0 ? o.passwordQueue : webhttp::kPasswordQueuePerWorker * s.costlyWorkers;
   for (int i = 0; i < workers; i++)
     s.workers.emplace_back([&s] { s.Work(); });
   s.sweeper = std::thread([&s] { s.Sweep(); });
   return true;
 }
 
-void WebHttpServer::Stop()
+int WebHttpServer::Stop()
 {
   Impl& s = *m_impl;
   if (!s.daemon)
-    return;
+    return 0;
+  // Nothing queued is run: each is answered 503 and its connection closed. libmicrohttpd aborts the
+  // process if it is stopped while a connection is suspended, so every one is resumed before it stops.
+  size_t drained = 0;
   {
     std::lock_guard<std::mutex> guard(s.jobsLock);
     s.stopping = true;
+    std::vector<webhttp::Exchange*> queued(s.quickJobs.begin(), s.quickJobs.end());
+    queued.insert(queued.end(), s.costlyJobs.begin(), s.costlyJobs.end());
+    s.quickJobs.clear();
+    s.costlyJobs.clear();
+    s.waiting.clear();
+    s.inHand -= int(queued.size());
+    for (webhttp::Exchange* exchange : queued)
+      Impl::AnswerNowLocked(exchange, WebReply{MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain"}, true);
+    drained = queued.size();
   }
-  // No new connections; then the requests in the workers' hands are finished (a store waits a few
-  // seconds at most), and every connection is closed.
   MHD_socket listening = MHD_quiesce_daemon(s.daemon);
   if (listening != MHD_INVALID_SOCKET)
     close(listening);
+  // The requests in the workers' hands are given a bound (a hash, a store that waits a few seconds);
+  // those still running then are answered 503 here, and their workers leave them alone.
+  size_t abandoned = 0;
   {
     std::unique_lock<std::mutex> guard(s.jobsLock);
-    s.jobsDone.wait_for(guard, std::chrono::seconds(15), [&s] { return s.inHand == 0; });
+    s.jobsDone.wait_for(guard, webhttp::kStopWorkersBound, [&s] { return s.inHand == 0; });
+    for (webhttp::Exchange* exchange : s.working)
+      Impl::AnswerNowLocked(exchange, WebReply{MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain"}, true);
+    abandoned = s.working.size();
+    s.working.clear();
   }
   {
-    // Answers still held back by their delay go now: the library closes no suspended connection.
+    // Answers still held back by their delay go now.
     std::lock_guard<std::mutex> guard(s.sweepLock);
     s.ResumeDueLocked(HttpClock::time_point::max());
+  }
+  if (drained || abandoned)
+    s.log("stopping: " + std::to_string(drained) + " queued requests answered 503 unrun, " + std::to_string(abandoned) +
+          " still running after " + std::to_string(webhttp::kStopWorkersBound.count()) + " s answered 503");
+  // A moment for the answers just resumed to be written before the library closes every connection.
+  for (auto start = HttpClock::now(); HttpClock::now() - start < webhttp::kStopFlushBound;)
+  {
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      if (std::none_of(s.connections.begin(), s.connections.end(),
+                       [](const webhttp::Tracked* tracked) { return tracked->whole; }))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   MHD_stop_daemon(s.daemon);
   {
@@ -722,13 +880,18 @@ void WebHttpServer::Stop()
     s.daemon = nullptr;
     s.SummaryLocked();
   }
+  // The workers end once the requests they still run return; one the store holds longer is left to the
+  // process's end.
+  int running = 0;
   {
-    std::lock_guard<std::mutex> guard(s.jobsLock);
+    std::unique_lock<std::mutex> guard(s.jobsLock);
     s.workersEnd = true;
+    s.jobsDone.wait_for(guard, webhttp::kStopFlushBound, [&s] { return s.inHand == 0; });
+    running = s.inHand;
   }
   s.jobsWake.notify_all();
   for (std::thread& worker : s.workers)
-    worker.join();
+    running ? worker.detach() : worker.join();
   s.workers.clear();
   {
     std::lock_guard<std::mutex> guard(s.sweepLock);
@@ -736,4 +899,5 @@ void WebHttpServer::Stop()
   }
   s.sweepWake.notify_all();
   s.sweeper.join();
+  return running;
 }

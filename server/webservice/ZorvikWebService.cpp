@@ -3,6 +3,7 @@
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
+//                    [--workers N] [--password-queue N]
 //                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
@@ -11,12 +12,15 @@
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
-// reverse proxy whose X-Forwarded-For names the client. The transport and its bounds: WebHttpServer.h.
+// reverse proxy whose X-Forwarded-For names the client. --workers: the threads that answer (a small server's
+// figure; at least 2), --password-queue: the sign-ins that may wait for a password check. The transport
+// and its bounds: WebHttpServer.h.
 // Prints "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
 #include "EngServerLog.h"
 #include "LobbyTicket.h"
 #include "WebCodec.h"
 #include "WebHttpServer.h"
+#include "WebSender.h"
 #include "WebServiceCore.h"
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,7 +45,7 @@ void PrintUsage(FILE* out)
   fprintf(out,
           "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
           "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--trusted-proxy ADDR]\n"
-          "                        [--max-per-address N] [--request-seconds N]\n"
+          "                        [--max-per-address N] [--request-seconds N] [--workers N] [--password-queue N]\n"
           "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
           kDefaultPort);
@@ -132,6 +137,16 @@ int main(int argc, char** argv)
     {
       if (!ParseCount(value, 1, 10000, &http.connectionsPerAddress))
         return Usage("--max-per-address wants a number from 1 to 10000");
+    }
+    else if (option == "--workers")
+    {
+      if (!ParseCount(value, 2, 1024, &http.workers))
+        return Usage("--workers wants a number from 2 to 1024");
+    }
+    else if (option == "--password-queue")
+    {
+      if (!ParseCount(value, 1, 100000, &http.passwordQueue))
+        return Usage("--password-queue wants a number from 1 to 100000");
     }
     else if (option == "--request-seconds")
     {
@@ -270,8 +285,7 @@ int main(int argc, char** argv)
     ServerLog(stderr, kWho, "WARNING: plain HTTP (no --tls-cert and --tls-key): passwords' proofs and session tokens "
                             "cross the network readable; use HTTPS on any network but your own");
   http.maxBodyBytes = options.maxBodyBytes;
-  // The account script hashes passwords (sign-in, registration, a new password).
-  http.costly = [](const WebRequest& request) { return request.path == WebScriptPath(WS_ACCOUNTS); };
+  http.costly = WebRequestHashes;
   auto handle = [&core](const WebRequest& request) {
     WebReply reply = core.Handle(request);
     // The path only: a query may hold a token. The log escapes what the client sent.
@@ -292,7 +306,13 @@ int main(int argc, char** argv)
   int signal = 0;
   sigwait(&stop, &signal);
   ServerLog(stderr, kWho, "%s: stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
-  server.Stop();
+  int running = server.Stop();
+  if (running > 0)
+  {
+    // Their handlers still use the core and its store: end without destroying them.
+    ServerLog(stderr, kWho, "stopped (%d requests left running)", running);
+    _exit(0);
+  }
   ServerLog(stderr, kWho, "stopped");
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -654,6 +655,104 @@ TEST(WebServiceAbuse, StopClosesKeptAndSlowConnectionsAtOnce)
   EXPECT_LT(SecondsSince(start), 2.0);
   close(kept);
   close(slow);
+}
+
+// A stop of a small server (two workers: one may hash) while a queue of sign-ins waits: nothing queued is
+// run, everyone is answered, and the service ends well inside the supervisors' 10 s. The old stop waited
+// 15 s and then aborted in the library over the connections still suspended.
+TEST(WebServiceAbuse, AStopWithAFullPasswordQueueAnswersEveryoneAndEndsInTime)
+{
+  RaiseFileLimit();
+  constexpr int kSenders = 16, kEach = 12;
+  Served service("WebServiceStopQueued", {"--workers", "2", "--password-queue", std::to_string(kSenders * kEach)});
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Honest", "secret"));
+  std::vector<int> fds;
+  for (int sender = 0; sender < kSenders; sender++)
+    for (int i = 0; i < kEach; i++)
+    {
+      int fd = Connect(service.port, Sender(sender).c_str());
+      ASSERT_GE(fd, 0);
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      fds.push_back(fd);
+    }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto start = std::chrono::steady_clock::now();
+  kill(service.program.pid, SIGTERM);
+  while (!service.program.Ended() && SecondsSince(start) < 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  double seconds = SecondsSince(start);
+  EXPECT_EQ(service.program.Stop(SIGKILL), 0) << service.Log();
+  EXPECT_LT(seconds, 8.0);
+  int signedIn = 0, unavailable = 0;
+  for (int fd : fds)
+  {
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, size_t(n));
+    close(fd);
+    signedIn += answer.compare(0, 12, "HTTP/1.1 200") == 0 && answer.find("\r\n\r\nY 0 ") != std::string::npos;
+    unavailable += answer.compare(0, 12, "HTTP/1.1 503") == 0 && answer.find("Connection: close") != std::string::npos;
+  }
+  EXPECT_EQ(signedIn + unavailable, kSenders * kEach) << signedIn << " signed in, " << unavailable << " told 503";
+  EXPECT_GT(unavailable, 0);
+  std::string log = service.Log();
+  EXPECT_NE(log.find("queued requests answered 503 unrun"), std::string::npos) << log;
+  EXPECT_NE(log.find("ZorvikWebService: stopped"), std::string::npos) << log;
+}
+
+// A crowd of correct sign-ins to one free account from many addresses, on a small server (one worker may
+// hash): the player's own sign-in goes before the crowd's waiting ones, the account script's cheap
+// requests wait behind no hash, and past the password queue's bound the crowd is told to try again. Before,
+// one queue in arrival order held the player (and the status question) behind every hash of the crowd.
+TEST(WebServiceAbuse, ACrowdSigningInLeavesALoneSignInAndTheCheapRequestsQuick)
+{
+  RaiseFileLimit();
+  Served service("WebServiceFairQueue", {"--workers", "2", "--password-queue", "64"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  ASSERT_EQ(Accounts(service.port, Registration("Crowd", "free")).compare(0, 2, "Y "), 0);
+  constexpr int kSenders = 16, kEach = 12;
+  std::atomic<bool> done{false};
+  std::atomic<int> signedIn{0}, busy{0};
+  std::vector<std::thread> crowd;
+  for (int sender = 0; sender < kSenders; sender++)
+    for (int i = 0; i < kEach; i++)
+      crowd.emplace_back([&, sender] {
+        std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Crowd", "free"));
+        while (!done)
+        {
+          int fd = Connect(service.port, Sender(sender).c_str());
+          if (fd < 0)
+            continue;
+          send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+          std::string answer = ReadAnswer(fd);
+          close(fd);
+          signedIn += answer.compare(0, 4, "Y 0 ") == 0;
+          busy += answer == "X NODB";
+          if (answer == "X NODB")  // as the game does, a while before it tries again
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      });
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the queue is full and stays so
+  double seconds = 0;
+  std::string answer = service.SignIn(&seconds);
+  auto start = std::chrono::steady_clock::now();
+  std::string status = Accounts(service.port, "ac=6&un=" + webcodec::Base64Encode("Honest"));
+  double statusSeconds = SecondsSince(start);
+  done = true;
+  EXPECT_EQ(service.program.Stop(), 0);  // answers what the crowd still has queued
+  for (std::thread& t : crowd)
+    t.join();
+  EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
+  // Behind the crowd's queue the player would wait for 64 hashes, and for nearly 200 were it unbounded:
+  // tens of seconds on this server, where its own sign-in waits for one or two.
+  EXPECT_LT(seconds, 5.0) << "the player's sign-in waited behind the crowd's";
+  EXPECT_EQ(status.compare(0, 2, "Y "), 0) << status;
+  EXPECT_LT(statusSeconds, 5.0) << "a status question waited behind the crowd's hashes";
+  EXPECT_GT(signedIn.load(), 0);
+  EXPECT_GT(busy.load(), 0) << "the password queue took the whole crowd";
+  EXPECT_NE(service.Log().find("password checks past the queue of 64"), std::string::npos) << service.Log();
 }
 
 TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
