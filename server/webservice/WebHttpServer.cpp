@@ -32,6 +32,8 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstring>
+#include <strings.h>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -140,6 +142,7 @@ struct Exchange
   // names ("n:" and the name without case; empty when none).
   std::string senderLane, accountLane;
   std::string target;  // as sent, query included
+  size_t bodyBytes = 0;  // the largest body its page takes
   WebRequest request;
   WebReply reply;
 };
@@ -266,16 +269,37 @@ struct WebHttpServer::Impl
     libraryLines = libraryLinesDropped = 0;
   }
 
+  // Every value of a header of the request, in the order of its lines.
+  static std::vector<std::string> HeaderValues(MHD_Connection* connection, const char* name)
+  {
+    struct Found
+    {
+      const char* name;
+      std::vector<std::string> values;
+    } found{name, {}};
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* context, MHD_ValueKind, const char* key, const char* value) {
+          auto* f = static_cast<Found*>(context);
+          if (key && value && strcasecmp(key, f->name) == 0)
+            f->values.push_back(value);
+          return MHD_YES;
+        },
+        &found);
+    return found.values;
+  }
+
   // The client's address of a request: the peer's, or what the trusted proxy says it forwards.
   std::string ClientAddress(MHD_Connection* connection, const webhttp::Tracked& tracked) const
   {
     if (proxy.empty() || tracked.shown != proxy)
       return tracked.shown;
-    const char* forwarded = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
-    if (!forwarded)
+    // Several lines of a header are one list in their order, and the proxy appends the address it saw
+    // last (to the last line, or as a line of its own): what comes before it is the client's own word.
+    std::vector<std::string> lines = HeaderValues(connection, "X-Forwarded-For");
+    if (lines.empty())
       return tracked.shown;
-    // The proxy appends the address it saw last; what comes before it is the client's own word.
-    std::string list = forwarded;
+    std::string list = lines.back();
     std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
     last.erase(0, last.find_first_not_of(" \t"));
     last.erase(last.find_last_not_of(" \t") + 1);
@@ -548,8 +572,21 @@ struct WebHttpServer::Impl
       }
       if (strcmp(method, "GET") != 0 && strcmp(method, "POST") != 0)
         return s.Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "", "text/plain", true);
-      const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      if (length && strtoull(length, nullptr, 10) > s.options.maxBodyBytes)
+      // Framing a proxy in front might read otherwise than this server (request smuggling): lengths
+      // that disagree, and a coding it does not know, which would leave it waiting for a body's end.
+      std::vector<std::string> lengths = HeaderValues(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (std::adjacent_find(lengths.begin(), lengths.end(), std::not_equal_to<>()) != lengths.end())
+      {
+        s.Refused(webhttp::kHead, tracked.key);
+        return s.Answer(connection, MHD_HTTP_BAD_REQUEST, "", "text/plain", true);
+      }
+      for (const std::string& coding : HeaderValues(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING))
+        if (strcasecmp(coding.c_str(), "chunked") != 0)
+          return s.Answer(connection, MHD_HTTP_NOT_IMPLEMENTED, "", "text/plain", true);
+      std::string path = exchange->target.substr(0, exchange->target.find('?'));
+      exchange->bodyBytes = WebRequestBodyBytes(path, s.options.maxBodyBytes);
+      const char* length = lengths.empty() ? nullptr : lengths.front().c_str();
+      if (length && strtoull(length, nullptr, 10) > exchange->bodyBytes)
       {
         s.Refused(webhttp::kBody, tracked.key);
         return s.Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "X BIG", "text/plain", true);
@@ -569,7 +606,7 @@ struct WebHttpServer::Impl
     case webhttp::Exchange::kReceiving:
       if (*size)
       {
-        if (exchange->request.body.size() + *size > s.options.maxBodyBytes)
+        if (exchange->request.body.size() + *size > exchange->bodyBytes)
         {
           s.Refused(webhttp::kBody, tracked.key);
           return MHD_NO;  // the body outgrew what its head said: the connection is closed

@@ -569,7 +569,7 @@ TEST(WebServiceAbuse, ASecondServiceOnATakenPortIsRefused)
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
-TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
+TEST(WebServiceAbuse, OversizedAndMisframedRequestsAreAnsweredFromTheHead)
 {
   Served service("WebServiceOversized");
   ASSERT_TRUE(service.registered) << service.Log();
@@ -589,6 +589,17 @@ TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
       {"a body too large, by its length", "POST " + std::string(WebScriptPath(WS_SCORES)) +
                                              " HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n",
        "HTTP/1.1 413", "X BIG"},
+      // Each page takes what its payload needs: a form of 100 KiB is no sign-in.
+      {"a body too large for its page", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                           " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n",
+       "HTTP/1.1 413", "X BIG"},
+      // What a proxy in front might frame otherwise: refused, never waited on.
+      {"two lengths that differ", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                      " HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nac=0",
+       "HTTP/1.1 400", ""},
+      {"a transfer coding it does not know", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                                " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+       "HTTP/1.1 501", ""},
   };
   for (const auto& c : cases)
   {
@@ -601,7 +612,7 @@ TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
       answer.append(buffer, size_t(n));
     close(fd);
     EXPECT_EQ(answer.compare(0, 12, c.status), 0) << c.name << ": " << answer;
-    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body) << c.name;
+    EXPECT_EQ(answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4)), c.body) << c.name;
   }
   EXPECT_EQ(service.program.Stop(), 0);
 }
@@ -771,6 +782,14 @@ TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
   EXPECT_EQ(ReadAnswer(stranger), "127.0.0.2");
   close(proxy);
   close(stranger);
+  // A proxy that adds its own line after the client's: the last element of the last line is its word.
+  proxy = Connect(service.port, "127.0.0.1");
+  ASSERT_GE(proxy, 0);
+  request = RequestText("GET", "/cgi-bin/common/GetIPAddress.cgi", "",
+                        "X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 203.0.113.9\r\n");
+  send(proxy, request.data(), request.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadAnswer(proxy), "203.0.113.9");
+  close(proxy);
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
