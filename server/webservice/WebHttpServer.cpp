@@ -96,6 +96,8 @@ enum Refusal
   kHead,
   kBody,
   kBusy,
+  kGaveWay,
+  kSlowReader,
   kRefusalCount
 };
 
@@ -112,6 +114,9 @@ constexpr int kPasswordQueuePerWorker = 64;
 // How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
 constexpr int kRefusalsLoggedAtOnce = 3;
 constexpr int kLibraryLinesPerMinute = 5;
+// The slowest an answer may be read: a player on the poorest line still reads the largest answer (an
+// avatar of 1 MiB) in about two minutes; a client that reads slower holds a connection for nothing.
+constexpr size_t kAnswerFloorBytesPerSecond = 8 * 1024;
 
 // A connection as the server tracks it (libmicrohttpd's socket context).
 struct Tracked
@@ -120,8 +125,13 @@ struct Tracked
   std::string shown;  // the peer's address
   std::string key;    // what it counts against (WebHttpServer::AddressKey)
   HttpClock::time_point since;  // its opening, or the end of its previous answer
+  std::string network;  // the wider network it counts in (WebSenderNetwork)
   bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
-  bool cut = false;         // shut down by the sweep
+  bool cut = false;         // shut down by the sweep, or to make way for a newcomer
+  // Its answer is being written: since when, and how long it is.
+  bool answering = false;
+  HttpClock::time_point answerSince;
+  size_t answerBytes = 0;
 };
 
 // One request on its way (libmicrohttpd's request context, made when the request line arrives).
@@ -161,8 +171,9 @@ struct WebHttpServer::Impl
 
   std::mutex lock;  // the connections, their counts and the refusals
   std::unordered_set<webhttp::Tracked*> connections;
-  std::map<std::string, int> perAddress;
+  std::map<std::string, int> perAddress, perNetwork;
   int total = 0;
+  int cutOpen = 0;  // connections cut whose close the library has not reported yet
   std::map<std::string, int> refused[webhttp::kRefusalCount];
   int refusedLogged[webhttp::kRefusalCount] = {};
   int libraryLines = 0, libraryLinesDropped = 0;
@@ -207,11 +218,18 @@ struct WebHttpServer::Impl
       snprintf(text, sizeof text, "over the %d connections the service holds in all", options.connections);
       break;
     case webhttp::kDeadline:
-      snprintf(text, sizeof text, "request not whole within %d s", options.requestSeconds);
+      snprintf(text, sizeof text, "request not whole within %d s (less as the service fills)", options.requestSeconds);
       break;
     case webhttp::kHead:
       snprintf(text, sizeof text, "request head too large or malformed (%zu bytes, %d lines at most)",
                options.headBytes, options.headLines);
+      break;
+    case webhttp::kGaveWay:
+      snprintf(text, sizeof text, "closed, its request not whole, to make way at the %d connections in all",
+               options.connections);
+      break;
+    case webhttp::kSlowReader:
+      snprintf(text, sizeof text, "answer read slower than %zu bytes a second", webhttp::kAnswerFloorBytesPerSecond);
       break;
     case webhttp::kBusy:
       snprintf(text, sizeof text, "password checks past the queue of %d, answered busy", passwordQueue);
@@ -494,18 +512,70 @@ struct WebHttpServer::Impl
     std::string shown = PeerText(address);
     std::string key = AddressKey(shown);
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.total >= s.options.connections)
-    {
-      s.RefusedLocked(webhttp::kInAll, key);
-      return MHD_NO;
-    }
     auto held = s.perAddress.find(key);
     if (shown != s.proxy && held != s.perAddress.end() && held->second >= s.options.connectionsPerAddress)
     {
       s.RefusedLocked(webhttp::kPerAddress, key);
       return MHD_NO;
     }
+    if (s.total - s.cutOpen >= s.options.connections)
+    {
+      auto network = s.perNetwork.find(WebSenderNetwork(shown));
+      webhttp::Tracked* yielding = s.GiveWayLocked(
+          {network == s.perNetwork.end() ? 0 : network->second, held == s.perAddress.end() ? 0 : held->second});
+      if (!yielding)
+      {
+        s.RefusedLocked(webhttp::kInAll, key);
+        return MHD_NO;
+      }
+      s.CutLocked(yielding, webhttp::kGaveWay);
+    }
     return MHD_YES;
+  }
+
+  // Shuts a connection's socket down (the library then closes it on its own thread). Holds lock.
+  void CutLocked(webhttp::Tracked* tracked, webhttp::Refusal why)
+  {
+    RefusedLocked(why, tracked->key);  // logged first: the client sees the end at once
+    shutdown(tracked->fd, SHUT_RDWR);
+    tracked->cut = true;
+    cutOpen++;
+  }
+
+  // The connection that gives way to a newcomer when every place is taken: one whose request is not whole
+  // (a head or body arriving, or a kept-alive one idle between requests), from the network holding the
+  // most connections, of that the address holding most, the oldest of those. Null when every connection
+  // is being answered, or when neither its network nor its address holds more than the newcomer's would
+  // (newcomerHeld: what the newcomer's network and address hold): senders alike never cut each other in
+  // turn. Holds lock.
+  webhttp::Tracked* GiveWayLocked(std::pair<int, int> newcomerHeld)
+  {
+    webhttp::Tracked* chosen = nullptr;
+    std::pair<int, int> most;
+    for (webhttp::Tracked* tracked : connections)
+    {
+      if (tracked->whole || tracked->cut || tracked->fd < 0 || tracked->shown == proxy)
+        continue;
+      std::pair<int, int> held{perNetwork[tracked->network], perAddress[tracked->key]};
+      if (!chosen || held > most || (held == most && tracked->since < chosen->since))
+      {
+        chosen = tracked;
+        most = held;
+      }
+    }
+    return chosen && (most.first > newcomerHeld.first + 1 || most.second > newcomerHeld.second + 1) ? chosen : nullptr;
+  }
+
+  // How long a request may take to arrive whole: the whole requestSeconds while the service is at most
+  // half full, then less, down to a fifth at the cap, so that slow heads hold the places a newcomer
+  // needs for ever shorter. Holds lock.
+  HttpClock::duration HeadDeadlineLocked() const
+  {
+    double fill = double(total) / std::max(1, options.connections);
+    double scale = fill <= 0.5 ? 1.0 : std::max(0.2, 1.0 - (fill - 0.5) * 1.6);
+    return std::max<HttpClock::duration>(std::chrono::seconds(1),
+                                         std::chrono::duration_cast<HttpClock::duration>(
+                                             std::chrono::duration<double>(options.requestSeconds * scale)));
   }
 
   static void OnConnection(void* self, MHD_Connection* connection, void** context,
@@ -520,10 +590,12 @@ struct WebHttpServer::Impl
       if (const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
         tracked->shown = PeerText(peer->client_addr);
       tracked->key = AddressKey(tracked->shown);
+      tracked->network = WebSenderNetwork(tracked->shown);
       tracked->since = HttpClock::now();
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.insert(tracked);
       s.perAddress[tracked->key]++;
+      s.perNetwork[tracked->network]++;
       s.total++;
       *context = tracked;
     }
@@ -534,6 +606,9 @@ struct WebHttpServer::Impl
       s.connections.erase(tracked);
       if (--s.perAddress[tracked->key] <= 0)
         s.perAddress.erase(tracked->key);
+      if (--s.perNetwork[tracked->network] <= 0)
+        s.perNetwork.erase(tracked->network);
+      s.cutOpen -= tracked->cut;
       s.total--;
       delete tracked;
       *context = nullptr;
@@ -636,8 +711,16 @@ struct WebHttpServer::Impl
     case webhttp::Exchange::kWorking:
       return MHD_YES;
     case webhttp::Exchange::kAnswered:
+    {
+      {
+        std::lock_guard<std::mutex> guard(s.lock);
+        exchange->tracked->answering = true;
+        exchange->tracked->answerSince = HttpClock::now();
+        exchange->tracked->answerBytes = exchange->reply.body.size();
+      }
       return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType,
                       exchange->close);
+    }
     }
     return MHD_NO;
   }
@@ -655,6 +738,7 @@ struct WebHttpServer::Impl
         s.RefusedLocked(webhttp::kHead, tracked->key);
       tracked->since = HttpClock::now();
       tracked->whole = false;
+      tracked->answering = false;
     }
     delete exchange;
     *context = nullptr;
@@ -681,7 +765,6 @@ struct WebHttpServer::Impl
 
   void Sweep()
   {
-    const auto deadline = std::chrono::seconds(options.requestSeconds);
     std::unique_lock<std::mutex> wait(sweepLock);
     auto nextWake = [this] {
       HttpClock::time_point tick = HttpClock::now() + std::chrono::milliseconds(250);
@@ -697,13 +780,19 @@ struct WebHttpServer::Impl
       HttpClock::time_point now = HttpClock::now();
       ResumeDueLocked(now);
       std::lock_guard<std::mutex> guard(lock);
+      const HttpClock::duration deadline = HeadDeadlineLocked();
       for (webhttp::Tracked* tracked : connections)
-        if (!tracked->whole && !tracked->cut && now - tracked->since > deadline && tracked->fd >= 0)
-        {
-          RefusedLocked(webhttp::kDeadline, tracked->key);  // logged first: the client sees the end at once
-          shutdown(tracked->fd, SHUT_RDWR);
-          tracked->cut = true;
-        }
+      {
+        if (tracked->cut || tracked->fd < 0)
+          continue;
+        if (!tracked->whole && now - tracked->since > deadline)
+          CutLocked(tracked, webhttp::kDeadline);
+        else if (tracked->answering &&
+                 now - tracked->answerSince >
+                     std::chrono::seconds(options.requestSeconds) +
+                         std::chrono::seconds(tracked->answerBytes / webhttp::kAnswerFloorBytesPerSecond))
+          CutLocked(tracked, webhttp::kSlowReader);
+      }
       if (now - minuteStart >= std::chrono::minutes(1))
       {
         SummaryLocked();

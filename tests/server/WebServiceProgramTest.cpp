@@ -416,6 +416,71 @@ INSTANTIATE_TEST_SUITE_P(Abuse, WebServiceSlowHeads,
                          testing::Values(SlowHeads{"OneAddress", 1, 40}, SlowHeads{"SixtyFourAddresses", 64, 8}),
                          [](const testing::TestParamInfo<SlowHeads>& info) { return info.param.name; });
 
+// Slow heads from more addresses than the per-address cap lets fill the service (its cap in all divided
+// by the per-address cap, and ten more), each reopened as soon as it is cut: a newcomer takes the place of
+// the oldest of them, so every honest sign-in is answered. Before, the held places refused newcomers.
+TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
+{
+  RaiseFileLimit();
+  constexpr int kCap = 48, kPerAddress = 4, kSenders = kCap / kPerAddress + 10;
+  Served service("WebServiceGiveWay", {"--max-connections", std::to_string(kCap), "--max-per-address",
+                                       std::to_string(kPerAddress)});
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::atomic<bool> done{false};
+  std::atomic<int> reopened{0};
+  std::thread holders([&] {
+    const std::string head = "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) + " HTTP/1.1\r\nHost: x\r\n";
+    std::vector<int> fds(size_t(kSenders * kPerAddress), -1);
+    auto drip = std::chrono::steady_clock::now();
+    while (!done)
+    {
+      for (size_t i = 0; i < fds.size(); i++)
+        if (fds[i] < 0 && (fds[i] = Connect(service.port, Sender(int(i) / kPerAddress).c_str())) >= 0)
+          send(fds[i], head.data(), head.size(), MSG_NOSIGNAL);
+      std::vector<pollfd> polls;
+      for (int fd : fds)
+        polls.push_back({fd, POLLIN, 0});
+      poll(polls.data(), polls.size(), 50);
+      for (size_t i = 0; i < fds.size(); i++)
+        if (fds[i] >= 0 && polls[i].revents)
+        {
+          close(fds[i]);
+          fds[i] = -1;
+          reopened++;
+        }
+      if (SecondsSince(drip) > 0.5)
+      {
+        drip = std::chrono::steady_clock::now();
+        for (int fd : fds)
+          if (fd >= 0)
+            send(fd, "X-Drip: 1\r\n", 11, MSG_NOSIGNAL);
+      }
+    }
+    for (int fd : fds)
+      if (fd >= 0)
+        close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // every place is held
+  int answered = 0;
+  std::string missed;
+  for (int i = 0; i < 10; i++)
+  {
+    double seconds = 0;
+    std::string answer = service.SignIn(&seconds);
+    // The fault is "never answered": a bound of seconds against a sign-in of a fraction of one.
+    bool ok = answer.compare(0, 4, "Y 0 ") == 0 && seconds < 5.0;
+    answered += ok;
+    if (!ok)
+      missed += " [" + answer.substr(0, 20) + " after " + std::to_string(seconds) + " s]";
+  }
+  done = true;
+  holders.join();
+  EXPECT_EQ(answered, 10) << missed;
+  EXPECT_GT(reopened.load(), 0);
+  EXPECT_NE(service.Log().find("to make way at the 48 connections in all"), std::string::npos) << service.Log();
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
 // Sign-ins to an account others are guessing at are answered after a growing delay: the delay holds the
 // connection, not a worker, so a crowd of delayed guesses leaves the player's own sign-in (from an address
 // it signed in from before, which is never slowed) as quick as ever.
@@ -642,7 +707,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   EXPECT_TRUE(cut);
   EXPECT_GT(seconds, 1.5);
   EXPECT_LT(seconds, 4.0);
-  EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s"), std::string::npos) << service.Log();
+  EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s (less as the service fills)"), std::string::npos) << service.Log();
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
