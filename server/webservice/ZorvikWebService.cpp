@@ -107,6 +107,19 @@ bool MakeFolders(const std::string& path)
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The name a path is counted under: its script's file name, "avatars", or "other" (a client's own paths
+// never grow the counts).
+std::string ScriptName(const std::string& path)
+{
+  for (int script = 0; script < WS_COUNT; script++)
+  {
+    std::string known = WebScriptPath(WebScriptId(script));
+    if (path == known || (script == WS_AVATARS && path.rfind(known + "/", 0) == 0))
+      return script == WS_AVATARS ? "avatars" : known.substr(known.rfind('/') + 1);
+  }
+  return path == "/cgi-bin/common/GetIPAddress.cgi" ? "GetIPAddress.cgi" : "other";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -293,11 +306,12 @@ int main(int argc, char** argv)
                             "cross the network readable; use HTTPS on any network but your own");
   http.maxBodyBytes = options.maxBodyBytes;
   http.costly = WebRequestHashes;
-  auto handle = [&core](const WebRequest& request) {
+  // One line a minute of what was answered, by script and status: a line a request is a megabyte a
+  // second from one busy client, and drowns the lines that matter.
+  ServerLogTally answered(stderr, kWho, "answered in the last minute");
+  auto handle = [&core, &answered](const WebRequest& request) {
     WebReply reply = core.Handle(request);
-    // The path only: a query may hold a token. The log escapes what the client sent.
-    ServerLog(stderr, kWho, "%s %s %s -> %d (%zu bytes)", request.remoteAddress.c_str(), request.method.c_str(),
-              request.path.substr(0, 200).c_str(), reply.status, reply.body.size());
+    answered.Count(ScriptName(request.path) + " " + std::to_string(reply.status));
     return reply;
   };
   WebHttpServer server(http, handle, [](const std::string& line) { ServerLogText(stderr, kWho, line); });
@@ -314,6 +328,8 @@ int main(int argc, char** argv)
   sigwait(&stop, &signal);
   ServerLog(stderr, kWho, "%s: stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
   int running = server.Stop();
+  answered.Flush();
+  ServerLogFlush();
   if (running > 0)
   {
     // Their handlers still use the core and its store: end without destroying them.

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <sstream>
@@ -856,6 +857,48 @@ TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
   EXPECT_EQ(ReadAnswer(proxy), "203.0.113.9");
   close(proxy);
   EXPECT_EQ(service.program.Stop(), 0);
+}
+
+// A burst of thousands of requests from one address on kept-alive connections leaves a log a person can
+// read: what was answered is one line a minute (and at the stop), counted by script and status, where
+// each request wrote a line before.
+TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressWritesAFewLines)
+{
+  Served service("WebServiceLogBurst");
+  ASSERT_TRUE(service.registered) << service.Log();
+  constexpr int kConnections = 8, kEach = 400;
+  std::string one = "GET " + std::string(WebScriptPath(WS_CHECK_VERSION)) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::thread> clients;
+  std::atomic<int> answered{0};
+  for (int c = 0; c < kConnections; c++)
+    clients.emplace_back([&] {
+      int fd = Connect(service.port, Sender(0).c_str());
+      if (fd < 0)
+        return;
+      std::string burst;
+      for (int i = 0; i < kEach; i++)
+        burst += one;
+      send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+      std::string answers;
+      char buffer[65536];
+      int seen = 0;
+      for (ssize_t n; seen < kEach && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      {
+        answers.append(buffer, size_t(n));
+        seen = 0;
+        for (size_t at = answers.find("HTTP/1.1 200"); at != std::string::npos; at = answers.find("HTTP/1.1 200", at + 1))
+          seen++;
+      }
+      answered += seen;
+      close(fd);
+    });
+  for (std::thread& t : clients)
+    t.join();
+  EXPECT_EQ(answered.load(), kConnections * kEach);
+  EXPECT_EQ(service.program.Stop(), 0);
+  std::string log = service.Log();
+  EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 100) << log.substr(0, 4000);
+  EXPECT_NE(log.find("CheckVersionV2.cgi 200 " + std::to_string(kConnections * kEach)), std::string::npos) << log;
 }
 
 TEST(WebServiceAbuse, EveryLogLineHasATimeAndNoControlByteOfAClient)
