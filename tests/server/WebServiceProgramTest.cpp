@@ -901,6 +901,104 @@ TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressWritesAFewLines)
   EXPECT_NE(log.find("CheckVersionV2.cgi 200 " + std::to_string(kConnections * kEach)), std::string::npos) << log;
 }
 
+// A free TCP port of 127.0.0.1 (0 when none).
+int FreeTcpPort()
+{
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  int port = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0
+                 ? ntohs(addr.sin_port)
+                 : 0;
+  close(fd);
+  return port;
+}
+
+// The README's proxy recipe through the real proxies (Debian's haproxy and nginx): a client that sends
+// its own two X-Forwarded-For lines is counted by the address the proxy saw. HAProxy's "option
+// forwardfor" adds a line of its own after the client's; nginx's "$remote_addr" replaces them.
+TEST(WebServiceAbuse, BehindHaproxyAndNginxTheAddressTheProxySawIsCounted)
+{
+  Served service("WebServiceRealProxies", {"--trusted-proxy", "127.0.0.1"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  const bool ci = getenv("CI") && std::string(getenv("CI")) == "true";
+  const std::string upstream = "127.0.0.1:" + std::to_string(service.port);
+  const struct
+  {
+    const char* program;
+    std::string (*config)(const std::string& listen, const std::string& upstream, const std::string& dir);
+    std::vector<std::string> (*arguments)(const std::string& config, const std::string& dir);
+  } proxies[] = {
+      {"/usr/sbin/haproxy",
+       [](const std::string& listen, const std::string& to, const std::string&) {
+         return "defaults\n  mode http\n  timeout connect 5s\n  timeout client 10s\n  timeout server 10s\n"
+                "frontend front\n  bind " + listen + "\n  option forwardfor\n  default_backend web\n"
+                "backend web\n  server web " + to + "\n";
+       },
+       [](const std::string& config, const std::string&) { return std::vector<std::string>{"-db", "-f", config}; }},
+      {"/usr/sbin/nginx",
+       [](const std::string& listen, const std::string& to, const std::string& dir) {
+         std::string temp;
+         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+           temp += "  " + std::string(kind) + "_temp_path " + dir + "/" + kind + ";\n";
+         return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir + "/error.log;\n"
+                "events {}\nhttp {\n  access_log off;\n" + temp + "  server {\n    listen " + listen + ";\n"
+                "    location / {\n      proxy_pass http://" + to + ";\n"
+                "      proxy_set_header X-Forwarded-For $remote_addr;\n    }\n  }\n}\n";
+       },
+       [](const std::string& config, const std::string& dir) {
+         return std::vector<std::string>{"-p", dir + "/", "-e", dir + "/error.log", "-c", config};
+       }},
+  };
+  for (const auto& proxy : proxies)
+  {
+    if (access(proxy.program, X_OK) != 0)
+    {
+      if (ci)
+        ADD_FAILURE() << proxy.program << " is missing (tools/packages.txt)";
+      else
+        fprintf(stderr, "skipped: %s is not installed (Debian's haproxy, nginx-light)\n", proxy.program);
+      continue;
+    }
+    std::string dir = TestMakeTempDir("WebServiceProxy");
+    int port = FreeTcpPort();
+    ASSERT_NE(port, 0);
+    std::string config = dir + "/proxy.conf";
+    TestWriteFile(config, proxy.config("127.0.0.1:" + std::to_string(port), upstream, dir));
+    std::vector<std::string> args{proxy.program};
+    for (const std::string& a : proxy.arguments(config, dir))
+      args.push_back(a);
+    TestSpawnOptions how;
+    how.outPath = dir + "/proxy.log";
+    how.errorsToo = true;
+    pid_t pid = TestSpawn(args, how);
+    ASSERT_GT(pid, 0) << proxy.program;
+    std::string answer;
+    for (int i = 0; i < 100 && answer.empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
+    {
+      int fd = Connect(port, "127.0.0.5");
+      if (fd >= 0)
+      {
+        std::string request = RequestText("GET", "/cgi-bin/common/GetIPAddress.cgi", "",
+                                          "X-Forwarded-For: 203.0.113.1\r\nX-Forwarded-For: 198.51.100.2\r\n");
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        answer = ReadAnswer(fd);
+        close(fd);
+      }
+      if (answer.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer, "127.0.0.5") << proxy.program << ": " << TestReadFile(dir + "/proxy.log")
+                                   << TestReadFile(dir + "/error.log");
+  }
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
 TEST(WebServiceAbuse, EveryLogLineHasATimeAndNoControlByteOfAClient)
 {
   Served service("WebServiceLogLines");
