@@ -1,6 +1,7 @@
 // WebServiceProgramTest.cpp - ZorvikWebService as an operator runs it: its data folder, a restart that
 // loses nothing, SIGTERM, --backup, a damaged store, the ticket key's checks and HTTPS; and as hostile
 // clients meet it on loopback: slow and endless request heads, a crowd of connects, a taken port.
+#include "TestSlowHeads.h"
 #include "TestSpawn.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
@@ -429,38 +430,7 @@ TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
   ASSERT_TRUE(service.registered) << service.Log();
   std::atomic<bool> done{false};
   std::atomic<int> reopened{0};
-  std::thread holders([&] {
-    const std::string head = "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) + " HTTP/1.1\r\nHost: x\r\n";
-    std::vector<int> fds(size_t(kSenders * kPerAddress), -1);
-    auto drip = std::chrono::steady_clock::now();
-    while (!done)
-    {
-      for (size_t i = 0; i < fds.size(); i++)
-        if (fds[i] < 0 && (fds[i] = Connect(service.port, Sender(int(i) / kPerAddress).c_str())) >= 0)
-          send(fds[i], head.data(), head.size(), MSG_NOSIGNAL);
-      std::vector<pollfd> polls;
-      for (int fd : fds)
-        polls.push_back({fd, POLLIN, 0});
-      poll(polls.data(), polls.size(), 50);
-      for (size_t i = 0; i < fds.size(); i++)
-        if (fds[i] >= 0 && polls[i].revents)
-        {
-          close(fds[i]);
-          fds[i] = -1;
-          reopened++;
-        }
-      if (SecondsSince(drip) > 0.5)
-      {
-        drip = std::chrono::steady_clock::now();
-        for (int fd : fds)
-          if (fd >= 0)
-            send(fd, "X-Drip: 1\r\n", 11, MSG_NOSIGNAL);
-      }
-    }
-    for (int fd : fds)
-      if (fd >= 0)
-        close(fd);
-  });
+  std::thread holders([&] { TestHoldSlowHeads(service.port, Sender, kSenders, kPerAddress, done, &reopened); });
   std::this_thread::sleep_for(std::chrono::seconds(1));  // every place is held
   int answered = 0;
   std::string missed;
