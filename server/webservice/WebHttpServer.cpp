@@ -98,6 +98,7 @@ enum Refusal
   kBusy,
   kGaveWay,
   kSlowReader,
+  kRate,
   kRefusalCount
 };
 
@@ -174,6 +175,29 @@ struct WebHttpServer::Impl
   std::map<std::string, int> perAddress, perNetwork;
   int total = 0;
   int cutOpen = 0;  // connections cut whose close the library has not reported yet
+  // Each sender's requests: a bucket of requestsPerSecond tokens a second holding ten seconds' worth, so
+  // that a burst of a game's requests passes and a flood on kept-alive connections is answered 429.
+  struct Bucket
+  {
+    double tokens = 0;
+    HttpClock::time_point filled;
+  };
+  std::map<std::string, Bucket> buckets;
+
+  // Takes a token of the sender key's bucket; false when it is empty. Holds lock.
+  bool TakeTokenLocked(const std::string& key, HttpClock::time_point now)
+  {
+    const double most = 10.0 * options.requestsPerSecond;
+    auto [it, fresh] = buckets.try_emplace(key, Bucket{most, now});
+    Bucket& bucket = it->second;
+    bucket.tokens = std::min(most, bucket.tokens + std::chrono::duration<double>(now - bucket.filled).count() *
+                                                      options.requestsPerSecond);
+    bucket.filled = now;
+    if (bucket.tokens < 1)
+      return false;
+    bucket.tokens -= 1;
+    return true;
+  }
   std::map<std::string, int> refused[webhttp::kRefusalCount];
   int refusedLogged[webhttp::kRefusalCount] = {};
   int libraryLines = 0, libraryLinesDropped = 0;
@@ -230,6 +254,10 @@ struct WebHttpServer::Impl
       break;
     case webhttp::kSlowReader:
       snprintf(text, sizeof text, "answer read slower than %zu bytes a second", webhttp::kAnswerFloorBytesPerSecond);
+      break;
+    case webhttp::kRate:
+      snprintf(text, sizeof text, "over the %d requests a second one address may send, answered 429",
+               options.requestsPerSecond);
       break;
     case webhttp::kBusy:
       snprintf(text, sizeof text, "password checks past the queue of %d, answered busy", passwordQueue);
@@ -672,6 +700,17 @@ struct WebHttpServer::Impl
       request.path = exchange->target.substr(0, query);
       request.query = query == std::string::npos ? "" : exchange->target.substr(query + 1);
       request.remoteAddress = s.ClientAddress(connection, tracked);
+      if (s.options.requestsPerSecond > 0)
+      {
+        std::string sender = AddressKey(request.remoteAddress);
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.TakeTokenLocked(sender.empty() ? tracked.key : sender, HttpClock::now()))
+        {
+          s.RefusedLocked(webhttp::kRate, sender.empty() ? tracked.key : sender);
+          // The connection ends with it: what the flood has pipelined behind is not read.
+          return s.Answer(connection, MHD_HTTP_TOO_MANY_REQUESTS, "", "text/plain", true);
+        }
+      }
       exchange->stage = webhttp::Exchange::kReceiving;
       return MHD_YES;
     }
@@ -795,6 +834,9 @@ struct WebHttpServer::Impl
       }
       if (now - minuteStart >= std::chrono::minutes(1))
       {
+        // A full bucket is a sender's fresh one: dropped, so that the buckets are those of the last 10 s.
+        for (auto it = buckets.begin(); it != buckets.end();)
+          it = now - it->second.filled > std::chrono::seconds(10) ? buckets.erase(it) : std::next(it);
         SummaryLocked();
         minuteStart = now;
       }

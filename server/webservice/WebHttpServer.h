@@ -12,6 +12,7 @@
 //   opening or of the previous answer on it, however it trickles in, and a connection idle for
 //   idleSeconds is closed;
 // - a body: its page's bound (WebRequestBodyBytes), never over maxBodyBytes;
+// - requests: requestsPerSecond from one sender, answered 429 past it;
 // - password hashes: a bounded queue, served fairly by sender and account (WebHttpOptions::passwordQueue).
 // What was refused is logged: the first few of each kind at once, then one line a minute with the counts
 // and the addresses that caused the most. The listening socket is the process's own (no SO_REUSEPORT:
@@ -40,6 +41,9 @@ struct WebHttpOptions
   size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
   int headLines = 64;
   size_t maxBodyBytes = 2 * 1024 * 1024;
+  // Requests a second one sender (WebSenderKey of the client's address) may send, ten seconds' worth at
+  // once; past it answered 429 (0: no bound). A game sends a few a minute.
+  int requestsPerSecond = 50;
   int workers = 0;  // 0: one per processor the service may run on (EngMiscAllowedCpus), at least four
   // Whether a request costs much work (a password hash: WebRequestHashes): such requests leave two workers
   // and two of the service's processors to the quick ones, and quick ones go first. Unset: every request

@@ -3,7 +3,7 @@
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
-//                    [--max-connections N] [--workers N] [--password-queue N]
+//                    [--max-connections N] [--requests-per-second N] [--workers N] [--password-queue N]
 //                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
@@ -13,7 +13,8 @@
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
 // reverse proxy whose X-Forwarded-For names the client. --max-per-address and --max-connections: the
-// connections one address (an IPv6 /64) and all together may hold. --workers: the threads that answer (a small server's
+// connections one address (an IPv6 /64) and all together may hold; --requests-per-second: what one
+// address may ask (0: no bound). --workers: the threads that answer (a small server's
 // figure; at least 2), --password-queue: the sign-ins that may wait for a password check. The transport
 // and its bounds: WebHttpServer.h.
 // Prints "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
@@ -47,6 +48,7 @@ void PrintUsage(FILE* out)
           "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
           "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--trusted-proxy ADDR]\n"
           "                        [--max-per-address N] [--max-connections N] [--request-seconds N]\n"
+          "                        [--requests-per-second N]\n"
           "                        [--workers N] [--password-queue N]\n"
           "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
@@ -157,6 +159,11 @@ int main(int argc, char** argv)
     {
       if (!ParseCount(value, 1, 1000000, &http.connections))
         return Usage("--max-connections wants a number from 1 to 1000000");
+    }
+    else if (option == "--requests-per-second")
+    {
+      if (!ParseCount(value, 0, 1000000, &http.requestsPerSecond))
+        return Usage("--requests-per-second wants a number from 0 (no bound) to 1000000");
     }
     else if (option == "--workers")
     {

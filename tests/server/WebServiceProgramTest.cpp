@@ -829,17 +829,18 @@ TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
-// A burst of thousands of requests from one address on kept-alive connections leaves a log a person can
-// read: what was answered is one line a minute (and at the stop), counted by script and status, where
-// each request wrote a line before.
-TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressWritesAFewLines)
+// A burst of thousands of requests from one address on kept-alive connections: past its rate it is
+// answered 429 while other addresses are served, and the log stays one a person can read: what was
+// answered is one line a minute (and at the stop), counted by script and status, and the refusals are
+// summed up, where each request wrote a line before.
+TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressIsBoundedAndWritesAFewLines)
 {
   Served service("WebServiceLogBurst");
   ASSERT_TRUE(service.registered) << service.Log();
   constexpr int kConnections = 8, kEach = 400;
   std::string one = "GET " + std::string(WebScriptPath(WS_CHECK_VERSION)) + " HTTP/1.1\r\nHost: x\r\n\r\n";
   std::vector<std::thread> clients;
-  std::atomic<int> answered{0};
+  std::atomic<int> answered{0}, tooMany{0};
   for (int c = 0; c < kConnections; c++)
     clients.emplace_back([&] {
       int fd = Connect(service.port, Sender(0).c_str());
@@ -856,19 +857,26 @@ TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressWritesAFewLines)
       {
         answers.append(buffer, size_t(n));
         seen = 0;
-        for (size_t at = answers.find("HTTP/1.1 200"); at != std::string::npos; at = answers.find("HTTP/1.1 200", at + 1))
+        for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos; at = answers.find("HTTP/1.1 ", at + 1))
           seen++;
       }
       answered += seen;
+      tooMany += answers.find("HTTP/1.1 429") != std::string::npos;
       close(fd);
     });
   for (std::thread& t : clients)
     t.join();
-  EXPECT_EQ(answered.load(), kConnections * kEach);
+  // Ten seconds' worth at once, then 429 and the connection's end.
+  EXPECT_GE(answered.load(), 500);
+  EXPECT_LT(answered.load(), kConnections * kEach);
+  EXPECT_EQ(tooMany.load(), kConnections);
+  EXPECT_EQ(Request(service.port, "GET", WebScriptPath(WS_CHECK_VERSION), ""), "Zorvik is up to date.");
   EXPECT_EQ(service.program.Stop(), 0);
   std::string log = service.Log();
   EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 100) << log.substr(0, 4000);
-  EXPECT_NE(log.find("CheckVersionV2.cgi 200 " + std::to_string(kConnections * kEach)), std::string::npos) << log;
+  EXPECT_NE(log.find("answered in the last minute: "), std::string::npos) << log;
+  EXPECT_NE(log.find("CheckVersionV2.cgi 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("over the 50 requests a second one address may send, answered 429"), std::string::npos) << log;
 }
 
 // A free TCP port of 127.0.0.1 (0 when none).
