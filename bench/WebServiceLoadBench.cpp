@@ -1,7 +1,10 @@
 // WebServiceLoadBench.cpp - the web service as players meet it: the real ZorvikWebService on loopback,
 // sign-ins and score submissions from 1, 10 and 100 clients at once, on SQLite and on PostgreSQL.
 //
-//   ZorvikBench --benchmark_filter=WebServiceLoad        (store 0 SQLite, 1 PostgreSQL; clients)
+//   ZorvikBench --benchmark_filter=WebServiceLoad        (store 0 SQLite, 1 PostgreSQL; clients; slow)
+//   slow: addresses (127.0.3.x) that hold 16 slow request heads each all the while, each reopened as soon
+//   as the service cuts it: with 125 the service is at its cap in all, and the figures must stay close to
+//   those of the same clients without them (none failed, p99 within 1.5 times)
 //   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
@@ -25,6 +28,7 @@
 // clock), time in ms, script and client to file, to see when the slowest ones waited.
 #include "BenchMain.h"
 #include "TestPostgres.h"
+#include "TestSlowHeads.h"
 #include "WebCodec.h"
 #include "WebServiceCore.h"
 
@@ -34,6 +38,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -296,6 +302,23 @@ void BM_WebServiceLoad(benchmark::State& state)
     return "ac=2&un=" + webcodec::Base64Encode(name) + "&ph=" +
            webcodec::Base64Encode("ab" + webcodec::Sha256("secret") + "cd");
   };
+  std::atomic<bool> holdEnd{false};
+  std::atomic<int> reopened{0};
+  std::thread holder;
+  if (state.range(2) > 0)
+  {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0)
+    {
+      files.rlim_cur = files.rlim_max;
+      setrlimit(RLIMIT_NOFILE, &files);
+    }
+    holder = std::thread([&, addresses = int(state.range(2))] {
+      TestHoldSlowHeads(port, [](int i) { return "127.0.3." + std::to_string(1 + i); }, addresses, 16, holdEnd,
+                        &reopened);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // every place the slow heads may take is theirs
+  }
   long overflowsBefore = ListenOverflows();
   std::atomic<int> signInsAlongside{0};
   for (auto _ : state)
@@ -364,6 +387,10 @@ void BM_WebServiceLoad(benchmark::State& state)
     for (std::thread& t : threads)
       t.join();
   }
+  holdEnd = true;
+  if (holder.joinable())
+    holder.join();
+  state.counters["slow_heads_reopened"] = reopened.load();
   std::vector<double> signIn, score, version;
   for (int c = 0; c < clients; c++)
   {
@@ -412,8 +439,10 @@ void BM_WebServiceLoad(benchmark::State& state)
 }
 BENCHMARK(BM_WebServiceLoad)
     ->Name("WebServiceLoad")
-    ->ArgNames({"store", "clients"})
-    ->ArgsProduct({{0, 1}, {1, 10, 100}})
+    ->ArgNames({"store", "clients", "slow"})
+    ->ArgsProduct({{0, 1}, {1, 10, 100}, {0}})
+    ->Args({0, 100, 125})
+    ->Args({1, 100, 125})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

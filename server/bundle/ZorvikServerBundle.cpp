@@ -10,6 +10,7 @@
 //
 //   zorvik-server [--address ADDR] [--name HOST] [--data DIR] [--web-port N] [--lobby-port N]
 //                 [--facilitator-port N] [--tls-cert FILE --tls-key FILE] [--store URL]
+//                 [--trusted-proxy ADDR]
 #include "EngServerLog.h"
 
 #include <cctype>
@@ -44,6 +45,7 @@ struct Options
   std::string data;
   int webPort = kWebPort, lobbyPort = kLobbyPort, facilitatorPort = kFacilitatorPort;
   std::string tlsCert, tlsKey, store;
+  std::string trustedProxy;  // passed on to the web service
 };
 
 struct Server
@@ -66,12 +68,15 @@ void Usage()
 {
   std::puts("zorvik-server [--address ADDR] [--name HOST] [--data DIR] [--web-port N] [--lobby-port N]\n"
             "              [--facilitator-port N] [--tls-cert FILE --tls-key FILE] [--store URL]\n"
+            "              [--trusted-proxy ADDR]\n"
             "Starts the web service, the lobby server and the punch-through facilitator; Ctrl+C stops them.\n"
             "  --address ADDR   the address the servers listen on (default 0.0.0.0: all)\n"
             "  --name HOST      the name or address players reach this machine by (default: its host name)\n"
             "  --data DIR       where the servers keep their data (default $XDG_DATA_HOME/Korrin/ZorvikServer)\n"
             "  --tls-cert, --tls-key   the web service's certificate and key (HTTPS; without them plain HTTP)\n"
-            "  --store URL      the web service's store: postgresql://... (default: SQLite in the data folder)");
+            "  --store URL      the web service's store: postgresql://... (default: SQLite in the data folder)\n"
+            "  --trusted-proxy ADDR   the reverse proxy in front of the web service (numeric): its\n"
+            "                   X-Forwarded-For names the client (server/webservice/README.md)");
 }
 
 bool ParsePort(const char* text, int* port)
@@ -121,6 +126,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
       o->tlsKey = value;
     else if (arg == "--store")
       o->store = value;
+    else if (arg == "--trusted-proxy")
+      o->trustedProxy = value;
     else
     {
       Log("unknown option %s (--help lists the options)", arg.c_str());
@@ -370,6 +377,8 @@ int main(int argc, char** argv)
     web.args.insert(web.args.end(), {"--tls-cert", o.tlsCert, "--tls-key", o.tlsKey});
   if (!o.store.empty())
     web.args.insert(web.args.end(), {"--store", o.store});
+  if (!o.trustedProxy.empty())
+    web.args.insert(web.args.end(), {"--trusted-proxy", o.trustedProxy});
   servers.push_back(web);
   servers.push_back({"ZorvikLobbyServer", {"--address", o.address, "--port", std::to_string(o.lobbyPort),
                                            "--ticket-key", key}});

@@ -16,6 +16,7 @@
 #include "WebHttpServer.h"
 
 #include "EngProcessors.h"
+#include "WebSender.h"
 
 #include <microhttpd.h>
 
@@ -31,6 +32,8 @@
 #include <condition_variable>
 #include <cstdarg>
 #include <cstring>
+#include <strings.h>
+#include <functional>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -92,12 +95,29 @@ enum Refusal
   kDeadline,
   kHead,
   kBody,
+  kBusy,
+  kGaveWay,
+  kSlowReader,
+  kRate,
   kRefusalCount
 };
+
+// How long a stop lets the workers finish the requests in their hands before it answers them itself: with
+// the second the library needs to close, well inside the 10 s after which both supervisors (the unit's
+// TimeoutStopSec, zorvik-server) kill the service.
+constexpr auto kStopWorkersBound = std::chrono::seconds(5);
+constexpr auto kStopFlushBound = std::chrono::seconds(1);
+// The password queue's length per costly worker when the options leave it: a hash takes a few tens of
+// milliseconds on a server's processor, so the last in a full queue still has its answer within seconds,
+// far inside the game's 15 s.
+constexpr int kPasswordQueuePerWorker = 64;
 
 // How many refusals of one kind a minute are logged one by one before the minute's summary counts them.
 constexpr int kRefusalsLoggedAtOnce = 3;
 constexpr int kLibraryLinesPerMinute = 5;
+// The slowest an answer may be read: a player on the poorest line still reads the largest answer (an
+// avatar of 1 MiB) in about two minutes; a client that reads slower holds a connection for nothing.
+constexpr size_t kAnswerFloorBytesPerSecond = 8 * 1024;
 
 // A connection as the server tracks it (libmicrohttpd's socket context).
 struct Tracked
@@ -106,8 +126,13 @@ struct Tracked
   std::string shown;  // the peer's address
   std::string key;    // what it counts against (WebHttpServer::AddressKey)
   HttpClock::time_point since;  // its opening, or the end of its previous answer
+  std::string network;  // the wider network it counts in (WebSenderNetwork)
   bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
-  bool cut = false;         // shut down by the sweep
+  bool cut = false;         // shut down by the sweep, or to make way for a newcomer
+  // Its answer is being written: since when, and how long it is.
+  bool answering = false;
+  HttpClock::time_point answerSince;
+  size_t answerBytes = 0;
 };
 
 // One request on its way (libmicrohttpd's request context, made when the request line arrives).
@@ -123,7 +148,12 @@ struct Exchange
   } stage = kFresh;
   MHD_Connection* connection = nullptr;
   Tracked* tracked = nullptr;
+  bool close = false;  // the answer ends the connection (a stop, a refusal)
+  // The password queue's lanes of a costly request: its sender ("a:" and its key) and the account it
+  // names ("n:" and the name without case; empty when none).
+  std::string senderLane, accountLane;
   std::string target;  // as sent, query included
+  size_t bodyBytes = 0;  // the largest body its page takes
   WebRequest request;
   WebReply reply;
 };
@@ -142,8 +172,32 @@ struct WebHttpServer::Impl
 
   std::mutex lock;  // the connections, their counts and the refusals
   std::unordered_set<webhttp::Tracked*> connections;
-  std::map<std::string, int> perAddress;
+  std::map<std::string, int> perAddress, perNetwork;
   int total = 0;
+  int cutOpen = 0;  // connections cut whose close the library has not reported yet
+  // Each sender's requests: a bucket of requestsPerSecond tokens a second holding ten seconds' worth, so
+  // that a burst of a game's requests passes and a flood on kept-alive connections is answered 429.
+  struct Bucket
+  {
+    double tokens = 0;
+    HttpClock::time_point filled;
+  };
+  std::map<std::string, Bucket> buckets;
+
+  // Takes a token of the sender key's bucket; false when it is empty. Holds lock.
+  bool TakeTokenLocked(const std::string& key, HttpClock::time_point now)
+  {
+    const double most = 10.0 * options.requestsPerSecond;
+    auto [it, fresh] = buckets.try_emplace(key, Bucket{most, now});
+    Bucket& bucket = it->second;
+    bucket.tokens = std::min(most, bucket.tokens + std::chrono::duration<double>(now - bucket.filled).count() *
+                                                      options.requestsPerSecond);
+    bucket.filled = now;
+    if (bucket.tokens < 1)
+      return false;
+    bucket.tokens -= 1;
+    return true;
+  }
   std::map<std::string, int> refused[webhttp::kRefusalCount];
   int refusedLogged[webhttp::kRefusalCount] = {};
   int libraryLines = 0, libraryLinesDropped = 0;
@@ -151,11 +205,20 @@ struct WebHttpServer::Impl
 
   // The workers' queues, the counts in hand and stopping. Costly requests (options.costly: a sign-in's
   // password hash) leave two workers to the quick ones, and a worker takes a quick request first, so a
-  // crowd signing in never makes a score submission wait behind their hashes.
+  // crowd signing in never makes a score submission wait behind their hashes. The costly queue (the
+  // password queue) is bounded and fair: the next request taken is the one whose sender and account have
+  // the fewest others waiting (the oldest of those), so one lone sign-in goes before a crowd's, however
+  // many addresses the crowd has; when it is full a newcomer lighter than its heaviest sender takes that
+  // sender's newest place, and anyone else is told to try again.
   std::mutex jobsLock;
   std::condition_variable jobsWake, jobsDone;
-  std::deque<webhttp::Exchange*> quickJobs, costlyJobs;
-  int inHand = 0, costlyInHand = 0, costlyWorkers = 1;
+  std::deque<webhttp::Exchange*> quickJobs;
+  std::vector<webhttp::Exchange*> costlyJobs;  // in arrival order
+  std::map<std::string, int> waiting;          // costly requests queued per lane
+  // Taken by a worker and not yet answered; a stop that answers them itself takes them out, and the
+  // worker then leaves the exchange alone.
+  std::unordered_set<webhttp::Exchange*> working;
+  int inHand = 0, costlyInHand = 0, costlyWorkers = 1, passwordQueue = 64;
   bool stopping = false, workersEnd = false;
   std::vector<std::thread> workers;
 
@@ -179,14 +242,28 @@ struct WebHttpServer::Impl
       snprintf(text, sizeof text, "over the %d connections the service holds in all", options.connections);
       break;
     case webhttp::kDeadline:
-      snprintf(text, sizeof text, "request not whole within %d s", options.requestSeconds);
+      snprintf(text, sizeof text, "request not whole within %d s (less as the service fills)", options.requestSeconds);
       break;
     case webhttp::kHead:
       snprintf(text, sizeof text, "request head too large or malformed (%zu bytes, %d lines at most)",
                options.headBytes, options.headLines);
       break;
+    case webhttp::kGaveWay:
+      snprintf(text, sizeof text, "closed, its request not whole, to make way at the %d connections in all",
+               options.connections);
+      break;
+    case webhttp::kSlowReader:
+      snprintf(text, sizeof text, "answer read slower than %zu bytes a second", webhttp::kAnswerFloorBytesPerSecond);
+      break;
+    case webhttp::kRate:
+      snprintf(text, sizeof text, "over the %d requests a second one address may send, answered 429",
+               options.requestsPerSecond);
+      break;
+    case webhttp::kBusy:
+      snprintf(text, sizeof text, "password checks past the queue of %d, answered busy", passwordQueue);
+      break;
     default:
-      snprintf(text, sizeof text, "request body over %zu bytes", options.maxBodyBytes);
+      snprintf(text, sizeof text, "request body over its page's bound (%zu bytes at most)", options.maxBodyBytes);
     }
     return text;
   }
@@ -238,16 +315,37 @@ struct WebHttpServer::Impl
     libraryLines = libraryLinesDropped = 0;
   }
 
+  // Every value of a header of the request, in the order of its lines.
+  static std::vector<std::string> HeaderValues(MHD_Connection* connection, const char* name)
+  {
+    struct Found
+    {
+      const char* name;
+      std::vector<std::string> values;
+    } found{name, {}};
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* context, MHD_ValueKind, const char* key, const char* value) {
+          auto* f = static_cast<Found*>(context);
+          if (key && value && strcasecmp(key, f->name) == 0)
+            f->values.push_back(value);
+          return MHD_YES;
+        },
+        &found);
+    return found.values;
+  }
+
   // The client's address of a request: the peer's, or what the trusted proxy says it forwards.
   std::string ClientAddress(MHD_Connection* connection, const webhttp::Tracked& tracked) const
   {
     if (proxy.empty() || tracked.shown != proxy)
       return tracked.shown;
-    const char* forwarded = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "X-Forwarded-For");
-    if (!forwarded)
+    // Several lines of a header are one list in their order, and the proxy appends the address it saw
+    // last (to the last line, or as a line of its own): what comes before it is the client's own word.
+    std::vector<std::string> lines = HeaderValues(connection, "X-Forwarded-For");
+    if (lines.empty())
       return tracked.shown;
-    // The proxy appends the address it saw last; what comes before it is the client's own word.
-    std::string list = forwarded;
+    std::string list = lines.back();
     std::string last = list.substr(list.rfind(',') == std::string::npos ? 0 : list.rfind(',') + 1);
     last.erase(0, last.find_first_not_of(" \t"));
     last.erase(last.find_last_not_of(" \t") + 1);
@@ -270,34 +368,118 @@ struct WebHttpServer::Impl
     return queued;
   }
 
-  // Hands a whole request to the workers and suspends its connection; false when the server stops.
-  bool Hand(webhttp::Exchange* exchange)
+  // Answers an exchange in the workers' queue or hands without running it (a stop, a full queue). jobsLock held.
+  static void AnswerNowLocked(webhttp::Exchange* exchange, WebReply reply, bool close)
   {
+    exchange->reply = std::move(reply);
+    exchange->close = close;
+    exchange->stage = webhttp::Exchange::kAnswered;
+    MHD_resume_connection(exchange->connection);
+  }
+
+  // How heavy the senders of a queued (or would-be queued, with one) costly request are. jobsLock held.
+  int WeightLocked(const webhttp::Exchange& exchange, int with = 0) const
+  {
+    auto count = [&](const std::string& lane) {
+      auto it = waiting.find(lane);
+      return (it == waiting.end() ? 0 : it->second) + with;
+    };
+    return exchange.accountLane.empty() ? count(exchange.senderLane)
+                                        : std::max(count(exchange.senderLane), count(exchange.accountLane));
+  }
+  void LanesLocked(const webhttp::Exchange& exchange, int change)
+  {
+    for (const std::string* lane : {&exchange.senderLane, &exchange.accountLane})
+      if (!lane->empty() && (waiting[*lane] += change) <= 0)
+        waiting.erase(*lane);
+  }
+
+  enum Handed
+  {
+    kQueued,
+    kBusy,      // the password queue is full and this sender is among its heaviest: answer WebBusyReply
+    kStopping,  // answer 503 and close
+  };
+  // Hands a whole request to the workers and suspends its connection.
+  Handed Hand(webhttp::Exchange* exchange)
+  {
+    std::string busyKey;
     {
       std::lock_guard<std::mutex> guard(jobsLock);
       if (stopping)
-        return false;
+        return kStopping;
+      bool costly = options.costly && options.costly(exchange->request);
+      if (costly)
+      {
+        exchange->senderLane = "a:" + WebSenderKey(exchange->request.remoteAddress);
+        std::string account = WebRequestAccount(exchange->request);
+        for (char& c : account)
+          c = char(tolower(static_cast<unsigned char>(c)));
+        exchange->accountLane = account.empty() ? "" : "n:" + account;
+        if (int(costlyJobs.size()) >= passwordQueue)
+        {
+          // The newest request of the heaviest sender gives way to a lighter newcomer.
+          auto heaviest = costlyJobs.end();
+          int most = 0;
+          for (auto it = costlyJobs.begin(); it != costlyJobs.end(); ++it)
+            if (int weight = WeightLocked(**it); weight >= most)
+            {
+              most = weight;
+              heaviest = it;
+            }
+          if (heaviest == costlyJobs.end() || most <= WeightLocked(*exchange, 1))
+            return kBusy;
+          webhttp::Exchange* evicted = *heaviest;
+          costlyJobs.erase(heaviest);
+          LanesLocked(*evicted, -1);
+          inHand--;
+          busyKey = evicted->tracked ? evicted->tracked->key : "";
+          AnswerNowLocked(evicted, WebBusyReply(), false);
+        }
+        LanesLocked(*exchange, +1);
+        costlyJobs.push_back(exchange);
+      }
+      else
+        quickJobs.push_back(exchange);
       exchange->stage = webhttp::Exchange::kWorking;
       MHD_suspend_connection(exchange->connection);
-      (options.costly && options.costly(exchange->request) ? costlyJobs : quickJobs).push_back(exchange);
       inHand++;
     }
+    if (!busyKey.empty())
+      Refused(webhttp::kBusy, busyKey);
     jobsWake.notify_all();  // a worker that may not take a costly job must not swallow the wake-up
-    return true;
+    return kQueued;
   }
 
-  // The next job a worker may take (quick ones first); null when none. Holds jobsLock.
+  // The next job a worker may take (quick ones first, then the lightest sender's costly one); null when
+  // none. Holds jobsLock.
   webhttp::Exchange* NextJobLocked(bool* costly)
   {
-    std::deque<webhttp::Exchange*>* queue = !quickJobs.empty()                                         ? &quickJobs
-                                   : !costlyJobs.empty() && costlyInHand < costlyWorkers ? &costlyJobs
-                                                                                          : nullptr;
-    if (!queue)
-      return nullptr;
-    webhttp::Exchange* exchange = queue->front();
-    queue->pop_front();
-    *costly = queue == &costlyJobs;
-    costlyInHand += *costly;
+    webhttp::Exchange* exchange = nullptr;
+    *costly = false;
+    if (!quickJobs.empty())
+    {
+      exchange = quickJobs.front();
+      quickJobs.pop_front();
+    }
+    else if (!costlyJobs.empty() && costlyInHand < costlyWorkers)
+    {
+      auto lightest = costlyJobs.begin();
+      int least = WeightLocked(**lightest);
+      for (auto it = costlyJobs.begin() + 1; it != costlyJobs.end() && least > 1; ++it)
+        if (int weight = WeightLocked(**it); weight < least)
+        {
+          least = weight;
+          lightest = it;
+        }
+      exchange = *lightest;
+      costlyJobs.erase(lightest);
+      LanesLocked(*exchange, -1);
+      *costly = true;
+      costlyInHand++;
+    }
+    if (exchange)
+      working.insert(exchange);
     return exchange;
   }
 
@@ -307,34 +489,42 @@ struct WebHttpServer::Impl
     {
       webhttp::Exchange* exchange = nullptr;
       bool costly = false;
+      WebRequest request;
       {
         std::unique_lock<std::mutex> guard(jobsLock);
         jobsWake.wait(guard, [&] { return workersEnd || (exchange = NextJobLocked(&costly)) != nullptr; });
         if (!exchange)
           return;
+        // The worker's own copy: a stop may answer the exchange and the library free it meanwhile.
+        request = std::move(exchange->request);
       }
+      WebReply reply;
       try
       {
-        exchange->reply = handler(exchange->request);
+        reply = handler(request);
       }
       catch (const std::exception& e)
       {
         log(std::string("a request failed: ") + e.what());
-        exchange->reply = WebReply{500, "", "text/plain"};
+        reply = WebReply{500, "", "text/plain"};
       }
-      exchange->stage = webhttp::Exchange::kAnswered;
-      if (exchange->reply.delayMilliseconds > 0)
-      {
-        std::lock_guard<std::mutex> guard(sweepLock);
-        delayed.emplace(HttpClock::now() + std::chrono::milliseconds(exchange->reply.delayMilliseconds), exchange);
-        sweepWake.notify_all();
-      }
-      else
-        MHD_resume_connection(exchange->connection);
       {
         std::lock_guard<std::mutex> guard(jobsLock);
         inHand--;
         costlyInHand -= costly;
+        if (working.erase(exchange))
+        {
+          exchange->reply = std::move(reply);
+          exchange->stage = webhttp::Exchange::kAnswered;
+          if (exchange->reply.delayMilliseconds > 0)
+          {
+            std::lock_guard<std::mutex> sweepGuard(sweepLock);
+            delayed.emplace(HttpClock::now() + std::chrono::milliseconds(exchange->reply.delayMilliseconds), exchange);
+            sweepWake.notify_all();
+          }
+          else
+            MHD_resume_connection(exchange->connection);
+        }
       }
       jobsDone.notify_all();
       if (costly)
@@ -350,18 +540,70 @@ struct WebHttpServer::Impl
     std::string shown = PeerText(address);
     std::string key = AddressKey(shown);
     std::lock_guard<std::mutex> guard(s.lock);
-    if (s.total >= s.options.connections)
-    {
-      s.RefusedLocked(webhttp::kInAll, key);
-      return MHD_NO;
-    }
     auto held = s.perAddress.find(key);
     if (shown != s.proxy && held != s.perAddress.end() && held->second >= s.options.connectionsPerAddress)
     {
       s.RefusedLocked(webhttp::kPerAddress, key);
       return MHD_NO;
     }
+    if (s.total - s.cutOpen >= s.options.connections)
+    {
+      auto network = s.perNetwork.find(WebSenderNetwork(shown));
+      webhttp::Tracked* yielding = s.GiveWayLocked(
+          {network == s.perNetwork.end() ? 0 : network->second, held == s.perAddress.end() ? 0 : held->second});
+      if (!yielding)
+      {
+        s.RefusedLocked(webhttp::kInAll, key);
+        return MHD_NO;
+      }
+      s.CutLocked(yielding, webhttp::kGaveWay);
+    }
     return MHD_YES;
+  }
+
+  // Shuts a connection's socket down (the library then closes it on its own thread). Holds lock.
+  void CutLocked(webhttp::Tracked* tracked, webhttp::Refusal why)
+  {
+    RefusedLocked(why, tracked->key);  // logged first: the client sees the end at once
+    shutdown(tracked->fd, SHUT_RDWR);
+    tracked->cut = true;
+    cutOpen++;
+  }
+
+  // The connection that gives way to a newcomer when every place is taken: one whose request is not whole
+  // (a head or body arriving, or a kept-alive one idle between requests), from the network holding the
+  // most connections, of that the address holding most, the oldest of those. Null when every connection
+  // is being answered, or when neither its network nor its address holds more than the newcomer's would
+  // (newcomerHeld: what the newcomer's network and address hold): senders alike never cut each other in
+  // turn. Holds lock.
+  webhttp::Tracked* GiveWayLocked(std::pair<int, int> newcomerHeld)
+  {
+    webhttp::Tracked* chosen = nullptr;
+    std::pair<int, int> most;
+    for (webhttp::Tracked* tracked : connections)
+    {
+      if (tracked->whole || tracked->cut || tracked->fd < 0 || tracked->shown == proxy)
+        continue;
+      std::pair<int, int> held{perNetwork[tracked->network], perAddress[tracked->key]};
+      if (!chosen || held > most || (held == most && tracked->since < chosen->since))
+      {
+        chosen = tracked;
+        most = held;
+      }
+    }
+    return chosen && (most.first > newcomerHeld.first + 1 || most.second > newcomerHeld.second + 1) ? chosen : nullptr;
+  }
+
+  // How long a request may take to arrive whole: the whole requestSeconds while the service is at most
+  // half full, then less, down to a fifth at the cap, so that slow heads hold the places a newcomer
+  // needs for ever shorter. Holds lock.
+  HttpClock::duration HeadDeadlineLocked() const
+  {
+    double fill = double(total) / std::max(1, options.connections);
+    double scale = fill <= 0.5 ? 1.0 : std::max(0.2, 1.0 - (fill - 0.5) * 1.6);
+    return std::max<HttpClock::duration>(std::chrono::seconds(1),
+                                         std::chrono::duration_cast<HttpClock::duration>(
+                                             std::chrono::duration<double>(options.requestSeconds * scale)));
   }
 
   static void OnConnection(void* self, MHD_Connection* connection, void** context,
@@ -376,10 +618,12 @@ struct WebHttpServer::Impl
       if (const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS))
         tracked->shown = PeerText(peer->client_addr);
       tracked->key = AddressKey(tracked->shown);
+      tracked->network = WebSenderNetwork(tracked->shown);
       tracked->since = HttpClock::now();
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.insert(tracked);
       s.perAddress[tracked->key]++;
+      s.perNetwork[tracked->network]++;
       s.total++;
       *context = tracked;
     }
@@ -390,6 +634,9 @@ struct WebHttpServer::Impl
       s.connections.erase(tracked);
       if (--s.perAddress[tracked->key] <= 0)
         s.perAddress.erase(tracked->key);
+      if (--s.perNetwork[tracked->network] <= 0)
+        s.perNetwork.erase(tracked->network);
+      s.cutOpen -= tracked->cut;
       s.total--;
       delete tracked;
       *context = nullptr;
@@ -428,8 +675,21 @@ struct WebHttpServer::Impl
       }
       if (strcmp(method, "GET") != 0 && strcmp(method, "POST") != 0)
         return s.Answer(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "", "text/plain", true);
-      const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-      if (length && strtoull(length, nullptr, 10) > s.options.maxBodyBytes)
+      // Framing a proxy in front might read otherwise than this server (request smuggling): lengths
+      // that disagree, and a coding it does not know, which would leave it waiting for a body's end.
+      std::vector<std::string> lengths = HeaderValues(connection, MHD_HTTP_HEADER_CONTENT_LENGTH);
+      if (std::adjacent_find(lengths.begin(), lengths.end(), std::not_equal_to<>()) != lengths.end())
+      {
+        s.Refused(webhttp::kHead, tracked.key);
+        return s.Answer(connection, MHD_HTTP_BAD_REQUEST, "", "text/plain", true);
+      }
+      for (const std::string& coding : HeaderValues(connection, MHD_HTTP_HEADER_TRANSFER_ENCODING))
+        if (strcasecmp(coding.c_str(), "chunked") != 0)
+          return s.Answer(connection, MHD_HTTP_NOT_IMPLEMENTED, "", "text/plain", true);
+      std::string path = exchange->target.substr(0, exchange->target.find('?'));
+      exchange->bodyBytes = WebRequestBodyBytes(path, s.options.maxBodyBytes);
+      const char* length = lengths.empty() ? nullptr : lengths.front().c_str();
+      if (length && strtoull(length, nullptr, 10) > exchange->bodyBytes)
       {
         s.Refused(webhttp::kBody, tracked.key);
         return s.Answer(connection, MHD_HTTP_CONTENT_TOO_LARGE, "X BIG", "text/plain", true);
@@ -440,6 +700,17 @@ struct WebHttpServer::Impl
       request.path = exchange->target.substr(0, query);
       request.query = query == std::string::npos ? "" : exchange->target.substr(query + 1);
       request.remoteAddress = s.ClientAddress(connection, tracked);
+      if (s.options.requestsPerSecond > 0)
+      {
+        std::string sender = AddressKey(request.remoteAddress);
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.TakeTokenLocked(sender.empty() ? tracked.key : sender, HttpClock::now()))
+        {
+          s.RefusedLocked(webhttp::kRate, sender.empty() ? tracked.key : sender);
+          // The connection ends with it: what the flood has pipelined behind is not read.
+          return s.Answer(connection, MHD_HTTP_TOO_MANY_REQUESTS, "", "text/plain", true);
+        }
+      }
       exchange->stage = webhttp::Exchange::kReceiving;
       return MHD_YES;
     }
@@ -449,7 +720,7 @@ struct WebHttpServer::Impl
     case webhttp::Exchange::kReceiving:
       if (*size)
       {
-        if (exchange->request.body.size() + *size > s.options.maxBodyBytes)
+        if (exchange->request.body.size() + *size > exchange->bodyBytes)
         {
           s.Refused(webhttp::kBody, tracked.key);
           return MHD_NO;  // the body outgrew what its head said: the connection is closed
@@ -462,13 +733,33 @@ struct WebHttpServer::Impl
         std::lock_guard<std::mutex> guard(s.lock);
         exchange->tracked->whole = true;
       }
-      if (!s.Hand(exchange))
-        return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
-      return MHD_YES;
+      switch (s.Hand(exchange))
+      {
+      case kQueued:
+        return MHD_YES;
+      case kBusy:
+      {
+        s.Refused(webhttp::kBusy, tracked.key);
+        WebReply busy = WebBusyReply();
+        return s.Answer(connection, busy.status, busy.body, busy.contentType, false);
+      }
+      case kStopping:
+        break;
+      }
+      return s.Answer(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain", true);
     case webhttp::Exchange::kWorking:
       return MHD_YES;
     case webhttp::Exchange::kAnswered:
-      return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType, false);
+    {
+      {
+        std::lock_guard<std::mutex> guard(s.lock);
+        exchange->tracked->answering = true;
+        exchange->tracked->answerSince = HttpClock::now();
+        exchange->tracked->answerBytes = exchange->reply.body.size();
+      }
+      return s.Answer(connection, exchange->reply.status, exchange->reply.body, exchange->reply.contentType,
+                      exchange->close);
+    }
     }
     return MHD_NO;
   }
@@ -486,6 +777,7 @@ struct WebHttpServer::Impl
         s.RefusedLocked(webhttp::kHead, tracked->key);
       tracked->since = HttpClock::now();
       tracked->whole = false;
+      tracked->answering = false;
     }
     delete exchange;
     *context = nullptr;
@@ -512,7 +804,6 @@ struct WebHttpServer::Impl
 
   void Sweep()
   {
-    const auto deadline = std::chrono::seconds(options.requestSeconds);
     std::unique_lock<std::mutex> wait(sweepLock);
     auto nextWake = [this] {
       HttpClock::time_point tick = HttpClock::now() + std::chrono::milliseconds(250);
@@ -528,15 +819,24 @@ struct WebHttpServer::Impl
       HttpClock::time_point now = HttpClock::now();
       ResumeDueLocked(now);
       std::lock_guard<std::mutex> guard(lock);
+      const HttpClock::duration deadline = HeadDeadlineLocked();
       for (webhttp::Tracked* tracked : connections)
-        if (!tracked->whole && !tracked->cut && now - tracked->since > deadline && tracked->fd >= 0)
-        {
-          RefusedLocked(webhttp::kDeadline, tracked->key);  // logged first: the client sees the end at once
-          shutdown(tracked->fd, SHUT_RDWR);
-          tracked->cut = true;
-        }
+      {
+        if (tracked->cut || tracked->fd < 0)
+          continue;
+        if (!tracked->whole && now - tracked->since > deadline)
+          CutLocked(tracked, webhttp::kDeadline);
+        else if (tracked->answering &&
+                 now - tracked->answerSince >
+                     std::chrono::seconds(options.requestSeconds) +
+                         std::chrono::seconds(tracked->answerBytes / webhttp::kAnswerFloorBytesPerSecond))
+          CutLocked(tracked, webhttp::kSlowReader);
+      }
       if (now - minuteStart >= std::chrono::minutes(1))
       {
+        // A full bucket is a sender's fresh one: dropped, so that the buckets are those of the last 10 s.
+        for (auto it = buckets.begin(); it != buckets.end();)
+          it = now - it->second.filled > std::chrono::seconds(10) ? buckets.erase(it) : std::next(it);
         SummaryLocked();
         minuteStart = now;
       }
@@ -593,18 +893,7 @@ struct WebHttpServer::Impl
   }
 };
 
-std::string WebHttpServer::AddressKey(const std::string& numeric)
-{
-  in6_addr six{};
-  if (inet_pton(AF_INET6, numeric.c_str(), &six) != 1)
-    return CanonicalAddress(numeric);
-  if (IN6_IS_ADDR_V4MAPPED(&six))
-    return CanonicalAddress(numeric);
-  std::fill(six.s6_addr + 8, six.s6_addr + 16, 0);
-  char text[INET6_ADDRSTRLEN] = "";
-  inet_ntop(AF_INET6, &six, text, sizeof text);
-  return std::string(text) + "/64";
-}
+std::string WebHttpServer::AddressKey(const std::string& numeric) { return WebSenderKey(numeric); }
 
 WebHttpServer::WebHttpServer(WebHttpOptions options, Handler handler, Log log) : m_impl(std::make_unique<Impl>())
 {
@@ -613,7 +902,11 @@ WebHttpServer::WebHttpServer(WebHttpOptions options, Handler handler, Log log) :
   m_impl->log = std::move(log);
 }
 
-WebHttpServer::~WebHttpServer() { Stop(); }
+WebHttpServer::~WebHttpServer()
+{
+  if (Stop() > 0)
+    (void)m_impl.release();  // workers still run requests and use it; the process is about to end
+}
 
 int WebHttpServer::Port() const { return m_impl->port; }
 
@@ -653,7 +946,6 @@ bool WebHttpServer::Start(std::string* why)
   std::vector<MHD_OptionItem> items = {
       {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&Impl::OnLibraryLine), &s},  // first, or it misses the others' lines
       {MHD_OPTION_LISTEN_SOCKET, s.listenFd, nullptr},
-      {MHD_OPTION_THREAD_POOL_SIZE, intptr_t(loops), nullptr},
       // The caps are this server's (OnAccept); the library's limit is only a backstop, split between its loops.
       {MHD_OPTION_CONNECTION_LIMIT, intptr_t(o.connections) + 64 * intptr_t(loops), nullptr},
       {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(o.headBytes), nullptr},
@@ -662,6 +954,8 @@ bool WebHttpServer::Start(std::string* why)
       {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Impl::OnCompleted), &s},
       {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Impl::OnRequestLine), &s},
   };
+  if (loops >= 2)  // a pool of one is refused by some builds of the library
+    items.push_back({MHD_OPTION_THREAD_POOL_SIZE, intptr_t(loops), nullptr});
   if (tls)
   {
     items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(o.certificatePem.c_str())});
@@ -687,34 +981,66 @@ bool WebHttpServer::Start(std::string* why)
   // Two processors (and two workers) are always the quick requests' and the loops': a crowd signing in
   // never makes a score submission wait for a core behind its hashes.
   s.costlyWorkers = std::max(1, std::min(workers, cores) - 2);
+  s.passwordQueue = o.passwordQueue > 0 ? o.passwordQueue : webhttp::kPasswordQueuePerWorker * s.costlyWorkers;
   for (int i = 0; i < workers; i++)
     s.workers.emplace_back([&s] { s.Work(); });
   s.sweeper = std::thread([&s] { s.Sweep(); });
   return true;
 }
 
-void WebHttpServer::Stop()
+int WebHttpServer::Stop()
 {
   Impl& s = *m_impl;
   if (!s.daemon)
-    return;
+    return 0;
+  // Nothing queued is run: each is answered 503 and its connection closed. libmicrohttpd aborts the
+  // process if it is stopped while a connection is suspended, so every one is resumed before it stops.
+  size_t drained = 0;
   {
     std::lock_guard<std::mutex> guard(s.jobsLock);
     s.stopping = true;
+    std::vector<webhttp::Exchange*> queued(s.quickJobs.begin(), s.quickJobs.end());
+    queued.insert(queued.end(), s.costlyJobs.begin(), s.costlyJobs.end());
+    s.quickJobs.clear();
+    s.costlyJobs.clear();
+    s.waiting.clear();
+    s.inHand -= int(queued.size());
+    for (webhttp::Exchange* exchange : queued)
+      Impl::AnswerNowLocked(exchange, WebReply{MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain"}, true);
+    drained = queued.size();
   }
-  // No new connections; then the requests in the workers' hands are finished (a store waits a few
-  // seconds at most), and every connection is closed.
   MHD_socket listening = MHD_quiesce_daemon(s.daemon);
   if (listening != MHD_INVALID_SOCKET)
     close(listening);
+  // The requests in the workers' hands are given a bound (a hash, a store that waits a few seconds);
+  // those still running then are answered 503 here, and their workers leave them alone.
+  size_t abandoned = 0;
   {
     std::unique_lock<std::mutex> guard(s.jobsLock);
-    s.jobsDone.wait_for(guard, std::chrono::seconds(15), [&s] { return s.inHand == 0; });
+    s.jobsDone.wait_for(guard, webhttp::kStopWorkersBound, [&s] { return s.inHand == 0; });
+    for (webhttp::Exchange* exchange : s.working)
+      Impl::AnswerNowLocked(exchange, WebReply{MHD_HTTP_SERVICE_UNAVAILABLE, "", "text/plain"}, true);
+    abandoned = s.working.size();
+    s.working.clear();
   }
   {
-    // Answers still held back by their delay go now: the library closes no suspended connection.
+    // Answers still held back by their delay go now.
     std::lock_guard<std::mutex> guard(s.sweepLock);
     s.ResumeDueLocked(HttpClock::time_point::max());
+  }
+  if (drained || abandoned)
+    s.log("stopping: " + std::to_string(drained) + " queued requests answered 503 unrun, " + std::to_string(abandoned) +
+          " still running after " + std::to_string(webhttp::kStopWorkersBound.count()) + " s answered 503");
+  // A moment for the answers just resumed to be written before the library closes every connection.
+  for (auto start = HttpClock::now(); HttpClock::now() - start < webhttp::kStopFlushBound;)
+  {
+    {
+      std::lock_guard<std::mutex> guard(s.lock);
+      if (std::none_of(s.connections.begin(), s.connections.end(),
+                       [](const webhttp::Tracked* tracked) { return tracked->whole; }))
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   MHD_stop_daemon(s.daemon);
   {
@@ -722,13 +1048,18 @@ void WebHttpServer::Stop()
     s.daemon = nullptr;
     s.SummaryLocked();
   }
+  // The workers end once the requests they still run return; one the store holds longer is left to the
+  // process's end.
+  int running = 0;
   {
-    std::lock_guard<std::mutex> guard(s.jobsLock);
+    std::unique_lock<std::mutex> guard(s.jobsLock);
     s.workersEnd = true;
+    s.jobsDone.wait_for(guard, webhttp::kStopFlushBound, [&s] { return s.inHand == 0; });
+    running = s.inHand;
   }
   s.jobsWake.notify_all();
   for (std::thread& worker : s.workers)
-    worker.join();
+    running ? worker.detach() : worker.join();
   s.workers.clear();
   {
     std::lock_guard<std::mutex> guard(s.sweepLock);
@@ -736,4 +1067,5 @@ void WebHttpServer::Stop()
   }
   s.sweepWake.notify_all();
   s.sweeper.join();
+  return running;
 }

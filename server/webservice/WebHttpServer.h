@@ -11,7 +11,9 @@
 // - time: a request must have arrived whole (head and body) within requestSeconds of its connection's
 //   opening or of the previous answer on it, however it trickles in, and a connection idle for
 //   idleSeconds is closed;
-// - a body: maxBodyBytes.
+// - a body: its page's bound (WebRequestBodyBytes), never over maxBodyBytes;
+// - requests: requestsPerSecond from one sender, answered 429 past it;
+// - password hashes: a bounded queue, served fairly by sender and account (WebHttpOptions::passwordQueue).
 // What was refused is logged: the first few of each kind at once, then one line a minute with the counts
 // and the addresses that caused the most. The listening socket is the process's own (no SO_REUSEPORT:
 // a second service on a taken port fails to start) with a backlog for a busy server.
@@ -39,10 +41,17 @@ struct WebHttpOptions
   size_t headBytes = 32 * 1024;  // the connection's memory: the head, its lines and the read buffer
   int headLines = 64;
   size_t maxBodyBytes = 2 * 1024 * 1024;
+  // Requests a second one sender (WebSenderKey of the client's address) may send, ten seconds' worth at
+  // once; past it answered 429 (0: no bound). A game sends a few a minute.
+  int requestsPerSecond = 50;
   int workers = 0;  // 0: one per processor the service may run on (EngMiscAllowedCpus), at least four
-  // Whether a request costs much work (a password hash): such requests leave two workers and two of the
-  // service's processors to the quick ones, and quick ones go first. Unset: every request is quick.
+  // Whether a request costs much work (a password hash: WebRequestHashes): such requests leave two workers
+  // and two of the service's processors to the quick ones, and quick ones go first. Unset: every request
+  // is quick.
   std::function<bool(const WebRequest&)> costly;
+  // The costly requests that may wait (0: 64 per worker that may take them); past it the heaviest sender
+  // gives way to a lighter one, or the newcomer is answered WebBusyReply.
+  int passwordQueue = 0;
 };
 
 class WebHttpServer
@@ -62,12 +71,14 @@ public:
   bool Start(std::string* why);
   // The port it listens on (after Start).
   int Port() const;
-  // Stops taking connections, lets the requests in the workers' hands be answered, then closes every
-  // connection, kept-alive ones included. Returns within a few seconds whatever the clients do.
-  void Stop();
+  // Stops taking connections, answers every queued request 503 (Connection: close) without running it,
+  // gives the requests in the workers' hands 5 s and answers those still running 503 too, then closes
+  // every connection, kept-alive ones included. Returns within 7 s whatever the clients do, with the
+  // number of requests whose handler still runs (their workers are left to the process's end: the
+  // caller then ends the process without destroying what the handler uses).
+  int Stop();
 
-  // The address a request counts against: the numeric address, an IPv6 one by its /64 ("2001:db8:1:2::/64"),
-  // an IPv4-mapped IPv6 one as IPv4. Empty for a text that is no address.
+  // The address a request counts against: WebSenderKey.
   static std::string AddressKey(const std::string& numeric);
 
 private:

@@ -4,7 +4,9 @@
 #include "WebServiceCore.h"
 
 #include "WebServiceParts.h"
+#include "WebSender.h"
 
+#include "EngAccountRules.h"
 #include "LobbyTicket.h"
 #include "EngServerLog.h"
 #include "WebCodec.h"
@@ -401,15 +403,8 @@ WebReply WebServiceCore::Handle(const WebRequest& request, std::string* decoded)
 // ---- What one sender may cost -----------------------------------------------------------------
 std::string WebSenderOf(const std::string& address)
 {
-  unsigned char bytes[16];
-  if (address.rfind("::ffff:", 0) == 0 && inet_pton(AF_INET, address.c_str() + 7, bytes) == 1)
-    return address.substr(7);
-  if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), bytes) != 1)
-    return address;
-  // One household or host gets a /64 and may use any of its addresses.
-  memset(bytes + 8, 0, 8);
-  char text[INET6_ADDRSTRLEN];
-  return inet_ntop(AF_INET6, bytes, text, sizeof text) ? std::string(text) + "/64" : address;
+  std::string key = WebSenderKey(address);
+  return key.empty() ? address : key;
 }
 
 int64_t WebServiceCore::Now() const { return m_options.clock ? m_options.clock() : WebServiceNow(); }

@@ -3,6 +3,7 @@
 //
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
+//                    [--max-connections N] [--requests-per-second N] [--workers N] [--password-queue N]
 //                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
@@ -11,12 +12,17 @@
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
-// reverse proxy whose X-Forwarded-For names the client. The transport and its bounds: WebHttpServer.h.
+// reverse proxy whose X-Forwarded-For names the client. --max-per-address and --max-connections: the
+// connections one address (an IPv6 /64) and all together may hold; --requests-per-second: what one
+// address may ask (0: no bound). --workers: the threads that answer (a small server's
+// figure; at least 2), --password-queue: the sign-ins that may wait for a password check. The transport
+// and its bounds: WebHttpServer.h.
 // Prints "ZorvikWebService: listening on <url>" once it serves; SIGTERM or SIGINT stop it cleanly.
 #include "EngServerLog.h"
 #include "LobbyTicket.h"
 #include "WebCodec.h"
 #include "WebHttpServer.h"
+#include "WebSender.h"
 #include "WebServiceCore.h"
 
 #include <algorithm>
@@ -28,6 +34,7 @@
 #include <iostream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -40,7 +47,9 @@ void PrintUsage(FILE* out)
   fprintf(out,
           "usage: ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store sqlite|postgresql://...]\n"
           "                        [--tls-cert FILE --tls-key FILE] [--ticket-key FILE] [--trusted-proxy ADDR]\n"
-          "                        [--max-per-address N] [--request-seconds N]\n"
+          "                        [--max-per-address N] [--max-connections N] [--request-seconds N]\n"
+          "                        [--requests-per-second N]\n"
+          "                        [--workers N] [--password-queue N]\n"
           "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
           kDefaultPort);
@@ -100,6 +109,19 @@ bool MakeFolders(const std::string& path)
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The name a path is counted under: its script's file name, "avatars", or "other" (a client's own paths
+// never grow the counts).
+std::string ScriptName(const std::string& path)
+{
+  for (int script = 0; script < WS_COUNT; script++)
+  {
+    std::string known = WebScriptPath(WebScriptId(script));
+    if (path == known || (script == WS_AVATARS && path.rfind(known + "/", 0) == 0))
+      return script == WS_AVATARS ? "avatars" : known.substr(known.rfind('/') + 1);
+  }
+  return path == "/cgi-bin/common/GetIPAddress.cgi" ? "GetIPAddress.cgi" : "other";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,6 +154,26 @@ int main(int argc, char** argv)
     {
       if (!ParseCount(value, 1, 10000, &http.connectionsPerAddress))
         return Usage("--max-per-address wants a number from 1 to 10000");
+    }
+    else if (option == "--max-connections")
+    {
+      if (!ParseCount(value, 1, 1000000, &http.connections))
+        return Usage("--max-connections wants a number from 1 to 1000000");
+    }
+    else if (option == "--requests-per-second")
+    {
+      if (!ParseCount(value, 0, 1000000, &http.requestsPerSecond))
+        return Usage("--requests-per-second wants a number from 0 (no bound) to 1000000");
+    }
+    else if (option == "--workers")
+    {
+      if (!ParseCount(value, 2, 1024, &http.workers))
+        return Usage("--workers wants a number from 2 to 1024");
+    }
+    else if (option == "--password-queue")
+    {
+      if (!ParseCount(value, 1, 100000, &http.passwordQueue))
+        return Usage("--password-queue wants a number from 1 to 100000");
     }
     else if (option == "--request-seconds")
     {
@@ -270,13 +312,13 @@ int main(int argc, char** argv)
     ServerLog(stderr, kWho, "WARNING: plain HTTP (no --tls-cert and --tls-key): passwords' proofs and session tokens "
                             "cross the network readable; use HTTPS on any network but your own");
   http.maxBodyBytes = options.maxBodyBytes;
-  // The account script hashes passwords (sign-in, registration, a new password).
-  http.costly = [](const WebRequest& request) { return request.path == WebScriptPath(WS_ACCOUNTS); };
-  auto handle = [&core](const WebRequest& request) {
+  http.costly = WebRequestHashes;
+  // One line a minute of what was answered, by script and status: a line a request is a megabyte a
+  // second from one busy client, and drowns the lines that matter.
+  ServerLogTally answered(stderr, kWho, "answered in the last minute");
+  auto handle = [&core, &answered](const WebRequest& request) {
     WebReply reply = core.Handle(request);
-    // The path only: a query may hold a token. The log escapes what the client sent.
-    ServerLog(stderr, kWho, "%s %s %s -> %d (%zu bytes)", request.remoteAddress.c_str(), request.method.c_str(),
-              request.path.substr(0, 200).c_str(), reply.status, reply.body.size());
+    answered.Count(ScriptName(request.path) + " " + std::to_string(reply.status));
     return reply;
   };
   WebHttpServer server(http, handle, [](const std::string& line) { ServerLogText(stderr, kWho, line); });
@@ -292,7 +334,15 @@ int main(int argc, char** argv)
   int signal = 0;
   sigwait(&stop, &signal);
   ServerLog(stderr, kWho, "%s: stopping", signal == SIGTERM ? "SIGTERM" : "SIGINT");
-  server.Stop();
+  int running = server.Stop();
+  answered.Flush();
+  ServerLogFlush();
+  if (running > 0)
+  {
+    // Their handlers still use the core and its store: end without destroying them.
+    ServerLog(stderr, kWho, "stopped (%d requests left running)", running);
+    _exit(0);
+  }
   ServerLog(stderr, kWho, "stopped");
   return 0;
 }

@@ -41,3 +41,35 @@ TEST(EngServerLog, ALineIsStampedWrittenWholeAndEscaped)
   EXPECT_FALSE(fgets(line, sizeof line, out));
   fclose(out);
 }
+
+// A flood of one event (a refusal, a store error) writes a few lines and then one line of how many more.
+TEST(EngServerLog, AFloodOfOneFormatIsHeldBackAndCounted)
+{
+  FILE* out = tmpfile();
+  ASSERT_NE(out, nullptr);
+  ServerLogFlush();  // a minute of its own
+  static const char kFormat[] = "store failure: %s";
+  for (int i = 0; i < 500; i++)
+    ServerLog(out, "Test> ", kFormat, "database is locked");
+  ServerLog(out, "Test> ", "another event %d", 1);
+  ServerLogFlush();
+  ServerLogTally tally(out, "Test> ", "answered");
+  tally.Count("Scores.fcgi 200");
+  tally.Count("Scores.fcgi 200");
+  tally.Count("other 404");
+  tally.Flush();
+  rewind(out);
+  std::string text;
+  char line[2048];
+  int lines = 0;
+  while (fgets(line, sizeof line, out))
+  {
+    text += line;
+    lines++;
+  }
+  fclose(out);
+  EXPECT_EQ(lines, 20 + 1 + 1 + 1) << text;
+  EXPECT_NE(text.find("Test> another event 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("Test> 480 more lines like \"store failure: %s\" in the last minute"), std::string::npos) << text;
+  EXPECT_NE(text.find("Test> answered: 3 (Scores.fcgi 200 2, other 404 1)"), std::string::npos) << text;
+}

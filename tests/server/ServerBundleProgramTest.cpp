@@ -1,5 +1,5 @@
 // ServerBundleProgramTest.cpp - zorvik-server itself on loopback: the three servers it starts end with
-// it, also when it is killed with no chance to stop them (kill -9, the OOM killer).
+// it, also when it is killed with no chance to stop them (kill -9, the OOM killer), and get its options.
 #include "TestSpawn.h"
 #include "TestSupport.h"
 
@@ -62,7 +62,7 @@ TEST(ServerBundleProgram, ItsServersEndWhenItIsKilled)
   output.outPath = log;
   output.errorsToo = true;
   const pid_t bundle = TestSpawn({kBundle, "--address", "127.0.0.1", "--name", "127.0.0.1", "--data", data, "--web-port",
-                                  "0", "--lobby-port", "0", "--facilitator-port", "0"},
+                                  "0", "--lobby-port", "0", "--facilitator-port", "0", "--trusted-proxy", "127.0.0.1"},
                                  output);
   ASSERT_GT(bundle, 0) << kBundle << ": " << std::strerror(errno);
   // Serving once all three say they listen (the web service "listening on", the others "Listening on").
@@ -76,11 +76,16 @@ TEST(ServerBundleProgram, ItsServersEndWhenItIsKilled)
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // The bundle's own options for the web service reach it.
+  std::string command = servers.count("ZorvikWebService")
+                            ? TestReadFile("/proc/" + std::to_string(servers["ZorvikWebService"]) + "/cmdline")
+                            : "";
   kill(bundle, SIGKILL);
   waitpid(bundle, nullptr, 0);
   ASSERT_EQ(servers.size(), 3u) << TestReadFile(log);
   for (const char* name : {"ZorvikWebService", "ZorvikLobbyServer", "ZorvikFacilitator"})
     EXPECT_EQ(servers.count(name), 1u) << name << " was not started:\n" << TestReadFile(log);
+  EXPECT_NE(command.find(std::string("--trusted-proxy") + '\0' + "127.0.0.1"), std::string::npos);
 
   // Each stops as on a SIGTERM: the sanitized build's leak check at exit takes a few seconds.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);

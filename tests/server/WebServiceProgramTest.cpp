@@ -1,6 +1,7 @@
 // WebServiceProgramTest.cpp - ZorvikWebService as an operator runs it: its data folder, a restart that
 // loses nothing, SIGTERM, --backup, a damaged store, the ticket key's checks and HTTPS; and as hostile
 // clients meet it on loopback: slow and endless request heads, a crowd of connects, a taken port.
+#include "TestSlowHeads.h"
 #include "TestSpawn.h"
 #include "TestSupport.h"
 #include "WebCodec.h"
@@ -19,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -416,6 +419,40 @@ INSTANTIATE_TEST_SUITE_P(Abuse, WebServiceSlowHeads,
                          testing::Values(SlowHeads{"OneAddress", 1, 40}, SlowHeads{"SixtyFourAddresses", 64, 8}),
                          [](const testing::TestParamInfo<SlowHeads>& info) { return info.param.name; });
 
+// Slow heads from more addresses than the per-address cap lets fill the service (its cap in all divided
+// by the per-address cap, and ten more), each reopened as soon as it is cut: a newcomer takes the place of
+// the oldest of them, so every honest sign-in is answered. Before, the held places refused newcomers.
+TEST(WebServiceAbuse, SlowHeadsFromManyAddressesGiveWayToNewcomers)
+{
+  RaiseFileLimit();
+  constexpr int kCap = 48, kPerAddress = 4, kSenders = kCap / kPerAddress + 10;
+  Served service("WebServiceGiveWay", {"--max-connections", std::to_string(kCap), "--max-per-address",
+                                       std::to_string(kPerAddress)});
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::atomic<bool> done{false};
+  std::atomic<int> reopened{0};
+  std::thread holders([&] { TestHoldSlowHeads(service.port, Sender, kSenders, kPerAddress, done, &reopened); });
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // every place is held
+  int answered = 0;
+  std::string missed;
+  for (int i = 0; i < 10; i++)
+  {
+    double seconds = 0;
+    std::string answer = service.SignIn(&seconds);
+    // The fault is "never answered": a bound of seconds against a sign-in of a fraction of one.
+    bool ok = answer.compare(0, 4, "Y 0 ") == 0 && seconds < 5.0;
+    answered += ok;
+    if (!ok)
+      missed += " [" + answer.substr(0, 20) + " after " + std::to_string(seconds) + " s]";
+  }
+  done = true;
+  holders.join();
+  EXPECT_EQ(answered, 10) << missed;
+  EXPECT_GT(reopened.load(), 0);
+  EXPECT_NE(service.Log().find("to make way at the 48 connections in all"), std::string::npos) << service.Log();
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
 // Sign-ins to an account others are guessing at are answered after a growing delay: the delay holds the
 // connection, not a worker, so a crowd of delayed guesses leaves the player's own sign-in (from an address
 // it signed in from before, which is never slowed) as quick as ever.
@@ -572,7 +609,7 @@ TEST(WebServiceAbuse, ASecondServiceOnATakenPortIsRefused)
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
-TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
+TEST(WebServiceAbuse, OversizedAndMisframedRequestsAreAnsweredFromTheHead)
 {
   Served service("WebServiceOversized");
   ASSERT_TRUE(service.registered) << service.Log();
@@ -592,6 +629,17 @@ TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
       {"a body too large, by its length", "POST " + std::string(WebScriptPath(WS_SCORES)) +
                                              " HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n",
        "HTTP/1.1 413", "X BIG"},
+      // Each page takes what its payload needs: a form of 100 KiB is no sign-in.
+      {"a body too large for its page", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                           " HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n",
+       "HTTP/1.1 413", "X BIG"},
+      // What a proxy in front might frame otherwise: refused, never waited on.
+      {"two lengths that differ", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                      " HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\nContent-Length: 40\r\n\r\nac=0",
+       "HTTP/1.1 400", ""},
+      {"a transfer coding it does not know", "POST " + std::string(WebScriptPath(WS_ACCOUNTS)) +
+                                                " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n",
+       "HTTP/1.1 501", ""},
   };
   for (const auto& c : cases)
   {
@@ -604,7 +652,7 @@ TEST(WebServiceAbuse, OversizedHeadsAndBodiesAreAnsweredFromTheHead)
       answer.append(buffer, size_t(n));
     close(fd);
     EXPECT_EQ(answer.compare(0, 12, c.status), 0) << c.name << ": " << answer;
-    EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), c.body) << c.name;
+    EXPECT_EQ(answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4)), c.body) << c.name;
   }
   EXPECT_EQ(service.program.Stop(), 0);
 }
@@ -634,7 +682,7 @@ TEST(WebServiceAbuse, ARequestTricklingInIsCutAtItsDeadline)
   EXPECT_TRUE(cut);
   EXPECT_GT(seconds, 1.5);
   EXPECT_LT(seconds, 10.0);  // uncut, the head takes half a minute
-  EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s"), std::string::npos) << service.Log();
+  EXPECT_NE(service.Log().find("refused 127.0.0.2: request not whole within 2 s (less as the service fills)"), std::string::npos) << service.Log();
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
@@ -660,6 +708,104 @@ TEST(WebServiceAbuse, StopClosesKeptAndSlowConnectionsAtOnce)
   close(slow);
 }
 
+// A stop of a small server (two workers: one may hash) while a queue of sign-ins waits: nothing queued is
+// run, everyone is answered, and the service ends well inside the supervisors' 10 s. The old stop waited
+// 15 s and then aborted in the library over the connections still suspended.
+TEST(WebServiceAbuse, AStopWithAFullPasswordQueueAnswersEveryoneAndEndsInTime)
+{
+  RaiseFileLimit();
+  constexpr int kSenders = 16, kEach = 12;
+  Served service("WebServiceStopQueued", {"--workers", "2", "--password-queue", std::to_string(kSenders * kEach)});
+  ASSERT_TRUE(service.registered) << service.Log();
+  std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Honest", "secret"));
+  std::vector<int> fds;
+  for (int sender = 0; sender < kSenders; sender++)
+    for (int i = 0; i < kEach; i++)
+    {
+      int fd = Connect(service.port, Sender(sender).c_str());
+      ASSERT_GE(fd, 0);
+      send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+      fds.push_back(fd);
+    }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto start = std::chrono::steady_clock::now();
+  kill(service.program.pid, SIGTERM);
+  while (!service.program.Ended() && SecondsSince(start) < 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  double seconds = SecondsSince(start);
+  EXPECT_EQ(service.program.Stop(SIGKILL), 0) << service.Log();
+  EXPECT_LT(seconds, 8.0);
+  int signedIn = 0, unavailable = 0;
+  for (int fd : fds)
+  {
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      answer.append(buffer, size_t(n));
+    close(fd);
+    signedIn += answer.compare(0, 12, "HTTP/1.1 200") == 0 && answer.find("\r\n\r\nY 0 ") != std::string::npos;
+    unavailable += answer.compare(0, 12, "HTTP/1.1 503") == 0 && answer.find("Connection: close") != std::string::npos;
+  }
+  EXPECT_EQ(signedIn + unavailable, kSenders * kEach) << signedIn << " signed in, " << unavailable << " told 503";
+  EXPECT_GT(unavailable, 0);
+  std::string log = service.Log();
+  EXPECT_NE(log.find("queued requests answered 503 unrun"), std::string::npos) << log;
+  EXPECT_NE(log.find("ZorvikWebService: stopped"), std::string::npos) << log;
+}
+
+// A crowd of correct sign-ins to one free account from many addresses, on a small server (one worker may
+// hash): the player's own sign-in goes before the crowd's waiting ones, the account script's cheap
+// requests wait behind no hash, and past the password queue's bound the crowd is told to try again. Before,
+// one queue in arrival order held the player (and the status question) behind every hash of the crowd.
+TEST(WebServiceAbuse, ACrowdSigningInLeavesALoneSignInAndTheCheapRequestsQuick)
+{
+  RaiseFileLimit();
+  Served service("WebServiceFairQueue", {"--workers", "2", "--password-queue", "64"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  ASSERT_EQ(Accounts(service.port, Registration("Crowd", "free")).compare(0, 2, "Y "), 0);
+  constexpr int kSenders = 16, kEach = 12;
+  std::atomic<bool> done{false};
+  std::atomic<int> signedIn{0}, busy{0};
+  std::vector<std::thread> crowd;
+  for (int sender = 0; sender < kSenders; sender++)
+    for (int i = 0; i < kEach; i++)
+      crowd.emplace_back([&, sender] {
+        std::string request = RequestText("POST", WebScriptPath(WS_ACCOUNTS), SignInForm("Crowd", "free"));
+        while (!done)
+        {
+          int fd = Connect(service.port, Sender(sender).c_str());
+          if (fd < 0)
+            continue;
+          send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+          std::string answer = ReadAnswer(fd);
+          close(fd);
+          signedIn += answer.compare(0, 4, "Y 0 ") == 0;
+          busy += answer == "X NODB";
+          if (answer == "X NODB")  // as the game does, a while before it tries again
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      });
+  std::this_thread::sleep_for(std::chrono::seconds(2));  // the queue is full and stays so
+  double seconds = 0;
+  std::string answer = service.SignIn(&seconds);
+  auto start = std::chrono::steady_clock::now();
+  std::string status = Accounts(service.port, "ac=6&un=" + webcodec::Base64Encode("Honest"));
+  double statusSeconds = SecondsSince(start);
+  done = true;
+  EXPECT_EQ(service.program.Stop(), 0);  // answers what the crowd still has queued
+  for (std::thread& t : crowd)
+    t.join();
+  EXPECT_EQ(answer.compare(0, 4, "Y 0 "), 0) << answer;
+  // Behind the crowd's queue the player would wait for 64 hashes, and for nearly 200 were it unbounded:
+  // tens of seconds on this server, where its own sign-in waits for one or two.
+  EXPECT_LT(seconds, 5.0) << "the player's sign-in waited behind the crowd's";
+  EXPECT_EQ(status.compare(0, 2, "Y "), 0) << status;
+  EXPECT_LT(statusSeconds, 5.0) << "a status question waited behind the crowd's hashes";
+  EXPECT_GT(signedIn.load(), 0);
+  EXPECT_GT(busy.load(), 0) << "the password queue took the whole crowd";
+  EXPECT_NE(service.Log().find("password checks past the queue of 64"), std::string::npos) << service.Log();
+}
+
 TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
 {
   Served service("WebServiceProxy", {"--trusted-proxy", "127.0.0.1"});
@@ -676,6 +822,162 @@ TEST(WebServiceAbuse, TheClientAddressComesFromTheTrustedProxyOnly)
   EXPECT_EQ(ReadAnswer(stranger), "127.0.0.2");
   close(proxy);
   close(stranger);
+  // A proxy that adds its own line after the client's: the last element of the last line is its word.
+  proxy = Connect(service.port, "127.0.0.1");
+  ASSERT_GE(proxy, 0);
+  request = RequestText("GET", "/cgi-bin/common/GetIPAddress.cgi", "",
+                        "X-Forwarded-For: 198.51.100.1\r\nX-Forwarded-For: 203.0.113.9\r\n");
+  send(proxy, request.data(), request.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadAnswer(proxy), "203.0.113.9");
+  close(proxy);
+  EXPECT_EQ(service.program.Stop(), 0);
+}
+
+// A burst of thousands of requests from one address on kept-alive connections: past its rate it is
+// answered 429 while other addresses are served, and the log stays one a person can read: what was
+// answered is one line a minute (and at the stop), counted by script and status, and the refusals are
+// summed up, where each request wrote a line before.
+TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressIsBoundedAndWritesAFewLines)
+{
+  Served service("WebServiceLogBurst");
+  ASSERT_TRUE(service.registered) << service.Log();
+  constexpr int kConnections = 8, kEach = 400;
+  std::string one = "GET " + std::string(WebScriptPath(WS_CHECK_VERSION)) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  std::vector<std::thread> clients;
+  std::atomic<int> answered{0}, tooMany{0};
+  for (int c = 0; c < kConnections; c++)
+    clients.emplace_back([&] {
+      int fd = Connect(service.port, Sender(0).c_str());
+      if (fd < 0)
+        return;
+      std::string burst;
+      for (int i = 0; i < kEach; i++)
+        burst += one;
+      send(fd, burst.data(), burst.size(), MSG_NOSIGNAL);
+      std::string answers;
+      char buffer[65536];
+      int seen = 0;
+      for (ssize_t n; seen < kEach && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+      {
+        answers.append(buffer, size_t(n));
+        seen = 0;
+        for (size_t at = answers.find("HTTP/1.1 "); at != std::string::npos; at = answers.find("HTTP/1.1 ", at + 1))
+          seen++;
+      }
+      answered += seen;
+      tooMany += answers.find("HTTP/1.1 429") != std::string::npos;
+      close(fd);
+    });
+  for (std::thread& t : clients)
+    t.join();
+  // Ten seconds' worth at once, then 429 and the connection's end.
+  EXPECT_GE(answered.load(), 500);
+  EXPECT_LT(answered.load(), kConnections * kEach);
+  EXPECT_EQ(tooMany.load(), kConnections);
+  EXPECT_EQ(Request(service.port, "GET", WebScriptPath(WS_CHECK_VERSION), ""), "Zorvik is up to date.");
+  EXPECT_EQ(service.program.Stop(), 0);
+  std::string log = service.Log();
+  EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 100) << log.substr(0, 4000);
+  EXPECT_NE(log.find("answered in the last minute: "), std::string::npos) << log;
+  EXPECT_NE(log.find("CheckVersionV2.cgi 200 "), std::string::npos) << log;
+  EXPECT_NE(log.find("over the 50 requests a second one address may send, answered 429"), std::string::npos) << log;
+}
+
+// A free TCP port of 127.0.0.1 (0 when none).
+int FreeTcpPort()
+{
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  int port = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+                     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0
+                 ? ntohs(addr.sin_port)
+                 : 0;
+  close(fd);
+  return port;
+}
+
+// The README's proxy recipe through the real proxies (Debian's haproxy and nginx): a client that sends
+// its own two X-Forwarded-For lines is counted by the address the proxy saw. HAProxy's "option
+// forwardfor" adds a line of its own after the client's; nginx's "$remote_addr" replaces them.
+TEST(WebServiceAbuse, BehindHaproxyAndNginxTheAddressTheProxySawIsCounted)
+{
+  Served service("WebServiceRealProxies", {"--trusted-proxy", "127.0.0.1"});
+  ASSERT_TRUE(service.registered) << service.Log();
+  const bool ci = getenv("CI") && std::string(getenv("CI")) == "true";
+  const std::string upstream = "127.0.0.1:" + std::to_string(service.port);
+  const struct
+  {
+    const char* program;
+    std::string (*config)(const std::string& listen, const std::string& upstream, const std::string& dir);
+    std::vector<std::string> (*arguments)(const std::string& config, const std::string& dir);
+  } proxies[] = {
+      {"/usr/sbin/haproxy",
+       [](const std::string& listen, const std::string& to, const std::string&) {
+         return "defaults\n  mode http\n  timeout connect 5s\n  timeout client 10s\n  timeout server 10s\n"
+                "frontend front\n  bind " + listen + "\n  option forwardfor\n  default_backend web\n"
+                "backend web\n  server web " + to + "\n";
+       },
+       [](const std::string& config, const std::string&) { return std::vector<std::string>{"-db", "-f", config}; }},
+      {"/usr/sbin/nginx",
+       [](const std::string& listen, const std::string& to, const std::string& dir) {
+         std::string temp;
+         for (const char* kind : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
+           temp += "  " + std::string(kind) + "_temp_path " + dir + "/" + kind + ";\n";
+         return "daemon off;\nmaster_process off;\npid " + dir + "/nginx.pid;\nerror_log " + dir + "/error.log;\n"
+                "events {}\nhttp {\n  access_log off;\n" + temp + "  server {\n    listen " + listen + ";\n"
+                "    location / {\n      proxy_pass http://" + to + ";\n"
+                "      proxy_set_header X-Forwarded-For $remote_addr;\n    }\n  }\n}\n";
+       },
+       [](const std::string& config, const std::string& dir) {
+         return std::vector<std::string>{"-p", dir + "/", "-e", dir + "/error.log", "-c", config};
+       }},
+  };
+  for (const auto& proxy : proxies)
+  {
+    if (access(proxy.program, X_OK) != 0)
+    {
+      if (ci)
+        ADD_FAILURE() << proxy.program << " is missing (tools/packages.txt)";
+      else
+        fprintf(stderr, "skipped: %s is not installed (Debian's haproxy, nginx-light)\n", proxy.program);
+      continue;
+    }
+    std::string dir = TestMakeTempDir("WebServiceProxy");
+    int port = FreeTcpPort();
+    ASSERT_NE(port, 0);
+    std::string config = dir + "/proxy.conf";
+    TestWriteFile(config, proxy.config("127.0.0.1:" + std::to_string(port), upstream, dir));
+    std::vector<std::string> args{proxy.program};
+    for (const std::string& a : proxy.arguments(config, dir))
+      args.push_back(a);
+    TestSpawnOptions how;
+    how.outPath = dir + "/proxy.log";
+    how.errorsToo = true;
+    pid_t pid = TestSpawn(args, how);
+    ASSERT_GT(pid, 0) << proxy.program;
+    std::string answer;
+    for (int i = 0; i < 100 && answer.empty() && waitpid(pid, nullptr, WNOHANG) == 0; i++)
+    {
+      int fd = Connect(port, "127.0.0.5");
+      if (fd >= 0)
+      {
+        std::string request = RequestText("GET", "/cgi-bin/common/GetIPAddress.cgi", "",
+                                          "X-Forwarded-For: 203.0.113.1\r\nX-Forwarded-For: 198.51.100.2\r\n");
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        answer = ReadAnswer(fd);
+        close(fd);
+      }
+      if (answer.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(answer, "127.0.0.5") << proxy.program << ": " << TestReadFile(dir + "/proxy.log")
+                                   << TestReadFile(dir + "/error.log");
+  }
   EXPECT_EQ(service.program.Stop(), 0);
 }
 
