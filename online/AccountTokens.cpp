@@ -216,6 +216,8 @@ std::vector<std::pair<std::string, std::string>> g_lobbyKeys;
 
 void KeepLobbyKey(const std::string& ticket, const json::Object& data)
 {
+  std::lock_guard<std::mutex> guard(g_lobbyKeysLock);
+  std::erase_if(g_lobbyKeys, [&](const auto& e) { return e.first == ticket; });
   char key[80] = "";
   if (!EngJsonDoesElementExistInObject(data, "lobby_key", 0) ||
       !EngJsonGetStringFromObjectElement(data, "lobby_key", key, sizeof key, 0))
@@ -226,8 +228,6 @@ void KeepLobbyKey(const std::string& ticket, const json::Object& data)
     DebugError("ReadLobbyTicket", "The service's lobby key is malformed: not kept");
     return;
   }
-  std::lock_guard<std::mutex> guard(g_lobbyKeysLock);
-  std::erase_if(g_lobbyKeys, [&](const auto& e) { return e.first == ticket; });
   if (g_lobbyKeys.size() >= kLobbyKeysKept)
     g_lobbyKeys.erase(g_lobbyKeys.begin());
   g_lobbyKeys.emplace_back(ticket, text);
