@@ -483,6 +483,7 @@ MpNetConnectResult MpNetPeer::Connect(const char* ip, uint16_t port)
     return MP_NET_INVALID_PARAMETER;
   if (Connection* c = FindByAddress(address))
     return c->helloDone ? MP_NET_ALREADY_CONNECTED_TO_ENDPOINT : MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
+  m_seal->DropEnded(address);
   ENetAddress e = MpNetToEnet(address);
   ENetPeer* peer = enet_host_connect(m_host, &e, 2, 0);
   if (!peer)

@@ -150,6 +150,14 @@ void MpNetSeal::ConnectionEnded(const MpNetSystemAddress& address)
     it->second->endsAtMs = MpNetNowMs() + kLingerMs;
 }
 
+void MpNetSeal::DropEnded(const MpNetSystemAddress& address)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  const auto it = m_byAddress.find(Key(address));
+  if (it != m_byAddress.end() && it->second->endsAtMs)
+    m_byAddress.erase(it);
+}
+
 MpNetSeal::Entry* MpNetSeal::Find(const MpNetSystemAddress& address)
 {
   const auto it = m_byAddress.find(Key(address));
@@ -252,6 +260,12 @@ MpNetSeal::Verdict MpNetSeal::Open(const MpNetSystemAddress& from, const uint8_t
     Entry& e = *found;
     if (TryOpen(e, data, size, &verdict))
       return verdict;
+    if (e.endsAtMs)
+    {
+      // Its connection has ended and the other side no longer seals: a new connection begins plain.
+      m_byAddress.erase(Key(from));
+      return Verdict::Plain;
+    }
     if (!e.strict)
       return Verdict::Plain;
     return Verdict::Unopened;  // counted by the caller once it is sure it is no raw punch

@@ -88,6 +88,9 @@ public:
   void Expect(const MpNetSealKeys& keys, uint64_t untilMs);
   void Remove(const MpNetSystemAddress& address);
   void ConnectionEnded(const MpNetSystemAddress& address);
+  // A new connection to that address begins: keys of an ended one go at once (else its first datagrams
+  // would leave sealed with them).
+  void DropEnded(const MpNetSystemAddress& address);
   void Clear();
   bool Has(const MpNetSystemAddress& address);
   bool SealsTo(const MpNetSystemAddress& address);  // the address has keys and sends sealed

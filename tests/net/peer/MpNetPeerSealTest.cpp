@@ -263,6 +263,19 @@ TEST(MpNetPeerSeal, ExpectedKeysBindOnFirstUseAndOnceAnsweredTurnsStrict)
   EXPECT_TRUE(clientSeal.SealsTo(server));
   EXPECT_EQ(clientSeal.Open(server, plain, sizeof plain, 0), MpNetSeal::Verdict::Unopened) << "strict once answered";
   EXPECT_EQ(clientSeal.Seal(server, plain, sizeof plain, out), sizeof plain + MP_NET_SEAL_OVERHEAD);
+
+  // The connection ends: its keys stay for the goodbye, until a plain datagram from there (a new
+  // connection) or a new connect to there ends them.
+  clientSeal.ConnectionEnded(server);
+  EXPECT_TRUE(clientSeal.SealsTo(server));
+  EXPECT_EQ(clientSeal.Open(server, plain, sizeof plain, 0), MpNetSeal::Verdict::Plain);
+  EXPECT_FALSE(clientSeal.Has(server));
+  serverSeal.ConnectionEnded(client);
+  EXPECT_TRUE(serverSeal.Has(client)) << "keys given for any address stay until removed";
+  clientSeal.Install(server, MpNetSealKeysFrom(secret, nullptr, 0, "ZvLobby_", true), MpNetSealMode::Always, true);
+  clientSeal.ConnectionEnded(server);
+  clientSeal.DropEnded(server);
+  EXPECT_FALSE(clientSeal.Has(server));
 }
 
 // Salt makes the keys of each connection its own, and the two sides' keys mirror each other.
