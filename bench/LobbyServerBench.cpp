@@ -153,6 +153,8 @@ struct BenchClient
   std::string bindIp = "127.0.0.1";
   int step = 0;  // 0 connecting, 1 INIT sent, 2 LOGIN sent, 3 LIST sent, 4 done, 5 logged out by the server
   uint16_t tableId = 0;
+  bool seals = false;  // its ticket's key is known: it seals its login as a game does
+  LobbyTicketKey connectionKey{};
 };
 
 // How the honest clients come: all from 127.0.0.1 (the server's limits per address lifted), or each
@@ -379,7 +381,11 @@ public:
       if (setup.ownAddresses)
         c->bindIp = HonestAddress(i);
       if (setup.tickets)
+      {
         c->login.ticket = LobbySignTicket({100000 + i, c->login.userName, "GB", true, int64_t(time(nullptr)) + 3600}, setup.key);
+        c->seals = true;
+        c->connectionKey = LobbyTicketConnectionKey(c->login.ticket, setup.key);
+      }
       m_clients.push_back(std::move(c));
     }
     m_pendingMost = std::max(1, 50 / procs);
@@ -531,9 +537,20 @@ private:
     switch (m[0])
     {
     case KRS_INIT_RESPONSE:
+    {
+      KRsInitMsg init;
+      if (c.seals && LobbyParseInitResponse(m, &init) && init.hasSalt)
+      {
+        randombytes_buf(c.login.salt.data(), c.login.salt.size());
+        c.peer.Peer()->SealAddress(c.peer.Peer()->GetSystemAddressFromGuid(c.peer.Server()),
+                                   MpNetSealKeysFrom(LobbyConnectionSecret(c.connectionKey, c.login.salt, init.salt),
+                                                     nullptr, 0, LOBBY_SEAL_CONTEXT, true),
+                                   MpNetSealMode::OnceAnswered, true);
+      }
       c.peer.Send(LobbyBuildLogin(c.login));
       c.step = 2;
       break;
+    }
     case KRS_LOGIN_ACCEPTED:
     {
       KRsLoginAcceptedMsg accepted;

@@ -10,6 +10,9 @@ pkg_check_modules(ZWEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 # The network peer layer's transport, linked by the peer layer itself so that the servers, which link no
 # engine, have it.
 pkg_check_modules(ZENET REQUIRED IMPORTED_TARGET libenet)
+# The seal of every datagram between games and servers (an AEAD, the key derivations), and the lobby
+# ticket's connection key: the wire codecs and the peer layer link it.
+pkg_check_modules(ZSODIUM REQUIRED IMPORTED_TARGET libsodium)
 
 # GTK and libcurl are loaded when first used (Engine/Platform/EngLazyLibrary_PC.h): on x86-64 the game
 # links neither and calls them through stubs of its own, so it is compiled with their headers (ZDEPS)

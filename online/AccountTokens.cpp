@@ -17,11 +17,14 @@
 #include "EngRandom.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace account_web;
 
@@ -203,6 +206,43 @@ std::string Account_GetLobbyTicket(const char* nameOrEmail)
   return session->lobbyTicket;
 }
 
+namespace
+{
+// The keys of the last tickets read, newest last: a ticket is read on the worker that fetches it and
+// its key looked up by the lobby's login thread.
+constexpr size_t kLobbyKeysKept = 8;
+std::mutex g_lobbyKeysLock;
+std::vector<std::pair<std::string, std::string>> g_lobbyKeys;
+
+void KeepLobbyKey(const std::string& ticket, const json::Object& data)
+{
+  std::lock_guard<std::mutex> guard(g_lobbyKeysLock);
+  std::erase_if(g_lobbyKeys, [&](const auto& e) { return e.first == ticket; });
+  char key[80] = "";
+  if (!EngJsonDoesElementExistInObject(data, "lobby_key", 0) ||
+      !EngJsonGetStringFromObjectElement(data, "lobby_key", key, sizeof key, 0))
+    return;
+  const std::string text = key;
+  if (text.size() != 64 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(uint8_t(c)); }))
+  {
+    DebugError("ReadLobbyTicket", "The service's lobby key is malformed: not kept");
+    return;
+  }
+  if (g_lobbyKeys.size() >= kLobbyKeysKept)
+    g_lobbyKeys.erase(g_lobbyKeys.begin());
+  g_lobbyKeys.emplace_back(ticket, text);
+}
+}  // namespace
+
+std::string Account_GetLobbyKey(const std::string& ticket)
+{
+  std::lock_guard<std::mutex> guard(g_lobbyKeysLock);
+  for (const auto& [t, key] : g_lobbyKeys)
+    if (t == ticket)
+      return key;
+  return std::string();
+}
+
 std::string account_web::ReadLobbyTicket(const json::Object& data, int* seconds)
 {
   *seconds = 0;
@@ -215,7 +255,10 @@ std::string account_web::ReadLobbyTicket(const json::Object& data, int* seconds)
   char ticket[LOBBY_TICKET_MAX + 2] = "";
   if (EngJsonGetStringFromObjectElement(data, "lobby_ticket", ticket, sizeof ticket, 0) &&
       Account_IsLobbyTicketValid(ticket))
+  {
+    KeepLobbyKey(ticket, data);
     return ticket;
+  }
   DebugError("ReadLobbyTicket", "The service's lobby ticket is malformed: not kept");
   return std::string();
 }

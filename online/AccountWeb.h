@@ -145,6 +145,10 @@ private:
   std::atomic<bool> started{false}, fetched{false};
   bool kept = false;
 };
+// The key the service gave with that lobby ticket ("lobby_key": 64 hex characters), which seals the
+// lobby connection the ticket logs in (the lobby computes it again from the ticket); empty when the
+// service gave none. The last few tickets' keys are kept, in memory only (any thread).
+std::string Account_GetLobbyKey(const std::string& ticket);
 // A lobby ticket as the service signs it: "v1.", printable ASCII without blanks, at most
 // LOBBY_TICKET_MAX bytes. Anything else is not kept.
 bool Account_IsLobbyTicketValid(const std::string& ticket);

@@ -12,6 +12,11 @@
 #include "EngThread.h"
 #include "MpStun.h"
 #include "MpStunLogin.h"
+#include "AccountWeb.h"
+#include "LobbyTicket.h"
+#include "MpNetSeal.h"
+
+#include <sodium.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -437,6 +442,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
     DebugInfo("%s:MpS %.2f > Sending INIT_REQUEST request message to KRServer (id: %u)", m_sys.m_name, m_sys.Now(),
               unsigned(info->userId));
   LobbyBytes message;
+  KRsInitMsg serverSalt;  // the server's INIT answer: its salt for the seal, if it seals
   {
     PeerLock lock(m_sys.m_mutex);
     if (!m_sys.SendMessageToServer(LobbyBuildInitRequest({info->userId})))
@@ -463,7 +469,10 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       }
       KRsInitMsg init;
       if (LobbyParseInitResponse(message, &init) && init.userId == info->userId)
+      {
+        serverSalt = init;
         break;
+      }
       DebugError(ENG_FN, "(%s) Received unexpected INIT_RESPONSE to %u", m_sys.m_name, unsigned(init.userId));
     }
   }
@@ -531,6 +540,24 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
     login.internalIp = bound.ip ? ip : (lan[0] ? lan : pub);
     login.internalPort = bound.port;
   }
+  // The seal: a server that sent its salt seals the connection from its answer on, with keys of the
+  // ticket's connection key (the web service gave it with the ticket) and both salts. This side takes its
+  // answers plain or sealed until the first sealed one opens, then seals too (the login's resends as
+  // well) and takes only sealed ones.
+  MpNetSealKeys sealKeys;
+  LobbyTicketKey connectionKey;
+  const bool sealed = serverSalt.hasSalt && !login.ticket.empty() && sodium_init() >= 0 &&
+                      LobbyTicketConnectionKeyFromText(Account_GetLobbyKey(login.ticket), &connectionKey);
+  if (sealed)
+  {
+    randombytes_buf(login.salt.data(), login.salt.size());
+    sealKeys = MpNetSealKeysFrom(LobbyConnectionSecret(connectionKey, login.salt, serverSalt.salt), nullptr, 0,
+                                 LOBBY_SEAL_CONTEXT, true);
+    sodium_memzero(connectionKey.data(), connectionKey.size());
+  }
+  else if (serverSalt.hasSalt)
+    DebugInfo("%s:MpS %.2f > The lobby connection is not sealed: no key came with the ticket.", m_sys.m_name,
+              m_sys.Now());
   m_loginMessage = LobbyBuildLogin(login);
   if (m_sys.m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Sending LOGIN request message to KRServer (game: %s (%s), name: %s:%u, IPS:[ %s, %s, "
@@ -539,6 +566,9 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
               info->userName, unsigned(info->userId), MpSystemShowIP(ext).c_str(), MpSystemShowIP(pub).c_str(),
               MpSystemShowIP(lan).c_str(), unsigned(info->port), MpSystemShowIP(stunIp).c_str(), unsigned(stunPort));
   PeerLock lock(m_sys.m_mutex);
+  if (sealed && MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
+    m_sys.m_lobbyPeer.peer->SealAddress(m_sys.m_lobbyPeer.peer->GetSystemAddressFromGuid(m_sys.GetServerGuid()),
+                                        sealKeys, MpNetSealMode::OnceAnswered, true);
   if (!m_sys.SendMessageToServer(m_loginMessage))
   {
     DebugError(ENG_FN, "(%s) Could not send LOGIN message", m_sys.m_name);

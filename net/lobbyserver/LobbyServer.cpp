@@ -11,12 +11,15 @@
 //   8. Sending and the log
 #include "LobbyServer.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <cerrno>
 #include <random>
@@ -171,6 +174,8 @@ struct LobbyServer::Conn
   uint16_t port = 0;
   double connectedAt = 0;
   bool saidHello = false;          // its INIT came
+  bool hasSalt = false;            // the server's salt for its seal, sent in the INIT answer
+  LobbySalt salt{};
   double loginDeadline = 0;
   double scheduled = HUGE_VAL;     // the time of its entry in m_due (none: HUGE_VAL)
   std::unique_ptr<Player> player;  // the login on this connection, if any
@@ -578,6 +583,15 @@ void LobbyServer::HandleInit(Conn& c, LobbySpan m)
     c.loginDeadline = m_clock() + m_settings.loginSeconds;
     Schedule(c, c.loginDeadline);
   }
+  if (m_settings.ticketsRequired)
+  {
+    // Logins with a ticket are sealed: the game mixes this salt and its own into the ticket's key.
+    if (!c.hasSalt && sodium_init() >= 0)
+      randombytes_buf(c.salt.data(), c.salt.size());
+    c.hasSalt = true;
+    init.hasSalt = true;
+    init.salt = c.salt;
+  }
   SendToConn(c.id, LobbyBuildInitResponse(init));
 }
 
@@ -746,6 +760,18 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
     accepted.custom2 = m_settings.customTitle;
     accepted.custom3 = m_settings.customLink;
   }
+  // From the answer on, the connection is sealed with keys of the ticket's connection key (which only the
+  // web service, this server and the ticket's game know) and both sides' salts: a datagram that claims
+  // this player's address and port proves nothing without them. A game that sent no salt (no key with its
+  // ticket) stays plain.
+  const LobbySalt none{};
+  if (m_settings.ticketsRequired && c.hasSalt && login.salt != none)
+  {
+    const LobbyTicketKey k = LobbyTicketConnectionKey(login.ticket, m_settings.ticketKey);
+    m_link->Seal(c.id, MpNetSealKeysFrom(LobbyConnectionSecret(k, login.salt, c.salt), nullptr, 0, LOBBY_SEAL_CONTEXT, false));
+  }
+  else if (m_settings.ticketsRequired)
+    ConnLogf(c, "Login %u is not sealed: its game sent no salt.", unsigned(r.tableId));
   SendTo(player, LobbyBuildLoginAccepted(accepted));
   SendJoined(*room, player);
 }

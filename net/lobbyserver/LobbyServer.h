@@ -59,6 +59,7 @@
 
 #include "LobbyProtocol.h"
 #include "LobbyTicket.h"
+#include "MpNetSeal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,9 @@ public:
   }
   // Ends that connection; the server has already forgotten it.
   virtual void Close(LobbyConnId id) = 0;
+  // From now on every datagram to and from that connection is sealed with these keys (its login was
+  // accepted); what is sent after this call, the login's answer first, leaves sealed.
+  virtual void Seal(LobbyConnId id, const MpNetSealKeys& keys) {}
 };
 
 struct LobbyServerSettings

@@ -1,5 +1,6 @@
 // LobbyServerHost.cpp - the lobby server on the peer layer (see LobbyServerHost.h).
 #include "LobbyServerHost.h"
+#include "MpNetSeal.h"
 
 #include "MpNetPeer.h"
 
@@ -188,6 +189,17 @@ void LobbyServerHost::Wait(int maxMs)
   const int ms = untilDue < maxMs ? int(std::ceil(untilDue)) : maxMs;
   if (ms > 0)
     m_peer.peer->WaitForPacket(ms);
+}
+
+void LobbyServerHost::Seal(LobbyConnId id, const MpNetSealKeys& keys)
+{
+  // Everything still waiting for that connection leaves sealed too: the game takes sealed datagrams from
+  // the moment it sent its login.
+  if (!m_peer.peer)
+    return;
+  const MpNetSystemAddress address = m_peer.peer->GetSystemAddressFromGuid(MpNetGuid{id, 0});
+  if (!(address == MP_NET_UNASSIGNED_SYSTEM_ADDRESS))
+    m_peer.peer->SealAddress(address, keys, MpNetSealMode::Always, true);
 }
 
 void LobbyServerHost::Close(LobbyConnId id)

@@ -37,6 +37,7 @@ public:
   void Send(LobbyConnId to, LobbySpan message) override;
   void SendToMany(const LobbyConnId* to, size_t count, LobbySpan message) override;
   void Close(LobbyConnId id) override;
+  void Seal(LobbyConnId id, const MpNetSealKeys& keys) override;
 
 private:
   LobbyServerSettings m_settings;

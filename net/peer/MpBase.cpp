@@ -330,6 +330,21 @@ bool MpBaseConnectPeer(MpBasePeer* peer, const MpBaseAddress* address)
     return false;
   }
   MpNetConnectResult result = peer->peer->Connect(address->ip, address->port);
+  if (result == MP_NET_ALREADY_CONNECTED_TO_ENDPOINT)
+  {
+    // A connect to a system this peer still holds a connection with is a reconnect: its owner has found
+    // the connection dead (the other side closed or lost its end alone, and nothing came back to say so).
+    // The stale end goes silently (the other side no longer has it) and a new connection starts.
+    MpNetSystemAddress to;
+    if (MpNetAddressFromText(address->ip, address->port, &to))
+    {
+      const MpNetGuid stale = peer->peer->GetGuidFromSystemAddress(to);
+      DebugInfoFn(ENG_FN, "Connect to %s:%u: the connection held with it is closed for a new one.", address->ip,
+                  unsigned(address->port));
+      peer->peer->CloseConnection(stale, false);
+      result = peer->peer->Connect(address->ip, address->port);
+    }
+  }
   if (result == MP_NET_CONNECTION_ATTEMPT_STARTED)
   {
     if (g_verbose)

@@ -4,6 +4,7 @@
 // connections closed for a fault; and the intercept hook, where what is refused is dropped before ENet
 // reads it.
 #include "MpNetPeerParts.h"
+#include "MpNetSeal.h"
 
 #include "EngDebug.h"
 #include "MpNetWire.h"
@@ -214,12 +215,40 @@ void MpNetPeer::TendHalfOpen(uint64_t now)
 
 int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
 {
-  MpNetPeer* self = s_servicing;
-  if (!self || self->m_host != host)
-    return 0;
-  if (self->m_limits.strangerDatagramsPerSecond && !self->AdmitDatagram(host->receivedAddress, MpNetNowMs()))
+  MpNetPeer* self = s_servicing && s_servicing->m_host == host ? s_servicing : nullptr;
+  if (self && self->m_limits.strangerDatagramsPerSecond && !self->AdmitDatagram(host->receivedAddress, MpNetNowMs()))
     return 1;  // a stranger's address past its rate: dropped before ENet reads it
-  if (IsEnetConnect(host->receivedData, host->receivedDataLength) && self->RefuseConnect(host->receivedAddress))
+  // The seal first: from an address with keys only what opens goes on, and ENet reads the opened bytes.
+  // (Also while a goodbye runs without the owner: its acknowledgements come sealed.)
+  bool unopened = false;
+  if (MpNetSeal* seal = MpNetSealOfSocket(host->socket))
+    switch (seal->Open(MpNetFromEnet(host->receivedAddress), host->receivedData, host->receivedDataLength, MpNetNowMs()))
+    {
+    case MpNetSeal::Verdict::Plain:
+      break;
+    case MpNetSeal::Verdict::Opened:
+      host->receivedData = const_cast<uint8_t*>(seal->Opened());
+      host->receivedDataLength = seal->OpenedSize();
+      break;
+    case MpNetSeal::Verdict::Replayed:
+      return 1;
+    case MpNetSeal::Verdict::Unopened:
+      // Only a raw punch in its exact form is taken plain from an address with keys: it never reaches
+      // ENet, and ends nothing.
+      unopened = true;
+      if (MpWirePunch punch;
+          !self || !((MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength) &&
+                      host->receivedDataLength <= MP_WIRE_LOBBY_PUNCH_MAX_SIZE) ||
+                     MpWireReadPunch(host->receivedData, host->receivedDataLength, &punch)))
+      {
+        seal->CountUnopened();
+        return 1;
+      }
+      break;
+    }
+  if (!self)
+    return 0;
+  if (!unopened && IsEnetConnect(host->receivedData, host->receivedDataLength) && self->RefuseConnect(host->receivedAddress))
     return 1;  // dropped unanswered: nothing goes back to an address that has not shown it is there
   if (MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength))
   {

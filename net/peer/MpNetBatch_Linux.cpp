@@ -1,6 +1,7 @@
 // MpNetBatch_Linux.cpp - datagrams sent and read together: ENet's two socket calls with the service
 // call's batch in front of them (MpNetPeerParts.h tells how the program's definitions take ENet's place).
 #include "MpNetPeerParts.h"
+#include "MpNetSeal.h"
 
 #include <cerrno>
 #include <cstring>
@@ -143,9 +144,30 @@ int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buf
   return int(got);
 }
 
-// ENet's send (its unix.c) with the batch in front of it.
+// ENet's send (its unix.c) with the seal and the batch in front of it.
 int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount)
 {
+  thread_local uint8_t plain[ENET_PROTOCOL_MAXIMUM_MTU];
+  thread_local uint8_t sealedBytes[ENET_PROTOCOL_MAXIMUM_MTU + MP_NET_SEAL_OVERHEAD];
+  ENetBuffer sealed;
+  MpNetSeal* seal = address && !MpNetSealBypass::Active() ? MpNetSealOfSocket(socket) : nullptr;
+  if (seal)
+  {
+    size_t total = 0;
+    for (size_t i = 0; i < bufferCount && total <= sizeof plain; total += buffers[i].dataLength, ++i)
+      if (total + buffers[i].dataLength <= sizeof plain)
+        memcpy(plain + total, buffers[i].data, buffers[i].dataLength);
+    // ENet's datagrams fit its maximum; one that did not would leave plain, and an address with keys
+    // drops it.
+    const size_t size = total <= sizeof plain ? seal->Seal(MpNetFromEnet(*address), plain, total, sealedBytes) : 0;
+    if (size)
+    {
+      sealed.data = sealedBytes;
+      sealed.dataLength = size;
+      buffers = &sealed;
+      bufferCount = 1;
+    }
+  }
   int length = 0;
   if (t_batch && t_batch->Add(socket, address, buffers, bufferCount, &length))
     return length;

@@ -1,6 +1,7 @@
 // MpNetPeer.cpp - the ENet host, its service thread, the identity handshake and the packet queue. What
 // one sender may cost it is MpNetAdmission.cpp's; the datagram batch is MpNetBatch_Linux.cpp's.
 #include "MpNetPeerParts.h"
+#include "MpNetSeal.h"
 
 #include "EngDebug.h"
 #include "MpNetWire.h"
@@ -249,7 +250,7 @@ bool MpNetPeer::WaitForGoodbyes(double seconds)
   return all;
 }
 
-MpNetPeer::MpNetPeer() { m_guid.g = NewIdentity(); }
+MpNetPeer::MpNetPeer() : m_seal(std::make_unique<MpNetSeal>()) { m_guid.g = NewIdentity(); }
 
 MpNetPeer::~MpNetPeer()
 {
@@ -302,6 +303,10 @@ MpNetStartupResult MpNetPeer::Startup(unsigned maxConnections, uint16_t port, co
     return MP_NET_FAILED_TO_CREATE_NETWORK_THREAD;
   }
   m_socket = m_host->socket;
+  // A sealed datagram is MP_NET_SEAL_OVERHEAD longer than ENet's: ENet's own stay that much smaller so
+  // that the sealed ones keep to ENet's size (both sides propose it in their connect).
+  m_host->mtu = ENET_HOST_DEFAULT_MTU - MP_NET_SEAL_OVERHEAD;
+  MpNetSealRegister(m_socket, m_seal.get());
   m_lostSeen.clear();
   m_resent = 0;
   m_host->intercept = &MpNetPeer::InterceptStatic;
@@ -478,6 +483,7 @@ MpNetConnectResult MpNetPeer::Connect(const char* ip, uint16_t port)
     return MP_NET_INVALID_PARAMETER;
   if (Connection* c = FindByAddress(address))
     return c->helloDone ? MP_NET_ALREADY_CONNECTED_TO_ENDPOINT : MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS;
+  m_seal->DropEnded(address);
   ENetAddress e = MpNetToEnet(address);
   ENetPeer* peer = enet_host_connect(m_host, &e, 2, 0);
   if (!peer)
@@ -633,6 +639,7 @@ bool MpNetPeer::SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* dat
   ENetBuffer buffer;
   buffer.data = const_cast<uint8_t*>(data);
   buffer.dataLength = length;
+  MpNetSealBypass plain;  // a punch goes as it is, to addresses with keys too
   return enet_socket_send(m_host->socket, &e, &buffer, 1) == int(length);
 }
 
@@ -701,6 +708,7 @@ void MpNetPeer::RemoveConnection(ENetPeer* peer)
     delete p;
   MpNetGuid guid = it->second->guid;
   bool known = it->second->helloDone;
+  m_seal->ConnectionEnded(it->second->address);
   if (known)
     m_byIdentity.erase(guid.g);
   m_connections.erase(it);
@@ -773,12 +781,28 @@ void MpNetPeer::Shutdown(unsigned blockMs)
     RemoveConnection(m_connections.begin()->first);
   enet_host_destroy(m_host);
   m_host = nullptr;
+  MpNetSealUnregister(m_socket);
+  m_seal->Clear();
   m_boundPort = 0;
   m_socket = -1;
   close(m_wakeFd);
   m_wakeFd = -1;
   m_wakeAsked = false;
 }
+
+void MpNetPeer::SealAddress(const MpNetSystemAddress& address, const MpNetSealKeys& keys, MpNetSealMode mode,
+                            bool endsWithConnection)
+{
+  m_seal->Install(address, keys, mode, endsWithConnection);
+}
+
+void MpNetPeer::ExpectSealed(const MpNetSealKeys& keys, uint32_t ms) { m_seal->Expect(keys, MpNetNowMs() + ms); }
+
+void MpNetPeer::UnsealAddress(const MpNetSystemAddress& address) { m_seal->Remove(address); }
+
+bool MpNetPeer::IsSealed(const MpNetSystemAddress& address) const { return m_seal->Has(address); }
+
+void MpNetPeer::GetSealCounts(MpNetSealCounts* counts) const { *counts = m_seal->Counts(); }
 
 void MpNetPeer::AttachPlugin(MpNetPlugin* plugin)
 {

@@ -36,6 +36,10 @@ struct _ENetPeer;
 struct _ENetEvent;
 struct _ENetAddress;
 struct MpNetDatagramBatch;
+struct MpNetSealKeys;
+struct MpNetSealCounts;
+class MpNetSeal;
+enum class MpNetSealMode;
 
 // Identifiers of the packets the peer makes itself (first byte).
 enum : uint8_t
@@ -317,6 +321,19 @@ public:
   // One UDP datagram from the peer's own socket to any address (hole punching).
   bool SendRawDatagram(const MpNetSystemAddress& to, const uint8_t* data, uint32_t length);
 
+  // Sealing (MpNetSeal.h): every datagram to and from that address is sealed with these keys and must
+  // open, from now on; endsWithConnection: they go a moment after this peer's connection with the
+  // address ends (a lobby login's), else they stay until UnsealAddress or Shutdown (a join's, across
+  // its reconnects). Install before the first datagram of the connection they guard.
+  void SealAddress(const MpNetSystemAddress& address, const MpNetSealKeys& keys, MpNetSealMode mode,
+                   bool endsWithConnection);
+  // Keys for an address not known yet: the first datagram from an address without keys that opens with
+  // them binds them there (Always), for the next ms.
+  void ExpectSealed(const MpNetSealKeys& keys, uint32_t ms);
+  void UnsealAddress(const MpNetSystemAddress& address);
+  bool IsSealed(const MpNetSystemAddress& address) const;
+  void GetSealCounts(MpNetSealCounts* counts) const;
+
   // Lobby hole-punching datagrams ("ZVLJ", MpNetWire.h) that reached this peer's socket.
   unsigned GetLobbyPunchesReceived() const { return m_lobbyPunchesReceived.load(); }
 
@@ -391,6 +408,7 @@ private:
   std::condition_variable_any m_queued;    // a packet was queued for the owner
   bool m_keepWindowsOpen = false;
   uint32_t m_minimumResendMs = 0;
+  std::unique_ptr<MpNetSeal> m_seal;           // keys by address (its own lock; registered by socket)
   std::unique_ptr<MpNetDatagramBatch> m_batch;  // SendDatagramsTogether: the service thread's sends and reads
   // Resends: ENet counts a connection's in its packetsLost, which it clears every few seconds; each
   // pass adds what the counts grew by since the pass before.

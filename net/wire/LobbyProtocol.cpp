@@ -326,12 +326,26 @@ bool LobbyParseGetGamesList(LobbySpan b, KRsHeaderMsg* out)
 
 namespace
 {
-LobbyBytes BuildInit(uint8_t code, const KRsInitMsg& m) { return Writer(code).U8(0).U16(m.userId).Done(); }
+LobbyBytes BuildInit(uint8_t code, const KRsInitMsg& m)
+{
+  Writer w(code);
+  w.U8(0).U16(m.userId);
+  if (code == KRS_INIT_RESPONSE && m.hasSalt)
+    w.Bytes(LobbySpan(m.salt.data(), m.salt.size()));
+  return w.Done();
+}
 bool ParseInit(const char* fn, LobbySpan bytes, uint8_t code, KRsInitMsg* out)
 {
   Reader r(fn, bytes, code);
   r.Skip(1);
-  const KRsInitMsg msg = {r.U16()};
+  KRsInitMsg msg;
+  msg.userId = r.U16();
+  if (code == KRS_INIT_RESPONSE && r.Left() == LOBBY_SALT_SIZE)
+  {
+    msg.hasSalt = true;
+    for (uint8_t& b : msg.salt)
+      b = r.U8();
+  }
   return Finish(r, std::move(msg), out);
 }
 }  // namespace
@@ -384,7 +398,7 @@ LobbyBytes LobbyBuildLogin(const KRsLoginMsg& m)
     .U16(m.stunPort)
     .Text(m.extraInfo, 64)
     .U8(m.accountVerified)
-    .Zeros(16)
+    .Bytes(LobbySpan(m.salt.data(), m.salt.size()))
     .Text(m.guid, 32)
     .Text(m.internalIp, 45)
     .U16(m.internalPort)
@@ -416,7 +430,8 @@ bool LobbyParseLogin(LobbySpan bytes, KRsLoginMsg* out)
   m.stunPort = r.U16();
   m.extraInfo = r.Text(64);
   m.accountVerified = r.U8();
-  r.Text(16);
+  for (uint8_t& b : m.salt)
+    b = r.U8();
   m.guid = r.Text(32);
   m.internalIp = r.Text(45);
   m.internalPort = r.U16();

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "EngLobbyTicket.h"
+#include "LobbyTicket.h"
 
 #include <array>
 #include <cstdint>
@@ -152,10 +153,13 @@ bool LobbyParseGetGamesList(LobbySpan bytes, KRsHeaderMsg* out);
 // ================================================================================================
 // Login
 
-// INIT_REQUEST (client to server) and INIT_RESPONSE (server to client): code, 0, user id (4 bytes).
+// INIT_REQUEST (client to server) and INIT_RESPONSE (server to client): code, 0, user id (4 bytes). A
+// server that seals logins adds its salt to the response (20 bytes).
 struct KRsInitMsg
 {
   uint16_t userId = 0;
+  bool hasSalt = false;  // INIT_RESPONSE only
+  LobbySalt salt{};
 };
 LobbyBytes LobbyBuildInitRequest(const KRsInitMsg& msg);
 bool LobbyParseInitRequest(LobbySpan bytes, KRsInitMsg* out);
@@ -203,6 +207,7 @@ struct KRsLoginMsg
   uint16_t stunPort = 0;
   std::string extraInfo;      // 64
   uint8_t accountVerified = 0;
+  LobbySalt salt{};           // 16, the client's salt for the seal; all zeros: the game does not seal
   std::string guid;           // 32, decimal text or empty
   std::string internalIp;     // 45, IPv4 text without port, or empty
   uint16_t internalPort = 0;

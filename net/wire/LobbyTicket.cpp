@@ -5,6 +5,8 @@
 #include "EngLobbyTicket.h"
 #include "WireDigest.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -292,4 +294,55 @@ bool LobbyReadTicketKey(const char* path, LobbyTicketKey* key, std::string* why)
     (*key)[i] = uint8_t(byte);
   }
   return true;
+}
+
+LobbyTicketKey LobbyTicketConnectionKey(const std::string& ticket, const LobbyTicketKey& key)
+{
+  static_assert(crypto_generichash_BYTES == 32);
+  LobbyTicketKey k{};
+  if (sodium_init() < 0)
+    return k;
+  crypto_generichash(k.data(), k.size(), reinterpret_cast<const uint8_t*>(ticket.data()), ticket.size(), key.data(),
+                     key.size());
+  return k;
+}
+
+std::string LobbyTicketConnectionKeyText(const LobbyTicketKey& k)
+{
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t b : k)
+  {
+    text += kHex[b >> 4];
+    text += kHex[b & 15];
+  }
+  return text;
+}
+
+bool LobbyTicketConnectionKeyFromText(const std::string& text, LobbyTicketKey* k)
+{
+  if (text.size() != 2 * k->size())
+    return false;
+  LobbyTicketKey out{};
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    const char c = text[i];
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0)
+      return false;
+    out[i / 2] = uint8_t(out[i / 2] << 4 | v);
+  }
+  *k = out;
+  return true;
+}
+
+LobbyTicketKey LobbyConnectionSecret(const LobbyTicketKey& k, const LobbySalt& client, const LobbySalt& server)
+{
+  uint8_t salts[2 * LOBBY_SALT_SIZE];
+  memcpy(salts, client.data(), LOBBY_SALT_SIZE);
+  memcpy(salts + LOBBY_SALT_SIZE, server.data(), LOBBY_SALT_SIZE);
+  LobbyTicketKey secret{};
+  if (sodium_init() >= 0)
+    crypto_generichash(secret.data(), secret.size(), salts, sizeof salts, k.data(), k.size());
+  return secret;
 }

@@ -41,6 +41,23 @@ LobbyTicketCheck LobbyVerifyTicket(const std::string& text, const LobbyTicketKey
 const char* LobbyTicketCheckName(LobbyTicketCheck check);
 // The ticket text for these fields (the web service signs with it; so do tests and tools).
 std::string LobbySignTicket(const LobbyTicket& ticket, const LobbyTicketKey& key);
+// The ticket's connection key K: BLAKE2b-256 (libsodium's crypto_generichash) keyed with the ticket key
+// over the exact ticket text. The web service hands it to the game beside the ticket ("lobby_key", 64 hex
+// characters); a server holding the ticket key computes it again from the ticket a game presents, so the
+// ticket itself carries no key. The keys that seal a connection's datagrams come from it and both sides'
+// fresh salts (MpNetSealKeysFrom).
+LobbyTicketKey LobbyTicketConnectionKey(const std::string& ticket, const LobbyTicketKey& key);
+// Fresh randomness of one side of a lobby connection (the game's in its LOGIN, the server's in its INIT
+// answer).
+using LobbySalt = std::array<uint8_t, 16>;
+constexpr size_t LOBBY_SALT_SIZE = 16;
+// The secret of one lobby connection: BLAKE2b keyed with K over the game's salt and the server's. The
+// keys of each direction come from it (MpNetSealKeysFrom with LOBBY_SEAL_CONTEXT, the game connecting).
+LobbyTicketKey LobbyConnectionSecret(const LobbyTicketKey& k, const LobbySalt& client, const LobbySalt& server);
+constexpr char LOBBY_SEAL_CONTEXT[] = "ZvLobby_";
+// K as the web service writes it (64 lower-case hex characters), and read back; false for anything else.
+std::string LobbyTicketConnectionKeyText(const LobbyTicketKey& k);
+bool LobbyTicketConnectionKeyFromText(const std::string& text, LobbyTicketKey* k);
 // Reads a key file, for both servers: the file itself (a link is not followed), 64 hex characters (a
 // line end after them allowed), not readable by others. False with the reason in *why.
 bool LobbyReadTicketKey(const char* path, LobbyTicketKey* key, std::string* why);

@@ -248,6 +248,10 @@ void WebServiceCore::AddTicket(const StoredAccount& a, Json* answer) const
   if (ticket.empty())
     return;
   (*answer)["lobby_ticket"] = ticket;
+  // The key that seals the game's lobby connection, which the lobby recomputes from the ticket.
+  LobbyTicketKey key{};
+  std::copy(m_options.ticketKey.begin(), m_options.ticketKey.end(), key.begin());
+  (*answer)["lobby_key"] = LobbyTicketConnectionKeyText(LobbyTicketConnectionKey(ticket, key));
   // The game asks for a new one (a renewal) when half of this has gone by.
   (*answer)["lobby_ticket_seconds"] = m_options.ticketSeconds;
 }

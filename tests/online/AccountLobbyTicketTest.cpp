@@ -58,6 +58,7 @@ TEST(AccountLobbyTicket, ARunWithoutASignInRenewsItsSessionForTheTicket)
   EXPECT_EQ(Account_GetLobbyTicket("Ann"), "");
   EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket);
   EXPECT_EQ(Account_GetSessionToken("Ann"), renewed);
+  EXPECT_EQ(Account_GetLobbyKey(kTicket), "") << "the service gave no key";
   // Once had, it is not asked for again.
   EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket);
   EXPECT_EQ(renewals, 1);
@@ -67,6 +68,26 @@ TEST(AccountLobbyTicket, ARunWithoutASignInRenewsItsSessionForTheTicket)
   ASSERT_TRUE(Account_SetRenewal("Ann", "ann@example.com", renewal.c_str(), ""));
   EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), kTicket);
   EXPECT_EQ(renewals, 2);
+
+  // A service that seals lobby logins gives the ticket's key beside it: kept for that ticket; a
+  // malformed one is not.
+  const std::string key(64, 'a'), keyed = kTicket + "k";
+  for (const auto& [given, kept] : {std::pair{key, key}, std::pair{std::string(63, 'a'), std::string()},
+                                    std::pair{std::string(63, 'a') + "g", std::string()}})
+  {
+    Account_EndSession(nullptr);
+    ASSERT_TRUE(Account_SetRenewal("Ann", "ann@example.com", renewal.c_str(), ""));
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      renewalAnswer = "Y " + renewed + " {\"lobby_ticket\":\"" + keyed + "\",\"lobby_key\":\"" + given + "\"}";
+    }
+    EXPECT_EQ(Account_ObtainLobbyTicket("Ann"), keyed);
+    EXPECT_EQ(Account_GetLobbyKey(keyed), kept) << given;
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    renewalAnswer = "Y " + renewed + " {\"lobby_ticket\":\"" + kTicket + "\"}";
+  }
 
   // A service that no longer takes the renewal: no ticket, and the lobby is told none.
   Account_EndSession(nullptr);

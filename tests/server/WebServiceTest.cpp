@@ -132,6 +132,8 @@ TEST_F(Service, SignInCarriesTheLobbyTicket)
   EXPECT_GE(claims.expiry, before + options.ticketSeconds);
   EXPECT_LE(claims.expiry, WebServiceNow() + options.ticketSeconds);
   EXPECT_LE(options.ticketSeconds, 15 * 60);  // minutes, not hours
+  // The key that seals the game's lobby connection: the one the lobby recomputes from the ticket.
+  EXPECT_EQ(fields.value("lobby_key", ""), LobbyTicketConnectionKeyText(LobbyTicketConnectionKey(ticket, LobbyKey())));
 
   // A service without a key signs none.
   WebServiceOptions noKey = options;
@@ -162,6 +164,7 @@ TEST_F(Service, RenewalsRotateAndTicketsEndWithTheSignIns)
   EXPECT_EQ(next.size(), 48u) << renewed;
   EXPECT_NE(next, renewal.substr(2));
   EXPECT_EQ(LobbyVerifyTicket(renewedTicket, LobbyKey(), WebServiceNow(), nullptr), LobbyTicketCheck::Ok);
+  EXPECT_EQ(extra.value("lobby_key", ""), LobbyTicketConnectionKeyText(LobbyTicketConnectionKey(renewedTicket, LobbyKey())));
   EXPECT_EQ(renew(renewal.substr(2)), "X NOTK");  // used up
   ASSERT_EQ(renew(next).compare(0, 2, "Y "), 0);
   EXPECT_EQ(renew(next), "X NOTK");

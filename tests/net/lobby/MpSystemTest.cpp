@@ -10,6 +10,11 @@
 #include "EngDebug.h"
 #include "EngSettings.h"
 #include "TestSupport.h"
+#include "AccountTransport.h"
+#include "EngJson.h"
+#include "ForgedDatagrams.h"
+#include "LobbyTicket.h"
+#include "MpNetSeal.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +272,72 @@ TEST_F(MpSystemTest, TwoPlayersListEachOtherWithDetailsAndChatOnce)
   EXPECT_FALSE(bob.sys.login.ControlLoginUser(true));  // "MPSC is not setup"
   ASSERT_TRUE(alice.TickUntil([&] { return !alice.Find("Bob"); }));
   EXPECT_EQ(alice.sys.players.GetNumPlayersInList(), 1);
+}
+
+// A game whose ticket came with its key (lobby_key) seals its lobby connection from the login on: a third
+// machine that sends ENet's DISCONNECT and other commands from the player's address and port to the
+// lobby logs nobody out, and the players keep listing each other and chatting.
+TEST_F(MpSystemTest, ASealedLoginOutlivesForgedDatagramsFromItsAddress)
+{
+  ForgedDatagrams forger;
+  if (!forger.Ok())
+    GTEST_SKIP() << "raw sockets need CAP_NET_RAW";
+  LobbyServerSettings settings;
+  settings.keepAliveSeconds = 1.0;
+  settings.ticketsRequired = true;
+  for (size_t i = 0; i < settings.ticketKey.size(); ++i)
+    settings.ticketKey[i] = uint8_t(3 * i + 1);
+  InProcessLobby lobby(settings);
+  ASSERT_TRUE(lobby.Start());
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", lobby.Port(), web.Base());
+  TestClock clock;
+  TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
+  int64_t account = 40;
+  for (TestLobbyClient* c : {&alice, &bob})
+  {
+    // The web service's answer as the account code reads it: the ticket and its key.
+    const std::string ticket =
+      LobbySignTicket({++account, c->info.userName, "GB", true, int64_t(std::time(nullptr)) + 3600}, settings.ticketKey);
+    const std::string answer = "{\"lobby_ticket\":\"" + ticket + "\",\"lobby_key\":\"" +
+                               LobbyTicketConnectionKeyText(LobbyTicketConnectionKey(ticket, settings.ticketKey)) + "\"}";
+    json::Object data;
+    ASSERT_TRUE(EngJsonReadObjectFromString(&data, answer.c_str()));
+    int seconds = 0;
+    ASSERT_EQ(account_web::ReadLobbyTicket(data, &seconds), ticket);
+    std::snprintf(c->info.ticket, sizeof(c->info.ticket), "%s", ticket.c_str());
+  }
+  ASSERT_TRUE(alice.Login()) << alice.sys.feed.GetLastError();
+  ASSERT_TRUE(bob.Login()) << bob.sys.feed.GetLastError();
+  auto lists = [&] {
+    bob.sys.Tick();
+    return alice.Find("Bob") && bob.Find("Alice");
+  };
+  ASSERT_TRUE(alice.TickUntil(lists));
+  MpNetPeer* peer = alice.sys.GetLobbyPeer().peer;
+  const MpNetSystemAddress server = peer->GetSystemAddressFromGuid(alice.sys.GetServerGuid());
+  MpNetSealCounts counts;
+  ASSERT_TRUE(alice.TickUntil([&] {
+    bob.sys.Tick();
+    peer->GetSealCounts(&counts);
+    return counts.sealed > 0 && counts.opened > 0;
+  })) << "the login is not sealed both ways";
+  EXPECT_TRUE(peer->IsSealed(server));
+
+  MpNetSystemAddress player = peer->GetBoundAddress();
+  player.ip = htonl(INADDR_LOOPBACK);
+  for (const std::vector<uint8_t>& d : ForgedEnetCommands(64))
+    forger.Send(player, MpNetSystemAddress{htonl(INADDR_LOOPBACK), lobby.Port()}, d);
+  // Two seconds of ticks (two keep-alives): nobody is logged out and the list keeps both.
+  alice.TickUntil([&] { return bob.sys.Tick(), false; }, 2.0);
+  EXPECT_EQ(alice.sys.GetLoginStatus(), MPS_LOGIN_STATUS_IN);
+  EXPECT_TRUE(bob.Find("Alice"));
+  ASSERT_TRUE(alice.sys.chat.SendChatText("Still here."));
+  EXPECT_TRUE(bob.TickUntil([&] {
+    alice.sys.Tick();
+    return !bob.chats.empty();
+  }));
+  EXPECT_TRUE(std::find(alice.loggedInOrOut.begin(), alice.loggedInOrOut.end(), 1) == alice.loggedInOrOut.end());
 }
 
 // The player's own details cross its players-list request: the server's echoes of the details sent at

@@ -5,6 +5,10 @@
 #pragma once
 
 #include "../lobby/LobbyServerProcess.h"
+#include "LobbyTicket.h"
+#include "MpNetSeal.h"
+
+#include <sodium.h>
 
 #include <enet/enet.h>
 
@@ -45,12 +49,26 @@ inline std::vector<uint8_t> LobbyAbuseConnectDatagram(uint32_t connectId)
 
 // Connects from bindIp, INIT and LOGIN: the server's answer (LOGIN_ACCEPTED or LOGIN_REJECTED) in
 // *answer; false when none came in timeoutMs (or the connection failed).
+// With connectionKey (the lobby_key the web service gave with the login's ticket) and a server that sent its
+// salt, the login is sealed as a game seals it.
 inline bool LobbyAbuseLogIn(LobbyPeerClient& c, uint16_t port, const KRsLoginMsg& login, const char* bindIp,
-                            LobbyBytes* answer, int timeoutMs = 5000)
+                            LobbyBytes* answer, int timeoutMs = 5000, const LobbyTicketKey* connectionKey = nullptr)
 {
-  LobbyBytes ignored;
+  LobbyBytes initAnswer;
+  KRsInitMsg init;
   if (!c.Connect(port, timeoutMs, bindIp) || !c.Send(LobbyBuildInitRequest({login.userId})) ||
-      !c.WaitFor(KRS_INIT_RESPONSE, &ignored, timeoutMs) || !c.Send(LobbyBuildLogin(login)))
+      !c.WaitFor(KRS_INIT_RESPONSE, &initAnswer, timeoutMs) || !LobbyParseInitResponse(initAnswer, &init))
+    return false;
+  KRsLoginMsg sent = login;
+  if (connectionKey && init.hasSalt)
+  {
+    randombytes_buf(sent.salt.data(), sent.salt.size());
+    c.Peer()->SealAddress(c.Peer()->GetSystemAddressFromGuid(c.Server()),
+                          MpNetSealKeysFrom(LobbyConnectionSecret(*connectionKey, sent.salt, init.salt), nullptr, 0,
+                                            LOBBY_SEAL_CONTEXT, true),
+                          MpNetSealMode::OnceAnswered, true);
+  }
+  if (!c.Send(LobbyBuildLogin(sent)))
     return false;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end && !c.Lost())

@@ -3,6 +3,7 @@
 // script would, and checks that the server bounds it while honest players (from other loopback
 // addresses) go on logging in.
 #include "../lobby/LobbyServerPlayer.h"
+#include "ForgedDatagrams.h"
 #include "LobbyAbuse.h"
 #include "LobbyTicket.h"
 #include "TestSupport.h"
@@ -547,6 +548,84 @@ TEST(LobbyServerAbuse, TicketsDecideWhoIsListed)
   EXPECT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
   EXPECT_TRUE(first.WaitFor(KRS_LOGOUT_V3_TO_V6, &answer, 3000));
   EXPECT_TRUE(Eventually([&] { return first.Poll(&answer), first.Lost(); }, 3000));
+  unlink(keyFile.c_str());
+}
+
+// A player's address and port claimed by a third machine: ENet's DISCONNECT and other commands for every
+// peer index and session. A login the game sealed (its lobby_key) stays logged in and listed, and its
+// connection carries on; a login that did not seal (a game without the key) is logged out by the same
+// datagrams, which shows they reach the server's ENet.
+TEST(LobbyServerAbuse, ForgedDatagramsFromAPlayersAddressEndOnlyAnUnsealedLogin)
+{
+  ForgedDatagrams forger;
+  if (!forger.Ok())
+    GTEST_SKIP() << "raw sockets need CAP_NET_RAW";
+  const std::string keyFile = ZORVIK_BUILD_DIR "/lobby_abuse_seal_ticket.key";
+  LobbyTicketKey key{};
+  std::string hex;
+  for (size_t i = 0; i < key.size(); ++i)
+  {
+    key[i] = uint8_t(i * 11 + 5);
+    char two[3];
+    snprintf(two, sizeof(two), "%02x", unsigned(key[i]));
+    hex += two;
+  }
+  unlink(keyFile.c_str());
+  {
+    std::ofstream out(keyFile);
+    out << hex << "\n";
+  }
+  chmod(keyFile.c_str(), 0600);
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {"--ticket-key", keyFile})) << server.Output();
+  const int64_t now = int64_t(std::time(nullptr));
+  struct Case
+  {
+    const char* what;
+    bool sealed;
+    const char* bindIp;
+    int64_t account;
+  };
+  for (const Case& k : {Case{"unsealed", false, "127.0.0.5", 21}, Case{"sealed", true, "127.0.0.6", 22}})
+  {
+    SCOPED_TRACE(k.what);
+    const std::string name = std::string("Seal") + k.what;
+    const std::string ticket = LobbySignTicket({k.account, name, "SE", true, now + 3600}, key);
+    const LobbyTicketKey connectionKey = LobbyTicketConnectionKey(ticket, key);
+    KRsLoginMsg m = SampleLogin(name.c_str());
+    m.ticket = ticket;
+    LobbyPeerClient c;
+    LobbyBytes answer;
+    ASSERT_TRUE(LobbyAbuseLogIn(c, server.Port(), m, k.bindIp, &answer, 5000, k.sealed ? &connectionKey : nullptr));
+    ASSERT_EQ(answer[0], KRS_LOGIN_ACCEPTED);
+    ASSERT_TRUE(c.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL})));
+    ASSERT_TRUE(c.WaitFor(KRS_LIST_RESPONSE_V3to6, &answer));
+    const MpNetSystemAddress player = c.Peer()->GetBoundAddress();
+    const MpNetSystemAddress lobby{htonl(INADDR_LOOPBACK), server.Port()};
+    EXPECT_EQ(c.Peer()->IsSealed(c.Peer()->GetSystemAddressFromGuid(c.Server())), k.sealed);
+    for (const std::vector<uint8_t>& d : ForgedEnetCommands(64))
+      forger.Send(player, lobby, d);
+    const auto out = [&] { return server.Logged("'" + name + "': connection closed"); };
+    if (!k.sealed)
+    {
+      EXPECT_TRUE(Eventually(out, 5000)) << server.Output();
+      continue;
+    }
+    EXPECT_FALSE(Eventually(out, 1500)) << server.Output();
+    ASSERT_TRUE(c.Send(LobbyBuildList({"ZorvikR3", "Main", LOBBY_GAME_CASUAL})));
+    ASSERT_TRUE(c.WaitFor(KRS_LIST_RESPONSE_V3to6, &answer));
+    std::vector<KRsPlayerRecord> list;
+    ASSERT_TRUE(LobbyParseListResponse(answer, &list));
+    bool listed = false;
+    for (const KRsPlayerRecord& r : list)
+      listed = listed || r.name == name;
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(c.Lost());
+    MpNetSealCounts counts;
+    c.Peer()->GetSealCounts(&counts);
+    EXPECT_GT(counts.opened, 0u);
+    EXPECT_GT(counts.sealed, 0u) << "the game seals once the server's first sealed answer opened";
+  }
   unlink(keyFile.c_str());
 }
 

@@ -313,6 +313,25 @@ TEST_F(PeerLayer, AClosedPortGives17AfterTwelveAttemptsHalfASecondApart)
   EXPECT_EQ(failed.address.port, port);
 }
 
+// One side resets its end alone (a host that dropped the guest): the guest hears nothing, and when it
+// finds the connection dead and connects again, its stale end gives way to a new connection at once
+// instead of the connect being refused as one to a system already connected.
+TEST_F(PeerLayer, AReconnectAfterTheOtherSideResetItsEndAloneMakesANewConnection)
+{
+  Connect();
+  server.peer->CloseConnection(clientID.guid, false);
+  MpBaseAddress to = Loopback(PortOf(server));
+  ASSERT_TRUE(MpBaseConnectPeer(&client, &to));
+  Got accepted, incoming;
+  ASSERT_TRUE(WaitForPacket(client, MP_ID_CONNECTION_REQUEST_ACCEPTED, 3.0, &accepted));
+  ASSERT_TRUE(WaitForPacket(server, MP_ID_NEW_INCOMING_CONNECTION, 3.0, &incoming));
+  EXPECT_EQ(client.peer->GetNumberOfConnections(), 1u);
+  MpBaseSetPeerIDFromGuid(&clientID, incoming.guid);
+  uint8_t message[1] = {60};
+  ASSERT_TRUE(MpBaseSendMessageFromPeerToPeer(&server, &clientID, message, 1, 1, 0));
+  EXPECT_TRUE(WaitForPacket(client, uint8_t(60 + 100), 3.0, nullptr));
+}
+
 TEST_F(PeerLayer, APushedBackPacketComesFirstAgain)
 {
   Connect();
