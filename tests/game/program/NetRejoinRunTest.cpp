@@ -76,14 +76,14 @@ const char* const kGuestSeesTheGame = "until LobbyGames above 0\nlog sees the ga
 // The lobby server vanishes while the game sits in the lobby (the test kills it once the host's game is
 // listed on both): the popup says so and the game lands on the main menu. The guest leaves the popup
 // open, and the news of the return takes its place. The host answers it late and, on the main menu,
-// presses Network Game while the server is still away: her lobby waits without its server. Each logs in
+// presses Network Game while the server is still away: straight to her lobby, which waits for its server. Each logs in
 // again once the server is back, the host's popup (over her lobby) saying her game is listed again; the
 // other player and the game are listed again.
 std::string ThroughTheOutage(const std::string& side)
 {
   const bool host = side == "host";
   const std::string hostPressesNetworkGame =
-      "wait 20\nkey Return\nscreen STAR\nwait 1\nclick 555 125\nscreen mpSL\nwait 0.3\nclick 300 212\nscreen mpNW\n"
+      "wait 20\nkey Return\nscreen STAR\nwait 1\nclick 555 125\nscreen mpNW\n"
       "log lobby in the outage\nwait 2\nshot host-lobby-outage\n";
   return "timeout 150\ntext popup MSG connection to the lobby server was lost\nlog server lost\nwait 0.5\n"
          "shot " + side + "-server-lost\n" + (host ? hostPressesNetworkGame : "screen STAR\n") +
