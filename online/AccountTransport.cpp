@@ -14,6 +14,7 @@
 #include "EngMemory.h"
 
 #include <cstring>
+#include <mutex>
 
 // ================================================================================================
 // 1. Reporting
@@ -21,6 +22,11 @@
 namespace
 {
 std::string g_lastProblem;
+// What the last request to the account script found wrong with the Server address: written by any
+// thread that asks the service (the lobby's ticket is fetched on its own).
+std::mutex g_addressLock;
+std::string g_addressProblem;
+std::string g_addressProblemUrl;  // the address it was found at: a Server changed since has not been tried
 
 bool CanShowPopup(AccountPopups* popups)
 {
@@ -78,6 +84,13 @@ void Account_ClearLastProblem()
   g_lastProblem.clear();
 }
 
+std::string Account_ServerAddressProblem()
+{
+  const std::string url = WebServiceUrl(WEB_SCRIPT_ACCOUNTS);
+  std::lock_guard<std::mutex> hold(g_addressLock);
+  return url == g_addressProblemUrl ? g_addressProblem : std::string();
+}
+
 // ================================================================================================
 // 2. Form requests
 // ================================================================================================
@@ -96,7 +109,9 @@ std::string FormValue(const char* text)
 
 // Sends the form to the account script (POST as the body when post, else as the GET query). Forms that
 // do not fit the form buffer are refused rather than cut: a cut form would change what is asked.
-FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bool post)
+namespace
+{
+FormAnswer SendFormOnce(const char* fn, const char* tag, const std::string& form, bool post)
 {
   constexpr int kPlainProbeSeconds = 3;
   static const char kNoConnection[] = "Problem connecting to server.";
@@ -134,6 +149,21 @@ FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bo
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
     reply.pop_back();
   return {reply.empty() ? FORM_NO_REPLY : FORM_REPLY, reply, reply.empty() ? "No data received from server." : ""};
+}
+}  // namespace
+
+FormAnswer SendForm(const char* fn, const char* tag, const std::string& form, bool post)
+{
+  FormAnswer answer = SendFormOnce(fn, tag, form, post);
+  // An answer of the service clears what the address was found to lack; a failed transfer says nothing
+  // about the address either way.
+  if (answer.outcome == FORM_NOT_HTTPS || answer.outcome == FORM_REPLY || answer.outcome == FORM_NO_REPLY)
+  {
+    std::lock_guard<std::mutex> hold(g_addressLock);
+    g_addressProblem = answer.outcome == FORM_NOT_HTTPS ? answer.problem : std::string();
+    g_addressProblemUrl = WebServiceUrl(WEB_SCRIPT_ACCOUNTS);
+  }
+  return answer;
 }
 }  // namespace account_web
 

@@ -300,3 +300,8 @@ void Account_ReportProblem(AccountPopups* popups, char showPopups, const char* t
 // Account_ClearLastProblem.
 const char* Account_GetLastProblem();
 void Account_ClearLastProblem();
+// What is wrong with the Server address, as the player reads it wherever the address is used (sign-up,
+// sign-in, the lobby's login): the service was found answering in plain HTTP only, and the text names
+// the address to enter. Empty when the last request to the account script was answered there, or none
+// has found a fault. Any thread.
+std::string Account_ServerAddressProblem();

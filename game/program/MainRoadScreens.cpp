@@ -436,9 +436,12 @@ void NetworkGameSignedIn(MWin* mwin)
     return;
   }
   SetLastChoice(3);
-  // Signed in to the lobby already: straight back to it; otherwise the choice of network play.
+  // Signed in to the lobby already, or its lost server being tried again: straight back to it (the choice
+  // of network play would make a new session, and the game hosted before the loss would be forgotten);
+  // otherwise the choice of network play.
   NetworkControl* control = main_game ? main_game->GetNetworkControl(1) : nullptr;
-  GoTo(control && control->worker.IsLoggedIn() ? SCREEN_mpNW : SCREEN_mpSL);
+  const bool lobbyKept = control && (control->worker.IsLoggedIn() || control->login.IsWaitingToLogInAgain());
+  GoTo(lobbyKept ? SCREEN_mpNW : SCREEN_mpSL);
 }
 }  // namespace
 

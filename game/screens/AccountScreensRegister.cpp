@@ -24,6 +24,7 @@
 #include "ZorvikScreenIds.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -33,6 +34,14 @@ const char* kShowTypes[] = {"Show All",     "Hide Black 1", "Hide Black 2", "Hid
                                   "Hide White 1", "Hide White 2", "Hide White 3"};
 
 const char* CountryNameCB(int entry, MWinButton*, void*) { return CountryGetCountryNameFromNum(entry); }
+
+// A check that could not ask the service: what is wrong with the Server address where that is known
+// (the same words as at sign-in and at the lobby), else that the server could not be reached.
+std::string ConnectProblem()
+{
+  const std::string address = Account_ServerAddressProblem();
+  return address.empty() ? "A problem occurred trying to connect to the server." : address;
+}
 
 
 
@@ -269,7 +278,7 @@ bool AccRegCC::CheckEmail(bool quiet)
   if (free < 0)
   {
     // Shown until the player closes it: the form cannot go on without the check.
-    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 0, true);
+    AccountScreensTell(mwin, nullptr, ConnectProblem().c_str(), 0, true);
     return false;
   }
   return true;
@@ -296,7 +305,7 @@ bool AccRegCC::CheckUserName()
   }
   if (free < 0)
   {
-    AccountScreensTell(mwin, nullptr, "A problem occurred trying to connect to the server.", 3, true);
+    AccountScreensTell(mwin, nullptr, ConnectProblem().c_str(), 3, true);
     return false;
   }
   return true;

@@ -20,6 +20,10 @@ LobbyViews::LobbyViews(NetworkControl* control_, EngFont* interfaceFont, MWin* r
 // ================================================================================================
 namespace
 {
+// The most characters the lobby's status line shows readably: a longer text (why a join failed and what
+// to try) is a message the player reads and closes.
+constexpr size_t kStatusLineMost = 90;
+
 std::string Text(const char* text, size_t size)
 {
   // The records' texts are fixed arrays, not always terminated inside them.
@@ -117,7 +121,7 @@ void LobbyViews::TakeLobbyState()
   if (n.lobbyEvent)
     overlay.UpdateButtons(0, char(n.lobbyEventValue));
   if (n.statusTextChanged)
-    overlay.SetStausButtonText(n.statusText);
+    ShowStatusText(n.statusText);
   if (n.playersList)
     overlay.UpdatePlayersList();
   if (n.gamesList)
@@ -278,4 +282,15 @@ void LobbyViews::ChatIncomingText(const char* name, const char* text)
 {
   if (chat)
     chat->IncomingChatText(name, text, 0);
+}
+
+void LobbyViews::ShowStatusText(const char* text)
+{
+  if (text && std::strlen(text) > kStatusLineMost && mwin && mwin->IsOn() && !mwin->IsPopupOn())
+  {
+    overlay.SetStausButtonText(nullptr);
+    mwin->PopupMessage("No Connection", text);
+    return;
+  }
+  overlay.SetStausButtonText(text);
 }

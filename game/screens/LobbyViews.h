@@ -65,6 +65,9 @@ public:
   void TakeLobbyState();
   // The overlay's requests, taken and handed to the lobby thread.
   void CarryRequests();
+  // The lobby thread's status text: on the status line, or in a message the player closes when it is
+  // too long to read there (why a join failed and what to try).
+  void ShowStatusText(const char* text);
 
 private:
   NetworkControl* control;

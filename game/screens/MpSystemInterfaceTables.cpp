@@ -20,6 +20,7 @@
 #include "Statistics.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 
@@ -123,6 +124,25 @@ void MpSystemInterface::UpdateButtons(char refreshListsSoon, char updateTables)
   {
     apply();
     ClearLobbyButtons();
+    // The tables stay empty but keep their headings: the screen still reads as the lobby it is.
+    auto empty = [this](LobbySlot slot, int columns, const char* (*fill)(int, int, MWinTabPanel*),
+                        std::initializer_list<int> widths, char fourth, char fifth) {
+      auto* table = dynamic_cast<MWinTabPanel*>(Slot(slot));
+      if (!WidgetAlive(table))
+        return;
+      table->SetPreferencesValues(1, 0, 1, fourth, fifth, 0, 0);  // as the filled tables have them
+      SetupTabPanel(table);
+      table->SetEntryCallback(0, columns, 0, fill);
+      int column = 0;
+      for (int width : widths)
+        table->SetColumnWidthPercentage(column++, width);
+      table->SetColumnTextAlign(0, MWIN_ALIGN_LEFT);
+    };
+    empty(LobbySlot::Players, 5, &FillPlayersTabPanelCB, {23, 12, 9, 9, 24}, 1, 1);
+    if (auto* table = dynamic_cast<MWinTabPanel*>(Slot(LobbySlot::Players)); table && table->GetWindow())
+      table->HideColumn(1, 1);  // the level: not known while offline
+    empty(LobbySlot::Games, 2, &FillLobbyGamesTabPanelCB, {25, 75}, 1, 0);
+    empty(LobbySlot::GamePlayers, 2, &FillLobbyGamePlayersTabPanelCB, {60, 40}, 0, 0);
     SetStausButtonText(nullptr);
     SetInfoText("You are offline.");
     return;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 // ================================================================================================
@@ -148,8 +149,17 @@ void NetworkPopups::AskReportReason(int rows, const char* (*rowText)(int row),
                    this);
 }
 
-void NetworkPopups::ReportOutcome(NetworkReportOutcome outcome, const char* serverText)
+void NetworkPopups::ReportOutcome(NetworkReportOutcome outcome, const char* reason, const char* detail)
 {
+  const std::string said = detail ? detail : "";
+  // A report that did not go through says which reason it was and why, so that the player knows whether
+  // to try again, sign in first, or tell the server's operator.
+  auto failed = [&](const std::string& why) {
+    std::string text = "Your report did not complete.\n\n";
+    if (reason && reason[0])
+      text += "Reason: " + std::string(reason) + "\n\n";
+    mwin->PopupError((text + why).c_str());
+  };
   switch (outcome)
   {
     case NetworkReportOutcome::AlreadyReported:
@@ -164,17 +174,34 @@ void NetworkPopups::ReportOutcome(NetworkReportOutcome outcome, const char* serv
     case NetworkReportOutcome::ImageNotLoaded:
       mwin->PopupError("The image could not be loaded.");
       break;
+    case NetworkReportOutcome::TooLarge:
+      failed("It is larger than any report the game sends (" + said + "), so it was not sent.");
+      break;
+    case NetworkReportOutcome::NotSent:
+      failed("The server could not be reached. Check your connection, then report again.");
+      break;
     case NetworkReportOutcome::NoAnswer:
-      mwin->PopupError("No communication was received from the server.");
+      failed("No communication was received from the server.");
+      break;
+    case NetworkReportOutcome::SignInRefused:
+      failed("The server no longer accepts your sign-in (the account's password may have changed). Sign in again "
+             "(Network Game offers it), then report again.");
+      break;
+    case NetworkReportOutcome::ServerBusy:
+      failed("The server could not store it just now. Please report again later.");
+      break;
+    case NetworkReportOutcome::Refused:
+      failed("The server refused it: it could not read it, or it takes no report as large as this one (" + said +
+             "). Please tell the server's operator.");
       break;
     case NetworkReportOutcome::ServerMessage:
-      mwin->PopupMessageNoTitle(serverText ? serverText : "");
+      mwin->PopupMessageNoTitle(said.c_str());
       break;
     case NetworkReportOutcome::Reported:
       mwin->PopupMessageNoTitle("Your report was successful.");
       break;
     case NetworkReportOutcome::NotCompleted:
-      mwin->PopupError("Your report did not complete.");
+      failed("The server answered \"" + said + "\".");
       break;
   }
 }

@@ -36,7 +36,7 @@ public:
   void PortNotOpened(int port) override;
   void AskReportReason(int rows, const char* (*rowText)(int row),
                        std::function<void(char answer, int row)> chosen) override;
-  void ReportOutcome(NetworkReportOutcome outcome, const char* serverText) override;
+  void ReportOutcome(NetworkReportOutcome outcome, const char* reason, const char* detail) override;
 
   // ---- The lobby screen's own (each only when the interface is on and no popup is shown) ----------
   void ShowSleepHelp();

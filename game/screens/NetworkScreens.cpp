@@ -90,6 +90,9 @@ void NetworkCC::StartingCB(void*)
   for (NetworkW table : {NetworkW::Players, NetworkW::Games, NetworkW::GamePlayers, NetworkW::ChatTexts})
     if (auto* panel = Get<MWinTabPanel>(table); panel && !panel->IsSetUp())
       panel->SetEntryCallback(0, 1, 0, [](int, int, MWinTabPanel*) { return ""; });
+  // The news line shown on a lobby screen left before is put on this one's Info label again (it kept
+  // its layout's "No Info." while the ticker took the line as shown).
+  control->news.GetTicker().shown = 0;
   control->StartingCB(this);
 }
 

@@ -54,5 +54,5 @@ private:
   MpSystemNotifications m_notify;
   MpSystemLobbyView m_lobbyView;
   uint64_t m_lobbyViewVersion = 1;  // one more each time the published view changes
-  char m_lastError[128] = "";
+  char m_lastError[256] = "";  // room for the Server address's problem (AccountWeb.h), which names an address
 };

@@ -183,7 +183,7 @@ void NetworkControl::ActOnThreadState()
   UpdateInterface();
 
   char failed = 0;
-  char message[128] = "";
+  char message[256] = "";
   if (!inbox.TryReadLoginFailure(&failed, message, sizeof(message)))
   {
     worker.KeepStateChanged();  // the next frame acts on the change

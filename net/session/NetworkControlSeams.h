@@ -119,10 +119,15 @@ enum class NetworkReportOutcome
   NoChatToReport,   // a report of words without a line of the player's
   NoImage,          // a report of the bat picture without one
   ImageNotLoaded,
+  TooLarge,         // larger than any report the game sends (detail: its size)
+  NotSent,          // the service could not be reached
   NoAnswer,         // the service answered nothing
+  SignInRefused,    // the service no longer accepts the reporter's sign-in
+  ServerBusy,       // the service could not store it now
+  Refused,          // the service could not read it or took it as too large (detail: the size sent)
   ServerMessage,    // the service's own words ("M " and a text)
   Reported,
-  NotCompleted,
+  NotCompleted,     // any other answer (detail: the answer)
 };
 
 // What the session tells the player or asks of them, and the interface's state it reads first. The
@@ -168,8 +173,9 @@ public:
   // ---- Player reports ----------------------------------------------------------------------------
   // The panel of reasons (rows texts, row 0 cancels); chosen(answer, row) when it closes.
   virtual void AskReportReason(int rows, const char* (*rowText)(int row), std::function<void(char answer, int row)> chosen) = 0;
-  // serverText: the service's words for ServerMessage.
-  virtual void ReportOutcome(NetworkReportOutcome outcome, const char* serverText) = 0;
+  // reason: the reason's text as the panel listed it (null before one was chosen); detail: the
+  // service's words for ServerMessage, the size for TooLarge and Refused, the answer for NotCompleted.
+  virtual void ReportOutcome(NetworkReportOutcome outcome, const char* reason, const char* detail) = 0;
 };
 
 // What the network control needs of the game and its screens (the game link fills it).

@@ -6,6 +6,7 @@
 //   3. Lobby client callbacks
 #include "NetworkControlThread.h"
 
+#include "AccountWeb.h"
 #include "EngDebug.h"
 #include "EngJobQueue.h"
 #include "EngMain.h"
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -154,7 +156,17 @@ bool NetworkControlThread::TickCB()
       SetState(NCT_STATE_LOGGED_IN);
       return true;
     }
-    FetchTicketIfNeeded();
+    // A ticket that could not come because of the Server address: the login stops with what to enter
+    // (the lobby would only refuse a player without one as not signed in).
+    const std::string addressProblem = FetchTicketIfNeeded() ? Account_ServerAddressProblem() : std::string();
+    if (!addressProblem.empty())
+    {
+      DebugError(ENG_FN, "No lobby login: %s", addressProblem.c_str());
+      lobbyClient->feed.SetLastError(addressProblem.c_str());
+      SetState(NCT_STATE_LOGIN_FAILED);
+      lobbyClient->Exit(false);
+      return false;
+    }
     if (lobbyClient->login.ControlLoginUser(true))
       SetState(NCT_STATE_LOGGED_IN);
     else
@@ -236,7 +248,7 @@ void NetworkControlThread::SetTicketFetch(std::function<std::string()> fetch)
   ticketFetch = std::move(fetch);
 }
 
-void NetworkControlThread::FetchTicketIfNeeded()
+bool NetworkControlThread::FetchTicketIfNeeded()
 {
   std::function<std::string()> fetch;
   {
@@ -244,7 +256,7 @@ void NetworkControlThread::FetchTicketIfNeeded()
     fetch.swap(ticketFetch);
   }
   if (!fetch || userInfo->ticket[0])
-    return;
+    return false;
   // The record is the client's once attached: only this thread writes it now.
   if (verbose)
     DebugInfo("NCT> Fetching a fresh lobby ticket.");
@@ -252,6 +264,7 @@ void NetworkControlThread::FetchTicketIfNeeded()
   std::snprintf(userInfo->ticket, sizeof(userInfo->ticket), "%s", ticket.c_str());
   if (verbose)
     DebugInfo("NCT> %s", ticket.empty() ? "No lobby ticket came." : "A fresh lobby ticket came.");
+  return ticket.empty();
 }
 
 void NetworkControlThread::StartLoginShortly()

@@ -131,6 +131,7 @@ private:
   std::vector<std::function<void(MpSystem*)>> posted;  // under postLock
   std::mutex ticketLock;  // held only to set or take the fetch, never while it runs
   std::function<std::string()> ticketFetch;  // under ticketLock
-  // The login's ticket, fetched on this thread when the record holds none.
-  void FetchTicketIfNeeded();
+  // The login's ticket, fetched on this thread when the record holds none: true when it was asked for
+  // and none came.
+  bool FetchTicketIfNeeded();
 };

@@ -129,6 +129,6 @@ private:
   char wakeRequested = 0, wakeWindowRestored = 0;
   std::deque<int> soundQueue;
   ChatLines chatQueue;
-  char loginMessage[128] = "";
+  char loginMessage[256] = "";
   char loggedInOrOutEvent = 0;  // 0 none, else the value plus 1
 };

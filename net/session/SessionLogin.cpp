@@ -47,8 +47,14 @@ SessionLogin::SessionLogin(NetworkPrompts* playerPrompts, unsigned char* autoLog
 
 void SessionLogin::Request()
 {
-  loginAgainPending = loggingInAgain = 0;  // the player's own login takes over
-  gameToListAgain = false;
+  // While the lost server is tried again, the player's own login is the next try, now: like the others
+  // it fails without a word while the server is away, and once in, the game she hosted when the server
+  // was lost is made again and she is told what became of it.
+  if (loginAgainPending || loggingInAgain)
+  {
+    loginAgainTime = 0.0;
+    return;
+  }
   loginRequested = 1;
 }
 
@@ -164,7 +170,7 @@ bool SessionLogin::RetryIfLoggingInAgain()
   return true;
 }
 
-bool SessionLogin::TakeLoggedInAgain() { return std::exchange(loggingInAgain, char(0)) != 0; }
+bool SessionLogin::TakeLoggedInAgain() { return std::exchange(loggingInAgain, char(0)) != 0 || gameToListAgain; }
 
 bool SessionLogin::ListGameAgain(double now)
 {

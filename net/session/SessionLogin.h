@@ -28,7 +28,7 @@ public:
   SessionLogin& operator=(const SessionLogin&) = delete;
 
   // ---- Requests ----------------------------------------------------------------------------------
-  // The player's own login (it takes over from logging in again).
+  // The player's own login; while the lost server is tried again, the next try at once.
   void Request();
   // A logout: every login asked for is dropped.
   void RequestLogout();
@@ -55,8 +55,8 @@ public:
 
   // ---- Logging in again after the lobby server was lost ----------------------------------------------
   // The player is told by the owner; from now on a login after a wait that grows with each failed try
-  // (LoginAgainDelay), until the server answers or the player logs in or out. hosted: the player hosted
-  // an open lobby game then, which is made again once logged in again.
+  // (LoginAgainDelay), until the server answers or the player logs out (her own login is one more try).
+  // hosted: the player hosted an open lobby game then, which is made again once logged in again.
   void ServerLost(bool hosted);
   // The wait before try number tries (0: the first after the loss): the first wait, doubled with each
   // try, at most kLoginAgainMostDelay.
@@ -69,7 +69,8 @@ public:
   bool IsLoggingInAgain() const { return loggingInAgain != 0; }
   // A failed login while logging in again: the next try later, without a word (true).
   bool RetryIfLoggingInAgain();
-  // Logged in while logging in again: true once (the player is told the server is back).
+  // Logged in while logging in again, or by any login while the game hosted when the server was lost is
+  // still to be made again: true once (the player is told the server is back).
   bool TakeLoggedInAgain();
   // Logged in again: the game the player hosted when the server was lost is asked for again (true), or
   // there is none (false: the player is told the server is back at once).

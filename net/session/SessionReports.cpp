@@ -44,6 +44,17 @@ constexpr int kReasonCount = int(sizeof(kReasons) / sizeof(kReasons[0]));
 constexpr unsigned kReportReplyMax = 128;
 constexpr size_t kNameMatch = 12;  // a chat speaker is the reported player when the first 12 characters agree
 
+// The reason's text as the panel lists it.
+const char* ReasonText(signed char code)
+{
+  for (const ReportReason& reason : kReasons)
+    if (reason.code == code)
+      return reason.text;
+  return nullptr;
+}
+
+std::string KiloBytes(size_t bytes) { return std::to_string((bytes + 1023) / 1024) + " KB"; }
+
 bool ChatLineUsable(const NetworkChatLine& line)
 {
   return !line.name.empty() && !line.text.empty() && line.name.find("~#") == std::string::npos &&
@@ -89,7 +100,7 @@ void SessionReports::ReportPlayerExternal(EngUInt16 userId, const char* userName
   }
   if (reportPlayerName[0] && std::strcmp(reportPlayerName, playerName) == 0)
   {
-    prompts->ReportOutcome(NetworkReportOutcome::AlreadyReported, nullptr);
+    prompts->ReportOutcome(NetworkReportOutcome::AlreadyReported, nullptr, nullptr);
     return;
   }
   reportUserId = userId;
@@ -154,6 +165,10 @@ char SessionReports::DoReportPlayer(signed char code)
   }
   if (logOwn)
     DebugInfo("%s:%d (BR:%d)", reportUserName, int(reportUserId), int(code));
+  reportReason = ReasonText(code);
+  auto tell = [this](NetworkReportOutcome outcome, const char* detail) {
+    prompts->ReportOutcome(outcome, reportReason, detail);
+  };
   _MpSystemUserInfo details;
   std::shared_ptr<AccountLobbyTicketFetch> unused;  // a report needs no lobby ticket
   if (!mp->GetDetails(&details, &unused))
@@ -191,7 +206,7 @@ char SessionReports::DoReportPlayer(signed char code)
       }
       if ((code == 2 || code == 3) && !spoke)
       {
-        prompts->ReportOutcome(NetworkReportOutcome::NoChatToReport, nullptr);
+        tell(NetworkReportOutcome::NoChatToReport, nullptr);
         return 0;
       }
       if (!chat.empty())
@@ -213,7 +228,15 @@ char SessionReports::DoReportPlayer(signed char code)
       if (!file || !file[0])
       {
         DebugError(ENG_FN, "No image file name.");
-        prompts->ReportOutcome(NetworkReportOutcome::NoImage, nullptr);
+        tell(NetworkReportOutcome::NoImage, nullptr);
+        return 0;
+      }
+      // The file was written from what the opponent sent: a file past any bat's size is not read.
+      const unsigned fileSize = EngFileGetFileSize(file, 0);
+      if (fileSize > kPictureMost)
+      {
+        DebugError(ENG_FN, "The picture %s has %u bytes, more than a bat's %u.", file, fileSize, kPictureMost);
+        tell(NetworkReportOutcome::TooLarge, KiloBytes(size_t(fileSize)).c_str());
         return 0;
       }
       unsigned size = 0;
@@ -221,7 +244,7 @@ char SessionReports::DoReportPlayer(signed char code)
       if (!bytes)
       {
         DebugError(ENG_FN, "Invalid texture data: %s", file);
-        prompts->ReportOutcome(NetworkReportOutcome::ImageNotLoaded, nullptr);
+        tell(NetworkReportOutcome::ImageNotLoaded, nullptr);
         return 0;
       }
       char* encoded = EngZlibCompressAndEncodeToBase64Data(bytes, size, 0);
@@ -241,34 +264,52 @@ char SessionReports::DoReportPlayer(signed char code)
     char* text = EngJsonWriteObjectToString(object);
     if (!text)
       return 0;
+    const size_t sentBytes = std::strlen(text) + 1;
+    if (sentBytes > kReportTextMost)
+    {
+      EngFree(text, 0, ENG_FN);
+      DebugError(ENG_FN, "The report has %zu bytes, more than the %zu any report may have.", sentBytes,
+                 kReportTextMost);
+      tell(NetworkReportOutcome::TooLarge, KiloBytes(sentBytes).c_str());
+      return 0;
+    }
     std::string reply;
     const char sent = Account_PostEncryptedText(WEB_SCRIPT_REPORT_PLAYER, "NC_RpPl", text, kReportReplyMax, &reply);
     EngFree(text, 0, ENG_FN);
     if (!sent)
     {
       DebugError(ENG_FN, "Could not connect to server.");
+      tell(NetworkReportOutcome::NotSent, nullptr);
       return 0;
     }
     while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
       reply.pop_back();
     if (reply.empty())
     {
-      prompts->ReportOutcome(NetworkReportOutcome::NoAnswer, nullptr);
+      tell(NetworkReportOutcome::NoAnswer, nullptr);
       return 0;
     }
     if (reply.size() > 2 && reply.compare(0, 2, "M ") == 0)
     {
       DebugInfo("Msg: <%s>", reply.c_str() + 2);
-      prompts->ReportOutcome(NetworkReportOutcome::ServerMessage, reply.c_str() + 2);
+      tell(NetworkReportOutcome::ServerMessage, reply.c_str() + 2);
       return 1;
     }
     if (reply[0] == 'Y')
     {
-      prompts->ReportOutcome(NetworkReportOutcome::Reported, nullptr);
+      tell(NetworkReportOutcome::Reported, nullptr);
       return 1;
     }
     DebugError(ENG_FN, "Data: <%s>", reply.c_str());
-    prompts->ReportOutcome(NetworkReportOutcome::NotCompleted, nullptr);
+    // The service's refusals ("X" and a code), each told as what the player can do about it.
+    if (reply == "X NOTK")
+      tell(NetworkReportOutcome::SignInRefused, nullptr);
+    else if (reply == "X NODB")
+      tell(NetworkReportOutcome::ServerBusy, nullptr);
+    else if (reply == "X BADD" || reply == "X BIG")
+      tell(NetworkReportOutcome::Refused, KiloBytes(sentBytes).c_str());
+    else
+      tell(NetworkReportOutcome::NotCompleted, reply.substr(0, 40).c_str());
     return 0;
   }
   catch (const std::exception& e)

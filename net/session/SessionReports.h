@@ -8,6 +8,7 @@
 
 #include "EngTypes.h"
 
+#include <cstddef>
 #include <string>
 
 class Mp;
@@ -38,6 +39,14 @@ public:
   // The help page's address (at most 127 characters).
   std::string HelpPageUrl();
 
+  // The largest bat picture a report carries: a bat's 256 x 256 texture of 4 bytes a pixel, with room
+  // for its file's header, id and footer. A larger file is no bat of this game's and is not sent.
+  static constexpr unsigned kPictureMost = 256 * 256 * 4 + 1024;
+  // The largest report text the game sends, its terminating zero counted: the report script's payload
+  // (the service's bound for that script must be at least this). A picture of kPictureMost bytes that
+  // does not compress, with the longest names, comes to about 352,000.
+  static constexpr size_t kReportTextMost = 360 * 1024;
+
 private:
   NetworkControlHost* game;
   Mp* mp;
@@ -47,6 +56,7 @@ private:
   char reportUserName[65] = "";
   signed char reportNumPlayers = 0;
   char reportPlayerName[65] = "";
+  const char* reportReason = nullptr;  // the reason chosen in the panel, as it listed it
   const char* (*reportImageCB)(char*, void*) = nullptr;
   void* reportImageCBData = nullptr;
 };

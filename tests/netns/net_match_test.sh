@@ -7,8 +7,9 @@
 # With "impaired" both routers' wide-area links delay (80 ms, 20 ms jitter) and lose 2 % of the packets.
 # With "rejoin" the games go on from the match-over screen (ProgramTests' NetRejoinRun): one leaves for the
 # main menu, both return to the lobby, the host opens a game, the lobby server vanishes for 60 s while they
-# sit there (killed, no goodbye; when the test asks for it: the file ZORVIK_NETMATCH_OUTAGE appears) and is
-# started again: both games log in again within 20 s of its return and the host's game is listed again;
+# sit there (killed, no goodbye; when the test asks for it: the file ZORVIK_NETMATCH_OUTAGE appears; the host
+# presses Network Game meanwhile) and is started again: both games log in again within 20 s of its return
+# and the host's game is listed again;
 # a second match in that game, log out.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)

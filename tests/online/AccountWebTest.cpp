@@ -493,11 +493,22 @@ TEST_F(AccountWebTest, ABareHostForAPlainHttpServiceIsToldTheAddressToEnter)
   EngSettingsSetServerField(hostAndPort.c_str());
   EXPECT_EQ(Account_CheckUserAndPassword(nullptr, "Bob", "s3cret!", nullptr, 0), 0);
   std::string problem = Account_GetLastProblem();
-  EXPECT_EQ(Account_IsUserNameAvaliable("Bob"), -1);
-  EngSettingsSetServerField("");
-  EngSettingsSet(ENG_SETTING_WEB_SERVICE, web.c_str());
   EXPECT_NE(problem.find("Enter the address its operator printed, such as http://" + hostAndPort), std::string::npos)
       << problem;
+  // The same words wherever the address is used: after a sign-up's availability check as well (its
+  // own answer is only "could not ask").
+  EXPECT_EQ(Account_ServerAddressProblem(), problem);
+  Account_ClearLastProblem();
+  EXPECT_EQ(Account_IsUserNameAvaliable("Bob"), -1);
+  EXPECT_EQ(Account_ServerAddressProblem(), problem);
+  // The Server mended: the address not tried yet has no problem, and one the service answers at clears it.
+  EngSettingsSetServerField(("http://" + hostAndPort).c_str());
+  EXPECT_EQ(Account_ServerAddressProblem(), "");
+  EXPECT_NE(Account_IsUserNameAvaliable("Bob"), -1);
+  EngSettingsSetServerField(hostAndPort.c_str());
+  EXPECT_EQ(Account_ServerAddressProblem(), "");
+  EngSettingsSetServerField("");
+  EngSettingsSet(ENG_SETTING_WEB_SERVICE, web.c_str());
 }
 
 TEST_F(AccountWebTest, SlowCutAndMissingAnswersFailWithinTheTimeOut)

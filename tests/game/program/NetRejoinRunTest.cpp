@@ -7,8 +7,9 @@
 // "Main Menu (Disconnect)" and the guest is told (its match-over screen shows the connection lost) and
 // leaves too; both go back to the lobby without a restart (the session's port freed: a new login
 // works) and see each other there. The host opens a game, and the lobby server vanishes (killed, no
-// goodbye): both games say so with the popup (the guest leaves it open, the host answers it late), log in
-// again by themselves once it is back and say so, the host's game listed again; they see each other and
+// goodbye): both games say so with the popup (the guest leaves it open, the host answers it late and
+// presses Network Game while the server is away), log in again once it is back and say so, the host's
+// game listed again; they see each other and
 // the game again, and the second match is played in that game. A second lobby match, left from the
 // guest's side this time; back in the lobby, both log out through the indicator's menu. A screenshot of
 // every screen on the way; neither game's log holds an error.
@@ -73,15 +74,19 @@ const char* const kHostOpensAGame =
 const char* const kGuestSeesTheGame = "until LobbyGames above 0\nlog sees the game\n";
 
 // The lobby server vanishes while the game sits in the lobby (the test kills it once the host's game is
-// listed on both): the popup says so and the game lands on the main menu. The host answers the popup
-// late; the guest leaves it open, and the news of the return takes its place. Each logs in again by
-// itself once the server is back, the host's popup saying its game is listed again; the other player and
-// the game are listed again.
+// listed on both): the popup says so and the game lands on the main menu. The guest leaves the popup
+// open, and the news of the return takes its place. The host answers it late and, on the main menu,
+// presses Network Game while the server is still away: straight to her lobby, which waits for its server. Each logs in
+// again once the server is back, the host's popup (over her lobby) saying her game is listed again; the
+// other player and the game are listed again.
 std::string ThroughTheOutage(const std::string& side)
 {
   const bool host = side == "host";
+  const std::string hostPressesNetworkGame =
+      "wait 20\nkey Return\nscreen STAR\nwait 1\nclick 555 125\nscreen mpNW\n"
+      "log lobby in the outage\nwait 2\nshot host-lobby-outage\n";
   return "timeout 150\ntext popup MSG connection to the lobby server was lost\nlog server lost\nwait 0.5\n"
-         "shot " + side + "-server-lost\n" + (host ? "wait 20\nkey Return\n" : "") + "screen STAR\n" +
+         "shot " + side + "-server-lost\n" + (host ? hostPressesNetworkGame : "screen STAR\n") +
          "text popup MSG " + (host ? "Your game is listed again." : "you are logged in again") +
          "\nlog server back\nwait 0.5\nshot " + side + "-server-back\nkey Return\n"
          "until LobbyPlayers above 1\nlog sees the other\nuntil LobbyGames above 0\nlog sees the game again\n";
@@ -137,7 +142,7 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   const std::string hostScript = "timeout 120\n" + NetRoadToTheLobbySteps(0) + "shot host-lobby\n" + NetRoadHostGameSteps() +
                                  MatchToTheEnd("host", "play tmGO", 1) + LeaveFirst("host", 1) +
                                  BackToTheLobby("host", "lobby-again") + kHostOpensAGame + ThroughTheOutage("host") +
-                                 BackToTheLobby("host", "lobby-back", true) + hostSecondGame +
+                                 "log lobby-back\nshot host-lobby-back\n" + hostSecondGame +
                                  MatchToTheEnd("host", "play tmGO", 2) + LeaveAfterTold("host", 2) +
                                  BackToTheLobby("host", "lobby-last") + LogOut("host") + "quit\n";
   const std::string guestScript = "timeout 120\n" + NetRoadToTheLobbySteps(2) + "shot guest-lobby\n" + NetRoadGuestJoinSteps() +
@@ -176,7 +181,8 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
   EXPECT_TRUE(asked);
 
   host.ExpectLog({"Script> log loggedin", "Script> log accepted", "Script> log over 1", "Script> log left 1",
-                  "Script> log lobby-again", "Script> log hosting", "Script> log server lost", "Script> log server back",
+                  "Script> log lobby-again", "Script> log hosting", "Script> log server lost",
+                  "Script> log lobby in the outage", "Script> log server back",
                   "Script> log sees the other", "Script> log sees the game again", "Script> log lobby-back",
                   "Script> log accepted", "Script> log over 2",
                   "Script> log told 2", "Script> log lobby-last", "Script> log logged out"});
@@ -209,7 +215,7 @@ TEST(NetRejoinRun, TwoGamesMeetAgainAfterAMatchAndALobbyOutage)
       shots.push_back(side + "-" + name);
     run->ExpectShots(shots);
   }
-  host.ExpectShots({"host-request", "host-request2", "host-left1", "host-told2", "host-left2"});
+  host.ExpectShots({"host-request", "host-request2", "host-left1", "host-told2", "host-left2", "host-lobby-outage"});
   guest.ExpectShots({"guest-told1", "guest-left1", "guest-left2"});
 }
 }  // namespace

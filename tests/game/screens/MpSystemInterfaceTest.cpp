@@ -147,6 +147,7 @@ TEST_F(LobbyOverlay, EachLobbyStateEnablesItsWidgetsAndSaysWhatToDo)
   }
 }
 
+// Offline (the lobby entered while its server is away), the tables are empty but keep their headings.
 TEST_F(LobbyOverlay, OfflineEmptiesTheTablesAndHidesTheStatusLabel)
 {
   MpLobbyState& s = overlay->State();
@@ -158,8 +159,11 @@ TEST_F(LobbyOverlay, OfflineEmptiesTheTablesAndHidesTheStatusLabel)
   EXPECT_EQ(Table(NetworkW::Games)->GetNumRows(), 1);
   s.sessionOk = false;
   overlay->UpdateButtons(0, 0);
-  EXPECT_EQ(Table(NetworkW::Games)->GetNumRows(), 0);
-  EXPECT_EQ(Table(NetworkW::Players)->GetNumColumns(), 0);
+  for (NetworkW table : {NetworkW::Players, NetworkW::Games, NetworkW::GamePlayers})
+    EXPECT_EQ(Table(table)->GetNumRows(), 0);
+  EXPECT_EQ(Table(NetworkW::Players)->GetNumColumns(), 5);
+  EXPECT_EQ(Table(NetworkW::Games)->GetNumColumns(), 2);
+  EXPECT_EQ(Table(NetworkW::GamePlayers)->GetNumColumns(), 2);
   EXPECT_FALSE(lobby->Get(NetworkW::Status)->IsVisible());
 }
 

@@ -9,6 +9,7 @@
 #include "MWinCollection.h"
 #include "MWinWindow.h"
 #include "MpChat.h"
+#include "MpLobbyGames.h"
 #include "MWinDesktop.h"
 #include "MWinTabPanel.h"
 #include "MpOptions.h"
@@ -190,6 +191,41 @@ TEST_P(NetworkScreensShot, TheLobbyWithPlayersGamesAHostedGameAndChat)
   program->overlay = nullptr;
   views.OverlaySetLobbyScreen(nullptr);
   views.ChatSetButtons(nullptr);
+  mwin->GetDesktop()->RemoveAllCollections();
+  CountryDestroyGraphics();
+  PlatformDestroyGraphics();
+}
+
+// The lobby entered while its server is away: the tables empty but with their headings. Then why a join
+// found no way through the routers: too long for the status line, it is a message the player closes.
+TEST_P(NetworkScreensShot, TheLobbyOfflineKeepsItsHeadingsAndALongStatusIsAMessage)
+{
+  mwin->GetDesktop()->RemoveAllCollections();
+  NetworkCC lobby(screens);
+  ASSERT_EQ(lobby.CreateCollection(mwin), 1);
+  LobbyViews views(nullptr, &font, mwin, nullptr, 0, 0);
+  views.OverlaySetLobbyScreen(&lobby);
+  MpLobbyState& s = views.Overlay().State();
+  s.haveUserInfo = true;
+  s.sessionOk = false;
+  views.Overlay().UpdateButtons(0, 1);
+  Render();
+  SaveShot("NetworkLobbyOffline");
+  EXPECT_EQ(lobby.Get(NetworkW::Info)->GetTextP(0), std::string("You are offline."));
+  EXPECT_EQ(lobby.Get<MWinTabPanel>(NetworkW::Players)->GetNumColumns(), 5);
+
+  views.ShowStatusText("Starting game...");
+  EXPECT_FALSE(mwin->IsPopupOn());
+  EXPECT_TRUE(lobby.Get(NetworkW::Status)->IsVisible());
+  const std::string why = MpLobbyPortsChangeText("Tomas", true, false);
+  views.ShowStatusText(why.c_str());
+  ASSERT_TRUE(mwin->IsPopupOn());
+  EXPECT_EQ(std::string(mwin->GetPopupWindow()->GetTitle()), "No Connection");
+  EXPECT_FALSE(lobby.Get(NetworkW::Status)->IsVisible());
+  Render();
+  SaveShot("NetworkSymmetricNat");
+  mwin->PopupCloseIfOn();
+  views.OverlaySetLobbyScreen(nullptr);
   mwin->GetDesktop()->RemoveAllCollections();
   CountryDestroyGraphics();
   PlatformDestroyGraphics();

@@ -157,6 +157,7 @@ struct TestPrompts : NetworkPrompts
   std::function<std::string(char)> customMessageClosed;
   std::function<void()> portsCancelled;
   std::function<void(char, int)> reasonChosen;
+  std::string reportReason;  // the reason the last report outcome named
 
   bool InterfaceOn() override { return true; }
   bool PopupShown() override { return shown; }
@@ -189,11 +190,14 @@ struct TestPrompts : NetworkPrompts
       list += std::string(row ? "|" : "") + rowText(row);
     Tell("AskReportReason", list);
   }
-  void ReportOutcome(NetworkReportOutcome outcome, const char* serverText) override
+  void ReportOutcome(NetworkReportOutcome outcome, const char* reason, const char* detail) override
   {
-    static const char* const names[] = {"AlreadyReported", "NoChatToReport", "NoImage",  "ImageNotLoaded",
-                                        "NoAnswer",        "ServerMessage",  "Reported", "NotCompleted"};
-    Tell("ReportOutcome", std::string(names[int(outcome)]) + (serverText ? std::string(" ") + serverText : ""));
+    static const char* const names[] = {"AlreadyReported", "NoChatToReport", "NoImage",      "ImageNotLoaded",
+                                        "TooLarge",        "NotSent",        "NoAnswer",     "SignInRefused",
+                                        "ServerBusy",      "Refused",        "ServerMessage", "Reported",
+                                        "NotCompleted"};
+    Tell("ReportOutcome", std::string(names[int(outcome)]) + (detail ? std::string(" ") + detail : ""));
+    reportReason = reason ? reason : "";
   }
   void Tell(const char* what, std::string text = {})
   {

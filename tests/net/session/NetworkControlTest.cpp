@@ -8,6 +8,8 @@
 #include "EngJson.h"
 #include "EngMemory.h"
 
+#include <cstdlib>
+
 using namespace network_control_test;
 
 namespace
@@ -170,7 +172,7 @@ TEST_F(PlayerReportTest, TheThreeRepliesGiveTheirPopupsAndAFailureAllowsAnotherR
   } cases[] = {
       {"Y", "Reported", true},
       {"M Thank you, we will look into it.", "ServerMessage Thank you, we will look into it.", true},
-      {"N", "NotCompleted", false},
+      {"N", "NotCompleted N", false},
   };
   for (const Case& c : cases)
   {
@@ -297,6 +299,126 @@ TEST_F(PlayerReportTest, TheBatImageReasonSendsTheOpponentsBatFromTheReporter)
   EXPECT_EQ(std::string(bytes, size), "the bat's texture");
   EngFree(bytes, 0, "test");
   EXPECT_TRUE(prompts.Showing("ReportOutcome", "Reported"));
+}
+
+// A bat picture file as the pre-game writes the opponent's: a TGA header and 256 x 256 pixels of 4 bytes
+// (or size bytes in all). Painted: a bat's face with a little grain and its handle on a clear ground
+// (about 20 KB compressed; the stock bat about 30 KB); else noise, which compresses worst.
+std::string BatPictureFile(const char* folder, bool painted, size_t size = 18 + 256 * 256 * 4)
+{
+  std::string bytes(size, '\0');
+  uint32_t state = 12345;
+  for (size_t at = 18; at + 4 <= size; at += 4)
+  {
+    state = state * 1664525u + 1013904223u;
+    const int pixel = int((at - 18) / 4), x = pixel % 256, y = pixel / 256;
+    const bool face = (x - 128) * (x - 128) + (y - 110) * (y - 110) < 100 * 100;
+    const bool handle = !face && std::abs(x - 128) < 14 && y > 200;
+    const char grain = char((state >> 24) & 7);
+    const char noise[4] = {char(state >> 24), char(state >> 16), char(state >> 8), char(state)};
+    const char faceColour[4] = {char(40 + grain), char(40 + grain), char(200), char(255)};
+    const char handleColour[4] = {90, 60, 30, char(255)};
+    const char* colour = !painted ? noise : face ? faceColour : handle ? handleColour : nullptr;
+    if (colour)
+      bytes.replace(at, 4, colour, 4);
+  }
+  const std::string file = TestMakeTempDir(folder) + "/Alice_LoadedMpOppBat.tga";
+  TestWriteFile(file, bytes);
+  return file;
+}
+
+const char* PictureFile(char* release, void* file)
+{
+  *release = 0;
+  return static_cast<std::string*>(file)->c_str();
+}
+
+// Every reason of the panel, as the match-over screen sends it to the real service: each answered
+// "successful" (the service answers so only once the report is in its store), the bat picture of a whole
+// painted bat texture included (a report of about 28 KB), and each report carrying its own reason code.
+TEST_F(PlayerReportTest, EveryReasonIsAnsweredByTheService)
+{
+  std::string picture = BatPictureFile("reportall", true);
+  game->chat = {{"Alice", "you play like a potato"}};
+  for (int row = 1; row < 8; ++row)
+  {
+    SCOPED_TRACE(Control()->reports.GetReportReasonText(row));
+    Control()->reports.ClearExternalReport();
+    Control()->reports.ReportPlayerExternal(7, "Bob", 2, "Alice", &PictureFile, &picture);
+    ASSERT_TRUE(prompts.Showing("AskReportReason"));
+    prompts.ClosePopup();
+    auto chosen = std::move(prompts.reasonChosen);
+    ASSERT_TRUE(chosen);
+    chosen(1, row);
+    EXPECT_TRUE(prompts.Showing("ReportOutcome", "Reported")) << prompts.told.back().text;
+    prompts.ClosePopup();
+    json::Object report;
+    ASSERT_TRUE(EngJsonReadObjectFromString(&report, LastReport().c_str()));
+    EXPECT_EQ(report["rp"], "Alice");
+    EXPECT_EQ(report["br"].get<int>() == 4, report.contains("ifd"));
+  }
+}
+
+// A report the service does not take tells which reason it was and why; nothing past what any bat's
+// picture can be is sent at all, and the largest picture with the longest names fits the largest report.
+TEST_F(PlayerReportTest, AFailedReportNamesItsReasonAndWhy)
+{
+  std::string picture = BatPictureFile("reportfail", false);
+  const char* path = "/cgi-bin/network/UpdateStats2IG.cgi";
+  auto report = [&](int code) {
+    Control()->reports.ClearExternalReport();
+    Control()->reports.ReportPlayerExternal(7, "Bob", 2, "Alice", &PictureFile, &picture);
+    prompts.ClosePopup();
+    Control()->reports.DoReportPlayer(static_cast<signed char>(code));
+  };
+  struct Case
+  {
+    const char* reply;
+    const char* outcome;
+  } cases[] = {
+      {"X BADD", "Refused 342 KB"},  // the service's bound below the report's size
+      {"X NOTK", "SignInRefused"},
+      {"X NODB", "ServerBusy"},
+      {"X ZZZZ", "NotCompleted X ZZZZ"},
+      {"", "NoAnswer"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.reply);
+    TestHttpReply reply;
+    reply.body = c.reply;
+    web->SetReply(path, reply);
+    report(4);
+    EXPECT_TRUE(prompts.Showing("ReportOutcome", c.outcome)) << prompts.told.back().text;
+    EXPECT_EQ(prompts.reportReason, "Has an offensive bat image");
+  }
+  web->ClearReply(path);
+
+  // The longest names and the largest picture a bat's file can be still make a report the game sends.
+  const std::string longest(64, 'w');
+  picture = BatPictureFile("reportmost", false, SessionReports::kPictureMost);
+  Control()->reports.ClearExternalReport();
+  Control()->reports.ReportPlayerExternal(7, longest.c_str(), 2, longest.c_str(), &PictureFile, &picture);
+  prompts.ClosePopup();
+  web->SetReply(path, TestHttpReply{200, "Y"});
+  EXPECT_TRUE(Control()->reports.DoReportPlayer(4));
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "Reported")) << prompts.told.back().text;
+  // (An answer the test fixed leaves the call's text as it came: the payload is read here.)
+  std::string body = web->Calls().back().text;
+  while (!body.empty() && body.back() == '\0')
+    body.pop_back();
+  const std::string sent = TestWebService::DecodePayload("VTZ_DW_QMT_85", body);
+  EXPECT_GT(sent.size(), SessionReports::kPictureMost);
+  EXPECT_LE(sent.size() + 1, SessionReports::kReportTextMost);
+  web->ClearReply(path);
+
+  // A file larger than any bat's is not read, nor sent.
+  picture = BatPictureFile("reporthuge", false, SessionReports::kPictureMost + 1);
+  const size_t calls = web->Calls().size();
+  report(4);
+  EXPECT_TRUE(prompts.Showing("ReportOutcome", "TooLarge 258 KB")) << prompts.told.back().text;
+  EXPECT_EQ(prompts.reportReason, "Has an offensive bat image");
+  EXPECT_EQ(web->Calls().size(), calls);
 }
 }  // namespace
 

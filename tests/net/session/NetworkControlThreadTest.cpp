@@ -125,6 +125,58 @@ TEST_F(NetworkControlTest, AVanishedServerIsLostAsOneThatLoggedOutAndTheHostsGam
   game->popupRefusesLogin = guest->popupRefusesLogin = false;
 }
 
+// The host answers the news of the loss and, on the main menu, presses Network Game while the server is
+// still away: her login is one more of the tries (it fails without a word while the server is away), and
+// once she is in, the game she hosted is made again and she is told so.
+TEST_F(NetworkControlTest, AHostWhoLogsInByHandDuringTheOutageHasHerGameListedAgain)
+{
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  ASSERT_TRUE(Login(&screen));
+  ASSERT_TRUE(GuestLogsIn());
+  ASSERT_TRUE(GuestSeesTheHostsGame()) << "no game listed";
+  for (NetworkControl* control : {Control(), GuestControl()})
+    control->login.SetLoginAgainDelay(1.0);
+  auto told = [&](const char* what, const char* text) {
+    return std::count_if(prompts.told.begin(), prompts.told.end(),
+                         [&](const TestPrompts::Told& t) { return t.what == what && t.text == text; });
+  };
+
+  const uint16_t port = lobby.Port();
+  lobby.Vanish();
+  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 1; }, 25)) << "not told of the loss";
+  prompts.ClosePopup();
+  Control()->StartingCB(&screen);  // Network Game, the server still away
+  // Her login fails while the server is away (the client's waits twenty times faster here): without a
+  // word, and the tries go on.
+  clock.SetScale(20.0);
+  bool tried = false;
+  auto failedAloud = [&] {
+    return std::any_of(prompts.told.begin(), prompts.told.end(),
+                       [](const TestPrompts::Told& t) { return t.what == "LoginFailed"; });
+  };
+  const bool ended = RunUntil([&] {
+    if (Control()->login.IsLoggingInAgain())
+      tried = true;
+    else if (tried)
+      return true;  // her login was a try, and it failed as the tries do
+    return failedAloud();
+  }, 60);
+  clock.SetScale(1.0);
+  ASSERT_TRUE(ended) << "her login neither failed nor went on";
+  EXPECT_FALSE(failedAloud()) << prompts.told.back().what << ": " << prompts.told.back().text;
+  EXPECT_TRUE(Control()->login.IsWaitingToLogInAgain());
+
+  LoopbackLobby back(LobbyServerSettings{}, port);
+  ASSERT_TRUE(back.IsRunning());
+  ASSERT_TRUE(RunUntil([&] { return told("LoggedInAgain", "game listed") + told("LoggedInAgain", "game closed") == 1; }, 40))
+      << "the host was not told what became of her game";
+  EXPECT_EQ(told("LoggedInAgain", "game listed"), 1);
+  EXPECT_TRUE(WorkerSees(Control(), [](MpSystem* s) { return s->LobbyIsHosting(); }, 1));
+}
+
 // A login whose lobby ticket this run holds no fresh copy of (a registration's session, or a ticket
 // past half its ten minutes: a login again after a long outage) renews the session for one on the lobby's
 // thread: the main thread's frames go on while the web service takes its time, and the renewed session
@@ -163,6 +215,35 @@ TEST_F(NetworkControlTest, AFreshTicketIsFetchedOnTheLobbysThreadNotTheMainThrea
   ASSERT_TRUE(RunUntil([&] { return Account_GetLobbyTicket("Bob") == ticket; }, 5)) << "the fresh ticket was not kept";
   EXPECT_EQ(Account_GetSessionToken("Bob"), renewed);
   Account_EndSession(nullptr);
+}
+
+// A signed-in player whose Server names the host of a plain-HTTP service without "http://": the lobby's
+// ticket cannot come, and the login stops there with the address to enter (the words the account screens
+// use), not with the lobby's refusal of a player without one ("Please sign in").
+TEST_F(NetworkControlTest, ALoginWhoseServerLacksItsSchemeIsToldTheAddressToEnter)
+{
+  const std::string session(ACCOUNT_TOKEN_LENGTH, 'r');
+  Account_EndSession(nullptr);
+  ASSERT_TRUE(Account_SetSession("Bob", "b@example.com", session.c_str()));  // no ticket with it
+  const std::string address = web->Url();
+  const std::string hostAndPort = address.substr(7);
+  EngSettingsSet(ENG_SETTING_WEB_SERVICE, nullptr);
+  EngSettingsSetServerField(hostAndPort.c_str());
+
+  LoopbackLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.IsRunning());
+  UseLobby(lobby);
+  ASSERT_TRUE(StartSession(*link));
+  Control()->StartingCB(&screen);
+  const bool told = RunUntil([&] { return prompts.Showing("LoginFailed"); }, 30);
+  EngSettingsSetServerField("");
+  EngSettingsSet(ENG_SETTING_WEB_SERVICE, address.c_str());
+  Account_EndSession(nullptr);
+  ASSERT_TRUE(told) << "the login did not fail";
+  EXPECT_NE(prompts.told.back().text.find("Enter the address its operator printed, such as http://" + hostAndPort),
+            std::string::npos)
+      << prompts.told.back().text;
+  EXPECT_FALSE(LoggedIn());
 }
 
 // The waits between the tries at logging in again: doubled with each failed try, never longer than

@@ -128,14 +128,14 @@ TEST(SessionInbox, OnTheHoldersThreadASecondLockIsRefusedAndTheHandOversCallback
 TEST(SessionInbox, ALoginFailureKeepsItsTextCutToThePopupsSizeUntilCleared)
 {
   SessionInbox inbox;
-  const std::string longText(300, 'x');
+  const std::string longText(400, 'x');
   inbox.RecordLoginFailure(longText);
   char failed = 0;
-  char message[128] = "";
+  char message[256] = "";
   ASSERT_TRUE(inbox.TryReadLoginFailure(&failed, message, sizeof(message)));
   EXPECT_EQ(failed, 1);
-  EXPECT_EQ(std::string(message), std::string(127, 'x'));
-  EXPECT_EQ(std::string(inbox.LoginMessageUnlocked()), std::string(127, 'x'));
+  EXPECT_EQ(std::string(message), std::string(255, 'x'));
+  EXPECT_EQ(std::string(inbox.LoginMessageUnlocked()), std::string(255, 'x'));
   // Read again: the failure stays until the main thread acted on it.
   ASSERT_TRUE(inbox.TryReadLoginFailure(&failed, message, sizeof(message)));
   EXPECT_EQ(failed, 1);
