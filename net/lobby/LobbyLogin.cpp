@@ -364,6 +364,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       m_natDebug = new MpSystemNPCDebugInterface(m_sys.m_name);
       m_natPunchthrough = new MpNatPunchthroughClient();
       m_natPunchthrough->SetDebugInterface(m_natDebug);
+      m_natPunchthrough->SetTicket(std::string(info->ticket, strnlen(info->ticket, sizeof(info->ticket))));
       m_natPunchthrough->Attach(m_sys.m_lobbyPeer.peer);
       if (ConnectToKRServer(&address, "NatPT") == 1)
       {
