@@ -82,6 +82,9 @@ constexpr double kPushesBurst = 4;
 constexpr double kPushesPerSecond = 0.2;
 constexpr size_t kMostPushers = 4096;
 
+// An IPv4 address's /24, as its text up to the last dot (a home, an office, a small host's network).
+std::string SubnetOf(const std::string& ip) { return ip.substr(0, ip.rfind('.')); }
+
 // A game player's status "connected" in a host's game update.
 constexpr uint8_t kGamePlayerConnected = 8;
 
@@ -171,7 +174,7 @@ struct LobbyServer::Conn
 {
   LobbyConnId id = 0;
   std::string ip;
-  std::string subnet;              // its /24 (the address up to its last dot)
+  std::string subnet;              // its /24 (SubnetOf)
   uint16_t port = 0;
   double connectedAt = 0;
   bool saidHello = false;          // its INIT came
@@ -268,9 +271,10 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   }
   // Connections not logged in yet: an address past its share is refused (its own connections hold it;
   // an address that waits after an abuse holds one); a /24 past its share, or the whole budget when it
-  // is full, makes room by closing its oldest connection not logged in, hello or not. A game that gave
-  // way in a crowd (a restart of the server) tries again; one that stalls on purpose holds its place
-  // only until the newcomers behind it have pushed it to the front.
+  // is full, makes room by closing its oldest connection not logged in, hello or not, paid from the
+  // newcomer's address's budget of pushes. A game that gave way in a crowd (a restart of the server)
+  // tries again; one that stalls on purpose holds its place only until the newcomers behind it have
+  // pushed it to the front.
   const double now = m_clock();
   const Unlogged unlogged = CountUnlogged(ip);
   const int share = PenaltyLeft("ip:" + ip) > 0 ? 1 : m_settings.unloggedPerAddress;
@@ -314,7 +318,7 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   auto c = std::make_unique<Conn>();
   c->id = id;
   c->ip = ip;
-  c->subnet = ip.substr(0, ip.rfind('.'));
+  c->subnet = SubnetOf(ip);
   c->port = port;
   c->connectedAt = now;
   c->loginDeadline = now + m_settings.helloSeconds;
@@ -344,7 +348,7 @@ bool LobbyServer::TakePush(const std::string& ip, double now)
 LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
 {
   Unlogged u;
-  const std::string subnet = ip.substr(0, ip.rfind('.'));
+  const std::string subnet = SubnetOf(ip);
   const auto older = [](const Conn* a, const Conn* b) { return !b || a->connectedAt < b->connectedAt; };
   for (const auto& [id, c] : m_conns)
   {
