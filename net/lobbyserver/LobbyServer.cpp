@@ -75,10 +75,16 @@ constexpr double kPenaltyMemorySeconds = 3600;
 constexpr double kLongestPenaltySeconds = 3600;
 // The penalties kept at most (the oldest go first): a flood of addresses must not grow them for ever.
 constexpr size_t kMostPenalties = 4096;
-// What one address may push out of the budget of connections not logged in: a few at once (a game that
-// gave way and tries again), then one every five seconds. The addresses remembered are bounded like
-// penalties.
-constexpr double kPushesBurst = 4;
+// A connection not logged in that may give way to a newcomer: one silent this long after its connection
+// (a game says hello at once), or this long after its hello without a login (a game logs in a round
+// trip after it). Younger ones are on their way in: a crowd logging in at once (after a restart) is
+// refused past the budget, and tries again, rather than made to push itself out.
+constexpr double kSilentSeconds = 1;
+constexpr double kStalledSeconds = 2;
+// What one address may push out of the budget of connections not logged in: a couple at once (a game
+// that gave way and tries again), then one every five seconds. The addresses remembered are bounded
+// like penalties.
+constexpr double kPushesBurst = 2;
 constexpr double kPushesPerSecond = 0.2;
 constexpr size_t kMostPushers = 4096;
 
@@ -175,6 +181,7 @@ struct LobbyServer::Conn
   LobbyConnId id = 0;
   std::string ip;
   std::string subnet;              // its /24 (SubnetOf)
+  bool addressWaits = false;       // it came while its address waited after an abuse: it gives way at once
   uint16_t port = 0;
   double connectedAt = 0;
   bool saidHello = false;          // its INIT came
@@ -270,14 +277,15 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     OnDisconnect(id);
   }
   // Connections not logged in yet: an address past its share is refused (its own connections hold it;
-  // an address that waits after an abuse holds one); a /24 past its share, or the whole budget when it
-  // is full, makes room by closing its oldest connection not logged in, hello or not, paid from the
-  // newcomer's address's budget of pushes. A game that gave way in a crowd (a restart of the server)
+  // an address that waits after an abuse holds one); when the budget is full, room is made by closing
+  // the oldest connection that is silent or stalled after its hello, of the newcomer's /24 when that
+  // holds its share (none: the newcomer is refused), paid from the newcomer's address's budget of pushes (none while it waits). A game that gave way in a crowd (a restart of the server)
   // tries again; one that stalls on purpose holds its place only until the newcomers behind it have
   // pushed it to the front.
   const double now = m_clock();
   const Unlogged unlogged = CountUnlogged(ip);
-  const int share = PenaltyLeft("ip:" + ip) > 0 ? 1 : m_settings.unloggedPerAddress;
+  const bool waits = PenaltyLeft("ip:" + ip) > 0;
+  const int share = waits ? 1 : m_settings.unloggedPerAddress;
   if (unlogged.fromIp >= share)
   {
     // Counted, and logged at most once a minute: a flood of connections must not flood the log.
@@ -290,10 +298,21 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     m_link->Close(id);
     return;
   }
-  Conn* givesWay = unlogged.fromSubnet >= m_settings.unloggedPerSubnet ? unlogged.oldestOfSubnet
-                   : unlogged.all >= m_settings.maxUnlogged             ? unlogged.oldest
-                                                                        : nullptr;
-  if (givesWay && !TakePush(ip, now))
+  // The /24's share matters once the budget is full: a crowd from one network logs in while there is room.
+  const bool full = unlogged.all >= m_settings.maxUnlogged;
+  Conn* givesWay = unlogged.fromSubnet >= m_settings.unloggedPerSubnet ? unlogged.oldestOfSubnet : unlogged.oldest;
+  if (full && !givesWay)
+  {
+    if (m_refusedConnections.Due(now))
+      Logf("Refused %" PRIu64 " connection(s): %d are not logged in, all of them on their way in; the most from %s.",
+           m_refusedConnections.Take(now), unlogged.all, UnloggedHolders().c_str());
+    m_link->Close(id);
+    return;
+  }
+  if (!full)
+    givesWay = nullptr;
+  // An address that waits after an abuse (or a connection that stalled) pushes nobody out.
+  if (givesWay && (waits || !TakePush(ip, now)))
   {
     if (m_refusedConnections.Due(now))
       Logf("Refused %" PRIu64 " connection(s): %d are not logged in, and the address pushed out others a moment "
@@ -319,6 +338,7 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   c->id = id;
   c->ip = ip;
   c->subnet = SubnetOf(ip);
+  c->addressWaits = waits;
   c->port = port;
   c->connectedAt = now;
   c->loginDeadline = now + m_settings.helloSeconds;
@@ -349,6 +369,7 @@ LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
 {
   Unlogged u;
   const std::string subnet = SubnetOf(ip);
+  const double now = m_clock();
   const auto older = [](const Conn* a, const Conn* b) { return !b || a->connectedAt < b->connectedAt; };
   for (const auto& [id, c] : m_conns)
   {
@@ -356,12 +377,17 @@ LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
       continue;
     ++u.all;
     u.fromIp += c->ip == ip ? 1 : 0;
+    const bool sameSubnet = c->subnet == subnet;
+    u.fromSubnet += sameSubnet ? 1 : 0;
+    // The hello's time: its login deadline less the login time.
+    const bool mayGiveWay = c->addressWaits ||
+                            (c->saidHello ? c->loginDeadline - m_settings.loginSeconds <= now - kStalledSeconds
+                                          : c->connectedAt <= now - kSilentSeconds);
+    if (!mayGiveWay)
+      continue;
     if (older(c.get(), u.oldest))
       u.oldest = c.get();
-    if (c->subnet != subnet)
-      continue;
-    ++u.fromSubnet;
-    if (older(c.get(), u.oldestOfSubnet))
+    if (sameSubnet && older(c.get(), u.oldestOfSubnet))
       u.oldestOfSubnet = c.get();
   }
   return u;

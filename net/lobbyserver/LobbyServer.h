@@ -20,15 +20,14 @@
 //
 // What one sender may cost: connections that have not logged in share a budget (maxUnlogged), of which
 // one address holds a small share (unloggedPerAddress) and one /24 a larger one (unloggedPerSubnet): a
-// connection past its address's share is refused; past its /24's share the oldest connection of that /24
-// not logged in gives way to it, and when the whole budget is full the oldest connection not logged in
-// gives way, whether it said hello or not (an honest game logs in a round trip or two after its hello),
-// so that connections that stall, from however many machines, never shut the lobby. Pushing another out
-// is paid from a small budget per address (a few at once, then one every five seconds): however fast
-// they reconnect, many machines replace the budget's connections slowly enough that a newcomer, last in
-// the line to give way, has its time to log in (64 addresses: about 5 s). A newcomer is never refused
-// for a connection that is merely young: a refused honest game would lose every race for a freed place
-// to the machines that reconnect at once. A connection says
+// connection past its address's share is refused; when the budget is full, the oldest connection not
+// logged in (of the newcomer's /24, when that holds its share) gives way, whether it said hello or not, once it is silent for a second or has not logged in two
+// seconds after its hello (an honest game logs in a round trip after it), so that connections that
+// stall, from however many machines, never shut the lobby; when none may give way the newcomer is
+// refused (a crowd logging in at once after a restart tries again rather than pushing itself out).
+// Pushing another out is paid from a small budget per address (a couple at once, then one every five
+// seconds; none while the address waits after an abuse or a stalled login): however fast they reconnect, many machines replace the budget's connections slowly enough
+// that most of them may give way to a newcomer at any time, and the newcomer has its time to log in. A connection says
 // hello (INIT) within helloSeconds and logs in within loginSeconds of it; one closed for no login in time
 // leaves its address waiting as an abuse does (below), and an address that waits holds one connection
 // not logged in (enough to be told why its login is refused). Logins
@@ -118,7 +117,8 @@ struct LobbyServerSettings
   double chatPerSecond = 4.0;       // chat lines a login may send (bursts of up to 8)
   int maxUnlogged = 64;             // connections that have not logged in, at once
   int unloggedPerAddress = 4;       // ... of them from one IPv4 address
-  int unloggedPerSubnet = 16;       // ... of them from one /24 (a home or office network, a small host)
+  int unloggedPerSubnet = 16;       // ... of them from one /24 once the budget is full (a home or office
+                                    // network, a small host)
   double abuseWaitSeconds = 30;     // an address or account closed for abuse waits this long (doubling)
   int maxPerAddress = 16;           // connections from one IPv4 address (the peer layer keeps it)
   int loginsPerAddress = 8;         // logins from one IPv4 address at once
@@ -210,8 +210,8 @@ private:
   // counted for its summary).
   void ConnLogf(Conn& c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
   // The connections not logged in: their number, those from ip and from its /24, and the oldest of all
-  // and of that /24 (none: nullptr); for a refusal's or a give-way's log line, the addresses that hold
-  // the most.
+  // and of that /24 that may give way (silent, or stalled after its hello; none: nullptr); for a
+  // refusal's or a give-way's log line, the addresses that hold the most.
   struct Unlogged
   {
     int all = 0, fromIp = 0, fromSubnet = 0;

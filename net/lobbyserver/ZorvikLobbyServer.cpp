@@ -9,8 +9,9 @@
 //
 // --max-per-address: connections from one address (16); --logins-per-address: logins from one address
 // (8); --max-unlogged: connections that have not logged in yet (64; when they are all taken, the oldest
-// of them gives way to a newcomer); --unlogged-per-address: how many of those one address may hold (4);
-// --unlogged-per-subnet: how many one /24 may hold (16; past it that /24's oldest gives way); --budget: the bytes a second that
+// of them that stalled gives way to a newcomer); --unlogged-per-address: how many of those one address
+// may hold (4); --unlogged-per-subnet: how many one /24 may hold once they are all taken (16; past it
+// that /24's own oldest gives way); --budget: the bytes a second that
 // one login's relays and answers may send (65536; bursts of four times that). --ticket-key: the key
 // file the web service signs lobby tickets with (64 hex characters, mode 0600): every login must then
 // carry its account's ticket. Without it the lobby is open (tests, LAN parties) and says so at start.

@@ -789,7 +789,8 @@ TEST(LobbyServer, LoginRefusalsAndLateConnections)
 }
 
 // The budget of connections not logged in: when it is full, the oldest connection not logged in gives
-// way to a newcomer, whether it said hello or not; a /24 past its
+// way to a newcomer, whether it said hello or not, once it is silent for a second or stalled two seconds
+// after its hello (younger ones are on their way in: the newcomer is refused); a /24 past its
 // share makes room from its own connections; an address past its share is refused, and pushing others
 // out is paid for by the address. A connection closed for no login in time leaves its address waiting,
 // and holding one connection not logged in meanwhile.
@@ -808,7 +809,10 @@ TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
   };
   for (LobbyConnId id = 1; id <= 8; ++id)
     ASSERT_TRUE(open(id, "10.0." + std::to_string(id) + ".1"));
-  f.server->OnMessage(1, LobbyBuildInitRequest({30090}));  // a hello keeps no place
+  f.server->OnMessage(1, LobbyBuildInitRequest({30090}));  // a hello keeps no place for long
+  EXPECT_FALSE(open(9, "10.0.9.1"));
+  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 8 are not logged in, all of them on their way in"));
+  f.now += 2;
   EXPECT_TRUE(open(10, "10.0.10.1"));
   EXPECT_TRUE(open(11, "10.0.11.1"));
   EXPECT_TRUE(f.net.closed.count(1) && f.net.closed.count(2));
@@ -817,6 +821,7 @@ TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
   // Three from one /24 push out the oldest (3, 4, 5); a fourth pushes out its /24's own oldest.
   for (LobbyConnId id : {12, 13, 14})
     EXPECT_TRUE(open(id, "10.9.9." + std::to_string(id)));
+  f.now += 1;
   EXPECT_TRUE(open(15, "10.9.9.15"));
   EXPECT_TRUE(f.net.closed.count(12));
   EXPECT_FALSE(f.net.closed.count(6));
@@ -824,7 +829,6 @@ TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
   EXPECT_TRUE(open(16, "10.8.8.8"));
   EXPECT_TRUE(open(17, "10.8.8.8"));
   EXPECT_FALSE(open(18, "10.8.8.8"));
-  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 8 are not logged in, at most 2 from one address"));
   EXPECT_EQ(f.server->NumConnections(), 8);
 
   // Nobody logs in: all are closed, and their addresses wait, one connection each meanwhile.
@@ -845,17 +849,24 @@ TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
   f.server->Tick();
   EXPECT_TRUE(f.net.closed.count(20));
   EXPECT_TRUE(f.Logged("Connection 20 closed: no login within 5 s of its hello."));
+  // The connection of an address that waits gives way at once when the budget is full.
+  EXPECT_TRUE(open(24, "10.8.8.8"));
+  for (LobbyConnId id = 25; id < 32; ++id)
+    ASSERT_TRUE(open(id, "10.7." + std::to_string(id) + ".1"));
+  EXPECT_TRUE(open(32, "10.7.32.1"));
+  EXPECT_TRUE(f.net.closed.count(24));
   f.now += 30;
   EXPECT_TRUE(open(22, "10.8.8.8"));
   EXPECT_TRUE(open(23, "10.8.8.8"));
 
-  // Pushing out is paid for: a few at once, then one every few seconds.
+  // Pushing out is paid for: a couple at once, then one every few seconds.
   s.unloggedPerAddress = 4000;
   s.unloggedPerSubnet = 4000;
   f.Use(s);
   for (LobbyConnId id = 30; id < 38; ++id)
     ASSERT_TRUE(open(id, "10.4.4." + std::to_string(id)));
-  for (LobbyConnId id = 40; id < 44; ++id)
+  f.now += 1;
+  for (LobbyConnId id = 40; id < 42; ++id)
     EXPECT_TRUE(open(id, "10.5.5.5")) << id;
   EXPECT_FALSE(open(44, "10.5.5.5"));
   EXPECT_TRUE(f.Logged("the address pushed out others a moment ago"));

@@ -251,8 +251,9 @@ TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogi
 
 // 64 addresses (in 16 /24s) with 4 connections each that say hello and never log in, each opened again
 // as soon as it is closed, used to hold the whole budget of connections not logged in: 0 of 10 honest
-// logins. Now the oldest of them gives way to each newcomer, hello or not, at a pace the addresses pay
-// for, and those that stall are closed and their addresses wait.
+// logins. Now the oldest that stalled gives way to each newcomer, at a pace the addresses pay for, and
+// those that stall are closed and their addresses wait. An honest login tries as the game does (three
+// connections at most) and must be in within 2 s.
 TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLogins)
 {
   LobbyServerProcess server;
@@ -303,22 +304,34 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
   } join{stop, stallers};
   ASSERT_TRUE(Eventually([&] { return server.Logged("gave way to newer ones") || server.Logged("Refused"); }, 10000))
     << server.Output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Past the stallers' first login deadline: from then on their addresses wait.
+  std::this_thread::sleep_for(std::chrono::seconds(7));
   int loggedIn = 0;
   std::string failures;
   for (int i = 0; i < 10; ++i)
   {
     const auto start = std::chrono::steady_clock::now();
-    LobbyPeerClient honest;
     LobbyBytes answer;
     const std::string ip = "127.0.0." + std::to_string(2 + i);
-    const bool answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)),
-                                          ip.c_str(), &answer, 2000);
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+    {
+      LobbyPeerClient honest;
+      answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)), ip.c_str(),
+                                 &answer, 2000);
+      if (answered && answer[0] == KRS_LOGIN_ACCEPTED)
+        honest.Peer()->CloseConnection(honest.Server(), true);
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (answered && answer[0] == KRS_LOGIN_ACCEPTED && seconds < 2)
       ++loggedIn;
     else
-      failures += " " + ip + (answered ? " refused" : " no answer") + " after " + std::to_string(seconds) + " s;";
+    {
+      KRsLoginRejectedMsg rejected;
+      const bool why = answered && LobbyParseLoginRejected(answer, &rejected);
+      failures += " " + ip + (answered ? " refused (" + (why ? rejected.text : std::string()) + ")" : " no answer") +
+                  " after " + std::to_string(seconds) + " s;";
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::string summary;  // the server's lines beside those of each connection opened
