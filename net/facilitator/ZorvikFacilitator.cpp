@@ -1,10 +1,14 @@
 // ZorvikFacilitator - the punch-through facilitator: registers the games that connect to it and
 // introduces two of them so that they can reach each other through their home routers.
 //
-//   ZorvikFacilitator [--address IPV4] [--port PORT] [--max-clients N]
+//   ZorvikFacilitator [--address IPV4] [--port PORT] [--max-clients N] [--ticket-key FILE]
 //
 // Listens on 127.0.0.1:61122 by default; give --address 0.0.0.0 (or one address of the machine) to
 // serve other machines. Stops cleanly on SIGINT or SIGTERM. Log lines go to standard output.
+// --max-clients: the places (1024; one address holds 4, and when all are taken the longest idle gives
+// way). --ticket-key: the key file the web service signs lobby tickets with (as the lobby server takes
+// it): only games that showed their ticket are introduced, to each other. Without it every game is
+// (tests, LAN parties), and it says so at start.
 #include "EngServerLog.h"
 #include "MpNatPunchthrough.h"
 
@@ -31,7 +35,7 @@ void LogLine(const char* line, void*) { ServerLogText(stdout, "Facilitator> ", l
 int Usage(const char* why)
 {
   std::fprintf(stderr, "ZorvikFacilitator: %s\nusage: ZorvikFacilitator [--address IPV4] [--port PORT] "
-               "[--max-clients N]\n", why);
+               "[--max-clients N] [--ticket-key FILE]\n", why);
   return 2;
 }
 
@@ -51,6 +55,7 @@ int main(int argc, char** argv)
 {
   std::string address = "127.0.0.1";
   unsigned long port = kDefaultPort, maxClients = kDefaultMaxClients;
+  std::string ticketKey;
   for (int i = 1; i < argc; ++i)
   {
     const char* arg = argv[i];
@@ -66,6 +71,8 @@ int main(int argc, char** argv)
       if (!ParseNumber(value, 0, 65535, &port))
         return Usage("the port must be a number from 0 to 65535");
     }
+    else if (!std::strcmp(arg, "--ticket-key"))
+      ticketKey = value;
     else if (!std::strcmp(arg, "--max-clients"))
     {
       if (!ParseNumber(value, 1, 4095, &maxClients))
@@ -86,6 +93,19 @@ int main(int argc, char** argv)
   std::signal(SIGPIPE, SIG_IGN);
 
   MpNatFacilitator facilitator(LogLine, nullptr);
+  if (!ticketKey.empty())
+  {
+    LobbyTicketKey key;
+    std::string why;
+    if (!LobbyReadTicketKey(ticketKey.c_str(), &key, &why))
+    {
+      ServerLog(stderr, "ZorvikFacilitator: ", "the ticket key %s: %s", ticketKey.c_str(), why.c_str());
+      return 1;
+    }
+    facilitator.RequireTickets(key);
+  }
+  else
+    LogLine("Warning: no --ticket-key: every game that registers is introduced (for tests and LAN parties).", nullptr);
   if (!facilitator.Start(address.c_str(), uint16_t(port), unsigned(maxClients)))
     return 1;
   while (!g_stop)

@@ -32,6 +32,16 @@ namespace
 // threads of their own and may outlive the wait).
 constexpr double MPS_GET_IP_WAIT = 5.0;
 constexpr double MPS_STUN_WAIT = 7.0;
+// Tries of one login (a connection that was refused or got no answer is made again).
+constexpr int kLoginTries = 3;
+// What the player reads when the server did not answer in time (the last try's text is shown).
+std::string NoAnswerText(const char* what)
+{
+  char text[128];
+  std::snprintf(text, sizeof(text), "The lobby server did not answer %s in time; it may be busy. The game tried %d "
+                "times: please try again in a minute.", what, kLoginTries);
+  return text;
+}
 
 // Holds the peers' mutex for a scope; a lock that could not be had is logged by EngMutex and the work
 // goes on (only this thread touches the peers).
@@ -139,7 +149,7 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
   // the player's settings only once a login through it succeeded.
   MpSystemCopyText(m_serverAddress, m_sys.m_userInfo->serverIp ? m_sys.m_userInfo->serverIp : "");
   uint16_t tableId = 0;
-  for (int attempt = 1; attempt <= 3; attempt++)
+  for (int attempt = 1; attempt <= kLoginTries; attempt++)
   {
     tableId = LoginAtKorrinServer();
     m_loginResult = tableId;
@@ -359,6 +369,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       m_natDebug = new MpSystemNPCDebugInterface(m_sys.m_name);
       m_natPunchthrough = new MpNatPunchthroughClient();
       m_natPunchthrough->SetDebugInterface(m_natDebug);
+      m_natPunchthrough->SetTicket(std::string(info->ticket, strnlen(info->ticket, sizeof(info->ticket))));
       m_natPunchthrough->Attach(m_sys.m_lobbyPeer.peer);
       if (ConnectToKRServer(&address, "NatPT") == 1)
       {
@@ -465,7 +476,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
         DebugInfo("%s:MpS %.2f > Timeout while waiting for init response.", m_sys.m_name, m_sys.Now());
         DebugError(ENG_FN, "%s: No init response received from the server.", m_sys.m_name);
         lock.Release();
-        return fail("No reponse received from the server.");
+        return fail(NoAnswerText("the game's hello").c_str());
       }
       KRsInitMsg init;
       if (LobbyParseInitResponse(message, &init) && init.userId == info->userId)
@@ -589,7 +600,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       }
       DebugInfo("%s:MpS %.2f > LOGIN time-out", m_sys.m_name, m_sys.Now());
       lock.Release();
-      return fail("No login reponse received from the server.");
+      return fail(NoAnswerText("the login").c_str());
     }
     if (message[0] == KRS_LOGIN_REJECTED)
     {

@@ -69,9 +69,6 @@ constexpr const char* kNoAddress = "UNASSIGNED_SYSTEM_ADDRESS";
 // A join is under way while its sides' forwards (or the host's invitation) are this fresh: a joining
 // client forwards every 0.1 s while it searches, and a join that went quiet this long starts again.
 constexpr double kJoinSeconds = 60;
-// A connection that has said nothing this long gives way to a newcomer when the connections not logged
-// in fill their budget (a game says hello as soon as its connection is made).
-constexpr double kSilentSeconds = 1;
 // The lines of a connection's logins, logouts and games: a few at once, then one every few seconds (a
 // client that creates and ends games, or logs in and out, again and again must not fill the log).
 constexpr double kLinesBurst = 20;
@@ -81,6 +78,21 @@ constexpr double kPenaltyMemorySeconds = 3600;
 constexpr double kLongestPenaltySeconds = 3600;
 // The penalties kept at most (the oldest go first): a flood of addresses must not grow them for ever.
 constexpr size_t kMostPenalties = 4096;
+// A connection not logged in that may give way to a newcomer: one silent this long after its connection
+// (a game says hello at once), or this long after its hello without a login (a game logs in a round
+// trip after it). Younger ones are on their way in: a crowd logging in at once (after a restart) is
+// refused past the budget, and tries again, rather than made to push itself out.
+constexpr double kSilentSeconds = 1;
+constexpr double kStalledSeconds = 2;
+// What one address may push out of the budget of connections not logged in: a couple at once (a game
+// that gave way and tries again), then one every five seconds. The addresses remembered are bounded
+// like penalties.
+constexpr double kPushesBurst = 2;
+constexpr double kPushesPerSecond = 0.2;
+constexpr size_t kMostPushers = 4096;
+
+// An IPv4 address's /24, as its text up to the last dot (a home, an office, a small host's network).
+std::string SubnetOf(const std::string& ip) { return ip.substr(0, ip.rfind('.')); }
 
 // A game player's status "connected" in a host's game update.
 constexpr uint8_t kGamePlayerConnected = 8;
@@ -171,6 +183,8 @@ struct LobbyServer::Conn
 {
   LobbyConnId id = 0;
   std::string ip;
+  std::string subnet;              // its /24 (SubnetOf)
+  bool addressWaits = false;       // it came while its address waited after an abuse: it gives way at once
   uint16_t port = 0;
   double connectedAt = 0;
   bool saidHello = false;          // its INIT came
@@ -212,7 +226,8 @@ bool LobbyServerSettingsValid(const LobbyServerSettings& s, std::string* why)
     return fail("keep-alives must go out every 0.01 to 30 seconds");
   if (!(s.dropSeconds > s.keepAliveSeconds))
     return fail("the drop time must be longer than the keep-alive interval");
-  if (s.maxUnlogged < 1 || s.unloggedPerAddress < 1 || s.maxPerAddress < 1 || s.loginsPerAddress < 1 ||
+  if (s.maxUnlogged < 1 || s.unloggedPerAddress < 1 || s.unloggedPerSubnet < 1 || s.maxPerAddress < 1 ||
+      s.loginsPerAddress < 1 ||
       s.loggedDrops < 0 || s.dropsToClose < 1)
     return fail("the limits of connections, logins and refused messages must be at least 1");
   if (!(s.helloSeconds > 0) || !(s.abuseWaitSeconds >= 0))
@@ -266,15 +281,17 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     Logf("Connection %" PRIu64 " opened again; its old login ends.", id);
     OnDisconnect(id);
   }
-  // Connections not logged in yet: an address past its share is refused (its own connections hold it);
-  // when all of them together fill the budget, the oldest silent one gives way, so that the silent
-  // connections of a few machines never shut the lobby for everyone else. A crowd of games logging in
-  // at once (after a restart) is refused past the budget rather than made to push each other out: a
-  // game says hello at once, so a silent connection gives way only after kSilentSeconds.
+  // Connections not logged in yet: an address past its share is refused (its own connections hold it;
+  // an address that waits after an abuse holds one); when the budget is full, room is made by closing
+  // the oldest connection that is silent or stalled after its hello, of the newcomer's /24 when that
+  // holds its share (none: the newcomer is refused), paid from the newcomer's address's budget of pushes (none while it waits). A game that gave way in a crowd (a restart of the server)
+  // tries again; one that stalls on purpose holds its place only until the newcomers behind it have
+  // pushed it to the front.
   const double now = m_clock();
   const Unlogged unlogged = CountUnlogged(ip);
-  if (unlogged.fromIp >= m_settings.unloggedPerAddress ||
-      (unlogged.all >= m_settings.maxUnlogged && !unlogged.oldest))
+  const bool waits = PenaltyLeft("ip:" + ip) > 0;
+  const int share = waits ? 1 : m_settings.unloggedPerAddress;
+  if (unlogged.fromIp >= share)
   {
     // Counted, and logged at most once a minute: a flood of connections must not flood the log.
     if (m_refusedConnections.Due(now))
@@ -286,7 +303,30 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
     m_link->Close(id);
     return;
   }
-  if (unlogged.all >= m_settings.maxUnlogged)
+  // The /24's share matters once the budget is full: a crowd from one network logs in while there is room.
+  const bool full = unlogged.all >= m_settings.maxUnlogged;
+  Conn* givesWay = unlogged.fromSubnet >= m_settings.unloggedPerSubnet ? unlogged.oldestOfSubnet : unlogged.oldest;
+  if (full && !givesWay)
+  {
+    if (m_refusedConnections.Due(now))
+      Logf("Refused %" PRIu64 " connection(s): %d are not logged in, all of them on their way in; the most from %s.",
+           m_refusedConnections.Take(now), unlogged.all, UnloggedHolders().c_str());
+    m_link->Close(id);
+    return;
+  }
+  if (!full)
+    givesWay = nullptr;
+  // An address that waits after an abuse (or a connection that stalled) pushes nobody out.
+  if (givesWay && (waits || !TakePush(ip, now)))
+  {
+    if (m_refusedConnections.Due(now))
+      Logf("Refused %" PRIu64 " connection(s): %d are not logged in, and the address pushed out others a moment "
+           "ago; the most from %s.",
+           m_refusedConnections.Take(now), unlogged.all, UnloggedHolders().c_str());
+    m_link->Close(id);
+    return;
+  }
+  if (givesWay)
   {
     if (m_gaveWay.Due(now))
     {
@@ -294,14 +334,16 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
       Logf("%" PRIu64 " connection(s) not logged in gave way to newer ones (%d not logged in; the most from %s).",
            m_gaveWay.Take(now), unlogged.all, holders.c_str());
     }
-    const LobbyConnId oldest = unlogged.oldest->id;
-    LogDropSummary(*unlogged.oldest);
+    const LobbyConnId oldest = givesWay->id;
+    LogDropSummary(*givesWay);
     m_conns.erase(oldest);
     m_link->Close(oldest);
   }
   auto c = std::make_unique<Conn>();
   c->id = id;
   c->ip = ip;
+  c->subnet = SubnetOf(ip);
+  c->addressWaits = waits;
   c->port = port;
   c->connectedAt = now;
   c->loginDeadline = now + m_settings.helloSeconds;
@@ -310,18 +352,48 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   Logf("Connection %" PRIu64 " from %s:%u (%d open).", id, ip.c_str(), unsigned(port), NumConnections());
 }
 
+bool LobbyServer::TakePush(const std::string& ip, double now)
+{
+  auto it = m_pushes.find(ip);
+  if (it == m_pushes.end())
+  {
+    if (m_pushes.size() >= kMostPushers)
+    {
+      // Those whose budget is whole again are forgotten; none such: the newcomer pushes nobody out.
+      const double whole = kPushesBurst / kPushesPerSecond;
+      std::erase_if(m_pushes, [now, whole](const auto& entry) { return now - entry.second.at >= whole; });
+      if (m_pushes.size() >= kMostPushers)
+        return false;
+    }
+    it = m_pushes.emplace(ip, Rate{}).first;
+  }
+  return it->second.Take(now, kPushesPerSecond, kPushesBurst);
+}
+
 LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
 {
   Unlogged u;
-  const double silentSince = m_clock() - kSilentSeconds;
+  const std::string subnet = SubnetOf(ip);
+  const double now = m_clock();
+  const auto older = [](const Conn* a, const Conn* b) { return !b || a->connectedAt < b->connectedAt; };
   for (const auto& [id, c] : m_conns)
   {
     if (c->player)
       continue;
     ++u.all;
     u.fromIp += c->ip == ip ? 1 : 0;
-    if (!c->saidHello && c->connectedAt <= silentSince && (!u.oldest || c->connectedAt < u.oldest->connectedAt))
+    const bool sameSubnet = c->subnet == subnet;
+    u.fromSubnet += sameSubnet ? 1 : 0;
+    // The hello's time: its login deadline less the login time.
+    const bool mayGiveWay = c->addressWaits ||
+                            (c->saidHello ? c->loginDeadline - m_settings.loginSeconds <= now - kStalledSeconds
+                                          : c->connectedAt <= now - kSilentSeconds);
+    if (!mayGiveWay)
+      continue;
+    if (older(c.get(), u.oldest))
       u.oldest = c.get();
+    if (sameSubnet && older(c.get(), u.oldestOfSubnet))
+      u.oldestOfSubnet = c.get();
   }
   return u;
 }
@@ -449,7 +521,7 @@ void LobbyServer::ConnLogf(Conn& c, const char* fmt, ...)
   va_end(args);
 }
 
-void LobbyServer::Penalise(const std::string& key)
+double LobbyServer::Penalise(const std::string& key, bool quiet)
 {
   const double now = m_clock();
   if (m_penalties.size() >= kMostPenalties && !m_penalties.count(key))
@@ -463,7 +535,36 @@ void LobbyServer::Penalise(const std::string& key)
   p.strikes = now - p.until > kPenaltyMemorySeconds ? 1 : p.strikes + 1;
   const double wait = std::min(kLongestPenaltySeconds, m_settings.abuseWaitSeconds * std::ldexp(1.0, std::min(p.strikes - 1, 16)));
   p.until = now + wait;
-  Logf("%s waits %.0f s before it may log in again (closed for abuse %d time(s)).", key.c_str(), wait, p.strikes);
+  if (!quiet)
+    Logf("%s waits %.0f s before it may log in again (closed for abuse %d time(s)).", key.c_str(), wait, p.strikes);
+  return wait;
+}
+
+void LobbyServer::CloseLate(Conn& c)
+{
+  const double now = m_clock();
+  const std::string key = "ip:" + c.ip;
+  const double wait = PenaltyLeft(key) > 0 ? 0 : Penalise(key, true);
+  LogDropSummary(c);
+  if (m_lateLines.Take(now, kLinesPerSecond, kLinesBurst))
+  {
+    char what[64];
+    if (c.saidHello)
+      snprintf(what, sizeof(what), "no login within %.0f s of its hello", m_settings.loginSeconds);
+    else
+      snprintf(what, sizeof(what), "no hello within %.0f s", m_settings.helloSeconds);
+    if (wait > 0)
+      Logf("Connection %" PRIu64 " closed: %s; %s waits %.0f s before it may log in again.", c.id, what,
+           key.c_str(), wait);
+    else
+      Logf("Connection %" PRIu64 " closed: %s.", c.id, what);
+  }
+  else if (m_lateUnlogged.Due(now))
+    Logf("Closed %" PRIu64 " more connection(s) without a login in time (the last from %s).",
+         m_lateUnlogged.Take(now), c.ip.c_str());
+  const LobbyConnId id = c.id;
+  m_conns.erase(id);
+  m_link->Close(id);
 }
 
 double LobbyServer::PenaltyLeft(const std::string& key) const
@@ -597,8 +698,11 @@ void LobbyServer::HandleInit(Conn& c, LobbySpan m)
 
 void LobbyServer::Reject(Conn& c, uint16_t userId, uint8_t reason, const std::string& text)
 {
-  Logf("Login refused on connection %" PRIu64 " (user %u): reason %u%s%s.", c.id, unsigned(userId), unsigned(reason),
-       text.empty() ? "" : ", ", text.c_str());
+  // A refused message like any other: a few lines, then counted, and a connection that goes on is closed.
+  char why[128];
+  snprintf(why, sizeof(why), "login refused (user %u): reason %u%s%s", unsigned(userId), unsigned(reason),
+           text.empty() ? "" : ", ", text.c_str());
+  Drop(c, KRS_LOGIN_V6, why);
   SendToConn(c.id, LobbyBuildLoginRejected({userId, reason, text}));
 }
 
@@ -661,8 +765,9 @@ void LobbyServer::HandleLogin(Conn& c, LobbySpan m)
       Logf("Refused %" PRIu64 " login(s) waiting after an abuse (the last from %s, %.0f s to wait).",
            m_waitingLogins.Take(m_clock()), c.ip.c_str(), wait);
     char text[128];
-    snprintf(text, sizeof(text), "Too many refused messages came from here. Please try again in %.0f seconds.",
+    snprintf(text, sizeof(text), "Connections from here were closed for abuse. Please try again in %.0f seconds.",
              std::ceil(wait));
+    Drop(c, KRS_LOGIN_V6, "its address or account waits after an abuse");
     SendToConn(c.id, LobbyBuildLoginRejected({login.userId, 3, text}));
     return;
   }
@@ -943,16 +1048,7 @@ void LobbyServer::Tick()
     m_link->Close(id);
   }
   for (LobbyConnId id : late)
-  {
-    Conn& c = *FindConn(id);
-    LogDropSummary(c);
-    if (c.saidHello)
-      Logf("Connection %" PRIu64 " closed: no login within %.0f s of its hello.", id, m_settings.loginSeconds);
-    else
-      Logf("Connection %" PRIu64 " closed: no hello within %.0f s.", id, m_settings.helloSeconds);
-    m_conns.erase(id);
-    m_link->Close(id);
-  }
+    CloseLate(*FindConn(id));
   for (LobbyConnId id : due)
     if (Conn* c = FindConn(id))
       Schedule(*c, DueTime(*c));

@@ -19,16 +19,25 @@
 // rate-limited per login.
 //
 // What one sender may cost: connections that have not logged in share a budget (maxUnlogged), of which
-// one address holds a small share (unloggedPerAddress): a connection past its address's share is
-// refused, and when the budget is full the oldest connection that has said nothing for a second gives
-// way to the newcomer (none: the newcomer is refused), so that silent connections from a few machines
-// never shut the lobby. A connection says hello (INIT) within helloSeconds and logs in within loginSeconds of it. Logins
+// one address holds a small share (unloggedPerAddress) and one /24 a larger one (unloggedPerSubnet): a
+// connection past its address's share is refused; when the budget is full, the oldest connection not
+// logged in (of the newcomer's /24, when that holds its share) gives way, whether it said hello or not, once it is silent for a second or has not logged in two
+// seconds after its hello (an honest game logs in a round trip after it), so that connections that
+// stall, from however many machines, never shut the lobby; when none may give way the newcomer is
+// refused (a crowd logging in at once after a restart tries again rather than pushing itself out).
+// Pushing another out is paid from a small budget per address (a couple at once, then one every five
+// seconds; none while the address waits after an abuse or a stalled login): however fast they reconnect, many machines replace the budget's connections slowly enough
+// that most of them may give way to a newcomer at any time, and the newcomer has its time to log in. A connection says
+// hello (INIT) within helloSeconds and logs in within loginSeconds of it; one closed for no login in time
+// leaves its address waiting as an abuse does (below), and an address that waits holds one connection
+// not logged in (enough to be told why its login is refused). Logins
 // from one address are few (loginsPerAddress); everything the server relays or answers with more bytes
 // than it received (details, games lists, game changes, join requests, results and forwards) is paid
 // from one budget per login, spent by the bytes that go out (to every player of a room for a message
 // to the room): past it, the message is refused. Two logins never share a name in a room. A connection
 // closed for abuse (too many refused messages) leaves its address, and its account, unable to log in for
-// abuseWaitSeconds, twice that after the next abuse, and so on.
+// abuseWaitSeconds, twice that after the next abuse, and so on. Refused logins are refused messages too:
+// logged while few, counted, and they close a connection that goes on.
 //
 // Joins: a player's join forward towards the host of a game asks to join it (the host asked by opening
 // the game, or by inviting the player, whose forward then answers the invitation). The pair's join then
@@ -105,13 +114,15 @@ struct LobbyServerSettings
   double keepAliveSeconds = 10.0;   // a KEEP_ALIVE to every login this often (the client needs one in 35 s)
   double dropSeconds = 35.0;        // a login that answered no KEEP_ALIVE this long is dropped
   double helloSeconds = 5.0;        // a connection that has not said hello (INIT) by then is closed
-  // ... and one that has not logged in this long after its hello (the game may look up its addresses
-  // on the web in between, for up to 5 s)
-  double loginSeconds = 10.0;
+  // ... and one that has not logged in this long after its hello (the game has its addresses before it
+  // connects and logs in as soon as the hello is answered)
+  double loginSeconds = 5.0;
   double forwardsPerSecond = 20.0;  // join forwards a login may send (a join tries every 0.1 s)
   double chatPerSecond = 4.0;       // chat lines a login may send (bursts of up to 8)
   int maxUnlogged = 64;             // connections that have not logged in, at once
   int unloggedPerAddress = 4;       // ... of them from one IPv4 address
+  int unloggedPerSubnet = 16;       // ... of them from one /24 once the budget is full (a home or office
+                                    // network, a small host)
   double abuseWaitSeconds = 30;     // an address or account closed for abuse waits this long (doubling)
   int maxPerAddress = 16;           // connections from one IPv4 address (the peer layer keeps it)
   int loginsPerAddress = 8;         // logins from one IPv4 address at once
@@ -202,18 +213,23 @@ private:
   // A line of the connection's logins, logouts and games, while its budget of such lines lasts (else
   // counted for its summary).
   void ConnLogf(Conn& c, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
-  // The connections not logged in: their number, those from ip, and the oldest of those that have said
-  // nothing for a while (none: nullptr); for a refusal's or a give-way's log line, the addresses that
-  // hold the most.
+  // The connections not logged in: their number, those from ip and from its /24, and the oldest of all
+  // and of that /24 that may give way (silent, or stalled after its hello; none: nullptr); for a
+  // refusal's or a give-way's log line, the addresses that hold the most.
   struct Unlogged
   {
-    int all = 0, fromIp = 0;
+    int all = 0, fromIp = 0, fromSubnet = 0;
     Conn* oldest = nullptr;
+    Conn* oldestOfSubnet = nullptr;
   };
   Unlogged CountUnlogged(const std::string& ip) const;
   std::string UnloggedHolders() const;
   // Abuse: the wait of an address or account ("ip:..." or "account:..."), in seconds from now (0: none).
-  void Penalise(const std::string& key);
+  // Returns the wait; its line is logged unless quiet.
+  double Penalise(const std::string& key, bool quiet = false);
+  // A connection that did not log in in time is closed, and its address waits as after an abuse (a wait
+  // already running is not lengthened by the address's other connections that stalled with it).
+  void CloseLate(Conn& c);
   double PenaltyLeft(const std::string& key) const;
   // Whether `player` has a join under way with `host`: it asked (its forward towards the host's game),
   // or when invitedToo also the host invited it, lately, on the connection it has now.
@@ -299,6 +315,8 @@ private:
   Tally m_refusedConnections;  // an address past its share of connections not logged in
   Tally m_gaveWay;             // connections not logged in closed for a newcomer
   Tally m_waitingLogins;       // logins refused while their address or account waits after an abuse
+  Rate m_lateLines;            // lines of connections closed for no login in time, all together
+  Tally m_lateUnlogged;        // ... those past them
   // Addresses and accounts closed for abuse: until when they wait, and how many times they were closed
   // (the wait doubles each time; forgotten an hour after the wait ends).
   struct Penalty
@@ -307,6 +325,9 @@ private:
     int strikes = 0;
   };
   std::map<std::string, Penalty> m_penalties;
+  // Addresses that pushed a connection out lately (OnConnect): what each may still push out.
+  std::map<std::string, Rate> m_pushes;
+  bool TakePush(const std::string& ip, double now);
   Tally m_unknownMessages;     // messages from connections already closed
   Rate m_dropLines;            // refused messages logged one by one, all connections together
   int m_numPlayers = 0;

@@ -4,11 +4,14 @@
 //   ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] [--max-games N]
 //                     [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] [--detail-log FILE]
 //                     [--max-per-address N] [--logins-per-address N] [--max-unlogged N]
-//                     [--unlogged-per-address N] [--budget BYTES] [--ticket-key FILE]
+//                     [--unlogged-per-address N] [--unlogged-per-subnet N] [--budget BYTES]
+//                     [--ticket-key FILE]
 //
 // --max-per-address: connections from one address (16); --logins-per-address: logins from one address
 // (8); --max-unlogged: connections that have not logged in yet (64; when they are all taken, the oldest
-// silent one gives way to a newcomer); --unlogged-per-address: how many of those one address may hold (4); --budget: the bytes a second that
+// of them that stalled gives way to a newcomer); --unlogged-per-address: how many of those one address
+// may hold (4); --unlogged-per-subnet: how many one /24 may hold once they are all taken (16; past it
+// that /24's own oldest gives way); --budget: the bytes a second that
 // one login's relays and answers may send (65536; bursts of four times that). --ticket-key: the key
 // file the web service signs lobby tickets with (64 hex characters, mode 0600): every login must then
 // carry its account's ticket. Without it the lobby is open (tests, LAN parties) and says so at start.
@@ -46,7 +49,8 @@ int Usage(const char* why)
   std::fprintf(stderr,
                "ZorvikLobbyServer: %s\nusage: ZorvikLobbyServer [--address IPV4] [--port PORT] [--max-players N] "
                "[--max-games N]\n         [--keep-alive SECONDS] [--drop-after SECONDS] [--news TEXT] "
-               "[--detail-log FILE]\n         [--max-per-address N] [--logins-per-address N] [--max-unlogged N]\n         [--unlogged-per-address N] [--budget BYTES] [--ticket-key FILE]\n",
+               "[--detail-log FILE]\n         [--max-per-address N] [--logins-per-address N] [--max-unlogged N]\n         [--unlogged-per-address N] [--unlogged-per-subnet N] [--budget BYTES] "
+               "[--ticket-key FILE]\n",
                why);
   return 2;
 }
@@ -99,6 +103,8 @@ int main(int argc, char** argv)
       settings.maxUnlogged = int(number);
     else if (!std::strcmp(arg, "--unlogged-per-address") && whole)
       settings.unloggedPerAddress = int(number);
+    else if (!std::strcmp(arg, "--unlogged-per-subnet") && whole)
+      settings.unloggedPerSubnet = int(number);
     else if (!std::strcmp(arg, "--budget") && isNumber)
     {
       settings.budgetBytesPerSecond = number;

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -78,6 +79,20 @@ void MpNatPunchthroughClient::FindRouterPortStride(const MpNetSystemAddress& fac
 {
   SetFacilitator(facilitator);
   Log("Facilitator noted; no port-stride measurement is needed.");
+  if (m_ticket.empty() || !m_peer)
+    return;
+  const MpNetGuid server = m_peer->GetGuidFromSystemAddress(facilitator);
+  std::vector<uint8_t> msg(3 + m_ticket.size());
+  msg[0] = MP_NAT_TICKET;
+  MpWirePutU16(msg.data() + 1, uint16_t(m_ticket.size()));
+  std::copy(m_ticket.begin(), m_ticket.end(), msg.begin() + 3);
+  if (server.g == MP_NET_UNASSIGNED_GUID.g || !m_peer->SendLayerMessage(msg.data(), uint32_t(msg.size()), server))
+    Log("Could not show the facilitator the ticket: not connected.");
+}
+
+void MpNatPunchthroughClient::SetTicket(const std::string& ticket)
+{
+  m_ticket = ticket.size() <= MP_NAT_TICKET_MAX ? ticket : std::string();
 }
 
 bool MpNatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator)
@@ -281,6 +296,205 @@ void MpNatFacilitator::OnClosedConnection(MpNetPeer&, const MpNetGuid& guid)
 
 MpNatFacilitator::~MpNatFacilitator() { Stop(); }
 
+void MpNatFacilitator::RequireTickets(const LobbyTicketKey& key)
+{
+  m_ticketKey = key;
+  m_ticketsRequired = true;
+}
+
+void MpNatFacilitator::Admit(const MpNetGuid& guid, const MpNetSystemAddress& at)
+{
+  const uint64_t now = MpNetNowMs();
+  std::vector<uint64_t> close;
+  bool admitted = false;
+  {
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    unsigned fromIp = 0;
+    for (const auto& [id, c] : m_clients)
+      fromIp += c.ip == at.ip ? 1 : 0;
+    if (fromIp >= kPlacesPerAddress)
+    {
+      ++m_counts.refused;
+      close.push_back(guid.g);
+    }
+    else
+    {
+      // Who gives way: a client without a checked ticket before one with (when tickets are required),
+      // then the longest idle.
+      const auto idler = [this](const auto& a, const auto& b) {
+        const bool aTicket = m_ticketsRequired && a.second.account >= 0;
+        const bool bTicket = m_ticketsRequired && b.second.account >= 0;
+        return aTicket != bTicket ? !aTicket : a.second.lastRequestMs < b.second.lastRequestMs;
+      };
+      if (m_clients.size() < m_maxClients)
+        admitted = true;
+      else if (TakePush(at.ip, now))
+      {
+        auto idle = std::min_element(m_clients.begin(), m_clients.end(), idler);
+        ++m_counts.gaveWay;
+        close.push_back(idle->first);
+        m_clients.erase(idle);
+        admitted = true;
+      }
+      else
+      {
+        ++m_counts.refused;
+        close.push_back(guid.g);
+      }
+    }
+    if (admitted)
+    {
+      Client& c = m_clients[guid.g];
+      c.ip = at.ip;
+      c.registeredMs = c.lastRequestMs = now;
+      ++m_counts.registered;
+      // Its ticket may have come before the owner's thread heard of the connection.
+      if (auto early = m_earlyTickets.find(guid.g); early != m_earlyTickets.end())
+      {
+        c.account = early->second;
+        m_earlyTickets.erase(early);
+      }
+    }
+  }
+  for (uint64_t id : close)
+  {
+    MpNetGuid g;
+    g.g = id;
+    m_peer->CloseConnection(g, true);
+  }
+}
+
+bool MpNatFacilitator::TakePush(uint32_t ip, uint64_t now)
+{
+  // A few at once (a game that lost its place and comes back), then one every five seconds: however
+  // fast many machines reconnect, a newcomer keeps its place long enough to show its ticket and ask.
+  constexpr double kBurst = 4, kPerSecond = 0.2;
+  constexpr size_t kMostPushers = 4096;
+  if (m_pushes.size() >= kMostPushers && !m_pushes.count(ip))
+    std::erase_if(m_pushes, [now](const auto& e) { return now - e.second.atMs >= uint64_t(kBurst / kPerSecond * 1000); });
+  if (m_pushes.size() >= kMostPushers && !m_pushes.count(ip))
+    return false;
+  return m_pushes[ip].Take(now, kPerSecond, kBurst);
+}
+
+void MpNatFacilitator::Forget(uint64_t guid)
+{
+  std::lock_guard<std::mutex> hold(m_clientsLock);
+  m_earlyTickets.erase(guid);
+  if (m_clients.erase(guid))
+    ++m_counts.left;
+}
+
+void MpNatFacilitator::Sweep(uint64_t now)
+{
+  if (now - m_lastSweep < 250)
+    return;
+  m_lastSweep = now;
+  std::vector<uint64_t> late;
+  Counts counts;
+  size_t clients = 0;
+  bool due = now - m_countsSince >= 60000;
+  {
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    if (m_ticketsRequired)
+      for (auto it = m_clients.begin(); it != m_clients.end();)
+        if (it->second.account < 0 && now - it->second.registeredMs > kTicketMs)
+        {
+          late.push_back(it->first);
+          ++m_counts.lateTickets;
+          it = m_clients.erase(it);
+        }
+        else
+          ++it;
+    if (due)
+    {
+      counts = std::exchange(m_counts, Counts{});
+      clients = m_clients.size();
+    }
+  }
+  for (uint64_t id : late)
+  {
+    MpNetGuid g;
+    g.g = id;
+    m_peer->CloseConnection(g, true);
+  }
+  if (!due)
+    return;
+  m_countsSince = now;
+  if (counts.registered || counts.left || counts.gaveWay || counts.refused || counts.lateTickets ||
+      counts.badTickets || counts.introduced)
+    Log("In the last minute: %llu registered, %llu left, %llu gave way to newcomers, %llu refused (at most %u an "
+        "address), %llu closed without a ticket in time, %llu bad tickets, %llu replaced by their account's newer "
+        "registration, %llu introductions; %zu registered now.",
+        (unsigned long long)counts.registered, (unsigned long long)counts.left, (unsigned long long)counts.gaveWay,
+        (unsigned long long)counts.refused, kPlacesPerAddress, (unsigned long long)counts.lateTickets,
+        (unsigned long long)counts.badTickets, (unsigned long long)counts.replaced,
+        (unsigned long long)counts.introduced, clients);
+}
+
+void MpNatFacilitator::HandleTicket(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
+{
+  if (size < 3 || size != 3 + size_t(MpWireGetU16(data + 1)) || size - 3 > MP_NAT_TICKET_MAX)
+  {
+    Refuse(peer, from, "Dropped a malformed ticket of %u bytes from %016llx.", unsigned(size), (unsigned long long)from.g);
+    return;
+  }
+  if (!m_ticketsRequired)
+    return;
+  // The ticket is a credential: its text is never logged.
+  LobbyTicket ticket;
+  const LobbyTicketCheck check = LobbyVerifyTicket(std::string(reinterpret_cast<const char*>(data + 3), size - 3),
+                                                   m_ticketKey, int64_t(std::time(nullptr)), &ticket);
+  if (check != LobbyTicketCheck::Ok)
+  {
+    {
+      std::lock_guard<std::mutex> hold(m_clientsLock);
+      ++m_counts.badTickets;
+    }
+    Refuse(peer, from, "%016llx showed a ticket that is %s.", (unsigned long long)from.g, LobbyTicketCheckName(check));
+    return;
+  }
+  uint64_t older = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    auto it = m_clients.find(from.g);
+    if (it == m_clients.end())
+    {
+      // The owner's thread has not seen its connection yet: kept until it does (as many as places).
+      if (m_earlyTickets.size() < size_t(m_maxClients) + 64)
+        m_earlyTickets[from.g] = ticket.id;
+      return;
+    }
+    for (auto& [id, c] : m_clients)
+      if (id != from.g && c.account == ticket.id)
+      {
+        older = id;
+        ++m_counts.replaced;
+        m_clients.erase(id);
+        break;
+      }
+    it = m_clients.find(from.g);
+    it->second.account = ticket.id;
+  }
+  if (older)
+  {
+    MpNetGuid g;
+    g.g = older;
+    peer.CloseConnection(g, true);
+  }
+}
+
+bool MpNatFacilitator::Ticketed(uint64_t guid)
+{
+  if (!m_ticketsRequired)
+    return true;  // an open facilitator: every game that registers
+  std::lock_guard<std::mutex> hold(m_clientsLock);
+  auto it = m_clients.find(guid);
+  if (it == m_clients.end())
+    return m_earlyTickets.count(guid) > 0;  // its ticket came before the owner's thread saw it connect
+  return it->second.account >= 0;
+}
+
 void MpNatFacilitator::Log(const char* fmt, ...)
 {
   if (!m_log)
@@ -305,7 +519,16 @@ bool MpNatFacilitator::Start(const char* bindIp, uint16_t port, unsigned maxClie
   limits.queuePacketsTotal = 1u << 16;
   limits.queueBytesTotal = 16u << 20;
   m_peer->SetLimits(limits);
-  MpNetStartupResult result = m_peer->Startup(maxClients, port, bindIp);
+  // Room beyond the places for the newcomers of one poll: each is admitted, or closed, at the next.
+  constexpr unsigned kNewcomers = 64;
+  m_maxClients = maxClients;
+  m_countsSince = MpNetNowMs();
+  {
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    m_clients.clear();
+    m_counts = {};
+  }
+  MpNetStartupResult result = m_peer->Startup(std::min(4095u, maxClients + kNewcomers), port, bindIp);
   if (result != MP_NET_STARTED)
   {
     Log("Could not listen on %s:%u (start result %d).", bindIp ? bindIp : "*", unsigned(port), int(result));
@@ -346,13 +569,11 @@ void MpNatFacilitator::Poll()
     switch (p->data[0])
     {
     case MP_ID_NEW_INCOMING_CONNECTION:
-      Log("Registered %016llx from %s (%u clients).", id, address, m_peer->GetNumberOfConnections());
+      Admit(p->guid, p->systemAddress);
       break;
     case MP_ID_DISCONNECTION_NOTIFICATION:
-      Log("%016llx left (%s).", id, address);
-      break;
     case MP_ID_CONNECTION_LOST:
-      Log("%016llx lost (%s).", id, address);
+      Forget(id);
       break;
     default:
       Log("Dropped a packet of %u bytes (first byte %u) from %s.", unsigned(p->length), unsigned(p->data[0]), address);
@@ -360,10 +581,16 @@ void MpNatFacilitator::Poll()
     }
     m_peer->DeallocatePacket(p);
   }
+  Sweep(MpNetNowMs());
 }
 
 bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
 {
+  if (size && data[0] == MP_NAT_TICKET)
+  {
+    HandleTicket(peer, from, data, size);
+    return true;
+  }
   uint64_t target = 0;
   if (!MpWireReadNatOpen(data, size, &target))
   {
@@ -373,7 +600,14 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
   MpNetGuid targetGuid;
   targetGuid.g = target;
   uint8_t answer[MP_WIRE_NAT_CONNECT_SIZE];
-  if (target == from.g || peer.GetConnectionState(targetGuid) != MP_NET_IS_CONNECTED)
+  if (!Ticketed(from.g))
+  {
+    if (Refuse(peer, from, "%016llx asked for %016llx without a ticket checked.", (unsigned long long)from.g,
+               (unsigned long long)target))
+      peer.SendLayerMessage(answer, uint32_t(MpWireMakeNatFailure(answer, MP_ID_NAT_TARGET_NOT_CONNECTED, target)), from);
+    return true;
+  }
+  if (target == from.g || peer.GetConnectionState(targetGuid) != MP_NET_IS_CONNECTED || !Ticketed(target))
   {
     if (Refuse(peer, from, "%016llx asked for %016llx: not registered.", (unsigned long long)from.g,
                (unsigned long long)target))
@@ -391,6 +625,13 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
     return true;
   }
   m_inProgress[pair] = now + m_introductionMs;
+  {
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    for (uint64_t id : {from.g, target})
+      if (auto it = m_clients.find(id); it != m_clients.end())
+        it->second.lastRequestMs = now;
+    ++m_counts.introduced;
+  }
   MpNetSystemAddress requesterAt = peer.GetSystemAddressFromGuid(from);
   MpNetSystemAddress targetAt = peer.GetSystemAddressFromGuid(targetGuid);
   // A random attempt number: the punches carry it, and a machine that did not hear the introduction

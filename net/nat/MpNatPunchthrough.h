@@ -13,8 +13,13 @@
 //      asking side now connects).
 // An attempt's number is random (a third machine cannot guess it), and a client takes punches only
 // from the address the facilitator named for the other side (any port: routers change ports).
+//
+// Right after its connection a client sends its lobby ticket (MP_NAT_TICKET, [code][u16 length, big-
+// endian][ticket text]); a facilitator with the ticket key introduces only clients whose ticket it
+// checked, to clients whose ticket it checked.
 #pragma once
 
+#include "LobbyTicket.h"
 #include "MpNetPeer.h"
 
 #include <cstdint>
@@ -22,7 +27,12 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
+
+// The layer message that carries a client's lobby ticket to the facilitator (beside MpNetWire.h's).
+constexpr uint8_t MP_NAT_TICKET = 19;
+constexpr size_t MP_NAT_TICKET_MAX = 1024;  // a ticket's text is far shorter
 
 class MpNatPunchthroughDebugInterface
 {
@@ -46,8 +56,11 @@ public:
   // facilitator is not connected or the target is not a valid identity.
   bool OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator);
   // Our facilitator's introductions need no measurement of the router's port steps: it notes the
-  // facilitator (introductions are taken only from it) and logs.
+  // facilitator (introductions are taken only from it), sends it the ticket (SetTicket) and logs.
+  // Call it right after the connection to the facilitator is made.
   void FindRouterPortStride(const MpNetSystemAddress& facilitator);
+  // The lobby ticket the facilitator is shown (empty: none, an open facilitator's tests and LAN games).
+  void SetTicket(const std::string& ticket);
 
   // Reads the target identity of a 62..65 packet.
   static bool ReadTargetGuid(const MpNetPacket& packet, MpNetGuid* target);
@@ -72,6 +85,7 @@ private:
   void Finish(MpNetPeer& peer, uint64_t other, const Attempt& attempt, bool success, const MpNetSystemAddress& at);
 
   MpNetPeer* m_peer = nullptr;
+  std::string m_ticket;
   MpNatPunchthroughDebugInterface* m_debug = nullptr;
   mutable std::mutex m_facilitatorLock;  // the owner sets it, the service thread reads it
   MpNetSystemAddress m_facilitator;
@@ -83,6 +97,15 @@ private:
 // The facilitator: a peer on its port that registers every client that connects and introduces two
 // of them on request. Poll() handles what arrived (call it often); the work happens on the peer's
 // service thread.
+//
+// What the places cost: one address holds kPlacesPerAddress of them (a newcomer past that is closed);
+// when all are taken, a client that has shown no good ticket (when tickets are required), else the one
+// idle longest (no request for an introduction, as asker or as the one asked for, since it registered)
+// gives way to the newcomer, which its address pays for from a small budget (a few, then one every five
+// seconds; past it the newcomer is closed). With a ticket key, a client that has not
+// shown a good ticket within kTicketMs is closed, and one account holds one place (its newer
+// registration replaces the older). Registrations, departures and give-ways are counted and logged in a
+// line a minute.
 class MpNatFacilitator : public MpNetPlugin
 {
 public:
@@ -90,6 +113,10 @@ public:
   MpNatFacilitator(LogFunction log, void* logData, uint32_t introductionMs = 10000);
   ~MpNatFacilitator() override;
 
+  static constexpr unsigned kPlacesPerAddress = 4;
+  static constexpr uint64_t kTicketMs = 5000;
+  // Before Start: introductions only between clients whose ticket this key signed.
+  void RequireTickets(const LobbyTicketKey& key);
   // Starts listening; false (logged) when the port cannot be had.
   bool Start(const char* bindIp, uint16_t port, unsigned maxClients);
   void Stop();
@@ -108,6 +135,23 @@ private:
   // Logs a refused request within the client's share of the log; false when the client was closed for
   // too many.
   bool Refuse(MpNetPeer& peer, const MpNetGuid& from, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+  struct Client
+  {
+    uint32_t ip = 0;
+    uint64_t registeredMs = 0;
+    uint64_t lastRequestMs = 0;  // its registration, or the last introduction asked by it or for it
+    int64_t account = -1;        // its ticket's (-1: none checked yet)
+  };
+  // The client's place, when its connection is new: past its address's share it is closed, and when the
+  // places are all taken the longest idle gives way. Owner's thread.
+  void Admit(const MpNetGuid& guid, const MpNetSystemAddress& at);
+  void Forget(uint64_t guid);
+  // Whether the address may push another out now (a small budget per address). Owner's thread.
+  bool TakePush(uint32_t ip, uint64_t now);
+  // Closes clients whose ticket is late; logs the minute's counts. Owner's thread.
+  void Sweep(uint64_t now);
+  void HandleTicket(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size);
+  bool Ticketed(uint64_t guid);
   struct Refusals
   {
     uint64_t minuteStart = 0;
@@ -123,4 +167,21 @@ private:
   std::mt19937_64 m_random;  // attempt numbers (service thread)
   std::map<uint64_t, Refusals> m_refusals;  // by client identity (service thread)
   std::map<std::pair<uint64_t, uint64_t>, uint64_t> m_inProgress;  // pair -> end time (ms)
+  unsigned m_maxClients = 0;
+  bool m_ticketsRequired = false;
+  LobbyTicketKey m_ticketKey{};
+  // The registered clients, by identity: the owner's thread admits and forgets them, the service thread
+  // notes their requests and tickets (each holds the lock for a lookup only).
+  std::mutex m_clientsLock;
+  std::map<uint64_t, Client> m_clients;
+  std::map<uint64_t, int64_t> m_earlyTickets;
+  std::map<uint32_t, MpNetBucket> m_pushes;  // what each address may still push out (owner's thread)  // accounts of tickets that came before their connection's news
+  // The minute's counts (owner's thread, but tickets and introductions: atomic enough under the lock).
+  struct Counts
+  {
+    uint64_t registered = 0, left = 0, gaveWay = 0, refused = 0, lateTickets = 0, badTickets = 0,
+             replaced = 0, introduced = 0;
+  } m_counts;
+  uint64_t m_countsSince = 0;
+  uint64_t m_lastSweep = 0;
 };

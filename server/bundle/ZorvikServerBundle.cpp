@@ -382,7 +382,8 @@ int main(int argc, char** argv)
   servers.push_back(web);
   servers.push_back({"ZorvikLobbyServer", {"--address", o.address, "--port", std::to_string(o.lobbyPort),
                                            "--ticket-key", key}});
-  servers.push_back({"ZorvikFacilitator", {"--address", o.address, "--port", std::to_string(o.facilitatorPort)}});
+  servers.push_back({"ZorvikFacilitator", {"--address", o.address, "--port", std::to_string(o.facilitatorPort),
+                                           "--ticket-key", key}});
 
   // The stop signals and the servers' ends are taken in order by sigtimedwait below.
   sigset_t stopSignals, oldMask;

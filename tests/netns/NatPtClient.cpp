@@ -1,17 +1,21 @@
 // NatPtClient - one game's side of a punch-through, for the namespace test (natpt_test.sh).
 //
 //   NatPtClient --facilitator IP:PORT --me FILE (--ask FILE | --ask-guid N | --answer) [--expect ID]
+//               [--ticket-key FILE --account N]
 //
-// Connects to the facilitator and writes its identity to the --me file. An asker waits for the
+// Connects to the facilitator, shows it a lobby ticket of that account signed with the key (as the web
+// service signs them; none without --ticket-key) and writes its identity to the --me file. An asker waits for the
 // target's identity in the --ask file (or takes --ask-guid), asks the facilitator to introduce them and
 // prints "RESULT <id> <ip>|<port>" for the punch-through packet it gets; an answerer prints the same
 // for the packet the other side's request brings. After 67 the asker connects to the punched address,
 // and each side sends "hello from <role>" and waits for the other's; it prints "MESSAGE <text>".
 // Exits 0 when the result was --expect (67 by default) and, after 67, a message arrived both ways.
+#include "LobbyTicket.h"
 #include "MpBase.h"
 #include "MpNatPunchthrough.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,8 +64,9 @@ int Fail(const char* why)
 
 int main(int argc, char** argv)
 {
-  std::string facilitator, meFile, askFile;
+  std::string facilitator, meFile, askFile, ticketKey;
   unsigned long long askGuid = 0;
+  long long account = 1;
   bool answer = false;
   int expect = MP_ID_NAT_PUNCHTHROUGH_SUCCEEDED;
   for (int i = 1; i < argc; ++i)
@@ -83,6 +88,10 @@ int main(int argc, char** argv)
       askGuid = std::strtoull(value, nullptr, 10);
     else if (arg == "--expect")
       expect = std::atoi(value);
+    else if (arg == "--ticket-key")
+      ticketKey = value;
+    else if (arg == "--account")
+      account = std::atoll(value);
     else
       return Fail("unknown argument");
     ++i;
@@ -102,6 +111,15 @@ int main(int argc, char** argv)
   PrintDebug debug;
   MpNatPunchthroughClient client(6000, 50);
   client.SetDebugInterface(&debug);
+  if (!ticketKey.empty())
+  {
+    LobbyTicketKey key;
+    std::string why;
+    if (!LobbyReadTicketKey(ticketKey.c_str(), &key, &why))
+      return Fail(why.c_str());
+    const LobbyTicket ticket{account, "Player" + std::to_string(account), "GB", true, int64_t(std::time(nullptr)) + 3600};
+    client.SetTicket(LobbySignTicket(ticket, key));
+  }
   client.Attach(rak);
   int status = 1;
   [&] {

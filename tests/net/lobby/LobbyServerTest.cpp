@@ -36,6 +36,13 @@ struct Fixture
   {
     settings.loginsPerAddress = 4000;  // every scripted client comes from 127.0.0.1
     settings.unloggedPerAddress = 4000;
+    settings.unloggedPerSubnet = 4000;
+    Use(settings);
+  }
+  // A server of exactly these settings (the shares of addresses and /24s kept).
+  void Use(const LobbyServerSettings& s)
+  {
+    settings = s;
     server = std::make_unique<LobbyServer>(
       settings, &net, [this] { return now; }, [this](const char* line) { log.push_back(line); });
   }
@@ -648,6 +655,19 @@ TEST(LobbyServer, FloodsLeaveAFewLogLines)
     EXPECT_TRUE(f.Logged("relayed; 490 more of its relays went unlogged"));
   }
   {
+    SCOPED_TRACE("refused logins");
+    Fixture f;
+    Client c(f, 1, Login("Old"));
+    c.login.version = 1;
+    c.Send(LobbyBuildInitRequest({30090}));
+    for (int i = 0; i <= f.settings.dropsToClose && !f.net.closed.count(c.id); ++i)
+      c.Send(LobbyBuildLogin(c.login));
+    EXPECT_TRUE(f.net.closed.count(c.id));
+    EXPECT_EQ(count(f, "Dropped LOGIN_V6"), size_t(f.settings.loggedDrops));
+    EXPECT_TRUE(f.Logged("more messages dropped (96 LOGIN_V6: login refused (user 30090): reason 2)"));
+    EXPECT_TRUE(f.Logged("ip:127.0.0.1 waits 30 s"));
+  }
+  {
     SCOPED_TRACE("refusals of many connections");
     LobbyServerSettings s;
     s.maxUnlogged = 4000;
@@ -768,28 +788,91 @@ TEST(LobbyServer, LoginRefusalsAndLateConnections)
   EXPECT_TRUE(f.Logged("no hello within 5 s"));
 }
 
-// The budget of connections not logged in: when it is full, the oldest connection that has said nothing
-// for a second gives way to a newcomer; games that said hello are never pushed out (a crowd logging in
-// at once is refused past the budget instead); each address holds its share.
-TEST(LobbyServer, TheOldestSilentConnectionGivesWayWhenTheUnloggedAreMany)
+// The budget of connections not logged in: when it is full, the oldest connection not logged in gives
+// way to a newcomer, whether it said hello or not, once it is silent for a second or stalled two seconds
+// after its hello (younger ones are on their way in: the newcomer is refused); a /24 past its
+// share makes room from its own connections; an address past its share is refused, and pushing others
+// out is paid for by the address. A connection closed for no login in time leaves its address waiting,
+// and holding one connection not logged in meanwhile.
+TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
 {
+  Fixture f;
   LobbyServerSettings s;
-  s.maxUnlogged = 4;
-  Fixture f(s);
-  for (LobbyConnId id = 1; id <= 4; ++id)
-    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
-  f.server->OnMessage(3, LobbyBuildInitRequest({30090}));  // 3 said hello
-  f.server->OnConnect(5, "10.0.0.5", 40000);               // nobody silent for a second yet: refused
-  EXPECT_TRUE(f.net.closed.count(5));
-  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 4 are not logged in"));
-  f.now += 1.5;
-  for (LobbyConnId id = 6; id <= 8; ++id)
-    f.server->OnConnect(id, "10.0.0." + std::to_string(id), 40000);
-  for (LobbyConnId id : {1, 2, 4})
-    EXPECT_TRUE(f.net.closed.count(id)) << id;
-  EXPECT_FALSE(f.net.closed.count(3));
+  s.maxUnlogged = 8;
+  s.unloggedPerSubnet = 3;
+  s.unloggedPerAddress = 2;
+  f.Use(s);
+  const auto open = [&](LobbyConnId id, const std::string& ip) {
+    f.server->OnConnect(id, ip, 40000);
+    f.now += 0.01;
+    return !f.net.closed.count(id);
+  };
+  for (LobbyConnId id = 1; id <= 8; ++id)
+    ASSERT_TRUE(open(id, "10.0." + std::to_string(id) + ".1"));
+  f.server->OnMessage(1, LobbyBuildInitRequest({30090}));  // a hello keeps no place for long
+  EXPECT_FALSE(open(9, "10.0.9.1"));
+  EXPECT_TRUE(f.Logged("Refused 1 connection(s): 8 are not logged in, all of them on their way in"));
+  f.now += 2;
+  EXPECT_TRUE(open(10, "10.0.10.1"));
+  EXPECT_TRUE(open(11, "10.0.11.1"));
+  EXPECT_TRUE(f.net.closed.count(1) && f.net.closed.count(2));
   EXPECT_TRUE(f.Logged("gave way to newer ones"));
-  EXPECT_EQ(f.server->NumConnections(), 4);
+
+  // Three from one /24 push out the oldest (3, 4, 5); a fourth pushes out its /24's own oldest.
+  for (LobbyConnId id : {12, 13, 14})
+    EXPECT_TRUE(open(id, "10.9.9." + std::to_string(id)));
+  f.now += 1;
+  EXPECT_TRUE(open(15, "10.9.9.15"));
+  EXPECT_TRUE(f.net.closed.count(12));
+  EXPECT_FALSE(f.net.closed.count(6));
+  // An address past its share is refused; its own connections stay.
+  EXPECT_TRUE(open(16, "10.8.8.8"));
+  EXPECT_TRUE(open(17, "10.8.8.8"));
+  EXPECT_FALSE(open(18, "10.8.8.8"));
+  EXPECT_EQ(f.server->NumConnections(), 8);
+
+  // Nobody logs in: all are closed, and their addresses wait, one connection each meanwhile.
+  f.now += s.helloSeconds + 0.1;
+  f.server->Tick();
+  EXPECT_EQ(f.server->NumConnections(), 0);
+  EXPECT_TRUE(f.Logged("no hello within 5 s; ip:10.8.8.8 waits 30 s"));
+  Client late(f, 20, Login("Late"), "10.8.8.8");
+  EXPECT_FALSE(f.net.closed.count(20));
+  EXPECT_FALSE(open(21, "10.8.8.8"));
+  late.Send(LobbyBuildInitRequest({30090}));
+  late.Send(LobbyBuildLogin(late.login));
+  KRsLoginRejectedMsg r;
+  ASSERT_TRUE(LobbyParseLoginRejected(late.TakeCode(KRS_LOGIN_REJECTED).at(0), &r));
+  EXPECT_EQ(r.text, "Connections from here were closed for abuse. Please try again in 30 seconds.");
+  // A hello and no login in time: the same, and the wait that runs is not lengthened.
+  f.now += s.loginSeconds + 0.1;
+  f.server->Tick();
+  EXPECT_TRUE(f.net.closed.count(20));
+  EXPECT_TRUE(f.Logged("Connection 20 closed: no login within 5 s of its hello."));
+  // The connection of an address that waits gives way at once when the budget is full.
+  EXPECT_TRUE(open(24, "10.8.8.8"));
+  for (LobbyConnId id = 25; id < 32; ++id)
+    ASSERT_TRUE(open(id, "10.7." + std::to_string(id) + ".1"));
+  EXPECT_TRUE(open(32, "10.7.32.1"));
+  EXPECT_TRUE(f.net.closed.count(24));
+  f.now += 30;
+  EXPECT_TRUE(open(22, "10.8.8.8"));
+  EXPECT_TRUE(open(23, "10.8.8.8"));
+
+  // Pushing out is paid for: a couple at once, then one every few seconds.
+  s.unloggedPerAddress = 4000;
+  s.unloggedPerSubnet = 4000;
+  f.Use(s);
+  for (LobbyConnId id = 30; id < 38; ++id)
+    ASSERT_TRUE(open(id, "10.4.4." + std::to_string(id)));
+  f.now += 1;
+  for (LobbyConnId id = 40; id < 42; ++id)
+    EXPECT_TRUE(open(id, "10.5.5.5")) << id;
+  EXPECT_FALSE(open(44, "10.5.5.5"));
+  EXPECT_TRUE(f.Logged("the address pushed out others a moment ago"));
+  EXPECT_TRUE(open(45, "10.6.6.6"));  // another address pays its own
+  f.now += 5;
+  EXPECT_TRUE(open(46, "10.5.5.5"));
 }
 
 // A connection closed for abuse leaves its address waiting before a login: 30 s, then twice as long after
@@ -815,7 +898,10 @@ TEST(LobbyServer, AnAddressClosedForAbuseWaitsLongerEachTime)
   EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 30 s"));
   EXPECT_TRUE(refused("198.51.100.66"));
   EXPECT_FALSE(refused("198.51.100.67", "Other"));
-  f.now += 31;
+  // The refused connection is closed for no login in time: the wait that runs is not lengthened.
+  f.now += 6;
+  f.server->Tick();
+  f.now += 25;
   abuse();
   EXPECT_TRUE(f.Logged("ip:198.51.100.66 waits 60 s"));
   f.now += 59;

@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <thread>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <netinet/in.h>
@@ -245,6 +248,100 @@ TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogi
   const std::string line = log.substr(refusal, log.find('\n', refusal) - refusal);
   EXPECT_NE(line.find("the most from 127.0.0.1"), std::string::npos) << line;  // one of the holders
   EXPECT_EQ(line.find("127.0.0.2"), std::string::npos) << line;               // not the honest player
+}
+
+// 64 addresses (in 16 /24s) with 4 connections each that say hello and never log in, each opened again
+// as soon as it is closed, used to hold the whole budget of connections not logged in: 0 of 10 honest
+// logins. Now the oldest that stalled gives way to each newcomer, at a pace the addresses pay for, and
+// those that stall are closed and their addresses wait. An honest login tries as the game does (three
+// connections at most) and must be in within 2 s.
+TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLogins)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  constexpr int kAddresses = 64, kEach = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> opened{0};
+  std::thread stallers([&] {
+    struct Staller
+    {
+      std::string ip;
+      std::unique_ptr<LobbyPeerClient> peer;
+      bool hello = false;
+    };
+    std::vector<Staller> all;
+    for (int i = 0; i < kAddresses * kEach; ++i)
+      all.push_back({"127.1." + std::to_string(i / kEach / 4) + "." + std::to_string(1 + i / kEach % 4), nullptr});
+    LobbyBytes m;
+    while (!stop)
+    {
+      for (Staller& s : all)
+      {
+        if (!s.peer || s.peer->Lost())
+        {
+          s.peer = std::make_unique<LobbyPeerClient>();
+          s.hello = false;
+          s.peer->StartConnect(server.Port(), s.ip.c_str());
+          ++opened;
+        }
+        while (s.peer->Poll(&m))
+        {
+        }
+        if (s.peer->Connected() && !s.hello)
+          s.hello = s.peer->Send(LobbyBuildInitRequest({30090}));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  struct Join
+  {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join()
+    {
+      stop = true;
+      thread.join();
+    }
+  } join{stop, stallers};
+  ASSERT_TRUE(Eventually([&] { return server.Logged("gave way to newer ones") || server.Logged("Refused"); }, 10000))
+    << server.Output();
+  // Past the stallers' first login deadline: from then on their addresses wait.
+  std::this_thread::sleep_for(std::chrono::seconds(7));
+  int loggedIn = 0;
+  std::string failures;
+  for (int i = 0; i < 10; ++i)
+  {
+    const auto start = std::chrono::steady_clock::now();
+    LobbyBytes answer;
+    const std::string ip = "127.0.0." + std::to_string(2 + i);
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+    {
+      LobbyPeerClient honest;
+      answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)), ip.c_str(),
+                                 &answer, 2000);
+      if (answered && answer[0] == KRS_LOGIN_ACCEPTED)
+        honest.Peer()->CloseConnection(honest.Server(), true);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (answered && answer[0] == KRS_LOGIN_ACCEPTED && seconds < 2)
+      ++loggedIn;
+    else
+    {
+      KRsLoginRejectedMsg rejected;
+      const bool why = answered && LobbyParseLoginRejected(answer, &rejected);
+      failures += " " + ip + (answered ? " refused (" + (why ? rejected.text : std::string()) + ")" : " no answer") +
+                  " after " + std::to_string(seconds) + " s;";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string summary;  // the server's lines beside those of each connection opened
+  std::istringstream lines(server.Output());
+  for (std::string line; std::getline(lines, line);)
+    if (line.find(" from 127.1.") == std::string::npos || line.find("gave way") != std::string::npos)
+      summary += line + "\n";
+  EXPECT_EQ(loggedIn, 10) << failures << "\n" << summary.substr(0, 8000);
+  EXPECT_GT(opened.load(), kAddresses * kEach);  // they were closed and came again
 }
 
 // A client that creates and ends games, and logs out and in again, on one connection as fast as the

@@ -1,0 +1,194 @@
+// FacilitatorAbuseTest.cpp - the facilitator program against connections that hold its places from many
+// loopback addresses and never ask for anything, reopened as soon as they are closed: games that show
+// their lobby ticket still register and are introduced, and a stranger without one is not.
+#include "../lobby/LobbyServerProcess.h"
+#include "LobbyTicket.h"
+#include "MpBase.h"
+#include "MpNatPunchthrough.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct GameLog : MpNatPunchthroughDebugInterface
+{
+  std::mutex lock;
+  std::string text;
+  void OnClientMessage(const char* line) override
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    text += line;
+    text += '\n';
+  }
+  bool Contains(const char* part)
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    return text.find(part) != std::string::npos;
+  }
+};
+
+// A game's side: its peer on a loopback address of its own, connected to the facilitator, with the
+// punch client showing its ticket (none: empty).
+struct RegisteredGame
+{
+  MpNetPeer* peer = MpNetPeer::Create();
+  MpNatPunchthroughClient client{1500, 50};
+  GameLog log;
+  bool attached = false;
+  ~RegisteredGame()
+  {
+    if (attached)
+      client.Detach();
+    MpNetPeer::Destroy(peer);
+  }
+  // True once connected (within seconds) and the ticket sent.
+  bool Register(const char* ip, uint16_t port, const std::string& ticket, double seconds)
+  {
+    if (peer->Startup(4, 0, ip) != MP_NET_STARTED || peer->Connect("127.0.0.1", port) != MP_NET_CONNECTION_ATTEMPT_STARTED)
+      return false;
+    bool connected = false;
+    for (auto start = std::chrono::steady_clock::now(); !connected && TestSecondsSince(start) < seconds;)
+    {
+      MpNetPacket* p = peer->Receive();
+      if (!p)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      connected = p->length && p->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED;
+      peer->DeallocatePacket(p);
+    }
+    if (!connected)
+      return false;
+    client.SetDebugInterface(&log);
+    client.SetTicket(ticket);
+    client.Attach(peer);
+    attached = true;
+    MpNetSystemAddress at;
+    MpNetAddressFromText("127.0.0.1", port, &at);
+    client.FindRouterPortStride(at);
+    return true;
+  }
+  // The first result 62..67 within seconds (0: none).
+  uint8_t Result(double seconds)
+  {
+    for (auto start = std::chrono::steady_clock::now(); TestSecondsSince(start) < seconds;)
+    {
+      MpNetPacket* p = peer->Receive();
+      if (!p)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      const uint8_t id = p->length ? p->data[0] : 0;
+      peer->DeallocatePacket(p);
+      if (id >= MP_ID_NAT_TARGET_NOT_CONNECTED && id <= MP_ID_NAT_PUNCHTHROUGH_SUCCEEDED)
+        return id;
+    }
+    return 0;
+  }
+};
+}  // namespace
+
+// 16 addresses (in 4 /24s) with 4 connections each hold twice the facilitator's places and never ask
+// for an introduction: they used to keep every newcomer out (and anyone was introduced to anyone).
+TEST(FacilitatorAbuse, IdlePlacesFromManyAddressesLeaveRoomForGamesWithTickets)
+{
+  MpBaseInit(false);
+  const std::string keyFile = ZORVIK_BUILD_DIR "/facilitator_abuse_ticket.key";
+  LobbyTicketKey key{};
+  std::string hex;
+  for (size_t i = 0; i < key.size(); ++i)
+  {
+    key[i] = uint8_t(i * 11 + 5);
+    char two[3];
+    snprintf(two, sizeof(two), "%02x", unsigned(key[i]));
+    hex += two;
+  }
+  unlink(keyFile.c_str());
+  {
+    std::ofstream out(keyFile);
+    out << hex << "\n";
+  }
+  chmod(keyFile.c_str(), 0600);
+  LobbyServerProcess facilitator;
+  ASSERT_TRUE(facilitator.Start(ZORVIK_BUILD_DIR "/ZorvikFacilitator", {"--max-clients", "32", "--ticket-key", keyFile}))
+    << facilitator.Output();
+
+  constexpr int kAddresses = 16, kEach = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> opened{0};
+  std::thread idlers([&] {
+    std::vector<std::pair<std::string, std::unique_ptr<LobbyPeerClient>>> all;
+    for (int i = 0; i < kAddresses * kEach; ++i)
+      all.emplace_back("127.2." + std::to_string(i / kEach / 4) + "." + std::to_string(1 + i / kEach % 4), nullptr);
+    LobbyBytes m;
+    while (!stop)
+    {
+      for (auto& [ip, peer] : all)
+      {
+        if (!peer || peer->Lost())
+        {
+          peer = std::make_unique<LobbyPeerClient>();
+          peer->StartConnect(facilitator.Port(), ip.c_str());
+          ++opened;
+        }
+        while (peer->Poll(&m))
+        {
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  struct Join
+  {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join()
+    {
+      stop = true;
+      thread.join();
+    }
+  } join{stop, idlers};
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+  const int64_t now = int64_t(std::time(nullptr));
+  MpNetSystemAddress at;
+  MpNetAddressFromText("127.0.0.1", facilitator.Port(), &at);
+  RegisteredGame host, guest, stranger;
+  ASSERT_TRUE(host.Register("127.0.0.2", facilitator.Port(), LobbySignTicket({7, "Kim", "SE", true, now + 3600}, key), 2))
+    << facilitator.Output();
+  ASSERT_TRUE(guest.Register("127.0.0.3", facilitator.Port(), LobbySignTicket({8, "Lee", "GB", true, now + 3600}, key), 2))
+    << facilitator.Output();
+  ASSERT_TRUE(stranger.Register("127.0.0.4", facilitator.Port(), "", 2)) << facilitator.Output();
+
+  // The stranger without a ticket is introduced to nobody.
+  ASSERT_TRUE(stranger.client.OpenNAT(host.peer->GetMyGUID(), at));
+  EXPECT_EQ(stranger.Result(3), MP_ID_NAT_TARGET_NOT_CONNECTED);
+  EXPECT_FALSE(host.log.Contains("Punching towards")) << host.log.text;
+
+  // The guest asks for the host: both are introduced within 2 s, and the punches meet.
+  ASSERT_TRUE(guest.client.OpenNAT(host.peer->GetMyGUID(), at));
+  bool introduced = false;
+  for (auto asked = std::chrono::steady_clock::now(); !introduced && TestSecondsSince(asked) < 2;)
+  {
+    introduced = host.log.Contains("Punching towards") && guest.log.Contains("Punching towards");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_TRUE(introduced) << guest.log.text << facilitator.Output();
+  EXPECT_EQ(guest.Result(10), MP_ID_NAT_PUNCHTHROUGH_SUCCEEDED) << guest.log.text;
+  EXPECT_FALSE(stranger.log.Contains("Punching towards"));
+  EXPECT_GT(opened.load(), kAddresses * kEach) << "the idle ones were never closed";
+}
