@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-// stb_image compiled here with its BMP reader alone, its functions private to this file (the game also
+// stb_image compiled here with its BMP and TGA readers alone, its functions private to this file (the game also
 // links Debian's libstb, whose decoders stay out of reach): its other readers take any bytes; its PNM
 // reader overflowed a signed count on 16 bytes, and its JPEG reader wrote past a table on a Huffman
 // table of more than 256 codes. This file is compiled on its own, not in a batch, so these switches
@@ -18,6 +18,7 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -30,7 +31,8 @@ namespace
 {
 // The kinds read, told by their first bytes: the game's data pictures are PNG (tools/datagen writes
 // them, whatever their names say); players' photos, design pictures and screenshots are PNG, JPEG or
-// BMP. Anything else is refused before a decoder sees a byte.
+// BMP; the textures the game paints for designs and bats (TexOut) are TGA. Anything else is refused
+// before a decoder sees a byte.
 struct PictureSignature
 {
   unsigned char bytes[8];
@@ -41,21 +43,36 @@ constexpr PictureSignature kPictureKinds[] = {
     {{0xff, 0xd8, 0xff}, 3},                             // JPEG: start of image, then a marker
     {{'B', 'M'}, 2},                                     // BMP
 };
-constexpr const char* kUnknownKind = "not a picture the game reads (only PNG, JPEG and BMP)";
+constexpr const char* kUnknownKind = "not a picture the game reads (only PNG, JPEG, BMP and TGA)";
 enum PictureKindIndex
 {
   KIND_PNG,
   KIND_JPEG,
   KIND_BMP,
+  KIND_TGA,
   KIND_UNKNOWN
 };
 
+// TGA has no signature: its 18-byte header is checked instead (a colour map only for the mapped
+// types, a known type and depth, both sides set). No other kind's first bytes pass it.
+bool LooksLikeTga(const unsigned char* in, unsigned size)
+{
+  if (size < 18)
+    return false;
+  const unsigned map = in[1], type = in[2], bits = in[16];
+  const bool mapped = type == 1 || type == 9;
+  const bool typeOk = mapped || type == 2 || type == 3 || type == 10 || type == 11;
+  const bool bitsOk = bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+  const unsigned w = in[12] | unsigned(in[13]) << 8, h = in[14] | unsigned(in[15]) << 8;
+  return typeOk && map == (mapped ? 1u : 0u) && bitsOk && w > 0 && h > 0;
+}
+
 PictureKindIndex KindOf(const unsigned char* in, unsigned size)
 {
-  for (int kind = KIND_PNG; kind < KIND_UNKNOWN; kind++)
+  for (int kind = KIND_PNG; kind <= KIND_BMP; kind++)
     if (size >= kPictureKinds[kind].length && std::memcmp(in, kPictureKinds[kind].bytes, kPictureKinds[kind].length) == 0)
       return PictureKindIndex(kind);
-  return KIND_UNKNOWN;
+  return LooksLikeTga(in, size) ? KIND_TGA : KIND_UNKNOWN;
 }
 
 // Progressive JPEGs are decoded over every scan: a small file of thousands of scans would cost minutes.
@@ -158,6 +175,7 @@ bool EngDecodedImage::Decode(const void* bytes, unsigned size, int maxSide)
   case KIND_JPEG:
     return DecodeJpeg(in, size, maxSide);
   case KIND_BMP:
+  case KIND_TGA:
     break;
   case KIND_UNKNOWN:
     reason = kUnknownKind;

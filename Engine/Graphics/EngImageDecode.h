@@ -1,10 +1,10 @@
 // EngImageDecode.h - a picture file's bytes decoded to 8-bit RGBA (R, G, B, A), the kind told by the
-// content's first bytes (PNG, JPEG or BMP; any other kind is refused before a decoder runs): numbered
+// content's first bytes (PNG, JPEG, BMP or TGA; any other kind is refused before a decoder runs): numbered
 // data files and pictures from the web carry no telling extension. The sizes in the file's header are checked before anything
 // is decoded, so a damaged or hostile header cannot ask for a huge block. No graphics device needed.
 //
-// PNG goes through libpng, JPEG through libjpeg-turbo, BMP through stb_image (compiled with its BMP
-// reader alone).
+// PNG goes through libpng, JPEG through libjpeg-turbo, BMP and TGA through stb_image (compiled with
+// those two readers alone).
 //
 // A PNG can also be decoded a few rows at a time (EngPngRows, libpng), so that a large picture is never
 // whole in memory: its rows go to their texture strip by strip. The rows are the pixels EngDecodedImage

@@ -1,7 +1,7 @@
 // EngImageDecodeTest.cpp - pictures from outside (avatars, designs' pictures, replays' bat textures):
 // a PNG that states a part longer than the file is refused at once, before anything is sized by it.
 // A PNG read a few rows at a time gives the whole decode's pixels for every kind of PNG, and a damaged
-// one a reason. Only PNG, JPEG and BMP reach a decoder; every other kind is refused by its first bytes.
+// one a reason. Only PNG, JPEG, BMP and TGA reach a decoder; every other kind is refused by its first bytes.
 #include "EngImageDecode.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +47,9 @@ std::vector<unsigned char> WrittenPicture(Write write)
 }
 }  // namespace
 
-TEST(EngImageDecode, OnlyPngJpegAndBmpReachADecoderEveryOtherKindIsRefusedByItsFirstBytes)
+TEST(EngImageDecode, OnlyPngJpegBmpAndTgaReachADecoderEveryOtherKindIsRefusedByItsFirstBytes)
 {
-  const std::string refused = "not a picture the game reads (only PNG, JPEG and BMP)";
+  const std::string refused = "not a picture the game reads (only PNG, JPEG, BMP and TGA)";
   const auto bytes = [](std::string text) { return std::vector<unsigned char>(text.begin(), text.end()); };
   // Whole, valid files of kinds a general decoder reads, and the 16 bytes that overflowed one's count.
   const struct
@@ -57,7 +57,6 @@ TEST(EngImageDecode, OnlyPngJpegAndBmpReachADecoderEveryOtherKindIsRefusedByItsF
     const char* kind;
     std::vector<unsigned char> file;
   } others[] = {
-      {"TGA", WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_tga_to_func(f, c, 3, 2, 3, p); })},
       {"PNM (P6)", bytes(std::string("P6\n3 2\n255\n") + std::string(18, '\x7f'))},
       {"PNM (P5)", bytes(std::string("P5 3 2 255 ") + std::string(6, '\x20'))},
       {"PNM overflowing a count", bytes("P66666666666655t")},
@@ -96,6 +95,7 @@ TEST(EngImageDecode, OnlyPngJpegAndBmpReachADecoderEveryOtherKindIsRefusedByItsF
       WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_bmp_to_func(f, c, 3, 2, 3, p); }),
       WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_jpg_to_func(f, c, 3, 2, 3, p, 100); }),
       WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_png_to_func(f, c, 3, 2, 3, p, 0); }),
+      WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_tga_to_func(f, c, 3, 2, 3, p); }),
   };
   for (const auto& file : read)
   {
