@@ -11,6 +11,7 @@
 #include "EngCharset.h"
 #include "EngDebug.h"
 #include "EngFileNative.h"
+#include "EngServerLog.h"
 #include "EngMemory.h"
 
 #include <algorithm>
@@ -719,6 +720,10 @@ bool EngFileSetAside(const char* path, const char* why)
     DebugError(ENG_FN, "No filename specified");
     return false;
   }
+  // why may quote the damaged file (a name read from it): its bytes are escaped, so that the log stays
+  // text and no file can forge a line of it or move a terminal's cursor.
+  const std::string said = ServerLogEscape(why ? why : "");
+  const std::string shown = ServerLogEscape(path);
   for (int n = 1; n <= 9; ++n)
   {
     const std::string aside = std::string(path) + ".bad" + (n > 1 ? std::to_string(n) : std::string());
@@ -726,12 +731,12 @@ bool EngFileSetAside(const char* path, const char* why)
       continue;
     if (EngFileMoveFile(path, aside.c_str()))
     {
-      DebugError(ENG_FN, "%s: <%s> set aside as <%s>", why, path, aside.c_str());
+      DebugError(ENG_FN, "%s: <%s> set aside as <%s>", said.c_str(), shown.c_str(), ServerLogEscape(aside).c_str());
       return true;
     }
     break;
   }
-  DebugError(ENG_FN, "%s: <%s> could not be set aside and is left in place", why, path);
+  DebugError(ENG_FN, "%s: <%s> could not be set aside and is left in place", said.c_str(), shown.c_str());
   return false;
 }
 

@@ -51,7 +51,14 @@ bool LoadLocked(const char* path)
   // the addresses of an operator's own lobby among them: that is told.
   struct stat st;
   if (stat(g_path.c_str(), &st) != 0 && errno == ENOENT)
+  {
+    // Named by ZORVIK_SETTINGS but not there: a slip in the name would drop an operator's settings.
+    const char* env = (!path || !path[0]) ? getenv(ENG_SETTINGS_ENV) : nullptr;
+    if (env && env[0])
+      DebugError(ENG_FN, "Settings file <%s> named by %s is missing: every setting takes its built-in default",
+                 g_path.c_str(), ENG_SETTINGS_ENV);
     return false;
+  }
   auto unreadable = [](const char* why) {
     DebugError(ENG_FN, "Settings file <%s> cannot be read (%s): every setting takes its built-in default", g_path.c_str(), why);
     return false;
@@ -85,6 +92,7 @@ bool LoadLocked(const char* path)
     DebugError(ENG_FN, "Settings file <%s> could not be read to its end: the settings after line %d take their "
                "built-in defaults", g_path.c_str(), number);
   }
+  DebugInfoFn(ENG_FN, "Settings file <%s>: %zu keys", g_path.c_str(), g_values.size());
   return true;
 }
 

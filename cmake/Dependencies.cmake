@@ -3,7 +3,7 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(nlohmann_json REQUIRED)
 pkg_check_modules(ZDEPS REQUIRED IMPORTED_TARGET
-  sdl2 epoxy openal libcurl gtk+-3.0 zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb libpng)
+  sdl2 epoxy openal libcurl gtk+-3.0 zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb libpng libjpeg)
 # The web view is a module of its own, loaded when a page is first opened (Engine/Platform/EngBrowserModule.h):
 # only the module links WebKit.
 pkg_check_modules(ZWEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
@@ -18,7 +18,7 @@ pkg_check_modules(ZSODIUM REQUIRED IMPORTED_TARGET libsodium)
 # links neither and calls them through stubs of its own, so it is compiled with their headers (ZDEPS)
 # but linked without them (ZLINK); elsewhere they are linked as usual. Programs that call them beyond
 # what the game calls (tests) link them with zorvik_lazy_libs.
-pkg_check_modules(ZLINK REQUIRED sdl2 epoxy openal zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb libpng)
+pkg_check_modules(ZLINK REQUIRED sdl2 epoxy openal zlib freetype2 libtomcrypt miniupnpc libenet liblz4 stb libpng libjpeg)
 pkg_check_modules(ZLAZY REQUIRED IMPORTED_TARGET libcurl gtk+-3.0)
 add_library(zorvik_lazy_libs INTERFACE)
 target_link_libraries(zorvik_lazy_libs INTERFACE PkgConfig::ZLAZY)

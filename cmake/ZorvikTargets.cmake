@@ -30,6 +30,7 @@ set(ZORVIK_UNITY_ALONE
   Engine/EngScreens.cpp
   Engine/Graphics/EngFont.cpp
   Engine/Graphics/EngFontDraw.cpp
+  Engine/Graphics/EngImageDecode.cpp
   Engine/EngResModes.cpp
   Engine/Graphics/EngLights.cpp
   Engine/Graphics/EngQuadBatchGL.cpp

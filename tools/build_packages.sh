@@ -4,8 +4,9 @@
 # zorvik (the game, the launcher, their data) and zorvik-server (the servers and their systemd units)
 # are made by CPack from build/release (configured with tests off). Then, without installing anything on
 # this machine: each package's `dpkg --contents` lists exactly what the install rule puts for it; lintian
-# reports neither error nor warning; the server package, unpacked with `dpkg -x` into a temporary folder,
-# starts its servers from there on loopback and stops them with SIGTERM.
+# reports neither error nor warning; every program of both packages is hardened (check_hardening.sh);
+# the server package, unpacked with `dpkg -x` into a temporary folder, starts its servers from there on
+# loopback and stops them with SIGTERM.
 set -euo pipefail
 source "$(dirname "$0")/setup.sh"
 zorvik_install_packages
@@ -45,8 +46,10 @@ done
 lintian --fail-on error,warning --tag-display-limit 0 "$out"/*.deb ||
   { echo "build_packages: lintian found errors or warnings"; status=1; }
 
-# The server package unpacked, started from there.
+# Both packages unpacked: every program hardened; the servers started from there.
+dpkg -x "$(ls "$out"/zorvik_*.deb)" "$work/unpacked-game"
 dpkg -x "$(ls "$out"/zorvik-server_*.deb)" "$work/unpacked"
+"$zorvik_root/tests/install/check_hardening.sh" "$work/unpacked-game/usr" "$work/unpacked/usr" || status=1
 "$zorvik_root/tests/install/check_servers.sh" "$work/unpacked/usr/bin" || status=1
 
 [ "$status" -eq 0 ] && echo "build_packages: the packages are in $out"

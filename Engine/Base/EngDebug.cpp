@@ -10,6 +10,7 @@
 #include "EngMemory.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,15 @@ void AppendMessageToFile(int index, bool timePrefix)
     else
       fprintf(f, "%s\n", m.text);
     fclose(f);
+  }
+  else
+  {
+    // A log that cannot be written (a folder in its place, no permission, a full disk) is said once,
+    // where support can still see it.
+    static bool told = false;
+    if (!told)
+      fprintf(stderr, "Zorvik: cannot write the log <%s>: %s; no log is kept\n", name, strerror(errno));
+    told = true;
   }
   g_debug.inWrite = 0;
 }

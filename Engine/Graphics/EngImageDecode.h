@@ -1,7 +1,10 @@
 // EngImageDecode.h - a picture file's bytes decoded to 8-bit RGBA (R, G, B, A), the kind told by the
-// content (PNG, JPEG, BMP, TGA and the other kinds stb_image reads): numbered data files and pictures
-// from the web carry no telling extension. The sizes in the file's header are checked before anything
+// content's first bytes (PNG, JPEG, BMP or TGA; any other kind is refused before a decoder runs): numbered
+// data files and pictures from the web carry no telling extension. The sizes in the file's header are checked before anything
 // is decoded, so a damaged or hostile header cannot ask for a huge block. No graphics device needed.
+//
+// PNG goes through libpng, JPEG through libjpeg-turbo, BMP and TGA through stb_image (compiled with
+// those two readers alone).
 //
 // A PNG can also be decoded a few rows at a time (EngPngRows, libpng), so that a large picture is never
 // whole in memory: its rows go to their texture strip by strip. The rows are the pixels EngDecodedImage
@@ -25,14 +28,16 @@ public:
   int Height() const { return height; }
   // Width x height pixels of 4 bytes, owned by this object; null until a decode succeeded.
   const unsigned char* Rgba() const { return rgba; }
-  // "unreadable file", "image too large" or the decoder's own reason.
+  // "unreadable file", "not a picture the game reads (...)", "image too large" or the decoder's own reason.
   const char* Reason() const { return reason; }
 
 private:
   void Free();
+  bool DecodeJpeg(const unsigned char* in, unsigned size, int maxSide);
   int width = 0, height = 0;
-  unsigned char* rgba = nullptr;
+  unsigned char* rgba = nullptr;  // malloc'ed
   const char* reason = "";
+  char reasonText[160] = "";  // a decoder's own words, which reason may point to
 };
 
 class EngPngRows
@@ -60,7 +65,12 @@ public:
   const char* Reason() const;
 
 private:
+  friend class EngDecodedImage;  // decodes a whole PNG through the same reader
   struct Decoder;
+  // whole: an interlaced PNG is read too, by ReadWhole only.
+  Opened OpenFor(const void* bytes, unsigned size, int maxSide, bool whole);
+  // Every row at once, Width() x 4 bytes a row, into rgba.
+  bool ReadWhole(unsigned char* rgba);
   std::unique_ptr<Decoder> decoder;
   int width = 0, height = 0, rowsLeft = -1;  // -1: not open, or a fault was met
 };

@@ -159,6 +159,9 @@ bool LeagueLoadFile();
 bool LeagueLoad(int slot);
 // The slot's values were refused on load, or its used byte is neither 0 nor 1.
 bool LeagueSlotIsDamaged(int slot);
+// True once after a load set the player's league file aside as damaged (every slot in it is lost to
+// the screen): the league screen tells the player, once.
+bool LeagueTakeSetAsideNote();
 // Clears the mark a refused slot got on load (-1: every slot's), once it holds a sound league again.
 void LeagueFileForgetDamage(int slot);
 // The player's name for files: the league file is named after it. A game running without player

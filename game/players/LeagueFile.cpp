@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
 bool g_damaged[LEAGUE_SLOTS] = {};
+bool g_setAsideUntold = false;  // LeagueTakeSetAsideNote
 char g_fileName[1025] = {};
 }  // namespace
 
@@ -184,12 +186,14 @@ bool LeagueLoadFile()
   }
   if (!sizeOk || !LeagueTakeFileContent(buffer.data(), path))
   {
-    EngFileSetAside(path, sizeOk ? "Damaged league file" : "League file of the wrong size");
+    g_setAsideUntold = EngFileSetAside(path, sizeOk ? "Damaged league file" : "League file of the wrong size");
     MarkAllEmpty();
     return false;
   }
   return true;
 }
+
+bool LeagueTakeSetAsideNote() { return std::exchange(g_setAsideUntold, false); }
 
 bool LeagueSaveFile()
 {

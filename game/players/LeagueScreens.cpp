@@ -202,6 +202,13 @@ void SelectRefresh(LeagueSelectCollectionController* c)
   for (LeagueData& slot : l.slots)
     slot.used = LEAGUE_SLOT_EMPTY;
   LeagueLoadFile();
+  // The file holds all six slots: one damaged file empties every one, which the player is told.
+  if (LeagueTakeSetAsideNote())
+    if (MWin* mwin = Screens() ? Screens()->GetMWin() : nullptr)
+    {
+      mwin->PopupError(Text("League_FileNotRead"));
+      DebugError(ENG_FN, "Damaged league file: told the player, file kept");
+    }
   SlotsShow<LeagueSelectW>(c, LEAGUE_SLOTS, [&l](int s) {
     const LeagueData& slot = l.slots[s];
     if (LeagueSlotIsDamaged(s))

@@ -21,6 +21,7 @@
 #include "Main.h"
 #include "StartupDialog.h"
 #include "StartupDialogView.h"
+#include "User.h"
 
 #include <cstdio>
 #include <cstring>
@@ -145,10 +146,14 @@ void UseDefaultsKeepingThePlayer()
 // player kept; why names the file's fault.
 void SetAside(const char* name, const ResolutionSettings* read, const std::string& why)
 {
+  // The last player's name is kept only when it is one a player could have (a damaged file's bytes
+  // are no name).
   if (read)
   {
     EngSafeStrcpy(g_keptPlayer, read->lastPlayerName, sizeof(g_keptPlayer));
     g_keptPlayer[sizeof(g_keptPlayer) - 1] = 0;
+    if (!UserIsNameUsableForFiles(g_keptPlayer))
+      g_keptPlayer[0] = 0;
   }
   const std::string kept = g_keptPlayer[0] ? std::string(", the last player (") + g_keptPlayer + ") kept" : "";
   EngFileSetAside(name, ("Start-up settings " + why + ": defaults used" + kept).c_str());

@@ -76,6 +76,10 @@ public:
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path);
 // Puts the SQLite backup in place of the store at path (see RestoreWebStore); what it did, for the log.
 std::string RestoreSqlite(const std::string& backup, const std::string& path);
+// Tests only: when set, called with the name of each step of RestoreSqlite as it is about to be taken
+// ("copied", "old store whole", "old store kept", "old log kept", "in place"), so that a test can stop
+// the process between two steps as a kill would.
+extern void (*g_restoreStepHook)(const char* step);
 std::unique_ptr<SqlConnection> OpenPostgres(const std::string& conninfo);
 
 // The store's connections, each lent to one thread at a time for one operation of the store. It is

@@ -10,8 +10,12 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <cstdio>
+#include <ctime>
 #include <unordered_map>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +45,60 @@ bool FileSize(const std::string& path, off_t* size)
     return false;
   *size = st.st_size;
   return true;
+}
+
+std::string FolderOf(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The user's login name, or "#N" (as sudo -u takes it) for a number the system has no name for.
+std::string LoginName(uid_t uid)
+{
+  struct passwd entry{};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return found->pw_name;
+  return "#" + std::to_string(uid);
+}
+
+std::string UserName(uid_t uid) { return LoginName(uid) + " (uid " + std::to_string(uid) + ")"; }
+
+// Who owns the file and its folder, their modes, and who this process is: what an operator needs to
+// see why the store cannot be opened or written.
+std::string Ownership(const std::string& path)
+{
+  auto describe = [](const std::string& name) {
+    struct stat st{};
+    if (stat(name.c_str(), &st) != 0)
+      return name + ": " + strerror(errno);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    return name + " owned by " + UserName(st.st_uid) + ", mode " + mode;
+  };
+  return describe(path) + "; " + describe(FolderOf(path)) + "; the service runs as " + UserName(geteuid());
+}
+
+// The first name in path's folder that a restore leaves beside the store (the store it set aside, or
+// its copy not yet in place); empty when there is none.
+std::string RestoreMark(const std::string& path)
+{
+  const std::string folder = FolderOf(path);
+  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  std::string found;
+  if (DIR* dir = opendir(folder.c_str()))
+  {
+    while (const dirent* entry = readdir(dir))
+    {
+      const std::string name = entry->d_name;
+      if (name.rfind(base + ".before-restore", 0) == 0 || name == base + ".restoring")
+        found = found.empty() || name < found ? name : found;
+    }
+    closedir(dir);
+  }
+  return found.empty() ? found : folder + "/" + found;
 }
 
 // The first line of a check's answer ("ok" when whole); the text of a failed check for the log.
@@ -186,13 +244,22 @@ public:
     if (path != ":memory:" && FileSize(path, &size) && size == 0)
       throw StoreError("SQLite database " + path + " is empty (0 bytes): refusing to start a new store in it; " +
                        "restore a backup (--restore FILE), or delete it to start a new store");
+    // No store, but what a restore sets aside: the restore was stopped half-way (or the store was
+    // deleted since). A new, empty store here would take sign-ups under the names of the kept one's
+    // accounts.
+    if (path != ":memory:" && access(path.c_str(), F_OK) != 0 && errno == ENOENT)
+      if (const std::string mark = RestoreMark(path); !mark.empty())
+        throw StoreError("SQLite database " + path + " is missing, but a restore left " + mark +
+                         " beside it: refusing to start a new, empty store; run the restore again (--restore FILE), " +
+                         "or put the store back (mv " + mark + " " + path + "); to start a new store anyway, move " +
+                         "the restore's files out of the folder first");
     // Never creates anything but the file itself; a damaged or foreign file is refused below, untouched.
     int rc = sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                              nullptr);
     try
     {
       if (rc != SQLITE_OK)
-        Fail("cannot open", rc);
+        throw StoreError("SQLite database " + path + ": cannot open (" + sqlite3_errstr(rc) + "): " + Ownership(path));
       Setup(path);
     }
     catch (...)
@@ -216,6 +283,11 @@ public:
 
   void Setup(const std::string& path)
   {
+    // Until the store is accepted, closing it leaves the file and its write-ahead log as they were
+    // found: a store refused as damaged keeps the newest commits, in its log, for a salvage.
+    const bool file = path != ":memory:";
+    if (file)
+      KeepFilesOnClose(true);
     sqlite3_busy_timeout(m_db, kBusyMilliseconds);
     if (int rc = sqlite3_create_collation_v2(m_db, "C", SQLITE_UTF8, nullptr, CompareBytes, nullptr); rc != SQLITE_OK)
       Fail("cannot define the collation C", rc);
@@ -223,8 +295,8 @@ public:
     // A file SQLite opened read-only (its mode, its owner, a read-only mount): the service would start
     // and answer every sign-in as down.
     if (sqlite3_db_readonly(m_db, "main") == 1)
-      throw StoreError("SQLite database " + path + " cannot be written (its mode or owner, or its folder's): " +
-                       "refusing to serve from it; the service's user must own it with mode 0600");
+      throw StoreError("SQLite database " + path + " cannot be written (" + Ownership(path) +
+                       "): refusing to serve from it; the service's user must own it and its folder, mode 0600");
     std::string why;
     if (path != ":memory:" && (m_lock = LockStoreFile(path, LOCK_SH, &why)) < 0)
       throw StoreError("SQLite database " + path + ": " + why);
@@ -233,8 +305,13 @@ public:
     // file, and only the whole check (every index against its table) sees it.
     off_t walSize = 0;
     const bool leftLog = path != ":memory:" && FileSize(path + "-wal", &walSize) && walSize > 0;
-    // The first statement reads the file's header: a file that is no database fails here.
-    if (path != ":memory:")
+    // The check reads the file's header first (a file that is no database fails here), before the
+    // switch to the write-ahead log, which writes to the header of a file that has none.
+    const std::string check = CheckAnswer(m_db, leftLog ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+    if (check != "ok")
+      throw StoreError("SQLite database " + path + " is damaged (" + check +
+                       "): refusing to use it, and left as it was with its log; restore a backup (--restore FILE)");
+    if (file)
     {
       auto mode = Run("PRAGMA journal_mode = WAL");
       if (mode.empty() || !mode[0][0] || *mode[0][0] != "wal")
@@ -242,11 +319,11 @@ public:
     }
     Run("PRAGMA synchronous = NORMAL");
     Run("PRAGMA foreign_keys = ON");
-    const std::string check = CheckAnswer(m_db, leftLog ? "PRAGMA integrity_check" : "PRAGMA quick_check");
-    if (check != "ok")
-      throw StoreError("SQLite database " + path + " is damaged (" + check +
-                       "): refusing to use it; restore a backup (--restore FILE)");    if (path != ":memory:")
+    if (file)
+    {
+      KeepFilesOnClose(false);
       m_checkpointer = std::make_unique<Checkpointer>(m_db, path);
+    }
   }
 
   const char* Engine() const override { return "sqlite"; }
@@ -304,13 +381,22 @@ public:
     return rows;
   }
 
+  // Into a new file only: an earlier backup is never overwritten. The file is a rollback-journal
+  // database, whole alone: a reader (sqlite3 -readonly, as an operator looks at a backup) leaves no
+  // write-ahead log beside it, and --restore takes it as it is.
   void Backup(const std::string& path) override
   {
+    const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made < 0)
+      throw StoreError("backup: cannot make " + path + ": " + strerror(errno) +
+                       (errno == EEXIST ? " (an existing file is never overwritten: name a new one)" : ""));
+    close(made);
     sqlite3* target = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK)
     {
       sqlite3_close(target);
+      unlink(path.c_str());
       throw StoreError("backup: cannot open " + path);
     }
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", m_db, "main");
@@ -318,6 +404,7 @@ public:
     {
       std::string why = sqlite3_errmsg(target);
       sqlite3_close(target);
+      unlink(path.c_str());
       throw StoreError("backup into " + path + ": " + why);
     }
     // A page batch at a time: writers of other processes wait only for one batch.
@@ -328,12 +415,26 @@ public:
         sqlite3_sleep(20);
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
+    // The pages copied carry the store's mark of a write-ahead log; the backup's own is taken off.
+    const std::string mode = rc == SQLITE_DONE ? CheckAnswer(target, "PRAGMA journal_mode = DELETE") : "";
     sqlite3_close(target);
-    if (rc != SQLITE_DONE)
-      throw StoreError("backup into " + path + " failed: " + sqlite3_errstr(rc));
+    if (rc != SQLITE_DONE || mode != "delete")
+    {
+      unlink(path.c_str());
+      throw StoreError("backup into " + path + " failed: " +
+                       (rc != SQLITE_DONE ? sqlite3_errstr(rc) : "cannot leave the write-ahead log: " + mode));
+    }
   }
 
 private:
+  // keep: the last close neither copies the write-ahead log into the file nor deletes it.
+  void KeepFilesOnClose(bool keep)
+  {
+    int on = keep ? 1 : 0;
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on, nullptr);
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
+  }
+
   // The statement of sql, prepared at its first use and kept: the store runs a few dozen texts of its
   // own over and over (never a value in them), and preparing one costs as much as running it.
   sqlite3_stmt* Prepared(const std::string& sql)
@@ -382,8 +483,16 @@ std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path)
 }
 
 // ---- Restore -------------------------------------------------------------------------------------
+void (*g_restoreStepHook)(const char* step) = nullptr;
+
 namespace
 {
+void RestoreStep(const char* step)
+{
+  if (g_restoreStepHook)
+    g_restoreStepHook(step);
+}
+
 // Copies from into a new file to (mode 0600), flushed to the disk.
 void CopyFile(const std::string& from, const std::string& to)
 {
@@ -434,14 +543,65 @@ void CheckWholeStore(const std::string& path, const std::string& shownAs)
 
 void SyncFolder(const std::string& path)
 {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0)
   {
     fsync(fd);
     close(fd);
   }
+}
+
+bool Exists(const std::string& path)
+{
+  struct stat st{};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Copies the store's write-ahead log into it and removes the log, so that the file is whole alone.
+// False when the log is still there (a file SQLite cannot open or copy into, a damaged one): the log
+// then goes with its store.
+bool CopyLogIntoStore(const std::string& path)
+{
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+  {
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    // A connection opens the log only once it has read the file (before, a checkpoint does nothing);
+    // the last close then copies again what the checkpoint left, and deletes the log.
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK)
+      sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+  sqlite3_close(db);
+  return !Exists(path + "-wal");
+}
+
+// "<store>.before-restore-<UTC time>", with "-2", "-3"... when a restore in the same second took it:
+// a restore never replaces what an earlier one kept. Its log's name matches ("...Z-wal"), so the two
+// open together.
+std::string KeptName(const std::string& path)
+{
+  char stamp[32];
+  const time_t now = time(nullptr);
+  struct tm utc{};
+  gmtime_r(&now, &utc);
+  strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+  const std::string base = path + ".before-restore-" + stamp;
+  for (int n = 1;; n++)
+  {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (!Exists(name) && !Exists(name + "-wal"))
+      return name;
+  }
+}
+
+// A second name for what is at from: a hard link, so that from stays in place until it is replaced by
+// one rename; where the file system has none, a rename (a stop before the copy is in place then leaves
+// no store, and the next start refuses with a line).
+void KeepAs(const std::string& from, const std::string& to)
+{
+  if (link(from.c_str(), to.c_str()) != 0 && rename(from.c_str(), to.c_str()) != 0)
+    throw StoreError("restore: cannot keep " + from + " as " + to + ": " + strerror(errno));
+  SyncFolder(to);
 }
 }  // namespace
 
@@ -452,38 +612,75 @@ std::string RestoreSqlite(const std::string& backup, const std::string& path)
     throw StoreError("restore: " + backup + " is not a file");
   if (stat(path.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino)
     throw StoreError("restore: " + backup + " is the store itself");
+  // An empty log is what a reader leaves beside a backup made in write-ahead mode: it holds nothing.
   off_t walSize = 0;
-  if (FileSize(backup + "-wal", &walSize))
+  if (FileSize(backup + "-wal", &walSize) && walSize > 0)
     throw StoreError("restore: " + backup + " has a write-ahead log beside it (" + backup +
                      "-wal): it is a store in use or a copy of one, not a backup; make one with --backup");
+  // The restored store must be the service's: as root it is given the data folder's owner and group;
+  // as anyone else, only the folder's owner may restore (the service could not open another's file).
+  const std::string folder = FolderOf(path);
+  struct stat owner{};
+  if (stat(folder.c_str(), &owner) != 0)
+    throw StoreError("restore: cannot read the data folder " + folder + ": " + strerror(errno));
+  const bool root = geteuid() == 0;
+  if (!root && geteuid() != owner.st_uid)
+    throw StoreError("restore: the data folder " + folder + " belongs to " + UserName(owner.st_uid) +
+                     ", not to " + UserName(geteuid()) + " who runs this: run --restore as " +
+                     UserName(owner.st_uid) + " (sudo -u " + LoginName(owner.st_uid) + " ...); nothing was changed");
+  auto giveToOwner = [&](const std::string& file) {
+    if (root && chown(file.c_str(), owner.st_uid, owner.st_gid) != 0)
+      throw StoreError("restore: cannot give " + file + " to " + UserName(owner.st_uid) + ": " + strerror(errno));
+  };
   // The service is stopped: nothing else holds the store while it is replaced.
   std::string why;
   const int held = LockStoreFile(path, LOCK_EX, &why);
   if (held < 0)
     throw StoreError("restore: the store " + path + ": " + why);
   const std::string copy = path + ".restoring";
-  const std::string kept = path + ".before-restore", keptLog = path + "-wal.before-restore";
   try
   {
+    giveToOwner(path + ".lock");
     unlink(copy.c_str());  // a restore that ended half-way
     CopyFile(backup, copy);
     CheckWholeStore(copy, backup);
-    // The old store's log goes with it: replayed into the restored file it would write pages of the
-    // old store over it.
-    bool hadLog = FileSize(path + "-wal", &walSize);
-    if (hadLog && rename((path + "-wal").c_str(), keptLog.c_str()) != 0)
-      throw StoreError("restore: cannot set the write-ahead log " + path + "-wal aside: " + strerror(errno));
+    giveToOwner(copy);
+    RestoreStep("copied");
+    // The store it replaces is kept whole, under a name no later restore takes. Its log is copied into
+    // it first; a log that cannot be is kept beside it under the matching name. Either way the log
+    // leaves the store's name: replayed into the restored file it would write the old store's pages
+    // over it.
+    std::string kept, keptLog;
+    if (Exists(path))
+    {
+      const bool whole = CopyLogIntoStore(path);
+      RestoreStep("old store whole");
+      kept = KeptName(path);
+      KeepAs(path, kept);
+      RestoreStep("old store kept");
+      if (!whole)
+      {
+        keptLog = kept + "-wal";
+        KeepAs(path + "-wal", keptLog);
+        RestoreStep("old log kept");
+      }
+    }
+    else if (Exists(path + "-wal"))  // a log without its store: kept all the same
+    {
+      keptLog = KeptName(path) + "-wal";
+      KeepAs(path + "-wal", keptLog);
+    }
+    if (unlink((path + "-wal").c_str()) != 0 && errno != ENOENT)
+      throw StoreError("restore: cannot remove the old write-ahead log " + path + "-wal: " + strerror(errno));
     unlink((path + "-shm").c_str());
-    const bool hadStore = stat(path.c_str(), &to) == 0;
-    if (hadStore && rename(path.c_str(), kept.c_str()) != 0)
-      throw StoreError("restore: cannot set the store " + path + " aside: " + strerror(errno));
+    RestoreStep("in place");
     if (rename(copy.c_str(), path.c_str()) != 0)
       throw StoreError("restore: cannot put the copy in place as " + path + ": " + strerror(errno));
     SyncFolder(path);
     close(held);
     return "restored " + backup + " into " + path +
-           (hadStore ? "; the store it replaced is kept as " + kept : std::string()) +
-           (hadLog ? ", its write-ahead log as " + keptLog : std::string());
+           (kept.empty() ? std::string() : "; the store it replaced is kept as " + kept) +
+           (keptLog.empty() ? std::string() : "; its write-ahead log as " + keptLog + " (open them together)");
   }
   catch (...)
   {

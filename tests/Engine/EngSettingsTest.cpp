@@ -45,6 +45,14 @@ TEST_F(SettingsFixture, AFileThatCannotBeReadIsToldNotTakenAsMissing)
   EXPECT_TRUE(TestLogContains(("Settings file <" + folder + "> cannot be read (a folder): every setting takes its "
                                "built-in default").c_str()));
   EXPECT_EQ(EngSettingsGetWebServiceAddress(), ENG_SETTING_WEB_SERVICE_DEFAULT);
+
+  // A file named by ZORVIK_SETTINGS that is not there is a slip of the operator's: told.
+  TestClearLog();
+  const std::string named = TestTempRoot() + "/typo.cfg";
+  setenv(ENG_SETTINGS_ENV, named.c_str(), 1);
+  EXPECT_FALSE(EngSettingsLoad(nullptr));
+  unsetenv(ENG_SETTINGS_ENV);
+  EXPECT_TRUE(TestLogContains(("Settings file <" + named + "> named by ZORVIK_SETTINGS is missing").c_str()));
 }
 
 TEST_F(SettingsFixture, FileValuesAreTypedAndBadOnesFallBack)

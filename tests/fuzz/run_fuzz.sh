@@ -16,7 +16,7 @@ target=${3:-XfileFuzz}
 all_targets="XfileFuzz DesignFileFuzz ReplayFuzz JsonFuzz WavFuzz TextFileFuzz EncryptedFileFuzz DataQueryFuzz LanguageFileFuzz"
 all_targets="$all_targets ScoresFileFuzz ConfigFileFuzz LeagueFileFuzz TournamentFileFuzz PlayerFileFuzz ControllerFileFuzz ResolutionFileFuzz"
 all_targets="$all_targets PictureFuzz AccountReplyFuzz ProviderReplyFuzz ComputerDataFuzz"
-all_targets="$all_targets LobbyProtocolFuzz LobbyServerFuzz PeerWireFuzz StunFuzz LobbyGamesFuzz PreGameFuzz MatchWireFuzz"
+all_targets="$all_targets LobbyProtocolFuzz LobbyTicketFuzz LobbyServerFuzz PeerWireFuzz StunFuzz LobbyGamesFuzz PreGameFuzz MatchWireFuzz"
 all_targets="$all_targets WebServiceFuzz WebPayloadFuzz NatPunchFuzz"
 
 # Dictionary and seed folder of a target (the seeds of the newer targets are under seeds/<target>).

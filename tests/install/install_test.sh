@@ -124,3 +124,35 @@ changed=$(find "$prefix" -newer "$work/installed-stamp")
 [ -z "$changed" ] || fail "the game wrote into its installed folders: $changed"
 
 "$here/check_servers.sh" "$prefix/bin"
+
+# The operator's restore from the installed web service, as root (plain sudo, an easy slip): the store
+# it puts in place, and its lock, belong to the service's user (the data folder's owner), who then
+# serves from it; run as another user than the folder's owner, it refuses and names that owner.
+if [ "$(id -u)" -eq 0 ]; then
+  web="$prefix/bin/ZorvikWebService"
+  chmod 0711 "$work"  # the service's user reaches the installed program (the folder stays unlisted)
+  shared=$(mktemp -d /tmp/zorvik-restore.XXXXXX)
+  trap 'cleanup; rm -rf "$shared"' EXIT
+  chmod 0755 "$shared"
+  data="$shared/web"
+  mkdir "$data"
+  chown nobody:nogroup "$data"
+  as_nobody() { runuser -u nobody -- env ASAN_OPTIONS=detect_leaks=0 "$@"; }
+  as_nobody "$web" --data "$data" --backup "$data/backup.sqlite" >"$work/backup.out" 2>&1 ||
+    { cat "$work/backup.out"; fail "the service's user could not make a backup"; }
+  ASAN_OPTIONS=detect_leaks=0 "$web" --data "$data" --restore "$data/backup.sqlite" >"$work/restore.out" 2>&1 ||
+    { cat "$work/restore.out"; fail "--restore as root failed"; }
+  for f in "$data/web.sqlite" "$data/web.sqlite.lock"; do
+    [ "$(stat -c %U:%G "$f")" = nobody:nogroup ] || { ls -l "$data"; fail "--restore as root left $f owned by $(stat -c %U:%G "$f")"; }
+  done
+  as_nobody "$web" --data "$data" --backup "$data/after.sqlite" >"$work/after.out" 2>&1 ||
+    { cat "$work/after.out"; fail "the service's user cannot open the store root restored"; }
+  status=0
+  runuser -u daemon -- env ASAN_OPTIONS=detect_leaks=0 "$web" --data "$data" --restore "$data/backup.sqlite" \
+    >"$work/other.out" 2>&1 || status=$?
+  [ "$status" -ne 0 ] && grep -q "belongs to nobody" "$work/other.out" ||
+    { cat "$work/other.out"; fail "--restore as another user than the folder's owner did not refuse naming it"; }
+  echo "install_test: --restore as root left a store the service's user owns; as another user it refused"
+else
+  echo "install_test: not root - the restore as root is not checked"
+fi

@@ -1089,7 +1089,8 @@ TEST(WebStore, RestoreBesideAStaleWriteAheadLogKeepsEveryAccount)
   EXPECT_EQ(stat((path + "-wal").c_str(), &st), 0);
 
   const std::string done = RestoreWebStore("sqlite", folder, backup);
-  EXPECT_NE(done.find(path + "-wal.before-restore"), std::string::npos) << done;
+  const std::string keptAs = path + ".before-restore-";
+  ASSERT_NE(done.find(keptAs), std::string::npos) << done;
   EXPECT_EQ(Integrity(path), "ok");
   auto store = OpenWebStore("sqlite", folder);
   for (int i = 0; i < 40; i++)
@@ -1099,9 +1100,11 @@ TEST(WebStore, RestoreBesideAStaleWriteAheadLogKeepsEveryAccount)
   again.name = "Kept7";
   EXPECT_EQ(store->CreateAccount(&again), CreateResult::NameTaken);
   EXPECT_EQ(Integrity(path), "ok");
-  // The store it replaced is kept beside it.
-  auto before = OpenWebStore("sqlite:" + path + ".before-restore", "");
+  // The store it replaced is kept beside it, with the commits of its log.
+  const size_t at = done.find(keptAs);
+  auto before = OpenWebStore("sqlite:" + done.substr(at, done.find(';', at) - at), "");
   EXPECT_TRUE(before->FindByName("Kept3"));
+  EXPECT_TRUE(before->FindByName("Later39"));
 }
 
 // A store file that exists but is empty (a failed copy) or that the service cannot write is refused at

@@ -1,11 +1,12 @@
 // EngImageDecodeTest.cpp - pictures from outside (avatars, designs' pictures, replays' bat textures):
 // a PNG that states a part longer than the file is refused at once, before anything is sized by it.
 // A PNG read a few rows at a time gives the whole decode's pixels for every kind of PNG, and a damaged
-// one a reason.
+// one a reason. Only PNG, JPEG, BMP and TGA reach a decoder; every other kind is refused by its first bytes.
 #include "EngImageDecode.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
+#include <stb/stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,86 @@ TEST(EngImageDecode, APngWhosePartRunsPastTheFileIsRefusedWithoutSizingAnything)
   EngPngRows rows;
   EXPECT_EQ(rows.Open(png.data(), unsigned(png.size()), 1024), EngPngRows::ROWS_REFUSED);
   EXPECT_NE(std::string(rows.Reason()).find("past the end"), std::string::npos) << rows.Reason();
+}
+
+namespace
+{
+// A 3 x 2 picture written by stb_image_write in the kind write() makes.
+template <typename Write>
+std::vector<unsigned char> WrittenPicture(Write write)
+{
+  const unsigned char rgb[3 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 128, 128, 128};
+  std::vector<unsigned char> out;
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<unsigned char*>(data);
+    static_cast<std::vector<unsigned char>*>(context)->insert(static_cast<std::vector<unsigned char>*>(context)->end(),
+                                                              bytes, bytes + size);
+  };
+  write(append, &out, rgb);
+  return out;
+}
+}  // namespace
+
+TEST(EngImageDecode, OnlyPngJpegBmpAndTgaReachADecoderEveryOtherKindIsRefusedByItsFirstBytes)
+{
+  const std::string refused = "not a picture the game reads (only PNG, JPEG, BMP and TGA)";
+  const auto bytes = [](std::string text) { return std::vector<unsigned char>(text.begin(), text.end()); };
+  // Whole, valid files of kinds a general decoder reads, and the 16 bytes that overflowed one's count.
+  const struct
+  {
+    const char* kind;
+    std::vector<unsigned char> file;
+  } others[] = {
+      {"PNM (P6)", bytes(std::string("P6\n3 2\n255\n") + std::string(18, '\x7f'))},
+      {"PNM (P5)", bytes(std::string("P5 3 2 255 ") + std::string(6, '\x20'))},
+      {"PNM overflowing a count", bytes("P66666666666655t")},
+      {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255, 0x2c, 0, 0, 0, 0, 1, 0, 1,
+               0, 0, 2, 2, 0x44, 1, 0, 0x3b}},
+      {"PSD", bytes(std::string("8BPS\x00\x01") + std::string(20, '\0'))},
+      {"HDR", bytes("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 1 +X 1\n\x80\x80\x80\x80")},
+      {"PIC", bytes(std::string("\x53\x80\xF6\x34") + std::string(88, '\0') + "PICT")},
+      {"a PNG's signature cut short", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a}},
+      {"a BMP's first byte alone", {'B'}},
+      {"text", bytes("hello")},
+  };
+  for (const auto& other : others)
+  {
+    EngDecodedImage image;
+    EXPECT_FALSE(image.Decode(other.file.data(), unsigned(other.file.size()), 1024)) << other.kind;
+    EXPECT_EQ(image.Rgba(), nullptr) << other.kind;
+    EXPECT_EQ(image.Reason(), refused) << other.kind;
+  }
+
+  // A JPEG whose Huffman table lists more than 256 codes (a general decoder wrote past its table on it)
+  // is refused as damaged.
+  const std::vector<unsigned char> tooManyCodes = {
+      0xff, 0xd8, 0xff, 0xff, 0xc4, 0x00, 0x30, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+      0x00, 0x20, 0xff, 0xd8, 0xff, 0xff, 0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x49, 0xc8, 0x44, 0x52,
+      0x89, 0x50, 0xff, 0xd8, 0xff, 0xff, 0xc0, 0x00, 0x4e, 0x47, 0x0d, 0x0a, 0x00, 0x1a, 0x0a, 0x00, 0x00, 0x00,
+      0x0d, 0x49, 0x48};
+  EngDecodedImage damaged;
+  EXPECT_FALSE(damaged.Decode(tooManyCodes.data(), unsigned(tooManyCodes.size()), 1024));
+  EXPECT_NE(std::string(damaged.Reason()).find("damaged picture"), std::string::npos) << damaged.Reason();
+
+  // The kinds read decode to the picture written (JPEG within its loss).
+  const std::vector<unsigned char> read[] = {
+      WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_bmp_to_func(f, c, 3, 2, 3, p); }),
+      WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_jpg_to_func(f, c, 3, 2, 3, p, 100); }),
+      WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_png_to_func(f, c, 3, 2, 3, p, 0); }),
+      WrittenPicture([](auto f, void* c, const unsigned char* p) { stbi_write_tga_to_func(f, c, 3, 2, 3, p); }),
+  };
+  for (const auto& file : read)
+  {
+    EngDecodedImage image;
+    ASSERT_TRUE(image.Decode(file.data(), unsigned(file.size()), 1024)) << image.Reason();
+    EXPECT_EQ(image.Width(), 3);
+    EXPECT_EQ(image.Height(), 2);
+    EXPECT_NEAR(image.Rgba()[0], 255, 40);  // the top-left pixel is red
+    EXPECT_NEAR(image.Rgba()[1], 0, 40);
+    EXPECT_EQ(image.Rgba()[3], 255);
+  }
 }
 
 namespace
@@ -123,6 +204,17 @@ TEST(EngPngRows, EveryKindOfPngGivesTheWholeDecodesPixelsWhateverTheStrip)
     const std::vector<unsigned char> expected(whole.Rgba(), whole.Rgba() + size_t(c.width) * c.height * 4);
     for (int strip : {1, 4, c.height})
       EXPECT_EQ(ReadByRows(png, strip), expected) << "strips of " << strip << " rows";
+    // The whole decode, interlaced or not, gives what another reader (LodePNG) gives.
+    for (bool interlaced : {false, true})
+    {
+      const std::vector<unsigned char> file = MakePng(c.type, c.depth, c.width, c.height, c.key, interlaced);
+      std::vector<unsigned char> independent;
+      unsigned w = 0, h = 0;
+      ASSERT_EQ(lodepng::decode(independent, w, h, file), 0u);
+      ASSERT_TRUE(whole.Decode(file.data(), unsigned(file.size()), 1024)) << whole.Reason();
+      EXPECT_EQ(std::vector<unsigned char>(whole.Rgba(), whole.Rgba() + size_t(w) * h * 4), independent)
+          << (interlaced ? "interlaced" : "");
+    }
   }
 }
 

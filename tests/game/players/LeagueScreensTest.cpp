@@ -56,6 +56,22 @@ TEST(LeagueScreens, ComputerLeagueIsPlayedToItsEndOnTheFixtureList)
   run.KeepShots("League");
 }
 
+// The league file holds all six slots: a damaged one is set aside, and the league screen tells the
+// player so rather than showing six empty slots with no word.
+TEST(LeagueScreens, ADamagedLeagueFileIsToldOnTheLeagueScreen)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("league_damaged");
+  ASSERT_EQ(run.MakePlayer(), 0);
+  const std::string file = run.folder + "/Users/" + GameRun::kPlayer + "_League.dat";
+  TestWriteFile(file, "not a league file");
+  ASSERT_EQ(run.Play("screen STAR\nclick 555 151\nscreen lSEL\nwait 0.5\nshot told\nquit\n", 1), 0);
+  run.ExpectLog({"set aside as", "Damaged league file: told the player", "Script> screen lSEL"});
+  EXPECT_EQ(TestReadFile(file + ".bad"), "not a league file");
+  run.KeepShots("League");
+}
+
 // A league just drawn up and the game calls the player home from its fixture list (as a network
 // invitation does): the league goes home the way of the screen's own Main Menu, saved, and slot 1 opens
 // on its fixture list the next time.

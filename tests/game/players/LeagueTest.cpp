@@ -554,11 +554,15 @@ TEST_F(LeagueFileTest, DamagedFileIsSetAsideAndTheSlotsAreEmpty)
   EXPECT_EQ(ReadFile(path + ".bad"), bytes);
   for (const LeagueData& slot : League().slots)
     EXPECT_EQ(slot.used, LEAGUE_SLOT_EMPTY);
+  // The league screen is told once that the player's leagues were set aside.
+  EXPECT_TRUE(LeagueTakeSetAsideNote());
+  EXPECT_FALSE(LeagueTakeSetAsideNote());
   // A file of the wrong size is refused the same way, beside the first one set aside.
   std::ofstream(path, std::ios::binary) << "short";
   EXPECT_FALSE(LeagueLoadFile());
   EXPECT_EQ(ReadFile(path + ".bad2"), std::vector<char>({'s', 'h', 'o', 'r', 't'}));
   EXPECT_EQ(ReadFile(path + ".bad"), bytes);
+  EXPECT_TRUE(LeagueTakeSetAsideNote());
 }
 
 // A file that is there but cannot be read (here a folder in its place; no permission or an I/O error
@@ -572,6 +576,7 @@ TEST_F(LeagueFileTest, AFileThatCannotBeReadIsKeptAndNeverSavedOver)
   TestClearLog();
   EXPECT_FALSE(LeagueLoadFile());
   EXPECT_TRUE(TestLogContains("cannot be read: kept as it is"));
+  EXPECT_FALSE(LeagueTakeSetAsideNote());  // nothing was set aside
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_FALSE(std::filesystem::exists(path + ".bad"));
   for (int s = 0; s < LEAGUE_SLOTS; ++s)

@@ -65,6 +65,9 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
   noWidth.windowWidth = 0;
   ResolutionSettings noDepth = good;
   noDepth.fullScreenBits = -32;
+  // A damaged file's last player is its bytes: no name, neither kept nor written into the log.
+  ResolutionSettings rawName = oldFormat;
+  EngSafeStrcpy(rawName.lastPlayerName, "\x1b[2J\nForged\x7f", sizeof(rawName.lastPlayerName));
   const Case cases[] = {
     {"424 bytes", Bytes(good), true, nullptr, false, "Mira"},
     {"423 bytes", Bytes(good).substr(0, 423), false, "Start-up settings of the wrong size (423 bytes): defaults used",
@@ -73,6 +76,8 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
     {"a folder", "<folder>", false, "cannot be read (kept as it is): defaults used", false, ""},
     {"format 2.0", Bytes(oldFormat), false,
      "Start-up settings of format version 2, not 2.5: defaults used, the last player (Mira) kept", true, "Mira"},
+    {"format 2.0 and raw bytes for a name", Bytes(rawName), false,
+     "Start-up settings of format version 2, not 2.5: defaults used: <", true, ""},
     {"window width 0", Bytes(noWidth), false, "Bad resolution values", true, "Mira"},
     {"negative depth", Bytes(noDepth), false, "Bad resolution values", true, "Mira"},
     {"no file", "", false, nullptr, false, ""},
@@ -112,6 +117,7 @@ TEST_F(ResolutionSettingsFile, OnlyAWholeFileOfTheFormatVersionWithSizesLoads)
     {
       EXPECT_TRUE(TestLogContains(c.logged));
     }
+    EXPECT_FALSE(TestLogContains("\x1b") || TestLogContains("Forged"));
     const std::string bad = ResolutionFile() + ".bad";
     EXPECT_EQ(std::filesystem::exists(bad), c.setAside);
     if (c.setAside)
