@@ -217,7 +217,7 @@ char* Input::GetFileName(char player)
   // No player loaded yet: nothing is kept under the stand-in name.
   if (!MatchServicesOf(game)->options->UserNameIsKnown(player))
     return out;
-  MatchServicesOf(game)->options->GetUserName(player, name, int(sizeof name));
+  MatchServicesOf(game)->options->GetUserFileName(player, name, int(sizeof name));
   if (!name[0])
     return out;
   // The player's name becomes part of a path: it must stay a plain file name inside the users folder.

@@ -69,6 +69,11 @@ public:
   // A human player's name ("" when the player has no profile); out holds size characters with the
   // terminator.
   virtual void GetUserName(char player, char* out, int size);
+  // The name the player's own files are kept under: the player's name, except for the second bat of
+  // the first player's own profile, whose shown name ("<name> (2)") a real player may also have; its
+  // files are kept as "<first player's name>_2", which no player's name can be ('_' is refused) and
+  // which goes with the first player's files when that player is deleted.
+  virtual void GetUserFileName(char player, char* out, int size) { GetUserName(player, out, size); }
   // Whether the player's name is their own, so files may be kept under it (false while the first
   // player's name is only the stand-in of a player not loaded yet).
   virtual bool UserNameIsKnown(char player) { return true; }
@@ -153,6 +158,12 @@ public:
   virtual const Object* DisplayedObjects() { return nullptr; }
   // The scene's models follow the objects again (after an instant replay moved its own).
   virtual void RefreshScene() {}
+  // The table design the scene shows: the first player's table set, 0..49.
+  virtual int SceneTableDesign() { return 0; }
+  // The scene shows this table design and room from now on (both kept in the first player's options,
+  // as a match's scene is); with load their models are loaded and the camera and lights refreshed at
+  // once, else the scene takes them at its next refresh.
+  virtual void ShowSceneDesign(int tableDesign, int room, bool load) {}
   // A game was won: the game-won sequence, then (after the competitions are told) the game-over scene.
   virtual void PlayGameWonSequence(char winner) {}
   virtual void StartGameOverScene() {}

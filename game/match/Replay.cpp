@@ -163,6 +163,7 @@ void ReplayClass::TakeBats()
 
 void ReplayClass::UpdateInfoScene()
 {
+  data.info.tableDesign = EngUInt8(std::clamp(MatchServicesOf(match)->scene->SceneTableDesign(), 0, 255));
   data.info.room = EngUInt8(std::clamp(match->room, 0, 255));
   data.info.zero = 0;
   data.info.gameSpeed = match->gameSpeed;
@@ -306,7 +307,17 @@ bool ReplayClass::Start(char anchor)
   else
   {
     match->gameType = data.info.gameType;
-    match->room = data.info.room;
+    // A replay watched from its own match is already in its scene; a loaded one brings its own table
+    // and room, and the player's come back when it stops.
+    MatchScene* scene = MatchServicesOf(match)->scene;
+    if (data.info.tableDesign != scene->SceneTableDesign() || data.info.room != match->room)
+    {
+      saved.sceneTaken = true;
+      saved.tableDesign = scene->SceneTableDesign();
+      saved.room = match->room;
+      match->room = data.info.room;  // the ball bounces off the replay's walls
+      scene->ShowSceneDesign(data.info.tableDesign, data.info.room, true);
+    }
   }
   for (int b = 0; b < 2; ++b)
     objects[b].kind = data.info.batOwner[b];
@@ -323,8 +334,11 @@ void ReplayClass::Stop()
   current = Count() - 1;
   if (match->play)
     match->play->BallPathStop();
+  const bool sceneTaken = stateSaved && saved.sceneTaken;
   RestoreState();
   const MatchServices* services = MatchServicesOf(match);
+  if (sceneTaken)
+    services->scene->ShowSceneDesign(saved.tableDesign, saved.room, true);
   services->presentation->HideMatchTexts();
   services->input->ApplyGameSpeed();
 }
@@ -528,6 +542,7 @@ void ReplayClass::SaveState()
   s.scaledTickDt = match->scaledTickDt;
   s.gameSpeed = match->gameSpeed;
   s.hold = match->holdTickRate;
+  s.sceneTaken = false;
   if (Play* play = match->play)
   {
     s.pathActive = play->pathActive;
@@ -574,6 +589,13 @@ void ReplayClass::RestoreState()
   }
   match->vars.pathTick = s.vars.pathTick;
   std::memcpy(static_cast<void*>(match->objects), s.objects, sizeof s.objects);
+  // The player's own scene is kept again (also when the game closes during playback, so the options
+  // saved then are the player's); Stop loads it.
+  if (s.sceneTaken)
+  {
+    match->room = s.room;
+    MatchServicesOf(match)->scene->ShowSceneDesign(s.tableDesign, s.room, false);
+  }
   if (speedIndex > REPLAY_MAX_USER_SPEED)
     speedIndex = REPLAY_SPEED_NORMAL;
   stateSaved = false;

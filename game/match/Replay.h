@@ -157,6 +157,9 @@ private:
     int bpi = 0, bpni = 0;
     float tickRate = 0, tickTime = 0, scaledTickDt = 0, gameSpeed = 0;
     char hold = 0;
+    // The scene a loaded replay replaced with its own (sceneTaken set): given back when playback stops.
+    bool sceneTaken = false;
+    int tableDesign = 0, room = 0;
   };
 
   bool Valid(int index) const { return index >= 0 && index < Count(); }

@@ -97,14 +97,20 @@ unsigned BlocksScoreSet(int gameSpeed)
   return unsigned(gameSpeed + 1);
 }
 
+namespace
+{
+// The period the Blocks screen shows (kept with its list choice).
+_ScoresRange ShownRange()
+{
+  unsigned char settings[BlocksScores::kSettingsSize];
+  State().scores.GetSettings(settings);
+  return settings[1] < SCORES_NUM_RANGES ? _ScoresRange(settings[1]) : SCORES_RANGE_YEAR;
+}
+}  // namespace
+
 bool BlocksCheckScoreLists(Game* game)
 {
-  BlocksState& s = State();
-  const ScoresPlayer player = ScoresCurrentPlayer(game);
-  unsigned char settings[BlocksScores::kSettingsSize];
-  s.scores.GetSettings(settings);
-  const _ScoresRange range = settings[1] < SCORES_NUM_RANGES ? _ScoresRange(settings[1]) : SCORES_RANGE_YEAR;
-  return s.scores.CheckInstances(BlocksScoreSet(SettingsGetGameSpeed()), range, player);
+  return State().scores.CheckInstances(BlocksScoreSet(SettingsGetGameSpeed()), ShownRange(), ScoresCurrentPlayer(game));
 }
 
 void BlocksUpdateScoreboard(Game* game)
@@ -296,13 +302,8 @@ void BlocksGameOver(Game* game)
 {
   BlocksState& s = State();
   const int score = s.wall.GetScore();
-  // A score needs a player to belong to.
-  if (game && !ScoresCurrentPlayer(game).name.empty() && BlocksCheckScoreLists(game))
-  {
-    s.scores.ClearLastAddedLocalScore();
-    if (score > 0)
-      s.scores.AddLocalScore(score);
-  }
+  if (game)
+    s.scores.KeepScore(BlocksScoreSet(SettingsGetGameSpeed()), ShownRange(), ScoresCurrentPlayer(game), score);
   s.setUp = false;
   DestroyQuads();
   s.textures.Destroy();

@@ -73,6 +73,7 @@ void Disks::StartNewMatch()
   score = DisksScore{};
   disksCleared = 0;
   won = false;
+  scoreKept = false;
   gameOverWaiting = false;
   floatText.clear();
   SetBanner(true);
@@ -323,18 +324,20 @@ void Disks::NextOpponentOrLoseLife(bool next)
   RefreshScoreTexts();
 }
 
+void Disks::KeepScore()
+{
+  if (!game || scoreKept)
+    return;
+  scoreKept = true;
+  scores.KeepScore(DisksCurrentScoreSet(), SCORES_RANGE_ALL, ScoresCurrentPlayer(game), score.score);
+}
+
 void Disks::GameOver(bool hasWon)
 {
   if (!game)
     return;
   won = hasWon;
-  const ScoresPlayer player = ScoresCurrentPlayer(game);
-  if (!player.name.empty() && scores.CheckInstances(DisksCurrentScoreSet(), SCORES_RANGE_ALL, player))
-  {
-    scores.ClearLastAddedLocalScore();
-    if (score.score > 0)
-      scores.AddLocalScore(score.score);
-  }
+  KeepScore();
   if (TUser* user = PlayersOf(game).Records())
     user->StopTimingGame(0);
   PlayersOf(game).HideModel(MODEL_SLOT_DISK);

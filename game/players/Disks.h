@@ -49,6 +49,9 @@ public:
   void NextOpponentOrLoseLife(bool nextOpponent);
   // Ends the run: the score into the local list, the end texts for a few seconds, then the end scene.
   void GameOver(bool won);
+  // The run's score into the local list, once a run (the run ends through GameOver, or is ended from the
+  // pause screen with its score as it stands).
+  void KeepScore();
 
   int GetScore() const { return score.score; }
   int GetLives() const { return score.lives; }
@@ -103,6 +106,7 @@ private:
   bool gameOverWaiting = false;
   double gameOverAt = 0.0;
   bool won = false;
+  bool scoreKept = true;  // the run's score is in the local list (no run yet: nothing to keep)
   DisksScores scores;
 };
 

@@ -10,7 +10,12 @@
 
 bool ScoresPair::CheckInstances(unsigned newSet, _ScoresRange newRange, const ScoresPlayer& who, const char* file)
 {
-  const std::string fileName = file ? file : "";
+  // The file as it is named now: the default list's path follows the data folder (another player's
+  // folder, a test's), so a list read from an older path is set up again.
+  char defaultFile[512] = "";
+  if (!file || !file[0])
+    ScoresLocal_GetFileName(newSet, defaultFile, int(sizeof defaultFile));
+  const std::string fileName = file && file[0] ? file : defaultFile;
   const bool changed = !local || !local->IsSetUp() || newSet != set || newRange != range || fileName != localFile;
   set = newSet;
   range = newRange;
@@ -51,6 +56,31 @@ int ScoresPair::AddLocalScore(int score)
     return -1;
   }
   return local->AddScore(score, 0, 0, 0, 0);
+}
+
+int ScoresPair::KeepScore(unsigned newSet, _ScoresRange newRange, const ScoresPlayer& who, int score)
+{
+  const char* fn = "ScoresPair::KeepScore";
+  if (who.name.empty() || who.userId == 0)
+  {
+    if (score > 0)
+      DebugWarningFn(fn, "Score %d of set %u not kept: no player (name and id) to keep it for.", score, newSet);
+    return -1;
+  }
+  if (!CheckInstances(newSet, newRange, who))
+  {
+    DebugError(fn, "Score %d of set %u not kept: the local list could not be set up.", score, newSet);
+    return -1;
+  }
+  ClearLastAddedLocalScore();
+  if (score <= 0)
+    return -1;
+  const int index = AddLocalScore(score);
+  if (index < 0)
+    DebugError(fn, "Score %d of set %u not kept.", score, newSet);
+  else
+    DebugInfo("Score %d kept in the local list of set %u at place %d", score, newSet, index + 1);
+  return index;
 }
 
 bool ScoresPair::UpdateWorldScores()

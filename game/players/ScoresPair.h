@@ -36,6 +36,11 @@ public:
   void Destroy();
 
   int AddLocalScore(int score);
+  // A finished run's score into the local list of set and period for player: the last added score is
+  // cleared, then a score above 0 is added (a score of 0 is no score). Every way a score above 0 is not
+  // kept is logged with its reason (no player, the list not set up, the file not written). The score's
+  // place in the list, else -1.
+  int KeepScore(unsigned set, _ScoresRange range, const ScoresPlayer& player, int score);
   ScoresLocal* GetLocal() { return local.get(); }
   ScoresMain* GetWorld() { return world.get(); }
   const _ScoresScore* GetLocalScores() const { return local ? local->GetScoresList() : nullptr; }

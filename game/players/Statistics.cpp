@@ -270,9 +270,10 @@ char TUserInfoCollectionController::ButtonsCallback(MWinButton* button, _MWinBut
 // ================================================================================================
 namespace
 {
-// Two lines each, so that the narrow columns can show them at a readable size.
-const char* const HEADINGS[STATS_COLUMNS] = {"Pos.",           "Name",           "Games\nPlayed",   "Games\nWon",
-                                             "Games\nLost",    "Games\nWon %",   "Points\nWon %",   "Avg. Points\nper Game",
+// Two lines each, so that the narrow columns can show them at a readable size; the rank column is too
+// narrow for a word, and a word too long for its column is squeezed sideways.
+const char* const HEADINGS[STATS_COLUMNS] = {"#",              "Name",           "Games\nPlayed",   "Games\nWon",
+                                             "Games\nLost",    "Games\nWon %",   "Points\nWon %",   "Points\nper Game",
                                              "Avg.\nWin Gap",  "Avg.\nLose Gap", "Max.\nWin Gap",   "Max.\nLose Gap"};
 
 EngUInt8* StoredChoice(int which)

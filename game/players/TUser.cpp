@@ -229,10 +229,15 @@ EngUInt16 TUser::GetUserID()
   return user->GetInfo()->UserId;
 }
 
+bool TUser::GameCountsInStats(int type, int controlMode)
+{
+  return controlMode >= 2 && (type == 0 || type == 1 || type == 3 || type == 4);
+}
+
 char TUser::AddGameToStats(const TUserGameResult& r)
 {
   const int type = r.gameType;
-  if (r.controlMode < 2 || !(type == 0 || type == 1 || type == 3 || type == 4))
+  if (!GameCountsInStats(type, r.controlMode))
     return 0;
   int speed = r.gameSpeed;
   if (speed < 0 || speed >= USER_NUM_SPEEDS)

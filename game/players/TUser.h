@@ -61,6 +61,9 @@ public:
   const char* GetCountryCode();
   EngUInt16 GetUserID();
   char IsUserLoaded() const { return loaded; }
+  // Whether a game of this type played in this control mode goes into the statistics: games against the
+  // computer, network, league and tournament games, in the control modes that move the bat by hand (2, 3).
+  static bool GameCountsInStats(int gameType, int controlMode);
   // Adds a finished game to player 1's statistics; true when it raised one of the player's levels.
   char AddGameToStats(const TUserGameResult& result);
   // The text of the computer (or network) level player 1 (second 0) or 2 has reached at a game speed.

@@ -132,6 +132,12 @@ static bool IsFileNameSafe(const char* name)
   return true;
 }
 
+namespace
+{
+// A profile's player id: 1..30000 (0 is no id).
+EngUInt16 NewUserId() { return EngUInt16(EngMiscRand() % 30000 + 1); }
+}  // namespace
+
 char* UserGetUserFileName(const char* name, char* out, const char* extension)
 {
   out[0] = 0;
@@ -426,6 +432,13 @@ char UserClass::LoadUser(const char* name, char probe, char* outAlwaysLoad, char
   EngFree(buffer, 0, ENG_FN);
   info->Name[USER_NAME_SIZE - 1] = 0;
   info->Country[2] = 0;
+  // A profile without an id (written by hand or by another program) would have every high score it
+  // makes refused; it gets one now, kept by the save below.
+  if (info->UserId == 0)
+  {
+    info->UserId = NewUserId();
+    DebugWarningFn(ENG_FN, "Profile <%s> had no player id: given %u.", name, unsigned(info->UserId));
+  }
   CopyText(nameForFiles, name, sizeof(nameForFiles));
   loaded = 1;
   NewAccount();
@@ -487,7 +500,7 @@ void UserClass::SetUserInfoForNewUser(UserInfo* out, const char* name, char noCo
 {
   memset(out, 0, sizeof(UserInfo));
   out->Version = USER_FILE_VERSION;
-  out->UserId = EngUInt16(EngMiscRand() % 30000 + 1);
+  out->UserId = NewUserId();
   CopyText(out->Name, name ? name : "", sizeof(out->Name));
   if (!noCountry)
   {
@@ -517,7 +530,7 @@ char UserClass::CreateNewUser(const char* displayName, const char* countryCode, 
   }
   SetDefaultOptions();
   info->Version = USER_FILE_VERSION;
-  info->UserId = EngUInt16(EngMiscRand() % 30000 + 1);
+  info->UserId = NewUserId();
   CopyText(nameForFiles, files, sizeof(nameForFiles));
   CopyText(info->Name, displayName, sizeof(info->Name));
   memset(info->Country, 0, sizeof(info->Country));
@@ -755,7 +768,12 @@ void UserDeleteUserExtraFiles(Game* game, const char* name, char reset)
     if (folder.size() < strlen(sub) + 1 || folder.compare(folder.size() - strlen(sub), std::string::npos, sub) != 0)
       continue;  // not that folder (the main one stands in for a bad name): nothing of the player's there
     for (const std::string& file : ListFolder(folder.c_str()))
-      if (file.compare(0, prefix.size(), prefix) == 0)
+      if (file.size() >= prefix.size() && strncasecmp(file.c_str(), prefix.c_str(), prefix.size()) == 0)
         EngFileDelete((folder + "/" + file).c_str(), 1);
   }
+  // The second bat's controls as earlier versions named them: the player's unless "<name> (2)" is a
+  // player of its own, whose file it then is.
+  const std::string secondBat = std::string(name) + " (2)";
+  if (!UserNameClashes(secondBat.c_str()))
+    EngFileDelete((std::string(UserGetUsersFolder(1)) + "/" + secondBat + "_Controllers.csc").c_str(), 1);
 }

@@ -244,7 +244,13 @@ char* UserClass_GetFileNameForUserName(const char* name, const char* extension);
 char UserRenameUser(const char* oldName, const char* newName);
 // Deletes name's profile (reset) or every file of the extensions above (not reset).
 char UserDeleteUser(const char* name, char reset);
-// Deletes every Name_ file of the players' folder; nothing with reset or an empty name.
+// What the second bat of a player's own profile adds to the player's name to name its files
+// ("<name>_2_Controllers.csc"): a Name_ file, so it goes with the player.
+constexpr const char* USER_SECOND_BAT_FILE_SUFFIX = "_2";
+// Deletes every Name_ file of the players' folder and of the bat and table designs and painted textures
+// (the prefix compared regardless of case, as the file layer finds names), and the controls file that
+// earlier versions kept for the second bat as "<name> (2)_Controllers.csc" unless a player of that name
+// exists; nothing with reset or an empty name.
 void UserDeleteUserExtraFiles(Game* game, const char* name, char reset);
 // Zeroes the record's UserOptions and puts player 1's default options block in the record.
 void UserInfoSetDefaults(Game* game, UserInfo* record);

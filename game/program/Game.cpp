@@ -361,8 +361,8 @@ char Game::PreDeviceInit()
 
 char Game::Post3dInit()
 {
-  EngInputSetDevicesToUse(1, 1, 1, 1);
-  if (!EngInputSetup())
+  // The program has set input up (Program::SetupInput); once is enough, and without it nothing plays.
+  if (!EngInputIsSetup(1))
   {
     DebugGameError(logId, ENG_FN, "Could not init input");
     return 0;

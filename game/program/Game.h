@@ -184,6 +184,9 @@ public:
   void UpdateRoomLights();
   void ChooseCameraSetting(int view);
   void ChooseRandomScene(char which);
+  // The scene's table design (the first player's set 0..49) and room, kept in the first player's options
+  // and the match; with load their models are loaded and the camera, lights and texts follow at once.
+  void ShowSceneDesign(int tableDesign, int room, char load);
   void SetReplayMode(char on);
   void ProcessMouseMove(float x, float y);
   void RefreshSceneTexts(char force);
@@ -328,6 +331,8 @@ private:
   // Leaves the Blocks mini-game (submitting its score when it ran) or practice for the intro scene;
   // false for any other state.
   bool LeaveBlocksOrPractice(int state);
+  // The room's model (and its extra model) of match.room loaded and shown; hidden for a room without one.
+  void LoadRoomModels();
   GameServices* services;              // owned; installed on match
   GameDesignServices* designServices;  // owned; installed for the equipment code
   GamePlayersServices* playersServices;  // owned; installed for the players' code and the screens

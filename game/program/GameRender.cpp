@@ -11,6 +11,7 @@
 #include "Game.h"
 
 #include "BallCollisions.h"
+#include "DesignServices.h"
 #include "Disks.h"
 #include "EngControllers.h"
 #include "EngDebug.h"
@@ -28,8 +29,10 @@
 #include "GamePreGame.h"
 #include "Models.h"
 #include "NetworkGame.h"
+#include "PlayerOptions.h"
 #include "Replay.h"
 #include "ReplayScreens.h"
+#include "Tables.h"
 #include "ZorvikScreenIds.h"
 
 #include <cmath>
@@ -230,6 +233,15 @@ void Game::ChooseRandomScene(char which)
   if (services)
     services->options.ballColourInUse = ballChoice != 0 ? ballChoice - 1 : randomBallColour;
   DebugGameInfo(logId, "MRT: %d  RT: %d  RRT: %d", roomChoice, match.room, randomRoom);
+  LoadRoomModels();
+  replay->UpdateInfoScene();
+  parts->IntroUpdateSceneForScreen();
+  parts->IntroUpdateCameraAndLights();
+  RefreshSceneTexts(1);
+}
+
+void Game::LoadRoomModels()
+{
   if (parts->RoomHasModel(match.room))
   {
     parts->LoadRoomModel(match.room);
@@ -237,7 +249,20 @@ void Game::ChooseRandomScene(char which)
   }
   else
     HideModel(MODEL_SLOT_ROOM_EXTRA);
-  replay->UpdateInfoScene();
+}
+
+void Game::ShowSceneDesign(int tableDesign, int room, char load)
+{
+  if (PlayerOptions* options = DesignGetOptions(0))
+  {
+    if (tableDesign >= 0 && tableDesign < TABLES_NUM_SETS)
+      options->TablesOptions.CurrentSet = static_cast<EngInt8>(tableDesign);
+    options->Settings.Room = static_cast<EngUInt8>(room);
+  }
+  match.room = room;
+  if (!load)
+    return;
+  LoadRoomModels();
   parts->IntroUpdateSceneForScreen();
   parts->IntroUpdateCameraAndLights();
   RefreshSceneTexts(1);

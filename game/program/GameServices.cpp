@@ -205,6 +205,19 @@ void GameMatchOptions::GetUserName(char player, char* out, int size)
   snprintf(out, size_t(size), "%s", players->GetUserName(player));
 }
 
+void GameMatchOptions::GetUserFileName(char player, char* out, int size)
+{
+  TUser* players = owner ? owner->GetTUser() : nullptr;
+  const bool ownSecondBat = player == 1 && players && players->IsUserLoaded() && players->SecondBatIsPlayerOne() &&
+                            !owner->IsNetworkGame() && !(players->GetUser2() && players->GetUser2()->IsLoaded());
+  if (!ownSecondBat || !out || size <= 0)
+  {
+    GetUserName(player, out, size);
+    return;
+  }
+  snprintf(out, size_t(size), "%s%s", players->GetUserName(0), USER_SECOND_BAT_FILE_SUFFIX);
+}
+
 bool GameMatchOptions::UserNameIsKnown(char player)
 {
   if (player != 0)
@@ -271,6 +284,11 @@ void GameMatchPresentation::ShowNamesAndScores(const char* name1, int points1, c
 }
 
 void GameMatchScene::RefreshScene() { owner->RefreshScene(0); }
+int GameMatchScene::SceneTableDesign() { return owner->GetScene() ? owner->GetScene()->TableSetIndex() : 0; }
+void GameMatchScene::ShowSceneDesign(int tableDesign, int room, bool load)
+{
+  owner->ShowSceneDesign(tableDesign, room, load ? 1 : 0);
+}
 void GameMatchScene::PlayGameWonSequence(char winner) { owner->PlayGameWonSequence(winner); }
 void GameMatchScene::StartGameOverScene() { owner->GetParts()->IntroGameOver(1); }
 

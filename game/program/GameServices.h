@@ -50,6 +50,7 @@ public:
   int InstantReplayFor() override;
   // The loaded players' names ("Player1" / "Player2" for a player not loaded).
   void GetUserName(char player, char* out, int size) override;
+  void GetUserFileName(char player, char* out, int size) override;
   // The first player's name is known once a player is loaded; the second's stand-in "Player2" is the
   // guest's own.
   bool UserNameIsKnown(char player) override;
@@ -121,6 +122,8 @@ public:
   int DrawnView() override;
   const Object* DisplayedObjects() override;
   void RefreshScene() override;
+  int SceneTableDesign() override;
+  void ShowSceneDesign(int tableDesign, int room, bool load) override;
   void PlayGameWonSequence(char winner) override;
   void StartGameOverScene() override;
   void HideWonSequenceModels() override;

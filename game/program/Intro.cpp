@@ -672,11 +672,15 @@ void Intro::CountGameInStatistics(char finished)
   TUser* players = game->GetTUser();
   if (!players || !players->IsUserLoaded())
     return;
-  DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
   PlayerOptions* options = Options();
   TUserGameResult result{};
   result.gameType = type;
   result.controlMode = options ? options->ModeSettings.ControlMode : 1;
+  if (TUser::GameCountsInStats(type, result.controlMode))
+    DebugGameInfo(game->GetLogId(), "Game counted in the statistics");
+  else
+    DebugGameInfo(game->GetLogId(), "Game not counted in the statistics (control mode %d counts none)",
+                  result.controlMode);
   result.points[0] = vars.points[0];
   result.points[1] = vars.points[1];
   result.opponent = game->match.objects[OBJECT_BAT_1].kind;
@@ -708,6 +712,9 @@ void Intro::GameOver(char finished)
     returnScreen = SCREEN_SING;
   else if (type == GAME_TYPE_TWO_PLAYERS)
     returnScreen = SCREEN_TWOP;
+  else if (type == GAME_TYPE_DISKS)
+    if (Disks* disks = game->GetDisks())
+      disks->KeepScore();  // a Disks run ended from the pause screen keeps what it scored
   game->match.info.inProgress = 0;
   DebugGameInfo(game->GetLogId(), "Game abandoned: back to %s", ZorvikScreenIdText(returnScreen).text);
   // From the pause screen straight back to the screen the match came from.

@@ -116,6 +116,8 @@ public:
 
   float LastDiskSize() const { return lastDiskSize; }
   signed char LoadedRoom() const { return roomLoaded; }
+  // The table set whose table model is loaded (-1: none yet); the Blocks table's is kept apart.
+  signed char LoadedTableSet() const { return tableSetNormal; }
 
 private:
   bool LoadDiskSized(int disk, float scaledSize);

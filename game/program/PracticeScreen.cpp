@@ -76,6 +76,9 @@ void SetupBar(MWinHorzScrollbar* bar, float lo, float hi, float big, float small
   else
     bar->SetRangeFloat(lo, hi, (hi - lo) / 10, (hi - lo) / 100);
   bar->SetPosFloat(value, 0);
+  // The caption with the value after it, in as many decimals as a small step needs (fewer letters to
+  // squeeze beside the knob).
+  bar->SetAutoTextFloat(1, bar->GetSmallStep() >= 0.1 ? 1 : 2, 1, 1.0f, 0);
 }
 
 // A bar of pair a moved (b 0: the minimum, 1: the maximum): the other follows when they crossed.

@@ -22,7 +22,7 @@ const LayoutRow rows[] = {
   {"ShotSpin", LABEL, "MWIN_TEXBUT_NONE", "Unset", 348, 279, 136, 20, T17, nullptr, nullptr, READ},
   {"TrackPadInfo", PUSH, "MWIN_TEXBUT_DEFAULT", "Trackpad Information", 220, 440, 200, 22, T2, "Mode_TrackPadInfo", nullptr, READ},
   {"NewUserMsg2", SCRIPT, "Back2", "You start off with the \"Beginner\" control mode.\n\nPress the tutorial button to continue.", 146, 50, 349, 50, T2, "Mode_StartBeginnerControlModeMessage", nullptr, READ},
-  {"NewUserMsg4", SCRIPT, "Back2", "The other control modes are a lot more difficult, and should only be tried after you have mastered the beginner control mode.\n\nPress \"Back\" to return to the main menu and start playing the game.", 90, 40, 460, 60, T2, "Mode_OtherControlModesMessage", nullptr, READ},
+  {"NewUserMsg4", SCRIPT, "Back2", "The other control modes are a lot more difficult, and should only be tried after you have mastered the beginner control mode.\n\nPress \"Back\" to return to the main menu and start playing the game.", 90, 38, 460, 64, T2, "Mode_OtherControlModesMessage", nullptr, READ},
   {"TutArrow2", LABEL, "TutArrow", "", 440, 301, 33, 41, T2, nullptr, nullptr, READ},
 };
 // clang-format on

@@ -5,6 +5,10 @@ namespace
 {
 using namespace LayoutStyles;
 
+// The step captions lie over the grey step pictures and are dimmed with every step but the current one:
+// pale yellow at full strength stays readable on both.
+constexpr LayoutStyle kCaption = S(1, 0.95f, 0.7f, 1, 1, 1, ALIGN_C);
+
 // clang-format off
 const LayoutRow rows[] = {
   {"Begin", PUSH, "Start", "Start", 320, 376, 95, 33, T2, "START", nullptr, READ},
@@ -22,11 +26,11 @@ const LayoutRow rows[] = {
   {"Text3", LABEL, "MWIN_TEXBUT_NONE", "3.", 460, 195, 32, 65, T8},
   {"Text4", LABEL, "MWIN_TEXBUT_NONE", "4.", 460, 265, 32, 65, T8},
   {"Text5", LABEL, "MWIN_TEXBUT_NONE", "5.", 460, 335, 32, 65, T8},
-  {"Info1", LABEL, "MWIN_TEXBUT_NONE", "Info 1", 500, 104, 100, 10, T19, nullptr, nullptr, READ},
-  {"Info2", LABEL, "MWIN_TEXBUT_NONE", "Info 2", 500, 174, 100, 10, T19},
-  {"Info3", LABEL, "MWIN_TEXBUT_NONE", "Info 3", 500, 244, 100, 10, T19},
-  {"Info4", LABEL, "MWIN_TEXBUT_NONE", "Info 4", 500, 314, 100, 10, T19},
-  {"Info5", LABEL, "MWIN_TEXBUT_NONE", "Info 5", 500, 384, 100, 10, T19},
+  {"Info1", LABEL, "MWIN_TEXBUT_NONE", "Info 1", 500, 104, 100, 10, kCaption, nullptr, nullptr, READ},
+  {"Info2", LABEL, "MWIN_TEXBUT_NONE", "Info 2", 500, 174, 100, 10, kCaption},
+  {"Info3", LABEL, "MWIN_TEXBUT_NONE", "Info 3", 500, 244, 100, 10, kCaption},
+  {"Info4", LABEL, "MWIN_TEXBUT_NONE", "Info 4", 500, 314, 100, 10, kCaption},
+  {"Info5", LABEL, "MWIN_TEXBUT_NONE", "Info 5", 500, 384, 100, 10, kCaption},
   {"StopText", LABEL, "MWIN_TEXBUT_NONE", "Press Escape to Stop", 60, 380, 350, 24, S(0.8f, 0.3f, 0.3f, 1, 1, 1, ALIGN_C), "ModeTut_PressEscapeToStop", nullptr, READ},
   {"ShotType", CHOICE, "Option", "unset", 55, 53, 360, 24, T2, nullptr, nullptr, READ},
   {"SpeedText", LABEL, "MWIN_TEXBUT_NONE", "Speed", 55, 380, 60, 24, T7, "SPEED", nullptr, READ},

@@ -186,8 +186,23 @@ void MpLobbyGames::ProcessExternal(const MpNetGuid& sender, const uint8_t* m, ui
 // The join's handshake: the lobby server gives the two sides of a join its secret (PEER_JOIN), and each
 // side proves it in its first message over their connection (JOIN_CONNECT_1, JOIN_CONNECT_2).
 
+// The connection itself is sealed with keys from the secret from its first datagram: the guest installs
+// them for the host's address before it connects, the host expects them from whatever address the guest's
+// router gives it (each PEER_JOIN of the join renews that).
+
+MpNetSealKeys MpLobbyJoinSealKeys(const LobbyJoinSecret& secret, bool initiator)
+{
+  static_assert(sizeof(LobbyJoinSecret) == sizeof(MpNetSealKey));
+  MpNetSealKey key;
+  std::copy(secret.begin(), secret.end(), key.begin());
+  return MpNetSealKeysFrom(key, nullptr, 0, "ZvJoin__", initiator);
+}
+
 void MpLobbyGames::KeepJoinSecret(uint16_t tableId, uint16_t userId, const LobbyJoinSecret& secret)
 {
+  MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer();
+  if (m_created && peer)
+    peer->ExpectSealed(MpLobbyJoinSealKeys(secret, false), MP_LOBBY_EXPECT_MS);
   const auto same = [&](const MpLobbyJoinSecretEntry& e) { return e.tableId == tableId && e.userId == userId; };
   const auto it = std::find_if(m_joinSecrets.begin(), m_joinSecrets.end(), same);
   if (it != m_joinSecrets.end())
@@ -230,14 +245,21 @@ bool MpLobbyGames::CheckJoinHello(const MpNetGuid& sender, const KRsExternalMsg&
   const LobbyJoinSecret* secret = JoinSecretOf(ext.tableId, ext.userId);
   if (!secret || !LobbyCheckJoinProof(ext.payload, *secret, ext.type, sender.g, OwnIdentity()))
     return false;
+  // A plain connection (a game that does not seal) would end at anyone's forged DISCONNECT mid-match.
+  MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer();
+  if (!peer || !peer->IsSealed(peer->GetSystemAddressFromGuid(sender)))
+  {
+    DebugError(ENG_FN, "(%s) The connection of %u>%u is not sealed with the join's keys.", m_owner->LobbyName(),
+               unsigned(ext.tableId), unsigned(ext.userId));
+    return false;
+  }
   if (!IsProven(sender, ext.tableId, ext.userId))
   {
     ForgetProven(sender);
     m_proven.push_back({sender, ext.tableId, ext.userId});
   }
   // Proved: no longer a stranger at this port.
-  if (MpNetPeer* peer = m_owner->LobbyPeerSlot()->GetRakPeer())
-    peer->Admit(sender);
+  peer->Admit(sender);
   return true;
 }
 

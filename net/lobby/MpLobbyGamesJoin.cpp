@@ -404,8 +404,30 @@ bool MpLobbyGames::JoinTick1()
     case 1:
       LOBBY_LOG("JoinClient %d > Starting searches", n);
       jc.state = 2;
+      jc.deadline = now + kJoinStepSeconds;
       return true;
     case 2: {
+      // The connection is sealed from its first datagram with the join's keys: the search waits for the
+      // join's secret. Our forwards ask the server for the join; the secret comes with the other side's.
+      const LobbyJoinSecret* secret = JoinSecretOf(jc.tableId, jc.userId);
+      if (!secret)
+      {
+        if (now > jc.deadline)
+        {
+          LOBBY_LOG("JoinClient %d > The join's secret did not come.", n);
+          jc.kind = MP_LOBBY_NUM_SEARCH_KINDS;
+          jc.state = 6;
+          return true;
+        }
+        if (now >= jc.nextPunch)
+        {
+          jc.nextPunch = now + kPunchInterval;
+          DebugInfoTimed(&m_nextJoinInitLog, 1.0, "%s:Lobby > JoinClient %d > Waiting for the join's secret.",
+                         m_owner->LobbyName(), n);
+          SendJoinForwards(jc.tableId, jc.userId, nullptr, true);
+        }
+        continue;
+      }
       const char* name = "NatPT";
       char natText[16] = "";
       const char* address = natText;
@@ -435,13 +457,24 @@ bool MpLobbyGames::JoinTick1()
         jc.state = 6;
         return true;
       }
-      LOBBY_LOG("JoinClient %d > Searching %s [%s:%u]", n, name, address, unsigned(port));
       MpNetSystemAddress to;
       MpNetAddressFromText(address, port, &to);
+      // Another connection of this peer (the lobby server's, the facilitator's) keeps its own keys: a
+      // host that lists such an address gets no connection there.
+      const MpNetGuid held = peer->GetGuidFromSystemAddress(to);
+      if (to == m_owner->LobbyServerAddress() || (MpBaseIsGuidOk(&held) && !peer->IsSealed(to)))
+      {
+        LOBBY_LOG("JoinClient %d > Skipping %s Search: another connection's address.", n, name);
+        jc.state = 6;
+        return true;
+      }
+      LOBBY_LOG("JoinClient %d > Searching %s [%s:%u]", n, name, address, unsigned(port));
+      peer->SealAddress(to, MpLobbyJoinSealKeys(*secret, true), MpNetSealMode::Always, false);
       const MpNetConnectResult result = peer->Connect(address, port);
       if (result != MP_NET_CONNECTION_ATTEMPT_STARTED && result != MP_NET_ALREADY_CONNECTED_TO_ENDPOINT &&
           result != MP_NET_CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS)
       {
+        peer->UnsealAddress(to);
         jc.state = 6;
         return true;
       }
@@ -471,7 +504,10 @@ bool MpLobbyGames::JoinTick1()
       {
         LOBBY_LOG("JoinClient %d > kind %d timeout.", n, int(jc.kind));
         if (peer)
+        {
           peer->CancelConnectionAttempt(jc.attempt);
+          peer->UnsealAddress(jc.attempt);
+        }
         jc.state = 4;
         return true;
       }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "EngDebug.h"
+#include "MpNetSeal.h"
 
 #include <cstddef>
 
@@ -19,3 +20,9 @@ constexpr double kHelloInterval = 1.0;       // JOIN_CONNECT_1 again while unans
 constexpr size_t kMaxJoinSecrets = 32;       // joins whose secret is kept
 constexpr double kSearchQuietSeconds = 5.0;  // a join search that sent no PEER_JOIN for this long is over
 }  // namespace
+
+// The keys of the connection between the two sides of a join, one for each direction, from the join's
+// secret: fresh for each join (the server makes one for each), so it takes no salt; a reconnect within
+// the match keeps the keys installed, and each side's numbers go on from where they were. initiator: the
+// side that connects (the guest).
+MpNetSealKeys MpLobbyJoinSealKeys(const LobbyJoinSecret& secret, bool initiator);

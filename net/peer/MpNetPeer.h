@@ -327,8 +327,8 @@ public:
   // its reconnects). Install before the first datagram of the connection they guard.
   void SealAddress(const MpNetSystemAddress& address, const MpNetSealKeys& keys, MpNetSealMode mode,
                    bool endsWithConnection);
-  // Keys for an address not known yet: the first datagram from an address without keys that opens with
-  // them binds them there (Always), for the next ms.
+  // Keys for an address not known yet: the first datagram from an address without keys (or whose keys do
+  // not open it) that opens with them binds them there (Always), for the next ms.
   void ExpectSealed(const MpNetSealKeys& keys, uint32_t ms);
   void UnsealAddress(const MpNetSystemAddress& address);
   bool IsSealed(const MpNetSystemAddress& address) const;

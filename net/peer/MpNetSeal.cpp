@@ -260,6 +260,10 @@ MpNetSeal::Verdict MpNetSeal::Open(const MpNetSystemAddress& from, const uint8_t
     Entry& e = *found;
     if (TryOpen(e, data, size, &verdict))
       return verdict;
+    // Keys expected for a new connection take the address over from keys that no longer open what comes
+    // from there (a guest that joins the same host again, with a new join's secret).
+    if (TryExpected(from, data, size, nowMs, &verdict))
+      return verdict;
     if (e.endsAtMs)
     {
       // Its connection has ended and the other side no longer seals: a new connection begins plain.
@@ -270,20 +274,27 @@ MpNetSeal::Verdict MpNetSeal::Open(const MpNetSystemAddress& from, const uint8_t
       return Verdict::Plain;
     return Verdict::Unopened;  // counted by the caller once it is sure it is no raw punch
   }
+  TryExpected(from, data, size, nowMs, &verdict);
+  return verdict;
+}
+
+bool MpNetSeal::TryExpected(const MpNetSystemAddress& from, const uint8_t* data, size_t size, uint64_t nowMs,
+                            Verdict* verdict)
+{
   if (m_expected.empty())
-    return Verdict::Plain;
+    return false;
   std::erase_if(m_expected, [nowMs](const Expected& x) { return x.untilMs < nowMs; });
   for (Expected& x : m_expected)
-    if (TryOpen(*x.entry, data, size, &verdict))
+    if (TryOpen(*x.entry, data, size, verdict))
     {
-      if (verdict == Verdict::Opened)
+      if (*verdict == Verdict::Opened)
       {
         x.entry->strict = true;
         m_byAddress[Key(from)] = x.entry;
       }
-      return verdict;
+      return true;
     }
-  return Verdict::Plain;
+  return false;
 }
 
 // ---- The seals of the started peers, by socket -----------------------------------------------------

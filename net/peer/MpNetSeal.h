@@ -83,8 +83,8 @@ public:
   void Install(const MpNetSystemAddress& address, const MpNetSealKeys& keys, MpNetSealMode mode,
                bool endsWithConnection);
   // Keys whose address is not known yet (a guest behind a router that picks its port): the first
-  // datagram from an address without keys that opens with them binds them to that address, until
-  // untilMs. At most kMostExpected are kept (the oldest gives way).
+  // datagram from an address without keys, or whose keys do not open it, that opens with them binds them
+  // to that address, until untilMs. At most kMostExpected are kept (the oldest gives way).
   void Expect(const MpNetSealKeys& keys, uint64_t untilMs);
   void Remove(const MpNetSystemAddress& address);
   void ConnectionEnded(const MpNetSystemAddress& address);
@@ -114,6 +114,8 @@ private:
   struct Entry;
   Entry* Find(const MpNetSystemAddress& address);  // lock held; keys past their linger go
   bool TryOpen(Entry& e, const uint8_t* data, size_t size, Verdict* verdict);  // lock held
+  // The Expect()ed keys that open it bind to from; false when none does (lock held).
+  bool TryExpected(const MpNetSystemAddress& from, const uint8_t* data, size_t size, uint64_t nowMs, Verdict* verdict);
   static uint64_t Key(const MpNetSystemAddress& a) { return uint64_t(a.ip) << 16 | a.port; }
 
   mutable std::mutex m_lock;

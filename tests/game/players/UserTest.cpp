@@ -262,6 +262,39 @@ TEST_F(UserTest, DeleteRemovesExactlyThatPlayersFiles)
   EXPECT_TRUE(fs::exists(Path("Ann.B.usr")));
 }
 
+// The second bat of a player's own profile: its controls are the player's ("Ann_2_Controllers.csc", and
+// the "Ann (2)_Controllers.csc" of earlier versions) unless "Ann (2)" is a real player, whose own file
+// that is. A copied profile's files in another case are still the player's.
+TEST_F(UserTest, DeleteTakesTheSecondBatsControlsAndLeavesARealPlayersOwn)
+{
+  struct Case
+  {
+    bool realSecond;  // a player named "Ann (2)" exists
+    std::set<std::string> left;
+  };
+  const Case cases[] = {
+    {false, {"Bob.usr"}},
+    {true, {"Bob.usr", "Ann (2).usr", "Ann (2)_Controllers.csc", "Ann (2)_League.lgs"}},
+  };
+  for (const Case& c : cases)
+  {
+    for (const std::string& f : Files())
+      fs::remove(Path(f));
+    MakePlayer("Ann");
+    MakePlayer("Bob");
+    if (c.realSecond)
+    {
+      MakePlayer("Ann (2)");
+      TestWriteFile(Path("Ann (2)_League.lgs"), "theirs");
+    }
+    for (const char* f : {"Ann_Controllers.csc", "Ann_2_Controllers.csc", "Ann (2)_Controllers.csc", "ann_League.lgs"})
+      TestWriteFile(Path(f), f);
+    UserDeleteUserExtraFiles(nullptr, "Ann", 0);
+    ASSERT_TRUE(UserDeleteUser("Ann", 0));
+    EXPECT_EQ(Files(), c.left) << "with a player Ann (2): " << c.realSecond;
+  }
+}
+
 // ---- Files of the older version ----------------------------------------------------------------
 namespace
 {

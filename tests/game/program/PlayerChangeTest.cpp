@@ -97,6 +97,21 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
   // The won game shows its winner over the table before the game-over screen (Escape ends the display).
   EXPECT_GT(TableShare(run.shots + "/winner.png", 0.1, 0.3, 0.9, 0.9), 0.3);
   EXPECT_GT(CountColours(run.shots + "/gameover.png"), 4u);
+  // The name and score boxes of both sides stand on one line: the first row of each box's light border,
+  // below its name's middle (140 units left, 500 right), is the same pixel row.
+  {
+    ShotPng over;
+    ASSERT_TRUE(over.Load(run.shots + "/gameover.png"));
+    const auto topEdge = [&](float x) {
+      const unsigned px = unsigned(x * over.w / 640);
+      for (unsigned py = unsigned(185.0f * over.h / 480); py < unsigned(205.0f * over.h / 480); py++)
+        if (over.rgba[(size_t(py) * over.w + px) * 4 + 2] > 150)
+          return int(py);
+      return -1;
+    };
+    EXPECT_NE(topEdge(140), -1);
+    EXPECT_EQ(topEdge(140), topEdge(500));
+  }
 
   // The counted game is in Tester's file (at the game speed it was played at); Second has none.
   const int last = run.Run("screen uUSR\nclick 75 400\nscreen uLOD\nwait 0.5\nclick 320 194\nwait 0.3\n"

@@ -278,3 +278,29 @@ TEST(PlayerSees, TheDesignersFileChooserIsReadableAndBrowses)
   EXPECT_GT(chooser.LightPixels(55, 108, 85, 60), 100);    // the quick folders' names
   run.KeepShots("PlayerSees");
 }
+
+// Small looks: each Practice slider shows its value after its caption; the tutorial's step captions are
+// readable over their pictures; the Control Mode hint after the tutorial opens at its first line with all
+// its text in view; the Two Players bat previews are lit.
+TEST(PlayerSees, PracticeSlidersShowTheirValuesAndTheTutorialsTextsAreReadable)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_looks");
+  // Practice (555, 256) from the start screen and its Main Menu (85, 451); the tutorial from Control Mode (130, 451, then
+  // 320, 338) with Lob chosen (260, 255); back to Control Mode as after a finished tutorial; Two Players
+  // (555, 100); from its Main Menu (85, 451) Statistics (555, 333) and the computer opponents' (482, 83).
+  ASSERT_EQ(run.Play(std::string("click 555 256\nscreen PRAC\nwait 0.5\nshot practice\nclick 85 451\n") +
+                       "screen STAR\nwait 0.3\nclick 130 451\nscreen MODE\nwait 0.3\nclick 320 338\nscreen MTUT\n"
+                       "wait 0.5\nclick 260 255\nwait 0.5\nshot tutorial\noption SetupStage 2\nclick 556 451\n"
+                       "screen MODE\nwait 0.5\nshot mode_after\n" + kBack + "screen STAR\nwait 0.3\nclick 555 100\n"
+                       "screen TWOP\nwait 0.5\nshot two_players\nclick 85 451\nscreen STAR\nwait 0.3\nclick 555 333\n"
+                       "screen tUIN\nwait 0.3\nclick 482 83\nscreen tUST\nwait 0.5\nshot opponent_stats\nquit\n",
+                     1),
+            0);
+  run.ExpectLog({"Script> screen PRAC", "Script> shot tutorial", "Script> shot mode_after", "Game Exited Ok"});
+  run.ExpectShots({"practice", "tutorial", "mode_after", "two_players", "opponent_stats"});
+  // The hint's first line (its box from 38 units down) is drawn, not scrolled away.
+  EXPECT_GT(Load(run, "mode_after").LightPixels(100, 40, 440, 12), 150);
+  run.KeepShots("PlayerSees");
+}

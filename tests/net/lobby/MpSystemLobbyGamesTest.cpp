@@ -4,7 +4,9 @@
 // this runs only inside a network namespace of its own with loopback alone (private_net.sh, the
 // NetnsLobbyClientGames entry): there no join attempt or hole-punching datagram can reach anything else.
 #include "MpSystemFixtures.h"
+#include "ForgedDatagrams.h"
 #include "LobbyTestLog.h"
+#include "MpNetSeal.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,62 @@ TEST(MpSystemLobbyGames, TwoLobbyClientsJoinStartAndHandOverTheConnection)
       bobGame.record.peer.GetRakPeer()->DeallocatePacket(p);
     }
     EXPECT_TRUE(heard);
+  }
+  MpLobbySetLoopbackTargetsAllowed(false);
+}
+
+// The connection a join makes is sealed from its first datagram with keys from the join's secret: a third
+// machine that sends ENet's DISCONNECT and other commands from the guest's address and port (every peer
+// index and session) to the host ends nothing, and the join goes on over the same connection.
+TEST(MpSystemLobbyGames, ForgedEnetCommandsWithTheGuestsAddressLeaveTheJoinUp)
+{
+  if (!std::getenv("ZORVIK_PRIVATE_NETNS"))
+    GTEST_SKIP() << "runs inside a network namespace of its own (tests/netns/private_net.sh)";
+  ForgedDatagrams forger;
+  if (!forger.Ok())
+    GTEST_SKIP() << "raw sockets need CAP_NET_RAW";
+  if (!MpBaseIsInitialised())
+    MpBaseInit(false);
+  MpLobbySetLoopbackTargetsAllowed(true);
+  InProcessLobby lobby(LobbyServerSettings{});
+  ASSERT_TRUE(lobby.Start());
+  TestAddressService web;
+  TestLobbySettings use("127.0.0.1", lobby.Port(), web.Base());
+  TestClock clock;
+  {
+    TestLobbyClient alice("Alice", "Alice", &clock), bob("Bob", "Bob", &clock);
+    ASSERT_NO_FATAL_FAILURE(UpToTheJoinRequest(alice, bob));
+    MpLobbyGames& host = *alice.sys.GetLobbyGames();
+    MpLobbyGames& guest = *bob.sys.GetLobbyGames();
+    alice.sys.LobbyAnswerConnectionRequest(false, false);
+    const auto joined = [&] {
+      return guest.CurrentGame().numPlayers == 2 && guest.CurrentGame().players[1].status == MP_GP_CONNECTED &&
+             host.CurrentGame().numPlayers == 2 && host.CurrentGame().players[1].status == MP_GP_CONNECTED;
+    };
+    ASSERT_TRUE(TickBoth(alice, bob, joined)) << LobbyTestLogTail();
+
+    MpNetPeer* hostPeer = alice.sys.GetLobbyPeer().GetRakPeer();
+    MpNetPeer* guestPeer = bob.sys.GetLobbyPeer().GetRakPeer();
+    const MpNetGuid guestGuid = guestPeer->GetMyGUID();
+    const MpNetSystemAddress guestAt = hostPeer->GetSystemAddressFromGuid(guestGuid);
+    const MpNetSystemAddress hostAt = guestPeer->GetSystemAddressFromGuid(hostPeer->GetMyGUID());
+    ASSERT_NE(guestAt.port, 0);
+    ASSERT_NE(hostAt.port, 0);
+    EXPECT_TRUE(hostPeer->IsSealed(guestAt));
+    EXPECT_TRUE(guestPeer->IsSealed(hostAt));
+    MpNetSealCounts before;
+    hostPeer->GetSealCounts(&before);
+
+    for (const std::vector<uint8_t>& d : ForgedEnetCommands())
+      forger.Send(guestAt, hostAt, d);
+    // Three seconds of ticks: a DISCONNECT that ENet took would have closed the connection at once.
+    TickBoth(alice, bob, [] { return false; }, 3.0);
+    MpNetSealCounts after;
+    hostPeer->GetSealCounts(&after);
+    EXPECT_GE(after.failed, before.failed + 64) << "the forged datagrams were not dropped by the seal";
+    EXPECT_EQ(hostPeer->GetConnectionState(guestGuid), MP_NET_IS_CONNECTED) << LobbyTestLogTail();
+    EXPECT_TRUE(joined()) << LobbyTestLogTail();
+    EXPECT_TRUE(bob.sys.LobbyIsJoined());
   }
   MpLobbySetLoopbackTargetsAllowed(false);
 }

@@ -278,6 +278,37 @@ TEST(MpNetPeerSeal, ExpectedKeysBindOnFirstUseAndOnceAnsweredTurnsStrict)
   EXPECT_FALSE(clientSeal.Has(server));
 }
 
+// A guest that joins the same host again comes with a new join's keys from the address the old keys are
+// bound to: keys expected for the new join take the address over, while nothing else does (a forged or
+// old-keyed datagram stays unopened, and the old keys no longer open anything once replaced).
+TEST(MpNetPeerSeal, ExpectedKeysTakeOverAnAddressWhoseKeysDoNotOpen)
+{
+  const MpNetSystemAddress host{htonl(0x7F000001), 5000}, guest{htonl(0x7F000002), 40000};
+  const MpNetSealKeys oldGuest = MpNetSealKeysFrom(SealSecret(1), nullptr, 0, "ZvJoin__", true);
+  const MpNetSealKeys newGuest = MpNetSealKeysFrom(SealSecret(2), nullptr, 0, "ZvJoin__", true);
+  MpNetSeal hostSeal, oldSeal, newSeal;
+  oldSeal.Install(host, oldGuest, MpNetSealMode::Always, false);
+  newSeal.Install(host, newGuest, MpNetSealMode::Always, false);
+  const uint8_t plain[4] = {1, 2, 3, 4};
+  uint8_t first[64], second[64], late[64];
+  const size_t n1 = oldSeal.Seal(host, plain, sizeof plain, first);
+  const size_t n2 = newSeal.Seal(host, plain, sizeof plain, second);
+
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(1), nullptr, 0, "ZvJoin__", false), 1000);
+  ASSERT_EQ(hostSeal.Open(guest, first, n1, 0), MpNetSeal::Verdict::Opened);
+  EXPECT_EQ(hostSeal.Open(guest, second, n2, 0), MpNetSeal::Verdict::Unopened) << "keys not expected take nothing";
+  EXPECT_EQ(hostSeal.Open(guest, plain, sizeof plain, 0), MpNetSeal::Verdict::Unopened);
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(2), nullptr, 0, "ZvJoin__", false), 1000);
+  EXPECT_EQ(hostSeal.Open(guest, second, n2, 0), MpNetSeal::Verdict::Opened);
+  EXPECT_EQ(hostSeal.Open(guest, second, n2, 0), MpNetSeal::Verdict::Replayed);
+  EXPECT_EQ(hostSeal.Open(guest, plain, sizeof plain, 0), MpNetSeal::Verdict::Unopened);
+  // The old join's datagrams caught on the way and sent again take nothing back: the old keys' window
+  // has them.
+  EXPECT_EQ(hostSeal.Open(guest, first, n1, 0), MpNetSeal::Verdict::Replayed);
+  const size_t n4 = newSeal.Seal(host, plain, sizeof plain, late);
+  EXPECT_EQ(hostSeal.Open(guest, late, n4, 0), MpNetSeal::Verdict::Opened);
+}
+
 // Salt makes the keys of each connection its own, and the two sides' keys mirror each other.
 TEST(MpNetPeerSeal, KeysMirrorAndDependOnSaltAndContext)
 {
