@@ -626,8 +626,8 @@ std::string RestoreSqlite(const std::string& backup, const std::string& path)
   const bool root = geteuid() == 0;
   if (!root && geteuid() != owner.st_uid)
     throw StoreError("restore: the data folder " + folder + " belongs to " + UserName(owner.st_uid) +
-                     ", not to " + UserName(geteuid()) + " who runs this: run --restore as " +
-                     UserName(owner.st_uid) + " (sudo -u " + LoginName(owner.st_uid) + " ...); nothing was changed");
+                     ", not to " + UserName(geteuid()) + " who runs this: run --restore as the folder's owner (sudo -u '" +
+                     LoginName(owner.st_uid) + "' ...); nothing was changed");
   auto giveToOwner = [&](const std::string& file) {
     if (root && chown(file.c_str(), owner.st_uid, owner.st_gid) != 0)
       throw StoreError("restore: cannot give " + file + " to " + UserName(owner.st_uid) + ": " + strerror(errno));
