@@ -235,7 +235,6 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   ExpectNoErrors(anna, "Anna's account");
   ExpectNoErrors(bert, "Bert's account");
   ASSERT_FALSE(HasFailure());
-  EXPECT_NE(TestReadFile(bundle.logFile).find("POST /cgi-bin/common/scores/Scores.fcgi -> 200"), std::string::npos);
   printf("ServerRoad: accounts and Anna's Blocks score at %.1f s\n", elapsed());
   fflush(stdout);
 
@@ -244,6 +243,8 @@ TEST(ServerRoadRun, NewPlayersMakeAccountsMeetChatAndPlayThroughZorvikServer)
   EXPECT_EQ(Activate(bundle, "Anna"), 0);
   EXPECT_EQ(Activate(bundle, "Bert"), 0);
   EXPECT_EQ(bundle.Stop(), 0) << TestReadFile(bundle.logFile);
+  // The service counts what it answered in a line a minute and at its stop: Anna's score among it.
+  EXPECT_NE(TestReadFile(bundle.logFile).find("Scores.fcgi 200 "), std::string::npos) << TestReadFile(bundle.logFile);
   ASSERT_TRUE(bundle.Start());
 
   // 3. Both sign in and meet in the lobby: each lists the other with the account's name and country;
