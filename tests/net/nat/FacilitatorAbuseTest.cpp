@@ -215,9 +215,11 @@ struct FacilitatorInProcess
   std::atomic<bool> stop{false};
   std::thread poller;
   MpNetSystemAddress at;
-  bool Start(const LobbyTicketKey& key)
+  // key null: an open facilitator (it sends no salt, as an older one does not).
+  bool Start(const LobbyTicketKey* key)
   {
-    facilitator.RequireTickets(key);
+    if (key)
+      facilitator.RequireTickets(*key);
     if (!facilitator.Start("127.0.0.1", 0, 16))
       return false;
     MpNetAddressFromText("127.0.0.1", facilitator.GetPort(), &at);
@@ -262,7 +264,7 @@ TEST(FacilitatorSeal, TicketSealsTheConnectionAndForgedCommandsEndNothing)
   for (size_t i = 0; i < key.size(); ++i)
     key[i] = uint8_t(i * 7 + 3);
   FacilitatorInProcess fac;
-  ASSERT_TRUE(fac.Start(key));
+  ASSERT_TRUE(fac.Start(&key));
   const int64_t now = int64_t(std::time(nullptr));
   const std::string hostTicket = LobbySignTicket({21, "Ada", "SE", true, now + 3600}, key);
   const LobbyTicketKey hostKey = LobbyTicketConnectionKey(hostTicket, key);
@@ -309,4 +311,27 @@ TEST(FacilitatorSeal, TicketSealsTheConnectionAndForgedCommandsEndNothing)
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_TRUE(fac.Registered(host.peer));
   EXPECT_EQ(host.peer->GetConnectionState(host.peer->GetGuidFromSystemAddress(fac.at)), MP_NET_IS_CONNECTED);
+}
+
+// A game with the ticket's key whose facilitator sends no salt waits a little, then shows its ticket
+// plain; an introduction it asked for meanwhile follows the ticket.
+TEST(FacilitatorSeal, WithoutTheFacilitatorsSaltTheTicketGoesPlainAfterAWait)
+{
+  MpBaseInit(false);
+  LobbyTicketKey key{};
+  FacilitatorInProcess fac;
+  ASSERT_TRUE(fac.Start(nullptr));
+  const std::string ticket = LobbySignTicket({31, "Cy", "SE", true, int64_t(std::time(nullptr)) + 3600}, key);
+  const LobbyTicketKey connectionKey = LobbyTicketConnectionKey(ticket, key);
+  RegisteredGame game, other;
+  ASSERT_TRUE(other.Register("127.0.0.8", fac.facilitator.GetPort(), "", 2));
+  ASSERT_TRUE(game.Register("127.0.0.7", fac.facilitator.GetPort(), ticket, 2, &connectionKey));
+  ASSERT_TRUE(game.client.OpenNAT(other.peer->GetMyGUID(), fac.at));
+  EXPECT_TRUE(game.log.Contains("once it has the ticket")) << game.log.text;
+  EXPECT_TRUE(ForgedWait([&] { return game.log.Contains("the facilitator sent no salt"); },
+                         int(MpNatPunchthroughClient::kSaltWaitMs) + 3000)) << game.log.text;
+  EXPECT_TRUE(ForgedWait([&] { return game.log.Contains("Punching towards") && other.log.Contains("Punching towards"); }, 3000))
+      << game.log.text;
+  EXPECT_FALSE(game.peer->IsSealed(fac.at));
+  EXPECT_FALSE(fac.facilitator.GetPeer()->IsSealed(fac.AddressOf(game.peer)));
 }
