@@ -7,8 +7,9 @@
 // serve other machines. Stops cleanly on SIGINT or SIGTERM. Log lines go to standard output.
 // --max-clients: the places (1024; one address holds 4, and when all are taken the longest idle gives
 // way). --ticket-key: the key file the web service signs lobby tickets with (as the lobby server takes
-// it): only games that showed their ticket are introduced, to each other. Without it every game is
-// (tests, LAN parties), and it says so at start.
+// it): only games that showed their ticket are introduced, to each other, and the connection of a game
+// that holds its ticket's key is sealed from the ticket on. Without it every game is introduced and
+// nothing is sealed (tests, LAN parties), and it says so at start.
 #include "EngServerLog.h"
 #include "MpNatPunchthrough.h"
 

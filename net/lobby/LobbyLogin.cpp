@@ -369,7 +369,14 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       m_natDebug = new MpSystemNPCDebugInterface(m_sys.m_name);
       m_natPunchthrough = new MpNatPunchthroughClient();
       m_natPunchthrough->SetDebugInterface(m_natDebug);
-      m_natPunchthrough->SetTicket(std::string(info->ticket, strnlen(info->ticket, sizeof(info->ticket))));
+      {
+        // With the ticket's connection key the facilitator connection is sealed from the ticket on.
+        const std::string ticket(info->ticket, strnlen(info->ticket, sizeof(info->ticket)));
+        LobbyTicketKey connectionKey{};
+        const bool hasKey = !ticket.empty() && LobbyTicketConnectionKeyFromText(Account_GetLobbyKey(ticket), &connectionKey);
+        m_natPunchthrough->SetTicket(ticket, hasKey ? &connectionKey : nullptr);
+        sodium_memzero(connectionKey.data(), connectionKey.size());
+      }
       m_natPunchthrough->Attach(m_sys.m_lobbyPeer.peer);
       if (ConnectToKRServer(&address, "NatPT") == 1)
       {

@@ -4,6 +4,8 @@
 #include "EngDebug.h"
 #include "MpNetWire.h"
 
+#include <sodium.h>
+
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
@@ -63,12 +65,6 @@ void MpNatPunchthroughClient::Log(const char* fmt, ...)
   va_end(args);
 }
 
-void MpNatPunchthroughClient::SetFacilitator(const MpNetSystemAddress& facilitator)
-{
-  std::lock_guard<std::mutex> guard(m_facilitatorLock);
-  m_facilitator = facilitator;
-}
-
 MpNetSystemAddress MpNatPunchthroughClient::GetFacilitator() const
 {
   std::lock_guard<std::mutex> guard(m_facilitatorLock);
@@ -77,22 +73,84 @@ MpNetSystemAddress MpNatPunchthroughClient::GetFacilitator() const
 
 void MpNatPunchthroughClient::FindRouterPortStride(const MpNetSystemAddress& facilitator)
 {
-  SetFacilitator(facilitator);
   Log("Facilitator noted; no port-stride measurement is needed.");
-  if (m_ticket.empty() || !m_peer)
-    return;
-  const MpNetGuid server = m_peer->GetGuidFromSystemAddress(facilitator);
-  std::vector<uint8_t> msg(3 + m_ticket.size());
-  msg[0] = MP_NAT_TICKET;
-  MpWirePutU16(msg.data() + 1, uint16_t(m_ticket.size()));
-  std::copy(m_ticket.begin(), m_ticket.end(), msg.begin() + 3);
-  if (server.g == MP_NET_UNASSIGNED_GUID.g || !m_peer->SendLayerMessage(msg.data(), uint32_t(msg.size()), server))
-    Log("Could not show the facilitator the ticket: not connected.");
+  enum { Wait, Plain, Sealed } show = Wait;
+  LobbySalt salt{};
+  {
+    // The peer's calls come after the lock is let go: its service thread holds the peer's lock when it
+    // takes ours.
+    std::lock_guard<std::mutex> guard(m_facilitatorLock);
+    m_facilitator = facilitator;
+    m_ticketPending = false;
+    m_heldTargets.clear();
+    if (m_ticket.empty() || !m_peer)
+      return;
+    if (m_hasSalt && m_saltFrom == facilitator)
+    {
+      show = Sealed;
+      salt = m_salt;
+      m_hasSalt = false;
+    }
+    else if (m_hasKey)
+    {
+      // The facilitator's salt is on its way (one without it stays silent: the deadline shows it plain).
+      m_ticketPending = true;
+      m_ticketDeadline = MpNetNowMs() + kSaltWaitMs;
+    }
+    else
+      show = Plain;
+  }
+  if (show != Wait)
+    SendTicket(*m_peer, facilitator, show == Sealed ? &salt : nullptr);
 }
 
-void MpNatPunchthroughClient::SetTicket(const std::string& ticket)
+void MpNatPunchthroughClient::SendTicket(MpNetPeer& peer, const MpNetSystemAddress& facilitator, const LobbySalt* salt,
+                                         const std::vector<uint64_t>& held)
 {
+  const MpNetGuid server = peer.GetGuidFromSystemAddress(facilitator);
+  if (server.g == MP_NET_UNASSIGNED_GUID.g)
+  {
+    Log("Could not show the facilitator the ticket: not connected.");
+    return;
+  }
+  std::vector<uint8_t> msg;
+  if (salt && m_hasKey)
+  {
+    LobbySalt mine;
+    randombytes_buf(mine.data(), mine.size());
+    LobbyTicketKey secret = LobbyConnectionSecret(m_connectionKey, mine, *salt);
+    // Sealed from the facilitator's first sealed answer on; the ticket itself (and its resends) go plain.
+    peer.SealAddress(facilitator, MpNetSealKeysFrom(secret, nullptr, 0, FACILITATOR_SEAL_CONTEXT, true),
+                     MpNetSealMode::OnceAnswered, true);
+    sodium_memzero(secret.data(), secret.size());
+    msg.push_back(MP_NAT_SEALED_TICKET);
+    msg.insert(msg.end(), mine.begin(), mine.end());
+  }
+  else
+  {
+    msg.push_back(MP_NAT_TICKET);
+    Log("The facilitator connection is not sealed: %s.", m_hasKey ? "the facilitator sent no salt" : "no key came with the ticket");
+  }
+  const size_t at = msg.size();
+  msg.resize(at + 2 + m_ticket.size());
+  MpWirePutU16(msg.data() + at, uint16_t(m_ticket.size()));
+  std::copy(m_ticket.begin(), m_ticket.end(), msg.begin() + ptrdiff_t(at + 2));
+  if (!peer.SendLayerMessage(msg.data(), uint32_t(msg.size()), server))
+    Log("Could not show the facilitator the ticket: not connected.");
+  for (uint64_t target : held)
+  {
+    uint8_t open[MP_WIRE_NAT_OPEN_SIZE];
+    MpWireMakeNatOpen(open, target);
+    peer.SendLayerMessage(open, sizeof(open), server);
+  }
+}
+
+void MpNatPunchthroughClient::SetTicket(const std::string& ticket, const LobbyTicketKey* connectionKey)
+{
+  std::lock_guard<std::mutex> guard(m_facilitatorLock);
   m_ticket = ticket.size() <= MP_NAT_TICKET_MAX ? ticket : std::string();
+  m_hasKey = connectionKey != nullptr && !m_ticket.empty();
+  m_connectionKey = m_hasKey ? *connectionKey : LobbyTicketKey{};
 }
 
 bool MpNatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystemAddress& facilitator)
@@ -105,7 +163,18 @@ bool MpNatPunchthroughClient::OpenNAT(const MpNetGuid& target, const MpNetSystem
     Log("OpenNAT: not connected to the facilitator.");
     return false;
   }
-  SetFacilitator(facilitator);
+  {
+    std::lock_guard<std::mutex> guard(m_facilitatorLock);
+    m_facilitator = facilitator;
+    if (m_ticketPending)
+    {
+      // A few at most: the owner asks for one game at a time.
+      if (m_heldTargets.size() < 16)
+        m_heldTargets.push_back(target.g);
+      Log("OpenNAT: asking the facilitator for %016llx once it has the ticket.", static_cast<unsigned long long>(target.g));
+      return true;
+    }
+  }
   uint8_t msg[MP_WIRE_NAT_OPEN_SIZE];
   MpWireMakeNatOpen(msg, target.g);
   Log("OpenNAT: asking the facilitator for %016llx.", static_cast<unsigned long long>(target.g));
@@ -130,6 +199,43 @@ bool MpNatPunchthroughClient::IsFromFacilitator(MpNetPeer& peer, const MpNetGuid
 
 bool MpNatPunchthroughClient::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
 {
+  if (size && data[0] == MP_NAT_SALT)
+  {
+    if (size != 1 + LOBBY_SALT_SIZE)
+    {
+      DebugError(ENG_FN, "Malformed facilitator salt of %u bytes.", unsigned(size));
+      return true;
+    }
+    const MpNetSystemAddress at = peer.GetSystemAddressFromGuid(from);
+    bool show = false;
+    std::vector<uint64_t> held;
+    LobbySalt salt;
+    std::copy(data + 1, data + size, salt.begin());
+    {
+      std::lock_guard<std::mutex> guard(m_facilitatorLock);
+      if (m_facilitator.port == 0)
+      {
+        // It came before the owner noted its facilitator: kept for FindRouterPortStride.
+        m_hasSalt = true;
+        m_saltFrom = at;
+        m_salt = salt;
+      }
+      else if (at == m_facilitator && m_ticketPending)
+      {
+        show = true;
+        m_ticketPending = false;
+        held.swap(m_heldTargets);
+      }
+    }
+    if (show)
+      SendTicket(peer, at, &salt, held);
+    return true;
+  }
+  if (size == 1 && data[0] == MP_NAT_TICKET_ACCEPTED)
+  {
+    Log("The facilitator checked the ticket (its answer seals the connection).");
+    return true;
+  }
   if (!size || (data[0] != MP_WIRE_NAT_CONNECT && data[0] != MP_WIRE_NAT_FAILURE))
     return false;
   if (!IsFromFacilitator(peer, from))
@@ -216,6 +322,19 @@ bool MpNatPunchthroughClient::OnRawDatagram(MpNetPeer& peer, const MpNetSystemAd
 void MpNatPunchthroughClient::OnUpdate(MpNetPeer& peer)
 {
   uint64_t now = MpNetNowMs();
+  MpNetSystemAddress late;
+  std::vector<uint64_t> held;
+  {
+    std::lock_guard<std::mutex> guard(m_facilitatorLock);
+    if (m_ticketPending && now >= m_ticketDeadline)
+    {
+      m_ticketPending = false;
+      late = m_facilitator;
+      held.swap(m_heldTargets);
+    }
+  }
+  if (late.port != 0)
+    SendTicket(peer, late, nullptr, held);
   std::vector<uint64_t> failed;
   for (auto& [other, attempt] : m_attempts)
   {
@@ -307,6 +426,7 @@ void MpNatFacilitator::Admit(const MpNetGuid& guid, const MpNetSystemAddress& at
   const uint64_t now = MpNetNowMs();
   std::vector<uint64_t> close;
   bool admitted = false;
+  uint8_t salt[1 + LOBBY_SALT_SIZE] = {};
   {
     std::lock_guard<std::mutex> hold(m_clientsLock);
     unsigned fromIp = 0;
@@ -354,8 +474,17 @@ void MpNatFacilitator::Admit(const MpNetGuid& guid, const MpNetSystemAddress& at
         c.account = early->second;
         m_earlyTickets.erase(early);
       }
+      if (m_ticketsRequired && c.account < 0)
+      {
+        c.hasSalt = true;
+        randombytes_buf(c.salt.data(), c.salt.size());
+        salt[0] = MP_NAT_SALT;
+        std::copy(c.salt.begin(), c.salt.end(), salt + 1);
+      }
     }
   }
+  if (salt[0] == MP_NAT_SALT)
+    m_peer->SendLayerMessage(salt, sizeof salt, guid);
   for (uint64_t id : close)
   {
     MpNetGuid g;
@@ -454,6 +583,11 @@ void MpNatFacilitator::HandleTicket(MpNetPeer& peer, const MpNetGuid& from, cons
     Refuse(peer, from, "%016llx showed a ticket that is %s.", (unsigned long long)from.g, LobbyTicketCheckName(check));
     return;
   }
+  NoteAccount(peer, from, ticket.id);
+}
+
+void MpNatFacilitator::NoteAccount(MpNetPeer& peer, const MpNetGuid& from, int64_t account)
+{
   uint64_t older = 0;
   {
     std::lock_guard<std::mutex> hold(m_clientsLock);
@@ -462,11 +596,11 @@ void MpNatFacilitator::HandleTicket(MpNetPeer& peer, const MpNetGuid& from, cons
     {
       // The owner's thread has not seen its connection yet: kept until it does (as many as places).
       if (m_earlyTickets.size() < size_t(m_maxClients) + 64)
-        m_earlyTickets[from.g] = ticket.id;
+        m_earlyTickets[from.g] = account;
       return;
     }
     for (auto& [id, c] : m_clients)
-      if (id != from.g && c.account == ticket.id)
+      if (id != from.g && c.account == account)
       {
         older = id;
         ++m_counts.replaced;
@@ -474,7 +608,7 @@ void MpNatFacilitator::HandleTicket(MpNetPeer& peer, const MpNetGuid& from, cons
         break;
       }
     it = m_clients.find(from.g);
-    it->second.account = ticket.id;
+    it->second.account = account;
   }
   if (older)
   {
@@ -482,6 +616,57 @@ void MpNatFacilitator::HandleTicket(MpNetPeer& peer, const MpNetGuid& from, cons
     g.g = older;
     peer.CloseConnection(g, true);
   }
+}
+
+void MpNatFacilitator::HandleSealedTicket(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size)
+{
+  constexpr size_t kHead = 1 + LOBBY_SALT_SIZE + 2;
+  if (size < kHead || size != kHead + size_t(MpWireGetU16(data + 1 + LOBBY_SALT_SIZE)) || size - kHead > MP_NAT_TICKET_MAX)
+  {
+    Refuse(peer, from, "Dropped a malformed sealed ticket of %u bytes from %016llx.", unsigned(size), (unsigned long long)from.g);
+    return;
+  }
+  if (!m_ticketsRequired)
+    return;  // an open facilitator sent no salt: a client that sends this anyway stays plain
+  const std::string text(reinterpret_cast<const char*>(data + kHead), size - kHead);
+  LobbyTicket ticket;
+  const LobbyTicketCheck check = LobbyVerifyTicket(text, m_ticketKey, int64_t(std::time(nullptr)), &ticket);
+  LobbySalt mine{};
+  bool hasSalt = false;
+  if (check == LobbyTicketCheck::Ok)
+  {
+    // A salt is used once: a copy of this message sent again later finds none and seals nothing.
+    std::lock_guard<std::mutex> hold(m_clientsLock);
+    if (auto it = m_clients.find(from.g); it != m_clients.end() && it->second.hasSalt)
+    {
+      hasSalt = true;
+      mine = it->second.salt;
+      it->second.hasSalt = false;
+    }
+  }
+  if (check != LobbyTicketCheck::Ok || !hasSalt)
+  {
+    {
+      std::lock_guard<std::mutex> hold(m_clientsLock);
+      ++m_counts.badTickets;
+    }
+    Refuse(peer, from, "%016llx showed a sealed ticket that is %s.", (unsigned long long)from.g,
+           check != LobbyTicketCheck::Ok ? LobbyTicketCheckName(check) : "not answering a salt of ours");
+    return;
+  }
+  LobbySalt theirs;
+  std::copy(data + 1, data + 1 + LOBBY_SALT_SIZE, theirs.begin());
+  LobbyTicketKey k = LobbyTicketConnectionKey(text, m_ticketKey);
+  LobbyTicketKey secret = LobbyConnectionSecret(k, theirs, mine);
+  // Sealed before the answer: the answer is the client's first sealed datagram, and from it on the client
+  // seals too. A datagram from the client's address that does not open is dropped before ENet reads it.
+  peer.SealAddress(peer.GetSystemAddressFromGuid(from),
+                   MpNetSealKeysFrom(secret, nullptr, 0, FACILITATOR_SEAL_CONTEXT, false), MpNetSealMode::Always, true);
+  sodium_memzero(k.data(), k.size());
+  sodium_memzero(secret.data(), secret.size());
+  const uint8_t accepted = MP_NAT_TICKET_ACCEPTED;
+  peer.SendLayerMessage(&accepted, 1, from);
+  NoteAccount(peer, from, ticket.id);
 }
 
 bool MpNatFacilitator::Ticketed(uint64_t guid)
@@ -589,6 +774,11 @@ bool MpNatFacilitator::OnLayerMessage(MpNetPeer& peer, const MpNetGuid& from, co
   if (size && data[0] == MP_NAT_TICKET)
   {
     HandleTicket(peer, from, data, size);
+    return true;
+  }
+  if (size && data[0] == MP_NAT_SEALED_TICKET)
+  {
+    HandleSealedTicket(peer, from, data, size);
     return true;
   }
   uint64_t target = 0;

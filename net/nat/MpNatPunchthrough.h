@@ -14,13 +14,19 @@
 // An attempt's number is random (a third machine cannot guess it), and a client takes punches only
 // from the address the facilitator named for the other side (any port: routers change ports).
 //
-// Right after its connection a client sends its lobby ticket (MP_NAT_TICKET, [code][u16 length, big-
-// endian][ticket text]); a facilitator with the ticket key introduces only clients whose ticket it
-// checked, to clients whose ticket it checked.
+// Right after its connection a client shows its lobby ticket; a facilitator with the ticket key
+// introduces only clients whose ticket it checked, to clients whose ticket it checked. The connection is
+// sealed (MpNetSeal.h) from the ticket on: a facilitator with the ticket key sends each newcomer its salt
+// (MP_NAT_SALT); a client that holds its ticket's connection key K answers with MP_NAT_SEALED_TICKET (its
+// own salt and the ticket) and takes the facilitator's datagrams plain or sealed until the first sealed
+// one; the facilitator recomputes K from the ticket, seals everything to and from the client and says so
+// (MP_NAT_TICKET_ACCEPTED, sealed). A client without K, or whose facilitator sends no salt in time (an
+// older one), shows its ticket plain (MP_NAT_TICKET) and its connection stays plain.
 #pragma once
 
 #include "LobbyTicket.h"
 #include "MpNetPeer.h"
+#include "MpNetSeal.h"
 
 #include <cstdint>
 #include <map>
@@ -29,10 +35,20 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The layer message that carries a client's lobby ticket to the facilitator (beside MpNetWire.h's).
 constexpr uint8_t MP_NAT_TICKET = 19;
 constexpr size_t MP_NAT_TICKET_MAX = 1024;  // a ticket's text is far shorter
+// [code][16 bytes: the facilitator's salt], to a newcomer.
+constexpr uint8_t MP_NAT_SALT = 20;
+// [code][16 bytes: the client's salt][u16 length, big-endian][ticket text].
+constexpr uint8_t MP_NAT_SEALED_TICKET = 21;
+// [code], sealed: the ticket checked out and the connection is sealed both ways.
+constexpr uint8_t MP_NAT_TICKET_ACCEPTED = 22;
+// The seal's context of a facilitator connection (its keys: MpNetSealKeysFrom of LobbyConnectionSecret of K,
+// the client's salt and the facilitator's, the client connecting).
+constexpr char FACILITATOR_SEAL_CONTEXT[] = "ZvFacil_";
 
 class MpNatPunchthroughDebugInterface
 {
@@ -59,8 +75,12 @@ public:
   // facilitator (introductions are taken only from it), sends it the ticket (SetTicket) and logs.
   // Call it right after the connection to the facilitator is made.
   void FindRouterPortStride(const MpNetSystemAddress& facilitator);
-  // The lobby ticket the facilitator is shown (empty: none, an open facilitator's tests and LAN games).
-  void SetTicket(const std::string& ticket);
+  // The lobby ticket the facilitator is shown (empty: none, an open facilitator's tests and LAN games), and
+  // its connection key K (null: none, the connection stays plain). Before Attach; and attach before the
+  // peer connects, or the facilitator's salt may come before the client listens.
+  void SetTicket(const std::string& ticket, const LobbyTicketKey* connectionKey = nullptr);
+  // How long a client waits for the facilitator's salt before it shows its ticket plain (ms).
+  static constexpr uint64_t kSaltWaitMs = 2000;
 
   // Reads the target identity of a 62..65 packet.
   static bool ReadTargetGuid(const MpNetPacket& packet, MpNetGuid* target);
@@ -80,12 +100,26 @@ private:
   };
   void Log(const char* fmt, ...);
   bool IsFromFacilitator(MpNetPeer& peer, const MpNetGuid& from) const;
-  void SetFacilitator(const MpNetSystemAddress& facilitator);
   MpNetSystemAddress GetFacilitator() const;
   void Finish(MpNetPeer& peer, uint64_t other, const Attempt& attempt, bool success, const MpNetSystemAddress& at);
+  // Shows the ticket to the facilitator: sealed with salt (the facilitator's), else plain; then asks for
+  // the introductions held while it waited. Without our lock (the peer's calls take the peer's).
+  void SendTicket(MpNetPeer& peer, const MpNetSystemAddress& facilitator, const LobbySalt* salt,
+                  const std::vector<uint64_t>& held = {});
 
   MpNetPeer* m_peer = nullptr;
   std::string m_ticket;
+  bool m_hasKey = false;
+  LobbyTicketKey m_connectionKey{};
+  // Under m_facilitatorLock: the ticket waits for the facilitator's salt until m_ticketDeadline (ms); a
+  // salt that came before the facilitator was noted is kept with its sender's address.
+  bool m_ticketPending = false;
+  uint64_t m_ticketDeadline = 0;
+  bool m_hasSalt = false;
+  MpNetSystemAddress m_saltFrom;
+  LobbySalt m_salt{};
+  // Introductions asked while the ticket waits: sent after it (the facilitator refuses them before).
+  std::vector<uint64_t> m_heldTargets;
   MpNatPunchthroughDebugInterface* m_debug = nullptr;
   mutable std::mutex m_facilitatorLock;  // the owner sets it, the service thread reads it
   MpNetSystemAddress m_facilitator;
@@ -141,6 +175,8 @@ private:
     uint64_t registeredMs = 0;
     uint64_t lastRequestMs = 0;  // its registration, or the last introduction asked by it or for it
     int64_t account = -1;        // its ticket's (-1: none checked yet)
+    bool hasSalt = false;        // the salt it was sent (with the ticket key), until a sealed ticket used it
+    LobbySalt salt{};
   };
   // The client's place, when its connection is new: past its address's share it is closed, and when the
   // places are all taken the longest idle gives way. Owner's thread.
@@ -151,6 +187,10 @@ private:
   // Closes clients whose ticket is late; logs the minute's counts. Owner's thread.
   void Sweep(uint64_t now);
   void HandleTicket(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size);
+  // MP_NAT_SEALED_TICKET: checks the ticket, then seals the connection and answers.
+  void HandleSealedTicket(MpNetPeer& peer, const MpNetGuid& from, const uint8_t* data, size_t size);
+  // The ticket's account noted for that client (an older registration of the account closed).
+  void NoteAccount(MpNetPeer& peer, const MpNetGuid& from, int64_t account);
   bool Ticketed(uint64_t guid);
   struct Refusals
   {

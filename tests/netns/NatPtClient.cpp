@@ -118,7 +118,10 @@ int main(int argc, char** argv)
     if (!LobbyReadTicketKey(ticketKey.c_str(), &key, &why))
       return Fail(why.c_str());
     const LobbyTicket ticket{account, "Player" + std::to_string(account), "GB", true, int64_t(std::time(nullptr)) + 3600};
-    client.SetTicket(LobbySignTicket(ticket, key));
+    // The ticket's connection key, as the web service gives it beside the ticket: the connection is sealed.
+    const std::string text = LobbySignTicket(ticket, key);
+    const LobbyTicketKey connectionKey = LobbyTicketConnectionKey(text, key);
+    client.SetTicket(text, &connectionKey);
   }
   client.Attach(rak);
   int status = 1;

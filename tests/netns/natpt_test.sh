@@ -32,6 +32,8 @@ netns_check "the answerer gets 67 with router A's public address" grep -q "^RESU
 netns_check "the asker hears the answerer over their connection" grep -q "^MESSAGE hello from answerer" "$logs/asker.log"
 netns_check "the answerer hears the asker over their connection" grep -q "^MESSAGE hello from asker" "$logs/answerer.log"
 netns_check "both games end well" test "$asker_status$answerer_status" = 00
+netns_check "the facilitator sealed the asker's connection" grep -q "The facilitator checked the ticket" "$logs/asker.log"
+netns_check "the facilitator sealed the answerer's connection" grep -q "The facilitator checked the ticket" "$logs/answerer.log"
 
 # A target the facilitator does not know.
 netns_check "an unknown target gives 62" \
