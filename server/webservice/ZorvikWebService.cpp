@@ -4,13 +4,16 @@
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
 //                    [--max-connections N] [--requests-per-second N] [--workers N] [--password-queue N]
-//                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
+//                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--reports]
+//                    [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
 // it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits;
 // --restore FILE puts such a copy in place of the store, with the service stopped (RestoreWebStore).
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
+// --reports prints the reports players sent that were not read yet, newest first, marks them read and
+// exits; while some wait, the service says so at start.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
 // reverse proxy whose X-Forwarded-For names the client. --max-per-address and --max-connections: the
 // connections one address (an IPv6 /64) and all together may hold; --requests-per-second: what one
@@ -50,7 +53,8 @@ void PrintUsage(FILE* out)
           "                        [--max-per-address N] [--max-connections N] [--request-seconds N]\n"
           "                        [--requests-per-second N]\n"
           "                        [--workers N] [--password-queue N]\n"
-          "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
+          "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME]\n"
+          "                        [--reports] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
           kDefaultPort);
 }
@@ -128,6 +132,7 @@ int main(int argc, char** argv)
 {
   umask(077);  // the store, its log and backups are the operator's alone
   std::string data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate, newPassword;
+  bool reports = false;
   WebHttpOptions http;
   http.port = kDefaultPort;
   for (int i = 1; i < argc; i++)
@@ -137,6 +142,11 @@ int main(int argc, char** argv)
     {
       PrintUsage(stdout);
       return 0;
+    }
+    if (option == "--reports")
+    {
+      reports = true;
+      continue;
     }
     if (i + 1 >= argc)
       return Usage(("missing value of " + option).c_str());
@@ -255,6 +265,22 @@ int main(int argc, char** argv)
   }
 
   WebServiceOptions options;
+  if (reports)
+  {
+    WebServiceCore reader(std::move(opened), options);
+    try
+    {
+      std::string text = reader.ReadReports();
+      fputs(text.empty() ? "no unread reports\n" : text.c_str(), stdout);
+      fflush(stdout);
+    }
+    catch (const StoreError& e)
+    {
+      ServerLog(stderr, kWho, "%s", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (!activate.empty() || !newPassword.empty())
   {
     // An operator's change to one account, beside running services (the store serialises the writes).
@@ -302,6 +328,14 @@ int main(int argc, char** argv)
   else
     ServerLog(stderr, kWho, "no --ticket-key: sign-in answers carry no lobby ticket");
   WebServiceCore core(std::move(opened), options);
+  {
+    // A PostgreSQL address may hold its password: the line names the option, never the address.
+    std::string command =
+        "ZorvikWebService --data " + data + (store == "sqlite" ? "" : " --store SPEC") + " --reports";
+    std::string note = core.UnreadReportsNote(command);
+    if (!note.empty())
+      ServerLog(stderr, kWho, "%s", note.c_str());
+  }
 
   if (!cert.empty())
   {
