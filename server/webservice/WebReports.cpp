@@ -4,6 +4,7 @@
 #include "WebServiceParts.h"
 
 #include "EngServerLog.h"
+#include "WebCodec.h"
 
 #include <ctime>
 
@@ -11,6 +12,10 @@ using namespace webparts;
 
 namespace
 {
+// The largest bat picture a report holds inflated: the game's 256 x 256 TGA with four bytes a pixel
+// is 262,162 bytes; a picture that inflates far beyond is refused before it fills the memory.
+constexpr size_t kPictureBytes = 4 * 1024 * 1024;
+
 // The reasons as the game's report panel names them (by the code the game sends as "br").
 const char* ReasonName(int64_t code)
 {
@@ -56,7 +61,7 @@ std::string Describe(const StoredReport& r)
     // The picture as the game sent it (zlib in base64), too large to list: its size and where it is.
     line += "  bat picture (" + ServerLogEscape(JsonText(o, "ife")) + "): " +
             std::to_string(o["ifd"].get_ref<const std::string&>().size()) +
-            " characters, in the store's reports table, row id " + std::to_string(r.id) + ", field ifd\n";
+            " characters (ZorvikWebService --report-picture " + std::to_string(r.id) + " FILE)\n";
     o.erase("ifd");
   }
   return line + "  " + ServerLogEscape(o.empty() ? r.body : Dump(o)) + "\n";
@@ -81,4 +86,30 @@ std::string WebServiceCore::UnreadReportsNote(const std::string& command)
     return "";
   return std::to_string(unread) + (unread == 1 ? " report from a player waits: " : " reports from players wait: ") +
          command;
+}
+
+std::optional<std::string> WebServiceCore::ReportPicture(int64_t id, std::string* ext, std::string* why)
+{
+  auto report = m_store->Report(id);
+  if (!report)
+  {
+    *why = "no report " + std::to_string(id);
+    return std::nullopt;
+  }
+  Json o = Json::parse(report->body, nullptr, false);
+  const std::string text = o.is_object() ? JsonText(o, "ifd") : "";
+  if (text.empty())
+  {
+    *why = "report " + std::to_string(id) + " carries no picture";
+    return std::nullopt;
+  }
+  auto packed = webcodec::Base64Decode(text);
+  auto bytes = packed ? webcodec::Inflate(*packed, kPictureBytes) : std::nullopt;
+  if (!bytes)
+  {
+    *why = "the picture of report " + std::to_string(id) + " does not decode";
+    return std::nullopt;
+  }
+  *ext = JsonText(o, "ife");
+  return bytes;
 }

@@ -196,6 +196,8 @@ public:
   // The reports no operator has read yet, newest first, and how many there are.
   virtual std::vector<StoredReport> UnreadReports() = 0;
   virtual int64_t CountUnreadReports() = 0;
+  // The report of that id, read or not.
+  virtual std::optional<StoredReport> Report(int64_t id) = 0;
   // Marks read the reports up to throughId (those listed; one arriving since stays unread).
   virtual void MarkReportsRead(int64_t throughId) = 0;
 

@@ -708,17 +708,33 @@ void SqlWebStore::AddReport(const std::string& kind, int64_t accountId, const st
   m_db->Run("INSERT INTO reports (kind, account_id, body, at) VALUES (?1, ?2, ?3, ?4)", {kind, accountId, text, at});
 }
 
+namespace
+{
+constexpr const char* kReportRows = "SELECT r.id, r.kind, r.account_id, a.name, r.body, r.at FROM reports r "
+                                    "LEFT JOIN accounts a ON a.id = r.account_id ";
+
+StoredReport ReadReport(const SqlRow& row)
+{
+  return StoredReport{Number(row[0]), Text(row[1]), Number(row[2]), Text(row[3]), Text(row[4]), Number(row[5])};
+}
+}  // namespace
+
 std::vector<StoredReport> SqlWebStore::UnreadReports()
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
-  auto rows = m_db->Run("SELECT r.id, r.kind, r.account_id, a.name, r.body, r.at FROM reports r "
-                        "LEFT JOIN accounts a ON a.id = r.account_id WHERE r.read = 0 ORDER BY r.id DESC",
-                        {});
   std::vector<StoredReport> reports;
-  for (const SqlRow& row : rows)
-    reports.push_back(
-        StoredReport{Number(row[0]), Text(row[1]), Number(row[2]), Text(row[3]), Text(row[4]), Number(row[5])});
+  for (const SqlRow& row : m_db->Run(std::string(kReportRows) + "WHERE r.read = 0 ORDER BY r.id DESC", {}))
+    reports.push_back(ReadReport(row));
   return reports;
+}
+
+std::optional<StoredReport> SqlWebStore::Report(int64_t id)
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  auto rows = m_db->Run(std::string(kReportRows) + "WHERE r.id = ?1", {id});
+  if (rows.empty())
+    return std::nullopt;
+  return ReadReport(rows[0]);
 }
 
 int64_t SqlWebStore::CountUnreadReports()

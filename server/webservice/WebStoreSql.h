@@ -150,6 +150,7 @@ public:
   void AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at) override;
   std::vector<StoredReport> UnreadReports() override;
   int64_t CountUnreadReports() override;
+  std::optional<StoredReport> Report(int64_t id) override;
   void MarkReportsRead(int64_t throughId) override;
   void Backup(const std::string& path) override;
 

@@ -5,7 +5,7 @@
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
 //                    [--max-connections N] [--requests-per-second N] [--workers N] [--password-queue N]
 //                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--reports]
-//                    [--help]
+//                    [--report-picture ID FILE] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
 // it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits;
@@ -13,7 +13,8 @@
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
 // --reports prints the reports players sent that were not read yet, newest first, marks them read and
-// exits; while some wait, the service says so at start.
+// exits; while some wait, the service says so at start. --report-picture ID FILE writes the bat picture
+// of report ID into the new file FILE, as the game sent it (a TGA), and exits.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
 // reverse proxy whose X-Forwarded-For names the client. --max-per-address and --max-connections: the
 // connections one address (an IPv6 /64) and all together may hold; --requests-per-second: what one
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +56,7 @@ void PrintUsage(FILE* out)
           "                        [--requests-per-second N]\n"
           "                        [--workers N] [--password-queue N]\n"
           "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME]\n"
-          "                        [--reports] [--help]\n"
+          "                        [--reports] [--report-picture ID FILE] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
           kDefaultPort);
 }
@@ -90,6 +92,32 @@ bool ReadWhole(const std::string& path, const char* what, std::string* text)
     return false;
   }
   return true;
+}
+
+// A report's number (1 or more), or false.
+bool ParseId(const std::string& text, int64_t* out)
+{
+  char* end = nullptr;
+  long long value = strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < 1)
+    return false;
+  *out = value;
+  return true;
+}
+
+// bytes as a new file at path (an existing file is never replaced); false after a log line.
+bool WriteNew(const std::string& path, const std::string& bytes)
+{
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  const int error = errno;
+  if (fd >= 0 && close(fd) != 0)
+    ok = false;
+  if (!ok)
+    ServerLog(stderr, kWho, "cannot write %s: %s", path.c_str(), strerror(error));
+  if (!ok && fd >= 0)
+    unlink(path.c_str());
+  return ok;
 }
 
 std::string DefaultDataFolder()
@@ -133,6 +161,8 @@ int main(int argc, char** argv)
   umask(077);  // the store, its log and backups are the operator's alone
   std::string data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate, newPassword;
   bool reports = false;
+  int64_t pictureReport = 0;
+  std::string pictureFile;
   WebHttpOptions http;
   http.port = kDefaultPort;
   for (int i = 1; i < argc; i++)
@@ -146,6 +176,14 @@ int main(int argc, char** argv)
     if (option == "--reports")
     {
       reports = true;
+      continue;
+    }
+    if (option == "--report-picture")
+    {
+      if (i + 2 >= argc || !ParseId(argv[i + 1], &pictureReport))
+        return Usage("--report-picture wants a report's number and a file");
+      pictureFile = argv[i + 2];
+      i += 2;
       continue;
     }
     if (i + 1 >= argc)
@@ -265,11 +303,26 @@ int main(int argc, char** argv)
   }
 
   WebServiceOptions options;
-  if (reports)
+  if (reports || pictureReport > 0)
   {
     WebServiceCore reader(std::move(opened), options);
     try
     {
+      if (pictureReport > 0)
+      {
+        std::string ext, why;
+        auto picture = reader.ReportPicture(pictureReport, &ext, &why);
+        if (!picture)
+        {
+          ServerLog(stderr, kWho, "%s", why.c_str());
+          return 1;
+        }
+        if (!WriteNew(pictureFile, *picture))
+          return 1;
+        ServerLog(stderr, kWho, "the picture of report %lld (%s, %zu bytes) written to %s", (long long)pictureReport,
+                  ext.c_str(), picture->size(), pictureFile.c_str());
+        return 0;
+      }
       std::string text = reader.ReadReports();
       fputs(text.empty() ? "no unread reports\n" : text.c_str(), stdout);
       fflush(stdout);
