@@ -170,6 +170,16 @@ public:
   // tokens ended. False for no such account, or a password the game's rule refuses (WebPasswordProblem).
   bool Activate(const std::string& name);
   bool SetPassword(const std::string& name, const std::string& password);
+  // The reports players sent that no operator has read, newest first, as text to read (each a heading
+  // line: id, time, kind, reporter, reported player, reason; then its text, control bytes escaped; a
+  // bat picture by its size and where it is kept), and marks them read. Empty when none wait.
+  std::string ReadReports();
+  // The line the service logs at start while reports wait unread ("N reports from players wait: " and
+  // command, the operator's command that reads them); empty when none wait.
+  std::string UnreadReportsNote(const std::string& command);
+  // The bat picture of report id as the game sent it (its file's bytes, of the kind *ext names), or
+  // nullopt with *why for no such report, none with a picture, or a picture that does not decode.
+  std::optional<std::string> ReportPicture(int64_t id, std::string* ext, std::string* why);
   // A new session token for the account.
   std::string IssueToken(int64_t accountId);
   // The lobby ticket of the account at now (empty without a key): LobbySignTicket's, which the lobby

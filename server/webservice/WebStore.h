@@ -94,6 +94,16 @@ enum class SenderEvent
   PictureReport = 7,  // a player report with the bat picture, by account
 };
 
+// A report as stored, with its sender's account name (empty for an account since removed).
+struct StoredReport
+{
+  int64_t id = 0;
+  std::string kind;  // "quit", "player"
+  int64_t accountId = 0;
+  std::string reporter, body;  // body: the game's JSON without the token
+  int64_t at = 0;              // Unix seconds
+};
+
 enum class CreateResult
 {
   Created,
@@ -183,6 +193,13 @@ public:
 
   // A quitter or player report as received (kind "quit", "player").
   virtual void AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at) = 0;
+  // The reports no operator has read yet, newest first, and how many there are.
+  virtual std::vector<StoredReport> UnreadReports() = 0;
+  virtual int64_t CountUnreadReports() = 0;
+  // The report of that id, read or not.
+  virtual std::optional<StoredReport> Report(int64_t id) = 0;
+  // Marks read the reports up to throughId (those listed; one arriving since stays unread).
+  virtual void MarkReportsRead(int64_t throughId) = 0;
 
   // An online copy of the whole database into path (SQLite; PostgreSQL refuses: use pg_dump).
   virtual void Backup(const std::string& path) = 0;
@@ -202,4 +219,4 @@ std::unique_ptr<WebStore> OpenWebStore(const std::string& spec, const std::strin
 std::string RestoreWebStore(const std::string& spec, const std::string& dataFolder, const std::string& backup);
 
 // The store's schema version this service writes.
-constexpr int WEB_STORE_SCHEMA_VERSION = 5;
+constexpr int WEB_STORE_SCHEMA_VERSION = 6;

@@ -166,6 +166,11 @@ const std::vector<std::vector<std::string>> kMigrations = {
         "$NAME_KEYS",
         "CREATE UNIQUE INDEX accounts_name_lookalike ON accounts (name_key)",
     },
+    // Reports an operator has read (ZorvikWebService --reports); those already stored count as unread.
+    {
+        "ALTER TABLE reports ADD COLUMN read INTEGER NOT NULL DEFAULT 0",
+        "CREATE INDEX reports_unread ON reports (read, id)",
+    },
 };
 
 std::string NameKey(const std::string& name)
@@ -701,6 +706,48 @@ void SqlWebStore::AddReport(const std::string& kind, int64_t accountId, const st
 {
   std::lock_guard<SqlConnectionPool> hold(m_lock);
   m_db->Run("INSERT INTO reports (kind, account_id, body, at) VALUES (?1, ?2, ?3, ?4)", {kind, accountId, text, at});
+}
+
+namespace
+{
+constexpr const char* kReportRows = "SELECT r.id, r.kind, r.account_id, a.name, r.body, r.at FROM reports r "
+                                    "LEFT JOIN accounts a ON a.id = r.account_id ";
+
+StoredReport ReadReport(const SqlRow& row)
+{
+  return StoredReport{Number(row[0]), Text(row[1]), Number(row[2]), Text(row[3]), Text(row[4]), Number(row[5])};
+}
+}  // namespace
+
+std::vector<StoredReport> SqlWebStore::UnreadReports()
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  std::vector<StoredReport> reports;
+  for (const SqlRow& row : m_db->Run(std::string(kReportRows) + "WHERE r.read = 0 ORDER BY r.id DESC", {}))
+    reports.push_back(ReadReport(row));
+  return reports;
+}
+
+std::optional<StoredReport> SqlWebStore::Report(int64_t id)
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  auto rows = m_db->Run(std::string(kReportRows) + "WHERE r.id = ?1", {id});
+  if (rows.empty())
+    return std::nullopt;
+  return ReadReport(rows[0]);
+}
+
+int64_t SqlWebStore::CountUnreadReports()
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  auto rows = m_db->Run("SELECT COUNT(*) FROM reports WHERE read = 0", {});
+  return rows.empty() ? 0 : Number(rows[0][0]);
+}
+
+void SqlWebStore::MarkReportsRead(int64_t throughId)
+{
+  std::lock_guard<SqlConnectionPool> hold(m_lock);
+  m_db->Run("UPDATE reports SET read = 1 WHERE read = 0 AND id <= ?1", {throughId});
 }
 
 void SqlWebStore::Backup(const std::string& path)

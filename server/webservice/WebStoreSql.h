@@ -148,6 +148,10 @@ public:
   void SetRating(int64_t accountId, const std::string& program, const std::string& room, int gameType,
                  const StoredRating& rating) override;
   void AddReport(const std::string& kind, int64_t accountId, const std::string& text, int64_t at) override;
+  std::vector<StoredReport> UnreadReports() override;
+  int64_t CountUnreadReports() override;
+  std::optional<StoredReport> Report(int64_t id) override;
+  void MarkReportsRead(int64_t throughId) override;
   void Backup(const std::string& path) override;
 
 private:

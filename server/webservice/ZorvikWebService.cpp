@@ -4,13 +4,17 @@
 //   ZorvikWebService [--address ADDR] [--port N] [--data DIR] [--store SPEC] [--tls-cert FILE --tls-key FILE]
 //                    [--ticket-key FILE] [--trusted-proxy ADDR] [--max-per-address N] [--request-seconds N]
 //                    [--max-connections N] [--requests-per-second N] [--workers N] [--password-queue N]
-//                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]
+//                    [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--reports]
+//                    [--report-picture ID FILE] [--help]
 //
 // --store: "sqlite" (the default: DIR/web.sqlite) or "postgresql://..." (several processes may share
 // it). --backup FILE copies the SQLite store into FILE while other processes keep using it, and exits;
 // --restore FILE puts such a copy in place of the store, with the service stopped (RestoreWebStore).
 // --activate NAME marks the account as activated (this service sends no mail); --set-password NAME
 // gives it the password read from the first line of the standard input and ends its sign-ins; both exit.
+// --reports prints the reports players sent that were not read yet, newest first, marks them read and
+// exits; while some wait, the service says so at start. --report-picture ID FILE writes the bat picture
+// of report ID into the new file FILE, as the game sent it (a TGA), and exits.
 // --ticket-key: the lobby ticket key (64 hex characters in a file of mode 0600). --trusted-proxy: the
 // reverse proxy whose X-Forwarded-For names the client. --max-per-address and --max-connections: the
 // connections one address (an IPv6 /64) and all together may hold; --requests-per-second: what one
@@ -33,6 +37,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +55,8 @@ void PrintUsage(FILE* out)
           "                        [--max-per-address N] [--max-connections N] [--request-seconds N]\n"
           "                        [--requests-per-second N]\n"
           "                        [--workers N] [--password-queue N]\n"
-          "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME] [--help]\n"
+          "                        [--backup FILE] [--restore FILE] [--activate NAME] [--set-password NAME]\n"
+          "                        [--reports] [--report-picture ID FILE] [--help]\n"
           "Serves on port %d of every address by default; see server/webservice/README.md.\n",
           kDefaultPort);
 }
@@ -86,6 +92,32 @@ bool ReadWhole(const std::string& path, const char* what, std::string* text)
     return false;
   }
   return true;
+}
+
+// A report's number (1 or more), or false.
+bool ParseId(const std::string& text, int64_t* out)
+{
+  char* end = nullptr;
+  long long value = strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end || value < 1)
+    return false;
+  *out = value;
+  return true;
+}
+
+// bytes as a new file at path (an existing file is never replaced); false after a log line.
+bool WriteNew(const std::string& path, const std::string& bytes)
+{
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+  const int error = errno;
+  if (fd >= 0 && close(fd) != 0)
+    ok = false;
+  if (!ok)
+    ServerLog(stderr, kWho, "cannot write %s: %s", path.c_str(), strerror(error));
+  if (!ok && fd >= 0)
+    unlink(path.c_str());
+  return ok;
 }
 
 std::string DefaultDataFolder()
@@ -128,6 +160,9 @@ int main(int argc, char** argv)
 {
   umask(077);  // the store, its log and backups are the operator's alone
   std::string data, store = "sqlite", cert, keyFile, ticketKeyFile, backup, restore, activate, newPassword;
+  bool reports = false;
+  int64_t pictureReport = 0;
+  std::string pictureFile;
   WebHttpOptions http;
   http.port = kDefaultPort;
   for (int i = 1; i < argc; i++)
@@ -137,6 +172,19 @@ int main(int argc, char** argv)
     {
       PrintUsage(stdout);
       return 0;
+    }
+    if (option == "--reports")
+    {
+      reports = true;
+      continue;
+    }
+    if (option == "--report-picture")
+    {
+      if (i + 2 >= argc || !ParseId(argv[i + 1], &pictureReport))
+        return Usage("--report-picture wants a report's number and a file");
+      pictureFile = argv[i + 2];
+      i += 2;
+      continue;
     }
     if (i + 1 >= argc)
       return Usage(("missing value of " + option).c_str());
@@ -255,6 +303,37 @@ int main(int argc, char** argv)
   }
 
   WebServiceOptions options;
+  if (reports || pictureReport > 0)
+  {
+    WebServiceCore reader(std::move(opened), options);
+    try
+    {
+      if (pictureReport > 0)
+      {
+        std::string ext, why;
+        auto picture = reader.ReportPicture(pictureReport, &ext, &why);
+        if (!picture)
+        {
+          ServerLog(stderr, kWho, "%s", why.c_str());
+          return 1;
+        }
+        if (!WriteNew(pictureFile, *picture))
+          return 1;
+        ServerLog(stderr, kWho, "the picture of report %lld (%s, %zu bytes) written to %s", (long long)pictureReport,
+                  ext.c_str(), picture->size(), pictureFile.c_str());
+        return 0;
+      }
+      std::string text = reader.ReadReports();
+      fputs(text.empty() ? "no unread reports\n" : text.c_str(), stdout);
+      fflush(stdout);
+    }
+    catch (const StoreError& e)
+    {
+      ServerLog(stderr, kWho, "%s", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (!activate.empty() || !newPassword.empty())
   {
     // An operator's change to one account, beside running services (the store serialises the writes).
@@ -302,6 +381,14 @@ int main(int argc, char** argv)
   else
     ServerLog(stderr, kWho, "no --ticket-key: sign-in answers carry no lobby ticket");
   WebServiceCore core(std::move(opened), options);
+  {
+    // A PostgreSQL address may hold its password: the line names the option, never the address.
+    std::string command =
+        "ZorvikWebService --data " + data + (store == "sqlite" ? "" : " --store SPEC") + " --reports";
+    std::string note = core.UnreadReportsNote(command);
+    if (!note.empty())
+      ServerLog(stderr, kWho, "%s", note.c_str());
+  }
 
   if (!cert.empty())
   {

@@ -701,5 +701,57 @@ TEST_P(SenderLimits, EveryReportReasonArrives)
   EXPECT_EQ(nlohmann::json::parse(bodies[7])["ifd"], pictured["ifd"]);
 }
 
+// The operator reads what players reported: unread reports newest first, what a player typed escaped,
+// a picture by its size; read once, they are neither listed again nor counted at the next start.
+TEST_P(SenderLimits, ReportsAreReadNewestFirstAndOnce)
+{
+  std::string token = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  EXPECT_EQ(core->UnreadReportsNote("read them"), "");
+  std::string picture(18 + 64 * 64 * 4, '\x20');
+  picture[2] = 2;
+  const std::string sent = webcodec::Base64Encode(*webcodec::Deflate(picture));
+  nlohmann::ordered_json first = {{"pn", "Bob"}, {"rp", "Ann\x1b[2J"}, {"br", 4}, {"rn", "Main Hall"},
+                                  {"ifd", sent}, {"ife", "tga"}, {"tk", token}};
+  ASSERT_EQ(Encrypted(WS_REPORT_PLAYER, first), "Y");
+  now += 60;
+  nlohmann::ordered_json second = {{"pn", "Bob"}, {"rp", "Eve"}, {"br", 7}, {"rn", "line\nforged: x"}, {"tk", token}};
+  ASSERT_EQ(Encrypted(WS_REPORT_PLAYER, second), "Y");
+  EXPECT_EQ(core->UnreadReportsNote("read them"), "2 reports from players wait: read them");
+
+  const std::string text = core->ReadReports();
+  const size_t eve = text.find("by <Bob> about <Eve>: behaves inappropriately (7)");
+  const size_t ann = text.find("by <Bob> about <Ann\\x1b[2J>: has an offensive bat image (4)");
+  ASSERT_NE(eve, std::string::npos) << text;
+  ASSERT_NE(ann, std::string::npos) << text;
+  EXPECT_LT(eve, ann) << text;  // newest first
+  EXPECT_NE(text.find("line\\\\nforged: x"), std::string::npos) << text;
+  EXPECT_NE(text.find("bat picture (tga): " + std::to_string(sent.size()) + " characters"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find(sent), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;  // 2 lines each, one more for the picture
+  EXPECT_EQ(text.find("tk"), std::string::npos) << text;
+
+  EXPECT_EQ(core->ReadReports(), "");
+  EXPECT_EQ(core->UnreadReportsNote("read them"), "");
+  // The picture as the game sent it, read or not; a report without one, or none, says so.
+  auto idOf = [&text](size_t heading) {  // "report N, ..." begins the heading's line
+    const size_t line = text.rfind('\n', heading);
+    return strtoll(text.c_str() + (line == std::string::npos ? 0 : line + 1) + 7, nullptr, 10);
+  };
+  std::string ext, why;
+  EXPECT_EQ(core->ReportPicture(idOf(ann), &ext, &why), picture) << why;
+  EXPECT_EQ(ext, "tga");
+  EXPECT_FALSE(core->ReportPicture(idOf(eve), &ext, &why));
+  EXPECT_EQ(why, "report " + std::to_string(idOf(eve)) + " carries no picture");
+  EXPECT_FALSE(core->ReportPicture(idOf(eve) + 100, &ext, &why));
+  ASSERT_EQ(Encrypted(WS_REPORT_PLAYER, second), "Y");
+  Start();  // a restart keeps what was read
+  EXPECT_EQ(core->UnreadReportsNote("read them"), "1 report from a player waits: read them");
+  const std::string again = core->ReadReports();
+  EXPECT_NE(again.find("about <Eve>"), std::string::npos) << again;
+  EXPECT_EQ(again.find("about <Ann"), std::string::npos) << again;
+}
+
 TEST_STORE_ENGINES(SenderLimits);
 }  // namespace

@@ -446,6 +446,8 @@ TEST_P(StoreCase, LockedDatabaseAnswersBusy)
   else
   {
     ASSERT_EQ(sqlite3_open((folder + "/web.sqlite").c_str(), &sqliteLock), SQLITE_OK);
+    // The service's upkeep may be purging at its start: the lock is taken once that is done.
+    sqlite3_busy_timeout(sqliteLock, 20000);
     ASSERT_EQ(sqlite3_exec(sqliteLock, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   }
   StoredAccount ann = Account("Ann", "");
@@ -543,6 +545,8 @@ TEST_P(StoreCase, NamesAreUniqueWithoutCase)
   }
   // Back to the older schema with three lookalikes, as the older service let them in (and before the
   // passwords' Argon2id column and the scores' index by account, the steps after).
+  Sql("DROP INDEX reports_unread");
+  Sql("ALTER TABLE reports DROP COLUMN read");
   Sql("DROP INDEX accounts_name_lookalike");
   Sql("ALTER TABLE accounts DROP COLUMN name_key");
   Sql("DROP INDEX scores_account");
@@ -615,14 +619,19 @@ TEST_P(StoreCase, NamesAreUniqueByTheirLookalikeForm)
     EXPECT_EQ(store->FindByName("TOP SPIN")->name, "Top Spin");
     EXPECT_FALSE(store->FindByName("BIue"));
   }
-  // The schema before, with lookalikes an older service let in.
+  // The schema before, with lookalikes an older service let in (and before reports were marked read:
+  // a report kept then waits unread).
+  Sql("DROP INDEX reports_unread");
+  Sql("ALTER TABLE reports DROP COLUMN read");
   Sql("DROP INDEX accounts_name_lookalike");
   Sql("ALTER TABLE accounts DROP COLUMN name_key");
   Sql("INSERT INTO accounts (name, renamed) VALUES ('BIue', 1)");
   Sql("INSERT INTO accounts (name, renamed) VALUES ('Top  Spin', 1)");
+  Sql("INSERT INTO reports (kind, account_id, body, at) VALUES ('player', 1, '{}', 5)");
   Sql("UPDATE schema_version SET version = 4");
   auto store = Open();
   EXPECT_EQ(store->SchemaVersion(), WEB_STORE_SCHEMA_VERSION);
+  EXPECT_EQ(store->CountUnreadReports(), 1);
   EXPECT_EQ(store->FindByName("Blue")->id, blue);
   auto renamed = store->FindById(blue + 3);
   ASSERT_TRUE(renamed);
