@@ -673,10 +673,17 @@ void DebugClearLog()
 }
 
 const char* DebugGetLogFilename() { return g_debug.logFileName; }
-int DebugGetNumMessages() { return g_debug.count; }
+// The kept lines are read under the log's lock: other threads (a lobby thread ending, a server's
+// workers) add lines while a reader walks them.
+int DebugGetNumMessages()
+{
+  std::lock_guard<std::recursive_mutex> lock(g_debugLock);
+  return g_debug.count;
+}
 
 const char* DebugGetMessageText(int index)
 {
+  std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   if (index < 0 || index >= g_debug.count)
     return nullptr;
   return g_debug.messages[index].text;
@@ -684,6 +691,7 @@ const char* DebugGetMessageText(int index)
 
 int DebugGetMessageCode(int index)
 {
+  std::lock_guard<std::recursive_mutex> lock(g_debugLock);
   if (index < 0 || index >= g_debug.count)
     return -1;
   return g_debug.messages[index].code;

@@ -113,6 +113,7 @@ float ReplayClass::SpeedFactor() const
 void ReplayClass::InitForNewMatch()
 {
   Clear();
+  fromFile = false;
   haveLastSample = false;
   recordTicks = 0;
   ReplayInfo& info = data.info;
@@ -310,7 +311,7 @@ bool ReplayClass::Start(char anchor)
     // A replay watched from its own match is already in its scene; a loaded one brings its own table
     // and room, and the player's come back when it stops.
     MatchScene* scene = MatchServicesOf(match)->scene;
-    if (data.info.tableDesign != scene->SceneTableDesign() || data.info.room != match->room)
+    if (fromFile && (data.info.tableDesign != scene->SceneTableDesign() || data.info.room != match->room))
     {
       saved.sceneTaken = true;
       saved.tableDesign = scene->SceneTableDesign();
@@ -798,6 +799,7 @@ bool ReplayClass::LoadFile(const char* path, bool* oldVersion, std::string* erro
       *error = "Problem reading bat textures from replay file";
     return false;
   }
+  fromFile = true;
   return true;
 }
 

@@ -203,6 +203,8 @@ private:
   int anchorIndex[2] = {-1, -1};
   bool lastShotNoted = false;
   bool lastShotPlaying = false;
+  // The contents came from a file (not this match's recording): playback shows the file's own scene.
+  bool fromFile = false;
   int keptState = 0;
   int keptSpeedIndex = REPLAY_SPEED_NORMAL;
   char keptPaused = 0;

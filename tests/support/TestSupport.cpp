@@ -170,7 +170,8 @@ std::vector<std::string> TestLogLines()
 {
   std::vector<std::string> lines;
   for (int i = 0; i < DebugGetNumMessages(); ++i)
-    lines.emplace_back(DebugGetMessageText(i));
+    if (const char* text = DebugGetMessageText(i))  // (another thread may clear the log meanwhile)
+      lines.emplace_back(text);
   return lines;
 }
 
