@@ -2,7 +2,8 @@
 # in the FOLDERS named beside it (not other sub-folders, which are libraries of their own).
 #
 # Each library sees its own folders' headers and, through the libraries it links (DEPS, public), those
-# of the layers below it; nothing above. A lower layer that needs something of a higher one gets a seam
+# of the layers below it; nothing above, nor a lower library it does not link (the network half does not
+# link the engine's interface toolkit, so no toolkit header compiles under net/). A lower layer that needs something of a higher one gets a seam
 # (an interface the higher layer fills), never an include: an include that reaches up does not compile.
 # A program's entry (ZORVIK_PROGRAM_SOURCES) is its own source, not part of its folder's library.
 set(ZORVIK_ALL_LIBS "")
@@ -18,8 +19,9 @@ set(ZORVIK_LIB_UNITY_BATCH 8 CACHE STRING "Library sources compiled together in 
 # them into the files after them), files with a helper at file scope of a neighbour's name, and the
 # punch-through plug-ins, which the facilitator links without the rest of NAT traversal, and the account
 # requests, which name the helpers of AccountTransport.h through a using-directive; and the engine's own
-# files that open the toolkit (MWin) or draw text (the fonts), so that a program of the engine's core and
-# pictures (the session's tests) takes no toolkit with a batch. A source
+# files that draw text (the fonts) or serve the interface (the controllers, going online, the picture
+# chooser, the display modes), so that a program of the engine's core and pictures (the session's tests)
+# takes none of them with a batch. A source
 # that clashes with another in its batch fails to compile: give its helper a name of its own, move a
 # shared one to the header of its concept, or add the file here.
 set(ZORVIK_UNITY_ALONE
@@ -27,7 +29,6 @@ set(ZORVIK_UNITY_ALONE
   Engine/EngControllers.cpp
   Engine/EngGoOnline.cpp
   Engine/EngPictureChooser.cpp
-  Engine/EngScreens.cpp
   Engine/Graphics/EngFont.cpp
   Engine/Graphics/EngFontDraw.cpp
   Engine/Graphics/EngImageDecode.cpp

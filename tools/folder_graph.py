@@ -5,7 +5,9 @@ Usage: tools/folder_graph.py [COMMIT]   (default: the working tree)
 
 Each `#include "X"` of a .h/.cpp file of a library or program folder (not tests/, bench/, tools/) is
 resolved by the header's file name to the folder that holds it (the including file's own folder first).
-Engine/ with its Graphics/, MWin/ and Platform/ counts as one folder, as does game/design with its menus.
+Engine/ with its Base/, Graphics/ and Platform/ counts as one folder, as does game/design with its menus;
+the engine's interface toolkit (Engine/MWin) is a library of its own, which the network half and the match
+core do not link, so it stands above them.
 Includes within one folder are left out; "(upward)" marks an include of a higher layer than the
 including folder's in today's order of the libraries (LAYERS).
 """
@@ -17,7 +19,8 @@ import sys
 
 # Lowest first, as the libraries link (CMakeLists.txt, README's layout).
 LAYERS = ["Engine", "online", "net/wire", "net/peer", "net/nat", "net/lobbyserver", "net/facilitator", "net/pregame",
-          "net/direct", "net/lobby", "net/session", "game/match", "game/design", "game/players", "game/netmatch", "game/screens", "game/program"]
+          "net/direct", "net/lobby", "net/session", "game/match", "Engine/MWin", "game/design", "game/players",
+          "game/netmatch", "game/screens", "game/program"]
 SKIP = ("tests/", "bench/", "tools/", "cmake/")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -25,7 +28,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 def folder_of(path):
     parts = path.split("/")
     if parts[0] == "Engine":
-        return "Engine"
+        return "Engine/MWin" if parts[1:2] == ["MWin"] and len(parts) > 2 else "Engine"
     if parts[0] in ("online", "launcher"):
         return parts[0]
     return "/".join(parts[:2])
