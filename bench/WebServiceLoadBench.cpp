@@ -3,8 +3,10 @@
 //
 //   ZorvikBench --benchmark_filter=WebServiceLoad        (store 0 SQLite, 1 PostgreSQL; clients; slow)
 //   slow: addresses (127.0.3.x) that hold 16 slow request heads each all the while, each reopened as soon
-//   as the service cuts it: with 125 the service is at its cap in all, and the figures must stay close to
-//   those of the same clients without them (none failed, p99 within 1.5 times)
+//   as the service cuts it: with 125 the service is at its cap in all. Such a row measures the score
+//   submissions in turns without the slow heads and with them (ZORVIK_WEB_BENCH_TURNS=n pairs, default 2)
+//   on the same service, so that both meet the same load of the machine: score_p99_ms (with) must stay
+//   within 1.5 times score_p99_without_ms (score_p99_ratio), none failed
 //   ZORVIK_WEB_BENCH_ROUNDS=n  sign-ins each client makes (default 20; three times as many submissions
 //                              and version checks)
 //   ZORVIK_WEB_BENCH_SERVICE=  another ZorvikWebService to compare (default: the one beside the bench)
@@ -15,9 +17,9 @@
 // Each client has an account of its own and its own loopback address (127.0.1.x), and makes each
 // request on a new connection, as the game does after a pause: first every client's sign-ins, then,
 // when all are done, every client's score submissions with the session token of its last sign-in
-// while a crowd of a quarter as many others signs in without pause (the password hashes take the
-// cores, as when many players come back at once), and last as many version checks (the transport
-// alone, no store). The service (and PostgreSQL) and the clients run on processors of their own
+// while a crowd of a quarter as many others (accounts of their own) signs in without pause (the
+// password hashes take the cores, as when many players come back at once), and last as many version
+// checks (the transport alone, no store). The service (and PostgreSQL) and the clients run on processors of their own
 // (SplitProcessors), and a request's time ends when the kernel received its answer's last bytes, not
 // when its client thread got a processor to read them. Reported: p50 and p99 of each kind in ms, the
 // sign-ins made alongside the submissions, the requests that failed (no answer or a refusal; what they
@@ -53,6 +55,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -268,7 +271,12 @@ void BM_WebServiceLoad(benchmark::State& state)
     }
     store = TestPostgres::Shared().NewDatabase();
   }
-  // The accounts, made in the store before the service starts (registrations are bounded per address).
+  // The crowd signing in beside the score submissions: a client in four, one at least.
+  const char* crowdText = std::getenv("ZORVIK_WEB_BENCH_CROWD");
+  const int crowd = crowdText && *crowdText ? atoi(crowdText) : std::max(1, clients / 4);
+  // The accounts, made in the store before the service starts (registrations are bounded per address):
+  // the clients' and the crowd's own (an account holds a bound of sessions: the crowd's sign-ins with the
+  // clients' accounts would end the sessions the clients submit with).
   std::vector<int64_t> ids;
   {
     WebServiceOptions options;
@@ -278,6 +286,8 @@ void BM_WebServiceLoad(benchmark::State& state)
       core.AddAccount("Player" + std::to_string(c), "secret", "p" + std::to_string(c) + "@example.com", "GB", 1);
       ids.push_back(core.Store().FindByName("Player" + std::to_string(c))->id);
     }
+    for (int k = 0; k < crowd; k++)
+      core.AddAccount("Crowd" + std::to_string(k), "secret", "c" + std::to_string(k) + "@example.com", "GB", 1);
   }
   auto service = std::make_unique<Service>(store, folder);
   if (service->port == 0)
@@ -302,10 +312,30 @@ void BM_WebServiceLoad(benchmark::State& state)
     return "ac=2&un=" + webcodec::Base64Encode(name) + "&ph=" +
            webcodec::Base64Encode("ab" + webcodec::Sha256("secret") + "cd");
   };
-  std::atomic<bool> holdEnd{false};
+  std::atomic<int> signInsAlongside{0};
+  // The slow heads: held by a thread of their own while holding is set, from 127.0.3.x.
+  const int slowAddresses = int(state.range(2));
   std::atomic<int> reopened{0};
+  std::atomic<bool> holdEnd{true};
   std::thread holder;
-  if (state.range(2) > 0)
+  auto hold = [&](bool on) {
+    if (on == !holdEnd.load() || slowAddresses == 0)
+      return;
+    if (!on)
+    {
+      holdEnd = true;
+      holder.join();
+      std::this_thread::sleep_for(std::chrono::seconds(1));  // their closes have reached the service
+      return;
+    }
+    holdEnd = false;
+    holder = std::thread([&] {
+      TestHoldSlowHeads(port, [](int i) { return "127.0.3." + std::to_string(1 + i); }, slowAddresses, 16, holdEnd,
+                        &reopened);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // every place the slow heads may take is theirs
+  };
+  if (slowAddresses > 0)
   {
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0)
@@ -313,30 +343,17 @@ void BM_WebServiceLoad(benchmark::State& state)
       files.rlim_cur = files.rlim_max;
       setrlimit(RLIMIT_NOFILE, &files);
     }
-    holder = std::thread([&, addresses = int(state.range(2))] {
-      TestHoldSlowHeads(port, [](int i) { return "127.0.3." + std::to_string(1 + i); }, addresses, 16, holdEnd,
-                        &reopened);
-    });
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // every place the slow heads may take is theirs
   }
-  long overflowsBefore = ListenOverflows();
-  std::atomic<int> signInsAlongside{0};
-  for (auto _ : state)
-  {
-    // The clients' steps: 0 sign-ins, 1 score submissions (with the crowd signing in), 2 version checks.
-    std::atomic<int> step{0};
-    std::barrier between(clients, [&step]() noexcept { step++; });
+  // Runs client(c) on a thread for every client, and while they run (withCrowd) the crowd signing in
+  // without pause from addresses of their own (the password hashes take the cores, as when many players
+  // come back at once).
+  auto together = [&](const std::function<void(int)>& client, bool withCrowd) {
+    std::atomic<int> running{clients};
     std::vector<std::thread> threads;
-    // The crowd: a client in four (one at least) signing in without pause, with the same accounts from
-    // addresses of their own, for as long as the score submissions last.
-    const char* crowdText = std::getenv("ZORVIK_WEB_BENCH_CROWD");
-    const int crowd = crowdText && *crowdText ? atoi(crowdText) : std::max(1, clients / 4);
-    for (int k = 0; k < crowd; k++)
+    for (int k = 0; withCrowd && k < crowd; k++)
       threads.emplace_back([&, k] {
-        std::string from = "127.0.2." + std::to_string(1 + k), form = signInForm("Player" + std::to_string(k));
-        while (step.load() == 0)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        while (step.load() == 1)
+        std::string from = "127.0.2." + std::to_string(1 + k), form = signInForm("Crowd" + std::to_string(k));
+        while (running.load() > 0)
         {
           std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form);
           if (answer.compare(0, 4, "Y 1 ") != 0)
@@ -347,49 +364,85 @@ void BM_WebServiceLoad(benchmark::State& state)
       });
     for (int c = 0; c < clients; c++)
       threads.emplace_back([&, c] {
-        std::string from = "127.0.1." + std::to_string(1 + c);
-        std::string name = "Player" + std::to_string(c), token, form = signInForm(name);
-        for (int i = 0; i < signIns; i++)
-        {
-          double ms = 0;
-          std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form, &ms);
-          signInTimes[size_t(c)].push_back(ms);
-          if (answer.compare(0, 4, "Y 1 ") != 0)
-            fail("sign-in", answer);
-          else
-            token = answer.substr(4, answer.find_first_of(" \n", 4) - 4);
-        }
-        between.arrive_and_wait();
-        for (int i = 0; i < submissions; i++)
-        {
-          nlohmann::ordered_json o = {{"ac", "Sub"}, {"prog", 41}, {"gver", 300}, {"set", 1003},
-                                      {"uid", ids[size_t(c)]}, {"name", name}, {"v1", 1000 + i}, {"v2", 0},
-                                      {"v3", 0}, {"v4", 0}, {"f1", 0}, {"f2", 0}, {"f3", 0}, {"f4", 0},
-                                      {"plat", "W"}, {"tk", token}};
-          std::string body = *webcodec::EncodePayload(WebScriptKey(WS_SCORES), o.dump() + std::string(1, '\0'));
-          double ms = 0;
-          std::string answer = Ask(port, from, WebScriptPath(WS_SCORES), body, &ms);
-          scoreTimes[size_t(c)].push_back(ms);
-          if (answer != " A OK")
-            fail("score", answer);
-        }
-        // The transport alone: the version check touches no store.
-        between.arrive_and_wait();
-        for (int i = 0; i < submissions; i++)
-        {
-          double ms = 0;
-          std::string answer = Ask(port, from, WebScriptPath(WS_CHECK_VERSION), "", &ms);
-          versionTimes[size_t(c)].push_back(ms);
-          if (answer.empty())
-            fail("version", answer);
-        }
+        client(c);
+        running--;
       });
     for (std::thread& t : threads)
       t.join();
+  };
+  std::vector<std::string> tokens(static_cast<size_t>(clients));
+  // One client's score submissions with its session token, their times into times; each a better
+  // score than the last (the phases' after each other), so that each is stored.
+  std::atomic<int> phases{0};
+  auto submit = [&](std::vector<std::vector<double>>& times) {
+    const int first = 1000 + submissions * phases++;
+    return [&, first](int c) {
+      std::string from = "127.0.1." + std::to_string(1 + c), name = "Player" + std::to_string(c);
+      for (int i = 0; i < submissions; i++)
+      {
+        nlohmann::ordered_json o = {{"ac", "Sub"}, {"prog", 41}, {"gver", 300}, {"set", 1003},
+                                    {"uid", ids[size_t(c)]}, {"name", name}, {"v1", first + i}, {"v2", 0},
+                                    {"v3", 0}, {"v4", 0}, {"f1", 0}, {"f2", 0}, {"f3", 0}, {"f4", 0},
+                                    {"plat", "W"}, {"tk", tokens[size_t(c)]}};
+        std::string body = *webcodec::EncodePayload(WebScriptKey(WS_SCORES), o.dump() + std::string(1, '\0'));
+        double ms = 0;
+        std::string answer = Ask(port, from, WebScriptPath(WS_SCORES), body, &ms);
+        times[size_t(c)].push_back(ms);
+        if (answer != " A OK")
+          fail("score", answer);
+      }
+    };
+  };
+  // With slow heads the score submissions are measured in turns without them and with them on the same
+  // service, so that both figures meet the same load of the machine.
+  const char* turnsText = std::getenv("ZORVIK_WEB_BENCH_TURNS");
+  const int turns = slowAddresses == 0 ? 1 : turnsText && atoi(turnsText) > 0 ? atoi(turnsText) : 2;
+  std::vector<std::vector<double>> scoreTimesWithout(static_cast<size_t>(clients));
+  long overflowsBefore = ListenOverflows();
+  for (auto _ : state)
+  {
+    hold(true);
+    together(
+        [&](int c) {
+          std::string from = "127.0.1." + std::to_string(1 + c), form = signInForm("Player" + std::to_string(c));
+          for (int i = 0; i < signIns; i++)
+          {
+            double ms = 0;
+            std::string answer = Ask(port, from, WebScriptPath(WS_ACCOUNTS), form, &ms);
+            signInTimes[size_t(c)].push_back(ms);
+            if (answer.compare(0, 4, "Y 1 ") != 0)
+              fail("sign-in", answer);
+            else
+              tokens[size_t(c)] = answer.substr(4, answer.find_first_of(" \n", 4) - 4);
+          }
+        },
+        false);
+    for (int turn = 0; turn < turns; turn++)
+    {
+      if (slowAddresses > 0)
+      {
+        hold(false);
+        together(submit(scoreTimesWithout), true);
+        hold(true);
+      }
+      together(submit(scoreTimes), true);
+    }
+    // The transport alone: the version check touches no store.
+    together(
+        [&](int c) {
+          std::string from = "127.0.1." + std::to_string(1 + c);
+          for (int i = 0; i < submissions; i++)
+          {
+            double ms = 0;
+            std::string answer = Ask(port, from, WebScriptPath(WS_CHECK_VERSION), "", &ms);
+            versionTimes[size_t(c)].push_back(ms);
+            if (answer.empty())
+              fail("version", answer);
+          }
+        },
+        false);
   }
-  holdEnd = true;
-  if (holder.joinable())
-    holder.join();
+  hold(false);
   state.counters["slow_heads_reopened"] = reopened.load();
   std::vector<double> signIn, score, version;
   for (int c = 0; c < clients; c++)
@@ -404,8 +457,23 @@ void BM_WebServiceLoad(benchmark::State& state)
   state.counters["signin_p99_ms"] = At(signIn, 0.99);
   state.counters["score_p50_ms"] = At(score, 0.50);
   state.counters["score_p99_ms"] = At(score, 0.99);
+  if (slowAddresses > 0)
+  {
+    std::vector<double> without;
+    for (const std::vector<double>& times : scoreTimesWithout)
+      without.insert(without.end(), times.begin(), times.end());
+    state.counters["score_p50_without_ms"] = At(without, 0.50);
+    state.counters["score_p99_without_ms"] = At(without, 0.99);
+    state.counters["score_p99_ratio"] = At(score, 0.99) / std::max(1e-3, At(without, 0.99));
+    // Also on the standard error: a row that lost work shows no counters.
+    fprintf(stderr, "WebServiceLoad: score p50 / p99 %.1f / %.1f ms with the slow heads, %.1f / %.1f ms without\n",
+            At(score, 0.50), At(score, 0.99), At(without, 0.50), At(without, 0.99));
+  }
   state.counters["signins_alongside"] = signInsAlongside.load();
-  state.counters["requests"] = double(signIn.size() + score.size() + version.size() + signInsAlongside.load());
+  size_t requests = signIn.size() + score.size() + version.size() + size_t(signInsAlongside.load());
+  for (const std::vector<double>& times : scoreTimesWithout)
+    requests += times.size();
+  state.counters["requests"] = double(requests);
   state.counters["failed"] = failed.load();
   state.counters["service_cpus"] = CPU_COUNT(&processors.service);
   state.counters["listen_overflows"] = double(ListenOverflows() - overflowsBefore);

@@ -13,8 +13,10 @@
 #include "AccountPopups.h"
 #include "EngMemory.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 // ================================================================================================
 // 1. Reporting
@@ -51,6 +53,14 @@ void FlashContacting(AccountPopups* popups, const char* text)
 {
   if (CanShowPopup(popups))
     popups->Flash(text);
+}
+
+void WaitShowing(AccountPopups* popups, const char* text, double seconds)
+{
+  if (CanShowPopup(popups))
+    popups->TimedMessage(nullptr, text, seconds, false);
+  else
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 // showPopups is kept only when popups can be shown ("Cannot show popups" otherwise).

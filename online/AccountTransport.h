@@ -22,6 +22,8 @@ namespace account_web
 void PopupOrLog(AccountPopups* popups, const char* fn, const char* text);
 // A flashing "contacting" message, when a popup can be shown.
 void FlashContacting(AccountPopups* popups, const char* text);
+// A note for seconds while the calling thread waits (the game's timed message when a popup can be shown).
+void WaitShowing(AccountPopups* popups, const char* text, double seconds);
 // showPopups is kept only when popups can be shown ("Cannot show popups" otherwise).
 char CheckPopups(const char* fn, AccountPopups* popups, char showPopups);
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string>
 
 using namespace account_web;
@@ -28,6 +29,29 @@ std::string TokenField(const char* nameOrEmail)
   return "&tk=" + Account_GetSessionToken(nameOrEmail);
 }
 
+// A password request (a sign-in, a registration), which the service's bounded queue of password checks
+// refuses with "X NODB" while it is full: asked again after a wait that doubles from half a second, a
+// few times, so a player who came in a rush gets in without asking again, while games refused together
+// do not all come back at the same moment (each wait is drawn up to a quarter longer). The waits add up
+// to about 3.5 s, a small part of the 15 s a request may take.
+FormAnswer SendPasswordForm(const char* fn, const char* tag, const std::string& form, AccountPopups* popups)
+{
+  constexpr int kAttempts = 4;
+  constexpr double kFirstWaitSeconds = 0.5;
+  thread_local std::minstd_rand draws{std::random_device{}()};
+  double wait = kFirstWaitSeconds;
+  for (int attempt = 1;; attempt++)
+  {
+    FormAnswer answer = SendForm(fn, tag, form, true);
+    if (attempt == kAttempts || answer.outcome != FORM_REPLY || answer.reply != "X NODB")
+      return answer;
+    const double seconds = wait * std::uniform_real_distribution<double>(1.0, 1.25)(draws);
+    DebugInfoFn(fn, "The server is busy (attempt %d of %d): asking again in %.2f s.", attempt, kAttempts, seconds);
+    WaitShowing(popups, "The server is busy: trying again...", seconds);
+    wait *= 2;
+  }
+}
+
 // The answer of the availability questions ("ac=0"): 1 free, 0 taken, -1 error.
 char AvailabilityRequest(const char* fn, const std::string& form)
 {
@@ -37,7 +61,7 @@ char AvailabilityRequest(const char* fn, const std::string& form)
   if (answer.outcome == FORM_REPLY && answer.reply == "N")
     return 0;
   if (answer.outcome == FORM_REPLY)
-    DebugError(fn, answer.reply == "X NODB" ? "Could not connect to server." : "Unknown data returned from the server.");
+    DebugError(fn, answer.reply == "X NODB" ? "The server is busy." : "Unknown data returned from the server.");
   else if (answer.outcome == FORM_NO_REPLY)
     DebugError(fn, "No data received from server.");
   else if (answer.outcome == FORM_TRANSFER_FAILED)
@@ -65,8 +89,8 @@ char* Account_CheckUserNameIsAcceptableOnline(const char* name)
       return message(answer.reply.c_str() + 2);
     if (answer.reply == "X NODB")
     {
-      DebugError(fn, "Server: NO DB.");
-      return message("The server could not complete the operation.");
+      DebugError(fn, "The server is busy.");
+      return message(ACCOUNT_TEXT_SERVER_BUSY);
     }
     DebugError(fn, "Unknown data returned from the server.");
     return message("An invalid response was received from the server.");
@@ -175,10 +199,10 @@ char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const
   std::string form = "ac=2&" + NameField(name) + "&ph=" + proof;
   EngFree(proof, 0, ENG_FN);
   FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
-  FormAnswer answer = SendForm(ENG_FN, "AccCUP", form, true);
+  FormAnswer answer = SendPasswordForm(ENG_FN, "AccCUP", form, showPopups ? popups : nullptr);
 
   static const ReplyText kErrors[] = {
-      {"X NODB", "Could not connect to server."},
+      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
       {"X UNUN", "The name or email entered is not associated with an account."},
       {"X PWBD", "The password entered was not correct."},
       {"X LIMT", ACCOUNT_TEXT_SIGN_IN_LIMIT},
@@ -248,7 +272,7 @@ char Account_SignInWithProvider(AccountPopups* popups, const char* extraId, cons
   if (answer.outcome == FORM_REPLY && reply == "X UNUN")
     return 0;
   static const ReplyText kErrors[] = {
-      {"X NODB", "Could not connect to server."},
+      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
       {"X PTBD", "The sign-in service did not confirm who you are."},
   };
   const char* text = answer.outcome != FORM_REPLY          ? answer.problem.c_str()
@@ -315,7 +339,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
     return 0;
   }
   FlashContacting(showPopups ? popups : nullptr, "Contacting server...");
-  FormAnswer answer = SendForm(ENG_FN, "AccRNU", form, true);
+  FormAnswer answer = SendPasswordForm(ENG_FN, "AccRNU", form, showPopups ? popups : nullptr);
   // "Y", or "Y " and the new account's session token.
   if (answer.outcome == FORM_REPLY && (answer.reply == "Y" || answer.reply.compare(0, 2, "Y ") == 0))
   {
@@ -335,7 +359,7 @@ char Account_RegisterNewUser(_AccountType type, const char* userName, const char
       {"X bad_email", "That e-mail address is not acceptable."},
       {"X uname", "That username is already associated with an account."},
       {"X bad_uname", "That user name is not acceptable."},
-      {"X NODB", "Could not connect to server."},
+      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
       {"X PTBD", "The sign-in service did not confirm who you are."},
       {"X PWBD", "The name or password entered was not correct."},
       {"X UNUN", "The name or password entered was not correct."},
@@ -450,7 +474,7 @@ char Account_ReSendActivationEmail(AccountPopups* popups, char showPopups, const
   if (answer.outcome == FORM_NO_REPLY)
     text = "No data was received from the server.";
   else if (answer.outcome == FORM_REPLY && reply == "X NODB")
-    text = "Server could not connect to the database.";
+    text = ACCOUNT_TEXT_SERVER_BUSY;
   else if (answer.outcome == FORM_REPLY && reply == "X UNUN")
   {
     DebugError(ENG_FN, "%s", reply.c_str());
@@ -542,8 +566,8 @@ char Account_UpdateUserNameOnServer(AccountPopups* popups, const char* oldName, 
   }
   else if (reply == "X NODB")
   {
-    DebugError(ENG_FN, "Could not connect to server.");
-    PopupOrLog(popups, ENG_FN, "Could not connect to the server.");
+    DebugError(ENG_FN, "The server is busy.");
+    PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SERVER_BUSY);
   }
   else if (IsTokenRefusal(reply))
     PopupOrLog(popups, ENG_FN, ACCOUNT_TEXT_SIGN_IN_AGAIN);

@@ -69,6 +69,10 @@ constexpr const char* ACCOUNT_TEXT_SIGN_IN_AGAIN =
 constexpr const char* ACCOUNT_TEXT_SIGN_IN_LIMIT =
     "Too many sign-ins from your address have failed lately, so the server takes no more for now.\n\n"
     "Please try again in a few minutes.";
+// The service's "X NODB": it cannot take the request now (its queue of password checks is full, or its
+// store is held up). Sign-ins and registrations are tried again a few times before the player reads it.
+constexpr const char* ACCOUNT_TEXT_SERVER_BUSY =
+    "The server is busy just now.\n\nPlease try again in a minute.";
 // The service's "X LIMT" to a registration: the address made its share of accounts for now.
 constexpr const char* ACCOUNT_TEXT_REGISTER_LIMIT =
     "Too many accounts were made from your address lately.\n\nPlease try again later.";
@@ -197,7 +201,9 @@ char Account_IsEmailOrExtraIdAvaliable(const char* email, const char* extraId);
 char Account_IsEmailAvaliable(const char* email);
 char Account_IsExtraIdAvaliable(const char* extraId);
 // Signs in with a name (or an e-mail when it holds '@') and a password: 1 when the service accepted them;
-// the session token is then kept and *statusOut (when given) is the account's status digit.
+// the session token is then kept and *statusOut (when given) is the account's status digit. A busy
+// service ("X NODB") is asked again after a short wait, a few times (waits of about 3.5 s in all, a note
+// on the popups meanwhile), before ACCOUNT_TEXT_SERVER_BUSY is reported; so is a registration.
 char Account_CheckUserAndPassword(AccountPopups* popups, const char* name, const char* password, int* statusOut,
                                   char showPopups);
 // Signs in to the account of a provider's user: extraId (with its prefix) and providerToken, what the

@@ -37,6 +37,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <unordered_set>
 #include <vector>
@@ -83,6 +84,15 @@ std::string CanonicalAddress(const std::string& numeric)
 
 // ---- 2. The server's state ---------------------------------------------------------------------
 
+namespace
+{
+double DrawPatience()
+{
+  thread_local std::minstd_rand draws{std::random_device{}()};
+  return std::uniform_real_distribution<double>(0.75, 1.0)(draws);
+}
+}  // namespace
+
 // The state's types are named (not in an anonymous namespace) because WebHttpServer::Impl holds them, and
 // always spelt whole: the library is compiled in unity batches, and a using-directive would reach the
 // files after this one.
@@ -126,7 +136,16 @@ struct Tracked
   std::string shown;  // the peer's address
   std::string key;    // what it counts against (WebHttpServer::AddressKey)
   HttpClock::time_point since;  // its opening, or the end of its previous answer
+  // The share of a shortened request deadline (the service over half full) it is given, drawn from 0.75
+  // to 1 at each since: slow heads opened together (an attack's first burst) are then cut at different
+  // moments, and so come back spread out instead of in one wave that fills the listen queue ahead of
+  // honest connections.
+  double patience = 1.0;
   std::string network;  // the wider network it counts in (WebSenderNetwork)
+  // The counts of its address and its network (the server's perAddress and perNetwork entries, which
+  // stay while a connection of theirs is open): the give-way search reads them for every connection.
+  int* addressHeld = nullptr;
+  int* networkHeld = nullptr;
   bool whole = false;       // its current request has arrived whole (in the workers' hands or answered)
   bool cut = false;         // shut down by the sweep, or to make way for a newcomer
   // Its answer is being written: since when, and how long it is.
@@ -173,6 +192,18 @@ struct WebHttpServer::Impl
   std::mutex lock;  // the connections, their counts and the refusals
   std::unordered_set<webhttp::Tracked*> connections;
   std::map<std::string, int> perAddress, perNetwork;
+  // How many addresses (networks) hold each count of connections: the most any holds is the last key,
+  // so a newcomer that no other sender outweighs is refused at the cap without a look at every
+  // connection (a sender refused at the cap comes back at once, as often as it is refused).
+  std::map<int, int> addressesHolding, networksHolding;
+  static void Holds(std::map<int, int>& holding, int from, int to)
+  {
+    if (from > 0 && --holding[from] == 0)
+      holding.erase(from);
+    if (to > 0)
+      holding[to]++;
+  }
+  static int MostHeld(const std::map<int, int>& holding) { return holding.empty() ? 0 : holding.rbegin()->first; }
   int total = 0;
   int cutOpen = 0;  // connections cut whose close the library has not reported yet
   // Each sender's requests: a bucket of requestsPerSecond tokens a second holding ten seconds' worth, so
@@ -549,8 +580,12 @@ struct WebHttpServer::Impl
     if (s.total - s.cutOpen >= s.options.connections)
     {
       auto network = s.perNetwork.find(WebSenderNetwork(shown));
-      webhttp::Tracked* yielding = s.GiveWayLocked(
-          {network == s.perNetwork.end() ? 0 : network->second, held == s.perAddress.end() ? 0 : held->second});
+      const std::pair<int, int> newcomer{network == s.perNetwork.end() ? 0 : network->second,
+                                         held == s.perAddress.end() ? 0 : held->second};
+      webhttp::Tracked* yielding =
+          MostHeld(s.networksHolding) > newcomer.first + 1 || MostHeld(s.addressesHolding) > newcomer.second + 1
+              ? s.GiveWayLocked(newcomer)
+              : nullptr;
       if (!yielding)
       {
         s.RefusedLocked(webhttp::kInAll, key);
@@ -584,7 +619,7 @@ struct WebHttpServer::Impl
     {
       if (tracked->whole || tracked->cut || tracked->fd < 0 || tracked->shown == proxy)
         continue;
-      std::pair<int, int> held{perNetwork[tracked->network], perAddress[tracked->key]};
+      std::pair<int, int> held{*tracked->networkHeld, *tracked->addressHeld};
       if (!chosen || held > most || (held == most && tracked->since < chosen->since))
       {
         chosen = tracked;
@@ -620,10 +655,15 @@ struct WebHttpServer::Impl
       tracked->key = AddressKey(tracked->shown);
       tracked->network = WebSenderNetwork(tracked->shown);
       tracked->since = HttpClock::now();
+      tracked->patience = DrawPatience();
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.insert(tracked);
-      s.perAddress[tracked->key]++;
-      s.perNetwork[tracked->network]++;
+      tracked->addressHeld = &s.perAddress[tracked->key];
+      tracked->networkHeld = &s.perNetwork[tracked->network];
+      Holds(s.addressesHolding, *tracked->addressHeld, *tracked->addressHeld + 1);
+      Holds(s.networksHolding, *tracked->networkHeld, *tracked->networkHeld + 1);
+      ++*tracked->addressHeld;
+      ++*tracked->networkHeld;
       s.total++;
       *context = tracked;
     }
@@ -632,9 +672,11 @@ struct WebHttpServer::Impl
       auto* tracked = static_cast<webhttp::Tracked*>(*context);
       std::lock_guard<std::mutex> guard(s.lock);
       s.connections.erase(tracked);
-      if (--s.perAddress[tracked->key] <= 0)
+      Holds(s.addressesHolding, *tracked->addressHeld, *tracked->addressHeld - 1);
+      Holds(s.networksHolding, *tracked->networkHeld, *tracked->networkHeld - 1);
+      if (--*tracked->addressHeld <= 0)
         s.perAddress.erase(tracked->key);
-      if (--s.perNetwork[tracked->network] <= 0)
+      if (--*tracked->networkHeld <= 0)
         s.perNetwork.erase(tracked->network);
       s.cutOpen -= tracked->cut;
       s.total--;
@@ -776,6 +818,7 @@ struct WebHttpServer::Impl
       if (code == MHD_REQUEST_TERMINATED_WITH_ERROR && exchange->stage == webhttp::Exchange::kFresh && !tracked->cut)
         s.RefusedLocked(webhttp::kHead, tracked->key);
       tracked->since = HttpClock::now();
+      tracked->patience = DrawPatience();
       tracked->whole = false;
       tracked->answering = false;
     }
@@ -820,11 +863,14 @@ struct WebHttpServer::Impl
       ResumeDueLocked(now);
       std::lock_guard<std::mutex> guard(lock);
       const HttpClock::duration deadline = HeadDeadlineLocked();
+      const bool shortened = deadline < std::chrono::seconds(options.requestSeconds);
       for (webhttp::Tracked* tracked : connections)
       {
         if (tracked->cut || tracked->fd < 0)
           continue;
-        if (!tracked->whole && now - tracked->since > deadline)
+        if (!tracked->whole &&
+            now - tracked->since >
+                (shortened ? std::chrono::duration_cast<HttpClock::duration>(deadline * tracked->patience) : deadline))
           CutLocked(tracked, webhttp::kDeadline);
         else if (tracked->answering &&
                  now - tracked->answerSince >

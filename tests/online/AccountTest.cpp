@@ -303,7 +303,7 @@ TEST_F(AccountTest, RequestsOnTheAccount)
   {
     const char* reply;
     const char* message;
-  } cases[] = {{"X NODB", "Server could not connect to the database."},
+  } cases[] = {{"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
                {"X UNUN", "Internal Error (NU)."},
                {"Huh", "Internal Error (BD)."},
                {"\n", "No data was received from the server."}};

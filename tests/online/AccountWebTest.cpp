@@ -156,7 +156,7 @@ TEST_F(AccountWebTest, SignInAnswersMapToTheirMessages)
   } cases[] = {
       {"Nobody", "x1", nullptr, 0, "The name or email entered is not associated with an account."},
       {"Fay", "x1", nullptr, 0, "This account needs to connected using Google+ or Facebook."},
-      {"Bob", "x1", "X NODB", 0, "Could not connect to server."},
+      {"Bob", "x1", "X NODB", 0, ACCOUNT_TEXT_SERVER_BUSY},  // after its few attempts
       {"Bob", "x1", "X WHAT", 0, "Problem reading data from the server."},
       {"Bob", "x1", "Y 1 short", 0, "Incorrect data returned from the server."},
       {"Bob", "x1", "Y 1 tooooooooooooooooooooooooooooooooooooooooooo!!", 0, "Incorrect data returned from the server."},
@@ -310,7 +310,7 @@ TEST_F(AccountWebTest, RegistrationSendsTheFormAndSignsTheNewAccountIn)
       {"Cat", "cat@example.com", "X bad_email", "That e-mail address is not acceptable.", 0},
       {"Cat", "cat@example.com", "X bad_uname", "That user name is not acceptable.", 0},
       {"Cat", "cat@example.com", "X PWBD", "The name or password entered was not correct.", 0},
-      {"Cat", "cat@example.com", "X NODB", "Could not connect to server.", 0},
+      {"Cat", "cat@example.com", "X NODB", ACCOUNT_TEXT_SERVER_BUSY, 0},
       {"Cat", "cat@example.com", "X LIMT", ACCOUNT_TEXT_REGISTER_LIMIT, 0},
       {"Cat", "cat@example.com", "X ???", "Problem reading data from the server.", 0},
       {"Admin", "cat@example.com", nullptr, "That name is reserved.", 0},
@@ -469,7 +469,7 @@ TEST_F(AccountWebTest, RenameAnswersMapToTheirMessages)
       {"X UNUN", "An error occurred.\n\nYou may need to disconnect and connect again."},
       {"X NUNE", "That username is already taken."},
       {"X UNCB", "You have already changed your username."},
-      {"X NODB", "Could not connect to the server."},
+      {"X NODB", ACCOUNT_TEXT_SERVER_BUSY},
       {"Yes", "An error occurred at the server."},
       {"\n", "No data was returned from the server."},
   };

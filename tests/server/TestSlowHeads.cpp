@@ -4,7 +4,7 @@
 #include "WebServiceCore.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,24 +33,39 @@ void TestHoldSlowHeads(int port, const std::function<std::string(int)>& sender, 
     send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     return fd;
   };
+  // Each connection's end is noticed by epoll, so a round of the loop costs what was cut, not what is
+  // held: the holder takes little of the processors it shares with the clients a bench measures.
+  int events = epoll_create1(EPOLL_CLOEXEC);
+  std::vector<size_t> closed, refused;  // to open on the next round; refused outright on this one
+  for (size_t i = 0; i < fds.size(); i++)
+    closed.push_back(i);
   auto drip = std::chrono::steady_clock::now();
+  std::vector<epoll_event> ready(256);
   while (!end)
   {
-    std::vector<pollfd> polls;
-    for (size_t i = 0; i < fds.size(); i++)
+    for (size_t i : closed)
     {
-      if (fds[i] < 0)
-        fds[i] = open(i);
-      polls.push_back({fds[i], POLLIN, 0});
-    }
-    poll(polls.data(), polls.size(), 50);
-    for (size_t i = 0; i < fds.size(); i++)
-      if (fds[i] >= 0 && polls[i].revents)
+      if ((fds[i] = open(i)) < 0)
       {
-        close(fds[i]);
-        fds[i] = -1;
-        (*reopened)++;
+        refused.push_back(i);
+        continue;
       }
+      epoll_event watch{};
+      watch.events = EPOLLIN | EPOLLRDHUP;
+      watch.data.u64 = i;
+      epoll_ctl(events, EPOLL_CTL_ADD, fds[i], &watch);
+    }
+    closed.swap(refused);
+    refused.clear();
+    int n = epoll_wait(events, ready.data(), int(ready.size()), 50);
+    for (int k = 0; k < n; k++)
+    {
+      size_t i = ready[size_t(k)].data.u64;
+      close(fds[i]);  // also takes it out of the epoll set
+      fds[i] = -1;
+      closed.push_back(i);
+      (*reopened)++;
+    }
     if (std::chrono::steady_clock::now() - drip > std::chrono::milliseconds(500))
     {
       drip = std::chrono::steady_clock::now();
@@ -59,6 +74,7 @@ void TestHoldSlowHeads(int port, const std::function<std::string(int)>& sender, 
           send(fd, "X-Drip: 1\r\n", 11, MSG_NOSIGNAL);
     }
   }
+  close(events);
   for (int fd : fds)
     if (fd >= 0)
       close(fd);

@@ -625,6 +625,52 @@ TEST_P(SenderLimits, AnAccountsLiveTokensStayAtTheirBound)
   EXPECT_EQ(core->Store().TokenAccount(last, TokenKind::Session, now), bob);
 }
 
+// Requests at once for one account's tokens, through two service processes of one store, round after
+// round: renewal tokens (ac=14) and sessions (sign-ins). Each adder takes the account's turn before it
+// counts, so the account never holds more than its bound of either, however the requests interleave.
+TEST_P(SenderLimits, TokensAskedAtOnceFromTwoProcessesStayAtTheirBound)
+{
+  WebServiceOptions options;
+  options.passwordPasses = 1;
+  options.passwordMemoryBytes = 8192;
+  options.clock = [this] { return now; };
+  options.upkeepThread = false;
+  WebServiceCore other(Open(), options);
+  const std::string session = SignIn("Bob", "secret", "198.51.100.7").substr(4, 48);
+  const int64_t bob = core->Store().FindByName("Bob")->id;
+  struct
+  {
+    const char* what;
+    std::string form;
+    TokenKind kind;
+    int bound;
+  } kinds[] = {
+      {"renewals", "ac=14&un=" + GameBase64("Bob") + "&tk=" + session, TokenKind::Renewal, limits.renewalsPerAccount},
+      {"sessions", SignInForm("Bob", "secret"), TokenKind::Session, limits.sessionsPerAccount},
+  };
+  constexpr int kAtOnce = 24;
+  for (const auto& k : kinds)
+    for (int round = 0; round < 6; round++)
+    {
+      SCOPED_TRACE(std::string(k.what) + ", round " + std::to_string(round));
+      now++;
+      std::atomic<int> ready{0};
+      std::vector<std::thread> threads;
+      for (int i = 0; i < kAtOnce; i++)
+        threads.emplace_back([&, i] {
+          WebRequest request{"POST", WebScriptPath(WS_ACCOUNTS), "", k.form, "198.51.100." + std::to_string(10 + i)};
+          ready++;
+          while (ready.load() < kAtOnce)
+            std::this_thread::yield();
+          std::string answer = (i % 2 ? other : *core).Handle(request).body;
+          EXPECT_EQ(answer.compare(0, 2, "Y "), 0) << answer;
+        });
+      for (std::thread& t : threads)
+        t.join();
+      EXPECT_EQ(core->Store().CountTokens(bob, k.kind), k.bound);
+    }
+}
+
 // Every reason the game reports a player for arrives and is stored, in the game's own form: the chat
 // for the spoken ones, the opponent's whole bat picture for "an offensive bat image" (a stock bat and
 // one that does not compress); the day's pictures and reports bound what one account sends.
