@@ -270,11 +270,12 @@ char TUserInfoCollectionController::ButtonsCallback(MWinButton* button, _MWinBut
 // ================================================================================================
 namespace
 {
-// Two lines each, so that the narrow columns can show them at a readable size; the rank column is too
-// narrow for a word, and a word too long for its column is squeezed sideways.
-const char* const HEADINGS[STATS_COLUMNS] = {"#",              "Name",           "Games\nPlayed",   "Games\nWon",
-                                             "Games\nLost",    "Games\nWon %",   "Points\nWon %",   "Points\nper Game",
-                                             "Avg.\nWin Gap",  "Avg.\nLose Gap", "Max.\nWin Gap",   "Max.\nLose Gap"};
+// Two lines each of at most about six letters, so that the narrow columns show them at a readable size;
+// the rank column is too narrow for a word, and a line too long for its column is squeezed sideways
+// ("per Game", "Lose Gap" were).
+const char* const HEADINGS[STATS_COLUMNS] = {"#",             "Name",          "Games\nPlayed", "Games\nWon",
+                                             "Games\nLost",   "Games\nWon %",  "Points\nWon %", "Points\na Game",
+                                             "Avg.\nWon By",  "Avg.\nLost By", "Max.\nWon By",  "Max.\nLost By"};
 
 EngUInt8* StoredChoice(int which)
 {
@@ -298,7 +299,10 @@ const char* CellText(int row, int column, MWinTabPanel*)
 
 const float* CellScale(int row, int column, MWinTabPanel*)
 {
-  static const float heading[2] = {0.62f, 0.62f}, rank[2] = {0.7f, 0.7f}, name[2] = {0.9f, 0.9f};
+  // The headings at 0.8: at 0.62 their letters were about 6 pixels high in an 800 x 600 window. The
+  // number columns' width (the name column gave up a fifth of its own for them) takes a line of about
+  // six letters at 0.8 (HEADINGS keeps to that).
+  static const float heading[2] = {0.8f, 0.8f}, rank[2] = {0.7f, 0.7f}, name[2] = {0.9f, 0.9f};
   if (row < 0)
     return heading;
   if (column == 0)
@@ -310,7 +314,8 @@ const float* CellScale(int row, int column, MWinTabPanel*)
 
 const _ColourRGBA* CellColour(int row, int column, MWinTabPanel*)
 {
-  static const _ColourRGBA heading = {0.8f, 0.7404f, 0.7122f, 1.0f};
+  // Pale yellow at full strength over the heading's dark blue (a dimmed beige read grey at small sizes).
+  static const _ColourRGBA heading = {1.0f, 0.95f, 0.75f, 1.0f};
   if (row < 0)
     return &heading;
   if (row >= int(shownRows.size()))
@@ -383,8 +388,8 @@ void TUserStatsCollectionController::StartingCB(void*)
   MWinTabPanel* table = Get<MWinTabPanel>(W::Table);
   if (!table)
     return;
-  // A heading tall enough for the two lines of each column's name.
-  table->SetPreferencesValues(1, 1, 0, 0, 0, 1, 32.0f);
+  // A heading tall enough for the two lines of each column's name at the headings' size.
+  table->SetPreferencesValues(1, 1, 0, 0, 0, 1, 38.0f);
   table->SetRenderPreferencesValues(1, 4.0f, 2.0f, -1.0f, 4.0f, 1, 2.0f, 2.0f, 1, 0.25f, 1, 0.5f);
   table->SetEntryCallback(5, STATS_COLUMNS, 12, &CellText);
   table->SetCellFormatCallback(&CellScale);
@@ -397,7 +402,8 @@ void TUserStatsCollectionController::StartingCB(void*)
   table->SetColumnTextAlign(0, MWIN_ALIGN_RIGHT);
   table->SetColumnTextAlign(1, MWIN_ALIGN_LEFT);
   table->SetColumnWidthPercentage(0, 3);
-  table->SetColumnWidthPercentage(1, 20);
+  // The longest computer name (12 letters at 0.9) fits a sixth of the table.
+  table->SetColumnWidthPercentage(1, 16);
   TUserStatsFill();
 }
 

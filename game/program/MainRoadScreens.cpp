@@ -333,8 +333,10 @@ void SignInAgainAnswered(MWin*, char result, void*)
   // The player is saved and unloaded as for any connection; the sign-in loads it again.
   if (!user->ConnectToOnlineAccount() || !own)
     return;
+  // Signed in, the player goes on where Network Game leads (the lobby, or the choice of network play before
+  // it), as a signed-in player's press does: they came from that press.
   if (ZorvikScreens* screens = main_game ? main_game->GetScreens(1) : nullptr)
-    AccountScreensGoTo(screens, SCREEN_aLGN, AccountScreensSignInAgainText(name.c_str()).c_str());
+    AccountScreensSignInAgain(screens, name.c_str(), &MainRoadNetworkGame);
 }
 
 // Another player: the current one is saved (no longer loaded by itself at the next start) and unloaded,

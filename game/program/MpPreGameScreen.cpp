@@ -436,7 +436,9 @@ void ZorvikMpPreGameCC::DoUpdate()
     return;
   MpWorkings* workings = Workings();
   const int state = State();
-  ShowLocalColumn(workings && workings->localReadyLogged);
+  // The player's own column is theirs whatever became of the connection: the survivor of a lost
+  // connection (the opponent's ready flag and ours are cleared as the opponent goes) still sees it.
+  ShowLocalColumn((workings && workings->localReadyLogged) || state == MPC_CONNECTION_LOST);
   ShowOpponentColumn(workings && workings->opponentReadyLogged && state >= MPC_OK && haveOpponentDetails);
 
   if (MWinHorzScrollbar* sync = Get<MWinHorzScrollbar>(W::Messaging))
@@ -610,8 +612,29 @@ void ZorvikMpPreGameCC::ChatCB()
     DebugErrorCode(ENG_FN, NSTP);
 }
 
-// Over the buttons: each player's flag and platform in the boxes beside YOU and Opponent, from the
-// details the session holds (nothing until they have arrived).
+ZorvikMpPreGameCC::ShownIdentity ZorvikMpPreGameCC::Identity(const MpPreGameControl* control, int column)
+{
+  if (!control || !control->IsSetup() || (column != 0 && column != 1))
+    return {};
+  const int local = control->GetLocalPlayer();
+  if (column == 0)
+  {
+    // The player's own, from the session's start: the exchange's copy is emptied after a match and
+    // when the opponent leaves, and the survivor still sees who they are.
+    const _MpSystemConnectedGamePlayer& own = control->GetLocalSlot();
+    return {std::string(own.country, strnlen(own.country, sizeof own.country)), own.platform};
+  }
+  const int opponent = local == 0 ? 1 : 0;
+  if (opponent >= control->GetNumPlayers())
+    return {};
+  const _MpPgPlayerDetails* details = control->negotiation.GetPlayerDetails(opponent);
+  if (!details || details->state == 0)
+    return {};
+  return {std::string(details->country, strnlen(details->country, sizeof details->country)), details->platform};
+}
+
+// Over the buttons: each player's flag and platform in the boxes beside YOU and Opponent (the
+// opponent's from the details the session holds, nothing until they have arrived).
 void ZorvikMpPreGameCC::RenderCB(int pass)
 {
   MpPreGameControl* control = Pregame();
@@ -628,27 +651,17 @@ void ZorvikMpPreGameCC::RenderCB(int pass)
     return;
   const bool prepared = device->PrepareFor2DIfNeeded(true);
   device->EnableBlendingType(0);
-  const int local = control->GetLocalPlayer();
-  const int opponent = local == 0 ? 1 : 0;
-  const struct
+  const W boxes[2][2] = {{W::Country1, W::Platform1}, {W::Country2, W::Platform2}};
+  for (int column = 0; column < 2; ++column)
   {
-    int player;
-    W country, platform;
-  } rows[] = {{local, W::Country1, W::Platform1}, {opponent, W::Country2, W::Platform2}};
-  for (const auto& row : rows)
-  {
-    if (row.player < 0 || row.player >= control->GetNumPlayers())
-      continue;
-    const _MpPgPlayerDetails* details = control->negotiation.GetPlayerDetails(row.player);
-    if (!details || details->state == 0)
-      continue;
-    const MWinButton* countryBox = Get(row.country);
-    const MWinButton* platformBox = Get(row.platform);
-    const int flag = details->country[0] ? CountryGetCountryNumFromCode(details->country, true) : -1;
+    const ShownIdentity shown = Identity(control, column);
+    const MWinButton* countryBox = Get(boxes[column][0]);
+    const MWinButton* platformBox = Get(boxes[column][1]);
+    const int flag = shown.country.empty() ? -1 : CountryGetCountryNumFromCode(shown.country.c_str(), true);
     if (countryBox && flag >= 0)
       CountryDrawFlag(flag, countryBox->GetDimensionP());
-    if (platformBox && details->platform)
-      PlatformDrawIcon(details->platform, platformBox->GetDimensionP(), 1);
+    if (platformBox && shown.platform)
+      PlatformDrawIcon(shown.platform, platformBox->GetDimensionP(), 1);
   }
   device->DisableBlending();
   if (prepared)

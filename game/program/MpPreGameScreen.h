@@ -19,6 +19,7 @@
 #include "ZorvikMpPreGameCollectionController.h"
 
 #include <memory>
+#include <string>
 
 class Game;
 class MpPreGameControl;
@@ -67,6 +68,14 @@ public:
   MpDetailsMsg opponent;               // the opponent's details as they arrived
   _MpPgServerVars serverVars;          // the host's record (host byte order)
   char opponentNameFromBat[MPM_NAME_CHARS + 1] = "";
+  // The flag (country code) and platform shown over a column (0: this game's player, 1: the opponent)
+  // of the session's control; empty where nothing is known.
+  struct ShownIdentity
+  {
+    std::string country;
+    char platform = 0;
+  };
+  static ShownIdentity Identity(const MpPreGameControl* control, int column);
 
 private:
   void ResetVars();

@@ -122,8 +122,10 @@ const ZorvikScreenRow kScreens[] = {
   // Main screens
   {SCREEN_STAR, CC(StartupCC), 0, Slots({9}), false, true, 0, 0, 1000, 0.1f, 0.8f, false, true},
   {SCREEN_SING, CC(SinglesCC), 1, Slots({1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
-  // Lit as the one-player screen lights its bat: unlit, a dark bat is a black shape on black.
-  {SCREEN_TWOP, L(TwoPlayers), 1, Slots({0, 1}), false, true, -1, 8, 3, kNoLevel, kNoLevel, false, true},
+  // Lit as the one-player screen lights its bat, brighter: each bat lies under two of the translucent
+  // boxes (its player's box and the frame in it, drawn over the scene) where the one-player bat has one,
+  // and a dark bat was a black shape on black.
+  {SCREEN_TWOP, L(TwoPlayers), 1, Slots({0, 1}), false, true, -1, 8, 3, 0.5f, 1.0f, false, true},
   LIT(SCREEN_DISK, L(Disks), -1, 8, 3),
   PLAIN(SCREEN_PRAC, L(Practice)),
   PLAIN(SCREEN_REPL, L(ReplayView)),

@@ -10,7 +10,7 @@
 // The screen manager makes and registers the seven controllers (ZorvikScreens rows). A screen is entered with a
 // text: the player screens give 'aNSL' the name of the player to connect (empty for a new player),
 // the screens hand it on; the registration screen takes ACCOUNT_SCREENS_CHANGE for its edit mode and the
-// sign-in screen an e-mail to prefill (or AccountScreensSignInAgainText). AccountScreensGoTo changes screen with such a text.
+// sign-in screen an e-mail to prefill (or AccountScreensSignInAgain's text). AccountScreensGoTo changes screen with such a text.
 //
 // A successful sign-in or registration creates (or updates) the local player, gives it the account and
 // hands over to the game's after-load step. Every web request blocks on the main thread until answered
@@ -40,9 +40,12 @@ class MWinScreens;
 struct _AccountRating;
 
 constexpr const char* ACCOUNT_SCREENS_CHANGE = "_^_Change_#_";
-// The sign-in screen's entry text for an account whose sign-in has ended: the account's name fills both
-// the player's name and the name to sign in with, and the password is asked for at once.
-std::string AccountScreensSignInAgainText(const char* accountName);
+// The sign-in offered again to an account whose sign-in has ended: the sign-in screen with the account's
+// name filling both the player's name and the name to sign in with, the password asked for at once.
+// Signed in, the player goes on with then(mwin) (null: none), after the start screen the sign-in leads
+// to: the road they were on when the offer came (the main menu's Network Game), not a stop on the way.
+// Leaving the screen without signing in forgets then.
+void AccountScreensSignInAgain(MWinScreens* screens, const char* accountName, void (*then)(MWin* mwin));
 // The shortest password and name the screens take: the game's one rule (EngAccountRules.h).
 constexpr int ACCOUNT_SCREENS_PASSWORD_MIN = int(ENG_ACCOUNT_PASSWORD_MIN);
 constexpr int ACCOUNT_SCREENS_NAME_MIN = int(ENG_ACCOUNT_NAME_MIN);
@@ -136,6 +139,7 @@ private:
   char playerName[ACCOUNT_PLAYER_NAME_SIZE] = "";
   char nameOrEmail[ACCOUNT_EMAIL_MAX] = "";
   char password[30] = "";
+  void (*afterSignIn)(MWin* mwin) = nullptr;  // where a sign-in offered again goes on (AccountScreensSignInAgain)
 };
 
 // The two provider screens share their step machine.

@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 // ================================================================================================
 // Shared helpers
@@ -338,11 +339,15 @@ char AccNewSelCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo*)
 namespace
 {
 constexpr const char kSignInAgain[] = "_^_Again_#_";
+// Handed from AccountScreensSignInAgain to the sign-in screen it enters.
+void (*g_afterSignInAgain)(MWin* mwin) = nullptr;
 }  // namespace
 
-std::string AccountScreensSignInAgainText(const char* accountName)
+void AccountScreensSignInAgain(MWinScreens* screens, const char* accountName, void (*then)(MWin* mwin))
 {
-  return std::string(kSignInAgain) + (accountName ? accountName : "");
+  g_afterSignInAgain = then;
+  AccountScreensGoTo(screens, SCREEN_aLGN, (std::string(kSignInAgain) + (accountName ? accountName : "")).c_str());
+  g_afterSignInAgain = nullptr;
 }
 
 void AccLoginCC::StartingCB(void* data)
@@ -350,6 +355,8 @@ void AccLoginCC::StartingCB(void* data)
   bool again = false;
   if (const char* text = AccountScreensTakeEntryText(data))
   {
+    // Entered afresh (a screen made again keeps where its sign-in goes on).
+    afterSignIn = g_afterSignInAgain;
     if (strncmp(text, kSignInAgain, sizeof kSignInAgain - 1) == 0)
     {
       again = text[sizeof kSignInAgain - 1] != 0;
@@ -473,7 +480,11 @@ bool AccLoginCC::SignIn()
     // The password is not kept once the attempt is over.
     memset(password, 0, sizeof(password));
     if (ok)
+    {
       playerName[0] = 0;
+      if (void (*then)(MWin*) = std::exchange(afterSignIn, nullptr))
+        then(mwin);
+    }
     return ok;
   }
   memset(password, 0, sizeof(password));
@@ -514,6 +525,7 @@ char AccLoginCC::ButtonsCallback(MWinButton* button, _MWinButtonCallbackInfo* in
   if (button && button->IsHideButtonOfParentWindow())
   {
     playerName[0] = 0;
+    afterSignIn = nullptr;
     memset(password, 0, sizeof(password));
     AccountScreensGoBack(screens);
     return 1;

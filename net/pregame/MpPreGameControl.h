@@ -146,6 +146,9 @@ public:
 
   // ---- Who is who -------------------------------------------------------------------------------
   int GetLocalPlayer() const { return m_localPlayer; }
+  // This game's own player as the session began (name, country, platform): known without the exchange,
+  // and kept when the exchange's details are fetched again or the opponent has gone.
+  const _MpSystemConnectedGamePlayer& GetLocalSlot() const { return m_localSlot; }
   int GetNumPlayers() const { return m_numPlayers; }
   bool IsHosting() const { return m_hosting != 0; }
   int GetPlayerNumberFromGUID(const MpNetGuid& guid, char ownAllowed) const;

@@ -1,11 +1,14 @@
 // MpPreGameScreenTest.cpp - the network pre-game screen on the toolkit (device type 0) with a game made
 // as the program makes it: the set-up exchange's order on host and guest, bat designs refused or
 // refused with the version popup, and the status line and Start button by the settings both players
-// chose. The network is a link that keeps what was sent.
+// chose, and the survivor's own column when the opponent leaves. The network is a link that keeps what
+// was sent.
 #include "ScreensTestSupport.h"
 
 #include "CommonCC.h"
 #include "DesignServices.h"
+#include "EngLanguages.h"
+#include "EngMemory.h"
 #include "Game.h"
 #include "MpBase.h"
 #include "MpOptions.h"
@@ -233,4 +236,58 @@ TEST_F(MpPreGameScreenTest, TheOpponentLeavingShowsItsPopupWithoutWaiting)
     EXPECT_FALSE(mwin->IsPopupOn()) << screen;
     pregame.Exit();
   }
+}
+
+// The survivor of an opponent who left, in the pre-game or after a match (the details are fetched again
+// then), still sees their own column: level, network level, flag and platform. Only the opponent's go.
+TEST_F(MpPreGameScreenTest, TheSurvivorKeepsItsOwnDetailsWhenTheOpponentLeaves)
+{
+  ASSERT_TRUE(MpBaseInit(false));
+  // The level names are language texts.
+  ASSERT_TRUE(EngLanguagesInit("Data/Texts", "English", 0) && EngLanguagesInitFinished());
+  for (EngUInt32 screen : {SCREEN_tmPG, SCREEN_tmGO})
+  {
+    SCOPED_TRACE(EngIDToString(screen));
+    _MpSystemConnectedGame record;
+    ASSERT_TRUE(MpBaseSetupPeer(&record.peer, 0, 2));
+    record.hosting = 1;
+    record.localPlayer = 0;
+    record.numPlayers = 1;
+    record.players[0].playerId = 1001;
+    record.players[0].userId = 1;
+    std::snprintf(record.players[0].name, sizeof record.players[0].name, "Hosting");
+    std::snprintf(record.players[0].country, sizeof record.players[0].country, "DE");
+    record.players[0].platform = 'W';
+    ZorvikMpPreGameCC* cc = Open(1, MPC_OK);
+    ASSERT_NE(cc, nullptr);
+    MpPreGameControl pregame;
+    ASSERT_TRUE(cc->SetupCallbacks(&pregame));
+    ASSERT_TRUE(pregame.SetupFromConnectedGame(MP_GAME_TYPE_PRIVATE, &record, nullptr, nullptr));
+    game->GetMpWorkings()->SendReady();  // our first message: the local player is ready
+    ASSERT_TRUE(game->GetMpWorkings()->localReadyLogged);
+    screens->GoToScreen(SCREEN_tmPG);  // entered with the session set up
+    ASSERT_EQ(cc->active, 1);
+    cc->DoUpdate();
+    const std::string level = Text(cc->Get(ZorvikMpPreGameW::Level1));
+    const std::string networkLevel = Text(cc->Get(ZorvikMpPreGameW::MpLevel1));
+    ASSERT_NE(level, " ");
+    ASSERT_NE(networkLevel, " ");
+    screens->GoToScreen(screen);
+
+    pregame.watch.PlayerLeft(1, MP_PG_LEFT_FROM_EXIT, 1);
+    // From the match-over screen the game's own screens go back to the pre-game (this fixture's are
+    // another manager: it goes there itself).
+    if (screens->GetCurrentScreen() != SCREEN_tmPG)
+      screens->GoToScreen(SCREEN_tmPG);
+    EXPECT_EQ(Control()->vars.state, MPC_CONNECTION_LOST);
+    cc->DoUpdate();
+    EXPECT_EQ(Text(cc->Get(ZorvikMpPreGameW::Level1)), level);
+    EXPECT_EQ(Text(cc->Get(ZorvikMpPreGameW::MpLevel1)), networkLevel);
+    EXPECT_EQ(ZorvikMpPreGameCC::Identity(&pregame, 0).country, "DE");
+    EXPECT_EQ(ZorvikMpPreGameCC::Identity(&pregame, 0).platform, 'W');
+    EXPECT_EQ(ZorvikMpPreGameCC::Identity(&pregame, 1).country, "");
+    mwin->PopupCloseIfOn();
+    pregame.Exit();
+  }
+  EngLanguagesExit();
 }

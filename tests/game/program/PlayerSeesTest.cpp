@@ -2,14 +2,17 @@
 // script of clicks and keys, with a screenshot of each thing looked at (kept in the build folder's
 // TestShots/PlayerSees). A new player's hint boxes hold their text; a match of 21-point games shows the
 // ball trail and no force field after the fly-in; the Graphics screen offers every room; the two-player
-// screen tells how to give player 2 a device; a new league starts its first match on the first click.
+// screen tells how to give player 2 a device; a new league starts its first match on the first click;
+// the computer opponents' statistics have readable headings at 800 x 600.
 #include "GameProcess.h"
+#include "Resolution.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -281,7 +284,8 @@ TEST(PlayerSees, TheDesignersFileChooserIsReadableAndBrowses)
 
 // Small looks: each Practice slider shows its value after its caption; the tutorial's step captions are
 // readable over their pictures; the Control Mode hint after the tutorial opens at its first line with all
-// its text in view; the Two Players bat previews are lit.
+// its text in view; the Two Players bat previews are lit (two pictures each of them and of the one-player
+// screen's bat, their turns apart, to look at side by side).
 TEST(PlayerSees, PracticeSlidersShowTheirValuesAndTheTutorialsTextsAreReadable)
 {
   if (!TestHaveDisplay())
@@ -293,14 +297,51 @@ TEST(PlayerSees, PracticeSlidersShowTheirValuesAndTheTutorialsTextsAreReadable)
   ASSERT_EQ(run.Play(std::string("click 555 256\nscreen PRAC\nwait 0.5\nshot practice\nclick 85 451\n") +
                        "screen STAR\nwait 0.3\nclick 130 451\nscreen MODE\nwait 0.3\nclick 320 338\nscreen MTUT\n"
                        "wait 0.5\nclick 260 255\nwait 0.5\nshot tutorial\noption SetupStage 2\nclick 556 451\n"
-                       "screen MODE\nwait 0.5\nshot mode_after\n" + kBack + "screen STAR\nwait 0.3\nclick 555 100\n"
-                       "screen TWOP\nwait 0.5\nshot two_players\nclick 85 451\nscreen STAR\nwait 0.3\nclick 555 333\n"
+                       "screen MODE\nwait 0.5\nshot mode_after\n" + kBack + "screen STAR\nwait 0.3\nclick 555 73\nscreen SING\n"
+                       "wait 0.5\nshot singles\nwait 0.7\nshot singles2\nclick 85 451\nscreen STAR\nwait 0.3\nclick 555 100\n"
+                       "screen TWOP\nwait 0.5\nshot two_players\nwait 0.7\nshot two_players2\nclick 85 451\nscreen STAR\nwait 0.3\nclick 555 333\n"
                        "screen tUIN\nwait 0.3\nclick 482 83\nscreen tUST\nwait 0.5\nshot opponent_stats\nquit\n",
                      1),
             0);
   run.ExpectLog({"Script> screen PRAC", "Script> shot tutorial", "Script> shot mode_after", "Game Exited Ok"});
-  run.ExpectShots({"practice", "tutorial", "mode_after", "two_players", "opponent_stats"});
+  run.ExpectShots({"practice", "tutorial", "mode_after", "singles", "singles2", "two_players", "two_players2",
+                   "opponent_stats"});
   // The hint's first line (its box from 38 units down) is drawn, not scrolled away.
   EXPECT_GT(Load(run, "mode_after").LightPixels(100, 40, 440, 12), 150);
+  run.KeepShots("PlayerSees");
+}
+
+// At 800 x 600 (a window a player sizes) the computer opponents' statistics have headings of a size and
+// brightness a player reads: the light letters of the heading row are counted.
+TEST(PlayerSees, TheOpponentStatisticsHeadingsAreReadableAt800x600)
+{
+  if (!TestHaveDisplay())
+    GTEST_SKIP() << "needs a display";
+  GameRun run("sees_stats_800");
+  ASSERT_EQ(run.MakePlayer(), 0);
+  // The start-up settings the first start kept (with the player to continue as), switched to an
+  // 800 x 600 window (the automatic start-up answer plays with them as stored).
+  const std::string stored = TestReadFile(run.folder + "/Resolution.dat");
+  ResolutionSettings settings;
+  ASSERT_EQ(stored.size(), sizeof settings);
+  std::memcpy(&settings, stored.data(), sizeof settings);
+  settings.windowed = 1;
+  settings.windowWidth = 800;
+  settings.windowHeight = 600;
+  TestWriteFile(run.folder + "/Resolution.dat", std::string(reinterpret_cast<const char*>(&settings), sizeof(settings)));
+  // Continue (320, 447), Statistics (555, 333) and the computer opponents' (482, 83). The window is
+  // smaller than the display: the system pointer is put over each button before its click.
+  ASSERT_EQ(run.Run("screen uUSR\npointer 320 447\nwait 0.3\nclick 320 447\nscreen STAR\nwait 1\npointer 555 333\n"
+                    "wait 0.3\nclick 555 333\nscreen tUIN\nwait 0.3\npointer 482 83\nwait 0.3\nclick 482 83\nscreen tUST\n"
+                    "wait 0.5\nshot stats_800\nquit\n",
+                    "1"),
+            0);
+  run.ExpectLog({"Script> screen tUST", "Script> shot stats_800", "Game Exited Ok"});
+  const ShotPng shot = Load(run, "stats_800");
+  EXPECT_EQ(shot.w, 800u);
+  EXPECT_EQ(shot.h, 600u);
+  // The heading row of the ten number columns (right of the name column, 86 to 124 units down): about
+  // 850 light pixels at the headings' former 0.62 in dimmed beige, 1200 now.
+  EXPECT_GT(shot.LightPixels(165, 86, 455, 38), 1050);
   run.KeepShots("PlayerSees");
 }

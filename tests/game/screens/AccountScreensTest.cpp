@@ -333,7 +333,8 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
 // The operator's password change ends the account's sign-in. At the next start (only the saved renewal
 // left) Network Game asks the service, which answers slowly: the frames go on under "Contacting the
 // server..." (the window neither freezes nor goes silent), then it says the sign-in has ended, before any
-// lobby refuses the player, and offers the sign-in with the account's name filled. Signed in again, a
+// lobby refuses the player, and offers the sign-in with the account's name filled. Signed in again, the
+// player is where Network Game leads (not back on the main menu to press it again). A
 // later start's check that the player cancels is still kept (the service took the saved renewal token
 // once), and Network Game then goes on to the network screens without asking again.
 TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGameWhileTheFramesGoOn)
@@ -413,7 +414,11 @@ TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGameWhileTheFrame
   signIn(again);
   ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
   EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
-  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_STAR);
+  // On where the press of Network Game that offered the sign-in leads, not back on the main menu.
+  EXPECT_FALSE(mwin->IsPopupOn()) << message();
+  EXPECT_EQ(screens->GetCurrentScreen(), SCREEN_mpSL);
+  EXPECT_EQ(renewals, 1);
+  screens->GoToScreen(SCREEN_STAR);
 
   // A later start whose sign-in holds: the player cancels the wait; the answer is kept all the same.
   Account_EndSession("Bob");
