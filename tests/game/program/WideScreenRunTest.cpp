@@ -122,15 +122,16 @@ TEST(WideScreen, MenusAndListsKeepTheirProportions)
 
 // A click at the pixel where One Player is drawn at 1920 x 1080 (the window's middle 1440 pixels hold
 // the interface, 2.25 pixels a unit) opens the one-player screen: the pointer's place is read back
-// through the same rectangle the interface is drawn in.
+// through the same rectangle the interface is drawn in. The click is near the button's left end (480
+// units), where a pointer read over the whole window's width would miss it.
 TEST(WideScreen, AClickWhereAButtonIsDrawnPressesIt)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
   GameDisplayScreen screen("1920x1080x24");
   SizedRun run("wideclick", 1920, 1080);
-  // One Player's centre, (555, 73) in units.
-  const int px = int(240 + 555 * 2.25), py = int(73 * 2.25);
+  // (490, 73) in units, inside One Player.
+  const int px = int(240 + 490 * 2.25), py = int(73 * 2.25);
   ASSERT_EQ(run.Play("screen STAR\nwait 0.5\nshot before\ntimeout 15\nclickpixel " + std::to_string(px) + " " +
                        std::to_string(py) + "\nscreen SING\nquit\n",
                      1),
@@ -139,7 +140,7 @@ TEST(WideScreen, AClickWhereAButtonIsDrawnPressesIt)
   // The button is drawn there: bright pixels around the clicked place.
   ShotPng before;
   ASSERT_TRUE(before.Load(run.shots + "/before.png"));
-  const Extent e = BrightExtent(before, 500, 60, 610, 86);
+  const Extent e = BrightExtent(before, 470, 60, 540, 86);
   EXPECT_LE(e.left, px);
   EXPECT_GE(e.right, px);
 }
