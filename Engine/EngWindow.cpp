@@ -28,6 +28,7 @@ int EngScreenWidth = 640, EngScreenHeight = 480;
 int EngScreenBits = 32, EngScreenRefresh = 60;
 float EngScreenRatioX = 1, EngScreenRatioY = 1;
 float EngScreenInvRatioX = 1, EngScreenInvRatioY = 1;
+float EngInterfaceOffsetX = 0, EngInterfaceOffsetY = 0;
 float EngInterfaceScaleX = 1, EngInterfaceScaleY = 1;
 float EngScreenWidthFactor = 1;
 int EngMainAntiAliasingType = 0, EngMainAntiAliasingQuality = 0;
@@ -77,24 +78,24 @@ const char* EngUtilsGetPlatformName() { return "Linux"; }
 bool EngUtilsIsDesktop() { return true; }
 bool EngUtilsIsMobileDevice() { return false; }
 
+EngInterfaceFrame EngInterfaceFrameFor(int width, int height)
+{
+  const float w = float(std::max(1, width)), h = float(std::max(1, height));
+  const float scale = std::min(w / 640.0f, h / 480.0f);
+  return {(w - 640.0f * scale) * 0.5f, (h - 480.0f * scale) * 0.5f, scale};
+}
+
 void EngMainComputeScreenMetrics(int width, int height)
 {
   EngScreenWidth = std::max(1, width);
   EngScreenHeight = std::max(1, height);
-  float w = float(EngScreenWidth), h = float(EngScreenHeight);
-  EngScreenRatioX = w / 640.0f;
-  EngScreenRatioY = h / 480.0f;
-  EngScreenInvRatioX = 640.0f / w;
-  EngScreenInvRatioY = 480.0f / h;
-  EngInterfaceScaleX = std::min(1.0f, h / w * (4.0f / 3.0f));
-  EngInterfaceScaleY = std::min(1.0f, w / h);
-  if (EngUtilsIsMobileDevice())
-  {
-    EngInterfaceScaleY *= 4.0f / 3.0f;
-    if (EngInterfaceScaleY >= 0.75f)
-      EngInterfaceScaleY = 1.0f;
-  }
-  EngScreenWidthFactor = EngInterfaceScaleX;
+  const EngInterfaceFrame frame = EngInterfaceFrameFor(EngScreenWidth, EngScreenHeight);
+  EngScreenRatioX = EngScreenRatioY = frame.scale;
+  EngScreenInvRatioX = EngScreenInvRatioY = 1.0f / frame.scale;
+  EngInterfaceOffsetX = frame.offsetX;
+  EngInterfaceOffsetY = frame.offsetY;
+  EngInterfaceScaleX = EngInterfaceScaleY = 1.0f;
+  EngScreenWidthFactor = 640.0f * frame.scale / float(EngScreenWidth);
   g_orientation = EngScreenWidth < EngScreenHeight ? ENG_ORIENTATION_PORTRAIT : ENG_ORIENTATION_LANDSCAPE;
 }
 
@@ -102,8 +103,8 @@ bool EngMainChangeScreenPosTo640x480(float x, float y, float* outX, float* outY)
 {
   if (EngScreenWidth <= 0 || EngScreenHeight <= 0 || !outX || !outY)
     return false;
-  *outX = x * 640.0f / float(EngScreenWidth);
-  *outY = y * 480.0f / float(EngScreenHeight);
+  *outX = EngPixelToInterfaceX(x);
+  *outY = EngPixelToInterfaceY(y);
   return true;
 }
 
@@ -489,9 +490,9 @@ void EngWindow::GetMousePos(float* x, float* y)
   int px = 0, py = 0;
   GetMousePosPixels(&px, &py);
   if (x)
-    *x = float(px) * EngScreenInvRatioX;
+    *x = EngPixelToInterfaceX(float(px));
   if (y)
-    *y = float(py) * EngScreenInvRatioY;
+    *y = EngPixelToInterfaceY(float(py));
 }
 
 // ---- Texture cursor --------------------------------------------------------------------------------
@@ -530,8 +531,8 @@ void EngWindow::RenderTextureCursor()
   bool zWasOn = device->TurnOffZBufferIfOn();
   bool lightWasOn = device->TurnOffLightingIfOn();
   device->EnableBlendingType(3);
-  cursorTexture->DrawRatioed(float(pointerX - cursorHotPixelX) * EngScreenInvRatioX,
-                              float(pointerY - cursorHotPixelY) * EngScreenInvRatioY,
+  cursorTexture->DrawRatioed(EngPixelToInterfaceX(float(pointerX - cursorHotPixelX)),
+                              EngPixelToInterfaceY(float(pointerY - cursorHotPixelY)),
                               float(cursorPixelW) * EngScreenInvRatioX, float(cursorPixelH) * EngScreenInvRatioY);
   if (blendOn)
     device->SetAlphaBlending(true, source, destination);

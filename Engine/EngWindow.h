@@ -47,11 +47,20 @@ enum _EngOrientation
 extern char EngScreenWindowed;
 extern int EngScreenWidth, EngScreenHeight;  // pixels, at least 1
 extern int EngScreenBits, EngScreenRefresh;
-extern float EngScreenRatioX, EngScreenRatioY;        // width / 640, height / 480: pixels per unit
+// The 2-D interface is laid out in 640 by 480 units and keeps those proportions at every window size:
+// it is the largest 4:3 rectangle centred in the window (the sides, or the top and bottom, are left to
+// the frame's fill), so a letter is as wide at 1920 x 1080 as at 1280 x 1024. The 3-D scene still fills
+// the whole window. Units become pixels only through EngInterfaceToPixel* and back through
+// EngPixelToInterface*.
+extern float EngScreenRatioX, EngScreenRatioY;        // pixels per unit, the same both ways
 extern float EngScreenInvRatioX, EngScreenInvRatioY;  // units per pixel
-extern float EngInterfaceScaleX;  // min(1, height / width * 4/3)
-extern float EngInterfaceScaleY;  // min(1, width / height)
-extern float EngScreenWidthFactor;  // the horizontal interface scale, by its other name
+extern float EngInterfaceOffsetX, EngInterfaceOffsetY;  // pixels from the window's corner to the interface's
+extern float EngInterfaceScaleX;  // a widget's own horizontal scale: 1, the interface keeps its proportions
+extern float EngInterfaceScaleY;  // the same, vertically
+// The share of the window's width the interface covers (1 at 4:3 and narrower, 0.75 at 16:9): the x
+// positions and widths of 3-D things that sit at a place of the interface are multiplied by it, since the
+// scene's projection spans the whole window.
+extern float EngScreenWidthFactor;
 extern int EngMainAntiAliasingType, EngMainAntiAliasingQuality;
 // Indexed by Windows virtual-key code: 2 down, 0 up. Mouse buttons: 1 left, 2 right, 4 middle.
 extern unsigned char EngKeyStates[256];
@@ -68,6 +77,17 @@ bool EngMainIsPortrait();
 bool EngMainChangeScreenPosTo640x480(float x, float y, float* outX, float* outY);
 // Recomputes ratios, interface scales and orientation from a size (what EngWindow::SetMode does).
 void EngMainComputeScreenMetrics(int width, int height);
+// Where the interface lies in a window of width by height pixels: its corner and its pixels per unit.
+struct EngInterfaceFrame
+{
+  float offsetX, offsetY, scale;
+};
+EngInterfaceFrame EngInterfaceFrameFor(int width, int height);
+// Interface units to pixels of the window and back, for the current window.
+inline float EngInterfaceToPixelX(float x) { return EngInterfaceOffsetX + x * EngScreenRatioX; }
+inline float EngInterfaceToPixelY(float y) { return EngInterfaceOffsetY + y * EngScreenRatioY; }
+inline float EngPixelToInterfaceX(float x) { return (x - EngInterfaceOffsetX) * EngScreenInvRatioX; }
+inline float EngPixelToInterfaceY(float y) { return (y - EngInterfaceOffsetY) * EngScreenInvRatioY; }
 EngWindow* EngMainGetMainWindow();
 const char* EngUtilsGetPlatformName();
 bool EngUtilsIsDesktop();

@@ -234,6 +234,7 @@ public:
   void SetViewportToViewportStruct(const _EngViewport* viewport);
   void GetViewport(_EngViewport* out) const;
   bool IsViewportFullScreen() const { return viewportFullScreen != 0; }
+  char IsWholeFrame(const _EngViewport& v) const;
 
   void PrepareFor2D(bool turnLightingOff);
   void RestoreAfter2D();

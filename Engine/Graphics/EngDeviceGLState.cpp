@@ -470,7 +470,7 @@ bool EngDeviceGL::TurnOnCropFullScreen(float x, float y, float w, float h)
 {
   if (!context)
     return false;
-  int left = EngMathRoundFloatToInt(x * EngScreenRatioX), top = EngMathRoundFloatToInt(y * EngScreenRatioY);
+  int left = EngMathRoundFloatToInt(EngInterfaceToPixelX(x)), top = EngMathRoundFloatToInt(EngInterfaceToPixelY(y));
   SetCrop(left, top, left + EngMathRoundFloatToInt(w * EngScreenRatioX),
           top + EngMathRoundFloatToInt(h * EngScreenRatioY));
   return true;
@@ -482,12 +482,13 @@ bool EngDeviceGL::TurnOnCrop(float x, float y, float w, float h)
     return false;
   if (viewportFullScreen)
     return TurnOnCropFullScreen(x, y, w, h);
-  // Inside a smaller viewport the 640 by 480 space shrinks with it (truncated, not rounded).
-  const float fx = float(viewport.width) / float(EngScreenWidth), fy = float(viewport.height) / float(EngScreenHeight);
-  int left = Truncate(x * EngScreenRatioX * fx + float(viewport.x));
-  int right = Truncate(w * EngScreenRatioX * fx + float(left));
-  int top = Truncate(y * EngScreenRatioY * fy + float(viewport.y));
-  int bottom = Truncate(h * EngScreenRatioY * fy + float(top));
+  // Inside a smaller viewport (a split screen's half) the 640 by 480 space fills it (truncated, not
+  // rounded).
+  const float fx = float(viewport.width) / 640.0f, fy = float(viewport.height) / 480.0f;
+  int left = Truncate(x * fx + float(viewport.x));
+  int right = Truncate(w * fx + float(left));
+  int top = Truncate(y * fy + float(viewport.y));
+  int bottom = Truncate(h * fy + float(top));
   SetCrop(left, top, right, bottom);
   return true;
 }
@@ -728,6 +729,14 @@ void EngDeviceGL::ApplyViewport(const _EngViewport& v)
   ++stateSends;
 }
 
+// A viewport given by its size that covers the whole frame is the full-screen one: the interface's
+// crops, pictures and texts are then placed in its centred rectangle, not stretched over the frame.
+char EngDeviceGL::IsWholeFrame(const _EngViewport& v) const
+{
+  return v.x == fullViewport.x && v.y == fullViewport.y && v.width == fullViewport.width &&
+         v.height == fullViewport.height && v.minZ == fullViewport.minZ && v.maxZ == fullViewport.maxZ;
+}
+
 void EngDeviceGL::SetViewportFullScreen()
 {
   if (!context)
@@ -752,12 +761,12 @@ void EngDeviceGL::SetViewportToSize(int x, int y, int w, int h)
                     unsigned(h > 0 ? h : 0), 0.0f, 1.0f};
   ApplyViewport(v);
   viewport = v;
-  viewportFullScreen = 0;
+  viewportFullScreen = IsWholeFrame(v);
 }
 
 void EngDeviceGL::SetViewportRatioed(float x, float y, float w, float h)
 {
-  SetViewportToSize(EngMathRoundFloatToInt(x * EngScreenRatioX), EngMathRoundFloatToInt(y * EngScreenRatioY),
+  SetViewportToSize(EngMathRoundFloatToInt(EngInterfaceToPixelX(x)), EngMathRoundFloatToInt(EngInterfaceToPixelY(y)),
                     EngMathRoundFloatToInt(w * EngScreenRatioX), EngMathRoundFloatToInt(h * EngScreenRatioY));
 }
 
@@ -767,7 +776,7 @@ void EngDeviceGL::SetViewportToViewportStruct(const _EngViewport* v)
     return;
   ApplyViewport(*v);
   viewport = *v;
-  viewportFullScreen = 0;
+  viewportFullScreen = IsWholeFrame(*v);
 }
 
 void EngDeviceGL::GetViewport(_EngViewport* out) const

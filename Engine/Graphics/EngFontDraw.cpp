@@ -86,10 +86,23 @@ void EngFontPrepareForDrawingWithOrientation(int orientation, char mode)
   g_state.entered2D = device->PrepareFor2DIfNotPrepared(false) ? 1 : 0;
   PrepareStates(device, gl);
   gl->PushAllMatrices();
-  // Drawing space: y grows upwards from the bottom of the screen (or of 640 by 480).
-  const float w = mode == 1 ? 640.0f : float(EngScreenWidth), h = mode == 1 ? 480.0f : float(EngScreenHeight);
+  // Drawing space: y grows upwards from the bottom of the screen (or of 640 by 480). Over the whole
+  // window the 640 by 480 space is the interface's centred rectangle, so the projection reaches past it
+  // by the window's margins; inside a smaller viewport (a split screen's half) it fills the viewport.
+  float left = 0, right = float(EngScreenWidth), bottom = 0, top = float(EngScreenHeight);
+  if (mode == 1)
+  {
+    left = 0, right = 640, bottom = 0, top = 480;
+    if (gl->IsViewportFullScreen())
+    {
+      left = EngPixelToInterfaceX(0);
+      right = EngPixelToInterfaceX(float(EngScreenWidth));
+      bottom = 480.0f - EngPixelToInterfaceY(float(EngScreenHeight));
+      top = 480.0f - EngPixelToInterfaceY(0);
+    }
+  }
   EngMatrix projection;
-  EngDeviceMatrixOrthoOffCenterLH(&projection, 0, w, 0, h, -1, 1);
+  EngDeviceMatrixOrthoOffCenterLH(&projection, left, right, bottom, top, -1, 1);
   gl->SetProjectionMatrix(&projection);
   g_state.prepared = 1;
   g_state.mode = mode;

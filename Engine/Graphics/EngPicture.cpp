@@ -754,8 +754,7 @@ void EngPicture::DrawSet(int setNumber, float alpha)
   else
   {
     device->GetViewport(&kept);
-    const float scaleX = EngScreenRatioX * float(kept.width) / float(EngScreenWidth);
-    const float scaleY = EngScreenRatioY * float(kept.height) / float(EngScreenHeight);
+    const float scaleX = float(kept.width) / 640.0f, scaleY = float(kept.height) / 480.0f;
     device->SetViewportToSize(int(float(kept.x) + drawArea.x * scaleX), int(float(kept.y) + drawArea.y * scaleY),
                               int(drawArea.width * scaleX), int(drawArea.height * scaleY));
   }

@@ -778,14 +778,15 @@ void EngTextureGL::PositionRatioed(float x, float y, float w, float h)
   }
   if (twoD)
   {
-    rectX = x * EngScreenRatioX, rectY = y * EngScreenRatioY;
+    rectX = EngInterfaceToPixelX(x), rectY = EngInterfaceToPixelY(y);
     rectW = w * EngScreenRatioX, rectH = h * EngScreenRatioY;
   }
   else
   {
-    // Clip space; the quad negates y, so y 0 is the top edge of the screen.
-    rectX = x / 320.0f - 1.0f, rectY = y / 240.0f - 1.0f;
-    rectW = w / 320.0f, rectH = h / 240.0f;
+    // Clip space of the window; the quad negates y, so y 0 is the top edge of the screen.
+    const float toClipX = 2.0f / float(EngScreenWidth), toClipY = 2.0f / float(EngScreenHeight);
+    rectX = EngInterfaceToPixelX(x) * toClipX - 1.0f, rectY = EngInterfaceToPixelY(y) * toClipY - 1.0f;
+    rectW = w * EngScreenRatioX * toClipX, rectH = h * EngScreenRatioY * toClipY;
   }
   WriteQuadPositions();
 }
@@ -866,7 +867,9 @@ void EngTextureGL::DrawBox(float cw, float ch, float insetU, float insetV, char 
     DebugError(ENG_FN, "Not supported for 2D textures");
     return;
   }
-  const float X = (rectX + 1.0f) * 320.0f, Y = (rectY + 1.0f) * 240.0f, W = rectW * 320.0f, H = rectH * 240.0f;
+  const float halfW = 0.5f * float(EngScreenWidth), halfH = 0.5f * float(EngScreenHeight);
+  const float X = EngPixelToInterfaceX((rectX + 1.0f) * halfW), Y = EngPixelToInterfaceY((rectY + 1.0f) * halfH);
+  const float W = rectW * halfW * EngScreenInvRatioX, H = rectH * halfH * EngScreenInvRatioY;
   const _TexCoords c = coords;
   const char wasPending = coordsPending;
   const float U = c.u0 + insetU, V = c.v0 + insetV, U2 = c.u1 - insetU, V2 = c.v1 - insetV;

@@ -2,6 +2,7 @@
 #include "EngTriangleList.h"
 
 #include "EngMain.h"
+#include "EngWindow.h"
 
 char EngTriangleListIsAvailable() { return EngMainIsMainBackEnd() ? 1 : 0; }
 
@@ -34,8 +35,10 @@ void EngTriangleList::SetPositionsP(unsigned triangle, const _Vector3d* p0, cons
 void EngTriangleList::SetPositionsRatioed(unsigned triangle, float x0, float y0, float z0, float x1, float y1,
                                           float z1, float x2, float y2, float z2)
 {
-  SetPositions(triangle, x0 / 320.0f - 1.0f, 1.0f - y0 / 240.0f, z0, x1 / 320.0f - 1.0f, 1.0f - y1 / 240.0f, z1,
-               x2 / 320.0f - 1.0f, 1.0f - y2 / 240.0f, z2);
+  // Interface units to the window's clip space.
+  const auto cx = [](float x) { return EngInterfaceToPixelX(x) * 2.0f / float(EngScreenWidth) - 1.0f; };
+  const auto cy = [](float y) { return 1.0f - EngInterfaceToPixelY(y) * 2.0f / float(EngScreenHeight); };
+  SetPositions(triangle, cx(x0), cy(y0), z0, cx(x1), cy(y1), z1, cx(x2), cy(y2), z2);
 }
 
 void EngTriangleList::SetTextureCoordinates(unsigned triangle, float u0, float v0, float u1, float v1, float u2,

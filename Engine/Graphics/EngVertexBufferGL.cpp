@@ -131,7 +131,7 @@ void EngVertexBufferGL::SetPositions(const _Dimension* r)
 
 void EngVertexBufferGL::SetPositionsRatioed(float x, float y, float width, float height)
 {
-  SetPositions(x * EngScreenRatioX, y * EngScreenRatioY, width * EngScreenRatioX, height * EngScreenRatioY);
+  SetPositions(EngInterfaceToPixelX(x), EngInterfaceToPixelY(y), width * EngScreenRatioX, height * EngScreenRatioY);
 }
 
 void EngVertexBufferGL::SetPositions3dVec3(char newPlane, const _Vector3d* a, const _Vector3d* b)

@@ -258,10 +258,10 @@ void GetFile::EndPreview()
 
 void GetFile::SetPreviewMargins()
 {
-  // The picture at its own proportions on the screen, as large as fits inside a 5 % margin. The
-  // interface's units are stretched to the window, so the fit is worked out in pixels.
+  // The picture at its own proportions on the screen, as large as fits inside a 5 % margin, worked out
+  // in pixels.
   const _Dimension* box = preview->GetDimensionP();
-  const float pixelsX = float(EngScreenWidth) / 640.0f, pixelsY = float(EngScreenHeight) / 480.0f;
+  const float pixelsX = EngScreenRatioX, pixelsY = EngScreenRatioY;
   const float width = box->width * 0.9f * pixelsX, height = box->height * 0.9f * pixelsY;
   const int pictureWidth = previewTexture->GetWidth(), pictureHeight = previewTexture->GetHeight();
   if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0.0f || height <= 0.0f)

@@ -454,8 +454,7 @@ void EngWindow::SetMousePos(float x, float y)
   if (cursorSetCallback)
     cursorSetCallback(1, cursorSetData);
   if (platformHandle)
-    SDL_WarpMouseInWindow(Sdl(platformHandle), int(float(EngScreenWidth) * x / 640.0f),
-                          int(float(EngScreenHeight) * y / 480.0f));
+    SDL_WarpMouseInWindow(Sdl(platformHandle), int(EngInterfaceToPixelX(x)), int(EngInterfaceToPixelY(y)));
   if (cursorSetCallback)
     cursorSetCallback(0, cursorSetData);
 }

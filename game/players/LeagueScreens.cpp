@@ -937,7 +937,7 @@ void LeagueUsergameCollectionController::StartingCB(void*)
   ShowIf(Get(LeagueUsergameW::ViewReplay), replay);
   // The opponent's bat turns in its frame beside the statistics.
   if (intro)
-    scene.IntroObjects()[1].position = EngVector{0.198f * EngInterfaceScaleX, -13.594f, 10.012f};
+    scene.IntroObjects()[1].position = EngVector{0.198f * EngScreenWidthFactor, -13.594f, 10.012f};
   DebugInfo("League match of the player: %s against %s, games %d-%d, %s", a.name, b.name, m.gamesA, m.gamesB,
             l.userMatchOver ? "over" : inProgress ? "resume" : "start");
 }

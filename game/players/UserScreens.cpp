@@ -255,8 +255,11 @@ void UserScreensDrawBackdrop(MWin* mwin)
     const float t = float(i) / float(kBands - 1);
     const _ColourRGBA colour = {kTop[0] + (kFoot[0] - kTop[0]) * t, kTop[1] + (kFoot[1] - kTop[1]) * t,
                                 kTop[2] + (kFoot[2] - kTop[2]) * t, 1.0f};
-    const float h = 480.0f / kBands;
-    textures->DrawTexBut(white, 0, 0, h * float(i), 640, h + 0.5f, &colour);
+    // Over the whole window: past the interface's 4:3 rectangle on a wider or taller one.
+    const float left = EngPixelToInterfaceX(0), top = EngPixelToInterfaceY(0);
+    const float width = EngPixelToInterfaceX(float(EngScreenWidth)) - left;
+    const float h = (EngPixelToInterfaceY(float(EngScreenHeight)) - top) / kBands;
+    textures->DrawTexBut(white, 0, left, top + h * float(i), width, h + 0.5f, &colour);
   }
 }
 

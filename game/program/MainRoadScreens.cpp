@@ -127,7 +127,7 @@ void StartupCC::SetupScene()
   Intro* intro = TheIntro();
   if (!intro)
     return;
-  intro->startOffset[0] = 0.0235f * EngInterfaceScaleX;
+  intro->startOffset[0] = 0.0235f * EngScreenWidthFactor;
   intro->startOffset[1] = -0.0057f;
   intro->startOffset[2] = -0.0772f;
   intro->GetObjects()[INTRO_MEDALLION_OBJECT].position =
@@ -541,7 +541,7 @@ void SinglesCC::UpdateOpponent()
   Intro* intro = TheIntro();
   if (!intro)
     return;
-  intro->previewPosition[1] = EngVector{preview[0] * EngInterfaceScaleX, preview[1], preview[2]};
+  intro->previewPosition[1] = EngVector{preview[0] * EngScreenWidthFactor, preview[1], preview[2]};
   intro->ComputerNameTextUpdate(Get(W::OpponentName), 1);
   intro->ComputerCountryUpdate(Get(W::OpponentCountryName), 1);
   MWinButton* const bars[4] = {Get(W::StatsSpeed), Get(W::StatsReaction), Get(W::StatsAccuracy), Get(W::StatsSpin)};
@@ -977,8 +977,8 @@ void TwoPlayersCollectionController::TickCB()
   // centre stands above the frame's centre (at 9.756 high the handle reached below player 1's frame).
   if (Intro* intro = TheIntro())
   {
-    intro->previewPosition[0] = EngVector{-0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
-    intro->previewPosition[1] = EngVector{0.326f * EngInterfaceScaleX, -13.017f, 9.794f};
+    intro->previewPosition[0] = EngVector{-0.326f * EngScreenWidthFactor, -13.017f, 9.794f};
+    intro->previewPosition[1] = EngVector{0.326f * EngScreenWidthFactor, -13.017f, 9.794f};
     for (int p = 0; p < 2; ++p)
       intro->GetObjects()[p].position = intro->previewPosition[p];
   }

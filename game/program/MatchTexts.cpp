@@ -9,6 +9,7 @@
 #include "EngDevice.h"
 #include "EngFont.h"
 #include "EngLanguages.h"
+#include "EngMath.h"
 #include "EngTexture.h"
 #include "EngTextureGL.h"
 #include "EngWindow.h"
@@ -247,7 +248,10 @@ bool TextsSetupTexture(SceneHost* host)
   if (b.lineCount == 0)
     return false;
   BoxLayout l;
-  if (!Layout(host, EngScreenWidth, EngScreenHeight, EngScreenRatioX, EngScreenRatioY, &l))
+  // Laid out over the interface's rectangle, not the window: at 16:9 the window's width would make the
+  // box's texts a third wider than the texture holds.
+  if (!Layout(host, EngMathRoundFloatToInt(640 * EngScreenRatioX), EngMathRoundFloatToInt(480 * EngScreenRatioY),
+              EngScreenRatioX, EngScreenRatioY, &l))
   {
     b.lineCount = 0;
     return false;

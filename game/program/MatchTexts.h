@@ -32,8 +32,8 @@ void TextsHide();
 int TextsLineCount();
 const char* TextsGetText(int line, int part);
 void TextsGetColour(int line, float rgba[4]);
-// The box's layout for the current texts on a screen of the given pixels and scale factors: the
-// width factor ((margin + text width + margin) / screen width); false when the layout is refused
+// The box's layout for the current texts over an interface of the given pixels and scale factors:
+// the width factor ((margin + text width + margin) / that width); false when the layout is refused
 // ("1 Strings with 2 Parts not supported") or the factor is 0 or less, which hides the box.
 bool TextsLayoutBox(SceneHost* host, int screenWidth, int screenHeight, float ratioX, float ratioY, float* widthFactor);
 bool TextsSetupTexture(SceneHost* host);

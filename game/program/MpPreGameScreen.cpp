@@ -255,7 +255,7 @@ void ZorvikMpPreGameCC::TickCB()
   // The bats shown in the scene: this game's on the left, the opponent's on the right.
   if (Intro* intro = TheGame()->GetIntro())
   {
-    const float aspect = EngInterfaceScaleX;
+    const float aspect = EngScreenWidthFactor;
     intro->previewPosition[0] = {-0.645f * aspect, -12.794f, 9.17f};
     intro->previewPosition[1] = {0.645f * aspect, -12.794f, 9.17f};
     for (int p = 0; p < 2; ++p)

@@ -271,8 +271,9 @@ EngUInt32 ScreenId(const std::string& s)
 
 void ScriptedInput::VirtualToWindow(float x, float y, int width, int height, int* px, int* py)
 {
-  *px = static_cast<int>(x * width / 640.0f + 0.5f);
-  *py = static_cast<int>(y * height / 480.0f + 0.5f);
+  const EngInterfaceFrame frame = EngInterfaceFrameFor(width, height);
+  *px = static_cast<int>(frame.offsetX + x * frame.scale + 0.5f);
+  *py = static_cast<int>(frame.offsetY + y * frame.scale + 0.5f);
 }
 
 bool ScriptedInput::LoadFromEnvironment()
@@ -406,6 +407,13 @@ bool ScriptedInput::Step(const std::string& line)
     std::string text;
     std::getline(in >> std::ws, text);
     EngPlatformInjectText(MainWindowHandle(), text.c_str());
+    return true;
+  }
+  if (verb == "clickpixel")
+  {
+    int px = 0, py = 0;
+    in >> px >> py;
+    EngPlatformInjectClick(MainWindowHandle(), px, py);
     return true;
   }
   if (verb == "click")

@@ -16,6 +16,7 @@
 //                             keys (not in its swallowing ticks after a match start or a point), and
 //                             the key stays down for 0.1 s and at least two frames
 //   click <x> <y>             moves the pointer there and clicks the left button
+//   clickpixel <x> <y>        the same at a pixel of the window (a place measured in a screenshot)
 //   pointer <x> <y>           moves the system pointer there, as the player's hand does (what the
 //                             window answers when the toolkit asks where the pointer is; a click's
 //                             events alone leave it where it was), without clicking

@@ -248,22 +248,42 @@ TEST(MainLoop, FrameTimeIsTheRealFrameTime)
   EXPECT_TRUE(TestLogContains("Constant frame rates not setup"));
 }
 
+// The interface keeps its 4:3 proportions: the largest such rectangle centred in the window, the same
+// pixels per unit both ways; the window's middle (320, 240 units) is its middle at every size, and the
+// pointer's place is read back through the same rectangle.
 TEST(Window, ScreenMetrics)
 {
-  EngMainComputeScreenMetrics(1920, 1080);
-  EXPECT_FLOAT_EQ(EngScreenRatioX, 3.0f);
-  EXPECT_FLOAT_EQ(EngScreenRatioY, 2.25f);
-  EXPECT_FLOAT_EQ(EngInterfaceScaleX, 0.75f);
-  EXPECT_FLOAT_EQ(EngInterfaceScaleY, 1.0f);
-  EXPECT_FALSE(EngMainIsPortrait());
-  EngMainComputeScreenMetrics(600, 800);
-  EXPECT_TRUE(EngMainIsPortrait());
-  EXPECT_FLOAT_EQ(EngInterfaceScaleX, 1.0f);
-  EXPECT_FLOAT_EQ(EngInterfaceScaleY, 0.75f);
-  float x = 0, y = 0;
-  EXPECT_TRUE(EngMainChangeScreenPosTo640x480(300, 400, &x, &y));
-  EXPECT_FLOAT_EQ(x, 320.0f);
-  EXPECT_FLOAT_EQ(y, 240.0f);
+  struct Case
+  {
+    int width, height;
+    float ratio, offsetX, offsetY, widthShare;
+    bool portrait;
+  };
+  const Case cases[] = {
+    {640, 480, 1.0f, 0, 0, 1.0f, false},       {800, 600, 1.25f, 0, 0, 1.0f, false},
+    {1920, 1080, 2.25f, 240, 0, 0.75f, false}, {1280, 1024, 2.0f, 0, 32, 1.0f, false},
+    {600, 800, 0.9375f, 0, 175, 1.0f, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EngMainComputeScreenMetrics(c.width, c.height);
+    EXPECT_FLOAT_EQ(EngScreenRatioX, c.ratio);
+    EXPECT_FLOAT_EQ(EngScreenRatioY, c.ratio);
+    EXPECT_FLOAT_EQ(EngInterfaceOffsetX, c.offsetX);
+    EXPECT_FLOAT_EQ(EngInterfaceOffsetY, c.offsetY);
+    // Widgets need no correction of their own any more.
+    EXPECT_FLOAT_EQ(EngInterfaceScaleX, 1.0f);
+    EXPECT_FLOAT_EQ(EngInterfaceScaleY, 1.0f);
+    EXPECT_FLOAT_EQ(EngScreenWidthFactor, c.widthShare);
+    EXPECT_EQ(EngMainIsPortrait(), c.portrait);
+    EXPECT_FLOAT_EQ(EngInterfaceToPixelX(320), c.width / 2.0f);
+    EXPECT_FLOAT_EQ(EngInterfaceToPixelY(240), c.height / 2.0f);
+    float x = 0, y = 0;
+    EXPECT_TRUE(EngMainChangeScreenPosTo640x480(EngInterfaceToPixelX(555), EngInterfaceToPixelY(73), &x, &y));
+    EXPECT_NEAR(x, 555.0f, 1e-3);
+    EXPECT_NEAR(y, 73.0f, 1e-3);
+  }
   EngMainComputeScreenMetrics(640, 480);
 }
 

@@ -84,10 +84,14 @@ struct ShotPng
     free(data);
     return true;
   }
+  // The interface is the largest 4:3 rectangle centred in the picture: its pixels per unit and corner.
+  float Scale() const { return std::min(float(w) / 640, float(h) / 480); }
+  float PixelX(float x) const { return (float(w) - 640 * Scale()) / 2 + x * Scale(); }
+  float PixelY(float y) const { return (float(h) - 480 * Scale()) / 2 + y * Scale(); }
   // The pixel at (x, y) in units.
   const unsigned char* At(float x, float y) const
   {
-    const unsigned px = std::min(w - 1, unsigned(x * w / 640)), py = std::min(h - 1, unsigned(y * h / 480));
+    const unsigned px = std::min(w - 1, unsigned(PixelX(x))), py = std::min(h - 1, unsigned(PixelY(y)));
     return &rgba[(size_t(py) * w + px) * 4];
   }
   // The different colours sampled every 3 units inside the box from (x0, y0) to (x1, y1).
@@ -106,8 +110,8 @@ struct ShotPng
   int LightPixels(float x, float y, float width, float height) const
   {
     int n = 0;
-    for (unsigned py = unsigned(y * h / 480); py < unsigned((y + height) * h / 480) && py < h; py++)
-      for (unsigned px = unsigned(x * w / 640); px < unsigned((x + width) * w / 640) && px < w; px++)
+    for (unsigned py = unsigned(PixelY(y)); py < unsigned(PixelY(y + height)) && py < h; py++)
+      for (unsigned px = unsigned(PixelX(x)); px < unsigned(PixelX(x + width)) && px < w; px++)
       {
         const unsigned char* p = &rgba[(size_t(py) * w + px) * 4];
         n += p[0] > 170 && p[1] > 170 && p[2] > 170;
@@ -138,7 +142,9 @@ struct ShotFrame
   // Red, green, blue at (x, y) in units.
   std::array<int, 3> Pixel(float x, float y) const
   {
-    const int px = std::min(width - 1, int(x * width / 640)), py = std::min(height - 1, int(y * height / 480));
+    const float scale = std::min(float(width) / 640, float(height) / 480);
+    const int px = std::min(width - 1, int((float(width) - 640 * scale) / 2 + x * scale));
+    const int py = std::min(height - 1, int((float(height) - 480 * scale) / 2 + y * scale));
     const unsigned char* p = pixels.data() + (size_t(py) * width + size_t(px)) * 4;
     return {p[2], p[1], p[0]};
   }

@@ -323,11 +323,13 @@ TEST_F(TextureMemory, PositionsInTheirUnits)
   EXPECT_FLOAT_EQ(t2->GetBackEnd()->GetRect().width, 50 / 320.0f);
   EXPECT_FLOAT_EQ(t3->GetBackEnd()->GetRect().y, 70 / 240.0f - 1);
   EXPECT_TRUE(TestLogContains("No texture 4."));
-  // On a 16:9 screen the picture keeps 4:3: 101 x 0.75 = 75 wide, moved right by 13.
+  // On a 16:9 screen the picture keeps its size in units, in the interface's rectangle centred in the
+  // window (240 pixels in, 2.25 pixels a unit, of 1920).
   EngMainComputeScreenMetrics(1920, 1080);
   EngTexture_SetPositionsToDrawFourTexturesAsOneRatioed(t1.get(), t2.get(), t3.get(), nullptr, 100, 40, 101, 60, 1);
-  EXPECT_FLOAT_EQ(t1->GetBackEnd()->GetRect().x, 113 / 320.0f - 1);
-  EXPECT_FLOAT_EQ(t2->GetBackEnd()->GetRect().x, 150 / 320.0f - 1);
+  EXPECT_FLOAT_EQ(t1->GetBackEnd()->GetRect().x, (240 + 100 * 2.25f) / 960 - 1);
+  EXPECT_FLOAT_EQ(t2->GetBackEnd()->GetRect().x, (240 + 150 * 2.25f) / 960 - 1);
+  EXPECT_FLOAT_EQ(t2->GetBackEnd()->GetRect().width, 50 * 2.25f / 960);
   EngMainComputeScreenMetrics(640, 480);
 }
 

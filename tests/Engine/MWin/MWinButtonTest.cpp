@@ -389,8 +389,8 @@ TEST_F(MWinButtonTest, AFrameButtonDrawsAHeadingOrAPlainBackAndNeverTakesAClick)
   ClickAt(150, 150);
   EXPECT_TRUE(infos.empty());
 
-  // A main window 600 wide and 800 high scales the heading by 0.75.
+  // A main window 600 wide and 800 high keeps the heading's height: the interface keeps its proportions.
   EngMainComputeScreenMetrics(600, 800);
-  EXPECT_FLOAT_EQ(frame->GetHeadingHeight(), 22.5f);
+  EXPECT_FLOAT_EQ(frame->GetHeadingHeight(), 30.0f);
   EngMainComputeScreenMetrics(640, 480);
 }

@@ -203,16 +203,17 @@ TEST_F(MWinRootTest, FocusForControllersGoesToTheWindowsFocusButtonFirst)
   EXPECT_FLOAT_EQ(warps.back().x, 130.0f);
 }
 
-TEST_F(MWinRootTest, LayoutsAreScaledOnWideScreensAndSettingsCopyWhole)
+TEST_F(MWinRootTest, LayoutsKeepTheirSizesOnWideScreensAndSettingsCopyWhole)
 {
-  EngMainComputeScreenMetrics(1280, 720);  // horizontal interface scale 0.75
+  // The interface keeps its 4:3 proportions on a wide window, so no layout is narrowed.
+  EngMainComputeScreenMetrics(1280, 720);
   mwin->ScaleLayouts();
   const _MWinLayoutSettings* l = mwin->GetScreenLayout();
   EXPECT_FLOAT_EQ(l->titleHeight, 30.0f);
-  EXPECT_FLOAT_EQ(l->titleTextValue, 5.25f);
+  EXPECT_FLOAT_EQ(l->titleTextValue, 7.0f);
   EXPECT_FLOAT_EQ(l->defaultButtonWidth, 60.0f);
-  EXPECT_FLOAT_EQ(l->arrowWidth, 9.0f);
-  EXPECT_EQ(l->colourBorderColumns, 2);  // 1.5 rounds to 2
+  EXPECT_FLOAT_EQ(l->arrowWidth, 12.0f);
+  EXPECT_EQ(l->colourBorderColumns, 2);
   EXPECT_EQ(mwin->GetScreenLayout(MWIN_LAYOUT_IPHONE_PORTRAIT)->stdButtonWidth, 140.0f);
 
   // The skin's edits: the block out, changed by name, back in.
@@ -226,7 +227,8 @@ TEST_F(MWinRootTest, LayoutsAreScaledOnWideScreensAndSettingsCopyWhole)
   mwin->SetSettings(&settings);
   mwin->ScaleLayouts();
   EXPECT_FLOAT_EQ(mwin->GetGeneralSettings().disabledTextAlpha, 0.3f);
-  EXPECT_FLOAT_EQ(mwin->GetScreenLayout()->choiceTextMargin, 5.25f);
+  EXPECT_FLOAT_EQ(mwin->GetScreenLayout()->choiceTextMargin, 7.0f);
+  EngMainComputeScreenMetrics(640, 480);
 }
 
 TEST_F(MWinRootTest, AMissingBackgroundImageFallsBackToClearing)

@@ -139,11 +139,13 @@ TEST_F(MWinTexturesTest, BordersSplitOnlyWhenTheAreaExceedsTwice)
     EXPECT_TRUE(textures->DrawTexBut(c.index, 0, 0, 0, c.w, c.h, nullptr));
     EXPECT_EQ(recorder.quads.size(), c.pieces) << c.w << " x " << c.h;
   }
-  // On a 16:9 screen the horizontal border shrinks with the interface scale (0.75): 15 wide splits.
+  // On a 16:9 screen the border keeps its width (the interface keeps its proportions): 15 wide is one
+  // piece.
   EngMainComputeScreenMetrics(1280, 720);
   recorder.Reset();
   textures->DrawTexBut(horz, 0, 0, 0, 15.1f, 30, nullptr);
-  EXPECT_EQ(recorder.quads.size(), 3u);
+  EXPECT_EQ(recorder.quads.size(), 1u);
+  EngMainComputeScreenMetrics(640, 480);
 }
 
 TEST_F(MWinTexturesTest, NinePartsCoverTheAreaTopRowFirst)

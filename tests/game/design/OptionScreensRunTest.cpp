@@ -56,10 +56,14 @@ struct Shot
   {
     if (rgba.empty())
       return;
-    for (unsigned y = unsigned(top * height / 480); y < unsigned(bottom * height / 480); y += 3)
-      for (unsigned x = unsigned(left * width / 640); x < unsigned(right * width / 640); x += 3)
+    for (unsigned y = unsigned(PixelY(top)); y < unsigned(PixelY(bottom)); y += 3)
+      for (unsigned x = unsigned(PixelX(left)); x < unsigned(PixelX(right)); x += 3)
         f(At(x, y));
   }
+  // The interface is the largest 4:3 rectangle centred in the window.
+  float Scale() const { return std::min(float(width) / 640, float(height) / 480); }
+  float PixelX(float x) const { return (float(width) - 640 * Scale()) / 2 + x * Scale(); }
+  float PixelY(float y) const { return (float(height) - 480 * Scale()) / 2 + y * Scale(); }
   size_t ColoursIn(float left, float top, float right, float bottom) const
   {
     std::set<int> colours;
@@ -77,7 +81,7 @@ size_t Differences(const Shot& a, const Shot& b, float left, float top, float ri
   if (a.rgba.empty() || b.rgba.empty())
     return 0;
   auto at = [](const Shot& s, float x, float y) {
-    return s.At(std::min(s.width - 1, unsigned(x * s.width / 640)), std::min(s.height - 1, unsigned(y * s.height / 480)));
+    return s.At(std::min(s.width - 1, unsigned(s.PixelX(x))), std::min(s.height - 1, unsigned(s.PixelY(y))));
   };
   size_t n = 0;
   for (float y = top; y < bottom; y += 1.5f)

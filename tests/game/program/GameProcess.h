@@ -28,6 +28,22 @@
 
 extern char** environ;
 
+// The screen of the X servers the games get (width x height x depth); GameDisplayScreen changes it for
+// its lifetime, for a test of a window larger than the usual screen.
+inline std::string& GameDisplayScreenSize()
+{
+  static std::string size = "1280x1024x24";
+  return size;
+}
+struct GameDisplayScreen
+{
+  explicit GameDisplayScreen(const std::string& size) : kept(GameDisplayScreenSize()) { GameDisplayScreenSize() = size; }
+  ~GameDisplayScreen() { GameDisplayScreenSize() = kept; }
+  GameDisplayScreen(const GameDisplayScreen&) = delete;
+  GameDisplayScreen& operator=(const GameDisplayScreen&) = delete;
+  std::string kept;
+};
+
 // An X server of one game's own: games started side by side on one display change its mode and take
 // each other's graphics device away. Stopped with the object; display is empty when none started.
 // A game in another network namespace reaches it too: its abstract socket is this namespace's, and the
@@ -49,7 +65,8 @@ struct GamePrivateDisplay
     const std::string fd = std::to_string(fds[1]);
     // -noreset: the game opens and closes more than one connection while it starts, and a server that
     // resets as its last client leaves can drop the connection that comes in during the reset.
-    pid = TestSpawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, options);
+    pid = TestSpawn({"Xvfb", "-displayfd", fd, "-screen", "0", GameDisplayScreenSize(), "-nolisten", "tcp", "-noreset"},
+                    options);
     if (pid < 0)
       pid = 0;
     close(fds[1]);

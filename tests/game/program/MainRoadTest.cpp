@@ -78,6 +78,10 @@ TEST(ScriptedInput, VirtualPositionsScaleToTheWindow)
   ScriptedInput::VirtualToWindow(640, 480, 800, 600, &x, &y);
   EXPECT_EQ(x, 800);
   EXPECT_EQ(y, 600);
+  // A wider window holds the interface in its middle, 4:3 and as high as the window.
+  ScriptedInput::VirtualToWindow(0, 480, 1920, 1080, &x, &y);
+  EXPECT_EQ(x, 240);
+  EXPECT_EQ(y, 1080);
 }
 
 // A whole match of one short game against the computer, from the start screen and back: the player's

@@ -103,8 +103,8 @@ TEST(PlayerChange, TheNextPlayerPlaysTheirOwnBatAndTheFirstKeepsTheCountedGame)
     ShotPng over;
     ASSERT_TRUE(over.Load(run.shots + "/gameover.png"));
     const auto topEdge = [&](float x) {
-      const unsigned px = unsigned(x * over.w / 640);
-      for (unsigned py = unsigned(185.0f * over.h / 480); py < unsigned(205.0f * over.h / 480); py++)
+      const unsigned px = unsigned(over.PixelX(x));
+      for (unsigned py = unsigned(over.PixelY(185.0f)); py < unsigned(over.PixelY(205.0f)); py++)
         if (over.rgba[(size_t(py) * over.w + px) * 4 + 2] > 150)
           return int(py);
       return -1;

@@ -50,8 +50,8 @@ int BrightnessSpread(const ShotPng& shot, float x0, float y0, float x1, float y1
 int BlackPixels(const ShotPng& shot, float x, float y, float width, float height)
 {
   int n = 0;
-  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
-    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
+  for (unsigned py = unsigned(shot.PixelY(y)); py < unsigned(shot.PixelY(y + height)) && py < shot.h; py++)
+    for (unsigned px = unsigned(shot.PixelX(x)); px < unsigned(shot.PixelX(x + width)) && px < shot.w; px++)
     {
       const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
       n += std::max({p[0], p[1], p[2]}) < 40;
@@ -156,8 +156,8 @@ TEST(PlayerSees, TheGraphicsScreenOffersEveryRoomAndTwoPlayersTellHowToGivePlaye
   for (float x : {69.0f, 391.0f})
   {
     int lit = 0;
-    for (unsigned py = unsigned(263.0f * two.h / 480); py < unsigned(269.0f * two.h / 480); py++)
-      for (unsigned px = unsigned(x * two.w / 640); px < unsigned((x + 180) * two.w / 640); px++)
+    for (unsigned py = unsigned(two.PixelY(263.0f)); py < unsigned(two.PixelY(269.0f)); py++)
+      for (unsigned px = unsigned(two.PixelX(x)); px < unsigned(two.PixelX(x + 180)); px++)
       {
         const unsigned char* p = &two.rgba[(size_t(py) * two.w + px) * 4];
         lit += std::max({p[0], p[1], p[2]}) > 60;
@@ -202,8 +202,8 @@ TEST(PlayerSees, ANewLeagueStartsItsFirstMatchWithTheFirstClickAndANewTournament
   for (const auto& f : flags)
   {
     int named = 0;
-    for (unsigned py = unsigned(f[1] * tree.h / 480); py < unsigned((f[1] + f[3]) * tree.h / 480); py++)
-      for (unsigned px = unsigned(f[0] * tree.w / 640); px < unsigned((f[0] + f[2]) * tree.w / 640); px++)
+    for (unsigned py = unsigned(tree.PixelY(f[1])); py < unsigned(tree.PixelY(f[1] + f[3])); py++)
+      for (unsigned px = unsigned(tree.PixelX(f[0])); px < unsigned(tree.PixelX(f[0] + f[2])); px++)
       {
         const unsigned char* p = &tree.rgba[(size_t(py) * tree.w + px) * 4];
         named += p[1] > 170 && p[0] > 70 && p[0] < 180 && p[2] > 70 && p[2] < 180 && p[1] - p[0] > 50 &&

@@ -34,8 +34,8 @@ float ScoreBoxRight(const ShotPng& shot)
 int BadgeWhitePixels(const ShotPng& shot, float x, float y, float width, float height)
 {
   int n = 0;
-  for (unsigned py = unsigned(y * shot.h / 480); py < unsigned((y + height) * shot.h / 480) && py < shot.h; py++)
-    for (unsigned px = unsigned(x * shot.w / 640); px < unsigned((x + width) * shot.w / 640) && px < shot.w; px++)
+  for (unsigned py = unsigned(shot.PixelY(y)); py < unsigned(shot.PixelY(y + height)) && py < shot.h; py++)
+    for (unsigned px = unsigned(shot.PixelX(x)); px < unsigned(shot.PixelX(x + width)) && px < shot.w; px++)
     {
       const unsigned char* p = &shot.rgba[(size_t(py) * shot.w + px) * 4];
       const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});

@@ -60,7 +60,7 @@ protected:
   {
     pointerX = x;
     pointerY = y;
-    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, x * float(kWidth) / 640, y * float(kHeight) / 480);
+    mwin->ProcessInput(ENG_INPUT_POINTER_MOVE, EngInterfaceToPixelX(x), EngInterfaceToPixelY(y));
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 1);
     mwin->ProcessInput(ENG_INPUT_BUTTON, 0, 0);
     mwin->Tick();

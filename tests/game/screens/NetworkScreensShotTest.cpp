@@ -273,7 +273,7 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   }
   // A click in window pixels at the middle of a button.
   auto click = [&](const _Dimension& r) {
-    const float x = (r.x + r.width / 2) * float(width) / 640, y = (r.y + r.height / 2) * float(height) / 480;
+    const float x = EngInterfaceToPixelX(r.x + r.width / 2), y = EngInterfaceToPixelY(r.y + r.height / 2);
     views.OverlayProcessInput(1, x, y);
     EXPECT_EQ(views.OverlayProcessInput(2, 0, 1), 1);
     EXPECT_FALSE(views.Overlay().Requests().answer);  // a press alone answers nothing
@@ -290,8 +290,8 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
     const auto early = Render();
     if (Checked())
       EXPECT_LT(LightPixels(early, 470, 360, 160, 45), 10);  // no popup
-    const float x = (acceptRect.x + acceptRect.width / 2) * float(width) / 640;
-    const float y = (acceptRect.y + acceptRect.height / 2) * float(height) / 480;
+    const float x = EngInterfaceToPixelX(acceptRect.x + acceptRect.width / 2);
+    const float y = EngInterfaceToPixelY(acceptRect.y + acceptRect.height / 2);
     EXPECT_EQ(views.OverlayProcessInput(1, x, y), 0);
     EXPECT_EQ(views.OverlayProcessInput(2, 0, 1), 0);
     EXPECT_EQ(views.OverlayProcessInput(2, 0, 0), 0);
