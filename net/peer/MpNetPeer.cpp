@@ -798,6 +798,10 @@ void MpNetPeer::SealAddress(const MpNetSystemAddress& address, const MpNetSealKe
 
 void MpNetPeer::ExpectSealed(const MpNetSealKeys& keys, uint32_t ms) { m_seal->Expect(keys, MpNetNowMs() + ms); }
 
+void MpNetPeer::KeepExpectingSealed(const MpNetSealKeys& keys) { m_seal->Expect(keys, MpNetSeal::kKept); }
+
+void MpNetPeer::EndKeptSealed() { m_seal->EndKept(); }
+
 void MpNetPeer::UnsealAddress(const MpNetSystemAddress& address) { m_seal->Remove(address); }
 
 bool MpNetPeer::IsSealed(const MpNetSystemAddress& address) const { return m_seal->Has(address); }

@@ -330,6 +330,11 @@ public:
   // Keys for an address not known yet: the first datagram from an address without keys (or whose keys do
   // not open it) that opens with them binds them there (Always), for the next ms.
   void ExpectSealed(const MpNetSealKeys& keys, uint32_t ms);
+  // The same with no time of their own: for the whole of a match, whose guest may come back from a new
+  // address at any time of it (its router mapped it anew). They stay until EndKeptSealed or Shutdown: the
+  // owner of the match's connection ends them with it.
+  void KeepExpectingSealed(const MpNetSealKeys& keys);
+  void EndKeptSealed();
   void UnsealAddress(const MpNetSystemAddress& address);
   bool IsSealed(const MpNetSystemAddress& address) const;
   void GetSealCounts(MpNetSealCounts* counts) const;

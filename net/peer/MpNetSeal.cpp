@@ -129,11 +129,20 @@ void MpNetSeal::Expect(const MpNetSealKeys& keys, uint64_t untilMs)
       return;
     }
   if (m_expected.size() >= kMostExpected)
-    m_expected.erase(m_expected.begin());
+  {
+    const auto ends = std::find_if(m_expected.begin(), m_expected.end(), [](const Expected& x) { return x.untilMs != kKept; });
+    m_expected.erase(ends != m_expected.end() ? ends : m_expected.begin());
+  }
   auto e = std::make_shared<Entry>();
   e->keys = keys;
   e->sendNext = FirstNumber();
   m_expected.push_back({std::move(e), untilMs});
+}
+
+void MpNetSeal::EndKept()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::erase_if(m_expected, [](const Expected& x) { return x.untilMs == kKept; });
 }
 
 void MpNetSeal::Remove(const MpNetSystemAddress& address)

@@ -309,6 +309,44 @@ TEST(MpNetPeerSeal, ExpectedKeysTakeOverAnAddressWhoseKeysDoNotOpen)
   EXPECT_EQ(hostSeal.Open(guest, late, n4, 0), MpNetSeal::Verdict::Opened);
 }
 
+// A match's keys are kept for its whole life: a guest whose router maps it anew comes from another address
+// an hour after its join and is taken (the join's minute has long passed), however many joins came since;
+// unsealed datagrams from there take nothing; once the match ends its keys bind nowhere new.
+TEST(MpNetPeerSeal, KeysKeptForAMatchBindFromANewAddressUntilTheMatchEnds)
+{
+  const MpNetSystemAddress host{htonl(0x7F000001), 5000};
+  const MpNetSystemAddress first{htonl(0x7F000002), 40000}, remapped{htonl(0x7F000002), 40001},
+    later{htonl(0x7F000002), 40002};
+  const MpNetSealKeys guestKeys = MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", true);
+  MpNetSeal hostSeal, guestSeal;
+  guestSeal.Install(host, guestKeys, MpNetSealMode::Always, false);
+  const uint8_t plain[4] = {1, 2, 3, 4};
+  uint8_t out[64];
+  const auto sealed = [&] { return guestSeal.Seal(host, plain, sizeof plain, out); };
+
+  const uint64_t joinMs = 1000, joinEndsMs = joinMs + 60000, hourMs = 3600000;
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", false), joinEndsMs);
+  size_t n = sealed();
+  ASSERT_EQ(hostSeal.Open(first, out, n, joinMs + 10), MpNetSeal::Verdict::Opened);
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", false), MpNetSeal::kKept);
+  for (uint8_t other = 100; other < 100 + MpNetSeal::kMostExpected; ++other)
+    hostSeal.Expect(MpNetSealKeysFrom(SealSecret(other), nullptr, 0, "ZvJoin__", false), joinMs + hourMs * 2);
+
+  EXPECT_EQ(hostSeal.Open(remapped, plain, sizeof plain, joinMs + hourMs), MpNetSeal::Verdict::Plain)
+    << "an unsealed datagram binds nothing";
+  EXPECT_FALSE(hostSeal.Has(remapped));
+  n = sealed();
+  EXPECT_EQ(hostSeal.Open(remapped, out, n, joinMs + hourMs), MpNetSeal::Verdict::Opened);
+  EXPECT_TRUE(hostSeal.SealsTo(remapped));
+  EXPECT_EQ(hostSeal.Open(remapped, plain, sizeof plain, joinMs + hourMs), MpNetSeal::Verdict::Unopened);
+  EXPECT_EQ(hostSeal.Open(remapped, out, n, joinMs + hourMs), MpNetSeal::Verdict::Replayed);
+
+  hostSeal.EndKept();
+  n = sealed();
+  EXPECT_EQ(hostSeal.Open(later, out, n, joinMs + hourMs), MpNetSeal::Verdict::Plain) << "the match has ended";
+  EXPECT_TRUE(hostSeal.SealsTo(remapped)) << "an address already bound keeps its keys until removed";
+}
+
 // Salt makes the keys of each connection its own, and the two sides' keys mirror each other.
 TEST(MpNetPeerSeal, KeysMirrorAndDependOnSaltAndContext)
 {

@@ -1,0 +1,292 @@
+// MpPreGameResetTest.cpp - a started match whose connection is reset on one side alone: the guest is
+// connected again within the reconnect window over a connection sealed with the join's keys, and the match
+// goes on. The guest reaches its host through a home router of the test's (a UDP relay on loopback) that
+// can map it to a new outside port or drop everything for a while.
+#include "MpPreGameFixture.h"
+
+#include "MpNetSeal.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace
+{
+int BoundUdp()
+{
+  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+    ADD_FAILURE() << "no UDP socket on loopback";
+  return fd;
+}
+
+uint16_t PortOf(int fd)
+{
+  sockaddr_in a{};
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  return ntohs(a.sin_port);
+}
+
+// The guest's home router: the guest sends to its inside port, the host sees the datagrams come from its
+// outside port. Remap gives the guest a new outside port (what arrives at the old one goes nowhere), as a
+// router does when it restarts or its mapping lapses; Blackout drops everything both ways.
+class TestRouter
+{
+public:
+  explicit TestRouter(uint16_t hostPort) : m_inside(BoundUdp()), m_outside(BoundUdp())
+  {
+    m_outsidePort = PortOf(m_outside);
+    m_host.sin_family = AF_INET;
+    m_host.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    m_host.sin_port = htons(hostPort);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~TestRouter()
+  {
+    m_stop = true;
+    m_thread.join();
+    close(m_inside);
+    close(m_outside);
+  }
+  uint16_t InsidePort() const { return PortOf(m_inside); }
+  uint16_t OutsidePort() const { return m_outsidePort; }
+  // Returns once the router's thread has the new port.
+  void Remap()
+  {
+    m_remap = true;
+    while (m_remap)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void Blackout(bool on) { m_blackout = on; }
+
+private:
+  void Run()
+  {
+    uint8_t buf[2048];
+    sockaddr_in guest{};
+    while (!m_stop)
+    {
+      if (m_remap)
+      {
+        close(m_outside);
+        m_outside = BoundUdp();
+        m_outsidePort = PortOf(m_outside);
+        m_remap = false;
+      }
+      pollfd fds[2] = {{m_inside, POLLIN, 0}, {m_outside, POLLIN, 0}};
+      if (poll(fds, 2, 2) <= 0)
+        continue;
+      if (fds[0].revents & POLLIN)
+      {
+        socklen_t n = sizeof guest;
+        const ssize_t got = recvfrom(m_inside, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&guest), &n);
+        if (got > 0 && !m_blackout)
+          sendto(m_outside, buf, size_t(got), 0, reinterpret_cast<const sockaddr*>(&m_host), sizeof m_host);
+      }
+      if (fds[1].revents & POLLIN)
+      {
+        const ssize_t got = recv(m_outside, buf, sizeof buf, 0);
+        if (got > 0 && !m_blackout && guest.sin_port)
+          sendto(m_inside, buf, size_t(got), 0, reinterpret_cast<const sockaddr*>(&guest), sizeof guest);
+      }
+    }
+  }
+
+  int m_inside, m_outside;  // the outside one is the thread's once it runs
+  sockaddr_in m_host{};
+  std::atomic<uint16_t> m_outsidePort{0};
+  std::atomic<bool> m_stop{false}, m_blackout{false}, m_remap{false};
+  std::thread m_thread;
+};
+
+enum class Reset
+{
+  RouterMapsTheGuestAnew,  // the host hears the guest from a new port, long after the join
+  HostSideDropped,         // the host's end of the connection goes, nobody told
+  GuestSideLost,           // a short outage the guest's end does not outlive but the host's does
+};
+
+struct ResetCase
+{
+  const char* name;
+  Reset reset;
+};
+[[maybe_unused]] void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
+
+class PreGameReset : public PreGameSession, public ::testing::WithParamInterface<ResetCase>
+{
+protected:
+  // The join's keys as the lobby gives them: the guest seals for its host's address from its first
+  // datagram, the host expects them from wherever the guest's router puts it, for the join's while; the
+  // start keeps them expected for the whole match.
+  void ConnectSealedThroughRouter()
+  {
+    MpBasePeer host, guest;
+    ASSERT_TRUE(MpBaseSetupPeer(&host, 0, 8));
+    ASSERT_TRUE(MpBaseSetupPeer(&guest, 0, 1));
+    router = std::make_unique<TestRouter>(host.peer->GetBoundAddress().port);
+    MpNetSealKey secret;
+    secret.fill(42);
+    MpNetSystemAddress inside;
+    ASSERT_TRUE(MpNetAddressFromText("127.0.0.1", router->InsidePort(), &inside));
+    guest.peer->SealAddress(inside, MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", true), MpNetSealMode::Always,
+                            false);
+    host.peer->ExpectSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false), kJoinMs);
+    // The guest's end gives a silent connection up sooner than the host's (GuestSideLost), both well
+    // inside the reconnect window.
+    MpNetTimes times = host.peer->GetTimes();
+    times.lostConnectionMs = 5000;
+    host.peer->SetTimes(times);
+    times.lostConnectionMs = 1500;
+    guest.peer->SetTimes(times);
+    hostPeer = host.peer;
+    guestPeer = guest.peer;
+
+    MpBaseAddress a;
+    MpBaseFillClientAddress(&a, "127.0.0.1", router->InsidePort(), 0);
+    ASSERT_TRUE(MpBaseConnectPeer(&guest, &a));
+    const MpNetGuid hostId = host.peer->GetMyGUID(), guestId = guest.peer->GetMyGUID();
+    bool accepted = false, seen = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!(accepted && seen) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+    {
+      while (MpBaseEvent* e = guest.peer->Receive())
+      {
+        accepted |= e->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED;
+        guest.peer->DeallocatePacket(e);
+      }
+      while (MpBaseEvent* e = host.peer->Receive())
+      {
+        seen |= e->data[0] == MP_ID_NEW_INCOMING_CONNECTION && e->guid == guestId;
+        host.peer->DeallocatePacket(e);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(accepted && seen);
+    MpNetSystemAddress outside;
+    ASSERT_TRUE(MpNetAddressFromText("127.0.0.1", router->OutsidePort(), &outside));
+    ASSERT_TRUE(host.peer->IsSealed(outside));
+    host.peer->KeepExpectingSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false));
+
+    ids = {hostId, guestId};
+    MakeSides(2, false);
+    for (int i = 0; i < 2; ++i)
+    {
+      _MpSystemConnectedGame game;
+      game.hosting = i == 0;
+      game.peer = i == 0 ? host : guest;
+      game.serverId.guid = hostId;
+      game.localPlayer = short(i);
+      game.numPlayers = 2;
+      for (int p = 0; p < 2; ++p)
+      {
+        game.players[p] = Slot(p);
+        game.players[p].id.guid = ids[p];
+      }
+      SetupSide(i, &game, false);
+    }
+  }
+
+  // Ticks both sides with the engine clock following the real one (the peers' times are real), until
+  // done or the engine seconds have passed.
+  bool RunReal(const std::function<bool()>& done, double seconds)
+  {
+    const double end = clock.Now() + seconds;
+    auto last = std::chrono::steady_clock::now();
+    while (clock.Now() < end)
+    {
+      const auto now = std::chrono::steady_clock::now();
+      clock.Advance(std::chrono::duration<double>(now - last).count());
+      last = now;
+      TickAll();
+      if (done())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  bool Talks(const char* line)
+  {
+    return C(1).chat.SendChatTextToAllPlayers(0, -1, -1, line) &&
+           Pump([&] { return ChatHas(*sides[0], line) && ChatHas(*sides[1], line); });
+  }
+
+  static constexpr uint32_t kJoinMs = 1000;  // the join's own while, which the match outlives
+  std::unique_ptr<TestRouter> router;
+  MpNetPeer* hostPeer = nullptr;
+  MpNetPeer* guestPeer = nullptr;
+};
+
+TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
+{
+  ASSERT_NO_FATAL_FAILURE(ConnectSealedThroughRouter());
+  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText();
+  for (int i = 0; i < 2; ++i)
+  {
+    int8_t me = int8_t(i);
+    ASSERT_TRUE(C(i).MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &me, 1, 0));
+  }
+  ASSERT_TRUE(Pump([&] { return sides[0]->started == 1 && sides[1]->started == 1; }));
+  // Well into the match: a minute and a half of its engine time, and the join's own while passed.
+  Advance(90);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kJoinMs + 200));
+  ASSERT_TRUE(Talks("before"));
+  const MpNetGuid guestId = Guid(1), hostId = Guid(0);
+  const uint16_t outsideBefore = router->OutsidePort();
+
+  switch (GetParam().reset)
+  {
+  case Reset::RouterMapsTheGuestAnew:
+    router->Remap();
+    break;
+  case Reset::HostSideDropped:
+    hostPeer->CloseConnection(guestId, false);
+    break;
+  case Reset::GuestSideLost:
+    router->Blackout(true);
+    ASSERT_TRUE(RunReal([&] { return C(1).watch.IsLocalDisconnected(); }, 8)) << "the guest's end outlived it";
+    EXPECT_EQ(hostPeer->GetConnectionState(guestId), MP_NET_IS_CONNECTED) << "the host's end is still up";
+    router->Blackout(false);
+    break;
+  }
+  // Connected again: the host has the guest on a connection sealed from wherever the router put it, the
+  // guest no longer tries, and nobody has left.
+  MpNetSystemAddress outside;
+  const auto again = [&] {
+    MpNetAddressFromText("127.0.0.1", router->OutsidePort(), &outside);
+    return hostPeer->GetConnectionState(guestId) == MP_NET_IS_CONNECTED &&
+           guestPeer->GetConnectionState(hostId) == MP_NET_IS_CONNECTED &&
+           hostPeer->GetSystemAddressFromGuid(guestId) == outside && !C(1).watch.IsLocalDisconnected() &&
+           !C(0).watch.IsPlayerDisconnected(1);
+  };
+  // The reconnect window is 20 s of the engine's time from the first side that noticed.
+  ASSERT_TRUE(RunReal([&] { return guestPeer->GetConnectionState(hostId) != MP_NET_IS_CONNECTED; }, 10));
+  ASSERT_TRUE(RunReal(again, 19)) << "host: " << int(hostPeer->GetConnectionState(guestId))
+                                  << ", guest: " << int(guestPeer->GetConnectionState(hostId));
+  EXPECT_TRUE(hostPeer->IsSealed(outside));
+  EXPECT_EQ(router->OutsidePort() != outsideBefore, GetParam().reset == Reset::RouterMapsTheGuestAnew);
+  ASSERT_TRUE(Talks("after"));
+  for (int i = 0; i < 2; ++i)
+  {
+    EXPECT_FALSE(C(i).watch.HasAnyPlayerLeft()) << i;
+    EXPECT_EQ(sides[i]->endedPlayer, -1) << i;
+    EXPECT_EQ(sides[i]->disconnectedCalls, 0) << i;
+    EXPECT_EQ(sides[i]->started, 1) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneSide, PreGameReset,
+                         ::testing::Values(ResetCase{"RouterMapsTheGuestAnew", Reset::RouterMapsTheGuestAnew},
+                                           ResetCase{"HostSideDropped", Reset::HostSideDropped},
+                                           ResetCase{"GuestSideLost", Reset::GuestSideLost}),
+                         [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+}  // namespace
