@@ -143,9 +143,15 @@ bool MpLobbyGames::StartGameCB()
     // side of the connection was reset): the host takes its join's keys from anywhere for as long as the
     // match's connection lives, not only the minute after the join. The pre-game control that takes the
     // peer over ends them with it, whichever way the match ends.
+    int kept = 0;
     for (int i = 1; ok && m_created && i < m_game.numPlayers; ++i)
       if (const LobbyJoinSecret* secret = JoinSecretOf(m_game.players[i].tableId, m_game.players[i].userId))
+      {
         record->peer.GetRakPeer()->KeepExpectingSealed(MpLobbyJoinSealKeys(*secret, false));
+        ++kept;
+      }
+    if (kept)
+      START_LOG("The join's keys of %d guest(s) are taken from any address for the whole match.", kept);
     if (ok)
     {
       START_LOG("Connected game [%s] setup.", m_game.name);
