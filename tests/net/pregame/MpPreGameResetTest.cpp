@@ -129,7 +129,8 @@ protected:
   // start keeps them expected for the whole match.
   void ConnectSealedThroughRouter()
   {
-    MpBasePeer host, guest;
+    MpBasePeer& host = unhanded[0];
+    MpBasePeer& guest = unhanded[1];
     ASSERT_TRUE(MpBaseSetupPeer(&host, 0, 8));
     ASSERT_TRUE(MpBaseSetupPeer(&guest, 0, 1));
     router = std::make_unique<TestRouter>(host.peer->GetBoundAddress().port);
@@ -182,7 +183,8 @@ protected:
     {
       _MpSystemConnectedGame game;
       game.hosting = i == 0;
-      game.peer = i == 0 ? host : guest;
+      game.peer = unhanded[i];
+      unhanded[i].Clear();  // the control takes it
       game.serverId.guid = hostId;
       game.localPlayer = short(i);
       game.numPlayers = 2;
@@ -193,6 +195,14 @@ protected:
       }
       SetupSide(i, &game, false);
     }
+  }
+
+  void TearDown() override
+  {
+    PreGameSession::TearDown();
+    for (MpBasePeer& p : unhanded)
+      if (p.peer)
+        MpBaseSafelyDestroyPeer(&p);
   }
 
   // Ticks both sides with the engine clock following the real one (the peers' times are real), until
@@ -222,6 +232,7 @@ protected:
 
   static constexpr uint32_t kJoinMs = 1000;  // the join's own while, which the match outlives
   std::unique_ptr<TestRouter> router;
+  MpBasePeer unhanded[2];  // host and guest until their controls take them (a failed set-up frees them)
   MpNetPeer* hostPeer = nullptr;
   MpNetPeer* guestPeer = nullptr;
 };
