@@ -802,6 +802,15 @@ void MpNetPeer::KeepExpectingSealed(const MpNetSealKeys& keys) { m_seal->Expect(
 
 void MpNetPeer::EndKeptSealed() { m_seal->EndKept(); }
 
+bool MpNetPeer::KeepsSealed() const { return m_seal->KeepsAny(); }
+
+bool MpNetPeer::OpenedWithKeptKeys(const MpNetGuid& guid) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const Connection* c = FindByGuid(guid.g);
+  return c && m_seal->OpenedWithKept(c->address);
+}
+
 void MpNetPeer::UnsealAddress(const MpNetSystemAddress& address) { m_seal->Remove(address); }
 
 bool MpNetPeer::IsSealed(const MpNetSystemAddress& address) const { return m_seal->Has(address); }

@@ -145,6 +145,26 @@ void MpNetSeal::EndKept()
   std::erase_if(m_expected, [](const Expected& x) { return x.untilMs == kKept; });
 }
 
+bool MpNetSeal::KeepsAny()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return std::any_of(m_expected.begin(), m_expected.end(), [](const Expected& x) { return x.untilMs == kKept; });
+}
+
+bool MpNetSeal::OpenedWithKept(const MpNetSystemAddress& address)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  const Entry* e = Find(address);
+  if (!e)
+    return false;
+  // By the keys, not the entry: the address may have bound the join's expected keys before the match kept
+  // the same keys anew.
+  return std::any_of(m_expected.begin(), m_expected.end(), [e](const Expected& x) {
+    return x.untilMs == kKept &&
+           sodium_memcmp(x.entry->keys.receive.data(), e->keys.receive.data(), MP_NET_SEAL_KEY_BYTES) == 0;
+  });
+}
+
 void MpNetSeal::Remove(const MpNetSystemAddress& address)
 {
   std::lock_guard<std::mutex> guard(m_lock);

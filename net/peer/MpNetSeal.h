@@ -90,6 +90,10 @@ public:
   void Expect(const MpNetSealKeys& keys, uint64_t untilMs);
   // Keys expected with kKept go (their match has ended); the addresses they bound keep them.
   void EndKept();
+  // Keys are expected with kKept (a match is on).
+  bool KeepsAny();
+  // The keys of that address are ones expected with kKept: its connection opened with the match's keys.
+  bool OpenedWithKept(const MpNetSystemAddress& address);
   void Remove(const MpNetSystemAddress& address);
   void ConnectionEnded(const MpNetSystemAddress& address);
   // A new connection to that address begins: keys of an ended one go at once (else its first datagrams

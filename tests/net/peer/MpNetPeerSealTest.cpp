@@ -347,6 +347,52 @@ TEST(MpNetPeerSeal, KeysKeptForAMatchBindFromANewAddressUntilTheMatchEnds)
   EXPECT_TRUE(hostSeal.SealsTo(remapped)) << "an address already bound keeps its keys until removed";
 }
 
+// While a match's keys are kept the host is sealed only: a plain connect, from any address, gets no answer
+// (counted), a guest sealing with the kept keys connects and proves it did; once the match ends, plain
+// connects are answered again (a direct game's, which keeps no keys, always are).
+TEST(MpNetPeerSeal, WhileAMatchsKeysAreKeptOnlySealedConnectsAreAnswered)
+{
+  SealSide host;
+  ASSERT_EQ(host.peer->Startup(8, 0, "127.0.0.1"), MP_NET_STARTED);
+  const uint16_t port = host.peer->GetBoundAddress().port;
+  const MpNetSealKey secret = SealSecret(9);
+  EXPECT_FALSE(host.peer->KeepsSealed());
+  host.peer->KeepExpectingSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false));
+  EXPECT_TRUE(host.peer->KeepsSealed());
+
+  const auto connects = [&](SealSide& side, int ms) {
+    EXPECT_EQ(side.peer->Connect("127.0.0.1", port), MP_NET_CONNECTION_ATTEMPT_STARTED);
+    return SealWait(
+      [&] {
+        host.Poll();
+        side.Poll();
+        return side.connected == 1;
+      },
+      ms);
+  };
+  SealSide plain;
+  ASSERT_EQ(plain.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  EXPECT_FALSE(connects(plain, 1500)) << "a plain connect was answered while the match's keys are kept";
+  EXPECT_GT(host.peer->GetRefusals().plainConnects, 0u);
+  EXPECT_EQ(host.connected, 0);
+
+  SealSide guest;
+  ASSERT_EQ(guest.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  guest.peer->SealAddress(host.peer->GetBoundAddress(), MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", true),
+                          MpNetSealMode::Always, false);
+  ASSERT_TRUE(connects(guest, 5000));
+  EXPECT_TRUE(SealWait([&] { host.Poll(); return host.connected == 1; }, 5000));
+  EXPECT_TRUE(host.peer->OpenedWithKeptKeys(guest.peer->GetMyGUID()));
+
+  host.peer->EndKeptSealed();
+  EXPECT_FALSE(host.peer->KeepsSealed());
+  EXPECT_FALSE(host.peer->OpenedWithKeptKeys(guest.peer->GetMyGUID())) << "the match has ended";
+  SealSide later;
+  ASSERT_EQ(later.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  EXPECT_TRUE(connects(later, 5000)) << "a plain connect after the match";
+  EXPECT_FALSE(host.peer->OpenedWithKeptKeys(later.peer->GetMyGUID()));
+}
+
 // Salt makes the keys of each connection its own, and the two sides' keys mirror each other.
 TEST(MpNetPeerSeal, KeysMirrorAndDependOnSaltAndContext)
 {

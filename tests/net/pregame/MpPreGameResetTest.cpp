@@ -1,10 +1,14 @@
 // MpPreGameResetTest.cpp - a started match whose connection is reset on one side alone: the guest is
 // connected again within the reconnect window over a connection sealed with the join's keys, and the match
 // goes on. The guest reaches its host through a home router of the test's (a UDP relay on loopback) that
-// can map it to a new outside port or drop everything for a while.
+// can map it to a new outside port or drop everything for a while. While the guest is away, a connect
+// from elsewhere that claims its identity (public in the lobby) without the match's keys is refused.
 #include "MpPreGameFixture.h"
 
 #include "MpNetSeal.h"
+#include "MpNetWire.h"
+
+#include <enet/enet.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -107,6 +111,86 @@ private:
   std::thread m_thread;
 };
 
+// A machine elsewhere that speaks the peer layer's handshake with an identity of its choosing: a plain
+// ENet host from its own address, sealing with keys of its own when it has them.
+class Impostor
+{
+public:
+  Impostor(uint16_t hostPort, uint64_t identity, const MpNetSealKeys* keys) : m_identity(identity)
+  {
+    ENetAddress me{};
+    enet_address_set_host_ip(&me, "127.0.0.3");
+    m_host = enet_host_create(&me, 1, 2, 0, 0);
+    EXPECT_NE(m_host, nullptr);
+    if (!m_host)
+      return;
+    MpNetSystemAddress to;
+    MpNetAddressFromText("127.0.0.1", hostPort, &to);
+    if (keys)
+    {
+      m_seal.Install(to, *keys, MpNetSealMode::Always, false);
+      MpNetSealRegister(m_host->socket, &m_seal);  // what it sends is sealed
+      m_host->intercept = Open;
+    }
+    ENetAddress e{};
+    e.host = to.ip;
+    e.port = to.port;
+    enet_host_connect(m_host, &e, 2, 0);
+  }
+  ~Impostor()
+  {
+    if (!m_host)
+      return;
+    MpNetSealUnregister(m_host->socket);
+    enet_host_destroy(m_host);
+  }
+  // Its side of the handshake, for ms: once the host answers its connect, it names itself.
+  void Service(int ms)
+  {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    ENetEvent e;
+    s_current = this;
+    while (m_host && std::chrono::steady_clock::now() < until)
+      while (enet_host_service(m_host, &e, 2) > 0)
+        if (e.type == ENET_EVENT_TYPE_CONNECT)
+        {
+          m_connected = true;
+          uint8_t hello[MP_WIRE_HELLO_SIZE];
+          MpWireMakeHello(hello, m_identity);
+          enet_peer_send(e.peer, 1, enet_packet_create(hello, sizeof hello, ENET_PACKET_FLAG_RELIABLE));
+        }
+        else if (e.type == ENET_EVENT_TYPE_RECEIVE)
+          enet_packet_destroy(e.packet);
+    s_current = nullptr;
+  }
+  bool Connected() const { return m_connected; }
+
+private:
+  // What comes from the host opens with its keys before ENet reads it.
+  static int Open(ENetHost* host, ENetEvent*)
+  {
+    MpNetSeal& seal = s_current->m_seal;
+    switch (seal.Open(MpNetSystemAddress{host->receivedAddress.host, host->receivedAddress.port}, host->receivedData,
+                      host->receivedDataLength, MpNetNowMs()))
+    {
+    case MpNetSeal::Verdict::Opened:
+      host->receivedData = const_cast<uint8_t*>(seal.Opened());
+      host->receivedDataLength = seal.OpenedSize();
+      return 0;
+    case MpNetSeal::Verdict::Plain:
+      return 0;
+    default:
+      return 1;
+    }
+  }
+
+  static inline Impostor* s_current = nullptr;
+  ENetHost* m_host = nullptr;
+  MpNetSeal m_seal;
+  uint64_t m_identity;
+  bool m_connected = false;
+};
+
 enum class Reset
 {
   RouterMapsTheGuestAnew,  // the host hears the guest from a new port, long after the join
@@ -121,7 +205,7 @@ struct ResetCase
 };
 [[maybe_unused]] void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
-class PreGameReset : public PreGameSession, public ::testing::WithParamInterface<ResetCase>
+class PreGameResetBase : public PreGameSession
 {
 protected:
   // The join's keys as the lobby gives them: the guest seals for its host's address from its first
@@ -230,6 +314,45 @@ protected:
            Pump([&] { return ChatHas(*sides[0], line) && ChatHas(*sides[1], line); });
   }
 
+  // Negotiated, started, and well into the match: a minute and a half of its engine time, and the join's
+  // own while passed.
+  void StartAndPlayAWhile()
+  {
+    ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText();
+    for (int i = 0; i < 2; ++i)
+    {
+      int8_t me = int8_t(i);
+      ASSERT_TRUE(C(i).MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &me, 1, 0));
+    }
+    ASSERT_TRUE(Pump([&] { return sides[0]->started == 1 && sides[1]->started == 1; }));
+    Advance(90);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kJoinMs + 200));
+    ASSERT_TRUE(Talks("before"));
+  }
+
+  // The host has the guest again on a connection sealed from where the router puts it, the guest no longer
+  // tries, and nobody is marked away.
+  bool ConnectedAgain(MpNetSystemAddress* outside)
+  {
+    MpNetAddressFromText("127.0.0.1", router->OutsidePort(), outside);
+    return hostPeer->GetConnectionState(Guid(1)) == MP_NET_IS_CONNECTED &&
+           guestPeer->GetConnectionState(Guid(0)) == MP_NET_IS_CONNECTED &&
+           hostPeer->GetSystemAddressFromGuid(Guid(1)) == *outside && !C(1).watch.IsLocalDisconnected() &&
+           !C(0).watch.IsPlayerDisconnected(1);
+  }
+
+  void ExpectTheMatchGoesOn()
+  {
+    ASSERT_TRUE(Talks("after"));
+    for (int i = 0; i < 2; ++i)
+    {
+      EXPECT_FALSE(C(i).watch.HasAnyPlayerLeft()) << i;
+      EXPECT_EQ(sides[i]->endedPlayer, -1) << i;
+      EXPECT_EQ(sides[i]->disconnectedCalls, 0) << i;
+      EXPECT_EQ(sides[i]->started, 1) << i;
+    }
+  }
+
   static constexpr uint32_t kJoinMs = 1000;  // the join's own while, which the match outlives
   std::unique_ptr<TestRouter> router;
   MpBasePeer unhanded[2];  // host and guest until their controls take them (a failed set-up frees them)
@@ -237,20 +360,14 @@ protected:
   MpNetPeer* guestPeer = nullptr;
 };
 
+class PreGameReset : public PreGameResetBase, public ::testing::WithParamInterface<ResetCase>
+{
+};
+
 TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
 {
   ASSERT_NO_FATAL_FAILURE(ConnectSealedThroughRouter());
-  ASSERT_TRUE(Pump([&] { return Negotiated(); })) << C(0).negotiation.GetStatusText();
-  for (int i = 0; i < 2; ++i)
-  {
-    int8_t me = int8_t(i);
-    ASSERT_TRUE(C(i).MessagesSendMessageToServer(MP_PG_START_BUTTON_S, &me, 1, 0));
-  }
-  ASSERT_TRUE(Pump([&] { return sides[0]->started == 1 && sides[1]->started == 1; }));
-  // Well into the match: a minute and a half of its engine time, and the join's own while passed.
-  Advance(90);
-  std::this_thread::sleep_for(std::chrono::milliseconds(kJoinMs + 200));
-  ASSERT_TRUE(Talks("before"));
+  ASSERT_NO_FATAL_FAILURE(StartAndPlayAWhile());
   const MpNetGuid guestId = Guid(1), hostId = Guid(0);
   const uint16_t outsideBefore = router->OutsidePort();
 
@@ -269,30 +386,14 @@ TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
     router->Blackout(false);
     break;
   }
-  // Connected again: the host has the guest on a connection sealed from wherever the router put it, the
-  // guest no longer tries, and nobody has left.
   MpNetSystemAddress outside;
-  const auto again = [&] {
-    MpNetAddressFromText("127.0.0.1", router->OutsidePort(), &outside);
-    return hostPeer->GetConnectionState(guestId) == MP_NET_IS_CONNECTED &&
-           guestPeer->GetConnectionState(hostId) == MP_NET_IS_CONNECTED &&
-           hostPeer->GetSystemAddressFromGuid(guestId) == outside && !C(1).watch.IsLocalDisconnected() &&
-           !C(0).watch.IsPlayerDisconnected(1);
-  };
   // The reconnect window is 20 s of the engine's time from the first side that noticed.
   ASSERT_TRUE(RunReal([&] { return guestPeer->GetConnectionState(hostId) != MP_NET_IS_CONNECTED; }, 10));
-  ASSERT_TRUE(RunReal(again, 19)) << "host: " << int(hostPeer->GetConnectionState(guestId))
-                                  << ", guest: " << int(guestPeer->GetConnectionState(hostId));
+  ASSERT_TRUE(RunReal([&] { return ConnectedAgain(&outside); }, 19))
+    << "host: " << int(hostPeer->GetConnectionState(guestId)) << ", guest: " << int(guestPeer->GetConnectionState(hostId));
   EXPECT_TRUE(hostPeer->IsSealed(outside));
   EXPECT_EQ(router->OutsidePort() != outsideBefore, GetParam().reset == Reset::RouterMapsTheGuestAnew);
-  ASSERT_TRUE(Talks("after"));
-  for (int i = 0; i < 2; ++i)
-  {
-    EXPECT_FALSE(C(i).watch.HasAnyPlayerLeft()) << i;
-    EXPECT_EQ(sides[i]->endedPlayer, -1) << i;
-    EXPECT_EQ(sides[i]->disconnectedCalls, 0) << i;
-    EXPECT_EQ(sides[i]->started, 1) << i;
-  }
+  ExpectTheMatchGoesOn();
 }
 
 INSTANTIATE_TEST_SUITE_P(OneSide, PreGameReset,
@@ -300,4 +401,76 @@ INSTANTIATE_TEST_SUITE_P(OneSide, PreGameReset,
                                            ResetCase{"HostSideDropped", Reset::HostSideDropped},
                                            ResetCase{"GuestSideLost", Reset::GuestSideLost}),
                          [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+enum class Claim
+{
+  Plain,              // no keys at all
+  KeysOfAnotherJoin,  // sealed, with a join's keys the host still expects (its own request to join)
+};
+
+struct ClaimCase
+{
+  const char* name;
+  Claim claim;
+};
+[[maybe_unused]] void PrintTo(const ClaimCase& c, std::ostream* os) { *os << c.name; }
+
+class PreGameImpostor : public PreGameResetBase, public ::testing::WithParamInterface<ClaimCase>
+{
+};
+
+// While the guest is away (its router drops everything, the host's end is gone), a connect from another
+// address claims the guest's identity: the host never takes it as the guest (a plain one is dropped
+// before ENet answers it), the real guest comes back sealed, and the match goes on.
+TEST_P(PreGameImpostor, AConnectClaimingTheAwayGuestWithoutTheMatchsKeysIsRefused)
+{
+  ASSERT_NO_FATAL_FAILURE(ConnectSealedThroughRouter());
+  ASSERT_NO_FATAL_FAILURE(StartAndPlayAWhile());
+  const MpNetGuid guestId = Guid(1), hostId = Guid(0);
+  router->Blackout(true);
+  ASSERT_TRUE(RunReal([&] { return C(1).watch.IsLocalDisconnected(); }, 8)) << "the guest's end outlived it";
+  hostPeer->CloseConnection(guestId, false);
+
+  MpNetSealKey other;
+  other.fill(77);
+  const MpNetSealKeys otherKeys = MpNetSealKeysFrom(other, nullptr, 0, "ZvJoin__", true);
+  if (GetParam().claim == Claim::KeysOfAnotherJoin)
+    hostPeer->ExpectSealed(MpNetSealKeysFrom(other, nullptr, 0, "ZvJoin__", false), 60000);
+  const uint64_t plainBefore = hostPeer->GetRefusals().plainConnects;
+  {
+    Impostor impostor(hostPeer->GetBoundAddress().port, guestId.g,
+                      GetParam().claim == Claim::KeysOfAnotherJoin ? &otherKeys : nullptr);
+    // Both sides serviced for a while: the host holds no connection with the guest's identity after it.
+    RunReal(
+      [&] {
+        impostor.Service(5);
+        return false;
+      },
+      2);
+    EXPECT_NE(hostPeer->GetConnectionState(guestId), MP_NET_IS_CONNECTED) << "the host took the impostor as the guest";
+    if (GetParam().claim == Claim::Plain)
+    {
+      EXPECT_FALSE(impostor.Connected()) << "a plain connect was answered";
+      EXPECT_GT(hostPeer->GetRefusals().plainConnects, plainBefore);
+      EXPECT_TRUE(TestLogContains("takes only sealed connects while its match's keys are kept"));
+    }
+    else
+    {
+      EXPECT_TRUE(impostor.Connected()) << "the other join's keys open nothing (the case shows nothing)";
+      EXPECT_TRUE(TestLogContains("A connect claims player 1 without the match's keys"));
+    }
+  }
+
+  router->Blackout(false);
+  MpNetSystemAddress outside;
+  ASSERT_TRUE(RunReal([&] { return ConnectedAgain(&outside); }, 19))
+    << "host: " << int(hostPeer->GetConnectionState(guestId)) << ", guest: " << int(guestPeer->GetConnectionState(hostId));
+  EXPECT_TRUE(hostPeer->IsSealed(outside));
+  EXPECT_TRUE(hostPeer->OpenedWithKeptKeys(guestId));
+  ExpectTheMatchGoesOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileAway, PreGameImpostor,
+                         ::testing::Values(ClaimCase{"Plain", Claim::Plain},
+                                           ClaimCase{"KeysOfAnotherJoin", Claim::KeysOfAnotherJoin}),
+                         [](const ::testing::TestParamInfo<ClaimCase>& info) { return std::string(info.param.name); });
 }  // namespace
