@@ -1,6 +1,6 @@
 // MpPreGameResetTest.cpp - a started match whose connection is reset on one side alone: the guest is
-// connected again within the reconnect window over a connection sealed with the join's keys, and the match
-// goes on. The guest reaches its host through a home router of the test's (a UDP relay on loopback) that
+// connected again within the reconnect window over a connection sealed with the join's keys (a direct game's
+// over a plain one, as it had), and the match goes on. The guest reaches its host through a home router of the test's (a UDP relay on loopback) that
 // can map it to a new outside port or drop everything for a while. While the guest is away, a connect
 // from elsewhere that claims its identity (public in the lobby) without the match's keys is refused.
 #include "MpPreGameFixture.h"
@@ -202,6 +202,7 @@ struct ResetCase
 {
   const char* name;
   Reset reset;
+  bool sealed = true;  // false: a direct game (a typed address), which has no join and no keys
 };
 [[maybe_unused]] void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.name; }
 
@@ -210,8 +211,8 @@ class PreGameResetBase : public PreGameSession
 protected:
   // The join's keys as the lobby gives them: the guest seals for its host's address from its first
   // datagram, the host expects them from wherever the guest's router puts it, for the join's while; the
-  // start keeps them expected for the whole match.
-  void ConnectSealedThroughRouter()
+  // start keeps them expected for the whole match. Unsealed: a direct game's plain connection.
+  void ConnectSealedThroughRouter(bool sealed = true)
   {
     MpBasePeer& host = unhanded[0];
     MpBasePeer& guest = unhanded[1];
@@ -222,9 +223,12 @@ protected:
     secret.fill(42);
     MpNetSystemAddress inside;
     ASSERT_TRUE(MpNetAddressFromText("127.0.0.1", router->InsidePort(), &inside));
-    guest.peer->SealAddress(inside, MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", true), MpNetSealMode::Always,
-                            false);
-    host.peer->ExpectSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false), kJoinMs);
+    if (sealed)
+    {
+      guest.peer->SealAddress(inside, MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", true),
+                              MpNetSealMode::Always, false);
+      host.peer->ExpectSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false), kJoinMs);
+    }
     // The guest's end gives a silent connection up sooner than the host's (GuestSideLost), both well
     // inside the reconnect window.
     MpNetTimes times = host.peer->GetTimes();
@@ -258,8 +262,9 @@ protected:
     ASSERT_TRUE(accepted && seen);
     MpNetSystemAddress outside;
     ASSERT_TRUE(MpNetAddressFromText("127.0.0.1", router->OutsidePort(), &outside));
-    ASSERT_TRUE(host.peer->IsSealed(outside));
-    host.peer->KeepExpectingSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false));
+    ASSERT_EQ(host.peer->IsSealed(outside), sealed);
+    if (sealed)
+      host.peer->KeepExpectingSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false));
 
     ids = {hostId, guestId};
     MakeSides(2, false);
@@ -366,7 +371,7 @@ class PreGameReset : public PreGameResetBase, public ::testing::WithParamInterfa
 
 TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
 {
-  ASSERT_NO_FATAL_FAILURE(ConnectSealedThroughRouter());
+  ASSERT_NO_FATAL_FAILURE(ConnectSealedThroughRouter(GetParam().sealed));
   ASSERT_NO_FATAL_FAILURE(StartAndPlayAWhile());
   const MpNetGuid guestId = Guid(1), hostId = Guid(0);
   const uint16_t outsideBefore = router->OutsidePort();
@@ -391,7 +396,8 @@ TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
   ASSERT_TRUE(RunReal([&] { return guestPeer->GetConnectionState(hostId) != MP_NET_IS_CONNECTED; }, 10));
   ASSERT_TRUE(RunReal([&] { return ConnectedAgain(&outside); }, 19))
     << "host: " << int(hostPeer->GetConnectionState(guestId)) << ", guest: " << int(guestPeer->GetConnectionState(hostId));
-  EXPECT_TRUE(hostPeer->IsSealed(outside));
+  EXPECT_EQ(hostPeer->IsSealed(outside), GetParam().sealed);
+  EXPECT_EQ(hostPeer->OpenedWithKeptKeys(guestId), GetParam().sealed);
   EXPECT_EQ(router->OutsidePort() != outsideBefore, GetParam().reset == Reset::RouterMapsTheGuestAnew);
   ExpectTheMatchGoesOn();
 }
@@ -399,7 +405,8 @@ TEST_P(PreGameReset, TheGuestIsConnectedAgainWithinTheWindowAndTheMatchGoesOn)
 INSTANTIATE_TEST_SUITE_P(OneSide, PreGameReset,
                          ::testing::Values(ResetCase{"RouterMapsTheGuestAnew", Reset::RouterMapsTheGuestAnew},
                                            ResetCase{"HostSideDropped", Reset::HostSideDropped},
-                                           ResetCase{"GuestSideLost", Reset::GuestSideLost}),
+                                           ResetCase{"GuestSideLost", Reset::GuestSideLost},
+                                           ResetCase{"DirectGameHostSideDropped", Reset::HostSideDropped, false}),
                          [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 enum class Claim
 {
