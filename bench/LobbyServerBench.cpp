@@ -1,5 +1,8 @@
 // LobbyServerBench.cpp - the lobby server program under load: scripted clients on loopback log in
-// (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line.
+// (INIT, LOGIN, LIST), then chat lines go out at a steady pace and every client hears every line. Each
+// client shows a ticket of its own account, signed with a ticket key the bench writes to a file for the
+// server (as the web service signs), and seals its connection from the login on with the ticket's
+// connection key, through the game's own login seal (LobbyLoginSealKeys, LobbySealLogin).
 // Figures: logins per second, the delay of a chat line from its sender to each listener (50th and 99th
 // percentile over every receipt), the server's processor seconds for the logins and share while
 // chatting, its memory, the datagrams it sent and received, the messages it sent again (an
@@ -10,7 +13,8 @@
 //   ZorvikBench --benchmark_filter=LobbyServerLoad/clients:1000
 //   ZORVIK_LOBBY_BENCH_CPU=3 (the server's processor; default the last), ZORVIK_LOBBY_BENCH_PROCS=4 (client
 //   processes), ZORVIK_LOBBY_BENCH_CHAT_MS=100 (a chat line every 100 ms; default 500),
-//   ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
+//   ZORVIK_LOBBY_BENCH_SEAL=0 (the clients show their tickets but send no salt: the server takes their
+//   logins unsealed, to compare), ZORVIK_LOBBY_BENCH_LINES=60, ZORVIK_LOBBY_BENCH_LOG=FILE (the server's log is written there at the end),
 //   ZORVIK_LOBBY_BENCH_SERVER=PROGRAM (another build of the server, to compare),
 //   ZORVIK_LOBBY_BENCH_SERVER_FIRST=0 (the server keeps a normal priority), ZORVIK_LOBBY_BENCH_STEER=0 (the
 //   machine's own loopback), ZORVIK_LOBBY_BENCH_STEER_MASK=4 (hex: the processors among the clients' that
@@ -37,6 +41,7 @@
 // network for every client (about half of its time while chatting).
 #include "BenchMain.h"
 #include "LobbyAbuse.h"
+#include "LobbyLogin.h"
 #include "LobbyServerProcess.h"
 #include "LobbyTicket.h"
 #include "MpNetWire.h"
@@ -164,6 +169,7 @@ struct HonestSetup
 {
   bool ownAddresses = false;
   bool tickets = false;
+  bool seal = true;  // with tickets: each client seals its login as the game does (else it sends no salt)
   LobbyTicketKey key{};
 };
 
@@ -383,7 +389,7 @@ public:
       if (setup.tickets)
       {
         c->login.ticket = LobbySignTicket({100000 + i, c->login.userName, "GB", true, int64_t(time(nullptr)) + 3600}, setup.key);
-        c->seals = true;
+        c->seals = setup.seal;
         c->connectionKey = LobbyTicketConnectionKey(c->login.ticket, setup.key);
       }
       m_clients.push_back(std::move(c));
@@ -540,13 +546,8 @@ private:
     {
       KRsInitMsg init;
       if (c.seals && LobbyParseInitResponse(m, &init) && init.hasSalt)
-      {
-        randombytes_buf(c.login.salt.data(), c.login.salt.size());
-        c.peer.Peer()->SealAddress(c.peer.Peer()->GetSystemAddressFromGuid(c.peer.Server()),
-                                   MpNetSealKeysFrom(LobbyConnectionSecret(c.connectionKey, c.login.salt, init.salt),
-                                                     nullptr, 0, LOBBY_SEAL_CONTEXT, true),
-                                   MpNetSealMode::OnceAnswered, true);
-      }
+        LobbySealLogin(c.peer.Peer(), c.peer.Peer()->GetSystemAddressFromGuid(c.peer.Server()),
+                       LobbyLoginSealKeys(c.connectionKey, init.salt, &c.login.salt));
       c.peer.Send(LobbyBuildLogin(c.login));
       c.step = 2;
       break;
@@ -710,6 +711,39 @@ double Percentile(const std::vector<double>& sorted, double p)
   return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
 }
 
+// A ticket key in a file of mode 0600 (removed by the destructor).
+struct TicketKeyFile
+{
+  LobbyTicketKey key{};
+  std::string path;
+  TicketKeyFile()
+  {
+    char name[] = "/tmp/zorvik-bench-ticket-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+      return;
+    std::random_device random;
+    std::string hex;
+    for (uint8_t& b : key)
+    {
+      b = uint8_t(random());
+      char two[3];
+      snprintf(two, sizeof(two), "%02x", unsigned(b));
+      hex += two;
+    }
+    hex += "\n";
+    path = name;
+    if (write(fd, hex.data(), hex.size()) != ssize_t(hex.size()))
+      path.clear();
+    close(fd);
+  }
+  ~TicketKeyFile()
+  {
+    if (!path.empty())
+      unlink(path.c_str());
+  }
+};
+
 void BM_LobbyServerLoad(benchmark::State& state)
 {
   const int numClients = int(state.range(0));
@@ -724,6 +758,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
     setrlimit(RLIMIT_NOFILE, &files);
   }
   const bool steer = EnvInt("ZORVIK_LOBBY_BENCH_STEER", 1) != 0;
+  const bool seal = EnvInt("ZORVIK_LOBBY_BENCH_SEAL", 1) != 0;
   for (auto _ : state)
   {
     const cpu_set_t clientCpus = ClientProcessors(cpu);
@@ -731,17 +766,22 @@ void BM_LobbyServerLoad(benchmark::State& state)
     const bool steered = steer && network.Enter(clientCpus);
     if (steer && !steered)
       fprintf(stderr, "The bench runs on the machine's loopback: the server's processor also delivers what it sends.\n");
-    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, clientCpus, nice);
+    TicketKeyFile keyFile;
+    HonestSetup setup;
+    setup.tickets = true;
+    setup.seal = seal;
+    setup.key = keyFile.key;
+    std::vector<ClientProcessHandle> clients = StartClientProcesses(procs, numClients, clientCpus, nice, setup);
     KeepOffProcessor(0, clientCpus);
     LobbyServerProcess server;
-    std::vector<std::string> arguments = {"--max-players", std::to_string(numClients + 16)};
+    std::vector<std::string> arguments = {"--max-players", std::to_string(numClients + 16), "--ticket-key", keyFile.path};
     arguments.insert(arguments.end(), std::begin(kOneAddressLifts), std::end(kOneAddressLifts));
     std::string lifted;
     for (size_t i = 0; i < std::size(kOneAddressLifts); i += 2)
       lifted += std::string(lifted.empty() ? "" : " ") + kOneAddressLifts[i] + " " + kOneAddressLifts[i + 1];
     fprintf(stderr, "Every client comes from 127.0.0.1; the server's limits for one address are lifted: %s\n",
             lifted.c_str());
-    if (int(clients.size()) != procs || !server.Start(ServerProgram(), arguments, cpu))
+    if (keyFile.path.empty() || int(clients.size()) != procs || !server.Start(ServerProgram(), arguments, cpu))
     {
       StopClientProcesses(clients);
       state.SkipWithError("the lobby server or the client processes did not start");
@@ -810,6 +850,7 @@ void BM_LobbyServerLoad(benchmark::State& state)
       delays.push_back(r.ms);
     std::sort(delays.begin(), delays.end());
     state.counters["steered"] = steered ? 1 : 0;
+    state.counters["sealed"] = seal ? 1 : 0;
     state.counters["clients"] = all.loggedIn;
     state.counters["lost"] = all.lost;
     state.counters["chat_lines_per_s"] = 1000.0 / interval;
@@ -1253,39 +1294,6 @@ private:
   uint64_t m_deadline = 0;
   int m_phase = 0;
   std::string m_ip;
-};
-
-// A ticket key in a file of mode 0600 (removed by the destructor).
-struct TicketKeyFile
-{
-  LobbyTicketKey key{};
-  std::string path;
-  TicketKeyFile()
-  {
-    char name[] = "/tmp/zorvik-bench-ticket-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-      return;
-    std::random_device random;
-    std::string hex;
-    for (uint8_t& b : key)
-    {
-      b = uint8_t(random());
-      char two[3];
-      snprintf(two, sizeof(two), "%02x", unsigned(b));
-      hex += two;
-    }
-    hex += "\n";
-    path = name;
-    if (write(fd, hex.data(), hex.size()) != ssize_t(hex.size()))
-      path.clear();
-    close(fd);
-  }
-  ~TicketKeyFile()
-  {
-    if (!path.empty())
-      unlink(path.c_str());
-  }
 };
 
 void BM_LobbyServerHostile(benchmark::State& state)

@@ -1,6 +1,7 @@
 // What a sealed datagram costs: sealing and opening one datagram of a match's sizes (the bytes it adds,
 // the time both sides spend), and the peer layer's round trip of a small reliable message on loopback,
 // plain and sealed.
+#include "BenchMain.h"
 #include "MpBase.h"
 #include "MpNetPeer.h"
 #include "MpNetSeal.h"
@@ -37,7 +38,7 @@ void BM_PeerSealAndOpenDatagram(benchmark::State& state)
     const size_t n = sender.Seal(b, plain.data(), plain.size(), sealed.data());
     if (receiver.Open(a, sealed.data(), n, 0) != MpNetSeal::Verdict::Opened || receiver.OpenedSize() != size)
     {
-      state.SkipWithError("a sealed datagram did not open");
+      BenchLostWork(state, "a sealed datagram did not open");
       return;
     }
     added = n - size;
@@ -127,7 +128,7 @@ void BM_PeerRoundTripSealed(benchmark::State& state)
     MpNetPacket* p = SealBenchNext(pair.b.peer);
     if (!p)
     {
-      state.SkipWithError("a message was lost");
+      BenchLostWork(state, "a message was lost");
       return;
     }
     p->data[0] = uint8_t(p->data[0] - 100);
@@ -136,7 +137,7 @@ void BM_PeerRoundTripSealed(benchmark::State& state)
     MpNetPacket* back = SealBenchNext(pair.a.peer);
     if (!back)
     {
-      state.SkipWithError("an answer was lost");
+      BenchLostWork(state, "an answer was lost");
       return;
     }
     pair.a.peer->DeallocatePacket(back);
@@ -150,7 +151,7 @@ void BM_PeerRoundTripSealed(benchmark::State& state)
   state.counters["bytes_added_per_round_trip"] =
     sealed ? datagrams * double(MP_NET_SEAL_OVERHEAD) / double(state.iterations()) : 0.0;
   if (sealed && counts.sealed == 0)
-    state.SkipWithError("nothing was sealed");
+    BenchLostWork(state, "nothing was sealed");
   state.SetLabel(sealed ? "sealed, 48 bytes, there and back" : "plain, 48 bytes, there and back");
 }
 BENCHMARK(BM_PeerRoundTripSealed)->Arg(0)->Arg(1)->UseRealTime()->MinTime(2.0);

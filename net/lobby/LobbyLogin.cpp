@@ -110,6 +110,18 @@ const char* RejectionText(uint8_t reason)
 }
 }  // namespace
 
+MpNetSealKeys LobbyLoginSealKeys(const LobbyTicketKey& connectionKey, const LobbySalt& serverSalt, LobbySalt* salt)
+{
+  randombytes_buf(salt->data(), salt->size());
+  return MpNetSealKeysFrom(LobbyConnectionSecret(connectionKey, *salt, serverSalt), nullptr, 0, LOBBY_SEAL_CONTEXT,
+                           true);
+}
+
+void LobbySealLogin(MpNetPeer* peer, const MpNetSystemAddress& server, const MpNetSealKeys& keys)
+{
+  peer->SealAddress(server, keys, MpNetSealMode::OnceAnswered, true);
+}
+
 const char* MpSystemLoginRejectionText(int reason) { return RejectionText(uint8_t(reason)); }
 
 // ================================================================================================
@@ -568,9 +580,7 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
                       LobbyTicketConnectionKeyFromText(Account_GetLobbyKey(login.ticket), &connectionKey);
   if (sealed)
   {
-    randombytes_buf(login.salt.data(), login.salt.size());
-    sealKeys = MpNetSealKeysFrom(LobbyConnectionSecret(connectionKey, login.salt, serverSalt.salt), nullptr, 0,
-                                 LOBBY_SEAL_CONTEXT, true);
+    sealKeys = LobbyLoginSealKeys(connectionKey, serverSalt.salt, &login.salt);
     sodium_memzero(connectionKey.data(), connectionKey.size());
   }
   else if (serverSalt.hasSalt)
@@ -585,8 +595,8 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
               MpSystemShowIP(lan).c_str(), unsigned(info->port), MpSystemShowIP(stunIp).c_str(), unsigned(stunPort));
   PeerLock lock(m_sys.m_mutex);
   if (sealed && MpBaseIsPeerOk(&m_sys.m_lobbyPeer))
-    m_sys.m_lobbyPeer.peer->SealAddress(m_sys.m_lobbyPeer.peer->GetSystemAddressFromGuid(m_sys.GetServerGuid()),
-                                        sealKeys, MpNetSealMode::OnceAnswered, true);
+    LobbySealLogin(m_sys.m_lobbyPeer.peer, m_sys.m_lobbyPeer.peer->GetSystemAddressFromGuid(m_sys.GetServerGuid()),
+                   sealKeys);
   if (!m_sys.SendMessageToServer(m_loginMessage))
   {
     DebugError(ENG_FN, "(%s) Could not send LOGIN message", m_sys.m_name);

@@ -4,9 +4,20 @@
 // reconnecting. Network control thread.
 #pragma once
 
+#include "LobbyTicket.h"
+#include "MpNetSeal.h"
 #include "MpSystemRecords.h"
 
 class MpSystem;
+
+// The game's side of a sealed login, for every client of the lobby server (the game, the lobby bench):
+// a fresh salt of the game's into *salt (the LOGIN carries it), and the connection's keys from the
+// ticket's connection key (the web service gave it with the ticket) and both salts.
+MpNetSealKeys LobbyLoginSealKeys(const LobbyTicketKey& connectionKey, const LobbySalt& serverSalt, LobbySalt* salt);
+// The server's address sealed with them before the LOGIN leaves: the game takes the server's answers
+// plain or sealed until the first sealed one opens, then seals too (the login's resends as well) and takes
+// only sealed ones; the keys go a moment after the connection.
+void LobbySealLogin(MpNetPeer* peer, const MpNetSystemAddress& server, const MpNetSealKeys& keys);
 
 class LobbyLogin
 {

@@ -7,6 +7,7 @@
 // the peer back to the lobby slot before the record is cleared, so that the socket is freed by the next
 // logout and a new login binds the port again.
 #include "MpLobbyGames.h"
+#include "MpLobbyGamesJoinParts.h"
 
 #include "EngDebug.h"
 
@@ -31,6 +32,7 @@ void MpLobbyGames::ClearConnectedGame(_MpSystemConnectedGame* record)
   if (record && record->peer.peer)
   {
     MpBasePeer* lobby = m_owner->LobbyPeerSlot();
+    record->peer.GetRakPeer()->EndKeptSealed();  // no match: the lobby's joins expect keys for a while only
     if (!lobby->peer)
     {
       MpBaseTransferPeer(lobby, &record->peer);
@@ -137,6 +139,19 @@ bool MpLobbyGames::StartGameCB()
     }
     if (ok && record->localPlayer < 0)
       fail(-1, "(%s) Did not get local player number [%d]", 0);
+    // A guest may come back from another address at any time of the match (its router mapped it anew, its
+    // side of the connection was reset): the host takes its join's keys from anywhere for as long as the
+    // match's connection lives, not only the minute after the join. The pre-game control that takes the
+    // peer over ends them with it, whichever way the match ends.
+    int kept = 0;
+    for (int i = 1; ok && m_created && i < m_game.numPlayers; ++i)
+      if (const LobbyJoinSecret* secret = JoinSecretOf(m_game.players[i].tableId, m_game.players[i].userId))
+      {
+        record->peer.GetRakPeer()->KeepExpectingSealed(MpLobbyJoinSealKeys(*secret, false));
+        ++kept;
+      }
+    if (kept)
+      START_LOG("The join's keys of %d guest(s) are taken from any address for the whole match.", kept);
     if (ok)
     {
       START_LOG("Connected game [%s] setup.", m_game.name);
@@ -278,7 +293,10 @@ void MpLobbyGames::GameHasStarted(bool ok, _MpSystemConnectedGame* record)
     // The pre-game control could not take the record: its peer comes home before the game ends, so that
     // one owner frees it.
     if (record && record->peer.peer && !m_owner->LobbyPeerSlot()->peer)
+    {
+      record->peer.GetRakPeer()->EndKeptSealed();
       MpBaseTransferPeer(m_owner->LobbyPeerSlot(), &record->peer);
+    }
     m_owner->LobbyGamePeerSlot()->Clear();
     m_starting = false;
     EndGameCB();

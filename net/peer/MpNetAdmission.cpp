@@ -220,13 +220,15 @@ int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
     return 1;  // a stranger's address past its rate: dropped before ENet reads it
   // The seal first: from an address with keys only what opens goes on, and ENet reads the opened bytes.
   // (Also while a goodbye runs without the owner: its acknowledgements come sealed.)
-  bool unopened = false;
-  if (MpNetSeal* seal = MpNetSealOfSocket(host->socket))
+  bool unopened = false, opened = false;
+  MpNetSeal* seal = MpNetSealOfSocket(host->socket);
+  if (seal)
     switch (seal->Open(MpNetFromEnet(host->receivedAddress), host->receivedData, host->receivedDataLength, MpNetNowMs()))
     {
     case MpNetSeal::Verdict::Plain:
       break;
     case MpNetSeal::Verdict::Opened:
+      opened = true;
       host->receivedData = const_cast<uint8_t*>(seal->Opened());
       host->receivedDataLength = seal->OpenedSize();
       break;
@@ -248,8 +250,17 @@ int MpNetPeer::InterceptStatic(_ENetHost* host, _ENetEvent* event)
     }
   if (!self)
     return 0;
-  if (!unopened && IsEnetConnect(host->receivedData, host->receivedDataLength) && self->RefuseConnect(host->receivedAddress))
-    return 1;  // dropped unanswered: nothing goes back to an address that has not shown it is there
+  if (!unopened && IsEnetConnect(host->receivedData, host->receivedDataLength))
+  {
+    // Sealed only while a match's keys are kept: whoever its players are, they connect with them.
+    if (!opened && seal && seal->KeepsAny())
+    {
+      self->RefusePlainConnect(host->receivedAddress);
+      return 1;
+    }
+    if (self->RefuseConnect(host->receivedAddress))
+      return 1;  // dropped unanswered: nothing goes back to an address that has not shown it is there
+  }
   if (MpWireIsLobbyPunch(host->receivedData, host->receivedDataLength))
   {
     self->m_lobbyPunchesReceived.fetch_add(1);
@@ -285,6 +296,12 @@ constexpr uint64_t kStrangerLineMs = 10000;
 // Late strangers are looked for this often.
 constexpr uint64_t kTendStrangersMs = 100;
 }  // namespace
+
+void MpNetPeer::RefusePlainConnect(const ENetAddress& from)
+{
+  ++m_refusals.plainConnects;
+  m_lastPlainConnect = from.host;
+}
 
 bool MpNetPeer::StrangerRules() const
 {
@@ -346,10 +363,10 @@ bool MpNetPeer::AdmitStrangerMessage(Connection& c, size_t bytes, uint64_t nowMs
 
 void MpNetPeer::TendStrangers(uint64_t nowMs)
 {
-  if (!StrangerRules() || nowMs - m_lastTendStrangersMs < kTendStrangersMs)
+  if (nowMs - m_lastTendStrangersMs < kTendStrangersMs)
     return;
   m_lastTendStrangersMs = nowMs;
-  if (m_limits.strangerMs)
+  if (StrangerRules() && m_limits.strangerMs)
   {
     std::vector<Connection*> late;
     for (auto& [peer, c] : m_connections)
@@ -363,6 +380,18 @@ void MpNetPeer::TendStrangers(uint64_t nowMs)
   }
   // One line now and then: a flood must not flood the log.
   const MpNetRefusals& r = m_refusals;
+  if (r.plainConnects != m_plainConnectsLogged && nowMs - m_lastPlainLineMs >= kStrangerLineMs)
+  {
+    m_lastPlainLineMs = nowMs;
+    char last[32];
+    MpNetAddressToText(MpNetSystemAddress{m_lastPlainConnect, 0}, false, last, sizeof(last));
+    DebugInfoFn(ENG_FN, "Port %u takes only sealed connects while its match's keys are kept: refused %llu (the last from %s).",
+                unsigned(m_boundPort.load()), (unsigned long long)(r.plainConnects - m_plainConnectsLogged),
+                last);
+    m_plainConnectsLogged = r.plainConnects;
+  }
+  if (!StrangerRules())
+    return;
   const MpNetRefusals& was = m_strangersLogged;
   if (nowMs - m_lastStrangerLineMs < kStrangerLineMs ||
       (r.strangerDatagrams == was.strangerDatagrams && r.strangerMessages == was.strangerMessages &&

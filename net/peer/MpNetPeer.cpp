@@ -798,6 +798,19 @@ void MpNetPeer::SealAddress(const MpNetSystemAddress& address, const MpNetSealKe
 
 void MpNetPeer::ExpectSealed(const MpNetSealKeys& keys, uint32_t ms) { m_seal->Expect(keys, MpNetNowMs() + ms); }
 
+void MpNetPeer::KeepExpectingSealed(const MpNetSealKeys& keys) { m_seal->Expect(keys, MpNetSeal::kKept); }
+
+void MpNetPeer::EndKeptSealed() { m_seal->EndKept(); }
+
+bool MpNetPeer::KeepsSealed() const { return m_seal->KeepsAny(); }
+
+bool MpNetPeer::OpenedWithKeptKeys(const MpNetGuid& guid) const
+{
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const Connection* c = FindByGuid(guid.g);
+  return c && m_seal->OpenedWithKept(c->address);
+}
+
 void MpNetPeer::UnsealAddress(const MpNetSystemAddress& address) { m_seal->Remove(address); }
 
 bool MpNetPeer::IsSealed(const MpNetSystemAddress& address) const { return m_seal->Has(address); }

@@ -228,6 +228,7 @@ struct MpNetRefusals
   uint64_t strangerMessages = 0;  // messages of strangers dropped past their rate
   uint64_t strangerConnects = 0;  // connects refused: not expected, or one stranger per address
   uint64_t strangersClosed = 0;   // strangers closed: not admitted in time
+  uint64_t plainConnects = 0;     // connects refused: unsealed while a match's keys are kept
 };
 
 class MpNetPeer
@@ -330,6 +331,16 @@ public:
   // Keys for an address not known yet: the first datagram from an address without keys (or whose keys do
   // not open it) that opens with them binds them there (Always), for the next ms.
   void ExpectSealed(const MpNetSealKeys& keys, uint32_t ms);
+  // The same with no time of their own: for the whole of a match, whose guest may come back from a new
+  // address at any time of it (its router mapped it anew). They stay until EndKeptSealed or Shutdown: the
+  // owner of the match's connection ends them with it. Meanwhile the peer is sealed only: it refuses every
+  // unsealed connect, from any address (the match's players are all known, and their identities are public
+  // in the lobby: a plain connect could claim one while its player is away).
+  void KeepExpectingSealed(const MpNetSealKeys& keys);
+  void EndKeptSealed();
+  bool KeepsSealed() const;
+  // The connection with that identity opened with keys kept for the match (false: none, or not with them).
+  bool OpenedWithKeptKeys(const MpNetGuid& guid) const;
   void UnsealAddress(const MpNetSystemAddress& address);
   bool IsSealed(const MpNetSystemAddress& address) const;
   void GetSealCounts(MpNetSealCounts* counts) const;
@@ -388,7 +399,9 @@ private:
   bool AdmitDatagram(const _ENetAddress& from, uint64_t nowMs);
   // Lock held: whether a stranger's message may go to the owner's queue (false: dropped, counted).
   bool AdmitStrangerMessage(Connection& c, size_t bytes, uint64_t nowMs);
-  void TendStrangers(uint64_t nowMs);                    // lock held: late strangers go, the summary line
+  void TendStrangers(uint64_t nowMs);                    // lock held: late strangers go, the summary lines
+  // Lock held: an unsealed connect while the match's keys are kept, dropped before ENet reads it (counted).
+  void RefusePlainConnect(const _ENetAddress& from);
 
   mutable std::recursive_mutex m_lock;
   _ENetHost* m_host = nullptr;
@@ -437,6 +450,9 @@ private:
   uint32_t m_loudestStranger = 0;          // the address of the last stranger datagram dropped
   uint64_t m_lastStrangerLineMs = 0;
   uint64_t m_lastTendStrangersMs = 0;
+  uint32_t m_lastPlainConnect = 0;         // the address of the last unsealed connect refused
+  uint64_t m_plainConnectsLogged = 0;      // ... the refusals the last line told of, and when
+  uint64_t m_lastPlainLineMs = 0;
   uint64_t m_batchSentBefore = 0;          // ENet's datagrams sent before the pass (the batch's check)
   bool m_batchPassedBy = false;
   // The peer whose host the service call on this thread is running (for the intercept hook, which gets

@@ -129,11 +129,40 @@ void MpNetSeal::Expect(const MpNetSealKeys& keys, uint64_t untilMs)
       return;
     }
   if (m_expected.size() >= kMostExpected)
-    m_expected.erase(m_expected.begin());
+  {
+    const auto ends = std::find_if(m_expected.begin(), m_expected.end(), [](const Expected& x) { return x.untilMs != kKept; });
+    m_expected.erase(ends != m_expected.end() ? ends : m_expected.begin());
+  }
   auto e = std::make_shared<Entry>();
   e->keys = keys;
   e->sendNext = FirstNumber();
   m_expected.push_back({std::move(e), untilMs});
+}
+
+void MpNetSeal::EndKept()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  std::erase_if(m_expected, [](const Expected& x) { return x.untilMs == kKept; });
+}
+
+bool MpNetSeal::KeepsAny()
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  return std::any_of(m_expected.begin(), m_expected.end(), [](const Expected& x) { return x.untilMs == kKept; });
+}
+
+bool MpNetSeal::OpenedWithKept(const MpNetSystemAddress& address)
+{
+  std::lock_guard<std::mutex> guard(m_lock);
+  const Entry* e = Find(address);
+  if (!e)
+    return false;
+  // By the keys, not the entry: the address may have bound the join's expected keys before the match kept
+  // the same keys anew.
+  return std::any_of(m_expected.begin(), m_expected.end(), [e](const Expected& x) {
+    return x.untilMs == kKept &&
+           sodium_memcmp(x.entry->keys.receive.data(), e->keys.receive.data(), MP_NET_SEAL_KEY_BYTES) == 0;
+  });
 }
 
 void MpNetSeal::Remove(const MpNetSystemAddress& address)

@@ -84,8 +84,16 @@ public:
                bool endsWithConnection);
   // Keys whose address is not known yet (a guest behind a router that picks its port): the first
   // datagram from an address without keys, or whose keys do not open it, that opens with them binds them
-  // to that address, until untilMs. At most kMostExpected are kept (the oldest gives way).
+  // to that address, until untilMs (kKept: until EndKept or Clear). At most kMostExpected are held: the
+  // oldest with an end gives way first, as keys kept for a match are few (its players) and must outlive
+  // the joins that come after it.
   void Expect(const MpNetSealKeys& keys, uint64_t untilMs);
+  // Keys expected with kKept go (their match has ended); the addresses they bound keep them.
+  void EndKept();
+  // Keys are expected with kKept (a match is on).
+  bool KeepsAny();
+  // The keys of that address are ones expected with kKept: its connection opened with the match's keys.
+  bool OpenedWithKept(const MpNetSystemAddress& address);
   void Remove(const MpNetSystemAddress& address);
   void ConnectionEnded(const MpNetSystemAddress& address);
   // A new connection to that address begins: keys of an ended one go at once (else its first datagrams
@@ -106,6 +114,7 @@ public:
   size_t OpenedSize() const { return m_openedSize; }
 
   static constexpr size_t kMostExpected = 16;
+  static constexpr uint64_t kKept = UINT64_MAX;
   // Keys that end with their connection stay this long after it (ms): the goodbye and its
   // acknowledgement still go sealed.
   static constexpr uint64_t kLingerMs = 3000;

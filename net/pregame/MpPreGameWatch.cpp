@@ -590,7 +590,14 @@ int MpPgWatch::PeerEvent(uint8_t id, const MpNetGuid& from, int player)
       DebugNote(1, "MPPG> Not expecting a reconnection.");
     break;
   case MP_ID_NEW_INCOMING_CONNECTION:
-    if (m_pg.m_hosting && player >= 0 && player != m_pg.m_serverPlayer && !m_left[player])
+    // A player's identity is public (the lobby lists it): while the match's keys are kept, only a
+    // connection that opened with them proves it is that player.
+    if (MpNetPeer* peer = m_pg.m_peer.peer; player >= 0 && peer && peer->KeepsSealed() && !peer->OpenedWithKeptKeys(from))
+    {
+      DebugError("MpPgWatch::PeerEvent", "MPPG> A connect claims player %d without the match's keys: closed.", player);
+      peer->CloseConnection(from, false);
+    }
+    else if (m_pg.m_hosting && player >= 0 && player != m_pg.m_serverPlayer && !m_left[player])
     {
       DebugInfo("MPPG> Player %d reconnected.", player);
       PlayerHasBeenReconnected(player);

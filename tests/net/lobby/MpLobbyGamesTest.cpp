@@ -185,6 +185,8 @@ TEST_F(LobbyGames, JoinAcceptedThenStartedHandsOverTheConnection)
     EXPECT_EQ(c.completes, 1);
     EXPECT_TRUE(TestLogContains("All players are ready."));
     EXPECT_FALSE(TestLogContains("All players are not ready."));
+    // A reconnect from a new address at any time of the match is taken (MpPreGameResetTest).
+    EXPECT_TRUE(TestLogContains("The join's keys of 1 guest(s) are taken from any address for the whole match."));
     c.Lobby().GameHasStarted(true);
     EXPECT_EQ(c.Peer().peer, nullptr);  // the record owns the peer now
     EXPECT_NE(c.Record().peer.peer, nullptr);

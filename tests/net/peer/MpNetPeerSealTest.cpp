@@ -309,6 +309,90 @@ TEST(MpNetPeerSeal, ExpectedKeysTakeOverAnAddressWhoseKeysDoNotOpen)
   EXPECT_EQ(hostSeal.Open(guest, late, n4, 0), MpNetSeal::Verdict::Opened);
 }
 
+// A match's keys are kept for its whole life: a guest whose router maps it anew comes from another address
+// an hour after its join and is taken (the join's minute has long passed), however many joins came since;
+// unsealed datagrams from there take nothing; once the match ends its keys bind nowhere new.
+TEST(MpNetPeerSeal, KeysKeptForAMatchBindFromANewAddressUntilTheMatchEnds)
+{
+  const MpNetSystemAddress host{htonl(0x7F000001), 5000};
+  const MpNetSystemAddress first{htonl(0x7F000002), 40000}, remapped{htonl(0x7F000002), 40001},
+    later{htonl(0x7F000002), 40002};
+  const MpNetSealKeys guestKeys = MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", true);
+  MpNetSeal hostSeal, guestSeal;
+  guestSeal.Install(host, guestKeys, MpNetSealMode::Always, false);
+  const uint8_t plain[4] = {1, 2, 3, 4};
+  uint8_t out[64];
+  const auto sealed = [&] { return guestSeal.Seal(host, plain, sizeof plain, out); };
+
+  const uint64_t joinMs = 1000, joinEndsMs = joinMs + 60000, hourMs = 3600000;
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", false), joinEndsMs);
+  size_t n = sealed();
+  ASSERT_EQ(hostSeal.Open(first, out, n, joinMs + 10), MpNetSeal::Verdict::Opened);
+  hostSeal.Expect(MpNetSealKeysFrom(SealSecret(3), nullptr, 0, "ZvJoin__", false), MpNetSeal::kKept);
+  for (uint8_t other = 100; other < 100 + MpNetSeal::kMostExpected; ++other)
+    hostSeal.Expect(MpNetSealKeysFrom(SealSecret(other), nullptr, 0, "ZvJoin__", false), joinMs + hourMs * 2);
+
+  EXPECT_EQ(hostSeal.Open(remapped, plain, sizeof plain, joinMs + hourMs), MpNetSeal::Verdict::Plain)
+    << "an unsealed datagram binds nothing";
+  EXPECT_FALSE(hostSeal.Has(remapped));
+  n = sealed();
+  EXPECT_EQ(hostSeal.Open(remapped, out, n, joinMs + hourMs), MpNetSeal::Verdict::Opened);
+  EXPECT_TRUE(hostSeal.SealsTo(remapped));
+  EXPECT_EQ(hostSeal.Open(remapped, plain, sizeof plain, joinMs + hourMs), MpNetSeal::Verdict::Unopened);
+  EXPECT_EQ(hostSeal.Open(remapped, out, n, joinMs + hourMs), MpNetSeal::Verdict::Replayed);
+
+  hostSeal.EndKept();
+  n = sealed();
+  EXPECT_EQ(hostSeal.Open(later, out, n, joinMs + hourMs), MpNetSeal::Verdict::Plain) << "the match has ended";
+  EXPECT_TRUE(hostSeal.SealsTo(remapped)) << "an address already bound keeps its keys until removed";
+}
+
+// While a match's keys are kept the host is sealed only: a plain connect, from any address, gets no answer
+// (counted), a guest sealing with the kept keys connects and proves it did; once the match ends, plain
+// connects are answered again (a direct game's, which keeps no keys, always are).
+TEST(MpNetPeerSeal, WhileAMatchsKeysAreKeptOnlySealedConnectsAreAnswered)
+{
+  SealSide host;
+  ASSERT_EQ(host.peer->Startup(8, 0, "127.0.0.1"), MP_NET_STARTED);
+  const uint16_t port = host.peer->GetBoundAddress().port;
+  const MpNetSealKey secret = SealSecret(9);
+  EXPECT_FALSE(host.peer->KeepsSealed());
+  host.peer->KeepExpectingSealed(MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", false));
+  EXPECT_TRUE(host.peer->KeepsSealed());
+
+  const auto connects = [&](SealSide& side, int ms) {
+    EXPECT_EQ(side.peer->Connect("127.0.0.1", port), MP_NET_CONNECTION_ATTEMPT_STARTED);
+    return SealWait(
+      [&] {
+        host.Poll();
+        side.Poll();
+        return side.connected == 1;
+      },
+      ms);
+  };
+  SealSide plain;
+  ASSERT_EQ(plain.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  EXPECT_FALSE(connects(plain, 1500)) << "a plain connect was answered while the match's keys are kept";
+  EXPECT_GT(host.peer->GetRefusals().plainConnects, 0u);
+  EXPECT_EQ(host.connected, 0);
+
+  SealSide guest;
+  ASSERT_EQ(guest.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  guest.peer->SealAddress(host.peer->GetBoundAddress(), MpNetSealKeysFrom(secret, nullptr, 0, "ZvJoin__", true),
+                          MpNetSealMode::Always, false);
+  ASSERT_TRUE(connects(guest, 5000));
+  EXPECT_TRUE(SealWait([&] { host.Poll(); return host.connected == 1; }, 5000));
+  EXPECT_TRUE(host.peer->OpenedWithKeptKeys(guest.peer->GetMyGUID()));
+
+  host.peer->EndKeptSealed();
+  EXPECT_FALSE(host.peer->KeepsSealed());
+  EXPECT_FALSE(host.peer->OpenedWithKeptKeys(guest.peer->GetMyGUID())) << "the match has ended";
+  SealSide later;
+  ASSERT_EQ(later.peer->Startup(1, 0, "127.0.0.1"), MP_NET_STARTED);
+  EXPECT_TRUE(connects(later, 5000)) << "a plain connect after the match";
+  EXPECT_FALSE(host.peer->OpenedWithKeptKeys(later.peer->GetMyGUID()));
+}
+
 // Salt makes the keys of each connection its own, and the two sides' keys mirror each other.
 TEST(MpNetPeerSeal, KeysMirrorAndDependOnSaltAndContext)
 {
