@@ -52,16 +52,19 @@ forged_targets() {
 }
 
 forged_attack_start() {
-  local forger=$1 lobby_log=$2 lobby=$3
+  local forger=$1 lobby_log=$2 lobby=$3 script_time
+  script_time=$(netns_start_time $$)
+  # The loop ends with the script even when the script is killed outright (no clean-up runs then).
   (
-    while :; do
-      # shellcheck disable=SC2046  # one argument a word
+    while netns_ours $$ "$script_time"; do
       pairs=$(forged_targets "$lobby_log" "$lobby" | sort -u)
+      # shellcheck disable=SC2086  # one argument a word
       [ -n "$pairs" ] && netns_exec attacker "$forger" $pairs >>"$NETNS_LOG_DIR/forger.log" 2>&1
       sleep 0.5
     done
   ) &
   forged_loop_pid=$!
+  touch "$NETNS_LOG_DIR/forger.log"
   netns_on_exit forged_attack_stop
 }
 
@@ -73,8 +76,8 @@ forged_attack_stop() {
 }
 
 # How many bursts went to the lobby, and how many between the two homes.
-forged_lobby_bursts() { grep -c "^FORGED .* -> ${1}\$" "$NETNS_LOG_DIR/forger.log" 2>/dev/null; }
+forged_lobby_bursts() { grep -c "^FORGED .* -> ${1}\$" "$NETNS_LOG_DIR/forger.log"; }
 forged_match_bursts() {
   grep -Ec "^FORGED .* ($NETNS_ROUTER_A_IP|$NETNS_ROUTER_B_IP):[0-9]+ -> ($NETNS_ROUTER_A_IP|$NETNS_ROUTER_B_IP):" \
-    "$NETNS_LOG_DIR/forger.log" 2>/dev/null
+    "$NETNS_LOG_DIR/forger.log"
 }
