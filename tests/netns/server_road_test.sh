@@ -52,8 +52,10 @@ if [ "$kind" = forged ]; then
   echo "$tag: forged bursts at the lobby $lobby_bursts, between the games $match_bursts"
   netns_check "the attacker forged both players' addresses at the lobby" \
     test "$(grep "^FORGED .* -> $NETNS_WAN_IP:2994\$" "$logs/forger.log" | awk '{print $3}' | sort -u | wc -l)" -ge 2
-  # Half a second apart: 20 bursts are ten seconds of the match.
-  netns_check "the attacker forged each game's address at the other all through the match" test "$match_bursts" -ge 20
+  # Two bursts a round (one each way), a round every half second or slower: 20 bursts are five seconds or
+  # more of the join and the match; the road's match alone lasts longer.
+  netns_check "the attacker forged each game's address at the other through the join and the match" \
+    test "$match_bursts" -ge 20
   for player in Anna Bert; do
     netns_check "$player logged in to the lobby once and was never logged out by a forged datagram" \
       test "$(grep -c "Login .* '$player' (account" "$logs/zorvik-server.log")" = 1 -a \
