@@ -302,6 +302,8 @@ void MpLobbyGames::GameHasStarted(bool ok, _MpSystemConnectedGame* record)
     EndGameCB();
     return;
   }
+  // The peer is the match's now: the game cannot close the lobby connection on it, and the server
+  // closes that connection on this LOGOUT.
   m_owner->LobbyLogoutKeepingPeer();
   m_owner->LobbyGamePeerSlot()->Clear();
   m_owner->LobbyPeerSlot()->Clear();

@@ -949,8 +949,6 @@ void LobbyServer::EndLogin(Conn& c, const char* why, bool loggedOut)
   if (gamesChanged)
     SendToRoom(room, LobbyBuildGamesUpdated());
   c.player.reset();
-  c.loginDeadline = m_clock() + m_settings.loginSeconds;
-  Schedule(c, DueTime(c));
   if (room.players.empty())
     m_rooms.erase(room.key);
 }
@@ -960,8 +958,14 @@ void LobbyServer::HandleLogout(Player& p, LobbySpan m)
   KRsHeaderMsg msg;
   if (!LobbyParseLogout(m, &msg))
     return Drop(*p.conn, KRS_LOGOUT_V3_TO_V6, "malformed");
-  if (IsSender(p, msg.tableId, msg.userId, KRS_LOGOUT_V3_TO_V6))
-    EndLogin(*p.conn, "logged out", true);
+  if (!IsSender(p, msg.tableId, msg.userId, KRS_LOGOUT_V3_TO_V6))
+    return;
+  // The game is done with this connection: it logs in again on a new one, and at a match's start it
+  // keeps its socket for the match and never closes this connection itself. Left open, it would stall
+  // as a hello without a login and make the player's address wait as an abuse does.
+  const LobbyConnId id = p.conn->id;
+  EndLogin(*p.conn, "logged out", true);
+  CloseConn(id, "logged out");
 }
 
 void LobbyServer::HandleKeepAlive(Player& p, LobbySpan m)

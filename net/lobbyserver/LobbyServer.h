@@ -30,7 +30,10 @@
 // that most of them may give way to a newcomer at any time, and the newcomer has its time to log in. A connection says
 // hello (INIT) within helloSeconds and logs in within loginSeconds of it; one closed for no login in time
 // leaves its address waiting as an abuse does (below), and an address that waits holds one connection
-// not logged in (enough to be told why its login is refused). Logins
+// not logged in (enough to be told why its login is refused). A connection carries one login: the
+// server closes it when that login ends (a LOGOUT too, which the games of a starting match send while
+// they keep their sockets for the match), so a player's logout never leaves a stalled connection behind
+// nor makes its address wait. Logins
 // from one address are few (loginsPerAddress); everything the server relays or answers with more bytes
 // than it received (details, games lists, game changes, join requests, results and forwards) is paid
 // from one budget per login, spent by the bytes that go out (to every player of a room for a message
@@ -263,8 +266,9 @@ private:
   // The PEER_JOIN that tells `to` of a forward from `from` (the host's record of their join: side).
   KRsPeerJoinMsg PeerJoinFor(const Player& from, const Player& to, const JoinSide& side) const;
 
-  // The player leaves its room; the connection stays. loggedOut: it said so (LOGOUT), as both sides of a
-  // game that starts do.
+  // The player leaves its room; the caller closes the connection at once (a connection carries one
+  // login: none is left to stall after it). loggedOut: it said so (LOGOUT), as both sides of a game that
+  // starts do.
   void EndLogin(Conn& c, const char* why, bool loggedOut = false);
   // The host's game ends (the host may already have left the room).
   void EndGame(Room& room, Player& host, const char* why);

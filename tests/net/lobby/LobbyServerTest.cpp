@@ -241,7 +241,7 @@ TEST(LobbyServer, SecondClientSeesJoinedAndLeftWithUniqueTableIds)
   a.Take();
   EXPECT_EQ(a.names.size(), 1u);
   EXPECT_EQ(f.server->NumPlayers(), 1);
-  EXPECT_EQ(f.server->NumConnections(), 2);  // b's connection stays until it closes or times out
+  EXPECT_EQ(f.server->NumConnections(), 1);  // b's connection ended with its logout
 }
 
 TEST(LobbyServer, ChatRelaysToTheRoomWithTheSendersIdsOnly)

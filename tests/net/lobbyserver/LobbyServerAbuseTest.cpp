@@ -344,33 +344,83 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
   EXPECT_GT(opened.load(), kAddresses * kEach);  // they were closed and came again
 }
 
-// A client that creates and ends games, and logs out and in again, on one connection as fast as the
-// server answers: its lines are a few, then counted (54,197 lines in 40 s before).
+// A client that creates and ends games on one connection as fast as the server answers: its lines are a
+// few, then counted (54,197 lines in 40 s before, with logins and logouts between them; a logout now
+// ends its connection). The summary comes when the connection goes.
 TEST(LobbyServerAbuse, CreateEndAndLoginFloodsLeaveAFewLines)
 {
   LobbyServerProcess server;
   ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
   ServerPlayer mallory("Mallory");
   mallory.LogIn(server.Port(), kNews);
-  uint16_t tableId = mallory.tableId;
+  const uint16_t tableId = mallory.tableId;
   constexpr int kRounds = 300;
   for (int i = 0; i < kRounds; ++i)
   {
     ASSERT_TRUE(mallory.peer.Send(LobbyBuildCreateGame({30090, tableId, "Standard"})));
     ASSERT_TRUE(mallory.peer.Send(LobbyBuildEndGame({30090, tableId, "Standard"})));
-    ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogout({tableId, 30090})));
-    ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogin(mallory.login)));
     LobbyBytes m;
-    ASSERT_TRUE(mallory.peer.WaitFor(KRS_LOGIN_ACCEPTED, &m)) << server.Output();
-    KRsLoginAcceptedMsg accepted;
-    ASSERT_TRUE(LobbyParseLoginAccepted(m, &accepted));
-    tableId = accepted.tableId;
+    ASSERT_TRUE(mallory.peer.WaitFor(KRS_LOBBY_CREATE_GAME_RESULT, &m)) << server.Output();
   }
-  mallory.peer.Peer()->CloseConnection(mallory.peer.Server(), true);
+  ASSERT_TRUE(mallory.peer.Send(LobbyBuildLogout({tableId, 30090})));
   EXPECT_TRUE(Eventually([&] { return server.Logged("went unlogged"); }, 3000)) << server.Output();
   const std::string log = server.Output();
   const size_t lines = CountLines(log, "Game 'Standard'") + CountLines(log, "Login ") + CountLines(log, "Logout ");
   EXPECT_LE(lines, 30u) << log;
+}
+
+// A game logs out when its match starts and keeps its socket, and with it the connection, for the
+// match. The server kept that connection, closed it 5 s later as a hello without a login and made the
+// address wait 30 s: a player back from a short match could not log in. A logout now ends its
+// connection and leaves its address free, while a connection that says hello and never logs in still
+// makes its address wait.
+TEST(LobbyServerAbuse, ALogoutEndsItsConnectionAndOnlyAStalledHelloMakesItsAddressWait)
+{
+  LobbyServerProcess server;
+  ASSERT_TRUE(server.Start(kProgram, {})) << server.Output();
+  struct Case
+  {
+    const char* what;
+    const char* ip;
+    bool logsIn;   // else it says hello only
+    bool welcome;  // its address logs in again as soon as the connection is gone
+  };
+  const Case cases[] = {
+    {"logs in, then out as a match starts", "127.0.0.3", true, true},
+    {"says hello and stalls", "127.0.0.4", false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const KRsLoginMsg login = SampleLogin(std::string("Returner") + c.ip[8]);
+    LobbyPeerClient first;
+    LobbyBytes m;
+    if (c.logsIn)
+    {
+      ASSERT_TRUE(LobbyAbuseLogIn(first, server.Port(), login, c.ip, &m)) << server.Output();
+      KRsLoginAcceptedMsg accepted;
+      ASSERT_TRUE(LobbyParseLoginAccepted(m, &accepted)) << server.Output();
+      ASSERT_TRUE(first.Send(LobbyBuildLogout({accepted.tableId, login.userId})));
+    }
+    else
+    {
+      ASSERT_TRUE(first.Connect(server.Port(), 5000, c.ip));
+      ASSERT_TRUE(first.Send(LobbyBuildInitRequest({login.userId})));
+      ASSERT_TRUE(first.WaitFor(KRS_INIT_RESPONSE, &m));
+    }
+    // The client never closes it: the server does, after the logout or past the login time.
+    ASSERT_TRUE(Eventually([&] {
+      while (first.Poll(&m))
+      {
+      }
+      return first.Lost();
+    }, 15000)) << server.Output();
+    LobbyPeerClient again;
+    ASSERT_TRUE(LobbyAbuseLogIn(again, server.Port(), login, c.ip, &m)) << server.Output();
+    EXPECT_EQ(m[0] == KRS_LOGIN_ACCEPTED, c.welcome) << server.Output();
+    EXPECT_EQ(server.Logged(std::string("ip:") + c.ip + " waits"), !c.welcome) << server.Output();
+  }
+  EXPECT_TRUE(server.Logged("closed: logged out.")) << server.Output();
 }
 
 // A connection closed for abuse used to log in again at once: its address now waits, the first time
