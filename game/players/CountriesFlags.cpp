@@ -119,7 +119,7 @@ void CountryGetFlagSize(float* width, float* heightChange, float* gap)
 {
   if (!width || !heightChange || !gap)
     return;
-  *width = 25.0f * EngScreenWidthFactor;
+  *width = 25.0f;
   *heightChange = -4;
   *gap = 5;
 }

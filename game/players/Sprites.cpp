@@ -83,8 +83,7 @@ char Sprites::Init()
 {
   flags[0] = flags[1] = -1;
   char ok = 1;
-  const float f = EngScreenWidthFactor;
-  replayAt = {5 * f, 5.0f, 50 * f, 32.0f};
+  replayAt = {5.0f, 5.0f, 50.0f, 32.0f};
   if (replay.LoadFromFile(SPRITES_REPLAY_FILE, 1, 2, 0))
     replay.PositionRatioed(replayAt.x, replayAt.y, replayAt.width, replayAt.height);
   else
