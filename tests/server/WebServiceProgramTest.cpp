@@ -883,22 +883,6 @@ TEST(WebServiceAbuse, ABurstOfRequestsFromOneAddressIsBoundedAndWritesAFewLines)
   EXPECT_NE(log.find("over the 50 requests a second one address may send, answered 429"), std::string::npos) << log;
 }
 
-// A free TCP port of 127.0.0.1 (0 when none).
-int FreeTcpPort()
-{
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof addr;
-  int port = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-                     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0
-                 ? ntohs(addr.sin_port)
-                 : 0;
-  close(fd);
-  return port;
-}
-
 // The README's proxy recipe through the real proxies (Debian's haproxy and nginx): a client that sends
 // its own two X-Forwarded-For lines is counted by the address the proxy saw. HAProxy's "option
 // forwardfor" adds a line of its own after the client's; nginx's "$remote_addr" replaces them.
@@ -946,7 +930,7 @@ TEST(WebServiceAbuse, BehindHaproxyAndNginxTheAddressTheProxySawIsCounted)
       continue;
     }
     std::string dir = TestMakeTempDir("WebServiceProxy");
-    int port = FreeTcpPort();
+    int port = TestReservePorts(TestPortKind::Tcp);
     ASSERT_NE(port, 0);
     std::string config = dir + "/proxy.conf";
     TestWriteFile(config, proxy.config("127.0.0.1:" + std::to_string(port), upstream, dir));

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -16,7 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <netinet/in.h>
+#include <random>
 #include <sstream>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -214,6 +220,93 @@ bool TestKeptCpusAndVariable::LimitTo(int n) const
   for (int k = 0; k < n && k < int(cpus.size()); ++k)
     CPU_SET(cpus[k], &set);
   return n >= 1 && sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+namespace
+{
+// The reserved ports lie below the kernel's ephemeral ports (ip_local_port_range), which any bind of port
+// 0 and any outgoing TCP connection may be given, and below the STUN client's own random ports (16384 and
+// up): nothing takes them unasked. Test programs share them through a lock each: an abstract Unix socket
+// named after the port, which the kernel frees when the process ends however it ends, and which belongs
+// to the network namespace as the port does (a test in a namespace of its own reserves its own).
+constexpr int kReservedPortLowest = 10000;
+constexpr int kReservedPortEnd = 16384;
+
+int EphemeralPortLowest()
+{
+  int low = 32768, high = 60999;
+  if (FILE* f = fopen("/proc/sys/net/ipv4/ip_local_port_range", "r"))
+  {
+    if (fscanf(f, "%d %d", &low, &high) != 2)
+      low = 32768;
+    fclose(f);
+  }
+  return low;
+}
+
+// The lock of one port of the kind (a descriptor kept for the process's life), or -1 when another
+// process holds it.
+int LockPort(TestPortKind kind, int port)
+{
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return -1;
+  sockaddr_un name{};
+  name.sun_family = AF_UNIX;
+  const int length = snprintf(name.sun_path + 1, sizeof name.sun_path - 1, "zorvik-test-port/%s/%d",
+                              kind == TestPortKind::Udp ? "udp" : "tcp", port);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&name), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0)
+  {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool PortFree(TestPortKind kind, int port)
+{
+  int fd = socket(AF_INET, (kind == TestPortKind::Udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);  // taken on any address is taken
+  const bool free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return free;
+}
+}  // namespace
+
+int TestReservePorts(TestPortKind kind, int count)
+{
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  const int end = std::min(kReservedPortEnd, EphemeralPortLowest());
+  const int choices = end - count - kReservedPortLowest + 1;
+  if (count < 1 || choices < 1)
+    return 0;
+  // From a random place on, so that programs starting together seldom try the same ports first.
+  static std::mt19937 random{std::random_device{}()};
+  const int start = int(random() % unsigned(choices));
+  for (int k = 0; k < choices; ++k)
+  {
+    const int first = kReservedPortLowest + (start + k) % choices;
+    std::vector<int> locks;
+    bool ok = true;
+    for (int port = first; port < first + count && ok; ++port)
+    {
+      const int fd = LockPort(kind, port);
+      if (fd >= 0)
+        locks.push_back(fd);
+      ok = fd >= 0 && PortFree(kind, port);
+    }
+    if (ok)
+      return first;
+    for (int fd : locks)
+      close(fd);
+  }
+  return 0;
 }
 
 std::string TestReadFile(const std::string& path)

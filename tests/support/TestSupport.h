@@ -30,6 +30,19 @@ inline double TestSecondsSince(std::chrono::steady_clock::time_point start)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Ports a test hands to a program that binds them later (a game's network port, a proxy's listening
+// port): count consecutive ports of the kind, free now and reserved for the rest of this process, so
+// that no other test program and no port-0 bind on the machine can take them in between. The first is
+// returned (0 when none was found). A port probed free and let go is no such port: any program may be
+// given it next (the kernel hands out its ephemeral ports to every bind of port 0 and every outgoing TCP
+// connection).
+enum class TestPortKind
+{
+  Udp,
+  Tcp,
+};
+int TestReservePorts(TestPortKind kind, int count = 1);
+
 std::string TestReadFile(const std::string& path);
 void TestWriteFile(const std::string& path, const std::string& bytes);
 

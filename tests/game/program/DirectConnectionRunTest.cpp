@@ -6,7 +6,7 @@
 // both show the same score, each from its own side. The guest then closes its program mid-match, which
 // the host hears as its opponent quitting.
 #include "GameProcess.h"
-#include "MpBase.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,17 +17,6 @@
 
 namespace
 {
-uint16_t FreeUdpPort()
-{
-  MpBaseInit(false);
-  MpBaseHost probe;
-  if (!MpBaseSetupHost(&probe, 0, 1))
-    return 0;
-  uint16_t port = probe.peer->GetBoundAddress().port;
-  MpBaseSafelyDestroyHost(&probe, 0);
-  return port;
-}
-
 // The last "Score> a-b" of a log; false without one.
 bool LastScore(const std::string& log, int* ours, int* theirs)
 {
@@ -105,7 +94,7 @@ TEST(DirectConnectionRun, TheScreensCountTheirConnectionAndTheClientSeesTheHostS
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = uint16_t(TestReservePorts(TestPortKind::Udp));
   ASSERT_NE(port, 0);
   const std::string portText = std::to_string(port);
   // The host stops hosting a while after its client came: long enough for the client to show it.
@@ -141,7 +130,7 @@ TEST(DirectConnectionRun, TwoGamesMeetInThePreGameChatStartAndPlayAPoint)
 {
   if (!TestHaveDisplay())
     GTEST_SKIP() << "needs a display";
-  const uint16_t port = FreeUdpPort();
+  const uint16_t port = uint16_t(TestReservePorts(TestPortKind::Udp));
   ASSERT_NE(port, 0);
   const std::string portText = std::to_string(port);
 

@@ -11,8 +11,10 @@
 #include "../../net/lobby/LobbyServerProcess.h"
 
 #include "EngSettings.h"
+#include "MpBase.h"
 #include "MpLobbyGames.h"
 #include "MpSystem.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,31 +29,12 @@ namespace
 {
 const std::string kLobbyServer = ZORVIK_BUILD_DIR "/ZorvikLobbyServer";
 
-// A UDP port nobody holds now (and the one after it, which a lobby login opens as well).
-uint16_t FreeUdpPortPair()
-{
-  MpBaseInit(false);
-  for (int attempt = 0; attempt < 20; ++attempt)
-  {
-    MpBaseHost first, second;
-    if (!MpBaseSetupHost(&first, 0, 1))
-      return 0;
-    const uint16_t port = first.peer->GetBoundAddress().port;
-    const bool pair = port < 65535 && MpBaseSetupHost(&second, uint16_t(port + 1), 1);
-    MpBaseSafelyDestroyHost(&first, 0);
-    if (pair)
-      MpBaseSafelyDestroyHost(&second, 0);
-    if (pair)
-      return port;
-  }
-  return 0;
-}
-
 // The other player: a lobby client of the game's own kind, logged in and ticked by the test.
 struct OtherPlayer
 {
   OtherPlayer(const char* name, uint16_t userId) : sys("Other", 0, 0, 0, 0)
   {
+    MpBaseInit(false);
     info.gameType = LOBBY_GAME_COMPETITIVE;  // the lobby the game's "Network Game" enters
     std::strcpy(info.loginProgramName, "ZorvikR3");
     std::strcpy(info.netProgramName, "Zorvik");
@@ -61,7 +44,7 @@ struct OtherPlayer
     std::snprintf(info.userName, sizeof(info.userName), "%s", name);
     std::snprintf(info.countryCode, sizeof(info.countryCode), "%s", userId == 30090 ? "DE" : "FR");
     std::strcpy(info.extraInfo, "C");
-    info.port = FreeUdpPortPair();
+    info.port = uint16_t(TestReservePorts(TestPortKind::Udp, 2));  // its lobby port and the next
     info.notifyOnPlayerJoined = info.notifyOnPlayerLeft = 1;
     MpSystemCallbacks callbacks;
     callbacks.incomingChat = [](const char* from, const char* text, void* user) {
@@ -151,7 +134,11 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   // game rejects her first request and accepts her second (the request's popup, its Reject and Accept
   // clicked); then the indicator's menu (clicked on the status box), the network options from its
   // second item, and Back to the lobby.
+  // The game's network port reserved (its default is among the ports the system hands out to others).
+  const int gamePort = TestReservePorts(TestPortKind::Udp, 2);
+  ASSERT_NE(gamePort, 0);
   const std::string script = "timeout 150\n" + GameContinueAsPlayerScript() +
+                             "option LocalPort " + std::to_string(gamePort) + "\n"
                              "wait 1\nclick 555 125\nscreen mpSL\nwait 0.5\nshot select\nclick 300 212\n"
                              "screen mpNW\nuntil LobbyLoggedIn above 0\nlog loggedin\n"
                              "until LobbyPlayers above 1\nlog listed\n"

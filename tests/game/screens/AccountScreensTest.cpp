@@ -340,8 +340,10 @@ TEST_F(AccountScreensTest, SignInScreenSignsAPlayerInWithNameAndPassword)
 TEST_F(AccountScreensTest, AnEndedSignInIsOfferedAgainByNetworkGameWhileTheFramesGoOn)
 {
   ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
-  // The real service, taking 1.5 s over each renewal (a far or busy server).
-  constexpr double kRenewalSeconds = 1.5;
+  // The real service, taking 4.5 s over each renewal (a far or busy server): a frame that waited for it
+  // stands far above a busy machine's longest frame (the transfer is given time for it).
+  constexpr double kRenewalSeconds = 4.5;
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
   std::atomic<int> renewals{0};
   service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
     const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);

@@ -30,15 +30,6 @@ bool PumpUntil(const std::function<bool()>& done, const std::vector<MpClientServ
   return false;
 }
 
-uint16_t FreePort()
-{
-  MpBaseHost probe;
-  MpBaseSetupHost(&probe, 0, 1);
-  uint16_t port = probe.peer->GetBoundAddress().port;
-  MpBaseSafelyDestroyHost(&probe, 0);
-  return port;
-}
-
 class DirectConnection : public ::testing::Test
 {
 protected:
@@ -46,7 +37,7 @@ protected:
   {
     MpBaseInit(false);
     TestClearLog();
-    port = FreePort();
+    port = uint16_t(TestReservePorts(TestPortKind::Udp));
     ASSERT_TRUE(server.CreateServer(1, port));
   }
 
@@ -166,7 +157,7 @@ TEST(DirectClient, AnUnansweredSearchRestartsEveryTenSecondsAndLongAddressesAreR
   EXPECT_TRUE(TestLogContains("Invalid Ip Address"));
   EXPECT_FALSE(client.ClientStartSearchForHost("127.0.0.1", 40000, 2, nullptr));
 
-  uint16_t port = FreePort();  // nobody listens there
+  const uint16_t port = uint16_t(TestReservePorts(TestPortKind::Udp));  // nobody listens there
   ASSERT_TRUE(client.ClientStartSearchForHost("127.0.0.1", port, 1, nullptr));
   g_fakeNow += 9.5;
   EXPECT_EQ(client.ClientDidSearchFindHost(), 0);

@@ -7,6 +7,7 @@
 #include "MpSystem.h"
 #include "NetTestServers.h"
 #include "TestHttpServer.h"
+#include "TestSupport.h"
 
 #include "EngSettings.h"
 
@@ -379,7 +380,7 @@ public:
     std::snprintf(info.userName, sizeof(info.userName), "%s", userName);
     std::strcpy(info.countryCode, "GB");
     std::strcpy(info.extraInfo, "C");
-    info.port = uint16_t(TestFreeUdpPortPair());
+    info.port = uint16_t(TestReservePorts(TestPortKind::Udp, 2));
     info.notifyOnPlayerJoined = info.notifyOnPlayerLeft = 1;
     MpSystemCallbacks callbacks;
     callbacks.incomingChat = [](const char* from, const char* text, void* user) {

@@ -816,10 +816,10 @@ TEST_F(MpSystemTest, LoginCarriesTheStunAddress)
     GTEST_SKIP() << "stund (package stun-server) is not installed";
   }
   TestStunServer stun;
-  const int stunPort = TestFreeUdpPortPair();
+  const int stunPort = TestReservePorts(TestPortKind::Udp, 2);
   ASSERT_TRUE(stun.Start("127.0.0.1", "127.0.0.2", stunPort));
   EngSettingsSet(STUN_SETTING_SERVER, ("127.0.0.1:" + std::to_string(stunPort)).c_str());
-  EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, ("127.0.0.1:" + std::to_string(TestFreeUdpPortPair())).c_str());
+  EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, ("127.0.0.1:" + std::to_string(TestReservePorts(TestPortKind::Udp, 2))).c_str());
   MpSystemClearStunResult();
   ScriptedLobby script;
   ASSERT_TRUE(script.Start("127.0.0.1"));
@@ -895,7 +895,7 @@ TEST_F(MpSystemTest, ALoginItsOwnerStopsEndsQuietlyWithoutAnotherTry)
   TestAddressService web;
   TestLobbySettings use("127.0.0.1", script.Port(), web.Base());
   EngSettingsSet(MP_SETTING_SKIP_NATPT, "0");
-  EngSettingsSet(MP_SETTING_NATPT_PORT, std::to_string(TestFreeUdpPortPair()).c_str());  // nobody answers
+  EngSettingsSet(MP_SETTING_NATPT_PORT, std::to_string(TestReservePorts(TestPortKind::Udp, 2)).c_str());  // nobody answers
   TestClock clock;
   std::atomic<bool> stopped{false};
   MpSystemClock owners = clock.Clock();

@@ -316,8 +316,8 @@ std::string Response(const StunMessage& req, bool idFlip, EngUInt16 mappedPort)
 
 TEST(MpStun, NoServerAnswerIsBlocked)
 {
-  int clientPort = TestFreeUdpPortPair();
-  int silentPort = TestFreeUdpPortPair();
+  int clientPort = TestReservePorts(TestPortKind::Udp, 2);
+  int silentPort = TestReservePorts(TestPortKind::Udp, 2);
   ASSERT_NE(clientPort, 0);
   EngSettingsSet(STUN_SETTING_SERVER, ("127.0.0.1:" + std::to_string(silentPort)).c_str());
   char address[16] = "x";
@@ -332,7 +332,7 @@ TEST(MpStun, NoServerAnswerIsBlocked)
 // public address it names never reaches the lobby.
 TEST(MpStun, AnswerWithAForeignTransactionIdIsIgnored)
 {
-  int serverPort = TestFreeUdpPortPair();
+  int serverPort = TestReservePorts(TestPortKind::Udp, 2);
   ScriptedStunServer server(serverPort, [](const StunMessage& req, EngUInt16 from, std::string* out) {
     *out = Response(req, true, from);
     return true;
@@ -342,7 +342,7 @@ TEST(MpStun, AnswerWithAForeignTransactionIdIsIgnored)
   StunAddress4 mapped{};
   bool preserve = false;
   bool hairpin = false;
-  EXPECT_EQ(stunNatType(dest, false, &preserve, &hairpin, TestFreeUdpPortPair(), &mapped), StunTypeBlocked);
+  EXPECT_EQ(stunNatType(dest, false, &preserve, &hairpin, TestReservePorts(TestPortKind::Udp, 2), &mapped), StunTypeBlocked);
   EXPECT_GT(server.Requests(), 2);  // the requests went out and were retried
   EXPECT_EQ(mapped.addr, 0u);
 }
@@ -351,8 +351,8 @@ TEST(MpStun, AnswerWithAForeignTransactionIdIsIgnored)
 // the flood still goes on.
 TEST(MpStun, FloodOfStrayDatagramsDoesNotHoldTheTest)
 {
-  int localPort = TestFreeUdpPortPair();
-  int silentPort = TestFreeUdpPortPair();
+  int localPort = TestReservePorts(TestPortKind::Udp, 2);
+  int silentPort = TestReservePorts(TestPortKind::Udp, 2);
   std::atomic<bool> stop{false};
   std::atomic<bool> flooding{true};
   std::thread flood([&] {
@@ -380,7 +380,7 @@ TEST(MpStun, FloodOfStrayDatagramsDoesNotHoldTheTest)
 
 TEST(MpStun, AnswerWithTheRequestsIdIsTaken)
 {
-  int serverPort = TestFreeUdpPortPair();
+  int serverPort = TestReservePorts(TestPortKind::Udp, 2);
   ScriptedStunServer server(serverPort, [](const StunMessage& req, EngUInt16 from, std::string* out) {
     // Only test I is answered (by the server itself); the mapped address is ours: a firewall.
     *out = Response(req, false, from);
@@ -389,7 +389,7 @@ TEST(MpStun, AnswerWithTheRequestsIdIsTaken)
   ASSERT_TRUE(server.IsBound());
   StunAddress4 dest{EngUInt16(serverPort), 0x7F000001};
   StunAddress4 mapped{};
-  int localPort = TestFreeUdpPortPair();
+  int localPort = TestReservePorts(TestPortKind::Udp, 2);
   EXPECT_EQ(stunNatType(dest, false, nullptr, nullptr, localPort, &mapped), StunTypeFirewall);
   EXPECT_EQ(mapped.addr, 0x7F000001u);
   EXPECT_EQ(mapped.port, localPort);
@@ -411,12 +411,12 @@ protected:
         FAIL() << "stund (package stun-server) is missing";
       GTEST_SKIP() << "stund (package stun-server) is not installed";
     }
-    int port = TestFreeUdpPortPair();
+    int port = TestReservePorts(TestPortKind::Udp, 2);
     ASSERT_NE(port, 0);
     ASSERT_TRUE(m_server.Start("127.0.0.1", "127.0.0.2", port));
     EngSettingsSet(STUN_SETTING_SERVER, ("127.0.0.1:" + std::to_string(port)).c_str());
     // The alternative is silent: a working default server must be enough.
-    EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, ("127.0.0.1:" + std::to_string(TestFreeUdpPortPair())).c_str());
+    EngSettingsSet(STUN_SETTING_SERVER_ALTERNATIVE, ("127.0.0.1:" + std::to_string(TestReservePorts(TestPortKind::Udp, 2))).c_str());
     MpSystemClearStunResult();
   }
   void TearDown() override
@@ -432,7 +432,7 @@ protected:
 
 TEST_F(MpStunServerTest, LoopbackIsOpenWithTheLocalAddress)
 {
-  int localPort = TestFreeUdpPortPair();
+  int localPort = TestReservePorts(TestPortKind::Udp, 2);
   StunAddress4 dest{EngUInt16(m_server.GetPort()), 0x7F000001};
   bool preserve = false;
   bool hairpin = false;
@@ -446,7 +446,7 @@ TEST_F(MpStunServerTest, LoopbackIsOpenWithTheLocalAddress)
   MpSystemSetStunVerbose(true);
   char address[16] = "";
   EngUInt16 port = 0;
-  localPort = TestFreeUdpPortPair();
+  localPort = TestReservePorts(TestPortKind::Udp, 2);
   EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(localPort), address, &port, false));
   EXPECT_STREQ(address, "127.0.0.1");
   EXPECT_EQ(port, localPort);
@@ -458,7 +458,7 @@ TEST_F(MpStunServerTest, LoopbackIsOpenWithTheLocalAddress)
 TEST_F(MpStunServerTest, StunThreadHoldsTheResult)
 {
   MpSystemSetStunVerbose(true);
-  int localPort = TestFreeUdpPortPair();
+  int localPort = TestReservePorts(TestPortKind::Udp, 2);
   MpSystemStartStunThread(EngUInt16(localPort));
   char address[16] = "";
   EngUInt16 port = 0;

@@ -76,7 +76,7 @@ TEST_F(NatNetns, StunGivesTheRoutersAddressAndItsNatType)
   MpSystemSetStunVerbose(true);
   char address[16] = "";
   EngUInt16 port = 0;
-  int localPort = TestFreeUdpPortPair();
+  int localPort = TestReservePorts(TestPortKind::Udp, 2);
   EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(localPort), address, &port, false));
   EXPECT_EQ(std::string(address), Env("ZORVIK_NETNS_EXPECT_ADDRESS"));
   EXPECT_NE(port, 0);
@@ -84,7 +84,7 @@ TEST_F(NatNetns, StunGivesTheRoutersAddressAndItsNatType)
   // Without the verbose flag only a port-dependent filter's lines are logged.
   MpSystemSetStunVerbose(false);
   TestClearLog();
-  EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(TestFreeUdpPortPair()), address, &port, false));
+  EXPECT_TRUE(MpSystemGetNetAddressFromStunServer(EngUInt16(TestReservePorts(TestPortKind::Udp, 2)), address, &port, false));
   EXPECT_FALSE(TestLogContains("STUN> Primary"));
   EXPECT_EQ(TestLogContains("STUN> Independent Mapping, Port Dependent Filter"),
             Env("ZORVIK_NETNS_EXPECT_NAT") == "6");
@@ -95,7 +95,7 @@ TEST_F(NatNetns, StunGivesTheRoutersAddressAndItsNatType)
   bool preservePort = false;
   bool hairpin = false;
   StunAddress4 mapped{};
-  NatType type = stunNatType(dest, false, &preservePort, &hairpin, TestFreeUdpPortPair(), &mapped);
+  NatType type = stunNatType(dest, false, &preservePort, &hairpin, TestReservePorts(TestPortKind::Udp, 2), &mapped);
   EXPECT_EQ(int(type), std::atoi(Env("ZORVIK_NETNS_EXPECT_NAT").c_str())) << stunNatTypeText(type);
   EXPECT_FALSE(hairpin);  // the routers do not reflect their own public address
 }

@@ -1,7 +1,6 @@
 // NetTestServers.cpp - starting and stopping the real servers of the network tests.
 #include "NetTestServers.h"
 
-#include "MpStun.h"
 #include "PortMappingThreaded.h"
 #include "TestSpawn.h"
 
@@ -55,20 +54,6 @@ signed char TestPollPortMapping(int port, double seconds, EngUInt16* externalPor
   if (lanAddress)
     *lanAddress = address;
   return r;
-}
-
-int TestFreeUdpPortPair()
-{
-  for (int attempt = 0; attempt < 200; ++attempt)
-  {
-    int port = 20000 + int(stunRand() % 20000);
-    bool free = true;
-    for (int p = port; p <= port + 1 && free; ++p)
-      free = UdpPortFree("0.0.0.0", p);
-    if (free)
-      return port;
-  }
-  return 0;
 }
 
 TestChildProcess::~TestChildProcess() { Stop(); }

@@ -1,5 +1,5 @@
 // NetTestServers.h - real servers the network tests start and stop: Debian's classic STUN server on
-// loopback addresses, and free UDP ports to run it and the client on.
+// loopback addresses (its ports and the client's: TestReservePorts, a pair each).
 #pragma once
 
 #include "EngTypes.h"
@@ -12,9 +12,6 @@
 // description "Zorvik") until it answers 1 or -1, its thread has given up, or the seconds have passed.
 signed char TestPollPortMapping(int port, double seconds, EngUInt16* externalPort = nullptr,
                                 std::string* lanAddress = nullptr);
-
-// A UDP port p such that p and p + 1 are free on every loopback address (a STUN client uses both).
-int TestFreeUdpPortPair();
 
 // A program started with its arguments and stopped (SIGTERM, then SIGKILL) when the object goes, or
 // when the test program ends without its destructors (TestSpawn).

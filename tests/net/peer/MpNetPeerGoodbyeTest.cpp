@@ -40,8 +40,8 @@ bool GoodbyeHeard(MpBasePeer& peer, uint8_t id, double seconds)
 }
 
 // The client's goodbye: once to a server that answers (it hears 21), once to one that went silent
-// (the goodbye would wait its whole second for an answer). Either way the destroying call returns at
-// once and a new peer takes the client's port straight away.
+// (the goodbye would wait its whole time for an answer). Either way the destroying call returns at once
+// and a new peer takes the client's port straight away.
 TEST(MpNetPeerGoodbye, DestroyingAPeerNeverWaitsForItsGoodbye)
 {
   MpBaseInit(false);
@@ -60,19 +60,25 @@ TEST(MpNetPeerGoodbye, DestroyingAPeerNeverWaitsForItsGoodbye)
       server.peer->Shutdown(0);  // its socket is gone: nothing acknowledges the goodbye
 
     const uint16_t port = GoodbyePortOf(client);
-    ASSERT_TRUE(MpBaseSafelyDestroyPeer(&client));
-    if (!serverAnswers)  // its second has not passed: the call returned while the goodbye still waits
+    if (serverAnswers)
     {
+      ASSERT_TRUE(MpBaseSafelyDestroyPeer(&client));
+      EXPECT_TRUE(GoodbyeHeard(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0)) << "the server was not told";
+    }
+    else
+    {
+      // A goodbye given a minute to be heard (the game's own is given a second): the call returned while
+      // it still waits, and a new peer gets the port within seconds only by cutting it short.
+      MpNetPeer::DestroyAfterGoodbye(client.peer, 60000);
+      client.Clear();
       EXPECT_FALSE(MpNetPeer::WaitForGoodbyes(0)) << "the caller waited for the goodbye";
     }
-    if (serverAnswers)
-      EXPECT_TRUE(GoodbyeHeard(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0)) << "the server was not told";
 
     // The port is taken again at once (a goodbye still under way is cut short).
     MpBasePeer again;
     auto start = GoodbyeClock::now();
     EXPECT_TRUE(MpBaseSetupPeer(&again, port, 4));
-    EXPECT_LT(GoodbyeSecondsSince(start), 0.5);
+    EXPECT_LT(GoodbyeSecondsSince(start), 10.0);  // not the goodbye's minute
     if (again.peer)
       MpBaseSafelyDestroyPeer(&again);
     MpBaseSafelyDestroyPeer(&server);

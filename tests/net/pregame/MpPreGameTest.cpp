@@ -192,10 +192,8 @@ TEST_F(PreGameSession, DetailsBeforeTheInitialMessageAreLetPassNotRefused)
 
 TEST_F(PreGameSession, TheDirectConnectionHandsOverToThePreGame)
 {
-  MpBaseHost probe;
-  ASSERT_TRUE(MpBaseSetupHost(&probe, 0, 1));
-  uint16_t port = probe.peer->GetBoundAddress().port;
-  MpBaseSafelyDestroyHost(&probe, 0);
+  const uint16_t port = uint16_t(TestReservePorts(TestPortKind::Udp));
+  ASSERT_NE(port, 0);
   MpClientServer server("DirectServer", 0, 1), client("DirectClient", 0, 1);
   ASSERT_TRUE(server.CreateServer(1, port));
   ASSERT_TRUE(client.CreateClient(1));

@@ -327,7 +327,10 @@ protected:
     web = std::make_unique<TestWebService>();
     game = std::make_unique<TestGame>(&prompts, 77, "Bob");
     ASSERT_TRUE(game->account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1));
-    game->Settings()->local_port = uint16_t(20000 + (getpid() % 20000));
+    // The game's port and the next (its STUN query opens both), reserved: a port of its own per test, as
+    // a STUN query left to finish on its own may still hold the last test's.
+    game->Settings()->local_port = uint16_t(TestReservePorts(TestPortKind::Udp, 2));
+    ASSERT_NE(game->Settings()->local_port, 0);
     link = std::make_unique<NetworkGame>(game.get(), 0, "ZorvikR3", 3.0f, 2, 2, 1);
   }
   void TearDown() override
@@ -427,7 +430,7 @@ protected:
   }
 
 
-  // ---- A second game in this process (on the next ports), and a lobby game between the two --------
+  // ---- A second game in this process (on ports of its own), and a lobby game between the two -------
   NetworkControl* GuestControl() { return guestLink->GetMp(0)->GetNetworkControl(0); }
   // The guest "Carol" logged in to the same private room as the host (which must be logged in).
   bool GuestLogsIn()
@@ -435,7 +438,7 @@ protected:
     guest = std::make_unique<TestGame>(&prompts, 78, "Carol");
     if (!guest->account.SetupFromNetworkAccount(ACCOUNT_TYPE_OWN, "Bob", "HASH", nullptr, "b@example.com", "DE", 1))
       return false;
-    guest->Settings()->local_port = uint16_t(game->Settings()->local_port + 2);
+    guest->Settings()->local_port = uint16_t(TestReservePorts(TestPortKind::Udp, 2));
     guestLink = std::make_unique<NetworkGame>(guest.get(), 0, "ZorvikR3", 3.0f, 2, 2, 1);
     if (!StartSession(*guestLink))
       return false;

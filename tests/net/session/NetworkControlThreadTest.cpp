@@ -186,7 +186,10 @@ TEST_F(NetworkControlTest, AFreshTicketIsFetchedOnTheLobbysThreadNotTheMainThrea
   const std::string session(ACCOUNT_TOKEN_LENGTH, 'r'), renewal(ACCOUNT_TOKEN_LENGTH, 'n'),
       renewed(ACCOUNT_TOKEN_LENGTH, 's');
   const std::string ticket = "v1.eyJpZCI6MX0.c2lnbmF0dXJl";
-  constexpr double kServiceSeconds = 1.5;
+  // Long enough that a frame which waited for it stands far above a busy machine's longest frame (the
+  // transfer is given time for it).
+  constexpr double kServiceSeconds = 4.5;
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
   std::atomic<int> renewals{0};
   web->AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
     const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
