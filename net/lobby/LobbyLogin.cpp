@@ -323,6 +323,9 @@ uint16_t LobbyLogin::LoginAtKorrinServer()
       m_sys.m_clock.sleepMs(10);
       return m_sys.Now() < stunDeadline;
     });
+    // A stop ended the wait: the query may still hold the port, so binding it now would only fail.
+    if (m_sys.Stopped())
+      return abandon("the STUN step");
   }
   if (m_sys.m_verbosity > 0)
     DebugInfo("%s:MpS %.2f > Creating server", m_sys.m_name, m_sys.Now());

@@ -128,6 +128,7 @@ TEST_P(NetworkControlLeaveTest, LeavingTheLobbyDuringTheStepNeverHoldsTheMainThr
       break;
   }
 
+  TestClearLog();
   ASSERT_TRUE(StartSession(*link));
   Control()->StartingCB(&screen);
   ASSERT_TRUE(RunUntil(underWay, 20)) << c.name << ": the step never began";
@@ -143,6 +144,8 @@ TEST_P(NetworkControlLeaveTest, LeavingTheLobbyDuringTheStepNeverHoldsTheMainThr
   EXPECT_LT(longestFrame, kLeaveLongestFrame) << c.name << ": a frame of " << longestFrame * 1000 << " ms";
   EXPECT_TRUE(ended) << c.name << ": the session's threads did not end";
   EXPECT_FALSE(HasControl() && Control()->worker.IsLoggedIn());
+  // A left login goes no further: it never tries the port a step it left may still hold.
+  EXPECT_FALSE(TestLogContains("Could not create host")) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NetworkControlLeaveTest,
