@@ -39,7 +39,9 @@ TEST_P(ReturnToMain, LeavesEachScreenAndStateByItsOwnWayForTheStartScreen)
   StartMatch(0, 12, c.state);
   ShowScreens(c.screens);
   if (!c.screens.empty())
+  {
     ASSERT_EQ(CurrentScreen(), c.screens.back());
+  }
   TestClearLog();
   game->ReturnToMainScreenCB();
   EXPECT_EQ(CurrentScreen(), SCREEN_STAR);
