@@ -66,7 +66,9 @@ TEST(MpNetPeerGoodbye, DestroyingAPeerNeverWaitsForItsGoodbye)
       EXPECT_FALSE(MpNetPeer::WaitForGoodbyes(0)) << "the caller waited for the goodbye";
     }
     if (serverAnswers)
+    {
       EXPECT_TRUE(GoodbyeHeard(server, MP_ID_DISCONNECTION_NOTIFICATION, 3.0)) << "the server was not told";
+    }
 
     // The port is taken again at once (a goodbye still under way is cut short).
     MpBasePeer again;
