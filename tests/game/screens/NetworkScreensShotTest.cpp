@@ -291,8 +291,8 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
     if (Checked())
     {
       EXPECT_LT(LightPixels(early, 470, 360, 160, 45), 10);  // no popup
-    const float x = (acceptRect.x + acceptRect.width / 2) * float(width) / 640;
     }
+    const float x = (acceptRect.x + acceptRect.width / 2) * float(width) / 640;
     const float y = (acceptRect.y + acceptRect.height / 2) * float(height) / 480;
     EXPECT_EQ(views.OverlayProcessInput(1, x, y), 0);
     EXPECT_EQ(views.OverlayProcessInput(2, 0, 1), 0);
@@ -334,8 +334,8 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   if (Checked())
   {
     EXPECT_GT(LightPixels(frame, 560, 381, 80, 75), 60);  // the three items' labels
-  program->overlay = nullptr;
   }
+  program->overlay = nullptr;
   CountryDestroyGraphics();
   PlatformDestroyGraphics();
 }
