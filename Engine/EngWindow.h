@@ -191,7 +191,7 @@ private:
 
   // Texture cursor.
   char textureCursorOn = 0;
-  char cursorFile[128] = "";
+  char cursorFile[256] = "";  // SetupTextureCursor_PC takes names of up to 255 characters
   signed char cursorDataType = 0;
   char cursorAlphaType = 0;
   int cursorWidth = 0, cursorHeight = 0;

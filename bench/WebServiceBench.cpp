@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 namespace
@@ -30,7 +31,8 @@ struct BenchService
   ~BenchService()
   {
     core.reset();
-    (void)system(("rm -rf '" + folder + "'").c_str());
+    std::error_code ignored;  // a folder left behind costs a bench run nothing
+    std::filesystem::remove_all(folder, ignored);
   }
   std::string folder, signIn, token;
   std::unique_ptr<WebServiceCore> core;

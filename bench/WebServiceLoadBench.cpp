@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -501,7 +502,8 @@ void BM_WebServiceLoad(benchmark::State& state)
         fprintf(stderr, "WebServiceLoad: service: %s\n", line.c_str());
     }
   }
-  (void)system(("rm -rf '" + folder + "'").c_str());
+  std::error_code ignored;  // a folder left behind costs a bench run nothing
+  std::filesystem::remove_all(folder, ignored);
   if (failed > 0)
     BenchLostWork(state, std::to_string(failed.load()) + " requests failed");
 }

@@ -226,8 +226,9 @@ private:
   _AccountRecord record{};
   char countryName[64] = "";
   EngTexture* avatarTexture = nullptr;
-  char avatarFileName[64] = "";
   char filesName[64] = "";  // the player's name for files, once a file was loaded or saved under it
+  // The name for files, a dot and the picture's extension, whole.
+  char avatarFileName[sizeof(filesName) + sizeof(_AccountRecord::avatarExt)] = "";
   int currentRating = -1;
   std::vector<_AccountRating> ratings;
 };

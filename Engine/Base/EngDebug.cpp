@@ -49,8 +49,11 @@ namespace
 {
 constexpr int kFormatSize = 512;       // a reporter's formatted text: at most 511 characters
 constexpr int kTruncateAt = 483;       // texts this long or longer are cut ...
-constexpr int kTruncateKeep = 462;     // ... to this many characters and " ... (TRUNCATED)"
+constexpr int kTruncateKeep = 462;     // ... to this many characters and kTruncatedMark
 constexpr int kLineSize = 542;         // a stored line: at most 541 characters
+constexpr char kTruncatedMark[] = " ... (TRUNCATED)";
+// A cut text: a code's prefix and a space before it still leave it whole within a stored line.
+constexpr int kCutSize = kTruncateKeep + int(sizeof(kTruncatedMark));
 constexpr int kFileNameSize = 512;
 const char* const kDefaultLogName = "ErrorLog.txt";
 const char* const kLogsRemoved = "--- LOGS REMOVED ---";
@@ -232,11 +235,11 @@ void DebugAddString(int game, const char* text, int code, _DebugNoteType note)
     if (g_debug.fatalInProgress || g_debug.inWrite || !text || code < 0 || code > DEBUG_MSG_RAW || !text[0])
       return;
 
-    char cut[kLineSize];
+    char cut[kCutSize];
     size_t len = strlen(text);
     if (len >= size_t(kTruncateAt))
     {
-      snprintf(cut, sizeof(cut), "%.*s ... (TRUNCATED)", kTruncateKeep, text);
+      snprintf(cut, sizeof(cut), "%.*s%s", kTruncateKeep, text, kTruncatedMark);
       text = cut;
     }
 

@@ -564,14 +564,14 @@ bool Parser::ParseFaces(std::vector<EngUInt32>* start, std::vector<EngUInt32>* i
   for (EngUInt32 f = 0; f < count; ++f)
   {
     start->push_back(EngUInt32(index->size()));
-    EngUInt32 corners;
+    EngUInt32 corners = 0;
     if (!ReadCount(&corners, 2) || !EndMember())
       return false;
     if (corners < 3)
       return Fail("face %u has %u corners", f, corners);
     for (EngUInt32 c = 0; c < corners; ++c)
     {
-      EngUInt32 v;
+      EngUInt32 v = 0;
       if (!ReadUInt(&v) || !ElementEnd(c, corners))
         return false;
       index->push_back(v);
@@ -659,7 +659,7 @@ bool Parser::ParseNormals(RawMesh* mesh)
 
 bool Parser::ParseTextureCoords(RawMesh* mesh)
 {
-  EngUInt32 n;
+  EngUInt32 n = 0;
   if (!ReadCount(&n, 4) || !EndMember())
     return false;
   if (n != mesh->PositionCount())
@@ -683,13 +683,13 @@ EngUInt32 PackColour(const float c[4])
 
 bool Parser::ParseVertexColours(RawMesh* mesh)
 {
-  EngUInt32 n;
+  EngUInt32 n = 0;
   if (!ReadCount(&n, 10) || !EndMember())
     return false;
   mesh->colours.assign(mesh->PositionCount(), 0xFFFFFFFFu);
   for (EngUInt32 i = 0; i < n; ++i)
   {
-    EngUInt32 index;
+    EngUInt32 index = 0;
     float rgba[4];
     if (!ReadUInt(&index) || !EndMember() || !ReadFloats(rgba, 4) || !EndMember() || !ElementEnd(i, n))
       return false;
@@ -706,7 +706,7 @@ bool Parser::ParseVertexColours(RawMesh* mesh)
 
 bool Parser::ParseMaterialList(RawMesh* mesh, int depth)
 {
-  EngUInt32 nMaterials, nIndexes;
+  EngUInt32 nMaterials = 0, nIndexes = 0;
   if (!ReadCount(&nMaterials, 3) || !EndMember() || !ReadCount(&nIndexes, 2) || !EndMember())
     return false;
   const EngUInt32 nFaces = mesh->FaceCount();

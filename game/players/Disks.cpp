@@ -154,12 +154,10 @@ void Disks::UpdateDiskColour()
 void Disks::SetBanner(bool opponent)
 {
   bannerOpponent = opponent;
-  char text[64];
   if (opponent)
-    snprintf(text, sizeof text, "%s", PeopleGet(Opponent()).name);
+    banner = PeopleGet(Opponent()).name;  // whole: a person's name may be longer than any line buffer
   else
-    snprintf(text, sizeof text, "%s: %d", EngLanguagesGetStringOrDefault("LIVES", "Lives"), score.lives);
-  banner = text;
+    banner = std::string(EngLanguagesGetStringOrDefault("LIVES", "Lives")) + ": " + std::to_string(score.lives);
   bannerShown = true;
   bannerTime = 0.0f;
 }

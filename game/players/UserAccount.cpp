@@ -170,7 +170,7 @@ void UserClass::CheckRenameNeededForUserAccountNameChange()
   if (code && code[0])
   {
     memset(info->Country, 0, sizeof(info->Country));
-    strncpy(info->Country, code, 2);
+    memcpy(info->Country, code, strnlen(code, sizeof(info->Country) - 1));
   }
 }
 

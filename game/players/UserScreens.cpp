@@ -84,7 +84,8 @@ bool UserIsLastUserLoadedOk(Game* game, char* outAlwaysLoad, char outCountry[3])
   const ResolutionSettings* startup = ResolutionGetSettings();
   if (!startup || !startup->lastPlayerName[0])
     return false;
-  char name[USER_NAME_SIZE];
+  // Whole: a longer name than a player's is refused below, never cut to another player's name.
+  char name[sizeof(ResolutionSettings::lastPlayerName)];
   CopyName(name, startup->lastPlayerName, sizeof(name));
   if (!UserIsNameUsableForFiles(name))
     return false;
@@ -383,7 +384,7 @@ void UsersCC::ContinueCB()
   MWinButton* box = Get(UsersW::AlwaysLoad);
   alwaysLoad = box ? box->CheckboxIsChecked() : 0;
   UserClass* user = MainUser(this);
-  char name[USER_NAME_SIZE];
+  char name[sizeof(ResolutionSettings::lastPlayerName)];  // whole, as UserIsLastUserLoadedOk takes it
   CopyName(name, ResolutionGetSettings()->lastPlayerName, sizeof(name));
   const bool ok = user && name[0] && user->LoadUser(name, 0, nullptr, nullptr, nullptr);
   if (ok && user->IsLoaded())
@@ -820,7 +821,7 @@ void UserSelectCC::TickCB()
   else if (autoLoadState == 2 && EngMainGetTime() >= autoLoadTime)
   {
     UserClass* user = MainUser(this);
-    char name[USER_NAME_SIZE];
+    char name[sizeof(ResolutionSettings::lastPlayerName)];  // whole, as UserIsLastUserLoadedOk takes it
     CopyName(name, ResolutionGetSettings()->lastPlayerName, sizeof(name));
     if (user && name[0] && user->LoadUser(name, 0, nullptr, nullptr, nullptr))
     {

@@ -30,7 +30,7 @@ class UserScreens;
 // One stored player of the lists: the profile file's name without ".usr" and its country code.
 struct UserListEntry
 {
-  char name[25];
+  char name[USER_NAME_SIZE];  // a name that can name a player's files is never longer
   char country[3];
 };
 

@@ -366,11 +366,12 @@ void Camera::ChooseSetting(char v)
   appliedAspect[view] = device->GetAspect();
 }
 
-void Camera::ApplyView(char v)
+void Camera::ApplyView(char which)
 {
-  if (v < 0 || v > 1)
+  if (which < 0 || which > 1)
     return;
-  view = v;
+  view = which;
+  const int v = which;
   if (appliedFov[v] > 0 && device->GetFOV() != appliedFov[v])
     device->SetFOV(appliedFov[v]);
   if (appliedAspect[v] > 0 && device->GetAspect() != appliedAspect[v])

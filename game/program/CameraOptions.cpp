@@ -241,9 +241,10 @@ const char* WhichName(int entry, MWinButton*, void*)
 }
 const char* KeyName(int entry, MWinButton*, void*)
 {
-  static char names[12][4];
-  snprintf(names[entry % 12], sizeof names[0], "F%d", entry % 12 + 1);
-  return names[entry % 12];
+  static char names[12][4];  // "F1".."F12"
+  unsigned key = unsigned(entry) % 12;
+  snprintf(names[key], sizeof names[0], "F%u", key + 1);
+  return names[key];
 }
 const char* TypeName(int entry, MWinButton*, void*) { return EngLanguagesGetStringOrDefault("camera_type_strs", entry, ""); }
 }  // namespace

@@ -623,7 +623,7 @@ void AccRegCC_UserNameEntered(MWin*, char result, void* self)
   if (!Account_UpdateUserNameOnServer(&popups, account->GetUserNameA(), me->newUserName))
     return;
   const _AccountRecord& r = account->GetRecord();
-  account->SetupFromNetworkAccount(_AccountType(r.accountType ? r.accountType : ACCOUNT_TYPE_OWN), me->newUserName,
+  account->SetupFromNetworkAccount(r.accountType ? _AccountType(r.accountType) : ACCOUNT_TYPE_OWN, me->newUserName,
                                    nullptr, r.extraId, r.email, r.countryCode, r.verified);
   if (UserClass* user = PlayersOf(me->game).User())
     user->Save(0);

@@ -202,9 +202,10 @@ bool MpLobbyGames::UpdatePlayerAfterJoinResponse(bool accept, bool automatic, in
   host.result = LOBBY_JOIN_ACCEPTED;
   host.connectionType = jc.connectionType;
   host.peerId = jc.peerId;
-  char text[32] = "";
-  MpNetAddressToText(jc.attempt, false, text, sizeof(text));
-  snprintf(m_game.hostAddress, sizeof(m_game.hostAddress), "%s", jc.attempt.ip ? text : "");
+  // Dotted IPv4 text (at most 15 characters) fits the field whole.
+  m_game.hostAddress[0] = '\0';
+  if (jc.attempt.ip)
+    MpNetAddressToText(jc.attempt, false, m_game.hostAddress, sizeof(m_game.hostAddress));
   m_game.hostPort = jc.attempt.port;
   LOBBY_LOG("Client joined to %s:%u.", m_game.hostAddress, unsigned(m_game.hostPort));
   jc = _MpSystemLobbyJoinClient();

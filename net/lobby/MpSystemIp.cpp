@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -98,11 +99,12 @@ int MpSystemIsLocalIPAddress(const char* ip, bool allowLoopback)
     return allowLoopback ? 2 : 0;
   if (!std::strncmp(ip, "10.", 3) || !std::strncmp(ip, "192.168.", 8))
     return 1;
-  for (int second = 16; second <= 31; second++)
+  // 172.16.0.0/12: a second number of exactly two digits, 16 to 31.
+  if (!std::strncmp(ip, "172.", 4) && std::isdigit((unsigned char)ip[4]) && std::isdigit((unsigned char)ip[5]) &&
+      ip[6] == '.')
   {
-    char prefix[16];
-    std::snprintf(prefix, sizeof(prefix), "172.%02d.", second);
-    if (!std::strncmp(ip, prefix, std::strlen(prefix)))
+    int second = (ip[4] - '0') * 10 + (ip[5] - '0');
+    if (second >= 16 && second <= 31)
       return 1;
   }
   return 0;
@@ -131,7 +133,7 @@ bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText)
   while (length > 0 && (answer[length - 1] == '\n' || answer[length - 1] == '\r'))
     answer[--length] = 0;
   // Only a dotted IPv4 address is taken: the answer is published to every player of the lobby.
-  if (length < 7 || length > 15 || !MpSystemIsIPv4Text(answer))
+  if (length < 7 || length >= kIpChars || !MpSystemIsIPv4Text(answer))
   {
     if (g_ipVerbose)
       DebugInfo("IP> (Web) Got invalid external public IP [%s].", answer);
@@ -139,7 +141,8 @@ bool MpSystemGetExternalPublicIPAddress(char* out, char* errorText)
   }
   if (g_ipVerbose)
     DebugInfo("IP> (Web) Got external public IP [%s].", answer);
-  MpSystemCopyText(out, kIpChars, answer);
+  if (out)
+    std::memcpy(out, answer, length + 1);  // the length checked above fits the caller's kIpChars
   return true;
 }
 

@@ -526,6 +526,7 @@ void MpNatFacilitator::Sweep(uint64_t now)
   {
     std::lock_guard<std::mutex> hold(m_clientsLock);
     if (m_ticketsRequired)
+    {
       for (auto it = m_clients.begin(); it != m_clients.end();)
         if (it->second.account < 0 && now - it->second.registeredMs > kTicketMs)
         {
@@ -535,6 +536,7 @@ void MpNatFacilitator::Sweep(uint64_t now)
         }
         else
           ++it;
+    }
     if (due)
     {
       counts = std::exchange(m_counts, Counts{});

@@ -458,7 +458,8 @@ bool MpPgAvatars::AvatarsIncomingDetails(const uint8_t* d, uint32_t length)
   a.size = size;
   a.parts = parts;
   a.blend = int8_t(d[9]);
-  snprintf(a.extension, sizeof(a.extension), "%s", extension);
+  // One of the picture extensions checked above: it fits whole.
+  snprintf(a.extension, sizeof(a.extension), "%.*s", int(sizeof(a.extension) - 1), extension);
   a.detailsState = 1;
   a.haveMd5 = length == 32;
   if (a.haveMd5)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <csignal>
 #include <memory>
 #include <sys/stat.h>
@@ -84,7 +85,8 @@ TestPostgres::TestPostgres()
   std::string stop = "rm -rf " + Quote(m_folder);
   std::string watcher = "while kill -0 " + std::to_string(getpid()) + " 2>/dev/null && [ -d " + Quote(m_folder) +
                         " ]; do sleep 1; done; [ -d " + Quote(m_folder) + " ] && { " + stop + "; } >/dev/null 2>&1";
-  system(("sh -c " + Quote(watcher) + " </dev/null >/dev/null 2>&1 &").c_str());
+  if (system(("sh -c " + Quote(watcher) + " </dev/null >/dev/null 2>&1 &").c_str()) != 0)
+    fprintf(stderr, "TestPostgres: no watcher for %s: it stays should this program die\n", m_folder.c_str());
 }
 
 void TestPostgres::Stop()
@@ -102,7 +104,12 @@ TestPostgres::~TestPostgres()
 {
   Stop();
   if (!m_folder.empty())
-    system(("rm -rf " + Quote(m_folder)).c_str());
+  {
+    std::error_code failed;
+    std::filesystem::remove_all(m_folder, failed);
+    if (failed)
+      fprintf(stderr, "TestPostgres: cannot remove %s: %s\n", m_folder.c_str(), failed.message().c_str());
+  }
 }
 
 bool TestPostgres::Run(const std::string& command, std::string* output) const

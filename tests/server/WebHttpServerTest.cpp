@@ -56,7 +56,9 @@ TEST(WebHttpServer, OnlyPasswordRequestsWaitForAHashAndEachPageHasItsBodyBound)
     (c.method == "POST" ? request.body : request.query) = c.form;
     EXPECT_EQ(WebRequestHashes(request), c.hashes) << c.method << " " << c.form;
     if (c.hashes)
+    {
       EXPECT_EQ(WebRequestAccount(request), "Blue");
+    }
   }
   constexpr size_t kMost = 2 * 1024 * 1024;
   EXPECT_LT(WebRequestBodyBytes(accounts, kMost), 64u * 1024);

@@ -741,7 +741,9 @@ TEST_P(SenderLimits, EveryReportReasonArrives)
     auto o = nlohmann::json::parse(bodies[i]);
     EXPECT_FALSE(o.contains("tk")) << i;
     if (o["br"] == 4)
+    {
       EXPECT_EQ(o["ife"], "tga") << i;
+    }
   }
   EXPECT_EQ(nlohmann::json::parse(bodies[3])["ifd"], batPicture(false));
   EXPECT_EQ(nlohmann::json::parse(bodies[7])["ifd"], pictured["ifd"]);

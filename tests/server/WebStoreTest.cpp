@@ -1152,7 +1152,9 @@ TEST(WebStore, EmptyOrReadOnlyStoreIsRefusedAtStart)
   // who then owns the folder and the file.
   const bool root = geteuid() == 0;
   if (root)
+  {
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534) == 0 && chown(path.c_str(), 65534, 65534) == 0, true);
+  }
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0)

@@ -145,7 +145,9 @@ TEST_F(DesignerScreensTest, TablePanelsShowTheGroupOfThePartAndAspect)
     EXPECT_FALSE(c.hidden->IsVisible()) << c.part << "/" << c.aspect;
     EXPECT_EQ(Tables()->Get(TablesW::Adjust)->IsVisible(), c.part != TABLE_PART_NET);
     if (c.aspectAfter >= 0)
+    {
       EXPECT_EQ(Tables()->Get(TablesW::Adjust)->ChoiceGetSel(), c.aspectAfter) << c.part;
+    }
   }
   // No part's choice is given an aspect it does not have ("invalid sel" in the log).
   EXPECT_FALSE(TestLogContains("invalid sel"));

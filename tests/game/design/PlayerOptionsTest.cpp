@@ -223,7 +223,9 @@ TEST_F(Options, PackedSnapshotPutsBackEveryByte)
     snapshot.Take();
     ASSERT_TRUE(snapshot.Held());
     if (!c.pattern)
+    {
       EXPECT_LT(snapshot.Size(), sizeof(OptionsRecord) / 50);
+    }
 
     // Another player's options and choices meanwhile, as a demo sets them.
     FillPattern(&P1(), 99);

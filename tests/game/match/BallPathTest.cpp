@@ -156,7 +156,9 @@ TEST_F(MatchFixture, FallWrittenWhenPlayedGivesTheWholePathsFrames)
     const std::vector<Object> frames(play.path->frames, play.path->frames + whole.frameCount + 1);
     const bool rises = c.position.z < FLOOR_HEIGHT;
     if (rises)
+    {
       EXPECT_GE(+whole.undersideFrame, 0);
+    }
 
     // Frames left over from before must never show.
     std::memset(static_cast<void*>(play.path->frames), 0xff, sizeof(Object) * frames.size());
@@ -170,9 +172,13 @@ TEST_F(MatchFixture, FallWrittenWhenPlayedGivesTheWholePathsFrames)
     const bool owed = std::memcmp(&Frame(whole.frameCount), &frames.back(), sizeof(Object)) != 0;
     const std::string name = c.name;
     if (name == "ServeGood" || name == "RallyLong" || name == "EdgeBand" || name == "TopSpinRally")
+    {
       EXPECT_TRUE(owed);
+    }
     if (c.kind == BALL_PATH_TOSS || c.gameState == GAME_STATE_BLOCKS)
+    {
       EXPECT_FALSE(owed);
+    }
     while (play.IsBallPathActive())
     {
       play.BallPathSetCurrentFrame(0, 0);

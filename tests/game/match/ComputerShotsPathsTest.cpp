@@ -70,7 +70,9 @@ public:
   {
     for (const auto& [path, kernels] : m_paths)
       if (path >= m_first)
+      {
         EXPECT_GT(t_kernelRuns[path], m_before[path]) << ComputerCpuPathName(path) << ": none of its kernels ran";
+      }
   }
 
 private:
@@ -88,7 +90,9 @@ TEST(ComputerShotsPaths, TheAvx512PathIsADefaultOnlyAsProved)
   EXPECT_EQ(ComputerCpuPathProvedBest(), proved.empty() ? COMPUTER_PATH_AVX2 : COMPUTER_PATH_AVX512);
   const char* asked = getenv("ZORVIK_CPU_PATH");
   if (!asked || !*asked)
+  {
     EXPECT_LE(ComputerCpuPathInUse(), ComputerCpuPathProvedBest());
+  }
   if (proved.empty())
     return;
   const std::string file = ZORVIK_SOURCE_DIR "/game/match/ComputerShotsAvx512.cpp";

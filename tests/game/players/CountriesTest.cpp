@@ -149,7 +149,9 @@ TEST(CountriesTest, FlagsPictureHasOneDistinctFlagPerCell)
         continue;
       }
       if (f < 222)
+      {
         ASSERT_TRUE(CountryGetFlagCell(f, r));
+      }
       if (f == 142)
         continue;  // New Caledonia is shown with France's cell
       EXPECT_TRUE(seen.insert(sample).second) << file << ": flag " << f << " looks like another";

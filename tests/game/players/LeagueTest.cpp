@@ -425,7 +425,9 @@ TEST_F(LeagueFileTest, SixSlotsRoundTripAndEraseLeavesTheOthersByteIdentical)
   const std::vector<EngUInt8> after = Plain();
   for (int s = 0; s < LEAGUE_SLOTS; ++s)
     if (s != 2)
+    {
       EXPECT_EQ(SlotBytes(after, s), SlotBytes(before, s)) << "slot " << s;
+    }
   EXPECT_EQ(after[4 + 2 * sizeof(LeagueData)], LEAGUE_SLOT_EMPTY);
   LeagueErase(6);
   EXPECT_TRUE(TestLogContains("invalid slot 6"));

@@ -102,6 +102,14 @@ TEST_F(PlayerListTest, TheLastPlayerIsOfferedOnlyWhenItsFileReads)
   EXPECT_EQ(always, 1);
   EXPECT_STREQ(country, "NZ");
 
+  // A name longer than any player's (from a settings file written elsewhere) is not the player its first
+  // 19 characters name.
+  fs::copy_file(folder + "/Quinn.usr", folder + "/QuinnQuinnQuinnQuin.usr");
+  strcpy(ResolutionGetSettings()->lastPlayerName, "QuinnQuinnQuinnQuin");
+  EXPECT_TRUE(UserIsLastUserLoadedOk(nullptr, nullptr, nullptr));
+  strcpy(ResolutionGetSettings()->lastPlayerName, "QuinnQuinnQuinnQuinnQuinn");
+  EXPECT_FALSE(UserIsLastUserLoadedOk(nullptr, nullptr, nullptr));
+
   // A last player's name that could leave the folder is never looked up.
   strcpy(ResolutionGetSettings()->lastPlayerName, "../Quinn");
   EXPECT_FALSE(UserIsLastUserLoadedOk(nullptr, nullptr, nullptr));

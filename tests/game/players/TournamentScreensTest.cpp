@@ -63,7 +63,9 @@ TEST(TournamentScreens, NewTournamentShowsTheBracketAndIsKeptAtExit)
   // Unless the draw put the player in the first match, the computer persons' games went on while the
   // bracket was up.
   if (user - &r.bracket[r.levels - 1][0] >= 2)
+  {
     EXPECT_GT(Count(log, "Simulated game"), 0u) << log;
+  }
   // Slot 2: the same tournament with the player's first match next.
   TournamentData next = r;
   next.currentPlace = int(user - &r.bracket[r.levels - 1][0]) & ~1;

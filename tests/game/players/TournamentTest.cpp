@@ -558,7 +558,9 @@ TEST_F(TournamentTest, SavedGameOrPausedMatchOutOfRangeMarksTheSlotDamaged)
       // The other rows keep the file in memory.
       TournamentKeepFileIn(throughTheFile[paused] ? nullptr : forged.data());
       if (throughTheFile[paused])
+      {
         ASSERT_TRUE(EngEncryptionEncryptAndWriteToFile(File().c_str(), forged.data(), TOURNAMENT_FILE_SIZE));
+      }
 
       TournamentReset();
       TestClearLog();
@@ -578,7 +580,9 @@ TEST_F(TournamentTest, SavedGameOrPausedMatchOutOfRangeMarksTheSlotDamaged)
       ASSERT_TRUE(TournamentSave(false));
       std::vector<EngUInt8> now = forged;
       if (throughTheFile[paused])
+      {
         ASSERT_TRUE(EngEncryptionReadFromFileAndDecrypt(File().c_str(), now.data(), TOURNAMENT_FILE_SIZE));
+      }
       EXPECT_TRUE(std::equal(before.begin() + at, before.begin() + at + sizeof(TournamentData), now.begin() + at));
       TournamentKeepFileIn(nullptr);
       throughTheFile[paused] = false;

@@ -201,6 +201,8 @@ TEST_F(CameraOptionsGameTest, TheSceneTickMovesTheTestBatsBehindTheCameraAndGrap
       EXPECT_FLOAT_EQ(introObjects[1].position.z, 8.93f);
     }
     else if (!r.testBats)
+    {
       EXPECT_EQ(introObjects[1].position.y, 5.0f) << r.screen;
+    }
   }
 }

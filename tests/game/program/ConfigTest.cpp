@@ -60,9 +60,13 @@ TEST_F(ConfigFile, OnlyAWholeFileOfVersion3Loads)
     EXPECT_EQ(loaded, c.loads);
     EXPECT_EQ(TestLogContains("Settings file "), c.logged != nullptr);
     if (c.logged)
+    {
       EXPECT_TRUE(TestLogContains(c.logged));
+    }
     if (c.bytes == "<folder>")
+    {
       EXPECT_TRUE(TestLogContains("cannot be read: defaults used, the file is kept"));
+    }
     const std::string bad = std::string(ConfigGetFileName()) + ".bad";
     EXPECT_EQ(std::filesystem::exists(bad), c.setAside);
     if (c.setAside)

@@ -222,7 +222,6 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
 
   auto before = std::make_unique<PlayerOptions>(*services.block);
   auto matchBefore = std::make_unique<SavedMatchState>();
-  std::memset(matchBefore.get(), 0, sizeof(SavedMatchState));
   game->SaveMatchState(matchBefore.get());
   MatchInfo infoBefore = game->match.info;
   EngUInt8 choicesBefore[OPTIONS_INTRO_BLOCK_SIZE];
@@ -242,7 +241,6 @@ TEST_F(DemoIdleTest, StoppingPutsEverythingBack)
   EXPECT_FALSE(Sounds::IsIdleDemoPlaying());
   EXPECT_EQ(std::memcmp(before.get(), services.block.get(), sizeof(PlayerOptions)), 0);
   auto matchAfter = std::make_unique<SavedMatchState>();
-  std::memset(matchAfter.get(), 0, sizeof(SavedMatchState));
   game->SaveMatchState(matchAfter.get());
   EXPECT_EQ(std::memcmp(matchBefore.get(), matchAfter.get(), sizeof(SavedMatchState)), 0);
   EXPECT_EQ(std::memcmp(&infoBefore, &game->match.info, sizeof(MatchInfo)), 0);
@@ -373,7 +371,9 @@ TEST_F(DemoIdleTest, EveryWayOfStoppingPutsBackOptionsMatchAndGameSpeed)
     way.stop(game);
     EXPECT_FALSE(DemoIdleIsRunning());
     if (std::string(way.how) == "main screen")
+    {
       EXPECT_EQ(screens->GetCurrentScreen(), Id("STAR"));
+    }
     Snapshot after;
     after.Take(game, *services.block);
     // A table texture the demo painted stays painted: its flag and level say what the file on disk

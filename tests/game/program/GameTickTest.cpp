@@ -95,7 +95,9 @@ TEST_P(StateSteps, RunInTheirOrder)
   // The tutorial sets the machine up afresh (its lamps' phase from the start) before it steps it, so the
   // phase says nothing there.
   if (c.state != GAME_STATE_TUTORIAL)
+  {
     EXPECT_EQ(PracticeGetMachine().throb[0] != throb, (c.shows & SHOWS_MACHINE_TICK) != 0);
+  }
   EXPECT_EQ(game->GetScene()->Pass()->SnowV() != snow, (c.shows & SHOWS_SNOW_TICK) != 0);
   EXPECT_EQ(disks->GetDisk().rotation.z != disk, (c.shows & SHOWS_DISKS_TICK) != 0);
   EXPECT_EQ(ModeTutGetState().step != MODE_TUT_STEP_PREPARE, (c.shows & SHOWS_TUTORIAL_TICK) != 0);
@@ -231,7 +233,9 @@ TEST_F(GameFixture, TheTickRateIsHeldThroughARallyAndMeasuredAtTheNextServe)
   {
     game->Tick();
     if (Vars().phase == MATCH_PHASE_RALLY)
+    {
       ASSERT_FLOAT_EQ(Match().tickRate, 60.0f);
+    }
   }
   // The next serve, before its hit stage: measured again.
   while (Vars().phase != MATCH_PHASE_SERVE && tick++ < 60000)
@@ -338,7 +342,7 @@ TEST_F(GameFixture, ControlWithAnFKeyChoosesPlayer2sCameraOnASplitScreen)
 // room's lights with it): the view does not glide from where the match's camera stood.
 TEST_F(GameFixture, EnteringReplayViewingPutsTheCameraInPlace)
 {
-  ReplayClass* replay = StartMatchWithShots(4);
+  StartMatchWithShots(4);
   Camera* camera = game->GetCamera();
   ASSERT_NE(camera, nullptr);
   const _Vector3d away = {40.0f, -50.0f, 60.0f};

@@ -44,7 +44,9 @@ TEST(IntroRules, StartTypesShowTheirScreenAndFlags)
   {
     const IntroStartRow row = IntroStartRowFor(r.type);
     if (r.screen)
+    {
       EXPECT_EQ(row.screen, EngFourCC(*reinterpret_cast<const char(*)[5]>(r.screen))) << r.type;
+    }
     EXPECT_EQ(row.progress, r.progress) << r.type;
     EXPECT_EQ(row.human0, r.human0) << r.type;
     EXPECT_EQ(row.human1, r.human1) << r.type;
@@ -221,7 +223,9 @@ TEST_F(IntroGameTest, AMatchAgainstTheComputerStartsPausesAndIsAbandoned)
   intro->GameOver(0);  // End Game on the pause screen
   EXPECT_EQ(intro->GetReturnScreen(), EngFourCC("SING"));
   if (ZorvikScreens* screens = game->GetScreens(1))
+  {
     EXPECT_EQ(screens->GetCurrentScreen(), EngFourCC("SING"));
+  }
   EXPECT_EQ(game->match.info.inProgress, 0);
   EXPECT_EQ(game->GetGameState(), GAME_STATE_INTRO);
   EXPECT_FALSE(TestLogContains("Game counted"));
@@ -552,8 +556,10 @@ TEST_F(IntroGameTest, TheMedallionsColourEasesRoundTheWheelAndAResetMakesItWhite
     const int index = intro->GetPaletteIndex();
     ASSERT_TRUE(index >= -1 && index < INTRO_PALETTE_SIZE);
     if (index != lastIndex && index >= 0 && lastIndex >= 0)
+    {
       EXPECT_TRUE(index == IntroPaletteStep(lastIndex, 1) || index == IntroPaletteStep(lastIndex, -1))
         << lastIndex << " -> " << index;
+    }
     if (index >= 0)
       seen.insert(index);
     last = c;

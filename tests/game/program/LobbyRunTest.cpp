@@ -250,8 +250,10 @@ TEST(LobbyRun, TheGameListsTheOthersChatsCreatesAGameAndShowsTheLobbysScreens)
   std::istringstream lines(lobby == std::string::npos ? "" : run.log.substr(lobby));
   for (std::string line; std::getline(lines, line);)
     if (line.find("<ERROR>") != std::string::npos)
+    {
       EXPECT_TRUE(line.find("InternetReadFile") != std::string::npos ||
                   line.find("EngInternetConnectAndReadURL") != std::string::npos)
           << line;
+    }
 }
 }  // namespace

@@ -183,7 +183,9 @@ TEST_F(SoundsTest, TheMatchRecordsItsSlotsBelowTwentyIntoTheReplay)
     const ReplayShotHeader& shot = replay->Contents().shots.back().header;
     ASSERT_EQ(shot.numEvents, c.recorded ? 1 : 0);
     if (c.recorded)
+    {
       EXPECT_EQ(shot.events[0].slot, c.slot);
+    }
     EXPECT_EQ(bank->GetSound(c.slot)->IsPlaying(), !c.simulating && !c.demo);
   }
   game->match.simulating = 0;
@@ -438,7 +440,9 @@ TEST(GeneratedSounds, AreAudiblePcmAndMonoWhereThreeD)
     // Made at 48 kHz: a ball's tick has its brightness above 11 kHz.
     EXPECT_EQ(info.format.samplesPerSec, 48000u);
     if (f.mono)
+    {
       EXPECT_EQ(info.format.channels, 1);
+    }
     Level level = Measure(info);
     EXPECT_GT(level.rms, 0.03);
     EXPECT_GT(level.peak, 0.25);

@@ -144,11 +144,15 @@ TEST_F(StartScreenTest, PlayerAndNetworkGameAskTheirQuestions)
     ASSERT_NE(message, nullptr);
     EXPECT_NE(std::string(message->GetTextP()).find(r.message), std::string::npos) << message->GetTextP();
     if (r.okText)
+    {
       EXPECT_STREQ(popup->GetButtonFromID("OK", 0)->GetTextP(), r.okText);
+    }
     MWinButton* no = popup->GetButtonFromID("NO", 0);
     EXPECT_EQ(no != nullptr, r.noText != nullptr);
     if (no && r.noText)
+    {
       EXPECT_STREQ(no->GetTextP(), r.noText);
+    }
     mwin->PopupCloseIfOn();
     // The failed test is told once: it is then not done, so the next press goes on (no dead end).
     if (r.message == std::string("MainRoad_FirewallCheck"))

@@ -717,7 +717,9 @@ TEST_F(AccountScreensTest, RankingsRepliesAreCheckedRowByRow)
     EXPECT_EQ(rankings->ReadReply(c.reply), c.result);
     EXPECT_EQ(int(rankings->Table(0).rows.size()), c.rows);
     if (c.log)
+    {
       EXPECT_TRUE(TestLogContains(c.log));
+    }
   }
   // With the ratings off (the game's setting) nothing is asked and the player is told.
   service.ClearCalls();

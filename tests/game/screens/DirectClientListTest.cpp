@@ -28,7 +28,9 @@ TEST(DirectClientIp, ValidAndRefusedAddresses)
     std::strcpy(ip, c.typed);
     EXPECT_EQ(DirectClientIsIpValid(ip), c.valid) << c.typed;
     if (c.after)
+    {
       EXPECT_STREQ(ip, c.after);
+    }
   }
   EXPECT_EQ(DirectClientClampPort(80), 1024);
   EXPECT_EQ(DirectClientClampPort(99999), 65535);

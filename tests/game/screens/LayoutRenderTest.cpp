@@ -117,7 +117,9 @@ void LayoutGL::DrawEveryLayout(const std::string& folder, const std::set<std::st
           ASSERT_EQ(panels.back()->AddMainWinWindowButtonsToWindowNormal(layout->GetWindowP()), 1);
         }
     if (IsScreen(c))
+    {
       ASSERT_EQ(common.AddMainWinWindowButtonsToWindowNormal(layout->GetWindowP()), 1);
+    }
     while (glGetError() != GL_NO_ERROR)
     {
     }

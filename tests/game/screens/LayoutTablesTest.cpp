@@ -14,8 +14,6 @@ namespace
 {
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 
-// The row's rectangle.
-_Dimension RowRect(const LayoutRow& r) { return {r.x, r.y, r.w, r.h}; }
 const LayoutRow& Row(const LayoutSpec& spec, const char* id)
 {
   const int i = spec.IndexOf(id);
@@ -100,10 +98,14 @@ TEST_F(LayoutTest, EveryLayoutMakesExactlyItsTableInOrder)
       {
         EXPECT_STREQ(b->GetTexButID(), r.texture);
         if (strcmp(r.texture, MWIN_TEXBUT_DEFAULT) != 0)
+        {
           EXPECT_EQ(b->GetTexButIndex(), mwin->GetTextures()->GetTexButNumFromID(r.texture));
+        }
       }
       if (r.kind != LayoutKind::TabPanel)
+      {
         EXPECT_STREQ(b->GetShownText(0), r.text);
+      }
       EXPECT_STREQ(b->GetShownText(1), r.text2 ? r.text2 : "");
       const _Dimension* d = b->GetDimensionP();
       EXPECT_TRUE(Same(d->x, r.x) && Same(d->y, r.y) && Same(d->width, r.w) && Same(d->height, r.h))

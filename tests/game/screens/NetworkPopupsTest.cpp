@@ -135,7 +135,9 @@ TEST_F(NetworkPopupsTest, EachThingTheSessionSaysShowsItsTitleAndText)
     c.say(*popups);
     ASSERT_TRUE(popups->PopupShown());
     if (c.title)
+    {
       EXPECT_EQ(Title(), c.title);
+    }
     EXPECT_EQ(Text(), c.text);
   }
   // The words of the lobby server's return and the help texts wait for a popup already shown.

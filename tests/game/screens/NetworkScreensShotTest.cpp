@@ -289,7 +289,9 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
     EXPECT_FALSE(views.Overlay().IsJoinRequestShown());
     const auto early = Render();
     if (Checked())
+    {
       EXPECT_LT(LightPixels(early, 470, 360, 160, 45), 10);  // no popup
+    }
     const float x = EngInterfaceToPixelX(acceptRect.x + acceptRect.width / 2);
     const float y = EngInterfaceToPixelY(acceptRect.y + acceptRect.height / 2);
     EXPECT_EQ(views.OverlayProcessInput(1, x, y), 0);
@@ -317,7 +319,9 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   frame = Render();
   SaveShot("NetworkRequestController");
   if (Checked())
+  {
     EXPECT_GT(frameTop(frame), unframed + 20);
+  }
 
   // Without a request: the status box's menu, opened by a click on the box.
   s.loginStatus = 2;
@@ -328,7 +332,9 @@ TEST_P(NetworkScreensShot, TheConnectionRequestsPopupAnswersClicksAndTheMenuShow
   frame = Render();
   SaveShot("NetworkMenu");
   if (Checked())
+  {
     EXPECT_GT(LightPixels(frame, 560, 381, 80, 75), 60);  // the three items' labels
+  }
   program->overlay = nullptr;
   CountryDestroyGraphics();
   PlatformDestroyGraphics();

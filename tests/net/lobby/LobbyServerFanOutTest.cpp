@@ -112,8 +112,10 @@ struct FanOutLobby
     EXPECT_NE(g.tableId, 0) << g.name;
     for (auto& [other, og] : games)
       if (other != id)
+      {
         EXPECT_EQ(og.joinedHeard - heardBefore[other], hadRoom[other] ? 1 : 0)
           << og.name << " (" << og.list.size() << " listed) on the login of " << g.name;
+      }
     AskList(g);
     return g;
   }

@@ -915,7 +915,9 @@ TEST_F(MpSystemTest, ALoginItsOwnerStopsEndsQuietlyWithoutAnotherTry)
   EXPECT_TRUE(TestLogContains("Login abandoned at the facilitator"));
   for (int i = 0; i < DebugGetNumMessages(); ++i)  // (the texts of the screens are not loaded here)
     if (!std::strstr(DebugGetMessageText(i), "EngLanguages"))
+    {
       EXPECT_NE(DebugGetMessageCode(i), DEBUG_MSG_ERROR) << DebugGetMessageText(i);
+    }
   EXPECT_EQ(script.Logins(), 0);
   EngSettingsSet(MP_SETTING_NATPT_PORT, nullptr);
 }

@@ -29,7 +29,9 @@ TEST_F(PreGameHostLeft, AGuestWhoseHostLeftWaitsForItsPlayerNotForTheHost)
     EXPECT_EQ(line.find("No ping received"), std::string::npos) << line;
     // (The game's own word that it will not reconnect may come after the clear: that one is right.)
     if (line.find("not reconnecting") == std::string::npos)
+    {
       EXPECT_EQ(line.find("reconnect"), std::string::npos) << line;
+    }
     EXPECT_EQ(line.find("<ERROR>"), std::string::npos) << line;
   }
   // The player's own Quit still ends it, with no message of a lost connection, and its word that cannot
@@ -42,5 +44,7 @@ TEST_F(PreGameHostLeft, AGuestWhoseHostLeftWaitsForItsPlayerNotForTheHost)
   EXPECT_TRUE(TestLogContains("the host has gone"));
   for (const std::string& line : TestLogLines())
     if (line.find("<ERROR>") != std::string::npos)
+    {
       EXPECT_EQ(line.find("send"), std::string::npos) << line;
+    }
 }
