@@ -29,9 +29,18 @@ trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; [ -n "${ZORVIK_BENCH_KEEP:
 folder="$home/data/Korrin/ZorvikLite"
 mkdir -p "$folder"
 
+# The software renderer keeps the machine code of the shaders it compiled in Mesa's disk cache (in the
+# user's home of the password file, whatever HOME says) and reads it back in later runs. A run that finds
+# its shaders there peaks several MiB lower than one that compiles them (the compiler's working memory
+# stays in the heap): each run counts the files the cache gained meanwhile (runs side by side share it).
+shader_cache="${MESA_SHADER_CACHE_DIR:-${XDG_CACHE_HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)/.cache}/mesa_shader_cache}"
+cache_files() { find "$shader_cache" -type f 2>/dev/null | wc -l; }
+
 run_game() { # script text; appends "<phase> <KiB>", "hwm_<phase> <KiB>", "scene <phase> <text>", "peak <KiB>", "end"
   printf '%s' "$1" >"$home/script.txt"
   rm -f "$folder/LogFile.txt"
+  local cached_before
+  cached_before=$(cache_files)
   # The subshell becomes the game (exec, twice): $! is the game's own process id.
   (cd "$(dirname "$game")" && exec env -u XDG_CONFIG_HOME \
     HOME="$home" XDG_DATA_HOME="$home/data" DISPLAY=":$display" LANG=en_GB.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 \
@@ -74,6 +83,7 @@ run_game() { # script text; appends "<phase> <KiB>", "hwm_<phase> <KiB>", "scene
   for p in "${!high[@]}"; do echo "$p ${high[$p]}"; done
   for p in "${!mark[@]}"; do echo "hwm_$p ${mark[$p]}"; done
   echo "peak $peak"
+  echo "compiled $(($(cache_files) - cached_before))"
   grep -q 'timed out' "$folder/LogFile.txt" && echo "(a script step timed out)" >&2
   # The run's seed (ZORVIK_RANDOM_SEED=it draws the same scenes again) and each demo's scene, in the
   # phase it was drawn in (the start screen's own idle demo, after 55 s, too).
@@ -105,6 +115,8 @@ for line in open(sys.argv[1]):
     if parts == ['end']:
         runs.append(run)
         run = {}
+    elif len(parts) == 2 and parts[0] == 'compiled':
+        run['compiled'] = int(parts[1])
     elif len(parts) == 2 and parts[0] == 'seed':
         run['seed'] = parts[1]
     elif parts and parts[0] == 'scene' and len(parts) == 3:
@@ -123,7 +135,9 @@ for name in phases:
     line(f'high-water mark, {name}', [r[f'hwm_{name}'] for r in runs if f'hwm_{name}' in r])
     line(f'highest resident memory sampled, {name}', [r[name] for r in runs if name in r])
 for i, r in enumerate(runs, 1):
-    print(f"run {i}: peak {r.get('peak', 0):.1f} MiB, seed {r.get('seed', '?')}")
+    compiled = r.get('compiled', 0)
+    print(f"run {i}: peak {r.get('peak', 0):.1f} MiB, seed {r.get('seed', '?')}, "
+          f"{compiled} new files in the shader cache{' (shaders compiled, not found there)' if compiled else ''}")
     scenes = {}
     for phase, text in r.get('scenes', []):
         scenes.setdefault(phase, []).append(text)
