@@ -262,8 +262,7 @@ bool EngDeviceGLShader::Create(bool clip)
   Release();
   clipEmulation = clip;
   // The textured unlit variant, which the first screen's pictures draw with, proves the sources; the
-  // others are built when a draw first needs them. (The variant of every feature proved them before: no
-  // draw of the game uses it, and its compiled code stayed in memory.)
+  // others are built when a draw first needs them (each holds the driver's compiled code until Release).
   if (!Build(VARIANT_TEXTURE))
     return false;
   return EngUtilsGL_CheckGL(ENG_FN, "glLinkProgram");

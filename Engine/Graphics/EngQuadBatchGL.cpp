@@ -165,10 +165,10 @@ unsigned EngQuadBatchGL::Program(int sampling)
   if (made || failed[sampling])
     return made;
   const bool indexedSampling = sampling == kShared && indexed;
-  const char* sample = sampling == kNone      ? kNoSample
-                       : sampling == kOne     ? kSingleSample
-                       : indexedSampling      ? kIndexedSample
-                                              : kSharedSample;
+  const char* sample = sampling == kNone  ? kNoSample
+                       : sampling == kOne ? kSingleSample
+                       : indexedSampling  ? kIndexedSample
+                                          : kSharedSample;
   const std::string fragment =
     std::string(indexedSampling ? "#version 400 core\n" : "#version 330 core\n") + kSamplers + sample + kFragmentShader;
   made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
