@@ -33,8 +33,8 @@ enum : int
   FORMAT_PRETRANSFORMED = 16,
 };
 
-// Both stages are compiled once per variant, after a header that defines TEXTURE, SPECULAR,
-// ALPHA_MODULATE and LIGHTING to 0 or 1 (EngDeviceGLShader's VARIANT_* bits).
+// Both stages are compiled once per variant, after a header that defines TEXTURE, SPECULAR and
+// LIGHTING to 0 or 1 (EngDeviceGLShader's VARIANT_* bits).
 //
 // Per-vertex lighting in view space, as the fixed-function pipeline computes it:
 //   diffuse colour = emissive + material ambient x (global ambient + sum k ambient_i)
@@ -169,8 +169,11 @@ void main()
 )";
 
 // Texture stage 0: colour = texture x diffuse; alpha = diffuse alpha blended by the texture's alpha
-// (mode 0) or texture alpha x diffuse alpha (mode 1). An empty stage samples white, which leaves the
-// diffuse colour and alpha as they are in either mode. Specular is added last.
+// (mode 0, uAlphaBlend 1) or texture alpha x diffuse alpha (mode 1, uAlphaBlend 0). The mode is a
+// uniform, not a variant of its own: the few operations a pixel it spares are not worth the driver's
+// compiled code for three more programs, and either factor gives the same bits as the formula written
+// out (x 1 and + 0 are exact). An empty stage samples white, which leaves the diffuse colour and alpha
+// as they are in either mode. Specular is added last.
 const char* kFragmentShader = R"(
 in vec4 vDiffuse;
 #if SPECULAR
@@ -179,6 +182,7 @@ in vec4 vSpecular;
 #if TEXTURE
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
+uniform float uAlphaBlend;
 #endif
 out vec4 fragColour;
 
@@ -187,11 +191,7 @@ void main()
 #if TEXTURE
   vec4 tex = texture(uTexture, vTexCoord);
   vec3 rgb = tex.rgb * vDiffuse.rgb;
-#if ALPHA_MODULATE
-  float alpha = tex.a * vDiffuse.a;
-#else
-  float alpha = vDiffuse.a * tex.a + tex.a * (1.0 - tex.a);
-#endif
+  float alpha = vDiffuse.a * tex.a + uAlphaBlend * (tex.a * (1.0 - tex.a));
 #else
   vec3 rgb = vDiffuse.rgb;
   float alpha = vDiffuse.a;
@@ -244,7 +244,7 @@ unsigned EngDeviceGLShader::VariantFor(const EngDeviceGL& d, const _EngVertexLay
   const bool lit = d.lightingOn && !layout.pretransformed;
   unsigned key = lit ? unsigned(VARIANT_LIGHTING) : 0u;
   if (d.texture)
-    key |= VARIANT_TEXTURE | (d.textureAlphaMode == 1 ? unsigned(VARIANT_ALPHA_MODULATE) : 0u);
+    key |= VARIANT_TEXTURE;
   // The specular colour is black unless a vertex brings one (unlit) or, lit, a specular source (the
   // vertex's colour or the material's) meets a light on that shines specular. The room's textured
   // materials, most of a frame's pixels, have none.
@@ -261,8 +261,9 @@ bool EngDeviceGLShader::Create(bool clip)
 {
   Release();
   clipEmulation = clip;
-  // The variant of every feature proves the sources; the others are built when a draw first needs them.
-  if (!Build(VARIANT_COUNT - 1))
+  // The textured unlit variant, which the first screen's pictures draw with, proves the sources; the
+  // others are built when a draw first needs them (each holds the driver's compiled code until Release).
+  if (!Build(VARIANT_TEXTURE))
     return false;
   return EngUtilsGL_CheckGL(ENG_FN, "glLinkProgram");
 }
@@ -272,9 +273,8 @@ bool EngDeviceGLShader::Build(unsigned key)
   Variant& v = variants[key];
   char header[160];
   snprintf(header, sizeof(header),
-           "#version 330 core\n#define TEXTURE %d\n#define SPECULAR %d\n#define ALPHA_MODULATE %d\n#define LIGHTING %d\n",
-           (key & VARIANT_TEXTURE) ? 1 : 0, (key & VARIANT_SPECULAR) ? 1 : 0, (key & VARIANT_ALPHA_MODULATE) ? 1 : 0,
-           (key & VARIANT_LIGHTING) ? 1 : 0);
+           "#version 330 core\n#define TEXTURE %d\n#define SPECULAR %d\n#define LIGHTING %d\n",
+           (key & VARIANT_TEXTURE) ? 1 : 0, (key & VARIANT_SPECULAR) ? 1 : 0, (key & VARIANT_LIGHTING) ? 1 : 0);
   v = {};
   v.program = EngUtilsGL_BuildProgram((header + std::string(kVertexShader)).c_str(),
                                       (header + std::string(kFragmentShader)).c_str());
@@ -284,11 +284,14 @@ bool EngDeviceGLShader::Build(unsigned key)
     DebugError(ENG_FN, "Shader variant %u not built: the draws that need it are skipped", key);
     return false;
   }
+  ++built;
+  DebugInfo("Shader variant %u built (texture %d, specular %d, lit %d; %d so far)", key, (key & VARIANT_TEXTURE) ? 1 : 0,
+            (key & VARIANT_SPECULAR) ? 1 : 0, (key & VARIANT_LIGHTING) ? 1 : 0, built);
   static const char* const kNames[UNIFORM_COUNT] = {
     "uWorld", "uView", "uProj", "uNormalMatrix", "uFormat", "uViewport", "uClipEmulation", "uGlobalAmbient",
     "uMatDiffuse", "uMatAmbient", "uMatSpecular", "uMatEmissive", "uMatPower", "uDiffuseSource", "uLocalViewer",
     "uLightType", "uLightDiffuse", "uLightSpecular", "uLightAmbient", "uLightPosition", "uLightDirection",
-    "uLightAttenuation", "uLightSpot", "uTexture",
+    "uLightAttenuation", "uLightSpot", "uTexture", "uAlphaBlend",
   };
   for (int u = 0; u < UNIFORM_COUNT; ++u)
     v.location[u] = glGetUniformLocation(v.program, kNames[u]);
@@ -306,6 +309,7 @@ void EngDeviceGLShader::Release()
       glDeleteProgram(v.program);
     v = {};
   }
+  built = 0;
 }
 
 void EngDeviceGLShader::MarkDirty(unsigned bits)
@@ -405,6 +409,7 @@ void EngDeviceGLShader::Upload(const EngDeviceGL& d, Variant& v)
   {
     glUniform1i(at[U_LOCAL_VIEWER], d.localViewer);
     glUniform1i(at[U_DIFFUSE_SOURCE], d.diffuseSource);
+    glUniform1f(at[U_ALPHA_BLEND], d.textureAlphaMode == 1 ? 0.0f : 1.0f);
   }
   if (v.dirty & DIRTY_VIEWPORT)
   {

@@ -26,14 +26,13 @@ public:
   // What a variant computes (its key); a draw that needs less gets a variant without it.
   enum : unsigned
   {
-    VARIANT_TEXTURE = 1,         // samples stage 0's texture (else white)
-    VARIANT_SPECULAR = 2,        // adds a specular colour that may not be zero
-    VARIANT_ALPHA_MODULATE = 4,  // stage 0's alpha = texture x diffuse (only with a texture)
-    VARIANT_LIGHTING = 8,        // lights the vertices (never for pre-transformed ones)
-    VARIANT_COUNT = 16,
+    VARIANT_TEXTURE = 1,   // samples stage 0's texture (else white; its alpha mode is a uniform)
+    VARIANT_SPECULAR = 2,  // adds a specular colour that may not be zero
+    VARIANT_LIGHTING = 4,  // lights the vertices (never for pre-transformed ones)
+    VARIANT_COUNT = 8,
   };
 
-  // Compiles and links the program of every feature on the current context, which proves the sources;
+  // Compiles and links the textured unlit variant on the current context, which proves the sources;
   // false (logged) on failure. With clipEmulation the shader itself puts row 0 at the top and depth in
   // 0..1.
   bool Create(bool clipEmulation);
@@ -52,7 +51,7 @@ private:
     U_WORLD, U_VIEW, U_PROJ, U_NORMAL_MATRIX, U_FORMAT, U_VIEWPORT, U_CLIP_EMULATION, U_GLOBAL_AMBIENT,
     U_MAT_DIFFUSE, U_MAT_AMBIENT, U_MAT_SPECULAR, U_MAT_EMISSIVE, U_MAT_POWER, U_DIFFUSE_SOURCE, U_LOCAL_VIEWER,
     U_LIGHT_TYPE, U_LIGHT_DIFFUSE, U_LIGHT_SPECULAR, U_LIGHT_AMBIENT, U_LIGHT_POSITION, U_LIGHT_DIRECTION,
-    U_LIGHT_ATTENUATION, U_LIGHT_SPOT, U_TEXTURE, UNIFORM_COUNT
+    U_LIGHT_ATTENUATION, U_LIGHT_SPOT, U_TEXTURE, U_ALPHA_BLEND, UNIFORM_COUNT
   };
   struct Variant
   {
@@ -68,4 +67,5 @@ private:
 
   Variant variants[VARIANT_COUNT];
   bool clipEmulation = false;
+  int built = 0;  // variants built since Create (the log counts them)
 };

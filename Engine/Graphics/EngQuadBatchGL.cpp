@@ -38,10 +38,11 @@ void main()
 }
 )";
 
-// The main shader's stage 0: colour = texture x colour; alpha blended by the texture's alpha (mode 0) or
-// modulated (mode 1). SAMPLE chooses the texture, or white for a run without one. Each program is made
-// for one mode and one way of sampling: a software renderer runs both sides of a choice made in the
-// shader, and a run holds quads of one mode.
+// The main shader's stage 0: colour = texture x colour; alpha blended by the texture's alpha (mode 0,
+// uAlphaBlend 1) or modulated (mode 1, uAlphaBlend 0: the same bits as the modulated product alone, as
+// x 1 and + 0 are exact). SAMPLE chooses the texture, or white for a run without one. Each program is
+// made for one way of sampling (a software renderer runs both sides of a choice made in the shader); the
+// mode, a multiply-add a pixel, is set for each run, which holds quads of one mode.
 const char* kFragmentShader = R"(
 in vec2 vTexCoord;
 in vec4 vColour;
@@ -50,17 +51,14 @@ out vec4 fragColour;
 void main()
 {
   vec4 tex = SAMPLE;
-#if MODE == 1
-  float alpha = tex.a * vColour.a;
-#else
-  float alpha = vColour.a * tex.a + tex.a * (1.0 - tex.a);
-#endif
+  float alpha = vColour.a * tex.a + uAlphaBlend * (tex.a * (1.0 - tex.a));
   fragColour = vec4(tex.rgb * vColour.rgb, alpha);
 }
 )";
 // The run's textures by unit; a program that samples fewer leaves the rest unused.
 const char* kSamplers = R"(
 uniform sampler2D uTexture[4];
+uniform float uAlphaBlend;
 )";
 const char* kNoSample = R"(
 #define SAMPLE vec4(1.0)
@@ -116,28 +114,14 @@ bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
 {
   Release();
   clipEmulation = emulateClip;
-  for (int mode = 0; mode < kModes; ++mode)
-    for (int sampling = 0; sampling < kSamplings; ++sampling)
-    {
-      const bool indexed = sampling == kShared && indexSamplers;
-      const char* sample = sampling == kNone  ? kNoSample
-                           : sampling == kOne ? kSingleSample
-                           : indexed          ? kIndexedSample
-                                              : kSharedSample;
-      const std::string fragment = std::string(indexed ? "#version 400 core\n" : "#version 330 core\n") +
-                                   "#define MODE " + std::to_string(mode) + "\n" + kSamplers + sample +
-                                   kFragmentShader;
-      unsigned& made = programs[mode][sampling];
-      made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
-      if (!made)
-      {
-        Release();
-        return false;
-      }
-      glUseProgram(made);
-      for (int i = 0; i < kRunTextures; ++i)
-        glUniform1i(glGetUniformLocation(made, ("uTexture[" + std::to_string(i) + "]").c_str()), i);
-    }
+  indexed = indexSamplers;
+  // The program of one texture, which every screen's text and pictures draw with, proves the sources;
+  // the others are built when a run first needs them.
+  if (!Program(kOne))
+  {
+    Release();
+    return false;
+  }
 
   // The strip order of every quad (0 1 2, then 2 1 3: the winding of a strip's second triangle).
   std::vector<EngUInt16> indices(size_t(kMaxQuads) * 6);
@@ -175,15 +159,46 @@ bool EngQuadBatchGL::Create(bool emulateClip, bool indexSamplers)
   return EngUtilsGL_CheckGL(ENG_FN, "quad batch");
 }
 
+unsigned EngQuadBatchGL::Program(int sampling)
+{
+  unsigned& made = programs[sampling];
+  if (made || failed[sampling])
+    return made;
+  const bool indexedSampling = sampling == kShared && indexed;
+  const char* sample = sampling == kNone  ? kNoSample
+                       : sampling == kOne ? kSingleSample
+                       : indexedSampling  ? kIndexedSample
+                                          : kSharedSample;
+  const std::string fragment =
+    std::string(indexedSampling ? "#version 400 core\n" : "#version 330 core\n") + kSamplers + sample + kFragmentShader;
+  made = EngUtilsGL_BuildProgram(kVertexShader, fragment.c_str());
+  if (!made)
+  {
+    failed[sampling] = true;
+    DebugError(ENG_FN, "Quad program %d not built: its runs are not drawn", sampling);
+    return 0;
+  }
+  ++built;
+  DebugInfo("Quad program built: %s (%d so far)",
+            sampling == kNone ? "no texture" : sampling == kOne ? "one texture" : "shared textures", built);
+  glUseProgram(made);
+  for (int i = 0; i < kRunTextures; ++i)
+    glUniform1i(glGetUniformLocation(made, ("uTexture[" + std::to_string(i) + "]").c_str()), i);
+  alphaBlendAt[sampling] = glGetUniformLocation(made, "uAlphaBlend");
+  return made;
+}
+
 void EngQuadBatchGL::Release()
 {
-  for (auto& forMode : programs)
-    for (unsigned& made : forMode)
-    {
-      if (made)
-        glDeleteProgram(made);
-      made = 0;
-    }
+  for (unsigned& made : programs)
+  {
+    if (made)
+      glDeleteProgram(made);
+    made = 0;
+  }
+  for (bool& f : failed)
+    f = false;
+  built = 0;
   if (vao)
   {
     glDeleteBuffers(1, &vbo);
@@ -241,7 +256,7 @@ bool EngQuadBatchGL::Colour(const EngDeviceGL& d, const _EngVertexLayout& layout
 
 bool EngQuadBatchGL::Add(EngDeviceGL& d, const _EngVertexLayout& layout, const unsigned char* in, unsigned glTexture)
 {
-  if (!programs[0][0])
+  if (!vao)
     return false;
   Vertex quad[4];
   for (int v = 0; v < 4; ++v)
@@ -479,7 +494,11 @@ void EngQuadBatchGL::Flush(EngDeviceGL& d)
     for (const Run& run : runs)
     {
       const int sampling = run.textureCount > 1 ? kShared : run.textures[0] ? kOne : kNone;
-      glUseProgram(programs[run.mode][sampling]);
+      const unsigned program = Program(sampling);
+      if (!program)
+        continue;
+      glUseProgram(program);
+      glUniform1f(alphaBlendAt[sampling], run.mode == 1 ? 0.0f : 1.0f);
       for (int i = run.textureCount - 1; i >= 0; --i)
       {
         glActiveTexture(GLenum(GL_TEXTURE0 + i));

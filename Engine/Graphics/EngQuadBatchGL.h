@@ -48,7 +48,8 @@ public:
   static constexpr int kRunTextures = 4;  // textures of one draw of small quads
   static constexpr float kSmallQuad = 48.0f * 48.0f;  // pixels: a glyph's quad at 1920 x 1080 is about 30 x 40
 
-  // Compiles the program and makes the buffers on the current context; false (logged) on failure. With
+  // Compiles the program every screen draws with and makes the buffers on the current context (the other
+  // programs are built as a run first needs them); false (logged) on failure. With
   // clipEmulation the positions are put into the form the main shader gives without glClipControl;
   // indexSamplers (only where the driver shades one triangle's pixels at a time, and has GLSL 4.00)
   // lets a run of several textures sample each quad's own texture alone.
@@ -97,8 +98,7 @@ private:
     int mode;
     int count, last, first;
   };
-  // The programs, by alpha mode and by sampling: none (white), one texture, or kRunTextures chosen by
-  // each quad's slot.
+  // The programs, by sampling: none (white), one texture, or kRunTextures chosen by each quad's slot.
   enum Sampling
   {
     kNone,
@@ -106,13 +106,20 @@ private:
     kShared,
     kSamplings
   };
-  static constexpr int kModes = 2;
 
   bool Colour(const EngDeviceGL& device, const _EngVertexLayout& layout, const unsigned char* vertex, float out[4]);
   // The run the newest quad joins and its texture's slot there; -1 for a new run at the end.
   int RunFor(int quad, int* slot) const;
 
-  unsigned programs[kModes][kSamplings] = {};
+  // The program of a run's sampling, built when first asked for (a program no screen draws with costs
+  // the driver's compiled code all the same); 0 when its build failed (logged once).
+  unsigned Program(int sampling);
+
+  unsigned programs[kSamplings] = {};
+  bool failed[kSamplings] = {};
+  int alphaBlendAt[kSamplings] = {};  // uAlphaBlend's location in each program
+  int built = 0;  // programs built since Create (the log counts them)
+  bool indexed = false;  // kShared samples by the quad's slot (see Create)
   unsigned vao = 0, vbo = 0, ibo = 0;
   bool clipEmulation = false;
   unsigned ringUsed = 0;  // vertices of the ring written since its storage was made or renewed

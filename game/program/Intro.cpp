@@ -537,6 +537,14 @@ void Intro::End(int type, char settle)
   LoadPlayerModels(0);
   LoadPlayerModels(1);
   SetPlayerColoursFromBats();
+  // What an idle demo drew: its memory and frames depend on the room and table (the benchmarks read it).
+  if (type == INTRO_END_IDLE_DEMO && options)
+  {
+    Meshes* meshes = game->GetMeshes();
+    DebugInfo("Idle demo scene: room %d (%s), table design %d, persons %d and %d", game->match.room,
+              meshes ? meshes->GetRoomName(game->match.room) : "", int(options->TablesOptions.CurrentSet),
+              int(bats[0].kind), int(bats[1].kind));
+  }
 
   if (!In(type, {10, 11, 12, 13, 15}))
     if (ZorvikScreens* screens = game->GetScreens(1))

@@ -237,8 +237,8 @@ TEST_F(GraphicsGL, SpecularShowsWithASpecularMaterialAndLightOnly)
   }
 }
 
-// Each draw gets the shader variant with just the work it needs: texture, specular, the stage's alpha
-// mode and lighting follow the device's state and the vertices' layout.
+// Each draw gets the shader variant with just the work it needs: texture, specular and lighting follow
+// the device's state and the vertices' layout.
 TEST_F(GraphicsGL, ShaderVariantFollowsWhatTheDrawNeeds)
 {
   EngLightsSetDefaults();
@@ -251,7 +251,6 @@ TEST_F(GraphicsGL, ShaderVariantFollowsWhatTheDrawNeeds)
   {
     T = EngDeviceGLShader::VARIANT_TEXTURE,
     S = EngDeviceGLShader::VARIANT_SPECULAR,
-    A = EngDeviceGLShader::VARIANT_ALPHA_MODULATE,
     L = EngDeviceGLShader::VARIANT_LIGHTING,
   };
   struct Case
@@ -265,7 +264,7 @@ TEST_F(GraphicsGL, ShaderVariantFollowsWhatTheDrawNeeds)
     {"textured room part, no specular", true, true, false, 0.0f, 1.0f, &lit, L | T},
     {"shiny part", true, false, false, 0.5f, 1.0f, &lit, L | S},
     {"shiny part, light without specular", true, false, false, 0.5f, 0.0f, &lit, L},
-    {"alpha modulated texture", true, true, true, 0.5f, 1.0f, &lit, L | T | S | A},
+    {"alpha modulated texture (the mode is a uniform)", true, true, true, 0.5f, 1.0f, &lit, L | T | S},
     {"alpha mode without a texture", true, false, true, 0.0f, 0.0f, &lit, L},
     {"unlit, specular vertex colour", false, true, false, 0.0f, 0.0f, &unlitSpecular, T | S},
     {"unlit, no specular vertex colour", false, false, false, 1.0f, 1.0f, &lit, 0},

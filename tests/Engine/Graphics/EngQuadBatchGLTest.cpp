@@ -285,3 +285,52 @@ TEST_F(GraphicsGL, QuadsBeyondAFlushAreDrawnFromTheRenewedRing)
   EXPECT_GE(last.b, 254);
   EXPECT_GE(last.r, 240);
 }
+
+namespace
+{
+size_t LogLinesWith(const char* text)
+{
+  size_t n = 0;
+  for (const std::string& line : TestLogLines())
+    n += line.find(text) != std::string::npos;
+  return n;
+}
+}  // namespace
+
+// Each shader program costs the driver's compiled code for as long as the device lives, so a program is
+// built when a draw first needs it, and once: a new device holds the two that prove its sources (its
+// shader's textured unlit variant and the batch's program of one texture), the texture's alpha mode is
+// no program of its own, and a quad without a texture adds the batch's program for it at its first draw.
+TEST_F(GraphicsGL, ShaderProgramsAreBuiltWhenADrawFirstNeedsThemAndOnce)
+{
+  auto textures = MakeTextures();
+  EngVertexBufferGL textured, plain;
+  ASSERT_TRUE(textured.Create(EVBT_POS_COL_TEX_2D, textures[0].get()));
+  ASSERT_TRUE(plain.Create(EVBT_POS_COL_2D, nullptr));
+  textured.SetPositions(10, 10, 20, 20);
+  plain.SetPositions(40, 10, 20, 20);
+  for (int frame = 0; frame < 3; ++frame)
+  {
+    EngDeviceGL::SetQuadBatching(frame > 0);  // the first frame through the device's own shader
+    ASSERT_TRUE(device->BeginRendering());
+    device->PrepareFor2D(true);
+    gl->EnableBlendingType(0);
+    for (int mode = 0; mode < 2; ++mode)
+    {
+      if (mode == 1)
+        gl->SetAlphaModulate();
+      else
+        gl->SetTextureBlendModeAlpha();
+      textured.Draw();
+    }
+    gl->SetTextureBlendModeAlpha();
+    if (frame > 0)
+      plain.Draw();
+    device->RestoreAfter2D();
+    device->EndRendering();
+    EXPECT_EQ(LogLinesWith("Shader variant"), 0u) << "frame " << frame;
+    EXPECT_EQ(LogLinesWith("Quad program built"), frame > 0 ? 1u : 0u) << "frame " << frame;
+  }
+  EngDeviceGL::SetQuadBatching(true);  // the game's default
+  EXPECT_TRUE(TestLogContains("Quad program built: no texture"));
+}

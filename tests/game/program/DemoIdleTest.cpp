@@ -141,6 +141,13 @@ TEST_F(DemoIdleTest, StartsAfterTheStartScreensDelayCheckedEveryEleventhTick)
   ASSERT_NE(game->GetCamera(), nullptr);
   EXPECT_GE(game->GetCamera()->demoSettingIndex, 0);
   EXPECT_LE(game->GetCamera()->demoSettingIndex, 2);
+  // The memory bench traces a run's peak to the scenes its demos drew: the start names this one.
+  const std::string scene = "Idle demo scene: room " + std::to_string(game->match.room) + " (";
+  const std::string table = "table design " + std::to_string(services.block->TablesOptions.CurrentSet) + ", persons " +
+                            std::to_string(game->match.objects[0].kind) + " and " +
+                            std::to_string(game->match.objects[1].kind);
+  EXPECT_TRUE(TestLogContains(scene.c_str())) << scene;
+  EXPECT_TRUE(TestLogContains(table.c_str())) << table;
 }
 
 // The wait follows the screen showing: a press on a player screen (no demo there) that leads to the
