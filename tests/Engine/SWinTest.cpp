@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include <gtk/gtk.h>
+
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -263,10 +265,18 @@ TEST_F(SWinShown, ControlsAndTheirTexts)
   int place = w.AddButtonToWindow(SWIN_BUTTON_PLACEHOLDER, 0, 0, 10, 10, "none");
   int list = w.AddButtonToWindow(SWIN_BUTTON_DROP_DOWN, 0, 0, 100, 20, "");
   ASSERT_EQ(std::vector<int>({label, edit, group, place, list}), std::vector<int>({0, 1, 2, 3, 4}));
-  Pump();
-  // Narrowed to the client area.
+  // Narrowed to the client area. Layout runs on the window's frame clock, not with the event queue, so
+  // a busy machine may not have laid the label out when the queue is first empty.
   GtkAllocation a;
-  gtk_widget_get_allocation(Handle(label), &a);
+  const auto start = std::chrono::steady_clock::now();
+  do
+  {
+    Pump();
+    gtk_widget_get_allocation(Handle(label), &a);
+    if (a.width > 1)
+      break;
+    g_usleep(10000);
+  } while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
   EXPECT_EQ(a.x, 0);
   EXPECT_EQ(a.width, 450);
 
