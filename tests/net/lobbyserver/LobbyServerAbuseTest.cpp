@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -315,6 +316,7 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     LobbyBytes answer;
     const std::string ip = "127.0.0." + std::to_string(2 + i);
     bool answered = false;
+    std::string attempts;  // how each try ended and when: a refusal at once differs from a slow answer
     for (int attempt = 0; attempt < 3 && !answered; ++attempt)
     {
       LobbyPeerClient honest;
@@ -322,23 +324,29 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
                                  &answer, 2000);
       if (answered && answer[0] == KRS_LOGIN_ACCEPTED)
         honest.Peer()->CloseConnection(honest.Server(), true);
+      char line[96];
+      snprintf(line, sizeof(line), " %s at %.3f s", answered ? "answered" : honest.Lost() ? "closed" : "no answer",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      attempts += line;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (answered && answer[0] == KRS_LOGIN_ACCEPTED && seconds < 2)
+    const bool accepted = answered && answer[0] == KRS_LOGIN_ACCEPTED;
+    if (accepted && seconds < 2)
       ++loggedIn;
     else
     {
       KRsLoginRejectedMsg rejected;
-      const bool why = answered && LobbyParseLoginRejected(answer, &rejected);
-      failures += " " + ip + (answered ? " refused (" + (why ? rejected.text : std::string()) + ")" : " no answer") +
-                  " after " + std::to_string(seconds) + " s;";
+      const bool why = answered && !accepted && LobbyParseLoginRejected(answer, &rejected);
+      failures += " " + ip + (accepted ? " in, but late" : why ? " refused (" + rejected.text + ")" : " not in") +
+                  " after " + std::to_string(seconds) + " s (tries:" + attempts + ");";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::string summary;  // the server's lines beside those of each connection opened
   std::istringstream lines(server.Output());
   for (std::string line; std::getline(lines, line);)
-    if (line.find(" from 127.1.") == std::string::npos || line.find("gave way") != std::string::npos)
+    if (line.find(" from 127.1.") == std::string::npos || line.find("gave way") != std::string::npos ||
+        line.find("Refused") != std::string::npos)
       summary += line + "\n";
   EXPECT_EQ(loggedIn, 10) << failures << "\n" << summary.substr(0, 8000);
   EXPECT_GT(opened.load(), kAddresses * kEach);  // they were closed and came again
