@@ -255,7 +255,7 @@ TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogi
 // as soon as it is closed, used to hold the whole budget of connections not logged in: 0 of 10 honest
 // logins. Now the oldest that stalled gives way to each newcomer, at a pace the addresses pay for, and
 // those that stall are closed and their addresses wait. An honest login tries as the game does (three
-// connections at most) and must be in within 2 s.
+// connections at most) and must be in within 4 s.
 TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLogins)
 {
   LobbyServerProcess server;
@@ -308,6 +308,9 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     << server.Output();
   // Past the stallers' first login deadline: from then on their addresses wait.
   std::this_thread::sleep_for(std::chrono::seconds(7));
+  // An honest login is in before a stalled holder's own login time (5 s) could have made room for it:
+  // on a loaded machine one try took 2.06 s, and a try cut short costs a second push.
+  constexpr int kInSeconds = 4;
   int loggedIn = 0;
   std::string failures;
   for (int i = 0; i < 10; ++i)
@@ -321,7 +324,7 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     {
       LobbyPeerClient honest;
       answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)), ip.c_str(),
-                                 &answer, 2000);
+                                 &answer, 1000 * kInSeconds);
       if (answered && answer[0] == KRS_LOGIN_ACCEPTED)
         honest.Peer()->CloseConnection(honest.Server(), true);
       char line[96];
@@ -331,7 +334,7 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool accepted = answered && answer[0] == KRS_LOGIN_ACCEPTED;
-    if (accepted && seconds < 2)
+    if (accepted && seconds < kInSeconds)
       ++loggedIn;
     else
     {
