@@ -306,6 +306,13 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   // The /24's share matters once the budget is full: a crowd from one network logs in while there is room.
   const bool full = unlogged.all >= m_settings.maxUnlogged;
   Conn* givesWay = unlogged.fromSubnet >= m_settings.unloggedPerSubnet ? unlogged.oldestOfSubnet : unlogged.oldest;
+  // Every holder on its way in: stalled connections that came back together when the login time closed
+  // their forerunners would refuse every newcomer for as long as they count as young, and a game's
+  // tries come back to back. An address holding several then gives way to one holding fewer by two;
+  // a crowd of one address each (a restart) still refuses its late members.
+  if (!givesWay && unlogged.fromSubnet < m_settings.unloggedPerSubnet && unlogged.heaviest >= 2 &&
+      unlogged.heaviest >= unlogged.fromIp + 2)
+    givesWay = unlogged.oldestOfHeaviest;
   if (full && !givesWay)
   {
     if (m_refusedConnections.Due(now))
@@ -376,11 +383,16 @@ LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
   const std::string subnet = SubnetOf(ip);
   const double now = m_clock();
   const auto older = [](const Conn* a, const Conn* b) { return !b || a->connectedAt < b->connectedAt; };
+  std::map<std::string, std::pair<int, Conn*>> byIp;  // held, and the oldest
   for (const auto& [id, c] : m_conns)
   {
     if (c->player)
       continue;
     ++u.all;
+    auto& [held, first] = byIp[c->ip];
+    ++held;
+    if (older(c.get(), first))
+      first = c.get();
     u.fromIp += c->ip == ip ? 1 : 0;
     const bool sameSubnet = c->subnet == subnet;
     u.fromSubnet += sameSubnet ? 1 : 0;
@@ -395,6 +407,12 @@ LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
     if (sameSubnet && older(c.get(), u.oldestOfSubnet))
       u.oldestOfSubnet = c.get();
   }
+  for (const auto& [holder, entry] : byIp)
+    if (entry.first > u.heaviest)
+    {
+      u.heaviest = entry.first;
+      u.oldestOfHeaviest = entry.second;
+    }
   return u;
 }
 

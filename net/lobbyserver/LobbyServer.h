@@ -23,8 +23,10 @@
 // connection past its address's share is refused; when the budget is full, the oldest connection not
 // logged in (of the newcomer's /24, when that holds its share) gives way, whether it said hello or not, once it is silent for a second or has not logged in two
 // seconds after its hello (an honest game logs in a round trip after it), so that connections that
-// stall, from however many machines, never shut the lobby; when none may give way the newcomer is
-// refused (a crowd logging in at once after a restart tries again rather than pushing itself out).
+// stall, from however many machines, never shut the lobby; when none may give way the oldest of an
+// address holding at least two more than the newcomer's does (stalled connections that came back
+// together), else the newcomer is refused (a crowd logging in at once after a restart tries again
+// rather than pushing itself out).
 // Pushing another out is paid from a small budget per address (a couple at once, then one every five
 // seconds; none while the address waits after an abuse or a stalled login): however fast they reconnect, many machines replace the budget's connections slowly enough
 // that most of them may give way to a newcomer at any time, and the newcomer has its time to log in. A connection says
@@ -224,6 +226,10 @@ private:
     int all = 0, fromIp = 0, fromSubnet = 0;
     Conn* oldest = nullptr;
     Conn* oldestOfSubnet = nullptr;
+    // The oldest connection of the address holding the most (each of them on its way in or not), and
+    // how many that address holds.
+    Conn* oldestOfHeaviest = nullptr;
+    int heaviest = 0;
   };
   Unlogged CountUnlogged(const std::string& ip) const;
   std::string UnloggedHolders() const;

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -254,7 +255,7 @@ TEST(LobbyServerAbuse, SilentConnectionsFromFewAddressesLeaveRoomForAnHonestLogi
 // as soon as it is closed, used to hold the whole budget of connections not logged in: 0 of 10 honest
 // logins. Now the oldest that stalled gives way to each newcomer, at a pace the addresses pay for, and
 // those that stall are closed and their addresses wait. An honest login tries as the game does (three
-// connections at most) and must be in within 2 s.
+// connections at most) and must be in within 4 s.
 TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLogins)
 {
   LobbyServerProcess server;
@@ -307,6 +308,9 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     << server.Output();
   // Past the stallers' first login deadline: from then on their addresses wait.
   std::this_thread::sleep_for(std::chrono::seconds(7));
+  // An honest login is in before a stalled holder's own login time (5 s) could have made room for it:
+  // on a loaded machine one try took 2.06 s, and a try cut short costs a second push.
+  constexpr int kInSeconds = 4;
   int loggedIn = 0;
   std::string failures;
   for (int i = 0; i < 10; ++i)
@@ -315,30 +319,37 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     LobbyBytes answer;
     const std::string ip = "127.0.0." + std::to_string(2 + i);
     bool answered = false;
+    std::string attempts;  // how each try ended and when: a refusal at once differs from a slow answer
     for (int attempt = 0; attempt < 3 && !answered; ++attempt)
     {
       LobbyPeerClient honest;
       answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)), ip.c_str(),
-                                 &answer, 2000);
+                                 &answer, 1000 * kInSeconds);
       if (answered && answer[0] == KRS_LOGIN_ACCEPTED)
         honest.Peer()->CloseConnection(honest.Server(), true);
+      char line[96];
+      snprintf(line, sizeof(line), " %s at %.3f s", answered ? "answered" : honest.Lost() ? "closed" : "no answer",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      attempts += line;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (answered && answer[0] == KRS_LOGIN_ACCEPTED && seconds < 2)
+    const bool accepted = answered && answer[0] == KRS_LOGIN_ACCEPTED;
+    if (accepted && seconds < kInSeconds)
       ++loggedIn;
     else
     {
       KRsLoginRejectedMsg rejected;
-      const bool why = answered && LobbyParseLoginRejected(answer, &rejected);
-      failures += " " + ip + (answered ? " refused (" + (why ? rejected.text : std::string()) + ")" : " no answer") +
-                  " after " + std::to_string(seconds) + " s;";
+      const bool why = answered && !accepted && LobbyParseLoginRejected(answer, &rejected);
+      failures += " " + ip + (accepted ? " in, but late" : why ? " refused (" + rejected.text + ")" : " not in") +
+                  " after " + std::to_string(seconds) + " s (tries:" + attempts + ");";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::string summary;  // the server's lines beside those of each connection opened
   std::istringstream lines(server.Output());
   for (std::string line; std::getline(lines, line);)
-    if (line.find(" from 127.1.") == std::string::npos || line.find("gave way") != std::string::npos)
+    if (line.find(" from 127.1.") == std::string::npos || line.find("gave way") != std::string::npos ||
+        line.find("Refused") != std::string::npos)
       summary += line + "\n";
   EXPECT_EQ(loggedIn, 10) << failures << "\n" << summary.substr(0, 8000);
   EXPECT_GT(opened.load(), kAddresses * kEach);  // they were closed and came again
