@@ -38,7 +38,7 @@ fi
 # The games (each under its own X server) in a process group that goes with the script whichever way
 # it ends; within CTest's time-out, which would kill the script before it could clean up. The test
 # program shows its threads and the games' half a minute before this limit (its own is shorter).
-limit=$(netns_limit 720)
+limit=$(netns_limit 720 "$tests")
 start=$(date +%s%N)
 netns_run_bg $limit games.log env ZORVIK_TEST_HANG_SECONDS=$((limit - 30)) ZORVIK_NETMATCH_HOME_A="$(netns_name home_a)" ZORVIK_NETMATCH_HOME_B="$(netns_name home_b)" \
   ZORVIK_NETMATCH_SERVER="$NETNS_WAN_IP" ZORVIK_NETMATCH_STUN_ALT="$NETNS_STUN_ALT_IP" ZORVIK_NETMATCH_TAG="$tag" \

@@ -169,10 +169,14 @@ netns_stop_groups() {
   netns_group_times=()
 }
 
-# netns_limit SECONDS: a time limit of a whole run stretched by ZORVIK_TEST_TIME_SCALE (test.sh sets it
-# above 1 on a machine of few cores), at most 2,300 s: within the CTest time-out of the end-to-end entries.
+# netns_limit SECONDS [PROGRAM_TESTS]: a time limit of a whole run stretched by the test program's time
+# scale (ZORVIK_TEST_TIME_SCALE, which test.sh sets above 1 on a machine of few cores, times the machine's
+# load per core above 1; without the program only the former), at most 2,300 s: within the CTest
+# time-out of the end-to-end entries.
 netns_limit() {
-  awk -v s="$1" -v f="${ZORVIK_TEST_TIME_SCALE:-1}" 'BEGIN { if (f < 1) f = 1; v = int(s * f + 0.5); print (v > 2300 ? 2300 : v) }'
+  local f=${ZORVIK_TEST_TIME_SCALE:-1}
+  [ -n "${2:-}" ] && f=$("$2" --print-time-scale 2>/dev/null || echo "$f")
+  awk -v s="$1" -v f="$f" 'BEGIN { if (f < 1) f = 1; v = int(s * f + 0.5); print (v > 2300 ? 2300 : v) }'
 }
 
 # netns_run SECONDS LOG command...: runs the command in a process group of its own (timeout makes one),

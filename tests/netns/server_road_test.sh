@@ -26,7 +26,7 @@ fi
 
 # The games (each under its own X server) and the bundle in a process group that goes with the script
 # whichever way it ends, well within CTest's time-out.
-limit=$(netns_limit 720)
+limit=$(netns_limit 720 "$tests")
 start=$(date +%s%N)
 netns_run_bg $limit games.log env ZORVIK_TEST_HANG_SECONDS=$((limit - 30)) ZORVIK_SERVERROAD_HOME_A="$(netns_name home_a)" ZORVIK_SERVERROAD_HOME_B="$(netns_name home_b)" \
   ZORVIK_SERVERROAD_WAN="$(netns_name wan)" ZORVIK_SERVERROAD_ADDRESS="$NETNS_WAN_IP" ZORVIK_SERVERROAD_BUNDLE="$bundle" \

@@ -1,5 +1,6 @@
 // TestSupport.cpp - shared test helpers and the test programs' main.
 #include "TestSupport.h"
+#include "TestTimeScale.h"
 
 #include "EngDebug.h"
 #include "EngMain.h"
@@ -338,6 +339,12 @@ double TestFakeClock::Now() const { return g_fakeNow; }
 
 int main(int argc, char** argv)
 {
+  // The scripts of the test network stretch their whole-run limits by the same factor as the games' steps.
+  if (argc == 2 && std::strcmp(argv[1], "--print-time-scale") == 0)
+  {
+    std::printf("%.2f\n", TestTimeScale());
+    return 0;
+  }
   char templ[] = "/tmp/zorvik-test-XXXXXX";
   const char* root = mkdtemp(templ);
   if (!root)
@@ -366,10 +373,11 @@ int main(int argc, char** argv)
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
 
   testing::InitGoogleTest(&argc, argv);
-  // Well above the longest test on a machine of two cores (a network road: about 5 minutes), well
-  // within a CTest entry's time-out.
+  // Well above the longest test on a machine of two cores (a network road: about 5 minutes), stretched as
+  // the games' own limits are on a loaded machine, and within a CTest entry's time-out (30 minutes).
   const char* hangLimit = getenv("ZORVIK_TEST_HANG_SECONDS");
-  testing::UnitTest::GetInstance()->listeners().Append(new HangWatch(hangLimit ? std::atof(hangLimit) : 600.0));
+  testing::UnitTest::GetInstance()->listeners().Append(
+      new HangWatch(hangLimit ? std::atof(hangLimit) : std::min(600.0 * TestTimeScale(), 1740.0)));
   int rc = RUN_ALL_TESTS();
   std::error_code ec;
   if (rc == 0 && !getenv("ZORVIK_KEEP_TEST_FILES"))

@@ -5,6 +5,7 @@
 #include "Screenshots.h"
 #include "TestSpawn.h"
 #include "TestSupport.h"
+#include "TestTimeScale.h"
 #include "User.h"
 
 #include <gtest/gtest.h>
@@ -250,12 +251,10 @@ inline std::string GameContinueAsPlayerScript() { return "screen uUSR\nclick 320
 // (home/shots when empty), the start-up dialog is answered automatically, and the log of the run is
 // returned. The exit status goes to status; without one it is expected to be 0.
 // The script with every step's time limit (the "timeout" lines and the 60 s a step has without one)
-// stretched by ZORVIK_TEST_TIME_SCALE when it is above 1: test.sh sets it on a machine of few cores, where
-// the entries running side by side leave each game a fraction of a core. The waits themselves stay.
-inline std::string GameScaleScriptLimits(const std::string& script)
+// stretched by TestTimeScale() when it is above 1 (few cores, or a machine loaded with other work). The
+// waits themselves stay.
+inline std::string GameScaleScriptLimits(const std::string& script, double scale = TestTimeScale())
 {
-  const char* text = std::getenv("ZORVIK_TEST_TIME_SCALE");
-  const double scale = text ? std::atof(text) : 1.0;
   if (!(scale > 1.0))
     return script;
   auto limit = [scale](double seconds) { return "timeout " + std::to_string(int(std::ceil(seconds * scale))) + "\n"; };

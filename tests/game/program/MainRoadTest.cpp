@@ -7,6 +7,7 @@
 #include "ScriptedInput.h"
 #include "Screenshots.h"
 #include "TestSupport.h"
+#include "TestTimeScale.h"
 
 #include <gtest/gtest.h>
 #include <lodepng.h>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace
 {
@@ -82,6 +84,38 @@ TEST(ScriptedInput, VirtualPositionsScaleToTheWindow)
   ScriptedInput::VirtualToWindow(0, 480, 1920, 1080, &x, &y);
   EXPECT_EQ(x, 240);
   EXPECT_EQ(y, 1080);
+}
+
+// The scale is the chosen factor (never below 1) times the load per core when the machine has more work
+// than cores; a script's step limits (the 60 s of a step without one first) grow by it, its waits stay.
+TEST(GameProcess, TimeLimitsStretchWithTheChosenScaleAndTheMachinesLoad)
+{
+  const char* kept = std::getenv("ZORVIK_TEST_TIME_SCALE");
+  const std::string before = kept ? kept : "";
+  const double cores = std::max(1u, std::thread::hardware_concurrency());
+  struct Case
+  {
+    const char* chosen;  // nullptr: not set
+    double loadPerCore;
+    double scale;
+  } cases[] = {{nullptr, 0.2, 1}, {nullptr, 1.0, 1}, {nullptr, 3.0, 3}, {"2", 0.5, 2}, {"2", 3.0, 6}, {"0.5", 0.1, 1}};
+  for (const Case& c : cases)
+  {
+    if (c.chosen)
+      setenv("ZORVIK_TEST_TIME_SCALE", c.chosen, 1);
+    else
+      unsetenv("ZORVIK_TEST_TIME_SCALE");
+    const std::string loadavg = std::to_string(c.loadPerCore * cores) + " 1.00 1.00 2/300 1234";
+    EXPECT_NEAR(TestTimeScale(loadavg.c_str()), c.scale, 1e-6) << (c.chosen ? c.chosen : "-") << " " << c.loadPerCore;
+  }
+  if (kept)
+    setenv("ZORVIK_TEST_TIME_SCALE", before.c_str(), 1);
+  else
+    unsetenv("ZORVIK_TEST_TIME_SCALE");
+
+  const std::string script = "timeout 120\nwait 0.5\nscreen uNEW\n";
+  EXPECT_EQ(GameScaleScriptLimits(script, 1.0), script);
+  EXPECT_EQ(GameScaleScriptLimits(script, 2.5), "timeout 150\ntimeout 300\nwait 0.5\nscreen uNEW\n");
 }
 
 // A whole match of one short game against the computer, from the start screen and back: the player's
