@@ -545,7 +545,8 @@ TEST_P(SenderLimits, RegistrationsAtOnceMakeExactlyTheBound)
   std::vector<std::thread> threads;
   for (int i = 0; i < 16; i++)
     threads.emplace_back([&, i] {
-      std::string form = "ac=1&un=" + GameBase64("At Once " + std::string(1, char('A' + i))) + "&ph=" + Proof("secret");
+      // Letters whose names no two fold to one (I, L and O are lookalikes of l, 1 and 0).
+      std::string form = "ac=1&un=" + GameBase64("At Once " + std::string(1, "ABCDEFGHJKMNPQRS"[i])) + "&ph=" + Proof("secret");
       ready++;
       while (ready.load() < 16)
         std::this_thread::yield();

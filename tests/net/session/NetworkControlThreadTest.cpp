@@ -146,7 +146,10 @@ TEST_F(NetworkControlTest, AHostWhoLogsInByHandDuringTheOutageHasHerGameListedAg
 
   const uint16_t port = lobby.Port();
   lobby.Vanish();
-  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") == 1; }, 25)) << "not told of the loss";
+  // The prompts are the guest's too, whose news of the loss may come first: the host's own loss is when
+  // her login waits to be tried again.
+  ASSERT_TRUE(RunUntil([&] { return told("LobbyServerLost", "") >= 1 && Control()->login.IsWaitingToLogInAgain(); }, 25))
+      << "not told of the loss";
   prompts.ClosePopup();
   Control()->StartingCB(&screen);  // Network Game, the server still away
   // Her login fails while the server is away (the client's waits twenty times faster here): without a
