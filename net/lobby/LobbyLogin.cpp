@@ -32,14 +32,12 @@ namespace
 // threads of their own and may outlive the wait).
 constexpr double MPS_GET_IP_WAIT = 5.0;
 constexpr double MPS_STUN_WAIT = 7.0;
-// Tries of one login (a connection that was refused or got no answer is made again).
-constexpr int kLoginTries = 3;
 // What the player reads when the server did not answer in time (the last try's text is shown).
 std::string NoAnswerText(const char* what)
 {
   char text[128];
   std::snprintf(text, sizeof(text), "The lobby server did not answer %s in time; it may be busy. The game tried %d "
-                "times: please try again in a minute.", what, kLoginTries);
+                "times: please try again in a minute.", what, LOBBY_LOGIN_TRIES);
   return text;
 }
 
@@ -161,8 +159,12 @@ bool LobbyLogin::ControlLoginUser(bool sendDetails)
   // the player's settings only once a login through it succeeded.
   MpSystemCopyText(m_serverAddress, m_sys.m_userInfo->serverIp ? m_sys.m_userInfo->serverIp : "");
   uint16_t tableId = 0;
-  for (int attempt = 1; attempt <= kLoginTries; attempt++)
+  for (int attempt = 1; attempt <= LOBBY_LOGIN_TRIES; attempt++)
   {
+    // On the client's clock, which a stop moves a day on: the pause ends with it.
+    const double resume = m_sys.Now() + LobbyLoginPauseSeconds(attempt);
+    while (m_sys.Now() < resume && !m_sys.Stopped())
+      m_sys.m_clock.sleepMs(10);
     tableId = LoginAtKorrinServer();
     m_loginResult = tableId;
     if (tableId || m_loginAttempts <= 0 || !m_sys.m_userInfo || m_sys.Stopped())

@@ -84,6 +84,13 @@ constexpr size_t kMostPenalties = 4096;
 // refused past the budget, and tries again, rather than made to push itself out.
 constexpr double kSilentSeconds = 1;
 constexpr double kStalledSeconds = 2;
+// A game refused in such a crowd tries again after pauses that reach past it.
+static_assert([] {
+  double paused = 0;
+  for (int attempt = 2; attempt <= LOBBY_LOGIN_TRIES; ++attempt)
+    paused += LobbyLoginPauseSeconds(attempt);
+  return paused > kStalledSeconds;
+}());
 // What one address may push out of the budget of connections not logged in: a couple at once (a game
 // that gave way and tries again), then one every five seconds. The addresses remembered are bounded
 // like penalties.
@@ -307,12 +314,19 @@ void LobbyServer::OnConnect(LobbyConnId id, const std::string& ip, uint16_t port
   const bool full = unlogged.all >= m_settings.maxUnlogged;
   Conn* givesWay = unlogged.fromSubnet >= m_settings.unloggedPerSubnet ? unlogged.oldestOfSubnet : unlogged.oldest;
   // Every holder on its way in: stalled connections that came back together when the login time closed
-  // their forerunners would refuse every newcomer for as long as they count as young, and a game's
-  // tries come back to back. An address holding several then gives way to one holding fewer by two;
-  // a crowd of one address each (a restart) still refuses its late members.
-  if (!givesWay && unlogged.fromSubnet < m_settings.unloggedPerSubnet && unlogged.heaviest >= 2 &&
-      unlogged.heaviest >= unlogged.fromIp + 2)
-    givesWay = unlogged.oldestOfHeaviest;
+  // their forerunners, or that pushed out one another's forerunners together, would refuse every
+  // newcomer for as long as they count as young. An address holding several then gives way to one
+  // holding fewer by two, and so does a /24 (a flood from many addresses of a few networks, one
+  // connection each): the group that gives way never ends up holding fewer than the newcomer's, so a
+  // lone game is never pushed out for a crowd. A crowd of one address and one /24 each (a restart)
+  // still refuses its late members, whose next try comes after a pause (LobbyLoginPauseSeconds).
+  if (!givesWay && unlogged.fromSubnet < m_settings.unloggedPerSubnet)
+  {
+    if (unlogged.heaviest >= 2 && unlogged.heaviest >= unlogged.fromIp + 2)
+      givesWay = unlogged.oldestOfHeaviest;
+    else if (unlogged.heaviestSubnet >= unlogged.fromSubnet + 2)
+      givesWay = unlogged.oldestOfHeaviestSubnet;
+  }
   if (full && !givesWay)
   {
     if (m_refusedConnections.Due(now))
@@ -407,11 +421,32 @@ LobbyServer::Unlogged LobbyServer::CountUnlogged(const std::string& ip) const
     if (sameSubnet && older(c.get(), u.oldestOfSubnet))
       u.oldestOfSubnet = c.get();
   }
+  std::map<std::string, int> bySubnet;
   for (const auto& [holder, entry] : byIp)
+  {
+    bySubnet[entry.second->subnet] += entry.first;
     if (entry.first > u.heaviest)
     {
       u.heaviest = entry.first;
       u.oldestOfHeaviest = entry.second;
+    }
+  }
+  const std::string* heaviestSubnet = nullptr;
+  for (const auto& [net, held] : bySubnet)
+    if (held > u.heaviestSubnet)
+    {
+      u.heaviestSubnet = held;
+      heaviestSubnet = &net;
+    }
+  // Inside that /24, its address holding the most gives way first (of those holding as many, the one
+  // whose oldest came first): a lone game sharing a network with a crowd is the last of it to go.
+  int mostThere = 0;
+  for (const auto& [holder, entry] : byIp)
+    if (heaviestSubnet && entry.second->subnet == *heaviestSubnet &&
+        (entry.first > mostThere || (entry.first == mostThere && older(entry.second, u.oldestOfHeaviestSubnet))))
+    {
+      mostThere = entry.first;
+      u.oldestOfHeaviestSubnet = entry.second;
     }
   return u;
 }

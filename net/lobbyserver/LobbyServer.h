@@ -25,8 +25,9 @@
 // seconds after its hello (an honest game logs in a round trip after it), so that connections that
 // stall, from however many machines, never shut the lobby; when none may give way the oldest of an
 // address holding at least two more than the newcomer's does (stalled connections that came back
-// together), else the newcomer is refused (a crowd logging in at once after a restart tries again
-// rather than pushing itself out).
+// together), else of a /24 holding at least two more than the newcomer's (such connections from many
+// addresses of few networks), else the newcomer is refused (a crowd logging in at once after a restart
+// tries again rather than pushing itself out).
 // Pushing another out is paid from a small budget per address (a couple at once, then one every five
 // seconds; none while the address waits after an abuse or a stalled login): however fast they reconnect, many machines replace the budget's connections slowly enough
 // that most of them may give way to a newcomer at any time, and the newcomer has its time to log in. A connection says
@@ -230,6 +231,10 @@ private:
     // how many that address holds.
     Conn* oldestOfHeaviest = nullptr;
     int heaviest = 0;
+    // The same inside the /24 holding the most (its address holding the most there), and how many that
+    // /24 holds.
+    Conn* oldestOfHeaviestSubnet = nullptr;
+    int heaviestSubnet = 0;
   };
   Unlogged CountUnlogged(const std::string& ip) const;
   std::string UnloggedHolders() const;

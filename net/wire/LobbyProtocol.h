@@ -186,6 +186,15 @@ std::string MpSytemFormatName(const std::string& name);
 // The login version as sent: times 1000, rounded to the nearest integer, halves away from zero.
 uint16_t LobbyLoginVersion(double version);
 
+// A game's tries of one login: a connection that was refused or got no answer is made again, after a
+// pause that grows (0.75 s before the second try, 1.5 s before the third; 0 before the first). While
+// every connection not logged in is on its way in (under a second silent, or two after its hello) the
+// server refuses a newcomer; tries back to back would all meet the crowd that refused the first, while
+// the third comes 2.25 s after it, when each of that crowd has logged in or may give way. The whole
+// wait stays small beside a try's own time-outs (seconds each).
+constexpr int LOBBY_LOGIN_TRIES = 3;
+constexpr double LobbyLoginPauseSeconds(int attempt) { return attempt <= 1 ? 0.0 : 0.75 * double(1 << (attempt - 2)); }
+
 // LOGIN_V6 (client to server), 434 bytes. The ranked flag is not a field: it is 1 for the game types 2
 // to 4 and 0 for the others, written by the builder and checked by the parser.
 struct KRsLoginMsg

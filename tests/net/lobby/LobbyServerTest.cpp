@@ -875,6 +875,53 @@ TEST(LobbyServer, TheOldestUnloggedConnectionGivesWayWhenTheUnloggedAreMany)
   EXPECT_TRUE(open(46, "10.5.5.5"));
 }
 
+// Every place of the budget held by connections on their way in (under a second old): an address or a
+// /24 holding two more than the newcomer's gives way (its oldest, of its address holding the most), so
+// stalled connections from many addresses of a few networks, all young at once, cannot shut out a
+// game; a crowd of one address and one /24 each (a restart) refuses its late members.
+TEST(LobbyServer, WhenEveryHolderIsYoungTheNetworkHoldingTheMostGivesWay)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> holders;  // connection 1, 2, ... in the order they came
+    std::string newcomer;
+    LobbyConnId givesWay;  // 0: the newcomer is refused
+  };
+  const Case cases[] = {
+    {"many addresses of one /24, one each",
+     {"10.1.1.1", "10.1.1.2", "10.1.1.3", "10.1.1.4", "10.1.1.5", "10.1.1.6", "10.1.1.7", "10.1.1.8"}, "10.2.2.2", 1},
+    {"a lone game beside the crowd of its /24 stays",
+     {"10.1.1.9", "10.2.2.2", "10.1.1.1", "10.1.1.1", "10.1.1.2", "10.1.1.2", "10.1.1.3", "10.1.1.4"}, "10.2.2.2", 3},
+    {"one address and one /24 each",
+     {"10.1.1.1", "10.2.1.1", "10.3.1.1", "10.4.1.1", "10.5.1.1", "10.6.1.1", "10.7.1.1", "10.8.1.1"}, "10.9.1.1", 0},
+    {"the newcomer's /24 holds as many",
+     {"10.1.1.1", "10.1.1.2", "10.1.1.3", "10.1.1.4", "10.2.2.1", "10.2.2.2", "10.2.2.3", "10.2.2.4"}, "10.2.2.9", 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    LobbyServerSettings s;
+    s.maxUnlogged = 8;
+    s.unloggedPerAddress = 2;
+    s.unloggedPerSubnet = 8;
+    f.Use(s);
+    LobbyConnId id = 0;
+    for (const std::string& ip : c.holders)
+    {
+      f.server->OnConnect(++id, ip, 40000);
+      f.server->OnMessage(id, LobbyBuildInitRequest({30090}));
+      f.now += 0.05;
+    }
+    ASSERT_TRUE(f.net.closed.empty());
+    f.server->OnConnect(++id, c.newcomer, 40000);
+    EXPECT_EQ(f.net.closed.count(id), c.givesWay ? 0u : 1u);
+    EXPECT_EQ(f.net.closed.size(), 1u);
+    EXPECT_TRUE(f.net.closed.count(c.givesWay ? c.givesWay : id));
+  }
+}
+
 // A connection closed for abuse leaves its address waiting before a login: 30 s, then twice as long after
 // the next abuse; other addresses log in meanwhile, and the address logs in once its wait is over.
 TEST(LobbyServer, AnAddressClosedForAbuseWaitsLongerEachTime)

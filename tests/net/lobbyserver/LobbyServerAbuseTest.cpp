@@ -306,7 +306,8 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
   } join{stop, stallers};
   ASSERT_TRUE(Eventually([&] { return server.Logged("gave way to newer ones") || server.Logged("Refused"); }, 10000))
     << server.Output();
-  // Past the stallers' first login deadline: from then on their addresses wait.
+  // Past the stallers' first login deadline. They push out one another's forerunners together, so all 64
+  // places are often held by connections under a second old, one an address: their /24s give way.
   std::this_thread::sleep_for(std::chrono::seconds(7));
   // An honest login is in before a stalled holder's own login time (5 s) could have made room for it:
   // on a loaded machine one try took 2.06 s, and a try cut short costs a second push.
@@ -320,8 +321,9 @@ TEST(LobbyServerAbuse, StallingConnectionsFromManyAddressesLeaveRoomForHonestLog
     const std::string ip = "127.0.0." + std::to_string(2 + i);
     bool answered = false;
     std::string attempts;  // how each try ended and when: a refusal at once differs from a slow answer
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt)
+    for (int attempt = 1; attempt <= LOBBY_LOGIN_TRIES && !answered; ++attempt)
     {
+      std::this_thread::sleep_for(std::chrono::duration<double>(LobbyLoginPauseSeconds(attempt)));  // as a game
       LobbyPeerClient honest;
       answered = LobbyAbuseLogIn(honest, server.Port(), SampleLogin("Honest" + std::to_string(i)), ip.c_str(),
                                  &answer, 1000 * kInSeconds);
