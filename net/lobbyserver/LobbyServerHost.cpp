@@ -50,6 +50,8 @@ bool LobbyServerHost::Start(const char* bindIp, uint16_t port)
   peer->SendDatagramsTogether(true);  // a message to a room, and its acknowledgements, in a few system calls
   MpNetLimits limits;
   limits.perAddress = unsigned(m_settings.maxPerAddress);
+  // Connections still without the layer's identity; when all places are held, a late one (or one of an
+  // address holding two more than the newcomer's) gives way, as those not logged in do (OnConnect).
   limits.unidentified = unsigned(m_settings.maxUnlogged);
   limits.maxMessageBytes = kMaxMessageBytes;
   // A client sends a few messages a second; what waits for the server's loop stays small.

@@ -10,6 +10,7 @@
 #include "MpNetWire.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace
@@ -17,6 +18,9 @@ namespace
 // An incoming connect whose verification has not been answered this long is dropped: ENet would send
 // its answer again and again for half a minute to an address that may never have asked.
 constexpr uint64_t kHalfOpenMs = 2000;
+// A connection whose identity has not come this long after its connect may give way to a newcomer: a
+// program answers the layer's hello a round trip after its connect.
+constexpr uint64_t kHelloLateMs = 1000;
 
 // Whether a datagram is the first of an ENet connection: its header names no peer (the largest id),
 // and its first command is CONNECT.
@@ -183,6 +187,39 @@ bool MpNetPeer::RefuseConnect(const ENetAddress& from)
     return true;
   }
   return false;
+}
+
+MpNetPeer::Connection* MpNetPeer::UnidentifiedGivingWay(uint32_t ip, uint64_t nowMs)
+{
+  Connection* late = nullptr;
+  std::map<uint32_t, std::pair<unsigned, Connection*>> byAddress;  // held, and the oldest
+  const auto older = [](const Connection* a, const Connection* b) { return !b || a->connectedMs < b->connectedMs; };
+  for (auto& [peer, c] : m_connections)
+  {
+    if (c->outgoing || c->helloDone)
+      continue;
+    auto& [held, first] = byAddress[c->address.ip];
+    ++held;
+    if (older(c.get(), first))
+      first = c.get();
+    if (c->connectedMs + kHelloLateMs <= nowMs && older(c.get(), late))
+      late = c.get();
+  }
+  if (late)
+    return late;
+  // All of them young: an address holding two more than the newcomer's gives way, never one holding
+  // about as many (a crowd of one connection an address refuses its late members).
+  const auto own = byAddress.find(ip);
+  const unsigned newcomer = own == byAddress.end() ? 0 : own->second.first;
+  unsigned most = 0;
+  Connection* heaviest = nullptr;
+  for (const auto& [address, entry] : byAddress)
+    if (entry.first > most)
+    {
+      most = entry.first;
+      heaviest = entry.second;
+    }
+  return most >= newcomer + 2 ? heaviest : nullptr;
 }
 
 void MpNetPeer::TendHalfOpen(uint64_t now)

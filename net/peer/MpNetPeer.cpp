@@ -1022,7 +1022,19 @@ void MpNetPeer::HandleEvent(void* raw)
       }
       const bool tooMany = incoming >= m_maxIncoming;
       const bool perAddress = m_limits.perAddress && sameAddress >= m_limits.perAddress;
-      const bool unknown = m_limits.unidentified && unidentified >= m_limits.unidentified;
+      bool unknown = m_limits.unidentified && unidentified >= m_limits.unidentified;
+      // Places without an identity are held only by those on their way to one.
+      Connection* givesWay = !tooMany && !perAddress && unknown
+                               ? UnidentifiedGivingWay(event.peer->address.host, MpNetNowMs())
+                               : nullptr;
+      if (givesWay)
+      {
+        ENetPeer* gone = givesWay->peer;
+        RemoveConnection(gone);
+        enet_peer_disconnect_now(gone, 0);
+        ++m_refusals.unidentifiedGaveWay;
+        unknown = false;
+      }
       if (tooMany || perAddress || unknown)
       {
         m_refusals.perAddress += perAddress ? 1 : 0;

@@ -220,6 +220,7 @@ struct MpNetRefusals
 {
   uint64_t perAddress = 0;        // connections refused: too many from one address
   uint64_t unidentified = 0;      // connections refused: too many without an identity
+  uint64_t unidentifiedGaveWay = 0;  // connections without an identity closed for a newcomer
   uint64_t identifierBytes = 0;   // connections closed: an application packet began with a layer identifier
   uint64_t droppedUnreliable = 0; // unreliable packets dropped: the owner's queue was full
   uint64_t closedBacklog = 0;     // connections closed: their reliable packets would overfill the queue
@@ -379,6 +380,10 @@ private:
   void TendResends();              // lock held: the resend counts, and the minimum resend time
   void TendHalfOpen(uint64_t nowMs);  // lock held: incoming connects never verified go
   bool RefuseConnect(const _ENetAddress& from);  // lock held: a new connect past the limits
+  // Lock held: with every place for an incoming connection without an identity taken, the one that
+  // gives way to a newcomer from ip (IPv4, network order): the oldest whose identity is late, else the
+  // oldest of the address holding two more than the newcomer's; none: the newcomer is refused.
+  Connection* UnidentifiedGivingWay(uint32_t ip, uint64_t nowMs);
   int WaitMs() const;              // lock held: how long the service thread may wait for the socket
   bool SocketHasData() const;      // a datagram waits to be read
   void HandleEvent(void* event);   // lock held

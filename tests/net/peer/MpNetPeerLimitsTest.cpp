@@ -4,6 +4,7 @@
 #include "MpBase.h"
 #include "MpNetPeer.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -156,5 +157,63 @@ TEST(MpNetPeerLimits, AMessageAboveTheLargestIsNeverDelivered)
     EXPECT_TRUE(p->fromLayer || p->length < big.size());
     pair.server->DeallocatePacket(p);
   }
+}
+
+// Transport connections that never send their identity hold the places for connections without one
+// until their hello time ends (here half a minute). A newcomer from another address takes the place of
+// one of them: the oldest once its identity is a second late, and before that the oldest of an address
+// holding two more than the newcomer's. Before, it was refused for the whole half minute.
+TEST(MpNetPeerLimits, ConnectionsWithoutAnIdentityGiveWayToANewcomer)
+{
+  constexpr int kSilent = 4;
+  MpNetPeer* server = MpNetPeer::Create();
+  MpNetLimits limits;
+  limits.unidentified = kSilent;
+  server->SetLimits(limits);
+  MpNetTimes times;
+  times.connectIntervalMs = 2500;  // 12 tries: a hello time of 30 s
+  server->SetTimes(times);
+  ASSERT_EQ(server->Startup(16, 0, "127.0.0.1"), MP_NET_STARTED);
+  ENetAddress from{};
+  enet_address_set_host_ip(&from, "127.0.0.2");
+  ENetHost* silent = enet_host_create(&from, kSilent, 2, 0, 0);
+  ASSERT_NE(silent, nullptr);
+  ENetAddress to{};
+  enet_address_set_host_ip(&to, "127.0.0.1");
+  to.port = server->GetBoundAddress().port;
+  int connected = 0;
+  const auto service = [&] {
+    ENetEvent e;
+    while (enet_host_service(silent, &e, 0) > 0)
+    {
+      connected += e.type == ENET_EVENT_TYPE_CONNECT ? 1 : 0;
+      if (e.type == ENET_EVENT_TYPE_RECEIVE)
+        enet_packet_destroy(e.packet);
+    }
+  };
+  for (int i = 0; i < kSilent; ++i)
+    ASSERT_NE(enet_host_connect(silent, &to, 2, 0), nullptr);
+  EXPECT_TRUE(Eventually([&] { return service(), connected == kSilent; }));
+
+  MpNetPeer* newcomer = MpNetPeer::Create();
+  ASSERT_EQ(newcomer->Startup(2, 0, "127.0.0.3"), MP_NET_STARTED);
+  ASSERT_EQ(newcomer->Connect("127.0.0.1", server->GetBoundAddress().port), MP_NET_CONNECTION_ATTEMPT_STARTED);
+  bool accepted = false;
+  // A few seconds against the half minute the silent ones would hold their places.
+  EXPECT_TRUE(Eventually(
+    [&] {
+      service();
+      while (MpNetPacket* p = newcomer->Receive())
+      {
+        accepted = accepted || (p->fromLayer && p->data[0] == MP_ID_CONNECTION_REQUEST_ACCEPTED);
+        newcomer->DeallocatePacket(p);
+      }
+      return accepted;
+    },
+    5000));
+  EXPECT_EQ(server->GetRefusals().unidentifiedGaveWay, 1u);
+  MpNetPeer::Destroy(newcomer);
+  enet_host_destroy(silent);
+  MpNetPeer::Destroy(server);
 }
 }  // namespace
