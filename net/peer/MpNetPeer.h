@@ -197,7 +197,8 @@ struct MpNetTimes
 struct MpNetLimits
 {
   unsigned perAddress = 0;               // connections from one IPv4 address (both ENet's and ours)
-  unsigned unidentified = 0;             // incoming connections whose identity has not come yet
+  unsigned unidentified = 0;             // incoming connections whose identity has not come yet (when
+                                         // all are held, one late or of a crowding address gives way)
   uint32_t maxMessageBytes = 2u << 20;   // the largest message sent or received (a match's snapshot: 1.3 MB)
   uint32_t queueBytesPerConnection = 0;  // the owner's queue: what one connection may have waiting
   uint32_t queuePacketsPerConnection = 0;
