@@ -11,7 +11,6 @@
 #include "EngMemory.h"
 #include "EngText.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -39,8 +38,7 @@ std::string TokenField(const char* nameOrEmail)
 // few times, so a player who came in a rush gets in without asking again, while games refused together
 // do not all come back at the same moment (each wait is drawn up to a quarter longer). The waits add up
 // to about 3.5 s, a small part of the 15 s a request may take.
-FormAnswer SendPasswordForm(const char* fn, const char* tag, const std::string& form, AccountPopups* popups,
-                            std::atomic<int>* busyAnswers)
+FormAnswer SendPasswordForm(const char* fn, const char* tag, const std::string& form, AccountPopups* popups)
 {
   constexpr int kAttempts = 4;
   constexpr double kFirstWaitSeconds = 0.5;
@@ -53,7 +51,6 @@ FormAnswer SendPasswordForm(const char* fn, const char* tag, const std::string& 
       return answer;
     const double seconds = wait * std::uniform_real_distribution<double>(1.0, 1.25)(draws);
     DebugInfoFn(fn, "The server is busy (attempt %d of %d): asking again in %.2f s.", attempt, kAttempts, seconds);
-    busyAnswers->store(attempt, std::memory_order_relaxed);
     WaitShowing(popups, "The server is busy: trying again...", seconds);
     wait *= 2;
   }
@@ -308,7 +305,7 @@ void AccountPasswordRequest::Send(AccountPopups* busyNote)
   if (registration)
     answer->nameProblem = OnlineNameProblem(ENG_FN, name.c_str());
   if (answer->nameProblem.empty())
-    answer->form = SendPasswordForm(ENG_FN, registration ? "AccRNU" : "AccCUP", form, busyNote, &busyAnswers);
+    answer->form = SendPasswordForm(ENG_FN, registration ? "AccRNU" : "AccCUP", form, busyNote);
   done.store(true, std::memory_order_release);
 }
 

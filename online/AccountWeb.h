@@ -244,8 +244,6 @@ public:
   // Blocks for the requests. busyNote (main thread only; null: none) shows the waits between busy answers.
   void Send(AccountPopups* busyNote = nullptr);
   bool Done() const { return done.load(std::memory_order_acquire); }
-  // The service has answered busy and is asked again (any thread).
-  bool Retrying() const { return busyAnswers.load(std::memory_order_relaxed) > 0 && !Done(); }
   // As Account_CheckUserAndPassword or Account_RegisterNewUser return; 0 before Done and after the
   // first call. Outputs as theirs (when given).
   char Finish(AccountPopups* popups, char showPopups, int* statusOut, char* emailInUseOut);
@@ -258,7 +256,6 @@ private:
   std::string name, email, extraId, pictureSource, form;  // copies, made by Start
   std::unique_ptr<Answer> answer;                        // written by Send
   std::atomic<bool> done{false};
-  std::atomic<int> busyAnswers{0};
   bool finished = false;
 };
 // 1 when a status came back (*statusOut the digit; 0 first). The service re-sends the verification

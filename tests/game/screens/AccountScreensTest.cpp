@@ -464,6 +464,44 @@ TEST_F(AccountScreensTest, TheFramesGoOnWhileTheServiceHoldsASignIn)
   EXPECT_EQ(held.Held(), 1) << "the second press asked again";
 }
 
+// A busy service ("X NODB") is asked again after its waits (about 3.5 s in all) on the account layer's
+// thread: the frames go on through them, and the last answer signs the player in.
+TEST_F(AccountScreensTest, ABusyServiceIsAskedAgainWhileTheFramesGoOn)
+{
+  ASSERT_NO_FATAL_FAILURE(AddBobWithAnAvatar());
+  EngSettingsSet(WEB_SETTING_TIMEOUT, "15");
+  std::atomic<int> signIns{0};
+  service.AddRoute(WebServiceScript(WEB_SCRIPT_ACCOUNTS).path, [&](const TestHttpRequest& request) {
+    const auto form = TestWebService::DecodeForm(request.method == "POST" ? request.body : request.query);
+    TestHttpReply reply;
+    if (form.count("ac") && form.at("ac") == "2" && ++signIns < 4)
+    {
+      reply.body = "X NODB";
+      return reply;
+    }
+    const WebReply answer =
+        service.Core().Handle(WebRequest{request.method, request.path, request.query, request.body, "127.0.0.1"});
+    reply.status = answer.status;
+    reply.body = answer.body;
+    reply.contentType = answer.contentType;
+    return reply;
+  });
+  AccountScreensGoTo(screens, SCREEN_aLGN, "");
+  auto* login = Screen<AccLoginCC>(SCREEN_aLGN);
+  ASSERT_NE(login, nullptr);
+  Type(login->Get(AccLoginW::NameOrEmail), "Bob");
+  Type(login->Get(AccLoginW::Password), "s3cret!");
+  login->UpdateVisibility();
+  ASSERT_TRUE(login->SignIn());
+  int frames = 0;
+  FramesWhile([&] { return login->IsSigningIn() && ++frames; });
+  // A frame takes milliseconds here: the waits hold hundreds of them.
+  EXPECT_GT(frames, 50);
+  EXPECT_EQ(signIns, 4);
+  ASSERT_TRUE(User()->IsLoaded()) << AccountScreensLastMessage();
+  EXPECT_STREQ(User()->GetDisplayName(0), "Bob");
+}
+
 // Leaving the screens while the service holds the answer: Back from a registration, Back from a
 // sign-in, and the game's end. Each way drops the answer alike: no player is made, nothing is told, and
 // the screens entered afterwards work as before.
